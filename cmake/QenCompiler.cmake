@@ -1,0 +1,20 @@
+# Compiler launcher, warnings and the sanitizer configuration shared by every target.
+find_program(QEN_CCACHE ccache)
+if(QEN_CCACHE)
+    set(CMAKE_C_COMPILER_LAUNCHER ${QEN_CCACHE})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${QEN_CCACHE})
+endif()
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+if(QEN_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Adds a layer library and points its include root at the source tree, so that
+# code includes "Base/Log.h", "Platform/Clock.h" and so on.
+function(qen_library name)
+    add_library(${name} STATIC ${ARGN})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+endfunction()

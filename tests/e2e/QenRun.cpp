@@ -1,0 +1,140 @@
+// Temporary folder, package tool and child process plumbing for end-to-end tests.
+#include "e2e/QenRun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace QENTest {
+
+namespace {
+
+std::string ReadWhole(const fs::path& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+void WriteWhole(const fs::path& path, const std::string& data)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream stream(path, std::ios::binary);
+    stream << data;
+}
+
+// Runs argv in folder with stdout/stderr sent to files; returns the exit code (-signal when killed).
+int Spawn(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& out, const fs::path& err,
+          int timeoutSeconds)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        throw std::runtime_error("could not start " + argv[0]);
+
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? -WTERMSIG(status) : -1;
+}
+
+struct TemporaryFolders {
+    std::vector<fs::path> paths;
+    ~TemporaryFolders()
+    {
+        std::error_code ignored;
+        for (const fs::path& path : paths)
+            fs::remove_all(path, ignored);
+    }
+};
+
+TemporaryFolders g_folders;
+
+} // namespace
+
+std::string SourcePath(const std::string& relative)
+{
+    return std::string(QEN_SOURCE_DIR) + "/" + relative;
+}
+
+std::string QenBinary()
+{
+    return QEN_BINARY;
+}
+
+QenResult RunQen(const QenRunOptions& options)
+{
+    std::string pattern = (fs::temp_directory_path() / "qen-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    fs::path root = pattern;
+    g_folders.paths.push_back(root);
+    fs::path project = root / "project";
+    fs::path run = root / "run";
+    fs::create_directories(project);
+    fs::create_directories(run);
+    for (const auto& [path, data] : options.files)
+        WriteWhole(project / path, data);
+
+    if (options.makePackage) {
+        std::vector<std::string> pack = {PYTHON_EXECUTABLE, SourcePath("tools/qenpack.py"), project.string(), "-o",
+                                         (run / "app.qen").string()};
+        pack.insert(pack.end(), options.packArguments.begin(), options.packArguments.end());
+        if (Spawn(pack, root, root / "pack.out", root / "pack.err", 60) != 0)
+            throw std::runtime_error("qenpack.py failed: " + ReadWhole(root / "pack.err"));
+    }
+
+    std::vector<std::string> argv = {QenBinary()};
+    argv.insert(argv.end(), options.qenArguments.begin(), options.qenArguments.end());
+    QenResult result;
+    result.folder = run.string();
+    result.exitCode = Spawn(argv, run, root / "qen.out", root / "qen.err", options.timeoutSeconds);
+    result.out = ReadWhole(root / "qen.out");
+    result.err = ReadWhole(root / "qen.err");
+    if (fs::is_directory(run / "Logs")) {
+        for (const auto& item : fs::directory_iterator(run / "Logs"))
+            result.logFiles.push_back(item.path().filename().string());
+        std::sort(result.logFiles.begin(), result.logFiles.end());
+        if (!result.logFiles.empty())
+            result.log = ReadWhole(run / "Logs" / result.logFiles.back());
+    }
+    return result;
+}
+
+} // namespace QENTest

@@ -1,0 +1,35 @@
+// Runs the real `qen` binary in a temporary folder on a package built by the package tool.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace QENTest {
+
+struct QenResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    std::string folder;                // where qen ran; kept until the result is destroyed
+    std::vector<std::string> logFiles; // names of the files under "Logs/", sorted
+    std::string log;                   // content of the newest log file, empty when there is none
+};
+
+struct QenRunOptions {
+    std::map<std::string, std::string> files; // project folder content: path -> bytes
+    std::vector<std::string> packArguments;    // extra qenpack.py arguments, e.g. "--split", "a.bin"
+    std::vector<std::string> qenArguments;     // command-line arguments of qen
+    bool makePackage = true;                   // false: run qen in a folder without "app.qen"
+    int timeoutSeconds = 60;
+};
+
+// Packs the files (the repository's API descriptions are added by the tool), runs qen in
+// the folder and collects what it wrote. The folder is removed when the process exits.
+QenResult RunQen(const QenRunOptions& options);
+
+// The path of a file in the source or build tree, as configured by CMake.
+std::string SourcePath(const std::string& relative);
+std::string QenBinary();
+
+} // namespace QENTest

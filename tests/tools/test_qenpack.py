@@ -1,0 +1,192 @@
+"""The package tool's output, decoded here with struct and zlib alone, byte by byte."""
+
+import io
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zlib
+
+SOURCE = os.environ.get("QEN_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
+TOOL = os.path.join(SOURCE, "tools", "qenpack.py")
+
+
+def run_tool(*args):
+    return subprocess.run([sys.executable, TOOL, *args], capture_output=True, text=True)
+
+
+def write_files(folder, files):
+    for path, data in files.items():
+        full = os.path.join(folder, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "wb") as handle:
+            handle.write(data)
+
+
+class Cursor:
+    """Walks the inflated table and checks each length before it is used."""
+
+    def __init__(self, test, data):
+        self.test, self.data, self.at = test, data, 0
+
+    def int32(self):
+        value = struct.unpack_from("<i", self.data, self.at)[0]
+        self.at += 4
+        return value
+
+    def blob(self):
+        length = self.int32()
+        self.test.assertGreaterEqual(length, 0)
+        self.test.assertLessEqual(self.at + length, len(self.data))
+        chunk = self.data[self.at:self.at + length]
+        self.at += length
+        return chunk
+
+    def int64s(self):
+        count = self.int32()
+        self.test.assertGreaterEqual(count, 0)
+        values = struct.unpack_from("<%dq" % count, self.data, self.at)
+        self.at += 8 * count
+        return list(values)
+
+
+def decode(test, package):
+    (table_offset,) = struct.unpack_from("<i", package, 0)
+    inflater = zlib.decompressobj()
+    table = inflater.decompress(package[table_offset:])
+    test.assertTrue(inflater.eof, "the table is one complete zlib stream")
+    test.assertEqual(inflater.unused_data, b"", "nothing follows the table stream")
+    cursor = Cursor(test, table)
+    entries = []
+    for _ in range(cursor.int32()):
+        entries.append((cursor.blob().decode("utf-8"), cursor.int64s(), cursor.int64s(), cursor.blob()))
+    test.assertEqual(cursor.at, len(table), "the table holds nothing after the last entry")
+    return table_offset, table, entries
+
+
+class PackageLayout(unittest.TestCase):
+    def setUp(self):
+        self.temp = tempfile.TemporaryDirectory()
+        self.folder = os.path.join(self.temp.name, "project")
+        self.api = os.path.join(self.temp.name, "API")
+        write_files(self.api, {
+            "plugins.xml": b'<Root><Plugin Name="Root"/><Plugin Name="Extra"/></Root>',
+            "Root/Root.xml": b'<Root NodeType="module" Name="Root"/>',
+            "Extra/Extra.xml": b'<Root NodeType="module" Name="Extra"/>',
+        })
+        write_files(self.folder, {
+            "project.xml": b'<Root Name="T"/>',
+            "Scripts/main.lua": "print('h\u00e9')\n".encode("utf-8"),
+            "Models/a.bin": bytes(range(256)) * 3,
+            "Models/b.bin": b"",
+        })
+        self.package = os.path.join(self.temp.name, "out", "app.qen")
+
+    def tearDown(self):
+        self.temp.cleanup()
+
+    def pack(self, *extra):
+        result = run_tool(self.folder, "-o", self.package, "--api", self.api, *extra)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(self.package, "rb") as handle:
+            return handle.read()
+
+    def test_plain_package_has_table_right_after_header(self):
+        data = self.pack()
+        table_offset, table, entries = decode(self, data)
+        self.assertEqual(table_offset, 4)
+        self.assertEqual(data[4:6][0] & 0x0F, 8, "zlib header names deflate")
+        self.assertEqual(table[:4], struct.pack("<i", len(entries)))
+        paths = [e[0] for e in entries]
+        self.assertEqual(paths, ["Models/a.bin", "Models/b.bin", "Scripts/main.lua", "project.xml",
+                                 "API/plugins.xml", "API/Root.xml", "API/Extra.xml"])
+        for path, offsets, sizes, payload in entries:
+            self.assertEqual((offsets, sizes), ([], []), path)
+        byname = {e[0]: e[3] for e in entries}
+        self.assertEqual(byname["Models/a.bin"], bytes(range(256)) * 3)
+        self.assertEqual(byname["Scripts/main.lua"], "print('h\u00e9')\n".encode("utf-8"))
+        self.assertEqual(byname["API/Extra.xml"], b'<Root NodeType="module" Name="Extra"/>')
+        # First entry, spelled out: length-prefixed path, two empty int64 arrays, data length.
+        first = struct.pack("<i", 12) + b"Models/a.bin" + struct.pack("<ii", 0, 0) + struct.pack("<i", 768)
+        self.assertEqual(table[4:4 + len(first)], first)
+
+    def test_split_entry_parts_are_separate_streams(self):
+        data = self.pack("--split", "Models/Pair=Models/a.bin,Models/b.bin", "--split", "Scripts/main.lua")
+        table_offset, _, entries = decode(self, data)
+        byname = {e[0]: e for e in entries}
+        self.assertNotIn("Models/a.bin", byname, "a split file is not also stored plain")
+        _, offsets, sizes, payload = byname["Models/Pair"]
+        self.assertEqual(payload, b"")
+        self.assertEqual(len(offsets), 2)
+        self.assertEqual(len(sizes), 2)
+        self.assertEqual(offsets[0], 4)
+        self.assertEqual(offsets[1], offsets[0] + sizes[0], "parts follow each other")
+        for offset, size, expected in zip(offsets, sizes, [bytes(range(256)) * 3, b""]):
+            inflater = zlib.decompressobj()
+            self.assertEqual(inflater.decompress(data[offset:offset + size]), expected)
+            self.assertTrue(inflater.eof, "Sizes[i] covers exactly one stream")
+        _, offsets2, sizes2, _ = byname["Scripts/main.lua"]
+        self.assertEqual(offsets2, [offsets[1] + sizes[1]])
+        self.assertEqual(table_offset, offsets2[0] + sizes2[0], "the table follows the last part")
+
+    def test_project_brings_its_own_descriptions(self):
+        write_files(self.folder, {"API/plugins.xml": b'<Root><Plugin Name="Root"/></Root>',
+                                  "API/Root.xml": b"<Root Name='Own'/>"})
+        _, _, entries = decode(self, self.pack())
+        byname = {e[0]: e[3] for e in entries}
+        self.assertEqual(byname["API/Root.xml"], b"<Root Name='Own'/>")
+        self.assertNotIn("API/Extra.xml", byname)
+        self.assertEqual(sum(1 for e in entries if e[0] == "API/Root.xml"), 1)
+
+    def test_list_prints_kind_size_and_path(self):
+        self.pack("--split", "Models/a.bin")
+        result = run_tool("--list", self.package)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        rows = [line.split() for line in result.stdout.splitlines()]
+        self.assertIn(["split(1)", "768", "Models/a.bin"], rows)
+        self.assertIn(["plain", "16", "project.xml"], rows)
+
+    def test_errors_are_reported_not_raised(self):
+        cases = [
+            ("no project.xml", lambda: os.remove(os.path.join(self.folder, "project.xml")), []),
+            ("missing description", lambda: os.remove(os.path.join(self.api, "Extra", "Extra.xml")), []),
+            ("unknown split file", lambda: None, ["--split", "nope.bin"]),
+        ]
+        for name, damage, extra in cases:
+            with self.subTest(name):
+                self.tearDown()
+                self.setUp()
+                damage()
+                result = run_tool(self.folder, "-o", self.package, "--api", self.api, *extra)
+                self.assertEqual(result.returncode, 1)
+                self.assertTrue(result.stderr.startswith("qenpack: "), result.stderr)
+                self.assertFalse(os.path.exists(self.package))
+
+    def test_list_refuses_damaged_package(self):
+        data = self.pack()
+        for name, damaged in [("short", data[:3]), ("bad offset", struct.pack("<i", 99999) + data[4:]),
+                              ("truncated table", data[:-8])]:
+            with self.subTest(name):
+                with open(self.package, "wb") as handle:
+                    handle.write(damaged)
+                result = run_tool("--list", self.package)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn("qenpack: ", result.stderr)
+
+
+class RepositoryPackage(unittest.TestCase):
+    def test_example_package_lists_project_and_descriptions(self):
+        with tempfile.TemporaryDirectory() as temp:
+            package = os.path.join(temp, "app.qen")
+            result = run_tool(os.path.join(SOURCE, "examples", "hello"), "-o", package)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            listed = [line.split()[-1] for line in run_tool("--list", package).stdout.splitlines()]
+            self.assertIn("project.xml", listed)
+            self.assertIn("API/plugins.xml", listed)
+            self.assertIn("API/Root.xml", listed)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,267 @@
+#!/usr/bin/env python3
+"""Builds an "app.qen" package from a project folder, or lists the entries of one.
+
+Package layout (all integers little-endian):
+  0            int32 TableOffset, the absolute position of the entry table stream
+  4 ...        the parts of split entries, one zlib stream each
+  TableOffset  one zlib stream holding the entry table:
+                 int32 Count, then per entry
+                   Path    int32 length + UTF-8 bytes
+                   Offsets int32 count + int64 values
+                   Sizes   int32 count + int64 values
+                   Data    int32 length + bytes
+A plain entry has no offsets and keeps the whole file in Data. A split entry keeps
+its parts outside the table: part i is the zlib stream at Offsets[i], Sizes[i]
+bytes long, and its Data is empty.
+
+Written from the format alone, so that tests of the player's reader are real
+cross-checks. Standard library only.
+"""
+
+import argparse
+import os
+import struct
+import sys
+import xml.etree.ElementTree as ET
+import zlib
+
+MAX_COUNT = 0x4000000
+
+
+class PackError(Exception):
+    pass
+
+
+# ---- writing ---------------------------------------------------------------
+
+
+def encode_text(data):
+    return struct.pack("<i", len(data)) + data
+
+
+def encode_int64_array(values):
+    return struct.pack("<i", len(values)) + b"".join(struct.pack("<q", v) for v in values)
+
+
+def encode_table(entries):
+    out = [struct.pack("<i", len(entries))]
+    for entry in entries:
+        out.append(encode_text(entry["path"].encode("utf-8")))
+        out.append(encode_int64_array(entry["offsets"]))
+        out.append(encode_int64_array(entry["sizes"]))
+        out.append(encode_text(entry["data"]))
+    return b"".join(out)
+
+
+def build_package(plain, split):
+    """plain: list of (path, bytes); split: list of (path, [bytes per part]). Returns the file bytes."""
+    body = bytearray(b"\0\0\0\0")
+    entries = []
+    for path, data in plain:
+        entries.append({"path": path, "offsets": [], "sizes": [], "data": data})
+    for path, parts in split:
+        offsets, sizes = [], []
+        for part in parts:
+            stream = zlib.compress(part)
+            offsets.append(len(body))
+            sizes.append(len(stream))
+            body += stream
+        entries.append({"path": path, "offsets": offsets, "sizes": sizes, "data": b""})
+    table_offset = len(body)
+    if table_offset > 0x7FFFFFFF:
+        raise PackError("package too large: the entry table must start below 2 GiB")
+    body[0:4] = struct.pack("<i", table_offset)
+    body += zlib.compress(encode_table(entries))
+    return bytes(body)
+
+
+def project_files(folder):
+    """Every file below folder, as (package path, file path), sorted for a stable package."""
+    found = []
+    for root, dirs, files in os.walk(folder):
+        dirs.sort()
+        for name in sorted(files):
+            full = os.path.join(root, name)
+            rel = os.path.relpath(full, folder).replace(os.sep, "/")
+            found.append((rel, full))
+    return found
+
+
+def plugin_names(plugins_xml):
+    try:
+        root = ET.fromstring(plugins_xml)
+    except ET.ParseError as error:
+        raise PackError("API/plugins.xml - %s" % error)
+    names = []
+    for element in root.findall("Plugin"):
+        name = element.get("Name")
+        if name is None:
+            child = element.find("Name")
+            name = child.text if child is not None else None
+        if not name:
+            raise PackError("API/plugins.xml: a Plugin without a Name")
+        names.append(name)
+    return names
+
+
+def api_entries(api_folder, present):
+    """The plug-in list and one description per plug-in, unless the project brings its own."""
+    added = []
+    plugins_path = "API/plugins.xml"
+    if plugins_path in present:
+        plugins = present[plugins_path]
+    else:
+        source = os.path.join(api_folder, "plugins.xml")
+        with open(source, "rb") as handle:
+            plugins = handle.read()
+        added.append((plugins_path, plugins))
+    for name in plugin_names(plugins):
+        path = "API/%s.xml" % name
+        if path in present:
+            continue
+        source = os.path.join(api_folder, name, name + ".xml")
+        if not os.path.isfile(source):
+            raise PackError("no description for plug-in %s: %s is missing" % (name, source))
+        with open(source, "rb") as handle:
+            added.append((path, handle.read()))
+    return added
+
+
+def parse_split(spec):
+    """"URI=a,b" stores files a and b as the parts of one split entry named URI; "a" names it a."""
+    if "=" in spec:
+        path, files = spec.split("=", 1)
+        return path, [f for f in files.split(",") if f]
+    return spec, [spec]
+
+
+def pack(folder, output, api_folder, split_specs):
+    if not os.path.isdir(folder):
+        raise PackError("not a project folder: %s" % folder)
+    files = dict(project_files(folder))
+    if "project.xml" not in files:
+        raise PackError("the project folder has no project.xml: %s" % folder)
+
+    split = []
+    in_split = set()
+    for spec in split_specs:
+        path, parts = parse_split(spec)
+        datas = []
+        for part in parts:
+            if part not in files:
+                raise PackError("split file not in the project folder: %s" % part)
+            with open(files[part], "rb") as handle:
+                datas.append(handle.read())
+            in_split.add(part)
+        split.append((path, datas))
+
+    plain = []
+    for rel, full in sorted(files.items()):
+        if rel in in_split:
+            continue
+        with open(full, "rb") as handle:
+            plain.append((rel, handle.read()))
+    plain += api_entries(api_folder, dict(plain))
+
+    data = build_package(plain, split)
+    parent = os.path.dirname(os.path.abspath(output))
+    os.makedirs(parent, exist_ok=True)
+    temporary = output + ".tmp"
+    with open(temporary, "wb") as handle:
+        handle.write(data)
+    os.replace(temporary, output)
+
+
+# ---- reading ---------------------------------------------------------------
+
+
+class Reader:
+    def __init__(self, data):
+        self.data = data
+        self.position = 0
+
+    def take(self, count):
+        if count < 0 or self.position + count > len(self.data):
+            raise PackError("entry table ends early at byte %d" % self.position)
+        chunk = self.data[self.position:self.position + count]
+        self.position += count
+        return chunk
+
+    def int32(self):
+        return struct.unpack("<i", self.take(4))[0]
+
+    def count(self, what, limit):
+        value = self.int32()
+        if value < 0 or value > limit:
+            raise PackError("invalid count value for %s: %d" % (what, value))
+        return value
+
+    def text(self, what):
+        return self.take(self.count(what, MAX_COUNT))
+
+    def int64_array(self, what):
+        count = self.count(what, MAX_COUNT // 8)
+        return list(struct.unpack("<%dq" % count, self.take(8 * count)))
+
+
+def read_package(data):
+    """Returns the entries of a package as dicts with path, offsets, sizes, data and parts."""
+    if len(data) < 4:
+        raise PackError("file shorter than 4 bytes")
+    table_offset = struct.unpack("<i", data[:4])[0]
+    if table_offset < 4 or table_offset >= len(data):
+        raise PackError("bad TableOffset %d" % table_offset)
+    table = zlib.decompressobj().decompress(data[table_offset:])
+    reader = Reader(table)
+    entries = []
+    for _ in range(reader.count("Entries", MAX_COUNT)):
+        entry = {
+            "path": reader.text("Path").decode("utf-8", "replace"),
+            "offsets": reader.int64_array("Offsets"),
+            "sizes": reader.int64_array("Sizes"),
+            "data": reader.text("Data"),
+        }
+        entry["parts"] = [zlib.decompressobj().decompress(data[o:]) for o in entry["offsets"]]
+        entries.append(entry)
+    return entries
+
+
+def list_package(path, out):
+    with open(path, "rb") as handle:
+        entries = read_package(handle.read())
+    for entry in entries:
+        if entry["offsets"]:
+            size = sum(len(part) for part in entry["parts"])
+            kind = "split(%d)" % len(entry["offsets"])
+        else:
+            size = len(entry["data"])
+            kind = "plain"
+        out.write("%-10s %10d  %s\n" % (kind, size, entry["path"]))
+
+
+def main(argv):
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description="Build or list an app.qen package.")
+    parser.add_argument("folder", nargs="?", help="project folder to pack (must hold project.xml)")
+    parser.add_argument("-o", "--output", help="package file to write")
+    parser.add_argument("--api", default=os.path.join(here, "..", "API"),
+                        help="folder with plugins.xml and <Module>/<Module>.xml (default: the repository's API/)")
+    parser.add_argument("--split", action="append", default=[], metavar="FILE|URI=FILE[,FILE...]",
+                        help="store files as one split entry, one zlib stream per file")
+    parser.add_argument("--list", metavar="PACKAGE", help="print the entries of a package: kind, size, path")
+    args = parser.parse_args(argv)
+    try:
+        if args.list:
+            list_package(args.list, sys.stdout)
+            return 0
+        if not args.folder or not args.output:
+            parser.error("give a project folder and -o PACKAGE, or --list PACKAGE")
+        pack(args.folder, args.output, args.api, args.split)
+        return 0
+    except (PackError, OSError, zlib.error) as error:
+        sys.stderr.write("qenpack: %s\n" % error)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
