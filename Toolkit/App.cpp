@@ -1,0 +1,53 @@
+// The application object and the toolkit's error sink.
+#include "Toolkit/App.h"
+
+#include "Toolkit/Backend.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace Toolkit {
+
+gui_app& gui_app::instance()
+{
+    static gui_app app;
+    return app;
+}
+
+void gui_app::on_idle()
+{
+    gui_event record(&instance());
+    raise_event(record, gui_slot::on_idle);
+}
+
+void gui_app::report_error(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void gui_app::report_errorf(const char* format, ...)
+{
+    char buffer[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
+    report_error(buffer);
+}
+
+bool gui_app::is_key_down(uint16_t key)
+{
+    gui_backend* backend = gui_backend::get();
+    return backend && backend->is_key_down(key);
+}
+
+int32_t gui_app::get_wheel_lines()
+{
+    gui_backend* backend = gui_backend::get();
+    int32_t lines = backend ? backend->get_wheel_lines() : 0;
+    return lines > 0 ? lines : 1;
+}
+
+} // namespace Toolkit

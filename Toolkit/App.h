@@ -1,0 +1,38 @@
+// The toolkit's application object: the idle event, the current skin and the error sink.
+#pragma once
+
+#include "Toolkit/Object.h"
+#include "Toolkit/Theme.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Toolkit {
+
+class gui_app : public gui_object {
+public:
+    // Made on the first call; lives until the process ends.
+    static gui_app& instance();
+
+    // Raises the idle event on the application object; the message loop calls it when the queue is empty.
+    static void on_idle();
+
+    gui_theme get_theme() const { return m_theme; }
+
+    // Writes the text and a line end to the standard error stream; toolkit failures never throw.
+    static void report_error(const std::string& text);
+    // printf-style; the output is cut at 1023 bytes.
+    static void report_errorf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+    // The system's key state for a toolkit key code.
+    static bool is_key_down(uint16_t key);
+    // The system's wheel-scroll line count; 1 when it cannot be had.
+    static int32_t get_wheel_lines();
+
+private:
+    gui_app() = default;
+
+    gui_theme m_theme;
+};
+
+} // namespace Toolkit

@@ -1,0 +1,43 @@
+// The back-end a process installs: factories of the implementation objects and the system services
+// the fronts need. A factory answers null for a kind the back-end does not build.
+#pragma once
+
+#include "Toolkit/Color.h"
+#include "Toolkit/Point.h"
+#include "Toolkit/WidgetImpl.h"
+
+#include <memory>
+#include <string>
+
+namespace Toolkit {
+
+class gui_font;
+
+class gui_backend {
+public:
+    virtual ~gui_backend() = default;
+
+    // The installed back-end, or null; installing does not transfer ownership.
+    static gui_backend* get();
+    static void set(gui_backend* backend);
+
+    virtual std::unique_ptr<gui_window_impl> make_window_impl() { return nullptr; }
+    virtual std::unique_ptr<gui_popup_impl> make_popup_impl() { return nullptr; }
+    // Frames are always drawn by the toolkit.
+    virtual std::unique_ptr<gui_frame_impl> make_frame_impl() { return nullptr; }
+    virtual std::unique_ptr<gui_sizer_impl> make_sizer_impl() { return nullptr; }
+    virtual std::unique_ptr<gui_canvas_impl> make_canvas_impl() { return nullptr; }
+    virtual std::unique_ptr<gui_scrollbar_impl> make_scrollbar_impl(bool ownerDrawn) { return nullptr; }
+
+    // The client area of the desktop window.
+    virtual gui_size get_desktop_client_size() { return { 0, 0 }; }
+    virtual int32_t get_wheel_lines() { return 1; }
+    virtual bool is_key_down(uint16_t key) { return false; }
+    virtual gui_color get_system_color(int32_t index) { return {}; }
+    // Face, size and style bits of a system font kind.
+    virtual void describe_system_font(int32_t kind, std::string& faceName, int32_t& size, int32_t& style) { }
+    virtual void* make_font(const gui_font& font) { return nullptr; }
+    virtual void release_font(void* handle) { }
+};
+
+} // namespace Toolkit

@@ -1,0 +1,49 @@
+// One native window as a back-end makes it; the front widgets call these and nothing else of the system.
+#pragma once
+
+#include "Toolkit/Color.h"
+#include "Toolkit/Rect.h"
+
+#include <string>
+
+namespace Toolkit {
+
+class gui_font;
+class gui_widget;
+
+class gui_native_window {
+public:
+    virtual ~gui_native_window() = default;
+
+    // The widget the window is attached to, or null; attaching routes the window's events to it.
+    virtual gui_widget* get_widget() const = 0;
+    virtual void attach(gui_widget* widget) = 0;
+
+    // Puts this window under the parent's window.
+    virtual void set_parent(gui_native_window* parent) = 0;
+    // Moves without sizing, z-ordering or activating.
+    virtual void move(gui_point position) = 0;
+    // Sizes without moving, z-ordering, activating or redrawing.
+    virtual void set_size(gui_size size) = 0;
+    // A shown window is updated at once.
+    virtual void show(bool visible) = 0;
+    virtual bool is_visible() const = 0;
+    virtual void enable(bool enabled) = 0;
+    virtual bool is_enabled() const = 0;
+    // Invalidates the area (null: the whole window) and updates at once.
+    virtual void refresh(const gui_rect* area, bool erase) = 0;
+    virtual void set_focus() = 0;
+    virtual bool has_focus() const = 0;
+    virtual void set_font(gui_font* font) = 0;
+    virtual void set_background_color(gui_color color) = 0;
+    virtual void set_foreground_color(gui_color color) = 0;
+    // An empty text only removes the tooltip.
+    virtual void set_tooltip(const std::string& text) = 0;
+    virtual std::string get_tooltip() const = 0;
+    // The client origin on the screen; false when it cannot be found.
+    virtual bool get_screen_position(gui_point& position) const = 0;
+    // Destroys the window with its tooltip registration and background; the object is gone afterwards.
+    virtual void destroy() = 0;
+};
+
+} // namespace Toolkit

@@ -1,0 +1,16 @@
+// Style map look-up.
+#include "Toolkit/Style.h"
+
+namespace Toolkit {
+
+gui_color gui_style_color(const gui_style& style, const std::string& name, gui_color fallback)
+{
+    auto it = style.find(name);
+    if (it == style.end())
+        return fallback;
+    if (const gui_color* color = std::get_if<gui_color>(&it->second))
+        return *color;
+    return fallback;
+}
+
+} // namespace Toolkit

@@ -1,0 +1,87 @@
+// A recording back-end for headless tests: windows are plain records, every native call is logged.
+#pragma once
+
+#include "Toolkit/Backend.h"
+#include "Toolkit/NativeWindow.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Toolkit::Testing {
+
+class FakeBackend;
+
+class FakeWindow : public gui_native_window {
+public:
+    FakeWindow(FakeBackend& backend, std::string kind)
+        : m_backend(backend)
+        , kind(std::move(kind))
+    {
+    }
+
+    gui_widget* get_widget() const override { return widget; }
+    void attach(gui_widget* w) override;
+    void set_parent(gui_native_window* p) override;
+    void move(gui_point p) override;
+    void set_size(gui_size s) override;
+    void show(bool v) override;
+    bool is_visible() const override { return visible; }
+    void enable(bool e) override { enabled = e; }
+    bool is_enabled() const override { return enabled; }
+    void refresh(const gui_rect* area, bool erase) override;
+    void set_focus() override;
+    bool has_focus() const override;
+    void set_font(gui_font* f) override { font = f; }
+    void set_background_color(gui_color c) override { background = c; }
+    void set_foreground_color(gui_color c) override { foreground = c; }
+    void set_tooltip(const std::string& t) override { tooltip = t; }
+    std::string get_tooltip() const override { return tooltip; }
+    bool get_screen_position(gui_point& p) const override;
+    void destroy() override;
+
+    FakeBackend& m_backend;
+    std::string kind;
+    gui_widget* widget = nullptr;
+    FakeWindow* parent = nullptr;
+    gui_point position;
+    gui_size size { 1, 1 };
+    bool visible = false;
+    bool enabled = true;
+    bool destroyed = false;
+    int32_t refreshes = 0;
+    gui_font* font = nullptr;
+    gui_color background;
+    gui_color foreground;
+    std::string tooltip;
+    // Where the client origin is on the screen when the window has no parent.
+    gui_point screen_origin;
+};
+
+class FakeBackend : public gui_backend {
+public:
+    FakeBackend() { gui_backend::set(this); }
+    ~FakeBackend() override { gui_backend::set(nullptr); }
+
+    FakeWindow* make_window(std::string kind);
+
+    gui_size get_desktop_client_size() override { return desktop; }
+    int32_t get_wheel_lines() override { return wheel_lines; }
+    bool is_key_down(uint16_t key) override { return key == key_down; }
+    gui_color get_system_color(int32_t index) override { return gui_color(uint8_t(index), 0, 0, 255); }
+
+    // Every native call in order, e.g. "move canvas 10 20".
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<FakeWindow>> windows;
+    FakeWindow* focused = nullptr;
+    gui_size desktop { 1920, 1080 };
+    int32_t wheel_lines = 3;
+    uint16_t key_down = 0;
+    // Natural width of a vertical scroll bar and height of a horizontal one.
+    int32_t bar_thickness = 17;
+};
+
+// Windows are records owned by the back-end, so a window of a deleted widget stays inspectable.
+FakeWindow* Fake(gui_native_window* window);
+
+} // namespace Toolkit::Testing
