@@ -7,15 +7,20 @@ using QEN::TextNoLimit;
 using QEN::TextNotFound;
 using Parts = std::vector<std::string>;
 
+namespace {
+
+struct SearchCase {
+    std::string text;
+    std::string pattern;
+    uint32_t start;
+    uint32_t found;
+};
+
+} // namespace
+
 TEST(StringUtil, FindStringSearchesForwardFromStart)
 {
-    struct Case {
-        std::string text;
-        std::string pattern;
-        uint32_t start;
-        uint32_t found;
-    };
-    const Case cases[] = {
+    const SearchCase cases[] = {
         { "abab", "ab", 0, 0 },
         { "abab", "ab", 1, 2 },
         { "abab", "ab", 3, TextNotFound },
@@ -25,7 +30,7 @@ TEST(StringUtil, FindStringSearchesForwardFromStart)
         { "ab", "abc", 0, TextNotFound },
         { std::string("a\0b", 3), "b", 0, 2 },
     };
-    for (const Case& item : cases) {
+    for (const SearchCase& item : cases) {
         SCOPED_TRACE(item.text + "/" + item.pattern);
         EXPECT_EQ(QEN::FindString(item.text, item.pattern, item.start), item.found);
     }
@@ -33,13 +38,7 @@ TEST(StringUtil, FindStringSearchesForwardFromStart)
 
 TEST(StringUtil, FindLastStringSearchesBackwardFromStart)
 {
-    struct Case {
-        std::string text;
-        std::string pattern;
-        uint32_t start;
-        uint32_t found;
-    };
-    const Case cases[] = {
+    const SearchCase cases[] = {
         { "abab", "ab", 10, 2 },
         { "abab", "ab", 1, 0 },
         { "abab", "", 10, 4 },
@@ -48,7 +47,7 @@ TEST(StringUtil, FindLastStringSearchesBackwardFromStart)
         { "ab", "abc", 10, TextNotFound },
         { "abab", "ab", TextNotFound, 2 },
     };
-    for (const Case& item : cases) {
+    for (const SearchCase& item : cases) {
         SCOPED_TRACE(item.text + "/" + item.pattern);
         EXPECT_EQ(QEN::FindLastString(item.text, item.pattern, item.start), item.found);
     }
