@@ -1,0 +1,138 @@
+// QEN::Abstract, the base of every engine object, and the factory that makes and destroys them.
+#pragma once
+
+#include "Base/Ptr.h"
+#include "Base/String.h"
+
+#include <memory>
+#include <new>
+#include <type_traits>
+
+namespace Root {
+class APINode;
+} // namespace Root
+
+namespace QEN {
+
+class Abstract;
+class InstanceMeta;
+class Serial;
+
+template <class T, class... Args> StrongPtr<T> NewPtr(Args&&... args);
+template <class T> void DeletePtr(T* object);
+
+// Friends and type of an engine class; put at the top of every class derived from Abstract.
+#define QEN_OBJECT(ClassName)                                                                                          \
+    template <class QenT, class... QenArgs> friend ::QEN::StrongPtr<QenT>(::QEN::NewPtr)(QenArgs && ...);              \
+    template <class QenT> friend void(::QEN::DeletePtr)(QenT*);                                                        \
+                                                                                                                       \
+public:                                                                                                                \
+    static inline ::QEN::WeakPtr<::Root::APINode> sType;                                                               \
+    const ::QEN::WeakPtr<::Root::APINode>& GetType(bool baseType = false) const override                               \
+    {                                                                                                                  \
+        return ResolveType(sType, baseType);                                                                           \
+    }                                                                                                                  \
+    ::QEN::WeakPtr<ClassName> GetThis() const                                                                          \
+    {                                                                                                                  \
+        return ::QEN::WeakPtr<ClassName>(::QEN::StaticCast<ClassName>(::QEN::Abstract::GetThis().lock()));             \
+    }                                                                                                                  \
+                                                                                                                       \
+private:
+
+class Abstract {
+    template <class T, class... Args> friend StrongPtr<T> NewPtr(Args&&... args);
+    template <class T> friend void DeletePtr(T* object);
+
+public:
+    static inline WeakPtr<Root::APINode> sType;
+
+    virtual ~Abstract();
+    // The class's type node, or the script-defined class of this instance unless baseType is set.
+    virtual const WeakPtr<Root::APINode>& GetType(bool baseType = false) const;
+    virtual void Serialize(Serial* serial);
+    virtual StrongPtr<Abstract> AbstractClone() const;
+    virtual void Overwrite(StrongPtr<Abstract> other);
+    virtual void CopyEvents();
+    virtual String GetURI() const;
+
+    void Constructor() { }
+    void PostInit();
+    WeakPtr<Abstract> GetThis() const { return mWeakThis; }
+
+    // Compares this object's instance values with the other's.
+    bool MatchEntries(const Abstract& other) const;
+
+    // The deep part of a clone: events, instance values, parent links, object resource.
+    static void CloneObject(Abstract* copy, const Abstract& source);
+
+    // Per-instance metadata; null until something needs it.
+    std::unique_ptr<InstanceMeta> mMeta;
+
+    static void* operator new(size_t) = delete;
+    static void* operator new[](size_t) = delete;
+
+protected:
+    Abstract();
+    Abstract(const Abstract& other);
+    Abstract& operator=(const Abstract& other);
+
+    const WeakPtr<Root::APINode>& ResolveType(const WeakPtr<Root::APINode>& classType, bool baseType) const;
+
+    // Copy, CloneObject, PostInit: the clone of a class T.
+    template <class T> static StrongPtr<Abstract> CloneAs(const T& source)
+    {
+        StrongPtr<T> copy = NewPtr<T>(source);
+        CloneObject(copy.Ptr(), source);
+        copy.Ptr()->PostInit();
+        return copy;
+    }
+
+    // The generated overwrite: assigns the other object, as a T, onto this one.
+    template <class T> static void OverwriteAs(T& self, const StrongPtr<Abstract>& other)
+    {
+        self = *static_cast<const T*>(CheckPointer(other));
+    }
+
+private:
+    WeakPtr<Abstract> mWeakThis;
+};
+
+namespace detail {
+
+template <class T> void DeleteErased(void* object)
+{
+    DeletePtr(static_cast<T*>(object));
+}
+
+} // namespace detail
+
+// Makes a T on the heap, owned by a new strong handle, and gives it its weak self pointer.
+template <class T, class... Args> StrongPtr<T> NewPtr(Args&&... args)
+{
+    void* memory = ::operator new(sizeof(T));
+    T* object = nullptr;
+    try {
+        object = ::new (memory) T(std::forward<Args>(args)...);
+    } catch (...) {
+        ::operator delete(memory);
+        throw;
+    }
+    StrongPtr<T> handle(object, &detail::DeleteErased<T>);
+    if constexpr (std::is_base_of_v<Abstract, T>)
+        static_cast<Abstract*>(object)->mWeakThis = handle;
+    return handle;
+}
+
+// Runs the object's virtual destructor, then frees its memory.
+template <class T> void DeletePtr(T* object)
+{
+    if (!object)
+        return;
+    void* memory = object;
+    if constexpr (std::is_polymorphic_v<T>)
+        memory = dynamic_cast<void*>(object);
+    object->~T();
+    ::operator delete(memory);
+}
+
+} // namespace QEN

@@ -1,0 +1,40 @@
+// Messages of the checked arrays and the string-table look-ups.
+#include "Base/Array.h"
+
+#include "Base/Log.h"
+
+namespace QEN {
+
+void ReportBadArrayIndex(ArrayOperation operation, const String& typeName, int32_t index, uint32_t size)
+{
+    const char* what = operation == ArrayOperation::Insert ? "' array insert index: "
+        : operation == ArrayOperation::Remove              ? "' array remove index: "
+                                                           : "' array index: ";
+    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
+        "Invalid '" + typeName + what + std::to_string(index) + ", size: " + std::to_string(size));
+}
+
+void ReportArrayCopyIntoItself()
+{
+    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
+        "Destination and source cannot be the same array.");
+}
+
+const String& GetStringAt(const StringArray& array, int32_t index, const String& fallback)
+{
+    if (index >= 0 && static_cast<uint32_t>(index) < array.Size())
+        return array[static_cast<uint32_t>(index)];
+    static const String s_fallback = fallback;
+    return s_fallback;
+}
+
+int32_t FindStringIndex(const StringArray& array, const String& text)
+{
+    for (uint32_t i = 0; i < array.Size(); ++i) {
+        if (array[i] == text)
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+} // namespace QEN

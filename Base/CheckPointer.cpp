@@ -1,0 +1,22 @@
+// The fatal path of the null-pointer guard.
+#include "Base/CheckPointer.h"
+
+#include "Base/Log.h"
+#include "Base/ObjectModelHooks.h"
+
+namespace QEN {
+
+void ReportNullPointer(const WeakPtr<Root::APINode>* typeNode)
+{
+    const ObjectModelHooks& hooks = GetObjectModelHooks();
+    StrongPtr<Root::APINode> type = typeNode ? typeNode->lock() : nullptr;
+    if (type && hooks.TypeURI)
+        Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal,
+            "Unexpected null pointer of type: " + hooks.TypeURI(type));
+    else
+        Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal, "Unexpected null pointer of unknown type.");
+    type.reset();
+    FatalExit();
+}
+
+} // namespace QEN

@@ -1,0 +1,62 @@
+// Per-instance metadata of an engine object: the state of instances of script-defined classes.
+#pragma once
+
+#include "Base/Array.h"
+#include "Base/Ptr.h"
+#include "Base/String.h"
+
+#include <any>
+#include <cstdint>
+#include <unordered_map>
+
+namespace Root {
+class APINode;
+class ObjectResource;
+class Script;
+} // namespace Root
+
+namespace QEN {
+
+class Abstract;
+
+// The key of a property script: member names and array indices (-1 for the member itself).
+struct PropertyPath {
+    Array<String> names;
+    Array<int32_t> indices;
+
+    bool operator==(const PropertyPath& other) const { return indices == other.indices && names == other.names; }
+};
+
+uint32_t HashPropertyPath(const PropertyPath& path);
+
+struct PropertyPathHash {
+    size_t operator()(const PropertyPath& path) const { return HashPropertyPath(path); }
+};
+
+class InstanceMeta {
+public:
+    InstanceMeta();
+    InstanceMeta(const InstanceMeta& other);
+    InstanceMeta& operator=(const InstanceMeta& other);
+    ~InstanceMeta() = default;
+
+    // The script-defined class of the instance; found again by its URI after the tree was rebuilt.
+    const WeakPtr<Root::APINode>& GetOverrideType();
+    void SetOverrideType(const StrongPtr<Root::APINode>& type);
+
+    // Gives a new instance of the class its member values.
+    void InitializeMembers(const StrongPtr<Abstract>& object, const StrongPtr<Root::APINode>& classNode);
+
+    // Instance values by member name, each a Root::Variant (the layer above owns the value type);
+    // an entry created empty holds nothing and reads as an empty value.
+    std::unordered_map<String, std::any> mValues;
+    std::unordered_map<PropertyPath, StrongPtr<Root::Script>, PropertyPathHash> mPropertyScripts;
+    bool mFlag = false;
+    StrongPtr<Root::ObjectResource> mObjectResource;
+    // Members whose getter script runs on this instance; never copied.
+    std::unordered_map<StrongPtr<Root::APINode>, bool> mScriptGuard;
+    WeakPtr<Root::APINode> mOverrideType;
+    String mOverrideTypeURI;
+};
+
+} // namespace QEN

@@ -1,0 +1,104 @@
+// The log front: cuts over-long messages and hands entries to the log core and to live captures.
+#include "Base/Log.h"
+
+#include "Base/LogCapture.h"
+#include "Base/LogCore.h"
+#include "Base/LogFront.h"
+#include "Base/MemoryLogCore.h"
+
+#include <algorithm>
+
+namespace QEN {
+
+namespace {
+
+constexpr size_t kMessageLimit = 0x10000;
+
+const char* const kLevelNames[] = { "Debug", "Trace", "Verbose", "Info", "Warning", "Error", "Fatal", "Internal" };
+const char* const kProcessNames[] = { "Engine", "Plugin", "App", "Relay" };
+
+std::recursive_mutex g_mutex;
+MemoryLogCore g_memoryCore;
+LogCore* g_core = nullptr;
+std::vector<LogCapture*> g_captures;
+
+void Deliver(const LogRecord& record)
+{
+    GetLogCore().Add(record);
+    for (LogCapture* capture : g_captures)
+        capture->Record(record);
+}
+
+} // namespace
+
+namespace LogFront {
+
+std::unique_lock<std::recursive_mutex> Lock()
+{
+    return std::unique_lock<std::recursive_mutex>(g_mutex);
+}
+
+void AddCapture(LogCapture* capture)
+{
+    auto lock = Lock();
+    g_captures.push_back(capture);
+}
+
+void RemoveCapture(LogCapture* capture)
+{
+    auto lock = Lock();
+    g_captures.erase(std::remove(g_captures.begin(), g_captures.end(), capture), g_captures.end());
+}
+
+} // namespace LogFront
+
+void Log(Root::Enum_LogProcess process, Root::Enum_LogLevel level, const String& text)
+{
+    auto lock = LogFront::Lock();
+    if (text.size() <= kMessageLimit) {
+        Deliver(LogRecord { process, level, text });
+        return;
+    }
+    // Cut by bytes, even inside a multi-byte character; the notice always comes from the engine.
+    Deliver(LogRecord { process, level, text.substr(0, kMessageLimit) });
+    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
+        "Truncated previous message size: " + std::to_string(text.size()));
+}
+
+LogCore* SetLogCore(LogCore* core)
+{
+    auto lock = LogFront::Lock();
+    LogCore* previous = g_core ? g_core : &g_memoryCore;
+    g_core = core;
+    return previous;
+}
+
+LogCore& GetLogCore()
+{
+    return g_core ? *g_core : g_memoryCore;
+}
+
+void WithLogCore(void (*function)(LogCore& core))
+{
+    auto lock = LogFront::Lock();
+    function(GetLogCore());
+}
+
+const char* LogLevelName(Root::Enum_LogLevel level)
+{
+    const auto index = static_cast<size_t>(level);
+    return index < std::size(kLevelNames) ? kLevelNames[index] : "";
+}
+
+const char* LogProcessName(Root::Enum_LogProcess process)
+{
+    const auto index = static_cast<size_t>(process);
+    return index < std::size(kProcessNames) ? kProcessNames[index] : "";
+}
+
+String FormatLogLine(const LogRecord& record)
+{
+    return String(LogProcessName(record.process)) + " [" + LogLevelName(record.level) + "] " + record.message;
+}
+
+} // namespace QEN

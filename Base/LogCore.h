@@ -1,0 +1,42 @@
+// The log core behind the log front: where entries go, and what a fatal stop asks of the log.
+#pragma once
+
+#include "Base/Log.h"
+
+#include <vector>
+
+namespace QEN {
+
+struct LogRecord {
+    Root::Enum_LogProcess process = Root::Enum_LogProcess::E_Engine;
+    Root::Enum_LogLevel level = Root::Enum_LogLevel::E_Debug;
+    String message;
+};
+
+// The project runtime installs its log (records, files, callbacks) in place of the default core,
+// which keeps entries in memory. Calls arrive one at a time: the log front holds its lock.
+class LogCore {
+public:
+    virtual ~LogCore() = default;
+    virtual void Add(const LogRecord& record) = 0;
+    // Writes out what is buffered, when there is a file.
+    virtual void Flush() { }
+    // Flushes and closes the log; the process is about to end.
+    virtual void End() { }
+    // Asks for a crash report of this run, when the core can send one.
+    virtual void Report() { }
+};
+
+// Installs a core (null restores the in-memory default) and returns the one it replaces.
+LogCore* SetLogCore(LogCore* core);
+LogCore& GetLogCore();
+
+// The line a log writes for an entry: process name, " [", level name, "] ", message.
+String FormatLogLine(const LogRecord& record);
+const char* LogLevelName(Root::Enum_LogLevel level);
+const char* LogProcessName(Root::Enum_LogProcess process);
+
+// Runs the function on the core under the log front's lock.
+void WithLogCore(void (*function)(LogCore& core));
+
+} // namespace QEN

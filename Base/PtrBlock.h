@@ -1,0 +1,67 @@
+// The control block shared by every handle of one engine object: the counts and the deleter.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace QEN {
+
+class PtrBlock {
+public:
+    using Deleter = void (*)(void* object);
+
+    PtrBlock(Deleter deleter, void* object)
+        : m_deleter(deleter)
+        , m_object(object)
+    {
+    }
+    PtrBlock(const PtrBlock&) = delete;
+    PtrBlock& operator=(const PtrBlock&) = delete;
+
+    void AddUse() { m_useCount.fetch_add(1); }
+    void AddWeak() { m_weakCount.fetch_add(1); }
+
+    // The object dies with its last owner; while it is destroyed its own weak self pointer goes,
+    // and the owners' share of the weak count goes after it.
+    void ReleaseUse()
+    {
+        if (m_useCount.fetch_add(-1) != 1)
+            return;
+        DestroyObject();
+        ReleaseWeak();
+    }
+
+    void ReleaseWeak()
+    {
+        if (m_weakCount.fetch_add(-1) == 1)
+            FreeBlock();
+    }
+
+    // Takes a reference only while the count is above 0: an object whose destruction has begun
+    // can never be revived.
+    bool TryAddUse()
+    {
+        int32_t count = m_useCount.load();
+        while (count != 0) {
+            if (m_useCount.compare_exchange_strong(count, count + 1))
+                return true;
+        }
+        return false;
+    }
+
+    int32_t UseCount() const { return m_useCount.load(); }
+    int32_t WeakCount() const { return m_weakCount.load(); }
+
+protected:
+    virtual ~PtrBlock() = default;
+    virtual void DestroyObject() { m_deleter(m_object); }
+    virtual void FreeBlock() { delete this; }
+
+private:
+    std::atomic<int32_t> m_useCount { 1 };
+    std::atomic<int32_t> m_weakCount { 1 }; // observers, plus 1 while an owner remains
+    Deleter m_deleter;
+    void* m_object;
+};
+
+} // namespace QEN

@@ -1,0 +1,116 @@
+// Checked arrays: bad indices are logged with the element type's name and the operation goes on.
+#include "Base/Array.h"
+
+#include "Base/Abstract.h"
+#include "Base/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using QEN::Array;
+using QEN::LogCapture;
+using Root::Enum_LogLevel;
+
+namespace {
+
+::testing::AssertionResult LoggedError(const LogCapture& capture, const String& text)
+{
+    if (capture.Count() == 1 && capture.Contains(Enum_LogLevel::E_Error, text))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected one Error \"" << text << "\", got:\n" << capture.Text();
+}
+
+} // namespace
+
+TEST(Array, BadAccessLogsAndYieldsTheFallbackElement)
+{
+    Array<QEN::StrongPtr<Root::APINode>> nodes(3);
+    LogCapture capture;
+    EXPECT_FALSE(nodes.at(3));
+    EXPECT_TRUE(LoggedError(capture, "Invalid 'Root::APINode' array index: 3, size: 3"));
+
+    Array<String> texts { "a", "b" };
+    capture.Clear();
+    EXPECT_EQ(texts.at(-1), "");
+    EXPECT_TRUE(LoggedError(capture, "Invalid 'String' array index: -1, size: 2"));
+}
+
+TEST(Array, FallbackElementKeepsWhatWasWrittenThroughIt)
+{
+    Array<double> first { 1.0 };
+    Array<double> second;
+    LogCapture capture;
+    first.at(5) = 2.5;
+    EXPECT_EQ(second.at(0), 2.5);
+    EXPECT_EQ(second.at(-7), 2.5);
+    EXPECT_EQ(capture.Count(), 3u);
+    EXPECT_EQ(first.Size(), 1u);
+    EXPECT_EQ(second.Size(), 0u);
+}
+
+TEST(Array, GoodIndicesReachTheirElements)
+{
+    Array<int> numbers { 10, 20, 30 };
+    LogCapture capture;
+    numbers.at(1) = 21;
+    EXPECT_EQ(numbers.at(1), 21);
+    EXPECT_EQ(numbers.InsertAt(0, 5), 5);
+    numbers.RemoveAt(3);
+    EXPECT_EQ(numbers, (Array<int> { 5, 10, 21 }));
+    EXPECT_EQ(capture.Count(), 0u);
+}
+
+TEST(Array, InsertAtTheSizeAppendsAndBeyondItLogsAndAppends)
+{
+    Array<int> numbers { 1, 2 };
+    LogCapture capture;
+    numbers.InsertAt(2, 3);
+    EXPECT_EQ(capture.Count(), 0u);
+    EXPECT_EQ(numbers.InsertAt(4, 4), 4);
+    EXPECT_TRUE(LoggedError(capture, "Invalid 'int' array insert index: 4, size: 3"));
+    capture.Clear();
+    numbers.InsertAt(-1, 5);
+    EXPECT_TRUE(LoggedError(capture, "Invalid 'int' array insert index: -1, size: 4"));
+    EXPECT_EQ(numbers, (Array<int> { 1, 2, 3, 4, 5 }));
+}
+
+TEST(Array, BadRemovalLogsAndChangesNothing)
+{
+    Array<void*> empty;
+    LogCapture capture;
+    empty.RemoveAt(0);
+    EXPECT_TRUE(LoggedError(capture, "Invalid 'void *' array remove index: 0, size: 0"));
+    EXPECT_TRUE(empty.empty());
+}
+
+TEST(Array, RemovalReleasesTheHandleItDrops)
+{
+    QEN::StrongPtr<QEN::Abstract> object = QEN::NewPtr<QEN::Abstract>();
+    QEN::WeakPtr<QEN::Abstract> watch = object;
+    Array<QEN::StrongPtr<QEN::Abstract>> handles { object, QEN::NewPtr<QEN::Abstract>() };
+    object.reset();
+    handles.RemoveAt(0);
+    EXPECT_FALSE(watch);
+    EXPECT_EQ(handles.Size(), 1u);
+}
+
+TEST(Array, CopyFromAppendsButNotIntoItself)
+{
+    Array<int> destination { 1, 2 };
+    LogCapture capture;
+    Array<int>::CopyFrom(destination, Array<int> { 3 });
+    EXPECT_EQ(destination, (Array<int> { 1, 2, 3 }));
+    Array<int>::CopyFrom(destination, destination);
+    EXPECT_EQ(destination, (Array<int> { 1, 2, 3 }));
+    EXPECT_TRUE(LoggedError(capture, "Destination and source cannot be the same array."));
+}
+
+TEST(StringArray, LooksUpByIndexAndByText)
+{
+    const QEN::StringArray names { "None", "Some", "Some", "" };
+    EXPECT_EQ(QEN::GetStringAt(names, 1, ""), "Some");
+    EXPECT_EQ(QEN::GetStringAt(names, -1, ""), "");
+    EXPECT_EQ(QEN::GetStringAt(names, 4, ""), "");
+    EXPECT_EQ(QEN::FindStringIndex(names, "Some"), 1);
+    EXPECT_EQ(QEN::FindStringIndex(names, ""), 3);
+    EXPECT_EQ(QEN::FindStringIndex(names, "some"), -1);
+}

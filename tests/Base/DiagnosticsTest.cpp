@@ -1,0 +1,114 @@
+// The fatal stop and the crash guard, run in child processes.
+#include "Base/Diagnostics.h"
+
+#include "Base/Assert.h"
+#include "Base/Log.h"
+#include "Base/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+
+using ::testing::ExitedWithCode;
+
+namespace {
+
+int TouchProtectedPage(void*)
+{
+    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int*>(page) = 1;
+    return 0;
+}
+
+int ReturnSeven(void*)
+{
+    return 7;
+}
+
+} // namespace
+
+using DiagnosticsDeathTest = ::testing::Test;
+
+TEST_F(DiagnosticsDeathTest, FailedAssertionLogsTheExpressionAndExitsWithOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    int count = 2;
+    EXPECT_EXIT(QEN_ASSERT(count == 3), ExitedWithCode(1), "Engine \\[Fatal\\] Failed assertion: count == 3\n");
+}
+
+TEST_F(DiagnosticsDeathTest, FatalExitDumpsTheStackAndTheMemoryLine)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(QEN::FatalExit(), ExitedWithCode(1),
+        "Engine \\[Verbose\\] 0x[0-9a-f]+ \\(.*Engine \\[Trace\\] Memory usage: [0-9.]+ MB / [0-9.]+ MB\n");
+}
+
+TEST_F(DiagnosticsDeathTest, FaultInsideTheGuardedRunLogsTheExceptionCode)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // 3221225477 is the access-violation code, 0xC0000005.
+    EXPECT_EXIT(
+        {
+            gDebuggerAttached = false;
+            QEN::RunGuarded(TouchProtectedPage, nullptr);
+        },
+        ExitedWithCode(1), "Engine \\[Fatal\\] Exception occurred: 3221225477\n");
+}
+
+TEST_F(DiagnosticsDeathTest, CrashGuardDumpsTheStackOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            gDebuggerAttached = false;
+            QEN::RunGuarded(TouchProtectedPage, nullptr);
+        },
+        ExitedWithCode(1),
+        "Engine \\[Trace\\] Memory usage: [^\n]*\nEngine \\[Fatal\\] Exception occurred: 3221225477\n$");
+}
+
+TEST(Diagnostics, GuardedRunReturnsTheRunsResult)
+{
+    gDebuggerAttached = false;
+    EXPECT_EQ(QEN::RunGuarded(ReturnSeven, nullptr), 7);
+    gDebuggerAttached = true;
+    EXPECT_EQ(QEN::RunGuarded(ReturnSeven, nullptr), 7);
+}
+
+TEST(Diagnostics, MemoryLineIsLoggedAtTrace)
+{
+    QEN::LogCapture capture;
+    QEN::LogMemoryUsage();
+    const auto entries = capture.Entries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].level, Root::Enum_LogLevel::E_Trace);
+    EXPECT_EQ(entries[0].process, Root::Enum_LogProcess::E_Engine);
+    EXPECT_TRUE(entries[0].message.starts_with("Memory usage: ")) << entries[0].message;
+}
+
+TEST(Diagnostics, FormatsMegabytesWithoutTrailingZeros)
+{
+    struct Case {
+        uint64_t bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 0, "0 MB" },
+        { 12500000, "12.5 MB" },
+        { 12340000, "12.34 MB" },
+        { 12000000, "12 MB" },
+        { 1234567, "1.23 MB" },
+        { 1235000, "1.24 MB" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(QEN::FormatMegabytes(c.bytes), c.text);
+    }
+}
+
+TEST(Diagnostics, InitDiagnosticsSeesNoDebugger)
+{
+    QEN::InitDiagnostics();
+    EXPECT_FALSE(gDebuggerAttached);
+    gDebuggerAttached = true;
+}

@@ -1,0 +1,101 @@
+// The log front: the message limit, the cut notice, levels and process kinds, captures and threads.
+#include "Base/Log.h"
+
+#include "Base/LogCapture.h"
+#include "Base/LogCore.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using QEN::LogCapture;
+using QEN::LogRecord;
+using Root::Enum_LogLevel;
+using Root::Enum_LogProcess;
+
+TEST(Log, CutsTextsOverTheLimitAndAnnouncesTheCut)
+{
+    struct Case {
+        size_t length;
+        size_t entries;
+    };
+    const Case cases[] = { { 0, 1 }, { 1, 1 }, { 65536, 1 }, { 65537, 2 }, { 200000, 2 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        LogCapture capture;
+        const String text(c.length, 'x');
+        QEN::Log(Enum_LogProcess::E_App, Enum_LogLevel::E_Debug, text);
+        const auto entries = capture.Entries();
+        ASSERT_EQ(entries.size(), c.entries);
+        EXPECT_EQ(entries[0].process, Enum_LogProcess::E_App);
+        EXPECT_EQ(entries[0].level, Enum_LogLevel::E_Debug);
+        EXPECT_EQ(entries[0].message, text.substr(0, 65536));
+        if (c.entries == 2) {
+            EXPECT_EQ(entries[1].process, Enum_LogProcess::E_Engine);
+            EXPECT_EQ(entries[1].level, Enum_LogLevel::E_Warning);
+            EXPECT_EQ(entries[1].message, "Truncated previous message size: " + std::to_string(c.length));
+        }
+    }
+}
+
+TEST(Log, CutsByBytesInsideAMultiByteCharacter)
+{
+    LogCapture capture;
+    const String text = String(65535, 'a') + "\xC3\xA9"; // the cut falls between the two bytes of U+00E9
+    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Info, text);
+    const auto entries = capture.Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].message, String(65535, 'a') + "\xC3");
+    EXPECT_EQ(entries[1].message, "Truncated previous message size: 65537");
+}
+
+TEST(Log, FatalLevelDoesNotStopByItself)
+{
+    LogCapture capture;
+    QEN::Log(Enum_LogProcess::E_Plugin, Enum_LogLevel::E_Fatal, "still running");
+    EXPECT_TRUE(capture.Contains(Enum_LogLevel::E_Fatal, "still running"));
+}
+
+TEST(Log, FormatsLinesWithProcessAndLevelNames)
+{
+    const char* const levels[] = { "Debug", "Trace", "Verbose", "Info", "Warning", "Error", "Fatal", "Internal" };
+    const char* const processes[] = { "Engine", "Plugin", "App", "Relay" };
+    for (int level = 0; level < 8; ++level) {
+        for (int process = 0; process < 4; ++process) {
+            const LogRecord record { static_cast<Enum_LogProcess>(process), static_cast<Enum_LogLevel>(level), "m" };
+            EXPECT_EQ(QEN::FormatLogLine(record), String(processes[process]) + " [" + levels[level] + "] m");
+        }
+    }
+}
+
+TEST(Log, ReachesAnInstalledCore)
+{
+    struct CountingCore : QEN::LogCore {
+        void Add(const LogRecord& record) override { records.push_back(record); }
+        std::vector<LogRecord> records;
+    } core;
+    QEN::LogCore* previous = QEN::SetLogCore(&core);
+    QEN::Log(Enum_LogProcess::E_Relay, Enum_LogLevel::E_Error, "to the core");
+    QEN::SetLogCore(previous);
+    QEN::Log(Enum_LogProcess::E_Relay, Enum_LogLevel::E_Error, "not to the core");
+    ASSERT_EQ(core.records.size(), 1u);
+    EXPECT_EQ(core.records[0].message, "to the core");
+    EXPECT_EQ(core.records[0].process, Enum_LogProcess::E_Relay);
+}
+
+TEST(Log, EntriesFromSeveralThreadsAllArrive)
+{
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 500;
+    LogCapture capture;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t] {
+            for (int i = 0; i < kPerThread; ++i)
+                QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Debug, std::to_string(t));
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(capture.Count(), static_cast<size_t>(kThreads * kPerThread));
+}
