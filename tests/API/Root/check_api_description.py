@@ -105,6 +105,21 @@ CALLBACK_MEMBERS = ["Root.CCallback.CallVoid", "Root.CCallback.CallVoidObject", 
                     "Root.CCallback.CallBool", "Root.Timer.Tick"]
 SELF_TESTS = ["TestGeneral", "TestText", "TestVariant", "TestColor", "TestVector", "TestMatrix", "TestClasses",
               "TestStreams", "TestSerial", "TestScript", "TestConfig"]
+# Operations the script transcriber writes out itself, with the number of arguments it expects
+# (None: any number).
+INTRINSIC_CALLS = {"Root.Return": 1, "Root.LoopBreak": 0, "Root.Text.Concatenate": 2,
+                   "Root.Array.Size": 1, "Root.Array.Make": None, "Root.Array.Merge": None, "Root.Array.Mid": 3}
+INTRINSIC_CALLS.update({"Root.Math." + n: 2 for n in (
+    "Add", "Subtract", "Multiply", "Divide", "DivideInt", "Modulus", "ModulusInt", "PowerOf", "Minimum",
+    "Maximum", "BitAnd", "BitOr", "BitXor")})
+INTRINSIC_CALLS.update({"Root.Math." + n: 1 for n in (
+    "Absolute", "SquareRoot", "Cosine", "Sine", "Tangent", "Arctangent", "BitNot")})
+INTRINSIC_CALLS["Root.Math.Clamp"] = 3
+INTRINSIC_CALLS.update({"Root.Structure." + n: 2 for n in (
+    "Equal", "NotEqual", "GreaterThan", "LessThan", "GreaterEqual", "LessEqual", "And", "Or", "Xor")})
+INTRINSIC_CALLS.update({"Root.Structure.Not": 1, "Root.Structure.GetByName": 1, "Root.Structure.IIf": 3,
+                        "Root.Structure.Compare": 3})
+
 BRANCH_KINDS = ["BranchSwitch", "BranchOnce", "BranchTimes", "BranchDifference", "BranchRange"]
 
 
@@ -447,6 +462,22 @@ class RootDescriptionTest(unittest.TestCase):
     def test_branch_kinds_get_their_branch_lists(self):
         made = [n.name for n in self.module.children if "branches" in n.generated]
         self.assertEqual(made, ["_Branches_" + k for k in BRANCH_KINDS])
+
+    def test_transcribed_operations_are_intrinsic_with_their_argument_counts(self):
+        flagged = {n.path(): len(n.children) for n in walk(self.module)
+                   if n.kind == "function" and "intrinsic" in n.flags and not n.generated}
+        self.assertEqual(sorted(flagged), sorted(INTRINSIC_CALLS))
+        for path, count in INTRINSIC_CALLS.items():
+            if count is not None:
+                self.assertEqual(flagged[path], count, path)
+
+    def test_counted_branch_kinds_return_the_branch_index(self):
+        # A branching function typed int is written as a chain of index tests; the three kinds
+        # the transcriber writes out itself must not be caught by that rule.
+        for name in BRANCH_KINDS:
+            node = self.tree.child(self.module, name)
+            expected = "int" if name in ("BranchOnce", "BranchTimes") else ""
+            self.assertEqual(node.type_text, expected, name)
 
     def test_stream_classes_take_the_virtual_members_of_the_stream(self):
         stream = self.tree.find("Root.Stream")
