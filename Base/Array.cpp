@@ -37,4 +37,34 @@ int32_t FindStringIndex(const StringArray& array, const String& text)
     return -1;
 }
 
+namespace {
+
+template <class T> bool EqualPrefix(const Array<T>& a, const Array<T>& b, int32_t count)
+{
+    if (count == -1) {
+        if (a.Size() != b.Size())
+            return false;
+        count = static_cast<int32_t>(a.Size());
+    } else if (count < 0 || a.Size() < static_cast<uint32_t>(count) || b.Size() < static_cast<uint32_t>(count)) {
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        if (!(a[static_cast<uint32_t>(i)] == b[static_cast<uint32_t>(i)]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ArrayEquals(const Array<int32_t>& a, const Array<int32_t>& b, int32_t count)
+{
+    return EqualPrefix(a, b, count);
+}
+
+bool ArrayEquals(const StringArray& a, const StringArray& b, int32_t count)
+{
+    return EqualPrefix(a, b, count);
+}
+
 } // namespace QEN

@@ -89,4 +89,9 @@ const String& GetStringAt(const StringArray& array, int32_t index, const String&
 // The position of the first element equal to the text, or -1.
 int32_t FindStringIndex(const StringArray& array, const String& text);
 
+// Equal elements in order: all of them with count -1 (sizes must match), else the first count,
+// which both arrays must hold.
+bool ArrayEquals(const Array<int32_t>& a, const Array<int32_t>& b, int32_t count);
+bool ArrayEquals(const StringArray& a, const StringArray& b, int32_t count);
+
 } // namespace QEN

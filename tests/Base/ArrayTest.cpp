@@ -114,3 +114,19 @@ TEST(StringArray, LooksUpByIndexAndByText)
     EXPECT_EQ(QEN::FindStringIndex(names, ""), 3);
     EXPECT_EQ(QEN::FindStringIndex(names, "some"), -1);
 }
+
+TEST(Array, ArrayEqualsComparesAllOrAPrefix)
+{
+    const Array<int32_t> abc { 1, 2, 3 };
+    const Array<int32_t> ab { 1, 2 };
+    EXPECT_FALSE(QEN::ArrayEquals(abc, ab, -1));
+    EXPECT_TRUE(QEN::ArrayEquals(abc, ab, 2));
+    EXPECT_FALSE(QEN::ArrayEquals(abc, ab, 4));
+    EXPECT_TRUE(QEN::ArrayEquals(abc, abc, -1));
+    EXPECT_TRUE(QEN::ArrayEquals(Array<int32_t> {}, Array<int32_t> {}, -1));
+
+    const QEN::StringArray texts { "a", String("b\0c", 3) };
+    EXPECT_TRUE(QEN::ArrayEquals(texts, QEN::StringArray { "a", String("b\0c", 3) }, -1));
+    EXPECT_FALSE(QEN::ArrayEquals(texts, QEN::StringArray { "a", "b" }, -1)); // bytes after NUL count
+    EXPECT_TRUE(QEN::ArrayEquals(texts, QEN::StringArray { "a", "b" }, 1));
+}
