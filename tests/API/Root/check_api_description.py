@@ -120,6 +120,37 @@ INTRINSIC_CALLS.update({"Root.Structure." + n: 2 for n in (
 INTRINSIC_CALLS.update({"Root.Structure.Not": 1, "Root.Structure.GetByName": 1, "Root.Structure.IIf": 3,
                         "Root.Structure.Compare": 3})
 
+# Records whose place in the run other code and the registration's own tests rely on:
+# (owner block, index within the block's look-ups, dotted name); negative indices count from the end.
+RECORD_PLACES = [
+    ("Root", 0, "Root.PluginInit"), ("Root", 1, "Root.null"),
+    ("APINode", 0, "Root.APINode._Copy"), ("APINode", 1, "Root.APINode._Equal"),
+    ("APINode", 2, "Root.APINode.NodeType"), ("APINode", 91, "Root.APINode._New"),
+    ("APINode", 92, "Root.APINode._Clone"), ("APINode", -3, "Root.APINode._Branch_Spawned"),
+    ("APINode", -1, "Root.APINode._Set_Spawned"),
+    ("Vector2", 21, "Root.Vector2._New3"), ("Vector3", 23, "Root.Vector3._New4"),
+    ("StreamMemory", 6, "Root.StreamMemory._New"), ("StreamMemory", 7, "Root.StreamMemory.Error"),
+    ("StreamMemory", 48, "Root.StreamMemory._New2"), ("StreamFile", 47, "Root.StreamFile._New2"),
+    ("Tween", 0, "Root.Tween.Valid"), ("Tween", 8, "Root.Tween._New2"),
+    ("Timer", 0, "Root.Timer.Started"), ("Timer", 13, "Root.Timer._New"), ("Timer", 14, "Root.Timer._Clone"),
+    ("Timer", -1, "Root.Timer._Set_Parent"),
+    ("Resource", 0, "Root.Resource._Copy"), ("Resource", 1, "Root.Resource.FindURI"),
+    ("Resource", -1, "Root.Resource._Branch_Finished"),
+    ("Stylesheet", 0, "Root.Stylesheet.Stylesheet"), ("Stylesheet", 3, "Root.Stylesheet._Clone"),
+    ("Stylesheet", 4, "Root.Stylesheet.FindURI"),
+    ("Module", 5, "Root.Module.Finish"), ("Module", 6, "Root.Module.FindURI"),
+    ("Image", 7, "Root.Image._Clone"), ("Image", 8, "Root.Image.FindURI"),
+    ("FontParameters", -1, "Root.FontParameters._Get_Font"),
+    ("RFFilenames", -1, "Root.RFFilenames._Branch_Exists"),
+    ("ResourceStylesheetRuleDeclaration", 3, "Root.ResourceStylesheetRuleDeclaration._Get_Property"),
+    ("ResourceStylesheetRuleDeclaration", -1, "Root.ResourceStylesheetRuleDeclaration._Set_Value"),
+    ("RFStylesheet", 0, "Root.RFStylesheet.Rules"), ("RFStylesheet", 4, "Root.RFStylesheet.GetPriority"),
+    ("RFStylesheet", -1, "Root.RFStylesheet._Set_API"),
+    ("Plugin", 0, "Root.Plugin.FindURI"), ("Project", -1, "Root.Project._Branch_Finished"),
+    ("EditorToolbarTool", 0, "Root.EditorToolbarTool.WindowType"),
+]
+FIRST_AND_LAST = ("Root.PluginInit", "Root._Clear_Plugins")
+
 BRANCH_KINDS = ["BranchSwitch", "BranchOnce", "BranchTimes", "BranchDifference", "BranchRange"]
 
 
@@ -441,6 +472,24 @@ class RootDescriptionTest(unittest.TestCase):
                 prefix = "_" + node.name.split("_")[1] + "_"
                 kinds[prefix] = kinds.get(prefix, 0) + 1
         self.assertEqual(kinds, EXPECTED_GENERATED)
+
+    def test_records_stand_where_the_registration_expects_them(self):
+        runs = {}
+        for owner, d, g in self.blocks:
+            if owner != "Root":
+                runs[owner] = [n.path() for n in d + g]
+        for owner, index, name in RECORD_PLACES:
+            with self.subTest(owner=owner, index=index):
+                if owner == "Root":
+                    records = [n.path() for n in self.blocks[0][1]]
+                else:
+                    records = runs[owner]
+                self.assertEqual(records[index], name)
+        everything = [n.path() for _, d, g in self.blocks for n in d + g]
+        self.assertEqual((everything[0], everything[-1]), FIRST_AND_LAST)
+        # The timer's tick callback store stands between CatchUp's and Parent's records.
+        timer = runs["Timer"]
+        self.assertLess(timer.index("Root.Timer._Set_CatchUp"), timer.index("Root.Timer._Set_Parent"))
 
     def test_declared_records_are_found_by_their_dotted_names(self):
         for _, d, g in self.blocks:
