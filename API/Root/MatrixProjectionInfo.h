@@ -1,0 +1,22 @@
+// A combined world-view-projection matrix with the viewport it projects into.
+#pragma once
+
+#include "API/Root/Matrix4x4.h"
+#include "API/Root/Rect.h"
+
+namespace Root {
+
+class MatrixProjectionInfo {
+public:
+    Matrix4x4 Matrix;
+    // Screen rectangle, y growing downward.
+    Rect Viewport;
+    // Depths that normalized depth 0 and 1 map to; both 0 by default, so every depth maps to 0.
+    float ViewportMinZ = 0.0f;
+    float ViewportMaxZ = 0.0f;
+
+    bool operator==(const MatrixProjectionInfo& other) const;
+    bool operator!=(const MatrixProjectionInfo& other) const { return !(*this == other); }
+};
+
+} // namespace Root

@@ -1,0 +1,116 @@
+// Integer rectangle edges and corners; sums wrap as 32-bit integers.
+#include "API/Root/RectInt.h"
+
+#include "API/Root/ValueMathInternal.h"
+
+namespace Root {
+
+namespace {
+
+int32_t Truncated(float value)
+{
+    return detail::TruncateToInt32(value);
+}
+
+} // namespace
+
+void RectInt::Set_Left(int32_t value)
+{
+    Width = detail::WrapAdd(Width, detail::WrapSubtract(X, value));
+    X = value;
+}
+
+void RectInt::Set_Top(int32_t value)
+{
+    Height = detail::WrapAdd(Height, detail::WrapSubtract(Y, value));
+    Y = value;
+}
+
+int32_t RectInt::Get_Right() const
+{
+    return detail::WrapAdd(X, Width);
+}
+
+void RectInt::Set_Right(int32_t value)
+{
+    Width = detail::WrapSubtract(value, X);
+}
+
+int32_t RectInt::Get_Bottom() const
+{
+    return detail::WrapAdd(Y, Height);
+}
+
+void RectInt::Set_Bottom(int32_t value)
+{
+    Height = detail::WrapSubtract(value, Y);
+}
+
+Vector2 RectInt::Get_TopLeft() const
+{
+    return { static_cast<float>(X), static_cast<float>(Y) };
+}
+
+void RectInt::Set_TopLeft(const Vector2& v)
+{
+    Set_Left(Truncated(v.X));
+    Set_Top(Truncated(v.Y));
+}
+
+Vector2 RectInt::Get_TopRight() const
+{
+    return { static_cast<float>(Get_Right()), static_cast<float>(Y) };
+}
+
+void RectInt::Set_TopRight(const Vector2& v)
+{
+    Set_Right(Truncated(v.X));
+    Set_Top(Truncated(v.Y));
+}
+
+Vector2 RectInt::Get_BottomLeft() const
+{
+    return { static_cast<float>(X), static_cast<float>(Get_Bottom()) };
+}
+
+void RectInt::Set_BottomLeft(const Vector2& v)
+{
+    Set_Left(Truncated(v.X));
+    Set_Bottom(Truncated(v.Y));
+}
+
+Vector2 RectInt::Get_BottomRight() const
+{
+    return { static_cast<float>(Get_Right()), static_cast<float>(Get_Bottom()) };
+}
+
+void RectInt::Set_BottomRight(const Vector2& v)
+{
+    Set_Right(Truncated(v.X));
+    Set_Bottom(Truncated(v.Y));
+}
+
+Vector2 RectInt::Get_Center() const
+{
+    return { static_cast<float>(Width) * 0.5f + static_cast<float>(X),
+        static_cast<float>(Height) * 0.5f + static_cast<float>(Y) };
+}
+
+void RectInt::Set_Center(const Vector2& v)
+{
+    X = Truncated(v.X - static_cast<float>(Width) * 0.5f);
+    Y = Truncated(v.Y - static_cast<float>(Height) * 0.5f);
+}
+
+Vector2 RectInt::Get_Size() const
+{
+    return { static_cast<float>(Width), static_cast<float>(Height) };
+}
+
+void RectInt::Set_Size(const Vector2& v)
+{
+    Width = Truncated(v.X);
+    Height = Truncated(v.Y);
+}
+
+} // namespace Root
