@@ -1,0 +1,182 @@
+// The binary reader: every value from the position, with overrun and count checks on untrusted bytes.
+#include "Base/SerialBinaryRead.h"
+
+#include "Base/SerialInternal.h"
+
+#include <cstring>
+
+namespace QEN {
+
+using namespace detail;
+
+SerialBinaryRead::SerialBinaryRead(String* data)
+    : SerialBinary(data)
+{
+    m_reading = true;
+    mParenting = true;
+}
+
+bool SerialBinaryRead::Read(void* bytes, size_t size)
+{
+    // A negative position reads as a huge unsigned one, so it overruns instead of reading before the start.
+    uint64_t end = static_cast<uint64_t>(static_cast<uint32_t>(m_position)) + size;
+    if (m_data->size() < end) {
+        LogError("Stream buffer read overrun " + std::to_string(m_data->size()) + " of " + std::to_string(end));
+        return false;
+    }
+    if (size != 0)
+        std::memcpy(bytes, m_data->data() + m_position, size);
+    m_position = static_cast<int32_t>(end);
+    return true;
+}
+
+template <class T> void SerialBinaryRead::ReadArray(const char* name, Array<T>* value)
+{
+    int32_t count = 0;
+    ReadCount(name, &count, true, false);
+    if (static_cast<uint64_t>(static_cast<uint32_t>(count)) * sizeof(T) > MaxSerialCount) {
+        LogError("Invalid number of elements for " + NameText(name) + ": " + std::to_string(count));
+    } else {
+        value->assign(static_cast<size_t>(count), T());
+        if (count != 0)
+            Read(value->data(), static_cast<size_t>(count) * sizeof(T));
+    }
+    End(name, false);
+}
+
+void SerialBinaryRead::Serialize(const char* name, Array<bool>* value)
+{
+    Array<uint8_t> bytes;
+    ReadArray(name, &bytes);
+    value->resize(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i)
+        (*value)[i] = bytes[i] != 0;
+}
+
+void SerialBinaryRead::Serialize(const char* name, Array<double>* value)
+{
+    ReadArray(name, value);
+}
+
+void SerialBinaryRead::Serialize(const char* name, Array<float>* value)
+{
+    ReadArray(name, value);
+}
+
+void SerialBinaryRead::Serialize(const char* name, Array<int64_t>* value)
+{
+    ReadArray(name, value);
+}
+
+void SerialBinaryRead::Serialize(const char* name, Array<int16_t>* value)
+{
+    ReadArray(name, value);
+}
+
+void SerialBinaryRead::Serialize(const char* name, Array<uint8_t>* value)
+{
+    ReadArray(name, value);
+}
+
+void SerialBinaryRead::Serialize(const char* name, Array<int32_t>* value)
+{
+    ReadArray(name, value);
+}
+
+void SerialBinaryRead::Serialize(const char* name, Array<String>* value)
+{
+    int32_t count = 0;
+    ReadCount(name, &count, true, false);
+    if (static_cast<uint64_t>(static_cast<uint32_t>(count)) * 24 > MaxSerialCount) {
+        LogError("Invalid number of elements for " + NameText(name) + ": " + std::to_string(count));
+    } else {
+        value->assign(static_cast<size_t>(count), String());
+        for (int32_t i = 0; i < count; ++i)
+            Serialize(name, &(*value)[i], String());
+    }
+    End(name, false);
+}
+
+void SerialBinaryRead::Serialize(const char*, const StringArray&, int32_t* value, int32_t)
+{
+    Read(value, sizeof(*value));
+}
+
+void SerialBinaryRead::Serialize(const char*, bool* value, bool)
+{
+    uint8_t byte = 0;
+    if (Read(&byte, 1))
+        *value = byte != 0;
+}
+
+void SerialBinaryRead::Serialize(const char*, double* value, double)
+{
+    Read(value, sizeof(*value));
+}
+
+void SerialBinaryRead::Serialize(const char*, float* value, float)
+{
+    Read(value, sizeof(*value));
+}
+
+void SerialBinaryRead::Serialize(const char*, int64_t* value, int64_t)
+{
+    Read(value, sizeof(*value));
+}
+
+void SerialBinaryRead::Serialize(const char*, int32_t* value, int32_t)
+{
+    Read(value, sizeof(*value));
+}
+
+void SerialBinaryRead::Serialize(const char*, int16_t* value, int16_t)
+{
+    Read(value, sizeof(*value));
+}
+
+void SerialBinaryRead::Serialize(const char*, uint8_t* value, uint8_t)
+{
+    Read(value, sizeof(*value));
+}
+
+void SerialBinaryRead::Serialize(const char* name, String* value, const String&)
+{
+    int32_t length = 0;
+    ReadCount(name, &length, true, false);
+    value->assign(static_cast<size_t>(length), '\0');
+    if (length != 0)
+        Read(value->data(), static_cast<size_t>(length));
+    End(name, false);
+}
+
+void SerialBinaryRead::SerializeFlags(const char*, const StringArray&, int64_t* value, int64_t)
+{
+    Read(value, sizeof(*value));
+}
+
+void SerialBinaryRead::SerializeFlags(const char*, const StringArray&, int32_t* value, int32_t)
+{
+    Read(value, sizeof(*value));
+}
+
+void SerialBinaryRead::Begin(const char* name, int32_t* count, bool array, bool dynamic)
+{
+    ReadCount(name, count, array, dynamic);
+    // Past the nesting limit stored objects are not followed, so deep or cyclic input cannot exhaust the stack.
+    if (AtDepthLimit())
+        *count = 0;
+}
+
+void SerialBinaryRead::ReadCount(const char* name, int32_t* count, bool array, bool dynamic)
+{
+    Serial::Begin(name, count, array, dynamic);
+    int32_t stored = 0;
+    Read(&stored, sizeof(stored));
+    *count = stored;
+    if (!IsValidCount(stored, array)) {
+        LogInvalidCount(name, stored);
+        *count = 0;
+    }
+}
+
+} // namespace QEN

@@ -1,0 +1,176 @@
+// Members that are not a single scalar: owned and weak handles, handle arrays, native pointers.
+#include "Base/Serial.h"
+
+#include "Base/SerialInternal.h"
+
+namespace QEN {
+
+using namespace detail;
+
+namespace {
+
+StrongPtr<Abstract> CreateElement(const StrongPtr<Root::APINode>& type, Serial::Creator creator)
+{
+    if (type && type == Abstract::sType.lock())
+        LogWarning("Creating a dummy Abstract instance.");
+    if (creator)
+        return creator();
+    return NewInstance(type);
+}
+
+} // namespace
+
+void Serial::SerializePointer(
+    const char* name, StrongPtr<Abstract>* handle, StrongPtr<Root::APINode> type, Creator creator, bool element)
+{
+    int32_t count = *handle ? 1 : 0;
+    Begin(name, &count, false, false);
+    if (m_skipDepth == 0) {
+        if (count != 0) {
+            if (!*handle && mParenting)
+                *handle = CreateElement(type, creator);
+            SerializePointer(name, handle, element);
+            Next(name, 0, false);
+        } else if (*handle && !AtDepthLimit()) {
+            // An absent member keeps the object its member default made; otherwise it is emptied.
+            if (!name)
+                FailAssertion("attribute");
+            const SerialHooks& hooks = GetSerialHooks();
+            StrongPtr<Root::APINode> member;
+            if (hooks.FindMember)
+                member = hooks.FindMember(TypeOf(m_this.Ptr()), name);
+            if (!(member && hooks.HasDefault && hooks.HasDefault(member))) {
+                handle->reset();
+                SerializePointer(name, handle, element);
+            }
+        } else if (!*handle) {
+            SerializePointer(name, handle, element);
+        }
+    }
+    End(name, false);
+}
+
+void Serial::SerializePointer(const char* name, WeakPtr<Abstract>* handle, StrongPtr<Root::APINode>, bool element)
+{
+    int32_t count = *handle ? 1 : 0;
+    Begin(name, &count, false, false);
+    if (m_skipDepth == 0) {
+        if (count != 0) {
+            SerializeWeak(name, handle, element);
+            Next(name, 0, false);
+        } else if (!AtDepthLimit()) {
+            handle->reset();
+            SerializeWeak(name, handle, element);
+        }
+    }
+    End(name, false);
+}
+
+void Serial::SerializeChildren(const char* name, Array<StrongPtr<Abstract>>* children, StrongPtr<Root::APINode> type,
+    Creator creator, size_t elementSize)
+{
+    int32_t count = static_cast<int32_t>(children->size());
+    Begin(name, &count, true, false);
+    if (m_skipDepth == 0 && (!m_reading || ApplyArrayChange(name, *children, count, elementSize))) {
+        size_t deferredMark = m_deferred.size();
+        {
+            WalkScope scope(*this);
+            m_parent = m_this;
+            for (uint32_t i = 0; i < children->size(); ++i) {
+                m_currentName = name;
+                m_currentIndex = static_cast<int32_t>(i);
+                if (!(*children)[i] && mParenting)
+                    (*children)[i] = CreateElement(type, creator);
+                if (!(*children)[i] && !m_processor)
+                    LogWarning("Missing element index " + std::to_string(i) + " of array with "
+                        + std::to_string(children->size()) + " element(s).");
+                SerializePointer(name, &(*children)[i], true);
+                Next(name, 0, false);
+            }
+        }
+        RunDeferred(deferredMark);
+    }
+    End(name, false);
+}
+
+void Serial::SerializeChildren(const char* name, Array<WeakPtr<Abstract>>* children, StrongPtr<Root::APINode>)
+{
+    int32_t count = static_cast<int32_t>(children->size());
+    Begin(name, &count, true, false);
+    if (m_skipDepth == 0 && (!m_reading || ApplyArrayChange(name, *children, count, sizeof(WeakPtr<Abstract>)))) {
+        size_t deferredMark = m_deferred.size();
+        {
+            WalkScope scope(*this);
+            m_parent = m_this;
+            for (uint32_t i = 0; i < children->size(); ++i) {
+                m_currentName = name;
+                m_currentIndex = static_cast<int32_t>(i);
+                SerializeWeak(name, &(*children)[i], true);
+                Next(name, 0, false);
+            }
+        }
+        RunDeferred(deferredMark);
+    }
+    End(name, false);
+}
+
+void Serial::SerializeDynamicChildren(
+    const char* name, Array<StrongPtr<Abstract>>* children, StrongPtr<Root::APINode> type, size_t elementSize)
+{
+    if (m_skipDefaults && children->empty())
+        return;
+    int32_t count = static_cast<int32_t>(children->size());
+    Begin(name, &count, true, true);
+    if (m_skipDepth == 0 && (!m_reading || ApplyArrayChange(name, *children, count, elementSize))) {
+        WalkScope scope(*this);
+        m_parent = m_this;
+        for (uint32_t i = 0; i < children->size(); ++i) {
+            m_currentName = name;
+            m_currentIndex = static_cast<int32_t>(i);
+            SerializeDynamic(name, &(*children)[i], type, String());
+        }
+    }
+    End(name, true);
+}
+
+void Serial::SerializeNativePointers(const char* name, Array<void*>* elements, StrongPtr<Root::APINode> type)
+{
+    CheckPointer(type);
+    const SerialHooks& hooks = GetSerialHooks();
+    int32_t count = static_cast<int32_t>(elements->size());
+    Begin(name, &count, true, false);
+    if (m_skipDepth == 0 && (!m_reading || ApplyArrayChange(name, *elements, count, sizeof(void*)))) {
+        WalkScope scope(*this);
+        m_parent = m_this;
+        for (uint32_t i = 0; i < elements->size(); ++i) {
+            m_currentName = name;
+            m_currentIndex = static_cast<int32_t>(i);
+            if (!(*elements)[i] && m_reading && hooks.NewNative)
+                (*elements)[i] = hooks.NewNative(type);
+            if ((*elements)[i] && hooks.SerializeNative)
+                hooks.SerializeNative(type, (*elements)[i], this);
+            Next(name, 0, false);
+        }
+    }
+    End(name, false);
+}
+
+void Serial::SerializeNativePointer(const char* name, void* element, StrongPtr<Root::APINode> type)
+{
+    CheckPointer(type);
+    int32_t count = 1;
+    Begin(name, &count, false, false);
+    if (count != 0 && m_skipDepth == 0) {
+        {
+            WalkScope scope(*this);
+            m_parent = m_this;
+            m_currentName = name;
+            if (auto serializeNative = GetSerialHooks().SerializeNative)
+                serializeNative(type, element, this);
+        }
+        Next(name, 0, false);
+    }
+    End(name, false);
+}
+
+} // namespace QEN

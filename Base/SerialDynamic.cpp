@@ -1,0 +1,44 @@
+// Members whose object may be of any type derived from the declared one: the type travels with the object.
+#include "Base/Serial.h"
+
+#include "Base/SerialInternal.h"
+
+namespace QEN {
+
+using namespace detail;
+
+void Serial::SerializeDynamic(
+    const char* name, StrongPtr<Abstract>* pointer, StrongPtr<Root::APINode> expectedType, const String& defaultValue)
+{
+    if (!expectedType)
+        FailAssertion("expectedType");
+    WeakPtr<Root::APINode> type;
+    if (*pointer)
+        type = (*pointer)->GetType(false);
+    StrongPtr<Root::APINode> oldType = type.lock();
+
+    SerializeAPINode(&type);
+
+    StrongPtr<Root::APINode> newType = type.lock();
+    if (newType == oldType) {
+        if (mParenting && *pointer)
+            FailAssertion("!mParenting || !pointer");
+    } else if (newType) {
+        if (NodeType(newType) == NodeTypeUnresolved) {
+            LogWarning("Type does not exist: '" + NodeURI(newType) + "'.");
+            pointer->reset();
+        } else if (IsA(newType, expectedType)) {
+            *pointer = NewInstance(newType);
+        } else {
+            LogWarning("Dynamic type '" + NodeURI(newType) + "' is not a '" + NodeURI(expectedType) + "'.");
+            pointer->reset();
+        }
+    } else {
+        pointer->reset();
+    }
+
+    SerializePointer(name, pointer, false);
+    Next(name, 0, true);
+}
+
+} // namespace QEN

@@ -1,0 +1,92 @@
+// The document and the extra element level of members of dynamic type, shared by XML reader and writer.
+#include "Base/SerialXML.h"
+
+#include "Base/SerialInternal.h"
+
+#include <tinyxml2.h>
+
+namespace QEN {
+
+using namespace detail;
+
+SerialXML::SerialXML()
+    : m_document(new tinyxml2::XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE))
+{
+    m_textBased = true;
+    // The writer never nests deeper than the reader's parser accepts, and a pointer cycle ends there.
+    m_depthLimit = TINYXML2_MAX_ELEMENT_DEPTH;
+}
+
+SerialXML::~SerialXML()
+{
+    delete m_document;
+}
+
+bool SerialXML::HasError()
+{
+    return m_document->Error() || Serial::HasError();
+}
+
+String SerialXML::GetError()
+{
+    if (!m_document->Error())
+        return Serial::GetError();
+    return String(m_document->ErrorName()) + ": " + m_document->ErrorStr();
+}
+
+bool SerialXML::EnterLevel(const char* name, int32_t* count, bool array)
+{
+    Serial::Begin(name, count, array, false);
+    return !AtDepthLimit();
+}
+
+void SerialXML::MoveNext(const char* name)
+{
+    tinyxml2::XMLElement* next = m_current->NextSiblingElement(name);
+    if (!next) {
+        tinyxml2::XMLNode* parent = m_current->Parent();
+        next = parent ? parent->ToElement() : nullptr;
+        if (!next) {
+            Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal, "Invalid read serialization.");
+            FatalExit();
+        }
+    }
+    m_current = next;
+}
+
+void SerialXML::Begin(const char* name, int32_t* count, bool array, bool dynamic)
+{
+    if (!dynamic)
+        FailAssertion("dynamic");
+    int32_t present = 1;
+    Begin(name, &present, false, false);
+    if (present != 0) {
+        Begin(nullptr, count, array, false);
+    } else {
+        *count = 0;
+        m_dynamicEmpty = true;
+    }
+}
+
+void SerialXML::Next(const char* name, int32_t index, bool dynamic)
+{
+    if (!dynamic)
+        FailAssertion("dynamic");
+    Next(nullptr, index, false);
+}
+
+void SerialXML::End(const char* name, bool dynamic)
+{
+    if (dynamic) {
+        if (m_dynamicEmpty) {
+            m_dynamicEmpty = false;
+        } else {
+            Next(name, 0, false);
+            // Closes the level of the value elements opened inside the member's element.
+            Serial::End(nullptr, false);
+        }
+    }
+    Serial::End(name, false);
+}
+
+} // namespace QEN

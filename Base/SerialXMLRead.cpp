@@ -1,0 +1,327 @@
+// The XML reader: attributes into scalars, child elements into members, names into enums and flags.
+#include "Base/SerialXMLRead.h"
+
+#include "Base/Base64.h"
+#include "Base/SerialInternal.h"
+
+#include <tinyxml2.h>
+
+namespace QEN {
+
+using namespace detail;
+
+namespace {
+
+constexpr int32_t LaunchServer = 1;
+constexpr int32_t LaunchSlave = 3;
+
+int32_t LaunchMode()
+{
+    auto launchMode = GetSerialHooks().LaunchMode;
+    return launchMode ? launchMode() : 0;
+}
+
+int32_t FindName(const StringArray& names, const String& text)
+{
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == text)
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+} // namespace
+
+SerialXMLRead::SerialXMLRead()
+{
+    m_reading = true;
+    mParenting = true;
+}
+
+SerialXMLRead::SerialXMLRead(const String& path)
+    : SerialXMLRead()
+{
+    LoadFile(path);
+}
+
+void SerialXMLRead::LoadFile(const String& path)
+{
+    m_document->LoadFile(path.c_str());
+    m_current = m_document->FirstChildElement();
+}
+
+void SerialXMLRead::Parse(const String& text)
+{
+    m_document->Parse(text.data(), text.size());
+    m_current = m_document->FirstChildElement();
+}
+
+const char* SerialXMLRead::Attribute(const char* name) const
+{
+    if (!m_current || !name)
+        return nullptr;
+    return m_current->Attribute(name);
+}
+
+void SerialXMLRead::Serialize(const char* name, bool* value, bool defaultValue)
+{
+    *value = defaultValue;
+    if (const char* text = Attribute(name))
+        tinyxml2::XMLUtil::ToBool(text, value);
+}
+
+void SerialXMLRead::Serialize(const char* name, double* value, double defaultValue)
+{
+    *value = defaultValue;
+    if (const char* text = Attribute(name))
+        tinyxml2::XMLUtil::ToDouble(text, value);
+}
+
+void SerialXMLRead::Serialize(const char* name, float* value, float defaultValue)
+{
+    *value = defaultValue;
+    if (const char* text = Attribute(name))
+        tinyxml2::XMLUtil::ToFloat(text, value);
+}
+
+void SerialXMLRead::Serialize(const char* name, int64_t* value, int64_t defaultValue)
+{
+    *value = defaultValue;
+    if (const char* text = Attribute(name))
+        tinyxml2::XMLUtil::ToInt64(text, value);
+}
+
+void SerialXMLRead::Serialize(const char* name, int32_t* value, int32_t defaultValue)
+{
+    *value = defaultValue;
+    if (const char* text = Attribute(name))
+        tinyxml2::XMLUtil::ToInt(text, value);
+}
+
+void SerialXMLRead::Serialize(const char* name, int16_t* value, int16_t defaultValue)
+{
+    int parsed = defaultValue;
+    if (const char* text = Attribute(name))
+        tinyxml2::XMLUtil::ToInt(text, &parsed);
+    *value = static_cast<int16_t>(parsed);
+}
+
+void SerialXMLRead::Serialize(const char* name, uint8_t* value, uint8_t defaultValue)
+{
+    int parsed = defaultValue;
+    if (const char* text = Attribute(name))
+        tinyxml2::XMLUtil::ToInt(text, &parsed);
+    *value = static_cast<uint8_t>(parsed);
+}
+
+void SerialXMLRead::Serialize(const char* name, String* value, const String& defaultValue)
+{
+    if (!name) {
+        *value = m_current ? String(m_current->Name()) : String();
+        return;
+    }
+    const char* text = Attribute(name);
+    *value = text ? String(text) : defaultValue;
+}
+
+void SerialXMLRead::Serialize(const char* name, Array<uint8_t>* value)
+{
+    String text;
+    Serialize(name, &text, String());
+    String bytes = DecodeBase64(text);
+    value->assign(bytes.begin(), bytes.end());
+}
+
+namespace {
+
+bool ParseScalar(const char* text, bool* value)
+{
+    return tinyxml2::XMLUtil::ToBool(text, value);
+}
+
+bool ParseScalar(const char* text, double* value)
+{
+    return tinyxml2::XMLUtil::ToDouble(text, value);
+}
+
+bool ParseScalar(const char* text, float* value)
+{
+    return tinyxml2::XMLUtil::ToFloat(text, value);
+}
+
+bool ParseScalar(const char* text, int64_t* value)
+{
+    return tinyxml2::XMLUtil::ToInt64(text, value);
+}
+
+bool ParseScalar(const char* text, int32_t* value)
+{
+    return tinyxml2::XMLUtil::ToInt(text, value);
+}
+
+bool ParseScalar(const char* text, int16_t* value)
+{
+    int parsed = 0;
+    if (!tinyxml2::XMLUtil::ToInt(text, &parsed))
+        return false;
+    *value = static_cast<int16_t>(parsed);
+    return true;
+}
+
+bool ParseScalar(const char* text, String* value)
+{
+    *value = text;
+    return true;
+}
+
+} // namespace
+
+template <class T> void SerialXMLRead::ReadElements(const char* name, Array<T>* value)
+{
+    value->clear();
+    for (uint32_t i = 0; i < MaxSerialCount; ++i) {
+        String attribute = (NameText(name) + std::to_string(i)).substr(0, 255);
+        const char* text = Attribute(attribute.c_str());
+        T parsed {};
+        if (!text || !ParseScalar(text, &parsed))
+            break;
+        value->push_back(parsed);
+    }
+}
+
+void SerialXMLRead::Serialize(const char* name, Array<bool>* value)
+{
+    ReadElements(name, value);
+}
+
+void SerialXMLRead::Serialize(const char* name, Array<double>* value)
+{
+    ReadElements(name, value);
+}
+
+void SerialXMLRead::Serialize(const char* name, Array<float>* value)
+{
+    ReadElements(name, value);
+}
+
+void SerialXMLRead::Serialize(const char* name, Array<int64_t>* value)
+{
+    ReadElements(name, value);
+}
+
+void SerialXMLRead::Serialize(const char* name, Array<int16_t>* value)
+{
+    ReadElements(name, value);
+}
+
+void SerialXMLRead::Serialize(const char* name, Array<int32_t>* value)
+{
+    ReadElements(name, value);
+}
+
+void SerialXMLRead::Serialize(const char* name, Array<String>* value)
+{
+    ReadElements(name, value);
+}
+
+void SerialXMLRead::Serialize(const char* name, const StringArray& names, int32_t* value, int32_t defaultValue)
+{
+    String text;
+    Serialize(name, &text, String());
+    *value = defaultValue;
+    if (text.empty())
+        return;
+    int32_t index = FindName(names, text);
+    if (index >= 0) {
+        *value = index;
+        return;
+    }
+    // The plug-in descriptions name node kinds that the reading enum does not list.
+    if (!name && m_currentName) {
+        String current = m_currentName;
+        if ((current == "Object" && text == "APINode") || (current == "API" && text == "API"))
+            return;
+    }
+    int32_t mode = LaunchMode();
+    auto level
+        = mode >= LaunchServer && mode <= LaunchSlave ? Root::Enum_LogLevel::E_Verbose : Root::Enum_LogLevel::E_Warning;
+    Log(Root::Enum_LogProcess::E_Engine, level,
+        "Unknown XML enum constant for '" + NameText(name) + "': " + text + ".");
+}
+
+uint64_t SerialXMLRead::ReadFlags(const char* name, const StringArray& names, uint64_t defaultValue, int bits)
+{
+    if (!name)
+        FailAssertion("attribute");
+    const char* attribute = Attribute(name);
+    if (!attribute)
+        return defaultValue;
+    String text = attribute;
+    uint64_t value = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        if (comma == String::npos)
+            comma = text.size();
+        String piece = text.substr(start, comma - start);
+        start = comma + 1;
+        if (piece.empty())
+            continue;
+        int32_t index = FindName(names, piece);
+        if (index >= 0 && index < bits)
+            value |= uint64_t(1) << index;
+        else
+            Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Verbose,
+                "Unknown XML flag constant for '" + String(name) + "': " + piece + ".");
+    }
+    return value;
+}
+
+void SerialXMLRead::SerializeFlags(const char* name, const StringArray& names, int64_t* value, int64_t defaultValue)
+{
+    *value = static_cast<int64_t>(ReadFlags(name, names, static_cast<uint64_t>(defaultValue), 64));
+}
+
+void SerialXMLRead::SerializeFlags(const char* name, const StringArray& names, int32_t* value, int32_t defaultValue)
+{
+    *value = static_cast<int32_t>(ReadFlags(name, names, static_cast<uint32_t>(defaultValue), 32));
+}
+
+void SerialXMLRead::Begin(const char* name, int32_t* count, bool array, bool dynamic)
+{
+    if (dynamic) {
+        SerialXML::Begin(name, count, array, dynamic);
+        return;
+    }
+    bool belowLimit = EnterLevel(name, count, array);
+    int32_t found = 0;
+    tinyxml2::XMLElement* first = m_current ? m_current->FirstChildElement(name) : nullptr;
+    for (tinyxml2::XMLElement* child = first; child; child = child->NextSiblingElement(name))
+        ++found;
+    *count = found;
+    if (!IsValidCount(found, array)) {
+        LogInvalidCount(name, found);
+        *count = 0;
+    }
+    if (!belowLimit)
+        *count = 0;
+    if (*count > 0)
+        m_current = first;
+}
+
+void SerialXMLRead::Next(const char* name, int32_t index, bool dynamic)
+{
+    if (dynamic) {
+        SerialXML::Next(name, index, dynamic);
+        return;
+    }
+    if (m_current)
+        MoveNext(name);
+}
+
+void SerialXMLRead::SerializeOverride(const char* name, bool* mark)
+{
+    *mark = m_current && name && (m_current->Attribute(name) || m_current->FirstChildElement(name));
+}
+
+} // namespace QEN

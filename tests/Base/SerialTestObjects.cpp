@@ -1,0 +1,256 @@
+// The hand-made API tree behind the serializer tests.
+#include "SerialTestObjects.h"
+
+#include "Base/Log.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+String Root::APINode::GetURI() const
+{
+    QEN::StrongPtr<APINode> parent = Parent.lock();
+    if (parent && parent->Parent)
+        return parent->GetURI() + "." + Name;
+    return Name;
+}
+
+namespace QENTest {
+
+const QEN::StringArray g_kindNames = { "None", "First", "Second" };
+const QEN::StringArray g_optionNames = { "A", "B", "C" };
+
+void Sample::Serialize(QEN::Serial* serial)
+{
+    static const Point defaultPoint;
+    serial->SetThis(this);
+    serial->Serialize("Flag", &flag, false);
+    serial->Serialize("Byte", &byte, uint8_t(0));
+    serial->Serialize("Small", &small, int16_t(0));
+    serial->Serialize("Number", &number, 0);
+    serial->SerializeOverride("Number", &numberOverride);
+    serial->Serialize("Big", &big, int64_t(0));
+    serial->Serialize("Single", &single, 0.0f);
+    serial->Serialize("Real", &real, 0.0);
+    serial->Serialize("Text", &text, String());
+    serial->Serialize("Kind", g_kindNames, &kind, 0);
+    serial->SerializeFlags("Options", g_optionNames, &options, 0);
+    serial->SerializeFlags("WideOptions", g_optionNames, &wideOptions, int64_t(0));
+    serial->Serialize("Bools", &bools);
+    serial->Serialize("Bytes", &bytes);
+    serial->Serialize("Shorts", &shorts);
+    serial->Serialize("Ints", &ints);
+    serial->Serialize("Longs", &longs);
+    serial->Serialize("Floats", &floats);
+    serial->Serialize("Doubles", &doubles);
+    serial->Serialize("Texts", &texts);
+    serial->SerializeMember("Point", &point, &defaultPoint);
+    serial->SerializeConnection("Points", &points);
+    serial->SerializePointer("Child", &child, sType.lock(), nullptr, false);
+    serial->SerializePointer("Peer", &peer, sType.lock(), false);
+    serial->SerializeChildren("Children", &children, sType.lock(), nullptr);
+    // The pattern generated for a member of dynamic type.
+    if (!(serial->IsSkippingDefaults() && !shape)) {
+        int32_t count = 1;
+        serial->Begin("Shape", &count, false, true);
+        StrongPtr<Abstract> object = shape;
+        if (serial->GetSkipDepth() == 0 && count != 0)
+            serial->SerializeDynamic("Shape", &object, Shape::sType.lock(), String());
+        if (count == 0)
+            object.reset();
+        shape = QEN::detail::HandleAs<Shape>(object);
+        serial->End("Shape", true);
+    }
+    serial->SerializeDynamicChildren("Shapes", &shapes);
+    serial->SerializeAPINode("TypeRef", &typeRef, String(), false);
+}
+
+namespace {
+
+TestTree* g_tree = nullptr;
+
+StrongPtr<Abstract> NewSample()
+{
+    StrongPtr<Sample> sample = QEN::NewPtr<Sample>();
+    sample->Constructor();
+    sample->PostInit();
+    return sample;
+}
+
+StrongPtr<Abstract> NewCircle()
+{
+    return QEN::NewPtr<Circle>();
+}
+
+StrongPtr<Abstract> NewSquare()
+{
+    return QEN::NewPtr<Square>();
+}
+
+StrongPtr<Root::APINode> Descend(StrongPtr<Root::APINode> node, const QEN::StringArray& names)
+{
+    for (const String& name : names) {
+        StrongPtr<Root::APINode> next;
+        for (const StrongPtr<Root::APINode>& child : node->Children) {
+            if (child->Name == name)
+                next = child;
+        }
+        if (!next)
+            return {};
+        node = next;
+    }
+    return node;
+}
+
+QEN::StringArray SplitDots(const String& text)
+{
+    QEN::StringArray parts;
+    std::stringstream stream(text);
+    String part;
+    while (std::getline(stream, part, '.'))
+        parts.push_back(part);
+    return parts;
+}
+
+StrongPtr<Root::APINode> FindURI(const String& uri, const StrongPtr<Abstract>&)
+{
+    return g_tree->Find(uri);
+}
+
+StrongPtr<Root::APINode> AsNode(const StrongPtr<Abstract>& object)
+{
+    if (!dynamic_cast<Root::APINode*>(object.Ptr()))
+        return {};
+    return QEN::StaticCast<Root::APINode>(object);
+}
+
+} // namespace
+
+TestTree::TestTree()
+{
+    g_tree = this;
+    root = QEN::NewPtr<Root::APINode>();
+    root->Name = "Root";
+    root->NodeType = 0;
+    StrongPtr<Root::APINode> test = Add(root, "Test", 2);
+    abstractType = Add(root, "Abstract", 4);
+    apiNodeType = Add(root, "APINode", 4, abstractType);
+    sampleType = Add(test, "Sample", 4, abstractType);
+    sampleType->Create = &NewSample;
+    shapeType = Add(test, "Shape", 4, abstractType);
+    circleType = Add(test, "Circle", 4, shapeType);
+    circleType->Create = &NewCircle;
+    squareType = Add(test, "Square", 4, shapeType);
+    squareType->Create = &NewSquare;
+    otherType = Add(test, "Other", 4, abstractType);
+    Add(sampleType, "Number", 5);
+    Add(sampleType, "Child", 5)->Default = "null";
+    Add(sampleType, "Argument", 8);
+
+    Abstract::sType = abstractType;
+    Root::APINode::sType = apiNodeType;
+    Sample::sType = sampleType;
+    Shape::sType = shapeType;
+    Circle::sType = circleType;
+    Square::sType = squareType;
+
+    QEN::ObjectModelHooks objectHooks;
+    objectHooks.APINodeType = &Root::APINode::sType;
+    objectHooks.TypeURI = [](const StrongPtr<Root::APINode>& type) { return type->GetURI(); };
+    objectHooks.FindType = [](const String& uri) { return g_tree->Find(uri); };
+    m_previousObjectHooks = QEN::SetObjectModelHooks(objectHooks);
+
+    QEN::SerialHooks hooks;
+    hooks.FindURI = &FindURI;
+    hooks.FindInTree = [](const StrongPtr<Abstract>& context, const QEN::StringArray& names) {
+        StrongPtr<Root::APINode> node = AsNode(context);
+        while (node && node->Parent)
+            node = node->Parent.lock();
+        return node ? Descend(node, names) : StrongPtr<Root::APINode>();
+    };
+    hooks.CallFindURI = [](const StrongPtr<Root::APINode>&, const String& uri, const StrongPtr<Abstract>&) {
+        return StrongPtr<Abstract>(g_tree->Find(uri));
+    };
+    hooks.IsA = [](const StrongPtr<Root::APINode>& type, const StrongPtr<Root::APINode>& base) {
+        for (StrongPtr<Root::APINode> node = type; node; node = node->BaseType.lock()) {
+            if (node == base)
+                return true;
+        }
+        return false;
+    };
+    hooks.NodeType = [](const StrongPtr<Root::APINode>& node) { return node->NodeType; };
+    hooks.New = [](const StrongPtr<Root::APINode>& type) {
+        if (type->Create)
+            return type->Create();
+        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
+            "Cannot create instance of class: " + type->GetURI());
+        return StrongPtr<Abstract>();
+    };
+    hooks.FindMember = [](const StrongPtr<Root::APINode>& type, const String& name) {
+        return type ? Descend(type, { name }) : StrongPtr<Root::APINode>();
+    };
+    hooks.HasDefault
+        = [](const StrongPtr<Root::APINode>& member) { return !member->Default.empty() && member->Default != "null"; };
+    hooks.NodeAsObject = [](const StrongPtr<Root::APINode>& node) { return StrongPtr<Abstract>(node); };
+    hooks.ObjectAsNode = &AsNode;
+    m_previousSerialHooks = QEN::SetSerialHooks(hooks);
+}
+
+TestTree::~TestTree()
+{
+    QEN::SetSerialHooks(m_previousSerialHooks);
+    QEN::SetObjectModelHooks(m_previousObjectHooks);
+    g_tree = nullptr;
+}
+
+StrongPtr<Root::APINode> TestTree::Add(
+    const StrongPtr<Root::APINode>& parent, const String& name, int32_t nodeType, const StrongPtr<Root::APINode>& base)
+{
+    StrongPtr<Root::APINode> node = QEN::NewPtr<Root::APINode>();
+    node->Name = name;
+    node->NodeType = nodeType;
+    node->BaseType = base;
+    node->Parent = parent;
+    parent->Children.push_back(node);
+    return node;
+}
+
+StrongPtr<Root::APINode> TestTree::Find(const String& uri) const
+{
+    if (uri.empty() || uri == "void")
+        return {};
+    if (StrongPtr<Root::APINode> node = Descend(root, SplitDots(uri)))
+        return node;
+    StrongPtr<Root::APINode>& node = const_cast<TestTree*>(this)->unresolved[uri];
+    if (!node) {
+        node = QEN::NewPtr<Root::APINode>();
+        node->Name = uri;
+        node->NodeType = 12;
+    }
+    return node;
+}
+
+String ReadFile(const String& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+int RunCommand(const String& command, String* output)
+{
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
+        if (output)
+            output->append(buffer, read);
+    }
+    int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace QENTest
