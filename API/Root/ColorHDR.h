@@ -1,6 +1,8 @@
 // Floating-point colour of the renderer; values above 1 are allowed and nothing clamps.
 #pragma once
 
+#include "Base/Array.h"
+
 namespace Root {
 
 class Color;
@@ -29,6 +31,9 @@ public:
     static ColorHDR _New3(const ColorHDR& color, float alpha) { return { color.Red, color.Green, color.Blue, alpha }; }
     // Each byte divided by 255.
     static ColorHDR _New4(const Color& color);
+
+    // A new array [Red, Green, Blue, Alpha].
+    QEN::Array<float> Array() const { return { Red, Green, Blue, Alpha }; }
 
     static ColorHDR Add(const ColorHDR& a, const ColorHDR& b);
     static ColorHDR Subtract(const ColorHDR& a, const ColorHDR& b);

@@ -1,6 +1,8 @@
 // Three-component float vector: positions, directions and scale factors in space.
 #pragma once
 
+#include "Base/Array.h"
+
 namespace Root {
 
 class Vector2;
@@ -34,6 +36,8 @@ public:
     Vector3 Normalized() const;
     // Exact comparison: -0 counts as zero, NaN does not.
     bool IsZero() const { return X == 0.0f && Y == 0.0f && Z == 0.0f; }
+    // A new array [X, Y, Z].
+    QEN::Array<float> Array() const { return { X, Y, Z }; }
 
     static Vector3 Add(const Vector3& a, const Vector3& b);
     static Vector3 Subtract(const Vector3& a, const Vector3& b);

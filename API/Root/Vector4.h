@@ -2,6 +2,7 @@
 #pragma once
 
 #include "API/Root/GeometryEnums.h"
+#include "Base/Array.h"
 
 namespace Root {
 
@@ -36,6 +37,8 @@ public:
     // Rotation angles about X, Y and Z in radians, extracted in the order Z-X-Y.
     Vector3 AnglesXYZ() const;
     Vector3 AnglesXYZDeg() const;
+    // A new array [X, Y, Z, W].
+    QEN::Array<float> Array() const { return { X, Y, Z, W }; }
 
     // R_z(Z) · R_x(X) · R_y(Y): the rotation about Y acts first.
     static Vector4 CreateAnglesXYZ(const Vector3& angles);
