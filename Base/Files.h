@@ -1,0 +1,38 @@
+// Whole-file reads and writes and the folder operations of the engine, on UTF-8 paths.
+#pragma once
+
+#include "Base/String.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace QEN {
+
+// Both / and \ separate path levels; a \ is taken as / before the system sees the path.
+
+// Up to length bytes from offset (a negative offset counts from the end); empty on failure, logged.
+String ReadFileBytes(const String& path, int32_t offset, int32_t length);
+// Creates or empties the file and writes the bytes; missing folders are not created.
+bool SaveFileBytes(const String& path, const String& bytes);
+// Writes the elements one after another with nothing between them.
+bool SaveFileStrings(const String& path, const std::vector<String>& parts);
+
+// Size in bytes (0 for a folder); 0 with a warning when the path cannot be examined.
+int64_t QueryFileSize(const String& path);
+// Seconds since 1970 of the last change, or -1 when the path cannot be examined.
+int64_t QueryFileModifiedTime(const String& path);
+bool PathExists(const String& path);
+bool IsFolder(const String& path);
+
+// Creates the folder and every missing parent; only / separates levels here.
+void CreateFolders(const String& path);
+// Copies a file, or a folder with everything in it; a file copied onto a folder lands inside it.
+bool CopyPath(const String& from, const String& to, bool overwrite);
+// Moves or renames a file or folder, replacing an existing file or empty folder.
+bool RenamePath(const String& from, const String& to);
+// Relative paths (prefix + name) of the entries, in the system's order; recursive listings put a
+// folder before its contents.
+std::vector<String> ListFolder(
+    const String& path, bool includeFiles, bool includeFolders, bool recursive, String prefix);
+
+} // namespace QEN
