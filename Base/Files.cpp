@@ -146,19 +146,22 @@ bool IsFolder(const String& path)
 void CreateFolders(const String& path)
 {
     // Walk up while the parent (the part before the last /) is missing, then create top-down.
-    // Iterative, so a path of many separators cannot exhaust the stack.
-    std::vector<String> missing { path };
-    for (String current = path;;) {
-        size_t separator = current.rfind('/');
-        if (separator == String::npos)
+    // Iterative, and a run of separators counts as one step: "a//" names the folder "a".
+    String native = NativePath(path);
+    std::vector<size_t> missing { path.size() };
+    for (size_t length = path.size();;) {
+        size_t separator = path.rfind('/', length == 0 ? 0 : length - 1);
+        if (separator == String::npos || length == 0)
             break;
-        current.resize(separator);
-        if (Platform::StatusOf(NativePath(current)).Exists())
+        while (separator > 0 && path[separator - 1] == '/')
+            --separator;
+        if (separator == 0 || Platform::StatusOf(native.substr(0, separator)).Exists())
             break;
-        missing.push_back(current);
+        length = separator;
+        missing.push_back(length);
     }
-    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder)
-        Platform::MakeFolder(NativePath(*folder));
+    for (auto length = missing.rbegin(); length != missing.rend(); ++length)
+        Platform::MakeFolder(native.substr(0, *length));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -262,8 +263,11 @@ TEST_F(Files, CreateFoldersTakesABackslashPathAsOneLevel)
 
 TEST_F(Files, CreateFoldersSurvivesLongRunsOfSeparators)
 {
-    QEN::CreateFolders(Path("deep") + std::string(20000, '/') + "end");
+    QEN::CreateFolders(Path("deep") + std::string(2000, '/') + "end");
     EXPECT_TRUE(IsDirectory("deep/end"));
+    // Too long for the system, but it must come back rather than exhaust the stack.
+    QEN::CreateFolders(Path("long") + std::string(1000000, '/') + "end");
+    EXPECT_FALSE(Exists("long/end"));
 }
 
 // ---- Copying ----
