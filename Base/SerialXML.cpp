@@ -13,8 +13,9 @@ SerialXML::SerialXML()
     : m_document(new tinyxml2::XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE))
 {
     m_textBased = true;
-    // The writer never nests deeper than the reader's parser accepts, and a pointer cycle ends there.
-    m_depthLimit = TINYXML2_MAX_ELEMENT_DEPTH;
+    // The writer never nests deeper than the reader's parser accepts (the "Root" element and the levels below
+    // it), and a pointer cycle ends there.
+    m_depthLimit = TINYXML2_MAX_ELEMENT_DEPTH - 2;
 }
 
 SerialXML::~SerialXML()

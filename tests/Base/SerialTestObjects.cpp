@@ -230,6 +230,102 @@ StrongPtr<Root::APINode> TestTree::Find(const String& uri) const
     return node;
 }
 
+StrongPtr<Sample> MakeFullSample(const TestTree& tree)
+{
+    StrongPtr<Sample> sample = QEN::StaticCast<Sample>(NewSample());
+    sample->flag = true;
+    sample->byte = 200;
+    sample->small = -300;
+    sample->number = 123456;
+    sample->numberOverride = true;
+    sample->big = -(int64_t(1) << 40);
+    sample->single = 1.25f;
+    sample->real = 0.1;
+    sample->text = "h\xc3\xa9llo <&> \"quoted\"";
+    sample->kind = 2;
+    sample->options = 5;
+    sample->wideOptions = 6;
+    sample->bools = { true, false, true };
+    sample->bytes = { 0, 1, 254, 255 };
+    sample->shorts = { -1, 2 };
+    sample->ints = { 7, -8, 9 };
+    sample->longs = { int64_t(1) << 50 };
+    sample->floats = { 0.5f, -3.75f };
+    sample->doubles = { 1e300, -0.3 };
+    sample->texts = { "first", "", "third" };
+    sample->point = { 3, -4 };
+    sample->points = { { 1, 2 }, { 0, 0 }, { 5, 6 } };
+    sample->child = QEN::StaticCast<Sample>(NewSample());
+    sample->child->number = 42;
+    sample->child->numberOverride = true;
+    sample->child->text = "child";
+    for (int i = 0; i < 2; ++i) {
+        StrongPtr<Sample> element = QEN::StaticCast<Sample>(NewSample());
+        element->number = 100 + i;
+        element->numberOverride = true;
+        sample->children.push_back(element);
+    }
+    StrongPtr<Circle> circle = QEN::NewPtr<Circle>();
+    circle->radius = 2.5f;
+    sample->shape = circle;
+    StrongPtr<Square> square = QEN::NewPtr<Square>();
+    square->side = 7;
+    sample->shapes = { square, QEN::NewPtr<Circle>() };
+    sample->typeRef = tree.squareType;
+    return sample;
+}
+
+void ExpectSameSample(const Sample& expected, const Sample& actual)
+{
+    EXPECT_EQ(actual.flag, expected.flag);
+    EXPECT_EQ(actual.byte, expected.byte);
+    EXPECT_EQ(actual.small, expected.small);
+    EXPECT_EQ(actual.number, expected.number);
+    EXPECT_EQ(actual.numberOverride, expected.numberOverride);
+    EXPECT_EQ(actual.big, expected.big);
+    EXPECT_EQ(actual.single, expected.single);
+    EXPECT_EQ(actual.real, expected.real);
+    EXPECT_EQ(actual.text, expected.text);
+    EXPECT_EQ(actual.kind, expected.kind);
+    EXPECT_EQ(actual.options, expected.options);
+    EXPECT_EQ(actual.wideOptions, expected.wideOptions);
+    EXPECT_EQ(actual.bools, expected.bools);
+    EXPECT_EQ(actual.bytes, expected.bytes);
+    EXPECT_EQ(actual.shorts, expected.shorts);
+    EXPECT_EQ(actual.ints, expected.ints);
+    EXPECT_EQ(actual.longs, expected.longs);
+    EXPECT_EQ(actual.floats, expected.floats);
+    EXPECT_EQ(actual.doubles, expected.doubles);
+    EXPECT_EQ(actual.texts, expected.texts);
+    EXPECT_EQ(actual.point, expected.point);
+    EXPECT_EQ(actual.points, expected.points);
+    EXPECT_EQ(actual.typeRef.lock(), expected.typeRef.lock());
+    ASSERT_EQ(bool(actual.child), bool(expected.child));
+    if (expected.child) {
+        SCOPED_TRACE("child");
+        ExpectSameSample(*expected.child, *actual.child);
+    }
+    ASSERT_EQ(actual.children.size(), expected.children.size());
+    for (size_t i = 0; i < expected.children.size(); ++i) {
+        SCOPED_TRACE("children " + std::to_string(i));
+        ExpectSameSample(*expected.children[i], *actual.children[i]);
+    }
+    auto sameShape = [](const StrongPtr<Shape>& a, const StrongPtr<Shape>& b) {
+        ASSERT_EQ(bool(a), bool(b));
+        if (!a)
+            return;
+        ASSERT_EQ(a->GetType().lock(), b->GetType().lock());
+        if (auto* circle = dynamic_cast<Circle*>(a.Ptr()))
+            EXPECT_EQ(circle->radius, static_cast<Circle*>(b.Ptr())->radius);
+        if (auto* square = dynamic_cast<Square*>(a.Ptr()))
+            EXPECT_EQ(square->side, static_cast<Square*>(b.Ptr())->side);
+    };
+    sameShape(expected.shape, actual.shape);
+    ASSERT_EQ(actual.shapes.size(), expected.shapes.size());
+    for (size_t i = 0; i < expected.shapes.size(); ++i)
+        sameShape(expected.shapes[i], actual.shapes[i]);
+}
+
 String ReadFile(const String& path)
 {
     std::ifstream file(path, std::ios::binary);

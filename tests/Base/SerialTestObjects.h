@@ -8,6 +8,8 @@
 #include "Base/SerialHooks.h"
 #include "Base/TypeName.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 
 namespace Root {
@@ -158,6 +160,11 @@ private:
     QEN::ObjectModelHooks m_previousObjectHooks;
     QEN::SerialHooks m_previousSerialHooks;
 };
+
+// A sample with every member set away from its default, an owned child, children and shapes.
+StrongPtr<Sample> MakeFullSample(const TestTree& tree);
+// Compares every member that the serializers store (the weak peer is not stored by value).
+void ExpectSameSample(const Sample& expected, const Sample& actual);
 
 // Reads the file a test wrote, whole.
 String ReadFile(const String& path);
