@@ -97,6 +97,11 @@ void gui_container::fit(bool force)
     gui_size minimum(0, 0);
     for (gui_widget* child : m_children)
         minimum = minimum.max(child->get_best_size());
+    fit_to(minimum, force);
+}
+
+void gui_container::fit_to(gui_size minimum, bool force)
+{
     gui_size before = get_size();
     set_minimum(minimum.width, minimum.height);
     gui_container* parent = get_parent_container();

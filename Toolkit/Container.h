@@ -40,6 +40,8 @@ public:
     void set_children_min_size(gui_size size) { m_childrenMinSize = size; }
 
 protected:
+    // Takes the minimum, fits the parents up the tree and lays out when that changed this container's size.
+    void fit_to(gui_size minimum, bool force);
     // Appends the child and ties it to this container.
     void adopt_child(gui_widget* child, uint8_t alignment, int32_t weight);
 

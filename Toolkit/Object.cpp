@@ -140,11 +140,15 @@ gui_connection* gui_object::drop_connection(const gui_object* object, gui_connec
 
 bool gui_object::raise_event(gui_event& record, gui_slot slot)
 {
-    gui_connection* connection = find_connections(record.sender);
+    return deliver(record.sender, record, slot);
+}
+
+bool gui_object::deliver(const gui_object* sender, gui_event& record, gui_slot slot)
+{
+    gui_connection* connection = find_connections(sender);
     if (!connection)
         return false;
     DeliveryScope scope;
-    const gui_object* sender = record.sender;
     while (connection) {
         if (connection->dead) {
             connection = drop_connection(sender, connection);

@@ -43,6 +43,8 @@ public:
     static gui_connection* drop_connection(const gui_object* object, gui_connection* connection);
     // Delivers the record to the connections of its sender until one marks it handled.
     static bool raise_event(gui_event& record, gui_slot slot);
+    // As raise_event, through the connections of another object: for widgets whose connect forwards.
+    static bool deliver(const gui_object* owner, gui_event& record, gui_slot slot);
 
     void disconnect_all();
 

@@ -12,6 +12,27 @@ namespace Toolkit::Testing {
 
 class FakeBackend;
 
+// What the fake top-level window implementation was last told.
+struct FakeWindowState {
+    std::string caption;
+    gui_size min_size;
+    gui_window* owner = nullptr;
+    uint32_t shown_flags = 0;
+    gui_image* icon = nullptr;
+};
+
+// The fake scroll bar keeps the values the owner-drawn bar would.
+struct FakeScrollbarState {
+    int32_t minimum = 0;
+    int32_t maximum = 0;
+    int32_t position = 0;
+    int32_t line = 1;
+    int32_t page = 1;
+    int32_t thickness = 0;
+    bool arrows = true;
+    bool horizontal = false;
+};
+
 class FakeWindow : public gui_native_window {
 public:
     FakeWindow(FakeBackend& backend, std::string kind)
@@ -56,6 +77,8 @@ public:
     std::string tooltip;
     // Where the client origin is on the screen when the window has no parent.
     gui_point screen_origin;
+    FakeWindowState window_state;
+    FakeScrollbarState scrollbar_state;
 };
 
 class FakeBackend : public gui_backend {
@@ -70,6 +93,13 @@ public:
     bool is_key_down(uint16_t key) override { return key == key_down; }
     gui_color get_system_color(int32_t index) override { return gui_color(uint8_t(index), 0, 0, 255); }
 
+    std::unique_ptr<gui_window_impl> make_window_impl() override;
+    std::unique_ptr<gui_popup_impl> make_popup_impl() override;
+    std::unique_ptr<gui_frame_impl> make_frame_impl() override;
+    std::unique_ptr<gui_sizer_impl> make_sizer_impl() override;
+    std::unique_ptr<gui_canvas_impl> make_canvas_impl() override;
+    std::unique_ptr<gui_scrollbar_impl> make_scrollbar_impl(bool ownerDrawn) override;
+
     // Every native call in order, e.g. "move canvas 10 20".
     std::vector<std::string> log;
     std::vector<std::unique_ptr<FakeWindow>> windows;
@@ -79,7 +109,12 @@ public:
     uint16_t key_down = 0;
     // Natural width of a vertical scroll bar and height of a horizontal one.
     int32_t bar_thickness = 17;
+    // Height of a frame's caption.
+    int32_t caption_height = 10;
 };
+
+FakeWindowState& WindowState(gui_native_window* window);
+FakeScrollbarState& ScrollbarState(gui_native_window* window);
 
 // Windows are records owned by the back-end, so a window of a deleted widget stays inspectable.
 FakeWindow* Fake(gui_native_window* window);
