@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace QEN {
 
@@ -102,7 +103,7 @@ bool SaveFileBytes(const String& path, const String& bytes)
     return FinishWriting(std::move(file)) && written == bytes.size();
 }
 
-bool SaveFileStrings(const String& path, const std::vector<String>& parts)
+bool SaveFileStrings(const String& path, const StringArray& parts)
 {
     FileHandle file = OpenFile(path, "w+b");
     if (!file) {
@@ -273,7 +274,7 @@ bool RenamePath(const String& from, const String& to)
 
 namespace {
 
-void ListInto(std::vector<String>& listing, const String& path, bool includeFiles, bool includeFolders, bool recursive,
+void ListInto(StringArray& listing, const String& path, bool includeFiles, bool includeFolders, bool recursive,
     String prefix, Ancestors& ancestors)
 {
     if (!prefix.empty() && prefix.back() != '/')
@@ -298,10 +299,9 @@ void ListInto(std::vector<String>& listing, const String& path, bool includeFile
 
 } // namespace
 
-std::vector<String> ListFolder(
-    const String& path, bool includeFiles, bool includeFolders, bool recursive, String prefix)
+StringArray ListFolder(const String& path, bool includeFiles, bool includeFolders, bool recursive, String prefix)
 {
-    std::vector<String> listing;
+    StringArray listing;
     Ancestors ancestors;
     ListInto(listing, path, includeFiles, includeFolders, recursive, std::move(prefix), ancestors);
     return listing;

@@ -1,10 +1,10 @@
 // Whole-file reads and writes and the folder operations of the engine, on UTF-8 paths.
 #pragma once
 
+#include "Base/Array.h"
 #include "Base/String.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace QEN {
 
@@ -15,7 +15,7 @@ String ReadFileBytes(const String& path, int32_t offset, int32_t length);
 // Creates or empties the file and writes the bytes; missing folders are not created.
 bool SaveFileBytes(const String& path, const String& bytes);
 // Writes the elements one after another with nothing between them.
-bool SaveFileStrings(const String& path, const std::vector<String>& parts);
+bool SaveFileStrings(const String& path, const StringArray& parts);
 
 // Size in bytes (0 for a folder); 0 with a warning when the path cannot be examined.
 int64_t QueryFileSize(const String& path);
@@ -32,7 +32,6 @@ bool CopyPath(const String& from, const String& to, bool overwrite);
 bool RenamePath(const String& from, const String& to);
 // Relative paths (prefix + name) of the entries, in the system's order; recursive listings put a
 // folder before its contents.
-std::vector<String> ListFolder(
-    const String& path, bool includeFiles, bool includeFolders, bool recursive, String prefix);
+StringArray ListFolder(const String& path, bool includeFiles, bool includeFolders, bool recursive, String prefix);
 
 } // namespace QEN

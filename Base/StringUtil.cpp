@@ -18,9 +18,9 @@ size_t ToIndex(uint32_t position)
 }
 
 // The parts are cut from text; the separators are found in searchText, which has the same length.
-std::vector<String> SplitWith(const String& text, const String& searchText, const String& separator, uint32_t limit)
+StringArray SplitWith(const String& text, const String& searchText, const String& separator, uint32_t limit)
 {
-    std::vector<String> parts;
+    StringArray parts;
     if (limit == 0)
         return parts;
     // An empty separator matches at the same place forever; without a limit keep the text whole.
@@ -76,17 +76,17 @@ bool EqualsNoCase(const String& left, const String& right)
     return *a == *b;
 }
 
-std::vector<String> SplitString(const String& text, const String& separator, uint32_t limit)
+StringArray SplitString(const String& text, const String& separator, uint32_t limit)
 {
     return SplitWith(text, text, separator, limit);
 }
 
-std::vector<String> SplitStringNoCase(const String& text, const String& separator, uint32_t limit)
+StringArray SplitStringNoCase(const String& text, const String& separator, uint32_t limit)
 {
     return SplitWith(text, ToLowerCase(text), ToLowerCase(separator), limit);
 }
 
-String JoinStrings(const std::vector<String>& parts, const String& separator)
+String JoinStrings(const StringArray& parts, const String& separator)
 {
     String out;
     for (size_t i = 0; i < parts.size(); ++i) {

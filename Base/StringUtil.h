@@ -1,10 +1,10 @@
 // Byte-wise text operations: search, split, join, replace, trim, ASCII case and byte classes.
 #pragma once
 
+#include "Base/Array.h"
 #include "Base/String.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace QEN {
 
@@ -28,9 +28,9 @@ bool EqualsNoCase(const String& left, const String& right);
 
 // At most limit parts; empty parts are kept. An empty separator yields limit - 1 empty parts and then
 // the whole text, or, without a limit, the whole text as the one part.
-std::vector<String> SplitString(const String& text, const String& separator, uint32_t limit = TextNoLimit);
-std::vector<String> SplitStringNoCase(const String& text, const String& separator, uint32_t limit = TextNoLimit);
-String JoinStrings(const std::vector<String>& parts, const String& separator);
+StringArray SplitString(const String& text, const String& separator, uint32_t limit = TextNoLimit);
+StringArray SplitStringNoCase(const String& text, const String& separator, uint32_t limit = TextNoLimit);
+String JoinStrings(const StringArray& parts, const String& separator);
 // Left to right, without overlaps; inserted text is never searched again. An empty pattern changes nothing.
 String ReplaceAll(String text, const String& pattern, const String& replacement);
 String ReplaceAllNoCase(String text, const String& pattern, const String& replacement);
