@@ -1,6 +1,10 @@
 // The process-wide intern table; it only grows, so an index names the same text for the whole run.
 #include "Base/InternedString.h"
 
+#include "Base/Assert.h"
+
+#include "Base/Assert.h"
+
 #include <deque>
 #include <unordered_map>
 
@@ -30,7 +34,10 @@ InternedString::InternedString(const String& text)
 
 const String& InternedString::Get() const
 {
-    return Table().texts.at(index);
+    // Only InternString hands out indices, so one outside the table is a broken handle.
+    const InternTable& table = Table();
+    QEN_ASSERT(index < table.texts.size());
+    return table.texts[index];
 }
 
 InternedString InternString(const String& text)

@@ -42,3 +42,11 @@ TEST(InternedString, HashesByIndex)
     QEN::InternedString handle = QEN::InternString("interned hash");
     EXPECT_EQ(std::hash<QEN::InternedString>()(handle), handle.index);
 }
+
+TEST(InternedStringDeathTest, ABrokenHandleStopsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    QEN::InternedString broken;
+    broken.index = 0xFFFFFFFFu;
+    EXPECT_EXIT(broken.Get(), ::testing::ExitedWithCode(1), "Failed assertion: index < table.texts.size\\(\\)");
+}
