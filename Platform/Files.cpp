@@ -175,8 +175,9 @@ std::string UnusedSiblingName(const std::string& path)
 {
     for (unsigned attempt = 0;; ++attempt) {
         std::string candidate = path + ".replaced-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
+        // Any other failure (no access, a name too long) makes the rename that follows fail as well.
         struct stat info { };
-        if (lstat(candidate.c_str(), &info) != 0 && errno == ENOENT)
+        if (lstat(candidate.c_str(), &info) != 0)
             return candidate;
     }
 }

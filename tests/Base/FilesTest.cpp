@@ -479,3 +479,25 @@ TEST_F(Files, ListFolderListsALinkCycleOnce)
     ASSERT_EQ(symlink("..", Path("sub/loop").c_str()), 0);
     EXPECT_EQ(Sorted(QEN::ListFolder(m_root, true, true, true, "")), (Strings { "sub", "sub/loop" }));
 }
+
+TEST_F(Files, RenamePathMovesAFileToAnotherFileSystem)
+{
+    struct stat here {
+    }, there {};
+    if (stat(m_root.c_str(), &here) != 0 || stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system at /dev/shm";
+    std::string pattern = "/dev/shm/qen-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    Write("file", "moved");
+    std::string target = pattern + "/file";
+    std::ofstream(target, std::ios::binary) << "replaced";
+    EXPECT_TRUE(QEN::RenamePath(Path("file"), target));
+    std::string moved = QEN::ReadFileBytes(target, 0, 100);
+    EXPECT_FALSE(Exists("file"));
+    // A folder is not moved across file systems.
+    MakeFolder("folder");
+    EXPECT_FALSE(QEN::RenamePath(Path("folder"), pattern + "/folder"));
+    std::system(("rm -rf '" + pattern + "'").c_str());
+    EXPECT_EQ(moved, "moved");
+    EXPECT_TRUE(IsDirectory("folder"));
+}
