@@ -46,9 +46,10 @@ private:
     // Shares the space among the expanding children; no child gets less than its best size.
     void resolve_weights(gui_size available, gui_size& total, gui_size& fixed, gui_size& weights);
 
+    // Declared first so that it goes last: the strategy is deleted before the back buffer is released.
+    std::unique_ptr<gui_sizer_impl> m_impl;
     std::unique_ptr<gui_sizer_layout> m_layout;
     int32_t m_count = 1;
-    std::unique_ptr<gui_sizer_impl> m_impl;
 };
 
 } // namespace Toolkit

@@ -161,7 +161,7 @@ bool gui_widget::is_visible() const
 void gui_widget::refresh(int32_t flags, const gui_rect* area)
 {
     if (is_visible())
-        m_native->refresh(area, (flags & 0x1) != 0);
+        m_native->refresh(area, (flags & 0x2) != 0);
 }
 
 void gui_widget::set_focus()

@@ -131,7 +131,7 @@ public:
     virtual bool is_enabled() const;
     virtual bool is_visible() const;
     virtual bool has_native_widget() const { return m_native != nullptr; }
-    // Flags bit 0x1 erases the background; a null area means the whole window.
+    // Flags bit 0x2 erases the background; a null area means the whole window.
     virtual void refresh(int32_t flags = 0, const gui_rect* area = nullptr);
     virtual void set_focus();
     virtual bool has_focus() const;

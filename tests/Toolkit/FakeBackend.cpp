@@ -53,9 +53,10 @@ void FakeWindow::show(bool v)
     m_backend.log.push_back(std::string(v ? "show " : "hide ") + kind);
 }
 
-void FakeWindow::refresh(const gui_rect*, bool)
+void FakeWindow::refresh(const gui_rect*, bool erase)
 {
     ++refreshes;
+    last_erase = erase;
     m_backend.log.push_back("refresh " + kind);
 }
 
@@ -86,6 +87,18 @@ void FakeWindow::destroy()
     if (m_backend.focused == this)
         m_backend.focused = nullptr;
     m_backend.log.push_back("destroy " + kind);
+}
+
+void* FakeBackend::make_font(const gui_font& font)
+{
+    ++fonts_made;
+    fonts.push_back(std::make_unique<std::string>(font.get_face_name()));
+    return fonts.back().get();
+}
+
+void FakeBackend::release_font(void* handle)
+{
+    std::erase_if(fonts, [&](const auto& font) { return font.get() == handle; });
 }
 
 FakeWindow* FakeBackend::make_window(std::string kind)

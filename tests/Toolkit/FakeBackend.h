@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Toolkit/Backend.h"
+#include "Toolkit/Font.h"
 #include "Toolkit/NativeWindow.h"
 
 #include <memory>
@@ -71,6 +72,7 @@ public:
     bool enabled = true;
     bool destroyed = false;
     int32_t refreshes = 0;
+    bool last_erase = false;
     gui_font* font = nullptr;
     gui_color background;
     gui_color foreground;
@@ -92,6 +94,14 @@ public:
     int32_t get_wheel_lines() override { return wheel_lines; }
     bool is_key_down(uint16_t key) override { return key == key_down; }
     gui_color get_system_color(int32_t index) override { return gui_color(uint8_t(index), 0, 0, 255); }
+    void describe_system_font(int32_t kind, std::string& faceName, int32_t& size, int32_t& style) override
+    {
+        faceName = "System " + std::to_string(kind);
+        size = 12 + kind;
+        style = gui_font::smoothed;
+    }
+    void* make_font(const gui_font& font) override;
+    void release_font(void* handle) override;
 
     std::unique_ptr<gui_window_impl> make_window_impl() override;
     std::unique_ptr<gui_popup_impl> make_popup_impl() override;
@@ -107,6 +117,9 @@ public:
     gui_size desktop { 1920, 1080 };
     int32_t wheel_lines = 3;
     uint16_t key_down = 0;
+    // Font objects made and not yet released, by face name.
+    std::vector<std::unique_ptr<std::string>> fonts;
+    int32_t fonts_made = 0;
     // Natural width of a vertical scroll bar and height of a horizontal one.
     int32_t bar_thickness = 17;
     // Height of a frame's caption.

@@ -1,7 +1,9 @@
 // Widget base: borders and sizes, the one-pixel rule, style hand-over, alignment, mouse events, Tab order.
 #include "Toolkit/Widget.h"
 
+#include "Toolkit/Font.h"
 #include "Toolkit/TestWidgets.h"
+#include "Toolkit/Theme.h"
 
 #include <gtest/gtest.h>
 
@@ -303,4 +305,76 @@ TEST_F(WidgetTest, TabStepsSkipKindsThatTakeNoFocusAndWrap)
         std::initializer_list<gui_widget*> { &first, &label, &spacer, &hidden, &disabled, &image, &last })
         sizer.remove_child(w);
     window.remove_child(&sizer);
+}
+
+TEST_F(WidgetTest, RefreshOnlyWhenVisibleAndErasesWithBit2)
+{
+    TestWidget w(backend, "w");
+    w.refresh(0x2);
+    EXPECT_EQ(w.window()->refreshes, 1);
+    EXPECT_TRUE(w.window()->last_erase);
+    w.refresh(0x1);
+    EXPECT_FALSE(w.window()->last_erase);
+    w.show(false);
+    w.refresh();
+    EXPECT_EQ(w.window()->refreshes, 2);
+}
+
+TEST_F(WidgetTest, FontResetsTheTextSizeCacheAndReachesTheWindow)
+{
+    TestWidget w(backend, "w");
+    gui_font font("Sans", 11, gui_font::bold);
+    w.set_text_size_cache({ 40, 12 });
+    w.set_font(&font);
+    EXPECT_EQ(w.get_font(), &font);
+    EXPECT_EQ(w.window()->font, &font);
+    EXPECT_TRUE(w.get_text_size_cache().is_default());
+}
+
+TEST_F(WidgetTest, TooltipGoesToTheWindowAndBack)
+{
+    TestWidget w(backend, "w");
+    w.set_tooltip("Opens the file");
+    EXPECT_EQ(w.window()->tooltip, "Opens the file");
+    EXPECT_EQ(w.get_tooltip(), "Opens the file");
+    gui_widget windowless;
+    windowless.set_tooltip("kept");
+    EXPECT_EQ(windowless.get_tooltip(), "kept");
+}
+
+TEST(gui_font, NativeObjectIsMadeOnceAndAgainAfterAChange)
+{
+    FakeBackend backend;
+    {
+        gui_font font("Sans", 11, gui_font::bold | gui_font::italic);
+        EXPECT_FALSE(font.is_changed());
+        void* first = font.get_native_handle();
+        EXPECT_EQ(font.get_native_handle(), first);
+        EXPECT_EQ(backend.fonts_made, 1);
+        font.set_size(14);
+        EXPECT_TRUE(font.is_changed());
+        font.get_native_handle();
+        EXPECT_FALSE(font.is_changed());
+        EXPECT_EQ(backend.fonts_made, 2);
+        EXPECT_EQ(backend.fonts.size(), 1u);
+        gui_font system(3);
+        EXPECT_EQ(system.get_face_name(), "System 3");
+        EXPECT_EQ(system.get_size(), 15);
+        EXPECT_EQ(system.get_style(), gui_font::smoothed);
+        gui_font copy(font);
+        copy.get_native_handle();
+        EXPECT_EQ(backend.fonts.size(), 2u);
+    }
+    EXPECT_TRUE(backend.fonts.empty());
+}
+
+TEST(gui_theme, DefaultColoursComeFromTheSystem)
+{
+    FakeBackend backend;
+    gui_theme theme;
+    EXPECT_EQ(theme.disabled_color, gui_color(17, 0, 0, 255));
+    EXPECT_EQ(theme.face_color, gui_color(15, 0, 0, 255));
+    EXPECT_EQ(theme.light_color, gui_color(20, 0, 0, 255));
+    EXPECT_EQ(theme.dark_color, gui_color(16, 0, 0, 255));
+    EXPECT_EQ(theme.field_color, gui_color(5, 0, 0, 255));
 }

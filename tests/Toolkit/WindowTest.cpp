@@ -154,3 +154,16 @@ TEST_F(WindowTest, PopupShowsBelowItsAnchorOwnedByTheAnchorsWindow)
     EXPECT_EQ(popup.get_kind(), gui_kind_popup);
     window.remove_child(&button);
 }
+
+TEST_F(WindowTest, IconIsSetAndTakenOffAtDestruction)
+{
+    auto* icon = reinterpret_cast<gui_image*>(0x1000); // only its address is handed on
+    FakeWindow* native;
+    {
+        gui_window window("w", 0, 0, 10, 10, 0, icon);
+        native = Fake(window.get_native_widget());
+        EXPECT_EQ(WindowState(native).icon, icon);
+    }
+    EXPECT_EQ(WindowState(native).icon, nullptr);
+    EXPECT_TRUE(native->destroyed);
+}
