@@ -1,0 +1,28 @@
+// What the streams need of resources, instances and the API tree, which live in layers above Base.
+// The Root module installs these; without them the operations that need them log and yield nothing.
+#pragma once
+
+#include "Base/Ptr.h"
+#include "Base/String.h"
+
+namespace QEN {
+
+class Abstract;
+
+struct StreamHooks {
+    // Root::Filesystem::Func_GetAbsolutePath: the path a file stream opens. Unset, paths open as given.
+    String (*AbsolutePath)(const String& path) = nullptr;
+    // True when the object is a Root::ObjectResource (or derived from it).
+    bool (*IsObjectResource)(const StrongPtr<Abstract>& object) = nullptr;
+    // The ID of a Root::Instance; false when the object is no instance.
+    bool (*InstanceID)(const StrongPtr<Abstract>& object, int32_t& id) = nullptr;
+    // The live instance of an object resource with this identifier: primes the resource, then looks in
+    // its IDTable and walks its instances for a matching RemoteID or ID. Null when none has it.
+    StrongPtr<Abstract> (*FindInstance)(const StrongPtr<Abstract>& resource, int32_t id) = nullptr;
+};
+
+const StreamHooks& GetStreamHooks();
+// Installs the hooks and returns the ones they replace.
+StreamHooks SetStreamHooks(const StreamHooks& hooks);
+
+} // namespace QEN

@@ -1,0 +1,113 @@
+// The stream over a byte string held in memory, with pointers streamed by index or by instance identifier.
+#pragma once
+
+#include "Base/Stream.h"
+
+#include <unordered_map>
+
+namespace Root {
+
+enum class Enum_StreamMemoryFlags : enum_int {
+    E_PointerSwizzle = 1,
+};
+
+class StreamMemory : public Stream {
+public:
+    StreamMemory() = default;
+    explicit StreamMemory(const String& data);
+    // A copy keeps the data, position and pointer tables but not LastResource and Domain.
+    StreamMemory(const StreamMemory& other);
+    StreamMemory(StreamMemory&& other) noexcept;
+    // Assignment leaves the target's LastResource and Domain as they were.
+    StreamMemory& operator=(const StreamMemory& other);
+    StreamMemory& operator=(StreamMemory&& other) noexcept;
+    ~StreamMemory() = default;
+
+    bool operator==(const StreamMemory& other) const;
+
+    const uint8_t* GetRawData(int64_t offset, int64_t count) override;
+    void Func_Clear() override;
+    int64_t Get_Size() override;
+    void Set_Size(int64_t size) override;
+    int64_t Get_Seek() override;
+    void Set_Seek(int64_t position) override;
+
+    bool Func_ReadBool() override;
+    uint8_t Func_ReadByte() override;
+    int16_t Func_ReadShort() override;
+    int32_t Func_ReadInt() override;
+    int64_t Func_ReadLong() override;
+    float Func_ReadFloat() override;
+    double Func_ReadDouble() override;
+    String Func_ReadString() override;
+    QEN::StrongPtr<QEN::Abstract> Func_ReadPointer() override;
+    const uint8_t* ReadRawData(int64_t count) override;
+
+    void Func_WriteBool(bool value) override;
+    void Func_WriteByte(uint8_t value) override;
+    void Func_WriteShort(int16_t value) override;
+    void Func_WriteInt(int32_t value) override;
+    void Func_WriteLong(int64_t value) override;
+    void Func_WriteFloat(float value) override;
+    void Func_WriteDouble(double value) override;
+    void Func_WriteString(const String& value) override;
+    void Func_WriteRawStream(Stream& other) override;
+    void Func_WritePointer(const QEN::StrongPtr<QEN::Abstract>& object) override;
+    void WriteRawData(const void* data, int64_t count) override;
+    void ReadFileData(FILE* file, int64_t fileOffset, int64_t count) override;
+
+    QEN::Array<bool> Func_ReadArrayBool() override;
+    QEN::Array<uint8_t> Func_ReadArrayByte() override;
+    QEN::Array<int16_t> Func_ReadArrayShort() override;
+    QEN::Array<int32_t> Func_ReadArrayInt() override;
+    QEN::Array<int64_t> Func_ReadArrayLong() override;
+    QEN::Array<float> Func_ReadArrayFloat() override;
+    QEN::Array<double> Func_ReadArrayDouble() override;
+    void Func_WriteArrayBool(const QEN::Array<bool>& values) override;
+    void Func_WriteArrayByte(const QEN::Array<uint8_t>& values) override;
+    void Func_WriteArrayShort(const QEN::Array<int16_t>& values) override;
+    void Func_WriteArrayInt(const QEN::Array<int32_t>& values) override;
+    void Func_WriteArrayLong(const QEN::Array<int64_t>& values) override;
+    void Func_WriteArrayFloat(const QEN::Array<float>& values) override;
+    void Func_WriteArrayDouble(const QEN::Array<double>& values) override;
+
+    void Func_ReadVariant(Variant& value) override;
+    void Func_WriteVariant(const Variant& value) override;
+
+    const String& Get_Data() const { return m_Data; }
+    // Replaces the bytes; the position stays where it was.
+    void Set_Data(const String& data);
+    int32_t Get_Flags() const { return Flags; }
+    void Set_Flags(int32_t flags) { Flags = flags; }
+
+    // Objects written by index, in order of first appearance; held weakly.
+    QEN::Array<QEN::WeakPtr<QEN::Abstract>> StrongPointers;
+    int32_t Flags = 0;
+
+private:
+    // Reads width bytes at the position, or logs the overrun and leaves the position when they are not there.
+    bool ReadBytes(void* target, uint32_t width);
+    void WriteBytes(const void* source, uint32_t width);
+    // An array's element count, or -1 after a logged refusal.
+    int32_t ReadElementCount(uint32_t width);
+    template <class T> T ReadValue()
+    {
+        T value {};
+        ReadBytes(&value, sizeof value);
+        return value;
+    }
+    template <class T> void WriteValue(T value) { WriteBytes(&value, sizeof value); }
+    template <class T> QEN::Array<T> ReadPacked();
+    template <class T> void WritePacked(const QEN::Array<T>& values);
+    uint8_t* Reserve(uint64_t end);
+
+    QEN::StrongPtr<QEN::Abstract> ReadSwizzled(int32_t id);
+    int32_t SwizzleId(const QEN::StrongPtr<QEN::Abstract>& object);
+
+    String m_Data;
+    // Positions and sizes are 32-bit, as the byte format's counts are.
+    uint32_t m_Position = 0;
+    std::unordered_map<const void*, int32_t> m_PointerIndices;
+};
+
+} // namespace Root

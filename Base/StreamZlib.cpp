@@ -1,0 +1,229 @@
+// Compress and Decompress of Root::Stream: a range of this stream through zlib into another stream.
+#include "Base/Stream.h"
+
+#include "Base/Assert.h"
+#include "Base/StreamInternal.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace Root {
+
+using namespace detail;
+
+namespace {
+
+// The header zlib writes for levels 0 and 1 with the default window; headerless data lacks it.
+constexpr uint8_t HeaderByte0 = 0x78;
+constexpr uint8_t HeaderByte1 = 0x01;
+
+// One output buffer per direction for the whole process, made on first use and kept.
+uint8_t* DeflateBuffer()
+{
+    static const std::unique_ptr<uint8_t[]> buffer(new uint8_t[Stream::ChunkSize]);
+    return buffer.get();
+}
+
+uint8_t* InflateBuffer()
+{
+    static const std::unique_ptr<uint8_t[]> buffer(new uint8_t[Stream::ChunkSize]);
+    return buffer.get();
+}
+
+void Require(bool condition, const char* expression)
+{
+    if (!condition)
+        QEN::FailAssertion(expression);
+}
+
+// A negative amount means everything from the position to the end; zero and ranges past the end are refused.
+bool ResolveAmount(Stream& stream, int64_t& amount)
+{
+    int64_t size = stream.Get_Size();
+    int64_t seek = stream.Get_Seek();
+    if (amount < 0)
+        amount = size - seek;
+    return amount > 0 && seek + amount <= size;
+}
+
+// Points zlib at the next input chunk when the previous one is used up. Bytes the stream could not
+// hand out leave zlib without input, which it reports as a failed call.
+void FetchInput(Stream& stream, z_stream& zstream, int64_t amount, int64_t totalIn)
+{
+    if (zstream.avail_in != 0)
+        return;
+    int64_t count = std::min(amount - totalIn, Stream::ChunkSize);
+    const uint8_t* data = stream.ReadRawData(count);
+    zstream.next_in = const_cast<Bytef*>(data);
+    zstream.avail_in = data ? static_cast<uInt>(count) : 0;
+}
+
+void ResetCall(z_stream& zstream, uint8_t* buffer)
+{
+    zstream.total_in = 0;
+    zstream.total_out = 0;
+    zstream.next_out = buffer;
+    zstream.avail_out = static_cast<uInt>(Stream::ChunkSize);
+}
+
+int64_t ProducedBytes(const z_stream& zstream)
+{
+    int64_t amountOut = Stream::ChunkSize - zstream.avail_out;
+    Require(amountOut == static_cast<int64_t>(zstream.total_out), "amountOut == zstream.total_out");
+    return amountOut;
+}
+
+} // namespace
+
+bool Stream::Func_Compress(Stream& OutputStream, int64_t Amount, int32_t Level)
+{
+    z_stream zstream;
+    std::memset(&zstream, 0, sizeof zstream);
+    if (deflateInit(&zstream, Level) != Z_OK) {
+        StreamError("Zlib: defilateInit() failed.");
+        return false;
+    }
+    auto fail = [&zstream](const char* text) {
+        StreamError(text);
+        deflateEnd(&zstream);
+        return false;
+    };
+    if (!ResolveAmount(*this, Amount))
+        return fail("Invalid compression size amount.");
+
+    const int64_t originalOffsetOut = OutputStream.Get_Seek();
+    const int64_t originalOffsetIn = Get_Seek();
+    int64_t totalIn = 0;
+    int64_t totalOut = 0;
+    uint8_t* sBuffer = DeflateBuffer();
+
+    while (totalIn < Amount) {
+        ResetCall(zstream, sBuffer);
+        FetchInput(*this, zstream, Amount, totalIn);
+        if (deflate(&zstream, Z_NO_FLUSH) != Z_OK)
+            return fail("Zlib: defilate() failed.");
+        if (zstream.total_in == 0)
+            return fail("Zlib: Invalid into deflate().");
+        int64_t amountOut = ProducedBytes(zstream);
+        if (sStripZlibHeader && totalIn == 0) {
+            Require(totalOut == 0, "totalOut == 0L");
+            Require(sBuffer[0] == HeaderByte0, "sBuffer[0] == 'x'");
+            Require(sBuffer[1] == HeaderByte1, "sBuffer[1] == '\\1'");
+            amountOut -= 2;
+            OutputStream.WriteRawData(sBuffer + 2, amountOut);
+        } else {
+            OutputStream.WriteRawData(sBuffer, amountOut);
+        }
+        totalIn += static_cast<int64_t>(zstream.total_in);
+        totalOut += amountOut;
+    }
+    Require(!zstream.avail_in, "!zstream.avail_in");
+
+    int result;
+    do {
+        ResetCall(zstream, sBuffer);
+        result = deflate(&zstream, Z_FINISH);
+        if (result != Z_OK && result != Z_STREAM_END)
+            return fail("Zlib: defilate() failed.");
+        int64_t amountOut = ProducedBytes(zstream);
+        OutputStream.WriteRawData(sBuffer, amountOut);
+        totalOut += amountOut;
+    } while (result != Z_STREAM_END);
+
+    if (deflateEnd(&zstream) != Z_OK) {
+        StreamError("Zlib: deflateEnd() failed.");
+        return false;
+    }
+    Require(OutputStream.Get_Seek() - originalOffsetOut == totalOut,
+        "OutputStream.Get_Seek() - originalOffsetOut == totalOut");
+    Require(Get_Seek() - originalOffsetIn == totalIn, "Get_Seek() - originalOffsetIn == totalIn");
+    return true;
+}
+
+bool Stream::Func_Decompress(Stream& OutputStream, int64_t Amount)
+{
+    z_stream zstream;
+    std::memset(&zstream, 0, sizeof zstream);
+    if (inflateInit(&zstream) != Z_OK) {
+        StreamError("Zlib: inflateInit() failed.");
+        return false;
+    }
+    auto failAt = [&zstream](Enum_LogLevel level, const char* text) {
+        QEN::Log(Enum_LogProcess::E_Engine, level, text);
+        inflateEnd(&zstream);
+        return false;
+    };
+    auto fail = [&failAt](const char* text) { return failAt(Enum_LogLevel::E_Error, text); };
+    auto warn = [&failAt](const char* text) { return failAt(Enum_LogLevel::E_Warning, text); };
+    if (!ResolveAmount(*this, Amount))
+        return fail("Invalid decompression size amount.");
+
+    const int64_t originalOffsetOut = OutputStream.Get_Seek();
+    int64_t totalIn = 0;
+    int64_t totalOut = 0;
+    uint8_t* buffer = InflateBuffer();
+
+    if (sStripZlibHeader) {
+        Bytef header[2] = { HeaderByte0, HeaderByte1 };
+        zstream.next_in = header;
+        zstream.avail_in = 2;
+        ResetCall(zstream, buffer);
+        int result = inflate(&zstream, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END)
+            return warn("Zlib: Initial inflate() failed.");
+    }
+
+    // The output of one call may not take the total beyond the limit: a few hostile bytes must
+    // not inflate into all of memory.
+    auto write = [&](int64_t amountOut) {
+        if (totalOut + amountOut > sInflateLimit)
+            return false;
+        OutputStream.WriteRawData(buffer, amountOut);
+        totalOut += amountOut;
+        return true;
+    };
+
+    int result = Z_OK;
+    while (totalIn < Amount) {
+        ResetCall(zstream, buffer);
+        FetchInput(*this, zstream, Amount, totalIn);
+        result = inflate(&zstream, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END)
+            return warn("Zlib: inflate() failed.");
+        if (zstream.total_in == 0)
+            return fail("Zlib: Invalid into inflate().");
+        if (!write(ProducedBytes(zstream)))
+            return fail("Zlib: inflated data exceeds the size limit.");
+        totalIn += static_cast<int64_t>(zstream.total_in);
+        if (result == Z_STREAM_END) {
+            // Bytes behind the end of the zlib stream belong to whatever the stream holds next.
+            if (zstream.avail_in != 0) {
+                Set_Seek(Get_Seek() - zstream.avail_in);
+                zstream.avail_in = 0;
+            }
+            break;
+        }
+    }
+
+    while (result != Z_STREAM_END) {
+        ResetCall(zstream, buffer);
+        result = inflate(&zstream, Z_FINISH);
+        if (result != Z_OK && result != Z_STREAM_END)
+            return warn("Zlib: inflate() failed.");
+        if (!write(ProducedBytes(zstream)))
+            return fail("Zlib: inflated data exceeds the size limit.");
+    }
+
+    if (inflateEnd(&zstream) != Z_OK) {
+        StreamError("Zlib: inflateEnd() failed.");
+        return false;
+    }
+    Require(OutputStream.Get_Seek() - originalOffsetOut == totalOut,
+        "OutputStream.Get_Seek() - originalOffsetOut == totalOut");
+    return true;
+}
+
+} // namespace Root
