@@ -32,6 +32,8 @@ TEST(NumberText, FormatDoubleCutsTrailingZerosUnlessKept)
         { 1e15, 3, true, "1000000000000000.000" },
         { 1e15, 3, false, "1000000000000000" },
         { 120, 2, false, "120" },
+        { HUGE_VAL, 2, false, "inf" },
+        { -HUGE_VAL, 2, true, "-inf" },
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.text);
@@ -77,6 +79,8 @@ TEST(NumberText, IsNumberTextNeedsTheConversionToReachTheEnd)
         { "-2147483648", true, true, true },
         { "-2147483649", true, true, false },
         { "0x1A", true, false, false },
+        { "inf", true, false, false },
+        { "0x1p3", true, false, false },
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.text);
