@@ -8,6 +8,13 @@
 
 namespace Toolkit {
 
+// The connection table is touched first so that it is made before, and so destroyed after, the
+// application object, whose destructor still drops its connections at exit.
+gui_app::gui_app()
+{
+    find_connections(this);
+}
+
 gui_app& gui_app::instance()
 {
     static gui_app app;

@@ -30,7 +30,7 @@ public:
     static int32_t get_wheel_lines();
 
 private:
-    gui_app() = default;
+    gui_app();
 
     gui_theme m_theme;
 };

@@ -31,6 +31,11 @@ struct LayoutCase {
     std::vector<gui_rect> expected;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 std::ostream& operator<<(std::ostream& out, const gui_rect& r)
 {
     return out << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
