@@ -2,6 +2,7 @@
 #include "API/Root/Box.h"
 
 #include "API/Root/ExtentInternal.h"
+#include "API/Root/SerialDerivedInternal.h"
 
 namespace Root {
 
@@ -67,6 +68,27 @@ void Box::ExpandBox(const Box& other, bool replace)
     const detail::Extent y = detail::ExpandedExtent({ Y, Height }, { other.Y, other.Height });
     const detail::Extent z = detail::ExpandedExtent({ Z, Depth }, { other.Z, other.Depth });
     *this = { x.Origin, y.Origin, z.Origin, x.Size, y.Size, z.Size };
+}
+
+void Box::Serialize(QEN::Serial* serial)
+{
+    serial->Serialize("X", &X, 0.0f);
+    serial->Serialize("Y", &Y, 0.0f);
+    serial->Serialize("Z", &Z, 0.0f);
+    serial->Serialize("Width", &Width, 0.0f);
+    serial->Serialize("Height", &Height, 0.0f);
+    serial->Serialize("Depth", &Depth, 0.0f);
+    if (!serial->IsProcessor())
+        return;
+    using detail::SerializeDerived;
+    SerializeDerived(serial, "Left", *this, Get_Left(), &Box::Set_Left);
+    SerializeDerived(serial, "Top", *this, Get_Top(), &Box::Set_Top);
+    SerializeDerived(serial, "Right", *this, Get_Right(), &Box::Set_Right);
+    SerializeDerived(serial, "Bottom", *this, Get_Bottom(), &Box::Set_Bottom);
+    SerializeDerived(serial, "Front", *this, Get_Front(), &Box::Set_Front);
+    SerializeDerived(serial, "Back", *this, Get_Back(), &Box::Set_Back);
+    SerializeDerived(serial, "Center", *this, Get_Center(), &Box::Set_Center);
+    SerializeDerived(serial, "Size", *this, Get_Size(), &Box::Set_Size);
 }
 
 } // namespace Root

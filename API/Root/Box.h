@@ -3,6 +3,10 @@
 
 #include "API/Root/Vector3.h"
 
+namespace QEN {
+class Serial;
+} // namespace QEN
+
 namespace Root {
 
 class Box {
@@ -59,6 +63,9 @@ public:
     bool IntersectBox(const Box& other) const;
     // With replace this box becomes other; otherwise it grows to the smallest box holding both.
     void ExpandBox(const Box& other, bool replace = false);
+
+    // The fields; property-path serializers also see the faces, centre and size.
+    void Serialize(QEN::Serial* serial);
 
     bool operator==(const Box& other) const
     {

@@ -3,6 +3,7 @@
 
 #include "API/Root/ColorHDR.h"
 #include "API/Root/ValueMathInternal.h"
+#include "Base/Serial.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,6 +118,14 @@ Color Color::LerpRange(
         LerpRangeChannel(value.Blue, inMin.Blue, inMax.Blue, outMin.Blue, outMax.Blue),
         LerpRangeChannel(value.Alpha, inMin.Alpha, inMax.Alpha, outMin.Alpha, outMax.Alpha),
     };
+}
+
+void Color::Serialize(QEN::Serial* serial)
+{
+    serial->Serialize("Red", &Red, uint8_t(0));
+    serial->Serialize("Green", &Green, uint8_t(0));
+    serial->Serialize("Blue", &Blue, uint8_t(0));
+    serial->Serialize("Alpha", &Alpha, uint8_t(0));
 }
 
 } // namespace Root

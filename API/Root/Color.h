@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+namespace QEN {
+class Serial;
+} // namespace QEN
+
 namespace Root {
 
 class ColorHDR;
@@ -57,6 +61,9 @@ public:
     static Color LerpRange(const Color& value, const Color& inMin = Color(0, 0, 0, 0),
         const Color& inMax = Color(255, 255, 255, 255), const Color& outMin = Color(0, 0, 0, 0),
         const Color& outMax = Color(255, 255, 255, 255));
+
+    // The four channels with default 0, so that writers skipping defaults omit black channels.
+    void Serialize(QEN::Serial* serial);
 
     bool operator==(const Color& other) const
     {

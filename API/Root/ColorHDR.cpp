@@ -2,6 +2,7 @@
 #include "API/Root/ColorHDR.h"
 
 #include "API/Root/Color.h"
+#include "Base/Serial.h"
 
 namespace Root {
 
@@ -62,6 +63,14 @@ ColorHDR ColorHDR::LerpRange(
         map(value.Blue, inMin.Blue, inMax.Blue, outMin.Blue, outMax.Blue),
         map(value.Alpha, inMin.Alpha, inMax.Alpha, outMin.Alpha, outMax.Alpha),
     };
+}
+
+void ColorHDR::Serialize(QEN::Serial* serial)
+{
+    serial->Serialize("Red", &Red, 0.0f);
+    serial->Serialize("Green", &Green, 0.0f);
+    serial->Serialize("Blue", &Blue, 0.0f);
+    serial->Serialize("Alpha", &Alpha, 0.0f);
 }
 
 } // namespace Root

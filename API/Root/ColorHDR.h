@@ -3,6 +3,10 @@
 
 #include "Base/Array.h"
 
+namespace QEN {
+class Serial;
+} // namespace QEN
+
 namespace Root {
 
 class Color;
@@ -46,6 +50,9 @@ public:
         const ColorHDR& inMax = ColorHDR(255.0f, 255.0f, 255.0f, 255.0f),
         const ColorHDR& outMin = ColorHDR(0.0f, 0.0f, 0.0f, 0.0f),
         const ColorHDR& outMax = ColorHDR(255.0f, 255.0f, 255.0f, 255.0f));
+
+    // The four channels with default 0.
+    void Serialize(QEN::Serial* serial);
 
     bool operator==(const ColorHDR& other) const
     {

@@ -7,6 +7,7 @@
 #include "API/Root/Vector2.h"
 #include "API/Root/Vector3.h"
 #include "API/Root/Vector4.h"
+#include "Base/Serial.h"
 
 #include <cmath>
 #include <utility>
@@ -335,6 +336,14 @@ bool Matrix4x4::operator==(const Matrix4x4& other) const
         if (!(this->*element == other.*element))
             return false;
     return true;
+}
+
+void Matrix4x4::Serialize(QEN::Serial* serial)
+{
+    static const char* const names[16] = { "M11", "M12", "M13", "M14", "M21", "M22", "M23", "M24", "M31", "M32", "M33",
+        "M34", "M41", "M42", "M43", "M44" };
+    for (int i = 0; i < 16; ++i)
+        serial->Serialize(names[i], &(this->*g_elements[i]), i % 5 == 0 ? 1.0f : 0.0f);
 }
 
 } // namespace Root

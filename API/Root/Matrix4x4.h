@@ -1,6 +1,10 @@
 // Four-by-four float matrix for row vectors (v' = v · M, translation in M41..M43), left-handed, depth 0..1.
 #pragma once
 
+namespace QEN {
+class Serial;
+} // namespace QEN
+
 namespace Root {
 
 class Box;
@@ -58,6 +62,9 @@ public:
     Vector3 TransformPosition(const Vector3& v) const;
     Vector4 TransformVector(const Vector4& v) const;
     Vector4 TransformQuaternion(const Vector4& q) const;
+
+    // "M11" to "M44" in row order, each defaulting to the identity's element.
+    void Serialize(QEN::Serial* serial);
 
     bool operator==(const Matrix4x4& other) const;
     bool operator!=(const Matrix4x4& other) const { return !(*this == other); }

@@ -4,6 +4,10 @@
 #include "API/Root/Matrix4x4.h"
 #include "API/Root/Rect.h"
 
+namespace QEN {
+class Serial;
+} // namespace QEN
+
 namespace Root {
 
 class MatrixProjectionInfo {
@@ -14,6 +18,9 @@ public:
     // Depths that normalized depth 0 and 1 map to; both 0 by default, so every depth maps to 0.
     float ViewportMinZ = 0.0f;
     float ViewportMaxZ = 0.0f;
+
+    // "Matrix", "Viewport", "ViewportMinZ", "ViewportMaxZ".
+    void Serialize(QEN::Serial* serial);
 
     bool operator==(const MatrixProjectionInfo& other) const;
     bool operator!=(const MatrixProjectionInfo& other) const { return !(*this == other); }

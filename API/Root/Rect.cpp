@@ -2,6 +2,7 @@
 #include "API/Root/Rect.h"
 
 #include "API/Root/ExtentInternal.h"
+#include "API/Root/SerialDerivedInternal.h"
 #include "API/Root/ValueSettings.h"
 
 namespace Root {
@@ -104,6 +105,28 @@ Rect Rect::Portioned(const Rect& part) const
 Vector2 Rect::TransformPosition(const Vector2& v, const Rect& from) const
 {
     return { (v.X - from.X) / from.Width * Width + X, (v.Y - from.Y) / from.Height * Height + Y };
+}
+
+void Rect::Serialize(QEN::Serial* serial)
+{
+    serial->Serialize("X", &X, 0.0f);
+    serial->Serialize("Y", &Y, 0.0f);
+    serial->Serialize("Width", &Width, 0.0f);
+    serial->Serialize("Height", &Height, 0.0f);
+    if (!serial->IsProcessor())
+        return;
+    using detail::SerializeDerived;
+    SerializeDerived(serial, "Left", *this, Get_Left(), &Rect::Set_Left);
+    SerializeDerived(serial, "Top", *this, Get_Top(), &Rect::Set_Top);
+    SerializeDerived(serial, "Right", *this, Get_Right(), &Rect::Set_Right);
+    SerializeDerived(serial, "Bottom", *this, Get_Bottom(), &Rect::Set_Bottom);
+    SerializeDerived(serial, "TopLeft", *this, Get_TopLeft(), &Rect::Set_TopLeft);
+    SerializeDerived(serial, "TopRight", *this, Get_TopRight(), &Rect::Set_TopRight);
+    SerializeDerived(serial, "BottomLeft", *this, Get_BottomLeft(), &Rect::Set_BottomLeft);
+    SerializeDerived(serial, "BottomRight", *this, Get_BottomRight(), &Rect::Set_BottomRight);
+    SerializeDerived(serial, "Position", *this, Get_Position(), &Rect::Set_Position);
+    SerializeDerived(serial, "Center", *this, Get_Center(), &Rect::Set_Center);
+    SerializeDerived(serial, "Size", *this, Get_Size(), &Rect::Set_Size);
 }
 
 } // namespace Root

@@ -3,6 +3,10 @@
 
 #include "API/Root/Vector2.h"
 
+namespace QEN {
+class Serial;
+} // namespace QEN
+
 namespace Root {
 
 class Rect {
@@ -64,6 +68,9 @@ public:
     Rect Portioned(const Rect& part) const;
     // v mapped from the from rectangle into this one.
     Vector2 TransformPosition(const Vector2& v, const Rect& from = Rect(0.0f, 0.0f, 1.0f, 1.0f)) const;
+
+    // The fields; property-path serializers also see the edges, corners, position, centre and size.
+    void Serialize(QEN::Serial* serial);
 
     bool operator==(const Rect& other) const
     {

@@ -1,6 +1,7 @@
 // Integer rectangle edges and corners; sums wrap as 32-bit integers.
 #include "API/Root/RectInt.h"
 
+#include "API/Root/SerialDerivedInternal.h"
 #include "API/Root/ValueMathInternal.h"
 
 namespace Root {
@@ -111,6 +112,27 @@ void RectInt::Set_Size(const Vector2& v)
 {
     Width = Truncated(v.X);
     Height = Truncated(v.Y);
+}
+
+void RectInt::Serialize(QEN::Serial* serial)
+{
+    serial->Serialize("X", &X, 0);
+    serial->Serialize("Y", &Y, 0);
+    serial->Serialize("Width", &Width, 0);
+    serial->Serialize("Height", &Height, 0);
+    if (!serial->IsProcessor())
+        return;
+    using detail::SerializeDerived;
+    SerializeDerived(serial, "Left", *this, Get_Left(), &RectInt::Set_Left);
+    SerializeDerived(serial, "Top", *this, Get_Top(), &RectInt::Set_Top);
+    SerializeDerived(serial, "Right", *this, Get_Right(), &RectInt::Set_Right);
+    SerializeDerived(serial, "Bottom", *this, Get_Bottom(), &RectInt::Set_Bottom);
+    SerializeDerived(serial, "TopLeft", *this, Get_TopLeft(), &RectInt::Set_TopLeft);
+    SerializeDerived(serial, "TopRight", *this, Get_TopRight(), &RectInt::Set_TopRight);
+    SerializeDerived(serial, "BottomLeft", *this, Get_BottomLeft(), &RectInt::Set_BottomLeft);
+    SerializeDerived(serial, "BottomRight", *this, Get_BottomRight(), &RectInt::Set_BottomRight);
+    SerializeDerived(serial, "Center", *this, Get_Center(), &RectInt::Set_Center);
+    SerializeDerived(serial, "Size", *this, Get_Size(), &RectInt::Set_Size);
 }
 
 } // namespace Root

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace QEN {
+class Serial;
+} // namespace QEN
+
 namespace Root {
 
 class RectInt {
@@ -47,6 +51,9 @@ public:
     void Set_Center(const Vector2& v);
     Vector2 Get_Size() const;
     void Set_Size(const Vector2& v);
+
+    // The fields; property-path serializers also see the edges, corners, centre and size.
+    void Serialize(QEN::Serial* serial);
 
     bool operator==(const RectInt& other) const
     {

@@ -1,6 +1,7 @@
 // Time span parts, totals, building from parts, the current time and UTC formatting.
 #include "API/Root/Time.h"
 
+#include "Base/Serial.h"
 #include "Platform/Time.h"
 #include "Platform/WallClock.h"
 
@@ -318,6 +319,11 @@ double Time::Get_TotalYears() const
 void Time::Set_TotalYears(double value)
 {
     Value = FromTotal(value, Unit::Years);
+}
+
+void Time::Serialize(QEN::Serial* serial)
+{
+    serial->Serialize("Value", &Value, int64_t(0));
 }
 
 } // namespace Root

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace QEN {
+class Serial;
+} // namespace QEN
+
 namespace Root {
 
 class Time {
@@ -73,6 +77,9 @@ public:
     void Set_TotalMonths(double value);
     double Get_TotalYears() const;
     void Set_TotalYears(double value);
+
+    // The count as "Value", default 0.
+    void Serialize(QEN::Serial* serial);
 
     bool operator==(const Time& other) const { return Value == other.Value; }
     bool operator!=(const Time& other) const { return Value != other.Value; }

@@ -2,6 +2,7 @@
 #include "API/Root/Tween.h"
 
 #include "API/Root/ValueSettings.h"
+#include "Base/Serial.h"
 
 namespace Root {
 
@@ -16,6 +17,14 @@ float Tween::Step()
 {
     TimeCurrent = static_cast<float>(ValueSettings::TickInterval()) + TimeCurrent;
     return Value();
+}
+
+void Tween::Serialize(QEN::Serial* serial)
+{
+    serial->Serialize("Start", &Start, 0.0f);
+    serial->Serialize("End", &End, 0.0f);
+    serial->Serialize("TimeCurrent", &TimeCurrent, 0.0f);
+    serial->Serialize("TimeTotal", &TimeTotal, 0.0f);
 }
 
 } // namespace Root

@@ -1,6 +1,10 @@
 // Moves a number linearly from Start to End over TimeTotal seconds, stepped by the frame's time step.
 #pragma once
 
+namespace QEN {
+class Serial;
+} // namespace QEN
+
 namespace Root {
 
 class Tween {
@@ -27,6 +31,9 @@ public:
     float Step();
     // Whether the transition is still running.
     bool Valid() const { return TimeTotal > TimeCurrent; }
+
+    // "Start", "End", "TimeCurrent", "TimeTotal", each with default 0.
+    void Serialize(QEN::Serial* serial);
 
     bool operator==(const Tween& other) const
     {

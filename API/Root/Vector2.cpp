@@ -1,6 +1,7 @@
 // Two-component float vector arithmetic.
 #include "API/Root/Vector2.h"
 
+#include "API/Root/SerialDerivedInternal.h"
 #include "API/Root/ValueMathInternal.h"
 #include "API/Root/ValueSettings.h"
 #include "API/Root/Vector3.h"
@@ -111,6 +112,14 @@ Vector2 Vector2::Snap(const Vector2& v, const Vector2& grid)
         return floored * step;
     };
     return { snap(v.X, grid.X), snap(v.Y, grid.Y) };
+}
+
+void Vector2::Serialize(QEN::Serial* serial)
+{
+    serial->Serialize("X", &X, 0.0f);
+    serial->Serialize("Y", &Y, 0.0f);
+    if (serial->IsProcessor())
+        detail::SerializeDerived(serial, "Length", *this, Get_Length(), &Vector2::Set_Length);
 }
 
 } // namespace Root

@@ -1,6 +1,10 @@
 // Two-component float vector: positions, sizes and directions in the plane.
 #pragma once
 
+namespace QEN {
+class Serial;
+} // namespace QEN
+
 namespace Root {
 
 class Vector3;
@@ -43,6 +47,9 @@ public:
     static Vector2 ScaleAspect(const Vector2& a, const Vector2& b);
     // Each component rounded down to a multiple of the grid's component.
     static Vector2 Snap(const Vector2& v, const Vector2& grid);
+
+    // "X", "Y"; property-path serializers also see "Length".
+    void Serialize(QEN::Serial* serial);
 
     bool operator==(const Vector2& other) const { return X == other.X && Y == other.Y; }
     bool operator!=(const Vector2& other) const { return !(*this == other); }

@@ -1,6 +1,7 @@
 // Three-component float vector arithmetic.
 #include "API/Root/Vector3.h"
 
+#include "API/Root/SerialDerivedInternal.h"
 #include "API/Root/ValueMathInternal.h"
 #include "API/Root/Vector2.h"
 #include "API/Root/Vector4.h"
@@ -107,6 +108,15 @@ Vector3 Vector3::Maximum(const Vector3& a, const Vector3& b)
 Vector3 Vector3::Minimum(const Vector3& a, const Vector3& b)
 {
     return { b.X < a.X ? b.X : a.X, b.Y < a.Y ? b.Y : a.Y, b.Z < a.Z ? b.Z : a.Z };
+}
+
+void Vector3::Serialize(QEN::Serial* serial)
+{
+    serial->Serialize("X", &X, 0.0f);
+    serial->Serialize("Y", &Y, 0.0f);
+    serial->Serialize("Z", &Z, 0.0f);
+    if (serial->IsProcessor())
+        detail::SerializeDerived(serial, "Length", *this, Get_Length(), &Vector3::Set_Length);
 }
 
 } // namespace Root

@@ -3,6 +3,10 @@
 
 #include "Base/Array.h"
 
+namespace QEN {
+class Serial;
+} // namespace QEN
+
 namespace Root {
 
 class Vector2;
@@ -51,6 +55,9 @@ public:
     // Per component b's value when it is greater (Minimum: smaller), otherwise a's; ties and NaN give a's.
     static Vector3 Maximum(const Vector3& a, const Vector3& b);
     static Vector3 Minimum(const Vector3& a, const Vector3& b);
+
+    // "X", "Y", "Z"; property-path serializers also see "Length".
+    void Serialize(QEN::Serial* serial);
 
     bool operator==(const Vector3& other) const { return X == other.X && Y == other.Y && Z == other.Z; }
     bool operator!=(const Vector3& other) const { return !(*this == other); }

@@ -5,6 +5,7 @@
 #include "API/Root/Matrix4x4.h"
 #include "API/Root/ValueMathInternal.h"
 #include "API/Root/Vector3.h"
+#include "Base/Serial.h"
 
 #include <algorithm>
 #include <cmath>
@@ -279,6 +280,14 @@ Vector4 Vector4::Flipped(Enum_Axes axes) const
     if (bits & static_cast<enum_int>(Enum_Axes::E_Z))
         forward.Z = -forward.Z, up.Z = -up.Z;
     return CreateLookAt({}, forward, up);
+}
+
+void Vector4::Serialize(QEN::Serial* serial)
+{
+    serial->Serialize("X", &X, 0.0f);
+    serial->Serialize("Y", &Y, 0.0f);
+    serial->Serialize("Z", &Z, 0.0f);
+    serial->Serialize("W", &W, 1.0f);
 }
 
 } // namespace Root

@@ -4,6 +4,10 @@
 #include "API/Root/GeometryEnums.h"
 #include "Base/Array.h"
 
+namespace QEN {
+class Serial;
+} // namespace QEN
+
 namespace Root {
 
 class Matrix4x4;
@@ -66,6 +70,9 @@ public:
     Vector3 PlaneProject(const Vector3& point) const;
     // This orientation mirrored along the given world axes.
     Vector4 Flipped(Enum_Axes axes = static_cast<Enum_Axes>(7)) const;
+
+    // "X", "Y", "Z" (default 0) and "W" (default 1).
+    void Serialize(QEN::Serial* serial);
 
     bool operator==(const Vector4& other) const { return X == other.X && Y == other.Y && Z == other.Z && W == other.W; }
     bool operator!=(const Vector4& other) const { return !(*this == other); }

@@ -79,3 +79,19 @@ TEST(Box, ExpandBoxGrowsOrReplaces)
     b.ExpandBox(other, true);
     EXPECT_EQ(b, other);
 }
+
+TEST(Box, SerializesFieldsAndDerivedPropertiesForProcessors)
+{
+    const Box b(1, 2, 3, 4, 5, 0);
+    EXPECT_EQ(ReadXML(WrittenXML(b), Box(9, 9, 9, 9, 9, 9)), b);
+    EXPECT_EQ(ReadBinary<Box>(WrittenBinary(b)), b);
+    PropertyProbe probe;
+    probe.replacements["Back"] = 4;
+    Box walked(0, 0, 0, 10, 10, 10);
+    walked.Serialize(&probe);
+    EXPECT_EQ(walked, Box(0, 0, 0, 10, 10, 4));
+    const std::vector<std::string> expected
+        = { "X", "Y", "Z", "Width", "Height", "Depth", "Left", "Top", "Right", "Bottom", "Front", "Back", "Center.X",
+              "Center.Y", "Center.Z", "Center.Length", "Size.X", "Size.Y", "Size.Z", "Size.Length" };
+    EXPECT_EQ(probe.seen, expected);
+}

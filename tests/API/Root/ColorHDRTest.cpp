@@ -60,3 +60,11 @@ TEST(ColorHDR, LerpRangeDefaultsSpan0To255)
     const ColorHDR empty = ColorHDR::LerpRange(value, zero, zero);
     EXPECT_TRUE(std::isinf(empty.Red));
 }
+
+TEST(ColorHDR, SerializesChannelsWithDefaultZero)
+{
+    const ColorHDR c(0.0f, 2.5f, 0.0f, 1.0f);
+    EXPECT_EQ(WrittenXML(c).find("Red="), String::npos);
+    EXPECT_EQ(ReadXML<ColorHDR>(WrittenXML(c)), c);
+    EXPECT_EQ(ReadBinary<ColorHDR>(WrittenBinary(c)), c);
+}

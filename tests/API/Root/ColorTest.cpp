@@ -96,3 +96,15 @@ TEST(Color, LerpRangeWithAnEmptyInputRangeGivesTheOutputStart)
         Color(9, 9, 9, 9), Color(5, 0, 0, 0), Color(5, 255, 255, 255), Color(77, 0, 0, 0), Color(200, 255, 255, 255));
     EXPECT_EQ(result, Color(77, 9, 9, 9));
 }
+
+TEST(Color, SerializesChannelsWithDefaultZero)
+{
+    const Color c(0, 10, 0, 255);
+    const String text = WrittenXML(c);
+    EXPECT_EQ(text.find("Red="), String::npos);
+    EXPECT_NE(text.find("Green=\"10\""), String::npos);
+    // A reader gives missing channels their default 0, although a new colour starts white.
+    EXPECT_EQ(ReadXML<Color>(text), c);
+    EXPECT_EQ(WrittenBinary(Color(1, 2, 3, 4)), String("\x01\x02\x03\x04", 4));
+    EXPECT_EQ(ReadBinary<Color>(String("\x05\x06\x07\x08", 4)), Color(5, 6, 7, 8));
+}

@@ -276,3 +276,32 @@ TEST(Matrix4x4, UnprojectPlaneFindsTheRayHitAndClampsItsDistance)
     const Vector3 clamped = Matrix4x4::VectorUnprojectPlane(info, Vector2(1.5f, 0.5f), slope, 0.5f);
     EXPECT_NEAR(Vector3::Distance(clamped, centre), 0.5f, 1e-5f);
 }
+
+TEST(Matrix4x4, SerializesOnlyElementsThatDifferFromTheIdentity)
+{
+    EXPECT_EQ(WrittenXML(Matrix4x4()), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root/>\n");
+    Matrix4x4 m = Matrix4x4::CreateTranslation(Vector3(1, 2, 3));
+    m.M22 = 0.0f;
+    const String text = WrittenXML(m);
+    EXPECT_NE(text.find("M41=\"1\""), String::npos);
+    EXPECT_NE(text.find("M22=\"0\""), String::npos);
+    EXPECT_EQ(text.find("M11"), String::npos);
+    EXPECT_EQ(ReadXML(text, Sample(1.0f)), m);
+    const Matrix4x4 sample = Sample(2.0f);
+    EXPECT_EQ(ReadBinary<Matrix4x4>(WrittenBinary(sample)), sample);
+    EXPECT_EQ(WrittenBinary(sample).size(), 64u);
+}
+
+TEST(Matrix4x4, ProjectionInfoSerializesItsParts)
+{
+    MatrixProjectionInfo info;
+    info.Matrix = Matrix4x4::CreateScaling(Vector3(2, 3, 4));
+    info.Viewport = Rect(0, 0, 640, 480);
+    info.ViewportMaxZ = 1.0f;
+    const String text = WrittenXML(info);
+    EXPECT_NE(text.find("<Matrix"), String::npos);
+    EXPECT_NE(text.find("<Viewport"), String::npos);
+    EXPECT_EQ(ReadXML<MatrixProjectionInfo>(text), info);
+    EXPECT_EQ(ReadBinary<MatrixProjectionInfo>(WrittenBinary(info)), info);
+    EXPECT_EQ(WrittenXML(MatrixProjectionInfo()), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root/>\n");
+}

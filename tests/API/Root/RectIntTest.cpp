@@ -47,3 +47,18 @@ TEST(RectInt, VectorSettersTruncateTowardZero)
         EXPECT_EQ(r, c.expected);
     }
 }
+
+TEST(RectInt, SerializesFieldsAndDerivedPropertiesForProcessors)
+{
+    const RectInt r(-1, 0, 30, 4);
+    EXPECT_EQ(ReadXML(WrittenXML(r), RectInt(9, 9, 9, 9)), r);
+    EXPECT_EQ(ReadBinary<RectInt>(WrittenBinary(r)), r);
+    PropertyProbe probe;
+    probe.replacements["Top"] = 2;
+    RectInt walked(0, 0, 10, 10);
+    walked.Serialize(&probe);
+    EXPECT_EQ(walked, RectInt(0, 2, 10, 8));
+    EXPECT_EQ(probe.seen.size(), 4u + 4u + 6u * 3u);
+    EXPECT_EQ(probe.seen[8], "TopLeft.X");
+    EXPECT_EQ(probe.seen.back(), "Size.Length");
+}

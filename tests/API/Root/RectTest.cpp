@@ -128,3 +128,45 @@ TEST(Rect, DpiScalingAppliesToEveryField)
     EXPECT_EQ(Rect(2, 4, 6, 8).UnscaleDpi(), Rect(1, 2, 3, 4));
     Root::ValueSettings::SetDpi(saved);
 }
+
+TEST(Rect, SerializesFieldsAndDerivedPropertiesForProcessors)
+{
+    const Rect r(1, 0, 3, 4);
+    EXPECT_EQ(WrittenXML(r).find("Left"), String::npos);
+    EXPECT_EQ(ReadXML(WrittenXML(r), Rect(9, 9, 9, 9)), r);
+    EXPECT_EQ(ReadBinary<Rect>(WrittenBinary(r)), r);
+
+    PropertyProbe probe;
+    Rect walked(0, 0, 10, 10);
+    walked.Serialize(&probe);
+    const std::vector<std::string> expected = { "X", "Y", "Width", "Height", "Left", "Top", "Right", "Bottom",
+        "TopLeft.X", "TopLeft.Y", "TopLeft.Length", "TopRight.X", "TopRight.Y", "TopRight.Length", "BottomLeft.X",
+        "BottomLeft.Y", "BottomLeft.Length", "BottomRight.X", "BottomRight.Y", "BottomRight.Length", "Position.X",
+        "Position.Y", "Position.Length", "Center.X", "Center.Y", "Center.Length", "Size.X", "Size.Y", "Size.Length" };
+    EXPECT_EQ(probe.seen, expected);
+    EXPECT_EQ(walked, Rect(0, 0, 10, 10));
+}
+
+TEST(Rect, ProcessorChangesGoThroughTheSetters)
+{
+    struct Case {
+        const char* member;
+        double value;
+        Rect expected;
+    };
+    const Case cases[] = {
+        { "Left", 2, Rect(2, 0, 8, 10) },
+        { "Right", 2, Rect(0, 0, 2, 10) },
+        { "Center.X", 0, Rect(-5, 0, 10, 10) },
+        { "Size.Y", 4, Rect(0, 0, 10, 4) },
+        { "BottomRight.X", 6, Rect(0, 0, 6, 10) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        PropertyProbe probe;
+        probe.replacements[c.member] = c.value;
+        Rect r(0, 0, 10, 10);
+        r.Serialize(&probe);
+        EXPECT_EQ(r, c.expected);
+    }
+}

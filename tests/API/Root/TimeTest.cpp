@@ -1,6 +1,8 @@
 // Time spans: parts and totals with the mean month and year, building from parts, the clock and UTC formatting.
 #include "API/Root/Time.h"
 
+#include "ValueTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -193,4 +195,13 @@ TEST(Time, NowIsTheWallClockIn100NanosecondSteps)
     const Time now = Time::Now();
     EXPECT_EQ(now.Value % 100, 0);
     EXPECT_LE(std::llabs(now.Value / 1000000000 - seconds), 2);
+}
+
+TEST(Time, SerializesTheCountOnly)
+{
+    const Time t(-1234567890123);
+    EXPECT_EQ(ReadXML<Time>(WrittenXML(t)), t);
+    EXPECT_EQ(WrittenBinary(Time(1)), String("\x01\x00\x00\x00\x00\x00\x00\x00", 8));
+    EXPECT_EQ(ReadBinary<Time>(WrittenBinary(t)), t);
+    EXPECT_EQ(WrittenXML(Time()).find("Value"), String::npos);
 }

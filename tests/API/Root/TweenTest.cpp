@@ -3,6 +3,8 @@
 
 #include "API/Root/ValueSettings.h"
 
+#include "ValueTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -67,4 +69,14 @@ TEST(Tween, EqualityFailsOnNaN)
     EXPECT_EQ(a, Tween(1.0f, 2.0f, 3.0f));
     a.TimeCurrent = std::numeric_limits<float>::quiet_NaN();
     EXPECT_NE(a, a);
+}
+
+TEST(Tween, SerializesFourFloatsWithDefaultZero)
+{
+    EXPECT_EQ(WrittenXML(Tween()), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root/>\n");
+    Tween tween(1.0f, 0.0f, 2.0f);
+    tween.TimeCurrent = 0.5f;
+    EXPECT_EQ(ReadXML(WrittenXML(tween), Tween(7, 7, 7)), tween);
+    EXPECT_EQ(WrittenBinary(tween).size(), 16u);
+    EXPECT_EQ(ReadBinary<Tween>(WrittenBinary(tween)), tween);
 }

@@ -11,7 +11,17 @@
 #include "API/Root/Vector3.h"
 #include "API/Root/Vector4.h"
 
+#include "Base/Serial.h"
+#include "Base/SerialBinaryRead.h"
+#include "Base/SerialBinaryWrite.h"
+#include "Base/SerialXMLRead.h"
+#include "Base/SerialXMLWrite.h"
+
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
 
 #include <cmath>
 #include <ostream>
@@ -109,3 +119,67 @@ inline ::testing::AssertionResult Near(const Root::Matrix4x4& actual, const Root
                     << ::testing::PrintToString(expected);
     return ::testing::AssertionSuccess();
 }
+
+// The XML document a value writes, without the printer's closing NUL.
+template <class T> String WrittenXML(T value)
+{
+    QEN::SerialXMLWrite writer;
+    value.Serialize(&writer);
+    String text;
+    writer.Print(text);
+    if (!text.empty() && text.back() == '\0')
+        text.pop_back();
+    return text;
+}
+
+// Reads the document into a value that starts from start.
+template <class T> T ReadXML(const String& text, T start = T())
+{
+    QEN::SerialXMLRead reader;
+    reader.Parse(text);
+    start.Serialize(&reader);
+    return start;
+}
+
+template <class T> String WrittenBinary(T value)
+{
+    String bytes;
+    QEN::SerialBinaryWrite writer(&bytes);
+    value.Serialize(&writer);
+    return bytes;
+}
+
+template <class T> T ReadBinary(String bytes, T start = T())
+{
+    QEN::SerialBinaryRead reader(&bytes);
+    start.Serialize(&reader);
+    return start;
+}
+
+// A property-path serializer stand-in: records the members it is shown, as "Member" or "Nested.Member", and
+// hands back replacement values for some of them.
+class PropertyProbe : public QEN::Serial {
+public:
+    explicit PropertyProbe(bool reading = true)
+    {
+        m_processor = true;
+        m_reading = reading;
+    }
+
+    void Serialize(const char* name, float* value, float) override { Visit(name, value); }
+    void Serialize(const char* name, int32_t* value, int32_t) override { Visit(name, value); }
+    using QEN::Serial::Serialize;
+
+    std::map<std::string, double> replacements;
+    std::vector<std::string> seen;
+
+private:
+    template <class T> void Visit(const char* name, T* value)
+    {
+        const std::string path = GetCurrentName() ? std::string(GetCurrentName()) + "." + name : std::string(name);
+        seen.push_back(path);
+        const auto found = replacements.find(path);
+        if (found != replacements.end())
+            *value = static_cast<T>(found->second);
+    }
+};

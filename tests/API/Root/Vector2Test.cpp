@@ -118,3 +118,34 @@ TEST(Vector2, DpiScalingFollowsTheSystemDpi)
     EXPECT_EQ(Vector2(15.0f, -6.0f).UnscaleDpi(), Vector2(10.0f, -4.0f));
     Root::ValueSettings::SetDpi(saved);
 }
+
+TEST(Vector2, SerializesComponentsAndSkipsZeroes)
+{
+    const String text = WrittenXML(Vector2(0.0f, -2.5f));
+    EXPECT_EQ(text.find("X="), String::npos);
+    EXPECT_NE(text.find("Y=\"-2.5\""), String::npos);
+    EXPECT_EQ(text.find("Length"), String::npos);
+    EXPECT_EQ(ReadXML(text, Vector2(7.0f, 7.0f)), Vector2(0.0f, -2.5f));
+    EXPECT_EQ(ReadBinary<Vector2>(WrittenBinary(Vector2(1.25f, -3.0f))), Vector2(1.25f, -3.0f));
+    EXPECT_EQ(WrittenBinary(Vector2(1.0f, 0.0f)), String("\x00\x00\x80\x3f\x00\x00\x00\x00", 8));
+}
+
+TEST(Vector2, PropertyPathSerializersSeeAndSetTheLength)
+{
+    PropertyProbe probe;
+    probe.replacements["Length"] = 10.0;
+    Vector2 v(3.0f, 4.0f);
+    v.Serialize(&probe);
+    EXPECT_EQ(probe.seen, (std::vector<std::string> { "X", "Y", "Length" }));
+    EXPECT_EQ(v, Vector2(6.0f, 8.0f));
+    PropertyProbe unchanged;
+    Vector2 same(3.0f, 4.0f);
+    same.Serialize(&unchanged);
+    EXPECT_EQ(same, Vector2(3.0f, 4.0f));
+    // A writing processor reports the length but never applies it.
+    PropertyProbe writer(false);
+    writer.replacements["Length"] = 10.0;
+    Vector2 written(3.0f, 4.0f);
+    written.Serialize(&writer);
+    EXPECT_EQ(written, Vector2(3.0f, 4.0f));
+}

@@ -87,3 +87,16 @@ TEST(Vector3, MaximumAndMinimumKeepTheFirstOnTiesAndNaN)
     // -0 and +0 tie, so the first operand's sign stays.
     EXPECT_TRUE(std::signbit(Vector3::Minimum(Vector3(-0.0f, 0.0f, 0.0f), Vector3()).X));
 }
+
+TEST(Vector3, SerializesComponentsAndTheLengthForProcessors)
+{
+    const Vector3 v(1.5f, 0.0f, -4.0f);
+    EXPECT_EQ(ReadXML<Vector3>(WrittenXML(v)), v);
+    EXPECT_EQ(ReadBinary<Vector3>(WrittenBinary(v)), v);
+    PropertyProbe probe;
+    probe.replacements["Length"] = 14.0;
+    Vector3 scaled(2.0f, 3.0f, 6.0f);
+    scaled.Serialize(&probe);
+    EXPECT_EQ(probe.seen, (std::vector<std::string> { "X", "Y", "Z", "Length" }));
+    EXPECT_EQ(scaled, Vector3(4.0f, 6.0f, 12.0f));
+}

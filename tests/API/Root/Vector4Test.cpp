@@ -298,3 +298,16 @@ TEST(Vector4, PlaneFromPointAndNormalProjectsPoints)
     // The normal is used as given, so only a unit normal projects exactly.
     EXPECT_EQ(Vector4(0, 0, 2, -10).PlaneProject(Vector3(0, 0, 6)), Vector3(0, 0, 2));
 }
+
+TEST(Vector4, SerializesWWithDefaultOne)
+{
+    EXPECT_EQ(WrittenXML(Vector4()), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root/>\n");
+    const String zero = WrittenXML(Vector4(0, 0, 0, 0));
+    EXPECT_NE(zero.find("W=\"0\""), String::npos);
+    EXPECT_EQ(ReadXML<Vector4>(zero), Vector4(0, 0, 0, 0));
+    EXPECT_EQ(ReadXML(WrittenXML(Vector4(0.5f, 0, -1, 1)), Vector4(9, 9, 9, 9)), Vector4(0.5f, 0, -1, 1));
+    PropertyProbe probe;
+    Vector4 q;
+    q.Serialize(&probe);
+    EXPECT_EQ(probe.seen, (std::vector<std::string> { "X", "Y", "Z", "W" }));
+}
