@@ -11,6 +11,8 @@ namespace Toolkit {
 class gui_font;
 class gui_widget;
 
+// The object belongs to the back-end: destroy() ends it, and a window attached under a parent goes
+// together with its parent's window, as the front widgets rely on.
 class gui_native_window {
 public:
     virtual ~gui_native_window() = default;

@@ -333,6 +333,32 @@ gui_widget* gui_widget::step_focus(bool forward)
     return nullptr;
 }
 
+namespace {
+
+template <typename Record> bool RaiseUpwards(gui_widget* widget, gui_slot slot, const Record& original)
+{
+    for (gui_widget* w = widget; w; w = w->get_parent()) {
+        Record record = original;
+        record.handled = false;
+        record.sender = w;
+        if (gui_object::raise_event(record, slot))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool gui_widget::raise_key_event(gui_slot slot, const gui_key_event& record)
+{
+    return RaiseUpwards(this, slot, record);
+}
+
+bool gui_widget::raise_char_event(const gui_char_event& record)
+{
+    return RaiseUpwards(this, gui_slot::on_char, record);
+}
+
 void gui_widget::align_in_area(uint8_t a, gui_point p, gui_size s, gui_point& position, gui_size& b)
 {
     if (a & gui_align_centre_x)

@@ -151,6 +151,10 @@ public:
     static void align_in_area(
         uint8_t alignment, gui_point areaPosition, gui_size areaSize, gui_point& position, gui_size& size);
     void raise_mouse_event(int32_t kind, uint8_t mask, bool& handled, int32_t x, int32_t y, int32_t button);
+    // Key, character and modifier events bubble: while no handler marks the record handled, a fresh copy
+    // is raised on each parent in turn. Answers whether some widget handled it.
+    bool raise_key_event(gui_slot slot, const gui_key_event& record);
+    bool raise_char_event(const gui_char_event& record);
     // One Tab step from this widget: the next widget that may take the focus gets it and is answered.
     gui_widget* step_focus(bool forward);
 

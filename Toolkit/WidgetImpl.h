@@ -18,6 +18,8 @@ class gui_scrollbar;
 class gui_sizer;
 class gui_window;
 
+// The front deletes its implementation before its window is destroyed, so an implementation must
+// not own the window its create made.
 class gui_widget_impl {
 public:
     virtual ~gui_widget_impl() = default;

@@ -62,6 +62,14 @@ public:
         record("size " + std::to_string(e.size.width) + "x" + std::to_string(e.size.height), e, u);
     }
     void on_change(gui_event& e, void* u) override { record("change", e, u); }
+    void on_key_down(gui_key_event& e, void* u) override
+    {
+        record("key " + std::to_string(e.key) + " @" + e.sender->get_name(), e, u);
+    }
+    void on_char(gui_char_event& e, void* u) override
+    {
+        record("char " + std::to_string(e.character) + " @" + e.sender->get_name(), e, u);
+    }
     void on_idle(gui_event& e, void* u) override { record("idle", e, u); }
     void on_show(gui_event& e, void* u) override { record("show", e, u); }
     void on_wheel(gui_wheel_event& e, void* u) override { record("wheel", e, u); }

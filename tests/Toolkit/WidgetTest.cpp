@@ -378,3 +378,31 @@ TEST(gui_theme, DefaultColoursComeFromTheSystem)
     EXPECT_EQ(theme.dark_color, gui_color(16, 0, 0, 255));
     EXPECT_EQ(theme.field_color, gui_color(5, 0, 0, 255));
 }
+
+TEST_F(WidgetTest, KeyAndCharacterEventsBubbleUntilHandled)
+{
+    TestContainer outer(backend, "outer"), inner(backend, "inner");
+    TestWidget edit(backend, "edit");
+    outer.add_child(&inner, 0x30, 0, false);
+    inner.add_child(&edit, 0x30, 0, false);
+    RecordingHandler onEdit(events, "e"), onOuter(events, "o");
+    edit.connect(&onEdit, nullptr);
+    outer.connect(&onOuter, nullptr);
+
+    gui_key_event key;
+    key.key = 68;
+    EXPECT_FALSE(edit.raise_key_event(gui_slot::on_key_down, key));
+    EXPECT_EQ(events, (std::vector<std::string> { "e key 68 @edit", "o key 68 @outer" }));
+
+    events.clear();
+    std::vector<std::string> stopped;
+    RecordingHandler taker(stopped, "taker", true);
+    inner.connect(&taker, nullptr);
+    gui_char_event character;
+    character.character = u'é';
+    EXPECT_TRUE(edit.raise_char_event(character));
+    EXPECT_EQ(events, std::vector<std::string> { "e char 233 @edit" });
+    EXPECT_EQ(stopped, std::vector<std::string> { "taker char 233 @inner" });
+    inner.remove_child(&edit);
+    outer.remove_child(&inner);
+}
