@@ -230,3 +230,21 @@ TEST(gui_sizer, TypeAndKind)
     EXPECT_EQ(sizer.get_count(), 3);
     EXPECT_TRUE(Fake(sizer.get_native_widget())->visible);
 }
+
+TEST(gui_sizer, CountStaysAtLeastOne)
+{
+    FakeBackend backend;
+    gui_sizer grid(gui_sizer_grid, 2);
+    TestWidget a(backend, "a", gui_kind_button, { 10, 10 }), b(backend, "b", gui_kind_button, { 10, 10 });
+    a.set_border(0);
+    b.set_border(0);
+    grid.add_child(&a, 0xC0, 0, false);
+    grid.add_child(&b, 0xC0, 0, false);
+    grid.set_count(0);
+    EXPECT_EQ(grid.get_count(), 1);
+    grid.resize(40, 60, true);
+    EXPECT_EQ(b.window()->position, gui_point(0, 30));
+    EXPECT_EQ(b.get_current_size(), gui_size(40, 30));
+    grid.remove_child(&a);
+    grid.remove_child(&b);
+}
