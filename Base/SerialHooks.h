@@ -8,6 +8,7 @@
 
 namespace Root {
 class APINode;
+class Script;
 } // namespace Root
 
 namespace QEN {
@@ -40,6 +41,9 @@ struct SerialHooks {
     // An API node as the object it is, and back; empty when the object is no node.
     StrongPtr<Abstract> (*NodeAsObject)(const StrongPtr<Root::APINode>& node) = nullptr;
     StrongPtr<Root::APINode> (*ObjectAsNode)(const StrongPtr<Abstract>& object) = nullptr;
+    // A script as the object it is, and back; empty when the object is no script.
+    StrongPtr<Abstract> (*ScriptAsObject)(const StrongPtr<Root::Script>& script) = nullptr;
+    StrongPtr<Root::Script> (*ObjectAsScript)(const StrongPtr<Abstract>& object) = nullptr;
     // Root::SystemInfo::LaunchMode (Client 0, Server 1, Master 2, Slave 3, Process 4).
     int32_t (*LaunchMode)() = nullptr;
     // Root::Script::sType and Root::Script::Func__New.

@@ -73,6 +73,45 @@ inline String NameText(const char* name)
     return name ? String(name) : String();
 }
 
+// Position of the entry equal to the text, or -1.
+inline int32_t FindName(const StringArray& names, const String& text)
+{
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == text)
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+// The names of the set bits in table order, joined by ","; bits without a name are left out.
+inline String JoinFlagNames(const StringArray& names, uint64_t value, int bits)
+{
+    String text;
+    for (size_t i = 0; i < names.size() && i < static_cast<size_t>(bits); ++i) {
+        if (!(value & (uint64_t(1) << i)))
+            continue;
+        if (!text.empty())
+            text += ',';
+        text += names[i];
+    }
+    return text;
+}
+
+// Calls onPiece for every piece between commas; empty pieces are skipped, spaces kept.
+template <class F> void ForEachFlagPiece(const String& text, F&& onPiece)
+{
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t comma = text.find(',', start);
+        if (comma == String::npos)
+            comma = text.size();
+        String piece = text.substr(start, comma - start);
+        start = comma + 1;
+        if (!piece.empty())
+            onPiece(piece);
+    }
+}
+
 // Node type numbers of Root::Enum_APINodeType used here.
 constexpr int32_t NodeTypeArg = 8;
 constexpr int32_t NodeTypeUnresolved = 12;

@@ -21,15 +21,6 @@ int32_t LaunchMode()
     return launchMode ? launchMode() : 0;
 }
 
-int32_t FindName(const StringArray& names, const String& text)
-{
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (names[i] == text)
-            return static_cast<int32_t>(i);
-    }
-    return -1;
-}
-
 } // namespace
 
 SerialXMLRead::SerialXMLRead()
@@ -256,24 +247,15 @@ uint64_t SerialXMLRead::ReadFlags(const char* name, const StringArray& names, ui
     const char* attribute = Attribute(name);
     if (!attribute)
         return defaultValue;
-    String text = attribute;
     uint64_t value = 0;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t comma = text.find(',', start);
-        if (comma == String::npos)
-            comma = text.size();
-        String piece = text.substr(start, comma - start);
-        start = comma + 1;
-        if (piece.empty())
-            continue;
+    ForEachFlagPiece(attribute, [&](const String& piece) {
         int32_t index = FindName(names, piece);
         if (index >= 0 && index < bits)
             value |= uint64_t(1) << index;
         else
             Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Verbose,
                 "Unknown XML flag constant for '" + String(name) + "': " + piece + ".");
-    }
+    });
     return value;
 }
 

@@ -215,14 +215,7 @@ void SerialXMLWrite::WriteFlags(
         FailAssertion("attribute");
     if (value == defaultValue)
         return;
-    String text;
-    for (size_t i = 0; i < names.size() && i < static_cast<size_t>(bits); ++i) {
-        if (!(value & (uint64_t(1) << i)))
-            continue;
-        if (!text.empty())
-            text += ',';
-        text += names[i];
-    }
+    String text = JoinFlagNames(names, value, bits);
     SetAttribute(name, text);
 }
 

@@ -193,6 +193,9 @@ TestTree::TestTree()
         = [](const StrongPtr<Root::APINode>& member) { return !member->Default.empty() && member->Default != "null"; };
     hooks.NodeAsObject = [](const StrongPtr<Root::APINode>& node) { return StrongPtr<Abstract>(node); };
     hooks.ObjectAsNode = &AsNode;
+    hooks.ScriptAsObject = [](const StrongPtr<Root::Script>& script) { return StrongPtr<Abstract>(script); };
+    hooks.ObjectAsScript
+        = [](const StrongPtr<Abstract>& object) { return QEN::detail::HandleAs<Root::Script>(object); };
     m_previousSerialHooks = QEN::SetSerialHooks(hooks);
 }
 

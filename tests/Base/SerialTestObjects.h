@@ -33,6 +33,14 @@ protected:
     APINode() = default;
 };
 
+// A script is only held and compared here.
+class Script : public QEN::Abstract {
+    QEN_OBJECT(Script)
+
+protected:
+    Script() = default;
+};
+
 } // namespace Root
 
 namespace QENTest {
