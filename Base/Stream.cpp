@@ -54,24 +54,12 @@ int32_t Stream::Func_ReadSize()
 
 QEN::Array<String> Stream::Func_ReadArrayString()
 {
-    QEN::Array<String> values;
-    int32_t count = Func_ReadSize();
-    for (int32_t index = 0; index < count; ++index) {
-        int64_t before = Get_Seek();
-        values.push_back(Func_ReadString());
-        // A read that cannot move on has hit the end: a corrupt count must not spin through
-        // millions of empty elements.
-        if (Get_Seek() == before)
-            break;
-    }
-    return values;
+    return ReadElements<String>([this] { return Func_ReadString(); });
 }
 
 void Stream::Func_WriteArrayString(const QEN::Array<String>& values)
 {
-    Func_WriteInt(static_cast<int32_t>(values.size()));
-    for (const String& value : values)
-        Func_WriteString(value);
+    WriteElements(values, [this](const String& value) { Func_WriteString(value); });
 }
 
 StreamMemory Stream::Func_ReadStream()

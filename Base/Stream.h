@@ -14,6 +14,7 @@ class Abstract;
 
 namespace Root {
 
+class APINode;
 class StreamMemory;
 class Variant;
 
@@ -97,6 +98,25 @@ public:
     StreamMemory Func_ReadStream();
     void Func_WriteStream(Stream& other);
 
+    // An object is its type's URI followed by its own serialized members; null is the empty URI alone.
+    QEN::StrongPtr<QEN::Abstract> Func_ReadObject();
+    void Func_WriteObject(const QEN::StrongPtr<QEN::Abstract>& object);
+    // A Root::Resource travels as its ID, resolved against the project in Domain.
+    QEN::StrongPtr<QEN::Abstract> Func_ReadResource();
+    void Func_WriteResource(const QEN::StrongPtr<QEN::Abstract>& resource);
+    // An object named by its URI, looked up through the type node's URI look-up.
+    QEN::StrongPtr<QEN::Abstract> Func_ReadURI(const QEN::StrongPtr<APINode>& type);
+    void Func_WriteURI(const QEN::StrongPtr<QEN::Abstract>& object);
+
+    QEN::Array<QEN::StrongPtr<QEN::Abstract>> Func_ReadArrayObject();
+    QEN::Array<QEN::StrongPtr<QEN::Abstract>> Func_ReadArrayPointer();
+    QEN::Array<QEN::StrongPtr<QEN::Abstract>> Func_ReadArrayResource();
+    QEN::Array<QEN::StrongPtr<QEN::Abstract>> Func_ReadArrayURI(const QEN::StrongPtr<APINode>& type);
+    void Func_WriteArrayObject(const QEN::Array<QEN::StrongPtr<QEN::Abstract>>& objects);
+    void Func_WriteArrayPointer(const QEN::Array<QEN::StrongPtr<QEN::Abstract>>& objects);
+    void Func_WriteArrayResource(const QEN::Array<QEN::StrongPtr<QEN::Abstract>>& resources);
+    void Func_WriteArrayURI(const QEN::Array<QEN::StrongPtr<QEN::Abstract>>& objects);
+
     QEN::StrongPtr<QEN::Abstract> Get_LastResource() const { return LastResource.lock(); }
     void Set_LastResource(const QEN::StrongPtr<QEN::Abstract>& resource) { LastResource = resource; }
     QEN::StrongPtr<QEN::Abstract> Get_Domain() const { return Domain.lock(); }
@@ -111,6 +131,27 @@ protected:
     Stream(const Stream&) = default;
     Stream& operator=(const Stream&) = default;
     ~Stream() = default;
+
+    // Reads a counted array one element at a time. A read that cannot move on has hit the end of the data,
+    // so a corrupt count ends the array there instead of making millions of empty elements.
+    template <class T, class ReadOne> QEN::Array<T> ReadElements(ReadOne readOne)
+    {
+        QEN::Array<T> values;
+        int32_t count = Func_ReadSize();
+        for (int32_t index = 0; index < count; ++index) {
+            int64_t before = Get_Seek();
+            values.push_back(readOne());
+            if (Get_Seek() == before)
+                break;
+        }
+        return values;
+    }
+    template <class T, class WriteOne> void WriteElements(const QEN::Array<T>& values, WriteOne writeOne)
+    {
+        Func_WriteInt(static_cast<int32_t>(values.size()));
+        for (const T& value : values)
+            writeOne(value);
+    }
 
     // Bool arrays travel as one byte per element, 1 or 0; any non-zero byte reads as true.
     static QEN::Array<bool> BoolsFromBytes(const QEN::Array<uint8_t>& bytes);

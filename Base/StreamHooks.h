@@ -2,6 +2,7 @@
 // The Root module installs these; without them the operations that need them log and yield nothing.
 #pragma once
 
+#include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
 
@@ -12,6 +13,10 @@ class Abstract;
 struct StreamHooks {
     // Root::Filesystem::Func_GetAbsolutePath: the path a file stream opens. Unset, paths open as given.
     String (*AbsolutePath)(const String& path) = nullptr;
+    // The ID of a Root::Resource.
+    int32_t (*ResourceID)(const StrongPtr<Abstract>& resource) = nullptr;
+    // The Resources of the Root::Project that a stream's Domain holds, in order.
+    Array<StrongPtr<Abstract>> (*ProjectResources)(const StrongPtr<Abstract>& project) = nullptr;
     // True when the object is a Root::ObjectResource (or derived from it).
     bool (*IsObjectResource)(const StrongPtr<Abstract>& object) = nullptr;
     // The ID of a Root::Instance; false when the object is no instance.
