@@ -1,7 +1,10 @@
 // Members that are not a single scalar: owned and weak handles, handle arrays, native pointers.
 #include "Base/Serial.h"
 
+#include "Base/InstanceMeta.h"
 #include "Base/SerialInternal.h"
+
+#include <vector>
 
 namespace QEN {
 
@@ -17,6 +20,18 @@ StrongPtr<Abstract> CreateElement(const StrongPtr<Root::APINode>& type, Serial::
         return creator();
     return NewInstance(type);
 }
+
+// A property path as the structure "Key": its names as "Attributes", its indices as "Indices".
+struct PathValue {
+    PropertyPath path;
+
+    void Serialize(Serial* serial)
+    {
+        serial->Serialize("Attributes", &path.names);
+        serial->Serialize("Indices", &path.indices);
+    }
+    bool operator==(const PathValue& other) const { return path == other.path; }
+};
 
 } // namespace
 
@@ -169,6 +184,64 @@ void Serial::SerializeNativePointer(const char* name, void* element, StrongPtr<R
                 serializeNative(type, element, this);
         }
         Next(name, 0, false);
+    }
+    End(name, false);
+}
+
+void Serial::SerializeScripts(const char* name, ScriptTable* table)
+{
+    if (m_skipDefaults && table->empty())
+        return;
+    const SerialHooks& hooks = GetSerialHooks();
+    StrongPtr<Root::APINode> scriptType = hooks.ScriptType ? hooks.ScriptType->lock() : StrongPtr<Root::APINode>();
+    auto serializeScript = [&](StrongPtr<Root::Script>& script, bool element) {
+        StrongPtr<Abstract> object = script && hooks.ScriptAsObject ? hooks.ScriptAsObject(script) : nullptr;
+        StrongPtr<Abstract> before = object;
+        SerializePointer("Value", &object, scriptType, hooks.NewScript, element);
+        if (object != before)
+            script = object && hooks.ObjectAsScript ? hooks.ObjectAsScript(object) : nullptr;
+    };
+    static const PathValue emptyKey;
+
+    WalkScope scope(*this);
+    m_parent = m_this;
+    int32_t count = static_cast<int32_t>(table->size());
+    Begin(name, &count, true, false);
+    if (m_skipDepth == 0) {
+        if (static_cast<uint64_t>(static_cast<uint32_t>(count)) * sizeof(ScriptTable::value_type) > MaxSerialCount) {
+            LogInvalidCount(name, count);
+            End(name, false);
+            return;
+        }
+        if (count == 0)
+            table->clear();
+        // Stored entries pair with the ones already here in table order; the rest are added by key. A stored key
+        // that differs from the entry it pairs with is data, not a broken invariant: it gets an entry of its own.
+        std::vector<std::pair<PropertyPath, StrongPtr<Root::Script>>> moved;
+        for (auto& entry : *table) {
+            if (count <= 0)
+                break;
+            PathValue key { entry.first };
+            SerializeMember("Key", &key, &emptyKey);
+            if (key.path == entry.first) {
+                serializeScript(entry.second, false);
+            } else {
+                if (!m_reading)
+                    FailAssertion("key == i.first");
+                moved.emplace_back(key.path, nullptr);
+                serializeScript(moved.back().second, false);
+            }
+            Next(name, 0, false);
+            --count;
+        }
+        for (auto& [path, script] : moved)
+            (*table)[path] = script;
+        for (; count > 0; --count) {
+            PathValue key;
+            SerializeMember("Key", &key, &emptyKey);
+            serializeScript((*table)[key.path], true);
+            Next(name, 0, false);
+        }
     }
     End(name, false);
 }

@@ -143,6 +143,9 @@ TestTree::TestTree()
     squareType = Add(test, "Square", 4, shapeType);
     squareType->Create = &NewSquare;
     otherType = Add(test, "Other", 4, abstractType);
+    scriptType = Add(root, "Script", 4, abstractType);
+    scriptType->Create = [] { return StrongPtr<Abstract>(QEN::NewPtr<Root::Script>()); };
+    Root::Script::sType = scriptType;
     Add(sampleType, "Number", 5);
     Add(sampleType, "Child", 5)->Default = "null";
     Add(sampleType, "Argument", 8);
@@ -193,6 +196,8 @@ TestTree::TestTree()
         = [](const StrongPtr<Root::APINode>& member) { return !member->Default.empty() && member->Default != "null"; };
     hooks.NodeAsObject = [](const StrongPtr<Root::APINode>& node) { return StrongPtr<Abstract>(node); };
     hooks.ObjectAsNode = &AsNode;
+    hooks.ScriptType = &Root::Script::sType;
+    hooks.NewScript = [] { return StrongPtr<Abstract>(QEN::NewPtr<Root::Script>()); };
     hooks.ScriptAsObject = [](const StrongPtr<Root::Script>& script) { return StrongPtr<Abstract>(script); };
     hooks.ObjectAsScript
         = [](const StrongPtr<Abstract>& object) { return QEN::detail::HandleAs<Root::Script>(object); };

@@ -162,6 +162,7 @@ public:
     StrongPtr<Root::APINode> circleType;
     StrongPtr<Root::APINode> squareType;
     StrongPtr<Root::APINode> otherType;
+    StrongPtr<Root::APINode> scriptType;
     std::map<String, StrongPtr<Root::APINode>> unresolved;
 
 private:

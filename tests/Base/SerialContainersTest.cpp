@@ -1,0 +1,181 @@
+// Container members: handle arrays, owned members with defaults, property-script tables.
+#include "Base/Serial.h"
+
+#include "Base/InstanceMeta.h"
+#include "Base/LogCapture.h"
+#include "Base/SerialBinaryRead.h"
+#include "Base/SerialBinaryWrite.h"
+#include "Base/SerialXMLRead.h"
+#include "Base/SerialXMLWrite.h"
+#include "SerialTestObjects.h"
+
+#include <gtest/gtest.h>
+
+using namespace QENTest;
+using Root::Enum_LogLevel;
+
+namespace {
+
+// Elements of a declared type that may have no creator.
+class Holder : public Abstract {
+    QEN_OBJECT(Holder)
+
+public:
+    void Serialize(QEN::Serial* serial) override
+    {
+        serial->SetThis(this);
+        serial->SerializeChildren("Items", &items, itemType, nullptr);
+        serial->SerializeScripts("_PropertyScripts", &scripts);
+    }
+    StrongPtr<Root::APINode> itemType;
+    Array<StrongPtr<Abstract>> items;
+    QEN::Serial::ScriptTable scripts;
+
+protected:
+    Holder() = default;
+};
+
+QEN::PropertyPath Path(const String& name, int32_t index)
+{
+    return { { name }, { index } };
+}
+
+} // namespace
+
+TEST(Serial, WarnsAboutArrayElementsItCannotCreate)
+{
+    TestTree tree;
+    struct Case {
+        StrongPtr<Root::APINode> type;
+        const char* warning;
+        bool created;
+    };
+    const Case cases[] = {
+        { tree.shapeType, "Cannot create instance of class: Test.Shape", false },
+        { tree.abstractType, "Creating a dummy Abstract instance.", false },
+        { tree.circleType, nullptr, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type->GetURI());
+        QEN::LogCapture log;
+        StrongPtr<Holder> holder = QEN::NewPtr<Holder>();
+        holder->itemType = c.type;
+        QEN::SerialXMLRead reader;
+        reader.Parse("<Root><Items/><Items/></Root>");
+        holder->Serialize(&reader);
+        ASSERT_EQ(holder->items.size(), 2u);
+        EXPECT_EQ(bool(holder->items[1]), c.created);
+        if (c.warning)
+            EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, c.warning)) << log.Text();
+        if (!c.created)
+            EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Missing element index 1 of array with 2 element(s)."))
+                << log.Text();
+        else
+            EXPECT_EQ(log.Count(), 0u) << log.Text();
+    }
+}
+
+TEST(Serial, AbsentOwnedMemberKeepsOnlyAnObjectItsDefaultMade)
+{
+    TestTree tree;
+    StrongPtr<Root::APINode> member = tree.sampleType->Children[1];
+    ASSERT_EQ(member->Name, "Child");
+    struct Case {
+        const char* defaultText;
+        bool kept;
+    };
+    const Case cases[] = { { "null", false }, { "", false }, { "Test.Sample", true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.defaultText);
+        member->Default = c.defaultText;
+        StrongPtr<Sample> sample = QEN::NewPtr<Sample>();
+        sample->child = QEN::NewPtr<Sample>();
+        QEN::SerialXMLRead reader;
+        reader.Parse("<Root/>");
+        sample->Serialize(&reader);
+        EXPECT_EQ(bool(sample->child), c.kept);
+    }
+}
+
+TEST(Serial, WritesAnEmptyHandleArrayAsAZeroCountOnlyInBinary)
+{
+    TestTree tree;
+    StrongPtr<Holder> holder = QEN::NewPtr<Holder>();
+    String data;
+    QEN::SerialBinaryWrite writer(&data);
+    holder->Serialize(&writer);
+    EXPECT_EQ(data, String(8, '\0'));
+
+    QEN::SerialXMLWrite xml;
+    holder->Serialize(&xml);
+    String text;
+    xml.Print(text);
+    EXPECT_EQ(text, String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root/>\n") + '\0');
+}
+
+TEST(Serial, RoundTripsPropertyScriptTables)
+{
+    TestTree tree;
+    StrongPtr<Holder> holder = QEN::NewPtr<Holder>();
+    StrongPtr<Root::Script> first = QEN::NewPtr<Root::Script>();
+    holder->scripts[Path("Number", -1)] = first;
+    holder->scripts[{ { "Children", "Text" }, { 2, -1 } }] = QEN::NewPtr<Root::Script>();
+
+    String data;
+    QEN::SerialBinaryWrite binaryWriter(&data);
+    holder->Serialize(&binaryWriter);
+    QEN::SerialXMLWrite xmlWriter;
+    holder->Serialize(&xmlWriter);
+    String text;
+    xmlWriter.Print(text);
+    EXPECT_NE(text.find("<_PropertyScripts>"), String::npos) << text;
+    EXPECT_NE(text.find("Attributes1=\"Text\" Indices0=\"2\" Indices1=\"-1\""), String::npos) << text;
+
+    QEN::SerialBinaryRead binaryReader(&data);
+    QEN::SerialXMLRead xmlReader;
+    xmlReader.Parse(text);
+    QEN::Serial* readers[] = { &binaryReader, &xmlReader };
+    for (QEN::Serial* reader : readers) {
+        QEN::LogCapture log;
+        StrongPtr<Holder> read = QEN::NewPtr<Holder>();
+        read->Serialize(reader);
+        ASSERT_EQ(read->scripts.size(), 2u);
+        for (const auto& [path, script] : holder->scripts) {
+            ASSERT_TRUE(read->scripts.count(path));
+            EXPECT_TRUE(read->scripts.at(path));
+            EXPECT_NE(read->scripts.at(path), script);
+        }
+        EXPECT_EQ(log.Count(), 0u) << log.Text();
+    }
+}
+
+TEST(Serial, PairsStoredScriptsWithExistingEntriesFirst)
+{
+    TestTree tree;
+    StrongPtr<Holder> stored = QEN::NewPtr<Holder>();
+    stored->scripts[Path("Number", -1)] = QEN::NewPtr<Root::Script>();
+    stored->scripts[Path("Text", -1)] = QEN::NewPtr<Root::Script>();
+    String data;
+    QEN::SerialBinaryWrite writer(&data);
+    stored->Serialize(&writer);
+
+    // The existing entry keeps its script object when the stored key matches it.
+    const QEN::PropertyPath firstStored = stored->scripts.begin()->first;
+    StrongPtr<Holder> read = QEN::NewPtr<Holder>();
+    StrongPtr<Root::Script> existing = QEN::NewPtr<Root::Script>();
+    read->scripts[firstStored] = existing;
+    QEN::SerialBinaryRead reader(&data);
+    read->Serialize(&reader);
+    EXPECT_EQ(read->scripts.size(), 2u);
+    EXPECT_EQ(read->scripts.at(firstStored), existing);
+
+    // A stored key that differs from the entry it pairs with is added beside it instead of stopping the process.
+    StrongPtr<Holder> other = QEN::NewPtr<Holder>();
+    other->scripts[Path("Elsewhere", 3)] = existing;
+    reader.SetSeek(0);
+    other->Serialize(&reader);
+    EXPECT_EQ(other->scripts.size(), 3u);
+    EXPECT_EQ(other->scripts.at(Path("Elsewhere", 3)), existing);
+    EXPECT_TRUE(other->scripts.count(Path("Number", -1)));
+    EXPECT_TRUE(other->scripts.count(Path("Text", -1)));
+}
