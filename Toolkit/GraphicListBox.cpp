@@ -100,6 +100,8 @@ void gui_graphic_listbox::add_item(int32_t* indexHandle, const std::string& key,
 
 void gui_graphic_listbox::remove_item(int32_t index)
 {
+    if (!is_index(index))
+        return;
     m_items.erase(m_items.begin() + index);
     m_needsRebuild = true;
 }
@@ -119,17 +121,17 @@ void gui_graphic_listbox::set_sort_function(sort_function function)
 
 bool gui_graphic_listbox::is_selected(int32_t index) const
 {
-    return m_items[size_t(index)].selected;
+    return is_index(index) && m_items[size_t(index)].selected;
 }
 
 bool gui_graphic_listbox::is_expanded(int32_t index) const
 {
-    return m_items[size_t(index)].expanded;
+    return is_index(index) && m_items[size_t(index)].expanded;
 }
 
 bool gui_graphic_listbox::is_visible(int32_t index) const
 {
-    return m_items[size_t(index)].visible;
+    return is_index(index) && m_items[size_t(index)].visible;
 }
 
 int32_t gui_graphic_listbox::get_first_selected() const
@@ -267,6 +269,8 @@ int32_t gui_graphic_listbox::display_position(int32_t index) const
 
 bool gui_graphic_listbox::can_select(int32_t index) const
 {
+    if (!is_index(index))
+        return false;
     if (!m_config.siblings_only)
         return true;
     bool any = false;
@@ -282,6 +286,8 @@ bool gui_graphic_listbox::can_select(int32_t index) const
 
 void gui_graphic_listbox::select_item(int32_t index, bool quiet)
 {
+    if (!is_index(index))
+        return;
     if (m_config.multi_select) {
         if (m_items[index].selected || !can_select(index))
             return;
@@ -305,7 +311,7 @@ void gui_graphic_listbox::select_item(int32_t index, bool quiet)
 
 void gui_graphic_listbox::deselect_item(int32_t index, bool quiet)
 {
-    if (!m_items[index].selected)
+    if (!is_index(index) || !m_items[index].selected)
         return;
     m_items[index].selected = false;
     if (!quiet) {
@@ -337,6 +343,8 @@ void gui_graphic_listbox::deselect_all()
 
 void gui_graphic_listbox::set_expanded(int32_t index, bool expanded, bool quiet)
 {
+    if (!is_index(index))
+        return;
     rebuild();
     bool changed = m_items[index].expanded != expanded;
     m_items[index].expanded = expanded;
@@ -352,6 +360,8 @@ void gui_graphic_listbox::set_expanded(int32_t index, bool expanded, bool quiet)
 
 void gui_graphic_listbox::set_visible(int32_t index, bool visible, bool quiet)
 {
+    if (!is_index(index))
+        return;
     rebuild();
     bool changed = m_items[index].visible != visible;
     m_items[index].visible = visible;
@@ -367,6 +377,8 @@ void gui_graphic_listbox::set_visible(int32_t index, bool visible, bool quiet)
 
 void gui_graphic_listbox::ensure_visible(int32_t index)
 {
+    if (!is_index(index))
+        return;
     rebuild();
     for (int32_t p = m_items[index].parent; p != -1; p = m_items[p].parent)
         m_items[p].expanded = true;
@@ -566,8 +578,6 @@ void gui_graphic_listbox::handle_wheel(const gui_wheel_event& event)
 
 struct gui_graphic_listbox::Pass {
     gui_size view;
-    gui_painter* painter;
-    const gui_rect* update;
     gui_point pen;
     int32_t smallestHeight;
     int32_t widestWidth;
@@ -605,7 +615,7 @@ int32_t gui_graphic_listbox::skip_hidden_descendants(int32_t ancestor, int32_t p
     return position;
 }
 
-bool gui_graphic_listbox::run_pass(Pass& pass, int32_t hx, int32_t vy)
+void gui_graphic_listbox::run_pass(Pass& pass, int32_t hx, int32_t vy)
 {
     const gui_size view = pass.view;
     gui_point& pen = pass.pen;
@@ -672,17 +682,15 @@ bool gui_graphic_listbox::run_pass(Pass& pass, int32_t hx, int32_t vy)
         // the back-end's painter exists.
     }
     pen.x = hx;
-    return true;
 }
 
-void gui_graphic_listbox::layout_content(
-    gui_size view, int32_t textHeight, int32_t x, int32_t y, gui_painter* painter, const gui_rect* update)
+void gui_graphic_listbox::layout_content(gui_size view, int32_t textHeight, int32_t x, int32_t y)
 {
     m_textHeight = textHeight;
     m_rowHeight = std::max(m_config.expander_size.height, textHeight);
     m_headingHeight = m_rowHeight + m_config.padding.height;
     rebuild();
-    Pass pass { view, painter, update, {}, INT32_MAX, 0 };
+    Pass pass { view, {}, INT32_MAX, 0 };
     gui_scrollbar* horizontal = get_horizontal_bar();
     gui_scrollbar* vertical = get_vertical_bar();
     // New ranges can move a scrollbar only once: the content's extent does not depend on the offsets.
@@ -724,7 +732,7 @@ void gui_graphic_listbox::draw_content(gui_paint_event& event, int32_t x, int32_
 {
     // FIXME: the text height is the painter's extent of " " in the widget's font; until the back-end's
     // painter exists the last one given is kept.
-    layout_content(view_size(), m_textHeight, x, y, nullptr, &event.update_area);
+    layout_content(view_size(), m_textHeight, x, y);
 }
 
 // ---- Canvas and scrollbars ------------------------------------------------------------------------------------------

@@ -129,9 +129,8 @@ public:
     int32_t get_row_height() const { return m_rowHeight; }
 
     // The layout half of a paint: places every item for a view of the given size and text height,
-    // starting at the scroll offset, and brings the scrollbars' ranges in step; painter may be null.
-    void layout_content(gui_size view, int32_t textHeight, int32_t x, int32_t y, gui_painter* painter = nullptr,
-        const gui_rect* update = nullptr);
+    // starting at the scroll offset, and brings the scrollbars' ranges in step.
+    void layout_content(gui_size view, int32_t textHeight, int32_t x, int32_t y);
 
     // Input, as the widget's own handler receives it from the canvas.
     void handle_mouse_down(const gui_mouse_event& event);
@@ -144,11 +143,14 @@ public:
 private:
     struct Pass;
 
+    // Indices come from owners that may hold stale ones; an index outside the items changes nothing.
+    bool is_index(int32_t index) const { return index >= 0 && index < int32_t(m_items.size()); }
+
     bool is_heading(int32_t index) const;
     int32_t display_position(int32_t index) const;
     int32_t skip_hidden_descendants(int32_t ancestor, int32_t position);
     void zero_item(gui_graphic_listbox_item& item, bool deselect);
-    bool run_pass(Pass& pass, int32_t x, int32_t y);
+    void run_pass(Pass& pass, int32_t x, int32_t y);
 
     // What the widget needs of its canvas and scrollbars.
     void refresh_all();

@@ -186,14 +186,19 @@ void gui_notebook::scroll_tabs(int32_t delta)
     refresh();
 }
 
+// Indices outside the tabs change nothing rather than reach past them.
 void gui_notebook::set_tab_text(int32_t index, const std::string& text)
 {
+    if (index < 0 || index >= get_count())
+        return;
     m_tabs[index].text = text;
     m_tabs[index].text_size = gui_size(-1, -1);
 }
 
 void gui_notebook::set_tab_icon(int32_t index, gui_image* icon)
 {
+    if (index < 0 || index >= get_count())
+        return;
     m_tabs[index].icon = icon;
     m_tabs[index].icon_size = icon ? icon->get_size() : gui_size(0, 0);
     m_largestIcon = m_largestIcon.max(m_tabs[index].icon_size);

@@ -470,3 +470,24 @@ TEST_F(GraphicListBoxTest, TracksHoverAndTogglesOnDoubleClick)
     list->set_visible(1, true, true);
     EXPECT_TRUE(list->is_visible(0));
 }
+
+// Owners may hold indices of items that are gone; such indices change nothing.
+TEST_F(GraphicListBoxTest, IgnoresIndicesOutsideTheItems)
+{
+    auto list = Make();
+    Add(*list, { { "a" }, { "b" } });
+    for (int32_t index : { -1, 2, 1000 }) {
+        SCOPED_TRACE(index);
+        list->select_item(index, false);
+        list->deselect_item(index, false);
+        list->set_expanded(index, true, false);
+        list->set_visible(index, true, false);
+        list->ensure_visible(index);
+        list->remove_item(index);
+        EXPECT_FALSE(list->is_selected(index));
+        EXPECT_FALSE(list->is_expanded(index));
+        EXPECT_FALSE(list->is_visible(index));
+    }
+    EXPECT_EQ(list->get_count(), 2);
+    EXPECT_EQ(counter.count, 0);
+}

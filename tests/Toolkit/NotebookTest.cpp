@@ -314,3 +314,14 @@ TEST_F(NotebookTest, NaturalSizeAddsTheStrip)
     Layout(*side);
     EXPECT_EQ(side->get_natural_size(), gui_size(60 + 40, 40));
 }
+
+TEST_F(NotebookTest, IgnoresCaptionsAndIconsOfMissingTabs)
+{
+    auto notebook = Make();
+    notebook->add_page(Page("a"), "a", nullptr, false);
+    notebook->set_tab_text(3, "x");
+    notebook->set_tab_icon(-1, nullptr);
+    notebook->set_tab_text(0, "abcde");
+    Layout(*notebook);
+    EXPECT_EQ(notebook->get_tab(0).tab_size, gui_size(40, 24));
+}
