@@ -5,6 +5,7 @@
 
 #include "Base/Log.h"
 #include "Base/LogCore.h"
+#include "Base/StringUtil.h"
 #include "Platform/Diagnostics.h"
 
 #include <cstdio>
@@ -25,14 +26,6 @@ namespace {
 using Root::Enum_LogLevel;
 using Root::Enum_LogProcess;
 
-void RemoveAll(String& text, const String& part)
-{
-    if (part.empty())
-        return;
-    for (size_t at = text.find(part); at != String::npos; at = text.find(part, at))
-        text.erase(at, part.size());
-}
-
 } // namespace
 
 void InitDiagnostics()
@@ -44,8 +37,11 @@ void InitDiagnostics()
 
 void DumpStack()
 {
+    // Paths of the build machine say nothing on another one.
+    const String sourceRoot = QEN_SOURCE_ROOT;
     String text = Platform::StackTraceText(1);
-    RemoveAll(text, QEN_SOURCE_ROOT);
+    if (!sourceRoot.empty())
+        text = ReplaceAll(text, sourceRoot, "");
     Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Verbose, text);
     WithLogCore([](LogCore& core) { core.Flush(); });
     LogMemoryUsage();

@@ -210,6 +210,8 @@ public:
 
     int32_t UseCount() const { return m_block ? m_block->UseCount() : 0; }
     int32_t WeakCount() const { return m_block ? m_block->WeakCount() : 0; }
+    // Identifies the object even after it died, e.g. while its destructor runs.
+    PtrBlock* Block() const { return m_block; }
 
 private:
     template <class U> friend class WeakPtr;

@@ -1,17 +1,9 @@
 // Display names of types for messages.
 #include "Base/TypeName.h"
 
+#include "Base/StringUtil.h"
+
 namespace QEN {
-
-namespace {
-
-void ReplaceEvery(String& text, const String& from, const String& to)
-{
-    for (size_t at = text.find(from); at != String::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
-} // namespace
 
 String CloseTemplate(const String& open, const String& argument)
 {
@@ -35,7 +27,7 @@ String DisplayTypeName(const String& readableName)
     };
     String text = readableName;
     for (const auto& replacement : kReplacements)
-        ReplaceEvery(text, replacement[0], replacement[1]);
+        text = ReplaceAll(text, replacement[0], replacement[1]);
     return text;
 }
 

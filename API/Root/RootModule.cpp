@@ -1,14 +1,15 @@
 // The Root module's single registration table; classes are added here as they are built.
 #include "API/Root/RootModule.h"
 
+#include "API/Root/InstanceModel.h"
+
 namespace Root {
 
 void RegisterTypes()
 {
+    InstallObjectModel();
 }
 
-void RegisterMembers()
-{
-}
+void RegisterMembers() { }
 
 } // namespace Root

@@ -1,0 +1,32 @@
+// A reference to a function node with its parameter stream and target object; tick entries are these.
+#pragma once
+
+#include "Base/Ptr.h"
+
+namespace QEN {
+class Abstract;
+} // namespace QEN
+
+namespace Root {
+
+class APINode;
+
+class Callback {
+public:
+    Callback() = default;
+    // The target is held weakly, so a tick entry never keeps its object alive: the object's
+    // destruction is what removes the entry.
+    Callback(const QEN::StrongPtr<APINode>& function, const QEN::StrongPtr<QEN::Abstract>& stream,
+        const QEN::StrongPtr<QEN::Abstract>& target)
+        : Function(function)
+        , Stream(stream)
+        , Target(target)
+    {
+    }
+
+    QEN::StrongPtr<APINode> Function;
+    QEN::StrongPtr<QEN::Abstract> Stream;
+    QEN::WeakPtr<QEN::Abstract> Target;
+};
+
+} // namespace Root

@@ -1,0 +1,322 @@
+// Instances of script-defined classes: cloning with parent links, post-init ticks and overrides,
+// equality, getters and the node cache reset.
+#include "API/Root/InstanceModel.h"
+
+#include "API/Root/ObjectResource.h"
+#include "API/Root/Script.h"
+#include "Base/CheckPointer.h"
+#include "Base/LogCapture.h"
+#include "Engine/Engine.h"
+#include "ObjectModelFixture.h"
+
+using namespace QENTest;
+using QEN::LogCapture;
+using Root::Enum_LogLevel;
+
+namespace {
+
+// A container class whose Item member points to an element class with a parent link back.
+class CloneFixture : public ObjectModelFixture {
+protected:
+    void MakeClasses(bool userElement, uint32_t parentFlags)
+    {
+        element = userElement ? UserClass("Item", abstractClass)
+                              : Add(game, "Item", Enum_APINodeType::E_class, 0, 0, abstractClass);
+        container = UserClass("Box", abstractClass);
+        Add(container, "Item", Enum_APINodeType::E_property, Bits({ Enum_APINodeFlags::E_pointer }), kUser, element);
+        parentLink = Add(element, "Owner", Enum_APINodeType::E_property,
+            Bits({ Enum_APINodeFlags::E_parent }) | parentFlags, userElement ? kUser : 0, abstractClass);
+    }
+
+    StrongPtr<APINode> element, container, parentLink;
+};
+
+struct SetterCall {
+    StrongPtr<QEN::Abstract> self;
+    StrongPtr<QEN::Abstract> argument;
+    int32_t number;
+};
+std::vector<SetterCall> g_setterCalls;
+
+void RecordSetter(const QEN::Array<Variant>& arguments, const StrongPtr<QEN::Abstract>& self)
+{
+    g_setterCalls.push_back({ self, arguments.empty() ? nullptr : arguments[0].Get_Pointer(),
+        arguments.empty() ? -1 : arguments[0].Get_Int() });
+}
+
+} // namespace
+
+TEST_F(CloneFixture, CloneGivesTheClonedChildAWeakLinkToTheClone)
+{
+    MakeClasses(true, Bits({ Enum_APINodeFlags::E_weak }));
+    StrongPtr<QEN::Abstract> box = Instance(container);
+    StrongPtr<QEN::Abstract> item = Instance(element);
+    Value(box, "Item") = Variant::VariantFromStrongPtr(item);
+    Value(item, "Owner").Set_Weak(box);
+
+    StrongPtr<QEN::Abstract> clone = box->AbstractClone();
+    StrongPtr<QEN::Abstract> clonedItem = Value(clone, "Item").Get_Pointer();
+    ASSERT_TRUE(clonedItem);
+    EXPECT_NE(clonedItem, item);
+    EXPECT_TRUE(HasFlag(Value(clonedItem, "Owner").Get_Flags(), Enum_APINodeFlags::E_weak));
+    EXPECT_EQ(Value(clonedItem, "Owner").Get_Pointer(), clone);
+    EXPECT_EQ(Value(item, "Owner").Get_Pointer(), box);
+    EXPECT_EQ(clone->GetType(), container);
+}
+
+TEST_F(CloneFixture, StrongParentPropertyGetsAStrongLink)
+{
+    MakeClasses(true, 0);
+    StrongPtr<QEN::Abstract> box = Instance(container);
+    Value(box, "Item") = Variant::VariantFromStrongPtr(Instance(element));
+    StrongPtr<QEN::Abstract> clone = box->AbstractClone();
+    StrongPtr<QEN::Abstract> clonedItem = Value(clone, "Item").Get_Pointer();
+    EXPECT_EQ(Value(clonedItem, "Owner").Get_Flags(), Bits({ Enum_APINodeFlags::E_pointer }));
+    EXPECT_EQ(Value(clonedItem, "Owner").Get_Pointer(), clone);
+    Value(clonedItem, "Owner") = Variant(); // break the strong cycle
+}
+
+TEST_F(CloneFixture, NativeParentPropertyIsSetThroughItsSetter)
+{
+    MakeClasses(false, 0);
+    StrongPtr<APINode> setter = Add(element, "_Set_Owner", Enum_APINodeType::E_function);
+    setter->Caller = RecordSetter;
+    parentLink->GeneratedFunctions.resize(8);
+    parentLink->GeneratedFunctions[7] = setter;
+
+    StrongPtr<QEN::Abstract> box = Instance(container);
+    Value(box, "Item") = Variant::VariantFromStrongPtr(QEN::NewPtr<QEN::Abstract>());
+    g_setterCalls.clear();
+    StrongPtr<QEN::Abstract> clone = box->AbstractClone();
+    ASSERT_EQ(g_setterCalls.size(), 1u);
+    EXPECT_EQ(g_setterCalls[0].argument, clone);
+    EXPECT_EQ(g_setterCalls[0].self, Value(clone, "Item").Get_Pointer());
+    g_setterCalls.clear();
+}
+
+TEST_F(CloneFixture, WeakValuesStillNameTheSourcesTargets)
+{
+    MakeClasses(true, 0);
+    StrongPtr<QEN::Abstract> box = Instance(container);
+    StrongPtr<QEN::Abstract> target = Instance(element);
+    Value(box, "Watched").Set_Weak(target);
+    Value(box, "Count") = Variant(int32_t(4));
+    StrongPtr<QEN::Abstract> clone = box->AbstractClone();
+    EXPECT_EQ(Value(clone, "Watched").Get_Pointer(), target);
+    EXPECT_EQ(Value(clone, "Count").Get_Int(), 4);
+}
+
+TEST_F(CloneFixture, CycleOfScriptInstancesStopsAtTheDepthLimit)
+{
+    MakeClasses(true, 0);
+    StrongPtr<QEN::Abstract> a = Instance(element);
+    StrongPtr<QEN::Abstract> b = Instance(element);
+    Value(a, "Next") = Variant::VariantFromStrongPtr(b);
+    Value(b, "Next") = Variant::VariantFromStrongPtr(a);
+    LogCapture capture;
+    StrongPtr<QEN::Abstract> clone = a->AbstractClone();
+    EXPECT_EQ(capture.Count(), 1u) << capture.Text();
+    EXPECT_TRUE(capture.Contains(Enum_LogLevel::E_Warning, "Recursive pointer detected during cloning: Game.Item"));
+    // Break the cycles: eleven clones and the two originals.
+    for (StrongPtr<QEN::Abstract> object = clone; object && object != a && object != b;) {
+        StrongPtr<QEN::Abstract> next = Value(object, "Next").Get_Pointer();
+        Value(object, "Next") = Variant();
+        object = next;
+    }
+    Value(a, "Next") = Variant();
+}
+
+TEST_F(CloneFixture, CloneAttachesToTheObjectResourceOfItsSource)
+{
+    MakeClasses(true, 0);
+    StrongPtr<Root::ObjectResource> resource = QEN::NewPtr<Root::ObjectResource>();
+    resource->ClassNode = element;
+    StrongPtr<QEN::Abstract> item = QEN::NewPtr<QEN::Abstract>();
+    resource->AttachInstance(item);
+    StrongPtr<QEN::Abstract> clone = item->AbstractClone();
+    EXPECT_EQ(clone->mMeta->mObjectResource, resource);
+    EXPECT_EQ(clone->GetType(), element);
+}
+
+using ObjectResourceDeathTest = CloneFixture;
+
+TEST_F(ObjectResourceDeathTest, AnInstanceOfAnotherResourceStopsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    MakeClasses(true, 0);
+    StrongPtr<Root::ObjectResource> first = QEN::NewPtr<Root::ObjectResource>();
+    StrongPtr<Root::ObjectResource> second = QEN::NewPtr<Root::ObjectResource>();
+    first->ClassNode = element;
+    second->ClassNode = element;
+    StrongPtr<QEN::Abstract> item = QEN::NewPtr<QEN::Abstract>();
+    first->AttachInstance(item);
+    EXPECT_EXIT(second->AttachInstance(item), ::testing::ExitedWithCode(1),
+        "Engine \\[Fatal\\] Failed assertion: Object->mMeta->mObjectResource == GetThis\\(\\)\n");
+}
+
+using CheckPointerDeathTest = ObjectModelFixture;
+
+TEST_F(CheckPointerDeathTest, NullNodeHandleNamesTheNodeType)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    StrongPtr<APINode> nodeClass = Add(root, "APINode", Enum_APINodeType::E_class);
+    APINode::sType = nodeClass;
+    QEN::WeakPtr<APINode> empty;
+    EXPECT_EXIT(CheckPointer(empty), ::testing::ExitedWithCode(1),
+        "Engine \\[Fatal\\] Unexpected null pointer of type: APINode\n");
+    APINode::sType.reset();
+}
+
+class PostInitFixture : public ObjectModelFixture {
+protected:
+    void SetUp() override
+    {
+        ObjectModelFixture::SetUp();
+        native = Add(game, "Actor", Enum_APINodeType::E_class, 0, 0, abstractClass);
+        StrongPtr<APINode> setter = Add(native, "_Set_Speed", Enum_APINodeType::E_function);
+        setter->Caller = RecordSetter;
+        speed = Add(native, "Speed", Enum_APINodeType::E_property, 0, 0, intType);
+        speed->GeneratedFunctions.resize(8);
+        speed->GeneratedFunctions[7] = setter;
+        enemy = UserClass("Enemy", native);
+        Add(enemy, "Think", Enum_APINodeType::E_function, Bits({ Enum_APINodeFlags::E_tick }), kUser);
+        Add(enemy, "Shared", Enum_APINodeType::E_function,
+            Bits({ Enum_APINodeFlags::E_tick, Enum_APINodeFlags::E_static }), kUser);
+        StrongPtr<APINode> fast = Add(enemy, "Speed", Enum_APINodeType::E_property,
+            Bits({ Enum_APINodeFlags::E_override, Enum_APINodeFlags::E_readonly }), kUser, intType);
+        fast->Default = "7";
+    }
+
+    size_t TicksOf(const StrongPtr<QEN::Abstract>& object)
+    {
+        size_t count = 0;
+        for (const Root::Callback& tick : Root::SystemInfo::GetTicks())
+            count += tick.Target.Block() == object->GetThis().Block() ? 1 : 0;
+        return count;
+    }
+
+    StrongPtr<APINode> native, speed, enemy;
+};
+
+TEST_F(PostInitFixture, RunningStateRegistersTicksThatGoWithTheObject)
+{
+    Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
+    g_setterCalls.clear();
+    StrongPtr<QEN::Abstract> object = Instance(enemy);
+    object->PostInit();
+    EXPECT_EQ(TicksOf(object), 1u); // the static tick function is not per instance
+    g_setterCalls.clear(); // the recorded override call holds the object
+    const size_t before = Root::SystemInfo::GetTicks().size();
+    object.reset();
+    EXPECT_EQ(Root::SystemInfo::GetTicks().size(), before - 1);
+}
+
+TEST_F(PostInitFixture, EditingStateRegistersNoTicksButAppliesReadOnlyOverrides)
+{
+    g_setterCalls.clear();
+    StrongPtr<QEN::Abstract> object = Instance(enemy);
+    object->PostInit();
+    EXPECT_EQ(TicksOf(object), 0u);
+    ASSERT_EQ(g_setterCalls.size(), 1u);
+    EXPECT_EQ(g_setterCalls[0].self, object);
+    EXPECT_EQ(g_setterCalls[0].number, 7); // the override's Default, converted to the member's type
+    g_setterCalls.clear();
+}
+
+TEST_F(PostInitFixture, PlainNativeObjectsNeedNothing)
+{
+    Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
+    g_setterCalls.clear();
+    StrongPtr<QEN::Abstract> object = QEN::NewPtr<QEN::Abstract>();
+    object->PostInit();
+    EXPECT_EQ(TicksOf(object), 0u);
+    EXPECT_TRUE(g_setterCalls.empty());
+}
+
+TEST_F(ObjectModelFixture, MatchEntriesLeavesOutStaticParentAndNonEqualMembers)
+{
+    StrongPtr<APINode> enemy = UserClass("Enemy", abstractClass);
+    const Enum_APINodeFlags excluded[]
+        = { Enum_APINodeFlags::E_nonequal, Enum_APINodeFlags::E_static, Enum_APINodeFlags::E_parent };
+    for (Enum_APINodeFlags flag : excluded) {
+        SCOPED_TRACE(static_cast<uint32_t>(flag));
+        enemy->Children.clear();
+        enemy->ChildNameCache.clear();
+        Add(enemy, "Health", Enum_APINodeType::E_property, 0, kUser, intType);
+        Add(enemy, "Skip", Enum_APINodeType::E_property, static_cast<uint32_t>(flag), kUser, intType);
+        StrongPtr<QEN::Abstract> a = Instance(enemy);
+        StrongPtr<QEN::Abstract> b = Instance(enemy);
+        Value(a, "Health") = Variant(int32_t(5));
+        Value(b, "Health") = Variant(int32_t(5));
+        Value(a, "Skip") = Variant(int32_t(1));
+        Value(b, "Skip") = Variant(int32_t(2));
+        EXPECT_TRUE(a->MatchEntries(*b));
+        Value(b, "Health") = Variant(int32_t(6));
+        EXPECT_FALSE(a->MatchEntries(*b));
+    }
+}
+
+TEST_F(ObjectModelFixture, MatchEntriesIsNotSymmetric)
+{
+    StrongPtr<APINode> enemy = UserClass("Enemy", abstractClass);
+    StrongPtr<QEN::Abstract> few = Instance(enemy);
+    StrongPtr<QEN::Abstract> more = Instance(enemy);
+    Value(few, "A") = Variant(int32_t(1));
+    Value(more, "A") = Variant(int32_t(1));
+    Value(more, "B") = Variant(int32_t(2));
+    EXPECT_TRUE(few->MatchEntries(*more));
+    Value(few, "B") = Variant(int32_t(3));
+    Value(more, "C") = Variant(int32_t(4));
+    EXPECT_FALSE(few->MatchEntries(*more));
+    EXPECT_TRUE(QEN::NewPtr<QEN::Abstract>()->MatchEntries(*more));
+}
+
+TEST_F(ObjectModelFixture, GetterRunningOnItsOwnMemberReadsTheStoredValue)
+{
+    StrongPtr<APINode> enemy = UserClass("Enemy", abstractClass);
+    StrongPtr<APINode> health = Add(enemy, "Health", Enum_APINodeType::E_property, 0, kUser, intType);
+    StrongPtr<QEN::Abstract> object = Instance(enemy);
+    Value(object, "Health") = Variant(int32_t(12));
+    EXPECT_EQ(Root::GetMemberValue(*object->mMeta, object.Ptr(), health).Get_Int(), 12);
+
+    health->GetterScript = QEN::NewPtr<Root::Script>();
+    health->GetterScript->Source = "return 1";
+    object->mMeta->mScriptGuard[health] = true; // the getter is already running on this instance
+    EXPECT_EQ(Root::GetMemberValue(*object->mMeta, object.Ptr(), health).Get_Int(), 12);
+    EXPECT_EQ(object->mMeta->mScriptGuard.size(), 1u);
+
+    object->mMeta->mScriptGuard.clear();
+    Root::GetMemberValue(*object->mMeta, object.Ptr(), health);
+    EXPECT_TRUE(object->mMeta->mScriptGuard.empty()); // the mark goes when the getter ends
+    EXPECT_EQ(QEN::gEngine, nullptr); // the engine the getter made is released
+}
+
+TEST_F(ObjectModelFixture, ClearChildNameCachesEmptiesTheSubtreeOnly)
+{
+    StrongPtr<APINode> enemy = UserClass("Enemy", abstractClass);
+    StrongPtr<APINode> health = Add(enemy, "Health", Enum_APINodeType::E_property, 0, kUser, intType);
+    Add(health, "Part", Enum_APINodeType::E_node);
+    EXPECT_EQ(APINode::FindURI("Game.Enemy.Health.Part")->GetURI(), "Game.Enemy.Health.Part");
+    EXPECT_FALSE(root->ChildNameCache.empty());
+    Root::ClearChildNameCaches(health);
+    EXPECT_TRUE(health->ChildNameCache.empty());
+    EXPECT_FALSE(enemy->ChildNameCache.empty());
+    Root::ClearChildNameCaches(root);
+    EXPECT_TRUE(enemy->ChildNameCache.empty());
+    EXPECT_TRUE(root->ChildNameCache.empty());
+}
+
+TEST_F(ObjectModelFixture, HandleTypeTestsAreFalseForEmptyHandles)
+{
+    StrongPtr<APINode> colour = Add(game, "Colour", Enum_APINodeType::E_enum);
+    EXPECT_FALSE(Root::IsEnumIntHandle(nullptr));
+    EXPECT_FALSE(Root::IsIntrinsicHandle(nullptr));
+    EXPECT_FALSE(Root::IsStringHandle(nullptr));
+    EXPECT_TRUE(Root::IsEnumIntHandle(colour));
+    EXPECT_FALSE(Root::IsEnumIntHandle(intType));
+    EXPECT_TRUE(Root::IsIntrinsicHandle(intType));
+    EXPECT_FALSE(Root::IsIntrinsicHandle(colour));
+    EXPECT_TRUE(Root::IsStringHandle(stringType));
+    EXPECT_TRUE(Root::IsStringHandle(Add(game, "Name", Enum_APINodeType::E_class, 0, 0, stringType)));
+    EXPECT_FALSE(Root::IsStringHandle(intType));
+}
