@@ -148,6 +148,8 @@ private:
 
     bool is_heading(int32_t index) const;
     int32_t display_position(int32_t index) const;
+    int32_t first_selected_position() const;
+    void extend_selection(int32_t hit);
     int32_t skip_hidden_descendants(int32_t ancestor, int32_t position);
     void zero_item(gui_graphic_listbox_item& item, bool deselect);
     void run_pass(Pass& pass, int32_t x, int32_t y);

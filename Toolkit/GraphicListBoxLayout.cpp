@@ -1,0 +1,172 @@
+// The graphic list box's layout: heading rows, flowing item rows and the scrollbars' ranges.
+#include "Toolkit/GraphicListBox.h"
+
+#include "Toolkit/App.h"
+#include "Toolkit/Canvas.h"
+#include "Toolkit/ScrollBar.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace Toolkit {
+
+struct gui_graphic_listbox::Pass {
+    gui_size view;
+    gui_point pen;
+    int32_t smallestHeight;
+    int32_t widestWidth;
+};
+
+bool gui_graphic_listbox::is_heading(int32_t index) const
+{
+    const gui_graphic_listbox_item& item = m_items[index];
+    return !(m_config.heading_text == m_config.heading_background) && !item.children.empty()
+        && item.depth <= m_config.heading_depth;
+}
+
+void gui_graphic_listbox::zero_item(gui_graphic_listbox_item& item, bool deselect)
+{
+    item.area = gui_rect();
+    item.expander_area = gui_rect();
+    if (deselect)
+        item.selected = false;
+}
+
+// Passes over the items after a collapsed one that descend from it; answers the next display position.
+int32_t gui_graphic_listbox::skip_hidden_descendants(int32_t ancestor, int32_t position)
+{
+    auto descends = [&](int32_t index) {
+        for (int32_t p = m_items[index].parent; p != -1; p = m_items[p].parent) {
+            if (p == ancestor)
+                return true;
+        }
+        return false;
+    };
+    while (position < int32_t(m_order.size()) && descends(m_order[position])) {
+        zero_item(m_items[m_order[position]], false);
+        ++position;
+    }
+    return position;
+}
+
+void gui_graphic_listbox::run_pass(Pass& pass, int32_t hx, int32_t vy)
+{
+    const gui_size view = pass.view;
+    gui_point& pen = pass.pen;
+    pen = gui_point(hx, vy);
+    m_scrollOrigin = pen;
+    pass.smallestHeight = INT32_MAX;
+    pass.widestWidth = 0;
+    int32_t count = int32_t(m_order.size());
+    int32_t k = 0;
+    while (k < count) {
+        gui_graphic_listbox_item& first = m_items[m_order[k]];
+        if (!first.visible) {
+            zero_item(first, true);
+            ++k;
+            continue;
+        }
+        pen.x = hx;
+        while (k < count && m_items[m_order[k]].visible && is_heading(m_order[k])) {
+            int32_t heading = m_order[k];
+            // A heading is hit through its row only; an area left from when it was an item would be stale.
+            m_items[heading].area = gui_rect();
+            m_items[heading].expander_area = gui_rect(pen.x, pen.y, view.width, m_headingHeight);
+            // FIXME: heading rows, marks and captions are drawn here once the back-end's painter exists.
+            pen.y += m_headingHeight;
+            ++k;
+            if (!m_items[heading].expanded)
+                k = skip_hidden_descendants(heading, k);
+        }
+        if (k >= count)
+            break;
+
+        int32_t groupParent = m_items[m_order[k]].parent;
+        int32_t indent = m_config.indentation * m_items[m_order[k]].depth;
+        pen.x += indent;
+        int32_t lineHeight = 0;
+        while (k < count) {
+            int32_t index = m_order[k];
+            gui_graphic_listbox_item& item = m_items[index];
+            if (item.parent != groupParent || (item.visible && is_heading(index)))
+                break;
+            ++k;
+            if (!item.visible) {
+                zero_item(item, true);
+                continue;
+            }
+            int32_t width = item.size.width == 0 ? view.width - indent : item.size.width;
+            int32_t height = item.size.height == 0 ? (m_textHeight == 0 ? 32 : m_textHeight + 2) : item.size.height;
+            if (item.line_break || pen.x + width > view.width) {
+                pen.x = hx + indent;
+                pen.y += lineHeight;
+                lineHeight = 0;
+            }
+            item.area = gui_rect(pen.x, pen.y, width, height);
+            item.expander_area = gui_rect();
+            pen.x += width;
+            lineHeight = std::max(lineHeight, height);
+            pass.smallestHeight = std::min(pass.smallestHeight, height);
+            pass.widestWidth = std::max(pass.widestWidth, width);
+            if (!item.expanded)
+                k = skip_hidden_descendants(index, k);
+        }
+        pen.y += lineHeight;
+        // FIXME: the group's background and the owner's item drawing (on_item_draw) follow here once
+        // the back-end's painter exists.
+    }
+    pen.x = hx;
+}
+
+void gui_graphic_listbox::layout_content(gui_size view, int32_t textHeight, int32_t x, int32_t y)
+{
+    m_textHeight = textHeight;
+    m_rowHeight = std::max(m_config.expander_size.height, textHeight);
+    m_headingHeight = m_rowHeight + m_config.padding.height;
+    rebuild();
+    Pass pass { view, {}, INT32_MAX, 0 };
+    gui_scrollbar* horizontal = get_horizontal_bar();
+    gui_scrollbar* vertical = get_vertical_bar();
+    // New ranges can move a scrollbar only once: the content's extent does not depend on the offsets.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        run_pass(pass, x, y);
+        int32_t horizontalBefore = horizontal ? horizontal->get_position() : 0;
+        int32_t verticalBefore = vertical ? vertical->get_position() : 0;
+        if (vertical)
+            vertical->set_range(0, pass.pen.y - y);
+        if (horizontal) {
+            horizontal->set_range(0, pass.widestWidth - view.width);
+            bool shown = get_show_horizontal_bar();
+            if (shown != (view.width < pass.widestWidth)) {
+                set_show_horizontal_bar(!shown);
+                horizontal->show(!shown);
+                gui_size_event resized;
+                resized.sender = this;
+                resized.size = get_size();
+                gui_object::raise_event(resized, gui_slot::on_size);
+            }
+        }
+        int32_t horizontalAfter = horizontal ? horizontal->get_position() : 0;
+        int32_t verticalAfter = vertical ? vertical->get_position() : 0;
+        if (horizontalAfter == horizontalBefore && verticalAfter == verticalBefore) {
+            // Without a laid-out item there is no smallest height; a row stands in for it.
+            int32_t smallest = pass.smallestHeight == INT32_MAX ? m_rowHeight : pass.smallestHeight;
+            if (vertical) {
+                int64_t line = int64_t(gui_app::get_wheel_lines()) * smallest;
+                vertical->set_steps(int32_t(std::min<int64_t>(line, INT32_MAX)), view.height);
+            }
+            return;
+        }
+        x = horizontal ? -horizontalAfter : 0;
+        y = vertical ? -verticalAfter : 0;
+    }
+}
+
+void gui_graphic_listbox::draw_content(gui_paint_event& event, int32_t x, int32_t y)
+{
+    // FIXME: the text height is the painter's extent of " " in the widget's font; until the back-end's
+    // painter exists the last one given is kept.
+    layout_content(view_size(), m_textHeight, x, y);
+}
+
+} // namespace Toolkit
