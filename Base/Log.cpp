@@ -6,7 +6,7 @@
 #include "Base/LogFront.h"
 #include "Base/MemoryLogCore.h"
 
-#include <algorithm>
+#include <new>
 
 namespace QEN {
 
@@ -17,15 +17,35 @@ constexpr size_t kMessageLimit = 0x10000;
 const char* const kLevelNames[] = { "Debug", "Trace", "Verbose", "Info", "Warning", "Error", "Fatal", "Internal" };
 const char* const kProcessNames[] = { "Engine", "Plugin", "App", "Relay" };
 
-std::recursive_mutex g_mutex;
-MemoryLogCore g_memoryCore;
+// Static destructors may still log, so the front's state is built in place and never destroyed.
+template <class T> T& Immortal()
+{
+    alignas(T) static unsigned char storage[sizeof(T)];
+    static T* object = ::new (storage) T();
+    return *object;
+}
+
+std::recursive_mutex& Mutex()
+{
+    return Immortal<std::recursive_mutex>();
+}
+
+MemoryLogCore& MemoryCore()
+{
+    return Immortal<MemoryLogCore>();
+}
+
+std::vector<LogCapture*>& Captures()
+{
+    return Immortal<std::vector<LogCapture*>>();
+}
+
 LogCore* g_core = nullptr;
-std::vector<LogCapture*> g_captures;
 
 void Deliver(const LogRecord& record)
 {
     GetLogCore().Add(record);
-    for (LogCapture* capture : g_captures)
+    for (LogCapture* capture : Captures())
         capture->Record(record);
 }
 
@@ -35,19 +55,19 @@ namespace LogFront {
 
 std::unique_lock<std::recursive_mutex> Lock()
 {
-    return std::unique_lock<std::recursive_mutex>(g_mutex);
+    return std::unique_lock<std::recursive_mutex>(Mutex());
 }
 
 void AddCapture(LogCapture* capture)
 {
     auto lock = Lock();
-    g_captures.push_back(capture);
+    Captures().push_back(capture);
 }
 
 void RemoveCapture(LogCapture* capture)
 {
     auto lock = Lock();
-    g_captures.erase(std::remove(g_captures.begin(), g_captures.end(), capture), g_captures.end());
+    std::erase(Captures(), capture);
 }
 
 } // namespace LogFront
@@ -68,14 +88,14 @@ void Log(Root::Enum_LogProcess process, Root::Enum_LogLevel level, const String&
 LogCore* SetLogCore(LogCore* core)
 {
     auto lock = LogFront::Lock();
-    LogCore* previous = g_core ? g_core : &g_memoryCore;
+    LogCore* previous = g_core ? g_core : &MemoryCore();
     g_core = core;
     return previous;
 }
 
 LogCore& GetLogCore()
 {
-    return g_core ? *g_core : g_memoryCore;
+    return g_core ? *g_core : MemoryCore();
 }
 
 void WithLogCore(void (*function)(LogCore& core))

@@ -5,19 +5,28 @@
 #include "Base/Log.h"
 
 #include <algorithm>
+#include <new>
 
 namespace Root {
 
 namespace {
 
-QEN::Array<Callback> g_ticks;
+// Objects held by static handles unregister their ticks while statics are destroyed, so the
+// tick list is built in place and never destroyed.
+QEN::Array<Callback>& Ticks()
+{
+    alignas(QEN::Array<Callback>) static unsigned char storage[sizeof(QEN::Array<Callback>)];
+    static auto* ticks = ::new (storage) QEN::Array<Callback>();
+    return *ticks;
+}
+
 QEN::WeakPtr<Project> g_appProject;
 
 } // namespace
 
 void SystemInfo::Func_RegisterTick(const Callback& callback)
 {
-    g_ticks.push_back(callback);
+    Ticks().push_back(callback);
 }
 
 void SystemInfo::Func_UnregisterTick(const QEN::Abstract* object)
@@ -28,12 +37,12 @@ void SystemInfo::Func_UnregisterTick(const QEN::Abstract* object)
     }
     // Matched by control block: the object may be in its destructor, where no handle locks any more.
     QEN::PtrBlock* block = object->GetThis().Block();
-    std::erase_if(g_ticks, [block](const Callback& tick) { return block && tick.Target.Block() == block; });
+    std::erase_if(Ticks(), [block](const Callback& tick) { return block && tick.Target.Block() == block; });
 }
 
 const QEN::Array<Callback>& SystemInfo::GetTicks()
 {
-    return g_ticks;
+    return Ticks();
 }
 
 const QEN::WeakPtr<Project>& SystemInfo::Get_AppProject()
