@@ -65,8 +65,6 @@ const WeakPtr<Root::APINode>& Abstract::GetType(bool baseType) const
     return ResolveType(sType, baseType);
 }
 
-void Abstract::Serialize(Serial* serial) { }
-
 StrongPtr<Abstract> Abstract::AbstractClone() const
 {
     return CloneAs<Abstract>(*this);

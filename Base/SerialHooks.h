@@ -44,6 +44,9 @@ struct SerialHooks {
     // A script as the object it is, and back; empty when the object is no script.
     StrongPtr<Abstract> (*ScriptAsObject)(const StrongPtr<Root::Script>& script) = nullptr;
     StrongPtr<Root::Script> (*ObjectAsScript)(const StrongPtr<Abstract>& object) = nullptr;
+    // The members, event handlers and override marks that script-defined classes in the object's type chain
+    // declare, walked for the default Serialize of an object.
+    void (*SerializeInstanceMembers)(Abstract& object, Serial* serial) = nullptr;
     // Root::SystemInfo::LaunchMode (Client 0, Server 1, Master 2, Slave 3, Process 4).
     int32_t (*LaunchMode)() = nullptr;
     // Root::Script::sType and Root::Script::Func__New.
