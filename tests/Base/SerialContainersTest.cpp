@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 using namespace QENTest;
 using Root::Enum_LogLevel;
 
@@ -178,4 +180,97 @@ TEST(Serial, PairsStoredScriptsWithExistingEntriesFirst)
     EXPECT_EQ(other->scripts.at(Path("Elsewhere", 3)), existing);
     EXPECT_TRUE(other->scripts.count(Path("Number", -1)));
     EXPECT_TRUE(other->scripts.count(Path("Text", -1)));
+}
+
+namespace {
+
+// Native values live in a pool the test owns; the hooks create and walk them as points.
+std::deque<Point> g_nativePool;
+std::vector<int32_t> g_resolutionOrder;
+
+class NativeHolder : public Abstract {
+    QEN_OBJECT(NativeHolder)
+
+public:
+    void Serialize(QEN::Serial* serial) override
+    {
+        serial->SetThis(this);
+        serial->SerializeNativePointers("Points", &points, type);
+        serial->SerializeNativePointer("Single", &single, type);
+    }
+    StrongPtr<Root::APINode> type;
+    Array<void*> points;
+    Point single;
+
+protected:
+    NativeHolder() = default;
+};
+
+} // namespace
+
+TEST(Serial, WalksNativePointersThroughTheTypesFunctions)
+{
+    TestTree tree;
+    QEN::SerialHooks hooks = QEN::GetSerialHooks();
+    hooks.NewNative = [](const StrongPtr<Root::APINode>&) -> void* { return &g_nativePool.emplace_back(); };
+    hooks.SerializeNative = [](const StrongPtr<Root::APINode>&, void* instance, QEN::Serial* serial) {
+        static_cast<Point*>(instance)->Serialize(serial);
+    };
+    QEN::SerialHooks previous = QEN::SetSerialHooks(hooks);
+
+    StrongPtr<NativeHolder> stored = QEN::NewPtr<NativeHolder>();
+    stored->type = tree.otherType;
+    Point first { 1, 2 };
+    Point second { 3, 4 };
+    stored->points = { &first, &second };
+    stored->single = { 5, 6 };
+    String data;
+    QEN::SerialBinaryWrite writer(&data);
+    stored->Serialize(&writer);
+
+    StrongPtr<NativeHolder> read = QEN::NewPtr<NativeHolder>();
+    read->type = tree.otherType;
+    QEN::SerialBinaryRead reader(&data);
+    read->Serialize(&reader);
+    QEN::SetSerialHooks(previous);
+
+    ASSERT_EQ(read->points.size(), 2u);
+    EXPECT_EQ(*static_cast<Point*>(read->points[0]), first);
+    EXPECT_EQ(*static_cast<Point*>(read->points[1]), second);
+    EXPECT_EQ(read->single, stored->single);
+    EXPECT_EQ(reader.GetSeek(), static_cast<int32_t>(data.size()));
+}
+
+TEST(Serial, RunsDeferredResolutionsNewestFirstWhenTheArrayEnds)
+{
+    TestTree tree;
+    // A reader that defers each weak element to the end of its array.
+    class DeferringReader : public QEN::Serial {
+    public:
+        DeferringReader() { m_reading = true; }
+        void Begin(const char* name, int32_t* count, bool array, bool dynamic) override
+        {
+            QEN::Serial::Begin(name, count, array, dynamic);
+            *count = 2;
+        }
+        void SerializeWeak(const char*, WeakPtr<Abstract>* handle, bool) override
+        {
+            Defer(handle, &Resolve, targets[m_currentIndex], nullptr, m_currentIndex);
+        }
+        static StrongPtr<Abstract> Resolve(const StrongPtr<Abstract>& target, const StrongPtr<Abstract>&, int32_t index)
+        {
+            g_resolutionOrder.push_back(index);
+            return target;
+        }
+        StrongPtr<Abstract> targets[2];
+    };
+    DeferringReader reader;
+    reader.targets[0] = QEN::NewPtr<Sample>();
+    reader.targets[1] = QEN::NewPtr<Sample>();
+    Array<WeakPtr<Abstract>> elements;
+    reader.SerializeChildren("Links", &elements, tree.sampleType);
+    ASSERT_EQ(elements.size(), 2u);
+    EXPECT_EQ(elements[0].lock(), reader.targets[0]);
+    EXPECT_EQ(elements[1].lock(), reader.targets[1]);
+    EXPECT_EQ(g_resolutionOrder, (std::vector<int32_t> { 1, 0 }));
 }
