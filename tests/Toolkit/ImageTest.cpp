@@ -95,6 +95,7 @@ TEST(gui_image, LoadsEveryColourTypeAsPilDecodesIt)
         { "palette.png", GUI_IMAGE_RGB24, 4, 4, "palette.png.rgb" },
         { "palette-trns.png", GUI_IMAGE_RGBA32, 4, 2, "palette-trns.png.rgba" },
         { "rgb16.png", GUI_IMAGE_RGB24, 3, 2, "rgb16.png.rgb" },
+        { "interlaced.png", GUI_IMAGE_RGB24, 11, 9, "interlaced.png.rgb" },
         { "bgr24-w1.bmp", GUI_IMAGE_BGR24, 1, 3, "bgr24-w1.bmp.rgb" },
         { "bgr24-w4.bmp", GUI_IMAGE_BGR24, 4, 3, "bgr24-w4.bmp.rgb" },
     };
@@ -195,7 +196,7 @@ TEST(gui_image, EveryTruncationFails)
     // The pixels are complete before a PNG's 12-byte end chunk and a BMP's last row padding, which the
     // readers do not need.
     const std::pair<const char*, size_t> files[] = { { "rgb.png", 12 }, { "palette-trns.png", 12 },
-        { "grey-1bit.png", 12 }, { "bgr24-w1.bmp", 1 }, { "bgra32.bmp", 0 } };
+        { "grey-1bit.png", 12 }, { "interlaced.png", 12 }, { "bgr24-w1.bmp", 1 }, { "bgra32.bmp", 0 } };
     for (auto [name, unneeded] : files) {
         Bytes whole = ReadFile(g_corpus + "/" + name);
         size_t needed = whole.size() - unneeded;

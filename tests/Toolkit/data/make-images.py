@@ -44,6 +44,22 @@ def raw_png(width, height, depth, color, rows):
             + png_chunk(b"IEND", b""))
 
 
+def interlaced_png(image):
+    """An Adam7-interlaced 8-bit RGB PNG of a PIL image, which PIL cannot write."""
+    width, height = image.size
+    pixels = image.convert("RGB").load()
+    passes = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+    data = b""
+    for x0, y0, dx, dy in passes:
+        for y in range(y0, height, dy):
+            row = b"".join(bytes(pixels[x, y]) for x in range(x0, width, dx))
+            if row:
+                data += b"\0" + row
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 1)
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"IDAT", zlib.compress(data))
+            + png_chunk(b"IEND", b""))
+
+
 def bmp(width, height, bits, rows, offset=54):
     """A bottom-up BMP whose rows (top first) are already padded."""
     data = b"".join(reversed(rows)) if height > 0 else b"".join(rows)
@@ -83,6 +99,9 @@ def main():
               for y in range(2)]
     write("rgb16.png", raw_png(3, 2, 16, 2, rows16))
     expect("rgb16.png", Image.open(path("rgb16.png")), "RGB")
+
+    write("interlaced.png", interlaced_png(pattern("RGB", 11, 9)))
+    expect("interlaced.png", Image.open(path("interlaced.png")), "RGB")
 
     # Size limits: one pixel over refuses, the limit itself loads.
     write("wide-8193.png", raw_png(8193, 1, 8, 0, [bytes(8193)]))
