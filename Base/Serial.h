@@ -92,6 +92,8 @@ public:
     bool IsWriting() const { return !m_reading; }
     bool IsParenting() const { return mParenting; }
     bool IsProcessor() const { return m_processor; }
+    // Set only by the visitor: value types then walk their computed members too.
+    bool IsVisitingDerivedMembers() const { return m_derivedMembers; }
     bool IsPropertyPath() const { return m_propertyPath; }
     bool IsTextBased() const { return m_textBased; }
     bool IsSkippingDefaults() const { return m_skipDefaults; }
@@ -189,6 +191,7 @@ protected:
     bool m_reading = false;
     bool mParenting = false;
     bool m_processor = false;
+    bool m_derivedMembers = false;
     bool m_propertyPath = false;
     bool m_textBased = false;
     bool m_skipDefaults = false;

@@ -11,6 +11,7 @@ SerialVisitor::SerialVisitor()
 {
     m_reading = true;
     m_processor = true;
+    m_derivedMembers = true;
 }
 
 SerialVisitor::SerialVisitor(StrongPtr<Root::APINode> filter, PointerCallback callback)

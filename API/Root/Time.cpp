@@ -324,6 +324,54 @@ void Time::Set_TotalYears(double value)
 void Time::Serialize(QEN::Serial* serial)
 {
     serial->Serialize("Value", &Value, int64_t(0));
+    if (!serial->IsVisitingDerivedMembers())
+        return;
+    // Each member is computed from the value left by the one before, so a change applies before the next is read.
+    static const struct {
+        const char* name;
+        int64_t (Time::*get)() const;
+        void (Time::*set)(int64_t);
+    } parts[] = {
+        { "Nanoseconds", &Time::Get_Nanoseconds, &Time::Set_Nanoseconds },
+        { "Microseconds", &Time::Get_Microseconds, &Time::Set_Microseconds },
+        { "Milliseconds", &Time::Get_Milliseconds, &Time::Set_Milliseconds },
+        { "Seconds", &Time::Get_Seconds, &Time::Set_Seconds },
+        { "Minutes", &Time::Get_Minutes, &Time::Set_Minutes },
+        { "Hours", &Time::Get_Hours, &Time::Set_Hours },
+        { "Days", &Time::Get_Days, &Time::Set_Days },
+        { "Months", &Time::Get_Months, &Time::Set_Months },
+        { "Years", &Time::Get_Years, &Time::Set_Years },
+    };
+    static const struct {
+        const char* name;
+        double (Time::*get)() const;
+        void (Time::*set)(double);
+    } totals[] = {
+        { "TotalNanoseconds", &Time::Get_TotalNanoseconds, &Time::Set_TotalNanoseconds },
+        { "TotalMicroseconds", &Time::Get_TotalMicroseconds, &Time::Set_TotalMicroseconds },
+        { "TotalMilliseconds", &Time::Get_TotalMilliseconds, &Time::Set_TotalMilliseconds },
+        { "TotalSeconds", &Time::Get_TotalSeconds, &Time::Set_TotalSeconds },
+        { "TotalMinutes", &Time::Get_TotalMinutes, &Time::Set_TotalMinutes },
+        { "TotalHours", &Time::Get_TotalHours, &Time::Set_TotalHours },
+        { "TotalDays", &Time::Get_TotalDays, &Time::Set_TotalDays },
+        { "TotalMonths", &Time::Get_TotalMonths, &Time::Set_TotalMonths },
+        { "TotalYears", &Time::Get_TotalYears, &Time::Set_TotalYears },
+    };
+    for (const auto& part : parts) {
+        const int64_t current = (this->*part.get)();
+        int64_t value = current;
+        serial->Serialize(part.name, &value, int64_t(0));
+        if (!serial->IsWriting() && value != current)
+            (this->*part.set)(value);
+    }
+    for (const auto& total : totals) {
+        const double current = (this->*total.get)();
+        double value = current;
+        serial->Serialize(total.name, &value, 0.0);
+        // NaN on either side counts as a change.
+        if (!serial->IsWriting() && !(value == current))
+            (this->*total.set)(value);
+    }
 }
 
 } // namespace Root

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <string>
 
 using Root::Time;
@@ -204,4 +205,65 @@ TEST(Time, SerializesTheCountOnly)
     EXPECT_EQ(WrittenBinary(Time(1)), String("\x01\x00\x00\x00\x00\x00\x00\x00", 8));
     EXPECT_EQ(ReadBinary<Time>(WrittenBinary(t)), t);
     EXPECT_EQ(WrittenXML(Time()).find("Value"), String::npos);
+}
+
+namespace {
+
+// A reader that asks for derived members, as the object-graph visitor does, and changes some of them.
+class DerivedProbe : public QEN::Serial {
+public:
+    DerivedProbe()
+    {
+        m_reading = true;
+        m_processor = true;
+        m_derivedMembers = true;
+    }
+    void Serialize(const char* name, int64_t* value, int64_t) override { Visit(name, value); }
+    void Serialize(const char* name, double* value, double) override { Visit(name, value); }
+    using QEN::Serial::Serialize;
+
+    std::map<std::string, double> replacements;
+    std::vector<std::string> seen;
+
+private:
+    template <class T> void Visit(const char* name, T* value)
+    {
+        seen.push_back(name);
+        const auto found = replacements.find(name);
+        if (found != replacements.end())
+            *value = static_cast<T>(found->second);
+    }
+};
+
+} // namespace
+
+TEST(Time, VisitorsSeeThePartsAndTotals)
+{
+    DerivedProbe probe;
+    Time t(5400000000000);
+    t.Serialize(&probe);
+    const std::vector<std::string> expected = { "Value", "Nanoseconds", "Microseconds", "Milliseconds", "Seconds",
+        "Minutes", "Hours", "Days", "Months", "Years", "TotalNanoseconds", "TotalMicroseconds", "TotalMilliseconds",
+        "TotalSeconds", "TotalMinutes", "TotalHours", "TotalDays", "TotalMonths", "TotalYears" };
+    EXPECT_EQ(probe.seen, expected);
+    EXPECT_EQ(t.Value, 5400000000000);
+    // Property-path serializers without the flag see only the value.
+    PropertyProbe plain;
+    t.Serialize(&plain);
+    EXPECT_TRUE(plain.seen.empty());
+}
+
+TEST(Time, VisitorChangesApplyBeforeTheNextMember)
+{
+    DerivedProbe probe;
+    probe.replacements["Minutes"] = 45;
+    probe.replacements["TotalHours"] = 2;
+    Time t(5400000000000);
+    t.Serialize(&probe);
+    EXPECT_EQ(t.Value, 7200000000000);
+    DerivedProbe nan;
+    nan.replacements["TotalSeconds"] = std::numeric_limits<double>::quiet_NaN();
+    Time fromNaN(1000);
+    fromNaN.Serialize(&nan);
+    EXPECT_EQ(fromNaN.Value, INT64_MIN);
 }
