@@ -1,0 +1,88 @@
+// posix_spawn with an argument vector and the command-line splitting of the Windows C runtime.
+#include "Platform/Process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace Platform {
+
+std::vector<std::string> SplitCommandLine(std::string_view commandLine)
+{
+    std::vector<std::string> arguments;
+    size_t i = 0;
+    const size_t length = commandLine.size();
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (true) {
+        while (i < length && blank(commandLine[i]))
+            ++i;
+        if (i >= length)
+            break;
+        std::string argument;
+        bool quoted = false;
+        while (i < length && (quoted || !blank(commandLine[i]))) {
+            char c = commandLine[i];
+            if (c == '\\') {
+                size_t slashes = 0;
+                while (i < length && commandLine[i] == '\\') {
+                    ++slashes;
+                    ++i;
+                }
+                if (i < length && commandLine[i] == '"') {
+                    argument.append(slashes / 2, '\\');
+                    if (slashes % 2 == 1) {
+                        argument.push_back('"');
+                        ++i;
+                    }
+                } else {
+                    argument.append(slashes, '\\');
+                }
+                continue;
+            }
+            if (c == '"') {
+                if (quoted && i + 1 < length && commandLine[i + 1] == '"') {
+                    argument.push_back('"');
+                    i += 2;
+                    continue;
+                }
+                quoted = !quoted;
+                ++i;
+                continue;
+            }
+            argument.push_back(c);
+            ++i;
+        }
+        arguments.push_back(std::move(argument));
+    }
+    return arguments;
+}
+
+int SpawnProcess(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return -1;
+    // The engine's own files, sockets and pipes stay with the engine.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t child = -1;
+    int result = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return result == 0 ? child : -1;
+}
+
+void ReleaseProcess(int processId)
+{
+    if (processId > 0) {
+        int status;
+        waitpid(processId, &status, WNOHANG);
+    }
+}
+
+} // namespace Platform
