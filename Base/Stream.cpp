@@ -29,7 +29,7 @@ int64_t Stream::Get_Size()
 void Stream::Set_Size(int64_t size)
 {
     if (size != 0)
-        StreamFatal("Size not defined for stream.");
+        StreamUnsupported("Size not defined for stream.");
 }
 
 int64_t Stream::Get_Seek()
@@ -40,7 +40,7 @@ int64_t Stream::Get_Seek()
 void Stream::Set_Seek(int64_t position)
 {
     if (position != 0)
-        StreamFatal("Seek not defined for stream.");
+        StreamUnsupported("Seek not defined for stream.");
 }
 
 int32_t Stream::Func_ReadSize()

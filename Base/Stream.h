@@ -10,6 +10,7 @@
 
 namespace QEN {
 class Abstract;
+class Serial;
 } // namespace QEN
 
 namespace Root {
@@ -116,6 +117,9 @@ public:
     void Func_WriteArrayPointer(const QEN::Array<QEN::StrongPtr<QEN::Abstract>>& objects);
     void Func_WriteArrayResource(const QEN::Array<QEN::StrongPtr<QEN::Abstract>>& resources);
     void Func_WriteArrayURI(const QEN::Array<QEN::StrongPtr<QEN::Abstract>>& objects);
+
+    // The stream part stores nothing: positions, errors and handles belong to the running process.
+    void Serialize(QEN::Serial*) { }
 
     QEN::StrongPtr<QEN::Abstract> Get_LastResource() const { return LastResource.lock(); }
     void Set_LastResource(const QEN::StrongPtr<QEN::Abstract>& resource) { LastResource = resource; }

@@ -81,7 +81,7 @@ bool StreamFile::operator==(const StreamFile& other) const
 bool StreamFile::Open(const String& path, bool write)
 {
     if (m_Handle)
-        StreamFatal("Failed assertion: !m_Handle");
+        StreamUnsupported("Failed assertion: !m_Handle");
     const QEN::StreamHooks& hooks = QEN::GetStreamHooks();
     String absolute = hooks.AbsolutePath ? hooks.AbsolutePath(path) : path;
     m_Handle = Platform::OpenFile(absolute, write ? "w+b" : "rb");
@@ -101,7 +101,7 @@ void StreamFile::Close()
 void StreamFile::Attach(FILE* handle)
 {
     if (m_Handle)
-        StreamFatal("Failed assertion: !m_Handle");
+        StreamUnsupported("Failed assertion: !m_Handle");
     m_Handle = handle;
 }
 
@@ -190,12 +190,12 @@ void StreamFile::WriteRawData(const void* data, int64_t count)
 
 void StreamFile::Func_WriteRawStream(Stream&)
 {
-    StreamFatal("StreamFile does not support this yet.");
+    StreamUnsupported("StreamFile does not support this yet.");
 }
 
 void StreamFile::ReadFileData(FILE*, int64_t, int64_t)
 {
-    StreamFatal("StreamFile does not support this yet.");
+    StreamUnsupported("StreamFile does not support this yet.");
 }
 
 // ===== Typed values =====
@@ -418,22 +418,22 @@ void StreamFile::Func_WriteArrayDouble(const QEN::Array<double>& values)
 
 QEN::StrongPtr<QEN::Abstract> StreamFile::Func_ReadPointer()
 {
-    StreamFatal("StreamFile does not support pointer access.");
+    StreamUnsupported("StreamFile does not support pointer access.");
 }
 
 void StreamFile::Func_WritePointer(const QEN::StrongPtr<QEN::Abstract>&)
 {
-    StreamFatal("StreamFile does not support pointer access.");
+    StreamUnsupported("StreamFile does not support pointer access.");
 }
 
 void StreamFile::Func_ReadVariant(Variant&)
 {
-    StreamFatal("StreamFile does not support Variant access.");
+    StreamUnsupported("StreamFile does not support Variant access.");
 }
 
 void StreamFile::Func_WriteVariant(const Variant&)
 {
-    StreamFatal("StreamFile does not support Variant access.");
+    StreamUnsupported("StreamFile does not support Variant access.");
 }
 
 } // namespace Root

@@ -17,6 +17,9 @@ struct StreamHooks {
     int32_t (*ResourceID)(const StrongPtr<Abstract>& resource) = nullptr;
     // The Resources of the Root::Project that a stream's Domain holds, in order.
     Array<StrongPtr<Abstract>> (*ProjectResources)(const StrongPtr<Abstract>& project) = nullptr;
+    // Called with the message when a stream is asked for an operation its kind does not have. The script
+    // glue installs one that raises a script error and does not return; without one the process stops.
+    void (*Unsupported)(const String& message) = nullptr;
     // True when the object is a Root::ObjectResource (or derived from it).
     bool (*IsObjectResource)(const StrongPtr<Abstract>& object) = nullptr;
     // The ID of a Root::Instance; false when the object is no instance.

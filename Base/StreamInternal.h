@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Base/Log.h"
+#include "Base/StreamHooks.h"
 
 namespace Root::detail {
 
@@ -20,6 +21,15 @@ inline void StreamError(const String& text)
 {
     QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Fatal, text);
     QEN::FatalExit();
+}
+
+// An operation this stream kind does not have. A script's call is turned into a script error by the
+// handler the script glue installs; anything else stops the process.
+[[noreturn]] inline void StreamUnsupported(const String& text)
+{
+    if (const auto handler = QEN::GetStreamHooks().Unsupported)
+        handler(text);
+    StreamFatal(text);
 }
 
 } // namespace Root::detail

@@ -1,6 +1,7 @@
 // Root::StreamMemory: typed little-endian values in a byte string, and pointers by index or identifier.
 #include "Base/StreamMemory.h"
 
+#include "Base/Serial.h"
 #include "Base/StreamHooks.h"
 #include "Base/StreamInternal.h"
 #include "Platform/FileHandle.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr uint64_t AddressLimit = uint64_t(1) << 32;
 
 } // namespace
+
+const QEN::StringArray EnumNames_StreamMemoryFlags { "PointerSwizzle" };
 
 // ===== Construction, copying, equality =====
 
@@ -91,6 +94,20 @@ void StreamMemory::Set_Data(const String& data)
 {
     if (&data != &m_Data)
         m_Data = data;
+}
+
+void StreamMemory::Serialize(QEN::Serial* serial)
+{
+    Stream::Serialize(serial);
+    if (serial->IsWriting()) {
+        serial->Serialize("Data", &m_Data, String());
+    } else {
+        String data = m_Data;
+        serial->Serialize("Data", &data, String());
+        if (data != m_Data)
+            Set_Data(data);
+    }
+    serial->SerializeFlags("Flags", EnumNames_StreamMemoryFlags, &Flags, 0);
 }
 
 // ===== Size, position and raw bytes =====
@@ -404,12 +421,12 @@ void StreamMemory::Func_WriteArrayDouble(const QEN::Array<double>& values)
 
 void StreamMemory::Func_ReadVariant(Variant&)
 {
-    StreamFatal("StreamMemory does not support Variant access.");
+    StreamUnsupported("StreamMemory does not support Variant access.");
 }
 
 void StreamMemory::Func_WriteVariant(const Variant&)
 {
-    StreamFatal("StreamMemory does not support Variant access.");
+    StreamUnsupported("StreamMemory does not support Variant access.");
 }
 
 // ===== Pointers =====

@@ -11,6 +11,9 @@ enum class Enum_StreamMemoryFlags : enum_int {
     E_PointerSwizzle = 1,
 };
 
+// Bit i is named by entry i.
+extern const QEN::StringArray EnumNames_StreamMemoryFlags;
+
 class StreamMemory : public Stream {
 public:
     StreamMemory() = default;
@@ -73,6 +76,9 @@ public:
 
     void Func_ReadVariant(Variant& value) override;
     void Func_WriteVariant(const Variant& value) override;
+
+    // The bytes as "Data" and the flags as "Flags"; positions and pointer tables are not stored.
+    void Serialize(QEN::Serial* serial);
 
     const String& Get_Data() const { return m_Data; }
     // Replaces the bytes; the position stays where it was.

@@ -91,6 +91,9 @@ bool Stream::Func_Compress(Stream& OutputStream, int64_t Amount, int32_t Level)
         deflateEnd(&zstream);
         return false;
     };
+    // The input is handed to zlib in place, so writing into the same stream would move it under zlib's feet.
+    if (&OutputStream == this)
+        return fail("Cannot compress a stream into itself.");
     if (!ResolveAmount(*this, Amount))
         return fail("Invalid compression size amount.");
 
@@ -158,6 +161,8 @@ bool Stream::Func_Decompress(Stream& OutputStream, int64_t Amount)
     };
     auto fail = [&failAt](const char* text) { return failAt(Enum_LogLevel::E_Error, text); };
     auto warn = [&failAt](const char* text) { return failAt(Enum_LogLevel::E_Warning, text); };
+    if (&OutputStream == this)
+        return fail("Cannot decompress a stream into itself.");
     if (!ResolveAmount(*this, Amount))
         return fail("Invalid decompression size amount.");
 

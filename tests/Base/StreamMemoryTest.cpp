@@ -2,6 +2,8 @@
 #include "Base/StreamMemory.h"
 
 #include "Base/Abstract.h"
+#include "Base/SerialBinaryRead.h"
+#include "Base/SerialBinaryWrite.h"
 #include "Base/StreamHooks.h"
 #include "StreamTestSupport.h"
 
@@ -547,4 +549,24 @@ TEST_F(StreamMemoryDeathTest, StopsOnVariantAccess)
         "StreamMemory does not support Variant access\\.");
     EXPECT_EXIT(stream.Func_WriteVariant(variant), ::testing::ExitedWithCode(1),
         "StreamMemory does not support Variant access\\.");
+}
+
+TEST(StreamMemory, SerializesItsDataAndFlagsOnly)
+{
+    StreamMemory source("\x01\x02\x03");
+    source.Set_Flags(static_cast<int32_t>(Root::Enum_StreamMemoryFlags::E_PointerSwizzle));
+    source.Set_Seek(2);
+    String record;
+    QEN::SerialBinaryWrite writer(&record);
+    source.Serialize(&writer);
+    EXPECT_EQ(record, String("\x03\0\0\0\x01\x02\x03\x01\0\0\0", 11));
+
+    StreamMemory target("\x09");
+    target.Set_Seek(1);
+    QEN::SerialBinaryRead reader(&record);
+    target.Serialize(&reader);
+    EXPECT_EQ(target.Get_Data(), "\x01\x02\x03");
+    EXPECT_EQ(target.Get_Flags(), 1);
+    EXPECT_EQ(target.Get_Seek(), 1);
+    EXPECT_EQ(Root::EnumNames_StreamMemoryFlags, (QEN::StringArray { "PointerSwizzle" }));
 }

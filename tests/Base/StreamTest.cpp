@@ -2,13 +2,16 @@
 #include "Base/Stream.h"
 
 #include "Base/StreamFile.h"
+#include "Base/StreamHooks.h"
 #include "Base/StreamMemory.h"
 #include "StreamTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <stdexcept>
 
 using QEN::LogCapture;
 using Root::Enum_LogLevel;
@@ -158,6 +161,54 @@ TEST(Stream, RefusesAnEmptyOrOutOfRangeAmount)
         EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, "Invalid decompression size amount."));
         EXPECT_EQ(output.Get_Size(), 0);
     }
+}
+
+TEST(Stream, RefusesToCompressIntoItself)
+{
+    StreamMemory stream(SampleBytes(1000));
+    LogCapture capture;
+    EXPECT_FALSE(stream.Func_Compress(stream));
+    EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, "Cannot compress a stream into itself."));
+    StreamMemory packed(Compressed(SampleBytes(1000)));
+    EXPECT_FALSE(packed.Func_Decompress(packed));
+    EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, "Cannot decompress a stream into itself."));
+    EXPECT_EQ(stream.Get_Data(), SampleBytes(1000));
+    EXPECT_EQ(packed.Get_Data(), Compressed(SampleBytes(1000)));
+}
+
+// An operation a stream kind lacks goes to the installed handler (the script glue raises a script error there)
+// with the same message that would otherwise stop the process.
+TEST(Stream, HandsUnsupportedOperationsToTheInstalledHandler)
+{
+    struct Refused : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    QEN::StreamHooks hooks;
+    hooks.Unsupported = [](const String& message) { throw Refused(message); };
+    QEN::StreamHooks previous = QEN::SetStreamHooks(hooks);
+    TempFolder folder;
+    StreamMemory memory;
+    StreamFile file(folder / "data", true);
+    alignas(16) char storage[64] = {};
+    auto& variant = *reinterpret_cast<Root::Variant*>(storage);
+    const std::pair<std::function<void()>, String> cases[] = {
+        { [&] { memory.Func_ReadVariant(variant); }, "StreamMemory does not support Variant access." },
+        { [&] { file.Func_WriteVariant(variant); }, "StreamFile does not support Variant access." },
+        { [&] { file.Func_ReadPointer(); }, "StreamFile does not support pointer access." },
+        { [&] { file.Func_WriteStream(memory); }, "StreamFile does not support this yet." },
+        { [&] { file.Open(folder / "other", true); }, "Failed assertion: !m_Handle" },
+    };
+    for (const auto& [call, message] : cases) {
+        SCOPED_TRACE(message);
+        try {
+            call();
+            ADD_FAILURE() << "not refused";
+        } catch (const Refused& refused) {
+            EXPECT_EQ(String(refused.what()), message);
+        }
+    }
+    QEN::SetStreamHooks(previous);
+    EXPECT_TRUE(file.IsOpen());
 }
 
 // Python's zlib inflates what Compress wrote, in both modes, and Decompress inflates what Python's zlib wrote.
