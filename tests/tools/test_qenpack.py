@@ -73,8 +73,8 @@ class PackageLayout(unittest.TestCase):
         self.api = os.path.join(self.temp.name, "API")
         write_files(self.api, {
             "plugins.xml": b'<Root><Plugin Name="Root"/><Plugin Name="Extra"/></Root>',
-            "Root/Root.xml": b'<Root NodeType="module" Name="Root"/>',
-            "Extra/Extra.xml": b'<Root NodeType="module" Name="Extra"/>',
+            "Root/Root.xml": b'<namespace Name="Root"/>',
+            "Extra/Extra.xml": b'<namespace Name="Extra"/>',
         })
         write_files(self.folder, {
             "project.xml": b'<Root Name="T"/>',
@@ -107,7 +107,7 @@ class PackageLayout(unittest.TestCase):
         byname = {e[0]: e[3] for e in entries}
         self.assertEqual(byname["Models/a.bin"], bytes(range(256)) * 3)
         self.assertEqual(byname["Scripts/main.lua"], "print('h\u00e9')\n".encode("utf-8"))
-        self.assertEqual(byname["API/Extra.xml"], b'<Root NodeType="module" Name="Extra"/>')
+        self.assertEqual(byname["API/Extra.xml"], b'<namespace Name="Extra"/>')
         # First entry, spelled out: length-prefixed path, two empty int64 arrays, data length.
         first = struct.pack("<i", 12) + b"Models/a.bin" + struct.pack("<ii", 0, 0) + struct.pack("<i", 768)
         self.assertEqual(table[4:4 + len(first)], first)
