@@ -27,6 +27,53 @@ void gui_app::on_idle()
     raise_event(record, gui_slot::on_idle);
 }
 
+namespace {
+
+bool gQuit = false;
+
+// Dispatches until the system has nothing pending.
+void dispatch_all()
+{
+    gui_backend* backend = gui_backend::get();
+    if (!backend)
+        return;
+    while (backend->dispatch_pending()) { }
+}
+
+} // namespace
+
+void gui_app::run()
+{
+    for (;;) {
+        dispatch_all();
+        if (gQuit)
+            return;
+        on_idle();
+        if (gQuit) {
+            // Events queued behind the quit request still go out before the loop ends.
+            dispatch_all();
+            return;
+        }
+    }
+}
+
+void gui_app::process_events()
+{
+    dispatch_all();
+    if (!gQuit)
+        on_idle();
+}
+
+void gui_app::quit()
+{
+    gQuit = true;
+}
+
+bool gui_app::is_quitting()
+{
+    return gQuit;
+}
+
 void gui_app::report_error(const std::string& text)
 {
     std::fwrite(text.data(), 1, text.size(), stderr);

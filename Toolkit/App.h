@@ -17,6 +17,15 @@ public:
     // Raises the idle event on the application object; the message loop calls it when the queue is empty.
     static void on_idle();
 
+    // The main loop: dispatches what the system has pending without waiting, and raises the idle
+    // event whenever nothing is; returns once quit was asked for and nothing is pending any more.
+    static void run();
+    // One pass: everything pending, then one idle event unless quit was asked for.
+    static void process_events();
+    // Ends the loops; the request stays for the rest of the process.
+    static void quit();
+    static bool is_quitting();
+
     gui_theme get_theme() const { return m_theme; }
 
     // Writes the text and a line end to the standard error stream; toolkit failures never throw.

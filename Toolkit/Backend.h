@@ -29,6 +29,9 @@ public:
     virtual std::unique_ptr<gui_canvas_impl> make_canvas_impl() { return nullptr; }
     virtual std::unique_ptr<gui_scrollbar_impl> make_scrollbar_impl(bool ownerDrawn) { return nullptr; }
 
+    // Dispatches pending system events without waiting; false when nothing was pending.
+    virtual bool dispatch_pending() { return false; }
+
     // The client area of the desktop window.
     virtual gui_size get_desktop_client_size() { return { 0, 0 }; }
     virtual int32_t get_wheel_lines() { return 1; }

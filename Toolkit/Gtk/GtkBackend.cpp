@@ -1,0 +1,313 @@
+// The GTK back-end: the loop's dispatch step, windows, pop-ups, sizers, canvases and system services.
+#include "Toolkit/Gtk/GtkBackend.h"
+
+#include "Toolkit/Font.h"
+#include "Toolkit/Gtk/GtkSurface.h"
+#include "Toolkit/Gtk/GtkWindow.h"
+#include "Toolkit/Image.h"
+#include "Toolkit/Popup.h"
+#include "Toolkit/Window.h"
+
+#include <algorithm>
+
+namespace Toolkit {
+
+namespace {
+
+gboolean RunPosted(gpointer data)
+{
+    auto* call = static_cast<std::function<void()>*>(data);
+    (*call)();
+    return G_SOURCE_REMOVE;
+}
+
+void DeletePosted(gpointer data)
+{
+    delete static_cast<std::function<void()>*>(data);
+}
+
+// A window with a fixed container for its children; every event goes to the fixed container's own window.
+gui_gtk_window* MakeContainerWindow(GtkWidget* outer, GtkWidget* holder)
+{
+    GtkWidget* fixed = gtk_fixed_new();
+    gtk_widget_set_has_window(fixed, TRUE);
+    gtk_container_add(GTK_CONTAINER(holder), fixed);
+    gtk_widget_show(fixed);
+    return new gui_gtk_window(outer, fixed, fixed);
+}
+
+class gui_native_top_window : public gui_window_impl {
+public:
+    bool needs_subclassing() const override { return true; }
+
+    gui_native_window* create(gui_window* front, const std::string& caption, int32_t x, int32_t y, int32_t width,
+        int32_t height, uint32_t flags) override
+    {
+        m_front = front;
+        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        m_gtkWindow = GTK_WINDOW(window);
+        gtk_window_set_title(m_gtkWindow, caption.c_str());
+        gtk_window_set_decorated(m_gtkWindow, (flags & gui_window_caption) != 0);
+        gtk_window_set_resizable(m_gtkWindow, (flags & (gui_window_maximize_box | gui_window_sizing_frame)) != 0);
+        gtk_window_set_deletable(m_gtkWindow, (flags & gui_window_closable) != 0);
+        gtk_window_set_keep_above(m_gtkWindow, (flags & gui_window_topmost) != 0);
+        bool tool = !(flags & (gui_window_maximize_box | gui_window_sizing_frame | gui_window_minimize_box))
+            && !(flags & gui_window_app_window);
+        if (tool) {
+            gtk_window_set_type_hint(m_gtkWindow, GDK_WINDOW_TYPE_HINT_UTILITY);
+            gtk_window_set_skip_taskbar_hint(m_gtkWindow, TRUE);
+        }
+        gtk_window_move(m_gtkWindow, x, y);
+        gtk_window_set_default_size(m_gtkWindow, std::max(width, 1), std::max(height, 1));
+        m_native = MakeContainerWindow(window, window);
+        m_native->set_closable((flags & gui_window_closable) != 0);
+        front->set_current_size({ width, height });
+        return m_native;
+    }
+
+    void set_outer_position(int32_t x, int32_t y) override { gtk_window_move(m_gtkWindow, x, y); }
+    void set_text(const std::string& caption) override { gtk_window_set_title(m_gtkWindow, caption.c_str()); }
+    std::string get_text() const override
+    {
+        const char* title = gtk_window_get_title(m_gtkWindow);
+        return title ? title : "";
+    }
+    void set_focus() override
+    {
+        gtk_window_deiconify(m_gtkWindow);
+        gtk_window_present(m_gtkWindow);
+    }
+    void set_native_size(int32_t width, int32_t height) override
+    {
+        gtk_window_resize(m_gtkWindow, std::max(width, 1), std::max(height, 1));
+    }
+    void show_window(bool show, gui_window* owner, uint32_t flags) override
+    {
+        if (!show) {
+            gtk_widget_hide(GTK_WIDGET(m_gtkWindow));
+            return;
+        }
+        if (owner && owner->get_native_widget()) {
+            auto* native = static_cast<gui_gtk_window*>(owner->get_native_widget());
+            gtk_window_set_transient_for(m_gtkWindow, GTK_WINDOW(native->outer()));
+        }
+        gtk_widget_show(GTK_WIDGET(m_gtkWindow));
+        if (flags & gui_window_maximized)
+            gtk_window_maximize(m_gtkWindow);
+        else if (flags & gui_window_minimized)
+            gtk_window_iconify(m_gtkWindow);
+    }
+    void set_icon(gui_image* icon) override;
+    void set_min_size(int32_t width, int32_t height) override
+    {
+        if (width <= 0 || height <= 0)
+            return;
+        GdkGeometry geometry {};
+        geometry.min_width = width;
+        geometry.min_height = height;
+        gtk_window_set_geometry_hints(m_gtkWindow, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+    }
+
+private:
+    gui_window* m_front = nullptr;
+    GtkWindow* m_gtkWindow = nullptr;
+    gui_gtk_window* m_native = nullptr;
+};
+
+void gui_native_top_window::set_icon(gui_image* icon)
+{
+    GdkPixbuf* pixbuf = icon ? gui_gtk_make_pixbuf(*icon) : nullptr;
+    gtk_window_set_icon(m_gtkWindow, pixbuf);
+    if (pixbuf)
+        g_object_unref(pixbuf);
+}
+
+// A borderless pop-up that never takes the focus.
+class gui_native_popup : public gui_popup_impl {
+public:
+    bool needs_subclassing() const override { return true; }
+
+    gui_native_window* create(gui_popup*, const std::string&, int32_t, int32_t, int32_t, int32_t) override
+    {
+        GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
+        gtk_window_set_accept_focus(GTK_WINDOW(window), FALSE);
+        gtk_window_set_default_size(GTK_WINDOW(window), 1, 1);
+        m_native = MakeContainerWindow(window, window);
+        return m_native;
+    }
+    void show(bool show, gui_window* owner) override
+    {
+        GtkWindow* window = GTK_WINDOW(m_native->outer());
+        if (show && owner && owner->get_native_widget())
+            gtk_window_set_transient_for(
+                window, GTK_WINDOW(static_cast<gui_gtk_window*>(owner->get_native_widget())->outer()));
+        if (show)
+            gtk_widget_show(GTK_WIDGET(window));
+        else
+            gtk_widget_hide(GTK_WIDGET(window));
+    }
+    gui_size get_natural_size() override { return { 0, 0 }; }
+
+private:
+    gui_gtk_window* m_native = nullptr;
+};
+
+class gui_native_sizer : public gui_sizer_impl {
+public:
+    bool needs_subclassing() const override { return true; }
+    gui_native_window* create(gui_sizer*, uint32_t) override
+    {
+        GtkWidget* fixed = gtk_fixed_new();
+        gtk_widget_set_has_window(fixed, TRUE);
+        return new gui_gtk_window(fixed, fixed, fixed);
+    }
+};
+
+class gui_native_canvas : public gui_canvas_impl {
+public:
+    bool needs_subclassing() const override { return true; }
+    gui_native_window* create(gui_canvas*) override
+    {
+        GtkWidget* area = gtk_drawing_area_new();
+        gtk_widget_set_can_focus(area, TRUE);
+        gtk_widget_set_size_request(area, 1, 1);
+        auto* window = new gui_gtk_window(area, area, nullptr);
+        window->use_back_buffer();
+        return window;
+    }
+};
+
+} // namespace
+
+gui_gtk_backend* gui_gtk_backend::start()
+{
+    static gui_gtk_backend* backend = nullptr;
+    if (backend)
+        return backend;
+    if (!gtk_init_check(nullptr, nullptr))
+        return nullptr;
+    backend = new gui_gtk_backend();
+    gui_backend::set(backend);
+    return backend;
+}
+
+bool gui_gtk_backend::dispatch_pending()
+{
+    return g_main_context_iteration(nullptr, FALSE);
+}
+
+void gui_gtk_backend::post(std::function<void()> call)
+{
+    g_idle_add_full(G_PRIORITY_DEFAULT, RunPosted, new std::function<void()>(std::move(call)), DeletePosted);
+}
+
+std::unique_ptr<gui_window_impl> gui_gtk_backend::make_window_impl()
+{
+    return std::make_unique<gui_native_top_window>();
+}
+
+std::unique_ptr<gui_popup_impl> gui_gtk_backend::make_popup_impl()
+{
+    return std::make_unique<gui_native_popup>();
+}
+
+std::unique_ptr<gui_sizer_impl> gui_gtk_backend::make_sizer_impl()
+{
+    return std::make_unique<gui_native_sizer>();
+}
+
+std::unique_ptr<gui_canvas_impl> gui_gtk_backend::make_canvas_impl()
+{
+    return std::make_unique<gui_native_canvas>();
+}
+
+gui_size gui_gtk_backend::get_desktop_client_size()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+    if (!monitor && display)
+        monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor)
+        return { 0, 0 };
+    GdkRectangle area;
+    gdk_monitor_get_workarea(monitor, &area);
+    return { area.width, area.height };
+}
+
+bool gui_gtk_backend::is_key_down(uint16_t key)
+{
+    return gui_gtk_key_is_down(key);
+}
+
+void gui_gtk_backend::describe_system_font(int32_t kind, std::string& faceName, int32_t& size, int32_t& style)
+{
+    switch (kind) {
+    case 5:
+        faceName.clear();
+        size = 11;
+        style = int32_t(0x20000000);
+        return;
+    case 6:
+        faceName.clear();
+        size = 11;
+        style = int32_t(0x40000000);
+        return;
+    case 7:
+        faceName.clear();
+        size = 11;
+        style = int32_t(0x80000000);
+        return;
+    default:
+        break;
+    }
+    // Every other kind is the desktop's interface font.
+    gchar* name = nullptr;
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings)
+        g_object_get(settings, "gtk-font-name", &name, nullptr);
+    PangoFontDescription* description = pango_font_description_from_string(name ? name : "Sans 10");
+    g_free(name);
+    const char* family = pango_font_description_get_family(description);
+    faceName = family ? family : "Sans";
+    int points = pango_font_description_get_size(description);
+    bool absolute = pango_font_description_get_size_is_absolute(description);
+    // Pixel height of the character cell at 96 dots per inch.
+    size = absolute ? points / PANGO_SCALE : (points * 96 + 72 * PANGO_SCALE / 2) / (72 * PANGO_SCALE);
+    if (size <= 0)
+        size = 13;
+    style = gui_font::smoothed;
+    PangoWeight weight = pango_font_description_get_weight(description);
+    if (weight > PANGO_WEIGHT_MEDIUM)
+        style |= gui_font::bold;
+    else if (weight < PANGO_WEIGHT_NORMAL)
+        style |= gui_font::light;
+    if (pango_font_description_get_style(description) != PANGO_STYLE_NORMAL)
+        style |= gui_font::italic;
+    pango_font_description_free(description);
+}
+
+void* gui_gtk_backend::make_font(const gui_font& font)
+{
+    PangoFontDescription* description = pango_font_description_new();
+    uint32_t style = uint32_t(font.get_style());
+    const char* family = !font.get_face_name().empty() ? font.get_face_name().c_str()
+        : (style & 0x20000000)                         ? "Serif"
+        : (style & 0x80000000)                         ? "Monospace"
+                                                       : "Sans";
+    pango_font_description_set_family(description, family);
+    pango_font_description_set_absolute_size(description, double(std::max(font.get_size(), 1)) * PANGO_SCALE);
+    pango_font_description_set_weight(description,
+        (style & gui_font::bold)        ? PANGO_WEIGHT_BOLD
+            : (style & gui_font::light) ? PANGO_WEIGHT_LIGHT
+                                        : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(description, (style & gui_font::italic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return description;
+}
+
+void gui_gtk_backend::release_font(void* handle)
+{
+    if (handle)
+        pango_font_description_free(static_cast<PangoFontDescription*>(handle));
+}
+
+} // namespace Toolkit

@@ -1,0 +1,36 @@
+// The native back-end over GTK 3: windows, controls and system services. The header stays free of
+// GTK so that callers only need the toolkit's own types.
+#pragma once
+
+#include "Toolkit/Backend.h"
+
+#include <functional>
+
+namespace Toolkit {
+
+class gui_gtk_backend : public gui_backend {
+public:
+    // Opens the display and installs the back-end once; null when no display can be opened.
+    static gui_gtk_backend* start();
+
+    bool dispatch_pending() override;
+    // Queues a call behind the events already pending; it runs from the loop.
+    void post(std::function<void()> call);
+
+    std::unique_ptr<gui_window_impl> make_window_impl() override;
+    std::unique_ptr<gui_popup_impl> make_popup_impl() override;
+    std::unique_ptr<gui_sizer_impl> make_sizer_impl() override;
+    std::unique_ptr<gui_canvas_impl> make_canvas_impl() override;
+
+    gui_size get_desktop_client_size() override;
+    int32_t get_wheel_lines() override { return 3; }
+    bool is_key_down(uint16_t key) override;
+    void describe_system_font(int32_t kind, std::string& faceName, int32_t& size, int32_t& style) override;
+    void* make_font(const gui_font& font) override;
+    void release_font(void* handle) override;
+
+private:
+    gui_gtk_backend() = default;
+};
+
+} // namespace Toolkit

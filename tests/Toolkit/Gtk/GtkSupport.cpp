@@ -1,0 +1,113 @@
+// Event injection for the GTK back-end tests.
+#include "Toolkit/Gtk/GtkSupport.h"
+
+#include "Toolkit/Gtk/GtkWindow.h"
+
+#include <chrono>
+#include <thread>
+
+// GTK, GLib and fontconfig keep caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libgtk-3\nleak:libgdk-3\nleak:libglib-2\nleak:libgobject-2\nleak:libfontconfig\n"
+           "leak:libpango\nleak:libcairo\nleak:libharfbuzz\nleak:libX11\nleak:libgio-2\nleak:libdbus\n"
+           "leak:libatk\nleak:libepoxy\nleak:libgdk_pixbuf\n";
+}
+
+namespace Toolkit::Testing {
+
+void Settle(int rounds)
+{
+    for (int i = 0; i < rounds; ++i) {
+        while (g_main_context_iteration(nullptr, FALSE)) { }
+        gdk_display_sync(gdk_display_get_default());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    while (g_main_context_iteration(nullptr, FALSE)) { }
+}
+
+GtkWidget* EventWidget(gui_widget& widget)
+{
+    auto* native = static_cast<gui_gtk_window*>(widget.get_native_widget());
+    return native ? native->events() : nullptr;
+}
+
+namespace {
+
+GdkEvent* NewEvent(GtkWidget* target, GdkEventType type)
+{
+    GdkEvent* event = gdk_event_new(type);
+    gtk_widget_realize(target);
+    event->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(target)));
+    event->any.send_event = TRUE;
+    return event;
+}
+
+void Deliver(GtkWidget* target, GdkEvent* event, bool keyboard)
+{
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    gdk_event_set_device(event, keyboard ? gdk_seat_get_keyboard(seat) : gdk_seat_get_pointer(seat));
+    gtk_widget_event(target, event);
+    gdk_event_free(event);
+}
+
+} // namespace
+
+void SendButton(GtkWidget* target, GdkEventType type, int button, double x, double y, uint32_t time)
+{
+    GdkEvent* event = NewEvent(target, type);
+    event->button.button = guint(button);
+    event->button.x = x;
+    event->button.y = y;
+    event->button.time = time;
+    Deliver(target, event, false);
+}
+
+void SendMotion(GtkWidget* target, double x, double y, guint state)
+{
+    GdkEvent* event = NewEvent(target, GDK_MOTION_NOTIFY);
+    event->motion.x = x;
+    event->motion.y = y;
+    event->motion.state = state;
+    Deliver(target, event, false);
+}
+
+void SendScroll(GtkWidget* target, GdkScrollDirection direction, double dx, double dy)
+{
+    GdkEvent* event = NewEvent(target, GDK_SCROLL);
+    event->scroll.direction = direction;
+    event->scroll.delta_x = dx;
+    event->scroll.delta_y = dy;
+    event->scroll.x_root = 100;
+    event->scroll.y_root = 200;
+    Deliver(target, event, false);
+}
+
+bool SendKey(GtkWidget* target, bool press, guint keyval, guint state)
+{
+    GdkEvent* event = NewEvent(target, press ? GDK_KEY_PRESS : GDK_KEY_RELEASE);
+    event->key.keyval = keyval;
+    event->key.state = state;
+    GdkKeymapKey* keys = nullptr;
+    gint count = 0;
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(gdk_display_get_default()), keyval, &keys, &count)
+        && count > 0)
+        event->key.hardware_keycode = guint16(keys[0].keycode);
+    g_free(keys);
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+    gdk_event_set_device(event, gdk_seat_get_keyboard(seat));
+    gboolean handled = gtk_widget_event(target, event);
+    gdk_event_free(event);
+    return handled;
+}
+
+std::vector<std::string> EventLog::with(const std::string& prefix) const
+{
+    std::vector<std::string> found;
+    for (const std::string& line : lines)
+        if (line.rfind(prefix, 0) == 0)
+            found.push_back(line);
+    return found;
+}
+
+} // namespace Toolkit::Testing
