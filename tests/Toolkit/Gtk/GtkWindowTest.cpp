@@ -3,6 +3,7 @@
 #include "Toolkit/App.h"
 #include "Toolkit/Canvas.h"
 #include "Toolkit/Gtk/GtkSupport.h"
+#include "Toolkit/Painter.h"
 #include "Toolkit/Window.h"
 
 using namespace Toolkit;
@@ -227,4 +228,37 @@ TEST_F(GtkWindowTest, CloseHandledKeepsTheWindowAndUnhandledHidesIt)
     gdk_event_free(close);
     Settle();
     EXPECT_FALSE(window->is_visible());
+}
+
+namespace {
+
+class RedPainter : public gui_event_handler {
+public:
+    int paints = 0;
+    void on_paint(gui_paint_event& e, void*) override
+    {
+        ++paints;
+        gui_painter painter(e);
+        painter.draw_rectangle({ 0, 0, 10, 10 }, { { 255, 0, 0, 255 }, { 255, 0, 0, 255 }, true, 1 });
+        e.set_handled();
+    }
+};
+
+} // namespace
+
+TEST_F(GtkWindowTest, CanvasPaintsIntoItsBackBufferWhichKeepsTheDrawing)
+{
+    RedPainter red;
+    canvas->connect(&red, nullptr);
+    canvas->refresh();
+    Settle();
+    canvas->disconnect(&red, nullptr);
+    ASSERT_GT(red.paints, 0);
+    cairo_surface_t* buffer = static_cast<gui_gtk_window*>(canvas->get_native_widget())->back_buffer();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(cairo_image_surface_get_width(buffer), canvas->get_current_size().width);
+    cairo_surface_flush(buffer);
+    const uint8_t* pixel = cairo_image_surface_get_data(buffer) + cairo_image_surface_get_stride(buffer) * 5 + 5 * 4;
+    EXPECT_EQ(pixel[2], 255);
+    EXPECT_EQ(pixel[3], 255);
 }

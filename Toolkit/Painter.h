@@ -1,0 +1,80 @@
+// Drawing for paint handlers: shapes, images and text on the sender's surface, with the system's pixel rules
+// (a line includes both end points, a rectangle's right and bottom edges are outside it).
+#pragma once
+
+#include "Toolkit/Color.h"
+#include "Toolkit/Event.h"
+#include "Toolkit/Rect.h"
+
+#include <string>
+#include <vector>
+
+namespace Toolkit {
+
+class gui_font;
+class gui_image;
+
+// Passed by value to every shape and text call. Text uses the line colour, and the fill colour as an
+// opaque background when filled.
+struct gui_draw_style {
+    gui_color line { 0, 0, 0, 255 };
+    gui_color fill { 255, 255, 255, 255 };
+    bool filled = false;
+    int32_t width = 1;
+};
+
+// Alignment flags of draw_text; without a horizontal flag text is left-aligned, without a vertical one at the top.
+enum gui_text_align : int32_t {
+    gui_text_left_top = 9,
+    gui_text_centre_x = 2,
+    gui_text_right = 4,
+    gui_text_centre_y = 16,
+    gui_text_bottom = 32,
+};
+
+class gui_painter {
+public:
+    // Draws on the event's device context (a Cairo context); with none every call does nothing.
+    explicit gui_painter(gui_paint_event& event);
+    ~gui_painter();
+    gui_painter(const gui_painter&) = delete;
+    gui_painter& operator=(const gui_painter&) = delete;
+
+    // Null: the system's default interface font.
+    void set_font(gui_font* font);
+    gui_font* get_font() const { return m_font; }
+
+    // The whole outer area of the sender, borders included.
+    void fill_rect(gui_color color);
+    void draw_point(gui_point point, gui_draw_style style);
+    void draw_line(gui_point from, gui_point to, gui_draw_style style);
+    void draw_polygon(const std::vector<gui_point>& points, gui_draw_style style);
+    void draw_rectangle(const gui_rect& rect, gui_draw_style style);
+    void draw_round_rect(const gui_rect& rect, int32_t corner, gui_draw_style style);
+    void draw_circle(gui_point centre, double radius, gui_draw_style style);
+    void draw_ellipse(gui_point centre, double rx, double ry, gui_draw_style style);
+    // Angles in degrees, counter-clockwise on the screen from the positive x axis.
+    void draw_arc(gui_point centre, double radius, double start, double sweep, gui_draw_style style);
+    // Blends the image over the destination, scaled from the source rectangle.
+    void draw_image(const gui_rect& destination, const gui_rect& source, const gui_image& image);
+    void draw_image(gui_point destination, const gui_rect& source, const gui_image& image);
+    void draw_image(gui_point destination, const gui_image& image);
+    // Copies a rectangle of the surface to another place on it, scaled when the sizes differ.
+    void blit(const gui_rect& destination, const gui_rect& source);
+    void blit(gui_point destination, const gui_rect& source);
+    // Lines that do not fit end with an ellipsis; wrapping breaks at spaces, or inside a word too long for a line.
+    void draw_text(const gui_rect& rect, const std::string& text, gui_draw_style style, int32_t alignment, bool wrap);
+    void draw_text_in_rect(const gui_rect& rect, const std::string& text, gui_draw_style style, bool wrap);
+    // Width 0 or less: no wrapping.
+    gui_size measure_text(const std::string& text, int32_t width);
+
+    // Text size in a font (null: the default font) outside painting; an empty text measures as one space.
+    static gui_size measure(gui_font* font, const std::string& text, int32_t width);
+
+private:
+    void* m_context = nullptr; // cairo_t
+    gui_paint_event& m_event;
+    gui_font* m_font = nullptr;
+};
+
+} // namespace Toolkit
