@@ -29,6 +29,10 @@ class SystemInfo {
 public:
     static inline Enum_SystemState State = Enum_SystemState::E_Editing;
     static inline Enum_SystemLaunchMode LaunchMode = Enum_SystemLaunchMode::E_Client;
+    // The project's name; it names the per-user data folder.
+    static inline String AppName;
+
+    static const String& Get_AppName() { return AppName; }
 
     static void Func_RegisterTick(const Callback& callback);
     // Removes every tick entry whose target is the object; a null object is reported.
