@@ -29,7 +29,7 @@ public:
         s_base = fs::canonical(mkdtemp(pattern.data())).string();
         fs::create_directories(s_base + "/Games/Demo");
         fs::create_directories(s_base + "/Games/Demo2");
-        fs::create_directories(s_base + "/share");
+        fs::create_directories(s_base + "/share/Demo");
         fs::current_path(s_base + "/Games/Demo");
         setenv("XDG_DATA_HOME", (s_base + "/share").c_str(), 1);
         Root::SystemInfo::AppName = "Demo";
