@@ -1,24 +1,148 @@
-// Program entry: reads the command line and runs the player.
+// Program entry: start-up in its fixed order, the run, and shutdown with the exit code from the log.
 #include "Engine/Startup.h"
 
+#include "API/Root/Log.h"
+#include "API/Root/Plugin.h"
+#include "API/Root/RunFunctions.h"
+#include "API/Root/SystemLogOptions.h"
+#include "Base/CheckPointer.h"
+#include "Base/Diagnostics.h"
+#include "Base/HexText.h"
+#include "Base/Log.h"
+#include "Base/SerialXMLRead.h"
 #include "Base/Version.h"
+#include "Engine/OptionParser.h"
+#include "Engine/PackageReader.h"
+#include "Engine/RunStep.h"
+#include "Platform/System.h"
 
 #include <cstdio>
 #include <cstring>
 
 namespace QEN {
 
-int RunPlayer(int argc, char** argv)
+namespace {
+
+using Root::Enum_LogLevel;
+using Root::Enum_LogProcess;
+
+void Verbose(const String& text)
+{
+    Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Verbose, text);
+}
+
+void Info(const String& text)
+{
+    Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Info, text);
+}
+
+[[noreturn]] void FatalStop(const String& text)
+{
+    Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Fatal, text);
+    FatalExit();
+}
+
+bool AsksForVersion(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("%s %s\n", ProductName(), VersionText());
-            return 0;
-        }
+        if (std::strcmp(argv[i], "--version") == 0)
+            return true;
     }
-    // Start-up proper is not in place yet: say what this build is and end cleanly.
-    std::printf("%s %s\n", ProductName(), VersionText());
+    return false;
+}
+
+// The project switches logging off only by this exact text; the file is searched, not parsed.
+bool ProjectAllowsLogging(const String& projectText)
+{
+    return projectText.find("AllowLogging=\"false\"") == String::npos;
+}
+
+void LoadPluginList()
+{
+    Verbose("Loading plugins.");
+    SerialXMLRead reader;
+    reader.Parse(FindPlainPackageEntry("API/plugins.xml"));
+    if (reader.HasError())
+        FatalStop("plugins.xml - " + reader.GetError());
+    reader.SerializeChildren("Plugin", &Root::Plugins, {}, &Root::Plugin::NewAbstract);
+}
+
+void ReadPluginDescriptions()
+{
+    for (const StrongPtr<Root::Plugin>& handle : Root::Plugins) {
+        const Root::Plugin* plugin = CheckPointer(handle);
+        if (!plugin->ProjectName.empty())
+            continue;
+        SerialXMLRead reader;
+        reader.Parse(FindPlainPackageEntry("API/" + plugin->Name + ".xml"));
+        if (reader.HasError())
+            FatalStop(plugin->Name + ".xml - " + reader.GetError());
+    }
+}
+
+} // namespace
+
+int ExitCodeFromLog()
+{
+    for (const Root::LogEntry& entry : Root::Log::Entries) {
+        if (entry.Level >= Enum_LogLevel::E_Warning)
+            return 1;
+    }
     return 0;
+}
+
+int RunPlayer(int argc, char** argv, const std::vector<ModuleRegistration>& modules)
+{
+    if (AsksForVersion(argc, argv)) {
+        std::printf("%s %s\n", ProductName(), VersionText());
+        return 0;
+    }
+    InitDiagnostics();
+    Root::Log::Install();
+
+    // Nothing reads the option; it is accepted so that starting with it is no error.
+    OptionParser options(10, 10);
+    options.AddOption("log");
+    options.ProcessCommandArgs(argc, argv);
+
+    Root::Log::Tag = "App";
+    gCrashReporting = false;
+
+    ReadPackage();
+    if (ProjectAllowsLogging(FindPlainPackageEntry("project.xml"))) {
+        Root::Log::Func_Start();
+        Root::SystemLogOptions::LogForceFlush = true;
+    }
+    Info("~~ Starting app powered by QEN. ~~");
+    const std::string release = Platform::KernelRelease();
+    if (!release.empty())
+        Verbose("OS: Linux " + release);
+
+    LoadPluginList();
+    Verbose("Building API.");
+    ReadPluginDescriptions();
+
+    Verbose("Registering classes.");
+    for (const ModuleRegistration& module : modules) {
+        module.registerTypes();
+        module.registerMembers();
+    }
+    Verbose("Initializing root plugin.");
+    Root::Func_PluginInit();
+    Verbose("Processing resource formats.");
+    ProcessResourceFormats();
+
+    Verbose("Serializing project info and resources.");
+    FindPlainPackageEntry("project.xml");
+
+    Verbose("Spawning API.");
+    RunAppGuarded();
+
+    Verbose("Terminating API.");
+    const int exitCode = ExitCodeFromLog();
+    Info("Finishing application with exit code: 0x" + ToHexString(static_cast<uint64_t>(exitCode), 0));
+    Root::Log::Func_End();
+    return exitCode;
 }
 
 } // namespace QEN

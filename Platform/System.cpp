@@ -1,7 +1,10 @@
 // Facts about the machine and the running process, from POSIX calls.
 #include "Platform/System.h"
 
+#include <sys/random.h>
 #include <sys/utsname.h>
+
+#include <cerrno>
 
 namespace Platform {
 
@@ -11,6 +14,17 @@ std::string KernelRelease()
     if (uname(&name) != 0)
         return "unknown";
     return name.release;
+}
+
+uint32_t SystemRandom32()
+{
+    uint32_t value = 0;
+    // Four bytes never come back short once the pool is ready; a signal may interrupt the wait for it.
+    while (getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value)) {
+        if (errno != EINTR)
+            break;
+    }
+    return value;
 }
 
 } // namespace Platform

@@ -41,7 +41,7 @@ void WriteWhole(const fs::path& path, const std::string& data)
 
 // Runs argv in folder with stdout/stderr sent to files; returns the exit code (-signal when killed).
 int Spawn(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& out, const fs::path& err,
-          int timeoutSeconds)
+    int timeoutSeconds)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -113,14 +113,19 @@ QenResult RunQen(const QenRunOptions& options)
         WriteWhole(project / path, data);
 
     if (options.makePackage) {
-        std::vector<std::string> pack = {PYTHON_EXECUTABLE, SourcePath("tools/qenpack.py"), project.string(), "-o",
-                                         (run / "app.qen").string()};
+        std::vector<std::string> pack
+            = { PYTHON_EXECUTABLE, SourcePath("tools/qenpack.py"), project.string(), "-o", (run / "app.qen").string() };
         pack.insert(pack.end(), options.packArguments.begin(), options.packArguments.end());
         if (Spawn(pack, root, root / "pack.out", root / "pack.err", 60) != 0)
             throw std::runtime_error("qenpack.py failed: " + ReadWhole(root / "pack.err"));
+        if (options.editPackage) {
+            std::string package = ReadWhole(run / "app.qen");
+            options.editPackage(package);
+            WriteWhole(run / "app.qen", package);
+        }
     }
 
-    std::vector<std::string> argv = {QenBinary()};
+    std::vector<std::string> argv = { QenBinary() };
     argv.insert(argv.end(), options.qenArguments.begin(), options.qenArguments.end());
     QenResult result;
     result.folder = run.string();

@@ -1,6 +1,7 @@
 // Runs the real `qen` binary in a temporary folder on a package built by the package tool.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,16 +12,18 @@ struct QenResult {
     int exitCode = -1;
     std::string out;
     std::string err;
-    std::string folder;                // where qen ran; kept until the result is destroyed
+    std::string folder; // where qen ran; kept until the result is destroyed
     std::vector<std::string> logFiles; // names of the files under "Logs/", sorted
-    std::string log;                   // content of the newest log file, empty when there is none
+    std::string log; // content of the newest log file, empty when there is none
 };
 
 struct QenRunOptions {
     std::map<std::string, std::string> files; // project folder content: path -> bytes
-    std::vector<std::string> packArguments;    // extra qenpack.py arguments, e.g. "--split", "a.bin"
-    std::vector<std::string> qenArguments;     // command-line arguments of qen
-    bool makePackage = true;                   // false: run qen in a folder without "app.qen"
+    std::vector<std::string> packArguments; // extra qenpack.py arguments, e.g. "--split", "a.bin"
+    std::vector<std::string> qenArguments; // command-line arguments of qen
+    bool makePackage = true; // false: run qen in a folder without "app.qen"
+    // Given the packed bytes before qen starts; may change or replace them.
+    std::function<void(std::string& package)> editPackage;
     int timeoutSeconds = 60;
 };
 

@@ -1,0 +1,49 @@
+// Root::Plugin: one plug-in module as "API/plugins.xml" lists it, and the list of all of them.
+#pragma once
+
+#include "Base/Abstract.h"
+#include "Base/Array.h"
+#include "Base/TypeName.h"
+
+namespace Root {
+
+class Plugin : public QEN::Abstract {
+    QEN_OBJECT(Plugin)
+public:
+    static QEN::StrongPtr<Plugin> Func__New();
+    // The creator in the shape the serializer's child arrays take.
+    static QEN::StrongPtr<QEN::Abstract> NewAbstract();
+
+    String Name;
+    String Alias;
+    QEN::Array<String> References;
+    String Description;
+    String Author;
+    QEN::Array<String> Keywords;
+    // Set for a plug-in that a project provides; such plug-ins bring no API description of their own.
+    String ProjectName;
+    String ProjectOwner;
+    bool ProjectRequested = false;
+    String Hash;
+    bool Manual = false;
+    bool Blocked = false;
+
+    void Serialize(QEN::Serial* serial) override;
+    QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneAs(*this); }
+    void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
+
+    bool operator==(const Plugin& other) const;
+    bool operator!=(const Plugin& other) const { return !(*this == other); }
+    Plugin& operator=(const Plugin& other) = default;
+
+protected:
+    Plugin() = default;
+    Plugin(const Plugin& other) = default;
+};
+
+// Every plug-in of "API/plugins.xml", in file order; owned for the whole run, emptied by Root.Quit.
+inline QEN::Array<QEN::StrongPtr<Plugin>> Plugins;
+
+} // namespace Root
+
+QEN_READABLE_TYPE_NAME(Root::Plugin, "class Root::Plugin")

@@ -1,0 +1,71 @@
+// Start, end and waiting of the application, as the Root module's functions.
+#include "API/Root/RunFunctions.h"
+
+#include "API/Root/Math.h"
+#include "API/Root/Plugin.h"
+#include "API/Root/Time.h"
+#include "Base/Assert.h"
+#include "Base/CheckPointer.h"
+#include "Base/Log.h"
+#include "Platform/System.h"
+
+namespace Root {
+
+namespace {
+
+bool g_quitting = false;
+
+} // namespace
+
+void Func_PluginInit()
+{
+    Math::ResetRandomEngine(Platform::SystemRandom32());
+}
+
+void Func_Quit()
+{
+    if (g_quitting)
+        return;
+    g_quitting = true;
+    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Info, "Quitting application.");
+    for (const QEN::StrongPtr<Plugin>& plugin : Plugins) {
+        const Plugin* checked = QEN::CheckPointer(plugin);
+        if (gCallPluginFunction)
+            gCallPluginFunction(checked->Name + ".PluginTerminate");
+    }
+    Plugins.clear();
+}
+
+bool Get_QuitRequested()
+{
+    return g_quitting;
+}
+
+bool DelayCountdown(QEN::Array<float>& delays, int32_t line, double durationSeconds, float tickInterval)
+{
+    if (line < 0)
+        QEN::FailAssertion("mLine >= 0");
+    if (delays.size() < static_cast<size_t>(line) + 1)
+        delays.resize(static_cast<size_t>(line) + 1, -1.0f);
+    float& slot = delays[static_cast<size_t>(line)];
+    if (slot < 0) {
+        // A negative duration would restart on every resume and never end; it waits one frame like zero.
+        slot = static_cast<float>(durationSeconds > 0 ? durationSeconds : 0.0);
+        return true;
+    }
+    slot -= tickInterval;
+    if (slot > 0)
+        return true;
+    // A countdown that ends at exactly zero must not leave 0 behind: the next Delay on this line would
+    // read it as a running countdown and continue after a single frame.
+    slot = -1.0f;
+    return false;
+}
+
+void Func_Delay(const Time&)
+{
+    // Scripts run only once the script engine exists; until then no context can be waiting.
+    QEN::FailAssertion("gEngine");
+}
+
+} // namespace Root

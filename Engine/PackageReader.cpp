@@ -1,0 +1,53 @@
+// Reading "app.qen" at start-up and finding its plain entries.
+#include "Engine/PackageReader.h"
+
+#include "API/Root/Package.h"
+#include "Base/Assert.h"
+#include "Base/Files.h"
+#include "Base/Log.h"
+
+namespace QEN {
+
+StrongPtr<Root::Package> gPackage;
+
+namespace {
+
+constexpr const char* kPackageMissing
+    = "Could not read app.qen package file. Please make sure to extract all files if this was downloaded.";
+
+String g_result;
+
+void FatalStop(const String& text)
+{
+    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal, text);
+    FatalExit();
+}
+
+} // namespace
+
+void ReadPackage(const String& path)
+{
+    gPackage = NewPtr<Root::Package>();
+    gPackage->PostInit();
+    if (!gPackage->Func_Open(path))
+        FatalStop(kPackageMissing);
+}
+
+const String& FindPlainPackageEntry(const String& path)
+{
+    if (!gPackage) {
+        // The reader logs "Could not open file: " for a missing file and gives an empty text.
+        g_result = ReadFileBytes(path, 0, 0x7FFFFFFF);
+        return g_result;
+    }
+    const Root::PackageEntry* entry = gPackage->Func_FindEntry(path);
+    if (!entry) {
+        g_result.clear();
+        FatalStop("Could not find plain package entry: " + path);
+    }
+    if (!entry->Func__IsPlain())
+        FailAssertion("!entry.Func__Size_Offsets()");
+    return entry->Data;
+}
+
+} // namespace QEN

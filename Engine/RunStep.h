@@ -1,0 +1,25 @@
+// The run step: plug-in start, library probes and the main loop, and the idle hook it drives.
+#pragma once
+
+#include "Base/String.h"
+
+namespace QEN {
+
+// Runs RunApp under the crash guard (directly when a debugger is attached).
+void RunAppGuarded();
+// Returns when the main loop has ended.
+void RunApp();
+// One frame, then the done check of the plug-ins; the main loop calls it whenever it is idle.
+void OnIdleFrame();
+// Returns only when the shared library loads and exports the probe (when one is given); else a fatal stop.
+void CheckLibrary(const String& name, const char* probe);
+// One prototype of every resource-format class.
+void ProcessResourceFormats();
+
+// The libraries the player loads on first use, by their sonames, and one export each must have.
+inline constexpr const char* kFreeImageLibrary = "libfreeimage.so.3";
+inline constexpr const char* kFreeImageProbe = "FreeImage_Initialise";
+inline constexpr const char* kOpenALLibrary = "libopenal.so.1";
+inline constexpr const char* kOpenALProbe = "alEnable";
+
+} // namespace QEN

@@ -1,0 +1,244 @@
+// Start-up and shutdown of the real player: package, log file, plug-in list, descriptions and exit code.
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <regex>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+using namespace QENTest;
+
+namespace {
+
+const char* const kProject = "<?xml version=\"1.0\"?>\n<Root Name=\"Test\"/>\n";
+const char* const kPackageMissing
+    = "Engine [Fatal] Could not read app.qen package file. Please make sure to extract all files if this was "
+      "downloaded.";
+
+void AppendInt32(std::string& out, int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF));
+}
+
+// A package of plain entries, written independently of the player and of the package tool.
+std::string PlainPackage(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::string table;
+    AppendInt32(table, static_cast<int32_t>(entries.size()));
+    for (const auto& [path, data] : entries) {
+        AppendInt32(table, static_cast<int32_t>(path.size()));
+        table += path;
+        AppendInt32(table, 0);
+        AppendInt32(table, 0);
+        AppendInt32(table, static_cast<int32_t>(data.size()));
+        table += data;
+    }
+    uLongf size = compressBound(table.size());
+    std::string compressed(size, '\0');
+    compress(
+        reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(table.data()), table.size());
+    compressed.resize(size);
+    std::string package;
+    AppendInt32(package, 4);
+    return package + compressed;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Log file lines begin with the entry's time stamp and a blank.
+std::string WithoutTimestamp(const std::string& line)
+{
+    static const std::regex stamp("^\\d{4}-\\d\\d-\\d\\d\\.\\d\\d-\\d\\d-\\d\\d ");
+    std::smatch match;
+    return std::regex_search(line, match, stamp) ? match.suffix().str() : "<no time stamp> " + line;
+}
+
+} // namespace
+
+TEST(Startup, WithoutPackageStopsWithExitCodeOne)
+{
+    QenRunOptions options;
+    options.makePackage = false;
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find(kPackageMissing), std::string::npos) << result.err;
+    EXPECT_TRUE(result.logFiles.empty());
+}
+
+TEST(Startup, WritesOneLogFileFromStartLineToExitCode)
+{
+    QenRunOptions options;
+    options.files["project.xml"] = kProject;
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    ASSERT_EQ(result.logFiles.size(), 1u);
+    EXPECT_TRUE(
+        std::regex_match(result.logFiles[0], std::regex("App\\.\\d{4}-\\d\\d-\\d\\d\\.\\d\\d-\\d\\d-\\d\\d\\.log")))
+        << result.logFiles[0];
+    std::vector<std::string> lines = Lines(result.log);
+    ASSERT_GE(lines.size(), 2u) << result.log;
+    EXPECT_EQ(WithoutTimestamp(lines.front()), "Engine [Info] ~~ Starting app powered by QEN. ~~");
+    EXPECT_EQ(WithoutTimestamp(lines.back()), "Engine [Info] Finishing application with exit code: 0x0");
+    EXPECT_EQ(WithoutTimestamp(lines[1]).rfind("Engine [Verbose] OS: Linux ", 0), 0u) << lines[1];
+}
+
+TEST(Startup, LogsItsStepsInOrder)
+{
+    QenRunOptions options;
+    options.files["project.xml"] = kProject;
+    QenResult result = RunQen(options);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::vector<std::string> expected = {
+        "Engine [Verbose] Loading plugins.",
+        "Engine [Verbose] Building API.",
+        "Engine [Verbose] Registering classes.",
+        "Engine [Verbose] Initializing root plugin.",
+        "Engine [Verbose] Processing resource formats.",
+        "Engine [Verbose] Serializing project info and resources.",
+        "Engine [Verbose] Spawning API.",
+        "Engine [Verbose] Initializing plugins.",
+        "Engine [Verbose] Displaying user interface.",
+        "Engine [Info] Quitting application.",
+        "Engine [Verbose] Terminating API.",
+    };
+    std::vector<std::string> lines;
+    for (const std::string& line : Lines(result.log))
+        lines.push_back(WithoutTimestamp(line));
+    size_t at = 0;
+    for (const std::string& step : expected) {
+        SCOPED_TRACE(step);
+        auto found = std::find(lines.begin() + static_cast<long>(at), lines.end(), step);
+        ASSERT_NE(found, lines.end()) << result.log;
+        at = static_cast<size_t>(found - lines.begin()) + 1;
+    }
+}
+
+TEST(Startup, ProjectTextSwitchesTheLogFileOff)
+{
+    struct Case {
+        const char* name;
+        const char* project;
+        bool logFile;
+    };
+    const Case cases[] = {
+        { "attribute", "<Root AllowLogging=\"false\"/>", false },
+        { "inside a comment", "<Root><!-- AllowLogging=\"false\" --></Root>", false },
+        { "single quotes", "<Root AllowLogging='false'/>", true },
+        { "blanks around the equals sign", "<Root AllowLogging = \"false\"/>", true },
+        { "other case", "<Root allowlogging=\"false\"/>", true },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        QenRunOptions options;
+        options.files["project.xml"] = item.project;
+        QenResult result = RunQen(options);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.logFiles.size(), item.logFile ? 1u : 0u);
+    }
+}
+
+TEST(Startup, OneWarningMakesTheExitCodeOne)
+{
+    QenRunOptions options;
+    options.files["project.xml"] = kProject;
+    // Without its Adler-32 check value the table still inflates completely, and zlib's complaint about
+    // the missing end is a warning.
+    options.editPackage = [](std::string& package) { package.resize(package.size() - 4); };
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    // The package is read before the log file opens: the warning reaches the error stream only, and
+    // still counts.
+    EXPECT_NE(result.err.find("Engine [Warning] Zlib: inflate() failed.\n"), std::string::npos) << result.err;
+    EXPECT_EQ(result.log.find("[Warning]"), std::string::npos) << result.log;
+    std::vector<std::string> lines = Lines(result.log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(WithoutTimestamp(lines.back()), "Engine [Info] Finishing application with exit code: 0x1");
+}
+
+TEST(Startup, AcceptsTheLogOptionInEveryForm)
+{
+    for (const char* argument : { "-log", "--log", "--log=yes", "plain" }) {
+        SCOPED_TRACE(argument);
+        QenRunOptions options;
+        options.files["project.xml"] = kProject;
+        options.qenArguments = { argument };
+        QenResult result = RunQen(options);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST(Startup, BrokenPluginListIsAFatalStop)
+{
+    QenRunOptions options;
+    options.files["project.xml"] = kProject;
+    options.editPackage = [](std::string& package) {
+        package = PlainPackage(
+            { { "project.xml", kProject }, { "API/plugins.xml", "<Root><Plugin Name=\"Root\"></Root>" } });
+    };
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("Engine [Fatal] plugins.xml - XML_ERROR_MISMATCHED_ELEMENT"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.log.find("Finishing application"), std::string::npos);
+}
+
+TEST(Startup, MissingPluginListIsAFatalStop)
+{
+    QenRunOptions options;
+    options.files["project.xml"] = kProject;
+    options.editPackage = [](std::string& package) { package = PlainPackage({ { "project.xml", kProject } }); };
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(
+        result.err.find("Engine [Fatal] Could not find plain package entry: API/plugins.xml\n"), std::string::npos)
+        << result.err;
+}
+
+TEST(Startup, BrokenDescriptionIsAFatalStopNamingThePlugin)
+{
+    QenRunOptions options;
+    options.files["project.xml"] = kProject;
+    options.files["API/Game.xml"] = "<Game><Class></Game>";
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("Engine [Fatal] Game.xml - XML_ERROR_MISMATCHED_ELEMENT"), std::string::npos)
+        << result.err;
+}
+
+TEST(Startup, SkipsTheDescriptionOfAProjectPlugin)
+{
+    QenRunOptions options;
+    options.files["project.xml"] = kProject;
+    options.files["API/plugins.xml"]
+        = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"Mine\" ProjectName=\"Project\"/></Root>";
+    // Read, this description would stop the start-up.
+    options.files["API/Mine.xml"] = "<Mine><Class></Mine>";
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err.find("Mine.xml"), std::string::npos) << result.err;
+}
+
+TEST(Startup, SplitProjectFileIsAFatalStop)
+{
+    QenRunOptions options;
+    options.files["project.xml"] = kProject;
+    options.packArguments = { "--split", "project.xml" };
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.err.find("Engine [Fatal] Failed assertion: !entry.Func__Size_Offsets()\n"), std::string::npos)
+        << result.err;
+}
