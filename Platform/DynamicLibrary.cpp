@@ -7,7 +7,9 @@ namespace Platform {
 
 bool ProbeLibrary(const std::string& name, const char* symbol)
 {
-    void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped after dlclose: what the library's initializers allocated stays reachable, and the
+    // player loads it again on first use anyway.
+    void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!library)
         return false;
     if (!symbol)
