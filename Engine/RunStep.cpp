@@ -3,6 +3,7 @@
 
 #include "API/Root/Log.h"
 #include "API/Root/RunFunctions.h"
+#include "API/Root/SystemInfo.h"
 #include "Base/Diagnostics.h"
 #include "Base/Log.h"
 #include "Platform/DynamicLibrary.h"
@@ -44,9 +45,11 @@ void RunAppGuarded()
 void RunApp()
 {
     Verbose("Initializing plugins.");
-    Verbose("Running standard self-tests.");
+    if (Root::SystemInfo::LaunchMode != Root::Enum_SystemLaunchMode::E_Server)
+        Verbose("Running standard self-tests.");
     CheckLibrary(kFreeImageLibrary, kFreeImageProbe);
     CheckLibrary(kOpenALLibrary, kOpenALProbe);
+    Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
     g_engineMade = true;
     Verbose("Displaying user interface.");
     // The plain main loop: the toolkit's message loop takes its place once there is a user interface.

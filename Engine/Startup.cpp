@@ -4,6 +4,7 @@
 #include "API/Root/Log.h"
 #include "API/Root/Plugin.h"
 #include "API/Root/RunFunctions.h"
+#include "API/Root/SystemInfo.h"
 #include "API/Root/SystemLogOptions.h"
 #include "Base/CheckPointer.h"
 #include "Base/Diagnostics.h"
@@ -108,7 +109,9 @@ int RunPlayer(int argc, char** argv, const std::vector<ModuleRegistration>& modu
     Root::Log::Tag = "App";
     gCrashReporting = false;
 
-    ReadPackage();
+    // In the other launch modes the entries are read as files from the working folder.
+    if (Root::SystemInfo::LaunchMode == Root::Enum_SystemLaunchMode::E_Client)
+        ReadPackage();
     if (ProjectAllowsLogging(FindPlainPackageEntry("project.xml"))) {
         Root::Log::Func_Start();
         Root::SystemLogOptions::LogForceFlush = true;
