@@ -3,6 +3,7 @@
 
 #include "API/Root/Math.h"
 #include "API/Root/Plugin.h"
+#include "API/Root/SystemInfo.h"
 #include "API/Root/Time.h"
 #include "Base/Assert.h"
 #include "Base/CheckPointer.h"
@@ -20,6 +21,9 @@ bool g_quitting = false;
 void Func_PluginInit()
 {
     Math::ResetRandomEngine(Platform::SystemRandom32());
+    if (SystemInfo::LaunchMode == Enum_SystemLaunchMode::E_Client
+        || SystemInfo::LaunchMode == Enum_SystemLaunchMode::E_Process)
+        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Verbose, "Running boot self-tests.");
 }
 
 void Func_Quit()

@@ -106,6 +106,7 @@ TEST(Startup, LogsItsStepsInOrder)
         "Engine [Verbose] Building API.",
         "Engine [Verbose] Registering classes.",
         "Engine [Verbose] Initializing root plugin.",
+        "Engine [Verbose] Running boot self-tests.",
         "Engine [Verbose] Processing resource formats.",
         "Engine [Verbose] Serializing project info and resources.",
         "Engine [Verbose] Spawning API.",

@@ -2,6 +2,7 @@
 #include "API/Root/RunFunctions.h"
 
 #include "API/Root/Plugin.h"
+#include "API/Root/SystemInfo.h"
 #include "API/Root/Time.h"
 #include "Base/LogCapture.h"
 
@@ -86,4 +87,27 @@ TEST(RunFunctionsDeathTest, QuitStopsAtANullPlugin)
 TEST(RunFunctionsDeathTest, DelayOutsideAScriptStops)
 {
     EXPECT_EXIT(Root::Func_Delay(Root::Time()), testing::ExitedWithCode(1), "Fatal\\] Failed assertion: gEngine");
+}
+
+TEST(RunFunctions, PluginInitRunsBootSelfTestsOnlyForClientAndProcess)
+{
+    struct Case {
+        Root::Enum_SystemLaunchMode mode;
+        bool bootLine;
+    };
+    const Case cases[] = {
+        { Root::Enum_SystemLaunchMode::E_Client, true },
+        { Root::Enum_SystemLaunchMode::E_Server, false },
+        { Root::Enum_SystemLaunchMode::E_Master, false },
+        { Root::Enum_SystemLaunchMode::E_Slave, false },
+        { Root::Enum_SystemLaunchMode::E_Process, true },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(static_cast<int>(item.mode));
+        Root::SystemInfo::LaunchMode = item.mode;
+        QEN::LogCapture log;
+        Root::Func_PluginInit();
+        EXPECT_EQ(log.Contains(Enum_LogLevel::E_Verbose, "Running boot self-tests."), item.bootLine) << log.Text();
+    }
+    Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
 }
