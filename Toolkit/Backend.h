@@ -28,6 +28,10 @@ public:
     virtual std::unique_ptr<gui_sizer_impl> make_sizer_impl() { return nullptr; }
     virtual std::unique_ptr<gui_canvas_impl> make_canvas_impl() { return nullptr; }
     virtual std::unique_ptr<gui_scrollbar_impl> make_scrollbar_impl(bool ownerDrawn) { return nullptr; }
+    virtual std::unique_ptr<gui_button_impl> make_button_impl(bool ownerDrawn) { return nullptr; }
+    // toggle: a push button that stays down while checked.
+    virtual std::unique_ptr<gui_checkbox_impl> make_checkbox_impl(bool ownerDrawn, bool toggle) { return nullptr; }
+    virtual std::unique_ptr<gui_label_impl> make_label_impl(bool ownerDrawn) { return nullptr; }
 
     // Dispatches pending system events without waiting; false when nothing was pending.
     virtual bool dispatch_pending() { return false; }

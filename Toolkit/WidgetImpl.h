@@ -94,4 +94,40 @@ public:
     virtual void set_arrows(bool shown) = 0;
 };
 
+class gui_button;
+class gui_checkable;
+class gui_label;
+
+class gui_button_impl : public gui_widget_impl {
+public:
+    virtual gui_native_window* create(gui_button* front, const std::string& text) = 0;
+    // The text's mnemonic marker is '_'; "__" stands for one underscore.
+    virtual void set_text(const std::string& text) = 0;
+    virtual gui_size measure() = 0;
+    virtual std::string get_text() const = 0;
+    // Called after the front's style map was replaced.
+    virtual void apply_style() { }
+};
+
+// Check boxes and toggle buttons; the checked state lives here only.
+class gui_checkbox_impl : public gui_widget_impl {
+public:
+    virtual gui_native_window* create(gui_checkable* front, const std::string& text) = 0;
+    virtual void set_text(const std::string& text) = 0;
+    // Raises no event.
+    virtual void set_checked(bool checked) = 0;
+    virtual bool is_checked() const = 0;
+    virtual gui_size measure() = 0;
+    virtual std::string get_text() const = 0;
+};
+
+class gui_label_impl : public gui_widget_impl {
+public:
+    virtual gui_native_window* create(gui_label* front, const std::string& text) = 0;
+    virtual void set_text(const std::string& text) = 0;
+    virtual gui_size measure() = 0;
+    virtual std::string get_text() const = 0;
+    virtual void set_flags(uint32_t flags) = 0;
+};
+
 } // namespace Toolkit

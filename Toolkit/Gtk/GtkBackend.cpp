@@ -2,6 +2,7 @@
 #include "Toolkit/Gtk/GtkBackend.h"
 
 #include "Toolkit/Font.h"
+#include "Toolkit/Gtk/GtkControls.h"
 #include "Toolkit/Gtk/GtkSurface.h"
 #include "Toolkit/Gtk/GtkWindow.h"
 #include "Toolkit/Image.h"
@@ -219,6 +220,21 @@ std::unique_ptr<gui_sizer_impl> gui_gtk_backend::make_sizer_impl()
 std::unique_ptr<gui_canvas_impl> gui_gtk_backend::make_canvas_impl()
 {
     return std::make_unique<gui_native_canvas>();
+}
+
+std::unique_ptr<gui_button_impl> gui_gtk_backend::make_button_impl(bool ownerDrawn)
+{
+    return ownerDrawn ? nullptr : gui_gtk_make_button();
+}
+
+std::unique_ptr<gui_checkbox_impl> gui_gtk_backend::make_checkbox_impl(bool ownerDrawn, bool toggle)
+{
+    return ownerDrawn ? nullptr : gui_gtk_make_checkbox(toggle);
+}
+
+std::unique_ptr<gui_label_impl> gui_gtk_backend::make_label_impl(bool ownerDrawn)
+{
+    return ownerDrawn ? nullptr : gui_gtk_make_label();
 }
 
 gui_size gui_gtk_backend::get_desktop_client_size()

@@ -21,6 +21,10 @@ public:
     std::unique_ptr<gui_popup_impl> make_popup_impl() override;
     std::unique_ptr<gui_sizer_impl> make_sizer_impl() override;
     std::unique_ptr<gui_canvas_impl> make_canvas_impl() override;
+    // The owner-drawn kinds are not made here.
+    std::unique_ptr<gui_button_impl> make_button_impl(bool ownerDrawn) override;
+    std::unique_ptr<gui_checkbox_impl> make_checkbox_impl(bool ownerDrawn, bool toggle) override;
+    std::unique_ptr<gui_label_impl> make_label_impl(bool ownerDrawn) override;
 
     gui_size get_desktop_client_size() override;
     int32_t get_wheel_lines() override { return 3; }
