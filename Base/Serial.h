@@ -87,6 +87,9 @@ public:
     void SetThis(Abstract* object);
     void SetDomain(StrongPtr<Abstract> domain) { m_domain = std::move(domain); }
     const StrongPtr<Abstract>& GetThis() const { return m_this; }
+    // The object that encloses the one being serialized; the API builder sets it around a description.
+    void SetParentObject(StrongPtr<Abstract> parent) { m_parent = std::move(parent); }
+    const StrongPtr<Abstract>& GetParentObject() const { return m_parent; }
     const StrongPtr<Abstract>& GetDomain() const { return m_domain; }
 
     bool IsWriting() const { return !m_reading; }

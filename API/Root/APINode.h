@@ -1,73 +1,237 @@
-// A node of the API tree: type, class, member, enum or event, with its flags and function slots.
-// This is the part the object model uses; the API tree grows it.
+// Root::APINode: one node of the API tree (module, namespace, type, class, member, argument, enum, constant).
 #pragma once
 
 #include "API/Root/APINodeEnums.h"
+#include "API/Root/MapStringWeak.h"
 #include "API/Root/Variant.h"
 #include "Base/Abstract.h"
 #include "Base/Array.h"
 
-#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+struct lua_State;
 
 namespace Root {
 
+class Image;
 class Script;
+class Stream;
 
 class APINode : public QEN::Abstract {
     QEN_OBJECT(APINode)
 
 public:
-    // A native caller: takes the arguments in parameter order and the this object.
-    using NativeCaller = void (*)(const QEN::Array<Variant>& arguments, const QEN::StrongPtr<QEN::Abstract>& self);
+    // The native function slots; the type and member registrations fill them, null means "not available".
+    using NewFunctionType = QEN::StrongPtr<QEN::Abstract> (*)();
+    using CopyFunctionType = void* (*)(const void* source);
+    using EqualFunctionType = bool (*)(const void* a, const void* b);
+    using SerializeFunctionType = void (*)(void* object, QEN::Serial* serial);
+    using FindURIFunctionType = QEN::StrongPtr<QEN::Abstract> (*)(
+        const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain, const QEN::StrongPtr<APINode>& type);
+    // The member's result goes to result, typed as the member declares (bool, void*, QEN::Array<String>,
+    // Variant); result is null when the caller does not take it.
+    using ScripterCallerType = void (*)(Stream& parameters, void* self, void* result);
+    // Static members ignore self.
+    using LuaCallerType = int (*)(lua_State* state, void* self);
+    using LuaSetterType = int (*)(lua_State* state, void* self);
 
-    String GetURI() const override;
+    static constexpr int32_t GeneratedKinds = 20;
 
-    // For a class its base class, for a member its declared type; empty at the end of a chain.
-    const QEN::WeakPtr<APINode>& Get_Type() const { return mType; }
-    void Set_Type(const QEN::StrongPtr<APINode>& type) { mType = type; }
-    QEN::StrongPtr<APINode> GetOwner() const { return mOwner.lock(); }
+    static QEN::StrongPtr<APINode> Func__New();
+    void Constructor();
 
-    // Appends a child and makes this node its owner.
-    void AddChild(const QEN::StrongPtr<APINode>& child);
-
-    bool IsA(const QEN::StrongPtr<APINode>& type) const;
-    bool IsEnumInt() const;
-    bool IsString() const;
-    bool IsIntrinsic() const;
-    bool HasInstanceParameter() const;
-    String GetIdentifierPath(int32_t flag) const;
-    // For a member with the override bit, the inherited member of the same name it overrides.
-    QEN::StrongPtr<APINode> OverrideDestination() const;
-    // The descendant reached by the names, through the child-name cache.
-    QEN::StrongPtr<APINode> FindChild(const QEN::StringArray& names, int32_t flag);
-    // Runs the node's native caller; an unresolved node does nothing.
-    void Call(const QEN::Array<Variant>& arguments, const QEN::StrongPtr<QEN::Abstract>& self);
-
-    // The node of a dotted path in the tree whose root is set, or empty ("" and "void" included).
-    static QEN::StrongPtr<APINode> FindURI(const String& uri);
-    static void SetTreeRoot(const QEN::StrongPtr<APINode>& root);
-    static QEN::StrongPtr<APINode> GetTreeRoot();
-
+    // Data model (declaration order is the order of the API's own description of the node).
+    int32_t NodeType = int32_t(Enum_APINodeType::E_root);
     String Name;
-    Enum_APINodeType NodeType = Enum_APINodeType::E_node;
-    uint32_t Flags = 0;
-    uint32_t GeneratedFlags = 0;
+    int32_t Flags = 0;
+    int32_t NetworkFlags = 0;
+    int32_t GeneratedFlags = 0;
+    int32_t EditorFlags = 0;
+    QEN::WeakPtr<APINode> Type;
+    String TypeURI;
+    QEN::WeakPtr<APINode> Parent;
     String Default;
+    String SerialDefault;
     Variant DefaultObject;
     QEN::Array<QEN::StrongPtr<APINode>> Children;
-    QEN::StrongPtr<Script> GetterScript;
-    // Indexed by the bit number of the generated-function kind; element 7 is the setter.
+    String Alias;
+    String MAlias;
+    String Section;
+    String Category;
+    String Description;
+    String MDescription;
+    float TickCallInterval = 0.015f;
+    int16_t NetworkFunctionID = 0;
+    QEN::StrongPtr<Image> Icon;
+    int32_t Visibility = int32_t(Enum_APINodeVisibility::E_normal);
+    int32_t Difficulty = int32_t(Enum_Difficulty::E_beginner);
+    QEN::WeakPtr<APINode> CloneSource;
+    QEN::WeakPtr<APINode> CloneDestination;
+    QEN::StrongPtr<APINode> SpawnFunction;
+    String Union;
+    QEN::StrongPtr<Root::Script> BranchesScript;
+    QEN::StrongPtr<Root::Script> GetterScript;
+    QEN::StrongPtr<Root::Script> SetterScript;
+    QEN::StrongPtr<Root::Script> EnumScript;
+    QEN::StrongPtr<Root::Script> Script;
+    NewFunctionType NewFunction = nullptr;
+    CopyFunctionType CopyFunction = nullptr;
+    EqualFunctionType EqualFunction = nullptr;
+    SerializeFunctionType SerializeFunction = nullptr;
+    FindURIFunctionType FindURI = nullptr;
+    ScripterCallerType ScripterCaller = nullptr;
+    LuaCallerType LuaCaller = nullptr;
+    LuaSetterType LuaSetter = nullptr;
     QEN::Array<QEN::WeakPtr<APINode>> GeneratedFunctions;
-    std::unordered_map<String, QEN::WeakPtr<APINode>> ChildNameCache;
+    QEN::Array<String> GeneratedFunctionURIs;
+    QEN::WeakPtr<QEN::Abstract> UnresolvedDomain;
+    MapStringWeak ChildNameCache;
+    int32_t Expanded = -1;
+    int32_t ErrorLevel = 0;
+    int32_t ScopeIndex = -1;
+    String CachedConcreteAlias;
+    String CachedConcreteAliasSource;
+    bool Spawned = false;
+
+    bool Has(Enum_APINodeFlags flag) const { return (Flags & int32_t(flag)) != 0; }
+    bool Has(Enum_APINodeGeneratedFlags flag) const { return (GeneratedFlags & int32_t(flag)) != 0; }
+    bool Is(Enum_APINodeType type) const { return NodeType == int32_t(type); }
+    QEN::StrongPtr<APINode> Self() const { return GetThis().lock(); }
+    QEN::StrongPtr<APINode> GetOwner() const { return Parent.lock(); }
+
+    // A native caller over an argument list, used by the object model until the generated stream callers exist.
+    using NativeCaller = void (*)(const QEN::Array<Variant>& arguments, const QEN::StrongPtr<QEN::Abstract>& self);
     NativeCaller Caller = nullptr;
+    // Runs Caller; an unresolved node does nothing.
+    void Call(const QEN::Array<Variant>& arguments, const QEN::StrongPtr<QEN::Abstract>& self);
+
+    // Without an API builder, dotted URIs are looked up from this root (tools and tests build loose trees).
+    static void SetTreeRoot(const QEN::StrongPtr<APINode>& root);
+    static QEN::StrongPtr<APINode> GetTreeRoot();
+    // The node of a dotted URI in the built tree, never a placeholder; null when none has it.
+    static QEN::StrongPtr<APINode> FindExisting(const String& uri);
+
+    // Type references (APINodeTypes.cpp). Type, ReturnType and BaseType are one field.
+    QEN::WeakPtr<APINode> Get_Type();
+    // The stored reference as it is, for readers that must not change the node.
+    QEN::WeakPtr<APINode> Get_Type() const { return Type; }
+    QEN::WeakPtr<APINode> Get_ReturnType() { return Get_Type(); }
+    QEN::WeakPtr<APINode> Get_BaseType() { return Get_Type(); }
+    void Set_Type(const QEN::WeakPtr<APINode>& type);
+    void Set_ReturnType(const QEN::WeakPtr<APINode>& type) { Set_Type(type); }
+    void Set_BaseType(const QEN::WeakPtr<APINode>& type) { Set_Type(type); }
+    const QEN::Array<QEN::WeakPtr<APINode>>& Get_GeneratedFunctions();
+
+    bool Func_IsA(const QEN::StrongPtr<APINode>& other) const;
+    bool Func_IsEither(const QEN::Array<QEN::StrongPtr<APINode>>& nodes) const;
+    bool Get_IsClass() const;
+    bool Get_IsStructure() const;
+    bool Get_IsIntrinsic() const;
+    bool Get_IsEnumInt() const;
+    bool Get_IsInteger() const;
+    bool Get_IsFloat() const;
+    bool Get_IsString() const;
+    bool Get_IsDataMember() const;
+    bool Get_HasDataMember();
+    bool Get_HasInstanceParameter() const;
+    bool Get_IsPropertyObjectVariantTyped() const;
+    bool IsSecret() const;
+    QEN::StrongPtr<APINode> Get_OverrideDestination();
+    bool VariantTypeMatches(const APINode& other) const;
+
+    // Look-up and paths (APINodeLookup.cpp).
+    String GetURI() const override;
+    QEN::StrongPtr<APINode> Func_FindChild(const QEN::Array<String>& path, bool useBaseType = false);
+    static QEN::StrongPtr<APINode> Func_FindURI(const String& uri,
+        const QEN::StrongPtr<QEN::Abstract>& domain = nullptr, const QEN::StrongPtr<QEN::Abstract>& unused = nullptr);
+    String Func_GetIdentifierPath(bool full = true) const;
+    String Func_GetNamesPath() const;
+    static QEN::Array<String> Func_GetPropertyPath(const QEN::Array<QEN::StrongPtr<APINode>>& nodes);
+    static QEN::Array<String> Func_GetEnumConstantsAliases(const QEN::StrongPtr<APINode>& node);
+    QEN::StrongPtr<APINode> Get_PluginNamespace() const;
+    String Get_PluginIdentifier() const;
+    QEN::StrongPtr<APINode> Get_Next() const;
+    QEN::StrongPtr<APINode> Get_Previous() const;
+
+    // Children (APINodeChildren.cpp).
+    void AddChild(const QEN::StrongPtr<APINode>& child);
+    void InsertChild(int32_t index, const QEN::StrongPtr<APINode>& child);
+    static void MoveChild(QEN::Array<QEN::StrongPtr<APINode>>& children, int32_t indexSource, int32_t indexDestination);
+    static bool AddIfAbsent(QEN::Array<QEN::StrongPtr<APINode>>& nodes, const QEN::StrongPtr<APINode>& node);
+
+    // Copying, cloning and equality (APINodeClone.cpp).
+    void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
+    QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
+    static bool Equal(const APINode& a, const APINode& b);
+    // The node equality in the shape of the EqualFunction slot.
+    static bool EqualValues(const void* a, const void* b);
+
+    // Concrete metadata and constants (APINodeConcrete.cpp).
+    String Get_ConcreteAlias();
+    String Get_ConcreteMAlias();
+    String Get_ConcreteCategory();
+    String Get_ConcreteSection();
+    String Get_ConcreteDescription();
+    String Get_ConcreteMDescription();
+    String Get_ConcreteMDescriptionVerbose();
+    int32_t Get_ConcreteDifficulty() const;
+    QEN::StrongPtr<APINode> Get_ConcreteVirtual() const;
+    QEN::Array<QEN::StrongPtr<APINode>> Get_ConcreteTypeChain();
+    int32_t Get_ConstantIndex() const;
+    int32_t Get_ConstantValue() const;
+    QEN::StrongPtr<Image> Func_GetConcreteIcon(bool fallback = true);
+
+    // Calls and instance creation (APINodeCalls.cpp).
+    void Func_Call(Stream& parameters, const QEN::StrongPtr<QEN::Abstract>& self);
+    bool Func_CallBool(Stream& parameters, const QEN::StrongPtr<QEN::Abstract>& self);
+    QEN::Array<String> Func_CallArrayString(Stream& parameters, const QEN::StrongPtr<QEN::Abstract>& self);
+    void* CallPointer(Stream& parameters, const QEN::StrongPtr<QEN::Abstract>& self);
+    Variant Func_CallUserVariant(Stream& parameters, const QEN::StrongPtr<QEN::Abstract>& self);
+    QEN::StrongPtr<QEN::Abstract> Func_CallFindURI(
+        const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain, const QEN::StrongPtr<APINode>& type);
+    int32_t Func_ConvertConstantString(const String& text);
+    bool Func_CanConvertConstantString(const String& text);
+    QEN::StrongPtr<APINode> Func_GetDefaultConstructor(int32_t argumentCount = 0) const;
+    QEN::StrongPtr<APINode> Func_GetLongestConstructor() const;
+    QEN::StrongPtr<QEN::Abstract> Func_New();
+    void* CopyStructure(const void* source);
+    bool CompareStructure(const void* a, const void* b);
+
+    // One run of a user function, handed to the script engine: the function, This, one local per argument
+    // child (in child order) and, after the run, the returned value and whether the script paused.
+    struct UserFunctionRun {
+        APINode& function;
+        QEN::StrongPtr<QEN::Abstract> self;
+        QEN::Array<std::pair<String, Variant>> locals;
+        // Set by CallUserVariant: the engine keeps the context of a paused run alive.
+        bool keepPausedContext = false;
+        Variant result;
+        bool paused = false;
+        void* pausedContext = nullptr;
+    };
+    using UserFunctionRunner = void (*)(UserFunctionRun& run);
+    // Installed by the script engine; until then a user function runs nothing and gives the empty result.
+    static UserFunctionRunner sUserFunctionRunner;
+
+    // Validation (APINodeValidation.cpp).
+    QEN::Array<String> Func_CheckErrors();
+
+    // Serialization (APINodeSerialize.cpp).
+    void Serialize(QEN::Serial* serial) override;
+    // Set by the API builder exactly while it reads one plug-in description.
+    static bool sReadingDescription;
 
 protected:
-    APINode() = default;
-    APINode(const APINode&) = default;
+    APINode();
+    APINode(const APINode& other) = default;
+    APINode& operator=(const APINode& other) = default;
 
 private:
-    QEN::WeakPtr<APINode> mType;
-    QEN::WeakPtr<APINode> mOwner;
+    QEN::StrongPtr<QEN::Abstract> NewOnChain(std::unordered_set<const APINode*>& seen);
+
+    // CopyStructure hands out raw pointers; the copies of user structures stay owned here.
+    QEN::Array<QEN::StrongPtr<QEN::Abstract>> m_userStructureCopies;
 };
 
 } // namespace Root

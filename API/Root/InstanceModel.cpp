@@ -30,7 +30,7 @@ bool IsUser(const APINode& node)
 
 bool IsProperty(const APINode& node)
 {
-    return node.NodeType == Enum_APINodeType::E_property;
+    return node.Is(Enum_APINodeType::E_property);
 }
 
 // Visits a class and its bases, stopping at the end of the chain or where it comes back to the start.
@@ -100,7 +100,7 @@ void LinkChildren(QEN::Abstract& copy, const QEN::StrongPtr<APINode>& type)
                 ForEachMember(childLevel, [&](const APINode& link) {
                     QEN::StrongPtr<APINode> linkType = link.Get_Type().lock();
                     if (!IsProperty(link) || !HasFlag(link.Flags, Enum_APINodeFlags::E_parent) || !linkType
-                        || !type->IsA(linkType))
+                        || !type->Func_IsA(linkType))
                         return;
                     QEN::StrongPtr<QEN::Abstract> child = InstanceValue(*copy.mMeta, holder.Name).Get_Pointer();
                     if (child)
@@ -129,7 +129,7 @@ void PostInitInstance(QEN::Abstract& object, const QEN::StrongPtr<APINode>& type
         WalkClassChain(type, [&](const QEN::StrongPtr<APINode>& level) {
             for (const QEN::StrongPtr<APINode>& function : QEN::Array<QEN::StrongPtr<APINode>>(level->Children)) {
                 const APINode& node = *CheckPointer(function);
-                if (IsUser(node) && node.NodeType == Enum_APINodeType::E_function
+                if (IsUser(node) && node.Is(Enum_APINodeType::E_function)
                     && HasFlag(node.Flags, Enum_APINodeFlags::E_tick)
                     && !HasFlag(node.Flags, Enum_APINodeFlags::E_static))
                     SystemInfo::Func_RegisterTick(Callback(function, nullptr, self));
@@ -162,7 +162,7 @@ bool MatchInstanceValues(const QEN::Abstract& self, const QEN::Abstract& other)
         if (!otherValue)
             continue;
         if (overrideType) {
-            QEN::StrongPtr<APINode> member = overrideType->FindChild(QEN::StringArray { name }, 0);
+            QEN::StrongPtr<APINode> member = overrideType->Func_FindChild(QEN::StringArray { name });
             if (member && (member->Flags & kEqualityExcluded) != 0)
                 continue;
         }
@@ -234,24 +234,25 @@ Variant GetMemberValue(QEN::InstanceMeta& meta, QEN::Abstract* object, const QEN
 void ClearChildNameCaches(const QEN::StrongPtr<APINode>& node)
 {
     APINode* target = CheckPointer(node);
-    target->ChildNameCache.clear();
+    target->ChildNameCache.Clear();
     for (const QEN::StrongPtr<APINode>& child : target->Children)
         ClearChildNameCaches(child);
 }
 
 bool IsEnumIntHandle(const QEN::StrongPtr<APINode>& node)
 {
-    return node && node->IsEnumInt();
+    return node && node->Get_IsEnumInt();
 }
 
 bool IsIntrinsicHandle(const QEN::StrongPtr<APINode>& node)
 {
-    return node && node->IsIntrinsic();
+    return node && (node->Is(Enum_APINodeType::E_type) || node->Is(Enum_APINodeType::E_class))
+        && node->Has(Enum_APINodeFlags::E_intrinsic);
 }
 
 bool IsStringHandle(const QEN::StrongPtr<APINode>& node)
 {
-    return node && node->IsString();
+    return node && node->Func_IsA(APINode::Func_FindURI("String"));
 }
 
 void InstallObjectModel()
@@ -259,7 +260,7 @@ void InstallObjectModel()
     QEN::ObjectModelHooks hooks;
     hooks.APINodeType = &APINode::sType;
     hooks.TypeURI = [](const QEN::StrongPtr<APINode>& type) { return CheckPointer(type)->GetURI(); };
-    hooks.FindType = [](const String& uri) { return APINode::FindURI(uri); };
+    hooks.FindType = [](const String& uri) { return APINode::Func_FindURI(uri); };
     hooks.UnregisterTicks = [](QEN::Abstract& object) { SystemInfo::Func_UnregisterTick(&object); };
     hooks.CloneInstanceState = CloneInstanceState;
     hooks.PostInitInstance = PostInitInstance;

@@ -53,9 +53,9 @@ void ApplyOverride(const QEN::StrongPtr<QEN::Abstract>& object, const APINode& m
 
 String ValueKey(const APINode& member)
 {
-    if (member.HasInstanceParameter())
+    if (member.Get_HasInstanceParameter())
         return member.Name;
-    return QEN::ReplaceAll(member.GetIdentifierPath(0), "::", ".");
+    return QEN::ReplaceAll(member.Func_GetIdentifierPath(true), "::", ".");
 }
 
 void InitPropertyState(const QEN::StrongPtr<QEN::Abstract>& object, QEN::InstanceMeta& values,
@@ -63,7 +63,7 @@ void InitPropertyState(const QEN::StrongPtr<QEN::Abstract>& object, QEN::Instanc
 {
     const APINode& node = *CheckPointer(member);
     if (HasFlag(node.Flags, Enum_APINodeFlags::E_override)) {
-        if (QEN::StrongPtr<APINode> destination = node.OverrideDestination()) {
+        if (QEN::StrongPtr<APINode> destination = member->Get_OverrideDestination()) {
             if (apply)
                 ApplyOverride(object, node, *destination);
             return;
@@ -99,7 +99,7 @@ void InitMemberState(QEN::StrongPtr<QEN::Abstract> object, QEN::InstanceMeta& va
     const APINode& node = *CheckPointer(member);
     if (!IsUser(node))
         return;
-    switch (node.NodeType) {
+    switch (Enum_APINodeType(node.NodeType)) {
     case Enum_APINodeType::E_event:
         InitEventState(values, node);
         break;
@@ -130,10 +130,11 @@ bool ValueSuitsMember(const Variant& value, const QEN::StrongPtr<APINode>& membe
     const uint32_t shape = node.Flags & (kPointer | kWeak | kArray);
     const bool shapeMatches = (value.Get_Flags() & ~kCPointer) == shape;
     QEN::StrongPtr<APINode> valueType = value.Get_Type();
-    if (valueType && valueType->IsA(type))
+    if (valueType && valueType->Func_IsA(type))
         return shapeMatches;
-    const bool isInteger = valueType && (valueType == APINode::FindURI("int") || valueType == APINode::FindURI("Long"));
-    if (isInteger && type && type->IsEnumInt())
+    const bool isInteger
+        = valueType && (valueType == APINode::Func_FindURI("int") || valueType == APINode::Func_FindURI("Long"));
+    if (isInteger && type && type->Get_IsEnumInt())
         return shapeMatches;
     return false;
 }

@@ -1,6 +1,7 @@
-// A script of the script graph; the object model asks only whether it can run.
+// Root::Script, least form: the script text of a user function or a scripted member and its language.
 #pragma once
 
+#include "API/Root/RootEnums.h"
 #include "Base/Abstract.h"
 
 namespace Root {
@@ -9,14 +10,20 @@ class Script : public QEN::Abstract {
     QEN_OBJECT(Script)
 
 public:
-    // True when the script has content that can run.
-    bool Get_Valid() const { return !Source.empty(); }
+    static QEN::StrongPtr<Script> Func__New();
 
-    String Source;
+    // Runnable: until the transcriber exists, a script with code counts as runnable.
+    bool Get_Valid() const { return !Code.empty(); }
+
+    void Serialize(QEN::Serial* serial) override;
+    QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneAs<Script>(*this); }
+
+    int32_t Language = int32_t(Enum_ScriptLanguage::E_Lua);
+    String Code;
 
 protected:
     Script() = default;
-    Script(const Script&) = default;
+    Script(const Script& other) = default;
 };
 
 } // namespace Root

@@ -3,27 +3,14 @@
 #pragma once
 
 #include "API/Root/Callback.h"
+#include "API/Root/MapStringPointer.h"
+#include "API/Root/RootEnums.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 
 namespace Root {
 
 class Project;
-
-enum class Enum_SystemState : enum_int {
-    E_Editing = 0,
-    E_Running = 1,
-    E_Paused = 2,
-    E_Hybrid = 3,
-};
-
-enum class Enum_SystemLaunchMode : enum_int {
-    E_Client = 0,
-    E_Server = 1,
-    E_Master = 2,
-    E_Slave = 3,
-    E_Process = 4,
-};
 
 class SystemInfo {
 public:
@@ -33,6 +20,8 @@ public:
     static inline String AppName;
 
     static const String& Get_AppName() { return AppName; }
+    // Owns every unresolved placeholder node, keyed by the URI that named no node.
+    static inline MapStringPointer UnresolvedNodes;
 
     static void Func_RegisterTick(const Callback& callback);
     // Removes every tick entry whose target is the object; a null object is reported.

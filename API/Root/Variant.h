@@ -8,10 +8,12 @@
 #include "Base/String.h"
 #include "Base/TypeName.h"
 
+#include <memory>
 #include <variant>
 
 namespace QEN {
 class Abstract;
+class Serial;
 } // namespace QEN
 
 namespace Root {
@@ -20,6 +22,8 @@ class APINode;
 
 class Variant {
 public:
+    static inline QEN::WeakPtr<APINode> sType;
+
     Variant() = default;
     Variant(bool value);
     Variant(int32_t value);
@@ -58,13 +62,36 @@ public:
     // The value of the type that the default text describes, or the type's default.
     static Variant VariantOfType(const String& text, const QEN::StrongPtr<APINode>& type, uint32_t flags);
 
+    // What the API tree needs: named constructors, arrays of variants, raw pointers, conversions and the stored
+    // form of default values.
+    static Variant FromBool(bool value) { return Variant(value); }
+    static Variant FromInt(int64_t value) { return Variant(value); }
+    static Variant FromDouble(double value) { return Variant(value); }
+    static Variant FromString(const String& value) { return Variant(value); }
+    static Variant FromPointer(
+        const QEN::StrongPtr<QEN::Abstract>& object, const QEN::StrongPtr<APINode>& type, bool weak = false);
+    // A raw pointer with the pointer flag and no type.
+    static Variant FromRawPointer(void* pointer);
+    static Variant FromArray(const QEN::Array<Variant>& elements, const QEN::StrongPtr<APINode>& type);
+    void Set_Type(const QEN::StrongPtr<APINode>& type) { SetType(type, Flags); }
+    bool Get_IsArray() const;
+    QEN::StrongPtr<QEN::Abstract> GetObject() const { return Get_Pointer(); }
+    const QEN::Array<Variant>& GetElements() const;
+    bool ToBool() const;
+    int64_t ToInt() const;
+    String ToString() const;
+    void* ToRawPointer() const;
+    // Scalars and texts with their type; objects and arrays are not stored by this form.
+    void Serialize(QEN::Serial* serial);
+
     bool operator==(const Variant& other) const;
     // Value equality of instance values: pointers by their objects' instance values.
     bool ObjectEqual(const Variant& other) const;
 
 private:
     using Storage = std::variant<std::monostate, bool, int32_t, int64_t, double, String, QEN::StrongPtr<QEN::Abstract>,
-        QEN::WeakPtr<QEN::Abstract>, QEN::Array<QEN::StrongPtr<QEN::Abstract>>>;
+        QEN::WeakPtr<QEN::Abstract>, QEN::Array<QEN::StrongPtr<QEN::Abstract>>, void*,
+        std::shared_ptr<const QEN::Array<Variant>>>;
 
     QEN::WeakPtr<APINode> mType;
     String mTypeName;

@@ -241,7 +241,7 @@ TEST_F(ObjectModelFixture, MatchEntriesLeavesOutStaticParentAndNonEqualMembers)
     for (Enum_APINodeFlags flag : excluded) {
         SCOPED_TRACE(static_cast<uint32_t>(flag));
         enemy->Children.clear();
-        enemy->ChildNameCache.clear();
+        enemy->ChildNameCache.Clear();
         Add(enemy, "Health", Enum_APINodeType::E_property, 0, kUser, intType);
         Add(enemy, "Skip", Enum_APINodeType::E_property, static_cast<uint32_t>(flag), kUser, intType);
         StrongPtr<QEN::Abstract> a = Instance(enemy);
@@ -280,7 +280,7 @@ TEST_F(ObjectModelFixture, GetterRunningOnItsOwnMemberReadsTheStoredValue)
     EXPECT_EQ(Root::GetMemberValue(*object->mMeta, object.Ptr(), health).Get_Int(), 12);
 
     health->GetterScript = QEN::NewPtr<Root::Script>();
-    health->GetterScript->Source = "return 1";
+    health->GetterScript->Code = "return 1";
     object->mMeta->mScriptGuard[health] = true; // the getter is already running on this instance
     EXPECT_EQ(Root::GetMemberValue(*object->mMeta, object.Ptr(), health).Get_Int(), 12);
     EXPECT_EQ(object->mMeta->mScriptGuard.size(), 1u);
@@ -296,14 +296,14 @@ TEST_F(ObjectModelFixture, ClearChildNameCachesEmptiesTheSubtreeOnly)
     StrongPtr<APINode> enemy = UserClass("Enemy", abstractClass);
     StrongPtr<APINode> health = Add(enemy, "Health", Enum_APINodeType::E_property, 0, kUser, intType);
     Add(health, "Part", Enum_APINodeType::E_node);
-    EXPECT_EQ(APINode::FindURI("Game.Enemy.Health.Part")->GetURI(), "Game.Enemy.Health.Part");
-    EXPECT_FALSE(root->ChildNameCache.empty());
+    EXPECT_EQ(APINode::Func_FindURI("Game.Enemy.Health.Part")->GetURI(), "Game.Enemy.Health.Part");
+    EXPECT_FALSE(root->ChildNameCache.Get_Size() == 0);
     Root::ClearChildNameCaches(health);
-    EXPECT_TRUE(health->ChildNameCache.empty());
-    EXPECT_FALSE(enemy->ChildNameCache.empty());
+    EXPECT_TRUE(health->ChildNameCache.Get_Size() == 0);
+    EXPECT_FALSE(enemy->ChildNameCache.Get_Size() == 0);
     Root::ClearChildNameCaches(root);
-    EXPECT_TRUE(enemy->ChildNameCache.empty());
-    EXPECT_TRUE(root->ChildNameCache.empty());
+    EXPECT_TRUE(enemy->ChildNameCache.Get_Size() == 0);
+    EXPECT_TRUE(root->ChildNameCache.Get_Size() == 0);
 }
 
 TEST_F(ObjectModelFixture, HandleTypeTestsAreFalseForEmptyHandles)

@@ -36,7 +36,7 @@ protected:
         m_previousHooks = QEN::GetObjectModelHooks();
         Root::InstallObjectModel();
         root = QEN::NewPtr<APINode>();
-        root->NodeType = Enum_APINodeType::E_root;
+        root->NodeType = int32_t(Enum_APINodeType::E_root);
         APINode::SetTreeRoot(root);
         intType = Add(root, "int", Enum_APINodeType::E_type, Bits({ Enum_APINodeFlags::E_intrinsic }));
         longType = Add(root, "Long", Enum_APINodeType::E_type, Bits({ Enum_APINodeFlags::E_intrinsic }));
@@ -63,7 +63,7 @@ protected:
     {
         StrongPtr<APINode> node = QEN::NewPtr<APINode>();
         node->Name = name;
-        node->NodeType = type;
+        node->NodeType = int32_t(type);
         node->Flags = flags;
         node->GeneratedFlags = generated;
         node->Set_Type(typeRef);

@@ -1,0 +1,57 @@
+// QEN::ApiBuilder, least form: owns the API tree, reads plug-in descriptions into it and finds nodes by dotted name.
+#pragma once
+
+#include "Base/Ptr.h"
+#include "Base/String.h"
+
+#include <memory>
+#include <unordered_map>
+
+namespace Root {
+class APINode;
+} // namespace Root
+
+namespace QEN {
+
+class SerialXMLRead;
+
+class ApiBuilder {
+public:
+    ApiBuilder();
+    ~ApiBuilder();
+
+    // The node of a dotted URI ("Root.Text.ValidateEmail"), or null.
+    StrongPtr<Root::APINode> Find(const String& uri);
+
+    // Reads the module node of one description (its root element) and adds it under the root.
+    StrongPtr<Root::APINode> ReadPluginXML(SerialXMLRead& reader);
+    StrongPtr<Root::APINode> ReadPluginText(const String& xml);
+
+    // Sets the intrinsic type handles by name, once the descriptions are read.
+    void ResolveIntrinsics();
+    // Empties the dotted-name cache and every node's child-name cache.
+    void FlushCaches();
+
+    StrongPtr<Root::APINode> mRoot;
+    StrongPtr<Root::APINode> mByte;
+    StrongPtr<Root::APINode> mShort;
+    StrongPtr<Root::APINode> mInt;
+    StrongPtr<Root::APINode> mLong;
+    StrongPtr<Root::APINode> mFloat;
+    StrongPtr<Root::APINode> mDouble;
+    StrongPtr<Root::APINode> mBool;
+    StrongPtr<Root::APINode> mString;
+    StrongPtr<Root::APINode> mLocalizedString;
+    StrongPtr<Root::APINode> mAbstract;
+    StrongPtr<Root::APINode> mResource;
+    StrongPtr<Root::APINode> mStream;
+    StrongPtr<Root::APINode> mStreamMemory;
+
+private:
+    std::unordered_map<String, WeakPtr<Root::APINode>> m_cache;
+};
+
+// The process-wide builder; null before the API is built and after shutdown.
+extern std::unique_ptr<ApiBuilder> gAPI;
+
+} // namespace QEN

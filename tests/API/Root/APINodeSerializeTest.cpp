@@ -1,0 +1,211 @@
+// The stored forms of API nodes: the plug-in description form, the general XML and binary forms, the child array
+// and the default-object walk.
+#include "APINodeTestTree.h"
+
+#include "API/Root/Script.h"
+#include "Base/SerialBinaryRead.h"
+#include "Base/SerialBinaryWrite.h"
+#include "Base/SerialXMLRead.h"
+#include "Base/SerialXMLWrite.h"
+
+#include <fstream>
+#include <sstream>
+
+using Root::Enum_APINodeType;
+using NodePtr = QEN::StrongPtr<Root::APINode>;
+
+namespace {
+
+String WriteXML(const NodePtr& node, bool descriptionForm)
+{
+    QEN::SerialXMLWrite writer;
+    Root::APINode::sReadingDescription = descriptionForm;
+    node->Serialize(&writer);
+    Root::APINode::sReadingDescription = false;
+    String text;
+    writer.Print(text);
+    return text;
+}
+
+NodePtr ReadXML(const String& text, const NodePtr& parent)
+{
+    NodePtr node = Root::APINode::Func__New();
+    QEN::SerialXMLRead reader;
+    reader.Parse(text);
+    reader.SetParentObject(parent);
+    node->Serialize(&reader);
+    return node;
+}
+
+String WriteBinary(const NodePtr& node)
+{
+    String data;
+    QEN::SerialBinaryWrite writer(&data);
+    node->Serialize(&writer);
+    return data;
+}
+
+} // namespace
+
+TEST_F(APINode, DescriptionFormWrittenBackReadsAsTheSameTree)
+{
+    String written = WriteXML(m_shapes, true);
+    EXPECT_EQ(written.find("<Children"), String::npos);
+    EXPECT_NE(written.find("<flags"), String::npos);
+
+    NodePtr again = QEN::gAPI->ReadPluginText(written);
+    EXPECT_TRUE(Root::APINode::Equal(*m_shapes, *again));
+    EXPECT_EQ(WriteXML(again, true), written);
+}
+
+TEST_F(APINode, DescriptionElementWithoutAttributesIsAFreshNodeOfItsTag)
+{
+    NodePtr module = QEN::gAPI->ReadPluginText("<namespace><event/><arg/><const/></namespace>");
+    ASSERT_EQ(module->Children.size(), 3u);
+    EXPECT_EQ(module->Children[0]->NodeType, int32_t(Enum_APINodeType::E_event));
+    EXPECT_EQ(module->Children[2]->NodeType, int32_t(Enum_APINodeType::E_const));
+    NodePtr fresh = NewNode(Enum_APINodeType::E_arg, "");
+    EXPECT_TRUE(Root::APINode::Equal(*module->Children[1], *fresh));
+    EXPECT_EQ(module->Children[1]->Parent.lock(), module);
+    EXPECT_EQ(module->Parent.lock(), QEN::gAPI->mRoot);
+}
+
+TEST_F(APINode, XMLWriterWritesOnlyWhatDiffersFromTheDefaults)
+{
+    NodePtr node = Root::APINode::Func__New();
+    String fresh = WriteXML(node, false);
+    EXPECT_EQ(fresh.find("TickCallInterval"), String::npos);
+    EXPECT_EQ(fresh.find("Children"), String::npos);
+    EXPECT_EQ(fresh.find("NodeType"), String::npos);
+    node->TickCallInterval = 0.02f;
+    node->Flags = int32_t(Root::Enum_APINodeFlags::E_static) | int32_t(Root::Enum_APINodeFlags::E_branches);
+    node->Visibility = int32_t(Root::Enum_APINodeVisibility::E_test_boot);
+    String changed = WriteXML(node, false);
+    EXPECT_NE(changed.find("TickCallInterval=\"0.02"), String::npos) << changed;
+    EXPECT_NE(changed.find("Flags=\"static,branches\""), String::npos) << changed;
+    EXPECT_NE(changed.find("Visibility=\"test_boot\""), String::npos) << changed;
+}
+
+TEST_F(APINode, GeneralXMLFormRoundTrips)
+{
+    NodePtr shape = Find("Shapes.Shape");
+    shape->GetterScript = Root::Script::Func__New();
+    shape->GetterScript->Code = "return 2";
+    String text = WriteXML(shape, false);
+    EXPECT_NE(text.find("<Children"), String::npos);
+    NodePtr copy = ReadXML(text, Find("Shapes"));
+    EXPECT_TRUE(Root::APINode::Equal(*shape, *copy)) << text;
+    ASSERT_TRUE(copy->GetterScript);
+    EXPECT_EQ(copy->GetterScript->Code, "return 2");
+    EXPECT_EQ(copy->Parent.lock(), Find("Shapes"));
+    EXPECT_EQ(copy->Children[1]->Parent.lock(), copy);
+    EXPECT_EQ(copy->Func_FindChild({ "Fill" })->Get_Type().lock(), Find("Shapes.Fill"));
+}
+
+TEST_F(APINode, ReadingFewerChildrenKeepsTheFirstObjects)
+{
+    NodePtr small = NewNode(Enum_APINodeType::E_class, "Small");
+    for (const char* name : { "A", "B", "C" })
+        small->AddChild(NewNode(Enum_APINodeType::E_property, name));
+    String text = WriteXML(small, false);
+
+    NodePtr big = NewNode(Enum_APINodeType::E_class, "Big");
+    for (const char* name : { "V", "W", "X", "Y", "Z" })
+        big->AddChild(NewNode(Enum_APINodeType::E_property, name));
+    NodePtr first = big->Children[0];
+    NodePtr last = big->Children[4];
+    QEN::SerialXMLRead reader;
+    reader.Parse(text);
+    big->Serialize(&reader);
+    ASSERT_EQ(big->Children.size(), 3u);
+    EXPECT_EQ(big->Children[0], first);
+    EXPECT_EQ(big->Children[0]->Name, "A");
+    EXPECT_EQ(big->Children[2]->Name, "C");
+    EXPECT_EQ(last.UseCount(), 1);
+}
+
+TEST_F(APINode, BinaryFormRoundTrips)
+{
+    String data = WriteBinary(m_shapes);
+    NodePtr copy = Root::APINode::Func__New();
+    QEN::SerialBinaryRead reader(&data);
+    reader.SetParentObject(QEN::gAPI->mRoot);
+    copy->Serialize(&reader);
+    EXPECT_TRUE(Root::APINode::Equal(*m_shapes, *copy));
+    EXPECT_FALSE(reader.HasError());
+}
+
+TEST_F(APINode, DefaultObjectWalkStoresMutuallyDependentUserClasses)
+{
+    constexpr int32_t user = int32_t(Root::Enum_APINodeGeneratedFlags::E_user);
+    auto build = [&](bool withValues) {
+        NodePtr top = NewNode(Enum_APINodeType::E_node, "App");
+        NodePtr a = NewNode(Enum_APINodeType::E_class, "A");
+        NodePtr b = NewNode(Enum_APINodeType::E_class, "B");
+        a->GeneratedFlags = user;
+        b->GeneratedFlags = user;
+        top->AddChild(a);
+        top->AddChild(b);
+        NodePtr toB = NewNode(Enum_APINodeType::E_property, "ToB");
+        NodePtr toA = NewNode(Enum_APINodeType::E_property, "ToA");
+        a->AddChild(toB);
+        b->AddChild(toA);
+        toB->Set_Type(b);
+        toA->Set_Type(a);
+        if (withValues) {
+            toB->DefaultObject = Root::Variant::FromInt(11);
+            toA->DefaultObject = Root::Variant::FromString("twelve");
+        }
+        return top;
+    };
+    NodePtr written = build(true);
+    QEN::LogCapture capture;
+    String data = WriteBinary(written);
+    NodePtr read = build(false);
+    QEN::SerialBinaryRead reader(&data);
+    read->Serialize(&reader);
+    EXPECT_EQ(capture.Count(), 0u) << capture.Text();
+    EXPECT_EQ(read->Func_FindChild({ "A", "ToB" })->DefaultObject.ToInt(), 11);
+    EXPECT_EQ(read->Func_FindChild({ "B", "ToA" })->DefaultObject.ToString(), "twelve");
+}
+
+TEST_F(APINode, DefaultObjectOfAPropertyOfAnUnresolvedClassIsNeverStored)
+{
+    auto build = [&](bool withValue) {
+        NodePtr top = NewNode(Enum_APINodeType::E_node, "App");
+        NodePtr a = NewNode(Enum_APINodeType::E_class, "A");
+        a->GeneratedFlags = int32_t(Root::Enum_APINodeGeneratedFlags::E_user);
+        top->AddChild(a);
+        NodePtr later = NewNode(Enum_APINodeType::E_property, "Later");
+        a->AddChild(later);
+        later->Set_Type(Root::APINode::Func_FindURI("Not.Yet"));
+        if (withValue)
+            later->DefaultObject = Root::Variant::FromInt(5);
+        return top;
+    };
+    QEN::LogCapture capture;
+    String data = WriteBinary(build(true));
+    NodePtr read = build(false);
+    QEN::SerialBinaryRead reader(&data);
+    read->Serialize(&reader);
+    EXPECT_EQ(capture.Count(), 0u) << capture.Text();
+    EXPECT_TRUE(read->Func_FindChild({ "A", "Later" })->DefaultObject.IsEmpty());
+    EXPECT_FALSE(reader.HasError());
+}
+
+TEST_F(APINode, RootDescriptionOfTheRepositoryReadsWithoutComplaint)
+{
+    std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
+    ASSERT_TRUE(file);
+    std::stringstream text;
+    text << file.rdbuf();
+    QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+    QEN::LogCapture capture;
+    NodePtr root = QEN::gAPI->ReadPluginText(text.str());
+    EXPECT_EQ(capture.Count(), 0u) << capture.Text();
+    EXPECT_EQ(root->Name, "Root");
+    NodePtr node = QEN::gAPI->Find("Root.APINode");
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->NodeType, int32_t(Enum_APINodeType::E_class));
+    EXPECT_TRUE(QEN::gAPI->Find("Root.APINode.FindChild"));
+}

@@ -1,0 +1,213 @@
+// Type references that resolve again from their text, and the type tests of API nodes.
+#include "APINodeTestTree.h"
+
+using Root::Enum_APINodeFlags;
+using Root::Enum_APINodeType;
+
+TEST_F(APINode, TypeNamedBeforeItExistedResolvesOnRead)
+{
+    QEN::StrongPtr<Root::APINode> owner = Find("Shapes.Shape.Owner");
+    ASSERT_TRUE(owner->Type.lock());
+    EXPECT_EQ(owner->Type.lock()->NodeType, int32_t(Enum_APINodeType::E_unresolved));
+    EXPECT_EQ(owner->Get_Type().lock(), Find("Shapes.Circle"));
+    EXPECT_EQ(owner->Type.lock(), Find("Shapes.Circle"));
+    EXPECT_EQ(owner->TypeURI, "Shapes.Circle");
+}
+
+TEST_F(APINode, ReturnTypeAndBaseTypeAreTheOneTypeField)
+{
+    QEN::StrongPtr<Root::APINode> node = NewNode(Enum_APINodeType::E_function, "F");
+    node->Set_ReturnType(Find("int"));
+    EXPECT_EQ(node->Get_Type().lock(), Find("int"));
+    EXPECT_EQ(node->TypeURI, "int");
+    node->Set_BaseType(Find("Shapes.Shape"));
+    EXPECT_EQ(node->Get_ReturnType().lock(), Find("Shapes.Shape"));
+    node->Set_Type(nullptr);
+    EXPECT_TRUE(node->TypeURI.empty());
+    EXPECT_FALSE(node->Get_BaseType().lock());
+}
+
+TEST_F(APINode, ApplicationRelativeTypeTextSurvivesResolution)
+{
+    QEN::StrongPtr<Root::APINode> node = NewNode(Enum_APINodeType::E_property, "P");
+    node->TypeURI = "App.Shapes.Shape";
+    node->Set_Type(Find("Shapes.Shape"));
+    EXPECT_EQ(node->TypeURI, "App.Shapes.Shape");
+    EXPECT_EQ(node->Get_Type().lock(), Find("Shapes.Shape"));
+    EXPECT_EQ(node->TypeURI, "App.Shapes.Shape");
+}
+
+TEST_F(APINode, UnresolvedApplicationTypeIsLookedUpFromTheTopOfItsOwnTree)
+{
+    QEN::StrongPtr<Root::APINode> top = NewNode(Enum_APINodeType::E_root, "Application");
+    QEN::StrongPtr<Root::APINode> game = NewNode(Enum_APINodeType::E_class, "Game");
+    QEN::StrongPtr<Root::APINode> player = NewNode(Enum_APINodeType::E_class, "Player");
+    QEN::StrongPtr<Root::APINode> argument = NewNode(Enum_APINodeType::E_arg, "Target");
+    QEN::StrongPtr<Root::APINode> property = NewNode(Enum_APINodeType::E_property, "P");
+    top->AddChild(game);
+    game->AddChild(player);
+    game->AddChild(argument);
+    player->AddChild(property);
+
+    property->TypeURI = "App.Game.Player";
+    EXPECT_EQ(property->Get_Type().lock(), player);
+    EXPECT_EQ(property->TypeURI, "App.Game.Player");
+
+    // An argument found there is not taken.
+    QEN::StrongPtr<Root::APINode> other = NewNode(Enum_APINodeType::E_property, "Q");
+    player->AddChild(other);
+    other->TypeURI = "App.Game.Target";
+    ASSERT_TRUE(other->Get_Type().lock());
+    EXPECT_EQ(other->Get_Type().lock()->NodeType, int32_t(Enum_APINodeType::E_unresolved));
+}
+
+TEST_F(APINode, IsAFollowsTheBaseChain)
+{
+    QEN::StrongPtr<Root::APINode> shape = Find("Shapes.Shape");
+    QEN::StrongPtr<Root::APINode> circle = Find("Shapes.Circle");
+    QEN::StrongPtr<Root::APINode> ring = Find("Shapes.Ring");
+    struct Case {
+        const char* what;
+        QEN::StrongPtr<Root::APINode> a;
+        QEN::StrongPtr<Root::APINode> b;
+        bool expected;
+    } cases[] = {
+        { "itself", ring, ring, true },
+        { "base", ring, circle, true },
+        { "base of base", ring, shape, true },
+        { "derived", shape, ring, false },
+        { "unrelated", ring, Find("Root.APINode"), false },
+        { "null", ring, nullptr, false },
+        { "Abstract for a class", ring, Find("Abstract"), true },
+        { "Abstract for an enum", Find("Shapes.Fill"), Find("Abstract"), false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.a->Func_IsA(c.b), c.expected);
+    }
+    EXPECT_TRUE(ring->Func_IsEither({ Find("int"), shape }));
+    EXPECT_FALSE(ring->Func_IsEither({}));
+}
+
+TEST_F(APINode, IsAOfAStructureOnAbstractIsFalse)
+{
+    QEN::StrongPtr<Root::APINode> structure = NewNode(Enum_APINodeType::E_class, "S");
+    structure->Flags = int32_t(Enum_APINodeFlags::E_struct);
+    EXPECT_FALSE(structure->Func_IsA(Find("Abstract")));
+    EXPECT_TRUE(Find("Abstract")->Get_IsClass());
+}
+
+TEST_F(APINode, IsAEndsOnALoopingChain)
+{
+    QEN::StrongPtr<Root::APINode> a = NewNode(Enum_APINodeType::E_class, "A");
+    QEN::StrongPtr<Root::APINode> b = NewNode(Enum_APINodeType::E_class, "B");
+    QEN::StrongPtr<Root::APINode> c = NewNode(Enum_APINodeType::E_class, "C");
+    a->Set_Type(b);
+    b->Set_Type(a);
+    EXPECT_FALSE(a->Func_IsA(c));
+    // A loop that does not pass the node asked.
+    c->Set_Type(a);
+    EXPECT_FALSE(c->Func_IsA(Find("Shapes.Shape")));
+}
+
+TEST_F(APINode, IsAOnAnUnresolvedNodeLogsAndAnswersFalse)
+{
+    QEN::StrongPtr<Root::APINode> placeholder = Root::APINode::Func_FindURI("Nowhere.Thing");
+    QEN::LogCapture capture;
+    EXPECT_FALSE(placeholder->Func_IsA(Find("Shapes.Shape")));
+    EXPECT_TRUE(capture.Contains(Root::Enum_LogLevel::E_Error, "Checked type of an unresolved type."));
+    capture.Clear();
+    EXPECT_FALSE(Find("Shapes.Shape")->Func_IsA(placeholder));
+    EXPECT_EQ(capture.Count(), 0u);
+}
+
+TEST_F(APINode, KindTests)
+{
+    struct Case {
+        const char* uri;
+        bool isClass, structure, intrinsic, enumInt, integer, isFloat, string;
+    } cases[] = {
+        { "bool", false, false, true, false, true, false, false },
+        { "int", false, false, true, false, true, false, false },
+        { "float", false, false, true, false, false, true, false },
+        { "double", false, false, true, false, false, true, false },
+        { "LocalizedString", false, false, true, false, false, false, true },
+        { "Shapes.Fill", false, false, true, true, true, false, false },
+        { "Shapes.Edges", false, false, true, true, true, false, false },
+        { "Shapes.Shape", true, false, false, false, false, false, false },
+        { "Abstract", true, false, false, false, false, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.uri);
+        QEN::StrongPtr<Root::APINode> node = Find(c.uri);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->Get_IsClass(), c.isClass);
+        EXPECT_EQ(node->Get_IsStructure(), c.structure);
+        EXPECT_EQ(node->Get_IsIntrinsic(), c.intrinsic);
+        EXPECT_EQ(node->Get_IsEnumInt(), c.enumInt);
+        EXPECT_EQ(node->Get_IsInteger(), c.integer);
+        EXPECT_EQ(node->Get_IsFloat(), c.isFloat);
+        EXPECT_EQ(node->Get_IsString(), c.string);
+    }
+}
+
+TEST_F(APINode, DataMembersAndInstanceParameters)
+{
+    EXPECT_TRUE(Find("Shapes.Shape.Width")->Get_IsDataMember());
+    EXPECT_FALSE(Find("Shapes.Shape.Count")->Get_IsDataMember());
+    EXPECT_TRUE(Find("Shapes.Shape.Resize")->Get_HasInstanceParameter());
+    EXPECT_FALSE(Find("Shapes.Shape.Count")->Get_HasInstanceParameter());
+    EXPECT_FALSE(Find("Shapes.Shape.Resize.Width")->Get_HasInstanceParameter());
+    EXPECT_TRUE(Find("Shapes.Ring")->Get_HasDataMember());
+
+    QEN::StrongPtr<Root::APINode> base = NewNode(Enum_APINodeType::E_class, "Base");
+    QEN::StrongPtr<Root::APINode> derived = NewNode(Enum_APINodeType::E_class, "Derived");
+    QEN::StrongPtr<Root::APINode> fixed = NewNode(Enum_APINodeType::E_property, "Fixed");
+    fixed->Flags = int32_t(Enum_APINodeFlags::E_readonly);
+    derived->AddChild(fixed);
+    derived->Set_Type(base);
+    EXPECT_FALSE(derived->Get_HasDataMember());
+    base->AddChild(NewNode(Enum_APINodeType::E_property, "Plain"));
+    EXPECT_TRUE(derived->Get_HasDataMember());
+}
+
+TEST_F(APINode, SecretVisibilityIsInherited)
+{
+    Find("Shapes.Shape")->Visibility = int32_t(Root::Enum_APINodeVisibility::E_secret);
+    EXPECT_TRUE(Find("Shapes.Shape.Resize.Width")->IsSecret());
+    EXPECT_FALSE(Find("Shapes.Circle.Radius")->IsSecret());
+}
+
+TEST_F(APINode, OverrideDestinationFindsTheInheritedMemberOfTheSameType)
+{
+    QEN::StrongPtr<Root::APINode> center = Find("Shapes.Circle.Center");
+    EXPECT_FALSE(center->Get_OverrideDestination());
+
+    QEN::StrongPtr<Root::APINode> inherited = NewNode(Enum_APINodeType::E_property, "Center");
+    inherited->Set_Type(Find("Shapes.Shape"));
+    Find("Shapes.Shape")->AddChild(inherited);
+    EXPECT_EQ(center->Get_OverrideDestination(), inherited);
+
+    inherited->Set_Type(Find("int"));
+    QEN::LogCapture capture;
+    EXPECT_FALSE(center->Get_OverrideDestination());
+    EXPECT_TRUE(capture.Contains(
+        Root::Enum_LogLevel::E_Warning, "Override property doesn't match type of property it is replacing."));
+    EXPECT_EQ(capture.Count(), 1u);
+    EXPECT_FALSE(Find("Shapes.Circle.Radius")->Get_OverrideDestination());
+}
+
+TEST_F(APINode, VariantTypeMatchesComparesDefaultValues)
+{
+    QEN::StrongPtr<Root::APINode> a = NewNode(Enum_APINodeType::E_property, "A");
+    QEN::StrongPtr<Root::APINode> b = NewNode(Enum_APINodeType::E_property, "B");
+    EXPECT_TRUE(a->VariantTypeMatches(*b));
+    a->DefaultObject = Root::Variant::FromInt(3);
+    a->DefaultObject.Set_Type(Find("int"));
+    EXPECT_FALSE(a->VariantTypeMatches(*b));
+    b->DefaultObject = a->DefaultObject;
+    EXPECT_TRUE(a->VariantTypeMatches(*b));
+    b->DefaultObject = Root::Variant::FromInt(4);
+    b->DefaultObject.Set_Type(Find("int"));
+    EXPECT_FALSE(a->VariantTypeMatches(*b));
+}
