@@ -1,6 +1,7 @@
 #include "Support/css/Tokenizer.h"
 
 #include <charconv>
+#include <limits>
 
 namespace Support::Css {
 
@@ -248,7 +249,13 @@ void Tokenizer::ConsumeNumber(Token& token)
     }
     // from_chars ignores the locale; it takes no leading '+'.
     const char* first = digits.data() + (digits[0] == '+' ? 1 : 0);
-    std::from_chars(first, digits.data() + digits.size(), token.number);
+    auto result = std::from_chars(first, digits.data() + digits.size(), token.number);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too large clamps to the largest finite value, too small goes to zero.
+        bool tiny = digits.find("e-") != std::string::npos || digits.find("E-") != std::string::npos;
+        double magnitude = tiny ? 0.0 : std::numeric_limits<double>::max();
+        token.number = digits[0] == '-' ? -magnitude : magnitude;
+    }
 }
 
 void Tokenizer::ConsumeNumeric(Token& token)
@@ -371,129 +378,86 @@ Token Tokenizer::Next()
     Token token;
     token.line = m_line;
     size_t start = m_position;
-    char32_t c = Consume();
-    switch (c) {
-    case kEnd:
-        token.type = TokenType::EndOfFile;
-        return token;
-    case '\n':
-    case '\t':
-    case ' ':
-        while (IsWhitespace(Peek()))
-            Consume();
-        token.type = TokenType::Whitespace;
-        break;
-    case '"':
-    case '\'':
-        ConsumeString(token, c);
-        break;
-    case '#':
-        if (IsName(Peek()) || StartsEscape(0)) {
-            token.type = TokenType::Hash;
-            token.isId = StartsIdentifier(0);
-            token.value = ConsumeName();
-        } else {
-            token.type = TokenType::Delim;
-            AppendUTF8(token.value, c);
-        }
-        break;
-    case '(':
-        token.type = TokenType::LeftParenthesis;
-        break;
-    case ')':
-        token.type = TokenType::RightParenthesis;
-        break;
-    case '[':
-        token.type = TokenType::LeftBracket;
-        break;
-    case ']':
-        token.type = TokenType::RightBracket;
-        break;
-    case '{':
-        token.type = TokenType::LeftBrace;
-        break;
-    case '}':
-        token.type = TokenType::RightBrace;
-        break;
-    case ',':
-        token.type = TokenType::Comma;
-        break;
-    case ':':
-        token.type = TokenType::Colon;
-        break;
-    case ';':
-        token.type = TokenType::Semicolon;
-        break;
-    case '+':
-    case '.':
-        Reconsume();
-        if (StartsNumber(0)) {
-            ConsumeNumeric(token);
-        } else {
-            Consume();
-            token.type = TokenType::Delim;
-            AppendUTF8(token.value, c);
-        }
-        break;
-    case '-':
-        Reconsume();
-        if (StartsNumber(0)) {
-            ConsumeNumeric(token);
-        } else if (Peek(1) == '-' && Peek(2) == '>') {
-            m_position += 3;
-            token.type = TokenType::CDC;
-        } else if (StartsIdentifier(0)) {
-            ConsumeIdentLike(token);
-        } else {
-            Consume();
-            token.type = TokenType::Delim;
-            AppendUTF8(token.value, c);
-        }
-        break;
-    case '<':
-        if (Peek() == '!' && Peek(1) == '-' && Peek(2) == '-') {
-            m_position += 3;
-            token.type = TokenType::CDO;
-        } else {
-            token.type = TokenType::Delim;
-            AppendUTF8(token.value, c);
-        }
-        break;
-    case '@':
-        if (StartsIdentifier(0)) {
-            token.type = TokenType::AtKeyword;
-            token.value = ConsumeName();
-        } else {
-            token.type = TokenType::Delim;
-            AppendUTF8(token.value, c);
-        }
-        break;
-    case '\\':
-        Reconsume();
-        if (StartsEscape(0)) {
-            ConsumeIdentLike(token);
-        } else {
-            Consume();
-            token.type = TokenType::Delim;
-            AppendUTF8(token.value, c);
-        }
-        break;
-    default:
-        Reconsume();
-        if (IsDigit(c)) {
-            ConsumeNumeric(token);
-        } else if (IsNameStart(c)) {
-            ConsumeIdentLike(token);
-        } else {
-            Consume();
-            token.type = TokenType::Delim;
-            AppendUTF8(token.value, c);
-        }
-        break;
+    if (Peek() != kEnd && !ConsumePunctuation(token) && !ConsumeWord(token)) {
+        token.type = TokenType::Delim;
+        AppendUTF8(token.value, Consume());
     }
     for (size_t i = start; i < m_position; ++i)
         AppendUTF8(token.raw, m_text[i]);
     return token;
+}
+
+bool Tokenizer::ConsumePunctuation(Token& token)
+{
+    static constexpr std::pair<char32_t, TokenType> kSingle[] = {
+        { '(', TokenType::LeftParenthesis },
+        { ')', TokenType::RightParenthesis },
+        { '[', TokenType::LeftBracket },
+        { ']', TokenType::RightBracket },
+        { '{', TokenType::LeftBrace },
+        { '}', TokenType::RightBrace },
+        { ',', TokenType::Comma },
+        { ':', TokenType::Colon },
+        { ';', TokenType::Semicolon },
+    };
+    char32_t c = Peek();
+    for (const auto& [character, type] : kSingle) {
+        if (c == character) {
+            Consume();
+            token.type = type;
+            return true;
+        }
+    }
+    if (IsWhitespace(c)) {
+        while (IsWhitespace(Peek()))
+            Consume();
+        token.type = TokenType::Whitespace;
+        return true;
+    }
+    if (c == '"' || c == '\'') {
+        Consume();
+        ConsumeString(token, c);
+        return true;
+    }
+    if (c == '<' && Peek(1) == '!' && Peek(2) == '-' && Peek(3) == '-') {
+        m_position += 4;
+        token.type = TokenType::CDO;
+        return true;
+    }
+    if (c == '-' && Peek(1) == '-' && Peek(2) == '>' && !StartsNumber(0)) {
+        m_position += 3;
+        token.type = TokenType::CDC;
+        return true;
+    }
+    return false;
+}
+
+// Hashes, at-keywords, numbers and identifier-like tokens; false leaves the character for a delimiter.
+bool Tokenizer::ConsumeWord(Token& token)
+{
+    char32_t c = Peek();
+    if (c == '#' && (IsName(Peek(1)) || StartsEscape(1))) {
+        Consume();
+        token.type = TokenType::Hash;
+        token.isId = StartsIdentifier(0);
+        token.value = ConsumeName();
+        return true;
+    }
+    if (c == '@' && StartsIdentifier(1)) {
+        Consume();
+        token.type = TokenType::AtKeyword;
+        token.value = ConsumeName();
+        return true;
+    }
+    if (StartsNumber(0)) {
+        ConsumeNumeric(token);
+        return true;
+    }
+    if (StartsIdentifier(0)) {
+        ConsumeIdentLike(token);
+        return true;
+    }
+    return false;
 }
 
 std::vector<Token> Tokenizer::All()

@@ -25,6 +25,8 @@ private:
     bool StartsIdentifier(size_t offset) const;
     bool StartsNumber(size_t offset) const;
     void ConsumeComments();
+    bool ConsumePunctuation(Token& token);
+    bool ConsumeWord(Token& token);
     void AppendEscape(std::string& out);
     std::string ConsumeName();
     void ConsumeNumber(Token& token);

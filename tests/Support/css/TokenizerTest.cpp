@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -139,6 +140,15 @@ TEST(Tokenizer, KeepsRawTextOfNumbers)
     EXPECT_EQ(tokens[4].raw, "-1.5e1");
     EXPECT_EQ(tokens[4].number, -15.0);
     EXPECT_EQ(tokens[6].raw, "+3");
+}
+
+TEST(Tokenizer, OutOfRangeNumbersClamp)
+{
+    auto tokens = Tokenizer("1e400 -1e400 1e-400").All();
+    ASSERT_EQ(tokens.size(), 6u);
+    EXPECT_EQ(tokens[0].number, std::numeric_limits<double>::max());
+    EXPECT_EQ(tokens[2].number, -std::numeric_limits<double>::max());
+    EXPECT_EQ(tokens[4].number, 0.0);
 }
 
 TEST(Tokenizer, CountsLinesAcrossLineEndingsAndComments)
