@@ -58,6 +58,52 @@ RuleKind AtRuleKind(const std::string& name)
     return RuleKind::OtherAtRule;
 }
 
+// Reads the simple selector at tokens[i] into out; gives the index after it, or 0 when there is none.
+size_t ReadSimpleSelector(
+    const std::vector<Token>& tokens, size_t i, size_t end, bool compoundStart, SimpleSelector& out)
+{
+    const Token& token = tokens[i];
+    if (token.type == TokenType::Ident || (token.type == TokenType::Delim && token.value == "*")) {
+        if (!compoundStart)
+            return 0;
+        out.match = token.type == TokenType::Ident ? SelectorMatch::Tag : SelectorMatch::Universal;
+        out.value = token.value;
+        return i + 1;
+    }
+    if (token.type == TokenType::Hash) {
+        out.match = SelectorMatch::Id;
+        out.value = token.value;
+        return token.isId ? i + 1 : 0;
+    }
+    if (token.type == TokenType::Delim && token.value == ".") {
+        if (i + 1 >= end || tokens[i + 1].type != TokenType::Ident)
+            return 0;
+        out.match = SelectorMatch::Class;
+        out.value = tokens[i + 1].value;
+        return i + 2;
+    }
+    if (token.type == TokenType::Colon) {
+        bool element = i + 1 < end && tokens[i + 1].type == TokenType::Colon;
+        size_t name = i + (element ? 2 : 1);
+        if (name >= end || (tokens[name].type != TokenType::Ident && tokens[name].type != TokenType::Function))
+            return 0;
+        out.match = element ? SelectorMatch::PseudoElement : SelectorMatch::PseudoClass;
+        out.value = tokens[name].value;
+        return SkipComponent(tokens, name, end);
+    }
+    if (token.type == TokenType::LeftBracket) {
+        size_t name = i + 1;
+        while (name < end && tokens[name].type == TokenType::Whitespace)
+            ++name;
+        if (name >= end || tokens[name].type != TokenType::Ident)
+            return 0;
+        out.match = SelectorMatch::Attribute;
+        out.value = tokens[name].value;
+        return SkipComponent(tokens, i, end);
+    }
+    return 0;
+}
+
 struct ValueReader {
     const std::vector<Token>& tokens;
     std::string badToken;
@@ -371,11 +417,6 @@ bool Parser::ParseSelector(const std::vector<Token>& tokens, size_t begin, size_
     bool compoundStart = true;
     for (size_t i = begin; i < end;) {
         const Token& token = tokens[i];
-        auto add = [&](SelectorMatch match, std::string value) {
-            selector.chain.push_back({ match, std::move(value), pending });
-            pending = Combinator::None;
-            compoundStart = false;
-        };
         bool isCombinator
             = token.type == TokenType::Delim && (token.value == ">" || token.value == "+" || token.value == "~");
         if (token.type == TokenType::Whitespace || isCombinator) {
@@ -394,43 +435,15 @@ bool Parser::ParseSelector(const std::vector<Token>& tokens, size_t begin, size_
         }
         if (pending != Combinator::None && selector.chain.empty())
             return fail(token.line);
-        if (token.type == TokenType::Ident || (token.type == TokenType::Delim && token.value == "*")) {
-            if (!compoundStart)
-                return fail(token.line);
-            if (token.type == TokenType::Ident)
-                add(SelectorMatch::Tag, token.value);
-            else
-                add(SelectorMatch::Universal, "*");
-            ++i;
-        } else if (token.type == TokenType::Hash) {
-            if (!token.isId)
-                return fail(token.line);
-            add(SelectorMatch::Id, token.value);
-            ++i;
-        } else if (token.type == TokenType::Delim && token.value == ".") {
-            if (i + 1 >= end || tokens[i + 1].type != TokenType::Ident)
-                return fail(token.line);
-            add(SelectorMatch::Class, tokens[i + 1].value);
-            i += 2;
-        } else if (token.type == TokenType::Colon) {
-            bool element = i + 1 < end && tokens[i + 1].type == TokenType::Colon;
-            size_t nameIndex = i + (element ? 2 : 1);
-            if (nameIndex >= end
-                || (tokens[nameIndex].type != TokenType::Ident && tokens[nameIndex].type != TokenType::Function))
-                return fail(token.line);
-            add(element ? SelectorMatch::PseudoElement : SelectorMatch::PseudoClass, tokens[nameIndex].value);
-            i = SkipComponent(tokens, nameIndex, end);
-        } else if (token.type == TokenType::LeftBracket) {
-            size_t name = i + 1;
-            while (name < end && tokens[name].type == TokenType::Whitespace)
-                ++name;
-            if (name >= end || tokens[name].type != TokenType::Ident)
-                return fail(token.line);
-            add(SelectorMatch::Attribute, tokens[name].value);
-            i = SkipComponent(tokens, i, end);
-        } else {
+        SimpleSelector simple;
+        size_t next = ReadSimpleSelector(tokens, i, end, compoundStart, simple);
+        if (next == 0)
             return fail(token.line);
-        }
+        simple.combinator = pending;
+        selector.chain.push_back(std::move(simple));
+        pending = Combinator::None;
+        compoundStart = false;
+        i = next;
     }
     if (pending != Combinator::None)
         return fail(tokens[end - 1].line);
