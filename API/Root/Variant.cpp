@@ -300,6 +300,15 @@ int64_t Variant::ToInt() const
     return Get_Int();
 }
 
+double Variant::ToDouble() const
+{
+    if (const double* value = std::get_if<double>(&mValue))
+        return *value;
+    if (const String* text = std::get_if<String>(&mValue))
+        return std::strtod(text->c_str(), nullptr);
+    return static_cast<double>(ToInt());
+}
+
 String Variant::ToString() const
 {
     if (const String* text = std::get_if<String>(&mValue))

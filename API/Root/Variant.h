@@ -79,6 +79,8 @@ public:
     const QEN::Array<Variant>& GetElements() const;
     bool ToBool() const;
     int64_t ToInt() const;
+    // Numbers as they are, texts parsed, anything else 0.
+    double ToDouble() const;
     String ToString() const;
     void* ToRawPointer() const;
     // Scalars and texts with their type; objects and arrays are not stored by this form.
