@@ -1,0 +1,90 @@
+// Clipboard text round trips, checked against another X client (xclip).
+#include "Toolkit/Clipboard.h"
+
+#include "Toolkit/Gtk/GtkSupport.h"
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace Toolkit;
+using namespace Toolkit::Testing;
+
+namespace {
+
+bool HaveXclip()
+{
+    return g_find_program_in_path("xclip") != nullptr;
+}
+
+// What xclip reads from the clipboard; the loop runs meanwhile, since this process serves the selection.
+std::string ReadWithXclip()
+{
+    const char* argv[] = { "xclip", "-selection", "clipboard", "-o", nullptr };
+    GPid pid;
+    gint out = -1;
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr,
+            GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr, &pid, nullptr, &out,
+            nullptr, nullptr))
+        return "<spawn failed>";
+    bool done = false;
+    g_child_watch_add(
+        pid,
+        [](GPid p, gint, gpointer flag) {
+            *static_cast<bool*>(flag) = true;
+            g_spawn_close_pid(p);
+        },
+        &done);
+    gint64 end = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (!done && g_get_monotonic_time() < end)
+        g_main_context_iteration(nullptr, FALSE);
+    std::string text;
+    char buffer[256];
+    ssize_t n;
+    while ((n = read(out, buffer, sizeof buffer)) > 0)
+        text.append(buffer, size_t(n));
+    close(out);
+    return text;
+}
+
+// Another client takes the clipboard with this text and serves one request.
+void WriteWithXclip(const std::string& text)
+{
+    FILE* pipe = popen("xclip -loops 1 -selection clipboard -i", "w");
+    ASSERT_NE(pipe, nullptr);
+    std::fwrite(text.data(), 1, text.size(), pipe);
+    pclose(pipe);
+}
+
+class ClipboardTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QEN_START_GTK();
+        if (!HaveXclip())
+            GTEST_SKIP() << "xclip missing";
+    }
+};
+
+} // namespace
+
+// One test only: test processes run in parallel and would take the one clipboard from each other.
+TEST_F(ClipboardTest, RoundTripsWithAnotherClient)
+{
+    const std::string texts[] = { "ab", "héllo ✓ 😀", "two\nlines" };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        gui_clipboard_copy(text);
+        EXPECT_EQ(ReadWithXclip(), text);
+        EXPECT_EQ(gui_clipboard_paste(), text);
+    }
+
+    // Empty text pastes empty, and a text ends at a zero byte.
+    gui_clipboard_copy("");
+    EXPECT_EQ(gui_clipboard_paste(), "");
+    gui_clipboard_copy(std::string("ab\0cd", 5));
+    EXPECT_EQ(gui_clipboard_paste(), "ab");
+
+    // What another client placed.
+    WriteWithXclip("from outside ✓");
+    EXPECT_EQ(gui_clipboard_paste(), "from outside ✓");
+}
