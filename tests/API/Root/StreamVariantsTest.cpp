@@ -3,6 +3,8 @@
 
 #include "Base/Abstract.h"
 #include "Base/LogCapture.h"
+#include "Base/SerialBinaryRead.h"
+#include "Base/SerialBinaryWrite.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +228,32 @@ TEST(StreamVariants, CopiesAreEqualUntilOneChanges)
     StreamVariants other(stream);
     other.Variants[1] = Variant("y");
     EXPECT_FALSE(other == stream);
+}
+
+TEST(StreamVariants, SerializesTheVariantsButNotThePosition)
+{
+    StreamVariants source;
+    source.Func_WriteInt(-5);
+    source.Func_WriteString("text");
+    source.Func_WriteDouble(0.25);
+    source.Func_WriteBool(true);
+    String record;
+    QEN::SerialBinaryWrite writer(&record);
+    source.Serialize(&writer);
+
+    StreamVariants target;
+    target.Func_WriteInt(99);
+    QEN::SerialBinaryRead reader(&record);
+    LogCapture capture;
+    target.Serialize(&reader);
+    ASSERT_EQ(target.Get_Size(), 4);
+    EXPECT_EQ(target.Get_Seek(), 1);
+    target.Set_Seek(0);
+    EXPECT_EQ(target.Func_ReadInt(), -5);
+    EXPECT_EQ(target.Func_ReadString(), "text");
+    EXPECT_EQ(target.Func_ReadDouble(), 0.25);
+    EXPECT_TRUE(target.Func_ReadBool());
+    EXPECT_EQ(capture.Count(), 0u) << capture.Text();
 }
 
 TEST(StreamVariantsDeathTest, RawDataAccessStopsTheProcess)
