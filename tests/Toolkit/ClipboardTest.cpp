@@ -46,10 +46,11 @@ std::string ReadWithXclip()
     return text;
 }
 
-// Another client takes the clipboard with this text and serves one request.
+// Another client takes the clipboard with this text and serves it in the background; its output must not
+// hold the test's own output open.
 void WriteWithXclip(const std::string& text)
 {
-    FILE* pipe = popen("xclip -loops 1 -selection clipboard -i", "w");
+    FILE* pipe = popen("xclip -loops 2 -selection clipboard -i >/dev/null 2>&1", "w");
     ASSERT_NE(pipe, nullptr);
     std::fwrite(text.data(), 1, text.size(), pipe);
     pclose(pipe);
@@ -86,5 +87,13 @@ TEST_F(ClipboardTest, RoundTripsWithAnotherClient)
 
     // What another client placed.
     WriteWithXclip("from outside ✓");
-    EXPECT_EQ(gui_clipboard_paste(), "from outside ✓");
+    // The other client takes the selection a moment after it read its input.
+    std::string pasted;
+    for (int i = 0; i < 50 && pasted != "from outside ✓"; ++i) {
+        g_usleep(100000);
+        pasted = gui_clipboard_paste();
+    }
+    EXPECT_EQ(pasted, "from outside ✓");
+    // Taking the clipboard back ends the other client.
+    gui_clipboard_copy("done");
 }
