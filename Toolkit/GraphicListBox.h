@@ -131,6 +131,9 @@ public:
     // The layout half of a paint: places every item for a view of the given size and text height,
     // starting at the scroll offset, and brings the scrollbars' ranges in step.
     void layout_content(gui_size view, int32_t textHeight, int32_t x, int32_t y);
+    // Fills the target with the canvas's background colour and the visible part of the background image,
+    // which sits in the view's bottom-right corner.
+    void draw_background(gui_painter& painter, const gui_rect& view, const gui_rect& target);
 
     // Input, as the widget's own handler receives it from the canvas.
     void handle_mouse_down(const gui_mouse_event& event);
@@ -153,6 +156,8 @@ private:
     int32_t skip_hidden_descendants(int32_t ancestor, int32_t position);
     void zero_item(gui_graphic_listbox_item& item, bool deselect);
     void run_pass(Pass& pass, int32_t x, int32_t y);
+    void paint_heading(int32_t heading, gui_point pen, int32_t viewWidth);
+    void paint_group(int32_t from, int32_t to, gui_point start, int32_t bottom, int32_t viewWidth);
 
     // What the widget needs of its canvas and scrollbars.
     void refresh_all();
@@ -170,6 +175,9 @@ private:
     int32_t m_rowHeight = 0;
     int32_t m_headingHeight = 0;
     gui_point m_scrollOrigin;
+    // Set only while a paint lays out: without a painter the passes place items and draw nothing.
+    gui_painter* m_painter = nullptr;
+    gui_rect m_update;
 };
 
 } // namespace Toolkit

@@ -3,6 +3,8 @@
 
 #include "Toolkit/App.h"
 #include "Toolkit/Canvas.h"
+#include "Toolkit/Image.h"
+#include "Toolkit/Painter.h"
 #include "Toolkit/ScrollBar.h"
 
 #include <algorithm>
@@ -72,7 +74,7 @@ void gui_graphic_listbox::run_pass(Pass& pass, int32_t hx, int32_t vy)
             // A heading is hit through its row only; an area left from when it was an item would be stale.
             m_items[heading].area = gui_rect();
             m_items[heading].expander_area = gui_rect(pen.x, pen.y, view.width, m_headingHeight);
-            // FIXME: heading rows, marks and captions are drawn here once the back-end's painter exists.
+            paint_heading(heading, pen, view.width);
             pen.y += m_headingHeight;
             ++k;
             if (!m_items[heading].expanded)
@@ -81,6 +83,8 @@ void gui_graphic_listbox::run_pass(Pass& pass, int32_t hx, int32_t vy)
         if (k >= count)
             break;
 
+        const int32_t groupFrom = k;
+        const gui_point groupStart = pen;
         int32_t groupParent = m_items[m_order[k]].parent;
         int32_t indent = m_config.indentation * m_items[m_order[k]].depth;
         pen.x += indent;
@@ -112,10 +116,93 @@ void gui_graphic_listbox::run_pass(Pass& pass, int32_t hx, int32_t vy)
                 k = skip_hidden_descendants(index, k);
         }
         pen.y += lineHeight;
-        // FIXME: the group's background and the owner's item drawing (on_item_draw) follow here once
-        // the back-end's painter exists.
+        paint_group(groupFrom, k, groupStart, pen.y, view.width);
     }
     pen.x = hx;
+    if (m_painter) {
+        gui_rect viewRect(0, 0, view.width, view.height);
+        draw_background(*m_painter, viewRect, gui_rect(hx, pen.y, view.width - hx, view.height - pen.y));
+    }
+}
+
+void gui_graphic_listbox::paint_heading(int32_t heading, gui_point pen, int32_t viewWidth)
+{
+    const gui_graphic_listbox_item& item = m_items[heading];
+    if (!m_painter || !item.expander_area.intersects(m_update))
+        return;
+    gui_painter& painter = *m_painter;
+    const gui_rect& row = item.expander_area;
+    const int32_t indent = m_config.indentation * item.depth;
+    draw_background(
+        painter, gui_rect(0, 0, viewWidth, view_size().height), gui_rect(row.x, row.y, indent, m_headingHeight));
+    painter.draw_rectangle(gui_rect(row.x + indent, row.y, row.width - indent, m_headingHeight),
+        { m_config.heading_border, m_config.heading_background, true, 1 });
+
+    const gui_size mark = m_config.expander_size;
+    gui_point at(
+        pen.x + m_config.padding.width + indent, pen.y + m_config.padding.height + m_rowHeight / 2 - mark.height / 2);
+    const gui_draw_style line { m_config.heading_border, m_config.heading_border, false, 1 };
+    gui_image* image = item.expanded ? m_config.expanded_image : m_config.collapsed_image;
+    if (image) {
+        painter.draw_image(at, *image);
+    } else {
+        painter.draw_line(
+            gui_point(at.x + mark.width, at.y + mark.height / 2), gui_point(at.x, at.y + mark.height / 2), line);
+        if (!item.expanded) {
+            painter.draw_line(
+                gui_point(at.x + mark.width / 2, at.y + mark.height), gui_point(at.x + mark.width / 2, at.y), line);
+        }
+    }
+
+    painter.set_font(get_canvas() ? get_canvas()->get_font() : nullptr);
+    gui_point text(at.x + mark.width + m_config.padding.width,
+        pen.y + m_config.padding.height + m_rowHeight / 2 - m_textHeight / 2);
+    std::string caption = item.key;
+    if (!m_config.heading_separator.empty()) {
+        size_t cut = caption.rfind(m_config.heading_separator);
+        if (cut != std::string::npos)
+            caption = caption.substr(cut + m_config.heading_separator.size());
+    }
+    painter.draw_text(gui_rect(text.x, text.y, row.width - indent, m_headingHeight), caption,
+        { m_config.heading_text, m_config.heading_background, false, 1 }, gui_text_left_top, false);
+}
+
+// The group's band gets the background, then the owner draws each of its items that the update reaches.
+void gui_graphic_listbox::paint_group(int32_t from, int32_t to, gui_point start, int32_t bottom, int32_t viewWidth)
+{
+    if (!m_painter)
+        return;
+    gui_rect band(start.x, start.y, viewWidth - start.x, bottom - start.y);
+    if (band.intersects(m_update))
+        draw_background(*m_painter, gui_rect(0, 0, viewWidth, view_size().height), band);
+    for (int32_t k = from; k < to; ++k) {
+        gui_graphic_listbox_item& item = m_items[m_order[k]];
+        if (!item.area.size().is_positive() || !item.area.intersects(m_update))
+            continue;
+        gui_graphic_item_event drawing;
+        drawing.sender = get_canvas();
+        drawing.painter = m_painter;
+        drawing.item = &item;
+        gui_object::raise_event(drawing, gui_slot::on_item_draw);
+    }
+}
+
+void gui_graphic_listbox::draw_background(gui_painter& painter, const gui_rect& view, const gui_rect& target)
+{
+    gui_canvas* canvas = get_canvas();
+    gui_color color = canvas ? canvas->get_background_color() : gui_color();
+    painter.draw_rectangle(target, { color, color, true, 1 });
+    const gui_image* image = m_config.background_image;
+    if (!image)
+        return;
+    const int32_t w = image->get_size().width;
+    const int32_t h = image->get_size().height;
+    const int32_t margin = int32_t(std::min(w, h) * 0.1);
+    gui_rect place(view.width - 1 - (w + margin), view.height - 1 - (h + margin), w, h);
+    gui_rect shown = place.intersection(target);
+    if (!shown.size().is_positive())
+        return;
+    painter.draw_image(shown, gui_rect(shown.x - place.x, shown.y - place.y, shown.width, shown.height), *image);
 }
 
 void gui_graphic_listbox::layout_content(gui_size view, int32_t textHeight, int32_t x, int32_t y)
@@ -164,9 +251,11 @@ void gui_graphic_listbox::layout_content(gui_size view, int32_t textHeight, int3
 
 void gui_graphic_listbox::draw_content(gui_paint_event& event, int32_t x, int32_t y)
 {
-    // FIXME: the text height is the painter's extent of " " in the widget's font; until the back-end's
-    // painter exists the last one given is kept.
-    layout_content(view_size(), m_textHeight, x, y);
+    gui_painter painter(event);
+    m_painter = &painter;
+    m_update = event.update_area;
+    layout_content(view_size(), painter.measure_text(" ", 0).height, x, y);
+    m_painter = nullptr;
 }
 
 } // namespace Toolkit

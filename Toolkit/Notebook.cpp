@@ -4,6 +4,7 @@
 #include "Toolkit/App.h"
 #include "Toolkit/Canvas.h"
 #include "Toolkit/Image.h"
+#include "Toolkit/Painter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,25 @@ gui_size Component(gui_size size, bool alongX)
 gui_point Offset(gui_point point, gui_size by)
 {
     return gui_point(point.x + by.width, point.y + by.height);
+}
+
+// A raised frame: light on the left and top, dark on the right and bottom, on the rectangle's own pixels.
+void DrawEdges(gui_painter& painter, const gui_rect& rect, gui_color light, gui_color dark)
+{
+    if (!rect.size().is_positive())
+        return;
+    const int32_t right = rect.x + rect.width - 1;
+    const int32_t bottom = rect.y + rect.height - 1;
+    painter.draw_line({ rect.x, bottom }, { rect.x, rect.y }, { light, light, false, 1 });
+    painter.draw_line({ rect.x, rect.y }, { right, rect.y }, { light, light, false, 1 });
+    painter.draw_line({ right, rect.y }, { right, bottom }, { dark, dark, false, 1 });
+    painter.draw_line({ right, bottom }, { rect.x, bottom }, { dark, dark, false, 1 });
+}
+
+void Fill(gui_painter& painter, const gui_rect& rect, gui_color color)
+{
+    if (rect.size().is_positive())
+        painter.draw_rectangle(rect, { color, color, true, 1 });
 }
 
 } // namespace
@@ -276,6 +296,7 @@ void gui_notebook::layout_tabs(gui_size canvas, const text_measure& measure)
         point = gui_point(0, 0);
         break;
     }
+    m_paneArea = pane;
     const gui_size margin = m_config.page_margin;
     m_pageArea = gui_rect(
         pane.x + margin.width, pane.y + margin.height, pane.width - 2 * margin.width, pane.height - 2 * margin.height);
@@ -331,12 +352,78 @@ void gui_notebook::layout_tabs(gui_size canvas, const text_measure& measure)
 
 void gui_notebook::draw_content(gui_paint_event& event, int32_t x, int32_t y)
 {
-    gui_app::instance().connect(&g_idleHandler, this);
-    // FIXME: the strip, tabs, marks and arrows are drawn through the part painter once the back-end's
-    // painter exists; until then captions keep the sizes measured before.
+    gui_painter painter(event);
     gui_canvas* canvas = get_canvas();
-    layout_tabs(
-        canvas ? canvas->get_size() : gui_size(0, 0), [](const std::string&, gui_font*) { return gui_size(0, 0); });
+    const gui_size size = canvas ? canvas->get_size() : gui_size(0, 0);
+    if (m_tabs.empty()) {
+        Fill(painter, gui_rect(0, 0, size.width, size.height), m_config.background);
+        return;
+    }
+    layout_tabs(size, [](const std::string& text, gui_font* font) { return gui_painter::measure(font, text, 0); });
+    gui_app::instance().connect(&g_idleHandler, this);
+    paint(painter);
+}
+
+void gui_notebook::paint(gui_painter& painter)
+{
+    Fill(painter, m_stripArea, m_config.background);
+    Fill(painter, m_paneArea, m_config.background);
+    DrawEdges(painter, m_paneArea, m_config.light, m_config.dark);
+    for (int32_t i = 0; i < get_count(); ++i)
+        paint_tab(painter, i);
+    if (m_maxOffset > 0) {
+        paint_arrow(painter, m_firstArrow, true);
+        paint_arrow(painter, m_secondArrow, false);
+    }
+}
+
+void gui_notebook::paint_tab(gui_painter& painter, int32_t index)
+{
+    const gui_notebook_tab& tab = m_tabs[index];
+    const bool selected = index == m_selected;
+    // The tab's frame: raised, in the strip's colour.
+    Fill(painter, tab.tab_area, m_config.background);
+    DrawEdges(painter, tab.tab_area, m_config.light, m_config.dark);
+
+    gui_canvas* canvas = get_canvas();
+    painter.set_font(selected ? m_config.selected_font : (canvas ? canvas->get_font() : nullptr));
+    const gui_size padding = m_config.tab_padding;
+    gui_point q = Offset(tab.tab_area.top_left(), padding);
+    q.y += std::max(tab.text_size.height, m_largestIcon.height) / 2;
+    if (tab.icon)
+        painter.draw_image(gui_point(q.x, q.y - m_largestIcon.height / 2), *tab.icon);
+    if (m_largestIcon.is_positive())
+        q.x += padding.width + m_largestIcon.width;
+    gui_color color = selected ? m_config.selected_text : m_config.text;
+    painter.draw_text(gui_rect(gui_point(q.x, q.y - tab.text_size.height / 2), tab.text_size), tab.text,
+        { color, m_config.background, false, 1 }, gui_text_left_top, false);
+    q.x += tab.text_size.width + padding.width;
+    if (tab.close_button) {
+        const gui_size mark = m_config.close_size;
+        const int32_t top = q.y - mark.height / 2;
+        const gui_draw_style line { m_config.close, m_config.close, false, 1 };
+        painter.draw_line({ q.x, top }, { q.x + mark.width - 1, top + mark.height - 1 }, line);
+        painter.draw_line({ q.x + mark.width - 1, top }, { q.x, top + mark.height - 1 }, line);
+    }
+}
+
+void gui_notebook::paint_arrow(gui_painter& painter, const gui_rect& box, bool first)
+{
+    Fill(painter, box, m_config.background);
+    DrawEdges(painter, box, m_config.light, m_config.dark);
+    const gui_point c(box.x + box.width / 2, box.y + box.height / 2);
+    const int32_t dx = m_config.arrow_size.width / 8;
+    const int32_t dy = m_config.arrow_size.height / 8;
+    std::vector<gui_point> corners;
+    if (is_horizontal()) {
+        // Left in the first box, right in the second.
+        const int32_t tip = first ? -dx : dx;
+        corners = { { c.x + tip, c.y }, { c.x - tip, c.y - dy }, { c.x - tip, c.y + dy } };
+    } else {
+        const int32_t tip = first ? -dy : dy;
+        corners = { { c.x, c.y + tip }, { c.x - dx, c.y - tip }, { c.x + dx, c.y - tip } };
+    }
+    painter.draw_polygon(corners, { m_config.arrow, m_config.arrow, true, 1 });
 }
 
 // ---- Input ----------------------------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@ namespace Toolkit {
 
 class gui_font;
 class gui_image;
+class gui_painter;
 
 struct gui_notebook_config {
     gui_size tab_padding { 5, 5 };
@@ -108,6 +109,9 @@ public:
 private:
     bool is_horizontal() const { return m_side == gui_notebook_top || m_side == gui_notebook_bottom; }
     void raise_on_canvas(gui_event& event, gui_slot slot);
+    void paint(gui_painter& painter);
+    void paint_tab(gui_painter& painter, int32_t index);
+    void paint_arrow(gui_painter& painter, const gui_rect& box, bool first);
 
     gui_notebook_config m_config;
     std::vector<gui_notebook_tab> m_tabs;
@@ -119,6 +123,7 @@ private:
     gui_size m_largestTab { 0, 0 };
     gui_size m_largestIcon { 0, 0 };
     gui_rect m_pageArea;
+    gui_rect m_paneArea;
     gui_rect m_stripArea;
     gui_rect m_firstArrow;
     gui_rect m_secondArrow;
