@@ -4,6 +4,7 @@
 #include "Base/Ptr.h"
 #include "Base/String.h"
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 
@@ -32,6 +33,18 @@ public:
     // Empties the dotted-name cache and every node's child-name cache.
     void FlushCaches();
 
+    // Adds the hidden members (constructors, accessors, array operations, senders...) to node and below.
+    void SpawnNode(const StrongPtr<Root::APINode>& node);
+    // One hidden member of kind (one generated-flag bit) made from source and placed in owner.
+    StrongPtr<Root::APINode> SpawnMember(const StrongPtr<Root::APINode>& owner,
+        const StrongPtr<Root::APINode>& source, uint32_t kind, const String& text);
+    // SpawnMember, turned into a function keeping only the source's static flag.
+    StrongPtr<Root::APINode> SpawnMethodMember(const StrongPtr<Root::APINode>& owner,
+        const StrongPtr<Root::APINode>& source, uint32_t kind, const String& text);
+    // SpawnMember, turned into a nested function keeping the source's simplearray and static flags.
+    StrongPtr<Root::APINode> SpawnArrayMember(const StrongPtr<Root::APINode>& owner,
+        const StrongPtr<Root::APINode>& source, uint32_t kind, const String& text);
+
     StrongPtr<Root::APINode> mRoot;
     StrongPtr<Root::APINode> mByte;
     StrongPtr<Root::APINode> mShort;
@@ -48,6 +61,10 @@ public:
     StrongPtr<Root::APINode> mStreamMemory;
 
 private:
+    void SpawnFunctionMembers(const StrongPtr<Root::APINode>& owner, const StrongPtr<Root::APINode>& function,
+        size_t index);
+    void SpawnPropertyMembers(const StrongPtr<Root::APINode>& owner, const StrongPtr<Root::APINode>& property);
+
     std::unordered_map<String, WeakPtr<Root::APINode>> m_cache;
 };
 

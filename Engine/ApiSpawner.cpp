@@ -1,0 +1,376 @@
+// QEN::ApiBuilder, spawning: the hidden member nodes that bindings and scripts look up by name.
+#include "API/Root/APINode.h"
+#include "API/Root/Script.h"
+#include "Base/Log.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/GeneratedFlagIndex.h"
+
+namespace QEN {
+
+namespace {
+
+using Node = StrongPtr<Root::APINode>;
+
+constexpr int32_t kNamespace = 2;
+constexpr int32_t kClass = 4;
+constexpr int32_t kProperty = 5;
+constexpr int32_t kFunction = 6;
+constexpr int32_t kArg = 8;
+
+constexpr uint32_t kStruct = 0x4;
+constexpr uint32_t kPointer = 0x100;
+constexpr uint32_t kArray = 0x800;
+constexpr uint32_t kStatic = 0x1000;
+constexpr uint32_t kReadonly = 0x2000;
+constexpr uint32_t kVirtual = 0x4000;
+constexpr uint32_t kPure = 0x8000;
+constexpr uint32_t kImpure = 0x10000;
+constexpr uint32_t kPoly = 0x20000;
+constexpr uint32_t kSimpleArray = 0x400000;
+constexpr uint32_t kOverride = 0x8000000;
+constexpr uint32_t kTick = 0x10000000;
+constexpr uint32_t kCallback = 0x20000000;
+constexpr uint32_t kBranches = 0x80000000;
+constexpr uint32_t kPointerKinds = 0x700;
+
+constexpr uint32_t kNetServer = 0x1;
+constexpr uint32_t kNetClient = 0x2;
+constexpr uint32_t kNetObject = 0x20;
+
+constexpr uint32_t kConstructor = 0x1;
+constexpr uint32_t kCloner = 0x2;
+constexpr uint32_t kSpawn = 0x4;
+constexpr uint32_t kCallbacker = 0x8;
+constexpr uint32_t kSender = 0x10;
+constexpr uint32_t kOverrider = 0x20;
+constexpr uint32_t kBranchesKind = 0x40;
+constexpr uint32_t kSetter = 0x80;
+constexpr uint32_t kGetter = 0x100;
+constexpr uint32_t kUser = 0x400000;
+
+constexpr int32_t kVisibilityReadonly = 3;
+constexpr int32_t kVisibilityNested = 5;
+constexpr int32_t kVisibilitySecret = 15;
+
+uint32_t FlagsOf(const Root::APINode& node)
+{
+    return static_cast<uint32_t>(node.Flags);
+}
+
+bool HasAll(const Root::APINode& node, uint32_t flags)
+{
+    return (FlagsOf(node) & flags) == flags;
+}
+
+bool HasAny(const Root::APINode& node, uint32_t flags)
+{
+    return (FlagsOf(node) & flags) != 0;
+}
+
+bool IsKind(const Root::APINode& node, int32_t kind)
+{
+    return node.NodeType == kind;
+}
+
+void SetFlags(Root::APINode& node, uint32_t flags)
+{
+    node.Flags = static_cast<int32_t>(flags);
+}
+
+Node NewArgument(const String& name, const WeakPtr<Root::APINode>& type, uint32_t flags)
+{
+    Node argument = Root::APINode::Func__New();
+    argument->NodeType = kArg;
+    argument->Name = name;
+    argument->Set_Type(type);
+    SetFlags(*argument, flags);
+    return argument;
+}
+
+void AppendArgument(Root::APINode& member, const Node& argument)
+{
+    member.AddChild(argument);
+}
+
+void PrependArgument(Root::APINode& member, const Node& argument)
+{
+    member.InsertChild(0, argument);
+}
+
+struct ArrayMemberKind {
+    uint32_t kind;
+    const char* text;
+    bool writes;
+};
+
+// Table order is the order the members are added in.
+constexpr ArrayMemberKind kArrayOperations[] = {
+    { 0x4000, "GetAt", false },
+    { 0x8000, "GetBackAt", false },
+    { 0x80000, "Size", false },
+    { 0x200, "Add", true },
+    { 0x400, "InsertAt", true },
+    { 0x800, "Insert", true },
+    { 0x1000, "RemoveAt", true },
+    { 0x2000, "Remove", true },
+    { 0x10000, "SetAt", true },
+    { 0x20000, "SetBackAt", true },
+    { 0x40000, "Clear", true },
+};
+
+} // namespace
+
+Node ApiBuilder::SpawnMember(const Node& owner, const Node& source, uint32_t kind, const String& text)
+{
+    Root::APINode& owning = *CheckPointer(owner);
+    Root::APINode& from = *CheckPointer(source);
+    String name = from.Name;
+    if (!text.empty()) {
+        if (kind == kConstructor || kind == kCloner) {
+            if (from.Name == text)
+                Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Node already spawned.");
+            name = text;
+        } else {
+            const String prefix = "_" + text + "_";
+            if (from.Name.compare(0, prefix.size(), prefix) == 0)
+                Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Node already spawned.");
+            name = prefix + from.Name;
+        }
+    }
+
+    Node member;
+    // The project's own classes are spawned again on every rebuild; their earlier members are reused.
+    if ((static_cast<uint32_t>(owning.GeneratedFlags) & kUser) != 0) {
+        for (const Node& child : owning.Children) {
+            const Root::APINode& candidate = *CheckPointer(child);
+            const bool sameKind = (static_cast<uint32_t>(candidate.GeneratedFlags) & kind) != 0
+                && candidate.CloneSource.lock().Ptr() == &from;
+            if (sameKind || candidate.Name == name) {
+                member = child;
+                break;
+            }
+        }
+    }
+
+    if (!IsKind(from, kClass)) {
+        if (member) {
+            member->CloneSource = source;
+        } else {
+            member = StaticCast<Root::APINode>(from.AbstractClone());
+            member->Name = name;
+            member->GeneratedFlags = static_cast<int32_t>(kind);
+            owning.AddChild(member);
+        }
+        member->Children.clear();
+        member->ChildNameCache.Clear();
+        for (const Node& child : from.Children) {
+            Node copy = StaticCast<Root::APINode>(CheckPointer(child)->AbstractClone());
+            copy->Parent = member;
+            member->Children.push_back(copy);
+        }
+    } else if (!member) {
+        member = Root::APINode::Func__New();
+        member->Name = name;
+        member->GeneratedFlags = static_cast<int32_t>(kind);
+        owning.AddChild(member);
+    }
+
+    const int index = GeneratedFlagIndex(kind);
+    if (index >= 0) {
+        if (from.GeneratedFunctions.size() <= static_cast<size_t>(index))
+            from.GeneratedFunctions.resize(index + 1);
+        from.GeneratedFunctions[index] = member;
+    }
+    return member;
+}
+
+Node ApiBuilder::SpawnMethodMember(const Node& owner, const Node& source, uint32_t kind, const String& text)
+{
+    Node member = SpawnMember(owner, source, kind, text);
+    member->NodeType = kFunction;
+    SetFlags(*member, FlagsOf(*source) & kStatic);
+    member->Set_Type({});
+    return member;
+}
+
+Node ApiBuilder::SpawnArrayMember(const Node& owner, const Node& source, uint32_t kind, const String& text)
+{
+    Node member = SpawnMember(owner, source, kind, text);
+    member->NodeType = kFunction;
+    SetFlags(*member, FlagsOf(*source) & (kSimpleArray | kStatic));
+    member->Set_Type({});
+    if (member->Visibility != kVisibilitySecret)
+        member->Visibility = kVisibilityNested;
+    return member;
+}
+
+void ApiBuilder::SpawnNode(const Node& handle)
+{
+    Root::APINode& node = *CheckPointer(handle);
+    node.Spawned = true;
+    const Node base = node.Get_Type().lock();
+
+    if (IsKind(node, kClass)) {
+        bool abstract = false;
+        bool allStatic = true;
+        for (const Node& child : node.Children) {
+            const Root::APINode& member = *CheckPointer(child);
+            if (IsKind(member, kFunction) && HasAll(member, kVirtual | kPure))
+                abstract = true;
+            if ((IsKind(member, kFunction) || IsKind(member, kProperty)) && !HasAny(member, kStatic))
+                allStatic = false;
+        }
+        if (base) {
+            for (const Node& child : base->Children) {
+                const Root::APINode& member = *CheckPointer(child);
+                if ((IsKind(member, kFunction) && HasAny(member, kVirtual))
+                    || (IsKind(member, kProperty) && !HasAny(member, kStatic)))
+                    allStatic = false;
+            }
+        }
+        const bool isStruct = HasAny(node, kStruct);
+        if (!abstract && !(allStatic && isStruct)) {
+            Node member = SpawnMethodMember(handle, handle, kConstructor, "_New");
+            SetFlags(*member, isStruct ? 0x1400 : 0x1100);
+            member->Set_Type(handle);
+        }
+        if (!abstract && !isStruct) {
+            Node member = SpawnMethodMember(handle, handle, kCloner, "_Clone");
+            SetFlags(*member, 0x2100);
+            member->Visibility = kVisibilityReadonly;
+            member->Set_Type(handle);
+        }
+        if (base) {
+            // Copied first: spawning appends to the class, never to the base.
+            const Array<Node> baseChildren = base->Children;
+            for (const Node& child : baseChildren) {
+                if (!HasAny(*CheckPointer(child), kVirtual) || HasAny(*child, kImpure))
+                    continue;
+                Node copy = SpawnMember(handle, child, kSpawn, "");
+                SetFlags(*copy, FlagsOf(*copy) & ~kPure);
+                if (HasAny(*child, kPoly))
+                    copy->Set_Type(handle);
+            }
+        }
+    }
+
+    const size_t count = node.Children.size();
+    for (size_t index = 0; index < count; ++index) {
+        const Node child = node.Children[index];
+        Root::APINode& member = *CheckPointer(child);
+        if (HasAny(member, kOverride))
+            continue;
+        if (IsKind(member, kFunction))
+            SpawnFunctionMembers(handle, child, index);
+        else if (IsKind(member, kProperty))
+            SpawnPropertyMembers(handle, child);
+    }
+
+    const Array<Node> children = node.Children;
+    for (const Node& child : children) {
+        Root::APINode& member = *CheckPointer(child);
+        if ((IsKind(member, kNamespace) || IsKind(member, kClass))
+            && (!member.Spawned || (static_cast<uint32_t>(member.GeneratedFlags) & kUser) != 0))
+            SpawnNode(child);
+    }
+}
+
+void ApiBuilder::SpawnFunctionMembers(const Node& owner, const Node& function, size_t index)
+{
+    Root::APINode& node = *owner;
+    Root::APINode& source = *function;
+    if (source.Name.empty() && !source.Children.empty()) {
+        int number = 2;
+        for (size_t before = 0; before < index; ++before) {
+            const Root::APINode& other = *CheckPointer(node.Children[before]);
+            if (IsKind(other, kFunction) && !other.Children.empty())
+                ++number;
+        }
+        Node member = SpawnMember(owner, function, kConstructor, "_New" + std::to_string(number));
+        member->NodeType = kFunction;
+        SetFlags(*member, HasAny(node, kStruct) ? 0x1400 : 0x1100);
+        member->Set_Type(owner);
+    }
+    if ((static_cast<uint32_t>(source.NetworkFlags) & (kNetServer | kNetClient)) != 0) {
+        Node member = SpawnMethodMember(owner, function, kSender, "Send");
+        SetFlags(*member, kStatic);
+        member->NetworkFlags = static_cast<int32_t>(static_cast<uint32_t>(source.NetworkFlags) & kNetObject);
+        member->Set_Type(mBool);
+        PrependArgument(*member, NewArgument("Connection", Root::APINode::Func_FindURI("Networking.ConnectionRPC"),
+                                     kPointer));
+    }
+    if (HasAny(source, kTick | kCallback)) {
+        Node member = SpawnMember(owner, function, kCallbacker, "Callback");
+        SetFlags(*member, kStatic);
+        member->Set_Type(Root::APINode::Func_FindURI("Callback"));
+        if (source.Get_HasInstanceParameter())
+            PrependArgument(*member, NewArgument("This", owner, kPointer));
+    }
+    if (HasAny(source, kBranches) || (source.BranchesScript && source.BranchesScript->Get_Valid())) {
+        Node member = SpawnMember(owner, function, kBranchesKind, "Branches");
+        SetFlags(*member, 0x20001800);
+        member->Set_Type(mString);
+        for (const Node& argument : member->Children) {
+            argument->Set_Type(mString);
+            SetFlags(*argument, FlagsOf(*argument) & ~kPointerKinds);
+        }
+    }
+}
+
+void ApiBuilder::SpawnPropertyMembers(const Node& owner, const Node& property)
+{
+    Root::APINode& source = *property;
+    const WeakPtr<Root::APINode> type = source.Get_Type();
+    const uint32_t flags = FlagsOf(source);
+    const bool readonly = (flags & kReadonly) != 0;
+    if ((static_cast<uint32_t>(source.GeneratedFlags) & (kSpawn | kOverrider)) == 0) {
+        const bool isBool = mBool && type.lock().Ptr() == mBool.Ptr();
+        Node getter = SpawnMethodMember(owner, property, kGetter, isBool ? "Branch" : "Get");
+        SetFlags(*getter, flags & 0x1F00);
+        getter->EditorFlags = source.EditorFlags;
+        getter->Set_Type(type);
+        if (!readonly) {
+            Node setter = SpawnMethodMember(owner, property, kSetter, "Set");
+            SetFlags(*setter, flags & kStatic);
+            Node value = NewArgument("Value", type, flags & 0xF00);
+            value->EditorFlags = source.EditorFlags;
+            AppendArgument(*setter, value);
+        }
+    }
+    if ((flags & kArray) == 0)
+        return;
+    for (const ArrayMemberKind& operation : kArrayOperations) {
+        if (operation.writes && readonly)
+            continue;
+        Node member = SpawnArrayMember(owner, property, operation.kind, operation.text);
+        const String name = operation.text;
+        auto value = [&] {
+            Node argument = NewArgument("Value", type, flags & kPointerKinds);
+            argument->EditorFlags = source.EditorFlags;
+            return argument;
+        };
+        if (name == "GetAt" || name == "GetBackAt") {
+            SetFlags(*member, flags & 0x401700);
+            member->Set_Type(type);
+            AppendArgument(*member, NewArgument("Index", mInt, 0));
+        } else if (name == "Size") {
+            SetFlags(*member, flags & 0x401000);
+            member->Set_Type(mInt);
+        } else {
+            SetFlags(*member, flags & 0x401000);
+            if (name == "Add" || name == "Remove") {
+                AppendArgument(*member, value());
+            } else if (name == "InsertAt" || name == "SetAt" || name == "SetBackAt") {
+                AppendArgument(*member, NewArgument("Index", mInt, 0));
+                AppendArgument(*member, value());
+            } else if (name == "Insert") {
+                AppendArgument(*member, NewArgument("Index", type, flags & kPointerKinds));
+                AppendArgument(*member, value());
+            } else if (name == "RemoveAt") {
+                AppendArgument(*member, NewArgument("Index", mInt, 0));
+            }
+        }
+    }
+}
+
+} // namespace QEN

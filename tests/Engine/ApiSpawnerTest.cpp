@@ -1,0 +1,126 @@
+#include "API/Root/APINode.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/GeneratedFlagIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace {
+
+using QEN::ApiBuilder;
+using QEN::StrongPtr;
+using Node = StrongPtr<Root::APINode>;
+
+// Accessors, senders, callbacks, branch lists and array operations are not declared members.
+constexpr uint32_t kUndeclaredKinds = 0x100 | 0x80 | 0x8 | 0x10 | 0x40 | 0xFFE00;
+
+bool Declared(const Root::APINode& node)
+{
+    const int32_t kind = node.NodeType;
+    const bool memberKind = kind == 5 || kind == 6 || kind == 7 || kind == 9 || kind == 10;
+    return memberKind && !node.Name.empty() && (static_cast<uint32_t>(node.GeneratedFlags) & kUndeclaredKinds) == 0;
+}
+
+struct Records {
+    std::vector<Node> declared;
+    std::vector<Node> generated;
+};
+
+// The hidden members that the member registration binds for one property, in its order.
+void AddGenerated(const Root::APINode& property, std::vector<Node>& records)
+{
+    auto slot = [&](uint32_t kind) { return property.GeneratedFunctions[QEN::GeneratedFlagIndex(kind)].lock(); };
+    const uint32_t flags = static_cast<uint32_t>(property.Flags);
+    const bool readonly = (flags & 0x2000) != 0;
+    if ((static_cast<uint32_t>(property.GeneratedFlags) & (0x4 | 0x20)) == 0) {
+        records.push_back(slot(0x100));
+        if (!readonly) {
+            records.push_back(slot(0x80));
+            records.push_back(slot(0x80));
+        }
+    }
+    if ((flags & 0x800) == 0)
+        return;
+    for (uint32_t kind : { 0x4000u, 0x8000u, 0x80000u })
+        records.push_back(slot(kind));
+    if (readonly)
+        return;
+    for (uint32_t kind : { 0x200u, 0x400u, 0x800u, 0x1000u, 0x2000u, 0x10000u, 0x20000u, 0x40000u })
+        records.push_back(slot(kind));
+}
+
+class ApiSpawnerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QEN::gAPI = std::make_unique<ApiBuilder>();
+        std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
+        std::stringstream text;
+        text << file.rdbuf();
+        mModule = QEN::gAPI->ReadPluginText(text.str());
+        QEN::gAPI->ResolveIntrinsics();
+    }
+    void TearDown() override { QEN::gAPI.reset(); }
+
+    Records Registration() const
+    {
+        Records records;
+        for (const Node& child : mModule->Children) {
+            if (child->NodeType == 4) {
+                for (const Node& member : child->Children) {
+                    if (Declared(*member))
+                        records.declared.push_back(member);
+                }
+                for (const Node& member : child->Children) {
+                    if (member->NodeType == 5 && Declared(*member))
+                        AddGenerated(*member, records.generated);
+                }
+            } else if (Declared(*child)) {
+                records.declared.push_back(child);
+            }
+        }
+        for (const Node& child : mModule->Children) {
+            if (child->NodeType == 5 && Declared(*child))
+                AddGenerated(*child, records.generated);
+            else if (child->NodeType == 6 && (static_cast<uint32_t>(child->Flags) & 0x80000000u) != 0)
+                records.declared.push_back(child->GeneratedFunctions[QEN::GeneratedFlagIndex(0x40)].lock());
+        }
+        return records;
+    }
+
+    Node mModule;
+};
+
+TEST_F(ApiSpawnerTest, RootDescriptionGivesTheRegisteredTotals)
+{
+    ASSERT_TRUE(mModule);
+    QEN::gAPI->SpawnNode(QEN::gAPI->mRoot);
+    const Records records = Registration();
+
+    std::set<std::string> names;
+    std::map<std::string, int> kinds;
+    for (const Node& node : records.declared) {
+        ASSERT_TRUE(node);
+        names.insert(node->GetURI());
+    }
+    for (const Node& node : records.generated) {
+        ASSERT_TRUE(node);
+        names.insert(node->GetURI());
+        const size_t end = node->Name.find('_', 1);
+        ++kinds[node->Name.substr(0, end + 1)];
+    }
+    EXPECT_EQ(records.declared.size(), 1504u);
+    EXPECT_EQ(records.generated.size(), 2129u);
+    EXPECT_EQ(names.size(), 3180u);
+    const std::map<std::string, int> expected = { { "_Get_", 494 }, { "_Branch_", 76 }, { "_Set_", 906 },
+        { "_GetAt_", 63 }, { "_GetBackAt_", 63 }, { "_Size_", 63 }, { "_Add_", 58 }, { "_InsertAt_", 58 },
+        { "_Insert_", 58 }, { "_RemoveAt_", 58 }, { "_Remove_", 58 }, { "_SetAt_", 58 }, { "_SetBackAt_", 58 },
+        { "_Clear_", 58 } };
+    EXPECT_EQ(kinds, expected);
+}
+
+} // namespace
