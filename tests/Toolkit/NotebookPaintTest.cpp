@@ -1,6 +1,7 @@
 // The notebook painting on an image surface: strip and pane fill, edges, captions, close marks and arrows.
 #include "Toolkit/Notebook.h"
 
+#include "SurfacePixels.h"
 #include "Toolkit/Canvas.h"
 #include "Toolkit/TestWidgets.h"
 
@@ -62,20 +63,8 @@ protected:
         notebook->draw_content(event, 0, 0);
     }
 
-    gui_color Pixel(int x, int y)
-    {
-        cairo_surface_flush(surface);
-        const uint8_t* p = cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4;
-        return { p[2], p[1], p[0], p[3] };
-    }
-    int Count(const gui_rect& area, gui_color color)
-    {
-        int n = 0;
-        for (int y = area.y; y < area.y + area.height; ++y)
-            for (int x = area.x; x < area.x + area.width; ++x)
-                n += Pixel(x, y) == color;
-        return n;
-    }
+    gui_color Pixel(int x, int y) { return ToolkitTest::SurfacePixel(surface, x, y); }
+    int Count(const gui_rect& area, gui_color color) { return ToolkitTest::SurfaceCount(surface, area, color); }
 
     FakeBackend backend;
     std::unique_ptr<gui_notebook> notebook;
