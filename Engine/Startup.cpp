@@ -12,6 +12,7 @@
 #include "Base/Log.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/Version.h"
+#include "Engine/ApiBuilder.h"
 #include "Engine/OptionParser.h"
 #include "Engine/PackageReader.h"
 #include "Engine/RunStep.h"
@@ -78,6 +79,10 @@ void ReadPluginDescriptions()
         reader.Parse(FindPlainPackageEntry("API/" + plugin->Name + ".xml"));
         if (reader.HasError())
             FatalStop(plugin->Name + ".xml - " + reader.GetError());
+        gAPI->ReadPluginXML(reader);
+        // The first description that declares the built-in types binds them; later ones must not rebind.
+        if (!gAPI->mByte)
+            gAPI->ResolveIntrinsics();
     }
 }
 
@@ -122,8 +127,10 @@ int RunPlayer(int argc, char** argv, const std::vector<ModuleRegistration>& modu
         Verbose("OS: Linux " + release);
 
     LoadPluginList();
+    gAPI = std::make_unique<ApiBuilder>();
     Verbose("Building API.");
     ReadPluginDescriptions();
+    gAPI->SpawnNode(gAPI->mRoot);
 
     Verbose("Registering classes.");
     for (const ModuleRegistration& module : modules) {
@@ -139,9 +146,11 @@ int RunPlayer(int argc, char** argv, const std::vector<ModuleRegistration>& modu
     FindPlainPackageEntry("project.xml");
 
     Verbose("Spawning API.");
+    gAPI->SpawnNode(gAPI->mRoot);
     RunAppGuarded();
 
     Verbose("Terminating API.");
+    gAPI.reset();
     const int exitCode = ExitCodeFromLog();
     Info("Finishing application with exit code: 0x" + ToHexString(static_cast<uint64_t>(exitCode), 0));
     Root::Log::Func_End();
