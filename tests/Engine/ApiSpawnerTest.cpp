@@ -124,3 +124,104 @@ TEST_F(ApiSpawnerTest, RootDescriptionGivesTheRegisteredTotals)
 }
 
 } // namespace
+
+namespace {
+
+const char* const kSmallDescription = R"(<namespace Name="Root">
+    <type Name="bool" Flags="intrinsic"/>
+    <type Name="int" Flags="intrinsic"/>
+    <type Name="String" Flags="intrinsic"/>
+    <class Name="Shape"><function Name="Area" Flags="virtual,pure"/></class>
+    <class Name="Circle" Type="Root.Shape"/>
+    <class Name="Consts" Flags="struct"><property Name="Max" Flags="static" Type="int"/></class>
+    <class Name="Point" Flags="struct"><property Name="X" Type="int"/></class>
+    <class Name="Widget">
+        <function Name=""/>
+        <function Name="Move"><arg Name="By" Type="int"/></function>
+        <function Name=""><arg Name="A" Type="int"/><arg Name="B" Type="int"/></function>
+        <property Name="Visible" Type="bool"/>
+        <property Name="Items" Flags="readonly,array" Type="String"/>
+        <function Name="Ping" NetworkFlags="client"/>
+    </class>
+</namespace>)";
+
+std::vector<std::string> ChildNames(const Node& node)
+{
+    std::vector<std::string> names;
+    for (const Node& child : node->Children)
+        names.push_back(child->Name);
+    return names;
+}
+
+class ApiSpawnerSmallTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QEN::gAPI = std::make_unique<ApiBuilder>();
+        QEN::gAPI->ReadPluginText(kSmallDescription);
+        QEN::gAPI->ResolveIntrinsics();
+        QEN::gAPI->SpawnNode(QEN::gAPI->mRoot);
+    }
+    void TearDown() override { QEN::gAPI.reset(); }
+};
+
+TEST_F(ApiSpawnerSmallTest, GeneratesTheMembersOfEachClass)
+{
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* path;
+        Names names;
+    } cases[] = {
+        { "Root.Shape", { "Area" } },
+        { "Root.Circle", { "_New", "_Clone", "Area" } },
+        { "Root.Consts", { "Max", "_Get_Max", "_Set_Max" } },
+        { "Root.Point", { "X", "_New", "_Get_X", "_Set_X" } },
+        { "Root.Widget", { "", "Move", "", "Visible", "Items", "Ping", "_New", "_Clone", "_New3", "_Branch_Visible",
+                             "_Set_Visible", "_Get_Items", "_GetAt_Items", "_GetBackAt_Items", "_Size_Items",
+                             "_Send_Ping" } },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.path);
+        Node node = QEN::gAPI->Find(entry.path);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(ChildNames(node), entry.names);
+    }
+}
+
+TEST_F(ApiSpawnerSmallTest, GeneratedMembersCarryTheirFlagsTypesAndArguments)
+{
+    EXPECT_EQ(QEN::gAPI->Find("Root.Point._New")->Flags, 0x1400);
+    EXPECT_EQ(QEN::gAPI->Find("Root.Circle._New")->Flags, 0x1100);
+    Node clone = QEN::gAPI->Find("Root.Circle._Clone");
+    EXPECT_EQ(clone->Flags, 0x2100);
+    EXPECT_EQ(clone->Visibility, 3);
+    EXPECT_EQ(QEN::gAPI->Find("Root.Circle.Area")->Flags & 0x8000, 0);
+
+    Node send = QEN::gAPI->Find("Root.Widget._Send_Ping");
+    EXPECT_EQ(send->Flags, 0x1000);
+    EXPECT_EQ(send->Get_Type().lock(), QEN::gAPI->mBool);
+    ASSERT_EQ(send->Children.size(), 1u);
+    EXPECT_EQ(send->Children[0]->Name, "Connection");
+    EXPECT_EQ(send->Children[0]->Flags, 0x100);
+
+    Node getAt = QEN::gAPI->Find("Root.Widget._GetAt_Items");
+    EXPECT_EQ(getAt->Visibility, 5);
+    ASSERT_EQ(getAt->Children.size(), 1u);
+    EXPECT_EQ(getAt->Children[0]->Name, "Index");
+    EXPECT_EQ(getAt->Children[0]->Get_Type().lock(), QEN::gAPI->mInt);
+
+    Node setter = QEN::gAPI->Find("Root.Widget._Set_Visible");
+    ASSERT_EQ(setter->Children.size(), 1u);
+    EXPECT_EQ(setter->Children[0]->Name, "Value");
+    EXPECT_EQ(setter->Children[0]->Get_Type().lock(), QEN::gAPI->mBool);
+    EXPECT_EQ(QEN::gAPI->Find("Root.Widget._New3")->Children.size(), 2u);
+}
+
+TEST_F(ApiSpawnerSmallTest, SpawningAgainAddsNothing)
+{
+    const size_t before = QEN::gAPI->Find("Root.Widget")->Children.size();
+    QEN::gAPI->SpawnNode(QEN::gAPI->mRoot);
+    EXPECT_EQ(QEN::gAPI->Find("Root.Widget")->Children.size(), before);
+}
+
+} // namespace
