@@ -36,8 +36,8 @@ public:
     // Adds the hidden members (constructors, accessors, array operations, senders...) to node and below.
     void SpawnNode(const StrongPtr<Root::APINode>& node);
     // One hidden member of kind (one generated-flag bit) made from source and placed in owner.
-    StrongPtr<Root::APINode> SpawnMember(const StrongPtr<Root::APINode>& owner,
-        const StrongPtr<Root::APINode>& source, uint32_t kind, const String& text);
+    StrongPtr<Root::APINode> SpawnMember(const StrongPtr<Root::APINode>& owner, const StrongPtr<Root::APINode>& source,
+        uint32_t kind, const String& text);
     // SpawnMember, turned into a function keeping only the source's static flag.
     StrongPtr<Root::APINode> SpawnMethodMember(const StrongPtr<Root::APINode>& owner,
         const StrongPtr<Root::APINode>& source, uint32_t kind, const String& text);
@@ -61,8 +61,8 @@ public:
     StrongPtr<Root::APINode> mStreamMemory;
 
 private:
-    void SpawnFunctionMembers(const StrongPtr<Root::APINode>& owner, const StrongPtr<Root::APINode>& function,
-        size_t index);
+    void SpawnFunctionMembers(
+        const StrongPtr<Root::APINode>& owner, const StrongPtr<Root::APINode>& function, size_t index);
     void SpawnPropertyMembers(const StrongPtr<Root::APINode>& owner, const StrongPtr<Root::APINode>& property);
 
     std::unordered_map<String, WeakPtr<Root::APINode>> m_cache;

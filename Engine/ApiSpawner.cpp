@@ -296,8 +296,8 @@ void ApiBuilder::SpawnFunctionMembers(const Node& owner, const Node& function, s
         SetFlags(*member, kStatic);
         member->NetworkFlags = static_cast<int32_t>(static_cast<uint32_t>(source.NetworkFlags) & kNetObject);
         member->Set_Type(mBool);
-        PrependArgument(*member, NewArgument("Connection", Root::APINode::Func_FindURI("Networking.ConnectionRPC"),
-                                     kPointer));
+        PrependArgument(
+            *member, NewArgument("Connection", Root::APINode::Func_FindURI("Networking.ConnectionRPC"), kPointer));
     }
     if (HasAny(source, kTick | kCallback)) {
         Node member = SpawnMember(owner, function, kCallbacker, "Callback");

@@ -116,10 +116,10 @@ TEST_F(ApiSpawnerTest, RootDescriptionGivesTheRegisteredTotals)
     EXPECT_EQ(records.declared.size(), 1504u);
     EXPECT_EQ(records.generated.size(), 2129u);
     EXPECT_EQ(names.size(), 3180u);
-    const std::map<std::string, int> expected = { { "_Get_", 494 }, { "_Branch_", 76 }, { "_Set_", 906 },
-        { "_GetAt_", 63 }, { "_GetBackAt_", 63 }, { "_Size_", 63 }, { "_Add_", 58 }, { "_InsertAt_", 58 },
-        { "_Insert_", 58 }, { "_RemoveAt_", 58 }, { "_Remove_", 58 }, { "_SetAt_", 58 }, { "_SetBackAt_", 58 },
-        { "_Clear_", 58 } };
+    const std::map<std::string, int> expected
+        = { { "_Get_", 494 }, { "_Branch_", 76 }, { "_Set_", 906 }, { "_GetAt_", 63 }, { "_GetBackAt_", 63 },
+              { "_Size_", 63 }, { "_Add_", 58 }, { "_InsertAt_", 58 }, { "_Insert_", 58 }, { "_RemoveAt_", 58 },
+              { "_Remove_", 58 }, { "_SetAt_", 58 }, { "_SetBackAt_", 58 }, { "_Clear_", 58 } };
     EXPECT_EQ(kinds, expected);
 }
 
@@ -176,9 +176,9 @@ TEST_F(ApiSpawnerSmallTest, GeneratesTheMembersOfEachClass)
         { "Root.Circle", { "_New", "_Clone", "Area" } },
         { "Root.Consts", { "Max", "_Get_Max", "_Set_Max" } },
         { "Root.Point", { "X", "_New", "_Get_X", "_Set_X" } },
-        { "Root.Widget", { "", "Move", "", "Visible", "Items", "Ping", "_New", "_Clone", "_New3", "_Branch_Visible",
-                             "_Set_Visible", "_Get_Items", "_GetAt_Items", "_GetBackAt_Items", "_Size_Items",
-                             "_Send_Ping" } },
+        { "Root.Widget",
+            { "", "Move", "", "Visible", "Items", "Ping", "_New", "_Clone", "_New3", "_Branch_Visible", "_Set_Visible",
+                "_Get_Items", "_GetAt_Items", "_GetBackAt_Items", "_Size_Items", "_Send_Ping" } },
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.path);
