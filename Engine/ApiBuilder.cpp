@@ -1,13 +1,19 @@
-// QEN::ApiBuilder, least form: the tree's root, dotted look-up, description reading and cache flushing.
+// QEN::ApiBuilder: the tree's root, dotted look-up, tree walks, description reading and cache clearing.
 #include "Engine/ApiBuilder.h"
 
 #include "API/Root/APINode.h"
+#include "API/Root/SystemInfo.h"
+#include "Base/CheckPointer.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/StringUtil.h"
+
+#include <algorithm>
 
 namespace QEN {
 
 std::unique_ptr<ApiBuilder> gAPI;
+
+String (*ApiBuilder::sAppNodeName)() = nullptr;
 
 namespace {
 
@@ -20,10 +26,25 @@ void FlushNode(Root::APINode& node)
     }
 }
 
+// Decided once: a server keeps no path cache, so nodes it replaces at run time are always found afresh.
+bool CacheEnabled()
+{
+    static const bool enabled = Root::SystemInfo::LaunchMode != Root::Enum_SystemLaunchMode::E_Server
+        && Root::SystemInfo::LaunchMode != Root::Enum_SystemLaunchMode::E_Master;
+    return enabled;
+}
+
+int KindRank(const StrongPtr<Root::APINode>& node)
+{
+    if (node->Is(Root::Enum_APINodeType::E_enum) || node->Is(Root::Enum_APINodeType::E_flags))
+        return int(Root::Enum_APINodeType::E_type);
+    return node->NodeType;
+}
+
 } // namespace
 
 ApiBuilder::ApiBuilder()
-    : mRoot(Root::APINode::Func__New())
+    : mRootNode(Root::APINode::Func__New())
 {
 }
 
@@ -31,31 +52,97 @@ ApiBuilder::~ApiBuilder() = default;
 
 StrongPtr<Root::APINode> ApiBuilder::Find(const String& uri)
 {
-    auto cached = m_cache.find(uri);
-    if (cached != m_cache.end()) {
-        if (StrongPtr<Root::APINode> node = cached->second.lock())
-            return node;
+    if (uri.empty())
+        return nullptr;
+    const bool useCache = CacheEnabled();
+    if (useCache) {
+        // A dead entry keeps answering null until ClearCache: the cache is the answer on a hit.
+        auto cached = m_cache.find(uri);
+        if (cached != m_cache.end())
+            return cached->second.lock();
     }
     StringArray segments = SplitString(uri, ".");
-    StrongPtr<Root::APINode> node = mRoot->Func_FindChild(segments);
-    // Types of the Root module are addressed by their bare names.
-    if (!node && segments.size() == 1) {
-        if (StrongPtr<Root::APINode> rootModule = mRoot->Func_FindChild({ "Root" })) {
-            StrongPtr<Root::APINode> type = rootModule->Func_FindChild(segments);
-            if (type && type->Is(Root::Enum_APINodeType::E_type))
-                node = type;
-        }
+    String alias = "App";
+    if (sAppNodeName) {
+        String name = sAppNodeName();
+        if (!name.empty())
+            alias = name;
     }
-    if (node)
+    if (!segments.empty() && segments[0] == "App")
+        segments[0] = alias;
+
+    StrongPtr<Root::APINode> node = FindPath(segments);
+    if (!node) {
+        segments.insert(segments.begin(), alias);
+        node = FindPath(segments);
+    }
+    if (!node) {
+        segments[0] = "Root";
+        node = FindPath(segments);
+    }
+    if (node && useCache)
         m_cache[uri] = node;
     return node;
+}
+
+StrongPtr<Root::APINode> ApiBuilder::FindPath(const StringArray& segments) const
+{
+    QEN_ASSERT(mRootNode);
+    return mRootNode->Func_FindChild(segments, false);
+}
+
+StrongPtr<Root::APINode> ApiBuilder::NextNode(const StrongPtr<Root::APINode>& node, const StrongPtr<Root::APINode>& stop)
+{
+    CheckPointer(node);
+    if (!node->Children.empty())
+        return node->Children[0];
+    StrongPtr<Root::APINode> current = node;
+    while (true) {
+        if (current->Is(Root::Enum_APINodeType::E_root))
+            return nullptr;
+        StrongPtr<Root::APINode> parent = current->Parent.lock();
+        if (!parent || current == stop)
+            return nullptr;
+        const auto& siblings = parent->Children;
+        auto at = std::find(siblings.begin(), siblings.end(), current);
+        if (at != siblings.end() && at + 1 != siblings.end())
+            return *(at + 1);
+        current = parent;
+    }
+}
+
+std::vector<StrongPtr<Root::APINode>> ApiBuilder::GetDerivedTypes(const StrongPtr<Root::APINode>& type) const
+{
+    std::vector<StrongPtr<Root::APINode>> result;
+    for (StrongPtr<Root::APINode> node = mRootNode; node; node = NextNode(node)) {
+        if (node != type && node->Is(Root::Enum_APINodeType::E_class) && node->Func_IsA(type))
+            result.push_back(node);
+    }
+    return result;
+}
+
+void ApiBuilder::SortChildren(const StrongPtr<Root::APINode>& node)
+{
+    CheckPointer(node);
+    for (const StrongPtr<Root::APINode>& child : node->Children) {
+        if (child)
+            SortChildren(child);
+    }
+    std::stable_sort(node->Children.begin(), node->Children.end(),
+        [](const StrongPtr<Root::APINode>& a, const StrongPtr<Root::APINode>& b) {
+            if (!a)
+                return false;
+            if (!b)
+                return true;
+            return KindRank(a) < KindRank(b);
+        });
 }
 
 StrongPtr<Root::APINode> ApiBuilder::ReadPluginXML(SerialXMLRead& reader)
 {
     StrongPtr<Root::APINode> module = Root::APINode::Func__New();
-    mRoot->AddChild(module);
-    reader.SetParentObject(mRoot);
+    mRootNode->AddChild(module);
+    reader.SetParentObject(mRootNode);
     Root::APINode::sReadingDescription = true;
     module->Serialize(&reader);
     Root::APINode::sReadingDescription = false;
@@ -84,10 +171,10 @@ void ApiBuilder::ResolveIntrinsics()
         *entry.handle = Find(entry.name) ? Find(entry.name) : Find(String("Root.") + entry.name);
 }
 
-void ApiBuilder::FlushCaches()
+void ApiBuilder::ClearCache()
 {
     m_cache.clear();
-    FlushNode(*mRoot);
+    FlushNode(*mRootNode);
 }
 
 } // namespace QEN

@@ -1,12 +1,14 @@
-// QEN::ApiBuilder, least form: owns the API tree, reads plug-in descriptions into it and finds nodes by dotted name.
+// QEN::ApiBuilder: owns the API tree, reads plug-in descriptions into it and finds nodes by dotted name.
 #pragma once
 
+#include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
 
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace Root {
 class APINode;
@@ -21,8 +23,24 @@ public:
     ApiBuilder();
     ~ApiBuilder();
 
-    // The node of a dotted URI ("Root.Text.ValidateEmail"), or null.
+    StrongPtr<Root::APINode> GetRoot() const { return mRootNode; }
+
+    // The node of a dotted path, or null. "App" stands for the running project's application node;
+    // a path that fails is tried again under the application node, then under "Root".
     StrongPtr<Root::APINode> Find(const String& uri);
+    // Walks name segments down from the root, without looking into base types.
+    StrongPtr<Root::APINode> FindPath(const StringArray& segments) const;
+
+    // The node after node in a pre-order walk, or null; with stop, the walk stays inside its subtree.
+    static StrongPtr<Root::APINode> NextNode(const StrongPtr<Root::APINode>& node,
+        const StrongPtr<Root::APINode>& stop = nullptr);
+    // Every class node that is-a type, in tree order, type itself excluded.
+    std::vector<StrongPtr<Root::APINode>> GetDerivedTypes(const StrongPtr<Root::APINode>& type) const;
+    // Orders the children of node and below by node kind, stably.
+    static void SortChildren(const StrongPtr<Root::APINode>& node);
+
+    // Name of the running script's application node, when there is one; the project runtime sets it.
+    static String (*sAppNodeName)();
 
     // Reads the module node of one description (its root element) and adds it under the root.
     StrongPtr<Root::APINode> ReadPluginXML(SerialXMLRead& reader);
@@ -31,7 +49,7 @@ public:
     // Sets the intrinsic type handles by name, once the descriptions are read.
     void ResolveIntrinsics();
     // Empties the dotted-name cache and every node's child-name cache.
-    void FlushCaches();
+    void ClearCache();
 
     // Adds the hidden members (constructors, accessors, array operations, senders...) to node and below.
     void SpawnNode(const StrongPtr<Root::APINode>& node);
@@ -45,7 +63,7 @@ public:
     StrongPtr<Root::APINode> SpawnArrayMember(const StrongPtr<Root::APINode>& owner,
         const StrongPtr<Root::APINode>& source, uint32_t kind, const String& text);
 
-    StrongPtr<Root::APINode> mRoot;
+    StrongPtr<Root::APINode> mRootNode;
     StrongPtr<Root::APINode> mByte;
     StrongPtr<Root::APINode> mShort;
     StrongPtr<Root::APINode> mInt;

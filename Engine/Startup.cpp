@@ -130,7 +130,7 @@ int RunPlayer(int argc, char** argv, const std::vector<ModuleRegistration>& modu
     gAPI = std::make_unique<ApiBuilder>();
     Verbose("Building API.");
     ReadPluginDescriptions();
-    gAPI->SpawnNode(gAPI->mRoot);
+    gAPI->SpawnNode(gAPI->mRootNode);
 
     Verbose("Registering classes.");
     for (const ModuleRegistration& module : modules) {
@@ -146,7 +146,7 @@ int RunPlayer(int argc, char** argv, const std::vector<ModuleRegistration>& modu
     FindPlainPackageEntry("project.xml");
 
     Verbose("Spawning API.");
-    gAPI->SpawnNode(gAPI->mRoot);
+    gAPI->SpawnNode(gAPI->mRootNode);
     RunAppGuarded();
 
     Verbose("Terminating API.");

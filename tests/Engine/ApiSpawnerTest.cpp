@@ -98,7 +98,7 @@ protected:
 TEST_F(ApiSpawnerTest, RootDescriptionGivesTheRegisteredTotals)
 {
     ASSERT_TRUE(mModule);
-    QEN::gAPI->SpawnNode(QEN::gAPI->mRoot);
+    QEN::gAPI->SpawnNode(QEN::gAPI->mRootNode);
     const Records records = Registration();
 
     std::set<std::string> names;
@@ -160,7 +160,7 @@ protected:
         QEN::gAPI = std::make_unique<ApiBuilder>();
         QEN::gAPI->ReadPluginText(kSmallDescription);
         QEN::gAPI->ResolveIntrinsics();
-        QEN::gAPI->SpawnNode(QEN::gAPI->mRoot);
+        QEN::gAPI->SpawnNode(QEN::gAPI->mRootNode);
     }
     void TearDown() override { QEN::gAPI.reset(); }
 };
@@ -220,7 +220,7 @@ TEST_F(ApiSpawnerSmallTest, GeneratedMembersCarryTheirFlagsTypesAndArguments)
 TEST_F(ApiSpawnerSmallTest, SpawningAgainAddsNothing)
 {
     const size_t before = QEN::gAPI->Find("Root.Widget")->Children.size();
-    QEN::gAPI->SpawnNode(QEN::gAPI->mRoot);
+    QEN::gAPI->SpawnNode(QEN::gAPI->mRootNode);
     EXPECT_EQ(QEN::gAPI->Find("Root.Widget")->Children.size(), before);
 }
 

@@ -35,7 +35,7 @@ TEST_F(APINode, AliasPrefixesAndConstructor)
     local->GeneratedFlags = int32_t(Enum_APINodeGeneratedFlags::E_local);
     EXPECT_EQ(local->Get_ConcreteAlias(), "Local: Count");
     QEN::StrongPtr<Root::APINode> global = NewNode(Enum_APINodeType::E_property, "Score");
-    QEN::gAPI->mRoot->AddChild(global);
+    QEN::gAPI->mRootNode->AddChild(global);
     EXPECT_EQ(global->Get_ConcreteAlias(), "Global: Score");
 }
 

@@ -67,7 +67,7 @@ TEST_F(APINode, DescriptionElementWithoutAttributesIsAFreshNodeOfItsTag)
     NodePtr fresh = NewNode(Enum_APINodeType::E_arg, "");
     EXPECT_TRUE(Root::APINode::Equal(*module->Children[1], *fresh));
     EXPECT_EQ(module->Children[1]->Parent.lock(), module);
-    EXPECT_EQ(module->Parent.lock(), QEN::gAPI->mRoot);
+    EXPECT_EQ(module->Parent.lock(), QEN::gAPI->mRootNode);
 }
 
 TEST_F(APINode, XMLWriterWritesOnlyWhatDiffersFromTheDefaults)
@@ -129,7 +129,7 @@ TEST_F(APINode, BinaryFormRoundTrips)
     String data = WriteBinary(m_shapes);
     NodePtr copy = Root::APINode::Func__New();
     QEN::SerialBinaryRead reader(&data);
-    reader.SetParentObject(QEN::gAPI->mRoot);
+    reader.SetParentObject(QEN::gAPI->mRootNode);
     copy->Serialize(&reader);
     EXPECT_TRUE(Root::APINode::Equal(*m_shapes, *copy));
     EXPECT_FALSE(reader.HasError());

@@ -105,7 +105,7 @@ TEST_F(APINode, FindChildKeepsFindingARemovedChildUntilTheCachesAreFlushed)
     ASSERT_TRUE(label);
     shape->Children.RemoveAt(2);
     EXPECT_EQ(shape->Func_FindChild({ "Label" }), label);
-    QEN::gAPI->FlushCaches();
+    QEN::gAPI->ClearCache();
     EXPECT_FALSE(shape->Func_FindChild({ "Label" }));
 }
 

@@ -1,0 +1,179 @@
+#include "API/Root/APINode.h"
+#include "API/Root/SystemInfo.h"
+#include "Engine/ApiBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using QEN::ApiBuilder;
+using Node = QEN::StrongPtr<Root::APINode>;
+
+const char* const kRoot = R"(<namespace Name="Root">
+    <type Name="int" Flags="intrinsic"/>
+    <class Name="Text"><function Name="ValidateEmail"/></class>
+    <class Name="Shape"/>
+    <class Name="Circle" Type="Root.Shape"/>
+    <class Name="Disc" Type="Root.Circle"/>
+    <class Name="Other"/>
+</namespace>)";
+
+const char* const kGame = R"(<namespace Name="Game">
+    <class Name="Level"><property Name="Score" Type="int"/></class>
+</namespace>)";
+
+const char* const kApp = R"(<namespace Name="MyGame">
+    <class Name="Main"><function Name="Start"/></class>
+</namespace>)";
+
+class ApiBuilderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QEN::gAPI = std::make_unique<ApiBuilder>();
+        for (const char* text : { kRoot, kGame, kApp })
+            QEN::gAPI->ReadPluginText(text);
+        QEN::gAPI->ResolveIntrinsics();
+    }
+    void TearDown() override
+    {
+        ApiBuilder::sAppNodeName = nullptr;
+        QEN::gAPI.reset();
+    }
+    static Node Find(const char* path) { return QEN::gAPI->Find(path); }
+    static std::string PathOf(const Node& node)
+    {
+        std::string path;
+        for (Node at = node; at && !at->Is(Root::Enum_APINodeType::E_root); at = at->Parent.lock())
+            path = path.empty() ? at->Name : at->Name + "." + path;
+        return path;
+    }
+};
+
+TEST_F(ApiBuilderTest, FindsDottedPathsAndRetriesUnderRoot)
+{
+    const struct {
+        const char* path;
+        const char* found; // null: no node
+    } cases[] = {
+        { "Root.Text.ValidateEmail", "Root.Text.ValidateEmail" },
+        { "Text.ValidateEmail", "Root.Text.ValidateEmail" },
+        { "Text", "Root.Text" },
+        { "Game.Level.Score", "Game.Level.Score" },
+        { "Level", nullptr },
+        { "Root.Text.Missing", nullptr },
+        { "root.text", nullptr },
+        { "", nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Node node = Find(c.path);
+        if (c.found)
+            EXPECT_EQ(PathOf(node), c.found);
+        else
+            EXPECT_FALSE(node);
+    }
+    EXPECT_EQ(Find("Text"), Find("Root.Text"));
+}
+
+TEST_F(ApiBuilderTest, AppStandsForTheRunningApplicationNode)
+{
+    // Without a running project the alias is "App", which names nothing here.
+    EXPECT_FALSE(Find("App.Main"));
+
+    ApiBuilder::sAppNodeName = [] { return String("MyGame"); };
+    QEN::gAPI->ClearCache();
+    EXPECT_EQ(PathOf(Find("App.Main.Start")), "MyGame.Main.Start");
+    EXPECT_EQ(Find("MyGame.Main.Start"), Find("App.Main.Start"));
+    // Tried under the application node before "Root".
+    EXPECT_EQ(PathOf(Find("Main.Start")), "MyGame.Main.Start");
+    EXPECT_EQ(PathOf(Find("Text")), "Root.Text");
+    // The alias replaces "App"; the Root retry does not keep it.
+    EXPECT_FALSE(Find("App.Text"));
+}
+
+TEST_F(ApiBuilderTest, ADeadCachedNodeAnswersNullUntilTheCacheIsCleared)
+{
+    Node game = Find("Game");
+    Node level = Find("Game.Level");
+    ASSERT_TRUE(level);
+    level.reset();
+    game->Children.clear();
+    EXPECT_FALSE(Find("Game.Level"));
+
+    // Put a new node of the same name in place: the cache still answers for the dead one.
+    QEN::gAPI->ReadPluginText(R"(<namespace Name="Extra"><class Name="Level"/></namespace>)");
+    Node moved = Find("Extra.Level");
+    game->AddChild(moved);
+    EXPECT_FALSE(Find("Game.Level"));
+    QEN::gAPI->ClearCache();
+    EXPECT_EQ(Find("Game.Level"), moved);
+}
+
+TEST(ApiBuilderLaunchModeTest, ServerAndMasterKeepNoCache)
+{
+    // The cache switch is decided once per process: check it in a fresh child process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Server;
+            QEN::gAPI = std::make_unique<ApiBuilder>();
+            QEN::gAPI->ReadPluginText(kGame);
+            Node level = QEN::gAPI->Find("Game.Level");
+            Node game = QEN::gAPI->Find("Game");
+            Node replacement = QEN::gAPI->ReadPluginText(R"(<namespace Name="X"><class Name="Level"/></namespace>)");
+            game->Children.clear();
+            level.reset();
+            game->AddChild(replacement->Children[0]);
+            std::exit(QEN::gAPI->Find("Game.Level") == replacement->Children[0] ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ApiBuilderTest, NextNodeWalksInPreOrderAndStaysInsideStop)
+{
+    std::vector<std::string> walk;
+    for (Node node = ApiBuilder::NextNode(QEN::gAPI->GetRoot()); node; node = ApiBuilder::NextNode(node))
+        walk.push_back(PathOf(node));
+    const std::vector<std::string> expected = { "Root", "Root.int", "Root.Text", "Root.Text.ValidateEmail",
+        "Root.Shape", "Root.Circle", "Root.Disc", "Root.Other", "Game", "Game.Level", "Game.Level.Score", "MyGame",
+        "MyGame.Main", "MyGame.Main.Start" };
+    EXPECT_EQ(walk, expected);
+
+    Node text = Find("Root.Text");
+    Node inside = ApiBuilder::NextNode(text, text);
+    EXPECT_EQ(PathOf(inside), "Root.Text.ValidateEmail");
+    EXPECT_FALSE(ApiBuilder::NextNode(inside, text));
+    EXPECT_FALSE(ApiBuilder::NextNode(Find("MyGame.Main.Start")));
+}
+
+TEST_F(ApiBuilderTest, DerivedTypesAreTheClassesThatAreAType)
+{
+    auto paths = [&](const char* type) {
+        std::vector<std::string> result;
+        for (const Node& node : QEN::gAPI->GetDerivedTypes(Find(type)))
+            result.push_back(PathOf(node));
+        return result;
+    };
+    EXPECT_EQ(paths("Root.Shape"), (std::vector<std::string> { "Root.Circle", "Root.Disc" }));
+    EXPECT_EQ(paths("Root.Circle"), (std::vector<std::string> { "Root.Disc" }));
+    EXPECT_TRUE(paths("Root.Other").empty());
+}
+
+TEST_F(ApiBuilderTest, SortChildrenOrdersByKindAndKeepsEqualKindsInOrder)
+{
+    Node module = QEN::gAPI->ReadPluginText(R"(<namespace Name="Mixed">
+        <function Name="F1"/><class Name="C1"/><enum Name="E1"/><type Name="T1"/><flags Name="G1"/>
+        <property Name="P1" Type="int"/><class Name="C2"/><function Name="F2"/><event Name="V1"/>
+    </namespace>)");
+    ApiBuilder::SortChildren(module);
+    std::vector<std::string> names;
+    for (const Node& child : module->Children)
+        names.push_back(child->Name);
+    EXPECT_EQ(names, (std::vector<std::string> { "E1", "T1", "G1", "C1", "C2", "P1", "F1", "F2", "V1" }));
+}
+
+} // namespace
