@@ -24,14 +24,16 @@ public:
     virtual std::unique_ptr<gui_window_impl> make_window_impl() { return nullptr; }
     virtual std::unique_ptr<gui_popup_impl> make_popup_impl() { return nullptr; }
     // Frames are always drawn by the toolkit.
-    virtual std::unique_ptr<gui_frame_impl> make_frame_impl() { return nullptr; }
+    virtual std::unique_ptr<gui_frame_impl> make_frame_impl();
     virtual std::unique_ptr<gui_sizer_impl> make_sizer_impl() { return nullptr; }
     virtual std::unique_ptr<gui_canvas_impl> make_canvas_impl() { return nullptr; }
-    virtual std::unique_ptr<gui_scrollbar_impl> make_scrollbar_impl(bool ownerDrawn) { return nullptr; }
-    virtual std::unique_ptr<gui_button_impl> make_button_impl(bool ownerDrawn) { return nullptr; }
+    // The owner-drawn implementations draw with the toolkit's painter on canvases of whatever back-end is
+    // installed, so these give them here; a native back-end makes its own kinds and asks these for the rest.
+    virtual std::unique_ptr<gui_scrollbar_impl> make_scrollbar_impl(bool ownerDrawn);
+    virtual std::unique_ptr<gui_button_impl> make_button_impl(bool ownerDrawn);
     // toggle: a push button that stays down while checked.
-    virtual std::unique_ptr<gui_checkbox_impl> make_checkbox_impl(bool ownerDrawn, bool toggle) { return nullptr; }
-    virtual std::unique_ptr<gui_label_impl> make_label_impl(bool ownerDrawn) { return nullptr; }
+    virtual std::unique_ptr<gui_checkbox_impl> make_checkbox_impl(bool ownerDrawn, bool toggle);
+    virtual std::unique_ptr<gui_label_impl> make_label_impl(bool ownerDrawn);
 
     // Dispatches pending system events without waiting; false when nothing was pending.
     virtual bool dispatch_pending() { return false; }

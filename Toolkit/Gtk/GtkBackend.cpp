@@ -224,17 +224,17 @@ std::unique_ptr<gui_canvas_impl> gui_gtk_backend::make_canvas_impl()
 
 std::unique_ptr<gui_button_impl> gui_gtk_backend::make_button_impl(bool ownerDrawn)
 {
-    return ownerDrawn ? nullptr : gui_gtk_make_button();
+    return ownerDrawn ? gui_backend::make_button_impl(true) : gui_gtk_make_button();
 }
 
 std::unique_ptr<gui_checkbox_impl> gui_gtk_backend::make_checkbox_impl(bool ownerDrawn, bool toggle)
 {
-    return ownerDrawn ? nullptr : gui_gtk_make_checkbox(toggle);
+    return ownerDrawn ? gui_backend::make_checkbox_impl(true, toggle) : gui_gtk_make_checkbox(toggle);
 }
 
 std::unique_ptr<gui_label_impl> gui_gtk_backend::make_label_impl(bool ownerDrawn)
 {
-    return ownerDrawn ? nullptr : gui_gtk_make_label();
+    return ownerDrawn ? gui_backend::make_label_impl(true) : gui_gtk_make_label();
 }
 
 gui_size gui_gtk_backend::get_desktop_client_size()

@@ -21,7 +21,7 @@ public:
     std::unique_ptr<gui_popup_impl> make_popup_impl() override;
     std::unique_ptr<gui_sizer_impl> make_sizer_impl() override;
     std::unique_ptr<gui_canvas_impl> make_canvas_impl() override;
-    // The owner-drawn kinds are not made here.
+    // The owner-drawn kinds come from the base.
     std::unique_ptr<gui_button_impl> make_button_impl(bool ownerDrawn) override;
     std::unique_ptr<gui_checkbox_impl> make_checkbox_impl(bool ownerDrawn, bool toggle) override;
     std::unique_ptr<gui_label_impl> make_label_impl(bool ownerDrawn) override;

@@ -1,0 +1,34 @@
+// Paint set-up shared by the owner-drawn widgets.
+#include "Toolkit/Owner/SkinPaint.h"
+
+#include "Toolkit/App.h"
+#include "Toolkit/Widget.h"
+
+namespace Toolkit {
+
+gui_skin_paint::gui_skin_paint(gui_paint_event& event, gui_widget* front)
+    : painter(event)
+    , theme(gui_app::instance().get_theme())
+    , m_front(front)
+    , m_style(front ? front->get_style() : gui_style())
+{
+    if (front)
+        painter.set_font(front->get_font());
+    look.init(&painter, &event, front);
+    if (auto* surface = dynamic_cast<gui_widget*>(event.sender))
+        size = surface->get_current_size();
+}
+
+gui_color gui_skin_paint::own_foreground(gui_color fallback) const
+{
+    if (m_front && (m_front->get_style_flags() & gui_style_foreground_set))
+        return m_front->get_foreground_color();
+    return fallback;
+}
+
+void gui_skin_paint::text(const gui_rect& rect, const std::string& text, gui_color color, int32_t alignment, bool wrap)
+{
+    painter.draw_text(rect, text, { color, color, false, 1 }, alignment, wrap);
+}
+
+} // namespace Toolkit
