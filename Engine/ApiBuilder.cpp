@@ -4,6 +4,7 @@
 #include "API/Root/APINode.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/CheckPointer.h"
+#include "Base/Log.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/StringUtil.h"
 
@@ -157,6 +158,22 @@ StrongPtr<Root::APINode> ApiBuilder::ReadPluginText(const String& xml)
     return ReadPluginXML(reader);
 }
 
+void ApiBuilder::BindType(const String& name, WeakPtr<Root::APINode>& type, const TypeCallbacks& callbacks)
+{
+    StrongPtr<Root::APINode> node = Find(name);
+    if (!node) {
+        // The editor's own plug-ins are not part of a player run.
+        const bool editorType = name.rfind("Editor.", 0) == 0;
+        if (!(editorType && Root::SystemInfo::LaunchMode == Root::Enum_SystemLaunchMode::E_Client))
+            Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Could not register type.");
+        return;
+    }
+    type = node;
+    node->SerializeFunction = callbacks.serialize;
+    node->CopyFunction = callbacks.copy;
+    node->EqualFunction = callbacks.equal;
+}
+
 void ApiBuilder::ResolveIntrinsics()
 {
     struct Entry {
@@ -168,7 +185,11 @@ void ApiBuilder::ResolveIntrinsics()
         { "LocalizedString", &mLocalizedString }, { "Abstract", &mAbstract }, { "Resource", &mResource },
         { "Stream", &mStream }, { "StreamMemory", &mStreamMemory } };
     for (const Entry& entry : entries)
-        *entry.handle = Find(entry.name) ? Find(entry.name) : Find(String("Root.") + entry.name);
+        *entry.handle = Find(entry.name);
+    if (mAbstract && !mAbstract->NewFunction) {
+        RegisterType<Abstract>("Abstract");
+        mAbstract->NewFunction = [] { return NewPtr<Abstract>(); };
+    }
 }
 
 void ApiBuilder::ClearCache()

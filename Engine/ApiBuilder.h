@@ -1,6 +1,7 @@
 // QEN::ApiBuilder: owns the API tree, reads plug-in descriptions into it and finds nodes by dotted name.
 #pragma once
 
+#include "Base/Abstract.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
@@ -16,7 +17,42 @@ class APINode;
 
 namespace QEN {
 
+class Serial;
 class SerialXMLRead;
+
+// The callbacks a type node keeps for the native class bound to it.
+struct TypeCallbacks {
+    void (*serialize)(void* object, Serial* serial) = nullptr;
+    void* (*copy)(const void* source) = nullptr;
+    bool (*equal)(const void* a, const void* b) = nullptr;
+};
+
+namespace detail {
+
+template <class T> TypeCallbacks CallbacksOf()
+{
+    TypeCallbacks callbacks;
+    if constexpr (requires(T& object, Serial* serial) { object.Serialize(serial); })
+        callbacks.serialize = [](void* object, Serial* serial) { static_cast<T*>(object)->Serialize(serial); };
+    // Engine objects live only in handles; a raw copy exists for plain records.
+    if constexpr (!std::is_base_of_v<Abstract, T> && std::is_copy_constructible_v<T>) {
+        callbacks.copy = [](const void* source) -> void* {
+            return source ? new T(*static_cast<const T*>(source)) : new T();
+        };
+    }
+    if constexpr (std::is_same_v<T, Abstract>) {
+        callbacks.equal = [](const void* a, const void* b) {
+            return static_cast<const Abstract*>(a)->MatchEntries(*static_cast<const Abstract*>(b));
+        };
+    } else if constexpr (requires(const T& a, const T& b) { bool(a == b); }) {
+        callbacks.equal = [](const void* a, const void* b) {
+            return bool(*static_cast<const T*>(a) == *static_cast<const T*>(b));
+        };
+    }
+    return callbacks;
+}
+
+} // namespace detail
 
 class ApiBuilder {
 public:
@@ -46,7 +82,12 @@ public:
     StrongPtr<Root::APINode> ReadPluginXML(SerialXMLRead& reader);
     StrongPtr<Root::APINode> ReadPluginText(const String& xml);
 
-    // Sets the intrinsic type handles by name, once the descriptions are read.
+    // Binds class T to the type node of name: its static type handle and the node's serialize, copy
+    // and equal slots.
+    template <class T> void RegisterType(const String& name) { BindType(name, T::sType, detail::CallbacksOf<T>()); }
+    void BindType(const String& name, WeakPtr<Root::APINode>& type, const TypeCallbacks& callbacks);
+
+    // Sets the intrinsic type handles by name, once the descriptions are read, and binds QEN::Abstract.
     void ResolveIntrinsics();
     // Empties the dotted-name cache and every node's child-name cache.
     void ClearCache();

@@ -1,5 +1,7 @@
 #include "API/Root/APINode.h"
 #include "API/Root/SystemInfo.h"
+#include "Base/LogCapture.h"
+#include "Base/Serial.h"
 #include "Engine/ApiBuilder.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +21,19 @@ const char* const kRoot = R"(<namespace Name="Root">
     <class Name="Circle" Type="Root.Shape"/>
     <class Name="Disc" Type="Root.Circle"/>
     <class Name="Other"/>
+    <class Name="Abstract"/>
+    <class Name="Pair" Flags="struct"/>
 </namespace>)";
+
+// A plain record bound to "Root.Pair".
+struct Pair {
+    static inline QEN::WeakPtr<Root::APINode> sType;
+    int32_t A = 0;
+    int32_t B = 0;
+    int serialized = 0;
+    void Serialize(QEN::Serial*) { ++serialized; }
+    bool operator==(const Pair& other) const { return A == other.A && B == other.B; }
+};
 
 const char* const kGame = R"(<namespace Name="Game">
     <class Name="Level"><property Name="Score" Type="int"/></class>
@@ -139,7 +153,7 @@ TEST_F(ApiBuilderTest, NextNodeWalksInPreOrderAndStaysInsideStop)
     for (Node node = ApiBuilder::NextNode(QEN::gAPI->GetRoot()); node; node = ApiBuilder::NextNode(node))
         walk.push_back(PathOf(node));
     const std::vector<std::string> expected = { "Root", "Root.int", "Root.Text", "Root.Text.ValidateEmail",
-        "Root.Shape", "Root.Circle", "Root.Disc", "Root.Other", "Game", "Game.Level", "Game.Level.Score", "MyGame",
+        "Root.Shape", "Root.Circle", "Root.Disc", "Root.Other", "Root.Abstract", "Root.Pair", "Game", "Game.Level", "Game.Level.Score", "MyGame",
         "MyGame.Main", "MyGame.Main.Start" };
     EXPECT_EQ(walk, expected);
 
@@ -174,6 +188,63 @@ TEST_F(ApiBuilderTest, SortChildrenOrdersByKindAndKeepsEqualKindsInOrder)
     for (const Node& child : module->Children)
         names.push_back(child->Name);
     EXPECT_EQ(names, (std::vector<std::string> { "E1", "T1", "G1", "C1", "C2", "P1", "F1", "F2", "V1" }));
+}
+
+TEST_F(ApiBuilderTest, RegisterTypeBindsTheClassAndTheNodeSlots)
+{
+    QEN::gAPI->RegisterType<Pair>("Pair");
+    Node node = Find("Root.Pair");
+    ASSERT_EQ(Pair::sType.lock(), node);
+    ASSERT_TRUE(node->CopyFunction && node->EqualFunction && node->SerializeFunction);
+
+    Pair source;
+    source.A = 3;
+    source.B = 4;
+    std::unique_ptr<Pair> copy(static_cast<Pair*>(node->CopyFunction(&source)));
+    EXPECT_TRUE(*copy == source);
+    std::unique_ptr<Pair> fresh(static_cast<Pair*>(node->CopyFunction(nullptr)));
+    EXPECT_EQ(fresh->A, 0);
+    EXPECT_TRUE(node->EqualFunction(&source, copy.get()));
+    EXPECT_FALSE(node->EqualFunction(&source, fresh.get()));
+    node->SerializeFunction(copy.get(), nullptr);
+    EXPECT_EQ(copy->serialized, 1);
+}
+
+TEST_F(ApiBuilderTest, AbstractIsBoundWithItsCreatorOnceTheDescriptionIsRead)
+{
+    Node node = Find("Root.Abstract");
+    EXPECT_EQ(QEN::Abstract::sType.lock(), node);
+    ASSERT_TRUE(node->NewFunction);
+    QEN::StrongPtr<QEN::Abstract> object = node->NewFunction();
+    ASSERT_TRUE(object);
+    EXPECT_TRUE(node->EqualFunction(object.Ptr(), node->NewFunction().Ptr()));
+    EXPECT_EQ(node->CopyFunction, nullptr);
+}
+
+TEST_F(ApiBuilderTest, AMissingTypeIsReportedExceptEditorTypesOfAClient)
+{
+    const auto mode = Root::SystemInfo::LaunchMode;
+    const struct {
+        Root::Enum_SystemLaunchMode mode;
+        const char* name;
+        bool reported;
+    } cases[] = {
+        { Root::Enum_SystemLaunchMode::E_Client, "Editor.Gizmo", false },
+        { Root::Enum_SystemLaunchMode::E_Server, "Editor.Gizmo", true },
+        { Root::Enum_SystemLaunchMode::E_Client, "editor.Gizmo", true },
+        { Root::Enum_SystemLaunchMode::E_Client, "Root.Missing", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Root::SystemInfo::LaunchMode = c.mode;
+        Pair::sType.reset();
+        QEN::LogCapture log;
+        QEN::gAPI->RegisterType<Pair>(c.name);
+        EXPECT_EQ(log.Contains(Root::Enum_LogLevel::E_Error, "Could not register type."), c.reported) << log.Text();
+        EXPECT_EQ(log.Count(), c.reported ? 1u : 0u);
+        EXPECT_FALSE(Pair::sType.lock());
+    }
+    Root::SystemInfo::LaunchMode = mode;
 }
 
 } // namespace
