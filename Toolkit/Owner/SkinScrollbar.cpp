@@ -68,6 +68,12 @@ gui_skin_scrollbar_wheel g_wheel;
 
 } // namespace
 
+gui_skin_scrollbar::~gui_skin_scrollbar()
+{
+    if (m_front)
+        m_front->disconnect(&g_wheel, this);
+}
+
 gui_native_window* gui_skin_scrollbar::create(gui_scrollbar* front, int32_t style)
 {
     m_arrows = true;

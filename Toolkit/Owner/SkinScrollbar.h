@@ -10,6 +10,9 @@ namespace Toolkit {
 
 class gui_skin_scrollbar : public gui_scrollbar_impl, public gui_skin_widget {
 public:
+    gui_skin_scrollbar() = default;
+    ~gui_skin_scrollbar() override;
+
     gui_native_window* create(gui_scrollbar* front, int32_t style) override;
     // Horizontal (40, thickness), vertical (thickness, 40).
     gui_size measure() override;

@@ -450,9 +450,12 @@ std::pair<int32_t, int32_t> gui_skin_text_editor::hit_test(gui_point point) cons
         return { int32_t(m_lines.size()) - 1, 0 };
     int32_t start = line_start(size_t(line));
     auto length = int32_t(m_lines[size_t(line)].size());
+    // A row's first byte starts at 0: the entry before it is the right edge of the row before.
+    int32_t first = column;
     while (column < length) {
         int32_t next = x_at(start + column + 1);
-        if (next - (next - x_at(start + column)) / 2 - origin - px >= 0)
+        int32_t left = column == first ? 0 : x_at(start + column);
+        if (next - (next - left) / 2 - origin - px >= 0)
             break;
         ++column;
     }

@@ -15,6 +15,8 @@ protected:
     // A vertical bar 20 wide and 200 high unless said otherwise.
     void Make(int32_t style = gui_scrollbar_vertical, gui_size size = { 20, 200 })
     {
+        // The implementation goes before its front, as in the front's own destructor.
+        impl.reset();
         front = std::make_unique<gui_scrollbar>(0);
         front->set_current_size(size);
         impl = std::make_unique<gui_skin_scrollbar>();

@@ -1,0 +1,48 @@
+// The owner-drawn slider: a thin track with optional tick marks and a thumb, moved by mouse, keys and wheel.
+#pragma once
+
+#include "Toolkit/Owner/SkinWidget.h"
+
+#include <vector>
+
+namespace Toolkit {
+
+class gui_skin_slider : public gui_skin_widget {
+public:
+    gui_skin_slider() = default;
+    ~gui_skin_slider();
+
+    // Style bit 24: horizontal.
+    gui_native_window* create(gui_widget* front, int32_t style);
+    // Horizontal (24, 12), vertical (12, 24).
+    gui_size measure() const { return m_horizontal ? gui_size(24, 12) : gui_size(12, 24); }
+    void set_range(int32_t minimum, int32_t maximum);
+    // Clamped into the range; raises on_change on the front when it moved.
+    void set_position(int32_t position);
+    int32_t get_position() const { return m_position; }
+    void set_step(int32_t step) { m_step = step; }
+    // 0: no ticks.
+    void set_tick_interval(int32_t interval) { m_tickInterval = interval; }
+    bool needs_subclassing() const { return false; }
+
+    // Where ticks go along the bar, as x (horizontal) or y offsets, for a bar of that length.
+    std::vector<int32_t> tick_offsets(int32_t length) const;
+
+private:
+    friend class gui_skin_slider_handler;
+    friend class gui_skin_slider_wheel;
+
+    void step(int32_t delta);
+    void point_at(gui_point point);
+    void key(uint16_t key);
+    void paint(gui_paint_event& event);
+
+    bool m_horizontal = false;
+    int32_t m_minimum = 0;
+    int32_t m_maximum = 0;
+    int32_t m_position = 0;
+    int32_t m_tickInterval = 0;
+    int32_t m_step = 1;
+};
+
+} // namespace Toolkit
