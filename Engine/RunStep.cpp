@@ -2,6 +2,7 @@
 #include "Engine/RunStep.h"
 
 #include "API/Root/Log.h"
+#include "API/Root/ResourceTypes.h"
 #include "API/Root/RunFunctions.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/Diagnostics.h"
@@ -74,6 +75,9 @@ void CheckLibrary(const String& name, const char* probe)
     FatalExit();
 }
 
-void ProcessResourceFormats() { }
+void ProcessResourceFormats()
+{
+    Root::MakeFormatPrototypes();
+}
 
 } // namespace QEN

@@ -15,6 +15,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/OptionParser.h"
 #include "Engine/PackageReader.h"
+#include "Engine/ProjectLoader.h"
 #include "Engine/RunStep.h"
 #include "Platform/System.h"
 
@@ -143,7 +144,7 @@ int RunPlayer(int argc, char** argv, const std::vector<ModuleRegistration>& modu
     ProcessResourceFormats();
 
     Verbose("Serializing project info and resources.");
-    FindPlainPackageEntry("project.xml");
+    LoadProject(FindPlainPackageEntry("project.xml"));
 
     Verbose("Spawning API.");
     gAPI->SpawnNode(gAPI->mRootNode);

@@ -1,16 +1,33 @@
 // Reading the entry table of a package file.
 #include "API/Root/Package.h"
 
+#include "API/Root/RFFilenames.h"
 #include "Base/Serial.h"
 #include "Base/SerialBinaryRead.h"
+#include "Base/SerialBinaryWrite.h"
 #include "Base/StreamMemory.h"
 
 namespace Root {
 
+namespace {
+
+// By class, not by type node: the package is opened before the API tree exists.
+QEN::StrongPtr<RFFilenames> FileList(const Package& package)
+{
+    for (const Resource::FormatHandle& format : package.Formats) {
+        if (dynamic_cast<RFFilenames*>(format.Ptr()))
+            return QEN::StaticCast<RFFilenames>(format);
+    }
+    return {};
+}
+
+} // namespace
+
 Package::Package(const Package& other)
-    : QEN::Abstract(other)
+    : Resource()
     , Entries(other.Entries)
 {
+    QEN::Abstract::operator=(other);
 }
 
 Package& Package::operator=(const Package& other)
@@ -21,12 +38,34 @@ Package& Package::operator=(const Package& other)
     return *this;
 }
 
-bool Package::Func_Open(const String& path)
+bool Package::Func_Open(const String& path, bool write)
 {
-    if (!m_File.Open(path, false))
+    QEN::StrongPtr<RFFilenames> files = FileList(*this);
+    if (!files) {
+        files = RFFilenames::Func__New();
+        AddFormat(files);
+    }
+    files->Files.clear();
+    ResourceFilename& file = files->Files.emplace_back();
+    file.Path = path;
+    if (!file.Stream.Open(path, write))
         return false;
-    ReadEntries(m_File);
+    if (write) {
+        // The table position is written last; until then the header is a zero placeholder.
+        file.Stream.Func_WriteInt(0);
+        return true;
+    }
+    ReadEntries(file.Stream);
     return true;
+}
+
+StreamFile& Package::Get_File()
+{
+    QEN::StrongPtr<RFFilenames> files = FileList(*this);
+    if (files && !files->Files.empty())
+        return files->Files.front().Stream;
+    static StreamFile closed;
+    return closed;
 }
 
 void Package::ReadEntries(Stream& file)
@@ -41,6 +80,25 @@ void Package::ReadEntries(Stream& file)
     QEN::SerialBinaryRead reader(&data);
     reader.SerializeConnection("Entries", &entries);
     Entries = std::move(entries);
+}
+
+bool Package::Func_WriteEntries()
+{
+    StreamFile& file = Get_File();
+    file.Set_Seek(file.Get_Size());
+    const int64_t tableOffset = file.Get_Seek();
+    if (tableOffset > 0x7FFFFFFF)
+        return false;
+    String data;
+    QEN::SerialBinaryWrite writer(&data);
+    writer.SerializeConnection("Entries", &Entries);
+    StreamMemory table(data);
+    if (!table.Func_Compress(file))
+        return false;
+    file.Set_Seek(0);
+    file.Func_WriteInt(static_cast<int32_t>(tableOffset));
+    file.Set_Seek(file.Get_Size());
+    return true;
 }
 
 const PackageEntry* Package::Func_FindEntry(const String& path) const

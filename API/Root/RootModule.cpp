@@ -2,12 +2,14 @@
 #include "API/Root/RootModule.h"
 
 #include "API/Root/InstanceModel.h"
+#include "API/Root/ResourceTypes.h"
 
 namespace Root {
 
 void RegisterTypes()
 {
     InstallObjectModel();
+    RegisterResourceTypes();
 }
 
 void RegisterMembers() { }

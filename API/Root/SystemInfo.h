@@ -11,6 +11,7 @@
 namespace Root {
 
 class Project;
+class Resource;
 
 class SystemInfo {
 public:
@@ -22,6 +23,12 @@ public:
     static const String& Get_AppName() { return AppName; }
     // Owns every unresolved placeholder node, keyed by the URI that named no node.
     static inline MapStringPointer UnresolvedNodes;
+    // Every live resource that is not a placeholder, in order of construction.
+    static inline QEN::Array<QEN::WeakPtr<Resource>> Resources;
+    // Placeholders for resource URIs not found, kept for the whole run.
+    static inline MapStringPointer UnresolvedResources;
+    // True only while a placeholder resource is made, so that it is not listed in Resources.
+    static inline bool UnresolvedResource = false;
 
     static void Func_RegisterTick(const Callback& callback);
     // Removes every tick entry whose target is the object; a null object is reported.

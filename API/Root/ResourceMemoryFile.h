@@ -1,0 +1,32 @@
+// Root::ResourceMemoryFile: one file of a file-list format whose bytes are held in memory.
+#pragma once
+
+#include "Base/StreamMemory.h"
+#include "Base/String.h"
+#include "Base/TypeName.h"
+
+namespace QEN {
+class Serial;
+} // namespace QEN
+
+namespace Root {
+
+class APINode;
+
+struct ResourceMemoryFile {
+    static inline QEN::WeakPtr<APINode> sType;
+
+    String Name;
+    String Path;
+    String ContentType;
+    StreamMemory Stream;
+
+    void Serialize(QEN::Serial* serial);
+
+    bool operator==(const ResourceMemoryFile& other) const;
+    bool operator!=(const ResourceMemoryFile& other) const { return !(*this == other); }
+};
+
+} // namespace Root
+
+QEN_READABLE_TYPE_NAME(Root::ResourceMemoryFile, "struct Root::ResourceMemoryFile")

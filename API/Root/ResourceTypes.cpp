@@ -1,0 +1,126 @@
+// The resource classes' type nodes, creators, equality and URI look-up, and the format prototypes.
+#include "API/Root/ResourceTypes.h"
+
+#include "API/Root/APINode.h"
+#include "API/Root/Instance.h"
+#include "API/Root/Project.h"
+#include "API/Root/RFFilenames.h"
+#include "API/Root/RFMemoryFiles.h"
+#include "API/Root/RFNull.h"
+#include "API/Root/RFPackageEntry.h"
+#include "API/Root/RFTemporaryFiles.h"
+#include "API/Root/Resource.h"
+#include "API/Root/UnloadedResource.h"
+#include "Base/Log.h"
+#include "Base/Serial.h"
+
+namespace Root {
+
+namespace {
+
+template <class T> bool EqualAs(const void* a, const void* b)
+{
+    return *static_cast<const T*>(a) == *static_cast<const T*>(b);
+}
+
+template <class T> QEN::StrongPtr<APINode> Bind(const char* uri)
+{
+    QEN::StrongPtr<APINode> node = APINode::FindExisting(uri);
+    if (node)
+        T::sType = node;
+    return node;
+}
+
+QEN::StrongPtr<QEN::Abstract> FindResourceURI(
+    const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain, const QEN::StrongPtr<APINode>& type)
+{
+    return Resource::Func_FindURI(uri, domain, type);
+}
+
+// A resource class: its creator, and the URI look-up through which stored references resolve.
+template <class T> void BindResource(const char* uri, QEN::StrongPtr<QEN::Abstract> (*creator)())
+{
+    if (QEN::StrongPtr<APINode> node = Bind<T>(uri)) {
+        node->NewFunction = creator;
+        node->FindURI = &FindResourceURI;
+        node->EqualFunction = [](const void* a, const void* b) {
+            return Resource::Equal(*static_cast<const Resource*>(a), *static_cast<const Resource*>(b));
+        };
+    }
+}
+
+template <class T> void BindFormat(const char* uri)
+{
+    if (QEN::StrongPtr<APINode> node = Bind<T>(uri)) {
+        node->NewFunction = &T::NewAbstract;
+        node->EqualFunction = &EqualAs<T>;
+    }
+}
+
+template <class T> void BindRecord(const char* uri)
+{
+    if (QEN::StrongPtr<APINode> node = Bind<T>(uri)) {
+        node->EqualFunction = &EqualAs<T>;
+        node->SerializeFunction = [](void* object, QEN::Serial* serial) { static_cast<T*>(object)->Serialize(serial); };
+    }
+}
+
+void CollectFormatClasses(const QEN::StrongPtr<APINode>& node, const QEN::StrongPtr<APINode>& base,
+    QEN::Array<QEN::StrongPtr<APINode>>& classes)
+{
+    if (!node)
+        return;
+    if (node != base && node->Get_IsClass() && node->Func_IsA(base))
+        classes.push_back(node);
+    for (const QEN::StrongPtr<APINode>& child : node->Children) {
+        if (child && (child->Is(Enum_APINodeType::E_namespace) || child->Is(Enum_APINodeType::E_class)))
+            CollectFormatClasses(child, base, classes);
+    }
+}
+
+} // namespace
+
+void RegisterResourceTypes()
+{
+    BindResource<Resource>("Root.Resource", &Resource::NewAbstract);
+    Bind<ResourceFormat>("Root.ResourceFormat");
+    BindFormat<RFNull>("Root.RFNull");
+    BindFormat<RFFilenames>("Root.RFFilenames");
+    BindFormat<RFMemoryFiles>("Root.RFMemoryFiles");
+    BindFormat<RFTemporaryFiles>("Root.RFTemporaryFiles");
+    BindFormat<RFPackageEntry>("Root.RFPackageEntry");
+    BindRecord<ResourceFilename>("Root.ResourceFilename");
+    BindRecord<ResourceMemoryFile>("Root.ResourceMemoryFile");
+    Bind<Instance>("Root.Instance");
+    Bind<Project>("Root.Project");
+    if (QEN::StrongPtr<APINode> node = Bind<UnloadedResource>("Root.UnloadedResource")) {
+        node->NewFunction = &UnloadedResource::NewAbstract;
+        node->EqualFunction = &EqualAs<UnloadedResource>;
+    }
+}
+
+void MakeFormatPrototypes()
+{
+    ResourceFormat::ResourceFormats.clear();
+    QEN::StrongPtr<APINode> base = ResourceFormat::sType.lock();
+    QEN::StrongPtr<APINode> root = APINode::GetTreeRoot();
+    if (QEN::StrongPtr<APINode> rootNamespace = APINode::FindExisting("Root"))
+        root = rootNamespace->Parent.lock();
+    if (!base || !root)
+        return;
+    QEN::Array<QEN::StrongPtr<APINode>> classes;
+    CollectFormatClasses(root, base, classes);
+    for (const QEN::StrongPtr<APINode>& type : classes) {
+        // Classes of modules that bring no native format yet have no creator; they take part once they do.
+        if (!type->NewFunction)
+            continue;
+        QEN::StrongPtr<QEN::Abstract> prototype = type->NewFunction();
+        if (!dynamic_cast<ResourceFormat*>(prototype.Ptr())) {
+            QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "Resource format not registered.");
+            continue;
+        }
+        ResourceFormat::ResourceFormats.push_back(QEN::StaticCast<ResourceFormat>(prototype));
+    }
+}
+
+} // namespace Root

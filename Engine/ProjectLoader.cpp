@@ -1,0 +1,40 @@
+// Reading the project's resources and giving their package-entry formats the package.
+#include "Engine/ProjectLoader.h"
+
+#include "API/Root/Package.h"
+#include "API/Root/Project.h"
+#include "API/Root/RFPackageEntry.h"
+#include "API/Root/Resource.h"
+#include "API/Root/SystemInfo.h"
+#include "Base/Log.h"
+#include "Base/SerialXMLRead.h"
+#include "Engine/PackageReader.h"
+
+namespace QEN {
+
+StrongPtr<Root::Project> gProject;
+
+StrongPtr<Root::Project> LoadProject(const String& projectText)
+{
+    gProject = Root::Project::Func__New();
+    SerialXMLRead reader;
+    reader.Parse(projectText);
+    if (reader.HasError()) {
+        Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "project.xml - " + reader.GetError());
+    } else {
+        reader.SetDomain(gProject);
+        gProject->Serialize(&reader);
+    }
+    Root::SystemInfo::Set_AppProject(gProject);
+    if (!gPackage)
+        return gProject;
+    for (const StrongPtr<Root::Resource>& resource : gProject->Resources) {
+        if (!resource)
+            continue;
+        if (StrongPtr<Root::RFPackageEntry> entry = resource->FindFormatAs<Root::RFPackageEntry>())
+            entry->Package = gPackage;
+    }
+    return gProject;
+}
+
+} // namespace QEN
