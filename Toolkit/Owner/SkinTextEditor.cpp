@@ -416,8 +416,11 @@ bool gui_skin_text_editor::character(uint16_t c, bool control)
     return true;
 }
 
+// Before the first paint no line is known to fit, and the top line stays.
 bool gui_skin_text_editor::follow_caret_line()
 {
+    if (visible_lines <= 0)
+        return false;
     if (top_line + uint32_t(std::max(visible_lines, 0)) <= m_caretLine) {
         ++top_line;
         return true;

@@ -314,6 +314,10 @@ TEST_F(SkinTextEditorTest, WrappedLayoutStartsRowsWhereTheTextBreaks)
 TEST_F(SkinTextEditorTest, TopLineFollowsTheCaretLineOneStepAtATime)
 {
     Make("1\n2\n3\n4\n5", kMultiLine);
+    Press(gui_key_down);
+    // Nothing is known to fit before the first paint.
+    EXPECT_FALSE(editor.follow_caret_line());
+    Press(gui_key_up);
     editor.visible_lines = 2;
     for (int i = 0; i < 3; ++i)
         Press(gui_key_down);
