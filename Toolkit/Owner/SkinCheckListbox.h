@@ -1,0 +1,47 @@
+// The owner-drawn check list box: items with a check box each, checked by a press on the row.
+#pragma once
+
+#include "Toolkit/Owner/SkinItemList.h"
+
+#include <set>
+
+namespace Toolkit {
+
+class gui_font;
+
+class gui_skin_check_listbox : public gui_skin_item_list {
+public:
+    // Style bit 0: multiple selection (read only by get_checked_text).
+    gui_native_window* create(gui_widget* front, uint32_t style, gui_font* font);
+    gui_size compute_best_size() const { return get_row_size(); }
+    // index < 0 appends; checked marks stay on their indices.
+    void insert(const std::string& text, int32_t index);
+    std::string get_item_text(int32_t index) const;
+    void set_item_text(const std::string& text, int32_t index);
+    // Neither raises an event.
+    void check_all();
+    void uncheck_all();
+    // Raise on_select on the front when they change something.
+    void check(int32_t index);
+    void uncheck(int32_t index);
+    void remove(int32_t index);
+    // The smallest checked index, -1 when nothing is checked.
+    int32_t get_first_checked() const { return m_checked.empty() ? -1 : *m_checked.begin(); }
+    std::string get_checked_text() const;
+    bool is_checked(int32_t index) const { return m_checked.count(index) != 0; }
+    int32_t get_checked(std::vector<int32_t>& indices) const;
+    void set_style_flags(uint32_t flags);
+    int32_t find(const std::string& text) const;
+    void set_items(const std::vector<std::string>& texts);
+    void clear();
+    int32_t row_at(int32_t y) const override;
+    bool is_native() const { return false; }
+
+private:
+    void press_row(int32_t row) override;
+    void paint(gui_paint_event& event) override;
+
+    std::set<int32_t> m_checked;
+};
+
+} // namespace Toolkit
