@@ -3,12 +3,16 @@
 
 #include "API/Root/Time.h"
 #include "Base/Array.h"
+#include "Base/Ptr.h"
 #include "Base/String.h"
 
 #include <cstdint>
 #include <optional>
 
 namespace Root {
+
+class APINode;
+class Resource;
 
 class Filesystem {
 public:
@@ -37,6 +41,11 @@ public:
     static bool Func_FileWriteString(const String& path, const String& text);
     static String Func_FileReadString(const String& path, int64_t start = 0, int64_t size = 2147483647);
     static void Func_OpenURL(const String& url);
+
+    // A new resource of a resource class over existing files, or null; and the files of a resource written out.
+    static QEN::StrongPtr<Resource> Func_FileReadResource(
+        const QEN::Array<String>& paths, const QEN::StrongPtr<APINode>& type);
+    static bool Func_FileWriteResource(const QEN::Array<String>& paths, const QEN::StrongPtr<Resource>& resource);
 
     static int32_t Func_ConfigReadInt(
         const String& key, int32_t fallback = 0, const String& section = "Config", const String& file = "");
