@@ -5,10 +5,24 @@
 
 namespace Toolkit {
 
-gui_checkable::gui_checkable(const std::string& text, int32_t style, bool toggle)
+namespace {
+
+std::unique_ptr<gui_checkbox_impl> MakeImpl(int32_t style, bool toggle)
 {
-    if (gui_backend* backend = gui_backend::get())
-        m_impl = backend->make_checkbox_impl(style < 0, toggle);
+    gui_backend* backend = gui_backend::get();
+    return backend ? backend->make_checkbox_impl(style < 0, toggle) : nullptr;
+}
+
+} // namespace
+
+gui_checkable::gui_checkable(const std::string& text, int32_t style, bool toggle)
+    : gui_checkable(MakeImpl(style, toggle), text)
+{
+}
+
+gui_checkable::gui_checkable(std::unique_ptr<gui_checkbox_impl> impl, const std::string& text)
+    : m_impl(std::move(impl))
+{
     if (!m_impl)
         return;
     m_native = m_impl->create(this, text);

@@ -22,6 +22,8 @@ public:
 protected:
     // toggle: a push button that stays down while checked; a negative style asks for the owner-drawn one.
     gui_checkable(const std::string& text, int32_t style, bool toggle);
+    // Takes an implementation already made (null: a control without one) and creates its window.
+    gui_checkable(std::unique_ptr<gui_checkbox_impl> impl, const std::string& text);
 
     std::unique_ptr<gui_checkbox_impl> m_impl;
 };

@@ -2,6 +2,7 @@
 #include "Toolkit/Container.h"
 
 #include "Toolkit/App.h"
+#include "Toolkit/MenuBar.h"
 #include "Toolkit/NativeWindow.h"
 
 #include <algorithm>
@@ -28,6 +29,8 @@ void gui_container::attach_child(gui_widget* child)
 {
     if (m_native && child->get_native_widget())
         child->get_native_widget()->set_parent(m_native);
+    // Menu bars have no window: the enclosing window shows them.
+    gui_menubar::attach_in(child, this);
 }
 
 void gui_container::adopt_child(gui_widget* child, uint8_t alignment, int32_t weight)

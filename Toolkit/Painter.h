@@ -13,6 +13,13 @@ namespace Toolkit {
 
 class gui_font;
 class gui_image;
+class gui_widget;
+
+// One line of wrapped text with its measured size.
+struct gui_text_line {
+    std::string text;
+    gui_size size;
+};
 
 // Passed by value to every shape and text call. Text uses the line colour, and the fill colour as an
 // opaque background when filled.
@@ -67,6 +74,25 @@ public:
     void draw_text_in_rect(const gui_rect& rect, const std::string& text, gui_draw_style style, bool wrap);
     // Width 0 or less: no wrapping.
     gui_size measure_text(const std::string& text, int32_t width);
+
+    // Composite drawings built on the primitives above.
+    gui_paint_event& get_event() const { return m_event; }
+    // The widget being painted, or null.
+    gui_widget* get_widget() const;
+    gui_size get_widget_size() const;
+    // Selects the font only when it is not the one selected now.
+    void use_font(gui_font* font);
+    // Four one-pixel edges of the rectangle, each in its colour, corners inclusive.
+    void draw_edges(const gui_rect& rect, gui_color left, gui_color top, gui_color right, gui_color bottom);
+    void draw_ellipse_in(const gui_rect& rect, gui_draw_style style);
+    // Insets read as left = x, top = y, right = width, bottom = height; corners stay unscaled.
+    void draw_nine_slice(const gui_rect& destination, const gui_image& image, const gui_rect& insets);
+    // Breaks the text into lines no wider than the width, at spaces where it can; answers the total height.
+    int32_t wrap_text(const std::string& text, int32_t maximumWidth, std::vector<gui_text_line>& lines);
+    // Alignment 9 leaves the layout to draw_text; else the text is wrapped here (when asked) and each
+    // line placed by the flags 0x02, 0x04, 0x10 and 0x20.
+    void draw_text_in(
+        const gui_rect& rect, const std::string& text, gui_draw_style style, int32_t alignment, bool wrap);
 
     // Text size in a font (null: the default font) outside painting; an empty text measures as one space.
     static gui_size measure(gui_font* font, const std::string& text, int32_t width);
