@@ -61,5 +61,8 @@ const QEN::StringArray EnumNames_BrandingAlignment { "Center", "BottomRight" };
 const QEN::StringArray EnumNames_BuildOptimization { "Faster", "Smaller" };
 const QEN::StringArray EnumNames_SystemState { "Editing", "Running", "Paused", "Hybrid" };
 const QEN::StringArray EnumNames_SystemLaunchMode { "Client", "Server", "Master", "Slave", "Process" };
+const QEN::StringArray StructureEnums::EnumNames_CompareOperation { "Equal", "NotEqual", "LessThan", "GreaterThan",
+    "LessEqual", "GreaterEqual", "StartsWith", "EndsWith", "Contains" };
+const QEN::StringArray ResourceStylesheetRuleSelectorEnums::EnumNames_SelectorMode { "Type", "Name", "Tag" };
 
 } // namespace Root

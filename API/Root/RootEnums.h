@@ -419,4 +419,34 @@ extern const QEN::StringArray EnumNames_BuildOptimization;
 extern const QEN::StringArray EnumNames_SystemState;
 extern const QEN::StringArray EnumNames_SystemLaunchMode;
 
+// Enumerations declared inside classes that are not built yet. The class takes them into its own scope by deriving
+// from its holder (class Structure : public StructureEnums), so that Root::Structure::Enum_CompareOperation names the
+// same type.
+
+struct StructureEnums {
+    enum class Enum_CompareOperation : enum_int {
+        E_Equal = 0,
+        E_NotEqual = 1,
+        E_LessThan = 2,
+        E_GreaterThan = 3,
+        E_LessEqual = 4,
+        E_GreaterEqual = 5,
+        E_StartsWith = 6,
+        E_EndsWith = 7,
+        E_Contains = 8,
+    };
+
+    static const QEN::StringArray EnumNames_CompareOperation;
+};
+
+struct ResourceStylesheetRuleSelectorEnums {
+    enum class Enum_SelectorMode : enum_int {
+        E_Type = 0,
+        E_Name = 1,
+        E_Tag = 2,
+    };
+
+    static const QEN::StringArray EnumNames_SelectorMode;
+};
+
 } // namespace Root
