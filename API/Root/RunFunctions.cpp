@@ -1,6 +1,7 @@
 // Start, end and waiting of the application, as the Root module's functions.
 #include "API/Root/RunFunctions.h"
 
+#include "API/Root/APINode.h"
 #include "API/Root/Math.h"
 #include "API/Root/Plugin.h"
 #include "API/Root/SystemInfo.h"
@@ -8,6 +9,8 @@
 #include "Base/Assert.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
+#include "Base/StreamMemory.h"
+#include "Engine/ApiBuilder.h"
 #include "Platform/System.h"
 
 namespace Root {
@@ -16,14 +19,39 @@ namespace {
 
 bool g_quitting = false;
 
+void CallWithoutArguments(APINode& node)
+{
+    StreamMemory parameters;
+    node.Func_Call(parameters, nullptr);
+}
+
 } // namespace
+
+QEN::Array<Cursor> Cursors;
+
+void CallFunctionByPath(const String& path)
+{
+    // The look-up leaves an unresolved node for a plug-in without the function; that one is not called.
+    QEN::StrongPtr<APINode> node = APINode::Func_FindURI(path);
+    if (node && !node->Is(Enum_APINodeType::E_unresolved))
+        CallWithoutArguments(*node);
+}
 
 void Func_PluginInit()
 {
+    Cursors.resize(1);
     Math::ResetRandomEngine(Platform::SystemRandom32());
-    if (SystemInfo::LaunchMode == Enum_SystemLaunchMode::E_Client
-        || SystemInfo::LaunchMode == Enum_SystemLaunchMode::E_Process)
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Verbose, "Running boot self-tests.");
+    if (SystemInfo::LaunchMode != Enum_SystemLaunchMode::E_Client
+        && SystemInfo::LaunchMode != Enum_SystemLaunchMode::E_Process)
+        return;
+    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Verbose, "Running boot self-tests.");
+    if (!QEN::gAPI)
+        return;
+    for (QEN::StrongPtr<APINode> node = QEN::gAPI->GetRoot(); node; node = QEN::ApiBuilder::NextNode(node)) {
+        if (node->Is(Enum_APINodeType::E_function)
+            && node->Visibility == int32_t(Enum_APINodeVisibility::E_test_boot))
+            CallWithoutArguments(*node);
+    }
 }
 
 void Func_Quit()

@@ -1,6 +1,7 @@
 // The Root module's run functions: Root.PluginInit, Root.Quit and Root.Delay.
 #pragma once
 
+#include "API/Root/Cursor.h"
 #include "Base/Array.h"
 
 #include <cstdint>
@@ -9,7 +10,11 @@ namespace Root {
 
 class Time;
 
-// Seeds the random engine from the system's random source and runs the boot self-tests.
+// The system cursors behind "Root.Cursors"; the frame tick works on the first.
+extern QEN::Array<Cursor> Cursors;
+
+// Resets Root.Cursors to one cursor, seeds the random engine from the system's random source and runs
+// the boot self-tests.
 void Func_PluginInit();
 // Acts once: logs the quit, calls every plug-in's ".PluginTerminate" and empties Root.Plugins.
 void Func_Quit();
@@ -23,8 +28,9 @@ bool Get_QuitRequested();
 // when the slot is below zero and loses one frame otherwise. True when the script must pause.
 bool DelayCountdown(QEN::Array<float>& delays, int32_t line, double durationSeconds, float tickInterval);
 
-// Hook that calls one plug-in function node by its dotted path, when it exists; set by the API builder.
+// Calls the function node of a dotted path with no arguments, when it exists; tests replace it.
 using PluginFunctionCaller = void (*)(const String& path);
-inline PluginFunctionCaller gCallPluginFunction = nullptr;
+void CallFunctionByPath(const String& path);
+inline PluginFunctionCaller gCallPluginFunction = &CallFunctionByPath;
 
 } // namespace Root

@@ -4,7 +4,9 @@
 #include "API/Root/Plugin.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/Time.h"
+#include "API/Root/APINode.h"
 #include "Base/LogCapture.h"
+#include "Engine/ApiBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -110,4 +112,53 @@ TEST(RunFunctions, PluginInitRunsBootSelfTestsOnlyForClientAndProcess)
         EXPECT_EQ(log.Contains(Enum_LogLevel::E_Verbose, "Running boot self-tests."), item.bootLine) << log.Text();
     }
     Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
+}
+
+namespace {
+
+std::vector<String>* s_ran = nullptr;
+
+void Record(Root::Stream&, void*, void*)
+{
+    s_ran->push_back("ran");
+}
+
+} // namespace
+
+TEST(RunFunctions, PluginInitKeepsOneCursorAndCallsEveryBootTestFunction)
+{
+    QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+    QEN::gAPI->ReadPluginText(R"(<namespace Name="Tests">
+        <class Name="Checks">
+            <function Name="Boot1" Visibility="test_boot"/>
+            <function Name="Normal"/>
+            <property Name="BootProperty" Visibility="test_boot" Type="int"/>
+            <function Name="Boot2" Visibility="test_boot"/>
+        </class>
+    </namespace>)");
+    std::vector<String> ran;
+    s_ran = &ran;
+    for (const char* path : { "Tests.Checks.Boot1", "Tests.Checks.Normal", "Tests.Checks.BootProperty",
+             "Tests.Checks.Boot2" })
+        QEN::gAPI->Find(path)->ScripterCaller = &Record;
+
+    Root::Cursors.resize(3);
+    Root::Func_PluginInit();
+    EXPECT_EQ(Root::Cursors.size(), 1u);
+    EXPECT_EQ(ran.size(), 2u);
+
+    Root::Cursors.clear();
+    Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Server;
+    Root::Func_PluginInit();
+    Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
+    EXPECT_EQ(Root::Cursors.size(), 1u);
+    EXPECT_EQ(ran.size(), 2u);
+
+    // The plug-in caller runs a function that exists and leaves a missing one unresolved.
+    ran.clear();
+    Root::CallFunctionByPath("Tests.Checks.Boot2");
+    Root::CallFunctionByPath("Tests.Missing.PluginTerminate");
+    EXPECT_EQ(ran.size(), 1u);
+    s_ran = nullptr;
+    QEN::gAPI.reset();
 }
