@@ -1,10 +1,9 @@
 // The readiness operations of the stylesheet resource: a reference that may still name an unresolved placeholder is
 // looked up again, the wanted format is made, and an application runs at once when the stylesheet is ready or later
-// from a wait callback. The stylesheet class takes them as its own static members by deriving from
-// StylesheetReadiness<Stylesheet>; the class provides the resource look-ups and the engine's wait-callback queue:
-//   static StrongPtr<Abstract> Func_FindURI(uri, type, domain), sType, UnresolvedDomain, GetURI(), Formats,
-//   Func_ConvertFormat(formatType, create), Func_FindFormat(formatType), Get_Finished(),
-//   static void AddWaitCallback(file, line, std::function<bool()> condition, std::function<void()> action).
+// from a wait callback. The stylesheet class (a Root::Resource) takes them as its own static members by deriving
+// from StylesheetReadiness<Stylesheet>, and gives them the engine's wait-callback queue as
+//   static void AddWaitCallback(const char* file, int32_t line, std::function<bool()> condition,
+//                               std::function<void()> action);
 #pragma once
 
 #include "Base/Abstract.h"
@@ -12,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace Root {
 
@@ -26,13 +26,14 @@ public:
     // Rebinds a reference to a placeholder to the real stylesheet once one exists under its URI.
     static void ResolveReference(Reference& reference) { Resolve(reference); }
 
-    // The format of the type, converted when needed; null while the reference names a placeholder.
+    // The format of the type, converted when needed (create is passed on to the conversion); null while the
+    // reference names a placeholder.
     static auto ResolveAndConvert(const FormatType& formatType, Reference& reference, bool create)
     {
-        using Format = decltype(std::declval<S&>().Func_ConvertFormat(formatType, create));
+        using Format = decltype(std::declval<S&>().Func_ConvertFormat(formatType.lock(), create));
         if (!Resolve(reference))
             return Format();
-        return QEN::CheckPointer(reference)->Func_ConvertFormat(formatType, create);
+        return QEN::CheckPointer(reference)->Func_ConvertFormat(formatType.lock(), create);
     }
 
     // Runs the action now when the stylesheet is finished, or schedules it for when it is; false when there is
@@ -47,27 +48,27 @@ public:
         if (stylesheet->Formats.empty())
             return false;
         if (!stylesheet->Get_Finished()) {
-            // Copies only: the wait must not keep the stylesheet alive.
-            auto shared = std::make_shared<Reference>(reference);
+            // The condition rebinds the reference that the action then reads, so both share one copy. Copies only:
+            // the wait must not keep the stylesheet alive.
+            auto waiting = std::make_shared<Reference>(reference);
             S::AddWaitCallback(
                 file, line,
-                [shared, formatType, create]() {
+                [waiting, formatType, create]() {
                     // A stylesheet destroyed while waiting ends the wait; the action then finds nothing to apply.
-                    if (!*shared)
+                    if (!*waiting)
                         return true;
-                    Resolve(*shared);
-                    ResolveAndConvert(formatType, *shared, create);
-                    QEN::StrongPtr<S> current = shared->lock();
-                    return !current || current->Get_Finished();
+                    Resolve(*waiting);
+                    ResolveAndConvert(formatType, *waiting, create);
+                    return QEN::CheckPointer(*waiting)->Get_Finished();
                 },
-                [shared, formatType, action]() {
-                    QEN::StrongPtr<S> current = shared->lock();
-                    if (current && current->Func_FindFormat(formatType))
+                [waiting, formatType, action]() {
+                    QEN::StrongPtr<S> current = waiting->lock();
+                    if (current && current->Func_FindFormat(formatType.lock()))
                         action();
                 });
             return true;
         }
-        if (!stylesheet->Func_FindFormat(formatType))
+        if (!stylesheet->Func_FindFormat(formatType.lock()))
             return false;
         action();
         return true;
@@ -78,12 +79,12 @@ private:
     static bool Resolve(Reference& reference)
     {
         S* stylesheet = QEN::CheckPointer(reference);
-        if (!stylesheet->UnresolvedDomain)
+        QEN::StrongPtr<QEN::Abstract> domain = stylesheet->UnresolvedDomain.lock();
+        if (!domain)
             return true;
-        QEN::StrongPtr<QEN::Abstract> found
-            = S::Func_FindURI(stylesheet->GetURI(), S::sType.lock(), stylesheet->UnresolvedDomain);
+        QEN::StrongPtr<QEN::Abstract> found = S::Func_FindURI(stylesheet->GetURI(), domain, S::sType.lock());
         auto* typed = dynamic_cast<S*>(found.Ptr());
-        if (!typed || typed->UnresolvedDomain)
+        if (!typed || typed->UnresolvedDomain.lock())
             return false;
         reference = QEN::StaticCast<S>(found);
         return true;

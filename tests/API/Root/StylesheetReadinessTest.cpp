@@ -1,28 +1,38 @@
-// Stylesheet readiness over a stand-in stylesheet resource: placeholders resolved by URI, formats converted, and
-// applications run at once or from the queued wait callback once the stylesheet has finished loading.
+// Stylesheet readiness over a resource class that takes the operations as its own: placeholders looked up again in
+// the project by URI, formats converted, and applications run at once or from the queued wait callback once the
+// stylesheet has finished loading.
 #include "API/Root/StylesheetReadiness.h"
-#include "Base/Array.h"
+#include "API/Root/APINode.h"
+#include "API/Root/Project.h"
+#include "API/Root/Resource.h"
+#include "API/Root/SystemInfo.h"
+#include "Base/LogCapture.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <vector>
 
 namespace {
 
 using QEN::StrongPtr;
 using QEN::WeakPtr;
+using Root::Enum_ResourceFormatStatus;
 
-class Sheet;
+class SheetFormat : public Root::ResourceFormat {
+    QEN_OBJECT(SheetFormat)
+public:
+    bool Func_CanImport(const TypeHandle&) override { return false; }
+    bool Func_CanExport(const TypeHandle&) override { return false; }
+    int32_t Func_Import(const FormatHandle&) override { return 0; }
+    int32_t Func_Export(const FormatHandle&) override { return 0; }
 
-struct Format : QEN::Abstract {
-    QEN_OBJECT(Format)
+protected:
+    SheetFormat() = default;
+    SheetFormat(const SheetFormat&) = default;
 };
 
-// The project's resources by URI, and the wait callbacks the engine would hold.
-struct World {
-    std::map<String, StrongPtr<Sheet>> resources;
-    std::map<String, StrongPtr<Sheet>> placeholders;
+// The wait callbacks the engine would hold, run one frame at a time.
+struct WaitQueue {
     struct Wait {
         String file;
         int32_t line;
@@ -30,15 +40,14 @@ struct World {
         std::function<void()> action;
     };
     std::vector<Wait> waits;
-    int32_t lookups = 0;
 
-    // One frame of the wait queue: every wait whose condition holds runs its action once and leaves.
+    // Every wait whose condition holds runs its action once and leaves.
     void Tick()
     {
         for (size_t i = 0; i < waits.size();) {
             if (waits[i].condition()) {
                 std::function<void()> action = waits[i].action;
-                waits.erase(waits.begin() + i);
+                waits.erase(waits.begin() + static_cast<std::ptrdiff_t>(i));
                 action();
             } else {
                 ++i;
@@ -46,164 +55,165 @@ struct World {
         }
     }
 };
-World* g_world = nullptr;
+WaitQueue* g_queue = nullptr;
 
-class Sheet : public QEN::Abstract, public Root::StylesheetReadiness<Sheet> {
+class Sheet : public Root::Resource, public Root::StylesheetReadiness<Sheet> {
     QEN_OBJECT(Sheet)
 public:
-    String uri;
-    StrongPtr<QEN::Abstract> UnresolvedDomain;
-    QEN::Array<StrongPtr<Format>> Formats;
-    bool finished = true;
-    bool convertible = true;
-
-    String GetURI() const override { return uri; }
-    bool Get_Finished() const { return finished; }
-    StrongPtr<Format> Func_FindFormat(const WeakPtr<Root::APINode>&) const
-    {
-        return Formats.empty() ? nullptr : Formats[0];
-    }
-    StrongPtr<Format> Func_ConvertFormat(const WeakPtr<Root::APINode>& type, bool create)
-    {
-        if (Formats.empty() && create && convertible)
-            Formats.push_back(QEN::NewPtr<Format>());
-        return Func_FindFormat(type);
-    }
-    static StrongPtr<QEN::Abstract> Func_FindURI(
-        const String& uri, const StrongPtr<Root::APINode>&, const StrongPtr<QEN::Abstract>&)
-    {
-        ++g_world->lookups;
-        auto found = g_world->resources.find(uri);
-        if (found != g_world->resources.end())
-            return found->second;
-        return g_world->placeholders.at(uri);
-    }
     static void AddWaitCallback(
         const char* file, int32_t line, std::function<bool()> condition, std::function<void()> action)
     {
-        g_world->waits.push_back({ file, line, std::move(condition), std::move(action) });
+        g_queue->waits.push_back({ file, line, std::move(condition), std::move(action) });
     }
 
-    static StrongPtr<Sheet> Make(const String& uri, bool placeholder)
-    {
-        StrongPtr<Sheet> sheet = QEN::NewPtr<Sheet>();
-        sheet->uri = uri;
-        if (placeholder)
-            sheet->UnresolvedDomain = QEN::NewPtr<QEN::Abstract>();
-        return sheet;
-    }
+protected:
+    Sheet() = default;
+    Sheet(const Sheet&) = default;
 };
 
 class StylesheetReadiness : public ::testing::Test {
 protected:
-    void SetUp() override { g_world = &world; }
-    void TearDown() override { g_world = nullptr; }
+    void SetUp() override
+    {
+        g_queue = &queue;
+        formatNode = QEN::NewPtr<Root::APINode>();
+        SheetFormat::sType = formatNode;
+        formatType = formatNode;
+        project = Root::Project::Func__New();
+    }
+    void TearDown() override
+    {
+        Root::SystemInfo::UnresolvedResources.Clear();
+        SheetFormat::sType.reset();
+        g_queue = nullptr;
+    }
 
-    World world;
+    static StrongPtr<Sheet> MakeSheet(const String& name, Enum_ResourceFormatStatus status)
+    {
+        StrongPtr<Sheet> sheet = QEN::NewPtr<Sheet>();
+        sheet->Name = name;
+        StrongPtr<SheetFormat> format = QEN::NewPtr<SheetFormat>();
+        format->Status = status;
+        sheet->AddFormat(format);
+        return sheet;
+    }
+
+    // A placeholder for a stylesheet the project does not hold yet, kept where the look-up keeps placeholders.
+    StrongPtr<Sheet> MakePlaceholder(const String& name)
+    {
+        StrongPtr<Sheet> placeholder = MakeSheet(name, Enum_ResourceFormatStatus::E_Pending);
+        placeholder->UnresolvedDomain = project;
+        Root::SystemInfo::UnresolvedResources.Set(name, placeholder);
+        return placeholder;
+    }
+
+    WaitQueue queue;
+    StrongPtr<Root::APINode> formatNode;
     WeakPtr<Root::APINode> formatType;
+    StrongPtr<Root::Project> project;
     int32_t applied = 0;
     std::function<void()> apply = [this] { ++applied; };
 };
 
 TEST_F(StylesheetReadiness, ALoadedStylesheetIsAppliedBeforeWhenReadyReturns)
 {
-    StrongPtr<Sheet> sheet = Sheet::Make("Project.Style", false);
+    StrongPtr<Sheet> sheet = MakeSheet("Style", Enum_ResourceFormatStatus::E_Success);
     WeakPtr<Sheet> reference = sheet;
     EXPECT_TRUE(Sheet::WhenReady(__FILE__, __LINE__, formatType, reference, true, apply));
     EXPECT_EQ(applied, 1);
-    EXPECT_TRUE(world.waits.empty());
-    EXPECT_EQ(world.lookups, 0);
+    EXPECT_TRUE(queue.waits.empty());
 }
 
 TEST_F(StylesheetReadiness, APlaceholderIsReboundAndAppliedWhenTheRealStylesheetHasLoaded)
 {
-    StrongPtr<Sheet> placeholder = Sheet::Make("Project.Style", true);
-    placeholder->Formats.push_back(QEN::NewPtr<Format>());
-    placeholder->finished = false;
-    world.placeholders["Project.Style"] = placeholder;
+    StrongPtr<Sheet> placeholder = MakePlaceholder("Style");
     WeakPtr<Sheet> reference = placeholder;
     ASSERT_TRUE(Sheet::WhenReady("Style.lua", 12, formatType, reference, true, apply));
     EXPECT_EQ(reference.lock(), placeholder);
-    ASSERT_EQ(world.waits.size(), 1u);
-    EXPECT_EQ(world.waits[0].file, "Style.lua");
-    EXPECT_EQ(world.waits[0].line, 12);
+    ASSERT_EQ(queue.waits.size(), 1u);
+    EXPECT_EQ(queue.waits[0].file, "Style.lua");
+    EXPECT_EQ(queue.waits[0].line, 12);
 
-    world.Tick();
+    queue.Tick();
     EXPECT_EQ(applied, 0);
-    StrongPtr<Sheet> real = Sheet::Make("Project.Style", false);
-    real->finished = false;
-    world.resources["Project.Style"] = real;
-    world.Tick();
+    StrongPtr<Sheet> real = MakeSheet("Style", Enum_ResourceFormatStatus::E_Pending);
+    project->Resources.push_back(real);
+    queue.Tick();
     EXPECT_EQ(applied, 0);
-    EXPECT_EQ(real->Formats.size(), 1u);
-    real->finished = true;
-    world.Tick();
+    ASSERT_EQ(queue.waits.size(), 1u);
+    real->Formats[0]->Status = Enum_ResourceFormatStatus::E_Success;
+    queue.Tick();
     EXPECT_EQ(applied, 1);
-    EXPECT_TRUE(world.waits.empty());
+    EXPECT_TRUE(queue.waits.empty());
 }
 
-TEST_F(StylesheetReadiness, NothingIsScheduledWithoutAStylesheetOrItsFormats)
+TEST_F(StylesheetReadiness, NothingIsAppliedWithoutAStylesheetOrItsFormat)
 {
     WeakPtr<Sheet> empty;
     EXPECT_FALSE(Sheet::WhenReady(__FILE__, __LINE__, formatType, empty, true, apply));
-    StrongPtr<Sheet> gone = Sheet::Make("Project.Gone", false);
+    StrongPtr<Sheet> gone = MakeSheet("Gone", Enum_ResourceFormatStatus::E_Success);
     WeakPtr<Sheet> expired = gone;
     gone.reset();
     EXPECT_FALSE(Sheet::WhenReady(__FILE__, __LINE__, formatType, expired, true, apply));
-    StrongPtr<Sheet> noFormats = Sheet::Make("Project.Plain", false);
-    noFormats->convertible = false;
+    // The conversion that finds no format reports it; nothing is applied either way.
+    QEN::LogCapture log;
+    StrongPtr<Sheet> noFormats = MakeSheet("Plain", Enum_ResourceFormatStatus::E_Success);
+    noFormats->Formats.clear();
     WeakPtr<Sheet> reference = noFormats;
-    EXPECT_FALSE(Sheet::WhenReady(__FILE__, __LINE__, formatType, reference, true, apply));
-    // Without create nothing is converted, so there is no format to apply either.
-    noFormats->convertible = true;
     EXPECT_FALSE(Sheet::WhenReady(__FILE__, __LINE__, formatType, reference, false, apply));
+    // Finished, but its only format is of another type.
+    StrongPtr<Sheet> otherFormat = MakeSheet("Other", Enum_ResourceFormatStatus::E_Success);
+    StrongPtr<Root::APINode> otherNode = QEN::NewPtr<Root::APINode>();
+    WeakPtr<Root::APINode> otherType = otherNode;
+    reference = otherFormat;
+    EXPECT_FALSE(Sheet::WhenReady(__FILE__, __LINE__, otherType, reference, false, apply));
+    EXPECT_EQ(log.Count(), 2u) << log.Text();
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Invalid format provided.")) << log.Text();
     EXPECT_EQ(applied, 0);
-    EXPECT_TRUE(world.waits.empty());
+    EXPECT_TRUE(queue.waits.empty());
 }
 
 TEST_F(StylesheetReadiness, ResolveAndConvertGivesNullWhileStillUnresolved)
 {
-    StrongPtr<Sheet> placeholder = Sheet::Make("Project.Style", true);
-    world.placeholders["Project.Style"] = placeholder;
+    StrongPtr<Sheet> placeholder = MakePlaceholder("Style");
+    placeholder->Formats[0]->Status = Enum_ResourceFormatStatus::E_Success;
     WeakPtr<Sheet> reference = placeholder;
     EXPECT_EQ(Sheet::ResolveAndConvert(formatType, reference, true), nullptr);
     EXPECT_EQ(reference.lock(), placeholder);
     Sheet::ResolveReference(reference);
     EXPECT_EQ(reference.lock(), placeholder);
 
-    StrongPtr<Sheet> real = Sheet::Make("Project.Style", false);
-    world.resources["Project.Style"] = real;
-    StrongPtr<Format> format = Sheet::ResolveAndConvert(formatType, reference, true);
+    StrongPtr<Sheet> real = MakeSheet("Style", Enum_ResourceFormatStatus::E_Success);
+    project->Resources.push_back(real);
+    StrongPtr<Root::ResourceFormat> format = Sheet::ResolveAndConvert(formatType, reference, true);
     EXPECT_EQ(reference.lock(), real);
-    ASSERT_NE(format, nullptr);
     EXPECT_EQ(format, real->Formats[0]);
 }
 
-TEST_F(StylesheetReadiness, ResolveReferenceRebindsOnlyToAResolvedStylesheet)
+TEST_F(StylesheetReadiness, ResolveReferenceRebindsToTheProjectsStylesheet)
 {
-    StrongPtr<Sheet> placeholder = Sheet::Make("Project.Style", true);
-    world.placeholders["Project.Style"] = placeholder;
-    StrongPtr<Sheet> real = Sheet::Make("Project.Style", false);
-    world.resources["Project.Style"] = real;
+    StrongPtr<Sheet> placeholder = MakePlaceholder("Style");
+    StrongPtr<Sheet> real = MakeSheet("Style", Enum_ResourceFormatStatus::E_Success);
+    project->Resources.push_back(real);
     WeakPtr<Sheet> reference = placeholder;
     Sheet::ResolveReference(reference);
     EXPECT_EQ(reference.lock(), real);
-    const int32_t lookups = world.lookups;
+    // A resolved reference stays, whatever the project holds.
+    project->Resources.clear();
     Sheet::ResolveReference(reference);
-    EXPECT_EQ(world.lookups, lookups);
+    EXPECT_EQ(reference.lock(), real);
 }
 
 TEST_F(StylesheetReadiness, AStylesheetDestroyedWhileWaitingEndsTheWaitWithoutApplying)
 {
-    StrongPtr<Sheet> sheet = Sheet::Make("Project.Style", false);
-    sheet->finished = false;
+    StrongPtr<Sheet> sheet = MakeSheet("Style", Enum_ResourceFormatStatus::E_Pending);
     WeakPtr<Sheet> reference = sheet;
     ASSERT_TRUE(Sheet::WhenReady(__FILE__, __LINE__, formatType, reference, true, apply));
-    ASSERT_EQ(world.waits.size(), 1u);
+    ASSERT_EQ(queue.waits.size(), 1u);
     EXPECT_EQ(sheet.UseCount(), 1);
     sheet.reset();
-    world.Tick();
-    EXPECT_TRUE(world.waits.empty());
+    queue.Tick();
+    EXPECT_TRUE(queue.waits.empty());
     EXPECT_EQ(applied, 0);
 }
 
