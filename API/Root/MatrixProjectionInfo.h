@@ -3,6 +3,7 @@
 
 #include "API/Root/Matrix4x4.h"
 #include "API/Root/Rect.h"
+#include "Base/Ptr.h"
 
 namespace QEN {
 class Serial;
@@ -10,8 +11,14 @@ class Serial;
 
 namespace Root {
 
+class APINode;
+
 class MatrixProjectionInfo {
 public:
+    static inline QEN::WeakPtr<APINode> sType;
+    // A plain record has no per-instance type: baseType changes nothing.
+    static const QEN::WeakPtr<APINode>& GetType(bool = false) { return sType; }
+
     Matrix4x4 Matrix;
     // Screen rectangle, y growing downward.
     Rect Viewport;

@@ -3,6 +3,7 @@
 
 #include "API/Root/APINode.h"
 #include "API/Root/Instance.h"
+#include "API/Root/MatrixProjectionInfo.h"
 #include "API/Root/Project.h"
 #include "API/Root/RFFilenames.h"
 #include "API/Root/RFMemoryFiles.h"
@@ -91,6 +92,7 @@ void RegisterResourceTypes()
     BindFormat<RFPackageEntry>("Root.RFPackageEntry");
     BindRecord<ResourceFilename>("Root.ResourceFilename");
     BindRecord<ResourceMemoryFile>("Root.ResourceMemoryFile");
+    BindRecord<MatrixProjectionInfo>("Root.MatrixProjectionInfo");
     Bind<Instance>("Root.Instance");
     Bind<Project>("Root.Project");
     if (QEN::StrongPtr<APINode> node = Bind<UnloadedResource>("Root.UnloadedResource")) {

@@ -102,7 +102,7 @@ protected:
         for (const char* name : { "RFNull", "RFFilenames", "RFMemoryFiles", "RFTemporaryFiles", "RFPackageEntry" })
             Add(rootSpace, name, Enum_APINodeType::E_class, 0, formatClass);
         Add(rootSpace, "RFInternal", Enum_APINodeType::E_class, 0, formatClass);
-        for (const char* name : { "ResourceFilename", "ResourceMemoryFile" })
+        for (const char* name : { "ResourceFilename", "ResourceMemoryFile", "MatrixProjectionInfo" })
             Add(rootSpace, name, Enum_APINodeType::E_class, uint32_t(Root::Enum_APINodeFlags::E_struct));
         for (const char* name : { "Instance", "Project", "UnloadedResource", "ObjectResource", "APINode" })
             Add(rootSpace, name, Enum_APINodeType::E_class);
