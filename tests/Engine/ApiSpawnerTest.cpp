@@ -1,5 +1,6 @@
 #include "API/Root/APINode.h"
 #include "Engine/ApiBuilder.h"
+#include "Base/LogCapture.h"
 #include "Engine/GeneratedFlagIndex.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,34 @@ TEST_F(ApiSpawnerSmallTest, SpawningAgainAddsNothing)
     const size_t before = QEN::gAPI->Find("Root.Widget")->Children.size();
     QEN::gAPI->SpawnNode(QEN::gAPI->mRootNode);
     EXPECT_EQ(QEN::gAPI->Find("Root.Widget")->Children.size(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ApiSpawnerSmallTest, SpawningFromAnAlreadySpawnedMemberIsReported)
+{
+    const struct {
+        const char* source;
+        uint32_t kind;
+        const char* text;
+        bool reported;
+    } cases[] = {
+        { "Root.Widget._Set_Visible", 0x80, "Set", true },
+        { "Root.Widget.Visible", 0x80, "Set", false },
+        { "Root.Circle._New", 0x1, "_New", true },
+        { "Root.Circle._Clone", 0x2, "_Clone", true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        Node owner = QEN::gAPI->Find("Root.Widget");
+        Node source = QEN::gAPI->Find(c.source);
+        ASSERT_TRUE(source);
+        QEN::LogCapture log;
+        QEN::gAPI->SpawnMember(owner, source, c.kind, c.text);
+        EXPECT_EQ(log.Contains(Root::Enum_LogLevel::E_Error, "Node already spawned."), c.reported) << log.Text();
+    }
 }
 
 } // namespace
