@@ -120,7 +120,8 @@ gui_native_window* gui_skin_item_list::create_parts(gui_widget* front, void* sel
     create_surface(front, g_handler, self);
     m_tooltipCheck = true;
     m_hoverItem = -1;
-    m_scrollbar = std::make_unique<gui_scrollbar>(int32_t(gui_style_owner_drawn | gui_scrollbar_vertical));
+    m_scrollbar
+        = std::make_unique<gui_scrollbar>(int32_t(uint32_t(gui_style_owner_drawn) | uint32_t(gui_scrollbar_vertical)));
     m_scrollbar->set_border(0);
     m_scrollbar->show(false);
     m_scrollbar->connect(&g_handler, self);

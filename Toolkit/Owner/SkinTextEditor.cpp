@@ -364,10 +364,8 @@ void gui_skin_text_editor::key_down(uint16_t key, bool shift, bool control, int3
         delete_backward();
         break;
     case gui_key_a:
-        if (control) {
-            m_selectionStart = 1;
-            m_selectionEnd = line_length();
-        }
+        if (control)
+            select_all();
         break;
     case gui_key_c:
         if (control && has_selection() && !m_password && clipboard_set)

@@ -25,6 +25,13 @@ public:
     // Stored as given: caret and start the smaller, end the larger.
     void set_selection(int32_t a, int32_t b);
     bool has_selection() const { return m_selectionEnd > 0 && m_selectionStart <= m_selectionEnd; }
+    // The whole caret line; the caret stays.
+    void select_all()
+    {
+        m_selectionStart = 1;
+        m_selectionEnd = line_length();
+    }
+    void clear_selection() { m_selectionEnd = -1; }
     void delete_selection();
     // Replaces the selection, or inserts at the caret; carriage returns and zero bytes are dropped.
     void insert(const std::string& text);
@@ -41,6 +48,9 @@ public:
     void drag(gui_point point);
     void double_click(gui_point point);
     void focus_lost() { m_selectionEnd = -1; }
+    // A mouse selection runs from its press until drag_end.
+    bool is_dragging() const { return m_anchor >= 0; }
+    void drag_end() { m_anchor = -1; }
     // The line and column under the point.
     std::pair<int32_t, int32_t> hit_test(gui_point point) const;
 
@@ -100,7 +110,7 @@ private:
     std::vector<std::pair<int32_t, int32_t>> m_rows;
     int32_t m_selectionStart = 0;
     int32_t m_selectionEnd = -1;
-    int32_t m_anchor = 0;
+    int32_t m_anchor = -1;
     uint32_t m_caretLine = 0;
     int32_t m_length = 0;
     bool m_password = false;

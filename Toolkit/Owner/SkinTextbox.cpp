@@ -178,7 +178,8 @@ gui_native_window* gui_skin_textbox::create(gui_widget* front, const std::string
     m_blinkTime = Now();
     m_editor.set_text(text);
 
-    m_scrollbar = std::make_unique<gui_scrollbar>(int32_t(gui_style_owner_drawn | gui_scrollbar_vertical));
+    m_scrollbar
+        = std::make_unique<gui_scrollbar>(int32_t(uint32_t(gui_style_owner_drawn) | uint32_t(gui_scrollbar_vertical)));
     m_scrollbar->set_border(0);
     m_scrollbar->connect(&g_parts, this);
     m_layout = std::make_unique<gui_sizer>(gui_sizer_manual, 1);
