@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <optional>
 
+namespace QEN {
+class Abstract;
+} // namespace QEN
+
 namespace Root {
 
 class APINode;
@@ -41,6 +45,13 @@ public:
     static bool Func_FileWriteString(const String& path, const String& text);
     static String Func_FileReadString(const String& path, int64_t start = 0, int64_t size = 2147483647);
     static void Func_OpenURL(const String& url);
+
+    // An engine object as an XML document; dynamic stores its type with it as the member "Object".
+    static bool Func_FileWriteXMLObject(
+        const String& path, const QEN::StrongPtr<QEN::Abstract>& object, bool dynamic = false);
+    // An object of type (or, dynamic, of the stored type derived from it) read from an XML document, or null.
+    static QEN::StrongPtr<QEN::Abstract> Func_FileReadXMLObject(
+        const String& path, const QEN::StrongPtr<APINode>& type, bool dynamic = false);
 
     // A new resource of a resource class over existing files, or null; and the files of a resource written out.
     static QEN::StrongPtr<Resource> Func_FileReadResource(

@@ -1,0 +1,76 @@
+// Root::Filesystem members that keep single engine objects as XML documents.
+#include "API/Root/APINode.h"
+#include "API/Root/Filesystem.h"
+#include "Base/Abstract.h"
+#include "Base/Log.h"
+#include "Base/Serial.h"
+#include "Base/SerialXMLRead.h"
+#include "Base/SerialXMLWrite.h"
+
+namespace Root {
+
+namespace {
+
+constexpr const char* kObjectMember = "Object";
+
+// The member "Object" of dynamic type: its type node first, so a reader can make the stored class.
+void SerializeObjectMember(QEN::Serial& serial, QEN::StrongPtr<QEN::Abstract>& object, const QEN::StrongPtr<APINode>& type)
+{
+    int32_t count = object ? 1 : 0;
+    serial.Begin(kObjectMember, &count, false, true);
+    if (serial.GetSkipDepth() == 0 && count != 0)
+        serial.SerializeDynamic(kObjectMember, &object, type, String());
+    if (count == 0)
+        object.reset();
+    serial.End(kObjectMember, true);
+}
+
+} // namespace
+
+bool Filesystem::Func_FileWriteXMLObject(
+    const String& path, const QEN::StrongPtr<QEN::Abstract>& object, bool dynamic)
+{
+    if (!object) {
+        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "Attempting to write a null object.");
+        return false;
+    }
+    QEN::SerialXMLWrite writer;
+    if (dynamic) {
+        QEN::StrongPtr<QEN::Abstract> member = object;
+        SerializeObjectMember(writer, member, QEN::Abstract::sType.lock());
+    } else {
+        object->Serialize(&writer);
+    }
+    writer.SaveFile(Func_GetAbsolutePath(path));
+    if (writer.HasError()) {
+        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "XML writer error: " + writer.GetError());
+        return false;
+    }
+    return true;
+}
+
+QEN::StrongPtr<QEN::Abstract> Filesystem::Func_FileReadXMLObject(
+    const String& path, const QEN::StrongPtr<APINode>& type, bool dynamic)
+{
+    QEN::SerialXMLRead reader;
+    reader.LoadFile(Func_GetAbsolutePath(path));
+    if (reader.HasError()) {
+        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning,
+            "XML reader error for " + path + ": " + reader.GetError());
+        return {};
+    }
+    QEN::StrongPtr<QEN::Abstract> object;
+    if (dynamic) {
+        // The stored type is checked against the requested one before anything is created from the file.
+        if (type)
+            SerializeObjectMember(reader, object, type);
+        return object;
+    }
+    if (type)
+        object = type->Func_New();
+    if (object)
+        object->Serialize(&reader);
+    return object;
+}
+
+} // namespace Root
