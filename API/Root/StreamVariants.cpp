@@ -2,6 +2,7 @@
 #include "API/Root/StreamVariants.h"
 
 #include "API/Root/APINode.h"
+#include "API/Root/StoredVariants.h"
 #include "Base/Serial.h"
 #include "Base/StreamInternal.h"
 
@@ -303,7 +304,7 @@ void StreamVariants::Func_WriteVariant(const Variant& value)
 
 void StreamVariants::Serialize(QEN::Serial* serial)
 {
-    serial->SerializeConnection("Variants", &Variants);
+    SerializeVariants(serial, "Variants", Variants);
     Stream::Serialize(serial);
 }
 
