@@ -10,12 +10,20 @@
 #include "Base/SerialXMLRead.h"
 #include "Engine/PackageReader.h"
 
+#include <cstdlib>
+
 namespace QEN {
 
 StrongPtr<Root::Project> gProject;
 
 StrongPtr<Root::Project> LoadProject(const String& projectText)
 {
+    // The resources leave the process-wide resource list when they go, so they must go before that list does.
+    static const bool releaseAtExit = std::atexit([] {
+        gProject.reset();
+        gPackage.reset();
+    }) == 0;
+    (void)releaseAtExit;
     gProject = Root::Project::Func__New();
     SerialXMLRead reader;
     reader.Parse(projectText);

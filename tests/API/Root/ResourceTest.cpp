@@ -3,6 +3,7 @@
 #include "API/Root/Instance.h"
 #include "API/Root/RFMemoryFiles.h"
 #include "Base/LogCapture.h"
+#include "Base/SerialBinaryRead.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
 #include "ResourceFixture.h"
@@ -262,4 +263,80 @@ TEST_F(ResourceModel, WrittenAndReadBackAsAProjectMember)
     ASSERT_NE(files, nullptr) << xml;
     EXPECT_EQ(files->Files.at(0).Stream.Get_Data(), "Hello, world");
     EXPECT_EQ(Resource::Func_FindURI("Texts/Greeting", read, resourceClass), copy);
+}
+
+TEST_F(ResourceModel, PrototypesFollowTheTreeAndSkipClassesWithoutACreator)
+{
+    StrongPtr<APINode> pending = Add(testSpace, "NoCreator", Enum_APINodeType::E_class, 0, formatClass);
+    StrongPtr<APINode> wrong = Add(testSpace, "Wrong", Enum_APINodeType::E_class, 0, formatClass);
+    wrong->NewFunction = &Resource::NewAbstract;
+    QEN::LogCapture log;
+    Root::MakeFormatPrototypes();
+    std::vector<String> names;
+    for (const auto& prototype : Root::ResourceFormat::ResourceFormats)
+        names.push_back(prototype->GetType().lock()->GetURI());
+    EXPECT_EQ(names,
+        (std::vector<String> {
+            "Root.RFNull", "Root.RFFilenames", "Root.RFMemoryFiles", "Root.RFTemporaryFiles", "Root.RFPackageEntry" }));
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Resource format not registered.")) << log.Text();
+    EXPECT_EQ(log.Count(), 1u) << log.Text();
+}
+
+TEST_F(ResourceModel, StoredFormatCountsAreBounded)
+{
+    struct Case {
+        int32_t count;
+        bool refused;
+    };
+    for (const Case& entry : { Case { 1677722, true }, Case { 0, false } }) {
+        SCOPED_TRACE(entry.count);
+        String data;
+        for (const char* text : { "", "", "" })
+            data += String(4, '\0') + text;
+        for (int i = 0; i < 4; ++i)
+            data.push_back(static_cast<char>((static_cast<uint32_t>(entry.count) >> (8 * i)) & 0xFF));
+        StrongPtr<Resource> resource = Make("", "Kept");
+        resource->AddFormat(Root::RFMemoryFiles::Func__New());
+        QEN::SerialBinaryRead reader(&data);
+        QEN::LogCapture log;
+        resource->Serialize(&reader);
+        EXPECT_EQ(log.Contains(Enum_LogLevel::E_Error, "Invalid count value for Formats: 1677722"), entry.refused)
+            << log.Text();
+        EXPECT_EQ(resource->Formats.size(), entry.refused ? 1u : 0u);
+    }
+}
+
+TEST_F(ResourceModel, SubResourceWithoutDataIsReportedWhenWritten)
+{
+    StrongPtr<Resource> owner = Make("", "Owner");
+    StrongPtr<Resource> inner = Make("", "Inner");
+    QEN::SerialXMLWrite writer;
+    writer.SetParentObject(owner);
+    QEN::LogCapture log;
+    inner->Serialize(&writer);
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Writing out sub-resource without any data.")) << log.Text();
+    log.Clear();
+    QEN::SerialXMLWrite projectWriter;
+    projectWriter.SetParentObject(Root::Project::Func__New());
+    inner->Serialize(&projectWriter);
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+}
+
+TEST_F(ResourceModel, ReadUnderAnotherResourceTakesTheParentAndKeepsItsURI)
+{
+    StrongPtr<Resource> owner = Make("Sheets", "Main");
+    StrongPtr<Resource> inner = Make("", "Frame");
+    inner->AddFormat(Root::RFMemoryFiles::Func__New());
+    QEN::SerialXMLWrite writer;
+    inner->Serialize(&writer);
+    String xml;
+    writer.Print(xml);
+    StrongPtr<Resource> read = Make("", "");
+    QEN::SerialXMLRead reader;
+    reader.Parse(xml);
+    reader.SetParentObject(owner);
+    read->Serialize(&reader);
+    EXPECT_EQ(read->ParentResource.lock(), owner);
+    EXPECT_FALSE(read->Project.lock());
+    EXPECT_EQ(read->GetURI(), "Sheets/Main:Frame");
 }
