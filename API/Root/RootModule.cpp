@@ -12,6 +12,6 @@ void RegisterTypes()
     RegisterResourceTypes();
 }
 
-void RegisterMembers() { }
+// RegisterMembers is generated from the description (the RootGlue library).
 
 } // namespace Root

@@ -1,0 +1,27 @@
+// Walks the generated registration records against the built API tree.
+#include "Engine/GlueRecords.h"
+
+#include "Base/CheckPointer.h"
+#include "Engine/ApiBuilder.h"
+
+namespace QEN {
+
+void RegisterGlueRecords(std::span<const GlueRecord> records)
+{
+    for (const GlueRecord& record : records) {
+        StrongPtr<Root::APINode> node = gAPI->Find(record.uri);
+        if (record.handle) {
+            *record.handle = node;
+            Root::APINode* declared = CheckPointer(node);
+            declared->GeneratedFlags |= int32_t(Root::Enum_APINodeGeneratedFlags::E_registered);
+        }
+        if (record.streamCaller)
+            CheckPointer(node)->ScripterCaller = record.streamCaller;
+        if (record.luaCaller)
+            CheckPointer(node)->LuaCaller = record.luaCaller;
+        if (record.luaSetter)
+            CheckPointer(node)->LuaSetter = record.luaSetter;
+    }
+}
+
+} // namespace QEN

@@ -1,0 +1,273 @@
+// Shared shapes of the generated stream callers: each argument is taken from the parameter stream by its type,
+// the member runs, and the result is handed back in the kind the invoking node operation passes.
+#pragma once
+
+#include "API/Root/APINode.h"
+#include "Base/Abstract.h"
+#include "Base/Array.h"
+#include "Base/SerialStreamRead.h"
+#include "Base/Stream.h"
+#include "Base/StreamMemory.h"
+
+#include <concepts>
+#include <type_traits>
+#include <utility>
+
+namespace QEN::Glue {
+
+// An enum or flags argument crosses the stream as its number and binds to whichever enumeration the member takes.
+struct EnumValue {
+    int32_t value = 0;
+    template <class E>
+        requires std::is_enum_v<E>
+    operator E() const
+    {
+        return static_cast<E>(value);
+    }
+    operator int32_t() const { return value; }
+};
+
+// Overload ranks of the member adaptors: the accessor is preferred over the field.
+struct Fallback { };
+struct Preferred : Fallback { };
+
+template <class T> struct IsStrongPtr : std::false_type { };
+template <class T> struct IsStrongPtr<StrongPtr<T>> : std::true_type {
+    using Element = T;
+};
+template <class T> struct IsWeakPtr : std::false_type { };
+template <class T> struct IsWeakPtr<WeakPtr<T>> : std::true_type {
+    using Element = T;
+};
+template <class T> struct IsArray : std::false_type { };
+template <class T> struct IsArray<Array<T>> : std::true_type {
+    using Element = T;
+};
+
+// An object of another class than the parameter's arrives as a null handle.
+template <class T> StrongPtr<T> ConvertObject(const StrongPtr<Abstract>& object)
+{
+    if constexpr (std::is_same_v<T, Abstract>) {
+        return object;
+    } else {
+        if (!object)
+            return nullptr;
+        StrongPtr<Root::APINode> expected = T::sType.lock();
+        StrongPtr<Root::APINode> actual = object->GetType().lock();
+        if (!expected || !actual || !actual->Func_IsA(expected))
+            return nullptr;
+        return StaticCast<T>(object);
+    }
+}
+
+// Records read themselves through the stream serializer; a serializer error shows on the stream.
+template <class T> T ReadStreamRecord(Root::Stream& stream)
+{
+    T value {};
+    SerialStreamRead serial(&stream);
+    serial.SetDomain(stream.Get_Domain());
+    value.Serialize(&serial);
+    if (serial.HasError())
+        stream.Set_Error(serial.GetError());
+    return value;
+}
+
+template <class T> T ReadStreamArgument(Root::Stream& stream);
+
+template <class T> Array<T> ReadStreamArray(Root::Stream& stream)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return stream.Func_ReadArrayBool();
+    } else if constexpr (std::is_same_v<T, uint8_t>) {
+        return stream.Func_ReadArrayByte();
+    } else if constexpr (std::is_same_v<T, int16_t>) {
+        return stream.Func_ReadArrayShort();
+    } else if constexpr (std::is_same_v<T, int32_t>) {
+        return stream.Func_ReadArrayInt();
+    } else if constexpr (std::is_same_v<T, int64_t>) {
+        return stream.Func_ReadArrayLong();
+    } else if constexpr (std::is_same_v<T, float>) {
+        return stream.Func_ReadArrayFloat();
+    } else if constexpr (std::is_same_v<T, double>) {
+        return stream.Func_ReadArrayDouble();
+    } else if constexpr (std::is_same_v<T, String>) {
+        return stream.Func_ReadArrayString();
+    } else if constexpr (IsStrongPtr<T>::value || IsWeakPtr<T>::value) {
+        Array<T> result;
+        for (const StrongPtr<Abstract>& object : stream.Func_ReadArrayPointer())
+            result.push_back(ConvertObject<typename std::conditional_t<IsStrongPtr<T>::value, IsStrongPtr<T>,
+                    IsWeakPtr<T>>::Element>(object));
+        return result;
+    } else {
+        // The count has no limit of its own here: a negative one or one beyond the stream gives an empty array.
+        const int32_t count = stream.Func_ReadInt();
+        Array<T> result;
+        if (count < 0 || int64_t(count) > int64_t(stream.Get_Size()) - int64_t(stream.Get_Seek()))
+            return result;
+        for (int32_t i = 0; i < count; ++i)
+            result.push_back(ReadStreamRecord<T>(stream));
+        return result;
+    }
+}
+
+template <class T> T ReadStreamArgument(Root::Stream& stream)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return stream.Func_ReadBool();
+    } else if constexpr (std::is_same_v<T, uint8_t>) {
+        return stream.Func_ReadByte();
+    } else if constexpr (std::is_same_v<T, int16_t>) {
+        return stream.Func_ReadShort();
+    } else if constexpr (std::is_same_v<T, int32_t> || std::is_same_v<T, uint32_t>) {
+        return T(stream.Func_ReadInt());
+    } else if constexpr (std::is_enum_v<T>) {
+        return static_cast<T>(stream.Func_ReadInt());
+    } else if constexpr (std::is_same_v<T, EnumValue>) {
+        return EnumValue { stream.Func_ReadInt() };
+    } else if constexpr (std::is_same_v<T, int64_t>) {
+        return stream.Func_ReadLong();
+    } else if constexpr (std::is_same_v<T, float>) {
+        return stream.Func_ReadFloat();
+    } else if constexpr (std::is_same_v<T, double>) {
+        return stream.Func_ReadDouble();
+    } else if constexpr (std::is_same_v<T, String>) {
+        return stream.Func_ReadString();
+    } else if constexpr (std::is_same_v<T, Root::StreamMemory>) {
+        return stream.Func_ReadStream();
+    } else if constexpr (IsStrongPtr<T>::value) {
+        return ConvertObject<typename IsStrongPtr<T>::Element>(stream.Func_ReadPointer());
+    } else if constexpr (IsWeakPtr<T>::value) {
+        return ConvertObject<typename IsWeakPtr<T>::Element>(stream.Func_ReadPointer());
+    } else if constexpr (IsArray<T>::value) {
+        return ReadStreamArray<typename IsArray<T>::Element>(stream);
+    } else {
+        return ReadStreamRecord<T>(stream);
+    }
+}
+
+// The invoking operation passes the result kind it wants (Call: none, CallBool: bool, CallArrayString: texts,
+// CallPointer: a raw pointer); any other result is dropped rather than written through a foreign pointer.
+template <class R> void StoreStreamResult(void* result, R&& value)
+{
+    using Value = std::remove_cvref_t<R>;
+    if (!result)
+        return;
+    if constexpr (std::is_same_v<Value, bool>) {
+        *static_cast<bool*>(result) = value;
+    } else if constexpr (std::is_same_v<Value, Array<String>>) {
+        *static_cast<Array<String>*>(result) = std::forward<R>(value);
+    }
+}
+
+// Member adaptors: a generated struct M with `template <class C, class... A> static auto Call(C* self, A&&...)`
+// names the native member; when no such member exists the caller is not made.
+template <class C, class M, class... Args>
+concept Callable = requires(C* self, Args&&... arguments) { M::Call(self, std::forward<Args>(arguments)...); };
+
+template <class C, class M, class... Args> void StreamCall(Root::Stream& parameters, void* self, void* result)
+{
+    // Arguments are read in parameter order before the member runs; braces fix the order of evaluation.
+    std::tuple<Args...> arguments { ReadStreamArgument<Args>(parameters)... };
+    C* object = static_cast<C*>(self);
+    std::apply(
+        [&](Args&... values) {
+            using R = decltype(M::Call(object, std::move(values)...));
+            if constexpr (std::is_void_v<R>)
+                M::Call(object, std::move(values)...);
+            else
+                StoreStreamResult(result, M::Call(object, std::move(values)...));
+        },
+        arguments);
+}
+
+template <class C, class M, class... Args> constexpr Root::APINode::ScripterCallerType StreamCaller()
+{
+    if constexpr (Callable<C, M, Args...>)
+        return &StreamCall<C, M, Args...>;
+    else
+        return nullptr;
+}
+
+// A record constructor hands a new record to CallPointer; the receiver owns it.
+template <class C, class M, class... Args> void StreamConstruct(Root::Stream& parameters, void* self, void* result)
+{
+    std::tuple<Args...> arguments { ReadStreamArgument<Args>(parameters)... };
+    C* object = std::apply([](Args&... values) { return new C(M::Call(static_cast<C*>(nullptr), std::move(values)...)); },
+        arguments);
+    if (result)
+        *static_cast<void**>(result) = object;
+    else
+        delete object;
+}
+
+template <class C, class M, class... Args> constexpr Root::APINode::ScripterCallerType RecordConstructor()
+{
+    // Records are deleted by the receiver through their own type; a polymorphic one needs a virtual destructor.
+    if constexpr (!std::is_base_of_v<Abstract, C> && (!std::is_polymorphic_v<C> || std::has_virtual_destructor_v<C>)
+        && Callable<C, M, Args...>)
+        return &StreamConstruct<C, M, Args...>;
+    else
+        return nullptr;
+}
+
+} // namespace QEN::Glue
+
+// A property setter adaptor: the class's Set_ accessor, or its field of the property's name.
+#define QEN_GLUE_SETTER(Adaptor, Name)                                                                                 \
+    struct Adaptor {                                                                                                   \
+        template <class C, class V>                                                                                    \
+        static auto Set(QEN::Glue::Preferred, C* self, V&& value)                                                      \
+            -> decltype(void(self->Set_##Name(std::forward<V>(value))))                                                \
+        {                                                                                                              \
+            self->Set_##Name(std::forward<V>(value));                                                                  \
+        }                                                                                                              \
+        template <class C, class V>                                                                                    \
+        static auto Set(QEN::Glue::Fallback, C* self, V&& value) -> decltype(void(self->Name = std::forward<V>(value))) \
+        {                                                                                                              \
+            self->Name = std::forward<V>(value);                                                                       \
+        }                                                                                                              \
+        template <class C, class V>                                                                                    \
+        static auto Call(C* self, V&& value) -> decltype(Set(QEN::Glue::Preferred {}, self, std::forward<V>(value)))   \
+        {                                                                                                              \
+            Set(QEN::Glue::Preferred {}, self, std::forward<V>(value));                                                \
+        }                                                                                                              \
+    };
+
+// A record constructor adaptor: the class's numbered creator, or its constructor with the same arguments.
+#define QEN_GLUE_RECORD_CONSTRUCTOR(Adaptor, Creator)                                                                  \
+    struct Adaptor {                                                                                                   \
+        template <class C, class... A>                                                                                 \
+        static auto Make(QEN::Glue::Preferred, A&&... a) -> decltype(C(C::Creator(std::forward<A>(a)...)))            \
+        {                                                                                                              \
+            return C::Creator(std::forward<A>(a)...);                                                                  \
+        }                                                                                                              \
+        template <class C, class... A> static auto Make(QEN::Glue::Fallback, A&&... a) -> decltype(C(std::forward<A>(a)...)) \
+        {                                                                                                              \
+            return C(std::forward<A>(a)...);                                                                           \
+        }                                                                                                              \
+        template <class C, class... A>                                                                                 \
+        static auto Call(C*, A&&... a) -> decltype(Make<C>(QEN::Glue::Preferred {}, std::forward<A>(a)...))           \
+        {                                                                                                              \
+            return Make<C>(QEN::Glue::Preferred {}, std::forward<A>(a)...);                                            \
+        }                                                                                                              \
+    };
+
+// The same for a static property: the setter ignores the object.
+#define QEN_GLUE_STATIC_SETTER(Adaptor, Name)                                                                          \
+    struct Adaptor {                                                                                                   \
+        template <class C, class V>                                                                                    \
+        static auto Set(QEN::Glue::Preferred, C*, V&& value) -> decltype(void(C::Set_##Name(std::forward<V>(value))))  \
+        {                                                                                                              \
+            C::Set_##Name(std::forward<V>(value));                                                                     \
+        }                                                                                                              \
+        template <class C, class V>                                                                                    \
+        static auto Set(QEN::Glue::Fallback, C*, V&& value) -> decltype(void(C::Name = std::forward<V>(value)))         \
+        {                                                                                                              \
+            C::Name = std::forward<V>(value);                                                                          \
+        }                                                                                                              \
+        template <class C, class V>                                                                                    \
+        static auto Call(C* self, V&& value) -> decltype(Set(QEN::Glue::Preferred {}, self, std::forward<V>(value)))   \
+        {                                                                                                              \
+            Set(QEN::Glue::Preferred {}, self, std::forward<V>(value));                                                \
+        }                                                                                                              \
+    };

@@ -1,0 +1,118 @@
+#include "API/Root/APINode.h"
+#include "API/Root/Color.h"
+#include "API/Root/RootModule.h"
+#include "Base/StreamMemory.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/GlueRecords.h"
+#include "Root/RootHandles.gen.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using QEN::StrongPtr;
+using Node = StrongPtr<Root::APINode>;
+
+constexpr int32_t kRegistered = int32_t(Root::Enum_APINodeGeneratedFlags::E_registered);
+
+class GlueRecordsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+        std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
+        std::stringstream text;
+        text << file.rdbuf();
+        mModule = QEN::gAPI->ReadPluginText(text.str());
+        QEN::gAPI->ResolveIntrinsics();
+        QEN::gAPI->SpawnNode(QEN::gAPI->mRoot);
+    }
+    void TearDown() override
+    {
+        mModule = nullptr;
+        QEN::gAPI.reset();
+    }
+
+    Node mModule;
+};
+
+void CountRegistered(const Root::APINode& node, int& registered)
+{
+    if (node.GeneratedFlags & kRegistered)
+        ++registered;
+    for (const Node& child : node.Children)
+        CountRegistered(*child, registered);
+}
+
+TEST_F(GlueRecordsTest, RegistrationMarksDeclaredNodesAndKeepsTheirHandles)
+{
+    Node interval = QEN::gAPI->Find("Root.Timer.Interval");
+    ASSERT_TRUE(interval);
+    const int32_t before = interval->GeneratedFlags;
+    Root::RegisterMembers();
+
+    EXPECT_EQ(interval->GeneratedFlags, before | kRegistered);
+    EXPECT_EQ(Root::g_property_Root_Timer_Interval.Ptr(), interval.Ptr());
+    EXPECT_EQ(Root::g_enum_Root_Difficulty.Ptr(), QEN::gAPI->Find("Root.Difficulty").Ptr());
+    // Hidden accessor nodes are generated records: no handle and no mark.
+    EXPECT_EQ(QEN::gAPI->Find("Root.Timer._Get_Interval")->GeneratedFlags & kRegistered, 0);
+    EXPECT_EQ(QEN::gAPI->Find("Root.APINode._Set_Name")->GeneratedFlags & kRegistered, 0);
+
+    int registered = 0;
+    CountRegistered(*mModule, registered);
+    EXPECT_GT(registered, 1000);
+    // A second run changes nothing.
+    Root::RegisterMembers();
+    int again = 0;
+    CountRegistered(*mModule, again);
+    EXPECT_EQ(again, registered);
+}
+
+TEST_F(GlueRecordsTest, SetterNodeStreamCallerStoresTheValueReadFromPositionZero)
+{
+    Root::RegisterMembers();
+    Node setter = QEN::gAPI->Find("Root.Color._Set_Red");
+    ASSERT_TRUE(setter);
+    ASSERT_NE(setter->ScripterCaller, nullptr);
+
+    Root::StreamMemory parameters;
+    parameters.Func_WriteByte(42);
+    parameters.Set_Seek(0);
+    Root::Color color;
+    setter->ScripterCaller(parameters, &color, nullptr);
+    EXPECT_EQ(color.Red, 42);
+    EXPECT_EQ(parameters.Get_Seek(), 1);
+}
+
+TEST_F(GlueRecordsTest, RecordConstructorReadsItsArgumentsInParameterOrder)
+{
+    Root::RegisterMembers();
+    Node constructor = QEN::gAPI->Find("Root.Color._New2");
+    ASSERT_TRUE(constructor);
+    ASSERT_NE(constructor->ScripterCaller, nullptr);
+
+    Root::StreamMemory parameters;
+    for (uint8_t channel : { 10, 20, 30, 40 })
+        parameters.Func_WriteByte(channel);
+    parameters.Set_Seek(0);
+    void* result = nullptr;
+    constructor->ScripterCaller(parameters, nullptr, &result);
+    ASSERT_NE(result, nullptr);
+    std::unique_ptr<Root::Color> color(static_cast<Root::Color*>(result));
+    EXPECT_EQ(color->Red, 10);
+    EXPECT_EQ(color->Green, 20);
+    EXPECT_EQ(color->Blue, 30);
+    EXPECT_EQ(color->Alpha, 40);
+}
+
+TEST_F(GlueRecordsTest, MissingNodeStopsAtItsRecord)
+{
+    StrongPtr<Root::APINode> handle;
+    const QEN::GlueRecord records[] = { { "Root.NoSuchMember", &handle, nullptr, nullptr, nullptr } };
+    EXPECT_EXIT(QEN::RegisterGlueRecords(records), ::testing::ExitedWithCode(1), "");
+}
+
+} // namespace

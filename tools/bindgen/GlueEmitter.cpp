@@ -1,0 +1,435 @@
+// Registration glue of one module: declared records with handles, generated records with their callers.
+#include "tools/bindgen/GlueEmitter.h"
+
+#include "API/Root/APINode.h"
+#include "Base/StringUtil.h"
+#include "Engine/GeneratedFlagIndex.h"
+
+#include <algorithm>
+
+namespace Bindgen {
+
+using Root::APINode;
+using Root::Enum_APINodeFlags;
+using Root::Enum_APINodeGeneratedFlags;
+using Root::Enum_APINodeType;
+using Node = QEN::StrongPtr<APINode>;
+
+namespace {
+
+constexpr uint32_t kArrayKinds = 0xFFE00;
+constexpr uint32_t kUndeclaredKinds = uint32_t(Enum_APINodeGeneratedFlags::E_getter)
+    | uint32_t(Enum_APINodeGeneratedFlags::E_setter) | uint32_t(Enum_APINodeGeneratedFlags::E_callbacker)
+    | uint32_t(Enum_APINodeGeneratedFlags::E_sender) | uint32_t(Enum_APINodeGeneratedFlags::E_branches) | kArrayKinds;
+
+const char* const kNodeTypeNames[] = { "root", "node", "namespace", "type", "class", "property", "function", "event",
+    "arg", "enum", "flags", "const", "unresolved" };
+
+bool HasGenerated(const APINode& node, Enum_APINodeGeneratedFlags flag)
+{
+    return (uint32_t(node.GeneratedFlags) & uint32_t(flag)) != 0;
+}
+
+bool IsMemberKind(const APINode& node)
+{
+    return node.Is(Enum_APINodeType::E_property) || node.Is(Enum_APINodeType::E_function)
+        || node.Is(Enum_APINodeType::E_event) || node.Is(Enum_APINodeType::E_enum)
+        || node.Is(Enum_APINodeType::E_flags);
+}
+
+bool IsDeclared(const APINode& node)
+{
+    return IsMemberKind(node) && !node.Name.empty() && (uint32_t(node.GeneratedFlags) & kUndeclaredKinds) == 0;
+}
+
+Node Generated(const APINode& property, Enum_APINodeGeneratedFlags kind)
+{
+    const int index = QEN::GeneratedFlagIndex(uint32_t(kind));
+    if (index < 0 || size_t(index) >= property.GeneratedFunctions.size())
+        return nullptr;
+    return property.GeneratedFunctions[size_t(index)].lock();
+}
+
+// Texts pasted into generated code are always string literals, never code.
+String Literal(const String& text)
+{
+    String result = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\')
+            result += '\\', result += char(c);
+        else if (c == '\n')
+            result += "\\n";
+        else if (c < 0x20 || c == 0x7F) {
+            static const char digits[] = "01234567";
+            result += '\\';
+            result += digits[(c >> 6) & 7];
+            result += digits[(c >> 3) & 7];
+            result += digits[c & 7];
+        } else
+            result += char(c);
+    }
+    return result + "\"";
+}
+
+String TopClassName(const APINode& node)
+{
+    const APINode* top = &node;
+    for (Node parent = node.Parent.lock(); parent && parent->Is(Enum_APINodeType::E_class);
+         parent = parent->Parent.lock())
+        top = parent.Ptr();
+    return top->Name;
+}
+
+String ModuleOf(const APINode& node)
+{
+    const APINode* module = &node;
+    for (Node parent = node.Parent.lock(); parent && !parent->Is(Enum_APINodeType::E_root);
+         parent = parent->Parent.lock())
+        module = parent.Ptr();
+    return module->Name;
+}
+
+// The C++ type that carries a value of the node's type through a parameter stream, or empty when it cannot.
+String StreamTypeText(const APINode& node, std::set<String>& headers)
+{
+    const uint32_t flags = uint32_t(node.Flags);
+    if (flags & uint32_t(Enum_APINodeFlags::E_cpointer))
+        return {};
+    Node type = const_cast<APINode&>(node).Get_Type().lock();
+    if (!type)
+        return "void";
+    String element;
+    static const std::map<String, String> intrinsics = { { "byte", "uint8_t" }, { "short", "int16_t" },
+        { "int", "int32_t" }, { "Long", "int64_t" }, { "float", "float" }, { "double", "double" }, { "bool", "bool" },
+        { "String", "String" }, { "LocalizedString", "String" }, { "Abstract", "QEN::Abstract" } };
+    if (type->Is(Enum_APINodeType::E_type)) {
+        auto found = intrinsics.find(type->Name);
+        if (found == intrinsics.end())
+            return {};
+        element = found->second;
+    } else if (type->Is(Enum_APINodeType::E_enum) || type->Is(Enum_APINodeType::E_flags)) {
+        if (flags & uint32_t(Enum_APINodeFlags::E_array))
+            return {};
+        return "QEN::Glue::EnumValue";
+    } else if (type->Is(Enum_APINodeType::E_class)) {
+        element = type->Func_GetIdentifierPath();
+        headers.insert("API/" + ModuleOf(*type) + "/" + TopClassName(*type) + ".h");
+    } else {
+        return {};
+    }
+    if (flags & uint32_t(Enum_APINodeFlags::E_weak))
+        element = "QEN::WeakPtr<" + element + ">";
+    else if (flags & uint32_t(Enum_APINodeFlags::E_pointer))
+        element = "QEN::StrongPtr<" + element + ">";
+    if (flags & uint32_t(Enum_APINodeFlags::E_array))
+        element = "QEN::Array<" + element + ">";
+    return element;
+}
+
+// A function that reaches native code through its stream caller: plug-in callbacks, self-tests, ticks,
+// callbacks, network functions and constructors.
+bool QualifiesForStreamCaller(const APINode& function)
+{
+    const uint32_t flags = uint32_t(function.Flags);
+    if (flags & (uint32_t(Enum_APINodeFlags::E_tick) | uint32_t(Enum_APINodeFlags::E_callback)))
+        return true;
+    if (function.Visibility >= 10 && function.Visibility <= 13)
+        return true;
+    if (function.NetworkFlags & 0x3)
+        return true;
+    if (HasGenerated(function, Enum_APINodeGeneratedFlags::E_constructor))
+        return true;
+    return function.Name.rfind("Plugin", 0) == 0;
+}
+
+// The caller exists only when every header it needs does; otherwise the record stores nothing.
+String GuardedCaller(const std::set<String>& headers, const String& declarations, const String& name,
+    const String& expression)
+{
+    String guard;
+    String include;
+    for (const String& header : headers) {
+        guard += String(guard.empty() ? "" : " && ") + "__has_include(\"" + header + "\")";
+        include += "#include \"" + header + "\"\n";
+    }
+    return "#if " + guard + "\n" + include + declarations + "constexpr Root::APINode::ScripterCallerType " + name + " = "
+        + expression + ";\n#else\nconstexpr Root::APINode::ScripterCallerType " + name + " = nullptr;\n#endif\n";
+}
+
+} // namespace
+
+GlueExceptions GlueExceptions::Parse(const String& text)
+{
+    GlueExceptions exceptions;
+    for (String line : QEN::SplitString(text, "\n")) {
+        const size_t comment = line.find('#');
+        if (comment != String::npos)
+            line.erase(comment);
+        line = QEN::TrimString(line, " \t\r");
+        if (line.empty())
+            continue;
+        if (line.find('.') == String::npos)
+            exceptions.classes.insert(line);
+        else
+            exceptions.members.insert(line);
+    }
+    return exceptions;
+}
+
+GlueEmitter::GlueEmitter(const Node& module, String inputName, GlueExceptions exceptions)
+    : m_module(module)
+    , m_moduleName(module->Name)
+    , m_inputName(std::move(inputName))
+    , m_exceptions(std::move(exceptions))
+{
+}
+
+String GlueEmitter::HandleName(const APINode& node)
+{
+    String path = node.Name;
+    for (Node parent = node.Parent.lock(); parent && !parent->Is(Enum_APINodeType::E_root); parent = parent->Parent.lock())
+        path = parent->Name + "_" + path;
+    const size_t kind = size_t(node.NodeType) < std::size(kNodeTypeNames) ? size_t(node.NodeType) : 1;
+    return String("g_") + kNodeTypeNames[kind] + "_" + path;
+}
+
+bool GlueEmitter::Excluded(const APINode& node) const
+{
+    return m_exceptions.members.count(node.GetURI()) != 0;
+}
+
+std::vector<GlueFile> GlueEmitter::Emit()
+{
+    m_blocks.clear();
+    m_moduleRuns.clear();
+    m_moduleGenerated.clear();
+    m_handles.clear();
+    m_adaptorCount = 0;
+    std::vector<Record> run;
+    for (const Node& child : m_module->Children) {
+        if (!child)
+            continue;
+        if (child->Is(Enum_APINodeType::E_class)) {
+            if (!run.empty())
+                m_moduleRuns.emplace_back(m_blocks.size(), std::move(run));
+            run.clear();
+            Block block;
+            block.className = child->Name;
+            // Numbered per class, so that a change in one class leaves the other files unchanged.
+            m_adaptorCount = 0;
+            EmitClass(child, block);
+            m_blocks.push_back(std::move(block));
+        } else if (IsDeclared(*child) && (!child->IsSecret() || child->Is(Enum_APINodeType::E_event))) {
+            Record record { child->GetURI(), HandleName(*child), {}, {}, {} };
+            m_handles.push_back(record.handle);
+            run.push_back(std::move(record));
+        }
+    }
+    if (!run.empty())
+        m_moduleRuns.emplace_back(m_blocks.size(), std::move(run));
+    // The module's own generated part comes last: its branch lists.
+    for (const Node& child : m_module->Children) {
+        if (child && child->Is(Enum_APINodeType::E_function)
+            && HasGenerated(*child, Enum_APINodeGeneratedFlags::E_branches) && !child->IsSecret()) {
+            Record record { child->GetURI(), HandleName(*child), {}, {}, {} };
+            m_handles.push_back(record.handle);
+            m_moduleGenerated.push_back(std::move(record));
+        }
+    }
+
+    std::vector<GlueFile> files;
+    for (const Block& block : m_blocks)
+        files.push_back({ block.className + ".gen.cpp", ClassFileText(block) });
+    files.push_back({ m_moduleName + "Registration.gen.cpp", RegistrationText() });
+    files.push_back({ m_moduleName + "Handles.gen.h", HandlesText() });
+    return files;
+}
+
+void GlueEmitter::AddDeclared(const Node& member, const String& owner, Block& block)
+{
+    if (member->IsSecret() && !member->Is(Enum_APINodeType::E_event))
+        return;
+    Record record { member->GetURI(), HandleName(*member), {}, {}, {} };
+    if (member->Is(Enum_APINodeType::E_function) && !Excluded(*member) && m_exceptions.classes.count(owner) == 0)
+        record.streamCaller = StreamCallerOf(member, block);
+    m_handles.push_back(record.handle);
+    block.records.push_back(std::move(record));
+}
+
+void GlueEmitter::EmitClass(const Node& owner, Block& block)
+{
+    for (const Node& member : owner->Children) {
+        if (member && IsDeclared(*member))
+            AddDeclared(member, owner->Name, block);
+    }
+    if (m_exceptions.classes.count(owner->Name) != 0)
+        return;
+    for (const Node& member : owner->Children) {
+        if (member && IsDeclared(*member))
+            AddGenerated(member, block);
+    }
+}
+
+void GlueEmitter::AddGenerated(const Node& member, Block& block)
+{
+    if (member->Is(Enum_APINodeType::E_function) && HasGenerated(*member, Enum_APINodeGeneratedFlags::E_branches)) {
+        Record record { member->GetURI(), HandleName(*member), {}, {}, {} };
+        m_handles.push_back(record.handle);
+        block.records.push_back(std::move(record));
+        return;
+    }
+    if (!member->Is(Enum_APINodeType::E_property) || Excluded(*member))
+        return;
+    if (HasGenerated(*member, Enum_APINodeGeneratedFlags::E_spawn)
+        || HasGenerated(*member, Enum_APINodeGeneratedFlags::E_overrider))
+        return;
+    if (member->Has(Enum_APINodeFlags::E_readonly))
+        return;
+    Node setter = Generated(*member, Enum_APINodeGeneratedFlags::E_setter);
+    if (!setter)
+        return;
+    String caller = SetterStreamCallerOf(member, block);
+    if (!caller.empty())
+        block.records.push_back({ setter->GetURI(), {}, caller, {}, {} });
+}
+
+String GlueEmitter::StreamCallerOf(const Node& function, Block& block)
+{
+    if (function->IsSecret() || !QualifiesForStreamCaller(*function))
+        return {};
+    Node owner = function->Parent.lock();
+    if (!owner || !owner->Is(Enum_APINodeType::E_class))
+        return {};
+    std::set<String> headers;
+    headers.insert("API/" + m_moduleName + "/" + TopClassName(*owner) + ".h");
+    String arguments;
+    for (const Node& argument : function->Children) {
+        if (!argument || !argument->Is(Enum_APINodeType::E_arg))
+            continue;
+        String type = StreamTypeText(*argument, headers);
+        if (type.empty() || type == "void")
+            return {};
+        arguments += ", " + type;
+    }
+    const String className = owner->Func_GetIdentifierPath();
+    const String number = std::to_string(++m_adaptorCount);
+    const String adaptor = "Adaptor" + number;
+    const String caller = "kStream" + number;
+    const bool isStatic = function->Has(Enum_APINodeFlags::E_static)
+        || HasGenerated(*function, Enum_APINodeGeneratedFlags::E_constructor);
+    const String native = function->Name.empty() ? String("Constructor") : "Func_" + function->Name;
+    if (HasGenerated(*function, Enum_APINodeGeneratedFlags::E_constructor) && owner->Has(Enum_APINodeFlags::E_struct)) {
+        block.prologue.push_back(GuardedCaller(headers,
+            "namespace {\nQEN_GLUE_RECORD_CONSTRUCTOR(" + adaptor + ", " + native + ")\n} // namespace\n", caller,
+            "QEN::Glue::RecordConstructor<" + className + ", " + adaptor + arguments + ">()"));
+        return caller;
+    }
+    const String target = isStatic ? String("C::") : String("self->");
+    block.prologue.push_back(GuardedCaller(headers,
+        "namespace {\nstruct " + adaptor + " {\n    template <class C, class... A> static auto Call(C* self, A&&... a) -> decltype("
+            + target + native + "(std::forward<A>(a)...))\n    {\n        return " + target + native
+            + "(std::forward<A>(a)...);\n    }\n};\n} // namespace\n",
+        caller, "QEN::Glue::StreamCaller<" + className + ", " + adaptor + arguments + ">()"));
+    return caller;
+}
+
+String GlueEmitter::SetterStreamCallerOf(const Node& property, Block& block)
+{
+    Node owner = property->Parent.lock();
+    if (!owner || !owner->Is(Enum_APINodeType::E_class) || property->IsSecret())
+        return {};
+    std::set<String> headers;
+    headers.insert("API/" + m_moduleName + "/" + TopClassName(*owner) + ".h");
+    const String type = StreamTypeText(*property, headers);
+    if (type.empty() || type == "void")
+        return {};
+    const String number = std::to_string(++m_adaptorCount);
+    const String adaptor = "Adaptor" + number;
+    const String caller = "kStream" + number;
+    const String scope = property->Has(Enum_APINodeFlags::E_static) ? String("STATIC_") : String();
+    block.prologue.push_back(GuardedCaller(headers,
+        "namespace {\nQEN_GLUE_" + scope + "SETTER(" + adaptor + ", " + property->Name + ")\n} // namespace\n", caller,
+        "QEN::Glue::StreamCaller<" + owner->Func_GetIdentifierPath() + ", " + adaptor + ", " + type + ">()"));
+    return caller;
+}
+
+String GlueEmitter::Banner() const
+{
+    return "// Generated by qen-bindgen from " + m_inputName + ": do not edit.\n";
+}
+
+String GlueEmitter::RecordsText(const String& name, const std::vector<Record>& records) const
+{
+    String text = "const QEN::GlueRecord " + name + "[] = {\n";
+    for (const Record& record : records) {
+        auto caller = [](const String& expression) { return expression.empty() ? String("nullptr") : expression; };
+        text += "    { " + Literal(record.uri) + ", " + (record.handle.empty() ? String("nullptr") : "&" + record.handle)
+            + ", " + caller(record.streamCaller) + ", " + caller(record.luaCaller) + ", " + caller(record.luaSetter)
+            + " },\n";
+    }
+    return text + "};\n";
+}
+
+String GlueEmitter::ClassFileText(const Block& block) const
+{
+    String text = Banner();
+    text += "#include \"" + m_moduleName + "/" + m_moduleName + "Handles.gen.h\"\n";
+    text += "#include \"Engine/GlueRecords.h\"\n#include \"Engine/GlueStream.h\"\n\n";
+    for (const String& prologue : block.prologue)
+        text += prologue + "\n";
+    text += "namespace " + m_moduleName + " {\n\n";
+    for (const Record& record : block.records) {
+        if (!record.handle.empty())
+            text += "QEN::StrongPtr<Root::APINode> " + record.handle + ";\n";
+    }
+    text += "\nnamespace {\n\n" + RecordsText("kRecords", block.records) + "\n} // namespace\n\n";
+    text += "void RegisterMembers_" + block.className + "()\n{\n    QEN::RegisterGlueRecords(kRecords);\n}\n\n";
+    text += "} // namespace " + m_moduleName + "\n";
+    return text;
+}
+
+String GlueEmitter::RegistrationText() const
+{
+    String text = Banner();
+    text += "#include \"" + m_moduleName + "/" + m_moduleName + "Handles.gen.h\"\n";
+    text += "#include \"API/" + m_moduleName + "/" + m_moduleName + "Module.h\"\n";
+    text += "#include \"Engine/GlueRecords.h\"\n\nnamespace " + m_moduleName + " {\n\n";
+    for (const Block& block : m_blocks)
+        text += "void RegisterMembers_" + block.className + "();\n";
+    std::vector<Record> moduleRecords;
+    for (const auto& run : m_moduleRuns)
+        moduleRecords.insert(moduleRecords.end(), run.second.begin(), run.second.end());
+    moduleRecords.insert(moduleRecords.end(), m_moduleGenerated.begin(), m_moduleGenerated.end());
+    text += "\n";
+    for (const Record& record : moduleRecords)
+        text += "QEN::StrongPtr<Root::APINode> " + record.handle + ";\n";
+    text += "\nnamespace {\n\n";
+    for (size_t i = 0; i < m_moduleRuns.size(); ++i)
+        text += RecordsText("kModuleRun" + std::to_string(i), m_moduleRuns[i].second) + "\n";
+    text += RecordsText("kModuleGenerated", m_moduleGenerated);
+    text += "\n} // namespace\n\n// One straight run in the description's order: module runs stand where the description declares "
+            "them.\nvoid RegisterMembers()\n{\n";
+    size_t next = 0;
+    for (size_t block = 0; block <= m_blocks.size(); ++block) {
+        while (next < m_moduleRuns.size() && m_moduleRuns[next].first == block) {
+            text += "    QEN::RegisterGlueRecords(kModuleRun" + std::to_string(next) + ");\n";
+            ++next;
+        }
+        if (block < m_blocks.size())
+            text += "    RegisterMembers_" + m_blocks[block].className + "();\n";
+    }
+    text += "    QEN::RegisterGlueRecords(kModuleGenerated);\n}\n\n} // namespace " + m_moduleName + "\n";
+    return text;
+}
+
+String GlueEmitter::HandlesText() const
+{
+    String text = Banner() + "#pragma once\n\n#include \"Base/Ptr.h\"\n\nnamespace Root {\nclass APINode;\n} // namespace Root\n\n";
+    text += "namespace " + m_moduleName + " {\n\n";
+    std::vector<String> handles = m_handles;
+    for (const String& handle : handles)
+        text += "extern QEN::StrongPtr<Root::APINode> " + handle + ";\n";
+    return text + "\n} // namespace " + m_moduleName + "\n";
+}
+
+} // namespace Bindgen
