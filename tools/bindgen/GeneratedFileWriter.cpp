@@ -23,6 +23,8 @@ bool IsMarkerLine(const String& line)
 // Reads the whole file with CR LF line ends taken as LF, as a text-mode read would.
 bool ReadText(const String& path, String& text)
 {
+    if (QEN::IsFolder(path))
+        return false;
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return false;

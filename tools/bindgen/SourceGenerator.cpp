@@ -440,6 +440,7 @@ void SourceGenerator::GenerateNode(GeneratorState& state)
             state.HasDefaultConstructor = true;
         if (childState.HasDestructor)
             state.HasDestructor = true;
+        c.childAbandoned = c.childAbandoned || childState.Abandoned;
     }
 
     c.isStatic = true;
@@ -480,8 +481,11 @@ void SourceGenerator::GenerateNode(GeneratorState& state)
     default:
         break;
     }
-    if (folderExisted && !HandleStaleEntries(c, existing))
+    // The files of an abandoned child are not stale: its folder is left as it is for this run.
+    if (folderExisted && !c.childAbandoned && !HandleStaleEntries(c, existing)) {
+        state.Abandoned = true;
         return;
+    }
     WriteFiles(c);
 }
 

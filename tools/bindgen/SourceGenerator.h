@@ -68,6 +68,8 @@ struct GeneratorState {
     bool HasDefaultConstructor = false;
     bool HasDestructor = false;
     GeneratorLists lists;
+    // Set when the node was left unwritten because of a stale hand-edited file.
+    bool Abandoned = false;
 };
 
 // Command-line policy in place of the questions: stale hand-edited files are moved to the archive only when

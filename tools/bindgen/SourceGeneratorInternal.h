@@ -54,6 +54,7 @@ struct SourceGenerator::Context {
     String handle;
     TypeTexts types;
     String guardOpen, guardClose;
+    bool childAbandoned = false;
 };
 
 uint32_t FlagsOf(const Root::APINode& node);
