@@ -28,7 +28,7 @@ protected:
         text << file.rdbuf();
         mModule = QEN::gAPI->ReadPluginText(text.str());
         QEN::gAPI->ResolveIntrinsics();
-        QEN::gAPI->SpawnNode(QEN::gAPI->mRoot);
+        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
     }
     void TearDown() override
     {

@@ -137,7 +137,7 @@ QEN::StrongPtr<Root::APINode> BuildModuleTree(const std::vector<String>& descrip
         if (!QEN::gAPI->mByte)
             QEN::gAPI->ResolveIntrinsics();
     }
-    QEN::gAPI->SpawnNode(QEN::gAPI->mRoot);
+    QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
     QEN::StrongPtr<Root::APINode> node = QEN::gAPI->Find(module);
     if (!node || !node->Is(Root::Enum_APINodeType::E_namespace)) {
         Fail("No module node in the descriptions: " + module);

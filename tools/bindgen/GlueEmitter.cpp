@@ -4,6 +4,7 @@
 #include "API/Root/APINode.h"
 #include "Base/StringUtil.h"
 #include "Engine/GeneratedFlagIndex.h"
+#include "tools/bindgen/TextLiteral.h"
 
 #include <algorithm>
 
@@ -48,27 +49,6 @@ Node Generated(const APINode& property, Enum_APINodeGeneratedFlags kind)
     if (index < 0 || size_t(index) >= property.GeneratedFunctions.size())
         return nullptr;
     return property.GeneratedFunctions[size_t(index)].lock();
-}
-
-// Texts pasted into generated code are always string literals, never code.
-String Literal(const String& text)
-{
-    String result = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\')
-            result += '\\', result += char(c);
-        else if (c == '\n')
-            result += "\\n";
-        else if (c < 0x20 || c == 0x7F) {
-            static const char digits[] = "01234567";
-            result += '\\';
-            result += digits[(c >> 6) & 7];
-            result += digits[(c >> 3) & 7];
-            result += digits[c & 7];
-        } else
-            result += char(c);
-    }
-    return result + "\"";
 }
 
 String TopClassName(const APINode& node)
@@ -363,7 +343,7 @@ String GlueEmitter::RecordsText(const String& name, const std::vector<Record>& r
     String text = "const QEN::GlueRecord " + name + "[] = {\n";
     for (const Record& record : records) {
         auto caller = [](const String& expression) { return expression.empty() ? String("nullptr") : expression; };
-        text += "    { " + Literal(record.uri) + ", " + (record.handle.empty() ? String("nullptr") : "&" + record.handle)
+        text += "    { " + QuotedLiteral(record.uri) + ", " + (record.handle.empty() ? String("nullptr") : "&" + record.handle)
             + ", " + caller(record.streamCaller) + ", " + caller(record.luaCaller) + ", " + caller(record.luaSetter)
             + " },\n";
     }

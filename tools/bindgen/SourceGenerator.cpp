@@ -100,7 +100,7 @@ String CommentLine(const Root::APINode& node, const String& indent)
 {
     if (node.Alias.empty() && node.Description.empty())
         return {};
-    return indent + "//" + (node.Alias.empty() ? String() : node.Alias + ": ") + node.Description + "\n";
+    return indent + "//" + CommentText((node.Alias.empty() ? String() : node.Alias + ": ") + node.Description) + "\n";
 }
 
 bool IsIntrinsicNamed(const Node& type, const char* name)

@@ -3,6 +3,7 @@
 
 #include "API/Root/APINode.h"
 #include "tools/bindgen/SourceGenerator.h"
+#include "tools/bindgen/TextLiteral.h"
 
 namespace Bindgen {
 

@@ -40,7 +40,7 @@ ArgumentTexts MakeArgumentTexts(const std::vector<ArgumentRecord>& arguments, co
         if (a.defaultText.empty())
             t.required = int(k + 1);
         if (!a.description.empty())
-            t.notes += indent + "// @" + a.name + ": " + a.description + "\n";
+            t.notes += indent + "// @" + a.name + ": " + CommentText(a.description) + "\n";
         if ((uint32_t(a.flags) & Bits::cpointer) || (a.type && a.type->Is(Enum_APINodeType::E_type)
                 && a.type->Name.find('.') != String::npos))
             t.noStream = true;
@@ -194,7 +194,7 @@ void SourceGenerator::GenerateFunction(Context& c)
         p0 = node.Name.substr(0, split);
         p1 = split == String::npos ? String() : node.Name.substr(split + 1);
         state.out.Registration += indent + "Root::SystemInfo::Func_RegisterInternalScript("
-            + (parent ? parent->Description : String()) + ", \"" + p0 + "\", \"Event_" + p1 + "\", &" + prefix + native
+            + QuotedLiteral(parent ? parent->Description : String()) + ", \"" + p0 + "\", \"Event_" + p1 + "\", &" + prefix + native
             + ");\n";
     }
 
@@ -424,7 +424,7 @@ void SourceGenerator::GenerateEnum(Context& c)
     for (size_t k = 0; k < constants.size(); ++k) {
         const ConstantRecord& constant = constants[k];
         if (!constant.description.empty())
-            text += indent + "//" + constant.description + "\n";
+            text += indent + "//" + CommentText(constant.description) + "\n";
         String value = constant.value;
         anyValue = anyValue || !value.empty();
         if (value.empty())

@@ -65,7 +65,7 @@ void SourceGenerator::GenerateProperty(Context& c)
             state.out.Registration += t.smart ? indent + m + " = " + t.T0 + "::Func__New();\n"
                                               : indent + m + " = new " + t.T0 + "();\n";
         else if (generated & Bits::gResource)
-            state.out.Registration += indent + m + " = " + t.T0 + "::Func_FindURI(" + node.Description + ", " + t.T0
+            state.out.Registration += indent + m + " = " + t.T0 + "::Func_FindURI(" + QuotedLiteral(node.Description) + ", " + t.T0
                 + "::sType);\n";
         state.out.Declarations += "namespace " + state.RootNode->Name + " {\n";
     }

@@ -61,11 +61,11 @@ protected:
         QEN::gAPI.reset();
     }
 
-    void Generate(bool moveStale = false, const std::vector<String>& inputs = {})
+    void Generate(bool moveStale = false, const std::vector<String>& inputs = {}, const String& name = "Sample")
     {
         std::vector<String> paths = { kData + "BindgenRoot.xml", kData + "BindgenSample.xml" };
         paths.insert(paths.end(), inputs.begin(), inputs.end());
-        QEN::StrongPtr<Root::APINode> module = Bindgen::BuildModuleTree(paths, "Sample");
+        QEN::StrongPtr<Root::APINode> module = Bindgen::BuildModuleTree(paths, name);
         ASSERT_TRUE(module);
         GeneratorPolicy policy;
         policy.moveStale = moveStale;
@@ -127,6 +127,11 @@ TEST_F(SourceGeneratorTest, PropertyTextsFollowTheirDefaultsAndFlags)
         SCOPED_TRACE(item.part);
         EXPECT_EQ(item.text->find(item.part) != String::npos, item.present);
     }
+    EXPECT_NE(widgetHeader.find("    //Shown above the widget\n    String& Get_Title();\n"), String::npos);
+    // A description pasted into code is a string literal.
+    EXPECT_NE(Text("Sample.globals.cpp.gen")
+                  .find("    g_Main = Sample::Widget::Func_FindURI(\"\\\"); Exit(); (\\\"\", Sample::Widget::sType);\n"),
+        String::npos);
     EXPECT_EQ(Text("Sample/Widget/Property_Corners.cpp"),
         "VOODOO QEN::Array<float> Sample::Widget::Get_Corners() {\n    return QEN::Array<float>();\n}\n\n");
     EXPECT_NE(Text("Sample/Enum_Shape.cpp.gen").find("QEN::StringArray const Sample::EnumNames_Shape = {\n"),
@@ -139,18 +144,18 @@ TEST_F(SourceGeneratorTest, PropertyTextsFollowTheirDefaultsAndFlags)
 
 TEST_F(SourceGeneratorTest, FlagsWithMoreThanThirtyTwoConstantsUseSixtyFourBits)
 {
-    String wide = "<namespace Name=\"Sample\">\n<flags Name=\"Wide\">\n";
+    String wide = "<namespace Name=\"Bits\">\n<flags Name=\"Wide\">\n";
     String narrow = "<flags Name=\"Narrow\">\n";
     for (int i = 0; i < 40; ++i)
         wide += "<const Name=\"W" + std::to_string(i) + "\"/>\n";
     for (int i = 0; i < 32; ++i)
         narrow += "<const Name=\"N" + std::to_string(i) + "\"/>\n";
     WriteAll(mFolder / "input/Flags.xml", wide + "</flags>\n" + narrow + "</flags>\n</namespace>\n");
-    Generate(false, { (mFolder / "input/Flags.xml").string() });
-    const String wideText = Text("Sample/Enum_Wide.h.gen");
+    Generate(false, { (mFolder / "input/Flags.xml").string() }, "Bits");
+    const String wideText = Text("Bits/Enum_Wide.h.gen");
     EXPECT_NE(wideText.find("enum class Enum_Wide : enum_int64 {\n"), String::npos);
     EXPECT_NE(wideText.find("        E_W39 = (1ULL << 39),\n"), String::npos);
-    const String narrowText = Text("Sample/Enum_Narrow.h.gen");
+    const String narrowText = Text("Bits/Enum_Narrow.h.gen");
     EXPECT_NE(narrowText.find("enum class Enum_Narrow : enum_int {\n"), String::npos);
     EXPECT_NE(narrowText.find("        E_N31 = (1U << 31),\n"), String::npos);
 }

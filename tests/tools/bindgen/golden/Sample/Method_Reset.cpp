@@ -1,0 +1,2 @@
+VOODOO void Sample::Func_Reset() {
+}

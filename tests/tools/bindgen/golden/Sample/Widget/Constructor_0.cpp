@@ -1,0 +1,2 @@
+VOODOO void Sample::Widget::Constructor(int Size, float Scale) {
+}

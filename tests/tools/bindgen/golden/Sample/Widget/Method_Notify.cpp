@@ -1,0 +1,2 @@
+VOODOO void Sample::Widget::Func_Notify(String Message) {
+}

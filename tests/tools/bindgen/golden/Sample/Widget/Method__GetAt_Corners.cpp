@@ -1,0 +1,3 @@
+VOODOO float Sample::Widget::Func__GetAt_Corners(int Index) {
+    return Get_Corners().at(Index);
+}

@@ -1,0 +1,4 @@
+VOODOO double Sample::Widget::Get_Area() {
+    return 0;
+}
+
