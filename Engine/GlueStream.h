@@ -19,11 +19,8 @@ namespace QEN::Glue {
 struct EnumValue {
     int32_t value = 0;
     template <class E>
-        requires std::is_enum_v<E>
-    operator E() const
-    {
-        return static_cast<E>(value);
-    }
+    requires std::is_enum_v<E>
+    operator E() const { return static_cast<E>(value); }
     operator int32_t() const { return value; }
 };
 
@@ -31,15 +28,18 @@ struct EnumValue {
 struct Fallback { };
 struct Preferred : Fallback { };
 
-template <class T> struct IsStrongPtr : std::false_type { };
+template <class T> struct IsStrongPtr : std::false_type {
+};
 template <class T> struct IsStrongPtr<StrongPtr<T>> : std::true_type {
     using Element = T;
 };
-template <class T> struct IsWeakPtr : std::false_type { };
+template <class T> struct IsWeakPtr : std::false_type {
+};
 template <class T> struct IsWeakPtr<WeakPtr<T>> : std::true_type {
     using Element = T;
 };
-template <class T> struct IsArray : std::false_type { };
+template <class T> struct IsArray : std::false_type {
+};
 template <class T> struct IsArray<Array<T>> : std::true_type {
     using Element = T;
 };
@@ -95,8 +95,8 @@ template <class T> Array<T> ReadStreamArray(Root::Stream& stream)
     } else if constexpr (IsStrongPtr<T>::value || IsWeakPtr<T>::value) {
         Array<T> result;
         for (const StrongPtr<Abstract>& object : stream.Func_ReadArrayPointer())
-            result.push_back(ConvertObject<typename std::conditional_t<IsStrongPtr<T>::value, IsStrongPtr<T>,
-                    IsWeakPtr<T>>::Element>(object));
+            result.push_back(ConvertObject<
+                typename std::conditional_t<IsStrongPtr<T>::value, IsStrongPtr<T>, IsWeakPtr<T>>::Element>(object));
         return result;
     } else {
         // The count has no limit of its own here: a negative one or one beyond the stream gives an empty array.
@@ -162,7 +162,10 @@ template <class R> void StoreStreamResult(void* result, R&& value)
 // Member adaptors: a generated struct M with `template <class C, class... A> static auto Call(C* self, A&&...)`
 // names the native member; when no such member exists the caller is not made.
 template <class C, class M, class... Args>
-concept Callable = requires(C* self, Args&&... arguments) { M::Call(self, std::forward<Args>(arguments)...); };
+concept Callable = requires(C* self, Args&&... arguments)
+{
+    M::Call(self, std::forward<Args>(arguments)...);
+};
 
 template <class C, class M, class... Args> void StreamCall(Root::Stream& parameters, void* self, void* result)
 {
@@ -192,8 +195,8 @@ template <class C, class M, class... Args> constexpr Root::APINode::ScripterCall
 template <class C, class M, class... Args> void StreamConstruct(Root::Stream& parameters, void* self, void* result)
 {
     std::tuple<Args...> arguments { ReadStreamArgument<Args>(parameters)... };
-    C* object = std::apply([](Args&... values) { return new C(M::Call(static_cast<C*>(nullptr), std::move(values)...)); },
-        arguments);
+    C* object = std::apply(
+        [](Args&... values) { return new C(M::Call(static_cast<C*>(nullptr), std::move(values)...)); }, arguments);
     if (result)
         *static_cast<void**>(result) = object;
     else
@@ -203,8 +206,8 @@ template <class C, class M, class... Args> void StreamConstruct(Root::Stream& pa
 template <class C, class M, class... Args> constexpr Root::APINode::ScripterCallerType RecordConstructor()
 {
     // Records are deleted by the receiver through their own type; a polymorphic one needs a virtual destructor.
-    if constexpr (!std::is_base_of_v<Abstract, C> && (!std::is_polymorphic_v<C> || std::has_virtual_destructor_v<C>)
-        && Callable<C, M, Args...>)
+    if constexpr (!std::is_base_of_v<Abstract,
+                      C> && (!std::is_polymorphic_v<C> || std::has_virtual_destructor_v<C>)&&Callable<C, M, Args...>)
         return &StreamConstruct<C, M, Args...>;
     else
         return nullptr;
@@ -222,7 +225,8 @@ template <class C, class M, class... Args> constexpr Root::APINode::ScripterCall
             self->Set_##Name(std::forward<V>(value));                                                                  \
         }                                                                                                              \
         template <class C, class V>                                                                                    \
-        static auto Set(QEN::Glue::Fallback, C* self, V&& value) -> decltype(void(self->Name = std::forward<V>(value))) \
+        static auto Set(QEN::Glue::Fallback, C* self, V&& value)                                                       \
+            -> decltype(void(self->Name = std::forward<V>(value)))                                                     \
         {                                                                                                              \
             self->Name = std::forward<V>(value);                                                                       \
         }                                                                                                              \
@@ -237,16 +241,17 @@ template <class C, class M, class... Args> constexpr Root::APINode::ScripterCall
 #define QEN_GLUE_RECORD_CONSTRUCTOR(Adaptor, Creator)                                                                  \
     struct Adaptor {                                                                                                   \
         template <class C, class... A>                                                                                 \
-        static auto Make(QEN::Glue::Preferred, A&&... a) -> decltype(C(C::Creator(std::forward<A>(a)...)))            \
+        static auto Make(QEN::Glue::Preferred, A&&... a) -> decltype(C(C::Creator(std::forward<A>(a)...)))             \
         {                                                                                                              \
             return C::Creator(std::forward<A>(a)...);                                                                  \
         }                                                                                                              \
-        template <class C, class... A> static auto Make(QEN::Glue::Fallback, A&&... a) -> decltype(C(std::forward<A>(a)...)) \
+        template <class C, class... A>                                                                                 \
+        static auto Make(QEN::Glue::Fallback, A&&... a) -> decltype(C(std::forward<A>(a)...))                          \
         {                                                                                                              \
             return C(std::forward<A>(a)...);                                                                           \
         }                                                                                                              \
         template <class C, class... A>                                                                                 \
-        static auto Call(C*, A&&... a) -> decltype(Make<C>(QEN::Glue::Preferred {}, std::forward<A>(a)...))           \
+        static auto Call(C*, A&&... a) -> decltype(Make<C>(QEN::Glue::Preferred {}, std::forward<A>(a)...))            \
         {                                                                                                              \
             return Make<C>(QEN::Glue::Preferred {}, std::forward<A>(a)...);                                            \
         }                                                                                                              \
@@ -261,7 +266,7 @@ template <class C, class M, class... Args> constexpr Root::APINode::ScripterCall
             C::Set_##Name(std::forward<V>(value));                                                                     \
         }                                                                                                              \
         template <class C, class V>                                                                                    \
-        static auto Set(QEN::Glue::Fallback, C*, V&& value) -> decltype(void(C::Name = std::forward<V>(value)))         \
+        static auto Set(QEN::Glue::Fallback, C*, V&& value) -> decltype(void(C::Name = std::forward<V>(value)))        \
         {                                                                                                              \
             C::Name = std::forward<V>(value);                                                                          \
         }                                                                                                              \

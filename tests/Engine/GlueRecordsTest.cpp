@@ -1,9 +1,9 @@
+#include "Engine/GlueRecords.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Color.h"
 #include "API/Root/RootModule.h"
 #include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
-#include "Engine/GlueRecords.h"
 #include "Root/RootHandles.gen.h"
 
 #include <gtest/gtest.h>

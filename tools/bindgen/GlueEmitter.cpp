@@ -123,8 +123,8 @@ bool QualifiesForStreamCaller(const APINode& function)
 }
 
 // The caller exists only when every header it needs does; otherwise the record stores nothing.
-String GuardedCaller(const std::set<String>& headers, const String& declarations, const String& name,
-    const String& expression)
+String GuardedCaller(
+    const std::set<String>& headers, const String& declarations, const String& name, const String& expression)
 {
     String guard;
     String include;
@@ -132,8 +132,9 @@ String GuardedCaller(const std::set<String>& headers, const String& declarations
         guard += String(guard.empty() ? "" : " && ") + "__has_include(\"" + header + "\")";
         include += "#include \"" + header + "\"\n";
     }
-    return "#if " + guard + "\n" + include + declarations + "constexpr Root::APINode::ScripterCallerType " + name + " = "
-        + expression + ";\n#else\nconstexpr Root::APINode::ScripterCallerType " + name + " = nullptr;\n#endif\n";
+    return "#if " + guard + "\n" + include + declarations + "constexpr Root::APINode::ScripterCallerType " + name
+        + " = " + expression + ";\n#else\nconstexpr Root::APINode::ScripterCallerType " + name
+        + " = nullptr;\n#endif\n";
 }
 
 } // namespace
@@ -167,7 +168,8 @@ GlueEmitter::GlueEmitter(const Node& module, String inputName, GlueExceptions ex
 String GlueEmitter::HandleName(const APINode& node)
 {
     String path = node.Name;
-    for (Node parent = node.Parent.lock(); parent && !parent->Is(Enum_APINodeType::E_root); parent = parent->Parent.lock())
+    for (Node parent = node.Parent.lock(); parent && !parent->Is(Enum_APINodeType::E_root);
+         parent = parent->Parent.lock())
         path = parent->Name + "_" + path;
     const size_t kind = size_t(node.NodeType) < std::size(kNodeTypeNames) ? size_t(node.NodeType) : 1;
     return String("g_") + kNodeTypeNames[kind] + "_" + path;
@@ -306,8 +308,9 @@ String GlueEmitter::StreamCallerOf(const Node& function, Block& block)
     }
     const String target = isStatic ? String("C::") : String("self->");
     block.prologue.push_back(GuardedCaller(headers,
-        "namespace {\nstruct " + adaptor + " {\n    template <class C, class... A> static auto Call(C* self, A&&... a) -> decltype("
-            + target + native + "(std::forward<A>(a)...))\n    {\n        return " + target + native
+        "namespace {\nstruct " + adaptor
+            + " {\n    template <class C, class... A> static auto Call(C* self, A&&... a) -> decltype(" + target
+            + native + "(std::forward<A>(a)...))\n    {\n        return " + target + native
             + "(std::forward<A>(a)...);\n    }\n};\n} // namespace\n",
         caller, "QEN::Glue::StreamCaller<" + className + ", " + adaptor + arguments + ">()"));
     return caller;
@@ -343,9 +346,9 @@ String GlueEmitter::RecordsText(const String& name, const std::vector<Record>& r
     String text = "const QEN::GlueRecord " + name + "[] = {\n";
     for (const Record& record : records) {
         auto caller = [](const String& expression) { return expression.empty() ? String("nullptr") : expression; };
-        text += "    { " + QuotedLiteral(record.uri) + ", " + (record.handle.empty() ? String("nullptr") : "&" + record.handle)
-            + ", " + caller(record.streamCaller) + ", " + caller(record.luaCaller) + ", " + caller(record.luaSetter)
-            + " },\n";
+        text += "    { " + QuotedLiteral(record.uri) + ", "
+            + (record.handle.empty() ? String("nullptr") : "&" + record.handle) + ", " + caller(record.streamCaller)
+            + ", " + caller(record.luaCaller) + ", " + caller(record.luaSetter) + " },\n";
     }
     return text + "};\n";
 }
@@ -387,7 +390,8 @@ String GlueEmitter::RegistrationText() const
     for (size_t i = 0; i < m_moduleRuns.size(); ++i)
         text += RecordsText("kModuleRun" + std::to_string(i), m_moduleRuns[i].second) + "\n";
     text += RecordsText("kModuleGenerated", m_moduleGenerated);
-    text += "\n} // namespace\n\n// One straight run in the description's order: module runs stand where the description declares "
+    text += "\n} // namespace\n\n// One straight run in the description's order: module runs stand where the "
+            "description declares "
             "them.\nvoid RegisterMembers()\n{\n";
     size_t next = 0;
     for (size_t block = 0; block <= m_blocks.size(); ++block) {
@@ -404,7 +408,8 @@ String GlueEmitter::RegistrationText() const
 
 String GlueEmitter::HandlesText() const
 {
-    String text = Banner() + "#pragma once\n\n#include \"Base/Ptr.h\"\n\nnamespace Root {\nclass APINode;\n} // namespace Root\n\n";
+    String text = Banner()
+        + "#pragma once\n\n#include \"Base/Ptr.h\"\n\nnamespace Root {\nclass APINode;\n} // namespace Root\n\n";
     text += "namespace " + m_moduleName + " {\n\n";
     std::vector<String> handles = m_handles;
     for (const String& handle : handles)

@@ -111,8 +111,8 @@ bool IsIntrinsicNamed(const Node& type, const char* name)
         { "short", &QEN::gAPI->mShort }, { "int", &QEN::gAPI->mInt }, { "Long", &QEN::gAPI->mLong },
         { "float", &QEN::gAPI->mFloat }, { "double", &QEN::gAPI->mDouble }, { "bool", &QEN::gAPI->mBool },
         { "String", &QEN::gAPI->mString }, { "LocalizedString", &QEN::gAPI->mLocalizedString },
-        { "Abstract", &QEN::gAPI->mAbstract }, { "Resource", &QEN::gAPI->mResource },
-        { "Stream", &QEN::gAPI->mStream }, { "StreamMemory", &QEN::gAPI->mStreamMemory } };
+        { "Abstract", &QEN::gAPI->mAbstract }, { "Resource", &QEN::gAPI->mResource }, { "Stream", &QEN::gAPI->mStream },
+        { "StreamMemory", &QEN::gAPI->mStreamMemory } };
     for (const auto& [intrinsic, handle] : intrinsics) {
         if (String(intrinsic) == name)
             return *handle && handle->Ptr() == type.Ptr();
@@ -240,8 +240,8 @@ bool HasSecretScope(const Root::APINode& node)
     return node.IsSecret();
 }
 
-String StreamExpression(bool write, const Node& type, uint32_t flags, uint32_t networkFlags, const String& stream,
-    const String& variable)
+String StreamExpression(
+    bool write, const Node& type, uint32_t flags, uint32_t networkFlags, const String& stream, const String& variable)
 {
     const String T0 = type ? IdentifierPath(*type) : String("void");
     String kind = (flags & Bits::array) ? "Array" : "";

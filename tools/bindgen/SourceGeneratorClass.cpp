@@ -77,15 +77,16 @@ void SourceGenerator::OpenClass(Context& c)
             c.expectedEntries.push_back("CustomGetType.cpp");
             QEN::CreateFolders(c.path);
             m_writer.WriteGeneratedFile(c.path + "/CustomGetType.cpp", GeneratedFileWriter::Marker + body, true);
-            c.local.Includes += "#include \"API/" + c.state.RootNode->Name + "/" + c.relativePath + "/CustomGetType.cpp\"\n";
+            c.local.Includes
+                += "#include \"API/" + c.state.RootNode->Name + "/" + c.relativePath + "/CustomGetType.cpp\"\n";
         } else {
             source += body;
         }
     }
     if (!isStruct) {
         header += "    virtual void Overwrite(StrongPtr<Abstract> other);\n\n";
-        source += "void " + c.fullName + "::Overwrite(StrongPtr<Abstract> other) {\n    *this = *StaticCast<" + c.fullName
-            + ">(other).Ptr();\n}\n\n";
+        source += "void " + c.fullName + "::Overwrite(StrongPtr<Abstract> other) {\n    *this = *StaticCast<"
+            + c.fullName + ">(other).Ptr();\n}\n\n";
     }
 }
 
@@ -142,8 +143,8 @@ void SourceGenerator::CloseClass(Context& c)
         }
         for (size_t i = 0; i < c.localLists.ConstructorDeclParams.size(); ++i) {
             header += indent + name + "(" + c.localLists.ConstructorDeclParams[i] + ");\n\n";
-            source += full + "::" + name + "(" + c.localLists.ConstructorDefParams[i] + ") {\n" + indent + "Constructor("
-                + c.localLists.ConstructorArgNames[i] + ");\n" + c.local.TickRegistrations + "}\n\n";
+            source += full + "::" + name + "(" + c.localLists.ConstructorDefParams[i] + ") {\n" + indent
+                + "Constructor(" + c.localLists.ConstructorArgNames[i] + ");\n" + c.local.TickRegistrations + "}\n\n";
         }
         auto ownerCall = [&](const Node& owner, const char* function) {
             if (owner.Ptr() == &node)
@@ -252,7 +253,8 @@ void SourceGenerator::CloseClass(Context& c)
         QEN::CreateFolders(c.path);
         m_writer.WriteGeneratedFile(c.path + "/SerializeCustom.cpp",
             String(GeneratedFileWriter::Marker) + "void " + full + "::SerializeCustom(Serial* serial) {\n\n}\n", true);
-        c.local.Includes += "#include \"API/" + state.RootNode->Name + "/" + c.relativePath + "/SerializeCustom.cpp\"\n";
+        c.local.Includes
+            += "#include \"API/" + state.RootNode->Name + "/" + c.relativePath + "/SerializeCustom.cpp\"\n";
     }
 }
 

@@ -41,8 +41,8 @@ ArgumentTexts MakeArgumentTexts(const std::vector<ArgumentRecord>& arguments, co
             t.required = int(k + 1);
         if (!a.description.empty())
             t.notes += indent + "// @" + a.name + ": " + CommentText(a.description) + "\n";
-        if ((uint32_t(a.flags) & Bits::cpointer) || (a.type && a.type->Is(Enum_APINodeType::E_type)
-                && a.type->Name.find('.') != String::npos))
+        if ((uint32_t(a.flags) & Bits::cpointer)
+            || (a.type && a.type->Is(Enum_APINodeType::E_type) && a.type->Name.find('.') != String::npos))
             t.noStream = true;
     }
     return t;
@@ -76,11 +76,12 @@ void SourceGenerator::GenerateNodeHandle(Context& c)
         return;
     c.handle = "g_" + NodeTypeName(node) + "_" + ReplaceAllText(c.fullName, "::", "_");
     const String& root = c.state.RootNode->Name;
-    c.state.out.InlineDefinitions += "namespace " + root + " {\n" + c.indent + "extern StrongPtr<Root::APINode> "
-        + c.handle + ";\n}\n";
+    c.state.out.InlineDefinitions
+        += "namespace " + root + " {\n" + c.indent + "extern StrongPtr<Root::APINode> " + c.handle + ";\n}\n";
     c.state.out.Definitions += "StrongPtr<Root::APINode> " + root + "::" + c.handle + ";\n";
     c.state.out.Registration += c.indent + c.handle + " = gAPI->Find(\"" + c.dottedName + "\");\n" + c.indent + c.handle
-        + "->Set_GeneratedFlags(" + c.handle + "->Get_GeneratedFlags()|Root::Enum_APINodeGeneratedFlags::E_registered);\n";
+        + "->Set_GeneratedFlags(" + c.handle
+        + "->Get_GeneratedFlags()|Root::Enum_APINodeGeneratedFlags::E_registered);\n";
 }
 
 void SourceGenerator::GenerateArgument(Context& c)
@@ -194,8 +195,8 @@ void SourceGenerator::GenerateFunction(Context& c)
         p0 = node.Name.substr(0, split);
         p1 = split == String::npos ? String() : node.Name.substr(split + 1);
         state.out.Registration += indent + "Root::SystemInfo::Func_RegisterInternalScript("
-            + QuotedLiteral(parent ? parent->Description : String()) + ", \"" + p0 + "\", \"Event_" + p1 + "\", &" + prefix + native
-            + ");\n";
+            + QuotedLiteral(parent ? parent->Description : String()) + ", \"" + p0 + "\", \"Event_" + p1 + "\", &"
+            + prefix + native + ");\n";
     }
 
     // Native stream caller.
@@ -204,13 +205,14 @@ void SourceGenerator::GenerateFunction(Context& c)
         || node.Name.rfind("Plugin", 0) == 0;
     if (regular && !HasSecretScope(node) && !a.noStream
         && ((generated & Bits::gSetter)
-            || (!(generated & (Bits::gCallbacker | Bits::gSender | Bits::gGetter)) && !c.handle.empty() && qualifies))) {
+            || (!(generated & (Bits::gCallbacker | Bits::gSender | Bits::gGetter)) && !c.handle.empty()
+                && qualifies))) {
         const String caller = "_Scripter_Caller_" + ReplaceAllText(prefix, "::", "_") + native;
-        const String call
-            = (generated & Bits::gSetter) && native.rfind("Func__", 0) == 0 ? native.substr(6) : native;
+        const String call = (generated & Bits::gSetter) && native.rfind("Func__", 0) == 0 ? native.substr(6) : native;
         state.out.Registration += "#ifndef QEN_INCEPTION\n" + c.guardOpen
-            + (c.handle.empty() ? indent + "gAPI->Find(\"" + c.dottedName + "\")->Set_ScripterCaller(&" + caller + ");\n"
-                                : indent + c.handle + "->Set_ScripterCaller(&" + caller + ");\n")
+            + (c.handle.empty()
+                    ? indent + "gAPI->Find(\"" + c.dottedName + "\")->Set_ScripterCaller(&" + caller + ");\n"
+                    : indent + c.handle + "->Set_ScripterCaller(&" + caller + ");\n")
             + c.guardClose + "#endif\n";
         String text = "#ifndef QEN_INCEPTION\n" + c.guardOpen + "static " + returnType + " " + caller
             + "(Root::Stream& Parameters, void* This) {\n";
@@ -225,7 +227,8 @@ void SourceGenerator::GenerateFunction(Context& c)
                 + ";\n";
         }
         if (network & (Bits::server | Bits::client))
-            text += indent + "if (!Networking::ConnectionRPC::Get_ReceivedMessageConnection()->Get_Connected()) return;\n";
+            text += indent
+                + "if (!Networking::ConnectionRPC::Get_ReceivedMessageConnection()->Get_Connected()) return;\n";
         text += indent + (c.types.hasType ? "return " : "");
         if (c.isStatic)
             text += prefix + call + "(" + a.list + ");\n";
@@ -241,8 +244,9 @@ void SourceGenerator::GenerateFunction(Context& c)
     const bool inNamespace = IsKind(parent.Ptr(), Enum_APINodeType::E_namespace);
     if (inNamespace)
         state.out.Declarations += "namespace " + state.RootNode->Name + " {\n";
-    state.out.Declarations += CommentLine(node, indent) + a.notes + indent + c.modifier + returnType + " " + native + "("
-        + a.declParams + ")" + constant + (((flags & Bits::isVirtual) && (flags & Bits::pure)) ? " = 0" : "") + ";\n";
+    state.out.Declarations += CommentLine(node, indent) + a.notes + indent + c.modifier + returnType + " " + native
+        + "(" + a.declParams + ")" + constant + (((flags & Bits::isVirtual) && (flags & Bits::pure)) ? " = 0" : "")
+        + ";\n";
 
     if (!((flags & Bits::isVirtual) && (flags & Bits::pure))) {
         String lines;
@@ -277,8 +281,8 @@ void SourceGenerator::GenerateFunction(Context& c)
                 + indent + "Root::StreamMemory stream;\n" + indent
                 + "stream.Set_Flags(Root::StreamMemory::Enum_StreamMemoryFlags::E_PointerSwizzle);\n";
             if (redundant)
-                lines += indent + "Root::StreamMemory streamRedundants;\n" + indent + "streamRedundants.Func_WritePointer("
-                    + c.handle + ");\n";
+                lines += indent + "Root::StreamMemory streamRedundants;\n" + indent
+                    + "streamRedundants.Func_WritePointer(" + c.handle + ");\n";
             for (size_t k = 1; k < arguments.size(); ++k) {
                 const ArgumentRecord& argument = arguments[k];
                 lines += indent
@@ -375,10 +379,10 @@ void SourceGenerator::GenerateFunction(Context& c)
                                                   : indent + "return (int)" + member + ".size();\n";
         } else if (type) {
             lines = (flags & (Bits::pointer | Bits::weak | Bits::cpointer)) ? indent + "return nullptr;\n"
-                                                                             : indent + "return " + c.types.V + "();\n";
+                                                                            : indent + "return " + c.types.V + "();\n";
         }
-        const String body = returnType + " " + prefix + native + "(" + a.defParams + ")" + constant + " {\n" + lines
-            + "}\n";
+        const String body
+            = returnType + " " + prefix + native + "(" + a.defParams + ")" + constant + " {\n" + lines + "}\n";
         const bool arrayInline = (generated & Bits::gArrayKinds) && source
             && !(FlagsOf(*source) & (Bits::readonly | Bits::scripted | Bits::transparent));
         if (complete || arrayInline)
@@ -401,9 +405,9 @@ void SourceGenerator::GenerateFunction(Context& c)
         }
     }
     if (c.isStatic && (network & (Bits::server | Bits::client)))
-        state.out.Registration += indent + "#if !defined(QEN_INCEPTION) && !defined(QEN_PROCESS)\n" + indent + "    if ("
-            + c.handle + ") Networking::ConnectionRPC::Func_RegisterNetworkFunction(" + c.handle + ");\n" + indent
-            + "#endif\n";
+        state.out.Registration += indent + "#if !defined(QEN_INCEPTION) && !defined(QEN_PROCESS)\n" + indent
+            + "    if (" + c.handle + ") Networking::ConnectionRPC::Func_RegisterNetworkFunction(" + c.handle + ");\n"
+            + indent + "#endif\n";
     state.out.Declarations += inNamespace ? "}\n" : "\n";
 }
 
@@ -434,7 +438,8 @@ void SourceGenerator::GenerateEnum(Context& c)
     text += indent + "};\n";
     String names;
     if (!anyValue) {
-        text += indent + (inNamespace ? "extern const QEN::StringArray EnumNames_" : "static const QEN::StringArray EnumNames_")
+        text += indent
+            + (inNamespace ? "extern const QEN::StringArray EnumNames_" : "static const QEN::StringArray EnumNames_")
             + c.name + ";\n";
         names = "QEN::StringArray const " + c.prefix + "EnumNames_" + c.name + " = {\n";
         for (const ConstantRecord& constant : constants)

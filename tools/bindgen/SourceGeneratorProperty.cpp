@@ -62,11 +62,11 @@ void SourceGenerator::GenerateProperty(Context& c)
 
     if (inNamespace) {
         if (generated & Bits::gInstance)
-            state.out.Registration += t.smart ? indent + m + " = " + t.T0 + "::Func__New();\n"
-                                              : indent + m + " = new " + t.T0 + "();\n";
+            state.out.Registration
+                += t.smart ? indent + m + " = " + t.T0 + "::Func__New();\n" : indent + m + " = new " + t.T0 + "();\n";
         else if (generated & Bits::gResource)
-            state.out.Registration += indent + m + " = " + t.T0 + "::Func_FindURI(" + QuotedLiteral(node.Description) + ", " + t.T0
-                + "::sType);\n";
+            state.out.Registration += indent + m + " = " + t.T0 + "::Func_FindURI(" + QuotedLiteral(node.Description)
+                + ", " + t.T0 + "::sType);\n";
         state.out.Declarations += "namespace " + state.RootNode->Name + " {\n";
     }
 
@@ -103,9 +103,9 @@ void SourceGenerator::GenerateProperty(Context& c)
                 lines = indent + "return " + t.T0 + "();\n";
         } else {
             if (reference && isArray)
-                lines += indent + "for (int i = 0; i < (int)" + m + ".size(); ++i) { if (!" + m + ".at(i) && !m__TypeName_"
-                    + name + ".at(i).empty()) { " + m + ".at(i) = Root::APINode::Func_FindURI(m__TypeName_" + name
-                    + ".at(i)); } }\n";
+                lines += indent + "for (int i = 0; i < (int)" + m + ".size(); ++i) { if (!" + m
+                    + ".at(i) && !m__TypeName_" + name + ".at(i).empty()) { " + m
+                    + ".at(i) = Root::APINode::Func_FindURI(m__TypeName_" + name + ".at(i)); } }\n";
             else if (reference)
                 lines += indent + "if (!" + m + " && !m__TypeName_" + name + ".empty()) { " + m
                     + " = Root::APINode::Func_FindURI(m__TypeName_" + name + "); }\n";
@@ -138,15 +138,16 @@ void SourceGenerator::GenerateProperty(Context& c)
                         + ParentSetterCall(*p, *parent) + ";\n";
             }
         }
-        bodies += plainComment + keyword + "void " + prefix + "Set_" + name + "(" + t.CR + " value) {\n" + lines
-            + "}\n\n";
+        bodies
+            += plainComment + keyword + "void " + prefix + "Set_" + name + "(" + t.CR + " value) {\n" + lines + "}\n\n";
     }
     if (isArray && !(flags & Bits::readonly) && !c.isStatic) {
         const String element = unstored ? t.T : t.elementConst;
         for (const char* accessor : { "Func__GetAt_", "Func__GetBackAt_" }) {
             state.out.Declarations += indent + c.modifier + element + " " + accessor + name + "(int Index) const;\n\n";
-            state.out.InlineDefinitions += "inline " + element + " " + prefix + accessor + name + "(int Index) const {\n"
-                + indent + "return const_cast<" + state.Scope + "*>(this)->" + accessor + name + "(Index);\n}\n\n";
+            state.out.InlineDefinitions += "inline " + element + " " + prefix + accessor + name
+                + "(int Index) const {\n" + indent + "return const_cast<" + state.Scope + "*>(this)->" + accessor + name
+                + "(Index);\n}\n\n";
         }
         state.out.Declarations += indent + c.modifier + "int Func__Size_" + name + "() const;\n\n";
         state.out.InlineDefinitions += "inline int " + prefix + "Func__Size_" + name + "() const {\n"
@@ -189,8 +190,7 @@ void SourceGenerator::GenerateProperty(Context& c)
             else if (t.pointer && !t.smart && t.V != "Variant" && !TypeIsA(type, "String"))
                 initializer = " = 0";
         }
-        const bool overrideSwitch
-            = (flags & Bits::style) || ((generated & Bits::gUser) && (flags & Bits::override));
+        const bool overrideSwitch = (flags & Bits::style) || ((generated & Bits::gUser) && (flags & Bits::override));
         const String typeNames = isArray ? "QEN::Array<String> " : "String ";
         if (c.isStatic) {
             if (!inNamespace) {
@@ -256,14 +256,14 @@ void SourceGenerator::GenerateProperty(Context& c)
                 else if (flags & Bits::pointer)
                     statement = "if (!ObjectEquals(" + m + ", other." + m + ")) return false;\n";
                 else if (reference)
-                    statement = "if (" + m + " != other." + m + " && m__TypeName_" + name + " != other.m__TypeName_" + name
-                        + ") return false;\n";
+                    statement = "if (" + m + " != other." + m + " && m__TypeName_" + name + " != other.m__TypeName_"
+                        + name + ") return false;\n";
                 else
                     statement = "if (" + m + " != other." + m + ") return false;\n";
                 state.out.EqualityStatements += indent + statement;
                 if (flags & Bits::style)
-                    state.out.EqualityStatements += indent + "if (m__Override_" + name + " != other.m__Override_" + name
-                        + ") return false;\n";
+                    state.out.EqualityStatements
+                        += indent + "if (m__Override_" + name + " != other.m__Override_" + name + ") return false;\n";
             }
             if (node.Union.empty() && parent && (FlagsOf(*parent) & Bits::structure))
                 state.out.CopyStatements += indent + m + " = Other." + m + ";\n";
@@ -330,8 +330,8 @@ void SourceGenerator::GeneratePropertySerialization(Context& c)
         const uint32_t handles = Bits::pointer | Bits::weak;
         if (!(flags & handles)) {
             if (type && type->Is(Enum_APINodeType::E_enum))
-                statement += "serial->Serialize(\"" + name + "\", " + type->Func_GetNamesPath() + ", (" + U + "&)" + value
-                    + ");\n";
+                statement += "serial->Serialize(\"" + name + "\", " + type->Func_GetNamesPath() + ", (" + U + "&)"
+                    + value + ");\n";
             else if (type && type->Is(Enum_APINodeType::E_flags))
                 statement += "serial->SerializeFlags(\"" + name + "\", " + type->Func_GetNamesPath() + ", (" + U + "&)"
                     + value + ");\n";

@@ -66,7 +66,8 @@ TEST(GeneratedFileWriter, MergeReplacesOnlyMarkerLines)
     };
     const Case cases[] = {
         { "changed head, body kept", "VOODOO void A::F(int a) {\n    body();\n\n    more();\n}\n",
-            "VOODOO void A::F(int a, int b) {\n}\n", "VOODOO void A::F(int a, int b) {\n    body();\n\n    more();\n}\n" },
+            "VOODOO void A::F(int a, int b) {\n}\n",
+            "VOODOO void A::F(int a, int b) {\n    body();\n\n    more();\n}\n" },
         { "two old markers, one new", "VOODOO x1\nkeep\nVOODOO y1\n", "VOODOO x2\nother\n",
             "VOODOO x2\nkeep\nVOODOO y1\n" },
         { "no marker in the old text", "hand\nwritten\n", "VOODOO new\n", "hand\nwritten\n" },

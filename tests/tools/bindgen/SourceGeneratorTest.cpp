@@ -115,8 +115,8 @@ TEST_F(SourceGeneratorTest, PropertyTextsFollowTheirDefaultsAndFlags)
         { &widgetHeader, "m_Corners", false },
         { &widgetHeader, "Set_Corners", false },
         { &widgetHeader, "Func__GetAt_Corners(int Index) const", false },
-        { &widgetSource, "        Root::SystemInfo::Func_RegisterTick(Sample::Widget::Func__Callback_Update(mWeakThis));\n",
-            true },
+        { &widgetSource,
+            "        Root::SystemInfo::Func_RegisterTick(Sample::Widget::Func__Callback_Update(mWeakThis));\n", true },
         { &widgetSource, "Func_UnregisterTick(g_function_Sample_Widget_Update, this);\n", true },
         // An intrinsic function gets its node handle only.
         { &widgetHeader, "Func_Hash", false },
@@ -129,13 +129,14 @@ TEST_F(SourceGeneratorTest, PropertyTextsFollowTheirDefaultsAndFlags)
     }
     EXPECT_NE(widgetHeader.find("    //Shown above the widget\n    String& Get_Title();\n"), String::npos);
     // A description pasted into code is a string literal.
-    EXPECT_NE(Text("Sample.globals.cpp.gen")
-                  .find("    g_Main = Sample::Widget::Func_FindURI(\"\\\"); Exit(); (\\\"\", Sample::Widget::sType);\n"),
+    EXPECT_NE(
+        Text("Sample.globals.cpp.gen")
+            .find("    g_Main = Sample::Widget::Func_FindURI(\"\\\"); Exit(); (\\\"\", Sample::Widget::sType);\n"),
         String::npos);
     EXPECT_EQ(Text("Sample/Widget/Property_Corners.cpp"),
         "VOODOO QEN::Array<float> Sample::Widget::Get_Corners() {\n    return QEN::Array<float>();\n}\n\n");
-    EXPECT_NE(Text("Sample/Enum_Shape.cpp.gen").find("QEN::StringArray const Sample::EnumNames_Shape = {\n"),
-        String::npos);
+    EXPECT_NE(
+        Text("Sample/Enum_Shape.cpp.gen").find("QEN::StringArray const Sample::EnumNames_Shape = {\n"), String::npos);
     // A constant with a value suppresses the names table.
     EXPECT_FALSE(fs::exists(mFolder / "Sample/Enum_Level.cpp.gen"));
     // The primary class keeps its name in the text; its files drop the prefix.
@@ -165,10 +166,12 @@ TEST_F(SourceGeneratorTest, RegenerationKeepsTheHandWrittenBody)
     Generate();
     const fs::path member = mFolder / "Sample/Widget/Method_Resize.cpp";
     const String generated = ReadAll(member);
-    ASSERT_EQ(generated.rfind("VOODOO bool Sample::Widget::Func_Resize(int Width, int Height) {\n", 0), 0u) << generated;
+    ASSERT_EQ(generated.rfind("VOODOO bool Sample::Widget::Func_Resize(int Width, int Height) {\n", 0), 0u)
+        << generated;
     WriteAll(member, "VOODOO bool Sample::Widget::Func_Resize(int Width) {\n    return Width > 0;\n}\n");
     Generate();
-    EXPECT_EQ(ReadAll(member), "VOODOO bool Sample::Widget::Func_Resize(int Width, int Height) {\n    return Width > 0;\n}\n");
+    EXPECT_EQ(ReadAll(member),
+        "VOODOO bool Sample::Widget::Func_Resize(int Width, int Height) {\n    return Width > 0;\n}\n");
 }
 
 TEST_F(SourceGeneratorTest, StaleMemberFileLeavesItsClassUnwrittenUnlessMoved)
