@@ -6,10 +6,78 @@
 #include <lua.h>
 #include <lualib.h>
 
+#include "Base/LogCapture.h"
+
 #include <cstring>
 #include <string>
+#include <vector>
+
+// A hand-written class as the generated glue meets it: fields, accessors and Func_ members.
+struct GlueWidget {
+    int32_t Count = 0;
+    String Title;
+    bool Visible = false;
+    QEN::Array<int32_t> Values;
+    float Get_Ratio() const { return m_ratio; }
+    void Set_Ratio(float ratio) { m_ratio = ratio; }
+    int32_t Func_Resize(int32_t width, int32_t height = 0) { return width * 10 + height; }
+    void Func_Rename(const String& title) { Title = title; }
+    static String Func_Join(const String& a, const String& b) { return a + "|" + b; }
+
+private:
+    float m_ratio = 0.5f;
+};
 
 namespace {
+
+QEN_GLUE_GETTER(CountGet, Count)
+QEN_GLUE_SETTER(CountSet, Count)
+QEN_GLUE_GETTER(VisibleGet, Visible)
+QEN_GLUE_SETTER(VisibleSet, Visible)
+QEN_GLUE_GETTER(RatioGet, Ratio)
+QEN_GLUE_SETTER(RatioSet, Ratio)
+QEN_GLUE_GETTER(TitleGet, Title)
+QEN_GLUE_ARRAY(ValuesArray, Values)
+QEN_GLUE_NAME(CountName, "Root::GlueWidget::Count")
+QEN_GLUE_NAME(ResizeName, "Root::GlueWidget::Resize")
+QEN_GLUE_NAME(RenameName, "Root::GlueWidget::Rename")
+QEN_GLUE_NAME(JoinName, "Root::GlueWidget::Join")
+QEN_GLUE_NAME(ValuesName, "Root::GlueWidget::_Values")
+struct ResizeCall {
+    template <class C, class... A>
+    static auto Call(C* self, A&&... a) -> decltype(self->Func_Resize(std::forward<A>(a)...))
+    {
+        return self->Func_Resize(std::forward<A>(a)...);
+    }
+};
+struct RenameCall {
+    template <class C, class... A>
+    static auto Call(C* self, A&&... a) -> decltype(self->Func_Rename(std::forward<A>(a)...))
+    {
+        return self->Func_Rename(std::forward<A>(a)...);
+    }
+};
+struct JoinCall {
+    template <class C, class... A> static auto Call(C*, A&&... a) -> decltype(C::Func_Join(std::forward<A>(a)...))
+    {
+        return C::Func_Join(std::forward<A>(a)...);
+    }
+};
+// A member whose native function does not exist gets no caller.
+struct MissingCall {
+    template <class C, class... A>
+    static auto Call(C* self, A&&... a) -> decltype(self->Func_Missing(std::forward<A>(a)...))
+    {
+        return self->Func_Missing(std::forward<A>(a)...);
+    }
+};
+
+using QEN::Glue::ArrayOperation;
+template <ArrayOperation Operation>
+constexpr auto kArray = QEN::Glue::LuaArrayCaller<GlueWidget, ValuesArray, ValuesName, true, Operation, int32_t>();
+
+static_assert(QEN::Glue::LuaCaller<GlueWidget, MissingCall, ResizeName, true, 0>() == nullptr);
+static_assert(QEN::Glue::LuaCaller<GlueWidget, ResizeCall, ResizeName, true, 1, int32_t, int32_t>() != nullptr);
 
 // Upvalues: required, maximum, instance (0/1), setter (0/1).
 int Checked(lua_State* state)
@@ -94,6 +162,163 @@ TEST_F(GlueLuaTest, CountErrorsCarryTheExactTextsAfterTheScriptPosition)
         SCOPED_TRACE(item.chunk);
         EXPECT_EQ(Run(item.chunk), item.result);
     }
+}
+
+// Binds the callers to a Lua table as methods of one object: w:Name(...) calls the caller with the object.
+class GlueObjectTest : public GlueLuaTest {
+protected:
+    static int Dispatch(lua_State* state)
+    {
+        auto* self = static_cast<GlueObjectTest*>(lua_touserdata(state, lua_upvalueindex(1)));
+        const auto index = size_t(lua_tointeger(state, lua_upvalueindex(2)));
+        return self->mCallers[index](state, &self->mWidget);
+    }
+    void Method(const char* name, Root::APINode::LuaCallerType caller)
+    {
+        ASSERT_NE(caller, nullptr) << name;
+        mCallers.push_back(caller);
+        lua_getglobal(mState, "w");
+        lua_pushlightuserdata(mState, this);
+        lua_pushinteger(mState, lua_Integer(mCallers.size() - 1));
+        lua_pushcclosure(mState, &Dispatch, 2);
+        lua_setfield(mState, -2, name);
+        lua_pop(mState, 1);
+    }
+    void SetUp() override
+    {
+        GlueLuaTest::SetUp();
+        lua_newtable(mState);
+        lua_setglobal(mState, "w");
+        using namespace QEN::Glue;
+        Method("GetCount", LuaGetter<GlueWidget, CountGet>());
+        Method("SetCount", LuaSetter<GlueWidget, CountSet, CountName, true, int32_t>());
+        Method("GetVisible", LuaGetter<GlueWidget, VisibleGet>());
+        Method("SetVisible", LuaSetter<GlueWidget, VisibleSet, CountName, true, bool>());
+        Method("GetRatio", LuaGetter<GlueWidget, RatioGet>());
+        Method("SetRatio", LuaSetter<GlueWidget, RatioSet, CountName, true, float>());
+        Method("GetTitle", LuaGetter<GlueWidget, TitleGet>());
+        Method("Resize", LuaCaller<GlueWidget, ResizeCall, ResizeName, true, 1, int32_t, int32_t>());
+        Method("Rename", LuaCaller<GlueWidget, RenameCall, RenameName, true, 1, String>());
+        Method("Join", LuaCaller<GlueWidget, JoinCall, JoinName, true, 2, String, String>());
+        Method("GetValues", LuaGetter<GlueWidget, ValuesArray_Get>());
+        Method("Add", kArray<ArrayOperation::Add>);
+        Method("InsertAt", kArray<ArrayOperation::InsertAt>);
+        Method("Insert", kArray<ArrayOperation::Insert>);
+        Method("RemoveAt", kArray<ArrayOperation::RemoveAt>);
+        Method("Remove", kArray<ArrayOperation::Remove>);
+        Method("GetAt", kArray<ArrayOperation::GetAt>);
+        Method("GetBackAt", kArray<ArrayOperation::GetBackAt>);
+        Method("SetAt", kArray<ArrayOperation::SetAt>);
+        Method("SetBackAt", kArray<ArrayOperation::SetBackAt>);
+        Method("Clear", kArray<ArrayOperation::Clear>);
+        Method("Size", kArray<ArrayOperation::Size>);
+    }
+    std::string Text(const char* chunk)
+    {
+        std::string code = std::string("return tostring((") + chunk + "))";
+        if (luaL_loadbuffer(mState, code.c_str(), code.size(), "=test") != LUA_OK
+            || lua_pcall(mState, 0, 1, 0) != LUA_OK) {
+            std::string text = lua_tostring(mState, -1);
+            lua_pop(mState, 1);
+            return text;
+        }
+        std::string text = lua_tostring(mState, -1);
+        lua_pop(mState, 1);
+        return text;
+    }
+
+    struct ValuesArray_Get {
+        template <class C> static auto Call(C* self) -> decltype((self->Values)) { return self->Values; }
+    };
+
+    GlueWidget mWidget;
+    std::vector<Root::APINode::LuaCallerType> mCallers;
+};
+
+TEST_F(GlueObjectTest, ScriptCallsMethodsAndReadsAndSetsProperties)
+{
+    struct Case {
+        const char* chunk;
+        const char* result;
+    };
+    const Case cases[] = {
+        { "w:Resize(3)", "30" },
+        { "w:Resize(3, 4)", "34" },
+        { "w:Resize(3, 4, 5)",
+            "test:1: Function 'Root::GlueWidget::Resize' expected 1 to 2 arguments, but 3 was provided." },
+        { "w:Resize()", "test:1: Function 'Root::GlueWidget::Resize' expected 1 to 2 arguments, but 0 was provided." },
+        { "w:Resize('7', 2.0)", "72" },
+        { "w:Resize(2.5)", "0" },
+        { "w:Join('a', 'b')", "a|b" },
+        { "w:Join('a')", "test:1: Function 'Root::GlueWidget::Join' expected 2 argument(s), but 1 was provided." },
+        { "w:GetCount()", "0" },
+        { "w:SetCount(12)", "nil" },
+        { "w:GetCount()", "12" },
+        { "w:SetCount('5')", "nil" },
+        { "w:GetCount()", "5" },
+        { "w:SetCount()",
+            "test:1: Setter function 'Root::GlueWidget::Count' expected 1 argument, but 0 was provided." },
+        { "w:SetVisible(true)", "nil" },
+        { "w:GetVisible()", "1" },
+        { "w:SetVisible(0)", "nil" },
+        { "w:GetVisible()", "0" },
+        { "w:GetRatio()", "0.5" },
+        { "w:SetRatio(0.25)", "nil" },
+        { "w:GetRatio()", "0.25" },
+        { "w:Rename(2.5)", "nil" },
+        { "w:GetTitle()", "2.5" },
+        { "w:Rename(function() end)", "test:1: Value cannot be converted to a string." },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.chunk);
+        EXPECT_EQ(Text(item.chunk), item.result);
+    }
+}
+
+TEST_F(GlueObjectTest, ScriptUsesTheElevenArrayOperations)
+{
+    ASSERT_EQ(Text("(function() w:Add(1) w:Add(2) w:Add(3) return w:Size() end)()"), "3");
+    struct Case {
+        const char* chunk;
+        const char* result;
+    };
+    const Case cases[] = {
+        { "w:GetAt(0)", "1" },
+        { "w:GetBackAt(0)", "3" },
+        { "w:InsertAt(1, 9)", "nil" },
+        { "table.concat(w:GetValues(), ',')", "1,9,2,3" },
+        { "w:Insert(2, 8)", "nil" },
+        { "w:Insert(42, 7)", "nil" },
+        { "table.concat(w:GetValues(), ',')", "1,9,8,2,3" },
+        { "w:Remove(9)", "nil" },
+        { "w:Remove(42)", "nil" },
+        { "w:RemoveAt(0)", "nil" },
+        { "table.concat(w:GetValues(), ',')", "8,2,3" },
+        { "w:SetAt(0, 5)", "nil" },
+        { "w:SetBackAt(0, 6)", "nil" },
+        { "table.concat(w:GetValues(), ',')", "5,2,6" },
+        { "w:GetAt()", "test:1: Function 'Root::GlueWidget::_Values' expected 1 argument(s), but 0 was provided." },
+        { "w:SetAt(1)", "test:1: Function 'Root::GlueWidget::_Values' expected 2 argument(s), but 1 was provided." },
+        { "w:Size(1, 2)", "3" },
+        { "w:Clear()", "nil" },
+        { "w:Size()", "0" },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.chunk);
+        EXPECT_EQ(Text(item.chunk), item.result);
+    }
+}
+
+TEST_F(GlueObjectTest, BadIndexIsReportedByTheArrayAndChangesNothing)
+{
+    mWidget.Values = { 4, 5 };
+    QEN::LogCapture log;
+    EXPECT_EQ(Text("w:SetAt(7, 1)"), "nil");
+    EXPECT_EQ(Text("w:RemoveAt(-1)"), "nil");
+    EXPECT_EQ(mWidget.Values, (QEN::Array<int32_t> { 4, 5 }));
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Invalid 'int' array index: 7, size: 2")) << log.Text();
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Invalid 'int' array remove index: -1, size: 2"))
+        << log.Text();
 }
 
 } // namespace

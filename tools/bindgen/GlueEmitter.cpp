@@ -123,8 +123,8 @@ bool QualifiesForStreamCaller(const APINode& function)
 }
 
 // The caller exists only when every header it needs does; otherwise the record stores nothing.
-String GuardedCaller(
-    const std::set<String>& headers, const String& declarations, const String& name, const String& expression)
+String GuardedCaller(const std::set<String>& headers, const String& declarations, const String& name,
+    const String& expression, const String& type = "Root::APINode::ScripterCallerType")
 {
     String guard;
     String include;
@@ -132,9 +132,8 @@ String GuardedCaller(
         guard += String(guard.empty() ? "" : " && ") + "__has_include(\"" + header + "\")";
         include += "#include \"" + header + "\"\n";
     }
-    return "#if " + guard + "\n" + include + declarations + "constexpr Root::APINode::ScripterCallerType " + name
-        + " = " + expression + ";\n#else\nconstexpr Root::APINode::ScripterCallerType " + name
-        + " = nullptr;\n#endif\n";
+    return "#if " + guard + "\n" + include + declarations + "constexpr " + type + " " + name + " = " + expression
+        + ";\n#else\nconstexpr " + type + " " + name + " = nullptr;\n#endif\n";
 }
 
 } // namespace
@@ -232,8 +231,15 @@ void GlueEmitter::AddDeclared(const Node& member, const String& owner, Block& bl
     if (member->IsSecret() && !member->Is(Enum_APINodeType::E_event))
         return;
     Record record { member->GetURI(), HandleName(*member), {}, {}, {} };
-    if (member->Is(Enum_APINodeType::E_function) && !Excluded(*member) && m_exceptions.classes.count(owner) == 0)
+    const bool bound = !Excluded(*member) && m_exceptions.classes.count(owner) == 0;
+    if (member->Is(Enum_APINodeType::E_function) && bound) {
         record.streamCaller = StreamCallerOf(member, block);
+        record.luaCaller = LuaMethodOf(member, block);
+    } else if (member->Is(Enum_APINodeType::E_property) && bound) {
+        const LuaPropertyGlue& glue = LuaPropertyOf(member, block);
+        record.luaCaller = glue.getter;
+        record.luaSetter = glue.setter;
+    }
     m_handles.push_back(record.handle);
     block.records.push_back(std::move(record));
 }
@@ -265,14 +271,35 @@ void GlueEmitter::AddGenerated(const Node& member, Block& block)
     if (HasGenerated(*member, Enum_APINodeGeneratedFlags::E_spawn)
         || HasGenerated(*member, Enum_APINodeGeneratedFlags::E_overrider))
         return;
-    if (member->Has(Enum_APINodeFlags::E_readonly))
-        return;
+    const LuaPropertyGlue& glue = LuaPropertyOf(member, block);
+    Node getter = Generated(*member, Enum_APINodeGeneratedFlags::E_getter);
+    if (getter && !glue.getter.empty())
+        block.records.push_back({ getter->GetURI(), {}, {}, glue.getter, {} });
+    const bool readonly = member->Has(Enum_APINodeFlags::E_readonly);
     Node setter = Generated(*member, Enum_APINodeGeneratedFlags::E_setter);
-    if (!setter)
+    if (!readonly && setter) {
+        String caller = SetterStreamCallerOf(member, block);
+        if (!caller.empty())
+            block.records.push_back({ setter->GetURI(), {}, caller, {}, {} });
+        if (!glue.setter.empty())
+            block.records.push_back({ setter->GetURI(), {}, {}, glue.setter, {} });
+    }
+    if (!member->Has(Enum_APINodeFlags::E_array))
         return;
-    String caller = SetterStreamCallerOf(member, block);
-    if (!caller.empty())
-        block.records.push_back({ setter->GetURI(), {}, caller, {}, {} });
+    std::vector<Enum_APINodeGeneratedFlags> kinds = { Enum_APINodeGeneratedFlags::E_arrayer_getat,
+        Enum_APINodeGeneratedFlags::E_arrayer_getbackat, Enum_APINodeGeneratedFlags::E_arrayer_size };
+    if (!readonly)
+        kinds.insert(kinds.end(),
+            { Enum_APINodeGeneratedFlags::E_arrayer_add, Enum_APINodeGeneratedFlags::E_arrayer_insertat,
+                Enum_APINodeGeneratedFlags::E_arrayer_insert, Enum_APINodeGeneratedFlags::E_arrayer_removeat,
+                Enum_APINodeGeneratedFlags::E_arrayer_remove, Enum_APINodeGeneratedFlags::E_arrayer_setat,
+                Enum_APINodeGeneratedFlags::E_arrayer_setbackat, Enum_APINodeGeneratedFlags::E_arrayer_clear });
+    for (Enum_APINodeGeneratedFlags kind : kinds) {
+        Node operation = Generated(*member, kind);
+        auto found = glue.arrayOperations.find(uint32_t(kind));
+        if (operation && found != glue.arrayOperations.end())
+            block.records.push_back({ operation->GetURI(), {}, {}, found->second, {} });
+    }
 }
 
 String GlueEmitter::StreamCallerOf(const Node& function, Block& block)
@@ -336,6 +363,131 @@ String GlueEmitter::SetterStreamCallerOf(const Node& property, Block& block)
     return caller;
 }
 
+const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(const Node& property, Block& block)
+{
+    auto cached = block.luaProperties.find(property.Ptr());
+    if (cached != block.luaProperties.end())
+        return cached->second;
+    LuaPropertyGlue& glue = block.luaProperties[property.Ptr()];
+    Node owner = property->Parent.lock();
+    if (!owner || !owner->Is(Enum_APINodeType::E_class) || property->IsSecret())
+        return glue;
+    std::set<String> headers;
+    headers.insert("API/" + m_moduleName + "/" + TopClassName(*owner) + ".h");
+    const String type = StreamTypeText(*property, headers);
+    if (type.empty() || type == "void")
+        return glue;
+    const String className = owner->Func_GetIdentifierPath();
+    const bool isStatic = property->Has(Enum_APINodeFlags::E_static);
+    const String instance = isStatic ? "false" : "true";
+    const String scope = isStatic ? String("STATIC_") : String();
+    const String number = std::to_string(++m_adaptorCount);
+    const String name = "Name" + number;
+    const String nameText = className + "::" + property->Name;
+    glue.getter = "kLuaGet" + number;
+    block.prologue.push_back(GuardedCaller(headers,
+        "namespace {\nQEN_GLUE_" + scope + "GETTER(Getter" + number + ", " + property->Name + ")\n} // namespace\n",
+        glue.getter, "QEN::Glue::LuaGetter<" + className + ", Getter" + number + ">()",
+        "Root::APINode::LuaCallerType"));
+    if (!property->Has(Enum_APINodeFlags::E_readonly)) {
+        glue.setter = "kLuaSet" + number;
+        block.prologue.push_back(GuardedCaller(headers,
+            "namespace {\nQEN_GLUE_" + scope + "SETTER(Setter" + number + ", " + property->Name + ")\nQEN_GLUE_NAME("
+                + name + ", " + QuotedLiteral(nameText) + ")\n} // namespace\n",
+            glue.setter,
+            "QEN::Glue::LuaSetter<" + className + ", Setter" + number + ", " + name + ", " + instance + ", " + type
+                + ">()",
+            "Root::APINode::LuaSetterType"));
+    }
+    if (!property->Has(Enum_APINodeFlags::E_array) || isStatic || type.rfind("QEN::Array<", 0) != 0)
+        return glue;
+    const String element = type.substr(11, type.size() - 12);
+    static const std::pair<Enum_APINodeGeneratedFlags, const char*> operations[] = {
+        { Enum_APINodeGeneratedFlags::E_arrayer_getat, "GetAt" },
+        { Enum_APINodeGeneratedFlags::E_arrayer_getbackat, "GetBackAt" },
+        { Enum_APINodeGeneratedFlags::E_arrayer_size, "Size" },
+        { Enum_APINodeGeneratedFlags::E_arrayer_add, "Add" },
+        { Enum_APINodeGeneratedFlags::E_arrayer_insertat, "InsertAt" },
+        { Enum_APINodeGeneratedFlags::E_arrayer_insert, "Insert" },
+        { Enum_APINodeGeneratedFlags::E_arrayer_removeat, "RemoveAt" },
+        { Enum_APINodeGeneratedFlags::E_arrayer_remove, "Remove" },
+        { Enum_APINodeGeneratedFlags::E_arrayer_setat, "SetAt" },
+        { Enum_APINodeGeneratedFlags::E_arrayer_setbackat, "SetBackAt" },
+        { Enum_APINodeGeneratedFlags::E_arrayer_clear, "Clear" },
+    };
+    const String arrayAdaptor = "Array" + number;
+    String declarations = "namespace {\nQEN_GLUE_ARRAY(" + arrayAdaptor + ", " + property->Name + ")\n";
+    for (const auto& [kind, operation] : operations) {
+        Node node = Generated(*property, kind);
+        if (!node)
+            continue;
+        declarations
+            += "QEN_GLUE_NAME(" + name + operation + ", " + QuotedLiteral(className + "::" + node->Name) + ")\n";
+    }
+    declarations += "} // namespace\n";
+    bool first = true;
+    for (const auto& [kind, operation] : operations) {
+        Node node = Generated(*property, kind);
+        if (!node)
+            continue;
+        const String caller = "kLua" + String(operation) + number;
+        glue.arrayOperations[uint32_t(kind)] = caller;
+        block.prologue.push_back(GuardedCaller(headers, first ? declarations : String(), caller,
+            "QEN::Glue::LuaArrayCaller<" + className + ", " + arrayAdaptor + ", " + name + operation + ", " + instance
+                + ", QEN::Glue::ArrayOperation::" + operation + ", " + element + ">()",
+            "Root::APINode::LuaCallerType"));
+        first = false;
+    }
+    return glue;
+}
+
+String GlueEmitter::LuaMethodOf(const Node& function, Block& block)
+{
+    const uint32_t generated = uint32_t(function->GeneratedFlags);
+    if (function->IsSecret() || function->Name.empty() || function->Name == "~" || function->Name[0] == '_'
+        || (generated
+            & (uint32_t(Enum_APINodeGeneratedFlags::E_constructor) | uint32_t(Enum_APINodeGeneratedFlags::E_cloner)
+                | uint32_t(Enum_APINodeGeneratedFlags::E_branches))))
+        return {};
+    Node owner = function->Parent.lock();
+    if (!owner || !owner->Is(Enum_APINodeType::E_class))
+        return {};
+    std::set<String> headers;
+    headers.insert("API/" + m_moduleName + "/" + TopClassName(*owner) + ".h");
+    String arguments;
+    int required = 0;
+    int index = 0;
+    for (const Node& argument : function->Children) {
+        if (!argument || !argument->Is(Enum_APINodeType::E_arg))
+            continue;
+        ++index;
+        String type = StreamTypeText(*argument, headers);
+        if (type.empty() || type == "void")
+            return {};
+        arguments += ", " + type;
+        if (argument->Default.empty())
+            required = index;
+    }
+    const String className = owner->Func_GetIdentifierPath();
+    const bool isStatic = function->Has(Enum_APINodeFlags::E_static);
+    const String number = std::to_string(++m_adaptorCount);
+    const String adaptor = "LuaAdaptor" + number;
+    const String target = isStatic ? String("C::") : String("self->");
+    const String native = "Func_" + function->Name;
+    const String caller = "kLuaCall" + number;
+    block.prologue.push_back(GuardedCaller(headers,
+        "namespace {\nstruct " + adaptor
+            + " {\n    template <class C, class... A> static auto Call(C* self, A&&... a) -> decltype(" + target
+            + native + "(std::forward<A>(a)...))\n    {\n        return " + target + native
+            + "(std::forward<A>(a)...);\n    }\n};\nQEN_GLUE_NAME(Name" + number + ", "
+            + QuotedLiteral(className + "::" + function->Name) + ")\n} // namespace\n",
+        caller,
+        "QEN::Glue::LuaCaller<" + className + ", " + adaptor + ", Name" + number + ", " + (isStatic ? "false" : "true")
+            + ", " + std::to_string(required) + arguments + ">()",
+        "Root::APINode::LuaCallerType"));
+    return caller;
+}
+
 String GlueEmitter::Banner() const
 {
     return "// Generated by qen-bindgen from " + m_inputName + ": do not edit.\n";
@@ -357,7 +509,7 @@ String GlueEmitter::ClassFileText(const Block& block) const
 {
     String text = Banner();
     text += "#include \"" + m_moduleName + "/" + m_moduleName + "Handles.gen.h\"\n";
-    text += "#include \"Engine/GlueRecords.h\"\n#include \"Engine/GlueStream.h\"\n\n";
+    text += "#include \"Engine/GlueLua.h\"\n#include \"Engine/GlueRecords.h\"\n#include \"Engine/GlueStream.h\"\n\n";
     for (const String& prologue : block.prologue)
         text += prologue + "\n";
     text += "namespace " + m_moduleName + " {\n\n";

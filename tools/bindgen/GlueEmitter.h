@@ -46,10 +46,16 @@ private:
         String luaCaller;
         String luaSetter;
     };
+    struct LuaPropertyGlue {
+        String getter;
+        String setter;
+        std::map<uint32_t, String> arrayOperations;
+    };
     struct Block {
         String className;
         std::vector<Record> records;
         std::vector<String> prologue;
+        std::map<const Root::APINode*, LuaPropertyGlue> luaProperties;
     };
 
     void EmitClass(const QEN::StrongPtr<Root::APINode>& owner, Block& block);
@@ -57,6 +63,8 @@ private:
     void AddGenerated(const QEN::StrongPtr<Root::APINode>& member, Block& block);
     String StreamCallerOf(const QEN::StrongPtr<Root::APINode>& member, Block& block);
     String SetterStreamCallerOf(const QEN::StrongPtr<Root::APINode>& property, Block& block);
+    const LuaPropertyGlue& LuaPropertyOf(const QEN::StrongPtr<Root::APINode>& property, Block& block);
+    String LuaMethodOf(const QEN::StrongPtr<Root::APINode>& function, Block& block);
     String ClassFileText(const Block& block) const;
     String RegistrationText() const;
     String HandlesText() const;

@@ -62,12 +62,19 @@ TEST_F(GlueEmitterTest, DeclaredRecordsKeepHandlesAndSettersGetStreamCallers)
         bool present;
     };
     const Case cases[] = {
-        { "    { \"Sample.Widget.Count\", &g_property_Sample_Widget_Count, nullptr, nullptr, nullptr },\n", true },
+        // A property's own record stores its Lua getter and setter.
+        { "    { \"Sample.Widget.Count\", &g_property_Sample_Widget_Count, nullptr, kLuaGet", true },
+        { "    { \"Sample.Widget.Resize\", &g_function_Sample_Widget_Resize, nullptr, kLuaCall", true },
         { "    { \"Sample.Widget.Changed\", &g_event_Sample_Widget_Changed, nullptr, nullptr, nullptr },\n", true },
         { "    { \"Sample.Widget._New2\", &g_function_Sample_Widget__New2, kStream", true },
         // The first look-up of a setter node stores the stream setter; accessor nodes keep no handle.
         { "    { \"Sample.Widget._Set_Count\", nullptr, kStream", true },
-        { "\"Sample.Widget._Get_Count\"", false },
+        { "    { \"Sample.Widget._Get_Count\", nullptr, nullptr, kLuaGet", true },
+        { "    { \"Sample.Widget._Set_Count\", nullptr, nullptr, kLuaSet", true },
+        { "    { \"Sample.Widget._Clear_Values\", nullptr, nullptr, kLuaClear", true },
+        { "    { \"Sample.Widget._GetAt_Corners\", nullptr, nullptr, kLuaGetAt", true },
+        { "\"Sample.Widget._Clear_Corners\"", false },
+        { "QEN_GLUE_NAME(Name", true },
         { "\"Sample.Widget._Set_Area\"", false },
         { "QEN_GLUE_SETTER(Adaptor", true },
         { "QEN_GLUE_STATIC_SETTER(Adaptor", true },
@@ -102,6 +109,7 @@ TEST_F(GlueEmitterTest, ExceptionTableLeavesMembersToHandWrittenGlue)
     const String& point = files.at("Point.gen.cpp");
     EXPECT_TRUE(Has(point, "    { \"Sample.Point.X\", &g_property_Sample_Point_X, nullptr, nullptr, nullptr },\n"));
     EXPECT_FALSE(Has(point, "kStream"));
+    EXPECT_FALSE(Has(point, "kLua"));
 }
 
 TEST_F(GlueEmitterTest, SameTreeGivesTheSameTexts)
