@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <lauxlib.h>
+#include <lua.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -106,6 +109,32 @@ TEST_F(GlueRecordsTest, RecordConstructorReadsItsArgumentsInParameterOrder)
     EXPECT_EQ(color->Green, 20);
     EXPECT_EQ(color->Blue, 30);
     EXPECT_EQ(color->Alpha, 40);
+}
+
+TEST_F(GlueRecordsTest, PropertyNodesShareTheirLuaGetterAndSetter)
+{
+    Root::RegisterMembers();
+    Node red = QEN::gAPI->Find("Root.Color.Red");
+    Node getter = QEN::gAPI->Find("Root.Color._Get_Red");
+    Node setter = QEN::gAPI->Find("Root.Color._Set_Red");
+    ASSERT_TRUE(red && getter && setter);
+    ASSERT_NE(red->LuaCaller, nullptr);
+    ASSERT_NE(red->LuaSetter, nullptr);
+    EXPECT_EQ(getter->LuaCaller, red->LuaCaller);
+    EXPECT_EQ(setter->LuaCaller, red->LuaSetter);
+    EXPECT_NE(setter->ScripterCaller, nullptr);
+
+    lua_State* state = luaL_newstate();
+    Root::Color color(1, 2, 3, 4);
+    // The setter sees the object and the value, as the assignment handler leaves them; 300 keeps its low byte.
+    lua_newtable(state);
+    lua_pushinteger(state, 300);
+    EXPECT_EQ(red->LuaSetter(state, &color), 0);
+    EXPECT_EQ(color.Red, 44);
+    lua_settop(state, 0);
+    EXPECT_EQ(red->LuaCaller(state, &color), 1);
+    EXPECT_EQ(lua_tointeger(state, -1), 44);
+    lua_close(state);
 }
 
 TEST_F(GlueRecordsTest, MissingNodeStopsAtItsRecord)
