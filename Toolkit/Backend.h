@@ -36,22 +36,22 @@ public:
     // toggle: a push button that stays down while checked.
     virtual std::unique_ptr<gui_checkbox_impl> make_checkbox_impl(bool ownerDrawn, bool toggle);
     virtual std::unique_ptr<gui_label_impl> make_label_impl(bool ownerDrawn);
-    virtual std::unique_ptr<gui_radiobutton_impl> make_radiobutton_impl(bool ownerDrawn) { return nullptr; }
-    virtual std::unique_ptr<gui_separator_impl> make_separator_impl(bool ownerDrawn) { return nullptr; }
-    virtual std::unique_ptr<gui_staticimage_impl> make_staticimage_impl(bool ownerDrawn) { return nullptr; }
-    virtual std::unique_ptr<gui_slider_impl> make_slider_impl(bool ownerDrawn) { return nullptr; }
-    virtual std::unique_ptr<gui_textbox_impl> make_textbox_impl(bool ownerDrawn) { return nullptr; }
+    virtual std::unique_ptr<gui_radiobutton_impl> make_radiobutton_impl(bool ownerDrawn);
+    virtual std::unique_ptr<gui_separator_impl> make_separator_impl(bool ownerDrawn);
+    virtual std::unique_ptr<gui_staticimage_impl> make_staticimage_impl(bool ownerDrawn);
+    virtual std::unique_ptr<gui_slider_impl> make_slider_impl(bool ownerDrawn);
+    virtual std::unique_ptr<gui_textbox_impl> make_textbox_impl(bool ownerDrawn);
     // checks: the check list, whose items are checked exactly when selected.
-    virtual std::unique_ptr<gui_listbox_impl> make_listbox_impl(bool ownerDrawn, bool checks) { return nullptr; }
-    virtual std::unique_ptr<gui_combobox_impl> make_combobox_impl(bool ownerDrawn) { return nullptr; }
-    virtual std::unique_ptr<gui_menu_impl> make_menu_impl(bool ownerDrawn) { return nullptr; }
-    virtual std::unique_ptr<gui_menubar_impl> make_menubar_impl(bool ownerDrawn) { return nullptr; }
+    virtual std::unique_ptr<gui_listbox_impl> make_listbox_impl(bool ownerDrawn, bool checks);
+    virtual std::unique_ptr<gui_combobox_impl> make_combobox_impl(bool ownerDrawn);
+    virtual std::unique_ptr<gui_menu_impl> make_menu_impl(bool ownerDrawn);
+    virtual std::unique_ptr<gui_menubar_impl> make_menubar_impl(bool ownerDrawn);
     // Popup menus are always native.
     virtual std::unique_ptr<gui_popupmenu_impl> make_popupmenu_impl() { return nullptr; }
     virtual std::unique_ptr<gui_tool_impl> make_tool_impl(bool ownerDrawn) { return nullptr; }
     virtual std::unique_ptr<gui_toolbar_impl> make_toolbar_impl(bool ownerDrawn) { return nullptr; }
     // skin: the look of the current theme, else the system's.
-    virtual std::unique_ptr<gui_part_renderer> make_part_renderer(bool skin) { return nullptr; }
+    virtual std::unique_ptr<gui_part_renderer> make_part_renderer(bool skin);
 
     // Dispatches pending system events without waiting; false when nothing was pending.
     virtual bool dispatch_pending() { return false; }

@@ -1,6 +1,7 @@
 // The owner-drawn check list box's items, checks, input and painting.
 #include "Toolkit/Owner/SkinCheckListbox.h"
 
+#include "Toolkit/ItemWidget.h"
 #include "Toolkit/Owner/SkinPaint.h"
 #include "Toolkit/ScrollBar.h"
 
@@ -8,11 +9,22 @@
 
 namespace Toolkit {
 
+gui_native_window* gui_skin_check_listbox::create(gui_item_widget* front, int32_t style)
+{
+    return create(front, uint32_t(style), front->get_font());
+}
+
+int32_t gui_skin_check_listbox::get_selected_indices(std::vector<int32_t>& indices) const
+{
+    indices.insert(indices.end(), m_checked.begin(), m_checked.end());
+    return int32_t(m_checked.size());
+}
+
 gui_native_window* gui_skin_check_listbox::create(gui_widget* front, uint32_t style, gui_font* font)
 {
     m_styleFlags = style;
     front->set_font(font);
-    return create_parts(front, this);
+    return create_parts(front);
 }
 
 void gui_skin_check_listbox::insert(const std::string& text, int32_t index)

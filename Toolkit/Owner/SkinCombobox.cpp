@@ -3,6 +3,7 @@
 
 #include "Toolkit/App.h"
 #include "Toolkit/Clipboard.h"
+#include "Toolkit/ComboBox.h"
 #include "Toolkit/Owner/SkinKeys.h"
 #include "Toolkit/Owner/SkinListbox.h"
 #include "Toolkit/Owner/SkinPaint.h"
@@ -176,6 +177,17 @@ gui_skin_combobox::~gui_skin_combobox()
     m_popup.reset();
 }
 
+gui_native_window* gui_skin_combobox::create(gui_combobox* front, int32_t style)
+{
+    return create(static_cast<gui_widget*>(front), uint32_t(style));
+}
+
+void gui_skin_combobox::deselect(int32_t index)
+{
+    if (index == m_currentItem)
+        clear_selection();
+}
+
 gui_native_window* gui_skin_combobox::create(gui_widget* front, uint32_t style)
 {
     m_buttonWidth = -1;
@@ -273,6 +285,13 @@ std::string gui_skin_combobox::get_selected_text() const
 int32_t gui_skin_combobox::count() const
 {
     return get_list().count();
+}
+
+int32_t gui_skin_combobox::get_selected_indices(std::vector<int32_t>& indices) const
+{
+    if (m_currentItem >= 0)
+        indices.push_back(m_currentItem);
+    return int32_t(indices.size());
 }
 
 int32_t gui_skin_combobox::get_selections(std::vector<int32_t>& indices) const

@@ -106,6 +106,8 @@ gui_skin_item_list_handler g_handler;
 
 } // namespace
 
+gui_skin_item_list::gui_skin_item_list() = default;
+
 gui_skin_item_list::~gui_skin_item_list()
 {
     gui_app::instance().disconnect(&g_handler, this);
@@ -115,8 +117,10 @@ gui_skin_item_list::~gui_skin_item_list()
     m_layout.reset();
 }
 
-gui_native_window* gui_skin_item_list::create_parts(gui_widget* front, void* self)
+// The handlers take the list as this base, wherever the base lies in the derived object.
+gui_native_window* gui_skin_item_list::create_parts(gui_widget* front)
 {
+    void* self = this;
     create_surface(front, g_handler, self);
     m_tooltipCheck = true;
     m_hoverItem = -1;

@@ -32,11 +32,11 @@ public:
     virtual int32_t row_at(int32_t y) const = 0;
 
 protected:
-    gui_skin_item_list() = default;
+    gui_skin_item_list();
     ~gui_skin_item_list();
 
     // Surface, hidden scroll bar and layout; the layout's window is the front's.
-    gui_native_window* create_parts(gui_widget* front, void* self);
+    gui_native_window* create_parts(gui_widget* front);
     // A press on a row by the left button on an enabled surface.
     virtual void press_row(int32_t row) = 0;
     virtual void key(uint16_t) { }

@@ -1,6 +1,7 @@
 // The owner-drawn list box's items, selection rules, input and painting.
 #include "Toolkit/Owner/SkinListbox.h"
 
+#include "Toolkit/ItemWidget.h"
 #include "Toolkit/Owner/SkinKeys.h"
 #include "Toolkit/Owner/SkinPaint.h"
 #include "Toolkit/ScrollBar.h"
@@ -11,11 +12,22 @@
 
 namespace Toolkit {
 
+gui_native_window* gui_skin_listbox::create(gui_item_widget* front, int32_t style)
+{
+    return create(static_cast<gui_widget*>(front), uint32_t(style));
+}
+
+int32_t gui_skin_listbox::get_selected_indices(std::vector<int32_t>& indices) const
+{
+    indices.insert(indices.end(), m_selection.begin(), m_selection.end());
+    return int32_t(m_selection.size());
+}
+
 gui_native_window* gui_skin_listbox::create(gui_widget* front, uint32_t style)
 {
     m_styleFlags = style;
     m_lastSelected = -1;
-    return create_parts(front, this);
+    return create_parts(front);
 }
 
 void gui_skin_listbox::insert_item(const std::string& text, int32_t index)

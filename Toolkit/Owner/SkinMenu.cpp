@@ -2,6 +2,7 @@
 #include "Toolkit/Owner/SkinMenu.h"
 
 #include "Toolkit/Canvas.h"
+#include "Toolkit/Menu.h"
 
 namespace Toolkit {
 
@@ -10,7 +11,7 @@ gui_skin_menu::gui_skin_menu() = default;
 gui_skin_menu::~gui_skin_menu() = default;
 
 // Under the front, the surface leaves its window to the front, as every skin implementation does.
-gui_native_window* gui_skin_menu::create(gui_widget* front, int32_t, const std::string&, void*)
+gui_native_window* gui_skin_menu::create(gui_menu* front, int32_t, const std::string&, int32_t)
 {
     m_surface = std::make_unique<gui_canvas>();
     m_surface->set_parent(front);

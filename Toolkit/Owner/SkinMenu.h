@@ -2,7 +2,7 @@
 // tree, and these answer the implementation queries with fixed values.
 #pragma once
 
-#include "Toolkit/Rect.h"
+#include "Toolkit/ControlImpl.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,11 +16,13 @@ class gui_native_window;
 class gui_widget;
 
 // The menu bar has no window at all.
-class gui_skin_menubar {
+class gui_skin_menubar : public gui_menubar_impl {
 public:
-    gui_native_window* create(gui_widget*) { return nullptr; }
-    gui_size get_best_size() const { return { -1, -1 }; }
-    void add_menu(gui_widget*, int32_t) { }
+    void* create(gui_menubar*) override { return nullptr; }
+    gui_size measure() override { return { -1, -1 }; }
+    // Adding does nothing and reports nothing.
+    void add_entry(gui_menu*, gui_menu*) override { }
+    bool needs_subclassing() const override { return false; }
     bool is_native() const { return false; }
 
 private:
@@ -28,20 +30,21 @@ private:
     std::vector<uint32_t> m_values;
 };
 
-class gui_skin_menu {
+class gui_skin_menu : public gui_menu_impl {
 public:
     gui_skin_menu();
-    ~gui_skin_menu();
+    ~gui_skin_menu() override;
 
     // Kind and label stay with the front. The surface is never shown nor connected.
-    gui_native_window* create(gui_widget* front, int32_t kind, const std::string& label, void* extra);
-    gui_size get_best_size() const { return { -1, -1 }; }
-    void set_checked(bool) { }
-    bool is_checked() const { return false; }
-    bool is_enabled() const { return false; }
-    void set_enabled(bool) { }
-    bool is_visible() const { return m_visible; }
-    void set_visible(bool visible) { m_visible = visible; }
+    gui_native_window* create(gui_menu* front, int32_t kind, const std::string& label, int32_t spare) override;
+    gui_size measure() override { return { -1, -1 }; }
+    void set_checked(bool) override { }
+    bool is_checked() const override { return false; }
+    bool is_enabled() const override { return false; }
+    void set_enabled(bool) override { }
+    bool is_visible() const override { return m_visible; }
+    void set_visible(bool visible) override { m_visible = visible; }
+    bool needs_subclassing() const override { return false; }
     bool is_native() const { return false; }
 
 private:

@@ -2,6 +2,7 @@
 #include "Toolkit/Owner/SkinRadiobutton.h"
 
 #include "Toolkit/App.h"
+#include "Toolkit/Checkable.h"
 #include "Toolkit/Owner/SkinCheckbox.h"
 #include "Toolkit/Owner/SkinPaint.h"
 #include "Toolkit/Sizer.h"
@@ -73,6 +74,11 @@ gui_skin_radiobutton* gui_skin_radiobutton::of(const gui_widget* front)
 {
     auto it = Registry().find(front);
     return it == Registry().end() ? nullptr : it->second;
+}
+
+gui_native_window* gui_skin_radiobutton::create(gui_checkable* front, const std::string& text)
+{
+    return create(static_cast<gui_widget*>(front), text);
 }
 
 gui_native_window* gui_skin_radiobutton::create(gui_widget* front, const std::string& caption)

@@ -2,22 +2,31 @@
 // the first checked radio button of its sizer.
 #pragma once
 
+#include "Toolkit/ControlImpl.h"
 #include "Toolkit/Owner/SkinWidget.h"
 
 namespace Toolkit {
 
 class gui_sizer;
 
-class gui_skin_radiobutton : public gui_skin_widget {
+class gui_skin_radiobutton : public gui_radiobutton_impl, public gui_skin_widget {
 public:
     gui_skin_radiobutton() = default;
-    ~gui_skin_radiobutton();
+    ~gui_skin_radiobutton() override;
+
+    gui_native_window* create(gui_checkable* front, const std::string& text) override;
+    void set_text(const std::string& text) override { set_caption(text); }
+    gui_size measure() override { return get_best_size(); }
+    std::string get_text() const override { return m_caption; }
+    // The group is looked up again at the next click.
+    void regroup() override { m_group = nullptr; }
+    bool needs_subclassing() const override { return false; }
 
     gui_native_window* create(gui_widget* front, const std::string& caption);
     void set_caption(const std::string& caption);
     // Raises no event.
-    void set_checked(bool checked);
-    bool is_checked() const { return m_checked; }
+    void set_checked(bool checked) override;
+    bool is_checked() const override { return m_checked; }
     gui_size get_best_size() const;
     std::string get_caption() const { return m_caption; }
     bool is_native() const { return false; }

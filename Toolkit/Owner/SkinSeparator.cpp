@@ -2,6 +2,7 @@
 #include "Toolkit/Owner/SkinSeparator.h"
 
 #include "Toolkit/Painter.h"
+#include "Toolkit/Separator.h"
 
 namespace Toolkit {
 
@@ -15,6 +16,11 @@ public:
 gui_skin_separator_handler g_handler;
 
 } // namespace
+
+gui_native_window* gui_skin_separator::create(gui_separator* front, int32_t)
+{
+    return create(static_cast<gui_widget*>(front));
+}
 
 gui_native_window* gui_skin_separator::create(gui_widget* front)
 {

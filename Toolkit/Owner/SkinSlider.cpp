@@ -3,6 +3,7 @@
 
 #include "Toolkit/Owner/SkinKeys.h"
 #include "Toolkit/Owner/SkinPaint.h"
+#include "Toolkit/Slider.h"
 #include "Toolkit/SystemColor.h"
 
 #include <algorithm>
@@ -56,6 +57,11 @@ gui_skin_slider::~gui_skin_slider()
 {
     if (m_front)
         m_front->disconnect(&g_wheel, this);
+}
+
+gui_native_window* gui_skin_slider::create(gui_slider* front, int32_t style)
+{
+    return create(static_cast<gui_widget*>(front), style);
 }
 
 gui_native_window* gui_skin_slider::create(gui_widget* front, int32_t style)

@@ -1,29 +1,35 @@
 // The owner-drawn slider: a thin track with optional tick marks and a thumb, moved by mouse, keys and wheel.
 #pragma once
 
+#include "Toolkit/ControlImpl.h"
 #include "Toolkit/Owner/SkinWidget.h"
 
 #include <vector>
 
 namespace Toolkit {
 
-class gui_skin_slider : public gui_skin_widget {
+class gui_skin_slider : public gui_slider_impl, public gui_skin_widget {
 public:
     gui_skin_slider() = default;
-    ~gui_skin_slider();
+    ~gui_skin_slider() override;
+
+    gui_native_window* create(gui_slider* front, int32_t style) override;
+    gui_size measure() override { return get_best_size(); }
+    void set_page_size(int32_t size) override { set_step(size); }
+    void set_tick_frequency(int32_t frequency) override { set_tick_interval(frequency); }
+    int32_t get_position() override { return m_position; }
 
     // Style bit 24: horizontal.
     gui_native_window* create(gui_widget* front, int32_t style);
     // Horizontal (24, 12), vertical (12, 24).
-    gui_size measure() const { return m_horizontal ? gui_size(24, 12) : gui_size(12, 24); }
-    void set_range(int32_t minimum, int32_t maximum);
+    gui_size get_best_size() const { return m_horizontal ? gui_size(24, 12) : gui_size(12, 24); }
+    void set_range(int32_t minimum, int32_t maximum) override;
     // Clamped into the range; raises on_change on the front when it moved.
-    void set_position(int32_t position);
-    int32_t get_position() const { return m_position; }
+    void set_position(int32_t position) override;
     void set_step(int32_t step) { m_step = step; }
     // 0: no ticks.
     void set_tick_interval(int32_t interval) { m_tickInterval = interval; }
-    bool needs_subclassing() const { return false; }
+    bool needs_subclassing() const override { return false; }
 
     // Where ticks go along the bar, as x (horizontal) or y offsets, for a bar of that length.
     std::vector<int32_t> tick_offsets(int32_t length) const;

@@ -3,6 +3,7 @@
 
 #include "Toolkit/Image.h"
 #include "Toolkit/Painter.h"
+#include "Toolkit/StaticImage.h"
 
 namespace Toolkit {
 
@@ -23,6 +24,11 @@ namespace {
 gui_skin_staticimage_handler g_handler;
 
 } // namespace
+
+gui_native_window* gui_skin_staticimage::create(gui_staticimage* front, gui_image* image)
+{
+    return create(static_cast<gui_widget*>(front), image);
+}
 
 gui_native_window* gui_skin_staticimage::create(gui_widget* front, gui_image* image)
 {

@@ -8,6 +8,7 @@
 #include "Toolkit/ScrollBar.h"
 #include "Toolkit/Sizer.h"
 #include "Toolkit/SystemColor.h"
+#include "Toolkit/TextBox.h"
 
 #include <algorithm>
 #include <chrono>
@@ -154,6 +155,8 @@ gui_skin_textbox_parts g_parts;
 
 } // namespace
 
+gui_skin_textbox::gui_skin_textbox() = default;
+
 gui_skin_textbox::~gui_skin_textbox()
 {
     gui_app::instance().disconnect(&g_parts, this);
@@ -161,6 +164,11 @@ gui_skin_textbox::~gui_skin_textbox()
     m_scrollbar.reset();
     destroy_surface();
     m_layout.reset();
+}
+
+gui_native_window* gui_skin_textbox::create(gui_textbox* front, const std::string& text, int32_t style)
+{
+    return create(static_cast<gui_widget*>(front), text, uint32_t(style));
 }
 
 gui_native_window* gui_skin_textbox::create(gui_widget* front, const std::string& text, uint32_t style)

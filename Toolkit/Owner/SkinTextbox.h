@@ -2,6 +2,7 @@
 // and a vertical skin scroll bar beside it, both in a layout container.
 #pragma once
 
+#include "Toolkit/ControlImpl.h"
 #include "Toolkit/Owner/SkinTextEditor.h"
 #include "Toolkit/Owner/SkinWidget.h"
 
@@ -13,20 +14,29 @@ class gui_scrollbar;
 class gui_skin_paint;
 class gui_sizer;
 
-class gui_skin_textbox : public gui_skin_widget {
+// Positions are byte columns of the caret line, counted from 1 for the selection.
+class gui_skin_textbox : public gui_textbox_impl, public gui_skin_widget {
 public:
-    gui_skin_textbox() = default;
-    ~gui_skin_textbox();
+    gui_skin_textbox();
+    ~gui_skin_textbox() override;
+
+    gui_native_window* create(gui_textbox* front, const std::string& text, int32_t style) override;
+    void set_contents(const std::string& text) override { set_text(text); }
+    std::string get_contents() const override { return get_text(); }
+    void replace_selection(const std::string& text) override { insert(text); }
+    gui_size measure() override { return get_best_size(); }
+    void set_flags(uint32_t options) override { set_style(options); }
+    bool needs_subclassing() const override { return false; }
 
     // Style bits: 1 read-only, 2 multi-line, 4 word wrap, 8 password. Answers the layout's window.
     gui_native_window* create(gui_widget* front, const std::string& text, uint32_t style);
     void set_text(const std::string& text);
     std::string get_text() const { return m_editor.get_text(); }
     void insert(const std::string& text);
-    std::string get_selected_text() const { return m_editor.get_selected_text(); }
-    void set_selection(int32_t a, int32_t b) { m_editor.set_selection(a, b); }
-    int32_t get_selection_start() const { return m_editor.selection_start(); }
-    int32_t get_selection_end() const { return m_editor.selection_end(); }
+    std::string get_selected_text() const override { return m_editor.get_selected_text(); }
+    void set_selection(int32_t a, int32_t b) override { m_editor.set_selection(a, b); }
+    int32_t get_selection_start() const override { return m_editor.selection_start(); }
+    int32_t get_selection_end() const override { return m_editor.selection_end(); }
     // The size of "M" plus 4 each way.
     gui_size get_best_size() const;
     void set_style(uint32_t flags) { m_editor.set_style(flags); }

@@ -4,7 +4,10 @@
 #include "Toolkit/Owner/SkinStaticImage.h"
 
 #include "Toolkit/Image.h"
+#include "Toolkit/Menu.h"
+#include "Toolkit/MenuBar.h"
 #include "Toolkit/Owner/SkinTesting.h"
+#include "Toolkit/ReportCapture.h"
 
 using namespace Toolkit;
 using namespace ToolkitTest;
@@ -59,23 +62,25 @@ TEST_F(SkinStaticImageTest, DrawsItsImageAtTheTopLeftUnscaled)
     EXPECT_EQ(still.get_image(), nullptr);
 }
 
-TEST_F(SkinMenuTest, AnswersFixedValues)
+TEST_F(SkinMenuTest, OwnerDrawnFrontsAnswerFixedValues)
 {
-    gui_skin_menubar bar;
-    EXPECT_EQ(bar.create(nullptr), nullptr);
-    EXPECT_EQ(bar.get_best_size(), gui_size(-1, -1));
-    bar.add_menu(nullptr, 0);
-    EXPECT_FALSE(bar.is_native());
+    constexpr auto kOwnerDrawn = int32_t(gui_style_owner_drawn);
+    gui_menubar bar(kOwnerDrawn);
+    ASSERT_NE(dynamic_cast<gui_skin_menubar*>(bar.get_impl()), nullptr);
+    EXPECT_EQ(bar.get_menu_handle(), nullptr);
+    EXPECT_EQ(bar.get_impl()->measure(), gui_size(-1, -1));
 
-    gui_widget front;
-    gui_skin_menu menu;
-    EXPECT_NE(menu.create(&front, 3, "Check", nullptr), nullptr);
-    EXPECT_FALSE(menu.is_visible());
-    menu.set_checked(true);
-    menu.set_enabled(true);
-    EXPECT_FALSE(menu.is_checked());
-    EXPECT_FALSE(menu.is_enabled());
-    menu.set_visible(true);
-    EXPECT_TRUE(menu.is_visible());
-    EXPECT_EQ(menu.get_best_size(), gui_size(-1, -1));
+    gui_menu entry(gui_menu_check, "Check", 0, kOwnerDrawn);
+    ASSERT_NE(dynamic_cast<gui_skin_menu*>(entry.get_impl()), nullptr);
+    EXPECT_FALSE(entry.get_impl()->is_visible());
+    entry.get_impl()->set_checked(true);
+    entry.get_impl()->set_enabled(true);
+    EXPECT_FALSE(entry.get_impl()->is_checked());
+    EXPECT_FALSE(entry.get_impl()->is_enabled());
+    entry.get_impl()->set_visible(true);
+    EXPECT_TRUE(entry.get_impl()->is_visible());
+    EXPECT_EQ(entry.get_impl()->measure(), gui_size(-1, -1));
+    // Adding entries to an owner-drawn bar does nothing and reports nothing.
+    auto reported = ReportedLines([&] { bar.add_entry(&entry, nullptr); });
+    EXPECT_TRUE(reported.empty());
 }
