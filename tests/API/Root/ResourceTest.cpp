@@ -340,3 +340,26 @@ TEST_F(ResourceModel, ReadUnderAnotherResourceTakesTheParentAndKeepsItsURI)
     EXPECT_FALSE(read->Project.lock());
     EXPECT_EQ(read->GetURI(), "Sheets/Main:Frame");
 }
+
+TEST_F(ResourceModel, IntentsAreStoredByURIAndFoundAgain)
+{
+    StrongPtr<APINode> image = Add(rootSpace, "Image", Enum_APINodeType::E_class, 0, resourceClass);
+    StrongPtr<Resource> resource = Make("", "Icon");
+    resource->AddFormat(Root::RFMemoryFiles::Func__New());
+    resource->Set_Intents({ image });
+    QEN::SerialXMLWrite writer;
+    resource->Serialize(&writer);
+    String xml;
+    writer.Print(xml);
+    EXPECT_NE(xml.find("Root.Image"), String::npos) << xml;
+    StrongPtr<Resource> read = Make("", "");
+    QEN::SerialXMLRead reader;
+    reader.Parse(xml);
+    read->Serialize(&reader);
+    ASSERT_EQ(read->Get_Intents().size(), 1u) << xml;
+    EXPECT_EQ(read->Intents[0].lock(), image);
+
+    // A node that went away is looked up again by the URI kept beside it.
+    resource->Intents[0].reset();
+    EXPECT_EQ(resource->Get_Intents()[0].lock(), image);
+}
