@@ -17,6 +17,8 @@
 #include "Toolkit/Owner/SkinStaticImage.h"
 #include "Toolkit/Owner/SkinTextbox.h"
 #include "Toolkit/Owner/SkinTogglebutton.h"
+#include "Toolkit/Owner/SkinTool.h"
+#include "Toolkit/Owner/SkinToolbar.h"
 
 namespace Toolkit {
 
@@ -122,6 +124,16 @@ std::unique_ptr<gui_menu_impl> gui_backend::make_menu_impl(bool ownerDrawn)
 std::unique_ptr<gui_menubar_impl> gui_backend::make_menubar_impl(bool ownerDrawn)
 {
     return Skinned<gui_skin_menubar, gui_menubar_impl>(ownerDrawn);
+}
+
+std::unique_ptr<gui_tool_impl> gui_backend::make_tool_impl(bool ownerDrawn)
+{
+    return Skinned<gui_skin_tool, gui_tool_impl>(ownerDrawn);
+}
+
+std::unique_ptr<gui_toolbar_impl> gui_backend::make_toolbar_impl(bool ownerDrawn)
+{
+    return Skinned<gui_skin_toolbar, gui_toolbar_impl>(ownerDrawn);
 }
 
 std::unique_ptr<gui_part_renderer> gui_backend::make_part_renderer(bool skin)

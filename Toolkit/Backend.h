@@ -48,8 +48,8 @@ public:
     virtual std::unique_ptr<gui_menubar_impl> make_menubar_impl(bool ownerDrawn);
     // Popup menus are always native.
     virtual std::unique_ptr<gui_popupmenu_impl> make_popupmenu_impl() { return nullptr; }
-    virtual std::unique_ptr<gui_tool_impl> make_tool_impl(bool ownerDrawn) { return nullptr; }
-    virtual std::unique_ptr<gui_toolbar_impl> make_toolbar_impl(bool ownerDrawn) { return nullptr; }
+    virtual std::unique_ptr<gui_tool_impl> make_tool_impl(bool ownerDrawn);
+    virtual std::unique_ptr<gui_toolbar_impl> make_toolbar_impl(bool ownerDrawn);
     // skin: the look of the current theme, else the system's.
     virtual std::unique_ptr<gui_part_renderer> make_part_renderer(bool skin);
 
