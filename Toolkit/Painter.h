@@ -75,6 +75,9 @@ public:
     // Width 0 or less: no wrapping.
     gui_size measure_text(const std::string& text, int32_t width);
 
+    // The Cairo context drawn on, or null.
+    void* get_context() const { return m_context; }
+
     // Composite drawings built on the primitives above.
     gui_paint_event& get_event() const { return m_event; }
     // The widget being painted, or null.

@@ -237,6 +237,106 @@ std::unique_ptr<gui_label_impl> gui_gtk_backend::make_label_impl(bool ownerDrawn
     return ownerDrawn ? gui_backend::make_label_impl(true) : gui_gtk_make_label();
 }
 
+std::unique_ptr<gui_scrollbar_impl> gui_gtk_backend::make_scrollbar_impl(bool ownerDrawn)
+{
+    return ownerDrawn ? gui_backend::make_scrollbar_impl(true) : gui_gtk_make_scrollbar();
+}
+
+std::unique_ptr<gui_radiobutton_impl> gui_gtk_backend::make_radiobutton_impl(bool ownerDrawn)
+{
+    return ownerDrawn ? gui_backend::make_radiobutton_impl(true) : gui_gtk_make_radiobutton();
+}
+
+std::unique_ptr<gui_separator_impl> gui_gtk_backend::make_separator_impl(bool ownerDrawn)
+{
+    return ownerDrawn ? gui_backend::make_separator_impl(true) : gui_gtk_make_separator();
+}
+
+std::unique_ptr<gui_staticimage_impl> gui_gtk_backend::make_staticimage_impl(bool ownerDrawn)
+{
+    return ownerDrawn ? gui_backend::make_staticimage_impl(true) : gui_gtk_make_staticimage();
+}
+
+std::unique_ptr<gui_slider_impl> gui_gtk_backend::make_slider_impl(bool ownerDrawn)
+{
+    return ownerDrawn ? gui_backend::make_slider_impl(true) : gui_gtk_make_slider();
+}
+
+std::unique_ptr<gui_textbox_impl> gui_gtk_backend::make_textbox_impl(bool ownerDrawn)
+{
+    return ownerDrawn ? gui_backend::make_textbox_impl(true) : gui_gtk_make_textbox();
+}
+
+std::unique_ptr<gui_listbox_impl> gui_gtk_backend::make_listbox_impl(bool ownerDrawn, bool checks)
+{
+    return ownerDrawn ? gui_backend::make_listbox_impl(true, checks) : gui_gtk_make_listbox(checks);
+}
+
+std::unique_ptr<gui_combobox_impl> gui_gtk_backend::make_combobox_impl(bool ownerDrawn)
+{
+    return ownerDrawn ? gui_backend::make_combobox_impl(true) : gui_gtk_make_combobox();
+}
+
+std::unique_ptr<gui_menu_impl> gui_gtk_backend::make_menu_impl(bool ownerDrawn)
+{
+    return ownerDrawn ? gui_backend::make_menu_impl(true) : gui_gtk_make_menu();
+}
+
+std::unique_ptr<gui_menubar_impl> gui_gtk_backend::make_menubar_impl(bool ownerDrawn)
+{
+    return ownerDrawn ? gui_backend::make_menubar_impl(true) : gui_gtk_make_menubar();
+}
+
+std::unique_ptr<gui_popupmenu_impl> gui_gtk_backend::make_popupmenu_impl()
+{
+    return gui_gtk_make_popupmenu();
+}
+
+std::unique_ptr<gui_tool_impl> gui_gtk_backend::make_tool_impl(bool ownerDrawn)
+{
+    return ownerDrawn ? gui_backend::make_tool_impl(true) : gui_gtk_make_tool();
+}
+
+std::unique_ptr<gui_toolbar_impl> gui_gtk_backend::make_toolbar_impl(bool ownerDrawn)
+{
+    return ownerDrawn ? gui_backend::make_toolbar_impl(true) : gui_gtk_make_toolbar();
+}
+
+std::unique_ptr<gui_part_renderer> gui_gtk_backend::make_part_renderer(bool skin)
+{
+    return skin ? gui_backend::make_part_renderer(true) : gui_gtk_make_part_renderer();
+}
+
+// The system's default colours of the indices the toolkit asks for.
+gui_color gui_gtk_backend::get_system_color(int32_t index)
+{
+    switch (index) {
+    case 5: // window
+        return { 255, 255, 255, 255 };
+    case 8: // window text
+    case 18: // button text
+        return { 0, 0, 0, 255 };
+    case 13: // highlight
+        return { 0, 120, 215, 255 };
+    case 14: // highlight text
+        return { 255, 255, 255, 255 };
+    case 15: // button face
+        return { 240, 240, 240, 255 };
+    case 16: // button shadow
+        return { 160, 160, 160, 255 };
+    case 17: // grey text
+        return { 109, 109, 109, 255 };
+    case 20: // button highlight
+        return { 255, 255, 255, 255 };
+    case 21: // 3-D dark shadow
+        return { 105, 105, 105, 255 };
+    case 22: // 3-D light
+        return { 227, 227, 227, 255 };
+    default:
+        return gui_backend::get_system_color(index);
+    }
+}
+
 gui_size gui_gtk_backend::get_desktop_client_size()
 {
     GdkDisplay* display = gdk_display_get_default();

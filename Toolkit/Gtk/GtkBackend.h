@@ -25,8 +25,23 @@ public:
     std::unique_ptr<gui_button_impl> make_button_impl(bool ownerDrawn) override;
     std::unique_ptr<gui_checkbox_impl> make_checkbox_impl(bool ownerDrawn, bool toggle) override;
     std::unique_ptr<gui_label_impl> make_label_impl(bool ownerDrawn) override;
+    std::unique_ptr<gui_scrollbar_impl> make_scrollbar_impl(bool ownerDrawn) override;
+    std::unique_ptr<gui_radiobutton_impl> make_radiobutton_impl(bool ownerDrawn) override;
+    std::unique_ptr<gui_separator_impl> make_separator_impl(bool ownerDrawn) override;
+    std::unique_ptr<gui_staticimage_impl> make_staticimage_impl(bool ownerDrawn) override;
+    std::unique_ptr<gui_slider_impl> make_slider_impl(bool ownerDrawn) override;
+    std::unique_ptr<gui_textbox_impl> make_textbox_impl(bool ownerDrawn) override;
+    std::unique_ptr<gui_listbox_impl> make_listbox_impl(bool ownerDrawn, bool checks) override;
+    std::unique_ptr<gui_combobox_impl> make_combobox_impl(bool ownerDrawn) override;
+    std::unique_ptr<gui_menu_impl> make_menu_impl(bool ownerDrawn) override;
+    std::unique_ptr<gui_menubar_impl> make_menubar_impl(bool ownerDrawn) override;
+    std::unique_ptr<gui_popupmenu_impl> make_popupmenu_impl() override;
+    std::unique_ptr<gui_tool_impl> make_tool_impl(bool ownerDrawn) override;
+    std::unique_ptr<gui_toolbar_impl> make_toolbar_impl(bool ownerDrawn) override;
+    std::unique_ptr<gui_part_renderer> make_part_renderer(bool skin) override;
 
     gui_size get_desktop_client_size() override;
+    gui_color get_system_color(int32_t index) override;
     int32_t get_wheel_lines() override { return 3; }
     bool is_key_down(uint16_t key) override;
     void describe_system_font(int32_t kind, std::string& faceName, int32_t& size, int32_t& style) override;

@@ -1,0 +1,261 @@
+// Native value, text and item controls in a real window: values, selections, texts and the events they raise.
+#include "Toolkit/CheckListBox.h"
+#include "Toolkit/ComboBox.h"
+#include "Toolkit/Gtk/GtkSupport.h"
+#include "Toolkit/Gtk/GtkWindow.h"
+#include "Toolkit/Image.h"
+#include "Toolkit/ListBox.h"
+#include "Toolkit/Radiobutton.h"
+#include "Toolkit/ScrollBar.h"
+#include "Toolkit/Separator.h"
+#include "Toolkit/Sizer.h"
+#include "Toolkit/Slider.h"
+#include "Toolkit/StaticImage.h"
+#include "Toolkit/TextBox.h"
+#include "Toolkit/Window.h"
+
+using namespace Toolkit;
+using namespace Toolkit::Testing;
+
+namespace {
+
+class ItemLog : public EventLog {
+public:
+    void on_check_select(gui_event& e, void* data) override { lines.push_back("checkselect"); }
+};
+
+class GtkItemControlsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QEN_START_GTK();
+        window = std::make_unique<gui_window>("Items", 20, 20, 420, 400, gui_window_caption | gui_window_closable);
+        sizer = std::make_unique<gui_sizer>(gui_sizer_column, 1);
+        window->add_child(sizer.get(), gui_align_expand_x | gui_align_expand_y, 1, false);
+    }
+
+    void TearDown() override
+    {
+        for (auto& w : widgets)
+            w->disconnect(&log, nullptr);
+        widgets.clear();
+        sizer.reset();
+        window.reset();
+    }
+
+    template <typename W, typename... Args> W* add(const char* name, Args&&... args)
+    {
+        auto widget = std::make_unique<W>(std::forward<Args>(args)...);
+        W* raw = widget.get();
+        raw->set_name(name);
+        sizer->add_child(raw, gui_align_left | gui_align_top | gui_align_expand_x, 0, false);
+        raw->connect(&log, nullptr);
+        widgets.push_back(std::move(widget));
+        return raw;
+    }
+
+    void show()
+    {
+        window->fit(true);
+        sizer->layout();
+        window->show_window(true, nullptr);
+        Settle();
+    }
+
+    std::unique_ptr<gui_window> window;
+    std::unique_ptr<gui_sizer> sizer;
+    std::vector<std::unique_ptr<gui_widget>> widgets;
+    ItemLog log;
+};
+
+} // namespace
+
+TEST_F(GtkItemControlsTest, RadioButtonsOfOneParentExcludeEachOtherAndMayAllBeOff)
+{
+    auto* a = add<gui_radiobutton>("a", "A", 0);
+    auto* b = add<gui_radiobutton>("b", "B", 0);
+    auto* c = add<gui_radiobutton>("c", "C", 0);
+    // Another parent is another group.
+    gui_sizer other(gui_sizer_column, 1);
+    sizer->add_child(&other, gui_align_left, 0, false);
+    gui_radiobutton d("D", 0);
+    other.add_child(&d, gui_align_left, 0, false);
+    show();
+    EXPECT_FALSE(a->is_checked() || b->is_checked() || c->is_checked() || d.is_checked());
+    b->set_checked(true);
+    d.set_checked(true);
+    EXPECT_TRUE(b->is_checked());
+    c->set_checked(true);
+    EXPECT_FALSE(b->is_checked());
+    EXPECT_TRUE(c->is_checked());
+    EXPECT_TRUE(d.is_checked());
+    c->set_checked(false);
+    EXPECT_FALSE(a->is_checked() || b->is_checked() || c->is_checked());
+    EXPECT_TRUE(log.with("toggle").empty());
+    other.remove_child(&d);
+    sizer->remove_child(&other);
+}
+
+TEST_F(GtkItemControlsTest, ScrollBarReportsOnlyPositionsThatChanged)
+{
+    auto* bar = add<gui_scrollbar>("bar", int32_t(gui_scrollbar_horizontal | gui_scrollbar_vertical));
+    gui_scrollbar none(0);
+    show();
+    EXPECT_FALSE(none.has_native_widget());
+    // Both orientation bits: horizontal.
+    EXPECT_EQ(gtk_orientable_get_orientation(GTK_ORIENTABLE(EventWidget(*bar))), GTK_ORIENTATION_HORIZONTAL);
+    bar->set_range(0, 100);
+    bar->set_steps(1, 10);
+    struct Step {
+        int32_t request;
+        int32_t position;
+    };
+    // With a page the furthest position is maximum - page + 1.
+    for (Step step : { Step { 50, 50 }, Step { 50, 50 }, Step { 95, 91 }, Step { -5, 0 } }) {
+        SCOPED_TRACE(step.request);
+        bar->set_position(step.request);
+        EXPECT_EQ(bar->get_position(), step.position);
+    }
+    EXPECT_EQ(log.with("change").size(), 3u);
+}
+
+TEST_F(GtkItemControlsTest, SliderClampsAndMarksItsTicks)
+{
+    auto* slider = add<gui_slider>("slider", int32_t(gui_scrollbar_vertical));
+    show();
+    slider->set_range(-10, 10);
+    slider->set_tick_frequency(5);
+    slider->set_position(3);
+    slider->set_position(3);
+    slider->set_position(40);
+    EXPECT_EQ(slider->get_position(), 10);
+    EXPECT_EQ(log.with("change").size(), 2u);
+    // The user's move is reported too.
+    gtk_range_set_value(GTK_RANGE(EventWidget(*slider)), -4);
+    EXPECT_EQ(slider->get_position(), -4);
+    EXPECT_EQ(log.with("change").size(), 3u);
+}
+
+TEST_F(GtkItemControlsTest, SeparatorAndPictureTakeNoSpaceOfTheirOwn)
+{
+    auto* separator = add<gui_separator>("separator", 0);
+    auto* picture = add<gui_staticimage>("picture", nullptr, 0);
+    show();
+    EXPECT_FALSE(separator->has_native_widget());
+    EXPECT_EQ(separator->get_natural_size(), gui_size(0, 0));
+    EXPECT_EQ(picture->get_natural_size(), gui_size(0, 0));
+    gui_image image;
+    picture->set_image(&image);
+    EXPECT_EQ(picture->get_image(), &image);
+    picture->clear_image();
+    EXPECT_EQ(picture->get_image(), nullptr);
+}
+
+TEST_F(GtkItemControlsTest, TextBoxPositionsCountCharactersAndLineEndsOnce)
+{
+    auto* text = add<gui_textbox>("text", "a\nb", int32_t(gui_textbox_multi_line));
+    show();
+    EXPECT_EQ(text->get_contents(), "a\nb");
+    EXPECT_EQ(text->get_text(), "");
+    text->set_contents("añb\nc€d");
+    text->set_selection(5, 1);
+    EXPECT_EQ(text->get_selection_start(), 1);
+    EXPECT_EQ(text->get_selection_end(), 5);
+    EXPECT_EQ(text->get_selected_text(), "ñb\nc");
+    text->replace_selection("✓");
+    EXPECT_EQ(text->get_contents(), "a✓€d");
+    EXPECT_FALSE(log.with("change").empty());
+}
+
+TEST_F(GtkItemControlsTest, TextBoxOptionsFollowTheFlags)
+{
+    auto* line = add<gui_textbox>("line", "secret", int32_t(gui_textbox_password));
+    auto* lines = add<gui_textbox>("lines", "", int32_t(gui_textbox_multi_line));
+    show();
+    EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(EventWidget(*line))));
+    EXPECT_EQ(line->get_contents(), "secret");
+    line->set_style_flags(gui_textbox_read_only | gui_textbox_password);
+    EXPECT_FALSE(gtk_editable_get_editable(GTK_EDITABLE(EventWidget(*line))));
+    EXPECT_EQ(line->get_style_flags(), uint32_t(gui_textbox_read_only | gui_textbox_password));
+    GtkWidget* scroller = static_cast<gui_gtk_window*>(lines->get_native_widget())->outer();
+    GtkPolicyType horizontal;
+    GtkPolicyType vertical;
+    gtk_scrolled_window_get_policy(GTK_SCROLLED_WINDOW(scroller), &horizontal, &vertical);
+    EXPECT_EQ(vertical, GTK_POLICY_ALWAYS);
+    lines->set_style_flags(0);
+    gtk_scrolled_window_get_policy(GTK_SCROLLED_WINDOW(scroller), &horizontal, &vertical);
+    EXPECT_EQ(vertical, GTK_POLICY_NEVER);
+    // The natural size depends on the font only.
+    EXPECT_EQ(line->get_natural_size().height, gui_textbox("", 0).get_natural_size().height);
+}
+
+TEST_F(GtkItemControlsTest, SingleSelectionListBoxFollowsTheProgramQuietly)
+{
+    auto* list = add<gui_listbox>("list", 0);
+    show();
+    list->set_items({ "alpha", "Beta", "gamma" });
+    std::vector<int32_t> indices;
+    EXPECT_EQ(list->get_selected_indices(indices), 0);
+    list->select(1);
+    list->deselect(2);
+    EXPECT_EQ(list->get_selection(), 1);
+    EXPECT_EQ(list->get_selected_text(), "Beta");
+    EXPECT_EQ(list->get_selected_indices(indices), 1);
+    EXPECT_EQ(indices, (std::vector<int32_t> { 1 }));
+    EXPECT_EQ(list->find_item("BETA"), 1);
+    EXPECT_EQ(list->find_item("delta"), -1);
+    EXPECT_EQ(list->get_item_text(5), "");
+    list->deselect(1);
+    EXPECT_EQ(list->get_selection(), -1);
+    EXPECT_TRUE(log.with("select").empty());
+    list->set_comparator(compare_ascending);
+    EXPECT_EQ(list->get_item_text(0), "Beta");
+    list->insert_item("b", 0);
+    EXPECT_EQ(list->get_item_text(2), "b");
+}
+
+TEST_F(GtkItemControlsTest, ClickingACheckListRowFlipsOnlyItsCheck)
+{
+    auto* checks = add<gui_check_listbox>("checks", 0, nullptr);
+    show();
+    checks->set_items({ "one", "two", "three" });
+    checks->resize(200, 120, true);
+    Settle();
+    checks->select(0);
+    GtkWidget* view = EventWidget(*checks);
+    GdkRectangle row;
+    GtkTreePath* path = gtk_tree_path_new_from_indices(2, -1);
+    gtk_tree_view_get_cell_area(GTK_TREE_VIEW(view), path, nullptr, &row);
+    gtk_tree_path_free(path);
+    // Coordinates of the rows' own window, where the view takes its presses.
+    SendButton(view, GDK_BUTTON_PRESS, 1, row.x + 4, row.y + row.height / 2, 90000);
+    EXPECT_TRUE(checks->is_selected(0));
+    EXPECT_TRUE(checks->is_selected(2));
+    EXPECT_FALSE(checks->is_selected(1));
+    EXPECT_EQ(log.with("checkselect").size(), 1u);
+}
+
+TEST_F(GtkItemControlsTest, ComboBoxTextSelectsItemsAndProgramChangesAreQuiet)
+{
+    auto* edit = add<gui_combobox>("edit", 0);
+    auto* list = add<gui_combobox>("list", int32_t(gui_combobox_list_only));
+    show();
+    edit->set_items({ "red", "green" });
+    edit->set_text("green");
+    EXPECT_EQ(edit->get_selection(), 1);
+    EXPECT_EQ(edit->get_text(), "green");
+    edit->set_text("a_b&c");
+    EXPECT_EQ(edit->get_text(), "a_b&c");
+    EXPECT_EQ(edit->item_at(5), -1);
+    list->set_items({ "x", "y" });
+    list->select(1);
+    EXPECT_EQ(list->get_text(), "y");
+    list->deselect(0);
+    EXPECT_TRUE(list->is_selected(1));
+    std::vector<int32_t> indices;
+    EXPECT_EQ(list->get_selected_indices(indices), 1);
+    EXPECT_TRUE(log.with("change").empty());
+    gtk_combo_box_set_active(GTK_COMBO_BOX(EventWidget(*list)), 0);
+    EXPECT_EQ(log.with("change").size(), 1u);
+    EXPECT_GT(edit->get_natural_size().width, 0);
+}
