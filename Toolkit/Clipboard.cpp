@@ -17,7 +17,105 @@ GtkClipboard* Clipboard()
     return display ? gtk_clipboard_get_for_display(display, GDK_SELECTION_CLIPBOARD) : nullptr;
 }
 
+// The forms the clipboard was taken with, kept until another owner takes it.
+struct OwnedContent {
+    std::vector<gui_clipboard_item> items;
+};
+
+void ServeContent(GtkClipboard*, GtkSelectionData* selection, guint index, gpointer data)
+{
+    auto* content = static_cast<OwnedContent*>(data);
+    if (index >= content->items.size())
+        return;
+    const gui_clipboard_item& item = content->items[index];
+    gtk_selection_data_set(selection, gdk_atom_intern(item.format.c_str(), FALSE), 8,
+        reinterpret_cast<const guchar*>(item.data.data()), gint(item.data.size()));
+}
+
+void ForgetContent(GtkClipboard*, gpointer data)
+{
+    delete static_cast<OwnedContent*>(data);
+}
+
 } // namespace
+
+bool gui_clipboard_set(const std::vector<gui_clipboard_item>& items)
+{
+    GtkClipboard* clipboard = Clipboard();
+    if (!clipboard) {
+        gui_app::report_error("Clipboard copy failed: no display.");
+        return false;
+    }
+    std::vector<GtkTargetEntry> targets;
+    for (size_t index = 0; index < items.size(); ++index)
+        targets.push_back({ const_cast<gchar*>(items[index].format.c_str()), 0, guint(index) });
+    auto* content = new OwnedContent { items };
+    // The target names point into the copy the clipboard keeps.
+    for (size_t index = 0; index < targets.size(); ++index)
+        targets[index].target = const_cast<gchar*>(content->items[index].format.c_str());
+    if (!gtk_clipboard_set_with_data(
+            clipboard, targets.data(), guint(targets.size()), ServeContent, ForgetContent, content)) {
+        delete content;
+        gui_app::report_error("Clipboard copy failed: the clipboard could not be taken.");
+        return false;
+    }
+    gtk_clipboard_set_can_store(clipboard, nullptr, 0);
+    return true;
+}
+
+bool gui_clipboard_get(const std::string& format, std::string& data)
+{
+    GtkClipboard* clipboard = Clipboard();
+    if (!clipboard) {
+        gui_app::report_error("Clipboard paste failed: no display.");
+        return false;
+    }
+    GtkSelectionData* selection = gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern(format.c_str(), FALSE));
+    if (!selection)
+        return false;
+    gint length = 0;
+    const guchar* bytes = gtk_selection_data_get_data_with_length(selection, &length);
+    bool found = bytes && length >= 0;
+    if (found)
+        data.assign(reinterpret_cast<const char*>(bytes), size_t(length));
+    gtk_selection_data_free(selection);
+    return found;
+}
+
+// One URI per line, each ended by CR LF as the format asks.
+bool gui_clipboard_set_files(const std::vector<std::string>& paths)
+{
+    std::string list;
+    for (const std::string& path : paths) {
+        gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+        if (!uri) {
+            gui_app::report_error("Clipboard copy failed: not an absolute path: " + path);
+            return false;
+        }
+        list += uri;
+        list += "\r\n";
+        g_free(uri);
+    }
+    return gui_clipboard_set({ { "text/uri-list", list } });
+}
+
+std::vector<std::string> gui_clipboard_get_files()
+{
+    std::vector<std::string> paths;
+    std::string list;
+    if (!gui_clipboard_get("text/uri-list", list))
+        return paths;
+    gchar** uris = g_uri_list_extract_uris(list.c_str());
+    for (gchar** uri = uris; uri && *uri; ++uri) {
+        // Only local files; other URIs name nothing this process can open as a path.
+        if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
+            paths.push_back(path);
+            g_free(path);
+        }
+    }
+    g_strfreev(uris);
+    return paths;
+}
 
 void gui_clipboard_copy(const std::string& text)
 {

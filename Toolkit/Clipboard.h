@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Toolkit {
 
@@ -9,5 +10,19 @@ namespace Toolkit {
 void gui_clipboard_copy(const std::string& text);
 // The clipboard's text; empty when it holds none.
 std::string gui_clipboard_paste();
+
+// One form of the clipboard's content: the format's name (a MIME type such as "image/png") and its bytes.
+struct gui_clipboard_item {
+    std::string format;
+    std::string data;
+};
+
+// Takes the clipboard with these forms of one content; false when there is no display.
+bool gui_clipboard_set(const std::vector<gui_clipboard_item>& items);
+// The clipboard's content in the format; false when it holds none.
+bool gui_clipboard_get(const std::string& format, std::string& data);
+// File paths, exchanged as "text/uri-list".
+bool gui_clipboard_set_files(const std::vector<std::string>& paths);
+std::vector<std::string> gui_clipboard_get_files();
 
 } // namespace Toolkit

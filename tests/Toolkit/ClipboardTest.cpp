@@ -17,9 +17,9 @@ bool HaveXclip()
 }
 
 // What xclip reads from the clipboard; the loop runs meanwhile, since this process serves the selection.
-std::string ReadWithXclip()
+std::string ReadWithXclip(const char* format = "UTF8_STRING")
 {
-    const char* argv[] = { "xclip", "-selection", "clipboard", "-o", nullptr };
+    const char* argv[] = { "xclip", "-selection", "clipboard", "-t", format, "-o", nullptr };
     GPid pid;
     gint out = -1;
     if (!g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr,
@@ -48,9 +48,10 @@ std::string ReadWithXclip()
 
 // Another client takes the clipboard with this text and serves it in the background; its output must not
 // hold the test's own output open.
-void WriteWithXclip(const std::string& text)
+void WriteWithXclip(const std::string& text, const std::string& format = "UTF8_STRING")
 {
-    FILE* pipe = popen("xclip -loops 2 -selection clipboard -i >/dev/null 2>&1", "w");
+    std::string command = "xclip -loops 2 -selection clipboard -t " + format + " -i >/dev/null 2>&1";
+    FILE* pipe = popen(command.c_str(), "w");
     ASSERT_NE(pipe, nullptr);
     std::fwrite(text.data(), 1, text.size(), pipe);
     pclose(pipe);
@@ -95,5 +96,28 @@ TEST_F(ClipboardTest, RoundTripsWithAnotherClient)
     }
     EXPECT_EQ(pasted, "from outside ✓");
     // Taking the clipboard back ends the other client.
+    gui_clipboard_copy("done");
+
+    // File lists as URIs, one per line.
+    ASSERT_TRUE(gui_clipboard_set_files({ "/tmp/a file.txt", "/tmp/ü.png" }));
+    EXPECT_EQ(ReadWithXclip("text/uri-list"), "file:///tmp/a%20file.txt\r\nfile:///tmp/%C3%BC.png\r\n");
+    EXPECT_EQ(gui_clipboard_get_files(), (std::vector<std::string> { "/tmp/a file.txt", "/tmp/ü.png" }));
+
+    // Binary forms keep every byte, zero bytes included; a format the clipboard lacks gives nothing.
+    const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    ASSERT_TRUE(gui_clipboard_set({ { "image/png", png }, { "application/x-qen-data", "private" } }));
+    EXPECT_EQ(ReadWithXclip("image/png"), png);
+    std::string data;
+    EXPECT_TRUE(gui_clipboard_get("application/x-qen-data", data));
+    EXPECT_EQ(data, "private");
+    EXPECT_FALSE(gui_clipboard_get("application/x-missing", data));
+
+    WriteWithXclip("outside data", "application/x-qen-data");
+    data.clear();
+    for (int i = 0; i < 50 && data != "outside data"; ++i) {
+        g_usleep(100000);
+        gui_clipboard_get("application/x-qen-data", data);
+    }
+    EXPECT_EQ(data, "outside data");
     gui_clipboard_copy("done");
 }
