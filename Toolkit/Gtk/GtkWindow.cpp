@@ -7,6 +7,7 @@
 #include "Toolkit/Window.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
@@ -523,7 +524,36 @@ bool gui_gtk_window::on_motion(GdkEventMotion* event)
     }
     record.button = button;
     handled |= gui_object::raise_event(record, button ? gui_slot::on_mouse_drag : gui_slot::on_mouse_move);
+    // After the handlers, which may have picked another cursor for this spot.
+    apply_cursor();
     return handled;
+}
+
+const char* gui_gtk_window::cursor_name(int32_t kind)
+{
+    // Default, Arrow, IBeam, Wait, Cross, UpArrow, SizeNWSE, SizeNESW, SizeWE, SizeNS, SizeAll, No, Hand,
+    // AppStartup, Help, Pin, Person, None.
+    static const char* const names[]
+        = { nullptr, "default", "text", "wait", "crosshair", "n-resize", "nwse-resize", "nesw-resize", "ew-resize",
+              "ns-resize", "move", "not-allowed", "pointer", "progress", "help", "pointer", "pointer", "none" };
+    return kind > 0 && kind < int32_t(std::size(names)) ? names[kind] : nullptr;
+}
+
+void gui_gtk_window::apply_cursor()
+{
+    // A widget without a window of its own would change its parent's cursor.
+    if (!m_front || !gtk_widget_get_has_window(m_events))
+        return;
+    GdkWindow* window = gtk_widget_get_window(m_events);
+    int32_t kind = m_front->get_cursor();
+    if (!window || kind == m_appliedCursor)
+        return;
+    m_appliedCursor = kind;
+    const char* name = cursor_name(kind);
+    GdkCursor* cursor = name ? gdk_cursor_new_from_name(gdk_window_get_display(window), name) : nullptr;
+    gdk_window_set_cursor(window, cursor);
+    if (cursor)
+        g_object_unref(cursor);
 }
 
 bool gui_gtk_window::on_crossing(GdkEventCrossing* event)

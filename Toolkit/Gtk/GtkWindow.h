@@ -59,6 +59,11 @@ public:
     bool on_delete();
     bool on_configure(GdkEventConfigure* event);
 
+    // The cursor name shown for a toolkit cursor kind; null for kind 0 (the window's own) and unknown kinds.
+    static const char* cursor_name(int32_t kind);
+    // Shows the front's cursor kind while the pointer is over this window.
+    void apply_cursor();
+
     // The pressed-button mask shared by every toolkit window: bit 1 left, bit 2 middle, bit 3 right.
     static uint32_t pressed_mask();
     static void reset_pressed_mask();
@@ -83,6 +88,7 @@ private:
     uint32_t m_lastPressTime = 0;
     uint32_t m_lastPressButton = 0;
     bool m_lastWasDouble = false;
+    int32_t m_appliedCursor = 0;
 };
 
 // Toolkit key code of a GDK key value and hardware key code; 0 when the key has none.

@@ -262,3 +262,22 @@ TEST_F(GtkWindowTest, CanvasPaintsIntoItsBackBufferWhichKeepsTheDrawing)
     EXPECT_EQ(pixel[2], 255);
     EXPECT_EQ(pixel[3], 255);
 }
+
+TEST_F(GtkWindowTest, CursorKindShowsAtTheNextMoveAndKindZeroKeepsTheWindowsOwn)
+{
+    GtkWidget* area = EventWidget(*canvas);
+    GdkWindow* window = gtk_widget_get_window(area);
+    struct Case {
+        int32_t kind;
+        const char* name;
+    };
+    for (Case c : { Case { 2, "text" }, Case { 12, "pointer" }, Case { 17, "none" }, Case { 0, nullptr },
+             Case { 18, nullptr } }) {
+        SCOPED_TRACE(c.kind);
+        EXPECT_STREQ(gui_gtk_window::cursor_name(c.kind), c.name);
+        canvas->set_cursor(c.kind);
+        SendMotion(area, 3, 3, 0);
+        GdkCursor* shown = gdk_window_get_cursor(window);
+        EXPECT_EQ(shown != nullptr, c.name != nullptr);
+    }
+}
