@@ -88,14 +88,7 @@ gui_size gui_skin_button::measure()
 void gui_skin_button::paint(gui_paint_event& event)
 {
     gui_skin_paint paint(event, m_front);
-    int32_t w = paint.size.width;
-    int32_t h = paint.size.height;
-    paint.look.draw_button({ 0, 0, w, h }, m_state);
-    // The caption moves two pixels right and down while pressed.
-    gui_rect caption = m_state == gui_skin_pressed ? gui_rect(6, 6, w - 10, h - 10) : gui_rect(4, 4, w - 8, h - 8);
-    gui_color color = paint.own_foreground(paint.theme.get_button_part(m_front).foreground_color);
-    color = paint.style("text-color", color);
-    paint.text(caption, m_caption, color, gui_skin_centre_middle, true);
+    paint.button(m_state, m_caption);
 }
 
 } // namespace Toolkit

@@ -36,10 +36,14 @@ public:
     {
         auto* c = static_cast<gui_skin_checkbox*>(self);
         if (c->m_state != gui_skin_disabled)
-            c->toggle();
+            c->toggle(c->m_checked);
     }
     // The second click of a fast double click counts as well.
-    void on_double_click(gui_mouse_event&, void* self) override { static_cast<gui_skin_checkbox*>(self)->toggle(); }
+    void on_double_click(gui_mouse_event&, void* self) override
+    {
+        auto* c = static_cast<gui_skin_checkbox*>(self);
+        c->toggle(c->m_checked);
+    }
     void on_paint(gui_paint_event& e, void* self) override { static_cast<gui_skin_checkbox*>(self)->paint(e); }
 };
 
@@ -59,22 +63,13 @@ gui_native_window* gui_skin_checkbox::create(gui_checkable* front, const std::st
 
 void gui_skin_checkbox::set_text(const std::string& text)
 {
-    m_caption = text;
-    refresh();
+    set_caption_text(text);
 }
 
 void gui_skin_checkbox::set_checked(bool checked)
 {
     m_checked = checked;
     refresh();
-}
-
-void gui_skin_checkbox::toggle()
-{
-    m_checked = !m_checked;
-    refresh();
-    gui_event record(m_front);
-    gui_object::raise_event(record, gui_slot::on_toggle);
 }
 
 gui_size gui_skin_checkbox::mark_size(const gui_theme_part& part, int32_t m)

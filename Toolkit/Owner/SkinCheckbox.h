@@ -24,7 +24,6 @@ public:
 private:
     friend class gui_skin_checkbox_handler;
     void paint(gui_paint_event& event);
-    void toggle();
 
     bool m_checked = false;
 };

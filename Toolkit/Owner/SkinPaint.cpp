@@ -31,4 +31,15 @@ void gui_skin_paint::text(const gui_rect& rect, const std::string& text, gui_col
     painter.draw_text(rect, text, { color, color, false, 1 }, alignment, wrap);
 }
 
+void gui_skin_paint::button(int32_t state, const std::string& caption)
+{
+    int32_t w = size.width;
+    int32_t h = size.height;
+    look.draw_button({ 0, 0, w, h }, state);
+    // The caption moves two pixels right and down while pressed.
+    gui_rect area = state == 3 ? gui_rect(6, 6, w - 10, h - 10) : gui_rect(4, 4, w - 8, h - 8);
+    gui_color color = own_foreground(theme.get_button_part(m_front).foreground_color);
+    text(area, caption, style("text-color", color), gui_skin_centre_middle, true);
+}
+
 } // namespace Toolkit

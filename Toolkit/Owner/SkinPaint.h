@@ -19,6 +19,8 @@ public:
     gui_color own_foreground(gui_color fallback) const;
     // Text in one colour, no background.
     void text(const gui_rect& rect, const std::string& text, gui_color color, int32_t alignment, bool wrap);
+    // A push-button face over the whole surface with the caption centred on it, moved while pressed.
+    void button(int32_t state, const std::string& caption);
 
     gui_painter painter;
     gui_skin_look look;

@@ -25,9 +25,13 @@ public:
     {
         auto* t = static_cast<gui_skin_togglebutton*>(self);
         if (e.button == 1 && t->m_state != gui_skin_disabled)
-            t->toggle();
+            t->toggle(t->m_checked);
     }
-    void on_double_click(gui_mouse_event&, void* self) override { static_cast<gui_skin_togglebutton*>(self)->toggle(); }
+    void on_double_click(gui_mouse_event&, void* self) override
+    {
+        auto* t = static_cast<gui_skin_togglebutton*>(self);
+        t->toggle(t->m_checked);
+    }
     void on_mouse_enter(gui_mouse_event&, void* self) override
     {
         static_cast<gui_skin_togglebutton*>(self)->set_state(gui_skin_hot);
@@ -56,22 +60,13 @@ gui_native_window* gui_skin_togglebutton::create(gui_checkable* front, const std
 
 void gui_skin_togglebutton::set_text(const std::string& text)
 {
-    m_caption = text;
-    refresh();
+    set_caption_text(text);
 }
 
 void gui_skin_togglebutton::set_checked(bool checked)
 {
     m_checked = checked;
     refresh();
-}
-
-void gui_skin_togglebutton::toggle()
-{
-    m_checked = !m_checked;
-    refresh();
-    gui_event record(m_front);
-    gui_object::raise_event(record, gui_slot::on_toggle);
 }
 
 gui_size gui_skin_togglebutton::measure()
@@ -83,12 +78,7 @@ gui_size gui_skin_togglebutton::measure()
 void gui_skin_togglebutton::paint(gui_paint_event& event)
 {
     gui_skin_paint paint(event, m_front);
-    int32_t w = paint.size.width;
-    int32_t h = paint.size.height;
-    paint.look.draw_button({ 0, 0, w, h }, m_state);
-    gui_rect caption = m_state == gui_skin_pressed ? gui_rect(6, 6, w - 10, h - 10) : gui_rect(4, 4, w - 8, h - 8);
-    gui_color color = paint.own_foreground(paint.theme.get_button_part(m_front).foreground_color);
-    paint.text(caption, m_caption, paint.style("text-color", color), gui_skin_centre_middle, true);
+    paint.button(m_state, m_caption);
 }
 
 } // namespace Toolkit

@@ -21,7 +21,6 @@ public:
 private:
     friend class gui_skin_togglebutton_handler;
     void paint(gui_paint_event& event);
-    void toggle();
 
     bool m_checked = false;
 };

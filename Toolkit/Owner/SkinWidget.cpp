@@ -39,6 +39,20 @@ void gui_skin_widget::set_state(int32_t state)
     refresh();
 }
 
+void gui_skin_widget::set_caption_text(const std::string& text)
+{
+    m_caption = text;
+    refresh();
+}
+
+void gui_skin_widget::toggle(bool& checked)
+{
+    checked = !checked;
+    refresh();
+    gui_event record(m_front);
+    gui_object::raise_event(record, gui_slot::on_toggle);
+}
+
 void gui_skin_widget::refresh()
 {
     if (m_surface)

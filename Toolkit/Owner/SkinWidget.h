@@ -41,6 +41,10 @@ protected:
     void destroy_surface();
     void set_state(int32_t state);
     void refresh();
+    // Stores the caption and repaints.
+    void set_caption_text(const std::string& text);
+    // Flips the checked flag, repaints and raises on_toggle on the front.
+    void toggle(bool& checked);
 
     gui_widget* m_front = nullptr;
     std::unique_ptr<gui_canvas> m_surface;
