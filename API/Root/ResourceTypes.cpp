@@ -5,6 +5,7 @@
 #include "API/Root/Instance.h"
 #include "API/Root/MatrixProjectionInfo.h"
 #include "API/Root/Project.h"
+#include "API/Root/RFCacheFiles.h"
 #include "API/Root/RFFilenames.h"
 #include "API/Root/RFMemoryFiles.h"
 #include "API/Root/RFNull.h"
@@ -90,6 +91,7 @@ void RegisterResourceTypes()
     BindFormat<RFMemoryFiles>("Root.RFMemoryFiles");
     BindFormat<RFTemporaryFiles>("Root.RFTemporaryFiles");
     BindFormat<RFPackageEntry>("Root.RFPackageEntry");
+    BindFormat<RFCacheFiles>("Root.RFCacheFiles");
     BindRecord<ResourceFilename>("Root.ResourceFilename");
     BindRecord<ResourceMemoryFile>("Root.ResourceMemoryFile");
     BindRecord<MatrixProjectionInfo>("Root.MatrixProjectionInfo");
