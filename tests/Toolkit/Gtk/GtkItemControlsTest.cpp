@@ -1,10 +1,15 @@
 // Native value, text and item controls in a real window: values, selections, texts and the events they raise.
+#include "Toolkit/Button.h"
 #include "Toolkit/CheckListBox.h"
+#include "Toolkit/Checkbox.h"
 #include "Toolkit/ComboBox.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 #include "Toolkit/Gtk/GtkWindow.h"
 #include "Toolkit/Image.h"
+#include "Toolkit/Label.h"
 #include "Toolkit/ListBox.h"
+#include "Toolkit/Menu.h"
+#include "Toolkit/MenuBar.h"
 #include "Toolkit/Radiobutton.h"
 #include "Toolkit/ScrollBar.h"
 #include "Toolkit/Separator.h"
@@ -12,6 +17,9 @@
 #include "Toolkit/Slider.h"
 #include "Toolkit/StaticImage.h"
 #include "Toolkit/TextBox.h"
+#include "Toolkit/Togglebutton.h"
+#include "Toolkit/Tool.h"
+#include "Toolkit/Toolbar.h"
 #include "Toolkit/Window.h"
 
 using namespace Toolkit;
@@ -258,4 +266,57 @@ TEST_F(GtkItemControlsTest, ComboBoxTextSelectsItemsAndProgramChangesAreQuiet)
     gtk_combo_box_set_active(GTK_COMBO_BOX(EventWidget(*list)), 0);
     EXPECT_EQ(log.with("change").size(), 1u);
     EXPECT_GT(edit->get_natural_size().width, 0);
+}
+
+TEST_F(GtkItemControlsTest, AWindowWithEveryNativeControlLaysThemOutAndLeavesAPicture)
+{
+    gui_menubar bar(0);
+    gui_menu file(gui_menu_submenu, "_File", 0, 0);
+    gui_menu quit(gui_menu_command, "_Quit", 0, 0);
+    bar.add_entry(&file, nullptr);
+    bar.add_entry(&quit, &file);
+    sizer->add_child(&bar, gui_align_left, 0, false);
+    auto* tools = add<gui_toolbar>("tools", 0);
+    gui_tool open(GUI_TOOL_BUTTON, "Open", nullptr, 0);
+    gui_tool gap(GUI_TOOL_SEPARATOR, "", nullptr, 0);
+    gui_tool bold(GUI_TOOL_TOGGLEBUTTON, "Bold", nullptr, 0);
+    tools->add_tool(&open, 1, 0);
+    tools->add_tool(&gap, 2, 0);
+    tools->add_tool(&bold, 3, 0);
+    add<gui_button>("button", "Button", 0);
+    add<gui_checkbox>("check", "Check box", 0);
+    add<gui_radiobutton>("radio", "Radio", 0);
+    add<gui_togglebutton>("toggle", "Toggle", 0);
+    add<gui_label>("label", "Label", 0);
+    add<gui_separator>("separator", 0);
+    add<gui_textbox>("line", "One line ✓", 0);
+    add<gui_textbox>("password", "secret", int32_t(gui_textbox_password));
+    auto* combo = add<gui_combobox>("combo", 0);
+    combo->set_items({ "First", "Second" });
+    combo->select(0);
+    auto* slider = add<gui_slider>("slider", int32_t(gui_scrollbar_horizontal));
+    slider->set_range(0, 10);
+    slider->set_tick_frequency(2);
+    auto* scroll = add<gui_scrollbar>("scroll", int32_t(gui_scrollbar_horizontal));
+    scroll->set_range(0, 100);
+    scroll->set_steps(1, 20);
+    auto* list = add<gui_listbox>("list", 0);
+    list->set_items({ "alpha", "beta" });
+    list->set_outer_size(200, 60);
+    auto* checks = add<gui_check_listbox>("checks", 0, nullptr);
+    checks->set_items({ "one", "two" });
+    checks->select(1);
+    checks->set_outer_size(200, 60);
+    show();
+    for (auto& widget : widgets) {
+        SCOPED_TRACE(widget->get_name());
+        if (widget->has_native_widget())
+            EXPECT_TRUE(widget->is_visible());
+    }
+    GdkWindow* top = gtk_widget_get_window(static_cast<gui_gtk_window*>(window->get_native_widget())->outer());
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(top, 0, 0, gdk_window_get_width(top), gdk_window_get_height(top));
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(gdk_pixbuf_save(shot, "gtk-all-controls.png", "png", nullptr, nullptr));
+    g_object_unref(shot);
+    sizer->remove_child(&bar);
 }
