@@ -7,14 +7,14 @@
 
 namespace Toolkit {
 
-namespace {
-
-gui_size PreferredSize(GtkWidget* widget)
+gui_size gui_gtk_preferred_size(GtkWidget* widget)
 {
     GtkRequisition natural;
     gtk_widget_get_preferred_size(widget, nullptr, &natural);
     return { natural.width, natural.height };
 }
+
+namespace {
 
 std::string ButtonText(GtkWidget* button)
 {
@@ -33,7 +33,7 @@ public:
         return new gui_gtk_window(m_button, m_button, nullptr);
     }
     void set_text(const std::string& text) override { gtk_button_set_label(GTK_BUTTON(m_button), text.c_str()); }
-    gui_size measure() override { return PreferredSize(m_button); }
+    gui_size measure() override { return gui_gtk_preferred_size(m_button); }
     std::string get_text() const override { return ButtonText(m_button); }
 
 private:
@@ -69,7 +69,7 @@ public:
         return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(m_button))
             && !gtk_toggle_button_get_inconsistent(GTK_TOGGLE_BUTTON(m_button));
     }
-    gui_size measure() override { return PreferredSize(m_button); }
+    gui_size measure() override { return gui_gtk_preferred_size(m_button); }
     std::string get_text() const override { return ButtonText(m_button); }
 
 private:
@@ -110,7 +110,7 @@ public:
     {
         gtk_label_set_text_with_mnemonic(GTK_LABEL(m_label), text.c_str());
     }
-    gui_size measure() override { return PreferredSize(m_label); }
+    gui_size measure() override { return gui_gtk_preferred_size(m_label); }
     std::string get_text() const override
     {
         const char* text = gtk_label_get_label(GTK_LABEL(m_label));

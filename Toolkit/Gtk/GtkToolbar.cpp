@@ -15,9 +15,6 @@ namespace Toolkit {
 namespace {
 
 const char* const g_ownerDrawnTool = "An Owner Drawn tool cannot be placed on a native toolbar.";
-const char* const g_noLabel = "GUI_TOOL_SEPARATOR does not have a label property.";
-const char* const g_noTooltip = "GUI_TOOL_SEPARATOR does not have a tooltip property.";
-const char* const g_noIcon = "GUI_TOOL_SEPARATOR does not have an icon property.";
 
 class gui_native_toolbar;
 
@@ -38,25 +35,25 @@ public:
     }
     void set_label(const std::string& text) override
     {
-        if (refuse(g_noLabel))
+        if (refuse())
             return;
         m_label = text;
         show_label();
     }
     void set_tooltip(const std::string& text) override
     {
-        if (refuse(g_noTooltip))
+        if (refuse())
             return;
         m_tooltip = text;
         if (m_item)
             gtk_widget_set_tooltip_text(GTK_WIDGET(m_item), text.empty() ? nullptr : text.c_str());
     }
     gui_size measure() override { return { 0, 0 }; }
-    std::string get_label() const override { return refuse(g_noLabel) ? std::string() : m_label; }
-    std::string get_tooltip() const override { return refuse(g_noTooltip) ? std::string() : m_tooltip; }
+    std::string get_label() const override { return refuse() ? std::string() : m_label; }
+    std::string get_tooltip() const override { return refuse() ? std::string() : m_tooltip; }
     int32_t get_tool_kind() const override { return m_kind; }
     void set_icon(gui_image* icon) override;
-    gui_image* get_icon() const override { return refuse(g_noIcon) ? nullptr : m_icon; }
+    gui_image* get_icon() const override { return refuse() ? nullptr : m_icon; }
     bool is_checked() const override
     {
         return m_item && GTK_IS_TOGGLE_TOOL_BUTTON(m_item)
@@ -94,13 +91,8 @@ public:
     GtkToolItem* item() const { return m_item; }
 
 private:
-    bool refuse(const char* report) const
-    {
-        if (m_kind != GUI_TOOL_SEPARATOR)
-            return false;
-        gui_app::report_error(report);
-        return true;
-    }
+    // The front reports a separator's label, tooltip and icon before they get here; a separator keeps none.
+    bool refuse() const { return m_kind == GUI_TOOL_SEPARATOR; }
     void show_label()
     {
         if (!m_item || !GTK_IS_TOOL_BUTTON(m_item))
@@ -230,7 +222,7 @@ GtkToolItem* gui_native_tool::make_item(gui_native_toolbar* toolbar)
 
 void gui_native_tool::set_icon(gui_image* icon)
 {
-    if (refuse(g_noIcon))
+    if (refuse())
         return;
     m_icon = icon;
     if (m_item && GTK_IS_TOOL_BUTTON(m_item)) {

@@ -14,13 +14,6 @@ namespace Toolkit {
 
 namespace {
 
-gui_size PreferredSize(GtkWidget* widget)
-{
-    GtkRequisition natural;
-    gtk_widget_get_preferred_size(widget, nullptr, &natural);
-    return { natural.width, natural.height };
-}
-
 void RaiseChange(gui_widget* front)
 {
     if (!front)
@@ -61,7 +54,7 @@ public:
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(checked ? m_button : m_standIn), TRUE);
     }
     bool is_checked() const override { return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(m_button)); }
-    gui_size measure() override { return PreferredSize(m_button); }
+    gui_size measure() override { return gui_gtk_preferred_size(m_button); }
     std::string get_text() const override
     {
         const char* text = gtk_button_get_label(GTK_BUTTON(m_button));
@@ -270,7 +263,7 @@ public:
         apply();
         return new gui_gtk_window(m_range.m_range, m_range.m_range, nullptr);
     }
-    gui_size measure() override { return m_range.exists() ? PreferredSize(m_range.m_range) : gui_size(0, 0); }
+    gui_size measure() override { return m_range.exists() ? gui_gtk_preferred_size(m_range.m_range) : gui_size(0, 0); }
     void set_range(int32_t minimum, int32_t maximum) override
     {
         m_minimum = minimum;
@@ -316,7 +309,7 @@ public:
         apply();
         return new gui_gtk_window(scale, scale, nullptr);
     }
-    gui_size measure() override { return m_range.exists() ? PreferredSize(m_range.m_range) : gui_size(0, 0); }
+    gui_size measure() override { return m_range.exists() ? gui_gtk_preferred_size(m_range.m_range) : gui_size(0, 0); }
     void set_range(int32_t minimum, int32_t maximum) override
     {
         m_minimum = minimum;

@@ -91,6 +91,9 @@ private:
     int32_t m_appliedCursor = 0;
 };
 
+// The natural size GTK gives the widget.
+gui_size gui_gtk_preferred_size(GtkWidget* widget);
+
 // Toolkit key code of a GDK key value and hardware key code; 0 when the key has none.
 uint16_t gui_key_from_gdk(guint keyval, guint16 hardwareKeycode);
 // Whether a key went down in a toolkit window and has not come up since.
