@@ -77,7 +77,12 @@ template <ArrayOperation Operation>
 constexpr auto kArray = QEN::Glue::LuaArrayCaller<GlueWidget, ValuesArray, ValuesName, true, Operation, int32_t>();
 
 static_assert(QEN::Glue::LuaCaller<GlueWidget, MissingCall, ResizeName, true, 0>() == nullptr);
-static_assert(QEN::Glue::LuaCaller<GlueWidget, ResizeCall, ResizeName, true, 1, int32_t, int32_t>() != nullptr);
+
+// A function address is not a constant expression in every build (sanitizers), so this one is checked at run time.
+TEST(GlueLuaCallerTest, ACallableMemberGetsACaller)
+{
+    EXPECT_NE((QEN::Glue::LuaCaller<GlueWidget, ResizeCall, ResizeName, true, 1, int32_t, int32_t>()), nullptr);
+}
 
 // Upvalues: required, maximum, instance (0/1), setter (0/1).
 int Checked(lua_State* state)
