@@ -1,26 +1,66 @@
-// The script engine. This is the part the object model uses; the Lua engine grows it.
+// QEN::Engine: the script engine that every script run shares, with its variable scopes and scripters.
 #pragma once
 
+#include "Base/InstanceMeta.h"
 #include "Base/Ptr.h"
+#include "Base/String.h"
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace Root {
 class APINode;
 class Script;
+class Variant;
 } // namespace Root
 
 namespace QEN {
 
 class ScriptContext;
+class Scripter;
 
 class Engine {
 public:
-    // Runs a script for a node in a context. A script that waits leaves the context paused, to be
-    // resumed by the engine's wait loop; a finished run leaves its value in the context's mReturn.
-    // Until scripts can run here, a run ends at once with no value.
-    void RunScript(const StrongPtr<Root::Script>& script, const StrongPtr<Root::APINode>& node, ScriptContext* context);
+    Engine();
+    virtual ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The scope of that name, made empty when missing.
+    InstanceMeta& GetScope(const String& name);
+    // The scripter of a Root::Enum_ScriptLanguage value; a language without one is a fatal stop.
+    Scripter& GetScripter(int language);
+
+    void RegisterType(const StrongPtr<Root::APINode>& type);
+    void DefineVariable(const String& name, bool global, Root::Variant& value, bool quiet);
+    void UndefineVariable(const String& name, bool global, bool copyBack, Root::Variant& value);
+
+    // Runs a script in a context: the outcome is left in the context (mReturn, mPause, mFailed).
+    void RunScript(StrongPtr<Root::Script> script, ScriptContext& context);
+
+    // Runs the job on a worker thread; on the frame its result is ready, the success or the failure
+    // action runs on this thread. The wait pass of the frame tick drives it through PollJobs.
+    void RunJob(std::function<bool()> job, std::function<void()> success, std::function<void()> failure);
+    // Completes the jobs that have finished, waiting up to 50 ms for each that has not; returns how
+    // many are still running.
+    size_t PollJobs();
+
+    std::unordered_map<String, InstanceMeta> mScopes;
+    ScriptContext* mContext = nullptr;
+    bool mAppStarted = false;
+    bool mQuitting = false;
+    std::unordered_set<ScriptContext*> mPausedContexts;
+    std::unordered_map<int, std::unique_ptr<Scripter>> mScripters;
+
+private:
+    struct Job;
+    std::vector<std::unique_ptr<Job>> m_jobs;
 };
 
-// The script engine of the run; null while window events are pumped for a waiting script.
+// The script engine in use; null until one is made.
 extern Engine* gEngine;
 
 // Processes the pending window events once; installed by the GUI module, a no-op until then.

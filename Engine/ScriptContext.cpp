@@ -1,38 +1,140 @@
-// Script contexts and the engine a context makes for itself.
+// Script contexts: creation (with a temporary engine when none exists), copies of paused chains, descriptions.
 #include "Engine/ScriptContext.h"
 
+#include "API/Root/APINode.h"
+#include "API/Root/InstanceModel.h"
+#include "API/Root/SystemInfo.h"
+#include "Base/Abstract.h"
+#include "Base/Assert.h"
+#include "Base/StringUtil.h"
+#include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+
+#include <memory>
 
 namespace QEN {
 
+ScriptContext::ScriptContext(Engine* engine, StrongPtr<Root::APINode> thisType, StrongPtr<Root::APINode> node,
+    StrongPtr<Root::Script> script, StrongPtr<Abstract> self)
+    : mEngine(engine)
+    , mThisType(std::move(thisType))
+    , mNode(std::move(node))
+    , mScript(std::move(script))
+    , mThis(std::move(self))
+{
+    mTypedReturn = mNode != nullptr;
+}
+
+ScriptContext::ScriptContext(ScriptContext& other)
+    : mEngine(other.mEngine)
+    , mLatestCopy(other.mLatestCopy)
+    , mThisType(other.mThisType)
+    , mNode(other.mNode)
+    , mScript(other.mScript)
+    , mThis(other.mThis)
+    , mPluginProject(other.mPluginProject)
+    , mLines(other.mLines)
+    , mPath(other.mPath)
+    , mLocals(other.mLocals)
+    , mPreviousEngine(other.mPreviousEngine)
+    , mPreviousState(other.mPreviousState)
+    , mLine(other.mLine)
+    , mTerminated(other.mTerminated)
+    , mReportErrors(other.mReportErrors)
+    , mErrorsAsErrors(other.mErrorsAsErrors)
+    , mTypedReturn(other.mTypedReturn)
+{
+    other.mLatestCopy = this;
+    // The paused chain is copied to the top; each parent copy points down at its new child. The copies
+    // are plain data owned by whoever resumes them.
+    if (other.mParentContext) {
+        auto parent = std::make_unique<ScriptContext>(*other.mParentContext);
+        parent->mChildContext = this;
+        mParentContext = parent.release();
+    }
+}
+
 ScriptContext::~ScriptContext() = default;
 
-ScriptContext ScriptContext::Create(Engine* engine, const StrongPtr<Root::APINode>& type, const WeakPtr<Abstract>& self,
-    const StrongPtr<Root::APINode>& member, const StrongPtr<Root::Script>& script)
+ScriptContext ScriptContext::Create(Engine* engine, const StrongPtr<Root::APINode>& thisType,
+    const WeakPtr<Abstract>& self, const StrongPtr<Root::APINode>& node, const StrongPtr<Root::Script>& script,
+    const StrongPtr<Abstract>& owner)
 {
-    ScriptContext context;
+    ScriptContext context(engine, thisType, node, script, self.lock());
     context.mPreviousEngine = gEngine;
+    context.mPreviousState = int(Root::SystemInfo::State);
     if (!engine) {
-        context.mOwnedEngine = std::make_unique<Engine>();
-        engine = context.mOwnedEngine.get();
-        gEngine = engine;
+        if (!gEngine) {
+            Root::SystemInfo::State = Root::Enum_SystemState::E_Hybrid;
+            gEngine = std::make_unique<Engine>().release();
+            if (gAPI && gAPI->mRoot)
+                gEngine->RegisterType(gAPI->mRoot);
+            else if (StrongPtr<Root::APINode> root = Root::APINode::GetTreeRoot())
+                gEngine->RegisterType(root);
+        }
+        engine = gEngine;
     }
     context.mEngine = engine;
-    context.mType = type;
-    context.mThis = self;
-    context.mMember = member;
-    context.mScript = script;
+    if (owner)
+        context.Local("owner").Set_Weak(owner);
+    if (context.mThis)
+        context.Local("this").Set_Weak(context.mThis);
     return context;
 }
 
 void ScriptContext::ReleaseEngine()
 {
-    if (!mOwnedEngine)
+    if (!mEngine)
         return;
-    if (gEngine == mOwnedEngine.get())
-        gEngine = mPreviousEngine;
-    mOwnedEngine.reset();
+    if (mEngine != gEngine)
+        FailAssertion("gEngine == context.mEngine");
+    std::unique_ptr<Engine> engine(gEngine);
+    gEngine = nullptr;
+    engine.reset();
     mEngine = nullptr;
+    gEngine = mPreviousEngine;
+    Root::SystemInfo::State = static_cast<Root::Enum_SystemState>(mPreviousState);
+}
+
+void ScriptContext::ReleaseParentCopies()
+{
+    std::unique_ptr<ScriptContext> parent(mParentContext);
+    mParentContext = nullptr;
+    if (parent) {
+        parent->mChildContext = nullptr;
+        parent->ReleaseParentCopies();
+    }
+}
+
+int32_t ScriptContext::Depth() const
+{
+    int32_t depth = 0;
+    for (const ScriptContext* parent = mParentContext; parent; parent = parent->mParentContext)
+        ++depth;
+    return depth;
+}
+
+String ScriptContext::Describe() const
+{
+    String name;
+    if (mNode)
+        name = mNode->GetURI();
+    else if (mPath)
+        name = JoinStrings(*mPath, ".");
+    String text = "[" + std::to_string(Depth()) + "] " + name;
+    if (mResuming)
+        text += " resuming line " + std::to_string(mLine + 1);
+    return text;
+}
+
+Root::Variant& ScriptContext::Local(const String& name)
+{
+    return Root::InstanceValue(mLocals, name);
+}
+
+const Root::Variant* ScriptContext::FindLocal(const String& name) const
+{
+    return Root::FindInstanceValue(mLocals, name);
 }
 
 } // namespace QEN

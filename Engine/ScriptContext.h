@@ -1,14 +1,15 @@
-// The state of one script run. This is the part the object model uses; the Lua engine grows it.
+// The state of one script run: engine, node, script, "this", locals, return value and where it stopped.
 #pragma once
 
 #include "API/Root/Variant.h"
+#include "Base/Array.h"
 #include "Base/InstanceMeta.h"
 #include "Base/Ptr.h"
 
-#include <memory>
-
 namespace Root {
 class APINode;
+class ObjectResource;
+class Project;
 class Script;
 } // namespace Root
 
@@ -20,31 +21,59 @@ class Engine;
 class ScriptContext {
 public:
     ScriptContext() = default;
+    ScriptContext(Engine* engine, StrongPtr<Root::APINode> thisType, StrongPtr<Root::APINode> node,
+        StrongPtr<Root::Script> script, StrongPtr<Abstract> self);
+    // Copies the whole chain of parents with it; the source remembers the copy as its latest.
+    ScriptContext(ScriptContext& other);
+    ScriptContext(ScriptContext&& other) = default;
+    ScriptContext& operator=(ScriptContext&& other) = default;
     ~ScriptContext();
-    ScriptContext(ScriptContext&&) = default;
-    ScriptContext& operator=(ScriptContext&&) = default;
 
-    // A context for a run on the engine; without an engine it makes one, makes it the global
-    // engine and remembers to release it.
-    static ScriptContext Create(Engine* engine, const StrongPtr<Root::APINode>& type = nullptr,
-        const WeakPtr<Abstract>& self = nullptr, const StrongPtr<Root::APINode>& member = nullptr,
-        const StrongPtr<Root::Script>& script = nullptr);
+    // A context for a run; without an engine it runs on gEngine, made first (a temporary engine)
+    // when there is none. The caller that saw no gEngine calls ReleaseEngine after the run.
+    static ScriptContext Create(Engine* engine, const StrongPtr<Root::APINode>& thisType = nullptr,
+        const WeakPtr<Abstract>& self = nullptr, const StrongPtr<Root::APINode>& node = nullptr,
+        const StrongPtr<Root::Script>& script = nullptr, const StrongPtr<Abstract>& owner = nullptr);
 
-    // Ends a context that made its own engine: deletes it and restores the previous one.
+    // Ends the temporary engine of this context and restores the engine and state from before it.
     void ReleaseEngine();
 
+    // Frees the parent copies that the copy constructor made for this copy.
+    void ReleaseParentCopies();
+
+    // "[depth] name" and " resuming line N" while resuming.
+    String Describe() const;
+    int32_t Depth() const;
+
+    // The local of that name, created empty when missing.
+    Root::Variant& Local(const String& name);
+    const Root::Variant* FindLocal(const String& name) const;
+
     Engine* mEngine = nullptr;
-    StrongPtr<Root::APINode> mType;
-    WeakPtr<Abstract> mThis;
-    StrongPtr<Root::APINode> mMember;
+    ScriptContext* mParentContext = nullptr;
+    ScriptContext* mChildContext = nullptr;
+    ScriptContext* mLatestCopy = nullptr;
+    StrongPtr<Root::APINode> mThisType;
+    StrongPtr<Root::APINode> mNode;
     StrongPtr<Root::Script> mScript;
+    StrongPtr<Abstract> mThis;
+    StrongPtr<Root::Project> mPluginProject;
+    const Array<String>* mLines = nullptr;
+    const Array<String>* mPath = nullptr;
     InstanceMeta mLocals;
     Root::Variant mReturn;
     Engine* mPreviousEngine = nullptr;
-    bool mPaused = false;
-
-private:
-    std::unique_ptr<Engine> mOwnedEngine;
+    int mPreviousState = 1;
+    int32_t mLine = 0;
+    bool mPause = false;
+    bool mWaited = false;
+    bool mResuming = false;
+    bool mTerminated = false;
+    bool mFailed = false;
+    String mError;
+    bool mReportErrors = true;
+    bool mErrorsAsErrors = true;
+    bool mTypedReturn = false;
 };
 
 } // namespace QEN

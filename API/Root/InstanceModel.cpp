@@ -216,9 +216,9 @@ Variant GetMemberValue(QEN::InstanceMeta& meta, QEN::Abstract* object, const QEN
     const bool engineExisted = QEN::gEngine != nullptr;
     QEN::ScriptContext context = QEN::ScriptContext::Create(QEN::gEngine, object ? object->GetType().lock() : nullptr,
         object ? object->GetThis() : nullptr, member, getter);
-    context.mEngine->RunScript(getter, member, &context);
+    context.mEngine->RunScript(getter, context);
     // The getter blocks until its script has finished; window events go on meanwhile, with no engine set.
-    while (context.mPaused) {
+    while (context.mPause) {
         QEN::Engine* engine = QEN::gEngine;
         QEN::gEngine = nullptr;
         if (QEN::gPumpEvents)

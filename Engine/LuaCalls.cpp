@@ -1,0 +1,272 @@
+// Calling API functions and constructors from Lua: generated callers, script functions in child contexts,
+// events, and the built-in creation and cloning.
+#include "API/Root/APINode.h"
+#include "API/Root/Script.h"
+#include "Base/Abstract.h"
+#include "Base/Assert.h"
+#include "Base/Log.h"
+#include "Engine/Engine.h"
+#include "Engine/LuaInternal.h"
+#include "Engine/ScriptContext.h"
+
+#include <memory>
+
+namespace QEN {
+
+namespace {
+
+using Root::APINode;
+using Root::Enum_APINodeGeneratedFlags;
+using Root::Enum_APINodeType;
+using Root::Enum_ScriptLanguage;
+
+void LogError(const String& text)
+{
+    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
+}
+
+APINode& UpvalueNode(lua_State* state)
+{
+    return *static_cast<APINode*>(lua_touserdata(state, lua_upvalueindex(1)));
+}
+
+// The member a generated node was made from, or the node itself.
+StrongPtr<APINode> Origin(APINode& node)
+{
+    if (StrongPtr<APINode> source = node.CloneSource.lock())
+        return source;
+    return node.Self();
+}
+
+bool HasScript(const APINode& node)
+{
+    return node.Script != nullptr;
+}
+
+void CountArguments(const APINode& origin, int32_t& required, int32_t& total)
+{
+    total = static_cast<int32_t>(origin.Children.size());
+    required = 0;
+    for (const StrongPtr<APINode>& child : origin.Children) {
+        if (!child->Is(Enum_APINodeType::E_arg) || !child->Default.empty())
+            break;
+        ++required;
+    }
+}
+
+// The object the member runs on, kept alive for the call; null when the argument holds none.
+void* CallInstance(lua_State* state, StrongPtr<Abstract>& hold)
+{
+    if (!LuaIsEngineUserdata(state, 1))
+        return nullptr;
+    void* memory = lua_touserdata(state, 1);
+    const String name = LuaGetTypeName(state, 1);
+    if (name.rfind(kLuaStrongPtrPrefix, 0) == 0)
+        hold = *static_cast<StrongPtr<Abstract>*>(memory);
+    else if (name.rfind(kLuaWeakPtrPrefix, 0) == 0)
+        hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
+    else
+        return *static_cast<void**>(memory);
+    return hold.Ptr();
+}
+
+void PushNew(lua_State* state, APINode& type)
+{
+    LuaPushStrongPtr(state, type.Func_New(), &type);
+}
+
+// Creates the child context for a script function and binds its arguments; false when the count is
+// out of range and nothing may run.
+bool Bind(lua_State* state, ScriptContext& parent, const StrongPtr<APINode>& origin, Abstract* instance,
+    std::unique_ptr<ScriptContext>& child)
+{
+    StrongPtr<Abstract> self = instance ? instance->GetThis().lock() : nullptr;
+    StrongPtr<APINode> thisType = self ? self->GetType().lock() : nullptr;
+    if (self && !thisType)
+        CheckPointer(thisType);
+    child = std::make_unique<ScriptContext>(
+        ScriptContext::Create(parent.mEngine, thisType, self, origin, origin->Script, nullptr));
+    child->mReportErrors = parent.mReportErrors;
+    child->mPluginProject = parent.mPluginProject;
+    int32_t required = 0;
+    int32_t total = 0;
+    CountArguments(*origin, required, total);
+    const int32_t given = lua_gettop(state) - (instance ? 1 : 0);
+    if (given < required || given > total) {
+        const String uri = origin->GetURI();
+        if (required == total) {
+            LogError("Function '" + uri + "' expected " + std::to_string(total) + " argument(s), but "
+                + std::to_string(given) + " was provided.");
+        } else {
+            LogError("Function '" + uri + "' expected " + std::to_string(required) + " to " + std::to_string(total)
+                + " arguments, but " + std::to_string(given) + " was provided.");
+            child.reset();
+            return false;
+        }
+    }
+    int32_t position = total - 1;
+    for (auto it = origin->Children.rbegin(); it != origin->Children.rend(); ++it, --position) {
+        const APINode& argument = **it;
+        if (!argument.Is(Enum_APINodeType::E_arg))
+            continue;
+        Root::Variant& local = child->Local(argument.Name);
+        local = Root::Variant::VariantOfType(argument.Default, argument.Type.lock(), uint32_t(argument.Flags));
+        if (position < given) {
+            LuaPullVariant(state, local);
+            lua_pop(state, 1);
+        }
+    }
+    child->mParentContext = &parent;
+    parent.mChildContext = child.get();
+    return true;
+}
+
+// After the child ran: its return value goes to Lua when the function declares one.
+int EndCall(lua_State* state, ScriptContext& parent, const APINode& origin, std::unique_ptr<ScriptContext>& child)
+{
+    if (child->mPause) {
+        parent.mPause = true;
+        if (!parent.mChildContext)
+            FailAssertion("context->mChildContext");
+        // The paused child stays with the parent until the engine resumes it.
+        child.release();
+        return 0;
+    }
+    const bool declared = origin.Type.lock() != nullptr || origin.Flags != 0;
+    const bool returned = child->mReturn.Get_Type() != nullptr || child->mReturn.Get_Flags() != 0;
+    int results = 0;
+    if (declared && returned) {
+        const int language = origin.Script ? origin.Script->Language : 0;
+        if (language != int(Enum_ScriptLanguage::E_Lua) && language != int(Enum_ScriptLanguage::E_Flow))
+            LogError("Unexpected scripting language returned a value from: " + origin.GetURI());
+        LuaPushValue(state, child->mReturn);
+        results = 1;
+    } else if (declared) {
+        if (!(gEngine && gEngine->mQuitting))
+            LogError("Function expected a return value: " + origin.GetURI());
+    } else if (returned) {
+        LogError("Function did not expect a return value: " + origin.GetURI());
+    }
+    child.reset();
+    parent.mChildContext = nullptr;
+    return results;
+}
+
+} // namespace
+
+bool LuaInstanceFits(lua_State* state, int index, const APINode& member)
+{
+    StrongPtr<APINode> owner = member.Parent.lock();
+    if (!owner || !owner->Is(Enum_APINodeType::E_class))
+        return true;
+    StrongPtr<APINode> found = LuaTypeOfValue(state, index);
+    return found && !found->Is(Enum_APINodeType::E_unresolved) && found->Func_IsA(owner);
+}
+
+int LuaConstructorCall(lua_State* state)
+{
+    APINode& type = UpvalueNode(state);
+    lua_remove(state, 1);
+    const int given = lua_gettop(state);
+    StrongPtr<APINode> found;
+    if (StrongPtr<APINode> constructor = type.Func_GetDefaultConstructor(given))
+        found = constructor->GeneratedFunctions.at(0).lock();
+    if (!found)
+        found = type.GeneratedFunctions.at(0).lock();
+    if (!found) {
+        LogError("Constructor has not been generated: " + type.GetURI());
+        return 0;
+    }
+    if (found->LuaCaller) {
+        LuaAnchorScope anchors(state);
+        return found->LuaCaller(state, nullptr);
+    }
+    if (given > 0) {
+        // With a value the call is a type-tested cast.
+        StrongPtr<Abstract> object = LuaReadStrongPtrOfType(state, given, type.Self());
+        LuaPushStrongPtr(state, object, &type);
+        return 1;
+    }
+    PushNew(state, type);
+    return 1;
+}
+
+int LuaMemberFunctionCall(lua_State* state)
+{
+    APINode& node = UpvalueNode(state);
+    StrongPtr<Abstract> hold;
+    void* instance = nullptr;
+    if (node.Get_HasInstanceParameter()) {
+        instance = CallInstance(state, hold);
+        if (!instance) {
+            LogError("Function expected instance: " + node.GetURI());
+            return 0;
+        }
+        // A method taken from one object and called on an object of an unrelated class is refused.
+        if (!LuaInstanceFits(state, 1, node))
+            LuaRaise(state, "Function expected instance: " + node.GetURI() + "; found: " + LuaGetTypeName(state, 1));
+    }
+    if (node.LuaCaller) {
+        LuaAnchorScope anchors(state);
+        return node.LuaCaller(state, instance);
+    }
+    StrongPtr<APINode> origin = Origin(node);
+    if (!origin->Parent.lock())
+        FailAssertion("originalFunc->Get_Parent()");
+    auto* abstract = static_cast<Abstract*>(instance);
+    if (origin->Is(Enum_APINodeType::E_property) && origin->Has(Enum_APINodeGeneratedFlags::E_user)) {
+        const uint32_t kind = uint32_t(node.GeneratedFlags) & 0xFFF80u;
+        return LuaAccessVariable(state, origin, abstract, kind, {});
+    }
+    ScriptContext* parent = LuaRunningContext(state);
+    if (!parent) {
+        LogError("Function expected a running script: " + origin->GetURI());
+        return 0;
+    }
+    const bool builtIn
+        = origin->Has(Enum_APINodeGeneratedFlags::E_constructor) || origin->Has(Enum_APINodeGeneratedFlags::E_cloner);
+    std::unique_ptr<ScriptContext> child(parent->mChildContext);
+    parent->mChildContext = nullptr;
+    if (!child && (!builtIn || HasScript(*origin))) {
+        if (!Bind(state, *parent, origin, abstract, child))
+            return 0;
+    } else if (child) {
+        parent->mChildContext = child.get();
+    }
+    Engine& engine = *parent->mEngine;
+    if (origin->Is(Enum_APINodeType::E_event)) {
+        if (!abstract)
+            FailAssertion("instance");
+        // The object's own script for the event runs detached from the caller.
+        child->mParentContext = nullptr;
+        parent->mChildContext = nullptr;
+        engine.RunScript(nullptr, *child);
+        return 0;
+    }
+    if (HasScript(*origin)) {
+        child->mScript = origin->Script;
+        engine.RunScript(origin->Script, *child);
+        return EndCall(state, *parent, *origin, child);
+    }
+    if (origin->Has(Enum_APINodeGeneratedFlags::E_cloner)) {
+        if (!abstract)
+            FailAssertion("instance");
+        if (parent->mChildContext)
+            FailAssertion("!context->mChildContext");
+        LuaPushObject<Abstract>(state, abstract->AbstractClone());
+        return 1;
+    }
+    if (origin->Has(Enum_APINodeGeneratedFlags::E_constructor)) {
+        if (!origin->Children.empty()) {
+            LogError("Custom constructor does not have a script: " + origin->GetURI());
+            return 0;
+        }
+        if (parent->mChildContext)
+            FailAssertion("!context->mChildContext");
+        PushNew(state, *CheckPointer(origin->Parent.lock()));
+        return 1;
+    }
+    return EndCall(state, *parent, *origin, child);
+}
+
+} // namespace QEN

@@ -1,0 +1,99 @@
+// Shared parts of the Lua engine: the Lua headers, the handlers the metatables hold and small helpers.
+#pragma once
+
+#include "Base/Ptr.h"
+#include "Base/String.h"
+#include "Engine/LuaValues.h"
+
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+
+namespace Root {
+class APINode;
+class Variant;
+} // namespace Root
+
+namespace QEN {
+
+class Abstract;
+class ScriptContext;
+
+// ---- Type nodes the engine compares with ----
+StrongPtr<Root::APINode> LuaAbstractType();
+StrongPtr<Root::APINode> LuaVariantType();
+StrongPtr<Root::APINode> LuaAPINodeType();
+// True for the intrinsic type node of that name, compared by identity with the registry's node.
+bool LuaIsIntrinsic(const Root::APINode* type, const char* name);
+
+// The identifier path with every "::" written "__".
+String LuaTypePath(const Root::APINode& type);
+String LuaMetatableName(const char* prefix, const Root::APINode& type);
+String LuaReplace(String text, const String& pattern, const String& replacement);
+String LuaCutPrefix(const String& text, const String& prefix);
+
+// ---- Engine userdata ----
+// Every userdata the pushers make is recorded in a registry table with weak keys, so that a userdata
+// of another library, or one given an engine metatable by a script, is never read as an engine value.
+void LuaMarkEngineUserdata(lua_State* state, int index);
+bool LuaIsEngineUserdata(lua_State* state, int index);
+// The first word of a userdata (the object pointer of every kind), or null for anything else.
+void* LuaFirstWord(lua_State* state, int index);
+// The type node named by the value's metatable, null when it names none.
+StrongPtr<Root::APINode> LuaTypeOfValue(lua_State* state, int index);
+
+// ---- The running context: the allocator's user data while a run is active ----
+ScriptContext* LuaRunningContext(lua_State* state);
+void LuaSetRunningContext(lua_State* state, ScriptContext* context);
+
+// ---- Metatable handlers ----
+int LuaMemberReadPointer(lua_State* state);
+int LuaMemberReadStrong(lua_State* state);
+int LuaMemberReadWeak(lua_State* state);
+int LuaMemberWritePointer(lua_State* state);
+int LuaMemberWriteStrong(lua_State* state);
+int LuaMemberWriteWeak(lua_State* state);
+int LuaVariantLength(lua_State* state);
+int LuaStructureText(lua_State* state);
+int LuaStructureEqual(lua_State* state);
+int LuaObjectIdentity(lua_State* state);
+int LuaCollectNewCPtr(lua_State* state);
+int LuaCollectStrong(lua_State* state);
+int LuaCollectWeak(lua_State* state);
+int LuaConstructorCall(lua_State* state);
+int LuaMemberFunctionCall(lua_State* state);
+// Checks a userdata argument against the class a member belongs to.
+bool LuaInstanceFits(lua_State* state, int index, const Root::APINode& member);
+
+// Keeps the variants that LuaReadVariantInto hands out during one glue call alive until it returns.
+class LuaAnchorScope {
+public:
+    explicit LuaAnchorScope(lua_State* state);
+    ~LuaAnchorScope();
+    LuaAnchorScope(const LuaAnchorScope&) = delete;
+    LuaAnchorScope& operator=(const LuaAnchorScope&) = delete;
+
+private:
+    lua_State* m_state;
+    int64_t m_base = 0;
+};
+
+// ---- Variables and arrays ----
+int LuaAccessVariable(
+    lua_State* state, const StrongPtr<Root::APINode>& node, Abstract* instance, uint32_t kind, const String& global);
+Root::Variant* LuaFindVariable(lua_State* state, const String& scope, const String& name, bool searchContext);
+// The accessor over one variant: the value (getter, setter) and, for arrays, the element operations.
+int LuaArrayAccessor(lua_State* state, uint32_t kind, Root::Variant& variant);
+// A new table for an engine array: elements at 1..n, a metatable of its own holding "__index".
+void LuaNewArrayTable(lua_State* state);
+int LuaToNumberGlobal(lua_State* state);
+
+// ---- Tables, identifiers, diagnostics ----
+int LuaTableAccess(lua_State* state, uint32_t kind);
+void LuaSetField(lua_State* state, const String& name, bool intoGlobals, int popCount);
+String LuaEscapeKeyword(const String& name);
+String LuaUnescapeKeyword(const String& name);
+void LuaDumpStack(lua_State* state, bool enabled, int first);
+String LuaDescribeValue(lua_State* state, int index, int depth);
+
+} // namespace QEN

@@ -1,0 +1,362 @@
+// Member access from Lua: the __index, __newindex, __len, __tostring, __eq and __gc handlers of the metatables.
+#include "API/Root/APINode.h"
+#include "API/Root/Variant.h"
+#include "Base/Abstract.h"
+#include "Base/Assert.h"
+#include "Base/Log.h"
+#include "Engine/LuaInternal.h"
+
+#include <mutex>
+#include <unordered_map>
+
+namespace QEN {
+
+namespace {
+
+using Root::APINode;
+using Root::Enum_APINodeGeneratedFlags;
+using Root::Enum_APINodeType;
+
+enum class InstanceRule { Pointer, Strong, Weak };
+
+void LogError(const String& text)
+{
+    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
+}
+
+APINode& HandlerNode(lua_State* state)
+{
+    return *static_cast<APINode*>(lua_touserdata(state, lua_upvalueindex(1)));
+}
+
+String Quoted(const String& text)
+{
+    return "\"" + text + "\"";
+}
+
+// The instance of the object argument by the handler's rule; a handle is copied into hold so that the
+// object lives while the access runs.
+void* TakeInstance(lua_State* state, int index, InstanceRule rule, StrongPtr<Abstract>& hold)
+{
+    if (!LuaIsEngineUserdata(state, index))
+        return nullptr;
+    void* memory = lua_touserdata(state, index);
+    switch (rule) {
+    case InstanceRule::Pointer:
+        return *static_cast<void**>(memory);
+    case InstanceRule::Strong:
+        hold = *static_cast<StrongPtr<Abstract>*>(memory);
+        return hold.Ptr();
+    case InstanceRule::Weak:
+        hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
+        return hold.Ptr();
+    }
+    return nullptr;
+}
+
+const std::unordered_map<String, uint32_t>& ArrayMethods()
+{
+    static std::unordered_map<String, uint32_t> methods;
+    static std::once_flag built;
+    std::call_once(built, [] {
+        using K = Enum_APINodeGeneratedFlags;
+        const std::pair<const char*, K> names[] = { { "Add", K::E_arrayer_add }, { "InsertAt", K::E_arrayer_insertat },
+            { "Insert", K::E_arrayer_insert }, { "RemoveAt", K::E_arrayer_removeat }, { "Remove", K::E_arrayer_remove },
+            { "GetAt", K::E_arrayer_getat }, { "GetBackAt", K::E_arrayer_getbackat }, { "SetAt", K::E_arrayer_setat },
+            { "SetBackAt", K::E_arrayer_setbackat }, { "Clear", K::E_arrayer_clear }, { "Size", K::E_arrayer_size } };
+        for (const auto& [name, kind] : names)
+            methods[name] = uint32_t(kind);
+    });
+    return methods;
+}
+
+int VariantMethod(lua_State* state)
+{
+    auto kind = static_cast<uint32_t>(lua_tointeger(state, lua_upvalueindex(1)));
+    auto* variant = static_cast<Root::Variant*>(lua_touserdata(state, lua_upvalueindex(2)));
+    if (!variant) {
+        LogError("Member function expected instance.");
+        return 0;
+    }
+    return LuaArrayAccessor(state, kind, *variant);
+}
+
+void PushMetatableTable(lua_State* state, const String& name)
+{
+    lua_newtable(state);
+    luaL_getmetatable(state, name.c_str());
+    lua_setmetatable(state, -2);
+}
+
+// Variant arrays: 1-based subscripts and the array method names; -1 when the key is no array access.
+int ReadVariantArray(lua_State* state, InstanceRule rule, const APINode*& lookup)
+{
+    StrongPtr<Abstract> hold;
+    auto* variant = static_cast<Root::Variant*>(TakeInstance(state, 1, rule, hold));
+    if (!variant) {
+        LogError("Variant function expected instance.");
+        return 0;
+    }
+    int isInteger = 0;
+    const lua_Integer index = lua_tointegerx(state, 2, &isInteger);
+    if (isInteger) {
+        lua_pop(state, 1);
+        lua_pushinteger(state, index - 1);
+        return LuaArrayAccessor(state, uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_getat), *variant);
+    }
+    const String key = LuaToString(state, 2);
+    auto method = ArrayMethods().find(key);
+    if (method != ArrayMethods().end()) {
+        lua_pop(state, 1);
+        if (lua_gettop(state) != 1)
+            FailAssertion("lua_gettop(L) == 1");
+        if (method->second == uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_size)) {
+            lua_pushinteger(state, static_cast<lua_Integer>(variant->GetElements().size()));
+            return 1;
+        }
+        lua_pushinteger(state, method->second);
+        lua_pushlightuserdata(state, variant);
+        lua_pushcclosure(state, VariantMethod, 2);
+        return 1;
+    }
+    StrongPtr<APINode> arrayNode = APINode::FindExisting("Root.Array");
+    if (arrayNode) {
+        for (const StrongPtr<APINode>& child : arrayNode->Children) {
+            if (child && child->Name == key) {
+                lookup = arrayNode.Ptr();
+                break;
+            }
+        }
+    }
+    return -1;
+}
+
+int MemberRead(lua_State* state, InstanceRule rule)
+{
+    APINode& node = HandlerNode(state);
+    if (lua_gettop(state) != 2)
+        FailAssertion("lua_gettop(L) == 2");
+    const APINode* lookup = &node;
+    if (node.Self() == LuaVariantType()) {
+        const int results = ReadVariantArray(state, rule, lookup);
+        if (results >= 0)
+            return results;
+    }
+    const String name = LuaUnescapeKeyword(LuaToString(state, 2));
+    StrongPtr<APINode> member = const_cast<APINode*>(lookup)->Func_FindChild({ name }, true);
+    if (!member) {
+        if (lua_isinteger(state, 2) || (lua_type(state, 2) == LUA_TSTRING && lua_tointegerx(state, 2, nullptr)))
+            LogError("Attempting to access object of type " + Quoted(lookup->Name)
+                + " as if it were an array (index: " + Quoted(name) + ").");
+        else
+            LogError(Quoted(name) + " is not a member of " + Quoted(lookup->Name) + ".");
+        return 0;
+    }
+    StrongPtr<Abstract> hold;
+    void* instance = nullptr;
+    if (member->Get_HasInstanceParameter()) {
+        instance = TakeInstance(state, 1, rule, hold);
+        if (!instance) {
+            LogError("Function expected instance: " + member->GetURI());
+            return 0;
+        }
+    }
+    lua_settop(state, 0);
+    switch (static_cast<Enum_APINodeType>(member->NodeType)) {
+    case Enum_APINodeType::E_namespace:
+        PushMetatableTable(state, "Namespace_" + LuaTypePath(*member));
+        return 1;
+    case Enum_APINodeType::E_class:
+        PushMetatableTable(state, LuaMetatableName(kLuaCPtrPrefix, *member));
+        return 1;
+    case Enum_APINodeType::E_property:
+        if (member->LuaCaller) {
+            LuaAnchorScope anchors(state);
+            return member->LuaCaller(state, instance);
+        }
+        return LuaAccessVariable(
+            state, member, static_cast<Abstract*>(instance), uint32_t(Enum_APINodeGeneratedFlags::E_getter), {});
+    case Enum_APINodeType::E_event:
+        if (!member->Get_HasInstanceParameter())
+            FailAssertion("childNode->Get_HasInstanceParameter()");
+        [[fallthrough]];
+    case Enum_APINodeType::E_function:
+        lua_pushlightuserdata(state, member.Ptr());
+        lua_pushcclosure(state, LuaMemberFunctionCall, 1);
+        return 1;
+    case Enum_APINodeType::E_enum:
+    case Enum_APINodeType::E_flags:
+        PushMetatableTable(state, "Enum__" + LuaReplace(member->GetURI(), ".", "__"));
+        return 1;
+    case Enum_APINodeType::E_const:
+        lua_pushinteger(state, member->Get_ConstantValue());
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+int MemberWrite(lua_State* state, InstanceRule rule)
+{
+    APINode& node = HandlerNode(state);
+    if (lua_gettop(state) != 3)
+        FailAssertion("lua_gettop(L) == 3");
+    const String name = LuaUnescapeKeyword(LuaToString(state, 2));
+    StrongPtr<APINode> member = node.Func_FindChild({ name }, true);
+    if (!member) {
+        LogError(Quoted(name) + " is not a member of " + Quoted(node.Name) + ".");
+        return 0;
+    }
+    StrongPtr<Abstract> hold;
+    void* instance = nullptr;
+    if (member->Get_HasInstanceParameter()) {
+        instance = TakeInstance(state, 1, rule, hold);
+        if (!instance) {
+            LogError("Property expected instance: " + member->GetURI());
+            return 0;
+        }
+    }
+    if (!member->Is(Enum_APINodeType::E_property)) {
+        LogError("Setter used on non-property.");
+        return 0;
+    }
+    lua_remove(state, 2);
+    if (member->LuaSetter) {
+        LuaAnchorScope anchors(state);
+        return member->LuaSetter(state, instance);
+    }
+    return LuaAccessVariable(
+        state, member, static_cast<Abstract*>(instance), uint32_t(Enum_APINodeGeneratedFlags::E_setter), {});
+}
+
+std::unordered_map<const APINode*, LuaDestroyFunction>& DestroyFunctions()
+{
+    static std::unordered_map<const APINode*, LuaDestroyFunction> functions;
+    return functions;
+}
+
+} // namespace
+
+void LuaSetDestroyFunction(const APINode* type, LuaDestroyFunction destroy)
+{
+    DestroyFunctions()[type] = destroy;
+}
+
+int LuaMemberReadPointer(lua_State* state)
+{
+    return MemberRead(state, InstanceRule::Pointer);
+}
+
+int LuaMemberReadStrong(lua_State* state)
+{
+    return MemberRead(state, InstanceRule::Strong);
+}
+
+int LuaMemberReadWeak(lua_State* state)
+{
+    return MemberRead(state, InstanceRule::Weak);
+}
+
+int LuaMemberWritePointer(lua_State* state)
+{
+    return MemberWrite(state, InstanceRule::Pointer);
+}
+
+int LuaMemberWriteStrong(lua_State* state)
+{
+    return MemberWrite(state, InstanceRule::Strong);
+}
+
+int LuaMemberWriteWeak(lua_State* state)
+{
+    return MemberWrite(state, InstanceRule::Weak);
+}
+
+int LuaVariantLength(lua_State* state)
+{
+    APINode& node = HandlerNode(state);
+    if (node.Self() != LuaVariantType()) {
+        LogError("Invalid use of length operator.");
+        return 0;
+    }
+    auto* variant = static_cast<Root::Variant*>(LuaFirstWord(state, 1));
+    if (!variant) {
+        LogError("Size function expected instance.");
+        return 0;
+    }
+    lua_settop(state, 1);
+    return LuaArrayAccessor(state, uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_size), *variant);
+}
+
+int LuaStructureText(lua_State* state)
+{
+    APINode& node = HandlerNode(state);
+    const String text = LuaUserdataToString(state, -1, node.Self());
+    lua_pop(state, 1);
+    LuaPushString(state, text);
+    return 1;
+}
+
+int LuaStructureEqual(lua_State* state)
+{
+    APINode& node = HandlerNode(state);
+    // Two structures of different types are never equal; neither is read as the other's type.
+    if (LuaGetTypeName(state, 1) != LuaGetTypeName(state, 2) || !LuaIsEngineUserdata(state, 1)
+        || !LuaIsEngineUserdata(state, 2)) {
+        lua_pushboolean(state, 0);
+        return 1;
+    }
+    void* first = LuaFirstWord(state, 1);
+    void* second = LuaFirstWord(state, 2);
+    const bool equal = first == second || (first && second && node.CompareStructure(second, first));
+    lua_pushboolean(state, equal ? 1 : 0);
+    return 1;
+}
+
+int LuaObjectIdentity(lua_State* state)
+{
+    StrongPtr<APINode> abstractType = LuaAbstractType();
+    StrongPtr<Abstract> first = LuaReadStrongPtrOfType(state, 1, abstractType);
+    StrongPtr<Abstract> second = LuaReadStrongPtrOfType(state, 2, abstractType);
+    lua_pushboolean(state, first.Ptr() == second.Ptr() ? 1 : 0);
+    return 1;
+}
+
+int LuaCollectNewCPtr(lua_State* state)
+{
+    if (!LuaIsEngineUserdata(state, 1)) {
+        LogError("Invalid instance destruction.");
+        return 0;
+    }
+    void** memory = static_cast<void**>(lua_touserdata(state, 1));
+    void* object = *memory;
+    *memory = nullptr;
+    auto found = DestroyFunctions().find(&HandlerNode(state));
+    if (object && found != DestroyFunctions().end())
+        found->second(object);
+    return 0;
+}
+
+int LuaCollectStrong(lua_State* state)
+{
+    // A userdata given an engine metatable by a script holds no handle to release.
+    if (!LuaIsEngineUserdata(state, 1)) {
+        LogError("Invalid instance destruction.");
+        return 0;
+    }
+    static_cast<StrongPtr<Abstract>*>(lua_touserdata(state, 1))->~StrongPtr();
+    return 0;
+}
+
+int LuaCollectWeak(lua_State* state)
+{
+    // A userdata given an engine metatable by a script holds no handle to release.
+    if (!LuaIsEngineUserdata(state, 1)) {
+        LogError("Invalid instance destruction.");
+        return 0;
+    }
+    static_cast<WeakPtr<Abstract>*>(lua_touserdata(state, 1))->~WeakPtr();
+    return 0;
+}
+
+} // namespace QEN

@@ -1,0 +1,291 @@
+// The Lua scripter: the state with its globals, publishing variables and running the lines of a script.
+#include "Engine/LuaScripter.h"
+
+#include "API/Root/APINode.h"
+#include "API/Root/Variant.h"
+#include "Base/Assert.h"
+#include "Base/Log.h"
+#include "Base/StringUtil.h"
+#include "Engine/Engine.h"
+#include "Engine/LuaInternal.h"
+#include "Engine/ScriptContext.h"
+
+#include <functional>
+
+namespace QEN {
+
+namespace {
+
+using Root::Enum_APINodeFlags;
+using Root::Enum_APINodeGeneratedFlags;
+using Root::Variant;
+
+void EngineLog(Root::Enum_LogLevel level, const String& text)
+{
+    Log(Root::Enum_LogProcess::E_Engine, level, text);
+}
+
+int Panic(lua_State*)
+{
+    EngineLog(Root::Enum_LogLevel::E_Fatal, "Fatal Lua error.");
+    FatalExit();
+}
+
+String KeyName(lua_State* state, int index)
+{
+    return LuaUnescapeKeyword(LuaToString(state, index));
+}
+
+int ReadGlobal(lua_State* state)
+{
+    return LuaAccessVariable(
+        state, nullptr, nullptr, uint32_t(Enum_APINodeGeneratedFlags::E_getter), KeyName(state, 2));
+}
+
+int WriteGlobal(lua_State* state)
+{
+    return LuaAccessVariable(
+        state, nullptr, nullptr, uint32_t(Enum_APINodeGeneratedFlags::E_setter), KeyName(state, 2));
+}
+
+int RunBody(lua_State* state)
+{
+    auto* body = static_cast<const std::function<void(lua_State*)>*>(lua_touserdata(state, 1));
+    lua_remove(state, 1);
+    (*body)(state);
+    return 0;
+}
+
+// Runs native work that may raise a Lua error outside any script; the error is logged, never fatal.
+// The top arguments values are handed to the body (and taken off the stack).
+bool Protected(lua_State* state, const std::function<void(lua_State*)>& body, int arguments = 0)
+{
+    const int first = lua_gettop(state) - arguments + 1;
+    lua_pushcfunction(state, RunBody);
+    lua_pushlightuserdata(state, const_cast<std::function<void(lua_State*)>*>(&body));
+    lua_rotate(state, first, 2);
+    if (lua_pcall(state, arguments + 1, 0, 0) == LUA_OK)
+        return true;
+    String text = lua_type(state, -1) == LUA_TSTRING ? LuaToString(state, -1) : String("Unknown error.");
+    lua_pop(state, 1);
+    EngineLog(Root::Enum_LogLevel::E_Error, "Lua error: " + text);
+    return false;
+}
+
+// Lua names a row after its own text: "[string "<text>"]:<line>: <message>" keeps only the message.
+String StripChunkName(const String& text)
+{
+    if (text.rfind("[string ", 0) != 0)
+        return text;
+    const size_t quote = text.find("\"]:");
+    if (quote == String::npos)
+        return text;
+    const size_t colon = text.find(':', quote + 3);
+    if (colon == String::npos)
+        return text;
+    return text.substr(std::min(colon + 2, text.size()));
+}
+
+bool Quitting()
+{
+    return gEngine && gEngine->mQuitting;
+}
+
+} // namespace
+
+LuaScripter::LuaScripter()
+{
+    mLuaState = luaL_newstate();
+    lua_State* state = mLuaState;
+    luaL_openlibs(state);
+    lua_atpanic(state, Panic);
+    luaL_newmetatable(state, "Class__StrongPtr__Abstract");
+    lua_pop(state, 1);
+    luaL_newmetatable(state, "Class__WeakPtr__Abstract");
+    lua_pop(state, 1);
+    lua_pushglobaltable(state);
+    lua_pushliteral(state, "null");
+    StrongPtr<Root::APINode> abstractType = LuaAbstractType();
+    if (abstractType)
+        LuaPushStrongPtr(state, nullptr, abstractType.Ptr());
+    else
+        lua_pushnil(state);
+    lua_rawset(state, -3);
+    lua_pushliteral(state, "_QEN_TONUMBER");
+    lua_pushcfunction(state, LuaToNumberGlobal);
+    lua_rawset(state, -3);
+    lua_pushliteral(state, "_QEN_FUNCTIONS");
+    lua_newtable(state);
+    lua_rawset(state, -3);
+    lua_newtable(state);
+    lua_pushcfunction(state, ReadGlobal);
+    lua_setfield(state, -2, "__index");
+    lua_pushcfunction(state, WriteGlobal);
+    lua_setfield(state, -2, "__newindex");
+    lua_setmetatable(state, -2);
+    lua_pop(state, 1);
+}
+
+LuaScripter::~LuaScripter()
+{
+    lua_close(mLuaState);
+    mLuaState = nullptr;
+}
+
+String LuaScripter::ToScriptIdentifier(const String& name) const
+{
+    return LuaEscapeKeyword(name);
+}
+
+String LuaScripter::FromScriptIdentifier(const String& name) const
+{
+    return LuaUnescapeKeyword(name);
+}
+
+void LuaScripter::DefineVariable(const String& name, bool, Variant& value, bool quiet)
+{
+    Protected(mLuaState, [&](lua_State* state) {
+        lua_pushglobaltable(state);
+        if (!quiet) {
+            LuaPushString(state, name);
+            if (lua_rawget(state, -2) != LUA_TNIL)
+                EngineLog(Root::Enum_LogLevel::E_Warning, "Variable name conflict: " + name);
+            lua_pop(state, 1);
+        }
+        const uint32_t flags = value.Get_Flags();
+        if (Root::HasFlag(flags, Enum_APINodeFlags::E_array)) {
+            // The script works on the live array.
+            StrongPtr<Root::APINode> variantType = LuaVariantType();
+            LuaPushCPtr(state, &value, variantType.Ptr());
+        } else if (Root::HasFlag(flags, Enum_APINodeFlags::E_cpointer)) {
+            lua_pop(state, 1);
+            return;
+        } else {
+            LuaPushValue(state, value);
+        }
+        LuaPushString(state, name);
+        lua_insert(state, -2);
+        lua_rawset(state, -3);
+        lua_pop(state, 1);
+    });
+}
+
+void LuaScripter::UndefineVariable(const String& name, bool, bool copyBack, Variant& value)
+{
+    Protected(mLuaState, [&](lua_State* state) {
+        lua_pushglobaltable(state);
+        if (copyBack) {
+            LuaPushString(state, name);
+            const int kind = lua_rawget(state, -2);
+            const uint32_t flags = value.Get_Flags();
+            const bool view = Root::HasFlag(flags, Enum_APINodeFlags::E_cpointer)
+                || Root::HasFlag(flags, Enum_APINodeFlags::E_array);
+            if (!view || kind == LUA_TTABLE)
+                LuaPullVariant(state, value);
+            lua_pop(state, 1);
+        }
+        LuaPushString(state, name);
+        lua_pushnil(state);
+        lua_rawset(state, -3);
+        lua_pop(state, 1);
+    });
+}
+
+void LuaScripter::WithdrawVariables(ScriptContext& context, bool copyBack)
+{
+    for (auto& [name, stored] : context.mLocals.mValues) {
+        auto* value = std::any_cast<Variant>(&stored);
+        if (!value)
+            continue;
+        const bool copy = copyBack && name != "this" && name != "owner" && name != "_Delays";
+        UndefineVariable(name, false, copy, *value);
+    }
+}
+
+void LuaScripter::PublishVariables(ScriptContext& context)
+{
+    for (auto& [name, stored] : context.mLocals.mValues) {
+        if (auto* value = std::any_cast<Variant>(&stored))
+            DefineVariable(name, false, *value, false);
+    }
+}
+
+void LuaScripter::Run(ScriptContext& context, const Array<String>& lines)
+{
+    lua_State* state = mLuaState;
+    ScriptContext* outer = LuaRunningContext(state);
+    LuaSetRunningContext(state, &context);
+    if (outer)
+        WithdrawVariables(*outer, true);
+    context.mLines = &lines;
+    context.mReturn = Variant();
+    if (lua_getglobal(state, "_QEN_FUNCTIONS") == LUA_TNIL)
+        FailAssertion("lua_getglobal(mLuaState, \"_QEN_FUNCTIONS\")");
+    const int height = lua_gettop(state);
+    const int base = height - 1;
+    PublishVariables(context);
+
+    // The whole text runs as one chunk named after itself, so Lua's messages carry it as the chunk name.
+    const String text = JoinStrings(lines, "\n");
+    bool ran = false;
+    if (!Quitting()) {
+        ran = true;
+        int status = luaL_loadbuffer(state, text.data(), text.size(), text.c_str());
+        if (status == LUA_OK)
+            status = lua_pcall(state, 0, LUA_MULTRET, 0);
+        if (status != LUA_OK) {
+            context.mFailed = true;
+            context.mError = text;
+        } else {
+            context.mLine = static_cast<int32_t>(lines.size());
+        }
+    }
+    if (ran && context.mFailed) {
+        String message = lua_type(state, -1) == LUA_TSTRING ? LuaToString(state, -1) : String("Unknown error.");
+        EngineLog(Root::Enum_LogLevel::E_Error, "Lua error: " + StripChunkName(message));
+    } else if (ran) {
+        if (lua_gettop(state) == height + 1) {
+            if (!Quitting())
+                Protected(
+                    state,
+                    [&](lua_State* inner) {
+                        // The value was moved into this call as its only argument.
+                        StrongPtr<Root::APINode> type = context.mNode ? context.mNode->Get_Type().lock() : nullptr;
+                        if (context.mTypedReturn && type && !type->Is(Root::Enum_APINodeType::E_unresolved)) {
+                            Variant result = Variant::VariantOfType("", type, uint32_t(context.mNode->Flags));
+                            LuaPullVariant(inner, result);
+                            context.mReturn = result;
+                        } else {
+                            context.mReturn = LuaReadVariant(inner, -1);
+                        }
+                    },
+                    1);
+            else
+                lua_pop(state, 1);
+        }
+        if (lua_gettop(state) != height)
+            EngineLog(Root::Enum_LogLevel::E_Error, "Lua stack error.");
+    }
+    lua_settop(state, base);
+    WithdrawVariables(context, context.mPause);
+    if (outer)
+        PublishVariables(*outer);
+    LuaSetRunningContext(state, outer);
+}
+
+// ---- Running context ----
+
+ScriptContext* LuaRunningContext(lua_State* state)
+{
+    void* data = nullptr;
+    lua_getallocf(state, &data);
+    return static_cast<ScriptContext*>(data);
+}
+
+void LuaSetRunningContext(lua_State* state, ScriptContext* context)
+{
+    lua_Alloc allocator = lua_getallocf(state, nullptr);
+    lua_setallocf(state, allocator, context);
+}
+
+} // namespace QEN

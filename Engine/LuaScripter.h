@@ -1,0 +1,41 @@
+// QEN::LuaScripter: the one Lua 5.3 state in which every project script runs.
+#pragma once
+
+#include "Engine/Scripter.h"
+
+struct lua_State;
+
+namespace QEN {
+
+class LuaScripter : public Scripter {
+public:
+    LuaScripter();
+    ~LuaScripter() override;
+    LuaScripter(const LuaScripter&) = delete;
+    LuaScripter& operator=(const LuaScripter&) = delete;
+
+    int GetLanguage() const override { return 3; }
+    void Run(ScriptContext& context, const Array<String>& lines) override;
+    void RegisterType(StrongPtr<Root::APINode> type) override;
+    void DefineVariable(const String& name, bool global, Root::Variant& value, bool quiet) override;
+    void UndefineVariable(const String& name, bool global, bool copyBack, Root::Variant& value) override;
+    String ToScriptIdentifier(const String& name) const override;
+    String FromScriptIdentifier(const String& name) const override;
+
+    // Withdraws the context's locals; with copyBack their Lua values are first read back.
+    void WithdrawVariables(ScriptContext& context, bool copyBack);
+    // Defines every local of the context as a Lua global.
+    void PublishVariables(ScriptContext& context);
+
+    lua_State* GetState() const { return mLuaState; }
+
+private:
+    void RegisterNode(const StrongPtr<Root::APINode>& node);
+    void RegisterClass(const StrongPtr<Root::APINode>& node);
+
+    lua_State* mLuaState = nullptr;
+    // Tables this registration pushed that a node can publish into.
+    int m_tables = 0;
+};
+
+} // namespace QEN

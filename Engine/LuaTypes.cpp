@@ -1,0 +1,179 @@
+// Publishing the API tree to Lua: namespace, class and enum tables, the four userdata metatables per class,
+// function closures and constants.
+#include "API/Root/APINode.h"
+#include "Base/CheckPointer.h"
+#include "Engine/LuaInternal.h"
+#include "Engine/LuaScripter.h"
+
+namespace QEN {
+
+namespace {
+
+using Root::APINode;
+using Root::Enum_APINodeFlags;
+using Root::Enum_APINodeType;
+
+bool IsSecret(const APINode& node)
+{
+    for (StrongPtr<APINode> current = node.Self(); current; current = current->Parent.lock()) {
+        if (current->Visibility == int32_t(Root::Enum_APINodeVisibility::E_secret))
+            return true;
+    }
+    return false;
+}
+
+void SetHandler(lua_State* state, const char* name, lua_CFunction function, const APINode& node)
+{
+    lua_pushlightuserdata(state, const_cast<APINode*>(&node));
+    lua_pushcclosure(state, function, 1);
+    lua_setfield(state, -2, name);
+}
+
+bool BelowRoot(const APINode& node)
+{
+    StrongPtr<APINode> parent = node.Parent.lock();
+    return !parent || parent->Is(Enum_APINodeType::E_root);
+}
+
+enum class Kind { CPtr, NewCPtr, StrongPtr, WeakPtr };
+
+struct KindEntry {
+    Kind kind;
+    const char* prefix;
+    lua_CFunction read;
+    lua_CFunction write;
+    lua_CFunction equal;
+    lua_CFunction collect;
+};
+
+const KindEntry g_kinds[] = {
+    { Kind::CPtr, kLuaCPtrPrefix, LuaMemberReadPointer, LuaMemberWritePointer, LuaStructureEqual, nullptr },
+    { Kind::NewCPtr, kLuaNewCPtrPrefix, LuaMemberReadPointer, LuaMemberWritePointer, LuaStructureEqual,
+        LuaCollectNewCPtr },
+    { Kind::StrongPtr, kLuaStrongPtrPrefix, LuaMemberReadStrong, LuaMemberWriteStrong, LuaObjectIdentity,
+        LuaCollectStrong },
+    { Kind::WeakPtr, kLuaWeakPtrPrefix, LuaMemberReadWeak, LuaMemberWriteWeak, LuaObjectIdentity, LuaCollectWeak },
+};
+
+} // namespace
+
+void LuaScripter::RegisterType(StrongPtr<APINode> type)
+{
+    if (!type)
+        return;
+    m_tables = 0;
+    RegisterNode(type);
+}
+
+void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
+{
+    lua_State* state = mLuaState;
+    const APINode& node = *handle;
+    const bool isVariant = handle == LuaVariantType();
+    for (const KindEntry& entry : g_kinds) {
+        if (!luaL_newmetatable(state, LuaMetatableName(entry.prefix, node).c_str())) {
+            lua_pop(state, 1);
+            continue;
+        }
+        const bool raw = entry.kind == Kind::CPtr || entry.kind == Kind::NewCPtr;
+        SetHandler(state, "__call", LuaConstructorCall, node);
+        SetHandler(state, "__index", entry.read, node);
+        SetHandler(state, "__newindex", entry.write, node);
+        SetHandler(state, "__eq", entry.equal, node);
+        if (raw && isVariant)
+            SetHandler(state, "__len", LuaVariantLength, node);
+        if (raw && node.Get_IsStructure())
+            SetHandler(state, "__tostring", LuaStructureText, node);
+        if (entry.collect)
+            SetHandler(state, "__gc", entry.collect, node);
+        ++m_tables;
+        for (const StrongPtr<APINode>& child : node.Children)
+            RegisterNode(child);
+        --m_tables;
+        if (entry.kind == Kind::CPtr) {
+            // The class table is its own CPtr metatable: calling it constructs, missing names reach __index.
+            lua_pushvalue(state, -1);
+            lua_setmetatable(state, -2);
+            if (m_tables > 0) {
+                LuaPushString(state, ToScriptIdentifier(node.Name));
+                lua_pushvalue(state, -2);
+                lua_rawset(state, -4);
+            }
+        }
+        lua_pop(state, 1);
+    }
+}
+
+void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
+{
+    lua_State* state = mLuaState;
+    const APINode& node = *CheckPointer(handle);
+    if (IsSecret(node))
+        return;
+    lua_checkstack(state, 10);
+    const String identifier = ToScriptIdentifier(node.Name);
+    bool pushedTable = false;
+    switch (static_cast<Enum_APINodeType>(node.NodeType)) {
+    case Enum_APINodeType::E_namespace:
+        luaL_newmetatable(state, ("Namespace_" + LuaTypePath(node)).c_str());
+        SetHandler(state, "__index", LuaMemberReadPointer, node);
+        SetHandler(state, "__newindex", LuaMemberWritePointer, node);
+        lua_pushvalue(state, -1);
+        lua_setmetatable(state, -2);
+        if (BelowRoot(node))
+            LuaSetField(state, identifier, true, 0);
+        pushedTable = true;
+        break;
+    case Enum_APINodeType::E_class:
+        RegisterClass(handle);
+        return;
+    case Enum_APINodeType::E_function: {
+        if (!node.Name.empty() && m_tables > 0) {
+            lua_pushlightuserdata(state, const_cast<APINode*>(&node));
+            lua_pushcclosure(state, LuaMemberFunctionCall, 1);
+            LuaSetField(state, identifier, false, 1);
+        }
+        // The functions of the top-level namespaces App and Root are plain globals as well.
+        StrongPtr<APINode> parent = node.Parent.lock();
+        StrongPtr<APINode> grandParent = parent ? parent->Parent.lock() : nullptr;
+        if (!node.Name.empty() && grandParent && grandParent->Is(Enum_APINodeType::E_root)
+            && (parent->Name == "App" || parent->Name == "Root")) {
+            lua_pushlightuserdata(state, const_cast<APINode*>(&node));
+            lua_pushcclosure(state, LuaMemberFunctionCall, 1);
+            LuaSetField(state, identifier, true, 1);
+        }
+        break;
+    }
+    case Enum_APINodeType::E_enum:
+    case Enum_APINodeType::E_flags: {
+        const String uri = LuaReplace(node.GetURI(), ".", "__");
+        if (luaL_newmetatable(state, ("Enum__" + uri).c_str())) {
+            SetHandler(state, "__index", LuaMemberReadPointer, node);
+            lua_pushvalue(state, -1);
+            lua_setmetatable(state, -2);
+        }
+        if (m_tables > 0)
+            LuaSetField(state, identifier, false, 0);
+        pushedTable = true;
+        break;
+    }
+    case Enum_APINodeType::E_const:
+        if (m_tables > 0) {
+            lua_pushinteger(state, node.Get_ConstantValue());
+            LuaSetField(state, identifier, false, 1);
+        }
+        break;
+    default:
+        break;
+    }
+    if (pushedTable)
+        ++m_tables;
+    for (const StrongPtr<APINode>& child : node.Children)
+        RegisterNode(child);
+    if (pushedTable) {
+        --m_tables;
+        lua_pop(state, 1);
+    }
+}
+
+} // namespace QEN

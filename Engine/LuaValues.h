@@ -1,0 +1,114 @@
+// Readers and pushers between the Lua stack and engine values; every Lua glue function goes through them.
+#pragma once
+
+#include "API/Root/Variant.h"
+#include "Base/Ptr.h"
+#include "Base/String.h"
+
+#include <cstdint>
+#include <initializer_list>
+
+struct lua_State;
+
+namespace Root {
+class APINode;
+} // namespace Root
+
+namespace QEN {
+
+class Abstract;
+
+// The metatable name prefixes of the four userdata kinds. Each userdata holds one pointer-sized word
+// (CPtr, NewCPtr: the raw pointer) or a StrongPtr/WeakPtr built in place (object pointer first).
+// For classes derived from QEN::Abstract the first word is always a QEN::Abstract*, and the self
+// pointer handed to a LuaCaller or LuaSetter is that QEN::Abstract*; for structures it is the
+// structure itself.
+inline constexpr const char* kLuaCPtrPrefix = "Class__CPtr__";
+inline constexpr const char* kLuaNewCPtrPrefix = "Class__NewCPtr__";
+inline constexpr const char* kLuaStrongPtrPrefix = "Class__StrongPtr__";
+inline constexpr const char* kLuaWeakPtrPrefix = "Class__WeakPtr__";
+
+// Readers. Mismatches raise Lua errors (the script position in front) unless said otherwise.
+
+// Integers unchanged, integral floats and numeric strings converted, true/false as 1/0, anything else 0;
+// a variant userdata gives its integer.
+int64_t LuaReadInteger(lua_State* state, int index);
+// Any non-zero integer reading is true.
+bool LuaReadBool(lua_State* state, int index);
+double LuaReadNumber(lua_State* state, int index);
+void LuaReadString(lua_State* state, int index, String& output);
+String LuaToString(lua_State* state, int index);
+String LuaUserdataToString(lua_State* state, int index, const StrongPtr<Root::APINode>& type);
+// The metatable's "__name" of the value, or "void" without a metatable.
+String LuaGetTypeName(lua_State* state, int index);
+StrongPtr<Root::APINode> LuaTypeFromName(const String& name);
+bool LuaCheckType(lua_State* state, int index, const StrongPtr<Root::APINode>& type, String& foundName,
+    std::initializer_list<const char*> prefixes);
+// The raw pointer of a CPtr or NewCPtr userdata of the type (or a derived one); null when not
+// required and the value does not fit.
+void* LuaReadCPtr(lua_State* state, int index, const StrongPtr<Root::APINode>& type, bool required);
+// The handle of a StrongPtr/WeakPtr userdata of the type; a null type takes any engine handle.
+StrongPtr<Abstract> LuaReadStrongPtrOfType(lua_State* state, int index, const StrongPtr<Root::APINode>& type);
+WeakPtr<Abstract> LuaReadWeakPtrOfType(lua_State* state, int index, const StrongPtr<Root::APINode>& type);
+// The typed handle readers in their type-erased form; the templates below give them the class's type.
+StrongPtr<Abstract> LuaReadStrongPtrTyped(lua_State* state, int index, const StrongPtr<Root::APINode>& type);
+WeakPtr<Abstract> LuaReadWeakPtrTyped(lua_State* state, int index, const StrongPtr<Root::APINode>& type);
+
+template <class T> void LuaReadStrongPtr(lua_State* state, int index, StrongPtr<T>& output)
+{
+    output = StaticCast<T>(LuaReadStrongPtrTyped(state, index, T::sType.lock()));
+}
+
+template <class T> void LuaReadWeakPtr(lua_State* state, int index, WeakPtr<T>& output)
+{
+    output = WeakPtr<T>(StaticCast<T>(LuaReadWeakPtrTyped(state, index, T::sType.lock()).lock()));
+}
+
+// Pushers: each leaves exactly one value. Booleans go to Lua as the integers 0 and 1.
+void LuaPushCPtr(lua_State* state, void* object, const Root::APINode* type);
+// Lua owns the object from now on; its collection destroys it through the type's destroy function.
+void LuaPushNewCPtr(lua_State* state, void* object, const Root::APINode* type);
+void LuaPushStrongPtr(lua_State* state, StrongPtr<Abstract> object, const Root::APINode* type);
+void LuaPushValue(lua_State* state, const Root::Variant& value);
+void LuaPushString(lua_State* state, const String& text);
+void LuaPushByte(lua_State* state, uint8_t value);
+void LuaPushShort(lua_State* state, int16_t value);
+void LuaPushInteger(lua_State* state, int64_t value);
+void LuaPushNumber(lua_State* state, double value);
+void LuaPushBool(lua_State* state, bool value);
+// An object handle typed by the object's own type; an empty handle is the value null.
+void LuaPushObjectOfType(lua_State* state, const StrongPtr<Abstract>& object, const StrongPtr<Root::APINode>& fallback);
+
+template <class T> void LuaPushObject(lua_State* state, StrongPtr<T> object)
+{
+    LuaPushObjectOfType(state, StrongPtr<Abstract>(object), T::sType.lock());
+}
+template <class T> void LuaPushStrongPtr(lua_State* state, StrongPtr<T> object)
+{
+    LuaPushObject<T>(state, std::move(object));
+}
+template <class T> void LuaPushWeakPtr(lua_State* state, WeakPtr<T> object)
+{
+    LuaPushObject<T>(state, object.lock());
+}
+
+// How a structure that Lua owns (a NewCPtr userdata) is destroyed; the binding of each structure type
+// installs it. Without one, a collected structure is left alone.
+using LuaDestroyFunction = void (*)(void* object);
+void LuaSetDestroyFunction(const Root::APINode* type, LuaDestroyFunction destroy);
+
+// Variants from Lua.
+Root::Variant LuaReadVariant(lua_State* state, int index);
+// A variant owned by Lua, kept alive in the registry until the running glue call returns.
+Root::Variant* LuaReadVariantInto(lua_State* state, int index);
+// Writes the top value into the variant, keeping its declared type and flags.
+void LuaPullVariant(lua_State* state, Root::Variant& variant);
+
+// Argument checks of generated callers: raise the fixed messages.
+[[noreturn]] void LuaArgumentCountError(lua_State* state, const String& function, int expected, int given);
+[[noreturn]] void LuaArgumentRangeError(lua_State* state, const String& function, int least, int most, int given);
+[[noreturn]] void LuaSetterCountError(lua_State* state, const String& function, int given);
+// Raises the text as a Lua error (through "%s", so the script position comes first).
+[[noreturn]] void LuaRaise(lua_State* state, const String& text);
+
+} // namespace QEN

@@ -1,0 +1,160 @@
+// The script engine: scopes, scripters, the run-state gate, temporary engines, contexts and worker jobs.
+#include "LuaTestApi.h"
+
+#include "API/Root/Script.h"
+#include "API/Root/SystemInfo.h"
+
+#include <atomic>
+#include <thread>
+
+namespace LuaTest {
+
+namespace {
+
+using QEN::StrongPtr;
+using Root::Enum_LogLevel;
+using Root::Enum_SystemState;
+
+} // namespace
+
+using Engine = LuaFixture;
+
+TEST_F(Engine, ScopesAreMadeOnceByName)
+{
+    QEN::InstanceMeta& first = m_engine->GetScope("Level");
+    Root::InstanceValue(first, "x") = Root::Variant(int32_t(1));
+    EXPECT_EQ(&m_engine->GetScope("Level"), &first);
+    EXPECT_EQ(m_engine->GetScope("Level").mValues.size(), 1u);
+}
+
+TEST_F(Engine, TheLuaScripterRunsLanguageThree)
+{
+    EXPECT_EQ(m_engine->GetScripter(3).GetLanguage(), 3);
+    EXPECT_EXIT(m_engine->GetScripter(1), testing::ExitedWithCode(1), "Fatal\\] No scripter: 1");
+}
+
+TEST_F(Engine, RunStateGatesScripts)
+{
+    struct Case {
+        Enum_SystemState state;
+        bool runs;
+        const char* warning;
+    };
+    const Case cases[] = {
+        { Enum_SystemState::E_Running, true, nullptr },
+        { Enum_SystemState::E_Hybrid, true, nullptr },
+        { Enum_SystemState::E_Paused, false, nullptr },
+        { Enum_SystemState::E_Editing, false, "Suppressed script due to system state: [0] Root.Twice" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.state));
+        m_log.Clear();
+        Root::SystemInfo::State = c.state;
+        QEN::ScriptContext& context = Run("return 3", Node("Root.Twice"));
+        EXPECT_EQ(context.mReturn.IsEmpty(), !c.runs);
+        if (c.warning)
+            EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Warning, c.warning)) << m_log.Text();
+        else
+            EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+    }
+}
+
+TEST_F(Engine, DescribeNamesTheDepthTheNodeAndTheResumeLine)
+{
+    QEN::ScriptContext top(m_engine.get(), nullptr, nullptr, nullptr, nullptr);
+    QEN::ScriptContext middle(m_engine.get(), nullptr, nullptr, nullptr, nullptr);
+    QEN::ScriptContext inner(m_engine.get(), nullptr, Node("Test.Widget.Add"), nullptr, nullptr);
+    middle.mParentContext = &top;
+    inner.mParentContext = &middle;
+    inner.mResuming = true;
+    inner.mLine = 4;
+    EXPECT_EQ(inner.Describe(), "[2] Test.Widget.Add resuming line 5");
+    QEN::Array<String> path { "App", "Start" };
+    top.mPath = &path;
+    EXPECT_EQ(top.Describe(), "[0] App.Start");
+}
+
+TEST_F(Engine, ACopyTakesItsParentsAlong)
+{
+    QEN::ScriptContext top(m_engine.get(), nullptr, nullptr, nullptr, nullptr);
+    QEN::ScriptContext inner(m_engine.get(), nullptr, Node("Test.Widget.Add"), nullptr, nullptr);
+    inner.mParentContext = &top;
+    inner.mPause = true;
+    inner.mLine = 2;
+    inner.Local("a") = Root::Variant(int32_t(5));
+    QEN::ScriptContext copy(inner);
+    EXPECT_EQ(inner.mLatestCopy, &copy);
+    EXPECT_FALSE(copy.mPause);
+    EXPECT_EQ(copy.mLine, 2);
+    EXPECT_EQ(copy.FindLocal("a")->Get_Int(), 5);
+    ASSERT_NE(copy.mParentContext, nullptr);
+    EXPECT_NE(copy.mParentContext, &top);
+    EXPECT_EQ(copy.mParentContext->mChildContext, &copy);
+    EXPECT_EQ(top.mLatestCopy, copy.mParentContext);
+    copy.ReleaseParentCopies();
+    EXPECT_EQ(copy.mParentContext, nullptr);
+}
+
+TEST_F(Engine, AContextWithoutEngineMakesATemporaryOneAndReleasesIt)
+{
+    QEN::gEngine = nullptr;
+    Root::SystemInfo::State = Enum_SystemState::E_Editing;
+    StrongPtr<Root::Script> script = Root::Script::Func__New();
+    script->Code = "return Root.Twice(21)";
+    QEN::ScriptContext context = QEN::ScriptContext::Create(nullptr, nullptr, nullptr, nullptr, script);
+    ASSERT_NE(QEN::gEngine, nullptr);
+    EXPECT_NE(QEN::gEngine, m_engine.get());
+    EXPECT_EQ(Root::SystemInfo::State, Enum_SystemState::E_Hybrid);
+    context.mEngine->RunScript(script, context);
+    EXPECT_EQ(context.mReturn.ToInt(), 42) << m_log.Text();
+    context.ReleaseEngine();
+    EXPECT_EQ(QEN::gEngine, nullptr);
+    EXPECT_EQ(Root::SystemInfo::State, Enum_SystemState::E_Editing);
+}
+
+TEST_F(Engine, EventScriptsChainAfterTheGivenScript)
+{
+    StrongPtr<Root::APINode> event = Root::APINode::Func__New();
+    event->NodeType = int32_t(Root::Enum_APINodeType::E_event);
+    event->Name = "Clicked";
+    Node("Test.Widget")->AddChild(event);
+    event->Script = Root::Script::Func__New();
+    event->Script->Code = "clicks = clicks + 1";
+    Root::InstanceValue(m_engine->GetScope("App"), "clicks") = Root::Variant(int32_t(0));
+    Run("clicks = clicks + 10", event);
+    EXPECT_EQ(Root::FindInstanceValue(m_engine->GetScope("App"), "clicks")->Get_Int(), 11) << m_log.Text();
+    // The event's own script does not run twice when it is the script given.
+    m_engine->RunScript(event->Script, *m_context);
+    EXPECT_EQ(Root::FindInstanceValue(m_engine->GetScope("App"), "clicks")->Get_Int(), 12) << m_log.Text();
+}
+
+TEST_F(Engine, WorkerJobsCompleteIntoTheirActionOnThisThread)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::thread::id ranOn;
+    bool succeeded = false;
+    bool failed = false;
+    m_engine->RunJob(
+        [&] {
+            ranOn = std::this_thread::get_id();
+            return true;
+        },
+        [&] {
+            EXPECT_EQ(std::this_thread::get_id(), self);
+            succeeded = true;
+        },
+        [&] { failed = true; });
+    while (m_engine->PollJobs() > 0) { }
+    EXPECT_TRUE(succeeded);
+    EXPECT_FALSE(failed);
+    EXPECT_NE(ranOn, self);
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Trace, "Thread done.")) << m_log.Text();
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Trace, "Thread returned true.")) << m_log.Text();
+
+    m_engine->RunJob([] { return false; }, [&] { succeeded = false; }, [&] { failed = true; });
+    while (m_engine->PollJobs() > 0) { }
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Trace, "Thread returned false.")) << m_log.Text();
+}
+
+} // namespace LuaTest

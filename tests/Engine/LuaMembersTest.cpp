@@ -1,0 +1,184 @@
+// Member access and calls from Lua: properties through the glue, methods, constructors and their errors.
+#include "LuaTestApi.h"
+
+#include "API/Root/Script.h"
+#include "Engine/LuaValues.h"
+
+#include <lauxlib.h>
+#include <lua.h>
+
+namespace LuaTest {
+
+namespace {
+
+using QEN::StrongPtr;
+using Root::Enum_LogLevel;
+
+} // namespace
+
+using LuaMembers = LuaFixture;
+
+TEST_F(LuaMembers, ScriptsReadAndSetPropertiesOfEachKind)
+{
+    QEN::ScriptContext& context = Run(R"(
+        local w = Test.Widget()
+        w.Count = 3
+        w.Scale = 2.5
+        w.Label = "lamp"
+        w.Enabled = true
+        local other = Test.Widget(9)
+        w.Peer = other
+        return w.Count == 3 and w.Scale == 2.5 and w.Label == "lamp" and w.Enabled == 1
+            and w.Peer.Count == 9 and w.Peer == other and w ~= other and math.type(w.Count) == "integer")");
+    EXPECT_FALSE(context.mFailed) << m_log.Text();
+    EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+}
+
+TEST_F(LuaMembers, BooleansCrossAsIntegersAndAreReadAsOneOrZero)
+{
+    QEN::ScriptContext& context = Run(R"(
+        local w = Test.Widget()
+        w.Enabled = true
+        local a = w.Enabled
+        w.Enabled = false
+        local b = w.Enabled
+        w.Enabled = 1
+        return a * 100 + b * 10 + w.Enabled)");
+    EXPECT_EQ(context.mReturn.ToInt(), 101) << m_log.Text();
+}
+
+TEST_F(LuaMembers, MethodsTakeTheirDefaultsAndCheckTheirCounts)
+{
+    EXPECT_EQ(Run("local w = Test.Widget(1) return w:Add(2)").mReturn.ToInt(), 3) << m_log.Text();
+    EXPECT_EQ(Run("local w = Test.Widget(1) return w:Add(2, 3)").mReturn.ToInt(), 7) << m_log.Text();
+    m_log.Clear();
+    Run("local w = Test.Widget() return w:Add(1, 2, 3)");
+    EXPECT_TRUE(m_context->mFailed);
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
+        "Lua error: Function 'Test::Widget::Func_Add' expected 1 to 2 arguments, but 3 was provided."))
+        << m_log.Text();
+    m_log.Clear();
+    Run("return Test.Widget.Describe(1)");
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
+        "Lua error: Function 'Test::Widget::Func_Describe' expected 0 argument(s), but 1 was provided."))
+        << m_log.Text();
+}
+
+TEST_F(LuaMembers, KeywordMembersAreReachedByTheirEscapedName)
+{
+    EXPECT_EQ(Run("local w = Test.Widget(2) return w:___end()").mReturn.ToInt(), 200) << m_log.Text();
+}
+
+TEST_F(LuaMembers, MissingMembersAreLoggedAndGiveNil)
+{
+    struct Case {
+        const char* code;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "local w = Test.Widget() return w.Colour == nil", "\"Colour\" is not a member of \"Widget\"." },
+        { "local w = Test.Widget() w.Colour = 1 return true", "\"Colour\" is not a member of \"Widget\"." },
+        { "local w = Test.Widget() return w[3] == nil",
+            "Attempting to access object of type \"Widget\" as if it were an array (index: \"3\")." },
+        { "local w = Test.Widget() w.Add = 1 return true", "Setter used on non-property." },
+        { "return Test.Widget.Count == nil", "Function expected instance: Test.Widget.Count" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        m_log.Clear();
+        QEN::ScriptContext& context = Run(c.code);
+        EXPECT_FALSE(context.mFailed) << m_log.Text();
+        EXPECT_TRUE(context.mReturn.ToBool());
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, c.message)) << m_log.Text();
+    }
+}
+
+TEST_F(LuaMembers, AMethodCalledOnAForeignObjectRaisesAnErrorNamingIt)
+{
+    StrongPtr<Gadget> gadget = QEN::NewPtr<Gadget>();
+    Root::InstanceValue(m_engine->GetScope("App"), "gadget") = Root::Variant::VariantFromStrongPtr(gadget);
+    Run("local w = Test.Widget() return w.Add(gadget, 1)");
+    EXPECT_TRUE(m_context->mFailed);
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
+        "Lua error: Function expected instance: Test.Widget.Add; found: Class__StrongPtr__Test__Gadget"))
+        << m_log.Text();
+    m_log.Clear();
+    // Called with "." on a plain value there is no instance at all.
+    Run("local w = Test.Widget() return w.Add(5, 1)");
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Add")) << m_log.Text();
+}
+
+TEST_F(LuaMembers, AForeignHandleIsRefusedByTheTypedReader)
+{
+    StrongPtr<Gadget> gadget = QEN::NewPtr<Gadget>();
+    Root::InstanceValue(m_engine->GetScope("App"), "gadget") = Root::Variant::VariantFromStrongPtr(gadget);
+    Run("local w = Test.Widget() w.Peer = gadget");
+    EXPECT_TRUE(m_context->mFailed);
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
+        "Lua error: Value of type 'Test.Widget' expected; found: Class__StrongPtr__Test__Gadget"))
+        << m_log.Text();
+}
+
+TEST_F(LuaMembers, AnotherLibrarysUserdataIsNeverReadAsAnEngineObject)
+{
+    // A script can give a file handle an engine metatable; the readers still refuse it.
+    Run(R"(
+        local meta = debug.getregistry()["Class__StrongPtr__Test__Widget"]
+        local f = io.tmpfile()
+        debug.setmetatable(f, meta)
+        local w = Test.Widget()
+        w.Peer = f)");
+    EXPECT_TRUE(m_context->mFailed);
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Lua error: Value expected to be a pointer.")
+        || m_log.Contains(Enum_LogLevel::E_Error, "Lua error: Value of type 'Test.Widget' expected to be a pointer."))
+        << m_log.Text();
+}
+
+TEST_F(LuaMembers, ConstructorCallsCreateOrCast)
+{
+    // A generated constructor without glue: no value creates, a value is a type-tested cast.
+    StrongPtr<Root::APINode> made = Root::APINode::Func__New();
+    made->NodeType = int32_t(Root::Enum_APINodeType::E_function);
+    Node("Test.Gadget")->AddChild(made);
+    Node("Test.Gadget")->GeneratedFunctions.at(0) = made;
+    Node("Test.Gadget")->NewFunction = [] { return StrongPtr<QEN::Abstract>(QEN::NewPtr<Gadget>()); };
+    QEN::ScriptContext& context = Run("local g = Test.Gadget() return Test.Gadget(g) == g and g ~= null");
+    EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+    Run("return Test.Gadget(Test.Widget())");
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
+        "Lua error: Value of type 'Test.Gadget' expected; found: Class__StrongPtr__Test__Widget"))
+        << m_log.Text();
+    m_log.Clear();
+    Run("return Root.Vector2()");
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Constructor has not been generated: Root.Vector2"))
+        << m_log.Text();
+}
+
+TEST_F(LuaMembers, ScriptFunctionsRunInAChildContextWithTheirArguments)
+{
+    StrongPtr<Root::APINode> scripted = Node("Test.Widget.Scripted");
+    scripted->Script = Root::Script::Func__New();
+    scripted->Script->Code = "return A + B + this.Count";
+    EXPECT_EQ(Run("local w = Test.Widget(100) return w:Scripted(1)").mReturn.ToInt(), 111) << m_log.Text();
+    EXPECT_EQ(Run("local w = Test.Widget(100) return w:Scripted(1, 2)").mReturn.ToInt(), 103) << m_log.Text();
+    m_log.Clear();
+    QEN::ScriptContext& context = Run("local w = Test.Widget(100) return w:Scripted(1, 2, 3)");
+    EXPECT_TRUE(context.mReturn.IsEmpty());
+    EXPECT_TRUE(m_log.Contains(
+        Enum_LogLevel::E_Error, "Function 'Test.Widget.Scripted' expected 1 to 2 arguments, but 3 was provided."))
+        << m_log.Text();
+}
+
+TEST_F(LuaMembers, ErrorsRaisedMidCallReleaseEveryHandle)
+{
+    StrongPtr<Widget> widget = QEN::NewPtr<Widget>();
+    Root::InstanceValue(m_engine->GetScope("App"), "kept") = Root::Variant::VariantFromStrongPtr(widget);
+    for (int i = 0; i < 20; ++i)
+        Run("local w = kept w:Add(1, 2, 3)");
+    Run("collectgarbage()");
+    Root::InstanceValue(m_engine->GetScope("App"), "kept") = Root::Variant();
+    // Only the test's own handle is left once Lua has collected its userdata.
+    EXPECT_EQ(widget.UseCount(), 1);
+}
+
+} // namespace LuaTest

@@ -1,0 +1,228 @@
+// The Lua scripter: its state and globals, type registration, running scripts and reporting their errors.
+#include "LuaTestApi.h"
+
+#include "API/Root/Variant.h"
+#include "Engine/LuaValues.h"
+
+#include <lauxlib.h>
+#include <lua.h>
+
+namespace LuaTest {
+
+namespace {
+
+using Root::Enum_LogLevel;
+
+// The "__name" of a registered metatable, empty when none is registered under that name.
+String RegisteredName(lua_State* state, const String& name)
+{
+    luaL_getmetatable(state, name.c_str());
+    String found;
+    if (lua_istable(state, -1) && lua_getfield(state, -1, "__name") == LUA_TSTRING)
+        found = lua_tostring(state, -1);
+    lua_settop(state, 0);
+    return found;
+}
+
+bool HasField(lua_State* state, const String& metatable, const char* field)
+{
+    luaL_getmetatable(state, metatable.c_str());
+    const bool has = lua_istable(state, -1) && lua_getfield(state, -1, field) != LUA_TNIL;
+    lua_settop(state, 0);
+    return has;
+}
+
+} // namespace
+
+using LuaScripter = LuaFixture;
+
+TEST_F(LuaScripter, RegistersTheFourClassMetatablesNamespacesAndEnums)
+{
+    for (const char* name :
+        { "Class__CPtr__Test__Widget", "Class__NewCPtr__Test__Widget", "Class__StrongPtr__Test__Widget",
+            "Class__WeakPtr__Test__Widget", "Class__CPtr__Root__Vector2", "Namespace_Root", "Namespace_Test",
+            "Enum__Test__Mood", "Enum__Root__Difficulty", "Class__StrongPtr__Abstract", "Class__WeakPtr__Abstract" }) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(RegisteredName(State(), name), name);
+    }
+}
+
+TEST_F(LuaScripter, MetatableEntriesFollowTheKind)
+{
+    struct Case {
+        const char* metatable;
+        const char* field;
+        bool present;
+    };
+    const Case cases[] = {
+        { "Class__CPtr__Test__Widget", "__gc", false },
+        { "Class__NewCPtr__Test__Widget", "__gc", true },
+        { "Class__StrongPtr__Test__Widget", "__gc", true },
+        { "Class__WeakPtr__Test__Widget", "__gc", true },
+        { "Class__StrongPtr__Test__Widget", "__call", true },
+        { "Class__CPtr__Root__Vector2", "__tostring", true },
+        { "Class__StrongPtr__Root__Vector2", "__tostring", false },
+        { "Class__CPtr__Root__Variant", "__len", true },
+        { "Class__StrongPtr__Root__Variant", "__len", false },
+        { "Class__CPtr__Test__Widget", "__len", false },
+        // The null value's metatables never get handlers: Abstract is a type, which is not published.
+        { "Class__StrongPtr__Abstract", "__index", false },
+        { "Class__StrongPtr__Abstract", "__gc", false },
+        // Members are published into each kind's metatable.
+        { "Class__StrongPtr__Test__Widget", "Add", true },
+        { "Class__CPtr__Test__Widget", "___end", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(String(c.metatable) + " " + c.field);
+        EXPECT_EQ(HasField(State(), c.metatable, c.field), c.present);
+    }
+}
+
+TEST_F(LuaScripter, GlobalsHoldNamespacesClassTablesAndRootFunctions)
+{
+    QEN::ScriptContext& context = Run("return type(Root) == 'table' and getmetatable(Test.Widget).__name"
+                                      " == 'Class__CPtr__Test__Widget' and Twice(4) == 8 and Root.Twice(5) == 10"
+                                      " and Test.Mood.angry == 1 and rawget(_G, 'Test') ~= nil");
+    EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+    EXPECT_FALSE(context.mFailed);
+}
+
+TEST_F(LuaScripter, SecretNodesNeverReachLua)
+{
+    QEN::ScriptContext& context = Run("return rawget(Test, 'Secret') == nil and rawget(_G, 'Hidden') == nil");
+    EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+}
+
+TEST_F(LuaScripter, RegisteringTheTreeTwiceChangesNothingVisible)
+{
+    lua_State* state = State();
+    luaL_getmetatable(state, "Class__StrongPtr__Test__Widget");
+    const void* before = lua_topointer(state, -1);
+    lua_settop(state, 0);
+    m_engine->RegisterType(QEN::gAPI->mRoot);
+    luaL_getmetatable(state, "Class__StrongPtr__Test__Widget");
+    EXPECT_EQ(lua_topointer(state, -1), before);
+    lua_settop(state, 0);
+    EXPECT_TRUE(Run("return Test.Widget.Describe() == 'widget'").mReturn.ToBool()) << m_log.Text();
+    EXPECT_EQ(lua_gettop(state), 0);
+}
+
+TEST_F(LuaScripter, NullIsAnEmptyAbstractHandle)
+{
+    QEN::ScriptContext& context = Run("return getmetatable(null).__name == 'Class__StrongPtr__Abstract'"
+                                      " and null == null");
+    EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+    Run("local x = null.Anything");
+    EXPECT_TRUE(m_context->mFailed);
+}
+
+TEST_F(LuaScripter, ReturnedValueKeepsItsTypeOrTheNodesType)
+{
+    EXPECT_EQ(Run("return 7").mReturn.Get_Type(), QEN::gAPI->mLong);
+    EXPECT_EQ(Run("return 2.5").mReturn.ToDouble(), 2.5);
+    EXPECT_EQ(Run("return 'x'").mReturn.Get_String(), "x");
+    // A function node with a declared type reads the result into that type.
+    QEN::ScriptContext& typed = Run("return 7.0", Node("Root.Twice"));
+    EXPECT_EQ(typed.mReturn.Get_Type(), QEN::gAPI->mInt);
+    EXPECT_EQ(typed.mReturn.Get_Int(), 7);
+}
+
+TEST_F(LuaScripter, TwoResultsAreAStackErrorAndLeaveTheStackAsItWas)
+{
+    const int before = lua_gettop(State());
+    QEN::ScriptContext& context = Run("return 1, 2");
+    EXPECT_TRUE(context.mReturn.IsEmpty());
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
+    EXPECT_EQ(lua_gettop(State()), before);
+}
+
+TEST_F(LuaScripter, ErrorsAreLoggedWithoutTheChunkName)
+{
+    struct Case {
+        const char* code;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "error('boom')", "Lua error: boom" },
+        { "error({})", "Lua error: Unknown error." },
+        { "local a = nil + 1", "Lua error: attempt to perform arithmetic on a nil value" },
+        { "return Root.Twice(1, 2)",
+            "Lua error: Function 'Root::Func_Twice' expected 1 argument(s), but 2 was provided." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        m_log.Clear();
+        QEN::ScriptContext& context = Run(c.code);
+        EXPECT_TRUE(context.mFailed);
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, c.message)) << m_log.Text();
+        EXPECT_TRUE(context.mReturn.IsEmpty());
+    }
+}
+
+TEST_F(LuaScripter, LocalsArePublishedForTheRunAndWithdrawnAfter)
+{
+    StrongPtr<Root::Script> script = Root::Script::Func__New();
+    script->Code = "seen = value * 2\nvalue = 11\nreturn value";
+    QEN::ScriptContext context(m_engine.get(), nullptr, nullptr, script, nullptr);
+    context.Local("value") = Root::Variant(int64_t(21));
+    m_engine->RunScript(script, context);
+    EXPECT_EQ(context.mReturn.ToInt(), 11) << m_log.Text();
+    // A finished run removes its locals without copying them back; "seen" is no variable at all.
+    EXPECT_EQ(context.FindLocal("value")->ToInt(), 21);
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Variable does not exist: seen")) << m_log.Text();
+    lua_State* state = State();
+    lua_pushglobaltable(state);
+    lua_pushliteral(state, "value");
+    EXPECT_EQ(lua_rawget(state, -2), LUA_TNIL);
+    lua_settop(state, 0);
+}
+
+TEST_F(LuaScripter, ALocalNamedLikeAGlobalWarnsAboutTheConflict)
+{
+    StrongPtr<Root::Script> script = Root::Script::Func__New();
+    script->Code = "return Test ~= nil";
+    QEN::ScriptContext context(m_engine.get(), nullptr, nullptr, script, nullptr);
+    context.Local("print") = Root::Variant(int64_t(1));
+    m_engine->RunScript(script, context);
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Warning, "Variable name conflict: print")) << m_log.Text();
+}
+
+TEST_F(LuaScripter, ScopeVariablesAreReadAndWrittenThroughTheGlobalsTable)
+{
+    m_engine->GetScope("App");
+    Root::InstanceValue(m_engine->GetScope("App"), "score") = Root::Variant(int32_t(5));
+    QEN::ScriptContext& context = Run("score = score + 1\nreturn score");
+    EXPECT_EQ(context.mReturn.ToInt(), 6) << m_log.Text();
+    EXPECT_EQ(Root::FindInstanceValue(m_engine->GetScope("App"), "score")->Get_Int(), 6);
+}
+
+TEST_F(LuaScripter, ReadingAnUndefinedGlobalGivesNilAndLogs)
+{
+    QEN::ScriptContext& context = Run("return nothing == nil");
+    EXPECT_TRUE(context.mReturn.ToBool());
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Variable does not exist: nothing")) << m_log.Text();
+}
+
+TEST_F(LuaScripter, DefinedVariablesAreGlobalsUntilUndefinedWithCopyBack)
+{
+    Root::Variant value(int64_t(55));
+    Scripter().DefineVariable("global1", true, value, false);
+    Run("global1 = 45");
+    Scripter().UndefineVariable("global1", true, true, value);
+    EXPECT_EQ(value.ToInt(), 45);
+    EXPECT_EQ(value.Get_Type(), QEN::gAPI->mLong);
+    EXPECT_EQ(DoString("assert(rawget(_G, 'global1') == nil)"), "");
+}
+
+TEST_F(LuaScripter, KeywordNamesAreEscaped)
+{
+    EXPECT_EQ(Scripter().ToScriptIdentifier("end"), "___end");
+    EXPECT_EQ(Scripter().ToScriptIdentifier("goto"), "___goto");
+    EXPECT_EQ(Scripter().ToScriptIdentifier("End"), "End");
+    EXPECT_EQ(Scripter().ToScriptIdentifier("ending"), "ending");
+    EXPECT_EQ(Scripter().FromScriptIdentifier("___end"), "end");
+    EXPECT_EQ(Scripter().FromScriptIdentifier("___x"), "x");
+    EXPECT_EQ(Scripter().FromScriptIdentifier("__end"), "__end");
+}
+
+} // namespace LuaTest

@@ -1,0 +1,264 @@
+// Readers, pushers and variants from Lua: each Lua value through each reader, with the exact errors.
+#include "LuaTestApi.h"
+
+#include "API/Root/Variant.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/LuaValues.h"
+
+#include <lauxlib.h>
+#include <lua.h>
+
+#include <functional>
+
+namespace LuaTest {
+
+namespace {
+
+using QEN::StrongPtr;
+using Root::Enum_LogLevel;
+using Reader = std::function<String(lua_State*)>;
+
+struct Outcome {
+    String value;
+    String error;
+};
+
+int CallReader(lua_State* state)
+{
+    auto* reader = static_cast<const Reader*>(lua_touserdata(state, lua_upvalueindex(1)));
+    String text = (*reader)(state);
+    lua_pushlstring(state, text.data(), text.size());
+    return 1;
+}
+
+} // namespace
+
+class LuaValues : public LuaFixture {
+protected:
+    // Evaluates the expression and hands its value (at index 1) to the reader, protected.
+    Outcome Read(const String& expression, const Reader& reader)
+    {
+        lua_State* state = State();
+        lua_settop(state, 0);
+        lua_pushlightuserdata(state, const_cast<Reader*>(&reader));
+        lua_pushcclosure(state, CallReader, 1);
+        if (luaL_loadstring(state, ("return " + expression).c_str()) != LUA_OK || lua_pcall(state, 0, 1, 0) != LUA_OK)
+            return { "", "bad expression" };
+        Outcome outcome;
+        size_t length = 0;
+        if (lua_pcall(state, 1, 1, 0) == LUA_OK) {
+            const char* text = lua_tolstring(state, -1, &length);
+            outcome.value = String(text, length);
+        } else
+            outcome.error = lua_tostring(state, -1);
+        lua_settop(state, 0);
+        return outcome;
+    }
+};
+
+TEST_F(LuaValues, IntegerReaderFollowsLuasConversionAndCountsBooleans)
+{
+    const Reader reader = [](lua_State* state) { return std::to_string(QEN::LuaReadInteger(state, 1)); };
+    const std::pair<const char*, const char*> cases[] = { { "7", "7" }, { "7.0", "7" }, { "'7'", "7" }, { "7.5", "0" },
+        { "'7.5'", "0" }, { "'abc'", "0" }, { "nil", "0" }, { "true", "1" }, { "false", "0" }, { "{}", "0" },
+        { "-3", "-3" }, { "math.maxinteger", "9223372036854775807" } };
+    for (const auto& [expression, expected] : cases) {
+        SCOPED_TRACE(expression);
+        Outcome outcome = Read(expression, reader);
+        EXPECT_EQ(outcome.error, "");
+        EXPECT_EQ(outcome.value, expected);
+    }
+    Outcome foreign = Read("Test.Widget()", reader);
+    EXPECT_EQ(foreign.error, "Integer value expected; found: Class__StrongPtr__Test__Widget");
+}
+
+TEST_F(LuaValues, NumberReaderAndTextConversion)
+{
+    const Reader number = [](lua_State* state) { return std::to_string(QEN::LuaReadNumber(state, 1)); };
+    EXPECT_EQ(Read("2.5", number).value, "2.500000");
+    EXPECT_EQ(Read("{}", number).value, "0.000000");
+    EXPECT_EQ(Read("print", number).error, "Value cannot be converted to a number.");
+    EXPECT_EQ(
+        Read("Test.Widget()", number).error, "Floating-point value expected; found: Class__StrongPtr__Test__Widget");
+
+    const Reader text = [](lua_State* state) { return QEN::LuaToString(state, 1); };
+    const std::pair<const char*, const char*> cases[]
+        = { { "3", "3" }, { "2.5", "2.5" }, { "1/3", "0.333333" }, { "1e-7", "0" }, { "nil", "" }, { "true", "" } };
+    for (const auto& [expression, expected] : cases) {
+        SCOPED_TRACE(expression);
+        EXPECT_EQ(Read(expression, text).value, expected);
+    }
+    EXPECT_EQ(Read("'a\\0b'", text).value, String("a\0b", 3));
+    EXPECT_EQ(Read("print", text).error, "Value cannot be converted to a string.");
+    m_log.Clear();
+    EXPECT_EQ(Read("{1}", text).value, "");
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Array cannot be converted to string.")) << m_log.Text();
+}
+
+TEST_F(LuaValues, FoundTypeNames)
+{
+    const Reader name = [](lua_State* state) { return QEN::LuaGetTypeName(state, 1); };
+    const std::pair<const char*, const char*> cases[] = { { "1", "void" }, { "true", "void" }, { "nil", "void" },
+        { "{}", "void" }, { "'s'", "" }, { "null", "Class__StrongPtr__Abstract" },
+        { "Test.Widget", "Class__CPtr__Test__Widget" }, { "Test.Mood", "Enum__Test__Mood" } };
+    for (const auto& [expression, expected] : cases) {
+        SCOPED_TRACE(expression);
+        EXPECT_EQ(Read(expression, name).value, expected);
+    }
+}
+
+TEST_F(LuaValues, HandleReadersTakeNullAndRefuseOtherClasses)
+{
+    const Reader widget = [](lua_State* state) {
+        StrongPtr<Widget> handle;
+        QEN::LuaReadStrongPtr<Widget>(state, 1, handle);
+        return handle ? String("widget") : String("empty");
+    };
+    EXPECT_EQ(Read("Test.Widget()", widget).value, "widget");
+    EXPECT_EQ(Read("null", widget).value, "empty");
+    EXPECT_EQ(
+        Read("Test.Widget", widget).error, "Value of type 'Test.Widget' expected; found: Class__CPtr__Test__Widget");
+    EXPECT_EQ(Read("1", widget).error, "Value of type 'Test.Widget' expected; found: void");
+
+    const Reader node = [](lua_State* state) {
+        StrongPtr<Root::APINode> handle;
+        QEN::LuaReadStrongPtr<Root::APINode>(state, 1, handle);
+        return handle ? handle->GetURI() : String("empty");
+    };
+    EXPECT_EQ(Read("Test.Widget", node).value, "Test.Widget");
+    EXPECT_EQ(Read("Test.Mood", node).value, "Test.Mood");
+    EXPECT_EQ(Read("1", node).error, "Could not resolve to type: void");
+
+    const Reader structure = [](lua_State* state) {
+        return QEN::LuaReadCPtr(state, 1, QEN::gAPI->Find("Root.Vector2"), true) ? String("pointer") : String("null");
+    };
+    EXPECT_EQ(
+        Read("null", structure).error, "Value of type 'Root.Vector2' expected; found: Class__StrongPtr__Abstract");
+    EXPECT_EQ(Read("Root.Vector2", structure).error, "Value of type 'Root.Vector2' expected to be a pointer.");
+}
+
+TEST_F(LuaValues, PushedValuesByVariantType)
+{
+    lua_State* state = State();
+    struct Case {
+        Root::Variant value;
+        const char* check;
+    };
+    Root::Variant floatValue(0.1);
+    floatValue.SetType(QEN::gAPI->mFloat, 0);
+    Root::Variant boolTrue(true);
+    const Case cases[] = {
+        { boolTrue, "return v == 1 and math.type(v) == 'integer'" },
+        { Root::Variant(false), "return v == 0" },
+        { floatValue, "return v ~= 0.1 and math.abs(v - 0.1) < 1e-8" },
+        { Root::Variant(), "return v == nil" },
+        { Root::Variant(String("a\0b", 3)), "return #v == 3" },
+        { Root::Variant::FromArray(
+              { Root::Variant(int32_t(1)), Root::Variant(int32_t(2)), Root::Variant(int32_t(3)) }, QEN::gAPI->mInt),
+            "return #v == 3 and v[3] == 3 and getmetatable(v).__index ~= nil and getmetatable(v).__name == nil" },
+        { Root::Variant::VariantFromStrongPtr(Widget::Create()),
+            "return getmetatable(v).__name == 'Class__StrongPtr__Test__Widget'" },
+        { Root::Variant::FromPointer(nullptr, QEN::gAPI->Find("Test.Widget")),
+            "return getmetatable(v).__name == 'Class__StrongPtr__Test__Widget' and v == null" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.check);
+        lua_pushglobaltable(state);
+        lua_pushliteral(state, "v");
+        QEN::LuaPushValue(state, c.value);
+        lua_rawset(state, -3);
+        lua_pop(state, 1);
+        EXPECT_EQ(DoString(String("assert((function() ") + c.check + " end)())"), "");
+    }
+}
+
+TEST_F(LuaValues, VariantsFromLuaValuesAndTables)
+{
+    lua_State* state = State();
+    auto read = [&](const String& expression) {
+        luaL_dostring(state, ("return " + expression).c_str());
+        Root::Variant value = QEN::LuaReadVariant(state, -1);
+        lua_settop(state, 0);
+        return value;
+    };
+    EXPECT_EQ(read("5").Get_Type(), QEN::gAPI->mLong);
+    EXPECT_EQ(read("5.0").Get_Type(), QEN::gAPI->mDouble);
+    EXPECT_EQ(read("true").Get_Type(), QEN::gAPI->mBool);
+    EXPECT_EQ(read("'5'").Get_Type(), QEN::gAPI->mString);
+    EXPECT_TRUE(read("nil").IsEmpty());
+
+    struct TableCase {
+        const char* table;
+        StrongPtr<Root::APINode> type;
+        std::vector<String> elements;
+    };
+    const TableCase tables[] = {
+        { "{1, 2, 3}", QEN::gAPI->mLong, { "1", "2", "3" } },
+        { "{1, 2.5}", QEN::gAPI->mDouble, { "1.000000", "2.500000" } },
+        { "{1, 'a'}", QEN::gAPI->mString, { "1", "a" } },
+        { "{true, false}", QEN::gAPI->mBool, { "true", "false" } },
+        { "{true, 1}", QEN::gAPI->mLong, { "1", "1" } },
+    };
+    for (const TableCase& c : tables) {
+        SCOPED_TRACE(c.table);
+        Root::Variant value = read(c.table);
+        EXPECT_TRUE(value.Get_IsArray());
+        EXPECT_EQ(value.Get_Type(), c.type);
+        std::vector<String> elements;
+        for (const Root::Variant& element : value.GetElements())
+            elements.push_back(element.ToString());
+        EXPECT_EQ(elements, c.elements);
+    }
+    EXPECT_TRUE(read("{}").IsEmpty());
+    m_log.Clear();
+    EXPECT_TRUE(read("{Test.Widget(), 1}").IsEmpty());
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Lua table contains pointers mixed with regular values."))
+        << m_log.Text();
+    m_log.Clear();
+    EXPECT_TRUE(read("print").IsEmpty());
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Invalid Lua type to convert to Variant: function"))
+        << m_log.Text();
+    Root::Variant handles = read("{Test.Widget(), Test.Widget()}");
+    ASSERT_NE(handles.PointerArray(), nullptr);
+    EXPECT_EQ(handles.PointerArray()->size(), 2u);
+}
+
+TEST_F(LuaValues, PullKeepsTheDeclaredType)
+{
+    lua_State* state = State();
+    struct Case {
+        StrongPtr<Root::APINode> type;
+        const char* expression;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        { QEN::gAPI->mInt, "3.7", 0 },
+        { QEN::gAPI->mInt, "3.0", 3 },
+        { QEN::gAPI->mInt, "2^40 // 1 + 5", 5 },
+        { QEN::gAPI->mBool, "1", 1 },
+        { QEN::gAPI->mBool, "true", 1 },
+        { QEN::gAPI->mBool, "0", 0 },
+        { QEN::gAPI->mByte, "257", 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        Root::Variant variable = Root::Variant::VariantOfType("", c.type, 0);
+        luaL_dostring(state, (String("return ") + c.expression).c_str());
+        QEN::LuaPullVariant(state, variable);
+        lua_settop(state, 0);
+        EXPECT_EQ(variable.ToInt(), c.expected);
+        EXPECT_EQ(variable.Get_Type(), c.type);
+    }
+}
+
+TEST_F(LuaValues, ToNumberGlobal)
+{
+    EXPECT_EQ(DoString("assert(_QEN_TONUMBER('12') == 12.0 and math.type(_QEN_TONUMBER(3)) == 'float')"), "");
+    EXPECT_EQ(
+        DoString("assert(_QEN_TONUMBER('abc') == 0 and _QEN_TONUMBER(true) == 0 and _QEN_TONUMBER(nil) == nil)"), "");
+    m_log.Clear();
+    EXPECT_EQ(DoString("assert(select('#', _QEN_TONUMBER({})) == 0)"), "");
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Invalid Lua type to convert to number: table")) << m_log.Text();
+}
+
+} // namespace LuaTest
