@@ -7,7 +7,11 @@
 #include "API/Root/SystemInfo.h"
 #include "Base/Diagnostics.h"
 #include "Base/Log.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
 #include "Platform/DynamicLibrary.h"
+
+#include <memory>
 
 namespace QEN {
 
@@ -51,6 +55,10 @@ void RunApp()
     CheckLibrary(kFreeImageLibrary, kFreeImageProbe);
     CheckLibrary(kOpenALLibrary, kOpenALProbe);
     Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
+    // The run-time script engine lives to the end of the process; every API type is known to its Lua state.
+    gEngine = std::make_unique<Engine>().release();
+    if (gAPI)
+        gEngine->RegisterType(gAPI->GetRoot());
     g_engineMade = true;
     Verbose("Displaying user interface.");
     // The plain main loop: the toolkit's message loop takes its place once there is a user interface.

@@ -67,8 +67,8 @@ ScriptContext ScriptContext::Create(Engine* engine, const StrongPtr<Root::APINod
         if (!gEngine) {
             Root::SystemInfo::State = Root::Enum_SystemState::E_Hybrid;
             gEngine = std::make_unique<Engine>().release();
-            if (gAPI && gAPI->mRoot)
-                gEngine->RegisterType(gAPI->mRoot);
+            if (gAPI && gAPI->GetRoot())
+                gEngine->RegisterType(gAPI->GetRoot());
             else if (StrongPtr<Root::APINode> root = Root::APINode::GetTreeRoot())
                 gEngine->RegisterType(root);
         }

@@ -4,8 +4,13 @@
 #include "API/Root/Variant.h"
 #include "Engine/LuaValues.h"
 
+#include "API/Root/SystemInfo.h"
+
 #include <lauxlib.h>
 #include <lua.h>
+
+#include <fstream>
+#include <sstream>
 
 namespace LuaTest {
 
@@ -99,7 +104,7 @@ TEST_F(LuaScripter, RegisteringTheTreeTwiceChangesNothingVisible)
     luaL_getmetatable(state, "Class__StrongPtr__Test__Widget");
     const void* before = lua_topointer(state, -1);
     lua_settop(state, 0);
-    m_engine->RegisterType(QEN::gAPI->mRoot);
+    m_engine->RegisterType(QEN::gAPI->GetRoot());
     luaL_getmetatable(state, "Class__StrongPtr__Test__Widget");
     EXPECT_EQ(lua_topointer(state, -1), before);
     lua_settop(state, 0);
@@ -223,6 +228,40 @@ TEST_F(LuaScripter, KeywordNamesAreEscaped)
     EXPECT_EQ(Scripter().FromScriptIdentifier("___end"), "end");
     EXPECT_EQ(Scripter().FromScriptIdentifier("___x"), "x");
     EXPECT_EQ(Scripter().FromScriptIdentifier("__end"), "__end");
+}
+
+} // namespace LuaTest
+
+namespace LuaTest {
+
+// The real Root description published to Lua: the shapes the engine's self-test relies on.
+TEST(LuaScripterRootTree, PublishesTheRootDescription)
+{
+    QEN::LogCapture log;
+    Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
+    QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+    std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
+    std::stringstream text;
+    text << file.rdbuf();
+    QEN::gAPI->ReadPluginText(text.str());
+    QEN::gAPI->ResolveIntrinsics();
+    {
+        QEN::Engine engine;
+        engine.RegisterType(QEN::gAPI->GetRoot());
+        StrongPtr<Root::Script> script = Root::Script::Func__New();
+        script->Code = "return getmetatable(Root.Text).__name == 'Class__CPtr__Root__Text'"
+                       " and type(PluginInit) == 'function' and type(Root.Text.ValidateEmail) == 'function'"
+                       " and Root.Difficulty.intermediate == 1"
+                       " and Root.Difficulty.intermediate == Root.Difficulty.intermediate"
+                       " and Root.Difficulty.beginner ~= Root.Difficulty.intermediate";
+        QEN::ScriptContext context(&engine, nullptr, nullptr, script, nullptr);
+        engine.RunScript(script, context);
+        EXPECT_TRUE(context.mReturn.ToBool()) << log.Text();
+        EXPECT_EQ(log.Count(), 0u) << log.Text();
+    }
+    QEN::Abstract::sType.reset();
+    QEN::gAPI.reset();
+    Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
 }
 
 } // namespace LuaTest

@@ -235,7 +235,7 @@ void LuaFixture::SetUp()
 
     m_engine = std::make_unique<QEN::Engine>();
     QEN::gEngine = m_engine.get();
-    m_engine->RegisterType(QEN::gAPI->mRoot);
+    m_engine->RegisterType(QEN::gAPI->GetRoot());
 }
 
 void LuaFixture::TearDown()
