@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,7 +16,7 @@ namespace {
 
 std::string WriteTempFile(const std::string& name, const std::string& content)
 {
-    std::string path = (std::filesystem::path(testing::TempDir()) / name).string();
+    std::string path = (std::filesystem::path(testing::TempDir()) / (std::to_string(getpid()) + "-" + name)).string();
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }
@@ -113,7 +115,7 @@ TEST(gui_file_stream, KeepsTheMeasuredLengthWhenTheFileGrows)
 
 TEST(gui_file_stream, WritesAndReportsAFileThatDidNotOpen)
 {
-    std::string path = (std::filesystem::path(testing::TempDir()) / "written.bin").string();
+    std::string path = (std::filesystem::path(testing::TempDir()) / (std::to_string(getpid()) + "-written.bin")).string();
     {
         gui_file_stream out(path, true);
         ASSERT_TRUE(out.is_open());

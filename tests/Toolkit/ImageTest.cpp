@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -46,7 +48,7 @@ std::vector<std::string> LoadBytes(gui_image& image, Bytes bytes)
 
 std::string TempPath(const std::string& name)
 {
-    return (std::filesystem::path(testing::TempDir()) / name).string();
+    return (std::filesystem::path(testing::TempDir()) / (std::to_string(getpid()) + "-" + name)).string();
 }
 
 // Runs a command and returns its standard output; the exit status goes to status.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,9 +14,15 @@ using namespace Toolkit;
 
 namespace {
 
+// ctest runs each test in its own process at the same time as others: names carry the process id.
+std::string TempFile(const std::string& name)
+{
+    return (std::filesystem::path(testing::TempDir()) / (std::to_string(getpid()) + "-" + name)).string();
+}
+
 gui_theme_file Parse(const std::string& content)
 {
-    std::string path = (std::filesystem::path(testing::TempDir()) / "theme.ini").string();
+    std::string path = TempFile("theme.ini");
     std::ofstream(path, std::ios::binary) << content;
     return gui_theme_file(path);
 }
@@ -84,7 +92,7 @@ TEST(gui_theme_file, ParseReplacesEverything)
 {
     gui_theme_file theme = Parse("[A]\nx=1\n");
     theme.get_section("B")["y"] = "2";
-    std::string path = (std::filesystem::path(testing::TempDir()) / "second.ini").string();
+    std::string path = TempFile("second.ini");
     std::ofstream(path) << "[C]\nz=3\n";
     theme.parse(path);
     EXPECT_FALSE(theme.has_key("A", "x"));

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 
@@ -112,7 +114,8 @@ TEST_F(gui_theme_test, PartCopiesShareTheirImages)
 
 TEST_F(gui_theme_test, FileGivesColoursSizesMarginsAndDefaults)
 {
-    std::string path = testing::TempDir() + "skin_theme.ini";
+    // Unique per process: ctest runs tests in parallel processes.
+    std::string path = testing::TempDir() + std::to_string(getpid()) + "-skin_theme.ini";
     {
         std::ofstream file(path);
         file << "[System]\nCOLOR_BTNFACE=#102030\n[Check]\nmin_size=16,15\nmargins=1,2,3,4\n"
