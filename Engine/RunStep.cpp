@@ -68,6 +68,7 @@ void RunApp()
 
 void OnIdleFrame()
 {
+    Root::SystemInfo::Tick();
     if (g_engineMade && PluginsDone())
         Root::Func_Quit();
 }

@@ -120,7 +120,7 @@ int RunPlayer(int argc, char** argv, const std::vector<ModuleRegistration>& modu
         ReadPackage();
     if (ProjectAllowsLogging(FindPlainPackageEntry("project.xml"))) {
         Root::Log::Func_Start();
-        Root::SystemLogOptions::LogForceFlush = true;
+        Root::gSystemLogOptions.LogForceFlush = true;
     }
     Info("~~ Starting app powered by QEN. ~~");
     const std::string release = Platform::KernelRelease();

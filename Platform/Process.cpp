@@ -1,7 +1,9 @@
 // posix_spawn with an argument vector and the command-line splitting of the Windows C runtime.
 #include "Platform/Process.h"
 
+#include <cerrno>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +85,21 @@ void ReleaseProcess(int processId)
         int status;
         waitpid(processId, &status, WNOHANG);
     }
+}
+
+void WaitForProcess(int processId)
+{
+    if (processId <= 0)
+        return;
+    int status;
+    while (waitpid(processId, &status, 0) < 0 && errno == EINTR) { }
+}
+
+void LowerProcessPriority(int processId)
+{
+    constexpr int kBelowNormal = 10;
+    if (processId > 0)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(processId), kBelowNormal);
 }
 
 } // namespace Platform

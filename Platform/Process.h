@@ -20,4 +20,10 @@ int SpawnProcess(const std::string& program, const std::vector<std::string>& arg
 // Gives up interest in a child: reaps it when it has ended already. It goes on running otherwise.
 void ReleaseProcess(int processId);
 
+// Waits without a time limit until the child has ended and reaps it.
+void WaitForProcess(int processId);
+
+// Puts a running child below normal priority, so that it never asks for a report of its own.
+void LowerProcessPriority(int processId);
+
 } // namespace Platform

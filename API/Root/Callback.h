@@ -5,6 +5,7 @@
 
 namespace QEN {
 class Abstract;
+class Engine;
 } // namespace QEN
 
 namespace Root {
@@ -27,6 +28,11 @@ public:
     QEN::StrongPtr<APINode> Function;
     QEN::StrongPtr<QEN::Abstract> Stream;
     QEN::WeakPtr<QEN::Abstract> Target;
+    // The script engine current when the callback was bound.
+    QEN::Engine* BoundEngine = nullptr;
+    // Seconds summed by the frame tick since the last call, and the call interval of the function.
+    float TickCallTime = 0.0f;
+    float TickCallInterval = 0.015f;
 };
 
 } // namespace Root

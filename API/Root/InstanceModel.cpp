@@ -261,7 +261,7 @@ void InstallObjectModel()
     hooks.APINodeType = &APINode::sType;
     hooks.TypeURI = [](const QEN::StrongPtr<APINode>& type) { return CheckPointer(type)->GetURI(); };
     hooks.FindType = [](const String& uri) { return APINode::Func_FindURI(uri); };
-    hooks.UnregisterTicks = [](QEN::Abstract& object) { SystemInfo::Func_UnregisterTick(&object); };
+    hooks.UnregisterTicks = [](QEN::Abstract& object) { SystemInfo::Func_UnregisterTicks(&object); };
     hooks.CloneInstanceState = CloneInstanceState;
     hooks.PostInitInstance = PostInitInstance;
     hooks.MatchInstanceValues = MatchInstanceValues;

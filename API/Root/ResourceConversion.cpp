@@ -29,7 +29,7 @@ void LogAt(Enum_LogLevel level, const String& text)
 
 void Debug(const String& text)
 {
-    if (SystemLogOptions::LogResourceConversions)
+    if (gSystemLogOptions.LogResourceConversions)
         LogAt(Enum_LogLevel::E_Debug, text);
 }
 

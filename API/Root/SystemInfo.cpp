@@ -1,15 +1,27 @@
-// System information: tick entries and the running project.
+// System information: application name and version, DPI scaling, performance counters, tick entries
+// and the running project.
 #include "API/Root/SystemInfo.h"
 
+#include "API/Root/Time.h"
+#include "API/Root/ValueSettings.h"
 #include "Base/Abstract.h"
+#include "Base/Diagnostics.h"
 #include "Base/Log.h"
+#include "Engine/Engine.h"
+#include "Engine/FrameTick.h"
+#include "Platform/DataFolders.h"
 
 #include <algorithm>
+#include <cctype>
 #include <new>
 
 namespace Root {
 
 namespace {
+
+constexpr const char* kBlanks = " \t\n\r\f\v";
+constexpr const char* kVersionTimestamp = "Thursday, May 1, 2025 9:57:38 AM";
+constexpr double kNanosecondsPerSecond = 1e9;
 
 // Objects held by static handles unregister their ticks while statics are destroyed, so the
 // tick list is built in place and never destroyed.
@@ -22,28 +34,160 @@ QEN::Array<Callback>& Ticks()
 
 QEN::WeakPtr<Project> g_appProject;
 
+bool EqualsIgnoringCase(const String& a, const String& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+        return std::tolower(x) == std::tolower(y);
+    });
+}
+
+String Trimmed(const String& text)
+{
+    const size_t first = text.find_first_not_of(kBlanks);
+    if (first == String::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+double NowInSeconds()
+{
+    return static_cast<double>(Time::Now().Value) / kNanosecondsPerSecond;
+}
+
+void Warn(const String& text)
+{
+    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning, text);
+}
+
+// In a destructor no handle locks any more, so entries are matched by the object's control block.
+QEN::PtrBlock* BlockOf(const QEN::Abstract* object)
+{
+    return object->GetThis().Block();
+}
+
 } // namespace
+
+// ---- Frame tick entries ---------------------------------------------------------------------------
+
+void SystemInfo::Tick()
+{
+    QEN::RunFrameTick();
+}
 
 void SystemInfo::Func_RegisterTick(const Callback& callback)
 {
+    if (State == Enum_SystemState::E_Hybrid)
+        return;
     Ticks().push_back(callback);
 }
 
-void SystemInfo::Func_UnregisterTick(const QEN::Abstract* object)
+void SystemInfo::Func_UnregisterTick(const QEN::WeakPtr<APINode>& function, const QEN::Abstract* object)
 {
-    if (!object) {
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning, "Could not unregister ticks of a null object.");
+    const QEN::StrongPtr<APINode> node = function.lock();
+    if (!node) {
+        Warn("Could not unregister null tick function.");
         return;
     }
-    // Matched by control block: the object may be in its destructor, where no handle locks any more.
-    QEN::PtrBlock* block = object->GetThis().Block();
-    std::erase_if(Ticks(), [block](const Callback& tick) { return block && tick.Target.Block() == block; });
+    QEN::PtrBlock* block = object ? BlockOf(object) : nullptr;
+    QEN::Array<Callback>& ticks = Ticks();
+    auto matches = [&](const Callback& tick) {
+        return tick.Function == node && tick.Target.Block() == block && QEN::TickEntryEngine(tick) == QEN::gEngine;
+    };
+    for (auto found = std::find_if(ticks.begin(), ticks.end(), matches); found != ticks.end();
+         found = std::find_if(ticks.begin(), ticks.end(), matches)) {
+        ticks.erase(found);
+        TickFunctionsChanged = true;
+    }
 }
 
-const QEN::Array<Callback>& SystemInfo::GetTicks()
+void SystemInfo::Func_UnregisterTicks(const QEN::Abstract* object)
+{
+    if (!object) {
+        Warn("Could not unregister ticks of a null object.");
+        return;
+    }
+    QEN::PtrBlock* block = BlockOf(object);
+    if (!block)
+        return;
+    const size_t removed
+        = std::erase_if(Ticks(), [block](const Callback& tick) { return tick.Target.Block() == block; });
+    if (removed > 0)
+        TickFunctionsChanged = true;
+}
+
+QEN::Array<Callback>& SystemInfo::GetTicks()
 {
     return Ticks();
 }
+
+// ---- Application name and version -----------------------------------------------------------------
+
+void SystemInfo::Set_AppName(const String& name)
+{
+    String value = Trimmed(name);
+    if (EqualsIgnoringCase(value, "QEN"))
+        value = "_QEN";
+    if (EqualsIgnoringCase(value, "Qenworks"))
+        value = "_Qenworks";
+    AppName = value;
+}
+
+String SystemInfo::Get_ExecutionFile()
+{
+    return Platform::ExecutableFile();
+}
+
+String SystemInfo::Get_Version()
+{
+    String text = std::to_string(VersionMajor) + "." + std::to_string(VersionMinor) + "."
+        + std::to_string(VersionRevision) + "." + std::to_string(VersionBuild);
+    if (!gDebuggerAttached)
+        text += " [" + Get_VersionTimestamp() + "]";
+    return text;
+}
+
+String SystemInfo::Get_VersionTimestamp()
+{
+    return kVersionTimestamp;
+}
+
+// ---- DPI, frame time and performance counters -----------------------------------------------------
+
+void SystemInfo::Set_Dpi(int32_t dpi)
+{
+    Dpi = dpi;
+    // The value types scale by the system DPI once the screen has given one.
+    if (dpi > 0)
+        ValueSettings::SetDpi(dpi);
+}
+
+void SystemInfo::Set_TickInterval(double seconds)
+{
+    TickInterval = seconds;
+    ValueSettings::SetTickInterval(seconds);
+}
+
+float SystemInfo::Func_ScaleDpi(float value)
+{
+    return static_cast<float>(Dpi) * value / 96.0f;
+}
+
+float SystemInfo::Func_UnscaleDpi(float value)
+{
+    return value * 96.0f / static_cast<float>(Dpi);
+}
+
+void SystemInfo::Func_PerformanceTick(const String& name)
+{
+    PerformanceCounters.Set(name, Variant(NowInSeconds()));
+}
+
+double SystemInfo::Func_PerformanceTock(const String& name)
+{
+    return NowInSeconds() - PerformanceCounters.Get(name).ToDouble();
+}
+
+// ---- Running project ------------------------------------------------------------------------------
 
 const QEN::WeakPtr<Project>& SystemInfo::Get_AppProject()
 {

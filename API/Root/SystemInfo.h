@@ -1,42 +1,94 @@
-// The run-time system object: run state, launch mode, tick entries and the running project.
-// This is the part the object model uses; the project runtime grows it.
+// The run-time system object: run state, launch mode, frame tick state, tick entries, wait callbacks,
+// application name and version, DPI scaling, performance counters and the live resources.
 #pragma once
 
 #include "API/Root/Callback.h"
 #include "API/Root/MapStringPointer.h"
+#include "API/Root/MapStringVariant.h"
 #include "API/Root/RootEnums.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 
+#include <cstdint>
+
 namespace Root {
 
+class APINode;
 class Project;
 class Resource;
+class Script;
 
 class SystemInfo {
 public:
     static inline Enum_SystemState State = Enum_SystemState::E_Editing;
     static inline Enum_SystemLaunchMode LaunchMode = Enum_SystemLaunchMode::E_Client;
-    // The project's name; it names the per-user data folder.
-    static inline String AppName;
-
-    static const String& Get_AppName() { return AppName; }
+    // Seconds of the last frame, capped at 0.25; modules read it as their time step.
+    static inline double TickInterval = 0.0;
+    // Vertical pixels per logical inch; 0 until the user interface reads the screen.
+    static inline int32_t Dpi = 0;
+    // Start times of PerformanceTick, by name, in seconds.
+    static inline MapStringVariant PerformanceCounters;
+    // Every live resource; each adds itself when made, unless it is a placeholder.
+    static inline QEN::Array<QEN::WeakPtr<Resource>> Resources;
+    static inline float LoadingProgress = 0.0f;
+    static inline String LoadingText;
+    static inline QEN::StrongPtr<APINode> LastEvent;
+    static inline bool CancelEvent = false;
+    // Set after a blocking call, so that event timing does not count the time spent waiting.
+    static inline bool ResetEventTimer = false;
+    static inline int32_t TestInstanceLaunchedCounter = 0;
+    static inline int32_t TestInstanceStartedCounter = 0;
     // Owns every unresolved placeholder node, keyed by the URI that named no node.
     static inline MapStringPointer UnresolvedNodes;
-    // Every live resource that is not a placeholder, in order of construction.
-    static inline QEN::Array<QEN::WeakPtr<Resource>> Resources;
     // Placeholders for resource URIs not found, kept for the whole run.
     static inline MapStringPointer UnresolvedResources;
-    // True only while a placeholder resource is made, so that it is not listed in Resources.
+    // While set, a resource being made is a placeholder and stays out of Resources.
     static inline bool UnresolvedResource = false;
 
+    static constexpr int32_t VersionMajor = 1;
+    static constexpr int32_t VersionMinor = 0;
+    static constexpr int32_t VersionRevision = 0;
+    static constexpr int32_t VersionBuild = 1800;
+
+    // One frame: collection, pacing, tick functions, wait callbacks, interpolations.
+    static void Tick();
     static void Func_RegisterTick(const Callback& callback);
-    // Removes every tick entry whose target is the object; a null object is reported.
-    static void Func_UnregisterTick(const QEN::Abstract* object);
-    static const QEN::Array<Callback>& GetTicks();
+    // Removes the object's entries for the function that were made under the current engine.
+    static void Func_UnregisterTick(const QEN::WeakPtr<APINode>& function, const QEN::Abstract* object);
+    // Removes every tick entry of the object; a null object is reported.
+    static void Func_UnregisterTicks(const QEN::Abstract* object);
+    // The tick entries, in registration order.
+    static QEN::Array<Callback>& GetTicks();
+    // Set when entries are removed; the tick-function pass then skips copies that left the list.
+    static inline bool TickFunctionsChanged = false;
+    // Set when user-interface events are pumped; the wait-callback pass ends then.
+    static inline bool s_RemovedWaitCallbacks = false;
+
+    static const String& Get_AppName() { return AppName; }
+    // Trims blanks; the product's own names are turned into "_QEN" and "_Qenworks".
+    static void Set_AppName(const String& name);
+    static String Get_ExecutionFile();
+    static String Get_Version();
+    static int32_t Get_VersionMajor() { return VersionMajor; }
+    static int32_t Get_VersionMinor() { return VersionMinor; }
+    static int32_t Get_VersionRevision() { return VersionRevision; }
+    static int32_t Get_VersionBuild() { return VersionBuild; }
+    static String Get_VersionTimestamp();
+    static int32_t Get_Dpi() { return Dpi; }
+    static void Set_Dpi(int32_t dpi);
+    static double Get_TickInterval() { return TickInterval; }
+    static void Set_TickInterval(double seconds);
+
+    static float Func_ScaleDpi(float value);
+    static float Func_UnscaleDpi(float value);
+    static void Func_PerformanceTick(const String& name);
+    static double Func_PerformanceTock(const String& name);
 
     static const QEN::WeakPtr<Project>& Get_AppProject();
     static void Set_AppProject(const QEN::StrongPtr<Project>& project);
+
+    // The application's name; it names the per-user data folder. Scripts write it through Set_AppName.
+    static inline String AppName;
 };
 
 } // namespace Root

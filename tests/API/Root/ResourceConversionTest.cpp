@@ -279,7 +279,7 @@ TEST_F(ResourceConversion, DebugMessagesOnlyWithTheSwitch)
         EXPECT_EQ(log.Count(), 0u);
     }
     resource->Func_RemoveFormat(b);
-    Root::SystemLogOptions::LogResourceConversions = true;
+    Root::gSystemLogOptions.LogResourceConversions = true;
     QEN::LogCapture log;
     resource->Func_ConvertFormat(b);
     resource->Func_ExpireFormats({});

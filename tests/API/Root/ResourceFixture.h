@@ -119,7 +119,7 @@ protected:
         Root::ResourceFormat::ResourceFormats.clear();
         Root::SystemInfo::UnresolvedResources = Root::MapStringPointer();
         Root::SystemInfo::Set_AppProject(nullptr);
-        Root::SystemLogOptions::LogResourceConversions = false;
+        Root::gSystemLogOptions.LogResourceConversions = false;
         Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
         QEN::Abstract::sType.reset();
         APINode::SetTreeRoot(nullptr);

@@ -1,0 +1,29 @@
+// What the log, the frame tick and timers ask of the script engine. The Lua engine installs these;
+// until it does, there is nothing to collect, abort or interpolate, and every engine counts as started.
+#pragma once
+
+namespace QEN {
+
+class Engine;
+
+struct EngineHooks {
+    // A full garbage collection of the engine's Lua state, with the engine made current for it.
+    void (*CollectGarbage)(Engine& engine) = nullptr;
+    // The engine's started flag, set when the application starts.
+    bool (*IsStarted)(const Engine& engine) = nullptr;
+    // Sets the engine's abort flag: its running script stops at the next step.
+    void (*Abort)(Engine& engine) = nullptr;
+    // Advances the engine's property interpolations by the frame time.
+    void (*AdvanceInterpolations)(Engine& engine, double tickInterval) = nullptr;
+};
+
+const EngineHooks& GetEngineHooks();
+// Installs the hooks and returns the ones they replace.
+EngineHooks SetEngineHooks(const EngineHooks& hooks);
+
+// Marks the current engine, when there is one, as aborted.
+void AbortRunningEngine();
+// True for no engine and for an engine the application has started.
+bool IsEngineStarted(const Engine* engine);
+
+} // namespace QEN

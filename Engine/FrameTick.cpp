@@ -1,0 +1,166 @@
+// The frame tick: paces the main loop on the steady clock and runs each frame's per-frame work.
+#include "Engine/FrameTick.h"
+
+#include "API/Root/APINode.h"
+#include "API/Root/Callback.h"
+#include "API/Root/SystemInfo.h"
+#include "API/Root/SystemLogOptions.h"
+#include "Base/StreamMemory.h"
+#include "Engine/Engine.h"
+#include "Engine/EngineHooks.h"
+#include "Engine/FrameTickPasses.h"
+#include "Platform/SteadyClock.h"
+
+#include <algorithm>
+
+namespace QEN {
+
+namespace {
+
+constexpr int64_t kForegroundRate = 960;
+constexpr int64_t kBackgroundRate = 10;
+constexpr double kNanosecondsPerSecond = 1e9;
+constexpr double kForcedCollectionSeconds = 1.0;
+
+class SystemTickClock : public TickClock {
+public:
+    int64_t Now() override { return Platform::SteadyNanoseconds(); }
+    void Sleep(int64_t nanoseconds) override { Platform::SleepNanoseconds(nanoseconds); }
+};
+
+SystemTickClock g_systemClock;
+TickClock* g_clock = nullptr;
+FrameTickHooks g_hooks;
+FrameTickState g_state;
+
+bool InForeground()
+{
+    if (Root::SystemInfo::LaunchMode != Root::Enum_SystemLaunchMode::E_Client)
+        return false;
+    return !g_hooks.HasForegroundWindow || g_hooks.HasForegroundWindow();
+}
+
+void CollectGarbage()
+{
+    const EngineHooks& hooks = GetEngineHooks();
+    if (gEngine && hooks.CollectGarbage)
+        hooks.CollectGarbage(*gEngine);
+}
+
+// Tick entries are called through their function node with their target object.
+struct CallbackTickOps {
+    bool Equal(const Root::Callback& a, const Root::Callback& b)
+    {
+        return a.Function == b.Function && a.Stream == b.Stream && a.Target.Block() == b.Target.Block()
+            && a.BoundEngine == b.BoundEngine && a.TickCallTime == b.TickCallTime
+            && a.TickCallInterval == b.TickCallInterval;
+    }
+    bool Runnable(const Root::Callback& entry) { return IsEngineStarted(entry.BoundEngine); }
+    void Call(Root::Callback& entry)
+    {
+        Engine* previous = gEngine;
+        if (entry.BoundEngine)
+            gEngine = entry.BoundEngine;
+        if (Valid(entry)) {
+            Root::StreamMemory parameters;
+            entry.Function->Func_Call(parameters, entry.Target.lock());
+        }
+        gEngine = previous;
+    }
+    bool Valid(const Root::Callback& entry) { return entry.Function && (!entry.Target.Block() || entry.Target.lock()); }
+};
+
+// Sleeps up to the end of the frame interval, at most 1 ms at a time; answers the clock afterwards.
+int64_t Pace(TickClock& clock, int64_t interval)
+{
+    const int64_t now = clock.Now();
+    const int64_t remaining = interval - (now - g_state.LastTickTime);
+    if (remaining <= 0)
+        return now;
+    clock.Sleep(std::min(remaining, kMaxSleepNanoseconds));
+    return clock.Now();
+}
+
+} // namespace
+
+TickClock& GetTickClock()
+{
+    return g_clock ? *g_clock : g_systemClock;
+}
+
+TickClock* SetTickClock(TickClock* clock)
+{
+    TickClock* previous = &GetTickClock();
+    g_clock = clock;
+    return previous;
+}
+
+const FrameTickHooks& GetFrameTickHooks()
+{
+    return g_hooks;
+}
+
+FrameTickHooks SetFrameTickHooks(const FrameTickHooks& hooks)
+{
+    FrameTickHooks previous = g_hooks;
+    g_hooks = hooks;
+    return previous;
+}
+
+FrameTickState& GetFrameTickState()
+{
+    return g_state;
+}
+
+int64_t FrameIntervalNanoseconds(bool foreground)
+{
+    // Integer milliseconds first: 960 frames a second give 1 ms, not 1.04 ms.
+    return (1000 / (foreground ? kForegroundRate : kBackgroundRate)) * 1000000;
+}
+
+Engine* TickEntryEngine(const Root::Callback& entry)
+{
+    return entry.BoundEngine;
+}
+
+void RunFrameTick()
+{
+    using Root::SystemInfo;
+    TickClock& clock = GetTickClock();
+    const int64_t interval = FrameIntervalNanoseconds(InForeground());
+    int64_t now = clock.Now();
+    if (!g_state.Started) {
+        g_state.LastTickTime = now;
+        g_state.Started = true;
+    }
+    const int64_t remaining = interval - (now - g_state.LastTickTime);
+
+    g_state.TickTimeSum += SystemInfo::TickInterval;
+    bool forced = false;
+    if (g_state.TickTimeSum >= kForcedCollectionSeconds) {
+        g_state.TickTimeSum = 0.0;
+        forced = true;
+    }
+    if (remaining > 0 || forced) {
+        CollectGarbage();
+        if (!Root::gSystemLogOptions.DisableSleep)
+            now = Pace(clock, interval);
+    }
+
+    const double dt
+        = std::min(static_cast<double>(now - g_state.LastTickTime) / kNanosecondsPerSecond, kMaxFrameSeconds);
+    g_state.LastTickTime = now;
+    SystemInfo::Set_TickInterval(dt);
+    SystemInfo::TickFunctionsChanged = false;
+
+    CallbackTickOps tickOps;
+    RunTickFunctions(SystemInfo::GetTicks(), static_cast<float>(dt), SystemInfo::TickFunctionsChanged, tickOps);
+
+    if (g_hooks.MarkMousePosition)
+        g_hooks.MarkMousePosition();
+    const EngineHooks& engineHooks = GetEngineHooks();
+    if (gEngine && engineHooks.AdvanceInterpolations)
+        engineHooks.AdvanceInterpolations(*gEngine, dt);
+}
+
+} // namespace QEN

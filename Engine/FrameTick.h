@@ -1,0 +1,66 @@
+// The frame tick behind Root::SystemInfo::Tick: pacing on the steady clock, the frame time, tick
+// functions, wait callbacks and property interpolations.
+#pragma once
+
+#include "Base/Array.h"
+
+#include <cstdint>
+
+namespace Root {
+class Callback;
+} // namespace Root
+
+namespace QEN {
+
+class Engine;
+
+// The steady clock and the sleep the tick paces with. Tests put a fake in place of the system one.
+class TickClock {
+public:
+    virtual ~TickClock() = default;
+    // Nanoseconds of a monotonic clock.
+    virtual int64_t Now() = 0;
+    virtual void Sleep(int64_t nanoseconds) = 0;
+};
+
+TickClock& GetTickClock();
+// Installs a clock (null restores the system clock) and returns the one it replaces.
+TickClock* SetTickClock(TickClock* clock);
+
+// What the tick asks of its surroundings; each hook is optional.
+struct FrameTickHooks {
+    // Whether a window of this process has the focus. Until the toolkit answers, the process counts
+    // as in the foreground.
+    bool (*HasForegroundWindow)() = nullptr;
+    // Marks the mouse position for a fresh read from the system.
+    void (*MarkMousePosition)() = nullptr;
+};
+
+const FrameTickHooks& GetFrameTickHooks();
+FrameTickHooks SetFrameTickHooks(const FrameTickHooks& hooks);
+
+// The tick's memory between calls.
+struct FrameTickState {
+    // Steady-clock moment of the previous tick; taken on the first call.
+    int64_t LastTickTime = 0;
+    bool Started = false;
+    // Frame time summed since the last forced collection.
+    double TickTimeSum = 0.0;
+};
+
+FrameTickState& GetFrameTickState();
+
+// One frame, in order: collection in spare time, pacing, frame time, tick functions, wait callbacks,
+// mouse position, property interpolations.
+void RunFrameTick();
+
+// The engine a tick entry was bound under; its entries run only once that engine has started.
+Engine* TickEntryEngine(const Root::Callback& entry);
+
+// Frame interval in nanoseconds for the foreground (960 frames a second, so 1 ms) and otherwise (10).
+int64_t FrameIntervalNanoseconds(bool foreground);
+
+inline constexpr double kMaxFrameSeconds = 0.25;
+inline constexpr int64_t kMaxSleepNanoseconds = 1000000;
+
+} // namespace QEN

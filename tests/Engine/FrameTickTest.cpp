@@ -1,0 +1,466 @@
+// The frame tick on a fake clock: pacing, the frame-time cap, collection, tick-function order and
+// removal, and the wait-callback pass.
+#include "Engine/FrameTick.h"
+
+#include "API/Root/APINode.h"
+#include "API/Root/Callback.h"
+#include "API/Root/SystemInfo.h"
+#include "API/Root/SystemLogOptions.h"
+#include "Base/Abstract.h"
+#include "Base/LogCapture.h"
+#include "Engine/Engine.h"
+#include "Engine/EngineHooks.h"
+#include "Engine/FrameTickPasses.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+using Root::SystemInfo;
+
+namespace {
+
+constexpr int64_t kMs = 1000000;
+
+class FakeClock : public QEN::TickClock {
+public:
+    int64_t Now() override { return now; }
+    void Sleep(int64_t nanoseconds) override
+    {
+        sleeps.push_back(nanoseconds);
+        now += nanoseconds;
+    }
+
+    int64_t now = 1000 * kMs;
+    std::vector<int64_t> sleeps;
+};
+
+bool g_foreground = true;
+int g_collections = 0;
+bool g_engineStarted = true;
+std::vector<String> g_calls;
+
+class Plain : public QEN::Abstract {
+    QEN_OBJECT(Plain)
+protected:
+    Plain() = default;
+};
+
+void RecordCall(Root::Stream&, void*, void*);
+
+class FrameTick : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previousClock = QEN::SetTickClock(&m_clock);
+        QEN::FrameTickHooks hooks;
+        hooks.HasForegroundWindow = [] { return g_foreground; };
+        m_previousHooks = QEN::SetFrameTickHooks(hooks);
+        QEN::EngineHooks engineHooks;
+        engineHooks.CollectGarbage = [](QEN::Engine&) { ++g_collections; };
+        engineHooks.IsStarted = [](const QEN::Engine&) { return g_engineStarted; };
+        m_previousEngineHooks = QEN::SetEngineHooks(engineHooks);
+        Reset();
+    }
+    void TearDown() override
+    {
+        SystemInfo::GetTicks().clear();
+        SystemInfo::State = Root::Enum_SystemState::E_Editing;
+        QEN::gEngine = nullptr;
+        QEN::SetEngineHooks(m_previousEngineHooks);
+        QEN::SetFrameTickHooks(m_previousHooks);
+        QEN::SetTickClock(m_previousClock);
+    }
+
+    // A process that has not ticked yet.
+    void Reset()
+    {
+        QEN::GetFrameTickState() = QEN::FrameTickState();
+        SystemInfo::TickInterval = 0.0;
+        SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
+        SystemInfo::State = Root::Enum_SystemState::E_Running;
+        SystemInfo::GetTicks().clear();
+        Root::gSystemLogOptions = Root::SystemLogOptions();
+        QEN::gEngine = &m_engine;
+        g_foreground = true;
+        g_collections = 0;
+        g_engineStarted = true;
+        g_calls.clear();
+        m_clock.sleeps.clear();
+    }
+
+    // One tick that starts this many nanoseconds after the previous one ended.
+    void TickAfter(int64_t gap)
+    {
+        m_clock.now += gap;
+        SystemInfo::Tick();
+    }
+
+    static QEN::StrongPtr<Root::APINode> Function(const String& name)
+    {
+        QEN::StrongPtr<Root::APINode> node = Root::APINode::Func__New();
+        node->NodeType = int32_t(Root::Enum_APINodeType::E_function);
+        node->Name = name;
+        node->ScripterCaller = &RecordCall;
+        return node;
+    }
+
+    static Root::Callback Entry(
+        const QEN::StrongPtr<Root::APINode>& function, float interval, const QEN::StrongPtr<QEN::Abstract>& target = {})
+    {
+        Root::Callback entry(function, nullptr, target);
+        // Bound under the current engine, as binding does.
+        entry.BoundEngine = QEN::gEngine;
+        entry.TickCallInterval = interval;
+        return entry;
+    }
+
+    FakeClock m_clock;
+    QEN::Engine m_engine;
+    QEN::TickClock* m_previousClock = nullptr;
+    QEN::FrameTickHooks m_previousHooks;
+    QEN::EngineHooks m_previousEngineHooks;
+};
+
+void RecordCall(Root::Stream&, void*, void*)
+{
+    g_calls.push_back("call");
+}
+
+} // namespace
+
+TEST(FrameInterval, IsOneMillisecondInTheForegroundAndAHundredOtherwise)
+{
+    EXPECT_EQ(QEN::FrameIntervalNanoseconds(true), 1 * kMs);
+    EXPECT_EQ(QEN::FrameIntervalNanoseconds(false), 100 * kMs);
+}
+
+TEST_F(FrameTick, PacesUpToTheFrameIntervalAtMostOneMillisecondAtATime)
+{
+    struct Case {
+        const char* name;
+        bool foreground;
+        Root::Enum_SystemLaunchMode mode;
+        bool disableSleep;
+        int64_t gap;
+        std::vector<int64_t> sleeps;
+        int collections;
+        double tickInterval;
+    };
+    const Case cases[] = {
+        { "foreground, early", true, Root::Enum_SystemLaunchMode::E_Client, false, kMs / 4, { 3 * kMs / 4 }, 1, 0.001 },
+        { "foreground, on time", true, Root::Enum_SystemLaunchMode::E_Client, false, kMs, {}, 0, 0.001 },
+        { "foreground, late", true, Root::Enum_SystemLaunchMode::E_Client, false, 7 * kMs, {}, 0, 0.007 },
+        { "background, early", false, Root::Enum_SystemLaunchMode::E_Client, false, 30 * kMs, { kMs }, 1, 0.031 },
+        { "background, late", false, Root::Enum_SystemLaunchMode::E_Client, false, 100 * kMs, {}, 0, 0.1 },
+        { "server counts as background", true, Root::Enum_SystemLaunchMode::E_Server, false, 30 * kMs, { kMs }, 1,
+            0.031 },
+        { "sleep disabled still collects", true, Root::Enum_SystemLaunchMode::E_Client, true, kMs / 4, {}, 1, 0.00025 },
+        { "a stall is capped", true, Root::Enum_SystemLaunchMode::E_Client, false, 3000 * kMs, {}, 0, 0.25 },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        Reset();
+        g_foreground = item.foreground;
+        SystemInfo::LaunchMode = item.mode;
+        Root::gSystemLogOptions.DisableSleep = item.disableSleep;
+        SystemInfo::Tick(); // the first tick starts the clock
+        m_clock.sleeps.clear();
+        g_collections = 0;
+        SystemInfo::TickInterval = 0.0; // no forced collection from the first frame
+        TickAfter(item.gap);
+        EXPECT_EQ(m_clock.sleeps, item.sleeps);
+        EXPECT_EQ(g_collections, item.collections);
+        EXPECT_NEAR(SystemInfo::TickInterval, item.tickInterval, 1e-9);
+    }
+}
+
+TEST_F(FrameTick, FirstTickStartsTheClockWithANearZeroFrame)
+{
+    g_foreground = false;
+    m_clock.now = 5000 * kMs;
+    SystemInfo::Tick();
+    // The first frame is only the pacing sleep.
+    EXPECT_EQ(m_clock.sleeps, std::vector<int64_t> { kMs });
+    EXPECT_NEAR(SystemInfo::TickInterval, 0.001, 1e-9);
+}
+
+TEST_F(FrameTick, ForcesACollectionOncePerSecondOfFrames)
+{
+    g_foreground = true;
+    SystemInfo::Tick();
+    g_collections = 0;
+    // Late frames leave no spare time; 0.25 s frames add up to one second at the fifth.
+    std::vector<int> collections;
+    for (int frame = 0; frame < 9; ++frame) {
+        const int before = g_collections;
+        TickAfter(400 * kMs);
+        collections.push_back(g_collections - before);
+    }
+    // The sum counts the previous frame's time: 0.25 s from the first late frame on.
+    EXPECT_EQ(collections, (std::vector<int> { 0, 0, 0, 0, 1, 0, 0, 0, 1 }));
+}
+
+TEST_F(FrameTick, DueEntriesRunNewestRegistrationFirst)
+{
+    QEN::StrongPtr<QEN::Abstract> a = QEN::NewPtr<Plain>();
+    QEN::StrongPtr<QEN::Abstract> b = QEN::NewPtr<Plain>();
+    QEN::StrongPtr<Root::APINode> function = Function("Update");
+    function->ScripterCaller = [](Root::Stream&, void* self, void*) {
+        g_calls.push_back(std::to_string(reinterpret_cast<uintptr_t>(self)));
+    };
+    SystemInfo::Func_RegisterTick(Entry(function, 0.015f, a));
+    SystemInfo::Func_RegisterTick(Entry(function, 0.015f, b));
+    SystemInfo::Tick();
+    TickAfter(20 * kMs);
+    ASSERT_EQ(g_calls.size(), 2u);
+    EXPECT_EQ(g_calls[0], std::to_string(reinterpret_cast<uintptr_t>(b.Ptr())));
+    EXPECT_EQ(g_calls[1], std::to_string(reinterpret_cast<uintptr_t>(a.Ptr())));
+}
+
+TEST_F(FrameTick, EntriesRunWhenTheirIntervalHasPassedWithoutCarryingTheRest)
+{
+    struct Case {
+        const char* name;
+        float interval;
+        std::vector<int64_t> frames; // in milliseconds
+        std::vector<int> calls; // per frame
+    };
+    const Case cases[] = {
+        { "every frame", 0.0f, { 1, 1, 5 }, { 1, 1, 1 } },
+        { "15 ms in 10 ms frames", 0.015f, { 10, 10, 10, 10 }, { 0, 1, 0, 1 } },
+        { "a long frame runs once", 0.015f, { 100, 10 }, { 1, 0 } },
+        { "50 ms in 20 ms frames", 0.05f, { 20, 20, 20, 20, 20, 20 }, { 0, 0, 1, 0, 0, 1 } },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        Reset();
+        SystemInfo::GetTicks().clear();
+        SystemInfo::Tick();
+        SystemInfo::Func_RegisterTick(Entry(Function("Update"), item.interval));
+        std::vector<int> calls;
+        for (int64_t frame : item.frames) {
+            const size_t before = g_calls.size();
+            TickAfter(frame * kMs);
+            calls.push_back(static_cast<int>(g_calls.size() - before));
+        }
+        EXPECT_EQ(calls, item.calls);
+    }
+}
+
+TEST_F(FrameTick, EntryUnregisteredEarlierInThePassIsNotCalled)
+{
+    QEN::StrongPtr<Root::APINode> victim = Function("Victim");
+    static QEN::WeakPtr<Root::APINode> s_victim;
+    s_victim = victim;
+    QEN::StrongPtr<Root::APINode> killer = Function("Killer");
+    killer->ScripterCaller = [](Root::Stream&, void*, void*) {
+        g_calls.push_back("killer");
+        SystemInfo::Func_UnregisterTick(s_victim, nullptr);
+    };
+    victim->ScripterCaller = [](Root::Stream&, void*, void*) { g_calls.push_back("victim"); };
+    SystemInfo::Func_RegisterTick(Entry(victim, 0.0f));
+    SystemInfo::Func_RegisterTick(Entry(killer, 0.0f)); // newer, so it runs first
+    SystemInfo::Tick();
+    EXPECT_EQ(g_calls, std::vector<String> { "killer" });
+    EXPECT_EQ(SystemInfo::GetTicks().size(), 1u);
+    EXPECT_TRUE(SystemInfo::TickFunctionsChanged);
+}
+
+TEST_F(FrameTick, EntryRegisteredDuringThePassRunsNextFrame)
+{
+    QEN::StrongPtr<Root::APINode> adder = Function("Adder");
+    static QEN::StrongPtr<Root::APINode> s_added;
+    s_added = Function("Added");
+    s_added->ScripterCaller = [](Root::Stream&, void*, void*) { g_calls.push_back("added"); };
+    adder->ScripterCaller = [](Root::Stream&, void*, void*) {
+        g_calls.push_back("adder");
+        if (SystemInfo::GetTicks().size() == 1)
+            SystemInfo::Func_RegisterTick(Entry(s_added, 0.0f));
+    };
+    SystemInfo::Func_RegisterTick(Entry(adder, 0.0f));
+    SystemInfo::Tick();
+    EXPECT_EQ(g_calls, std::vector<String> { "adder" });
+    TickAfter(kMs);
+    EXPECT_EQ(g_calls, (std::vector<String> { "adder", "added", "adder" }));
+    s_added.reset();
+}
+
+TEST_F(FrameTick, EntryOfAnExpiredObjectIsDropped)
+{
+    QEN::StrongPtr<QEN::Abstract> target = QEN::NewPtr<Plain>();
+    Root::Callback entry = Entry(Function("Update"), 0.0f, target);
+    target.reset();
+    // Registered by copy after the object is gone, as a list that outlived it would hold it.
+    SystemInfo::GetTicks().push_back(entry);
+    SystemInfo::Tick();
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(SystemInfo::GetTicks().empty());
+}
+
+TEST_F(FrameTick, EntriesOfAnEngineThatHasNotStartedWait)
+{
+    Root::Callback entry = Entry(Function("Update"), 0.0f);
+    entry.BoundEngine = &m_engine;
+    SystemInfo::Func_RegisterTick(entry);
+    g_engineStarted = false;
+    SystemInfo::Tick();
+    EXPECT_TRUE(g_calls.empty());
+    g_engineStarted = true;
+    TickAfter(kMs);
+    EXPECT_EQ(g_calls.size(), 1u);
+}
+
+TEST_F(FrameTick, RegisteringWhileHybridDoesNothing)
+{
+    SystemInfo::State = Root::Enum_SystemState::E_Hybrid;
+    SystemInfo::Func_RegisterTick(Entry(Function("Update"), 0.0f));
+    EXPECT_TRUE(SystemInfo::GetTicks().empty());
+}
+
+TEST_F(FrameTick, UnregisteringNullsIsReported)
+{
+    QEN::LogCapture capture;
+    SystemInfo::Func_UnregisterTick(QEN::WeakPtr<Root::APINode>(), nullptr);
+    SystemInfo::Func_UnregisterTicks(nullptr);
+    EXPECT_TRUE(capture.Contains(Root::Enum_LogLevel::E_Warning, "Could not unregister null tick function."));
+    EXPECT_TRUE(capture.Contains(Root::Enum_LogLevel::E_Warning, "Could not unregister ticks of a null object."));
+}
+
+TEST_F(FrameTick, UnregisterTickTakesOnlyTheObjectsEntriesOfThatFunctionUnderTheCurrentEngine)
+{
+    QEN::StrongPtr<QEN::Abstract> mine = QEN::NewPtr<Plain>();
+    QEN::StrongPtr<QEN::Abstract> other = QEN::NewPtr<Plain>();
+    QEN::StrongPtr<Root::APINode> update = Function("Update");
+    QEN::StrongPtr<Root::APINode> draw = Function("Draw");
+    Root::Callback underEngine = Entry(update, 0.0f, mine);
+    underEngine.BoundEngine = &m_engine;
+    SystemInfo::Func_RegisterTick(underEngine);
+    SystemInfo::Func_RegisterTick(underEngine);
+    Root::Callback withoutEngine = Entry(update, 0.0f, mine);
+    withoutEngine.BoundEngine = nullptr;
+    SystemInfo::Func_RegisterTick(withoutEngine);
+    SystemInfo::Func_RegisterTick(Entry(update, 0.0f, other));
+    Root::Callback drawing = Entry(draw, 0.0f, mine);
+    drawing.BoundEngine = &m_engine;
+    SystemInfo::Func_RegisterTick(drawing);
+    SystemInfo::Func_UnregisterTick(update, mine.Ptr());
+    EXPECT_EQ(SystemInfo::GetTicks().size(), 3u);
+    EXPECT_TRUE(SystemInfo::TickFunctionsChanged);
+    SystemInfo::Func_UnregisterTicks(mine.Ptr());
+    ASSERT_EQ(SystemInfo::GetTicks().size(), 1u);
+    EXPECT_EQ(SystemInfo::GetTicks()[0].Target.lock(), other);
+}
+
+// ---- Wait-callback pass ----------------------------------------------------------------------------
+
+namespace {
+
+struct FakeWait {
+    double Delay = 0.0;
+    String Action;
+    std::function<bool()> condition;
+};
+
+struct FakeWaitOps {
+    std::vector<String> fired;
+    std::function<void(const String&)> onAction;
+
+    bool ConditionMet(FakeWait& wait) { return !wait.condition || wait.condition(); }
+    void CallAction(const String& action)
+    {
+        fired.push_back(action);
+        if (onAction)
+            onAction(action);
+    }
+};
+
+} // namespace
+
+TEST(WaitCallbacks, FireOnceWhenTheSummedFramesReachTheDelay)
+{
+    struct Case {
+        const char* name;
+        double delay;
+        std::vector<double> frames;
+        int firesAtFrame; // -1 for never
+    };
+    const Case cases[] = {
+        { "exactly reached", 0.5, { 0.25, 0.25, 0.25 }, 1 },
+        { "passed", 0.5, { 0.2, 0.2, 0.2, 0.2 }, 2 },
+        { "no delay", 0.0, { 0.016, 0.016 }, 0 },
+        { "not yet", 1.5, { 0.25, 0.25, 0.25 }, -1 },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        QEN::Array<FakeWait> waits { FakeWait { item.delay, "done", {} } };
+        FakeWaitOps ops;
+        bool removed = false;
+        int firedAt = -1;
+        for (size_t frame = 0; frame < item.frames.size(); ++frame) {
+            QEN::RunWaitCallbacks(waits, item.frames[frame], removed, ops);
+            if (!ops.fired.empty() && firedAt < 0)
+                firedAt = static_cast<int>(frame);
+        }
+        EXPECT_EQ(firedAt, item.firesAtFrame);
+        EXPECT_LE(ops.fired.size(), 1u);
+        EXPECT_EQ(waits.empty(), item.firesAtFrame >= 0);
+    }
+}
+
+TEST(WaitCallbacks, ConditionThatAnswersFalseKeepsTheWaitWhateverItsDelay)
+{
+    bool ready = false;
+    QEN::Array<FakeWait> waits { FakeWait { 0.0, "a", [&] { return ready; } }, FakeWait { 0.0, "b", {} } };
+    FakeWaitOps ops;
+    bool removed = false;
+    QEN::RunWaitCallbacks(waits, 0.1, removed, ops);
+    QEN::RunWaitCallbacks(waits, 0.1, removed, ops);
+    EXPECT_EQ(ops.fired, std::vector<String> { "b" });
+    ready = true;
+    QEN::RunWaitCallbacks(waits, 0.1, removed, ops);
+    EXPECT_EQ(ops.fired, (std::vector<String> { "b", "a" }));
+    EXPECT_TRUE(waits.empty());
+}
+
+TEST(WaitCallbacks, ActionsRunInCreationOrderAndNewWaitsWaitForTheNextFrame)
+{
+    QEN::Array<FakeWait> waits { FakeWait { 0.0, "first", {} }, FakeWait { 0.0, "second", {} } };
+    FakeWaitOps ops;
+    ops.onAction = [&](const String& action) {
+        if (action == "first")
+            waits.push_back(FakeWait { 0.0, "queued", {} });
+    };
+    bool removed = false;
+    QEN::RunWaitCallbacks(waits, 0.016, removed, ops);
+    EXPECT_EQ(ops.fired, (std::vector<String> { "first", "second" }));
+    QEN::RunWaitCallbacks(waits, 0.016, removed, ops);
+    EXPECT_EQ(ops.fired, (std::vector<String> { "first", "second", "queued" }));
+}
+
+TEST(WaitCallbacks, PumpingEventsEndsThePass)
+{
+    bool removed = false;
+    QEN::Array<FakeWait> waits {
+        FakeWait { 0.0, "pumps in its condition",
+            [&] {
+                removed = true;
+                return true;
+            } },
+        FakeWait { 0.0, "later", {} },
+    };
+    FakeWaitOps ops;
+    QEN::RunWaitCallbacks(waits, 0.016, removed, ops);
+    EXPECT_TRUE(ops.fired.empty());
+    EXPECT_EQ(waits.size(), 2u);
+
+    // An action that pumps stops the pass after itself.
+    QEN::Array<FakeWait> more { FakeWait { 0.0, "pumps", {} }, FakeWait { 0.0, "next frame", {} } };
+    FakeWaitOps pumping;
+    pumping.onAction = [&](const String&) { removed = true; };
+    QEN::RunWaitCallbacks(more, 0.016, removed, pumping);
+    EXPECT_EQ(pumping.fired, std::vector<String> { "pumps" });
+    ASSERT_EQ(more.size(), 1u);
+    EXPECT_EQ(more[0].Action, "next frame");
+}
