@@ -21,7 +21,7 @@ struct ObjectModelHooks {
     String (*TypeURI)(const StrongPtr<Root::APINode>& type) = nullptr;
     // Root::APINode::FindURI with no domain.
     StrongPtr<Root::APINode> (*FindType)(const String& uri) = nullptr;
-    // Root::SystemInfo::Func_UnregisterTick for an object that is being destroyed.
+    // Root::SystemInfo::Func_UnregisterTicks for an object that is being destroyed.
     void (*UnregisterTicks)(Abstract& object) = nullptr;
     // The instance-value part of a clone: values, parent links and the object resource.
     void (*CloneInstanceState)(Abstract& copy, const Abstract& source, const StrongPtr<Root::APINode>& type) = nullptr;
