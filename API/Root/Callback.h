@@ -6,6 +6,7 @@
 namespace QEN {
 class Abstract;
 class Engine;
+class Serial;
 } // namespace QEN
 
 namespace Root {
@@ -33,6 +34,9 @@ public:
     // Seconds summed by the frame tick since the last call, and the call interval of the function.
     float TickCallTime = 0.0f;
     float TickCallInterval = 0.015f;
+
+    // A callback is bound at run time: a stored one comes back unbound.
+    void Serialize(QEN::Serial*) { }
 };
 
 } // namespace Root
