@@ -41,7 +41,7 @@ void RunEventScript(Timer& timer, const QEN::StrongPtr<Script>& script, const ch
     QEN::StrongPtr<APINode> type = timer.GetType().lock();
     QEN::StrongPtr<APINode> event = type ? type->Func_FindChild({ eventName }) : nullptr;
     QEN::ScriptContext context = QEN::ScriptContext::Create(QEN::gEngine, type, timer.GetThis(), event, script);
-    context.mEngine->RunScript(script, event, &context);
+    context.mEngine->RunScript(script, context);
     context.ReleaseEngine();
 }
 
