@@ -103,6 +103,10 @@ public:
     // A native caller over an argument list, used by the object model until the generated stream callers exist.
     using NativeCaller = void (*)(const QEN::Array<Variant>& arguments, const QEN::StrongPtr<QEN::Abstract>& self);
     NativeCaller Caller = nullptr;
+    // Frees a structure block made by CopyFunction; the type registration sets it with CopyFunction. Without
+    // it, variants leave the blocks of the type to whoever made them.
+    using ReleaseFunctionType = void (*)(void* block);
+    ReleaseFunctionType ReleaseFunction = nullptr;
     // Runs Caller; an unresolved node does nothing.
     void Call(const QEN::Array<Variant>& arguments, const QEN::StrongPtr<QEN::Abstract>& self);
 

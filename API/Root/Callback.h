@@ -1,7 +1,10 @@
-// A reference to a function node with its parameter stream and target object; tick entries are these.
+// A function node bound to an object and a stream of arguments, called later: event handlers, tick
+// functions, log callbacks and wait actions are held this way.
 #pragma once
 
 #include "Base/Ptr.h"
+#include "Base/StreamMemory.h"
+#include "Base/String.h"
 
 namespace QEN {
 class Abstract;
@@ -15,27 +18,56 @@ class APINode;
 
 class Callback {
 public:
-    Callback() = default;
-    // The target is held weakly, so a tick entry never keeps its object alive: the object's
-    // destruction is what removes the entry.
-    Callback(const QEN::StrongPtr<APINode>& function, const QEN::StrongPtr<QEN::Abstract>& stream,
-        const QEN::StrongPtr<QEN::Abstract>& target)
-        : Function(function)
-        , Stream(stream)
-        , Target(target)
-    {
-    }
+    static inline QEN::WeakPtr<APINode> sType;
+    static const QEN::WeakPtr<APINode>& GetType() { return sType; }
 
-    QEN::StrongPtr<APINode> Function;
-    QEN::StrongPtr<QEN::Abstract> Stream;
-    QEN::WeakPtr<QEN::Abstract> Target;
-    // The script engine current when the callback was bound.
+    Callback() = default;
+    // Binds the function: checks that it can be called and holds a native callback object strongly.
+    Callback(const QEN::StrongPtr<APINode>& function, const StreamMemory& parameters,
+        const QEN::StrongPtr<QEN::Abstract>& self);
+
+    QEN::WeakPtr<APINode> Function;
+    String FunctionURI;
+    StreamMemory Parameters;
+    QEN::WeakPtr<QEN::Abstract> This;
+    QEN::StrongPtr<QEN::Abstract> ThisStrong;
+    // Compared only, never dereferenced.
+    const void* ThisPointer = nullptr;
     QEN::Engine* BoundEngine = nullptr;
-    // Seconds summed by the frame tick since the last call, and the call interval of the function.
     float TickCallTime = 0.0f;
     float TickCallInterval = 0.015f;
+    bool DebugHadThis = false;
+    String DebugFunctionPath;
 
-    // A callback is bound at run time: a stored one comes back unbound.
+    // The function, found again by its URI when its node has gone.
+    QEN::StrongPtr<APINode> Get_Function();
+    void Set_Function(const QEN::WeakPtr<APINode>& function);
+    const StreamMemory& Get_Parameters() const { return Parameters; }
+    void Set_Parameters(const StreamMemory& parameters) { Parameters = parameters; }
+    QEN::WeakPtr<QEN::Abstract> Get_This() const { return This; }
+    void Set_This(const QEN::WeakPtr<QEN::Abstract>& self) { This = self; }
+    QEN::StrongPtr<QEN::Abstract> Get_ThisStrong() const { return ThisStrong; }
+    void Set_ThisStrong(const QEN::StrongPtr<QEN::Abstract>& self) { ThisStrong = self; }
+    float Get_TickCallTime() const { return TickCallTime; }
+    void Set_TickCallTime(float time) { TickCallTime = time; }
+    float Get_TickCallInterval() const { return TickCallInterval; }
+    void Set_TickCallInterval(float interval) { TickCallInterval = interval; }
+    bool Get_DebugHadThis() const { return DebugHadThis; }
+    void Set_DebugHadThis(bool hadThis) { DebugHadThis = hadThis; }
+    const String& Get_DebugFunctionPath() const { return DebugFunctionPath; }
+    void Set_DebugFunctionPath(const String& path) { DebugFunctionPath = path; }
+
+    void Func_CallVoid();
+    bool Func_CallBool();
+    // Replaces the arguments with the one object, then calls.
+    void Func_CallVoidObject(const QEN::StrongPtr<QEN::Abstract>& object);
+    // The function is alive and so is the object, when one was given.
+    bool Get_Valid() const;
+
+    bool operator==(const Callback& other) const;
+    bool operator!=(const Callback& other) const { return !(*this == other); }
+
+    // A callback is run-time state: nothing is stored.
     void Serialize(QEN::Serial*) { }
 };
 

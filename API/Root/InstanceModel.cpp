@@ -132,7 +132,7 @@ void PostInitInstance(QEN::Abstract& object, const QEN::StrongPtr<APINode>& type
                 if (IsUser(node) && node.Is(Enum_APINodeType::E_function)
                     && HasFlag(node.Flags, Enum_APINodeFlags::E_tick)
                     && !HasFlag(node.Flags, Enum_APINodeFlags::E_static))
-                    SystemInfo::Func_RegisterTick(Callback(function, nullptr, self));
+                    SystemInfo::Func_RegisterTick(Callback(function, StreamMemory(), self));
             }
         });
     }

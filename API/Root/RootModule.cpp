@@ -3,6 +3,7 @@
 
 #include "API/Root/InstanceModel.h"
 #include "API/Root/ResourceTypes.h"
+#include "API/Root/VariantPropertyAccess.h"
 
 namespace Root {
 
@@ -10,6 +11,7 @@ void RegisterTypes()
 {
     InstallObjectModel();
     RegisterResourceTypes();
+    VariantPropertyAccess::Install();
 }
 
 // RegisterMembers is generated from the description (the RootGlue library).

@@ -67,49 +67,49 @@ void StreamVariants::Put(Variant value)
 bool StreamVariants::Func_ReadBool()
 {
     const Variant* value = Next();
-    return value && value->ToBool();
+    return value && value->Get_Bool();
 }
 
 uint8_t StreamVariants::Func_ReadByte()
 {
     const Variant* value = Next();
-    return value ? static_cast<uint8_t>(value->ToInt()) : 0;
+    return value ? value->Get_Byte() : 0;
 }
 
 int16_t StreamVariants::Func_ReadShort()
 {
     const Variant* value = Next();
-    return value ? static_cast<int16_t>(value->ToInt()) : 0;
+    return value ? value->Get_Short() : 0;
 }
 
 int32_t StreamVariants::Func_ReadInt()
 {
     const Variant* value = Next();
-    return value ? static_cast<int32_t>(value->ToInt()) : 0;
+    return value ? value->Get_Int() : 0;
 }
 
 int64_t StreamVariants::Func_ReadLong()
 {
     const Variant* value = Next();
-    return value ? value->ToInt() : 0;
+    return value ? value->Get_Long() : 0;
 }
 
 float StreamVariants::Func_ReadFloat()
 {
     const Variant* value = Next();
-    return value ? static_cast<float>(value->ToDouble()) : 0.0F;
+    return value ? value->Get_Float() : 0.0F;
 }
 
 double StreamVariants::Func_ReadDouble()
 {
     const Variant* value = Next();
-    return value ? value->ToDouble() : 0.0;
+    return value ? value->Get_Double() : 0.0;
 }
 
 String StreamVariants::Func_ReadString()
 {
     const Variant* value = Next();
-    return value ? value->ToString() : String();
+    return value ? value->Get_String() : String();
 }
 
 QEN::StrongPtr<QEN::Abstract> StreamVariants::Func_ReadPointer()
@@ -130,12 +130,12 @@ void StreamVariants::Func_WriteBool(bool value)
 
 void StreamVariants::Func_WriteByte(uint8_t value)
 {
-    Put(Variant(static_cast<int32_t>(value)));
+    Put(Variant(value));
 }
 
 void StreamVariants::Func_WriteShort(int16_t value)
 {
-    Put(Variant(static_cast<int32_t>(value)));
+    Put(Variant(value));
 }
 
 void StreamVariants::Func_WriteInt(int32_t value)
@@ -150,7 +150,7 @@ void StreamVariants::Func_WriteLong(int64_t value)
 
 void StreamVariants::Func_WriteFloat(float value)
 {
-    Put(Variant(static_cast<double>(value)));
+    Put(Variant(value));
 }
 
 void StreamVariants::Func_WriteDouble(double value)
@@ -196,59 +196,49 @@ template <class T, class Convert> QEN::Array<T> StreamVariants::ReadArray(Conver
     return values;
 }
 
-template <class T> void StreamVariants::WriteArray(const QEN::Array<T>& values, const char* elementType)
+template <class T> void StreamVariants::WriteArray(const QEN::Array<T>& values, const char*)
 {
-    QEN::Array<Variant> elements;
-    elements.reserve(values.size());
-    for (const T& value : values) {
-        if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, int16_t>)
-            elements.emplace_back(static_cast<int32_t>(value));
-        else if constexpr (std::is_same_v<T, float>)
-            elements.emplace_back(static_cast<double>(value));
-        else
-            elements.emplace_back(value);
-    }
-    Put(Variant::FromArray(elements, APINode::FindExisting(elementType)));
+    Put(Variant(values));
 }
 
 QEN::Array<bool> StreamVariants::Func_ReadArrayBool()
 {
-    return ReadArray<bool>([](const Variant& v) { return v.ToBool(); });
+    return ReadArray<bool>([](const Variant& v) { return v.Get_Bool(); });
 }
 
 QEN::Array<uint8_t> StreamVariants::Func_ReadArrayByte()
 {
-    return ReadArray<uint8_t>([](const Variant& v) { return static_cast<uint8_t>(v.ToInt()); });
+    return ReadArray<uint8_t>([](const Variant& v) { return v.Get_Byte(); });
 }
 
 QEN::Array<int16_t> StreamVariants::Func_ReadArrayShort()
 {
-    return ReadArray<int16_t>([](const Variant& v) { return static_cast<int16_t>(v.ToInt()); });
+    return ReadArray<int16_t>([](const Variant& v) { return v.Get_Short(); });
 }
 
 QEN::Array<int32_t> StreamVariants::Func_ReadArrayInt()
 {
-    return ReadArray<int32_t>([](const Variant& v) { return static_cast<int32_t>(v.ToInt()); });
+    return ReadArray<int32_t>([](const Variant& v) { return v.Get_Int(); });
 }
 
 QEN::Array<int64_t> StreamVariants::Func_ReadArrayLong()
 {
-    return ReadArray<int64_t>([](const Variant& v) { return v.ToInt(); });
+    return ReadArray<int64_t>([](const Variant& v) { return v.Get_Long(); });
 }
 
 QEN::Array<float> StreamVariants::Func_ReadArrayFloat()
 {
-    return ReadArray<float>([](const Variant& v) { return static_cast<float>(v.ToDouble()); });
+    return ReadArray<float>([](const Variant& v) { return v.Get_Float(); });
 }
 
 QEN::Array<double> StreamVariants::Func_ReadArrayDouble()
 {
-    return ReadArray<double>([](const Variant& v) { return v.ToDouble(); });
+    return ReadArray<double>([](const Variant& v) { return v.Get_Double(); });
 }
 
 QEN::Array<String> StreamVariants::Func_ReadArrayString()
 {
-    return ReadArray<String>([](const Variant& v) { return v.ToString(); });
+    return ReadArray<String>([](const Variant& v) { return v.Get_String(); });
 }
 
 void StreamVariants::Func_WriteArrayBool(const QEN::Array<bool>& values)

@@ -91,7 +91,7 @@ void SystemInfo::Func_UnregisterTick(const QEN::WeakPtr<APINode>& function, cons
     QEN::PtrBlock* block = object ? BlockOf(object) : nullptr;
     QEN::Array<Callback>& ticks = Ticks();
     auto matches = [&](const Callback& tick) {
-        return tick.Function == node && tick.Target.Block() == block && QEN::TickEntryEngine(tick) == QEN::gEngine;
+        return tick.Function.lock() == node && tick.This.Block() == block && QEN::TickEntryEngine(tick) == QEN::gEngine;
     };
     for (auto found = std::find_if(ticks.begin(), ticks.end(), matches); found != ticks.end();
          found = std::find_if(ticks.begin(), ticks.end(), matches)) {

@@ -191,7 +191,7 @@ protected:
     {
         size_t count = 0;
         for (const Root::Callback& tick : Root::SystemInfo::GetTicks())
-            count += tick.Target.Block() == object->GetThis().Block() ? 1 : 0;
+            count += tick.This.Block() == object->GetThis().Block() ? 1 : 0;
         return count;
     }
 

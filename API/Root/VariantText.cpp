@@ -1,0 +1,290 @@
+// Variant construction from constant text: numbers, bools, quoted strings, enum constants, URIs, structures, lists.
+#include "API/Root/Project.h"
+#include "API/Root/StreamVariants.h"
+#include "API/Root/SystemInfo.h"
+#include "API/Root/VariantInternal.h"
+#include "Base/Abstract.h"
+#include "Base/CheckPointer.h"
+#include "Base/NumberText.h"
+
+#include <cstdlib>
+
+namespace Root {
+
+using Kind = Variant::Kind;
+using D = VariantDetail;
+
+namespace {
+
+// One enclosing pair removed only when the text both starts and ends with it.
+String CutSides(const String& text, char open, char close)
+{
+    if (text.size() >= 2 && text.front() == open && text.back() == close)
+        return text.substr(1, text.size() - 2);
+    if (text.size() == 1 && open == close && text.front() == open)
+        return text;
+    return text;
+}
+
+// Items at the commas that lie outside parentheses, braces and double quotes; items keep their spaces.
+QEN::StringArray SplitItems(const String& text)
+{
+    QEN::StringArray items;
+    String item;
+    int32_t depth = 0;
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == '(' || c == '{'))
+            ++depth;
+        else if (!quoted && (c == ')' || c == '}'))
+            --depth;
+        if (c == ',' && depth == 0 && !quoted) {
+            items.push_back(item);
+            item.clear();
+            continue;
+        }
+        item += c;
+    }
+    items.push_back(item);
+    return items;
+}
+
+// The list literal of a text: no items for the empty text, else the items of its brace-stripped form.
+QEN::StringArray ListItems(const String& text)
+{
+    if (text.empty())
+        return {};
+    return SplitItems(CutSides(text, '{', '}'));
+}
+
+QEN::StrongPtr<QEN::Abstract> RunningProject()
+{
+    return SystemInfo::Get_AppProject().lock();
+}
+
+void WriteArguments(Stream& stream, const QEN::StringArray& items, const QEN::StrongPtr<APINode>& node)
+{
+    size_t index = 0;
+    for (const QEN::StrongPtr<APINode>& entry : QEN::CheckPointer(node)->Children) {
+        APINode* child = QEN::CheckPointer(entry);
+        if (!child->Is(Enum_APINodeType::E_arg) && !child->Get_IsDataMember())
+            continue;
+        const String text = index < items.size() ? items[index] : child->Default;
+        ++index;
+        QEN::StrongPtr<APINode> type = child->Get_Type().lock();
+        if (type && type->Get_IsStructure())
+            WriteArguments(stream, ListItems(text), type);
+        else
+            stream.Func_WriteString(text);
+    }
+}
+
+// A new structure block of the type built from a brace list of constructor arguments; null on failure.
+void* StructureFromText(const QEN::StrongPtr<APINode>& type, const String& text)
+{
+    const QEN::StringArray items = ListItems(text);
+    QEN::StrongPtr<APINode> function;
+    QEN::StrongPtr<APINode> arguments;
+    if (!text.empty()) {
+        QEN::StrongPtr<APINode> constructor = type->Func_GetDefaultConstructor(int32_t(items.size()));
+        if (constructor && constructor->Children.size() >= items.size()) {
+            function = constructor->Get_GeneratedFunctions().at(0).lock();
+            if (!function)
+                return type->CopyStructure(nullptr);
+            arguments = constructor;
+        }
+    }
+    if (!function) {
+        function = type->Get_GeneratedFunctions().at(0).lock();
+        arguments = type;
+        if (!function) {
+            LogVariant(Enum_LogLevel::E_Warning, "Constructor has not been generated: " + type->GetURI());
+            Variant::ConstructionError = true;
+            return nullptr;
+        }
+    }
+    StreamVariants stream;
+    stream.Set_Domain(RunningProject());
+    WriteArguments(stream, items, arguments);
+    return function->CallPointer(stream, nullptr);
+}
+
+} // namespace
+
+void Variant::ConstructFromText(const String& text, const QEN::StrongPtr<APINode>& type, int32_t flags)
+{
+    ConstructionError = false;
+    *this = Variant();
+    if (!type || type->Is(Enum_APINodeType::E_unresolved)) {
+        ConstructionError = true;
+        return;
+    }
+    if (!(flags & kArrayFlag)) {
+        const bool weak = (flags & kWeakFlag) != 0;
+        const bool pointer = (flags & kPointerFlag) != 0;
+        const Kind scalar = D::ScalarKindOf(type.Ptr());
+        if (type->Get_IsEnumInt()) {
+            if (type->Func_CanConvertConstantString(text)) {
+                Set_Int(type->Func_ConvertConstantString(text));
+                return;
+            }
+            LogConstruction("Could not construct variant enum/flags '" + type->GetURI() + "' from: " + text);
+            ConstructionError = true;
+        } else if (scalar == Kind::Bool) {
+            Set_Bool(!(text.empty() || text == "false" || text == "0"));
+        } else if (scalar == Kind::Byte) {
+            Set_Byte(uint8_t(QEN::TextToInt32(text)));
+        } else if (scalar == Kind::Short) {
+            Set_Short(int16_t(QEN::TextToInt32(text)));
+        } else if (scalar == Kind::Int) {
+            Set_Int(QEN::TextToInt32(text));
+        } else if (scalar == Kind::Long) {
+            Set_Long(QEN::TextToInt64(text));
+        } else if (scalar == Kind::Float) {
+            Set_Float(QEN::TextToFloat(text));
+        } else if (scalar == Kind::Double) {
+            Set_Double(QEN::TextToDouble(text));
+        } else if (D::IsStringType(type.Ptr())) {
+            Set_String(CutSides(text, '"', '"'));
+        } else if (type->Get_IsClass() && (weak || pointer)) {
+            QEN::StrongPtr<QEN::Abstract> object;
+            if (!text.empty() && type->FindURI) {
+                object = type->Func_CallFindURI(text, RunningProject(), type);
+            } else if (!text.empty() && !(weak && text == "null")) {
+                // Without a look-up of the type the text could only name a resource placeholder, and
+                // no such look-up exists here.
+                LogConstruction(String(weak ? "Could not construct variant weak pointer from: "
+                                            : "Could not construct variant strong pointer from: ")
+                    + text);
+                ConstructionError = true;
+                return;
+            }
+            if (weak)
+                Set_Weak(object);
+            else
+                Set_Pointer(object);
+            Type = type;
+        } else if (!type->Get_IsStructure()) {
+            LogConstruction("Could not construct variant for raw type: " + type->GetURI());
+            ConstructionError = true;
+        } else {
+            void* block = StructureFromText(type, text);
+            if (!ConstructionError)
+                *this = Variant(block, type);
+        }
+        return;
+    }
+
+    const QEN::StringArray items = ListItems(text);
+    const Kind scalar = D::ScalarKindOf(type.Ptr());
+    if (type->Get_IsEnumInt()) {
+        QEN::Array<int32_t> values;
+        for (const String& item : items) {
+            if (type->Func_CanConvertConstantString(item)) {
+                values.push_back(type->Func_ConvertConstantString(item));
+                continue;
+            }
+            LogConstruction("Could not construct variant enum/flags '" + type->GetURI() + "' from: " + item);
+            values.push_back(0);
+            ConstructionError = true;
+        }
+        const bool failed = ConstructionError;
+        *this = Variant(values);
+        ConstructionError = failed;
+    } else if (scalar != Kind::None || D::IsStringType(type.Ptr())) {
+        Type = scalar != Kind::None ? type : D::IntrinsicNode(Kind::String);
+        Flags = kArrayFlag;
+        const Kind kind = Dispatch();
+        MakeLive(kind);
+        for (const String& item : items) {
+            Variant element(item, type, 0);
+            D::AppendConverted(*this, kind, element);
+        }
+    } else if (flags & (kWeakFlag | kPointerFlag)) {
+        const int32_t handle = flags & (kWeakFlag | kPointerFlag);
+        QEN::Array<Variant> elements;
+        bool failed = false;
+        for (const String& item : items) {
+            elements.push_back(Variant(item, type, handle));
+            failed = failed || ConstructionError;
+        }
+        Type = type;
+        Flags = kArrayFlag | handle;
+        MakeLive(Dispatch());
+        for (const Variant& element : elements)
+            D::AppendConverted(*this, Dispatch(), element);
+        ConstructionError = failed;
+    } else if (type == D::VariantNode()) {
+        LogVariant(Enum_LogLevel::E_Error, "Variant arrays not supported yet!");
+    } else if (type->Get_IsStructure()) {
+        QEN::Array<void*> blocks;
+        bool failed = false;
+        for (const String& item : items) {
+            ConstructionError = false;
+            void* block = StructureFromText(type, item);
+            if (ConstructionError)
+                failed = true;
+            else
+                blocks.push_back(block);
+        }
+        *this = Variant(blocks, type);
+        ConstructionError = failed;
+    } else {
+        LogConstruction("Could not construct variant array from type: " + type->GetURI());
+        ConstructionError = true;
+    }
+}
+
+// ---- The object model's default values ----
+
+Variant Variant::VariantOfType(const String& text, const QEN::StrongPtr<APINode>& type, uint32_t flags)
+{
+    constexpr int32_t shapeBits = kPointerFlag | kWeakFlag | kCPointerFlag | kArrayFlag;
+    Variant value;
+    const int32_t shape = int32_t(flags) & shapeBits;
+    if (!type && shape == 0)
+        return value;
+    value.Set_Type(type);
+    value.Flags = shape;
+    if (shape & kArrayFlag) {
+        const Kind kind = value.Dispatch();
+        if (kind != Kind::None && kind != Kind::ArrayCPointer)
+            value.MakeLive(kind);
+        return value;
+    }
+    if (shape & kWeakFlag) {
+        value.MakeLive(Kind::Weak);
+        return value;
+    }
+    if (shape & kPointerFlag) {
+        value.MakeLive(Kind::Pointer);
+        return value;
+    }
+    const Kind scalar = D::ScalarKindOf(type.Ptr());
+    const String name = type->GetURI();
+    if (type->Get_IsEnumInt() || scalar == Kind::Int || scalar == Kind::Short || scalar == Kind::Byte || name == "int"
+        || name == "short" || name == "byte") {
+        value.MakeLive(Kind::Int);
+        value.m_value.ValueInt = int32_t(std::strtol(text.c_str(), nullptr, 0));
+    } else if (scalar == Kind::Long || name == "Long") {
+        value.MakeLive(Kind::Long);
+        value.m_value.ValueLong = std::strtoll(text.c_str(), nullptr, 0);
+    } else if (scalar == Kind::Float || name == "float") {
+        value.MakeLive(Kind::Float);
+        value.m_value.ValueFloat = std::strtof(text.c_str(), nullptr);
+    } else if (scalar == Kind::Double || name == "double") {
+        value.MakeLive(Kind::Double);
+        value.m_value.ValueDouble = std::strtod(text.c_str(), nullptr);
+    } else if (scalar == Kind::Bool || name == "bool") {
+        value.MakeLive(Kind::Bool);
+        value.m_value.ValueBool = text == "true" || text == "1";
+    } else if (D::IsStringType(type.Ptr()) || name == "String" || name == "LocalizedString") {
+        value.MakeLive(Kind::String);
+        value.m_value.ValueString = text;
+    }
+    return value;
+}
+
+} // namespace Root
