@@ -171,6 +171,7 @@ void ApiBuilder::BindType(const String& name, WeakPtr<Root::APINode>& type, cons
     type = node;
     node->SerializeFunction = callbacks.serialize;
     node->CopyFunction = callbacks.copy;
+    node->ReleaseFunction = callbacks.release;
     node->EqualFunction = callbacks.equal;
 }
 

@@ -25,6 +25,8 @@ struct TypeCallbacks {
     void (*serialize)(void* object, Serial* serial) = nullptr;
     void* (*copy)(const void* source) = nullptr;
     bool (*equal)(const void* a, const void* b) = nullptr;
+    // Frees what copy made; variants holding structure values free their blocks through it.
+    void (*release)(void* block) = nullptr;
 };
 
 namespace detail {
@@ -32,22 +34,21 @@ namespace detail {
 template <class T> TypeCallbacks CallbacksOf()
 {
     TypeCallbacks callbacks;
-    if constexpr (requires(T& object, Serial* serial) { object.Serialize(serial); })
+    if constexpr (requires(T & object, Serial * serial) { object.Serialize(serial); })
         callbacks.serialize = [](void* object, Serial* serial) { static_cast<T*>(object)->Serialize(serial); };
     // Engine objects live only in handles; a raw copy exists for plain records.
     if constexpr (!std::is_base_of_v<Abstract, T> && std::is_copy_constructible_v<T>) {
-        callbacks.copy = [](const void* source) -> void* {
-            return source ? new T(*static_cast<const T*>(source)) : new T();
-        };
+        callbacks.copy
+            = [](const void* source) -> void* { return source ? new T(*static_cast<const T*>(source)) : new T(); };
+        callbacks.release = [](void* block) { delete static_cast<T*>(block); };
     }
     if constexpr (std::is_same_v<T, Abstract>) {
         callbacks.equal = [](const void* a, const void* b) {
             return static_cast<const Abstract*>(a)->MatchEntries(*static_cast<const Abstract*>(b));
         };
     } else if constexpr (requires(const T& a, const T& b) { bool(a == b); }) {
-        callbacks.equal = [](const void* a, const void* b) {
-            return bool(*static_cast<const T*>(a) == *static_cast<const T*>(b));
-        };
+        callbacks.equal
+            = [](const void* a, const void* b) { return bool(*static_cast<const T*>(a) == *static_cast<const T*>(b)); };
     }
     return callbacks;
 }
@@ -68,8 +69,8 @@ public:
     StrongPtr<Root::APINode> FindPath(const StringArray& segments) const;
 
     // The node after node in a pre-order walk, or null; with stop, the walk stays inside its subtree.
-    static StrongPtr<Root::APINode> NextNode(const StrongPtr<Root::APINode>& node,
-        const StrongPtr<Root::APINode>& stop = nullptr);
+    static StrongPtr<Root::APINode> NextNode(
+        const StrongPtr<Root::APINode>& node, const StrongPtr<Root::APINode>& stop = nullptr);
     // Every class node that is-a type, in tree order, type itself excluded.
     std::vector<StrongPtr<Root::APINode>> GetDerivedTypes(const StrongPtr<Root::APINode>& type) const;
     // Orders the children of node and below by node kind, stably.

@@ -136,7 +136,8 @@ TEST_F(VariantSerialize, AnUnreadableTypeIsSkippedToTheRecordedEnd)
     const String record = WriteBinary(text, 77);
     // The type is gone by the time the record is read back.
     Find("LocalizedString")->Name = "Renamed";
-    QEN::gAPI->FlushCaches();
+    QEN::gAPI->ClearCache();
+    Find("Root")->ChildNameCache.Clear();
     QEN::gAPI->mLocalizedString = nullptr;
     LogCapture capture;
     int32_t trailer = 0;
