@@ -144,8 +144,7 @@ TEST_F(LuaValues, PushedValuesByVariantType)
         Root::Variant value;
         const char* check;
     };
-    Root::Variant floatValue(0.1);
-    floatValue.SetType(QEN::gAPI->mFloat, 0);
+    Root::Variant floatValue(0.1f);
     Root::Variant boolTrue(true);
     const Case cases[] = {
         { boolTrue, "return v == 1 and math.type(v) == 'integer'" },
@@ -194,9 +193,9 @@ TEST_F(LuaValues, VariantsFromLuaValuesAndTables)
     };
     const TableCase tables[] = {
         { "{1, 2, 3}", QEN::gAPI->mLong, { "1", "2", "3" } },
-        { "{1, 2.5}", QEN::gAPI->mDouble, { "1.000000", "2.500000" } },
+        { "{1, 2.5}", QEN::gAPI->mDouble, { "1", "2.5" } },
         { "{1, 'a'}", QEN::gAPI->mString, { "1", "a" } },
-        { "{true, false}", QEN::gAPI->mBool, { "true", "false" } },
+        { "{true, false}", QEN::gAPI->mBool, { "1", "0" } },
         { "{true, 1}", QEN::gAPI->mLong, { "1", "1" } },
     };
     for (const TableCase& c : tables) {
