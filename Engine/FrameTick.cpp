@@ -51,7 +51,7 @@ void CollectGarbage()
 struct CallbackTickOps {
     bool Equal(const Root::Callback& a, const Root::Callback& b)
     {
-        return a.Function == b.Function && a.Stream == b.Stream && a.Target.Block() == b.Target.Block()
+        return a.Function.lock() == b.Function.lock() && a.Parameters == b.Parameters && a.This.Block() == b.This.Block()
             && a.BoundEngine == b.BoundEngine && a.TickCallTime == b.TickCallTime
             && a.TickCallInterval == b.TickCallInterval;
     }
@@ -63,11 +63,11 @@ struct CallbackTickOps {
             gEngine = entry.BoundEngine;
         if (Valid(entry)) {
             Root::StreamMemory parameters;
-            entry.Function->Func_Call(parameters, entry.Target.lock());
+            entry.Function.lock()->Func_Call(parameters, entry.This.lock());
         }
         gEngine = previous;
     }
-    bool Valid(const Root::Callback& entry) { return entry.Function && (!entry.Target.Block() || entry.Target.lock()); }
+    bool Valid(const Root::Callback& entry) { return entry.Function.lock() && (!entry.This.Block() || entry.This.lock()); }
 };
 
 // Sleeps up to the end of the frame interval, at most 1 ms at a time; answers the clock afterwards.

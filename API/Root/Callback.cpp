@@ -70,6 +70,20 @@ Callback::Callback(
     DebugFunctionPath = node.GetURI();
 }
 
+Callback::Callback(
+    const QEN::StrongPtr<APINode>& function, std::nullptr_t, const QEN::StrongPtr<QEN::Abstract>& self)
+{
+    Set_Function(function);
+    This = self;
+    ThisPointer = self.Ptr();
+    BoundEngine = QEN::gEngine;
+    if (function) {
+        TickCallInterval = function->TickCallInterval;
+        DebugFunctionPath = function->GetURI();
+    }
+    DebugHadThis = self != nullptr;
+}
+
 QEN::StrongPtr<APINode> Callback::Get_Function()
 {
     if (!Function.lock() && !FunctionURI.empty())

@@ -25,6 +25,8 @@ public:
     // Binds the function: checks that it can be called and holds a native callback object strongly.
     Callback(const QEN::StrongPtr<APINode>& function, const StreamMemory& parameters,
         const QEN::StrongPtr<QEN::Abstract>& self);
+    // The engine's own tick and log entries: bound without arguments and without the binding's checks.
+    Callback(const QEN::StrongPtr<APINode>& function, std::nullptr_t, const QEN::StrongPtr<QEN::Abstract>& self);
 
     QEN::WeakPtr<APINode> Function;
     String FunctionURI;

@@ -65,10 +65,10 @@ void WriteLine(FILE* file, const String& line)
 bool CallLogCallback(Callback& callback, const StreamMemory& parameters)
 {
     StreamMemory copy(parameters);
-    QEN::StrongPtr<APINode> function = callback.Function;
+    QEN::StrongPtr<APINode> function = callback.Function.lock();
     if (!function)
         return false;
-    return function->Func_CallBool(copy, callback.Target.lock());
+    return function->Func_CallBool(copy, callback.This.lock());
 }
 
 void RunCallbacks(const LogEntry& entry)

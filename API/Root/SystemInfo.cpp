@@ -110,7 +110,7 @@ void SystemInfo::Func_UnregisterTicks(const QEN::Abstract* object)
     if (!block)
         return;
     const size_t removed
-        = std::erase_if(Ticks(), [block](const Callback& tick) { return tick.Target.Block() == block; });
+        = std::erase_if(Ticks(), [block](const Callback& tick) { return tick.This.Block() == block; });
     if (removed > 0)
         TickFunctionsChanged = true;
 }

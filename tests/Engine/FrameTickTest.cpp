@@ -350,7 +350,7 @@ TEST_F(FrameTick, UnregisterTickTakesOnlyTheObjectsEntriesOfThatFunctionUnderThe
     EXPECT_TRUE(SystemInfo::TickFunctionsChanged);
     SystemInfo::Func_UnregisterTicks(mine.Ptr());
     ASSERT_EQ(SystemInfo::GetTicks().size(), 1u);
-    EXPECT_EQ(SystemInfo::GetTicks()[0].Target.lock(), other);
+    EXPECT_EQ(SystemInfo::GetTicks()[0].This.lock(), other);
 }
 
 // ---- Wait-callback pass ----------------------------------------------------------------------------

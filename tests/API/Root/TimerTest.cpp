@@ -221,7 +221,7 @@ TEST(TimerTick, RegistersItsTickFunctionAndRemovesItWhenDestroyed)
     QEN::StrongPtr<Timer> timer = Timer::Func__New();
     ASSERT_EQ(SystemInfo::GetTicks().size(), 1u);
     EXPECT_EQ(SystemInfo::GetTicks()[0].Function, tick);
-    EXPECT_EQ(SystemInfo::GetTicks()[0].Target.lock(), timer);
+    EXPECT_EQ(SystemInfo::GetTicks()[0].This.lock(), timer);
     EXPECT_FLOAT_EQ(SystemInfo::GetTicks()[0].TickCallInterval, 0.05f);
     QEN::StrongPtr<Timer> copy = timer->Func__Clone();
     EXPECT_EQ(SystemInfo::GetTicks().size(), 2u) << "a clone ticks on its own";
