@@ -103,6 +103,9 @@ protected:
         node->NodeType = int32_t(Root::Enum_APINodeType::E_function);
         node->Name = name;
         node->ScripterCaller = &RecordCall;
+        // A callback holds its function weakly: the test keeps the nodes alive.
+        static std::vector<QEN::StrongPtr<Root::APINode>> kept;
+        kept.push_back(node);
         return node;
     }
 

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -94,12 +96,16 @@ template <int Index> void ProbeCaller(Root::Stream& parameters, void*, void* res
         *static_cast<bool*>(result) = probe.answer;
 }
 
+// A callback holds its function weakly: the test keeps the nodes alive.
+std::vector<QEN::StrongPtr<Root::APINode>> g_functions;
+
 Root::Callback ProbeCallback(Root::APINode::ScripterCallerType caller)
 {
     QEN::StrongPtr<Root::APINode> function = Root::APINode::Func__New();
     function->NodeType = int32_t(Root::Enum_APINodeType::E_function);
     function->Name = "LogCallback";
     function->ScripterCaller = caller;
+    g_functions.push_back(function);
     return Root::Callback(function, nullptr, nullptr);
 }
 
