@@ -1,6 +1,7 @@
-// Reading the project's resources and giving their package-entry formats the package.
+// Reading the project, preparing its resources and application node, and giving package-entry formats the package.
 #include "Engine/ProjectLoader.h"
 
+#include "API/Root/APINode.h"
 #include "API/Root/Package.h"
 #include "API/Root/Project.h"
 #include "API/Root/RFPackageEntry.h"
@@ -8,6 +9,7 @@
 #include "API/Root/SystemInfo.h"
 #include "Base/Log.h"
 #include "Base/SerialXMLRead.h"
+#include "Engine/ApiBuilder.h"
 #include "Engine/PackageReader.h"
 
 #include <cstdlib>
@@ -33,6 +35,9 @@ StrongPtr<Root::Project> LoadProject(const String& projectText)
         reader.SetDomain(gProject);
         gProject->Serialize(&reader);
     }
+    gProject->Func_Load();
+    gProject->Func_CreateAppNode("App", true);
+    ApiBuilder::sAppNodeName = [] { return gProject && gProject->AppNode ? gProject->AppNode->Name : String(); };
     Root::SystemInfo::Set_AppProject(gProject);
     if (!gPackage)
         return gProject;

@@ -13,9 +13,9 @@ namespace QEN {
 // The running project; set by LoadProject, kept until the process ends.
 extern StrongPtr<Root::Project> gProject;
 
-// Reads the project from its XML text and makes it the running project. With a package (the Client launch
-// mode) every resource's package-entry format reads from it. A document that does not parse is logged at level
-// Error and leaves an empty project.
+// Reads the project from its XML text, loads it, puts its application node "App" first under the API root and
+// makes it the running project. With a package (the Client launch mode) every resource's package-entry format
+// reads from it. A document that does not parse is logged at level Error and leaves an empty project.
 StrongPtr<Root::Project> LoadProject(const String& projectText);
 
 } // namespace QEN

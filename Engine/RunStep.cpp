@@ -1,14 +1,20 @@
 // The application run between start-up and shutdown.
 #include "Engine/RunStep.h"
 
+#include "API/Root/APINode.h"
 #include "API/Root/Log.h"
+#include "API/Root/Plugin.h"
+#include "API/Root/Project.h"
 #include "API/Root/ResourceTypes.h"
 #include "API/Root/RunFunctions.h"
 #include "API/Root/SystemInfo.h"
+#include "Base/CheckPointer.h"
 #include "Base/Diagnostics.h"
 #include "Base/Log.h"
+#include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+#include "Engine/ProjectLoader.h"
 #include "Platform/DynamicLibrary.h"
 
 #include <memory>
@@ -20,19 +26,26 @@ namespace {
 using Root::Enum_LogLevel;
 using Root::Enum_LogProcess;
 
-// Set once the run has made its script engine; the done check waits for it.
-bool g_engineMade = false;
-
 void Verbose(const String& text)
 {
     Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Verbose, text);
 }
 
-// Every project plug-in entry answers through its ".PluginDone" node; until the project's plug-in
-// entries are read there are none, and a project without such nodes is done at once.
-bool PluginsDone()
+// Every project plug-in's ".PluginInit" but Root's, which start-up has run already.
+void InitializeProjectPlugins(Root::Project& project)
 {
-    return true;
+    StrongPtr<Root::APINode> rootInit = gAPI ? gAPI->Find("Root.PluginInit") : nullptr;
+    for (const Root::ProjectPlugin& entry : project.Plugins) {
+        StrongPtr<Root::Plugin> plugin = entry.Plugin.lock();
+        if (!plugin)
+            continue;
+        Verbose("Initializing " + plugin->Name + " plugin.");
+        StrongPtr<Root::APINode> node = gAPI ? gAPI->Find(plugin->Name + ".PluginInit") : nullptr;
+        if (!node || node->Is(Root::Enum_APINodeType::E_unresolved) || node == rootInit)
+            continue;
+        Root::StreamMemory parameters;
+        node->Func_Call(parameters, nullptr);
+    }
 }
 
 } // namespace
@@ -49,17 +62,19 @@ void RunAppGuarded()
 
 void RunApp()
 {
+    Root::Project* project = CheckPointer(gProject);
     Verbose("Initializing plugins.");
+    InitializeProjectPlugins(*project);
     if (Root::SystemInfo::LaunchMode != Root::Enum_SystemLaunchMode::E_Server)
         Verbose("Running standard self-tests.");
     CheckLibrary(kFreeImageLibrary, kFreeImageProbe);
     CheckLibrary(kOpenALLibrary, kOpenALProbe);
+    project->Func_UpdateAppNode();
     Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-    // The run-time script engine lives to the end of the process; every API type is known to its Lua state.
+    // The run-time script engine lives to the end of the process.
     gEngine = std::make_unique<Engine>().release();
-    if (gAPI)
-        gEngine->RegisterType(gAPI->GetRoot());
-    g_engineMade = true;
+    CheckPointer(project->AppNode);
+    project->Register(true);
     Verbose("Displaying user interface.");
     // The plain main loop: the toolkit's message loop takes its place once there is a user interface.
     while (!Root::Get_QuitRequested())
@@ -69,7 +84,10 @@ void RunApp()
 void OnIdleFrame()
 {
     Root::SystemInfo::Tick();
-    if (g_engineMade && PluginsDone())
+    if (!gProject)
+        return;
+    gProject->PollAppStart();
+    if (gEngine && gProject->PluginsDone())
         Root::Func_Quit();
 }
 

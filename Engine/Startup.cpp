@@ -3,6 +3,8 @@
 
 #include "API/Root/Log.h"
 #include "API/Root/Plugin.h"
+#include "API/Root/Project.h"
+#include "API/Root/RootConfig.h"
 #include "API/Root/RunFunctions.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/SystemLogOptions.h"
@@ -145,6 +147,13 @@ int RunPlayer(int argc, char** argv, const std::vector<ModuleRegistration>& modu
 
     Verbose("Serializing project info and resources.");
     LoadProject(FindPlainPackageEntry("project.xml"));
+    // A configuration that forbids logging ends the file the raw-text test let open; entries stay in memory.
+    StrongPtr<Root::Config> config = CheckPointer(gProject)->Func_GetPluginConfig(Root::RootConfig::sType.lock(), true);
+    if (!config)
+        ReportNullPointer(&Root::RootConfig::sType);
+    if (const auto* rootConfig = dynamic_cast<const Root::RootConfig*>(config.Ptr());
+        rootConfig && !rootConfig->AllowLogging)
+        Root::Log::Func_End();
 
     Verbose("Spawning API.");
     gAPI->SpawnNode(gAPI->mRootNode);

@@ -29,6 +29,8 @@ public:
     bool Blocked = false;
 
     void Serialize(QEN::Serial* serial) override;
+    // A plug-in is known by its name, exactly as "API/plugins.xml" writes it.
+    String GetURI() const override { return Name; }
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneAs(*this); }
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
 

@@ -2,6 +2,7 @@
 #include "API/Root/RootModule.h"
 
 #include "API/Root/InstanceModel.h"
+#include "API/Root/ProjectTypes.h"
 #include "API/Root/ResourceTypes.h"
 #include "API/Root/VariantPropertyAccess.h"
 
@@ -11,6 +12,7 @@ void RegisterTypes()
 {
     InstallObjectModel();
     RegisterResourceTypes();
+    RegisterProjectTypes();
     VariantPropertyAccess::Install();
 }
 

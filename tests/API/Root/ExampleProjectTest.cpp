@@ -1,6 +1,8 @@
 // The example project as start-up reads it: its resources come from project.xml and are found by URI, and their
 // data comes out of the package.
 #include "API/Root/Package.h"
+#include "API/Root/Plugin.h"
+#include "API/Root/ProjectTypes.h"
 #include "API/Root/RFMemoryFiles.h"
 #include "API/Root/RFPackageEntry.h"
 #include "API/Root/Resource.h"
@@ -29,6 +31,14 @@ std::string ReadSource(const std::string& relative)
 TEST_F(ResourceFixture, ExampleResourcesAreFoundByURIAndReadFromThePackage)
 {
     QEN::LogCapture log;
+    // The project's plug-in entry names the Root plug-in and holds its configuration.
+    StrongPtr<APINode> configClass = Add(rootSpace, "Config", Enum_APINodeType::E_class);
+    Add(rootSpace, "RootConfig", Enum_APINodeType::E_class, 0, configClass);
+    Add(rootSpace, "Plugin", Enum_APINodeType::E_class);
+    Root::RegisterProjectTypes();
+    StrongPtr<Root::Plugin> rootPlugin = Root::Plugin::Func__New();
+    rootPlugin->Name = "Root";
+    Root::Plugins.push_back(rootPlugin);
     QEN::ReadPackage(QEN_EXAMPLE_PACKAGE);
     Root::MakeFormatPrototypes();
     StrongPtr<Root::Project> project = QEN::LoadProject(QEN::FindPlainPackageEntry("project.xml"));
@@ -45,6 +55,8 @@ TEST_F(ResourceFixture, ExampleResourcesAreFoundByURIAndReadFromThePackage)
     ASSERT_EQ(memory->Files.size(), 1u);
     EXPECT_EQ(memory->Files[0].Stream.Get_Data(), ReadSource("examples/hello/Texts/greeting.txt"));
     EXPECT_EQ(log.Count(), 0u) << log.Text();
+    EXPECT_TRUE(project->Func_HasPlugin("Root"));
     QEN::gProject.reset();
     QEN::gPackage.reset();
+    Root::Plugins.clear();
 }

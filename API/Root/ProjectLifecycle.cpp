@@ -1,0 +1,199 @@
+// The project's side of the run: registration with the script engine, plug-in start, the application start once
+// the project is ready, the per-frame done question and the plug-ins' end.
+#include "API/Root/APINode.h"
+#include "API/Root/Callback.h"
+#include "API/Root/InstanceModel.h"
+#include "API/Root/ObjectResource.h"
+#include "API/Root/Plugin.h"
+#include "API/Root/Project.h"
+#include "API/Root/Resource.h"
+#include "API/Root/RootConfig.h"
+#include "API/Root/SystemInfo.h"
+#include "API/Root/UnloadedResource.h"
+#include "API/Root/Variant.h"
+#include "Base/Assert.h"
+#include "Base/CheckPointer.h"
+#include "Base/Log.h"
+#include "Base/StreamMemory.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
+#include "Engine/FrameTick.h"
+
+namespace Root {
+
+namespace {
+
+using Node = QEN::StrongPtr<APINode>;
+
+// A plug-in function node ("GUI.PluginStart"); missing and unresolved nodes are never called.
+Node FindCallable(const String& path)
+{
+    Node node = QEN::gAPI ? QEN::gAPI->Find(path) : APINode::FindExisting(path);
+    if (!node || node->Is(Enum_APINodeType::E_unresolved))
+        return {};
+    return node;
+}
+
+void CallWithoutObject(APINode& node)
+{
+    StreamMemory parameters;
+    node.Func_Call(parameters, nullptr);
+}
+
+bool IsTickFunction(const APINode& node)
+{
+    return node.Is(Enum_APINodeType::E_function) && node.Has(Enum_APINodeFlags::E_tick);
+}
+
+void RegisterTickFunction(const Node& node)
+{
+    SystemInfo::Func_RegisterTick(Callback(node, nullptr, nullptr));
+}
+
+// What scripts see of a resource: object resources other than Game sprites wait behind a placeholder.
+Variant ResourceValue(const QEN::StrongPtr<Resource>& resource)
+{
+    const APINode* type = QEN::CheckPointer(QEN::CheckPointer(resource)->GetType(false));
+    Node sprite = APINode::FindExisting("Game.Sprite");
+    QEN::Array<Node> sprites;
+    if (sprite)
+        sprites.push_back(sprite);
+    if (type->Func_IsA(ObjectResource::sType.lock()) && !type->Func_IsEither(sprites)) {
+        QEN::StrongPtr<UnloadedResource> placeholder = UnloadedResource::Func__New();
+        const QEN::StrongPtr<QEN::Abstract> object = resource;
+        if (dynamic_cast<ObjectResource*>(object.Ptr()))
+            QEN::CheckPointer(placeholder)->Resource = QEN::StaticCast<ObjectResource>(object);
+        return Variant::VariantFromPointer(placeholder, UnloadedResource::sType.lock());
+    }
+    if (type->Func_IsA(UnloadedResource::sType.lock()))
+        QEN::FailAssertion("!resource->GetType()->Func_IsA(Root::UnloadedResource::sType)");
+    return Variant::VariantFromStrongPtr(resource);
+}
+
+} // namespace
+
+void Project::Register(bool start)
+{
+    if (!QEN::gEngine)
+        QEN::FailAssertion("gEngine");
+    QEN::Engine* engine = QEN::gEngine;
+    APINode* appNode = QEN::CheckPointer(AppNode);
+    if (QEN::gAPI)
+        engine->RegisterType(QEN::gAPI->GetRoot());
+    engine->RegisterType(AppNode);
+
+    QEN::InstanceMeta& scope = engine->GetScope(appNode->Name);
+    for (const QEN::StrongPtr<Resource>& resource : Resources)
+        InstanceValue(scope, QEN::CheckPointer(resource)->Get_AppNodeIdentifier()) = ResourceValue(resource);
+    for (auto& [name, value] : scope.mValues) {
+        if (Variant* variant = std::any_cast<Variant>(&value))
+            engine->DefineVariable(name, true, *variant, false);
+    }
+    scope.InitializeMembers(nullptr, AppNode);
+    if (!start)
+        return;
+
+    QEN::StrongPtr<Config> config = Func_GetPluginConfig(RootConfig::sType.lock(), true);
+    const auto* rootConfig = dynamic_cast<const RootConfig*>(QEN::CheckPointer(config));
+    if (rootConfig && rootConfig->BrandingType == Enum_BrandingType::E_PopupSplash) {
+        if (sShowBrandingPopup)
+            sShowBrandingPopup(rootConfig->GetBrandingLabelText());
+        else
+            QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Verbose,
+                "Branding popup skipped: no window system is registered.");
+    }
+
+    m_starts.clear();
+    for (const ProjectPlugin& entry : Plugins) {
+        QEN::StrongPtr<Root::Plugin> plugin = entry.Plugin.lock();
+        if (!plugin)
+            continue;
+        Node node = FindCallable(plugin->Name + ".PluginStart");
+        if (!node)
+            continue;
+        StreamMemory parameters;
+        parameters.Func_WritePointer(entry.Config);
+        node->Func_Call(parameters, nullptr);
+        m_starts.push_back(node);
+    }
+
+    // Waits on the start until the project is ready; the idle frame asks again each frame.
+    m_appStartPending = true;
+    PollAppStart();
+}
+
+void Project::PollAppStart()
+{
+    if (!m_appStartPending || !CanStartApp())
+        return;
+    m_appStartPending = false;
+    StartApp();
+}
+
+bool Project::CanStartApp()
+{
+    for (const QEN::WeakPtr<Resource>& handle : SystemInfo::Resources) {
+        if (!QEN::CheckPointer(handle.lock())->Get_Finished())
+            return false;
+    }
+    return true;
+}
+
+void Project::StartApp()
+{
+    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Verbose, "Starting App.Start and tick functions.");
+    // The node may be replaced by a later update; the loop holds the children it walks.
+    Node appNode = AppNode;
+    const QEN::Array<Node> children = QEN::CheckPointer(appNode)->Children;
+    for (const Node& child : children) {
+        const APINode* node = QEN::CheckPointer(child);
+        if (IsTickFunction(*node)) {
+            RegisterTickFunction(child);
+        } else if (node->Is(Enum_APINodeType::E_class)) {
+            for (const Node& member : node->Children) {
+                if (IsTickFunction(*QEN::CheckPointer(member)) && member->Has(Enum_APINodeFlags::E_static))
+                    RegisterTickFunction(member);
+            }
+        }
+    }
+    if (QEN::gEngine)
+        QEN::gEngine->mAppStarted = true;
+    if (Node start = FindCallable(appNode->Name + ".Start"))
+        CallWithoutObject(*start);
+    --SystemInfo::TestInstanceStartedCounter;
+}
+
+bool Project::PluginsDone()
+{
+    for (const ProjectPlugin& entry : Plugins) {
+        QEN::StrongPtr<Root::Plugin> plugin = entry.Plugin.lock();
+        if (!plugin)
+            continue;
+        Node node = FindCallable(plugin->Name + ".PluginDone");
+        if (!node)
+            continue;
+        StreamMemory parameters;
+        if (!node->Func_CallBool(parameters, nullptr))
+            return false;
+    }
+    return true;
+}
+
+void Project::EndPlugins()
+{
+    if (QEN::gEngine) {
+        QEN::Array<Callback>& ticks = SystemInfo::GetTicks();
+        for (size_t i = ticks.size(); i-- > 0;) {
+            if (QEN::TickEntryEngine(ticks[i]) == QEN::gEngine)
+                ticks.erase(ticks.begin() + static_cast<ptrdiff_t>(i));
+        }
+        SystemInfo::TickFunctionsChanged = true;
+    }
+    const QEN::Array<QEN::StrongPtr<Root::Plugin>> plugins = Root::Plugins;
+    for (const QEN::StrongPtr<Root::Plugin>& plugin : plugins) {
+        if (Node node = FindCallable(QEN::CheckPointer(plugin)->Name + ".PluginEnd"))
+            CallWithoutObject(*node);
+    }
+}
+
+} // namespace Root

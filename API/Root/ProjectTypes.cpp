@@ -1,0 +1,78 @@
+// The project's classes and records bound to their type nodes.
+#include "API/Root/ProjectTypes.h"
+
+#include "API/Root/APINode.h"
+#include "API/Root/Config.h"
+#include "API/Root/Plugin.h"
+#include "API/Root/Project.h"
+#include "API/Root/RootConfig.h"
+#include "Base/CheckPointer.h"
+#include "Base/Serial.h"
+
+namespace Root {
+
+namespace {
+
+template <class T> bool EqualAs(const void* a, const void* b)
+{
+    return *static_cast<const T*>(a) == *static_cast<const T*>(b);
+}
+
+template <class T> QEN::StrongPtr<APINode> Bind(const char* uri)
+{
+    QEN::StrongPtr<APINode> node = APINode::FindExisting(uri);
+    if (node)
+        T::sType = node;
+    return node;
+}
+
+template <class T> void BindClass(const char* uri)
+{
+    if (QEN::StrongPtr<APINode> node = Bind<T>(uri)) {
+        node->NewFunction = &T::NewAbstract;
+        node->EqualFunction = &EqualAs<T>;
+    }
+}
+
+template <class T> void BindRecord(const char* uri)
+{
+    if (QEN::StrongPtr<APINode> node = Bind<T>(uri)) {
+        node->EqualFunction = &EqualAs<T>;
+        node->SerializeFunction = [](void* object, QEN::Serial* serial) { static_cast<T*>(object)->Serialize(serial); };
+    }
+}
+
+QEN::StrongPtr<QEN::Abstract> NewConfig()
+{
+    return Config::Func__New();
+}
+
+} // namespace
+
+QEN::StrongPtr<QEN::Abstract> FindPluginURI(
+    const String& uri, const QEN::StrongPtr<QEN::Abstract>&, const QEN::StrongPtr<APINode>&)
+{
+    for (const QEN::StrongPtr<Plugin>& plugin : Plugins) {
+        if (QEN::CheckPointer(plugin)->Name == uri)
+            return plugin;
+    }
+    return {};
+}
+
+void RegisterProjectTypes()
+{
+    BindClass<Project>("Root.Project");
+    BindRecord<ProjectPlugin>("Root.ProjectPlugin");
+    BindRecord<ProjectResourceFolder>("Root.ProjectResourceFolder");
+    BindRecord<ProjectResourceURIHistory>("Root.ProjectResourceURIHistory");
+    if (QEN::StrongPtr<APINode> node = Bind<Config>("Root.Config")) {
+        node->NewFunction = &NewConfig;
+        node->EqualFunction = &EqualAs<Config>;
+    }
+    BindClass<RootConfig>("Root.RootConfig");
+    BindClass<Plugin>("Root.Plugin");
+    if (QEN::StrongPtr<APINode> node = Plugin::sType.lock())
+        node->FindURI = &FindPluginURI;
+}
+
+} // namespace Root

@@ -1,0 +1,48 @@
+// Plug-in records found by their URI, which is their name.
+#include "API/Root/ProjectTypes.h"
+#include "ProjectFixture.h"
+
+using namespace QENTest;
+
+namespace {
+
+class PluginTest : public ProjectFixture { };
+
+} // namespace
+
+TEST_F(PluginTest, URIIsTheNameComparedExactlyAndTheFirstOfTwoWins)
+{
+    StrongPtr<Root::Plugin> second = Root::Plugin::Func__New();
+    second->Name = "Root";
+    Root::Plugins.push_back(second);
+    StrongPtr<Root::Plugin> unnamed = Root::Plugin::Func__New();
+    Root::Plugins.push_back(unnamed);
+    EXPECT_EQ(Root::Plugins[0]->GetURI(), "Root");
+    const struct {
+        const char* uri;
+        StrongPtr<Root::Plugin> expected;
+    } cases[] = { { "Root", Root::Plugins[0] }, { "GUI", Root::Plugins[1] }, { "root", nullptr }, { "GUI ", nullptr },
+        { "", unnamed } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.uri);
+        EXPECT_EQ(Root::FindPluginURI(c.uri, nullptr, nullptr), StrongPtr<QEN::Abstract>(c.expected));
+    }
+    // The type node's look-up is the one stored references resolve through.
+    EXPECT_EQ(
+        Find("Root.Plugin")->Func_CallFindURI("GUI", nullptr, nullptr), StrongPtr<QEN::Abstract>(Root::Plugins[1]));
+}
+
+TEST_F(PluginTest, UnstoredMembersStayAtTheirInitialValues)
+{
+    QEN::SerialXMLRead reader;
+    reader.Parse(R"(<Plugin Name="Audio" Hash="abc" Manual="true" Keywords0="b" Keywords1="a"/>)");
+    StrongPtr<Root::Plugin> plugin = Root::Plugin::Func__New();
+    plugin->Serialize(&reader);
+    EXPECT_EQ(plugin->Name, "Audio");
+    EXPECT_TRUE(plugin->Hash.empty());
+    EXPECT_FALSE(plugin->Manual);
+    StrongPtr<Root::Plugin> swapped = QEN::StaticCast<Root::Plugin>(plugin->AbstractClone());
+    EXPECT_TRUE(*swapped == *plugin);
+    std::swap(swapped->Keywords[0], swapped->Keywords[1]);
+    EXPECT_FALSE(*swapped == *plugin);
+}
