@@ -32,6 +32,12 @@ struct LogEntry {
     {
         return { process, level, message };
     }
+    // The constructors under the native names the generated glue calls.
+    static LogEntry Func__New() { return _New(); }
+    static LogEntry Func__New2(Enum_LogProcess process, Enum_LogLevel level, const String& message)
+    {
+        return _New2(process, level, message);
+    }
 
     Enum_LogProcess Process = Enum_LogProcess::E_App;
     Enum_LogLevel Level = Enum_LogLevel::E_Info;

@@ -6,6 +6,8 @@
 #include "API/Root/Plugin.h"
 #include "API/Root/Project.h"
 #include "API/Root/RootConfig.h"
+#include "API/Root/SystemThemeSet.h"
+#include "API/Root/ThemeInfo.h"
 #include "Base/CheckPointer.h"
 #include "Base/Serial.h"
 
@@ -71,6 +73,8 @@ void RegisterProjectTypes()
     }
     BindClass<RootConfig>("Root.RootConfig");
     BindClass<Plugin>("Root.Plugin");
+    BindClass<ThemeInfo>("Root.ThemeInfo");
+    BindClass<SystemThemeSet>("Root.SystemThemeSet");
     if (QEN::StrongPtr<APINode> node = Plugin::sType.lock())
         node->FindURI = &FindPluginURI;
 }

@@ -1,4 +1,4 @@
-// Binding of the project, its records, the plug-in and configuration classes to their API type nodes.
+// Binding of the project, its records, the plug-in, configuration and theme classes to their API type nodes.
 #pragma once
 
 #include "Base/Abstract.h"

@@ -2,9 +2,11 @@
 #include "API/Root/RootModule.h"
 
 #include "API/Root/InstanceModel.h"
+#include "API/Root/Log.h"
 #include "API/Root/ProjectTypes.h"
 #include "API/Root/ResourceTypes.h"
 #include "API/Root/VariantPropertyAccess.h"
+#include "Engine/ApiBuilder.h"
 
 namespace Root {
 
@@ -13,6 +15,9 @@ void RegisterTypes()
     InstallObjectModel();
     RegisterResourceTypes();
     RegisterProjectTypes();
+    // Scripts log by making an entry and adding it to the log.
+    if (QEN::gAPI)
+        QEN::gAPI->RegisterType<LogEntry>("Root.LogEntry");
     VariantPropertyAccess::Install();
 }
 
