@@ -3,6 +3,7 @@
 
 #include "API/Root/APINode.h"
 #include "API/Root/InstanceModel.h"
+#include "API/Root/Project.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/Abstract.h"
 #include "Base/Assert.h"
@@ -67,7 +68,11 @@ ScriptContext ScriptContext::Create(Engine* engine, const StrongPtr<Root::APINod
         if (!gEngine) {
             Root::SystemInfo::State = Root::Enum_SystemState::E_Hybrid;
             gEngine = std::make_unique<Engine>().release();
-            if (gAPI && gAPI->GetRoot())
+            // The running project makes the API tree, its application node and its resources known.
+            StrongPtr<Root::Project> project = Root::SystemInfo::Get_AppProject().lock();
+            if (project && project->AppNode)
+                project->Register(false);
+            else if (gAPI && gAPI->GetRoot())
                 gEngine->RegisterType(gAPI->GetRoot());
             else if (StrongPtr<Root::APINode> root = Root::APINode::GetTreeRoot())
                 gEngine->RegisterType(root);

@@ -1,8 +1,11 @@
 // The project: its stored form, resource IDs, the application node, plug-in configurations and resource operations.
 #include "API/Root/Config.h"
+#include "API/Root/InstanceModel.h"
 #include "API/Root/Resource.h"
 #include "API/Root/RootConfig.h"
 #include "API/Root/Script.h"
+#include "Engine/Engine.h"
+#include "Engine/ScriptContext.h"
 #include "ProjectFixture.h"
 
 #include <cstdio>
@@ -372,4 +375,24 @@ TEST_F(ProjectTest, CloneIsAnEqualProjectSharingResources)
     EXPECT_FALSE(*copy == *project);
     project->Overwrite(copy);
     EXPECT_EQ(project->ResourceIDCounter, 99);
+}
+
+TEST_F(ProjectTest, TemporaryEngineSeesTheResourcesAsVariables)
+{
+    StrongPtr<Project> project = Read(kProjectXML);
+    project->Func_Load();
+    project->Func_CreateAppNode("App", true);
+    project->Func_UpdateAppNode();
+    Root::SystemInfo::Set_AppProject(project);
+    ASSERT_EQ(QEN::gEngine, nullptr);
+    QEN::ScriptContext context = QEN::ScriptContext::Create(nullptr);
+    ASSERT_NE(QEN::gEngine, nullptr);
+    QEN::InstanceMeta& scope = QEN::gEngine->GetScope("App");
+    for (const StrongPtr<Root::Resource>& resource : project->Resources) {
+        const Root::Variant* value = Root::FindInstanceValue(scope, resource->Get_AppNodeIdentifier());
+        ASSERT_NE(value, nullptr) << resource->Get_AppNodeIdentifier();
+        EXPECT_EQ(value->Get_Pointer().Ptr(), resource.Ptr());
+    }
+    context.ReleaseEngine();
+    EXPECT_EQ(QEN::gEngine, nullptr);
 }
