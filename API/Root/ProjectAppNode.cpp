@@ -6,6 +6,7 @@
 #include "API/Root/Resource.h"
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
+#include "API/Root/Text.h"
 #include "API/Root/Variant.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
@@ -83,17 +84,25 @@ template <class S> void AddScriptMembers(APINode& appNode, const S& script)
     }
 }
 
-// A value's text as an identifier: letters, digits and "_", never starting with a digit.
-String IdentifierOf(const String& text)
+// The identifier form of a value's text, through Root.Text.CleanIdentifier where the text functions provide it.
+template <class T> String CleanIdentifier(const String& value)
 {
-    String name;
-    for (char c : text) {
-        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_')
-            name += c;
+    if constexpr (requires { T::Func_CleanIdentifier(value); }) {
+        return T::Func_CleanIdentifier(value);
+    } else {
+        const String text = QEN::TrimString(value, " \t\n\r\f\v");
+        String name;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            if (std::isalpha(c) || c == '_' || (std::isdigit(c) && i > 0))
+                name += char(c);
+            else if (c != ' ')
+                name += '_';
+            else if (i + 1 < text.size() && std::islower(static_cast<unsigned char>(text[i + 1])))
+                name += '_';
+        }
+        return name;
     }
-    if (!name.empty() && std::isdigit(static_cast<unsigned char>(name.front())))
-        name.insert(name.begin(), '_');
-    return name;
 }
 
 // Enumerations whose constants a script supplies get them anew, in the copy and in the node it was copied from.
@@ -113,7 +122,7 @@ void RunEnumScripts(APINode& appNode)
         origin->Children.clear();
         node->Children.clear();
         for (const Variant& value : values) {
-            Node constant = NewNode(Enum_APINodeType::E_const, IdentifierOf(value.Get_String()));
+            Node constant = NewNode(Enum_APINodeType::E_const, CleanIdentifier<Text>(value.Get_String()));
             origin->AddChild(constant);
             node->AddChild(CloneNode(constant));
         }

@@ -396,3 +396,29 @@ TEST_F(ProjectTest, TemporaryEngineSeesTheResourcesAsVariables)
     context.ReleaseEngine();
     EXPECT_EQ(QEN::gEngine, nullptr);
 }
+
+TEST_F(ProjectTest, EnumerationScriptsGiveTheirConstantsToTheCopyAndItsSource)
+{
+    StrongPtr<Project> project = Read(R"(<Root><API NodeType="namespace">
+        <Children NodeType="enum" Name="Colors"><EnumScript Code="return {'Red', 'dark blue', '3d', 'Deep Sea'}"/></Children>
+    </API></Root>)");
+    project->Func_Load();
+    project->Func_CreateAppNode("App", true);
+    Root::SystemInfo::Set_AppProject(project);
+    project->Func_UpdateAppNode();
+    EXPECT_EQ(QEN::gEngine, nullptr);
+    Node copy = Find("App.Colors");
+    ASSERT_TRUE(copy);
+    const std::vector<String> expected { "Red", "dark_blue", "_d", "DeepSea" };
+    for (const Node& node : { copy, project->API->Children[0] }) {
+        std::vector<String> names;
+        for (const Node& constant : node->Children) {
+            EXPECT_TRUE(constant->Is(Enum_APINodeType::E_const));
+            names.push_back(constant->Name);
+        }
+        EXPECT_EQ(names, expected) << m_log.Text();
+    }
+    // A later update copies the constants the script made.
+    project->Func_UpdateAppNode();
+    EXPECT_EQ(Find("App.Colors")->Children.size(), expected.size());
+}
