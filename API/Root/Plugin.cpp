@@ -1,6 +1,8 @@
 // The plug-in record: creation, serialization and equality.
 #include "API/Root/Plugin.h"
 
+#include "API/Root/ObjectArrays.h"
+#include "API/Root/Project.h"
 #include "Base/Serial.h"
 
 namespace Root {
@@ -37,8 +39,8 @@ bool Plugin::operator==(const Plugin& other) const
     return Name == other.Name && Alias == other.Alias && References == other.References
         && Description == other.Description && Author == other.Author && Keywords == other.Keywords
         && ProjectName == other.ProjectName && ProjectOwner == other.ProjectOwner
-        && ProjectRequested == other.ProjectRequested && Hash == other.Hash && Manual == other.Manual
-        && Blocked == other.Blocked;
+        && ProjectRequested == other.ProjectRequested && ObjectEquals(Project, other.Project) && Hash == other.Hash
+        && Manual == other.Manual && Blocked == other.Blocked && MatchEntries(other);
 }
 
 } // namespace Root

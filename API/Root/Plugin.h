@@ -7,6 +7,8 @@
 
 namespace Root {
 
+class Project;
+
 class Plugin : public QEN::Abstract {
     QEN_OBJECT(Plugin)
 public:
@@ -24,6 +26,8 @@ public:
     String ProjectName;
     String ProjectOwner;
     bool ProjectRequested = false;
+    // Neither stored nor part of the API; copied and compared with the rest.
+    QEN::StrongPtr<Root::Project> Project;
     String Hash;
     bool Manual = false;
     bool Blocked = false;

@@ -46,3 +46,18 @@ TEST_F(PluginTest, UnstoredMembersStayAtTheirInitialValues)
     std::swap(swapped->Keywords[0], swapped->Keywords[1]);
     EXPECT_FALSE(*swapped == *plugin);
 }
+
+TEST_F(PluginTest, CopySharesTheProjectAndEqualityComparesIt)
+{
+    StrongPtr<Root::Plugin> plugin = Root::Plugin::Func__New();
+    plugin->Project = Root::Project::Func__New();
+    StrongPtr<Root::Plugin> copy = QEN::StaticCast<Root::Plugin>(plugin->AbstractClone());
+    EXPECT_EQ(copy->Project, plugin->Project);
+    EXPECT_TRUE(*copy == *plugin);
+    copy->Project = Root::Project::Func__New();
+    EXPECT_TRUE(*copy == *plugin);
+    copy->Project->ResourceIDCounter = 4;
+    EXPECT_FALSE(*copy == *plugin);
+    copy->Project.reset();
+    EXPECT_FALSE(*copy == *plugin);
+}
