@@ -1,0 +1,144 @@
+// Regular expressions: whole-text match, first match, replacement, line anchors and bounded inputs.
+#include "API/Root/Text.h"
+#include "Base/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Root::Text;
+
+struct RegexCase {
+    String text;
+    String pattern;
+    QEN::StringArray expected;
+};
+
+struct ReplaceCase {
+    String text;
+    String pattern;
+    String format;
+    String expected;
+};
+
+// Expected results from Python's re (with re.M) on the same ASCII inputs.
+TEST(Text, RegexSearchFindsTheFirstMatch)
+{
+    const RegexCase cases[] = {
+        { "x12y34", R"([0-9]+)", { "12" } },
+        { "abc\ndef", R"(^d\w+)", { "def" } },
+        { "abc\ndef", R"(c$)", { "c" } },
+        { "foo bar", R"(\bbar\b)", { "bar" } },
+        { "foobar", R"(\Bbar)", { "bar" } },
+        { "aaa", R"(a*?)", { "" } },
+        { "aaa", R"(a+?)", { "a" } },
+        { "abcabc", R"((a|ab)(c|bcd))", { "abc", "ab", "c" } },
+        { "xyz", R"((?=y)\w)", { "y" } },
+        { "xyz", R"(x(?!y))", {} },
+        { "abab", R"((ab)\1)", { "abab", "ab" } },
+        { "a1_ -", R"([[:alpha:]][[:digit:]]\w\s)", { "a1_ " } },
+        { "AbC", R"(abc)", {} },
+        { "tab\there", R"(\S+\s\S+)", { "tab\there" } },
+        { "aXbXc", R"(X(\w)X)", { "XbX", "b" } },
+        { "2024-01-31", R"((\d{4})-(\d{2})-(\d{2}))", { "2024-01-31", "2024", "01", "31" } },
+        { "no digits", R"(\d)", {} },
+        { "aaaa", R"(a{2,3})", { "aaa" } },
+        { "line1\nline2", R"(^line2$)", { "line2" } },
+        // "." stops at both line-break bytes.
+        { "b\rc b\nc bxc", R"(b.c)", { "bxc" } },
+    };
+    for (const RegexCase& c : cases) {
+        SCOPED_TRACE(c.text + " / " + c.pattern);
+        EXPECT_EQ(Text::Func_RegexSearch(c.text, c.pattern), c.expected);
+    }
+}
+
+TEST(Text, RegexMatchNeedsTheWholeText)
+{
+    const RegexCase cases[] = {
+        { "ABC", R"(ABC)", { "ABC" } },
+        { " ABC ", R"(ABC)", {} },
+        { "Boop-555.9999-99-99.99-99-99.log", R"(Boop-555\.[0-9-.]+\.log)", { "Boop-555.9999-99-99.99-99-99.log" } },
+        { "Boop-555.9999-99-99.99-99-99.log", R"(Boop-555\.\d{4}-\d{2}-\d{2}\.\d{2}-\d{2}-\d{2}\.log)",
+            { "Boop-555.9999-99-99.99-99-99.log" } },
+        { "ab", R"((a)(x)?b)", { "ab", "a", "" } },
+        { "abc", R"(a|abc)", { "abc" } },
+        { "a\nb", R"(a$\n^b)", { "a\nb" } },
+        { "key=value", R"((\w+)=(\w*))", { "key=value", "key", "value" } },
+        { "key=", R"((\w+)=(\w*))", { "key=", "key", "" } },
+    };
+    for (const RegexCase& c : cases) {
+        SCOPED_TRACE(c.text + " / " + c.pattern);
+        EXPECT_EQ(Text::Func_RegexMatch(c.text, c.pattern), c.expected);
+    }
+}
+
+TEST(Text, RegexReplaceFollowsTheReplacementRules)
+{
+    const ReplaceCase cases[] = {
+        { "a1b22", R"([0-9]+)", R"(<$&>)", "a<1>b<22>" },
+        { "abc", R"()", R"(-)", "-a-b-c-" },
+        { "John Smith", R"((\w+)\s(\w+))", R"($2, $1)", "Smith, John" },
+        { "x", R"(x)", R"($$)", "$" },
+        { "aaa", R"(a*)", R"(<$&>)", "<aaa><>" },
+        { "l1\nl2", R"(^)", R"(> )", "> l1\n> l2" },
+        // The texts before and after the match are those of the whole input.
+        { "a.b.c", R"(\.)", R"([$`|$'])", "a[a|b.c]b[a.b|c]c" },
+        // References to groups that do not exist, and a lone "$" at the end, stay as they are.
+        { "x", R"(x)", R"($3$0$)", "$3$0$" },
+        { "abcdefghijk", R"((a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k))", R"($11$10$1$12)", "kjaa2" },
+        { "no match", R"(\d)", R"(#)", "no match" },
+    };
+    for (const ReplaceCase& c : cases) {
+        SCOPED_TRACE(c.text + " / " + c.pattern + " / " + c.format);
+        EXPECT_EQ(Text::Func_RegexReplace(c.text, c.pattern, c.format), c.expected);
+    }
+}
+
+TEST(Text, BadPatternsAreLoggedAndGiveNothing)
+{
+    for (const char* pattern : { "(", "[a-", "a{2,1}", "*a", "(?<name>a)" }) {
+        SCOPED_TRACE(pattern);
+        QEN::LogCapture log;
+        EXPECT_TRUE(Text::Func_RegexMatch("a", pattern).empty());
+        EXPECT_TRUE(Text::Func_RegexSearch("a", pattern).empty());
+        EXPECT_EQ(Text::Func_RegexReplace("a", pattern, "b"), "a");
+        ASSERT_EQ(log.Count(), 3u) << log.Text();
+        for (const QEN::LogRecord& entry : log.Entries()) {
+            EXPECT_EQ(entry.level, Root::Enum_LogLevel::E_Error);
+            EXPECT_EQ(entry.message.rfind(String("Regular expression '") + pattern + "' failed: ", 0), 0u)
+                << log.Text();
+        }
+    }
+}
+
+TEST(Text, LongInputsAreMatchedOnADeepStack)
+{
+    // Far beyond what the matcher's recursion could take on an ordinary thread stack.
+    const String text(60000, 'a');
+    EXPECT_EQ(Text::Func_RegexMatch(text, "(a|b)*").size(), 2u);
+    EXPECT_EQ(Text::Func_RegexReplace(text + "b", "a+", "x"), "xb");
+}
+
+TEST(Text, InputsTooLargeForThePatternAreRefused)
+{
+    const String text(3000000, 'a');
+    QEN::LogCapture log;
+    EXPECT_TRUE(Text::Func_RegexMatch(text, "(a|b)*").empty());
+    EXPECT_EQ(Text::Func_RegexReplace(text, "a", "b"), text);
+    ASSERT_EQ(log.Count(), 2u) << log.Text();
+    EXPECT_TRUE(log.Contains(
+        Root::Enum_LogLevel::E_Error, "Regular expression input of 3000000 bytes is too large for the pattern."))
+        << log.Text();
+
+    log.Clear();
+    EXPECT_TRUE(Text::Func_RegexSearch("a", String(5000, 'a')).empty());
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Regular expression pattern is longer than 4096 bytes."))
+        << log.Text();
+    // Counted repeats weigh by their counts: a short pattern that expands to many states takes less text.
+    log.Clear();
+    EXPECT_TRUE(Text::Func_RegexSearch(String(20000, 'a'), "(?:(?:a?){1000})*b").empty());
+    EXPECT_EQ(log.Count(), 1u) << log.Text();
+}
+
+} // namespace
