@@ -101,6 +101,14 @@ public:
     static QEN::StringArray Func_RegexMatch(const String& text, const String& pattern);
     static QEN::StringArray Func_RegexSearch(const String& text, const String& pattern);
     static String Func_RegexReplace(const String& text, const String& pattern, const String& format);
+
+    // JSON dictionaries and XML object text (TextJson.cpp, TextXml.cpp).
+    static MapStringVariant Func_ReadJSONDictionary(const String& text);
+    static String Func_WriteJSONDictionary(const MapStringVariant& dictionary);
+    // A polymorphic read refuses a stored class outside type before making anything. Null on failure.
+    static QEN::StrongPtr<QEN::Abstract> Func_ReadXMLObject(
+        const String& text, const QEN::StrongPtr<APINode>& type, bool polymorphic = false);
+    static String Func_WriteXMLObject(const QEN::StrongPtr<QEN::Abstract>& object, bool polymorphic = false);
 };
 
 } // namespace Root

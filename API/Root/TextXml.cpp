@@ -1,0 +1,124 @@
+// Root::Text XML object text: one engine object as the XML serializer's document, with or without its type.
+#include "API/Root/Text.h"
+
+#include "API/Root/APINode.h"
+#include "API/Root/Project.h"
+#include "API/Root/SystemInfo.h"
+#include "Base/Abstract.h"
+#include "Base/Log.h"
+#include "Base/SerialXMLRead.h"
+#include "Base/SerialXMLWrite.h"
+
+namespace Root {
+
+namespace {
+
+constexpr const char* kObjectMember = "Object";
+
+// Resource references inside a document resolve against the running project.
+QEN::StrongPtr<QEN::Abstract> ProjectDomain()
+{
+    return QEN::StrongPtr<QEN::Abstract>(SystemInfo::Get_AppProject().lock());
+}
+
+// The member "Object" of dynamic type: its type node first, so a reader can make the stored class.
+void SerializeObjectMember(
+    QEN::Serial& serial, QEN::StrongPtr<QEN::Abstract>& object, const QEN::StrongPtr<APINode>& type)
+{
+    int32_t count = object ? 1 : 0;
+    serial.Begin(kObjectMember, &count, false, true);
+    if (serial.GetSkipDepth() == 0 && count != 0)
+        serial.SerializeDynamic(kObjectMember, &object, type, String());
+    if (count == 0)
+        object.reset();
+    serial.End(kObjectMember, true);
+}
+
+bool ParseInto(QEN::SerialXMLRead& reader, const String& text)
+{
+    reader.SetDomain(ProjectDomain());
+    reader.Parse(text);
+    if (!reader.HasError())
+        return true;
+    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning, "XML reader error in memory: " + reader.GetError());
+    return false;
+}
+
+// The type node stored in front of the object, read without making anything; null when the text does not parse
+// (logged) or holds no object.
+QEN::StrongPtr<APINode> StoredType(const String& text)
+{
+    QEN::SerialXMLRead reader;
+    if (!ParseInto(reader, text))
+        return {};
+    int32_t count = 1;
+    reader.Begin(kObjectMember, &count, false, true);
+    QEN::WeakPtr<APINode> stored;
+    if (count != 0)
+        reader.SerializeAPINode(&stored);
+    return stored.lock();
+}
+
+String URIOf(const QEN::StrongPtr<APINode>& type)
+{
+    return type ? type->GetURI() : String();
+}
+
+} // namespace
+
+QEN::StrongPtr<QEN::Abstract> Text::Func_ReadXMLObject(
+    const String& text, const QEN::StrongPtr<APINode>& type, bool polymorphic)
+{
+    QEN::StrongPtr<QEN::Abstract> object;
+    if (polymorphic) {
+        // The stored type is checked before anything is made from the document, so a document cannot make an
+        // object of a class the caller did not ask for.
+        QEN::StrongPtr<APINode> stored = StoredType(text);
+        if (!stored)
+            return {};
+        if (!type || !stored->Func_IsA(type)) {
+            QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error,
+                "Serialized object as a '" + URIOf(stored) + "' instead of as an expected '" + URIOf(type) + "'.");
+            return {};
+        }
+        QEN::SerialXMLRead reader;
+        ParseInto(reader, text);
+        SerializeObjectMember(reader, object, type);
+        return object;
+    }
+    QEN::SerialXMLRead reader;
+    if (!ParseInto(reader, text) || !type)
+        return {};
+    object = type->Func_New();
+    if (object)
+        object->Serialize(&reader);
+    return object;
+}
+
+String Text::Func_WriteXMLObject(const QEN::StrongPtr<QEN::Abstract>& object, bool polymorphic)
+{
+    if (!object) {
+        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "Attempting to write a null object.");
+        return {};
+    }
+    QEN::SerialXMLWrite writer;
+    writer.SetDomain(ProjectDomain());
+    if (polymorphic) {
+        QEN::StrongPtr<QEN::Abstract> member = object;
+        SerializeObjectMember(writer, member, QEN::Abstract::sType.lock());
+    } else {
+        object->Serialize(&writer);
+    }
+    String text;
+    writer.Print(text);
+    // The printer counts its terminating zero byte; it is not part of the document.
+    if (!text.empty() && text.back() == '\0')
+        text.pop_back();
+    if (writer.HasError()) {
+        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "XML writer error: " + writer.GetError());
+        return {};
+    }
+    return text;
+}
+
+} // namespace Root
