@@ -2,16 +2,26 @@
 #include "API/Root/ResourceTypes.h"
 
 #include "API/Root/APINode.h"
+#include "API/Root/Audio.h"
+#include "API/Root/Font.h"
+#include "API/Root/FontParameters.h"
+#include "API/Root/Image.h"
+#include "API/Root/ImageList.h"
 #include "API/Root/Instance.h"
 #include "API/Root/MatrixProjectionInfo.h"
+#include "API/Root/Model.h"
 #include "API/Root/Project.h"
 #include "API/Root/RFCacheFiles.h"
 #include "API/Root/RFFilenames.h"
 #include "API/Root/RFMemoryFiles.h"
 #include "API/Root/RFNull.h"
 #include "API/Root/RFPackageEntry.h"
+#include "API/Root/RFStylesheet.h"
 #include "API/Root/RFTemporaryFiles.h"
+#include "API/Root/Raw.h"
 #include "API/Root/Resource.h"
+#include "API/Root/ResourceStylesheetRule.h"
+#include "API/Root/Stylesheet.h"
 #include "API/Root/UnloadedResource.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
@@ -49,6 +59,14 @@ template <class T> void BindResource(const char* uri, QEN::StrongPtr<QEN::Abstra
             return Resource::Equal(*static_cast<const Resource*>(a), *static_cast<const Resource*>(b));
         };
     }
+}
+
+// A resource class with members of its own, compared by its own equality.
+template <class T> void BindTypedResource(const char* uri)
+{
+    BindResource<T>(uri, &T::NewAbstract);
+    if (QEN::StrongPtr<APINode> node = T::sType.lock())
+        node->EqualFunction = &EqualAs<T>;
 }
 
 template <class T> void BindFormat(const char* uri)
@@ -95,6 +113,19 @@ void RegisterResourceTypes()
     BindRecord<ResourceFilename>("Root.ResourceFilename");
     BindRecord<ResourceMemoryFile>("Root.ResourceMemoryFile");
     BindRecord<MatrixProjectionInfo>("Root.MatrixProjectionInfo");
+    BindTypedResource<Stylesheet>("Root.Stylesheet");
+    BindTypedResource<Font>("Root.Font");
+    BindTypedResource<Audio>("Root.Audio");
+    BindTypedResource<Image>("Root.Image");
+    BindTypedResource<ImageList>("Root.ImageList");
+    BindTypedResource<Model>("Root.Model");
+    BindTypedResource<Raw>("Root.Raw");
+    BindFormat<RFStylesheet>("Root.RFStylesheet");
+    BindRecord<FontParameters>("Root.FontParameters");
+    BindRecord<ResourceStylesheetRuleSelector>("Root.ResourceStylesheetRuleSelector");
+    BindRecord<ResourceStylesheetRuleSelectorSet>("Root.ResourceStylesheetRuleSelectorSet");
+    BindRecord<ResourceStylesheetRuleDeclaration>("Root.ResourceStylesheetRuleDeclaration");
+    BindRecord<ResourceStylesheetRule>("Root.ResourceStylesheetRule");
     Bind<Instance>("Root.Instance");
     Bind<Project>("Root.Project");
     if (QEN::StrongPtr<APINode> node = Bind<UnloadedResource>("Root.UnloadedResource")) {

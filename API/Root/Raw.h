@@ -1,0 +1,43 @@
+// Root::Raw: a block of bytes as a resource.
+#pragma once
+
+#include "API/Root/Resource.h"
+#include "Base/StreamMemory.h"
+
+namespace Root {
+
+class Raw : public Resource {
+    QEN_OBJECT(Raw)
+
+public:
+    using FormatReference = QEN::WeakPtr<ResourceFormat>;
+
+    StreamMemory Data;
+
+    static QEN::StrongPtr<Raw> Func__New();
+    static QEN::StrongPtr<QEN::Abstract> NewAbstract() { return Func__New(); }
+    ~Raw() override;
+
+    static QEN::StrongPtr<Resource> Func_FindURI(
+        const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain = nullptr, const TypeHandle& type = nullptr)
+    {
+        return Resource::Func_FindURI(uri, domain, type);
+    }
+    String Func_GetURI() const { return GetURI(); }
+
+    // Own members first, then the resource's.
+    void Serialize(QEN::Serial* serial) override;
+    QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
+    void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
+
+    bool operator==(const Raw& other) const;
+    bool operator!=(const Raw& other) const { return !(*this == other); }
+
+protected:
+    Raw() = default;
+    Raw(const Raw& other) = default;
+};
+
+} // namespace Root
+
+QEN_READABLE_TYPE_NAME(Root::Raw, "class Root::Raw")

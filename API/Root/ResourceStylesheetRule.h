@@ -1,0 +1,28 @@
+// Root::ResourceStylesheetRule: a parsed stylesheet rule: its selector alternatives and its declarations.
+#pragma once
+
+#include "API/Root/ResourceStylesheetRuleDeclaration.h"
+#include "API/Root/ResourceStylesheetRuleSelectorSet.h"
+
+namespace Root {
+
+struct ResourceStylesheetRule {
+    static inline QEN::WeakPtr<APINode> sType;
+    static const QEN::WeakPtr<APINode>& GetType() { return sType; }
+
+    // One set per comma-separated selector, in source order; a rule without sets never applies.
+    QEN::Array<ResourceStylesheetRuleSelectorSet> SelectorSets;
+    QEN::Array<ResourceStylesheetRuleDeclaration> Declarations;
+
+    void Serialize(QEN::Serial* serial);
+
+    bool operator==(const ResourceStylesheetRule& other) const
+    {
+        return SelectorSets == other.SelectorSets && Declarations == other.Declarations;
+    }
+    bool operator!=(const ResourceStylesheetRule& other) const { return !(*this == other); }
+};
+
+} // namespace Root
+
+QEN_READABLE_TYPE_NAME(Root::ResourceStylesheetRule, "struct Root::ResourceStylesheetRule")
