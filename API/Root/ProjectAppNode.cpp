@@ -15,8 +15,6 @@
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
 
-#include <cctype>
-
 namespace Root {
 
 namespace {
@@ -84,27 +82,6 @@ template <class S> void AddScriptMembers(APINode& appNode, const S& script)
     }
 }
 
-// The identifier form of a value's text, through Root.Text.CleanIdentifier where the text functions provide it.
-template <class T> String CleanIdentifier(const String& value)
-{
-    if constexpr (requires { T::Func_CleanIdentifier(value); }) {
-        return T::Func_CleanIdentifier(value);
-    } else {
-        const String text = QEN::TrimString(value, " \t\n\r\f\v");
-        String name;
-        for (size_t i = 0; i < text.size(); ++i) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            if (std::isalpha(c) || c == '_' || (std::isdigit(c) && i > 0))
-                name += char(c);
-            else if (c != ' ')
-                name += '_';
-            else if (i + 1 < text.size() && std::islower(static_cast<unsigned char>(text[i + 1])))
-                name += '_';
-        }
-        return name;
-    }
-}
-
 // Enumerations whose constants a script supplies get them anew, in the copy and in the node it was copied from.
 void RunEnumScripts(APINode& appNode)
 {
@@ -122,7 +99,7 @@ void RunEnumScripts(APINode& appNode)
         origin->Children.clear();
         node->Children.clear();
         for (const Variant& value : values) {
-            Node constant = NewNode(Enum_APINodeType::E_const, CleanIdentifier<Text>(value.Get_String()));
+            Node constant = NewNode(Enum_APINodeType::E_const, Text::Func_CleanIdentifier(value.Get_String()));
             origin->AddChild(constant);
             node->AddChild(CloneNode(constant));
         }
