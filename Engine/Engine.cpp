@@ -2,8 +2,11 @@
 #include "Engine/Engine.h"
 
 #include "API/Root/APINode.h"
+#include "API/Root/CCallback.h"
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
+#include "API/Root/SystemLogOptions.h"
+#include "API/Root/WaitCallback.h"
 #include "Base/Abstract.h"
 #include "Base/Assert.h"
 #include "Base/CheckPointer.h"
@@ -33,6 +36,47 @@ constexpr int kLua = int(Enum_ScriptLanguage::E_Lua);
 void EngineLog(Root::Enum_LogLevel level, const String& text)
 {
     Log(Root::Enum_LogProcess::E_Engine, level, text);
+}
+
+// A native function as the target of a wait's action or condition; the wait holds it strongly.
+class NativeCallback : public Root::CCallback {
+    template <class QenT, class... QenArgs> friend ::QEN::StrongPtr<QenT>(::QEN::NewPtr)(QenArgs&&...);
+    template <class QenT> friend void(::QEN::DeletePtr)(QenT*);
+
+public:
+    void CallVoid() override
+    {
+        if (m_action)
+            m_action();
+    }
+    bool CallBool() override { return m_condition ? m_condition() : true; }
+
+protected:
+    explicit NativeCallback(std::function<void()> action)
+        : m_action(std::move(action))
+    {
+    }
+    explicit NativeCallback(std::function<bool()> condition)
+        : m_condition(std::move(condition))
+    {
+    }
+
+private:
+    std::function<void()> m_action;
+    std::function<bool()> m_condition;
+};
+
+// The callback holds its native target strongly, so the function outlives the wait's removal from the list.
+Root::Callback NativeCall(const char* function, const StrongPtr<Abstract>& target)
+{
+    Root::Callback callback(Root::APINode::FindExisting(function), nullptr, target);
+    callback.ThisStrong = target;
+    return callback;
+}
+
+bool LogScriptExecution()
+{
+    return Root::gSystemLogOptions.LogScriptExecution;
 }
 
 // Runs a script of an event in a copy of the context, from its first line.
@@ -147,21 +191,106 @@ void Engine::RunScript(StrongPtr<Root::Script> script, ScriptContext& context)
             gEngine = this;
             ScriptContext* savedContext = mContext;
             mContext = &context;
+            if (!context.mScript)
+                context.mScript = script;
+            if (LogScriptExecution())
+                EngineLog(Root::Enum_LogLevel::E_Debug, "Lua script: " + context.Describe());
             // Flow graphs and expressions reach the scripter once the transcriber turns them into Lua;
             // until then only Lua code runs.
             Array<String> lines;
             if (script->Language == kLua)
                 lines = SplitString(script->Code, "\n");
             context.mPause = false;
-            scripter.Run(context, lines);
+            if (!lines.empty())
+                scripter.Run(context, lines);
             if (mContext != &context)
                 EngineLog(Root::Enum_LogLevel::E_Warning, "Unexpected change of script context.");
             mContext = savedContext;
+            if (context.mPause)
+                KeepPausedRun(context);
+            if (!mContext)
+                Root::SystemInfo::ResetEventTimer = false;
+            if (LogScriptExecution())
+                EngineLog(Root::Enum_LogLevel::E_Debug,
+                    "Lua [" + std::to_string(context.Depth())
+                        + "] done script: " + (context.mNode ? context.mNode->GetURI() : String()));
             gEngine = savedEngine;
         }
     }
     if (context.mNode && context.mNode->Is(Enum_APINodeType::E_event))
         ChainEvent(*this, script, context);
+}
+
+// ---- Pausing and resuming ----
+
+void Engine::KeepPausedRun(ScriptContext& context)
+{
+    if (context.mChildContext) {
+        // The copies made when the innermost run paused stand for this chain now; a child nobody
+        // waits for is not needed any more.
+        if (!context.mChildContext->mWaited) {
+            std::unique_ptr<ScriptContext> child(context.mChildContext);
+            context.mChildContext = nullptr;
+            child->mParentContext = nullptr;
+        }
+        return;
+    }
+    if (LogScriptExecution())
+        EngineLog(Root::Enum_LogLevel::E_Debug, "Pausing Lua.");
+    auto* copy = std::make_unique<ScriptContext>(context).release();
+    mPausedContexts.insert(copy);
+    String text;
+    if (context.mLines && context.mLine >= 0 && size_t(context.mLine) < context.mLines->size())
+        text = (*context.mLines)[size_t(context.mLine)];
+    // The run's lines belong to the run that ended; the resumed run points its copies at its own.
+    for (ScriptContext* kept = copy; kept; kept = kept->mParentContext)
+        kept->mLines = nullptr;
+    const String file = context.mNode ? context.mNode->GetURI() : String("(Script)");
+    AddResumeCallback(file, context.mLine, text, [this, copy] { Resume(copy); });
+}
+
+void Engine::Resume(ScriptContext* paused)
+{
+    if (LogScriptExecution())
+        EngineLog(Root::Enum_LogLevel::E_Debug, "Resuming Lua.");
+    mPausedContexts.erase(paused);
+    if (paused->mTerminated)
+        return;
+    ScriptContext* top = paused;
+    for (ScriptContext* context = paused; context; context = context->mParentContext) {
+        context->mResuming = true;
+        top = context;
+    }
+    RunScript(top->mScript, *top);
+    ScriptContext::ReleaseResumedChain(top);
+}
+
+void Engine::AddWaitCallback(
+    const String& file, int32_t line, std::function<bool()> condition, std::function<void()> action)
+{
+    if (condition()) {
+        action();
+        return;
+    }
+    StrongPtr<Abstract> test = NewPtr<NativeCallback>(std::move(condition));
+    StrongPtr<Abstract> act = NewPtr<NativeCallback>(std::move(action));
+    Root::WaitCallback wait(NativeCall("Root.CCallback.CallVoid", act), NativeCall("Root.CCallback.CallBool", test));
+    wait.ActionHold = act;
+    wait.ConditionHold = test;
+    wait.ResetFile = file;
+    wait.ResetLine = line;
+    Root::SystemInfo::WaitCallbacks.push_back(wait);
+}
+
+void Engine::AddResumeCallback(const String& file, int32_t line, const String& info, std::function<void()> action)
+{
+    StrongPtr<Abstract> act = NewPtr<NativeCallback>(std::move(action));
+    Root::WaitCallback wait(NativeCall("Root.CCallback.CallVoid", act));
+    wait.ActionHold = act;
+    wait.ResetFile = file;
+    wait.ResetLine = line;
+    wait.Info = info;
+    Root::SystemInfo::WaitCallbacks.push_back(wait);
 }
 
 // ---- Worker-thread jobs ----

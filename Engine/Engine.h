@@ -41,6 +41,15 @@ public:
     // Runs a script in a context: the outcome is left in the context (mReturn, mPause, mFailed).
     void RunScript(StrongPtr<Root::Script> script, ScriptContext& context);
 
+    // Registers a wait for the frame tick: the action runs once the condition answers true (at once, and
+    // nothing is registered, when it already does).
+    void AddWaitCallback(
+        const String& file, int32_t line, std::function<bool()> condition, std::function<void()> action);
+    // Registers an action without condition: it runs on the next frame.
+    void AddResumeCallback(const String& file, int32_t line, const String& info, std::function<void()> action);
+    // The action of a paused run's wait: resumes the chain from its outermost copy, then frees it.
+    void Resume(ScriptContext* paused);
+
     // Runs the job on a worker thread; on the frame its result is ready, the success or the failure
     // action runs on this thread. The wait pass of the frame tick drives it through PollJobs.
     void RunJob(std::function<bool()> job, std::function<void()> success, std::function<void()> failure);
@@ -56,6 +65,9 @@ public:
     std::unordered_map<int, std::unique_ptr<Scripter>> mScripters;
 
 private:
+    // After a run paused: the innermost context is copied with its callers and resumed on the next frame.
+    void KeepPausedRun(ScriptContext& context);
+
     struct Job;
     std::vector<std::unique_ptr<Job>> m_jobs;
 };

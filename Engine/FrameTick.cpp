@@ -2,6 +2,7 @@
 #include "Engine/FrameTick.h"
 
 #include "API/Root/APINode.h"
+#include "API/Root/CCallback.h"
 #include "API/Root/Callback.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/SystemLogOptions.h"
@@ -51,8 +52,8 @@ void CollectGarbage()
 struct CallbackTickOps {
     bool Equal(const Root::Callback& a, const Root::Callback& b)
     {
-        return a.Function.lock() == b.Function.lock() && a.Parameters == b.Parameters && a.This.Block() == b.This.Block()
-            && a.BoundEngine == b.BoundEngine && a.TickCallTime == b.TickCallTime
+        return a.Function.lock() == b.Function.lock() && a.Parameters == b.Parameters
+            && a.This.Block() == b.This.Block() && a.BoundEngine == b.BoundEngine && a.TickCallTime == b.TickCallTime
             && a.TickCallInterval == b.TickCallInterval;
     }
     bool Runnable(const Root::Callback& entry) { return IsEngineStarted(entry.BoundEngine); }
@@ -67,7 +68,29 @@ struct CallbackTickOps {
         }
         gEngine = previous;
     }
-    bool Valid(const Root::Callback& entry) { return entry.Function.lock() && (!entry.This.Block() || entry.This.lock()); }
+    bool Valid(const Root::Callback& entry)
+    {
+        return entry.Function.lock() && (!entry.This.Block() || entry.This.lock());
+    }
+};
+
+// Waits call a native callback object directly; any other target through its function node.
+struct WaitCallbackOps {
+    bool ConditionMet(Root::WaitCallback& wait)
+    {
+        if (!wait.Condition.Function.lock() && !wait.Condition.This.lock())
+            return true;
+        if (auto* native = dynamic_cast<Root::CCallback*>(wait.Condition.This.lock().Ptr()))
+            return native->CallBool();
+        return wait.Condition.Func_CallBool();
+    }
+    void CallAction(Root::Callback& action)
+    {
+        if (auto* native = dynamic_cast<Root::CCallback*>(action.This.lock().Ptr()))
+            native->CallVoid();
+        else
+            action.Func_CallVoid();
+    }
 };
 
 // Sleeps up to the end of the frame interval, at most 1 ms at a time; answers the clock afterwards.
@@ -155,6 +178,9 @@ void RunFrameTick()
 
     CallbackTickOps tickOps;
     RunTickFunctions(SystemInfo::GetTicks(), static_cast<float>(dt), SystemInfo::TickFunctionsChanged, tickOps);
+
+    WaitCallbackOps waitOps;
+    RunWaitCallbacks(SystemInfo::WaitCallbacks, dt, SystemInfo::s_RemovedWaitCallbacks, waitOps);
 
     if (g_hooks.MarkMousePosition)
         g_hooks.MarkMousePosition();

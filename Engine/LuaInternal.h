@@ -1,6 +1,7 @@
 // Shared parts of the Lua engine: the Lua headers, the handlers the metatables hold and small helpers.
 #pragma once
 
+#include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
 #include "Engine/LuaValues.h"
@@ -86,6 +87,16 @@ Root::Variant* LuaFindVariable(lua_State* state, const String& scope, const Stri
 int LuaArrayAccessor(lua_State* state, uint32_t kind, Root::Variant& variant);
 // A new table for an engine array: elements at 1..n, a metatable of its own holding "__index".
 void LuaNewArrayTable(lua_State* state);
+// The "__index" of array tables: 1-based positions, the method names, Size as a property.
+int LuaArrayTableIndex(lua_State* state);
+// "_QEN_ARRAY_MERGE" and "_QEN_ARRAY_MID".
+int LuaArrayMerge(lua_State* state);
+int LuaArrayMid(lua_State* state);
+// True for a Lua table, and for a variant holding an array, which is replaced in place by its table.
+bool LuaToArrayTable(lua_State* state, int index);
+// Appends the values of the Lua array (or array variant) at index, in traversal order; instances exist for
+// the element types of live arrays, raw structure pointers and Root::Variant.
+template <class T> void LuaReadArray(lua_State* state, int index, Array<T>& values);
 int LuaToNumberGlobal(lua_State* state);
 
 // ---- Tables, identifiers, diagnostics ----

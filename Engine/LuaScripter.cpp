@@ -9,6 +9,7 @@
 #include "Engine/Engine.h"
 #include "Engine/LuaInternal.h"
 #include "Engine/ScriptContext.h"
+#include "Engine/ScriptRunner.h"
 
 #include <functional>
 
@@ -27,6 +28,9 @@ void EngineLog(Root::Enum_LogLevel level, const String& text)
 
 int Panic(lua_State*)
 {
+    // Inside a row the runner takes the error as the row's failure.
+    if (LuaPanicGuardArmed())
+        LuaPanicReturn();
     EngineLog(Root::Enum_LogLevel::E_Fatal, "Fatal Lua error.");
     FatalExit();
 }
@@ -36,14 +40,31 @@ String KeyName(lua_State* state, int index)
     return LuaUnescapeKeyword(LuaToString(state, index));
 }
 
+// A `local` of the running script lives only in the globals table, nil included: it never falls through
+// to the engine's variables, so a value set to nil reads as nil and not as the value it was published with.
+bool IsScriptLocal(lua_State* state, const String& name)
+{
+    const ScriptContext* context = LuaRunningContext(state);
+    return context && FindStringIndex(context->mScriptLocals, name) >= 0;
+}
+
 int ReadGlobal(lua_State* state)
 {
+    if (IsScriptLocal(state, KeyName(state, 2))) {
+        lua_pushnil(state);
+        return 1;
+    }
     return LuaAccessVariable(
         state, nullptr, nullptr, uint32_t(Enum_APINodeGeneratedFlags::E_getter), KeyName(state, 2));
 }
 
 int WriteGlobal(lua_State* state)
 {
+    if (IsScriptLocal(state, KeyName(state, 2))) {
+        lua_settop(state, 3);
+        lua_rawset(state, 1);
+        return 0;
+    }
     return LuaAccessVariable(
         state, nullptr, nullptr, uint32_t(Enum_APINodeGeneratedFlags::E_setter), KeyName(state, 2));
 }
@@ -110,6 +131,12 @@ LuaScripter::LuaScripter()
         LuaPushStrongPtr(state, nullptr, abstractType.Ptr());
     else
         lua_pushnil(state);
+    lua_rawset(state, -3);
+    lua_pushliteral(state, "_QEN_ARRAY_MERGE");
+    lua_pushcfunction(state, LuaArrayMerge);
+    lua_rawset(state, -3);
+    lua_pushliteral(state, "_QEN_ARRAY_MID");
+    lua_pushcfunction(state, LuaArrayMid);
     lua_rawset(state, -3);
     lua_pushliteral(state, "_QEN_TONUMBER");
     lua_pushcfunction(state, LuaToNumberGlobal);
@@ -193,13 +220,30 @@ void LuaScripter::UndefineVariable(const String& name, bool, bool copyBack, Vari
 
 void LuaScripter::WithdrawVariables(ScriptContext& context, bool copyBack)
 {
+    if (copyBack)
+        context.mLuaBooleans.clear();
     for (auto& [name, stored] : context.mLocals.mValues) {
         auto* value = std::any_cast<Variant>(&stored);
         if (!value)
             continue;
         const bool copy = copyBack && name != "this" && name != "owner" && name != "_Delays";
+        if (copy && FindStringIndex(context.mScriptLocals, name) >= 0)
+            TakeScriptLocal(context, name, *value);
         UndefineVariable(name, false, copy, *value);
     }
+}
+
+// A `local` of the script is read back by its Lua kind, not by the kind it had before: it starts untyped,
+// and a number must not come back as text nor a boolean as an integer.
+void LuaScripter::TakeScriptLocal(ScriptContext& context, const String& name, Variant& value)
+{
+    value = Variant();
+    lua_State* state = mLuaState;
+    lua_pushglobaltable(state);
+    LuaPushString(state, name);
+    if (lua_rawget(state, -2) == LUA_TBOOLEAN)
+        context.mLuaBooleans.push_back(name);
+    lua_pop(state, 2);
 }
 
 void LuaScripter::PublishVariables(ScriptContext& context)
@@ -208,6 +252,30 @@ void LuaScripter::PublishVariables(ScriptContext& context)
         if (auto* value = std::any_cast<Variant>(&stored))
             DefineVariable(name, false, *value, false);
     }
+    lua_State* state = mLuaState;
+    for (const String& name : context.mLuaBooleans) {
+        const Variant* value = context.FindLocal(name);
+        if (!value)
+            continue;
+        lua_pushglobaltable(state);
+        LuaPushString(state, name);
+        lua_pushboolean(state, value->Get_Bool() ? 1 : 0);
+        lua_rawset(state, -3);
+        lua_pop(state, 1);
+    }
+}
+
+const ResumableProgram& LuaScripter::ProgramFor(const Array<String>& lines, ResumableProgram& scratch)
+{
+    const String text = JoinStrings(lines, "\n");
+    auto found = m_programs.find(text);
+    if (found != m_programs.end())
+        return found->second;
+    scratch = ResumableProgram(lines);
+    if (!scratch.mValid)
+        return scratch;
+    // References into the map stay valid when a nested run adds to it.
+    return m_programs.emplace(text, std::move(scratch)).first->second;
 }
 
 void LuaScripter::Run(ScriptContext& context, const Array<String>& lines)
@@ -223,23 +291,18 @@ void LuaScripter::Run(ScriptContext& context, const Array<String>& lines)
         FailAssertion("lua_getglobal(mLuaState, \"_QEN_FUNCTIONS\")");
     const int height = lua_gettop(state);
     const int base = height - 1;
+    ResumableProgram scratch;
+    const ResumableProgram& program = ProgramFor(lines, scratch);
+    if (!context.mResuming) {
+        context.mScriptLocals = program.mLocalNames;
+        context.mLuaBooleans.clear();
+        // A declared local starts as nil, as in Lua.
+        for (const String& name : program.mLocalNames)
+            context.Local(name) = Variant();
+    }
     PublishVariables(context);
 
-    // The whole text runs as one chunk named after itself, so Lua's messages carry it as the chunk name.
-    const String text = JoinStrings(lines, "\n");
-    bool ran = false;
-    if (!Quitting()) {
-        ran = true;
-        int status = luaL_loadbuffer(state, text.data(), text.size(), text.c_str());
-        if (status == LUA_OK)
-            status = lua_pcall(state, 0, LUA_MULTRET, 0);
-        if (status != LUA_OK) {
-            context.mFailed = true;
-            context.mError = text;
-        } else {
-            context.mLine = static_cast<int32_t>(lines.size());
-        }
-    }
+    const bool ran = !Quitting() && RunResumableProgram(state, context, program);
     if (ran && context.mFailed) {
         String message = lua_type(state, -1) == LUA_TSTRING ? LuaToString(state, -1) : String("Unknown error.");
         EngineLog(Root::Enum_LogLevel::E_Error, "Lua error: " + StripChunkName(message));

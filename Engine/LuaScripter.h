@@ -1,7 +1,10 @@
 // QEN::LuaScripter: the one Lua 5.3 state in which every project script runs.
 #pragma once
 
+#include "Engine/ScriptRewriter.h"
 #include "Engine/Scripter.h"
+
+#include <unordered_map>
 
 struct lua_State;
 
@@ -30,12 +33,17 @@ public:
     lua_State* GetState() const { return mLuaState; }
 
 private:
+    // The program of these lines: rewritten once per distinct text and kept while it is valid; an invalid
+    // one is rewritten (and its errors logged) on every run, into scratch.
+    const ResumableProgram& ProgramFor(const Array<String>& lines, ResumableProgram& scratch);
     void RegisterNode(const StrongPtr<Root::APINode>& node);
     void RegisterClass(const StrongPtr<Root::APINode>& node);
+    void TakeScriptLocal(ScriptContext& context, const String& name, Root::Variant& value);
 
     lua_State* mLuaState = nullptr;
     // Tables this registration pushed that a node can publish into.
     int m_tables = 0;
+    std::unordered_map<String, ResumableProgram> m_programs;
 };
 
 } // namespace QEN

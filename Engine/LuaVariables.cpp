@@ -29,76 +29,7 @@ Engine* ContextEngine(ScriptContext* context)
     return context && context->mEngine ? context->mEngine : gEngine;
 }
 
-int ArrayTableIndex(lua_State* state);
-
-int ArrayTableMethod(lua_State* state)
-{
-    return LuaTableAccess(state, static_cast<uint32_t>(lua_tointeger(state, lua_upvalueindex(1))));
-}
-
-int ArrayTableIndex(lua_State* state)
-{
-    const String name = LuaToString(state, 2);
-    using K = Enum_APINodeGeneratedFlags;
-    const std::pair<const char*, K> methods[]
-        = { { "GetAt", K::E_arrayer_getat }, { "InsertAt", K::E_arrayer_insertat } };
-    for (const auto& [method, kind] : methods) {
-        if (name == method) {
-            lua_pushinteger(state, lua_Integer(kind));
-            lua_pushcclosure(state, ArrayTableMethod, 1);
-            return 1;
-        }
-    }
-    return 0;
-}
-
 } // namespace
-
-void LuaNewArrayTable(lua_State* state)
-{
-    lua_newtable(state);
-    lua_newtable(state);
-    lua_pushcfunction(state, ArrayTableIndex);
-    lua_setfield(state, -2, "__index");
-    lua_setmetatable(state, -2);
-}
-
-int LuaArrayAccessor(lua_State* state, uint32_t kind, Variant& variant)
-{
-    switch (static_cast<Enum_APINodeGeneratedFlags>(kind)) {
-    case Enum_APINodeGeneratedFlags::E_getter:
-        if (variant.Get_IsArray()) {
-            // A live array reaches Lua as a borrowed view of the variant itself.
-            StrongPtr<APINode> variantType = LuaVariantType();
-            LuaPushCPtr(state, &variant, variantType.Ptr());
-        } else {
-            LuaPushValue(state, variant);
-        }
-        return 1;
-    case Enum_APINodeGeneratedFlags::E_setter:
-        LuaPullVariant(state, variant);
-        return 0;
-    case Enum_APINodeGeneratedFlags::E_arrayer_size:
-        lua_pushinteger(state, static_cast<lua_Integer>(variant.GetElements().size()));
-        return 1;
-    case Enum_APINodeGeneratedFlags::E_arrayer_getat: {
-        const auto index = static_cast<int32_t>(LuaReadInteger(state, -1));
-        const Array<Variant>& elements = variant.GetElements();
-        if (index < 0 || size_t(index) >= elements.size()) {
-            LogError("Invalid 'Variant' array index: " + std::to_string(index)
-                + ", size: " + std::to_string(elements.size()));
-            return 0;
-        }
-        Variant element = elements[size_t(index)];
-        element.SetType(variant.Get_Type(), element.Get_Flags());
-        LuaPushValue(state, element);
-        return 1;
-    }
-    default:
-        LogError("Unimplemented Lua array accessor: " + std::to_string(kind));
-        return 0;
-    }
-}
 
 Variant* LuaFindVariable(lua_State* state, const String& scope, const String& name, bool searchContext)
 {

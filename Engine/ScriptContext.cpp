@@ -44,6 +44,8 @@ ScriptContext::ScriptContext(ScriptContext& other)
     , mReportErrors(other.mReportErrors)
     , mErrorsAsErrors(other.mErrorsAsErrors)
     , mTypedReturn(other.mTypedReturn)
+    , mScriptLocals(other.mScriptLocals)
+    , mLuaBooleans(other.mLuaBooleans)
 {
     other.mLatestCopy = this;
     // The paused chain is copied to the top; each parent copy points down at its new child. The copies
@@ -108,6 +110,27 @@ void ScriptContext::ReleaseParentCopies()
     if (parent) {
         parent->mChildContext = nullptr;
         parent->ReleaseParentCopies();
+    }
+}
+
+void ScriptContext::ReleaseResumedChain(ScriptContext* top)
+{
+    ScriptContext* context = top;
+    while (context) {
+        ScriptContext* child = context->mChildContext;
+        if (child && context->mWaited && context->mLatestCopy)
+            context->mLatestCopy->mWaited = true;
+        if (context->mWaited) {
+            if (child)
+                context->mChildContext = child->mLatestCopy;
+        } else {
+            if (child)
+                child->mParentContext = nullptr;
+            if (context->mParentContext)
+                context->mParentContext->mChildContext = nullptr;
+            std::unique_ptr<ScriptContext> released(context);
+        }
+        context = child;
     }
 }
 

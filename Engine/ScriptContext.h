@@ -41,6 +41,9 @@ public:
     // Frees the parent copies that the copy constructor made for this copy.
     void ReleaseParentCopies();
 
+    // Frees a resumed chain from its top down, keeping the contexts that a waiter holds.
+    static void ReleaseResumedChain(ScriptContext* top);
+
     // "[depth] name" and " resuming line N" while resuming.
     String Describe() const;
     int32_t Depth() const;
@@ -74,6 +77,10 @@ public:
     bool mReportErrors = true;
     bool mErrorsAsErrors = true;
     bool mTypedReturn = false;
+    // The names of the script's own `local` statements: their values keep their Lua kind across a pause.
+    Array<String> mScriptLocals;
+    // Those of them that held Lua booleans when the run last paused.
+    Array<String> mLuaBooleans;
 };
 
 } // namespace QEN

@@ -11,6 +11,8 @@
 #include "Base/Log.h"
 #include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
+#include "Engine/ScriptContext.h"
 #include "Platform/System.h"
 
 namespace Root {
@@ -48,8 +50,7 @@ void Func_PluginInit()
     if (!QEN::gAPI)
         return;
     for (QEN::StrongPtr<APINode> node = QEN::gAPI->GetRoot(); node; node = QEN::ApiBuilder::NextNode(node)) {
-        if (node->Is(Enum_APINodeType::E_function)
-            && node->Visibility == int32_t(Enum_APINodeVisibility::E_test_boot))
+        if (node->Is(Enum_APINodeType::E_function) && node->Visibility == int32_t(Enum_APINodeVisibility::E_test_boot))
             CallWithoutArguments(*node);
     }
 }
@@ -94,10 +95,20 @@ bool DelayCountdown(QEN::Array<float>& delays, int32_t line, double durationSeco
     return false;
 }
 
-void Func_Delay(const Time&)
+void Func_Delay(const Time& duration)
 {
-    // Scripts run only once the script engine exists; until then no context can be waiting.
-    QEN::FailAssertion("gEngine");
+    if (!QEN::gEngine)
+        QEN::FailAssertion("gEngine");
+    QEN::ScriptContext* context = QEN::gEngine->mContext;
+    if (!context)
+        QEN::FailAssertion("gEngine->mContext");
+    // One countdown per line, kept with the run: the line runs again on every resume until it is over.
+    Variant& delays = context->Local("_Delays");
+    if (!delays.Get_IsArray())
+        delays = Variant(QEN::Array<float>());
+    if (DelayCountdown(delays.ValueArray<float>(), context->mLine, duration.Get_TotalSeconds(),
+            static_cast<float>(SystemInfo::TickInterval)))
+        context->mPause = true;
 }
 
 } // namespace Root

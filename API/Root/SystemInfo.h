@@ -6,6 +6,7 @@
 #include "API/Root/MapStringPointer.h"
 #include "API/Root/MapStringVariant.h"
 #include "API/Root/RootEnums.h"
+#include "API/Root/WaitCallback.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 
@@ -61,6 +62,8 @@ public:
     static QEN::Array<Callback>& GetTicks();
     // Set when entries are removed; the tick-function pass then skips copies that left the list.
     static inline bool TickFunctionsChanged = false;
+    // The pending waits, counted down and acted on by the frame tick.
+    static inline QEN::Array<WaitCallback> WaitCallbacks;
     // Set when user-interface events are pumped; the wait-callback pass ends then.
     static inline bool s_RemovedWaitCallbacks = false;
 

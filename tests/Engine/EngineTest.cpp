@@ -124,6 +124,7 @@ TEST_F(Engine, EventScriptsChainAfterTheGivenScript)
     Run("clicks = clicks + 10", event);
     EXPECT_EQ(Root::FindInstanceValue(m_engine->GetScope("App"), "clicks")->Get_Int(), 11) << m_log.Text();
     // The event's own script does not run twice when it is the script given.
+    m_context->mLine = 0;
     m_engine->RunScript(event->Script, *m_context);
     EXPECT_EQ(Root::FindInstanceValue(m_engine->GetScope("App"), "clicks")->Get_Int(), 12) << m_log.Text();
 }

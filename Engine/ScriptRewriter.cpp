@@ -1,0 +1,313 @@
+// The source rewriter: every line becomes one row; block structure becomes the rows' successors.
+#include "Engine/ScriptRewriter.h"
+
+#include "Base/Log.h"
+
+namespace QEN {
+
+namespace {
+
+constexpr const char* kTestSuffix = " then return 1 else return 0 end";
+constexpr const char* kReturnSuffix = " return 1 else return 0 end";
+
+bool IsSpaceByte(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool BeginsWith(const String& line, const char* prefix)
+{
+    return line.rfind(prefix, 0) == 0;
+}
+
+bool EndsWith(const String& line, const char* suffix)
+{
+    const size_t length = std::char_traits<char>::length(suffix);
+    return line.size() >= length && line.compare(line.size() - length, length, suffix) == 0;
+}
+
+bool IsRow(const StringArray& lines, int32_t row)
+{
+    return row >= 0 && row < static_cast<int32_t>(lines.size());
+}
+
+const String& Line(const StringArray& lines, int32_t row)
+{
+    return lines[static_cast<size_t>(row)];
+}
+
+String TrimBoth(const String& text)
+{
+    String trimmed = TrimLeadingWhitespace(text);
+    TrimTrailingWhitespace(trimmed);
+    return trimmed;
+}
+
+// The condition of a while or until line turned into a test row; the keyword's own blank stays.
+String LoopTest(String line, bool whileLoop)
+{
+    TrimTrailingWhitespace(line);
+    String test = "if " + line.substr(5);
+    if (whileLoop)
+        test.resize(test.size() >= 2 ? test.size() - 2 : 0);
+    return test + kTestSuffix;
+}
+
+} // namespace
+
+String TrimLeadingWhitespace(const String& text)
+{
+    size_t first = 0;
+    while (first < text.size() && IsSpaceByte(text[first]))
+        ++first;
+    return text.substr(first);
+}
+
+void TrimTrailingWhitespace(String& text)
+{
+    size_t end = text.size();
+    while (end > 0 && IsSpaceByte(text[end - 1]))
+        --end;
+    text.resize(end);
+}
+
+ResumableProgram::ResumableProgram(const StringArray& sourceLines)
+    : mValid(true)
+{
+    StringArray lines;
+    lines.reserve(sourceLines.size());
+    for (const String& line : sourceLines)
+        lines.push_back(TrimLeadingWhitespace(line));
+    for (int32_t row = 0; row < static_cast<int32_t>(lines.size()); ++row)
+        AppendRow(row, lines);
+}
+
+void ResumableProgram::Fail(const char* message)
+{
+    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, message);
+    mValid = false;
+}
+
+void ResumableProgram::AppendRow(int32_t row, const StringArray& lines)
+{
+    const int32_t count = static_cast<int32_t>(lines.size());
+    const String& line = Line(lines, row);
+    String text = line;
+    LineKind kind = LineKind::E_statement;
+    int32_t next = 0;
+    int32_t otherwise = count;
+    if (BeginsWith(line, "if ")) {
+        text = line + kReturnSuffix;
+        kind = LineKind::E_if;
+        next = NextStatementLine(row, lines);
+        otherwise = IfElseRow(row, row + 1, lines);
+    } else if (BeginsWith(line, "elseif ")) {
+        text = line.substr(4) + kReturnSuffix;
+        kind = LineKind::E_if;
+        next = NextStatementLine(row, lines);
+        otherwise = IfElseRow(row, row, lines);
+    } else if (BeginsWith(line, "else")) {
+        text.clear();
+        next = row + 1;
+    } else if (BeginsWith(line, "while ")) {
+        text = LoopTest(line, true);
+        kind = LineKind::E_while;
+        next = row + 1;
+        otherwise = FindBlockEnd(lines, row + 1, false);
+        if (otherwise == -1) {
+            Fail("Error reading script, could not find the end of the while loop");
+            otherwise = count;
+        }
+    } else if (BeginsWith(line, "repeat")) {
+        text.clear();
+        next = row + 1;
+    } else if (line.size() >= 5 && BeginsWith(line, "::") && EndsWith(line, "::")) {
+        text.clear();
+        next = NextStatementLine(row, lines);
+    } else if (BeginsWith(line, "goto ")) {
+        text.clear();
+        next = FindGotoLabel(row, lines);
+    } else if (BeginsWith(line, "end")) {
+        text.clear();
+        next = EndSuccessor(row, lines);
+    } else if (BeginsWith(line, "break")) {
+        text.clear();
+        next = BreakTarget(row, lines);
+    } else if (BeginsWith(line, "until ")) {
+        text = LoopTest(line, false);
+        kind = LineKind::E_until;
+        next = NextStatementLine(row, lines);
+        otherwise = RepeatRow(row, lines);
+    } else if (BeginsWith(line, "return ") || BeginsWith(line, "return(")) {
+        // "return(x)" ends the program like "return x" rather than running on with its value left behind.
+        kind = LineKind::E_return;
+        next = count;
+    } else if (BeginsWith(line, "local ")) {
+        const String declaration = line.substr(6);
+        text = declaration.find('=') != String::npos ? declaration : String();
+        next = DeclareLocal(row, lines);
+    } else {
+        next = NextStatementLine(row, lines);
+    }
+    mLines.push_back(text);
+    mKinds.push_back(static_cast<int32_t>(kind));
+    mNextLines.push_back(next);
+    mElseLines.push_back(otherwise);
+}
+
+// Where a false test of an if or elseif goes: its next branch, or past the whole if.
+int32_t ResumableProgram::IfElseRow(int32_t row, int32_t endSearchStart, const StringArray& lines)
+{
+    const int32_t end = FindBlockEnd(lines, endSearchStart, false);
+    if (end == -1) {
+        Fail("Error reading script, could not find the end of the if.");
+        return static_cast<int32_t>(lines.size());
+    }
+    const int32_t branch = FindElseBranch(lines, row, end);
+    return branch > 0 ? branch : end;
+}
+
+// An end closes the nearest open if (go on after it) or while (test the loop again).
+int32_t ResumableProgram::EndSuccessor(int32_t row, const StringArray& lines)
+{
+    int32_t depth = 0;
+    for (int32_t r = row - 1; r >= 0; --r) {
+        const String& line = Line(lines, r);
+        if (BeginsWith(line, "if ")) {
+            if (depth <= 0)
+                return NextStatementLine(row, lines);
+            --depth;
+        } else if (BeginsWith(line, "while ")) {
+            if (depth <= 0)
+                return r;
+            --depth;
+        } else if (BeginsWith(line, "end")) {
+            ++depth;
+        }
+    }
+    return NextStatementLine(row, lines);
+}
+
+int32_t ResumableProgram::BreakTarget(int32_t row, const StringArray& lines)
+{
+    int32_t depth = 0;
+    int32_t bodyStart = -1;
+    for (int32_t r = row; r >= 0; --r) {
+        const String& line = Line(lines, r);
+        if (BeginsWith(line, "repeat") || BeginsWith(line, "while ")) {
+            if (depth <= 0) {
+                bodyStart = r + 1;
+                break;
+            }
+            --depth;
+        } else if (BeginsWith(line, "if ")) {
+            // An if whose end was counted closes that level; otherwise the break lies inside it.
+            if (depth > 0)
+                --depth;
+        } else if (BeginsWith(line, "end") || BeginsWith(line, "until ")) {
+            ++depth;
+        }
+    }
+    if (bodyStart == -1)
+        Fail("Error reading script, could not find the start of the block");
+    const int32_t target = FindBlockEnd(lines, bodyStart, true);
+    if (target == -1) {
+        Fail("Error reading script, could not find the end of the block");
+        return static_cast<int32_t>(lines.size());
+    }
+    return target;
+}
+
+// A false until test goes back to its repeat row.
+int32_t ResumableProgram::RepeatRow(int32_t row, const StringArray& lines)
+{
+    int32_t depth = 0;
+    for (int32_t r = row - 1; r >= 0; --r) {
+        const String& line = Line(lines, r);
+        if (BeginsWith(line, "repeat")) {
+            if (depth <= 0)
+                return r;
+            --depth;
+        } else if (BeginsWith(line, "until ")) {
+            ++depth;
+        }
+    }
+    Fail("Error reading script, could not find start of the repeat");
+    return static_cast<int32_t>(lines.size());
+}
+
+int32_t ResumableProgram::FindBlockEnd(const StringArray& lines, int32_t start, bool countUntil)
+{
+    int32_t depth = 0;
+    for (int32_t r = start; IsRow(lines, r); ++r) {
+        const String& line = Line(lines, r);
+        if (BeginsWith(line, "end") || (countUntil && BeginsWith(line, "until "))) {
+            if (depth > 0) {
+                --depth;
+                continue;
+            }
+            // The block ended a then-branch: its else branch is skipped too.
+            if (IsRow(lines, r + 1) && BeginsWith(Line(lines, r + 1), "else")) {
+                depth = 0;
+                continue;
+            }
+            return r + 1;
+        }
+        if (BeginsWith(line, "if ") || BeginsWith(line, "while ") || (countUntil && BeginsWith(line, "repeat")))
+            ++depth;
+    }
+    return -1;
+}
+
+int32_t ResumableProgram::FindElseBranch(const StringArray& lines, int32_t opener, int32_t limit)
+{
+    int32_t depth = 0;
+    for (int32_t r = opener + 1; r < limit && IsRow(lines, r); ++r) {
+        const String& line = Line(lines, r);
+        if (BeginsWith(line, "end")) {
+            if (depth <= 0)
+                return -1;
+            --depth;
+        } else if (BeginsWith(line, "if ") || BeginsWith(line, "while ")) {
+            ++depth;
+        } else if (depth == 0 && (BeginsWith(line, "elseif ") || BeginsWith(line, "else"))) {
+            return r;
+        }
+    }
+    return -1;
+}
+
+int32_t ResumableProgram::NextStatementLine(int32_t row, const StringArray& lines)
+{
+    int32_t r = row + 1;
+    while (IsRow(lines, r) && (BeginsWith(Line(lines, r), "elseif ") || BeginsWith(Line(lines, r), "else"))) {
+        r = FindBlockEnd(lines, r, false);
+        if (r == -1)
+            return static_cast<int32_t>(lines.size());
+    }
+    return r;
+}
+
+int32_t ResumableProgram::FindGotoLabel(int32_t row, const StringArray& lines)
+{
+    const String label = "::" + Line(lines, row).substr(5) + "::";
+    for (int32_t r = 0; IsRow(lines, r); ++r) {
+        if (Line(lines, r) == label)
+            return r;
+    }
+    // A missing label ends the run at the goto; the rest of the program stays runnable.
+    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Could not find label to goto");
+    return static_cast<int32_t>(lines.size());
+}
+
+int32_t ResumableProgram::DeclareLocal(int32_t row, const StringArray& lines)
+{
+    String name = Line(lines, row).substr(6);
+    const size_t equals = name.find('=');
+    if (equals != String::npos)
+        name.resize(equals);
+    mLocalNames.push_back(TrimBoth(name));
+    return NextStatementLine(row, lines);
+}
+
+} // namespace QEN

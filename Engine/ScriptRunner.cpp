@@ -1,0 +1,250 @@
+// The row runner: each row of a ResumableProgram runs as its own cached chunk; between rows a run can pause.
+#include "Engine/ScriptRunner.h"
+
+#include "API/Root/APINode.h"
+#include "API/Root/SystemLogOptions.h"
+#include "API/Root/Variant.h"
+#include "Base/Log.h"
+#include "Engine/Engine.h"
+#include "Engine/LuaInternal.h"
+#include "Engine/ScriptContext.h"
+#include "Engine/ScriptRewriter.h"
+#include "Engine/Scripter.h"
+
+#include <memory>
+
+namespace QEN {
+
+namespace {
+
+using Root::Enum_LogLevel;
+
+constexpr int kLua = 3;
+
+// Thrown by the panic handler through the Lua frames (Lua is built as C++) back into RunRow.
+struct PanicReturn { };
+
+struct ProgramRow {
+    const String& text;
+    LineKind kind;
+};
+
+struct PanicGuard {
+    bool armed = false;
+};
+
+PanicGuard g_guard;
+
+void EngineLog(Enum_LogLevel level, const String& text)
+{
+    Log(Root::Enum_LogProcess::E_Engine, level, text);
+}
+
+bool Quitting()
+{
+    return gEngine && gEngine->mQuitting;
+}
+
+String Trimmed(const String& text)
+{
+    String trimmed = TrimLeadingWhitespace(text);
+    TrimTrailingWhitespace(trimmed);
+    return trimmed;
+}
+
+String NodeSuffix(const ScriptContext& context)
+{
+    return context.mNode ? ":" + context.mNode->GetURI() : String();
+}
+
+void TraceRow(const ScriptContext& context, const String& text)
+{
+    if (!Root::gSystemLogOptions.LogScriptExecution)
+        return;
+    const String trimmed = Trimmed(text);
+    if (trimmed.empty() || trimmed == "end"
+        || (trimmed.size() >= 4 && trimmed.rfind("::", 0) == 0 && trimmed.compare(trimmed.size() - 2, 2, "::") == 0))
+        return;
+    EngineLog(Enum_LogLevel::E_Debug,
+        "Lua [" + std::to_string(context.Depth()) + NodeSuffix(context) + "] line " + std::to_string(context.mLine + 1)
+            + ": " + text);
+}
+
+// Runs the row's chunk, compiling it into the cache (at stack index cache) on first use. False when it
+// failed; the message is then on top of the stack.
+bool RunRow(lua_State* state, int cache, const String& text)
+{
+    const bool outerArmed = g_guard.armed;
+    g_guard.armed = true;
+    bool succeeded = false;
+    try {
+        lua_pushlstring(state, text.data(), text.size());
+        if (lua_rawget(state, cache) == LUA_TFUNCTION) {
+            succeeded = lua_pcall(state, 0, LUA_MULTRET, 0) == LUA_OK;
+        } else {
+            lua_pop(state, 1);
+            lua_pushlstring(state, text.data(), text.size());
+            // The chunk is named after its text, as a string chunk is; the error report cuts the name off.
+            if (luaL_loadbuffer(state, text.data(), text.size(), text.c_str()) == LUA_OK) {
+                lua_rawset(state, cache);
+                lua_pushlstring(state, text.data(), text.size());
+                lua_rawget(state, cache);
+                succeeded = lua_pcall(state, 0, LUA_MULTRET, 0) == LUA_OK;
+            }
+        }
+    } catch (const PanicReturn&) {
+        lua_settop(state, cache);
+        lua_pushliteral(state, "Fatal Lua error.");
+        succeeded = false;
+    }
+    // A nested run restores the guard of the row that called it.
+    g_guard.armed = outerArmed;
+    return succeeded;
+}
+
+int ReadTestValue(lua_State* state)
+{
+    lua_pushnumber(state, LuaReadNumber(state, 1));
+    return 1;
+}
+
+enum class TestResult { False, True, Failed };
+
+// Reads and pops the top value as a number; 0 is false and NaN true. A value the number reader refuses
+// (an object or a function) fails the row with the reader's message on top.
+TestResult PopTestValue(lua_State* state, int cache)
+{
+    // A test whose delayed function delivered nothing decides as 0, and the cache below stays.
+    if (lua_gettop(state) <= cache)
+        return TestResult::False;
+    double value = 0.0;
+    if (lua_type(state, -1) == LUA_TNUMBER) {
+        value = lua_tonumber(state, -1);
+    } else {
+        lua_pushcfunction(state, ReadTestValue);
+        lua_insert(state, -2);
+        if (lua_pcall(state, 1, 1, 0) != LUA_OK)
+            return TestResult::Failed;
+        value = lua_tonumber(state, -1);
+    }
+    lua_pop(state, 1);
+    return value == 0.0 ? TestResult::False : TestResult::True;
+}
+
+// A finished delayed call hands its value to the row that made it; the row itself does not run again.
+void Deliver(lua_State* state, ScriptContext& context, const ProgramRow& row, ScriptContext& child)
+{
+    if (row.kind != LineKind::E_statement) {
+        LuaPushValue(state, child.mReturn);
+        return;
+    }
+    const size_t equals = row.text.find('=');
+    if (equals != String::npos) {
+        const String name = Trimmed(row.text.substr(0, equals));
+        if (!name.empty() && context.FindLocal(name)) {
+            Root::Variant& local = context.Local(name);
+            local = child.mReturn;
+            if (Engine* engine = context.mEngine ? context.mEngine : gEngine)
+                engine->GetScripter(kLua).DefineVariable(name, false, local, true);
+            return;
+        }
+    }
+    EngineLog(Enum_LogLevel::E_Warning, "Ignoring return value of delayed function: " + NodeSuffix(child));
+}
+
+enum class Resumed { RunRow, Continue, Paused, Failed };
+
+// Resumes the paused call of the current row, innermost first.
+Resumed ResumeChild(lua_State* state, ScriptContext& context, const ProgramRow& row)
+{
+    ScriptContext* child = context.mChildContext;
+    if (!child) {
+        context.mResuming = false;
+        return Resumed::RunRow;
+    }
+    Engine* engine = child->mEngine ? child->mEngine : gEngine;
+    if (engine)
+        engine->RunScript(child->mScript, *child);
+    if (child->mFailed)
+        return Resumed::Failed;
+    if (child->mPause) {
+        context.mPause = true;
+        return Resumed::Paused;
+    }
+    if (!child->mWaited) {
+        if (child->mChildContext)
+            child->mChildContext->mParentContext = nullptr;
+        if (!child->mReturn.IsEmpty())
+            Deliver(state, context, row, *child);
+        std::unique_ptr<ScriptContext> finished(child);
+        context.mChildContext = nullptr;
+    }
+    context.mResuming = false;
+    return Resumed::Continue;
+}
+
+} // namespace
+
+bool LuaPanicGuardArmed()
+{
+    return g_guard.armed;
+}
+
+void LuaPanicReturn()
+{
+    throw PanicReturn {};
+}
+
+bool RunResumableProgram(lua_State* state, ScriptContext& context, const ResumableProgram& program)
+{
+    const int32_t count = program.LineCount();
+    if (context.mLine < 0 || context.mLine >= count) {
+        EngineLog(Enum_LogLevel::E_Error, "Invalid script line number");
+        return false;
+    }
+    const int cache = lua_gettop(state);
+    while (context.mLine < count) {
+        const auto line = static_cast<size_t>(context.mLine);
+        const ProgramRow row { program.mLines[line], static_cast<LineKind>(program.mKinds[line]) };
+        bool succeeded = true;
+        bool ran = true;
+        if (context.mResuming) {
+            const Resumed resumed = ResumeChild(state, context, row);
+            if (resumed == Resumed::Failed) {
+                context.mFailed = true;
+                context.mError = row.text;
+                lua_settop(state, cache);
+                lua_pushliteral(state, "Error in called function.");
+                return false;
+            }
+            ran = resumed == Resumed::RunRow;
+        }
+        if (ran) {
+            TraceRow(context, row.text);
+            if (!row.text.empty())
+                succeeded = RunRow(state, cache, row.text);
+        }
+        if (Quitting() || context.mPause)
+            return true;
+        bool next = true;
+        if (succeeded
+            && (row.kind == LineKind::E_if || row.kind == LineKind::E_while || row.kind == LineKind::E_until)) {
+            const TestResult result = PopTestValue(state, cache);
+            succeeded = result != TestResult::Failed;
+            next = result == TestResult::True;
+        }
+        if (!succeeded) {
+            context.mFailed = true;
+            context.mError = row.text;
+            return true;
+        }
+        if (row.kind == LineKind::E_return) {
+            context.mLine = count;
+            return true;
+        }
+        context.mLine = next ? program.mNextLines[line] : program.mElseLines[line];
+    }
+    return true;
+}
+
+} // namespace QEN

@@ -1,0 +1,261 @@
+// Differential runs: programs of the structured subset run once straight through Debian's lua5.3 and once
+// through the rewriter with pauses at random rows; the final values must agree.
+#include "ResumableTestSupport.h"
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <unistd.h>
+
+namespace ResumableTest {
+
+namespace {
+
+// Every program ends by reporting its variables, kind and value, in one line.
+const char* const kReport = "report(math.type(i1) .. i1 .. ' ' .. math.type(i2) .. i2 .. ' ' .. math.type(i3) .. i3 .. "
+                            "' ' .. math.type(f1) .. f1 .. ' ' .. tostring(b1) .. ' ' .. s1 .. ' ' .. tostring(n1))";
+
+const char* const kDeclarations = "local i1 = 1\nlocal i2 = 2\nlocal i3 = 3\nlocal f1 = 0.5\nlocal b1 = false\n"
+                                  "local s1 = 'a'\nlocal n1 = nil\nlocal c1 = 0\nlocal c2 = 0\nlocal c3 = 0\n";
+
+// The straight run: the same text, with hold() doing nothing and report() printing.
+String RunLuaInterpreter(const String& program)
+{
+    char path[] = "/tmp/qen-resumable-XXXXXX";
+    const int descriptor = mkstemp(path);
+    if (descriptor < 0)
+        return "(no temporary file)";
+    close(descriptor);
+    {
+        std::ofstream file(path);
+        file << "local function hold() end\nlocal function report(text) io.write(text) end\n" << program << "\n";
+    }
+    String output;
+    FILE* pipe = popen(("lua5.3 " + String(path) + " 2>&1").c_str(), "r");
+    if (pipe) {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+            output.append(buffer, read);
+        pclose(pipe);
+    }
+    unlink(path);
+    return output;
+}
+
+// Programs of the subset the rewriter serves: locals declared once at the top, if/elseif/else, while and
+// repeat loops with counters, break and forward goto on lines of their own, hold() as the wait.
+class ProgramGenerator {
+public:
+    explicit ProgramGenerator(uint32_t seed)
+        : m_random(seed)
+    {
+    }
+
+    String Generate()
+    {
+        m_text = kDeclarations;
+        m_labels = 0;
+        Block(0, false);
+        m_text += kReport;
+        return m_text;
+    }
+
+private:
+    int Pick(int count) { return static_cast<int>(m_random() % static_cast<uint32_t>(count)); }
+    void Line(int depth, const String& text) { m_text += String(size_t(depth) * 2, ' ') + text + "\n"; }
+
+    String IntVar() { return "i" + std::to_string(1 + Pick(3)); }
+    String Divisor() { return "(" + IntVar() + " % 5 + 1)"; }
+    String IntExpr()
+    {
+        switch (Pick(6)) {
+        case 0:
+            return std::to_string(Pick(20) - 5);
+        case 1:
+            return IntVar() + " + " + IntVar();
+        case 2:
+            return IntVar() + " - " + std::to_string(Pick(4));
+        case 3:
+            return IntVar() + " * " + std::to_string(Pick(3));
+        case 4:
+            return IntVar() + " // " + Divisor();
+        default:
+            return IntVar() + " % " + Divisor();
+        }
+    }
+    String FloatExpr()
+    {
+        switch (Pick(3)) {
+        case 0:
+            return "f1 * 0.5 + " + IntVar();
+        case 1:
+            return IntVar() + " / " + Divisor();
+        default:
+            return "f1 - 1.25";
+        }
+    }
+    String BoolExpr()
+    {
+        switch (Pick(5)) {
+        case 0:
+            return IntVar() + " < " + IntVar();
+        case 1:
+            return IntVar() + " == " + std::to_string(Pick(6));
+        case 2:
+            return "not b1";
+        case 3:
+            return "b1 and " + IntVar() + " > 2";
+        default:
+            return "f1 >= " + IntVar();
+        }
+    }
+    String Assignment()
+    {
+        switch (Pick(7)) {
+        case 0:
+        case 1:
+        case 2:
+            return IntVar() + " = " + IntExpr();
+        case 3:
+            return "f1 = " + FloatExpr();
+        case 4:
+            return "b1 = " + BoolExpr();
+        case 5:
+            return "s1 = string.sub(s1 .. " + IntVar() + ", -8)";
+        default:
+            return Pick(2) ? "n1 = nil" : "n1 = " + IntVar();
+        }
+    }
+
+    // insideLoop allows break.
+    void Block(int depth, bool insideLoop)
+    {
+        const int statements = 1 + Pick(depth == 0 ? 6 : 3);
+        for (int i = 0; i < statements; ++i)
+            Statement(depth, insideLoop);
+    }
+
+    void Statement(int depth, bool insideLoop)
+    {
+        const int choice = Pick(depth >= 3 ? 3 : 8);
+        if (choice <= 1) {
+            Line(depth, Assignment());
+        } else if (choice == 2) {
+            Line(depth, "hold()");
+        } else if (choice == 3) {
+            Line(depth, "if " + BoolExpr() + " then");
+            Block(depth + 1, insideLoop);
+            if (Pick(2)) {
+                Line(depth, "elseif " + BoolExpr() + " then");
+                Block(depth + 1, insideLoop);
+            }
+            if (Pick(2)) {
+                Line(depth, "else");
+                Block(depth + 1, insideLoop);
+            }
+            Line(depth, "end");
+        } else if (choice == 4 || choice == 5) {
+            const String counter = "c" + std::to_string(1 + std::min(depth, 2));
+            const String limit = std::to_string(1 + Pick(4));
+            Line(depth, counter + " = 0");
+            if (choice == 4) {
+                Line(depth, "while " + counter + " < " + limit + " do");
+                Line(depth + 1, counter + " = " + counter + " + 1");
+                Block(depth + 1, true);
+                Line(depth, "end");
+            } else {
+                Line(depth, "repeat");
+                Line(depth + 1, counter + " = " + counter + " + 1");
+                Block(depth + 1, true);
+                Line(depth, "until " + counter + " >= " + limit);
+            }
+        } else if (choice == 6 && insideLoop) {
+            Line(depth, "if " + BoolExpr() + " then");
+            Line(depth + 1, "break");
+            Line(depth, "end");
+        } else {
+            const String label = "skip" + std::to_string(++m_labels);
+            Line(depth, "if " + BoolExpr() + " then");
+            Line(depth + 1, "goto " + label);
+            Line(depth, "end");
+            Line(depth, Assignment());
+            Line(depth, "::" + label + "::");
+        }
+    }
+
+    std::mt19937 m_random;
+    String m_text;
+    int m_labels = 0;
+};
+
+class ResumableDifferential : public LuaTest::LuaFixture {
+protected:
+    void SetUp() override
+    {
+        LuaFixture::SetUp();
+        InstallHelpers(State());
+        Root::SystemInfo::WaitCallbacks.clear();
+    }
+    void TearDown() override
+    {
+        Root::SystemInfo::WaitCallbacks.clear();
+        LuaFixture::TearDown();
+    }
+
+    String RunResumable(const String& program)
+    {
+        Reports().clear();
+        Run(program);
+        ResumeAll();
+        String joined;
+        for (const String& report : Reports())
+            joined += report;
+        return joined;
+    }
+
+    void ExpectSameResult(const String& program)
+    {
+        const String expected = RunLuaInterpreter(program);
+        ASSERT_FALSE(expected.empty()) << program;
+        ASSERT_EQ(expected.find("lua5.3:"), String::npos) << expected << "\n" << program;
+        EXPECT_EQ(RunResumable(program), expected) << program << "\n" << m_log.Text();
+    }
+};
+
+TEST_F(ResumableDifferential, HandWrittenProgramsAgreeWithTheInterpreter)
+{
+    const char* const bodies[] = {
+        // Nested loops with a break out of the inner one and waits in both.
+        "while c1 < 4 do\n  c1 = c1 + 1\n  c2 = 0\n  repeat\n    c2 = c2 + 1\n    hold()\n    i1 = i1 + c2\n"
+        "    if i1 > 12 then\n      break\n    end\n  until c2 >= 3\n  hold()\n  s1 = s1 .. c1\nend\n",
+        // An elseif chain inside a loop, with a wait in each branch.
+        "while c1 < 6 do\n  c1 = c1 + 1\n  if c1 % 3 == 0 then\n    hold()\n    i2 = i2 * 2\n  elseif c1 % 3 == 1 "
+        "then\n    f1 = f1 + 0.25\n    hold()\n  else\n    b1 = not b1\n  end\nend\n",
+        // Forward goto past a statement, twice.
+        "i3 = 10\nif i3 > 5 then\n  goto skip\nend\ni3 = 0\n::skip::\nhold()\nif i3 < 5 then\n  goto done\nend\n"
+        "n1 = i3 // 3\n::done::\n",
+        // Values of every kind set before and changed after waits.
+        "b1 = true\nhold()\nf1 = i1 / 4\nhold()\ns1 = 'text'\nn1 = 3\nhold()\nn1 = nil\ni1 = 1 << 40\n",
+    };
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        ExpectSameResult(String(kDeclarations) + body + kReport);
+    }
+}
+
+TEST_F(ResumableDifferential, GeneratedProgramsAgreeWithTheInterpreter)
+{
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        ProgramGenerator generator(seed);
+        ExpectSameResult(generator.Generate());
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+} // namespace
+
+} // namespace ResumableTest

@@ -1,0 +1,314 @@
+// The row runner and resumption: successors, tests, failures, pauses, resumes and values kept across them.
+#include "ResumableTestSupport.h"
+
+#include "API/Root/SystemLogOptions.h"
+#include "Engine/ScriptRewriter.h"
+#include "Engine/ScriptRunner.h"
+
+#include <lauxlib.h>
+
+#include <cmath>
+
+namespace ResumableTest {
+
+namespace {
+
+using QEN::LineKind;
+using QEN::ResumableProgram;
+using Root::Enum_LogLevel;
+
+class RunResumableProgram : public LuaTest::LuaFixture {
+protected:
+    void SetUp() override
+    {
+        LuaFixture::SetUp();
+        InstallHelpers(State());
+        Root::SystemInfo::WaitCallbacks.clear();
+    }
+    void TearDown() override
+    {
+        Root::SystemInfo::WaitCallbacks.clear();
+        Root::gSystemLogOptions.LogScriptExecution = false;
+        LuaFixture::TearDown();
+    }
+
+    // Runs the program directly on the state with the row cache on top, as the scripter does.
+    bool RunDirect(const ResumableProgram& program, QEN::ScriptContext& context)
+    {
+        lua_State* state = State();
+        lua_getglobal(state, "_QEN_FUNCTIONS");
+        m_cache = lua_gettop(state);
+        return QEN::RunResumableProgram(state, context, program);
+    }
+
+    QEN::ScriptContext MakeContext() { return QEN::ScriptContext(m_engine.get(), nullptr, nullptr, nullptr, nullptr); }
+
+    int m_cache = 0;
+};
+
+ResumableProgram Rows(
+    std::vector<std::pair<const char*, LineKind>> rows, std::vector<int32_t> next, std::vector<int32_t> otherwise)
+{
+    ResumableProgram program;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        program.mLines.push_back(rows[i].first);
+        program.mKinds.push_back(int32_t(rows[i].second));
+        program.mNextLines.push_back(next[i]);
+        program.mElseLines.push_back(otherwise[i]);
+    }
+    program.mValid = true;
+    return program;
+}
+
+TEST_F(RunResumableProgram, OneReturnRowLeavesItsValueAboveTheCache)
+{
+    ResumableProgram program(QEN::StringArray { "return 1 + 1" });
+    QEN::ScriptContext context = MakeContext();
+    EXPECT_TRUE(RunDirect(program, context));
+    EXPECT_EQ(context.mLine, 1);
+    ASSERT_EQ(lua_gettop(State()), m_cache + 1);
+    EXPECT_EQ(lua_tointeger(State(), -1), 2);
+    lua_settop(State(), 0);
+}
+
+TEST_F(RunResumableProgram, AStartOutsideTheProgramRunsNothing)
+{
+    struct Case {
+        std::vector<const char*> lines;
+        int32_t line;
+    };
+    const Case cases[] = { { {}, 0 }, { { "x = 1" }, 1 }, { { "x = 1" }, -1 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        m_log.Clear();
+        QEN::StringArray lines(c.lines.begin(), c.lines.end());
+        ResumableProgram program(lines);
+        QEN::ScriptContext context = MakeContext();
+        context.mLine = c.line;
+        EXPECT_FALSE(RunDirect(program, context));
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Invalid script line number")) << m_log.Text();
+        EXPECT_EQ(context.mLine, c.line);
+        EXPECT_EQ(lua_gettop(State()), m_cache);
+        lua_settop(State(), 0);
+    }
+}
+
+TEST_F(RunResumableProgram, ATestYieldingZeroTakesTheElseRow)
+{
+    struct Case {
+        const char* test;
+        int expected;
+    };
+    // Row 1 reports "then", row 2 "else".
+    const Case cases[] = { { "return 0", 2 }, { "return 1", 1 }, { "return -1", 1 }, { "return 0.5", 1 },
+        { "return 0/0", 1 }, { "return nil", 2 }, { "return '2'", 1 }, { "return 'x'", 2 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.test);
+        Reports().clear();
+        ResumableProgram program = Rows({ { c.test, LineKind::E_if }, { "report(1)", LineKind::E_statement },
+                                            { "report(2)", LineKind::E_statement } },
+            { 1, 3, 3 }, { 2, 3, 3 });
+        QEN::ScriptContext context = MakeContext();
+        EXPECT_TRUE(RunDirect(program, context));
+        ASSERT_EQ(Reports().size(), 1u);
+        EXPECT_EQ(Reports()[0], std::to_string(c.expected));
+        EXPECT_EQ(lua_gettop(State()), m_cache);
+        lua_settop(State(), 0);
+    }
+}
+
+TEST_F(RunResumableProgram, ATestValueTheNumberReaderRefusesFailsTheRow)
+{
+    ResumableProgram program = Rows({ { "return print", LineKind::E_while } }, { 1 }, { 1 });
+    QEN::ScriptContext context = MakeContext();
+    EXPECT_TRUE(RunDirect(program, context));
+    EXPECT_TRUE(context.mFailed);
+    EXPECT_EQ(context.mError, "return print");
+    EXPECT_EQ(context.mLine, 0);
+    lua_settop(State(), 0);
+}
+
+TEST_F(RunResumableProgram, AFailingRowIsReportedWithLuasMessageAlone)
+{
+    QEN::ScriptContext& context = Run("local x = 1\nerror('boom')\nx = 2");
+    EXPECT_TRUE(context.mFailed);
+    EXPECT_EQ(context.mError, "error('boom')");
+    EXPECT_EQ(context.mLine, 1);
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Lua error: boom")) << m_log.Text();
+    EXPECT_EQ(lua_gettop(State()), 0);
+}
+
+TEST_F(RunResumableProgram, ARowThatDoesNotCompileFailsWhenItRuns)
+{
+    QEN::ScriptContext& context = Run("report(1)\nif a then b() end\nreport(2)");
+    EXPECT_TRUE(context.mFailed);
+    EXPECT_EQ(context.mLine, 1);
+    EXPECT_EQ(Reports(), std::vector<String> { "1" });
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Error reading script, could not find the end of the if."));
+}
+
+TEST_F(RunResumableProgram, EachDistinctRowTextIsCompiledOnce)
+{
+    Run("local n = 0\nwhile n < 5 do\nn = n + 1\nend\nreport(n)");
+    Run("local n = 7\nn = n + 1\nreport(n)");
+    EXPECT_EQ(Reports(), (std::vector<String> { "5", "8" }));
+    lua_getglobal(State(), "_QEN_FUNCTIONS");
+    int rows = 0;
+    lua_pushnil(State());
+    while (lua_next(State(), -2) != 0) {
+        ++rows;
+        lua_pop(State(), 1);
+    }
+    lua_settop(State(), 0);
+    // n = 0, the while test, n = n + 1 (shared), report(n) (shared), n = 7.
+    EXPECT_EQ(rows, 5);
+}
+
+TEST_F(RunResumableProgram, AWaitInALoopPausesOnEveryPassAndResumesOnTheNextFrame)
+{
+    QEN::ScriptContext& context = Run("local n = 0\nwhile n < 3 do\n  n = n + 1\n  hold()\nend\nreport(n)");
+    EXPECT_TRUE(context.mPause);
+    EXPECT_EQ(context.mLine, 3);
+    EXPECT_TRUE(Reports().empty());
+    ASSERT_EQ(Root::SystemInfo::WaitCallbacks.size(), 1u);
+    const Root::WaitCallback& wait = Root::SystemInfo::WaitCallbacks[0];
+    EXPECT_EQ(wait.Info, "  hold()");
+    EXPECT_EQ(wait.ResetFile, "(Script)");
+    EXPECT_EQ(wait.ResetLine, 3);
+    EXPECT_EQ(m_engine->mPausedContexts.size(), 1u);
+    EXPECT_EQ(ResumeAll(), 3);
+    EXPECT_EQ(Reports(), std::vector<String> { "3" });
+    EXPECT_TRUE(m_engine->mPausedContexts.empty());
+    EXPECT_FALSE(m_log.Contains(Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
+}
+
+TEST_F(RunResumableProgram, LocalsKeepTheirKindAcrossAPause)
+{
+    Run("local a = 5\nlocal b = 2.5\nlocal c = true\nlocal d = 'x'\nlocal e = nil\nlocal f = false\nlocal w = "
+        "Test.Widget()\nw.Count = 4\nhold()\nreport(math.type(a) .. ' ' .. math.type(b) .. ' ' .. tostring(c) .. ' ' "
+        ".. type(d) .. d .. ' ' .. tostring(e) .. ' ' .. tostring(f) .. ' ' .. w.Count)");
+    ResumeAll();
+    EXPECT_EQ(Reports(), std::vector<String> { "integer float true stringx nil false 4" }) << m_log.Text();
+}
+
+TEST_F(RunResumableProgram, APauseCheckedBeforeAFailureRunsTheRowAgain)
+{
+    QEN::ScriptContext& context = Run("report(1)\nhold() error('late')\nreport(2)");
+    EXPECT_TRUE(context.mPause);
+    EXPECT_FALSE(context.mFailed);
+    EXPECT_FALSE(m_log.Contains(Enum_LogLevel::E_Error, "Lua error: late"));
+    ResumeAll();
+    // On resume the wait passes and the error is the row's failure.
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Lua error: late")) << m_log.Text();
+    EXPECT_EQ(Reports(), std::vector<String> { "1" });
+}
+
+TEST_F(RunResumableProgram, ReturnAfterAPauseGivesTheScriptsResult)
+{
+    QEN::ScriptContext& context = Run("local x = 20\nhold()\nreturn(x + 1)\nreport('after')");
+    EXPECT_TRUE(context.mPause);
+    ResumeAll();
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_FALSE(m_log.Contains(Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
+}
+
+TEST_F(RunResumableProgram, TracesEveryNonEmptyRowWhenScriptExecutionIsLogged)
+{
+    Root::gSystemLogOptions.LogScriptExecution = true;
+    Run("local x = 1\nif x then\n::top::\nx = 2\nend");
+    for (const char* text :
+        { "Lua [0] line 1: x = 1", "Lua [0] line 2: if x then return 1 else return 0 end", "Lua [0] line 4: x = 2" })
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Debug, text)) << text << "\n" << m_log.Text();
+    EXPECT_FALSE(m_log.Text().find("line 3") != String::npos) << m_log.Text();
+    EXPECT_FALSE(m_log.Text().find("line 5") != String::npos) << m_log.Text();
+}
+
+} // namespace
+
+} // namespace ResumableTest
+
+namespace ResumableTest {
+
+namespace {
+
+using Root::Enum_LogLevel;
+
+class DelayedCall : public LuaTest::LuaFixture {
+protected:
+    void SetUp() override
+    {
+        LuaFixture::SetUp();
+        InstallHelpers(State());
+        Root::SystemInfo::WaitCallbacks.clear();
+        m_function = Node("Test.Widget.Scripted");
+        m_function->Script = Root::Script::Func__New();
+        m_function->Script->Code = "hold()\nreturn A + B + this.Count";
+    }
+    void TearDown() override
+    {
+        Root::SystemInfo::WaitCallbacks.clear();
+        m_function->Script.reset();
+        m_function.reset();
+        LuaFixture::TearDown();
+    }
+
+    QEN::StrongPtr<Root::APINode> m_function;
+};
+
+TEST_F(DelayedCall, AFinishedCallHandsItsValueToTheLocalOfTheCallingRow)
+{
+    QEN::ScriptContext& context = Run("local w = Test.Widget(100)\nlocal x = w:Scripted(1)\nreport(x)");
+    EXPECT_TRUE(context.mPause);
+    EXPECT_EQ(context.mLine, 1);
+    EXPECT_EQ(ResumeAll(), 1);
+    EXPECT_EQ(Reports(), std::vector<String> { "111" }) << m_log.Text();
+    EXPECT_TRUE(m_engine->mPausedContexts.empty());
+}
+
+TEST_F(DelayedCall, AValueForANameThatIsNoLocalIsDroppedWithAWarning)
+{
+    Run("local w = Test.Widget(100)\ny = w:Scripted(1)\nreport('on')");
+    ResumeAll();
+    EXPECT_TRUE(
+        m_log.Contains(Enum_LogLevel::E_Warning, "Ignoring return value of delayed function: :Test.Widget.Scripted"))
+        << m_log.Text();
+    EXPECT_EQ(Reports(), std::vector<String> { "on" });
+}
+
+TEST_F(DelayedCall, TheDeliveredValueDecidesATestRow)
+{
+    struct Case {
+        const char* count;
+        const char* expected;
+    };
+    for (const Case& c : { Case { "100", "then" }, Case { "-11", "else" } }) {
+        SCOPED_TRACE(c.count);
+        Reports().clear();
+        Run(String("local w = Test.Widget(") + c.count
+            + ")\nif w:Scripted(1) then\nreport('then')\nelse\nreport('else')\nend");
+        ResumeAll();
+        EXPECT_EQ(Reports(), std::vector<String> { c.expected }) << m_log.Text();
+    }
+}
+
+TEST_F(DelayedCall, ACallThatPausesAgainKeepsTheChainPaused)
+{
+    m_function->Script->Code = "hold()\nhold()\nreturn A";
+    Run("local w = Test.Widget(0)\nlocal x = w:Scripted(5)\nreport(x + 1)");
+    EXPECT_EQ(ResumeAll(), 2);
+    EXPECT_EQ(Reports(), std::vector<String> { "6" }) << m_log.Text();
+}
+
+TEST_F(DelayedCall, AFailedCallFailsTheCallingRow)
+{
+    m_function->Script->Code = "hold()\nerror('inner')";
+    Run("local w = Test.Widget(0)\nlocal x = w:Scripted(1)\nreport('after')");
+    ResumeAll();
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Lua error: inner")) << m_log.Text();
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_TRUE(m_engine->mPausedContexts.empty());
+}
+
+} // namespace
+
+} // namespace ResumableTest

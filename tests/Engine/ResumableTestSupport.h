@@ -1,0 +1,83 @@
+// Helpers for resumable runs: a wait function that pauses once per call, a report sink and the resume loop.
+#pragma once
+
+#include "LuaTestApi.h"
+
+#include "API/Root/CCallback.h"
+#include "API/Root/SystemInfo.h"
+#include "Engine/LuaInternal.h"
+
+#include <lauxlib.h>
+#include <lua.h>
+
+#include <vector>
+
+namespace ResumableTest {
+
+// hold(): the first call pauses the running context; the call made again on resume passes.
+inline int Hold(lua_State* state)
+{
+    QEN::ScriptContext* context = QEN::LuaRunningContext(state);
+    if (!context)
+        return 0;
+    // Kept as a local, and as its Lua global too: a paused run reads its globals back into its locals.
+    Root::Variant& held = context->Local("_Held");
+    const bool pause = !held.Get_Bool();
+    held = Root::Variant(pause);
+    lua_pushglobaltable(state);
+    lua_pushliteral(state, "_Held");
+    lua_pushboolean(state, pause ? 1 : 0);
+    lua_rawset(state, -3);
+    lua_pop(state, 1);
+    if (pause)
+        context->mPause = true;
+    return 0;
+}
+
+inline std::vector<String>& Reports()
+{
+    static std::vector<String> reports;
+    return reports;
+}
+
+// report(text): records the text.
+inline int Report(lua_State* state)
+{
+    size_t length = 0;
+    const char* text = luaL_tolstring(state, 1, &length);
+    Reports().emplace_back(text, length);
+    return 0;
+}
+
+inline void InstallHelpers(lua_State* state)
+{
+    lua_pushglobaltable(state);
+    // Raw sets: the globals table sends new names to the engine's variables.
+    lua_pushliteral(state, "hold");
+    lua_pushcfunction(state, Hold);
+    lua_rawset(state, -3);
+    lua_pushliteral(state, "report");
+    lua_pushcfunction(state, Report);
+    lua_rawset(state, -3);
+    lua_pop(state, 1);
+    Reports().clear();
+}
+
+// Runs the pending waits as the frame tick does, one frame at a time; returns the number of frames.
+inline int ResumeAll(int frameLimit = 100000)
+{
+    int frames = 0;
+    while (!Root::SystemInfo::WaitCallbacks.empty() && frames < frameLimit) {
+        ++frames;
+        QEN::Array<Root::WaitCallback> pending;
+        pending.swap(Root::SystemInfo::WaitCallbacks);
+        for (Root::WaitCallback& wait : pending) {
+            auto* native = dynamic_cast<Root::CCallback*>(wait.Action.This.lock().Ptr());
+            if (native)
+                native->CallVoid();
+        }
+    }
+    return frames;
+}
+
+} // namespace ResumableTest
