@@ -15,6 +15,7 @@
 #include "Engine/LuaScripter.h"
 #include "Engine/ScriptContext.h"
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -60,6 +61,10 @@ protected:
         : m_condition(std::move(condition))
     {
     }
+
+public:
+    // The engine whose paused run this action resumes; null for other waits.
+    Engine* m_resumes = nullptr;
 
 private:
     std::function<void()> m_action;
@@ -129,6 +134,22 @@ Engine::Engine()
 
 Engine::~Engine()
 {
+    // A paused run cannot outlive its engine: its resume would reach a deleted engine (a temporary engine
+    // goes right after the run that made it), so its wait and its copies go now.
+    auto& waits = Root::SystemInfo::WaitCallbacks;
+    waits.erase(std::remove_if(waits.begin(), waits.end(),
+                    [this](const Root::WaitCallback& wait) {
+                        const auto* action = dynamic_cast<const NativeCallback*>(wait.ActionHold.Ptr());
+                        return action && action->m_resumes == this;
+                    }),
+        waits.end());
+    for (ScriptContext* paused : mPausedContexts) {
+        ScriptContext* top = paused;
+        while (top->mParentContext)
+            top = top->mParentContext;
+        ScriptContext::ReleaseResumedChain(top);
+    }
+    mPausedContexts.clear();
     // Jobs still running keep their own state; their completions are dropped with the engine.
     mScripters.erase(kLua);
 }
@@ -284,7 +305,8 @@ void Engine::AddWaitCallback(
 
 void Engine::AddResumeCallback(const String& file, int32_t line, const String& info, std::function<void()> action)
 {
-    StrongPtr<Abstract> act = NewPtr<NativeCallback>(std::move(action));
+    StrongPtr<NativeCallback> act = NewPtr<NativeCallback>(std::move(action));
+    act->m_resumes = this;
     Root::WaitCallback wait(NativeCall("Root.CCallback.CallVoid", act));
     wait.ActionHold = act;
     wait.ResetFile = file;

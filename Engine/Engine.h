@@ -45,7 +45,7 @@ public:
     // nothing is registered, when it already does).
     void AddWaitCallback(
         const String& file, int32_t line, std::function<bool()> condition, std::function<void()> action);
-    // Registers an action without condition: it runs on the next frame.
+    // Registers an action without condition: it runs on the next frame, unless this engine is gone by then.
     void AddResumeCallback(const String& file, int32_t line, const String& info, std::function<void()> action);
     // The action of a paused run's wait: resumes the chain from its outermost copy, then frees it.
     void Resume(ScriptContext* paused);

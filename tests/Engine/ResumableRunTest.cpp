@@ -15,6 +15,7 @@ namespace {
 
 using QEN::LineKind;
 using QEN::ResumableProgram;
+using QEN::StrongPtr;
 using Root::Enum_LogLevel;
 
 class RunResumableProgram : public LuaTest::LuaFixture {
@@ -189,6 +190,22 @@ TEST_F(RunResumableProgram, LocalsKeepTheirKindAcrossAPause)
         ".. type(d) .. d .. ' ' .. tostring(e) .. ' ' .. tostring(f) .. ' ' .. w.Count)");
     ResumeAll();
     EXPECT_EQ(Reports(), std::vector<String> { "integer float true stringx nil false 4" }) << m_log.Text();
+}
+
+TEST_F(RunResumableProgram, AnEngineTakesItsPausedRunsWithIt)
+{
+    auto engine = std::make_unique<QEN::Engine>();
+    InstallHelpers(static_cast<QEN::LuaScripter&>(engine->GetScripter(3)).GetState());
+    StrongPtr<Root::Script> script = Root::Script::Func__New();
+    script->Code = "hold()\nreport(1)";
+    QEN::ScriptContext context(engine.get(), nullptr, nullptr, script, nullptr);
+    engine->RunScript(script, context);
+    EXPECT_TRUE(context.mPause);
+    EXPECT_EQ(Root::SystemInfo::WaitCallbacks.size(), 1u);
+    engine.reset();
+    EXPECT_TRUE(Root::SystemInfo::WaitCallbacks.empty());
+    EXPECT_EQ(ResumeAll(), 0);
+    EXPECT_TRUE(Reports().empty());
 }
 
 TEST_F(RunResumableProgram, APauseCheckedBeforeAFailureRunsTheRowAgain)

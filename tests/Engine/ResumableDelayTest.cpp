@@ -1,0 +1,89 @@
+// Root.Delay on the frame tick: a delay in a loop pauses the script on every pass and the tick resumes it
+// once the time has passed.
+#include "ResumableTestSupport.h"
+
+#include "API/Root/RunFunctions.h"
+#include "API/Root/Time.h"
+#include "Engine/FrameTick.h"
+
+namespace {
+
+constexpr int64_t kFrame = 50 * 1000 * 1000;
+
+class ManualClock : public QEN::TickClock {
+public:
+    int64_t Now() override { return now; }
+    void Sleep(int64_t) override { }
+    int64_t now = 1000 * kFrame;
+};
+
+// delay(seconds): Root.Delay with a duration in seconds.
+int Delay(lua_State* state)
+{
+    Root::Time duration;
+    duration.Set_TotalSeconds(lua_tonumber(state, 1));
+    Root::Func_Delay(duration);
+    return 0;
+}
+
+class ResumableDelay : public LuaTest::LuaFixture {
+protected:
+    void SetUp() override
+    {
+        LuaFixture::SetUp();
+        ResumableTest::InstallHelpers(State());
+        lua_pushglobaltable(State());
+        lua_pushliteral(State(), "delay");
+        lua_pushcfunction(State(), Delay);
+        lua_rawset(State(), -3);
+        lua_pop(State(), 1);
+        Root::SystemInfo::WaitCallbacks.clear();
+        m_previousClock = QEN::SetTickClock(&m_clock);
+        QEN::GetFrameTickState() = QEN::FrameTickState();
+        QEN::RunFrameTick();
+    }
+    void TearDown() override
+    {
+        Root::SystemInfo::WaitCallbacks.clear();
+        QEN::SetTickClock(m_previousClock);
+        QEN::GetFrameTickState() = QEN::FrameTickState();
+        LuaFixture::TearDown();
+    }
+
+    void Frame()
+    {
+        m_clock.now += kFrame;
+        QEN::RunFrameTick();
+    }
+
+    ManualClock m_clock;
+    QEN::TickClock* m_previousClock = nullptr;
+};
+
+TEST_F(ResumableDelay, ADelayInALoopPausesOnEveryPassUntilItsTimeHasPassed)
+{
+    QEN::ScriptContext& context
+        = Run("local n = 0\nwhile n < 3 do\n  n = n + 1\n  report(n)\n  delay(0.1)\nend\nreport('done')");
+    ASSERT_FALSE(context.mFailed) << m_log.Text();
+    EXPECT_TRUE(context.mPause);
+    EXPECT_EQ(context.mLine, 4);
+    // Two frames of 50 ms cover each delay of 0.1 s; the wait registered on a frame acts on the next.
+    const std::vector<std::vector<String>> expected = {
+        { "1" },
+        { "1", "2" },
+        { "1", "2" },
+        { "1", "2", "3" },
+        { "1", "2", "3" },
+        { "1", "2", "3", "done" },
+    };
+    for (size_t frame = 0; frame < expected.size(); ++frame) {
+        SCOPED_TRACE("frame " + std::to_string(frame + 1));
+        Frame();
+        EXPECT_EQ(ResumableTest::Reports(), expected[frame]) << m_log.Text();
+    }
+    EXPECT_TRUE(Root::SystemInfo::WaitCallbacks.empty());
+    EXPECT_TRUE(m_engine->mPausedContexts.empty());
+    EXPECT_FALSE(m_log.Contains(Root::Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
+}
+
+} // namespace
