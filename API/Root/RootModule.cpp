@@ -3,6 +3,7 @@
 
 #include "API/Root/InstanceModel.h"
 #include "API/Root/Log.h"
+#include "API/Root/LogEntryGlue.h"
 #include "API/Root/ProjectTypes.h"
 #include "API/Root/ResourceTypes.h"
 #include "API/Root/VariantPropertyAccess.h"
@@ -18,6 +19,7 @@ void RegisterTypes()
     // Scripts log by making an entry and adding it to the log.
     if (QEN::gAPI)
         QEN::gAPI->RegisterType<LogEntry>("Root.LogEntry");
+    InstallLogEntryGlue();
     VariantPropertyAccess::Install();
 }
 
