@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <unistd.h>
@@ -247,13 +248,20 @@ TEST_F(ResumableDifferential, HandWrittenProgramsAgreeWithTheInterpreter)
 
 TEST_F(ResumableDifferential, GeneratedProgramsAgreeWithTheInterpreter)
 {
+    std::map<String, int> covered;
     for (uint32_t seed = 1; seed <= 60; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         ProgramGenerator generator(seed);
-        ExpectSameResult(generator.Generate());
+        const String program = generator.Generate();
+        for (const char* construct : { "hold()", "break", "goto ", "elseif ", "else\n", "repeat", "while " })
+            covered[construct] += program.find(construct) != String::npos;
+        ExpectSameResult(program);
         if (HasFatalFailure())
             return;
     }
+    // The seeds reach every construct of the subset.
+    for (const auto& [construct, programs] : covered)
+        EXPECT_GE(programs, 5) << construct;
 }
 
 } // namespace
