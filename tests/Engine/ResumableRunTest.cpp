@@ -192,6 +192,27 @@ TEST_F(RunResumableProgram, LocalsKeepTheirKindAcrossAPause)
     EXPECT_EQ(Reports(), std::vector<String> { "integer float true stringx nil false 4" }) << m_log.Text();
 }
 
+int Quit(lua_State*)
+{
+    QEN::gEngine->mQuitting = true;
+    return 0;
+}
+
+TEST_F(RunResumableProgram, AQuittingEngineStopsTheRunAfterTheRow)
+{
+    lua_pushglobaltable(State());
+    lua_pushliteral(State(), "quit");
+    lua_pushcfunction(State(), Quit);
+    lua_rawset(State(), -3);
+    lua_pop(State(), 1);
+    QEN::ScriptContext& context = Run("report(1)\nquit()\nreport(2)\nreturn 5");
+    m_engine->mQuitting = false;
+    EXPECT_EQ(Reports(), std::vector<String> { "1" });
+    EXPECT_EQ(context.mLine, 1);
+    EXPECT_FALSE(context.mFailed);
+    EXPECT_TRUE(context.mReturn.IsEmpty());
+}
+
 TEST_F(RunResumableProgram, AnEngineTakesItsPausedRunsWithIt)
 {
     auto engine = std::make_unique<QEN::Engine>();
