@@ -117,7 +117,7 @@ void CloneInstanceState(QEN::Abstract& copy, const QEN::Abstract& source, const 
     if (type)
         LinkChildren(copy, type);
     if (QEN::StrongPtr<ObjectResource> resource = copy.mMeta->mObjectResource)
-        resource->AttachInstance(copy.GetThis());
+        resource->BindObject(copy.GetThis().lock());
 }
 
 void PostInitInstance(QEN::Abstract& object, const QEN::StrongPtr<APINode>& type)

@@ -10,9 +10,11 @@
 #include "API/Root/Instance.h"
 #include "API/Root/MatrixProjectionInfo.h"
 #include "API/Root/Model.h"
+#include "API/Root/ObjectResource.h"
 #include "API/Root/Project.h"
 #include "API/Root/RFCacheFiles.h"
 #include "API/Root/RFFilenames.h"
+#include "API/Root/RFInternal.h"
 #include "API/Root/RFMemoryFiles.h"
 #include "API/Root/RFNull.h"
 #include "API/Root/RFPackageEntry.h"
@@ -126,7 +128,14 @@ void RegisterResourceTypes()
     BindRecord<ResourceStylesheetRuleSelectorSet>("Root.ResourceStylesheetRuleSelectorSet");
     BindRecord<ResourceStylesheetRuleDeclaration>("Root.ResourceStylesheetRuleDeclaration");
     BindRecord<ResourceStylesheetRule>("Root.ResourceStylesheetRule");
-    Bind<Instance>("Root.Instance");
+    if (QEN::StrongPtr<APINode> node = Bind<Instance>("Root.Instance")) {
+        node->NewFunction = &Instance::NewAbstract;
+        node->EqualFunction = &EqualAs<Instance>;
+    }
+    BindResource<ObjectResource>("Root.ObjectResource", &ObjectResource::NewAbstract);
+    if (QEN::StrongPtr<APINode> node = ObjectResource::sType.lock())
+        node->EqualFunction = &EqualAs<ObjectResource>;
+    BindFormat<RFInternal>("Root.RFInternal");
     Bind<Project>("Root.Project");
     if (QEN::StrongPtr<APINode> node = Bind<UnloadedResource>("Root.UnloadedResource")) {
         node->NewFunction = &UnloadedResource::NewAbstract;

@@ -4,6 +4,7 @@
 #include "API/Root/InstanceModel.h"
 #include "API/Root/Log.h"
 #include "API/Root/LogEntryGlue.h"
+#include "API/Root/ObjectResource.h"
 #include "API/Root/ProjectTypes.h"
 #include "API/Root/ResourceTypes.h"
 #include "API/Root/VariantPropertyAccess.h"
@@ -20,6 +21,7 @@ void RegisterTypes()
     if (QEN::gAPI)
         QEN::gAPI->RegisterType<LogEntry>("Root.LogEntry");
     InstallLogEntryGlue();
+    InstallObjectResourceStreamHooks();
     VariantPropertyAccess::Install();
 }
 

@@ -130,12 +130,12 @@ TEST_F(CloneFixture, CloneAttachesToTheObjectResourceOfItsSource)
 {
     MakeClasses(true, 0);
     StrongPtr<Root::ObjectResource> resource = QEN::NewPtr<Root::ObjectResource>();
-    resource->ClassNode = element;
+    resource->Set_Type(element);
     StrongPtr<QEN::Abstract> item = QEN::NewPtr<QEN::Abstract>();
-    resource->AttachInstance(item);
+    resource->BindObject(item);
     StrongPtr<QEN::Abstract> clone = item->AbstractClone();
     EXPECT_EQ(clone->mMeta->mObjectResource, resource);
-    EXPECT_EQ(clone->GetType(), element);
+    EXPECT_EQ(clone->GetType(), resource->Get_ClassNode());
 }
 
 using ObjectResourceDeathTest = CloneFixture;
@@ -146,11 +146,12 @@ TEST_F(ObjectResourceDeathTest, AnInstanceOfAnotherResourceStopsTheProcess)
     MakeClasses(true, 0);
     StrongPtr<Root::ObjectResource> first = QEN::NewPtr<Root::ObjectResource>();
     StrongPtr<Root::ObjectResource> second = QEN::NewPtr<Root::ObjectResource>();
-    first->ClassNode = element;
-    second->ClassNode = element;
+    first->Set_Type(element);
+    // Both resources share one class node, so only the resource itself differs.
+    second->API = first->API = Root::APINode::Func__New();
     StrongPtr<QEN::Abstract> item = QEN::NewPtr<QEN::Abstract>();
-    first->AttachInstance(item);
-    EXPECT_EXIT(second->AttachInstance(item), ::testing::ExitedWithCode(1),
+    first->BindObject(item);
+    EXPECT_EXIT(second->BindObject(item), ::testing::ExitedWithCode(1),
         "Engine \\[Fatal\\] Failed assertion: Object->mMeta->mObjectResource == GetThis\\(\\)\n");
 }
 

@@ -186,9 +186,9 @@ TEST_F(RFPackageEntries, HeldResourcesBorrowTheOwnersPackage)
     StrongPtr<Root::Package> package = QEN::NewPtr<Root::Package>();
     ASSERT_TRUE(package->Func_Open((ScratchRoot() / "borrow.qen").string(), true));
     StrongPtr<Root::Resource> form = PackedResource(package, "Forms", "Main");
-    StrongPtr<Root::Instance> button = QEN::NewPtr<Root::Instance>();
+    StrongPtr<OwnedInstance> button = QEN::NewPtr<OwnedInstance>();
     button->Name = "Button1";
-    button->OwnerResource = form;
+    button->Owner = form;
     StrongPtr<Root::Resource> icon = Root::Resource::Func__New();
     icon->Name = "Icon";
     icon->ParentInstance = button;
@@ -205,7 +205,7 @@ TEST_F(RFPackageEntries, HeldResourcesBorrowTheOwnersPackage)
     EXPECT_EQ(target->Files.at(0).Stream.Get_Data(), "icon bytes");
 
     entry->Package.reset();
-    button->OwnerResource.reset();
+    button->Owner.reset();
     EXPECT_EXIT(entry->Func_Export(target), ::testing::ExitedWithCode(1),
         "Failed assertion: m_Resource->Get_ParentInstance\\(\\)->Get_OwnerResource\\(\\)");
     icon->ParentInstance.reset();

@@ -2,8 +2,10 @@
 #pragma once
 
 #include "API/Root/APINode.h"
+#include "API/Root/Instance.h"
 #include "API/Root/InstanceModel.h"
 #include "API/Root/Project.h"
+#include "API/Root/Resource.h"
 #include "API/Root/ResourceFormat.h"
 #include "API/Root/ResourceTypes.h"
 #include "API/Root/SystemInfo.h"
@@ -81,6 +83,18 @@ private:
         auto found = Rules().result.find(to.Ptr());
         return found == Rules().result.end() ? Root::FormatSuccess : found->second;
     }
+};
+
+// An instance that belongs to a resource, as the instances of live trees in other modules do.
+class OwnedInstance : public Root::Instance {
+    QEN_OBJECT(OwnedInstance)
+public:
+    QEN::WeakPtr<Root::Resource> Owner;
+    StrongPtr<Root::Resource> Get_OwnerResource() const override { return Owner.lock(); }
+
+protected:
+    OwnedInstance() = default;
+    OwnedInstance(const OwnedInstance&) = default;
 };
 
 class ResourceFixture : public ::testing::Test {

@@ -66,13 +66,13 @@ TEST_F(ResourceModel, URIsIdentifiersAndApplicationNodeNames)
 TEST_F(ResourceModel, URIChainsTheOwnersOfHeldResources)
 {
     StrongPtr<Resource> form = Make("Forms", "Main");
-    StrongPtr<Root::Instance> button = QEN::NewPtr<Root::Instance>();
+    StrongPtr<OwnedInstance> button = QEN::NewPtr<OwnedInstance>();
     button->Name = "Button1";
-    button->OwnerResource = form;
+    button->Owner = form;
     StrongPtr<Resource> logo = Make("Images/UI", "Logo");
     logo->ParentInstance = button;
     EXPECT_EQ(logo->GetURI(), "Forms/Main:Button1:Images/UI/Logo");
-    button->OwnerResource.reset();
+    button->Owner.reset();
     EXPECT_EQ(logo->GetURI(), "Button1:Images/UI/Logo");
     logo->ParentInstance.reset();
     StrongPtr<Resource> inner = Make("", "Frame");
