@@ -81,6 +81,8 @@ public:
     void BindObject(const ObjectHandle& object);
     // The action of the start wait: clone the template, bind it and finish it.
     void InstantiateObject();
+    // The default stylesheet and the resource's own one are loaded; the resource waits for them when started.
+    bool StylesheetsFinished();
 
     // ---- API nodes (ObjectResourceAPI.cpp)
     QEN::StrongPtr<APINode> Get_ClassNode();

@@ -140,16 +140,55 @@ void ObjectResource::Func_MuteObject(bool mute)
     }
 }
 
+namespace {
+
+// The default stylesheet for refreshing the resource's instances: the editor's outside a running project.
+QEN::StrongPtr<Resource> DefaultStylesheetFor(ObjectResource& resource)
+{
+    const auto& provide = ObjectResource::GetServices().DefaultStylesheet;
+    if (!provide)
+        return {};
+    const bool running = SystemInfo::Get_AppProject().lock() != nullptr;
+    return provide(!running || resource.Get_ClassNode()->Get_PluginIdentifier() == "Editor");
+}
+
+// A placeholder is looked up again and takes its place; a loaded stylesheet is converted to its parsed form.
+bool StylesheetFinished(QEN::StrongPtr<Resource>& stylesheet)
+{
+    if (!stylesheet || stylesheet->Formats.empty())
+        return true;
+    if (QEN::StrongPtr<QEN::Abstract> domain = stylesheet->UnresolvedDomain.lock()) {
+        QEN::StrongPtr<Resource> found
+            = Resource::Func_FindURI(stylesheet->GetURI(), domain, APINode::FindExisting("Root.Stylesheet"));
+        if (found)
+            stylesheet = found;
+    }
+    if (!stylesheet->Is_Placeholder()) {
+        if (QEN::StrongPtr<APINode> parsed = APINode::FindExisting("Root.RFStylesheet"))
+            stylesheet->Func_ConvertFormat(parsed, true);
+    }
+    return stylesheet->Get_Finished();
+}
+
+} // namespace
+
+bool ObjectResource::StylesheetsFinished()
+{
+    QEN::StrongPtr<Resource> fallback = DefaultStylesheetFor(*this);
+    QEN::StrongPtr<Resource> own = Stylesheet.lock();
+    const bool finished = StylesheetFinished(fallback) && StylesheetFinished(own);
+    if (own)
+        Stylesheet = own;
+    return finished;
+}
+
 void ObjectResource::Func_RefreshProperties(const ObjectHandle& object, bool applyStylesheets)
 {
     if (!object)
         return;
     const bool running = SystemInfo::Get_AppProject().lock() != nullptr;
     const Services& services = GetServices();
-    QEN::StrongPtr<APINode> classNode = Get_ClassNode();
-    QEN::StrongPtr<Resource> defaultStylesheet;
-    if (services.DefaultStylesheet)
-        defaultStylesheet = services.DefaultStylesheet(!running || classNode->Get_PluginIdentifier() == "Editor");
+    QEN::StrongPtr<Resource> defaultStylesheet = DefaultStylesheetFor(*this);
     for (InstanceHandle x = Func_GetNextInstance(object, nullptr); x; x = Func_GetNextInstance(object, x)) {
         if (applyStylesheets && services.ApplyStylesheet) {
             if (defaultStylesheet)

@@ -171,7 +171,8 @@ bool Resource::Get_Finished()
         if (QEN::CheckPointer(format)->Is(Enum_ResourceFormatStatus::E_Pending))
             return false;
     }
-    // FIXME: object resources also wait for their stylesheets once stylesheets and object resources are resources.
+    if (auto* object = dynamic_cast<ObjectResource*>(this))
+        return object->StylesheetsFinished();
     return true;
 }
 
@@ -195,9 +196,10 @@ void Resource::Set_Intents(const QEN::Array<QEN::WeakPtr<APINode>>& intents)
     }
 }
 
-void Resource::Func_MuteDataObject(bool)
+void Resource::Func_MuteDataObject(bool mute)
 {
-    // Only object resources hold a data object to mute; they override this once they are resources.
+    if (auto* object = dynamic_cast<ObjectResource*>(this))
+        object->Func_MuteObject(mute);
 }
 
 QEN::StrongPtr<Resource> Resource::Func_FindURI(

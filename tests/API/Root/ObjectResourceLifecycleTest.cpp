@@ -226,6 +226,33 @@ TEST_F(Lifecycle, StartWaitsForFormatsStillLoading)
     waits[1].action();
 }
 
+TEST_F(Lifecycle, StartWaitsForTheStylesheetsToo)
+{
+    StrongPtr<Root::Resource> own = Root::Resource::Func__New();
+    StrongPtr<Root::RFMemoryFiles> loading = Root::RFMemoryFiles::Func__New();
+    own->AddFormat(loading);
+    loading->Status = Root::Enum_ResourceFormatStatus::E_Pending;
+    resource->Stylesheet = own;
+    EXPECT_FALSE(resource->Get_Finished());
+    loading->Status = Root::Enum_ResourceFormatStatus::E_Success;
+    EXPECT_TRUE(resource->Get_Finished());
+    defaultStylesheet = Root::Resource::Func__New();
+    StrongPtr<Root::RFMemoryFiles> other = Root::RFMemoryFiles::Func__New();
+    defaultStylesheet->AddFormat(other);
+    other->Status = Root::Enum_ResourceFormatStatus::E_Pending;
+    EXPECT_FALSE(resource->Get_Finished());
+    EXPECT_EQ(calls.back(), "editor default");
+}
+
+TEST_F(Lifecycle, MutingTheDataObjectOfAResourceMutesTheObject)
+{
+    Root::Resource& base = *resource;
+    base.Func_MuteDataObject(true);
+    EXPECT_EQ(resource->MutedObject, StrongPtr<QEN::Abstract>(template_));
+    base.Func_MuteDataObject(false);
+    EXPECT_EQ(resource->Object, StrongPtr<QEN::Abstract>(template_));
+}
+
 TEST_F(Lifecycle, BindingTwiceToTheSameResourceIsQuiet)
 {
     StrongPtr<QEN::Abstract> object = MakeTree();

@@ -276,8 +276,8 @@ TEST_F(ResourceModel, PrototypesFollowTheTreeAndSkipClassesWithoutACreator)
     for (const auto& prototype : Root::ResourceFormat::ResourceFormats)
         names.push_back(prototype->GetType().lock()->GetURI());
     EXPECT_EQ(names,
-        (std::vector<String> {
-            "Root.RFNull", "Root.RFFilenames", "Root.RFMemoryFiles", "Root.RFTemporaryFiles", "Root.RFPackageEntry" }));
+        (std::vector<String> { "Root.RFNull", "Root.RFFilenames", "Root.RFMemoryFiles", "Root.RFTemporaryFiles",
+            "Root.RFPackageEntry", "Root.RFInternal" }));
     EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Resource format not registered.")) << log.Text();
     EXPECT_EQ(log.Count(), 1u) << log.Text();
 }
