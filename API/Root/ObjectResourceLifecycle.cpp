@@ -3,6 +3,7 @@
 #include "API/Root/Instance.h"
 #include "API/Root/InstanceModel.h"
 #include "API/Root/ObjectResource.h"
+#include "API/Root/Project.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/UnloadedResource.h"
 #include "API/Root/Variant.h"
@@ -10,7 +11,6 @@
 #include "Base/CheckPointer.h"
 #include "Base/InstanceMeta.h"
 #include "Base/Log.h"
-#include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 
 namespace Root {
@@ -26,13 +26,12 @@ void LogAt(Enum_LogLevel level, const String& text)
     QEN::Log(Enum_LogProcess::E_Engine, level, text);
 }
 
-// Every object resource is one variable of this scope: the running application's, or "App".
+// Every object resource is one variable of this scope: its project's application node's, or "App".
 String ScopeName(const ObjectResource& resource)
 {
-    if (resource.Project.lock() && QEN::ApiBuilder::sAppNodeName) {
-        String name = QEN::ApiBuilder::sAppNodeName();
-        if (!name.empty())
-            return name;
+    if (QEN::StrongPtr<Project> project = resource.Project.lock()) {
+        if (project->AppNode)
+            return project->AppNode->Name;
     }
     return "App";
 }

@@ -276,3 +276,16 @@ TEST_F(LifecycleDeathTest, BindingToASecondResourceStops)
     EXPECT_EXIT(second->BindObject(object), ::testing::ExitedWithCode(1),
         "Engine \\[Fatal\\] Failed assertion: Object->mMeta->mObjectResource == GetThis\\(\\)\n");
 }
+
+TEST_F(Lifecycle, TheVariableLivesInTheScopeOfTheProjectsApplication)
+{
+    StrongPtr<Root::Project> project = Root::Project::Func__New();
+    project->AppNode = APINode::Func__New();
+    project->AppNode->Name = "Demo";
+    resource->Project = project;
+    resource->Func_ResetObject();
+    const Variant* live = Root::FindInstanceValue(m_engine.GetScope("Demo"), "Forms.Main");
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->Get_Type(), resource->Get_ClassNode());
+    EXPECT_EQ(Root::FindInstanceValue(m_engine.GetScope("App"), "Forms.Main"), nullptr);
+}
