@@ -32,6 +32,8 @@ bool TypeIsA(const QEN::StrongPtr<APINode>& type, const QEN::WeakPtr<APINode>& b
 }
 
 // The next identifier after a name: its trailing number raised by one, or 2 appended; digits alone get a "_".
+// Counted on the digits themselves: a number read into an integer stops growing at its limit, and the renaming
+// loop below would then never leave a clashing name.
 String NextIdentifierName(const String& name)
 {
     if (name.empty())

@@ -10,6 +10,7 @@
 #include "API/Root/RFMemoryFiles.h"
 #include "API/Root/RFTemporaryFiles.h"
 #include "API/Root/SystemInfo.h"
+#include "API/Root/Text.h"
 #include "Base/Assert.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
@@ -184,15 +185,12 @@ int32_t RFInternal::Func_Import(const FormatHandle& source)
     if (!IsA(resource->GetType(false).lock(), "Root.Module")) {
         QEN::Array<String> problems = resource->Func_ValidateInstances();
         if (!problems.empty()) {
-            String list;
-            for (size_t i = 0; i < problems.size(); ++i)
-                list += (i ? "\n" : "") + problems[i];
             const bool client = SystemInfo::LaunchMode == Enum_SystemLaunchMode::E_Client
                 || SystemInfo::LaunchMode == Enum_SystemLaunchMode::E_Process;
             LogAt(client ? Enum_LogLevel::E_Warning : Enum_LogLevel::E_Verbose,
                 "Could not load resource due to an invalid base type with the following instances (or their "
                 "children) in "
-                    + resource->GetURI() + ":\n" + list);
+                    + resource->GetURI() + ":\n" + Text::Func_Join(problems, "\n"));
             resource->Object.reset();
             return FormatFailed;
         }

@@ -84,6 +84,7 @@ TEST_F(ObjectResourceTree, AddedInstancesGetUniqueNamesAndTheirIDs)
         { "Label9", "Label9", false, false, "Label10" },
         { "12", "12", false, false, "_13" },
         { "Label99", "Label99", false, false, "Label100" },
+        { "Label99999999999999999999", "Label99999999999999999999", false, false, "Label100000000000000000000" },
         { "Unused", "Fresh", false, false, "Fresh" },
         { "Unused", "Anything", true, true, "Button1" },
         { "Button1", "Anything", true, true, "Button2" },

@@ -358,6 +358,13 @@ struct FakeObject {
     const std::vector<std::shared_ptr<FakeObject>>& Get_Children() const { return children; }
 };
 
+std::shared_ptr<FakeObject> MakeObject(const StrongPtr<APINode>& type)
+{
+    auto object = std::make_shared<FakeObject>();
+    object->type = type;
+    return object;
+}
+
 struct FakeScene : FakeObject {
     int32_t InternalVersion = 0;
     std::shared_ptr<FakeCamera> DefaultCamera = std::make_shared<FakeCamera>();
@@ -393,11 +400,11 @@ TEST_F(ObjectResourceFixture, StoredScenesAreBroughtUpToDateByTheirVersion)
         scene.type = sceneClass;
         scene.InternalVersion = c.version;
         scene.DefaultCamera->BackgroundColor.Alpha = c.alpha;
-        auto object = std::make_shared<FakeObject>(FakeObject { objectClass });
-        auto actor = std::make_shared<FakeObject>(FakeObject { actorClass });
-        auto hidden = std::make_shared<FakeObject>(FakeObject { lost });
-        auto belowActor = std::make_shared<FakeObject>(FakeObject { objectClass });
-        auto belowLost = std::make_shared<FakeObject>(FakeObject { objectClass });
+        auto object = MakeObject(objectClass);
+        auto actor = MakeObject(actorClass);
+        auto hidden = MakeObject(lost);
+        auto belowActor = MakeObject(objectClass);
+        auto belowLost = MakeObject(objectClass);
         actor->children.push_back(belowActor);
         hidden->children.push_back(belowLost);
         scene.children = { object, actor, hidden };
