@@ -98,7 +98,7 @@ public:
 
     // Services the run time provides; each is optional, and without it the step it serves is skipped.
     struct Services {
-        // Queues a wait: the action runs once the condition holds (the frame tick's wait list).
+        // Queues a wait: the action runs once the condition holds; without it the engine's wait list is used.
         std::function<void(
             const char* file, int32_t line, std::function<bool()> condition, std::function<void()> action)>
             AddWaitCallback;

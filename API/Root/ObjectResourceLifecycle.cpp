@@ -49,19 +49,23 @@ bool PointerTypeIsA(const Variant& value, const QEN::StrongPtr<APINode>& base)
     return value.IsPointer() && type && base && type->Func_IsA(base);
 }
 
-// Runs the action now when the condition holds, else hands both to the frame tick's wait list.
+// Runs the action now when the condition holds, else hands both to the frame tick's wait list (the engine's, unless
+// a service stands in for it).
 void AddWaitCallback(std::function<bool()> condition, std::function<void()> action)
 {
     if (condition()) {
         action();
         return;
     }
-    auto& add = ObjectResource::GetServices().AddWaitCallback;
-    if (!add) {
+    if (auto& add = ObjectResource::GetServices().AddWaitCallback) {
+        add(kStartWaitFile, kStartWaitLine, std::move(condition), std::move(action));
+        return;
+    }
+    if (!QEN::gEngine) {
         LogAt(Enum_LogLevel::E_Warning, "Cannot wait for an object resource to finish loading.");
         return;
     }
-    add(kStartWaitFile, kStartWaitLine, std::move(condition), std::move(action));
+    QEN::gEngine->AddWaitCallback(kStartWaitFile, kStartWaitLine, std::move(condition), std::move(action));
 }
 
 void RegisterStartWait(ObjectResource& resource)
