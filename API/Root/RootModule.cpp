@@ -1,6 +1,8 @@
 // The Root module's single registration table; classes are added here as they are built.
 #include "API/Root/RootModule.h"
 
+#include "API/Root/Array.h"
+#include "API/Root/ArrayValue.h"
 #include "API/Root/InstanceModel.h"
 #include "API/Root/Log.h"
 #include "API/Root/LogEntryGlue.h"
@@ -22,6 +24,10 @@ void RegisterTypes()
         QEN::gAPI->RegisterType<LogEntry>("Root.LogEntry");
     InstallLogEntryGlue();
     InstallObjectResourceStreamHooks();
+    if (QEN::gAPI) {
+        QEN::gAPI->RegisterType<Array>("Root.Array");
+        QEN::gAPI->RegisterType<ArrayValue>("Root.ArrayValue");
+    }
     VariantPropertyAccess::Install();
 }
 
