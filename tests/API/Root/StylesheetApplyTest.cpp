@@ -1,6 +1,8 @@
 // Applying a stylesheet: matching by type, name and tag, rule order, style-flagged members only, colours and fonts
 // set field by field, and applications deferred until the stylesheet is ready.
 #include "API/Root/Instance.h"
+#include "API/Root/Project.h"
+#include "API/Root/SystemInfo.h"
 #include "Base/LogCapture.h"
 #include "Base/Serial.h"
 #include "StylesheetFixture.h"
@@ -301,6 +303,64 @@ TEST_F(StylesheetApplyLater, AStylesheetGoneWhileWaitingEndsTheWait)
     Tick();
     EXPECT_TRUE(waits.empty());
     EXPECT_EQ(widget->Width, 0.0);
+}
+
+class StylesheetApplyPlaceholder : public StylesheetApplyLater {
+protected:
+    void SetUp() override
+    {
+        StylesheetApplyLater::SetUp();
+        project = Root::Project::Func__New();
+        placeholder = PendingSheet("GUI.Widget { Width: 1 }");
+        placeholder->Name = "Theme";
+        placeholder->UnresolvedDomain = project;
+        Root::SystemInfo::UnresolvedResources.Set("Theme", placeholder);
+    }
+    void TearDown() override
+    {
+        Root::SystemInfo::UnresolvedResources.Clear();
+        StylesheetApplyLater::TearDown();
+    }
+    StrongPtr<Root::Stylesheet> AddReal(const String& css)
+    {
+        StrongPtr<Root::Stylesheet> real = PendingSheet(css);
+        real->Name = "Theme";
+        project->Resources.push_back(real);
+        return real;
+    }
+
+    StrongPtr<Root::Project> project;
+    StrongPtr<Root::Stylesheet> placeholder;
+};
+
+TEST_F(StylesheetApplyPlaceholder, AppliesTheStylesheetThatReplacedThePlaceholder)
+{
+    StrongPtr<Widget> widget = QEN::NewPtr<Widget>();
+    placeholder->Func_Apply(widget);
+    ASSERT_EQ(waits.size(), 1u);
+    Finish(AddReal("GUI.Widget { Width: 9 }"));
+    Tick();
+    EXPECT_EQ(widget->Width, 9.0);
+}
+
+TEST_F(StylesheetApplyPlaceholder, APlaceholderDestroyedBeforeTheApplicationIsNeverRead)
+{
+    StrongPtr<Widget> widget = QEN::NewPtr<Widget>();
+    placeholder->Func_Apply(widget);
+    StrongPtr<Root::Stylesheet> real = AddReal("GUI.Widget { Width: 9 }");
+    // The wait now follows the real stylesheet; the placeholder goes away before it is finished.
+    Tick();
+    ASSERT_EQ(waits.size(), 1u);
+    Root::SystemInfo::UnresolvedResources.Clear();
+    QEN::WeakPtr<Root::Stylesheet> gone = placeholder;
+    placeholder = nullptr;
+    ASSERT_FALSE(gone.lock());
+    Finish(real);
+    QEN::LogCapture log;
+    Tick();
+    EXPECT_TRUE(waits.empty());
+    EXPECT_EQ(widget->Width, 0.0);
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
 }
 
 } // namespace

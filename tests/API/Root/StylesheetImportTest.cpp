@@ -208,4 +208,42 @@ TEST_F(StylesheetImport, StoredFormRoundTrips)
     EXPECT_TRUE(*other == *format);
 }
 
+TEST_F(StylesheetImport, ReadsTheTextOfTheStylesheetsSourceScript)
+{
+    Fake<3>::sType = Node("Root.RFInternal");
+    StrongPtr<Root::Stylesheet> stylesheet = Root::Stylesheet::Func__New();
+    StrongPtr<Root::RFStylesheet> format = Root::RFStylesheet::Func__New();
+    stylesheet->AddFormat(format);
+    StrongPtr<Root::ResourceFormat> internal = QEN::StaticCast<Root::ResourceFormat>(Fake<3>::NewAbstract());
+    // Without a script there is no text: an empty stylesheet.
+    EXPECT_EQ(format->Func_Import(internal), Root::FormatSuccess);
+    EXPECT_TRUE(format->Rules.empty());
+    stylesheet->Event_Stylesheet = Root::Script::Func__New();
+    stylesheet->Event_Stylesheet->Language = int32_t(Root::Enum_ScriptLanguage::E_CSS);
+    stylesheet->Event_Stylesheet->Code = "#Script { Width: 1 }";
+    EXPECT_EQ(format->Func_Import(internal), Root::FormatSuccess);
+    EXPECT_EQ(Describe(*format), "[N:Script]");
+    Fake<3>::sType.reset();
+}
+
+TEST_F(StylesheetImport, ACopiedStylesheetOwnsItsOwnScript)
+{
+    StrongPtr<Root::Stylesheet> stylesheet = Root::Stylesheet::Func__New();
+    stylesheet->Name = "Theme";
+    stylesheet->Event_Stylesheet = Root::Script::Func__New();
+    stylesheet->Event_Stylesheet->Code = "#A { }";
+    StrongPtr<Root::Stylesheet> copy = QEN::StaticCast<Root::Stylesheet>(stylesheet->AbstractClone());
+    EXPECT_TRUE(*copy == *stylesheet);
+    // The clone's deep step copies the events.
+    ASSERT_TRUE(copy->Event_Stylesheet);
+    EXPECT_NE(copy->Event_Stylesheet, stylesheet->Event_Stylesheet);
+    EXPECT_EQ(copy->Event_Stylesheet->Code, "#A { }");
+    // The script takes no part in equality.
+    copy->Event_Stylesheet->Code = "#B { }";
+    EXPECT_TRUE(*copy == *stylesheet);
+    // Overwriting shares the source's script.
+    copy->Overwrite(stylesheet);
+    EXPECT_EQ(copy->Event_Stylesheet, stylesheet->Event_Stylesheet);
+}
+
 } // namespace
