@@ -184,4 +184,21 @@ TEST_F(TypedResource, EqualityComparesOwnMembersAndRememberedFormats)
     EXPECT_TRUE(*loud == *quiet);
 }
 
+using TypedResourceDeathTest = TypedResource;
+
+TEST_F(TypedResourceDeathTest, ANullImageInAModelIsAFatalStop)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    StrongPtr<Root::Model> model = Root::Model::Func__New();
+    EXPECT_DEATH(model->Func__Add_AuxImages(nullptr), "Unexpected null pointer of type: .*Image");
+    EXPECT_DEATH(model->Set_AuxImages({ Root::Image::Func__New(), nullptr }), "Unexpected null pointer of type");
+}
+
+TEST_F(TypedResourceDeathTest, ANullManagedFontIsAFatalStop)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Root::FontParameters::ManagedFonts.push_back(nullptr);
+    EXPECT_DEATH(Root::FontParameters().Get_Font(), "Unexpected null pointer of type: .*Font");
+}
+
 } // namespace
