@@ -37,21 +37,4 @@ bool ResourceStylesheetRuleSelector::operator==(const ResourceStylesheetRuleSele
     return Mode == other.Mode && NodeHandlesEqual(Type, other.Type) && Text == other.Text;
 }
 
-bool ArrayEquals(const QEN::Array<ResourceStylesheetRuleSelector>& a,
-    const QEN::Array<ResourceStylesheetRuleSelector>& b, int32_t count)
-{
-    if (count == -1) {
-        if (a.size() != b.size())
-            return false;
-        count = int32_t(a.size());
-    } else if (count < 0 || a.size() < size_t(count) || b.size() < size_t(count)) {
-        return false;
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        if (a[size_t(i)] != b[size_t(i)])
-            return false;
-    }
-    return true;
-}
-
 } // namespace Root

@@ -1,6 +1,7 @@
 // Root::ResourceStylesheetRuleSelector: one simple selector of a stylesheet rule: a type, an object name or a tag.
 #pragma once
 
+#include "API/Root/ObjectArrays.h"
 #include "API/Root/RootEnums.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
@@ -34,10 +35,6 @@ struct ResourceStylesheetRuleSelector : ResourceStylesheetRuleSelectorEnums {
 
 // The same node or both null; two different nodes only when their type's comparison finds them equal.
 bool NodeHandlesEqual(const QEN::StrongPtr<APINode>& a, const QEN::StrongPtr<APINode>& b);
-
-// Count -1 compares whole arrays (sizes must match); any other count the first count elements, which both must hold.
-bool ArrayEquals(const QEN::Array<ResourceStylesheetRuleSelector>& a,
-    const QEN::Array<ResourceStylesheetRuleSelector>& b, int32_t count);
 
 } // namespace Root
 
