@@ -14,6 +14,7 @@
 #include "Base/PropertyChanger.h"
 #include "Base/PropertyGetter.h"
 #include "Base/Serial.h"
+#include "Engine/Engine.h"
 
 namespace Root {
 
@@ -202,13 +203,18 @@ void Stylesheet::AddWaitCallback(
         action();
         return;
     }
-    if (!sWaitQueue) {
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning,
-            "No wait-callback queue for the deferred stylesheet application at " + String(file) + ":"
-                + std::to_string(line));
+    if (sWaitQueue) {
+        sWaitQueue(file, line, std::move(condition), std::move(action));
         return;
     }
-    sWaitQueue(file, line, std::move(condition), std::move(action));
+    if (QEN::gEngine) {
+        QEN::gEngine->AddWaitCallback(file, line, std::move(condition), std::move(action));
+        return;
+    }
+    // Before the script engine exists nothing runs waits: the application is dropped, and said so.
+    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning,
+        "No wait-callback queue for the deferred stylesheet application at " + String(file) + ":"
+            + std::to_string(line));
 }
 
 void Stylesheet::Serialize(QEN::Serial* serial)

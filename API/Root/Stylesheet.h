@@ -17,7 +17,7 @@ public:
     // The stylesheet's source, held as a script.
     QEN::StrongPtr<Script> Event_Stylesheet;
 
-    // The engine's wait-callback queue: runs the action once the condition holds. Installed with the engine.
+    // A wait-callback queue in place of the engine's: runs the action once the condition holds.
     using WaitQueue
         = void (*)(const char* file, int32_t line, std::function<bool()> condition, std::function<void()> action);
     static inline WaitQueue sWaitQueue = nullptr;
