@@ -3,6 +3,7 @@
 
 #include "API/Root/APINode.h"
 #include "API/Root/Instance.h"
+#include "API/Root/Stylesheet.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
@@ -285,13 +286,13 @@ void ObjectResource::Serialize(QEN::Serial* serial)
         Set_Type(type.lock());
     serial->SetDomain(outerDomain);
     QEN::WeakPtr<QEN::Abstract> stylesheet = Stylesheet.lock();
-    if (QEN::StrongPtr<APINode> stylesheetType = APINode::FindExisting("Root.Stylesheet")) {
+    if (QEN::StrongPtr<APINode> stylesheetType = Root::Stylesheet::sType.lock()) {
         serial->SerializeResource("Stylesheet", &stylesheet, stylesheetType, String(), nullptr, false);
         QEN::StrongPtr<QEN::Abstract> resolved = stylesheet.lock();
         if (!resolved)
             Stylesheet.reset();
-        else if (dynamic_cast<Resource*>(resolved.Ptr()))
-            Stylesheet = QEN::StaticCast<Resource>(resolved);
+        else if (dynamic_cast<Root::Stylesheet*>(resolved.Ptr()))
+            Stylesheet = QEN::StaticCast<Root::Stylesheet>(resolved);
     }
     Resource::Serialize(serial);
 }

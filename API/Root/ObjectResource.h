@@ -11,6 +11,7 @@ namespace Root {
 
 class APINode;
 class Instance;
+class Stylesheet;
 
 class ObjectResource : public Resource {
     QEN_OBJECT(ObjectResource)
@@ -27,8 +28,8 @@ public:
     QEN::WeakPtr<APINode> Type;
     // Kept so that the type node is found again after the weak pointer expired.
     String TypeURI;
-    // The stylesheet resource applied to the instances.
-    QEN::WeakPtr<Resource> Stylesheet;
+    // The stylesheet applied to the instances after the default one.
+    QEN::WeakPtr<Root::Stylesheet> Stylesheet;
     WeakInstanceArray Selected;
     // The instance whose ID is n sits at index n.
     WeakInstanceArray IDTable;
@@ -104,7 +105,7 @@ public:
             AddWaitCallback;
         // The default stylesheet of the running project (editor false) or of the editor (true).
         std::function<QEN::StrongPtr<Resource>(bool editor)> DefaultStylesheet;
-        // Applies a stylesheet resource to one instance.
+        // Applies a stylesheet to one instance; without it the stylesheet's own Apply runs.
         std::function<void(const QEN::StrongPtr<Resource>& stylesheet, const ObjectHandle& instance)> ApplyStylesheet;
         // Evaluates the instance's scripted metadata entries with "this" set to it.
         std::function<void(const ObjectHandle& instance)> EvaluateMetaEntries;

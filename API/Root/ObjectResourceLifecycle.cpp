@@ -4,6 +4,7 @@
 #include "API/Root/InstanceModel.h"
 #include "API/Root/ObjectResource.h"
 #include "API/Root/Project.h"
+#include "API/Root/Stylesheet.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/UnloadedResource.h"
 #include "API/Root/Variant.h"
@@ -162,7 +163,7 @@ bool StylesheetFinished(QEN::StrongPtr<Resource>& stylesheet)
         return true;
     if (QEN::StrongPtr<QEN::Abstract> domain = stylesheet->UnresolvedDomain.lock()) {
         QEN::StrongPtr<Resource> found
-            = Resource::Func_FindURI(stylesheet->GetURI(), domain, APINode::FindExisting("Root.Stylesheet"));
+            = Resource::Func_FindURI(stylesheet->GetURI(), domain, Root::Stylesheet::sType.lock());
         if (found)
             stylesheet = found;
     }
@@ -180,8 +181,8 @@ bool ObjectResource::StylesheetsFinished()
     QEN::StrongPtr<Resource> fallback = DefaultStylesheetFor(*this);
     QEN::StrongPtr<Resource> own = Stylesheet.lock();
     const bool finished = StylesheetFinished(fallback) && StylesheetFinished(own);
-    if (own)
-        Stylesheet = own;
+    if (dynamic_cast<Root::Stylesheet*>(own.Ptr()))
+        Stylesheet = QEN::StaticCast<Root::Stylesheet>(own);
     return finished;
 }
 
@@ -192,13 +193,19 @@ void ObjectResource::Func_RefreshProperties(const ObjectHandle& object, bool app
     const bool running = SystemInfo::Get_AppProject().lock() != nullptr;
     const Services& services = GetServices();
     QEN::StrongPtr<Resource> defaultStylesheet = DefaultStylesheetFor(*this);
+    auto apply = [&](const QEN::StrongPtr<Resource>& stylesheet, const InstanceHandle& x) {
+        if (services.ApplyStylesheet)
+            services.ApplyStylesheet(stylesheet, x);
+        else if (auto* typed = dynamic_cast<Root::Stylesheet*>(stylesheet.Ptr()))
+            typed->Func_Apply(x);
+    };
     for (InstanceHandle x = Func_GetNextInstance(object, nullptr); x; x = Func_GetNextInstance(object, x)) {
-        if (applyStylesheets && services.ApplyStylesheet) {
+        if (applyStylesheets) {
             if (defaultStylesheet)
-                services.ApplyStylesheet(defaultStylesheet, x);
+                apply(defaultStylesheet, x);
             // The resource's own stylesheet comes last, so its declarations win.
-            if (QEN::StrongPtr<Resource> own = Stylesheet.lock())
-                services.ApplyStylesheet(own, x);
+            if (QEN::StrongPtr<Root::Stylesheet> own = Stylesheet.lock())
+                apply(own, x);
         }
         if (x->mMeta && running && services.EvaluateMetaEntries)
             services.EvaluateMetaEntries(x);

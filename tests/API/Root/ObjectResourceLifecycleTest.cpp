@@ -3,6 +3,7 @@
 #include "API/Root/InstanceModel.h"
 #include "API/Root/ObjectResource.h"
 #include "API/Root/RFMemoryFiles.h"
+#include "API/Root/Stylesheet.h"
 #include "API/Root/UnloadedResource.h"
 #include "Base/InstanceMeta.h"
 #include "Base/LogCapture.h"
@@ -111,7 +112,7 @@ TEST_F(Lifecycle, RefreshAppliesTheResourcesOwnStylesheetLast)
     Root::SystemInfo::Set_AppProject(project);
     defaultStylesheet = Root::Resource::Func__New();
     defaultStylesheet->Name = "Default";
-    StrongPtr<Root::Resource> own = Root::Resource::Func__New();
+    StrongPtr<Root::Stylesheet> own = Root::Stylesheet::Func__New();
     own->Name = "Own";
     resource->Stylesheet = own;
     QENTest::TreeNode& label = *template_->Children.at(0);
@@ -228,7 +229,7 @@ TEST_F(Lifecycle, StartWaitsForFormatsStillLoading)
 
 TEST_F(Lifecycle, StartWaitsForTheStylesheetsToo)
 {
-    StrongPtr<Root::Resource> own = Root::Resource::Func__New();
+    StrongPtr<Root::Stylesheet> own = Root::Stylesheet::Func__New();
     StrongPtr<Root::RFMemoryFiles> loading = Root::RFMemoryFiles::Func__New();
     own->AddFormat(loading);
     loading->Status = Root::Enum_ResourceFormatStatus::E_Pending;
