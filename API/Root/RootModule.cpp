@@ -9,6 +9,7 @@
 #include "API/Root/ObjectResource.h"
 #include "API/Root/ProjectTypes.h"
 #include "API/Root/ResourceTypes.h"
+#include "API/Root/ScriptTypes.h"
 #include "API/Root/VariantPropertyAccess.h"
 #include "Engine/ApiBuilder.h"
 
@@ -28,6 +29,7 @@ void RegisterTypes()
         QEN::gAPI->RegisterType<Array>("Root.Array");
         QEN::gAPI->RegisterType<ArrayValue>("Root.ArrayValue");
     }
+    RegisterScriptTypes();
     VariantPropertyAccess::Install();
 }
 

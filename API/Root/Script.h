@@ -1,25 +1,54 @@
-// Root::Script, least form: the script text of a user function or a scripted member and its language.
+// Root::Script: the code behind an event, a function or a resource: source text, or a flow graph.
 #pragma once
 
 #include "API/Root/RootEnums.h"
 #include "Base/Abstract.h"
+#include "Base/Array.h"
+#include "Base/InstanceMeta.h"
 
 namespace Root {
+
+class APINode;
+class ScriptNode;
 
 class Script : public QEN::Abstract {
     QEN_OBJECT(Script)
 
 public:
-    static QEN::StrongPtr<Script> Func__New();
+    // Overwrite assigns through the base.
+    Script& operator=(const Script& other) = default;
 
-    // Runnable: until the transcriber exists, a script with code counts as runnable.
-    bool Get_Valid() const { return !Code.empty(); }
+    // A native handler that an Internal script stands for.
+    using InternalFunction = void (*)();
+
+    static QEN::StrongPtr<Script> Func__New();
+    static QEN::StrongPtr<Script> Func__New(int32_t language, InternalFunction function, const String& code);
+    void Constructor() { }
+    void Constructor(int32_t language, InternalFunction function, const String& code);
+
+    // Makes the script a flow graph holding only its start node; the code stays.
+    void Func_Clear();
+    bool Get_Valid() const;
 
     void Serialize(QEN::Serial* serial) override;
-    QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneAs<Script>(*this); }
+    QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
+    void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
+    bool operator==(const Script& other) const;
 
+    QEN::WeakPtr<APINode> Event;
+    // Scripts made in code are Lua unless said otherwise; a stored script without a language has none.
     int32_t Language = int32_t(Enum_ScriptLanguage::E_Lua);
     String Code;
+    QEN::StrongPtr<APINode> API;
+    QEN::StrongPtr<ScriptNode> RootNode;
+    QEN::StrongPtr<Script> LinkedScript;
+    int32_t CachedTestInstanceCounter = 0;
+
+    InternalFunction m_InternalFunction = nullptr;
+    QEN::WeakPtr<QEN::Abstract> m_Domain;
+    String m_CachedSource;
+    QEN::Array<String> m_CachedLines;
+    QEN::InstanceMeta m_Locals;
 
 protected:
     Script() = default;

@@ -1,0 +1,248 @@
+// Root::ScriptNode: graph walks, node IDs, the start node, cloning with re-targeted connections, equality
+// and the stored form.
+#include "API/Root/ScriptNode.h"
+
+#include "API/Root/APINode.h"
+#include "API/Root/Script.h"
+#include "API/Root/Variant.h"
+#include "Base/CheckPointer.h"
+#include "Base/Log.h"
+#include "Base/Serial.h"
+
+namespace Root {
+
+namespace {
+
+QEN::StrongPtr<QEN::Abstract> NewScriptNode()
+{
+    return ScriptNode::Func__New();
+}
+
+bool HasContainerFlag(const QEN::StrongPtr<APINode>& node)
+{
+    return node && node->Has(Enum_APINodeFlags::E_container);
+}
+
+} // namespace
+
+QEN::StrongPtr<APINode> FindFlowNode(const char* uri)
+{
+    return APINode::FindExisting(uri);
+}
+
+QEN::StrongPtr<ScriptNode> ScriptNode::Func__New()
+{
+    QEN::StrongPtr<ScriptNode> node = QEN::NewPtr<ScriptNode>();
+    node->Constructor();
+    node->PostInit();
+    return node;
+}
+
+bool ScriptNode::HoldsContainer()
+{
+    return !Entries.empty() && HasContainerFlag(Entries.back().Get_NodeObject());
+}
+
+QEN::Array<QEN::StrongPtr<ScriptNode>> ScriptNode::Func_GetAllNodes(bool all)
+{
+    QEN::Array<QEN::StrongPtr<ScriptNode>> result;
+    for (const QEN::StrongPtr<ScriptNode>& child : Nodes) {
+        const bool descend
+            = child && (all || (!child->Condensed && (!child->Nodes.empty() || child->HoldsContainer())));
+        if (descend) {
+            QEN::Array<QEN::StrongPtr<ScriptNode>> below = child->Func_GetAllNodes(all);
+            result.insert(result.end(), below.begin(), below.end());
+        }
+        result.push_back(child);
+    }
+    return result;
+}
+
+void ScriptNode::Func_InitializeStart()
+{
+    Nodes.clear();
+    QEN::StrongPtr<ScriptNode> start = ScriptNode::Func__New();
+    ScriptNodeEntry entry;
+    entry.Parent = start;
+    entry.Set_NodeObject(FindFlowNode("Root.Start"));
+    start->Entries.push_back(entry);
+    start->Connections.push_back(ScriptConnection(start, nullptr));
+    AddNode(start);
+}
+
+int32_t ScriptNode::Func_GetID(const QEN::StrongPtr<ScriptNode>& target, const QEN::StrongPtr<ScriptNode>& reference)
+{
+    QEN::StrongPtr<ScriptNode> parent = reference ? reference->Parent.lock() : nullptr;
+    if (!parent) {
+        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning, "Script connection outside of node.");
+        return -1;
+    }
+    for (size_t i = 0; i < parent->Nodes.size(); ++i) {
+        if (parent->Nodes[i] && parent->Nodes[i] == target)
+            return int32_t(i);
+    }
+    return -1;
+}
+
+QEN::StrongPtr<ScriptNode> ScriptNode::Func_FindID(const QEN::StrongPtr<ScriptNode>& reference, int32_t id)
+{
+    if (id < 0 || !reference)
+        return nullptr;
+    QEN::StrongPtr<ScriptNode> parent = reference->Parent.lock();
+    if (!parent || size_t(id) >= parent->Nodes.size())
+        return nullptr;
+    return parent->Nodes[size_t(id)];
+}
+
+void ScriptNode::Set_Script(const QEN::WeakPtr<Root::Script>& script)
+{
+    Script = script;
+    for (const QEN::StrongPtr<ScriptNode>& child : Nodes)
+        QEN::CheckPointer(child)->Set_Script(script);
+}
+
+bool ScriptNode::Get_Expanded()
+{
+    if (Condensed)
+        return false;
+    return !Nodes.empty() || HoldsContainer();
+}
+
+QEN::StrongPtr<APINode> ScriptNode::Get_ObjectVariantType()
+{
+    if (Entries.size() >= 2) {
+        ScriptNodeEntry& entry = Entries[Entries.size() - 2];
+        if (QEN::StrongPtr<APINode> type = entry.Get_OverrideType().lock())
+            return type;
+        if (QEN::StrongPtr<APINode> node = entry.Get_NodeObject()) {
+            if (QEN::StrongPtr<APINode> type = node->Get_Type().lock())
+                return type;
+        }
+    }
+    return Variant::sType.lock();
+}
+
+int32_t ScriptNode::Get_ObjectVariantFlags()
+{
+    if (Entries.size() < 2)
+        return 0;
+    ScriptNodeEntry& entry = Entries[Entries.size() - 2];
+    if (entry.Get_OverrideType().lock())
+        return entry.OverrideFlags;
+    QEN::StrongPtr<APINode> node = entry.Get_NodeObject();
+    if (node && node->Get_Type().lock())
+        return node->Flags;
+    return 0;
+}
+
+void ScriptNode::AddNode(const QEN::StrongPtr<ScriptNode>& node)
+{
+    Nodes.push_back(node);
+    if (node)
+        node->Parent = GetThis();
+}
+
+void ScriptNode::Serialize(QEN::Serial* serial)
+{
+    serial->SetThis(this);
+    if (!serial->IsWriting()) {
+        QEN::StrongPtr<ScriptNode> parent = serial->GetParent<ScriptNode>();
+        Parent = parent;
+    }
+    serial->SerializeChildren("Nodes", &Nodes, ScriptNode::sType.lock(), &NewScriptNode);
+    static const Vector2 origin;
+    serial->SerializeMember("Position", &Position, &origin);
+    serial->SerializeConnection("Entries", &Entries);
+    serial->SerializeConnection("Connections", &Connections);
+    serial->Serialize("Condensed", &Condensed, false);
+    serial->Serialize("Wait", &Wait, false);
+    serial->Serialize("Comment", &Comment, String());
+    QEN::Abstract::Serialize(serial);
+}
+
+// ---- Cloning ----
+
+void ScriptNode::ClearCloneDestinations()
+{
+    CloneDestination = nullptr;
+    for (const QEN::StrongPtr<ScriptNode>& child : Nodes)
+        QEN::CheckPointer(child)->ClearCloneDestinations();
+}
+
+void ScriptNode::RetargetConnections()
+{
+    for (ScriptConnection& connection : Connections) {
+        QEN::StrongPtr<ScriptNode> target = connection.Node.lock();
+        if (!target)
+            continue;
+        if (QEN::StrongPtr<ScriptNode> clone = target->CloneDestination.lock())
+            connection.Node = clone;
+    }
+    for (const QEN::StrongPtr<ScriptNode>& child : Nodes)
+        QEN::CheckPointer(child)->RetargetConnections();
+}
+
+QEN::StrongPtr<QEN::Abstract> ScriptNode::AbstractClone() const
+{
+    auto* source = const_cast<ScriptNode*>(this);
+    QEN::StrongPtr<ScriptNode> copy = QEN::NewPtr<ScriptNode>(*this);
+    CloneObject(copy.Ptr(), *this);
+    copy->Nodes.clear();
+    copy->Parent = nullptr;
+    copy->CloneDestination = nullptr;
+    source->ClearCloneDestinations();
+    source->CloneDestination = copy;
+    for (const QEN::StrongPtr<ScriptNode>& child : Nodes) {
+        QEN::StrongPtr<ScriptNode> childCopy = QEN::StaticCast<ScriptNode>(QEN::CheckPointer(child)->AbstractClone());
+        copy->Nodes.push_back(childCopy);
+        childCopy->Parent = copy;
+    }
+    for (ScriptNodeEntry& entry : copy->Entries)
+        entry.Parent = copy;
+    for (ScriptConnection& connection : copy->Connections)
+        connection.Parent = copy;
+    // Targets inside the cloned subtree now have clones; targets outside keep pointing where they did.
+    copy->RetargetConnections();
+    copy->PostInit();
+    return copy;
+}
+
+void ScriptNode::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
+{
+    OverwriteAs(*this, other);
+}
+
+bool ScriptNode::operator==(const ScriptNode& other) const
+{
+    if (Nodes.size() != other.Nodes.size() || Entries.size() != other.Entries.size()
+        || Connections.size() != other.Connections.size())
+        return false;
+    for (size_t i = 0; i < Nodes.size(); ++i) {
+        const QEN::StrongPtr<ScriptNode>& a = Nodes[i];
+        const QEN::StrongPtr<ScriptNode>& b = other.Nodes[i];
+        if ((!a || !b) ? (a || b) : !(*a == *b))
+            return false;
+    }
+    for (size_t i = 0; i < Entries.size(); ++i) {
+        if (!(Entries[i] == other.Entries[i]))
+            return false;
+    }
+    if (Condensed != other.Condensed || Wait != other.Wait || Comment != other.Comment)
+        return false;
+    // Connections compare by their targets' places among the siblings.
+    auto id = [](const ScriptConnection& connection, const QEN::StrongPtr<ScriptNode>& self) {
+        QEN::StrongPtr<ScriptNode> target = connection.Node.lock();
+        if (!target || !self || !self->Parent.lock())
+            return -1;
+        return Func_GetID(target, self);
+    };
+    QEN::StrongPtr<ScriptNode> self = GetThis().lock();
+    QEN::StrongPtr<ScriptNode> otherSelf = other.GetThis().lock();
+    for (size_t i = 0; i < Connections.size(); ++i) {
+        if (id(Connections[i], self) != id(other.Connections[i], otherSelf))
+            return false;
+    }
+    return true;
+}
+
+} // namespace Root

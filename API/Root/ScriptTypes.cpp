@@ -1,0 +1,66 @@
+// Type binding of Script, ScriptNode, ScriptNodeProxy, ScriptEvaluation and the two node records.
+#include "API/Root/ScriptTypes.h"
+
+#include "API/Root/APINode.h"
+#include "API/Root/Script.h"
+#include "API/Root/ScriptConnection.h"
+#include "API/Root/ScriptEvaluation.h"
+#include "API/Root/ScriptNode.h"
+#include "API/Root/ScriptNodeEntry.h"
+#include "API/Root/ScriptNodeProxy.h"
+
+namespace Root {
+
+namespace {
+
+template <class T> bool EqualAs(const void* a, const void* b)
+{
+    return *static_cast<const T*>(a) == *static_cast<const T*>(b);
+}
+
+template <class T> void SerializeAs(void* object, QEN::Serial* serial)
+{
+    static_cast<T*>(object)->Serialize(serial);
+}
+
+template <class T> QEN::StrongPtr<QEN::Abstract> NewAs()
+{
+    return T::Func__New();
+}
+
+template <class T> void BindClass(const char* uri)
+{
+    QEN::StrongPtr<APINode> node = APINode::FindExisting(uri);
+    if (!node)
+        return;
+    T::sType = node;
+    node->NewFunction = &NewAs<T>;
+    node->EqualFunction = &EqualAs<T>;
+    node->SerializeFunction = &SerializeAs<T>;
+}
+
+template <class T> void BindRecord(const char* uri)
+{
+    QEN::StrongPtr<APINode> node = APINode::FindExisting(uri);
+    if (!node)
+        return;
+    node->EqualFunction = &EqualAs<T>;
+    node->SerializeFunction = &SerializeAs<T>;
+    node->CopyFunction
+        = [](const void* source) -> void* { return source ? new T(*static_cast<const T*>(source)) : new T(); };
+    node->ReleaseFunction = [](void* block) { delete static_cast<T*>(block); };
+}
+
+} // namespace
+
+void RegisterScriptTypes()
+{
+    BindClass<Script>("Root.Script");
+    BindClass<ScriptNode>("Root.ScriptNode");
+    BindClass<ScriptNodeProxy>("Root.ScriptNodeProxy");
+    BindClass<ScriptEvaluation>("Root.ScriptEvaluation");
+    BindRecord<ScriptNodeEntry>("Root.ScriptNodeEntry");
+    BindRecord<ScriptConnection>("Root.ScriptConnection");
+}
+
+} // namespace Root

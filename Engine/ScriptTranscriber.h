@@ -1,0 +1,124 @@
+// The transcriber: expression text and flow graphs written out as Lua or as native C-like source text.
+#pragma once
+
+#include "Base/Array.h"
+#include "Base/Ptr.h"
+#include "Base/String.h"
+
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+namespace Root {
+class APINode;
+class Script;
+class ScriptNode;
+} // namespace Root
+
+namespace QEN {
+
+class ScriptContext;
+class Scripter;
+
+// One translated value: its text, its type and flags, and the node that its text names.
+struct TranscribedValue {
+    TranscribedValue() = default;
+    // A type node that was cloned is replaced by its clone.
+    TranscribedValue(String text, const StrongPtr<Root::APINode>& type, int32_t flags,
+        const StrongPtr<Root::APINode>& node = nullptr);
+
+    StrongPtr<Root::APINode> GetType() const { return Type.lock(); }
+    StrongPtr<Root::APINode> GetNode() const { return Node.lock(); }
+
+    String Text;
+    WeakPtr<Root::APINode> Type;
+    int32_t Flags = 0;
+    WeakPtr<Root::APINode> Node;
+};
+
+struct TranscriptionKey {
+    String text;
+    bool isValue = false;
+    bool operator==(const TranscriptionKey& other) const = default;
+};
+
+struct TranscriptionKeyHash {
+    size_t operator()(const TranscriptionKey& key) const;
+};
+
+class ScriptTranscriber {
+public:
+    // A root transcriber: native text, errors reported as errors.
+    ScriptTranscriber();
+    // A child for nested work: shares the parent's language, context, reporting and scripter.
+    explicit ScriptTranscriber(ScriptTranscriber& parent);
+    ScriptTranscriber(const ScriptTranscriber&) = delete;
+    ScriptTranscriber& operator=(const ScriptTranscriber&) = delete;
+
+    // The transcriber at the end of the Parent chain: it holds the run's flags, counter and cache.
+    ScriptTranscriber& GetRoot();
+
+    int32_t Language = 7;
+    ScriptContext* Context = nullptr;
+    bool ErrorsAsErrors = true;
+    bool ReportErrors = true;
+    QEN::Scripter* Scripter = nullptr;
+    ScriptTranscriber* Parent = nullptr;
+    bool Failed = false;
+    int32_t Counter = 0;
+    String Expression;
+    std::deque<TranscribedValue> Stack;
+    std::unordered_map<TranscriptionKey, TranscribedValue, TranscriptionKeyHash> ResultCache;
+    // Set by the first element access of the expression being transcribed.
+    bool IndexedElement = false;
+};
+
+// ---- Expressions, names and errors ----
+String TranscribeExpression(ScriptTranscriber& t, const String& text, bool isValue);
+void ReportError(ScriptTranscriber& t, const String& message);
+TranscribedValue ResolveName(ScriptTranscriber& t, const String& name);
+String MethodSeparator(const ScriptTranscriber& t);
+String MemberSeparator(const ScriptTranscriber& t);
+String ScopeSeparator(const ScriptTranscriber& t);
+String GotoText(const ScriptTranscriber& t, const String& label);
+String SafeName(const ScriptTranscriber& t, const String& name);
+
+// ---- Intrinsics and casts ----
+bool TranscribeIntrinsicCall(
+    ScriptTranscriber& t, const StrongPtr<Root::APINode>& function, const std::vector<TranscribedValue>& arguments);
+String CastValueText(ScriptTranscriber& t, const TranscribedValue& value, const StrongPtr<Root::APINode>& type);
+String ConcatenateText(const ScriptTranscriber& t, const String& first, const String& second);
+enum class IfElseKind { If = 0, ElseIf = 1, Else = 2, End = 3 };
+String IfElseText(
+    ScriptTranscriber& t, const String& indent, IfElseKind kind, const String& condition, const String& body);
+
+// ---- Call arguments and defaults ----
+String TranscribeArguments(ScriptTranscriber& t, const StrongPtr<Root::APINode>& function, const Array<String>& texts,
+    const StrongPtr<Root::APINode>& valueType, int32_t valueFlags);
+String DefaultValueText(const StrongPtr<Root::APINode>& node);
+
+// ---- Operators, literals and quick locals ----
+String OperatorText(const ScriptTranscriber& t, const String& op, const String& a, const String& b, const String& c);
+TranscribedValue TernaryText(
+    ScriptTranscriber& t, const TranscribedValue& condition, const TranscribedValue& a, const TranscribedValue& b);
+String QuoteStringLiteral(const String& text);
+String ReplaceBraceLists(const String& text);
+String FlattenLines(const String& text);
+String DeclareQuickLocal(
+    ScriptTranscriber& t, String& name, StrongPtr<Root::APINode> type, const String& initial, const String& indent);
+String CallWithoutArguments(ScriptTranscriber& t, const TranscribedValue& value);
+struct ArgumentCounts {
+    int32_t required = 0;
+    int32_t total = 0;
+};
+ArgumentCounts CountRequiredArguments(const StrongPtr<Root::APINode>& function);
+bool CheckArgumentIdentifiers(
+    ScriptTranscriber& t, const std::vector<TranscribedValue>& operands, const StrongPtr<Root::APINode>& function);
+
+// ---- Flow graphs ----
+String TranscribeScript(
+    ScriptContext& context, const StrongPtr<Root::Script>& script, int32_t language, bool keepOnError);
+String TranscribeNode(const StrongPtr<Root::ScriptNode>& node, ScriptTranscriber& t, const String& indent);
+String WhileText(ScriptTranscriber& t, const String& condition, const String& indent, const String& body);
+
+} // namespace QEN

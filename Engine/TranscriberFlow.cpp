@@ -1,0 +1,349 @@
+// Flow graphs written out as statements and control structures, one node at a time.
+#include "API/Root/APINode.h"
+#include "API/Root/Script.h"
+#include "API/Root/ScriptNode.h"
+#include "Base/CheckPointer.h"
+#include "Base/Log.h"
+#include "Engine/Engine.h"
+#include "Engine/ScriptContext.h"
+#include "Engine/ScriptTranscriber.h"
+#include "Engine/ScriptTranscriberInternal.h"
+#include "Engine/Scripter.h"
+
+#include <cstdlib>
+
+namespace QEN {
+
+using Root::APINode;
+using Root::Enum_APINodeFlags;
+using Root::Enum_APINodeGeneratedFlags;
+using Root::Enum_APINodeType;
+using Root::ScriptNode;
+using Root::ScriptNodeEntry;
+using NodePtr = StrongPtr<APINode>;
+
+namespace {
+
+constexpr int32_t kLua = 3;
+constexpr int32_t kCPP = 7;
+
+// Array elements through the index test: a missing one logs and reads as empty.
+template <class T> T ElementAt(const Array<T>& elements, int32_t index, const char* typeName)
+{
+    if (index >= 0 && size_t(index) < elements.size())
+        return elements[size_t(index)];
+    ReportBadArrayIndex(ArrayOperation::Access, typeName, index, uint32_t(elements.size()));
+    return T();
+}
+
+String Argument(const ScriptNodeEntry& entry, int32_t index)
+{
+    return ElementAt(entry.Arguments, index, "String");
+}
+
+StrongPtr<ScriptNode> ConnectionTarget(const ScriptNode& node, int32_t index)
+{
+    return ElementAt(node.Connections, index, "Root::ScriptConnection").Node.lock();
+}
+
+bool OneOf(const NodePtr& node, std::initializer_list<const NodePtr*> nodes)
+{
+    for (const NodePtr* candidate : nodes) {
+        if (SameNode(node, *candidate))
+            return true;
+    }
+    return false;
+}
+
+constexpr int32_t kArrayers = int32_t(Enum_APINodeGeneratedFlags::E_arrayer_add)
+    | int32_t(Enum_APINodeGeneratedFlags::E_arrayer_insertat) | int32_t(Enum_APINodeGeneratedFlags::E_arrayer_insert)
+    | int32_t(Enum_APINodeGeneratedFlags::E_arrayer_removeat) | int32_t(Enum_APINodeGeneratedFlags::E_arrayer_remove)
+    | int32_t(Enum_APINodeGeneratedFlags::E_arrayer_getat) | int32_t(Enum_APINodeGeneratedFlags::E_arrayer_getbackat)
+    | int32_t(Enum_APINodeGeneratedFlags::E_arrayer_setat) | int32_t(Enum_APINodeGeneratedFlags::E_arrayer_setbackat)
+    | int32_t(Enum_APINodeGeneratedFlags::E_arrayer_clear) | int32_t(Enum_APINodeGeneratedFlags::E_arrayer_size);
+
+// The argument list of a function entry: missing arguments get their defaults, extra ones are dropped.
+String CallArguments(ScriptTranscriber& t, const NodePtr& function, const ScriptNodeEntry& entry)
+{
+    const TranscriberNodes& n = GetTranscriberNodes();
+    const size_t parameters = function->Children.size();
+    Array<String> texts(entry.Arguments.begin(), entry.Arguments.end());
+    if (texts.size() > parameters)
+        texts.resize(parameters);
+    for (size_t i = texts.size(); i < parameters; ++i)
+        texts.push_back(DefaultValueText(function->Children[i]));
+    NodePtr valueType;
+    int32_t valueFlags = 0;
+    if (SameNode(function->Get_Type().lock(), n.ArrayValue)) {
+        ScriptNodeEntry copy = entry;
+        valueType = copy.Get_OverrideType().lock();
+        valueFlags = entry.OverrideFlags & ~int32_t(Enum_APINodeFlags::E_array);
+    }
+    return TranscribeArguments(t, function, texts, valueType, valueFlags);
+}
+
+String BuildChain(ScriptTranscriber& t, ScriptNode& node)
+{
+    const TranscriberNodes& n = GetTranscriberNodes();
+    String chain;
+    for (size_t i = 0; i < node.Entries.size(); ++i) {
+        ScriptNodeEntry& entry = node.Entries[i];
+        NodePtr api = entry.Get_NodeObject();
+        if (!api
+            || OneOf(api,
+                { &n.Start, &n.Comment, &n.ValueBranch, &n.SubScript, &n.LoopRepeat, &n.LoopNumeric, &n.LoopInfinite,
+                    &n.LoopWhile, &n.LoopUntil, &n.LoopArray, &n.LoopArrayReverse, &n.BranchSwitch, &n.BranchDifference,
+                    &n.BranchRange }))
+            continue;
+        if (SameNode(api, n.Identifier)) {
+            chain += (chain.empty() ? "" : ".") + Argument(entry, 0);
+        } else if (SameNode(api, n.ValueSet)) {
+            NodePtr valueType = entry.Get_OverrideType().lock();
+            int32_t valueFlags = entry.OverrideFlags;
+            TranscribedValue target = ResolveName(t, chain);
+            if (NodePtr type = target.GetType()) {
+                valueType = type;
+                valueFlags = target.Flags;
+            }
+            chain += " = " + TranscribeArguments(t, api, { Argument(entry, 0) }, valueType, valueFlags);
+        } else if (api->Is(Enum_APINodeType::E_function) || api->Is(Enum_APINodeType::E_event)) {
+            chain += chain.empty() ? api->GetURI() : "." + api->Name;
+            chain += "(" + CallArguments(t, api, entry) + ")";
+        } else if (api->Is(Enum_APINodeType::E_property)) {
+            const bool arrayerFollows = i + 1 < node.Entries.size() && [&] {
+                NodePtr next = node.Entries[i + 1].Get_NodeObject();
+                return next && (next->GeneratedFlags & kArrayers) != 0;
+            }();
+            if (!arrayerFollows)
+                chain += (chain.empty() ? "" : ".") + api->Name;
+        } else if (api->Is(Enum_APINodeType::E_unresolved)) {
+            Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
+                "Unresolved script node: " + api->Name);
+        }
+    }
+    return chain;
+}
+
+bool FunctionTyped(const NodePtr& node, const NodePtr& type)
+{
+    return node && node->Is(Enum_APINodeType::E_function) && SameNode(node->Get_Type().lock(), type);
+}
+
+String LoopText(ScriptTranscriber& t, ScriptTranscriber& child, ScriptNode& node, const NodePtr& kind,
+    const ScriptNodeEntry& last, const String& indent)
+{
+    const TranscriberNodes& n = GetTranscriberNodes();
+    const String inner = indent + "\t";
+    const String body = TranscribeNode(node.Nodes[0], child, inner);
+    const String a0 = Argument(last, 0);
+    String output;
+    if (SameNode(kind, n.LoopRepeat)) {
+        String i;
+        output += DeclareQuickLocal(t, i, n.Int, "0", indent);
+        const String step = TranscribeExpression(t, i + " = " + i + " + 1", false);
+        return output + WhileText(t, i + " < " + a0, indent, body + inner + step + "\n");
+    }
+    if (SameNode(kind, n.LoopArray) || SameNode(kind, n.LoopArrayReverse)) {
+        const String a1 = Argument(last, 1);
+        const bool forward = SameNode(kind, n.LoopArray);
+        String i;
+        output += DeclareQuickLocal(t, i, n.Int, forward ? "0" : "Root.Array.Size(" + a1 + ") - 1", indent);
+        const String step = TranscribeExpression(t, i + " = " + i + (forward ? " + 1" : " - 1"), false);
+        const String fetch = TranscribeExpression(t, a0 + " = " + a1 + "(" + i + ")", false);
+        const String condition = forward ? i + " < Root.Array.Size(" + a1 + ")" : i + " >= 0";
+        return output + WhileText(t, condition, indent, inner + fetch + "\n" + body + inner + step + "\n");
+    }
+    if (SameNode(kind, n.LoopNumeric)) {
+        const String start = Argument(last, 1);
+        const String end = Argument(last, 2);
+        const String stepText = Argument(last, 3);
+        output += indent + TranscribeExpression(t, a0 + " = " + start, false) + "\n";
+        const double sign = std::strtod(stepText.c_str(), nullptr);
+        String condition;
+        if (sign > 0)
+            condition = a0 + " <= " + end;
+        else if (sign < 0)
+            condition = a0 + " >= " + end;
+        else
+            condition = "(" + stepText + " >= 0) ? (" + a0 + " <= " + end + ") : (" + a0 + " >= " + end + ")";
+        const String step = TranscribeExpression(t, a0 + " = " + a0 + " + " + stepText, false);
+        return output + WhileText(t, condition, indent, body + inner + step + "\n");
+    }
+    if (SameNode(kind, n.LoopInfinite))
+        return WhileText(t, "1", indent, body);
+    if (SameNode(kind, n.LoopWhile))
+        return WhileText(t, a0, indent, body);
+    return WhileText(t, "!(" + a0 + ")", indent, body);
+}
+
+// The branching constructs; false when the node is none of them.
+bool BranchText(ScriptTranscriber& t, ScriptTranscriber& child, ScriptNode& node, const NodePtr& api,
+    const ScriptNodeEntry& last, const String& chain, const String& indent, String& output)
+{
+    const TranscriberNodes& n = GetTranscriberNodes();
+    const String inner = indent + "\t";
+    auto body = [&](int32_t index) { return TranscribeNode(ConnectionTarget(node, index), child, inner); };
+    const size_t count = node.Connections.size();
+    if (FunctionTyped(api, n.Bool) && node.Wait) {
+        output += WhileText(t, "!(" + chain + ")", indent, inner + "Root.Delay(Root.Time(0));\n");
+        output += TranscribeNode(ConnectionTarget(node, 0), child, indent);
+        return true;
+    }
+    if (FunctionTyped(api, n.Bool) && count == 2) {
+        output += IfElseText(t, indent, IfElseKind::If, chain, body(0));
+        output += IfElseText(t, indent, IfElseKind::Else, "", body(1));
+        output += IfElseText(t, indent, IfElseKind::End, "", "");
+        return true;
+    }
+    const bool branches
+        = api && (api->Has(Enum_APINodeFlags::E_branches) || (api->BranchesScript && api->BranchesScript->Get_Valid()));
+    if (FunctionTyped(api, n.Int) && branches) {
+        String v;
+        output += DeclareQuickLocal(t, v, n.Int, chain, indent);
+        for (size_t i = 0; i < count; ++i)
+            output += IfElseText(t, indent, i == 0 ? IfElseKind::If : IfElseKind::ElseIf, v + " = " + std::to_string(i),
+                body(int32_t(i)));
+        if (count > 0)
+            output += IfElseText(t, indent, IfElseKind::End, "", "");
+        return true;
+    }
+    if (SameNode(api, n.BranchDifference)) {
+        output += IfElseText(t, indent, IfElseKind::If,
+            "Math.Absolute((" + Argument(last, 0) + ") - (" + Argument(last, 1) + ")) <= (" + Argument(last, 2) + ")",
+            body(0));
+        if (count > 1)
+            output += IfElseText(t, indent, IfElseKind::Else, "", body(1));
+        output += IfElseText(t, indent, IfElseKind::End, "", "");
+        return true;
+    }
+    if (SameNode(api, n.BranchRange)) {
+        String v, lo, hi;
+        output += DeclareQuickLocal(t, v, nullptr, Argument(last, 0), indent);
+        output += DeclareQuickLocal(t, lo, nullptr, Argument(last, 1), indent);
+        output += DeclareQuickLocal(t, hi, nullptr, Argument(last, 2), indent);
+        const String tests[] = { v + " < " + lo, lo + " <= " + v + " && " + v + " <= " + hi, v + " > " + hi };
+        bool written = false;
+        for (size_t i = 0; i < 3 && i < count; ++i) {
+            output += IfElseText(t, indent, written ? IfElseKind::ElseIf : IfElseKind::If, tests[i], body(int32_t(i)));
+            written = true;
+        }
+        if (written)
+            output += IfElseText(t, indent, IfElseKind::End, "", "");
+        return true;
+    }
+    if (SameNode(api, n.BranchSwitch)) {
+        String v;
+        output += DeclareQuickLocal(t, v, nullptr, Argument(last, 0), indent);
+        String cases = Argument(last, 1);
+        if (cases.size() >= 2 && cases.front() == '{' && cases.back() == '}')
+            cases = cases.substr(1, cases.size() - 2);
+        const StringArray list = SplitTopLevel(cases);
+        for (size_t i = 0; i < count; ++i) {
+            if (i + 1 == count) {
+                output += IfElseText(t, indent, IfElseKind::Else, "", body(int32_t(i)));
+            } else {
+                const String value = TranscribeExpression(t, i < list.size() ? list[i] : String(), true);
+                output += IfElseText(
+                    t, indent, i == 0 ? IfElseKind::If : IfElseKind::ElseIf, v + " = " + value, body(int32_t(i)));
+            }
+        }
+        if (count >= 1)
+            output += IfElseText(t, indent, IfElseKind::End, "", "");
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+String WhileText(ScriptTranscriber& t, const String& condition, const String& indent, const String& body)
+{
+    const String c = TranscribeExpression(t, condition, true);
+    if (t.Language == kLua)
+        return indent + "while (" + c + ") ~= 0 do\n" + body + indent + "end\n";
+    if (t.Language == kCPP)
+        return indent + "while (" + c + ") {\n" + body + indent + "}\n";
+    return "";
+}
+
+String TranscribeNode(const StrongPtr<ScriptNode>& handle, ScriptTranscriber& t, const String& indent)
+{
+    if (!handle)
+        return "";
+    ScriptNode& node = *handle;
+    if (node.Marked)
+        return GotoText(t, "g" + std::to_string(node.Goto));
+    String output;
+    if (node.Visits > 1) {
+        node.Goto = ++t.GetRoot().Counter;
+        const String label = "g" + std::to_string(node.Goto);
+        if (t.Language == kLua)
+            output += "::" + label + "::\n";
+        else if (t.Language == kCPP)
+            output += label + ":\n";
+    }
+    node.Marked = true;
+    const String chain = BuildChain(t, node);
+    ScriptTranscriber child(t);
+    const ScriptNodeEntry last = node.Entries.empty() ? ScriptNodeEntry() : node.Entries.back();
+    NodePtr api = node.Entries.empty() ? nullptr : node.Entries.back().Get_NodeObject();
+    if (BranchText(t, child, node, api, last, chain, indent, output))
+        return output;
+    const TranscriberNodes& n = GetTranscriberNodes();
+    if (SameNode(api, n.SubScript) && !node.Nodes.empty()) {
+        output += TranscribeNode(node.Nodes[0], child, indent);
+    } else if (!node.Nodes.empty()
+        && OneOf(api,
+            { &n.LoopRepeat, &n.LoopArray, &n.LoopArrayReverse, &n.LoopNumeric, &n.LoopInfinite, &n.LoopWhile,
+                &n.LoopUntil })) {
+        output += LoopText(t, child, node, api, last, indent);
+    } else {
+        const String statement = TranscribeExpression(t, chain, false);
+        if (!statement.empty())
+            output += indent + statement + ";\n";
+    }
+    if (!node.Connections.empty())
+        output += TranscribeNode(node.Connections[0].Node.lock(), child, indent);
+    return output;
+}
+
+String TranscribeScript(
+    ScriptContext& context, const StrongPtr<Root::Script>& script, int32_t language, bool keepOnError)
+{
+    Root::Script& source = *CheckPointer(script);
+    if (source.Language == language)
+        return source.Code;
+    ScriptTranscriber root;
+    root.Language = language;
+    root.Context = &context;
+    root.ReportErrors = context.mReportErrors;
+    root.ErrorsAsErrors = context.mErrorsAsErrors;
+    // Only languages that run have a scripter; the others write names as they are.
+    if (Engine* engine = context.mEngine ? context.mEngine : gEngine) {
+        auto found = engine->mScripters.find(language);
+        if (found != engine->mScripters.end())
+            root.Scripter = found->second.get();
+    }
+    Array<StrongPtr<ScriptNode>> all;
+    if (source.RootNode)
+        all = source.RootNode->Func_GetAllNodes(true);
+    for (const StrongPtr<ScriptNode>& node : all) {
+        CheckPointer(node)->Visits = 0;
+        node->Marked = false;
+    }
+    for (const StrongPtr<ScriptNode>& node : all) {
+        for (const Root::ScriptConnection& connection : node->Connections) {
+            if (StrongPtr<ScriptNode> target = connection.Node.lock())
+                ++target->Visits;
+        }
+    }
+    StrongPtr<ScriptNode> first;
+    if (source.RootNode)
+        first = ElementAt(source.RootNode->Nodes, 0, "Root::ScriptNode");
+    const String text = TranscribeNode(first, root, "");
+    if (root.Failed && !keepOnError)
+        return "";
+    return text;
+}
+
+} // namespace QEN

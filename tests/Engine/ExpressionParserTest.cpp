@@ -1,0 +1,136 @@
+// The expression parser: postfix items of the accepted forms and the exact messages of the refused ones.
+#include "Engine/ExpressionParser.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Items(const QEN::ExpressionParser& parser)
+{
+    std::string text;
+    for (const QEN::ExpressionItem& item : parser.Output()) {
+        if (!text.empty())
+            text += " ";
+        text += Root::ExpressionElementTypeName(item.type) + ":" + item.text;
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(ExpressionParser, WritesItemsInPostfixOrder)
+{
+    const struct {
+        const char* input;
+        const char* items;
+    } cases[] = {
+        { "a + b * c", "IDENTIFIER:a IDENTIFIER:b IDENTIFIER:c OPERATOR_ARITHMETIC:* OPERATOR_ARITHMETIC:+" },
+        { "f(x, y)", "IDENTIFIER:f META_ARGUMENTS_SENTINEL:( IDENTIFIER:x IDENTIFIER:y OPERATOR_FUNCTION_CALL:)" },
+        { "f()", "IDENTIFIER:f META_ARGUMENTS_SENTINEL:( OPERATOR_FUNCTION_CALL:)" },
+        { "obj.list[i].size()",
+            "IDENTIFIER:obj IDENTIFIER:list OPERATOR_MEMBER:. IDENTIFIER:i OPERATOR_INDEX:[] IDENTIFIER:size "
+            "OPERATOR_MEMBER:. META_ARGUMENTS_SENTINEL:( OPERATOR_FUNCTION_CALL:)" },
+        { "x += -1", "IDENTIFIER:x LITERAL_INTEGER:1 OPERATOR_PREFIX_UNARY:- OPERATOR_ASSIGNMENT_EX:+=" },
+        { "c ? a : b", "IDENTIFIER:c IDENTIFIER:a IDENTIFIER:b OPERATOR_TERNARY:?:" },
+        { "!done && n++ < 10",
+            "IDENTIFIER:done OPERATOR_PREFIX_UNARY:! IDENTIFIER:n OPERATOR_SUFFIX_UNARY:++ LITERAL_INTEGER:10 "
+            "OPERATOR_RELATIONAL:< OPERATOR_LOGICAL:&&" },
+        { "p->q", "IDENTIFIER:p IDENTIFIER:q OPERATOR_MEMBER:->" },
+        { "a | b | c", "IDENTIFIER:a IDENTIFIER:b OPERATOR_LOGICAL:| IDENTIFIER:c OPERATOR_LOGICAL:|" },
+        { "a && b && c", "IDENTIFIER:a IDENTIFIER:b OPERATOR_LOGICAL:&& IDENTIFIER:c OPERATOR_LOGICAL:&&" },
+        { "a - b - c", "IDENTIFIER:a IDENTIFIER:b OPERATOR_ARITHMETIC:- IDENTIFIER:c OPERATOR_ARITHMETIC:-" },
+        { "a = b = c", "IDENTIFIER:a IDENTIFIER:b IDENTIFIER:c OPERATOR_ASSIGNMENT:= OPERATOR_ASSIGNMENT:=" },
+        { "x -= 1", "IDENTIFIER:x LITERAL_INTEGER:1 OPERATOR_ASSIGNMENT_EX:-=" },
+        { "x <<= 1", "IDENTIFIER:x LITERAL_INTEGER:1 OPERATOR_ASSIGNMENT_EX:<<=" },
+        { "a = b, c", "IDENTIFIER:a IDENTIFIER:b IDENTIFIER:c OPERATOR_ASSIGNMENT:=" },
+        { "a, b", "IDENTIFIER:a IDENTIFIER:b" },
+        { "a ? b : c ? d : e",
+            "IDENTIFIER:a IDENTIFIER:b IDENTIFIER:c IDENTIFIER:d IDENTIFIER:e OPERATOR_TERNARY:?: "
+            "OPERATOR_TERNARY:?:" },
+        { "'a'", "LITERAL_CHARACTER:a" },
+        { "\"t\\n\"", "LITERAL_STRING:t\n" },
+        { "0x1F + 1.5", "LITERAL_INTEGER:0x1F LITERAL_FLOAT:1.5 OPERATOR_ARITHMETIC:+" },
+        { "true || false", "LITERAL_BOOL:true LITERAL_BOOL:false OPERATOR_LOGICAL:||" },
+        { "True", "IDENTIFIER:True" },
+        { "a.b.c", "IDENTIFIER:a IDENTIFIER:b OPERATOR_MEMBER:. IDENTIFIER:c OPERATOR_MEMBER:." },
+        { "-a.b", "IDENTIFIER:a IDENTIFIER:b OPERATOR_MEMBER:. OPERATOR_PREFIX_UNARY:-" },
+        { "- - x", "IDENTIFIER:x OPERATOR_PREFIX_UNARY:- OPERATOR_PREFIX_UNARY:-" },
+        { "a->b.c", "IDENTIFIER:a IDENTIFIER:b IDENTIFIER:c OPERATOR_MEMBER:. OPERATOR_MEMBER:->" },
+        { "f(a)(b)",
+            "IDENTIFIER:f META_ARGUMENTS_SENTINEL:( IDENTIFIER:a OPERATOR_FUNCTION_CALL:) "
+            "META_ARGUMENTS_SENTINEL:( IDENTIFIER:b OPERATOR_FUNCTION_CALL:)" },
+        { "T{1, 2}",
+            "IDENTIFIER:T META_ARGUMENTS_SENTINEL:{ LITERAL_INTEGER:1 LITERAL_INTEGER:2 OPERATOR_FUNCTION_CALL:}" },
+        { "{1, 2}", "LITERAL_INTEGER:1 LITERAL_INTEGER:2" },
+        { "a[1, 2]", "IDENTIFIER:a LITERAL_INTEGER:1 LITERAL_INTEGER:2 OPERATOR_INDEX:[]" },
+        { "A::B::C", "IDENTIFIER:A IDENTIFIER:B OPERATOR_SCOPE::: IDENTIFIER:C OPERATOR_SCOPE:::" },
+        { "(a + b) * c", "IDENTIFIER:a IDENTIFIER:b OPERATOR_ARITHMETIC:+ IDENTIFIER:c OPERATOR_ARITHMETIC:*" },
+        { "a & b ^ c | d << 2 >= e == f",
+            "IDENTIFIER:a IDENTIFIER:b OPERATOR_LOGICAL:& IDENTIFIER:c OPERATOR_LOGICAL:^ IDENTIFIER:d "
+            "LITERAL_INTEGER:2 OPERATOR_LOGICAL:<< IDENTIFIER:e OPERATOR_RELATIONAL:>= IDENTIFIER:f "
+            "OPERATOR_RELATIONAL:== OPERATOR_LOGICAL:|" },
+        { "a % b / c", "IDENTIFIER:a IDENTIFIER:b OPERATOR_ARITHMETIC:% IDENTIFIER:c OPERATOR_ARITHMETIC:/" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        QEN::ExpressionParser parser;
+        EXPECT_TRUE(parser.Parse(c.input)) << parser.JoinedMessages();
+        EXPECT_EQ(Items(parser), c.items);
+    }
+}
+
+TEST(ExpressionParser, StopsAtTheFirstProblemWithItsMessages)
+{
+    const struct {
+        const char* input;
+        QEN::MessageList messages;
+    } cases[] = {
+        { "", { "Unexpected end of input." } },
+        { "   ", { "Unexpected end of input." } },
+        { "a +", { "Unexpected end of input." } },
+        { "(", { "Unexpected end of input.", "Missing right parenthesis" } },
+        { "f(", { "Unexpected end of input." } },
+        { "f(a", { "Expecting close parenthesis" } },
+        { "T{a", { "Expecting close parenthesis" } },
+        { "a b", { "Expecting operator." } },
+        { "(a b)", { "Missing right parenthesis", "Expecting operator." } },
+        { "{a b}", { "Missing right curly parenthesis", "Expecting operator." } },
+        { "a ^ b ^ c", { "Expecting operator." } },
+        { "a == b == c", { "Expecting operator." } },
+        { "a < b < c", { "Expecting operator." } },
+        { "a << b << c", { "Expecting operator." } },
+        { "a <> b", { "Expecting operator." } },
+        { "a; b", { "Expecting operator." } },
+        { "$", { "Lex Error: " } },
+        { "'ab'", { "Identifier expected.", "Expecting operator." } },
+        { "a.", { "Identifier expected." } },
+        { "a.1", { "Identifier expected.", "Expecting operator." } },
+        { "A::", { "Identifier expected." } },
+        { ")", { "Identifier expected.", "Expecting operator." } },
+        { "a ? b", { "Ternary operator expecting \":\"" } },
+        { "a ? : c", { "Identifier expected.", "Ternary operator expecting \":\"", "Expecting operator." } },
+        { "a[1", { "Index operation expecting \"]\"" } },
+        { "a[", { "Unexpected end of input.", "Index operation expecting \"]\"" } },
+        { "a // note", { "Expecting operator." } },
+        { "/* c */ a", { "Identifier expected.", "Expecting operator." } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        QEN::ExpressionParser parser;
+        EXPECT_FALSE(parser.Parse(c.input));
+        EXPECT_EQ(parser.Messages(), c.messages);
+    }
+}
+
+TEST(ExpressionParser, AssignmentsOfTheVocabularyGetTheirElementTypes)
+{
+    for (const std::string& op : Root::gAssignmentOperators) {
+        SCOPED_TRACE(op);
+        QEN::ExpressionParser parser;
+        ASSERT_TRUE(parser.Parse("a " + op + " b"));
+        ASSERT_EQ(parser.Output().size(), 3u);
+        EXPECT_EQ(parser.Output().back().text, op);
+        EXPECT_EQ(parser.Output().back().type,
+            op == "=" ? QEN::ExpressionItemType::OPERATOR_ASSIGNMENT : QEN::ExpressionItemType::OPERATOR_ASSIGNMENT_EX);
+    }
+}

@@ -1,0 +1,307 @@
+// Flow graphs written as Lua and native text: loops, branches, labels, sub-scripts and waits, run by lua5.3.
+#include "TranscriberFixture.h"
+
+#include "API/Root/ScriptNode.h"
+#include "Engine/ApiBuilder.h"
+
+using QEN::StrongPtr;
+using Root::ScriptNode;
+
+namespace {
+
+struct EntrySpec {
+    String node;
+    QEN::Array<String> arguments;
+};
+
+} // namespace
+
+class TranscriberFlow : public TranscriberFixture {
+protected:
+    void SetUp() override
+    {
+        TranscriberFixture::SetUp();
+        // The plain flow nodes of the editor: named, never called.
+        StrongPtr<Root::APINode> root = Find("Root");
+        AddFlowNode(root, "Identifier");
+        StrongPtr<Root::APINode> value = AddFlowNode(root, "Value");
+        value->NodeType = int32_t(Root::Enum_APINodeType::E_class);
+        StrongPtr<Root::APINode> set = AddFlowNode(value, "Set");
+        StrongPtr<Root::APINode> argument = AddFlowNode(set, "Value");
+        argument->NodeType = int32_t(Root::Enum_APINodeType::E_arg);
+        argument->Set_Type(Find("Root.Variant"));
+        QEN::gAPI->ClearCache();
+        AddVariable("x", "int");
+        AddVariable("total", "int");
+        AddVariable("list", "int", int32_t(Root::Enum_APINodeFlags::E_array));
+        AddVariable("item", "int");
+        m_script->Func_Clear();
+        m_start = m_script->RootNode->Nodes[0];
+    }
+
+    StrongPtr<Root::APINode> AddFlowNode(const StrongPtr<Root::APINode>& owner, const String& name)
+    {
+        StrongPtr<Root::APINode> node = Root::APINode::Func__New();
+        node->NodeType = int32_t(Root::Enum_APINodeType::E_function);
+        node->Flags = int32_t(Root::Enum_APINodeFlags::E_static);
+        node->Name = name;
+        owner->AddChild(node);
+        return node;
+    }
+
+    // A node of the graph (or of owner's body) with its entry chain.
+    StrongPtr<ScriptNode> Add(std::vector<EntrySpec> entries, const StrongPtr<ScriptNode>& owner = nullptr)
+    {
+        StrongPtr<ScriptNode> node = ScriptNode::Func__New();
+        for (const EntrySpec& spec : entries) {
+            Root::ScriptNodeEntry entry;
+            entry.Parent = node;
+            entry.Node = spec.node;
+            entry.Arguments = spec.arguments;
+            node->Entries.push_back(entry);
+        }
+        (owner ? owner : m_script->RootNode)->AddNode(node);
+        node->Set_Script(m_script);
+        return node;
+    }
+
+    StrongPtr<ScriptNode> Assign(const String& variable, const String& value, const StrongPtr<ScriptNode>& owner = nullptr)
+    {
+        return Add({ { "Root.Identifier", { variable } }, { "Root.Value.Set", { value } } }, owner);
+    }
+
+    static void Connect(const StrongPtr<ScriptNode>& from, const StrongPtr<ScriptNode>& to)
+    {
+        if (from->Connections.size() == 1 && !from->Connections[0].Node.lock() && from->Entries.size() == 1
+            && from->Entries[0].Node == "Root.Start") {
+            from->Connections[0].Node = to;
+            return;
+        }
+        from->Connections.push_back(Root::ScriptConnection(from, to));
+    }
+
+    String Write(int32_t language = 3, bool keepOnError = false)
+    {
+        return QEN::TranscribeScript(m_context, m_script, language, keepOnError);
+    }
+
+    // The Lua text run with the variables set first; prints the named variables.
+    static String Run(const String& lua, const String& variables)
+    {
+        return RunLua("x, total, item, list = 0, 0, 0, {4, 5, 6}\n" + lua + "print(" + variables + ")");
+    }
+
+    StrongPtr<ScriptNode> m_start;
+};
+
+TEST_F(TranscriberFlow, RepeatLoopRunsItsBodyTheGivenNumberOfTimes)
+{
+    StrongPtr<ScriptNode> first = Assign("x", "0");
+    Connect(m_start, first);
+    StrongPtr<ScriptNode> loop = Add({ { "Root.LoopRepeat", { "3" } } });
+    Connect(first, loop);
+    Assign("x", "x + 2", loop);
+    Connect(loop, Assign("total", "x * 10"));
+    const String lua = Write();
+    EXPECT_EQ(lua,
+        "x = 0;\n"
+        "var1 = 0\n"
+        "while ((((var1) < (3)) and 1 or 0)) ~= 0 do\n"
+        "\tx = ((x) + (2));\n"
+        "\tvar1 = ((var1) + (1))\n"
+        "end\n"
+        "total = ((x) * (10));\n");
+    EXPECT_EQ(CompileLua(lua), "");
+    EXPECT_EQ(Run(lua, "x, total"), "6\t60\n");
+    EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+
+    const String native = Write(7);
+    EXPECT_EQ(native,
+        "x = 0;\n"
+        "int var1;\n"
+        "var1 = 0\n"
+        "while (((var1) < (3))) {\n"
+        "\tx = ((x) + (2));\n"
+        "\tvar1 = ((var1) + (1))\n"
+        "}\n"
+        "total = ((x) * (10));\n");
+}
+
+TEST_F(TranscriberFlow, ANodeReachedTwiceGetsALabelAndLaterArrivalsJumpToIt)
+{
+    StrongPtr<ScriptNode> first = Assign("x", "0");
+    Connect(m_start, first);
+    StrongPtr<ScriptNode> test = Add({ { "Root.Structure.LessThan", { "x", "3" } } });
+    Connect(first, test);
+    StrongPtr<ScriptNode> increment = Assign("x", "x + 1");
+    Connect(test, increment);
+    Connect(test, Assign("total", "x"));
+    Connect(increment, test);
+    const String lua = Write();
+    EXPECT_EQ(lua,
+        "x = 0;\n"
+        "::g1::\n"
+        "if ((((x) < (3)) and 1 or 0)) ~= 0 then\n"
+        "\tx = ((x) + (1));\n"
+        "goto g1\n"
+        "else\n"
+        "\ttotal = x;\n"
+        "end\n");
+    EXPECT_EQ(Run(lua, "x, total"), "3\t3\n");
+    EXPECT_EQ(test->Visits, 2);
+    EXPECT_EQ(test->Goto, 1);
+
+    const String native = Write(7);
+    EXPECT_EQ(native,
+        "x = 0;\n"
+        "g1:\n"
+        "if (((x) < (3))) {\n"
+        "\tx = ((x) + (1));\n"
+        "goto g1;\n"
+        "} else {\n"
+        "\ttotal = x;\n"
+        "}\n");
+    EXPECT_EQ(CompileNative("int total = 0;\n" + native), "");
+}
+
+TEST_F(TranscriberFlow, NumericLoopsPickTheirTestByTheStep)
+{
+    const struct {
+        const char* start;
+        const char* end;
+        const char* step;
+        const char* test;
+    } cases[] = {
+        { "1", "4", "1", "(((x) <= (4)) and 1 or 0)" },
+        { "4", "1", "-1", "(((x) >= (1)) and 1 or 0)" },
+        { "1", "4", "item + 1",
+            "(((((((item) + (1))) >= (0)) and 1 or 0) ~= 0) and (((x) <= (4)) and 1 or 0) or (((x) >= (4)) and 1 or "
+            "0))" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
+        SetUp();
+        StrongPtr<ScriptNode> loop = Add({ { "Root.LoopNumeric", { "x", c.start, c.end, c.step } } });
+        Connect(m_start, loop);
+        Assign("total", "total + x", loop);
+        const String lua = Write();
+        EXPECT_NE(lua.find("while (" + String(c.test) + ") ~= 0 do\n"), String::npos) << lua;
+        EXPECT_EQ(Run(lua, "total"), "10\n");
+        TearDown();
+    }
+}
+
+TEST_F(TranscriberFlow, ArrayLoopsFetchEachElementForwardAndBackward)
+{
+    for (const char* kind : { "Root.LoopArray", "Root.LoopArrayReverse" }) {
+        SCOPED_TRACE(kind);
+        SetUp();
+        StrongPtr<ScriptNode> loop = Add({ { kind, { "item", "list" } } });
+        Connect(m_start, loop);
+        Assign("total", "total * 10 + item", loop);
+        const String lua = Write();
+        EXPECT_EQ(CompileLua(lua), "");
+        EXPECT_EQ(Run(lua, "total"), String(kind) == "Root.LoopArray" ? "456\n" : "654\n") << lua;
+        TearDown();
+    }
+}
+
+TEST_F(TranscriberFlow, BranchesFollowTheMatchingConnection)
+{
+    const struct {
+        const char* name;
+        std::vector<EntrySpec> entries;
+        int connections;
+        const char* x;
+        const char* total;
+    } cases[] = {
+        { "switch on a listed case", { { "Root.BranchSwitch", { "x", "{1, 2}" } } }, 3, "2", "2\n" },
+        { "switch default", { { "Root.BranchSwitch", { "x", "{1, 2}" } } }, 3, "7", "3\n" },
+        { "range below", { { "Root.BranchRange", { "x", "2", "4" } } }, 3, "1", "1\n" },
+        { "range within", { { "Root.BranchRange", { "x", "2", "4" } } }, 3, "4", "2\n" },
+        { "range above", { { "Root.BranchRange", { "x", "2", "4" } } }, 3, "5", "3\n" },
+        { "difference within", { { "Root.BranchDifference", { "x", "4", "1" } } }, 2, "5", "1\n" },
+        { "difference beyond", { { "Root.BranchDifference", { "x", "4", "1" } } }, 2, "6", "2\n" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        StrongPtr<ScriptNode> first = Assign("x", c.x);
+        Connect(m_start, first);
+        StrongPtr<ScriptNode> branch = Add(c.entries);
+        Connect(first, branch);
+        for (int i = 0; i < c.connections; ++i)
+            Connect(branch, Assign("total", std::to_string(i + 1)));
+        const String lua = Write();
+        EXPECT_EQ(CompileLua(lua), "");
+        EXPECT_EQ(Run(lua, "total"), c.total) << lua;
+        EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+        TearDown();
+    }
+}
+
+TEST_F(TranscriberFlow, SubScriptsAreWrittenInPlace)
+{
+    StrongPtr<ScriptNode> sub = Add({ { "Root.SubScript", {} } });
+    Connect(m_start, sub);
+    StrongPtr<ScriptNode> inner = Assign("x", "5", sub);
+    Connect(inner, Assign("x", "x + 1", sub));
+    Connect(sub, Assign("total", "x * 2"));
+    const String lua = Write();
+    EXPECT_EQ(lua, "x = 5;\nx = ((x) + (1));\ntotal = ((x) * (2));\n");
+    EXPECT_EQ(Run(lua, "total"), "12\n");
+}
+
+TEST_F(TranscriberFlow, AWaitingConditionDelaysUntilItHolds)
+{
+    StrongPtr<ScriptNode> wait = Add({ { "Root.Structure.GreaterEqual", { "x", "0" } } });
+    wait->Wait = true;
+    Connect(m_start, wait);
+    Connect(wait, Assign("total", "1"));
+    Connect(wait, Assign("total", "2"));
+    const String lua = Write();
+    EXPECT_EQ(lua,
+        "while (((not (((((x) >= (0)) and 1 or 0)) ~= 0)) and 1 or 0)) ~= 0 do\n"
+        "\tRoot.Delay(Root.Time(0));\n"
+        "end\n"
+        "total = 1;\n");
+    EXPECT_EQ(Run(lua, "total"), "1\n");
+
+    SetUp();
+    StrongPtr<ScriptNode> alone = Add({ { "Root.Structure.GreaterEqual", { "x", "0" } } });
+    alone->Wait = true;
+    Connect(m_start, alone);
+    m_log.Clear();
+    Write();
+    EXPECT_EQ(OnlyLogEntry(), "5|Invalid 'Root::ScriptConnection' array index: 0, size: 0");
+}
+
+TEST_F(TranscriberFlow, CallsTakeDefaultsForMissingArgumentsAndDropExtraOnes)
+{
+    StrongPtr<ScriptNode> call = Add({ { "Root.Structure.IsType", { "null", "null" } } });
+    Connect(m_start, call);
+    Connect(call, Add({ { "Root.Structure.PointerValid", { "null", "1", "2" } } }));
+    EXPECT_EQ(Write(), "Root.Structure.IsType(null, null, 1);\nRoot.Structure.PointerValid(null);\n");
+}
+
+TEST_F(TranscriberFlow, ScriptsInTheTargetLanguageAndEmptyGraphs)
+{
+    m_script->Language = int32_t(Root::Enum_ScriptLanguage::E_Lua);
+    m_script->Code = "return 1\r\n";
+    EXPECT_EQ(Write(), "return 1\r\n");
+
+    m_script->Language = int32_t(Root::Enum_ScriptLanguage::E_Flow);
+    m_script->RootNode->Nodes.clear();
+    EXPECT_EQ(Write(), "");
+    EXPECT_EQ(OnlyLogEntry(), "5|Invalid 'Root::ScriptNode' array index: 0, size: 0");
+}
+
+TEST_F(TranscriberFlow, AFailedExpressionEmptiesTheTextUnlessKept)
+{
+    StrongPtr<ScriptNode> first = Assign("x", "1");
+    Connect(m_start, first);
+    Connect(first, Assign("x", "nowhere + 1"));
+    EXPECT_EQ(Write(), "");
+    EXPECT_EQ(OnlyLogEntry(), "5|Transcription Error: Identifier \"nowhere\" not defined.\n\nExpression: x = nowhere + 1");
+    EXPECT_EQ(Write(3, true), "x = 1;\n");
+}
