@@ -65,7 +65,8 @@ protected:
         return node;
     }
 
-    StrongPtr<ScriptNode> Assign(const String& variable, const String& value, const StrongPtr<ScriptNode>& owner = nullptr)
+    StrongPtr<ScriptNode> Assign(
+        const String& variable, const String& value, const StrongPtr<ScriptNode>& owner = nullptr)
     {
         return Add({ { "Root.Identifier", { variable } }, { "Root.Value.Set", { value } } }, owner);
     }
@@ -302,6 +303,7 @@ TEST_F(TranscriberFlow, AFailedExpressionEmptiesTheTextUnlessKept)
     Connect(m_start, first);
     Connect(first, Assign("x", "nowhere + 1"));
     EXPECT_EQ(Write(), "");
-    EXPECT_EQ(OnlyLogEntry(), "5|Transcription Error: Identifier \"nowhere\" not defined.\n\nExpression: x = nowhere + 1");
+    EXPECT_EQ(
+        OnlyLogEntry(), "5|Transcription Error: Identifier \"nowhere\" not defined.\n\nExpression: x = nowhere + 1");
     EXPECT_EQ(Write(3, true), "x = 1;\n");
 }
