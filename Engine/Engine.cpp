@@ -14,6 +14,7 @@
 #include "Base/StringUtil.h"
 #include "Engine/LuaScripter.h"
 #include "Engine/ScriptContext.h"
+#include "Engine/ScriptTranscriber.h"
 
 #include <algorithm>
 #include <chrono>
@@ -216,11 +217,12 @@ void Engine::RunScript(StrongPtr<Root::Script> script, ScriptContext& context)
                 context.mScript = script;
             if (LogScriptExecution())
                 EngineLog(Root::Enum_LogLevel::E_Debug, "Lua script: " + context.Describe());
-            // Flow graphs and expressions reach the scripter once the transcriber turns them into Lua;
-            // until then only Lua code runs.
+            // Flow graphs and expressions reach the scripter as their transcription into Lua.
             Array<String> lines;
             if (script->Language == kLua)
                 lines = SplitString(script->Code, "\n");
+            else if (language == kLua)
+                lines = TranscribedLines(script, context);
             context.mPause = false;
             if (!lines.empty())
                 scripter.Run(context, lines);

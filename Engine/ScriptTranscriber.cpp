@@ -25,8 +25,8 @@ using Node = StrongPtr<APINode>;
 
 namespace {
 
-constexpr int32_t kLua = 3;
-constexpr int32_t kCPP = 7;
+constexpr int32_t kLua = kLanguageLua;
+constexpr int32_t kCPP = kLanguageCPP;
 constexpr int32_t kPointer = int32_t(Enum_APINodeFlags::E_pointer);
 constexpr int32_t kArray = int32_t(Enum_APINodeFlags::E_array);
 constexpr int32_t kStatic = int32_t(Enum_APINodeFlags::E_static);
@@ -124,6 +124,21 @@ ScriptTranscriber& ScriptTranscriber::GetRoot()
 bool SameNode(const Node& a, const Node& b)
 {
     return a && a == b;
+}
+
+bool IsStringType(const Node& type)
+{
+    return type && type->Get_IsString();
+}
+
+bool IsFloatType(const Node& type)
+{
+    return type && type->Get_IsFloat();
+}
+
+bool IsIntegerType(const Node& type)
+{
+    return type && type->Get_IsInteger();
 }
 
 const TranscriberNodes& GetTranscriberNodes()

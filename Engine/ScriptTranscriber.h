@@ -121,4 +121,8 @@ String TranscribeScript(
 String TranscribeNode(const StrongPtr<Root::ScriptNode>& node, ScriptTranscriber& t, const String& indent);
 String WhileText(ScriptTranscriber& t, const String& condition, const String& indent, const String& body);
 
+// The Lua lines of a flow or expression script, transcribed once and kept in the script until the test
+// instance counter moves on.
+const Array<String>& TranscribedLines(const StrongPtr<Root::Script>& script, ScriptContext& context);
+
 } // namespace QEN

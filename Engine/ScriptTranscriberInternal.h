@@ -30,6 +30,13 @@ const TranscriberNodes& GetTranscriberNodes();
 // Splits at the commas outside double-quoted strings and outside ( ) and { } nesting; pieces stay untrimmed.
 StringArray SplitTopLevel(const String& text);
 
+constexpr int32_t kLanguageLua = 3;
+constexpr int32_t kLanguageCPP = 7;
+
+bool IsStringType(const StrongPtr<Root::APINode>& type);
+bool IsFloatType(const StrongPtr<Root::APINode>& type);
+bool IsIntegerType(const StrongPtr<Root::APINode>& type);
+
 bool SameNode(const StrongPtr<Root::APINode>& a, const StrongPtr<Root::APINode>& b);
 
 } // namespace QEN

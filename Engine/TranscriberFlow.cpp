@@ -2,8 +2,10 @@
 #include "API/Root/APINode.h"
 #include "API/Root/Script.h"
 #include "API/Root/ScriptNode.h"
+#include "API/Root/SystemInfo.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
+#include "Base/StringUtil.h"
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
 #include "Engine/ScriptTranscriber.h"
@@ -24,8 +26,8 @@ using NodePtr = StrongPtr<APINode>;
 
 namespace {
 
-constexpr int32_t kLua = 3;
-constexpr int32_t kCPP = 7;
+constexpr int32_t kLua = kLanguageLua;
+constexpr int32_t kCPP = kLanguageCPP;
 
 // Array elements through the index test: a missing one logs and reads as empty.
 template <class T> T ElementAt(const Array<T>& elements, int32_t index, const char* typeName)
@@ -254,6 +256,27 @@ bool BranchText(ScriptTranscriber& t, ScriptTranscriber& child, ScriptNode& node
     return false;
 }
 
+// The context's engine's scripter of the language; none for languages that do not run.
+Scripter* FindScripter(ScriptContext& context, int32_t language)
+{
+    Engine* engine = context.mEngine ? context.mEngine : gEngine;
+    if (!engine)
+        return nullptr;
+    auto found = engine->mScripters.find(language);
+    return found == engine->mScripters.end() ? nullptr : found->second.get();
+}
+
+// A root transcriber for a run in the context; only languages that run have a scripter, the others keep
+// names as they are.
+void SetUpRoot(ScriptTranscriber& root, ScriptContext& context, int32_t language)
+{
+    root.Language = language;
+    root.Context = &context;
+    root.ReportErrors = context.mReportErrors;
+    root.ErrorsAsErrors = context.mErrorsAsErrors;
+    root.Scripter = FindScripter(context, language);
+}
+
 } // namespace
 
 String WhileText(ScriptTranscriber& t, const String& condition, const String& indent, const String& body)
@@ -314,16 +337,7 @@ String TranscribeScript(
     if (source.Language == language)
         return source.Code;
     ScriptTranscriber root;
-    root.Language = language;
-    root.Context = &context;
-    root.ReportErrors = context.mReportErrors;
-    root.ErrorsAsErrors = context.mErrorsAsErrors;
-    // Only languages that run have a scripter; the others write names as they are.
-    if (Engine* engine = context.mEngine ? context.mEngine : gEngine) {
-        auto found = engine->mScripters.find(language);
-        if (found != engine->mScripters.end())
-            root.Scripter = found->second.get();
-    }
+    SetUpRoot(root, context, language);
     Array<StrongPtr<ScriptNode>> all;
     if (source.RootNode)
         all = source.RootNode->Func_GetAllNodes(true);
@@ -344,6 +358,26 @@ String TranscribeScript(
     if (root.Failed && !keepOnError)
         return "";
     return text;
+}
+
+const Array<String>& TranscribedLines(const StrongPtr<Root::Script>& handle, ScriptContext& context)
+{
+    Root::Script& script = *CheckPointer(handle);
+    if (script.CachedTestInstanceCounter == Root::SystemInfo::TestInstanceLaunchedCounter
+        && !script.m_CachedLines.empty())
+        return script.m_CachedLines;
+    if (script.Language == int32_t(Root::Enum_ScriptLanguage::E_Flow)) {
+        if (script.RootNode)
+            script.RootNode->Set_Script(handle);
+        script.m_CachedSource = TranscribeScript(context, handle, kLua, false);
+    } else {
+        ScriptTranscriber transcriber;
+        SetUpRoot(transcriber, context, kLua);
+        script.m_CachedSource = TranscribeExpression(transcriber, script.Code, true);
+    }
+    script.m_CachedLines = SplitString(script.m_CachedSource, "\n");
+    script.CachedTestInstanceCounter = Root::SystemInfo::TestInstanceLaunchedCounter;
+    return script.m_CachedLines;
 }
 
 } // namespace QEN

@@ -12,23 +12,8 @@ using NodePtr = StrongPtr<APINode>;
 
 namespace {
 
-constexpr int32_t kLua = 3;
-constexpr int32_t kCPP = 7;
-
-bool IsStringType(const NodePtr& type)
-{
-    return type && type->Get_IsString();
-}
-
-bool IsFloatType(const NodePtr& type)
-{
-    return type && type->Get_IsFloat();
-}
-
-bool IsIntegerType(const NodePtr& type)
-{
-    return type && type->Get_IsInteger();
-}
+constexpr int32_t kLua = kLanguageLua;
+constexpr int32_t kCPP = kLanguageCPP;
 
 // The type two math operands are brought to.
 NodePtr CommonMathType(const NodePtr& a, const NodePtr& b)

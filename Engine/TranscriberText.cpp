@@ -22,13 +22,8 @@ using NodePtr = StrongPtr<APINode>;
 
 namespace {
 
-constexpr int32_t kLua = 3;
-constexpr int32_t kCPP = 7;
-
-bool IsStringType(const NodePtr& type)
-{
-    return type && type->Get_IsString();
-}
+constexpr int32_t kLua = kLanguageLua;
+constexpr int32_t kCPP = kLanguageCPP;
 
 bool Braced(const String& text)
 {

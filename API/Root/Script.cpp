@@ -83,7 +83,8 @@ bool Script::Get_Valid() const
 void Script::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);
-    serial->Serialize("Language", EnumNames_ScriptLanguage, &Language, int32_t(Enum_ScriptLanguage::E_None));
+    // Stored scripts without a language are Lua, as the stored projects are written.
+    serial->Serialize("Language", EnumNames_ScriptLanguage, &Language, int32_t(Enum_ScriptLanguage::E_Lua));
     serial->Serialize("Code", &Code, String());
     serial->SerializePointer("API", &API, APINode::sType.lock(), &NewAPINode, false);
     serial->SerializePointer("RootNode", &RootNode, ScriptNode::sType.lock(), &NewScriptNode, false);

@@ -36,7 +36,7 @@ public:
     bool operator==(const Script& other) const;
 
     QEN::WeakPtr<APINode> Event;
-    // Scripts made in code are Lua unless said otherwise; a stored script without a language has none.
+    // Lua unless said otherwise, in memory and in the stored form.
     int32_t Language = int32_t(Enum_ScriptLanguage::E_Lua);
     String Code;
     QEN::StrongPtr<APINode> API;

@@ -19,8 +19,7 @@ public:
     ScriptConnection() = default;
     ScriptConnection(const QEN::StrongPtr<ScriptNode>& parent, const QEN::StrongPtr<ScriptNode>& node);
 
-    // The target is stored by its index among the parent's siblings; read targets are resolved once the
-    // whole array of siblings exists.
+    // The target is stored by its index among the parent's siblings.
     void Serialize(QEN::Serial* serial);
     bool operator==(const ScriptConnection& other) const;
 
@@ -31,6 +30,8 @@ public:
     Rect InsertArea;
     float InsertGlow = 0.0f;
     bool InsertSelected = false;
+    // The target's ID as read, until the holder of the siblings resolves it; -1 when none is pending.
+    int32_t m_PendingID = -1;
 };
 
 } // namespace Root

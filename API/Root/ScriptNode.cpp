@@ -23,6 +23,12 @@ bool HasContainerFlag(const QEN::StrongPtr<APINode>& node)
     return node && node->Has(Enum_APINodeFlags::E_container);
 }
 
+QEN::StrongPtr<APINode> VariantType()
+{
+    QEN::StrongPtr<APINode> type = Variant::sType.lock();
+    return type ? type : APINode::FindExisting("Root.Variant");
+}
+
 } // namespace
 
 QEN::StrongPtr<APINode> FindFlowNode(const char* uri)
@@ -119,7 +125,7 @@ QEN::StrongPtr<APINode> ScriptNode::Get_ObjectVariantType()
                 return type;
         }
     }
-    return Variant::sType.lock();
+    return VariantType();
 }
 
 int32_t ScriptNode::Get_ObjectVariantFlags()
@@ -150,6 +156,8 @@ void ScriptNode::Serialize(QEN::Serial* serial)
         Parent = parent;
     }
     serial->SerializeChildren("Nodes", &Nodes, ScriptNode::sType.lock(), &NewScriptNode);
+    if (!serial->IsWriting())
+        ResolvePendingConnections();
     static const Vector2 origin;
     serial->SerializeMember("Position", &Position, &origin);
     serial->SerializeConnection("Entries", &Entries);
@@ -158,6 +166,21 @@ void ScriptNode::Serialize(QEN::Serial* serial)
     serial->Serialize("Wait", &Wait, false);
     serial->Serialize("Comment", &Comment, String());
     QEN::Abstract::Serialize(serial);
+}
+
+// Connections read by ID find their targets once every sibling has been read.
+void ScriptNode::ResolvePendingConnections()
+{
+    for (const QEN::StrongPtr<ScriptNode>& child : Nodes) {
+        if (!child)
+            continue;
+        for (ScriptConnection& connection : child->Connections) {
+            if (connection.m_PendingID == -1)
+                continue;
+            connection.Node = Func_FindID(child, connection.m_PendingID);
+            connection.m_PendingID = -1;
+        }
+    }
 }
 
 // ---- Cloning ----

@@ -69,6 +69,7 @@ protected:
 
 private:
     bool HoldsContainer();
+    void ResolvePendingConnections();
     void ClearCloneDestinations();
     void RetargetConnections();
 };

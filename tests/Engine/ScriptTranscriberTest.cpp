@@ -63,6 +63,7 @@ TEST_F(ScriptTranscriber, WritesValueExpressionsAsLuaThatEvaluates)
         { "s = \"a=b\"", "(((s) == (\"a==b\")) and 1 or 0)", "0" },
         { "\"t\\n\"", "\"t\\x0a\"", "t\n" },
         { "x <= 3", "(((x) <= (3)) and 1 or 0)", "1" },
+        { "-null", "(-(((Root.Structure.PointerValid(null) ~= 0 and 1 or 0))))", "0" },
     };
     for (const LuaCase& c : cases) {
         SCOPED_TRACE(c.expression);

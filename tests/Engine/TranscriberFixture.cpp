@@ -95,7 +95,7 @@ _QEN_TONUMBER = function(v) return tonumber(v) end
 _QEN_ARRAY_MERGE = function(...) local r = {} for _, a in ipairs({...}) do
   if type(a) == "table" then for _, v in ipairs(a) do r[#r + 1] = v end else r[#r + 1] = a end end return r end
 _QEN_ARRAY_MID = function(a, s, n) local r = {} for i = s + 1, s + n do r[#r + 1] = a[i] end return r end
-Root = { Structure = { PointerValid = function(p) return p ~= nil end },
+Root = { Structure = { PointerValid = function(p) return p ~= nil and 1 or 0 end },
   Time = function(s) return s end, Delay = function() end,
   Vector2 = function(x, y) return { X = x, Y = y } end }
 Root.Array = { Size = function(a) return #a end }

@@ -2,7 +2,9 @@
 #include "TranscriberFixture.h"
 
 #include "API/Root/ScriptNode.h"
+#include "API/Root/SystemInfo.h"
 #include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
 
 using QEN::StrongPtr;
 using Root::ScriptNode;
@@ -306,4 +308,36 @@ TEST_F(TranscriberFlow, AFailedExpressionEmptiesTheTextUnlessKept)
     EXPECT_EQ(
         OnlyLogEntry(), "5|Transcription Error: Identifier \"nowhere\" not defined.\n\nExpression: x = nowhere + 1");
     EXPECT_EQ(Write(3, true), "x = 1;\n");
+}
+
+// The whole road: the engine transcribes the stored graph once, keeps the lines and runs them as Lua.
+TEST_F(TranscriberFlow, TheEngineRunsFlowAndExpressionScriptsAsLua)
+{
+    const Root::Enum_SystemState savedState = Root::SystemInfo::State;
+    Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
+    QEN::Engine engine;
+    m_context.mEngine = &engine;
+    // The script's variables reach Lua as the run's locals.
+    m_context.Local("total") = Root::Variant(int32_t(0));
+
+    StrongPtr<ScriptNode> loop = Add({ { "Root.LoopRepeat", { "4" } } });
+    Connect(m_start, loop);
+    Assign("total", "total + 5", loop);
+    Connect(loop, Add({ { "Root.Return", { "total * 2" } } }));
+    engine.RunScript(m_script, m_context);
+    EXPECT_EQ(m_context.mReturn.Get_Long(), 40) << m_log.Text();
+    ASSERT_FALSE(m_script->m_CachedLines.empty());
+    EXPECT_EQ(m_script->m_CachedLines[0], "var1 = 0");
+    EXPECT_EQ(m_script->m_CachedSource.substr(m_script->m_CachedSource.size() - 25), "return(((total) * (2)));\n");
+
+    QEN::StrongPtr<Root::Script> expression = Root::Script::Func__New();
+    expression->Language = int32_t(Root::Enum_ScriptLanguage::E_Expression);
+    expression->Code = "Return(Math.Maximum(3, 8) = 8)";
+    QEN::ScriptContext context;
+    context.mEngine = &engine;
+    context.mScript = expression;
+    engine.RunScript(expression, context);
+    EXPECT_EQ(context.mReturn.Get_Long(), 1) << m_log.Text();
+    EXPECT_EQ(expression->m_CachedSource, "return((((math.max(3, 8)) == (8)) and 1 or 0))");
+    Root::SystemInfo::State = savedState;
 }

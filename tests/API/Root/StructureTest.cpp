@@ -7,7 +7,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
-#include "tests/Engine/TranscriberFixture.h"
+#include "TranscriberFixture.h"
 
 namespace {
 
