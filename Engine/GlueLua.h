@@ -1,12 +1,18 @@
-// Shared shapes of the generated Lua glue: argument-count checks with their fixed texts, and the caller templates
-// (getter, method, function, the eleven array operations, setter) that the generated files instantiate.
+// Shared shapes of the generated Lua glue: argument-count checks with their fixed texts, the value conversions
+// (all through the Lua engine's readers and pushers) and the caller templates that the generated files instantiate:
+// getter, setter, method, function, constructor, clone, the eleven array operations and the callback caller.
 #pragma once
 
+#include "API/Root/Callback.h"
+#include "API/Root/Variant.h"
 #include "Base/Array.h"
 #include "Base/String.h"
 #include "Engine/GlueStream.h"
+#include "Engine/LuaValues.h"
 
+#include <concepts>
 #include <cstdint>
+#include <memory>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -26,28 +32,183 @@ int CheckLuaArguments(lua_State* state, const char* member, bool instance, int r
 // member + "' expected 1 argument, but " + given + " was provided.".
 void CheckLuaSetter(lua_State* state, const char* member, bool instance);
 
-// Conversions of one native type between the Lua stack and the engine. Defined for the types whose readers and
-// pushers exist; a member with another type gets no Lua caller.
+// ---- Type nodes of native classes ----
+
+// A class whose own declaration holds its type node (engine classes through QEN_OBJECT, and the few records that
+// carry one); a class that only inherits its base's must not overwrite it.
+template <class T>
+concept OwnsTypeNode = requires
+{
+    T::sType;
+}
+&&(!AbstractClass<T> || requires(const T& object) {
+    {
+        object.GetThis()
+        } -> std::same_as<WeakPtr<T>>;
+});
+
+// The node a class was bound to by its module's registration.
+template <class T> struct BoundType {
+    static inline WeakPtr<Root::APINode> node;
+};
+
+template <class T> StrongPtr<Root::APINode> TypeNode()
+{
+    if constexpr (OwnsTypeNode<T>) {
+        if (StrongPtr<Root::APINode> own = T::sType.lock())
+            return own;
+    }
+    return BoundType<T>::node.lock();
+}
+
+// The type node of a class the registration has not bound is a broken invariant of the generated glue.
+const Root::APINode& RequireTypeNode(lua_State* state, const StrongPtr<Root::APINode>& type);
+// The class node of the description for the registration; a missing one stops the process.
+StrongPtr<Root::APINode> FindClassNode(const char* uri);
+
+template <class T> void DestroyRecord(void* object)
+{
+    std::unique_ptr<T> owned(static_cast<T*>(object));
+}
+
+using BindFunction = void (*)(const char* uri);
+// Runs the binding of a class whose native header exists (a null bind otherwise).
+void BindClass(BindFunction bind, const char* uri);
+
+// Binds a class to its node; Lua-owned copies of a record are destroyed through the record's own type.
+template <class T> void BindType(const char* uri)
+{
+    StrongPtr<Root::APINode> node = FindClassNode(uri);
+    BoundType<T>::node = node;
+    if constexpr (OwnsTypeNode<T>)
+        T::sType = node;
+    if constexpr (!AbstractClass<T> && !std::is_abstract_v<T> && std::is_destructible_v<T>)
+        LuaSetDestroyFunction(node.Ptr(), &DestroyRecord<T>);
+}
+
+// ---- Value conversions ----
+
+// A class the file only declares (a handle member of a class whose header names its type but does not include it)
+// has no conversion here: members that need one get no caller.
+template <class T>
+concept Complete = requires
+{
+    sizeof(T);
+};
+
+// Records cross as pointers: borrowed for a field, owned by Lua for a value made by the call.
+template <class T>
+concept Record = std::is_class_v<T> && Complete<T> && !AbstractClass<
+                     T> && !std::is_same_v<T, String> && !std::is_same_v<T, EnumValue> && !IsArray<T>::value
+    && !IsStrongPtr<T>::value && !IsWeakPtr<T>::value;
+
+template <class T> T* RecordPointer(lua_State* state, int index)
+{
+    return static_cast<T*>(LuaReadCPtr(state, index, TypeNode<T>(), true));
+}
+
+template <class T> void PushRecordCopy(lua_State* state, const T& value)
+{
+    const Root::APINode& type = RequireTypeNode(state, TypeNode<T>());
+    auto copy = std::make_unique<T>(value);
+    // Lua owns the copy from here: the push cannot fail any more once the type is known.
+    LuaPushNewCPtr(state, copy.release(), &type);
+}
+
 template <class T> struct LuaValue;
 
-#define QEN_GLUE_LUA_VALUE(Type)                                                                                       \
-    template <> struct LuaValue<Type> {                                                                                \
-        static Type Read(lua_State* state, int index);                                                                 \
-        static void Push(lua_State* state, const Type& value);                                                         \
-    };
-QEN_GLUE_LUA_VALUE(bool)
-QEN_GLUE_LUA_VALUE(uint8_t)
-QEN_GLUE_LUA_VALUE(int16_t)
-QEN_GLUE_LUA_VALUE(int32_t)
-QEN_GLUE_LUA_VALUE(uint32_t)
-QEN_GLUE_LUA_VALUE(int64_t)
-QEN_GLUE_LUA_VALUE(float)
-QEN_GLUE_LUA_VALUE(double)
-QEN_GLUE_LUA_VALUE(String)
-#undef QEN_GLUE_LUA_VALUE
+template <> struct LuaValue<bool> {
+    using Local = bool;
+    static bool Read(lua_State* state, int index) { return LuaReadBool(state, index); }
+    static void Push(lua_State* state, bool value) { LuaPushBool(state, value); }
+};
+
+template <class T>
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct LuaValue<T> {
+    using Local = T;
+    static T Read(lua_State* state, int index) { return T(LuaReadInteger(state, index)); }
+    // Signed values are sign-extended, unsigned ones zero-extended.
+    static void Push(lua_State* state, T value) { LuaPushInteger(state, int64_t(value)); }
+};
+
+template <class T>
+requires std::is_floating_point_v<T>
+struct LuaValue<T> {
+    using Local = T;
+    static T Read(lua_State* state, int index) { return T(LuaReadNumber(state, index)); }
+    static void Push(lua_State* state, T value) { LuaPushNumber(state, double(value)); }
+};
+
+template <class T>
+requires std::is_enum_v<T>
+struct LuaValue<T> {
+    using Local = T;
+    static T Read(lua_State* state, int index) { return static_cast<T>(int32_t(LuaReadInteger(state, index))); }
+    // The 32-bit value, zero-extended.
+    static void Push(lua_State* state, T value) { LuaPushInteger(state, int64_t(uint32_t(value))); }
+};
 
 template <> struct LuaValue<EnumValue> {
-    static EnumValue Read(lua_State* state, int index) { return { LuaValue<int32_t>::Read(state, index) }; }
+    using Local = EnumValue;
+    static EnumValue Read(lua_State* state, int index) { return { int32_t(LuaReadInteger(state, index)) }; }
+};
+
+template <> struct LuaValue<String> {
+    using Local = String;
+    static String Read(lua_State* state, int index) { return LuaToString(state, index); }
+    static void Push(lua_State* state, const String& value) { LuaPushString(state, value); }
+};
+
+template <class T>
+requires Complete<T>
+struct LuaValue<StrongPtr<T>> {
+    using Local = StrongPtr<T>;
+    static StrongPtr<T> Read(lua_State* state, int index)
+    {
+        return StaticCast<T>(LuaReadStrongPtrTyped(state, index, RequireTypeNode(state, TypeNode<T>()).Self()));
+    }
+    static void Push(lua_State* state, const StrongPtr<T>& value)
+    {
+        LuaPushObjectOfType(state, StrongPtr<Abstract>(value), TypeNode<T>());
+    }
+};
+
+template <class T>
+requires Complete<T>
+struct LuaValue<WeakPtr<T>> {
+    using Local = WeakPtr<T>;
+    static WeakPtr<T> Read(lua_State* state, int index)
+    {
+        const Root::APINode& type = RequireTypeNode(state, TypeNode<T>());
+        return WeakPtr<T>(StaticCast<T>(LuaReadWeakPtrTyped(state, index, type.Self()).lock()));
+    }
+    static void Push(lua_State* state, const WeakPtr<T>& value)
+    {
+        LuaPushObjectOfType(state, StrongPtr<Abstract>(value.lock()), TypeNode<T>());
+    }
+};
+
+template <> struct LuaValue<Root::Variant> {
+    using Local = Root::Variant;
+    // The variant Lua holds stays alive until the glue call returns; the member gets a copy.
+    static Root::Variant Read(lua_State* state, int index) { return *LuaReadVariantInto(state, index); }
+    static void Push(lua_State* state, const Root::Variant& value) { PushRecordCopy(state, value); }
+};
+
+// An abstract record (a stream) is passed on as the object Lua holds.
+template <class T>
+requires(Record<T> && !std::is_same_v<T, Root::Variant> && std::is_abstract_v<T>) struct LuaValue<T> {
+    using Local = T&;
+    static T& Read(lua_State* state, int index) { return *RecordPointer<T>(state, index); }
+};
+
+template <class T>
+requires(
+    Record<T> && !std::is_same_v<T, Root::Variant> && !std::is_abstract_v<T> && std::is_copy_constructible_v<T>) struct
+    LuaValue<T> {
+    using Local = T;
+    static T Read(lua_State* state, int index) { return *RecordPointer<T>(state, index); }
+    static void Push(lua_State* state, const T& value) { PushRecordCopy(state, value); }
 };
 
 template <class T>
@@ -56,29 +217,40 @@ concept LuaReadable = requires(lua_State* state)
     LuaValue<T>::Read(state, -1);
 };
 
-// Array helpers: the elements of the table at index in traversal order, and a new table of n elements.
-void LuaForEachElement(lua_State* state, int index, void (*each)(lua_State* state, void* context), void* context);
-void LuaNewArray(lua_State* state, int size);
+template <class T>
+concept LuaPushable = requires(lua_State* state, const T& value)
+{
+    LuaValue<T>::Push(state, value);
+};
+
+// Array helpers over the engine's array tables and array readers.
+void LuaForEachElement(lua_State* state, int index, const StrongPtr<Root::APINode>& recordType,
+    void (*each)(lua_State* state, void* context), void* context);
+void LuaNewArray(lua_State* state);
 // Pops the value on top into the table just below it at key.
 void LuaSetElement(lua_State* state, int key);
 
 template <class T>
 requires LuaReadable<T>
 struct LuaValue<Array<T>> {
+    using Local = Array<T>;
     static Array<T> Read(lua_State* state, int index)
     {
         Array<T> result;
+        StrongPtr<Root::APINode> recordType;
+        if constexpr (Record<T>)
+            recordType = TypeNode<T>();
         LuaForEachElement(
-            state, index,
+            state, index, recordType,
             [](lua_State* elementState, void* context) {
                 static_cast<Array<T>*>(context)->push_back(LuaValue<T>::Read(elementState, -1));
             },
             &result);
         return result;
     }
-    static void Push(lua_State* state, const Array<T>& values)
+    static void Push(lua_State* state, const Array<T>& values) requires LuaPushable<T>
     {
-        LuaNewArray(state, int(values.size()));
+        LuaNewArray(state);
         for (size_t i = 0; i < values.size(); ++i) {
             LuaValue<T>::Push(state, values[i]);
             LuaSetElement(state, int(i + 1));
@@ -86,25 +258,37 @@ struct LuaValue<Array<T>> {
     }
 };
 
-template <class T>
-concept LuaPushable = requires(lua_State* state, const T& value)
-{
-    LuaValue<T>::Push(state, value);
+template <class T> using LuaLocal = typename LuaValue<T>::Local;
+
+template <class T> struct IsRecordArray : std::false_type {
+};
+template <class T> struct IsRecordArray<Array<T>> : std::bool_constant<Record<T>> {
 };
 
-// Pushes a result: enumerations as their 32-bit value, zero-extended.
-template <class R> void PushLuaResult(lua_State* state, const R& value)
+// Pushes a result. A record (or an array of records) that the member hands out by reference is a field of the
+// object: Lua gets borrowed pointers to it. Anything handed out by value is copied.
+template <class R> void PushLuaResult(lua_State* state, R&& value)
 {
-    if constexpr (std::is_enum_v<R>)
-        LuaValue<int64_t>::Push(state, int64_t(uint32_t(value)));
-    else
-        LuaValue<R>::Push(state, value);
+    using V = std::remove_cvref_t<R>;
+    if constexpr (std::is_lvalue_reference_v<R> && Record<V>) {
+        LuaPushCPtr(state, const_cast<V*>(&value), &RequireTypeNode(state, TypeNode<V>()));
+    } else if constexpr (std::is_lvalue_reference_v<R> && IsRecordArray<V>::value) {
+        using E = typename IsArray<V>::Element;
+        const Root::APINode& type = RequireTypeNode(state, TypeNode<E>());
+        LuaNewArray(state);
+        for (size_t i = 0; i < value.size(); ++i) {
+            LuaPushCPtr(state, const_cast<E*>(&value[i]), &type);
+            LuaSetElement(state, int(i + 1));
+        }
+    } else {
+        LuaValue<V>::Push(state, value);
+    }
 }
 
 template <class R>
-concept LuaResult = std::is_void_v<R> || std::is_enum_v<std::remove_cvref_t<R>> || LuaPushable<std::remove_cvref_t<R>>;
+concept LuaResult = std::is_void_v<R> || LuaPushable<std::remove_cvref_t<R>>;
 
-// ---- Methods and functions ----
+// ---- Methods, functions and constructors ----
 
 template <class C, class M, class... Args>
 concept CallableWithPrefix = requires(C* self, Args&&... arguments)
@@ -117,14 +301,15 @@ template <class C, class M, class Parameters, size_t... I>
 int LuaInvoke(lua_State* state, C* object, std::index_sequence<I...>)
 {
     constexpr int count = int(sizeof...(I));
-    std::tuple<std::tuple_element_t<I, Parameters>...> values { LuaValue<std::tuple_element_t<I, Parameters>>::Read(
-        state, int(I) - count)... };
-    using R = decltype(M::Call(object, std::move(std::get<I>(values))...));
+    using Locals = std::tuple<LuaLocal<std::tuple_element_t<I, Parameters>>...>;
+    // Braces read the arguments in parameter order, so the first bad one is the one reported.
+    Locals values { LuaValue<std::tuple_element_t<I, Parameters>>::Read(state, int(I) - count)... };
+    using R = decltype(M::Call(object, std::forward<std::tuple_element_t<I, Locals>>(std::get<I>(values))...));
     if constexpr (std::is_void_v<R>) {
-        M::Call(object, std::move(std::get<I>(values))...);
+        M::Call(object, std::forward<std::tuple_element_t<I, Locals>>(std::get<I>(values))...);
         return 0;
     } else {
-        PushLuaResult<std::remove_cvref_t<R>>(state, M::Call(object, std::move(std::get<I>(values))...));
+        PushLuaResult<R>(state, M::Call(object, std::forward<std::tuple_element_t<I, Locals>>(std::get<I>(values))...));
         return 1;
     }
 }
@@ -133,9 +318,9 @@ template <class C, class M, class Parameters, size_t Count> constexpr bool Prefi
 {
     return []<size_t... I>(std::index_sequence<I...>)
     {
-        if constexpr (CallableWithPrefix<C, M, std::tuple_element_t<I, Parameters>...>)
+        if constexpr (CallableWithPrefix<C, M, LuaLocal<std::tuple_element_t<I, Parameters>>...>)
             return LuaResult<decltype(M::Call(
-                static_cast<C*>(nullptr), std::declval<std::tuple_element_t<I, Parameters>>()...))>;
+                static_cast<C*>(nullptr), std::declval<LuaLocal<std::tuple_element_t<I, Parameters>>>()...))>;
         else
             return false;
     }
@@ -155,7 +340,7 @@ int LuaCall(lua_State* state, void* self)
 {
     using Parameters = std::tuple<Args...>;
     constexpr int maximum = int(sizeof...(Args));
-    C* object = static_cast<C*>(self);
+    C* object = Instance ? SelfAs<C>(self) : nullptr;
     // A member without parameters never looks at the stack.
     const int given = maximum == 0 ? 0 : CheckLuaArguments(state, N::Text, Instance, Required, maximum);
     int pushed = 0;
@@ -167,17 +352,71 @@ int LuaCall(lua_State* state, void* self)
     return pushed;
 }
 
+// Every accepted argument count reaches the member, and every argument and the result convert.
+template <class C, class M, int Required, class... Args> constexpr bool LuaCallable()
+{
+    using Parameters = std::tuple<Args...>;
+    if constexpr (!(LuaReadable<Args> && ...)) {
+        return false;
+    } else {
+        return []<size_t... K>(std::index_sequence<K...>)
+        {
+            return ((int(K) < Required || PrefixCallable<C, M, Parameters, K>()) && ...);
+        }
+        (std::make_index_sequence<sizeof...(Args) + 1>());
+    }
+}
+
 template <class C, class M, class N, bool Instance, int Required, class... Args>
 constexpr Root::APINode::LuaCallerType LuaCaller()
 {
-    using Parameters = std::tuple<Args...>;
-    constexpr bool all = []<size_t... K>(std::index_sequence<K...>)
-    {
-        return ((int(K) < Required || PrefixCallable<C, M, Parameters, K>()) && ...);
-    }
-    (std::make_index_sequence<sizeof...(Args) + 1>());
-    if constexpr (all && (LuaReadable<Args> && ...))
+    if constexpr (LuaCallable<C, M, Required, Args...>())
         return &LuaCall<C, M, N, Instance, Required, Args...>;
+    else
+        return nullptr;
+}
+
+// "_Clone": the object's own copy, handed to the script as a handle of the class.
+template <class C> int LuaClone(lua_State* state, void* self)
+{
+    StrongPtr<Abstract> copy = SelfAs<C>(self)->AbstractClone();
+    LuaPushObjectOfType(state, copy, TypeNode<C>());
+    return 1;
+}
+
+template <class C> constexpr Root::APINode::LuaCallerType LuaCloner()
+{
+    if constexpr (AbstractClass<C>)
+        return &LuaClone<C>;
+    else
+        return nullptr;
+}
+
+// ---- Callback callers ----
+
+// Packs a call of the member into a Root::Callback instead of running it: the object (for an instance member) and
+// the arguments are all counted, the arguments go into the callback's stream.
+template <class C, const StrongPtr<Root::APINode>* Handle, class N, bool Instance, class... Args>
+int LuaCallbackCall(lua_State* state, void*)
+{
+    constexpr int count = int(sizeof...(Args)) + (Instance ? 1 : 0);
+    CheckLuaArguments(state, N::Text, false, count, count);
+    StrongPtr<Abstract> self;
+    if constexpr (Instance)
+        self = LuaValue<StrongPtr<C>>::Read(state, -count);
+    Root::StreamMemory parameters;
+    int index = (Instance ? 1 : 0) - count;
+    (WriteStreamArgument<Args>(parameters, LuaValue<Args>::Read(state, index++)), ...);
+    parameters.Set_Seek(0);
+    PushRecordCopy(state, Root::Callback(*Handle, parameters, self));
+    return 1;
+}
+
+template <class C, const StrongPtr<Root::APINode>* Handle, class N, bool Instance, class... Args>
+constexpr Root::APINode::LuaCallerType LuaCallbackCaller()
+{
+    if constexpr ((!Instance || AbstractClass<C>)&&((LuaReadable<Args> && StreamWritable<Args>)&&...))
+        return &LuaCallbackCall<C, Handle, N, Instance, Args...>;
     else
         return nullptr;
 }
@@ -186,7 +425,8 @@ constexpr Root::APINode::LuaCallerType LuaCaller()
 
 template <class C, class G> int LuaGet(lua_State* state, void* self)
 {
-    PushLuaResult<std::remove_cvref_t<decltype(G::Call(static_cast<C*>(self)))>>(state, G::Call(static_cast<C*>(self)));
+    C* object = SelfAs<C>(self);
+    PushLuaResult<decltype(G::Call(object))>(state, G::Call(object));
     return 1;
 }
 
@@ -205,35 +445,80 @@ template <class C, class G> constexpr Root::APINode::LuaCallerType LuaGetter()
 template <class C, class S, class N, bool Instance, class V> int LuaSet(lua_State* state, void* self)
 {
     CheckLuaSetter(state, N::Text, Instance);
-    V value = LuaValue<V>::Read(state, -1);
-    S::Call(static_cast<C*>(self), std::move(value));
+    LuaLocal<V> value = LuaValue<V>::Read(state, -1);
+    S::Call(SelfAs<C>(self), std::forward<LuaLocal<V>>(value));
     return 0;
 }
 
 template <class C, class S, class N, bool Instance, class V> constexpr Root::APINode::LuaSetterType LuaSetter()
 {
-    if constexpr (LuaReadable<V> && Callable<C, S, V>)
-        return &LuaSet<C, S, N, Instance, V>;
-    else
+    if constexpr (LuaReadable<V>) {
+        if constexpr (Callable<C, S, LuaLocal<V>>)
+            return &LuaSet<C, S, N, Instance, V>;
+        else
+            return nullptr;
+    } else {
         return nullptr;
+    }
 }
 
-// ---- Array operations on a stored array property ----
+// ---- Array operations ----
 
 enum class ArrayOperation { Add, InsertAt, Insert, RemoveAt, Remove, GetAt, GetBackAt, SetAt, SetBackAt, Clear, Size };
 
-// Bad indices are reported by the array itself; the glue only converts values.
+// The Lua arguments of each operation, as a native member of the class that implements it takes them.
+template <ArrayOperation Operation, class E> struct ArrayArguments {
+    using Type = std::tuple<>;
+};
+template <class E> struct ArrayArguments<ArrayOperation::Add, E> {
+    using Type = std::tuple<E>;
+};
+template <class E> struct ArrayArguments<ArrayOperation::Remove, E> {
+    using Type = std::tuple<E>;
+};
+template <class E> struct ArrayArguments<ArrayOperation::Insert, E> {
+    using Type = std::tuple<E, E>;
+};
+template <class E> struct ArrayArguments<ArrayOperation::InsertAt, E> {
+    using Type = std::tuple<int32_t, E>;
+};
+template <class E> struct ArrayArguments<ArrayOperation::SetAt, E> {
+    using Type = std::tuple<int32_t, E>;
+};
+template <class E> struct ArrayArguments<ArrayOperation::SetBackAt, E> {
+    using Type = std::tuple<int32_t, E>;
+};
+template <class E> struct ArrayArguments<ArrayOperation::RemoveAt, E> {
+    using Type = std::tuple<int32_t>;
+};
+template <class E> struct ArrayArguments<ArrayOperation::GetAt, E> {
+    using Type = std::tuple<int32_t>;
+};
+template <class E> struct ArrayArguments<ArrayOperation::GetBackAt, E> {
+    using Type = std::tuple<int32_t>;
+};
+
+template <class C, class M, class N, bool Instance, class Arguments> struct NativeArrayCall;
+template <class C, class M, class N, bool Instance, class... Args>
+struct NativeArrayCall<C, M, N, Instance, std::tuple<Args...>> {
+    static constexpr bool kCallable = LuaCallable<C, M, int(sizeof...(Args)), Args...>();
+    static constexpr Root::APINode::LuaCallerType Caller()
+    {
+        if constexpr (kCallable)
+            return &LuaCall<C, M, N, Instance, int(sizeof...(Args)), Args...>;
+        else
+            return nullptr;
+    }
+};
+
+// On the stored array itself. Bad indices are reported by the array; the glue only converts values.
 template <class C, class A, class N, bool Instance, ArrayOperation Operation, class E>
 int LuaArrayCall(lua_State* state, void* self)
 {
-    auto& array = A::Array(static_cast<C*>(self));
-    constexpr int parameters = Operation == ArrayOperation::Clear || Operation == ArrayOperation::Size ? 0
-        : Operation == ArrayOperation::InsertAt || Operation == ArrayOperation::Insert
-            || Operation == ArrayOperation::SetAt || Operation == ArrayOperation::SetBackAt
-        ? 2
-        : 1;
+    constexpr int parameters = int(std::tuple_size_v<typename ArrayArguments<Operation, E>::Type>);
     if constexpr (parameters > 0)
         CheckLuaArguments(state, N::Text, Instance, parameters, parameters);
+    auto&& array = A::Array(SelfAs<C>(self));
     const int32_t size = int32_t(array.size());
     if constexpr (Operation == ArrayOperation::Add) {
         array.push_back(LuaValue<E>::Read(state, -1));
@@ -255,14 +540,20 @@ int LuaArrayCall(lua_State* state, void* self)
         array.RemoveAt(LuaValue<int32_t>::Read(state, -1));
     } else if constexpr (Operation == ArrayOperation::GetAt || Operation == ArrayOperation::GetBackAt) {
         const int32_t index = LuaValue<int32_t>::Read(state, -1);
-        PushLuaResult<E>(state, array.at(Operation == ArrayOperation::GetAt ? index : size - 1 - index));
+        const int32_t target = Operation == ArrayOperation::GetAt ? index : size - 1 - index;
+        // A stored element is handed out by reference: a record element reaches Lua as a borrowed pointer.
+        if constexpr (std::is_lvalue_reference_v<decltype(array.at(0))>)
+            PushLuaResult<decltype(array.at(0))>(state, array.at(target));
+        else
+            PushLuaResult<E>(state, E(array.at(target)));
         return 1;
     } else if constexpr (Operation == ArrayOperation::SetAt || Operation == ArrayOperation::SetBackAt) {
         const int32_t index = LuaValue<int32_t>::Read(state, -2);
         const int32_t target = Operation == ArrayOperation::SetAt ? index : size - 1 - index;
+        E value = LuaValue<E>::Read(state, -1);
         // An index out of range is reported by the checked access and changes nothing.
         if (uint32_t(target) < uint32_t(size))
-            array.at(target) = LuaValue<E>::Read(state, -1);
+            array.at(target) = std::move(value);
         else
             array.at(target);
     } else if constexpr (Operation == ArrayOperation::Clear) {
@@ -274,14 +565,37 @@ int LuaArrayCall(lua_State* state, void* self)
     return 0;
 }
 
-template <class C, class A, class N, bool Instance, ArrayOperation Operation, class E>
+template <ArrayOperation Operation>
+constexpr bool kReadsArray
+    = Operation == ArrayOperation::GetAt || Operation == ArrayOperation::GetBackAt || Operation == ArrayOperation::Size;
+
+// The class's own member for the operation (Func__Add_X and the like) where it has one, so that links it keeps
+// stay right; otherwise the stored array. A computed array only reads.
+template <class C, class A, class N, bool Instance, ArrayOperation Operation, class E, class Native>
 constexpr Root::APINode::LuaCallerType LuaArrayCaller()
 {
-    if constexpr (requires(C * self) { A::Array(self).InsertAt(0, std::declval<E>()); }
-        && LuaReadable<E> && LuaPushable<E>)
-        return &LuaArrayCall<C, A, N, Instance, Operation, E>;
-    else
+    using NativeCall = NativeArrayCall<C, Native, N, Instance, typename ArrayArguments<Operation, E>::Type>;
+    if constexpr (NativeCall::kCallable) {
+        return NativeCall::Caller();
+    } else if constexpr (requires(C * self) { A::Array(self).at(0); }) {
+        using Stored = decltype(A::Array(static_cast<C*>(nullptr)));
+        constexpr bool writable
+            = std::is_lvalue_reference_v<Stored> && !std::is_const_v<std::remove_reference_t<Stored>>;
+        constexpr bool compares = !(Operation == ArrayOperation::Insert || Operation == ArrayOperation::Remove)
+            || std::equality_comparable<E>;
+        // The checked array names its element type in its messages: a type without a name has no stored path.
+        constexpr bool named = requires
+        {
+            ReadableTypeName<E>::Get();
+        };
+        constexpr bool converts = LuaReadable<E> && LuaPushable<E> && std::is_copy_constructible_v<E>;
+        if constexpr (converts && named && compares && (writable || kReadsArray<Operation>))
+            return &LuaArrayCall<C, A, N, Instance, Operation, E>;
+        else
+            return nullptr;
+    } else {
         return nullptr;
+    }
 }
 
 } // namespace QEN::Glue
@@ -317,10 +631,35 @@ constexpr Root::APINode::LuaCallerType LuaArrayCaller()
         }                                                                                                              \
     };
 
-// The stored array of an array property: its field of the property's name.
+// The array of an array property: its field of the property's name, or what its Get_ accessor computes.
 #define QEN_GLUE_ARRAY(Adaptor, Name)                                                                                  \
     struct Adaptor {                                                                                                   \
-        template <class C> static auto Array(C* self) -> decltype((self->Name)) { return self->Name; }                 \
+        template <class C> static auto Stored(QEN::Glue::Preferred, C* self) -> decltype((self->Name))                 \
+        {                                                                                                              \
+            return self->Name;                                                                                         \
+        }                                                                                                              \
+        template <class C> static auto Stored(QEN::Glue::Fallback, C* self) -> decltype(self->Get_##Name())            \
+        {                                                                                                              \
+            return self->Get_##Name();                                                                                 \
+        }                                                                                                              \
+        template <class C> static auto Array(C* self) -> decltype(Stored(QEN::Glue::Preferred {}, self))               \
+        {                                                                                                              \
+            return Stored(QEN::Glue::Preferred {}, self);                                                              \
+        }                                                                                                              \
+    };
+
+// The same for a static array property.
+#define QEN_GLUE_STATIC_ARRAY(Adaptor, Name)                                                                           \
+    struct Adaptor {                                                                                                   \
+        template <class C> static auto Stored(QEN::Glue::Preferred, C*) -> decltype((C::Name)) { return C::Name; }     \
+        template <class C> static auto Stored(QEN::Glue::Fallback, C*) -> decltype(C::Get_##Name())                    \
+        {                                                                                                              \
+            return C::Get_##Name();                                                                                    \
+        }                                                                                                              \
+        template <class C> static auto Array(C* self) -> decltype(Stored(QEN::Glue::Preferred {}, self))               \
+        {                                                                                                              \
+            return Stored(QEN::Glue::Preferred {}, self);                                                              \
+        }                                                                                                              \
     };
 
 // The member name a Lua caller reports in its count error.

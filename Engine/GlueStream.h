@@ -26,7 +26,20 @@ struct EnumValue {
 
 // Overload ranks of the member adaptors: the accessor is preferred over the field.
 struct Fallback { };
-struct Preferred : Fallback { };
+struct Secondary : Fallback { };
+struct Preferred : Secondary { };
+
+template <class T>
+concept AbstractClass = std::is_base_of_v<Abstract, T>;
+
+// The self pointer the engine hands to a caller: the object's QEN::Abstract part, or the record itself.
+template <class C> C* SelfAs(void* self)
+{
+    if constexpr (AbstractClass<C>)
+        return static_cast<C*>(static_cast<Abstract*>(self));
+    else
+        return static_cast<C*>(self);
+}
 
 template <class T> struct IsStrongPtr : std::false_type {
 };
@@ -145,6 +158,37 @@ template <class T> T ReadStreamArgument(Root::Stream& stream)
     }
 }
 
+// Writes one argument as ReadStreamArgument reads it back.
+template <class T>
+concept StreamWritable = std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T,
+    String> || IsStrongPtr<T>::value || IsWeakPtr<T>::value;
+
+template <class T>
+requires StreamWritable<T>
+void WriteStreamArgument(Root::Stream& stream, const T& value)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        stream.Func_WriteBool(value);
+    else if constexpr (std::is_same_v<T, uint8_t>)
+        stream.Func_WriteByte(value);
+    else if constexpr (std::is_same_v<T, int16_t>)
+        stream.Func_WriteShort(value);
+    else if constexpr (std::is_same_v<T, int64_t>)
+        stream.Func_WriteLong(value);
+    else if constexpr (std::is_same_v<T, float>)
+        stream.Func_WriteFloat(value);
+    else if constexpr (std::is_same_v<T, double>)
+        stream.Func_WriteDouble(value);
+    else if constexpr (std::is_same_v<T, String>)
+        stream.Func_WriteString(value);
+    else if constexpr (IsStrongPtr<T>::value)
+        stream.Func_WritePointer(StrongPtr<Abstract>(value));
+    else if constexpr (IsWeakPtr<T>::value)
+        stream.Func_WritePointer(StrongPtr<Abstract>(value.lock()));
+    else
+        stream.Func_WriteInt(int32_t(value));
+}
+
 // The invoking operation passes the result kind it wants (Call: none, CallBool: bool, CallArrayString: texts,
 // CallPointer: a raw pointer); any other result is dropped rather than written through a foreign pointer.
 template <class R> void StoreStreamResult(void* result, R&& value)
@@ -171,7 +215,7 @@ template <class C, class M, class... Args> void StreamCall(Root::Stream& paramet
 {
     // Arguments are read in parameter order before the member runs; braces fix the order of evaluation.
     std::tuple<Args...> arguments { ReadStreamArgument<Args>(parameters)... };
-    C* object = static_cast<C*>(self);
+    C* object = SelfAs<C>(self);
     std::apply(
         [&](Args&... values) {
             using R = decltype(M::Call(object, std::move(values)...));
@@ -237,13 +281,19 @@ template <class C, class M, class... Args> constexpr Root::APINode::ScripterCall
         }                                                                                                              \
     };
 
-// A record constructor adaptor: the class's numbered creator, or its constructor with the same arguments.
-#define QEN_GLUE_RECORD_CONSTRUCTOR(Adaptor, Creator)                                                                  \
+// A constructor adaptor of "_New" + Number: the class's creator Func__New + Number, its creator _New + Number, or
+// (for a record) its constructor with the same arguments.
+#define QEN_GLUE_CONSTRUCTOR(Adaptor, Number)                                                                          \
     struct Adaptor {                                                                                                   \
         template <class C, class... A>                                                                                 \
-        static auto Make(QEN::Glue::Preferred, A&&... a) -> decltype(C(C::Creator(std::forward<A>(a)...)))             \
+        static auto Make(QEN::Glue::Preferred, A&&... a) -> decltype(C::Func__New##Number(std::forward<A>(a)...))      \
         {                                                                                                              \
-            return C::Creator(std::forward<A>(a)...);                                                                  \
+            return C::Func__New##Number(std::forward<A>(a)...);                                                        \
+        }                                                                                                              \
+        template <class C, class... A>                                                                                 \
+        static auto Make(QEN::Glue::Secondary, A&&... a) -> decltype(C::_New##Number(std::forward<A>(a)...))           \
+        {                                                                                                              \
+            return C::_New##Number(std::forward<A>(a)...);                                                             \
         }                                                                                                              \
         template <class C, class... A>                                                                                 \
         static auto Make(QEN::Glue::Fallback, A&&... a) -> decltype(C(std::forward<A>(a)...))                          \
@@ -254,6 +304,25 @@ template <class C, class M, class... Args> constexpr Root::APINode::ScripterCall
         static auto Call(C*, A&&... a) -> decltype(Make<C>(QEN::Glue::Preferred {}, std::forward<A>(a)...))            \
         {                                                                                                              \
             return Make<C>(QEN::Glue::Preferred {}, std::forward<A>(a)...);                                            \
+        }                                                                                                              \
+    };
+
+// A member adaptor: the class's member function of that name, called on the object.
+#define QEN_GLUE_METHOD(Adaptor, Native)                                                                               \
+    struct Adaptor {                                                                                                   \
+        template <class C, class... A>                                                                                 \
+        static auto Call(C* self, A&&... a) -> decltype(self->Native(std::forward<A>(a)...))                           \
+        {                                                                                                              \
+            return self->Native(std::forward<A>(a)...);                                                                \
+        }                                                                                                              \
+    };
+
+// The same for a static member function: the object is ignored.
+#define QEN_GLUE_FUNCTION(Adaptor, Native)                                                                             \
+    struct Adaptor {                                                                                                   \
+        template <class C, class... A> static auto Call(C*, A&&... a) -> decltype(C::Native(std::forward<A>(a)...))    \
+        {                                                                                                              \
+            return C::Native(std::forward<A>(a)...);                                                                   \
         }                                                                                                              \
     };
 

@@ -383,6 +383,35 @@ WeakPtr<Abstract> LuaReadWeakPtrOfType(lua_State* state, int index, const Strong
     return WeakPtr<Abstract>(LuaReadStrongPtrOfType(state, index, type));
 }
 
+void LuaReadArrayElements(lua_State* state, int index, const APINode* recordType,
+    void (*each)(lua_State* state, void* context), void* context)
+{
+    index = lua_absindex(state, index);
+    int table = index;
+    if (lua_type(state, index) == LUA_TUSERDATA) {
+        auto* variant = static_cast<Root::Variant*>(LuaReadCPtr(state, index, LuaVariantType(), false));
+        if (variant && variant->Get_IsArray()) {
+            LuaPushValue(state, *variant);
+            table = lua_gettop(state);
+        }
+    }
+    if (lua_type(state, table) != LUA_TTABLE) {
+        if (recordType)
+            LuaRaise(state, "Array of type '" + recordType->GetURI() + "' expected but non-array was provided.");
+        LuaRaise(state, "Array expected but non-array was provided.");
+    }
+    const String name = LuaGetTypeName(state, table);
+    if (!name.empty() && name != "void")
+        LuaRaise(state, "Array expected; found: " + name);
+    lua_pushnil(state);
+    while (lua_next(state, table) != 0) {
+        each(state, context);
+        lua_pop(state, 1);
+    }
+    if (table != index)
+        lua_remove(state, table);
+}
+
 // ---- Errors of generated callers ----
 
 void LuaRaise(lua_State* state, const String& text)

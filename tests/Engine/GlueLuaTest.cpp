@@ -18,6 +18,19 @@ struct GlueWidget {
     String Title;
     bool Visible = false;
     QEN::Array<int32_t> Values;
+    // The class's own operations on Links: they keep the count of elements added through them.
+    QEN::Array<int32_t> Links;
+    int32_t LinksAdded = 0;
+    void Func__Add_Links(int32_t value)
+    {
+        Links.push_back(value);
+        ++LinksAdded;
+    }
+    void Func__InsertAt_Links(int32_t index, int32_t value)
+    {
+        Links.InsertAt(index, value);
+        ++LinksAdded;
+    }
     float Get_Ratio() const { return m_ratio; }
     void Set_Ratio(float ratio) { m_ratio = ratio; }
     int32_t Func_Resize(int32_t width, int32_t height = 0) { return width * 10 + height; }
@@ -72,9 +85,16 @@ struct MissingCall {
     }
 };
 
+QEN_GLUE_ARRAY(LinksArray, Links)
+QEN_GLUE_NAME(LinksAddName, "Root::GlueWidget::_Add_Links")
+QEN_GLUE_NAME(LinksInsertAtName, "Root::GlueWidget::_InsertAt_Links")
+QEN_GLUE_METHOD(LinksAdd, Func__Add_Links)
+QEN_GLUE_METHOD(LinksInsertAt, Func__InsertAt_Links)
+
 using QEN::Glue::ArrayOperation;
 template <ArrayOperation Operation>
-constexpr auto kArray = QEN::Glue::LuaArrayCaller<GlueWidget, ValuesArray, ValuesName, true, Operation, int32_t>();
+constexpr auto kArray
+    = QEN::Glue::LuaArrayCaller<GlueWidget, ValuesArray, ValuesName, true, Operation, int32_t, MissingCall>();
 
 static_assert(QEN::Glue::LuaCaller<GlueWidget, MissingCall, ResizeName, true, 0>() == nullptr);
 
@@ -217,6 +237,13 @@ protected:
         Method("SetBackAt", kArray<ArrayOperation::SetBackAt>);
         Method("Clear", kArray<ArrayOperation::Clear>);
         Method("Size", kArray<ArrayOperation::Size>);
+        Method("AddLink",
+            LuaArrayCaller<GlueWidget, LinksArray, LinksAddName, true, ArrayOperation::Add, int32_t, LinksAdd>());
+        Method("InsertLinkAt",
+            LuaArrayCaller<GlueWidget, LinksArray, LinksInsertAtName, true, ArrayOperation::InsertAt, int32_t,
+                LinksInsertAt>());
+        Method("LinkCount",
+            LuaArrayCaller<GlueWidget, LinksArray, LinksAddName, true, ArrayOperation::Size, int32_t, MissingCall>());
     }
     std::string Text(const char* chunk)
     {
@@ -312,6 +339,19 @@ TEST_F(GlueObjectTest, ScriptUsesTheElevenArrayOperations)
         SCOPED_TRACE(item.chunk);
         EXPECT_EQ(Text(item.chunk), item.result);
     }
+}
+
+TEST_F(GlueObjectTest, ArrayOperationsCallTheClassesOwnMembersWhereItHasThem)
+{
+    EXPECT_EQ(Text("w:AddLink(4)"), "nil");
+    EXPECT_EQ(Text("w:InsertLinkAt(0, 3)"), "nil");
+    EXPECT_EQ(Text("w:LinkCount()"), "2");
+    EXPECT_EQ(mWidget.Links, (QEN::Array<int32_t> { 3, 4 }));
+    EXPECT_EQ(mWidget.LinksAdded, 2);
+    // The class's member keeps the operation's count check and its text.
+    EXPECT_EQ(Text("w:AddLink()"),
+        "test:1: Function 'Root::GlueWidget::_Add_Links' expected 1 argument(s), but 0 was provided.");
+    EXPECT_EQ(mWidget.LinksAdded, 2);
 }
 
 TEST_F(GlueObjectTest, BadIndexIsReportedByTheArrayAndChangesNothing)

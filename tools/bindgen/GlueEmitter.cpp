@@ -136,6 +136,37 @@ String GuardedCaller(const std::set<String>& headers, const String& declarations
         + ";\n#else\nconstexpr " + type + " " + name + " = nullptr;\n#endif\n";
 }
 
+// The argument types of a function as template arguments (", T1, T2"), and how many are required; false when one
+// has no native form.
+bool ArgumentList(const APINode& function, std::set<String>& headers, String& arguments, int& required)
+{
+    int index = 0;
+    for (const Node& argument : function.Children) {
+        if (!argument || !argument->Is(Enum_APINodeType::E_arg))
+            continue;
+        ++index;
+        const String type = StreamTypeText(*argument, headers);
+        if (type.empty() || type == "void")
+            return false;
+        arguments += ", " + type;
+        if (argument->Default.empty())
+            required = index;
+    }
+    return true;
+}
+
+// The adaptor that names a native member function, on the object or static.
+String MemberAdaptor(const String& adaptor, const String& native, bool isStatic)
+{
+    return String(isStatic ? "QEN_GLUE_FUNCTION(" : "QEN_GLUE_METHOD(") + adaptor + ", " + native + ")\n";
+}
+
+// "_New" gives the empty number, "_New2" gives 2: the suffix of the creator's native names.
+String ConstructorNumber(const APINode& constructor)
+{
+    return constructor.Name.rfind("_New", 0) == 0 ? constructor.Name.substr(4) : String();
+}
+
 } // namespace
 
 GlueExceptions GlueExceptions::Parse(const String& text)
@@ -234,7 +265,14 @@ void GlueEmitter::AddDeclared(const Node& member, const String& owner, Block& bl
     const bool bound = !Excluded(*member) && m_exceptions.classes.count(owner) == 0;
     if (member->Is(Enum_APINodeType::E_function) && bound) {
         record.streamCaller = StreamCallerOf(member, block);
-        record.luaCaller = LuaMethodOf(member, block);
+        if (HasGenerated(*member, Enum_APINodeGeneratedFlags::E_constructor))
+            record.luaCaller = LuaConstructorOf(member, block);
+        else if (HasGenerated(*member, Enum_APINodeGeneratedFlags::E_cloner))
+            record.luaCaller = LuaClonerOf(member, block);
+        else if (member->Has(Enum_APINodeFlags::E_tick) || member->Has(Enum_APINodeFlags::E_callback))
+            record.luaCaller = LuaCallbackOf(member, block);
+        else
+            record.luaCaller = LuaMethodOf(member, block);
     } else if (member->Is(Enum_APINodeType::E_property) && bound) {
         const LuaPropertyGlue& glue = LuaPropertyOf(member, block);
         record.luaCaller = glue.getter;
@@ -246,6 +284,9 @@ void GlueEmitter::AddDeclared(const Node& member, const String& owner, Block& bl
 
 void GlueEmitter::EmitClass(const Node& owner, Block& block)
 {
+    block.classURI = owner->GetURI();
+    block.prologue.push_back(GuardedCaller({ "API/" + m_moduleName + "/" + owner->Name + ".h" }, {}, "kBindType",
+        "&QEN::Glue::BindType<" + owner->Func_GetIdentifierPath() + ">", "QEN::Glue::BindFunction"));
     for (const Node& member : owner->Children) {
         if (member && IsDeclared(*member))
             AddDeclared(member, owner->Name, block);
@@ -324,22 +365,20 @@ String GlueEmitter::StreamCallerOf(const Node& function, Block& block)
     const String number = std::to_string(++m_adaptorCount);
     const String adaptor = "Adaptor" + number;
     const String caller = "kStream" + number;
-    const bool isStatic = function->Has(Enum_APINodeFlags::E_static)
-        || HasGenerated(*function, Enum_APINodeGeneratedFlags::E_constructor);
-    const String native = function->Name.empty() ? String("Constructor") : "Func_" + function->Name;
-    if (HasGenerated(*function, Enum_APINodeGeneratedFlags::E_constructor) && owner->Has(Enum_APINodeFlags::E_struct)) {
+    if (HasGenerated(*function, Enum_APINodeGeneratedFlags::E_constructor)) {
+        const bool isRecord = owner->Has(Enum_APINodeFlags::E_struct);
         block.prologue.push_back(GuardedCaller(headers,
-            "namespace {\nQEN_GLUE_RECORD_CONSTRUCTOR(" + adaptor + ", " + native + ")\n} // namespace\n", caller,
-            "QEN::Glue::RecordConstructor<" + className + ", " + adaptor + arguments + ">()"));
+            "namespace {\nQEN_GLUE_CONSTRUCTOR(" + adaptor + ", " + ConstructorNumber(*function)
+                + ")\n} // namespace\n",
+            caller,
+            String(isRecord ? "QEN::Glue::RecordConstructor<" : "QEN::Glue::StreamCaller<") + className + ", " + adaptor
+                + arguments + ">()"));
         return caller;
     }
-    const String target = isStatic ? String("C::") : String("self->");
+    const bool isStatic = function->Has(Enum_APINodeFlags::E_static);
     block.prologue.push_back(GuardedCaller(headers,
-        "namespace {\nstruct " + adaptor
-            + " {\n    template <class C, class... A> static auto Call(C* self, A&&... a) -> decltype(" + target
-            + native + "(std::forward<A>(a)...))\n    {\n        return " + target + native
-            + "(std::forward<A>(a)...);\n    }\n};\n} // namespace\n",
-        caller, "QEN::Glue::StreamCaller<" + className + ", " + adaptor + arguments + ">()"));
+        "namespace {\n" + MemberAdaptor(adaptor, "Func_" + function->Name, isStatic) + "} // namespace\n", caller,
+        "QEN::Glue::StreamCaller<" + className + ", " + adaptor + arguments + ">()"));
     return caller;
 }
 
@@ -399,7 +438,7 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(const Node& prope
                 + ">()",
             "Root::APINode::LuaSetterType"));
     }
-    if (!property->Has(Enum_APINodeFlags::E_array) || isStatic || type.rfind("QEN::Array<", 0) != 0)
+    if (!property->Has(Enum_APINodeFlags::E_array) || type.rfind("QEN::Array<", 0) != 0)
         return glue;
     const String element = type.substr(11, type.size() - 12);
     static const std::pair<Enum_APINodeGeneratedFlags, const char*> operations[] = {
@@ -416,13 +455,15 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(const Node& prope
         { Enum_APINodeGeneratedFlags::E_arrayer_clear, "Clear" },
     };
     const String arrayAdaptor = "Array" + number;
-    String declarations = "namespace {\nQEN_GLUE_ARRAY(" + arrayAdaptor + ", " + property->Name + ")\n";
+    String declarations = "namespace {\nQEN_GLUE_" + scope + "ARRAY(" + arrayAdaptor + ", " + property->Name + ")\n";
     for (const auto& [kind, operation] : operations) {
         Node node = Generated(*property, kind);
         if (!node)
             continue;
         declarations
             += "QEN_GLUE_NAME(" + name + operation + ", " + QuotedLiteral(className + "::" + node->Name) + ")\n";
+        // The class's own member for the operation, where it has one ("_Add_X" has Func__Add_X).
+        declarations += MemberAdaptor("Native" + String(operation) + number, "Func_" + node->Name, isStatic);
     }
     declarations += "} // namespace\n";
     bool first = true;
@@ -434,7 +475,8 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(const Node& prope
         glue.arrayOperations[uint32_t(kind)] = caller;
         block.prologue.push_back(GuardedCaller(headers, first ? declarations : String(), caller,
             "QEN::Glue::LuaArrayCaller<" + className + ", " + arrayAdaptor + ", " + name + operation + ", " + instance
-                + ", QEN::Glue::ArrayOperation::" + operation + ", " + element + ">()",
+                + ", QEN::Glue::ArrayOperation::" + operation + ", " + element + ", Native" + operation + number
+                + ">()",
             "Root::APINode::LuaCallerType"));
         first = false;
     }
@@ -456,34 +498,82 @@ String GlueEmitter::LuaMethodOf(const Node& function, Block& block)
     headers.insert("API/" + m_moduleName + "/" + TopClassName(*owner) + ".h");
     String arguments;
     int required = 0;
-    int index = 0;
-    for (const Node& argument : function->Children) {
-        if (!argument || !argument->Is(Enum_APINodeType::E_arg))
-            continue;
-        ++index;
-        String type = StreamTypeText(*argument, headers);
-        if (type.empty() || type == "void")
-            return {};
-        arguments += ", " + type;
-        if (argument->Default.empty())
-            required = index;
-    }
+    if (!ArgumentList(*function, headers, arguments, required))
+        return {};
     const String className = owner->Func_GetIdentifierPath();
     const bool isStatic = function->Has(Enum_APINodeFlags::E_static);
     const String number = std::to_string(++m_adaptorCount);
     const String adaptor = "LuaAdaptor" + number;
-    const String target = isStatic ? String("C::") : String("self->");
     const String native = "Func_" + function->Name;
     const String caller = "kLuaCall" + number;
     block.prologue.push_back(GuardedCaller(headers,
-        "namespace {\nstruct " + adaptor
-            + " {\n    template <class C, class... A> static auto Call(C* self, A&&... a) -> decltype(" + target
-            + native + "(std::forward<A>(a)...))\n    {\n        return " + target + native
-            + "(std::forward<A>(a)...);\n    }\n};\nQEN_GLUE_NAME(Name" + number + ", "
+        "namespace {\n" + MemberAdaptor(adaptor, native, isStatic) + "QEN_GLUE_NAME(Name" + number + ", "
             + QuotedLiteral(className + "::" + function->Name) + ")\n} // namespace\n",
         caller,
         "QEN::Glue::LuaCaller<" + className + ", " + adaptor + ", Name" + number + ", " + (isStatic ? "false" : "true")
             + ", " + std::to_string(required) + arguments + ">()",
+        "Root::APINode::LuaCallerType"));
+    return caller;
+}
+
+String GlueEmitter::LuaConstructorOf(const Node& constructor, Block& block)
+{
+    Node owner = constructor->Parent.lock();
+    if (constructor->IsSecret() || !owner || !owner->Is(Enum_APINodeType::E_class))
+        return {};
+    std::set<String> headers;
+    headers.insert("API/" + m_moduleName + "/" + TopClassName(*owner) + ".h");
+    String arguments;
+    int required = 0;
+    if (!ArgumentList(*constructor, headers, arguments, required))
+        return {};
+    const String className = owner->Func_GetIdentifierPath();
+    const String number = std::to_string(++m_adaptorCount);
+    const String caller = "kLuaNew" + number;
+    block.prologue.push_back(GuardedCaller(headers,
+        "namespace {\nQEN_GLUE_CONSTRUCTOR(LuaConstructor" + number + ", " + ConstructorNumber(*constructor)
+            + ")\nQEN_GLUE_NAME(Name" + number + ", " + QuotedLiteral(className + "::" + constructor->Name)
+            + ")\n} // namespace\n",
+        caller,
+        "QEN::Glue::LuaCaller<" + className + ", LuaConstructor" + number + ", Name" + number + ", false, "
+            + std::to_string(required) + arguments + ">()",
+        "Root::APINode::LuaCallerType"));
+    return caller;
+}
+
+String GlueEmitter::LuaClonerOf(const Node& cloner, Block& block)
+{
+    Node owner = cloner->Parent.lock();
+    if (cloner->IsSecret() || !owner || !owner->Is(Enum_APINodeType::E_class))
+        return {};
+    const String caller = "kLuaClone" + std::to_string(++m_adaptorCount);
+    block.prologue.push_back(GuardedCaller({ "API/" + m_moduleName + "/" + TopClassName(*owner) + ".h" }, {}, caller,
+        "QEN::Glue::LuaCloner<" + owner->Func_GetIdentifierPath() + ">()", "Root::APINode::LuaCallerType"));
+    return caller;
+}
+
+String GlueEmitter::LuaCallbackOf(const Node& function, Block& block)
+{
+    Node owner = function->Parent.lock();
+    if (function->IsSecret() || !owner || !owner->Is(Enum_APINodeType::E_class))
+        return {};
+    std::set<String> headers;
+    headers.insert("API/" + m_moduleName + "/" + TopClassName(*owner) + ".h");
+    String arguments;
+    int required = 0;
+    if (!ArgumentList(*function, headers, arguments, required))
+        return {};
+    const String className = owner->Func_GetIdentifierPath();
+    const String number = std::to_string(++m_adaptorCount);
+    const String caller = "kLuaCallback" + number;
+    const bool instance = function->Get_HasInstanceParameter();
+    // The callback names the member's own node, which the registration keeps in its handle.
+    block.prologue.push_back(GuardedCaller(headers,
+        "namespace {\nQEN_GLUE_NAME(Name" + number + ", " + QuotedLiteral(className + "::_Callback_" + function->Name)
+            + ")\n} // namespace\n",
+        caller,
+        "QEN::Glue::LuaCallbackCaller<" + className + ", &" + m_moduleName + "::" + HandleName(*function) + ", Name"
+            + number + ", " + (instance ? "true" : "false") + arguments + ">()",
         "Root::APINode::LuaCallerType"));
     return caller;
 }
@@ -518,7 +608,9 @@ String GlueEmitter::ClassFileText(const Block& block) const
             text += "QEN::StrongPtr<Root::APINode> " + record.handle + ";\n";
     }
     text += "\nnamespace {\n\n" + RecordsText("kRecords", block.records) + "\n} // namespace\n\n";
-    text += "void RegisterMembers_" + block.className + "()\n{\n    QEN::RegisterGlueRecords(kRecords);\n}\n\n";
+    // The class is bound to its node before its members, so their glue finds the type.
+    text += "void RegisterMembers_" + block.className + "()\n{\n    QEN::Glue::BindClass(kBindType, "
+        + QuotedLiteral(block.classURI) + ");\n    QEN::RegisterGlueRecords(kRecords);\n}\n\n";
     text += "} // namespace " + m_moduleName + "\n";
     return text;
 }

@@ -53,6 +53,7 @@ private:
     };
     struct Block {
         String className;
+        String classURI;
         std::vector<Record> records;
         std::vector<String> prologue;
         std::map<const Root::APINode*, LuaPropertyGlue> luaProperties;
@@ -65,6 +66,9 @@ private:
     String SetterStreamCallerOf(const QEN::StrongPtr<Root::APINode>& property, Block& block);
     const LuaPropertyGlue& LuaPropertyOf(const QEN::StrongPtr<Root::APINode>& property, Block& block);
     String LuaMethodOf(const QEN::StrongPtr<Root::APINode>& function, Block& block);
+    String LuaConstructorOf(const QEN::StrongPtr<Root::APINode>& constructor, Block& block);
+    String LuaClonerOf(const QEN::StrongPtr<Root::APINode>& cloner, Block& block);
+    String LuaCallbackOf(const QEN::StrongPtr<Root::APINode>& function, Block& block);
     String ClassFileText(const Block& block) const;
     String RegistrationText() const;
     String HandlesText() const;

@@ -97,6 +97,59 @@ TEST_F(GlueEmitterTest, DeclaredRecordsKeepHandlesAndSettersGetStreamCallers)
         files.at("SampleHandles.gen.h"), "extern QEN::StrongPtr<Root::APINode> g_function_Sample_Widget_Resize;\n"));
 }
 
+// The record line of a URI, empty when there is none.
+String RecordLine(const String& text, const String& uri)
+{
+    const size_t start = text.find("    { \"" + uri + "\", ");
+    if (start == String::npos)
+        return {};
+    return text.substr(start, text.find('\n', start) - start);
+}
+
+TEST_F(GlueEmitterTest, ConstructorsClonesAndCallbacksGetTheirLuaShapes)
+{
+    const std::map<String, String> files = Emit();
+    const String& widget = files.at("Widget.gen.cpp");
+    struct Case {
+        const char* uri;
+        const char* luaCaller;
+    };
+    const Case cases[] = {
+        { "Sample.Widget._New", "kLuaNew" },
+        { "Sample.Widget._New2", "kLuaNew" },
+        { "Sample.Widget._Clone", "kLuaClone" },
+        // Tick and callback members hand back a callback in place of their plain caller.
+        { "Sample.Widget.Update", "kLuaCallback" },
+        { "Sample.Widget.Notify", "kLuaCallback" },
+        { "Sample.Widget.Resize", "kLuaCall" },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.uri);
+        const String line = RecordLine(widget, item.uri);
+        ASSERT_FALSE(line.empty());
+        EXPECT_TRUE(Has(line, String(", ") + item.luaCaller)) << line;
+    }
+    const char* parts[] = {
+        "QEN_GLUE_CONSTRUCTOR(LuaConstructor",
+        "QEN_GLUE_CONSTRUCTOR(Adaptor",
+        ", 2)\n",
+        "\"Sample::Widget::_New2\")",
+        "\"Sample::Widget::_Callback_Notify\")",
+        "QEN::Glue::LuaCallbackCaller<Sample::Widget, &Sample::g_function_Sample_Widget_Notify, Name",
+        ", true, String>()",
+        "QEN::Glue::LuaCloner<Sample::Widget>()",
+        // The class's own array members come before the stored array.
+        "QEN_GLUE_METHOD(NativeAdd",
+        ", Func__Add_Values)\n",
+        "constexpr QEN::Glue::BindFunction kBindType = &QEN::Glue::BindType<Sample::Widget>;\n",
+        "    QEN::Glue::BindClass(kBindType, \"Sample.Widget\");\n    QEN::RegisterGlueRecords(kRecords);\n",
+    };
+    for (const char* part : parts) {
+        SCOPED_TRACE(part);
+        EXPECT_TRUE(Has(widget, part));
+    }
+}
+
 TEST_F(GlueEmitterTest, ExceptionTableLeavesMembersToHandWrittenGlue)
 {
     const GlueExceptions exceptions = GlueExceptions::Parse("# hand-written\nPoint\n  Sample.Widget.Count  # kept\n\n");

@@ -1,0 +1,172 @@
+// The generated Root glue driven by real scripts: records, handles, variants, callbacks, constructors and clones
+// through the Lua engine on the Root tree read from its description.
+#include "API/Root/APINode.h"
+#include "API/Root/RootModule.h"
+#include "API/Root/SystemInfo.h"
+#include "API/Root/Variant.h"
+#include "Base/Abstract.h"
+#include "Base/LogCapture.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
+#include "Engine/LuaScripter.h"
+
+#include <gtest/gtest.h>
+
+#include <lauxlib.h>
+#include <lua.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+using QEN::StrongPtr;
+using Node = StrongPtr<Root::APINode>;
+
+class GlueLuaRootTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
+        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+        std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
+        std::stringstream text;
+        text << file.rdbuf();
+        mModule = QEN::gAPI->ReadPluginText(text.str());
+        QEN::gAPI->ResolveIntrinsics();
+        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+        QEN::Abstract::sType = QEN::gAPI->mAbstract;
+        Root::RegisterMembers();
+        m_engine = std::make_unique<QEN::Engine>();
+        QEN::gEngine = m_engine.get();
+        m_engine->RegisterType(QEN::gAPI->GetRoot());
+    }
+    void TearDown() override
+    {
+        QEN::gEngine = nullptr;
+        m_engine.reset();
+        mModule = nullptr;
+        QEN::Abstract::sType.reset();
+        QEN::gAPI.reset();
+        Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
+    }
+
+    lua_State* State() const { return static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState(); }
+
+    // The chunk's result as Lua's tostring gives it, or the error text.
+    String Eval(const String& chunk)
+    {
+        lua_State* state = State();
+        const int top = lua_gettop(state);
+        String result;
+        if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=test") != LUA_OK
+            || lua_pcall(state, 0, 1, 0) != LUA_OK) {
+            result = lua_tostring(state, -1);
+        } else {
+            lua_getglobal(state, "tostring");
+            lua_insert(state, -2);
+            lua_call(state, 1, 1);
+            result = lua_tostring(state, -1);
+        }
+        lua_settop(state, top);
+        return result;
+    }
+
+    struct Case {
+        const char* chunk;
+        const char* result;
+    };
+    void RunCases(std::initializer_list<Case> cases)
+    {
+        for (const Case& item : cases) {
+            SCOPED_TRACE(item.chunk);
+            EXPECT_EQ(Eval(item.chunk), item.result);
+        }
+    }
+
+    Node mModule;
+    std::unique_ptr<QEN::Engine> m_engine;
+};
+
+TEST_F(GlueLuaRootTest, RecordsAreMadeReadAndStoredByValue)
+{
+    RunCases({
+        // "_New2" with its optional alpha left to the default.
+        { "local c = Root.Color(10, 20, 30) return c.Red .. ',' .. c.Green .. ',' .. c.Blue .. ',' .. c.Alpha",
+            "10,20,30,255" },
+        { "local c = Root.Color(1, 2, 3, 4) c.Green = 300 return c.Green", "44" },
+        { "return getmetatable(Root.Color(1, 2, 3)).__name", "Class__NewCPtr__Root__Color" },
+        // A record value is copied into the object's field.
+        { "local t = Root.Timer() t.Interval = Root.Time(0.5) return t.Interval.TotalSeconds", "0.5" },
+        { "local t = Root.Timer() t.Interval = null",
+            "test:1: Value of type 'Root.Time' expected; found: Class__StrongPtr__Abstract" },
+        { "local t = Root.Timer() t.Interval = 5", "test:1: Value of type 'Root.Time' expected; found: void" },
+    });
+}
+
+TEST_F(GlueLuaRootTest, RecordFieldIsBorrowedFromItsObject)
+{
+    RunCases({
+        { "local t = Root.Timer() return getmetatable(t.Interval).__name", "Class__CPtr__Root__Time" },
+        // Setting a field through the borrowed pointer changes the object's own field.
+        { "local t = Root.Timer() local i = t.Interval i.Seconds = 2 return t.Interval.Seconds", "2" },
+    });
+}
+
+TEST_F(GlueLuaRootTest, HandlesAreReadByClassAndPushedByTheObjectsType)
+{
+    RunCases({
+        { "local n = Root.APINode.FindURI('Root.Color') return n.Name", "Color" },
+        { "return getmetatable(Root.APINode.FindURI('Root.Color')).__name", "Class__StrongPtr__Root__APINode" },
+        { "local n = Root.APINode.FindURI('Root.Color') return n:IsA(n)", "1" },
+        { "local n = Root.APINode.FindURI('Root.Color') return n:IsA(Root.APINode.FindURI('Root.Timer'))", "0" },
+        { "local n = Root.APINode.FindURI('Root.Color') return n:IsA()",
+            "test:1: Function 'Root::APINode::IsA' expected 1 argument(s), but 0 was provided." },
+        { "return Root.APINode.FindURI()",
+            "test:1: Function 'Root::APINode::FindURI' expected 1 to 3 arguments, but 0 was provided." },
+        { "local n = Root.APINode.FindURI('Root.Color') return n:IsA(5)", "test:1: Could not resolve to type: void" },
+    });
+}
+
+TEST_F(GlueLuaRootTest, ConstructorAndCloneMakeObjectsTheScriptOwns)
+{
+    RunCases({
+        { "return getmetatable(Root.Timer()).__name", "Class__StrongPtr__Root__Timer" },
+        { "local t = Root.Timer() t.Limit = 7 local c = t:_Clone() c.Limit = 9 return t.Limit .. ',' .. c.Limit",
+            "7,9" },
+        { "local t = Root.Timer() return getmetatable(t:_Clone()).__name", "Class__StrongPtr__Root__Timer" },
+    });
+}
+
+TEST_F(GlueLuaRootTest, CallbackCallerPacksTheCallInsteadOfRunningIt)
+{
+    RunCases({
+        { "local t = Root.Timer() return getmetatable(t:Tick()).__name", "Class__NewCPtr__Root__Callback" },
+        { "local t = Root.Timer() return t:Tick().Function.Name", "Tick" },
+        { "local t = Root.Timer() local cb = t:Tick() return cb.This == t", "true" },
+        { "local t = Root.Timer() return t:Tick().Valid", "1" },
+        // The object is counted with the arguments.
+        { "local t = Root.Timer() return t:Tick(1)",
+            "test:1: Function 'Root::Timer::_Callback_Tick' expected 1 argument(s), but 2 was provided." },
+    });
+}
+
+TEST_F(GlueLuaRootTest, VariantArgumentsTakeAnyValueAndArrayOperationsUseTheVariantsOwnMembers)
+{
+    RunCases({
+        // A variant result is a copy that Lua owns.
+        { "return Root.Variant('abc'):Clone().String", "abc" },
+        { "return getmetatable(Root.Variant('abc'):Clone()).__name", "Class__NewCPtr__Root__Variant" },
+        { "local v = Root.Variant._New() v:_Add_Array(1) v:_Add_Array('x') v:_Add_Array(2.5) return v:_Size_Array()",
+            "3" },
+        { "local v = Root.Variant._New() v:_Add_Array('a') v:_Add_Array('x') return v:_GetAt_Array(1).String", "x" },
+        { "local v = Root.Variant._New() v:_Add_Array(1) v:_Add_Array(2) v:_RemoveAt_Array(0) "
+          "return v:_GetAt_Array(0).Int",
+            "2" },
+        { "local v = Root.Variant._New() return v:_Add_Array()",
+            "test:1: Function 'Root::Variant::_Add_Array' expected 1 argument(s), but 0 was provided." },
+    });
+}
+
+} // namespace
