@@ -193,6 +193,9 @@ TEST_F(StylesheetApply, InstancesMatchByTheirNameAndTagsNeverMatchOtherObjects)
     tagged->Func_Apply(item);
     EXPECT_EQ(widget->Width, 0.0);
     EXPECT_EQ(item->Width, 1.0);
+    item->Tags = { "Minion", "Boss" };
+    tagged->Func_Apply(item);
+    EXPECT_EQ(item->Width, 3.0);
 }
 
 TEST_F(StylesheetApply, ColoursAreSetByteByByteFromNumbersOnly)
