@@ -13,6 +13,7 @@
 #include "Base/Log.h"
 #include "Base/StringUtil.h"
 #include "Engine/LuaScripter.h"
+#include "Engine/PropertyInterpolation.h"
 #include "Engine/ScriptContext.h"
 #include "Engine/ScriptTranscriber.h"
 

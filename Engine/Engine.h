@@ -21,6 +21,7 @@ namespace QEN {
 
 class ScriptContext;
 class Scripter;
+struct PropertyInterpolation;
 
 class Engine {
 public:
@@ -61,6 +62,8 @@ public:
     ScriptContext* mContext = nullptr;
     bool mAppStarted = false;
     bool mQuitting = false;
+    // Running property interpolations, advanced and ended by the frame tick.
+    std::vector<std::unique_ptr<PropertyInterpolation>> mInterpolations;
     std::unordered_set<ScriptContext*> mPausedContexts;
     std::unordered_map<int, std::unique_ptr<Scripter>> mScripters;
 

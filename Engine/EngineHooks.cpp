@@ -1,13 +1,50 @@
-// The script-engine services the log and the frame tick use, as installed by the engine.
+// The script-engine services the log and the frame tick use. The defaults work on the Lua engine;
+// tests put their own in place.
 #include "Engine/EngineHooks.h"
 
 #include "Engine/Engine.h"
+#include "Engine/LuaInternal.h"
+#include "Engine/LuaScripter.h"
+#include "Engine/PropertyInterpolation.h"
 
 namespace QEN {
 
 namespace {
 
-EngineHooks g_hooks;
+constexpr int kLua = 3;
+
+void CollectLuaGarbage(Engine& engine)
+{
+    // The collection may run __gc handlers that look at the current engine.
+    Engine* previous = gEngine;
+    gEngine = &engine;
+    auto& scripter = static_cast<LuaScripter&>(engine.GetScripter(kLua));
+    if (lua_State* state = scripter.GetState())
+        lua_gc(state, LUA_GCCOLLECT, 0);
+    gEngine = previous;
+}
+
+bool AppStarted(const Engine& engine)
+{
+    return engine.mAppStarted;
+}
+
+void MarkQuitting(Engine& engine)
+{
+    engine.mQuitting = true;
+}
+
+EngineHooks DefaultHooks()
+{
+    EngineHooks hooks;
+    hooks.CollectGarbage = &CollectLuaGarbage;
+    hooks.IsStarted = &AppStarted;
+    hooks.Abort = &MarkQuitting;
+    hooks.AdvanceInterpolations = &AdvancePropertyInterpolations;
+    return hooks;
+}
+
+EngineHooks g_hooks = DefaultHooks();
 
 } // namespace
 

@@ -1,5 +1,5 @@
-// What the log, the frame tick and timers ask of the script engine. The Lua engine installs these;
-// until it does, there is nothing to collect, abort or interpolate, and every engine counts as started.
+// What the log, the frame tick and timers ask of the script engine. They work on the Lua engine unless
+// replaced; an empty hook means nothing to collect, abort or interpolate, and every engine counts as started.
 #pragma once
 
 namespace QEN {

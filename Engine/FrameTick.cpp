@@ -1,12 +1,11 @@
 // The frame tick: paces the main loop on the steady clock and runs each frame's per-frame work.
 #include "Engine/FrameTick.h"
 
-#include "API/Root/APINode.h"
 #include "API/Root/CCallback.h"
 #include "API/Root/Callback.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/SystemLogOptions.h"
-#include "Base/StreamMemory.h"
+#include "API/Root/WaitCallback.h"
 #include "Engine/Engine.h"
 #include "Engine/EngineHooks.h"
 #include "Engine/FrameTickPasses.h"
@@ -48,48 +47,32 @@ void CollectGarbage()
         hooks.CollectGarbage(*gEngine);
 }
 
-// Tick entries are called through their function node with their target object.
+// Tick entries are Root::Callback values, compared, called and checked as callbacks.
 struct CallbackTickOps {
-    bool Equal(const Root::Callback& a, const Root::Callback& b)
-    {
-        return a.Function.lock() == b.Function.lock() && a.Parameters == b.Parameters
-            && a.This.Block() == b.This.Block() && a.BoundEngine == b.BoundEngine && a.TickCallTime == b.TickCallTime
-            && a.TickCallInterval == b.TickCallInterval;
-    }
+    bool Equal(const Root::Callback& a, const Root::Callback& b) { return a == b; }
     bool Runnable(const Root::Callback& entry) { return IsEngineStarted(entry.BoundEngine); }
-    void Call(Root::Callback& entry)
-    {
-        Engine* previous = gEngine;
-        if (entry.BoundEngine)
-            gEngine = entry.BoundEngine;
-        if (Valid(entry)) {
-            Root::StreamMemory parameters;
-            entry.Function.lock()->Func_Call(parameters, entry.This.lock());
-        }
-        gEngine = previous;
-    }
-    bool Valid(const Root::Callback& entry)
-    {
-        return entry.Function.lock() && (!entry.This.Block() || entry.This.lock());
-    }
+    void Call(Root::Callback& entry) { entry.Func_CallVoid(); }
+    bool Valid(const Root::Callback& entry) { return entry.Get_Valid(); }
 };
 
 // Waits call a native callback object directly; any other target through its function node.
 struct WaitCallbackOps {
     bool ConditionMet(Root::WaitCallback& wait)
     {
-        if (!wait.Condition.Function.lock() && !wait.Condition.This.lock())
-            return true;
         if (auto* native = dynamic_cast<Root::CCallback*>(wait.Condition.This.lock().Ptr()))
             return native->CallBool();
+        // A condition whose function is gone is looked up again by its name; one without a live function is met.
+        if (!wait.Condition.Get_Function())
+            return true;
         return wait.Condition.Func_CallBool();
     }
-    void CallAction(Root::Callback& action)
+    // The wait is out of the list but still holds the native callback objects of its action.
+    void CallAction(Root::WaitCallback& wait)
     {
-        if (auto* native = dynamic_cast<Root::CCallback*>(action.This.lock().Ptr()))
+        if (auto* native = dynamic_cast<Root::CCallback*>(wait.Action.This.lock().Ptr()))
             native->CallVoid();
         else
-            action.Func_CallVoid();
+            wait.Action.Func_CallVoid();
     }
 };
 
@@ -181,6 +164,9 @@ void RunFrameTick()
 
     WaitCallbackOps waitOps;
     RunWaitCallbacks(SystemInfo::WaitCallbacks, dt, SystemInfo::s_RemovedWaitCallbacks, waitOps);
+    // Worker-thread jobs complete on this thread, in the frame their result is ready.
+    if (gEngine)
+        gEngine->PollJobs();
 
     if (g_hooks.MarkMousePosition)
         g_hooks.MarkMousePosition();

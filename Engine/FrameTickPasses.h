@@ -40,8 +40,8 @@ template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, f
     }
 }
 
-// Waits have Delay (double seconds) and Action. Ops gives ConditionMet (re-resolves the condition's
-// function and asks it; a condition without a live function is met) and CallAction (on a copy).
+// Waits have Delay (double seconds). Ops gives ConditionMet (re-resolves the condition's function and
+// asks it; a condition without a live function is met) and CallAction (on the wait, already taken out).
 // removed is s_RemovedWaitCallbacks: set when user-interface events are pumped during the pass.
 template <class Wait, class Ops> void RunWaitCallbacks(Array<Wait>& waits, double dt, bool& removed, Ops& ops)
 {
@@ -62,10 +62,11 @@ template <class Wait, class Ops> void RunWaitCallbacks(Array<Wait>& waits, doubl
         // A condition that pumped events may have run this frame's actions already.
         if (removed)
             return;
-        auto action = waits[index].Action;
+        // Taken out whole: the wait's holds keep its action's target alive through the call.
+        Wait wait = std::move(waits[index]);
         waits.erase(waits.begin() + static_cast<std::ptrdiff_t>(index));
         --count;
-        ops.CallAction(action);
+        ops.CallAction(wait);
         if (removed)
             return;
     }

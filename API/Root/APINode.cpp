@@ -1,6 +1,7 @@
 // Root::APINode: creation, and the services the object model and the serializers reach the tree through.
 #include "API/Root/APINode.h"
 
+#include "API/Root/InstanceSerialize.h"
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/ObjectModelHooks.h"
@@ -115,6 +116,13 @@ struct HookInstaller {
         serialHooks.LaunchMode = [] { return int32_t(SystemInfo::LaunchMode); };
         serialHooks.ScriptType = &Script::sType;
         serialHooks.NewScript = [] { return QEN::StrongPtr<QEN::Abstract>(Script::Func__New()); };
+        serialHooks.ScriptAsObject
+            = [](const QEN::StrongPtr<Script>& script) { return QEN::StrongPtr<QEN::Abstract>(script); };
+        serialHooks.ObjectAsScript = [](const QEN::StrongPtr<QEN::Abstract>& object) {
+            return object && dynamic_cast<Script*>(object.Ptr()) ? QEN::StaticCast<Script>(object)
+                                                                 : QEN::StrongPtr<Script>();
+        };
+        serialHooks.SerializeInstanceMembers = &SerializeInstanceMembers;
         QEN::SetSerialHooks(serialHooks);
     }
 };

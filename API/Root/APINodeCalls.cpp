@@ -4,6 +4,7 @@
 #include "API/Root/Script.h"
 #include "Base/InstanceMeta.h"
 #include "Base/Stream.h"
+#include "Engine/LuaUserFunctions.h"
 
 #include <unordered_set>
 
@@ -11,7 +12,7 @@ namespace Root {
 
 using namespace detail;
 
-APINode::UserFunctionRunner APINode::sUserFunctionRunner = nullptr;
+APINode::UserFunctionRunner APINode::sUserFunctionRunner = &QEN::RunUserFunction;
 
 namespace {
 

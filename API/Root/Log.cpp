@@ -1,7 +1,6 @@
 // The log file, the in-memory entries and the log callbacks behind the log front.
 #include "API/Root/Log.h"
 
-#include "API/Root/APINode.h"
 #include "API/Root/Filesystem.h"
 #include "API/Root/RootEnums.h"
 #include "API/Root/RunFunctions.h"
@@ -62,13 +61,11 @@ void WriteLine(FILE* file, const String& line)
         std::fflush(file);
 }
 
+// Each callback reads the entry from its own copy of the stream.
 bool CallLogCallback(Callback& callback, const StreamMemory& parameters)
 {
-    StreamMemory copy(parameters);
-    QEN::StrongPtr<APINode> function = callback.Function.lock();
-    if (!function)
-        return false;
-    return function->Func_CallBool(copy, callback.This.lock());
+    callback.Parameters = parameters;
+    return callback.Func_CallBool();
 }
 
 void RunCallbacks(const LogEntry& entry)

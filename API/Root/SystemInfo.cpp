@@ -2,16 +2,24 @@
 // and the running project.
 #include "API/Root/SystemInfo.h"
 
+#include "API/Root/APINode.h"
+#include "API/Root/Resource.h"
+#include "API/Root/Script.h"
 #include "API/Root/Time.h"
 #include "API/Root/ValueSettings.h"
 #include "Base/Abstract.h"
+#include "Base/CheckPointer.h"
 #include "Base/Diagnostics.h"
 #include "Base/Log.h"
+#include "Base/PropertyChanger.h"
+#include "Base/PropertyGetter.h"
+#include "Base/VariantAccess.h"
 #include "Engine/Engine.h"
 #include "Engine/FrameTick.h"
 #include "Platform/DataFolders.h"
 
 #include <algorithm>
+#include <any>
 #include <cctype>
 #include <new>
 
@@ -57,6 +65,13 @@ double NowInSeconds()
 void Warn(const String& text)
 {
     QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning, text);
+}
+
+QEN::StrongPtr<Script> AsScript(const QEN::StrongPtr<QEN::Abstract>& object)
+{
+    if (!object || !dynamic_cast<Script*>(object.Ptr()))
+        return {};
+    return QEN::StaticCast<Script>(object);
 }
 
 // In a destructor no handle locks any more, so entries are matched by the object's control block.
@@ -109,8 +124,7 @@ void SystemInfo::Func_UnregisterTicks(const QEN::Abstract* object)
     QEN::PtrBlock* block = BlockOf(object);
     if (!block)
         return;
-    const size_t removed
-        = std::erase_if(Ticks(), [block](const Callback& tick) { return tick.This.Block() == block; });
+    const size_t removed = std::erase_if(Ticks(), [block](const Callback& tick) { return tick.This.Block() == block; });
     if (removed > 0)
         TickFunctionsChanged = true;
 }
@@ -185,6 +199,78 @@ void SystemInfo::Func_PerformanceTick(const String& name)
 double SystemInfo::Func_PerformanceTock(const String& name)
 {
     return NowInSeconds() - PerformanceCounters.Get(name).ToDouble();
+}
+
+// ---- Live resources -------------------------------------------------------------------------------
+
+void SystemInfo::Set_Resources(const QEN::Array<QEN::WeakPtr<Resource>>& resources)
+{
+    if (&resources != &Resources)
+        Resources = resources;
+}
+
+void SystemInfo::Func__Add_Resources(const QEN::WeakPtr<Resource>& resource)
+{
+    Resources.push_back(resource);
+}
+
+void SystemInfo::Func__Clear_Resources()
+{
+    Resources.clear();
+}
+
+QEN::WeakPtr<Resource> SystemInfo::Func__GetAt_Resources(int32_t index)
+{
+    return Resources.at(index);
+}
+
+void SystemInfo::Func__InsertAt_Resources(int32_t index, const QEN::WeakPtr<Resource>& resource)
+{
+    Resources.InsertAt(index, resource);
+}
+
+void SystemInfo::Func__RemoveAt_Resources(int32_t index)
+{
+    Resources.RemoveAt(index);
+}
+
+void SystemInfo::Func__SetAt_Resources(int32_t index, const QEN::WeakPtr<Resource>& resource)
+{
+    // A bad index is only reported: writing through the shared fallback element would change what
+    // every later bad read returns.
+    if (index >= 0 && static_cast<uint32_t>(index) < Resources.Size())
+        Resources[static_cast<size_t>(index)] = resource;
+    else
+        static_cast<void>(Resources.at(index));
+}
+
+int32_t SystemInfo::Func__Size_Resources()
+{
+    return static_cast<int32_t>(Resources.Size());
+}
+
+// ---- Event scripts of objects ---------------------------------------------------------------------
+
+QEN::StrongPtr<Script> SystemInfo::Func_GetObjectEventScript(const QEN::StrongPtr<QEN::Abstract>& object,
+    const QEN::Array<QEN::StrongPtr<APINode>>& nodes, const QEN::Array<int32_t>& indices, bool create)
+{
+    QEN::Abstract& target = *QEN::CheckPointer(object);
+    const QEN::StringArray path = APINode::Func_GetPropertyPath(nodes);
+    QEN::PropertyGetter getter(path, indices);
+    getter.mVariant = Variant();
+    target.Serialize(&getter);
+    QEN::StrongPtr<Script> script;
+    if (QEN::GetVariantAccess().IsPointer(getter.mVariant))
+        script = AsScript(QEN::GetVariantAccess().GetPointer(getter.mVariant));
+    if (!create)
+        return script;
+    if (!script) {
+        script = Script::Func__New();
+        QEN::PropertyChanger changer(path, indices, Variant::VariantFromPointer(script, Script::sType.lock()));
+        target.Serialize(&changer);
+    }
+    // A script without code is already in its cleared state.
+    return script;
 }
 
 // ---- Running project ------------------------------------------------------------------------------

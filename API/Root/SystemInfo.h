@@ -87,6 +87,22 @@ public:
     static void Func_PerformanceTick(const String& name);
     static double Func_PerformanceTock(const String& name);
 
+    // The live resources as checked array members.
+    static const QEN::Array<QEN::WeakPtr<Resource>>& Get_Resources() { return Resources; }
+    static void Set_Resources(const QEN::Array<QEN::WeakPtr<Resource>>& resources);
+    static void Func__Add_Resources(const QEN::WeakPtr<Resource>& resource);
+    static void Func__Clear_Resources();
+    static QEN::WeakPtr<Resource> Func__GetAt_Resources(int32_t index);
+    static void Func__InsertAt_Resources(int32_t index, const QEN::WeakPtr<Resource>& resource);
+    static void Func__RemoveAt_Resources(int32_t index);
+    static void Func__SetAt_Resources(int32_t index, const QEN::WeakPtr<Resource>& resource);
+    static int32_t Func__Size_Resources();
+
+    // The script at the member path of the object (an event path ends in "Event_" + name); with create,
+    // a missing one is made and stored there.
+    static QEN::StrongPtr<Script> Func_GetObjectEventScript(const QEN::StrongPtr<QEN::Abstract>& object,
+        const QEN::Array<QEN::StrongPtr<APINode>>& nodes, const QEN::Array<int32_t>& indices, bool create = false);
+
     static const QEN::WeakPtr<Project>& Get_AppProject();
     static void Set_AppProject(const QEN::StrongPtr<Project>& project);
 

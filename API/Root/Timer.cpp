@@ -40,9 +40,11 @@ void RunEventScript(Timer& timer, const QEN::StrongPtr<Script>& script, const ch
 {
     QEN::StrongPtr<APINode> type = timer.GetType().lock();
     QEN::StrongPtr<APINode> event = type ? type->Func_FindChild({ eventName }) : nullptr;
-    QEN::ScriptContext context = QEN::ScriptContext::Create(QEN::gEngine, type, timer.GetThis(), event, script);
+    QEN::StrongPtr<QEN::Abstract> self = timer.GetThis().lock();
+    // Ticks run only while the run-time engine exists, so the context never makes an engine of its own
+    // and there is none to release afterwards.
+    QEN::ScriptContext context = QEN::ScriptContext::Create(QEN::gEngine, type, self, event, script, self);
     context.mEngine->RunScript(script, context);
-    context.ReleaseEngine();
 }
 
 TimerEventSink g_eventSink = nullptr;

@@ -634,6 +634,9 @@ template <> struct ArrayKind<QEN::StrongPtr<QEN::Abstract>> {
 template <> struct ArrayKind<QEN::WeakPtr<QEN::Abstract>> {
     static constexpr Kind kind = Kind::ArrayWeak;
 };
+template <> struct ArrayKind<void*> {
+    static constexpr Kind kind = Kind::ArrayCPointer;
+};
 
 } // namespace
 
@@ -658,6 +661,8 @@ template <class T> QEN::Array<T>& Variant::ValueArray()
         return m_value.ValueArrayString;
     else if constexpr (std::is_same_v<T, QEN::StrongPtr<QEN::Abstract>>)
         return m_value.ValueArrayPointer;
+    else if constexpr (std::is_same_v<T, void*>)
+        return m_value.ValueArrayCPointer;
     else
         return m_value.ValueArrayWeak;
 }
@@ -679,6 +684,7 @@ template QEN::Array<double>& Variant::ValueArray<double>();
 template QEN::Array<String>& Variant::ValueArray<String>();
 template QEN::Array<QEN::StrongPtr<QEN::Abstract>>& Variant::ValueArray<QEN::StrongPtr<QEN::Abstract>>();
 template QEN::Array<QEN::WeakPtr<QEN::Abstract>>& Variant::ValueArray<QEN::WeakPtr<QEN::Abstract>>();
+template QEN::Array<void*>& Variant::ValueArray<void*>();
 template QEN::Array<bool> Variant::ValueArrayCopy<bool>() const;
 template QEN::Array<uint8_t> Variant::ValueArrayCopy<uint8_t>() const;
 template QEN::Array<int16_t> Variant::ValueArrayCopy<int16_t>() const;

@@ -297,9 +297,12 @@ TEST_F(FrameTick, EntryOfAnExpiredObjectIsDropped)
     target.reset();
     // Registered by copy after the object is gone, as a list that outlived it would hold it.
     SystemInfo::GetTicks().push_back(entry);
+    QEN::LogCapture log;
     SystemInfo::Tick();
     EXPECT_TRUE(g_calls.empty());
     EXPECT_TRUE(SystemInfo::GetTicks().empty());
+    // The last call reports the lost callback itself.
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Warning, "Lost callback function: Update")) << log.Text();
 }
 
 TEST_F(FrameTick, EntriesOfAnEngineThatHasNotStartedWait)
@@ -371,11 +374,11 @@ struct FakeWaitOps {
     std::function<void(const String&)> onAction;
 
     bool ConditionMet(FakeWait& wait) { return !wait.condition || wait.condition(); }
-    void CallAction(const String& action)
+    void CallAction(FakeWait& wait)
     {
-        fired.push_back(action);
+        fired.push_back(wait.Action);
         if (onAction)
-            onAction(action);
+            onAction(wait.Action);
     }
 };
 

@@ -60,6 +60,7 @@ protected:
     void SetUp() override
     {
         APINode::SetUp();
+        m_previousRunner = Root::APINode::sUserFunctionRunner;
         Root::APINode::sUserFunctionRunner = &FakeEngine;
         g_lastRun = nullptr;
         g_locals.clear();
@@ -75,10 +76,11 @@ protected:
     }
     void TearDown() override
     {
-        Root::APINode::sUserFunctionRunner = nullptr;
+        Root::APINode::sUserFunctionRunner = m_previousRunner;
         APINode::TearDown();
     }
 
+    Root::APINode::UserFunctionRunner m_previousRunner = nullptr;
     NodePtr m_function;
     VariantQueue m_parameters;
 };

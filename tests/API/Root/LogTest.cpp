@@ -13,6 +13,7 @@
 #include "Base/SerialStreamWrite.h"
 #include "Base/SerialXMLWrite.h"
 #include "Base/StreamMemory.h"
+#include "Engine/Engine.h"
 #include "Engine/Startup.h"
 
 #include <gtest/gtest.h>
@@ -367,8 +368,12 @@ TEST_F(RootLog, FalseAnswerQuitsAndTheOtherCallbacksStillRun)
     g_probes[0].answer = false;
     Log::LogCallbacks.push_back(ProbeCallback(&ProbeCaller<0>));
     Log::LogCallbacks.push_back(ProbeCallback(&ProbeCaller<1>));
+    QEN::Engine engine;
+    QEN::gEngine = &engine;
     Add(Enum_LogProcess::E_App, Enum_LogLevel::E_Error, "stop");
+    QEN::gEngine = nullptr;
     EXPECT_TRUE(Root::Get_QuitRequested());
+    EXPECT_TRUE(engine.mQuitting) << "the running engine stops its scripts";
     // The quit's own message passes through the callbacks first, in a nested pass.
     ASSERT_EQ(g_probes[1].seen.size(), 2u);
     EXPECT_EQ(g_probes[1].seen[0].Message, "Quitting application.");

@@ -1,11 +1,15 @@
 // System information: the application name rules, the version text, DPI scaling and the
-// performance counters.
+// performance counters, and the checked members of the live resources.
 #include "API/Root/SystemInfo.h"
 
+#include "API/Root/Resource.h"
 #include "API/Root/Time.h"
 #include "Base/Diagnostics.h"
+#include "Base/LogCapture.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using Root::SystemInfo;
 
@@ -66,4 +70,67 @@ TEST(SystemInfo, PerformanceTockMeasuresFromTheLastTick)
     // A name never ticked reads as 0: the result is the time since 1970.
     const double seconds = static_cast<double>(Root::Time::Now().Value) / 1e9;
     EXPECT_NEAR(SystemInfo::Func_PerformanceTock("never"), seconds, 5.0);
+}
+
+namespace {
+
+// A placeholder resource: made while UnresolvedResource is set, so it does not add itself to the list.
+QEN::StrongPtr<Root::Resource> Placeholder()
+{
+    SystemInfo::UnresolvedResource = true;
+    QEN::StrongPtr<Root::Resource> resource = Root::Resource::Func__New();
+    SystemInfo::UnresolvedResource = false;
+    return resource;
+}
+
+QEN::WeakPtr<Root::Resource> AsResource(const QEN::StrongPtr<Root::Resource>& resource)
+{
+    return resource;
+}
+
+} // namespace
+
+TEST(SystemInfo, ResourcesMembersCheckTheirIndices)
+{
+    SystemInfo::Func__Clear_Resources();
+    QEN::StrongPtr<Root::Resource> a = Placeholder();
+    QEN::StrongPtr<Root::Resource> b = Placeholder();
+    ASSERT_EQ(SystemInfo::Func__Size_Resources(), 0);
+    SystemInfo::Func__Add_Resources(AsResource(a));
+    SystemInfo::Func__InsertAt_Resources(0, AsResource(b));
+    ASSERT_EQ(SystemInfo::Func__Size_Resources(), 2);
+    EXPECT_EQ(SystemInfo::Func__GetAt_Resources(0).Block(), b.Block());
+
+    struct Case {
+        const char* name;
+        std::function<void()> operation;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "remove at the size", [] { SystemInfo::Func__RemoveAt_Resources(2); },
+            "Invalid 'Root::Resource' array remove index: 2, size: 2" },
+        { "read past the end", [] { SystemInfo::Func__GetAt_Resources(5); },
+            "Invalid 'Root::Resource' array index: 5, size: 2" },
+        { "write past the end", [&] { SystemInfo::Func__SetAt_Resources(-1, AsResource(a)); },
+            "Invalid 'Root::Resource' array index: -1, size: 2" },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        QEN::LogCapture log;
+        item.operation();
+        EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, item.message)) << log.Text();
+        ASSERT_EQ(SystemInfo::Func__Size_Resources(), 2) << "nothing changes";
+        EXPECT_EQ(SystemInfo::Func__GetAt_Resources(0).Block(), b.Block());
+        EXPECT_EQ(SystemInfo::Func__GetAt_Resources(1).Block(), a.Block());
+    }
+    // A bad write leaves the shared fallback element empty for later bad reads.
+    QEN::LogCapture log;
+    EXPECT_FALSE(SystemInfo::Func__GetAt_Resources(9).lock());
+
+    SystemInfo::Set_Resources(SystemInfo::Resources);
+    EXPECT_EQ(SystemInfo::Func__Size_Resources(), 2) << "giving the array itself does nothing";
+    SystemInfo::Func__RemoveAt_Resources(0);
+    EXPECT_EQ(SystemInfo::Func__GetAt_Resources(0).Block(), a.Block());
+    SystemInfo::Func__Clear_Resources();
+    EXPECT_EQ(SystemInfo::Func__Size_Resources(), 0);
 }

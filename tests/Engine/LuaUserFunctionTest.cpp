@@ -1,0 +1,121 @@
+// Script-defined API functions called natively through their node: the arguments become locals of a
+// context of their own, the script runs in Lua and its return value is the call's result.
+#include "LuaTestApi.h"
+
+#include "API/Root/StreamVariants.h"
+#include "API/Root/SystemInfo.h"
+
+namespace LuaTest {
+
+namespace {
+
+using Root::APINode;
+using Root::Enum_SystemState;
+using Root::Variant;
+
+class LuaUserFunction : public LuaFixture {
+protected:
+    // A function of the Test module whose body is the script; its arguments are the named children.
+    StrongPtr<APINode> UserFunction(const String& code, std::initializer_list<const char*> arguments)
+    {
+        StrongPtr<APINode> function = APINode::Func__New();
+        function->NodeType = int32_t(Root::Enum_APINodeType::E_function);
+        function->Name = "UserFunction" + std::to_string(++m_count);
+        for (const char* name : arguments) {
+            StrongPtr<APINode> argument = APINode::Func__New();
+            argument->NodeType = int32_t(Root::Enum_APINodeType::E_arg);
+            argument->Name = name;
+            function->AddChild(argument);
+        }
+        function->Script = Root::Script::Func__New();
+        function->Script->Code = code;
+        Node("Test")->AddChild(function);
+        return function;
+    }
+
+    static Root::StreamVariants Arguments(std::initializer_list<Variant> values)
+    {
+        Root::StreamVariants stream;
+        for (const Variant& value : values)
+            stream.Func_WriteVariant(value);
+        return stream;
+    }
+
+    int m_count = 0;
+};
+
+} // namespace
+
+TEST_F(LuaUserFunction, ArgumentsArriveAsLocalsInChildOrderAndTheReturnValueIsTheResult)
+{
+    StrongPtr<APINode> mix = UserFunction("return First * 100 + Second * 10 + Third", { "First", "Second", "Third" });
+    Root::StreamVariants parameters = Arguments({ Variant(int32_t(1)), Variant(int32_t(2)), Variant(int32_t(3)) });
+    EXPECT_EQ(mix->Func_CallUserVariant(parameters, nullptr).ToInt(), 123) << m_log.Text();
+
+    struct Case {
+        const char* code;
+        bool result;
+    };
+    const Case cases[] = {
+        { "return A > B", true },
+        { "return A < B", false },
+        // Nothing returned reads as false.
+        { "local x = A", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        StrongPtr<APINode> test = UserFunction(c.code, { "A", "B" });
+        Root::StreamVariants pair = Arguments({ Variant(int32_t(5)), Variant(int32_t(2)) });
+        EXPECT_EQ(test->Func_CallBool(pair, nullptr), c.result) << m_log.Text();
+    }
+    EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+}
+
+TEST_F(LuaUserFunction, ArrayResultsBecomeTextsAndASingleValueGivesNone)
+{
+    StrongPtr<APINode> names = UserFunction("return {'a', 'b'}", {});
+    Root::StreamVariants none;
+    EXPECT_EQ(names->Func_CallArrayString(none, nullptr), (QEN::Array<String> { "a", "b" })) << m_log.Text();
+    StrongPtr<APINode> single = UserFunction("return 'a'", {});
+    EXPECT_TRUE(single->Func_CallArrayString(none, nullptr).empty());
+}
+
+TEST_F(LuaUserFunction, TheCallObjectIsThisOfTheScript)
+{
+    StrongPtr<QEN::Abstract> widget = Widget::Create();
+    static_cast<Widget&>(*widget).Count = 41;
+    StrongPtr<APINode> count = UserFunction("return this.Count + Extra", { "Extra" });
+    Root::StreamVariants parameters = Arguments({ Variant(int32_t(1)) });
+    EXPECT_EQ(count->Func_CallUserVariant(parameters, widget).ToInt(), 42) << m_log.Text();
+}
+
+TEST_F(LuaUserFunction, ACallWithoutAnEngineRunsOnATemporaryOneThatIsReleasedAfterwards)
+{
+    QEN::gEngine = nullptr;
+    Root::SystemInfo::State = Enum_SystemState::E_Editing;
+    StrongPtr<APINode> add = UserFunction("return A + 1", { "A" });
+    Root::StreamVariants parameters = Arguments({ Variant(int32_t(9)) });
+    EXPECT_TRUE(add->Func_CallBool(parameters, nullptr)) << m_log.Text();
+    EXPECT_EQ(QEN::gEngine, nullptr);
+    EXPECT_EQ(Root::SystemInfo::State, Enum_SystemState::E_Editing);
+
+    // Through CallUserVariant the engine made for the call stays.
+    EXPECT_EQ(add->Func_CallUserVariant(parameters, nullptr).ToInt(), 10) << m_log.Text();
+    ASSERT_NE(QEN::gEngine, nullptr);
+    EXPECT_EQ(Root::SystemInfo::State, Enum_SystemState::E_Hybrid);
+    std::unique_ptr<QEN::Engine> kept(QEN::gEngine);
+    QEN::gEngine = nullptr;
+}
+
+TEST_F(LuaUserFunction, ANativeCallerWinsOverTheScript)
+{
+    static int s_nativeCalls = 0;
+    StrongPtr<APINode> both = UserFunction("error('the script must not run')", { "A" });
+    both->ScripterCaller = [](Root::Stream&, void*, void*) { ++s_nativeCalls; };
+    Root::StreamVariants parameters = Arguments({ Variant(int32_t(4)) });
+    both->Func_Call(parameters, nullptr);
+    EXPECT_EQ(s_nativeCalls, 1);
+    EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+}
+
+} // namespace LuaTest
