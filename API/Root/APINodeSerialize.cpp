@@ -40,6 +40,17 @@ void SerializeEmbeddedVariant(QEN::Serial* serial, const char* key, Variant& val
     serial->End(key, false);
 }
 
+// The serializer's own array reading (a property changer's removal or move request, else a resize to the
+// count read), reached from the child array, which walks its elements itself.
+struct ChildArrayCount : QEN::Serial {
+    static bool Read(
+        QEN::Serial* serial, const char* key, QEN::Array<QEN::StrongPtr<APINode>>& children, int32_t& count)
+    {
+        auto apply = &ChildArrayCount::ApplyArrayChange<QEN::Array<QEN::StrongPtr<APINode>>>;
+        return (serial->*apply)(key, children, count, sizeof(APINode));
+    }
+};
+
 // The child array, read in place so that the children read so far can already be found by the ones after them.
 void SerializeChildArray(QEN::Serial* serial, const char* key, QEN::Array<QEN::StrongPtr<APINode>>& children)
 {
@@ -51,14 +62,10 @@ void SerializeChildArray(QEN::Serial* serial, const char* key, QEN::Array<QEN::S
         serial->End(key, false);
         return;
     }
-    if (!serial->IsWriting()) {
-        if (static_cast<uint64_t>(static_cast<uint32_t>(count)) * sizeof(APINode) > QEN::MaxSerialCount) {
-            LogMessage(Enum_LogLevel::E_Error,
-                "Invalid count value for " + String(key ? key : "") + ": " + std::to_string(count));
-            serial->End(key, false);
-            return;
-        }
-        children.resize(static_cast<uint32_t>(count));
+    // A property changer's removal or move request is applied here; otherwise the count read sizes the array.
+    if (!serial->IsWriting() && !ChildArrayCount::Read(serial, key, children, count)) {
+        serial->End(key, false);
+        return;
     }
     const QEN::StrongPtr<QEN::Abstract> parent = serial->GetParentObject();
     const QEN::StrongPtr<QEN::Abstract> self = serial->GetThis();
