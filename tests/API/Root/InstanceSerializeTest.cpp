@@ -283,3 +283,27 @@ TEST_F(InstanceSerialize, ObjectEventScriptsAreFoundAndMadeOnRequest)
     EXPECT_EQ(Root::SystemInfo::Func_GetObjectEventScript(object, hit, { -1 }, true), made);
     EXPECT_EQ(Root::SystemInfo::Func_GetObjectEventScript(object, hit, { -1 }, false), made);
 }
+
+TEST_F(InstanceSerialize, AParentMemberIsFilledFromTheEnclosingObjectWhenRead)
+{
+    const uint32_t parentWeak = Bits({ Enum_APINodeFlags::E_parent, Enum_APINodeFlags::E_weak });
+    Member("Owner", hero, parentWeak);
+    StrongPtr<QEN::Abstract> stored = FilledHero();
+    StrongPtr<QEN::Abstract> read = Instance(hero);
+    ThroughXML(*stored, *read);
+    StrongPtr<QEN::Abstract> ally = Value(read, "Ally").Get_ValuePointer();
+    ASSERT_TRUE(ally);
+    EXPECT_EQ(Value(ally, "Owner").Get_ValueWeak().lock(), read);
+}
+
+TEST_F(InstanceSerialize, AValueOfTheWrongShapeIsResetBeforeItIsWritten)
+{
+    StrongPtr<QEN::Abstract> object = Hero();
+    // Left over from a time when the member was a number.
+    Value(object, "Name") = Variant(int32_t(5));
+    QEN::LogCapture log;
+    const String text = XMLText(*object);
+    EXPECT_EQ(text.find("Name="), String::npos) << text;
+    EXPECT_TRUE(Value(object, "Name").Get_IsString());
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+}
