@@ -215,7 +215,7 @@ public:
         void* pausedContext = nullptr;
     };
     using UserFunctionRunner = void (*)(UserFunctionRun& run);
-    // The script engine's run of a user function; a null runner runs nothing and gives the empty result.
+    // Installed by the script engine; until then a user function runs nothing and gives the empty result.
     static UserFunctionRunner sUserFunctionRunner;
 
     // Validation (APINodeValidation.cpp).

@@ -4,7 +4,6 @@
 #include "API/Root/Script.h"
 #include "Base/InstanceMeta.h"
 #include "Base/Stream.h"
-#include "Engine/LuaUserFunctions.h"
 
 #include <unordered_set>
 
@@ -12,7 +11,9 @@ namespace Root {
 
 using namespace detail;
 
-APINode::UserFunctionRunner APINode::sUserFunctionRunner = &QEN::RunUserFunction;
+// FIXME: install QEN::RunUserFunction here once the Lua glue builds records from scripts; until then the
+// example project's own script would fail on its first record constructor.
+APINode::UserFunctionRunner APINode::sUserFunctionRunner = nullptr;
 
 namespace {
 

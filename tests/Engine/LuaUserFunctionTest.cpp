@@ -4,6 +4,7 @@
 
 #include "API/Root/StreamVariants.h"
 #include "API/Root/SystemInfo.h"
+#include "Engine/LuaUserFunctions.h"
 
 namespace LuaTest {
 
@@ -15,6 +16,18 @@ using Root::Variant;
 
 class LuaUserFunction : public LuaFixture {
 protected:
+    void SetUp() override
+    {
+        LuaFixture::SetUp();
+        m_previousRunner = APINode::sUserFunctionRunner;
+        APINode::sUserFunctionRunner = &QEN::RunUserFunction;
+    }
+    void TearDown() override
+    {
+        APINode::sUserFunctionRunner = m_previousRunner;
+        LuaFixture::TearDown();
+    }
+
     // A function of the Test module whose body is the script; its arguments are the named children.
     StrongPtr<APINode> UserFunction(const String& code, std::initializer_list<const char*> arguments)
     {
@@ -42,6 +55,7 @@ protected:
     }
 
     int m_count = 0;
+    APINode::UserFunctionRunner m_previousRunner = nullptr;
 };
 
 } // namespace

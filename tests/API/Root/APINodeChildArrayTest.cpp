@@ -64,8 +64,10 @@ TEST_F(ChildArray, RemoveRequestsDropOneChild)
     EXPECT_EQ(Names(), "ACD");
 }
 
-TEST_F(ChildArray, AMoveFromOutsideTheArrayStopsTheProcess)
+TEST_F(ChildArray, AMoveFromOutsideTheArrayIsRefusedAndChangesNothing)
 {
-    EXPECT_EXIT(Change(QEN::Array<int32_t> { 4, 0 }, SerialPropertyPath::Move), testing::ExitedWithCode(1),
-        "Failed assertion: indexSource < children.size\\(\\)");
+    QEN::LogCapture log;
+    EXPECT_FALSE(Change(QEN::Array<int32_t> { 4, 0 }, SerialPropertyPath::Move));
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Invalid move values for Children: 4, 0")) << log.Text();
+    EXPECT_EQ(Names(), "ABCD");
 }

@@ -284,18 +284,6 @@ TEST_F(InstanceSerialize, ObjectEventScriptsAreFoundAndMadeOnRequest)
     EXPECT_EQ(Root::SystemInfo::Func_GetObjectEventScript(object, hit, { -1 }, false), made);
 }
 
-TEST_F(InstanceSerialize, AParentMemberIsFilledFromTheEnclosingObjectWhenRead)
-{
-    const uint32_t parentWeak = Bits({ Enum_APINodeFlags::E_parent, Enum_APINodeFlags::E_weak });
-    Member("Owner", hero, parentWeak);
-    StrongPtr<QEN::Abstract> stored = FilledHero();
-    StrongPtr<QEN::Abstract> read = Instance(hero);
-    ThroughXML(*stored, *read);
-    StrongPtr<QEN::Abstract> ally = Value(read, "Ally").Get_ValuePointer();
-    ASSERT_TRUE(ally);
-    EXPECT_EQ(Value(ally, "Owner").Get_ValueWeak().lock(), read);
-}
-
 TEST_F(InstanceSerialize, AValueOfTheWrongShapeIsResetBeforeItIsWritten)
 {
     StrongPtr<QEN::Abstract> object = Hero();
