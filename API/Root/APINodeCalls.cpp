@@ -4,6 +4,7 @@
 #include "API/Root/Script.h"
 #include "Base/InstanceMeta.h"
 #include "Base/Stream.h"
+#include "Engine/LuaUserFunctions.h"
 
 #include <unordered_set>
 
@@ -11,9 +12,8 @@ namespace Root {
 
 using namespace detail;
 
-// FIXME: install QEN::RunUserFunction here once the Lua glue builds records from scripts; until then the
-// example project's own script would fail on its first record constructor.
-APINode::UserFunctionRunner APINode::sUserFunctionRunner = nullptr;
+// Script-defined functions run in Lua; tests may put their own runner in its place.
+APINode::UserFunctionRunner APINode::sUserFunctionRunner = &QEN::RunUserFunction;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "API/Root/SystemInfo.h"
 #include "API/Root/UnloadedResource.h"
 #include "API/Root/Variant.h"
+#include "API/Root/WaitCallback.h"
 #include "Base/Assert.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
@@ -135,6 +136,18 @@ bool Project::CanStartApp()
     for (const QEN::WeakPtr<Resource>& handle : SystemInfo::Resources) {
         if (!QEN::CheckPointer(handle.lock())->Get_Finished())
             return false;
+    }
+    // A wait that a plug-in's start left pending holds the application back until it has run.
+    for (const WaitCallback& wait : SystemInfo::WaitCallbacks) {
+        if (wait.Action.BoundEngine != QEN::gEngine)
+            continue;
+        Node function = wait.Action.Function.lock();
+        if (!function && !wait.Action.FunctionURI.empty())
+            function = APINode::Func_FindURI(wait.Action.FunctionURI);
+        for (const QEN::WeakPtr<APINode>& start : m_starts) {
+            if (function && function == start.lock())
+                return false;
+        }
     }
     return true;
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include <vector>
 
 using namespace QENTest;
@@ -59,13 +62,60 @@ void ExpectInOrder(const std::string& text, const std::vector<std::string>& line
     const std::vector<size_t> at = Positions(text, lines);
     for (size_t i = 0; i < at.size(); ++i) {
         ASSERT_NE(at[i], std::string::npos) << lines[i] << "\n" << text;
-        if (i > 0) {
+        if (i > 0)
             EXPECT_LT(at[i - 1], at[i]) << lines[i] << "\n" << text;
-        }
     }
 }
 
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 } // namespace
+
+TEST(ProjectLifecycle, ExampleStartScriptLogsThroughTheEngine)
+{
+    std::ifstream in(QEN_EXAMPLE_PACKAGE, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    ASSERT_FALSE(bytes.str().empty()) << QEN_EXAMPLE_PACKAGE;
+    QenRunOptions options;
+    options.files["project.xml"] = "<Root/>";
+    options.editPackage = [&](std::string& package) { package = bytes.str(); };
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.log;
+    ExpectInOrder(result.log,
+        { "Engine [Verbose] Initializing Root plugin.", "Engine [Verbose] Starting App.Start and tick functions.",
+            "App [Info] Hello from the project script.", "Engine [Verbose] Displaying user interface.",
+            "Engine [Info] Quitting application." });
+    for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
+        EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+}
+
+TEST(ProjectLifecycle, PluginStartsThenApplicationStartsThenDoneEndsTheRunOnce)
+{
+    // Done answers false twice, so the question is asked each frame until the third.
+    // The count lives in a raw global: plain global names are the engine's script variables.
+    const std::string done = "local n = (rawget(_G, 'ProbeDone') or 0) + 1 rawset(_G, 'ProbeDone', n) "
+        + Note("Probe: done ' .. n .. '") + " return n >= 3";
+    QenResult result = RunQen(ProbeOptions(done));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    ExpectInOrder(result.err,
+        { "Engine [Verbose] Initializing App plugin.", "Probe: start\n",
+            "Engine [Verbose] Starting App.Start and tick functions.", "Probe: application start\n",
+            "Engine [Verbose] Displaying user interface.", "Probe: done 1\n", "Probe: done 2\n", "Probe: done 3\n",
+            "Engine [Info] Quitting application.", "Probe: terminate\n", "Engine [Verbose] Terminating API." });
+    // The run step looks the init node up before the application node is filled, so it finds nothing to call.
+    EXPECT_EQ(Count(result.err, "Probe: init"), 0u) << result.err;
+    EXPECT_EQ(Count(result.err, "Probe: start"), 1u) << result.err;
+    EXPECT_EQ(Count(result.err, "Probe: application start"), 1u) << result.err;
+    EXPECT_EQ(Count(result.err, "Probe: done"), 3u) << result.err;
+    EXPECT_EQ(Count(result.err, "Probe: terminate"), 1u) << result.err;
+}
 
 TEST(ProjectLifecycle, ProjectWithoutDoneFunctionsQuitsAtTheFirstIdleFrame)
 {

@@ -123,6 +123,8 @@ protected:
     void SetUp() override
     {
         m_previousCore = QEN::SetLogCore(nullptr);
+        // Log files are named to the second: a file left by an earlier test would be appended to.
+        std::filesystem::remove_all("Logs");
         Log::Install();
         Log::Entries.clear();
         Log::LogCallbacks.clear();
