@@ -1,6 +1,7 @@
 // Root::Filesystem members that keep single engine objects as XML documents.
 #include "API/Root/APINode.h"
 #include "API/Root/Filesystem.h"
+#include "API/Root/XMLObjectInternal.h"
 #include "Base/Abstract.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
@@ -8,24 +9,6 @@
 #include "Base/SerialXMLWrite.h"
 
 namespace Root {
-
-namespace {
-
-constexpr const char* kObjectMember = "Object";
-
-// The member "Object" of dynamic type: its type node first, so a reader can make the stored class.
-void SerializeObjectMember(QEN::Serial& serial, QEN::StrongPtr<QEN::Abstract>& object, const QEN::StrongPtr<APINode>& type)
-{
-    int32_t count = object ? 1 : 0;
-    serial.Begin(kObjectMember, &count, false, true);
-    if (serial.GetSkipDepth() == 0 && count != 0)
-        serial.SerializeDynamic(kObjectMember, &object, type, String());
-    if (count == 0)
-        object.reset();
-    serial.End(kObjectMember, true);
-}
-
-} // namespace
 
 bool Filesystem::Func_FileWriteXMLObject(
     const String& path, const QEN::StrongPtr<QEN::Abstract>& object, bool dynamic)
@@ -37,7 +20,7 @@ bool Filesystem::Func_FileWriteXMLObject(
     QEN::SerialXMLWrite writer;
     if (dynamic) {
         QEN::StrongPtr<QEN::Abstract> member = object;
-        SerializeObjectMember(writer, member, QEN::Abstract::sType.lock());
+        detail::SerializeXMLObjectMember(writer, member, QEN::Abstract::sType.lock());
     } else {
         object->Serialize(&writer);
     }
@@ -63,7 +46,7 @@ QEN::StrongPtr<QEN::Abstract> Filesystem::Func_FileReadXMLObject(
     if (dynamic) {
         // The stored type is checked against the requested one before anything is created from the file.
         if (type)
-            SerializeObjectMember(reader, object, type);
+            detail::SerializeXMLObjectMember(reader, object, type);
         return object;
     }
     if (type)

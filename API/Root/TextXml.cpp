@@ -1,5 +1,6 @@
 // Root::Text XML object text: one engine object as the XML serializer's document, with or without its type.
 #include "API/Root/Text.h"
+#include "API/Root/XMLObjectInternal.h"
 
 #include "API/Root/APINode.h"
 #include "API/Root/Project.h"
@@ -13,25 +14,10 @@ namespace Root {
 
 namespace {
 
-constexpr const char* kObjectMember = "Object";
-
 // Resource references inside a document resolve against the running project.
 QEN::StrongPtr<QEN::Abstract> ProjectDomain()
 {
     return QEN::StrongPtr<QEN::Abstract>(SystemInfo::Get_AppProject().lock());
-}
-
-// The member "Object" of dynamic type: its type node first, so a reader can make the stored class.
-void SerializeObjectMember(
-    QEN::Serial& serial, QEN::StrongPtr<QEN::Abstract>& object, const QEN::StrongPtr<APINode>& type)
-{
-    int32_t count = object ? 1 : 0;
-    serial.Begin(kObjectMember, &count, false, true);
-    if (serial.GetSkipDepth() == 0 && count != 0)
-        serial.SerializeDynamic(kObjectMember, &object, type, String());
-    if (count == 0)
-        object.reset();
-    serial.End(kObjectMember, true);
 }
 
 bool ParseInto(QEN::SerialXMLRead& reader, const String& text)
@@ -52,7 +38,7 @@ QEN::StrongPtr<APINode> StoredType(const String& text)
     if (!ParseInto(reader, text))
         return {};
     int32_t count = 1;
-    reader.Begin(kObjectMember, &count, false, true);
+    reader.Begin(detail::kXMLObjectMember, &count, false, true);
     QEN::WeakPtr<APINode> stored;
     if (count != 0)
         reader.SerializeAPINode(&stored);
@@ -83,7 +69,7 @@ QEN::StrongPtr<QEN::Abstract> Text::Func_ReadXMLObject(
         }
         QEN::SerialXMLRead reader;
         ParseInto(reader, text);
-        SerializeObjectMember(reader, object, type);
+        detail::SerializeXMLObjectMember(reader, object, type);
         return object;
     }
     QEN::SerialXMLRead reader;
@@ -105,7 +91,7 @@ String Text::Func_WriteXMLObject(const QEN::StrongPtr<QEN::Abstract>& object, bo
     writer.SetDomain(ProjectDomain());
     if (polymorphic) {
         QEN::StrongPtr<QEN::Abstract> member = object;
-        SerializeObjectMember(writer, member, QEN::Abstract::sType.lock());
+        detail::SerializeXMLObjectMember(writer, member, QEN::Abstract::sType.lock());
     } else {
         object->Serialize(&writer);
     }
