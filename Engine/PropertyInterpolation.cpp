@@ -4,6 +4,7 @@
 #include "API/Root/APINode.h"
 #include "API/Root/Color.h"
 #include "API/Root/ColorHDR.h"
+#include "API/Root/InstanceModel.h"
 #include "API/Root/Math.h"
 #include "API/Root/Script.h"
 #include "API/Root/Vector2.h"
@@ -106,10 +107,13 @@ void AdvancePropertyInterpolations(Engine& engine, double tickInterval)
         if (!record.Context)
             FailAssertion("interpolation->Context");
         ScriptContext& context = *record.Context;
-        const Root::Script& script = *CheckPointer(context.mScript);
+        Root::Script& script = *CheckPointer(context.mScript);
         context.mLine = 0;
-        context.Local(kSetValue) = InterpolatedValue(record.Start, record.End, fraction);
-        scripter.Run(context, SplitString(script.Code, "\n"));
+        const Root::Variant value = InterpolatedValue(record.Start, record.End, fraction);
+        Root::InstanceValue(script.m_Locals, kSetValue) = value;
+        context.Local(kSetValue) = value;
+        // A transcribed setter runs its Lua lines; a Lua setter is its own code.
+        scripter.Run(context, script.m_CachedLines.empty() ? SplitString(script.Code, "\n") : script.m_CachedLines);
         // The last frame applied End exactly (f = 1); the record ends with it.
         if (record.Elapsed >= record.Duration)
             engine.mInterpolations.erase(engine.mInterpolations.begin() + static_cast<std::ptrdiff_t>(index));

@@ -7,12 +7,14 @@
 #include "API/Root/Script.h"
 #include "API/Root/ScriptEvaluation.h"
 #include "API/Root/SystemInfo.h"
+#include "API/Root/Time.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
 #include "Base/StringUtil.h"
 #include "Engine/Engine.h"
 #include "Engine/LuaScripter.h"
 #include "Engine/LuaSyntaxCheck.h"
+#include "Engine/PropertyInterpolation.h"
 #include "Engine/ScriptContext.h"
 #include "Engine/ScriptTranscriber.h"
 #include "Engine/Scripter.h"
@@ -30,24 +32,36 @@ void LogError(const String& text)
     QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, text);
 }
 
+constexpr const char* kSetValue = "__setvalue";
+
 // A copy of the running script's context, so that the text sees the caller's owner, this and locals.
+std::unique_ptr<QEN::ScriptContext> CopyRunningContext()
+{
+    std::unique_ptr<QEN::ScriptContext> context;
+    if (QEN::gEngine && QEN::gEngine->mContext) {
+        QEN::ScriptContext& running = *QEN::gEngine->mContext;
+        QEN::ScriptContext* latest = running.mLatestCopy;
+        context = std::make_unique<QEN::ScriptContext>(running);
+        // A derived context is not the copy a resume continues with, and it may end first.
+        running.mLatestCopy = latest;
+    } else {
+        context = std::make_unique<QEN::ScriptContext>();
+    }
+    context->mEngine = QEN::gEngine;
+    context->mLine = 0;
+    context->mTypedReturn = false;
+    return context;
+}
+
 std::shared_ptr<QEN::ScriptContext> DerivedContext()
 {
-    std::shared_ptr<QEN::ScriptContext> context;
     auto release = [](QEN::ScriptContext* copy) {
         if (copy->mWaited)
             return;
         copy->ReleaseParentCopies();
         std::unique_ptr<QEN::ScriptContext> owned(copy);
     };
-    if (QEN::gEngine && QEN::gEngine->mContext)
-        context.reset(std::make_unique<QEN::ScriptContext>(*QEN::gEngine->mContext).release(), release);
-    else
-        context.reset(std::make_unique<QEN::ScriptContext>().release(), release);
-    context->mEngine = QEN::gEngine;
-    context->mLine = 0;
-    context->mTypedReturn = false;
-    return context;
+    return std::shared_ptr<QEN::ScriptContext>(CopyRunningContext().release(), release);
 }
 
 QEN::Scripter* FindScripter(int32_t language)
@@ -79,6 +93,28 @@ String TranscribeToLua(
     if (failed)
         *failed = transcriber.Failed;
     return lua;
+}
+
+// The name becomes part of a statement: only a dotted path of identifiers may get there.
+bool CheckAssignedName(const String& name)
+{
+    if (Structure::IsDottedName(name))
+        return true;
+    LogError("Invalid name for assignment: " + name);
+    return false;
+}
+
+// Gives the context a script that assigns "__setvalue" to the named member, transcribed to Lua with "=" kept
+// as the assignment, and the value as that variable.
+void PrepareAssignment(QEN::ScriptContext& context, const String& name, const Variant& value)
+{
+    QEN::StrongPtr<Script> script = ExpressionScript(name + " = " + kSetValue);
+    context.mScript = script;
+    context.mLine = 0;
+    InstanceValue(script->m_Locals, kSetValue) = value;
+    context.Local(kSetValue) = value;
+    script->m_CachedSource = TranscribeToLua(&context, script->Code, false, true);
+    script->m_CachedLines = QEN::SplitString(script->m_CachedSource, "\n");
 }
 
 // Runs the lines on the scripter with the context as the engine's running one.
@@ -151,23 +187,35 @@ Variant Structure::Func_Evaluate(int32_t language, const String& expression)
 
 void Structure::Func_SetByName(const String& name, const Variant& value)
 {
-    // The name becomes part of a statement: only a dotted path of identifiers may get there.
-    if (!IsDottedName(name)) {
-        LogError("Invalid name for assignment: " + name);
+    if (!CheckAssignedName(name))
         return;
-    }
     QEN::Scripter* scripter = FindScripter(kLua);
     if (!scripter) {
         LogError("Cannot evaluate expression with selected language.");
         return;
     }
     std::shared_ptr<QEN::ScriptContext> context = DerivedContext();
-    QEN::StrongPtr<Script> script = ExpressionScript(name + " = __setvalue");
-    context->mScript = script;
-    InstanceValue(script->m_Locals, "__setvalue") = value;
-    context->Local("__setvalue") = value;
-    const String lua = TranscribeToLua(context.get(), script->Code, false, true);
-    RunLines(*scripter, *context, QEN::Array<String> { lua });
+    PrepareAssignment(*context, name, value);
+    RunLines(*scripter, *context, QEN::Array<String> { context->mScript->m_CachedSource });
+}
+
+void Structure::Func_Interpolate(const String& name, const Variant& value, const Time& duration)
+{
+    if (!CheckAssignedName(name))
+        return;
+    if (!FindScripter(kLua)) {
+        LogError("Cannot evaluate expression with selected language.");
+        return;
+    }
+    auto record = std::make_unique<QEN::PropertyInterpolation>();
+    record->Duration = duration.Get_TotalSeconds();
+    record->Start = Func_Evaluate(int32_t(Enum_ScriptLanguage::E_Expression), "Return(" + name + ")");
+    record->End = value;
+    record->Context = CopyRunningContext();
+    // The record outlives the caller's run: it keeps no copies of the caller's parents.
+    record->Context->ReleaseParentCopies();
+    PrepareAssignment(*record->Context, name, value);
+    QEN::gEngine->mInterpolations.push_back(std::move(record));
 }
 
 String Structure::Func_Transcribe(int32_t language, const String& expression)

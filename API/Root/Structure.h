@@ -11,6 +11,7 @@ namespace Root {
 
 class APINode;
 class ScriptEvaluation;
+class Time;
 
 class Structure : public StructureEnums {
 public:
@@ -26,6 +27,8 @@ public:
     static QEN::StrongPtr<ScriptEvaluation> Func_Run(int32_t language, const String& code);
     // Assigns the value to the member or variable of that dotted name, as the running script sees it.
     static void Func_SetByName(const String& name, const Variant& value);
+    // Moves the named member from its current value to the target over the duration, one step per frame tick.
+    static void Func_Interpolate(const String& name, const Variant& value, const Time& duration);
     static String Func_Transcribe(int32_t language, const String& expression);
     static bool Func_Validate(int32_t language, const String& code);
 
