@@ -23,32 +23,12 @@ protected:
     void SetUp() override
     {
         TranscriberFixture::SetUp();
-        // The plain flow nodes of the editor: named, never called.
-        StrongPtr<Root::APINode> root = Find("Root");
-        AddFlowNode(root, "Identifier");
-        StrongPtr<Root::APINode> value = AddFlowNode(root, "Value");
-        value->NodeType = int32_t(Root::Enum_APINodeType::E_class);
-        StrongPtr<Root::APINode> set = AddFlowNode(value, "Set");
-        StrongPtr<Root::APINode> argument = AddFlowNode(set, "Value");
-        argument->NodeType = int32_t(Root::Enum_APINodeType::E_arg);
-        argument->Set_Type(Find("Root.Variant"));
-        QEN::gAPI->ClearCache();
         AddVariable("x", "int");
         AddVariable("total", "int");
         AddVariable("list", "int", int32_t(Root::Enum_APINodeFlags::E_array));
         AddVariable("item", "int");
         m_script->Func_Clear();
         m_start = m_script->RootNode->Nodes[0];
-    }
-
-    StrongPtr<Root::APINode> AddFlowNode(const StrongPtr<Root::APINode>& owner, const String& name)
-    {
-        StrongPtr<Root::APINode> node = Root::APINode::Func__New();
-        node->NodeType = int32_t(Root::Enum_APINodeType::E_function);
-        node->Flags = int32_t(Root::Enum_APINodeFlags::E_static);
-        node->Name = name;
-        owner->AddChild(node);
-        return node;
     }
 
     // A node of the graph (or of owner's body) with its entry chain.
