@@ -74,8 +74,8 @@ TEST(FlowScript, AFlowApplicationStartRunsItsNodesInConnectionOrder)
 {
     QenRunOptions options;
     // A loop node with a nested graph between two plain calls: its body runs three times.
-    const std::string loop = "<Entries Node=\"Root.LoopRepeat\" Arguments0=\"3\"/><Nodes>" + LogNode("Flow: again")
-        + "</Nodes>";
+    const std::string loop
+        = "<Entries Node=\"Root.LoopRepeat\" Arguments0=\"3\"/><Nodes>" + LogNode("Flow: again") + "</Nodes>";
     options.files["project.xml"]
         = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
           "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\">"

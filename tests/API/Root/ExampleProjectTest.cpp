@@ -6,6 +6,7 @@
 #include "API/Root/RFMemoryFiles.h"
 #include "API/Root/RFPackageEntry.h"
 #include "API/Root/Resource.h"
+#include "API/Root/ScriptTypes.h"
 #include "Base/LogCapture.h"
 #include "Engine/PackageReader.h"
 #include "Engine/ProjectLoader.h"
@@ -36,6 +37,11 @@ TEST_F(ResourceFixture, ExampleResourcesAreFoundByURIAndReadFromThePackage)
     Add(rootSpace, "RootConfig", Enum_APINodeType::E_class, 0, configClass);
     Add(rootSpace, "Plugin", Enum_APINodeType::E_class);
     Root::RegisterProjectTypes();
+    // The start calls a function stored as a flow graph.
+    for (const char* name :
+        { "Script", "ScriptNode", "ScriptNodeProxy", "ScriptEvaluation", "ScriptNodeEntry", "ScriptConnection" })
+        Add(rootSpace, name, Enum_APINodeType::E_class);
+    Root::RegisterScriptTypes();
     StrongPtr<Root::Plugin> rootPlugin = Root::Plugin::Func__New();
     rootPlugin->Name = "Root";
     Root::Plugins.push_back(rootPlugin);
