@@ -3,6 +3,7 @@
 #include "API/Root/InstanceModel.h"
 
 #include "API/Root/APINode.h"
+#include "API/Root/InstanceSerialize.h"
 #include "API/Root/MemberState.h"
 #include "API/Root/ObjectResource.h"
 #include "API/Root/Script.h"
@@ -217,18 +218,12 @@ Variant GetMemberValue(QEN::InstanceMeta& meta, QEN::Abstract* object, const QEN
     QEN::ScriptContext context = QEN::ScriptContext::Create(QEN::gEngine, object ? object->GetType().lock() : nullptr,
         object ? object->GetThis() : nullptr, member, getter);
     context.mEngine->RunScript(getter, context);
-    // The getter blocks until its script has finished; window events go on meanwhile, with no engine set.
-    while (context.mPause) {
-        QEN::Engine* engine = QEN::gEngine;
-        QEN::gEngine = nullptr;
-        if (QEN::gPumpEvents)
-            QEN::gPumpEvents();
-        QEN::gEngine = engine;
-    }
+    // The getter blocks until its script has finished.
+    Variant result = FinishScriptRun(context);
     if (!engineExisted)
         context.ReleaseEngine();
     meta.mScriptGuard.erase(member);
-    return context.mReturn;
+    return result;
 }
 
 void ClearChildNameCaches(const QEN::StrongPtr<APINode>& node)

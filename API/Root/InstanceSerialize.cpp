@@ -8,6 +8,7 @@
 #include "API/Root/Project.h"
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
+#include "API/Root/WaitCallback.h"
 #include "Base/Abstract.h"
 #include "Base/CheckPointer.h"
 #include "Base/InstanceMeta.h"
@@ -22,6 +23,7 @@
 #include "Engine/ScriptContext.h"
 
 #include <any>
+#include <memory>
 #include <vector>
 
 namespace Root {
@@ -282,6 +284,36 @@ bool EnsureShape(QEN::Abstract& object, QEN::InstanceMeta& meta, APINode& member
     return false;
 }
 
+// ---- Parent members -------------------------------------------------------------------------------
+
+// The object that encloses this one while it is read, when the member takes it: of the member's type
+// or derived from it.
+StrongPtr<QEN::Abstract> EnclosingParent(const APINode& member, const StrongPtr<APINode>& type, QEN::Serial* serial)
+{
+    if (!member.Has(Enum_APINodeFlags::E_parent) || !serial->IsParenting())
+        return nullptr;
+    const StrongPtr<QEN::Abstract>& parent = serial->GetParentObject();
+    if (!parent)
+        return nullptr;
+    StrongPtr<APINode> parentType = parent->GetType(false).lock();
+    return parentType && parentType->Func_IsA(type) ? parent : nullptr;
+}
+
+void StoreParent(const APINode& member, const StrongPtr<QEN::Abstract>& parent, Variant& value)
+{
+    if (member.Has(Enum_APINodeFlags::E_weak))
+        value.Set_Weak(parent);
+    else
+        value = Variant::VariantFromStrongPtr(parent);
+}
+
+bool HoldsObject(const APINode& member, const Variant& value)
+{
+    if (member.Has(Enum_APINodeFlags::E_weak))
+        return value.Get_ValueWeak().lock() != nullptr;
+    return value.Get_ValuePointer() != nullptr;
+}
+
 void SerializeProperty(QEN::Abstract& object, QEN::InstanceMeta& meta, APINode& member, QEN::Serial* serial)
 {
     if (member.Has(Enum_APINodeFlags::E_transient) || member.Has(Enum_APINodeFlags::E_readonly)
@@ -308,23 +340,20 @@ void SerializeProperty(QEN::Abstract& object, QEN::InstanceMeta& meta, APINode& 
     } else {
         value = &InstanceValue(meta, member.Name);
     }
-    if (member.Has(Enum_APINodeFlags::E_parent) && serial->IsParenting()) {
-        if (const StrongPtr<QEN::Abstract>& parent = serial->GetParentObject()) {
-            StrongPtr<APINode> parentType = parent->GetType(false).lock();
-            if (parentType && parentType->Func_IsA(type)) {
-                if (member.Has(Enum_APINodeFlags::E_weak))
-                    value->Set_Weak(parent);
-                else
-                    *value = Variant::VariantFromStrongPtr(parent);
-            }
-        }
-    }
+    const StrongPtr<QEN::Abstract> parent = EnclosingParent(member, type, serial);
+    if (parent)
+        StoreParent(member, parent, *value);
     if (!EnsureShape(object, meta, member, scriptedMember, serial, value))
         return;
-    if (member.Has(Enum_APINodeFlags::E_array))
+    if (member.Has(Enum_APINodeFlags::E_array)) {
         SerializeArrayValue(serial, member, type, *value);
-    else
+    } else {
         SerializeSingleValue(serial, member, type, *value);
+        // Stored data cannot name the enclosing object, and a document written while the link was empty
+        // reads as an absent member, which would empty the handle: the link just made stays.
+        if (parent && !HoldsObject(member, *value))
+            StoreParent(member, parent, *value);
+    }
     if (throughScripts && !serial->IsWriting() && temporary != before)
         SetMemberValue(meta, &object, member.Self(), temporary);
 }
@@ -349,20 +378,87 @@ Variant RunMemberScript(
     if (argument)
         context.Local("Value") = *argument;
     context.mEngine->RunScript(script, context);
-    while (context.mPause) {
-        QEN::Engine* engine = QEN::gEngine;
-        QEN::gEngine = nullptr;
-        if (QEN::gPumpEvents)
-            QEN::gPumpEvents();
-        QEN::gEngine = engine;
-    }
-    Variant result = context.mReturn;
+    Variant result = FinishScriptRun(context);
     if (!engineExisted)
         context.ReleaseEngine();
     return result;
 }
 
+// ---- Waiting for a paused run ---------------------------------------------------------------------
+
+// Processes the window events once with no engine set, as the event pump expects.
+void PumpEventsOnce()
+{
+    QEN::Engine* engine = QEN::gEngine;
+    QEN::gEngine = nullptr;
+    QEN::gPumpEvents();
+    QEN::gEngine = engine;
+}
+
+// The innermost context of a paused chain: the one the engine lists until it resumes the chain.
+QEN::ScriptContext* Innermost(QEN::ScriptContext* context)
+{
+    while (context->mChildContext)
+        context = context->mChildContext;
+    return context;
+}
+
+// Nothing resumes a paused run without an event pump to drive the frames, once no wait is left, or while
+// the engine quits; waiting then would never end.
+bool CanResume(const QEN::Engine& engine)
+{
+    return QEN::gPumpEvents && !engine.mQuitting && !SystemInfo::WaitCallbacks.empty();
+}
+
+// A continuation the waiter held: the new copy of the chain, if any, stands for the run from now on.
+void DropContinuation(QEN::ScriptContext* continuation)
+{
+    continuation->mChildContext = nullptr;
+    std::unique_ptr<QEN::ScriptContext> dropped(continuation);
+}
+
+String RunName(const QEN::ScriptContext& context)
+{
+    return context.mNode ? context.mNode->GetURI() : String("(Script)");
+}
+
 } // namespace
+
+Variant FinishScriptRun(QEN::ScriptContext& context)
+{
+    if (!context.mPause)
+        return context.mReturn;
+    QEN::Engine* engine = context.mEngine;
+    // The engine resumes a copy of the paused chain; each pause again makes a newer one.
+    QEN::ScriptContext* pending = context.mLatestCopy;
+    while (pending && engine && CanResume(*engine)) {
+        // Held here, the continuation outlives its resume so that its outcome can be read.
+        pending->mWaited = true;
+        PumpEventsOnce();
+        if (QEN::ScriptContext* next = pending->mLatestCopy) {
+            // Paused again: the newer copy goes on. Paused inside a call, it is held for the waiter already;
+            // paused at its own line, it is the one the engine lists, and a copy no longer listed ran to its
+            // end in this same round and is gone.
+            const bool gone = !pending->mChildContext && !engine->mPausedContexts.contains(next);
+            DropContinuation(pending);
+            if (gone)
+                return Variant();
+            pending = next;
+            continue;
+        }
+        if (engine->mPausedContexts.contains(Innermost(pending)))
+            continue;
+        Variant result = pending->mReturn;
+        DropContinuation(pending);
+        return result;
+    }
+    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error,
+        "Script " + RunName(context) + " paused with nothing to resume it while its caller waits.");
+    // The run stays with its engine, which resumes it on a later frame or drops it when it goes.
+    if (pending)
+        pending->mWaited = false;
+    return Variant();
+}
 
 void SerializeInstanceMembers(QEN::Abstract& object, QEN::Serial* serial)
 {
@@ -442,7 +538,7 @@ void ApplyPropertyScripts(QEN::Abstract& object, QEN::ScriptContext* context)
             context->Local("owner").Set_Weak(self);
             context->Local("this").Set_Weak(self);
             context->mEngine->RunScript(script, *context);
-            result = context->mReturn;
+            result = FinishScriptRun(*context);
         } else {
             result = RunMemberScript(&object, nullptr, script, nullptr);
         }

@@ -25,6 +25,12 @@ void SerializeInstanceMembers(QEN::Abstract& object, QEN::Serial* serial);
 void SetMemberValue(
     QEN::InstanceMeta& meta, QEN::Abstract* object, const QEN::StrongPtr<APINode>& member, const Variant& value);
 
+// The return value of a getter, setter or property script run that may have paused: the caller waits
+// until it has finished, handing each round to the window event pump with no engine set. When nothing
+// can resume the run, the caller stops waiting with an error and an empty value; the run stays with
+// its engine.
+Variant FinishScriptRun(QEN::ScriptContext& context);
+
 // Runs every property script of the object and assigns each result to its property. Without a
 // context each script runs in one of its own.
 void ApplyPropertyScripts(QEN::Abstract& object, QEN::ScriptContext* context);

@@ -26,6 +26,24 @@ constexpr uint32_t kTransient = static_cast<uint32_t>(Enum_APINodeFlags::E_trans
 constexpr uint32_t kReadonly = static_cast<uint32_t>(Enum_APINodeFlags::E_readonly);
 constexpr uint32_t kOverride = static_cast<uint32_t>(Enum_APINodeFlags::E_override);
 
+// A native class whose generated Serialize stores one script-defined instance it owns.
+class Keeper : public QEN::Abstract {
+    QEN_OBJECT(Keeper)
+
+public:
+    void Serialize(QEN::Serial* serial) override
+    {
+        serial->SetThis(QEN::Abstract::GetThis().lock());
+        serial->SerializePointer("Pet", &pet, petType, nullptr, false);
+    }
+
+    StrongPtr<QEN::Abstract> pet;
+    static inline StrongPtr<APINode> petType;
+
+protected:
+    Keeper() = default;
+};
+
 class InstanceSerialize : public ObjectModelFixture {
 protected:
     void SetUp() override
@@ -56,6 +74,8 @@ protected:
     void TearDown() override
     {
         Root::Script::sType.reset();
+        Keeper::sType.reset();
+        Keeper::petType.reset();
         ObjectModelFixture::TearDown();
     }
 
@@ -294,4 +314,95 @@ TEST_F(InstanceSerialize, AValueOfTheWrongShapeIsResetBeforeItIsWritten)
     EXPECT_EQ(text.find("Name="), String::npos) << text;
     EXPECT_TRUE(Value(object, "Name").Get_IsString());
     EXPECT_EQ(log.Count(), 0u) << log.Text();
+}
+
+TEST_F(InstanceSerialize, AParentMemberTakesTheEnclosingInstanceWhetherOrNotTheStoredLinkWasSet)
+{
+    Member("Owner", hero, Bits({ Enum_APINodeFlags::E_parent, Enum_APINodeFlags::E_weak }));
+    const Medium media[] = { { "xml", &ThroughXML }, { "binary", &ThroughBinary } };
+    for (const Medium& medium : media) {
+        for (bool linked : { false, true }) {
+            SCOPED_TRACE(std::string(medium.name) + (linked ? " linked" : " unlinked"));
+            QEN::LogCapture log;
+            StrongPtr<QEN::Abstract> stored = FilledHero();
+            // Made by a script, the ally may or may not have learnt its owner before it was stored.
+            if (linked)
+                Value(Value(stored, "Ally").Get_ValuePointer(), "Owner").Set_Weak(stored);
+            StrongPtr<QEN::Abstract> read = Instance(hero);
+            medium.roundTrip(*stored, *read);
+            EXPECT_EQ(log.Count(), 0u) << log.Text();
+            StrongPtr<QEN::Abstract> ally = Value(read, "Ally").Get_ValuePointer();
+            ASSERT_TRUE(ally);
+            EXPECT_EQ(Value(ally, "Owner").Get_ValueWeak().lock(), read);
+            EXPECT_EQ(Value(ally, "Health").Get_Int(), 7) << "the members after the link are read as well";
+            // The outermost object is read with nothing around it.
+            EXPECT_FALSE(Value(read, "Owner").Get_ValueWeak().lock());
+        }
+    }
+}
+
+TEST_F(InstanceSerialize, AParentMemberTakesAnEnclosingNativeObjectOfItsTypeOnly)
+{
+    StrongPtr<APINode> keeperClass = Add(game, "Keeper", Enum_APINodeType::E_class, 0, 0, abstractClass);
+    Keeper::sType = keeperClass;
+    StrongPtr<APINode> pet = UserClass("Pet", nullptr);
+    Keeper::petType = pet;
+    const uint32_t parentWeak = Bits({ Enum_APINodeFlags::E_parent, Enum_APINodeFlags::E_weak });
+    Add(pet, "Keeper", Enum_APINodeType::E_property, parentWeak, kUser, keeperClass);
+    // A link to a script-defined owner is left alone by a native one.
+    Add(pet, "Rider", Enum_APINodeType::E_property, parentWeak, kUser, hero);
+    Add(pet, "Age", Enum_APINodeType::E_property, 0, kUser, intType);
+
+    const Medium media[] = { { "xml", &ThroughXML }, { "binary", &ThroughBinary } };
+    for (const Medium& medium : media) {
+        SCOPED_TRACE(medium.name);
+        QEN::LogCapture log;
+        StrongPtr<Keeper> stored = QEN::NewPtr<Keeper>();
+        stored->pet = Instance(pet);
+        Root::InitMemberStates(stored->pet, *stored->pet->mMeta, pet, false, nullptr);
+        Value(stored->pet, "Age").Set_ValueInt(3);
+        StrongPtr<Keeper> read = QEN::NewPtr<Keeper>();
+        medium.roundTrip(*stored, *read);
+        EXPECT_EQ(log.Count(), 0u) << log.Text();
+        ASSERT_TRUE(read->pet);
+        EXPECT_EQ(read->pet->GetType(false).lock(), pet);
+        EXPECT_EQ(Value(read->pet, "Keeper").Get_ValueWeak().lock(), read);
+        EXPECT_FALSE(Value(read->pet, "Rider").Get_ValueWeak().lock());
+        EXPECT_EQ(Value(read->pet, "Age").Get_Int(), 3);
+    }
+}
+
+TEST_F(InstanceSerialize, PropertyPathsChangeTheElementsOfAScriptDeclaredArray)
+{
+    struct Case {
+        const char* name;
+        int32_t index;
+        Variant value;
+        int32_t aspects;
+        QEN::Array<int32_t> expected;
+    };
+    const Case cases[] = {
+        { "element", 1, Variant(int32_t(8)), 0, { 3, 8, 4 } },
+        { "count", -1, Variant(int32_t(5)), 0, { 3, 1, 4, 0, 0 } },
+        { "remove", -1, Variant(int32_t(0)), QEN::SerialPropertyPath::Remove, { 1, 4 } },
+        { "move", -1, Variant(QEN::Array<int32_t> { 0, 2 }), QEN::SerialPropertyPath::Move, { 1, 4, 3 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QEN::LogCapture log;
+        StrongPtr<QEN::Abstract> object = FilledHero();
+        QEN::PropertyChanger changer({ "Scores" }, { c.index }, c.value);
+        changer.mAspects = c.aspects;
+        object->Serialize(&changer);
+        EXPECT_EQ(Value(object, "Scores").Get_ValueArrayInt(), c.expected);
+        EXPECT_EQ(Value(object, "Health").Get_Int(), 42);
+        EXPECT_EQ(log.Count(), 0u) << log.Text();
+    }
+    StrongPtr<QEN::Abstract> object = FilledHero();
+    QEN::PropertyGetter getter({ "Scores" }, { 2 });
+    getter.mVariant = Variant();
+    object->Serialize(&getter);
+    const auto* element = std::any_cast<Variant>(&getter.mVariant);
+    ASSERT_TRUE(element);
+    EXPECT_EQ(element->Get_Int(), 4);
 }
