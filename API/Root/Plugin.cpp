@@ -3,6 +3,7 @@
 
 #include "API/Root/ObjectArrays.h"
 #include "API/Root/Project.h"
+#include "Base/CheckPointer.h"
 #include "Base/Serial.h"
 
 namespace Root {
@@ -18,6 +19,16 @@ QEN::StrongPtr<Plugin> Plugin::Func__New()
 QEN::StrongPtr<QEN::Abstract> Plugin::NewAbstract()
 {
     return Func__New();
+}
+
+QEN::StrongPtr<QEN::Abstract> Plugin::Func_FindURI(
+    const String& uri, const QEN::StrongPtr<QEN::Abstract>&, const QEN::StrongPtr<Root::APINode>&)
+{
+    for (const QEN::StrongPtr<Plugin>& plugin : Plugins) {
+        if (QEN::CheckPointer(plugin)->Name == uri)
+            return plugin;
+    }
+    return {};
 }
 
 void Plugin::Serialize(QEN::Serial* serial)

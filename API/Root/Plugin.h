@@ -7,6 +7,7 @@
 
 namespace Root {
 
+class APINode;
 class Project;
 
 class Plugin : public QEN::Abstract {
@@ -35,6 +36,10 @@ public:
     void Serialize(QEN::Serial* serial) override;
     // A plug-in is known by its name, exactly as "API/plugins.xml" writes it.
     String GetURI() const override { return Name; }
+    String Func_GetURI() const { return GetURI(); }
+    // The first plug-in of Plugins with that name (exact bytes); domain and type play no part.
+    static QEN::StrongPtr<QEN::Abstract> Func_FindURI(const String& uri,
+        const QEN::StrongPtr<QEN::Abstract>& domain = nullptr, const QEN::StrongPtr<Root::APINode>& type = nullptr);
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneAs(*this); }
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
 

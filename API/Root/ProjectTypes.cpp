@@ -3,12 +3,12 @@
 
 #include "API/Root/APINode.h"
 #include "API/Root/Config.h"
+#include "API/Root/Module.h"
 #include "API/Root/Plugin.h"
 #include "API/Root/Project.h"
 #include "API/Root/RootConfig.h"
 #include "API/Root/SystemThemeSet.h"
 #include "API/Root/ThemeInfo.h"
-#include "Base/CheckPointer.h"
 #include "Base/Serial.h"
 
 namespace Root {
@@ -51,16 +51,6 @@ QEN::StrongPtr<QEN::Abstract> NewConfig()
 
 } // namespace
 
-QEN::StrongPtr<QEN::Abstract> FindPluginURI(
-    const String& uri, const QEN::StrongPtr<QEN::Abstract>&, const QEN::StrongPtr<APINode>&)
-{
-    for (const QEN::StrongPtr<Plugin>& plugin : Plugins) {
-        if (QEN::CheckPointer(plugin)->Name == uri)
-            return plugin;
-    }
-    return {};
-}
-
 void RegisterProjectTypes()
 {
     BindClass<Project>("Root.Project");
@@ -76,7 +66,18 @@ void RegisterProjectTypes()
     BindClass<ThemeInfo>("Root.ThemeInfo");
     BindClass<SystemThemeSet>("Root.SystemThemeSet");
     if (QEN::StrongPtr<APINode> node = Plugin::sType.lock())
-        node->FindURI = &FindPluginURI;
+        node->FindURI = &Plugin::Func_FindURI;
+    BindClass<Module>("Root.Module");
+    if (QEN::StrongPtr<APINode> node = Module::sType.lock())
+        node->FindURI = &Module::Func_FindURI;
+    // A module stores an API node as its object: reading it back needs the node's creator, and comparing
+    // modules needs the node equality. Slots another registration filled are left alone.
+    if (QEN::StrongPtr<APINode> node = APINode::FindExisting("Root.APINode")) {
+        if (!node->NewFunction)
+            node->NewFunction = []() -> QEN::StrongPtr<QEN::Abstract> { return APINode::Func__New(); };
+        if (!node->EqualFunction)
+            node->EqualFunction = &APINode::EqualValues;
+    }
 }
 
 } // namespace Root

@@ -25,7 +25,7 @@ TEST_F(PluginTest, URIIsTheNameComparedExactlyAndTheFirstOfTwoWins)
         { "", unnamed } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.uri);
-        EXPECT_EQ(Root::FindPluginURI(c.uri, nullptr, nullptr), StrongPtr<QEN::Abstract>(c.expected));
+        EXPECT_EQ(Root::Plugin::Func_FindURI(c.uri), StrongPtr<QEN::Abstract>(c.expected));
     }
     // The type node's look-up is the one stored references resolve through.
     EXPECT_EQ(
@@ -60,4 +60,43 @@ TEST_F(PluginTest, CopySharesTheProjectAndEqualityComparesIt)
     EXPECT_FALSE(*copy == *plugin);
     copy->Project.reset();
     EXPECT_FALSE(*copy == *plugin);
+}
+
+TEST_F(PluginTest, StoredFormOmitsEmptyTextsAndUnstoredMembers)
+{
+    StrongPtr<Root::Plugin> plugin = Root::Plugin::Func__New();
+    plugin->Name = "Audio";
+    plugin->Author = "QEN";
+    plugin->Keywords = { "sound", "music" };
+    plugin->Hash = "abc";
+    plugin->Manual = true;
+    plugin->ProjectRequested = true;
+    QEN::SerialXMLWrite writer;
+    plugin->Serialize(&writer);
+    String text;
+    writer.Print(text);
+    for (const char* present : { "Name=\"Audio\"", "Author=\"QEN\"", "Keywords0=\"sound\"", "Keywords1=\"music\"" })
+        EXPECT_NE(text.find(present), String::npos) << present << "\n" << text;
+    for (const char* absent : { "Alias", "Description", "References", "ProjectName", "Hash", "Manual", "Requested" })
+        EXPECT_EQ(text.find(absent), String::npos) << absent << "\n" << text;
+    QEN::SerialXMLRead reader;
+    reader.Parse(text);
+    StrongPtr<Root::Plugin> again = Root::Plugin::Func__New();
+    again->Serialize(&reader);
+    EXPECT_EQ(again->Keywords, plugin->Keywords);
+    EXPECT_EQ(again->Author, "QEN");
+    EXPECT_FALSE(*again == *plugin);
+    again->Hash = "abc";
+    again->Manual = true;
+    again->ProjectRequested = true;
+    EXPECT_TRUE(*again == *plugin);
+}
+
+TEST_F(PluginTest, LookUpMeetingAnEmptyEntryIsAFatalStop)
+{
+    Root::Plugins.insert(Root::Plugins.begin() + 1, nullptr);
+    // The first entry matches before the empty one is reached.
+    EXPECT_EQ(Root::Plugin::Func_FindURI("Root"), StrongPtr<QEN::Abstract>(Root::Plugins[0]));
+    EXPECT_EXIT(Root::Plugin::Func_FindURI("GUI"), testing::ExitedWithCode(1),
+        "Engine \\[Fatal\\] Unexpected null pointer of type: Root\\.Plugin");
 }
