@@ -1,6 +1,7 @@
 // QEN::Engine: the script engine that every script run shares, with its variable scopes and scripters.
 #pragma once
 
+#include "Base/Array.h"
 #include "Base/InstanceMeta.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
@@ -66,6 +67,8 @@ public:
     std::vector<std::unique_ptr<PropertyInterpolation>> mInterpolations;
     std::unordered_set<ScriptContext*> mPausedContexts;
     std::unordered_map<int, std::unique_ptr<Scripter>> mScripters;
+    // The application node's children as the run step found them; the engine keeps them alive for the run.
+    Array<StrongPtr<Root::APINode>> mAppNodeChildren;
 
 private:
     // After a run paused: the innermost context is copied with its callers and resumed on the next frame.

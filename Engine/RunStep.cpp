@@ -73,12 +73,19 @@ void RunApp()
     Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
     // The run-time script engine lives to the end of the process.
     gEngine = std::make_unique<Engine>().release();
-    CheckPointer(project->AppNode);
+    GiveAppNodeChildren(*gEngine, *project);
     project->Register(true);
     Verbose("Displaying user interface.");
     // The plain main loop: the toolkit's message loop takes its place once there is a user interface.
     while (!Root::Get_QuitRequested())
         OnIdleFrame();
+}
+
+void GiveAppNodeChildren(Engine& engine, const Root::Project& project)
+{
+    const Root::APINode* appNode = CheckPointer(project.AppNode);
+    if (&appNode->Children != &engine.mAppNodeChildren)
+        engine.mAppNodeChildren = appNode->Children;
 }
 
 void OnIdleFrame()

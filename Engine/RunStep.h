@@ -3,7 +3,13 @@
 
 #include "Base/String.h"
 
+namespace Root {
+class Project;
+}
+
 namespace QEN {
+
+class Engine;
 
 // Runs RunApp under the crash guard (directly when a debugger is attached).
 void RunAppGuarded();
@@ -13,6 +19,8 @@ void RunApp();
 void OnIdleFrame();
 // Returns only when the shared library loads and exports the probe (when one is given); else a fatal stop.
 void CheckLibrary(const String& name, const char* probe);
+// The engine takes a copy of the list of the project's application node's children; no node is a fatal stop.
+void GiveAppNodeChildren(Engine& engine, const Root::Project& project);
 // One prototype of every resource-format class.
 void ProcessResourceFormats();
 

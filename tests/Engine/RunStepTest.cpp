@@ -1,5 +1,9 @@
-// The library probes of the run step.
+// The library probes of the run step and the engine's share of the application node.
 #include "Engine/RunStep.h"
+
+#include "API/Root/APINode.h"
+#include "API/Root/Project.h"
+#include "Engine/Engine.h"
 
 #include <gtest/gtest.h>
 
@@ -25,4 +29,36 @@ TEST(RunStepDeathTest, MissingLibraryOrExportIsAFatalStop)
             std::string("Engine \\[Fatal\\] ") + item.library
                 + " could not be found! Please make sure to extract all files if this was downloaded.");
     }
+}
+
+TEST(RunStep, EngineKeepsItsOwnCopyOfTheApplicationNodeChildren)
+{
+    QEN::StrongPtr<Root::Project> project = Root::Project::Func__New();
+    project->AppNode = Root::APINode::Func__New();
+    for (const char* name : { "Start", "Config", "Texts" }) {
+        QEN::StrongPtr<Root::APINode> child = Root::APINode::Func__New();
+        child->Name = name;
+        project->AppNode->AddChild(child);
+    }
+    QEN::Engine engine;
+    QEN::GiveAppNodeChildren(engine, *project);
+    // The same nodes, in the same order.
+    ASSERT_EQ(engine.mAppNodeChildren.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(engine.mAppNodeChildren[i], project->AppNode->Children[i]);
+    // A list of its own: the application node changing later leaves the engine's nodes alive and in place.
+    QEN::WeakPtr<Root::APINode> first = project->AppNode->Children[0];
+    project->AppNode->Children.clear();
+    EXPECT_EQ(engine.mAppNodeChildren.size(), 3u);
+    EXPECT_TRUE(first.lock());
+    EXPECT_EQ(engine.mAppNodeChildren[2]->Name, "Texts");
+}
+
+TEST(RunStepDeathTest, ProjectWithoutApplicationNodeIsAFatalStop)
+{
+    QEN::StrongPtr<Root::Project> project = Root::Project::Func__New();
+    QEN::Engine engine;
+    // No API tree here, so the handle's type node is unknown.
+    EXPECT_EXIT(QEN::GiveAppNodeChildren(engine, *project), testing::ExitedWithCode(1),
+        "Engine \\[Fatal\\] Unexpected null pointer of unknown type\\.");
 }
