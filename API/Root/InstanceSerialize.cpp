@@ -395,12 +395,17 @@ void PumpEventsOnce()
     QEN::gEngine = engine;
 }
 
-// The innermost context of a paused chain: the one the engine lists until it resumes the chain.
-QEN::ScriptContext* Innermost(QEN::ScriptContext* context)
+// Whether the run of this context still waits for the engine to resume it: the engine lists the innermost
+// context of every paused chain, and a context waits while it is that one or encloses it.
+bool AwaitsResume(const QEN::Engine& engine, const QEN::ScriptContext* context)
 {
-    while (context->mChildContext)
-        context = context->mChildContext;
-    return context;
+    for (const QEN::ScriptContext* paused : engine.mPausedContexts) {
+        for (const QEN::ScriptContext* link = paused; link; link = link->mParentContext) {
+            if (link == context)
+                return true;
+        }
+    }
+    return false;
 }
 
 // Nothing resumes a paused run without an event pump to drive the frames, once no wait is left, or while
@@ -435,22 +440,21 @@ Variant FinishScriptRun(QEN::ScriptContext& context)
         // Held here, the continuation outlives its resume so that its outcome can be read.
         pending->mWaited = true;
         PumpEventsOnce();
-        if (QEN::ScriptContext* next = pending->mLatestCopy) {
-            // Paused again: the newer copy goes on. Paused inside a call, it is held for the waiter already;
-            // paused at its own line, it is the one the engine lists, and a copy no longer listed ran to its
-            // end in this same round and is gone.
-            const bool gone = !pending->mChildContext && !engine->mPausedContexts.contains(next);
-            DropContinuation(pending);
-            if (gone)
-                return Variant();
-            pending = next;
+        if (AwaitsResume(*engine, pending))
             continue;
-        }
-        if (engine->mPausedContexts.contains(Innermost(pending)))
-            continue;
+        QEN::ScriptContext* next = pending->mLatestCopy;
         Variant result = pending->mReturn;
         DropContinuation(pending);
-        return result;
+        if (!next)
+            return result;
+        // Paused again: the newer copy goes on, unless it ran to its end within the same round, which
+        // freed it before it could be held.
+        if (!AwaitsResume(*engine, next)) {
+            QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error,
+                "Script " + RunName(context) + " ended unseen while its caller waited.");
+            return Variant();
+        }
+        pending = next;
     }
     QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error,
         "Script " + RunName(context) + " paused with nothing to resume it while its caller waits.");

@@ -9,6 +9,7 @@
 #include "API/Root/RunFunctions.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/Time.h"
+#include "API/Root/VariantPropertyAccess.h"
 #include "API/Root/WaitCallback.h"
 #include "Base/InstanceMeta.h"
 #include "Base/ObjectModelHooks.h"
@@ -75,6 +76,8 @@ protected:
         LuaFixture::SetUp();
         m_previousHooks = QEN::GetObjectModelHooks();
         Root::InstallObjectModel();
+        // Property paths hold their values as variants, as the Root registration arranges.
+        Root::VariantPropertyAccess::Install();
         lua_pushglobaltable(State());
         lua_pushliteral(State(), "delay");
         lua_pushcfunction(State(), Delay);
@@ -139,6 +142,11 @@ protected:
         Value(object, "Health") = Variant(healthValue);
         Value(object, "Plain") = Variant(plainValue);
         return object;
+    }
+
+    static void BindScript(const StrongPtr<QEN::Abstract>& object, const String& member, const String& code)
+    {
+        object->mMeta->mPropertyScripts[QEN::PropertyPath { { member }, { -1 } }] = Script(code);
     }
 
     static Variant& Value(const StrongPtr<QEN::Abstract>& object, const String& name)
@@ -291,4 +299,50 @@ TEST_F(InstanceSerializeLive, AReaderStopsWaitingWhenTheEngineQuits)
         "Script Test.Hero.Health paused with nothing to resume it while its caller waits."))
         << m_log.Text();
     g_quitting->mQuitting = false;
+}
+
+TEST_F(InstanceSerializeLive, PropertyScriptsAssignTheirResultsThroughTheMembers)
+{
+    StrongPtr<QEN::Abstract> object = Hero(0, 6);
+    // A scripted member takes the result through its setter script.
+    BindScript(object, "Health", "return 3");
+    BindScript(object, "Plain", "return Plain + 4");
+    BindScript(object, "Missing", "return 1");
+    Root::ApplyPropertyScripts(*object, nullptr);
+    EXPECT_EQ(Value(object, "Health").Get_Int(), 30);
+    EXPECT_EQ(Value(object, "Plain").Get_Int(), 10);
+    EXPECT_FALSE(object->mMeta->mValues.contains("Missing")) << "a path that does not resolve is left alone";
+    EXPECT_EQ(object->mMeta->mPropertyScripts.size(), 3u);
+    EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+}
+
+TEST_F(InstanceSerializeLive, PropertyScriptsRunInTheGivenContextAndAreWaitedFor)
+{
+    QEN::gPumpEvents = &PumpOneFrame;
+    StrongPtr<QEN::Abstract> object = Hero(0, 0);
+    BindScript(object, "Plain", "delay(0.1)\nreturn 8");
+    QEN::ScriptContext context = QEN::ScriptContext::Create(m_engine.get());
+    Root::ApplyPropertyScripts(*object, &context);
+    EXPECT_EQ(Value(object, "Plain").Get_Int(), 8);
+    EXPECT_GE(g_pumps, 2);
+    const Variant* self = context.FindLocal("this");
+    ASSERT_TRUE(self);
+    EXPECT_EQ(self->Get_Weak().lock(), object);
+    EXPECT_TRUE(m_engine->mPausedContexts.empty());
+    EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+}
+
+TEST_F(InstanceSerializeLive, AGetterWhoseCallPausesTwiceIsWaitedForThroughTheWholeChain)
+{
+    StrongPtr<APINode> scripted = Node("Test.Widget.Scripted");
+    scripted->Script = Script("delay(0.05)\ndelay(0.05)\nreturn A + B + this.Count");
+    health->GetterScript = Script("local w = Test.Widget(100)\nlocal x = w:Scripted(1)\nreturn x + Health");
+    QEN::gPumpEvents = &PumpOneFrame;
+    StrongPtr<QEN::Abstract> stored = Hero(12, 0);
+    const Variant value = Root::GetMemberValue(*stored->mMeta, stored.Ptr(), health);
+    EXPECT_EQ(value.Get_Int(), 123) << m_log.Text();
+    EXPECT_GE(g_pumps, 2);
+    EXPECT_TRUE(m_engine->mPausedContexts.empty());
+    EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+    scripted->Script.reset();
 }
