@@ -406,3 +406,64 @@ TEST_F(InstanceSerialize, PropertyPathsChangeTheElementsOfAScriptDeclaredArray)
     ASSERT_TRUE(element);
     EXPECT_EQ(element->Get_Int(), 4);
 }
+
+TEST_F(InstanceSerialize, MembersOfClassValuesItCannotStoreAreSkippedWithAWarning)
+{
+    struct Case {
+        const char* name;
+        StrongPtr<APINode> type;
+        uint32_t flags;
+        const char* warning;
+    };
+    const Case cases[] = {
+        { "class value", abstractClass, 0, "Could not serialize member of type: Abstract" },
+        { "class value array", abstractClass, kArray, "Could not serialize array member of type: Abstract" },
+    };
+    int count = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StrongPtr<APINode> holder = UserClass("Holder" + std::to_string(++count), nullptr);
+        Add(holder, "Before", Enum_APINodeType::E_property, 0, kUser, intType);
+        Add(holder, "Odd", Enum_APINodeType::E_property, c.flags, kUser, c.type);
+        Add(holder, "After", Enum_APINodeType::E_property, 0, kUser, intType);
+        StrongPtr<QEN::Abstract> object = Instance(holder);
+        Root::InitMemberStates(object, *object->mMeta, holder, false, nullptr);
+        Value(object, "Before").Set_ValueInt(1);
+        Value(object, "After").Set_ValueInt(2);
+        QEN::LogCapture log;
+        String data;
+        QEN::SerialBinaryWrite writer(&data);
+        object->Serialize(&writer);
+        EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Warning, c.warning)) << log.Text();
+        EXPECT_EQ(log.Count(), 1u) << log.Text();
+        // Skipped on both sides: the members around it read back in step.
+        StrongPtr<QEN::Abstract> read = Instance(holder);
+        QEN::SerialBinaryRead reader(&data);
+        read->Serialize(&reader);
+        EXPECT_EQ(reader.GetSeek(), static_cast<int32_t>(data.size()));
+        EXPECT_EQ(Value(read, "Before").Get_Int(), 1);
+        EXPECT_EQ(Value(read, "After").Get_Int(), 2);
+    }
+}
+
+TEST_F(InstanceSerialize, EventsWithoutHandlerWriteAnEmptyMemberAndOverridingEventsNothing)
+{
+    // A hero without handler: the event is an absent owned member, a zero count in binary.
+    StrongPtr<QEN::Abstract> plain = Hero();
+    String plainData;
+    QEN::SerialBinaryWrite plainWriter(&plainData);
+    plain->Serialize(&plainWriter);
+    EXPECT_EQ(XMLText(*plain).find("Event_Hit"), String::npos);
+
+    StrongPtr<APINode> villain = UserClass("Villain", hero);
+    Add(villain, "Hit", Enum_APINodeType::E_event, kOverride, kUser);
+    Add(villain, "Taunt", Enum_APINodeType::E_event, 0, kUser);
+    StrongPtr<QEN::Abstract> object = Instance(villain);
+    Root::InitMemberStates(object, *object->mMeta, hero, false, nullptr);
+    String data;
+    QEN::SerialBinaryWrite writer(&data);
+    object->Serialize(&writer);
+    // Only Taunt's zero count comes on top of the base's members.
+    EXPECT_EQ(data.size(), plainData.size() + 4);
+    EXPECT_EQ(data.substr(0, 4), String(4, '\0'));
+}
