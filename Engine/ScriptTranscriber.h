@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Root {
@@ -71,6 +72,10 @@ public:
     std::unordered_map<TranscriptionKey, TranscribedValue, TranscriptionKeyHash> ResultCache;
     // Set by the first element access of the expression being transcribed.
     bool IndexedElement = false;
+    // Flow nodes written after their graph's text, so that every arrival can jump to them, and the one of
+    // them being written there now.
+    std::unordered_set<const Root::ScriptNode*> Hoisted;
+    const Root::ScriptNode* Section = nullptr;
 };
 
 // ---- Expressions, names and errors ----
@@ -119,6 +124,9 @@ bool CheckArgumentIdentifiers(
 String TranscribeScript(
     ScriptContext& context, const StrongPtr<Root::Script>& script, int32_t language, bool keepOnError);
 String TranscribeNode(const StrongPtr<Root::ScriptNode>& node, ScriptTranscriber& t, const String& indent);
+// A graph from its first node: TranscribeNode, with the nodes whose labels some arrival could not see in Lua
+// written after the graph's own text.
+String TranscribeGraph(const StrongPtr<Root::ScriptNode>& first, ScriptTranscriber& t, const String& indent);
 String WhileText(ScriptTranscriber& t, const String& condition, const String& indent, const String& body);
 
 // The Lua lines of a flow or expression script, transcribed once and kept in the script until the test

@@ -12,7 +12,11 @@
 #include "Engine/ScriptTranscriberInternal.h"
 #include "Engine/Scripter.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace QEN {
 
@@ -131,12 +135,128 @@ bool FunctionTyped(const NodePtr& node, const NodePtr& type)
     return node && node->Is(Enum_APINodeType::E_function) && SameNode(node->Get_Type().lock(), type);
 }
 
+bool Branches(const NodePtr& api)
+{
+    return api
+        && (api->Has(Enum_APINodeFlags::E_branches) || (api->BranchesScript && api->BranchesScript->Get_Valid()));
+}
+
+// Where the walk writes a node's connections: the first `bodies` as nested blocks of a branch, and the first
+// one after the node, in its block, when `continues`. Follows the choices of BranchText.
+struct ConnectionLayout {
+    size_t bodies = 0;
+    bool continues = false;
+};
+
+ConnectionLayout LayoutOf(ScriptNode& node)
+{
+    const TranscriberNodes& n = GetTranscriberNodes();
+    const NodePtr api = node.Entries.empty() ? nullptr : node.Entries.back().Get_NodeObject();
+    const size_t count = node.Connections.size();
+    if (FunctionTyped(api, n.Bool) && node.Wait)
+        return { 0, true };
+    if (FunctionTyped(api, n.Bool) && count == 2)
+        return { 2, false };
+    if ((FunctionTyped(api, n.Int) && Branches(api)) || SameNode(api, n.BranchSwitch))
+        return { count, false };
+    if (SameNode(api, n.BranchDifference))
+        return { std::min<size_t>(count, 2), false };
+    if (SameNode(api, n.BranchRange))
+        return { std::min<size_t>(count, 3), false };
+    return { 0, true };
+}
+
+// Finds the nodes of one graph (siblings) that a goto could not reach in Lua, where a label is seen only in its
+// own block and the blocks inside it: a node first written inside one branch and reached again from outside
+// it. Those nodes go after the graph's text, at its outer level; that may in turn hide other labels, so the
+// walk repeats until nothing new turns up.
+class LabelPlan {
+public:
+    explicit LabelPlan(const StrongPtr<ScriptNode>& first)
+        : m_first(first)
+    {
+    }
+
+    Array<StrongPtr<ScriptNode>> Hoisted()
+    {
+        for (;;) {
+            m_seen.clear();
+            m_parents.assign(1, -1);
+            m_found.clear();
+            Visit(m_first, 0, nullptr);
+            for (size_t i = 0; i < m_hoisted.size(); ++i)
+                Visit(m_hoisted[i], 0, m_hoisted[i].Ptr());
+            if (m_found.empty())
+                return m_hoisted;
+            for (const StrongPtr<ScriptNode>& node : m_found) {
+                if (m_hoistedSet.insert(node.Ptr()).second)
+                    m_hoisted.push_back(node);
+            }
+        }
+    }
+
+private:
+    bool Encloses(int32_t outer, int32_t block) const
+    {
+        for (; block >= 0; block = m_parents[size_t(block)]) {
+            if (block == outer)
+                return true;
+        }
+        return false;
+    }
+
+    // The same order as TranscribeNode: branch bodies first, each in a block of its own, then what follows.
+    void Visit(const StrongPtr<ScriptNode>& handle, int32_t block, const ScriptNode* section)
+    {
+        if (!handle)
+            return;
+        ScriptNode* node = handle.Ptr();
+        const bool hoisted = m_hoistedSet.count(node) != 0;
+        auto seen = m_seen.find(node);
+        if (seen != m_seen.end()) {
+            if (!hoisted && !Encloses(seen->second, block))
+                m_found.push_back(handle);
+            return;
+        }
+        if (hoisted && node != section)
+            return;
+        m_seen[node] = block;
+        const ConnectionLayout layout = LayoutOf(*node);
+        for (size_t i = 0; i < layout.bodies && i < node->Connections.size(); ++i) {
+            m_parents.push_back(block);
+            Visit(node->Connections[i].Node.lock(), int32_t(m_parents.size() - 1), section);
+        }
+        if (layout.continues && !node->Connections.empty())
+            Visit(node->Connections[0].Node.lock(), block, section);
+    }
+
+    StrongPtr<ScriptNode> m_first;
+    Array<StrongPtr<ScriptNode>> m_hoisted;
+    std::unordered_set<const ScriptNode*> m_hoistedSet;
+    std::unordered_map<const ScriptNode*, int32_t> m_seen;
+    std::vector<int32_t> m_parents;
+    Array<StrongPtr<ScriptNode>> m_found;
+};
+
+// Whether the text's last line returns: nothing may follow it in its block.
+bool EndsWithReturn(const String& text)
+{
+    size_t end = text.size();
+    while (end > 0 && text[end - 1] == '\n')
+        --end;
+    const size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+    size_t first = start == String::npos ? 0 : start + 1;
+    while (first < end && text[first] == '\t')
+        ++first;
+    return text.compare(first, 6, "return") == 0;
+}
+
 String LoopText(ScriptTranscriber& t, ScriptTranscriber& child, ScriptNode& node, const NodePtr& kind,
     const ScriptNodeEntry& last, const String& indent)
 {
     const TranscriberNodes& n = GetTranscriberNodes();
     const String inner = indent + "\t";
-    const String body = TranscribeNode(node.Nodes[0], child, inner);
+    const String body = TranscribeGraph(node.Nodes[0], child, inner);
     const String a0 = Argument(last, 0);
     String output;
     if (SameNode(kind, n.LoopRepeat)) {
@@ -197,9 +317,7 @@ bool BranchText(ScriptTranscriber& t, ScriptTranscriber& child, ScriptNode& node
         output += IfElseText(t, indent, IfElseKind::End, "", "");
         return true;
     }
-    const bool branches
-        = api && (api->Has(Enum_APINodeFlags::E_branches) || (api->BranchesScript && api->BranchesScript->Get_Valid()));
-    if (FunctionTyped(api, n.Int) && branches) {
+    if (FunctionTyped(api, n.Int) && Branches(api)) {
         String v;
         output += DeclareQuickLocal(t, v, n.Int, chain, indent);
         for (size_t i = 0; i < count; ++i)
@@ -294,10 +412,13 @@ String TranscribeNode(const StrongPtr<ScriptNode>& handle, ScriptTranscriber& t,
     if (!handle)
         return "";
     ScriptNode& node = *handle;
-    if (node.Marked)
+    ScriptTranscriber& root = t.GetRoot();
+    const bool hoisted = root.Hoisted.count(&node) != 0;
+    if (node.Marked || (hoisted && root.Section != &node))
         return GotoText(t, "g" + std::to_string(node.Goto));
     String output;
-    if (node.Visits > 1) {
+    // A hoisted node has its number already; its label is written by TranscribeGraph.
+    if (node.Visits > 1 && !hoisted) {
         node.Goto = ++t.GetRoot().Counter;
         const String label = "g" + std::to_string(node.Goto);
         if (t.Language == kLua)
@@ -314,7 +435,7 @@ String TranscribeNode(const StrongPtr<ScriptNode>& handle, ScriptTranscriber& t,
         return output;
     const TranscriberNodes& n = GetTranscriberNodes();
     if (SameNode(api, n.SubScript) && !node.Nodes.empty()) {
-        output += TranscribeNode(node.Nodes[0], child, indent);
+        output += TranscribeGraph(node.Nodes[0], child, indent);
     } else if (!node.Nodes.empty()
         && OneOf(api,
             { &n.LoopRepeat, &n.LoopArray, &n.LoopArrayReverse, &n.LoopNumeric, &n.LoopInfinite, &n.LoopWhile,
@@ -328,6 +449,37 @@ String TranscribeNode(const StrongPtr<ScriptNode>& handle, ScriptTranscriber& t,
     if (!node.Connections.empty())
         output += TranscribeNode(node.Connections[0].Node.lock(), child, indent);
     return output;
+}
+
+String TranscribeGraph(const StrongPtr<ScriptNode>& first, ScriptTranscriber& t, const String& indent)
+{
+    // Native text may jump into blocks; only Lua needs the plan.
+    if (t.Language != kLua || !first)
+        return TranscribeNode(first, t, indent);
+    const Array<StrongPtr<ScriptNode>> hoisted = LabelPlan(first).Hoisted();
+    if (hoisted.empty())
+        return TranscribeNode(first, t, indent);
+    ScriptTranscriber& root = t.GetRoot();
+    for (const StrongPtr<ScriptNode>& node : hoisted) {
+        node->Goto = ++root.Counter;
+        root.Hoisted.insert(node.Ptr());
+    }
+    String text = TranscribeNode(first, t, indent);
+    const String end = "g" + std::to_string(++root.Counter);
+    const ScriptNode* saved = root.Section;
+    bool jumpsToEnd = false;
+    // Each hoisted node runs on to the end of the graph, as it did where it was reached.
+    for (const StrongPtr<ScriptNode>& node : hoisted) {
+        if (!EndsWithReturn(text)) {
+            text += GotoText(t, end);
+            jumpsToEnd = true;
+        }
+        text += "::g" + std::to_string(node->Goto) + "::\n";
+        root.Section = node.Ptr();
+        text += TranscribeNode(node, t, indent);
+    }
+    root.Section = saved;
+    return jumpsToEnd || !EndsWithReturn(text) ? text + "::" + end + "::\n" : text;
 }
 
 String TranscribeScript(
@@ -354,7 +506,7 @@ String TranscribeScript(
     StrongPtr<ScriptNode> first;
     if (source.RootNode)
         first = ElementAt(source.RootNode->Nodes, 0, "Root::ScriptNode");
-    const String text = TranscribeNode(first, root, "");
+    const String text = TranscribeGraph(first, root, "");
     if (root.Failed && !keepOnError)
         return "";
     return text;

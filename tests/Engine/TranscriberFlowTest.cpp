@@ -321,3 +321,87 @@ TEST_F(TranscriberFlow, TheEngineRunsFlowAndExpressionScriptsAsLua)
     EXPECT_EQ(expression->m_CachedSource, "return((((math.max(3, 8)) == (8)) and 1 or 0))");
     Root::SystemInfo::State = savedState;
 }
+
+// Lua sees a label only inside its own block: a node that two branches reach goes after the graph's text, and
+// every arrival jumps there.
+TEST_F(TranscriberFlow, ANodeThatTwoBranchesReachIsWrittenWhereEveryArrivalSeesItsLabel)
+{
+    StrongPtr<ScriptNode> test = Add({ { "Root.Structure.LessThan", { "x", "3" } } });
+    Connect(m_start, test);
+    StrongPtr<ScriptNode> low = Assign("total", "1");
+    StrongPtr<ScriptNode> high = Assign("total", "2");
+    Connect(test, low);
+    Connect(test, high);
+    StrongPtr<ScriptNode> join = Assign("total", "total * 10");
+    Connect(low, join);
+    Connect(high, join);
+    Connect(join, Assign("item", "total + 1"));
+    const String lua = Write();
+    EXPECT_EQ(lua,
+        "if ((((x) < (3)) and 1 or 0)) ~= 0 then\n"
+        "\ttotal = 1;\n"
+        "goto g1\n"
+        "else\n"
+        "\ttotal = 2;\n"
+        "goto g1\n"
+        "end\n"
+        "goto g2\n"
+        "::g1::\n"
+        "total = ((total) * (10));\n"
+        "item = ((total) + (1));\n"
+        "::g2::\n");
+    EXPECT_EQ(CompileLua(lua), "");
+    for (const auto& [x, expected] : { std::pair { "1", "10\t11\n" }, std::pair { "5", "20\t21\n" } }) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(RunLua(String("x, total, item = ") + x + ", 0, 0\n" + lua + "print(total, item)"), expected);
+    }
+    EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+    // Native text may jump into a block: it keeps the label where the node is first written.
+    const String native = Write(7);
+    EXPECT_NE(native.find("g1:\n\ttotal = ((total) * (10));\n"), String::npos) << native;
+    EXPECT_EQ(CompileNative("int x = 0, total = 0, item = 0;\n" + native), "");
+}
+
+TEST_F(TranscriberFlow, JoinedBranchesInsideLoopsAndInSequenceStayValidLua)
+{
+    // Three diamonds in a row inside a loop body: each join is written once, and the loop's step follows them.
+    StrongPtr<ScriptNode> loop = Add({ { "Root.LoopRepeat", { "4" } } });
+    Connect(m_start, loop);
+    StrongPtr<ScriptNode> previous;
+    for (int i = 0; i < 3; ++i) {
+        StrongPtr<ScriptNode> test = Add({ { "Root.Structure.LessThan", { "x", std::to_string(i + 1) } } }, loop);
+        if (previous)
+            Connect(previous, test);
+        StrongPtr<ScriptNode> low = Assign("total", "total + 1", loop);
+        StrongPtr<ScriptNode> high = Assign("total", "total + 100", loop);
+        Connect(test, low);
+        Connect(test, high);
+        previous = Assign("item", "item + 1", loop);
+        Connect(low, previous);
+        Connect(high, previous);
+    }
+    Connect(previous, Assign("x", "x + 1", loop));
+    StrongPtr<ScriptNode> after = Assign("list", "total");
+    Connect(loop, after);
+    const String lua = Write();
+    EXPECT_EQ(CompileLua(lua), "");
+    // x runs 0..3: the tests x < 1, x < 2, x < 3 take the low branch 3, 2, 1 and 0 times.
+    EXPECT_EQ(Run(lua, "total, item, x"), "606\t12\t4\n") << lua;
+    size_t joins = 0;
+    for (size_t at = lua.find("item = ((item) + (1));"); at != String::npos; at = lua.find("item =", at + 1))
+        ++joins;
+    EXPECT_EQ(joins, 3u) << "each join is written once";
+    EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+
+    // The engine's line runner reaches the same values.
+    const Root::Enum_SystemState savedState = Root::SystemInfo::State;
+    Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
+    QEN::Engine engine;
+    m_context.mEngine = &engine;
+    for (const char* name : { "x", "total", "item", "list" })
+        m_context.Local(name) = Root::Variant(int32_t(0));
+    Connect(after, Add({ { "Root.Return", { "total * 1000 + item" } } }));
+    engine.RunScript(m_script, m_context);
+    EXPECT_EQ(m_context.mReturn.Get_Long(), 606012) << m_log.Text() << m_script->m_CachedSource;
+    Root::SystemInfo::State = savedState;
+}
