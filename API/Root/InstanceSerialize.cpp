@@ -190,6 +190,9 @@ void SerializeArrayValue(QEN::Serial* serial, const APINode& member, const Stron
     } else if (member.Has(Enum_APINodeFlags::E_pointer)) {
         serial->SerializeChildren(name, &value.ValueArray<StrongPtr<QEN::Abstract>>(), type,
             type ? type->NewFunction : nullptr, sizeof(StrongPtr<QEN::Abstract>));
+    } else if (!type || type->Is(Enum_APINodeType::E_unresolved)) {
+        if (member.Flags != int32_t(Enum_APINodeFlags::E_array))
+            WarnUnserializable(member, type, true);
     } else if (Intrinsic(type, &QEN::ApiBuilder::mBool, "bool")) {
         ArrayMember<bool>(serial, name, value);
     } else if (Intrinsic(type, &QEN::ApiBuilder::mByte, "byte")) {
@@ -206,9 +209,6 @@ void SerializeArrayValue(QEN::Serial* serial, const APINode& member, const Stron
         ArrayMember<double>(serial, name, value);
     } else if (IsStringHandle(type)) {
         ArrayMember<String>(serial, name, value);
-    } else if (!type || type->Is(Enum_APINodeType::E_unresolved)) {
-        if (member.Flags != int32_t(Enum_APINodeFlags::E_array))
-            WarnUnserializable(member, type, true);
     } else if (HasFlag(value.Get_Flags(), Enum_APINodeFlags::E_cpointer)) {
         serial->SerializeNativePointers(name, &value.ValueArray<void*>(), type);
     } else {
@@ -227,6 +227,9 @@ void SerializeSingleValue(QEN::Serial* serial, const APINode& member, const Stro
         StrongPtr<QEN::Abstract> handle = value.Get_ValuePointer();
         serial->SerializePointer(name, &handle, type, type ? type->NewFunction : nullptr, false);
         value.Set_ValuePointer(handle);
+    } else if (!type || type->Is(Enum_APINodeType::E_unresolved)) {
+        if (member.Flags != 0)
+            WarnUnserializable(member, type, false);
     } else if (Intrinsic(type, &QEN::ApiBuilder::mBool, "bool")) {
         ScalarMember<bool>(serial, name, value, &Variant::Get_ValueBool, &Variant::Set_ValueBool, false);
     } else if (Intrinsic(type, &QEN::ApiBuilder::mByte, "byte")) {
@@ -243,9 +246,6 @@ void SerializeSingleValue(QEN::Serial* serial, const APINode& member, const Stro
         ScalarMember<double>(serial, name, value, &Variant::Get_ValueDouble, &Variant::Set_ValueDouble, 0.0);
     } else if (IsStringHandle(type)) {
         ScalarMember<String>(serial, name, value, &Variant::Get_ValueString, &Variant::Set_ValueString, String());
-    } else if (!type || type->Is(Enum_APINodeType::E_unresolved)) {
-        if (member.Flags != 0)
-            WarnUnserializable(member, type, false);
     } else if (HasFlag(value.Get_Flags(), Enum_APINodeFlags::E_cpointer)) {
         if (void* block = value.GetCPointer())
             serial->SerializeNativePointer(name, block, type);

@@ -413,11 +413,19 @@ TEST_F(InstanceSerialize, MembersOfClassValuesItCannotStoreAreSkippedWithAWarnin
         const char* name;
         StrongPtr<APINode> type;
         uint32_t flags;
-        const char* warning;
+        const char* warning; // null: skipped without a word
     };
+    // A type the tree does not define: the unresolved node named by its URI.
+    const StrongPtr<APINode> ghost = APINode::Func_FindURI("Ghost", nullptr, nullptr);
+    ASSERT_TRUE(ghost && ghost->Is(Enum_APINodeType::E_unresolved));
+    constexpr uint32_t kNonequal = static_cast<uint32_t>(Enum_APINodeFlags::E_nonequal);
     const Case cases[] = {
         { "class value", abstractClass, 0, "Could not serialize member of type: Abstract" },
         { "class value array", abstractClass, kArray, "Could not serialize array member of type: Abstract" },
+        { "unresolved value", ghost, 0, nullptr },
+        { "unresolved array", ghost, kArray, nullptr },
+        { "flagged unresolved value", ghost, kNonequal, "Could not serialize member of type: Ghost" },
+        { "flagged unresolved array", ghost, kArray | kNonequal, "Could not serialize array member of type: Ghost" },
     };
     int count = 0;
     for (const Case& c : cases) {
@@ -434,8 +442,10 @@ TEST_F(InstanceSerialize, MembersOfClassValuesItCannotStoreAreSkippedWithAWarnin
         String data;
         QEN::SerialBinaryWrite writer(&data);
         object->Serialize(&writer);
-        EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Warning, c.warning)) << log.Text();
-        EXPECT_EQ(log.Count(), 1u) << log.Text();
+        if (c.warning) {
+            EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Warning, c.warning)) << log.Text();
+        }
+        EXPECT_EQ(log.Count(), c.warning ? 1u : 0u) << log.Text();
         // Skipped on both sides: the members around it read back in step.
         StrongPtr<QEN::Abstract> read = Instance(holder);
         QEN::SerialBinaryRead reader(&data);
