@@ -15,7 +15,6 @@ public:
     // Found like a plain project resource, by domain and path, not through the instance look-up.
     static QEN::StrongPtr<QEN::Abstract> Func_FindURI(const String& uri,
         const QEN::StrongPtr<QEN::Abstract>& domain = nullptr, const QEN::StrongPtr<APINode>& type = nullptr);
-    String Func_GetURI() const { return GetURI(); }
 
     void Func_UpdateAPI(const String& unused, const String& description) override;
 

@@ -52,6 +52,8 @@ public:
     ~Resource() override;
 
     String GetURI() const override;
+    // The script-facing name of GetURI, inherited by every resource class.
+    String Func_GetURI() const { return GetURI(); }
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;

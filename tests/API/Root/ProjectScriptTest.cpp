@@ -68,3 +68,31 @@ TEST_F(ProjectScriptTest, AddWithoutAnEntryIsALuaError)
         EXPECT_EQ(Root::Log::Entries.size(), before);
     }
 }
+
+TEST_F(ProjectScriptTest, ScriptsReachResourcesThroughTheApplicationNodePath)
+{
+    StrongPtr<Root::Project> project = Read(R"(<Root>
+    <Resources>
+        <Root.Resource Name="Greeting" FolderPath="Texts" Description="Hello"/>
+        <Root.Resource Name="Logo" Description="Top"/>
+    </Resources>
+</Root>)");
+    project->Func_Load();
+    project->Func_CreateAppNode("App", true);
+    project->Func_UpdateAppNode();
+    Root::SystemInfo::Set_AppProject(project);
+    // A resource in a folder is a member of that folder's namespace under App; one in the root folder is also a
+    // global of its own name.
+    RunLua("Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, App.Texts.Greeting.Description .. '/' "
+           ".. App.Logo.Description .. '/' .. Logo.Description))");
+    ASSERT_FALSE(Root::Log::Entries.empty()) << m_log.Text();
+    EXPECT_EQ(Root::Log::Entries.back().Message, "Hello/Top/Top") << m_log.Text();
+}
+
+TEST_F(ProjectScriptTest, ScriptsFindPluginsByNameAndResourcesTellTheirURI)
+{
+    RunLua("local p = Root.Plugin.FindURI('GUI') local r = Root.Resource() r.Name = 'Tools' r.FolderPath = 'Lib' "
+           "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, p:GetURI() .. '/' .. r:GetURI()))");
+    ASSERT_FALSE(Root::Log::Entries.empty()) << m_log.Text();
+    EXPECT_EQ(Root::Log::Entries.back().Message, "GUI/Lib/Tools") << m_log.Text();
+}
