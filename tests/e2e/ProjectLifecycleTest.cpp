@@ -156,3 +156,21 @@ TEST(ProjectLifecycle, BrandingPopupWithoutWindowsIsSkippedWithANote)
     ASSERT_NE(note, std::string::npos) << result.log;
     EXPECT_LT(note, result.log.find("Starting App.Start and tick functions.")) << result.log;
 }
+
+TEST(ProjectLifecycle, ModuleFunctionsJoinTheApplicationNodeUnderTheirFolder)
+{
+    QenRunOptions options;
+    options.files["project.xml"]
+        = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<Resources><Root.Module Name=\"Tools\" FolderPath=\"Lib\"><Object>"
+          "<Root.APINode NodeType=\"namespace\" Name=\"Tools\">"
+        + Function("Hello", Note("Module: hello")) + "</Root.APINode></Object></Root.Module></Resources>"
+        + "<API NodeType=\"namespace\">" + Function("Start", "App.Lib.Hello()") + "</API></Root>";
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    ExpectInOrder(result.err,
+        { "Engine [Verbose] Starting App.Start and tick functions.", "Module: hello\n",
+            "Engine [Info] Quitting application." });
+    for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
+        EXPECT_EQ(result.err.find(level), std::string::npos) << result.err;
+}
