@@ -222,6 +222,9 @@ int MemberWrite(lua_State* state, InstanceRule rule)
     }
     lua_remove(state, 2);
     if (member->LuaSetter) {
+        // A static setter takes the value alone: the class or module table it was reached through is no object.
+        if (!member->Get_HasInstanceParameter())
+            lua_remove(state, 1);
         LuaAnchorScope anchors(state);
         return member->LuaSetter(state, instance);
     }

@@ -1,6 +1,7 @@
 // Scripts of the project reach the log through the Root API.
 #include "API/Root/Log.h"
 #include "API/Root/Script.h"
+#include "API/Root/SystemInfo.h"
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
 #include "ProjectFixture.h"
@@ -95,4 +96,20 @@ TEST_F(ProjectScriptTest, ScriptsFindPluginsByNameAndResourcesTellTheirURI)
            "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, p:GetURI() .. '/' .. r:GetURI()))");
     ASSERT_FALSE(Root::Log::Entries.empty()) << m_log.Text();
     EXPECT_EQ(Root::Log::Entries.back().Message, "GUI/Lib/Tools") << m_log.Text();
+}
+
+TEST_F(ProjectScriptTest, ScriptsAssignStaticPropertiesThroughTheirTable)
+{
+    const double before = Root::SystemInfo::TickInterval;
+    RunLua("Root.SystemInfo.TickInterval = 0.25");
+    EXPECT_EQ(Root::SystemInfo::TickInterval, 0.25) << m_log.Text();
+    EXPECT_FALSE(m_log.Contains(Root::Enum_LogLevel::E_Error, "Setter function")) << m_log.Text();
+    // Called as a function, the setter still counts its one value.
+    m_log.Clear();
+    RunLua("Root.SystemInfo._Set_TickInterval(0.5, 1)");
+    EXPECT_TRUE(m_log.Contains(Root::Enum_LogLevel::E_Error,
+        "Lua error: Setter function 'Root::SystemInfo::TickInterval' expected 1 argument, but 2 was provided."))
+        << m_log.Text();
+    EXPECT_EQ(Root::SystemInfo::TickInterval, 0.25);
+    Root::SystemInfo::TickInterval = before;
 }
