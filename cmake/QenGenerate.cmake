@@ -38,4 +38,9 @@ function(qen_generate_glue module)
         VERBATIM)
     qen_library(${module}Glue ${outputs})
     target_link_libraries(${module}Glue PUBLIC ${module} Engine)
+    # The glue probes class headers with __has_include; ccache's direct mode would not notice a header that
+    # appears later and hand back glue without it, so these objects are cached by their preprocessed text.
+    if(QEN_CCACHE)
+        set_target_properties(${module}Glue PROPERTIES CXX_COMPILER_LAUNCHER "env;CCACHE_NODIRECT=1;${QEN_CCACHE}")
+    endif()
 endfunction()
