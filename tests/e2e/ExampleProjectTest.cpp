@@ -3,21 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 using namespace QENTest;
 
 TEST(ExampleProject, HelloRunsWithItsPackedResource)
 {
-    std::ifstream in(QEN_EXAMPLE_PACKAGE, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    ASSERT_FALSE(bytes.str().empty()) << QEN_EXAMPLE_PACKAGE;
-    QenRunOptions options;
-    options.files["project.xml"] = "<Root/>";
-    options.editPackage = [&](std::string& package) { package = bytes.str(); };
-    QenResult result = RunQen(options);
+    QenResult result = RunExample();
+    ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.log;
     EXPECT_NE(result.log.find("Serializing project info and resources."), std::string::npos) << result.log;
     for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 using namespace QENTest;
 
@@ -50,14 +48,8 @@ std::string LogNode(const std::string& message)
 
 TEST(FlowScript, TheExampleProjectsFlowFunctionRunsAtTheStart)
 {
-    std::ifstream in(QEN_EXAMPLE_PACKAGE, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    ASSERT_FALSE(bytes.str().empty()) << QEN_EXAMPLE_PACKAGE;
-    QenRunOptions options;
-    options.files["project.xml"] = "<Root/>";
-    options.editPackage = [&](std::string& package) { package = bytes.str(); };
-    QenResult result = RunQen(options);
+    QenResult result = RunExample();
+    ASSERT_NE(result.exitCode, -1) << result.err;
     ExpectCleanRun(result);
     const size_t start = result.log.find("Engine [Verbose] Starting App.Start and tick functions.");
     const size_t lua = result.log.find("App [Info] Hello from the project script.");

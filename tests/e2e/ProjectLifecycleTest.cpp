@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 #include <vector>
 
@@ -79,14 +77,8 @@ size_t Count(const std::string& text, const std::string& part)
 
 TEST(ProjectLifecycle, ExampleStartScriptLogsThroughTheEngine)
 {
-    std::ifstream in(QEN_EXAMPLE_PACKAGE, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    ASSERT_FALSE(bytes.str().empty()) << QEN_EXAMPLE_PACKAGE;
-    QenRunOptions options;
-    options.files["project.xml"] = "<Root/>";
-    options.editPackage = [&](std::string& package) { package = bytes.str(); };
-    QenResult result = RunQen(options);
+    QenResult result = RunExample();
+    ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.log;
     ExpectInOrder(result.log,
         { "Engine [Verbose] Initializing Root plugin.", "Engine [Verbose] Starting App.Start and tick functions.",

@@ -142,4 +142,20 @@ QenResult RunQen(const QenRunOptions& options)
     return result;
 }
 
+QenResult RunExample()
+{
+    std::ifstream in(QEN_EXAMPLE_PACKAGE, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    if (bytes.str().empty()) {
+        QenResult missing;
+        missing.err = std::string("No example package at ") + QEN_EXAMPLE_PACKAGE;
+        return missing;
+    }
+    QenRunOptions options;
+    options.files["project.xml"] = "<Root/>";
+    options.editPackage = [&](std::string& package) { package = bytes.str(); };
+    return RunQen(options);
+}
+
 } // namespace QENTest

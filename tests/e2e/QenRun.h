@@ -31,6 +31,10 @@ struct QenRunOptions {
 // the folder and collects what it wrote. The folder is removed when the process exits.
 QenResult RunQen(const QenRunOptions& options);
 
+// Runs qen on the bundled example project's package as the build made it; a missing package gives exit code -1
+// and the reason in err.
+QenResult RunExample();
+
 // The path of a file in the source or build tree, as configured by CMake.
 std::string SourcePath(const std::string& relative);
 std::string QenBinary();
