@@ -8,23 +8,9 @@
 
 namespace {
 
-constexpr int64_t kFrame = 50 * 1000 * 1000;
-
-class ManualClock : public QEN::TickClock {
-public:
-    int64_t Now() override { return now; }
-    void Sleep(int64_t) override { }
-    int64_t now = 1000 * kFrame;
-};
-
-// delay(seconds): Root.Delay with a duration in seconds.
-int Delay(lua_State* state)
-{
-    Root::Time duration;
-    duration.Set_TotalSeconds(lua_tonumber(state, 1));
-    Root::Func_Delay(duration);
-    return 0;
-}
+using ResumableTest::Delay;
+using ResumableTest::kFrame;
+using ResumableTest::ManualClock;
 
 class ResumableDelay : public LuaTest::LuaFixture {
 protected:

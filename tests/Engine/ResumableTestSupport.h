@@ -4,7 +4,10 @@
 #include "LuaTestApi.h"
 
 #include "API/Root/CCallback.h"
+#include "API/Root/RunFunctions.h"
 #include "API/Root/SystemInfo.h"
+#include "API/Root/Time.h"
+#include "Engine/FrameTick.h"
 #include "Engine/LuaInternal.h"
 
 #include <lauxlib.h>
@@ -13,6 +16,25 @@
 #include <vector>
 
 namespace ResumableTest {
+
+constexpr int64_t kFrame = 50 * 1000 * 1000;
+
+// A frame clock the test moves by hand.
+class ManualClock : public QEN::TickClock {
+public:
+    int64_t Now() override { return now; }
+    void Sleep(int64_t) override { }
+    int64_t now = 1000 * kFrame;
+};
+
+// delay(seconds): Root.Delay with a duration in seconds.
+inline int Delay(lua_State* state)
+{
+    Root::Time duration;
+    duration.Set_TotalSeconds(lua_tonumber(state, 1));
+    Root::Func_Delay(duration);
+    return 0;
+}
 
 // hold(): the first call pauses the running context; the call made again on resume passes.
 inline int Hold(lua_State* state)

@@ -2,6 +2,7 @@
 // the value that is written, the setter script takes the value that is read, and a script that waits is
 // waited for while the event pump drives the frames.
 #include "Engine/LuaTestApi.h"
+#include "Engine/ResumableTestSupport.h"
 
 #include "API/Root/InstanceSerialize.h"
 #include "API/Root/MemberState.h"
@@ -29,16 +30,12 @@ using Root::Enum_APINodeFlags;
 using Root::Enum_APINodeType;
 using Root::Variant;
 
-constexpr int64_t kFrame = 50 * 1000 * 1000;
 constexpr uint32_t kUser = static_cast<uint32_t>(Root::Enum_APINodeGeneratedFlags::E_user);
 constexpr uint32_t kScripted = static_cast<uint32_t>(Enum_APINodeFlags::E_scripted);
 
-class ManualClock : public QEN::TickClock {
-public:
-    int64_t Now() override { return now; }
-    void Sleep(int64_t) override { }
-    int64_t now = 1000 * kFrame;
-};
+using ResumableTest::Delay;
+using ResumableTest::kFrame;
+using ResumableTest::ManualClock;
 
 ManualClock g_clock;
 int g_pumps = 0;
@@ -58,15 +55,6 @@ void QuitOnPump()
 {
     ++g_pumps;
     g_quitting->mQuitting = true;
-}
-
-// delay(seconds): Root.Delay with a duration in seconds.
-int Delay(lua_State* state)
-{
-    Root::Time duration;
-    duration.Set_TotalSeconds(lua_tonumber(state, 1));
-    Root::Func_Delay(duration);
-    return 0;
 }
 
 class InstanceSerializeLive : public LuaTest::LuaFixture {
