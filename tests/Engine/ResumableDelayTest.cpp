@@ -8,7 +8,6 @@
 
 namespace {
 
-using ResumableTest::Delay;
 using ResumableTest::kFrame;
 using ResumableTest::ManualClock;
 
@@ -18,15 +17,7 @@ protected:
     {
         LuaFixture::SetUp();
         ResumableTest::InstallHelpers(State());
-        lua_pushglobaltable(State());
-        lua_pushliteral(State(), "delay");
-        lua_pushcfunction(State(), Delay);
-        lua_rawset(State(), -3);
-        lua_pop(State(), 1);
-        Root::SystemInfo::WaitCallbacks.clear();
-        m_previousClock = QEN::SetTickClock(&m_clock);
-        QEN::GetFrameTickState() = QEN::FrameTickState();
-        QEN::RunFrameTick();
+        m_previousClock = ResumableTest::StartDelayTicks(State(), m_clock);
     }
     void TearDown() override
     {

@@ -36,6 +36,21 @@ inline int Delay(lua_State* state)
     return 0;
 }
 
+// Publishes delay() and starts the frame tick afresh on the given clock; returns the clock it replaced.
+inline QEN::TickClock* StartDelayTicks(lua_State* state, ManualClock& clock)
+{
+    lua_pushglobaltable(state);
+    lua_pushliteral(state, "delay");
+    lua_pushcfunction(state, Delay);
+    lua_rawset(state, -3);
+    lua_pop(state, 1);
+    Root::SystemInfo::WaitCallbacks.clear();
+    QEN::TickClock* previous = QEN::SetTickClock(&clock);
+    QEN::GetFrameTickState() = QEN::FrameTickState();
+    QEN::RunFrameTick();
+    return previous;
+}
+
 // hold(): the first call pauses the running context; the call made again on resume passes.
 inline int Hold(lua_State* state)
 {

@@ -33,7 +33,6 @@ using Root::Variant;
 constexpr uint32_t kUser = static_cast<uint32_t>(Root::Enum_APINodeGeneratedFlags::E_user);
 constexpr uint32_t kScripted = static_cast<uint32_t>(Enum_APINodeFlags::E_scripted);
 
-using ResumableTest::Delay;
 using ResumableTest::kFrame;
 using ResumableTest::ManualClock;
 
@@ -66,15 +65,7 @@ protected:
         Root::InstallObjectModel();
         // Property paths hold their values as variants, as the Root registration arranges.
         Root::VariantPropertyAccess::Install();
-        lua_pushglobaltable(State());
-        lua_pushliteral(State(), "delay");
-        lua_pushcfunction(State(), Delay);
-        lua_rawset(State(), -3);
-        lua_pop(State(), 1);
-        Root::SystemInfo::WaitCallbacks.clear();
-        m_previousClock = QEN::SetTickClock(&g_clock);
-        QEN::GetFrameTickState() = QEN::FrameTickState();
-        QEN::RunFrameTick();
+        m_previousClock = ResumableTest::StartDelayTicks(State(), g_clock);
         g_pumps = 0;
         g_quitting = m_engine.get();
 
