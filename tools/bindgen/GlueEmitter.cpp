@@ -343,15 +343,23 @@ void GlueEmitter::AddGenerated(const Node& member, Block& block)
     }
 }
 
+Node GlueEmitter::OwnerClass(const Node& member, std::set<String>& headers) const
+{
+    Node owner = member->Parent.lock();
+    if (member->IsSecret() || !owner || !owner->Is(Enum_APINodeType::E_class))
+        return nullptr;
+    headers.insert("API/" + m_moduleName + "/" + TopClassName(*owner) + ".h");
+    return owner;
+}
+
 String GlueEmitter::StreamCallerOf(const Node& function, Block& block)
 {
     if (function->IsSecret() || !QualifiesForStreamCaller(*function))
         return {};
-    Node owner = function->Parent.lock();
-    if (!owner || !owner->Is(Enum_APINodeType::E_class))
-        return {};
     std::set<String> headers;
-    headers.insert("API/" + m_moduleName + "/" + TopClassName(*owner) + ".h");
+    Node owner = OwnerClass(function, headers);
+    if (!owner)
+        return {};
     String arguments;
     for (const Node& argument : function->Children) {
         if (!argument || !argument->Is(Enum_APINodeType::E_arg))
@@ -384,11 +392,10 @@ String GlueEmitter::StreamCallerOf(const Node& function, Block& block)
 
 String GlueEmitter::SetterStreamCallerOf(const Node& property, Block& block)
 {
-    Node owner = property->Parent.lock();
-    if (!owner || !owner->Is(Enum_APINodeType::E_class) || property->IsSecret())
-        return {};
     std::set<String> headers;
-    headers.insert("API/" + m_moduleName + "/" + TopClassName(*owner) + ".h");
+    Node owner = OwnerClass(property, headers);
+    if (!owner)
+        return {};
     const String type = StreamTypeText(*property, headers);
     if (type.empty() || type == "void")
         return {};
@@ -408,11 +415,10 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(const Node& prope
     if (cached != block.luaProperties.end())
         return cached->second;
     LuaPropertyGlue& glue = block.luaProperties[property.Ptr()];
-    Node owner = property->Parent.lock();
-    if (!owner || !owner->Is(Enum_APINodeType::E_class) || property->IsSecret())
-        return glue;
     std::set<String> headers;
-    headers.insert("API/" + m_moduleName + "/" + TopClassName(*owner) + ".h");
+    Node owner = OwnerClass(property, headers);
+    if (!owner)
+        return glue;
     const String type = StreamTypeText(*property, headers);
     if (type.empty() || type == "void")
         return glue;
@@ -491,11 +497,10 @@ String GlueEmitter::LuaMethodOf(const Node& function, Block& block)
             & (uint32_t(Enum_APINodeGeneratedFlags::E_constructor) | uint32_t(Enum_APINodeGeneratedFlags::E_cloner)
                 | uint32_t(Enum_APINodeGeneratedFlags::E_branches))))
         return {};
-    Node owner = function->Parent.lock();
-    if (!owner || !owner->Is(Enum_APINodeType::E_class))
-        return {};
     std::set<String> headers;
-    headers.insert("API/" + m_moduleName + "/" + TopClassName(*owner) + ".h");
+    Node owner = OwnerClass(function, headers);
+    if (!owner)
+        return {};
     String arguments;
     int required = 0;
     if (!ArgumentList(*function, headers, arguments, required))
@@ -518,11 +523,10 @@ String GlueEmitter::LuaMethodOf(const Node& function, Block& block)
 
 String GlueEmitter::LuaConstructorOf(const Node& constructor, Block& block)
 {
-    Node owner = constructor->Parent.lock();
-    if (constructor->IsSecret() || !owner || !owner->Is(Enum_APINodeType::E_class))
-        return {};
     std::set<String> headers;
-    headers.insert("API/" + m_moduleName + "/" + TopClassName(*owner) + ".h");
+    Node owner = OwnerClass(constructor, headers);
+    if (!owner)
+        return {};
     String arguments;
     int required = 0;
     if (!ArgumentList(*constructor, headers, arguments, required))
@@ -543,22 +547,22 @@ String GlueEmitter::LuaConstructorOf(const Node& constructor, Block& block)
 
 String GlueEmitter::LuaClonerOf(const Node& cloner, Block& block)
 {
-    Node owner = cloner->Parent.lock();
-    if (cloner->IsSecret() || !owner || !owner->Is(Enum_APINodeType::E_class))
+    std::set<String> headers;
+    Node owner = OwnerClass(cloner, headers);
+    if (!owner)
         return {};
     const String caller = "kLuaClone" + std::to_string(++m_adaptorCount);
-    block.prologue.push_back(GuardedCaller({ "API/" + m_moduleName + "/" + TopClassName(*owner) + ".h" }, {}, caller,
+    block.prologue.push_back(GuardedCaller(headers, {}, caller,
         "QEN::Glue::LuaCloner<" + owner->Func_GetIdentifierPath() + ">()", "Root::APINode::LuaCallerType"));
     return caller;
 }
 
 String GlueEmitter::LuaCallbackOf(const Node& function, Block& block)
 {
-    Node owner = function->Parent.lock();
-    if (function->IsSecret() || !owner || !owner->Is(Enum_APINodeType::E_class))
-        return {};
     std::set<String> headers;
-    headers.insert("API/" + m_moduleName + "/" + TopClassName(*owner) + ".h");
+    Node owner = OwnerClass(function, headers);
+    if (!owner)
+        return {};
     String arguments;
     int required = 0;
     if (!ArgumentList(*function, headers, arguments, required))

@@ -69,6 +69,10 @@ private:
     String LuaConstructorOf(const QEN::StrongPtr<Root::APINode>& constructor, Block& block);
     String LuaClonerOf(const QEN::StrongPtr<Root::APINode>& cloner, Block& block);
     String LuaCallbackOf(const QEN::StrongPtr<Root::APINode>& function, Block& block);
+    // The class that declares a member the glue binds, its header added to headers; null for a secret member or
+    // one declared outside a class.
+    QEN::StrongPtr<Root::APINode> OwnerClass(
+        const QEN::StrongPtr<Root::APINode>& member, std::set<String>& headers) const;
     String ClassFileText(const Block& block) const;
     String RegistrationText() const;
     String HandlesText() const;
