@@ -35,13 +35,6 @@ public:
     // The size scaled to the screen's DPI.
     int32_t Get_SizeDpi() const;
 
-    static QEN::StrongPtr<Resource> Func_FindURI(
-        const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain = nullptr, const TypeHandle& type = nullptr)
-    {
-        return Resource::Func_FindURI(uri, domain, type);
-    }
-    String Func_GetURI() const { return GetURI(); }
-
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;

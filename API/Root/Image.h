@@ -34,13 +34,6 @@ public:
     static QEN::StrongPtr<QEN::Abstract> NewAbstract() { return Func__New(); }
     ~Image() override;
 
-    static QEN::StrongPtr<Resource> Func_FindURI(
-        const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain = nullptr, const TypeHandle& type = nullptr)
-    {
-        return Resource::Func_FindURI(uri, domain, type);
-    }
-    String Func_GetURI() const { return GetURI(); }
-
     // Own members first, then the resource's.
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;

@@ -34,13 +34,6 @@ public:
     static void AddWaitCallback(
         const char* file, int32_t line, std::function<bool()> condition, std::function<void()> action);
 
-    static QEN::StrongPtr<Resource> Func_FindURI(
-        const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain = nullptr, const TypeHandle& type = nullptr)
-    {
-        return Resource::Func_FindURI(uri, domain, type);
-    }
-    String Func_GetURI() const { return GetURI(); }
-
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
