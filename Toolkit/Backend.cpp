@@ -25,6 +25,7 @@ namespace Toolkit {
 namespace {
 
 gui_backend* g_backend = nullptr;
+uint64_t g_installation = 0;
 
 } // namespace
 
@@ -36,6 +37,12 @@ gui_backend* gui_backend::get()
 void gui_backend::set(gui_backend* backend)
 {
     g_backend = backend;
+    ++g_installation;
+}
+
+uint64_t gui_backend::get_installation()
+{
+    return g_installation;
 }
 
 std::unique_ptr<gui_frame_impl> gui_backend::make_frame_impl()

@@ -22,6 +22,8 @@ public:
     // The installed back-end, or null; installing does not transfer ownership.
     static gui_backend* get();
     static void set(gui_backend* backend);
+    // Counts the installations: objects a back-end made for an earlier count are not this back-end's.
+    static uint64_t get_installation();
 
     virtual std::unique_ptr<gui_window_impl> make_window_impl() { return nullptr; }
     virtual std::unique_ptr<gui_popup_impl> make_popup_impl() { return nullptr; }

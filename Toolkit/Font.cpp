@@ -2,7 +2,9 @@
 #include "Toolkit/Font.h"
 
 #include "Toolkit/Backend.h"
+#include "Toolkit/FontInternal.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Toolkit {
@@ -66,11 +68,13 @@ void gui_font::set_style(int32_t style)
 
 void* gui_font::get_native_handle()
 {
-    if (m_native && !m_changed)
+    if (m_native && !m_changed && m_nativeInstallation == gui_backend::get_installation())
         return m_native;
     release_native();
-    if (gui_backend* backend = gui_backend::get())
+    if (gui_backend* backend = gui_backend::get()) {
         m_native = backend->make_font(*this);
+        m_nativeInstallation = gui_backend::get_installation();
+    }
     m_changed = false;
     return m_native;
 }
@@ -79,9 +83,39 @@ void gui_font::release_native()
 {
     if (!m_native)
         return;
-    if (gui_backend* backend = gui_backend::get())
+    // Only the back-end that made the handle may release it; once another one is installed the maker is gone
+    // and so is everything it made.
+    gui_backend* backend = gui_backend::get();
+    if (backend && m_nativeInstallation == gui_backend::get_installation())
         backend->release_font(m_native);
     m_native = nullptr;
+}
+
+PangoFontDescription* gui_make_pango_font(const gui_font& font)
+{
+    PangoFontDescription* description = pango_font_description_new();
+    uint32_t style = uint32_t(font.get_style());
+    const char* family = !font.get_face_name().empty() ? font.get_face_name().c_str()
+        : (style & 0x20000000)                         ? "Serif"
+        : (style & 0x80000000)                         ? "Monospace"
+                                                       : "Sans";
+    pango_font_description_set_family(description, family);
+    pango_font_description_set_absolute_size(description, double(std::max(font.get_size(), 1)) * PANGO_SCALE);
+    pango_font_description_set_weight(description,
+        (style & gui_font::bold)        ? PANGO_WEIGHT_BOLD
+            : (style & gui_font::light) ? PANGO_WEIGHT_LIGHT
+                                        : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(description, (style & gui_font::italic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    return description;
+}
+
+PangoFontDescription* gui_make_pango_font(const gui_font* font)
+{
+    if (font)
+        return gui_make_pango_font(*font);
+    if (!gui_backend::get())
+        return pango_font_description_from_string("Sans 10");
+    return gui_make_pango_font(gui_font(0));
 }
 
 } // namespace Toolkit

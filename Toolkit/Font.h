@@ -43,6 +43,8 @@ private:
     int32_t m_size = 0;
     int32_t m_style = 0;
     void* m_native = nullptr;
+    // The back-end installation that made the native object (gui_backend::get_installation).
+    uint64_t m_nativeInstallation = 0;
     bool m_changed = false;
 };
 

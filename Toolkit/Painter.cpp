@@ -3,6 +3,7 @@
 #include "Toolkit/Painter.h"
 
 #include "Toolkit/Font.h"
+#include "Toolkit/FontInternal.h"
 #include "Toolkit/Gtk/GtkSurface.h"
 #include "Toolkit/Image.h"
 #include "Toolkit/Widget.h"
@@ -54,22 +55,10 @@ void EllipsePath(cairo_t* cr, double left, double top, double right, double bott
     cairo_restore(cr);
 }
 
-PangoFontDescription* DefaultFont()
-{
-    static PangoFontDescription* font = [] {
-        gui_font system(0);
-        // The system font's description as the back-end makes it, or a plain one without a back-end.
-        auto* made = static_cast<PangoFontDescription*>(system.get_native_handle());
-        return made ? pango_font_description_copy(made) : pango_font_description_from_string("Sans 10");
-    }();
-    return font;
-}
-
-PangoLayout* MakeLayout(cairo_t* cr, gui_font* font, const std::string& text)
+PangoLayout* MakeLayout(cairo_t* cr, const PangoFontDescription* font, const std::string& text)
 {
     PangoLayout* layout = pango_cairo_create_layout(cr);
-    auto* description = font ? static_cast<PangoFontDescription*>(font->get_native_handle()) : nullptr;
-    pango_layout_set_font_description(layout, description ? description : DefaultFont());
+    pango_layout_set_font_description(layout, font);
     pango_layout_set_text(layout, text.data(), int(text.size()));
     return layout;
 }
@@ -107,11 +96,28 @@ gui_painter::~gui_painter()
 {
     if (m_context)
         cairo_restore(static_cast<cairo_t*>(m_context));
+    release_text_font();
 }
 
 void gui_painter::set_font(gui_font* font)
 {
     m_font = font;
+    release_text_font();
+}
+
+void* gui_painter::text_font()
+{
+    // Made from the font's fields, never borrowed: the font or its back-end may drop their own objects meanwhile.
+    if (!m_textFont)
+        m_textFont = gui_make_pango_font(m_font);
+    return m_textFont;
+}
+
+void gui_painter::release_text_font()
+{
+    if (m_textFont)
+        pango_font_description_free(static_cast<PangoFontDescription*>(m_textFont));
+    m_textFont = nullptr;
 }
 
 void gui_painter::fill_rect(gui_color color)
@@ -305,7 +311,7 @@ void gui_painter::draw_text(
     auto* cr = static_cast<cairo_t*>(m_context);
     if (!cr || text.empty() || rect.width <= 0)
         return;
-    PangoLayout* layout = MakeLayout(cr, m_font, text);
+    PangoLayout* layout = MakeLayout(cr, static_cast<PangoFontDescription*>(text_font()), text);
     pango_layout_set_width(layout, rect.width * PANGO_SCALE);
     if (wrap) {
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
@@ -358,7 +364,7 @@ void gui_painter::draw_text_in_rect(const gui_rect& rect, const std::string& tex
 gui_size gui_painter::measure_text(const std::string& text, int32_t width)
 {
     auto* cr = m_context ? static_cast<cairo_t*>(m_context) : MeasuringContext();
-    PangoLayout* layout = MakeLayout(cr, m_font, text);
+    PangoLayout* layout = MakeLayout(cr, static_cast<PangoFontDescription*>(text_font()), text);
     if (width > 0) {
         pango_layout_set_width(layout, width * PANGO_SCALE);
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
@@ -370,13 +376,15 @@ gui_size gui_painter::measure_text(const std::string& text, int32_t width)
 
 gui_size gui_painter::measure(gui_font* font, const std::string& text, int32_t width)
 {
-    PangoLayout* layout = MakeLayout(MeasuringContext(), font, text.empty() ? std::string(" ") : text);
+    PangoFontDescription* description = gui_make_pango_font(font);
+    PangoLayout* layout = MakeLayout(MeasuringContext(), description, text.empty() ? std::string(" ") : text);
     if (width > 0) {
         pango_layout_set_width(layout, width * PANGO_SCALE);
         pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
     }
     gui_size size = LayoutSize(layout);
     g_object_unref(layout);
+    pango_font_description_free(description);
     return size;
 }
 

@@ -101,9 +101,14 @@ public:
     static gui_size measure(gui_font* font, const std::string& text, int32_t width);
 
 private:
+    // The painter's own text font (a PangoFontDescription), made from the current font on first use.
+    void* text_font();
+    void release_text_font();
+
     void* m_context = nullptr; // cairo_t
     gui_paint_event& m_event;
     gui_font* m_font = nullptr;
+    void* m_textFont = nullptr;
 };
 
 } // namespace Toolkit

@@ -2,6 +2,7 @@
 #include "Toolkit/Gtk/GtkBackend.h"
 
 #include "Toolkit/Font.h"
+#include "Toolkit/FontInternal.h"
 #include "Toolkit/Gtk/GtkControls.h"
 #include "Toolkit/Gtk/GtkSurface.h"
 #include "Toolkit/Gtk/GtkWindow.h"
@@ -404,20 +405,7 @@ void gui_gtk_backend::describe_system_font(int32_t kind, std::string& faceName, 
 
 void* gui_gtk_backend::make_font(const gui_font& font)
 {
-    PangoFontDescription* description = pango_font_description_new();
-    uint32_t style = uint32_t(font.get_style());
-    const char* family = !font.get_face_name().empty() ? font.get_face_name().c_str()
-        : (style & 0x20000000)                         ? "Serif"
-        : (style & 0x80000000)                         ? "Monospace"
-                                                       : "Sans";
-    pango_font_description_set_family(description, family);
-    pango_font_description_set_absolute_size(description, double(std::max(font.get_size(), 1)) * PANGO_SCALE);
-    pango_font_description_set_weight(description,
-        (style & gui_font::bold)        ? PANGO_WEIGHT_BOLD
-            : (style & gui_font::light) ? PANGO_WEIGHT_LIGHT
-                                        : PANGO_WEIGHT_NORMAL);
-    pango_font_description_set_style(description, (style & gui_font::italic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-    return description;
+    return gui_make_pango_font(font);
 }
 
 void gui_gtk_backend::release_font(void* handle)

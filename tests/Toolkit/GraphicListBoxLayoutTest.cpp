@@ -11,6 +11,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,7 +147,9 @@ TEST_F(GraphicListBoxLayoutTest, CollapsedHeadingShowsPlusAndHidesItsItems)
     Paint();
     const int32_t markTop = 5 + list->get_row_height() / 2 - 8;
     EXPECT_EQ(Count({ 5, markTop + 8, 17, 1 }, kHeadingBorder), 17);
-    EXPECT_EQ(Count({ 13, markTop, 1, 17 }, kHeadingBorder), 17);
+    // The vertical line is 17 pixels long; below the heading row the next row's background covers it.
+    const int32_t shown = std::min(17, list->get_row_height() + 5 - markTop);
+    EXPECT_EQ(Count({ 13, markTop, 1, shown }, kHeadingBorder), shown);
     EXPECT_TRUE(recorder.keys.empty());
     EXPECT_EQ(Pixel(50, 150), kWhite);
 }

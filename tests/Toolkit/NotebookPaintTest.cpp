@@ -65,6 +65,26 @@ protected:
 
     gui_color Pixel(int x, int y) { return ToolkitTest::SurfacePixel(surface, x, y); }
     int Count(const gui_rect& area, gui_color color) { return ToolkitTest::SurfaceCount(surface, area, color); }
+    // Smoothed text blends into the face: count the pixels whose nearest colour of the palette is this one.
+    int CountNearest(const gui_rect& area, gui_color color)
+    {
+        const gui_color palette[] = { kFace, kLight, kDark, kText, kSelected, kClose, kArrow };
+        auto distance = [](gui_color a, gui_color b) {
+            return (a.r - b.r) * (a.r - b.r) + (a.g - b.g) * (a.g - b.g) + (a.b - b.b) * (a.b - b.b);
+        };
+        int n = 0;
+        for (int y = area.y; y < area.y + area.height; ++y) {
+            for (int x = area.x; x < area.x + area.width; ++x) {
+                gui_color pixel = Pixel(x, y);
+                const gui_color* nearest = &palette[0];
+                for (const gui_color& entry : palette)
+                    if (distance(pixel, entry) < distance(pixel, *nearest))
+                        nearest = &entry;
+                n += *nearest == color;
+            }
+        }
+        return n;
+    }
 
     FakeBackend backend;
     std::unique_ptr<gui_notebook> notebook;
@@ -91,10 +111,10 @@ TEST_F(NotebookPaintTest, CaptionsAreMeasuredAndDrawnInTheirColours)
     const gui_rect second = book.get_tab(1).tab_area;
     EXPECT_TRUE(book.get_tab(0).text_size.is_positive());
     EXPECT_EQ(first.height, book.get_tab(0).text_size.height + 10);
-    EXPECT_GT(Count(first, kSelected), 0);
-    EXPECT_EQ(Count(first, kText), 0);
-    EXPECT_GT(Count(second, kText), 0);
-    EXPECT_EQ(Count(second, kSelected), 0);
+    EXPECT_GT(CountNearest(first, kSelected), 0);
+    EXPECT_EQ(CountNearest(first, kText), 0);
+    EXPECT_GT(CountNearest(second, kText), 0);
+    EXPECT_EQ(CountNearest(second, kSelected), 0);
 }
 
 TEST_F(NotebookPaintTest, PaneEdgesAreLightAtTopLeftAndDarkAtBottomRight)
