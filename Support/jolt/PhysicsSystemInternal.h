@@ -1,0 +1,89 @@
+// The Bullet world behind a physics system, its pair filter and the contact bookkeeping between steps.
+#pragma once
+
+#include "Support/jolt/BodyInternal.h"
+#include "Support/jolt/ContactListener.h"
+#include "Support/jolt/PhysicsSystem.h"
+
+#include <compare>
+#include <vector>
+
+namespace Support::Jolt::detail {
+
+inline Body* BodyOf(const btCollisionObject* object)
+{
+    return static_cast<Body*>(object->getUserPointer());
+}
+
+// The order in which the listener sees a pair: larger motion type first, then lower ID.
+inline bool ComesFirst(const Body& a, const Body& b)
+{
+    if (a.GetMotionType() != b.GetMotionType())
+        return a.GetMotionType() > b.GetMotionType();
+    return a.GetID() < b.GetID();
+}
+
+// Asks the program's filters about each new broad-phase pair, from the side of the moving body.
+class PairFilter final : public btOverlapFilterCallback {
+public:
+    explicit PairFilter(const PhysicsSystem& system)
+        : m_System(system)
+    {
+    }
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+
+private:
+    const PhysicsSystem& m_System;
+};
+
+// A sub-shape contact. The first four fields identify it, lower body ID first; the rest says where it was
+// seen and in which order the listener gets the bodies.
+struct ContactKey {
+    uint32 lowBody = 0;
+    uint32 lowSubShape = 0;
+    uint32 highBody = 0;
+    uint32 highSubShape = 0;
+    bool highFirst = false;
+    int manifold = -1;
+
+    auto Identity() const { return std::tie(lowBody, lowSubShape, highBody, highSubShape); }
+    bool operator<(const ContactKey& other) const { return Identity() < other.Identity(); }
+    bool SameAs(const ContactKey& other) const { return Identity() == other.Identity(); }
+    uint64 BodyPair() const { return (uint64(lowBody) << 32) | highBody; }
+};
+
+struct World {
+    explicit World(PhysicsSystem& system);
+    ~World();
+
+    // One Bullet step of deltaTime followed by the contact report.
+    void Step(float deltaTime);
+    void ReportContacts();
+    void MakeManifold(const ContactKey& key, const Body& body1, ContactManifold& out) const;
+    // Bullet gives the child index of a compound leaf, -1 for a body that is a single shape.
+    static SubShapeID SubShapeOf(const Body& body, int index);
+    static void PreTick(btDynamicsWorld* world, btScalar deltaTime);
+    static void PostTick(btDynamicsWorld* world, btScalar deltaTime);
+
+    PhysicsSystem& system;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world;
+    PairFilter filter;
+
+    // Body table: a slot per index, with the sequence number its next body gets.
+    std::vector<Body*> bodies;
+    std::vector<uint8> sequences;
+    std::vector<uint32> freeIndices;
+    uint bodyCount = 0;
+
+    // Sorted contacts and touching body pairs of the last step, and scratch for the step being reported.
+    std::vector<ContactKey> keys;
+    std::vector<ContactKey> currentKeys;
+    std::vector<uint64> bodyPairs;
+    std::vector<uint64> currentBodyPairs;
+};
+
+} // namespace Support::Jolt::detail
