@@ -95,7 +95,8 @@ Body* BodyInterface::CreateBody(const BodyCreationSettings& settings)
     bullet.rigidBody = std::make_unique<btRigidBody>(info);
     btRigidBody& rigid = *bullet.rigidBody;
     rigid.setUserPointer(body);
-    rigid.setFlags(rigid.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    // World gravity is applied by the layer's own step; a free body keeps its spin without gyroscopic terms.
+    rigid.setFlags(BT_DISABLE_WORLD_GRAVITY);
     rigid.setGravity(btVector3(0, 0, 0));
     ApplyMotionType(*body, bullet, motion);
     body->SetIsSensor(settings.mIsSensor);
