@@ -5,7 +5,6 @@
 #include "Support/jolt/ContactListener.h"
 #include "Support/jolt/PhysicsSystem.h"
 
-#include <compare>
 #include <vector>
 
 namespace Support::Jolt::detail {
@@ -46,9 +45,13 @@ struct ContactKey {
     bool highFirst = false;
     int manifold = -1;
 
-    auto Identity() const { return std::tie(lowBody, lowSubShape, highBody, highSubShape); }
-    bool operator<(const ContactKey& other) const { return Identity() < other.Identity(); }
-    bool SameAs(const ContactKey& other) const { return Identity() == other.Identity(); }
+    uint64 Low() const { return (uint64(lowBody) << 32) | lowSubShape; }
+    uint64 High() const { return (uint64(highBody) << 32) | highSubShape; }
+    bool operator<(const ContactKey& other) const
+    {
+        return Low() < other.Low() || (Low() == other.Low() && High() < other.High());
+    }
+    bool SameAs(const ContactKey& other) const { return Low() == other.Low() && High() == other.High(); }
     uint64 BodyPair() const { return (uint64(lowBody) << 32) | highBody; }
 };
 

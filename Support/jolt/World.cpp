@@ -157,7 +157,10 @@ void World::ReportContacts()
         bool body0Low = body0->GetID() < body1->GetID();
         const Body& low = body0Low ? *body0 : *body1;
         const Body& high = body0Low ? *body1 : *body0;
-        for (int i = 0; i < manifold.getNumContacts(); ++i) {
+        // Every point of two single shapes has the same key.
+        bool leaves = low.m_Bullet->fromCompound || high.m_Bullet->fromCompound;
+        int points = leaves ? manifold.getNumContacts() : std::min(1, manifold.getNumContacts());
+        for (int i = 0; i < points; ++i) {
             const btManifoldPoint& point = manifold.getContactPoint(i);
             ContactKey key;
             key.lowBody = low.GetID().GetIndexAndSequenceNumber();
