@@ -23,7 +23,10 @@ public:
 
     static AABox sBiggest() { return AABox(Vec3::sReplicate(-FLT_MAX / 2), Vec3::sReplicate(FLT_MAX / 2)); }
 
-    bool IsValid() const { return mMin.GetX() <= mMax.GetX() && mMin.GetY() <= mMax.GetY() && mMin.GetZ() <= mMax.GetZ(); }
+    bool IsValid() const
+    {
+        return mMin.GetX() <= mMax.GetX() && mMin.GetY() <= mMax.GetY() && mMin.GetZ() <= mMax.GetZ();
+    }
     Vec3 GetCenter() const { return (mMin + mMax) * 0.5f; }
     Vec3 GetExtent() const { return (mMax - mMin) * 0.5f; }
     Vec3 GetSize() const { return mMax - mMin; }
@@ -37,8 +40,9 @@ public:
     {
         AABox result;
         for (int corner = 0; corner < 8; ++corner)
-            result.Encapsulate(matrix * Vec3(corner & 1 ? mMax.GetX() : mMin.GetX(), corner & 2 ? mMax.GetY() : mMin.GetY(),
-                                   corner & 4 ? mMax.GetZ() : mMin.GetZ()));
+            result.Encapsulate(matrix
+                * Vec3(corner & 1 ? mMax.GetX() : mMin.GetX(), corner & 2 ? mMax.GetY() : mMin.GetY(),
+                    corner & 4 ? mMax.GetZ() : mMin.GetZ()));
         return result;
     }
 

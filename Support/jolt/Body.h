@@ -14,7 +14,7 @@ class PhysicsSystem;
 namespace detail {
 struct BodyBullet;
 struct World;
-}
+} // namespace detail
 
 class Body {
 public:

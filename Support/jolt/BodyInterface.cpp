@@ -16,7 +16,8 @@ namespace {
 void ApplyMotionType(Body& body, detail::BodyBullet& bullet, const MotionProperties& motion)
 {
     btRigidBody& rigid = *bullet.rigidBody;
-    int flags = rigid.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    int flags
+        = rigid.getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     if (body.IsDynamic())
         rigid.setMassProps(bullet.mass, bullet.inertia);
     else

@@ -124,8 +124,8 @@ btVector3 LeafInertia(const DrawnShape& shape, float mass)
         float total = cylinderVolume + 2.0f * halfSphereVolume;
         float cylinderMass = mass * cylinderVolume / total, halfSphereMass = mass * halfSphereVolume / total;
         float axial = 0.5f * cylinderMass * r * r + 0.8f * halfSphereMass * r * r;
-        float across = 0.25f * cylinderMass * r * r + cylinderMass * height * height / 12.0f + 0.8f * halfSphereMass * r * r
-            + halfSphereMass * (0.5f * height * height + 0.75f * height * r);
+        float across = 0.25f * cylinderMass * r * r + cylinderMass * height * height / 12.0f
+            + 0.8f * halfSphereMass * r * r + halfSphereMass * (0.5f * height * height + 0.75f * height * r);
         return btVector3(across, axial, across);
     }
     }
@@ -232,7 +232,8 @@ bool BuildBodyShape(const ShapeSettings* settings, float inertiaMultiplier, Body
     auto compound = std::make_unique<btCompoundShape>(true, int(leaves.size()));
     btTransform toPrincipal = out.principal.inverse();
     for (size_t i = 0; i < leaves.size(); ++i)
-        compound->addChildShape(toPrincipal * ToBullet(leaves[i].shape.rotation, leaves[i].shape.position), out.shapes[i].get());
+        compound->addChildShape(
+            toPrincipal * ToBullet(leaves[i].shape.rotation, leaves[i].shape.position), out.shapes[i].get());
     out.root = compound.get();
     out.shapes.push_back(std::move(compound));
     return true;

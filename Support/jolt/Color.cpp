@@ -22,9 +22,21 @@ const Color Color::sWhite(255, 255, 255);
 namespace {
 
 constexpr Color g_DistinctColors[] = {
-    Color(255, 0, 0), Color(0, 128, 255), Color(255, 160, 0), Color(128, 0, 255), Color(0, 200, 120),
-    Color(255, 0, 160), Color(160, 255, 0), Color(0, 255, 255), Color(200, 100, 50), Color(100, 50, 200),
-    Color(255, 128, 128), Color(128, 255, 128), Color(128, 128, 255), Color(255, 255, 128), Color(50, 150, 50),
+    Color(255, 0, 0),
+    Color(0, 128, 255),
+    Color(255, 160, 0),
+    Color(128, 0, 255),
+    Color(0, 200, 120),
+    Color(255, 0, 160),
+    Color(160, 255, 0),
+    Color(0, 255, 255),
+    Color(200, 100, 50),
+    Color(100, 50, 200),
+    Color(255, 128, 128),
+    Color(128, 255, 128),
+    Color(128, 128, 255),
+    Color(255, 255, 128),
+    Color(50, 150, 50),
     Color(150, 50, 100),
 };
 

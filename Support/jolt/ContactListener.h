@@ -47,17 +47,17 @@ class ContactListener {
 public:
     virtual ~ContactListener() = default;
     // Never called: the layer learns of contacts after Bullet has resolved them.
-    virtual ValidateResult OnContactValidate(const Body& body1, const Body& body2, RVec3Arg baseOffset,
-        const CollideShapeResult& collisionResult)
+    virtual ValidateResult OnContactValidate(
+        const Body& body1, const Body& body2, RVec3Arg baseOffset, const CollideShapeResult& collisionResult)
     {
         return ValidateResult::AcceptAllContactsForThisBodyPair;
     }
-    virtual void OnContactAdded(const Body& body1, const Body& body2, const ContactManifold& manifold,
-        ContactSettings& settings)
+    virtual void OnContactAdded(
+        const Body& body1, const Body& body2, const ContactManifold& manifold, ContactSettings& settings)
     {
     }
-    virtual void OnContactPersisted(const Body& body1, const Body& body2, const ContactManifold& manifold,
-        ContactSettings& settings)
+    virtual void OnContactPersisted(
+        const Body& body1, const Body& body2, const ContactManifold& manifold, ContactSettings& settings)
     {
     }
     // The bodies may be gone by now, hence IDs only.

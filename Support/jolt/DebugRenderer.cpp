@@ -96,16 +96,17 @@ void DebugRenderer::Initialize()
     mCylinder = new Geometry(CreateTriangleBatch(cylinder.data(), int(cylinder.size())), g_UnitBounds);
 }
 
-void DebugRenderer::DrawGeometry(RMat44Arg modelMatrix, ColorArg modelColor, const GeometryRef& geometry, EDrawMode drawMode)
+void DebugRenderer::DrawGeometry(
+    RMat44Arg modelMatrix, ColorArg modelColor, const GeometryRef& geometry, EDrawMode drawMode)
 {
-    float scaleSq = std::max({ modelMatrix.GetAxisX().LengthSq(), modelMatrix.GetAxisY().LengthSq(),
-        modelMatrix.GetAxisZ().LengthSq() });
+    float scaleSq = std::max(
+        { modelMatrix.GetAxisX().LengthSq(), modelMatrix.GetAxisY().LengthSq(), modelMatrix.GetAxisZ().LengthSq() });
     DrawGeometry(modelMatrix, geometry->mBounds.Transformed(modelMatrix), scaleSq, modelColor, geometry,
         ECullMode::CullBackFace, ECastShadow::On, drawMode);
 }
 
-void PhysicsSystem::DrawBodies(const BodyManager::DrawSettings& settings, DebugRenderer* renderer,
-    const BodyDrawFilter* bodyFilter)
+void PhysicsSystem::DrawBodies(
+    const BodyManager::DrawSettings& settings, DebugRenderer* renderer, const BodyDrawFilter* bodyFilter)
 {
     if (renderer == nullptr || !settings.mDrawShape)
         return;
@@ -138,12 +139,12 @@ void PhysicsSystem::DrawBodies(const BodyManager::DrawSettings& settings, DebugR
                 break;
             case detail::DrawnShape::Kind::Capsule: {
                 Vec3 up(0, shape.halfHeight, 0);
-                renderer->DrawGeometry(placed * Mat44::sScale(Vec3(shape.radius, shape.halfHeight, shape.radius)), color,
-                    renderer->mCylinder, mode);
-                renderer->DrawGeometry(placed * Mat44::sTranslation(up) * Mat44::sScale(shape.radius), color,
-                    renderer->mSphere, mode);
-                renderer->DrawGeometry(placed * Mat44::sTranslation(-up) * Mat44::sScale(shape.radius), color,
-                    renderer->mSphere, mode);
+                renderer->DrawGeometry(placed * Mat44::sScale(Vec3(shape.radius, shape.halfHeight, shape.radius)),
+                    color, renderer->mCylinder, mode);
+                renderer->DrawGeometry(
+                    placed * Mat44::sTranslation(up) * Mat44::sScale(shape.radius), color, renderer->mSphere, mode);
+                renderer->DrawGeometry(
+                    placed * Mat44::sTranslation(-up) * Mat44::sScale(shape.radius), color, renderer->mSphere, mode);
                 break;
             }
             }

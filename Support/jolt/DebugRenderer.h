@@ -66,17 +66,18 @@ public:
     void Initialize();
 
     virtual void DrawLine(RVec3Arg from, RVec3Arg to, ColorArg color) = 0;
-    virtual void DrawTriangle(RVec3Arg v1, RVec3Arg v2, RVec3Arg v3, ColorArg color,
-        ECastShadow castShadow = ECastShadow::Off)
+    virtual void DrawTriangle(
+        RVec3Arg v1, RVec3Arg v2, RVec3Arg v3, ColorArg color, ECastShadow castShadow = ECastShadow::Off)
         = 0;
     virtual Batch CreateTriangleBatch(const Triangle* triangles, int triangleCount) = 0;
-    virtual Batch CreateTriangleBatch(const Vertex* vertices, int vertexCount, const uint32* indices, int indexCount) = 0;
-    virtual void DrawGeometry(RMat44Arg modelMatrix, const AABox& worldSpaceBounds, float lodScaleSq, ColorArg modelColor,
-        const GeometryRef& geometry, ECullMode cullMode = ECullMode::CullBackFace, ECastShadow castShadow = ECastShadow::On,
-        EDrawMode drawMode = EDrawMode::Solid)
+    virtual Batch CreateTriangleBatch(const Vertex* vertices, int vertexCount, const uint32* indices, int indexCount)
         = 0;
-    virtual void DrawText3D(RVec3Arg position, const std::string_view& text, ColorArg color = Color::sWhite,
-        float height = 0.5f)
+    virtual void DrawGeometry(RMat44Arg modelMatrix, const AABox& worldSpaceBounds, float lodScaleSq,
+        ColorArg modelColor, const GeometryRef& geometry, ECullMode cullMode = ECullMode::CullBackFace,
+        ECastShadow castShadow = ECastShadow::On, EDrawMode drawMode = EDrawMode::Solid)
+        = 0;
+    virtual void DrawText3D(
+        RVec3Arg position, const std::string_view& text, ColorArg color = Color::sWhite, float height = 0.5f)
         = 0;
 
     // Draws a unit geometry under a model matrix, with world bounds and LOD scale taken from the matrix.

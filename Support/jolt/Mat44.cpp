@@ -30,7 +30,8 @@ Mat44 Mat44::sRotationTranslation(QuatArg rotation, Vec3Arg translation)
 
 Mat44 Mat44::sScale(Vec3Arg scale)
 {
-    return Mat44(Vec4(scale.GetX(), 0, 0, 0), Vec4(0, scale.GetY(), 0, 0), Vec4(0, 0, scale.GetZ(), 0), Vec4(0, 0, 0, 1));
+    return Mat44(
+        Vec4(scale.GetX(), 0, 0, 0), Vec4(0, scale.GetY(), 0, 0), Vec4(0, 0, scale.GetZ(), 0), Vec4(0, 0, 0, 1));
 }
 
 Mat44 Mat44::operator*(const Mat44& other) const

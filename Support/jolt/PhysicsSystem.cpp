@@ -44,7 +44,8 @@ PhysicsSystem::~PhysicsSystem()
 
 void PhysicsSystem::Init(uint maxBodies, uint numBodyMutexes, uint maxBodyPairs, uint maxContactConstraints,
     const BroadPhaseLayerInterface& broadPhaseLayerInterface,
-    const ObjectVsBroadPhaseLayerFilter& objectVsBroadPhaseLayerFilter, const ObjectLayerPairFilter& objectLayerPairFilter)
+    const ObjectVsBroadPhaseLayerFilter& objectVsBroadPhaseLayerFilter,
+    const ObjectLayerPairFilter& objectLayerPairFilter)
 {
     // Indices stay below the largest one, so that no ID can equal the invalid one.
     m_MaxBodies = std::min<uint>(maxBodies, BodyID::cMaxBodyIndex);

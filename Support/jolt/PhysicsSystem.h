@@ -18,7 +18,7 @@ class TempAllocator;
 namespace detail {
 class PairFilter;
 struct World;
-}
+} // namespace detail
 
 enum class EPhysicsUpdateError : uint32 {
     None = 0,
@@ -64,8 +64,8 @@ public:
     // Whether the two bodies touched in the last step (inside OnContactAdded: in the step before).
     bool WereBodiesInContact(const BodyID& body1, const BodyID& body2) const;
 
-    void DrawBodies(const BodyManager::DrawSettings& settings, DebugRenderer* renderer,
-        const BodyDrawFilter* bodyFilter = nullptr);
+    void DrawBodies(
+        const BodyManager::DrawSettings& settings, DebugRenderer* renderer, const BodyDrawFilter* bodyFilter = nullptr);
 
 private:
     friend class BodyInterface;

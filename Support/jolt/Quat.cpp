@@ -31,8 +31,9 @@ Quat Quat::sFromTo(Vec3Arg from, Vec3Arg to)
 
 Quat Quat::operator*(const Quat& o) const
 {
-    return Quat(m_W * o.m_X + m_X * o.m_W + m_Y * o.m_Z - m_Z * o.m_Y, m_W * o.m_Y - m_X * o.m_Z + m_Y * o.m_W + m_Z * o.m_X,
-        m_W * o.m_Z + m_X * o.m_Y - m_Y * o.m_X + m_Z * o.m_W, m_W * o.m_W - m_X * o.m_X - m_Y * o.m_Y - m_Z * o.m_Z);
+    return Quat(m_W * o.m_X + m_X * o.m_W + m_Y * o.m_Z - m_Z * o.m_Y,
+        m_W * o.m_Y - m_X * o.m_Z + m_Y * o.m_W + m_Z * o.m_X, m_W * o.m_Z + m_X * o.m_Y - m_Y * o.m_X + m_Z * o.m_W,
+        m_W * o.m_W - m_X * o.m_X - m_Y * o.m_Y - m_Z * o.m_Z);
 }
 
 Vec3 Quat::operator*(Vec3Arg vector) const

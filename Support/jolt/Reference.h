@@ -9,8 +9,7 @@
 namespace Support::Jolt {
 
 // Base of counted objects of type T; a new object has count 0 until the first Ref takes it.
-template <class T>
-class RefTarget {
+template <class T> class RefTarget {
 public:
     RefTarget() = default;
     RefTarget(const RefTarget&) { }
@@ -42,8 +41,7 @@ public:
     virtual void Release() = 0;
 };
 
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(T* pointer)
@@ -103,8 +101,7 @@ private:
     T* m_Ptr = nullptr;
 };
 
-template <class T>
-class RefConst {
+template <class T> class RefConst {
 public:
     RefConst() = default;
     RefConst(const T* pointer)

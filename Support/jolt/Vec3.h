@@ -57,10 +57,22 @@ public:
     float operator[](int index) const { return m_F[index]; }
     float& operator[](int index) { return m_F[index]; }
 
-    Vec3 operator+(const Vec3& other) const { return Vec3(m_F[0] + other.m_F[0], m_F[1] + other.m_F[1], m_F[2] + other.m_F[2]); }
-    Vec3 operator-(const Vec3& other) const { return Vec3(m_F[0] - other.m_F[0], m_F[1] - other.m_F[1], m_F[2] - other.m_F[2]); }
-    Vec3 operator*(const Vec3& other) const { return Vec3(m_F[0] * other.m_F[0], m_F[1] * other.m_F[1], m_F[2] * other.m_F[2]); }
-    Vec3 operator/(const Vec3& other) const { return Vec3(m_F[0] / other.m_F[0], m_F[1] / other.m_F[1], m_F[2] / other.m_F[2]); }
+    Vec3 operator+(const Vec3& other) const
+    {
+        return Vec3(m_F[0] + other.m_F[0], m_F[1] + other.m_F[1], m_F[2] + other.m_F[2]);
+    }
+    Vec3 operator-(const Vec3& other) const
+    {
+        return Vec3(m_F[0] - other.m_F[0], m_F[1] - other.m_F[1], m_F[2] - other.m_F[2]);
+    }
+    Vec3 operator*(const Vec3& other) const
+    {
+        return Vec3(m_F[0] * other.m_F[0], m_F[1] * other.m_F[1], m_F[2] * other.m_F[2]);
+    }
+    Vec3 operator/(const Vec3& other) const
+    {
+        return Vec3(m_F[0] / other.m_F[0], m_F[1] / other.m_F[1], m_F[2] / other.m_F[2]);
+    }
     Vec3 operator*(float value) const { return Vec3(m_F[0] * value, m_F[1] * value, m_F[2] * value); }
     Vec3 operator/(float value) const { return Vec3(m_F[0] / value, m_F[1] / value, m_F[2] / value); }
     Vec3 operator-() const { return Vec3(-m_F[0], -m_F[1], -m_F[2]); }
@@ -84,7 +96,10 @@ public:
     float ReduceMin() const { return std::fmin(m_F[0], std::fmin(m_F[1], m_F[2])); }
     float ReduceMax() const { return std::fmax(m_F[0], std::fmax(m_F[1], m_F[2])); }
     bool IsNaN() const { return std::isnan(m_F[0]) || std::isnan(m_F[1]) || std::isnan(m_F[2]); }
-    bool IsClose(const Vec3& other, float maxDistanceSq = 1.0e-12f) const { return (other - *this).LengthSq() <= maxDistanceSq; }
+    bool IsClose(const Vec3& other, float maxDistanceSq = 1.0e-12f) const
+    {
+        return (other - *this).LengthSq() <= maxDistanceSq;
+    }
     // A unit vector at right angles to this one.
     Vec3 GetNormalizedPerpendicular() const
     {
@@ -94,8 +109,14 @@ public:
     }
     void StoreFloat3(Float3* out) const { *out = Float3(m_F[0], m_F[1], m_F[2]); }
 
-    static Vec3 sMin(const Vec3& a, const Vec3& b) { return Vec3(std::fmin(a[0], b[0]), std::fmin(a[1], b[1]), std::fmin(a[2], b[2])); }
-    static Vec3 sMax(const Vec3& a, const Vec3& b) { return Vec3(std::fmax(a[0], b[0]), std::fmax(a[1], b[1]), std::fmax(a[2], b[2])); }
+    static Vec3 sMin(const Vec3& a, const Vec3& b)
+    {
+        return Vec3(std::fmin(a[0], b[0]), std::fmin(a[1], b[1]), std::fmin(a[2], b[2]));
+    }
+    static Vec3 sMax(const Vec3& a, const Vec3& b)
+    {
+        return Vec3(std::fmax(a[0], b[0]), std::fmax(a[1], b[1]), std::fmax(a[2], b[2]));
+    }
 
 private:
     float m_F[3] = { 0, 0, 0 };

@@ -47,8 +47,8 @@ public:
             EXPECT_LT(int(indices[i]), vertexCount);
         return new CountedBatch(indexCount / 3);
     }
-    void DrawGeometry(RMat44Arg model, const AABox& bounds, float, ColorArg color, const GeometryRef& geometry, ECullMode,
-        ECastShadow, EDrawMode mode) override
+    void DrawGeometry(RMat44Arg model, const AABox& bounds, float, ColorArg color, const GeometryRef& geometry,
+        ECullMode, ECastShadow, EDrawMode mode) override
     {
         drawn.push_back({ model, color, geometry.GetPtr(), mode, bounds });
     }

@@ -25,7 +25,10 @@ constexpr ObjectLayer MOVING = 1;
 class BroadPhaseLayerMap final : public BroadPhaseLayerInterface {
 public:
     uint GetNumBroadPhaseLayers() const override { return 2; }
-    BroadPhaseLayer GetBroadPhaseLayer(ObjectLayer layer) const override { return BroadPhaseLayer(layer == Layers::MOVING ? 1 : 0); }
+    BroadPhaseLayer GetBroadPhaseLayer(ObjectLayer layer) const override
+    {
+        return BroadPhaseLayer(layer == Layers::MOVING ? 1 : 0);
+    }
 };
 
 class ObjectToBroadPhaseFilter final : public ObjectVsBroadPhaseLayerFilter {
@@ -69,18 +72,22 @@ public:
         : m_System(system)
     {
     }
-    void OnContactAdded(const Body& body1, const Body& body2, const ContactManifold& manifold, ContactSettings&) override
+    void OnContactAdded(
+        const Body& body1, const Body& body2, const ContactManifold& manifold, ContactSettings&) override
     {
         events.push_back({ ContactEvent::Kind::Added, body1.GetID(), body2.GetID(), manifold.mSubShapeID1.GetValue(),
             manifold.mSubShapeID2.GetValue(), m_System.WereBodiesInContact(body1.GetID(), body2.GetID()) });
         manifolds.push_back(manifold);
     }
-    void OnContactPersisted(const Body&, const Body&, const ContactManifold&, ContactSettings&) override { ++persisted; }
+    void OnContactPersisted(const Body&, const Body&, const ContactManifold&, ContactSettings&) override
+    {
+        ++persisted;
+    }
     void OnContactRemoved(const SubShapeIDPair& pair) override
     {
-        events.push_back({ ContactEvent::Kind::Removed, pair.GetBody1ID(), pair.GetBody2ID(),
-            pair.GetSubShapeID1().GetValue(), pair.GetSubShapeID2().GetValue(),
-            m_System.WereBodiesInContact(pair.GetBody1ID(), pair.GetBody2ID()) });
+        events.push_back(
+            { ContactEvent::Kind::Removed, pair.GetBody1ID(), pair.GetBody2ID(), pair.GetSubShapeID1().GetValue(),
+                pair.GetSubShapeID2().GetValue(), m_System.WereBodiesInContact(pair.GetBody1ID(), pair.GetBody2ID()) });
     }
     int Count(ContactEvent::Kind kind) const
     {
@@ -126,10 +133,11 @@ private:
 };
 
 // Body settings with the layer's damping off, so closed forms hold.
-inline BodyCreationSettings Settings(const ShapeSettings* shape, Vec3Arg position, EMotionType type = EMotionType::Dynamic)
+inline BodyCreationSettings Settings(
+    const ShapeSettings* shape, Vec3Arg position, EMotionType type = EMotionType::Dynamic)
 {
-    BodyCreationSettings settings(shape, position, Quat::sIdentity(), type,
-        type == EMotionType::Static ? Layers::NON_MOVING : Layers::MOVING);
+    BodyCreationSettings settings(
+        shape, position, Quat::sIdentity(), type, type == EMotionType::Static ? Layers::NON_MOVING : Layers::MOVING);
     settings.mLinearDamping = 0;
     settings.mAngularDamping = 0;
     return settings;

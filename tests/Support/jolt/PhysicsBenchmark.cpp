@@ -29,13 +29,15 @@ std::vector<Vec3> Grid(int count)
     std::vector<Vec3> positions;
     for (int i = 0; i < count; ++i) {
         int x = i % side, z = (i / side) % side, y = i / (side * side);
-        positions.emplace_back(
-            (x - side / 2) * 1.5f + jitter(random), 1 + y * 1.5f + jitter(random), (z - side / 2) * 1.5f + jitter(random));
+        positions.emplace_back((x - side / 2) * 1.5f + jitter(random), 1 + y * 1.5f + jitter(random),
+            (z - side / 2) * 1.5f + jitter(random));
     }
     return positions;
 }
 
-class Layers final : public BroadPhaseLayerInterface, public ObjectVsBroadPhaseLayerFilter, public ObjectLayerPairFilter {
+class Layers final : public BroadPhaseLayerInterface,
+                     public ObjectVsBroadPhaseLayerFilter,
+                     public ObjectLayerPairFilter {
 public:
     uint GetNumBroadPhaseLayers() const override { return 2; }
     BroadPhaseLayer GetBroadPhaseLayer(ObjectLayer layer) const override { return BroadPhaseLayer(uint8(layer)); }
@@ -54,8 +56,8 @@ double RunLayer(const std::vector<Vec3>& positions)
     ContactListener listener;
     system.SetContactListener(&listener);
     BodyInterface& bodies = system.GetBodyInterface();
-    BodyCreationSettings ground(new BoxShapeSettings(Vec3(100, 1, 100)), Vec3(0, -1, 0), Quat::sIdentity(),
-        EMotionType::Static, 0);
+    BodyCreationSettings ground(
+        new BoxShapeSettings(Vec3(100, 1, 100)), Vec3(0, -1, 0), Quat::sIdentity(), EMotionType::Static, 0);
     bodies.AddBody(bodies.CreateBody(ground)->GetID(), EActivation::DontActivate);
     Ref<ShapeSettings> cube = new BoxShapeSettings(Vec3(0.5f, 0.5f, 0.5f));
     for (const Vec3& position : positions) {

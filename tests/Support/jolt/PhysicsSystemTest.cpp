@@ -248,7 +248,8 @@ TEST(PhysicsSystem, KinematicBodiesStayAwakeAndCarryDynamicOnes)
 {
     World world;
     world.system.SetGravity(Vec3(0, -9.81f, 0));
-    BodyCreationSettings platform = Settings(new BoxShapeSettings(Vec3(2, 0.25f, 2)), Vec3(0, 0, 0), EMotionType::Kinematic);
+    BodyCreationSettings platform
+        = Settings(new BoxShapeSettings(Vec3(2, 0.25f, 2)), Vec3(0, 0, 0), EMotionType::Kinematic);
     platform.mLinearVelocity = Vec3(0, 0.5f, 0);
     Body& lift = world.Add(platform);
     Body& box = world.AddBox(Vec3(0.5f, 0.5f, 0.5f), Vec3(0, 0.75f, 0));

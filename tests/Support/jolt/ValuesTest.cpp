@@ -25,7 +25,8 @@ void ExpectQuat(QuatArg actual, const glm::quat& expected, float tolerance = 1e-
 
 TEST(Quat, ProductsAndRotationsMatchGlm)
 {
-    const Quat a = Quat::sRotation(Vec3(1, 2, 3).Normalized(), 0.9f), b = Quat::sRotation(Vec3(-1, 0, 2).Normalized(), 2.2f);
+    const Quat a = Quat::sRotation(Vec3(1, 2, 3).Normalized(), 0.9f),
+               b = Quat::sRotation(Vec3(-1, 0, 2).Normalized(), 2.2f);
     ExpectQuat(a, glm::angleAxis(0.9f, glm::normalize(glm::vec3(1, 2, 3))));
     ExpectQuat(a * b, ToGlm(a) * ToGlm(b));
     // Products of unnormalised quaternions are not normalised again.
@@ -67,7 +68,8 @@ TEST(Quat, FromToTurnsTheFirstDirectionOntoTheSecond)
         }
     }
     Vec3 from(1, 2, -1), to(-3, 0.5f, 2);
-    ExpectQuat(Quat::sFromTo(from, to), glm::quat(glm::normalize(glm::vec3(1, 2, -1)), glm::normalize(glm::vec3(-3, 0.5f, 2))));
+    ExpectQuat(Quat::sFromTo(from, to),
+        glm::quat(glm::normalize(glm::vec3(1, 2, -1)), glm::normalize(glm::vec3(-3, 0.5f, 2))));
 }
 
 TEST(Mat44, IsStoredColumnAfterColumnAsGlmIs)
