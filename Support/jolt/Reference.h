@@ -4,6 +4,7 @@
 #include "Support/jolt/Core.h"
 
 #include <atomic>
+#include <type_traits>
 #include <utility>
 
 namespace Support::Jolt {
@@ -41,91 +42,36 @@ public:
     virtual void Release() = 0;
 };
 
-template <class T> class Ref {
+namespace detail {
+
+// Holds one count of a counted object; P is the object's type, const or not.
+template <class P> class RefHolder {
 public:
-    Ref() = default;
-    Ref(T* pointer)
+    RefHolder() = default;
+    RefHolder(P* pointer)
         : m_Ptr(pointer)
     {
         AddRef();
     }
-    Ref(const Ref& other)
+    RefHolder(const RefHolder& other)
         : m_Ptr(other.m_Ptr)
     {
         AddRef();
     }
-    Ref(Ref&& other) noexcept
-        : m_Ptr(std::exchange(other.m_Ptr, nullptr))
-    {
-    }
-    ~Ref() { Release(); }
-
-    Ref& operator=(T* pointer)
-    {
-        if (m_Ptr != pointer) {
-            Release();
-            m_Ptr = pointer;
-            AddRef();
-        }
-        return *this;
-    }
-    Ref& operator=(const Ref& other) { return *this = other.m_Ptr; }
-    Ref& operator=(Ref&& other) noexcept
-    {
-        if (this != &other) {
-            Release();
-            m_Ptr = std::exchange(other.m_Ptr, nullptr);
-        }
-        return *this;
-    }
-
-    T* operator->() const { return m_Ptr; }
-    T& operator*() const { return *m_Ptr; }
-    operator T*() const { return m_Ptr; }
-    T* GetPtr() const { return m_Ptr; }
-    bool operator==(const T* pointer) const { return m_Ptr == pointer; }
-    bool operator==(const Ref& other) const { return m_Ptr == other.m_Ptr; }
-
-private:
-    void AddRef()
-    {
-        if (m_Ptr != nullptr)
-            m_Ptr->AddRef();
-    }
-    void Release()
-    {
-        if (m_Ptr != nullptr)
-            m_Ptr->Release();
-    }
-
-    T* m_Ptr = nullptr;
-};
-
-template <class T> class RefConst {
-public:
-    RefConst() = default;
-    RefConst(const T* pointer)
-        : m_Ptr(pointer)
-    {
-        AddRef();
-    }
-    RefConst(const RefConst& other)
-        : m_Ptr(other.m_Ptr)
-    {
-        AddRef();
-    }
-    RefConst(RefConst&& other) noexcept
-        : m_Ptr(std::exchange(other.m_Ptr, nullptr))
-    {
-    }
-    RefConst(const Ref<T>& other)
+    // From a holder of a derived or less const type, as a Ref becomes a RefConst.
+    template <class Q>
+    requires std::is_convertible_v<Q*, P*> RefHolder(const RefHolder<Q>& other)
         : m_Ptr(other.GetPtr())
     {
         AddRef();
     }
-    ~RefConst() { Release(); }
+    RefHolder(RefHolder&& other) noexcept
+        : m_Ptr(std::exchange(other.m_Ptr, nullptr))
+    {
+    }
+    ~RefHolder() { Release(); }
 
-    RefConst& operator=(const T* pointer)
+    RefHolder& operator=(P* pointer)
     {
         if (m_Ptr != pointer) {
             Release();
@@ -134,8 +80,8 @@ public:
         }
         return *this;
     }
-    RefConst& operator=(const RefConst& other) { return *this = other.m_Ptr; }
-    RefConst& operator=(RefConst&& other) noexcept
+    RefHolder& operator=(const RefHolder& other) { return *this = other.m_Ptr; }
+    RefHolder& operator=(RefHolder&& other) noexcept
     {
         if (this != &other) {
             Release();
@@ -144,12 +90,12 @@ public:
         return *this;
     }
 
-    const T* operator->() const { return m_Ptr; }
-    const T& operator*() const { return *m_Ptr; }
-    operator const T*() const { return m_Ptr; }
-    const T* GetPtr() const { return m_Ptr; }
-    bool operator==(const T* pointer) const { return m_Ptr == pointer; }
-    bool operator==(const RefConst& other) const { return m_Ptr == other.m_Ptr; }
+    P* operator->() const { return m_Ptr; }
+    P& operator*() const { return *m_Ptr; }
+    operator P*() const { return m_Ptr; }
+    P* GetPtr() const { return m_Ptr; }
+    bool operator==(const P* pointer) const { return m_Ptr == pointer; }
+    bool operator==(const RefHolder& other) const { return m_Ptr == other.m_Ptr; }
 
 private:
     void AddRef()
@@ -163,7 +109,12 @@ private:
             m_Ptr->Release();
     }
 
-    const T* m_Ptr = nullptr;
+    P* m_Ptr = nullptr;
 };
+
+} // namespace detail
+
+template <class T> using Ref = detail::RefHolder<T>;
+template <class T> using RefConst = detail::RefHolder<const T>;
 
 } // namespace Support::Jolt
