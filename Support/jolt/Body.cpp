@@ -17,6 +17,14 @@ Body::Body()
 
 Body::~Body() = default;
 
+bool Body::RefuseNaN(bool isNaN, const char* operation)
+{
+    // A value that is not a number would spread through Bullet's solver and broad phase.
+    if (isNaN)
+        Trace("Jolt: %s: the value is not a number", operation);
+    return isNaN;
+}
+
 bool Body::IsActive() const
 {
     return !IsStatic() && m_InBroadPhase && m_Bullet->rigidBody->isActive();
@@ -70,7 +78,7 @@ Vec3 Body::GetAngularVelocity() const
 
 void Body::SetLinearVelocity(Vec3Arg velocity)
 {
-    if (IsStatic())
+    if (IsStatic() || RefuseNaN(velocity.IsNaN(), "SetLinearVelocity"))
         return;
     Vec3 locked = LockTranslation(velocity);
     m_KinematicLinearVelocity = locked;
@@ -79,7 +87,7 @@ void Body::SetLinearVelocity(Vec3Arg velocity)
 
 void Body::SetAngularVelocity(Vec3Arg velocity)
 {
-    if (IsStatic())
+    if (IsStatic() || RefuseNaN(velocity.IsNaN(), "SetAngularVelocity"))
         return;
     Vec3 locked = LockAngular(velocity);
     m_KinematicAngularVelocity = locked;
@@ -108,8 +116,14 @@ void Body::SetAngularVelocityClamped(Vec3Arg velocity)
 
 void Body::MoveKinematic(RVec3Arg targetPosition, QuatArg targetRotation, float deltaTime)
 {
-    if (IsStatic() || !(deltaTime > 0))
+    if (IsStatic()
+        || RefuseNaN(
+            targetPosition.IsNaN() || targetRotation.IsNaN() || !(targetRotation.LengthSq() > 0), "MoveKinematic"))
         return;
+    if (!(deltaTime > 0)) {
+        Trace("Jolt: MoveKinematic needs a positive time, got %g", double(deltaTime));
+        return;
+    }
     // Compare centres of mass, so that the origin lands on the target when the body turns as well.
     btTransform target = ToBullet(targetRotation.Normalized(), targetPosition) * m_Bullet->principal;
     const btTransform& now = m_Bullet->rigidBody->getWorldTransform();

@@ -72,6 +72,7 @@ private:
     Body();
     ~Body();
 
+    static bool RefuseNaN(bool isNaN, const char* operation);
     // Moves the Bullet body so that its origin is at the given place.
     void PlaceOrigin(RVec3Arg position, QuatArg rotation);
     // Bullet's activation state from the motion type, the sleeping permission and whether to wake.

@@ -176,30 +176,31 @@ bool BodyInterface::IsAdded(const BodyID& bodyID) const
 
 void BodyInterface::SetPosition(const BodyID& bodyID, RVec3Arg position, EActivation activation)
 {
-    Body* body = m_System.FindBody(bodyID);
-    if (body == nullptr || m_System.RefuseDuringUpdate("SetPosition"))
-        return;
-    body->PlaceOrigin(position, body->GetRotation());
-    if (body->m_InBroadPhase)
-        m_System.m_World->world.updateSingleAabb(body->m_Bullet->rigidBody.get());
-    if (activation == EActivation::Activate)
-        ActivateBody(bodyID);
+    if (Body* body = m_System.FindBody(bodyID))
+        Place(*body, position, body->GetRotation(), activation, "SetPosition");
 }
 
 void BodyInterface::SetRotation(const BodyID& bodyID, QuatArg rotation, EActivation activation)
 {
-    Body* body = m_System.FindBody(bodyID);
-    if (body == nullptr || m_System.RefuseDuringUpdate("SetRotation"))
+    if (Body* body = m_System.FindBody(bodyID))
+        Place(*body, body->GetPosition(), rotation, activation, "SetRotation");
+}
+
+void BodyInterface::Place(
+    Body& body, RVec3Arg position, QuatArg rotation, EActivation activation, const char* operation)
+{
+    if (m_System.RefuseDuringUpdate(operation))
         return;
-    if (rotation.IsNaN() || !(rotation.LengthSq() > 0)) {
-        Trace("Jolt: SetRotation: the rotation is not a number");
+    // Bullet's broad phase cannot place a body at a position that is not a number.
+    if (position.IsNaN() || rotation.IsNaN() || !(rotation.LengthSq() > 0)) {
+        Trace("Jolt: %s: the position or rotation is not a number", operation);
         return;
     }
-    body->PlaceOrigin(body->GetPosition(), rotation.Normalized());
-    if (body->m_InBroadPhase)
-        m_System.m_World->world.updateSingleAabb(body->m_Bullet->rigidBody.get());
+    body.PlaceOrigin(position, rotation.Normalized());
+    if (body.m_InBroadPhase)
+        m_System.m_World->world.updateSingleAabb(body.m_Bullet->rigidBody.get());
     if (activation == EActivation::Activate)
-        ActivateBody(bodyID);
+        ActivateBody(body.GetID());
 }
 
 void BodyInterface::SetMotionType(const BodyID& bodyID, EMotionType motionType, EActivation activation)

@@ -34,6 +34,8 @@ private:
     {
     }
 
+    void Place(Body& body, RVec3Arg position, QuatArg rotation, EActivation activation, const char* operation);
+
     PhysicsSystem& m_System;
 };
 

@@ -56,6 +56,15 @@ void PhysicsSystem::Init(uint maxBodies, uint numBodyMutexes, uint maxBodyPairs,
     m_ObjectLayerPairFilter = &objectLayerPairFilter;
 }
 
+void PhysicsSystem::SetGravity(Vec3Arg gravity)
+{
+    if (gravity.IsNaN()) {
+        Trace("Jolt: SetGravity: the value is not a number");
+        return;
+    }
+    m_Gravity = gravity;
+}
+
 uint PhysicsSystem::GetNumBodies() const
 {
     return m_World->bodyCount;

@@ -50,7 +50,8 @@ public:
     void SetContactListener(ContactListener* listener) { m_ContactListener = listener; }
     ContactListener* GetContactListener() const { return m_ContactListener; }
 
-    void SetGravity(Vec3Arg gravity) { m_Gravity = gravity; }
+    // A gravity that is not a number is refused.
+    void SetGravity(Vec3Arg gravity);
     Vec3 GetGravity() const { return m_Gravity; }
 
     // Advances by deltaTime in collisionSteps equal Bullet steps, reporting contacts after each. Every

@@ -132,14 +132,31 @@ TEST(PhysicsSystem, BadShapesAndMisuseAreTracedNotCrashes)
     // A destroyed body's ID reaches nothing.
     world.system.GetBodyInterface().SetPosition(id, Vec3(1, 1, 1), EActivation::Activate);
     world.system.GetBodyInterface().DestroyBody(id);
+    Body& other = world.AddBox(Vec3(1, 1, 1), Vec3(0, 0, 0));
+    world.system.GetBodyInterface().SetPosition(other.GetID(), Vec3(0, NAN, 0), EActivation::Activate);
+    world.system.GetBodyInterface().SetRotation(other.GetID(), Quat(0, 0, 0, 0), EActivation::Activate);
+    EXPECT_EQ(other.GetPosition(), Vec3(0, 0, 0));
+    other.SetLinearVelocity(Vec3(NAN, 0, 0));
+    other.SetAngularVelocity(Vec3(0, 0, NAN));
+    other.MoveKinematic(Vec3(1, 1, 1), Quat::sIdentity(), 0);
+    world.system.SetGravity(Vec3(NAN, 0, 0));
+    world.Steps(1);
+    EXPECT_FALSE(other.GetPosition().IsNaN());
+    EXPECT_EQ(world.system.GetGravity(), Vec3(0, -9.81f, 0));
     const std::vector<std::string> expected = {
         "Jolt: CreateBody: position, rotation or velocity is not a number",
         "Jolt: Update needs at least one collision step, got 0",
         "Jolt: AddBody: body 0 is already added",
         "Jolt: DestroyBody: body 0 is still added; removing it first",
+        "Jolt: SetPosition: the position or rotation is not a number",
+        "Jolt: SetRotation: the position or rotation is not a number",
+        "Jolt: SetLinearVelocity: the value is not a number",
+        "Jolt: SetAngularVelocity: the value is not a number",
+        "Jolt: MoveKinematic needs a positive time, got 0",
+        "Jolt: SetGravity: the value is not a number",
     };
     EXPECT_EQ(trace.Lines(), expected);
-    EXPECT_EQ(world.system.GetNumBodies(), 0u);
+    EXPECT_EQ(world.system.GetNumBodies(), 1u);
 }
 
 // Asks the system for changes from inside the update, which it refuses.
