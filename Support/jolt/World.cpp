@@ -120,6 +120,8 @@ void World::MakeManifold(const ContactKey& key, const Body& body1, ContactManifo
     bool firstIsBody0 = BodyOf(manifold.getBody0()) == &body1;
     out.mRelativeContactPointsOn1.clear();
     out.mRelativeContactPointsOn2.clear();
+    out.mBaseOffset = RVec3::sZero();
+    out.mWorldSpaceNormal = Vec3::sZero();
     out.mPenetrationDepth = 0;
     bool first = true;
     for (int i = 0; i < manifold.getNumContacts(); ++i) {

@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,26 +36,28 @@ class ObjectToBroadPhaseFilter final : public ObjectVsBroadPhaseLayerFilter {
 public:
     bool ShouldCollide(ObjectLayer layer1, BroadPhaseLayer layer2) const override
     {
-        ++calls;
+        asked.insert({ layer1, layer2.GetValue() });
         if (layer1 == Layers::NON_MOVING)
             return layer2.GetValue() == 1;
         return layer1 == Layers::MOVING;
     }
-    mutable int calls = 0;
+    // The (object layer, broad-phase layer) questions asked.
+    mutable std::set<std::pair<int, int>> asked;
 };
 
 class ObjectPairFilter final : public ObjectLayerPairFilter {
 public:
     bool ShouldCollide(ObjectLayer layer1, ObjectLayer layer2) const override
     {
-        ++calls;
+        asked.insert({ layer1, layer2 });
         if (rejectMovingPairs && layer1 == Layers::MOVING && layer2 == Layers::MOVING)
             return false;
         if (layer1 == Layers::NON_MOVING)
             return layer2 == Layers::MOVING;
         return layer1 == Layers::MOVING;
     }
-    mutable int calls = 0;
+    // The (first, second) layer questions asked.
+    mutable std::set<std::pair<int, int>> asked;
     bool rejectMovingPairs = false;
 };
 

@@ -47,10 +47,14 @@ TEST(PhysicsSystem, TheLayerFiltersDecideEachPairFromTheMovingBodysSide)
     world.system.SetGravity(Vec3(0, 0, 0));
     world.AddGround();
     world.AddBox(Vec3(0.5f, 0.5f, 0.5f), Vec3(0, 0.45f, 0));
+    world.AddBox(Vec3(0.5f, 0.5f, 0.5f), Vec3(0.9f, 0.45f, 0));
     world.Steps(1);
-    EXPECT_EQ(world.listener.Count(Kind::Added), 1);
-    EXPECT_GE(world.broadPhaseFilter.calls, 1);
-    EXPECT_GE(world.pairFilter.calls, 1);
+    EXPECT_EQ(world.listener.Count(Kind::Added), 3);
+    // The moving body asks about the other one's layer, a static body never asks.
+    using Asked = std::set<std::pair<int, int>>;
+    EXPECT_EQ(world.broadPhaseFilter.asked, (Asked { { Layers::MOVING, 0 }, { Layers::MOVING, 1 } }));
+    EXPECT_EQ(
+        world.pairFilter.asked, (Asked { { Layers::MOVING, Layers::NON_MOVING }, { Layers::MOVING, Layers::MOVING } }));
 
     // A pair filter that refuses moving pairs lets two dynamic boxes pass through each other.
     World refusing;
@@ -63,7 +67,7 @@ TEST(PhysicsSystem, TheLayerFiltersDecideEachPairFromTheMovingBodysSide)
     refusing.Steps(60);
     EXPECT_EQ(refusing.listener.events.size(), 0u);
     EXPECT_NEAR(through.GetPosition().GetX(), 3, 1e-3f);
-    EXPECT_GE(refusing.pairFilter.calls, 1);
+    EXPECT_EQ(refusing.pairFilter.asked, (Asked { { Layers::MOVING, Layers::MOVING } }));
 }
 
 TEST(PhysicsSystem, InitLimitsTheNumberOfBodies)
