@@ -121,6 +121,7 @@ Body* BodyInterface::CreateBody(const BodyCreationSettings& settings)
     body->m_ID = BodyID(index, world.sequences[index]);
     world.bodies[index] = body;
     ++world.bodyCount;
+    detail::World::StoreTag(*body);
     return body;
 }
 
@@ -215,6 +216,7 @@ void BodyInterface::SetMotionType(const BodyID& bodyID, EMotionType motionType, 
     // The velocities carry over between the moving types, as Bullet keeps them apart for kinematic bodies.
     Vec3 linear = body->GetLinearVelocity(), angular = body->GetAngularVelocity();
     body->m_MotionType = motionType;
+    detail::World::StoreTag(*body);
     ApplyMotionType(*body, *body->m_Bullet, body->m_Motion);
     body->SetLinearVelocity(linear);
     body->SetAngularVelocity(angular);

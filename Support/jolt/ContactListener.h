@@ -56,6 +56,7 @@ public:
         const Body& body1, const Body& body2, const ContactManifold& manifold, ContactSettings& settings)
     {
     }
+    // Never called either: telling every lasting contact each step costs too much with many resting bodies.
     virtual void OnContactPersisted(
         const Body& body1, const Body& body2, const ContactManifold& manifold, ContactSettings& settings)
     {

@@ -22,6 +22,24 @@ inline bool ComesFirst(const Body& a, const Body& b)
     return a.GetID() < b.GetID();
 }
 
+// What the contact report needs of a body, kept in Bullet's own object: reading it there touches no other memory.
+struct BodyTag {
+    uint32 id = 0;
+    EMotionType motionType = EMotionType::Static;
+    bool fromCompound = false;
+
+    static BodyTag Of(const btCollisionObject* object)
+    {
+        int flags = object->getUserIndex2();
+        return { uint32(object->getUserIndex()), EMotionType(flags & 0xff), (flags & 0x100) != 0 };
+    }
+    // The same order as ComesFirst.
+    bool ComesBefore(const BodyTag& other) const
+    {
+        return motionType != other.motionType ? motionType > other.motionType : id < other.id;
+    }
+};
+
 // Asks the program's filters about each new broad-phase pair, from the side of the moving body.
 class PairFilter final : public btOverlapFilterCallback {
 public:
@@ -64,7 +82,9 @@ struct World {
     void ReportContacts();
     void MakeManifold(const ContactKey& key, const Body& body1, ContactManifold& out) const;
     // Bullet gives the child index of a compound leaf, -1 for a body that is a single shape.
-    static SubShapeID SubShapeOf(const Body& body, int index);
+    static SubShapeID SubShapeOf(const BodyTag& body, int index);
+    // Writes the body's tag into its Bullet object; again whenever its motion type changes.
+    static void StoreTag(Body& body);
     static void PreTick(btDynamicsWorld* world, btScalar deltaTime);
     static void PostTick(btDynamicsWorld* world, btScalar deltaTime);
 

@@ -105,10 +105,17 @@ void World::PostTick(btDynamicsWorld* dynamicsWorld, btScalar deltaTime)
     }
 }
 
-SubShapeID World::SubShapeOf(const Body& body, int index)
+void World::StoreTag(Body& body)
+{
+    btRigidBody& rigid = *body.m_Bullet->rigidBody;
+    rigid.setUserIndex(int(body.GetID().GetIndexAndSequenceNumber()));
+    rigid.setUserIndex2(int(body.GetMotionType()) | (body.m_Bullet->fromCompound ? 0x100 : 0));
+}
+
+SubShapeID World::SubShapeOf(const BodyTag& body, int index)
 {
     SubShapeID id;
-    if (body.m_Bullet->fromCompound)
+    if (body.fromCompound)
         id.SetValue(index < 0 ? 0 : uint32(index));
     return id;
 }
@@ -126,8 +133,8 @@ void World::MakeManifold(const ContactKey& key, const Body& body1, ContactManifo
     bool first = true;
     for (int i = 0; i < manifold.getNumContacts(); ++i) {
         const btManifoldPoint& point = manifold.getContactPoint(i);
-        SubShapeID sub0 = SubShapeOf(*BodyOf(manifold.getBody0()), point.m_index0);
-        SubShapeID sub1 = SubShapeOf(*BodyOf(manifold.getBody1()), point.m_index1);
+        SubShapeID sub0 = SubShapeOf(BodyTag::Of(manifold.getBody0()), point.m_index0);
+        SubShapeID sub1 = SubShapeOf(BodyTag::Of(manifold.getBody1()), point.m_index1);
         SubShapeID on1 = firstIsBody0 ? sub0 : sub1, on2 = firstIsBody0 ? sub1 : sub0;
         uint32 want1 = key.highFirst ? key.highSubShape : key.lowSubShape;
         uint32 want2 = key.highFirst ? key.lowSubShape : key.highSubShape;
@@ -154,22 +161,21 @@ void World::ReportContacts()
     currentKeys.clear();
     for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
         const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(m);
-        Body* body0 = BodyOf(manifold.getBody0());
-        Body* body1 = BodyOf(manifold.getBody1());
-        bool body0Low = body0->GetID() < body1->GetID();
-        const Body& low = body0Low ? *body0 : *body1;
-        const Body& high = body0Low ? *body1 : *body0;
+        BodyTag body0 = BodyTag::Of(manifold.getBody0()), body1 = BodyTag::Of(manifold.getBody1());
+        bool body0Low = body0.id < body1.id;
+        const BodyTag& low = body0Low ? body0 : body1;
+        const BodyTag& high = body0Low ? body1 : body0;
         // Every point of two single shapes has the same key.
-        bool leaves = low.m_Bullet->fromCompound || high.m_Bullet->fromCompound;
+        bool leaves = low.fromCompound || high.fromCompound;
         int points = leaves ? manifold.getNumContacts() : std::min(1, manifold.getNumContacts());
         for (int i = 0; i < points; ++i) {
             const btManifoldPoint& point = manifold.getContactPoint(i);
             ContactKey key;
-            key.lowBody = low.GetID().GetIndexAndSequenceNumber();
-            key.highBody = high.GetID().GetIndexAndSequenceNumber();
+            key.lowBody = low.id;
+            key.highBody = high.id;
             key.lowSubShape = SubShapeOf(low, body0Low ? point.m_index0 : point.m_index1).GetValue();
             key.highSubShape = SubShapeOf(high, body0Low ? point.m_index1 : point.m_index0).GetValue();
-            key.highFirst = ComesFirst(high, low);
+            key.highFirst = high.ComesBefore(low);
             key.manifold = m;
             currentKeys.push_back(key);
         }
@@ -189,23 +195,21 @@ void World::ReportContacts()
         body2 = key.highFirst ? low : high;
         return low != nullptr && high != nullptr;
     };
-    // New and lasting contacts, while WereBodiesInContact still answers for the step before.
+    // New contacts, while WereBodiesInContact still answers for the step before.
     if (listener != nullptr) {
         auto previous = keys.begin();
         for (const ContactKey& key : currentKeys) {
             while (previous != keys.end() && *previous < key)
                 ++previous;
-            bool lasting = previous != keys.end() && previous->SameAs(key);
+            if (previous != keys.end() && previous->SameAs(key))
+                continue;
             const Body *body1, *body2;
             bodiesOf(key, body1, body2);
             MakeManifold(key, *body1, manifold);
             settings.mCombinedFriction = std::sqrt(body1->GetFriction() * body2->GetFriction());
             settings.mCombinedRestitution = std::max(body1->GetRestitution(), body2->GetRestitution());
             settings.mIsSensor = body1->IsSensor() || body2->IsSensor();
-            if (lasting)
-                listener->OnContactPersisted(*body1, *body2, manifold, settings);
-            else
-                listener->OnContactAdded(*body1, *body2, manifold, settings);
+            listener->OnContactAdded(*body1, *body2, manifold, settings);
         }
     }
 

@@ -29,7 +29,6 @@ TEST(ContactListener, ABoxSettlingOnTheGroundIsAddedOnceAndNeverRemoved)
     EXPECT_EQ(added.body1, box.GetID());
     EXPECT_EQ(added.body2, ground.GetID());
     EXPECT_EQ(added.subShape1, SubShapeID::cEmpty);
-    EXPECT_GT(world.listener.persisted, 100);
     EXPECT_TRUE(world.system.WereBodiesInContact(ground.GetID(), box.GetID()));
     EXPECT_NEAR(box.GetPosition().GetY(), 0.5f, 0.02f);
 

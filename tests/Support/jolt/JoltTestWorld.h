@@ -82,10 +82,6 @@ public:
             manifold.mSubShapeID2.GetValue(), m_System.WereBodiesInContact(body1.GetID(), body2.GetID()) });
         manifolds.push_back(manifold);
     }
-    void OnContactPersisted(const Body&, const Body&, const ContactManifold&, ContactSettings&) override
-    {
-        ++persisted;
-    }
     void OnContactRemoved(const SubShapeIDPair& pair) override
     {
         events.push_back(
@@ -102,7 +98,6 @@ public:
 
     std::vector<ContactEvent> events;
     std::vector<ContactManifold> manifolds;
-    int persisted = 0;
 
 private:
     PhysicsSystem& m_System;

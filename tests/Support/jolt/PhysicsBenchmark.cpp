@@ -4,10 +4,10 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <vector>
@@ -15,7 +15,12 @@
 namespace {
 
 using namespace Support::Jolt;
-using Clock = std::chrono::steady_clock;
+
+// Processor time of this single-threaded process, which other work on the machine disturbs less than wall time.
+double Milliseconds()
+{
+    return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
+}
 
 constexpr int cSteps = 300;
 constexpr float cStep = 1.0f / 60.0f;
@@ -65,14 +70,17 @@ double RunLayer(const std::vector<Vec3>& positions)
         auto* compound = new StaticCompoundShapeSettings;
         compound->AddShape(Vec3::sZero(), Quat::sIdentity(), cube);
         BodyCreationSettings settings(compound, position, Quat::sIdentity(), EMotionType::Dynamic, 1);
+        // Undamped like the bare bodies, so both worlds simulate the same motion and only the layer's cost differs.
+        settings.mLinearDamping = 0;
+        settings.mAngularDamping = 0;
         bodies.AddBody(bodies.CreateBody(settings)->GetID(), EActivation::Activate);
     }
     TempAllocatorImpl temp(26214400);
     JobSystemThreadPool jobs(2048, 8);
-    auto start = Clock::now();
+    double start = Milliseconds();
     for (int i = 0; i < cSteps; ++i)
         system.Update(cStep, 1, &temp, &jobs);
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / cSteps;
+    return (Milliseconds() - start) / cSteps;
 }
 
 double RunBare(const std::vector<Vec3>& positions)
@@ -100,10 +108,10 @@ double RunBare(const std::vector<Vec3>& positions)
     }
     for (auto& body : bodies)
         world.addRigidBody(body.get());
-    auto start = Clock::now();
+    double start = Milliseconds();
     for (int i = 0; i < cSteps; ++i)
         world.stepSimulation(cStep, 0, cStep);
-    double perStep = std::chrono::duration<double, std::milli>(Clock::now() - start).count() / cSteps;
+    double perStep = (Milliseconds() - start) / cSteps;
     for (auto& body : bodies)
         world.removeRigidBody(body.get());
     return perStep;
