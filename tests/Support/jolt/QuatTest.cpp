@@ -1,4 +1,4 @@
-#include "Support/jolt/Jolt.h"
+#include "Support/jolt/Quat.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -70,72 +70,6 @@ TEST(Quat, FromToTurnsTheFirstDirectionOntoTheSecond)
     Vec3 from(1, 2, -1), to(-3, 0.5f, 2);
     ExpectQuat(Quat::sFromTo(from, to),
         glm::quat(glm::normalize(glm::vec3(1, 2, -1)), glm::normalize(glm::vec3(-3, 0.5f, 2))));
-}
-
-TEST(Mat44, IsStoredColumnAfterColumnAsGlmIs)
-{
-    Quat rotation = Quat::sRotation(Vec3(0, 0, 1), 0.4f);
-    Mat44 m = Mat44::sRotationTranslation(rotation, Vec3(1, 2, 3)) * Mat44::sScale(Vec3(2, 3, 4));
-    glm::mat4 oracle = glm::translate(glm::mat4(1), glm::vec3(1, 2, 3)) * glm::mat4_cast(ToGlm(rotation))
-        * glm::scale(glm::mat4(1), glm::vec3(2, 3, 4));
-    Float4 stored[4];
-    m.StoreFloat4x4(stored);
-    const float* values = glm::value_ptr(oracle);
-    for (int i = 0; i < 16; ++i)
-        EXPECT_NEAR((&stored[0].x)[i], values[i], 1e-5f) << i;
-    EXPECT_EQ(m(0, 3), 1.0f);
-    EXPECT_EQ(m.GetTranslation(), Vec3(1, 2, 3));
-    Vec3 point = m * Vec3(1, 1, 1);
-    glm::vec4 expected = oracle * glm::vec4(1, 1, 1, 1);
-    EXPECT_TRUE(point.IsClose(Vec3(expected.x, expected.y, expected.z), 1e-8f));
-}
-
-TEST(BodyID, PacksIndexAndSequenceNumber)
-{
-    EXPECT_TRUE(BodyID().IsInvalid());
-    BodyID id(0x12345, 0x7f);
-    EXPECT_EQ(id.GetIndex(), 0x12345u);
-    EXPECT_EQ(id.GetSequenceNumber(), 0x7f);
-    EXPECT_EQ(BodyID(id.GetIndexAndSequenceNumber()), id);
-    EXPECT_FALSE(BodyID(BodyID::cMaxBodyIndex - 1, BodyID::cMaxSequenceNumber).IsInvalid());
-    EXPECT_TRUE(SubShapeID().IsEmpty());
-}
-
-class Counted final : public RefTarget<Counted> {
-public:
-    explicit Counted(int& destroyed)
-        : m_Destroyed(destroyed)
-    {
-    }
-    ~Counted() { ++m_Destroyed; }
-
-private:
-    int& m_Destroyed;
-};
-
-TEST(Ref, TheLastReferenceFreesAndEmbeddedObjectsAreNeverFreed)
-{
-    int destroyed = 0;
-    {
-        Ref<Counted> first = new Counted(destroyed);
-        RefConst<Counted> second = first;
-        EXPECT_EQ(first->GetRefCount(), 2u);
-        first = nullptr;
-        EXPECT_EQ(destroyed, 0);
-    }
-    EXPECT_EQ(destroyed, 1);
-    {
-        Counted embedded(destroyed);
-        embedded.SetEmbedded();
-        Ref<Counted> held = &embedded;
-    }
-    // Only the stack object's own destructor ran.
-    EXPECT_EQ(destroyed, 2);
-
-    // Settings handed to a compound live as long as the compound.
-    BodyCreationSettings settings;
-    settings.SetShapeSettings(new StaticCompoundShapeSettings);
-    EXPECT_EQ(settings.GetShapeSettings()->GetRefCount(), 1u);
 }
 
 } // namespace
