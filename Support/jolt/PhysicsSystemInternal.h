@@ -53,8 +53,9 @@ private:
     const PhysicsSystem& m_System;
 };
 
-// A sub-shape contact. The first four fields identify it, lower body ID first; the rest says where it was
-// seen and in which order the listener gets the bodies.
+// A sub-shape contact. The first four fields identify it, lower body ID first, ordered by body pair so that
+// the touching pairs come out sorted; the rest says where it was seen and in which order the listener gets the
+// bodies.
 struct ContactKey {
     uint32 lowBody = 0;
     uint32 lowSubShape = 0;
@@ -63,14 +64,16 @@ struct ContactKey {
     bool highFirst = false;
     int manifold = -1;
 
-    uint64 Low() const { return (uint64(lowBody) << 32) | lowSubShape; }
-    uint64 High() const { return (uint64(highBody) << 32) | highSubShape; }
+    uint64 BodyPair() const { return (uint64(lowBody) << 32) | highBody; }
+    uint64 SubShapes() const { return (uint64(lowSubShape) << 32) | highSubShape; }
     bool operator<(const ContactKey& other) const
     {
-        return Low() < other.Low() || (Low() == other.Low() && High() < other.High());
+        return BodyPair() < other.BodyPair() || (BodyPair() == other.BodyPair() && SubShapes() < other.SubShapes());
     }
-    bool SameAs(const ContactKey& other) const { return Low() == other.Low() && High() == other.High(); }
-    uint64 BodyPair() const { return (uint64(lowBody) << 32) | highBody; }
+    bool SameAs(const ContactKey& other) const
+    {
+        return BodyPair() == other.BodyPair() && SubShapes() == other.SubShapes();
+    }
 };
 
 struct World {

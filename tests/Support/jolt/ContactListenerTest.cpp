@@ -94,6 +94,29 @@ TEST(ContactListener, ChildPairsEndingReportWhetherTheBodiesStillTouch)
     EXPECT_FALSE(world.listener.events[0].wereInContact);
 }
 
+TEST(ContactListener, WereBodiesInContactKnowsEveryTouchingPair)
+{
+    World world;
+    // Boxes land alternately on the compound's second and first child.
+    auto* slabs = new StaticCompoundShapeSettings;
+    slabs->AddShape(Vec3(5, 0, 0), Quat::sIdentity(), new BoxShapeSettings(Vec3(2, 0.5f, 4)));
+    slabs->AddShape(Vec3(-5, 0, 0), Quat::sIdentity(), new BoxShapeSettings(Vec3(2, 0.5f, 4)));
+    Body& ground = world.Add(Settings(slabs, Vec3(0, -0.5f, 0), EMotionType::Static));
+    std::vector<BodyID> boxes;
+    for (int i = 0; i < 6; ++i)
+        boxes.push_back(world
+                            .AddBox(Vec3(0.25f, 0.25f, 0.25f), Vec3(i % 2 ? 5.0f : -5.0f, 0.25f, float(i - 3)),
+                                EMotionType::Dynamic)
+                            .GetID());
+    world.Steps(10);
+    EXPECT_EQ(world.listener.Count(Kind::Added), 6);
+    for (const BodyID& box : boxes) {
+        EXPECT_TRUE(world.system.WereBodiesInContact(ground.GetID(), box));
+        EXPECT_TRUE(world.system.WereBodiesInContact(box, ground.GetID()));
+    }
+    EXPECT_FALSE(world.system.WereBodiesInContact(boxes[0], boxes[1]));
+}
+
 TEST(ContactListener, OnlyARemovedBodyStillGetsItsRemovalCall)
 {
     struct Case {
