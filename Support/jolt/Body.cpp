@@ -4,6 +4,7 @@
 #include "Support/jolt/BodyInternal.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Support::Jolt {
 
@@ -151,6 +152,8 @@ float Body::GetFriction() const
 
 void Body::SetFriction(float friction)
 {
+    if (RefuseNaN(std::isnan(friction), "SetFriction"))
+        return;
     m_Bullet->rigidBody->setFriction(friction);
 }
 
@@ -161,6 +164,8 @@ float Body::GetRestitution() const
 
 void Body::SetRestitution(float restitution)
 {
+    if (RefuseNaN(std::isnan(restitution), "SetRestitution"))
+        return;
     m_Bullet->rigidBody->setRestitution(restitution);
 }
 

@@ -3,6 +3,9 @@
 
 #include "Support/jolt/PhysicsSystemInternal.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <string>
 
 namespace Support::Jolt {
@@ -56,6 +59,13 @@ Body* BodyInterface::CreateBody(const BodyCreationSettings& settings)
     if (settings.mPosition.IsNaN() || settings.mRotation.IsNaN() || !(settings.mRotation.LengthSq() > 0)
         || settings.mLinearVelocity.IsNaN() || settings.mAngularVelocity.IsNaN()) {
         Trace("Jolt: CreateBody: position, rotation or velocity is not a number");
+        return nullptr;
+    }
+    const float materials[] = { settings.mFriction, settings.mRestitution, settings.mLinearDamping,
+        settings.mAngularDamping, settings.mMaxLinearVelocity, settings.mMaxAngularVelocity, settings.mGravityFactor };
+    if (std::any_of(std::begin(materials), std::end(materials), [](float value) { return std::isnan(value); })
+        || !(settings.mInertiaMultiplier > 0)) {
+        Trace("Jolt: CreateBody: a material or motion setting is not a number, or the inertia multiplier not positive");
         return nullptr;
     }
 

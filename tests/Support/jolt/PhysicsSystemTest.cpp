@@ -144,6 +144,13 @@ TEST(PhysicsSystem, BadShapesAndMisuseAreTracedNotCrashes)
     other.SetAngularVelocity(Vec3(0, 0, NAN));
     other.MoveKinematic(Vec3(1, 1, 1), Quat::sIdentity(), 0);
     world.system.SetGravity(Vec3(NAN, 0, 0));
+    other.SetFriction(NAN);
+    BodyCreationSettings sticky = Settings(new SphereShapeSettings(1), Vec3(0, 0, 0));
+    sticky.mGravityFactor = NAN;
+    EXPECT_EQ(world.system.GetBodyInterface().CreateBody(sticky), nullptr);
+    sticky.mGravityFactor = 1;
+    sticky.mInertiaMultiplier = 0;
+    EXPECT_EQ(world.system.GetBodyInterface().CreateBody(sticky), nullptr);
     world.Steps(1);
     EXPECT_FALSE(other.GetPosition().IsNaN());
     EXPECT_EQ(world.system.GetGravity(), Vec3(0, -9.81f, 0));
@@ -158,6 +165,9 @@ TEST(PhysicsSystem, BadShapesAndMisuseAreTracedNotCrashes)
         "Jolt: SetAngularVelocity: the value is not a number",
         "Jolt: MoveKinematic needs a positive time, got 0",
         "Jolt: SetGravity: the value is not a number",
+        "Jolt: SetFriction: the value is not a number",
+        "Jolt: CreateBody: a material or motion setting is not a number, or the inertia multiplier not positive",
+        "Jolt: CreateBody: a material or motion setting is not a number, or the inertia multiplier not positive",
     };
     EXPECT_EQ(trace.Lines(), expected);
     EXPECT_EQ(world.system.GetNumBodies(), 1u);
