@@ -96,8 +96,9 @@ struct World {
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    // Before the world, so that it outlives the world's pair cache that points at it.
     PairFilter filter;
+    btDiscreteDynamicsWorld world;
 
     // Body table: a slot per index, with the sequence number its next body gets.
     std::vector<Body*> bodies;

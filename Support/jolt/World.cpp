@@ -32,8 +32,8 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphase
 World::World(PhysicsSystem& owner)
     : system(owner)
     , dispatcher(&configuration)
-    , world(&dispatcher, &broadphase, &solver, &configuration)
     , filter(owner)
+    , world(&dispatcher, &broadphase, &solver, &configuration)
 {
     world.setGravity(btVector3(0, 0, 0));
     world.getPairCache()->setOverlapFilterCallback(&filter);
