@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using namespace Support::Jolt;
@@ -31,11 +33,21 @@ TEST(Ref, TheLastReferenceFreesAndEmbeddedObjectsAreNeverFreed)
     }
     EXPECT_EQ(destroyed, 1);
     {
-        Counted embedded(destroyed);
-        embedded.SetEmbedded();
-        Ref<Counted> held = &embedded;
+        // Inside another object, as a shape settings member of a larger structure would be.
+        struct Owner {
+            explicit Owner(int& destroyed)
+                : inner(destroyed)
+            {
+            }
+            Counted inner;
+        };
+        auto owner = std::make_unique<Owner>(destroyed);
+        owner->inner.SetEmbedded();
+        Ref<Counted> held = &owner->inner;
+        held = nullptr;
+        EXPECT_EQ(destroyed, 1);
     }
-    // Only the stack object's own destructor ran.
+    // Only the owner's destruction ended it.
     EXPECT_EQ(destroyed, 2);
 
     // Settings handed to a compound live as long as the compound.
