@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
+#include <set>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -330,6 +333,97 @@ TEST(PhysicsSystem, SetUpKeepsWhatItIsGiven)
     EXPECT_EQ(pool.GetMaxConcurrency(), 1);
     int processors = int(std::thread::hardware_concurrency());
     EXPECT_EQ(JobSystemThreadPool(1, 1).GetRequestedThreads(), std::max(0, processors - 1));
+}
+
+// Checks that every removal ends a contact that was added, and that no contact is added twice.
+class ContactBook final : public ContactListener {
+public:
+    using Key = std::tuple<uint32, uint32, uint32, uint32>;
+    static Key Canonical(BodyID body1, uint32 sub1, BodyID body2, uint32 sub2)
+    {
+        if (body2 < body1)
+            return { body2.GetIndexAndSequenceNumber(), sub2, body1.GetIndexAndSequenceNumber(), sub1 };
+        return { body1.GetIndexAndSequenceNumber(), sub1, body2.GetIndexAndSequenceNumber(), sub2 };
+    }
+    void OnContactAdded(
+        const Body& body1, const Body& body2, const ContactManifold& manifold, ContactSettings&) override
+    {
+        Key key = Canonical(
+            body1.GetID(), manifold.mSubShapeID1.GetValue(), body2.GetID(), manifold.mSubShapeID2.GetValue());
+        EXPECT_TRUE(open.insert(key).second) << "added twice";
+        ++added;
+    }
+    void OnContactRemoved(const SubShapeIDPair& pair) override
+    {
+        Key key = Canonical(
+            pair.GetBody1ID(), pair.GetSubShapeID1().GetValue(), pair.GetBody2ID(), pair.GetSubShapeID2().GetValue());
+        EXPECT_EQ(open.erase(key), 1u) << "removed without being added";
+        ++removed;
+    }
+    // A destroyed body's contacts end silently.
+    void Forget(BodyID body)
+    {
+        uint32 id = body.GetIndexAndSequenceNumber();
+        std::erase_if(open, [id](const Key& key) { return std::get<0>(key) == id || std::get<2>(key) == id; });
+    }
+
+    std::set<Key> open;
+    int added = 0, removed = 0;
+};
+
+TEST(PhysicsSystem, RandomChangesBetweenStepsKeepTheContactReportConsistent)
+{
+    World world(64);
+    ContactBook book;
+    world.system.SetContactListener(&book);
+    world.AddGround();
+    std::mt19937 random(7);
+    auto uniform
+        = [&random](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
+    BodyInterface& bodies = world.system.GetBodyInterface();
+    std::vector<BodyID> ids;
+    for (int round = 0; round < 400; ++round) {
+        int action = int(random() % 8);
+        if (action <= 2 || ids.empty()) {
+            auto* compound = new StaticCompoundShapeSettings;
+            for (int child = 0, count = 1 + int(random() % 3); child < count; ++child)
+                compound->AddShape(Vec3(uniform(-1, 1), uniform(-1, 1), 0), Quat::sIdentity(),
+                    child % 2 ? static_cast<ShapeSettings*>(new SphereShapeSettings(uniform(0.2f, 0.6f)))
+                              : new BoxShapeSettings(Vec3(0.4f, 0.3f, 0.5f), 0.05f));
+            BodyCreationSettings settings
+                = Settings(compound, Vec3(uniform(-3, 3), uniform(0.5f, 4), uniform(-1, 1)), EMotionType(random() % 3));
+            settings.mIsSensor = random() % 5 == 0;
+            if (Body* body = bodies.CreateBody(settings)) {
+                bodies.AddBody(body->GetID(), EActivation::Activate);
+                ids.push_back(body->GetID());
+            }
+        } else {
+            size_t which = random() % ids.size();
+            BodyID id = ids[which];
+            switch (action) {
+            case 3:
+                bodies.RemoveBody(id);
+                break;
+            case 4:
+                bodies.DestroyBody(id);
+                book.Forget(id);
+                ids.erase(ids.begin() + long(which));
+                break;
+            case 5:
+                bodies.SetMotionType(id, EMotionType(random() % 3), EActivation::Activate);
+                break;
+            case 6:
+                bodies.SetPosition(id, Vec3(uniform(-3, 3), uniform(0, 3), 0), EActivation::Activate);
+                break;
+            default:
+                bodies.SetObjectLayer(id, ObjectLayer(random() % 3));
+                break;
+            }
+        }
+        world.Steps(1 + int(random() % 3));
+    }
+    EXPECT_GT(book.added, 50);
+    EXPECT_GT(book.removed, 20);
 }
 
 } // namespace
