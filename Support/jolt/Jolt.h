@@ -1,0 +1,23 @@
+// The whole physics layer in one include.
+#pragma once
+
+#include "Support/jolt/AABox.h"
+#include "Support/jolt/Body.h"
+#include "Support/jolt/BodyCreationSettings.h"
+#include "Support/jolt/BodyID.h"
+#include "Support/jolt/BodyInterface.h"
+#include "Support/jolt/BodyManager.h"
+#include "Support/jolt/Color.h"
+#include "Support/jolt/ContactListener.h"
+#include "Support/jolt/Core.h"
+#include "Support/jolt/DebugRenderer.h"
+#include "Support/jolt/JobSystem.h"
+#include "Support/jolt/Layers.h"
+#include "Support/jolt/Mat44.h"
+#include "Support/jolt/MotionProperties.h"
+#include "Support/jolt/PhysicsSystem.h"
+#include "Support/jolt/Quat.h"
+#include "Support/jolt/Reference.h"
+#include "Support/jolt/ShapeSettings.h"
+#include "Support/jolt/TempAllocator.h"
+#include "Support/jolt/Vec3.h"

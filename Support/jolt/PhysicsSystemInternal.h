@@ -1,0 +1,116 @@
+// The Bullet world behind a physics system, its pair filter and the contact bookkeeping between steps.
+#pragma once
+
+#include "Support/jolt/BodyInternal.h"
+#include "Support/jolt/ContactListener.h"
+#include "Support/jolt/PhysicsSystem.h"
+
+#include <vector>
+
+namespace Support::Jolt::detail {
+
+inline Body* BodyOf(const btCollisionObject* object)
+{
+    return static_cast<Body*>(object->getUserPointer());
+}
+
+// The order in which the listener sees a pair: larger motion type first, then lower ID.
+inline bool ComesFirst(const Body& a, const Body& b)
+{
+    if (a.GetMotionType() != b.GetMotionType())
+        return a.GetMotionType() > b.GetMotionType();
+    return a.GetID() < b.GetID();
+}
+
+// What the contact report needs of a body, kept in Bullet's own object: reading it there touches no other memory.
+struct BodyTag {
+    uint32 id = 0;
+    EMotionType motionType = EMotionType::Static;
+    bool fromCompound = false;
+
+    static BodyTag Of(const btCollisionObject* object)
+    {
+        int flags = object->getUserIndex2();
+        return { uint32(object->getUserIndex()), EMotionType(flags & 0xff), (flags & 0x100) != 0 };
+    }
+    // The same order as ComesFirst.
+    bool ComesBefore(const BodyTag& other) const
+    {
+        return motionType != other.motionType ? motionType > other.motionType : id < other.id;
+    }
+};
+
+// Asks the program's filters about each new broad-phase pair, from the side of the moving body.
+class PairFilter final : public btOverlapFilterCallback {
+public:
+    explicit PairFilter(const PhysicsSystem& system)
+        : m_System(system)
+    {
+    }
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+
+private:
+    const PhysicsSystem& m_System;
+};
+
+// A sub-shape contact. The first four fields identify it, lower body ID first, ordered by body pair so that
+// the touching pairs come out sorted; the rest says where it was seen and in which order the listener gets the
+// bodies.
+struct ContactKey {
+    uint32 lowBody = 0;
+    uint32 lowSubShape = 0;
+    uint32 highBody = 0;
+    uint32 highSubShape = 0;
+    bool highFirst = false;
+    int manifold = -1;
+
+    uint64 BodyPair() const { return (uint64(lowBody) << 32) | highBody; }
+    uint64 SubShapes() const { return (uint64(lowSubShape) << 32) | highSubShape; }
+    bool operator<(const ContactKey& other) const
+    {
+        return BodyPair() < other.BodyPair() || (BodyPair() == other.BodyPair() && SubShapes() < other.SubShapes());
+    }
+    bool SameAs(const ContactKey& other) const
+    {
+        return BodyPair() == other.BodyPair() && SubShapes() == other.SubShapes();
+    }
+};
+
+struct World {
+    explicit World(PhysicsSystem& system);
+    ~World();
+
+    // One Bullet step of deltaTime followed by the contact report.
+    void Step(float deltaTime);
+    void ReportContacts();
+    void MakeManifold(const ContactKey& key, const Body& body1, ContactManifold& out) const;
+    // Bullet gives the child index of a compound leaf, -1 for a body that is a single shape.
+    static SubShapeID SubShapeOf(const BodyTag& body, int index);
+    // Writes the body's tag into its Bullet object; again whenever its motion type changes.
+    static void StoreTag(Body& body);
+    static void PreTick(btDynamicsWorld* world, btScalar deltaTime);
+    static void PostTick(btDynamicsWorld* world, btScalar deltaTime);
+
+    PhysicsSystem& system;
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    // Before the world, so that it outlives the world's pair cache that points at it.
+    PairFilter filter;
+    btDiscreteDynamicsWorld world;
+
+    // Body table: a slot per index, with the sequence number its next body gets.
+    std::vector<Body*> bodies;
+    std::vector<uint8> sequences;
+    std::vector<uint32> freeIndices;
+    uint bodyCount = 0;
+
+    // Sorted contacts and touching body pairs of the last step, and scratch for the step being reported.
+    std::vector<ContactKey> keys;
+    std::vector<ContactKey> currentKeys;
+    std::vector<uint64> bodyPairs;
+    std::vector<uint64> currentBodyPairs;
+};
+
+} // namespace Support::Jolt::detail

@@ -1,0 +1,242 @@
+// The Bullet world of a physics system: the pair filter, the velocity step Bullet lacks, and contact reports.
+#include "Support/jolt/PhysicsSystemInternal.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Support::Jolt::detail {
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const
+{
+    const Body* a = BodyOf(static_cast<btCollisionObject*>(proxy0->m_clientObject));
+    const Body* b = BodyOf(static_cast<btCollisionObject*>(proxy1->m_clientObject));
+    if (a == nullptr || b == nullptr)
+        return false;
+    if (!ComesFirst(*a, *b))
+        std::swap(a, b);
+    // Static bodies never look for pairs themselves.
+    if (a->IsStatic())
+        return false;
+    const auto* layers = m_System.m_BroadPhaseLayerInterface;
+    const auto* broadFilter = m_System.m_ObjectVsBroadPhaseLayerFilter;
+    if (layers != nullptr && broadFilter != nullptr
+        && !broadFilter->ShouldCollide(a->GetObjectLayer(), layers->GetBroadPhaseLayer(b->GetObjectLayer())))
+        return false;
+    const auto* pairFilter = m_System.m_ObjectLayerPairFilter;
+    if (pairFilter != nullptr && !pairFilter->ShouldCollide(a->GetObjectLayer(), b->GetObjectLayer()))
+        return false;
+    // Without a dynamic body nothing could respond, and sensors detect only what collides.
+    return a->IsDynamic() || b->IsDynamic();
+}
+
+World::World(PhysicsSystem& owner)
+    : system(owner)
+    , dispatcher(&configuration)
+    , filter(owner)
+    , world(&dispatcher, &broadphase, &solver, &configuration)
+{
+    world.setGravity(btVector3(0, 0, 0));
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    world.setInternalTickCallback(PreTick, this, true);
+    world.setInternalTickCallback(PostTick, this, false);
+}
+
+World::~World() = default;
+
+void World::Step(float deltaTime)
+{
+    // No fixed sub-steps and no interpolation: exactly one Bullet step of deltaTime.
+    world.stepSimulation(deltaTime, 0, deltaTime);
+    ReportContacts();
+}
+
+void World::PreTick(btDynamicsWorld* dynamicsWorld, btScalar deltaTime)
+{
+    World& self = *static_cast<World*>(dynamicsWorld->getWorldUserInfo());
+    Vec3 gravity = self.system.m_Gravity;
+    auto& rigidBodies = self.world.getNonStaticRigidBodies();
+    for (int i = 0; i < rigidBodies.size(); ++i) {
+        btRigidBody* rigid = rigidBodies[i];
+        Body& body = *BodyOf(rigid);
+        if (body.IsKinematic()) {
+            // Bullet has just derived a velocity from the last move; the body's own one counts.
+            rigid->setLinearVelocity(ToBullet(body.m_KinematicLinearVelocity));
+            rigid->setAngularVelocity(ToBullet(body.m_KinematicAngularVelocity));
+            continue;
+        }
+        if (!rigid->isActive())
+            continue;
+        // Gravity, then damping as v * max(0, 1 - c dt), then the speed limits.
+        const MotionProperties& motion = body.m_Motion;
+        Vec3 linear = FromBullet(rigid->getLinearVelocity()) + gravity * (deltaTime * motion.GetGravityFactor());
+        Vec3 angular = FromBullet(rigid->getAngularVelocity());
+        linear *= std::max(0.0f, 1.0f - motion.GetLinearDamping() * deltaTime);
+        angular *= std::max(0.0f, 1.0f - motion.GetAngularDamping() * deltaTime);
+        float maxLinear = motion.GetMaxLinearVelocity(), maxAngular = motion.GetMaxAngularVelocity();
+        if (linear.LengthSq() > maxLinear * maxLinear)
+            linear *= maxLinear / linear.Length();
+        if (angular.LengthSq() > maxAngular * maxAngular)
+            angular *= maxAngular / angular.Length();
+        rigid->setLinearVelocity(ToBullet(body.LockTranslation(linear)));
+        rigid->setAngularVelocity(ToBullet(body.LockAngular(angular)));
+    }
+}
+
+void World::PostTick(btDynamicsWorld* dynamicsWorld, btScalar deltaTime)
+{
+    // Bullet does not move kinematic bodies itself: they advance by their velocities after the step.
+    World& self = *static_cast<World*>(dynamicsWorld->getWorldUserInfo());
+    auto& rigidBodies = self.world.getNonStaticRigidBodies();
+    for (int i = 0; i < rigidBodies.size(); ++i) {
+        btRigidBody* rigid = rigidBodies[i];
+        Body& body = *BodyOf(rigid);
+        if (!body.IsKinematic())
+            continue;
+        btTransform transform = rigid->getWorldTransform();
+        transform.setOrigin(transform.getOrigin() + ToBullet(body.m_KinematicLinearVelocity) * deltaTime);
+        Vec3 turn = body.m_KinematicAngularVelocity * deltaTime;
+        float angle = turn.Length();
+        if (angle > 1.0e-6f) {
+            btQuaternion rotation(ToBullet(turn / angle), angle);
+            transform.setRotation((rotation * transform.getRotation()).normalized());
+        }
+        rigid->setWorldTransform(transform);
+        rigid->setInterpolationWorldTransform(transform);
+    }
+}
+
+void World::StoreTag(Body& body)
+{
+    btRigidBody& rigid = *body.m_Bullet->rigidBody;
+    rigid.setUserIndex(int(body.GetID().GetIndexAndSequenceNumber()));
+    rigid.setUserIndex2(int(body.GetMotionType()) | (body.m_Bullet->fromCompound ? 0x100 : 0));
+}
+
+SubShapeID World::SubShapeOf(const BodyTag& body, int index)
+{
+    SubShapeID id;
+    if (body.fromCompound)
+        id.SetValue(index < 0 ? 0 : uint32(index));
+    return id;
+}
+
+void World::MakeManifold(const ContactKey& key, const Body& body1, ContactManifold& out) const
+{
+    const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(key.manifold);
+    // Bullet's normal points from its second body to its first.
+    bool firstIsBody0 = BodyOf(manifold.getBody0()) == &body1;
+    out.mRelativeContactPointsOn1.clear();
+    out.mRelativeContactPointsOn2.clear();
+    out.mBaseOffset = RVec3::sZero();
+    out.mWorldSpaceNormal = Vec3::sZero();
+    out.mPenetrationDepth = 0;
+    bool first = true;
+    for (int i = 0; i < manifold.getNumContacts(); ++i) {
+        const btManifoldPoint& point = manifold.getContactPoint(i);
+        SubShapeID sub0 = SubShapeOf(BodyTag::Of(manifold.getBody0()), point.m_index0);
+        SubShapeID sub1 = SubShapeOf(BodyTag::Of(manifold.getBody1()), point.m_index1);
+        SubShapeID on1 = firstIsBody0 ? sub0 : sub1, on2 = firstIsBody0 ? sub1 : sub0;
+        uint32 want1 = key.highFirst ? key.highSubShape : key.lowSubShape;
+        uint32 want2 = key.highFirst ? key.lowSubShape : key.highSubShape;
+        if (on1.GetValue() != want1 || on2.GetValue() != want2)
+            continue;
+        Vec3 pointOn1 = FromBullet(firstIsBody0 ? point.m_positionWorldOnA : point.m_positionWorldOnB);
+        Vec3 pointOn2 = FromBullet(firstIsBody0 ? point.m_positionWorldOnB : point.m_positionWorldOnA);
+        if (first) {
+            out.mBaseOffset = pointOn1;
+            Vec3 normal = FromBullet(point.m_normalWorldOnB);
+            out.mWorldSpaceNormal = firstIsBody0 ? -normal : normal;
+            out.mSubShapeID1 = on1;
+            out.mSubShapeID2 = on2;
+            first = false;
+        }
+        out.mPenetrationDepth = std::max(out.mPenetrationDepth, -point.getDistance());
+        out.mRelativeContactPointsOn1.push_back(pointOn1 - out.mBaseOffset);
+        out.mRelativeContactPointsOn2.push_back(pointOn2 - out.mBaseOffset);
+    }
+}
+
+void World::ReportContacts()
+{
+    currentKeys.clear();
+    for (int m = 0; m < dispatcher.getNumManifolds(); ++m) {
+        const btPersistentManifold& manifold = *dispatcher.getManifoldByIndexInternal(m);
+        BodyTag body0 = BodyTag::Of(manifold.getBody0()), body1 = BodyTag::Of(manifold.getBody1());
+        bool body0Low = body0.id < body1.id;
+        const BodyTag& low = body0Low ? body0 : body1;
+        const BodyTag& high = body0Low ? body1 : body0;
+        // Every point of two single shapes has the same key.
+        bool leaves = low.fromCompound || high.fromCompound;
+        int points = leaves ? manifold.getNumContacts() : std::min(1, manifold.getNumContacts());
+        for (int i = 0; i < points; ++i) {
+            const btManifoldPoint& point = manifold.getContactPoint(i);
+            ContactKey key;
+            key.lowBody = low.id;
+            key.highBody = high.id;
+            key.lowSubShape = SubShapeOf(low, body0Low ? point.m_index0 : point.m_index1).GetValue();
+            key.highSubShape = SubShapeOf(high, body0Low ? point.m_index1 : point.m_index0).GetValue();
+            key.highFirst = high.ComesBefore(low);
+            key.manifold = m;
+            currentKeys.push_back(key);
+        }
+    }
+    std::sort(currentKeys.begin(), currentKeys.end());
+    currentKeys.erase(std::unique(currentKeys.begin(), currentKeys.end(),
+                          [](const ContactKey& a, const ContactKey& b) { return a.SameAs(b); }),
+        currentKeys.end());
+
+    ContactListener* listener = system.m_ContactListener;
+    ContactManifold manifold;
+    ContactSettings settings;
+    auto bodiesOf = [this](const ContactKey& key, const Body*& body1, const Body*& body2) {
+        const Body* low = system.FindBody(BodyID(key.lowBody));
+        const Body* high = system.FindBody(BodyID(key.highBody));
+        body1 = key.highFirst ? high : low;
+        body2 = key.highFirst ? low : high;
+        return low != nullptr && high != nullptr;
+    };
+    // New contacts, while WereBodiesInContact still answers for the step before.
+    if (listener != nullptr) {
+        auto previous = keys.begin();
+        for (const ContactKey& key : currentKeys) {
+            while (previous != keys.end() && *previous < key)
+                ++previous;
+            if (previous != keys.end() && previous->SameAs(key))
+                continue;
+            const Body *body1, *body2;
+            bodiesOf(key, body1, body2);
+            MakeManifold(key, *body1, manifold);
+            settings.mCombinedFriction = std::sqrt(body1->GetFriction() * body2->GetFriction());
+            settings.mCombinedRestitution = std::max(body1->GetRestitution(), body2->GetRestitution());
+            settings.mIsSensor = body1->IsSensor() || body2->IsSensor();
+            listener->OnContactAdded(*body1, *body2, manifold, settings);
+        }
+    }
+
+    currentBodyPairs.clear();
+    for (const ContactKey& key : currentKeys)
+        if (currentBodyPairs.empty() || currentBodyPairs.back() != key.BodyPair())
+            currentBodyPairs.push_back(key.BodyPair());
+    bodyPairs.swap(currentBodyPairs);
+
+    // Ended contacts, now that WereBodiesInContact answers for this step. Those of destroyed bodies are dropped.
+    if (listener != nullptr) {
+        auto current = currentKeys.begin();
+        for (const ContactKey& key : keys) {
+            while (current != currentKeys.end() && *current < key)
+                ++current;
+            if (current != currentKeys.end() && current->SameAs(key))
+                continue;
+            const Body *body1, *body2;
+            if (!bodiesOf(key, body1, body2))
+                continue;
+            SubShapeID sub1, sub2;
+            sub1.SetValue(key.highFirst ? key.highSubShape : key.lowSubShape);
+            sub2.SetValue(key.highFirst ? key.lowSubShape : key.highSubShape);
+            listener->OnContactRemoved(SubShapeIDPair(body1->GetID(), sub1, body2->GetID(), sub2));
+        }
+    }
+    keys.swap(currentKeys);
+}
+
+} // namespace Support::Jolt::detail
