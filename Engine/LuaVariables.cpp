@@ -124,25 +124,20 @@ Variant* LoadOnDemand(
 Variant* LuaFindVariable(lua_State* state, const String& scope, const String& name, bool searchContext)
 {
     ScriptContext* context = LuaRunningContext(state);
-    if (searchContext && context) {
-        if (const Variant* local = context->FindLocal(name))
-            return const_cast<Variant*>(local);
-        if (context->mThis && context->mThis->mMeta) {
-            if (const Variant* value = Root::FindInstanceValue(*context->mThis->mMeta, name))
-                return const_cast<Variant*>(value);
-        }
-    }
     Engine* engine = ContextEngine(context);
     Variant* entry = nullptr;
-    if (engine) {
-        InstanceMeta& meta = engine->GetScope(scope);
-        entry = const_cast<Variant*>(Root::FindInstanceValue(meta, name));
+    if (searchContext && context) {
+        entry = const_cast<Variant*>(context->FindLocal(name));
+        if (!entry && context->mThis && context->mThis->mMeta)
+            entry = const_cast<Variant*>(Root::FindInstanceValue(*context->mThis->mMeta, name));
     }
+    if (!entry && engine)
+        entry = const_cast<Variant*>(Root::FindInstanceValue(engine->GetScope(scope), name));
     if (!entry) {
         LogError("Variable does not exist: " + name);
         return nullptr;
     }
-    if (!HoldsPlaceholder(*entry))
+    if (!engine || !HoldsPlaceholder(*entry))
         return entry;
     return LoadOnDemand(state, context, *engine, scope, name, *entry);
 }

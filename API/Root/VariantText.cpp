@@ -287,6 +287,17 @@ Variant Variant::VariantOfType(const String& text, const QEN::StrongPtr<APINode>
         return value;
     }
     if (shape & kPointerFlag) {
+        // A default that names an object (a resource, or what the class's look-up finds) gives that object or
+        // the resource's placeholder; "null" and a text that names nothing give the empty handle.
+        if (!text.empty() && text != "null") {
+            const bool outerError = ConstructionError;
+            Variant named;
+            named.ConstructFromText(text, type, flags);
+            const bool failed = ConstructionError;
+            ConstructionError = outerError;
+            if (!failed)
+                return named;
+        }
         value.MakeLive(Kind::Pointer);
         return value;
     }

@@ -82,3 +82,50 @@ TEST(EngineJoins, AScriptTouchingAnUnstartedObjectResourceWaitsForItAndReadsTheR
     EXPECT_EQ(Count(result.log, "App [Info] before"), 1u) << "the paused row runs again, not the script\n"
                                                           << result.log;
 }
+
+TEST(EngineJoins, AnObjectResourceThatFailsToLoadFailsOnlyTheScriptThatTouchedIt)
+{
+    QenRunOptions options;
+    // The stored form has no object: the load ends without one.
+    const std::string broken = "<Root.ObjectResource Name=\"Broken\" Type=\"Root.Instance\"><Formats>"
+                               "<Root.RFInternal/></Formats></Root.ObjectResource>";
+    options.files["project.xml"] = Project(broken,
+        Function("Start", Lines({ Note("'start'"), "App.Touch()", Note("'still running'") }))
+            + Function("Touch", Lines({ Note("'touching'"), Note("'name: ' .. Broken.Name"), Note("'not reached'") })));
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 1) << result.log;
+    ExpectInOrder(result.log,
+        { "App [Info] start", "App [Info] touching", "Engine [Error] Missing object resource's object.",
+            "Engine [Error] Invalid unloaded resource: Broken", "Engine [Error] Lua error: ",
+            "App [Info] still running", "Engine [Info] Quitting application." });
+    EXPECT_EQ(result.log.find("not reached"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("Waiting on resource."), std::string::npos) << result.log;
+}
+
+TEST(EngineJoins, DeclaredScriptVariablesStartWithTheirTypesAndDefaults)
+{
+    QenRunOptions options;
+    // The object variable names the object resource in its default: it holds the resource's placeholder.
+    const std::string declared = "<API>"
+                                 "<Children NodeType=\"property\" Name=\"Count\" Type=\"int\" Default=\"41\"/>"
+                                 "<Children NodeType=\"property\" Name=\"Title\" Type=\"String\" Default=\"Hi\"/>"
+                                 "<Children NodeType=\"property\" Name=\"Home\" Type=\"Root.Instance\" "
+                                 "Flags=\"pointer\" Default=\"Forms.Panel\"/>"
+                                 "<Children NodeType=\"property\" Name=\"Loose\"/>"
+                                 "</API>";
+    options.files["project.xml"] = Project("<Root.ObjectResource Name=\"Panel\" FolderPath=\"Forms\" "
+                                           "Type=\"Root.Instance\"><Formats><Root.RFInternal/></Formats><Object>"
+                                           "<Root.Instance Name=\"Top\"/></Object></Root.ObjectResource>",
+        Function("Start",
+            Lines({ "Count = Count + 1", Note("'count: ' .. Count .. ', title: ' .. Title"),
+                Note("'home: ' .. Home.Resource.Name .. ' in ' .. Home.Resource.FolderPath"),
+                Note("'loose: ' .. tostring(Loose)") }),
+            declared));
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 1) << "the untyped variable is warned about\n" << result.log;
+    ExpectInOrder(result.log,
+        { "Engine [Warning] Local variable does not have a type: Loose", "App [Info] count: 42, title: Hi",
+            "App [Info] home: Panel in Forms", "App [Info] loose: nil" });
+    EXPECT_EQ(Count(result.log, "[Warning]"), 1u) << result.log;
+    EXPECT_EQ(Count(result.log, "[Error]"), 0u) << result.log;
+}
