@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 using namespace QENTest;
 
@@ -62,6 +65,46 @@ std::string PanelResource(const std::string& name, const std::string& instance)
     return "<Root.ObjectResource Name=\"" + name
         + "\" Type=\"Root.Instance\"><Formats><Root.RFInternal/></Formats><Object><Root.Instance Name=\"" + instance
         + "\"/></Object></Root.ObjectResource>";
+}
+
+void AppendInt(std::string& out, uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// Adds a split entry with one part at the given place to the package's entry table, which is rewritten in
+// place: the int32 table position first, the zlib-compressed table there.
+void AddSplitEntry(std::string& package, const std::string& path, int64_t offset, int64_t size)
+{
+    uint32_t tableOffset = 0;
+    std::memcpy(&tableOffset, package.data(), 4);
+    std::string table(1 << 20, '\0');
+    uLongf tableSize = table.size();
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(table.data()), &tableSize,
+                  reinterpret_cast<const Bytef*>(package.data() + tableOffset), package.size() - tableOffset),
+        Z_OK);
+    table.resize(tableSize);
+    int32_t count = 0;
+    std::memcpy(&count, table.data(), 4);
+    std::string entry;
+    AppendInt(entry, path.size(), 4);
+    entry += path;
+    AppendInt(entry, 1, 4);
+    AppendInt(entry, static_cast<uint64_t>(offset), 8);
+    AppendInt(entry, 1, 4);
+    AppendInt(entry, static_cast<uint64_t>(size), 8);
+    AppendInt(entry, 0, 4);
+    std::string rewritten;
+    AppendInt(rewritten, static_cast<uint32_t>(count + 1), 4);
+    rewritten += table.substr(4) + entry;
+    uLongf compressedSize = compressBound(rewritten.size());
+    std::string compressed(compressedSize, '\0');
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(compressed.data()), &compressedSize,
+                  reinterpret_cast<const Bytef*>(rewritten.data()), rewritten.size()),
+        Z_OK);
+    compressed.resize(compressedSize);
+    package = package.substr(0, tableOffset) + compressed;
 }
 
 } // namespace
@@ -128,4 +171,38 @@ TEST(EngineJoins, DeclaredScriptVariablesStartWithTheirTypesAndDefaults)
             "App [Info] home: Panel in Forms", "App [Info] loose: nil" });
     EXPECT_EQ(Count(result.log, "[Warning]"), 1u) << result.log;
     EXPECT_EQ(Count(result.log, "[Error]"), 0u) << result.log;
+}
+
+TEST(EngineJoins, APackageWhoseSplitPartLiesOutsideTheFileDoesNotOpen)
+{
+    struct Case {
+        const char* what;
+        int64_t offset;
+        int64_t size;
+        bool opens;
+    };
+    const Case cases[] = {
+        { "inside", 4, 1, true },
+        { "offset beyond the end", int64_t(1) << 40, 1, false },
+        { "negative offset", -8, 1, false },
+        { "length beyond the end", 4, int64_t(1) << 40, false },
+        { "negative length", 4, -1, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QenRunOptions options;
+        options.files["project.xml"] = Project("", "");
+        options.editPackage = [&](std::string& package) { AddSplitEntry(package, "Data/blob", c.offset, c.size); };
+        QenResult result = RunQen(options);
+        if (c.opens) {
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            continue;
+        }
+        EXPECT_EQ(result.exitCode, 1);
+        ExpectInOrder(result.err,
+            { "Engine [Error] Invalid package entry: Data/blob\n",
+                "Engine [Fatal] Could not read app.qen package file. Please make sure to extract all files if this "
+                "was downloaded.\n" });
+        EXPECT_TRUE(result.logFiles.empty()) << result.err;
+    }
 }
