@@ -139,8 +139,8 @@ TEST(EngineJoins, AnObjectResourceThatFailsToLoadFailsOnlyTheScriptThatTouchedIt
     EXPECT_EQ(result.exitCode, 1) << result.log;
     ExpectInOrder(result.log,
         { "App [Info] start", "App [Info] touching", "Engine [Error] Missing object resource's object.",
-            "Engine [Error] Invalid unloaded resource: Broken", "Engine [Error] Lua error: ",
-            "App [Info] still running", "Engine [Info] Quitting application." });
+            "Engine [Error] Invalid unloaded resource: Broken",
+            "Engine [Error] Lua error: ", "App [Info] still running", "Engine [Info] Quitting application." });
     EXPECT_EQ(result.log.find("not reached"), std::string::npos) << result.log;
     EXPECT_EQ(result.log.find("Waiting on resource."), std::string::npos) << result.log;
 }

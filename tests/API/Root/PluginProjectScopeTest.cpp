@@ -21,7 +21,8 @@ String ProjectText(const String& name)
            "</Formats><Object><Root.Instance Name=\""
         + name
         + "\"/></Object></Root.ObjectResource></Resources><API NodeType=\"namespace\">"
-          "<Children NodeType=\"function\" Name=\"Hello\"><Script Code=\"Root.Log.Add(Root.LogEntry(Root.LogProcess.App, "
+          "<Children NodeType=\"function\" Name=\"Hello\"><Script "
+          "Code=\"Root.Log.Add(Root.LogEntry(Root.LogProcess.App, "
           "Root.LogLevel.Info, Panel.Name))\"/></Children>"
           "</API></Root>";
 }
