@@ -65,6 +65,19 @@ Variant* PauseForResource(lua_State* state, ScriptContext& context)
     return nullptr;
 }
 
+// The resource's object once it has started: the value of the resource's own variable when that holds no
+// placeholder any more.
+const Variant* LiveObject(Engine& engine, const Root::ObjectResource& resource)
+{
+    String scope = "App";
+    if (StrongPtr<Root::Project> project = resource.Project.lock(); project && project->AppNode)
+        scope = project->AppNode->Name;
+    const Variant* value = Root::FindInstanceValue(engine.GetScope(scope), resource.Get_AppNodeIdentifier());
+    if (!value || !value->IsPointer() || HoldsPlaceholder(*value) || !value->Get_Pointer())
+        return nullptr;
+    return value;
+}
+
 // The variable holds the placeholder of an object resource: the resource is loaded and the run waits for it.
 // Null when no object can come of it now.
 Variant* LoadOnDemand(
@@ -91,6 +104,12 @@ Variant* LoadOnDemand(
         return &entry;
     }
     if (engine.IsLoadingResource(held)) {
+        // Started: the object went into the resource's own variable, which this one may not be.
+        if (const Variant* live = LiveObject(engine, *resource)) {
+            engine.ForgetResourceLoad(held);
+            entry = *live;
+            return &entry;
+        }
         // The load ended without an object: it failed, and waiting longer would never end.
         if (!resource->Object) {
             engine.ForgetResourceLoad(held);

@@ -1,6 +1,7 @@
 // A script that touches an object resource still loading waits frame after frame until the object is there; the
 // load is started once and said once.
 #include "API/Root/CCallback.h"
+#include "API/Root/InstanceModel.h"
 #include "API/Root/Log.h"
 #include "API/Root/ObjectResource.h"
 #include "API/Root/RFMemoryFiles.h"
@@ -120,5 +121,25 @@ TEST_F(OnDemandLoad, ARunWaitsWhileTheLoadIsUnderWayAndGoesOnWithTheObject)
     EXPECT_EQ(Count(Enum_LogLevel::E_Verbose, "Waiting on resource."), 1u) << m_log.Text();
     EXPECT_EQ(Count(Enum_LogLevel::E_Error), 0u) << m_log.Text();
     EXPECT_TRUE(Root::SystemInfo::WaitCallbacks.empty());
+    EXPECT_TRUE(engine->mPausedContexts.empty());
+}
+
+TEST_F(OnDemandLoad, AnotherVariableHoldingThePlaceholderGetsTheObjectTheLoadMade)
+{
+    loading->Status = Root::Enum_ResourceFormatStatus::E_Success;
+    // A second name for the resource: the load puts the object into the resource's own variable, not this one.
+    StrongPtr<Root::UnloadedResource> placeholder = Root::UnloadedResource::Func__New();
+    placeholder->Resource = panel;
+    Root::InstanceValue(engine->GetScope("App"), "Alias")
+        = Root::Variant::VariantFromPointer(placeholder, Root::UnloadedResource::sType.lock());
+    placeholder.reset();
+    Run("local name = Alias.Name\nRoot.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, name))");
+    for (int frame = 0; frame < 3 && AppMessages().empty(); ++frame)
+        Frame();
+    EXPECT_EQ(AppMessages(), std::vector<String> { "Top" }) << m_log.Text();
+    const Root::Variant* alias = Root::FindInstanceValue(engine->GetScope("App"), "Alias");
+    ASSERT_NE(alias, nullptr);
+    EXPECT_EQ(alias->Get_Pointer(), Root::FindInstanceValue(engine->GetScope("App"), "Panel")->Get_Pointer());
+    EXPECT_EQ(Count(Enum_LogLevel::E_Error), 0u) << m_log.Text();
     EXPECT_TRUE(engine->mPausedContexts.empty());
 }
