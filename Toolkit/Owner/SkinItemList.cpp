@@ -48,8 +48,11 @@ public:
         auto* l = surface_list(e, self);
         if (!l)
             return;
+        // The key may select, and the selection's handler delete the list.
+        gui_object_watch alive(l->m_front);
         l->key(e.key);
-        l->refresh();
+        if (alive)
+            l->refresh();
     }
     // The scroll bar scrolls itself on the wheel.
     void on_wheel(gui_wheel_event& e, void* self) override

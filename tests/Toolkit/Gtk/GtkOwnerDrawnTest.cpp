@@ -1,0 +1,172 @@
+// The owner-drawn controls on the GTK back-end, in a real window: input through their inner surfaces.
+#include "Toolkit/CheckListBox.h"
+#include "Toolkit/ComboBox.h"
+#include "Toolkit/Gtk/GtkSupport.h"
+#include "Toolkit/Gtk/GtkWindow.h"
+#include "Toolkit/ListBox.h"
+#include "Toolkit/ScrollBar.h"
+#include "Toolkit/Sizer.h"
+#include "Toolkit/Slider.h"
+#include "Toolkit/Window.h"
+
+#include <functional>
+#include <memory>
+
+using namespace Toolkit;
+using namespace Toolkit::Testing;
+
+namespace {
+
+constexpr int32_t kOwnerDrawn = int32_t(gui_style_owner_drawn);
+
+class GtkOwnerDrawnTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QEN_START_GTK();
+        MakeWindow();
+    }
+    void TearDown() override { Close(); }
+
+    void MakeWindow()
+    {
+        window = std::make_unique<gui_window>("Owner", 20, 20, 300, 240, gui_window_caption | gui_window_closable);
+        sizer = std::make_unique<gui_sizer>(gui_sizer_column, 1);
+        window->add_child(sizer.get(), gui_align_expand_x | gui_align_expand_y, 1, false);
+    }
+    void Close()
+    {
+        widget.reset();
+        sizer.reset();
+        window.reset();
+    }
+    // Puts the widget in the window's column, stretched across it, and shows the window.
+    void Add(std::unique_ptr<gui_widget> made)
+    {
+        widget = std::move(made);
+        sizer->add_child(widget.get(), gui_align_expand_x, 0, false);
+        Show();
+    }
+
+    void Show()
+    {
+        window->fit(true);
+        sizer->layout();
+        window->show_window(true, nullptr);
+        Settle();
+    }
+
+    std::unique_ptr<gui_window> window;
+    std::unique_ptr<gui_sizer> sizer;
+    std::unique_ptr<gui_widget> widget;
+};
+
+// Deletes the widget from its own handler, in one slot.
+class Deleter : public gui_event_handler {
+public:
+    Deleter(std::unique_ptr<gui_widget>& owner, gui_slot slot)
+        : m_owner(owner)
+        , m_slot(slot)
+    {
+    }
+    void on_select(gui_event&, void*) override { hit(gui_slot::on_select); }
+    void on_change(gui_event&, void*) override { hit(gui_slot::on_change); }
+    int calls = 0;
+
+private:
+    void hit(gui_slot slot)
+    {
+        if (slot != m_slot)
+            return;
+        ++calls;
+        m_owner.reset();
+    }
+    std::unique_ptr<gui_widget>& m_owner;
+    gui_slot m_slot;
+};
+
+// The release and key-up only reach a surface that the press left alive.
+void Press(gui_widget* surface, int x, int y)
+{
+    gui_object_watch alive(surface);
+    SendButton(EventWidget(*surface), GDK_BUTTON_PRESS, 1, x, y, 1000);
+    Settle(1);
+    if (alive)
+        SendButton(EventWidget(*surface), GDK_BUTTON_RELEASE, 1, x, y, 1010);
+}
+
+void Key(gui_widget* surface, guint keyval)
+{
+    gui_gtk_window::reset_pressed_mask();
+    gui_object_watch alive(surface);
+    SendKey(EventWidget(*surface), true, keyval);
+    if (alive)
+        SendKey(EventWidget(*surface), false, keyval);
+}
+
+} // namespace
+
+// Each operation raises its event last or checks that the widget survived: ASan sees no access after the delete.
+TEST_F(GtkOwnerDrawnTest, HandlerMayDeleteTheWidgetItHandles)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<gui_widget>()> make;
+        gui_slot slot;
+        std::function<void(gui_widget* surface, gui_size size)> act;
+    };
+    auto list = [] {
+        auto made = std::make_unique<gui_listbox>(kOwnerDrawn);
+        made->set_items({ "zero", "one", "two" });
+        return std::unique_ptr<gui_widget>(std::move(made));
+    };
+    auto checks = [] {
+        auto made = std::make_unique<gui_check_listbox>(kOwnerDrawn, nullptr);
+        made->set_items({ "zero", "one", "two" });
+        return std::unique_ptr<gui_widget>(std::move(made));
+    };
+    auto combo = [] {
+        auto made = std::make_unique<gui_combobox>(kOwnerDrawn);
+        made->set_items({ "zero", "one", "two" });
+        return std::unique_ptr<gui_widget>(std::move(made));
+    };
+    auto slider = [] {
+        auto made = std::make_unique<gui_slider>(kOwnerDrawn | 0x01000000);
+        made->set_range(0, 100);
+        return std::unique_ptr<gui_widget>(std::move(made));
+    };
+    auto bar = [] {
+        auto made = std::make_unique<gui_scrollbar>(kOwnerDrawn | int32_t(gui_scrollbar_horizontal));
+        made->set_range(0, 100);
+        made->set_steps(1, 10);
+        return std::unique_ptr<gui_widget>(std::move(made));
+    };
+    auto middle = [](gui_widget* s, gui_size size) { Press(s, size.width / 2, size.height / 2); };
+    const Case cases[] = {
+        { "list press", list, gui_slot::on_select, [](gui_widget* s, gui_size) { Press(s, 5, 3); } },
+        { "list key", list, gui_slot::on_select, [](gui_widget* s, gui_size) { Key(s, GDK_KEY_Down); } },
+        { "check list press", checks, gui_slot::on_select, [](gui_widget* s, gui_size) { Press(s, 5, 3); } },
+        { "combo key", combo, gui_slot::on_select, [](gui_widget* s, gui_size) { Key(s, GDK_KEY_Down); } },
+        { "combo typing", combo, gui_slot::on_change, [](gui_widget* s, gui_size) { Key(s, GDK_KEY_x); } },
+        { "slider press", slider, gui_slot::on_change, middle },
+        { "slider key", slider, gui_slot::on_change, [](gui_widget* s, gui_size) { Key(s, GDK_KEY_Page_Down); } },
+        { "bar arrow", bar, gui_slot::on_change,
+            [](gui_widget* s, gui_size size) { Press(s, size.width - 3, size.height / 2); } },
+        { "bar page", bar, gui_slot::on_change, middle },
+        { "bar key", bar, gui_slot::on_change, [](gui_widget* s, gui_size) { Key(s, GDK_KEY_Right); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Close();
+        MakeWindow();
+        Add(c.make());
+        Deleter deleter(widget, c.slot);
+        widget->connect(&deleter, nullptr);
+        gui_widget* surface = InnerWidgetAt(*widget, 3, 3);
+        ASSERT_NE(surface, widget.get());
+        c.act(surface, surface->get_current_size());
+        Settle();
+        EXPECT_EQ(deleter.calls, 1);
+        EXPECT_EQ(widget, nullptr);
+    }
+}
