@@ -538,6 +538,13 @@ bool gui_gtk_window::on_button(GdkEventButton* event)
             return gui_object::raise_event(record, gui_slot::on_double_click);
         }
         WantsCapture(m_front);
+        // A press activates what it lands on: a surface the toolkit draws takes the keyboard, as the system's
+        // mouse activation gives it, before the press is raised.
+        if (!is_top_level() && GTK_IS_DRAWING_AREA(m_events) && !gtk_widget_has_focus(m_events)) {
+            set_focus();
+            if (!m_front)
+                return true;
+        }
         bool handled = gui_object::raise_event(record, gui_slot::on_mouse_down);
         if (!m_front)
             return true;

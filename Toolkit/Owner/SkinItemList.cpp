@@ -80,6 +80,13 @@ public:
         if (e.sender == l->m_scrollbar.get())
             l->refresh();
     }
+    // The front's window is the layout's: focus given to the front belongs to the surface, which reads the keys.
+    void on_focus_in(gui_event& e, void* self) override
+    {
+        auto* l = static_cast<gui_skin_item_list*>(self);
+        if (e.sender == l->m_layout.get())
+            l->m_surface->set_focus();
+    }
     void on_idle(gui_event&, void* self) override
     {
         auto* l = static_cast<gui_skin_item_list*>(self);

@@ -130,9 +130,17 @@ private:
     }
 };
 
-// The layout's size, the scroll bar's changes and the application's idle event.
+// The layout's size and focus, the scroll bar's changes and the application's idle event.
 class gui_skin_textbox_parts : public gui_event_handler {
 public:
+    // The front's window is the layout's: focus given to the front belongs to the surface, where the editor
+    // reads the keys.
+    void on_focus_in(gui_event& e, void* self) override
+    {
+        auto* t = static_cast<gui_skin_textbox*>(self);
+        if (e.sender == t->m_layout.get())
+            t->m_surface->set_focus();
+    }
     void on_size(gui_size_event&, void* self) override
     {
         auto* t = static_cast<gui_skin_textbox*>(self);

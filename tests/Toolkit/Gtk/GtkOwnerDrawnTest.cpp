@@ -7,6 +7,7 @@
 #include "Toolkit/ScrollBar.h"
 #include "Toolkit/Sizer.h"
 #include "Toolkit/Slider.h"
+#include "Toolkit/TextBox.h"
 #include "Toolkit/Window.h"
 
 #include <functional>
@@ -169,4 +170,49 @@ TEST_F(GtkOwnerDrawnTest, HandlerMayDeleteTheWidgetItHandles)
         EXPECT_EQ(deleter.calls, 1);
         EXPECT_EQ(widget, nullptr);
     }
+}
+
+namespace {
+
+// Key presses and releases to whatever GTK widget has the keyboard in the window.
+void Type(gui_window& window, std::initializer_list<guint> keys)
+{
+    auto* native = static_cast<gui_gtk_window*>(window.get_native_widget());
+    for (guint key : keys) {
+        GtkWidget* focused = gtk_window_get_focus(GTK_WINDOW(native->outer()));
+        ASSERT_NE(focused, nullptr);
+        guint state = (key >= GDK_KEY_A && key <= GDK_KEY_Z) ? GDK_SHIFT_MASK : 0;
+        SendKey(focused, true, key, state);
+        SendKey(focused, false, key, state);
+        Settle(1);
+    }
+}
+
+} // namespace
+
+// A click gives the keyboard to the clicked box, whose editor then gets the typed text; Tab moves on.
+TEST_F(GtkOwnerDrawnTest, ClickFocusesTheTextBoxThatThenTakesTheTypedKeys)
+{
+    auto first = std::make_unique<gui_textbox>("", kOwnerDrawn);
+    auto second = std::make_unique<gui_textbox>("", kOwnerDrawn);
+    sizer->add_child(first.get(), gui_align_expand_x, 0, false);
+    sizer->add_child(second.get(), gui_align_expand_x, 0, false);
+    Show();
+    first->set_focus();
+    Settle();
+    gui_widget* surface = InnerWidgetAt(*second, 3, 3);
+    ASSERT_NE(surface, second.get());
+    gui_gtk_window::reset_pressed_mask();
+    SendButton(EventWidget(*surface), GDK_BUTTON_PRESS, 1, 3, 3, 2000);
+    SendButton(EventWidget(*surface), GDK_BUTTON_RELEASE, 1, 3, 3, 2010);
+    Settle();
+    Type(*window, { GDK_KEY_X, GDK_KEY_Y });
+    EXPECT_EQ(second->get_contents(), "XY");
+    EXPECT_EQ(first->get_contents(), "");
+    // Tab leaves the last box for the first one, which then takes the keys.
+    Type(*window, { GDK_KEY_Tab, GDK_KEY_z });
+    EXPECT_EQ(first->get_contents(), "z");
+    EXPECT_EQ(second->get_contents(), "XY");
+    sizer->remove_child(second.get());
+    sizer->remove_child(first.get());
 }
