@@ -100,6 +100,12 @@ public:
             gtk_window_iconify(m_gtkWindow);
     }
     void set_icon(gui_image* icon) override;
+    gui_size get_shown_size(gui_size requested) override
+    {
+        GtkRequisition minimum;
+        gtk_widget_get_preferred_size(GTK_WIDGET(m_gtkWindow), &minimum, nullptr);
+        return requested.max({ minimum.width, minimum.height });
+    }
     void set_min_size(int32_t width, int32_t height) override
     {
         if (width <= 0 || height <= 0)

@@ -138,8 +138,11 @@ public:
         GtkBorder padding;
         gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
         gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+        // The theme's least height holds too: GTK draws the box that high whatever it is given.
+        int minimumHeight = 0;
+        gtk_widget_get_preferred_height(widget, &minimumHeight, nullptr);
         return { text.width + border.left + border.right + padding.left + padding.right,
-            text.height + border.top + border.bottom + padding.top + padding.bottom };
+            std::max(text.height + border.top + border.bottom + padding.top + padding.bottom, minimumHeight) };
     }
 
     void set_flags(uint32_t options) override
