@@ -1,6 +1,7 @@
 // The GTK back-end: the loop's dispatch step, windows, pop-ups, sizers, canvases and system services.
 #include "Toolkit/Gtk/GtkBackend.h"
 
+#include "Toolkit/App.h"
 #include "Toolkit/Font.h"
 #include "Toolkit/FontInternal.h"
 #include "Toolkit/Gtk/GtkControls.h"
@@ -9,6 +10,8 @@
 #include "Toolkit/Image.h"
 #include "Toolkit/Popup.h"
 #include "Toolkit/Window.h"
+
+#include <gdk/gdkx.h>
 
 #include <algorithm>
 
@@ -81,7 +84,8 @@ public:
     }
     void set_native_size(int32_t width, int32_t height) override
     {
-        gtk_window_resize(m_gtkWindow, std::max(width, 1), std::max(height, 1));
+        // X windows are at most 32,767 pixels each way.
+        gtk_window_resize(m_gtkWindow, std::clamp(width, 1, 32767), std::clamp(height, 1, 32767));
     }
     void show_window(bool show, gui_window* owner, uint32_t flags) override
     {
@@ -111,8 +115,8 @@ public:
         if (width <= 0 || height <= 0)
             return;
         GdkGeometry geometry {};
-        geometry.min_width = width;
-        geometry.min_height = height;
+        geometry.min_width = std::min(width, 32767);
+        geometry.min_height = std::min(height, 32767);
         gtk_window_set_geometry_hints(m_gtkWindow, nullptr, &geometry, GDK_HINT_MIN_SIZE);
     }
 
@@ -194,6 +198,11 @@ gui_gtk_backend* gui_gtk_backend::start()
         return backend;
     if (!gtk_init_check(nullptr, nullptr))
         return nullptr;
+    // An X error outside GDK's own traps ends the process; one trap held for good keeps every error to
+    // be reported by the dispatch step instead.
+    GdkDisplay* display = gdk_display_get_default();
+    if (GDK_IS_X11_DISPLAY(display))
+        gdk_x11_display_error_trap_push(display);
     backend = new gui_gtk_backend();
     gui_backend::set(backend);
     return backend;
@@ -201,7 +210,23 @@ gui_gtk_backend* gui_gtk_backend::start()
 
 bool gui_gtk_backend::dispatch_pending()
 {
-    return g_main_context_iteration(nullptr, FALSE);
+    bool dispatched = g_main_context_iteration(nullptr, FALSE);
+    report_x_errors();
+    return dispatched;
+}
+
+// Collecting the trapped errors waits for the server, so it happens a few times a second at most.
+void gui_gtk_backend::report_x_errors()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    gint64 now = g_get_monotonic_time();
+    if (!GDK_IS_X11_DISPLAY(display) || now - m_lastErrorCheck < 250000)
+        return;
+    m_lastErrorCheck = now;
+    gint code = gdk_x11_display_error_trap_pop(display);
+    gdk_x11_display_error_trap_push(display);
+    if (code != 0)
+        gui_app::report_errorf("X error %d.", int(code));
 }
 
 void gui_gtk_backend::post(std::function<void()> call)

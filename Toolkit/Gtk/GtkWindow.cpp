@@ -17,6 +17,7 @@ namespace Toolkit {
 namespace {
 
 constexpr const char* kWindowKey = "qen-window";
+constexpr int32_t kLargestSide = 32767;
 
 uint32_t gPressedMask = 0;
 
@@ -354,8 +355,8 @@ void gui_gtk_window::place_now()
     int requestedWidth = -1;
     int requestedHeight = -1;
     gtk_widget_get_size_request(m_outer, &requestedWidth, &requestedHeight);
-    place.width = std::max(requestedWidth > 0 ? requestedWidth : natural.width, 1);
-    place.height = std::max(requestedHeight > 0 ? requestedHeight : natural.height, 1);
+    place.width = std::clamp(requestedWidth > 0 ? requestedWidth : natural.width, 1, kLargestSide);
+    place.height = std::clamp(requestedHeight > 0 ? requestedHeight : natural.height, 1, kLargestSide);
     GtkAllocation current;
     gtk_widget_get_allocation(m_outer, &current);
     if (current.x != place.x || current.y != place.y || current.width != place.width || current.height != place.height)
@@ -364,8 +365,9 @@ void gui_gtk_window::place_now()
 
 void gui_gtk_window::set_size(gui_size size)
 {
-    int32_t width = std::max(size.width, 1);
-    int32_t height = std::max(size.height, 1);
+    // X windows are at most 32,767 pixels each way; more is refused with an error.
+    int32_t width = std::clamp(size.width, 1, kLargestSide);
+    int32_t height = std::clamp(size.height, 1, kLargestSide);
     if (is_top_level()) {
         gtk_window_resize(GTK_WINDOW(m_outer), width, height);
         return;

@@ -1,8 +1,11 @@
 // Layout once a window is shown on the GTK back-end: the sizes GTK gives the controls are the laid-out ones.
 #include "Toolkit/Backend.h"
 #include "Toolkit/Button.h"
+#include "Toolkit/Checkbox.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 #include "Toolkit/Gtk/GtkWindow.h"
+#include "Toolkit/Label.h"
+#include "Toolkit/ReportCapture.h"
 #include "Toolkit/Sizer.h"
 #include "Toolkit/TextBox.h"
 #include "Toolkit/Window.h"
@@ -72,4 +75,63 @@ TEST(GtkLayout, ShownControlsDoNotOverlapAndTheWindowIsCentredForItsFinalSize)
     EXPECT_NEAR(y, (desktop.height - shown.height) / 2, 1);
     for (auto& child : children)
         sizer->remove_child(child.get());
+}
+
+// A caption wraps at the width asked for the widget: a block at most that wide, several lines high.
+TEST(GtkLayout, LabelAndCheckBoxWrapAtTheRequestedWidth)
+{
+    QEN_START_GTK();
+    const std::string caption = "A caption long enough to need several lines at a hundred pixels";
+    std::vector<std::unique_ptr<gui_widget>> widgets;
+    widgets.push_back(std::make_unique<gui_label>(caption, 0));
+    widgets.push_back(std::make_unique<gui_checkbox>(caption, 0));
+    for (auto& widget : widgets) {
+        SCOPED_TRACE(widget->get_type_name());
+        gui_size line = widget->get_natural_size();
+        widget->set_size(100, -1);
+        widget->set_text(caption);
+        gui_size wrapped = widget->get_natural_size();
+        EXPECT_GT(line.width, 200);
+        EXPECT_LE(wrapped.width, 100);
+        EXPECT_GE(wrapped.height, 2 * line.height - 8);
+    }
+}
+
+// A 100 kB one-line caption beside a text box: the window lives and stays within what X accepts.
+TEST(GtkLayout, LongCaptionKeepsTheWindowWithinTheLargestXWindow)
+{
+    QEN_START_GTK();
+    auto window = std::make_unique<gui_window>("Long", 0, 0, 10, 10, gui_window_caption | gui_window_closable);
+    auto sizer = std::make_unique<gui_sizer>(gui_sizer_column, 1);
+    window->add_child(sizer.get(), gui_align_expand_x | gui_align_expand_y, 1, false);
+    auto label = std::make_unique<gui_label>(std::string(100000, 'w'), 0);
+    auto box = std::make_unique<gui_textbox>("text", gui_textbox_multi_line);
+    sizer->add_child(label.get(), gui_align_left | gui_align_top, 0, false);
+    sizer->add_child(box.get(), gui_align_left | gui_align_top, 0, false);
+    window->fit(true);
+    sizer->layout();
+    window->show_window(true, nullptr);
+    Settle();
+    for (int i = 0; i < 30; ++i)
+        gui_backend::get()->dispatch_pending();
+    auto* top = static_cast<gui_gtk_window*>(window->get_native_widget());
+    GtkAllocation shown;
+    gtk_widget_get_allocation(top->outer(), &shown);
+    EXPECT_LE(shown.width, 32767);
+    EXPECT_TRUE(window->is_visible());
+    sizer->remove_child(box.get());
+    sizer->remove_child(label.get());
+}
+
+// GTK keeps at most 65,535 characters in a one-line box: a longer text is cut, and the cut is reported.
+TEST(GtkLayout, OneLineBoxReportsATextItHadToCut)
+{
+    QEN_START_GTK();
+    gui_textbox box("", 0);
+    std::vector<std::string> lines = ToolkitTest::ReportedLines([&] { box.set_contents(std::string(70000, 'a')); });
+    EXPECT_EQ(lines, std::vector<std::string> { "Text too long for a one-line text box; the end was cut." });
+    EXPECT_LT(box.get_contents().size(), 70000u);
+    lines = ToolkitTest::ReportedLines([&] { box.set_contents(std::string(1000, 'b')); });
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(box.get_contents(), std::string(1000, 'b'));
 }
