@@ -3,6 +3,7 @@
 
 #include "Toolkit/App.h"
 #include "Toolkit/Clipboard.h"
+#include "Toolkit/Font.h"
 #include "Toolkit/Owner/SkinKeys.h"
 #include "Toolkit/Owner/SkinPaint.h"
 #include "Toolkit/ScrollBar.h"
@@ -281,6 +282,11 @@ void gui_skin_textbox::paint(gui_paint_event& event)
     int32_t wrap = m_editor.word_wrap() ? w - 4 : 0;
     int32_t lineHeight = paint.painter.measure_text("M", 0).height;
     m_editor.visible_lines = lineHeight < 1 ? 0 : (h - 4) / lineHeight;
+    m_editor.visible_width = std::max(w - 4, 1);
+    gui_font* font = m_front->get_font();
+    m_editor.layout_key = font
+        ? font->get_face_name() + "/" + std::to_string(font->get_size()) + "/" + std::to_string(font->get_style())
+        : std::string();
     m_editor.layout([&](const std::string& text,
                         int32_t width) { return paint.painter.measure_text(WholeCharacters(text), width); },
         lineHeight, wrap);
