@@ -1,13 +1,18 @@
 // The owner-drawn controls on the GTK back-end, in a real window: input through their inner surfaces.
+#include "Toolkit/Button.h"
 #include "Toolkit/CheckListBox.h"
+#include "Toolkit/Checkbox.h"
 #include "Toolkit/ComboBox.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 #include "Toolkit/Gtk/GtkWindow.h"
+#include "Toolkit/Label.h"
 #include "Toolkit/ListBox.h"
+#include "Toolkit/Radiobutton.h"
 #include "Toolkit/ScrollBar.h"
 #include "Toolkit/Sizer.h"
 #include "Toolkit/Slider.h"
 #include "Toolkit/TextBox.h"
+#include "Toolkit/Togglebutton.h"
 #include "Toolkit/Window.h"
 
 #include <functional>
@@ -215,4 +220,72 @@ TEST_F(GtkOwnerDrawnTest, ClickFocusesTheTextBoxThatThenTakesTheTypedKeys)
     EXPECT_EQ(second->get_contents(), "XY");
     sizer->remove_child(second.get());
     sizer->remove_child(first.get());
+}
+
+// Every owner-drawn control kind in one window: each shown at its laid-out size; the picture stays in the
+// test's folder to be looked at.
+TEST_F(GtkOwnerDrawnTest, AWindowWithEveryOwnerDrawnControlLeavesAPicture)
+{
+    std::vector<std::unique_ptr<gui_widget>> widgets;
+    auto add = [&](std::unique_ptr<gui_widget> made, uint8_t alignment = gui_align_left | gui_align_top) {
+        gui_widget* raw = made.get();
+        raw->set_alignment(alignment);
+        sizer->add_child(raw, alignment, 0, false);
+        widgets.push_back(std::move(made));
+        return raw;
+    };
+    add(std::make_unique<gui_button>("Button", kOwnerDrawn));
+    add(std::make_unique<gui_checkbox>("Check box", kOwnerDrawn));
+    add(std::make_unique<gui_radiobutton>("Radio", kOwnerDrawn));
+    add(std::make_unique<gui_togglebutton>("Toggle", kOwnerDrawn));
+    add(std::make_unique<gui_label>("Label", kOwnerDrawn));
+    auto box = std::make_unique<gui_textbox>("One line", kOwnerDrawn);
+    box->set_size(150, -1);
+    add(std::move(box));
+    auto combo = std::make_unique<gui_combobox>(kOwnerDrawn);
+    combo->set_items({ "First", "Second" });
+    combo->select(0);
+    combo->set_size(150, -1);
+    add(std::move(combo));
+    auto slider = std::make_unique<gui_slider>(kOwnerDrawn | 0x01000000);
+    slider->set_range(0, 10);
+    gui_widget* sliderWidget = add(std::move(slider), gui_align_expand_x);
+    auto bar = std::make_unique<gui_scrollbar>(kOwnerDrawn | int32_t(gui_scrollbar_horizontal));
+    bar->set_range(0, 100);
+    bar->set_steps(1, 20);
+    gui_widget* barWidget = add(std::move(bar), gui_align_expand_x);
+    auto list = std::make_unique<gui_listbox>(kOwnerDrawn);
+    list->set_items({ "alpha", "beta", "gamma", "delta", "epsilon", "zeta" });
+    list->set_outer_size(200, 60);
+    add(std::move(list));
+    auto checks = std::make_unique<gui_check_listbox>(kOwnerDrawn, nullptr);
+    checks->set_items({ "one", "two" });
+    checks->set_outer_size(200, 60);
+    add(std::move(checks));
+    window->fit(true);
+    window->layout();
+    window->show_window(true, nullptr);
+    Settle(20);
+    const int32_t across = sizer->get_current_size().width;
+    EXPECT_EQ(sliderWidget->get_size().width, across);
+    EXPECT_EQ(barWidget->get_size().width, across);
+    for (auto& widget : widgets) {
+        SCOPED_TRACE(widget->get_type_name());
+        EXPECT_TRUE(widget->is_visible());
+        // The surface inside has the front's size, not the 1 x 1 it starts with.
+        gui_widget* surface = InnerWidgetAt(*widget, 2, 2);
+        if (surface != widget.get()) {
+            GtkAllocation area;
+            gtk_widget_get_allocation(EventWidget(*surface), &area);
+            EXPECT_GT(area.width, 10);
+            EXPECT_GT(area.height, 8);
+        }
+    }
+    GdkWindow* top = gtk_widget_get_window(static_cast<gui_gtk_window*>(window->get_native_widget())->outer());
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(top, 0, 0, gdk_window_get_width(top), gdk_window_get_height(top));
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(gdk_pixbuf_save(shot, "owner-all-controls.png", "png", nullptr, nullptr));
+    g_object_unref(shot);
+    for (auto& widget : widgets)
+        sizer->remove_child(widget.get());
 }
