@@ -7,12 +7,15 @@
 #include "Toolkit/Gtk/GtkWindow.h"
 #include "Toolkit/Label.h"
 #include "Toolkit/ListBox.h"
+#include "Toolkit/Painter.h"
 #include "Toolkit/Radiobutton.h"
 #include "Toolkit/ScrollBar.h"
 #include "Toolkit/Sizer.h"
 #include "Toolkit/Slider.h"
 #include "Toolkit/TextBox.h"
 #include "Toolkit/Togglebutton.h"
+#include "Toolkit/Tool.h"
+#include "Toolkit/Toolbar.h"
 #include "Toolkit/Window.h"
 
 #include <functional>
@@ -288,4 +291,35 @@ TEST_F(GtkOwnerDrawnTest, AWindowWithEveryOwnerDrawnControlLeavesAPicture)
     g_object_unref(shot);
     for (auto& widget : widgets)
         sizer->remove_child(widget.get());
+}
+
+// Tools take the width their label needs at their first paint, and GTK gives it to them.
+TEST_F(GtkOwnerDrawnTest, ToolsGetTheWidthTheirPaintAsksFor)
+{
+    auto strip = std::make_unique<gui_toolbar>(kOwnerDrawn);
+    gui_tool open(GUI_TOOL_BUTTON, "Open", nullptr, kOwnerDrawn);
+    gui_tool gap(GUI_TOOL_SEPARATOR, "", nullptr, kOwnerDrawn);
+    gui_tool choose(GUI_TOOL_RADIOBUTTON, "Choose", nullptr, kOwnerDrawn);
+    strip->add_tool(&open, 1, 0);
+    strip->add_tool(&gap, 2, 0);
+    strip->add_tool(&choose, 3, 0);
+    Add(std::move(strip));
+    Settle(20);
+    struct Case {
+        gui_tool* tool;
+        int32_t width;
+    };
+    const Case cases[] = {
+        { &open, gui_painter::measure(nullptr, "Open", 0).width + 26 },
+        { &gap, 8 },
+        { &choose, gui_painter::measure(nullptr, "Choose", 0).width + 40 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(c.tool->get_current_size().width, c.width);
+        GtkAllocation area;
+        gtk_widget_get_allocation(static_cast<gui_gtk_window*>(c.tool->get_native_widget())->outer(), &area);
+        EXPECT_EQ(area.width, c.width);
+    }
+    widget.reset();
 }
