@@ -343,6 +343,40 @@ std::unique_ptr<gui_part_renderer> gui_gtk_backend::make_part_renderer(bool skin
 gui_color gui_gtk_backend::get_system_color(int32_t index)
 {
     switch (index) {
+    case 0: // scroll bar
+        return { 200, 200, 200, 255 };
+    case 1: // desktop
+        return { 0, 0, 0, 255 };
+    case 2: // active caption
+        return { 153, 180, 209, 255 };
+    case 3: // inactive caption
+        return { 191, 205, 219, 255 };
+    case 4: // menu
+    case 30: // menu bar
+        return { 240, 240, 240, 255 };
+    case 6: // window frame
+        return { 100, 100, 100, 255 };
+    case 7: // menu text
+    case 9: // caption text
+    case 19: // inactive caption text
+    case 23: // tooltip text
+        return { 0, 0, 0, 255 };
+    case 10: // active border
+        return { 180, 180, 180, 255 };
+    case 11: // inactive border
+        return { 244, 247, 252, 255 };
+    case 12: // application workspace
+        return { 171, 171, 171, 255 };
+    case 24: // tooltip background
+        return { 255, 255, 225, 255 };
+    case 26: // hot-tracked item
+        return { 0, 102, 204, 255 };
+    case 27: // active caption gradient
+        return { 185, 209, 234, 255 };
+    case 28: // inactive caption gradient
+        return { 215, 228, 242, 255 };
+    case 29: // menu highlight
+        return { 0, 120, 215, 255 };
     case 5: // window
         return { 255, 255, 255, 255 };
     case 8: // window text

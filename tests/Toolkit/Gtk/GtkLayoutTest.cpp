@@ -135,3 +135,15 @@ TEST(GtkLayout, OneLineBoxReportsATextItHadToCut)
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(box.get_contents(), std::string(1000, 'b'));
 }
+
+// The owner-drawn look reads system colours by index: none of them is left transparent black.
+TEST(GtkBackend, EverySystemColourIsOpaque)
+{
+    QEN_START_GTK();
+    for (int32_t index = 0; index <= 30; ++index) {
+        if (index == 25)
+            continue; // no colour has this index
+        SCOPED_TRACE(index);
+        EXPECT_EQ(gui_backend::get()->get_system_color(index).a, 255);
+    }
+}
