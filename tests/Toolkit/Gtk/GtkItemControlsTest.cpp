@@ -313,8 +313,9 @@ TEST_F(GtkItemControlsTest, AWindowWithEveryNativeControlLaysThemOutAndLeavesAPi
     show();
     for (auto& widget : widgets) {
         SCOPED_TRACE(widget->get_name());
-        if (widget->has_native_widget())
+        if (widget->has_native_widget()) {
             EXPECT_TRUE(widget->is_visible());
+        }
     }
     // Stretched across the column, borders included.
     const int32_t across = sizer->get_current_size().width;
