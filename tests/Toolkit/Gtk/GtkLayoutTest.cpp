@@ -5,6 +5,7 @@
 #include "Toolkit/Gtk/GtkSupport.h"
 #include "Toolkit/Gtk/GtkWindow.h"
 #include "Toolkit/Label.h"
+#include "Toolkit/Notebook.h"
 #include "Toolkit/ReportCapture.h"
 #include "Toolkit/Sizer.h"
 #include "Toolkit/TextBox.h"
@@ -146,4 +147,39 @@ TEST(GtkBackend, EverySystemColourIsOpaque)
         SCOPED_TRACE(index);
         EXPECT_EQ(gui_backend::get()->get_system_color(index).a, 255);
     }
+}
+
+// A page chosen after the window grew is shown over the whole page area.
+TEST(GtkLayout, NotebookPageChosenAfterTheWindowGrewFillsThePageArea)
+{
+    QEN_START_GTK();
+    auto window = std::make_unique<gui_window>("Pages", 0, 0, 200, 150, gui_window_caption | gui_window_closable);
+    auto sizer = std::make_unique<gui_sizer>(gui_sizer_column, 1);
+    window->add_child(sizer.get(), gui_align_expand_x | gui_align_expand_y, 1, false);
+    gui_notebook_config config;
+    auto book = std::make_unique<gui_notebook>(config, gui_notebook_top, 0);
+    sizer->add_child(book.get(), gui_align_expand_x | gui_align_expand_y, 1, false);
+    auto first = std::make_unique<gui_label>("First page", 0);
+    auto second = std::make_unique<gui_label>("Second page", 0);
+    book->add_page(first.get(), "One", nullptr, false);
+    book->add_page(second.get(), "Two", nullptr, false);
+    window->layout();
+    window->show_window(true, nullptr);
+    Settle();
+    window->set_size_keep(400, 300);
+    Settle();
+    book->select_page(1);
+    Settle();
+    gui_rect area = book->get_page_area();
+    ASSERT_TRUE(area.size().is_positive());
+    GtkAllocation shown;
+    gtk_widget_get_allocation(static_cast<gui_gtk_window*>(second->get_native_widget())->outer(), &shown);
+    EXPECT_TRUE(second->is_visible());
+    EXPECT_GT(shown.width, 1);
+    EXPECT_GT(shown.height, 1);
+    EXPECT_EQ(shown.width, second->get_current_size().width);
+    EXPECT_EQ(shown.height, second->get_current_size().height);
+    book->remove_page(1);
+    book->remove_page(0);
+    sizer->remove_child(book.get());
 }
