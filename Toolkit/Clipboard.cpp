@@ -6,10 +6,81 @@
 #include <gtk/gtk.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace Toolkit {
 
 namespace {
+
+// How long a read waits for the clipboard's owner, which may be stopped or gone.
+constexpr gint64 kReadTimeout = G_USEC_PER_SEC;
+
+// One read's answer; the callback may come after the read gave up, so both share it.
+struct PendingRead {
+    bool done = false;
+    bool found = false;
+    std::string data;
+};
+
+struct ReadRequest {
+    std::shared_ptr<PendingRead> read;
+};
+
+bool IsSelectionEvent(GdkEventType type)
+{
+    return type == GDK_SELECTION_NOTIFY || type == GDK_SELECTION_REQUEST || type == GDK_SELECTION_CLEAR
+        || type == GDK_PROPERTY_NOTIFY || type == GDK_OWNER_CHANGE;
+}
+
+// Waits for the read while handling only the selection's own events: nothing else of the toolkit runs
+// meanwhile (no input, no idle work, no posted calls), and the other events keep their order for the loop.
+bool Await(const std::shared_ptr<PendingRead>& read)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    std::vector<GdkEvent*> held;
+    gint64 end = g_get_monotonic_time() + kReadTimeout;
+    while (!read->done && g_get_monotonic_time() < end) {
+        GdkEvent* event = gdk_display_get_event(display);
+        if (!event) {
+            g_usleep(1000);
+            continue;
+        }
+        if (IsSelectionEvent(event->type)) {
+            gtk_main_do_event(event);
+            gdk_event_free(event);
+        } else {
+            held.push_back(event);
+        }
+    }
+    for (GdkEvent* event : held) {
+        gdk_display_put_event(display, event);
+        gdk_event_free(event);
+    }
+    return read->done && read->found;
+}
+
+void ReceiveContents(GtkClipboard*, GtkSelectionData* selection, gpointer data)
+{
+    std::unique_ptr<ReadRequest> request(static_cast<ReadRequest*>(data));
+    PendingRead& read = *request->read;
+    read.done = true;
+    gint length = 0;
+    const guchar* bytes = selection ? gtk_selection_data_get_data_with_length(selection, &length) : nullptr;
+    read.found = bytes && length >= 0;
+    if (read.found)
+        read.data.assign(reinterpret_cast<const char*>(bytes), size_t(length));
+}
+
+void ReceiveText(GtkClipboard*, const gchar* text, gpointer data)
+{
+    std::unique_ptr<ReadRequest> request(static_cast<ReadRequest*>(data));
+    PendingRead& read = *request->read;
+    read.done = true;
+    read.found = text != nullptr;
+    if (text)
+        read.data = text;
+}
 
 GtkClipboard* Clipboard()
 {
@@ -70,16 +141,13 @@ bool gui_clipboard_get(const std::string& format, std::string& data)
         gui_app::report_error("Clipboard paste failed: no display.");
         return false;
     }
-    GtkSelectionData* selection = gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern(format.c_str(), FALSE));
-    if (!selection)
+    auto read = std::make_shared<PendingRead>();
+    gtk_clipboard_request_contents(
+        clipboard, gdk_atom_intern(format.c_str(), FALSE), ReceiveContents, new ReadRequest { read });
+    if (!Await(read))
         return false;
-    gint length = 0;
-    const guchar* bytes = gtk_selection_data_get_data_with_length(selection, &length);
-    bool found = bytes && length >= 0;
-    if (found)
-        data.assign(reinterpret_cast<const char*>(bytes), size_t(length));
-    gtk_selection_data_free(selection);
-    return found;
+    data = read->data;
+    return true;
 }
 
 // One URI per line, each ended by CR LF as the format asks.
@@ -137,10 +205,9 @@ std::string gui_clipboard_paste()
         gui_app::report_error("Clipboard paste failed: no display.");
         return {};
     }
-    gchar* text = gtk_clipboard_wait_for_text(clipboard);
-    std::string result = text ? text : "";
-    g_free(text);
-    return result;
+    auto read = std::make_shared<PendingRead>();
+    gtk_clipboard_request_text(clipboard, ReceiveText, new ReadRequest { read });
+    return Await(read) ? read->data : std::string();
 }
 
 } // namespace Toolkit

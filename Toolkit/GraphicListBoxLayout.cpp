@@ -190,7 +190,10 @@ void gui_graphic_listbox::paint_group(int32_t from, int32_t to, gui_point start,
 void gui_graphic_listbox::draw_background(gui_painter& painter, const gui_rect& view, const gui_rect& target)
 {
     gui_canvas* canvas = get_canvas();
-    gui_color color = canvas ? canvas->get_background_color() : gui_color();
+    // A canvas without a colour of its own shows the window colour, as a system window's class brush does.
+    gui_color color = canvas && (canvas->get_style_flags() & gui_style_background_set)
+        ? canvas->get_background_color()
+        : gui_color::from_system(gui_system_window);
     painter.draw_rectangle(target, { color, color, true, 1 });
     const gui_image* image = m_config.background_image;
     if (!image)

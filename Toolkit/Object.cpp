@@ -70,6 +70,15 @@ public:
 
 } // namespace
 
+gui_object_watch::gui_object_watch(const gui_object* object)
+{
+    if (!object)
+        return;
+    if (!object->m_life)
+        object->m_life = std::make_shared<const bool>(true);
+    m_life = object->m_life;
+}
+
 void gui_object::set_name(std::string name)
 {
     m_name = std::move(name);

@@ -49,8 +49,24 @@ public:
     void disconnect_all();
 
 private:
+    friend class gui_object_watch;
+
     void* m_tag = nullptr;
     std::string m_name;
+    // Made on the first watch; expires with the object.
+    mutable std::shared_ptr<const bool> m_life;
+};
+
+// Tells whether an object still lives after a call that may have deleted it: a handler may delete the
+// widget whose event it is handling, and the code that raised the event must not touch it afterwards.
+class gui_object_watch {
+public:
+    explicit gui_object_watch(const gui_object* object);
+    bool alive() const { return !m_life.expired(); }
+    explicit operator bool() const { return alive(); }
+
+private:
+    std::weak_ptr<const bool> m_life;
 };
 
 } // namespace Toolkit

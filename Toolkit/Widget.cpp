@@ -14,6 +14,9 @@ namespace Toolkit {
 gui_widget::~gui_widget()
 {
     destroy_native();
+    // A window left to its parent's may still be delivering an event: it must not reach this widget any more.
+    if (m_native && m_native->get_widget() == this)
+        m_native->attach(nullptr);
     disconnect_all();
 }
 
@@ -341,7 +344,9 @@ template <typename Record> bool RaiseUpwards(gui_widget* widget, gui_slot slot, 
         Record record = original;
         record.handled = false;
         record.sender = w;
-        if (gui_object::raise_event(record, slot))
+        gui_object_watch alive(w);
+        // A handler that deleted the widget ends the climb: its parent link went with it.
+        if (gui_object::raise_event(record, slot) || !alive)
             return true;
     }
     return false;

@@ -46,6 +46,9 @@ public:
     virtual void set_icon(gui_image* icon) = 0;
     // The smallest client size the user may give the window, while both components are positive.
     virtual void set_min_size(int32_t width, int32_t height) = 0;
+    // The client size the window will have once shown at the requested one: a system may grow it to fit what
+    // its controls need.
+    virtual gui_size get_shown_size(gui_size requested) { return requested; }
 };
 
 class gui_popup_impl : public gui_widget_impl {

@@ -90,8 +90,9 @@ void gui_window::show_window(bool show, gui_window* owner)
         gui_backend* backend = gui_backend::get();
         gui_size desktop = backend ? backend->get_desktop_client_size() : gui_size(0, 0);
         gui_point position;
-        // Only the position is used: a size the alignment stretches is not applied.
-        gui_size size = m_currentSize;
+        // Only the position is used: a size the alignment stretches is not applied. Placed for the size the
+        // window will have, not the one asked for.
+        gui_size size = m_impl ? m_impl->get_shown_size(m_currentSize) : m_currentSize;
         align_in_area(m_alignment, { 0, 0 }, desktop, position, size);
         set_native_position(position.x, position.y);
     }

@@ -1,6 +1,7 @@
 // The GTK back-end: the loop's dispatch step, windows, pop-ups, sizers, canvases and system services.
 #include "Toolkit/Gtk/GtkBackend.h"
 
+#include "Toolkit/App.h"
 #include "Toolkit/Font.h"
 #include "Toolkit/FontInternal.h"
 #include "Toolkit/Gtk/GtkControls.h"
@@ -9,6 +10,8 @@
 #include "Toolkit/Image.h"
 #include "Toolkit/Popup.h"
 #include "Toolkit/Window.h"
+
+#include <gdk/gdkx.h>
 
 #include <algorithm>
 
@@ -81,7 +84,8 @@ public:
     }
     void set_native_size(int32_t width, int32_t height) override
     {
-        gtk_window_resize(m_gtkWindow, std::max(width, 1), std::max(height, 1));
+        // X windows are at most 32,767 pixels each way.
+        gtk_window_resize(m_gtkWindow, std::clamp(width, 1, 32767), std::clamp(height, 1, 32767));
     }
     void show_window(bool show, gui_window* owner, uint32_t flags) override
     {
@@ -100,13 +104,19 @@ public:
             gtk_window_iconify(m_gtkWindow);
     }
     void set_icon(gui_image* icon) override;
+    gui_size get_shown_size(gui_size requested) override
+    {
+        GtkRequisition minimum;
+        gtk_widget_get_preferred_size(GTK_WIDGET(m_gtkWindow), &minimum, nullptr);
+        return requested.max({ minimum.width, minimum.height });
+    }
     void set_min_size(int32_t width, int32_t height) override
     {
         if (width <= 0 || height <= 0)
             return;
         GdkGeometry geometry {};
-        geometry.min_width = width;
-        geometry.min_height = height;
+        geometry.min_width = std::min(width, 32767);
+        geometry.min_height = std::min(height, 32767);
         gtk_window_set_geometry_hints(m_gtkWindow, nullptr, &geometry, GDK_HINT_MIN_SIZE);
     }
 
@@ -188,6 +198,11 @@ gui_gtk_backend* gui_gtk_backend::start()
         return backend;
     if (!gtk_init_check(nullptr, nullptr))
         return nullptr;
+    // An X error outside GDK's own traps ends the process; one trap held for good keeps every error to
+    // be reported by the dispatch step instead.
+    GdkDisplay* display = gdk_display_get_default();
+    if (GDK_IS_X11_DISPLAY(display))
+        gdk_x11_display_error_trap_push(display);
     backend = new gui_gtk_backend();
     gui_backend::set(backend);
     return backend;
@@ -195,7 +210,23 @@ gui_gtk_backend* gui_gtk_backend::start()
 
 bool gui_gtk_backend::dispatch_pending()
 {
-    return g_main_context_iteration(nullptr, FALSE);
+    bool dispatched = g_main_context_iteration(nullptr, FALSE);
+    report_x_errors();
+    return dispatched;
+}
+
+// Collecting the trapped errors waits for the server, so it happens a few times a second at most.
+void gui_gtk_backend::report_x_errors()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    gint64 now = g_get_monotonic_time();
+    if (!GDK_IS_X11_DISPLAY(display) || now - m_lastErrorCheck < 250000)
+        return;
+    m_lastErrorCheck = now;
+    gint code = gdk_x11_display_error_trap_pop(display);
+    gdk_x11_display_error_trap_push(display);
+    if (code != 0)
+        gui_app::report_errorf("X error %d.", int(code));
 }
 
 void gui_gtk_backend::post(std::function<void()> call)
@@ -312,6 +343,40 @@ std::unique_ptr<gui_part_renderer> gui_gtk_backend::make_part_renderer(bool skin
 gui_color gui_gtk_backend::get_system_color(int32_t index)
 {
     switch (index) {
+    case 0: // scroll bar
+        return { 200, 200, 200, 255 };
+    case 1: // desktop
+        return { 0, 0, 0, 255 };
+    case 2: // active caption
+        return { 153, 180, 209, 255 };
+    case 3: // inactive caption
+        return { 191, 205, 219, 255 };
+    case 4: // menu
+    case 30: // menu bar
+        return { 240, 240, 240, 255 };
+    case 6: // window frame
+        return { 100, 100, 100, 255 };
+    case 7: // menu text
+    case 9: // caption text
+    case 19: // inactive caption text
+    case 23: // tooltip text
+        return { 0, 0, 0, 255 };
+    case 10: // active border
+        return { 180, 180, 180, 255 };
+    case 11: // inactive border
+        return { 244, 247, 252, 255 };
+    case 12: // application workspace
+        return { 171, 171, 171, 255 };
+    case 24: // tooltip background
+        return { 255, 255, 225, 255 };
+    case 26: // hot-tracked item
+        return { 0, 102, 204, 255 };
+    case 27: // active caption gradient
+        return { 185, 209, 234, 255 };
+    case 28: // inactive caption gradient
+        return { 215, 228, 242, 255 };
+    case 29: // menu highlight
+        return { 0, 120, 215, 255 };
     case 5: // window
         return { 255, 255, 255, 255 };
     case 8: // window text

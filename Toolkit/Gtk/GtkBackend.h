@@ -50,6 +50,10 @@ public:
 
 private:
     gui_gtk_backend() = default;
+    // Reports the X errors trapped since the last look, then traps again.
+    void report_x_errors();
+
+    int64_t m_lastErrorCheck = 0;
 };
 
 } // namespace Toolkit

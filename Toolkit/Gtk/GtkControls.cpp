@@ -4,6 +4,9 @@
 
 #include "Toolkit/Checkable.h"
 #include "Toolkit/Gtk/GtkWindow.h"
+#include "Toolkit/Label.h"
+
+#include <algorithm>
 
 namespace Toolkit {
 
@@ -15,6 +18,32 @@ gui_size gui_gtk_preferred_size(GtkWidget* widget)
 }
 
 namespace {
+
+// A caption wraps at the width last requested for its widget when that is positive; else it stays on one
+// line and ends with an ellipsis where it is cut, so that a very long one still asks for little room.
+gui_size MeasureCaption(GtkWidget* widget, GtkWidget* label, const gui_widget* front)
+{
+    int32_t wrap = front ? front->get_requested_size().width : 0;
+    if (label && GTK_IS_LABEL(label)) {
+        gtk_label_set_line_wrap(GTK_LABEL(label), wrap > 0);
+        gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+        gtk_label_set_ellipsize(GTK_LABEL(label), wrap > 0 ? PANGO_ELLIPSIZE_NONE : PANGO_ELLIPSIZE_END);
+    }
+    if (wrap <= 0 || !label || !GTK_IS_LABEL(label))
+        return gui_gtk_preferred_size(widget);
+    // The label's own wrapped lines give the width; the whole widget at that width gives the height.
+    PangoLayout* layout = pango_layout_copy(gtk_label_get_layout(GTK_LABEL(label)));
+    int extra = gui_gtk_preferred_size(widget).width - gui_gtk_preferred_size(label).width;
+    pango_layout_set_width(layout, std::max(wrap - std::max(extra, 0), 1) * PANGO_SCALE);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    int textWidth = 0;
+    pango_layout_get_pixel_size(layout, &textWidth, nullptr);
+    g_object_unref(layout);
+    int width = std::min(textWidth + std::max(extra, 0), wrap);
+    int height = 0;
+    gtk_widget_get_preferred_height_for_width(widget, width, nullptr, &height);
+    return { width, height };
+}
 
 std::string ButtonText(GtkWidget* button)
 {
@@ -69,7 +98,11 @@ public:
         return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(m_button))
             && !gtk_toggle_button_get_inconsistent(GTK_TOGGLE_BUTTON(m_button));
     }
-    gui_size measure() override { return gui_gtk_preferred_size(m_button); }
+    gui_size measure() override
+    {
+        return m_toggle ? gui_gtk_preferred_size(m_button)
+                        : MeasureCaption(m_button, gtk_bin_get_child(GTK_BIN(m_button)), m_front);
+    }
     std::string get_text() const override { return ButtonText(m_button); }
 
 private:
@@ -93,8 +126,9 @@ private:
 class gui_native_label : public gui_label_impl {
 public:
     bool needs_subclassing() const override { return true; }
-    gui_native_window* create(gui_label*, const std::string& text) override
+    gui_native_window* create(gui_label* front, const std::string& text) override
     {
+        m_front = front;
         GtkWidget* box = gtk_event_box_new();
         gtk_event_box_set_visible_window(GTK_EVENT_BOX(box), FALSE);
         m_label = gtk_label_new(nullptr);
@@ -110,7 +144,7 @@ public:
     {
         gtk_label_set_text_with_mnemonic(GTK_LABEL(m_label), text.c_str());
     }
-    gui_size measure() override { return gui_gtk_preferred_size(m_label); }
+    gui_size measure() override { return MeasureCaption(m_label, m_label, m_front); }
     std::string get_text() const override
     {
         const char* text = gtk_label_get_label(GTK_LABEL(m_label));
@@ -119,6 +153,7 @@ public:
     void set_flags(uint32_t flags) override { m_flags = flags; }
 
 private:
+    gui_label* m_front = nullptr;
     GtkWidget* m_label = nullptr;
     uint32_t m_flags = 0;
 };

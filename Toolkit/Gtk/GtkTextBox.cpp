@@ -1,11 +1,13 @@
 // The text box as a GTK entry (one line) or a text view in a scrolled window (several lines). Positions
 // exchanged with the toolkit count Unicode characters, a line end as one, which is GTK's own unit.
+#include "Toolkit/App.h"
 #include "Toolkit/Gtk/GtkControls.h"
 #include "Toolkit/Gtk/GtkWindow.h"
 #include "Toolkit/Painter.h"
 #include "Toolkit/TextBox.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Toolkit {
 
@@ -55,9 +57,12 @@ public:
 
     void set_contents(const std::string& text) override
     {
-        if (m_entry)
+        if (m_entry) {
             gtk_entry_set_text(GTK_ENTRY(m_entry), text.c_str());
-        else
+            // GTK's one-line box holds at most 65,535 characters and drops the rest without a word.
+            if (std::strlen(gtk_entry_get_text(GTK_ENTRY(m_entry))) < std::strlen(text.c_str()))
+                gui_app::report_error("Text too long for a one-line text box; the end was cut.");
+        } else
             gtk_text_buffer_set_text(m_buffer, text.data(), int(text.size()));
     }
 
@@ -138,8 +143,11 @@ public:
         GtkBorder padding;
         gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
         gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+        // The theme's least height holds too: GTK draws the box that high whatever it is given.
+        int minimumHeight = 0;
+        gtk_widget_get_preferred_height(widget, &minimumHeight, nullptr);
         return { text.width + border.left + border.right + padding.left + padding.right,
-            text.height + border.top + border.bottom + padding.top + padding.bottom };
+            std::max(text.height + border.top + border.bottom + padding.top + padding.bottom, minimumHeight) };
     }
 
     void set_flags(uint32_t options) override

@@ -17,6 +17,7 @@ namespace Toolkit {
 namespace {
 
 constexpr const char* kWindowKey = "qen-window";
+constexpr int32_t kLargestSide = 32767;
 
 uint32_t gPressedMask = 0;
 
@@ -83,6 +84,12 @@ void ShowSignal(GtkWidget* widget, gpointer self)
         gui_event record(front);
         gui_object::raise_event(record, gtk_widget_get_visible(widget) ? gui_slot::on_show : gui_slot::on_hide);
     }
+}
+
+void PlaceChild(GtkWidget* child, gpointer)
+{
+    if (gui_gtk_window* window = gui_gtk_window::from(child))
+        window->place_now();
 }
 
 int32_t ButtonNumber(guint button)
@@ -241,6 +248,18 @@ gui_gtk_window::gui_gtk_window(GtkWidget* outer, GtkWidget* events, GtkWidget* f
     connect_events();
 }
 
+gui_gtk_window::busy_scope::busy_scope(gui_gtk_window& window)
+    : m_window(window)
+{
+    ++m_window.m_busy;
+}
+
+gui_gtk_window::busy_scope::~busy_scope()
+{
+    if (--m_window.m_busy == 0 && m_window.m_destroyed)
+        delete &m_window;
+}
+
 gui_gtk_window::~gui_gtk_window()
 {
     if (m_backBuffer)
@@ -308,19 +327,53 @@ void gui_gtk_window::move(gui_point position)
         return;
     }
     GtkWidget* container = gtk_widget_get_parent(m_outer);
-    if (container && GTK_IS_FIXED(container))
+    if (container && GTK_IS_FIXED(container)) {
         gtk_fixed_move(GTK_FIXED(container), m_outer, position.x, position.y);
+        place_now();
+    }
+}
+
+// Sizes and places asked for while GTK allocates (a size handler laying out its inner parts) would wait for
+// the next resize of the whole window: a child of an allocated container gets its rectangle at once.
+void gui_gtk_window::place_now()
+{
+    GtkWidget* container = gtk_widget_get_parent(m_outer);
+    if (!container || !GTK_IS_FIXED(container) || !gtk_widget_get_visible(m_outer))
+        return;
+    GtkAllocation area;
+    gtk_widget_get_allocation(container, &area);
+    // Not allocated yet: its own allocation will place the child.
+    if (area.x == -1 && area.y == -1 && area.width <= 1 && area.height <= 1)
+        return;
+    GtkAllocation place { m_position.x, m_position.y, 1, 1 };
+    if (!gtk_widget_get_has_window(container)) {
+        place.x += area.x;
+        place.y += area.y;
+    }
+    GtkRequisition natural;
+    gtk_widget_get_preferred_size(m_outer, nullptr, &natural);
+    int requestedWidth = -1;
+    int requestedHeight = -1;
+    gtk_widget_get_size_request(m_outer, &requestedWidth, &requestedHeight);
+    place.width = std::clamp(requestedWidth > 0 ? requestedWidth : natural.width, 1, kLargestSide);
+    place.height = std::clamp(requestedHeight > 0 ? requestedHeight : natural.height, 1, kLargestSide);
+    GtkAllocation current;
+    gtk_widget_get_allocation(m_outer, &current);
+    if (current.x != place.x || current.y != place.y || current.width != place.width || current.height != place.height)
+        gtk_widget_size_allocate(m_outer, &place);
 }
 
 void gui_gtk_window::set_size(gui_size size)
 {
-    int32_t width = std::max(size.width, 1);
-    int32_t height = std::max(size.height, 1);
+    // X windows are at most 32,767 pixels each way; more is refused with an error.
+    int32_t width = std::clamp(size.width, 1, kLargestSide);
+    int32_t height = std::clamp(size.height, 1, kLargestSide);
     if (is_top_level()) {
         gtk_window_resize(GTK_WINDOW(m_outer), width, height);
         return;
     }
     gtk_widget_set_size_request(m_outer, width, height);
+    place_now();
 }
 
 void gui_gtk_window::show(bool visible)
@@ -435,6 +488,10 @@ void gui_gtk_window::destroy()
     m_front = nullptr;
     gtk_widget_destroy(m_outer);
     g_object_unref(m_outer);
+    if (m_busy > 0) {
+        m_destroyed = true;
+        return;
+    }
     delete this;
 }
 
@@ -450,6 +507,7 @@ void gui_gtk_window::reset_pressed_mask()
 
 bool gui_gtk_window::raise_simple(int32_t slot)
 {
+    busy_scope busy(*this);
     if (!m_front)
         return false;
     gui_event record(m_front);
@@ -458,6 +516,7 @@ bool gui_gtk_window::raise_simple(int32_t slot)
 
 bool gui_gtk_window::on_button(GdkEventButton* event)
 {
+    busy_scope busy(*this);
     int32_t button = ButtonNumber(event->button);
     if (!m_front || button == 0)
         return false;
@@ -481,7 +540,16 @@ bool gui_gtk_window::on_button(GdkEventButton* event)
             return gui_object::raise_event(record, gui_slot::on_double_click);
         }
         WantsCapture(m_front);
+        // A press activates what it lands on: a surface the toolkit draws takes the keyboard, as the system's
+        // mouse activation gives it, before the press is raised.
+        if (!is_top_level() && GTK_IS_DRAWING_AREA(m_events) && !gtk_widget_has_focus(m_events)) {
+            set_focus();
+            if (!m_front)
+                return true;
+        }
         bool handled = gui_object::raise_event(record, gui_slot::on_mouse_down);
+        if (!m_front)
+            return true;
         m_front->set_state_bits(m_front->get_state_bits() | gui_state_button_down);
         gPressedMask |= bit;
         return handled;
@@ -494,6 +562,8 @@ bool gui_gtk_window::on_button(GdkEventButton* event)
     bool click = (gPressedMask & bit) != 0 && inside;
     gPressedMask &= ~bit;
     bool handled = gui_object::raise_event(record, gui_slot::on_mouse_up);
+    if (!m_front)
+        return true;
     if (click) {
         record.handled = false;
         handled |= gui_object::raise_event(record, gui_slot::on_click);
@@ -503,6 +573,7 @@ bool gui_gtk_window::on_button(GdkEventButton* event)
 
 bool gui_gtk_window::on_motion(GdkEventMotion* event)
 {
+    busy_scope busy(*this);
     if (!m_front)
         return false;
     int32_t button = (event->state & GDK_BUTTON1_MASK) ? 1
@@ -517,6 +588,8 @@ bool gui_gtk_window::on_motion(GdkEventMotion* event)
         m_front->set_state_bits(m_front->get_state_bits() | gui_state_pointer_inside);
         handled |= gui_object::raise_event(record, gui_slot::on_mouse_enter);
         record.handled = false;
+        if (!m_front)
+            return true;
     }
     if (button == 0) {
         m_front->set_state_bits(m_front->get_state_bits() & ~gui_state_button_down);
@@ -524,6 +597,8 @@ bool gui_gtk_window::on_motion(GdkEventMotion* event)
     }
     record.button = button;
     handled |= gui_object::raise_event(record, button ? gui_slot::on_mouse_drag : gui_slot::on_mouse_move);
+    if (!m_front)
+        return true;
     // After the handlers, which may have picked another cursor for this spot.
     apply_cursor();
     return handled;
@@ -558,6 +633,7 @@ void gui_gtk_window::apply_cursor()
 
 bool gui_gtk_window::on_crossing(GdkEventCrossing* event)
 {
+    busy_scope busy(*this);
     // Entering is raised with the first move inside, as the pointer may enter during a grab.
     if (!m_front || event->type != GDK_LEAVE_NOTIFY || event->detail == GDK_NOTIFY_INFERIOR)
         return false;
@@ -571,6 +647,7 @@ bool gui_gtk_window::on_crossing(GdkEventCrossing* event)
 
 bool gui_gtk_window::on_scroll(GdkEventScroll* event)
 {
+    busy_scope busy(*this);
     if (!m_front)
         return false;
     gui_wheel_event record;
@@ -602,6 +679,7 @@ bool gui_gtk_window::on_scroll(GdkEventScroll* event)
 
 bool gui_gtk_window::on_key(GdkEventKey* event)
 {
+    busy_scope busy(*this);
     if (!m_front)
         return false;
     bool down = event->type == GDK_KEY_PRESS;
@@ -626,6 +704,8 @@ bool gui_gtk_window::on_key(GdkEventKey* event)
             click.sender = m_front;
             click.button = 1;
             consumed |= gui_object::raise_event(click, gui_slot::on_click);
+            if (!m_front)
+                return true;
         }
     } else if (key == 70 && (state & gui_state_space_down) && m_front->get_kind() == gui_kind_button) {
         gui_mouse_event click;
@@ -641,7 +721,10 @@ bool gui_gtk_window::on_key(GdkEventKey* event)
         : down                               ? gui_slot::on_key_down
                                              : gui_slot::on_key_up;
     gui_widget* front = m_front;
+    gui_object_watch alive(front);
     consumed |= front->raise_key_event(slot, record);
+    if (!alive)
+        return true;
     if (!down || consumed)
         return consumed;
     // Typed characters follow their key down, one record per UTF-16 unit as the system sends them.
@@ -663,6 +746,8 @@ bool gui_gtk_window::on_key(GdkEventKey* event)
         gui_char_event typed;
         typed.character = units[i];
         consumed |= front->raise_char_event(typed);
+        if (!alive)
+            return true;
     }
     return consumed;
 }
@@ -674,6 +759,7 @@ bool gui_gtk_window::on_focus(bool in)
 
 void gui_gtk_window::on_allocate(int32_t width, int32_t height)
 {
+    busy_scope busy(*this);
     if (m_backBuffered) {
         bool remake = !m_backBuffer || cairo_image_surface_get_width(m_backBuffer) != width
             || cairo_image_surface_get_height(m_backBuffer) != height;
@@ -696,11 +782,17 @@ void gui_gtk_window::on_allocate(int32_t width, int32_t height)
     record.sender = m_front;
     record.size = size;
     gui_object::raise_event(record, gui_slot::on_size);
+    if (!m_front)
+        return;
     m_front->set_state_bits(m_front->get_state_bits() & ~gui_state_in_size);
+    // The size handlers may have moved or resized children inside this allocation.
+    if (m_fixed)
+        gtk_container_forall(GTK_CONTAINER(m_fixed), PlaceChild, nullptr);
 }
 
 bool gui_gtk_window::on_draw(cairo_t* cr)
 {
+    busy_scope busy(*this);
     if (!m_front)
         return false;
     gui_paint_event record;
@@ -731,9 +823,10 @@ bool gui_gtk_window::on_draw(cairo_t* cr)
 
 bool gui_gtk_window::on_delete()
 {
+    busy_scope busy(*this);
     if (!m_closable)
         return true;
-    if (raise_simple(int32_t(gui_slot::on_close)))
+    if (raise_simple(int32_t(gui_slot::on_close)) || !m_front)
         return true;
     // An unhandled close hides the window: the front still owns it and destroys it itself.
     gtk_widget_hide(m_outer);
@@ -742,6 +835,7 @@ bool gui_gtk_window::on_delete()
 
 bool gui_gtk_window::on_configure(GdkEventConfigure* event)
 {
+    busy_scope busy(*this);
     gui_point origin { event->x, event->y };
     if (origin != m_lastOrigin) {
         m_lastOrigin = origin;

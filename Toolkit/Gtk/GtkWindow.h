@@ -47,6 +47,9 @@ public:
     void use_back_buffer() { m_backBuffered = true; }
     cairo_surface_t* back_buffer() const { return m_backBuffer; }
 
+    // Gives the widget its position and requested size in its container at once, when that is allocated.
+    void place_now();
+
     // Event translation, also reached by tests through injected GDK events.
     bool on_button(GdkEventButton* event);
     bool on_motion(GdkEventMotion* event);
@@ -69,6 +72,17 @@ public:
     static void reset_pressed_mask();
 
 private:
+    // Held by every event method: a handler may destroy the widget, and then the window outlives the call
+    // with its front cleared, so the method can still see that and stop.
+    class busy_scope {
+    public:
+        explicit busy_scope(gui_gtk_window& window);
+        ~busy_scope();
+
+    private:
+        gui_gtk_window& m_window;
+    };
+
     ~gui_gtk_window() override;
     void connect_events();
     bool raise_simple(int32_t slot);
@@ -89,6 +103,8 @@ private:
     uint32_t m_lastPressButton = 0;
     bool m_lastWasDouble = false;
     int32_t m_appliedCursor = 0;
+    int32_t m_busy = 0;
+    bool m_destroyed = false;
 };
 
 // The natural size GTK gives the widget.

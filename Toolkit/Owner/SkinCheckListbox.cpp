@@ -75,10 +75,11 @@ void gui_skin_check_listbox::uncheck(int32_t index)
     if (!is_checked(index))
         return;
     m_checked.erase(index);
+    m_layoutDirty = true;
     refresh();
+    // Last: the handler may delete the list.
     gui_event record(m_front);
     gui_object::raise_event(record, gui_slot::on_select);
-    m_layoutDirty = true;
 }
 
 void gui_skin_check_listbox::remove(int32_t index)

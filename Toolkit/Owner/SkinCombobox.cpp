@@ -130,8 +130,11 @@ public:
         // The list has already toggled the row under the press.
         gui_skin_listbox& list = c->get_list();
         int32_t row = list.get_selected_index();
+        gui_object_watch alive(c->m_front);
         if (row >= 0)
             c->set_selection(row);
+        if (!alive)
+            return;
         c->close_dropdown();
         list.clear_selection();
         c->m_front->set_focus();
@@ -260,9 +263,10 @@ void gui_skin_combobox::set_selection(int32_t index)
     m_editor.set_text(get_list().get_item(index));
     m_quiet = false;
     m_editor.caret = m_editable ? int32_t(m_editor.get_text().size()) : 0;
+    refresh();
+    // Last: the handler may delete the combo box.
     gui_event record(m_front);
     gui_object::raise_event(record, gui_slot::on_select);
-    refresh();
 }
 
 void gui_skin_combobox::clear_selection()
@@ -364,6 +368,7 @@ void gui_skin_combobox::set_text(const std::string& text)
     m_quiet = false;
     m_editor.caret = std::min(m_editor.caret, int32_t(text.size()));
     refresh();
+    // Last: the handler may delete the combo box.
     gui_event record(m_front);
     gui_object::raise_event(record, gui_slot::on_change);
 }
@@ -430,14 +435,19 @@ void gui_skin_combobox::key(const gui_key_event& event)
             gui_clipboard_copy(m_editor.get_selected_text());
         break;
     case gui_key_up:
+        // Selecting raises last: the handler may delete the combo box.
         set_selection(m_currentItem > 0 ? m_currentItem - 1 : std::max(find(get_text()) - 1, 0));
-        break;
+        return;
     case gui_key_down:
         set_selection(m_currentItem > 0 ? m_currentItem + 1 : std::max(find(get_text()) + 1, 0));
-        break;
+        return;
     default:
-        if (m_editable)
+        if (m_editable) {
+            gui_object_watch alive(m_front);
             m_editor.key_down(event.key, shift, control, m_buttonX - 4);
+            if (!alive)
+                return;
+        }
         break;
     }
     refresh();
@@ -455,8 +465,8 @@ void gui_skin_combobox::character(uint16_t c)
         return;
     if (m_overflowing)
         ++m_editor.horizontal_scroll;
-    edited();
     refresh();
+    edited();
 }
 
 void gui_skin_combobox::size_dropdown()
@@ -490,9 +500,10 @@ void gui_skin_combobox::idle(int64_t now)
         refresh();
     if (m_dropped && !m_focused && !m_popup->has_focus() && !m_list->has_focus()) {
         int32_t row = get_list().get_selected_index();
+        // Closed first: selecting raises, and the handler may delete the combo box.
+        close_dropdown();
         if (row >= 0)
             set_selection(row);
-        close_dropdown();
     }
 }
 

@@ -48,8 +48,11 @@ public:
         auto* l = surface_list(e, self);
         if (!l)
             return;
+        // The key may select, and the selection's handler delete the list.
+        gui_object_watch alive(l->m_front);
         l->key(e.key);
-        l->refresh();
+        if (alive)
+            l->refresh();
     }
     // The scroll bar scrolls itself on the wheel.
     void on_wheel(gui_wheel_event& e, void* self) override
@@ -76,6 +79,13 @@ public:
         auto* l = static_cast<gui_skin_item_list*>(self);
         if (e.sender == l->m_scrollbar.get())
             l->refresh();
+    }
+    // The front's window is the layout's: focus given to the front belongs to the surface, which reads the keys.
+    void on_focus_in(gui_event& e, void* self) override
+    {
+        auto* l = static_cast<gui_skin_item_list*>(self);
+        if (e.sender == l->m_layout.get())
+            l->m_surface->set_focus();
     }
     void on_idle(gui_event&, void* self) override
     {

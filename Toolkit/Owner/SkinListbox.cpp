@@ -90,8 +90,10 @@ void gui_skin_listbox::select(int32_t index)
     }
     m_selection.insert(index);
     gui_event record(m_front);
+    gui_object_watch alive(m_front);
     gui_object::raise_event(record, gui_slot::on_select);
-    refresh();
+    if (alive)
+        refresh();
 }
 
 void gui_skin_listbox::deselect(int32_t index)
@@ -100,8 +102,10 @@ void gui_skin_listbox::deselect(int32_t index)
         m_lastSelected = -1;
     m_selection.erase(index);
     gui_event record(m_front);
+    gui_object_watch alive(m_front);
     gui_object::raise_event(record, gui_slot::on_select);
-    refresh();
+    if (alive)
+        refresh();
 }
 
 // Indices above the removed one move down; no event.
@@ -183,11 +187,13 @@ bool gui_skin_listbox::has_focus() const
 // A press on the selected row unselects it; below the last row nothing changes.
 void gui_skin_listbox::press_row(int32_t row)
 {
+    gui_object_watch alive(m_front);
     if (is_selected(row))
         deselect(row);
     else
         select(row);
-    refresh();
+    if (alive)
+        refresh();
 }
 
 void gui_skin_listbox::key(uint16_t key)

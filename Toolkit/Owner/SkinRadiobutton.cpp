@@ -141,7 +141,10 @@ gui_size gui_skin_radiobutton::get_best_size() const
     gui_theme_part part = gui_app::instance().get_theme().radio;
     gui_size text = gui_painter::measure(m_front->get_font(), m_caption, 0);
     gui_size mark = gui_skin_checkbox::mark_size(part, gui_painter::measure(m_front->get_font(), "M", 0).height);
-    return { text.width + mark.width + 2 * part.margins.x + part.margins.width, std::max(text.height, mark.height) };
+    // Room for the caption rectangle paint uses, which leaves margins on both of its sides: at any less the
+    // caption would wrap inside its own best size.
+    const gui_rect& margins = part.margins;
+    return { text.width + mark.width + 3 * margins.x + 2 * margins.width, std::max(text.height, mark.height) };
 }
 
 void gui_skin_radiobutton::paint(gui_paint_event& event)

@@ -118,12 +118,13 @@ void gui_skin_scrollbar::set_steps(int32_t line, int32_t page)
 void gui_skin_scrollbar::set_position(int32_t value)
 {
     int32_t position = value < m_minimum ? m_minimum : std::min(value, high());
-    if (position != m_position) {
-        m_position = position;
-        changed();
-    }
+    bool moved = position != m_position;
+    m_position = position;
     place_thumb();
     refresh();
+    // Last: the handler may delete the bar.
+    if (moved)
+        changed();
 }
 
 void gui_skin_scrollbar::set_arrows(bool shown)
@@ -195,6 +196,7 @@ void gui_skin_scrollbar::place_thumb()
 
 void gui_skin_scrollbar::press(gui_point p)
 {
+    gui_object_watch alive(m_front);
     m_lastPress = p;
     if (m_firstArrow.contains(p)) {
         m_position = std::max(m_position - 1, m_minimum);
@@ -212,7 +214,8 @@ void gui_skin_scrollbar::press(gui_point p)
     } else {
         page_towards(p);
     }
-    refresh();
+    if (alive)
+        refresh();
 }
 
 void gui_skin_scrollbar::page_towards(gui_point p)

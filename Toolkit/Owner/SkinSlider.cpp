@@ -89,11 +89,12 @@ void gui_skin_slider::set_position(int32_t value)
     int32_t position = std::min(m_maximum, std::max(m_minimum, value));
     bool moved = position != m_position;
     m_position = position;
+    refresh();
+    // Last: the handler may delete the slider.
     if (moved) {
         gui_event record(m_front);
         gui_object::raise_event(record, gui_slot::on_change);
     }
-    refresh();
 }
 
 void gui_skin_slider::step(int32_t delta)

@@ -22,7 +22,8 @@ public:
     // Style bit 24: horizontal.
     gui_native_window* create(gui_widget* front, int32_t style);
     // Horizontal (24, 12), vertical (12, 24).
-    gui_size get_best_size() const { return m_horizontal ? gui_size(24, 12) : gui_size(12, 24); }
+    // Paint lays the track and the 20-pixel thumb out in a band 32 across: at less they leave the surface.
+    gui_size get_best_size() const { return m_horizontal ? gui_size(24, 32) : gui_size(32, 24); }
     void set_range(int32_t minimum, int32_t maximum) override;
     // Clamped into the range; raises on_change on the front when it moved.
     void set_position(int32_t position) override;

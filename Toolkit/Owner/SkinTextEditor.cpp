@@ -521,32 +521,92 @@ std::string gui_skin_text_editor::shown_line(size_t line) const
     return m_mask.substr(0, m_lines[line].size());
 }
 
-// Wrapped rows start where a measured run first needs a second line.
+namespace {
+
+// Bytes past the measured ones sit far beyond any view, each a little further than the one before.
+constexpr int32_t kUnmeasured = 1 << 24;
+
+} // namespace
+
+bool gui_skin_text_editor::line_needed(size_t line) const
+{
+    if (visible_lines <= 0 || line == m_caretLine)
+        return true;
+    return line >= top_line && line <= size_t(top_line) + size_t(visible_lines);
+}
+
+// Wrapped rows start where a measured run first needs a second line. Without wrapping, measuring stops once
+// the prefix reaches past reachX and covers reachBytes.
+void gui_skin_text_editor::measure_line(line_layout& line, const measurer& measure, int32_t wrapWidth,
+    int32_t lineHeight, int32_t reachX, int32_t reachBytes)
+{
+    const std::string& text = line.text;
+    size_t rowFirst = size_t(line.rows.back());
+    for (size_t k = line.x.size(); k <= text.size(); ++k) {
+        if (wrapWidth <= 0 && reachX > 0 && int32_t(k) > reachBytes && line.x.back() > reachX)
+            return;
+        gui_size run = measure(text.substr(rowFirst, k - rowFirst), wrapWidth);
+        int32_t width = run.width;
+        if (wrapWidth > 0 && lineHeight > 0 && run.height > lineHeight && k - 1 > rowFirst) {
+            line.rows.push_back(int32_t(k - 1));
+            rowFirst = k - 1;
+            width = measure(text.substr(k - 1, 1), 0).width;
+        }
+        line.x.push_back(width);
+    }
+    line.complete = true;
+}
+
 void gui_skin_text_editor::layout(const measurer& measure, int32_t lineHeight, int32_t wrapWidth)
 {
     line_height = lineHeight;
+    if (wrapWidth != m_layoutWrap || lineHeight != m_layoutHeight || layout_key != m_layoutKey) {
+        m_layouts.clear();
+        m_layoutWrap = wrapWidth;
+        m_layoutHeight = lineHeight;
+        m_layoutKey = layout_key;
+    }
+    m_layouts.resize(m_lines.size());
     m_x.assign(size_t(m_length) + 1, 0);
     m_lineStarts.assign(m_lines.size(), 0);
     m_rows.clear();
+    // The caret line first: its scroll gives the origin the other lines are seen from.
+    int32_t origin = 0;
+    auto reach = [&](size_t j) { return visible_width > 0 ? origin + visible_width : 0; };
+    auto prepare = [&](size_t j) {
+        line_layout& line = m_layouts[j];
+        std::string text = shown_line(j);
+        if (line.text != text)
+            line = line_layout { std::move(text) };
+        int32_t bytes = j == m_caretLine ? std::max(caret, horizontal_scroll) : 0;
+        if (line_needed(j) && !line.complete)
+            measure_line(line, measure, wrapWidth, lineHeight, reach(j), bytes);
+    };
+    if (m_caretLine < m_lines.size()) {
+        prepare(m_caretLine);
+        const line_layout& caretLine = m_layouts[m_caretLine];
+        if (horizontal_scroll > 0 && size_t(horizontal_scroll) < caretLine.x.size())
+            origin = caretLine.x[size_t(horizontal_scroll)];
+        // Measured only as far as the old origin allowed: the scroll may need more of it.
+        if (!caretLine.complete && visible_width > 0 && caretLine.x.back() <= origin + visible_width)
+            measure_line(m_layouts[m_caretLine], measure, wrapWidth, lineHeight, reach(m_caretLine),
+                std::max(caret, horizontal_scroll));
+    }
     int32_t before = 0;
     for (size_t j = 0; j < m_lines.size(); ++j) {
-        std::string text = shown_line(j);
+        if (j != m_caretLine)
+            prepare(j);
+        const line_layout& line = m_layouts[j];
         m_lineStarts[j] = before;
-        m_rows.emplace_back(int32_t(j), 0);
-        size_t rowFirst = 0;
-        for (size_t k = 1; k <= text.size(); ++k) {
-            gui_size run = measure(text.substr(rowFirst, k - rowFirst), wrapWidth);
-            int32_t width = run.width;
-            if (wrapWidth > 0 && lineHeight > 0 && run.height > lineHeight && k - 1 > rowFirst) {
-                m_rows.emplace_back(int32_t(j), int32_t(k - 1));
-                rowFirst = k - 1;
-                width = measure(text.substr(k - 1, 1), 0).width;
-            }
+        for (int32_t row : line.rows)
+            m_rows.emplace_back(int32_t(j), row);
+        for (size_t k = 1; k <= line.text.size(); ++k) {
             size_t index = size_t(before) + k;
-            if (index < m_x.size())
-                m_x[index] = width;
+            if (index >= m_x.size())
+                break;
+            m_x[index] = k < line.x.size() ? line.x[k] : kUnmeasured + int32_t(k);
         }
-        before += int32_t(text.size());
+        before += int32_t(line.text.size());
     }
 }
 

@@ -57,7 +57,13 @@ public:
     // Measures a run of bytes with a wrap width (0: none).
     using measurer = std::function<gui_size(const std::string& text, int32_t wrapWidth)>;
     // Recomputes the x positions, line starts and display rows; the bytes shown are the mask in password mode.
+    // Lines keep their measures until their text, the wrap width, the line height or the layout key change;
+    // with visible_lines set only the lines on view and the caret line are measured, and without word wrap
+    // only as far as visible_width (when positive) past the scroll origin and up to the caret.
     void layout(const measurer& measure, int32_t lineHeight, int32_t wrapWidth);
+    // Names the font the measures were made in; a new one drops them.
+    std::string layout_key;
+    int32_t visible_width = 0;
 
     // Raised after every change of the text.
     std::function<void()> on_changed;
@@ -103,6 +109,21 @@ private:
     int32_t word_step_back() const;
     int32_t word_step_forward() const;
 
+    // One line's measures: x after each of its first bytes, and where its wrapped rows start.
+    struct line_layout {
+        std::string text;
+        std::vector<int32_t> x { 0 };
+        std::vector<int32_t> rows { 0 };
+        bool complete = false;
+    };
+    void measure_line(line_layout& line, const measurer& measure, int32_t wrapWidth, int32_t lineHeight, int32_t reachX,
+        int32_t reachBytes);
+    bool line_needed(size_t line) const;
+
+    std::vector<line_layout> m_layouts;
+    int32_t m_layoutWrap = -1;
+    int32_t m_layoutHeight = -1;
+    std::string m_layoutKey;
     std::vector<std::string> m_lines { std::string() };
     std::string m_mask;
     std::vector<int32_t> m_x { 0 };

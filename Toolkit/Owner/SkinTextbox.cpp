@@ -3,6 +3,7 @@
 
 #include "Toolkit/App.h"
 #include "Toolkit/Clipboard.h"
+#include "Toolkit/Font.h"
 #include "Toolkit/Owner/SkinKeys.h"
 #include "Toolkit/Owner/SkinPaint.h"
 #include "Toolkit/ScrollBar.h"
@@ -130,9 +131,17 @@ private:
     }
 };
 
-// The layout's size, the scroll bar's changes and the application's idle event.
+// The layout's size and focus, the scroll bar's changes and the application's idle event.
 class gui_skin_textbox_parts : public gui_event_handler {
 public:
+    // The front's window is the layout's: focus given to the front belongs to the surface, where the editor
+    // reads the keys.
+    void on_focus_in(gui_event& e, void* self) override
+    {
+        auto* t = static_cast<gui_skin_textbox*>(self);
+        if (e.sender == t->m_layout.get())
+            t->m_surface->set_focus();
+    }
     void on_size(gui_size_event&, void* self) override
     {
         auto* t = static_cast<gui_skin_textbox*>(self);
@@ -273,6 +282,11 @@ void gui_skin_textbox::paint(gui_paint_event& event)
     int32_t wrap = m_editor.word_wrap() ? w - 4 : 0;
     int32_t lineHeight = paint.painter.measure_text("M", 0).height;
     m_editor.visible_lines = lineHeight < 1 ? 0 : (h - 4) / lineHeight;
+    m_editor.visible_width = std::max(w - 4, 1);
+    gui_font* font = m_front->get_font();
+    m_editor.layout_key = font
+        ? font->get_face_name() + "/" + std::to_string(font->get_size()) + "/" + std::to_string(font->get_style())
+        : std::string();
     m_editor.layout([&](const std::string& text,
                         int32_t width) { return paint.painter.measure_text(WholeCharacters(text), width); },
         lineHeight, wrap);

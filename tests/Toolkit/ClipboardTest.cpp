@@ -3,7 +3,9 @@
 
 #include "Toolkit/Gtk/GtkSupport.h"
 
+#include <csignal>
 #include <cstdio>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Toolkit;
@@ -119,5 +121,42 @@ TEST_F(ClipboardTest, RoundTripsWithAnotherClient)
         gui_clipboard_get("application/x-qen-data", data);
     }
     EXPECT_EQ(data, "outside data");
+    gui_clipboard_copy("done");
+
+    // An owner that never answers: reads give up after a short wait with nothing, and no event of the
+    // toolkit is dispatched meanwhile.
+    const char* argv[] = { "xclip", "-quiet", "-selection", "clipboard", "-i", nullptr };
+    GPid owner;
+    gint in = -1;
+    ASSERT_TRUE(g_spawn_async_with_pipes(nullptr, const_cast<char**>(argv), nullptr,
+        GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
+        &owner, &in, nullptr, nullptr, nullptr));
+    ASSERT_EQ(write(in, "stalled", 7), 7);
+    close(in);
+    std::string owned;
+    for (int i = 0; i < 50 && owned != "stalled"; ++i) {
+        g_usleep(100000);
+        owned = gui_clipboard_paste();
+    }
+    ASSERT_EQ(owned, "stalled");
+    kill(owner, SIGSTOP);
+    bool idled = false;
+    guint idle = g_idle_add(
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_CONTINUE;
+        },
+        &idled);
+    gint64 start = g_get_monotonic_time();
+    EXPECT_EQ(gui_clipboard_paste(), "");
+    EXPECT_FALSE(gui_clipboard_get("UTF8_STRING", data));
+    // About a second each; far below the minutes a blocking read waits.
+    EXPECT_LT(g_get_monotonic_time() - start, 20 * G_USEC_PER_SEC);
+    EXPECT_FALSE(idled);
+    g_source_remove(idle);
+    kill(owner, SIGCONT);
+    kill(owner, SIGTERM);
+    waitpid(owner, nullptr, 0);
+    g_spawn_close_pid(owner);
     gui_clipboard_copy("done");
 }

@@ -102,6 +102,13 @@ TEST_F(GraphicListBoxLayoutTest, EmptyListPaintsTheWholeViewInTheBackground)
     Paint();
     EXPECT_EQ(Count({ 0, 0, 100, 200 }, kWhite), 100 * 200);
     EXPECT_TRUE(recorder.keys.empty());
+    // Without a colour of its own the canvas shows the window colour (index 5 of the recording back-end).
+    list = std::make_unique<gui_graphic_listbox>(config);
+    list->set_border(0);
+    list->set_show_horizontal_bar(false);
+    list->apply_size(100 + backend.bar_thickness, 200, true);
+    Paint();
+    EXPECT_EQ(Count({ 0, 0, 100, 200 }, gui_color(5, 0, 0, 255)), 100 * 200);
 }
 
 TEST_F(GraphicListBoxLayoutTest, TextHeightComesFromTheFontAndSizesAutomaticRows)

@@ -68,8 +68,9 @@ TEST_F(PanelTest, BarsFollowTheContent)
             EXPECT_EQ(bar->is_visible(), c.vertical);
             EXPECT_EQ(bar->is_enabled(), c.vertical);
         }
-        if (gui_scrollbar* bar = panel->get_horizontal_bar())
+        if (gui_scrollbar* bar = panel->get_horizontal_bar()) {
             EXPECT_EQ(bar->is_visible(), c.horizontal);
+        }
         EXPECT_EQ(panel->get_vertical_bar() != nullptr, (c.flags & 0x06) != 0);
     }
 }

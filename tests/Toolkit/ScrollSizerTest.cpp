@@ -56,10 +56,12 @@ TEST_F(ScrollSizerTest, BarsTakeTheRightAndBottomEdges)
         lines.set_show_horizontal_bar(c.showHorizontal);
         lines.apply_size(100, 50, true);
         EXPECT_EQ(Rect(lines.get_canvas()), c.canvas);
-        if (lines.get_vertical_bar())
+        if (lines.get_vertical_bar()) {
             EXPECT_EQ(Rect(lines.get_vertical_bar()), c.vertical);
-        if (lines.get_horizontal_bar() && c.showHorizontal)
+        }
+        if (lines.get_horizontal_bar() && c.showHorizontal) {
             EXPECT_EQ(Rect(lines.get_horizontal_bar()), c.horizontal);
+        }
         EXPECT_EQ(lines.get_vertical_bar() != nullptr, (c.flags & 0x04) != 0);
         EXPECT_EQ(lines.get_horizontal_bar() != nullptr, (c.flags & 0x02) != 0);
     }

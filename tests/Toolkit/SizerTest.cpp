@@ -36,7 +36,7 @@ void PrintTo(const LayoutCase& c, std::ostream* out)
     *out << c.name;
 }
 
-std::ostream& operator<<(std::ostream& out, const gui_rect& r)
+[[maybe_unused]] std::ostream& operator<<(std::ostream& out, const gui_rect& r)
 {
     return out << "(" << r.x << ", " << r.y << ", " << r.width << ", " << r.height << ")";
 }

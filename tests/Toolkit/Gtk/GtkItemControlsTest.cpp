@@ -64,8 +64,9 @@ protected:
 
     void show()
     {
+        // A window does not lay out when it is resized: the fitted size reaches the column through layout.
         window->fit(true);
-        sizer->layout();
+        window->layout();
         window->show_window(true, nullptr);
         Settle();
     }
@@ -297,9 +298,11 @@ TEST_F(GtkItemControlsTest, AWindowWithEveryNativeControlLaysThemOutAndLeavesAPi
     auto* slider = add<gui_slider>("slider", int32_t(gui_scrollbar_horizontal));
     slider->set_range(0, 10);
     slider->set_tick_frequency(2);
+    slider->set_alignment(gui_align_expand_x);
     auto* scroll = add<gui_scrollbar>("scroll", int32_t(gui_scrollbar_horizontal));
     scroll->set_range(0, 100);
     scroll->set_steps(1, 20);
+    scroll->set_alignment(gui_align_expand_x);
     auto* list = add<gui_listbox>("list", 0);
     list->set_items({ "alpha", "beta" });
     list->set_outer_size(200, 60);
@@ -310,9 +313,14 @@ TEST_F(GtkItemControlsTest, AWindowWithEveryNativeControlLaysThemOutAndLeavesAPi
     show();
     for (auto& widget : widgets) {
         SCOPED_TRACE(widget->get_name());
-        if (widget->has_native_widget())
+        if (widget->has_native_widget()) {
             EXPECT_TRUE(widget->is_visible());
+        }
     }
+    // Stretched across the column, borders included.
+    const int32_t across = sizer->get_current_size().width;
+    EXPECT_EQ(slider->get_size().width, across);
+    EXPECT_EQ(scroll->get_size().width, across);
     GdkWindow* top = gtk_widget_get_window(static_cast<gui_gtk_window*>(window->get_native_widget())->outer());
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(top, 0, 0, gdk_window_get_width(top), gdk_window_get_height(top));
     ASSERT_NE(shot, nullptr);

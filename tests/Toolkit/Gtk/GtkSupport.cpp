@@ -34,6 +34,49 @@ GtkWidget* EventWidget(gui_widget& widget)
 
 namespace {
 
+struct Search {
+    GtkWidget* origin;
+    int x;
+    int y;
+    GtkWidget* found;
+};
+
+void SearchChild(GtkWidget* child, gpointer data)
+{
+    auto* search = static_cast<Search*>(data);
+    if (!gtk_widget_get_visible(child))
+        return;
+    int x = 0;
+    int y = 0;
+    if (!gtk_widget_translate_coordinates(search->origin, child, search->x, search->y, &x, &y))
+        return;
+    GtkAllocation area;
+    gtk_widget_get_allocation(child, &area);
+    if (x < 0 || y < 0 || x >= area.width || y >= area.height)
+        return;
+    if (gui_gtk_window::from(child))
+        search->found = child;
+    if (GTK_IS_CONTAINER(child))
+        gtk_container_forall(GTK_CONTAINER(child), SearchChild, data);
+}
+
+} // namespace
+
+gui_widget* InnerWidgetAt(gui_widget& widget, int x, int y)
+{
+    auto* native = static_cast<gui_gtk_window*>(widget.get_native_widget());
+    if (!native)
+        return &widget;
+    Search search { native->events(), x, y, nullptr };
+    if (GTK_IS_CONTAINER(native->outer()))
+        gtk_container_forall(GTK_CONTAINER(native->outer()), SearchChild, &search);
+    // A simple owner-drawn control's window is its surface's, attached to the surface.
+    gui_gtk_window* inner = search.found ? gui_gtk_window::from(search.found) : native;
+    return inner && inner->get_widget() ? inner->get_widget() : &widget;
+}
+
+namespace {
+
 GdkEvent* NewEvent(GtkWidget* target, GdkEventType type)
 {
     GdkEvent* event = gdk_event_new(type);

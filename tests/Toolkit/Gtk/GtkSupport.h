@@ -25,6 +25,9 @@ void Settle(int rounds = 5);
 
 // The GTK widget that receives the events of a toolkit widget's window.
 GtkWidget* EventWidget(gui_widget& widget);
+// The toolkit widget deepest inside the widget's window at a point of that window, or the one attached to the
+// window itself: the inner surface of an owner-drawn control.
+gui_widget* InnerWidgetAt(gui_widget& widget, int x, int y);
 
 void SendButton(GtkWidget* target, GdkEventType type, int button, double x, double y, uint32_t time);
 void SendMotion(GtkWidget* target, double x, double y, guint state);

@@ -51,7 +51,7 @@ TEST_F(SkinFrontsTest, OwnerDrawnFrontsWorkThroughTheSkin)
     slider.set_range(0, 10);
     slider.set_position(20);
     EXPECT_EQ(slider.get_position(), 10);
-    EXPECT_EQ(slider.get_natural_size(), gui_size(24, 12));
+    EXPECT_EQ(slider.get_natural_size(), gui_size(24, 32));
 
     gui_separator separator(kOwnerDrawn);
     EXPECT_EQ(separator.get_natural_size(), gui_size(0, 0));

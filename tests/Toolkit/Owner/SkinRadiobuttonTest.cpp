@@ -110,5 +110,7 @@ TEST_F(SkinRadiobuttonTest, StatesAndMark)
     EXPECT_EQ(Pixel(0, top + mark.height / 2), kBlack) << "the outline";
     EXPECT_EQ(Pixel(2, top + mark.height / 2), System(5));
     gui_size text = gui_painter::measure(nullptr, "Option 0", 0);
-    EXPECT_EQ(radio.get_best_size(), gui_size(text.width + mark.width + 4, std::max(text.height, mark.height)));
+    // The default part has a 4-pixel gap after the mark: at its best size the caption's rectangle, which keeps
+    // that gap on each side of it, holds the caption on one line.
+    EXPECT_EQ(radio.get_best_size(), gui_size(text.width + mark.width + 8, std::max(text.height, mark.height)));
 }

@@ -105,3 +105,26 @@ TEST_F(SkinSliderTest, PaintsTrackTicksAndThumb)
     EXPECT_EQ(Pixel(55, 8), gui_color(0, 0, 160, 255));
     EXPECT_EQ(Pixel(50, 8), System(21));
 }
+
+// At its best size the track and the whole thumb lie inside the surface, both ways.
+TEST_F(SkinSliderTest, BestSizeHoldsTheTrackAndTheThumb)
+{
+    for (int32_t style : { kHorizontal, kVertical }) {
+        SCOPED_TRACE(style);
+        gui_widget owner;
+        gui_skin_slider made;
+        made.create(&owner, style);
+        made.set_range(0, 10);
+        gui_size best = made.get_best_size();
+        gui_size size = style == kHorizontal ? gui_size(120, best.height) : gui_size(best.width, 100);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        Paint(made.get_surface(), size);
+        // The thumb's border (COLOR_3DDKSHADOW) is drawn on all four sides of the 20-pixel thumb.
+        const gui_rect thumbSpan
+            = style == kHorizontal ? gui_rect(0, 0, 20, best.height) : gui_rect(0, 0, best.width, 20);
+        EXPECT_GT(Count(thumbSpan, System(21)), 0);
+        const int32_t across = style == kHorizontal ? best.height : best.width;
+        EXPECT_GE(across, 32);
+    }
+}

@@ -327,3 +327,57 @@ TEST_F(SkinTextEditorTest, TopLineFollowsTheCaretLineOneStepAtATime)
     EXPECT_FALSE(editor.follow_caret_line());
     EXPECT_EQ(editor.top_line, 2u);
 }
+
+// Measures are kept per line and made only for what is on view: counted calls, not time.
+TEST_F(SkinTextEditorTest, LayoutMeasuresOnlyTheVisibleTextAndKeepsItsMeasures)
+{
+    int calls = 0;
+    auto counting = [&](const std::string& text, int32_t) {
+        ++calls;
+        return gui_size(int32_t(text.size()) * 10, 10);
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        int limit;
+    };
+    std::string manyLines;
+    for (int i = 0; i < 2000; ++i)
+        manyLines += "line of text number " + std::to_string(i) + "\n";
+    const Case cases[] = {
+        // 200 pixels show 20 bytes of the one line.
+        { "one long line", std::string(10000, 'x'), 25 },
+        // Six lines on view, 20 bytes of each.
+        { "many lines", manyLines, 6 * 22 + 25 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor = gui_skin_text_editor();
+        editor.set_style(2);
+        editor.set_text(c.text);
+        editor.caret = 0;
+        editor.visible_lines = 5;
+        editor.visible_width = 200;
+        calls = 0;
+        editor.layout(counting, 10, 0);
+        EXPECT_LE(calls, c.limit);
+        EXPECT_GT(calls, 0);
+        // Nothing changed: a repaint, such as the caret's blink, measures nothing.
+        calls = 0;
+        editor.layout(counting, 10, 0);
+        EXPECT_EQ(calls, 0);
+        // An edit measures its line again, as far as the view.
+        editor.character('a', false);
+        calls = 0;
+        editor.layout(counting, 10, 0);
+        EXPECT_GT(calls, 0);
+        EXPECT_LE(calls, 25);
+        // The positions on view are those of the full measure.
+        EXPECT_EQ(editor.x_at(editor.line_start(0) + 5), 50);
+        // A new font drops every measure.
+        editor.layout_key = "other";
+        calls = 0;
+        editor.layout(counting, 10, 0);
+        EXPECT_GT(calls, 0);
+    }
+}
