@@ -1,0 +1,155 @@
+// Test support for the Networking module: python3 peers on 127.0.0.1, ticking until a condition holds, and an API
+// tree built from the Root and Networking descriptions with the module's types bound.
+#pragma once
+
+#include "API/Networking/ConnectionRaw.h"
+#include "API/Networking/NetworkingModule.h"
+#include "Engine/ApiBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace NetTest {
+
+// A python3 peer of peer.py, started in its own process; its first output line is its port.
+class PythonPeer {
+public:
+    explicit PythonPeer(const std::vector<std::string>& arguments)
+    {
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+            return;
+        std::vector<std::string> all = { "python3", QEN_SOURCE_DIR "/tests/API/Networking/peer.py" };
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(pipeEnds[1], STDOUT_FILENO);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+            std::vector<char*> argv;
+            for (std::string& argument : all)
+                argv.push_back(argument.data());
+            argv.push_back(nullptr);
+            execvp("python3", argv.data());
+            _exit(127);
+        }
+        close(pipeEnds[1]);
+        FILE* output = fdopen(pipeEnds[0], "r");
+        char line[64] = {};
+        if (output && fgets(line, sizeof line, output))
+            m_port = std::atoi(line);
+        if (output)
+            fclose(output);
+    }
+    ~PythonPeer()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    PythonPeer(const PythonPeer&) = delete;
+    PythonPeer& operator=(const PythonPeer&) = delete;
+
+    int Port() const { return m_port; }
+    // Waits for the peer to end by itself.
+    bool Wait(double seconds = 10)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+                m_pid = -1;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_port = 0;
+};
+
+// Ticks the connections until done() holds or the time is up; whether it held.
+inline bool TickUntil(const std::function<bool()>& done, std::initializer_list<Networking::ConnectionRaw*> connections,
+    double seconds = 5)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        for (Networking::ConnectionRaw* connection : connections)
+            connection->Func_Tick();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+inline std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : bytes) {
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
+}
+
+// The frame of a message as a well-formed sender writes it.
+inline std::string Frame(uint8_t id, const std::string& payload)
+{
+    std::string frame;
+    auto put = [&](uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            frame.push_back(char((value >> (8 * i)) & 0xFF));
+    };
+    put(uint32_t(payload.size() + 9));
+    frame.push_back(char(id));
+    put(uint32_t(payload.size()));
+    return frame + payload;
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The Root and Networking descriptions read, spawned and bound, as start-up does before the members are registered.
+class NetworkingApi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+        QEN::gAPI->ReadPluginText(ReadFile(QEN_SOURCE_DIR "/API/Root/Root.xml"));
+        m_module = QEN::gAPI->ReadPluginText(ReadFile(QEN_SOURCE_DIR "/API/Networking/Networking.xml"));
+        QEN::gAPI->ResolveIntrinsics();
+        QEN::gAPI->SpawnNode(QEN::gAPI->mRootNode);
+        Networking::RegisterTypes();
+    }
+    void TearDown() override
+    {
+        Networking::Connection::Connections.clear();
+        QEN::gAPI.reset();
+    }
+
+    QEN::StrongPtr<Root::APINode> m_module;
+};
+
+} // namespace NetTest
