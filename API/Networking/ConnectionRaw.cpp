@@ -106,10 +106,10 @@ bool ConnectionRaw::operator==(const ConnectionRaw& other) const
         && BufferSendOffset == other.BufferSendOffset && BufferSendLastSize == other.BufferSendLastSize
         && BufferReceiveOffset == other.BufferReceiveOffset && BufferSendChunks == other.BufferSendChunks
         && m_Socket == other.m_Socket && m_Address == other.m_Address && RelaySend == other.RelaySend
-        && RelayReceive == other.RelayReceive && StatusReceive == other.StatusReceive
-        && StatusSend == other.StatusSend && StatusError == other.StatusError
-        && ReceivedMessageID == other.ReceivedMessageID && ReceivedMessageData == other.ReceivedMessageData
-        && TotalBytesSent == other.TotalBytesSent && TotalBytesReceived == other.TotalBytesReceived;
+        && RelayReceive == other.RelayReceive && StatusReceive == other.StatusReceive && StatusSend == other.StatusSend
+        && StatusError == other.StatusError && ReceivedMessageID == other.ReceivedMessageID
+        && ReceivedMessageData == other.ReceivedMessageData && TotalBytesSent == other.TotalBytesSent
+        && TotalBytesReceived == other.TotalBytesReceived;
 }
 
 String ConnectionRaw::Endpoint() const
@@ -129,7 +129,7 @@ bool ConnectionRaw::Func_Create(Enum_ConnectionProtocol protocol)
     Listening = false;
     if (protocol == Enum_ConnectionProtocol::E_TCP || protocol == Enum_ConnectionProtocol::E_UDP) {
         const auto kind = protocol == Enum_ConnectionProtocol::E_TCP ? Platform::SocketKind::Stream
-                                                                      : Platform::SocketKind::Datagram;
+                                                                     : Platform::SocketKind::Datagram;
         m_Socket = Platform::OpenSocket(kind);
         if (m_Socket != Platform::kNoSocket)
             return true;

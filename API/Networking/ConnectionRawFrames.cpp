@@ -92,8 +92,8 @@ void ConnectionRaw::Queue(const void* data, int64_t size, const Root::StreamMemo
 int64_t ConnectionRaw::SendRangeEnd()
 {
     int64_t end = BufferSend.Get_Size();
-    while (!BufferSendChunks.empty() && BufferSendChunks[0].Suppress
-        && BufferSendChunks[0].Offset == BufferSendOffset) {
+    while (
+        !BufferSendChunks.empty() && BufferSendChunks[0].Suppress && BufferSendChunks[0].Offset == BufferSendOffset) {
         BufferSendOffset += BufferSendChunks[0].Size;
         BufferSendChunks.RemoveAt(0);
     }
@@ -158,8 +158,8 @@ ConnectionRaw::Progress ConnectionRaw::SendStep()
             BufferSendLastSize = int32_t(end);
         BufferSendOffset += int32_t(count);
     }
-    while (!BufferSendChunks.empty()
-        && BufferSendOffset >= int64_t(BufferSendChunks[0].Offset) + BufferSendChunks[0].Size)
+    while (
+        !BufferSendChunks.empty() && BufferSendOffset >= int64_t(BufferSendChunks[0].Offset) + BufferSendChunks[0].Size)
         BufferSendChunks.RemoveAt(0);
     const int64_t size = BufferSend.Get_Size();
     if (BufferSendOffset == size) {

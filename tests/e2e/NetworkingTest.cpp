@@ -50,12 +50,11 @@ std::string EchoProject(int tcpPort, int udpPort)
           "tcp:SendMessage(7, Root.StreamMemory('over tcp'), Root.StreamMemory()) "
           "udp:SendMessage(8, Root.StreamMemory('over udp'), Root.StreamMemory())";
     const std::string log = "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, ";
-    const std::string done
-        = "local frames = rawget(_G, 'Frames') + 1 rawset(_G, 'Frames', frames) "
-          "for _, c in ipairs({ rawget(_G, 'Tcp'), rawget(_G, 'Udp') }) do "
-          "  local got = c:ReceiveMessage() "
-          "  if got == 1 or got == true then "
-          "    rawset(_G, 'Echoes', rawget(_G, 'Echoes') + 1) "
+    const std::string done = "local frames = rawget(_G, 'Frames') + 1 rawset(_G, 'Frames', frames) "
+                             "for _, c in ipairs({ rawget(_G, 'Tcp'), rawget(_G, 'Udp') }) do "
+                             "  local got = c:ReceiveMessage() "
+                             "  if got == 1 or got == true then "
+                             "    rawset(_G, 'Echoes', rawget(_G, 'Echoes') + 1) "
         + log
         + "'Echo ' .. c.ReceivedMessageID .. ': ' .. c.ReceivedMessageData.Data)) "
           "  end "

@@ -54,8 +54,8 @@ void AddHidden(const Root::APINode& property, Registration& registration)
     registration.hidden.push_back(Generated(property, 0x80));
     if ((flags & kArray) == 0)
         return;
-    for (uint32_t kind : { 0x4000u, 0x8000u, 0x80000u, 0x200u, 0x400u, 0x800u, 0x1000u, 0x2000u, 0x10000u, 0x20000u,
-             0x40000u }) {
+    for (uint32_t kind :
+        { 0x4000u, 0x8000u, 0x80000u, 0x200u, 0x400u, 0x800u, 0x1000u, 0x2000u, 0x10000u, 0x20000u, 0x40000u }) {
         registration.hidden.push_back(Generated(property, kind));
         ++registration.arrayNodes;
     }
@@ -137,8 +137,8 @@ TEST_F(NetworkingDescription, SpawnsTheRegisteredSurface)
     }
     callers["setter"] = registration.setters;
     EXPECT_EQ(callers,
-        (std::map<std::string, int> { { "plug-in", 3 }, { "tick", 4 }, { "network", 4 }, { "creator", 8 },
-            { "setter", 71 } }));
+        (std::map<std::string, int> {
+            { "plug-in", 3 }, { "tick", 4 }, { "network", 4 }, { "creator", 8 }, { "setter", 71 } }));
 }
 
 TEST_F(NetworkingDescription, GivesEachConnectionItsTickAndEachNetworkFunctionItsFlags)
