@@ -2,9 +2,8 @@
 // polls the socket and moves bytes between it and the two buffers.
 #include "API/Networking/ConnectionRaw.h"
 
+#include "API/Networking/ConnectionRawInternal.h"
 #include "API/Root/SystemInfo.h"
-#include "API/Root/SystemLogOptions.h"
-#include "Base/Log.h"
 
 #include <algorithm>
 
@@ -12,17 +11,9 @@ namespace Networking {
 
 namespace {
 
+using detail::LogNet;
+using detail::Verbose;
 using Root::Enum_LogLevel;
-
-void LogNet(Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, level, text);
-}
-
-bool Verbose()
-{
-    return Root::gSystemLogOptions.LogNetworkingVerbose;
-}
 
 String Code(int error)
 {

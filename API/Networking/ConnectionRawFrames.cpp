@@ -2,8 +2,7 @@
 // send step may cover, superseded sends, taking frames from the receive buffer, and keeping both buffers bounded.
 #include "API/Networking/ConnectionRaw.h"
 
-#include "API/Root/SystemLogOptions.h"
-#include "Base/Log.h"
+#include "API/Networking/ConnectionRawInternal.h"
 
 #include <algorithm>
 
@@ -11,17 +10,9 @@ namespace Networking {
 
 namespace {
 
+using detail::LogNet;
+using detail::Verbose;
 using Root::Enum_LogLevel;
-
-void LogNet(Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, level, text);
-}
-
-bool Verbose()
-{
-    return Root::gSystemLogOptions.LogNetworkingVerbose;
-}
 
 int32_t ReadInt32(const uint8_t* bytes)
 {

@@ -39,15 +39,7 @@ struct Pair {
 
     bool Connect()
     {
-        const int probe = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-        close(probe);
-        const int port = ntohs(address.sin_port);
+        const int port = FreePort(SOCK_STREAM);
         if (!host->Func_Host("127.0.0.1", port, Protocol::E_TCP)
             || !client->Func_Connect("127.0.0.1", port, Protocol::E_TCP))
             return false;

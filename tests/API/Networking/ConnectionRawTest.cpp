@@ -18,20 +18,6 @@ using namespace NetTest;
 
 namespace {
 
-// A port that nothing uses right now.
-int FreePort(int type)
-{
-    const int probe = socket(AF_INET, type, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
-}
-
 Root::StreamMemory Payload(const std::string& bytes)
 {
     return Root::StreamMemory(bytes);
