@@ -3,9 +3,13 @@
 
 #include "API/Root/APINode.h"
 #include "API/Root/CCallback.h"
+#include "API/Root/InstanceSerialize.h"
+#include "API/Root/ObjectResource.h"
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/SystemLogOptions.h"
+#include "API/Root/UnloadedResource.h"
+#include "API/Root/Variant.h"
 #include "API/Root/WaitCallback.h"
 #include "Base/Abstract.h"
 #include "Base/Assert.h"
@@ -122,6 +126,37 @@ void ChainEvent(Engine& engine, const StrongPtr<Root::Script>& script, ScriptCon
     }
 }
 
+// Each declared variable of the script's own API node starts the run as a local with its type and default.
+void DeclareTypedLocals(const Root::Script& script, ScriptContext& context)
+{
+    if (!script.API)
+        return;
+    for (const StrongPtr<Root::APINode>& child : script.API->Children) {
+        Root::APINode* variable = CheckPointer(child);
+        StrongPtr<Root::APINode> type = variable->Get_Type().lock();
+        if (!type)
+            EngineLog(Root::Enum_LogLevel::E_Warning, "Local variable does not have a type: " + variable->Name);
+        context.Local(variable->Name)
+            = Root::Variant::VariantOfType(variable->Default, type, uint32_t(variable->Flags));
+    }
+}
+
+// A placeholder stays out of the scripters' globals: reading its name then reaches the engine's variables,
+// whose look-up loads the resource on demand.
+bool IsPlaceholder(const Root::Variant& value)
+{
+    StrongPtr<Root::APINode> type = value.Get_Type();
+    StrongPtr<Root::APINode> placeholderType = Root::UnloadedResource::sType.lock();
+    return value.IsPointer() && type && placeholderType && type->Func_IsA(placeholderType);
+}
+
+// Refreshing an object resource evaluates the scripted values of each instance's metadata.
+void EvaluateMetaEntries(const StrongPtr<Abstract>& instance)
+{
+    if (instance)
+        Root::ApplyPropertyScripts(*instance, nullptr);
+}
+
 } // namespace
 
 Engine::Engine()
@@ -132,6 +167,10 @@ Engine::Engine()
     mPausedContexts.reserve(8);
     mScripters.reserve(8);
     mScripters[kLua] = std::make_unique<LuaScripter>();
+    // A service a run time put in place first (the editor's, a test's) stays.
+    auto& services = Root::ObjectResource::GetServices();
+    if (!services.EvaluateMetaEntries)
+        services.EvaluateMetaEntries = &EvaluateMetaEntries;
 }
 
 Engine::~Engine()
@@ -181,9 +220,17 @@ void Engine::RegisterType(const StrongPtr<Root::APINode>& type)
 
 void Engine::DefineVariable(const String& name, bool global, Root::Variant& value, bool quiet)
 {
+    const bool placeholder = IsPlaceholder(value);
     for (auto& [language, scripter] : mScripters) {
-        if (scripter)
+        if (!scripter)
+            continue;
+        if (placeholder) {
+            // An object published under the name before (a reset resource) goes too.
+            Root::Variant unused;
+            scripter->UndefineVariable(name, global, false, unused);
+        } else {
             scripter->DefineVariable(name, global, value, quiet);
+        }
     }
 }
 
@@ -218,6 +265,8 @@ void Engine::RunScript(StrongPtr<Root::Script> script, ScriptContext& context)
                 context.mScript = script;
             if (LogScriptExecution())
                 EngineLog(Root::Enum_LogLevel::E_Debug, "Lua script: " + context.Describe());
+            if (!context.mResuming)
+                DeclareTypedLocals(*script, context);
             // Flow graphs and expressions reach the scripter as their transcription into Lua.
             Array<String> lines;
             if (script->Language == kLua)
@@ -278,15 +327,35 @@ void Engine::Resume(ScriptContext* paused)
     if (LogScriptExecution())
         EngineLog(Root::Enum_LogLevel::E_Debug, "Resuming Lua.");
     mPausedContexts.erase(paused);
-    if (paused->mTerminated)
-        return;
     ScriptContext* top = paused;
-    for (ScriptContext* context = paused; context; context = context->mParentContext) {
-        context->mResuming = true;
-        top = context;
+    while (top->mParentContext)
+        top = top->mParentContext;
+    // A terminated run is not resumed; its copies go now unless a waiter holds them.
+    if (paused->mTerminated) {
+        ScriptContext::ReleaseResumedChain(top);
+        return;
     }
+    for (ScriptContext* context = paused; context; context = context->mParentContext)
+        context->mResuming = true;
     RunScript(top->mScript, *top);
     ScriptContext::ReleaseResumedChain(top);
+}
+
+void Engine::AddResourceLoad(const StrongPtr<Abstract>& placeholder)
+{
+    std::erase_if(m_resourceLoads, [](const WeakPtr<Abstract>& load) { return !load; });
+    m_resourceLoads.push_back(placeholder);
+}
+
+bool Engine::IsLoadingResource(const StrongPtr<Abstract>& placeholder)
+{
+    return std::any_of(m_resourceLoads.begin(), m_resourceLoads.end(),
+        [&](const WeakPtr<Abstract>& load) { return load.lock() == placeholder; });
+}
+
+void Engine::ForgetResourceLoad(const StrongPtr<Abstract>& placeholder)
+{
+    std::erase_if(m_resourceLoads, [&](const WeakPtr<Abstract>& load) { return !load || load.lock() == placeholder; });
 }
 
 void Engine::AddWaitCallback(

@@ -20,6 +20,7 @@ class Variant;
 
 namespace QEN {
 
+class Abstract;
 class ScriptContext;
 class Scripter;
 struct PropertyInterpolation;
@@ -52,6 +53,12 @@ public:
     // The action of a paused run's wait: resumes the chain from its outermost copy, then frees it.
     void Resume(ScriptContext* paused);
 
+    // The placeholders whose object resources a script started loading on demand; a placeholder that is gone
+    // was replaced by its object.
+    void AddResourceLoad(const StrongPtr<Abstract>& placeholder);
+    bool IsLoadingResource(const StrongPtr<Abstract>& placeholder);
+    void ForgetResourceLoad(const StrongPtr<Abstract>& placeholder);
+
     // Runs the job on a worker thread; on the frame its result is ready, the success or the failure
     // action runs on this thread. The wait pass of the frame tick drives it through PollJobs.
     void RunJob(std::function<bool()> job, std::function<void()> success, std::function<void()> failure);
@@ -76,6 +83,7 @@ private:
 
     struct Job;
     std::vector<std::unique_ptr<Job>> m_jobs;
+    std::vector<WeakPtr<Abstract>> m_resourceLoads;
 };
 
 // The script engine in use; null until one is made.

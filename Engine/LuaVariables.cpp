@@ -1,6 +1,10 @@
 // Script variables from Lua: globals by name, instance and static variables, and the accessor over a variant.
 #include "API/Root/APINode.h"
 #include "API/Root/InstanceModel.h"
+#include "API/Root/ObjectResource.h"
+#include "API/Root/Project.h"
+#include "API/Root/SystemInfo.h"
+#include "API/Root/UnloadedResource.h"
 #include "API/Root/Variant.h"
 #include "Base/Abstract.h"
 #include "Base/Assert.h"
@@ -19,9 +23,14 @@ using Root::Enum_APINodeFlags;
 using Root::Enum_APINodeGeneratedFlags;
 using Root::Variant;
 
+void LogAt(Root::Enum_LogLevel level, const String& text)
+{
+    Log(Root::Enum_LogProcess::E_Engine, level, text);
+}
+
 void LogError(const String& text)
 {
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
+    LogAt(Root::Enum_LogLevel::E_Error, text);
 }
 
 Engine* ContextEngine(ScriptContext* context)
@@ -29,27 +38,127 @@ Engine* ContextEngine(ScriptContext* context)
     return context && context->mEngine ? context->mEngine : gEngine;
 }
 
+// The scope of global names: a plug-in project's own variables inside its scripts, else the application's.
+String GlobalScope(const ScriptContext* context)
+{
+    if (context && context->mPluginProject && context->mPluginProject->AppNode)
+        return context->mPluginProject->AppNode->Name;
+    return "App";
+}
+
+bool HoldsPlaceholder(const Variant& value)
+{
+    if (!value.IsPointer())
+        return false;
+    StrongPtr<APINode> type = value.Get_Type();
+    StrongPtr<APINode> placeholderType = Root::UnloadedResource::sType.lock();
+    return type && placeholderType && type->Func_IsA(placeholderType);
+}
+
+// Stops the running row (lua_error does not return); the runner sees the pause before the error and runs the
+// row again on resume.
+Variant* PauseForResource(lua_State* state, ScriptContext& context)
+{
+    context.mPause = true;
+    lua_pushliteral(state, "Waiting on resource.");
+    lua_error(state);
+    return nullptr;
+}
+
+// The resource's object once it has started: the value of the resource's own variable when that holds no
+// placeholder any more.
+const Variant* LiveObject(Engine& engine, const Root::ObjectResource& resource)
+{
+    String scope = "App";
+    if (StrongPtr<Root::Project> project = resource.Project.lock(); project && project->AppNode)
+        scope = project->AppNode->Name;
+    const Variant* value = Root::FindInstanceValue(engine.GetScope(scope), resource.Get_AppNodeIdentifier());
+    if (!value || !value->IsPointer() || HoldsPlaceholder(*value) || !value->Get_Pointer())
+        return nullptr;
+    return value;
+}
+
+// The variable holds the placeholder of an object resource: the resource is loaded and the run waits for it.
+// Null when no object can come of it now.
+Variant* LoadOnDemand(
+    lua_State* state, ScriptContext* context, Engine& engine, const String& scope, const String& name, Variant& entry)
+{
+    const Root::Enum_SystemState systemState = Root::SystemInfo::State;
+    const bool hybrid = systemState == Root::Enum_SystemState::E_Hybrid;
+    if (systemState != Root::Enum_SystemState::E_Running && !hybrid) {
+        LogAt(Root::Enum_LogLevel::E_Warning, "Cannot load resource object on-demand while not running: " + name);
+        return nullptr;
+    }
+    const StrongPtr<Abstract> held = entry.Get_Pointer();
+    const auto* placeholder = dynamic_cast<const Root::UnloadedResource*>(held.Ptr());
+    const StrongPtr<Root::ObjectResource> resource = placeholder ? placeholder->Resource.lock() : nullptr;
+    if (!resource) {
+        LogError("Invalid unloaded resource: " + name);
+        return nullptr;
+    }
+    if (hybrid && resource->Object) {
+        engine.ForgetResourceLoad(held);
+        entry = Variant::VariantFromStrongPtr(resource->Object->AbstractClone());
+        if (scope == "App")
+            engine.DefineVariable(name, true, entry, true);
+        return &entry;
+    }
+    if (engine.IsLoadingResource(held)) {
+        // Started: the object went into the resource's own variable, which this one may not be.
+        if (const Variant* live = LiveObject(engine, *resource)) {
+            engine.ForgetResourceLoad(held);
+            entry = *live;
+            return &entry;
+        }
+        // The load ended without an object: it failed, and waiting longer would never end.
+        if (!resource->Object) {
+            engine.ForgetResourceLoad(held);
+            LogError("Invalid unloaded resource: " + name);
+            return nullptr;
+        }
+        // Still loading (its formats are not finished): the run waits another frame.
+        if (!context)
+            return nullptr;
+        return PauseForResource(state, *context);
+    }
+    if (!context)
+        return nullptr;
+    engine.AddResourceLoad(held);
+    if (hybrid)
+        resource->Func_PrimeObject(false);
+    else
+        resource->Func_Start();
+    if (!resource->Object) {
+        engine.ForgetResourceLoad(held);
+        LogError("Invalid unloaded resource: " + name);
+        return nullptr;
+    }
+    // Said once per load: a run that finds the load still under way waits on silently.
+    LogAt(Root::Enum_LogLevel::E_Verbose, "Waiting on resource.");
+    return PauseForResource(state, *context);
+}
+
 } // namespace
 
 Variant* LuaFindVariable(lua_State* state, const String& scope, const String& name, bool searchContext)
 {
     ScriptContext* context = LuaRunningContext(state);
-    if (searchContext && context) {
-        if (const Variant* local = context->FindLocal(name))
-            return const_cast<Variant*>(local);
-        if (context->mThis && context->mThis->mMeta) {
-            if (const Variant* value = Root::FindInstanceValue(*context->mThis->mMeta, name))
-                return const_cast<Variant*>(value);
-        }
-    }
     Engine* engine = ContextEngine(context);
-    if (engine) {
-        InstanceMeta& meta = engine->GetScope(scope);
-        if (const Variant* value = Root::FindInstanceValue(meta, name))
-            return const_cast<Variant*>(value);
+    Variant* entry = nullptr;
+    if (searchContext && context) {
+        entry = const_cast<Variant*>(context->FindLocal(name));
+        if (!entry && context->mThis && context->mThis->mMeta)
+            entry = const_cast<Variant*>(Root::FindInstanceValue(*context->mThis->mMeta, name));
     }
-    LogError("Variable does not exist: " + name);
-    return nullptr;
+    if (!entry && engine)
+        entry = const_cast<Variant*>(Root::FindInstanceValue(engine->GetScope(scope), name));
+    if (!entry) {
+        LogError("Variable does not exist: " + name);
+        return nullptr;
+    }
+    if (!engine || !HoldsPlaceholder(*entry))
+        return entry;
+    return LoadOnDemand(state, context, *engine, scope, name, *entry);
 }
 
 int LuaAccessVariable(
@@ -59,8 +168,7 @@ int LuaAccessVariable(
     if (!node) {
         if (instance)
             FailAssertion("!instance");
-        const String scope = "App";
-        if (Variant* variable = LuaFindVariable(state, scope, global, true))
+        if (Variant* variable = LuaFindVariable(state, GlobalScope(context), global, true))
             return LuaArrayAccessor(state, kind, *variable);
         if (context && context->mPause)
             return 0;

@@ -4,6 +4,7 @@
 #include "API/Root/APINode.h"
 #include "API/Root/InstanceModel.h"
 #include "API/Root/Project.h"
+#include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/Abstract.h"
 #include "Base/Assert.h"
@@ -82,6 +83,13 @@ ScriptContext ScriptContext::Create(Engine* engine, const StrongPtr<Root::APINod
         engine = gEngine;
     }
     context.mEngine = engine;
+    // A script read by a plug-in's own project runs in that project's scope: "App" is its application node.
+    if (script) {
+        StrongPtr<Abstract> domain = script->m_Domain.lock();
+        StrongPtr<Root::Project> main = Root::SystemInfo::Get_AppProject().lock();
+        if (auto* project = dynamic_cast<Root::Project*>(domain.Ptr()); project && project != main.Ptr())
+            context.mPluginProject = StaticCast<Root::Project>(domain);
+    }
     if (owner)
         context.Local("owner").Set_Weak(owner);
     if (context.mThis)
@@ -118,7 +126,9 @@ void ScriptContext::ReleaseResumedChain(ScriptContext* top)
     ScriptContext* context = top;
     while (context) {
         ScriptContext* child = context->mChildContext;
-        if (child && context->mWaited && context->mLatestCopy)
+        // A waited run that paused again goes on in its newest copy, which the waiter holds from now on; the
+        // innermost context of the chain is no exception. Only a pause made that copy during this resume.
+        if (context->mWaited && context->mPause && context->mLatestCopy)
             context->mLatestCopy->mWaited = true;
         if (context->mWaited) {
             if (child)

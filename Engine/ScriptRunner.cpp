@@ -224,8 +224,12 @@ bool RunResumableProgram(lua_State* state, ScriptContext& context, const Resumab
             if (!row.text.empty())
                 succeeded = RunRow(state, cache, row.text);
         }
-        if (Quitting() || context.mPause)
+        if (Quitting() || context.mPause) {
+            // A row that paused by raising (a resource loading on demand) leaves its message, no result.
+            if (!succeeded)
+                lua_settop(state, cache);
             return true;
+        }
         bool next = true;
         if (succeeded
             && (row.kind == LineKind::E_if || row.kind == LineKind::E_while || row.kind == LineKind::E_until)) {

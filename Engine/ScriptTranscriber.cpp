@@ -4,6 +4,7 @@
 
 #include "API/Root/APINode.h"
 #include "API/Root/InstanceModel.h"
+#include "API/Root/Project.h"
 #include "API/Root/Script.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
@@ -407,6 +408,11 @@ bool Evaluation::Identifier(const String& name)
     String text;
     const bool memberName = !m_items.empty() && m_items.front().type == ExpressionItemType::OPERATOR_MEMBER;
     if (!memberName) {
+        // Inside a plug-in project's script "App" is that project's application node.
+        const Root::Project* plugin = m_t.Context ? m_t.Context->mPluginProject.Ptr() : nullptr;
+        Node named = value.GetNode();
+        if (plugin && plugin->AppNode && named && named->Is(Enum_APINodeType::E_namespace) && value.Text == "App")
+            value = TranscribedValue(plugin->AppNode->Name, nullptr, 0, plugin->AppNode);
         Node node = value.GetNode();
         if (node && !node->Is(Enum_APINodeType::E_arg) && !node->Has(Enum_APINodeGeneratedFlags::E_local)
             && !(node->Is(Enum_APINodeType::E_function) && node->Get_HasInstanceParameter())) {

@@ -42,7 +42,8 @@ bool RunUserFunction(APINode& function, Stream& parameters, const QEN::StrongPtr
 {
     if (!function.Script || !function.Script->Get_Valid())
         return false;
-    holder = std::make_unique<APINode::UserFunctionRun>(APINode::UserFunctionRun { function, self });
+    holder = std::make_unique<APINode::UserFunctionRun>(
+        APINode::UserFunctionRun { .function = function, .self = self, .locals = {}, .result = {} });
     holder->keepPausedContext = keepPausedContext;
     for (const QEN::StrongPtr<APINode>& child : function.Children) {
         Variant value;

@@ -29,7 +29,7 @@ struct FontParameters {
     bool Bold = false;
     bool Italics = false;
     // The font last found for these values; never keeps it alive and never stored.
-    QEN::WeakPtr<Font> CachedFont;
+    QEN::WeakPtr<Font> CachedFont {};
 
     static FontParameters _New() { return {}; }
     static FontParameters _New2(const String& family, int32_t size, float outline, bool bold, bool italics);

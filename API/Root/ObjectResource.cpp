@@ -3,6 +3,7 @@
 
 #include "API/Root/APINode.h"
 #include "API/Root/Instance.h"
+#include "API/Root/RFInternal.h"
 #include "API/Root/Stylesheet.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
@@ -261,6 +262,17 @@ void ObjectResource::CopyWeakList(const WeakInstanceArray& list)
 
 // ---- stored form, cloning, equality ---------------------------------------------
 
+namespace {
+
+// A type the tree does not know yet (a project class read before the application node exists) checks nothing:
+// the object is then held to the classes any stored data may make.
+QEN::StrongPtr<APINode> KnownType(const QEN::StrongPtr<APINode>& type)
+{
+    return type && !type->Is(Enum_APINodeType::E_unresolved) ? type : nullptr;
+}
+
+} // namespace
+
 void ObjectResource::Serialize(QEN::Serial* serial)
 {
     // The object's own part is read in this resource's domain; the references after it resolve where the
@@ -268,22 +280,27 @@ void ObjectResource::Serialize(QEN::Serial* serial)
     QEN::StrongPtr<QEN::Abstract> outerDomain = serial->GetDomain();
     serial->SetDomain(QEN::StrongPtr<QEN::Abstract>(GetThis().lock()));
     serial->SetThis(this);
+    // A stored text names the object's class: it is read once the resource's type is known, so that only a class
+    // of that type is ever made. Binary data keeps its order.
+    const bool typeFirst = !serial->IsWriting() && serial->IsTextBased();
+    if (typeFirst)
+        SerializeType(serial);
     if (!(serial->IsSkippingDefaults() && !Object)) {
         int32_t count = Object ? 1 : 0;
         serial->Begin("Object", &count, false, true);
         if (serial->GetSkipDepth() == 0) {
-            if (count != 0)
-                serial->SerializeDynamic("Object", &Object, QEN::Abstract::sType.lock(), String());
-            else
+            if (count == 0)
                 Object.reset();
+            else if (typeFirst)
+                ReadStoredObject(*serial, Object, KnownType(Type.lock()));
+            else
+                serial->SerializeDynamic("Object", &Object, QEN::Abstract::sType.lock(), String());
         }
         serial->End("Object", true);
     }
     serial->SetThis(this);
-    QEN::WeakPtr<APINode> type = serial->IsWriting() ? Get_Type() : Type;
-    serial->SerializeAPINode("Type", &type, String(), false);
-    if (!serial->IsWriting() && type.lock() != Type.lock())
-        Set_Type(type.lock());
+    if (!typeFirst)
+        SerializeType(serial);
     serial->SetDomain(outerDomain);
     QEN::WeakPtr<QEN::Abstract> stylesheet = Stylesheet.lock();
     if (QEN::StrongPtr<APINode> stylesheetType = Root::Stylesheet::sType.lock()) {
@@ -295,6 +312,14 @@ void ObjectResource::Serialize(QEN::Serial* serial)
             Stylesheet = QEN::StaticCast<Root::Stylesheet>(resolved);
     }
     Resource::Serialize(serial);
+}
+
+void ObjectResource::SerializeType(QEN::Serial* serial)
+{
+    QEN::WeakPtr<APINode> type = serial->IsWriting() ? Get_Type() : Type;
+    serial->SerializeAPINode("Type", &type, String(), false);
+    if (!serial->IsWriting() && type.lock() != Type.lock())
+        Set_Type(type.lock());
 }
 
 QEN::StrongPtr<QEN::Abstract> ObjectResource::AbstractClone() const

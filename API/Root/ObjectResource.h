@@ -118,6 +118,7 @@ protected:
     ObjectResource& operator=(const ObjectResource& other) = default;
 
 private:
+    void SerializeType(QEN::Serial* serial);
     void AddEventFunctions(const QEN::StrongPtr<APINode>& classNode, Instance& instance, const String& event);
 };
 

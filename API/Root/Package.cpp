@@ -2,6 +2,7 @@
 #include "API/Root/Package.h"
 
 #include "API/Root/RFFilenames.h"
+#include "Base/Log.h"
 #include "Base/Serial.h"
 #include "Base/SerialBinaryRead.h"
 #include "Base/SerialBinaryWrite.h"
@@ -19,6 +20,19 @@ QEN::StrongPtr<RFFilenames> FileList(const Package& package)
             return QEN::StaticCast<RFFilenames>(format);
     }
     return {};
+}
+
+bool PartsInside(const PackageEntry& entry, int64_t fileSize)
+{
+    if (!entry.Sizes.empty() && entry.Sizes.size() != entry.Offsets.size())
+        return false;
+    for (size_t i = 0; i < entry.Offsets.size(); ++i) {
+        const int64_t offset = entry.Offsets[i];
+        const int64_t length = i < entry.Sizes.size() ? entry.Sizes[i] : 0;
+        if (offset < 0 || length < 0 || offset > fileSize || length > fileSize - offset)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -55,8 +69,7 @@ bool Package::Func_Open(const String& path, bool write)
         file.Stream.Func_WriteInt(0);
         return true;
     }
-    ReadEntries(file.Stream);
-    return true;
+    return ReadEntries(file.Stream);
 }
 
 StreamFile& Package::Get_File()
@@ -68,7 +81,7 @@ StreamFile& Package::Get_File()
     return closed;
 }
 
-void Package::ReadEntries(Stream& file)
+bool Package::ReadEntries(Stream& file)
 {
     const int32_t tableOffset = file.Func_ReadInt();
     file.Set_Seek(tableOffset);
@@ -79,7 +92,18 @@ void Package::ReadEntries(Stream& file)
     QEN::Array<PackageEntry> entries;
     QEN::SerialBinaryRead reader(&data);
     reader.SerializeConnection("Entries", &entries);
+    // The parts of a split entry are inflated from where the table says they lie: a part outside the file would
+    // inflate whatever the stream holds there, so such a table is refused as a whole.
+    const int64_t size = file.Get_Size();
+    for (const PackageEntry& entry : entries) {
+        if (!PartsInside(entry, size)) {
+            QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "Invalid package entry: " + entry.Path);
+            Entries.clear();
+            return false;
+        }
+    }
     Entries = std::move(entries);
+    return true;
 }
 
 bool Package::Func_WriteEntries()

@@ -15,11 +15,13 @@ public:
     QEN::Array<PackageEntry> Entries;
 
     // Opens the package file for reading and reads its entry table; false when the file cannot be
-    // opened. A damaged table is logged by the stream and the serializer and leaves fewer entries.
+    // opened or its table names a part outside it. A damaged table is logged by the stream and the serializer
+    // and leaves fewer entries.
     // With write set the file is created empty for packing instead, and no table is read.
     bool Func_Open(const String& path, bool write = false);
     // Reads the table from an open stream: the int32 table position, then one zlib stream there.
-    void ReadEntries(Stream& file);
+    // False, with no entries, when a split entry names a part outside the file.
+    bool ReadEntries(Stream& file);
     // Appends the entry table as one zlib stream at the end of a package opened for writing and stores its
     // position at the start; false when the table could not be compressed.
     bool Func_WriteEntries();

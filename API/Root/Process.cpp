@@ -47,6 +47,7 @@ bool Process::Launch()
 
 void Process::Serialize(QEN::Serial* serial)
 {
+    serial->SetThis(this);
     serial->Serialize("Path", &Path, String());
     serial->Serialize("Arguments", &Arguments, String());
     serial->Serialize("ExitCode", &ExitCode, 0);

@@ -57,17 +57,8 @@ QEN::StrongPtr<QEN::Abstract> ReadObject(QEN::SerialXMLRead& reader, const QEN::
     QEN::StrongPtr<QEN::Abstract> object;
     int32_t count = 1;
     reader.Begin(kObjectMember, &count, false, true);
-    if (reader.GetSkipDepth() == 0 && count != 0) {
-        QEN::WeakPtr<APINode> stored;
-        reader.SerializeAPINode(&stored);
-        QEN::StrongPtr<APINode> storedType = stored.lock();
-        if (!expectedType && storedType && !IsCreatableDataType(storedType)) {
-            LogAt(Enum_LogLevel::E_Warning, "Refused to create data object of type '" + URIOf(storedType) + "'.");
-        } else {
-            reader.SerializeDynamic(
-                kObjectMember, &object, expectedType ? expectedType : QEN::Abstract::sType.lock(), String());
-        }
-    }
+    if (reader.GetSkipDepth() == 0 && count != 0)
+        ReadStoredObject(reader, object, expectedType);
     reader.End(kObjectMember, true);
     return object;
 }
@@ -88,6 +79,21 @@ template <class F> auto* SingleRecord(F* format)
 }
 
 } // namespace
+
+void ReadStoredObject(
+    QEN::Serial& reader, QEN::StrongPtr<QEN::Abstract>& object, const QEN::StrongPtr<APINode>& expectedType)
+{
+    QEN::WeakPtr<APINode> stored;
+    reader.SerializeAPINode(&stored);
+    QEN::StrongPtr<APINode> storedType = stored.lock();
+    if (!expectedType && storedType && !IsCreatableDataType(storedType)) {
+        LogAt(Enum_LogLevel::E_Warning, "Refused to create data object of type '" + URIOf(storedType) + "'.");
+        object.reset();
+        return;
+    }
+    reader.SerializeDynamic(
+        kObjectMember, &object, expectedType ? expectedType : QEN::Abstract::sType.lock(), String());
+}
 
 QEN::StrongPtr<RFInternal> RFInternal::Func__New()
 {

@@ -43,6 +43,13 @@ private:
     ObjectResource* TargetResource() const;
 };
 
+// Reads the dynamic member "Object" of a document inside its Begin and End: the stored class is made only when it
+// is the expected type or derives from it, or, without an expected type, when it is an engine class the API creates
+// (no record, no placeholder). An object of the stored class already in place is read into; a refused class is
+// warned about and leaves null.
+void ReadStoredObject(
+    QEN::Serial& reader, QEN::StrongPtr<QEN::Abstract>& object, const QEN::StrongPtr<APINode>& expectedType);
+
 } // namespace Root
 
 QEN_READABLE_TYPE_NAME(Root::RFInternal, "class Root::RFInternal")

@@ -15,6 +15,8 @@
 #include "Base/PropertyGetter.h"
 #include "Base/Serial.h"
 #include "Engine/Engine.h"
+#include "Engine/ScriptContext.h"
+#include "Engine/ScriptTranscriber.h"
 
 namespace Root {
 
@@ -192,8 +194,19 @@ void Stylesheet::Func_Apply(QEN::StrongPtr<QEN::Abstract> object)
 
 String Stylesheet::TranscribeSource(const QEN::StrongPtr<Script>& script)
 {
-    // The stylesheet's script holds its CSS text as written.
-    return script ? script->Code : String();
+    // No source is no rules.
+    if (!script)
+        return String();
+    constexpr auto kCSS = int32_t(Enum_ScriptLanguage::E_CSS);
+    // CSS text as written needs no engine.
+    if (script->Language == kCSS)
+        return script->Code;
+    const bool engineExisted = QEN::gEngine != nullptr;
+    QEN::ScriptContext context = QEN::ScriptContext::Create(QEN::gEngine);
+    const String text = QEN::TranscribeScript(context, script, kCSS, false);
+    if (!engineExisted)
+        context.ReleaseEngine();
+    return text;
 }
 
 void Stylesheet::AddWaitCallback(

@@ -1,12 +1,15 @@
 // Variant construction from constant text: numbers, bools, quoted strings, enum constants, URIs, structures, lists.
+#include "API/Root/ObjectResource.h"
 #include "API/Root/Project.h"
 #include "API/Root/StreamVariants.h"
 #include "API/Root/SystemInfo.h"
+#include "API/Root/UnloadedResource.h"
 #include "API/Root/VariantInternal.h"
 #include "Base/Abstract.h"
 #include "Base/CheckPointer.h"
 #include "Base/NumberText.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace Root {
@@ -111,6 +114,24 @@ void* StructureFromText(const QEN::StrongPtr<APINode>& type, const String& text)
     return function->CallPointer(stream, nullptr);
 }
 
+// A placeholder for the object resource the dotted text names in the running project; null when it names none.
+// A reference the look-up could not resolve is no resource of the project.
+QEN::StrongPtr<QEN::Abstract> ResourcePlaceholder(const String& text)
+{
+    QEN::StrongPtr<APINode> resourceType = ObjectResource::sType.lock();
+    if (!resourceType || !resourceType->FindURI)
+        return {};
+    String uri = text;
+    std::replace(uri.begin(), uri.end(), '.', '/');
+    QEN::StrongPtr<QEN::Abstract> found = resourceType->Func_CallFindURI(uri, RunningProject(), resourceType);
+    auto* resource = dynamic_cast<ObjectResource*>(found.Ptr());
+    if (!resource || resource->UnresolvedDomain.lock())
+        return {};
+    QEN::StrongPtr<UnloadedResource> placeholder = UnloadedResource::Func__New();
+    QEN::CheckPointer(placeholder)->Resource = QEN::StaticCast<ObjectResource>(found);
+    return placeholder;
+}
+
 } // namespace
 
 void Variant::ConstructFromText(const String& text, const QEN::StrongPtr<APINode>& type, int32_t flags)
@@ -152,12 +173,19 @@ void Variant::ConstructFromText(const String& text, const QEN::StrongPtr<APINode
             QEN::StrongPtr<QEN::Abstract> object;
             if (!text.empty() && type->FindURI) {
                 object = type->Func_CallFindURI(text, RunningProject(), type);
+            } else if (!text.empty() && pointer && !weak) {
+                // A class without a look-up of its own (an object resource's class) is named by its resource,
+                // which stands in for the object until it is loaded.
+                QEN::StrongPtr<QEN::Abstract> placeholder = ResourcePlaceholder(text);
+                if (!placeholder) {
+                    LogConstruction("Could not construct variant strong pointer from: " + text);
+                    ConstructionError = true;
+                    return;
+                }
+                *this = VariantFromPointer(placeholder, UnloadedResource::sType.lock());
+                return;
             } else if (!text.empty() && !(weak && text == "null")) {
-                // Without a look-up of the type the text could only name a resource placeholder, and
-                // no such look-up exists here.
-                LogConstruction(String(weak ? "Could not construct variant weak pointer from: "
-                                            : "Could not construct variant strong pointer from: ")
-                    + text);
+                LogConstruction("Could not construct variant weak pointer from: " + text);
                 ConstructionError = true;
                 return;
             }
@@ -259,6 +287,17 @@ Variant Variant::VariantOfType(const String& text, const QEN::StrongPtr<APINode>
         return value;
     }
     if (shape & kPointerFlag) {
+        // A default that names an object (a resource, or what the class's look-up finds) gives that object or
+        // the resource's placeholder; "null" and a text that names nothing give the empty handle.
+        if (!text.empty() && text != "null") {
+            const bool outerError = ConstructionError;
+            Variant named;
+            named.ConstructFromText(text, type, flags);
+            const bool failed = ConstructionError;
+            ConstructionError = outerError;
+            if (!failed)
+                return named;
+        }
         value.MakeLive(Kind::Pointer);
         return value;
     }

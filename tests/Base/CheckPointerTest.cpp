@@ -15,11 +15,11 @@ using QENTest::Probe;
 namespace {
 
 // A stand-in type node: the hooks below never look inside it.
-int g_nodeStorage;
+int g_checkedNodeStorage;
 
 StrongPtr<Root::APINode> FakeNode()
 {
-    return StrongPtr<Root::APINode>(reinterpret_cast<Root::APINode*>(&g_nodeStorage), [](void*) {});
+    return StrongPtr<Root::APINode>(reinterpret_cast<Root::APINode*>(&g_checkedNodeStorage), [](void*) {});
 }
 
 void NameAbstractType(const StrongPtr<Root::APINode>& node)

@@ -12,7 +12,7 @@ struct DigestCase {
     const char* sha256;
 };
 
-const DigestCase g_cases[] = {
+const DigestCase g_digestCases[] = {
     { "", "d41d8cd98f00b204e9800998ecf8427e", "da39a3ee5e6b4b0d3255bfef95601890afd80709",
         "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855" },
     { "a", "0cc175b9c0f1b6a831c399e269772661", "86f7e437faa5a7fce15d1ddcb9eaeaea377667b8",
@@ -46,7 +46,7 @@ std::string AllByteValues()
 
 TEST(Digest, MatchesTheStandardVectors)
 {
-    for (const DigestCase& item : g_cases) {
+    for (const DigestCase& item : g_digestCases) {
         SCOPED_TRACE(item.text);
         EXPECT_EQ(QEN::Md5Hex(item.text), item.md5);
         EXPECT_EQ(QEN::Sha1Hex(item.text), item.sha1);

@@ -23,9 +23,9 @@ StrongPtr<Root::APINode> FakeType()
 }
 
 // Hooks for the duration of one test.
-class HookScope {
+class MetaHookScope {
 public:
-    HookScope()
+    MetaHookScope()
     {
         QEN::ObjectModelHooks hooks;
         hooks.TypeURI = [](const StrongPtr<Root::APINode>&) -> String { return "Game.Enemy"; };
@@ -36,7 +36,7 @@ public:
         m_previous = QEN::SetObjectModelHooks(hooks);
         g_lookups = 0;
     }
-    ~HookScope()
+    ~MetaHookScope()
     {
         QEN::SetObjectModelHooks(m_previous);
         g_findable.reset();
@@ -70,7 +70,7 @@ TEST(InstanceMeta, HashesPropertyPathsWithFnvAndTheGoldenRatioCombine)
 
 TEST(InstanceMeta, CopyTakesValuesScriptsAndTypeButNotTheScriptGuard)
 {
-    HookScope scope;
+    MetaHookScope scope;
     StrongPtr<Root::APINode> type = FakeType();
     InstanceMeta source;
     source.mValues["Health"] = 10;
@@ -95,7 +95,7 @@ TEST(InstanceMeta, CopyTakesValuesScriptsAndTypeButNotTheScriptGuard)
 
 TEST(InstanceMeta, ExpiredOverrideTypeIsFoundAgainByItsURI)
 {
-    HookScope scope;
+    MetaHookScope scope;
     InstanceMeta meta;
     {
         StrongPtr<Root::APINode> oldTree = FakeType();
@@ -116,7 +116,7 @@ TEST(InstanceMeta, ExpiredOverrideTypeIsFoundAgainByItsURI)
 
 TEST(InstanceMeta, EmptyURIMeansNoLookUpAndNoWarning)
 {
-    HookScope scope;
+    MetaHookScope scope;
     InstanceMeta meta;
     meta.SetOverrideType(nullptr);
     LogCapture capture;

@@ -347,19 +347,19 @@ TEST(Stream, CompressesFromAndIntoFileStreams)
 
 namespace {
 
-struct PackageEntryRecord {
+struct PackageTableEntry {
     String Path;
     QEN::Array<int64_t> Offsets;
     QEN::Array<int64_t> Sizes;
     String Data;
 };
 
-QEN::Array<PackageEntryRecord> ReadEntries(Root::Stream& table)
+QEN::Array<PackageTableEntry> ReadEntries(Root::Stream& table)
 {
-    QEN::Array<PackageEntryRecord> entries;
+    QEN::Array<PackageTableEntry> entries;
     int32_t count = table.Func_ReadSize();
     for (int32_t index = 0; index < count; ++index) {
-        PackageEntryRecord entry;
+        PackageTableEntry entry;
         entry.Path = table.Func_ReadString();
         entry.Offsets = table.Func_ReadArrayLong();
         entry.Sizes = table.Func_ReadArrayLong();
@@ -395,19 +395,19 @@ TEST(Stream, ReadsThePackageToolsEntryTableEndToEnd)
     ASSERT_TRUE(package.Func_Decompress(table));
     table.Set_Seek(0);
     LogCapture capture;
-    QEN::Array<PackageEntryRecord> entries = ReadEntries(table);
+    QEN::Array<PackageTableEntry> entries = ReadEntries(table);
     EXPECT_EQ(capture.Count(), 0u) << capture.Text();
     EXPECT_EQ(table.Get_Seek(), table.Get_Size());
 
-    std::map<String, PackageEntryRecord> byPath;
-    for (const PackageEntryRecord& entry : entries)
+    std::map<String, PackageTableEntry> byPath;
+    for (const PackageTableEntry& entry : entries)
         byPath[entry.Path] = entry;
     ASSERT_EQ(byPath.size(), 4u);
     EXPECT_EQ(byPath["project.xml"].Data, "<Project/>");
     EXPECT_EQ(byPath["Scripts/main.lua"].Data, "print(1)");
     EXPECT_EQ(byPath["API/plugins.xml"].Data, "<Plugins/>");
 
-    const PackageEntryRecord& split = byPath["big.bin"];
+    const PackageTableEntry& split = byPath["big.bin"];
     EXPECT_TRUE(split.Data.empty());
     ASSERT_EQ(split.Offsets.size(), 2u);
     ASSERT_EQ(split.Sizes.size(), 2u);

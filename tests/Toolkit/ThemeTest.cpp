@@ -19,7 +19,7 @@ using namespace Toolkit;
 
 namespace {
 
-constexpr gui_color System(int index)
+constexpr gui_color SystemColour(int index)
 {
     return { uint8_t(index), 0, 0, 255 };
 }
@@ -43,9 +43,9 @@ TEST_F(gui_theme_test, DefaultPartsFollowTheSkinTable)
         gui_color foreground;
         size_t slots;
     } cases[] = {
-        { "radio", theme.radio, { 14, 14 }, { 0, 0, 4, 0 }, System(15), System(18), 9 },
-        { "check", theme.check, { 12, 12 }, { 0, 0, 4, 0 }, System(15), System(18), 9 },
-        { "button", theme.button, { 12, 12 }, { 0, 0, 0, 0 }, System(15), System(18), 4 },
+        { "radio", theme.radio, { 14, 14 }, { 0, 0, 4, 0 }, SystemColour(15), SystemColour(18), 9 },
+        { "check", theme.check, { 12, 12 }, { 0, 0, 4, 0 }, SystemColour(15), SystemColour(18), 9 },
+        { "button", theme.button, { 12, 12 }, { 0, 0, 0, 0 }, SystemColour(15), SystemColour(18), 4 },
         { "label", theme.label, { 12, 12 }, { 0, 0, 0, 0 }, gui_color(), gui_color(), 0 },
     };
     for (const Case& c : cases) {
@@ -96,9 +96,9 @@ TEST_F(gui_theme_test, OverrideReplacesEveryPartOfThatWidgetOnly)
     gui_theme::set_part_override(&one, part);
     EXPECT_EQ(theme.get_check_part(&one).foreground_color, gui_color(1, 2, 3, 255));
     EXPECT_EQ(theme.get_button_part(&one).foreground_color, gui_color(1, 2, 3, 255));
-    EXPECT_EQ(theme.get_check_part(&other).foreground_color, System(18));
+    EXPECT_EQ(theme.get_check_part(&other).foreground_color, SystemColour(18));
     gui_theme::remove_part_override(&one);
-    EXPECT_EQ(theme.get_check_part(&one).foreground_color, System(18));
+    EXPECT_EQ(theme.get_check_part(&one).foreground_color, SystemColour(18));
 }
 
 TEST_F(gui_theme_test, PartCopiesShareTheirImages)
@@ -124,14 +124,14 @@ TEST_F(gui_theme_test, FileGivesColoursSizesMarginsAndDefaults)
     gui_theme theme { gui_theme_file(path) };
     std::remove(path.c_str());
     EXPECT_EQ(theme.face_color, gui_color(0x30, 0x20, 0x10, 0));
-    EXPECT_EQ(theme.disabled_color, System(17));
+    EXPECT_EQ(theme.disabled_color, SystemColour(17));
     EXPECT_EQ(theme.check.min_size, gui_size(16, 15));
     EXPECT_EQ(theme.check.margins, gui_rect(1, 2, 3, 4));
     EXPECT_EQ(theme.check.images.size(), 9u);
     EXPECT_EQ(theme.check.image(2), nullptr);
     // Part colours default to the face colour just read and the dark colour.
     EXPECT_EQ(theme.radio.background_color, gui_color(0x30, 0x20, 0x10, 0));
-    EXPECT_EQ(theme.radio.foreground_color, System(16));
+    EXPECT_EQ(theme.radio.foreground_color, SystemColour(16));
     EXPECT_EQ(theme.label.foreground_color, gui_color(0xff, 0, 0, 0));
 }
 

@@ -9,9 +9,9 @@ using Root::Variant;
 
 namespace {
 
-constexpr int32_t kArray = int32_t(Root::Enum_APINodeFlags::E_array);
-constexpr int32_t kWeak = int32_t(Root::Enum_APINodeFlags::E_weak);
-constexpr int32_t kPointer = int32_t(Root::Enum_APINodeFlags::E_pointer);
+constexpr int32_t kArrayFlag = int32_t(Root::Enum_APINodeFlags::E_array);
+constexpr int32_t kWeakFlag = int32_t(Root::Enum_APINodeFlags::E_weak);
+constexpr int32_t kPointerFlag = int32_t(Root::Enum_APINodeFlags::E_pointer);
 
 // The elements' texts joined by "|", for one comparison per case.
 String Joined(const Variant& value)
@@ -67,13 +67,13 @@ TEST_F(VariantText, ScalarTextAndEnumForms)
         { "\"\"", "String", 0, "", "String" },
         { "plain", "LocalizedString", 0, "plain", "String" },
         { "Root.Fill.Hatched", "Root.Fill", 0, "2", "int" },
-        { "{1, 2, 3}", "int", kArray, "{1|2|3}", "int" },
-        { "", "int", kArray, "{}", "int" },
-        { "{}", "int", kArray, "{0}", "int" },
-        { "1,2", "int", kArray, "{1|2}", "int" },
-        { "{false, false}", "bool", kArray, "{0|1}", "bool" },
-        { "{\"a,b\", c}", "String", kArray, "{a,b| c}", "String" },
-        { "{Root.Fill.Solid,2}", "Root.Fill", kArray, "{1|2}", "int" },
+        { "{1, 2, 3}", "int", kArrayFlag, "{1|2|3}", "int" },
+        { "", "int", kArrayFlag, "{}", "int" },
+        { "{}", "int", kArrayFlag, "{0}", "int" },
+        { "1,2", "int", kArrayFlag, "{1|2}", "int" },
+        { "{false, false}", "bool", kArrayFlag, "{0|1}", "bool" },
+        { "{\"a,b\", c}", "String", kArrayFlag, "{a,b| c}", "String" },
+        { "{Root.Fill.Solid,2}", "Root.Fill", kArrayFlag, "{1|2}", "int" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " from " + c.text);
@@ -97,10 +97,10 @@ TEST_F(VariantText, BadFormsLeaveTheVariantEmptyAndSetTheFlag)
     } cases[] = {
         { "Root.Fill.Striped", "Root.Fill", 0,
             "Could not construct variant enum/flags 'Root.Fill' from: Root.Fill.Striped" },
-        { "thing", "Root.Thing", kWeak, "Could not construct variant weak pointer from: thing" },
-        { "thing", "Root.Thing", kPointer, "Could not construct variant strong pointer from: thing" },
+        { "thing", "Root.Thing", kWeakFlag, "Could not construct variant weak pointer from: thing" },
+        { "thing", "Root.Thing", kPointerFlag, "Could not construct variant strong pointer from: thing" },
         { "x", "Root.Thing", 0, "Could not construct variant for raw type: Root.Thing" },
-        { "{x}", "Root.Thing", kArray, "Could not construct variant array from type: Root.Thing" },
+        { "{x}", "Root.Thing", kArrayFlag, "Could not construct variant array from type: Root.Thing" },
     };
     const struct {
         Root::Enum_SystemLaunchMode mode;
@@ -130,17 +130,17 @@ TEST_F(VariantText, NullAndUnresolvedTypesFailSilently)
     Variant unresolved("1", Root::APINode::Func_FindURI("Nowhere.Type"), 0);
     EXPECT_TRUE(Variant::ConstructionError);
     EXPECT_TRUE(unresolved.Get_IsEmpty());
-    Variant weakNull("null", Find("Root.Thing"), kWeak);
+    Variant weakNull("null", Find("Root.Thing"), kWeakFlag);
     EXPECT_FALSE(Variant::ConstructionError);
     EXPECT_EQ(weakNull.Get_Type(), Find("Root.Thing"));
-    EXPECT_EQ(weakNull.Flags, kWeak);
+    EXPECT_EQ(weakNull.Flags, kWeakFlag);
     EXPECT_EQ(capture.Count(), 0u) << capture.Text();
 }
 
 TEST_F(VariantText, ArrayOfVariantsIsRefusedWithoutTheFlag)
 {
     LogCapture capture;
-    Variant value("{1}", Find("Root.Variant"), kArray);
+    Variant value("{1}", Find("Root.Variant"), kArrayFlag);
     EXPECT_FALSE(Variant::ConstructionError);
     EXPECT_TRUE(value.Get_IsEmpty());
     EXPECT_TRUE(LoggedOnly(capture, Enum_LogLevel::E_Error, "Variant arrays not supported yet!"));
@@ -172,7 +172,7 @@ TEST_F(VariantText, StructuresAreBuiltThroughTheirGeneratedConstructors)
         EXPECT_EQ(pair->B, c.b);
     }
     // Items keep their spaces, so the nested lists follow their commas directly.
-    Variant array("{{1, 2},{3, 4}}", pairType, kArray);
+    Variant array("{{1, 2},{3, 4}}", pairType, kArrayFlag);
     ASSERT_EQ(array.Size(), 2);
     EXPECT_EQ(static_cast<VariantTesting::Pair*>(array.ElementAt(1).GetCPointer())->B, 4);
 }
@@ -186,7 +186,7 @@ TEST_F(VariantText, StructureWithoutGeneratedConstructorFails)
     EXPECT_TRUE(LoggedOnly(capture, Enum_LogLevel::E_Warning, "Constructor has not been generated: Root.Pair"));
     capture.Clear();
     // The empty item fails; "x" finds the two-argument constructor without a generated node: a default value.
-    Variant array("{,x}", Find("Root.Pair"), kArray);
+    Variant array("{,x}", Find("Root.Pair"), kArrayFlag);
     EXPECT_TRUE(Variant::ConstructionError);
     ASSERT_EQ(array.Size(), 1);
     EXPECT_EQ(static_cast<VariantTesting::Pair*>(array.ElementAt(0).GetCPointer())->A, 0);

@@ -12,7 +12,7 @@ using Root::Vector3;
 
 namespace {
 
-constexpr float g_nan = std::numeric_limits<float>::quiet_NaN();
+constexpr float g_quietNaN = std::numeric_limits<float>::quiet_NaN();
 
 } // namespace
 
@@ -48,7 +48,7 @@ TEST(Vector3, SettingLengthOnZeroLeavesZero)
 TEST(Vector3, IsZeroComparesExactly)
 {
     EXPECT_TRUE(Vector3(-0.0f, 0.0f, -0.0f).IsZero());
-    EXPECT_FALSE(Vector3(g_nan, 0.0f, 0.0f).IsZero());
+    EXPECT_FALSE(Vector3(g_quietNaN, 0.0f, 0.0f).IsZero());
     EXPECT_FALSE(Vector3(0.0f, 1e-30f, 0.0f).IsZero());
 }
 
@@ -74,7 +74,7 @@ TEST(Vector3, ArithmeticIsComponentWise)
 
 TEST(Vector3, MaximumAndMinimumKeepTheFirstOnTiesAndNaN)
 {
-    const Vector3 a(1.0f, 5.0f, g_nan), b(2.0f, 5.0f, 3.0f);
+    const Vector3 a(1.0f, 5.0f, g_quietNaN), b(2.0f, 5.0f, 3.0f);
     const Vector3 maximum = Vector3::Maximum(a, b);
     EXPECT_EQ(maximum.X, 2.0f);
     EXPECT_EQ(maximum.Y, 5.0f);

@@ -10,7 +10,7 @@ namespace {
 
 using namespace Support::Jolt;
 
-glm::quat ToGlm(QuatArg q)
+glm::quat QuatToGlm(QuatArg q)
 {
     return glm::quat(q.GetW(), q.GetX(), q.GetY(), q.GetZ());
 }
@@ -19,7 +19,7 @@ TEST(Mat44, IsStoredColumnAfterColumnAsGlmIs)
 {
     Quat rotation = Quat::sRotation(Vec3(0, 0, 1), 0.4f);
     Mat44 m = Mat44::sRotationTranslation(rotation, Vec3(1, 2, 3)) * Mat44::sScale(Vec3(2, 3, 4));
-    glm::mat4 oracle = glm::translate(glm::mat4(1), glm::vec3(1, 2, 3)) * glm::mat4_cast(ToGlm(rotation))
+    glm::mat4 oracle = glm::translate(glm::mat4(1), glm::vec3(1, 2, 3)) * glm::mat4_cast(QuatToGlm(rotation))
         * glm::scale(glm::mat4(1), glm::vec3(2, 3, 4));
     Float4 stored[4];
     m.StoreFloat4x4(stored);

@@ -11,7 +11,7 @@ using namespace ToolkitTest;
 
 namespace {
 
-constexpr uint32_t kMultiLine = 2;
+constexpr uint32_t kTextboxMultiLine = 2;
 
 class SkinTextboxTest : public SkinTest {
 protected:
@@ -41,7 +41,7 @@ protected:
 
 TEST_F(SkinTextboxTest, ScrollBarAppearsWhenLinesDoNotFit)
 {
-    Make("1\n2\n3\n4\n5\n6\n7\n8\n9\n10", kMultiLine);
+    Make("1\n2\n3\n4\n5\n6\n7\n8\n9\n10", kTextboxMultiLine);
     Paint(box.get_surface(), { 150, 80 });
     int32_t visible = (80 - 4) / LineHeight();
     ASSERT_EQ(box.editor().visible_lines, visible);

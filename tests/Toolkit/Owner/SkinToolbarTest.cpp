@@ -14,13 +14,13 @@ using namespace ToolkitTest;
 
 namespace {
 
-constexpr auto kOwnerDrawn = int32_t(gui_style_owner_drawn);
+constexpr auto kToolbarOwnerDrawn = int32_t(gui_style_owner_drawn);
 
 class SkinToolbarTest : public SkinTest {
 protected:
     gui_tool& Tool(int32_t kind, const std::string& label = "")
     {
-        tools.push_back(std::make_unique<gui_tool>(kind, label, nullptr, kOwnerDrawn));
+        tools.push_back(std::make_unique<gui_tool>(kind, label, nullptr, kToolbarOwnerDrawn));
         return *tools.back();
     }
     gui_canvas* Surface(gui_tool& tool) { return dynamic_cast<gui_skin_tool*>(tool.get_impl())->get_surface(); }
@@ -59,7 +59,7 @@ TEST_F(SkinToolbarTest, ToolsAskForTheWidthOfTheirForm)
 
 TEST_F(SkinToolbarTest, StripHidesToolsThatDoNotFit)
 {
-    gui_toolbar bar(kOwnerDrawn);
+    gui_toolbar bar(kToolbarOwnerDrawn);
     int32_t id = 1;
     for (int32_t width : { 100, 100, 50 }) {
         gui_tool& tool = Tool(GUI_TOOL_BUTTON, "x");
@@ -77,7 +77,7 @@ TEST_F(SkinToolbarTest, StripHidesToolsThatDoNotFit)
 
 TEST_F(SkinToolbarTest, DropDownOpensItsColumnAndAnyClickInItCloses)
 {
-    gui_toolbar bar(kOwnerDrawn);
+    gui_toolbar bar(kToolbarOwnerDrawn);
     gui_tool& dropdown = Tool(GUI_TOOL_DROPDOWN, "More");
     gui_tool& lonely = Tool(GUI_TOOL_DROPDOWN, "None");
     bar.add_tool(&dropdown, 7, 0);
@@ -119,7 +119,7 @@ TEST_F(SkinToolbarTest, DropDownOpensItsColumnAndAnyClickInItCloses)
 
 TEST_F(SkinToolbarTest, RadioToolsOfTheStripFormOneGroup)
 {
-    gui_toolbar bar(kOwnerDrawn);
+    gui_toolbar bar(kToolbarOwnerDrawn);
     gui_tool& a = Tool(GUI_TOOL_RADIOBUTTON, "A");
     gui_tool& b = Tool(GUI_TOOL_RADIOBUTTON, "B");
     bar.add_tool(&a, 1, 0);

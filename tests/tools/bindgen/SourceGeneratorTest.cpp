@@ -19,7 +19,7 @@ using Bindgen::GeneratorPolicy;
 using Bindgen::SourceGenerator;
 using Root::Enum_LogLevel;
 
-const String kData = QEN_SOURCE_DIR "/tests/tools/data/";
+const String kSourceData = QEN_SOURCE_DIR "/tests/tools/data/";
 const String kGolden = QEN_SOURCE_DIR "/tests/tools/bindgen/golden";
 const char* const kTimeStamp = "2026-01-02.03-04-05";
 
@@ -63,7 +63,7 @@ protected:
 
     void Generate(bool moveStale = false, const std::vector<String>& inputs = {}, const String& name = "Sample")
     {
-        std::vector<String> paths = { kData + "BindgenRoot.xml", kData + "BindgenSample.xml" };
+        std::vector<String> paths = { kSourceData + "BindgenRoot.xml", kSourceData + "BindgenSample.xml" };
         paths.insert(paths.end(), inputs.begin(), inputs.end());
         QEN::StrongPtr<Root::APINode> module = Bindgen::BuildModuleTree(paths, name);
         ASSERT_TRUE(module);

@@ -1,0 +1,208 @@
+// The script engine joined up with the project through the real player: object resources loaded on demand,
+// declared script variables, variant defaults that name resources, stylesheet sources and the package's checks.
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+using namespace QENTest;
+
+namespace {
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+void ExpectInOrder(const std::string& text, const std::vector<std::string>& lines)
+{
+    size_t previous = 0;
+    for (const std::string& line : lines) {
+        const size_t at = text.find(line, previous);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << text;
+        previous = at + line.size();
+    }
+}
+
+std::string Note(const std::string& text)
+{
+    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
+}
+
+// Script rows: a paused run goes on from the row that paused.
+std::string Lines(const std::vector<std::string>& rows)
+{
+    std::string text;
+    for (const std::string& row : rows)
+        text += (text.empty() ? "" : "&#10;") + row;
+    return text;
+}
+
+std::string Function(const std::string& name, const std::string& code, const std::string& inner = "")
+{
+    return "<Children NodeType=\"function\" Name=\"" + name + "\"><Script Code=\"" + code + "\">" + inner
+        + "</Script></Children>";
+}
+
+std::string Project(const std::string& resources, const std::string& functions)
+{
+    return "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+           "<Resources>"
+        + resources + "</Resources><API NodeType=\"namespace\">" + functions + "</API></Root>";
+}
+
+// An object resource whose template is an instance named as given; the project does not start it.
+std::string PanelResource(const std::string& name, const std::string& instance)
+{
+    return "<Root.ObjectResource Name=\"" + name
+        + "\" Type=\"Root.Instance\"><Formats><Root.RFInternal/></Formats><Object><Root.Instance Name=\"" + instance
+        + "\"/></Object></Root.ObjectResource>";
+}
+
+void AppendInt(std::string& out, uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// Adds a split entry with one part at the given place to the package's entry table, which is rewritten in
+// place: the int32 table position first, the zlib-compressed table there.
+void AddSplitEntry(std::string& package, const std::string& path, int64_t offset, int64_t size)
+{
+    uint32_t tableOffset = 0;
+    std::memcpy(&tableOffset, package.data(), 4);
+    std::string table(1 << 20, '\0');
+    uLongf tableSize = table.size();
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(table.data()), &tableSize,
+                  reinterpret_cast<const Bytef*>(package.data() + tableOffset), package.size() - tableOffset),
+        Z_OK);
+    table.resize(tableSize);
+    int32_t count = 0;
+    std::memcpy(&count, table.data(), 4);
+    std::string entry;
+    AppendInt(entry, path.size(), 4);
+    entry += path;
+    AppendInt(entry, 1, 4);
+    AppendInt(entry, static_cast<uint64_t>(offset), 8);
+    AppendInt(entry, 1, 4);
+    AppendInt(entry, static_cast<uint64_t>(size), 8);
+    AppendInt(entry, 0, 4);
+    std::string rewritten;
+    AppendInt(rewritten, static_cast<uint32_t>(count + 1), 4);
+    rewritten += table.substr(4) + entry;
+    uLongf compressedSize = compressBound(rewritten.size());
+    std::string compressed(compressedSize, '\0');
+    ASSERT_EQ(compress(reinterpret_cast<Bytef*>(compressed.data()), &compressedSize,
+                  reinterpret_cast<const Bytef*>(rewritten.data()), rewritten.size()),
+        Z_OK);
+    compressed.resize(compressedSize);
+    package = package.substr(0, tableOffset) + compressed;
+}
+
+} // namespace
+
+TEST(EngineJoins, AScriptTouchingAnUnstartedObjectResourceWaitsForItAndReadsTheRealObject)
+{
+    QenRunOptions options;
+    options.files["project.xml"] = Project(PanelResource("Panel", "Top"),
+        Function("Start",
+            Lines({ Note("'before'"), "local name = Panel.Name", Note("'after: ' .. name"),
+                Note("'again: ' .. Panel.Name") })));
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.log;
+    ExpectInOrder(result.log,
+        { "App [Info] before", "Engine [Verbose] Waiting on resource.", "Engine [Verbose] Displaying user interface.",
+            "App [Info] after: Top", "App [Info] again: Top" });
+    EXPECT_EQ(Count(result.log, "Waiting on resource."), 1u) << result.log;
+    EXPECT_EQ(Count(result.log, "App [Info] before"), 1u) << "the paused row runs again, not the script\n"
+                                                          << result.log;
+}
+
+TEST(EngineJoins, AnObjectResourceThatFailsToLoadFailsOnlyTheScriptThatTouchedIt)
+{
+    QenRunOptions options;
+    // The stored form has no object: the load ends without one.
+    const std::string broken = "<Root.ObjectResource Name=\"Broken\" Type=\"Root.Instance\"><Formats>"
+                               "<Root.RFInternal/></Formats></Root.ObjectResource>";
+    options.files["project.xml"] = Project(broken,
+        Function("Start", Lines({ Note("'start'"), "App.Touch()", Note("'still running'") }))
+            + Function("Touch", Lines({ Note("'touching'"), Note("'name: ' .. Broken.Name"), Note("'not reached'") })));
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 1) << result.log;
+    ExpectInOrder(result.log,
+        { "App [Info] start", "App [Info] touching", "Engine [Error] Missing object resource's object.",
+            "Engine [Error] Invalid unloaded resource: Broken",
+            "Engine [Error] Lua error: ", "App [Info] still running", "Engine [Info] Quitting application." });
+    EXPECT_EQ(result.log.find("not reached"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("Waiting on resource."), std::string::npos) << result.log;
+}
+
+TEST(EngineJoins, DeclaredScriptVariablesStartWithTheirTypesAndDefaults)
+{
+    QenRunOptions options;
+    // The object variable names the object resource in its default: it holds the resource's placeholder.
+    const std::string declared = "<API>"
+                                 "<Children NodeType=\"property\" Name=\"Count\" Type=\"int\" Default=\"41\"/>"
+                                 "<Children NodeType=\"property\" Name=\"Title\" Type=\"String\" Default=\"Hi\"/>"
+                                 "<Children NodeType=\"property\" Name=\"Home\" Type=\"Root.Instance\" "
+                                 "Flags=\"pointer\" Default=\"Forms.Panel\"/>"
+                                 "<Children NodeType=\"property\" Name=\"Loose\"/>"
+                                 "</API>";
+    options.files["project.xml"] = Project("<Root.ObjectResource Name=\"Panel\" FolderPath=\"Forms\" "
+                                           "Type=\"Root.Instance\"><Formats><Root.RFInternal/></Formats><Object>"
+                                           "<Root.Instance Name=\"Top\"/></Object></Root.ObjectResource>",
+        Function("Start",
+            Lines({ "Count = Count + 1", Note("'count: ' .. Count .. ', title: ' .. Title"),
+                Note("'home: ' .. Home.Resource.Name .. ' in ' .. Home.Resource.FolderPath"),
+                Note("'loose: ' .. tostring(Loose)") }),
+            declared));
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 1) << "the untyped variable is warned about\n" << result.log;
+    ExpectInOrder(result.log,
+        { "Engine [Warning] Local variable does not have a type: Loose", "App [Info] count: 42, title: Hi",
+            "App [Info] home: Panel in Forms", "App [Info] loose: nil" });
+    EXPECT_EQ(Count(result.log, "[Warning]"), 1u) << result.log;
+    EXPECT_EQ(Count(result.log, "[Error]"), 0u) << result.log;
+}
+
+TEST(EngineJoins, APackageWhoseSplitPartLiesOutsideTheFileDoesNotOpen)
+{
+    struct Case {
+        const char* what;
+        int64_t offset;
+        int64_t size;
+        bool opens;
+    };
+    const Case cases[] = {
+        { "inside", 4, 1, true },
+        { "offset beyond the end", int64_t(1) << 40, 1, false },
+        { "negative offset", -8, 1, false },
+        { "length beyond the end", 4, int64_t(1) << 40, false },
+        { "negative length", 4, -1, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QenRunOptions options;
+        options.files["project.xml"] = Project("", "");
+        options.editPackage = [&](std::string& package) { AddSplitEntry(package, "Data/blob", c.offset, c.size); };
+        QenResult result = RunQen(options);
+        if (c.opens) {
+            EXPECT_EQ(result.exitCode, 0) << result.err;
+            continue;
+        }
+        EXPECT_EQ(result.exitCode, 1);
+        ExpectInOrder(result.err,
+            { "Engine [Error] Invalid package entry: Data/blob\n",
+                "Engine [Fatal] Could not read app.qen package file. Please make sure to extract all files if this "
+                "was downloaded.\n" });
+        EXPECT_TRUE(result.logFiles.empty()) << result.err;
+    }
+}
