@@ -52,14 +52,14 @@ struct Pair {
     }
 };
 
+} // namespace
+
 class ServerMode : public ::testing::Test {
 protected:
     // One pass per tick, so that a test sees what each pass did.
     void SetUp() override { Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Server; }
     void TearDown() override { Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client; }
 };
-
-} // namespace
 
 TEST(ConnectionRawFrames, WritesTheFrameAndItsRecord)
 {

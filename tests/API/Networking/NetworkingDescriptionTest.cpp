@@ -61,6 +61,8 @@ void AddHidden(const Root::APINode& property, Registration& registration)
     }
 }
 
+} // namespace
+
 class NetworkingDescription : public NetworkingApi {
 protected:
     Registration Count() const
@@ -94,8 +96,6 @@ protected:
         return registration;
     }
 };
-
-} // namespace
 
 TEST_F(NetworkingDescription, SpawnsTheRegisteredSurface)
 {
