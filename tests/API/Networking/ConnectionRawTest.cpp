@@ -3,6 +3,7 @@
 #include "API/Networking/ConnectionRaw.h"
 
 #include "API/Root/SystemInfo.h"
+#include "API/Root/SystemLogOptions.h"
 #include "Base/LogCapture.h"
 #include "NetworkingTestSupport.h"
 
@@ -290,4 +291,26 @@ TEST(ConnectionRaw, RelayClientsOnOneAddressGetTheirOwnDatagrams)
     EXPECT_GT(host->TotalBytesReceived, 0);
     host->Func_Close();
     EXPECT_TRUE(host->RelayReceive.empty());
+}
+
+TEST(ConnectionRaw, VerboseLoggingTellsEachStep)
+{
+    PythonPeer peer({ "tcp-reset" });
+    Root::gSystemLogOptions.LogNetworkingVerbose = true;
+    auto connection = ConnectionRaw::Func__New();
+    QEN::LogCapture log;
+    ASSERT_TRUE(connection->Func_Connect("127.0.0.1", peer.Port(), Protocol::E_TCP));
+    const std::string endpoint = "127.0.0.1:" + std::to_string(peer.Port());
+    const std::string frame = Frame(5, "abc");
+    connection->BufferReceive.WriteRawData(frame.data(), 10);
+    EXPECT_FALSE(connection->Func_ReceiveMessage());
+    ASSERT_TRUE(peer.Wait());
+    ASSERT_TRUE(TickUntil([&] { return connection->GetSocket() == Platform::kNoSocket; }, { connection.Ptr() }));
+    Root::gSystemLogOptions.LogNetworkingVerbose = false;
+    for (const auto& [level, text] : std::vector<std::pair<Enum_LogLevel, std::string>> {
+             { Enum_LogLevel::E_Debug, "Attempting to connect: " + endpoint },
+             { Enum_LogLevel::E_Debug, "Received partial message: 10 of 12" },
+             { Enum_LogLevel::E_Verbose, "Remote socket disconnected." },
+             { Enum_LogLevel::E_Debug, "Closing connection: " + endpoint } })
+        EXPECT_TRUE(log.Contains(level, text)) << text << "\n" << log.Text();
 }
