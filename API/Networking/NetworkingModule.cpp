@@ -1,9 +1,43 @@
-// The Networking module's single registration table; classes are added here as they are built.
+// The Networking module's single registration table: its types, bound to their nodes in the module's order.
 #include "API/Networking/NetworkingModule.h"
+
+#include "API/Networking/Connection.h"
+#include "API/Networking/ConnectionRaw.h"
+#include "API/Networking/SendingChunk.h"
+#include "API/Root/APINode.h"
+#include "Engine/ApiBuilder.h"
 
 namespace Networking {
 
-void RegisterTypes() { }
+namespace {
+
+template <class T> QEN::StrongPtr<QEN::Abstract> NewAs()
+{
+    return T::Func__New();
+}
+
+// Creatable classes also get their creator, once their node is found.
+template <class T> void RegisterCreatable(const char* name)
+{
+    QEN::gAPI->RegisterType<T>(name);
+    if (QEN::StrongPtr<Root::APINode> node = T::sType.lock())
+        node->NewFunction = &NewAs<T>;
+}
+
+} // namespace
+
+void RegisterTypes()
+{
+    if (!QEN::gAPI)
+        return;
+    // The abstract base is never copied, and no two bases compare equal: each class compares its own members.
+    QEN::TypeCallbacks base;
+    base.serialize = [](void* object, QEN::Serial* serial) { static_cast<Connection*>(object)->Serialize(serial); };
+    base.equal = [](const void*, const void*) { return false; };
+    QEN::gAPI->BindType("Networking.Connection", Connection::sType, base);
+    QEN::gAPI->RegisterType<SendingChunk>("Networking.SendingChunk");
+    RegisterCreatable<ConnectionRaw>("Networking.ConnectionRaw");
+}
 
 void RegisterMembers() { }
 

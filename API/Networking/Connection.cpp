@@ -1,0 +1,105 @@
+// The connection base: listing, tick entry, removal on destruction and the module's plug-in hooks.
+#include "API/Networking/Connection.h"
+
+#include "API/Root/APINode.h"
+#include "API/Root/Callback.h"
+#include "API/Root/SystemInfo.h"
+#include "Base/CheckPointer.h"
+#include "Base/Serial.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
+#include "Platform/Socket.h"
+
+namespace Networking {
+
+namespace {
+
+constexpr const char* kTickFunction = "Networking.Connection.Tick";
+
+QEN::StrongPtr<Root::APINode> TickFunctionNode()
+{
+    return QEN::gAPI ? QEN::gAPI->Find(kTickFunction) : nullptr;
+}
+
+} // namespace
+
+Connection::~Connection()
+{
+    // No handle to this object locks any more: entries are matched by the control block they share with the
+    // object's own weak self.
+    const QEN::PtrBlock* self = QEN::Abstract::GetThis().Block();
+    for (int32_t index = 0; self && index < int32_t(Connections.size()); ++index) {
+        if (Connections[size_t(index)].Block() == self) {
+            Connections.RemoveAt(index);
+            break;
+        }
+    }
+    if (QEN::gAPI)
+        Root::SystemInfo::Func_UnregisterTick(TickFunctionNode(), this);
+}
+
+void Connection::Constructor()
+{
+    QEN::Abstract::Constructor();
+    Connections.push_back(GetThis());
+}
+
+void Connection::PostInit()
+{
+    QEN::Abstract::PostInit();
+    // Without an API tree there is no function to bind: nothing ticks the connection then.
+    QEN::StrongPtr<Root::APINode> function = TickFunctionNode();
+    if (!function)
+        return;
+    Root::Callback tick(function, nullptr, GetThis().lock());
+    tick.BoundEngine = QEN::gEngine;
+    tick.TickCallInterval = function->TickCallInterval;
+    Root::SystemInfo::Func_RegisterTick(tick);
+}
+
+void Connection::Serialize(QEN::Serial* serial)
+{
+    QEN::Abstract::Serialize(serial);
+}
+
+void Connection::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
+{
+    const Connection* source = static_cast<const Connection*>(QEN::CheckPointer(other));
+    QEN::Abstract::operator=(*source);
+    Owner = source->Owner;
+}
+
+bool Connection::EqualsConnection(const Connection& other) const
+{
+    return Owner.lock() == other.Owner.lock() && MatchEntries(other);
+}
+
+void Connection::Func__Insert_Connections(const QEN::WeakPtr<Connection>& before, const QEN::WeakPtr<Connection>& item)
+{
+    const Connection* target = before.lock().Ptr();
+    for (int32_t index = 0; index < int32_t(Connections.size()); ++index) {
+        if (Connections[size_t(index)].lock().Ptr() == target) {
+            Connections.InsertAt(index, item);
+            return;
+        }
+    }
+}
+
+void Connection::Func__SetAt_Connections(int32_t index, const QEN::WeakPtr<Connection>& item)
+{
+    Connections.at(index) = item;
+}
+
+void Func_PluginInit()
+{
+    Platform::IgnoreBrokenPipe();
+}
+
+void Func_PluginEnd() { }
+
+void Func_PluginTerminate()
+{
+    Connection::Connections.clear();
+}
+
+} // namespace Networking

@@ -1,0 +1,363 @@
+// The raw connection's sockets: creating, resolving, connecting, hosting, accepting, closing and the tick that
+// polls the socket and moves bytes between it and the two buffers.
+#include "API/Networking/ConnectionRaw.h"
+
+#include "API/Networking/ConnectionRawInternal.h"
+#include "API/Root/SystemInfo.h"
+
+#include <algorithm>
+
+namespace Networking {
+
+namespace {
+
+using detail::LogNet;
+using detail::Verbose;
+using Root::Enum_LogLevel;
+
+String Code(int error)
+{
+    return std::to_string(error);
+}
+
+} // namespace
+
+// ---- Life cycle ----------------------------------------------------------------------------------
+
+ConnectionRaw::ConnectionRaw(const ConnectionRaw& other)
+    : Connection(other)
+{
+    *this = other;
+}
+
+ConnectionRaw& ConnectionRaw::operator=(const ConnectionRaw& other)
+{
+    if (this == &other)
+        return *this;
+    Connection::operator=(other);
+    Hosting = other.Hosting;
+    AddressName = other.AddressName;
+    AddressIP = other.AddressIP;
+    Port = other.Port;
+    Protocol = other.Protocol;
+    Listening = other.Listening;
+    BufferSend = other.BufferSend;
+    BufferReceive = other.BufferReceive;
+    BufferSendOffset = other.BufferSendOffset;
+    BufferSendLastSize = other.BufferSendLastSize;
+    BufferReceiveOffset = other.BufferReceiveOffset;
+    BufferSendChunks = other.BufferSendChunks;
+    RelaySend = other.RelaySend;
+    RelayReceive = other.RelayReceive;
+    StatusReceive = other.StatusReceive;
+    StatusSend = other.StatusSend;
+    StatusError = other.StatusError;
+    ReceivedMessageID = other.ReceivedMessageID;
+    ReceivedMessageData = other.ReceivedMessageData;
+    TotalBytesSent = other.TotalBytesSent;
+    TotalBytesReceived = other.TotalBytesReceived;
+    m_Address = other.m_Address;
+    // The socket belongs to exactly one connection: the target keeps its own.
+    return *this;
+}
+
+ConnectionRaw::~ConnectionRaw()
+{
+    Func_Close();
+}
+
+QEN::StrongPtr<ConnectionRaw> ConnectionRaw::Func__New()
+{
+    QEN::StrongPtr<ConnectionRaw> connection = QEN::NewPtr<ConnectionRaw>();
+    connection->Constructor();
+    connection->PostInit();
+    return connection;
+}
+
+QEN::StrongPtr<QEN::Abstract> ConnectionRaw::AbstractClone() const
+{
+    return CloneAs<ConnectionRaw>(*this);
+}
+
+void ConnectionRaw::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
+{
+    OverwriteAs<ConnectionRaw>(*this, other);
+}
+
+void ConnectionRaw::Serialize(QEN::Serial* serial)
+{
+    Connection::Serialize(serial);
+}
+
+bool ConnectionRaw::operator==(const ConnectionRaw& other) const
+{
+    return EqualsConnection(other) && Hosting == other.Hosting && AddressName == other.AddressName
+        && AddressIP == other.AddressIP && Port == other.Port && Protocol == other.Protocol
+        && Listening == other.Listening && BufferSend == other.BufferSend && BufferReceive == other.BufferReceive
+        && BufferSendOffset == other.BufferSendOffset && BufferSendLastSize == other.BufferSendLastSize
+        && BufferReceiveOffset == other.BufferReceiveOffset && BufferSendChunks == other.BufferSendChunks
+        && m_Socket == other.m_Socket && m_Address == other.m_Address && RelaySend == other.RelaySend
+        && RelayReceive == other.RelayReceive && StatusReceive == other.StatusReceive && StatusSend == other.StatusSend
+        && StatusError == other.StatusError && ReceivedMessageID == other.ReceivedMessageID
+        && ReceivedMessageData == other.ReceivedMessageData && TotalBytesSent == other.TotalBytesSent
+        && TotalBytesReceived == other.TotalBytesReceived;
+}
+
+String ConnectionRaw::Endpoint() const
+{
+    return AddressIP + ":" + std::to_string(Port);
+}
+
+// ---- Addresses and sockets -------------------------------------------------------------------------
+
+bool ConnectionRaw::Func_Create(Enum_ConnectionProtocol protocol)
+{
+    Func_Close();
+    BufferReceive.Func_Clear();
+    BufferReceiveOffset = 0;
+    Protocol = protocol;
+    // A connection that listened once must tick again once it is made anew.
+    Listening = false;
+    if (protocol == Enum_ConnectionProtocol::E_TCP || protocol == Enum_ConnectionProtocol::E_UDP) {
+        const auto kind = protocol == Enum_ConnectionProtocol::E_TCP ? Platform::SocketKind::Stream
+                                                                     : Platform::SocketKind::Datagram;
+        m_Socket = Platform::OpenSocket(kind);
+        if (m_Socket != Platform::kNoSocket)
+            return true;
+    }
+    LogNet(Enum_LogLevel::E_Error, "Could not create socket.");
+    return false;
+}
+
+void ConnectionRaw::Func_ImportAddress(const String& name, int32_t port)
+{
+    uint32_t address = 0;
+    if (!Platform::ResolveIPv4(name, address)) {
+        LogNet(Enum_LogLevel::E_Verbose, "DNS could not resolve hostname.");
+        return;
+    }
+    AddressName = name;
+    SetAddress({ address, uint16_t(port) });
+}
+
+void ConnectionRaw::SetAddress(const Platform::SocketAddress& address)
+{
+    AddressIP = Platform::AddressText(address.address);
+    Port = address.port;
+    if (Protocol == Enum_ConnectionProtocol::E_TCP || Protocol == Enum_ConnectionProtocol::E_UDP)
+        m_Address = address;
+}
+
+bool ConnectionRaw::ConnectAddress(const Platform::SocketAddress& address)
+{
+    SetAddress(address);
+    const int error = Platform::ConnectSocket(m_Socket, address);
+    if (error == 0)
+        return true;
+    LogNet(Enum_LogLevel::E_Warning, "Socket TCP connect error: " + Code(error));
+    return false;
+}
+
+bool ConnectionRaw::Func_Connect(const String& address, int32_t port, Enum_ConnectionProtocol protocol,
+    const String& /*certificate*/, const String& /*hostName*/)
+{
+    Func_Create(protocol);
+    Hosting = false;
+    m_Address.reset();
+    Func_ImportAddress(address, port);
+    // A name that does not resolve connects nowhere, also on an object that was connected before.
+    if (AddressIP.empty() || !m_Address)
+        return false;
+    if (Verbose())
+        LogNet(Enum_LogLevel::E_Debug, "Attempting to connect: " + Endpoint());
+    return ConnectAddress(*m_Address);
+}
+
+bool ConnectionRaw::Func_Host(const String& address, int32_t port, Enum_ConnectionProtocol protocol,
+    const String& /*certificate*/, const String& /*key*/)
+{
+    Func_Create(protocol);
+    Hosting = true;
+    m_Address.reset();
+    Func_ImportAddress(address, port);
+    if (!m_Address)
+        return false;
+    return BindListen(*m_Address);
+}
+
+bool ConnectionRaw::BindListen(const Platform::SocketAddress& address)
+{
+    SetAddress(address);
+    int error = Platform::BindSocket(m_Socket, address);
+    if (error != 0) {
+        LogNet(Enum_LogLevel::E_Warning, "Socket bind on port " + std::to_string(Port) + " error: " + Code(error));
+        return false;
+    }
+    // A bound datagram socket is a working server: it receives without listening.
+    if (Protocol != Enum_ConnectionProtocol::E_TCP)
+        return true;
+    error = Platform::ListenSocket(m_Socket);
+    if (error != 0) {
+        LogNet(Enum_LogLevel::E_Warning, "Socket listen on port " + std::to_string(Port) + " error: " + Code(error));
+        return false;
+    }
+    Listening = true;
+    return true;
+}
+
+QEN::StrongPtr<ConnectionRaw> ConnectionRaw::Func_Accept()
+{
+    Platform::SocketAddress peer;
+    int error = 0;
+    const int accepted = Platform::AcceptSocket(m_Socket, peer, error);
+    if (accepted == Platform::kNoSocket) {
+        if (error != 0)
+            LogNet(
+                Enum_LogLevel::E_Warning, "Socket accept on port " + std::to_string(Port) + " error: " + Code(error));
+        return nullptr;
+    }
+    QEN::StrongPtr<ConnectionRaw> connection = Func__New();
+    connection->Protocol = Protocol;
+    connection->SetAddress(peer);
+    connection->m_Socket = accepted;
+    return connection;
+}
+
+bool ConnectionRaw::AttachRelay(const QEN::StrongPtr<ConnectionRaw>& host, const Platform::SocketAddress& peer)
+{
+    SetAddress(peer);
+    RelaySend = host;
+    if (host)
+        host->RelayReceive.push_back(QEN::StrongPtr<ConnectionRaw>(GetThis().lock()));
+    return true;
+}
+
+void ConnectionRaw::Func__InsertAt_RelayReceive(int32_t index, const QEN::StrongPtr<ConnectionRaw>& connection)
+{
+    RelayReceive.InsertAt(index, connection);
+}
+
+void ConnectionRaw::Func__SetAt_RelayReceive(int32_t index, const QEN::StrongPtr<ConnectionRaw>& connection)
+{
+    RelayReceive.at(index) = connection;
+}
+
+void ConnectionRaw::Func_Close()
+{
+    if (m_Socket != Platform::kNoSocket) {
+        if (Verbose())
+            LogNet(Enum_LogLevel::E_Debug, "Closing connection: " + Endpoint());
+        Platform::CloseSocket(m_Socket);
+        m_Socket = Platform::kNoSocket;
+    }
+    RelaySend = nullptr;
+    RelayReceive.clear();
+    StatusReceive = false;
+    StatusSend = false;
+}
+
+void ConnectionRaw::CloseAfter(Enum_LogLevel level, const String& text)
+{
+    LogNet(level, text);
+    Func_Close();
+}
+
+// ---- Tick ------------------------------------------------------------------------------------------
+
+void ConnectionRaw::Func_Tick()
+{
+    // A relay client that is closed on the way may hold the last handle to this connection.
+    QEN::StrongPtr<ConnectionRaw> self = GetThis().lock();
+    while (TickPass() == Progress::Some) {
+        if (Root::SystemInfo::LaunchMode != Root::Enum_SystemLaunchMode::E_Client)
+            break;
+    }
+}
+
+ConnectionRaw::Progress ConnectionRaw::TickPass()
+{
+    if (Listening)
+        return Progress::None;
+    // A relay client without a socket of its own writes through its host's.
+    int socket = m_Socket;
+    if (socket == Platform::kNoSocket && RelaySend)
+        socket = RelaySend->m_Socket;
+    if (socket == Platform::kNoSocket)
+        return Progress::None;
+    Platform::SocketStatus status;
+    int error = 0;
+    if (!Platform::PollSocket(socket, 0, status, error)) {
+        StatusReceive = false;
+        StatusSend = false;
+        StatusError = true;
+        CloseAfter(Enum_LogLevel::E_Warning, "Socket poll error: " + Code(error));
+        return Progress::None;
+    }
+    StatusReceive = status.readable && socket == m_Socket;
+    StatusSend = status.writable;
+    StatusError = status.error || status.hangUp || status.invalid;
+    if (StatusError) {
+        if (status.hangUp) {
+            if (Verbose())
+                LogNet(Enum_LogLevel::E_Verbose, "Remote socket disconnected.");
+        } else {
+            LogNet(Enum_LogLevel::E_Warning, "Socket status error on port " + std::to_string(Port) + ".");
+        }
+        Func_Close();
+        return Progress::None;
+    }
+    Progress progress = SendStep();
+    if (m_Socket == Platform::kNoSocket && !RelaySend)
+        return Progress::None;
+    if (ReceiveStep() == Progress::Some)
+        progress = Progress::Some;
+    return progress;
+}
+
+ConnectionRaw::Progress ConnectionRaw::ReceiveStep()
+{
+    if (!StatusReceive || m_Socket == Platform::kNoSocket)
+        return Progress::None;
+    ConnectionRaw* target = this;
+    Platform::SocketAddress sender;
+    if (!RelayReceive.empty() && Platform::PeekSender(m_Socket, sender)) {
+        // Clients on one host differ by port: both are compared.
+        for (const QEN::StrongPtr<ConnectionRaw>& client : RelayReceive) {
+            if (client && client->m_Address && *client->m_Address == sender) {
+                target = client.Ptr();
+                break;
+            }
+        }
+    }
+    const int64_t readable = Platform::ReadableBytes(m_Socket);
+    if (readable == 0 && Protocol == Enum_ConnectionProtocol::E_UDP) {
+        // An empty datagram carries nothing; it is taken off the socket so that the next one can be read.
+        int error = 0;
+        Platform::ReceiveBytes(m_Socket, nullptr, 0, error);
+        return Progress::None;
+    }
+    if (readable <= 0) {
+        CloseAfter(Enum_LogLevel::E_Warning, "Socket ioctl error: " + Code(Platform::LastSocketError()));
+        return Progress::None;
+    }
+    Root::StreamMemory& buffer = target->BufferReceive;
+    const int64_t unconsumed = buffer.Get_Size() - target->BufferReceiveOffset;
+    const int64_t room = kMaxBufferedBytes - unconsumed;
+    // A full buffer stops reading: TCP then holds the peer back. A datagram is read whole.
+    if (room <= 0)
+        return Progress::None;
+    const int64_t count = Protocol == Enum_ConnectionProtocol::E_UDP ? readable : std::min(readable, room);
+    String bytes(size_t(count), '\0');
+    int error = 0;
+    const int64_t received = Platform::ReceiveBytes(m_Socket, bytes.data(), count, error);
+    if (received < 0) {
+        CloseAfter(Enum_LogLevel::E_Warning, "Socket receive error: " + Code(error));
+        return Progress::None;
+    }
+    buffer.WriteRawData(bytes.data(), received);
+    buffer.Set_Size(buffer.Get_Seek());
+    TotalBytesReceived += received;
+    return received > 0 ? Progress::Some : Progress::None;
+}
+
+} // namespace Networking

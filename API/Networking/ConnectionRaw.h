@@ -1,0 +1,128 @@
+// Networking::ConnectionRaw: one non-blocking IPv4 TCP or UDP endpoint, client or server, with a send queue of
+// framed or raw sends and a receive buffer from which framed messages are taken.
+#pragma once
+
+#include "API/Networking/Connection.h"
+#include "API/Networking/NetworkingEnums.h"
+#include "API/Networking/SendingChunk.h"
+#include "Base/Log.h"
+#include "Base/StreamMemory.h"
+#include "Platform/Socket.h"
+
+#include <optional>
+
+namespace Networking {
+
+class ConnectionRaw : public Connection, public ConnectionRawEnums {
+    QEN_OBJECT(ConnectionRaw)
+
+public:
+    using Enum_ConnectionProtocol = ConnectionRawEnums::Enum_ConnectionProtocol;
+
+    // Frames and buffers are bounded so that a peer cannot make a connection grow without limit.
+    static constexpr int32_t kFrameHeaderSize = 9;
+    static constexpr int32_t kMaxPayloadSize = 268435456;
+    static constexpr int64_t kMaxBufferedBytes = 268435456;
+    static constexpr int64_t kCompactThreshold = 1048576;
+    static constexpr int64_t kMaxDatagramSize = 65507;
+
+    ~ConnectionRaw() override;
+
+    static QEN::StrongPtr<ConnectionRaw> Func__New();
+    QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
+    void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
+    void Serialize(QEN::Serial* serial) override;
+
+    void Func_Tick() override;
+    // Does nothing.
+    void Func_Reset() override { }
+
+    // ---- Sockets (ConnectionRaw.cpp) ----
+    bool Func_Create(Enum_ConnectionProtocol protocol);
+    void Func_ImportAddress(const String& name, int32_t port);
+    bool Func_Connect(const String& address, int32_t port, Enum_ConnectionProtocol protocol,
+        const String& certificate = {}, const String& hostName = {});
+    bool Func_Host(const String& address, int32_t port, Enum_ConnectionProtocol protocol,
+        const String& certificate = {}, const String& key = {});
+    QEN::StrongPtr<ConnectionRaw> Func_Accept();
+    void Func_Close();
+
+    // Keeps the address (TCP and UDP) and shows it in AddressIP and Port.
+    void SetAddress(const Platform::SocketAddress& address);
+    bool ConnectAddress(const Platform::SocketAddress& address);
+    bool BindListen(const Platform::SocketAddress& address);
+    // Makes this connection a relay client of a hosting UDP connection that talks to the peer.
+    bool AttachRelay(const QEN::StrongPtr<ConnectionRaw>& host, const Platform::SocketAddress& peer);
+    const std::optional<Platform::SocketAddress>& GetAddress() const { return m_Address; }
+    int GetSocket() const { return m_Socket; }
+
+    void Func__InsertAt_RelayReceive(int32_t index, const QEN::StrongPtr<ConnectionRaw>& connection);
+    void Func__SetAt_RelayReceive(int32_t index, const QEN::StrongPtr<ConnectionRaw>& connection);
+
+    // ---- Frames and the send queue (ConnectionRawFrames.cpp) ----
+    void Func_SendMessage(int32_t id, Root::Stream& payload, const Root::StreamMemory& metadata);
+    void Func_SendStream(Root::Stream& stream, const Root::StreamMemory& metadata);
+    void Func_SendString(const String& text, const Root::StreamMemory& metadata);
+    // Takes at most one whole frame from BufferReceive into ReceivedMessageID and ReceivedMessageData.
+    bool Func_ReceiveMessage();
+
+    // Overwrites every property but the socket, which stays the target's own.
+    ConnectionRaw& operator=(const ConnectionRaw& other);
+    bool operator==(const ConnectionRaw& other) const;
+    bool operator!=(const ConnectionRaw& other) const { return !(*this == other); }
+
+    bool Hosting = false;
+    String AddressName;
+    String AddressIP;
+    int32_t Port = 0;
+    Enum_ConnectionProtocol Protocol = Enum_ConnectionProtocol::E_TCP;
+    bool Listening = false;
+    Root::StreamMemory BufferSend;
+    Root::StreamMemory BufferReceive;
+    int32_t BufferSendOffset = 0;
+    int32_t BufferSendLastSize = 0;
+    int32_t BufferReceiveOffset = 0;
+    QEN::Array<SendingChunk> BufferSendChunks;
+    QEN::StrongPtr<ConnectionRaw> RelaySend;
+    QEN::Array<QEN::StrongPtr<ConnectionRaw>> RelayReceive;
+    bool StatusReceive = false;
+    bool StatusSend = false;
+    bool StatusError = false;
+    int32_t ReceivedMessageID = 0;
+    Root::StreamMemory ReceivedMessageData;
+    int64_t TotalBytesSent = 0;
+    int64_t TotalBytesReceived = 0;
+
+protected:
+    ConnectionRaw() = default;
+    // A copy takes every property, the queued sends and the address, but never the socket.
+    ConnectionRaw(const ConnectionRaw& other);
+
+private:
+    enum class Progress { None, Some };
+
+    // One pass of the tick: poll, send, receive. Some when it moved bytes.
+    Progress TickPass();
+    void CloseAfter(Root::Enum_LogLevel level, const String& text);
+    // The send step: the range the queue allows, handed to the socket.
+    Progress SendStep();
+    Progress ReceiveStep();
+    // The end of the range the next send may cover; drops superseded and oversized sends on the way.
+    int64_t SendRangeEnd();
+    int64_t DatagramEnd(int64_t end);
+    // Appends one send and its record, unless the queue would pass its limit.
+    void Queue(const void* data, int64_t size, const Root::StreamMemory& metadata, bool announce);
+    // Drops what was consumed from the front of a buffer once it is large.
+    void CompactSend();
+    void CompactReceive();
+    // A frame that no well-formed sender makes: reported, and what was buffered is dropped.
+    void RejectFrame();
+    String Endpoint() const;
+
+    int m_Socket = Platform::kNoSocket;
+    std::optional<Platform::SocketAddress> m_Address;
+};
+
+} // namespace Networking
+
+QEN_READABLE_TYPE_NAME(Networking::ConnectionRaw, "class Networking::ConnectionRaw")

@@ -1,0 +1,246 @@
+// The raw connection's message frames and send queue: framing, queueing with one record per send, the range a
+// send step may cover, superseded sends, taking frames from the receive buffer, and keeping both buffers bounded.
+#include "API/Networking/ConnectionRaw.h"
+
+#include "API/Networking/ConnectionRawInternal.h"
+
+#include <algorithm>
+
+namespace Networking {
+
+namespace {
+
+using detail::LogNet;
+using detail::Verbose;
+using Root::Enum_LogLevel;
+
+int32_t ReadInt32(const uint8_t* bytes)
+{
+    return int32_t(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
+}
+
+// Drops the first count bytes of a buffer, leaving its position at the end.
+void DropFront(Root::StreamMemory& buffer, int64_t count)
+{
+    buffer.Set_Data(buffer.Get_Data().substr(size_t(count)));
+    buffer.Set_Seek(buffer.Get_Size());
+}
+
+} // namespace
+
+// ---- Sending -----------------------------------------------------------------------------------
+
+void ConnectionRaw::Func_SendMessage(int32_t id, Root::Stream& payload, const Root::StreamMemory& metadata)
+{
+    const int64_t size = payload.Get_Size();
+    // Refused before the frame is built: its length must fit the header's 32 bits.
+    if (size > kMaxBufferedBytes) {
+        LogNet(Enum_LogLevel::E_Error, "Send buffer limit reached on " + Endpoint() + ".");
+        return;
+    }
+    Root::StreamMemory frame;
+    frame.Func_WriteInt(int32_t(size + kFrameHeaderSize));
+    frame.Func_WriteByte(uint8_t(id));
+    frame.Func_WriteStream(payload);
+    Func_SendStream(frame, metadata);
+}
+
+void ConnectionRaw::Func_SendStream(Root::Stream& stream, const Root::StreamMemory& metadata)
+{
+    const int64_t size = stream.Get_Size();
+    if (&stream == &BufferSend) {
+        const String bytes = BufferSend.Get_Data();
+        Queue(bytes.data(), size, metadata, true);
+        return;
+    }
+    Queue(size > 0 ? stream.GetRawData(0, size) : nullptr, size, metadata, true);
+}
+
+void ConnectionRaw::Func_SendString(const String& text, const Root::StreamMemory& metadata)
+{
+    Queue(text.data(), int64_t(text.size()), metadata, false);
+}
+
+void ConnectionRaw::Queue(const void* data, int64_t size, const Root::StreamMemory& metadata, bool announce)
+{
+    const int64_t waiting = BufferSend.Get_Size() - BufferSendOffset;
+    if (waiting + size > kMaxBufferedBytes) {
+        LogNet(Enum_LogLevel::E_Error, "Send buffer limit reached on " + Endpoint() + ".");
+        return;
+    }
+    SendingChunk chunk;
+    chunk.Offset = int32_t(BufferSend.Get_Seek());
+    chunk.Size = int32_t(size);
+    chunk.Metadata = metadata;
+    BufferSendChunks.push_back(chunk);
+    const bool appending = BufferSend.Get_Size() > 0;
+    BufferSend.WriteRawData(data, size);
+    if (announce && appending && Verbose())
+        LogNet(Enum_LogLevel::E_Debug, "Appending to send buffer: " + std::to_string(BufferSend.Get_Size()));
+    TotalBytesSent += size;
+}
+
+int64_t ConnectionRaw::SendRangeEnd()
+{
+    int64_t end = BufferSend.Get_Size();
+    while (
+        !BufferSendChunks.empty() && BufferSendChunks[0].Suppress && BufferSendChunks[0].Offset == BufferSendOffset) {
+        BufferSendOffset += BufferSendChunks[0].Size;
+        BufferSendChunks.RemoveAt(0);
+    }
+    if (BufferSendChunks.size() >= 2 && BufferSendChunks[1].Suppress && BufferSendOffset < BufferSendChunks[1].Offset)
+        end = BufferSendChunks[1].Offset;
+    if (Protocol == Enum_ConnectionProtocol::E_UDP)
+        end = DatagramEnd(end);
+    return end;
+}
+
+int64_t ConnectionRaw::DatagramEnd(int64_t end)
+{
+    // A datagram carries whole sends; one that no datagram can hold is dropped.
+    int64_t datagramEnd = BufferSendOffset;
+    for (size_t index = 0; index < BufferSendChunks.size(); ++index) {
+        const SendingChunk& chunk = BufferSendChunks[index];
+        const int64_t chunkEnd = std::min(int64_t(chunk.Offset) + chunk.Size, end);
+        if (chunkEnd <= BufferSendOffset)
+            continue;
+        if (chunk.Offset >= end)
+            break;
+        if (chunkEnd - BufferSendOffset <= kMaxDatagramSize) {
+            datagramEnd = chunkEnd;
+            continue;
+        }
+        if (datagramEnd > BufferSendOffset)
+            break;
+        LogNet(Enum_LogLevel::E_Warning, "Message too large for UDP: " + std::to_string(chunk.Size));
+        BufferSendOffset = chunk.Offset + chunk.Size;
+        BufferSendChunks.RemoveAt(int32_t(index));
+        return SendRangeEnd();
+    }
+    // Bytes that no record describes go out in datagrams of the largest size.
+    if (datagramEnd == BufferSendOffset)
+        datagramEnd = std::min(end, BufferSendOffset + kMaxDatagramSize);
+    return datagramEnd;
+}
+
+ConnectionRaw::Progress ConnectionRaw::SendStep()
+{
+    if (!StatusSend || BufferSend.Get_Size() == 0)
+        return Progress::None;
+    Progress progress = Progress::None;
+    const int64_t end = SendRangeEnd();
+    const int64_t length = end - BufferSendOffset;
+    // Offsets a script set outside the buffer send nothing.
+    if (length > 0 && BufferSendOffset >= 0 && end <= BufferSend.Get_Size()) {
+        const uint8_t* data = BufferSend.GetRawData(BufferSendOffset, length);
+        int error = 0;
+        int64_t count = -1;
+        if (RelaySend && m_Address)
+            count = Platform::SendBytesTo(RelaySend->m_Socket, data, length, *m_Address, error);
+        else if (!RelaySend)
+            count = Platform::SendBytes(m_Socket, data, length, error);
+        if (count < 0) {
+            CloseAfter(Enum_LogLevel::E_Warning, "Socket send error: " + std::to_string(error));
+            return Progress::None;
+        }
+        if (count == length)
+            progress = Progress::Some;
+        else
+            BufferSendLastSize = int32_t(end);
+        BufferSendOffset += int32_t(count);
+    }
+    while (
+        !BufferSendChunks.empty() && BufferSendOffset >= int64_t(BufferSendChunks[0].Offset) + BufferSendChunks[0].Size)
+        BufferSendChunks.RemoveAt(0);
+    const int64_t size = BufferSend.Get_Size();
+    if (BufferSendOffset == size) {
+        BufferSendOffset = 0;
+        BufferSend.Func_Clear();
+        BufferSendChunks.clear();
+    } else if (BufferSendOffset > size) {
+        LogNet(Enum_LogLevel::E_Error, "Offloaded too much send buffer.");
+    } else {
+        if (Verbose())
+            LogNet(Enum_LogLevel::E_Debug, "Failed to offload send buffer: " + std::to_string(size - BufferSendOffset));
+        CompactSend();
+    }
+    return progress;
+}
+
+void ConnectionRaw::CompactSend()
+{
+    const int64_t sent = BufferSendOffset;
+    if (sent < kCompactThreshold || sent * 2 < BufferSend.Get_Size())
+        return;
+    DropFront(BufferSend, sent);
+    for (SendingChunk& chunk : BufferSendChunks)
+        chunk.Offset -= int32_t(sent);
+    if (BufferSendLastSize != 0)
+        BufferSendLastSize -= int32_t(sent);
+    BufferSendOffset = 0;
+}
+
+// ---- Receiving -----------------------------------------------------------------------------------
+
+bool ConnectionRaw::Func_ReceiveMessage()
+{
+    bool taken = false;
+    const int64_t size = BufferReceive.Get_Size();
+    const int64_t offset = BufferReceiveOffset;
+    const int64_t available = size - offset;
+    if (offset >= 0 && available >= kFrameHeaderSize) {
+        const uint8_t* header = BufferReceive.GetRawData(offset, kFrameHeaderSize);
+        const int32_t total = ReadInt32(header);
+        const int32_t payload = ReadInt32(header + 5);
+        if (payload < 0 || payload > kMaxPayloadSize || total != payload + kFrameHeaderSize) {
+            RejectFrame();
+        } else if (total > available) {
+            if (Verbose())
+                LogNet(Enum_LogLevel::E_Debug,
+                    "Received partial message: " + std::to_string(available) + " of " + std::to_string(total));
+        } else {
+            ReceivedMessageID = header[4];
+            const uint8_t* bytes = BufferReceive.GetRawData(offset + kFrameHeaderSize, payload);
+            ReceivedMessageData = Root::StreamMemory(String(reinterpret_cast<const char*>(bytes), size_t(payload)));
+            ReceivedMessageData.Set_Seek(0);
+            BufferReceiveOffset += total;
+            if (BufferReceiveOffset == size) {
+                BufferReceiveOffset = 0;
+                BufferReceive.Func_Clear();
+            } else {
+                if (Verbose())
+                    LogNet(Enum_LogLevel::E_Debug,
+                        "Failed to offload receive buffer: " + std::to_string(size - BufferReceiveOffset));
+                CompactReceive();
+            }
+            taken = true;
+        }
+    }
+    BufferReceive.Set_Seek(BufferReceive.Get_Size());
+    if (taken)
+        return true;
+    ReceivedMessageID = -1;
+    ReceivedMessageData.Func_Clear();
+    return false;
+}
+
+void ConnectionRaw::CompactReceive()
+{
+    const int64_t consumed = BufferReceiveOffset;
+    if (consumed < kCompactThreshold || consumed * 2 < BufferReceive.Get_Size())
+        return;
+    DropFront(BufferReceive, consumed);
+    BufferReceiveOffset = 0;
+}
+
+void ConnectionRaw::RejectFrame()
+{
+    // Nothing after a broken length can be trusted to start a frame: a stream is given up, a datagram dropped.
+    LogNet(Enum_LogLevel::E_Warning, "Invalid message frame from " + Endpoint() + ".");
+    BufferReceive.Func_Clear();
+    BufferReceiveOffset = 0;
+    if (Protocol != Enum_ConnectionProtocol::E_UDP)
+        Func_Close();
+}
+
+} // namespace Networking

@@ -1,0 +1,20 @@
+// Helpers shared by the raw connection's socket and frame halves: the module's log calls.
+#pragma once
+
+#include "API/Root/SystemLogOptions.h"
+#include "Base/Log.h"
+
+namespace Networking::detail {
+
+inline void LogNet(Root::Enum_LogLevel level, const String& text)
+{
+    QEN::Log(Root::Enum_LogProcess::E_Engine, level, text);
+}
+
+// Debug and verbose networking messages are written only with this option.
+inline bool Verbose()
+{
+    return Root::gSystemLogOptions.LogNetworkingVerbose;
+}
+
+} // namespace Networking::detail

@@ -1,0 +1,208 @@
+// POSIX sockets for the network connections: every socket is non-blocking, and writes never raise SIGPIPE.
+#include "Platform/Socket.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+sockaddr_in ToNative(const SocketAddress& address)
+{
+    sockaddr_in native {};
+    native.sin_family = AF_INET;
+    native.sin_addr.s_addr = address.address;
+    native.sin_port = htons(address.port);
+    return native;
+}
+
+SocketAddress FromNative(const sockaddr_in& native)
+{
+    return { native.sin_addr.s_addr, ntohs(native.sin_port) };
+}
+
+} // namespace
+
+int LastSocketError()
+{
+    return errno;
+}
+
+bool IsWouldBlock(int error)
+{
+    return error == EINPROGRESS || error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+}
+
+void IgnoreBrokenPipe()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+int OpenSocket(SocketKind kind)
+{
+    const int type = kind == SocketKind::Stream ? SOCK_STREAM : SOCK_DGRAM;
+    const int protocol = kind == SocketKind::Stream ? IPPROTO_TCP : IPPROTO_UDP;
+    const int handle = ::socket(AF_INET, type | SOCK_CLOEXEC, protocol);
+    if (handle < 0)
+        return kNoSocket;
+    if (!SetNonBlocking(handle)) {
+        ::close(handle);
+        return kNoSocket;
+    }
+    return handle;
+}
+
+bool SetNonBlocking(int socket)
+{
+    const int flags = ::fcntl(socket, F_GETFL, 0);
+    return flags >= 0 && ::fcntl(socket, F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+void CloseSocket(int socket)
+{
+    if (socket == kNoSocket)
+        return;
+    ::shutdown(socket, SHUT_RDWR);
+    ::close(socket);
+}
+
+int ConnectSocket(int socket, const SocketAddress& address)
+{
+    const sockaddr_in native = ToNative(address);
+    if (::connect(socket, reinterpret_cast<const sockaddr*>(&native), sizeof native) == 0)
+        return 0;
+    const int error = errno;
+    return IsWouldBlock(error) ? 0 : error;
+}
+
+int BindSocket(int socket, const SocketAddress& address)
+{
+    const sockaddr_in native = ToNative(address);
+    return ::bind(socket, reinterpret_cast<const sockaddr*>(&native), sizeof native) == 0 ? 0 : errno;
+}
+
+int ListenSocket(int socket)
+{
+    return ::listen(socket, SOMAXCONN) == 0 ? 0 : errno;
+}
+
+int AcceptSocket(int socket, SocketAddress& peer, int& error)
+{
+    sockaddr_in native {};
+    socklen_t length = sizeof native;
+    const int accepted = ::accept4(socket, reinterpret_cast<sockaddr*>(&native), &length, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (accepted < 0) {
+        error = IsWouldBlock(errno) ? 0 : errno;
+        return kNoSocket;
+    }
+    error = 0;
+    peer = FromNative(native);
+    return accepted;
+}
+
+bool PollSocket(int socket, int timeoutMilliseconds, SocketStatus& status, int& error)
+{
+    pollfd entry {};
+    entry.fd = socket;
+    entry.events = POLLIN | POLLOUT;
+    if (::poll(&entry, 1, timeoutMilliseconds) < 0) {
+        error = errno;
+        status = {};
+        return false;
+    }
+    status.readable = (entry.revents & POLLIN) != 0;
+    status.writable = (entry.revents & POLLOUT) != 0;
+    status.error = (entry.revents & POLLERR) != 0;
+    status.hangUp = (entry.revents & POLLHUP) != 0;
+    status.invalid = (entry.revents & POLLNVAL) != 0;
+    return true;
+}
+
+int64_t ReadableBytes(int socket)
+{
+    int count = 0;
+    if (::ioctl(socket, FIONREAD, &count) < 0)
+        return -1;
+    return count;
+}
+
+int64_t SendBytes(int socket, const void* data, int64_t count, int& error)
+{
+    const ssize_t sent = ::send(socket, data, size_t(count), MSG_NOSIGNAL);
+    if (sent >= 0)
+        return sent;
+    error = errno;
+    return IsWouldBlock(error) ? 0 : -1;
+}
+
+int64_t SendBytesTo(int socket, const void* data, int64_t count, const SocketAddress& to, int& error)
+{
+    const sockaddr_in native = ToNative(to);
+    const ssize_t sent = ::sendto(
+        socket, data, size_t(count), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&native), sizeof native);
+    if (sent >= 0)
+        return sent;
+    error = errno;
+    return IsWouldBlock(error) ? 0 : -1;
+}
+
+int64_t ReceiveBytes(int socket, void* data, int64_t count, int& error)
+{
+    char unused = 0;
+    const ssize_t received = ::recv(socket, count > 0 ? data : &unused, size_t(count), 0);
+    if (received < 0)
+        error = errno;
+    return received;
+}
+
+bool PeekSender(int socket, SocketAddress& from)
+{
+    sockaddr_in native {};
+    socklen_t length = sizeof native;
+    char unused = 0;
+    if (::recvfrom(socket, &unused, 0, MSG_PEEK, reinterpret_cast<sockaddr*>(&native), &length) < 0)
+        return false;
+    from = FromNative(native);
+    return true;
+}
+
+bool ResolveIPv4(const std::string& name, uint32_t& address)
+{
+    std::string host = name;
+    if (host.empty()) {
+        char own[256] = {};
+        if (::gethostname(own, sizeof own - 1) != 0)
+            return false;
+        host = own;
+    }
+    addrinfo hints {};
+    hints.ai_family = AF_INET;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return false;
+    address = reinterpret_cast<const sockaddr_in*>(found->ai_addr)->sin_addr.s_addr;
+    ::freeaddrinfo(found);
+    return true;
+}
+
+std::string AddressText(uint32_t address)
+{
+    in_addr native {};
+    native.s_addr = address;
+    char text[INET_ADDRSTRLEN] = {};
+    if (!::inet_ntop(AF_INET, &native, text, sizeof text))
+        return {};
+    return text;
+}
+
+} // namespace Platform

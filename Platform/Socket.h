@@ -1,0 +1,73 @@
+// Non-blocking IPv4 sockets over POSIX: the calls a raw network connection makes, with errno as the error code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Platform {
+
+// No socket.
+constexpr int kNoSocket = -1;
+
+// An IPv4 address in network byte order and a port in host order.
+struct SocketAddress {
+    uint32_t address = 0;
+    uint16_t port = 0;
+
+    bool operator==(const SocketAddress& other) const = default;
+};
+
+enum class SocketKind { Stream, Datagram };
+
+// What one poll of a socket reported.
+struct SocketStatus {
+    bool readable = false;
+    bool writable = false;
+    bool error = false;
+    bool hangUp = false;
+    bool invalid = false;
+};
+
+// The last socket call's error code (errno).
+int LastSocketError();
+// The call could not finish at once and goes on (or should be tried again) later.
+bool IsWouldBlock(int error);
+
+// A writer to a closed peer gets an error code instead of a signal that ends the process.
+void IgnoreBrokenPipe();
+
+// A new non-blocking IPv4 socket, or kNoSocket.
+int OpenSocket(SocketKind kind);
+// Makes an accepted socket non-blocking.
+bool SetNonBlocking(int socket);
+// Shuts both directions down and closes.
+void CloseSocket(int socket);
+
+// 0 on success or would-block (the connect completes later), otherwise the error code.
+int ConnectSocket(int socket, const SocketAddress& address);
+// 0 on success, otherwise the error code.
+int BindSocket(int socket, const SocketAddress& address);
+// Listens with the system's maximum backlog; 0 on success, otherwise the error code.
+int ListenSocket(int socket);
+// An accepted non-blocking socket and its peer, or kNoSocket with error 0 when none is pending.
+int AcceptSocket(int socket, SocketAddress& peer, int& error);
+
+// Polls one socket for reading and writing; false (with the error code) when the poll itself failed.
+bool PollSocket(int socket, int timeoutMilliseconds, SocketStatus& status, int& error);
+// Bytes that can be read now (the size of the next datagram on a datagram socket); -1 on failure.
+int64_t ReadableBytes(int socket);
+
+// Bytes the socket took, 0 when it would block, -1 on failure (the error code in error).
+int64_t SendBytes(int socket, const void* data, int64_t count, int& error);
+int64_t SendBytesTo(int socket, const void* data, int64_t count, const SocketAddress& to, int& error);
+// Bytes received, -1 on failure; a zero count reads (and so drops) a zero-length datagram.
+int64_t ReceiveBytes(int socket, void* data, int64_t count, int& error);
+// The sender of the next datagram without taking it; false when none can be read.
+bool PeekSender(int socket, SocketAddress& from);
+
+// The first IPv4 address of a host name; an empty name is this machine's own host name.
+bool ResolveIPv4(const std::string& name, uint32_t& address);
+// Dotted text of an address in network byte order.
+std::string AddressText(uint32_t address);
+
+} // namespace Platform

@@ -1,0 +1,257 @@
+// Message frames and the send queue: frame bytes, taking frames, malformed frames, superseded sends, compaction of
+// both buffers and the send limit.
+#include "API/Networking/ConnectionRaw.h"
+
+#include "API/Root/SystemInfo.h"
+#include "Base/LogCapture.h"
+#include "NetworkingTestSupport.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+using Networking::ConnectionRaw;
+using Protocol = Networking::ConnectionRaw::Enum_ConnectionProtocol;
+using Root::Enum_LogLevel;
+using namespace NetTest;
+
+namespace {
+
+std::string Int32(int32_t value)
+{
+    std::string bytes;
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(char((uint32_t(value) >> (8 * i)) & 0xFF));
+    return bytes;
+}
+
+void Feed(ConnectionRaw& connection, const std::string& bytes)
+{
+    connection.BufferReceive.Set_Seek(connection.BufferReceive.Get_Size());
+    connection.BufferReceive.WriteRawData(bytes.data(), int64_t(bytes.size()));
+}
+
+// A connected TCP pair on loopback: a client and the connection its host accepted.
+struct Pair {
+    QEN::StrongPtr<ConnectionRaw> host = ConnectionRaw::Func__New();
+    QEN::StrongPtr<ConnectionRaw> client = ConnectionRaw::Func__New();
+    QEN::StrongPtr<ConnectionRaw> accepted;
+
+    bool Connect()
+    {
+        const int port = FreePort(SOCK_STREAM);
+        if (!host->Func_Host("127.0.0.1", port, Protocol::E_TCP)
+            || !client->Func_Connect("127.0.0.1", port, Protocol::E_TCP))
+            return false;
+        return TickUntil(
+            [&] {
+                accepted = host->Func_Accept();
+                return bool(accepted) && client->StatusSend;
+            },
+            { client.Ptr() });
+    }
+};
+
+} // namespace
+
+class ServerMode : public ::testing::Test {
+protected:
+    // One pass per tick, so that a test sees what each pass did.
+    void SetUp() override { Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Server; }
+    void TearDown() override { Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client; }
+};
+
+TEST(ConnectionRawFrames, WritesTheFrameAndItsRecord)
+{
+    struct Case {
+        int32_t id;
+        std::string payload;
+        std::string frame;
+    } cases[] = {
+        { 5, "abc", std::string("\x0C\x00\x00\x00\x05\x03\x00\x00\x00\x61\x62\x63", 12) },
+        { 0, "", std::string("\x09\x00\x00\x00\x00\x00\x00\x00\x00", 9) },
+        { 263, "x", std::string("\x0A\x00\x00\x00\x07\x01\x00\x00\x00x", 10) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto connection = ConnectionRaw::Func__New();
+        Root::StreamMemory payload(c.payload);
+        payload.Set_Seek(payload.Get_Size());
+        Root::StreamMemory tag("tag");
+        connection->Func_SendMessage(c.id, payload, tag);
+        EXPECT_EQ(connection->BufferSend.Get_Data(), c.frame);
+        ASSERT_EQ(connection->BufferSendChunks.size(), 1u);
+        EXPECT_EQ(connection->BufferSendChunks[0].Offset, 0);
+        EXPECT_EQ(connection->BufferSendChunks[0].Size, int32_t(c.frame.size()));
+        EXPECT_EQ(connection->BufferSendChunks[0].Metadata.Get_Data(), "tag");
+        EXPECT_EQ(connection->TotalBytesSent, int64_t(c.frame.size()));
+        // The frame reads back as the sender wrote it.
+        Feed(*connection, c.frame);
+        ASSERT_TRUE(connection->Func_ReceiveMessage());
+        EXPECT_EQ(connection->ReceivedMessageID, c.id & 0xFF);
+        EXPECT_EQ(connection->ReceivedMessageData.Get_Data(), c.payload);
+    }
+}
+
+TEST(ConnectionRawFrames, AppendsSendsWithOneRecordEach)
+{
+    auto connection = ConnectionRaw::Func__New();
+    Root::StreamMemory payload("abc");
+    connection->Func_SendMessage(1, payload, {});
+    connection->Func_SendString("raw", {});
+    connection->Func_SendStream(payload, {});
+    ASSERT_EQ(connection->BufferSendChunks.size(), 3u);
+    EXPECT_EQ(connection->BufferSendChunks[1].Offset, 12);
+    EXPECT_EQ(connection->BufferSendChunks[2].Offset, 15);
+    EXPECT_EQ(connection->TotalBytesSent, 18);
+    EXPECT_EQ(connection->BufferSend.Get_Data().substr(12), "rawabc");
+}
+
+TEST(ConnectionRawFrames, RefusesMalformedFramesWithoutReadingPastThem)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        { "total below the header", Int32(5) + std::string("\x01", 1) + Int32(0) },
+        { "total and payload differ", Int32(20) + std::string("\x01", 1) + Int32(3) + "abc" },
+        { "negative payload", Int32(8) + std::string("\x01", 1) + Int32(-1) },
+        { "payload over the limit", Int32(268435466) + std::string("\x01", 1) + Int32(268435457) },
+        { "second frame broken", Frame(1, "ok") + Int32(9) + std::string("\x02", 1) + Int32(1000) },
+    };
+    for (Protocol protocol : { Protocol::E_TCP, Protocol::E_UDP }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            auto connection = ConnectionRaw::Func__New();
+            connection->Protocol = protocol;
+            connection->AddressIP = "127.0.0.1";
+            connection->Port = 4000;
+            connection->StatusSend = true;
+            // The exact bytes, so that any read past them is an overflow.
+            Feed(*connection, c.bytes);
+            connection->BufferReceive.Set_Data(connection->BufferReceive.Get_Data());
+            QEN::LogCapture log;
+            int taken = 0;
+            while (connection->Func_ReceiveMessage())
+                ++taken;
+            EXPECT_EQ(taken, c.name[0] == 's' ? 1 : 0);
+            EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Invalid message frame from 127.0.0.1:4000."))
+                << log.Text();
+            EXPECT_EQ(connection->ReceivedMessageID, -1);
+            EXPECT_EQ(connection->BufferReceive.Get_Size(), 0);
+            EXPECT_EQ(connection->BufferReceiveOffset, 0);
+            // A stream is closed; a datagram socket stays.
+            EXPECT_EQ(connection->StatusSend, protocol == Protocol::E_UDP);
+        }
+    }
+}
+
+TEST(ConnectionRawFrames, WaitsForAFrameAtItsSizeLimit)
+{
+    auto connection = ConnectionRaw::Func__New();
+    QEN::LogCapture log;
+    Feed(*connection, Int32(268435465) + std::string("\x01", 1) + Int32(268435456) + "partial");
+    EXPECT_FALSE(connection->Func_ReceiveMessage());
+    EXPECT_EQ(connection->BufferReceive.Get_Size(), 16);
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+}
+
+TEST(ConnectionRawFrames, CompactsTheReceiveBufferKeepingOrder)
+{
+    auto connection = ConnectionRaw::Func__New();
+    std::string all;
+    for (int i = 0; i < 16; ++i)
+        all += Frame(uint8_t(i), std::string(100000, char('a' + i)));
+    const std::string last = Frame(99, "the end");
+    Feed(*connection, all + last.substr(0, 5));
+    const int64_t before = connection->BufferReceive.Get_Size();
+    for (int i = 0; i < 16; ++i) {
+        ASSERT_TRUE(connection->Func_ReceiveMessage()) << i;
+        EXPECT_EQ(connection->ReceivedMessageID, i);
+        EXPECT_EQ(connection->ReceivedMessageData.Get_Data(), std::string(100000, char('a' + i)));
+    }
+    EXPECT_FALSE(connection->Func_ReceiveMessage());
+    EXPECT_LT(connection->BufferReceive.Get_Size(), before / 2);
+    Feed(*connection, last.substr(5));
+    ASSERT_TRUE(connection->Func_ReceiveMessage());
+    EXPECT_EQ(connection->ReceivedMessageData.Get_Data(), "the end");
+    EXPECT_EQ(connection->BufferReceive.Get_Size(), 0);
+}
+
+TEST(ConnectionRawFrames, RefusesSendsBeyondTheLimit)
+{
+    auto connection = ConnectionRaw::Func__New();
+    connection->AddressIP = "10.0.0.1";
+    connection->Port = 7;
+    QEN::LogCapture log;
+    connection->Func_SendString(String(size_t(ConnectionRaw::kMaxBufferedBytes) - 9, 'x'), {});
+    Root::StreamMemory payload("a");
+    connection->Func_SendMessage(1, payload, {});
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Send buffer limit reached on 10.0.0.1:7.")) << log.Text();
+    EXPECT_EQ(connection->BufferSendChunks.size(), 1u);
+    EXPECT_EQ(connection->TotalBytesSent, ConnectionRaw::kMaxBufferedBytes - 9);
+}
+
+TEST_F(ServerMode, SkipsSupersededSendsThatHaveNotStarted)
+{
+    struct Case {
+        const char* name;
+        int suppressed; // index of the superseded send, -1 for none
+        int32_t startOffset;
+        std::string expected;
+    } cases[] = {
+        { "first", 0, 0, "BBBCCC" },
+        { "second", 1, 0, "AAACCC" },
+        { "third", 2, 0, "AAABBBCCC" },
+        { "first, partly sent", 0, 2, "ABBBCCC" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair pair;
+        ASSERT_TRUE(pair.Connect());
+        ConnectionRaw& client = *pair.client;
+        for (const char* text : { "AAA", "BBB", "CCC" })
+            client.Func_SendString(text, {});
+        client.BufferSendChunks[size_t(c.suppressed)].Suppress = true;
+        client.BufferSendOffset = c.startOffset;
+        // The first pass stops where a second superseded send begins; the next pass drops it.
+        client.Func_Tick();
+        client.Func_Tick();
+        EXPECT_EQ(client.BufferSend.Get_Size(), 0);
+        EXPECT_EQ(client.BufferSendOffset, 0);
+        EXPECT_TRUE(client.BufferSendChunks.empty());
+        ASSERT_TRUE(TickUntil([&] { return pair.accepted->BufferReceive.Get_Size() >= int64_t(c.expected.size()); },
+            { pair.accepted.Ptr() }));
+        EXPECT_EQ(pair.accepted->BufferReceive.Get_Data(), c.expected);
+    }
+}
+
+TEST_F(ServerMode, CompactsTheSendBufferKeepingOrder)
+{
+    Pair pair;
+    ASSERT_TRUE(pair.Connect());
+    ConnectionRaw& client = *pair.client;
+    std::string all;
+    for (int i = 0; i < 24; ++i) {
+        const std::string part(1000000, char('a' + i));
+        client.Func_SendString(part, {});
+        all += part;
+    }
+    bool compacted = false;
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            // Between ticks the records start where the previous one ended and the first covers the offset.
+            for (size_t i = 1; i < client.BufferSendChunks.size(); ++i)
+                EXPECT_EQ(client.BufferSendChunks[i].Offset,
+                    client.BufferSendChunks[i - 1].Offset + client.BufferSendChunks[i - 1].Size);
+            if (!client.BufferSendChunks.empty()) {
+                EXPECT_LE(client.BufferSendChunks[0].Offset, client.BufferSendOffset);
+                if (client.BufferSend.Get_Size() < int64_t(all.size()) && client.BufferSend.Get_Size() > 0)
+                    compacted = true;
+            }
+            return pair.accepted->BufferReceive.Get_Size() == int64_t(all.size());
+        },
+        { pair.client.Ptr(), pair.accepted.Ptr() }, 20));
+    EXPECT_TRUE(pair.accepted->BufferReceive.Get_Data() == all);
+    EXPECT_TRUE(compacted);
+}

@@ -1,0 +1,316 @@
+// The raw connection against python3 peers on 127.0.0.1: TCP and UDP echo, peers that close, frames that arrive a
+// byte at a time or two in one write, queued bytes after a reconnect, hosting, accepting and UDP relay routing.
+#include "API/Networking/ConnectionRaw.h"
+
+#include "API/Root/SystemInfo.h"
+#include "API/Root/SystemLogOptions.h"
+#include "Base/LogCapture.h"
+#include "NetworkingTestSupport.h"
+
+#include <arpa/inet.h>
+#include <map>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+using Networking::ConnectionRaw;
+using Protocol = Networking::ConnectionRaw::Enum_ConnectionProtocol;
+using Root::Enum_LogLevel;
+using namespace NetTest;
+
+namespace {
+
+Root::StreamMemory Payload(const std::string& bytes)
+{
+    return Root::StreamMemory(bytes);
+}
+
+bool HasPrefix(const QEN::LogCapture& log, Enum_LogLevel level, const std::string& prefix)
+{
+    for (const QEN::LogRecord& entry : log.Entries()) {
+        if (entry.level == level && entry.message.rfind(prefix, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(ConnectionRaw, ExchangesFramesWithATcpEchoPeer)
+{
+    PythonPeer peer({ "tcp-echo" });
+    ASSERT_GT(peer.Port(), 0);
+    auto connection = ConnectionRaw::Func__New();
+    QEN::LogCapture log;
+    ASSERT_TRUE(connection->Func_Connect("127.0.0.1", peer.Port(), Protocol::E_TCP));
+    EXPECT_EQ(connection->AddressIP, "127.0.0.1");
+    EXPECT_EQ(connection->Port, peer.Port());
+    EXPECT_FALSE(connection->Hosting);
+    Root::StreamMemory payload = Payload("abc");
+    connection->Func_SendMessage(5, payload, {});
+    connection->Func_SendMessage(6, payload, {});
+    EXPECT_EQ(connection->TotalBytesSent, 24);
+    ASSERT_TRUE(TickUntil([&] { return connection->BufferReceive.Get_Size() == 24; }, { connection.Ptr() }));
+    EXPECT_TRUE(connection->StatusSend);
+    EXPECT_EQ(connection->TotalBytesReceived, 24);
+    ASSERT_TRUE(connection->Func_ReceiveMessage());
+    EXPECT_EQ(connection->ReceivedMessageID, 5);
+    EXPECT_EQ(connection->ReceivedMessageData.Get_Data(), "abc");
+    ASSERT_TRUE(connection->Func_ReceiveMessage());
+    EXPECT_EQ(connection->ReceivedMessageID, 6);
+    EXPECT_EQ(connection->BufferSend.Get_Size(), 0);
+    EXPECT_EQ(connection->BufferSendOffset, 0);
+    EXPECT_TRUE(connection->BufferSendChunks.empty());
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+}
+
+TEST(ConnectionRaw, ExchangesFramesWithAUdpEchoPeerAndDropsOversizedOnes)
+{
+    PythonPeer peer({ "udp-echo" });
+    ASSERT_GT(peer.Port(), 0);
+    auto connection = ConnectionRaw::Func__New();
+    ASSERT_TRUE(connection->Func_Connect("127.0.0.1", peer.Port(), Protocol::E_UDP));
+    QEN::LogCapture log;
+    // Two frames fit one datagram, the third needs its own; the oversized one is dropped with a warning.
+    Root::StreamMemory big = Payload(std::string(30000, 'b'));
+    Root::StreamMemory tooBig = Payload(std::string(70000, 'x'));
+    Root::StreamMemory small = Payload("tail");
+    connection->Func_SendMessage(1, big, {});
+    connection->Func_SendMessage(2, big, {});
+    connection->Func_SendMessage(3, big, {});
+    connection->Func_SendMessage(4, tooBig, {});
+    connection->Func_SendMessage(5, small, {});
+    std::vector<int> ids;
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            while (connection->Func_ReceiveMessage())
+                ids.push_back(connection->ReceivedMessageID);
+            return ids.size() >= 4;
+        },
+        { connection.Ptr() }));
+    EXPECT_EQ(ids, (std::vector<int> { 1, 2, 3, 5 }));
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Message too large for UDP: 70009")) << log.Text();
+    EXPECT_NE(connection->GetSocket(), Platform::kNoSocket);
+}
+
+TEST(ConnectionRaw, APeerThatClosesClosesTheConnection)
+{
+    struct Case {
+        const char* mode;
+        bool statusError; // a reset is a hang-up; an orderly close leaves nothing readable
+        const char* message;
+    } cases[] = { { "tcp-close", false, "Socket ioctl error: " }, { "tcp-reset", true, nullptr } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        PythonPeer peer({ c.mode });
+        auto connection = ConnectionRaw::Func__New();
+        QEN::LogCapture log;
+        ASSERT_TRUE(connection->Func_Connect("127.0.0.1", peer.Port(), Protocol::E_TCP));
+        ASSERT_TRUE(peer.Wait());
+        ASSERT_TRUE(TickUntil([&] { return connection->GetSocket() == Platform::kNoSocket; }, { connection.Ptr() }));
+        EXPECT_FALSE(connection->StatusReceive);
+        EXPECT_FALSE(connection->StatusSend);
+        EXPECT_EQ(connection->StatusError, c.statusError);
+        if (c.message)
+            EXPECT_TRUE(HasPrefix(log, Enum_LogLevel::E_Warning, c.message)) << log.Text();
+        else
+            EXPECT_EQ(log.Count(), 0u) << log.Text();
+    }
+}
+
+TEST(ConnectionRaw, TakesAFrameThatArrivesAByteAtATime)
+{
+    const std::string frame = Frame(9, "hello");
+    PythonPeer peer({ "tcp-send", Hex(frame), "0.01" });
+    auto connection = ConnectionRaw::Func__New();
+    ASSERT_TRUE(connection->Func_Connect("127.0.0.1", peer.Port(), Protocol::E_TCP));
+    int partial = 0;
+    bool taken = false;
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            taken = connection->Func_ReceiveMessage();
+            if (!taken && connection->BufferReceive.Get_Size() > 0) {
+                ++partial;
+                EXPECT_EQ(connection->ReceivedMessageID, -1);
+            }
+            return taken;
+        },
+        { connection.Ptr() }));
+    EXPECT_GT(partial, 1);
+    EXPECT_EQ(connection->ReceivedMessageID, 9);
+    EXPECT_EQ(connection->ReceivedMessageData.Get_Data(), "hello");
+    EXPECT_EQ(connection->BufferReceive.Get_Size(), 0);
+}
+
+TEST(ConnectionRaw, TakesTwoFramesOfOneWriteInOrder)
+{
+    const std::string frames = Frame(1, "first") + Frame(2, "");
+    PythonPeer peer({ "tcp-send", Hex(frames), "0" });
+    auto connection = ConnectionRaw::Func__New();
+    ASSERT_TRUE(connection->Func_Connect("127.0.0.1", peer.Port(), Protocol::E_TCP));
+    ASSERT_TRUE(TickUntil(
+        [&] { return connection->BufferReceive.Get_Size() == int64_t(frames.size()); }, { connection.Ptr() }));
+    ASSERT_TRUE(connection->Func_ReceiveMessage());
+    EXPECT_EQ(connection->ReceivedMessageID, 1);
+    EXPECT_EQ(connection->ReceivedMessageData.Get_Data(), "first");
+    EXPECT_EQ(connection->BufferReceiveOffset, int32_t(Frame(1, "first").size()));
+    ASSERT_TRUE(connection->Func_ReceiveMessage());
+    EXPECT_EQ(connection->ReceivedMessageID, 2);
+    EXPECT_EQ(connection->ReceivedMessageData.Get_Size(), 0);
+    EXPECT_EQ(connection->BufferReceive.Get_Size(), 0);
+    EXPECT_EQ(connection->BufferReceiveOffset, 0);
+    EXPECT_FALSE(connection->Func_ReceiveMessage());
+    EXPECT_EQ(connection->ReceivedMessageID, -1);
+}
+
+TEST(ConnectionRaw, QueuedBytesGoOutAfterAReconnect)
+{
+    auto connection = ConnectionRaw::Func__New();
+    Root::StreamMemory payload = Payload("kept");
+    connection->Func_SendMessage(3, payload, {});
+    {
+        // Nothing listens here: the connect is refused and the connection closes with its queue intact.
+        QEN::LogCapture log;
+        ASSERT_TRUE(connection->Func_Connect("127.0.0.1", FreePort(SOCK_STREAM), Protocol::E_TCP));
+        ASSERT_TRUE(TickUntil([&] { return connection->GetSocket() == Platform::kNoSocket; }, { connection.Ptr() }));
+    }
+    EXPECT_EQ(connection->BufferSend.Get_Size(), 13);
+    PythonPeer peer({ "tcp-echo" });
+    ASSERT_TRUE(connection->Func_Connect("127.0.0.1", peer.Port(), Protocol::E_TCP));
+    ASSERT_TRUE(TickUntil([&] { return connection->Func_ReceiveMessage(); }, { connection.Ptr() }));
+    EXPECT_EQ(connection->ReceivedMessageID, 3);
+    EXPECT_EQ(connection->ReceivedMessageData.Get_Data(), "kept");
+}
+
+TEST(ConnectionRaw, HostsAcceptsAndTalksToItsOwnClient)
+{
+    const int port = FreePort(SOCK_STREAM);
+    auto host = ConnectionRaw::Func__New();
+    auto client = ConnectionRaw::Func__New();
+    QEN::LogCapture log;
+    ASSERT_TRUE(host->Func_Host("127.0.0.1", port, Protocol::E_TCP));
+    EXPECT_TRUE(host->Hosting);
+    EXPECT_TRUE(host->Listening);
+    EXPECT_FALSE(host->Func_Accept());
+    ASSERT_TRUE(client->Func_Connect("127.0.0.1", port, Protocol::E_TCP));
+    QEN::StrongPtr<ConnectionRaw> accepted;
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            accepted = host->Func_Accept();
+            return bool(accepted);
+        },
+        { host.Ptr(), client.Ptr() }));
+    EXPECT_EQ(accepted->AddressIP, "127.0.0.1");
+    EXPECT_NE(accepted->Port, port);
+    EXPECT_FALSE(accepted->Hosting);
+    EXPECT_EQ(Networking::Connection::Connections.back().lock(), accepted);
+    Root::StreamMemory payload = Payload("ping");
+    client->Func_SendMessage(7, payload, {});
+    ASSERT_TRUE(TickUntil([&] { return accepted->Func_ReceiveMessage(); }, { client.Ptr(), accepted.Ptr() }));
+    EXPECT_EQ(accepted->ReceivedMessageData.Get_Data(), "ping");
+    // A listening connection's tick leaves its buffers alone.
+    host->BufferSend.Func_WriteInt(1);
+    host->Func_Tick();
+    EXPECT_EQ(host->BufferSend.Get_Size(), 4);
+    // Made anew, it ticks again.
+    ASSERT_TRUE(host->Func_Create(Protocol::E_TCP));
+    EXPECT_FALSE(host->Listening);
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+}
+
+TEST(ConnectionRaw, ReportsNamesThatDoNotResolveAndPortsInUse)
+{
+    auto connection = ConnectionRaw::Func__New();
+    {
+        QEN::LogCapture log;
+        EXPECT_FALSE(connection->Func_Connect("no-such-host.invalid", 80, Protocol::E_TCP));
+        EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Verbose, "DNS could not resolve hostname.")) << log.Text();
+        EXPECT_TRUE(connection->AddressIP.empty());
+    }
+    const int port = FreePort(SOCK_STREAM);
+    auto first = ConnectionRaw::Func__New();
+    ASSERT_TRUE(first->Func_Host("127.0.0.1", port, Protocol::E_TCP));
+    QEN::LogCapture log;
+    EXPECT_FALSE(connection->Func_Host("127.0.0.1", port, Protocol::E_TCP));
+    EXPECT_TRUE(HasPrefix(log, Enum_LogLevel::E_Warning, "Socket bind on port " + std::to_string(port) + " error: "))
+        << log.Text();
+    // The empty name is this machine's own name.
+    connection->Func_ImportAddress("", 1234);
+    EXPECT_FALSE(connection->AddressIP.empty());
+    EXPECT_EQ(connection->Port, 1234);
+}
+
+TEST(ConnectionRaw, HostedUdpReceivesAndDropsEmptyDatagrams)
+{
+    const int port = FreePort(SOCK_DGRAM);
+    auto host = ConnectionRaw::Func__New();
+    QEN::LogCapture log;
+    ASSERT_TRUE(host->Func_Host("127.0.0.1", port, Protocol::E_UDP));
+    EXPECT_FALSE(host->Listening);
+    PythonPeer sender({ "udp-send", std::to_string(port), "", Hex(Frame(4, "after")) });
+    ASSERT_TRUE(TickUntil([&] { return host->Func_ReceiveMessage(); }, { host.Ptr() }));
+    EXPECT_EQ(host->ReceivedMessageID, 4);
+    EXPECT_EQ(host->ReceivedMessageData.Get_Data(), "after");
+    EXPECT_NE(host->GetSocket(), Platform::kNoSocket);
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+}
+
+TEST(ConnectionRaw, RelayClientsOnOneAddressGetTheirOwnDatagrams)
+{
+    const int port = FreePort(SOCK_DGRAM);
+    auto host = ConnectionRaw::Func__New();
+    ASSERT_TRUE(host->Func_Host("127.0.0.1", port, Protocol::E_UDP));
+    PythonPeer echo({ "udp-echo" });
+    auto a = ConnectionRaw::Func__New();
+    auto b = ConnectionRaw::Func__New();
+    auto c = ConnectionRaw::Func__New();
+    a->Protocol = b->Protocol = c->Protocol = Protocol::E_UDP;
+    const uint32_t loopback = htonl(INADDR_LOOPBACK);
+    PythonPeer senderB({ "udp-send", std::to_string(port), Hex(Frame(2, "to b")) });
+    PythonPeer senderC({ "udp-send", std::to_string(port), Hex(Frame(3, "to c")) });
+    a->AttachRelay(host, { loopback, uint16_t(echo.Port()) });
+    b->AttachRelay(host, { loopback, uint16_t(senderB.Port()) });
+    c->AttachRelay(host, { loopback, uint16_t(senderC.Port()) });
+    ASSERT_EQ(host->RelayReceive.size(), 3u);
+    // a sends through the host's socket; the echo comes back to the host and is routed to a.
+    Root::StreamMemory payload = Payload("to a");
+    a->Func_SendMessage(1, payload, {});
+    std::map<ConnectionRaw*, std::string> got;
+    ASSERT_TRUE(TickUntil(
+        [&] {
+            for (ConnectionRaw* client : { a.Ptr(), b.Ptr(), c.Ptr() }) {
+                if (client->Func_ReceiveMessage())
+                    got[client] = client->ReceivedMessageData.Get_Data();
+            }
+            return got.size() == 3;
+        },
+        { a.Ptr(), host.Ptr() }));
+    EXPECT_EQ(got[a.Ptr()], "to a");
+    EXPECT_EQ(got[b.Ptr()], "to b");
+    EXPECT_EQ(got[c.Ptr()], "to c");
+    EXPECT_EQ(host->BufferReceive.Get_Size(), 0);
+    EXPECT_GT(host->TotalBytesReceived, 0);
+    host->Func_Close();
+    EXPECT_TRUE(host->RelayReceive.empty());
+}
+
+TEST(ConnectionRaw, VerboseLoggingTellsEachStep)
+{
+    PythonPeer peer({ "tcp-reset" });
+    Root::gSystemLogOptions.LogNetworkingVerbose = true;
+    auto connection = ConnectionRaw::Func__New();
+    QEN::LogCapture log;
+    ASSERT_TRUE(connection->Func_Connect("127.0.0.1", peer.Port(), Protocol::E_TCP));
+    const std::string endpoint = "127.0.0.1:" + std::to_string(peer.Port());
+    const std::string frame = Frame(5, "abc");
+    connection->BufferReceive.WriteRawData(frame.data(), 10);
+    EXPECT_FALSE(connection->Func_ReceiveMessage());
+    ASSERT_TRUE(peer.Wait());
+    ASSERT_TRUE(TickUntil([&] { return connection->GetSocket() == Platform::kNoSocket; }, { connection.Ptr() }));
+    Root::gSystemLogOptions.LogNetworkingVerbose = false;
+    for (const auto& [level, text] : std::vector<std::pair<Enum_LogLevel, std::string>> {
+             { Enum_LogLevel::E_Debug, "Attempting to connect: " + endpoint },
+             { Enum_LogLevel::E_Debug, "Received partial message: 10 of 12" },
+             { Enum_LogLevel::E_Verbose, "Remote socket disconnected." },
+             { Enum_LogLevel::E_Debug, "Closing connection: " + endpoint } })
+        EXPECT_TRUE(log.Contains(level, text)) << text << "\n" << log.Text();
+}

@@ -1,0 +1,110 @@
+// Test support for the Networking module: python3 peers on 127.0.0.1, ticking until a condition holds, and an API
+// tree built from the Root and Networking descriptions with the module's types bound.
+#pragma once
+
+#include "API/Networking/ConnectionRaw.h"
+#include "API/Networking/NetworkingModule.h"
+#include "API/Networking/PythonPeer.h"
+#include "Engine/ApiBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <netinet/in.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace NetTest {
+
+// Ticks the connections until done() holds or the time is up; whether it held.
+inline bool TickUntil(const std::function<bool()>& done, std::initializer_list<Networking::ConnectionRaw*> connections,
+    double seconds = 5)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        for (Networking::ConnectionRaw* connection : connections)
+            connection->Func_Tick();
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// A loopback port that nothing uses right now.
+inline int FreePort(int type)
+{
+    const int probe = socket(AF_INET, type, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+    close(probe);
+    return ntohs(address.sin_port);
+}
+
+inline std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : bytes) {
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
+}
+
+// The frame of a message as a well-formed sender writes it.
+inline std::string Frame(uint8_t id, const std::string& payload)
+{
+    std::string frame;
+    auto put = [&](uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            frame.push_back(char((value >> (8 * i)) & 0xFF));
+    };
+    put(uint32_t(payload.size() + 9));
+    frame.push_back(char(id));
+    put(uint32_t(payload.size()));
+    return frame + payload;
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The Root and Networking descriptions read, spawned and bound, as start-up does before the members are registered.
+class NetworkingApi : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+        QEN::gAPI->ReadPluginText(ReadFile(QEN_SOURCE_DIR "/API/Root/Root.xml"));
+        m_module = QEN::gAPI->ReadPluginText(ReadFile(QEN_SOURCE_DIR "/API/Networking/Networking.xml"));
+        QEN::gAPI->ResolveIntrinsics();
+        QEN::gAPI->SpawnNode(QEN::gAPI->mRootNode);
+        Networking::RegisterTypes();
+    }
+    void TearDown() override
+    {
+        Networking::Connection::Connections.clear();
+        QEN::gAPI.reset();
+    }
+
+    QEN::StrongPtr<Root::APINode> m_module;
+};
+
+} // namespace NetTest
