@@ -137,6 +137,9 @@ int RunPlayer(int argc, char** argv, const std::vector<ModuleRegistration>& modu
 
     Verbose("Registering classes.");
     for (const ModuleRegistration& module : modules) {
+        // A module linked into the player but not among the project's plug-ins has no nodes to bind.
+        if (!gAPI->Find(module.name))
+            continue;
         module.registerTypes();
         module.registerMembers();
     }
