@@ -21,6 +21,10 @@ class AbortingLogCore : public QEN::LogCore {
 public:
     void Add(const QEN::LogRecord& record) override
     {
+        // QEN_FUZZ_LOG=1 shows the entries while an input is looked into.
+        static const bool echo = std::getenv("QEN_FUZZ_LOG") != nullptr;
+        if (echo)
+            std::fprintf(stderr, "%s\n", QEN::FormatLogLine(record).c_str());
         if (record.level == Root::Enum_LogLevel::E_Fatal) {
             std::fprintf(stderr, "fatal stop: %s\n", record.message.c_str());
             std::abort();
