@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of every fuzz target into corpus/<target>/seed-*, from the project's own fixtures and
+examples. Crash inputs found later are added beside them by hand (named after the fault), never by this script."""
+import os
+import struct
+import sys
+import zlib
+
+here = os.path.dirname(os.path.abspath(__file__))
+source = os.path.abspath(os.path.join(here, "..", ".."))
+sys.path.insert(0, os.path.join(source, "tools"))
+import qenpack  # noqa: E402
+
+
+def put(target, name, data):
+    folder = os.path.join(here, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    with open(os.path.join(folder, "seed-" + name), "wb") as out:
+        out.write(data)
+
+
+def i32(value):
+    return struct.pack("<i", value)
+
+
+def text(value):
+    value = value.encode("utf-8") if isinstance(value, str) else value
+    return i32(len(value)) + value
+
+
+def read(path):
+    with open(os.path.join(source, path), "rb") as handle:
+        return handle.read()
+
+
+project = read("examples/hello/project.xml")
+
+# package: plain and split entries, an empty part, and a table that names a part outside the file.
+put("package", "plain", qenpack.build_package([("project.xml", project), ("Texts/greeting.txt", b"Hello")], []))
+put("package", "split", qenpack.build_package([("a", b"x")], [("Data/parts", [b"first part", b"", b"third"])]))
+broken = bytearray(qenpack.build_package([], [("s", [b"abc"])]))
+put("package", "short", bytes(broken[:-3]))
+put("package", "outside", b"\x04\0\0\0" + zlib.compress(i32(1) + text("p") + i32(1) + struct.pack("<q", 1 << 40)
+                                                      + i32(1) + struct.pack("<q", 5) + text("")))
+
+# stream: each step is a byte choosing the read (see StreamFuzz.cpp), then the bytes that read takes.
+put("stream", "object", b"\0" + b"\x00" + text("Root.RFFilenames") + i32(1) + text("Data/a.png") + text("image/png"))
+put("stream", "swizzled", b"\x01" + b"\x01" + i32(0) + b"\x01" + i32(0) + b"\x04" + i32(2) + i32(0) + i32(1))
+put("stream", "arrays", b"\0" + b"\x05" + i32(2) + text("a") + text("bc") + b"\x09" + i32(3) + i32(1) + i32(2)
+    + i32(3) + b"\x0c" + i32(1) + struct.pack("<d", 1.5) + b"\x06" + i32(2) + b"\x01\x00")
+put("stream", "variant", b"\0" + b"\x02" + text("int") + i32(7) + b"\x02" + text("String") + text("x"))
+put("stream", "counts", b"\0" + b"\x09" + i32(-1) + b"\x0f" + i32(0x7FFFFFFF) + b"\x05" + i32(0x4000001))
+put("stream", "compressed", b"\0" + b"\x10" + i32(-1) + zlib.compress(b"inflated " * 20))
+put("stream", "inner", b"\0" + b"\x0e" + text(text("nested")) + b"\x13" + i32(0) + b"\x0d" + text("again"))
+
+# xml: the first byte is 2 * type index + polymorphic (see XmlFuzz.cpp); 38 is "project.xml".
+put("xml", "project", bytes([38]) + project)
+put("xml", "filenames", bytes([8]) + b'<Root><Files Path="Data/a.png" ContentType="image/png"/></Root>')
+put("xml", "polymorphic", bytes([7]) + b'<Root><Object Type="Root.RFFilenames"><Files Path="x"/></Object></Root>')
+put("xml", "script", bytes([16]) + b'<Root Language="Lua" Code="return 1"/>')
+put("xml", "broken", bytes([38]) + b"<Root><Resources><Root.Resource Name=\"A\"><Formats>")
+
+# binary: the first byte chooses the class (see kSerializedClasses), then its members in the binary layout.
+put("binary", "filenames", bytes([4]) + i32(1) + text("Data/a.png") + text("image/png") + i32(0) * 4)
+put("binary", "project", bytes([0]) + text("Hello") + i32(1) + text("Root.Resource") + text("Greeting") + i32(0) * 8)
+put("binary", "resource", bytes([1]) + text("Root.Instance") + i32(0) * 12)
+put("binary", "script", bytes([8]) + text("return 1") + i32(3) + i32(0) * 6)
+put("binary", "zeros", bytes([10]) + bytes(64))
+
+# json
+for name, value in [("object", '{"a": 1, "b": [1, 2.5, "x"], "c": {"d": null, "e": true}}'),
+                    ("nested", "[" * 40 + "]" * 40), ("escapes", '{"t": "\\u00e9\\n\\ud83d\\ude00"}'),
+                    ("numbers", '{"big": 1e400, "neg": -0, "int": 9223372036854775808}')]:
+    put("json", name, value)
+
+# regex: the first byte chooses match, search or replace; then pattern, a zero byte, text.
+for name, op, pattern, subject in [("groups", 0, r"(\w+)@(\w+)\.com", "me@example.com"),
+                                   ("search", 1, r"^a.*$", "b\na line\nc"),
+                                   ("replace", 2, r"(a|b)+", "aabbc ab"),
+                                   ("repeat", 0, r"x{2,5}y", "xxxy"),
+                                   ("classes", 1, r"[[:alpha:]]\d\s\B", "a1 b")]:
+    put("regex", name, bytes([op]) + pattern.encode() + b"\0" + subject.encode())
+
+# css
+for name, value in [("rules", "GUI.Button { Width: 10; Color: #ff0000 } #OK, GUI.Label:hover { Height: 2px }"),
+                    ("variables", ':variables { Accent: rgb(255, 0, 0); Note: "hi"; Mode: wide } '
+                                  "GUI.Label { Color: var(Accent) }"),
+                    ("at-rules", "@media print { GUI.Label { Width: 1 } } @import url(x.css); "
+                                 "@font-face { src: url(a.ttf) } GUI.Button { }"),
+                    ("selectors", "GUI.Window > .Button, GUI.Button::before, [x] { } /* c */ \\41 bc { x: 1.5e3% }"),
+                    ("editor", 'Editor.ScripterStyles { Background: #202020 } '
+                               'GUI.Label { Color: var("Editor.ScripterStyles.Background") }')]:
+    put("css", name, value)
+
+# expression: the first byte chooses native (bit 0) or Lua text, and a value (bit 1) or a statement.
+for name, flags, value in [("arithmetic", 2, "a + b * c - (i % 3) / f"), ("calls", 0, "f(x, y)(z)"),
+                           ("members", 2, "v.X + color.R * list[i].size()"), ("ternary", 3, "b ? i : i + 1"),
+                           ("literals", 2, "0x1F + 1.5 + 'a' + \"t\\n\" + true"),
+                           ("assign", 1, "i += -1, s = \"x\""), ("scope", 2, "Root::Math::Max(i, 2)"),
+                           ("braces", 3, "Root.Vector3{1, 2, 3}")]:
+    put("expression", name, bytes([flags]) + value.encode())
+
+# rewriter: Lua text, one row per line.
+put("rewriter", "flow", "local a = 1\nif a > 0 then\n  a = 2\nelseif a < 0 then\n  a = 3\nelse\n  a = 4\nend\n"
+                        "while a < 10 do\n  a = a + 1\n  if a == 5 then break end\nend\n"
+                        "repeat\n  a = a - 1\nuntil a == 0\nreturn a\n")
+put("rewriter", "goto", "::top::\nlocal x = 0\nfor i = 1, 3 do\n  x = x + i\nend\ngoto top\n")
+put("rewriter", "functions", "local function f(x)\n  return x\nend\nprint(f(1))\ndo\n  local y\nend\n")
+put("rewriter", "unbalanced", "if x then\nwhile y do\nend\nelse\nuntil z\nend\nend\n")
+
+# image: the toolkit test images, small ones only.
+images = os.path.join(source, "tests", "Toolkit", "data", "images")
+for name in sorted(os.listdir(images)):
+    if name.endswith((".png", ".bmp", ".xpm")) and os.path.getsize(os.path.join(images, name)) <= 2048:
+        put("image", name, read(os.path.join("tests", "Toolkit", "data", "images", name)))
+
+# theme
+put("theme", "sections", "width=3\n  [Button]  \r\na = b\nkey=1\n# comment=ignored\n; semicolon=kept\n[Button\n"
+                         "[]\nempty=\n=nokey\neq=x=y\n[Other]\nk=v\n")
+put("theme", "values", "[Look]\ncolor=255,0,0\nsize=10, 20\nrect=1,2,3,4\nbad=1,,x\nhex=#ff00ff\n")
+
+# settings: "section=key", a new line, then the file.
+put("settings", "plain", "Main=Name\n[Main]\nName = \"quoted\" \nCount=42\n[other]\nx=1\n")
+put("settings", "utf16", b"Main=Name\n" + b"\xff\xfe" + "[Main]\r\nName=w\u00e9rt\r\n".encode("utf-16-le"))
+put("settings", "nocase", "MAIN=name\n[main]\nNAME=1\n")
+
+# network_frames: the first byte (bit 0) chooses datagrams; then reads of a length byte and that many bytes.
+def frame(message, payload):
+    return i32(9 + len(payload)) + bytes([message]) + i32(len(payload)) + payload
+
+
+def reads(data, size):
+    out = b""
+    for at in range(0, len(data), size):
+        piece = data[at:at + size]
+        out += bytes([len(piece)]) + piece
+    return out
+
+
+two = frame(1, text("hello")) + frame(2, b"")
+put("network_frames", "whole", b"\0" + reads(two, 255))
+put("network_frames", "pieces", b"\0" + reads(two, 3))
+put("network_frames", "datagram", b"\1" + reads(frame(7, b"abc"), 255))
+put("network_frames", "bad-length", b"\0" + reads(i32(5) + b"\1" + i32(100), 255))
