@@ -124,9 +124,12 @@ TEST_F(AudioOutput, PausesAndStopsAlongAFadeAndThenFallsSilent)
         ASSERT_TRUE(FormatOf(audios.back()));
     }
     Wait(0.2);
+    std::vector<double> played;
     for (size_t i = 0; i < std::size(cases); ++i) {
+        const Stopwatch clock;
         ASSERT_TRUE(Audio::Func_Play(audios[i], 1.0f, 1, true, 0, {}, false, 0, 0));
         Wait(0.4);
+        played.push_back(clock.Seconds());
         cases[i].operation(audios[i], cases[i].fade, false);
         TickFor(audios[i], 0.9);
     }
@@ -138,9 +141,9 @@ TEST_F(AudioOutput, PausesAndStopsAlongAFadeAndThenFallsSilent)
         const auto [first, last] = runs[i];
         const double full = Level(windows, first + 1, first + 6);
         ASSERT_GT(full, 0.1);
-        // Full for the 0.4 s before the operation, then the fade down to silence.
+        // Full until the operation, then the fade down to silence.
         const double sounding = windows[size_t(last)].start + 0.05 - windows[size_t(first)].start;
-        EXPECT_NEAR(sounding, 0.4 + cases[i].fade, 0.1) << Describe(windows);
+        EXPECT_NEAR(sounding, played[i] + cases[i].fade, 0.1) << Describe(windows);
         EXPECT_GT(windows[size_t(first + 6)].Peak(), 0.9 * full);
         if (cases[i].fade > 0) {
             const int middle = first + 8 + int(cases[i].fade / 0.1);
@@ -160,7 +163,9 @@ TEST_F(AudioOutput, ResumeFadesBackToThePausedVolume)
     ASSERT_TRUE(Audio::Func_Play(audio, 0.6f, 1, true, 0, {}, false, 0, 0));
     Wait(0.4);
     Audio::Func_Pause(audio, 0, false);
+    const Stopwatch clock;
     Wait(0.4);
+    const double pausedFor = clock.Seconds();
     Audio::Func_Resume(audio, 0.5f, false);
     TickFor(audio, 1.0);
     const std::vector<Window> windows = Rendered();
@@ -168,7 +173,7 @@ TEST_F(AudioOutput, ResumeFadesBackToThePausedVolume)
     ASSERT_EQ(runs.size(), 2u) << Describe(windows);
     const double paused = Level(windows, runs[0].first + 1, runs[0].second - 1);
     const int resumed = runs[1].first;
-    EXPECT_NEAR(runs[1].first - runs[0].second, 8, 2) << "paused for about 0.4 s";
+    EXPECT_NEAR((runs[1].first - runs[0].second) * 0.05, pausedFor, 0.1);
     // The library mixes its first block after a resume from the gain the pause left, then follows the volume set.
     EXPECT_LT(windows[size_t(resumed + 2)].Peak(), 0.5 * paused) << Describe(windows);
     for (int i = resumed + 3; i < resumed + 10; ++i)
@@ -212,11 +217,11 @@ TEST_F(AudioOutput, PitchScalesTheFrequencyAndLoopRepeats)
         float pitch;
         bool loop;
         double frequency;
-        int windows; // about how long it sounds
+        int windows; // about how long it sounds; 0: as long as it was left playing
     } cases[] = {
         { "pitch 1", 1.0f, false, 440, 6 },
         { "pitch 2", 2.0f, false, 880, 3 },
-        { "loop", 1.0f, true, 440, 17 },
+        { "loop", 1.0f, true, 440, 0 },
     };
     std::vector<QEN::StrongPtr<Root::Audio>> audios;
     for (size_t i = 0; i < std::size(cases); ++i) {
@@ -224,9 +229,12 @@ TEST_F(AudioOutput, PitchScalesTheFrequencyAndLoopRepeats)
         ASSERT_TRUE(FormatOf(audios.back()));
     }
     Wait(0.2);
+    std::vector<double> played;
     for (size_t i = 0; i < std::size(cases); ++i) {
+        const Stopwatch clock;
         ASSERT_TRUE(Audio::Func_Play(audios[i], 1.0f, cases[i].pitch, cases[i].loop, 0, {}, false, 0, 0));
         Wait(0.8);
+        played.push_back(clock.Seconds());
         Audio::Func_Stop(audios[i], 0, false);
         Wait(0.3);
     }
@@ -236,7 +244,8 @@ TEST_F(AudioOutput, PitchScalesTheFrequencyAndLoopRepeats)
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
         const auto [first, last] = runs[i];
-        EXPECT_NEAR(last - first + 1, cases[i].windows, 2) << Describe(windows);
+        const double expected = cases[i].windows ? cases[i].windows : played[i] / 0.05 + 1;
+        EXPECT_NEAR(last - first + 1, expected, 2) << Describe(windows);
         EXPECT_NEAR(windows[size_t(first + 1)].frequency, cases[i].frequency, 50);
     }
 }

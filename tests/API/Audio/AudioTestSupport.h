@@ -131,6 +131,15 @@ template <class Step> void RunFrames(double seconds, Step step, double frame = 0
     }
 }
 
+// Seconds since it was made; the rendered timeline follows the real clock, which a busy machine stretches.
+class Stopwatch {
+public:
+    double Seconds() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count(); }
+
+private:
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
+
 inline void Wait(double seconds)
 {
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
