@@ -2,6 +2,9 @@
 // leaves, seeking and its warning, and the plug-in hooks.
 #include "AudioTestSupport.h"
 
+#include "API/Root/CCallback.h"
+#include "API/Root/Project.h"
+#include "API/Root/WaitCallback.h"
 #include "Base/LogCapture.h"
 #include "Engine/Engine.h"
 
@@ -296,4 +299,110 @@ TEST_F(AudioPlayback, PluginHooksStopWhatTheirEngineStartedOrEverything)
     Audio::RFAudio::Audios.push_back(Audio::RFAudio::Func__New()->GetWeakThis());
     Audio::Func_PluginEnd();
     Audio::Func_PluginStart(nullptr);
+}
+
+// A resource still loading: play and seek wait for it, and a placeholder is looked up again so that the resource
+// found is the one that plays.
+class AudioPlaybackWaits : public AudioApi {
+protected:
+    void SetUp() override
+    {
+        AudioApi::SetUp();
+        Root::SystemInfo::WaitCallbacks.clear();
+        m_engine = std::make_unique<QEN::Engine>();
+        QEN::gEngine = m_engine.get();
+    }
+    void TearDown() override
+    {
+        Root::SystemInfo::WaitCallbacks.clear();
+        QEN::gEngine = nullptr;
+        m_engine.reset();
+        AudioApi::TearDown();
+    }
+
+    // One frame of waits: each whose condition holds runs its action and goes.
+    static void Frame()
+    {
+        QEN::Array<Root::WaitCallback> pending;
+        pending.swap(Root::SystemInfo::WaitCallbacks);
+        for (Root::WaitCallback& wait : pending) {
+            auto* condition = dynamic_cast<Root::CCallback*>(wait.ConditionHold.Ptr());
+            if (condition && !condition->CallBool()) {
+                Root::SystemInfo::WaitCallbacks.push_back(wait);
+                continue;
+            }
+            if (auto* action = dynamic_cast<Root::CCallback*>(wait.ActionHold.Ptr()))
+                action->CallVoid();
+        }
+    }
+
+    std::unique_ptr<QEN::Engine> m_engine;
+};
+
+// While a script engine runs, files are reached only inside the data folder: these resources are packed ones, held in
+// memory.
+TEST_F(AudioPlaybackWaits, PlaysAndSeeksOnceTheResourceHasLoaded)
+{
+    QEN::StrongPtr<Root::Audio> audio = MakeMemoryAudio(ReadText(MakeClip("long.wav", "sine 440", 3.0)));
+    audio->Formats[0]->Status = Root::Enum_ResourceFormatStatus::E_Pending;
+    QEN::LogCapture log;
+    EXPECT_TRUE(Audio::Func_Play(audio, 1, 1, true, 0, {}, false, 0, 0));
+    EXPECT_TRUE(Audio::Func_Seek(audio, Root::Time::_New3(2.0)));
+    ASSERT_EQ(Root::SystemInfo::WaitCallbacks.size(), 2u);
+    EXPECT_EQ(Root::SystemInfo::WaitCallbacks[0].ResetFile, "code/api/audio/audio/method_play");
+    EXPECT_EQ(Root::SystemInfo::WaitCallbacks[1].ResetFile, "code/api/audio/audio/method_seek");
+    Frame();
+    EXPECT_EQ(Root::SystemInfo::WaitCallbacks.size(), 2u) << "still loading";
+    // Each look at the loading resource asks for the conversion, which reports that it cannot go on yet.
+    for (const QEN::LogRecord& entry : log.Entries()) {
+        EXPECT_EQ(entry.level, Enum_LogLevel::E_Warning);
+        EXPECT_EQ(entry.message.rfind("Could not indirectly convert resource", 0), 0u) << entry.message;
+    }
+    audio->Formats[0]->Status = Root::Enum_ResourceFormatStatus::E_Success;
+    log.Clear();
+    Frame();
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+    EXPECT_TRUE(Root::SystemInfo::WaitCallbacks.empty());
+    QEN::StrongPtr<Audio::RFAudio> format = audio->FindFormatAs<Audio::RFAudio>();
+    ASSERT_TRUE(format);
+    ASSERT_EQ(format->Sources.size(), 1u);
+    EXPECT_EQ(format->Sources[0].Engine, m_engine.get());
+    Audio::Func_Pause(audio, 0, false);
+    EXPECT_NEAR(Audio::Func_GetSeek(audio).Get_TotalSeconds(), 2.0, 0.05);
+}
+
+TEST_F(AudioPlaybackWaits, PlaysTheResourceAPlaceholderResolvesTo)
+{
+    QEN::StrongPtr<Root::Project> project = Root::Project::Func__New();
+    QEN::StrongPtr<Root::Audio> placeholder = Root::Audio::Func__New();
+    placeholder->Name = "Hit";
+    placeholder->FolderPath = "Sounds";
+    placeholder->UnresolvedDomain = project;
+    // Nothing to play yet: the URI names no resource of the domain.
+    QEN::LogCapture log;
+    EXPECT_FALSE(Audio::Func_Play(placeholder, 1, 1, true, 0, {}, false, 0, 0));
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+
+    QEN::StrongPtr<Root::Audio> real = MakeMemoryAudio(ReadText(MakeClip("tone.wav", "sine 440")));
+    real->Name = "Hit";
+    real->FolderPath = "Sounds";
+    project->Resources.push_back(real);
+    EXPECT_TRUE(Audio::Func_Play(placeholder, 1, 1, true, 0, {}, false, 0, 0));
+    QEN::StrongPtr<Audio::RFAudio> format = real->FindFormatAs<Audio::RFAudio>();
+    ASSERT_TRUE(format);
+    ASSERT_EQ(format->Sources.size(), 1u);
+    EXPECT_EQ(format->Sources[0].Source->getStatus(), sf::SoundSource::Playing);
+    EXPECT_TRUE(placeholder->Formats.empty());
+
+    // While the resource found still loads, the wait plays it once it has.
+    Audio::Func_Stop(real, 0, true);
+    real->Formats[0]->Status = Root::Enum_ResourceFormatStatus::E_Pending;
+    EXPECT_TRUE(Audio::Func_Play(placeholder, 1, 1, true, 0, {}, false, 0, 0));
+    ASSERT_EQ(Root::SystemInfo::WaitCallbacks.size(), 1u);
+    real->Formats[0]->Status = Root::Enum_ResourceFormatStatus::E_Success;
+    Frame();
+    EXPECT_EQ(format->Sources[0].Source->getStatus(), sf::SoundSource::Playing);
+    EXPECT_EQ(format->Sources.size(), 1u);
+    project->Resources.clear();
+    Root::SystemInfo::UnresolvedResources = Root::MapStringPointer();
 }
