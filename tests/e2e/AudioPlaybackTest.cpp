@@ -1,0 +1,188 @@
+// A project script of the real player plays a packed WAV with a fade-in to the listener's right, streams a packed
+// Ogg to the left and seeks it, stops the WAV with a fade and waits in its done question until the timeline is over.
+// OpenAL Soft's wave-file output records what was heard; the file is measured after the process ended.
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace QENTest;
+
+namespace {
+
+struct AudioWindow {
+    double start = 0;
+    double left = 0;
+    double right = 0;
+    double frequency = 0;
+};
+
+std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+std::vector<AudioWindow> MeasureWave(const std::string& path)
+{
+    std::vector<AudioWindow> windows;
+    const std::string command = std::string(PYTHON_EXECUTABLE) + " " + AUDIO_WAVSTATS + " '" + path + "' 0.05";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return windows;
+    AudioWindow w;
+    while (std::fscanf(pipe, "%lf %lf %lf %lf", &w.start, &w.left, &w.right, &w.frequency) == 4)
+        windows.push_back(w);
+    pclose(pipe);
+    return windows;
+}
+
+std::string Escape(const std::string& code)
+{
+    std::string text;
+    for (char c : code) {
+        if (c == '<')
+            text += "&lt;";
+        else if (c == '>')
+            text += "&gt;";
+        else if (c == '&')
+            text += "&amp;";
+        else if (c == '"')
+            text += "&quot;";
+        else
+            text += c;
+    }
+    return text;
+}
+
+// The done question runs every frame: it steps through the timeline by the frames' time steps and answers true at its
+// end.
+std::string TimelineProject()
+{
+    const std::string start = "rawset(_G, 'Elapsed', 0) rawset(_G, 'Step', 0) "
+                              "Audio.Seek(Tone, Root.Time.CreateMilliseconds(0))";
+    const std::string done = "local t = rawget(_G, 'Elapsed') + Root.SystemInfo.TickInterval "
+                             "rawset(_G, 'Elapsed', t) "
+                             "local step = rawget(_G, 'Step') "
+                             "if step == 0 and t >= 0.5 then "
+                             "  Audio.Play(Tone, 1, 1, 1, 1, Root.Vector3(0, 5, 0)) rawset(_G, 'Step', 1) "
+                             "elseif step == 1 and t >= 2.0 then "
+                             "  Audio.Play(Music, 1, 1, 0, 0, Root.Vector3(0, -5, 0)) "
+                             "  Audio.Seek(Music, Root.Time.CreateMilliseconds(1000)) rawset(_G, 'Step', 2) "
+                             "elseif step == 2 and t >= 2.5 then "
+                             "  Audio.Stop(Tone, 1) rawset(_G, 'Step', 3) "
+                             "elseif step == 3 and t >= 4.0 then "
+                             "  return true "
+                             "end "
+                             "return false";
+    return "<Root><Resources>"
+           "<Root.Audio Name=\"Tone\"><Formats><Root.RFPackageEntry/></Formats></Root.Audio>"
+           "<Root.Audio Name=\"Music\" Streaming=\"true\"><Formats><Root.RFPackageEntry/></Formats></Root.Audio>"
+           "</Resources>"
+           "<Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+           "<Plugins Plugin=\"Audio\"/><Plugins Plugin=\"App\"/>"
+           "<API NodeType=\"namespace\">"
+           "<Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + Escape(start)
+        + "\"/></Children>"
+          "<Children NodeType=\"function\" Name=\"PluginDone\" Type=\"bool\"><Script Code=\""
+        + Escape(done) + "\"/></Children></API></Root>";
+}
+
+// The first window at or after from in which the channel's peak is at least the level; -1 when none is.
+int FirstAt(const std::vector<AudioWindow>& windows, double AudioWindow::*channel, double level, int from)
+{
+    for (int i = from; i < int(windows.size()); ++i) {
+        if (windows[size_t(i)].*channel >= level)
+            return i;
+    }
+    return -1;
+}
+
+std::string Describe(const std::vector<AudioWindow>& windows)
+{
+    std::ostringstream text;
+    for (const AudioWindow& w : windows)
+        text << w.start << " " << w.left << " " << w.right << " " << w.frequency << "\n";
+    return text.str();
+}
+
+} // namespace
+
+TEST(AudioPlayback, ScriptPlaysFadesPlacesStreamsSeeksAndStopsWhatTheListenerHears)
+{
+    char pattern[] = "/tmp/qen-e2e-audio-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const std::filesystem::path folder(pattern);
+    const std::string tone = (folder / "tone.wav").string();
+    const std::string music = (folder / "music.wav").string();
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 '" + tone + "' synth 2 sine 440").c_str()), 0);
+    // One second at 660 Hz, then one at 880 Hz: the seek skips the first.
+    ASSERT_EQ(
+        std::system(("sox -n -r 44100 -c 1 -b 16 '" + music + "' synth 1 sine 660 : synth 1 sine 880").c_str()), 0);
+    ASSERT_EQ(std::system(("oggenc -Q -q 6 -o '" + (folder / "music.ogg").string() + "' '" + music + "'").c_str()), 0);
+    std::ofstream(folder / "alsoft.conf")
+        << "[general]\ndrivers=wave\n[wave]\nfile=" << (folder / "out.wav").string() << "\n";
+    setenv("ALSOFT_CONF", (folder / "alsoft.conf").c_str(), 1);
+
+    QenRunOptions options;
+    options.files["project.xml"] = TimelineProject();
+    options.files["tone.wav"] = ReadBytes(tone);
+    options.files["music.ogg"] = ReadBytes(folder / "music.ogg");
+    options.packArguments = { "--split", "Tone=tone.wav", "--split", "Music=music.ogg" };
+    QenResult result = RunQen(options);
+    unsetenv("ALSOFT_CONF");
+    EXPECT_EQ(result.exitCode, 0) << result.err << result.log;
+    for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
+        EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+
+    const std::vector<AudioWindow> w = MeasureWave((folder / "out.wav").string());
+    std::filesystem::remove_all(folder);
+    ASSERT_GT(w.size(), 60u) << Describe(w);
+    const double loud = 1e-3;
+    // Silence, then the tone rising on the right over one second while the left stays silent.
+    const int rise = FirstAt(w, &AudioWindow::right, loud, 0);
+    ASSERT_GE(rise, 4) << Describe(w);
+    const int full = FirstAt(w, &AudioWindow::right, 0.95 * w[size_t(rise + 24)].right, rise);
+    EXPECT_NEAR((full - rise) * 0.05, 1.0, 0.15) << Describe(w);
+    EXPECT_NEAR(w[size_t(rise + 10)].right / w[size_t(rise + 24)].right, 0.5, 0.15) << Describe(w);
+    for (int i = 0; i < rise + 28; ++i)
+        EXPECT_LT(w[size_t(i)].left, 0.1 * w[size_t(rise + 24)].right) << "window " << i << "\n" << Describe(w);
+    // About 1.5 s after the rise, the stream starts on the left at its second frequency and plays its one second.
+    const int stream = FirstAt(w, &AudioWindow::left, loud, rise);
+    ASSERT_GT(stream, 0) << Describe(w);
+    EXPECT_NEAR((stream - rise) * 0.05, 1.5, 0.15) << Describe(w);
+    int streamEnd = stream;
+    while (streamEnd + 1 < int(w.size()) && w[size_t(streamEnd + 1)].left >= loud)
+        ++streamEnd;
+    EXPECT_NEAR((streamEnd - stream + 1) * 0.05, 1.0, 0.15) << Describe(w);
+    const std::vector<double> leftOnly = [&] {
+        std::vector<double> f;
+        // The left channel alone carries the stream's frequency while the tone has faded out.
+        for (int i = stream + 1; i < streamEnd; ++i)
+            f.push_back(w[size_t(i)].left > 4 * w[size_t(i)].right ? w[size_t(i)].frequency : 880);
+        return f;
+    }();
+    for (double f : leftOnly)
+        EXPECT_NEAR(f, 880, 60) << Describe(w);
+    // Half a second after the stream began, the tone fades out over one second, then everything is silent.
+    int toneEnd = stream;
+    while (toneEnd + 1 < int(w.size()) && w[size_t(toneEnd + 1)].right >= loud)
+        ++toneEnd;
+    EXPECT_NEAR((toneEnd - stream + 1) * 0.05, 1.5, 0.2) << Describe(w);
+    const int middle = stream + 20;
+    EXPECT_GT(w[size_t(middle)].right, 0.2 * w[size_t(rise + 24)].right) << Describe(w);
+    EXPECT_LT(w[size_t(middle)].right, 0.8 * w[size_t(rise + 24)].right) << Describe(w);
+    for (int i = std::max(toneEnd, streamEnd) + 1; i < int(w.size()); ++i)
+        EXPECT_LT(std::max(w[size_t(i)].left, w[size_t(i)].right), loud) << "window " << i;
+}
