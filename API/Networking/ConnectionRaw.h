@@ -1,4 +1,4 @@
-// Networking::ConnectionRaw: one non-blocking IPv4 TCP or UDP endpoint, client or server, with a send queue of
+// Networking::ConnectionRaw: one non-blocking IPv4 TCP, UDP or TLS endpoint, client or server, with a send queue of
 // framed or raw sends and a receive buffer from which framed messages are taken.
 #pragma once
 
@@ -9,9 +9,16 @@
 #include "Base/StreamMemory.h"
 #include "Platform/Socket.h"
 
+#include <memory>
 #include <optional>
 
 namespace Networking {
+
+namespace detail {
+struct TlsState;
+struct TlsCertificate;
+struct TlsKey;
+} // namespace detail
 
 class ConnectionRaw : public Connection, public ConnectionRawEnums {
     QEN_OBJECT(ConnectionRaw)
@@ -46,6 +53,12 @@ public:
         const String& certificate = {}, const String& key = {});
     QEN::StrongPtr<ConnectionRaw> Func_Accept();
     void Func_Close();
+
+    // ---- TLS (ConnectionRawTls.cpp) ----
+    bool Func_ImportCertificate(const String& certificate);
+    bool Func_ImportKey(const String& key);
+    // For TLS, being open means having a session.
+    bool HasTlsSession() const { return m_Tls != nullptr; }
 
     // Keeps the address (TCP and UDP) and shows it in AddressIP and Port.
     void SetAddress(const Platform::SocketAddress& address);
@@ -119,7 +132,24 @@ private:
     void RejectFrame();
     String Endpoint() const;
 
+    bool TlsCreate();
+    bool TlsConnect(const String& certificate, const String& hostName);
+    bool TlsHost(const String& certificate, const String& key);
+    QEN::StrongPtr<ConnectionRaw> TlsAccept();
+    void TlsClose();
+    Progress TlsTickPass();
+    Progress TlsHandshake();
+    void TlsHandshakeFailed(int result);
+    // Bytes the session took, 0 when it wants the same write again, -1 after an error closed the connection.
+    int64_t TlsWrite(const uint8_t* data, int64_t length);
+    Progress TlsReceiveStep();
+
     int m_Socket = Platform::kNoSocket;
+    // The TLS objects of an open TLS connection; the configuration inside is shared with accepted connections.
+    std::shared_ptr<detail::TlsState> m_Tls;
+    // Survive closing: the next import replaces them.
+    std::shared_ptr<detail::TlsCertificate> m_TlsCertificate;
+    std::shared_ptr<detail::TlsKey> m_TlsKey;
     std::optional<Platform::SocketAddress> m_Address;
 };
 
