@@ -78,6 +78,9 @@ public:
     void Func_SendString(const String& text, const Root::StreamMemory& metadata);
     // Takes at most one whole frame from BufferReceive into ReceivedMessageID and ReceivedMessageData.
     bool Func_ReceiveMessage();
+    // After a reader of BufferReceive moved BufferReceiveOffset: empties the buffer when everything was consumed,
+    // else drops a large consumed front.
+    void OffloadReceive();
 
     // Overwrites every property but the socket, which stays the target's own.
     ConnectionRaw& operator=(const ConnectionRaw& other);

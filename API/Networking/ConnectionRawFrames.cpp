@@ -238,6 +238,17 @@ bool ConnectionRaw::Func_ReceiveMessage()
     return false;
 }
 
+void ConnectionRaw::OffloadReceive()
+{
+    if (BufferReceiveOffset == BufferReceive.Get_Size()) {
+        BufferReceiveOffset = 0;
+        BufferReceive.Func_Clear();
+    } else {
+        CompactReceive();
+    }
+    BufferReceive.Set_Seek(BufferReceive.Get_Size());
+}
+
 void ConnectionRaw::CompactReceive()
 {
     const int64_t consumed = BufferReceiveOffset;
