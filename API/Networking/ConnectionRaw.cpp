@@ -96,7 +96,7 @@ bool ConnectionRaw::operator==(const ConnectionRaw& other) const
         && Listening == other.Listening && BufferSend == other.BufferSend && BufferReceive == other.BufferReceive
         && BufferSendOffset == other.BufferSendOffset && BufferSendLastSize == other.BufferSendLastSize
         && BufferReceiveOffset == other.BufferReceiveOffset && BufferSendChunks == other.BufferSendChunks
-        && m_Socket == other.m_Socket && m_Address == other.m_Address && RelaySend == other.RelaySend
+        && m_Socket == other.m_Socket && m_Tls == other.m_Tls && m_Address == other.m_Address && RelaySend == other.RelaySend
         && RelayReceive == other.RelayReceive && StatusReceive == other.StatusReceive && StatusSend == other.StatusSend
         && StatusError == other.StatusError && ReceivedMessageID == other.ReceivedMessageID
         && ReceivedMessageData == other.ReceivedMessageData && TotalBytesSent == other.TotalBytesSent
@@ -124,6 +124,8 @@ bool ConnectionRaw::Func_Create(Enum_ConnectionProtocol protocol)
         m_Socket = Platform::OpenSocket(kind);
         if (m_Socket != Platform::kNoSocket)
             return true;
+    } else if (protocol == Enum_ConnectionProtocol::E_TLS) {
+        return TlsCreate();
     }
     LogNet(Enum_LogLevel::E_Error, "Could not create socket.");
     return false;
@@ -144,8 +146,7 @@ void ConnectionRaw::SetAddress(const Platform::SocketAddress& address)
 {
     AddressIP = Platform::AddressText(address.address);
     Port = address.port;
-    if (Protocol == Enum_ConnectionProtocol::E_TCP || Protocol == Enum_ConnectionProtocol::E_UDP)
-        m_Address = address;
+    m_Address = address;
 }
 
 bool ConnectionRaw::ConnectAddress(const Platform::SocketAddress& address)
@@ -159,7 +160,7 @@ bool ConnectionRaw::ConnectAddress(const Platform::SocketAddress& address)
 }
 
 bool ConnectionRaw::Func_Connect(const String& address, int32_t port, Enum_ConnectionProtocol protocol,
-    const String& /*certificate*/, const String& /*hostName*/)
+    const String& certificate, const String& hostName)
 {
     Func_Create(protocol);
     Hosting = false;
@@ -170,11 +171,13 @@ bool ConnectionRaw::Func_Connect(const String& address, int32_t port, Enum_Conne
         return false;
     if (Verbose())
         LogNet(Enum_LogLevel::E_Debug, "Attempting to connect: " + Endpoint());
+    if (protocol == Enum_ConnectionProtocol::E_TLS)
+        return TlsConnect(certificate, hostName);
     return ConnectAddress(*m_Address);
 }
 
 bool ConnectionRaw::Func_Host(const String& address, int32_t port, Enum_ConnectionProtocol protocol,
-    const String& /*certificate*/, const String& /*key*/)
+    const String& certificate, const String& key)
 {
     Func_Create(protocol);
     Hosting = true;
@@ -182,6 +185,8 @@ bool ConnectionRaw::Func_Host(const String& address, int32_t port, Enum_Connecti
     Func_ImportAddress(address, port);
     if (!m_Address)
         return false;
+    if (protocol == Enum_ConnectionProtocol::E_TLS)
+        return TlsHost(certificate, key);
     return BindListen(*m_Address);
 }
 
@@ -207,6 +212,8 @@ bool ConnectionRaw::BindListen(const Platform::SocketAddress& address)
 
 QEN::StrongPtr<ConnectionRaw> ConnectionRaw::Func_Accept()
 {
+    if (Protocol == Enum_ConnectionProtocol::E_TLS)
+        return TlsAccept();
     Platform::SocketAddress peer;
     int error = 0;
     const int accepted = Platform::AcceptSocket(m_Socket, peer, error);
@@ -250,6 +257,7 @@ void ConnectionRaw::Func_Close()
         Platform::CloseSocket(m_Socket);
         m_Socket = Platform::kNoSocket;
     }
+    TlsClose();
     RelaySend = nullptr;
     RelayReceive.clear();
     StatusReceive = false;
@@ -278,6 +286,8 @@ ConnectionRaw::Progress ConnectionRaw::TickPass()
 {
     if (Listening)
         return Progress::None;
+    if (Protocol == Enum_ConnectionProtocol::E_TLS)
+        return TlsTickPass();
     // A relay client without a socket of its own writes through its host's.
     int socket = m_Socket;
     if (socket == Platform::kNoSocket && RelaySend)

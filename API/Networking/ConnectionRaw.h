@@ -1,4 +1,4 @@
-// Networking::ConnectionRaw: one non-blocking IPv4 TCP or UDP endpoint, client or server, with a send queue of
+// Networking::ConnectionRaw: one non-blocking IPv4 TCP, UDP or TLS endpoint, client or server, with a send queue of
 // framed or raw sends and a receive buffer from which framed messages are taken.
 #pragma once
 
@@ -9,9 +9,16 @@
 #include "Base/StreamMemory.h"
 #include "Platform/Socket.h"
 
+#include <memory>
 #include <optional>
 
 namespace Networking {
+
+namespace detail {
+struct TlsState;
+struct TlsCertificate;
+struct TlsKey;
+} // namespace detail
 
 class ConnectionRaw : public Connection, public ConnectionRawEnums {
     QEN_OBJECT(ConnectionRaw)
@@ -47,6 +54,12 @@ public:
     QEN::StrongPtr<ConnectionRaw> Func_Accept();
     void Func_Close();
 
+    // ---- TLS (ConnectionRawTls.cpp) ----
+    bool Func_ImportCertificate(const String& certificate);
+    bool Func_ImportKey(const String& key);
+    // For TLS, being open means having a session.
+    bool HasTlsSession() const { return m_Tls != nullptr; }
+
     // Keeps the address (TCP and UDP) and shows it in AddressIP and Port.
     void SetAddress(const Platform::SocketAddress& address);
     bool ConnectAddress(const Platform::SocketAddress& address);
@@ -65,6 +78,9 @@ public:
     void Func_SendString(const String& text, const Root::StreamMemory& metadata);
     // Takes at most one whole frame from BufferReceive into ReceivedMessageID and ReceivedMessageData.
     bool Func_ReceiveMessage();
+    // After a reader of BufferReceive moved BufferReceiveOffset: empties the buffer when everything was consumed,
+    // else drops a large consumed front.
+    void OffloadReceive();
 
     // Overwrites every property but the socket, which stays the target's own.
     ConnectionRaw& operator=(const ConnectionRaw& other);
@@ -119,7 +135,24 @@ private:
     void RejectFrame();
     String Endpoint() const;
 
+    bool TlsCreate();
+    bool TlsConnect(const String& certificate, const String& hostName);
+    bool TlsHost(const String& certificate, const String& key);
+    QEN::StrongPtr<ConnectionRaw> TlsAccept();
+    void TlsClose();
+    Progress TlsTickPass();
+    Progress TlsHandshake();
+    void TlsHandshakeFailed(int result);
+    // Bytes the session took, 0 when it wants the same write again, -1 after an error closed the connection.
+    int64_t TlsWrite(const uint8_t* data, int64_t length);
+    Progress TlsReceiveStep();
+
     int m_Socket = Platform::kNoSocket;
+    // The TLS objects of an open TLS connection; the configuration inside is shared with accepted connections.
+    std::shared_ptr<detail::TlsState> m_Tls;
+    // Survive closing: the next import replaces them.
+    std::shared_ptr<detail::TlsCertificate> m_TlsCertificate;
+    std::shared_ptr<detail::TlsKey> m_TlsKey;
     std::optional<Platform::SocketAddress> m_Address;
 };
 

@@ -3,6 +3,7 @@
 #include "API/Networking/ConnectionRaw.h"
 
 #include "API/Networking/ConnectionRawInternal.h"
+#include "Base/Assert.h"
 
 #include <algorithm>
 
@@ -128,14 +129,27 @@ ConnectionRaw::Progress ConnectionRaw::SendStep()
     if (!StatusSend || BufferSend.Get_Size() == 0)
         return Progress::None;
     Progress progress = Progress::None;
-    const int64_t end = SendRangeEnd();
+    int64_t end = 0;
+    if (m_Tls && BufferSendLastSize != 0) {
+        // The session holds an unfinished record of exactly this range: the write is repeated unchanged.
+        if (BufferSendLastSize > BufferSend.Get_Size())
+            QEN::FailAssertion("m_BufferSendLastSize <= (int)m_BufferSend.Get_Size()");
+        end = BufferSendLastSize;
+        BufferSendLastSize = 0;
+    } else {
+        end = SendRangeEnd();
+    }
     const int64_t length = end - BufferSendOffset;
     // Offsets a script set outside the buffer send nothing.
     if (length > 0 && BufferSendOffset >= 0 && end <= BufferSend.Get_Size()) {
         const uint8_t* data = BufferSend.GetRawData(BufferSendOffset, length);
         int error = 0;
         int64_t count = -1;
-        if (RelaySend && m_Address)
+        if (m_Tls) {
+            count = TlsWrite(data, length);
+            if (count < 0)
+                return Progress::None;
+        } else if (RelaySend && m_Address)
             count = Platform::SendBytesTo(RelaySend->m_Socket, data, length, *m_Address, error);
         else if (!RelaySend)
             count = Platform::SendBytes(m_Socket, data, length, error);
@@ -222,6 +236,17 @@ bool ConnectionRaw::Func_ReceiveMessage()
     ReceivedMessageID = -1;
     ReceivedMessageData.Func_Clear();
     return false;
+}
+
+void ConnectionRaw::OffloadReceive()
+{
+    if (BufferReceiveOffset == BufferReceive.Get_Size()) {
+        BufferReceiveOffset = 0;
+        BufferReceive.Func_Clear();
+    } else {
+        CompactReceive();
+    }
+    BufferReceive.Set_Seek(BufferReceive.Get_Size());
 }
 
 void ConnectionRaw::CompactReceive()

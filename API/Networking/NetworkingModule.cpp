@@ -2,6 +2,7 @@
 #include "API/Networking/NetworkingModule.h"
 
 #include "API/Networking/Connection.h"
+#include "API/Networking/ConnectionHTTP.h"
 #include "API/Networking/ConnectionRaw.h"
 #include "API/Networking/SendingChunk.h"
 #include "API/Root/APINode.h"
@@ -37,6 +38,8 @@ void RegisterTypes()
     QEN::gAPI->BindType("Networking.Connection", Connection::sType, base);
     QEN::gAPI->RegisterType<SendingChunk>("Networking.SendingChunk");
     RegisterCreatable<ConnectionRaw>("Networking.ConnectionRaw");
+    RegisterCreatable<RequestResult>("Networking.RequestResult");
+    RegisterCreatable<ConnectionHTTP>("Networking.ConnectionHTTP");
 }
 
 void RegisterMembers() { }

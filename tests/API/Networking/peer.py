@@ -10,9 +10,14 @@ Modes:
   tcp-send HEX DELAY     accepts one client and sends the bytes, one at a time with DELAY seconds between them
                          when DELAY is above 0, else in one write; then waits for the client to close
   udp-send PORT HEX...   sends each HEX as one datagram to 127.0.0.1:PORT
+  tls-sink CERT KEY DELAY
+                         accepts one TLS client, reads nothing for DELAY seconds, then reads until the client
+                         closes and prints the byte count and the SHA-256 of what it read
 """
 
+import hashlib
 import socket
+import ssl
 import struct
 import sys
 import time
@@ -90,6 +95,24 @@ def main():
         print(sender.getsockname()[1], flush=True)
         for text in sys.argv[3:]:
             sender.sendto(bytes.fromhex(text), ("127.0.0.1", int(sys.argv[2])))
+    elif mode == "tls-sink":
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[2], sys.argv[3])
+        server, client = tcp_server()
+        secure = context.wrap_socket(client, server_side=True)
+        time.sleep(float(sys.argv[4]))
+        digest = hashlib.sha256()
+        count = 0
+        try:
+            while True:
+                data = secure.recv(65536)
+                if not data:
+                    break
+                digest.update(data)
+                count += len(data)
+        except (OSError, ssl.SSLError):
+            pass
+        print(count, digest.hexdigest(), flush=True)
     else:
         sys.exit("unknown mode " + mode)
 
