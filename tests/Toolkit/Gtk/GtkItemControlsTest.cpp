@@ -223,6 +223,40 @@ TEST_F(GtkItemControlsTest, SingleSelectionListBoxFollowsTheProgramQuietly)
     EXPECT_EQ(list->get_item_text(2), "b");
 }
 
+// The program's selection is scrolled into view, also when made before the list had its size.
+TEST_F(GtkItemControlsTest, SelectScrollsTheRowIntoView)
+{
+    auto* list = add<gui_listbox>("list", 0);
+    std::vector<std::string> items;
+    for (int i = 0; i < 40; ++i)
+        items.push_back("item " + std::to_string(i));
+    list->set_items(items);
+    list->set_outer_size(200, 80);
+    list->select(35);
+    show();
+    GtkTreeView* view = GTK_TREE_VIEW(EventWidget(*list));
+    auto shown = [&](int32_t row) {
+        GdkRectangle visible;
+        GdkRectangle cell;
+        gtk_tree_view_get_visible_rect(view, &visible);
+        GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+        gtk_tree_view_get_background_area(view, path, nullptr, &cell);
+        gtk_tree_path_free(path);
+        // The cell is in the rows' window, which starts at the visible part.
+        return cell.y >= 0 && cell.y + cell.height <= visible.height;
+    };
+    EXPECT_TRUE(shown(35));
+    EXPECT_FALSE(shown(0));
+    for (int32_t row : { 2, 20, 39 }) {
+        SCOPED_TRACE(row);
+        list->select(row);
+        // GTK may glide to the row: a second at most.
+        for (int round = 0; round < 20 && !shown(row); ++round)
+            Settle();
+        EXPECT_TRUE(shown(row));
+    }
+}
+
 TEST_F(GtkItemControlsTest, ClickingACheckListRowFlipsOnlyItsCheck)
 {
     auto* checks = add<gui_check_listbox>("checks", 0, nullptr);
