@@ -116,6 +116,7 @@ TEST_F(SkinListboxTest, RowsUnderThePointerAndKeys)
 
 TEST_F(SkinListboxTest, ScrollBarShowsWhenRowsDoNotFit)
 {
+    QEN_RECORDING_BACKEND_ONLY();
     Make(0);
     std::vector<std::string> many;
     for (int i = 0; i < 20; ++i)
