@@ -222,19 +222,31 @@ void gui_graphic_listbox::layout_content(gui_size view, int32_t textHeight, int3
         run_pass(pass, x, y);
         int32_t horizontalBefore = horizontal ? horizontal->get_position() : 0;
         int32_t verticalBefore = vertical ? vertical->get_position() : 0;
-        if (vertical)
+        bool rearrange = false;
+        if (vertical) {
             vertical->set_range(0, pass.pen.y - y);
+            // A bar only where there is something to scroll.
+            bool shown = get_show_vertical_bar();
+            if (shown != (view.height < pass.pen.y - y)) {
+                set_show_vertical_bar(!shown);
+                vertical->show(!shown);
+                rearrange = true;
+            }
+        }
         if (horizontal) {
             horizontal->set_range(0, pass.widestWidth - view.width);
             bool shown = get_show_horizontal_bar();
             if (shown != (view.width < pass.widestWidth)) {
                 set_show_horizontal_bar(!shown);
                 horizontal->show(!shown);
-                gui_size_event resized;
-                resized.sender = this;
-                resized.size = get_size();
-                gui_object::raise_event(resized, gui_slot::on_size);
+                rearrange = true;
             }
+        }
+        if (rearrange) {
+            gui_size_event resized;
+            resized.sender = this;
+            resized.size = get_size();
+            gui_object::raise_event(resized, gui_slot::on_size);
         }
         int32_t horizontalAfter = horizontal ? horizontal->get_position() : 0;
         int32_t verticalAfter = vertical ? vertical->get_position() : 0;

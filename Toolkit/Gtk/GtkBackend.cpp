@@ -82,11 +82,7 @@ public:
         gtk_window_deiconify(m_gtkWindow);
         gtk_window_present(m_gtkWindow);
     }
-    void set_native_size(int32_t width, int32_t height) override
-    {
-        // X windows are at most 32,767 pixels each way.
-        gtk_window_resize(m_gtkWindow, std::clamp(width, 1, 32767), std::clamp(height, 1, 32767));
-    }
+    void set_native_size(int32_t width, int32_t height) override { m_native->resize_client({ width, height }); }
     void show_window(bool show, gui_window* owner, uint32_t flags) override
     {
         if (!show) {
@@ -108,17 +104,10 @@ public:
     {
         GtkRequisition minimum;
         gtk_widget_get_preferred_size(GTK_WIDGET(m_gtkWindow), &minimum, nullptr);
-        return requested.max({ minimum.width, minimum.height });
+        gui_size whole(requested.width, requested.height + m_native->bar_height());
+        return whole.max({ minimum.width, minimum.height });
     }
-    void set_min_size(int32_t width, int32_t height) override
-    {
-        if (width <= 0 || height <= 0)
-            return;
-        GdkGeometry geometry {};
-        geometry.min_width = std::min(width, 32767);
-        geometry.min_height = std::min(height, 32767);
-        gtk_window_set_geometry_hints(m_gtkWindow, nullptr, &geometry, GDK_HINT_MIN_SIZE);
-    }
+    void set_min_size(int32_t width, int32_t height) override { m_native->set_min_client({ width, height }); }
 
 private:
     gui_window* m_front = nullptr;

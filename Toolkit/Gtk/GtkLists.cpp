@@ -161,6 +161,8 @@ public:
         if (!multiple())
             gtk_tree_selection_unselect_all(m_selection);
         gtk_tree_selection_select_path(m_selection, path);
+        // Before the view has its size GTK keeps the request until it has.
+        gtk_tree_view_scroll_to_cell(GTK_TREE_VIEW(m_view), path, nullptr, FALSE, 0, 0);
         gtk_tree_path_free(path);
         m_caret = index;
     }

@@ -215,6 +215,7 @@ public:
         }
         gtk_container_add(GTK_CONTAINER(top), box);
         gtk_widget_show(box);
+        native->bar_added();
     }
 
 private:

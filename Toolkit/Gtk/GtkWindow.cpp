@@ -363,15 +363,63 @@ void gui_gtk_window::place_now()
         gtk_widget_size_allocate(m_outer, &place);
 }
 
-void gui_gtk_window::set_size(gui_size size)
+int32_t gui_gtk_window::bar_height() const
+{
+    GtkWidget* child = is_top_level() ? gtk_bin_get_child(GTK_BIN(m_outer)) : nullptr;
+    if (!child || child == m_fixed || !GTK_IS_CONTAINER(child))
+        return 0;
+    int32_t height = 0;
+    GList* parts = gtk_container_get_children(GTK_CONTAINER(child));
+    for (GList* part = parts; part; part = part->next) {
+        auto* widget = GTK_WIDGET(part->data);
+        if (widget == m_fixed || !gtk_widget_get_visible(widget))
+            continue;
+        int natural = 0;
+        gtk_widget_get_preferred_height(widget, nullptr, &natural);
+        height += natural;
+    }
+    g_list_free(parts);
+    return height;
+}
+
+void gui_gtk_window::resize_client(gui_size size)
 {
     // X windows are at most 32,767 pixels each way; more is refused with an error.
     int32_t width = std::clamp(size.width, 1, kLargestSide);
-    int32_t height = std::clamp(size.height, 1, kLargestSide);
+    int32_t height = std::clamp(size.height + bar_height(), 1, kLargestSide);
+    gtk_window_resize(GTK_WINDOW(m_outer), width, height);
+}
+
+void gui_gtk_window::set_min_client(gui_size size)
+{
+    if (size.width <= 0 || size.height <= 0)
+        return;
+    m_minClient = size;
+    GdkGeometry geometry {};
+    geometry.min_width = std::min(size.width, kLargestSide);
+    geometry.min_height = std::min(size.height + bar_height(), kLargestSide);
+    gtk_window_set_geometry_hints(GTK_WINDOW(m_outer), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+}
+
+void gui_gtk_window::bar_added()
+{
+    if (!is_top_level() || !m_front)
+        return;
+    set_min_client(m_minClient);
+    gui_size client = m_front->get_current_size();
+    if (client.width > 0 && client.height > 0)
+        resize_client(client);
+}
+
+void gui_gtk_window::set_size(gui_size size)
+{
     if (is_top_level()) {
-        gtk_window_resize(GTK_WINDOW(m_outer), width, height);
+        resize_client(size);
         return;
     }
+    // X windows are at most 32,767 pixels each way; more is refused with an error.
+    int32_t width = std::clamp(size.width, 1, kLargestSide);
+    int32_t height = std::clamp(size.height, 1, kLargestSide);
     gtk_widget_set_size_request(m_outer, width, height);
     place_now();
 }

@@ -41,6 +41,14 @@ public:
     GtkWidget* events() const { return m_events; }
     GtkWidget* fixed() const { return m_fixed; }
     bool is_top_level() const { return GTK_IS_WINDOW(m_outer); }
+    // A top-level window's size is that of its client area: what it shows above that (a menu bar) comes on top.
+    int32_t bar_height() const;
+    // Resizes a top-level window so that its client area gets the size.
+    void resize_client(gui_size size);
+    // The smallest client area the user may size a top-level window to; positive parts only.
+    void set_min_client(gui_size size);
+    // After a bar was put above the client area: the client area keeps its size and smallest size.
+    void bar_added();
     // Close requests: whether the window may be closed by the user at all.
     void set_closable(bool closable) { m_closable = closable; }
     // A canvas keeps its drawing between paints in this image, remade at every size change.
@@ -98,6 +106,7 @@ private:
     bool m_backBuffered = false;
     cairo_surface_t* m_backBuffer = nullptr;
     gui_point m_lastOrigin { INT32_MIN, INT32_MIN };
+    gui_size m_minClient { 0, 0 };
     // The last press, to tell the press of a double click from a plain one.
     uint32_t m_lastPressTime = 0;
     uint32_t m_lastPressButton = 0;

@@ -65,6 +65,7 @@ void gui_skin_check_listbox::check(int32_t index)
     if (index < 0 || index >= count() || is_checked(index))
         return;
     m_checked.insert(index);
+    show_row(index);
     refresh();
     gui_event record(m_front);
     gui_object::raise_event(record, gui_slot::on_select);

@@ -7,6 +7,7 @@
 #include "Toolkit/Sizer.h"
 #include "Toolkit/SystemColor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Toolkit {
@@ -174,6 +175,7 @@ void gui_skin_item_list::update_scroll()
         m_scrollbar->set_steps(gui_app::get_wheel_lines(), viewport.height / m_rowHeight);
     }
     m_scrollbar->show(shown);
+    m_scrolling = shown;
     if (shown) {
         int32_t width = m_scrollbar->get_natural_size().width;
         viewport.width -= width;
@@ -182,6 +184,30 @@ void gui_skin_item_list::update_scroll()
         m_scrollbar->refresh();
     }
     m_surface->resize(viewport.width, viewport.height, true);
+    scroll_to_shown_row();
+}
+
+void gui_skin_item_list::show_row(int32_t row)
+{
+    m_rowToShow = row;
+    if (!m_layoutDirty)
+        scroll_to_shown_row();
+}
+
+void gui_skin_item_list::scroll_to_shown_row()
+{
+    int32_t row = m_rowToShow;
+    if (row < 0 || m_rowHeight <= 0)
+        return;
+    m_rowToShow = -1;
+    if (!m_scrolling || row >= count())
+        return;
+    int32_t rows = std::max(1, m_surface->get_current_size().height / m_rowHeight);
+    int32_t top = scroll_position();
+    if (row < top)
+        m_scrollbar->set_position(row);
+    else if (row >= top + rows)
+        m_scrollbar->set_position(row - rows + 1);
 }
 
 gui_color gui_skin_item_list::begin_paint(gui_skin_paint& paint)

@@ -30,6 +30,8 @@ public:
     void update_scroll();
     // The row under a surface y, or -1.
     virtual int32_t row_at(int32_t y) const = 0;
+    // Scrolls the fewest rows that bring the row whole into view; before the rows are measured, once they are.
+    void show_row(int32_t row);
 
 protected:
     gui_skin_item_list();
@@ -47,6 +49,7 @@ protected:
     // Draws one row's text and decides the hover tooltip for it.
     void paint_text(gui_skin_paint& paint, const gui_rect& area, int32_t item, gui_color color, int32_t tooltipWidth);
     int32_t scroll_position() const;
+    void scroll_to_shown_row();
 
     std::vector<std::string> m_items;
     std::unique_ptr<gui_scrollbar> m_scrollbar;
@@ -56,6 +59,9 @@ protected:
     bool m_layoutDirty = false;
     bool m_tooltipCheck = true;
     int32_t m_hoverItem = -1;
+    // The row a selection asked to see, until the scroll bar has shown it; -1 for none.
+    int32_t m_rowToShow = -1;
+    bool m_scrolling = false;
 
 private:
     friend class gui_skin_item_list_handler;

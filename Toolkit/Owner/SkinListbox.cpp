@@ -89,6 +89,7 @@ void gui_skin_listbox::select(int32_t index)
         m_lastSelected = index;
     }
     m_selection.insert(index);
+    show_row(index);
     gui_event record(m_front);
     gui_object_watch alive(m_front);
     gui_object::raise_event(record, gui_slot::on_select);

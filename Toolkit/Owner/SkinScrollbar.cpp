@@ -63,6 +63,8 @@ public:
 
 namespace {
 
+constexpr int32_t kSmallestThumb = 8;
+
 gui_skin_scrollbar_handler g_handler;
 gui_skin_scrollbar_wheel g_wheel;
 
@@ -149,14 +151,24 @@ void gui_skin_scrollbar::step(int32_t delta)
     changed();
 }
 
+// Arrow boxes give way on a short bar, so that the thumb keeps its smallest length.
+int32_t gui_skin_scrollbar::arrow_length() const
+{
+    if (!m_arrows)
+        return 0;
+    gui_size size = m_front->get_current_size();
+    int32_t length = m_horizontal ? size.width : size.height;
+    return std::clamp((length - kSmallestThumb) / 2, 0, std::min(m_thickness, 20));
+}
+
 // Arrow boxes keep their last layout while hidden: a press inside one still steps.
 void gui_skin_scrollbar::layout()
 {
     if (!m_arrows)
         return;
     gui_size size = m_front->get_current_size();
-    int32_t t = std::min(m_thickness, 20);
-    int32_t a = m_thickness >= 20 ? 4 : m_thickness / 4;
+    int32_t t = arrow_length();
+    int32_t a = std::min(m_thickness >= 20 ? 4 : m_thickness / 4, t / 4);
     if (m_horizontal) {
         m_firstArrow = { 0, 0, t, size.height };
         m_secondArrow = { size.width - t, 0, t, size.height };
@@ -181,7 +193,7 @@ void gui_skin_scrollbar::layout()
 void gui_skin_scrollbar::place_thumb()
 {
     gui_size size = m_front->get_current_size();
-    int32_t arrow = m_arrows ? std::min(m_thickness, 20) : 0;
+    int32_t arrow = arrow_length();
     int32_t track = (m_horizontal ? size.width : size.height) - 2 * arrow;
     int32_t span = m_maximum - m_minimum;
     int32_t offset = arrow;
@@ -189,7 +201,7 @@ void gui_skin_scrollbar::place_thumb()
     if (span != 0 && span >= m_pageStep) {
         double scale = double(track) / span;
         offset = arrow + int32_t((m_position - m_minimum) * scale);
-        length = std::max(int32_t(m_pageStep * scale), std::min(std::max(track, 0), 8));
+        length = std::max(int32_t(m_pageStep * scale), std::min(std::max(track, 0), kSmallestThumb));
     }
     m_thumb = m_horizontal ? gui_rect(offset, 0, length, size.height) : gui_rect(0, offset, size.width, length);
 }
@@ -231,7 +243,7 @@ void gui_skin_scrollbar::drag(gui_point p)
     if (m_dragging) {
         gui_size size = m_front->get_current_size();
         double delta = (m_horizontal ? p.x : p.y) - m_dragOrigin;
-        double length = (m_horizontal ? size.width : size.height) - (m_arrows ? 40 : 0);
+        double length = (m_horizontal ? size.width : size.height) - 2 * arrow_length();
         double span = m_maximum - m_minimum;
         set_position(m_dragStart + int32_t(std::lround(delta / length * span)));
     } else if (!m_firstPressed && !m_secondPressed) {

@@ -36,6 +36,8 @@ private:
     friend class gui_skin_scrollbar_wheel;
 
     int32_t high() const;
+    // The length of each arrow box along the bar.
+    int32_t arrow_length() const;
     // Moves by a page or by one; raises on_change even when nothing moved.
     void step(int32_t delta);
     void layout();

@@ -39,14 +39,17 @@ struct ItemSpec {
 
 class GraphicListBoxTest : public testing::Test {
 protected:
-    // A list whose canvas is 100 x 200 and whose rows are all 18 pixels high (text height 16).
+    // A list whose canvas is 100 x 200 while nothing scrolls and whose rows are all 18 pixels high (text
+    // height 16). The bars show only once there is something to scroll.
     std::unique_ptr<gui_graphic_listbox> Make(gui_graphic_listbox_config config = {})
     {
         config.heading_text = gui_color(1, 1, 1, 1);
         auto list = std::make_unique<gui_graphic_listbox>(config);
         list->set_border(0);
         list->set_show_horizontal_bar(false);
-        list->apply_size(100 + backend.bar_thickness, 200, true);
+        list->set_show_vertical_bar(false);
+        list->get_vertical_bar()->show(false);
+        list->apply_size(100, 200, true);
         list->connect(&counter, nullptr);
         return list;
     }
@@ -423,6 +426,28 @@ TEST_F(GraphicListBoxTest, ScrollRangesFollowTheContent)
     Add(*list, { { "narrow", 0, "", 0, { 200, 20 } } });
     list->layout_content({ 300, 200 }, 16, 0, 0);
     EXPECT_FALSE(list->get_show_horizontal_bar());
+}
+
+// The vertical bar takes its room only while the content is taller than the view.
+TEST_F(GraphicListBoxTest, VerticalBarShowsOnlyWhileSomethingScrolls)
+{
+    auto list = Make();
+    gui_scrollbar* vertical = list->get_vertical_bar();
+    Add(*list, { { "a" }, { "b" } });
+    Layout(*list);
+    EXPECT_FALSE(list->get_show_vertical_bar());
+    EXPECT_FALSE(vertical->is_visible());
+    EXPECT_EQ(list->get_canvas()->get_size(), gui_size(100, 200));
+    std::vector<ItemSpec> many(20, ItemSpec { "k" });
+    Add(*list, many);
+    Layout(*list);
+    EXPECT_TRUE(list->get_show_vertical_bar());
+    EXPECT_TRUE(vertical->is_visible());
+    EXPECT_EQ(list->get_canvas()->get_size(), gui_size(100 - backend.bar_thickness, 200));
+    list->clear();
+    Layout(*list);
+    EXPECT_FALSE(list->get_show_vertical_bar());
+    EXPECT_EQ(list->get_canvas()->get_size(), gui_size(100, 200));
 }
 
 TEST_F(GraphicListBoxTest, WheelScrollsByRows)

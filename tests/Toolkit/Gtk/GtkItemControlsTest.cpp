@@ -223,6 +223,40 @@ TEST_F(GtkItemControlsTest, SingleSelectionListBoxFollowsTheProgramQuietly)
     EXPECT_EQ(list->get_item_text(2), "b");
 }
 
+// The program's selection is scrolled into view, also when made before the list had its size.
+TEST_F(GtkItemControlsTest, SelectScrollsTheRowIntoView)
+{
+    auto* list = add<gui_listbox>("list", 0);
+    std::vector<std::string> items;
+    for (int i = 0; i < 40; ++i)
+        items.push_back("item " + std::to_string(i));
+    list->set_items(items);
+    list->set_outer_size(200, 80);
+    list->select(35);
+    show();
+    GtkTreeView* view = GTK_TREE_VIEW(EventWidget(*list));
+    auto shown = [&](int32_t row) {
+        GdkRectangle visible;
+        GdkRectangle cell;
+        gtk_tree_view_get_visible_rect(view, &visible);
+        GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+        gtk_tree_view_get_background_area(view, path, nullptr, &cell);
+        gtk_tree_path_free(path);
+        // The cell is in the rows' window, which starts at the visible part.
+        return cell.y >= 0 && cell.y + cell.height <= visible.height;
+    };
+    EXPECT_TRUE(shown(35));
+    EXPECT_FALSE(shown(0));
+    for (int32_t row : { 2, 20, 39 }) {
+        SCOPED_TRACE(row);
+        list->select(row);
+        // GTK may glide to the row: a second at most.
+        for (int round = 0; round < 20 && !shown(row); ++round)
+            Settle();
+        EXPECT_TRUE(shown(row));
+    }
+}
+
 TEST_F(GtkItemControlsTest, ClickingACheckListRowFlipsOnlyItsCheck)
 {
     auto* checks = add<gui_check_listbox>("checks", 0, nullptr);
@@ -290,8 +324,8 @@ TEST_F(GtkItemControlsTest, AWindowWithEveryNativeControlLaysThemOutAndLeavesAPi
     add<gui_togglebutton>("toggle", "Toggle", 0);
     add<gui_label>("label", "Label", 0);
     add<gui_separator>("separator", 0);
-    add<gui_textbox>("line", "One line ✓", 0);
-    add<gui_textbox>("password", "secret", int32_t(gui_textbox_password));
+    add<gui_textbox>("line", "One line ✓", 0)->set_size(150, -1);
+    add<gui_textbox>("password", "secret", int32_t(gui_textbox_password))->set_size(150, -1);
     auto* combo = add<gui_combobox>("combo", 0);
     combo->set_items({ "First", "Second" });
     combo->select(0);
@@ -310,19 +344,41 @@ TEST_F(GtkItemControlsTest, AWindowWithEveryNativeControlLaysThemOutAndLeavesAPi
     checks->set_items({ "one", "two" });
     checks->select(1);
     checks->set_outer_size(200, 60);
+    // Sizes set after adding reach the column's smallest size only when it is fitted again.
+    sizer->fit(true);
     show();
+    // Every control is shown whole: inside the column's window, which is inside the client area.
+    auto* top = static_cast<gui_gtk_window*>(window->get_native_widget());
+    GtkWidget* column = static_cast<gui_gtk_window*>(sizer->get_native_widget())->outer();
+    GtkAllocation client;
+    GtkAllocation columnArea;
+    gtk_widget_get_allocation(top->fixed(), &client);
+    gtk_widget_get_allocation(column, &columnArea);
+    EXPECT_LE(columnArea.x + columnArea.width, client.width);
+    EXPECT_LE(columnArea.y + columnArea.height, client.height);
     for (auto& widget : widgets) {
         SCOPED_TRACE(widget->get_name());
-        if (widget->has_native_widget()) {
-            EXPECT_TRUE(widget->is_visible());
-        }
+        if (!widget->has_native_widget())
+            continue;
+        EXPECT_TRUE(widget->is_visible());
+        GtkWidget* outer = static_cast<gui_gtk_window*>(widget->get_native_widget())->outer();
+        GtkAllocation area;
+        gtk_widget_get_allocation(outer, &area);
+        int x = 0;
+        int y = 0;
+        gtk_widget_translate_coordinates(outer, column, 0, 0, &x, &y);
+        EXPECT_GE(x, 0);
+        EXPECT_GE(y, 0);
+        EXPECT_LE(x + area.width, columnArea.width);
+        EXPECT_LE(y + area.height, columnArea.height);
     }
     // Stretched across the column, borders included.
     const int32_t across = sizer->get_current_size().width;
     EXPECT_EQ(slider->get_size().width, across);
     EXPECT_EQ(scroll->get_size().width, across);
-    GdkWindow* top = gtk_widget_get_window(static_cast<gui_gtk_window*>(window->get_native_widget())->outer());
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(top, 0, 0, gdk_window_get_width(top), gdk_window_get_height(top));
+    GdkWindow* whole = gtk_widget_get_window(top->outer());
+    GdkPixbuf* shot
+        = gdk_pixbuf_get_from_window(whole, 0, 0, gdk_window_get_width(whole), gdk_window_get_height(whole));
     ASSERT_NE(shot, nullptr);
     EXPECT_TRUE(gdk_pixbuf_save(shot, "gtk-all-controls.png", "png", nullptr, nullptr));
     g_object_unref(shot);

@@ -5,6 +5,8 @@
 #include "Toolkit/Gtk/GtkSupport.h"
 #include "Toolkit/Gtk/GtkWindow.h"
 #include "Toolkit/Label.h"
+#include "Toolkit/Menu.h"
+#include "Toolkit/MenuBar.h"
 #include "Toolkit/Notebook.h"
 #include "Toolkit/ReportCapture.h"
 #include "Toolkit/Sizer.h"
@@ -182,4 +184,64 @@ TEST(GtkLayout, NotebookPageChosenAfterTheWindowGrewFillsThePageArea)
     book->remove_page(1);
     book->remove_page(0);
     sizer->remove_child(book.get());
+}
+
+// A menu bar comes on top of the client area: the window's size, its resizes and its smallest size are the
+// client area's, whether the bar came before or after the window was shown.
+TEST(GtkLayout, MenuBarComesOnTopOfTheClientArea)
+{
+    QEN_START_GTK();
+    for (bool barFirst : { true, false }) {
+        SCOPED_TRACE(barFirst);
+        auto window = std::make_unique<gui_window>(
+            "Bar", 0, 0, 300, 200, gui_window_caption | gui_window_closable | gui_window_sizing_frame);
+        auto sizer = std::make_unique<gui_sizer>(gui_sizer_column, 1);
+        window->add_child(sizer.get(), gui_align_expand_x | gui_align_expand_y, 1, false);
+        gui_menubar bar(0);
+        gui_menu file(gui_menu_submenu, "_File", 0, 0);
+        bar.add_entry(&file, nullptr);
+        gui_button button("Button", 0);
+        sizer->add_child(&button, gui_align_left | gui_align_top, 0, false);
+        if (barFirst)
+            sizer->add_child(&bar, gui_align_left, 0, false);
+        window->layout();
+        window->show_window(true, nullptr);
+        Settle();
+        if (!barFirst) {
+            sizer->add_child(&bar, gui_align_left, 0, false);
+            Settle();
+        }
+        auto* top = static_cast<gui_gtk_window*>(window->get_native_widget());
+        GtkAllocation client;
+        GtkAllocation whole;
+        GtkAllocation strip;
+        auto measure = [&] {
+            gtk_widget_get_allocation(top->fixed(), &client);
+            gtk_widget_get_allocation(top->outer(), &whole);
+            gtk_widget_get_allocation(static_cast<GtkWidget*>(bar.get_menu_handle()), &strip);
+        };
+        measure();
+        EXPECT_GT(strip.height, 10);
+        EXPECT_EQ(client.width, 300);
+        EXPECT_EQ(client.height, 200);
+        EXPECT_EQ(whole.height, 200 + strip.height);
+        EXPECT_EQ(window->get_current_size(), gui_size(300, 200));
+        window->resize(320, 260, true);
+        Settle();
+        measure();
+        EXPECT_EQ(client.width, 320);
+        EXPECT_EQ(client.height, 260);
+        EXPECT_EQ(window->get_current_size(), gui_size(320, 260));
+        // The smallest size the user may give the window leaves the client area its smallest size.
+        window->set_size_keep(250, 150);
+        // Nothing inside holds the window: only its smallest size does.
+        sizer->resize(10, 10, true);
+        gtk_window_resize(GTK_WINDOW(top->outer()), 1, 1);
+        Settle();
+        measure();
+        EXPECT_EQ(client.width, 250);
+        EXPECT_EQ(client.height, 150);
+        sizer->remove_child(&bar);
+        sizer->remove_child(&button);
+    }
 }

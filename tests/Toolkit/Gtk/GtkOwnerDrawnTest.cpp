@@ -1,4 +1,5 @@
 // The owner-drawn controls on the GTK back-end, in a real window: input through their inner surfaces.
+#include "Toolkit/App.h"
 #include "Toolkit/Button.h"
 #include "Toolkit/CheckListBox.h"
 #include "Toolkit/Checkbox.h"
@@ -102,6 +103,16 @@ void Press(gui_widget* surface, int x, int y)
     Settle(1);
     if (alive)
         SendButton(EventWidget(*surface), GDK_BUTTON_RELEASE, 1, x, y, 1010);
+}
+
+// Rounds of the player's loop: GTK's events, then the toolkit's idle work, where the lists bring their scroll
+// bars up to date.
+void PlayerRounds(int rounds = 5)
+{
+    for (int round = 0; round < rounds; ++round) {
+        Settle(4);
+        gui_app::process_events();
+    }
 }
 
 void Key(gui_widget* surface, guint keyval)
@@ -268,7 +279,7 @@ TEST_F(GtkOwnerDrawnTest, AWindowWithEveryOwnerDrawnControlLeavesAPicture)
     window->fit(true);
     window->layout();
     window->show_window(true, nullptr);
-    Settle(20);
+    PlayerRounds();
     const int32_t across = sizer->get_current_size().width;
     EXPECT_EQ(sliderWidget->get_size().width, across);
     EXPECT_EQ(barWidget->get_size().width, across);
@@ -291,6 +302,39 @@ TEST_F(GtkOwnerDrawnTest, AWindowWithEveryOwnerDrawnControlLeavesAPicture)
     g_object_unref(shot);
     for (auto& widget : widgets)
         sizer->remove_child(widget.get());
+}
+
+// The program's selection is scrolled into view, also when made before the list was shown.
+TEST_F(GtkOwnerDrawnTest, ListSelectScrollsTheRowIntoView)
+{
+    auto made = std::make_unique<gui_listbox>(kOwnerDrawn);
+    gui_listbox* list = made.get();
+    std::vector<std::string> items;
+    for (int i = 0; i < 20; ++i)
+        items.push_back("item " + std::to_string(i));
+    list->set_items(items);
+    list->set_outer_size(200, 80);
+    list->select(17);
+    Add(std::move(made));
+    PlayerRounds();
+    gui_size size = list->get_current_size();
+    gui_widget* surface = InnerWidgetAt(*list, 3, 3);
+    // The bar's own drawing surface lies inside it.
+    gui_widget* inner = InnerWidgetAt(*list, size.width - 3, size.height / 2);
+    while (inner && inner->get_kind() != gui_kind_scrollbar)
+        inner = inner->get_parent();
+    ASSERT_NE(inner, nullptr);
+    auto* bar = static_cast<gui_scrollbar*>(inner);
+    const int32_t rows = surface->get_current_size().height / gui_painter::measure(list->get_font(), "M", 0).height;
+    ASSERT_GT(rows, 0);
+    for (int32_t row : { 17, 1, 19 }) {
+        SCOPED_TRACE(row);
+        if (row != 17)
+            list->select(row);
+        EXPECT_LE(bar->get_position(), row);
+        EXPECT_LT(row, bar->get_position() + rows);
+    }
+    EXPECT_GT(bar->get_position(), 0);
 }
 
 // Tools take the width their label needs at their first paint, and GTK gives it to them.

@@ -62,6 +62,7 @@ TEST_F(SkinButtonTest, StatesFollowTheMouseAndTheKeys)
 
 TEST_F(SkinButtonTest, EveryStateChangeRepaints)
 {
+    QEN_RECORDING_BACKEND_ONLY();
     auto* window = Testing::Fake(surface()->get_native_widget());
     int before = window->refreshes;
     Mouse(surface(), gui_slot::on_mouse_enter);

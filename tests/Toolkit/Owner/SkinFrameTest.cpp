@@ -16,6 +16,7 @@ using SkinFrameTest = SkinTest;
 
 TEST_F(SkinFrameTest, BorderCaptionAndContentPlacement)
 {
+    QEN_RECORDING_BACKEND_ONLY();
     gui_frame front("Options");
     front.set_current_size({ 150, 100 });
     auto* impl = new gui_skin_frame;
@@ -64,6 +65,7 @@ TEST_F(SkinFrameTest, CaptionCoversTheFrameLine)
 
 TEST_F(SkinFrameTest, NewCaptionShowsAtTheNextPaint)
 {
+    QEN_RECORDING_BACKEND_ONLY();
     gui_frame front("");
     gui_skin_frame impl;
     impl.create(&front, "Old");

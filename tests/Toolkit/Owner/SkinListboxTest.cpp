@@ -116,6 +116,7 @@ TEST_F(SkinListboxTest, RowsUnderThePointerAndKeys)
 
 TEST_F(SkinListboxTest, ScrollBarShowsWhenRowsDoNotFit)
 {
+    QEN_RECORDING_BACKEND_ONLY();
     Make(0);
     std::vector<std::string> many;
     for (int i = 0; i < 20; ++i)
@@ -134,6 +135,32 @@ TEST_F(SkinListboxTest, ScrollBarShowsWhenRowsDoNotFit)
     // Scrolled rows are found under the pointer.
     list.get_scrollbar()->set_position(3);
     EXPECT_EQ(list.row_at(1), 3);
+}
+
+// Selecting scrolls the fewest rows that show the row whole; a selection made before the rows were measured
+// is shown once they are.
+TEST_F(SkinListboxTest, SelectScrollsTheRowIntoView)
+{
+    Make(0);
+    std::vector<std::string> many;
+    for (int i = 0; i < 20; ++i)
+        many.push_back("item " + std::to_string(i));
+    list.set_items(many);
+    list.select(18);
+    Measure();
+    gui_app::on_idle();
+    const int32_t rows = 100 / RowHeight();
+    gui_scrollbar* bar = list.get_scrollbar();
+    EXPECT_EQ(bar->get_position(), 18 - rows + 1);
+    struct Step {
+        int32_t row;
+        int32_t position;
+    };
+    for (Step step : { Step { 2, 2 }, Step { 2 + rows - 1, 2 }, Step { 19, 19 - rows + 1 }, Step { 19 - rows + 1, 19 - rows + 1 } }) {
+        SCOPED_TRACE(step.row);
+        list.select(step.row);
+        EXPECT_EQ(bar->get_position(), step.position);
+    }
 }
 
 TEST_F(SkinListboxTest, HoverHighlightAndTooltip)

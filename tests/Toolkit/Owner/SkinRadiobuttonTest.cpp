@@ -35,6 +35,12 @@ protected:
         radios.clear();
         fronts.clear();
     }
+    // The fronts are the recording back-end's stand-ins.
+    void SetUp() override
+    {
+        SkinTest::SetUp();
+        QEN_RECORDING_BACKEND_ONLY();
+    }
     void Group()
     {
         for (auto& front : fronts)

@@ -70,8 +70,11 @@ TEST_F(SkinScrollbarTest, ThumbArithmetic)
         { 0, 10, 4, 3, { 20, 200 }, false, 60, 80 },
         // A thumb never shorter than 8 pixels.
         { 0, 1000, 1, 0, { 20, 200 }, true, 20, 8 },
-        // Unless the track is shorter than that.
-        { 0, 1000, 1, 0, { 20, 45 }, true, 20, 5 },
+        // On a short bar the arrows give way to keep it so: 18-pixel arrows on a 45-pixel bar.
+        { 0, 1000, 1, 0, { 20, 45 }, true, 18, 8 },
+        { 0, 6, 3, 0, { 20, 30 }, true, 11, 8 },
+        // Too short even for the thumb alone: no arrows, the whole bar.
+        { 0, 1000, 1, 0, { 20, 6 }, true, 0, 6 },
         { 5, 15, 2, 9, { 20, 200 }, true, 20 + 64, 32 },
         { 0, 0, 1, 0, { 20, 200 }, true, 20, 0 },
     };
@@ -96,6 +99,10 @@ TEST_F(SkinScrollbarTest, ArrowBoxesAndShapes)
     EXPECT_EQ(impl->get_first_arrow(), gui_rect(0, 0, 16, 20));
     EXPECT_EQ(impl->get_second_arrow(), gui_rect(0, 79, 16, 20));
     EXPECT_EQ(impl->measure(), gui_size(20, 40));
+    // A bar too short for two whole arrows and a thumb between them.
+    Make(gui_scrollbar_vertical, { 16, 42 });
+    EXPECT_EQ(impl->get_first_arrow(), gui_rect(0, 0, 16, 17));
+    EXPECT_EQ(impl->get_second_arrow(), gui_rect(0, 24, 16, 17));
 }
 
 TEST_F(SkinScrollbarTest, ArrowsStepByOneAndAlwaysReportAChange)

@@ -1,5 +1,6 @@
 // Owner-drawn widgets over the recording back-end, painted on an image surface. System colour i reads as
-// (i, 0, 0, 255), so every default colour names its source.
+// (i, 0, 0, 255), so every default colour names its source. Built with QEN_SKIN_TESTS_OVER_GTK the same
+// tests run with the GTK back-end under the widgets, with its own system colours.
 #pragma once
 
 #include "Toolkit/App.h"
@@ -8,8 +9,19 @@
 #include "Toolkit/SurfacePixels.h"
 #include "Toolkit/Widget.h"
 
+#ifdef QEN_SKIN_TESTS_OVER_GTK
+#include "Toolkit/Gtk/GtkBackend.h"
+#endif
+
 #include <cairo.h>
 #include <gtest/gtest.h>
+
+// For a test that reads or sets what only the recording back-end has.
+#ifdef QEN_SKIN_TESTS_OVER_GTK
+#define QEN_RECORDING_BACKEND_ONLY() GTEST_SKIP() << "reads the recording back-end"
+#else
+#define QEN_RECORDING_BACKEND_ONLY() static_cast<void>(0)
+#endif
 
 namespace ToolkitTest {
 
@@ -17,16 +29,27 @@ using namespace Toolkit;
 
 constexpr gui_color kBlack { 0, 0, 0, 255 };
 
-// The system colour of an index as the recording back-end gives it.
+// The system colour of an index as the back-end under test gives it.
+#ifdef QEN_SKIN_TESTS_OVER_GTK
+inline gui_color System(int index)
+{
+    return gui_color::from_system(index);
+}
+#else
 constexpr gui_color System(int index)
 {
     return { uint8_t(index), 0, 0, 255 };
 }
+#endif
 
 class SkinTest : public testing::Test {
 protected:
     SkinTest()
     {
+#ifdef QEN_SKIN_TESTS_OVER_GTK
+        // In place of the recording back-end, which stays only for the tests that read it.
+        gui_backend::set(gui_gtk_backend::start());
+#endif
         // The theme is made with the application object, from the first back-end's colours.
         gui_app::instance();
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 160, 120);
@@ -36,6 +59,12 @@ protected:
     {
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
+    }
+
+    void SetUp() override
+    {
+        if (!gui_backend::get())
+            GTEST_SKIP() << "no display";
     }
 
     // Raises one paint on the surface, which draws into the image from (0, 0).

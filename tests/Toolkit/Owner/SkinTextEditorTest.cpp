@@ -145,8 +145,9 @@ TEST_F(SkinTextEditorTest, KeySequences)
         EXPECT_EQ(editor.get_text(), c.after);
         EXPECT_EQ(editor.caret, c.caretAfter);
         EXPECT_EQ(editor.selection_end(), c.end);
-        if (c.end != -1)
+        if (c.end != -1) {
             EXPECT_EQ(editor.selection_start(), c.start);
+        }
         EXPECT_EQ(editor.caret_line(), c.line);
     }
 }

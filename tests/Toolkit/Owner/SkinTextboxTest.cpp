@@ -41,6 +41,7 @@ protected:
 
 TEST_F(SkinTextboxTest, ScrollBarAppearsWhenLinesDoNotFit)
 {
+    QEN_RECORDING_BACKEND_ONLY();
     Make("1\n2\n3\n4\n5\n6\n7\n8\n9\n10", kTextboxMultiLine);
     Paint(box.get_surface(), { 150, 80 });
     int32_t visible = (80 - 4) / LineHeight();
@@ -88,6 +89,7 @@ TEST_F(SkinTextboxTest, CaretBlinksOnlyWhileFocused)
 
 TEST_F(SkinTextboxTest, TypingShowsTheCaretAndReportsChanges)
 {
+    QEN_RECORDING_BACKEND_ONLY();
     Make("", 0);
     counter.changes = 0;
     Char(box.get_surface(), 'h');
