@@ -300,8 +300,8 @@ TEST_F(GtkOwnerDrawnTest, AWindowWithEveryOwnerDrawnControlLeavesAPicture)
     ASSERT_NE(shot, nullptr);
     // The controls' face is the window's own background: a label's corner looks like the window beside it.
     auto pixel = [&](int x, int y) {
-        const guchar* at = gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot)
-            + x * gdk_pixbuf_get_n_channels(shot);
+        const guchar* at
+            = gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) + x * gdk_pixbuf_get_n_channels(shot);
         return gui_color(at[0], at[1], at[2], 255);
     };
     gui_point corner = label->get_inner_position();
