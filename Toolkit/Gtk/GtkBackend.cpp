@@ -14,10 +14,33 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Toolkit {
 
 namespace {
+
+// The background GTK's theme gives a window: owner-drawn controls fill with the button face, which therefore
+// matches the window they sit in. An unreadable or see-through theme colour keeps the classic grey.
+gui_color ThemeWindowColour()
+{
+    static const gui_color colour = [] {
+        gui_color classic { 240, 240, 240, 255 };
+        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        GdkRGBA* background = nullptr;
+        gtk_style_context_get(
+            gtk_widget_get_style_context(window), GTK_STATE_FLAG_NORMAL, "background-color", &background, nullptr);
+        gtk_widget_destroy(window);
+        if (!background)
+            return classic;
+        gui_color read { uint8_t(std::lround(background->red * 255)), uint8_t(std::lround(background->green * 255)),
+            uint8_t(std::lround(background->blue * 255)), 255 };
+        bool opaque = background->alpha >= 1.0;
+        gdk_rgba_free(background);
+        return opaque ? read : classic;
+    }();
+    return colour;
+}
 
 gboolean RunPosted(gpointer data)
 {
@@ -376,7 +399,7 @@ gui_color gui_gtk_backend::get_system_color(int32_t index)
     case 14: // highlight text
         return { 255, 255, 255, 255 };
     case 15: // button face
-        return { 240, 240, 240, 255 };
+        return ThemeWindowColour();
     case 16: // button shadow
         return { 160, 160, 160, 255 };
     case 17: // grey text

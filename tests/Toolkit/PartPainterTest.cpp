@@ -2,6 +2,7 @@
 #include "Toolkit/PartPainter.h"
 
 #include "SurfacePixels.h"
+#include "Toolkit/Color.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 #include "Toolkit/Image.h"
 
@@ -14,7 +15,11 @@ using ToolkitTest::SurfacePixel;
 
 namespace {
 
-constexpr gui_color kFace { 240, 240, 240, 255 };
+// The button face follows the GTK theme's window colour.
+gui_color Face()
+{
+    return gui_color::from_system(15);
+}
 constexpr gui_color kLight { 255, 255, 255, 255 };
 constexpr gui_color kShadow { 160, 160, 160, 255 };
 constexpr gui_color kBlank { 0, 0, 0, 0 };
@@ -54,10 +59,10 @@ TEST_F(PartPainterTest, BackTabLosesTwoPixelsOppositeThePage)
     EXPECT_EQ(SurfacePixel(surface, 10, 2), kLight);
     EXPECT_EQ(SurfacePixel(surface, 10, 19), kLight);
     EXPECT_EQ(SurfacePixel(surface, 19, 10), kShadow);
-    EXPECT_EQ(SurfacePixel(surface, 10, 10), kFace);
+    EXPECT_EQ(SurfacePixel(surface, 10, 10), Face());
     // In front: the full rectangle, and no edge where it joins the page at the bottom.
     EXPECT_EQ(SurfacePixel(surface, 40, 0), kLight);
-    EXPECT_EQ(SurfacePixel(surface, 40, 19), kFace);
+    EXPECT_EQ(SurfacePixel(surface, 40, 19), Face());
     EXPECT_EQ(SurfacePixel(surface, 49, 10), kShadow);
 }
 
@@ -74,7 +79,7 @@ TEST_F(PartPainterTest, FrameIsRaisedAndSelectionUsesTheHighlight)
     EXPECT_EQ(SurfacePixel(surface, 9, 5), kShadow);
     EXPECT_EQ(SurfacePixel(surface, 5, 9), kShadow);
     EXPECT_EQ(SurfacePixel(surface, 25, 5), gui_color(0, 120, 215, 255));
-    EXPECT_EQ(SurfacePixel(surface, 45, 5), kFace);
+    EXPECT_EQ(SurfacePixel(surface, 45, 5), Face());
 }
 
 TEST_F(PartPainterTest, ThemedPartsDrawOnlyForKnownStatesAndChecks)

@@ -252,7 +252,7 @@ TEST_F(GtkOwnerDrawnTest, AWindowWithEveryOwnerDrawnControlLeavesAPicture)
     add(std::make_unique<gui_checkbox>("Check box", kOwnerDrawn));
     add(std::make_unique<gui_radiobutton>("Radio", kOwnerDrawn));
     add(std::make_unique<gui_togglebutton>("Toggle", kOwnerDrawn));
-    add(std::make_unique<gui_label>("Label", kOwnerDrawn));
+    gui_widget* label = add(std::make_unique<gui_label>("Label", kOwnerDrawn));
     auto box = std::make_unique<gui_textbox>("One line", kOwnerDrawn);
     box->set_size(150, -1);
     add(std::move(box));
@@ -298,6 +298,14 @@ TEST_F(GtkOwnerDrawnTest, AWindowWithEveryOwnerDrawnControlLeavesAPicture)
     GdkWindow* top = gtk_widget_get_window(static_cast<gui_gtk_window*>(window->get_native_widget())->outer());
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(top, 0, 0, gdk_window_get_width(top), gdk_window_get_height(top));
     ASSERT_NE(shot, nullptr);
+    // The controls' face is the window's own background: a label's corner looks like the window beside it.
+    auto pixel = [&](int x, int y) {
+        const guchar* at
+            = gdk_pixbuf_get_pixels(shot) + y * gdk_pixbuf_get_rowstride(shot) + x * gdk_pixbuf_get_n_channels(shot);
+        return gui_color(at[0], at[1], at[2], 255);
+    };
+    gui_point corner = label->get_inner_position();
+    EXPECT_EQ(pixel(corner.x + 1, corner.y + 1), pixel(gdk_pixbuf_get_width(shot) - 2, corner.y + 1));
     EXPECT_TRUE(gdk_pixbuf_save(shot, "owner-all-controls.png", "png", nullptr, nullptr));
     g_object_unref(shot);
     for (auto& widget : widgets)

@@ -156,7 +156,8 @@ TEST_F(SkinListboxTest, SelectScrollsTheRowIntoView)
         int32_t row;
         int32_t position;
     };
-    for (Step step : { Step { 2, 2 }, Step { 2 + rows - 1, 2 }, Step { 19, 19 - rows + 1 }, Step { 19 - rows + 1, 19 - rows + 1 } }) {
+    for (Step step : { Step { 2, 2 }, Step { 2 + rows - 1, 2 }, Step { 19, 19 - rows + 1 },
+             Step { 19 - rows + 1, 19 - rows + 1 } }) {
         SCOPED_TRACE(step.row);
         list.select(step.row);
         EXPECT_EQ(bar->get_position(), step.position);
