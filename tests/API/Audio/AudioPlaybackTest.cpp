@@ -3,6 +3,7 @@
 #include "AudioTestSupport.h"
 
 #include "API/Root/CCallback.h"
+#include "API/Root/Config.h"
 #include "API/Root/Project.h"
 #include "API/Root/WaitCallback.h"
 #include "Base/LogCapture.h"
@@ -299,6 +300,19 @@ TEST_F(AudioPlayback, PluginHooksStopWhatTheirEngineStartedOrEverything)
     Audio::RFAudio::Audios.push_back(Audio::RFAudio::Func__New()->GetWeakThis());
     Audio::Func_PluginEnd();
     Audio::Func_PluginStart(nullptr);
+
+    // The start's callback carries its configuration in its parameters; calling it starts nothing.
+    QEN::StrongPtr<Root::Config> config = Root::Config::Func__New();
+    QEN::LogCapture log;
+    Root::Callback start = Audio::Func__Callback_PluginStart(config);
+    EXPECT_EQ(start.FunctionURI, "Audio.PluginStart");
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+    Root::StreamMemory parameters = start.Parameters;
+    parameters.Set_Seek(0);
+    EXPECT_EQ(parameters.Func_ReadPointer(), config);
+    EXPECT_EQ(parameters.Get_Seek(), parameters.Get_Size());
+    start.Func_CallVoid();
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
 }
 
 // A resource still loading: play and seek wait for it, and a placeholder is looked up again so that the resource

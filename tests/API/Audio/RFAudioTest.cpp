@@ -251,3 +251,39 @@ TEST_F(RFAudioFixture, MemoryStreamsReadBytesTheFormatKeeps)
     EXPECT_EQ(format->Sources[0].Source->getStatus(), sf::SoundSource::Playing);
     EXPECT_GT(Audio::Func_GetSeek(audio).Get_TotalSeconds(), 0.1);
 }
+
+TEST_F(RFAudioFixture, EachFormatTicksThroughItsOwnTickEntryUntilItIsDestroyed)
+{
+    QEN::StrongPtr<Root::Audio> audio = MakeAudio(MakeClip("import.wav", "sine 440"));
+    QEN::StrongPtr<Audio::RFAudio> format = FormatOf(audio);
+    ASSERT_TRUE(format);
+    auto entryOf = [](const Audio::RFAudio* object) -> Root::Callback* {
+        for (Root::Callback& callback : Root::SystemInfo::GetTicks()) {
+            if (callback.ThisPointer == object && callback.DebugFunctionPath == "Audio.RFAudio.Tick")
+                return &callback;
+        }
+        return nullptr;
+    };
+    Root::Callback* entry = entryOf(format.Ptr());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->TickCallInterval, 0.0f);
+    ASSERT_TRUE(Audio::Func_Play(audio, 1, 1, true, 0, {}, false, 0, 0));
+    Audio::Func_Stop(audio, 1.0f, false);
+    Root::ValueSettings::SetTickInterval(0.25);
+    entry->Func_CallVoid();
+    EXPECT_NEAR(format->Sources[0].Source->getVolume(), 75.0f, 1e-3);
+
+    // The plug-in hooks reach the module through their nodes as the plug-in lifecycle calls them.
+    Root::StreamMemory none;
+    QEN::gAPI->Find("Audio.PluginEnd")->Func_Call(none, nullptr);
+    EXPECT_EQ(format->Sources[0].Source->getStatus(), sf::SoundSource::Stopped);
+    Root::StreamMemory config;
+    config.Func_WritePointer(nullptr);
+    QEN::gAPI->Find("Audio.PluginStart")->Func_Call(config, nullptr);
+    EXPECT_EQ(config.Get_Seek(), config.Get_Size()) << "the start reads its one pointer";
+
+    const Audio::RFAudio* gone = format.Ptr();
+    format = nullptr;
+    audio->Formats.pop_back();
+    EXPECT_FALSE(entryOf(gone));
+}
