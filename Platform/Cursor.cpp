@@ -55,7 +55,8 @@ void SetCursorPosition(int32_t x, int32_t y)
     if (!display)
         return;
     XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
-    XFlush(display);
+    // Wait for the server: a position read right after, on any connection, must see the move.
+    XSync(display, False);
 }
 
 } // namespace Platform
