@@ -1,6 +1,7 @@
 // Program entry: start-up in its fixed order, the run, and shutdown with the exit code from the log.
 #include "Engine/Startup.h"
 
+#include "API/Root/APINode.h"
 #include "API/Root/Log.h"
 #include "API/Root/Plugin.h"
 #include "API/Root/Project.h"
@@ -21,6 +22,7 @@
 #include "Engine/RunStep.h"
 #include "Platform/System.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -138,7 +140,9 @@ int RunPlayer(int argc, char** argv, const std::vector<ModuleRegistration>& modu
     Verbose("Registering classes.");
     for (const ModuleRegistration& module : modules) {
         // A module linked into the player but not among the project's plug-ins has no nodes to bind.
-        if (!gAPI->Find(module.name))
+        const auto& plugins = gAPI->mRootNode->Children;
+        if (std::none_of(
+                plugins.begin(), plugins.end(), [&](const auto& node) { return node && node->Name == module.name; }))
             continue;
         module.registerTypes();
         module.registerMembers();
