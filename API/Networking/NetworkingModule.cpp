@@ -29,7 +29,8 @@ template <class T> void RegisterCreatable(const char* name)
 
 void RegisterTypes()
 {
-    if (!QEN::gAPI)
+    // A project without the Networking plug-in has none of its nodes: nothing to bind, and nothing is missing.
+    if (!QEN::gAPI || !QEN::gAPI->Find("Networking"))
         return;
     // The abstract base is never copied, and no two bases compare equal: each class compares its own members.
     QEN::TypeCallbacks base;

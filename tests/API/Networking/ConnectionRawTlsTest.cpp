@@ -222,10 +222,15 @@ TEST_F(TlsCertificates, LargeWriteToASlowReaderArrivesWhole)
     QEN::LogCapture log;
     ASSERT_TRUE(connection->Func_Connect("127.0.0.1", port, Protocol::E_TLS, Text("ca.pem"), "localhost"));
     connection->Func_SendString(bytes, {});
+    // A tick in which the session took nothing and kept the range to repeat: a want-write.
     bool repeated = false;
+    int32_t offset = 0;
     ASSERT_TRUE(TickUntil(
         [&] {
-            repeated = repeated || connection->BufferSendLastSize != 0;
+            repeated = repeated
+                || (connection->StatusSend && connection->BufferSendOffset == offset
+                    && connection->BufferSendLastSize != 0);
+            offset = connection->BufferSendOffset;
             return connection->BufferSend.Get_Size() == 0;
         },
         { connection.Ptr() }, 30))

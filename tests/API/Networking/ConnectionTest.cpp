@@ -183,6 +183,13 @@ TEST(NetworkingTypes, AMissingTypeNodeIsReported)
     QEN::gAPI->ReadPluginText(ReadFile(QEN_SOURCE_DIR "/API/Root/Root.xml"));
     QEN::gAPI->ResolveIntrinsics();
     QEN::LogCapture log;
+    // Without the module's description (a project that does not load the plug-in) nothing is missing.
+    Networking::RegisterTypes();
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+    // With the module's description, each class node it lacks is reported.
+    QEN::gAPI->ReadPluginText("<namespace Name=\"Networking\"></namespace>");
+    QEN::gAPI->ResolveIntrinsics();
+    ASSERT_TRUE(QEN::gAPI->Find("Networking"));
     Networking::RegisterTypes();
     EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Could not register type.")) << log.Text();
     EXPECT_FALSE(ConnectionRaw::sType.lock());
