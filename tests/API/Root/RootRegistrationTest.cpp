@@ -183,9 +183,9 @@ TEST_F(RootRegistration, OnlyDeclaredNodesAreMarkedRegistered)
 }
 
 // What this registration reached; a drop below is a member lost.
-constexpr int kRecordsReached = 0;
-constexpr int kLuaCallersReached = 0;
-constexpr int kLuaSettersReached = 0;
+constexpr int kRecordsReached = 3592;
+constexpr int kLuaCallersReached = 2858;
+constexpr int kLuaSettersReached = 455;
 
 // The run's totals; the reference registration's are 3,633 records, 1,504 declared, 613 stream callers, 3,063 Lua
 // callers and 462 Lua setters. Listed for the record, held so that nothing is lost.
