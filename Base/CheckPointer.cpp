@@ -1,6 +1,7 @@
 // The fatal path of the null-pointer guard.
 #include "Base/CheckPointer.h"
 
+#include "Base/GuardFailure.h"
 #include "Base/Log.h"
 #include "Base/ObjectModelHooks.h"
 
@@ -10,12 +11,11 @@ void ReportNullPointer(const WeakPtr<Root::APINode>* typeNode)
 {
     const ObjectModelHooks& hooks = GetObjectModelHooks();
     StrongPtr<Root::APINode> type = typeNode ? typeNode->lock() : nullptr;
-    if (type && hooks.TypeURI)
-        Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal,
-            "Unexpected null pointer of type: " + hooks.TypeURI(type));
-    else
-        Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal, "Unexpected null pointer of unknown type.");
+    const String text = type && hooks.TypeURI ? "Unexpected null pointer of type: " + hooks.TypeURI(type)
+                                              : String("Unexpected null pointer of unknown type.");
     type.reset();
+    OfferGuardFailure(text);
+    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal, text);
     FatalExit();
 }
 

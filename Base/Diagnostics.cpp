@@ -2,12 +2,13 @@
 #include "Base/Diagnostics.h"
 
 #include "Base/Assert.h"
-
+#include "Base/GuardFailure.h"
 #include "Base/Log.h"
 #include "Base/LogCore.h"
 #include "Base/StringUtil.h"
 #include "Platform/Diagnostics.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -83,9 +84,28 @@ void FatalExit()
     Platform::QuickExit(1);
 }
 
+namespace {
+
+std::atomic<GuardFailureHandler> gGuardFailureHandler { nullptr };
+
+} // namespace
+
+GuardFailureHandler SetGuardFailureHandler(GuardFailureHandler handler)
+{
+    return gGuardFailureHandler.exchange(handler);
+}
+
+void OfferGuardFailure(const String& text)
+{
+    if (GuardFailureHandler handler = gGuardFailureHandler.load())
+        handler(text);
+}
+
 void FailAssertion(const char* expression)
 {
-    Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Fatal, String("Failed assertion: ") + expression);
+    const String text = String("Failed assertion: ") + expression;
+    OfferGuardFailure(text);
+    Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Fatal, text);
     FatalExit();
 }
 

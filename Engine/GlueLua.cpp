@@ -2,6 +2,7 @@
 #include "Engine/GlueLua.h"
 
 #include "Base/CheckPointer.h"
+#include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/LuaInternal.h"
 
@@ -43,6 +44,20 @@ StrongPtr<Root::APINode> FindClassNode(const char* uri)
     StrongPtr<Root::APINode> node = gAPI->Find(uri);
     CheckPointer(node);
     return node;
+}
+
+void ReportStreamCount(Root::Stream& stream, int32_t count)
+{
+    const String text = "Array count out of range in parameter stream: " + std::to_string(count);
+    stream.Set_Error(text);
+    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
+}
+
+void RefuseCallbackStream(Root::Stream& parameters, void*, void*)
+{
+    const String text = "A callback cannot be read from a parameter stream.";
+    parameters.Set_Error(text);
+    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
 }
 
 void BindClass(BindFunction bind, const char* uri)

@@ -75,6 +75,49 @@ using BindFunction = void (*)(const char* uri);
 // Runs the binding of a class whose native header exists (a null bind otherwise).
 void BindClass(BindFunction bind, const char* uri);
 
+template <class T> void* CopyRecord(const void* source)
+{
+    return new T(*static_cast<const T*>(source));
+}
+
+// The block was made by CopyRecord as a T: it is deleted as exactly that type.
+template <class T> void ReleaseRecord(void* block)
+{
+    std::unique_ptr<T> owned(static_cast<T*>(block));
+}
+
+template <class T> bool EqualRecords(const void* a, const void* b)
+{
+    return *static_cast<const T*>(a) == *static_cast<const T*>(b);
+}
+
+template <class T> void SerializeRecord(void* object, Serial* serial)
+{
+    static_cast<T*>(object)->Serialize(serial);
+}
+
+// The type hooks of a record, so that generic code (variants, "==" and tostring in scripts) copies, compares and
+// writes it through its node. Hooks another registration set are kept.
+template <class T> void BindRecordHooks(Root::APINode& node)
+{
+    if constexpr (!AbstractClass<T> && !std::is_abstract_v<T>) {
+        if constexpr (std::is_copy_constructible_v<T> && std::is_destructible_v<T>) {
+            if (!node.CopyFunction) {
+                node.CopyFunction = &CopyRecord<T>;
+                node.ReleaseFunction = &ReleaseRecord<T>;
+            }
+        }
+        if constexpr (std::equality_comparable<T>) {
+            if (!node.EqualFunction)
+                node.EqualFunction = &EqualRecords<T>;
+        }
+        if constexpr (requires(T & object, Serial * serial) { object.Serialize(serial); }) {
+            if (!node.SerializeFunction)
+                node.SerializeFunction = &SerializeRecord<T>;
+        }
+    }
+}
+
 // Binds a class to its node; Lua-owned copies of a record are destroyed through the record's own type.
 template <class T> void BindType(const char* uri)
 {
@@ -84,6 +127,7 @@ template <class T> void BindType(const char* uri)
         T::sType = node;
     if constexpr (!AbstractClass<T> && !std::is_abstract_v<T> && std::is_destructible_v<T>)
         LuaSetDestroyFunction(node.Ptr(), &DestroyRecord<T>);
+    BindRecordHooks<T>(*node);
 }
 
 // ---- Value conversions ----
@@ -611,6 +655,7 @@ constexpr Root::APINode::LuaCallerType LuaArrayCaller()
         {                                                                                                              \
             return self->Name;                                                                                         \
         }                                                                                                              \
+        template <class C> static auto Get(QEN::Glue::Last, C* self) -> decltype(self->Name()) { return self->Name(); } \
         template <class C> static auto Call(C* self) -> decltype(Get(QEN::Glue::Preferred {}, self))                   \
         {                                                                                                              \
             return Get(QEN::Glue::Preferred {}, self);                                                                 \
@@ -625,6 +670,7 @@ constexpr Root::APINode::LuaCallerType LuaArrayCaller()
             return C::Get_##Name();                                                                                    \
         }                                                                                                              \
         template <class C> static auto Get(QEN::Glue::Fallback, C*) -> decltype((C::Name)) { return C::Name; }         \
+        template <class C> static auto Get(QEN::Glue::Last, C*) -> decltype(C::Name()) { return C::Name(); }           \
         template <class C> static auto Call(C* self) -> decltype(Get(QEN::Glue::Preferred {}, self))                   \
         {                                                                                                              \
             return Get(QEN::Glue::Preferred {}, self);                                                                 \
@@ -666,4 +712,16 @@ constexpr Root::APINode::LuaCallerType LuaArrayCaller()
 #define QEN_GLUE_NAME(Struct, Literal)                                                                                 \
     struct Struct {                                                                                                    \
         static constexpr const char* Text = Literal;                                                                   \
+    };
+
+// A module-level property: the variable of the module's namespace.
+#define QEN_GLUE_FREE_GETTER(Adaptor, Scope, Name)                                                                     \
+    struct Adaptor {                                                                                                   \
+        template <class C> static auto Call(C*) -> decltype((Scope::Name)) { return Scope::Name; }                     \
+    };
+
+// A module-level array property: the array variable of the module's namespace.
+#define QEN_GLUE_FREE_ARRAY(Adaptor, Scope, Name)                                                                      \
+    struct Adaptor {                                                                                                   \
+        template <class C> static auto Array(C*) -> decltype((Scope::Name)) { return Scope::Name; }                    \
     };

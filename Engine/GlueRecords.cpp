@@ -6,9 +6,30 @@
 
 namespace QEN {
 
+namespace {
+
+GlueTotals gTotals;
+
+} // namespace
+
+const GlueTotals& GlueRegistrationTotals()
+{
+    return gTotals;
+}
+
+void ResetGlueRegistrationTotals()
+{
+    gTotals = {};
+}
+
 void RegisterGlueRecords(std::span<const GlueRecord> records)
 {
     for (const GlueRecord& record : records) {
+        ++gTotals.records;
+        gTotals.declared += record.handle ? 1 : 0;
+        gTotals.streamCallers += record.streamCaller ? 1 : 0;
+        gTotals.luaCallers += record.luaCaller ? 1 : 0;
+        gTotals.luaSetters += record.luaSetter ? 1 : 0;
         StrongPtr<Root::APINode> node = gAPI->Find(record.uri);
         if (record.handle) {
             *record.handle = node;
@@ -17,6 +38,8 @@ void RegisterGlueRecords(std::span<const GlueRecord> records)
         }
         if (record.streamCaller)
             CheckPointer(node)->ScripterCaller = record.streamCaller;
+        if (record.variantCaller)
+            CheckPointer(node)->Caller = record.variantCaller;
         if (record.luaCaller)
             CheckPointer(node)->LuaCaller = record.luaCaller;
         if (record.luaSetter)

@@ -14,9 +14,22 @@ struct GlueRecord {
     Root::APINode::ScripterCallerType streamCaller;
     Root::APINode::LuaCallerType luaCaller;
     Root::APINode::LuaSetterType luaSetter;
+    // The argument-list form of the stream caller (APINode::Call): the arguments go through a variant stream.
+    Root::APINode::NativeCaller variantCaller;
 };
 
 // A node the tree lacks stops the process at its record, through the null guard.
 void RegisterGlueRecords(std::span<const GlueRecord> records);
+
+// What the registration runs have stored since the start, for the completeness check.
+struct GlueTotals {
+    int records = 0;
+    int declared = 0;
+    int streamCallers = 0;
+    int luaCallers = 0;
+    int luaSetters = 0;
+};
+const GlueTotals& GlueRegistrationTotals();
+void ResetGlueRegistrationTotals();
 
 } // namespace QEN

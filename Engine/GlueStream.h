@@ -3,6 +3,7 @@
 #pragma once
 
 #include "API/Root/APINode.h"
+#include "API/Root/StreamVariants.h"
 #include "Base/Abstract.h"
 #include "Base/Array.h"
 #include "Base/SerialStreamRead.h"
@@ -12,6 +13,10 @@
 #include <concepts>
 #include <type_traits>
 #include <utility>
+
+namespace Root {
+class Callback;
+} // namespace Root
 
 namespace QEN::Glue {
 
@@ -25,9 +30,36 @@ struct EnumValue {
 };
 
 // Overload ranks of the member adaptors: the accessor is preferred over the field.
-struct Fallback { };
+struct Last { };
+struct Fallback : Last { };
 struct Secondary : Fallback { };
 struct Preferred : Secondary { };
+
+// Whether a generated caller was made: a test on the caller as a template argument, which the compiler settles
+// where it cannot compare a function's address with null.
+template <auto Caller> constexpr bool kBound = true;
+template <> constexpr bool kBound<Root::APINode::ScripterCallerType(nullptr)> = false;
+template <> constexpr bool kBound<Root::APINode::LuaCallerType(nullptr)> = false;
+
+// The argument-list form of a stream caller, for APINode::Call: the arguments are read from a variant stream.
+template <Root::APINode::ScripterCallerType F>
+void CallThroughVariants(const Array<Root::Variant>& arguments, const StrongPtr<Abstract>& self)
+{
+    Root::StreamVariants stream;
+    stream.Variants = arguments;
+    F(stream, self.Ptr(), nullptr);
+}
+
+template <Root::APINode::ScripterCallerType F> constexpr Root::APINode::NativeCaller VariantCaller()
+{
+    if constexpr (kBound<F>)
+        return &CallThroughVariants<F>;
+    else
+        return nullptr;
+}
+
+// The owner of a module's own functions and properties: they take no object.
+struct ModuleScope { };
 
 template <class T>
 concept AbstractClass = std::is_base_of_v<Abstract, T>;
@@ -87,6 +119,9 @@ template <class T> T ReadStreamRecord(Root::Stream& stream)
 
 template <class T> T ReadStreamArgument(Root::Stream& stream);
 
+// Sets the stream's error for an element count it cannot hold, and logs it.
+void ReportStreamCount(Root::Stream& stream, int32_t count);
+
 template <class T> Array<T> ReadStreamArray(Root::Stream& stream)
 {
     if constexpr (std::is_same_v<T, bool>) {
@@ -112,11 +147,14 @@ template <class T> Array<T> ReadStreamArray(Root::Stream& stream)
                 typename std::conditional_t<IsStrongPtr<T>::value, IsStrongPtr<T>, IsWeakPtr<T>>::Element>(object));
         return result;
     } else {
-        // The count has no limit of its own here: a negative one or one beyond the stream gives an empty array.
+        // Parameter streams also arrive from the network: a count below zero or beyond the bytes left sizes
+        // nothing and reads as an empty array, with the stream's error set.
         const int32_t count = stream.Func_ReadInt();
         Array<T> result;
-        if (count < 0 || int64_t(count) > int64_t(stream.Get_Size()) - int64_t(stream.Get_Seek()))
+        if (count < 0 || int64_t(count) > int64_t(stream.Get_Size()) - int64_t(stream.Get_Seek())) {
+            ReportStreamCount(stream, count);
             return result;
+        }
         for (int32_t i = 0; i < count; ++i)
             result.push_back(ReadStreamRecord<T>(stream));
         return result;
@@ -227,9 +265,17 @@ template <class C, class M, class... Args> void StreamCall(Root::Stream& paramet
         arguments);
 }
 
+// A callback names a live function and object: it has no stream form, and a stream caller that would take one
+// refuses the call instead of running the member with an empty callback.
+template <class T>
+constexpr bool kCarriesCallback = std::is_same_v<T, Root::Callback> || std::is_same_v<T, Array<Root::Callback>>;
+void RefuseCallbackStream(Root::Stream& parameters, void* self, void* result);
+
 template <class C, class M, class... Args> constexpr Root::APINode::ScripterCallerType StreamCaller()
 {
-    if constexpr (Callable<C, M, Args...>)
+    if constexpr (Callable<C, M, Args...> && (kCarriesCallback<Args> || ...))
+        return &RefuseCallbackStream;
+    else if constexpr (Callable<C, M, Args...>)
         return &StreamCall<C, M, Args...>;
     else
         return nullptr;
@@ -251,10 +297,14 @@ template <class C, class M, class... Args> constexpr Root::APINode::ScripterCall
 {
     // Records are deleted by the receiver through their own type; a polymorphic one needs a virtual destructor.
     if constexpr (!std::is_base_of_v<Abstract,
-                      C> && (!std::is_polymorphic_v<C> || std::has_virtual_destructor_v<C>)&&Callable<C, M, Args...>)
-        return &StreamConstruct<C, M, Args...>;
-    else
+                      C> && (!std::is_polymorphic_v<C> || std::has_virtual_destructor_v<C>)&&Callable<C, M, Args...>) {
+        if constexpr ((kCarriesCallback<Args> || ...))
+            return &RefuseCallbackStream;
+        else
+            return &StreamConstruct<C, M, Args...>;
+    } else {
         return nullptr;
+    }
 }
 
 } // namespace QEN::Glue
@@ -343,5 +393,24 @@ template <class C, class M, class... Args> constexpr Root::APINode::ScripterCall
         static auto Call(C* self, V&& value) -> decltype(Set(QEN::Glue::Preferred {}, self, std::forward<V>(value)))   \
         {                                                                                                              \
             Set(QEN::Glue::Preferred {}, self, std::forward<V>(value));                                                \
+        }                                                                                                              \
+    };
+
+// A module-level function of the module's namespace; the object is ignored.
+#define QEN_GLUE_FREE_FUNCTION(Adaptor, Native)                                                                        \
+    struct Adaptor {                                                                                                   \
+        template <class C, class... A> static auto Call(C*, A&&... a) -> decltype(Native(std::forward<A>(a)...))       \
+        {                                                                                                              \
+            return Native(std::forward<A>(a)...);                                                                      \
+        }                                                                                                              \
+    };
+
+// A module-level property's setter: the variable of the module's namespace.
+#define QEN_GLUE_FREE_SETTER(Adaptor, Scope, Name)                                                                     \
+    struct Adaptor {                                                                                                   \
+        template <class C, class V>                                                                                    \
+        static auto Call(C*, V&& value) -> decltype(void(Scope::Name = std::forward<V>(value)))                        \
+        {                                                                                                              \
+            Scope::Name = std::forward<V>(value);                                                                      \
         }                                                                                                              \
     };

@@ -4,6 +4,7 @@
 #include "API/Root/Script.h"
 #include "Base/Abstract.h"
 #include "Base/Assert.h"
+#include "Base/GuardFailure.h"
 #include "Base/Log.h"
 #include "Engine/Engine.h"
 #include "Engine/LuaInternal.h"
@@ -68,6 +69,14 @@ void* CallInstance(lua_State* state, StrongPtr<Abstract>& hold)
     else
         return *static_cast<void**>(memory);
     return hold.Ptr();
+}
+
+bool AcceptsNoArguments(const APINode& constructor)
+{
+    int32_t required = 0;
+    int32_t total = 0;
+    CountArguments(constructor, required, total);
+    return required == 0;
 }
 
 void PushNew(lua_State* state, APINode& type)
@@ -152,7 +161,45 @@ int EndCall(lua_State* state, ScriptContext& parent, const APINode& origin, std:
     return results;
 }
 
+thread_local lua_State* tGuardState = nullptr;
+
+void RaiseGuardFailure(const String& text)
+{
+    lua_State* state = tGuardState;
+    if (!state)
+        return;
+    LuaRaise(state, text);
+}
+
+// A record (a borrowed or Lua-owned structure pointer) is no engine object: only its native callers may run on it.
+bool HoldsRecord(lua_State* state, int index)
+{
+    if (!LuaIsEngineUserdata(state, index))
+        return false;
+    const String name = LuaGetTypeName(state, index);
+    return name.rfind(kLuaStrongPtrPrefix, 0) != 0 && name.rfind(kLuaWeakPtrPrefix, 0) != 0;
+}
+
 } // namespace
+
+LuaGuardScope::LuaGuardScope(lua_State* state)
+    : m_previous(tGuardState)
+{
+    static const bool installed = (SetGuardFailureHandler(&RaiseGuardFailure), true);
+    (void)installed;
+    tGuardState = state;
+}
+
+LuaGuardScope::~LuaGuardScope()
+{
+    tGuardState = m_previous;
+}
+
+void LuaRefuseRecordMember(lua_State* state, int index, const APINode& member)
+{
+    if (HoldsRecord(state, index))
+        LuaRaise(state, "Member '" + member.GetURI() + "' has no native caller and cannot run on a structure.");
+}
 
 bool LuaInstanceFits(lua_State* state, int index, const APINode& member)
 {
@@ -165,12 +212,16 @@ bool LuaInstanceFits(lua_State* state, int index, const APINode& member)
 
 int LuaConstructorCall(lua_State* state)
 {
+    LuaGuardScope guard(state);
     APINode& type = UpvalueNode(state);
     lua_remove(state, 1);
     const int given = lua_gettop(state);
     StrongPtr<APINode> found;
-    if (StrongPtr<APINode> constructor = type.Func_GetDefaultConstructor(given))
-        found = constructor->GeneratedFunctions.at(0).lock();
+    if (StrongPtr<APINode> constructor = type.Func_GetDefaultConstructor(given)) {
+        // With no arguments a class whose declared constructors all take some is made by its plain creator.
+        if (given > 0 || AcceptsNoArguments(*constructor))
+            found = constructor->GeneratedFunctions.at(0).lock();
+    }
     if (!found)
         found = type.GeneratedFunctions.at(0).lock();
     if (!found) {
@@ -193,6 +244,7 @@ int LuaConstructorCall(lua_State* state)
 
 int LuaMemberFunctionCall(lua_State* state)
 {
+    LuaGuardScope guard(state);
     APINode& node = UpvalueNode(state);
     StrongPtr<Abstract> hold;
     void* instance = nullptr;
@@ -210,6 +262,9 @@ int LuaMemberFunctionCall(lua_State* state)
         LuaAnchorScope anchors(state);
         return node.LuaCaller(state, instance);
     }
+    // The reflective path below works on engine objects only.
+    if (instance)
+        LuaRefuseRecordMember(state, 1, node);
     StrongPtr<APINode> origin = Origin(node);
     if (!origin->Parent.lock())
         FailAssertion("originalFunc->Get_Parent()");

@@ -63,6 +63,8 @@ int LuaCollectStrong(lua_State* state);
 int LuaCollectWeak(lua_State* state);
 int LuaConstructorCall(lua_State* state);
 int LuaMemberFunctionCall(lua_State* state);
+// Raises a Lua error when the value at index is a structure: a member without a native caller cannot run on it.
+void LuaRefuseRecordMember(lua_State* state, int index, const Root::APINode& member);
 // Checks a userdata argument against the class a member belongs to.
 bool LuaInstanceFits(lua_State* state, int index, const Root::APINode& member);
 
@@ -77,6 +79,19 @@ public:
 private:
     lua_State* m_state;
     int64_t m_base = 0;
+};
+
+// Marks a script's call into the engine: a null guard or assertion that fails under it raises its text as the
+// script's Lua error instead of stopping the process. Scopes nest; each restores the one it replaced.
+class LuaGuardScope {
+public:
+    explicit LuaGuardScope(lua_State* state);
+    ~LuaGuardScope();
+    LuaGuardScope(const LuaGuardScope&) = delete;
+    LuaGuardScope& operator=(const LuaGuardScope&) = delete;
+
+private:
+    lua_State* m_previous;
 };
 
 // ---- Variables and arrays ----

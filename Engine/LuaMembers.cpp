@@ -171,9 +171,12 @@ int MemberRead(lua_State* state, InstanceRule rule)
         return 1;
     case Enum_APINodeType::E_property:
         if (member->LuaCaller) {
+            LuaGuardScope guard(state);
             LuaAnchorScope anchors(state);
             return member->LuaCaller(state, instance);
         }
+        if (instance && rule == InstanceRule::Pointer)
+            LuaRaise(state, "Member '" + member->GetURI() + "' has no native caller and cannot run on a structure.");
         return LuaAccessVariable(
             state, member, static_cast<Abstract*>(instance), uint32_t(Enum_APINodeGeneratedFlags::E_getter), {});
     case Enum_APINodeType::E_event:
@@ -225,9 +228,12 @@ int MemberWrite(lua_State* state, InstanceRule rule)
         // A static setter takes the value alone: the class or module table it was reached through is no object.
         if (!member->Get_HasInstanceParameter())
             lua_remove(state, 1);
+        LuaGuardScope guard(state);
         LuaAnchorScope anchors(state);
         return member->LuaSetter(state, instance);
     }
+    if (instance && rule == InstanceRule::Pointer)
+        LuaRaise(state, "Member '" + member->GetURI() + "' has no native caller and cannot run on a structure.");
     return LuaAccessVariable(
         state, member, static_cast<Abstract*>(instance), uint32_t(Enum_APINodeGeneratedFlags::E_setter), {});
 }

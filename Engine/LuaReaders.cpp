@@ -13,6 +13,7 @@ namespace QEN {
 namespace {
 
 using Root::APINode;
+using Root::Enum_APINodeFlags;
 using Root::Enum_APINodeType;
 
 constexpr const char* kEngineUserdataKey = "_QEN_ENGINE_USERDATA";
@@ -259,9 +260,22 @@ String LuaUserdataToString(lua_State* state, int index, const StrongPtr<APINode>
     if (type && type == LuaVariantType())
         return static_cast<Root::Variant*>(object)->ToString();
     if (type && type->Get_IsStructure()) {
-        // The readable members of a structure come from its generated property readers, which the
-        // structure's binding installs; until a structure has them its text lists no values.
-        return "{}";
+        // The readable members of a structure come from its generated property readers: "{X=1.0, Y=2.0}".
+        String text = "{";
+        const int top = lua_gettop(state);
+        for (const StrongPtr<APINode>& child : type->Children) {
+            if (!child || !child->Is(Enum_APINodeType::E_property) || !child->LuaCaller
+                || !child->Get_HasInstanceParameter() || child->Has(Enum_APINodeFlags::E_array))
+                continue;
+            // Values only: a member that is itself a structure (a normalized copy) would print without end.
+            if (child->LuaCaller(state, object) > 0 && lua_type(state, -1) != LUA_TUSERDATA) {
+                size_t length = 0;
+                const char* value = luaL_tolstring(state, -1, &length);
+                text += (text.size() > 1 ? ", " : "") + child->Name + "=" + String(value, length);
+            }
+            lua_settop(state, top);
+        }
+        return text + "}";
     }
     LogError("Invalid use of string conversion.");
     return String();

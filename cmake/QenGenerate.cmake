@@ -1,10 +1,13 @@
 # Runs the binding generator at build time: a module's glue is generated into <build>/generated/<Module>/
 # (one .gen.cpp per API class plus the module's registration) and compiled into the library <Module>Glue.
 # The generator rewrites only files whose content changes, so unchanged glue is not compiled again.
+# Every declared member must be bound or named with its reason in the exceptions file: the generator refuses a member
+# it cannot reach, and each generated caller asserts at compile time that its native exists.
 
-# qen_generate_glue(<Module> DESCRIPTION <file> [EXCEPTIONS <file>] [INPUTS <other descriptions...>])
+# qen_generate_glue(<Module> DESCRIPTION <file> [EXCEPTIONS <file>] [NATIVES <file>] [INPUTS <other descriptions...>])
+#   NATIVES: where natives live when not in API/<Module>/<Class>.h as Func_X/Get_X/Set_X ("<owner> <header> [plain]").
 function(qen_generate_glue module)
-    cmake_parse_arguments(ARG "" "DESCRIPTION;EXCEPTIONS" "INPUTS" ${ARGN})
+    cmake_parse_arguments(ARG "" "DESCRIPTION;EXCEPTIONS;NATIVES" "INPUTS" ${ARGN})
     set(description ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DESCRIPTION})
     set(folder ${PROJECT_BINARY_DIR}/generated/${module})
     # The class list decides the file names; the description is a configure input so that a new class
@@ -23,24 +26,25 @@ function(qen_generate_glue module)
         list(APPEND inputs --input ${other})
         list(APPEND depends ${other})
     endforeach()
-    set(exceptions)
+    set(tables)
     if(ARG_EXCEPTIONS)
-        set(exceptions --exceptions ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_EXCEPTIONS})
+        list(APPEND tables --exceptions ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_EXCEPTIONS})
         list(APPEND depends ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_EXCEPTIONS})
+    endif()
+    if(ARG_NATIVES)
+        list(APPEND tables --natives ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_NATIVES})
+        list(APPEND depends ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_NATIVES})
     endif()
     file(RELATIVE_PATH name ${PROJECT_SOURCE_DIR} ${description})
     add_custom_command(
         OUTPUT ${outputs}
         COMMAND qen-bindgen glue --module ${module} ${inputs} --input ${description} --output ${folder}
-            --name ${name} ${exceptions}
+            --name ${name} --source ${PROJECT_SOURCE_DIR} ${tables}
         DEPENDS qen-bindgen ${depends}
         COMMENT "Generating the ${module} glue"
         VERBATIM)
     qen_library(${module}Glue ${outputs})
     target_link_libraries(${module}Glue PUBLIC ${module} Engine)
-    # The glue probes class headers with __has_include; ccache's direct mode would not notice a header that
-    # appears later and hand back glue without it, so these objects are cached by their preprocessed text.
-    if(QEN_CCACHE)
-        set_target_properties(${module}Glue PROPERTIES CXX_COMPILER_LAUNCHER "env;CCACHE_NODIRECT=1;${QEN_CCACHE}")
-    endif()
+    # Each generated file keeps its names in a namespace of its own, so the glue compiles in a few large units.
+    set_target_properties(${module}Glue PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 24)
 endfunction()

@@ -2,13 +2,18 @@
 #pragma once
 
 #include "API/Root/Cursor.h"
+#include "Base/Abstract.h"
 #include "Base/Array.h"
+#include "Base/Ptr.h"
 
 #include <cstdint>
 
 namespace Root {
 
 class Time;
+
+// "Root.null": the empty handle the script global null also holds.
+inline const QEN::StrongPtr<QEN::Abstract> null;
 
 // The system cursors behind "Root.Cursors"; the frame tick works on the first.
 extern QEN::Array<Cursor> Cursors;

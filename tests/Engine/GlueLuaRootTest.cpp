@@ -4,10 +4,13 @@
 #include "API/Root/RootModule.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/Variant.h"
+#include "API/Root/Vector2.h"
 #include "Base/Abstract.h"
 #include "Base/LogCapture.h"
+#include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+#include "Engine/GlueStream.h"
 #include "Engine/LuaScripter.h"
 
 #include <gtest/gtest.h>
@@ -169,4 +172,69 @@ TEST_F(GlueLuaRootTest, VariantArgumentsTakeAnyValueAndArrayOperationsUseTheVari
     });
 }
 
+// Module members, the streams of Base/ and plain-named natives are bound like every class member.
+TEST_F(GlueLuaRootTest, ModuleMembersStreamsAndPlainNativesAnswerScripts)
+{
+    RunCases({
+        { "return Root.Math.RoundUpInt(2.1)", "3" },
+        { "return Root.Math.RoundUpInt(7.2, 5)", "10" },
+        { "return Root.Vector3(1, 2, 3):Dot(Root.Vector3(4, 5, 6))", "32.0" },
+        { "return Root.Vector3.Dot(Root.Vector3(1, 0, 0), Root.Vector3(0, 1, 0))", "0.0" },
+        // The module's null is the empty handle the global null holds.
+        { "return getmetatable(Root.null).__name == getmetatable(null).__name", "true" },
+        { "local s = Root.StreamMemory() s:WriteInt(-7) s:WriteString('abc') s.Seek = 0 "
+          "return s:ReadInt() .. ' ' .. s:ReadString() .. ' ' .. s.Size",
+            "-7 abc 11" },
+        { "return getmetatable(Root.StreamMemory()).__name", "Class__NewCPtr__Root__StreamMemory" },
+        { "return Root.Cursors.Size >= 0", "true" },
+    });
+}
+
+// Records compare and print by value through the hooks the binding installs.
+TEST_F(GlueLuaRootTest, RecordsCompareAndPrintByValue)
+{
+    RunCases({
+        { "return Root.Vector3(1, 2, 3) == Root.Vector3(1, 2, 3)", "true" },
+        { "return Root.Vector3(1, 2, 3) == Root.Vector3(1, 2, 4)", "false" },
+        { "return Root.Time(90) == Root.Time(90)", "true" },
+        { "return tostring(Root.Vector3(1, 2, 3)) ~= '{}'", "true" },
+    });
+}
+
+// Script misuse that reaches a guard in native code, or a member without a native on a structure, is a Lua error.
+TEST_F(GlueLuaRootTest, GuardsReachedFromScriptsAreLuaErrors)
+{
+    RunCases({
+        { "local v = Root.Vector4(1, 2, 3, 4) return v:Flipped()",
+            "test:1: Member 'Root.Vector4.Flipped' has no native caller and cannot run on a structure." },
+        { "local ok, e = pcall(Root.Resource.FindURI, 'x') return ok", "false" },
+        // The state goes on working after a raised guard.
+        { "pcall(Root.Resource.FindURI, 'x') return Root.Math.RoundUpInt(1.5)", "2" },
+    });
+}
+
 } // namespace
+
+// A count in a parameter stream is checked against the bytes left: no allocation for a count the data cannot hold.
+TEST(GlueStreamCounts, NegativeOrOversizedCountsReadAsEmptyArraysWithTheStreamError)
+{
+    struct Case {
+        int32_t count;
+        int elementsWritten;
+        size_t expected;
+        bool error;
+    };
+    const Case cases[] = { { -1, 0, 0, true }, { -2147483647 - 1, 0, 0, true }, { 1000000000, 0, 0, true },
+        { 2147483647, 3, 0, true }, { 0, 0, 0, false }, { 2, 2, 2, false } };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.count);
+        Root::StreamMemory stream;
+        stream.Func_WriteInt(item.count);
+        for (int i = 0; i < item.elementsWritten; ++i)
+            stream.Func_WriteString("element");
+        stream.Set_Seek(0);
+        const QEN::Array<Root::Vector2> values = QEN::Glue::ReadStreamArgument<QEN::Array<Root::Vector2>>(stream);
+        EXPECT_EQ(values.size(), item.expected);
+        EXPECT_EQ(!stream.Get_Error().empty(), item.error) << stream.Get_Error();
+    }
+}

@@ -140,7 +140,7 @@ TEST_F(GlueRecordsTest, PropertyNodesShareTheirLuaGetterAndSetter)
 TEST_F(GlueRecordsTest, MissingNodeStopsAtItsRecord)
 {
     StrongPtr<Root::APINode> handle;
-    const QEN::GlueRecord records[] = { { "Root.NoSuchMember", &handle, nullptr, nullptr, nullptr } };
+    const QEN::GlueRecord records[] = { { "Root.NoSuchMember", &handle, nullptr, nullptr, nullptr, nullptr } };
     EXPECT_EXIT(QEN::RegisterGlueRecords(records), ::testing::ExitedWithCode(1), "");
 }
 

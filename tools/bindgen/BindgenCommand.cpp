@@ -27,6 +27,8 @@ struct Options {
     std::vector<String> inputs;
     String output;
     String exceptions;
+    String natives;
+    String source;
     String name;
     std::vector<String> moduleNames;
     bool moveStale = false;
@@ -79,6 +81,12 @@ bool ParseOptions(int argc, char** argv, Options& options)
         } else if (option == "--exceptions") {
             if (!value(options.exceptions))
                 return false;
+        } else if (option == "--natives") {
+            if (!value(options.natives))
+                return false;
+        } else if (option == "--source") {
+            if (!value(options.source))
+                return false;
         } else if (option == "--name") {
             if (!value(options.name))
                 return false;
@@ -114,10 +122,29 @@ int RunGlue(const Options& options, const QEN::StrongPtr<Root::APINode>& module)
         }
         exceptions = GlueExceptions::Parse(text);
     }
-    GlueEmitter emitter(module, options.name.empty() ? options.inputs.front() : options.name, exceptions);
+    GlueNatives natives;
+    if (!options.natives.empty()) {
+        String text;
+        if (!ReadWholeFile(options.natives, text)) {
+            Fail("Could not read natives table: " + options.natives);
+            return 1;
+        }
+        natives = GlueNatives::Parse(text);
+    }
+    GlueEmitter emitter(
+        module, options.name.empty() ? options.inputs.front() : options.name, exceptions, natives, options.source);
+    const std::vector<GlueFile> files = emitter.Emit();
+    // Nothing is written while a declared member has neither a native nor an exception.
+    if (!emitter.Errors().empty()) {
+        for (const String& error : emitter.Errors())
+            Fail(error);
+        Fail(std::to_string(emitter.Errors().size()) + " member(s) of " + options.module
+            + " have no native: bind them, or list them with the reason in the module's exceptions file");
+        return 1;
+    }
     QEN::CreateFolders(options.output);
     bool written = true;
-    for (const GlueFile& file : emitter.Emit())
+    for (const GlueFile& file : files)
         written = GeneratedFileWriter::WriteIfChanged(options.output + "/" + file.name, file.text) && written;
     return written ? 0 : 1;
 }

@@ -2,7 +2,9 @@
 #include "tools/bindgen/GlueEmitter.h"
 
 #include "API/Root/APINode.h"
+#include "Base/Files.h"
 #include "Base/StringUtil.h"
+#include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"
 #include "tools/bindgen/TextLiteral.h"
 
@@ -51,15 +53,6 @@ Node Generated(const APINode& property, Enum_APINodeGeneratedFlags kind)
     return property.GeneratedFunctions[size_t(index)].lock();
 }
 
-String TopClassName(const APINode& node)
-{
-    const APINode* top = &node;
-    for (Node parent = node.Parent.lock(); parent && parent->Is(Enum_APINodeType::E_class);
-         parent = parent->Parent.lock())
-        top = parent.Ptr();
-    return top->Name;
-}
-
 String ModuleOf(const APINode& node)
 {
     const APINode* module = &node;
@@ -67,43 +60,6 @@ String ModuleOf(const APINode& node)
          parent = parent->Parent.lock())
         module = parent.Ptr();
     return module->Name;
-}
-
-// The C++ type that carries a value of the node's type through a parameter stream, or empty when it cannot.
-String StreamTypeText(const APINode& node, std::set<String>& headers)
-{
-    const uint32_t flags = uint32_t(node.Flags);
-    if (flags & uint32_t(Enum_APINodeFlags::E_cpointer))
-        return {};
-    Node type = const_cast<APINode&>(node).Get_Type().lock();
-    if (!type)
-        return "void";
-    String element;
-    static const std::map<String, String> intrinsics = { { "byte", "uint8_t" }, { "short", "int16_t" },
-        { "int", "int32_t" }, { "Long", "int64_t" }, { "float", "float" }, { "double", "double" }, { "bool", "bool" },
-        { "String", "String" }, { "LocalizedString", "String" }, { "Abstract", "QEN::Abstract" } };
-    if (type->Is(Enum_APINodeType::E_type)) {
-        auto found = intrinsics.find(type->Name);
-        if (found == intrinsics.end())
-            return {};
-        element = found->second;
-    } else if (type->Is(Enum_APINodeType::E_enum) || type->Is(Enum_APINodeType::E_flags)) {
-        if (flags & uint32_t(Enum_APINodeFlags::E_array))
-            return {};
-        return "QEN::Glue::EnumValue";
-    } else if (type->Is(Enum_APINodeType::E_class)) {
-        element = type->Func_GetIdentifierPath();
-        headers.insert("API/" + ModuleOf(*type) + "/" + TopClassName(*type) + ".h");
-    } else {
-        return {};
-    }
-    if (flags & uint32_t(Enum_APINodeFlags::E_weak))
-        element = "QEN::WeakPtr<" + element + ">";
-    else if (flags & uint32_t(Enum_APINodeFlags::E_pointer))
-        element = "QEN::StrongPtr<" + element + ">";
-    if (flags & uint32_t(Enum_APINodeFlags::E_array))
-        element = "QEN::Array<" + element + ">";
-    return element;
 }
 
 // A function that reaches native code through its stream caller: plug-in callbacks, self-tests, ticks,
@@ -122,23 +78,399 @@ bool QualifiesForStreamCaller(const APINode& function)
     return function.Name.rfind("Plugin", 0) == 0;
 }
 
-// The caller exists only when every header it needs does; otherwise the record stores nothing.
-String GuardedCaller(const std::set<String>& headers, const String& declarations, const String& name,
-    const String& expression, const String& type = "Root::APINode::ScripterCallerType")
+// The adaptor that names a native member function, on the object or static.
+String MemberAdaptor(const String& adaptor, const String& native, bool isStatic)
 {
-    String guard;
-    String include;
-    for (const String& header : headers) {
-        guard += String(guard.empty() ? "" : " && ") + "__has_include(\"" + header + "\")";
-        include += "#include \"" + header + "\"\n";
+    return String(isStatic ? "QEN_GLUE_FUNCTION(" : "QEN_GLUE_METHOD(") + adaptor + ", " + native + ")\n";
+}
+
+// "_New" gives the empty number, "_New2" gives 2: the suffix of the creator's native names.
+String ConstructorNumber(const APINode& constructor)
+{
+    return constructor.Name.rfind("_New", 0) == 0 ? constructor.Name.substr(4) : String();
+}
+
+} // namespace
+
+namespace {
+
+// The adaptor of a function: a class member by its native name, or a module-level function of the namespace.
+String FunctionAdaptor(const String& adaptor, const String& native, bool isStatic, bool module, const String& scope)
+{
+    if (module)
+        return "QEN_GLUE_FREE_FUNCTION(" + adaptor + ", " + scope + "::" + native + ")\n";
+    return MemberAdaptor(adaptor, native, isStatic);
+}
+
+String NativeFunctionName(const APINode& function, bool plain)
+{
+    return plain ? function.Name : "Func_" + function.Name;
+}
+
+std::vector<String> Words(const String& line)
+{
+    std::vector<String> words;
+    for (const String& word : QEN::SplitString(line, " "))
+        if (!word.empty())
+            words.push_back(word);
+    return words;
+}
+
+// A line without its comment and surrounding blanks; tabs count as blanks.
+String CleanLine(String line)
+{
+    const size_t comment = line.find('#');
+    if (comment != String::npos)
+        line.erase(comment);
+    for (char& c : line)
+        if (c == '\t' || c == '\r')
+            c = ' ';
+    return QEN::TrimString(line, " ");
+}
+
+} // namespace
+
+GlueExceptions GlueExceptions::Parse(const String& text)
+{
+    GlueExceptions exceptions;
+    for (const String& raw : QEN::SplitString(text, "\n")) {
+        const String line = CleanLine(raw);
+        if (line.empty())
+            continue;
+        const size_t space = line.find(' ');
+        if (space == String::npos) {
+            exceptions.errors.push_back(line + ": an exception needs its reason on the same line");
+            continue;
+        }
+        exceptions.entries[line.substr(0, space)] = QEN::TrimString(line.substr(space + 1), " ");
     }
-    return "#if " + guard + "\n" + include + declarations + "constexpr " + type + " " + name + " = " + expression
-        + ";\n#else\nconstexpr " + type + " " + name + " = nullptr;\n#endif\n";
+    return exceptions;
+}
+
+GlueNatives GlueNatives::Parse(const String& text)
+{
+    GlueNatives natives;
+    for (const String& raw : QEN::SplitString(text, "\n")) {
+        const String line = CleanLine(raw);
+        if (line.empty())
+            continue;
+        const std::vector<String> words = Words(line);
+        if (words.size() < 2 || words.size() > 3 || (words.size() == 3 && words[2] != "plain")) {
+            natives.errors.push_back(line + ": expected \"<owner> <header> [plain]\"");
+            continue;
+        }
+        Owner& owner = natives.owners[words[0]];
+        owner.headers.push_back(words[1]);
+        owner.plain = owner.plain || words.size() == 3;
+    }
+    return natives;
+}
+
+GlueEmitter::GlueEmitter(
+    const Node& module, String inputName, GlueExceptions exceptions, GlueNatives natives, String sourceFolder)
+    : m_module(module)
+    , m_moduleName(module->Name)
+    , m_inputName(std::move(inputName))
+    , m_exceptions(std::move(exceptions))
+    , m_natives(std::move(natives))
+    , m_sourceFolder(std::move(sourceFolder))
+{
+}
+
+String GlueEmitter::HandleName(const APINode& node)
+{
+    String path = node.Name;
+    for (Node parent = node.Parent.lock(); parent && !parent->Is(Enum_APINodeType::E_root);
+         parent = parent->Parent.lock())
+        path = parent->Name + "_" + path;
+    const size_t kind = size_t(node.NodeType) < std::size(kNodeTypeNames) ? size_t(node.NodeType) : 1;
+    return String("g_") + kNodeTypeNames[kind] + "_" + path;
+}
+
+bool GlueEmitter::Excluded(const APINode& node) const
+{
+    return m_exceptions.Has(node.GetURI());
+}
+
+void GlueEmitter::Require(const String& require, const String& problem)
+{
+    if (!require.empty())
+        m_errors.push_back(require + ": " + problem);
+}
+
+std::vector<GlueFile> GlueEmitter::Emit()
+{
+    m_blocks.clear();
+    m_moduleBlock = Block();
+    m_moduleBlock.className = "_Module";
+    m_moduleBlock.classURI = m_module->GetURI();
+    m_moduleRuns.clear();
+    m_moduleGenerated.clear();
+    m_handles.clear();
+    m_errors = m_exceptions.errors;
+    m_errors.insert(m_errors.end(), m_natives.errors.begin(), m_natives.errors.end());
+    m_missingHeaders.clear();
+    m_adaptorCount = 0;
+    // An exception or a natives line that names no node is stale.
+    for (const auto& [uri, reason] : m_exceptions.entries) {
+        const String node = uri.size() > 7 && uri.compare(uri.size() - 7, 7, ":stream") == 0 ? uri.substr(0, uri.size() - 7) : uri;
+        Node found = QEN::gAPI ? QEN::gAPI->Find(node) : nullptr;
+        if (uri.rfind(m_moduleName + ".", 0) == 0 && (!found || found->Is(Enum_APINodeType::E_unresolved)))
+            m_errors.push_back(uri + ": the exceptions name a node the description does not have");
+    }
+    std::vector<Record> run;
+    // The module's own callers share one file: their numbers run on across the classes.
+    int moduleCount = 0;
+    for (const Node& child : m_module->Children) {
+        if (!child)
+            continue;
+        if (child->Is(Enum_APINodeType::E_class)) {
+            if (!run.empty())
+                m_moduleRuns.emplace_back(m_blocks.size(), std::move(run));
+            run.clear();
+            Block block;
+            block.className = child->Name;
+            // Numbered per class, so that a change in one class leaves the other files unchanged.
+            m_adaptorCount = 0;
+            EmitClass(child, block);
+            m_blocks.push_back(std::move(block));
+        } else if (IsDeclared(*child) && (!child->IsSecret() || child->Is(Enum_APINodeType::E_event))) {
+            std::swap(m_adaptorCount, moduleCount);
+            run.push_back(Declared(child, true, m_moduleBlock));
+            std::swap(m_adaptorCount, moduleCount);
+        }
+    }
+    if (!run.empty())
+        m_moduleRuns.emplace_back(m_blocks.size(), std::move(run));
+    // The module's own generated part comes last: its properties' hidden nodes and its branch lists.
+    m_adaptorCount = moduleCount;
+    for (const Node& child : m_module->Children) {
+        if (child && !child->Is(Enum_APINodeType::E_class)
+            && (IsDeclared(*child) || HasGenerated(*child, Enum_APINodeGeneratedFlags::E_branches)))
+            AddGenerated(child, m_moduleBlock, m_moduleGenerated);
+    }
+
+    std::vector<GlueFile> files;
+    for (const Block& block : m_blocks)
+        files.push_back({ block.className + ".gen.cpp", ClassFileText(block) });
+    files.push_back({ m_moduleName + "Registration.gen.cpp", RegistrationText() });
+    files.push_back({ m_moduleName + "Handles.gen.h", HandlesText() });
+    return files;
+}
+
+GlueEmitter::Record GlueEmitter::Declared(const Node& member, bool ownerBound, Block& block)
+{
+    Record record { member->GetURI(), HandleName(*member), {}, {}, {} };
+    m_handles.push_back(record.handle);
+    if (member->IsSecret() || !ownerBound || Excluded(*member))
+        return record;
+    const String& uri = record.uri;
+    if (member->Is(Enum_APINodeType::E_function)) {
+        const bool intrinsic = member->Has(Enum_APINodeFlags::E_intrinsic);
+        const bool operation = !member->Name.empty() && member->Name[0] == '_'
+            && !HasGenerated(*member, Enum_APINodeGeneratedFlags::E_constructor);
+        const bool branches = member->Has(Enum_APINodeFlags::E_branches);
+        // Intrinsics and the object operations are written by the script transcriber; branch kinds get their
+        // branch-list node.
+        const String require = intrinsic || operation || branches ? String() : uri;
+        // A module-level function is a plain name of the namespace: only those that must be bound are named.
+        Node parent = member->Parent.lock();
+        if (require.empty() && parent && parent->Is(Enum_APINodeType::E_namespace))
+            return record;
+        // "<URI>:stream" leaves only the stream caller to the exceptions.
+        record.streamCaller = StreamCallerOf(member, block, m_exceptions.Has(uri + ":stream") ? String() : require);
+        if (HasGenerated(*member, Enum_APINodeGeneratedFlags::E_constructor))
+            record.luaCaller = LuaConstructorOf(member, block, require);
+        else if (HasGenerated(*member, Enum_APINodeGeneratedFlags::E_cloner))
+            record.luaCaller = LuaClonerOf(member, block);
+        else if (member->Has(Enum_APINodeFlags::E_tick) || member->Has(Enum_APINodeFlags::E_callback))
+            record.luaCaller = LuaCallbackOf(member, block, require);
+        else if (!operation)
+            record.luaCaller = LuaMethodOf(member, block, require);
+    } else if (member->Is(Enum_APINodeType::E_property)) {
+        const LuaPropertyGlue& glue = LuaPropertyOf(member, block, uri);
+        record.luaCaller = glue.getter;
+        record.luaSetter = glue.setter;
+    }
+    return record;
+}
+
+void GlueEmitter::EmitClass(const Node& owner, Block& block)
+{
+    block.classURI = owner->GetURI();
+    block.bound = !m_exceptions.Has(block.classURI);
+    if (block.bound) {
+        const std::vector<String> headers = HeadersOf(*owner);
+        for (const String& header : headers) {
+            if (!m_sourceFolder.empty() && !QEN::PathExists(m_sourceFolder + "/" + header)) {
+                m_errors.push_back(block.classURI + ": its native header " + header
+                    + " does not exist; name its header in the natives table or list the class in the exceptions");
+                block.bound = false;
+            }
+        }
+        if (block.bound)
+            AddCaller(block, { headers.begin(), headers.end() }, {}, "kBindType",
+                "&QEN::Glue::BindType<" + owner->Func_GetIdentifierPath() + ">", "QEN::Glue::BindFunction", {});
+    }
+    for (const Node& member : owner->Children) {
+        if (member && IsDeclared(*member) && (!member->IsSecret() || member->Is(Enum_APINodeType::E_event)))
+            block.records.push_back(Declared(member, block.bound, block));
+    }
+    if (!block.bound)
+        return;
+    for (const Node& member : owner->Children) {
+        if (member && (IsDeclared(*member) || HasGenerated(*member, Enum_APINodeGeneratedFlags::E_branches)))
+            AddGenerated(member, block, block.records);
+    }
+}
+
+void GlueEmitter::AddGenerated(const Node& member, Block& block, std::vector<Record>& out)
+{
+    if (member->Is(Enum_APINodeType::E_function) && HasGenerated(*member, Enum_APINodeGeneratedFlags::E_branches)) {
+        if (member->IsSecret())
+            return;
+        Record record { member->GetURI(), HandleName(*member), {}, {}, {} };
+        m_handles.push_back(record.handle);
+        out.push_back(std::move(record));
+        return;
+    }
+    if (!member->Is(Enum_APINodeType::E_property) || member->IsSecret() || Excluded(*member))
+        return;
+    if (HasGenerated(*member, Enum_APINodeGeneratedFlags::E_spawn)
+        || HasGenerated(*member, Enum_APINodeGeneratedFlags::E_overrider))
+        return;
+    const String uri = member->GetURI();
+    const LuaPropertyGlue& glue = LuaPropertyOf(member, block, uri);
+    Node getter = Generated(*member, Enum_APINodeGeneratedFlags::E_getter);
+    if (getter && !glue.getter.empty())
+        out.push_back({ getter->GetURI(), {}, {}, glue.getter, {} });
+    const bool readonly = member->Has(Enum_APINodeFlags::E_readonly);
+    Node setter = Generated(*member, Enum_APINodeGeneratedFlags::E_setter);
+    if (!readonly && setter) {
+        const String setterURI = setter->GetURI();
+        String caller = SetterStreamCallerOf(member, block, m_exceptions.Has(setterURI) ? String() : setterURI);
+        if (!caller.empty())
+            out.push_back({ setterURI, {}, caller, {}, {} });
+        if (!glue.setter.empty())
+            out.push_back({ setterURI, {}, {}, glue.setter, {} });
+    }
+    if (!member->Has(Enum_APINodeFlags::E_array))
+        return;
+    std::vector<Enum_APINodeGeneratedFlags> kinds = { Enum_APINodeGeneratedFlags::E_arrayer_getat,
+        Enum_APINodeGeneratedFlags::E_arrayer_getbackat, Enum_APINodeGeneratedFlags::E_arrayer_size };
+    if (!readonly)
+        kinds.insert(kinds.end(),
+            { Enum_APINodeGeneratedFlags::E_arrayer_add, Enum_APINodeGeneratedFlags::E_arrayer_insertat,
+                Enum_APINodeGeneratedFlags::E_arrayer_insert, Enum_APINodeGeneratedFlags::E_arrayer_removeat,
+                Enum_APINodeGeneratedFlags::E_arrayer_remove, Enum_APINodeGeneratedFlags::E_arrayer_setat,
+                Enum_APINodeGeneratedFlags::E_arrayer_setbackat, Enum_APINodeGeneratedFlags::E_arrayer_clear });
+    for (Enum_APINodeGeneratedFlags kind : kinds) {
+        Node operation = Generated(*member, kind);
+        auto found = glue.arrayOperations.find(uint32_t(kind));
+        if (operation && found != glue.arrayOperations.end())
+            out.push_back({ operation->GetURI(), {}, {}, found->second, {} });
+    }
+}
+
+std::vector<String> GlueEmitter::HeadersOf(const APINode& classNode) const
+{
+    const APINode* top = &classNode;
+    for (Node parent = classNode.Parent.lock(); parent && parent->Is(Enum_APINodeType::E_class);
+         parent = parent->Parent.lock())
+        top = parent.Ptr();
+    auto listed = m_natives.owners.find(top->GetURI());
+    if (listed != m_natives.owners.end())
+        return listed->second.headers;
+    return { "API/" + ModuleOf(classNode) + "/" + top->Name + ".h" };
+}
+
+bool GlueEmitter::OwnerOf(const Node& member, Owner& owner, std::set<String>& headers) const
+{
+    Node parent = member->Parent.lock();
+    if (member->IsSecret() || !parent)
+        return false;
+    if (parent->Is(Enum_APINodeType::E_namespace)) {
+        auto listed = m_natives.owners.find(parent->GetURI());
+        if (listed == m_natives.owners.end())
+            return false;
+        headers.insert(listed->second.headers.begin(), listed->second.headers.end());
+        owner.module = true;
+        owner.type = "QEN::Glue::ModuleScope";
+        owner.scope = parent->Name;
+        owner.plain = listed->second.plain;
+        return true;
+    }
+    if (!parent->Is(Enum_APINodeType::E_class))
+        return false;
+    const APINode* top = parent.Ptr();
+    for (Node outer = parent->Parent.lock(); outer && outer->Is(Enum_APINodeType::E_class);
+         outer = outer->Parent.lock())
+        top = outer.Ptr();
+    if (m_exceptions.Has(top->GetURI()))
+        return false;
+    for (const String& header : HeadersOf(*parent))
+        headers.insert(header);
+    auto listed = m_natives.owners.find(top->GetURI());
+    owner.plain = listed != m_natives.owners.end() && listed->second.plain;
+    owner.type = parent->Func_GetIdentifierPath();
+    return true;
+}
+
+// The C++ type that carries a value of the node's type through a parameter stream, or empty when it cannot.
+String GlueEmitter::StreamTypeText(const APINode& node, std::set<String>& headers) const
+{
+    const uint32_t flags = uint32_t(node.Flags);
+    Node type = const_cast<APINode&>(node).Get_Type().lock();
+    // A borrowed object (a stream given by reference) crosses as the record Lua holds.
+    if (flags & uint32_t(Enum_APINodeFlags::E_cpointer)) {
+        if (!type || !type->Is(Enum_APINodeType::E_class) || (flags & uint32_t(Enum_APINodeFlags::E_array)))
+            return {};
+        for (const String& header : HeadersOf(*type))
+            headers.insert(header);
+        return type->Func_GetIdentifierPath();
+    }
+    if (!type)
+        return "void";
+    String element;
+    static const std::map<String, String> intrinsics = { { "byte", "uint8_t" }, { "short", "int16_t" },
+        { "int", "int32_t" }, { "Long", "int64_t" }, { "float", "float" }, { "double", "double" }, { "bool", "bool" },
+        { "String", "String" }, { "LocalizedString", "String" }, { "Abstract", "QEN::Abstract" } };
+    if (type->Is(Enum_APINodeType::E_type)) {
+        auto found = intrinsics.find(type->Name);
+        if (found == intrinsics.end())
+            return {};
+        element = found->second;
+    } else if (type->Is(Enum_APINodeType::E_enum) || type->Is(Enum_APINodeType::E_flags)) {
+        if (flags & uint32_t(Enum_APINodeFlags::E_array))
+            return {};
+        return "QEN::Glue::EnumValue";
+    } else if (type->Is(Enum_APINodeType::E_class)) {
+        const APINode* top = type.Ptr();
+        for (Node outer = type->Parent.lock(); outer && outer->Is(Enum_APINodeType::E_class);
+             outer = outer->Parent.lock())
+            top = outer.Ptr();
+        // A class without a native yet carries no value.
+        if (m_exceptions.Has(top->GetURI()))
+            return {};
+        for (const String& header : HeadersOf(*type))
+            headers.insert(header);
+        element = type->Func_GetIdentifierPath();
+    } else {
+        return {};
+    }
+    if (flags & uint32_t(Enum_APINodeFlags::E_weak))
+        element = "QEN::WeakPtr<" + element + ">";
+    else if (flags & uint32_t(Enum_APINodeFlags::E_pointer))
+        element = "QEN::StrongPtr<" + element + ">";
+    if (flags & uint32_t(Enum_APINodeFlags::E_array))
+        element = "QEN::Array<" + element + ">";
+    return element;
 }
 
 // The argument types of a function as template arguments (", T1, T2"), and how many are required; false when one
 // has no native form.
-bool ArgumentList(const APINode& function, std::set<String>& headers, String& arguments, int& required)
+bool GlueEmitter::ArgumentList(
+    const APINode& function, std::set<String>& headers, String& arguments, int& required) const
 {
     int index = 0;
     for (const Node& argument : function.Children) {
@@ -155,294 +487,133 @@ bool ArgumentList(const APINode& function, std::set<String>& headers, String& ar
     return true;
 }
 
-// The adaptor that names a native member function, on the object or static.
-String MemberAdaptor(const String& adaptor, const String& native, bool isStatic)
+void GlueEmitter::AddCaller(Block& block, const std::set<String>& headers, const String& declarations,
+    const String& name, const String& expression, const String& type, const String& require)
 {
-    return String(isStatic ? "QEN_GLUE_FUNCTION(" : "QEN_GLUE_METHOD(") + adaptor + ", " + native + ")\n";
-}
-
-// "_New" gives the empty number, "_New2" gives 2: the suffix of the creator's native names.
-String ConstructorNumber(const APINode& constructor)
-{
-    return constructor.Name.rfind("_New", 0) == 0 ? constructor.Name.substr(4) : String();
-}
-
-} // namespace
-
-GlueExceptions GlueExceptions::Parse(const String& text)
-{
-    GlueExceptions exceptions;
-    for (String line : QEN::SplitString(text, "\n")) {
-        const size_t comment = line.find('#');
-        if (comment != String::npos)
-            line.erase(comment);
-        line = QEN::TrimString(line, " \t\r");
-        if (line.empty())
+    for (const String& header : headers) {
+        if (!m_sourceFolder.empty() && !QEN::PathExists(m_sourceFolder + "/" + header)) {
+            if (m_missingHeaders.insert(header).second)
+                m_errors.push_back(header + ": a header the " + m_moduleName + " glue needs does not exist");
             continue;
-        if (line.find('.') == String::npos)
-            exceptions.classes.insert(line);
-        else
-            exceptions.members.insert(line);
-    }
-    return exceptions;
-}
-
-GlueEmitter::GlueEmitter(const Node& module, String inputName, GlueExceptions exceptions)
-    : m_module(module)
-    , m_moduleName(module->Name)
-    , m_inputName(std::move(inputName))
-    , m_exceptions(std::move(exceptions))
-{
-}
-
-String GlueEmitter::HandleName(const APINode& node)
-{
-    String path = node.Name;
-    for (Node parent = node.Parent.lock(); parent && !parent->Is(Enum_APINodeType::E_root);
-         parent = parent->Parent.lock())
-        path = parent->Name + "_" + path;
-    const size_t kind = size_t(node.NodeType) < std::size(kNodeTypeNames) ? size_t(node.NodeType) : 1;
-    return String("g_") + kNodeTypeNames[kind] + "_" + path;
-}
-
-bool GlueEmitter::Excluded(const APINode& node) const
-{
-    return m_exceptions.members.count(node.GetURI()) != 0;
-}
-
-std::vector<GlueFile> GlueEmitter::Emit()
-{
-    m_blocks.clear();
-    m_moduleRuns.clear();
-    m_moduleGenerated.clear();
-    m_handles.clear();
-    m_adaptorCount = 0;
-    std::vector<Record> run;
-    for (const Node& child : m_module->Children) {
-        if (!child)
-            continue;
-        if (child->Is(Enum_APINodeType::E_class)) {
-            if (!run.empty())
-                m_moduleRuns.emplace_back(m_blocks.size(), std::move(run));
-            run.clear();
-            Block block;
-            block.className = child->Name;
-            // Numbered per class, so that a change in one class leaves the other files unchanged.
-            m_adaptorCount = 0;
-            EmitClass(child, block);
-            m_blocks.push_back(std::move(block));
-        } else if (IsDeclared(*child) && (!child->IsSecret() || child->Is(Enum_APINodeType::E_event))) {
-            Record record { child->GetURI(), HandleName(*child), {}, {}, {} };
-            m_handles.push_back(record.handle);
-            run.push_back(std::move(record));
         }
+        block.headers.insert(header);
     }
-    if (!run.empty())
-        m_moduleRuns.emplace_back(m_blocks.size(), std::move(run));
-    // The module's own generated part comes last: its branch lists.
-    for (const Node& child : m_module->Children) {
-        if (child && child->Is(Enum_APINodeType::E_function)
-            && HasGenerated(*child, Enum_APINodeGeneratedFlags::E_branches) && !child->IsSecret()) {
-            Record record { child->GetURI(), HandleName(*child), {}, {}, {} };
-            m_handles.push_back(record.handle);
-            m_moduleGenerated.push_back(std::move(record));
-        }
-    }
-
-    std::vector<GlueFile> files;
-    for (const Block& block : m_blocks)
-        files.push_back({ block.className + ".gen.cpp", ClassFileText(block) });
-    files.push_back({ m_moduleName + "Registration.gen.cpp", RegistrationText() });
-    files.push_back({ m_moduleName + "Handles.gen.h", HandlesText() });
-    return files;
+    String text = declarations.empty() ? String() : "namespace {\n" + declarations + "} // namespace\n";
+    text += "constexpr " + type + " " + name + " = " + expression + ";\n";
+    if (!require.empty())
+        text += "static_assert(QEN::Glue::kBound<" + name + ">, " + QuotedLiteral(require + " has no native to call: bind it or list it in " + m_moduleName + "GlueExceptions.txt with the reason") + ");\n";
+    block.prologue.push_back(std::move(text));
 }
 
-void GlueEmitter::AddDeclared(const Node& member, const String& owner, Block& block)
-{
-    if (member->IsSecret() && !member->Is(Enum_APINodeType::E_event))
-        return;
-    Record record { member->GetURI(), HandleName(*member), {}, {}, {} };
-    const bool bound = !Excluded(*member) && m_exceptions.classes.count(owner) == 0;
-    if (member->Is(Enum_APINodeType::E_function) && bound) {
-        record.streamCaller = StreamCallerOf(member, block);
-        if (HasGenerated(*member, Enum_APINodeGeneratedFlags::E_constructor))
-            record.luaCaller = LuaConstructorOf(member, block);
-        else if (HasGenerated(*member, Enum_APINodeGeneratedFlags::E_cloner))
-            record.luaCaller = LuaClonerOf(member, block);
-        else if (member->Has(Enum_APINodeFlags::E_tick) || member->Has(Enum_APINodeFlags::E_callback))
-            record.luaCaller = LuaCallbackOf(member, block);
-        else
-            record.luaCaller = LuaMethodOf(member, block);
-    } else if (member->Is(Enum_APINodeType::E_property) && bound) {
-        const LuaPropertyGlue& glue = LuaPropertyOf(member, block);
-        record.luaCaller = glue.getter;
-        record.luaSetter = glue.setter;
-    }
-    m_handles.push_back(record.handle);
-    block.records.push_back(std::move(record));
-}
-
-void GlueEmitter::EmitClass(const Node& owner, Block& block)
-{
-    block.classURI = owner->GetURI();
-    block.prologue.push_back(GuardedCaller({ "API/" + m_moduleName + "/" + owner->Name + ".h" }, {}, "kBindType",
-        "&QEN::Glue::BindType<" + owner->Func_GetIdentifierPath() + ">", "QEN::Glue::BindFunction"));
-    for (const Node& member : owner->Children) {
-        if (member && IsDeclared(*member))
-            AddDeclared(member, owner->Name, block);
-    }
-    if (m_exceptions.classes.count(owner->Name) != 0)
-        return;
-    for (const Node& member : owner->Children) {
-        if (member && IsDeclared(*member))
-            AddGenerated(member, block);
-    }
-}
-
-void GlueEmitter::AddGenerated(const Node& member, Block& block)
-{
-    if (member->Is(Enum_APINodeType::E_function) && HasGenerated(*member, Enum_APINodeGeneratedFlags::E_branches)) {
-        Record record { member->GetURI(), HandleName(*member), {}, {}, {} };
-        m_handles.push_back(record.handle);
-        block.records.push_back(std::move(record));
-        return;
-    }
-    if (!member->Is(Enum_APINodeType::E_property) || Excluded(*member))
-        return;
-    if (HasGenerated(*member, Enum_APINodeGeneratedFlags::E_spawn)
-        || HasGenerated(*member, Enum_APINodeGeneratedFlags::E_overrider))
-        return;
-    const LuaPropertyGlue& glue = LuaPropertyOf(member, block);
-    Node getter = Generated(*member, Enum_APINodeGeneratedFlags::E_getter);
-    if (getter && !glue.getter.empty())
-        block.records.push_back({ getter->GetURI(), {}, {}, glue.getter, {} });
-    const bool readonly = member->Has(Enum_APINodeFlags::E_readonly);
-    Node setter = Generated(*member, Enum_APINodeGeneratedFlags::E_setter);
-    if (!readonly && setter) {
-        String caller = SetterStreamCallerOf(member, block);
-        if (!caller.empty())
-            block.records.push_back({ setter->GetURI(), {}, caller, {}, {} });
-        if (!glue.setter.empty())
-            block.records.push_back({ setter->GetURI(), {}, {}, glue.setter, {} });
-    }
-    if (!member->Has(Enum_APINodeFlags::E_array))
-        return;
-    std::vector<Enum_APINodeGeneratedFlags> kinds = { Enum_APINodeGeneratedFlags::E_arrayer_getat,
-        Enum_APINodeGeneratedFlags::E_arrayer_getbackat, Enum_APINodeGeneratedFlags::E_arrayer_size };
-    if (!readonly)
-        kinds.insert(kinds.end(),
-            { Enum_APINodeGeneratedFlags::E_arrayer_add, Enum_APINodeGeneratedFlags::E_arrayer_insertat,
-                Enum_APINodeGeneratedFlags::E_arrayer_insert, Enum_APINodeGeneratedFlags::E_arrayer_removeat,
-                Enum_APINodeGeneratedFlags::E_arrayer_remove, Enum_APINodeGeneratedFlags::E_arrayer_setat,
-                Enum_APINodeGeneratedFlags::E_arrayer_setbackat, Enum_APINodeGeneratedFlags::E_arrayer_clear });
-    for (Enum_APINodeGeneratedFlags kind : kinds) {
-        Node operation = Generated(*member, kind);
-        auto found = glue.arrayOperations.find(uint32_t(kind));
-        if (operation && found != glue.arrayOperations.end())
-            block.records.push_back({ operation->GetURI(), {}, {}, found->second, {} });
-    }
-}
-
-Node GlueEmitter::OwnerClass(const Node& member, std::set<String>& headers) const
-{
-    Node owner = member->Parent.lock();
-    if (member->IsSecret() || !owner || !owner->Is(Enum_APINodeType::E_class))
-        return nullptr;
-    headers.insert("API/" + m_moduleName + "/" + TopClassName(*owner) + ".h");
-    return owner;
-}
-
-String GlueEmitter::StreamCallerOf(const Node& function, Block& block)
+String GlueEmitter::StreamCallerOf(const Node& function, Block& block, const String& require)
 {
     if (function->IsSecret() || !QualifiesForStreamCaller(*function))
         return {};
     std::set<String> headers;
-    Node owner = OwnerClass(function, headers);
-    if (!owner)
+    Owner owner;
+    if (!OwnerOf(function, owner, headers)) {
+        Require(require, "its owner has no native");
         return {};
+    }
     String arguments;
     for (const Node& argument : function->Children) {
         if (!argument || !argument->Is(Enum_APINodeType::E_arg))
             continue;
         String type = StreamTypeText(*argument, headers);
-        if (type.empty() || type == "void")
+        if (type.empty() || type == "void") {
+            Require(require, "argument " + argument->Name + " has no native form");
             return {};
+        }
         arguments += ", " + type;
     }
-    const String className = owner->Func_GetIdentifierPath();
     const String number = std::to_string(++m_adaptorCount);
     const String adaptor = "Adaptor" + number;
     const String caller = "kStream" + number;
     if (HasGenerated(*function, Enum_APINodeGeneratedFlags::E_constructor)) {
-        const bool isRecord = owner->Has(Enum_APINodeFlags::E_struct);
-        block.prologue.push_back(GuardedCaller(headers,
-            "namespace {\nQEN_GLUE_CONSTRUCTOR(" + adaptor + ", " + ConstructorNumber(*function)
-                + ")\n} // namespace\n",
+        Node parent = function->Parent.lock();
+        const bool isRecord = parent && parent->Has(Enum_APINodeFlags::E_struct);
+        AddCaller(block, headers, "QEN_GLUE_CONSTRUCTOR(" + adaptor + ", " + ConstructorNumber(*function) + ")\n",
             caller,
-            String(isRecord ? "QEN::Glue::RecordConstructor<" : "QEN::Glue::StreamCaller<") + className + ", " + adaptor
-                + arguments + ">()"));
+            String(isRecord ? "QEN::Glue::RecordConstructor<" : "QEN::Glue::StreamCaller<") + owner.type + ", "
+                + adaptor + arguments + ">()",
+            "Root::APINode::ScripterCallerType", require);
         return caller;
     }
     const bool isStatic = function->Has(Enum_APINodeFlags::E_static);
-    block.prologue.push_back(GuardedCaller(headers,
-        "namespace {\n" + MemberAdaptor(adaptor, "Func_" + function->Name, isStatic) + "} // namespace\n", caller,
-        "QEN::Glue::StreamCaller<" + className + ", " + adaptor + arguments + ">()"));
+    AddCaller(block, headers,
+        FunctionAdaptor(adaptor, NativeFunctionName(*function, owner.plain), isStatic, owner.module, owner.scope),
+        caller, "QEN::Glue::StreamCaller<" + owner.type + ", " + adaptor + arguments + ">()",
+        "Root::APINode::ScripterCallerType", require);
     return caller;
 }
 
-String GlueEmitter::SetterStreamCallerOf(const Node& property, Block& block)
+String GlueEmitter::SetterStreamCallerOf(const Node& property, Block& block, const String& require)
 {
     std::set<String> headers;
-    Node owner = OwnerClass(property, headers);
-    if (!owner)
+    Owner owner;
+    if (!OwnerOf(property, owner, headers)) {
+        Require(require, "its owner has no native");
         return {};
+    }
     const String type = StreamTypeText(*property, headers);
-    if (type.empty() || type == "void")
+    if (type.empty() || type == "void") {
+        Require(require, "its type has no native form");
         return {};
+    }
     const String number = std::to_string(++m_adaptorCount);
     const String adaptor = "Adaptor" + number;
     const String caller = "kStream" + number;
-    const String scope = property->Has(Enum_APINodeFlags::E_static) ? String("STATIC_") : String();
-    block.prologue.push_back(GuardedCaller(headers,
-        "namespace {\nQEN_GLUE_" + scope + "SETTER(" + adaptor + ", " + property->Name + ")\n} // namespace\n", caller,
-        "QEN::Glue::StreamCaller<" + owner->Func_GetIdentifierPath() + ", " + adaptor + ", " + type + ">()"));
+    const String declaration = owner.module
+        ? "QEN_GLUE_FREE_SETTER(" + adaptor + ", " + owner.scope + ", " + property->Name + ")\n"
+        : "QEN_GLUE_" + String(property->Has(Enum_APINodeFlags::E_static) ? "STATIC_" : "") + "SETTER(" + adaptor
+            + ", " + property->Name + ")\n";
+    AddCaller(block, headers, declaration, caller,
+        "QEN::Glue::StreamCaller<" + owner.type + ", " + adaptor + ", " + type + ">()",
+        "Root::APINode::ScripterCallerType", require);
     return caller;
 }
 
-const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(const Node& property, Block& block)
+const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
+    const Node& property, Block& block, const String& require)
 {
     auto cached = block.luaProperties.find(property.Ptr());
     if (cached != block.luaProperties.end())
         return cached->second;
     LuaPropertyGlue& glue = block.luaProperties[property.Ptr()];
     std::set<String> headers;
-    Node owner = OwnerClass(property, headers);
-    if (!owner)
+    Owner owner;
+    if (!OwnerOf(property, owner, headers)) {
+        Require(require, "its owner has no native");
         return glue;
+    }
     const String type = StreamTypeText(*property, headers);
-    if (type.empty() || type == "void")
+    if (type.empty() || type == "void") {
+        Require(require, "its type has no native form");
         return glue;
-    const String className = owner->Func_GetIdentifierPath();
-    const bool isStatic = property->Has(Enum_APINodeFlags::E_static);
+    }
+    const String& className = owner.type;
+    const bool isStatic = property->Has(Enum_APINodeFlags::E_static) || owner.module;
     const String instance = isStatic ? "false" : "true";
-    const String scope = isStatic ? String("STATIC_") : String();
+    const String scope = owner.module ? String("FREE_") : isStatic ? String("STATIC_") : String();
+    const String where = owner.module ? owner.scope + ", " : String();
     const String number = std::to_string(++m_adaptorCount);
     const String name = "Name" + number;
-    const String nameText = className + "::" + property->Name;
+    const String nameText = (owner.module ? owner.scope : className) + "::" + property->Name;
     glue.getter = "kLuaGet" + number;
-    block.prologue.push_back(GuardedCaller(headers,
-        "namespace {\nQEN_GLUE_" + scope + "GETTER(Getter" + number + ", " + property->Name + ")\n} // namespace\n",
+    AddCaller(block, headers, "QEN_GLUE_" + scope + "GETTER(Getter" + number + ", " + where + property->Name + ")\n",
         glue.getter, "QEN::Glue::LuaGetter<" + className + ", Getter" + number + ">()",
-        "Root::APINode::LuaCallerType"));
+        "Root::APINode::LuaCallerType", require);
+    Node setterNode = Generated(*property, Enum_APINodeGeneratedFlags::E_setter);
     if (!property->Has(Enum_APINodeFlags::E_readonly)) {
+        const bool setterExcepted = setterNode && m_exceptions.Has(setterNode->GetURI());
         glue.setter = "kLuaSet" + number;
-        block.prologue.push_back(GuardedCaller(headers,
-            "namespace {\nQEN_GLUE_" + scope + "SETTER(Setter" + number + ", " + property->Name + ")\nQEN_GLUE_NAME("
-                + name + ", " + QuotedLiteral(nameText) + ")\n} // namespace\n",
+        AddCaller(block, headers,
+            "QEN_GLUE_" + scope + "SETTER(Setter" + number + ", " + where + property->Name + ")\nQEN_GLUE_NAME(" + name
+                + ", " + QuotedLiteral(nameText) + ")\n",
             glue.setter,
             "QEN::Glue::LuaSetter<" + className + ", Setter" + number + ", " + name + ", " + instance + ", " + type
                 + ">()",
-            "Root::APINode::LuaSetterType"));
+            "Root::APINode::LuaSetterType", setterExcepted ? String() : require);
     }
     if (!property->Has(Enum_APINodeFlags::E_array) || type.rfind("QEN::Array<", 0) != 0)
         return glue;
@@ -461,17 +632,19 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(const Node& prope
         { Enum_APINodeGeneratedFlags::E_arrayer_clear, "Clear" },
     };
     const String arrayAdaptor = "Array" + number;
-    String declarations = "namespace {\nQEN_GLUE_" + scope + "ARRAY(" + arrayAdaptor + ", " + property->Name + ")\n";
+    String declarations = "QEN_GLUE_" + scope + "ARRAY(" + arrayAdaptor + ", " + where + property->Name + ")\n";
     for (const auto& [kind, operation] : operations) {
         Node node = Generated(*property, kind);
         if (!node)
             continue;
         declarations
-            += "QEN_GLUE_NAME(" + name + operation + ", " + QuotedLiteral(className + "::" + node->Name) + ")\n";
+            += "QEN_GLUE_NAME(" + name + operation + ", " + QuotedLiteral(nameText.substr(0, nameText.rfind("::")) + "::" + node->Name) + ")\n";
         // The class's own member for the operation, where it has one ("_Add_X" has Func__Add_X).
-        declarations += MemberAdaptor("Native" + String(operation) + number, "Func_" + node->Name, isStatic);
+        if (owner.module)
+            declarations += "struct Native" + String(operation) + number + " {\n};\n";
+        else
+            declarations += MemberAdaptor("Native" + String(operation) + number, "Func_" + node->Name, isStatic);
     }
-    declarations += "} // namespace\n";
     bool first = true;
     for (const auto& [kind, operation] : operations) {
         Node node = Generated(*property, kind);
@@ -479,17 +652,24 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(const Node& prope
             continue;
         const String caller = "kLua" + String(operation) + number;
         glue.arrayOperations[uint32_t(kind)] = caller;
-        block.prologue.push_back(GuardedCaller(headers, first ? declarations : String(), caller,
+        const bool writes = kind != Enum_APINodeGeneratedFlags::E_arrayer_getat
+            && kind != Enum_APINodeGeneratedFlags::E_arrayer_getbackat && kind != Enum_APINodeGeneratedFlags::E_arrayer_size;
+        // The "_GetAt_" node stands for the reading operations, the "_Add_" node for the writing ones.
+        Node leading = Generated(*property,
+            writes ? Enum_APINodeGeneratedFlags::E_arrayer_add : Enum_APINodeGeneratedFlags::E_arrayer_getat);
+        const bool excepted = m_exceptions.Has(node->GetURI()) || (leading && m_exceptions.Has(leading->GetURI()))
+            || (writes && setterNode && m_exceptions.Has(setterNode->GetURI()));
+        AddCaller(block, headers, first ? declarations : String(), caller,
             "QEN::Glue::LuaArrayCaller<" + className + ", " + arrayAdaptor + ", " + name + operation + ", " + instance
                 + ", QEN::Glue::ArrayOperation::" + operation + ", " + element + ", Native" + operation + number
                 + ">()",
-            "Root::APINode::LuaCallerType"));
+            "Root::APINode::LuaCallerType", excepted || require.empty() ? String() : node->GetURI());
         first = false;
     }
     return glue;
 }
 
-String GlueEmitter::LuaMethodOf(const Node& function, Block& block)
+String GlueEmitter::LuaMethodOf(const Node& function, Block& block, const String& require)
 {
     const uint32_t generated = uint32_t(function->GeneratedFlags);
     if (function->IsSecret() || function->Name.empty() || function->Name == "~" || function->Name[0] == '_'
@@ -498,87 +678,94 @@ String GlueEmitter::LuaMethodOf(const Node& function, Block& block)
                 | uint32_t(Enum_APINodeGeneratedFlags::E_branches))))
         return {};
     std::set<String> headers;
-    Node owner = OwnerClass(function, headers);
-    if (!owner)
+    Owner owner;
+    if (!OwnerOf(function, owner, headers)) {
+        Require(require, "its owner has no native");
         return {};
+    }
     String arguments;
     int required = 0;
-    if (!ArgumentList(*function, headers, arguments, required))
+    if (!ArgumentList(*function, headers, arguments, required)) {
+        Require(require, "an argument has no native form");
         return {};
-    const String className = owner->Func_GetIdentifierPath();
-    const bool isStatic = function->Has(Enum_APINodeFlags::E_static);
+    }
+    const bool isStatic = function->Has(Enum_APINodeFlags::E_static) || owner.module;
     const String number = std::to_string(++m_adaptorCount);
     const String adaptor = "LuaAdaptor" + number;
-    const String native = "Func_" + function->Name;
     const String caller = "kLuaCall" + number;
-    block.prologue.push_back(GuardedCaller(headers,
-        "namespace {\n" + MemberAdaptor(adaptor, native, isStatic) + "QEN_GLUE_NAME(Name" + number + ", "
-            + QuotedLiteral(className + "::" + function->Name) + ")\n} // namespace\n",
+    const String nameText = (owner.module ? owner.scope : owner.type) + "::" + function->Name;
+    AddCaller(block, headers,
+        FunctionAdaptor(adaptor, NativeFunctionName(*function, owner.plain), isStatic, owner.module, owner.scope)
+            + "QEN_GLUE_NAME(Name" + number + ", " + QuotedLiteral(nameText) + ")\n",
         caller,
-        "QEN::Glue::LuaCaller<" + className + ", " + adaptor + ", Name" + number + ", " + (isStatic ? "false" : "true")
-            + ", " + std::to_string(required) + arguments + ">()",
-        "Root::APINode::LuaCallerType"));
+        "QEN::Glue::LuaCaller<" + owner.type + ", " + adaptor + ", Name" + number + ", "
+            + (isStatic ? "false" : "true") + ", " + std::to_string(required) + arguments + ">()",
+        "Root::APINode::LuaCallerType", require);
     return caller;
 }
 
-String GlueEmitter::LuaConstructorOf(const Node& constructor, Block& block)
+String GlueEmitter::LuaConstructorOf(const Node& constructor, Block& block, const String& require)
 {
     std::set<String> headers;
-    Node owner = OwnerClass(constructor, headers);
-    if (!owner)
+    Owner owner;
+    if (!OwnerOf(constructor, owner, headers) || owner.module) {
+        Require(require, "its owner has no native");
         return {};
+    }
     String arguments;
     int required = 0;
-    if (!ArgumentList(*constructor, headers, arguments, required))
+    if (!ArgumentList(*constructor, headers, arguments, required)) {
+        Require(require, "an argument has no native form");
         return {};
-    const String className = owner->Func_GetIdentifierPath();
+    }
     const String number = std::to_string(++m_adaptorCount);
     const String caller = "kLuaNew" + number;
-    block.prologue.push_back(GuardedCaller(headers,
-        "namespace {\nQEN_GLUE_CONSTRUCTOR(LuaConstructor" + number + ", " + ConstructorNumber(*constructor)
-            + ")\nQEN_GLUE_NAME(Name" + number + ", " + QuotedLiteral(className + "::" + constructor->Name)
-            + ")\n} // namespace\n",
+    AddCaller(block, headers,
+        "QEN_GLUE_CONSTRUCTOR(LuaConstructor" + number + ", " + ConstructorNumber(*constructor) + ")\nQEN_GLUE_NAME(Name"
+            + number + ", " + QuotedLiteral(owner.type + "::" + constructor->Name) + ")\n",
         caller,
-        "QEN::Glue::LuaCaller<" + className + ", LuaConstructor" + number + ", Name" + number + ", false, "
+        "QEN::Glue::LuaCaller<" + owner.type + ", LuaConstructor" + number + ", Name" + number + ", false, "
             + std::to_string(required) + arguments + ">()",
-        "Root::APINode::LuaCallerType"));
+        "Root::APINode::LuaCallerType", require);
     return caller;
 }
 
 String GlueEmitter::LuaClonerOf(const Node& cloner, Block& block)
 {
     std::set<String> headers;
-    Node owner = OwnerClass(cloner, headers);
-    if (!owner)
+    Owner owner;
+    if (!OwnerOf(cloner, owner, headers) || owner.module)
         return {};
     const String caller = "kLuaClone" + std::to_string(++m_adaptorCount);
-    block.prologue.push_back(GuardedCaller(headers, {}, caller,
-        "QEN::Glue::LuaCloner<" + owner->Func_GetIdentifierPath() + ">()", "Root::APINode::LuaCallerType"));
+    AddCaller(block, headers, {}, caller, "QEN::Glue::LuaCloner<" + owner.type + ">()", "Root::APINode::LuaCallerType",
+        {});
     return caller;
 }
 
-String GlueEmitter::LuaCallbackOf(const Node& function, Block& block)
+String GlueEmitter::LuaCallbackOf(const Node& function, Block& block, const String& require)
 {
     std::set<String> headers;
-    Node owner = OwnerClass(function, headers);
-    if (!owner)
+    Owner owner;
+    if (!OwnerOf(function, owner, headers) || owner.module) {
+        Require(require, "its owner has no native");
         return {};
+    }
     String arguments;
     int required = 0;
-    if (!ArgumentList(*function, headers, arguments, required))
+    if (!ArgumentList(*function, headers, arguments, required)) {
+        Require(require, "an argument has no native form");
         return {};
-    const String className = owner->Func_GetIdentifierPath();
+    }
     const String number = std::to_string(++m_adaptorCount);
     const String caller = "kLuaCallback" + number;
     const bool instance = function->Get_HasInstanceParameter();
     // The callback names the member's own node, which the registration keeps in its handle.
-    block.prologue.push_back(GuardedCaller(headers,
-        "namespace {\nQEN_GLUE_NAME(Name" + number + ", " + QuotedLiteral(className + "::_Callback_" + function->Name)
-            + ")\n} // namespace\n",
+    AddCaller(block, headers,
+        "QEN_GLUE_NAME(Name" + number + ", " + QuotedLiteral(owner.type + "::_Callback_" + function->Name) + ")\n",
         caller,
-        "QEN::Glue::LuaCallbackCaller<" + className + ", &" + m_moduleName + "::" + HandleName(*function) + ", Name"
+        "QEN::Glue::LuaCallbackCaller<" + owner.type + ", &" + m_moduleName + "::" + HandleName(*function) + ", Name"
             + number + ", " + (instance ? "true" : "false") + arguments + ">()",
-        "Root::APINode::LuaCallerType"));
+        "Root::APINode::LuaCallerType", require);
     return caller;
 }
 
@@ -587,44 +774,76 @@ String GlueEmitter::Banner() const
     return "// Generated by qen-bindgen from " + m_inputName + ": do not edit.\n";
 }
 
+String GlueEmitter::Scope(const Block& block) const
+{
+    return "Glue_" + m_moduleName + "_" + block.className;
+}
+
 String GlueEmitter::RecordsText(const String& name, const std::vector<Record>& records) const
 {
     String text = "const QEN::GlueRecord " + name + "[] = {\n";
     for (const Record& record : records) {
         auto caller = [](const String& expression) { return expression.empty() ? String("nullptr") : expression; };
         text += "    { " + QuotedLiteral(record.uri) + ", "
-            + (record.handle.empty() ? String("nullptr") : "&" + record.handle) + ", " + caller(record.streamCaller)
-            + ", " + caller(record.luaCaller) + ", " + caller(record.luaSetter) + " },\n";
+            + (record.handle.empty() ? String("nullptr") : "&" + m_moduleName + "::" + record.handle) + ", "
+            + caller(record.streamCaller) + ", " + caller(record.luaCaller) + ", " + caller(record.luaSetter) + ", "
+            + (record.streamCaller.empty() ? String("nullptr")
+                                           : "QEN::Glue::VariantCaller<" + record.streamCaller + ">()")
+            + " },\n";
     }
     return text + "};\n";
 }
 
+namespace {
+
+String IncludesText(const String& module, const std::set<String>& headers)
+{
+    String text = "#include \"" + module + "/" + module + "Handles.gen.h\"\n";
+    text += "#include \"Engine/GlueLua.h\"\n#include \"Engine/GlueRecords.h\"\n#include \"Engine/GlueStream.h\"\n";
+    for (const String& header : headers)
+        text += "#include \"" + header + "\"\n";
+    return text + "\n";
+}
+
+} // namespace
+
 String GlueEmitter::ClassFileText(const Block& block) const
 {
-    String text = Banner();
-    text += "#include \"" + m_moduleName + "/" + m_moduleName + "Handles.gen.h\"\n";
-    text += "#include \"Engine/GlueLua.h\"\n#include \"Engine/GlueRecords.h\"\n#include \"Engine/GlueStream.h\"\n\n";
+    String text = Banner() + IncludesText(m_moduleName, block.headers);
+    // Each file has a namespace of its own, so that the glue compiles in batches.
+    text += "namespace " + Scope(block) + " {\n\n";
     for (const String& prologue : block.prologue)
         text += prologue + "\n";
+    text += RecordsText("kRecords", block.records) + "\n} // namespace " + Scope(block) + "\n\n";
     text += "namespace " + m_moduleName + " {\n\n";
     for (const Record& record : block.records) {
         if (!record.handle.empty())
             text += "QEN::StrongPtr<Root::APINode> " + record.handle + ";\n";
     }
-    text += "\nnamespace {\n\n" + RecordsText("kRecords", block.records) + "\n} // namespace\n\n";
     // The class is bound to its node before its members, so their glue finds the type.
-    text += "void RegisterMembers_" + block.className + "()\n{\n    QEN::Glue::BindClass(kBindType, "
-        + QuotedLiteral(block.classURI) + ");\n    QEN::RegisterGlueRecords(kRecords);\n}\n\n";
+    text += "\nvoid RegisterMembers_" + block.className + "()\n{\n";
+    if (block.bound)
+        text += "    QEN::Glue::BindClass(" + Scope(block) + "::kBindType, " + QuotedLiteral(block.classURI) + ");\n";
+    text += "    QEN::RegisterGlueRecords(" + Scope(block) + "::kRecords);\n}\n\n";
     text += "} // namespace " + m_moduleName + "\n";
     return text;
 }
 
 String GlueEmitter::RegistrationText() const
 {
-    String text = Banner();
-    text += "#include \"" + m_moduleName + "/" + m_moduleName + "Handles.gen.h\"\n";
-    text += "#include \"API/" + m_moduleName + "/" + m_moduleName + "Module.h\"\n";
-    text += "#include \"Engine/GlueRecords.h\"\n\nnamespace " + m_moduleName + " {\n\n";
+    std::set<String> headers = m_moduleBlock.headers;
+    headers.insert("API/" + m_moduleName + "/" + m_moduleName + "Module.h");
+    String text = Banner() + IncludesText(m_moduleName, headers);
+    const String scope = Scope(m_moduleBlock);
+    text += "namespace " + scope + " {\n\n";
+    for (const String& prologue : m_moduleBlock.prologue)
+        text += prologue + "\n";
+    for (size_t i = 0; i < m_moduleRuns.size(); ++i)
+        text += RecordsText("kModuleRun" + std::to_string(i), m_moduleRuns[i].second) + "\n";
+    // An empty array is no valid C++: a module without generated module nodes has no table for them.
+    if (!m_moduleGenerated.empty())
+        text += RecordsText("kModuleGenerated", m_moduleGenerated) + "\n";
+    text += "} // namespace " + scope + "\n\nnamespace " + m_moduleName + " {\n\n";
     for (const Block& block : m_blocks)
         text += "void RegisterMembers_" + block.className + "();\n";
     std::vector<Record> moduleRecords;
@@ -633,24 +852,22 @@ String GlueEmitter::RegistrationText() const
     moduleRecords.insert(moduleRecords.end(), m_moduleGenerated.begin(), m_moduleGenerated.end());
     text += "\n";
     for (const Record& record : moduleRecords)
-        text += "QEN::StrongPtr<Root::APINode> " + record.handle + ";\n";
-    text += "\nnamespace {\n\n";
-    for (size_t i = 0; i < m_moduleRuns.size(); ++i)
-        text += RecordsText("kModuleRun" + std::to_string(i), m_moduleRuns[i].second) + "\n";
-    text += RecordsText("kModuleGenerated", m_moduleGenerated);
-    text += "\n} // namespace\n\n// One straight run in the description's order: module runs stand where the "
-            "description declares "
+        if (!record.handle.empty())
+            text += "QEN::StrongPtr<Root::APINode> " + record.handle + ";\n";
+    text += "\n// One straight run in the description's order: module runs stand where the description declares "
             "them.\nvoid RegisterMembers()\n{\n";
     size_t next = 0;
     for (size_t block = 0; block <= m_blocks.size(); ++block) {
         while (next < m_moduleRuns.size() && m_moduleRuns[next].first == block) {
-            text += "    QEN::RegisterGlueRecords(kModuleRun" + std::to_string(next) + ");\n";
+            text += "    QEN::RegisterGlueRecords(" + scope + "::kModuleRun" + std::to_string(next) + ");\n";
             ++next;
         }
         if (block < m_blocks.size())
             text += "    RegisterMembers_" + m_blocks[block].className + "();\n";
     }
-    text += "    QEN::RegisterGlueRecords(kModuleGenerated);\n}\n\n} // namespace " + m_moduleName + "\n";
+    if (!m_moduleGenerated.empty())
+        text += "    QEN::RegisterGlueRecords(" + scope + "::kModuleGenerated);\n";
+    text += "}\n\n} // namespace " + m_moduleName + "\n";
     return text;
 }
 
@@ -659,8 +876,7 @@ String GlueEmitter::HandlesText() const
     String text = Banner()
         + "#pragma once\n\n#include \"Base/Ptr.h\"\n\nnamespace Root {\nclass APINode;\n} // namespace Root\n\n";
     text += "namespace " + m_moduleName + " {\n\n";
-    std::vector<String> handles = m_handles;
-    for (const String& handle : handles)
+    for (const String& handle : m_handles)
         text += "extern QEN::StrongPtr<Root::APINode> " + handle + ";\n";
     return text + "\n} // namespace " + m_moduleName + "\n";
 }

@@ -15,12 +15,27 @@ class APINode;
 
 namespace Bindgen {
 
-// Members and classes whose glue breaks the naming scheme: their callers are written by hand.
+// Members and classes the generated glue leaves alone: one "<URI> <reason>" a line, '#' starts a comment. A class
+// URI leaves the whole class; a "_Set_" node URI leaves only the property's setter.
 struct GlueExceptions {
-    std::set<String> classes;
-    std::set<String> members;
-    // Reads one dotted name a line; '#' starts a comment.
+    std::map<String, String> entries;
+    // Lines without a reason.
+    std::vector<String> errors;
     static GlueExceptions Parse(const String& text);
+    bool Has(const String& uri) const { return entries.count(uri) != 0; }
+};
+
+// Where the natives of a module live when not in API/<Module>/<Class>.h under the names Func_X, Get_X and Set_X:
+// one "<owner URI> <header> [plain]" a line. The owner is a class or the module itself (its module-level members);
+// "plain" says the owner's functions are named X instead of Func_X. An owner may have several lines.
+struct GlueNatives {
+    struct Owner {
+        std::vector<String> headers;
+        bool plain = false;
+    };
+    std::map<String, Owner> owners;
+    std::vector<String> errors;
+    static GlueNatives Parse(const String& text);
 };
 
 struct GlueFile {
@@ -30,10 +45,17 @@ struct GlueFile {
 
 class GlueEmitter {
 public:
-    GlueEmitter(const QEN::StrongPtr<Root::APINode>& module, String inputName, GlueExceptions exceptions);
+    // With a source folder the headers the glue includes must exist there; a member whose native cannot be reached
+    // and that the exceptions do not name is an error.
+    GlueEmitter(const QEN::StrongPtr<Root::APINode>& module, String inputName, GlueExceptions exceptions,
+        GlueNatives natives = {}, String sourceFolder = {});
 
     // Every file of the module's glue, in a fixed order; the same tree always gives the same texts.
     std::vector<GlueFile> Emit();
+
+    // What keeps the glue from being complete: members that can have no caller and are not excepted, missing
+    // headers, exception entries that name nothing. Empty after a good Emit.
+    const std::vector<String>& Errors() const { return m_errors; }
 
     // The handle name of a declared node: "g_" + node kind + "_" + its path joined by "_".
     static String HandleName(const Root::APINode& node);
@@ -54,41 +76,66 @@ private:
     struct Block {
         String className;
         String classURI;
+        bool bound = true;
+        std::set<String> headers;
         std::vector<Record> records;
         std::vector<String> prologue;
         std::map<const Root::APINode*, LuaPropertyGlue> luaProperties;
     };
+    // The native side of a member's owner: a class, or the module's own namespace.
+    struct Owner {
+        bool module = false;
+        // The C++ type the callers take (the class, or the module scope).
+        String type;
+        // The namespace of module-level natives.
+        String scope;
+        bool plain = false;
+    };
 
     void EmitClass(const QEN::StrongPtr<Root::APINode>& owner, Block& block);
-    void AddDeclared(const QEN::StrongPtr<Root::APINode>& member, const String& owner, Block& block);
-    void AddGenerated(const QEN::StrongPtr<Root::APINode>& member, Block& block);
-    String StreamCallerOf(const QEN::StrongPtr<Root::APINode>& member, Block& block);
-    String SetterStreamCallerOf(const QEN::StrongPtr<Root::APINode>& property, Block& block);
-    const LuaPropertyGlue& LuaPropertyOf(const QEN::StrongPtr<Root::APINode>& property, Block& block);
-    String LuaMethodOf(const QEN::StrongPtr<Root::APINode>& function, Block& block);
-    String LuaConstructorOf(const QEN::StrongPtr<Root::APINode>& constructor, Block& block);
+    Record Declared(const QEN::StrongPtr<Root::APINode>& member, bool ownerBound, Block& block);
+    void AddGenerated(const QEN::StrongPtr<Root::APINode>& member, Block& block, std::vector<Record>& out);
+    String StreamCallerOf(const QEN::StrongPtr<Root::APINode>& member, Block& block, const String& require);
+    String SetterStreamCallerOf(const QEN::StrongPtr<Root::APINode>& property, Block& block, const String& require);
+    const LuaPropertyGlue& LuaPropertyOf(
+        const QEN::StrongPtr<Root::APINode>& property, Block& block, const String& require);
+    String LuaMethodOf(const QEN::StrongPtr<Root::APINode>& function, Block& block, const String& require);
+    String LuaConstructorOf(const QEN::StrongPtr<Root::APINode>& constructor, Block& block, const String& require);
     String LuaClonerOf(const QEN::StrongPtr<Root::APINode>& cloner, Block& block);
-    String LuaCallbackOf(const QEN::StrongPtr<Root::APINode>& function, Block& block);
-    // The class that declares a member the glue binds, its header added to headers; null for a secret member or
-    // one declared outside a class.
-    QEN::StrongPtr<Root::APINode> OwnerClass(
-        const QEN::StrongPtr<Root::APINode>& member, std::set<String>& headers) const;
+    String LuaCallbackOf(const QEN::StrongPtr<Root::APINode>& function, Block& block, const String& require);
+    // The owner of a member the glue binds, its headers added to headers; false for a secret member or one whose
+    // owner has no native.
+    bool OwnerOf(const QEN::StrongPtr<Root::APINode>& member, Owner& owner, std::set<String>& headers) const;
+    // The C++ type that carries a value of the node's type, its headers added; empty when it has none.
+    String StreamTypeText(const Root::APINode& node, std::set<String>& headers) const;
+    bool ArgumentList(const Root::APINode& function, std::set<String>& headers, String& arguments, int& required) const;
+    std::vector<String> HeadersOf(const Root::APINode& classNode) const;
+    // Adds a constexpr caller to the block; a required caller gets a static_assert naming the member.
+    void AddCaller(Block& block, const std::set<String>& headers, const String& declarations, const String& name,
+        const String& expression, const String& type, const String& require);
+    void Require(const String& require, const String& problem);
     String ClassFileText(const Block& block) const;
     String RegistrationText() const;
     String HandlesText() const;
     String Banner() const;
     String RecordsText(const String& name, const std::vector<Record>& records) const;
+    String Scope(const Block& block) const;
     bool Excluded(const Root::APINode& node) const;
 
     QEN::StrongPtr<Root::APINode> m_module;
     String m_moduleName;
     String m_inputName;
     GlueExceptions m_exceptions;
+    GlueNatives m_natives;
+    String m_sourceFolder;
     std::vector<Block> m_blocks;
+    Block m_moduleBlock;
     // Module-level runs between the classes: index of the block they precede, or the end.
     std::vector<std::pair<size_t, std::vector<Record>>> m_moduleRuns;
     std::vector<Record> m_moduleGenerated;
     std::vector<String> m_handles;
+    std::vector<String> m_errors;
+    std::set<String> m_missingHeaders;
     int m_adaptorCount = 0;
 };
 

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
 
 using Bindgen::GlueEmitter;
 using Bindgen::GlueExceptions;
+using Bindgen::GlueNatives;
 
 const String kData = QEN_SOURCE_DIR "/tests/tools/data/";
 
@@ -20,7 +22,11 @@ class GlueEmitterTest : public ::testing::Test {
 protected:
     void TearDown() override { QEN::gAPI.reset(); }
 
-    std::map<String, String> Emit(const GlueExceptions& exceptions = {})
+    std::vector<String> errors;
+
+    std::map<String, String> Emit(const GlueExceptions& exceptions = {},
+        const GlueNatives& natives = GlueNatives::Parse("Sample API/Sample/SampleFunctions.h\n"),
+        const String& source = {})
     {
         QEN::StrongPtr<Root::APINode> module
             = Bindgen::BuildModuleTree({ kData + "BindgenRoot.xml", kData + "BindgenSample.xml" }, "Sample");
@@ -28,9 +34,10 @@ protected:
         std::map<String, String> files;
         if (!module)
             return files;
-        GlueEmitter emitter(module, "Sample.xml", exceptions);
+        GlueEmitter emitter(module, "Sample.xml", exceptions, natives, source);
         for (const Bindgen::GlueFile& file : emitter.Emit())
             files[file.name] = file.text;
+        errors = emitter.Errors();
         return files;
     }
 };
@@ -63,12 +70,14 @@ TEST_F(GlueEmitterTest, DeclaredRecordsKeepHandlesAndSettersGetStreamCallers)
     };
     const Case cases[] = {
         // A property's own record stores its Lua getter and setter.
-        { "    { \"Sample.Widget.Count\", &g_property_Sample_Widget_Count, nullptr, kLuaGet", true },
-        { "    { \"Sample.Widget.Resize\", &g_function_Sample_Widget_Resize, nullptr, kLuaCall", true },
-        { "    { \"Sample.Widget.Changed\", &g_event_Sample_Widget_Changed, nullptr, nullptr, nullptr },\n", true },
-        { "    { \"Sample.Widget._New2\", &g_function_Sample_Widget__New2, kStream", true },
+        { "    { \"Sample.Widget.Count\", &Sample::g_property_Sample_Widget_Count, nullptr, kLuaGet", true },
+        { "    { \"Sample.Widget.Resize\", &Sample::g_function_Sample_Widget_Resize, nullptr, kLuaCall", true },
+        { "    { \"Sample.Widget.Changed\", &Sample::g_event_Sample_Widget_Changed, nullptr, nullptr, nullptr, nullptr },\n", true },
+        { "    { \"Sample.Widget._New2\", &Sample::g_function_Sample_Widget__New2, kStream", true },
         // The first look-up of a setter node stores the stream setter; accessor nodes keep no handle.
         { "    { \"Sample.Widget._Set_Count\", nullptr, kStream", true },
+        // A stream caller serves the argument-list call too.
+        { ", QEN::Glue::VariantCaller<kStream", true },
         { "    { \"Sample.Widget._Get_Count\", nullptr, nullptr, kLuaGet", true },
         { "    { \"Sample.Widget._Set_Count\", nullptr, nullptr, kLuaSet", true },
         { "    { \"Sample.Widget._Clear_Values\", nullptr, nullptr, kLuaClear", true },
@@ -78,7 +87,14 @@ TEST_F(GlueEmitterTest, DeclaredRecordsKeepHandlesAndSettersGetStreamCallers)
         { "\"Sample.Widget._Set_Area\"", false },
         { "QEN_GLUE_SETTER(Adaptor", true },
         { "QEN_GLUE_STATIC_SETTER(Adaptor", true },
-        { "#if __has_include(\"API/Sample/Widget.h\")\n#include \"API/Sample/Widget.h\"\n", true },
+        // The header is named, not probed: a class without one is listed, never guessed.
+        { "#include \"API/Sample/Widget.h\"\n", true },
+        { "__has_include", false },
+        // Every caller a declared member needs is checked when the glue compiles.
+        { "static_assert(QEN::Glue::kBound<kLuaCall", true },
+        { "\"Sample.Widget.Resize has no native to call: bind it or list it in SampleGlueExceptions.txt", true },
+        // Each file keeps its names in a namespace of its own, for the batched compile.
+        { "namespace Glue_Sample_Widget {\n", true },
         { "void RegisterMembers_Widget()\n", true },
     };
     for (const Case& item : cases) {
@@ -87,12 +103,12 @@ TEST_F(GlueEmitterTest, DeclaredRecordsKeepHandlesAndSettersGetStreamCallers)
     }
     const String& registration = files.at("SampleRegistration.gen.cpp");
     // Module nodes run where the description declares them: before the first class.
-    const size_t run = registration.find("    QEN::RegisterGlueRecords(kModuleRun0);\n");
+    const size_t run = registration.find("    QEN::RegisterGlueRecords(Glue_Sample__Module::kModuleRun0);\n");
     const size_t widgetCall = registration.find("    RegisterMembers_Widget();\n");
     ASSERT_NE(run, String::npos);
     ASSERT_NE(widgetCall, String::npos);
     EXPECT_LT(run, widgetCall);
-    EXPECT_TRUE(Has(registration, "    { \"Sample.Options\", &g_flags_Sample_Options, nullptr, nullptr, nullptr },\n"));
+    EXPECT_TRUE(Has(registration, "    { \"Sample.Options\", &Sample::g_flags_Sample_Options, nullptr, nullptr, nullptr, nullptr },\n"));
     EXPECT_TRUE(Has(
         files.at("SampleHandles.gen.h"), "extern QEN::StrongPtr<Root::APINode> g_function_Sample_Widget_Resize;\n"));
 }
@@ -142,7 +158,8 @@ TEST_F(GlueEmitterTest, ConstructorsClonesAndCallbacksGetTheirLuaShapes)
         "QEN_GLUE_METHOD(NativeAdd",
         ", Func__Add_Values)\n",
         "constexpr QEN::Glue::BindFunction kBindType = &QEN::Glue::BindType<Sample::Widget>;\n",
-        "    QEN::Glue::BindClass(kBindType, \"Sample.Widget\");\n    QEN::RegisterGlueRecords(kRecords);\n",
+        "    QEN::Glue::BindClass(Glue_Sample_Widget::kBindType, \"Sample.Widget\");\n"
+        "    QEN::RegisterGlueRecords(Glue_Sample_Widget::kRecords);\n",
     };
     for (const char* part : parts) {
         SCOPED_TRACE(part);
@@ -152,17 +169,100 @@ TEST_F(GlueEmitterTest, ConstructorsClonesAndCallbacksGetTheirLuaShapes)
 
 TEST_F(GlueEmitterTest, ExceptionTableLeavesMembersToHandWrittenGlue)
 {
-    const GlueExceptions exceptions = GlueExceptions::Parse("# hand-written\nPoint\n  Sample.Widget.Count  # kept\n\n");
-    EXPECT_EQ(exceptions.classes.count("Point"), 1u);
-    EXPECT_EQ(exceptions.members.count("Sample.Widget.Count"), 1u);
+    const GlueExceptions exceptions = GlueExceptions::Parse(
+        "# hand-written\nSample.Point no native yet\n  Sample.Widget.Count\tkept by hand  # comment\n\n");
+    EXPECT_TRUE(exceptions.errors.empty());
+    EXPECT_EQ(exceptions.entries.at("Sample.Point"), "no native yet");
+    EXPECT_EQ(exceptions.entries.at("Sample.Widget.Count"), "kept by hand");
     const std::map<String, String> files = Emit(exceptions);
+    EXPECT_TRUE(errors.empty()) << errors.front();
     EXPECT_FALSE(Has(files.at("Widget.gen.cpp"), "\"Sample.Widget._Set_Count\""));
     EXPECT_TRUE(Has(files.at("Widget.gen.cpp"), "\"Sample.Widget._Set_Ratio\""));
-    // An excepted class keeps its declared records but gets no callers.
+    // An excepted class keeps its declared records but gets no callers, no binding and no header.
     const String& point = files.at("Point.gen.cpp");
-    EXPECT_TRUE(Has(point, "    { \"Sample.Point.X\", &g_property_Sample_Point_X, nullptr, nullptr, nullptr },\n"));
+    EXPECT_TRUE(
+        Has(point, "    { \"Sample.Point.X\", &Sample::g_property_Sample_Point_X, nullptr, nullptr, nullptr, nullptr },\n"));
     EXPECT_FALSE(Has(point, "kStream"));
     EXPECT_FALSE(Has(point, "kLua"));
+    EXPECT_FALSE(Has(point, "kBindType"));
+    EXPECT_FALSE(Has(point, "API/Sample/Point.h"));
+}
+
+// Nothing declared is left unbound in silence: each way a member can miss its native is an error naming it.
+TEST_F(GlueEmitterTest, UnboundMembersAreErrorsUnlessExcepted)
+{
+    struct Case {
+        const char* name;
+        const char* exceptions;
+        const char* natives;
+        bool withSource;
+        std::vector<String> expected;
+    };
+    const Case cases[] = {
+        { "module members without a natives line", "", "", false, { "Sample.Reset: its owner has no native",
+            "Sample.Main: its owner has no native" } },
+        { "module members excepted", "Sample.Reset flow kind\nSample.Main none\n", "", false, {} },
+        { "exception without its reason", "Sample.Reset\n", "Sample x.h\n", false,
+            { "Sample.Reset: an exception needs its reason on the same line" } },
+        { "exception naming nothing", "Sample.Widget.Gone removed long ago\n", "Sample x.h\n", false,
+            { "Sample.Widget.Gone: the exceptions name a node the description does not have" } },
+        { "bad natives line", "", "Sample x.h plain extra\nSample y.h\n", false,
+            { "Sample x.h plain extra: expected \"<owner> <header> [plain]\"" } },
+        // With the source folder every named header must exist; the sample's do not.
+        { "missing class header", "Sample.Widget none\nSample._Res_Image none\nSample.Point none\n",
+            "Sample API/Sample/SampleFunctions.h\n", true,
+            { "API/Sample/SampleFunctions.h: a header the Sample glue needs does not exist" } },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        Emit(GlueExceptions::Parse(item.exceptions), GlueNatives::Parse(item.natives),
+            item.withSource ? String(QEN_SOURCE_DIR) : String());
+        for (const String& expected : item.expected)
+            EXPECT_NE(std::find(errors.begin(), errors.end(), expected), errors.end()) << expected;
+        if (item.expected.empty()) {
+            EXPECT_TRUE(errors.empty()) << errors.front();
+        }
+        QEN::gAPI.reset();
+    }
+}
+
+TEST_F(GlueEmitterTest, NativesTableNamesHeadersAndPlainNames)
+{
+    const GlueNatives natives = GlueNatives::Parse("# where\nSample API/Sample/Run.h\nSample API/Sample/More.h\n"
+                                                   "Sample.Widget API/Other/WidgetCore.h plain\n");
+    ASSERT_TRUE(natives.errors.empty());
+    EXPECT_EQ(natives.owners.at("Sample").headers, (std::vector<String> { "API/Sample/Run.h", "API/Sample/More.h" }));
+    EXPECT_TRUE(natives.owners.at("Sample.Widget").plain);
+    const std::map<String, String> files = Emit({}, natives);
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    const String& widget = files.at("Widget.gen.cpp");
+    EXPECT_TRUE(Has(widget, "#include \"API/Other/WidgetCore.h\"\n"));
+    EXPECT_FALSE(Has(widget, "API/Sample/Widget.h"));
+    // A plain owner's function is called by its own name.
+    EXPECT_TRUE(Has(widget, "QEN_GLUE_METHOD(LuaAdaptor"));
+    EXPECT_TRUE(Has(widget, ", Resize)\n"));
+    EXPECT_FALSE(Has(widget, "Func_Resize"));
+    // Module-level members are the namespace's own functions and variables, checked like the rest.
+    const String& registration = files.at("SampleRegistration.gen.cpp");
+    EXPECT_TRUE(Has(registration, "#include \"API/Sample/Run.h\"\n#include \"API/Sample/More.h\"\n")
+        || Has(registration, "#include \"API/Sample/More.h\"\n#include \"API/Sample/Run.h\"\n"));
+    EXPECT_TRUE(Has(registration, "QEN_GLUE_FREE_FUNCTION(LuaAdaptor"));
+    EXPECT_TRUE(Has(registration, ", Sample::Func_Reset)\n"));
+    EXPECT_TRUE(Has(registration, "QEN_GLUE_FREE_GETTER(Getter"));
+    EXPECT_TRUE(Has(registration, ", Sample, Main)\n"));
+    EXPECT_TRUE(Has(RecordLine(registration, "Sample.Reset"), ", kLuaCall"));
+    EXPECT_TRUE(Has(RecordLine(registration, "Sample._Get_Main"), ", kLuaGet"));
+    EXPECT_TRUE(Has(registration, "QEN::Glue::LuaCaller<QEN::Glue::ModuleScope, "));
+}
+
+// A module without generated module nodes writes no empty table (no valid C++).
+TEST_F(GlueEmitterTest, NoEmptyModuleTable)
+{
+    const std::map<String, String> files
+        = Emit(GlueExceptions::Parse("Sample.Main left out\nSample.Reset left out\n"), GlueNatives());
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    const String& registration = files.at("SampleRegistration.gen.cpp");
+    EXPECT_FALSE(Has(registration, "[] = {\n};"));
 }
 
 TEST_F(GlueEmitterTest, SameTreeGivesTheSameTexts)

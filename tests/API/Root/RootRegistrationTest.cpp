@@ -1,0 +1,208 @@
+// The completeness check of the Root registration: after the real start-up registration on the real description,
+// every declared member is bound or named with its reason in the exceptions file, and only declared nodes are marked.
+#include "API/Root/APINode.h"
+#include "API/Root/RootModule.h"
+#include "Base/StringUtil.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/GeneratedFlagIndex.h"
+#include "Engine/GlueRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using Root::APINode;
+using Root::Enum_APINodeFlags;
+using Root::Enum_APINodeGeneratedFlags;
+using Root::Enum_APINodeType;
+using RegNode = QEN::StrongPtr<APINode>;
+
+String ReadSource(const char* relative)
+{
+    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The exceptions file as the generator reads it: the first word of each line outside comments.
+std::map<String, String> ReadExceptions()
+{
+    std::map<String, String> entries;
+    for (String line : QEN::SplitString(ReadSource("API/Root/RootGlueExceptions.txt"), "\n")) {
+        const size_t comment = line.find('#');
+        if (comment != String::npos)
+            line.erase(comment);
+        line = QEN::TrimString(line, " \t\r");
+        const size_t space = line.find(' ');
+        if (!line.empty())
+            entries[line.substr(0, space)] = space == String::npos ? String() : line.substr(space + 1);
+    }
+    return entries;
+}
+
+bool Generated(const APINode& node, Enum_APINodeGeneratedFlags flag)
+{
+    return (uint32_t(node.GeneratedFlags) & uint32_t(flag)) != 0;
+}
+
+constexpr uint32_t kHiddenKinds = uint32_t(Enum_APINodeGeneratedFlags::E_getter)
+    | uint32_t(Enum_APINodeGeneratedFlags::E_setter) | uint32_t(Enum_APINodeGeneratedFlags::E_callbacker)
+    | uint32_t(Enum_APINodeGeneratedFlags::E_sender) | uint32_t(Enum_APINodeGeneratedFlags::E_branches) | 0xFFE00u;
+
+bool IsMember(const APINode& node)
+{
+    return node.Is(Enum_APINodeType::E_property) || node.Is(Enum_APINodeType::E_function)
+        || node.Is(Enum_APINodeType::E_event) || node.Is(Enum_APINodeType::E_enum)
+        || node.Is(Enum_APINodeType::E_flags);
+}
+
+// The nodes the registration keeps: the description's members and the branch-list nodes of flow branch kinds.
+bool IsDeclaredNode(const APINode& node)
+{
+    if (!IsMember(node) || node.Name.empty() || (node.IsSecret() && !node.Is(Enum_APINodeType::E_event)))
+        return false;
+    if ((uint32_t(node.GeneratedFlags) & kHiddenKinds) == 0)
+        return true;
+    return node.Is(Enum_APINodeType::E_function) && Generated(node, Enum_APINodeGeneratedFlags::E_branches);
+}
+
+RegNode HiddenNode(const APINode& property, Enum_APINodeGeneratedFlags kind)
+{
+    const int index = QEN::GeneratedFlagIndex(uint32_t(kind));
+    if (index < 0 || size_t(index) >= property.GeneratedFunctions.size())
+        return nullptr;
+    return property.GeneratedFunctions[size_t(index)].lock();
+}
+
+class RootRegistration : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+        mModule = QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
+        QEN::gAPI->ResolveIntrinsics();
+        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+        QEN::ResetGlueRegistrationTotals();
+        Root::RegisterMembers();
+    }
+    void TearDown() override
+    {
+        mModule = nullptr;
+        QEN::gAPI.reset();
+    }
+
+    // Calls visit for the module's members and every class member below it.
+    template <class Visit> void EachNode(const RegNode& node, Visit&& visit)
+    {
+        for (const RegNode& child : node->Children) {
+            if (!child)
+                continue;
+            visit(*child);
+            if (child->Is(Enum_APINodeType::E_class))
+                EachNode(child, visit);
+        }
+    }
+
+    RegNode mModule;
+};
+
+TEST_F(RootRegistration, EveryDeclaredMemberHasItsCallersOrIsAnException)
+{
+    const std::map<String, String> exceptions = ReadExceptions();
+    for (const auto& [uri, reason] : exceptions)
+        EXPECT_FALSE(reason.empty()) << uri << ": an exception says why";
+    auto excepted = [&](const String& uri) { return exceptions.count(uri) != 0; };
+    std::vector<String> missing;
+    EachNode(mModule, [&](const APINode& node) {
+        if (!IsDeclaredNode(node) || node.IsSecret())
+            return;
+        const String uri = node.GetURI();
+        RegNode owner = node.Parent.lock();
+        if (excepted(uri) || (owner && owner->Is(Enum_APINodeType::E_class) && excepted(owner->GetURI())))
+            return;
+        if (node.Is(Enum_APINodeType::E_property)) {
+            if (!node.LuaCaller)
+                missing.push_back(uri + " (getter)");
+            RegNode setter = HiddenNode(node, Enum_APINodeGeneratedFlags::E_setter);
+            const bool setterExcepted = setter && excepted(setter->GetURI());
+            if (!node.Has(Enum_APINodeFlags::E_readonly) && !setterExcepted && !node.LuaSetter)
+                missing.push_back(uri + " (setter)");
+            // The hidden nodes carry the same callers, the setter node its stream setter too. A copy of an inherited
+            // property has none of its own: the hidden nodes are the base's.
+            if (Generated(node, Enum_APINodeGeneratedFlags::E_spawn) || Generated(node, Enum_APINodeGeneratedFlags::E_overrider))
+                return;
+            RegNode getter = HiddenNode(node, Enum_APINodeGeneratedFlags::E_getter);
+            if (getter && getter->LuaCaller != node.LuaCaller)
+                missing.push_back(getter->GetURI());
+            if (setter && !setterExcepted && !node.Has(Enum_APINodeFlags::E_readonly)
+                && (!setter->ScripterCaller || setter->LuaCaller != node.LuaSetter))
+                missing.push_back(setter->GetURI());
+            return;
+        }
+        if (!node.Is(Enum_APINodeType::E_function))
+            return;
+        const bool constructor = Generated(node, Enum_APINodeGeneratedFlags::E_constructor);
+        if (node.Has(Enum_APINodeFlags::E_intrinsic) || node.Has(Enum_APINodeFlags::E_branches)
+            || Generated(node, Enum_APINodeGeneratedFlags::E_branches) || Generated(node, Enum_APINodeGeneratedFlags::E_cloner)
+            || (node.Name[0] == '_' && !constructor))
+            return;
+        if (!node.LuaCaller)
+            missing.push_back(uri + " (Lua caller)");
+        const bool streamed = constructor || node.Has(Enum_APINodeFlags::E_tick) || node.Has(Enum_APINodeFlags::E_callback)
+            || (node.Visibility >= 10 && node.Visibility <= 13) || (node.NetworkFlags & 0x3) != 0
+            || node.Name.rfind("Plugin", 0) == 0;
+        if (streamed && !excepted(uri + ":stream") && !node.ScripterCaller)
+            missing.push_back(uri + " (stream caller)");
+    });
+    String list;
+    for (const String& uri : missing)
+        list += "  " + uri + "\n";
+    EXPECT_TRUE(missing.empty()) << missing.size() << " declared member(s) without callers:\n" << list;
+}
+
+TEST_F(RootRegistration, OnlyDeclaredNodesAreMarkedRegistered)
+{
+    constexpr int32_t registered = int32_t(Enum_APINodeGeneratedFlags::E_registered);
+    int marked = 0;
+    int declared = 0;
+    EachNode(mModule, [&](const APINode& node) {
+        const bool isMarked = (node.GeneratedFlags & registered) != 0;
+        const bool isDeclared = IsDeclaredNode(node);
+        marked += isMarked ? 1 : 0;
+        declared += isDeclared ? 1 : 0;
+        EXPECT_EQ(isMarked, isDeclared) << node.GetURI();
+    });
+    EXPECT_EQ(marked, declared);
+    EXPECT_EQ(QEN::GlueRegistrationTotals().declared, declared);
+}
+
+// What this registration reached; a drop below is a member lost.
+constexpr int kRecordsReached = 3592;
+constexpr int kLuaCallersReached = 2858;
+constexpr int kLuaSettersReached = 455;
+
+// The run's totals; the reference registration's are 3,633 records, 1,504 declared, 613 stream callers, 3,063 Lua
+// callers and 462 Lua setters. Listed for the record, held so that nothing is lost.
+TEST_F(RootRegistration, TotalsOfTheRun)
+{
+    const QEN::GlueTotals& totals = QEN::GlueRegistrationTotals();
+    std::cout << "Root registration: " << totals.records << " records, " << totals.declared << " declared, "
+              << totals.streamCallers << " stream callers, " << totals.luaCallers << " Lua callers, "
+              << totals.luaSetters << " Lua setters\n";
+    RecordProperty("records", totals.records);
+    RecordProperty("declared", totals.declared);
+    RecordProperty("streamCallers", totals.streamCallers);
+    RecordProperty("luaCallers", totals.luaCallers);
+    RecordProperty("luaSetters", totals.luaSetters);
+    EXPECT_GE(totals.records, kRecordsReached);
+    EXPECT_GE(totals.luaCallers, kLuaCallersReached);
+    EXPECT_GE(totals.luaSetters, kLuaSettersReached);
+}
+
+} // namespace

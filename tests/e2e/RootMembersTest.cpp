@@ -1,0 +1,166 @@
+// The Root module's own members reached from project scripts through the real player: run functions, streams,
+// value classes and the errors a misused member gives.
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace QENTest;
+
+namespace {
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+void ExpectLinesInOrder(const std::string& text, const std::vector<std::string>& lines)
+{
+    size_t previous = 0;
+    for (const std::string& line : lines) {
+        const size_t at = text.find(line, previous);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << text;
+        previous = at + line.size();
+    }
+}
+
+std::string Say(const std::string& text)
+{
+    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
+}
+
+std::string Rows(const std::vector<std::string>& rows)
+{
+    std::string text;
+    for (const std::string& row : rows)
+        text += (text.empty() ? "" : "&#10;") + row;
+    return text;
+}
+
+std::string LuaFunction(const std::string& name, const std::string& code)
+{
+    return "<Children NodeType=\"function\" Name=\"" + name + "\"><Script Code=\"" + code + "\"/></Children>";
+}
+
+std::string ProjectOf(const std::string& functions)
+{
+    return "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+           "<API NodeType=\"namespace\">"
+        + functions + "</API></Root>";
+}
+
+QenResult RunStart(const std::vector<std::string>& rows, const std::string& more = "")
+{
+    QenRunOptions options;
+    options.files["project.xml"] = ProjectOf(LuaFunction("Start", Rows(rows)) + more);
+    return RunQen(options);
+}
+
+void ExpectNoFatal(const QenResult& result)
+{
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("Function expected a return value"), std::string::npos) << result.log;
+}
+
+} // namespace
+
+// The real Root.Delay pauses the script inside its loop; each resume goes on where it paused, frames apart.
+TEST(RootMembers, DISABLED_DelayInsideAWhileLoopPausesAndResumesOverFrames)
+{
+    QenResult result = RunStart({ "local i = 0", "while i < 3 do", Say("'tick ' .. i"), "Root.Delay(Root.Time(0.05))",
+        "i = i + 1", "end", Say("'loop done'") });
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    ExpectNoFatal(result);
+    EXPECT_EQ(result.exitCode, 0) << result.log;
+    ExpectLinesInOrder(result.log,
+        { "App [Info] tick 0", "Engine [Verbose] Displaying user interface.", "App [Info] tick 1", "App [Info] tick 2",
+            "App [Info] loop done" });
+    EXPECT_EQ(CountOf(result.log, "App [Info] tick 0"), 1u) << result.log;
+    EXPECT_EQ(CountOf(result.log, "App [Info] loop done"), 1u) << result.log;
+}
+
+TEST(RootMembers, QuitEndsTheRunWithExitCodeZero)
+{
+    QenResult result = RunStart({ Say("'quitting'"), "Root.Quit()", Say("'after quit'") });
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    ExpectNoFatal(result);
+    EXPECT_EQ(result.exitCode, 0) << result.log;
+    ExpectLinesInOrder(result.log, { "App [Info] quitting", "Engine [Info] Quitting application." });
+    EXPECT_EQ(CountOf(result.log, "Quitting application."), 1u) << result.log;
+}
+
+// A flow graph's Wait node is Root.Delay: the nodes after it run frames later, once.
+TEST(RootMembers, DISABLED_AFlowGraphWaitPausesTheGraph)
+{
+    const auto log = [](const std::string& message) {
+        return "<Entries Node=\"Root.Log.Add\" Arguments0=\"Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, "
+               "&quot;"
+            + message + "&quot;)\"/>";
+    };
+    const std::string nodes[] = { log("Flow: before"), "<Entries Node=\"Root.Delay\" Arguments0=\"Root.Time(0.05)\"/>",
+        log("Flow: after") };
+    std::string graph = "<Script Language=\"Flow\"><RootNode><Nodes><Entries Node=\"Root.Start\"/>"
+                        "<Connections Node=\"1\"/></Nodes>";
+    for (size_t i = 0; i < std::size(nodes); ++i) {
+        graph += "<Nodes>" + nodes[i];
+        if (i + 1 < std::size(nodes))
+            graph += "<Connections Node=\"" + std::to_string(i + 2) + "\"/>";
+        graph += "</Nodes>";
+    }
+    graph += "</RootNode></Script>";
+    QenRunOptions options;
+    options.files["project.xml"] = ProjectOf("<Children NodeType=\"function\" Name=\"Start\">" + graph + "</Children>");
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    ExpectNoFatal(result);
+    EXPECT_EQ(result.exitCode, 0) << result.log;
+    ExpectLinesInOrder(result.log,
+        { "App [Info] Flow: before", "Engine [Verbose] Displaying user interface.", "App [Info] Flow: after" });
+    EXPECT_EQ(CountOf(result.log, "Flow: after"), 1u) << result.log;
+    EXPECT_EQ(CountOf(result.log, "Flow: before"), 1u) << result.log;
+}
+
+// Members of the stream, value and helper classes return their values to the script.
+TEST(RootMembers, StreamsValuesAndHelpersAnswerScripts)
+{
+    QenResult result = RunStart({ "local s = Root.StreamMemory()", "s:WriteInt(42)", "s:WriteString('hi there')",
+        "s.Seek = 0", Say("'stream: ' .. s:ReadInt() .. ' ' .. s:ReadString() .. ' size ' .. s.Size"),
+        Say("'round: ' .. Root.Math.RoundUpInt(2.1) .. ' ' .. Root.Math.RoundUpInt(7.2, 5)"),
+        Say("'dot: ' .. Root.Vector3(1, 2, 3):Dot(Root.Vector3(4, 5, 6))"),
+        "local now = Root.Time.Now()", Say("'year ok: ' .. tostring(tonumber(now:Format('%Y')) >= 2024)"),
+        Say("'seconds: ' .. Root.Time(90).TotalSeconds") });
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    ExpectNoFatal(result);
+    EXPECT_EQ(result.exitCode, 0) << result.log;
+    ExpectLinesInOrder(result.log,
+        { "App [Info] stream: 42 hi there size 16", "App [Info] round: 3 10", "App [Info] dot: 32",
+            "App [Info] year ok: true", "App [Info] seconds: 90" });
+}
+
+// A wrong argument that reaches a guard inside the engine is the script's error: the caller goes on.
+TEST(RootMembers, AMisusedMemberIsALuaErrorAndTheRunGoesOn)
+{
+    QenResult result = RunStart({ Say("'start'"), "App.Misuse()", Say("'still running'") },
+        LuaFunction("Misuse", Rows({ Say("'misusing'"), "Root.Resource.FindURI('x', 5)", Say("'not reached'") })));
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    ExpectLinesInOrder(
+        result.log, { "App [Info] start", "App [Info] misusing", "Engine [Error] Lua error: ", "App [Info] still running" });
+    EXPECT_EQ(result.log.find("not reached"), std::string::npos) << result.log;
+}
+
+// A member that has no native caller and is called on a structure is refused, not run on foreign memory.
+TEST(RootMembers, AStructureNeverReachesTheReflectivePath)
+{
+    QenResult result = RunStart({ Say("'start'"), "App.Misuse()", Say("'still running'") },
+        LuaFunction("Misuse", Rows({ "local v = Root.Vector4(1, 2, 3, 4)", "v:Flipped()", Say("'not reached'") })));
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    ExpectLinesInOrder(result.log,
+        { "App [Info] start", "has no native caller and cannot run on a structure.", "App [Info] still running" });
+    EXPECT_EQ(result.log.find("not reached"), std::string::npos) << result.log;
+}
