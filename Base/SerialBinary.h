@@ -13,15 +13,25 @@ public:
     {
     }
 
-    void SetData(String* data) { m_data = data; }
+    void SetData(String* data)
+    {
+        m_data = data;
+        m_overrun = false;
+    }
     String* GetData() const { return m_data; }
 
     int32_t GetSeek() override { return m_position; }
-    void SetSeek(int32_t position) override { m_position = position; }
+    void SetSeek(int32_t position) override
+    {
+        m_position = position;
+        m_overrun = false;
+    }
 
 protected:
     String* m_data;
     int32_t m_position = 0;
+    // Set by the reader's first read past the end; moving the position or the data clears it.
+    bool m_overrun = false;
 };
 
 } // namespace QEN

@@ -18,10 +18,15 @@ SerialBinaryRead::SerialBinaryRead(String* data)
 
 bool SerialBinaryRead::Read(void* bytes, size_t size)
 {
+    // After one overrun the rest of a damaged input reads as nothing (and its counts as 0) without a message each, so
+    // a damaged count costs neither a message nor an allocation per element it claims.
+    if (m_overrun)
+        return false;
     // A negative position reads as a huge unsigned one, so it overruns instead of reading before the start.
     uint64_t end = static_cast<uint64_t>(static_cast<uint32_t>(m_position)) + size;
     if (m_data->size() < end) {
         LogError("Stream buffer read overrun " + std::to_string(m_data->size()) + " of " + std::to_string(end));
+        m_overrun = true;
         return false;
     }
     if (size != 0)

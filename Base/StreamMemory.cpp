@@ -206,13 +206,20 @@ void StreamMemory::ReadFileData(FILE* file, int64_t fileOffset, int64_t count)
 
 // ===== Typed values =====
 
-bool StreamMemory::ReadBytes(void* target, uint32_t width)
+bool StreamMemory::Overruns(uint64_t width)
 {
     uint64_t end = uint64_t(m_Position) + width;
-    if (end > m_Data.size()) {
-        StreamError("Stream buffer read overrun " + std::to_string(m_Data.size()) + " of " + std::to_string(end));
+    if (end <= m_Data.size())
         return false;
-    }
+    StreamError("Stream buffer read overrun " + std::to_string(m_Data.size()) + " of " + std::to_string(end));
+    return true;
+}
+
+bool StreamMemory::ReadBytes(void* target, uint32_t width)
+{
+    if (Overruns(width))
+        return false;
+    uint64_t end = uint64_t(m_Position) + width;
     std::memcpy(target, m_Data.data() + m_Position, width);
     m_Position = static_cast<uint32_t>(end);
     return true;
@@ -315,7 +322,7 @@ int32_t StreamMemory::ReadElementCount(uint32_t width)
 String StreamMemory::Func_ReadString()
 {
     int32_t count = ReadElementCount(1);
-    if (count <= 0)
+    if (count <= 0 || Overruns(uint64_t(count)))
         return String();
     String value(count, '\0');
     if (!ReadBytes(value.data(), count))
@@ -334,7 +341,7 @@ template <class T> QEN::Array<T> StreamMemory::ReadPacked()
 {
     QEN::Array<T> values;
     int32_t count = ReadElementCount(sizeof(T));
-    if (count <= 0)
+    if (count <= 0 || Overruns(uint64_t(count) * sizeof(T)))
         return values;
     values.resize(count);
     if (!ReadBytes(values.data(), static_cast<uint32_t>(count * sizeof(T))))

@@ -93,6 +93,9 @@ public:
 private:
     // Reads width bytes at the position, or logs the overrun and leaves the position when they are not there.
     bool ReadBytes(void* target, uint32_t width);
+    // Whether fewer than width bytes are left after the position; the overrun is logged then. Checked before making
+    // room for a counted value, so a damaged count costs no allocation.
+    bool Overruns(uint64_t width);
     void WriteBytes(const void* source, uint32_t width);
     // An array's element count, or -1 after a logged refusal.
     int32_t ReadElementCount(uint32_t width);

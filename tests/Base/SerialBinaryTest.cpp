@@ -179,6 +179,29 @@ TEST(SerialBinaryRead, ReportsAnOverrunAndReadsNothing)
     EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Stream buffer read overrun 3 of 4294967292")) << log.Text();
 }
 
+TEST(SerialBinaryRead, ADamagedCountOverrunsOnceNotOncePerElement)
+{
+    // A thousand texts claimed, none there: one message, every text empty, and later reads fail quietly too.
+    QEN::LogCapture log;
+    String data = Bytes("e8030000");
+    QEN::SerialBinaryRead reader(&data);
+    Array<String> texts;
+    reader.Serialize("Texts", &texts);
+    ASSERT_EQ(texts.size(), 1000u);
+    for (const String& text : texts)
+        EXPECT_TRUE(text.empty());
+    int32_t value = 77;
+    reader.Serialize("Value", &value, 0);
+    EXPECT_EQ(value, 77);
+    EXPECT_EQ(log.Count(), 1u) << log.Text();
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Stream buffer read overrun 4 of 8")) << log.Text();
+
+    // Moving the position starts over.
+    reader.SetSeek(0);
+    reader.Serialize("Value", &value, 0);
+    EXPECT_EQ(value, 1000);
+}
+
 TEST(SerialBinaryRead, ReadsAnyNonZeroByteAsTrue)
 {
     String data = Bytes("0002");
