@@ -10,7 +10,9 @@ namespace {
 
 constexpr char g_digits[] = "0123456789abcdef";
 
-int DigitValue(char c)
+} // namespace
+
+int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -20,8 +22,6 @@ int DigitValue(char c)
         return c - 'A' + 10;
     return -1;
 }
-
-} // namespace
 
 String ToHexString(uint64_t value, int width)
 {
@@ -59,8 +59,8 @@ String HexToBytes(const String& text)
     if (digitCount % 2 != 0)
         return bytes;
     for (size_t pair = 0; pair < digitCount / 2; ++pair) {
-        int high = DigitValue(text[pair * 2]);
-        int low = DigitValue(text[pair * 2 + 1]);
+        int high = HexDigitValue(text[pair * 2]);
+        int low = HexDigitValue(text[pair * 2 + 1]);
         if (high < 0 || low < 0)
             break;
         bytes[pair] = static_cast<char>(high * 16 + low);

@@ -7,6 +7,8 @@
 
 namespace QEN {
 
+// The value of one hexadecimal digit of either case, or -1 for any other character.
+int HexDigitValue(char c);
 // Lower-case digits without prefix; width 1 or more zero-fills on the left to at least width digits.
 String ToHexString(uint64_t value, int width);
 // As strtoull in base 16: white space, an optional sign and "0x" are allowed; no digits give 0, a value

@@ -11,6 +11,7 @@
 #include "API/Root/SystemInfo.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
+#include "Base/WeakArray.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 
@@ -183,13 +184,7 @@ void RFAudio::Func_Tick()
 
 void RFAudio::Func__Insert_Audios(const QEN::WeakPtr<RFAudio>& before, const QEN::WeakPtr<RFAudio>& value)
 {
-    const RFAudio* target = before.lock().Ptr();
-    for (int32_t index = 0; index < int32_t(Audios.size()); ++index) {
-        if (Audios[size_t(index)].lock().Ptr() == target) {
-            Audios.InsertAt(index, value);
-            return;
-        }
-    }
+    QEN::InsertBeforeEntry(Audios, before, value);
 }
 
 void RFAudio::Func__SetAt_Audios(int32_t index, const QEN::WeakPtr<RFAudio>& value)

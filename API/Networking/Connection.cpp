@@ -6,6 +6,7 @@
 #include "API/Root/SystemInfo.h"
 #include "Base/CheckPointer.h"
 #include "Base/Serial.h"
+#include "Base/WeakArray.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Platform/Socket.h"
@@ -76,13 +77,7 @@ bool Connection::EqualsConnection(const Connection& other) const
 
 void Connection::Func__Insert_Connections(const QEN::WeakPtr<Connection>& before, const QEN::WeakPtr<Connection>& item)
 {
-    const Connection* target = before.lock().Ptr();
-    for (int32_t index = 0; index < int32_t(Connections.size()); ++index) {
-        if (Connections[size_t(index)].lock().Ptr() == target) {
-            Connections.InsertAt(index, item);
-            return;
-        }
-    }
+    QEN::InsertBeforeEntry(Connections, before, item);
 }
 
 void Connection::Func__SetAt_Connections(int32_t index, const QEN::WeakPtr<Connection>& item)

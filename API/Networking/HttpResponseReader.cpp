@@ -2,6 +2,8 @@
 // extensions and trailers) or up to the end of the connection, and the limits that make a response malformed.
 #include "API/Networking/HttpResponseReader.h"
 
+#include "Base/HexText.h"
+
 #include <algorithm>
 #include <string_view>
 
@@ -66,17 +68,6 @@ int64_t ParseLength(string_view text)
             return -1;
     }
     return value;
-}
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -196,8 +187,8 @@ HttpResponseReader::Result HttpResponseReader::ReadChunked(const char* data, int
             }
             size_t index = 0;
             int64_t chunk = 0;
-            for (; index < line.size() && HexDigit(line[index]) >= 0; ++index) {
-                chunk = chunk * 16 + HexDigit(line[index]);
+            for (; index < line.size() && QEN::HexDigitValue(line[index]) >= 0; ++index) {
+                chunk = chunk * 16 + QEN::HexDigitValue(line[index]);
                 if (chunk > kMaxResponseBytes)
                     return Result::Invalid;
             }

@@ -15,11 +15,25 @@
 
 namespace NetTest {
 
+// Waits up to the given time for a child to end by itself; an ended child's pid becomes -1.
+inline bool WaitForExit(pid_t& pid, double seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            pid = -1;
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
 class ChildProcess {
 public:
     // Standard error goes to the same pipe as standard output when mergeErrors is set, else to /dev/null.
-    explicit ChildProcess(std::vector<std::string> arguments, bool mergeErrors = true,
-        const std::vector<std::string>& environment = {})
+    explicit ChildProcess(
+        std::vector<std::string> arguments, bool mergeErrors = true, const std::vector<std::string>& environment = {})
     {
         int input[2];
         int output[2];
@@ -107,18 +121,7 @@ public:
     }
 
     // Waits for the child to end by itself.
-    bool Wait(double seconds = 10)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
+    bool Wait(double seconds = 10) { return WaitForExit(m_pid, seconds); }
 
 private:
     pid_t m_pid = -1;

@@ -1,13 +1,13 @@
 // A python3 peer of peer.py on 127.0.0.1, started in its own process and ended with the test.
 #pragma once
 
-#include <chrono>
+#include "ChildProcess.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -61,18 +61,7 @@ public:
 
     int Port() const { return m_port; }
     // Waits for the peer to end by itself.
-    bool Wait(double seconds = 10)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
-                m_pid = -1;
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
+    bool Wait(double seconds = 10) { return WaitForExit(m_pid, seconds); }
 
 private:
     pid_t m_pid = -1;
