@@ -444,7 +444,9 @@ template <class C, const StrongPtr<Root::APINode>* Handle, class N, bool Instanc
 int LuaCallbackCall(lua_State* state, void*)
 {
     constexpr int count = int(sizeof...(Args)) + (Instance ? 1 : 0);
-    CheckLuaArguments(state, N::Text, false, count, count);
+    // A maker without arguments ignores what it is given, like any member without parameters.
+    if constexpr (count > 0)
+        CheckLuaArguments(state, N::Text, false, count, count);
     StrongPtr<Abstract> self;
     if constexpr (Instance)
         self = LuaValue<StrongPtr<C>>::Read(state, -count);

@@ -16,6 +16,9 @@ struct GlueRecord {
     Root::APINode::LuaSetterType luaSetter;
     // The argument-list form of the stream caller (APINode::Call): the arguments go through a variant stream.
     Root::APINode::NativeCaller variantCaller;
+    // Runs right after the record, given its node: a module's own step that must stand at this place of the run.
+    using AfterFunction = void (*)(const StrongPtr<Root::APINode>& node);
+    AfterFunction after = nullptr;
 };
 
 // A node the tree lacks stops the process at its record, through the null guard.

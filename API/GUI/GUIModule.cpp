@@ -1,10 +1,103 @@
-// The GUI module's single registration table; classes are added here as they are built.
+// The GUI module's single registration table; each class's row gains its binding when the class is built.
 #include "API/GUI/GUIModule.h"
+
+#include "API/Root/APINode.h"
+#include "API/Root/Callback.h"
+#include "API/Root/SystemInfo.h"
+#include "Base/Log.h"
+#include "Engine/ApiBuilder.h"
 
 namespace GUI {
 
-void RegisterTypes() { }
+namespace {
 
-void RegisterMembers() { }
+// One row per class in the order of the description. A row without a binding is a class not built yet: its node is
+// still looked up, so a description that lacks it is reported all the same.
+struct TypeRow {
+    const char* name;
+    void (*bind)(const char* name);
+};
+
+const TypeRow kTypes[] = {
+    { "GUI.Config", nullptr },
+    { "GUI.WindowResource", nullptr },
+    { "GUI.Clipboard", nullptr },
+    { "GUI.RenderContext", nullptr },
+    { "GUI.Renderer", nullptr },
+    { "GUI.ControlEditorData", nullptr },
+    { "GUI.Control", nullptr },
+    { "GUI.Button", nullptr },
+    { "GUI.Textbox", nullptr },
+    { "GUI.Label", nullptr },
+    { "GUI.Picture", nullptr },
+    { "GUI.Listbox", nullptr },
+    { "GUI.GraphicListboxItem", nullptr },
+    { "GUI.GraphicListbox", nullptr },
+    { "GUI.DatalessListbox", nullptr },
+    { "GUI.Toggle", nullptr },
+    { "GUI.Scrollbar", nullptr },
+    { "GUI.Slider", nullptr },
+    { "GUI.ToolbarTool", nullptr },
+    { "GUI.Toolbar", nullptr },
+    { "GUI.Menu", nullptr },
+    { "GUI.Menubar", nullptr },
+    { "GUI.NotebookTab", nullptr },
+    { "GUI.Notebook", nullptr },
+    { "GUI.Canvas", nullptr },
+    { "GUI.Spacer", nullptr },
+    { "GUI.Popup", nullptr },
+    { "GUI.Container", nullptr },
+    { "GUI.Panel", nullptr },
+    { "GUI.Window", nullptr },
+    { "GUI.RFFont", nullptr },
+    { "GUI.ResourceImageParametersMetadata", nullptr },
+    { "GUI.RFImage", nullptr },
+    { "GUI.RFImageList", nullptr },
+    { "GUI.ImageAtlasItemSection", nullptr },
+    { "GUI.ImageAtlasItem", nullptr },
+    { "GUI.RFImageAtlas", nullptr },
+};
+
+// The kept node of "GUI.Tick", seen as the registration passes it; the registration's handle owns it.
+QEN::WeakPtr<Root::APINode> g_tickNode;
+
+} // namespace
+
+void RegisterTypes()
+{
+    // A project without the GUI plug-in has none of its nodes: nothing to bind, and nothing is missing.
+    if (!QEN::gAPI || !QEN::gAPI->Find("GUI"))
+        return;
+    for (const TypeRow& row : kTypes) {
+        if (row.bind) {
+            row.bind(row.name);
+            continue;
+        }
+        QEN::WeakPtr<Root::APINode> unbuilt;
+        QEN::gAPI->BindType(row.name, unbuilt, {});
+    }
+}
+
+void Func_Tick()
+{
+    // No control queues a toolkit object for deletion yet: the destroy step comes with the controls.
+}
+
+Root::Callback Func__Callback_Tick()
+{
+    return Root::Callback(g_tickNode.lock(), Root::StreamMemory(), nullptr);
+}
+
+void RegisterTickCallback(const QEN::StrongPtr<Root::APINode>& tick)
+{
+    g_tickNode = tick;
+    Root::SystemInfo::Func_RegisterTick(Func__Callback_Tick());
+}
+
+void RegisterWindowResourceURI(const QEN::StrongPtr<Root::APINode>&)
+{
+    // The window resource's look-up is installed by its class, which is not built yet; until then the type has no
+    // URI look-up of its own and nothing is reported.
+}
 
 } // namespace GUI

@@ -1,9 +1,28 @@
-// Registration of the GUI module: its types and its member callers.
+// Registration of the GUI module: its types, its member callers and the steps that stand inside the member run.
 #pragma once
+
+#include "Base/Ptr.h"
+
+namespace Root {
+class APINode;
+class Callback;
+} // namespace Root
 
 namespace GUI {
 
+// Binds each of the module's 37 classes to its type node; a missing node is reported and the rest go on.
 void RegisterTypes();
+// Generated from the description (the GUIGlue library): every kept and hidden node of the module.
 void RegisterMembers();
+
+// The module's tick: deletes the toolkit objects that the controls' destroy step queued.
+void Func_Tick();
+// A callback bound to the kept node of "GUI.Tick", with no parameters and no object.
+Root::Callback Func__Callback_Tick();
+
+// Steps of the member run: the tick is registered right after "GUI.Tick", the window resource's URI look-up right
+// after "GUI.WindowResource.Finish".
+void RegisterTickCallback(const QEN::StrongPtr<Root::APINode>& tick);
+void RegisterWindowResourceURI(const QEN::StrongPtr<Root::APINode>& finish);
 
 } // namespace GUI

@@ -155,6 +155,13 @@ GlueNatives GlueNatives::Parse(const String& text)
         if (line.empty())
             continue;
         const std::vector<String> words = Words(line);
+        if (!words.empty() && words[0] == "after") {
+            if (words.size() != 4)
+                natives.errors.push_back(line + ": expected \"after <URI> <function> <header>\"");
+            else
+                natives.hooks[words[1]] = { words[2], words[3] };
+            continue;
+        }
         if (words.size() < 2 || words.size() > 3 || (words.size() == 3 && words[2] != "plain")) {
             natives.errors.push_back(line + ": expected \"<owner> <header> [plain]\"");
             continue;
@@ -210,6 +217,7 @@ std::vector<GlueFile> GlueEmitter::Emit()
     m_errors = m_exceptions.errors;
     m_errors.insert(m_errors.end(), m_natives.errors.begin(), m_natives.errors.end());
     m_missingHeaders.clear();
+    m_usedHooks.clear();
     m_adaptorCount = 0;
     // An exception or a natives line that names no node is stale.
     for (const auto& [uri, reason] : m_exceptions.entries) {
@@ -242,6 +250,9 @@ std::vector<GlueFile> GlueEmitter::Emit()
     }
     if (!run.empty())
         m_moduleRuns.emplace_back(m_blocks.size(), std::move(run));
+    for (const auto& [uri, hook] : m_natives.hooks)
+        if (!m_usedHooks.count(uri))
+            m_errors.push_back(uri + ": the natives table runs " + hook.function + " after a node that is not declared");
     // The module's own generated part comes last: its properties' hidden nodes and its branch lists.
     m_adaptorCount = moduleCount;
     for (const Node& child : m_module->Children) {
@@ -262,6 +273,13 @@ GlueEmitter::Record GlueEmitter::Declared(const Node& member, bool ownerBound, B
 {
     Record record { member->GetURI(), HandleName(*member), {}, {}, {} };
     m_handles.push_back(record.handle);
+    auto hook = m_natives.hooks.find(record.uri);
+    if (hook != m_natives.hooks.end()) {
+        record.after = hook->second.function;
+        AddCaller(block, { hook->second.header }, {}, "kAfter" + std::to_string(++m_adaptorCount),
+            "&" + hook->second.function, "QEN::GlueRecord::AfterFunction", {});
+        m_usedHooks.insert(record.uri);
+    }
     if (member->IsSecret() || !ownerBound || Excluded(*member))
         return record;
     const String& uri = record.uri;
@@ -316,8 +334,6 @@ void GlueEmitter::EmitClass(const Node& owner, Block& block)
         if (member && IsDeclared(*member) && (!member->IsSecret() || member->Is(Enum_APINodeType::E_event)))
             block.records.push_back(Declared(member, block.bound, block));
     }
-    if (!block.bound)
-        return;
     for (const Node& member : owner->Children) {
         if (member && (IsDeclared(*member) || HasGenerated(*member, Enum_APINodeGeneratedFlags::E_branches)))
             AddGenerated(member, block, block.records);
@@ -334,41 +350,55 @@ void GlueEmitter::AddGenerated(const Node& member, Block& block, std::vector<Rec
         out.push_back(std::move(record));
         return;
     }
-    if (!member->Is(Enum_APINodeType::E_property) || member->IsSecret() || Excluded(*member))
+    if (!member->Is(Enum_APINodeType::E_property) || member->IsSecret())
         return;
+    // A copy of an inherited member uses the base's hidden nodes; a redeclared one was spawned none.
     if (HasGenerated(*member, Enum_APINodeGeneratedFlags::E_spawn)
         || HasGenerated(*member, Enum_APINodeGeneratedFlags::E_overrider))
         return;
+    const bool readonly = member->Has(Enum_APINodeFlags::E_readonly);
+    std::vector<Enum_APINodeGeneratedFlags> kinds;
+    if (member->Has(Enum_APINodeFlags::E_array)) {
+        kinds = { Enum_APINodeGeneratedFlags::E_arrayer_getat, Enum_APINodeGeneratedFlags::E_arrayer_getbackat,
+            Enum_APINodeGeneratedFlags::E_arrayer_size };
+        if (!readonly)
+            kinds.insert(kinds.end(),
+                { Enum_APINodeGeneratedFlags::E_arrayer_add, Enum_APINodeGeneratedFlags::E_arrayer_insertat,
+                    Enum_APINodeGeneratedFlags::E_arrayer_insert, Enum_APINodeGeneratedFlags::E_arrayer_removeat,
+                    Enum_APINodeGeneratedFlags::E_arrayer_remove, Enum_APINodeGeneratedFlags::E_arrayer_setat,
+                    Enum_APINodeGeneratedFlags::E_arrayer_setbackat, Enum_APINodeGeneratedFlags::E_arrayer_clear });
+    }
+    Node getter = Generated(*member, Enum_APINodeGeneratedFlags::E_getter);
+    Node setter = readonly ? nullptr : Generated(*member, Enum_APINodeGeneratedFlags::E_setter);
+    // Every hidden node is looked up even where it gets no caller (a class or member without a native yet), so a
+    // description that lacks one stops the start-up all the same; a setter node is looked up once per store.
+    if (!block.bound || Excluded(*member)) {
+        if (getter)
+            out.push_back({ getter->GetURI(), {}, {}, {}, {} });
+        if (setter) {
+            out.push_back({ setter->GetURI(), {}, {}, {}, {} });
+            out.push_back({ setter->GetURI(), {}, {}, {}, {} });
+        }
+        for (Enum_APINodeGeneratedFlags kind : kinds)
+            if (Node operation = Generated(*member, kind))
+                out.push_back({ operation->GetURI(), {}, {}, {}, {} });
+        return;
+    }
     const String uri = member->GetURI();
     const LuaPropertyGlue& glue = LuaPropertyOf(member, block, uri);
-    Node getter = Generated(*member, Enum_APINodeGeneratedFlags::E_getter);
-    if (getter && !glue.getter.empty())
+    if (getter)
         out.push_back({ getter->GetURI(), {}, {}, glue.getter, {} });
-    const bool readonly = member->Has(Enum_APINodeFlags::E_readonly);
-    Node setter = Generated(*member, Enum_APINodeGeneratedFlags::E_setter);
-    if (!readonly && setter) {
+    if (setter) {
         const String setterURI = setter->GetURI();
         String caller = SetterStreamCallerOf(member, block, m_exceptions.Has(setterURI) ? String() : setterURI);
-        if (!caller.empty())
-            out.push_back({ setterURI, {}, caller, {}, {} });
-        if (!glue.setter.empty())
-            out.push_back({ setterURI, {}, {}, glue.setter, {} });
+        out.push_back({ setterURI, {}, caller, {}, {} });
+        out.push_back({ setterURI, {}, {}, glue.setter, {} });
     }
-    if (!member->Has(Enum_APINodeFlags::E_array))
-        return;
-    std::vector<Enum_APINodeGeneratedFlags> kinds = { Enum_APINodeGeneratedFlags::E_arrayer_getat,
-        Enum_APINodeGeneratedFlags::E_arrayer_getbackat, Enum_APINodeGeneratedFlags::E_arrayer_size };
-    if (!readonly)
-        kinds.insert(kinds.end(),
-            { Enum_APINodeGeneratedFlags::E_arrayer_add, Enum_APINodeGeneratedFlags::E_arrayer_insertat,
-                Enum_APINodeGeneratedFlags::E_arrayer_insert, Enum_APINodeGeneratedFlags::E_arrayer_removeat,
-                Enum_APINodeGeneratedFlags::E_arrayer_remove, Enum_APINodeGeneratedFlags::E_arrayer_setat,
-                Enum_APINodeGeneratedFlags::E_arrayer_setbackat, Enum_APINodeGeneratedFlags::E_arrayer_clear });
     for (Enum_APINodeGeneratedFlags kind : kinds) {
         Node operation = Generated(*member, kind);
         auto found = glue.arrayOperations.find(uint32_t(kind));
-        if (operation && found != glue.arrayOperations.end())
-            out.push_back({ operation->GetURI(), {}, {}, found->second, {} });
+        if (operation)
+            out.push_back({ operation->GetURI(), {}, {}, found != glue.arrayOperations.end() ? found->second : String(), {} });
     }
 }
 
@@ -746,7 +776,7 @@ String GlueEmitter::LuaCallbackOf(const Node& function, Block& block, const Stri
 {
     std::set<String> headers;
     Owner owner;
-    if (!OwnerOf(function, owner, headers) || owner.module) {
+    if (!OwnerOf(function, owner, headers)) {
         Require(require, "its owner has no native");
         return {};
     }
@@ -758,10 +788,11 @@ String GlueEmitter::LuaCallbackOf(const Node& function, Block& block, const Stri
     }
     const String number = std::to_string(++m_adaptorCount);
     const String caller = "kLuaCallback" + number;
-    const bool instance = function->Get_HasInstanceParameter();
-    // The callback names the member's own node, which the registration keeps in its handle.
-    AddCaller(block, headers,
-        "QEN_GLUE_NAME(Name" + number + ", " + QuotedLiteral(owner.type + "::_Callback_" + function->Name) + ")\n",
+    const bool instance = !owner.module && function->Get_HasInstanceParameter();
+    // The callback names the member's own node, which the registration keeps in its handle. A module's maker is
+    // named in its namespace ("GUI::_Callback_Tick").
+    const String maker = (owner.module ? owner.scope : owner.type) + "::_Callback_" + function->Name;
+    AddCaller(block, headers, "QEN_GLUE_NAME(Name" + number + ", " + QuotedLiteral(maker) + ")\n",
         caller,
         "QEN::Glue::LuaCallbackCaller<" + owner.type + ", &" + m_moduleName + "::" + HandleName(*function) + ", Name"
             + number + ", " + (instance ? "true" : "false") + arguments + ">()",
@@ -789,7 +820,7 @@ String GlueEmitter::RecordsText(const String& name, const std::vector<Record>& r
             + caller(record.streamCaller) + ", " + caller(record.luaCaller) + ", " + caller(record.luaSetter) + ", "
             + (record.streamCaller.empty() ? String("nullptr")
                                            : "QEN::Glue::VariantCaller<" + record.streamCaller + ">()")
-            + " },\n";
+            + (record.after.empty() ? String() : ", &" + record.after) + " },\n";
     }
     return text + "};\n";
 }

@@ -28,12 +28,18 @@ struct GlueExceptions {
 // Where the natives of a module live when not in API/<Module>/<Class>.h under the names Func_X, Get_X and Set_X:
 // one "<owner URI> <header> [plain]" a line. The owner is a class or the module itself (its module-level members);
 // "plain" says the owner's functions are named X instead of Func_X. An owner may have several lines.
+// "after <URI> <function> <header>" has the registration call the function right after the look-up of that node.
 struct GlueNatives {
     struct Owner {
         std::vector<String> headers;
         bool plain = false;
     };
+    struct Hook {
+        String function;
+        String header;
+    };
     std::map<String, Owner> owners;
+    std::map<String, Hook> hooks;
     std::vector<String> errors;
     static GlueNatives Parse(const String& text);
 };
@@ -67,6 +73,7 @@ private:
         String streamCaller;
         String luaCaller;
         String luaSetter;
+        String after;
     };
     struct LuaPropertyGlue {
         String getter;
@@ -136,6 +143,7 @@ private:
     std::vector<String> m_handles;
     std::vector<String> m_errors;
     std::set<String> m_missingHeaders;
+    std::set<String> m_usedHooks;
     int m_adaptorCount = 0;
 };
 

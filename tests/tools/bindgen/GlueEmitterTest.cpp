@@ -176,7 +176,10 @@ TEST_F(GlueEmitterTest, ExceptionTableLeavesMembersToHandWrittenGlue)
     EXPECT_EQ(exceptions.entries.at("Sample.Widget.Count"), "kept by hand");
     const std::map<String, String> files = Emit(exceptions);
     EXPECT_TRUE(errors.empty()) << errors.front();
-    EXPECT_FALSE(Has(files.at("Widget.gen.cpp"), "\"Sample.Widget._Set_Count\""));
+    // The excepted member's hidden nodes are still looked up, without callers.
+    EXPECT_TRUE(Has(files.at("Widget.gen.cpp"),
+        "    { \"Sample.Widget._Set_Count\", nullptr, nullptr, nullptr, nullptr, nullptr },\n"));
+    EXPECT_FALSE(Has(files.at("Widget.gen.cpp"), "    { \"Sample.Widget._Set_Count\", nullptr, kStream"));
     EXPECT_TRUE(Has(files.at("Widget.gen.cpp"), "\"Sample.Widget._Set_Ratio\""));
     // An excepted class keeps its declared records but gets no callers, no binding and no header.
     const String& point = files.at("Point.gen.cpp");

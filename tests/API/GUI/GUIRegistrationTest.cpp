@@ -1,0 +1,301 @@
+// The GUI registration on the real descriptions: exactly the kept nodes are marked, every hidden node is looked up,
+// each declared member is bound or named with its reason, and a description that lacks a class stops the start-up.
+#include "API/GUI/GUIModule.h"
+#include "API/Root/APINode.h"
+#include "API/Root/Callback.h"
+#include "API/Root/SystemInfo.h"
+#include "Base/LogCapture.h"
+#include "Base/StringUtil.h"
+#include "API/Root/RootModule.h"
+#include "Base/Abstract.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
+#include "Engine/GeneratedFlagIndex.h"
+#include "Engine/GlueRecords.h"
+#include "Engine/LuaScripter.h"
+#include "GUI/GUIHandles.gen.h"
+
+#include <gtest/gtest.h>
+
+#include <lauxlib.h>
+#include <lua.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace {
+
+using Root::APINode;
+using Root::Enum_APINodeFlags;
+using Root::Enum_APINodeGeneratedFlags;
+using Root::Enum_APINodeType;
+using GUINode = QEN::StrongPtr<APINode>;
+
+constexpr int32_t kGUIRegistered = int32_t(Enum_APINodeGeneratedFlags::E_registered);
+
+String ReadGUISource(const char* relative)
+{
+    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::map<String, String> ReadGUIExceptions()
+{
+    std::map<String, String> entries;
+    for (String line : QEN::SplitString(ReadGUISource("API/GUI/GUIGlueExceptions.txt"), "\n")) {
+        const size_t comment = line.find('#');
+        if (comment != String::npos)
+            line.erase(comment);
+        line = QEN::TrimString(line, " \t\r");
+        const size_t space = line.find(' ');
+        if (!line.empty())
+            entries[line.substr(0, space)] = space == String::npos ? String() : line.substr(space + 1);
+    }
+    return entries;
+}
+
+// A kept node: a described member, enum or event, a creation or copy node, or a copy of an inherited member.
+bool IsKept(const APINode& node)
+{
+    constexpr uint32_t hidden = uint32_t(Enum_APINodeGeneratedFlags::E_getter)
+        | uint32_t(Enum_APINodeGeneratedFlags::E_setter) | uint32_t(Enum_APINodeGeneratedFlags::E_callbacker)
+        | uint32_t(Enum_APINodeGeneratedFlags::E_sender) | uint32_t(Enum_APINodeGeneratedFlags::E_branches) | 0xFFE00u;
+    const bool member = node.Is(Enum_APINodeType::E_property) || node.Is(Enum_APINodeType::E_function)
+        || node.Is(Enum_APINodeType::E_event) || node.Is(Enum_APINodeType::E_enum) || node.Is(Enum_APINodeType::E_flags);
+    return member && !node.Name.empty() && (uint32_t(node.GeneratedFlags) & hidden) == 0;
+}
+
+// Reads the two descriptions the start-up reads for a GUI project, the GUI one possibly changed.
+GUINode BuildGUITree(const String& guiText)
+{
+    QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+    QEN::gAPI->ReadPluginText(ReadGUISource("API/Root/Root.xml"));
+    QEN::gAPI->ResolveIntrinsics();
+    GUINode module = QEN::gAPI->ReadPluginText(guiText);
+    QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+    return module;
+}
+
+class GUIRegistration : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mModule = BuildGUITree(ReadGUISource("API/GUI/GUI.xml"));
+        QEN::ResetGlueRegistrationTotals();
+        GUI::RegisterTypes();
+        GUI::RegisterMembers();
+    }
+    void TearDown() override
+    {
+        Root::SystemInfo::Func_UnregisterTick(GUI::g_function_GUI_Tick, nullptr);
+        mModule = nullptr;
+        QEN::gAPI.reset();
+    }
+
+    template <class Visit> void EachNode(const GUINode& node, Visit&& visit)
+    {
+        for (const GUINode& child : node->Children) {
+            visit(*child);
+            if (child->Is(Enum_APINodeType::E_class))
+                EachNode(child, visit);
+        }
+    }
+
+    GUINode mModule;
+};
+
+TEST_F(GUIRegistration, ExactlyTheKeptNodesAreMarked)
+{
+    int marked = 0;
+    EachNode(mModule, [&](const APINode& node) {
+        const bool isMarked = (node.GeneratedFlags & kGUIRegistered) != 0;
+        marked += isMarked ? 1 : 0;
+        EXPECT_EQ(isMarked, IsKept(node)) << node.GetURI();
+    });
+    EXPECT_EQ(marked, 611);
+    const QEN::GlueTotals& totals = QEN::GlueRegistrationTotals();
+    EXPECT_EQ(totals.declared, 611);
+    // Every look-up of the tables is made, with or without a caller to store.
+    EXPECT_EQ(totals.records, 1683);
+}
+
+TEST_F(GUIRegistration, HiddenNodesFollowTheirProperties)
+{
+    struct Case {
+        const char* uri;
+        bool exists;
+        bool marked;
+    };
+    const Case cases[] = {
+        { "GUI.Window.Caption", true, true },
+        { "GUI.Window._Get_Caption", true, false },
+        { "GUI.Window._Set_Caption", true, false },
+        { "GUI.Window.Closed", true, true },
+        { "GUI.Control._Branch_Visible", true, false },
+        { "GUI.Control._Get_Visible", false, false },
+        { "GUI.Control._Copy", true, true },
+        { "GUI.Control.ControlAlignment", true, true },
+        { "GUI.Picture.Font", true, true },
+        { "GUI.Picture._Get_Font", false, false },
+        { "GUI.Picture._Set_TextColor", false, false },
+        { "GUI.Button.ConcreteTheme", true, true },
+        { "GUI.Button._Get_ConcreteTheme", false, false },
+        { "GUI.RFFont.FileFilters", true, true },
+        { "GUI.RFFont._Get_FileFilters", false, false },
+        { "GUI.Clipboard._New", false, false },
+        { "GUI.GraphicListboxItem._New2", true, true },
+        { "GUI.GraphicListboxItem._Clone", false, false },
+        { "GUI.RenderContext._New2", true, true },
+        { "GUI.GraphicListbox._Add_SelectedRecursiveKeys", false, false },
+        { "GUI._Clear_Windows", true, false },
+        { "GUI._Add_FontFamilies", false, false },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.uri);
+        GUINode node = QEN::gAPI->Find(item.uri);
+        ASSERT_EQ(bool(node), item.exists);
+        if (node) {
+            EXPECT_EQ((node->GeneratedFlags & kGUIRegistered) != 0, item.marked);
+        }
+    }
+    // Events, enums and copy nodes keep no caller.
+    for (const char* uri : { "GUI.Window.Closed", "GUI.Control._Copy", "GUI.Canvas.CanvasRenderer" }) {
+        GUINode node = QEN::gAPI->Find(uri);
+        EXPECT_FALSE(node->ScripterCaller || node->LuaCaller || node->LuaSetter) << uri;
+    }
+}
+
+// The completeness rule: a declared member without its callers is named in the exceptions, or its class is.
+TEST_F(GUIRegistration, EveryDeclaredMemberIsBoundOrExcepted)
+{
+    const std::map<String, String> exceptions = ReadGUIExceptions();
+    for (const auto& [uri, reason] : exceptions) {
+        EXPECT_FALSE(reason.empty()) << uri;
+        EXPECT_TRUE(QEN::gAPI->Find(uri)) << uri << ": names no node";
+    }
+    std::vector<String> missing;
+    EachNode(mModule, [&](const APINode& node) {
+        if (!IsKept(node) || node.Is(Enum_APINodeType::E_event) || node.Is(Enum_APINodeType::E_enum)
+            || node.Is(Enum_APINodeType::E_flags) || node.Name == "_Copy")
+            return;
+        const String uri = node.GetURI();
+        GUINode owner = node.Parent.lock();
+        if (exceptions.count(uri) || (owner->Is(Enum_APINodeType::E_class) && exceptions.count(owner->GetURI())))
+            return;
+        if (!node.LuaCaller)
+            missing.push_back(uri);
+    });
+    EXPECT_TRUE(missing.empty()) << missing.front();
+}
+
+TEST_F(GUIRegistration, TheTickIsBoundAndRegistered)
+{
+    GUINode tick = QEN::gAPI->Find("GUI.Tick");
+    ASSERT_TRUE(tick);
+    EXPECT_EQ(tick, GUI::g_function_GUI_Tick);
+    EXPECT_TRUE(tick->ScripterCaller);
+    EXPECT_TRUE(tick->LuaCaller);
+    int registered = 0;
+    for (const Root::Callback& entry : Root::SystemInfo::GetTicks())
+        registered += entry.Function.lock() == tick ? 1 : 0;
+    EXPECT_EQ(registered, 1);
+    const Root::Callback callback = GUI::Func__Callback_Tick();
+    EXPECT_EQ(callback.Function.lock(), tick);
+    EXPECT_FALSE(callback.This.lock());
+}
+
+// A class node the description lacks: reported once by the type registration, then a fatal stop at the first look-up
+// of one of its members.
+TEST(GUIRegistrationDeath, AMissingClassStopsTheMemberRegistration)
+{
+    String text = ReadGUISource("API/GUI/GUI.xml");
+    const size_t start = text.find("    <class Name=\"Popup\"");
+    ASSERT_NE(start, String::npos);
+    const String closing = "    </class>\n";
+    text.erase(start, text.find(closing, start) + closing.size() - start);
+    BuildGUITree(text);
+    {
+        QEN::LogCapture log;
+        GUI::RegisterTypes();
+        int reported = 0;
+        for (const QEN::LogRecord& entry : log.Entries())
+            reported += entry.message == "Could not register type." && entry.level == Root::Enum_LogLevel::E_Error;
+        EXPECT_EQ(reported, 1) << log.Text();
+        EXPECT_EQ(log.Count(), 1u) << log.Text();
+    }
+    EXPECT_EXIT(GUI::RegisterMembers(), ::testing::ExitedWithCode(1), "");
+    QEN::gAPI.reset();
+}
+
+// Scripts on the Root and GUI trees, both registered as the start-up registers them.
+class GUILua : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
+        mModule = BuildGUITree(ReadGUISource("API/GUI/GUI.xml"));
+        QEN::Abstract::sType = QEN::gAPI->mAbstract;
+        Root::RegisterTypes();
+        Root::RegisterMembers();
+        GUI::RegisterTypes();
+        GUI::RegisterMembers();
+        m_engine = std::make_unique<QEN::Engine>();
+        QEN::gEngine = m_engine.get();
+        m_engine->RegisterType(QEN::gAPI->GetRoot());
+    }
+    void TearDown() override
+    {
+        Root::SystemInfo::Func_UnregisterTick(GUI::g_function_GUI_Tick, nullptr);
+        QEN::gEngine = nullptr;
+        m_engine.reset();
+        mModule = nullptr;
+        QEN::Abstract::sType.reset();
+        QEN::gAPI.reset();
+        Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
+    }
+
+    String Eval(const String& chunk)
+    {
+        lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
+        const int top = lua_gettop(state);
+        String result;
+        if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=test") != LUA_OK
+            || lua_pcall(state, 0, 1, 0) != LUA_OK) {
+            result = lua_tostring(state, -1);
+        } else {
+            lua_getglobal(state, "tostring");
+            lua_insert(state, -2);
+            lua_call(state, 1, 1);
+            result = lua_tostring(state, -1);
+        }
+        lua_settop(state, top);
+        return result;
+    }
+
+    GUINode mModule;
+    std::unique_ptr<QEN::Engine> m_engine;
+};
+
+// The tick's maker hands back a callback of the module's tick instead of running it, whatever it is given.
+TEST_F(GUILua, TheTickMakerReturnsACallbackAndChecksNothing)
+{
+    struct Case {
+        const char* chunk;
+        const char* result;
+    };
+    const Case cases[] = {
+        { "return getmetatable(GUI.Tick()).__name", "Class__NewCPtr__Root__Callback" },
+        { "return GUI.Tick().Function.Name", "Tick" },
+        { "return GUI.Tick(1, 2, 3).Function.Name", "Tick" },
+        { "return GUI.Tick().Valid", "1" },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.chunk);
+        EXPECT_EQ(Eval(item.chunk), item.result);
+    }
+}
+
+} // namespace
