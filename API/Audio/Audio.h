@@ -27,11 +27,13 @@ extern Root::Vector3 ListenerPosition;
 extern Root::Vector4 ListenerOrientation;
 
 // Whether the play action ran or waits for the resource to finish loading.
-bool Func_Play(QEN::StrongPtr<Root::Audio> audio, float volume, float pitch, bool loop, float fadeIn,
-    const Root::Vector3& position, bool relative, float range, float falloff);
-void Func_Pause(const QEN::StrongPtr<Root::Audio>& audio, float fade, bool all);
-void Func_Resume(const QEN::StrongPtr<Root::Audio>& audio, float fade, bool all);
-void Func_Stop(const QEN::StrongPtr<Root::Audio>& audio, float fade, bool all);
+// The defaults are the description's: a script may leave out every argument after the resource.
+bool Func_Play(QEN::StrongPtr<Root::Audio> audio, float volume = 1.0f, float pitch = 1.0f, bool loop = true,
+    float fadeIn = 0.0f, const Root::Vector3& position = {}, bool relative = false, float range = 0.0f,
+    float falloff = 0.0f);
+void Func_Pause(const QEN::StrongPtr<Root::Audio>& audio, float fade = 0.0f, bool all = false);
+void Func_Resume(const QEN::StrongPtr<Root::Audio>& audio, float fade = 0.0f, bool all = false);
+void Func_Stop(const QEN::StrongPtr<Root::Audio>& audio, float fade = 0.0f, bool all = false);
 // Whether the seek action ran or waits for the resource to finish loading.
 bool Func_Seek(QEN::StrongPtr<Root::Audio> audio, const Root::Time& time);
 Root::Time Func_GetSeek(const QEN::StrongPtr<Root::Audio>& audio);

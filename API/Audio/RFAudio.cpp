@@ -26,6 +26,19 @@ QEN::StrongPtr<Root::APINode> TickFunctionNode()
     return QEN::gAPI ? QEN::gAPI->Find(kTickFunction) : nullptr;
 }
 
+// Formats still held when the process exits (the format prototypes) end after the class-wide list is destroyed.
+// The watch is made with the first format, after the list, so it ends before the list and marks it gone.
+bool gAudiosGone = false;
+
+struct AudiosWatch {
+    ~AudiosWatch() { gAudiosGone = true; }
+};
+
+void WatchAudios()
+{
+    static AudiosWatch watch;
+}
+
 void ReportError(const String& text)
 {
     QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
@@ -56,6 +69,7 @@ RFAudio::~RFAudio()
 
 void RFAudio::PostInit()
 {
+    WatchAudios();
     Root::ResourceFormat::PostInit();
     // Without an API tree there is no function to bind: nothing ticks the format then.
     QEN::StrongPtr<Root::APINode> function = TickFunctionNode();
@@ -144,6 +158,7 @@ int32_t RFAudio::Func_Import(const FormatHandle& source)
     } else {
         return 0;
     }
+    WatchAudios();
     Audios.push_back(GetWeakThis());
     return 1;
 }
@@ -152,7 +167,7 @@ void RFAudio::Func_Terminate()
 {
     // Entries are matched by the control block they share with the object's weak self, which also holds while the
     // object is being destroyed and can no longer be locked.
-    const QEN::PtrBlock* self = QEN::Abstract::GetThis().Block();
+    const QEN::PtrBlock* self = gAudiosGone ? nullptr : QEN::Abstract::GetThis().Block();
     for (int32_t index = 0; self && index < int32_t(Audios.size()); ++index) {
         if (Audios[size_t(index)].Block() == self) {
             Audios.RemoveAt(index);

@@ -43,6 +43,6 @@ void RegisterTypes()
     RegisterCreatable<ConnectionHTTP>("Networking.ConnectionHTTP");
 }
 
-void RegisterMembers() { }
+// RegisterMembers is generated from the description (the NetworkingGlue library).
 
 } // namespace Networking

@@ -137,6 +137,9 @@ TEST(AudioPlayback, ScriptPlaysFadesPlacesStreamsSeeksAndStopsWhatTheListenerHea
 
     QenRunOptions options;
     options.files["project.xml"] = TimelineProject();
+    options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"Audio\"/>"
+                                       "<Plugin Name=\"App\" ProjectName=\"Probe\"/></Root>";
+    options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
     options.files["tone.wav"] = ReadBytes(tone);
     options.files["music.ogg"] = ReadBytes(folder / "music.ogg");
     options.packArguments = { "--split", "Tone=tone.wav", "--split", "Music=music.ogg" };

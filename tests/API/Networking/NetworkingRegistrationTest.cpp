@@ -1,0 +1,201 @@
+// The generated Networking registration on the real description: every member it can reach is bound with its
+// callers, the classes still without natives are named in the exceptions file, and what it stored is counted.
+#include "API/Networking/NetworkingModule.h"
+#include "API/Root/APINode.h"
+#include "Base/StringUtil.h"
+#include "Engine/GeneratedFlagIndex.h"
+#include "Engine/GlueRecords.h"
+#include "NetworkingTestSupport.h"
+
+#include <functional>
+#include <iostream>
+#include <map>
+
+using namespace NetTest;
+
+namespace {
+
+using Node = QEN::StrongPtr<Root::APINode>;
+using Root::Enum_APINodeFlags;
+using Root::Enum_APINodeGeneratedFlags;
+using Root::Enum_APINodeType;
+
+constexpr int32_t kRegistered = int32_t(Enum_APINodeGeneratedFlags::E_registered);
+
+// The exceptions file as the generator reads it: the first word of each line outside comments.
+std::map<std::string, std::string> NetworkingExceptions()
+{
+    std::map<std::string, std::string> entries;
+    for (String line :
+        QEN::SplitString(ReadFile(QEN_SOURCE_DIR "/API/Networking/NetworkingGlueExceptions.txt"), "\n")) {
+        const size_t comment = line.find('#');
+        if (comment != String::npos)
+            line.erase(comment);
+        line = QEN::TrimString(line, " \t\r");
+        const size_t space = line.find(' ');
+        if (!line.empty())
+            entries[line.substr(0, space)] = space == String::npos ? String() : line.substr(space + 1);
+    }
+    return entries;
+}
+
+bool IsDeclaredNetworkingNode(const Root::APINode& node)
+{
+    constexpr uint32_t undeclared = 0x100 | 0x80 | 0x8 | 0x10 | 0x40 | 0xFFE00;
+    const bool memberKind = node.Is(Enum_APINodeType::E_property) || node.Is(Enum_APINodeType::E_function)
+        || node.Is(Enum_APINodeType::E_event) || node.Is(Enum_APINodeType::E_enum)
+        || node.Is(Enum_APINodeType::E_flags);
+    return memberKind && !node.Name.empty() && (uint32_t(node.GeneratedFlags) & undeclared) == 0;
+}
+
+Node HiddenOf(const Root::APINode& property, Enum_APINodeGeneratedFlags kind)
+{
+    const int index = QEN::GeneratedFlagIndex(uint32_t(kind));
+    if (index < 0 || size_t(index) >= property.GeneratedFunctions.size())
+        return nullptr;
+    return property.GeneratedFunctions[size_t(index)].lock();
+}
+
+} // namespace
+
+class NetworkingRegistration : public NetworkingApi {
+protected:
+    void SetUp() override
+    {
+        NetworkingApi::SetUp();
+        QEN::ResetGlueRegistrationTotals();
+        Networking::RegisterMembers();
+    }
+
+    // The module's own members, then each class's.
+    template <class Visit> void EachMember(Visit&& visit)
+    {
+        for (const Node& child : m_module->Children) {
+            if (!child->Is(Enum_APINodeType::E_class)) {
+                visit(child, Node());
+                continue;
+            }
+            for (const Node& member : child->Children)
+                visit(member, child);
+        }
+    }
+};
+
+TEST_F(NetworkingRegistration, BindsEveryMemberOfTheBuiltClassesAndNamesTheOthers)
+{
+    const std::map<std::string, std::string> exceptions = NetworkingExceptions();
+    for (const auto& [uri, reason] : exceptions)
+        EXPECT_FALSE(reason.empty()) << uri;
+    std::vector<std::string> missing;
+    int excepted = 0;
+    EachMember([&](const Node& node, const Node& owner) {
+        if (!IsDeclaredNetworkingNode(*node))
+            return;
+        if (owner && exceptions.count(owner->GetURI())) {
+            // A class without natives keeps its nodes empty.
+            ++excepted;
+            EXPECT_FALSE(node->LuaCaller || node->ScripterCaller || node->LuaSetter) << node->GetURI();
+            return;
+        }
+        const std::string uri = node->GetURI();
+        if (node->Is(Enum_APINodeType::E_property)) {
+            if (!node->LuaCaller)
+                missing.push_back(uri + " (getter)");
+            const bool readonly = node->Has(Enum_APINodeFlags::E_readonly);
+            if (readonly != !node->LuaSetter)
+                missing.push_back(uri + " (setter)");
+            if (uint32_t(node->GeneratedFlags) & (0x4 | 0x20))
+                return;
+            // "_Get_" or, for a boolean, "_Branch_": the same getter.
+            const Node getter = HiddenOf(*node, Enum_APINodeGeneratedFlags::E_getter);
+            if (!getter || getter->LuaCaller != node->LuaCaller)
+                missing.push_back(uri + " (hidden getter)");
+            const Node setter = HiddenOf(*node, Enum_APINodeGeneratedFlags::E_setter);
+            if (!readonly && (!setter || !setter->ScripterCaller || setter->LuaCaller != node->LuaSetter))
+                missing.push_back(uri + " (hidden setter)");
+            return;
+        }
+        if (!node->Is(Enum_APINodeType::E_function))
+            return;
+        const bool constructor = (node->GeneratedFlags & int32_t(Enum_APINodeGeneratedFlags::E_constructor)) != 0;
+        if (!node->LuaCaller)
+            missing.push_back(uri + " (Lua caller)");
+        const bool streamed = constructor || node->Has(Enum_APINodeFlags::E_tick) || node->Name.rfind("Plugin", 0) == 0;
+        if (streamed != bool(node->ScripterCaller))
+            missing.push_back(uri + " (stream caller)");
+    });
+    std::string list;
+    for (const std::string& entry : missing)
+        list += "  " + entry + "\n";
+    EXPECT_TRUE(missing.empty()) << list;
+    // The members of ConnectionRPC, PendingResource, ResourceNetworkFile and RFNetworkFiles.
+    EXPECT_EQ(excepted, 10 + 32 + 6 + 16);
+}
+
+TEST_F(NetworkingRegistration, MarksEveryDeclaredNodeAndNoHiddenOne)
+{
+    int marked = 0;
+    int declared = 0;
+    std::function<void(const Node&)> walk = [&](const Node& node) {
+        for (const Node& child : node->Children) {
+            const bool isMarked = (child->GeneratedFlags & kRegistered) != 0;
+            const bool isDeclared = IsDeclaredNetworkingNode(*child) && !child->Is(Enum_APINodeType::E_class);
+            marked += isMarked ? 1 : 0;
+            declared += isDeclared ? 1 : 0;
+            EXPECT_EQ(isMarked, isDeclared) << child->GetURI();
+            if (child->Is(Enum_APINodeType::E_class))
+                walk(child);
+        }
+    };
+    walk(m_module);
+    EXPECT_EQ(declared, 135);
+    EXPECT_EQ(marked, 135);
+    // Enums are kept and marked with nothing stored.
+    for (const char* uri : { "Networking.ConnectionRaw.ConnectionProtocol", "Networking.ConnectionRPC.Message" }) {
+        const Node node = QEN::gAPI->Find(uri);
+        ASSERT_TRUE(node) << uri;
+        EXPECT_NE(node->GeneratedFlags & kRegistered, 0) << uri;
+        EXPECT_FALSE(node->ScripterCaller || node->LuaCaller || node->LuaSetter) << uri;
+    }
+}
+
+TEST_F(NetworkingRegistration, TicksGetTheirTickCallerAndTheCallbackForm)
+{
+    for (const char* uri :
+        { "Networking.Connection.Tick", "Networking.ConnectionRaw.Tick", "Networking.ConnectionHTTP.Tick" }) {
+        SCOPED_TRACE(uri);
+        const Node tick = QEN::gAPI->Find(uri);
+        const Node reset = QEN::gAPI->Find(std::string(uri).replace(std::string(uri).rfind('.') + 1, 4, "Reset"));
+        ASSERT_TRUE(tick && reset);
+        EXPECT_TRUE(tick->ScripterCaller);
+        EXPECT_TRUE(tick->LuaCaller);
+        // The callback form, not the method form the Reset node holds.
+        EXPECT_NE(tick->LuaCaller, reset->LuaCaller);
+    }
+}
+
+// What this registration reached. The whole module's figures are 382 bound names, 453 look-ups, 135 declared, 90
+// stream callers and 71 Lua setters; the RPC connection, the pending resource, the network file and the
+// network-files format have no natives yet, so their members are kept and marked but not bound. Of the figures
+// reached, the stream callers are the 3 plug-in hooks, 3 ticks, 4 creators and 40 setters.
+constexpr int kNetworkingRecords = 299;
+constexpr int kNetworkingStreamCallers = 50;
+constexpr int kNetworkingLuaCallers = 194;
+constexpr int kNetworkingLuaSetters = 40;
+
+TEST_F(NetworkingRegistration, TotalsOfTheRun)
+{
+    const QEN::GlueTotals& totals = QEN::GlueRegistrationTotals();
+    std::cout << "Networking registration: " << totals.records << " records, " << totals.declared << " declared, "
+              << totals.streamCallers << " stream callers, " << totals.luaCallers << " Lua callers, "
+              << totals.luaSetters << " Lua setters\n";
+    RecordProperty("records", totals.records);
+    RecordProperty("streamCallers", totals.streamCallers);
+    RecordProperty("luaCallers", totals.luaCallers);
+    RecordProperty("luaSetters", totals.luaSetters);
+    EXPECT_EQ(totals.declared, 135);
+    EXPECT_EQ(totals.records, kNetworkingRecords);
+    EXPECT_EQ(totals.streamCallers, kNetworkingStreamCallers);
+    EXPECT_EQ(totals.luaCallers, kNetworkingLuaCallers);
+    EXPECT_EQ(totals.luaSetters, kNetworkingLuaSetters);
+}
