@@ -168,4 +168,24 @@ TEST_F(MySQLFakeClient, ARefusedConnectKeepsItsHandleUntilClosed)
     EXPECT_EQ(database->Get_Error(), "");
 }
 
+// "Failed to execute" marks a statement that ran but whose rows could not be retrieved.
+TEST_F(MySQLFakeClient, ARetrievalFailureLogsTheStatementAndGivesNoResult)
+{
+    m_fake->failRetrieval = true;
+    DatabasePtr database = DatabaseMySQL::Database::Func__New();
+    ASSERT_TRUE(database->Connect("localhost", "u", "p", "d"));
+    for (bool unbuffered : { false, true }) {
+        database->Unbuffered = unbuffered;
+        m_log.Clear();
+        EXPECT_FALSE(database->Query("SELECT '********'", "hidden"));
+        const std::vector<QEN::LogRecord> entries = m_log.Entries();
+        ASSERT_EQ(entries.size(), 2u) << m_log.Text();
+        EXPECT_EQ(entries[0].level, Root::Enum_LogLevel::E_Verbose);
+        EXPECT_EQ(entries[0].message, "SQL: SELECT '********'");
+        EXPECT_EQ(entries[1].level, Root::Enum_LogLevel::E_Warning);
+        EXPECT_EQ(entries[1].message, "Failed to execute MySQL query: Fake lost rows");
+        EXPECT_EQ(m_fake->queries.back(), "SELECT 'hidden'");
+    }
+}
+
 } // namespace MySQLTest

@@ -2,7 +2,9 @@
 // table with its kept nodes, callers and setter, and the type nodes bound to the classes.
 #include "DatabaseMySQLFixture.h"
 
+#include "Base/StreamMemory.h"
 #include "Engine/GeneratedFlagIndex.h"
+#include "Engine/GlueStream.h"
 
 #include <set>
 
@@ -129,6 +131,21 @@ TEST_F(DatabaseMySQLRegistration, TypeNodesAreBoundWithTheirCreators)
         EXPECT_TRUE(node->SerializeFunction);
     }
     EXPECT_FALSE(Logged(Root::Enum_LogLevel::E_Error, "Could not register type.")) << m_log.Text();
+}
+
+// The native setter reads its value from the call's parameter stream.
+TEST_F(DatabaseMySQLRegistration, TheStreamSetterStoresUnbuffered)
+{
+    StrongPtr<Root::APINode> setter = QEN::gAPI->Find("DatabaseMySQL.Database._Set_Unbuffered");
+    ASSERT_TRUE(setter && setter->ScripterCaller);
+    DatabasePtr database = DatabaseMySQL::Database::Func__New();
+    for (bool value : { true, false }) {
+        Root::StreamMemory parameters;
+        QEN::Glue::WriteStreamArgument(parameters, value);
+        parameters.Set_Seek(0);
+        setter->ScripterCaller(parameters, static_cast<QEN::Abstract*>(database.Ptr()), nullptr);
+        EXPECT_EQ(database->Unbuffered, value);
+    }
 }
 
 } // namespace MySQLTest

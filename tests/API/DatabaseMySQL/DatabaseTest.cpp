@@ -255,6 +255,7 @@ TEST_F(MySQLDatabase, AFailingStatementLogsItWithItsPlaceholdersButNeverTheValue
         0u)
         << entries[1].message;
     EXPECT_FALSE(LogHas("the-secret-value"));
+    EXPECT_TRUE(database->Connected);
     // The connection goes on serving statements; a succeeding one logs nothing.
     m_log.Clear();
     EXPECT_TRUE(database->Query("SELECT 1"));

@@ -93,12 +93,14 @@ int STDCALL mysql_real_query(MYSQL*, const char* query, unsigned long length)
 
 MYSQL_RES* STDCALL mysql_store_result(MYSQL*)
 {
+    if (g_state.failRetrieval)
+        g_error = "Fake lost rows";
     return nullptr;
 }
 
-MYSQL_RES* STDCALL mysql_use_result(MYSQL*)
+MYSQL_RES* STDCALL mysql_use_result(MYSQL* handle)
 {
-    return nullptr;
+    return mysql_store_result(handle);
 }
 
 my_ulonglong STDCALL mysql_affected_rows(MYSQL*)

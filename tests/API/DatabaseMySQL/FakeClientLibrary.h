@@ -11,6 +11,8 @@ struct FakeClientState {
     // Answers.
     bool brokenEscaping = false;
     bool refuseConnect = false;
+    // The statement runs, but its result set cannot be retrieved.
+    bool failRetrieval = false;
     unsigned long long affectedRows = 0;
     // Records.
     std::vector<std::pair<int, std::string>> options; // option number, value as text
