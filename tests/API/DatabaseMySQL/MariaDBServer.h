@@ -190,7 +190,19 @@ private:
         return port;
     }
 
+    // A port found free may be taken before the server binds it: a server that stops at once is tried on another.
     bool Start()
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (StartOnce())
+                return true;
+            if (m_pid > 0)
+                return false;
+        }
+        return false;
+    }
+
+    bool StartOnce()
     {
         m_port = FreePort();
         const std::string log = m_folder + "/server.out";
@@ -210,8 +222,10 @@ private:
                 m_pid = -1;
                 return Fail("mariadbd stopped", log);
             }
-            if (std::filesystem::exists(Socket()) && Execute("SELECT 1"))
+            if (std::filesystem::exists(Socket()) && Execute("SELECT 1")) {
+                m_failure.clear();
                 return true;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return Fail("mariadbd did not answer in time", log);
