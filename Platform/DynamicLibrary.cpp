@@ -19,4 +19,15 @@ bool ProbeLibrary(const std::string& name, const char* symbol)
     return found;
 }
 
+void* OpenLibrary(const std::string& name)
+{
+    // Never unloaded: the functions looked up in it are kept in tables for the life of the process.
+    return dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+}
+
+void* LibrarySymbol(void* library, const char* symbol)
+{
+    return library ? dlsym(library, symbol) : nullptr;
+}
+
 } // namespace Platform

@@ -9,4 +9,11 @@ namespace Platform {
 // With a symbol the library is released again after the look-up; without one it stays loaded.
 bool ProbeLibrary(const std::string& name, const char* symbol);
 
+// Loads a library through the system's search order and keeps it for the rest of the process; null when it cannot
+// be loaded. Loading the same name again gives the same library.
+void* OpenLibrary(const std::string& name);
+
+// The address of an export of a library that OpenLibrary gave, or null when it has none.
+void* LibrarySymbol(void* library, const char* symbol);
+
 } // namespace Platform
