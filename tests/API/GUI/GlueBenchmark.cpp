@@ -37,10 +37,11 @@ int PlainFunction(lua_State* state)
     return 1;
 }
 
-// The player's trees and script engine, made once for all runs.
+// The player's trees and script engine, made once for all runs and closed before the process ends.
+std::unique_ptr<QEN::Engine> engine;
+
 lua_State* State()
 {
-    static std::unique_ptr<QEN::Engine> engine;
     if (!engine) {
         Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
         QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
@@ -56,7 +57,6 @@ lua_State* State()
         engine = std::make_unique<QEN::Engine>();
         QEN::gEngine = engine.get();
         engine->RegisterType(QEN::gAPI->GetRoot());
-        lua_register(static_cast<QEN::LuaScripter&>(engine->GetScripter(3)).GetState(), "plain", &PlainFunction);
     }
     return static_cast<QEN::LuaScripter&>(engine->GetScripter(3)).GetState();
 }
@@ -64,15 +64,18 @@ lua_State* State()
 void RunLoop(benchmark::State& run, const char* body)
 {
     lua_State* state = State();
-    const String chunk = "local t = Root.Timer() for i = 1, " + std::to_string(kAccesses) + " do " + body + " end";
+    // The plain function comes in as the chunk's argument: the engine's globals are API names.
+    const String chunk = "local plain = ... local t = Root.Timer() for i = 1, " + std::to_string(kAccesses) + " do "
+        + body + " end";
     if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=benchmark") != LUA_OK) {
         run.SkipWithError(lua_tostring(state, -1));
         return;
     }
-    lua_setglobal(state, "benchmarkLoop");
+    const int loop = luaL_ref(state, LUA_REGISTRYINDEX);
     for (auto _ : run) {
-        lua_getglobal(state, "benchmarkLoop");
-        if (lua_pcall(state, 0, 0, 0) != LUA_OK) {
+        lua_rawgeti(state, LUA_REGISTRYINDEX, loop);
+        lua_pushcfunction(state, &PlainFunction);
+        if (lua_pcall(state, 1, 0, 0) != LUA_OK) {
             run.SkipWithError(lua_tostring(state, -1));
             return;
         }
@@ -82,7 +85,7 @@ void RunLoop(benchmark::State& run, const char* body)
 
 void PlainCFunctionCall(benchmark::State& run) { RunLoop(run, "local v = plain(t)"); }
 void ScalarGetter(benchmark::State& run) { RunLoop(run, "local v = t.Limit"); }
-void BorrowedRecordGetter(benchmark::State& run) { RunLoop(run, "local v = t.Time"); }
+void BorrowedRecordGetter(benchmark::State& run) { RunLoop(run, "local v = t.Interval"); }
 void MethodCall(benchmark::State& run) { RunLoop(run, "t:Reset()"); }
 
 BENCHMARK(PlainCFunctionCall);
@@ -92,4 +95,14 @@ BENCHMARK(MethodCall);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    QEN::gEngine = nullptr;
+    engine.reset();
+    QEN::Abstract::sType.reset();
+    QEN::gAPI.reset();
+    return 0;
+}
