@@ -73,7 +73,7 @@ private:
         String streamCaller;
         String luaCaller;
         String luaSetter;
-        String after;
+        String after = {};
     };
     struct LuaPropertyGlue {
         String getter;

@@ -298,4 +298,27 @@ TEST_F(GUILua, TheTickMakerReturnsACallbackAndChecksNothing)
     }
 }
 
+// A hidden node's Lua caller is its property's own function, so its messages name the property.
+TEST_F(GUILua, HiddenNodesShareTheirPropertysFunctions)
+{
+    struct Case {
+        const char* chunk;
+        const char* result;
+    };
+    const Case cases[] = {
+        { "local t = Root.Timer() t.Limit = 7 return t:_Get_Limit()", "7" },
+        { "local t = Root.Timer() t:_Set_Limit(9) return t.Limit", "9" },
+        { "local t = Root.Timer() t:_Set_Limit()",
+            "test:1: Setter function 'Root::Timer::Limit' expected 1 argument, but 0 was provided." },
+        { "local t = Root.Timer() t:_Set_Limit(1, 2)",
+            "test:1: Setter function 'Root::Timer::Limit' expected 1 argument, but 2 was provided." },
+        // A Lua boolean counts as 1 or 0 where a bool is read.
+        { "local t = Root.Timer() t.Started = true return t:_Branch_Started()", "1" },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.chunk);
+        EXPECT_EQ(Eval(item.chunk), item.result);
+    }
+}
+
 } // namespace
