@@ -8,7 +8,6 @@
 #include "Platform/SecureRandom.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <deque>
 #include <limits>
@@ -70,7 +69,6 @@ int32_t CodeValue(const String& code)
 {
     String digits = code;
     std::erase(digits, ' ');
-    errno = 0;
     const long long value = std::strtoll(digits.c_str(), nullptr, 10);
     return int32_t(
         std::clamp<long long>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));

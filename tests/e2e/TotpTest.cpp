@@ -71,7 +71,9 @@ TEST(Totp, ProjectEnrolsAKeyAndValidatesTheCodeOathtoolGives)
         TotpSay("'Lower-case key: ' .. tostring(caught[1]) .. ' ' .. caught[2]") });
     ASSERT_NE(made.exitCode, -1) << made.err;
     EXPECT_EQ(made.exitCode, 0) << made.log;
+    // The caught decoding error is the script's business: the player logs no error of its own.
     EXPECT_EQ(made.log.find("[Fatal]"), std::string::npos) << made.log;
+    EXPECT_EQ(made.log.find("[Error]"), std::string::npos) << made.log;
     const std::string key = LoggedValue(made.log, "Key: ");
     ASSERT_EQ(key.size(), 64u) << made.log;
     ASSERT_EQ(key.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ234567"), std::string::npos) << key;

@@ -127,6 +127,8 @@ TEST_F(TOTPLua, ArgumentCountsAreCheckedWithTheirTexts)
             "test:1: Function 'TOTP::GenerateURL' expected 3 argument(s), but 2 was provided." },
         { "return TOTP.ValidateTOTP('AAAAAAAA')",
             "test:1: Function 'TOTP::ValidateTOTP' expected 2 argument(s), but 1 was provided." },
+        // A value that is no text is refused by the reader, before anything is computed.
+        { "return TOTP.GenerateTOTP(print)", "test:1: Value cannot be converted to a string." },
         // The key maker does not look at its arguments.
         { "return #TOTP.GenerateRandomKey(1, 2, 3)", "64" },
     };
