@@ -1,10 +1,24 @@
-// The Console module's single registration table; classes are added here as they are built.
+// The Console module's single registration table: its configuration class and the hand-written glue of its plug-in
+// callbacks. The member registration is generated from the description.
 #include "API/Console/ConsoleModule.h"
+
+#include "API/Console/Config.h"
+#include "API/Console/ConsoleCallbacks.h"
+#include "API/Root/APINode.h"
+#include "Engine/ApiBuilder.h"
 
 namespace Console {
 
-void RegisterTypes() { }
+void RegisterTypes()
+{
+    if (!QEN::gAPI)
+        return;
+    QEN::gAPI->RegisterType<Config>("Console.Config");
+    if (QEN::StrongPtr<Root::APINode> node = Config::sType.lock())
+        node->NewFunction = &Config::NewAbstract;
+    InstallCallbackGlue();
+}
 
-void RegisterMembers() { }
+// RegisterMembers is generated from the description (the ConsoleGlue library).
 
 } // namespace Console
