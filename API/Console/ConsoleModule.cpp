@@ -1,9 +1,8 @@
-// The Console module's single registration table: its configuration class and the hand-written glue of its plug-in
-// callbacks. The member registration is generated from the description.
+// The Console module's single registration table: its configuration class. The member registration, with the
+// callback makers of the plug-in functions, is generated from the description.
 #include "API/Console/ConsoleModule.h"
 
 #include "API/Console/Config.h"
-#include "API/Console/ConsoleCallbacks.h"
 #include "API/Root/APINode.h"
 #include "Engine/ApiBuilder.h"
 
@@ -16,7 +15,6 @@ void RegisterTypes()
     QEN::gAPI->RegisterType<Config>("Console.Config");
     if (QEN::StrongPtr<Root::APINode> node = Config::sType.lock())
         node->NewFunction = &Config::NewAbstract;
-    InstallCallbackGlue();
 }
 
 // RegisterMembers is generated from the description (the ConsoleGlue library).
