@@ -389,7 +389,7 @@ TEST_F(ResourceModel, ADamagedIntentsCountKeepsTheLinksThatAreThere)
     ASSERT_NE(at, String::npos);
     String damaged = data.substr(0, at) + bytesOf(5000000) + links.substr(4);
     StrongPtr<Resource> read = Make("", "");
-    LogCapture log;
+    QEN::LogCapture log;
     QEN::SerialBinaryRead reader(&damaged);
     read->Serialize(&reader);
     ASSERT_EQ(read->Intents.size(), 2u);
