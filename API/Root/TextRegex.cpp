@@ -29,7 +29,7 @@ constexpr size_t kMaxCountedRepeat = 100000;
 // The matcher backtracks, and nested repeats make it try exponentially many ways: every move over the text costs
 // a step, and a match that runs out of steps fails. Each step may pass through every state of the pattern, so the
 // budget shrinks as the pattern grows, down to a floor that still lets simple patterns cover the longest texts.
-constexpr int64_t kMatchWork = int64_t(1) << 28;
+constexpr int64_t kMatchWork = int64_t(1) << 26;
 constexpr int64_t kMinMatchSteps = int64_t(1) << 20;
 
 thread_local int64_t t_stepsLeft = 0;
