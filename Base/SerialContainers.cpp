@@ -237,8 +237,13 @@ void Serial::SerializeScripts(const char* name, ScriptTable* table)
         for (auto& [path, script] : moved)
             (*table)[path] = script;
         for (; count > 0; --count) {
+            const int32_t before = GetSeek();
             PathValue key;
             SerializeMember("Key", &key, &emptyKey);
+            // A key and a script move a byte reader on; one that stays ran past the end, and the rest of a damaged
+            // count would only add empty entries.
+            if (m_reading && before >= 0 && GetSeek() == before)
+                break;
             serializeScript((*table)[key.path], true);
             Next(name, 0, false);
         }

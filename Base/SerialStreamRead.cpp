@@ -12,106 +12,126 @@ SerialStreamRead::SerialStreamRead(Root::Stream* stream)
     mParenting = true;
 }
 
+template <class T, class Reader> void SerialStreamRead::Take(T* value, Reader read)
+{
+    if (m_overrun) {
+        *value = T();
+        return;
+    }
+    // Every read that finds its bytes moves the position.
+    const int64_t before = m_stream->Get_Seek();
+    *value = read();
+    if (m_stream->Get_Seek() == before)
+        m_overrun = true;
+}
+
+void SerialStreamRead::SetSeek(int32_t position)
+{
+    SerialStream::SetSeek(position);
+    m_overrun = false;
+}
+
 void SerialStreamRead::Serialize(const char*, Array<bool>* value)
 {
-    *value = m_stream->Func_ReadArrayBool();
+    Take(value, [&] { return m_stream->Func_ReadArrayBool(); });
 }
 
 void SerialStreamRead::Serialize(const char*, Array<double>* value)
 {
-    *value = m_stream->Func_ReadArrayDouble();
+    Take(value, [&] { return m_stream->Func_ReadArrayDouble(); });
 }
 
 void SerialStreamRead::Serialize(const char*, Array<float>* value)
 {
-    *value = m_stream->Func_ReadArrayFloat();
+    Take(value, [&] { return m_stream->Func_ReadArrayFloat(); });
 }
 
 void SerialStreamRead::Serialize(const char*, Array<int64_t>* value)
 {
-    *value = m_stream->Func_ReadArrayLong();
+    Take(value, [&] { return m_stream->Func_ReadArrayLong(); });
 }
 
 void SerialStreamRead::Serialize(const char*, Array<int16_t>* value)
 {
-    *value = m_stream->Func_ReadArrayShort();
+    Take(value, [&] { return m_stream->Func_ReadArrayShort(); });
 }
 
 void SerialStreamRead::Serialize(const char*, Array<uint8_t>* value)
 {
-    *value = m_stream->Func_ReadArrayByte();
+    Take(value, [&] { return m_stream->Func_ReadArrayByte(); });
 }
 
 void SerialStreamRead::Serialize(const char*, Array<int32_t>* value)
 {
-    *value = m_stream->Func_ReadArrayInt();
+    Take(value, [&] { return m_stream->Func_ReadArrayInt(); });
 }
 
 void SerialStreamRead::Serialize(const char*, Array<String>* value)
 {
-    *value = m_stream->Func_ReadArrayString();
+    Take(value, [&] { return m_stream->Func_ReadArrayString(); });
 }
 
 // Enums are stored by value: a value with no name in the table comes back unchanged.
 void SerialStreamRead::Serialize(const char*, const StringArray&, int32_t* value, int32_t)
 {
-    *value = m_stream->Func_ReadInt();
+    Take(value, [&] { return m_stream->Func_ReadInt(); });
 }
 
 void SerialStreamRead::Serialize(const char*, bool* value, bool)
 {
-    *value = m_stream->Func_ReadBool();
+    Take(value, [&] { return m_stream->Func_ReadBool(); });
 }
 
 void SerialStreamRead::Serialize(const char*, double* value, double)
 {
-    *value = m_stream->Func_ReadDouble();
+    Take(value, [&] { return m_stream->Func_ReadDouble(); });
 }
 
 void SerialStreamRead::Serialize(const char*, float* value, float)
 {
-    *value = m_stream->Func_ReadFloat();
+    Take(value, [&] { return m_stream->Func_ReadFloat(); });
 }
 
 void SerialStreamRead::Serialize(const char*, int64_t* value, int64_t)
 {
-    *value = m_stream->Func_ReadLong();
+    Take(value, [&] { return m_stream->Func_ReadLong(); });
 }
 
 void SerialStreamRead::Serialize(const char*, int32_t* value, int32_t)
 {
-    *value = m_stream->Func_ReadInt();
+    Take(value, [&] { return m_stream->Func_ReadInt(); });
 }
 
 void SerialStreamRead::Serialize(const char*, int16_t* value, int16_t)
 {
-    *value = m_stream->Func_ReadShort();
+    Take(value, [&] { return m_stream->Func_ReadShort(); });
 }
 
 void SerialStreamRead::Serialize(const char*, uint8_t* value, uint8_t)
 {
-    *value = m_stream->Func_ReadByte();
+    Take(value, [&] { return m_stream->Func_ReadByte(); });
 }
 
 void SerialStreamRead::Serialize(const char*, String* value, const String&)
 {
-    *value = m_stream->Func_ReadString();
+    Take(value, [&] { return m_stream->Func_ReadString(); });
 }
 
 void SerialStreamRead::SerializeFlags(const char*, const StringArray&, int64_t* value, int64_t)
 {
-    *value = m_stream->Func_ReadLong();
+    Take(value, [&] { return m_stream->Func_ReadLong(); });
 }
 
 void SerialStreamRead::SerializeFlags(const char*, const StringArray&, int32_t* value, int32_t)
 {
-    *value = m_stream->Func_ReadInt();
+    Take(value, [&] { return m_stream->Func_ReadInt(); });
 }
 
 void SerialStreamRead::Begin(const char* name, int32_t* count, bool array, bool dynamic)
 {
     Serial::Begin(name, count, array, dynamic);
-    *count = m_stream->Func_ReadInt();
+    // After an overrun the count reads as 0, so nothing below is walked.
+    Take(count, [&] { return m_stream->Func_ReadInt(); });
     if (!IsValidCount(*count, array)) {
         LogInvalidCount(name, *count);
         *count = 0;

@@ -33,8 +33,18 @@ public:
     void Begin(const char* name, int32_t* count, bool array, bool dynamic) override;
     void Next(const char* name, int32_t index, bool dynamic) override;
 
+    // Moving the position starts reading afresh after an overrun.
+    void SetSeek(int32_t position) override;
+
     using Serial::SerializeAPINode;
     using Serial::SerializePointer;
+
+private:
+    // After one read that ran past the end (the stream logged it and did not move), the rest of a damaged record
+    // reads as nothing and its counts as 0, so a damaged count costs neither a message nor a read per element.
+    template <class T, class Reader> void Take(T* value, Reader read);
+
+    bool m_overrun = false;
 };
 
 } // namespace QEN

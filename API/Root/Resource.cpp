@@ -293,21 +293,30 @@ void SerializeIntents(QEN::Serial* serial, Resource& resource)
     int32_t count = static_cast<int32_t>(intents.size());
     serial->Begin("Intents", &count, true, false);
     bool walk = serial->GetSkipDepth() == 0;
-    if (walk && !serial->IsWriting()) {
-        if (count < 0 || count > kMaxIntents) {
-            LogAt(Enum_LogLevel::E_Error, "Invalid count value for Intents: " + std::to_string(count));
-            walk = false;
-        } else {
-            intents.resize(static_cast<size_t>(count));
-        }
+    if (walk && !serial->IsWriting() && (count < 0 || count > kMaxIntents)) {
+        LogAt(Enum_LogLevel::E_Error, "Invalid count value for Intents: " + std::to_string(count));
+        walk = false;
     }
-    if (walk) {
+    if (walk && serial->IsWriting()) {
         for (size_t i = 0; i < intents.size(); ++i) {
             serial->SerializeAPINode("Intents", &intents[i], String(), true);
             serial->Next("Intents", static_cast<int32_t>(i), false);
         }
-        if (!serial->IsWriting() && intents != resource.Intents)
-            resource.Set_Intents(intents);
+    } else if (walk) {
+        // Grown as links are read, not sized by the count: a damaged count must cost neither memory nor time.
+        QEN::Array<QEN::WeakPtr<APINode>> read;
+        for (int32_t i = 0; i < count; ++i) {
+            QEN::WeakPtr<APINode> intent = size_t(i) < intents.size() ? intents[size_t(i)] : QEN::WeakPtr<APINode>();
+            const int32_t before = serial->GetSeek();
+            serial->SerializeAPINode("Intents", &intent, String(), true);
+            // Every link read from bytes moves the position: one that did not ran past the end.
+            if (before >= 0 && serial->GetSeek() == before)
+                break;
+            read.push_back(intent);
+            serial->Next("Intents", i, false);
+        }
+        if (read != resource.Intents)
+            resource.Set_Intents(read);
     }
     serial->End("Intents", false);
 }

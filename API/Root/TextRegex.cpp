@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <exception>
+#include <iterator>
 #include <regex>
+#include <stdexcept>
 
 namespace Root {
 
@@ -23,6 +26,93 @@ constexpr size_t kStackSlackBytes = size_t(1) << 20;
 constexpr size_t kStackPerWeightByte = 256;
 constexpr size_t kMaxPatternBytes = 4096;
 constexpr size_t kMaxCountedRepeat = 100000;
+// The matcher backtracks, and nested repeats make it try exponentially many ways: every move over the text costs
+// a step, and a match that runs out of steps fails. Each step may pass through every state of the pattern, so the
+// budget shrinks as the pattern grows, down to a floor that still lets simple patterns cover the longest texts.
+constexpr int64_t kMatchWork = int64_t(1) << 26;
+constexpr int64_t kMinMatchSteps = int64_t(1) << 20;
+
+thread_local int64_t t_stepsLeft = 0;
+
+struct MatchTooLong : std::runtime_error {
+    MatchTooLong()
+        : std::runtime_error("the match takes too many steps (nested repeats?)")
+    {
+    }
+};
+
+// A text position whose moves, reads and comparisons each take a step. As small as a pointer, so the matcher's
+// recursion takes no more stack than over plain pointers.
+class StepIterator {
+public:
+    using iterator_category = std::bidirectional_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    StepIterator() = default;
+    explicit StepIterator(const char* at)
+        : m_at(at)
+    {
+    }
+    const char* Get() const { return m_at; }
+
+    reference operator*() const
+    {
+        Step();
+        return *m_at;
+    }
+    StepIterator& operator++()
+    {
+        Step();
+        ++m_at;
+        return *this;
+    }
+    StepIterator operator++(int)
+    {
+        StepIterator old = *this;
+        ++*this;
+        return old;
+    }
+    StepIterator& operator--()
+    {
+        Step();
+        --m_at;
+        return *this;
+    }
+    StepIterator operator--(int)
+    {
+        StepIterator old = *this;
+        --*this;
+        return old;
+    }
+    friend bool operator==(const StepIterator& a, const StepIterator& b)
+    {
+        Step();
+        return a.m_at == b.m_at;
+    }
+
+private:
+    static void Step()
+    {
+        if (--t_stepsLeft < 0)
+            throw MatchTooLong();
+    }
+
+    const char* m_at = nullptr;
+};
+
+using StepMatch = std::match_results<StepIterator>;
+
+StepIterator Begin(const String& text) { return StepIterator(text.data()); }
+StepIterator End(const String& text) { return StepIterator(text.data() + text.size()); }
+// Offsets and copies read the pointers themselves: they are no matching work and must not run out of steps.
+size_t Offset(const String& text, const StepIterator& at) { return size_t(at.Get() - text.data()); }
+String Str(const std::sub_match<StepIterator>& group)
+{
+    return group.matched ? String(group.first.Get(), group.second.Get()) : String();
+}
 
 // Roughly the number of matcher states one byte of text may pass through: the pattern's bytes, plus the copies
 // that counted repeats make of what they repeat.
@@ -73,10 +163,12 @@ template <class Work> bool RunRegex(const String& text, const String& pattern, W
     const size_t stack = StackNeeded(text, pattern);
     if (stack == 0)
         return false;
+    const int64_t steps = std::max(kMinMatchSteps, kMatchWork / int64_t(PatternWeight(pattern)));
     String failure;
     auto body = [&] {
         try {
             const std::regex expression(pattern, std::regex::ECMAScript | std::regex::multiline);
+            t_stepsLeft = steps;
             work(expression);
         } catch (const std::exception& error) {
             failure = error.what();
@@ -95,20 +187,20 @@ template <class Work> bool RunRegex(const String& text, const String& pattern, W
     return false;
 }
 
-QEN::StringArray MatchResult(const std::smatch& match)
+QEN::StringArray MatchResult(const StepMatch& match)
 {
     QEN::StringArray result;
     for (const auto& group : match)
-        result.push_back(group.str());
+        result.push_back(Str(group));
     return result;
 }
 
 // One match's replacement by the ECMAScript rules; "$`" and "$'" are the texts before and after it in the input.
-void AppendFormatted(String& out, const String& format, const std::smatch& match, const String& text)
+void AppendFormatted(String& out, const String& format, const StepMatch& match, const String& text)
 {
     const size_t groups = match.size() - 1;
-    const size_t begin = static_cast<size_t>(match[0].first - text.begin());
-    const size_t end = static_cast<size_t>(match[0].second - text.begin());
+    const size_t begin = Offset(text, match[0].first);
+    const size_t end = Offset(text, match[0].second);
     for (size_t i = 0; i < format.size(); ++i) {
         const char c = format[i];
         const char next = i + 1 < format.size() ? format[i + 1] : '\0';
@@ -129,12 +221,12 @@ void AppendFormatted(String& out, const String& format, const std::smatch& match
             const char third = i + 2 < format.size() ? format[i + 2] : '\0';
             const size_t two = std::isdigit(static_cast<unsigned char>(third)) ? one * 10 + size_t(third - '0') : 0;
             if (two >= 1 && two <= groups) {
-                out += match.str(two);
+                out += Str(match[two]);
                 i += 2;
                 continue;
             }
             if (one >= 1 && one <= groups)
-                out += match.str(one);
+                out += Str(match[one]);
             else
                 out.append(format, i, 2);
         } else {
@@ -151,8 +243,8 @@ QEN::StringArray Text::Func_RegexMatch(const String& text, const String& pattern
 {
     QEN::StringArray result;
     RunRegex(text, pattern, [&](const std::regex& expression) {
-        std::smatch match;
-        if (std::regex_match(text, match, expression))
+        StepMatch match;
+        if (std::regex_match(Begin(text), End(text), match, expression))
             result = MatchResult(match);
     });
     return result;
@@ -162,8 +254,8 @@ QEN::StringArray Text::Func_RegexSearch(const String& text, const String& patter
 {
     QEN::StringArray result;
     RunRegex(text, pattern, [&](const std::regex& expression) {
-        std::smatch match;
-        if (std::regex_search(text, match, expression))
+        StepMatch match;
+        if (std::regex_search(Begin(text), End(text), match, expression))
             result = MatchResult(match);
     });
     return result;
@@ -174,13 +266,31 @@ String Text::Func_RegexReplace(const String& text, const String& pattern, const 
     String result;
     const bool done = RunRegex(text, pattern, [&](const std::regex& expression) {
         size_t copied = 0;
-        // The iterator retries an empty match as a non-empty one at the same place, then moves on by one byte.
-        for (std::sregex_iterator it(text.begin(), text.end(), expression), end; it != end; ++it) {
-            const std::smatch& match = *it;
-            const size_t begin = static_cast<size_t>(match[0].first - text.begin());
+        // As the standard match iterator goes (whose comparisons may not fail): an empty match is retried as a
+        // non-empty one at the same place, then the search moves on by one byte.
+        StepMatch match;
+        // Past the start, the byte before a search is there for "^" and "\b" to look at.
+        auto search = [&](size_t from, std::regex_constants::match_flag_type flags) {
+            if (from > 0)
+                flags |= std::regex_constants::match_prev_avail;
+            return std::regex_search(StepIterator(text.data() + from), End(text), match, expression, flags);
+        };
+        bool found = search(0, std::regex_constants::match_default);
+        while (found) {
+            const size_t begin = Offset(text, match[0].first);
+            const size_t end = Offset(text, match[0].second);
             result.append(text, copied, begin - copied);
             AppendFormatted(result, format, match, text);
-            copied = static_cast<size_t>(match[0].second - text.begin());
+            copied = end;
+            size_t from = end;
+            if (begin == end) {
+                if (end == text.size())
+                    break;
+                if (search(end, std::regex_constants::match_not_null | std::regex_constants::match_continuous))
+                    continue;
+                ++from;
+            }
+            found = search(from, std::regex_constants::match_default);
         }
         result.append(text, copied, String::npos);
     });

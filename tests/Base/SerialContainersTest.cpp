@@ -5,6 +5,8 @@
 #include "Base/LogCapture.h"
 #include "Base/SerialBinaryRead.h"
 #include "Base/SerialBinaryWrite.h"
+#include "Base/SerialStreamRead.h"
+#include "Base/StreamMemory.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
 #include "SerialTestObjects.h"
@@ -180,6 +182,39 @@ TEST(Serial, PairsStoredScriptsWithExistingEntriesFirst)
     EXPECT_EQ(other->scripts.at(Path("Elsewhere", 3)), existing);
     EXPECT_TRUE(other->scripts.count(Path("Number", -1)));
     EXPECT_TRUE(other->scripts.count(Path("Text", -1)));
+}
+
+// A damaged count in a byte reader: the entries that are there are read, then one overrun ends the table instead of
+// a message or an empty entry per claimed element.
+TEST(Serial, AScriptTableCountPastTheEndKeepsTheEntriesThatAreThere)
+{
+    TestTree tree;
+    StrongPtr<Holder> stored = QEN::NewPtr<Holder>();
+    stored->scripts[Path("Number", -1)] = QEN::NewPtr<Root::Script>();
+    stored->scripts[Path("Text", -1)] = QEN::NewPtr<Root::Script>();
+    String data;
+    QEN::SerialBinaryWrite writer(&data);
+    stored->Serialize(&writer);
+    // No items, then the table's count.
+    const int32_t two = 2;
+    ASSERT_EQ(data.compare(4, 4, reinterpret_cast<const char*>(&two), 4), 0);
+    const int32_t claimed = 1000000;
+    data.replace(4, 4, reinterpret_cast<const char*>(&claimed), 4);
+
+    Root::StreamMemory stream(data);
+    QEN::SerialBinaryRead binaryReader(&data);
+    QEN::SerialStreamRead streamReader(&stream);
+    QEN::Serial* readers[] = { &binaryReader, &streamReader };
+    for (QEN::Serial* reader : readers) {
+        QEN::LogCapture log;
+        StrongPtr<Holder> read = QEN::NewPtr<Holder>();
+        read->Serialize(reader);
+        EXPECT_EQ(read->scripts.size(), 2u);
+        EXPECT_TRUE(read->scripts.count(Path("Number", -1)));
+        EXPECT_TRUE(read->scripts.count(Path("Text", -1)));
+        ASSERT_EQ(log.Count(), 1u) << log.Text();
+        EXPECT_NE(log.Text().find("Stream buffer read overrun"), String::npos) << log.Text();
+    }
 }
 
 namespace {

@@ -149,6 +149,38 @@ TEST(SerialStream, RefusesInvalidCountsAndGoesOn)
     }
 }
 
+TEST(SerialStream, AfterAnOverrunTheRestOfTheRecordReadsAsNothing)
+{
+    StreamMemory stream;
+    stream.Func_WriteInt(7);
+    stream.Func_WriteShort(1);
+    stream.Set_Seek(0);
+    LogCapture capture;
+    SerialStreamRead reader(&stream);
+    int32_t first = 0;
+    int32_t second = 5;
+    String text = "stale";
+    int32_t count = 9;
+    reader.Serialize("First", &first, 0);
+    reader.Serialize("Second", &second, 0);
+    reader.Serialize("Text", &text, String());
+    reader.Begin("Items", &count, true, false);
+    reader.End("Items", false);
+    EXPECT_EQ(first, 7);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(capture.Count(), 1u) << capture.Text();
+    EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, "Stream buffer read overrun 6 of 8"));
+
+    // Moving the position reads afresh.
+    reader.SetSeek(0);
+    reader.Serialize("First", &first, 0);
+    EXPECT_EQ(first, 7);
+    reader.Serialize("Second", &second, 0);
+    EXPECT_EQ(capture.Count(), 2u) << capture.Text();
+}
+
 TEST(SerialStream, StoresEnumsAndFlagsByValue)
 {
     const QEN::StringArray names { "Zero", "One" };

@@ -4,6 +4,7 @@
 #include "API/Root/RFMemoryFiles.h"
 #include "Base/LogCapture.h"
 #include "Base/SerialBinaryRead.h"
+#include "Base/SerialBinaryWrite.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
 #include "ResourceFixture.h"
@@ -362,4 +363,38 @@ TEST_F(ResourceModel, IntentsAreStoredByURIAndFoundAgain)
     // A node that went away is looked up again by the URI kept beside it.
     resource->Intents[0].reset();
     EXPECT_EQ(resource->Get_Intents()[0].lock(), image);
+}
+
+TEST_F(ResourceModel, ADamagedIntentsCountKeepsTheLinksThatAreThere)
+{
+    StrongPtr<APINode> image = Add(rootSpace, "Image", Enum_APINodeType::E_class, 0, resourceClass);
+    StrongPtr<APINode> sound = Add(rootSpace, "Sound", Enum_APINodeType::E_class, 0, resourceClass);
+    StrongPtr<Resource> resource = Make("", "Icon");
+    resource->Set_Intents({ image, sound });
+    String data;
+    QEN::SerialBinaryWrite writer(&data);
+    resource->Serialize(&writer);
+    {
+        StrongPtr<Resource> read = Make("", "");
+        QEN::SerialBinaryRead reader(&data);
+        read->Serialize(&reader);
+        ASSERT_EQ(read->Get_Intents().size(), 2u);
+        EXPECT_EQ(read->Intents[1].lock(), sound);
+    }
+
+    // The count claims millions of links, and the bytes end after the two stored ones.
+    auto bytesOf = [](int32_t value) { return String(reinterpret_cast<const char*>(&value), sizeof value); };
+    const String links = bytesOf(2) + bytesOf(10) + "Root.Image" + bytesOf(10) + "Root.Sound";
+    const size_t at = data.find(links);
+    ASSERT_NE(at, String::npos);
+    String damaged = data.substr(0, at) + bytesOf(5000000) + links.substr(4);
+    StrongPtr<Resource> read = Make("", "");
+    QEN::LogCapture log;
+    QEN::SerialBinaryRead reader(&damaged);
+    read->Serialize(&reader);
+    ASSERT_EQ(read->Intents.size(), 2u);
+    EXPECT_EQ(read->Intents[0].lock(), image);
+    EXPECT_EQ(read->Intents[1].lock(), sound);
+    EXPECT_EQ(log.Count(), 1u) << log.Text();
+    EXPECT_NE(log.Text().find("read overrun"), String::npos) << log.Text();
 }

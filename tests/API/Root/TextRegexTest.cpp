@@ -88,6 +88,10 @@ TEST(Text, RegexReplaceFollowsTheReplacementRules)
         { "x", R"(x)", R"($3$0$)", "$3$0$" },
         { "abcdefghijk", R"((a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k))", R"($11$10$1$12)", "kjaa2" },
         { "no match", R"(\d)", R"(#)", "no match" },
+        // Empty matches past the start see the byte before them.
+        { "ab cd", R"(\b)", R"(|)", "|ab| |cd|" },
+        { "a\nb", R"($)", R"(|)", "a|\nb|" },
+        { "xaay", R"(a*)", R"(<$&>)", "<>x<aa><>y<>" },
     };
     for (const ReplaceCase& c : cases) {
         SCOPED_TRACE(c.text + " / " + c.pattern + " / " + c.format);
@@ -118,6 +122,31 @@ TEST(Text, LongInputsAreMatchedOnADeepStack)
     const String text(60000, 'a');
     EXPECT_EQ(Text::Func_RegexMatch(text, "(a|b)*").size(), 2u);
     EXPECT_EQ(Text::Func_RegexReplace(text + "b", "a+", "x"), "xb");
+}
+
+TEST(Text, NestedRepeatsRunOutOfStepsInsteadOfBacktrackingForever)
+{
+    // Each of these tries about 2^40 ways before failing.
+    const String text = String(40, 'a') + "!";
+    auto failure = [](const String& pattern) {
+        return "Regular expression '" + pattern + "' failed: the match takes too many steps (nested repeats?)";
+    };
+    for (const char* pattern : { "(a+)+b", "(a*)*b", "(a|aa)+$", "(?:a?){40}a{40}b" }) {
+        SCOPED_TRACE(pattern);
+        QEN::LogCapture log;
+        EXPECT_TRUE(Text::Func_RegexSearch(text, pattern).empty());
+        ASSERT_EQ(log.Count(), 1u) << log.Text();
+        EXPECT_EQ(log.Entries()[0].message, failure(pattern));
+    }
+    QEN::LogCapture log;
+    EXPECT_TRUE(Text::Func_RegexMatch(text, "(a+)+b").empty());
+    EXPECT_EQ(Text::Func_RegexReplace(text, "(a+)+b", "x"), text);
+    ASSERT_EQ(log.Count(), 2u) << log.Text();
+    EXPECT_EQ(log.Entries()[1].message, failure("(a+)+b"));
+
+    // The same patterns over texts they match stay fast.
+    EXPECT_EQ(Text::Func_RegexSearch(String(40, 'a') + "b", "(a+)+b").size(), 2u);
+    EXPECT_EQ(Text::Func_RegexReplace(String(50000, 'a'), "(a|b)+", "x"), "x");
 }
 
 TEST(Text, InputsTooLargeForThePatternAreRefused)
