@@ -176,9 +176,9 @@ TEST_F(NetworkingRegistration, TicksGetTheirTickCallerAndTheCallbackForm)
 
 // What this registration reached. The whole module's figures are 382 bound names, 453 look-ups, 135 declared, 90
 // stream callers and 71 Lua setters; the RPC connection, the pending resource, the network file and the
-// network-files format have no natives yet, so their members are kept and marked but not bound. Of the figures
-// reached, the stream callers are the 3 plug-in hooks, 3 ticks, 4 creators and 40 setters.
-constexpr int kNetworkingRecords = 299;
+// network-files format have no natives yet, so their members are kept and marked but not bound; every node is
+// still looked up, so the look-ups reach the whole figure. Of the figures reached, the stream callers are the 3 plug-in hooks, 3 ticks, 4 creators and 40 setters.
+constexpr int kNetworkingRecords = 453;
 constexpr int kNetworkingStreamCallers = 50;
 constexpr int kNetworkingLuaCallers = 194;
 constexpr int kNetworkingLuaSetters = 40;
