@@ -358,15 +358,20 @@ int LuaInvoke(lua_State* state, C* object, std::index_sequence<I...>)
     }
 }
 
+// Apart from the lambda below, so that clang looks M::Call up only where M is a parameter of the template.
+template <class C, class M, class... Args> constexpr bool PrefixCallableWith()
+{
+    if constexpr (CallableWithPrefix<C, M, Args...>)
+        return LuaResult<decltype(M::Call(static_cast<C*>(nullptr), std::declval<Args>()...))>;
+    else
+        return false;
+}
+
 template <class C, class M, class Parameters, size_t Count> constexpr bool PrefixCallable()
 {
     return []<size_t... I>(std::index_sequence<I...>)
     {
-        if constexpr (CallableWithPrefix<C, M, LuaLocal<std::tuple_element_t<I, Parameters>>...>)
-            return LuaResult<decltype(M::Call(
-                static_cast<C*>(nullptr), std::declval<LuaLocal<std::tuple_element_t<I, Parameters>>>()...))>;
-        else
-            return false;
+        return PrefixCallableWith<C, M, LuaLocal<std::tuple_element_t<I, Parameters>>...>();
     }
     (std::make_index_sequence<Count>());
 }

@@ -37,9 +37,9 @@ struct Preferred : Secondary { };
 
 // Whether a generated caller was made: a test on the caller as a template argument, which the compiler settles
 // where it cannot compare a function's address with null.
-template <auto Caller> constexpr bool kBound = true;
-template <> constexpr bool kBound<Root::APINode::ScripterCallerType(nullptr)> = false;
-template <> constexpr bool kBound<Root::APINode::LuaCallerType(nullptr)> = false;
+template <auto Caller> inline constexpr bool kBound = true;
+template <> inline constexpr bool kBound<Root::APINode::ScripterCallerType(nullptr)> = false;
+template <> inline constexpr bool kBound<Root::APINode::LuaCallerType(nullptr)> = false;
 
 // The argument-list form of a stream caller, for APINode::Call: the arguments are read from a variant stream.
 template <Root::APINode::ScripterCallerType F>
