@@ -25,14 +25,6 @@ struct AudioWindow {
     double frequency = 0;
 };
 
-std::string ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 std::vector<AudioWindow> MeasureWave(const std::string& path)
 {
     std::vector<AudioWindow> windows;
@@ -45,24 +37,6 @@ std::vector<AudioWindow> MeasureWave(const std::string& path)
         windows.push_back(w);
     pclose(pipe);
     return windows;
-}
-
-std::string Escape(const std::string& code)
-{
-    std::string text;
-    for (char c : code) {
-        if (c == '<')
-            text += "&lt;";
-        else if (c == '>')
-            text += "&gt;";
-        else if (c == '&')
-            text += "&amp;";
-        else if (c == '"')
-            text += "&quot;";
-        else
-            text += c;
-    }
-    return text;
 }
 
 // The done question runs every frame: it steps through the timeline by the frames' time steps and answers true at its
@@ -93,10 +67,10 @@ std::string TimelineProject()
            "<Plugins Plugin=\"Audio\"/><Plugins Plugin=\"App\"/>"
            "<API NodeType=\"namespace\">"
            "<Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
-        + Escape(start)
+        + XmlAttribute(start)
         + "\"/></Children>"
           "<Children NodeType=\"function\" Name=\"PluginDone\" Type=\"bool\"><Script Code=\""
-        + Escape(done) + "\"/></Children></API></Root>";
+        + XmlAttribute(done) + "\"/></Children></API></Root>";
 }
 
 // The first window at or after from in which the channel's peak is at least the level; -1 when none is.
@@ -140,8 +114,8 @@ TEST(AudioPlayback, ScriptPlaysFadesPlacesStreamsSeeksAndStopsWhatTheListenerHea
     options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"Audio\"/>"
                                        "<Plugin Name=\"App\" ProjectName=\"Probe\"/></Root>";
     options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
-    options.files["tone.wav"] = ReadBytes(tone);
-    options.files["music.ogg"] = ReadBytes(folder / "music.ogg");
+    options.files["tone.wav"] = ReadFileBytes(tone);
+    options.files["music.ogg"] = ReadFileBytes(folder / "music.ogg");
     options.packArguments = { "--split", "Tone=tone.wav", "--split", "Music=music.ogg" };
     QenResult result = RunQen(options);
     unsetenv("ALSOFT_CONF");

@@ -33,34 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::string XmlEscape(const std::string& code)
-{
-    std::string text;
-    for (char c : code) {
-        if (c == '<')
-            text += "&lt;";
-        else if (c == '>')
-            text += "&gt;";
-        else if (c == '&')
-            text += "&amp;";
-        else if (c == '"')
-            text += "&quot;";
-        else if (c == '\n')
-            text += "&#10;";
-        else
-            text += c;
-    }
-    return text;
-}
-
 const char* const kSay = "local say = function(text) "
                          "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, text)) end\n";
 
@@ -73,7 +45,7 @@ std::string ConsoleProject(const std::string& code, bool listConsole)
         plugins += "<Plugins Plugin=\"Console\"><Config><Console.Config/></Config></Plugins>";
     return "<Root>" + plugins
         + "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
-        + XmlEscape(kSay + code) + "\"/></Children></API></Root>";
+        + XmlAttribute(kSay + code) + "\"/></Children></API></Root>";
 }
 
 // A packed project in a fresh folder: "<root>/run/app.qen"; the folder goes when the object does.
@@ -107,7 +79,7 @@ public:
             for (const auto& entry : fs::directory_iterator(Run() / "Logs"))
                 logs.push_back(entry.path());
         std::sort(logs.begin(), logs.end());
-        return logs.empty() ? std::string() : ReadAll(logs.back());
+        return logs.empty() ? std::string() : ReadFileBytes(logs.back());
     }
 
 private:
@@ -166,7 +138,7 @@ DetachedRun RunWithoutTerminal(const PackedProject& project, const std::map<std:
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = ReadAll(project.Root() / "qen.out");
+    run.out = ReadFileBytes(project.Root() / "qen.out");
     run.log = project.Log();
     return run;
 }
@@ -225,7 +197,7 @@ public:
         const fs::path file = m_project.Root() / "exit.txt";
         const auto deadline = Clock::now() + std::chrono::seconds(30);
         while (Clock::now() < deadline) {
-            const std::string text = ReadAll(file);
+            const std::string text = ReadFileBytes(file);
             if (!text.empty() && text.back() == '\n')
                 return std::stoi(text);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -317,7 +289,7 @@ TEST(ConsoleWithoutTerminal, TheTerminalProgramShowsANewConsole)
             { "FAKE_TERMINAL_RECORD", record.string() }, { "FAKE_TERMINAL_TYPE", "Dave\n" } });
     EXPECT_EQ(run.exitCode, 0) << run.log;
     EXPECT_EQ(run.out, "back on the standard output\n");
-    std::istringstream lines(ReadAll(record));
+    std::istringstream lines(ReadFileBytes(record));
     std::string check;
     std::string shown;
     std::getline(lines, check);

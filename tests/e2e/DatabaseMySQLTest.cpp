@@ -14,33 +14,6 @@ using namespace QENTest;
 
 namespace {
 
-std::string EscapeAttribute(const std::string& code)
-{
-    std::string text;
-    for (char c : code) {
-        switch (c) {
-        case '<':
-            text += "&lt;";
-            break;
-        case '>':
-            text += "&gt;";
-            break;
-        case '&':
-            text += "&amp;";
-            break;
-        case '"':
-            text += "&quot;";
-            break;
-        case '\n':
-            text += "&#10;";
-            break;
-        default:
-            text += c;
-        }
-    }
-    return text;
-}
-
 std::string DatabaseProject(const std::string& password)
 {
     // The player runs scripts line by line: a line holds whole statements, or opens or closes an if or a while.
@@ -69,7 +42,7 @@ std::string DatabaseProject(const std::string& password)
     return "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
            "<Plugins Plugin=\"DatabaseMySQL\"/><Plugins Plugin=\"App\"/>"
            "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
-        + EscapeAttribute(script) + "\"/></Children></API></Root>";
+        + XmlAttribute(script) + "\"/></Children></API></Root>";
 }
 
 void ExpectLinesInOrder(const std::string& text, const std::vector<std::string>& lines)

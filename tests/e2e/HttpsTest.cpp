@@ -39,33 +39,6 @@ std::string Hex(const std::string& bytes)
     return text;
 }
 
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-// Text as XML attribute content.
-std::string XmlEscaped(const std::string& code)
-{
-    std::string text;
-    for (char c : code) {
-        if (c == '<')
-            text += "&lt;";
-        else if (c == '>')
-            text += "&gt;";
-        else if (c == '&')
-            text += "&amp;";
-        else if (c == '"')
-            text += "&quot;";
-        else
-            text += c;
-    }
-    return text;
-}
-
 // Text as a Lua string literal on one line.
 std::string LuaQuoted(const std::string& text)
 {
@@ -114,10 +87,10 @@ std::string HttpsProject(int port, const std::string& caPem)
            "<Plugins Plugin=\"Networking\"/><Plugins Plugin=\"App\"/>"
            "<API NodeType=\"namespace\">"
            "<Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
-        + XmlEscaped(start)
+        + XmlAttribute(start)
         + "\"/></Children>"
           "<Children NodeType=\"function\" Name=\"PluginDone\" Type=\"bool\"><Script Code=\""
-        + XmlEscaped(done) + "\"/></Children></API></Root>";
+        + XmlAttribute(done) + "\"/></Children></API></Root>";
 }
 
 class HttpsProjectRun : public ::testing::Test {
@@ -141,7 +114,7 @@ protected:
         const int port = std::atoi(server.Output().c_str());
         EXPECT_GT(port, 0);
         QenRunOptions options;
-        options.files["project.xml"] = HttpsProject(port, ReadFile(m_folder / "ca.pem"));
+        options.files["project.xml"] = HttpsProject(port, ReadFileBytes(m_folder / "ca.pem"));
         options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"Networking\"/>"
                                            "<Plugin Name=\"App\" ProjectName=\"Probe\"/></Root>";
         options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";

@@ -14,24 +14,6 @@ using namespace QENTest;
 
 namespace {
 
-std::string MisuseXml(const std::string& code)
-{
-    std::string text;
-    for (char c : code) {
-        if (c == '<')
-            text += "&lt;";
-        else if (c == '>')
-            text += "&gt;";
-        else if (c == '&')
-            text += "&amp;";
-        else if (c == '"')
-            text += "&quot;";
-        else
-            text += c;
-    }
-    return text;
-}
-
 // Each case runs under pcall; the log gets "Case <name>: <ok> <message>".
 std::string MisuseProject()
 {
@@ -60,7 +42,7 @@ std::string MisuseProject()
            "<Plugins Plugin=\"Networking\"/><Plugins Plugin=\"Audio\"/><Plugins Plugin=\"App\"/>"
            "<API NodeType=\"namespace\">"
            "<Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
-        + MisuseXml(start) + "\"/></Children></API></Root>";
+        + XmlAttribute(start) + "\"/></Children></API></Root>";
 }
 
 } // namespace

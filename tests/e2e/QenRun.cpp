@@ -24,14 +24,6 @@ namespace QENTest {
 
 namespace {
 
-std::string ReadWhole(const fs::path& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
-
 void WriteWhole(const fs::path& path, const std::string& data)
 {
     fs::create_directories(path.parent_path());
@@ -117,9 +109,9 @@ QenResult RunQen(const QenRunOptions& options)
             = { PYTHON_EXECUTABLE, SourcePath("tools/qenpack.py"), project.string(), "-o", (run / "app.qen").string() };
         pack.insert(pack.end(), options.packArguments.begin(), options.packArguments.end());
         if (Spawn(pack, root, root / "pack.out", root / "pack.err", 60) != 0)
-            throw std::runtime_error("qenpack.py failed: " + ReadWhole(root / "pack.err"));
+            throw std::runtime_error("qenpack.py failed: " + ReadFileBytes(root / "pack.err"));
         if (options.editPackage) {
-            std::string package = ReadWhole(run / "app.qen");
+            std::string package = ReadFileBytes(run / "app.qen");
             options.editPackage(package);
             WriteWhole(run / "app.qen", package);
         }
@@ -130,16 +122,51 @@ QenResult RunQen(const QenRunOptions& options)
     QenResult result;
     result.folder = run.string();
     result.exitCode = Spawn(argv, run, root / "qen.out", root / "qen.err", options.timeoutSeconds);
-    result.out = ReadWhole(root / "qen.out");
-    result.err = ReadWhole(root / "qen.err");
+    result.out = ReadFileBytes(root / "qen.out");
+    result.err = ReadFileBytes(root / "qen.err");
     if (fs::is_directory(run / "Logs")) {
         for (const auto& item : fs::directory_iterator(run / "Logs"))
             result.logFiles.push_back(item.path().filename().string());
         std::sort(result.logFiles.begin(), result.logFiles.end());
         if (!result.logFiles.empty())
-            result.log = ReadWhole(run / "Logs" / result.logFiles.back());
+            result.log = ReadFileBytes(run / "Logs" / result.logFiles.back());
     }
     return result;
+}
+
+std::string ReadFileBytes(const std::filesystem::path& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+std::string XmlAttribute(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '\n':
+            escaped += "&#10;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
 }
 
 QenResult RunExample()

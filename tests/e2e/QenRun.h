@@ -1,6 +1,7 @@
 // Runs the real `qen` binary in a temporary folder on a package built by the package tool.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -34,6 +35,12 @@ QenResult RunQen(const QenRunOptions& options);
 // Runs qen on the bundled example project's package as the build made it; a missing package gives exit code -1
 // and the reason in err.
 QenResult RunExample();
+
+// The whole content of a file; empty when it cannot be read.
+std::string ReadFileBytes(const std::filesystem::path& path);
+
+// Text as the value of an XML attribute in a project file: markup characters and line feeds as references.
+std::string XmlAttribute(const std::string& text);
 
 // The path of a file in the source or build tree, as configured by CMake.
 std::string SourcePath(const std::string& relative);
