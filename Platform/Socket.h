@@ -40,6 +40,8 @@ void IgnoreBrokenPipe();
 int OpenSocket(SocketKind kind);
 // Makes an accepted socket non-blocking.
 bool SetNonBlocking(int socket);
+// How long sent data may stay unacknowledged before the connection is dropped; false when refused.
+bool SetUnacknowledgedTimeout(int socket, int milliseconds);
 // Shuts both directions down and closes.
 void CloseSocket(int socket);
 

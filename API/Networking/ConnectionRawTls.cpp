@@ -157,6 +157,8 @@ int NetConnect(int& socket, const String& host, int32_t port)
     socket = Platform::OpenSocket(Platform::SocketKind::Stream);
     if (socket == Platform::kNoSocket)
         return MBEDTLS_ERR_NET_SOCKET_FAILED;
+    // A peer that stops acknowledging drops the connection after 5 s instead of the system's many minutes.
+    Platform::SetUnacknowledgedTimeout(socket, 5000);
     if (Platform::ConnectSocket(socket, { address, uint16_t(port) }) != 0) {
         Platform::CloseSocket(socket);
         socket = Platform::kNoSocket;

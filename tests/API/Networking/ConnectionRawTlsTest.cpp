@@ -10,7 +10,11 @@
 #include "NetworkingTestSupport.h"
 
 #include <cstdlib>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <random>
+#include <sys/socket.h>
 
 using Networking::ConnectionRaw;
 using Protocol = Networking::ConnectionRaw::Enum_ConnectionProtocol;
@@ -66,6 +70,28 @@ bool HasLevelAtLeast(const QEN::LogCapture& log, Enum_LogLevel level)
     return false;
 }
 
+// The TCP_USER_TIMEOUT of this process's socket connected to the port, or -1 when there is none.
+int UnacknowledgedTimeoutTowards(int port)
+{
+    int found = -1;
+    DIR* folder = ::opendir("/proc/self/fd");
+    while (dirent* entry = folder ? ::readdir(folder) : nullptr) {
+        const int descriptor = std::atoi(entry->d_name);
+        sockaddr_in peer {};
+        socklen_t size = sizeof peer;
+        if (::getpeername(descriptor, reinterpret_cast<sockaddr*>(&peer), &size) != 0 || peer.sin_family != AF_INET
+            || ntohs(peer.sin_port) != port)
+            continue;
+        unsigned value = 0;
+        socklen_t valueSize = sizeof value;
+        if (::getsockopt(descriptor, IPPROTO_TCP, TCP_USER_TIMEOUT, &value, &valueSize) == 0)
+            found = int(value);
+    }
+    if (folder)
+        ::closedir(folder);
+    return found;
+}
+
 } // namespace
 
 TEST_F(TlsCertificates, ClientExchangesWithAVerifiedServer)
@@ -89,6 +115,8 @@ TEST_F(TlsCertificates, ClientExchangesWithAVerifiedServer)
         EXPECT_TRUE(connection->StatusReceive);
         EXPECT_EQ(connection->TotalBytesReceived, 6);
         EXPECT_FALSE(HasLevelAtLeast(log, Enum_LogLevel::E_Warning)) << log.Text();
+        // Unacknowledged data drops the connection after 5 s.
+        EXPECT_EQ(UnacknowledgedTimeoutTowards(port), 5000);
         connection->Func_Close();
         EXPECT_FALSE(connection->HasTlsSession());
     }
