@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <type_traits>
 
 namespace QEN {
 class Abstract;
@@ -90,6 +91,13 @@ public:
     // Variants live above Base, so the value is passed by reference rather than returned.
     virtual void Func_ReadVariant(Variant& value) = 0;
     virtual void Func_WriteVariant(const Variant& value) = 0;
+    // The script form returns the value; instantiated where Variant is complete.
+    template <class V = Variant> V Func_ReadVariant()
+    {
+        V value;
+        Func_ReadVariant(value);
+        return value;
+    }
 
     bool Func_Compress(Stream& OutputStream, int64_t Amount = -1, int32_t Level = -1);
     bool Func_Decompress(Stream& OutputStream, int64_t Amount = -1);
@@ -116,6 +124,12 @@ public:
     void Func_WriteArrayObject(const QEN::Array<QEN::StrongPtr<QEN::Abstract>>& objects);
     void Func_WriteArrayPointer(const QEN::Array<QEN::StrongPtr<QEN::Abstract>>& objects);
     void Func_WriteArrayResource(const QEN::Array<QEN::StrongPtr<QEN::Abstract>>& resources);
+    // The script form holds handles of the resource class.
+    template <class R>
+    requires(!std::is_same_v<R, QEN::Abstract>) void Func_WriteArrayResource(const QEN::Array<QEN::StrongPtr<R>>& resources)
+    {
+        Func_WriteArrayResource(QEN::Array<QEN::StrongPtr<QEN::Abstract>>(resources.begin(), resources.end()));
+    }
     void Func_WriteArrayURI(const QEN::Array<QEN::StrongPtr<QEN::Abstract>>& objects);
 
     // The stream part stores nothing: positions, errors and handles belong to the running process.

@@ -24,6 +24,8 @@ public:
     // "w+b" (created or emptied, read and write) when write is set, else "rb".
     bool Open(const String& path, bool write);
     void Close();
+    bool Func_Open(const String& path, bool write) { return Open(path, write); }
+    void Func_Close() { Close(); }
     bool IsOpen() const { return m_Handle != nullptr; }
     // Takes ownership of a handle opened elsewhere; the stream must be closed.
     void Attach(FILE* handle);
@@ -76,6 +78,7 @@ public:
     void Func_WriteArrayFloat(const QEN::Array<float>& values) override;
     void Func_WriteArrayDouble(const QEN::Array<double>& values) override;
 
+    using Stream::Func_ReadVariant;
     void Func_ReadVariant(Variant& value) override;
     void Func_WriteVariant(const Variant& value) override;
 

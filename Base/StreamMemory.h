@@ -74,6 +74,7 @@ public:
     void Func_WriteArrayFloat(const QEN::Array<float>& values) override;
     void Func_WriteArrayDouble(const QEN::Array<double>& values) override;
 
+    using Stream::Func_ReadVariant;
     void Func_ReadVariant(Variant& value) override;
     void Func_WriteVariant(const Variant& value) override;
 

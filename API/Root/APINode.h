@@ -146,6 +146,7 @@ public:
 
     // Look-up and paths (APINodeLookup.cpp).
     String GetURI() const override;
+    String Func_GetURI() const { return GetURI(); }
     QEN::StrongPtr<APINode> Func_FindChild(const QEN::Array<String>& path, bool useBaseType = false);
     static QEN::StrongPtr<APINode> Func_FindURI(const String& uri,
         const QEN::StrongPtr<QEN::Abstract>& domain = nullptr, const QEN::StrongPtr<QEN::Abstract>& unused = nullptr);
@@ -192,8 +193,8 @@ public:
     QEN::Array<String> Func_CallArrayString(Stream& parameters, const QEN::StrongPtr<QEN::Abstract>& self);
     void* CallPointer(Stream& parameters, const QEN::StrongPtr<QEN::Abstract>& self);
     Variant Func_CallUserVariant(Stream& parameters, const QEN::StrongPtr<QEN::Abstract>& self);
-    QEN::StrongPtr<QEN::Abstract> Func_CallFindURI(
-        const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain, const QEN::StrongPtr<APINode>& type);
+    QEN::StrongPtr<QEN::Abstract> Func_CallFindURI(const String& uri,
+        const QEN::StrongPtr<QEN::Abstract>& domain = nullptr, const QEN::StrongPtr<APINode>& type = nullptr);
     int32_t Func_ConvertConstantString(const String& text);
     bool Func_CanConvertConstantString(const String& text);
     QEN::StrongPtr<APINode> Func_GetDefaultConstructor(int32_t argumentCount = 0) const;

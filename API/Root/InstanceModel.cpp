@@ -168,7 +168,7 @@ bool MatchInstanceValues(const QEN::Abstract& self, const QEN::Abstract& other)
                 continue;
         }
         const Variant* value = std::any_cast<Variant>(&stored);
-        if (!(value ? *value : Variant()).ObjectEqual(*otherValue))
+        if (!(value ? *value : Variant()).Func_ObjectEqual(*otherValue))
             return false;
     }
     return true;

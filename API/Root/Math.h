@@ -10,6 +10,7 @@ namespace Root {
 class Math {
 public:
     static float Pi() { return 3.14159274f; }
+    static float Get_Pi() { return Pi(); }
     static float ToDegrees(float x);
     static float ToRadians(float x);
     static double Lerp(double a, double b, double t);
@@ -31,6 +32,9 @@ public:
     // Fractions are allowed; an infinite or NaN operand gives NaN.
     static double GCD(double a, double b);
     static double LCM(double a, double b);
+    // The script forms take a third number, read and not used.
+    static double GCD(double a, double b, double) { return GCD(a, b); }
+    static double LCM(double a, double b, double) { return LCM(a, b); }
     // True when the C library's parse consumes the whole text; the empty text counts.
     static bool IsInteger(const String& text);
     static bool IsNumeric(const String& text);

@@ -20,7 +20,7 @@ void ScriptConnection::Serialize(QEN::Serial* serial)
     if (serial->IsWriting()) {
         if (serial->IsSkippingDefaults() && !target)
             return;
-        int32_t id = target ? ScriptNode::Func_GetID(target, Parent.lock()) : -1;
+        int32_t id = target ? ScriptNode::SiblingIndex(target, Parent.lock()) : -1;
         serial->Serialize("Node", &id, -1);
         return;
     }

@@ -76,7 +76,7 @@ void ScriptNode::Func_InitializeStart()
     AddNode(start);
 }
 
-int32_t ScriptNode::Func_GetID(const QEN::StrongPtr<ScriptNode>& target, const QEN::StrongPtr<ScriptNode>& reference)
+int32_t ScriptNode::SiblingIndex(const QEN::StrongPtr<ScriptNode>& target, const QEN::StrongPtr<ScriptNode>& reference)
 {
     QEN::StrongPtr<ScriptNode> parent = reference ? reference->Parent.lock() : nullptr;
     if (!parent) {
@@ -90,7 +90,7 @@ int32_t ScriptNode::Func_GetID(const QEN::StrongPtr<ScriptNode>& target, const Q
     return -1;
 }
 
-QEN::StrongPtr<ScriptNode> ScriptNode::Func_FindID(const QEN::StrongPtr<ScriptNode>& reference, int32_t id)
+QEN::StrongPtr<ScriptNode> ScriptNode::SiblingAt(const QEN::StrongPtr<ScriptNode>& reference, int32_t id)
 {
     if (id < 0 || !reference)
         return nullptr;
@@ -98,6 +98,27 @@ QEN::StrongPtr<ScriptNode> ScriptNode::Func_FindID(const QEN::StrongPtr<ScriptNo
     if (!parent || size_t(id) >= parent->Nodes.size())
         return nullptr;
     return parent->Nodes[size_t(id)];
+}
+
+namespace {
+
+QEN::StrongPtr<ScriptNode> AsScriptNode(const QEN::StrongPtr<QEN::Abstract>& object)
+{
+    return object && dynamic_cast<ScriptNode*>(object.Ptr()) ? QEN::StaticCast<ScriptNode>(object)
+                                                             : QEN::StrongPtr<ScriptNode>();
+}
+
+} // namespace
+
+int32_t ScriptNode::Func_GetID(const QEN::StrongPtr<QEN::Abstract>&, const QEN::StrongPtr<QEN::Abstract>& second)
+{
+    return SiblingIndex(GetThis().lock(), AsScriptNode(second));
+}
+
+QEN::StrongPtr<QEN::Abstract> ScriptNode::Func_FindID(
+    const QEN::StrongPtr<QEN::Abstract>&, const QEN::StrongPtr<QEN::Abstract>& second, int32_t index)
+{
+    return SiblingAt(AsScriptNode(second), index);
 }
 
 void ScriptNode::Set_Script(const QEN::WeakPtr<Root::Script>& script)
@@ -177,7 +198,7 @@ void ScriptNode::ResolvePendingConnections()
         for (ScriptConnection& connection : child->Connections) {
             if (connection.m_PendingID == -1)
                 continue;
-            connection.Node = Func_FindID(child, connection.m_PendingID);
+            connection.Node = SiblingAt(child, connection.m_PendingID);
             connection.m_PendingID = -1;
         }
     }
@@ -257,7 +278,7 @@ bool ScriptNode::operator==(const ScriptNode& other) const
         QEN::StrongPtr<ScriptNode> target = connection.Node.lock();
         if (!target || !self || !self->Parent.lock())
             return -1;
-        return Func_GetID(target, self);
+        return SiblingIndex(target, self);
     };
     QEN::StrongPtr<ScriptNode> self = GetThis().lock();
     QEN::StrongPtr<ScriptNode> otherSelf = other.GetThis().lock();

@@ -28,8 +28,14 @@ public:
     // Makes the graph hold exactly a start node.
     void Func_InitializeStart();
     // Index of target among the reference node's siblings; -1 when it is none of them.
-    static int32_t Func_GetID(const QEN::StrongPtr<ScriptNode>& target, const QEN::StrongPtr<ScriptNode>& reference);
-    static QEN::StrongPtr<ScriptNode> Func_FindID(const QEN::StrongPtr<ScriptNode>& reference, int32_t id);
+    static int32_t SiblingIndex(const QEN::StrongPtr<ScriptNode>& target, const QEN::StrongPtr<ScriptNode>& reference);
+    // The reference node's sibling at the index; null when there is none.
+    static QEN::StrongPtr<ScriptNode> SiblingAt(const QEN::StrongPtr<ScriptNode>& reference, int32_t id);
+    // The script forms: the reference comes second and the first object is not used. A reference that is
+    // not a script node counts as none.
+    int32_t Func_GetID(const QEN::StrongPtr<QEN::Abstract>& first, const QEN::StrongPtr<QEN::Abstract>& second);
+    static QEN::StrongPtr<QEN::Abstract> Func_FindID(
+        const QEN::StrongPtr<QEN::Abstract>& first, const QEN::StrongPtr<QEN::Abstract>& second, int32_t index);
 
     void Set_Script(const QEN::WeakPtr<Root::Script>& script);
     QEN::WeakPtr<Root::Script> Get_Script() const { return Script; }

@@ -70,6 +70,7 @@ public:
     QEN::Array<String> Func_ReadArrayString() override;
     void Func_WriteArrayString(const QEN::Array<String>& values) override;
 
+    using Stream::Func_ReadVariant;
     void Func_ReadVariant(Variant& value) override;
     void Func_WriteVariant(const Variant& value) override;
 

@@ -80,7 +80,7 @@ public:
     // Comparison and tests (VariantConvert.cpp).
     bool operator==(const Variant& other) const;
     bool operator!=(const Variant& other) const { return !(*this == other); }
-    bool ObjectEqual(const Variant& other) const;
+    bool Func_ObjectEqual(const Variant& other) const;
     bool Get_IsEmpty() const;
     bool Get_IsNumeric() const;
     bool Get_IsString() const;

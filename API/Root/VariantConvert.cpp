@@ -306,7 +306,7 @@ bool Variant::operator==(const Variant& other) const
     return Get_Double() == other.Get_Double();
 }
 
-bool Variant::ObjectEqual(const Variant& other) const
+bool Variant::Func_ObjectEqual(const Variant& other) const
 {
     const bool mine = HasLiveType();
     const bool theirs = other.HasLiveType();

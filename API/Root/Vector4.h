@@ -70,6 +70,8 @@ public:
     Vector3 PlaneProject(const Vector3& point) const;
     // This orientation mirrored along the given world axes.
     Vector4 Flipped(Enum_Axes axes = static_cast<Enum_Axes>(7)) const;
+    // Scripts give the axes as their bits.
+    Vector4 Flipped(int32_t axes) const { return Flipped(static_cast<Enum_Axes>(axes)); }
 
     // "X", "Y", "Z" (default 0) and "W" (default 1).
     void Serialize(QEN::Serial* serial);

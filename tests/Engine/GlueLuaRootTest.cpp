@@ -190,6 +190,36 @@ TEST_F(GlueLuaRootTest, ModuleMembersStreamsAndPlainNativesAnswerScripts)
     });
 }
 
+// Members whose natives have their own shapes: the script forms reach them.
+TEST_F(GlueLuaRootTest, MembersWithScriptFormsOfTheirNatives)
+{
+    RunCases({
+        // The third number is read and not used.
+        { "return Root.Math.GCD(12, 18, 99)", "6.0" },
+        { "return Root.Math.LCM(-4, 6, 0)", "-12.0" },
+        { "return select(2, pcall(Root.Math.GCD, 12, 18))",
+            "Function 'Root::Math::GCD' expected 3 argument(s), but 2 was provided." },
+        { "return Root.Math.Pi == Root.Math.ToRadians(180)", "true" },
+        { "return Root.Math.Pi", "3.1415927410126" },
+        { "local q = Root.Vector4(0.5, 0.5, 0.5, 0.5) return q:Flipped(7) == q:Flipped()", "true" },
+        { "local q = Root.Vector4(0.5, 0.5, 0.5, 0.5) return q:Flipped(1) == q:Flipped()", "false" },
+        // Booleans reach scripts as 0 and 1.
+        { "return Root.Variant(5):ObjectEqual(Root.Variant(5))", "1" },
+        { "return Root.Variant(5):ObjectEqual(Root.Variant(6))", "0" },
+        { "local s = Root.StreamVariants() s:WriteVariant(Root.Variant('abc')) s.Seek = 0 "
+          "return s:ReadVariant():ObjectEqual(Root.Variant('abc'))",
+            "1" },
+        { "local n = Root.ScriptNode() n:InitializeStart() local c = n.Nodes[1] "
+          "return c:GetID(null, c) .. ' ' .. tostring(Root.ScriptNode.FindID(null, c, 0) == c) .. ' ' "
+          ".. tostring(Root.ScriptNode.FindID(null, c, 1) == c)",
+            "0 true false" },
+    });
+    const String path = ::testing::TempDir() + "glue_stream_file.bin";
+    EXPECT_EQ(Eval("local f = Root.StreamFile() local opened = f:Open('" + path + "', 1) f:WriteInt(42) f:Close() "
+                   "f:Open('" + path + "', 0) local v = f:ReadInt() f:Close() return tostring(opened) .. ' ' .. v"),
+        "1 42");
+}
+
 // Records compare and print by value through the hooks the binding installs.
 TEST_F(GlueLuaRootTest, RecordsCompareAndPrintByValue)
 {
@@ -205,8 +235,8 @@ TEST_F(GlueLuaRootTest, RecordsCompareAndPrintByValue)
 TEST_F(GlueLuaRootTest, GuardsReachedFromScriptsAreLuaErrors)
 {
     RunCases({
-        { "local v = Root.Vector4(1, 2, 3, 4) return v:Flipped()",
-            "test:1: Member 'Root.Vector4.Flipped' has no native caller and cannot run on a structure." },
+        { "local v = Root.Vector3(1, 2, 3) return v:_GetAt_Array(0)",
+            "test:1: Member 'Root.Vector3._GetAt_Array' has no native caller and cannot run on a structure." },
         { "local ok, e = pcall(Root.Resource.FindURI, 'x') return ok", "false" },
         // The state goes on working after a raised guard.
         { "pcall(Root.Resource.FindURI, 'x') return Root.Math.RoundUpInt(1.5)", "2" },

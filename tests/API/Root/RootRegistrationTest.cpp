@@ -182,9 +182,8 @@ TEST_F(RootRegistration, OnlyDeclaredNodesAreMarkedRegistered)
     EXPECT_EQ(QEN::GlueRegistrationTotals().declared, declared);
 }
 
-// What this registration reached; a drop below is a member lost.
-constexpr int kRecordsReached = 3592;
-constexpr int kLuaCallersReached = 2858;
+// What this registration reached where it is short of the reference; a drop below is a member lost.
+constexpr int kLuaCallersReached = 2875;
 constexpr int kLuaSettersReached = 455;
 
 // The run's totals; the reference registration's are 3,633 records, 1,504 declared, 613 stream callers, 3,063 Lua
@@ -200,7 +199,8 @@ TEST_F(RootRegistration, TotalsOfTheRun)
     RecordProperty("streamCallers", totals.streamCallers);
     RecordProperty("luaCallers", totals.luaCallers);
     RecordProperty("luaSetters", totals.luaSetters);
-    EXPECT_GE(totals.records, kRecordsReached);
+    EXPECT_EQ(totals.records, 3633);
+    EXPECT_EQ(totals.declared, 1504);
     EXPECT_GE(totals.luaCallers, kLuaCallersReached);
     EXPECT_GE(totals.luaSetters, kLuaSettersReached);
 }

@@ -103,14 +103,14 @@ TEST_F(ScriptGraph, ClearMakesAFlowShellThatIsValidOnceASecondNodeExists)
 
 TEST_F(ScriptGraph, IDsAreSiblingIndices)
 {
-    EXPECT_EQ(ScriptNode::Func_GetID(m_c, m_a), 2);
-    EXPECT_EQ(ScriptNode::Func_GetID(m_inner, m_a), -1);
-    EXPECT_EQ(ScriptNode::Func_FindID(m_a, 1), m_b);
-    EXPECT_FALSE(ScriptNode::Func_FindID(m_a, 3));
-    EXPECT_FALSE(ScriptNode::Func_FindID(m_a, -1));
-    EXPECT_FALSE(ScriptNode::Func_FindID(m_root, 0));
+    EXPECT_EQ(ScriptNode::SiblingIndex(m_c, m_a), 2);
+    EXPECT_EQ(ScriptNode::SiblingIndex(m_inner, m_a), -1);
+    EXPECT_EQ(ScriptNode::SiblingAt(m_a, 1), m_b);
+    EXPECT_FALSE(ScriptNode::SiblingAt(m_a, 3));
+    EXPECT_FALSE(ScriptNode::SiblingAt(m_a, -1));
+    EXPECT_FALSE(ScriptNode::SiblingAt(m_root, 0));
     EXPECT_EQ(m_log.Count(), 0u);
-    EXPECT_EQ(ScriptNode::Func_GetID(m_a, m_root), -1);
+    EXPECT_EQ(ScriptNode::SiblingIndex(m_a, m_root), -1);
     EXPECT_EQ(OnlyLogEntry(), "4|Script connection outside of node.");
 }
 

@@ -278,8 +278,8 @@ TEST_F(Variant_, ObjectEqualComparesObjectsByTheirTypeEquality)
     Variant first(make());
     Variant second(make());
     EXPECT_FALSE(first == second);
-    EXPECT_TRUE(first.ObjectEqual(second));
-    EXPECT_FALSE(first.ObjectEqual(Variant(StrongPtr<QEN::Abstract>())));
+    EXPECT_TRUE(first.Func_ObjectEqual(second));
+    EXPECT_FALSE(first.Func_ObjectEqual(Variant(StrongPtr<QEN::Abstract>())));
 }
 
 TEST_F(Variant_, AVariantWhoseTypeDiedIsEmptyAndConvertsSilently)
