@@ -148,9 +148,17 @@ void SerialBinaryRead::Serialize(const char* name, String* value, const String&)
 {
     int32_t length = 0;
     ReadCount(name, &length, true, false);
-    value->assign(static_cast<size_t>(length), '\0');
-    if (length != 0)
+    const uint64_t end = static_cast<uint64_t>(static_cast<uint32_t>(m_position)) + static_cast<uint32_t>(length);
+    if (length != 0 && !m_overrun && end <= m_data->size()) {
+        value->assign(static_cast<size_t>(length), '\0');
         Read(value->data(), static_cast<size_t>(length));
+    } else {
+        // Sized only when the bytes are there: a damaged length must not cost its allocation (and every later
+        // message that quotes the text). Read reports the overrun and copies nothing.
+        value->clear();
+        if (length != 0)
+            Read(nullptr, static_cast<size_t>(length));
+    }
     End(name, false);
 }
 

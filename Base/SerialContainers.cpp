@@ -142,7 +142,14 @@ void Serial::SerializeDynamicChildren(
         for (uint32_t i = 0; i < children->size(); ++i) {
             m_currentName = name;
             m_currentIndex = static_cast<int32_t>(i);
+            const int32_t before = m_reading ? GetSeek() : -1;
             SerializeDynamic(name, &(*children)[i], type, String());
+            // Every stored element names its type, so a byte reader that stayed put ran past the end: the rest
+            // of a damaged count would only walk empty elements.
+            if (before >= 0 && GetSeek() == before) {
+                children->resize(i);
+                break;
+            }
         }
     }
     End(name, true);

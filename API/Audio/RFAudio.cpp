@@ -121,10 +121,12 @@ int32_t RFAudio::Func_Import(const FormatHandle& source)
         const String path = files->Files[0].Get_AbsolutePath();
         if (!streaming) {
             Buffer = std::make_shared<sf::SoundBuffer>();
-            loaded = Buffer->loadFromFile(path);
+            sf::InputSoundFile file;
+            loaded = detail::WavChunksInOrder(path) && file.openFromFile(path)
+                && detail::LoadDecoded(*Buffer, file, [&] { return Buffer->loadFromFile(path); });
         } else {
             auto music = std::make_unique<sf::Music>();
-            loaded = music->openFromFile(path);
+            loaded = detail::WavChunksInOrder(path) && music->openFromFile(path);
             Sources.push_back(detail::NewRecord(music.release()));
         }
         if (!loaded) {
@@ -140,14 +142,17 @@ int32_t RFAudio::Func_Import(const FormatHandle& source)
         const uint8_t* data = size > 0 ? stream.GetRawData(0, size) : nullptr;
         if (!streaming) {
             Buffer = std::make_shared<sf::SoundBuffer>();
-            loaded = data && Buffer->loadFromMemory(data, size_t(size));
+            sf::InputSoundFile file;
+            loaded = data && detail::WavChunksInOrder(data, size_t(size)) && file.openFromMemory(data, size_t(size))
+                && detail::LoadDecoded(*Buffer, file, [&] { return Buffer->loadFromMemory(data, size_t(size)); });
         } else {
             // The stream reads its bytes while it plays: it gets a copy the memory file cannot change or free.
             StreamBytes bytes
                 = std::make_shared<const std::vector<char>>(data ? reinterpret_cast<const char*>(data) : nullptr,
                     data ? reinterpret_cast<const char*>(data) + size : nullptr);
             auto music = std::make_unique<sf::Music>();
-            loaded = !bytes->empty() && music->openFromMemory(bytes->data(), bytes->size());
+            loaded = !bytes->empty() && detail::WavChunksInOrder(data, size_t(size))
+                && music->openFromMemory(bytes->data(), bytes->size());
             KeepStreamBytes(bytes);
             Sources.push_back(detail::NewRecord(music.release()));
         }

@@ -4,12 +4,18 @@
 
 #include "API/Audio/RFAudio.h"
 
+#include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/Music.hpp>
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Audio::detail {
 
@@ -52,6 +58,75 @@ inline std::unique_ptr<sf::SoundSource> TakeSource(sf::SoundSource*& source)
     std::unique_ptr<sf::SoundSource> owned(source);
     source = nullptr;
     return owned;
+}
+
+// The library's WAV reader divides by the sample size it takes from the "fmt " chunk when it meets the "data" chunk:
+// a "data" chunk before any "fmt " chunk stops the process. False only for such a file; readAt(offset, bytes, count)
+// answers whether count bytes were there. Chunks are walked as that reader walks them, each skipped by its stored
+// size with no padding byte.
+template <class ReadAt> bool WavChunksInOrder(ReadAt readAt)
+{
+    char chunk[12];
+    if (!readAt(0, chunk, 12) || std::memcmp(chunk, "RIFF", 4) != 0 || std::memcmp(chunk + 8, "WAVE", 4) != 0)
+        return true;
+    for (uint64_t offset = 12; readAt(offset, chunk, 8);) {
+        if (std::memcmp(chunk, "fmt ", 4) == 0)
+            return true;
+        if (std::memcmp(chunk, "data", 4) == 0)
+            return false;
+        uint32_t size = 0;
+        for (int i = 3; i >= 0; --i)
+            size = size << 8 | uint8_t(chunk[4 + i]);
+        offset += 8 + uint64_t(size);
+    }
+    return true;
+}
+
+inline bool WavChunksInOrder(const uint8_t* data, size_t size)
+{
+    return WavChunksInOrder([&](uint64_t offset, char* bytes, size_t count) {
+        if (offset > size || size - offset < count)
+            return false;
+        std::memcpy(bytes, data + offset, count);
+        return true;
+    });
+}
+
+inline bool WavChunksInOrder(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return WavChunksInOrder([&](uint64_t offset, char* bytes, size_t count) {
+        file.clear();
+        file.seekg(std::streamoff(offset));
+        return bool(file.read(bytes, std::streamsize(count)));
+    });
+}
+
+// Every sample the file's header claims, the buffer growing only as samples come out: a damaged header's count
+// costs nothing (the library's own loader sizes its buffer to the claim first). False when fewer samples come out
+// than claimed, as that loader answers.
+inline bool DecodeAll(sf::InputSoundFile& file, std::vector<sf::Int16>& samples)
+{
+    const sf::Uint64 claimed = file.getSampleCount();
+    samples.clear();
+    std::vector<sf::Int16> block(1 << 16);
+    while (samples.size() < claimed) {
+        const sf::Uint64 read = file.read(block.data(), std::min<sf::Uint64>(block.size(), claimed - samples.size()));
+        if (read == 0)
+            break;
+        samples.insert(samples.end(), block.begin(), block.begin() + std::ptrdiff_t(read));
+    }
+    return samples.size() == claimed;
+}
+
+// Loads an opened file into the buffer through DecodeAll; a file of no samples loads as the library loads it.
+template <class LoadWhole> bool LoadDecoded(sf::SoundBuffer& buffer, sf::InputSoundFile& file, LoadWhole loadWhole)
+{
+    if (file.getSampleCount() == 0)
+        return loadWhole();
+    std::vector<sf::Int16> samples;
+    return DecodeAll(file, samples)
+        && buffer.loadFromSamples(samples.data(), samples.size(), file.getChannelCount(), file.getSampleRate());
 }
 
 } // namespace Audio::detail

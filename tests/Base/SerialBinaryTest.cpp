@@ -179,6 +179,26 @@ TEST(SerialBinaryRead, ReportsAnOverrunAndReadsNothing)
     EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Stream buffer read overrun 3 of 4294967292")) << log.Text();
 }
 
+TEST(SerialBinaryRead, ATextLongerThanTheBytesLeftReadsEmpty)
+{
+    // 64 MiB claimed, three bytes there: the text is not sized to the claim.
+    QEN::LogCapture log;
+    String data = Bytes("00000004") + "abc";
+    QEN::SerialBinaryRead reader(&data);
+    String text = "before";
+    reader.Serialize("Text", &text, String());
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(log.Count(), 1u) << log.Text();
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Stream buffer read overrun 7 of 67108868")) << log.Text();
+
+    // A length that fits still reads its bytes.
+    data = Bytes("03000000") + "abc";
+    reader.SetSeek(0);
+    reader.Serialize("Text", &text, String());
+    EXPECT_EQ(text, "abc");
+    EXPECT_EQ(reader.GetSeek(), 7);
+}
+
 TEST(SerialBinaryRead, ADamagedCountOverrunsOnceNotOncePerElement)
 {
     // A thousand texts claimed, none there: one message, every text empty, and later reads fail quietly too.

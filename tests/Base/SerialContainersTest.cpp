@@ -219,6 +219,60 @@ TEST(Serial, AScriptTableCountPastTheEndKeepsTheEntriesThatAreThere)
 
 namespace {
 
+class ShapeHolder : public Abstract {
+    QEN_OBJECT(ShapeHolder)
+
+public:
+    void Serialize(QEN::Serial* serial) override
+    {
+        serial->SetThis(this);
+        serial->SerializeDynamicChildren("Shapes", &shapes);
+    }
+    Array<StrongPtr<Shape>> shapes;
+
+protected:
+    ShapeHolder() = default;
+};
+
+} // namespace
+
+TEST(Serial, ADynamicArrayCountPastTheEndKeepsTheElementsThatAreThere)
+{
+    TestTree tree;
+    StrongPtr<ShapeHolder> stored = QEN::NewPtr<ShapeHolder>();
+    StrongPtr<Circle> circle = QEN::NewPtr<Circle>();
+    circle->radius = 2.5f;
+    StrongPtr<Square> square = QEN::NewPtr<Square>();
+    square->side = 7;
+    stored->shapes = { circle, square };
+    String data;
+    QEN::SerialBinaryWrite writer(&data);
+    stored->Serialize(&writer);
+    const int32_t two = 2;
+    ASSERT_EQ(data.compare(0, 4, reinterpret_cast<const char*>(&two), 4), 0);
+    // A million claimed: walking them all as empty elements took most of a minute.
+    const int32_t claimed = 1000000;
+    data.replace(0, 4, reinterpret_cast<const char*>(&claimed), 4);
+
+    Root::StreamMemory stream(data);
+    QEN::SerialBinaryRead binaryReader(&data);
+    QEN::SerialStreamRead streamReader(&stream);
+    QEN::Serial* readers[] = { &binaryReader, &streamReader };
+    for (QEN::Serial* reader : readers) {
+        QEN::LogCapture log;
+        StrongPtr<ShapeHolder> read = QEN::NewPtr<ShapeHolder>();
+        read->Serialize(reader);
+        ASSERT_EQ(read->shapes.size(), 2u);
+        ASSERT_TRUE(dynamic_cast<Circle*>(read->shapes[0].Ptr()));
+        EXPECT_EQ(static_cast<Circle*>(read->shapes[0].Ptr())->radius, 2.5f);
+        ASSERT_TRUE(dynamic_cast<Square*>(read->shapes[1].Ptr()));
+        EXPECT_EQ(static_cast<Square*>(read->shapes[1].Ptr())->side, 7);
+        EXPECT_NE(log.Text().find("Stream buffer read overrun"), String::npos) << log.Text();
+    }
+}
+
+namespace {
+
 // Native values live in a pool the test owns; the hooks create and walk them as points.
 std::deque<Point> g_nativePool;
 std::vector<int32_t> g_resolutionOrder;

@@ -31,7 +31,33 @@ void Split(const String& input, char separator, String& first, String& second);
 
 } // namespace QENFuzz
 
+#ifdef QEN_FUZZ_NAME
+// The replay program links every target: there each entry point is named after its target and registers
+// under that name, so that one program replays any corpus.
+#define QEN_FUZZ_JOIN2(a, b) a##b
+#define QEN_FUZZ_JOIN(a, b) QEN_FUZZ_JOIN2(a, b)
+#define QEN_FUZZ_TEXT2(a) #a
+#define QEN_FUZZ_TEXT(a) QEN_FUZZ_TEXT2(a)
+#define LLVMFuzzerTestOneInput QEN_FUZZ_JOIN(QENFuzzEntry_, QEN_FUZZ_NAME)
+#endif
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace QENFuzz {
+
+using Entry = int (*)(const uint8_t* data, size_t size);
+
+// Adds a target to the replay program's table; true, so that it can initialise a static.
+bool RegisterEntry(const char* name, Entry entry);
+
+} // namespace QENFuzz
+
+#ifdef QEN_FUZZ_NAME
+namespace {
+[[maybe_unused]] const bool g_fuzzEntryRegistered
+    = QENFuzz::RegisterEntry(QEN_FUZZ_TEXT(QEN_FUZZ_NAME), &LLVMFuzzerTestOneInput);
+} // namespace
+#endif
 
 namespace QENFuzz {
 

@@ -1,5 +1,6 @@
 // Runs a fuzz target over files and folders of inputs without mutating them: how the corpus is replayed
-// in builds without libFuzzer. "--skip NAME" leaves out an input of that file name (an open finding).
+// in builds without libFuzzer. Every target is linked in; the first argument names the one to run.
+//   fuzz_replay TARGET INPUT... [--skip NAME]     ("--skip NAME" leaves out an input of that file name)
 #include "FuzzSupport.h"
 
 #include <algorithm>
@@ -7,28 +8,50 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
+namespace {
+
+std::map<std::string, QENFuzz::Entry>& Entries()
+{
+    static std::map<std::string, QENFuzz::Entry> entries;
+    return entries;
+}
+
+} // namespace
+
+bool QENFuzz::RegisterEntry(const char* name, Entry entry)
+{
+    Entries()[name] = entry;
+    return true;
+}
 
 int main(int argc, char** argv)
 {
-    if (LLVMFuzzerInitialize)
-        LLVMFuzzerInitialize(&argc, &argv);
+    const auto found = argc > 1 ? Entries().find(argv[1]) : Entries().end();
+    if (found == Entries().end()) {
+        std::fprintf(stderr, "usage: %s TARGET INPUT... [--skip NAME]\ntargets:", argv[0]);
+        for (const auto& [name, entry] : Entries())
+            std::fprintf(stderr, " %s", name.c_str());
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    const QENFuzz::Entry entry = found->second;
     std::set<std::string> skipped;
     std::vector<fs::path> inputs;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--skip" && i + 1 < argc) {
             skipped.insert(argv[++i]);
         } else if (fs::is_directory(argument)) {
-            for (const fs::directory_entry& entry : fs::directory_iterator(argument)) {
-                if (entry.is_regular_file())
-                    inputs.push_back(entry.path());
+            for (const fs::directory_entry& item : fs::directory_iterator(argument)) {
+                if (item.is_regular_file())
+                    inputs.push_back(item.path());
             }
         } else if (fs::is_regular_file(argument)) {
             inputs.push_back(argument);
@@ -45,7 +68,7 @@ int main(int argc, char** argv)
         std::ifstream file(path, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         std::fprintf(stderr, "replay: %s\n", path.string().c_str());
-        LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
         ++count;
     }
     std::fprintf(stderr, "replay: %d inputs\n", count);

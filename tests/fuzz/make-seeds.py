@@ -1,9 +1,15 @@
 #!/usr/bin/env python3
 """Writes the seed inputs of every fuzz target into corpus/<target>/seed-*, from the project's own fixtures and
 examples. Crash inputs found later are added beside them by hand (named after the fault), never by this script."""
+import io
+import math
 import os
+import shutil
 import struct
+import subprocess
 import sys
+import tempfile
+import wave
 import zlib
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -144,3 +150,51 @@ put("network_frames", "whole", b"\0" + reads(two, 255))
 put("network_frames", "pieces", b"\0" + reads(two, 3))
 put("network_frames", "datagram", b"\1" + reads(frame(7, b"abc"), 255))
 put("network_frames", "bad-length", b"\0" + reads(i32(5) + b"\1" + i32(100), 255))
+
+# text: the first byte chooses the codec (see TextFuzz.cpp).
+put("text", "base64", b"\0" + b"SGVsbG8sIHdvcmxkIQ==")
+put("text", "base64-bad", b"\0" + b"SGV=sbG8\n*")
+put("text", "hex", b"\1" + b"00ff7A0x1g")
+put("text", "utf8", b"\2" + "w\u00e9rt \u20ac \U0001F600".encode("utf-8") + b"\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\xe2\x82")
+put("text", "utf16", b"\3" + "a\u00e9\U0001F600".encode("utf-16-le") + b"\x00\xd8\x41\x00")
+put("text", "numbers", b"\4" + b"-1.5e308")
+put("text", "int", b"\4" + b"2147483648")
+put("text", "time", b"\5" + struct.pack(">q", 1700000000) + b"%Y-%m-%d %H:%M:%S %% %E %")
+
+# totp: eight bytes of time, then key, code, issuer and account split at zero bytes.
+put("totp", "valid", struct.pack(">Q", 59) + b"GEZDGNBVGY3TQOJQGEZDGNBVGY3TQOJQ\0" + b"287082\0Qen Corp\0me@example.org")
+put("totp", "padded", struct.pack(">Q", 1111111109) + b"MZXW6===\0 08 1804\0a&b=c\0x?y#z")
+put("totp", "bad", struct.pack(">Q", 1 << 63) + b"mzxw6ytb\0-99999999999\0\0")
+
+# options: the first byte is the mode (bit 0 a resource file, bits 1-3 styles, bits 4-7 the argument limit).
+put("options", "arguments", b"\0" + b"-l\0--size\0" + b"10\0-qs\0" + b"5\0file.qen\0--mode=run\0--unknown\0-")
+put("options", "limited", b"\x20" + b"a\0b\0c\0-x\0")
+put("options", "plain-style", b"\x0e" + b"+l\0//size\0" + b"3\0+q")
+put("options", "resource", b"\1" + b"size : 12\nfast\n# comment\nmode: x\npath:\n:value\nverbose\n\n  log  \n")
+
+# audio: a short tone as 16-bit and 8-bit WAV, and (when sox is installed) as Ogg Vorbis and FLAC.
+def tone(width, rate=8000, count=400):
+    buffer = io.BytesIO()
+    with wave.open(buffer, "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(width)
+        out.setframerate(rate)
+        for i in range(count):
+            level = math.sin(i * 2 * math.pi * 440 / rate)
+            out.writeframes(struct.pack("<h", int(level * 30000)) if width == 2 else bytes([int(128 + level * 100)]))
+    return buffer.getvalue()
+
+
+put("audio", "tone16.wav", tone(2))
+put("audio", "tone8.wav", tone(1))
+put("audio", "huge-count.wav", tone(2)[:40] + struct.pack("<I", 0x7FFFFFF0) + tone(2)[44:])
+if shutil.which("sox"):
+    with tempfile.TemporaryDirectory() as scratch:
+        wav = os.path.join(scratch, "tone.wav")
+        with open(wav, "wb") as handle:
+            handle.write(tone(2))
+        for kind in ("ogg", "flac"):
+            encoded = os.path.join(scratch, "tone." + kind)
+            subprocess.run(["sox", wav, encoded], check=True)
+            with open(encoded, "rb") as handle:
+                put("audio", "tone." + kind, handle.read())

@@ -8,6 +8,8 @@
 #include <SFML/Audio/Sound.hpp>
 #include <SFML/Audio/SoundBuffer.hpp>
 
+#include <sys/resource.h>
+
 using namespace AudioTest;
 using Root::Enum_LogLevel;
 
@@ -78,6 +80,57 @@ TEST_F(RFAudioFixture, ImportsFilesAndMemoryIntoABufferOrAStream)
         EXPECT_TRUE(Audio::RFAudio::Audios.empty());
         EXPECT_TRUE(format->Sources.empty());
         EXPECT_FALSE(format->Buffer);
+    }
+}
+
+TEST_F(RFAudioFixture, AHeaderClaimingABillionSamplesCostsOnlyTheSamplesThere)
+{
+    // A clip whose data chunk claims 2 GB: the import is refused, as for any file shorter than its header says,
+    // without a buffer of the claimed size first.
+    std::string bytes = ReadText(MakeClip("claims.wav", "sine 440"));
+    const size_t data = bytes.find("data");
+    ASSERT_NE(data, std::string::npos);
+    const uint32_t claimed = 0x7FFFFFF0;
+    bytes.replace(data + 4, 4, reinterpret_cast<const char*>(&claimed), 4);
+    QEN::StrongPtr<Root::Audio> audio = MakeMemoryAudio(bytes, false);
+    rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    QEN::LogCapture log;
+    int32_t result = -1;
+    QEN::StrongPtr<Audio::RFAudio> format = Imported(audio, result);
+    rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(log.Contains(
+        Enum_LogLevel::E_Error, "Could not load audio from memory of size: " + std::to_string(bytes.size())))
+        << log.Text();
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024) << "peak kilobytes grew by this much";
+}
+
+TEST_F(RFAudioFixture, RefusesAWavWhoseDataComesBeforeItsFormat)
+{
+    // The decoder would divide by a sample size it never read: refused before it sees the bytes, as a file and
+    // from memory, decoded and streamed.
+    const std::string format
+        = std::string("fmt ") + std::string("\x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x80\x3e\0\0\x02\0\x10\0", 20);
+    const std::string bytes = std::string("RIFF\x30\0\0\0WAVE", 12) + std::string("LIST\x02\0\0\0ab", 10)
+        + std::string("data\x04\0\0\0\x01\0\x02\0", 12) + format;
+    const std::string path = (Scratch() / "data-first.wav").string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    for (bool streaming : { false, true }) {
+        for (bool memory : { false, true }) {
+            SCOPED_TRACE(std::string(memory ? "memory" : "file") + (streaming ? ", streamed" : ", decoded"));
+            QEN::StrongPtr<Root::Audio> audio
+                = memory ? MakeMemoryAudio(bytes, streaming) : MakeAudio("data-first.wav", streaming);
+            QEN::LogCapture log;
+            int32_t result = -1;
+            Imported(audio, result);
+            EXPECT_EQ(result, 0);
+            const std::string message = memory
+                ? "Could not load audio from memory of size: " + std::to_string(bytes.size())
+                : "Could not load audio file: " + path;
+            EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, message)) << log.Text();
+        }
     }
 }
 
