@@ -22,8 +22,6 @@ using Root::Enum_APINodeGeneratedFlags;
 using Root::Enum_APINodeType;
 
 constexpr int32_t kRegistered = int32_t(Enum_APINodeGeneratedFlags::E_registered);
-// The request functions whose Lua callers are not bound yet.
-constexpr int kRequestsWithoutCaller = 5;
 
 // Every member, property and enum node below the module, classes walked.
 void CollectModuleNodes(const StrongPtr<Root::APINode>& node, std::vector<StrongPtr<Root::APINode>>& out)
@@ -64,7 +62,7 @@ TEST_F(OpenAIRegistration, TheTotalsOfTheMemberTable)
     EXPECT_EQ(m_totals.records, 315);
     EXPECT_EQ(m_totals.declared, 80);
     EXPECT_EQ(m_totals.streamCallers, 65);
-    EXPECT_EQ(m_totals.luaCallers, 258 - kRequestsWithoutCaller);
+    EXPECT_EQ(m_totals.luaCallers, 258);
     EXPECT_EQ(m_totals.luaSetters, 49);
 
     std::vector<StrongPtr<Root::APINode>> nodes;
