@@ -2,6 +2,7 @@
 // engine whose scripts reach the generated glue.
 #pragma once
 
+#include "API/Networking/NetworkingModule.h"
 #include "API/OpenAI/OpenAI.h"
 #include "API/OpenAI/OpenAIModule.h"
 #include "API/Root/APINode.h"
@@ -47,17 +48,21 @@ inline String DescriptionWithout(const String& line)
     return text.erase(start, end - start + 1);
 }
 
-// Reads and spawns the descriptions and registers Root and then OpenAI; the totals are OpenAI's alone.
+// Reads and spawns the descriptions and registers Root, Networking and then OpenAI; the totals are OpenAI's alone.
 inline StrongPtr<Root::APINode> BuildOpenAITree(const String& description)
 {
     QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
     QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
+    QEN::gAPI->ReadPluginText(ReadSource("API/Networking/Networking.xml"));
     StrongPtr<Root::APINode> module = QEN::gAPI->ReadPluginText(description);
     QEN::gAPI->ResolveIntrinsics();
     QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
     QEN::Abstract::sType = QEN::gAPI->mAbstract;
     Root::RegisterTypes();
     Root::RegisterMembers();
+    // The requests' HTTP client comes from Networking, registered before OpenAI as at start-up.
+    Networking::RegisterTypes();
+    Networking::RegisterMembers();
     QEN::ResetGlueRegistrationTotals();
     OpenAI::RegisterTypes();
     OpenAI::RegisterMembers();
