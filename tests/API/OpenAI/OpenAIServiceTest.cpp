@@ -354,6 +354,47 @@ TEST_F(OpenAIService, AnImageGenerationGivesOneImagePerPicture)
     EXPECT_EQ(body.Get("prompt").Get_SafeString(), "a cat");
 }
 
+// A body holding an image goes out as a multipart form: the picture as a file part, the rest (the user too) as
+// text fields, and no JSON content type.
+TEST_F(OpenAIService, ABodyWithAnImageIsSentAsAForm)
+{
+    StartStub({ { "/v1/images/variations", Reply(R"({"data": []})") } });
+    OpenAI::AIUser = "player-2";
+    const String png = MakePng(2, 2);
+    MapStringVariant body;
+    body.Set("n", Root::Variant(int32_t(2)));
+    body.Set("image",
+        Root::Variant(QEN::StrongPtr<QEN::Abstract>(OpenAI::CreateInstantImage({ png }, {}, { "image/png" }))));
+    QEN::StrongPtr<Networking::RequestResult> request = OpenAI::SendRequest(body, "/v1/images/variations");
+    ASSERT_TRUE(request);
+    ASSERT_TRUE(Pump([&] { return request->Received; })) << m_log.Text();
+    const std::vector<MapStringVariant> records = Received();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]
+                  .Get("headers")
+                  .Get_SafeDictionary()
+                  .Get("content-type")
+                  .Get_SafeString()
+                  .rfind("multipart/form-data; boundary=", 0),
+        0u);
+    std::map<String, String> parts;
+    for (const Root::Variant& value : records[0].Get("parts").Get_SafeArray()) {
+        const MapStringVariant part = value.Get_SafeDictionary();
+        parts[part.Get("name").Get_SafeString()] = part.Get("filename").Get_SafeString() + "|"
+            + part.Get("content_type").Get_SafeString() + "|" + part.Get("content").Get_SafeString();
+    }
+    String hex;
+    for (unsigned char c : png) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", c);
+        hex += digits;
+    }
+    EXPECT_EQ(parts["image"], "filename.png|image/png|" + hex);
+    EXPECT_EQ(parts["user"], "||player-2");
+    EXPECT_EQ(parts["n"], "||2");
+    EXPECT_EQ(parts.size(), 3u);
+}
+
 TEST_F(OpenAIService, RefusedImageRequestsSendNothing)
 {
     StartStub({});
@@ -524,9 +565,7 @@ TEST_F(OpenAIService, EntryPointsCheckTheirCountsAndReadTheirArguments)
     EXPECT_EQ(Eval("local r = OpenAI.RequestCompletions(0, OpenAI.AICompletionOptions(), {'p'}, 1, '', true) "
                    "rawset(_G, 'Pending', r) return r.Ready"),
         "0");
-    lua_State* state = State();
     ASSERT_TRUE(Pump([&] { return Eval("return Pending.Ready") == "1"; })) << m_log.Text();
-    (void)state;
     const std::vector<MapStringVariant> records = Received();
     ASSERT_GE(records.size(), 1u);
     EXPECT_TRUE(records.back().Get("json").Get_SafeDictionary().Get("echo").Get_Bool()) << "true reads as 1";
