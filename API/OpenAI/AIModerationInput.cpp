@@ -1,0 +1,15 @@
+// What is stored of a moderation input.
+#include "API/OpenAI/AIModerationInput.h"
+
+#include "API/OpenAI/OpenAIEnums.h"
+#include "Base/Serial.h"
+
+namespace OpenAI {
+
+void AIModerationInput::Serialize(QEN::Serial* serial)
+{
+    serial->Serialize("Input", &Input, String());
+    serial->Serialize("Type", EnumNames_AIModerationType, &Type, 0);
+}
+
+} // namespace OpenAI

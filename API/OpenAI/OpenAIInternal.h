@@ -1,0 +1,52 @@
+// The OpenAI module's transport and reply readers, shared by the request files and reached by the tests.
+#pragma once
+
+#include "API/OpenAI/OpenAI.h"
+#include "API/Root/MapStringVariant.h"
+
+#include <functional>
+
+namespace Networking {
+class ConnectionHTTP;
+class RequestResult;
+} // namespace Networking
+
+namespace OpenAI {
+
+// Where requests go: the environment's QEN_OPENAI_HOST, QEN_OPENAI_PORT, QEN_OPENAI_CA_FILE (a PEM file that is
+// the only trust anchor) and QEN_OPENAI_TIMEOUT (seconds), read at each send.
+struct ServiceSettings {
+    String host = "api.openai.com";
+    int32_t port = 0;
+    String certificate;
+    int32_t timeoutSeconds = 300;
+    bool operator==(const ServiceSettings& other) const = default;
+};
+ServiceSettings ReadServiceSettings();
+
+// Posts the body to the path over the one shared connection; null when the HTTP client refuses the request.
+QEN::StrongPtr<Networking::RequestResult> SendRequest(Root::MapStringVariant& body, const String& path);
+// The shared connection, once a request has made it.
+QEN::StrongPtr<Networking::ConnectionHTTP> SharedConnection();
+
+// Reads the reply into the dictionary; false (with the error text written) when it is no usable reply.
+bool ParseError(String& error, Root::MapStringVariant& reply, const QEN::StrongPtr<Networking::RequestResult>& request);
+void ParseResult(const QEN::StrongPtr<AIResult>& result, const QEN::StrongPtr<Networking::RequestResult>& request,
+    const Root::MapStringVariant& reply);
+
+void WriteBaseOptions(Root::MapStringVariant& body, const AIBaseOptions& options);
+void WriteCompletionOptions(Root::MapStringVariant& body, const AICompletionOptions& options);
+
+// Waits for the reply of a sent request and runs the action once it is complete or has timed out. A refused
+// request (null) or a time-out fills the error text and runs the finish step without the action.
+void AwaitReply(const QEN::StrongPtr<Networking::RequestResult>& request, const char* origin, int32_t line,
+    String* error, std::function<void()> action, std::function<void()> finish, QEN::StrongPtr<QEN::Abstract> keep);
+
+bool CheckSquareImage(const String& name, QEN::StrongPtr<Root::Image> image);
+void ParseImages(const QEN::StrongPtr<AIResult>& result, const QEN::StrongPtr<Networking::RequestResult>& request);
+QEN::StrongPtr<Root::Image> CreateInstantImage(
+    const QEN::Array<String>& datas, const QEN::Array<String>& paths, const QEN::Array<String>& contentTypes);
+void ParseModeration(
+    const QEN::StrongPtr<AIModerationResult>& result, const QEN::StrongPtr<Networking::RequestResult>& request);
+
+} // namespace OpenAI

@@ -1,0 +1,124 @@
+// The real Root and OpenAI descriptions spawned and registered as start-up does, with the log captured and a Lua
+// engine whose scripts reach the generated glue.
+#pragma once
+
+#include "API/Networking/NetworkingModule.h"
+#include "API/OpenAI/OpenAI.h"
+#include "API/OpenAI/OpenAIModule.h"
+#include "API/Root/APINode.h"
+#include "API/Root/RootModule.h"
+#include "API/Root/SystemInfo.h"
+#include "Base/Abstract.h"
+#include "Base/LogCapture.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
+#include "Engine/GlueRecords.h"
+#include "Engine/LuaScripter.h"
+
+#include <gtest/gtest.h>
+
+#include <lauxlib.h>
+#include <lua.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace OpenAITest {
+
+using QEN::StrongPtr;
+
+inline String ReadSource(const char* relative)
+{
+    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The OpenAI description with one element (a line holding the text) left out.
+inline String DescriptionWithout(const String& line)
+{
+    String text = ReadSource("API/OpenAI/OpenAI.xml");
+    const size_t at = text.find(line);
+    if (at == String::npos)
+        return text;
+    const size_t start = text.rfind('\n', at) + 1;
+    const size_t end = text.find('\n', at);
+    return text.erase(start, end - start + 1);
+}
+
+// Reads and spawns the descriptions and registers Root, Networking and then OpenAI; the totals are OpenAI's alone.
+inline StrongPtr<Root::APINode> BuildOpenAITree(const String& description)
+{
+    QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+    QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
+    QEN::gAPI->ReadPluginText(ReadSource("API/Networking/Networking.xml"));
+    StrongPtr<Root::APINode> module = QEN::gAPI->ReadPluginText(description);
+    QEN::gAPI->ResolveIntrinsics();
+    QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+    QEN::Abstract::sType = QEN::gAPI->mAbstract;
+    Root::RegisterTypes();
+    Root::RegisterMembers();
+    // The requests' HTTP client comes from Networking, registered before OpenAI as at start-up.
+    Networking::RegisterTypes();
+    Networking::RegisterMembers();
+    QEN::ResetGlueRegistrationTotals();
+    OpenAI::RegisterTypes();
+    OpenAI::RegisterMembers();
+    return module;
+}
+
+class OpenAIFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
+        m_module = BuildOpenAITree(ReadSource("API/OpenAI/OpenAI.xml"));
+        m_totals = QEN::GlueRegistrationTotals();
+        m_engine = std::make_unique<QEN::Engine>();
+        QEN::gEngine = m_engine.get();
+        m_engine->RegisterType(QEN::gAPI->GetRoot());
+    }
+    void TearDown() override
+    {
+        QEN::gEngine = nullptr;
+        m_engine.reset();
+        m_module = nullptr;
+        OpenAI::AIKeyOpenAI.clear();
+        OpenAI::AIUser.clear();
+        QEN::Abstract::sType.reset();
+        QEN::gAPI.reset();
+        Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
+    }
+
+    lua_State* State() { return static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState(); }
+
+    // The chunk's result as Lua's tostring gives it, or the error text.
+    String Eval(const String& chunk)
+    {
+        lua_State* state = State();
+        const int top = lua_gettop(state);
+        String result;
+        if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=test") != LUA_OK
+            || lua_pcall(state, 0, 1, 0) != LUA_OK) {
+            result = lua_tostring(state, -1);
+        } else {
+            lua_getglobal(state, "tostring");
+            lua_insert(state, -2);
+            lua_call(state, 1, 1);
+            result = lua_tostring(state, -1);
+        }
+        lua_settop(state, top);
+        return result;
+    }
+
+    StrongPtr<Root::APINode> Node(const String& uri) const { return QEN::gAPI->Find(uri); }
+
+    StrongPtr<Root::APINode> m_module;
+    QEN::GlueTotals m_totals;
+    std::unique_ptr<QEN::Engine> m_engine;
+    QEN::LogCapture m_log;
+};
+
+} // namespace OpenAITest
