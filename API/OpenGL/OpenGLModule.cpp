@@ -1,5 +1,5 @@
 // The OpenGL module's type registration: its 25 classes bound to their nodes in the module's order, the 13 engine
-// classes with their creators.
+// classes with their creators, and the shader type's look-up step of the member registration.
 #include "API/OpenGL/OpenGLModule.h"
 
 #include "API/OpenGL/Config.h"
@@ -91,6 +91,6 @@ void RegisterShaderURI(const QEN::StrongPtr<Root::APINode>&)
     QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Type is not registered.");
 }
 
-void RegisterMembers() { }
+// RegisterMembers is generated from the description (the OpenGLGlue library).
 
 } // namespace OpenGL

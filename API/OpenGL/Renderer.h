@@ -85,6 +85,9 @@ public:
 
     void Constructor() { QEN::Abstract::Constructor(); }
     void PostInit() { QEN::Abstract::PostInit(); }
+    // The per-frame tick; the renderer's frame comes with its drawing code.
+    virtual void Func_Tick() { }
+
     // Computed on each read from the projection and the viewport; it comes with the matrices.
     Root::MatrixProjectionInfo Get_ProjectionInfo() const { return {}; }
 
