@@ -2,16 +2,20 @@
 // record pattern, and the stop at a missing node; then scripts on the registered tree.
 #include "API/OpenGL/ModelMesh.h"
 #include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/RFModel.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Callback.h"
+#include "API/Root/Image.h"
 #include "API/Root/RootModule.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/Abstract.h"
 #include "Base/LogCapture.h"
+#include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/GlueRecords.h"
+#include "Engine/GlueStream.h"
 #include "Engine/LuaScripter.h"
 #include "OpenGL/OpenGLHandles.gen.h"
 
@@ -21,6 +25,7 @@
 #include <lua.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 namespace {
@@ -129,6 +134,37 @@ TEST_F(OpenGLRegistration, SlotsOfTheExamples)
     EXPECT_EQ(lookups, 1);
     EXPECT_TRUE(GL("Shader")->FindURI);
     EXPECT_TRUE(GL("Shader.FindURI")->LuaCaller);
+}
+
+// The native callers read their arguments from a parameter stream, in the order of the declaration.
+TEST_F(OpenGLRegistration, NativeCallersReadTheParameterStream)
+{
+    QEN::StrongPtr<OpenGL::RFModel> model = OpenGL::RFModel::Func__New();
+    Root::StreamMemory primed;
+    QEN::Glue::WriteStreamArgument(primed, true);
+    primed.Set_Seek(0);
+    GL("RFModel._Set_Primed")->ScripterCaller(primed, model.Ptr(), nullptr);
+    EXPECT_TRUE(model->Primed);
+
+    Root::StreamMemory values;
+    for (float value : { 1.0f, 2.0f, 3.0f, 0.25f, 0.75f })
+        QEN::Glue::WriteStreamArgument(values, value);
+    values.Set_Seek(0);
+    void* made = nullptr;
+    GL("ModelMeshVertex._New7")->ScripterCaller(values, nullptr, &made);
+    ASSERT_TRUE(made);
+    std::unique_ptr<OpenGL::ModelMeshVertex> vertex(static_cast<OpenGL::ModelMeshVertex*>(made));
+    EXPECT_TRUE(*vertex == OpenGL::ModelMeshVertex::Func__New7(1, 2, 3, 0.25f, 0.75f));
+    EXPECT_EQ(values.Get_Seek(), values.Get_Size());
+
+    // Width, height, then the image: all three are read, and the stream holds nothing more.
+    Root::StreamMemory sized;
+    QEN::Glue::WriteStreamArgument(sized, int32_t(64));
+    QEN::Glue::WriteStreamArgument(sized, int32_t(32));
+    QEN::Glue::WriteStreamArgument(sized, QEN::StrongPtr<Root::Image>(Root::Image::Func__New()));
+    sized.Set_Seek(0);
+    GL("Surface._New2")->ScripterCaller(sized, nullptr, nullptr);
+    EXPECT_EQ(sized.Get_Seek(), sized.Get_Size());
 }
 
 // A description without the renderer's tick: a fatal stop at that record, after every earlier record took effect.
@@ -249,10 +285,51 @@ TEST_F(OpenGLLua, ABadIndexIsLoggedAndTheScriptGoesOn)
         << log.Text();
 }
 
+// The array operations of a property, each with the log line a bad index gives (empty: nothing is logged).
+TEST_F(OpenGLLua, ArrayOperationsAndTheirReports)
+{
+    struct Case {
+        const char* chunk;
+        const char* result;
+        const char* logged;
+    };
+    const char* const fill = "local n = OpenGL.ModelNode() n.MeshIndices = { 10, 20, 30 } ";
+    const Case cases[] = {
+        { "return n:_GetBackAt_MeshIndices(0)", "30", "" },
+        { "return n:_GetBackAt_MeshIndices(n:_Size_MeshIndices())", "0", "Invalid 'int' array index: -1, size: 3" },
+        { "n:_InsertAt_MeshIndices(3, 40) return n:_Size_MeshIndices() .. ' ' .. n.MeshIndices[4]", "4 40", "" },
+        { "n:_InsertAt_MeshIndices(4, 40) return n:_Size_MeshIndices() .. ' ' .. n.MeshIndices[4]", "4 40",
+            "Invalid 'int' array insert index: 4, size: 3" },
+        { "n:_RemoveAt_MeshIndices(7) return n:_Size_MeshIndices()", "3",
+            "Invalid 'int' array remove index: 7, size: 3" },
+        { "n:_Add_MeshIndices(20) n:_Remove_MeshIndices(20) "
+          "return n.MeshIndices[1] .. ' ' .. n.MeshIndices[2] .. ' ' .. n.MeshIndices[3]",
+            "10 30 20", "" },
+        { "n:_Insert_MeshIndices(99, 5) return n:_Size_MeshIndices()", "3", "" },
+        { "n:_Insert_MeshIndices(20, 5) return n.MeshIndices[2] .. ' ' .. n:_Size_MeshIndices()", "5 4", "" },
+        { "n:_SetBackAt_MeshIndices(0, 7) return n.MeshIndices[3]", "7", "" },
+        { "n:_Clear_MeshIndices() return n:_Size_MeshIndices()", "0", "" },
+        // A node set into the array is a copy: the source's children do not follow it.
+        { "local child = OpenGL.ModelNode() child.Bone = 4 n:_Add_Nodes(child) child.Bone = 9 "
+          "return n.Nodes[1].Bone",
+            "4", "" },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.chunk);
+        QEN::LogCapture log;
+        EXPECT_EQ(Eval(String(fill) + item.chunk), item.result);
+        if (*item.logged) {
+            EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, item.logged)) << log.Text();
+        } else {
+            EXPECT_EQ(log.Count(), 0u) << log.Text();
+        }
+    }
+}
+
 TEST_F(OpenGLLua, TheTickMakerReturnsACallbackForTheRenderer)
 {
-    EXPECT_EQ(Eval("local r = OpenGL.Renderer() local c = r:Tick() return c.Function.Name .. ' ' .. c.Valid"),
-        "Tick 1");
+    EXPECT_EQ(
+        Eval("local r = OpenGL.Renderer() local c = r:Tick() return c.Function.Name .. ' ' .. c.Valid"), "Tick 1");
     EXPECT_EQ(Eval("local r = OpenGL.Renderer() return tostring(r:Tick().This == r)"), "true");
 }
 

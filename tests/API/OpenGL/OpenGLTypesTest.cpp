@@ -8,6 +8,7 @@
 #include "API/OpenGL/ShaderVariable.h"
 #include "API/OpenGL/Surface.h"
 #include "API/Root/APINode.h"
+#include "Base/CheckPointer.h"
 #include "Base/LogCapture.h"
 #include "Engine/ApiBuilder.h"
 
@@ -93,6 +94,15 @@ TEST_F(OpenGLTypes, EveryClassIsBoundAndTheEngineClassesGetCreators)
     // The shader look-up is given only when the member registration asks for it.
     OpenGL::RegisterShaderURI(nullptr);
     EXPECT_TRUE(Node("Shader")->FindURI);
+}
+
+TEST_F(OpenGLTypes, TheNullGuardNamesTheRegisteredType)
+{
+    BuildOpenGLTree(ReadOpenGLSource("API/OpenGL/OpenGL.xml"));
+    OpenGL::RegisterTypes();
+    const QEN::StrongPtr<OpenGL::Renderer> none;
+    EXPECT_EXIT(
+        QEN::CheckPointer(none), ::testing::ExitedWithCode(1), "Unexpected null pointer of type: OpenGL.Renderer");
 }
 
 TEST_F(OpenGLTypes, VertexCopyAndEqualityThroughTheTypeNode)

@@ -8,12 +8,15 @@
 #include "API/OpenGL/ModelMesh.h"
 #include "API/OpenGL/ModelMeshVertex.h"
 #include "API/OpenGL/ModelNode.h"
+#include "API/OpenGL/RFFont.h"
 #include "API/OpenGL/RFModel.h"
 #include "API/OpenGL/Renderer.h"
+#include "API/OpenGL/ResolveFormat.h"
 #include "API/OpenGL/ResourceShaderParametersMetadata.h"
 #include "API/OpenGL/Shader.h"
 #include "API/OpenGL/ShaderVariable.h"
 #include "API/OpenGL/Surface.h"
+#include "API/Root/Font.h"
 #include "Base/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +294,27 @@ TEST(OpenGLValues, CheckedArraysReportBadIndices)
     mesh.Vertices.at(3).X = 42;
     EXPECT_EQ(mesh.Vertices.size(), 3u);
     EXPECT_EQ(mesh.Vertices.at(2).X, 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+// A font that is no placeholder goes straight to the conversion, and the caller's handle stays as it was.
+TEST(OpenGLValues, AResolvedFontGoesStraightToTheConversion)
+{
+    QEN::StrongPtr<Root::Font> font = Root::Font::Func__New();
+    Root::Font* before = font.Ptr();
+    QEN::StrongPtr<Root::ResourceFormat> format = OpenGL::ResolveFormat(OpenGL::RFFont::sType, font, true);
+    EXPECT_EQ(font.Ptr(), before);
+    EXPECT_FALSE(format) << "an unbound format type converts to nothing";
+}
+
+// Before registration the typed null guard cannot name the class's node; it stops the process all the same.
+TEST(OpenGLValuesDeath, TheNullGuardBeforeRegistration)
+{
+    const QEN::StrongPtr<OpenGL::Renderer> none;
+    EXPECT_EXIT(QEN::CheckPointer(none), ::testing::ExitedWithCode(1), "Unexpected null pointer of unknown type.");
 }
 
 } // namespace
