@@ -162,6 +162,13 @@ GlueNatives GlueNatives::Parse(const String& text)
                 natives.hooks[words[1]] = { words[2], words[3] };
             continue;
         }
+        if (!words.empty() && words[0] == "late") {
+            if (words.size() != 2)
+                natives.errors.push_back(line + ": expected \"late <URI>\"");
+            else
+                natives.late.insert(words[1]);
+            continue;
+        }
         if (words.size() < 2 || words.size() > 3 || (words.size() == 3 && words[2] != "plain")) {
             natives.errors.push_back(line + ": expected \"<owner> <header> [plain]\"");
             continue;
@@ -221,7 +228,8 @@ std::vector<GlueFile> GlueEmitter::Emit()
     m_adaptorCount = 0;
     // An exception or a natives line that names no node is stale.
     for (const auto& [uri, reason] : m_exceptions.entries) {
-        const String node = uri.size() > 7 && uri.compare(uri.size() - 7, 7, ":stream") == 0 ? uri.substr(0, uri.size() - 7) : uri;
+        const String node
+            = uri.size() > 7 && uri.compare(uri.size() - 7, 7, ":stream") == 0 ? uri.substr(0, uri.size() - 7) : uri;
         Node found = QEN::gAPI ? QEN::gAPI->Find(node) : nullptr;
         if (uri.rfind(m_moduleName + ".", 0) == 0 && (!found || found->Is(Enum_APINodeType::E_unresolved)))
             m_errors.push_back(uri + ": the exceptions name a node the description does not have");
@@ -252,7 +260,12 @@ std::vector<GlueFile> GlueEmitter::Emit()
         m_moduleRuns.emplace_back(m_blocks.size(), std::move(run));
     for (const auto& [uri, hook] : m_natives.hooks)
         if (!m_usedHooks.count(uri))
-            m_errors.push_back(uri + ": the natives table runs " + hook.function + " after a node that is not declared");
+            m_errors.push_back(
+                uri + ": the natives table runs " + hook.function + " after a node that is not declared");
+    for (const String& uri : m_natives.late)
+        if (!m_usedLate.count(uri))
+            m_errors.push_back(
+                uri + ": the natives table stores late the caller of a node that is no class's callback member");
     // The module's own generated part comes last: its properties' hidden nodes and its branch lists.
     m_adaptorCount = moduleCount;
     for (const Node& child : m_module->Children) {
@@ -338,6 +351,32 @@ void GlueEmitter::EmitClass(const Node& owner, Block& block)
         if (member && (IsDeclared(*member) || HasGenerated(*member, Enum_APINodeGeneratedFlags::E_branches)))
             AddGenerated(member, block, block.records);
     }
+    StoreLate(block);
+}
+
+void GlueEmitter::StoreLate(Block& block)
+{
+    for (Record& record : block.records) {
+        if (!m_natives.late.count(record.uri) || record.handle.empty())
+            continue;
+        m_usedLate.insert(record.uri);
+        // A member without a native yet has no caller to store; the step stands all the same.
+        const String caller = record.luaCaller.empty() ? String("nullptr") : record.luaCaller;
+        record.luaCaller.clear();
+        Record& last = block.records.back();
+        if (!last.after.empty()) {
+            m_errors.push_back(record.uri + ": the late store and a natives hook share the class's last record");
+            continue;
+        }
+        const String number = std::to_string(++m_adaptorCount);
+        const String function = "StoreLate" + number;
+        block.prologue.push_back("// The Lua caller of " + record.uri
+            + " is stored after the class's accessor nodes.\n"
+              "void "
+            + function + "(const QEN::StrongPtr<Root::APINode>&)\n{\n    QEN::CheckPointer(" + m_moduleName
+            + "::" + record.handle + ")->LuaCaller = " + caller + ";\n}\n");
+        last.after = Scope(block) + "::" + function;
+    }
 }
 
 void GlueEmitter::AddGenerated(const Node& member, Block& block, std::vector<Record>& out)
@@ -398,7 +437,8 @@ void GlueEmitter::AddGenerated(const Node& member, Block& block, std::vector<Rec
         Node operation = Generated(*member, kind);
         auto found = glue.arrayOperations.find(uint32_t(kind));
         if (operation)
-            out.push_back({ operation->GetURI(), {}, {}, found != glue.arrayOperations.end() ? found->second : String(), {} });
+            out.push_back(
+                { operation->GetURI(), {}, {}, found != glue.arrayOperations.end() ? found->second : String(), {} });
     }
 }
 
@@ -531,7 +571,10 @@ void GlueEmitter::AddCaller(Block& block, const std::set<String>& headers, const
     String text = declarations.empty() ? String() : "namespace {\n" + declarations + "} // namespace\n";
     text += "constexpr " + type + " " + name + " = " + expression + ";\n";
     if (!require.empty())
-        text += "static_assert(QEN::Glue::kBound<" + name + ">, " + QuotedLiteral(require + " has no native to call: bind it or list it in " + m_moduleName + "GlueExceptions.txt with the reason") + ");\n";
+        text += "static_assert(QEN::Glue::kBound<" + name + ">, "
+            + QuotedLiteral(require + " has no native to call: bind it or list it in " + m_moduleName
+                + "GlueExceptions.txt with the reason")
+            + ");\n";
     block.prologue.push_back(std::move(text));
 }
 
@@ -595,8 +638,8 @@ String GlueEmitter::SetterStreamCallerOf(const Node& property, Block& block, con
     const String caller = "kStream" + number;
     const String declaration = owner.module
         ? "QEN_GLUE_FREE_SETTER(" + adaptor + ", " + owner.scope + ", " + property->Name + ")\n"
-        : "QEN_GLUE_" + String(property->Has(Enum_APINodeFlags::E_static) ? "STATIC_" : "") + "SETTER(" + adaptor
-            + ", " + property->Name + ")\n";
+        : "QEN_GLUE_" + String(property->Has(Enum_APINodeFlags::E_static) ? "STATIC_" : "") + "SETTER(" + adaptor + ", "
+            + property->Name + ")\n";
     AddCaller(block, headers, declaration, caller,
         "QEN::Glue::StreamCaller<" + owner.type + ", " + adaptor + ", " + type + ">()",
         "Root::APINode::ScripterCallerType", require);
@@ -631,8 +674,8 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
     const String nameText = (owner.module ? owner.scope : className) + "::" + property->Name;
     glue.getter = "kLuaGet" + number;
     AddCaller(block, headers, "QEN_GLUE_" + scope + "GETTER(Getter" + number + ", " + where + property->Name + ")\n",
-        glue.getter, "QEN::Glue::LuaGetter<" + className + ", Getter" + number + ">()",
-        "Root::APINode::LuaCallerType", require);
+        glue.getter, "QEN::Glue::LuaGetter<" + className + ", Getter" + number + ">()", "Root::APINode::LuaCallerType",
+        require);
     Node setterNode = Generated(*property, Enum_APINodeGeneratedFlags::E_setter);
     if (!property->Has(Enum_APINodeFlags::E_readonly)) {
         const bool setterExcepted = setterNode && m_exceptions.Has(setterNode->GetURI());
@@ -667,8 +710,8 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
         Node node = Generated(*property, kind);
         if (!node)
             continue;
-        declarations
-            += "QEN_GLUE_NAME(" + name + operation + ", " + QuotedLiteral(nameText.substr(0, nameText.rfind("::")) + "::" + node->Name) + ")\n";
+        declarations += "QEN_GLUE_NAME(" + name + operation + ", "
+            + QuotedLiteral(nameText.substr(0, nameText.rfind("::")) + "::" + node->Name) + ")\n";
         // The class's own member for the operation, where it has one ("_Add_X" has Func__Add_X).
         if (owner.module)
             declarations += "struct Native" + String(operation) + number + " {\n};\n";
@@ -683,7 +726,8 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
         const String caller = "kLua" + String(operation) + number;
         glue.arrayOperations[uint32_t(kind)] = caller;
         const bool writes = kind != Enum_APINodeGeneratedFlags::E_arrayer_getat
-            && kind != Enum_APINodeGeneratedFlags::E_arrayer_getbackat && kind != Enum_APINodeGeneratedFlags::E_arrayer_size;
+            && kind != Enum_APINodeGeneratedFlags::E_arrayer_getbackat
+            && kind != Enum_APINodeGeneratedFlags::E_arrayer_size;
         // The "_GetAt_" node stands for the reading operations, the "_Add_" node for the writing ones.
         Node leading = Generated(*property,
             writes ? Enum_APINodeGeneratedFlags::E_arrayer_add : Enum_APINodeGeneratedFlags::E_arrayer_getat);
@@ -728,8 +772,8 @@ String GlueEmitter::LuaMethodOf(const Node& function, Block& block, const String
         FunctionAdaptor(adaptor, NativeFunctionName(*function, owner.plain), isStatic, owner.module, owner.scope)
             + "QEN_GLUE_NAME(Name" + number + ", " + QuotedLiteral(nameText) + ")\n",
         caller,
-        "QEN::Glue::LuaCaller<" + owner.type + ", " + adaptor + ", Name" + number + ", "
-            + (isStatic ? "false" : "true") + ", " + std::to_string(required) + arguments + ">()",
+        "QEN::Glue::LuaCaller<" + owner.type + ", " + adaptor + ", Name" + number + ", " + (isStatic ? "false" : "true")
+            + ", " + std::to_string(required) + arguments + ">()",
         "Root::APINode::LuaCallerType", require);
     return caller;
 }
@@ -751,8 +795,8 @@ String GlueEmitter::LuaConstructorOf(const Node& constructor, Block& block, cons
     const String number = std::to_string(++m_adaptorCount);
     const String caller = "kLuaNew" + number;
     AddCaller(block, headers,
-        "QEN_GLUE_CONSTRUCTOR(LuaConstructor" + number + ", " + ConstructorNumber(*constructor) + ")\nQEN_GLUE_NAME(Name"
-            + number + ", " + QuotedLiteral(owner.type + "::" + constructor->Name) + ")\n",
+        "QEN_GLUE_CONSTRUCTOR(LuaConstructor" + number + ", " + ConstructorNumber(*constructor)
+            + ")\nQEN_GLUE_NAME(Name" + number + ", " + QuotedLiteral(owner.type + "::" + constructor->Name) + ")\n",
         caller,
         "QEN::Glue::LuaCaller<" + owner.type + ", LuaConstructor" + number + ", Name" + number + ", false, "
             + std::to_string(required) + arguments + ">()",
@@ -767,8 +811,8 @@ String GlueEmitter::LuaClonerOf(const Node& cloner, Block& block)
     if (!OwnerOf(cloner, owner, headers) || owner.module)
         return {};
     const String caller = "kLuaClone" + std::to_string(++m_adaptorCount);
-    AddCaller(block, headers, {}, caller, "QEN::Glue::LuaCloner<" + owner.type + ">()", "Root::APINode::LuaCallerType",
-        {});
+    AddCaller(
+        block, headers, {}, caller, "QEN::Glue::LuaCloner<" + owner.type + ">()", "Root::APINode::LuaCallerType", {});
     return caller;
 }
 
@@ -792,8 +836,7 @@ String GlueEmitter::LuaCallbackOf(const Node& function, Block& block, const Stri
     // The callback names the member's own node, which the registration keeps in its handle. A module's maker is
     // named in its namespace ("GUI::_Callback_Tick").
     const String maker = (owner.module ? owner.scope : owner.type) + "::_Callback_" + function->Name;
-    AddCaller(block, headers, "QEN_GLUE_NAME(Name" + number + ", " + QuotedLiteral(maker) + ")\n",
-        caller,
+    AddCaller(block, headers, "QEN_GLUE_NAME(Name" + number + ", " + QuotedLiteral(maker) + ")\n", caller,
         "QEN::Glue::LuaCallbackCaller<" + owner.type + ", &" + m_moduleName + "::" + HandleName(*function) + ", Name"
             + number + ", " + (instance ? "true" : "false") + arguments + ">()",
         "Root::APINode::LuaCallerType", require);

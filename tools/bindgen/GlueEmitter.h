@@ -29,6 +29,8 @@ struct GlueExceptions {
 // one "<owner URI> <header> [plain]" a line. The owner is a class or the module itself (its module-level members);
 // "plain" says the owner's functions are named X instead of Func_X. An owner may have several lines.
 // "after <URI> <function> <header>" has the registration call the function right after the look-up of that node.
+// "late <URI>" stores the Lua caller of that callback member after the last accessor node of its class, through
+// the member's handle, instead of with its own record.
 struct GlueNatives {
     struct Owner {
         std::vector<String> headers;
@@ -40,6 +42,7 @@ struct GlueNatives {
     };
     std::map<String, Owner> owners;
     std::map<String, Hook> hooks;
+    std::set<String> late;
     std::vector<String> errors;
     static GlueNatives Parse(const String& text);
 };
@@ -100,6 +103,8 @@ private:
     };
 
     void EmitClass(const QEN::StrongPtr<Root::APINode>& owner, Block& block);
+    // Moves the Lua caller of a "late" callback member to a step after the class's last record.
+    void StoreLate(Block& block);
     Record Declared(const QEN::StrongPtr<Root::APINode>& member, bool ownerBound, Block& block);
     void AddGenerated(const QEN::StrongPtr<Root::APINode>& member, Block& block, std::vector<Record>& out);
     String StreamCallerOf(const QEN::StrongPtr<Root::APINode>& member, Block& block, const String& require);
@@ -144,6 +149,7 @@ private:
     std::vector<String> m_errors;
     std::set<String> m_missingHeaders;
     std::set<String> m_usedHooks;
+    std::set<String> m_usedLate;
     int m_adaptorCount = 0;
 };
 

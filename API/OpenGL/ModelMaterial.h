@@ -1,0 +1,53 @@
+// OpenGL::ModelMaterial: the shader, uniforms, textures and colours a mesh is drawn with.
+#pragma once
+
+#include "API/Root/Color.h"
+#include "API/Root/ColorHDR.h"
+#include "API/Root/Image.h"
+#include "API/Root/MapSymbolVariant.h"
+#include "API/Root/Vector2.h"
+#include "Base/Ptr.h"
+#include "Base/TypeName.h"
+
+#include <cstdint>
+
+namespace QEN {
+class Serial;
+} // namespace QEN
+
+namespace OpenGL {
+class Shader;
+} // namespace OpenGL
+
+namespace OpenGL {
+
+class ModelMaterial {
+public:
+    static inline QEN::WeakPtr<Root::APINode> sType;
+    static const QEN::WeakPtr<Root::APINode>& GetType(bool = false) { return sType; }
+
+    // Not owned.
+    QEN::WeakPtr<OpenGL::Shader> Shader;
+    Root::MapSymbolVariant Uniforms;
+    // Shared with whoever else holds them.
+    QEN::StrongPtr<Root::Image> TextureDiffuse;
+    Root::Vector2 TextureDiffuseOffset;
+    Root::Vector2 TextureDiffuseScale { 1.0f, 1.0f };
+    QEN::StrongPtr<Root::Image> TextureNormal;
+    Root::ColorHDR Ambient { 1.0f, 1.0f, 1.0f, 1.0f };
+    Root::ColorHDR Diffuse { 1.0f, 1.0f, 1.0f, 1.0f };
+    Root::ColorHDR Specular { 0.0f, 0.0f, 0.0f, 1.0f };
+    Root::ColorHDR Emissive { 0.0f, 0.0f, 0.0f, 1.0f };
+    float Power = 0.0f;
+
+    // Member by member in declaration order; a NaN member makes a value unequal to itself.
+    bool operator==(const ModelMaterial& other) const;
+    bool operator!=(const ModelMaterial& other) const { return !(*this == other); }
+
+    // The stored form belongs to the model format; until it lands nothing is written or read.
+    void Serialize(QEN::Serial*) { }
+};
+
+} // namespace OpenGL
+
+QEN_READABLE_TYPE_NAME(OpenGL::ModelMaterial, "class OpenGL::ModelMaterial")

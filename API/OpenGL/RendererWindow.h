@@ -1,0 +1,48 @@
+// OpenGL::RendererWindow: the renderer's state for one canvas: its surfaces and hit-test results.
+#pragma once
+
+#include "API/OpenGL/HitTestResult.h"
+#include "API/OpenGL/Surface.h"
+#include "Base/Abstract.h"
+#include "Base/Array.h"
+#include "Base/Ptr.h"
+#include "Base/TypeName.h"
+
+#include <cstdint>
+
+namespace OpenGL {
+
+class RendererWindow : public QEN::Abstract {
+    QEN_OBJECT(RendererWindow)
+
+public:
+    // The canvas rendered; not owned.
+    QEN::WeakPtr<QEN::Abstract> Canvas;
+    QEN::StrongPtr<Surface> SurfaceDraw;
+    QEN::StrongPtr<Surface> SurfaceHitTest;
+    // Refilled by every hit-test pass.
+    QEN::Array<HitTestResult> HitTestResults;
+    bool HitTested = false;
+    bool Rendered = false;
+
+    static QEN::StrongPtr<RendererWindow> Func__New();
+
+    void Constructor() { QEN::Abstract::Constructor(); }
+    void PostInit() { QEN::Abstract::PostInit(); }
+
+    void Serialize(QEN::Serial* serial) override;
+    QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneAs(*this); }
+    void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
+
+    bool operator==(const RendererWindow& other) const;
+    bool operator!=(const RendererWindow& other) const { return !(*this == other); }
+    RendererWindow& operator=(const RendererWindow& other) = default;
+
+protected:
+    RendererWindow() = default;
+    RendererWindow(const RendererWindow& other) = default;
+};
+
+} // namespace OpenGL
+
+QEN_READABLE_TYPE_NAME(OpenGL::RendererWindow, "class OpenGL::RendererWindow")
