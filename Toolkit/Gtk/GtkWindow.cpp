@@ -6,6 +6,8 @@
 #include "Toolkit/Widget.h"
 #include "Toolkit/Window.h"
 
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 #include <iterator>
 #include <set>
@@ -492,6 +494,39 @@ void gui_gtk_window::set_foreground_color(gui_color color)
 {
     GdkRGBA rgba = Rgba(color);
     gtk_widget_override_color(m_events, GTK_STATE_FLAG_NORMAL, &rgba);
+}
+
+void gui_gtk_window::clear_background_color()
+{
+    gtk_widget_override_background_color(m_events, GTK_STATE_FLAG_NORMAL, nullptr);
+}
+
+void gui_gtk_window::clear_foreground_color()
+{
+    gtk_widget_override_color(m_events, GTK_STATE_FLAG_NORMAL, nullptr);
+}
+
+// An X pointer grab on GDK's own connection, confined to the window: the events keep going to GTK as before.
+bool gui_gtk_window::confine_cursor(bool confine)
+{
+    GdkWindow* window = gtk_widget_get_window(m_events);
+    GdkDisplay* display = window ? gdk_window_get_display(window) : gdk_display_get_default();
+    if (!display || !GDK_IS_X11_DISPLAY(display))
+        return false;
+    Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    if (!confine) {
+        XUngrabPointer(xdisplay, CurrentTime);
+        XFlush(xdisplay);
+        return true;
+    }
+    if (!window || !gdk_window_is_viewable(window))
+        return false;
+    const Window xid = gdk_x11_window_get_xid(window);
+    const unsigned int mask
+        = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+    const int result = XGrabPointer(xdisplay, xid, True, mask, GrabModeAsync, GrabModeAsync, xid, None, CurrentTime);
+    XFlush(xdisplay);
+    return result == GrabSuccess;
 }
 
 void gui_gtk_window::set_tooltip(const std::string& text)

@@ -32,6 +32,9 @@ public:
     void set_font(gui_font* font) override;
     void set_background_color(gui_color color) override;
     void set_foreground_color(gui_color color) override;
+    void clear_background_color() override;
+    void clear_foreground_color() override;
+    bool confine_cursor(bool confine) override;
     void set_tooltip(const std::string& text) override;
     std::string get_tooltip() const override;
     bool get_screen_position(gui_point& position) const override;
