@@ -16,11 +16,14 @@
 #include "Base/SerialXMLWrite.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+#include "Engine/LuaScripter.h"
 #include "GUI/GUIHandles.gen.h"
 #include "Toolkit/FakeBackend.h"
 #include "Toolkit/Sizer.h"
 
 #include <gtest/gtest.h>
+#include <lauxlib.h>
+#include <lua.h>
 
 #include <cstdio>
 #include <fstream>
@@ -553,4 +556,76 @@ TEST_F(ControlFixture, StoredFormRoundTripsThroughXML)
     EXPECT_EQ(readButton->evt_Clicked->Code, "print(1)");
     EXPECT_EQ(readButton->evt_EditorMousePressed, nullptr);
     EXPECT_EQ(read->Children[1]->GetType().lock()->GetURI(), "GUI.Label");
+}
+
+// The same trees with the script engine: controls built, read and misused from Lua.
+class ControlLuaFixture : public ControlFixture {
+protected:
+    void SetUp() override
+    {
+        ControlFixture::SetUp();
+        m_engine = std::make_unique<QEN::Engine>();
+        QEN::gEngine = m_engine.get();
+        m_engine->RegisterType(QEN::gAPI->GetRoot());
+    }
+    void TearDown() override
+    {
+        QEN::gEngine = nullptr;
+        m_engine.reset();
+        ControlFixture::TearDown();
+    }
+
+    String Eval(const String& chunk)
+    {
+        lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
+        const int top = lua_gettop(state);
+        String result;
+        if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=test") != LUA_OK || lua_pcall(state, 0, 1, 0) != LUA_OK)
+            result = lua_tostring(state, -1);
+        else
+            result = luaL_tolstring(state, -1, nullptr);
+        lua_settop(state, top);
+        return result;
+    }
+
+    std::unique_ptr<QEN::Engine> m_engine;
+};
+
+TEST_F(ControlLuaFixture, ScriptsBuildReadAndMisuseControls)
+{
+    // Each case starts from a container with a button and a label.
+    const String build = "local column = GUI.Container() column.ContainerStyle = 1 "
+                         "local button = GUI.Button() button.Name = 'b' button.Text = 'Go' "
+                         "button.Size = Root.Vector2(30, 40) local label = GUI.Label() label.Name = 'l' "
+                         "column:_Add_Children(button) column:_Add_Children(label) ";
+    struct Case {
+        const char* chunk;
+        const char* result;
+    };
+    const Case cases[] = {
+        { "return #column.Children", "2" },
+        // The elements are pushed as controls, whatever their class.
+        { "return column.Children[1].Name .. column.Children[2].Name", "bl" },
+        { "return label.Text", "Label" },
+        { "return button.Text", "Go" },
+        { "column:Create() return column.ContainerStyle .. ' ' .. column:_Size_Children()", "1 2" },
+        { "return button.Size.X .. ',' .. button.Size.Y", "30.0,40.0" },
+        { "return button.Visible", "1" },
+        { "button.Visible = false return button.Visible", "0" },
+        { "return button.Parent == column", "true" },
+        { "return #column:GetAllChildren()", "2" },
+        { "return button.Next == label", "true" },
+        { "return column.ContainerStyle", "1" },
+        { "button:ChangeParent(column)",
+            "test:1: Function 'GUI::Control::ChangeParent' expected 2 argument(s), but 1 was provided." },
+        { "column:Find()", "test:1: Function 'GUI::Control::Find' expected 2 to 3 arguments, but 0 was provided." },
+        { "column:GetAbsolutePosition(1, 2, 3)",
+            "test:1: Function 'GUI::Control::GetAbsolutePosition' expected 0 to 2 arguments, but 3 was provided." },
+        // The glue refuses a nil element before the control sees it.
+        { "column:_Add_Children(nil)", "test:1: Value of type 'GUI.Control' expected; found: void" },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.chunk);
+        EXPECT_EQ(Eval(build + item.chunk), item.result);
+    }
 }
