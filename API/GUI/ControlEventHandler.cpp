@@ -16,8 +16,10 @@
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
 #include "Toolkit/NativeWindow.h"
+#include "Toolkit/Object.h"
 #include "Toolkit/Widget.h"
 
+#include <memory>
 #include <optional>
 
 namespace GUI {
@@ -288,12 +290,18 @@ void ControlEventHandler::on_focus_out(Toolkit::gui_event& e, void* u)
 
 void ConstrainCursorToWindow(Toolkit::gui_native_window* window)
 {
+    // The window last confined to, watched through its widget: a window that is gone has freed the pointer.
     static Toolkit::gui_native_window* s_confined = nullptr;
-    if (s_confined && s_confined != window)
+    static std::unique_ptr<Toolkit::gui_object_watch> s_watch;
+    if (s_confined && s_watch && s_watch->alive())
         s_confined->confine_cursor(false);
     s_confined = window;
-    if (window)
-        window->confine_cursor(true);
+    s_watch.reset();
+    if (!window)
+        return;
+    if (Toolkit::gui_widget* widget = window->get_widget())
+        s_watch = std::make_unique<Toolkit::gui_object_watch>(widget);
+    window->confine_cursor(true);
 }
 
 } // namespace GUI

@@ -100,6 +100,8 @@ private:
 
     GtkWidget* m_outer;
     GtkWidget* m_events;
+    // The X window the pointer is confined to while confine_cursor holds it; 0 when free.
+    unsigned long m_confineWindow = 0;
     GtkWidget* m_fixed;
     gui_widget* m_front = nullptr;
     gui_gtk_window* m_parent = nullptr;

@@ -44,8 +44,8 @@ std::string Describe(const QEN::StrongPtr<Control>& control, const char* event)
     return std::string(event) + " " + (control ? control->Name : std::string("?"));
 }
 
-template <int Event> void OnMouse(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control> control, Root::Vector2& at,
-    int32_t button)
+template <int Event>
+void OnMouse(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control> control, Root::Vector2& at, int32_t button)
 {
     char text[64];
     std::snprintf(text, sizeof text, " b%d (%g,%g)", button, at.X, at.Y);
@@ -218,7 +218,8 @@ protected:
         lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
         const int top = lua_gettop(state);
         String result;
-        if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=test") != LUA_OK || lua_pcall(state, 0, 1, 0) != LUA_OK)
+        if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=test") != LUA_OK
+            || lua_pcall(state, 0, 1, 0) != LUA_OK)
             result = lua_tostring(state, -1);
         else
             result = luaL_tolstring(state, -1, nullptr);
@@ -249,8 +250,8 @@ TEST_F(ControlEventsFixture, AClickRaisesPressReleaseAndClickWithTheSameButton)
         SCOPED_TRACE(item.xButton);
         ClickAt(*button, 10, 12, item.xButton);
         const std::string b = " b" + std::to_string(item.engineButton) + " (10,12)";
-        const std::vector<std::string> expected = { "MousePressed button" + b, "MouseReleased button" + b,
-            "Clicked button" + b };
+        const std::vector<std::string> expected
+            = { "MousePressed button" + b, "MouseReleased button" + b, "Clicked button" + b };
         EXPECT_EQ(Seen(), expected);
     }
 }
@@ -304,7 +305,8 @@ TEST_F(ControlEventsFixture, KeysReachTheContainerUnlessTheChildCancelsThem)
     Settle(10);
     g_seen.clear();
     Xdo("key a");
-    EXPECT_EQ(Seen("KeyPressed"), (std::vector<std::string> { "KeyPressed button 65", "KeyPressed column 65" }));
+    // The toolkit's code of the key A is 1.
+    EXPECT_EQ(Seen("KeyPressed"), (std::vector<std::string> { "KeyPressed button 1", "KeyPressed column 1" }));
     button->evt_KeyPressed = NativeOf(&CancelKey);
     g_seen.clear();
     Xdo("key a");
@@ -321,7 +323,8 @@ TEST_F(ControlEventsFixture, AControlDestroyedByItsOwnScriptGetsNoClick)
     EXPECT_EQ(button->Handle, nullptr);
 }
 
-// The typed character arrives as UTF-8 text, not cut to one byte.
+// The typed character arrives as UTF-8 text, not cut to one byte. The test display's keyboard map has no key for
+// the letter, so its key event is handed to GTK directly.
 TEST_F(ControlEventsFixture, ATypedCharacterArrivesAsUTF8)
 {
     button->evt_CharacterTyped = NativeOf(&OnCharacter);
@@ -331,7 +334,9 @@ TEST_F(ControlEventsFixture, ATypedCharacterArrivesAsUTF8)
     button->Set_Focused(true);
     Settle(10);
     g_seen.clear();
-    Xdo("type --delay 50 'é'");
+    Toolkit::Testing::SendKey(Toolkit::Testing::EventWidget(*button->Handle), true, GDK_KEY_eacute);
+    Toolkit::Testing::SendKey(Toolkit::Testing::EventWidget(*button->Handle), false, GDK_KEY_eacute);
+    Settle();
     EXPECT_EQ(Seen("CharacterTyped"), (std::vector<std::string> { "CharacterTyped button é" }));
 }
 
@@ -339,10 +344,10 @@ TEST_F(ControlEventsFixture, ATypedCharacterArrivesAsUTF8)
 TEST_F(ControlEventsFixture, ALuaScriptGetsTheNamedArguments)
 {
     button->evt_MouseReleased = Root::Script::Func__New();
-    button->evt_MouseReleased->Code = "released = Button .. ' ' .. Position.X .. ',' .. Position.Y";
+    button->evt_MouseReleased->Code = "this.TooltipText = Button .. ' ' .. Position.X .. ',' .. Position.Y";
     Show();
     ClickAt(*button, 7, 9, 3);
-    EXPECT_EQ(Eval("return released"), "2 7.0,9.0");
+    EXPECT_EQ(button->Get_TooltipText(), "2 7.0,9.0");
 }
 
 // With CursorConstrain the focus confines the pointer to the control; losing the focus frees it.

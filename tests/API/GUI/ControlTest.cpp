@@ -580,7 +580,8 @@ protected:
         lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
         const int top = lua_gettop(state);
         String result;
-        if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=test") != LUA_OK || lua_pcall(state, 0, 1, 0) != LUA_OK)
+        if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=test") != LUA_OK
+            || lua_pcall(state, 0, 1, 0) != LUA_OK)
             result = lua_tostring(state, -1);
         else
             result = luaL_tolstring(state, -1, nullptr);
