@@ -126,6 +126,28 @@ void ChainEvent(Engine& engine, const StrongPtr<Root::Script>& script, ScriptCon
     }
 }
 
+} // namespace
+
+bool HasEventScript(const StrongPtr<Root::APINode>& event, Abstract* object, const StrongPtr<Root::Script>& script)
+{
+    if (script && script->Get_Valid())
+        return true;
+    if (!event || !object || !object->mMeta)
+        return false;
+    // The same walk as the chaining after an event's script: the first override of the event decides.
+    for (StrongPtr<Root::APINode> type = object->mMeta->GetOverrideType().lock(); type; type = type->Type.lock()) {
+        for (const StrongPtr<Root::APINode>& child : type->Children) {
+            const Root::APINode* node = CheckPointer(child);
+            if (node->Is(Enum_APINodeType::E_event) && node->Has(Enum_APINodeFlags::E_override)
+                && node->Name == event->Name)
+                return node->Script && node->Script->Get_Valid();
+        }
+    }
+    return false;
+}
+
+namespace {
+
 // Each declared variable of the script's own API node starts the run as a local with its type and default.
 void DeclareTypedLocals(const Root::Script& script, ScriptContext& context)
 {

@@ -86,6 +86,10 @@ private:
     std::vector<WeakPtr<Abstract>> m_resourceLoads;
 };
 
+// Whether raising the event on the object would run a script: the script itself when valid, else the event's
+// override in the object's override type or its base types.
+bool HasEventScript(const StrongPtr<Root::APINode>& event, Abstract* object, const StrongPtr<Root::Script>& script);
+
 // The script engine in use; null until one is made.
 extern Engine* gEngine;
 

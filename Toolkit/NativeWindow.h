@@ -39,6 +39,11 @@ public:
     virtual void set_font(gui_font* font) = 0;
     virtual void set_background_color(gui_color color) = 0;
     virtual void set_foreground_color(gui_color color) = 0;
+    // Back to the look the window had before a colour was set.
+    virtual void clear_background_color() { }
+    virtual void clear_foreground_color() { }
+    // Keeps the pointer inside the client area while confined; false when the system refused.
+    virtual bool confine_cursor(bool confine) { return false; }
     // An empty text only removes the tooltip.
     virtual void set_tooltip(const std::string& text) = 0;
     virtual std::string get_tooltip() const = 0;

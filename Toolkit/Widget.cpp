@@ -145,6 +145,22 @@ void gui_widget::set_foreground_color(gui_color color)
         m_native->set_foreground_color(color);
 }
 
+void gui_widget::clear_background_color()
+{
+    m_background = gui_color();
+    m_styleFlags &= ~uint32_t(gui_style_background_set);
+    if (m_native)
+        m_native->clear_background_color();
+}
+
+void gui_widget::clear_foreground_color()
+{
+    m_foreground = gui_color();
+    m_styleFlags &= ~uint32_t(gui_style_foreground_set);
+    if (m_native)
+        m_native->clear_foreground_color();
+}
+
 void gui_widget::enable(bool enabled)
 {
     if (m_native)

@@ -123,6 +123,9 @@ public:
     virtual int32_t get_kind() const { return gui_kind_widget; }
     virtual void set_background_color(gui_color color);
     virtual void set_foreground_color(gui_color color);
+    // Drop the custom colour and its style bit: the widget is drawn in its default colours again.
+    virtual void clear_background_color();
+    virtual void clear_foreground_color();
     virtual gui_color get_background_color() const { return m_background; }
     virtual gui_color get_foreground_color() const { return m_foreground; }
     virtual void set_text(const std::string&) { }

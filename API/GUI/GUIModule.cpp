@@ -1,15 +1,43 @@
 // The GUI module's single registration table; each class's row gains its binding when the class is built.
 #include "API/GUI/GUIModule.h"
 
+#include "API/GUI/Button.h"
+#include "API/GUI/Container.h"
+#include "API/GUI/Control.h"
+#include "API/GUI/ControlEditorData.h"
+#include "API/GUI/Label.h"
+#include "API/GUI/Spacer.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Callback.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
+#include "Toolkit/Widget.h"
+
+#include <memory>
+#include <vector>
 
 namespace GUI {
 
 namespace {
+
+template <class T> QEN::StrongPtr<QEN::Abstract> NewAs()
+{
+    return T::Func__New();
+}
+
+// Creatable classes also get their creator, once their node is found.
+template <class T> void BindCreatable(const char* name)
+{
+    QEN::gAPI->RegisterType<T>(name);
+    if (QEN::StrongPtr<Root::APINode> node = T::sType.lock())
+        node->NewFunction = &NewAs<T>;
+}
+
+template <class T> void BindRecord(const char* name)
+{
+    QEN::gAPI->RegisterType<T>(name);
+}
 
 // One row per class in the order of the description. A row without a binding is a class not built yet: its node is
 // still looked up, so a description that lacks it is reported all the same.
@@ -24,11 +52,11 @@ const TypeRow kTypes[] = {
     { "GUI.Clipboard", nullptr },
     { "GUI.RenderContext", nullptr },
     { "GUI.Renderer", nullptr },
-    { "GUI.ControlEditorData", nullptr },
-    { "GUI.Control", nullptr },
-    { "GUI.Button", nullptr },
+    { "GUI.ControlEditorData", &BindRecord<ControlEditorData> },
+    { "GUI.Control", &BindCreatable<Control> },
+    { "GUI.Button", &BindCreatable<Button> },
     { "GUI.Textbox", nullptr },
-    { "GUI.Label", nullptr },
+    { "GUI.Label", &BindCreatable<Label> },
     { "GUI.Picture", nullptr },
     { "GUI.Listbox", nullptr },
     { "GUI.GraphicListboxItem", nullptr },
@@ -44,9 +72,9 @@ const TypeRow kTypes[] = {
     { "GUI.NotebookTab", nullptr },
     { "GUI.Notebook", nullptr },
     { "GUI.Canvas", nullptr },
-    { "GUI.Spacer", nullptr },
+    { "GUI.Spacer", &BindCreatable<Spacer> },
     { "GUI.Popup", nullptr },
-    { "GUI.Container", nullptr },
+    { "GUI.Container", &BindCreatable<Container> },
     { "GUI.Panel", nullptr },
     { "GUI.Window", nullptr },
     { "GUI.RFFont", nullptr },
@@ -57,6 +85,10 @@ const TypeRow kTypes[] = {
     { "GUI.ImageAtlasItem", nullptr },
     { "GUI.RFImageAtlas", nullptr },
 };
+
+// Widgets of destroyed controls: a widget may still be delivering the event whose script destroyed its control, so
+// it is deleted on the next tick, never inside the destroy step.
+std::vector<std::unique_ptr<Toolkit::gui_widget>> g_pendingWidgets;
 
 // The kept node of "GUI.Tick", seen as the registration passes it; the registration's handle owns it.
 QEN::WeakPtr<Root::APINode> g_tickNode;
@@ -80,7 +112,21 @@ void RegisterTypes()
 
 void Func_Tick()
 {
-    // No control queues a toolkit object for deletion yet: the destroy step comes with the controls.
+    // Deleting a widget can run code that queues another; those wait for the next tick.
+    std::vector<std::unique_ptr<Toolkit::gui_widget>> widgets;
+    widgets.swap(g_pendingWidgets);
+    widgets.clear();
+}
+
+void QueueWidgetDeletion(Toolkit::gui_widget* widget)
+{
+    if (widget)
+        g_pendingWidgets.emplace_back(widget);
+}
+
+size_t PendingWidgetCount()
+{
+    return g_pendingWidgets.size();
 }
 
 Root::Callback Func__Callback_Tick()

@@ -3,6 +3,12 @@
 
 #include "Base/Ptr.h"
 
+#include <cstddef>
+
+namespace Toolkit {
+class gui_widget;
+} // namespace Toolkit
+
 namespace Root {
 class APINode;
 class Callback;
@@ -17,6 +23,9 @@ void RegisterMembers();
 
 // The module's tick: deletes the toolkit objects that the controls' destroy step queued.
 void Func_Tick();
+// Takes over a destroyed control's widget, hidden and disconnected, for deletion by the next tick.
+void QueueWidgetDeletion(Toolkit::gui_widget* widget);
+size_t PendingWidgetCount();
 // A callback bound to the kept node of "GUI.Tick", with no parameters and no object.
 Root::Callback Func__Callback_Tick();
 

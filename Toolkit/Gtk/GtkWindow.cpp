@@ -6,6 +6,8 @@
 #include "Toolkit/Widget.h"
 #include "Toolkit/Window.h"
 
+#include <gdk/gdkx.h>
+
 #include <algorithm>
 #include <iterator>
 #include <set>
@@ -494,6 +496,62 @@ void gui_gtk_window::set_foreground_color(gui_color color)
     gtk_widget_override_color(m_events, GTK_STATE_FLAG_NORMAL, &rgba);
 }
 
+void gui_gtk_window::clear_background_color()
+{
+    gtk_widget_override_background_color(m_events, GTK_STATE_FLAG_NORMAL, nullptr);
+}
+
+void gui_gtk_window::clear_foreground_color()
+{
+    gtk_widget_override_color(m_events, GTK_STATE_FLAG_NORMAL, nullptr);
+}
+
+// An X pointer grab on GDK's own connection, so the events keep going to GTK, confined to an input-only X window
+// over the widget's area: GTK draws most widgets without an X window of their own.
+bool gui_gtk_window::confine_cursor(bool confine)
+{
+    GdkDisplay* display = gtk_widget_get_display(m_events);
+    if (!display || !GDK_IS_X11_DISPLAY(display))
+        return false;
+    Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    if (m_confineWindow) {
+        XUngrabPointer(xdisplay, CurrentTime);
+        XDestroyWindow(xdisplay, Window(m_confineWindow));
+        m_confineWindow = 0;
+        XFlush(xdisplay);
+    }
+    if (!confine)
+        return true;
+    GtkWidget* top = gtk_widget_get_toplevel(m_events);
+    GdkWindow* topWindow = top ? gtk_widget_get_window(top) : nullptr;
+    if (!topWindow || !gdk_window_is_viewable(topWindow) || !gtk_widget_get_mapped(m_events))
+        return false;
+    int x = 0;
+    int y = 0;
+    gtk_widget_translate_coordinates(m_events, top, 0, 0, &x, &y);
+    GtkAllocation area;
+    gtk_widget_get_allocation(m_events, &area);
+    const Window parent = gdk_x11_window_get_xid(topWindow);
+    XSetWindowAttributes attributes {};
+    const Window area_window = XCreateWindow(xdisplay, parent, x, y, unsigned(std::max(area.width, 1)),
+        unsigned(std::max(area.height, 1)), 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+    // Below every other window, and selecting no events: input passes on to the windows GTK reads.
+    XLowerWindow(xdisplay, area_window);
+    XMapWindow(xdisplay, area_window);
+    const unsigned int mask
+        = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+    XSync(xdisplay, False);
+    const int result
+        = XGrabPointer(xdisplay, parent, True, mask, GrabModeAsync, GrabModeAsync, area_window, None, CurrentTime);
+    XFlush(xdisplay);
+    if (result != GrabSuccess) {
+        XDestroyWindow(xdisplay, area_window);
+        return false;
+    }
+    m_confineWindow = area_window;
+    return true;
+}
+
 void gui_gtk_window::set_tooltip(const std::string& text)
 {
     if (text == m_tooltip)
@@ -527,6 +585,8 @@ bool gui_gtk_window::get_screen_position(gui_point& position) const
 
 void gui_gtk_window::destroy()
 {
+    if (m_confineWindow)
+        confine_cursor(false);
     // The front is gone: nothing may reach it any more.
     g_signal_handlers_disconnect_by_data(m_events, this);
     if (m_outer != m_events)
@@ -730,6 +790,16 @@ bool gui_gtk_window::on_key(GdkEventKey* event)
     busy_scope busy(*this);
     if (!m_front)
         return false;
+    // GTK offers a key that a widget left unhandled to its parent widgets too; the toolkit has already offered it
+    // to the parents itself, so the same event is taken once.
+    static const GdkEventKey* s_taken = nullptr;
+    static guint32 s_time = 0;
+    static GdkEventType s_type = GDK_NOTHING;
+    if (event == s_taken && event->time == s_time && event->type == s_type)
+        return false;
+    s_taken = event;
+    s_time = event->time;
+    s_type = event->type;
     bool down = event->type == GDK_KEY_PRESS;
     uint16_t key = gui_key_from_gdk(event->keyval, event->hardware_keycode);
     if (key) {

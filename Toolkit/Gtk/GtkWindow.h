@@ -32,6 +32,9 @@ public:
     void set_font(gui_font* font) override;
     void set_background_color(gui_color color) override;
     void set_foreground_color(gui_color color) override;
+    void clear_background_color() override;
+    void clear_foreground_color() override;
+    bool confine_cursor(bool confine) override;
     void set_tooltip(const std::string& text) override;
     std::string get_tooltip() const override;
     bool get_screen_position(gui_point& position) const override;
@@ -97,6 +100,8 @@ private:
 
     GtkWidget* m_outer;
     GtkWidget* m_events;
+    // The X window the pointer is confined to while confine_cursor holds it; 0 when free.
+    unsigned long m_confineWindow = 0;
     GtkWidget* m_fixed;
     gui_widget* m_front = nullptr;
     gui_gtk_window* m_parent = nullptr;

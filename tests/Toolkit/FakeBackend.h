@@ -57,6 +57,8 @@ public:
     void set_font(gui_font* f) override { font = f; }
     void set_background_color(gui_color c) override { background = c; }
     void set_foreground_color(gui_color c) override { foreground = c; }
+    void clear_background_color() override { background = gui_color(); }
+    void clear_foreground_color() override { foreground = gui_color(); }
     void set_tooltip(const std::string& t) override { tooltip = t; }
     std::string get_tooltip() const override { return tooltip; }
     bool get_screen_position(gui_point& p) const override;

@@ -1,0 +1,460 @@
+// Controls: construction, creation and destruction of the widget, re-creation, re-parenting, cloning, copying,
+// equality and the stored form.
+#include "API/GUI/Control.h"
+
+#include "API/GUI/ControlInternal.h"
+#include "API/GUI/GUIModule.h"
+#include "API/Root/APINode.h"
+#include "API/Root/Resource.h"
+#include "API/Root/Script.h"
+#include "API/Root/SystemInfo.h"
+#include "Base/CheckPointer.h"
+#include "Base/Serial.h"
+#include "Base/SerialTemplates.h"
+#include "Engine/ApiBuilder.h"
+#include "Toolkit/Container.h"
+#include "Toolkit/Widget.h"
+
+namespace GUI {
+
+const char* const Control::kEventNames[kEventCount] = { "Clicked", "Resized", "DoubleClicked", "GotFocus", "LostFocus",
+    "MousePressed", "MouseEntered", "MouseMoved", "MouseLeft", "MouseReleased", "MouseScrolled", "Gestured",
+    "KeyPressed", "CharacterTyped", "KeyReleased", "EditorMousePressed", "EditorMouseMoved", "EditorMouseReleased",
+    "EditorKeyPressed", "EditorKeyReleased", "EditorCharacterTyped", "EditorDoubleClicked" };
+
+namespace {
+
+QEN::StrongPtr<QEN::Abstract> NewEventScript()
+{
+    return Root::Script::Func__New();
+}
+
+bool SameObject(const QEN::WeakPtr<Control>& a, const QEN::WeakPtr<Control>& b)
+{
+    return a.lock().Ptr() == b.lock().Ptr();
+}
+
+bool SameChildren(const QEN::Array<QEN::StrongPtr<Control>>& a, const QEN::Array<QEN::StrongPtr<Control>>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].Ptr() == b[i].Ptr())
+            continue;
+        if (!a[i] || !b[i] || a[i]->GetType().lock().Ptr() != b[i]->GetType().lock().Ptr())
+            return false;
+        const Root::APINode* type = a[i]->GetType().lock().Ptr();
+        if (type && type->EqualFunction) {
+            if (!type->EqualFunction(a[i].Ptr(), b[i].Ptr()))
+                return false;
+        } else if (*a[i] != *b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- Construction and copies ----
+
+QEN::StrongPtr<Control> Control::Func__New()
+{
+    QEN::StrongPtr<Control> control = QEN::NewPtr<Control>();
+    control->Constructor();
+    control->PostInit();
+    return control;
+}
+
+Control::Control(const Control& other)
+    : Root::Instance(other)
+{
+    *this = other;
+}
+
+Control& Control::operator=(const Control& other)
+{
+    if (this == &other)
+        return *this;
+    Root::Instance::operator=(other);
+    Index = other.Index;
+    Parent = other.Parent.lock();
+    Children = other.Children;
+    CloneSource = other.CloneSource.lock();
+    CloneVisual = other.CloneVisual.lock();
+    RefreshChildren = other.RefreshChildren;
+    Visible = other.Visible;
+    Enabled = other.Enabled;
+    Focused = other.Focused;
+    TooltipText = other.TooltipText;
+    Cached = other.Cached;
+    Position = other.Position;
+    CachedPosition = other.CachedPosition;
+    Size = other.Size;
+    CachedSize = other.CachedSize;
+    Border = other.Border;
+    Alignment = other.Alignment;
+    Weight = other.Weight;
+    CursorIcon = other.CursorIcon;
+    m__Override_CursorIcon = other.m__Override_CursorIcon;
+    CursorConstrain = other.CursorConstrain;
+    Theme = other.Theme;
+    m__Override_Theme = other.m__Override_Theme;
+    CurrentTheme = other.CurrentTheme;
+    Font = other.Font;
+    m__Override_Font = other.m__Override_Font;
+    BackgroundColor = other.BackgroundColor;
+    m__Override_BackgroundColor = other.m__Override_BackgroundColor;
+    TextColor = other.TextColor;
+    m__Override_TextColor = other.m__Override_TextColor;
+    // Handle stays: a control keeps its own widget, and a copy starts without one.
+    RenderContext = other.RenderContext;
+    EditorData = other.EditorData;
+    Frozen = other.Frozen;
+    for (int i = 0; i < kEventCount; ++i)
+        EventHolder(i) = const_cast<Control&>(other).EventHolder(i);
+    return *this;
+}
+
+Control::~Control()
+{
+    if (Handle)
+        Control::Func_Destroy();
+}
+
+QEN::StrongPtr<Root::Script>& Control::EventHolder(int index)
+{
+    QEN::StrongPtr<Root::Script>* holders[kEventCount] = { &evt_Clicked, &evt_Resized, &evt_DoubleClicked,
+        &evt_GotFocus, &evt_LostFocus, &evt_MousePressed, &evt_MouseEntered, &evt_MouseMoved, &evt_MouseLeft,
+        &evt_MouseReleased, &evt_MouseScrolled, &evt_Gestured, &evt_KeyPressed, &evt_CharacterTyped, &evt_KeyReleased,
+        &evt_EditorMousePressed, &evt_EditorMouseMoved, &evt_EditorMouseReleased, &evt_EditorKeyPressed,
+        &evt_EditorKeyReleased, &evt_EditorCharacterTyped, &evt_EditorDoubleClicked };
+    return *holders[index];
+}
+
+bool Control::IsOfType(const char* uri) const
+{
+    QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? QEN::gAPI->Find(uri) : nullptr;
+    QEN::StrongPtr<Root::APINode> type = GetType().lock();
+    return node && type && type->Func_IsA(node);
+}
+
+QEN::StrongPtr<Root::Resource> Control::Get_OwnerResource() const
+{
+    // The owning window keeps the resource; windows are not built yet, so no control has one.
+    return nullptr;
+}
+
+Control::Enum_ControlTheme Control::Get_ConcreteTheme() const
+{
+    return Theme == Enum_ControlTheme::E_Default ? Enum_ControlTheme::E_System : Theme;
+}
+
+// ---- Creation ----
+
+uint32_t Control::StyleBits() const
+{
+    return CurrentTheme == Enum_ControlTheme::E_Custom ? 0x80000000u : 0u;
+}
+
+void Control::AdoptWidget(Toolkit::gui_widget* widget, uint32_t styleBits)
+{
+    Handle = widget;
+    widget->set_style_flags(styleBits);
+}
+
+bool Control::ReplaceWidget()
+{
+    if (!Handle)
+        return false;
+    // A second creation would leave the first widget connected and leaked: build the new one in its place.
+    if (QEN::StrongPtr<Control> parent = Parent.lock()) {
+        Func_Recreate();
+        if (Handle)
+            return true;
+    } else {
+        Func_Destroy();
+    }
+    return false;
+}
+
+void Control::Func_Create()
+{
+    CreateBase();
+}
+
+void Control::CreateBase()
+{
+    if (!Handle)
+        return;
+    Toolkit::gui_widget* widget = Handle;
+    QEN::StrongPtr<Root::Resource> resource = Get_OwnerResource();
+    widget->set_name((resource ? resource->GetURI() : String()) + ":" + Name);
+    Set_Font(Font);
+    Set_Border(Border);
+    Set_CursorIcon(CursorIcon);
+    widget->set_alignment(ControlAlignmentToVuka(Alignment));
+    widget->set_weight(Weight);
+    widget->enable(IsFrozen() ? true : Enabled);
+    widget->set_tooltip(TooltipText);
+    if (BackgroundColor.Alpha != 0)
+        widget->set_background_color(ToToolkitColor(BackgroundColor));
+    if (TextColor.Alpha != 0)
+        widget->set_foreground_color(ToToolkitColor(TextColor));
+    if (Cached) {
+        Position = CachedPosition;
+        Size = CachedSize;
+    } else {
+        CachedPosition = Position;
+        CachedSize = Size;
+        Cached = true;
+    }
+    if (!IsOfType("GUI.Window") && (Size.X > 0 || Size.Y > 0))
+        widget->set_outer_size(ScaleToDevice(Size.X), ScaleToDevice(Size.Y));
+    QEN::StrongPtr<Control> parent = Parent.lock();
+    if (!(parent && parent->IsOfType("GUI.Window")) && !(Position.X == 0 && Position.Y == 0))
+        widget->set_outer_position(ScaleToDevice(Position.X), ScaleToDevice(Position.Y));
+    if (IsFrozen())
+        widget->set_cursor(1);
+    if (!Visible && !IsFrozen())
+        widget->show(false);
+    mEventSelf = GetThis();
+    widget->connect(&ControlEventHandlerInstance(), &mEventSelf, false, true);
+}
+
+// ---- Destruction ----
+
+void Control::Func_Destroy()
+{
+    if (Handle)
+        Handle->show(false);
+    QEN::Array<QEN::StrongPtr<Control>> children = Children;
+    Func__Clear_Children();
+    for (const QEN::StrongPtr<Control>& child : children) {
+        if (child)
+            child->Func_Destroy();
+    }
+    Children = children;
+    QEN::StrongPtr<Control> parent = Parent.lock();
+    const bool window = IsOfType("GUI.Window");
+    if (parent && QEN::gAPI && !window)
+        parent->RemoveChild(this);
+    QEN::WeakPtr<Control> self = GetThis();
+    for (const QEN::StrongPtr<Control>& child : Children) {
+        if (child)
+            child->Parent = self;
+    }
+    if (Handle) {
+        Toolkit::gui_widget* widget = Handle;
+        Handle = nullptr;
+        widget->disconnect(nullptr, &mEventSelf);
+        QueueWidgetDeletion(widget);
+    }
+}
+
+void Control::Func_Recreate()
+{
+    if (!Handle)
+        return;
+    QEN::StrongPtr<Control> parent = Parent.lock();
+    QEN::Array<QEN::StrongPtr<Control>> moved;
+    if (parent) {
+        bool found = false;
+        for (const QEN::StrongPtr<Control>& sibling : QEN::Array<QEN::StrongPtr<Control>>(parent->Children)) {
+            if (sibling.Ptr() == this)
+                found = true;
+            if (!found || !sibling)
+                continue;
+            if (sibling->Handle)
+                sibling->Handle->show(false);
+            moved.push_back(sibling);
+            parent->RemoveChild(sibling.Ptr());
+        }
+    }
+    QEN::StrongPtr<Control> keep = GetThis().lock();
+    Func_Destroy();
+    if (!parent)
+        return;
+    for (const QEN::StrongPtr<Control>& control : moved) {
+        control->Cached = false;
+        parent->Func__Add_Children(control);
+        if (control->Handle && control->Visible)
+            control->Handle->show(true);
+    }
+}
+
+void Control::Func_ChangeParent(const QEN::StrongPtr<Control>& parent, int32_t index)
+{
+    if (!parent) {
+        Func__Add_Children(parent);
+        return;
+    }
+    QEN::StrongPtr<Control> self = GetThis().lock();
+    QEN::Array<QEN::StrongPtr<Control>> moved;
+    const QEN::Array<QEN::StrongPtr<Control>> children = parent->Children;
+    for (size_t i = size_t(index < 0 ? 0 : index); i < children.size(); ++i) {
+        if (children[i].Ptr() == this)
+            continue;
+        moved.push_back(children[i]);
+        parent->RemoveChild(children[i].Ptr());
+    }
+    if (QEN::StrongPtr<Control> old = Parent.lock()) {
+        old->RemoveChild(this);
+        if (old->Handle && old->Handle->is_container())
+            static_cast<Toolkit::gui_container*>(old->Handle)->layout();
+    }
+    parent->Func__Add_Children(self);
+    for (const QEN::StrongPtr<Control>& control : moved) {
+        if (control)
+            parent->Func__Add_Children(control);
+    }
+}
+
+// ---- Clones, overwrite and events ----
+
+void Control::CloneFixUp(Control& copy, const Control& source)
+{
+    copy.Children.clear();
+    copy.Index = 0;
+    copy.Parent.reset();
+    copy.Handle = nullptr;
+    copy.Cached = false;
+    copy.CloneSource = source.GetThis();
+    for (const QEN::StrongPtr<Control>& child : source.Children) {
+        if (!child)
+            continue;
+        QEN::StrongPtr<Control> clone = QEN::StaticCast<Control>(child->AbstractClone());
+        clone->Index = 0;
+        clone->Parent.reset();
+        copy.Func__Add_Children(clone);
+    }
+    Root::Instance::CloneFrom(&copy, source);
+}
+
+QEN::StrongPtr<QEN::Abstract> Control::AbstractClone() const
+{
+    return CloneControl(*this);
+}
+
+void Control::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
+{
+    const auto* source = dynamic_cast<const Control*>(QEN::CheckPointer(other));
+    if (source && source != this)
+        *this = *source;
+}
+
+void Control::CopyEvents()
+{
+    Root::Instance::CopyEvents();
+    for (int i = 0; i < kEventCount; ++i) {
+        QEN::StrongPtr<Root::Script>& holder = EventHolder(i);
+        if (holder)
+            holder = QEN::StaticCast<Root::Script>(holder->AbstractClone());
+    }
+}
+
+bool Control::operator==(const Control& other) const
+{
+    return Root::Instance::operator==(other) && Index == other.Index && SameChildren(Children, other.Children)
+        && SameObject(CloneSource, other.CloneSource) && SameObject(CloneVisual, other.CloneVisual)
+        && RefreshChildren == other.RefreshChildren && Visible == other.Visible && Enabled == other.Enabled
+        && Focused == other.Focused && TooltipText == other.TooltipText && Cached == other.Cached
+        && Position == other.Position && CachedPosition == other.CachedPosition && Size == other.Size
+        && CachedSize == other.CachedSize && Border == other.Border && Alignment == other.Alignment
+        && Weight == other.Weight && CursorIcon == other.CursorIcon
+        && m__Override_CursorIcon == other.m__Override_CursorIcon && CursorConstrain == other.CursorConstrain
+        && Theme == other.Theme && m__Override_Theme == other.m__Override_Theme && CurrentTheme == other.CurrentTheme
+        && Font == other.Font && m__Override_Font == other.m__Override_Font && BackgroundColor == other.BackgroundColor
+        && m__Override_BackgroundColor == other.m__Override_BackgroundColor && TextColor == other.TextColor
+        && m__Override_TextColor == other.m__Override_TextColor && Handle == other.Handle
+        && RenderContext.Ptr() == other.RenderContext.Ptr() && EditorData == other.EditorData && Frozen == other.Frozen;
+}
+
+// ---- Stored form ----
+
+void Control::Serialize(QEN::Serial* serial)
+{
+    serial->SetThis(this);
+    const bool writing = serial->IsWriting();
+    serial->Serialize("Index", &Index, 0);
+    if (serial->IsParenting())
+        Parent = serial->GetParent<Control>();
+    serial->SerializeDynamicChildren("Children", &Children);
+
+    bool visible = writing ? Get_Visible() : Visible;
+    serial->Serialize("Visible", &visible, true);
+    if (!writing && visible != Visible)
+        Set_Visible(visible);
+    bool enabled = writing ? Get_Enabled() : Enabled;
+    serial->Serialize("Enabled", &enabled, true);
+    if (!writing && enabled != Enabled)
+        Set_Enabled(enabled);
+    String tooltip = writing ? Get_TooltipText() : TooltipText;
+    serial->Serialize("TooltipText", &tooltip, String());
+    if (!writing && tooltip != TooltipText)
+        Set_TooltipText(tooltip);
+
+    const Root::Vector2 zero;
+    Root::Vector2 position = writing ? Get_Position() : Position;
+    serial->SerializeMember("Position", &position, &zero);
+    if (!writing && position != Position)
+        Set_Position(position);
+    Root::Vector2 size = writing ? Get_Size() : Size;
+    serial->SerializeMember("Size", &size, &zero);
+    if (!writing && size != Size)
+        Set_Size(size);
+    int32_t border = writing ? Get_Border() : Border;
+    serial->Serialize("Border", &border, 0);
+    if (!writing && border != Border)
+        Set_Border(border);
+    int32_t alignment = int32_t(writing ? Get_Alignment() : Alignment);
+    serial->SerializeFlags("Alignment", EnumNames_ControlAlignment, &alignment, 0);
+    if (!writing && Enum_ControlAlignment(alignment) != Alignment)
+        Set_Alignment(Enum_ControlAlignment(alignment));
+    int32_t weight = writing ? Get_Weight() : Weight;
+    serial->Serialize("Weight", &weight, 1);
+    if (!writing && weight != Weight)
+        Set_Weight(weight);
+
+    int32_t cursor = int32_t(CursorIcon);
+    serial->Serialize("CursorIcon", EnumNames_CursorIcon, &cursor, 0);
+    if (!writing && Enum_CursorIcon(cursor) != CursorIcon)
+        Set_CursorIcon(Enum_CursorIcon(cursor));
+    serial->SerializeOverride("CursorIcon", &m__Override_CursorIcon);
+    bool constrain = CursorConstrain;
+    serial->Serialize("CursorConstrain", &constrain, false);
+    if (!writing && constrain != CursorConstrain)
+        Set_CursorConstrain(constrain);
+    int32_t theme = int32_t(Theme);
+    serial->Serialize("Theme", EnumNames_ControlTheme, &theme, 0);
+    if (!writing && Enum_ControlTheme(theme) != Theme)
+        Set_Theme(Enum_ControlTheme(theme));
+    serial->SerializeOverride("Theme", &m__Override_Theme);
+
+    const Root::FontParameters defaultFont;
+    Root::FontParameters font = Font;
+    serial->SerializeMember("Font", &font, &defaultFont);
+    if (!writing && font != Font)
+        Set_Font(font);
+    serial->SerializeOverride("Font", &m__Override_Font);
+    const Root::Color noColor(0, 0, 0, 0);
+    Root::Color background = writing ? Get_BackgroundColor() : BackgroundColor;
+    serial->SerializeMember("BackgroundColor", &background, &noColor);
+    if (!writing && background != BackgroundColor)
+        Set_BackgroundColor(background);
+    serial->SerializeOverride("BackgroundColor", &m__Override_BackgroundColor);
+    Root::Color text = writing ? Get_TextColor() : TextColor;
+    serial->SerializeMember("TextColor", &text, &noColor);
+    if (!writing && text != TextColor)
+        Set_TextColor(text);
+    serial->SerializeOverride("TextColor", &m__Override_TextColor);
+
+    const QEN::StrongPtr<Root::APINode> scriptType = Root::Script::sType.lock();
+    for (int i = 0; i < kStoredEventCount; ++i) {
+        const String name = String("Event_") + kEventNames[i];
+        serial->SerializePointer(name.c_str(), &EventHolder(i), scriptType, &NewEventScript, false);
+    }
+    Root::Instance::Serialize(serial);
+}
+
+} // namespace GUI

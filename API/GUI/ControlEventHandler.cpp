@@ -1,0 +1,307 @@
+// The event-raising procedure of controls: runnable-handler check, frozen controls, the trace line, the script with
+// its named arguments, the linked script, and whether the toolkit event was consumed.
+#include "API/GUI/ControlEventHandler.h"
+
+#include "API/GUI/Control.h"
+#include "API/GUI/ControlInternal.h"
+#include "API/Root/APINode.h"
+#include "API/Root/ObjectResource.h"
+#include "API/Root/RootEnums.h"
+#include "API/Root/Script.h"
+#include "API/Root/SystemInfo.h"
+#include "API/Root/SystemLogOptions.h"
+#include "Base/Log.h"
+#include "Base/Unicode.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
+#include "Engine/ScriptContext.h"
+#include "Toolkit/NativeWindow.h"
+#include "Toolkit/Object.h"
+#include "Toolkit/Widget.h"
+
+#include <memory>
+#include <optional>
+
+namespace GUI {
+
+namespace {
+
+using Root::Enum_APINodeEditorFlags;
+
+// Event indexes of Control::kEventNames.
+enum EventIndex {
+    kClicked = 0,
+    kResized = 1,
+    kDoubleClicked = 2,
+    kGotFocus = 3,
+    kLostFocus = 4,
+    kMousePressed = 5,
+    kMouseEntered = 6,
+    kMouseMoved = 7,
+    kMouseLeft = 8,
+    kMouseReleased = 9,
+    kMouseScrolled = 10,
+    kKeyPressed = 12,
+    kCharacterTyped = 13,
+    kKeyReleased = 14,
+};
+
+// The named arguments of one event; which are present depends on the event.
+struct EventArguments {
+    std::optional<Root::Vector2> position;
+    std::optional<int32_t> button;
+    std::optional<int64_t> key;
+    std::optional<String> character;
+    std::optional<Root::Vector2> delta;
+};
+
+// Native handlers of Internal scripts, by the arguments their event has.
+using OwnerHandle = QEN::StrongPtr<Root::Instance>;
+using ControlHandle = QEN::StrongPtr<Control>;
+using MouseFunction = void (*)(OwnerHandle, ControlHandle, Root::Vector2&, int32_t);
+using WheelFunction = void (*)(OwnerHandle, ControlHandle, Root::Vector2&, Root::Vector2&);
+using KeyFunction = void (*)(OwnerHandle, ControlHandle, int64_t);
+using CharacterFunction = void (*)(OwnerHandle, ControlHandle, String&);
+using PlainFunction = void (*)(OwnerHandle, ControlHandle);
+
+ControlEventHandler g_handler;
+
+QEN::StrongPtr<Root::APINode> EventNode(int index)
+{
+    static QEN::WeakPtr<Root::APINode> nodes[Control::kEventCount];
+    QEN::StrongPtr<Root::APINode> node = nodes[index].lock();
+    if (!node && QEN::gAPI) {
+        node = QEN::gAPI->Find(String("GUI.Control.") + Control::kEventNames[index]);
+        nodes[index] = node;
+    }
+    return node;
+}
+
+Root::Variant VectorVariant(const Root::Vector2& value)
+{
+    QEN::StrongPtr<Root::APINode> type = QEN::gAPI ? QEN::gAPI->Find("Root.Vector2") : nullptr;
+    if (!type || !type->CopyFunction)
+        return Root::Variant();
+    return Root::Variant(type->CopyFunction(&value), type);
+}
+
+void CallNative(const Root::Script& script, Control& control, EventArguments& args)
+{
+    OwnerHandle owner = control.OwnerInstance.lock();
+    ControlHandle self = control.GetThis().lock();
+    auto function = script.m_InternalFunction;
+    if (args.position && args.button)
+        reinterpret_cast<MouseFunction>(function)(owner, self, *args.position, *args.button);
+    else if (args.position && args.delta)
+        reinterpret_cast<WheelFunction>(function)(owner, self, *args.position, *args.delta);
+    else if (args.key)
+        reinterpret_cast<KeyFunction>(function)(owner, self, *args.key);
+    else if (args.character)
+        reinterpret_cast<CharacterFunction>(function)(owner, self, *args.character);
+    else
+        reinterpret_cast<PlainFunction>(function)(owner, self);
+}
+
+void RunLua(const QEN::StrongPtr<Root::Script>& script, Control& control, const QEN::StrongPtr<Root::APINode>& node,
+    const EventArguments& args)
+{
+    QEN::StrongPtr<Root::Resource> resource = control.Get_OwnerResource();
+    auto* objectResource = dynamic_cast<Root::ObjectResource*>(resource.Ptr());
+    QEN::StrongPtr<Root::APINode> classNode = objectResource ? objectResource->Get_ClassNode() : nullptr;
+    const bool hadEngine = QEN::gEngine != nullptr;
+    QEN::StrongPtr<QEN::Abstract> owner = control.OwnerInstance.lock();
+    QEN::ScriptContext context
+        = QEN::ScriptContext::Create(control.GetOwnerEngine(), classNode, control.GetThis(), node, script, owner);
+    if (args.position)
+        context.Local("Position") = VectorVariant(*args.position);
+    if (args.button)
+        context.Local("Button") = Root::Variant(*args.button);
+    if (args.key)
+        context.Local("Key") = Root::Variant(*args.key);
+    if (args.character)
+        context.Local("Character") = Root::Variant(*args.character);
+    if (args.delta)
+        context.Local("Delta") = VectorVariant(*args.delta);
+    context.mEngine->RunScript(script, context);
+    if (!hadEngine)
+        context.ReleaseEngine();
+}
+
+void RunHandler(const QEN::StrongPtr<Root::Script>& script, Control& control, const QEN::StrongPtr<Root::APINode>& node,
+    EventArguments& args, bool linked)
+{
+    if (script && script->Language == int32_t(Root::Enum_ScriptLanguage::E_Internal) && script->m_InternalFunction) {
+        QEN::Engine* saved = QEN::gEngine;
+        if (!linked && control.GetOwnerEngine())
+            QEN::gEngine = control.GetOwnerEngine();
+        CallNative(*script, control, args);
+        QEN::gEngine = saved;
+        return;
+    }
+    RunLua(script, control, node, args);
+}
+
+void LogEvent(const Root::APINode& node, const Control& control)
+{
+    if (!Root::gSystemLogOptions.LogEvents)
+        return;
+    const int32_t flags = node.EditorFlags;
+    if (flags & int32_t(Enum_APINodeEditorFlags::E_Event_Silent))
+        return;
+    QEN::StrongPtr<Root::Instance> owner = control.OwnerInstance.lock();
+    const bool quiet = flags & int32_t(Enum_APINodeEditorFlags::E_Event_Quiet);
+    if (quiet && (!owner || Root::SystemInfo::LastEvent.Ptr() == &node))
+        return;
+    Root::SystemInfo::LastEvent = node.Self();
+    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Trace,
+        node.Name + ": " + (owner ? owner->Name : String("???")) + "." + control.Name);
+}
+
+// The procedure itself; answers whether the toolkit event was consumed.
+bool RaiseEvent(Toolkit::gui_event& record, void* userData, int index, EventArguments args)
+{
+    auto* weak = static_cast<QEN::WeakPtr<Control>*>(userData);
+    QEN::StrongPtr<Control> control = weak ? weak->lock() : nullptr;
+    if (!control)
+        return false;
+    Toolkit::gui_widget* widget = control->Handle;
+    QEN::StrongPtr<Root::APINode> node = EventNode(index);
+    QEN::StrongPtr<Root::Script> script = control->EventHolder(index);
+    if (!QEN::HasEventScript(node, control.Ptr(), script))
+        return false;
+    if (control->IsFrozen()) {
+        record.set_handled();
+        return true;
+    }
+    if (node)
+        LogEvent(*node, *control);
+    Root::SystemInfo::CancelEvent = false;
+    RunHandler(script, *control, node, args, false);
+    // A control destroyed by its own script has lost its widget, or its last outside handle.
+    auto gone = [&] { return !weak->lock() || control->Handle != widget || control.UseCount() <= 1; };
+    if (Root::SystemInfo::CancelEvent || gone()) {
+        record.set_handled();
+        return true;
+    }
+    if (script && script->LinkedScript && QEN::HasEventScript(nullptr, nullptr, script->LinkedScript))
+        RunHandler(script->LinkedScript, *control, node, args, true);
+    if (Root::SystemInfo::CancelEvent || gone()) {
+        record.set_handled();
+        return true;
+    }
+    return false;
+}
+
+float Unscale(int32_t value)
+{
+    return Root::SystemInfo::Func_UnscaleDpi(float(value));
+}
+
+int32_t EngineButton(int32_t toolkitButton)
+{
+    switch (toolkitButton) {
+    case 1:
+        return 1;
+    case 2:
+        return 3;
+    case 3:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+// The typed character as UTF-8 text; a lone surrogate half cannot be shown and becomes the replacement character.
+String CharacterText(uint16_t unit)
+{
+    if (unit >= 0xD800 && unit <= 0xDFFF)
+        return "\xEF\xBF\xBD";
+    const char16_t text[1] = { char16_t(unit) };
+    return QEN::Utf16ToUtf8(std::u16string_view(text, 1));
+}
+
+void ApplyConstraint(Toolkit::gui_event& record, void* userData, bool confine)
+{
+    auto* weak = static_cast<QEN::WeakPtr<Control>*>(userData);
+    QEN::StrongPtr<Control> control = weak ? weak->lock() : nullptr;
+    if (!control || record.is_handled() || control->IsFrozen() || !control->CursorConstrain
+        || Root::gSystemLogOptions.DisableCursorConstrain)
+        return;
+    ConstrainCursorToWindow(confine && control->Handle ? control->Handle->get_native_widget() : nullptr);
+}
+
+} // namespace
+
+Toolkit::gui_event_handler& ControlEventHandlerInstance()
+{
+    return g_handler;
+}
+
+void ControlEventHandler::RaiseMouseEvent(int32_t kind, Toolkit::gui_mouse_event& record, void* userData)
+{
+    static const int kEvents[8] = { kClicked, kDoubleClicked, kMousePressed, kMouseReleased, kMouseMoved, kMouseMoved,
+        kMouseEntered, kMouseLeft };
+    if (kind < 0 || kind > 7)
+        return;
+    EventArguments args;
+    args.position = kind == 7 ? Root::Vector2() : Root::Vector2(Unscale(record.position.x), Unscale(record.position.y));
+    args.button = kind == 6 || kind == 7 ? 0 : EngineButton(record.button);
+    RaiseEvent(record, userData, kEvents[kind], std::move(args));
+}
+
+void ControlEventHandler::RaiseKeyEvent(int32_t kind, Toolkit::gui_key_event& record, void* userData)
+{
+    EventArguments args;
+    args.key = int64_t(record.key);
+    RaiseEvent(record, userData, kind == 8 ? kKeyPressed : kKeyReleased, std::move(args));
+}
+
+void ControlEventHandler::on_size(Toolkit::gui_size_event& e, void* u)
+{
+    RaiseEvent(e, u, kResized, {});
+}
+
+void ControlEventHandler::on_char(Toolkit::gui_char_event& e, void* u)
+{
+    EventArguments args;
+    args.character = CharacterText(e.character);
+    RaiseEvent(e, u, kCharacterTyped, std::move(args));
+}
+
+void ControlEventHandler::on_wheel(Toolkit::gui_wheel_event& e, void* u)
+{
+    EventArguments args;
+    args.position = Root::Vector2(Unscale(e.position.x), Unscale(e.position.y));
+    args.delta = Root::Vector2(float(e.dx), float(e.dy));
+    RaiseEvent(e, u, kMouseScrolled, std::move(args));
+}
+
+void ControlEventHandler::on_focus_in(Toolkit::gui_event& e, void* u)
+{
+    RaiseEvent(e, u, kGotFocus, {});
+    ApplyConstraint(e, u, true);
+}
+
+void ControlEventHandler::on_focus_out(Toolkit::gui_event& e, void* u)
+{
+    RaiseEvent(e, u, kLostFocus, {});
+    ApplyConstraint(e, u, false);
+}
+
+void ConstrainCursorToWindow(Toolkit::gui_native_window* window)
+{
+    // The window last confined to, watched through its widget: a window that is gone has freed the pointer.
+    static Toolkit::gui_native_window* s_confined = nullptr;
+    static std::unique_ptr<Toolkit::gui_object_watch> s_watch;
+    if (s_confined && s_watch && s_watch->alive())
+        s_confined->confine_cursor(false);
+    s_confined = window;
+    s_watch.reset();
+    if (!window)
+        return;
+    if (Toolkit::gui_widget* widget = window->get_widget())
+        s_watch = std::make_unique<Toolkit::gui_object_watch>(widget);
+    window->confine_cursor(true);
+}
+
+} // namespace GUI

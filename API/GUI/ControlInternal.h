@@ -1,0 +1,30 @@
+// What the control's files share inside the module: the event handler object and the colour conversion.
+#pragma once
+
+#include "API/Root/Color.h"
+#include "Toolkit/Color.h"
+
+namespace Toolkit {
+class gui_event_handler;
+class gui_native_window;
+} // namespace Toolkit
+
+namespace GUI {
+
+// The one handler connected to every control's widget; it keeps no state.
+Toolkit::gui_event_handler& ControlEventHandlerInstance();
+
+inline Toolkit::gui_color ToToolkitColor(const Root::Color& color)
+{
+    return Toolkit::gui_color(color.Red, color.Green, color.Blue, color.Alpha);
+}
+
+inline Root::Color FromToolkitColor(const Toolkit::gui_color& color)
+{
+    return Root::Color(color.r, color.g, color.b, color.a);
+}
+
+// Confines the pointer to the window's client area, or frees it with none; the window is remembered.
+void ConstrainCursorToWindow(Toolkit::gui_native_window* window);
+
+} // namespace GUI
