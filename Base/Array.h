@@ -70,13 +70,13 @@ private:
     // Every negative index reads as a large unsigned one, so it is invalid too.
     bool IsValid(int32_t index) const { return static_cast<uint32_t>(index) < Size(); }
 
-    // One element per element type, shared by every array of that type: what was written through
-    // it is what the next failed access returns.
+    // One element per element type, shared by every array of that type. It is made new at each failed
+    // access, so a value written through one bad index never shows in another array and holds no object.
     static Reference FallbackElement()
     {
         static Array fallback;
-        if (fallback.empty())
-            fallback.resize(1);
+        fallback.Base::clear();
+        fallback.Base::resize(1);
         return fallback.Base::operator[](0);
     }
 };

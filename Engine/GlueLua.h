@@ -309,19 +309,34 @@ template <class T> struct IsRecordArray : std::false_type {
 template <class T> struct IsRecordArray<Array<T>> : std::bool_constant<Record<T>> {
 };
 
+// The address of an array's element, or null once the index is past its end.
+template <class E> const void* ReachElement(const void* array, uint32_t index)
+{
+    const auto& elements = *static_cast<const Array<E>*>(array);
+    return index < elements.size() ? static_cast<const void*>(&elements[index]) : nullptr;
+}
+
+// A borrowed pointer to element i of a stored array of records, checked against the array at each use.
+template <class E> void PushBorrowedElement(lua_State* state, const Array<E>& array, int32_t index, const E& element)
+{
+    const LuaBorrowLink link { &array, &ReachElement<E>, uint32_t(index) };
+    LuaPushBorrowed(state, const_cast<E*>(&element), &RequireTypeNode(state, TypeNode<E>()), &link);
+}
+
 // Pushes a result. A record (or an array of records) that the member hands out by reference is a field of the
-// object: Lua gets borrowed pointers to it. Anything handed out by value is copied.
+// object: Lua gets borrowed pointers to it, guarded by the object the call ran on. Anything handed out by value is
+// copied.
 template <class R> void PushLuaResult(lua_State* state, R&& value)
 {
     using V = std::remove_cvref_t<R>;
     if constexpr (std::is_lvalue_reference_v<R> && Record<V>) {
-        LuaPushCPtr(state, const_cast<V*>(&value), &RequireTypeNode(state, TypeNode<V>()));
+        LuaPushBorrowed(state, const_cast<V*>(&value), &RequireTypeNode(state, TypeNode<V>()), nullptr);
     } else if constexpr (std::is_lvalue_reference_v<R> && IsRecordArray<V>::value) {
         using E = typename IsArray<V>::Element;
-        const Root::APINode& type = RequireTypeNode(state, TypeNode<E>());
+        RequireTypeNode(state, TypeNode<E>());
         LuaNewArray(state);
         for (size_t i = 0; i < value.size(); ++i) {
-            LuaPushCPtr(state, const_cast<E*>(&value[i]), &type);
+            PushBorrowedElement<E>(state, value, int32_t(i), value[i]);
             LuaSetElement(state, int(i + 1));
         }
     } else {
@@ -592,9 +607,11 @@ int LuaArrayCall(lua_State* state, void* self)
     } else if constexpr (Operation == ArrayOperation::GetAt || Operation == ArrayOperation::GetBackAt) {
         const int32_t index = LuaValue<int32_t>::Read(state, -1);
         const int32_t target = Operation == ArrayOperation::GetAt ? index : size - 1 - index;
-        // A stored element is handed out by reference: a record element reaches Lua as a borrowed pointer.
-        if constexpr (std::is_lvalue_reference_v<decltype(array.at(0))>)
-            PushLuaResult<decltype(array.at(0))>(state, array.at(target));
+        // A stored element is handed out by reference: a record element reaches Lua as a borrowed pointer, checked
+        // against the array. An element of a computed array is copied: the array ends with the call.
+        using Stored = decltype(A::Array(SelfAs<C>(self)));
+        if constexpr (Record<E> && std::is_lvalue_reference_v<Stored>)
+            PushBorrowedElement<E>(state, array, target, array.at(target));
         else
             PushLuaResult<E>(state, E(array.at(target)));
         return 1;

@@ -10,6 +10,7 @@
 #include "Engine/LuaInternal.h"
 #include "Engine/ScriptContext.h"
 
+#include <exception>
 #include <memory>
 
 namespace QEN {
@@ -58,8 +59,9 @@ void CountArguments(const APINode& origin, int32_t& required, int32_t& total)
 // The object the member runs on, kept alive for the call; null when the argument holds none.
 void* CallInstance(lua_State* state, StrongPtr<Abstract>& hold)
 {
-    if (!LuaIsEngineUserdata(state, 1))
-        return nullptr;
+    const LuaUserdataKind kind = LuaEngineUserdataKind(state, 1);
+    if (kind != LuaUserdataKind::Handle)
+        return LuaUserdataObject(state, 1, kind);
     void* memory = lua_touserdata(state, 1);
     const String name = LuaGetTypeName(state, 1);
     if (name.rfind(kLuaStrongPtrPrefix, 0) == 0)
@@ -67,7 +69,7 @@ void* CallInstance(lua_State* state, StrongPtr<Abstract>& hold)
     else if (name.rfind(kLuaWeakPtrPrefix, 0) == 0)
         hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
     else
-        return *static_cast<void**>(memory);
+        return nullptr;
     return hold.Ptr();
 }
 
@@ -182,6 +184,18 @@ bool HoldsRecord(lua_State* state, int index)
 
 } // namespace
 
+int LuaRunCaller(lua_State* state, Root::APINode::LuaCallerType caller, void* instance)
+{
+    // Lua's own errors are no std::exception and pass through untouched.
+    String text;
+    try {
+        return caller(state, instance);
+    } catch (const std::exception& error) {
+        text = error.what();
+    }
+    LuaRaise(state, text);
+}
+
 LuaGuardScope::LuaGuardScope(lua_State* state)
     : m_previous(tGuardState)
 {
@@ -230,7 +244,8 @@ int LuaConstructorCall(lua_State* state)
     }
     if (found->LuaCaller) {
         LuaAnchorScope anchors(state);
-        return found->LuaCaller(state, nullptr);
+        LuaBorrowScope borrow(state, 0);
+        return LuaRunCaller(state, found->LuaCaller, nullptr);
     }
     if (given > 0) {
         // With a value the call is a type-tested cast.
@@ -260,7 +275,8 @@ int LuaMemberFunctionCall(lua_State* state)
     }
     if (node.LuaCaller) {
         LuaAnchorScope anchors(state);
-        return node.LuaCaller(state, instance);
+        LuaBorrowScope borrow(state, instance ? 1 : 0);
+        return LuaRunCaller(state, node.LuaCaller, instance);
     }
     // The reflective path below works on engine objects only.
     if (instance)

@@ -1,6 +1,7 @@
 // Shared parts of the Lua engine: the Lua headers, the handlers the metatables hold and small helpers.
 #pragma once
 
+#include "API/Root/APINode.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
@@ -11,7 +12,6 @@
 #include <lualib.h>
 
 namespace Root {
-class APINode;
 class Variant;
 } // namespace Root
 
@@ -36,10 +36,37 @@ String LuaCutPrefix(const String& text, const String& prefix);
 // ---- Engine userdata ----
 // Every userdata the pushers make is recorded in a registry table with weak keys, so that a userdata
 // of another library, or one given an engine metatable by a script, is never read as an engine value.
-void LuaMarkEngineUserdata(lua_State* state, int index);
+// The table also says which layout the userdata has.
+enum class LuaUserdataKind { None = 0, Handle = 1, Owned = 2, Borrowed = 3 };
+void LuaMarkEngineUserdata(lua_State* state, int index, LuaUserdataKind kind);
+LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index);
 bool LuaIsEngineUserdata(lua_State* state, int index);
-// The first word of a userdata (the object pointer of every kind), or null for anything else.
+// The object pointer of an engine userdata of that kind (its first word), null for anything else. A borrowed value
+// is checked against its storage first.
+void* LuaUserdataObject(lua_State* state, int index, LuaUserdataKind kind);
 void* LuaFirstWord(lua_State* state, int index);
+// The object of a borrowed value; raises "Structure of type '<URI>' is null." when the array element it points
+// into has moved or gone.
+void* LuaBorrowedObject(lua_State* state, int index);
+
+// Names the value a glue call runs on (at a stack index), so that the borrowed values it hands out keep that
+// value's owner alive and are checked against the arrays they point into. Scopes nest; 0 names none.
+class LuaBorrowScope {
+public:
+    LuaBorrowScope(lua_State* state, int index);
+    ~LuaBorrowScope();
+    LuaBorrowScope(const LuaBorrowScope&) = delete;
+    LuaBorrowScope& operator=(const LuaBorrowScope&) = delete;
+
+private:
+    lua_State* m_state;
+    int m_index;
+    const void* m_memory;
+};
+
+// Runs a native caller or setter (both have one shape); a C++ exception it throws becomes a Lua error with the
+// exception's text instead of unwinding through the interpreter.
+int LuaRunCaller(lua_State* state, Root::APINode::LuaCallerType caller, void* instance);
 // The type node named by the value's metatable, null when it names none.
 StrongPtr<Root::APINode> LuaTypeOfValue(lua_State* state, int index);
 

@@ -38,12 +38,16 @@ String Quoted(const String& text)
 // object lives while the access runs.
 void* TakeInstance(lua_State* state, int index, InstanceRule rule, StrongPtr<Abstract>& hold)
 {
-    if (!LuaIsEngineUserdata(state, index))
+    const LuaUserdataKind kind = LuaEngineUserdataKind(state, index);
+    if (kind == LuaUserdataKind::None)
+        return nullptr;
+    // The metatable says the rule; the layout must agree, whatever metatable a script gave the value.
+    if ((rule == InstanceRule::Pointer) == (kind == LuaUserdataKind::Handle))
         return nullptr;
     void* memory = lua_touserdata(state, index);
     switch (rule) {
     case InstanceRule::Pointer:
-        return *static_cast<void**>(memory);
+        return LuaUserdataObject(state, index, kind);
     case InstanceRule::Strong:
         hold = *static_cast<StrongPtr<Abstract>*>(memory);
         return hold.Ptr();
@@ -161,7 +165,9 @@ int MemberRead(lua_State* state, InstanceRule rule)
             return 0;
         }
     }
-    lua_settop(state, 0);
+    // A getter keeps its object on the stack: the borrowed values it hands out hold on to it.
+    const bool getter = instance && member->Is(Enum_APINodeType::E_property) && member->LuaCaller;
+    lua_settop(state, getter ? 1 : 0);
     switch (static_cast<Enum_APINodeType>(member->NodeType)) {
     case Enum_APINodeType::E_namespace:
         PushMetatableTable(state, "Namespace_" + LuaTypePath(*member));
@@ -173,7 +179,8 @@ int MemberRead(lua_State* state, InstanceRule rule)
         if (member->LuaCaller) {
             LuaGuardScope guard(state);
             LuaAnchorScope anchors(state);
-            return member->LuaCaller(state, instance);
+            LuaBorrowScope borrow(state, getter ? 1 : 0);
+            return LuaRunCaller(state, member->LuaCaller, instance);
         }
         if (instance && rule == InstanceRule::Pointer)
             LuaRaise(state, "Member '" + member->GetURI() + "' has no native caller and cannot run on a structure.");
@@ -230,7 +237,8 @@ int MemberWrite(lua_State* state, InstanceRule rule)
             lua_remove(state, 1);
         LuaGuardScope guard(state);
         LuaAnchorScope anchors(state);
-        return member->LuaSetter(state, instance);
+        LuaBorrowScope borrow(state, 0);
+        return LuaRunCaller(state, member->LuaSetter, instance);
     }
     if (instance && rule == InstanceRule::Pointer)
         LuaRaise(state, "Member '" + member->GetURI() + "' has no native caller and cannot run on a structure.");
@@ -333,7 +341,8 @@ int LuaObjectIdentity(lua_State* state)
 
 int LuaCollectNewCPtr(lua_State* state)
 {
-    if (!LuaIsEngineUserdata(state, 1)) {
+    // Only a value Lua owns is freed: a borrowed one given this metatable by a script is left alone.
+    if (LuaEngineUserdataKind(state, 1) != LuaUserdataKind::Owned) {
         LogError("Invalid instance destruction.");
         return 0;
     }
@@ -349,7 +358,7 @@ int LuaCollectNewCPtr(lua_State* state)
 int LuaCollectStrong(lua_State* state)
 {
     // A userdata given an engine metatable by a script holds no handle to release.
-    if (!LuaIsEngineUserdata(state, 1)) {
+    if (LuaEngineUserdataKind(state, 1) != LuaUserdataKind::Handle) {
         LogError("Invalid instance destruction.");
         return 0;
     }
@@ -360,7 +369,7 @@ int LuaCollectStrong(lua_State* state)
 int LuaCollectWeak(lua_State* state)
 {
     // A userdata given an engine metatable by a script holds no handle to release.
-    if (!LuaIsEngineUserdata(state, 1)) {
+    if (LuaEngineUserdataKind(state, 1) != LuaUserdataKind::Handle) {
         LogError("Invalid instance destruction.");
         return 0;
     }

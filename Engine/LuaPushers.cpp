@@ -21,10 +21,109 @@ void PushRawPointer(lua_State* state, void* object, const APINode* type, const c
         LuaRaise(state, "Invalid pointer type to be pushed.");
     void* memory = lua_newuserdata(state, sizeof(void*));
     *static_cast<void**>(memory) = object;
-    LuaMarkEngineUserdata(state, -1);
+    LuaMarkEngineUserdata(state, -1, LuaUserdataKind::Owned);
     luaL_getmetatable(state, LuaMetatableName(prefix, *type).c_str());
     lua_setmetatable(state, -2);
 }
+
+// A borrowed value's userdata: the object pointer first, like every kind, then what checks it.
+struct BorrowedLink {
+    const void* array;
+    LuaBorrowReach reach;
+    uint32_t index;
+    const void* element;
+};
+
+struct BorrowedBox {
+    void* object;
+    const APINode* type;
+    uint32_t links;
+
+    BorrowedLink* Links() { return reinterpret_cast<BorrowedLink*>(this + 1); }
+};
+
+static_assert(sizeof(BorrowedBox) % alignof(BorrowedLink) == 0);
+
+// The value the running glue call was reached through.
+struct BorrowParent {
+    lua_State* state = nullptr;
+    int index = 0;
+    const void* memory = nullptr;
+};
+
+thread_local BorrowParent tBorrowParent;
+
+// The stack index of the running call's value when it is still the one the scope named, or 0.
+int ParentIndex(lua_State* state)
+{
+    const BorrowParent& parent = tBorrowParent;
+    if (parent.state != state || parent.index <= 0 || parent.index > lua_gettop(state) || !parent.memory)
+        return 0;
+    return lua_touserdata(state, parent.index) == parent.memory ? parent.index : 0;
+}
+
+} // namespace
+
+LuaBorrowScope::LuaBorrowScope(lua_State* state, int index)
+    : m_state(tBorrowParent.state)
+    , m_index(tBorrowParent.index)
+    , m_memory(tBorrowParent.memory)
+{
+    index = index > 0 ? lua_absindex(state, index) : 0;
+    tBorrowParent = { state, index, index > 0 ? lua_touserdata(state, index) : nullptr };
+}
+
+LuaBorrowScope::~LuaBorrowScope()
+{
+    tBorrowParent = { m_state, m_index, m_memory };
+}
+
+void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const LuaBorrowLink* link)
+{
+    if (!type)
+        LuaRaise(state, "Invalid pointer type to be pushed.");
+    int parent = ParentIndex(state);
+    const LuaUserdataKind parentKind = parent > 0 ? LuaEngineUserdataKind(state, parent) : LuaUserdataKind::None;
+    if (parentKind == LuaUserdataKind::None)
+        parent = 0;
+    // A borrowed parent passes on its checks and its owner: the chain never grows a userdata per level.
+    BorrowedBox* from = parentKind == LuaUserdataKind::Borrowed ? static_cast<BorrowedBox*>(lua_touserdata(state, parent))
+                                                                : nullptr;
+    const uint32_t inherited = from ? from->links : 0;
+    const uint32_t count = inherited + (link ? 1 : 0);
+    auto* box = static_cast<BorrowedBox*>(lua_newuserdata(state, sizeof(BorrowedBox) + count * sizeof(BorrowedLink)));
+    box->object = object;
+    box->type = type;
+    box->links = count;
+    for (uint32_t i = 0; i < inherited; ++i)
+        box->Links()[i] = from->Links()[i];
+    if (link)
+        box->Links()[inherited] = { link->array, link->reach, link->index, object };
+    LuaMarkEngineUserdata(state, -1, LuaUserdataKind::Borrowed);
+    luaL_getmetatable(state, LuaMetatableName(kLuaCPtrPrefix, *type).c_str());
+    lua_setmetatable(state, -2);
+    if (parent > 0) {
+        if (from)
+            lua_getuservalue(state, parent);
+        else
+            lua_pushvalue(state, parent);
+        lua_setuservalue(state, -2);
+    }
+}
+
+void* LuaBorrowedObject(lua_State* state, int index)
+{
+    auto* box = static_cast<BorrowedBox*>(lua_touserdata(state, index));
+    // Outermost array first: each check makes the storage of the next one safe to look at.
+    for (uint32_t i = 0; i < box->links; ++i) {
+        const BorrowedLink& link = box->Links()[i];
+        if (link.reach(link.array, link.index) != link.element)
+            LuaRaise(state, "Structure of type '" + (box->type ? box->type->GetURI() : String()) + "' is null.");
+    }
+    return box->object;
+}
+
+namespace {
 
 // Every type a variant may name: a value of any other node kind is a broken invariant.
 void CheckValueType(const APINode* type)
@@ -66,7 +165,8 @@ void PushScalar(lua_State* state, const Root::Variant& value, const APINode* typ
 
 void LuaPushCPtr(lua_State* state, void* object, const APINode* type)
 {
-    PushRawPointer(state, object, type, kLuaCPtrPrefix);
+    LuaBorrowScope alone(state, 0);
+    LuaPushBorrowed(state, object, type, nullptr);
 }
 
 void LuaPushNewCPtr(lua_State* state, void* object, const APINode* type)
@@ -81,7 +181,7 @@ void LuaPushStrongPtr(lua_State* state, StrongPtr<Abstract> object, const APINod
     const String name = LuaMetatableName(kLuaStrongPtrPrefix, *type);
     void* memory = lua_newuserdata(state, sizeof(StrongPtr<Abstract>));
     auto* handle = new (memory) StrongPtr<Abstract>();
-    LuaMarkEngineUserdata(state, -1);
+    LuaMarkEngineUserdata(state, -1, LuaUserdataKind::Handle);
     luaL_getmetatable(state, name.c_str());
     lua_setmetatable(state, -2);
     // Checked while the userdata still holds nothing: a class without metatable has no collector,

@@ -115,33 +115,46 @@ String LuaMetatableName(const char* prefix, const APINode& type)
 
 // ---- Engine userdata ----
 
-void LuaMarkEngineUserdata(lua_State* state, int index)
+void LuaMarkEngineUserdata(lua_State* state, int index, LuaUserdataKind kind)
 {
     index = lua_absindex(state, index);
     PushEngineUserdataSet(state);
     lua_pushvalue(state, index);
-    lua_pushboolean(state, 1);
+    lua_pushinteger(state, lua_Integer(kind));
     lua_rawset(state, -3);
     lua_pop(state, 1);
 }
 
-bool LuaIsEngineUserdata(lua_State* state, int index)
+LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index)
 {
     if (lua_type(state, index) != LUA_TUSERDATA)
-        return false;
+        return LuaUserdataKind::None;
     index = lua_absindex(state, index);
     PushEngineUserdataSet(state);
     lua_pushvalue(state, index);
-    const bool known = lua_rawget(state, -2) != LUA_TNIL;
+    lua_rawget(state, -2);
+    const auto kind = LuaUserdataKind(lua_tointegerx(state, -1, nullptr));
     lua_pop(state, 2);
-    return known;
+    return kind;
+}
+
+bool LuaIsEngineUserdata(lua_State* state, int index)
+{
+    return LuaEngineUserdataKind(state, index) != LuaUserdataKind::None;
+}
+
+void* LuaUserdataObject(lua_State* state, int index, LuaUserdataKind kind)
+{
+    if (kind == LuaUserdataKind::None)
+        return nullptr;
+    if (kind == LuaUserdataKind::Borrowed)
+        return LuaBorrowedObject(state, index);
+    return *static_cast<void**>(lua_touserdata(state, index));
 }
 
 void* LuaFirstWord(lua_State* state, int index)
 {
-    if (!LuaIsEngineUserdata(state, index))
-        return nullptr;
-    return *static_cast<void**>(lua_touserdata(state, index));
+    return LuaUserdataObject(state, index, LuaEngineUserdataKind(state, index));
 }
 
 StrongPtr<APINode> LuaTypeOfValue(lua_State* state, int index)
@@ -263,12 +276,13 @@ String LuaUserdataToString(lua_State* state, int index, const StrongPtr<APINode>
         // The readable members of a structure come from its generated property readers: "{X=1.0, Y=2.0}".
         String text = "{";
         const int top = lua_gettop(state);
+        LuaBorrowScope borrow(state, index);
         for (const StrongPtr<APINode>& child : type->Children) {
             if (!child || !child->Is(Enum_APINodeType::E_property) || !child->LuaCaller
                 || !child->Get_HasInstanceParameter() || child->Has(Enum_APINodeFlags::E_array))
                 continue;
             // Values only: a member that is itself a structure (a normalized copy) would print without end.
-            if (child->LuaCaller(state, object) > 0 && lua_type(state, -1) != LUA_TUSERDATA) {
+            if (LuaRunCaller(state, child->LuaCaller, object) > 0 && lua_type(state, -1) != LUA_TUSERDATA) {
                 size_t length = 0;
                 const char* value = luaL_tolstring(state, -1, &length);
                 text += (text.size() > 1 ? ", " : "") + child->Name + "=" + String(value, length);
@@ -286,8 +300,9 @@ void* LuaReadCPtr(lua_State* state, int index, const StrongPtr<APINode>& type, b
     String found;
     const bool fits = LuaCheckType(state, index, type, found, { kLuaCPtrPrefix, kLuaNewCPtrPrefix });
     const bool isUserdata = lua_type(state, index) == LUA_TUSERDATA;
+    const LuaUserdataKind kind = isUserdata ? LuaEngineUserdataKind(state, index) : LuaUserdataKind::None;
     // A userdata that is not the engine's own never passes, whatever its metatable says.
-    if (!fits || (isUserdata && !LuaIsEngineUserdata(state, index))) {
+    if (!fits || (isUserdata && kind == LuaUserdataKind::None)) {
         if (!required)
             return nullptr;
         LuaRaise(state, "Value of type '" + type->GetURI() + "' expected; found: " + found);
@@ -297,7 +312,8 @@ void* LuaReadCPtr(lua_State* state, int index, const StrongPtr<APINode>& type, b
             return nullptr;
         LuaRaise(state, "Value of type '" + type->GetURI() + "' expected to be a pointer.");
     }
-    void* object = *static_cast<void**>(lua_touserdata(state, index));
+    // A borrowed value whose storage went away raises the null-structure error, also where a value is optional.
+    void* object = LuaUserdataObject(state, index, kind);
     if (!object) {
         if (!required)
             return nullptr;
@@ -321,7 +337,7 @@ StrongPtr<Abstract> HandleOf(lua_State* state, int index, const String& foundNam
 
 bool IsHandleUserdata(lua_State* state, int index)
 {
-    return lua_type(state, index) == LUA_TUSERDATA && LuaIsEngineUserdata(state, index);
+    return LuaEngineUserdataKind(state, index) == LuaUserdataKind::Handle;
 }
 
 } // namespace

@@ -72,6 +72,20 @@ void LuaReadArrayElements(lua_State* state, int index, const Root::APINode* reco
 
 // Pushers: each leaves exactly one value. Booleans go to Lua as the integers 0 and 1.
 void LuaPushCPtr(lua_State* state, void* object, const Root::APINode* type);
+
+// Where a borrowed array element sits: the array and the element's index, and how to find the element's address
+// again (null once the index is past the end).
+using LuaBorrowReach = const void* (*)(const void* array, uint32_t index);
+struct LuaBorrowLink {
+    const void* array;
+    LuaBorrowReach reach;
+    uint32_t index;
+};
+// A borrowed pointer handed out by a glue call: it keeps the owner of the value the call ran on alive (the handle,
+// the Lua-owned record, or the owner of a borrowed record), and it is checked at each use against every array it
+// points into, its own (link) and those of the record it came from; once one has moved its storage the value is
+// null.
+void LuaPushBorrowed(lua_State* state, void* object, const Root::APINode* type, const LuaBorrowLink* link);
 // Lua owns the object from now on; its collection destroys it through the type's destroy function.
 void LuaPushNewCPtr(lua_State* state, void* object, const Root::APINode* type);
 void LuaPushStrongPtr(lua_State* state, StrongPtr<Abstract> object, const Root::APINode* type);

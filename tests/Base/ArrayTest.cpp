@@ -34,17 +34,35 @@ TEST(Array, BadAccessLogsAndYieldsTheFallbackElement)
     EXPECT_TRUE(LoggedError(capture, "Invalid 'String' array index: -1, size: 2"));
 }
 
-TEST(Array, FallbackElementKeepsWhatWasWrittenThroughIt)
+TEST(Array, FallbackElementIsMadeNewAtEachBadAccess)
 {
     Array<double> first { 1.0 };
     Array<double> second;
     LogCapture capture;
     first.at(5) = 2.5;
-    EXPECT_EQ(second.at(0), 2.5);
-    EXPECT_EQ(second.at(-7), 2.5);
-    EXPECT_EQ(capture.Count(), 3u);
-    EXPECT_EQ(first.Size(), 1u);
+    // What one bad write left never reaches another array's bad read.
+    EXPECT_EQ(second.at(0), 0.0);
+    const Array<double>& constant = first;
+    second.at(-7) = 4.0;
+    EXPECT_EQ(constant.at(9), 0.0);
+    EXPECT_EQ(capture.Count(), 4u);
+    EXPECT_EQ(first, (Array<double> { 1.0 }));
     EXPECT_EQ(second.Size(), 0u);
+}
+
+TEST(Array, FallbackElementHoldsNoObjectAfterTheNextBadAccess)
+{
+    QEN::StrongPtr<QEN::Abstract> object = QEN::NewPtr<QEN::Abstract>();
+    const QEN::WeakPtr<QEN::Abstract> watch = object;
+    Array<QEN::StrongPtr<QEN::Abstract>> objects;
+    LogCapture capture;
+    objects.at(0) = std::move(object);
+    ASSERT_TRUE(watch);
+    EXPECT_FALSE(objects.at(1));
+    EXPECT_FALSE(watch);
+    Array<String> texts;
+    texts.at(3) = "stale";
+    EXPECT_EQ(texts.at(4), "");
 }
 
 TEST(Array, GoodIndicesReachTheirElements)

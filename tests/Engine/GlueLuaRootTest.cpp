@@ -243,6 +243,84 @@ TEST_F(GlueLuaRootTest, GuardsReachedFromScriptsAreLuaErrors)
     });
 }
 
+// A borrowed field holds on to the object it was read from: the object outlives every other reference to it.
+TEST_F(GlueLuaRootTest, BorrowedFieldKeepsItsOwnerAlive)
+{
+    RunCases({
+        { "local i = Root.Timer().Interval collectgarbage() collectgarbage() i.Seconds = 3 return i.Seconds", "3" },
+        { "local i = Root.Timer().Interval collectgarbage() return getmetatable(i).__name",
+            "Class__CPtr__Root__Time" },
+        // A field of a record Lua owns keeps that record; so does a field of that field.
+        { "local s = Root.ScriptConnection().Stem collectgarbage() collectgarbage() s.X = 4 return s.X", "4.0" },
+        { "local p = Root.ScriptConnection().PlugArea collectgarbage() collectgarbage() p.Width = 6 return p.Width",
+            "6.0" },
+        { "local n = Root.ScriptNode() local s = n.Position s.Y = 2 n = nil collectgarbage() collectgarbage() "
+          "return s.Y",
+            "2.0" },
+    });
+}
+
+// An element handed out by reference is checked against its array at each use: once the array has moved it or
+// let it go, the value is null, and nothing reads the old storage.
+TEST_F(GlueLuaRootTest, BorrowedElementIsNullOnceItsArrayMovesOrDropsIt)
+{
+    const char* setup = "local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection()) "
+                        "local c = n:_GetAt_Connections(0) ";
+    struct Change {
+        const char* code;
+        bool stale;
+    };
+    const Change changes[] = {
+        { "", false },
+        { "c.InsertGlow = 2 assert(n:_GetAt_Connections(0).InsertGlow == 2) ", false },
+        { "n:_Clear_Connections() ", true },
+        { "n:_RemoveAt_Connections(0) ", true },
+        { "for i = 1, 64 do n:_Add_Connections(Root.ScriptConnection()) end ", true },
+        { "n.Connections = {} ", true },
+    };
+    // tostring reaches the value through a C function: its error has no script position.
+    const char* uses[] = { "return c.InsertGlow", "c.InsertSelected = true return 1", "return c.Stem.X",
+        "return tostring(c):sub(1, 0)", "n:_Add_Connections(c) return 1", "local m = Root.ScriptNode() m:_Add_Connections(Root.ScriptConnection()) return c == m:_GetAt_Connections(0)" };
+    for (const Change& change : changes) {
+        for (const char* use : uses) {
+            const String chunk = String(setup) + change.code + use;
+            SCOPED_TRACE(chunk);
+            const String result = Eval(chunk);
+            const String stale = "Structure of type 'Root.ScriptConnection' is null.";
+            if (change.stale)
+                EXPECT_TRUE(result == "test:1: " + stale || result == stale) << result;
+            else
+                EXPECT_EQ(result.find("null"), String::npos) << result;
+        }
+    }
+}
+
+// A field of an element carries the element's check; an array read whole gives checked elements too.
+TEST_F(GlueLuaRootTest, BorrowedChainsAndWholeArraysCarryTheElementsCheck)
+{
+    RunCases({
+        { "local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection()) "
+          "local p = n:_GetAt_Connections(0).PlugArea p.X = 5 return n:_GetAt_Connections(0).PlugArea.X",
+            "5.0" },
+        { "local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection()) "
+          "local p = n:_GetAt_Connections(0).PlugArea n:_Clear_Connections() return p.X",
+            "test:1: Structure of type 'Root.Rect' is null." },
+        { "local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection()) "
+          "local all = n.Connections all[1].InsertGlow = 3 return n:_GetAt_Connections(0).InsertGlow",
+            "3.0" },
+        { "local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection()) "
+          "local first = n.Connections[1] n:_Clear_Connections() return first.InsertGlow",
+            "test:1: Structure of type 'Root.ScriptConnection' is null." },
+        // The element keeps the node alive: the check never looks at a freed array.
+        { "local c = (function() local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection()) "
+          "return n:_GetAt_Connections(0) end)() collectgarbage() collectgarbage() return c.InsertGlow",
+            "0.0" },
+        // A bad index gives the array's spare element, which a script cannot use.
+        { "local n = Root.ScriptNode() return n:_GetAt_Connections(4).InsertGlow",
+            "test:1: Structure of type 'Root.ScriptConnection' is null." },
+    });
+}
+
 } // namespace
 
 // A count in a parameter stream is checked against the bytes left: no allocation for a count the data cannot hold.

@@ -7,11 +7,15 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <new>
+#include <stdexcept>
+
 namespace LuaTest {
 
 namespace {
 
 using QEN::StrongPtr;
+using Root::APINode;
 using Root::Enum_LogLevel;
 
 } // namespace
@@ -106,6 +110,40 @@ TEST_F(LuaMembers, AMethodCalledOnAForeignObjectRaisesAnErrorNamingIt)
     // Called with "." on a plain value there is no instance at all.
     Run("local w = Test.Widget() return w.Add(5, 1)");
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Add")) << m_log.Text();
+}
+
+// A C++ exception from native code becomes the script's Lua error with the exception's text; the state goes on.
+TEST_F(LuaMembers, NativeExceptionsBecomeLuaErrors)
+{
+    struct Case {
+        APINode::LuaCallerType caller;
+        const char* message;
+    };
+    const Case cases[] = {
+        { [](lua_State*, void*) -> int { throw std::runtime_error("The disk is full."); }, "The disk is full." },
+        { [](lua_State*, void*) -> int { throw std::bad_alloc(); }, "std::bad_alloc" },
+        { [](lua_State*, void*) -> int { throw std::out_of_range("Index 9 is past the end."); },
+            "Index 9 is past the end." },
+    };
+    const APINode::LuaCallerType add = Node("Test.Widget.Add")->LuaCaller;
+    const APINode::LuaCallerType count = Node("Test.Widget.Count")->LuaCaller;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        m_log.Clear();
+        Node("Test.Widget.Add")->LuaCaller = c.caller;
+        Node("Test.Widget.Count")->LuaCaller = c.caller;
+        Run("local w = Test.Widget() return w:Add(1)");
+        EXPECT_TRUE(m_context->mFailed);
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Lua error: " + String(c.message))) << m_log.Text();
+        m_log.Clear();
+        EXPECT_EQ(DoString("local w = Test.Widget() local ok, e = pcall(function() return w.Count end) "
+                           "assert(not ok and e:find('"
+                + String(c.message).substr(0, 8) + "', 1, true), e)"),
+            "");
+        Node("Test.Widget.Add")->LuaCaller = add;
+        Node("Test.Widget.Count")->LuaCaller = count;
+        EXPECT_EQ(Run("local w = Test.Widget(2) return w:Add(3)").mReturn.ToInt(), 5) << m_log.Text();
+    }
 }
 
 TEST_F(LuaMembers, AForeignHandleIsRefusedByTheTypedReader)
