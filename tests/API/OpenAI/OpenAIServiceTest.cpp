@@ -423,6 +423,23 @@ TEST_F(OpenAIService, RefusedImageRequestsSendNothing)
     EXPECT_TRUE(Received().empty());
 }
 
+// A request the HTTP client refuses (a key that would break the header) is ready at once with its text.
+TEST_F(OpenAIService, ARefusedRequestIsReadyAtOnce)
+{
+    StartStub({});
+    OpenAI::AIKeyOpenAI = "sk-broken\r\nX-Injected: 1";
+    QEN::StrongPtr<OpenAI::AIResult> result = OpenAI::RequestChatCompletions(0, OpenAI::AICompletionOptions(), {});
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->Ready);
+    EXPECT_EQ(result->Error, "Could not send the request.");
+    QEN::StrongPtr<OpenAI::AIModerationResult> moderation = OpenAI::RequestModeration({});
+    EXPECT_TRUE(moderation->Ready);
+    EXPECT_EQ(moderation->Error, "Could not send the request.");
+    Pump([] { return false; }, 1);
+    EXPECT_TRUE(Received().empty());
+    EXPECT_EQ(m_log.Text().find("sk-broken"), String::npos) << m_log.Text();
+}
+
 TEST_F(OpenAIService, AReplyThatNeverComesTimesOut)
 {
     StartStub({ { "/v1/chat/completions", "\"silent\"" } });
