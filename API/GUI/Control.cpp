@@ -248,6 +248,10 @@ void Control::Func_Destroy()
         Toolkit::gui_widget* widget = Handle;
         Handle = nullptr;
         widget->disconnect(nullptr, &mEventSelf);
+        // A control replaced in its parent's array without the tree operations still sits in the parent's sizer;
+        // the sizer must not keep a widget that the tick deletes.
+        if (Toolkit::gui_container* sizer = widget->get_parent_container())
+            sizer->remove_child(widget);
         QueueWidgetDeletion(widget);
     }
 }

@@ -790,16 +790,17 @@ bool gui_gtk_window::on_key(GdkEventKey* event)
     busy_scope busy(*this);
     if (!m_front)
         return false;
-    // GTK offers a key that a widget left unhandled to its parent widgets too; the toolkit has already offered it
-    // to the parents itself, so the same event is taken once.
-    static const GdkEventKey* s_taken = nullptr;
-    static guint32 s_time = 0;
-    static GdkEventType s_type = GDK_NOTHING;
-    if (event == s_taken && event->time == s_time && event->type == s_type)
-        return false;
-    s_taken = event;
-    s_time = event->time;
-    s_type = event->type;
+    // GTK offers a key that the focus widget left unhandled to its parent widgets too; the toolkit has already
+    // offered it to the parents itself, so a parent takes only a key whose focus widget is its own.
+    GtkWidget* top = gtk_widget_get_toplevel(m_events);
+    GtkWidget* focus = GTK_IS_WINDOW(top) ? gtk_window_get_focus(GTK_WINDOW(top)) : nullptr;
+    if (focus && focus != m_events && gtk_widget_is_ancestor(focus, m_events)) {
+        for (GtkWidget* w = focus; w && w != m_events; w = gtk_widget_get_parent(w)) {
+            auto* owner = static_cast<gui_gtk_window*>(g_object_get_data(G_OBJECT(w), kWindowKey));
+            if (owner && owner != this)
+                return false;
+        }
+    }
     bool down = event->type == GDK_KEY_PRESS;
     uint16_t key = gui_key_from_gdk(event->keyval, event->hardware_keycode);
     if (key) {

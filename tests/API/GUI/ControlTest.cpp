@@ -630,3 +630,71 @@ TEST_F(ControlLuaFixture, ScriptsBuildReadAndMisuseControls)
         EXPECT_EQ(Eval(build + item.chunk), item.result);
     }
 }
+
+TEST_F(ControlFixture, ALabelPlacedByItsAlignmentIsRebuiltForANewText)
+{
+    struct Case {
+        uint32_t alignment;
+        bool rebuilt;
+    };
+    const Case cases[]
+        = { { 0, false }, { 16, false }, { 64, false }, { 4, true }, { 8, true }, { 32, true }, { 128, true } };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.alignment);
+        QEN::StrongPtr<Label> label = Label::Func__New();
+        label->Alignment = Control::Enum_ControlAlignment(item.alignment);
+        QEN::StrongPtr<Container> column = CreatedColumn({ label });
+        Toolkit::gui_widget* before = label->Handle;
+        label->Set_Text("Label");
+        EXPECT_EQ(label->Handle, before);
+        label->Set_Text("Other");
+        EXPECT_EQ(label->Handle != before, item.rebuilt);
+        EXPECT_EQ(label->Text, "Other");
+    }
+}
+
+TEST_F(ControlFixture, ChildrenWaitForTheirWidgetsWhileRefreshIsOff)
+{
+    QEN::StrongPtr<Container> column = CreatedColumn({});
+    column->Set_RefreshChildren(false);
+    QEN::StrongPtr<Label> label = Label::Func__New();
+    column->Func__Add_Children(label);
+    EXPECT_EQ(label->Handle, nullptr);
+    EXPECT_FALSE(label->RefreshChildren);
+    column->Set_RefreshChildren(true);
+    ASSERT_NE(label->Handle, nullptr);
+    EXPECT_TRUE(label->RefreshChildren);
+    EXPECT_EQ(SizerChildren(*column), (std::vector<Toolkit::gui_widget*> { label->Handle }));
+    // DestroyChildren keeps the same children in the same order, without widgets.
+    column->Func_DestroyChildren();
+    EXPECT_EQ(label->Handle, nullptr);
+    EXPECT_EQ(column->Children, (QEN::Array<QEN::StrongPtr<Control>> { label }));
+    EXPECT_TRUE(SizerChildren(*column).empty());
+}
+
+// A frozen container that lays its children out shows 4 more units of border than it stores.
+TEST_F(ControlFixture, AFrozenLayingOutContainerShowsAWiderBorder)
+{
+    QEN::StrongPtr<Container> column = Container::Func__New();
+    column->ContainerStyle = Container::Enum_Style::E_Vertical;
+    column->Frozen = true;
+    column->Border = 3;
+    column->Func_Create();
+    EXPECT_EQ(column->Handle->get_border(), 7);
+    EXPECT_EQ(column->Get_Border(), 3);
+    EXPECT_EQ(column->Get_EditorBorder(), 7);
+    column->Set_ContainerStyle(Container::Enum_Style::E_Fixed);
+    EXPECT_EQ(column->Handle->get_border(), 3);
+    EXPECT_EQ(column->Get_Border(), 3);
+}
+
+// A child swapped out of the array without the tree operations takes its widget out of the sizer when it goes.
+TEST_F(ControlFixture, AReplacedChildLeavesNoWidgetInTheSizer)
+{
+    QEN::StrongPtr<Label> first = Label::Func__New();
+    QEN::StrongPtr<Container> column = CreatedColumn({ first });
+    column->Func__SetAt_Children(0, Label::Func__New());
+    first = nullptr;
+    GUI::Func_Tick();
+    EXPECT_TRUE(SizerChildren(*column).empty());
+}
