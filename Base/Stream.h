@@ -148,7 +148,8 @@ protected:
     Stream() = default;
     Stream(const Stream&) = default;
     Stream& operator=(const Stream&) = default;
-    ~Stream() = default;
+    // Virtual: scripts and tests own streams through handles of the concrete kinds.
+    virtual ~Stream() = default;
 
     // Reads a counted array one element at a time. A read that cannot move on has hit the end of the data,
     // so a corrupt count ends the array there instead of making millions of empty elements.

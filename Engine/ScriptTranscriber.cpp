@@ -30,7 +30,6 @@ constexpr int32_t kLua = kLanguageLua;
 constexpr int32_t kCPP = kLanguageCPP;
 constexpr int32_t kPointer = int32_t(Enum_APINodeFlags::E_pointer);
 constexpr int32_t kArray = int32_t(Enum_APINodeFlags::E_array);
-constexpr int32_t kStatic = int32_t(Enum_APINodeFlags::E_static);
 
 // Parse results live for the whole process: parsing is the expensive step.
 std::unordered_map<TranscriptionKey, std::vector<ExpressionItem>, TranscriptionKeyHash>& ParseCache()

@@ -110,6 +110,7 @@ public:
     virtual int32_t get_selected_indices(std::vector<int32_t>& indices) const;
     virtual bool is_expanded(int32_t index) const;
     virtual void set_expanded(int32_t index, bool expanded, bool quiet);
+    using gui_scroll_sizer::is_visible;
     virtual bool is_visible(int32_t index) const;
     virtual void set_visible(int32_t index, bool visible, bool quiet);
     virtual void ensure_visible(int32_t index);

@@ -55,7 +55,7 @@ void gui_sizer::set_style_flags(uint32_t flags)
 }
 
 // The grid and the table divide by the count.
-void gui_sizer::set_count(int32_t count)
+void gui_sizer::set_column_count(int32_t count)
 {
     m_count = count > 0 ? count : 1;
     configure();

@@ -38,8 +38,8 @@ public:
     void layout() override;
     void fit(bool force) override;
 
-    virtual void set_count(int32_t count);
-    virtual int32_t get_count() const { return m_count; }
+    virtual void set_column_count(int32_t count);
+    virtual int32_t get_column_count() const { return m_count; }
 
 private:
     void configure();

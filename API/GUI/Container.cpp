@@ -102,7 +102,7 @@ void Container::Set_ContainerStyle(Enum_Style style)
 int32_t Container::Get_ColumnCount()
 {
     if (Handle)
-        ColumnCount = Sizer(Handle)->get_count();
+        ColumnCount = Sizer(Handle)->get_column_count();
     return ColumnCount;
 }
 
@@ -110,7 +110,7 @@ void Container::Set_ColumnCount(int32_t count)
 {
     ColumnCount = count;
     if (Handle)
-        Sizer(Handle)->set_count(count);
+        Sizer(Handle)->set_column_count(count);
 }
 
 void Container::Serialize(QEN::Serial* serial)

@@ -13,7 +13,6 @@ namespace TOTP {
 namespace {
 
 constexpr size_t g_digestBytes = 20;
-constexpr uint32_t g_sha1Block = 64;
 
 } // namespace
 

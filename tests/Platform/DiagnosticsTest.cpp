@@ -8,11 +8,10 @@
 #include <sstream>
 
 // Exported from the test executable, so the walker can name it.
-extern "C" [[gnu::noinline]] std::string QenTestCaptureStack()
+extern "C" [[gnu::noinline]] void QenTestCaptureStack(std::string* text)
 {
-    std::string text = Platform::StackTraceText(0);
+    *text = Platform::StackTraceText(0);
     asm volatile("" ::: "memory"); // keeps the call from becoming a tail call
-    return text;
 }
 
 TEST(Diagnostics, MapsFatalSignalsToExceptionCodes)
@@ -52,7 +51,8 @@ TEST(Diagnostics, ReadsTheResidentSetAndItsPeak)
 
 TEST(Diagnostics, StackTraceHasOneLinePerFrameWithNamesWhereSymbolsExist)
 {
-    const std::string text = QenTestCaptureStack();
+    std::string text;
+    QenTestCaptureStack(&text);
     std::istringstream lines(text);
     const std::regex frame(R"(0x[0-9a-f]+ \([^()]+\): .+)");
     std::string line;

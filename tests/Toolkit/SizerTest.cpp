@@ -208,7 +208,7 @@ TEST(gui_sizer, UnsupportedFlagsAreReported)
     testing::internal::CaptureStderr();
     gui_sizer sizer(gui_sizer_double_buffered, 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "This is not a supported sizer configuration.\n");
-    EXPECT_EQ(sizer.get_count(), 1);
+    EXPECT_EQ(sizer.get_column_count(), 1);
     TestWidget w(backend, "w");
     sizer.add_child(&w, 0x30, 0, true);
     sizer.resize(50, 50, true);
@@ -227,7 +227,7 @@ TEST(gui_sizer, TypeAndKind)
     EXPECT_STREQ(sizer.get_type_name(), "gui_sizer");
     EXPECT_EQ(sizer.get_kind(), gui_kind_sizer);
     EXPECT_TRUE(sizer.is_container());
-    EXPECT_EQ(sizer.get_count(), 3);
+    EXPECT_EQ(sizer.get_column_count(), 3);
     EXPECT_TRUE(Fake(sizer.get_native_widget())->visible);
 }
 
@@ -240,8 +240,8 @@ TEST(gui_sizer, CountStaysAtLeastOne)
     b.set_border(0);
     grid.add_child(&a, 0xC0, 0, false);
     grid.add_child(&b, 0xC0, 0, false);
-    grid.set_count(0);
-    EXPECT_EQ(grid.get_count(), 1);
+    grid.set_column_count(0);
+    EXPECT_EQ(grid.get_column_count(), 1);
     grid.resize(40, 60, true);
     EXPECT_EQ(b.window()->position, gui_point(0, 30));
     EXPECT_EQ(b.get_current_size(), gui_size(40, 30));

@@ -311,7 +311,7 @@ TEST_F(ControlFixture, ContainerStyleAndColumnsGoToTheSizer)
     container->Handle->set_style_flags(16 | 4);
     EXPECT_EQ(container->Get_ContainerStyle(), Container::Enum_Style::E_FlexGrid);
     container->Set_ColumnCount(3);
-    EXPECT_EQ(static_cast<Toolkit::gui_sizer*>(container->Handle)->get_count(), 3);
+    EXPECT_EQ(static_cast<Toolkit::gui_sizer*>(container->Handle)->get_column_count(), 3);
     // A frozen spacer is an empty fixed sizer; unfrozen and created again, a spacer.
     QEN::StrongPtr<Spacer> spacer = Spacer::Func__New();
     spacer->Frozen = true;

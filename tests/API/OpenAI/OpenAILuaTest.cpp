@@ -175,9 +175,8 @@ TEST_F(OpenAILua, ImagesAreSharedByHandleAndRemovedByIdentity)
     });
 }
 
-// FIXME: waits for the engine's borrowed-value guard and for the checked array's spare element being reset at each
-// bad read; until then a stale element reference reads freed memory.
-TEST_F(OpenAILua, DISABLED_ABorrowedElementOutlivingItsArrayIsRefused)
+// A record element kept by a script after its array changed is refused, never read from freed memory.
+TEST_F(OpenAILua, ABorrowedElementOutlivingItsArrayIsRefused)
 {
     RunCases({
         { "local r = OpenAI.AIResult() r:_Add_Outputs(OpenAI.AIResultOutput()) local o = r:_GetAt_Outputs(0) "

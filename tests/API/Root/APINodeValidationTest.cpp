@@ -27,7 +27,7 @@ int32_t FlagBits(std::initializer_list<Enum_APINodeFlags> flags)
 TEST_F(APINode, CheckErrorsReportsEachBrokenRule)
 {
     // Each case builds the node to check; it may hang it into the tree read from the description.
-    auto property = [this](const char* name, const char* type, int32_t flags, int32_t generated) {
+    auto property = [](const char* name, const char* type, int32_t flags, int32_t generated) {
         NodePtr node = NewNode(Enum_APINodeType::E_property, name);
         if (type)
             node->Set_Type(Root::APINode::Func_FindURI(type));
@@ -35,7 +35,7 @@ TEST_F(APINode, CheckErrorsReportsEachBrokenRule)
         node->GeneratedFlags = generated;
         return node;
     };
-    auto inShape = [this](NodePtr node) {
+    auto inShape = [](NodePtr node) {
         Find("Shapes.Shape")->AddChild(node);
         return node;
     };
@@ -44,7 +44,7 @@ TEST_F(APINode, CheckErrorsReportsEachBrokenRule)
         node->GetterScript->Code = "return 1";
         return node;
     };
-    auto classNode = [this](const char* name, const char* base) {
+    auto classNode = [](const char* name, const char* base) {
         NodePtr node = NewNode(Enum_APINodeType::E_class, name);
         if (base)
             node->Set_Type(Root::APINode::Func_FindURI(base));

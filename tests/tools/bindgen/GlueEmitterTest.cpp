@@ -158,8 +158,8 @@ TEST_F(GlueEmitterTest, ConstructorsClonesAndCallbacksGetTheirLuaShapes)
         "QEN_GLUE_METHOD(NativeAdd",
         ", Func__Add_Values)\n",
         "constexpr QEN::Glue::BindFunction kBindType = &QEN::Glue::BindType<Sample::Widget>;\n",
-        "    QEN::Glue::BindClass(Glue_Sample_Widget::kBindType, \"Sample.Widget\");\n"
-        "    QEN::RegisterGlueRecords(Glue_Sample_Widget::kRecords);\n",
+        ("    QEN::Glue::BindClass(Glue_Sample_Widget::kBindType, \"Sample.Widget\");\n"
+         "    QEN::RegisterGlueRecords(Glue_Sample_Widget::kRecords);\n"),
     };
     for (const char* part : parts) {
         SCOPED_TRACE(part);
