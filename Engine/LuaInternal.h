@@ -95,7 +95,8 @@ void LuaRefuseRecordMember(lua_State* state, int index, const Root::APINode& mem
 // Checks a userdata argument against the class a member belongs to.
 bool LuaInstanceFits(lua_State* state, int index, const Root::APINode& member);
 
-// Keeps the variants that LuaReadVariantInto hands out during one glue call alive until it returns.
+// Keeps the variants that LuaReadVariantInto hands out during one glue call alive until it returns. Most calls
+// read no variant: the scope touches Lua only once one is anchored under it.
 class LuaAnchorScope {
 public:
     explicit LuaAnchorScope(lua_State* state);
@@ -103,9 +104,15 @@ public:
     LuaAnchorScope(const LuaAnchorScope&) = delete;
     LuaAnchorScope& operator=(const LuaAnchorScope&) = delete;
 
+    // The innermost scope of this thread, or null.
+    static LuaAnchorScope* Current();
+    // Called before the first anchor under this scope: remembers where its anchors begin.
+    void Begin(lua_State* state, int64_t base);
+
 private:
-    lua_State* m_state;
-    int64_t m_base = 0;
+    LuaAnchorScope* m_outer;
+    lua_State* m_state = nullptr;
+    int64_t m_base = -1;
 };
 
 // Marks a script's call into the engine: a null guard or assertion that fails under it raises its text as the

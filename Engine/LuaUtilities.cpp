@@ -75,6 +75,9 @@ void LuaSetField(lua_State* state, const String& name, bool intoGlobals, int pop
 
 String LuaEscapeKeyword(const String& name)
 {
+    // Every keyword is two to eight lower-case letters; the API's names mostly start upper-case.
+    if (name.size() < 2 || name.size() > 8 || name[0] < 'a' || name[0] > 'z')
+        return name;
     for (const char* keyword : kKeywords) {
         if (name == keyword)
             return "___" + name;

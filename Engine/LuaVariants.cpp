@@ -243,22 +243,45 @@ Variant* LuaReadVariantInto(lua_State* state, int index)
     // Anchored until the glue call that reads it has returned (LuaAnchorScope), so a collection during
     // the native call cannot free it.
     PushAnchors(state);
+    const auto length = static_cast<lua_Integer>(lua_rawlen(state, -1));
+    if (LuaAnchorScope* scope = LuaAnchorScope::Current())
+        scope->Begin(state, length);
     lua_insert(state, -2);
-    lua_rawseti(state, -2, static_cast<lua_Integer>(lua_rawlen(state, -2)) + 1);
+    lua_rawseti(state, -2, length + 1);
     lua_pop(state, 1);
     return variant;
 }
 
-LuaAnchorScope::LuaAnchorScope(lua_State* state)
-    : m_state(state)
+namespace {
+
+thread_local LuaAnchorScope* tAnchorScope = nullptr;
+
+} // namespace
+
+LuaAnchorScope::LuaAnchorScope(lua_State*)
+    : m_outer(tAnchorScope)
 {
-    PushAnchors(state);
-    m_base = static_cast<int64_t>(lua_rawlen(state, -1));
-    lua_pop(state, 1);
+    tAnchorScope = this;
+}
+
+LuaAnchorScope* LuaAnchorScope::Current()
+{
+    return tAnchorScope;
+}
+
+void LuaAnchorScope::Begin(lua_State* state, int64_t base)
+{
+    if (m_state)
+        return;
+    m_state = state;
+    m_base = base;
 }
 
 LuaAnchorScope::~LuaAnchorScope()
 {
+    tAnchorScope = m_outer;
+    if (!m_state)
+        return;
     // Runs while a Lua error unwinds too: clearing slots allocates nothing, so it cannot raise.
     PushAnchors(m_state);
     for (auto i = static_cast<lua_Integer>(lua_rawlen(m_state, -1)); i > m_base; --i) {

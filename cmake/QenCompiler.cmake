@@ -7,6 +7,12 @@ endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
+# LLVM's linker links the many test executables three to four times faster than the system one.
+find_program(QEN_LLD ld.lld)
+if(QEN_LLD)
+    add_link_options(-fuse-ld=lld)
+endif()
+
 # The optimised build keeps line tables only: enough for crash traces and profiles, while full debug
 # information nearly doubles its compile time.
 set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")

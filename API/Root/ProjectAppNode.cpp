@@ -85,14 +85,20 @@ template <class S> void AddScriptMembers(APINode& appNode, const S& script)
 // Enumerations whose constants a script supplies get them anew, in the copy and in the node it was copied from.
 void RunEnumScripts(APINode& appNode)
 {
-    QEN::ScriptContext context = QEN::ScriptContext::Create(nullptr);
-    const bool temporaryEngine = context.mPreviousEngine == nullptr;
+    std::vector<APINode*> scripted;
     for (const Node& child : appNode.Children) {
         APINode* node = QEN::CheckPointer(child);
         if (!node->Is(Enum_APINodeType::E_enum) && !node->Is(Enum_APINodeType::E_flags))
             continue;
-        if (!node->EnumScript || !node->EnumScript->Get_Valid())
-            continue;
+        if (node->EnumScript && node->EnumScript->Get_Valid())
+            scripted.push_back(node);
+    }
+    // Making a script engine publishes the whole API tree to it: not worth it when no script is to run.
+    if (scripted.empty())
+        return;
+    QEN::ScriptContext context = QEN::ScriptContext::Create(nullptr);
+    const bool temporaryEngine = context.mPreviousEngine == nullptr;
+    for (APINode* node : scripted) {
         APINode* origin = QEN::CheckPointer(node->CloneSource);
         context.mEngine->RunScript(node->EnumScript, context);
         const QEN::Array<Variant> values = context.mReturn.Get_Array();
