@@ -205,6 +205,7 @@ TEST(GameRegistrationDeath, AMissingTypeIsReportedThenStopsTheMembers)
 {
     BuildGameTree(Without(ReadGameSource("API/Game/Game.xml"), "    <class Name=\"Keybind\">"));
     Root::RegisterTypes();
+    Root::RegisterMembers();
     {
         QEN::LogCapture log;
         Game::RegisterTypes();
@@ -237,6 +238,7 @@ TEST(GameRegistrationDeath, AMissingHiddenNodeStopsAtItsRecord)
         }
     ASSERT_FALSE(QEN::gAPI->Find("Game.Config._Clear_Canvases"));
     Root::RegisterTypes();
+    Root::RegisterMembers();
     Game::RegisterTypes();
     EXPECT_EXIT(
         {
@@ -264,7 +266,10 @@ public:
         steps *= 10;
     }
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneAs(*this); }
-    void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
+    void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override
+    {
+        *this = *static_cast<const GameProbe*>(QEN::CheckPointer(other));
+    }
     bool operator==(const GameProbe& other) const { return value == other.value; }
     bool operator!=(const GameProbe& other) const { return !(*this == other); }
 
@@ -303,7 +308,9 @@ TEST_F(GameTree, CreationBindingAndGuardsOfAGameClass)
     ASSERT_TRUE(type);
     EXPECT_EQ(type->GetURI(), "Game.GameState");
     ASSERT_TRUE(type->NewFunction);
-    EXPECT_TRUE(type->CopyFunction && type->EqualFunction);
+    // An engine object has no raw copy: its copies go through AbstractClone.
+    EXPECT_TRUE(type->EqualFunction && type->SerializeFunction);
+    EXPECT_FALSE(type->CopyFunction);
 
     // Two creations, two objects, each owned and knowing itself from its first step on.
     QEN::StrongPtr<QEN::Abstract> first = type->NewFunction();
