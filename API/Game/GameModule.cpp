@@ -1,10 +1,112 @@
-// The Game module's single registration table; classes are added here as they are built.
+// The Game module's single registration table; each class's row gains its binding when the class is built.
 #include "API/Game/GameModule.h"
+
+#include "API/Game/GameTypes.h"
+#include "API/Root/APINode.h"
+#include "Base/Log.h"
+#include "Engine/ApiBuilder.h"
+
+#include <iterator>
 
 namespace Game {
 
-void RegisterTypes() { }
+namespace {
 
-void RegisterMembers() { }
+const TypeRow kTypes[] = {
+    { "Game.Input", nullptr },
+    { "Game.Keybind", nullptr },
+    { "Game.KeybindsData", nullptr },
+    { "Game.Keybinds", nullptr },
+    { "Game.GameCursor", nullptr },
+    { "Game.ConfigCanvas", nullptr },
+    { "Game.GameCanvas", nullptr },
+    { "Game.GameState", nullptr },
+    { "Game.HologramParameters", nullptr },
+    { "Game.ResourceHologramParametersMetadata", nullptr },
+    { "Game.Shape", nullptr },
+    { "Game.ShapeCapsule", nullptr },
+    { "Game.ShapeBox", nullptr },
+    { "Game.PhysicsShape", nullptr },
+    { "Game.Physics", nullptr },
+    { "Game.SpriteSequenceKey", nullptr },
+    { "Game.SpriteSequenceKeyPosition", nullptr },
+    { "Game.SpriteSequenceKeyScale", nullptr },
+    { "Game.SpriteSequenceKeyOrientation", nullptr },
+    { "Game.SpriteSequenceKeyColor", nullptr },
+    { "Game.SpriteSequenceTrack", nullptr },
+    { "Game.SpriteSequenceResult", nullptr },
+    { "Game.SpriteSequence", nullptr },
+    { "Game.SpritePose", nullptr },
+    { "Game.SpriteTile", nullptr },
+    { "Game.SpriteAnimationFrame", nullptr },
+    { "Game.SpriteAnimation", nullptr },
+    { "Game.SpriteAsset", nullptr },
+    { "Game.SpriteData", nullptr },
+    { "Game.Sprite", nullptr },
+    { "Game.SceneResource", nullptr },
+    { "Game.PhysicsForce", nullptr },
+    { "Game.Object", nullptr },
+    { "Game.Light", nullptr },
+    { "Game.Scene", nullptr },
+    { "Game.ActorLayer", nullptr },
+    { "Game.ActorPose", nullptr },
+    { "Game.Actor", nullptr },
+    { "Game.Hologram", nullptr },
+    { "Game.Tilepatch", nullptr },
+    { "Game.Label", nullptr },
+    { "Game.Speaker", nullptr },
+    { "Game.Camera", nullptr },
+    { "Game.View", nullptr },
+    { "Game.Location", nullptr },
+    { "Game.RenderGroup", nullptr },
+    { "Game.Config", nullptr },
+};
+
+} // namespace
+
+const TypeRow* TypeRows(size_t& count)
+{
+    count = std::size(kTypes);
+    return kTypes;
+}
+
+void BindTypeRows(const TypeRow* rows, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (rows[i].bind) {
+            rows[i].bind(rows[i].name);
+            continue;
+        }
+        QEN::WeakPtr<Root::APINode> unbuilt;
+        QEN::gAPI->BindType(rows[i].name, unbuilt, {});
+    }
+}
+
+void RegisterTypes()
+{
+    // A project without the Game plug-in has none of its nodes: nothing to bind, and nothing is missing.
+    if (!QEN::gAPI || !QEN::gAPI->Find("Game"))
+        return;
+    BindTypeRows(kTypes, std::size(kTypes));
+}
+
+void RegisterResourceURI(const QEN::WeakPtr<Root::APINode>& type, Root::APINode::FindURIFunctionType findURI)
+{
+    if (QEN::StrongPtr<Root::APINode> node = type.lock()) {
+        node->FindURI = findURI;
+        return;
+    }
+    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Type is not registered.");
+}
+
+// The resource classes install their look-ups here once they are built (RegisterResourceURI with the class's sType
+// and Func_FindURI); until then the types have no look-up of their own and nothing is reported.
+void RegisterKeybindsURI(const QEN::StrongPtr<Root::APINode>&) { }
+
+void RegisterSpriteURI(const QEN::StrongPtr<Root::APINode>&) { }
+
+void RegisterSceneResourceURI(const QEN::StrongPtr<Root::APINode>&) { }
+
+// RegisterMembers is generated from the description (the GameGlue library).
 
 } // namespace Game

@@ -1,0 +1,70 @@
+// The Game module registered by the real player: a project with the Game plug-in starts, its held nodes are marked
+// and its hidden nodes are not; a package whose own Game description lacks a node stops at its record.
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+using namespace QENTest;
+
+namespace {
+
+const char* const kRegistered = "1048576";
+
+std::string Project(const std::string& code)
+{
+    return "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+           "<Plugins Plugin=\"Game\"/>"
+           "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(code) + "\"/></Children></API></Root>";
+}
+
+std::string SayFlags(const std::string& uri)
+{
+    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, '" + uri
+        + " ' .. Root.APINode.FindURI('" + uri + "').GeneratedFlags))\n";
+}
+
+} // namespace
+
+TEST(GameStartup, AProjectWithTheGamePluginRegistersTheWholeTree)
+{
+    QenRunOptions options;
+    std::string code;
+    for (const char* uri : { "Game.Input.KeyboardKey", "Game.GameState.Tick", "Game.Object._Copy", "Game._Get_State",
+             "Game.Config._Clear_Canvases", "Game.Keybind._Branch_PlayerPresses" })
+        code += SayFlags(uri);
+    options.files["project.xml"] = Project(code + "Root.Quit()\n");
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.log;
+    EXPECT_NE(result.log.find("Initializing Game plugin."), std::string::npos) << result.log;
+    for (const char* held : { "Game.Input.KeyboardKey", "Game.GameState.Tick", "Game.Object._Copy" })
+        EXPECT_NE(result.log.find(std::string("App [Info] ") + held + " " + kRegistered), std::string::npos)
+            << held << "\n"
+            << result.log;
+    // Hidden nodes carry only their kind: the getter, the array clear, the branch.
+    for (const char* line : { "Game._Get_State 256", "Game.Config._Clear_Canvases 262144",
+             "Game.Keybind._Branch_PlayerPresses 256" })
+        EXPECT_NE(result.log.find(std::string("App [Info] ") + line), std::string::npos) << line << "\n" << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+}
+
+TEST(GameStartup, AGameDescriptionWithoutAHiddenNodeStopsTheStart)
+{
+    std::string description = ReadFileBytes(SourcePath("API/Game/Game.xml"));
+    // Without its array flag the configured canvases have no array nodes: the first of them is missing.
+    const std::string canvases = "<property Name=\"Canvases\" Flags=\"array\" Type=\"Game.ConfigCanvas\"/>";
+    const size_t at = description.find(canvases);
+    ASSERT_NE(at, std::string::npos);
+    description.replace(at, canvases.size(), "<property Name=\"Canvases\" Type=\"Game.ConfigCanvas\"/>");
+    QenRunOptions options;
+    options.files["API/Game.xml"] = description;
+    options.files["project.xml"] = Project("Root.Quit()\n");
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << result.log;
+    EXPECT_NE(result.log.find("Engine [Fatal] Unexpected null pointer of type: Root.APINode"), std::string::npos)
+        << result.log;
+    EXPECT_EQ(result.log.find("Initializing Game plugin."), std::string::npos) << result.log;
+}
