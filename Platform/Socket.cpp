@@ -183,6 +183,16 @@ bool PeekSender(int socket, SocketAddress& from)
     return true;
 }
 
+bool LocalAddress(int socket, SocketAddress& local)
+{
+    sockaddr_in native {};
+    socklen_t length = sizeof native;
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&native), &length) != 0 || native.sin_family != AF_INET)
+        return false;
+    local = FromNative(native);
+    return true;
+}
+
 bool ResolveIPv4(const std::string& name, uint32_t& address)
 {
     std::string host = name;
