@@ -5,11 +5,13 @@
 
 #include "API/Networking/ConnectionRawInternal.h"
 #include "API/Root/APINode.h"
+#include "API/Root/Resource.h"
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/CheckPointer.h"
 #include "Base/Serial.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace Networking {
@@ -99,7 +101,18 @@ ConnectionRPC::ConnectionRPC(const ConnectionRPC& other)
     *this = other;
 }
 
-ConnectionRPC::~ConnectionRPC() = default;
+ConnectionRPC::~ConnectionRPC()
+{
+    // A relay and the listening UDP connection hold each other: the last holder of the relay lets it go, so that
+    // neither outlives the objects that made them.
+    if (ConnectionUDP && ConnectionUDP->RelaySend) {
+        const QEN::StrongPtr<ConnectionRaw> host = ConnectionUDP->RelaySend;
+        const bool routed = std::find(host->RelayReceive.begin(), host->RelayReceive.end(), ConnectionUDP)
+            != host->RelayReceive.end();
+        if (ConnectionUDP.UseCount() == (routed ? 2 : 1))
+            ConnectionUDP->Func_Close();
+    }
+}
 
 ConnectionRPC& ConnectionRPC::operator=(const ConnectionRPC& other)
 {

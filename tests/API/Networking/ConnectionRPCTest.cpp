@@ -569,9 +569,9 @@ TEST_F(ConnectionRPCTest, ATlsHandshakeFailureIsToldWithTheConnectionItBelongsTo
     m_server = ConnectionRPC::Func__New();
     const int port = FreePort(SOCK_STREAM);
     ASSERT_TRUE(m_server->Func_Host("127.0.0.1", port, Cert("localhost.pem"), Cert("localhost.key")));
-    // A client that trusts another CA: the server's side of the handshake fails with the client's alert.
+    // A client without TLS: its first frame is no TLS record, and the server's side of the handshake fails.
     m_client = ConnectionRPC::Func__New();
-    ASSERT_TRUE(m_client->Func_Connect("127.0.0.1", port, Cert("selfsigned.pem"), "localhost"));
+    ASSERT_TRUE(m_client->Func_Connect("127.0.0.1", port));
     ConnectionAtLog log;
     RPC object;
     ASSERT_TRUE(TickAllUntil([&] {
@@ -581,7 +581,12 @@ TEST_F(ConnectionRPCTest, ATlsHandshakeFailureIsToldWithTheConnectionItBelongsTo
             if (entry.first.find("TLS handshake") != std::string::npos && entry.second == object.Ptr() && object)
                 return true;
         return false;
-    }));
+    })) << [&] {
+        std::string text;
+        for (const auto& entry : log.entries)
+            text += entry.first + (entry.second ? " (with connection)\n" : "\n");
+        return text;
+    }();
     EXPECT_FALSE(ConnectionRPC::Get_ReceivedMessageConnection());
 }
 

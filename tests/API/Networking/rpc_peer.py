@@ -101,9 +101,13 @@ class Peer:
                     self.on_message("tcp", message_id, payload, None)
             if self.udp in readable:
                 data, sender = self.udp.recvfrom(65536)
-                if len(data) >= 9:
+                # A datagram carries whole frames, one or more.
+                while len(data) >= 9:
                     total, message_id, length = struct.unpack("<iBi", data[:9])
+                    if total < 9 or total > len(data):
+                        break
                     self.on_message("udp", message_id, data[9:total], sender)
+                    data = data[total:]
 
     def run_step(self, step):
         parts = step.split(":")
