@@ -25,6 +25,8 @@ struct SocketStatus {
     bool writable = false;
     bool error = false;
     bool hangUp = false;
+    // The peer ended its side of a stream and everything it sent has been read: what WSAPoll reports as a hang-up.
+    bool peerEnded = false;
     bool invalid = false;
 };
 

@@ -320,9 +320,11 @@ ConnectionRaw::Progress ConnectionRaw::TickPass()
     }
     StatusReceive = status.readable && socket == m_Socket;
     StatusSend = status.writable;
-    StatusError = status.error || status.hangUp || status.invalid;
+    // A peer's orderly close is a hang-up, as on the platform where a poll reports it so.
+    const bool hangUp = status.hangUp || status.peerEnded;
+    StatusError = status.error || hangUp || status.invalid;
     if (StatusError) {
-        if (status.hangUp) {
+        if (hangUp) {
             if (Verbose())
                 LogNet(Enum_LogLevel::E_Verbose, "Remote socket disconnected.");
         } else {

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <future>
+#include <thread>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -96,7 +100,8 @@ std::string HostProject(int port, bool tls, const std::string& certificate, cons
         + std::to_string(port) + (tls ? ", " + LuaQuoted(certificate) + ", " + LuaQuoted(key) : std::string()) + ") "
         + kLog + "'Hosting: ' .. hosted))";
     const std::string ready = tls ? "o.Connected == 1" : "o.CanUDP == 1";
-    const std::string channel = tls ? "ConnectionTCP" : "ConnectionUDP";
+    // Datagrams are counted by the listening connection's UDP socket, which routes them to the relays.
+    const std::string channel = tls ? "o.ConnectionTCP" : "s.ConnectionUDP";
     const std::string done = "local s = rawget(_G, 'S') local phase = rawget(_G, 'Phase') "
                              "local frames = rawget(_G, 'Frames') + 1 rawset(_G, 'Frames', frames) "
                              "if frames > 40000 then "
@@ -109,7 +114,7 @@ std::string HostProject(int port, bool tls, const std::string& certificate, cons
           "    if "
         + ready
         + " then "
-          "      rawset(_G, 'O', o) rawset(_G, 'Base', o."
+          "      rawset(_G, 'O', o) rawset(_G, 'Base', "
         + channel
         + ".TotalBytesReceived) rawset(_G, 'Phase', 1) "
         + kLog
@@ -118,7 +123,7 @@ std::string HostProject(int port, bool tls, const std::string& certificate, cons
           "  end "
           "elseif phase == 1 then "
           "  local o = rawget(_G, 'O') "
-          "  local got = o."
+          "  local got = "
         + channel
         + ".TotalBytesReceived - rawget(_G, 'Base') "
           "  if got > 0 then rawset(_G, 'Phase', 2) "
@@ -169,12 +174,13 @@ std::string ClientProject(int port, bool tls, const std::string& authority)
     return Project(start, done);
 }
 
-QenRunOptions Options(const std::string& project)
+// Each player its own project name: the name chooses the folder of its log files.
+QenRunOptions Options(const std::string& project, const std::string& name)
 {
     QenRunOptions options;
     options.files["project.xml"] = project;
     options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"Networking\"/>"
-                                       "<Plugin Name=\"App\" ProjectName=\"Probe\"/></Root>";
+                                       "<Plugin Name=\"App\" ProjectName=\"" + name + "\"/></Root>";
     options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
     options.timeoutSeconds = 120;
     return options;
@@ -189,6 +195,32 @@ void ExpectClean(const QenResult& result)
 bool Has(const QenResult& result, const std::string& line)
 {
     return result.log.find("App [Info] " + line) != std::string::npos;
+}
+
+// Whether a socket listens on the loopback port, read from the kernel's table so that asking connects nothing.
+bool Listening(int port)
+{
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, ":%04X ", port);
+    while (std::getline(table, line)) {
+        // "sl local_address rem_address st ...": the state 0A is LISTEN.
+        const size_t local = line.find(wanted);
+        if (local != std::string::npos && local < 24 && line.find(" 0A ") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// The client player starts once the host listens, so that its first connect is not refused.
+std::future<QenResult> StartClientAfterHost(int port, QenRunOptions options)
+{
+    return std::async(std::launch::async, [port, options] {
+        for (int wait = 0; wait < 600 && !Listening(port); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return RunQen(options);
+    });
 }
 
 std::string CertificateFolder()
@@ -208,8 +240,8 @@ std::string CertificateFolder()
 TEST(NetworkingRPC, TwoPlayersCallOverUDPAfterTheHandshake)
 {
     const int port = FreePort();
-    auto host = std::async(std::launch::async, [&] { return RunQen(Options(HostProject(port, false, "", ""))); });
-    auto client = std::async(std::launch::async, [&] { return RunQen(Options(ClientProject(port, false, ""))); });
+    auto host = std::async(std::launch::async, [&] { return RunQen(Options(HostProject(port, false, "", ""), "RpcHost")); });
+    auto client = StartClientAfterHost(port, Options(ClientProject(port, false, ""), "RpcClient"));
     const QenResult hostResult = host.get();
     const QenResult clientResult = client.get();
     EXPECT_EQ(clientResult.exitCode, 0) << clientResult.err;
@@ -232,9 +264,8 @@ TEST(NetworkingRPC, TwoPlayersCallOverTlsAndUDPStaysUnused)
     const std::string key = ReadFileBytes(folder + "/localhost.key");
     const std::string authority = ReadFileBytes(folder + "/ca.pem");
     const int port = FreePort();
-    auto host = std::async(std::launch::async, [&] { return RunQen(Options(HostProject(port, true, certificate, key))); });
-    auto client
-        = std::async(std::launch::async, [&] { return RunQen(Options(ClientProject(port, true, authority))); });
+    auto host = std::async(std::launch::async, [&] { return RunQen(Options(HostProject(port, true, certificate, key), "RpcTlsHost")); });
+    auto client = StartClientAfterHost(port, Options(ClientProject(port, true, authority), "RpcTlsClient"));
     const QenResult hostResult = host.get();
     const QenResult clientResult = client.get();
     EXPECT_EQ(clientResult.exitCode, 0) << clientResult.err;
