@@ -277,3 +277,62 @@ TEST(NetworkingRPC, TwoPlayersCallOverTlsAndUDPStaysUnused)
     EXPECT_TRUE(Has(hostResult, "Clients empty")) << hostResult.log;
     ExpectClean(hostResult);
 }
+
+// Misuse of the RPC connection in a script: wrong counts and a missing function raise Lua errors with their texts, a
+// call that cannot be sent answers 0 after its log line, and roles a script forces on an object without channels
+// tick harmlessly.
+TEST(NetworkingRPC, ScriptMisuseIsAnErrorNotAStop)
+{
+    const std::string start
+        = "local c = Networking.ConnectionRPC() rawset(_G, 'Frames', 0) "
+          "local cases = { "
+          "  { 'send form none', function() return Networking.ConnectionRPC.NetNoOp() end }, "
+          "  { 'connect one', function() return c:Connect('127.0.0.1') end }, "
+          "  { 'send three', function() return c:SendRPC(nil, Root.StreamMemory()) end }, "
+          "  { 'unconnected', function() return c:NetNoOp() end }, "
+          "  { 'no function', function() return c:SendRPC(nil, Root.StreamMemory(), Root.StreamMemory()) end }, "
+          "  { 'record', function() local r = Networking.PendingResource() r.CurrentFile = 7 return r.CurrentFile end }, "
+          "} "
+          "for _, case in ipairs(cases) do "
+          "  local ok, result = pcall(case[2]) "
+        + kLog
+        + "'Case ' .. case[1] .. ': ' .. tostring(ok) .. ' ' .. tostring(result))) "
+          "end "
+          "local hosting = Networking.ConnectionRPC() hosting.Hosting = 1 rawset(_G, 'H', hosting) "
+          "local connected = Networking.ConnectionRPC() connected.Connected = 1 rawset(_G, 'K', connected)";
+    const std::string done = "local frames = rawget(_G, 'Frames') + 1 rawset(_G, 'Frames', frames) "
+                             "if frames < 20 then return false end "
+        + kLog + "'After ticks: hosting ' .. rawget(_G, 'H').Hosting .. ', connected ' .. rawget(_G, 'K').Connected)) "
+                 "return true";
+    const QenResult result = RunQen(Options(Project(start, done), "RpcMisuse"));
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        { "send form none",
+            "false Function 'Networking::ConnectionRPC::_Send_NetNoOp' expected 1 argument(s), but 0 was provided." },
+        { "connect one", "false Function 'Networking::ConnectionRPC::Connect' expected 2 to 4 arguments, but 1 was provided." },
+        { "send three", "false Function 'Networking::ConnectionRPC::SendRPC' expected 3 argument(s), but 2 was provided." },
+        { "unconnected", "true 0" },
+        { "no function", "false " },
+        { "record", "true 7" },
+    };
+    for (const auto& c : cases) {
+        const std::string prefix = std::string("App [Info] Case ") + c.name + ": ";
+        const size_t at = result.log.find(prefix);
+        ASSERT_NE(at, std::string::npos) << c.name << "\n" << result.log;
+        const std::string line = result.log.substr(at + prefix.size(), result.log.find('\n', at) - at - prefix.size());
+        const std::string text = c.text;
+        // A raised error's text follows its script position.
+        const std::string outcome = text.substr(0, text.find(' '));
+        EXPECT_EQ(line.rfind(outcome, 0), 0u) << line;
+        EXPECT_NE(line.find(text.substr(outcome.size() + 1)), std::string::npos) << line;
+    }
+    EXPECT_NE(result.log.find("Engine [Error] Network function requiring connection could not be sent: "
+                              "Networking.ConnectionRPC.NetNoOp"),
+        std::string::npos)
+        << result.log;
+    // The forced listener has nothing to listen on; the forced connection without a channel closes.
+    EXPECT_TRUE(Has(result, "After ticks: hosting 1, connected 0")) << result.log;
+}
