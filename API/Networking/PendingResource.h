@@ -35,7 +35,7 @@ public:
     // The three integers only; the handles belong to the running process.
     void Serialize(QEN::Serial* serial);
 
-    QEN::WeakPtr<RFNetworkFiles> RFNetworkFiles;
+    QEN::WeakPtr<::Networking::RFNetworkFiles> RFNetworkFiles;
     QEN::WeakPtr<Root::RFMemoryFiles> RFMemoryFiles;
     QEN::WeakPtr<Root::RFTemporaryFiles> RFTemporaryFiles;
     int32_t CurrentVersion = 0;
