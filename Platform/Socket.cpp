@@ -121,7 +121,7 @@ bool PollSocket(int socket, int timeoutMilliseconds, SocketStatus& status, int& 
 {
     pollfd entry {};
     entry.fd = socket;
-    entry.events = POLLIN | POLLOUT;
+    entry.events = POLLIN | POLLOUT | POLLRDHUP;
     if (::poll(&entry, 1, timeoutMilliseconds) < 0) {
         error = errno;
         status = {};
@@ -131,6 +131,7 @@ bool PollSocket(int socket, int timeoutMilliseconds, SocketStatus& status, int& 
     status.writable = (entry.revents & POLLOUT) != 0;
     status.error = (entry.revents & POLLERR) != 0;
     status.hangUp = (entry.revents & POLLHUP) != 0;
+    status.peerEnded = (entry.revents & POLLRDHUP) != 0 && ReadableBytes(socket) == 0;
     status.invalid = (entry.revents & POLLNVAL) != 0;
     return true;
 }
@@ -180,6 +181,16 @@ bool PeekSender(int socket, SocketAddress& from)
     if (::recvfrom(socket, &unused, 0, MSG_PEEK, reinterpret_cast<sockaddr*>(&native), &length) < 0)
         return false;
     from = FromNative(native);
+    return true;
+}
+
+bool LocalAddress(int socket, SocketAddress& local)
+{
+    sockaddr_in native {};
+    socklen_t length = sizeof native;
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&native), &length) != 0 || native.sin_family != AF_INET)
+        return false;
+    local = FromNative(native);
     return true;
 }
 

@@ -25,6 +25,8 @@ struct SocketStatus {
     bool writable = false;
     bool error = false;
     bool hangUp = false;
+    // The peer ended its side of a stream and everything it sent has been read: what WSAPoll reports as a hang-up.
+    bool peerEnded = false;
     bool invalid = false;
 };
 
@@ -66,6 +68,8 @@ int64_t SendBytesTo(int socket, const void* data, int64_t count, const SocketAdd
 int64_t ReceiveBytes(int socket, void* data, int64_t count, int& error);
 // The sender of the next datagram without taking it; false when none can be read.
 bool PeekSender(int socket, SocketAddress& from);
+// The address and port the socket is bound to (getsockname); false when it cannot be read.
+bool LocalAddress(int socket, SocketAddress& local);
 
 // The first IPv4 address of a host name; an empty name is this machine's own host name.
 bool ResolveIPv4(const std::string& name, uint32_t& address);

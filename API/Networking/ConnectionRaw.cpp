@@ -251,6 +251,8 @@ void ConnectionRaw::Func__SetAt_RelayReceive(int32_t index, const QEN::StrongPtr
 
 void ConnectionRaw::Func_Close()
 {
+    // Leaving the host's routing may drop the last other handle of this connection.
+    QEN::StrongPtr<QEN::Abstract> self = GetThis().lock();
     if (m_Socket != Platform::kNoSocket) {
         if (Verbose())
             LogNet(Enum_LogLevel::E_Debug, "Closing connection: " + Endpoint());
@@ -258,8 +260,21 @@ void ConnectionRaw::Func_Close()
         m_Socket = Platform::kNoSocket;
     }
     TlsClose();
+    // A closed relay client leaves its host's routing: a later client at the same address and port gets its own.
+    if (RelaySend) {
+        QEN::Array<QEN::StrongPtr<ConnectionRaw>>& routes = RelaySend->RelayReceive;
+        for (size_t index = 0; index < routes.size(); ++index) {
+            if (routes[index].Ptr() == this) {
+                routes.RemoveAt(int32_t(index));
+                break;
+            }
+        }
+    }
     RelaySend = nullptr;
+    // Released outside the member: a relay client that goes with it leaves this list on its way.
+    QEN::Array<QEN::StrongPtr<ConnectionRaw>> released = std::move(RelayReceive);
     RelayReceive.clear();
+    released.clear();
     StatusReceive = false;
     StatusSend = false;
 }
@@ -305,9 +320,11 @@ ConnectionRaw::Progress ConnectionRaw::TickPass()
     }
     StatusReceive = status.readable && socket == m_Socket;
     StatusSend = status.writable;
-    StatusError = status.error || status.hangUp || status.invalid;
+    // A peer's orderly close is a hang-up, as on the platform where a poll reports it so.
+    const bool hangUp = status.hangUp || status.peerEnded;
+    StatusError = status.error || hangUp || status.invalid;
     if (StatusError) {
-        if (status.hangUp) {
+        if (hangUp) {
             if (Verbose())
                 LogNet(Enum_LogLevel::E_Verbose, "Remote socket disconnected.");
         } else {

@@ -1,6 +1,7 @@
 // TLS on raw connections: certificates and keys, the client's own non-blocking connect, the listener and its
 // accepted connections, the handshake stepped from the tick, and encrypted writes and reads of the two buffers.
 #include "API/Networking/ConnectionRaw.h"
+#include "API/Networking/ConnectionRPC.h"
 
 #include "API/Networking/ConnectionRawInternal.h"
 #include "API/Root/SystemInfo.h"
@@ -401,6 +402,10 @@ ConnectionRaw::Progress ConnectionRaw::TlsHandshake()
 
 void ConnectionRaw::TlsHandshakeFailed(int result)
 {
+    // The texts are told with the RPC connection that owns this channel, for whoever reads the log.
+    QEN::StrongPtr<Connection> owner = Owner.lock();
+    ConnectionRPC::Set_ReceivedMessageConnection(
+        dynamic_cast<ConnectionRPC*>(owner.Ptr()) ? QEN::StaticCast<ConnectionRPC>(owner) : nullptr);
     const uint32_t flags = mbedtls_ssl_get_verify_result(&m_Tls->session);
     String text;
     if (flags != uint32_t(-1)) {
@@ -426,6 +431,7 @@ void ConnectionRaw::TlsHandshakeFailed(int result)
             text = "TLS handshake error: -0x" + Code(result);
         LogNet(PeerFailureLevel(Enum_LogLevel::E_Error), text);
     }
+    ConnectionRPC::Set_ReceivedMessageConnection(nullptr);
     Func_Close();
 }
 

@@ -3,7 +3,9 @@
 
 #include "API/Networking/Connection.h"
 #include "API/Networking/ConnectionHTTP.h"
+#include "API/Networking/ConnectionRPC.h"
 #include "API/Networking/ConnectionRaw.h"
+#include "API/Networking/PendingResource.h"
 #include "API/Networking/SendingChunk.h"
 #include "API/Root/APINode.h"
 #include "Engine/ApiBuilder.h"
@@ -32,6 +34,9 @@ void RegisterTypes()
     // A project without the Networking plug-in has none of its nodes: nothing to bind, and nothing is missing.
     if (!QEN::gAPI || !QEN::gAPI->Find("Networking"))
         return;
+    // The member registration that follows hands out the network ids anew.
+    ConnectionRPC::NetworkFunctions.clear();
+    ConnectionRPC::LastNetworkFunctionID = 0;
     // The abstract base is never copied, and no two bases compare equal: each class compares its own members.
     QEN::TypeCallbacks base;
     base.serialize = [](void* object, QEN::Serial* serial) { static_cast<Connection*>(object)->Serialize(serial); };
@@ -39,6 +44,8 @@ void RegisterTypes()
     QEN::gAPI->BindType("Networking.Connection", Connection::sType, base);
     QEN::gAPI->RegisterType<SendingChunk>("Networking.SendingChunk");
     RegisterCreatable<ConnectionRaw>("Networking.ConnectionRaw");
+    QEN::gAPI->RegisterType<PendingResource>("Networking.PendingResource");
+    RegisterCreatable<ConnectionRPC>("Networking.ConnectionRPC");
     RegisterCreatable<RequestResult>("Networking.RequestResult");
     RegisterCreatable<ConnectionHTTP>("Networking.ConnectionHTTP");
 }

@@ -96,9 +96,9 @@ TEST(ConnectionRaw, APeerThatClosesClosesTheConnection)
 {
     struct Case {
         const char* mode;
-        bool statusError; // a reset is a hang-up; an orderly close leaves nothing readable
+        bool statusError; // an orderly close and a reset are both hang-ups, closed quietly
         const char* message;
-    } cases[] = { { "tcp-close", false, "Socket ioctl error: " }, { "tcp-reset", true, nullptr } };
+    } cases[] = { { "tcp-close", true, nullptr }, { "tcp-reset", true, nullptr } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
         PythonPeer peer({ c.mode });

@@ -88,6 +88,7 @@ TEST_F(NetworkingRegistration, BindsEveryMemberOfTheBuiltClassesAndNamesTheOther
         EXPECT_FALSE(reason.empty()) << uri;
     std::vector<std::string> missing;
     int excepted = 0;
+    int memberExcepted = 0;
     EachMember([&](const Node& node, const Node& owner) {
         if (!IsDeclaredNetworkingNode(*node))
             return;
@@ -98,6 +99,11 @@ TEST_F(NetworkingRegistration, BindsEveryMemberOfTheBuiltClassesAndNamesTheOther
             return;
         }
         const std::string uri = node->GetURI();
+        // A member whose natives come later, or that is bound by hand.
+        if (exceptions.count(uri)) {
+            ++memberExcepted;
+            return;
+        }
         if (node->Is(Enum_APINodeType::E_property)) {
             if (!node->LuaCaller)
                 missing.push_back(uri + " (getter)");
@@ -128,8 +134,10 @@ TEST_F(NetworkingRegistration, BindsEveryMemberOfTheBuiltClassesAndNamesTheOther
     for (const std::string& entry : missing)
         list += "  " + entry + "\n";
     EXPECT_TRUE(missing.empty()) << list;
-    // The members of ConnectionRPC, PendingResource, ResourceNetworkFile and RFNetworkFiles.
-    EXPECT_EQ(excepted, 10 + 32 + 6 + 16);
+    // The members of ResourceNetworkFile and RFNetworkFiles; of PendingResource its network-files link and its three
+    // progress values, of ConnectionRPC PrepareResource and the four network functions.
+    EXPECT_EQ(excepted, 6 + 16);
+    EXPECT_EQ(memberExcepted, 4 + 5);
 }
 
 TEST_F(NetworkingRegistration, MarksEveryDeclaredNodeAndNoHiddenOne)
@@ -162,7 +170,8 @@ TEST_F(NetworkingRegistration, MarksEveryDeclaredNodeAndNoHiddenOne)
 TEST_F(NetworkingRegistration, TicksGetTheirTickCallerAndTheCallbackForm)
 {
     for (const char* uri :
-        { "Networking.Connection.Tick", "Networking.ConnectionRaw.Tick", "Networking.ConnectionHTTP.Tick" }) {
+        { "Networking.Connection.Tick", "Networking.ConnectionRaw.Tick", "Networking.ConnectionRPC.Tick",
+            "Networking.ConnectionHTTP.Tick" }) {
         SCOPED_TRACE(uri);
         const Node tick = QEN::gAPI->Find(uri);
         const Node reset = QEN::gAPI->Find(std::string(uri).replace(std::string(uri).rfind('.') + 1, 4, "Reset"));
@@ -175,13 +184,15 @@ TEST_F(NetworkingRegistration, TicksGetTheirTickCallerAndTheCallbackForm)
 }
 
 // What this registration reached. The whole module's figures are 382 bound names, 453 look-ups, 135 declared, 90
-// stream callers and 71 Lua setters; the RPC connection, the pending resource, the network file and the
-// network-files format have no natives yet, so their members are kept and marked but not bound; every node is
-// still looked up, so the look-ups reach the whole figure. Of the figures reached, the stream callers are the 3 plug-in hooks, 3 ticks, 4 creators and 40 setters.
+// stream callers and 71 Lua setters; the network file and the network-files format have no natives yet, so their
+// members are kept and marked but not bound, and neither are the pending resource's network-files link and progress
+// nor the RPC connection's resource transfer; every node is still looked up, so the look-ups reach the whole figure.
+// NetNoOp's callers are stored by its own registration step, outside these counts. Of the figures reached, the stream
+// callers are the 3 plug-in hooks, 4 ticks, 6 creators and 59 setters.
 constexpr int kNetworkingRecords = 453;
-constexpr int kNetworkingStreamCallers = 50;
-constexpr int kNetworkingLuaCallers = 194;
-constexpr int kNetworkingLuaSetters = 40;
+constexpr int kNetworkingStreamCallers = 72;
+constexpr int kNetworkingLuaCallers = 311;
+constexpr int kNetworkingLuaSetters = 59;
 
 TEST_F(NetworkingRegistration, TotalsOfTheRun)
 {

@@ -22,12 +22,12 @@ inline std::string PeerScript()
 // A python3 peer of peer.py, started in its own process; its first output line is its port.
 class PythonPeer {
 public:
-    explicit PythonPeer(const std::vector<std::string>& arguments)
+    explicit PythonPeer(const std::vector<std::string>& arguments, const std::string& script = PeerScript())
     {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0)
             return;
-        std::vector<std::string> all = { "python3", PeerScript() };
+        std::vector<std::string> all = { "python3", script };
         all.insert(all.end(), arguments.begin(), arguments.end());
         m_pid = fork();
         if (m_pid == 0) {

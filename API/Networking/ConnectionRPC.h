@@ -1,0 +1,134 @@
+// Networking::ConnectionRPC: calls of network functions between one hosting process and its clients, over a TCP or
+// TLS channel and, once a four-message hand-shake has proved it usable, over UDP.
+#pragma once
+
+#include "API/Networking/Connection.h"
+#include "API/Networking/ConnectionRaw.h"
+#include "API/Networking/NetworkingEnums.h"
+#include "API/Networking/PendingResource.h"
+#include "Base/StreamMemory.h"
+
+#include <map>
+
+namespace Root {
+class APINode;
+class Resource;
+} // namespace Root
+
+namespace Networking {
+
+class ConnectionRPC : public Connection, public ConnectionRPCEnums {
+    QEN_OBJECT(ConnectionRPC)
+
+public:
+    using Enum_Message = ConnectionRPCEnums::Enum_Message;
+
+    // The bits of a network function's flags.
+    enum NetworkFlag : int32_t {
+        kServer = 1,
+        kClient = 2,
+        kOrdered = 4,
+        kGuaranteed = 8,
+        kObject = 16,
+        kRedundant = 32,
+    };
+    // A connected object that sent nothing for this long sends NetNoOp.
+    static constexpr float kKeepAliveSeconds = 15.0f;
+    // Network ids are 15 bits on the receiving side.
+    static constexpr int32_t kMaxNetworkFunctionID = 32767;
+
+    ~ConnectionRPC() override;
+
+    static QEN::StrongPtr<ConnectionRPC> Func__New();
+    QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
+    void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
+    void Serialize(QEN::Serial* serial) override;
+
+    bool Func_Host(const String& address, int32_t port, const String& certificate = {}, const String& key = {});
+    bool Func_Connect(const String& address, int32_t port, const String& certificate = {}, const String& hostname = {});
+    void Func_Close();
+    void Func_Reset() override;
+    void Func_Tick() override;
+
+    // Sends one call of the function with its argument stream; false (after one log line) when it was not queued.
+    bool Func_SendRPC(
+        const QEN::StrongPtr<Root::APINode>& function, Root::Stream& arguments, const Root::StreamMemory& metadata);
+    // Takes at most one message from raw, which belongs to connection, and acts on it.
+    void Func_ProcessConnection(const QEN::StrongPtr<ConnectionRPC>& connection, const QEN::StrongPtr<ConnectionRaw>& raw);
+
+    // Gives the node its network id (in registration order unless the description preset one) and enters it in
+    // NetworkFunctions; an id taken twice stops the process.
+    static void Func_RegisterNetworkFunction(const QEN::StrongPtr<Root::APINode>& function);
+    // The keep-alive: does nothing where it arrives.
+    static void Func_NetNoOp() { }
+    static bool Func__Send_NetNoOp(const QEN::StrongPtr<ConnectionRPC>& connection);
+
+    String Get_AddressIP() const;
+    int64_t Get_TotalBytesSent() const;
+    int64_t Get_TotalBytesReceived() const;
+    static QEN::StrongPtr<ConnectionRPC> Get_ReceivedMessageConnection() { return ReceivedMessageConnection; }
+    static void Set_ReceivedMessageConnection(const QEN::StrongPtr<ConnectionRPC>& connection)
+    {
+        ReceivedMessageConnection = connection;
+    }
+    static QEN::StrongPtr<Root::APINode> Get_ReceivedMessageFunction() { return ReceivedMessageFunction; }
+    static void Set_ReceivedMessageFunction(const QEN::StrongPtr<Root::APINode>& function)
+    {
+        ReceivedMessageFunction = function;
+    }
+
+    void Func__InsertAt_Clients(int32_t index, const QEN::StrongPtr<ConnectionRPC>& client);
+    void Func__SetAt_Clients(int32_t index, const QEN::StrongPtr<ConnectionRPC>& client);
+    void Func__SetAt_ManagedResources(int32_t index, const QEN::WeakPtr<Root::Resource>& resource);
+    void Func__Insert_ManagedResources(const QEN::WeakPtr<Root::Resource>& before, const QEN::WeakPtr<Root::Resource>& item);
+
+    ConnectionRPC& operator=(const ConnectionRPC& other);
+    bool operator==(const ConnectionRPC& other) const;
+    bool operator!=(const ConnectionRPC& other) const { return !(*this == other); }
+
+    QEN::Array<QEN::StrongPtr<ConnectionRPC>> Clients;
+    bool Hosting = false;
+    bool Connected = false;
+    QEN::StrongPtr<ConnectionRaw> ConnectionTCP;
+    QEN::StrongPtr<ConnectionRaw> ConnectionUDP;
+    // Per function node: the last sequence number sent, and the highest accepted; absent means 0.
+    std::map<const Root::APINode*, int32_t> SentSequences;
+    std::map<const Root::APINode*, int32_t> ReceivedSequences;
+    bool CanUDP = false;
+    QEN::StrongPtr<ConnectionRPC> AcceptedConnection;
+    float TimeLastSent = 0.0f;
+    QEN::Array<PendingResource> PendingResourcesSend;
+    QEN::Array<PendingResource> PendingResourcesReceive;
+    QEN::Array<QEN::WeakPtr<Root::Resource>> ManagedResources;
+    QEN::StrongPtr<QEN::Abstract> Domain;
+
+    // The connection whose message is being dispatched, and the function being run for it; null otherwise.
+    static inline QEN::StrongPtr<ConnectionRPC> ReceivedMessageConnection;
+    static inline QEN::StrongPtr<Root::APINode> ReceivedMessageFunction;
+    // The network-function table, indexed by network id (0 unused), and the last id handed out.
+    static inline QEN::Array<QEN::WeakPtr<Root::APINode>> NetworkFunctions;
+    static inline int32_t LastNetworkFunctionID = 0;
+    // The node NetNoOp is sent with, kept when the registration binds it.
+    static inline QEN::WeakPtr<Root::APINode> sNetNoOp;
+
+protected:
+    ConnectionRPC() = default;
+    ConnectionRPC(const ConnectionRPC& other);
+
+private:
+    void TickConnected();
+    void TickListening();
+    void TickConnecting();
+    // One message of raw, taken and acted on; ReceivedMessageConnection is set around it by the caller.
+    void ProcessMessage(ConnectionRPC& connection, ConnectionRaw& raw);
+    void ReceiveClientUDP(ConnectionRPC& connection, const String& payload);
+    void ReceiveCall(ConnectionRPC& connection, ConnectionRaw& raw, bool counted);
+};
+
+// The built-in network functions as the registration binds them: NetNoOp gets its dispatch caller and its send form,
+// and every one is entered in the network-function table.
+void BindNetNoOp(const QEN::StrongPtr<Root::APINode>& node);
+
+} // namespace Networking
+
+QEN_READABLE_TYPE_NAME(Networking::ConnectionRPC, "class Networking::ConnectionRPC")

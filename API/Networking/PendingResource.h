@@ -1,0 +1,48 @@
+// Networking::PendingResource: the record of one resource transfer on either side of an RPC connection. It never
+// keeps a format alive: all three handles are weak, and an expired one copies and compares as empty.
+#pragma once
+
+#include "Base/Ptr.h"
+#include "Base/TypeName.h"
+
+#include <cstdint>
+
+namespace QEN {
+class Serial;
+} // namespace QEN
+
+namespace Root {
+class APINode;
+class RFMemoryFiles;
+class RFTemporaryFiles;
+} // namespace Root
+
+namespace Networking {
+
+class RFNetworkFiles;
+
+class PendingResource {
+public:
+    static inline QEN::WeakPtr<Root::APINode> sType;
+
+    PendingResource() = default;
+    PendingResource(const PendingResource& other);
+    PendingResource& operator=(const PendingResource& other);
+
+    bool operator==(const PendingResource& other) const;
+    bool operator!=(const PendingResource& other) const { return !(*this == other); }
+
+    // The three integers only; the handles belong to the running process.
+    void Serialize(QEN::Serial* serial);
+
+    QEN::WeakPtr<::Networking::RFNetworkFiles> RFNetworkFiles;
+    QEN::WeakPtr<Root::RFMemoryFiles> RFMemoryFiles;
+    QEN::WeakPtr<Root::RFTemporaryFiles> RFTemporaryFiles;
+    int32_t CurrentVersion = 0;
+    int32_t CurrentFile = 0;
+    int64_t CurrentOffset = 0;
+};
+
+} // namespace Networking
+
+QEN_READABLE_TYPE_NAME(Networking::PendingResource, "class Networking::PendingResource")

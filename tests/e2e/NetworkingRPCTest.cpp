@@ -1,0 +1,338 @@
+// Two real players call each other through RPC connections: one hosts on loopback, the other connects, waits for
+// the UDP hand-shake (or, over TLS with a test CA, for the connection), sends NetNoOp through the connection and
+// closes; the host logs the call's bytes arriving on the client's channel and its client list emptying.
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <thread>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace QENTest;
+
+namespace {
+
+// A loopback port that nothing uses right now, for TCP and for UDP.
+int FreePort()
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int probe = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+        const int datagram = socket(AF_INET, SOCK_DGRAM, 0);
+        const bool free = bind(datagram, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(datagram);
+        close(probe);
+        if (free)
+            return ntohs(address.sin_port);
+    }
+    return 0;
+}
+
+std::string Escaped(const std::string& code)
+{
+    std::string text;
+    for (char c : code) {
+        if (c == '\'')
+            text += "&apos;";
+        else if (c == '<')
+            text += "&lt;";
+        else if (c == '>')
+            text += "&gt;";
+        else if (c == '&')
+            text += "&amp;";
+        else
+            text += c;
+    }
+    return text;
+}
+
+// Text as a Lua string literal on one line.
+std::string LuaQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\n')
+            quoted += "\\n";
+        else if (c == '\'' || c == '\\')
+            quoted += std::string("\\") + c;
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+const std::string kLog = "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, ";
+
+std::string Project(const std::string& start, const std::string& done)
+{
+    return "<Root>"
+           "<Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+           "<Plugins Plugin=\"Networking\"/>"
+           "<Plugins Plugin=\"App\"/>"
+           "<API NodeType=\"namespace\">"
+           "<Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + Escaped(start)
+        + "\"/></Children>"
+          "<Children NodeType=\"function\" Name=\"PluginDone\" Type=\"bool\"><Script Code=\""
+        + Escaped(done) + "\"/></Children></API></Root>";
+}
+
+// The host waits for a client that can use UDP (TLS: that is connected), then for bytes on the channel the call
+// takes beyond what the hand-shake left there, then for its client list to empty.
+std::string HostProject(int port, bool tls, const std::string& certificate, const std::string& key)
+{
+    const std::string start = "local s = Networking.ConnectionRPC() rawset(_G, 'S', s) rawset(_G, 'Phase', 0) "
+                              "rawset(_G, 'Frames', 0) "
+                              "local hosted = s:Host('127.0.0.1', "
+        + std::to_string(port) + (tls ? ", " + LuaQuoted(certificate) + ", " + LuaQuoted(key) : std::string()) + ") "
+        + kLog + "'Hosting: ' .. hosted))";
+    const std::string ready = tls ? "o.Connected == 1" : "o.CanUDP == 1";
+    // Datagrams are counted by the listening connection's UDP socket, which routes them to the relays.
+    const std::string channel = tls ? "o.ConnectionTCP" : "s.ConnectionUDP";
+    const std::string done = "local s = rawget(_G, 'S') local phase = rawget(_G, 'Phase') "
+                             "local frames = rawget(_G, 'Frames') + 1 rawset(_G, 'Frames', frames) "
+                             "if frames > 40000 then "
+        + kLog
+        + "'Gave up in phase ' .. phase)) return true end "
+          "if phase == 0 then "
+          "  local clients = s.Clients "
+          "  if #clients == 1 then "
+          "    local o = clients[1] "
+          "    if "
+        + ready
+        + " then "
+          "      rawset(_G, 'O', o) rawset(_G, 'Base', "
+        + channel
+        + ".TotalBytesReceived) rawset(_G, 'Phase', 1) "
+        + kLog
+        + "'Client ready, CanUDP ' .. o.CanUDP)) "
+          "    end "
+          "  end "
+          "elseif phase == 1 then "
+          "  local o = rawget(_G, 'O') "
+          "  local got = "
+        + channel
+        + ".TotalBytesReceived - rawget(_G, 'Base') "
+          "  if got > 0 then rawset(_G, 'Phase', 2) "
+        + kLog + "'Call arrived over " + (tls ? "TLS" : "UDP")
+        + ": ' .. got .. ' bytes, CanUDP ' .. o.CanUDP)) end "
+          "elseif phase == 2 then "
+          "  if #s.Clients == 0 then "
+        + kLog
+        + "'Clients empty')) s:Close() return true end "
+          "end "
+          "return false";
+    return Project(start, done);
+}
+
+// The client connects (again every 200 frames until it is connected: the host may start later), waits for UDP (TLS:
+// for the connection), sends NetNoOp through the connection, lets the datagram go out and closes.
+std::string ClientProject(int port, bool tls, const std::string& authority)
+{
+    const std::string connect = "c:Connect('127.0.0.1', " + std::to_string(port)
+        + (tls ? ", " + LuaQuoted(authority) + ", 'localhost'" : std::string()) + ")";
+    const std::string start = "local c = Networking.ConnectionRPC() rawset(_G, 'C', c) rawset(_G, 'Phase', 0) "
+                              "rawset(_G, 'Frames', 0) rawset(_G, 'Since', 0) "
+        + connect;
+    const std::string ready = tls ? "c.Connected == 1" : "c.CanUDP == 1";
+    const std::string done = "local c = rawget(_G, 'C') local phase = rawget(_G, 'Phase') "
+                             "local frames = rawget(_G, 'Frames') + 1 rawset(_G, 'Frames', frames) "
+                             "local since = rawget(_G, 'Since') + 1 rawset(_G, 'Since', since) "
+                             "if frames > 40000 then "
+        + kLog
+        + "'Gave up in phase ' .. phase)) return true end "
+          "if phase == 0 then "
+          "  if "
+        + ready
+        + " then "
+          "    local sent = c:NetNoOp() "
+        + kLog
+        + "'Sent NetNoOp: ' .. sent .. ', CanUDP ' .. c.CanUDP)) "
+          "    rawset(_G, 'Phase', 1) rawset(_G, 'Since', 0) "
+          "  elseif c.Connected == 0 and since > 200 then rawset(_G, 'Since', 0) "
+        + connect
+        + " end "
+          "elseif phase == 1 and since > 100 then "
+          "  c:Close() "
+        + kLog
+        + "'Closed, connected ' .. c.Connected)) return true "
+          "end "
+          "return false";
+    return Project(start, done);
+}
+
+// Each player its own project name: the name chooses the folder of its log files.
+QenRunOptions Options(const std::string& project, const std::string& name)
+{
+    QenRunOptions options;
+    options.files["project.xml"] = project;
+    options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"Networking\"/>"
+                                       "<Plugin Name=\"App\" ProjectName=\"" + name + "\"/></Root>";
+    options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
+    options.timeoutSeconds = 120;
+    return options;
+}
+
+void ExpectClean(const QenResult& result)
+{
+    for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
+        EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+}
+
+bool Has(const QenResult& result, const std::string& line)
+{
+    return result.log.find("App [Info] " + line) != std::string::npos;
+}
+
+// Whether a socket listens on the loopback port, read from the kernel's table so that asking connects nothing.
+bool Listening(int port)
+{
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, ":%04X ", port);
+    while (std::getline(table, line)) {
+        // "sl local_address rem_address st ...": the state 0A is LISTEN.
+        const size_t local = line.find(wanted);
+        if (local != std::string::npos && local < 24 && line.find(" 0A ") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// The client player starts once the host listens, so that its first connect is not refused.
+std::future<QenResult> StartClientAfterHost(int port, QenRunOptions options)
+{
+    return std::async(std::launch::async, [port, options] {
+        for (int wait = 0; wait < 600 && !Listening(port); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return RunQen(options);
+    });
+}
+
+std::string CertificateFolder()
+{
+    static std::string folder;
+    if (folder.empty()) {
+        char path[] = "/tmp/qen-rpc-e2e-XXXXXX";
+        folder = mkdtemp(path);
+        const std::string command = "python3 " QEN_SOURCE_DIR "/tests/API/Networking/certs.py " + folder;
+        EXPECT_EQ(std::system(command.c_str()), 0);
+    }
+    return folder;
+}
+
+} // namespace
+
+TEST(NetworkingRPC, TwoPlayersCallOverUDPAfterTheHandshake)
+{
+    const int port = FreePort();
+    auto host = std::async(std::launch::async, [&] { return RunQen(Options(HostProject(port, false, "", ""), "RpcHost")); });
+    auto client = StartClientAfterHost(port, Options(ClientProject(port, false, ""), "RpcClient"));
+    const QenResult hostResult = host.get();
+    const QenResult clientResult = client.get();
+    EXPECT_EQ(clientResult.exitCode, 0) << clientResult.err;
+    EXPECT_TRUE(Has(clientResult, "Sent NetNoOp: 1, CanUDP 1")) << clientResult.log;
+    EXPECT_TRUE(Has(clientResult, "Closed, connected 0")) << clientResult.log;
+    ExpectClean(clientResult);
+    EXPECT_EQ(hostResult.exitCode, 0) << hostResult.err;
+    EXPECT_TRUE(Has(hostResult, "Hosting: 1")) << hostResult.log;
+    EXPECT_TRUE(Has(hostResult, "Client ready, CanUDP 1")) << hostResult.log;
+    // NetNoOp's frame: 9 header bytes, the 2-byte id and the 4-byte length of no arguments.
+    EXPECT_TRUE(Has(hostResult, "Call arrived over UDP: 15 bytes, CanUDP 1")) << hostResult.log;
+    EXPECT_TRUE(Has(hostResult, "Clients empty")) << hostResult.log;
+    ExpectClean(hostResult);
+}
+
+TEST(NetworkingRPC, TwoPlayersCallOverTlsAndUDPStaysUnused)
+{
+    const std::string folder = CertificateFolder();
+    const std::string certificate = ReadFileBytes(folder + "/localhost.pem");
+    const std::string key = ReadFileBytes(folder + "/localhost.key");
+    const std::string authority = ReadFileBytes(folder + "/ca.pem");
+    const int port = FreePort();
+    auto host = std::async(std::launch::async, [&] { return RunQen(Options(HostProject(port, true, certificate, key), "RpcTlsHost")); });
+    auto client = StartClientAfterHost(port, Options(ClientProject(port, true, authority), "RpcTlsClient"));
+    const QenResult hostResult = host.get();
+    const QenResult clientResult = client.get();
+    EXPECT_EQ(clientResult.exitCode, 0) << clientResult.err;
+    EXPECT_TRUE(Has(clientResult, "Sent NetNoOp: 1, CanUDP 0")) << clientResult.log;
+    ExpectClean(clientResult);
+    EXPECT_EQ(hostResult.exitCode, 0) << hostResult.err;
+    EXPECT_TRUE(Has(hostResult, "Client ready, CanUDP 0")) << hostResult.log;
+    EXPECT_TRUE(Has(hostResult, "Call arrived over TLS: ")) << hostResult.log;
+    EXPECT_TRUE(Has(hostResult, "Clients empty")) << hostResult.log;
+    ExpectClean(hostResult);
+}
+
+// Misuse of the RPC connection in a script: wrong counts and a missing function raise Lua errors with their texts, a
+// call that cannot be sent answers 0 after its log line, and roles a script forces on an object without channels
+// tick harmlessly.
+TEST(NetworkingRPC, ScriptMisuseIsAnErrorNotAStop)
+{
+    const std::string start
+        = "local c = Networking.ConnectionRPC() rawset(_G, 'Frames', 0) "
+          "local cases = { "
+          "  { 'send form none', function() return Networking.ConnectionRPC.NetNoOp() end }, "
+          "  { 'connect one', function() return c:Connect('127.0.0.1') end }, "
+          "  { 'send three', function() return c:SendRPC(nil, Root.StreamMemory()) end }, "
+          "  { 'unconnected', function() return c:NetNoOp() end }, "
+          "  { 'no function', function() return c:SendRPC(nil, Root.StreamMemory(), Root.StreamMemory()) end }, "
+          "  { 'record', function() local r = Networking.PendingResource() r.CurrentFile = 7 return r.CurrentFile end }, "
+          "} "
+          "for _, case in ipairs(cases) do "
+          "  local ok, result = pcall(case[2]) "
+        + kLog
+        + "'Case ' .. case[1] .. ': ' .. tostring(ok) .. ' ' .. tostring(result))) "
+          "end "
+          "local hosting = Networking.ConnectionRPC() hosting.Hosting = 1 rawset(_G, 'H', hosting) "
+          "local connected = Networking.ConnectionRPC() connected.Connected = 1 rawset(_G, 'K', connected)";
+    const std::string done = "local frames = rawget(_G, 'Frames') + 1 rawset(_G, 'Frames', frames) "
+                             "if frames < 20 then return false end "
+        + kLog + "'After ticks: hosting ' .. rawget(_G, 'H').Hosting .. ', connected ' .. rawget(_G, 'K').Connected)) "
+                 "return true";
+    const QenResult result = RunQen(Options(Project(start, done), "RpcMisuse"));
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        { "send form none",
+            "false Function 'Networking::ConnectionRPC::_Send_NetNoOp' expected 1 argument(s), but 0 was provided." },
+        { "connect one", "false Function 'Networking::ConnectionRPC::Connect' expected 2 to 4 arguments, but 1 was provided." },
+        { "send three", "false Function 'Networking::ConnectionRPC::SendRPC' expected 3 argument(s), but 2 was provided." },
+        { "unconnected", "true 0" },
+        { "no function", "false " },
+        { "record", "true 7" },
+    };
+    for (const auto& c : cases) {
+        const std::string prefix = std::string("App [Info] Case ") + c.name + ": ";
+        const size_t at = result.log.find(prefix);
+        ASSERT_NE(at, std::string::npos) << c.name << "\n" << result.log;
+        const std::string line = result.log.substr(at + prefix.size(), result.log.find('\n', at) - at - prefix.size());
+        const std::string text = c.text;
+        // A raised error's text follows its script position.
+        const std::string outcome = text.substr(0, text.find(' '));
+        EXPECT_EQ(line.rfind(outcome, 0), 0u) << line;
+        EXPECT_NE(line.find(text.substr(outcome.size() + 1)), std::string::npos) << line;
+    }
+    EXPECT_NE(result.log.find("Engine [Error] Network function requiring connection could not be sent: "
+                              "Networking.ConnectionRPC.NetNoOp"),
+        std::string::npos)
+        << result.log;
+    // The forced listener has nothing to listen on; the forced connection without a channel closes.
+    EXPECT_TRUE(Has(result, "After ticks: hosting 1, connected 0")) << result.log;
+}
