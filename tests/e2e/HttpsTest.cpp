@@ -39,21 +39,6 @@ std::string Hex(const std::string& bytes)
     return text;
 }
 
-// Text as a Lua string literal on one line.
-std::string LuaQuoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\n')
-            quoted += "\\n";
-        else if (c == '\'' || c == '\\')
-            quoted += std::string("\\") + c;
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
 // Start connects with the CA as the trust anchor and queues both requests; the done question logs each answer as
 // it completes and ends the run once both are in, or after three seconds. Booleans reach scripts as 1 and 0.
 std::string HttpsProject(int port, const std::string& caPem)

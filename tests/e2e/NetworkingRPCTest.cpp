@@ -41,39 +41,6 @@ int FreePort()
     return 0;
 }
 
-std::string Escaped(const std::string& code)
-{
-    std::string text;
-    for (char c : code) {
-        if (c == '\'')
-            text += "&apos;";
-        else if (c == '<')
-            text += "&lt;";
-        else if (c == '>')
-            text += "&gt;";
-        else if (c == '&')
-            text += "&amp;";
-        else
-            text += c;
-    }
-    return text;
-}
-
-// Text as a Lua string literal on one line.
-std::string LuaQuoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\n')
-            quoted += "\\n";
-        else if (c == '\'' || c == '\\')
-            quoted += std::string("\\") + c;
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
 const std::string kLog = "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, ";
 
 std::string Project(const std::string& start, const std::string& done)
@@ -84,10 +51,10 @@ std::string Project(const std::string& start, const std::string& done)
            "<Plugins Plugin=\"App\"/>"
            "<API NodeType=\"namespace\">"
            "<Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
-        + Escaped(start)
+        + XmlAttribute(start)
         + "\"/></Children>"
           "<Children NodeType=\"function\" Name=\"PluginDone\" Type=\"bool\"><Script Code=\""
-        + Escaped(done) + "\"/></Children></API></Root>";
+        + XmlAttribute(done) + "\"/></Children></API></Root>";
 }
 
 // The host waits for a client that can use UDP (TLS: that is connected), then for bytes on the channel the call

@@ -15,24 +15,6 @@ std::string Function(const std::string& name, const std::string& code, const std
         + "\"/></Children>";
 }
 
-std::string Escaped(const std::string& code)
-{
-    std::string text;
-    for (char c : code) {
-        if (c == '\'')
-            text += "&apos;";
-        else if (c == '<')
-            text += "&lt;";
-        else if (c == '>')
-            text += "&gt;";
-        else if (c == '&')
-            text += "&amp;";
-        else
-            text += c;
-    }
-    return text;
-}
-
 // Start connects and sends; the done question, asked each frame while the frame tick ticks the connections, logs
 // each echo as it arrives and ends the run once both are in.
 std::string EchoProject(int tcpPort, int udpPort)
@@ -68,7 +50,7 @@ std::string EchoProject(int tcpPort, int udpPort)
            "<Plugins Plugin=\"Networking\"/>"
            "<Plugins Plugin=\"App\"/>"
            "<API NodeType=\"namespace\">"
-        + Function("Start", Escaped(start)) + Function("PluginDone", Escaped(done), " Type=\"bool\"") + "</API></Root>";
+        + Function("Start", XmlAttribute(start)) + Function("PluginDone", XmlAttribute(done), " Type=\"bool\"") + "</API></Root>";
 }
 
 } // namespace

@@ -142,6 +142,20 @@ std::string ReadFileBytes(const std::filesystem::path& path)
     return text.str();
 }
 
+std::string LuaQuoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\n')
+            quoted += "\\n";
+        else if (c == '\'' || c == '\\')
+            quoted += std::string("\\") + c;
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
 std::string XmlAttribute(const std::string& text)
 {
     std::string escaped;

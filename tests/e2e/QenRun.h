@@ -41,6 +41,8 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 
 // Text as the value of an XML attribute in a project file: markup characters and line feeds as references.
 std::string XmlAttribute(const std::string& text);
+// Text as a Lua string literal on one line.
+std::string LuaQuoted(const std::string& text);
 
 // The path of a file in the source or build tree, as configured by CMake.
 std::string SourcePath(const std::string& relative);
