@@ -114,20 +114,6 @@ def stores(node):
     return count
 
 
-def read_enum_tables(api_dir):
-    """Enumeration name -> its names, from GUIEnums.cpp."""
-    with open(os.path.join(api_dir, "GUI", "GUIEnums.cpp")) as source:
-        text = source.read()
-    tables = {}
-    for name, body in re.findall(r"const QEN::StringArray (?:\w+::)?EnumNames_(\w+) \{(.*?)\};", text, re.S):
-        tables[name] = re.findall(r'"([^"]*)"', body)
-    with open(os.path.join(api_dir, "GUI", "GUIEnums.h")) as source:
-        header = source.read()
-    flags = {name for name, body in re.findall(r"enum class Enum_(\w+) : \w+ \{(.*?)\};", header, re.S)
-             if "1 << " in body}
-    return tables, flags
-
-
 class GUIDescriptionTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -221,7 +207,7 @@ class GUIDescriptionTest(unittest.TestCase):
         self.assertEqual(unresolved, set())
 
     def test_enumerations_agree_with_the_name_tables(self):
-        tables, flag_sets = read_enum_tables(API_DIR)
+        tables, flag_sets = base.read_enum_tables(API_DIR, "GUI")
         described = {n.name: n for n in base.walk(self.module) if n.kind in ("enum", "flags") and not n.generated}
         self.assertEqual(sorted(described), sorted(tables))
         for name, node in described.items():

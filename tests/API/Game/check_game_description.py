@@ -158,26 +158,6 @@ def stores(owner, held, records):
     return scripter, lua, setter
 
 
-def argument_range(function):
-    while not hasattr(function, "attrib"):   # a spawned copy reads its declaration's arguments
-        function = function.source
-    args = [c for c in function.children if c.kind == "arg"]
-    return sum(1 for a in args if "Default" not in a.attrib), len(args)
-
-
-def read_enum_tables(api_dir):
-    with open(os.path.join(api_dir, "Game", "GameEnums.cpp")) as source:
-        text = source.read()
-    tables = {}
-    for name, body in re.findall(r"const QEN::StringArray (?:\w+::)?EnumNames_(\w+) \{(.*?)\};", text, re.S):
-        tables[name] = re.findall(r'"([^"]*)"', body)
-    with open(os.path.join(api_dir, "Game", "GameEnums.h")) as source:
-        header = source.read()
-    flags = {name for name, body in re.findall(r"enum class Enum_(\w+) : \w+ \{(.*?)\};", header, re.S)
-             if "1 << " in body}
-    return tables, flags
-
-
 class GameDescriptionTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -304,7 +284,7 @@ class GameDescriptionTest(unittest.TestCase):
             node = self.node(path)
             if re.fullmatch(r"_New\d+", name):
                 node = [c for c in self.node(owner_path).children if c.kind == "function" and c.name == ""][0]
-            self.assertEqual(argument_range(node), expected, path)
+            self.assertEqual(base.argument_range(node), expected, path)
 
     def test_lookups_find_their_own_nodes(self):
         for node in self.held + self.records:
@@ -321,7 +301,7 @@ class GameDescriptionTest(unittest.TestCase):
             self.assertEqual(sorted({n for n in names if names.count(n) > 1}), [], node.path())
 
     def test_enumerations_agree_with_the_name_tables(self):
-        tables, flag_sets = read_enum_tables(API_DIR)
+        tables, flag_sets = base.read_enum_tables(API_DIR, "Game")
         described = {n.name: n for n in base.walk(self.module) if n.kind in ("enum", "flags") and not n.generated}
         self.assertEqual(sorted(described), sorted(tables))
         for name, node in described.items():

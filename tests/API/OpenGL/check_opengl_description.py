@@ -141,26 +141,6 @@ def prefix(node):
     return "_" + node.name.split("_")[1] + "_"
 
 
-def argument_range(function):
-    while not hasattr(function, "attrib"):   # a spawned copy reads its declaration's arguments
-        function = function.source
-    args = [c for c in function.children if c.kind == "arg"]
-    return sum(1 for a in args if "Default" not in a.attrib), len(args)
-
-
-def read_enum_tables(api_dir):
-    with open(os.path.join(api_dir, "OpenGL", "OpenGLEnums.cpp")) as source:
-        text = source.read()
-    tables = {}
-    for name, body in re.findall(r"const QEN::StringArray (?:\w+::)?EnumNames_(\w+) \{(.*?)\};", text, re.S):
-        tables[name] = re.findall(r'"([^"]*)"', body)
-    with open(os.path.join(api_dir, "OpenGL", "OpenGLEnums.h")) as source:
-        header = source.read()
-    flags = {name for name, body in re.findall(r"enum class Enum_(\w+) : \w+ \{(.*?)\};", header, re.S)
-             if "1 << " in body}
-    return tables, flags
-
-
 class OpenGLDescriptionTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -220,14 +200,14 @@ class OpenGLDescriptionTest(unittest.TestCase):
         functions = [n.name for n in self.blocks[-1][1]]
         self.assertEqual(functions, ["CreateTexture", "GetTextDimensions"] + GL_CALLS)
         for name, count in zip(GL_CALLS, GL_ARGUMENTS):
-            self.assertEqual(argument_range(self.node("OpenGL." + name)), (count, count), name)
+            self.assertEqual(base.argument_range(self.node("OpenGL." + name)), (count, count), name)
         self.assertTrue(all("static" in n.flags for n in self.blocks[0][1] + self.blocks[-1][1]))
         self.assertEqual([n.name for n in self.blocks[3][1]], MODULE_ENUMS)
 
     def test_argument_counts(self):
         for path, expected in ARGUMENT_COUNTS.items():
             node = self.constructor_source(path) or self.node(path)
-            self.assertEqual(argument_range(node), expected, path)
+            self.assertEqual(base.argument_range(node), expected, path)
 
     def constructor_source(self, path):
         """The unnamed declaration a numbered constructor is made from."""
@@ -302,7 +282,7 @@ class OpenGLDescriptionTest(unittest.TestCase):
             self.assertEqual(sorted({n for n in names if names.count(n) > 1}), [], node.path())
 
     def test_enumerations_agree_with_the_name_tables(self):
-        tables, flag_sets = read_enum_tables(API_DIR)
+        tables, flag_sets = base.read_enum_tables(API_DIR, "OpenGL")
         described = {n.name: n for n in base.walk(self.module) if n.kind in ("enum", "flags") and not n.generated}
         self.assertEqual(sorted(described), sorted(tables))
         for name, node in described.items():

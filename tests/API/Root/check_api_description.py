@@ -10,6 +10,7 @@ a wrong flag or a wrong type changes them.
 Usage: check_api_description.py [API folder]   (default: the repository's API/)
 """
 import os
+import re
 import sys
 import unittest
 import xml.etree.ElementTree as ET
@@ -388,6 +389,28 @@ def load(api_dir):
     for name in names:
         tree.add_description(os.path.join(api_dir, name, name + ".xml"))
     return names, tree
+
+
+def argument_range(function):
+    """(required, total) argument counts of a function node."""
+    while not hasattr(function, "attrib"):   # a spawned copy reads its declaration's arguments
+        function = function.source
+    args = [c for c in function.children if c.kind == "arg"]
+    return sum(1 for a in args if "Default" not in a.attrib), len(args)
+
+
+def read_enum_tables(api_dir, module):
+    """Enumeration name -> its names, from <Module>Enums.cpp; and the set of flag enumerations."""
+    with open(os.path.join(api_dir, module, module + "Enums.cpp")) as source:
+        text = source.read()
+    tables = {}
+    for name, body in re.findall(r"const QEN::StringArray (?:\w+::)?EnumNames_(\w+) \{(.*?)\};", text, re.S):
+        tables[name] = re.findall(r'"([^"]*)"', body)
+    with open(os.path.join(api_dir, module, module + "Enums.h")) as source:
+        header = source.read()
+    flags = {name for name, body in re.findall(r"enum class Enum_(\w+) : \w+ \{(.*?)\};", header, re.S)
+             if "1 << " in body}
+    return tables, flags
 
 
 class PluginListTest(unittest.TestCase):
