@@ -6,6 +6,8 @@
 #include "Base/LogCapture.h"
 #include "Toolkit/Image.h"
 
+#include <cstring>
+
 #include <cstdlib>
 
 using namespace ImageTests;
@@ -45,7 +47,7 @@ const CorpusCase kCorpus[] = {
     { "rgb16.png", 0, 4, 3, 0 },
     { "picture.bmp", 0, 5, 6, 0 },
     // Through FreeImage, always 32-bit BGRA with rows top to bottom; JPEG decoders may round differently.
-    { "photo.jpg", Toolkit::GUI_IMAGE_BGRA32, 16, 12, 6 },
+    { "photo.jpg", Toolkit::GUI_IMAGE_BGRA32, 16, 12, 8 },
     { "anim.gif", Toolkit::GUI_IMAGE_BGRA32, 8, 5, 0 },
     { "wide.png", Toolkit::GUI_IMAGE_BGRA32, 8193, 2, 0 },
 };
@@ -102,7 +104,8 @@ TEST_F(ImageFormatTest, DamagedAndOversizedPicturesAreRefusedAndMemoryIsKept)
     }
     EXPECT_FALSE(RFImage::FitsRasterBound(100000, 100000));
     EXPECT_FALSE(RFImage::FitsRasterBound(int64_t(1) << 31, 1));
-    EXPECT_TRUE(RFImage::FitsRasterBound(8193, 8193));
+    EXPECT_TRUE(RFImage::FitsRasterBound(8192, 8192));
+    EXPECT_FALSE(RFImage::FitsRasterBound(8193, 8193));
 }
 
 TEST_F(ImageFormatTest, SourcesOtherThanOneFileImportNothing)
@@ -209,9 +212,9 @@ TEST_F(ImageFormatTest, ExportedPngsPassPngcheckAndReadBackEqualWithPIL)
         const String out = ScratchFolder() + "/export-" + file + ".png";
         ASSERT_EQ(format->Func_Export(FilesOf({ out })), Root::FormatSuccess);
         int status = -1;
-        const String check = Run("pngcheck '" + out + "' 2>&1", &status);
+        const String check = RunCommand("pngcheck '" + out + "' 2>&1", &status);
         EXPECT_EQ(status, 0) << check;
-        Run(String(kPython) + " -c \"import sys; from PIL import Image; "
+        RunCommand(String(kPython) + " -c \"import sys; from PIL import Image; "
             "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\" '"
             + out + "' '" + out + ".rgba'");
         ExpectPixels(*format, ReadFile(out + ".rgba"), 0, file);

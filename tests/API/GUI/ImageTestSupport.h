@@ -14,6 +14,7 @@
 #include "API/Root/SystemInfo.h"
 #include "Engine/ApiBuilder.h"
 #include "GUI/GUIHandles.gen.h"
+#include "Toolkit/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ inline void WriteFile(const String& path, const String& bytes)
 }
 
 // Runs a shell command line and gives its standard output; the exit status goes to status.
-inline String Run(const String& command, int* status = nullptr)
+inline String RunCommand(const String& command, int* status = nullptr)
 {
     String output;
     FILE* pipe = popen(command.c_str(), "r");
@@ -57,12 +58,13 @@ inline String Run(const String& command, int* status = nullptr)
 // The system Python, which has PIL.
 inline const char* kPython = "/usr/bin/python3";
 
-// A private scratch folder for the test program.
+// A private scratch folder for the test program, inside the working folder, which the file access allows.
 inline const String& ScratchFolder()
 {
     static const String folder = [] {
-        String path = ::testing::TempDir() + "qen-images-" + std::to_string(getpid());
-        Run("mkdir -p '" + path + "'");
+        char cwd[4096] = {};
+        String path = String(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/image-scratch-" + std::to_string(getpid());
+        RunCommand("mkdir -p '" + path + "'");
         return path;
     }();
     return folder;
@@ -74,7 +76,7 @@ inline const String& Corpus()
     static const String folder = [] {
         String path = ScratchFolder() + "/corpus";
         int status = -1;
-        Run(String(kPython) + " '" + QEN_SOURCE_DIR + "/tests/API/GUI/make-image-corpus.py' '" + path + "'", &status);
+        RunCommand(String(kPython) + " '" + QEN_SOURCE_DIR + "/tests/API/GUI/make-image-corpus.py' '" + path + "'", &status);
         EXPECT_EQ(status, 0) << "the corpus script failed";
         return path;
     }();
@@ -110,10 +112,11 @@ protected:
         Root::SystemInfo::Dpi = 0;
     }
 
-    // A new image resource with an empty image format of its own.
-    static QEN::StrongPtr<GUI::RFImage> NewFormat(QEN::StrongPtr<Root::Image>* imageOut = nullptr)
+    // A new image resource, kept to the end of the test, with an empty image format of its own.
+    QEN::StrongPtr<GUI::RFImage> NewFormat(QEN::StrongPtr<Root::Image>* imageOut = nullptr)
     {
         QEN::StrongPtr<Root::Image> image = Root::Image::Func__New();
+        m_kept.push_back(image);
         QEN::StrongPtr<GUI::RFImage> format = GUI::RFImage::Func__New();
         image->AddFormat(format);
         if (imageOut)
@@ -150,7 +153,7 @@ protected:
     }
 
     // A BGRA32 image of the given pixels (R, G, B, A each), w x h.
-    static QEN::StrongPtr<GUI::RFImage> RasterFormat(
+    QEN::StrongPtr<GUI::RFImage> RasterFormat(
         int32_t w, int32_t h, const std::vector<Root::Color>& pixels, QEN::StrongPtr<Root::Image>* imageOut = nullptr)
     {
         QEN::StrongPtr<Root::Image> image;
@@ -164,6 +167,8 @@ protected:
             *imageOut = image;
         return format;
     }
+
+    std::vector<QEN::StrongPtr<Root::Image>> m_kept;
 };
 
 } // namespace ImageTests

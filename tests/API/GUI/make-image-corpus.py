@@ -59,7 +59,7 @@ def main():
     save("rgba.png", pattern("RGBA", 6, 4, 11))
     save("palette.png", pattern("RGB", 9, 3, 5).quantize(16))
     save("picture.bmp", pattern("RGB", 5, 6, 3))
-    save("photo.jpg", smooth(16, 12), quality=95)
+    save("photo.jpg", smooth(16, 12), quality=95, subsampling=0)
     save("anim.gif", pattern("RGB", 8, 5, 7).quantize(32))
     save("wide.png", pattern("RGB", 8193, 2, 9))
 
