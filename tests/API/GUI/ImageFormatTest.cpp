@@ -279,3 +279,28 @@ TEST_F(ImageFormatTest, ClonesOwnTheirPixelsAndOverwritesShareThem)
     format->Func_Terminate();
     EXPECT_EQ(other->Func_GetPixel(1, 1), first);
 }
+
+TEST_F(ImageFormatTest, SvgPicturesKeepTheirVectorAndWholeSizes)
+{
+    const String svg = "<svg xmlns='http://www.w3.org/2000/svg' width='10.2' height='20'>"
+                       "<rect width='10' height='10' fill='blue'/></svg>";
+    const String path = ScratchFolder() + "/size.svg";
+    WriteFile(path, svg);
+    for (bool fromMemory : { false, true }) {
+        QEN::StrongPtr<Root::Image> image;
+        QEN::StrongPtr<RFImage> format = NewFormat(&image);
+        QEN::StrongPtr<Root::ResourceFormat> source = fromMemory ? QEN::StrongPtr<Root::ResourceFormat>(MemoryOf(svg))
+                                                                 : QEN::StrongPtr<Root::ResourceFormat>(FilesOf({ path }));
+        ASSERT_EQ(format->Func_Import(source), Root::FormatSuccess) << fromMemory;
+        EXPECT_TRUE(format->VectorImage);
+        EXPECT_FALSE(format->RasterImage);
+        EXPECT_EQ(image->Width, 11);
+        EXPECT_EQ(image->Height, 20);
+        // Nothing to export without a raster.
+        EXPECT_EQ(format->Func_Export(Root::RFMemoryFiles::Func__New()), Root::FormatFailed);
+    }
+    // Nothing drawn: not a picture.
+    QEN::StrongPtr<RFImage> format = NewFormat();
+    EXPECT_EQ(format->Func_Import(MemoryOf("<svg xmlns='http://www.w3.org/2000/svg' width='5' height='5'/>")),
+        Root::FormatFailed);
+}
