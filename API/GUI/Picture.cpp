@@ -2,6 +2,8 @@
 // the wait for an image still loading.
 #include "API/GUI/Picture.h"
 
+#include "API/GUI/ResourceImageParametersMetadata.h"
+
 #include "API/Root/APINode.h"
 #include "Base/CheckPointer.h"
 #include "Base/Serial.h"
@@ -162,12 +164,17 @@ void Picture::Apply()
         Show(nullptr, nullptr);
         return;
     }
+    // An image resource's import parameters prepare it; a derived image's metadata only records how it was made.
     Root::ImageParameters parameters;
+    const auto* imported = dynamic_cast<const ResourceImageParametersMetadata*>(image->Metadata.Ptr());
+    if (imported && !dynamic_cast<Root::Image*>(image->ParentResource.lock().Ptr()))
+        parameters = imported->Parameters;
     if (format->VectorImage) {
         const Root::Vector2 size = Get_Size().ScaleDpi();
         const Root::Vector2 imageSize = image->Get_Size();
         if (imageSize.X > 0.0f && imageSize.Y > 0.0f)
-            parameters.Scale = Root::Vector2(size.X / imageSize.X, size.Y / imageSize.Y);
+            parameters.Scale = Root::Vector2(
+                parameters.Scale.X * size.X / imageSize.X, parameters.Scale.Y * size.Y / imageSize.Y);
     }
     QEN::StrongPtr<Root::Image> shown = format->Func_ManipulateImage(parameters);
     QEN::StrongPtr<RFImage> shownFormat = shown ? RFImage::Of(shown) : nullptr;

@@ -5,6 +5,7 @@
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/Picture.h"
 #include "API/GUI/RFImage.h"
+#include "API/GUI/ResourceImageParametersMetadata.h"
 #include "API/Root/APINode.h"
 #include "API/Root/RFFilenames.h"
 #include "API/Root/RFMemoryFiles.h"
@@ -258,4 +259,26 @@ TEST_F(PictureFixture, RasterPicturesKeepTheirSizeAndVectorPicturesFillTheContro
     Settle(5);
     EXPECT_EQ(Shown(*drawn), shownVector);
     EXPECT_EQ(shownVector->get_size().width, 100);
+}
+
+TEST_F(PictureFixture, ImportParametersPrepareTheImageShown)
+{
+    QEN::StrongPtr<Root::Image> white = ImageOfBytes(SolidPng(30, 20, Root::Color(255, 255, 255, 255)));
+    auto parameters = GUI::ResourceImageParametersMetadata::Func__New();
+    parameters->Parameters.TintColor = Root::Color(255, 0, 0, 255);
+    white->Metadata = parameters;
+    QEN::StrongPtr<Picture> picture = Picture::Func__New();
+    picture->Size = Root::Vector2(30, 20);
+    picture->Set_Image(white);
+    Show({ picture });
+    ASSERT_NE(Shown(*picture), nullptr);
+    EXPECT_EQ(ScreenColor(*picture, 15, 10), Root::Color(255, 0, 0, 255));
+    // The derived image shown carries the request as its own metadata, which is not applied again.
+    QEN::StrongPtr<Root::Image> derived = picture->Get_ShownImage();
+    ASSERT_TRUE(derived && derived != white);
+    QEN::StrongPtr<Picture> again = Picture::Func__New();
+    again->Set_Image(derived);
+    column->Func__Add_Children(again);
+    Settle(5);
+    EXPECT_EQ(again->Get_ShownImage(), derived);
 }
