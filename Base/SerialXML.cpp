@@ -10,7 +10,6 @@ namespace QEN {
 using namespace detail;
 
 SerialXML::SerialXML()
-    : m_document(new tinyxml2::XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE))
 {
     m_textBased = true;
     // The writer never nests deeper than the reader's parser accepts (the "Root" element and the levels below
@@ -18,21 +17,18 @@ SerialXML::SerialXML()
     m_depthLimit = TINYXML2_MAX_ELEMENT_DEPTH - 2;
 }
 
-SerialXML::~SerialXML()
-{
-    delete m_document;
-}
+SerialXML::~SerialXML() = default;
 
 bool SerialXML::HasError()
 {
-    return m_document->Error() || Serial::HasError();
+    return m_document.Error() || Serial::HasError();
 }
 
 String SerialXML::GetError()
 {
-    if (!m_document->Error())
+    if (!m_document.Error())
         return Serial::GetError();
-    return String(m_document->ErrorName()) + ": " + m_document->ErrorStr();
+    return m_document.ErrorText();
 }
 
 bool SerialXML::EnterLevel(const char* name, int32_t* count, bool array)
@@ -43,10 +39,9 @@ bool SerialXML::EnterLevel(const char* name, int32_t* count, bool array)
 
 void SerialXML::MoveNext(const char* name)
 {
-    tinyxml2::XMLElement* next = m_current->NextSiblingElement(name);
+    XMLTreeElement* next = m_current->NextSibling(name);
     if (!next) {
-        tinyxml2::XMLNode* parent = m_current->Parent();
-        next = parent ? parent->ToElement() : nullptr;
+        next = m_current->Parent();
         if (!next) {
             Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal, "Invalid read serialization.");
             FatalExit();

@@ -2,11 +2,8 @@
 #pragma once
 
 #include "Base/Serial.h"
+#include "Base/XMLTree.h"
 
-namespace tinyxml2 {
-class XMLDocument;
-class XMLElement;
-} // namespace tinyxml2
 
 namespace QEN {
 
@@ -31,8 +28,8 @@ protected:
     // Opens and closes one nesting level against the depth bound; true while below it.
     bool EnterLevel(const char* name, int32_t* count, bool array);
 
-    tinyxml2::XMLDocument* m_document;
-    tinyxml2::XMLElement* m_current = nullptr;
+    XMLTree m_document;
+    XMLTreeElement* m_current = nullptr;
     bool m_dynamicEmpty = false;
 };
 

@@ -37,21 +37,22 @@ SerialXMLRead::SerialXMLRead(const String& path)
 
 void SerialXMLRead::LoadFile(const String& path)
 {
-    m_document->LoadFile(path.c_str());
-    m_current = m_document->FirstChildElement();
+    m_document.LoadFile(path);
+    m_current = m_document.Root();
 }
 
 void SerialXMLRead::Parse(const String& text)
 {
-    m_document->Parse(text.data(), text.size());
-    m_current = m_document->FirstChildElement();
+    m_document.Parse(text.data(), text.size());
+    m_current = m_document.Root();
 }
 
 const char* SerialXMLRead::Attribute(const char* name) const
 {
     if (!m_current || !name)
         return nullptr;
-    return m_current->Attribute(name);
+    const String* value = m_current->FindAttribute(name);
+    return value ? value->c_str() : nullptr;
 }
 
 void SerialXMLRead::Serialize(const char* name, bool* value, bool defaultValue)
@@ -108,7 +109,7 @@ void SerialXMLRead::Serialize(const char* name, uint8_t* value, uint8_t defaultV
 void SerialXMLRead::Serialize(const char* name, String* value, const String& defaultValue)
 {
     if (!name) {
-        *value = m_current ? String(m_current->Name()) : String();
+        *value = m_current ? m_current->Name() : String();
         return;
     }
     const char* text = Attribute(name);
@@ -277,8 +278,8 @@ void SerialXMLRead::Begin(const char* name, int32_t* count, bool array, bool dyn
     }
     bool belowLimit = EnterLevel(name, count, array);
     int32_t found = 0;
-    tinyxml2::XMLElement* first = m_current ? m_current->FirstChildElement(name) : nullptr;
-    for (tinyxml2::XMLElement* child = first; child; child = child->NextSiblingElement(name))
+    XMLTreeElement* first = m_current ? m_current->FirstChild(name) : nullptr;
+    for (XMLTreeElement* child = first; child; child = child->NextSibling(name))
         ++found;
     *count = found;
     if (!IsValidCount(found, array)) {
@@ -303,7 +304,7 @@ void SerialXMLRead::Next(const char* name, int32_t index, bool dynamic)
 
 void SerialXMLRead::SerializeOverride(const char* name, bool* mark)
 {
-    *mark = m_current && name && (m_current->Attribute(name) || m_current->FirstChildElement(name));
+    *mark = m_current && name && (m_current->FindAttribute(name) || m_current->FirstChild(name));
 }
 
 } // namespace QEN

@@ -5,7 +5,6 @@
 #include "Base/SerialInternal.h"
 
 #include <cstdio>
-#include <tinyxml2.h>
 
 namespace QEN {
 
@@ -75,26 +74,23 @@ SerialXMLWrite::SerialXMLWrite()
 {
     m_reading = false;
     m_skipDefaults = true;
-    m_document->InsertFirstChild(m_document->NewDeclaration());
-    m_current = m_document->NewElement("Root");
-    m_document->InsertEndChild(m_current);
+    m_current = m_document.NewDocument("Root");
 }
 
 void SerialXMLWrite::SaveFile(const String& path)
 {
-    m_document->SaveFile(path.c_str(), false);
+    m_document.SaveFile(path);
 }
 
 void SerialXMLWrite::Print(String& text)
 {
-    tinyxml2::XMLPrinter printer(nullptr, false);
-    m_document->Print(&printer);
-    text.assign(printer.CStr(), static_cast<size_t>(printer.CStrSize()));
+    text = m_document.Print();
 }
 
 void SerialXMLWrite::SetAttribute(const char* name, const String& text)
 {
-    m_current->SetAttribute(name, text.c_str());
+    // Texts end at a NUL character, as they always have in this format.
+    m_current->SetAttribute(name, String(text.c_str()));
 }
 
 void SerialXMLWrite::Serialize(const char* name, bool* value, bool defaultValue)
@@ -239,9 +235,9 @@ void SerialXMLWrite::Begin(const char* name, int32_t* count, bool array, bool dy
     if (*count <= 0)
         return;
     const char* elementName = name ? name : "";
-    tinyxml2::XMLElement* first = nullptr;
+    XMLTreeElement* first = nullptr;
     for (int32_t i = 0; i < *count; ++i) {
-        tinyxml2::XMLElement* child = m_current->InsertNewChildElement(elementName);
+        XMLTreeElement* child = m_current->AppendChild(elementName);
         if (!first)
             first = child;
     }
@@ -254,7 +250,7 @@ void SerialXMLWrite::Next(const char* name, int32_t index, bool dynamic)
         SerialXML::Next(name, index, dynamic);
         return;
     }
-    if (m_current->Name()[0] == '\0') {
+    if (m_current->Name().empty()) {
         Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal, "Left empty XML element.");
         FatalExit();
     }
@@ -265,9 +261,9 @@ void SerialXMLWrite::SerializeOverride(const char* name, bool* mark)
 {
     if (*mark || !name)
         return;
-    if (m_current->Attribute(name))
+    if (m_current->FindAttribute(name))
         m_current->DeleteAttribute(name);
-    else if (tinyxml2::XMLElement* child = m_current->FirstChildElement(name))
+    else if (XMLTreeElement* child = m_current->FirstChild(name))
         m_current->DeleteChild(child);
 }
 

@@ -320,7 +320,9 @@ template <class E> const void* ReachElement(const void* array, uint32_t index)
 template <class E> void PushBorrowedElement(lua_State* state, const Array<E>& array, int32_t index, const E& element)
 {
     const LuaBorrowLink link { &array, &ReachElement<E>, uint32_t(index) };
-    LuaPushBorrowed(state, const_cast<E*>(&element), &RequireTypeNode(state, TypeNode<E>()), &link);
+    // A bad index hands out the array's spare element, which outlives every array: nothing to check it against.
+    const bool inArray = ReachElement<E>(&array, uint32_t(index)) == &element;
+    LuaPushBorrowed(state, const_cast<E*>(&element), &RequireTypeNode(state, TypeNode<E>()), inArray ? &link : nullptr);
 }
 
 // Pushes a result. A record (or an array of records) that the member hands out by reference is a field of the

@@ -393,3 +393,38 @@ TEST_F(SerialXMLDeathTest, WritingAnEmptyElementNameStops)
         },
         ::testing::ExitedWithCode(1), "Engine \\[Fatal\\] Cannot write empty value\\.");
 }
+
+// Arrays are one attribute per element: two of 100,000 elements each write and read back whole (this was
+// quadratic), and Python's own XML reader finds the same values in the file.
+TEST(SerialXML, RoundTripsLargeArrays)
+{
+    TestTree tree;
+    StrongPtr<Sample> sample = QEN::NewPtr<Sample>();
+    for (int i = 0; i < 100000; ++i) {
+        sample->doubles.push_back(i * 0.25);
+        sample->ints.push_back(i * 7 - 3);
+    }
+    QEN::SerialXMLWrite writer;
+    sample->Serialize(&writer);
+    TempFile file;
+    writer.SaveFile(file.path);
+    ASSERT_FALSE(writer.HasError()) << writer.GetError();
+
+    QEN::SerialXMLRead reader(file.path);
+    ASSERT_FALSE(reader.HasError()) << reader.GetError();
+    StrongPtr<Sample> read = QEN::NewPtr<Sample>();
+    read->Serialize(&reader);
+    EXPECT_EQ(read->doubles, sample->doubles);
+    EXPECT_EQ(read->ints, sample->ints);
+
+    const String script = "import sys, xml.etree.ElementTree as E\n"
+                          "r = E.parse(sys.argv[1]).getroot()\n"
+                          "d = [a for a in r.attrib if a.startswith('Doubles')]\n"
+                          "print(len(d), r.attrib['Doubles99999'], r.attrib['Ints12345'])\n";
+    FILE* pipe = popen(("python3 -c \"" + script + "\" " + file.path).c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[128] = {};
+    ASSERT_NE(fgets(line, sizeof(line), pipe), nullptr);
+    pclose(pipe);
+    EXPECT_STREQ(line, "100000 24999.75 86412\n");
+}

@@ -315,9 +315,8 @@ TEST_F(GlueLuaRootTest, BorrowedChainsAndWholeArraysCarryTheElementsCheck)
         { "local c = (function() local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection()) "
           "return n:_GetAt_Connections(0) end)() collectgarbage() collectgarbage() return c.InsertGlow",
             "0.0" },
-        // A bad index gives the array's spare element, which a script cannot use.
-        { "local n = Root.ScriptNode() return n:_GetAt_Connections(4).InsertGlow",
-            "test:1: Structure of type 'Root.ScriptConnection' is null." },
+        // A bad index is logged and gives the array's spare element, read as the default.
+        { "local n = Root.ScriptNode() return n:_GetAt_Connections(4).InsertGlow", "0.0" },
     });
 }
 

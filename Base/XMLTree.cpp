@@ -1,0 +1,486 @@
+// A well-formed document in the plain form the serializers write is read here in one pass. Anything else
+// (other entities, document types, CDATA, faults) goes to tinyxml2, whose reading and error texts the stored
+// formats were made with; its tree is then copied over. tinyxml2 itself checks each new attribute against all
+// earlier ones, which is what made a large array quadratic to read.
+#include "Base/XMLTree.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <tinyxml2.h>
+
+namespace QEN {
+
+namespace {
+
+// Past this many attributes an element keeps a keyed index instead of scanning.
+constexpr size_t IndexFrom = 16;
+// Deeper documents are left to tinyxml2, which enforces its own depth bound.
+constexpr int QuickDepth = TINYXML2_MAX_ELEMENT_DEPTH - 10;
+
+bool IsSpace(unsigned char c)
+{
+    return c < 128 && std::isspace(c);
+}
+
+bool IsNameStart(unsigned char c)
+{
+    return c >= 128 || std::isalpha(c) || c == ':' || c == '_';
+}
+
+bool IsNameChar(unsigned char c)
+{
+    return IsNameStart(c) || std::isdigit(c) || c == '.' || c == '-';
+}
+
+bool StartsWith(const char* p, const char* end, const char* text)
+{
+    const size_t length = std::strlen(text);
+    return static_cast<size_t>(end - p) >= length && std::memcmp(p, text, length) == 0;
+}
+
+const char* Find(const char* p, const char* end, const char* text)
+{
+    const size_t length = std::strlen(text);
+    for (; static_cast<size_t>(end - p) >= length; ++p) {
+        p = static_cast<const char*>(std::memchr(p, text[0], static_cast<size_t>(end - p)));
+        if (!p || static_cast<size_t>(end - p) < length)
+            return nullptr;
+        if (std::memcmp(p, text, length) == 0)
+            return p;
+    }
+    return nullptr;
+}
+
+const char* SkipSpace(const char* p, const char* end)
+{
+    while (p < end && IsSpace(static_cast<unsigned char>(*p)))
+        ++p;
+    return p;
+}
+
+const char* SkipName(const char* p, const char* end)
+{
+    if (p == end || !IsNameStart(static_cast<unsigned char>(*p)))
+        return nullptr;
+    while (p < end && IsNameChar(static_cast<unsigned char>(*p)))
+        ++p;
+    return p;
+}
+
+// The character a reference stands for, when it is one of the plain forms; 0 otherwise.
+char DecodeReference(const char*& p, const char* end)
+{
+    static const struct {
+        const char* text;
+        char value;
+    } named[] = { { "&amp;", '&' }, { "&lt;", '<' }, { "&gt;", '>' }, { "&quot;", '"' }, { "&apos;", '\'' } };
+    for (const auto& entity : named) {
+        if (StartsWith(p, end, entity.text)) {
+            p += std::strlen(entity.text);
+            return entity.value;
+        }
+    }
+    if (!StartsWith(p, end, "&#"))
+        return 0;
+    const char* q = p + 2;
+    const bool hex = q < end && *q == 'x';
+    if (hex)
+        ++q;
+    unsigned value = 0;
+    int digits = 0;
+    for (; q < end && *q != ';' && digits < 4; ++q, ++digits) {
+        const unsigned char c = static_cast<unsigned char>(*q);
+        if (hex && std::isxdigit(c))
+            value = value * 16 + static_cast<unsigned>(std::isdigit(c) ? c - '0' : (std::tolower(c) - 'a' + 10));
+        else if (!hex && std::isdigit(c))
+            value = value * 10 + (c - '0');
+        else
+            return 0;
+    }
+    // Only single-byte characters: longer ones are left to the library's own encoding of them.
+    if (q == end || *q != ';' || digits == 0 || value == 0 || value > 127)
+        return 0;
+    p = q + 1;
+    return static_cast<char>(value);
+}
+
+// An attribute value between its quotes, with references replaced and line ends made "\n"; false for a form
+// this reader leaves to the library.
+bool DecodeValue(const char* p, const char* end, String& value)
+{
+    value.clear();
+    value.reserve(static_cast<size_t>(end - p));
+    while (p < end) {
+        const char c = *p;
+        if (c == '\r' || c == '\n') {
+            value += '\n';
+            ++p;
+            if (p < end && *p == (c == '\r' ? '\n' : '\r'))
+                ++p;
+        } else if (c == '&') {
+            const char decoded = DecodeReference(p, end);
+            if (!decoded)
+                return false;
+            value += decoded;
+        } else {
+            value += c;
+            ++p;
+        }
+    }
+    return true;
+}
+
+void AppendEscaped(String& out, const String& text)
+{
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        default: out += c;
+        }
+    }
+}
+
+void CopyElement(const tinyxml2::XMLElement& from, XMLTreeElement& to)
+{
+    for (const tinyxml2::XMLAttribute* attribute = from.FirstAttribute(); attribute; attribute = attribute->Next())
+        to.SetAttribute(attribute->Name(), attribute->Value());
+    for (const tinyxml2::XMLElement* child = from.FirstChildElement(); child; child = child->NextSiblingElement())
+        CopyElement(*child, *to.AppendChild(child->Name()));
+}
+
+} // namespace
+
+// ----- Elements
+
+int32_t XMLTreeElement::FindIndex(const String& name) const
+{
+    if (!m_index && m_attributes.size() > IndexFrom) {
+        m_index = std::make_unique<std::unordered_map<String, uint32_t>>();
+        m_index->reserve(m_attributes.size() * 2);
+        // The first of equal names wins, as in a scan.
+        for (uint32_t i = 0; i < m_attributes.size(); ++i)
+            m_index->emplace(m_attributes[i].name, i);
+    }
+    if (m_index) {
+        auto found = m_index->find(name);
+        return found == m_index->end() ? -1 : static_cast<int32_t>(found->second);
+    }
+    for (uint32_t i = 0; i < m_attributes.size(); ++i) {
+        if (m_attributes[i].name == name)
+            return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+const String* XMLTreeElement::FindAttribute(const String& name) const
+{
+    const int32_t index = FindIndex(name);
+    return index < 0 ? nullptr : &m_attributes[static_cast<uint32_t>(index)].value;
+}
+
+void XMLTreeElement::SetAttribute(const String& name, String value)
+{
+    const int32_t index = FindIndex(name);
+    if (index >= 0) {
+        m_attributes[static_cast<uint32_t>(index)].value = std::move(value);
+        return;
+    }
+    m_attributes.push_back({ name, std::move(value) });
+    if (m_index)
+        m_index->emplace(name, static_cast<uint32_t>(m_attributes.size() - 1));
+}
+
+void XMLTreeElement::DeleteAttribute(const String& name)
+{
+    const int32_t index = FindIndex(name);
+    if (index < 0)
+        return;
+    m_attributes.erase(m_attributes.begin() + index);
+    m_index.reset();
+}
+
+XMLTreeElement* XMLTreeElement::FirstChild(const char* name) const
+{
+    for (XMLTreeElement* child = m_firstChild; child; child = child->m_next) {
+        if (!name || child->m_name == name)
+            return child;
+    }
+    return nullptr;
+}
+
+XMLTreeElement* XMLTreeElement::NextSibling(const char* name) const
+{
+    for (XMLTreeElement* sibling = m_next; sibling; sibling = sibling->m_next) {
+        if (!name || sibling->m_name == name)
+            return sibling;
+    }
+    return nullptr;
+}
+
+XMLTreeElement* XMLTreeElement::AppendChild(const String& name)
+{
+    return m_tree->NewElement(name, this);
+}
+
+void XMLTreeElement::DeleteChild(XMLTreeElement* child)
+{
+    if (!child || child->m_parent != this)
+        return;
+    (child->m_previous ? child->m_previous->m_next : m_firstChild) = child->m_next;
+    (child->m_next ? child->m_next->m_previous : m_lastChild) = child->m_previous;
+    child->m_parent = child->m_next = child->m_previous = nullptr;
+}
+
+// ----- The tree
+
+XMLTreeElement* XMLTree::NewElement(const String& name, XMLTreeElement* parent)
+{
+    XMLTreeElement& element = m_elements.emplace_back();
+    element.m_name = name;
+    element.m_tree = this;
+    element.m_parent = parent;
+    if (parent) {
+        element.m_previous = parent->m_lastChild;
+        (parent->m_lastChild ? parent->m_lastChild->m_next : parent->m_firstChild) = &element;
+        parent->m_lastChild = &element;
+    }
+    return &element;
+}
+
+void XMLTree::Clear()
+{
+    m_elements.clear();
+    m_root = nullptr;
+    m_declaration = false;
+    m_error.clear();
+}
+
+XMLTreeElement* XMLTree::NewDocument(const String& rootName)
+{
+    Clear();
+    m_declaration = true;
+    m_root = NewElement(rootName, nullptr);
+    return m_root;
+}
+
+bool XMLTree::ParseQuickly(const char* data, size_t size)
+{
+    Clear();
+    const char* p = data;
+    const char* end = data + size;
+    if (std::memchr(p, '\0', size))
+        return false;
+    if (StartsWith(p, end, "\xEF\xBB\xBF"))
+        p += 3;
+    XMLTreeElement* current = nullptr;
+    int depth = 0;
+    bool onlyDeclarations = true;
+    String name;
+    String value;
+    for (;;) {
+        p = SkipSpace(p, end);
+        if (p == end)
+            break;
+        if (*p != '<') {
+            // Text: the serializers read none, so inside an element it is passed over.
+            if (!current)
+                return false;
+            p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
+            if (!p)
+                return false;
+            continue;
+        }
+        if (StartsWith(p, end, "<?")) {
+            const char* close = Find(p + 2, end, "?>");
+            if (current || !onlyDeclarations || !close)
+                return false;
+            m_declaration = true;
+            p = close + 2;
+            continue;
+        }
+        onlyDeclarations = false;
+        if (StartsWith(p, end, "<!--")) {
+            const char* close = Find(p + 4, end, "-->");
+            if (!close)
+                return false;
+            p = close + 3;
+            continue;
+        }
+        if (StartsWith(p, end, "<!"))
+            return false;
+        if (StartsWith(p, end, "</")) {
+            const char* nameEnd = SkipName(p + 2, end);
+            if (!current || !nameEnd || current->m_name.compare(0, String::npos, p + 2, nameEnd - (p + 2)) != 0)
+                return false;
+            p = SkipSpace(nameEnd, end);
+            if (p == end || *p != '>')
+                return false;
+            ++p;
+            current = current->m_parent;
+            --depth;
+            continue;
+        }
+        const char* nameEnd = SkipName(p + 1, end);
+        if (!nameEnd)
+            return false;
+        XMLTreeElement* element = NewElement(String(p + 1, nameEnd), current);
+        if (!current && !m_root)
+            m_root = element;
+        p = nameEnd;
+        for (;;) {
+            p = SkipSpace(p, end);
+            if (p == end)
+                return false;
+            if (*p == '>') {
+                ++p;
+                current = element;
+                if (++depth > QuickDepth)
+                    return false;
+                break;
+            }
+            if (StartsWith(p, end, "/>")) {
+                p += 2;
+                break;
+            }
+            const char* attributeEnd = SkipName(p, end);
+            if (!attributeEnd)
+                return false;
+            name.assign(p, attributeEnd);
+            p = SkipSpace(attributeEnd, end);
+            if (p == end || *p != '=')
+                return false;
+            p = SkipSpace(p + 1, end);
+            if (p == end || (*p != '"' && *p != '\''))
+                return false;
+            const char* close = static_cast<const char*>(std::memchr(p + 1, *p, static_cast<size_t>(end - p - 1)));
+            // A repeated attribute is a fault the library reports.
+            if (!close || !DecodeValue(p + 1, close, value) || element->FindIndex(name) >= 0)
+                return false;
+            element->SetAttribute(name, value);
+            p = close + 1;
+        }
+    }
+    return !current && m_root;
+}
+
+void XMLTree::ParseWithLibrary(const char* data, size_t size)
+{
+    Clear();
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    document.Parse(data, size);
+    if (document.Error()) {
+        m_error = String(document.ErrorName()) + ": " + document.ErrorStr();
+        return;
+    }
+    for (const tinyxml2::XMLNode* node = document.FirstChild(); node; node = node->NextSibling()) {
+        if (node->ToDeclaration())
+            m_declaration = true;
+    }
+    for (const tinyxml2::XMLElement* top = document.FirstChildElement(); top; top = top->NextSiblingElement()) {
+        XMLTreeElement* element = NewElement(top->Name(), nullptr);
+        if (!m_root)
+            m_root = element;
+        CopyElement(*top, *element);
+    }
+}
+
+void XMLTree::Parse(const char* data, size_t size)
+{
+    if (!ParseQuickly(data, size))
+        ParseWithLibrary(data, size);
+}
+
+void XMLTree::LoadFile(const String& path)
+{
+    Clear();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        // The library's own report of the same fault.
+        tinyxml2::XMLDocument document;
+        document.LoadFile(path.c_str());
+        m_error = String(document.ErrorName()) + ": " + document.ErrorStr();
+        return;
+    }
+    String data;
+    char buffer[65536];
+    size_t read;
+    while ((read = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        data.append(buffer, read);
+    const bool failed = std::ferror(file);
+    std::fclose(file);
+    if (failed) {
+        m_error = "XML_ERROR_FILE_READ_ERROR: Error=XML_ERROR_FILE_READ_ERROR ErrorID=5 (0x5) Line number=0";
+        return;
+    }
+    Parse(data.data(), data.size());
+}
+
+String XMLTree::Print() const
+{
+    String out;
+    if (m_declaration)
+        out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    bool first = !m_declaration;
+    // Depth-first without recursion: a closing tag is written when the walk climbs out of an element.
+    if (m_root) {
+        const XMLTreeElement* element = m_root;
+        int depth = 0;
+        while (element) {
+            if (!first)
+                out += '\n';
+            first = false;
+            out.append(static_cast<size_t>(depth) * 4, ' ');
+            out += '<';
+            out += element->m_name;
+            for (const auto& attribute : element->m_attributes) {
+                out += ' ';
+                out += attribute.name;
+                out += "=\"";
+                AppendEscaped(out, attribute.value);
+                out += '"';
+            }
+            if (element->m_firstChild) {
+                out += '>';
+                element = element->m_firstChild;
+                ++depth;
+                continue;
+            }
+            out += "/>";
+            // Climb while the element is the last of its siblings, closing each parent.
+            while (element && !element->m_next && depth > 0) {
+                element = element->m_parent;
+                --depth;
+                out += '\n';
+                out.append(static_cast<size_t>(depth) * 4, ' ');
+                out += "</" + element->m_name + ">";
+            }
+            element = depth > 0 ? element->m_next : nullptr;
+        }
+        out += '\n';
+    }
+    out += '\0';
+    return out;
+}
+
+void XMLTree::SaveFile(const String& path)
+{
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) {
+        m_error = "XML_ERROR_FILE_COULD_NOT_BE_OPENED: Error=XML_ERROR_FILE_COULD_NOT_BE_OPENED ErrorID=4 (0x4) "
+                  "Line number=0: filename="
+            + path;
+        return;
+    }
+    const String text = Print();
+    const size_t length = text.size() - 1;
+    const bool written = std::fwrite(text.data(), 1, length, file) == length;
+    if (std::fclose(file) != 0 || !written)
+        m_error = "Could not write to file: " + path;
+}
+
+} // namespace QEN

@@ -1,0 +1,93 @@
+// The element tree the XML serializers work on: elements and their attributes, no text. Attribute look-up is
+// keyed once an element holds many, because arrays are stored as one attribute per element ("Values0",
+// "Values1", ...): a linear search per attribute made large arrays quadratic to write and to read.
+#pragma once
+
+#include "Base/String.h"
+
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace QEN {
+
+class XMLTreeElement {
+public:
+    struct Attribute {
+        String name;
+        String value;
+    };
+
+    const String& Name() const { return m_name; }
+    void SetName(const String& name) { m_name = name; }
+    XMLTreeElement* Parent() const { return m_parent; }
+
+    // The attribute's value, or null when the element has no attribute of that name.
+    const String* FindAttribute(const String& name) const;
+    // Replaces the value of an attribute of that name, or appends one.
+    void SetAttribute(const String& name, String value);
+    void DeleteAttribute(const String& name);
+    const std::vector<Attribute>& Attributes() const { return m_attributes; }
+
+    // The first child (or next sibling) element of that name; any name when null.
+    XMLTreeElement* FirstChild(const char* name = nullptr) const;
+    XMLTreeElement* NextSibling(const char* name = nullptr) const;
+    XMLTreeElement* AppendChild(const String& name);
+    // Unlinks the child; the tree keeps its storage until it is destroyed.
+    void DeleteChild(XMLTreeElement* child);
+
+private:
+    friend class XMLTree;
+
+    int32_t FindIndex(const String& name) const;
+
+    String m_name;
+    class XMLTree* m_tree = nullptr;
+    XMLTreeElement* m_parent = nullptr;
+    XMLTreeElement* m_firstChild = nullptr;
+    XMLTreeElement* m_lastChild = nullptr;
+    XMLTreeElement* m_next = nullptr;
+    XMLTreeElement* m_previous = nullptr;
+    std::vector<Attribute> m_attributes;
+    // Built when the element holds more attributes than a scan is worth; dropped by a deletion.
+    mutable std::unique_ptr<std::unordered_map<String, uint32_t>> m_index;
+};
+
+class XMLTree {
+public:
+    XMLTree() = default;
+    XMLTree(const XMLTree&) = delete;
+    XMLTree& operator=(const XMLTree&) = delete;
+
+    // The first element at the top level, or null.
+    XMLTreeElement* Root() const { return m_root; }
+    // Makes the tree a declaration and one empty top-level element.
+    XMLTreeElement* NewDocument(const String& rootName);
+
+    // Reads a document, replacing the tree. On a fault the tree is empty and Error() tells it, in the words of
+    // the XML library the formats were first read with.
+    void Parse(const char* data, size_t size);
+    void LoadFile(const String& path);
+    // The indented document, ending with a NUL character as the XML library's printer gives it.
+    String Print() const;
+    void SaveFile(const String& path);
+
+    bool Error() const { return !m_error.empty(); }
+    const String& ErrorText() const { return m_error; }
+
+private:
+    friend class XMLTreeElement;
+
+    XMLTreeElement* NewElement(const String& name, XMLTreeElement* parent);
+    void Clear();
+    bool ParseQuickly(const char* data, size_t size);
+    void ParseWithLibrary(const char* data, size_t size);
+
+    std::deque<XMLTreeElement> m_elements;
+    XMLTreeElement* m_root = nullptr;
+    bool m_declaration = false;
+    String m_error;
+};
+
+} // namespace QEN

@@ -1,0 +1,202 @@
+// The serializers' element tree against tinyxml2 as the oracle: the same documents read to the same elements
+// and attributes (or the same error), and the same trees print to the same text.
+#include "Base/XMLTree.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <tinyxml2.h>
+
+namespace {
+
+using QEN::XMLTree;
+using QEN::XMLTreeElement;
+
+void Dump(const tinyxml2::XMLElement& element, String& out)
+{
+    out += "<" + String(element.Name());
+    for (const tinyxml2::XMLAttribute* attribute = element.FirstAttribute(); attribute; attribute = attribute->Next())
+        out += " [" + String(attribute->Name()) + "]=[" + attribute->Value() + "]";
+    out += ">";
+    for (const tinyxml2::XMLElement* child = element.FirstChildElement(); child; child = child->NextSiblingElement())
+        Dump(*child, out);
+    out += "</>";
+}
+
+void Dump(const XMLTreeElement& element, String& out)
+{
+    out += "<" + element.Name();
+    for (const auto& attribute : element.Attributes())
+        out += " [" + attribute.name + "]=[" + attribute.value + "]";
+    out += ">";
+    for (const XMLTreeElement* child = element.FirstChild(); child; child = child->NextSibling())
+        Dump(*child, out);
+    out += "</>";
+}
+
+// The first top-level element as tinyxml2 reads it, or its error text.
+String ReadWithLibrary(const String& text)
+{
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    document.Parse(text.data(), text.size());
+    if (document.Error())
+        return String("error ") + document.ErrorName() + ": " + document.ErrorStr();
+    String out;
+    if (const tinyxml2::XMLElement* root = document.FirstChildElement())
+        Dump(*root, out);
+    return out;
+}
+
+String ReadWithTree(const String& text)
+{
+    XMLTree tree;
+    tree.Parse(text.data(), text.size());
+    if (tree.Error())
+        return "error " + tree.ErrorText();
+    String out;
+    if (tree.Root())
+        Dump(*tree.Root(), out);
+    return out;
+}
+
+TEST(XMLTree, ReadsEveryDocumentAsTheLibraryDoes)
+{
+    const char* documents[] = {
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root a=\"1\" b='two'>\n    <C x=\"&amp;&lt;&gt;&quot;&apos;\"/>\n</Root>\n",
+        "\xEF\xBB\xBF<Root/>",
+        "<Root a=\"line\r\nend\rcr\n\rlf\"/>",
+        "<Root a=\"&#10;&#x41;&#65;&#xD;\"/>",
+        "<Root a=\"&#233;&#x1F600;&#0;&foo;&amp\"/>",
+        "<Root a=\"tab\there\"   b = \"spaced\" c=\"1\"d=\"2\"/>",
+        "<!-- first --><?xml version=\"1.0\"?><Root/>",
+        "<?xml version=\"1.0\"?><?other?><Root/>",
+        "<Root><?xml version=\"1.0\"?></Root>",
+        "<Root>text &unknown; <A/> more <!-- c --> <![CDATA[<B/>]]></Root>",
+        "<!DOCTYPE Root><Root/>",
+        "<Root a=\"1\" a=\"2\"/>",
+        "<Root><A></B></Root>",
+        "<Root><A></A  ></Root>",
+        "<Root>",
+        "<Root a=\"1/>",
+        "<Root a=1/>",
+        "<Root a/>",
+        "</Root>",
+        "",
+        "   \n  ",
+        "just text",
+        "<Root/><Second x=\"1\"/>",
+        "<Root/>trailing",
+        "< Root/>",
+        "<_:a.b-c d:e=\"\"/>",
+        "<\xC3\xA9l\xC3\xA9ment \xC3\xA9=\"\xE2\x82\xAC\"/>",
+        "<Root a=\"x<y>z\"/>",
+        "<Root><!-- unclosed </Root>",
+    };
+    for (const char* text : documents) {
+        const String document = text;
+        SCOPED_TRACE(document);
+        EXPECT_EQ(ReadWithTree(document), ReadWithLibrary(document));
+    }
+    const String withNul("<Root>\0<A/></Root>", 18);
+    EXPECT_EQ(ReadWithTree(withNul), ReadWithLibrary(withNul));
+}
+
+TEST(XMLTree, DeepDocumentsAndTheDepthBound)
+{
+    for (int depth : { 90, 91, 98, 99, 100, 600 }) {
+        String text;
+        for (int i = 0; i < depth; ++i)
+            text += "<E i=\"" + std::to_string(i) + "\">";
+        for (int i = 0; i < depth; ++i)
+            text += "</E>";
+        SCOPED_TRACE(depth);
+        EXPECT_EQ(ReadWithTree(text), ReadWithLibrary(text));
+    }
+}
+
+// Random byte changes to a document in the written form: each variant reads as the library reads it.
+TEST(XMLTree, MutatedDocumentsReadAsTheLibraryReadsThem)
+{
+    const String base = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root Name=\"a&amp;b\" Values0=\"1\" "
+                        "Values1=\"2.5\">\n    <Child Text='x&#10;y'/>\n    <!-- note -->\n    <Child>t</Child>\n</Root>\n";
+    const char alphabet[] = "<>/=\"'&;#!?- \r\nabxR0";
+    std::mt19937 random(12345);
+    for (int round = 0; round < 3000; ++round) {
+        String text = base;
+        const int changes = 1 + static_cast<int>(random() % 3);
+        for (int i = 0; i < changes; ++i) {
+            const size_t at = random() % text.size();
+            switch (random() % 3) {
+            case 0: text[at] = alphabet[random() % (sizeof(alphabet) - 1)]; break;
+            case 1: text.erase(at, 1); break;
+            default: text.insert(at, 1, alphabet[random() % (sizeof(alphabet) - 1)]);
+            }
+        }
+        SCOPED_TRACE(text);
+        ASSERT_EQ(ReadWithTree(text), ReadWithLibrary(text));
+    }
+}
+
+// The same tree built in both prints to the same text, special characters and nameless elements included.
+TEST(XMLTree, PrintsAsTheLibraryPrints)
+{
+    std::mt19937 random(99);
+    const char* values[] = { "", "plain", "q\"a'<>&", "tab\tnl\ncr\r", "\xC3\xA9t\xC3\xA9" };
+    for (int round = 0; round < 50; ++round) {
+        XMLTree tree;
+        tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+        document.InsertFirstChild(document.NewDeclaration());
+        tinyxml2::XMLElement* libraryRoot = document.NewElement("Root");
+        document.InsertEndChild(libraryRoot);
+        std::vector<std::pair<XMLTreeElement*, tinyxml2::XMLElement*>> open { { tree.NewDocument("Root"), libraryRoot } };
+        for (int step = 0; step < 40; ++step) {
+            auto [mine, theirs] = open[random() % open.size()];
+            const int kind = static_cast<int>(random() % 4);
+            if (kind == 0) {
+                const String name = random() % 5 ? "E" + std::to_string(random() % 3) : String();
+                open.push_back({ mine->AppendChild(name), theirs->InsertNewChildElement(name.c_str()) });
+            } else {
+                const String name = "a" + std::to_string(random() % 30);
+                const char* value = values[random() % 5];
+                mine->SetAttribute(name, value);
+                theirs->SetAttribute(name.c_str(), value);
+            }
+        }
+        tinyxml2::XMLPrinter printer(nullptr, false);
+        document.Print(&printer);
+        ASSERT_EQ(tree.Print(), String(printer.CStr(), static_cast<size_t>(printer.CStrSize())));
+    }
+}
+
+TEST(XMLTree, ManyAttributesKeepOrderAndLastValue)
+{
+    XMLTree tree;
+    XMLTreeElement* root = tree.NewDocument("Root");
+    for (int i = 0; i < 100000; ++i)
+        root->SetAttribute("V" + std::to_string(i), std::to_string(i));
+    root->SetAttribute("V5", "five");
+    root->DeleteAttribute("V7");
+    ASSERT_EQ(root->Attributes().size(), 99999u);
+    EXPECT_EQ(*root->FindAttribute("V5"), "five");
+    EXPECT_EQ(root->FindAttribute("V7"), nullptr);
+    EXPECT_EQ(*root->FindAttribute("V99999"), "99999");
+    EXPECT_EQ(root->Attributes()[7].name, "V8");
+
+    const String text = tree.Print();
+    XMLTree again;
+    again.Parse(text.data(), text.size() - 1);
+    ASSERT_FALSE(again.Error()) << again.ErrorText();
+    EXPECT_EQ(again.Root()->Attributes().size(), 99999u);
+    EXPECT_EQ(*again.Root()->FindAttribute("V99998"), "99998");
+}
+
+TEST(XMLTree, FileFaultsAreReportedInTheLibrarysWords)
+{
+    XMLTree tree;
+    tree.LoadFile("/nonexistent/dir/file.xml");
+    EXPECT_EQ(tree.ErrorText().rfind("XML_ERROR_FILE_NOT_FOUND: ", 0), 0u) << tree.ErrorText();
+    tree.NewDocument("Root");
+    tree.SaveFile("/nonexistent/dir/file.xml");
+    EXPECT_EQ(tree.ErrorText().rfind("XML_ERROR_FILE_COULD_NOT_BE_OPENED: ", 0), 0u) << tree.ErrorText();
+}
+
+} // namespace
