@@ -3,6 +3,7 @@
 #include "ImageTestSupport.h"
 
 #include "API/Root/RFTemporaryFiles.h"
+#include "API/Root/SystemLogOptions.h"
 #include "Base/LogCapture.h"
 #include "Toolkit/Image.h"
 
@@ -106,6 +107,18 @@ TEST_F(ImageFormatTest, DamagedAndOversizedPicturesAreRefusedAndMemoryIsKept)
     EXPECT_FALSE(RFImage::FitsRasterBound(int64_t(1) << 31, 1));
     EXPECT_TRUE(RFImage::FitsRasterBound(8192, 8192));
     EXPECT_FALSE(RFImage::FitsRasterBound(8193, 8193));
+}
+
+TEST_F(ImageFormatTest, SpentMemoryFilesAreLoggedWhenConversionsAre)
+{
+    const String png = ReadFile(Corpus() + "/rgb.png");
+    for (bool logged : { false, true }) {
+        Root::gSystemLogOptions.LogResourceConversions = logged;
+        QEN::LogCapture capture;
+        ASSERT_EQ(NewFormat()->Func_Import(MemoryOf(png)), Root::FormatSuccess);
+        EXPECT_EQ(capture.Contains(Root::Enum_LogLevel::E_Debug, "Resource expiring of RFMemoryFiles."), logged);
+    }
+    Root::gSystemLogOptions.LogResourceConversions = false;
 }
 
 TEST_F(ImageFormatTest, SourcesOtherThanOneFileImportNothing)
