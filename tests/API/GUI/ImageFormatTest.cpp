@@ -74,8 +74,9 @@ TEST_F(ImageFormatTest, CorpusFilesAndMemoryGiveThePixelsPILReads)
             ASSERT_EQ(format->Func_Import(source), Root::FormatSuccess);
             ASSERT_TRUE(format->RasterImage);
             EXPECT_FALSE(format->VectorImage);
-            if (c.format)
+            if (c.format) {
                 EXPECT_EQ(format->RasterImage->get_format(), c.format);
+            }
             EXPECT_EQ(image->Width, c.width);
             EXPECT_EQ(image->Height, c.height);
             ExpectPixels(*format, expected, c.tolerance, c.file);
