@@ -6,6 +6,11 @@
 #include "API/GUI/Control.h"
 #include "API/GUI/ControlEditorData.h"
 #include "API/GUI/Label.h"
+#include "API/GUI/Picture.h"
+#include "API/GUI/RFFont.h"
+#include "API/GUI/RFImageList.h"
+#include "API/GUI/RFImage.h"
+#include "API/GUI/ResourceImageParametersMetadata.h"
 #include "API/GUI/Spacer.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Callback.h"
@@ -57,7 +62,7 @@ const TypeRow kTypes[] = {
     { "GUI.Button", &BindCreatable<Button> },
     { "GUI.Textbox", nullptr },
     { "GUI.Label", &BindCreatable<Label> },
-    { "GUI.Picture", nullptr },
+    { "GUI.Picture", &BindCreatable<Picture> },
     { "GUI.Listbox", nullptr },
     { "GUI.GraphicListboxItem", nullptr },
     { "GUI.GraphicListbox", nullptr },
@@ -77,10 +82,10 @@ const TypeRow kTypes[] = {
     { "GUI.Container", &BindCreatable<Container> },
     { "GUI.Panel", nullptr },
     { "GUI.Window", nullptr },
-    { "GUI.RFFont", nullptr },
-    { "GUI.ResourceImageParametersMetadata", nullptr },
-    { "GUI.RFImage", nullptr },
-    { "GUI.RFImageList", nullptr },
+    { "GUI.RFFont", &BindCreatable<RFFont> },
+    { "GUI.ResourceImageParametersMetadata", &BindCreatable<ResourceImageParametersMetadata> },
+    { "GUI.RFImage", &BindCreatable<RFImage> },
+    { "GUI.RFImageList", &BindCreatable<RFImageList> },
     { "GUI.ImageAtlasItemSection", nullptr },
     { "GUI.ImageAtlasItem", nullptr },
     { "GUI.RFImageAtlas", nullptr },
@@ -108,6 +113,8 @@ void RegisterTypes()
         QEN::WeakPtr<Root::APINode> unbuilt;
         QEN::gAPI->BindType(row.name, unbuilt, {});
     }
+    // Root's images reach their derived images through the image format.
+    Root::Image::sManipulate = &RFImage::ManipulateHook;
 }
 
 void Func_Tick()

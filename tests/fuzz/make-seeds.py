@@ -198,3 +198,33 @@ if shutil.which("sox"):
             subprocess.run(["sox", wav, encoded], check=True)
             with open(encoded, "rb") as handle:
                 put("audio", "tone." + kind, handle.read())
+
+# gui_image: pictures the toolkit's reader refuses (through FreeImage), SVG, and headers that claim huge sizes;
+# gui_imagelist: stored image lists.
+try:
+    from PIL import Image
+except ImportError:
+    Image = None
+if Image:
+    picture = Image.new("RGB", (6, 4))
+    picture.putdata([(37 * x, 91 * y, 53) for y in range(4) for x in range(6)])
+    for kind, name in (("JPEG", "small.jpg"), ("GIF", "small.gif"), ("TIFF", "small.tif"), ("PPM", "small.ppm"),
+                       ("TGA", "small.tga")):
+        buffer = io.BytesIO()
+        picture.save(buffer, kind)
+        put("gui_image", name, buffer.getvalue())
+    jpeg = io.BytesIO()
+    picture.save(jpeg, "JPEG")
+    jpeg = jpeg.getvalue()
+    at = jpeg.index(b"\xff\xc0")
+    put("gui_image", "huge.jpg", jpeg[:at + 5] + struct.pack(">HH", 60000, 60000) + jpeg[at + 9:])
+put("gui_image", "huge.gif", b"GIF89a" + struct.pack("<HHBBB", 65535, 65535, 0, 0, 0) + b"\x2c"
+    + struct.pack("<HHHHB", 0, 0, 65535, 65535, 0) + b"\x02\x02\x44\x01\x00\x3b")
+put("gui_image", "picture.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='12' height='8' viewBox='0 0 6 4'>"
+    "<rect x='1' y='1' width='3' height='2' fill='red'/><circle cx='4' cy='2' r='1.5' stroke='blue'/></svg>")
+put("gui_image", "huge.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='100000' height='100000'>"
+    "<rect width='10' height='10'/></svg>")
+put("gui_imagelist", "two", i32(2) + text(b"ABC") + text(b"\x89PNG\r\n\x1a\n"))
+put("gui_imagelist", "empty-entry", i32(3) + text(b"A") + text(b"") + text(b"BC"))
+put("gui_imagelist", "short", i32(5) + text(b"A") + i32(1000))
+put("gui_imagelist", "bad-count", i32(-7))
