@@ -2,11 +2,14 @@
 #include "API/GUI/GUIModule.h"
 
 #include "API/GUI/Button.h"
+#include "API/GUI/Config.h"
 #include "API/GUI/Container.h"
 #include "API/GUI/Control.h"
 #include "API/GUI/ControlEditorData.h"
 #include "API/GUI/Label.h"
 #include "API/GUI/Spacer.h"
+#include "API/GUI/Window.h"
+#include "API/GUI/WindowResource.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Callback.h"
 #include "API/Root/SystemInfo.h"
@@ -47,8 +50,8 @@ struct TypeRow {
 };
 
 const TypeRow kTypes[] = {
-    { "GUI.Config", nullptr },
-    { "GUI.WindowResource", nullptr },
+    { "GUI.Config", &BindCreatable<Config> },
+    { "GUI.WindowResource", &BindCreatable<WindowResource> },
     { "GUI.Clipboard", nullptr },
     { "GUI.RenderContext", nullptr },
     { "GUI.Renderer", nullptr },
@@ -76,7 +79,7 @@ const TypeRow kTypes[] = {
     { "GUI.Popup", nullptr },
     { "GUI.Container", &BindCreatable<Container> },
     { "GUI.Panel", nullptr },
-    { "GUI.Window", nullptr },
+    { "GUI.Window", &BindCreatable<Window> },
     { "GUI.RFFont", nullptr },
     { "GUI.ResourceImageParametersMetadata", nullptr },
     { "GUI.RFImage", nullptr },
@@ -142,8 +145,8 @@ void RegisterTickCallback(const QEN::StrongPtr<Root::APINode>& tick)
 
 void RegisterWindowResourceURI(const QEN::StrongPtr<Root::APINode>&)
 {
-    // The window resource's look-up is installed by its class, which is not built yet; until then the type has no
-    // URI look-up of its own and nothing is reported.
+    if (QEN::StrongPtr<Root::APINode> node = WindowResource::sType.lock())
+        node->FindURI = &WindowResource::Func_FindURI;
 }
 
 } // namespace GUI

@@ -947,8 +947,11 @@ bool gui_gtk_window::on_delete()
         return true;
     if (raise_simple(int32_t(gui_slot::on_close)) || !m_front)
         return true;
-    // An unhandled close hides the window: the front still owns it and destroys it itself.
+    // An unhandled close hides the window: the front still owns it and destroys it itself. To its handlers the
+    // window is gone all the same.
     gtk_widget_hide(m_outer);
+    if (m_front)
+        raise_simple(int32_t(gui_slot::on_destroy));
     return true;
 }
 
