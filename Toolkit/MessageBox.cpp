@@ -12,9 +12,8 @@ namespace Toolkit {
 
 namespace {
 
-// Answers are taken in order across the whole process; boxes may come from any thread.
+// Boxes may come from any thread.
 std::mutex g_testMutex;
-size_t g_answersTaken = 0;
 
 const char* EnvironmentPath(const char* name)
 {
@@ -113,11 +112,14 @@ bool gui_dialog_next_answer(std::string& line)
     if (!path)
         return false;
     std::lock_guard<std::mutex> lock(g_testMutex);
-    // Read afresh each time: a test may append answers while the process runs.
+    // The answer is taken out of the file, so that the file always holds what is left for the next dialogs.
     std::vector<std::string> lines = ReadLines(path);
-    if (g_answersTaken < lines.size())
-        line = lines[g_answersTaken];
-    ++g_answersTaken;
+    if (lines.empty())
+        return true;
+    line = lines.front();
+    std::ofstream file(path, std::ios::trunc);
+    for (size_t i = 1; i < lines.size(); ++i)
+        file << lines[i] << '\n';
     return true;
 }
 

@@ -26,7 +26,8 @@ struct gui_message_box {
 
 // Shows the box and waits for the answer. With QEN_DIALOG_ANSWERS naming a file nothing is shown: the box takes the
 // file's next line as its answer, and with QEN_DIALOG_RECORD naming a file, appends a line saying what it would have
-// shown. Without a back-end that shows boxes the answer is the one a closed box gives.
+// shown. An answer the box has no button for, or none left, gives the answer of a closed box. Without a back-end
+// that shows boxes the answer is the one a closed box gives.
 gui_message_answer gui_show_message_box(const gui_message_box& box);
 
 // The answer of a box closed without a choice: Cancel or No where the box has it, else OK.
@@ -37,8 +38,9 @@ const char* gui_message_answer_name(gui_message_answer answer);
 const char* gui_message_icon_name(gui_message_icon icon);
 const char* gui_message_buttons_name(gui_message_buttons buttons);
 
-// Test mode shared by every box and dialog: true when answers come from a file. The next answer line is taken and
-// returned through line (empty when none is left); the description is appended to the record file when there is one.
+// Test mode shared by every box and dialog: true when answers come from a file. The next answer line is taken out of
+// the file and returned through line (empty when none is left); the description is appended to the record file when
+// there is one.
 bool gui_dialog_test_mode();
 bool gui_dialog_next_answer(std::string& line);
 void gui_dialog_record(const std::string& description);

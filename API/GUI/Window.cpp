@@ -3,6 +3,7 @@
 #include "API/GUI/Window.h"
 
 #include "API/GUI/ControlInternal.h"
+#include "API/GUI/GUIModule.h"
 #include "API/GUI/GUIPlugin.h"
 #include "API/GUI/WindowResource.h"
 #include "API/Root/APINode.h"
@@ -258,6 +259,7 @@ void Window::Func_Create()
         strip->set_background_color(Toolkit::gui_color(45, 45, 45, 255));
         window->add_child(strip, 0x02, 1, true);
         content = strip;
+        mBrandingStrip = strip;
     }
     for (const QEN::StrongPtr<Control>& child : QEN::Array<QEN::StrongPtr<Control>>(Children)) {
         Control* checked = QEN::CheckPointer(child);
@@ -274,6 +276,7 @@ void Window::Func_Create()
         label->set_background_color(Toolkit::gui_color(45, 45, 45, 255));
         label->set_foreground_color(Toolkit::gui_color(200, 200, 200, 255));
         content->add_child(label, 0x10, 1, true);
+        mBrandingLabel = label;
     }
     window->fit(false);
     Windows.push_back(QEN::StaticCast<Window>(GetThis().lock()));
@@ -296,6 +299,18 @@ void Window::Func_Destroy()
     if (Handle)
         Handle->disconnect(&g_windowHandler, &mWindowSelf);
     Control::Func_Destroy();
+    if (mBrandingLabel) {
+        if (Toolkit::gui_container* strip = mBrandingLabel->get_parent_container())
+            strip->remove_child(mBrandingLabel);
+        QueueWidgetDeletion(mBrandingLabel);
+        mBrandingLabel = nullptr;
+    }
+    if (mBrandingStrip) {
+        if (Toolkit::gui_container* window = mBrandingStrip->get_parent_container())
+            window->remove_child(mBrandingStrip);
+        QueueWidgetDeletion(mBrandingStrip);
+        mBrandingStrip = nullptr;
+    }
     for (size_t i = 0; i < Windows.size(); ++i) {
         if (Windows[i].Ptr() == this) {
             Windows.erase(Windows.begin() + ptrdiff_t(i));

@@ -96,6 +96,9 @@ private:
     void ApplyIcon();
     // The user data of the window handler's connection.
     QEN::WeakPtr<Window> mWindowSelf;
+    // The branding strip and its label, which no control owns; they go with the native window.
+    Toolkit::gui_widget* mBrandingStrip = nullptr;
+    Toolkit::gui_widget* mBrandingLabel = nullptr;
 };
 
 // The module's list of created windows (GUI.Windows): it keeps each alive until it is destroyed.

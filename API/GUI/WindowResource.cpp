@@ -161,10 +161,11 @@ bool WindowResource::AddInstance(const ObjectHandle& parent, const InstanceHandl
     if (!child || !target)
         return true;
     if (rename) {
-        child->Set_Alignment(Control::Enum_ControlAlignment(3));
+        // The size first: a control given a size loses its expand bits, and the new control is to keep both.
         auto* container = dynamic_cast<Container*>(target.Ptr());
         if (container && container->ContainerStyle == Container::Enum_Style::E_Fixed)
             child->Set_Size(Root::Vector2(32, 32));
+        child->Set_Alignment(Control::Enum_ControlAlignment(3));
     } else {
         const Root::Vector2 position = child->Get_Position();
         child->Set_Position(Root::Vector2(position.X + 16, position.Y + 16));
