@@ -487,6 +487,9 @@ void gui_gtk_window::set_font(gui_font* font)
 void gui_gtk_window::set_background_color(gui_color color)
 {
     GdkRGBA rgba = Rgba(color);
+    // An event box without a window of its own (a label's) paints no background: a colour needs one.
+    if (GTK_IS_EVENT_BOX(m_events) && !gtk_event_box_get_visible_window(GTK_EVENT_BOX(m_events)))
+        gtk_event_box_set_visible_window(GTK_EVENT_BOX(m_events), TRUE);
     gtk_widget_override_background_color(m_events, GTK_STATE_FLAG_NORMAL, &rgba);
 }
 

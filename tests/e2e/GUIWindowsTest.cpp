@@ -21,9 +21,10 @@ std::string RunCommand(const std::string& command)
 {
     std::string output;
     if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[512];
-        while (fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, read);
         pclose(pipe);
     }
     return output;
@@ -46,7 +47,7 @@ std::string DemoWindowResource()
 {
     const std::string clicked = Say("'Clicked at ' .. Position.X .. ',' .. Position.Y .. ' with button ' .. Button")
         + "\nthis.Window:Hide()";
-    return "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Object>"
+    return "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
            "<GUI.Window Name=\"Main\" Caption=\"Demo\"><Size X=\"320\" Y=\"200\"/><Children>"
            "<GUI.Container Name=\"Column\" ContainerStyle=\"Vertical\" Alignment=\"ExpandH,ExpandV\"><Children>"
            "<GUI.Label Name=\"Banner\" Text=\"Red\" Alignment=\"ExpandH\"><Size X=\"300\" Y=\"50\"/>"
@@ -67,7 +68,7 @@ std::string ProjectWith(const std::string& resources, const std::string& guiConf
 }
 
 // The start script finds the started window through GUI.Windows and puts a blue label between the red one and the
-// button.
+// button (Children gives the script a copy of the list; ChangeParent inserts into the control's own).
 std::string DemoStart()
 {
     return "local window = GUI.Windows[1]\n"
@@ -77,7 +78,7 @@ std::string DemoStart()
            "label.Alignment = 1\n"
            "label.Size = Root.Vector2(300, 40)\n"
            "label.BackgroundColor = Root.Color(0, 0, 255, 255)\n"
-           "column.Children:InsertAt(1, label)\n"
+           "label:ChangeParent(column, 1)\n"
         + Say("'Script label added to ' .. window.Caption");
 }
 
@@ -161,6 +162,14 @@ std::string WaitForWindow(const std::string& title, int seconds)
     return {};
 }
 
+// A run whose player holds the toolkit: the system libraries' caches are not counted as leaks.
+QenRunOptions GuiRunOptions()
+{
+    QenRunOptions options;
+    options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
+    return options;
+}
+
 bool HaveDisplayTools()
 {
     const char* display = std::getenv("DISPLAY");
@@ -184,14 +193,17 @@ TEST(GUIWindows, DemoProjectOpensItsWindowAndQuitsWhenTheButtonIsClicked)
 {
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
-    QenRunOptions options;
+    QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = ProjectWith(DemoWindowResource(),
         "<GUI.Config StartingWindow=\"Main\"/>", StartFunction(DemoStart()));
-    options.timeoutSeconds = 60;
+    options.timeoutSeconds = 50;
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
 
     const std::string id = WaitForWindow("Demo", 40);
-    ASSERT_FALSE(id.empty()) << "no window titled Demo appeared";
+    if (id.empty()) {
+        QenResult result = run.get();
+        FAIL() << "no window titled Demo appeared\n" << result.log << result.err;
+    }
     // Let the window draw its content before the picture is taken.
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     const Geometry client = WindowGeometry(id);
@@ -217,10 +229,13 @@ TEST(GUIWindows, DemoProjectOpensItsWindowAndQuitsWhenTheButtonIsClicked)
 
     // The button sits below the script-built label.
     const int clickX = client.x + client.width / 2;
-    const int clickY = std::max(blue.bottom + 20, client.y + 150);
-    RunCommand("xdotool mousemove " + std::to_string(clickX) + " " + std::to_string(clickY) + " click 1");
+    const int clickY = blue.bottom + 20;
+    RunCommand("xdotool mousemove --sync " + std::to_string(clickX) + " " + std::to_string(clickY));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RunCommand("xdotool click 1");
 
-    ASSERT_EQ(run.wait_for(std::chrono::seconds(40)), std::future_status::ready) << "qen did not end after the click";
+    // A run that does not end is stopped by the helper's time-out; its log still tells why.
+    EXPECT_EQ(run.wait_for(std::chrono::seconds(40)), std::future_status::ready) << "qen did not end after the click";
     QenResult result = run.get();
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     EXPECT_EQ(CountOf(result.log, "App [Info] Script label added to Demo"), 1u) << result.log;
@@ -228,6 +243,7 @@ TEST(GUIWindows, DemoProjectOpensItsWindowAndQuitsWhenTheButtonIsClicked)
     EXPECT_NE(result.log.find(" with button 1"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("Engine [Verbose] Initializing VUKA."), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("Engine [Info] Quitting application."), std::string::npos) << result.log;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 }
 
 // An Error logged by a script while the run is Running shows a warning box with OK and Cancel; Cancel ends the run
@@ -252,7 +268,7 @@ TEST(GUIWindows, AnErrorWhileRunningAsksAndCancelEndsTheRun)
         const std::string record = (folder / "record.txt").string();
         std::ofstream(answers) << test.answers;
         std::filesystem::remove(record);
-        QenRunOptions options;
+        QenRunOptions options = GuiRunOptions();
         options.files["project.xml"] = ProjectWith("", "<GUI.Config/>", StartFunction(code));
         options.environment["QEN_DIALOG_ANSWERS"] = answers;
         options.environment["QEN_DIALOG_RECORD"] = record;
@@ -269,13 +285,14 @@ TEST(GUIWindows, AnErrorWhileRunningAsksAndCancelEndsTheRun)
         EXPECT_NE(boxes.find(test.continues ? "answer=ok" : "answer=cancel"), std::string::npos) << boxes;
         EXPECT_EQ(result.log.find("after the error") != std::string::npos, test.continues) << result.log;
         EXPECT_NE(result.log.find("Quitting application."), std::string::npos) << result.log;
+        EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
     }
 }
 
 // Without a display the GUI plug-in stops the run with a Fatal line naming what is missing, never a crash.
 TEST(GUIWindows, WithoutADisplayTheRunStopsWithAFatalLine)
 {
-    QenRunOptions options;
+    QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = ProjectWith(DemoWindowResource(), "<GUI.Config StartingWindow=\"Main\"/>", "");
     options.environment["DISPLAY"] = "";
     options.environment["WAYLAND_DISPLAY"] = "";
@@ -284,5 +301,5 @@ TEST(GUIWindows, WithoutADisplayTheRunStopsWithAFatalLine)
     EXPECT_NE(result.log.find("Engine [Fatal] No display: the user interface needs an X display and DISPLAY is not set."),
         std::string::npos)
         << result.log << result.err;
-    EXPECT_EQ(result.err.find("AddressSanitizer"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 }
