@@ -289,6 +289,55 @@ TEST(GUIWindows, AnErrorWhileRunningAsksAndCancelEndsTheRun)
     }
 }
 
+// Two auto-loaded window resources and a starting one: only the starting window is created and shown, its Opened
+// waits for the application's start, and scripts reach windows and window resources through their members.
+TEST(GUIWindows, TheStartingWindowOpensAfterTheStartAndScriptsReachWindowsAndResources)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs the test display";
+    auto resource = [](const std::string& name, bool autoLoad, const std::string& opened) {
+        return "<GUI.WindowResource Name=\"" + name + "\" Type=\"GUI.Window\"" + (autoLoad ? " AutoLoad=\"true\"" : "")
+            + "><Formats><Root.RFInternal/></Formats><Object><GUI.Window Name=\"" + name + "\" Caption=\"" + name
+            + "\"><Size X=\"200\" Y=\"100\"/><Children><GUI.Container Name=\"Column\"/></Children>"
+            + (opened.empty() ? "" : "<Event_Opened Code=\"" + XmlAttribute(opened) + "\"/>")
+            + "</GUI.Window></Object></GUI.WindowResource>";
+    };
+    const std::string start = Say("'windows ' .. #GUI.Windows .. ' ' .. GUI.Windows[1].Caption .. ' visible ' .. "
+                                  "GUI.Windows[1].Visible")
+        + "\nlocal shown = GUI.Windows[1]"
+          "\n"
+        + Say("'show: ' .. tostring(select(2, pcall(shown.Show, shown, nil, 0, 3)))")
+        + "\nlocal found = shown.Resource\n" + Say("'found ' .. found:GetURI(1)") + "\n"
+        + Say("'find: ' .. tostring(select(2, pcall(GUI.WindowResource.FindURI, 'a', nil, nil, 1)))")
+        + "\nlocal children = found:GetInstanceChildren(found.Object, found.Object)\n"
+        + Say("'children ' .. #children .. ' ' .. children[1].Name")
+        + "\nshown.Caption = 'Renamed'\nGUI.DoEvents()\n" + Say("'caption ' .. shown.Caption .. ' display ' .. shown.Display")
+        + "\nshown:Hide()";
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = ProjectWith(resource("One", true, "") + resource("Two", true, "")
+            + resource("Three", false, Say("'Opened ' .. this.Caption")),
+        "<GUI.Config StartingWindow=\"Three\"/>", StartFunction(start));
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    const size_t windows = result.log.find("App [Info] windows 1 Three visible 1");
+    EXPECT_NE(windows, std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] show: Function 'GUI::Window::Show' expected 0 to 2 arguments, but 3 was "
+                              "provided."),
+        std::string::npos)
+        << result.log;
+    EXPECT_NE(result.log.find("App [Info] found Three"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] find: Function 'GUI::WindowResource::FindURI' expected 1 to 3 arguments, "
+                              "but 4 was provided."),
+        std::string::npos)
+        << result.log;
+    EXPECT_NE(result.log.find("App [Info] children 1 Column"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] caption Renamed display 0"), std::string::npos) << result.log;
+    EXPECT_EQ(CountOf(result.log, "App [Info] Opened Renamed"), 1u) << result.log;
+    EXPECT_GT(result.log.find("App [Info] Opened"), windows) << result.log;
+    EXPECT_NE(result.log.find("Engine [Info] Quitting application."), std::string::npos) << result.log;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+}
+
 // Without a display the GUI plug-in stops the run with a Fatal line naming what is missing, never a crash.
 TEST(GUIWindows, WithoutADisplayTheRunStopsWithAFatalLine)
 {
