@@ -9,6 +9,7 @@
 #include "API/Root/Project.h"
 #include "API/Root/RootConfig.h"
 #include "API/Root/RootModule.h"
+#include "API/Root/RunFunctions.h"
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
 #include "Engine/ApiBuilder.h"
@@ -24,6 +25,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -94,6 +96,7 @@ protected:
     void SetUp() override
     {
         QEN_START_GTK();
+        ASSERT_TRUE(Toolkit::gui_app::init(0, nullptr));
         if (Shell("command -v xprop").empty() || Shell("command -v xwininfo").empty())
             GTEST_SKIP() << "xprop and xwininfo are needed";
         g_events.clear();
@@ -299,4 +302,33 @@ TEST_F(WindowGtkFixture, AModalShowReturnsOnceTheWindowIsHidden)
     EXPECT_FALSE(window->Get_Visible());
     EXPECT_TRUE(Root::SystemInfo::s_RemovedWaitCallbacks);
     EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "Shown"), 1);
+}
+
+// An Error logged on another thread gets its box on the user-interface thread: the callback answers at once and the
+// box is shown when the loop runs.
+TEST_F(WindowGtkFixture, AnErrorFromAnotherThreadShowsItsBoxOnTheInterfaceThread)
+{
+    const std::string folder = ::testing::TempDir() + "qen-gui-thread-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/answers") << "ok\n";
+    setenv("QEN_DIALOG_ANSWERS", (folder + "/answers").c_str(), 1);
+    setenv("QEN_DIALOG_RECORD", (folder + "/record").c_str(), 1);
+    bool answer = false;
+    std::thread worker([&] {
+        answer = GUI::ReportLogEntry(Root::LogEntry(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
+            "From a worker"));
+    });
+    worker.join();
+    EXPECT_TRUE(answer);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/record"));
+    Settle(5);
+    std::ifstream record(folder + "/record");
+    std::string line;
+    std::getline(record, line);
+    EXPECT_EQ(line, "message-box\tcaption=Engine Error\ttext=From a worker\tbuttons=ok-cancel\ticon=warning"
+                    "\towner=none\tmodal=yes\tanswer=ok");
+    EXPECT_FALSE(Root::Get_QuitRequested());
+    unsetenv("QEN_DIALOG_ANSWERS");
+    unsetenv("QEN_DIALOG_RECORD");
+    std::filesystem::remove_all(folder);
 }

@@ -2,6 +2,7 @@
 // real descriptions: style flags, branding, content, GUI.Windows, the window events, the instance walk, placement,
 // validation, start and done, and the log's message boxes through the dialog test mode.
 #include "API/GUI/Config.h"
+#include "API/GUI/Button.h"
 #include "API/GUI/Container.h"
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/GUIPlugin.h"
@@ -422,6 +423,35 @@ TEST_F(WindowFixture, TheStoredFormKeepsTheCaptionWithoutBranding)
     EXPECT_EQ(clone->Event_Closed->Code, "print(1)");
     ASSERT_EQ(clone->Children.size(), 1u);
     EXPECT_NE(clone->Children[0].Ptr(), window->Children[0].Ptr());
+}
+
+// A control destroyed by its own handler keeps its widget until the next tick: the widget is still delivering the
+// event.
+TEST_F(WindowFixture, AControlDestroyedInItsOwnHandlerKeepsItsWidgetUntilTheNextTick)
+{
+    static QEN::WeakPtr<GUI::Button> s_destroyed;
+    QEN::StrongPtr<GUI::Button> button = GUI::Button::Func__New();
+    s_destroyed = button;
+    QEN::StrongPtr<Root::Script> handler = Root::Script::Func__New();
+    handler->Language = int32_t(Root::Enum_ScriptLanguage::E_Internal);
+    void (*destroy)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control>, Root::Vector2&, int32_t)
+        = [](QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control> control, Root::Vector2&, int32_t) {
+              control->Func_Destroy();
+          };
+    handler->m_InternalFunction = reinterpret_cast<decltype(handler->m_InternalFunction)>(destroy);
+    button->evt_Clicked = handler;
+    QEN::StrongPtr<Window> window = WindowWith({ button });
+    window->Func_Create();
+    Toolkit::gui_widget* widget = button->Handle;
+    ASSERT_NE(widget, nullptr);
+    GUI::Func_Tick();
+    Toolkit::gui_mouse_event click;
+    click.sender = widget;
+    Toolkit::gui_object::raise_event(click, Toolkit::gui_slot::on_click);
+    EXPECT_EQ(button->Handle, nullptr);
+    EXPECT_EQ(GUI::PendingWidgetCount(), 1u);
+    GUI::Func_Tick();
+    EXPECT_EQ(GUI::PendingWidgetCount(), 0u);
 }
 
 // ---- Window resources ----
