@@ -19,6 +19,7 @@
 #include "API/Root/SystemInfo.h"
 #include "API/Root/SystemLogOptions.h"
 #include "Base/LogCapture.h"
+#include "Base/StreamMemory.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
 #include "Engine/ApiBuilder.h"
@@ -558,7 +559,12 @@ TEST_F(WindowFixture, ValidationReportsAMissingOrUnresolvedStartingWindow)
     EXPECT_FALSE(GUI::Func_PluginValidate(guiConfig));
     EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Starting window in \"Project Options\" is not valid: Main"))
         << log.Text();
+    // The runtime's way in: the node's stream caller reads the configuration and answers the result.
+    Root::StreamMemory parameters;
+    parameters.Func_WritePointer(guiConfig);
+    EXPECT_FALSE(GUI::g_function_GUI_PluginValidate->Func_CallBool(parameters, nullptr));
     main->UnresolvedDomain.reset();
+    EXPECT_TRUE(GUI::g_function_GUI_PluginValidate->Func_CallBool(parameters, nullptr));
 }
 
 // Two auto-loaded window resources and a starting one: all three start, only the starting window is shown, and the
