@@ -338,6 +338,32 @@ TEST(GUIWindows, TheStartingWindowOpensAfterTheStartAndScriptsReachWindowsAndRes
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 }
 
+// A visible window keeps the run going: a script's Root.Delay resumes over later frames, and hiding the window at
+// the end of the loop ends the run.
+TEST(GUIWindows, AShownWindowKeepsTheRunForADelayedScript)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs the test display";
+    const std::string window = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
+                               "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Delay\"><Size X=\"200\" Y=\"100\"/>"
+                               "<Children><GUI.Container Name=\"Column\"/></Children></GUI.Window></Object>"
+                               "</GUI.WindowResource>";
+    const std::string start = "local i = 0\nwhile i < 3 do\n" + Say("'tick ' .. i")
+        + "\nRoot.Delay(Root.Time(0.05))\ni = i + 1\nend\n" + Say("'loop done'") + "\nGUI.Windows[1]:Hide()";
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = ProjectWith(window, "<GUI.Config StartingWindow=\"Main\"/>", StartFunction(start));
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    size_t previous = 0;
+    for (const char* line : { "App [Info] tick 0", "Engine [Verbose] Displaying user interface.", "App [Info] tick 1",
+             "App [Info] tick 2", "App [Info] loop done", "Engine [Info] Quitting application." }) {
+        const size_t at = result.log.find(line, previous);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << result.log;
+        previous = at;
+    }
+    EXPECT_EQ(CountOf(result.log, "App [Info] tick 0"), 1u) << result.log;
+}
+
 // Without a display the GUI plug-in stops the run with a Fatal line naming what is missing, never a crash.
 TEST(GUIWindows, WithoutADisplayTheRunStopsWithAFatalLine)
 {
