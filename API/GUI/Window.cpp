@@ -296,9 +296,15 @@ void Window::Func_Create()
 
 void Window::Func_Destroy()
 {
-    if (Handle)
-        Handle->disconnect(&g_windowHandler, &mWindowSelf);
+    // The window's handler stays connected through the control's destroy step, which hides the window (Hidden);
+    // Destroyed follows.
+    Toolkit::gui_widget* widget = Handle;
     Control::Func_Destroy();
+    if (widget) {
+        if (QEN::StrongPtr<Window> self = QEN::StaticCast<Window>(GetThis().lock()))
+            RaiseWindowEvent(self, 5);
+        widget->disconnect(&g_windowHandler, &mWindowSelf);
+    }
     if (mBrandingLabel) {
         if (Toolkit::gui_container* strip = mBrandingLabel->get_parent_container())
             strip->remove_child(mBrandingLabel);

@@ -34,6 +34,8 @@
 #include <sys/wait.h>
 
 extern char** environ;
+// From gdk/gdkx.h, whose X11 names would clash with the window class here.
+extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
 
 using GUI::Container;
 using GUI::Control;
@@ -81,10 +83,10 @@ template <int Index> QEN::StrongPtr<Root::Script> Recorder()
     return script;
 }
 
-// Settles until the condition holds or about two seconds have passed.
+// Settles until the condition holds or about ten seconds have passed (a window manager under load is slow).
 template <class Condition> bool SettleUntil(Condition condition)
 {
-    for (int i = 0; i < 100 && !condition(); ++i)
+    for (int i = 0; i < 500 && !condition(); ++i)
         Settle(2);
     return condition();
 }
@@ -156,11 +158,11 @@ protected:
         return window;
     }
 
-    // The X window of a shown window, found by its title.
+    // The X window of a shown window.
     static std::string XId(Window& window)
     {
-        const std::string found = Shell("xdotool search --onlyvisible --name '^" + window.Get_Caption() + "$'");
-        return found.substr(0, found.find('\n'));
+        auto* native = static_cast<Toolkit::gui_gtk_window*>(window.Handle->get_native_widget());
+        return std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(native->outer())));
     }
 
     // Starts openbox on the test display; false when it is not installed.
@@ -237,19 +239,23 @@ TEST_F(WindowGtkFixture, TheDisplayStateAndActivationFollowTheWindowManager)
         GTEST_SKIP() << "openbox is missing";
     QEN::StrongPtr<Window> window = Shown("Managed");
     const std::string id = XId(*window);
+    // Asks the manager to activate it, in case it took the window over after it was mapped.
+    window->NativeWindow()->set_focus();
     EXPECT_TRUE(SettleUntil([&] { return Toolkit::gui_window::get_active_window() == window->NativeWindow(); }));
 
+    auto state = [&] { return Shell("xprop -id " + id + " _NET_WM_STATE"); };
     window->Set_Display(Window::Enum_DisplayState::E_Maximized);
     EXPECT_TRUE(SettleUntil([&] { return window->Get_Display() == Window::Enum_DisplayState::E_Maximized; }));
-    EXPECT_NE(Shell("xprop -id " + id + " _NET_WM_STATE").find("_NET_WM_STATE_MAXIMIZED_VERT"), std::string::npos);
+    EXPECT_TRUE(SettleUntil([&] { return state().find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos; }))
+        << state();
 
     window->Set_Display(Window::Enum_DisplayState::E_Normal);
     EXPECT_TRUE(SettleUntil([&] { return window->Get_Display() == Window::Enum_DisplayState::E_Normal; }));
-    EXPECT_EQ(Shell("xprop -id " + id + " _NET_WM_STATE").find("MAXIMIZED"), std::string::npos);
+    EXPECT_TRUE(SettleUntil([&] { return state().find("MAXIMIZED") == std::string::npos; })) << state();
 
     window->Set_Display(Window::Enum_DisplayState::E_Minimized);
     EXPECT_TRUE(SettleUntil([&] { return window->Get_Display() == Window::Enum_DisplayState::E_Minimized; }));
-    EXPECT_NE(Shell("xprop -id " + id + " _NET_WM_STATE").find("_NET_WM_STATE_HIDDEN"), std::string::npos);
+    EXPECT_TRUE(SettleUntil([&] { return state().find("_NET_WM_STATE_HIDDEN") != std::string::npos; })) << state();
     window->Set_Display(Window::Enum_DisplayState::E_Normal);
     EXPECT_TRUE(SettleUntil([&] { return window->Get_Display() == Window::Enum_DisplayState::E_Normal; }));
 }

@@ -279,6 +279,7 @@ TEST_F(WindowFixture, BrandingLabelsPutEveryChildIntoADarkStripEndingWithTheLabe
 TEST_F(WindowFixture, CreateListsTheWindowOnceAndDestroyRemovesIt)
 {
     QEN::StrongPtr<Window> window = WindowWith({ Container::Func__New() });
+    window->Event_Destroyed = NativeHandler();
     window->Func_Create();
     Toolkit::gui_widget* first = window->Handle;
     window->Func_Create();
@@ -290,10 +291,12 @@ TEST_F(WindowFixture, CreateListsTheWindowOnceAndDestroyRemovesIt)
     window->Func_Destroy();
     EXPECT_TRUE(GUI::Windows.empty());
     EXPECT_EQ(window->Handle, nullptr);
+    EXPECT_EQ(g_calls, 1);
     QEN::StrongPtr<Window> other = Window::Func__New();
     other->Func_Create();
     window->Func_Destroy();
     EXPECT_EQ(GUI::Windows.size(), 1u);
+    EXPECT_EQ(g_calls, 1);
     // Show creates the window anew and shows it.
     window->Func_Show();
     ASSERT_NE(window->Handle, nullptr);
