@@ -15,6 +15,9 @@ struct EngineHooks {
     void (*Abort)(Engine& engine) = nullptr;
     // Advances the engine's property interpolations by the frame time.
     void (*AdvanceInterpolations)(Engine& engine, double tickInterval) = nullptr;
+    // The main loop of a user interface that has started: it runs the idle frame whenever it is idle and returns
+    // once the run has ended. Without it the run step's plain loop runs the frames.
+    void (*RunMainLoop)(void (*idleFrame)()) = nullptr;
 };
 
 const EngineHooks& GetEngineHooks();

@@ -14,6 +14,7 @@
 #include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+#include "Engine/EngineHooks.h"
 #include "Engine/ProjectLoader.h"
 #include "Platform/DynamicLibrary.h"
 
@@ -76,7 +77,11 @@ void RunApp()
     GiveAppNodeChildren(*gEngine, *project);
     project->Register(true);
     Verbose("Displaying user interface.");
-    // The plain main loop: the toolkit's message loop takes its place once there is a user interface.
+    // The plain main loop: the toolkit's message loop takes its place once a user interface has started.
+    if (void (*runMainLoop)(void (*)()) = GetEngineHooks().RunMainLoop) {
+        runMainLoop(&OnIdleFrame);
+        return;
+    }
     while (!Root::Get_QuitRequested())
         OnIdleFrame();
 }

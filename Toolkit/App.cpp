@@ -2,9 +2,12 @@
 #include "Toolkit/App.h"
 
 #include "Toolkit/Backend.h"
+#include "Toolkit/Gtk/GtkBackend.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <thread>
 
 namespace Toolkit {
 
@@ -19,6 +22,44 @@ gui_app& gui_app::instance()
 {
     static gui_app app;
     return app;
+}
+
+namespace {
+
+std::atomic<bool> g_uiThreadKnown = false;
+std::thread::id g_uiThread;
+
+} // namespace
+
+bool gui_app::init(int argc, char** argv)
+{
+    (void)argc;
+    (void)argv;
+    // The GTK back-end reads its own options from the environment (DISPLAY); the player's arguments are its own.
+    if (!gui_gtk_backend::start())
+        return false;
+    if (!g_uiThreadKnown) {
+        g_uiThread = std::this_thread::get_id();
+        g_uiThreadKnown = true;
+    }
+    return true;
+}
+
+bool gui_app::is_ui_thread()
+{
+    return !g_uiThreadKnown || std::this_thread::get_id() == g_uiThread;
+}
+
+void gui_app::post(std::function<void()> call)
+{
+    if (gui_backend* backend = gui_backend::get())
+        backend->post(std::move(call));
+}
+
+int32_t gui_app::get_screen_dpi()
+{
+    gui_backend* backend = gui_backend::get();
+    return backend ? backend->get_screen_dpi() : 0;
 }
 
 void gui_app::on_idle()

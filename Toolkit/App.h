@@ -5,6 +5,7 @@
 #include "Toolkit/Theme.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace Toolkit {
@@ -13,6 +14,17 @@ class gui_app : public gui_object {
 public:
     // Made on the first call; lives until the process ends.
     static gui_app& instance();
+
+    // Starts the native back-end; the calling thread becomes the user-interface thread. False when no display can be
+    // opened.
+    static bool init(int argc, char** argv);
+    // True on the user-interface thread, and on any thread before init.
+    static bool is_ui_thread();
+    // Runs the call on the user-interface thread from its loop; safe from any thread. Without a back-end that posts
+    // the call is dropped.
+    static void post(std::function<void()> call);
+    // The screen's vertical resolution in dots per inch; 0 when unknown.
+    static int32_t get_screen_dpi();
 
     // Raises the idle event on the application object; the message loop calls it when the queue is empty.
     static void on_idle();

@@ -8,12 +8,16 @@
 #include "Toolkit/Point.h"
 #include "Toolkit/WidgetImpl.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace Toolkit {
 
 class gui_font;
+class gui_window;
+struct gui_message_box;
+enum class gui_message_answer : int32_t;
 
 class gui_backend {
 public:
@@ -57,6 +61,15 @@ public:
 
     // Dispatches pending system events without waiting; false when nothing was pending.
     virtual bool dispatch_pending() { return false; }
+    // Queues a call behind the events already pending; it runs from the loop. Safe from any thread.
+    virtual void post(std::function<void()> call) { }
+
+    // Shows a message box and waits for it; false when the back-end shows none.
+    virtual bool show_message_box(const gui_message_box& box, gui_message_answer& answer) { return false; }
+    // The screen's vertical resolution in dots per inch; 0 when unknown.
+    virtual int32_t get_screen_dpi() { return 0; }
+    // The toolkit's top-level window that has the input focus, or null.
+    virtual gui_window* get_active_window() { return nullptr; }
 
     // The client area of the desktop window.
     virtual gui_size get_desktop_client_size() { return { 0, 0 }; }

@@ -49,6 +49,10 @@ public:
     // The client size the window will have once shown at the requested one: a system may grow it to fit what
     // its controls need.
     virtual gui_size get_shown_size(gui_size requested) { return requested; }
+    // Restores (0), minimizes (1) or maximizes (2) the window.
+    virtual void set_display_state(int32_t state) { }
+    virtual bool is_iconic() const { return false; }
+    virtual bool is_zoomed() const { return false; }
 };
 
 class gui_popup_impl : public gui_widget_impl {

@@ -137,6 +137,28 @@ void gui_window::set_min_size(int32_t width, int32_t height)
         m_impl->set_min_size(width, height);
 }
 
+void gui_window::set_display_state(int32_t state)
+{
+    if (m_impl && state >= 0 && state <= 2)
+        m_impl->set_display_state(state);
+}
+
+bool gui_window::is_iconic() const
+{
+    return m_impl && m_impl->is_iconic();
+}
+
+bool gui_window::is_zoomed() const
+{
+    return m_impl && m_impl->is_zoomed();
+}
+
+gui_window* gui_window::get_active_window()
+{
+    gui_backend* backend = gui_backend::get();
+    return backend ? backend->get_active_window() : nullptr;
+}
+
 void gui_window::on_native_size(int32_t width, int32_t height)
 {
     if (gui_size(width, height) == m_currentSize)

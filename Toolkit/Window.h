@@ -51,6 +51,13 @@ public:
     virtual void set_limits(int32_t minWidth, int32_t minHeight, int32_t width, int32_t height);
     virtual void set_min_size(int32_t width, int32_t height);
 
+    // Restores (0), minimizes (1) or maximizes (2) the window; other values do nothing.
+    void set_display_state(int32_t state);
+    bool is_iconic() const;
+    bool is_zoomed() const;
+    // The toolkit's top-level window that has the input focus, or null.
+    static gui_window* get_active_window();
+
     // The system resized the window to this client size.
     void on_native_size(int32_t width, int32_t height);
     gui_size get_min_size() const { return m_secondCache; }

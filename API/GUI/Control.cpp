@@ -4,6 +4,8 @@
 
 #include "API/GUI/ControlInternal.h"
 #include "API/GUI/GUIModule.h"
+#include "API/GUI/Window.h"
+#include "API/GUI/WindowResource.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Resource.h"
 #include "API/Root/Script.h"
@@ -141,8 +143,18 @@ bool Control::IsOfType(const char* uri) const
 
 QEN::StrongPtr<Root::Resource> Control::Get_OwnerResource() const
 {
-    // The owning window keeps the resource; windows are not built yet, so no control has one.
-    return nullptr;
+    QEN::StrongPtr<Control> window = Get_Window().lock();
+    const auto* typed = dynamic_cast<const Window*>(window.Ptr());
+    if (!typed)
+        return nullptr;
+    return typed->Resource.lock();
+}
+
+QEN::Engine* Control::GetOwnerEngine() const
+{
+    QEN::StrongPtr<Control> window = Get_Window().lock();
+    const auto* typed = dynamic_cast<const Window*>(window.Ptr());
+    return typed ? typed->ScriptEngine : nullptr;
 }
 
 Control::Enum_ControlTheme Control::Get_ConcreteTheme() const

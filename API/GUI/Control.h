@@ -51,8 +51,8 @@ public:
     void Func_ChangeParent(const QEN::StrongPtr<Control>& parent, int32_t index);
     virtual Enum_ControlTheme Get_ConcreteTheme() const;
     QEN::StrongPtr<Root::Resource> Get_OwnerResource() const override;
-    // The script engine of the owning window; none while windows keep none.
-    virtual QEN::Engine* GetOwnerEngine() const { return nullptr; }
+    // The script engine of the owning window.
+    virtual QEN::Engine* GetOwnerEngine() const;
     virtual bool IsFrozen() const { return Frozen; }
     Toolkit::gui_widget* Get_Handle() const { return Handle; }
 

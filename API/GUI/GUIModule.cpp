@@ -2,6 +2,7 @@
 #include "API/GUI/GUIModule.h"
 
 #include "API/GUI/Button.h"
+#include "API/GUI/Config.h"
 #include "API/GUI/Container.h"
 #include "API/GUI/Control.h"
 #include "API/GUI/ControlEditorData.h"
@@ -12,6 +13,8 @@
 #include "API/GUI/RFImage.h"
 #include "API/GUI/ResourceImageParametersMetadata.h"
 #include "API/GUI/Spacer.h"
+#include "API/GUI/Window.h"
+#include "API/GUI/WindowResource.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Callback.h"
 #include "API/Root/SystemInfo.h"
@@ -52,8 +55,8 @@ struct TypeRow {
 };
 
 const TypeRow kTypes[] = {
-    { "GUI.Config", nullptr },
-    { "GUI.WindowResource", nullptr },
+    { "GUI.Config", &BindCreatable<Config> },
+    { "GUI.WindowResource", &BindCreatable<WindowResource> },
     { "GUI.Clipboard", nullptr },
     { "GUI.RenderContext", nullptr },
     { "GUI.Renderer", nullptr },
@@ -81,7 +84,7 @@ const TypeRow kTypes[] = {
     { "GUI.Popup", nullptr },
     { "GUI.Container", &BindCreatable<Container> },
     { "GUI.Panel", nullptr },
-    { "GUI.Window", nullptr },
+    { "GUI.Window", &BindCreatable<Window> },
     { "GUI.RFFont", &BindCreatable<RFFont> },
     { "GUI.ResourceImageParametersMetadata", &BindCreatable<ResourceImageParametersMetadata> },
     { "GUI.RFImage", &BindCreatable<RFImage> },
@@ -149,8 +152,8 @@ void RegisterTickCallback(const QEN::StrongPtr<Root::APINode>& tick)
 
 void RegisterWindowResourceURI(const QEN::StrongPtr<Root::APINode>&)
 {
-    // The window resource's look-up is installed by its class, which is not built yet; until then the type has no
-    // URI look-up of its own and nothing is reported.
+    if (QEN::StrongPtr<Root::APINode> node = WindowResource::sType.lock())
+        node->FindURI = &WindowResource::Func_FindURI;
 }
 
 } // namespace GUI

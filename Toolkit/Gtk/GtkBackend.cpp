@@ -8,6 +8,7 @@
 #include "Toolkit/Gtk/GtkSurface.h"
 #include "Toolkit/Gtk/GtkWindow.h"
 #include "Toolkit/Image.h"
+#include "Toolkit/MessageBox.h"
 #include "Toolkit/Popup.h"
 #include "Toolkit/Window.h"
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace Toolkit {
 
@@ -64,9 +66,50 @@ gui_gtk_window* MakeContainerWindow(GtkWidget* outer, GtkWidget* holder)
     return new gui_gtk_window(outer, fixed, fixed);
 }
 
+class gui_native_top_window;
+
+// The top-level windows the back-end made, for the active-window question.
+std::set<gui_native_top_window*>& TopWindows()
+{
+    static std::set<gui_native_top_window*> windows;
+    return windows;
+}
+
 class gui_native_top_window : public gui_window_impl {
 public:
+    gui_native_top_window() { TopWindows().insert(this); }
+    ~gui_native_top_window() override { TopWindows().erase(this); }
+
     bool needs_subclassing() const override { return true; }
+
+    // The front of the window when it is the one with the input focus.
+    gui_window* active_front() const
+    {
+        return m_gtkWindow && m_front && gtk_window_is_active(m_gtkWindow) ? m_front : nullptr;
+    }
+
+    void set_display_state(int32_t state) override
+    {
+        if (!m_gtkWindow)
+            return;
+        switch (state) {
+        case 0:
+            gtk_window_unmaximize(m_gtkWindow);
+            gtk_window_deiconify(m_gtkWindow);
+            break;
+        case 1:
+            gtk_window_iconify(m_gtkWindow);
+            break;
+        case 2:
+            gtk_window_deiconify(m_gtkWindow);
+            gtk_window_maximize(m_gtkWindow);
+            break;
+        default:
+            break;
+        }
+    }
+    bool is_iconic() const override { return has_state(GDK_WINDOW_STATE_ICONIFIED); }
+    bool is_zoomed() const override { return has_state(GDK_WINDOW_STATE_MAXIMIZED); }
 
     gui_native_window* create(gui_window* front, const std::string& caption, int32_t x, int32_t y, int32_t width,
         int32_t height, uint32_t flags) override
@@ -133,10 +176,30 @@ public:
     void set_min_size(int32_t width, int32_t height) override { m_native->set_min_client({ width, height }); }
 
 private:
+    bool has_state(GdkWindowState bit) const
+    {
+        GdkWindow* window = m_gtkWindow ? gtk_widget_get_window(GTK_WIDGET(m_gtkWindow)) : nullptr;
+        return window && (gdk_window_get_state(window) & bit) != 0;
+    }
+
     gui_window* m_front = nullptr;
     GtkWindow* m_gtkWindow = nullptr;
     gui_gtk_window* m_native = nullptr;
 };
+
+GtkMessageType MessageType(gui_message_icon icon)
+{
+    switch (icon) {
+    case gui_message_icon::warning:
+        return GTK_MESSAGE_WARNING;
+    case gui_message_icon::error:
+        return GTK_MESSAGE_ERROR;
+    case gui_message_icon::question:
+        return GTK_MESSAGE_QUESTION;
+    default:
+        return GTK_MESSAGE_INFO;
+    }
+}
 
 void gui_native_top_window::set_icon(gui_image* icon)
 {
@@ -244,6 +307,55 @@ void gui_gtk_backend::report_x_errors()
 void gui_gtk_backend::post(std::function<void()> call)
 {
     g_idle_add_full(G_PRIORITY_DEFAULT, RunPosted, new std::function<void()>(std::move(call)), DeletePosted);
+}
+
+bool gui_gtk_backend::show_message_box(const gui_message_box& box, gui_message_answer& answer)
+{
+    GtkWindow* parent = nullptr;
+    if (box.owner && box.owner->get_native_widget()) {
+        auto* native = static_cast<gui_gtk_window*>(box.owner->get_native_widget());
+        parent = GTK_WINDOW(native->outer());
+    }
+    GtkButtonsType buttons = box.buttons == gui_message_buttons::ok_cancel ? GTK_BUTTONS_OK_CANCEL
+        : box.buttons == gui_message_buttons::yes_no                     ? GTK_BUTTONS_YES_NO
+                                                                         : GTK_BUTTONS_OK;
+    GtkWidget* dialog = gtk_message_dialog_new(parent, box.modal ? GTK_DIALOG_MODAL : GtkDialogFlags(0),
+        MessageType(box.icon), buttons, "%s", box.text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), box.caption.c_str());
+    gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
+    gtk_widget_destroy(dialog);
+    switch (response) {
+    case GTK_RESPONSE_OK:
+        answer = gui_message_answer::ok;
+        break;
+    case GTK_RESPONSE_YES:
+        answer = gui_message_answer::yes;
+        break;
+    case GTK_RESPONSE_NO:
+        answer = gui_message_answer::no;
+        break;
+    default:
+        answer = gui_closed_answer(box.buttons);
+        break;
+    }
+    return true;
+}
+
+int32_t gui_gtk_backend::get_screen_dpi()
+{
+    GdkScreen* screen = gdk_screen_get_default();
+    const double resolution = screen ? gdk_screen_get_resolution(screen) : -1.0;
+    return resolution > 0 ? int32_t(std::lround(resolution)) : 0;
+}
+
+gui_window* gui_gtk_backend::get_active_window()
+{
+    for (gui_native_top_window* window : TopWindows()) {
+        if (gui_window* front = window->active_front())
+            return front;
+    }
+    return nullptr;
 }
 
 std::unique_ptr<gui_window_impl> gui_gtk_backend::make_window_impl()

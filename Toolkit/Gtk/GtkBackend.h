@@ -14,8 +14,10 @@ public:
     static gui_gtk_backend* start();
 
     bool dispatch_pending() override;
-    // Queues a call behind the events already pending; it runs from the loop.
-    void post(std::function<void()> call);
+    void post(std::function<void()> call) override;
+    bool show_message_box(const gui_message_box& box, gui_message_answer& answer) override;
+    int32_t get_screen_dpi() override;
+    gui_window* get_active_window() override;
 
     std::unique_ptr<gui_window_impl> make_window_impl() override;
     std::unique_ptr<gui_popup_impl> make_popup_impl() override;

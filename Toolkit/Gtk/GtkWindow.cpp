@@ -487,6 +487,9 @@ void gui_gtk_window::set_font(gui_font* font)
 void gui_gtk_window::set_background_color(gui_color color)
 {
     GdkRGBA rgba = Rgba(color);
+    // An event box without a window of its own (a label's) paints no background: a colour needs one.
+    if (GTK_IS_EVENT_BOX(m_events) && !gtk_event_box_get_visible_window(GTK_EVENT_BOX(m_events)))
+        gtk_event_box_set_visible_window(GTK_EVENT_BOX(m_events), TRUE);
     gtk_widget_override_background_color(m_events, GTK_STATE_FLAG_NORMAL, &rgba);
 }
 
@@ -947,8 +950,11 @@ bool gui_gtk_window::on_delete()
         return true;
     if (raise_simple(int32_t(gui_slot::on_close)) || !m_front)
         return true;
-    // An unhandled close hides the window: the front still owns it and destroys it itself.
+    // An unhandled close hides the window: the front still owns it and destroys it itself. To its handlers the
+    // window is gone all the same.
     gtk_widget_hide(m_outer);
+    if (m_front)
+        raise_simple(int32_t(gui_slot::on_destroy));
     return true;
 }
 

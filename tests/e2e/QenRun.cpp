@@ -31,9 +31,26 @@ void WriteWhole(const fs::path& path, const std::string& data)
     stream << data;
 }
 
+// The process's environment with the changes applied; an empty value removes the variable.
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& changes)
+{
+    std::vector<std::string> result;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        if (!changes.count(name))
+            result.push_back(text);
+    }
+    for (const auto& [name, value] : changes) {
+        if (!value.empty())
+            result.push_back(name + "=" + value);
+    }
+    return result;
+}
+
 // Runs argv in folder with stdout/stderr sent to files; returns the exit code (-signal when killed).
 int Spawn(const std::vector<std::string>& argv, const fs::path& folder, const fs::path& out, const fs::path& err,
-    int timeoutSeconds)
+    int timeoutSeconds, const std::map<std::string, std::string>& environment = {})
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -45,8 +62,13 @@ int Spawn(const std::vector<std::string>& argv, const fs::path& folder, const fs
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    std::vector<std::string> variables = EnvironmentWith(environment);
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    int failed = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0)
         throw std::runtime_error("could not start " + argv[0]);
@@ -121,7 +143,13 @@ QenResult RunQen(const QenRunOptions& options)
     argv.insert(argv.end(), options.qenArguments.begin(), options.qenArguments.end());
     QenResult result;
     result.folder = run.string();
-    result.exitCode = Spawn(argv, run, root / "qen.out", root / "qen.err", options.timeoutSeconds);
+    // No box may wait for a user: without answers of its own the run gets an empty answers file.
+    std::map<std::string, std::string> environment = options.environment;
+    if (!environment.count("QEN_DIALOG_ANSWERS")) {
+        WriteWhole(root / "dialog-answers.txt", "");
+        environment["QEN_DIALOG_ANSWERS"] = (root / "dialog-answers.txt").string();
+    }
+    result.exitCode = Spawn(argv, run, root / "qen.out", root / "qen.err", options.timeoutSeconds, environment);
     result.out = ReadFileBytes(root / "qen.out");
     result.err = ReadFileBytes(root / "qen.err");
     if (fs::is_directory(run / "Logs")) {

@@ -1,0 +1,300 @@
+// The GUI plug-in's hooks, the main loop handed to the toolkit, the event pump and the log's message boxes.
+#include "API/GUI/GUIPlugin.h"
+
+#include "API/GUI/Config.h"
+#include "API/GUI/Window.h"
+#include "API/GUI/WindowResource.h"
+#include "API/Root/APINode.h"
+#include "API/Root/Callback.h"
+#include "API/Root/Filesystem.h"
+#include "API/Root/Log.h"
+#include "API/Root/RunFunctions.h"
+#include "API/Root/SystemInfo.h"
+#include "API/Root/SystemLogOptions.h"
+#include "API/Root/Text.h"
+#include "Base/CheckPointer.h"
+#include "Base/Log.h"
+#include "Base/SerialStreamWrite.h"
+#include "Base/StreamMemory.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
+#include "Engine/EngineHooks.h"
+#include "Engine/GlueLua.h"
+#include "Engine/GlueStream.h"
+#include "Engine/ScriptContext.h"
+#include "Toolkit/App.h"
+#include "Toolkit/EventHandler.h"
+#include "Toolkit/MessageBox.h"
+
+#include <cstdlib>
+
+namespace GUI {
+
+namespace {
+
+using Root::Enum_LogLevel;
+using Root::Enum_LogProcess;
+using Root::Enum_SystemState;
+
+constexpr int32_t kDefaultDpi = 96;
+
+// The frame the run step hands over; the toolkit's idle event runs it.
+void (*g_idleFrame)() = nullptr;
+
+class IdleHandler : public Toolkit::gui_event_handler {
+public:
+    void on_idle(Toolkit::gui_event&, void*) override
+    {
+        if (g_idleFrame)
+            g_idleFrame();
+        // A quit that did not come through the plug-in's terminate hook ends the loop all the same.
+        if (Root::Get_QuitRequested())
+            Toolkit::gui_app::quit();
+    }
+};
+
+IdleHandler g_idleHandler;
+
+void RunToolkitLoop(void (*idleFrame)())
+{
+    g_idleFrame = idleFrame;
+    Toolkit::gui_app& app = Toolkit::gui_app::instance();
+    app.connect(&g_idleHandler, nullptr);
+    if (!Root::Get_QuitRequested())
+        Toolkit::gui_app::run();
+    app.disconnect(&g_idleHandler, nullptr);
+    g_idleFrame = nullptr;
+}
+
+void Verbose(const String& text)
+{
+    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Verbose, text);
+}
+
+String MissingDisplayText()
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return "No display: the user interface needs an X display and DISPLAY is not set.";
+    return String("No display: the X display \"") + display + "\" could not be opened.";
+}
+
+// Every live window resource, with the broken-handle checks of the resource list.
+template <class Visit> bool ForEachWindowResource(Visit visit)
+{
+    QEN::StrongPtr<Root::APINode> windowResourceType = WindowResource::sType.lock();
+    const QEN::Array<QEN::WeakPtr<Root::Resource>> resources = Root::SystemInfo::Resources;
+    for (const QEN::WeakPtr<Root::Resource>& handle : resources) {
+        QEN::StrongPtr<Root::Resource> resource = handle.lock();
+        QEN::CheckPointer(resource);
+        QEN::StrongPtr<Root::APINode> type = resource->GetType(false).lock();
+        QEN::CheckPointer(type);
+        if (!windowResourceType || !type->Func_IsA(windowResourceType))
+            continue;
+        if (!visit(QEN::StaticCast<WindowResource>(resource)))
+            return false;
+    }
+    return true;
+}
+
+Toolkit::gui_message_answer ShowBox(const Root::LogEntry& entry, Toolkit::gui_message_buttons buttons,
+    Toolkit::gui_message_icon icon, const String& position)
+{
+    Toolkit::gui_message_box box;
+    const size_t process = size_t(entry.Process);
+    box.caption = (process < Root::EnumNames_LogProcess.size() ? Root::EnumNames_LogProcess[process] : String())
+        + " Error";
+    box.text = entry.Message + position;
+    box.icon = icon;
+    box.buttons = buttons;
+    box.owner = nullptr;
+    box.modal = true;
+    Toolkit::gui_message_answer answer = Toolkit::gui_show_message_box(box);
+    Root::SystemInfo::ResetEventTimer = true;
+    return answer;
+}
+
+void QuitFromBox()
+{
+    QEN::AbortRunningEngine();
+    Root::Func_Quit();
+}
+
+// The log calls "GUI.LogCallback" through its stream: one entry, written by the stream serializer.
+void LogCallbackStreamCaller(Root::Stream& parameters, void*, void* result)
+{
+    const Root::LogEntry entry = QEN::Glue::ReadStreamRecord<Root::LogEntry>(parameters);
+    const bool answer = Func_LogCallback(entry);
+    if (result)
+        *static_cast<bool*>(result) = answer;
+}
+
+// From Lua the member makes a callback holding the entry instead of running.
+int LogCallbackLuaCaller(lua_State* state, void*)
+{
+    QEN::Glue::CheckLuaArguments(state, "GUI::_Callback_LogCallback", false, 1, 1);
+    const Root::LogEntry entry = QEN::Glue::LuaValue<Root::LogEntry>::Read(state, -1);
+    QEN::Glue::PushRecordCopy(state, Func__Callback_LogCallback(entry));
+    return 1;
+}
+
+} // namespace
+
+// ---- Plug-in hooks ----
+
+void Func_PluginInit()
+{
+    Verbose("Initializing VUKA.");
+    if (!Toolkit::gui_app::init(0, nullptr)) {
+        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Fatal, MissingDisplayText());
+        QEN::FatalExit();
+    }
+    Verbose("Determining DPI.");
+    const int32_t dpi = Toolkit::gui_app::get_screen_dpi();
+    Root::SystemInfo::Dpi = dpi > 0 ? dpi : kDefaultDpi;
+    // From here the toolkit's loop is the main loop, and long operations pump its events.
+    QEN::EngineHooks hooks = QEN::GetEngineHooks();
+    hooks.RunMainLoop = &RunToolkitLoop;
+    QEN::SetEngineHooks(hooks);
+    QEN::gPumpEvents = &PumpEvents;
+    Root::Log::LogCallbacks.push_back(
+        Func__Callback_LogCallback(Root::LogEntry(Enum_LogProcess::E_App, Enum_LogLevel::E_Info, String())));
+}
+
+bool Func_PluginValidate(const QEN::StrongPtr<Config>& config)
+{
+    const Config* checked = QEN::CheckPointer(config);
+    if (QEN::StrongPtr<WindowResource> window = checked->StartingWindow.lock()) {
+        if (!window->UnresolvedDomain.lock())
+            return true;
+        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error,
+            "Starting window in \"Project Options\" is not valid: " + window->GetURI());
+        return false;
+    }
+    QEN::StrongPtr<Root::APINode> start = Root::APINode::Func_FindURI("App.Start");
+    if (start && !start->Is(Root::Enum_APINodeType::E_unresolved))
+        return true;
+    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning,
+        "No starting window has been set in \"Project Options\".");
+    return false;
+}
+
+void Func_PluginStart(const QEN::StrongPtr<Config>& config)
+{
+    Root::gApprovedPaths.clear();
+    ForEachWindowResource([&](const QEN::StrongPtr<WindowResource>& resource) {
+        if (resource->AutoLoad) {
+            resource->Func_Start();
+            return true;
+        }
+        const Config* checked = QEN::CheckPointer(config);
+        if (checked->StartingWindow.lock().Ptr() == resource.Ptr())
+            resource->Func_Start();
+        return true;
+    });
+}
+
+void Func_PluginStop() { }
+
+bool Func_PluginDone()
+{
+    if (!ForEachWindowResource([](const QEN::StrongPtr<WindowResource>& resource) { return resource->Get_Finished(); }))
+        return false;
+    for (const QEN::StrongPtr<Window>& entry : QEN::Array<QEN::StrongPtr<Window>>(Windows)) {
+        if (!entry)
+            continue;
+        if (entry->Get_Visible())
+            return false;
+    }
+    return true;
+}
+
+void Func_PluginTerminate()
+{
+    Quit();
+}
+
+void Quit()
+{
+    Toolkit::gui_app::quit();
+}
+
+void PumpEvents()
+{
+    Toolkit::gui_app::process_events();
+    Root::SystemInfo::s_RemovedWaitCallbacks = true;
+}
+
+void Func_DoEvents()
+{
+    PumpEvents();
+}
+
+// ---- The log callback ----
+
+bool Func_LogCallback(const Root::LogEntry& entry)
+{
+    return ReportLogEntry(entry);
+}
+
+Root::Callback Func__Callback_LogCallback(const Root::LogEntry& entry)
+{
+    Root::StreamMemory parameters;
+    Root::LogEntry copy = entry;
+    QEN::SerialStreamWrite writer(&parameters);
+    copy.Serialize(&writer);
+    QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? QEN::gAPI->Find("GUI.LogCallback") : nullptr;
+    return Root::Callback(node, parameters, nullptr);
+}
+
+void RegisterLogCallbackGlue(const QEN::StrongPtr<Root::APINode>& node)
+{
+    if (!node)
+        return;
+    node->ScripterCaller = &LogCallbackStreamCaller;
+    node->LuaCaller = &LogCallbackLuaCaller;
+}
+
+String ScriptPositionText()
+{
+    QEN::ScriptContext* context = QEN::gEngine ? QEN::gEngine->mContext : nullptr;
+    if (!context || !context->mLines)
+        return String();
+    String text;
+    if (context->mNode && context->mNode->Is(Root::Enum_APINodeType::E_function))
+        text += "\nFunction: " + context->mNode->Func_GetURI();
+    else if (context->mPath)
+        text += "\nProperty: " + Root::Text::Func_Join(*context->mPath, ".");
+    const QEN::Array<String>& lines = *context->mLines;
+    if (context->mLine >= 0 && size_t(context->mLine) < lines.size())
+        text += "\nLine " + std::to_string(context->mLine + 1) + ": "
+            + Root::Text::Func_TrimSides(lines[size_t(context->mLine)], " \t\n\r\f\v");
+    return text;
+}
+
+bool ReportLogEntry(Root::LogEntry entry)
+{
+    const Enum_SystemState state = Root::SystemInfo::State;
+    const bool abortable = state == Enum_SystemState::E_Running || state == Enum_SystemState::E_Hybrid;
+    if (entry.Level != Enum_LogLevel::E_Error && entry.Level != Enum_LogLevel::E_Fatal)
+        return true;
+    if (entry.Level == Enum_LogLevel::E_Error && state == Enum_SystemState::E_Hybrid
+        && !Root::gSystemLogOptions.LogForceMessageBox)
+        return false;
+    const String position = abortable ? ScriptPositionText() : String();
+    const bool error = entry.Level == Enum_LogLevel::E_Error;
+    const auto buttons = error && abortable ? Toolkit::gui_message_buttons::ok_cancel : Toolkit::gui_message_buttons::ok;
+    const auto icon = error ? Toolkit::gui_message_icon::warning : Toolkit::gui_message_icon::error;
+    if (!Toolkit::gui_app::is_ui_thread()) {
+        // The toolkit belongs to the user-interface thread: the box is shown there, and its Cancel quits there.
+        Toolkit::gui_app::post([entry, buttons, icon, position, error, abortable] {
+            if (ShowBox(entry, buttons, icon, position) == Toolkit::gui_message_answer::cancel && error && abortable)
+                QuitFromBox();
+        });
+        return true;
+    }
+    const Toolkit::gui_message_answer answer = ShowBox(entry, buttons, icon, position);
+    return !(error && abortable && answer == Toolkit::gui_message_answer::cancel);
+}
+
+} // namespace GUI

@@ -1,0 +1,102 @@
+// Raising a window's own events: the runnable-handler check, frozen windows, the trace line, the handler (native or
+// script) on the window's own engine, and the linked handler.
+#include "API/GUI/Window.h"
+
+#include "API/Root/APINode.h"
+#include "API/Root/ObjectResource.h"
+#include "API/Root/RootEnums.h"
+#include "API/Root/Script.h"
+#include "API/Root/SystemInfo.h"
+#include "API/Root/SystemLogOptions.h"
+#include "Base/Log.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
+#include "Engine/ScriptContext.h"
+
+namespace GUI {
+
+namespace {
+
+constexpr int kShown = 2;
+constexpr int kHidden = 3;
+constexpr int kClosed = 4;
+
+using PlainFunction = void (*)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control>);
+
+QEN::StrongPtr<Root::APINode> WindowEventNode(int index)
+{
+    static QEN::WeakPtr<Root::APINode> nodes[Window::kWindowEventCount];
+    QEN::StrongPtr<Root::APINode> node = nodes[index].lock();
+    if (!node && QEN::gAPI) {
+        node = QEN::gAPI->Find(String("GUI.Window.") + Window::kWindowEventNames[index]);
+        nodes[index] = node;
+    }
+    return node;
+}
+
+void LogWindowEvent(const Root::APINode& node, const Window& window)
+{
+    if (!Root::gSystemLogOptions.LogEvents)
+        return;
+    const int32_t flags = node.EditorFlags;
+    if (flags & int32_t(Root::Enum_APINodeEditorFlags::E_Event_Silent))
+        return;
+    QEN::StrongPtr<Root::Instance> owner = window.OwnerInstance.lock();
+    const bool quiet = flags & int32_t(Root::Enum_APINodeEditorFlags::E_Event_Quiet);
+    if (quiet && (!owner || Root::SystemInfo::LastEvent.Ptr() == &node))
+        return;
+    Root::SystemInfo::LastEvent = node.Self();
+    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Trace,
+        node.Name + ": " + (owner ? owner->Name : String("???")) + "." + window.Name);
+}
+
+void RunHandler(const QEN::StrongPtr<Root::Script>& script, Window& window, const QEN::StrongPtr<Root::APINode>& node)
+{
+    if (script && script->Language == int32_t(Root::Enum_ScriptLanguage::E_Internal) && script->m_InternalFunction) {
+        QEN::Engine* saved = QEN::gEngine;
+        if (window.ScriptEngine)
+            QEN::gEngine = window.ScriptEngine;
+        reinterpret_cast<PlainFunction>(script->m_InternalFunction)(
+            window.OwnerInstance.lock(), QEN::StaticCast<Control>(window.GetThis().lock()));
+        QEN::gEngine = saved;
+        return;
+    }
+    QEN::StrongPtr<Root::Resource> resource = window.Get_OwnerResource();
+    auto* objectResource = dynamic_cast<Root::ObjectResource*>(resource.Ptr());
+    QEN::StrongPtr<Root::APINode> classNode = objectResource ? objectResource->Get_ClassNode() : nullptr;
+    const bool hadEngine = QEN::gEngine != nullptr;
+    QEN::ScriptContext context = QEN::ScriptContext::Create(
+        window.GetOwnerEngine(), classNode, window.GetThis(), node, script, window.OwnerInstance.lock());
+    context.mEngine->RunScript(script, context);
+    if (!hadEngine)
+        context.ReleaseEngine();
+}
+
+} // namespace
+
+bool RaiseWindowEvent(const QEN::StrongPtr<Window>& window, int index)
+{
+    if (!window || index < 0 || index >= Window::kWindowEventCount)
+        return false;
+    QEN::WeakPtr<Window> weak = window;
+    QEN::StrongPtr<Root::APINode> node = WindowEventNode(index);
+    QEN::StrongPtr<Root::Script> script = window->WindowEventHolder(index);
+    if (!QEN::HasEventScript(node, window.Ptr(), script))
+        return false;
+    const bool cancellable = index == kShown || index == kHidden || index == kClosed;
+    if (cancellable && window->IsFrozen())
+        return true;
+    if (node)
+        LogWindowEvent(*node, *window);
+    Root::SystemInfo::CancelEvent = false;
+    RunHandler(script, *window, node);
+    // A handler that released the window's last outside handle leaves only ours.
+    auto handled = [&] { return cancellable && (Root::SystemInfo::CancelEvent || window.UseCount() <= 1); };
+    if (handled())
+        return true;
+    if (script && script->LinkedScript && QEN::HasEventScript(nullptr, nullptr, script->LinkedScript))
+        RunHandler(script->LinkedScript, *window, node);
+    return handled();
+}
+
+} // namespace GUI

@@ -1,0 +1,340 @@
+// Windows on the real GTK back-end under the test display, read back through the X tools: title, window type and
+// client size, the display state and activation under a window manager (openbox), a close request with and without
+// CancelEvent, and the modal Show.
+#include "API/GUI/Container.h"
+#include "API/GUI/GUIModule.h"
+#include "API/GUI/GUIPlugin.h"
+#include "API/GUI/Window.h"
+#include "API/Root/APINode.h"
+#include "API/Root/Project.h"
+#include "API/Root/RootConfig.h"
+#include "API/Root/RootModule.h"
+#include "API/Root/RunFunctions.h"
+#include "API/Root/Script.h"
+#include "API/Root/SystemInfo.h"
+#include "Engine/ApiBuilder.h"
+#include "GUI/GUIHandles.gen.h"
+#include "Toolkit/App.h"
+#include "Toolkit/Gtk/GtkSupport.h"
+#include "Toolkit/Gtk/GtkWindow.h"
+#include "Toolkit/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+// From gdk/gdkx.h, whose X11 names would clash with the window class here.
+extern "C" unsigned long gdk_x11_window_get_xid(GdkWindow* window);
+
+using GUI::Container;
+using GUI::Control;
+using GUI::Window;
+using Toolkit::gui_gtk_backend;
+using Toolkit::Testing::Settle;
+
+namespace {
+
+String ReadGtkWindowSource(const char* relative)
+{
+    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string Shell(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[512];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, read);
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::vector<std::string> g_events;
+
+template <int Index> void Record(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control>)
+{
+    g_events.push_back(Window::kWindowEventNames[Index]);
+    if (Index == 4 && std::getenv("QEN_TEST_CANCEL_CLOSE"))
+        Root::SystemInfo::CancelEvent = true;
+}
+
+template <int Index> QEN::StrongPtr<Root::Script> Recorder()
+{
+    QEN::StrongPtr<Root::Script> script = Root::Script::Func__New();
+    script->Language = int32_t(Root::Enum_ScriptLanguage::E_Internal);
+    script->m_InternalFunction = reinterpret_cast<decltype(script->m_InternalFunction)>(&Record<Index>);
+    return script;
+}
+
+// Settles until the condition holds or about ten seconds have passed (a window manager under load is slow).
+template <class Condition> bool SettleUntil(Condition condition)
+{
+    for (int i = 0; i < 500 && !condition(); ++i)
+        Settle(2);
+    return condition();
+}
+
+} // namespace
+
+class WindowGtkFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QEN_START_GTK();
+        ASSERT_TRUE(Toolkit::gui_app::init(0, nullptr));
+        if (Shell("command -v xprop").empty() || Shell("command -v xwininfo").empty())
+            GTEST_SKIP() << "xprop and xwininfo are needed";
+        g_events.clear();
+        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
+        Root::SystemInfo::Dpi = 96;
+        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+        QEN::gAPI->ReadPluginText(ReadGtkWindowSource("API/Root/Root.xml"));
+        QEN::gAPI->ResolveIntrinsics();
+        QEN::gAPI->ReadPluginText(ReadGtkWindowSource("API/GUI/GUI.xml"));
+        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+        QEN::Abstract::sType = QEN::gAPI->mAbstract;
+        Root::RegisterTypes();
+        Root::RegisterMembers();
+        GUI::RegisterTypes();
+        GUI::RegisterMembers();
+        project = Root::Project::Func__New();
+        QEN::StrongPtr<Root::RootConfig> config = Root::RootConfig::Func__New();
+        config->BrandingType = Root::Enum_BrandingType::E_NoBranding;
+        project->Plugins.push_back({ {}, config });
+        Root::SystemInfo::Set_AppProject(project);
+        m_started = true;
+    }
+
+    void TearDown() override
+    {
+        if (!m_started)
+            return;
+        for (const QEN::StrongPtr<Window>& window : QEN::Array<QEN::StrongPtr<Window>>(GUI::Windows))
+            window->Func_Destroy();
+        GUI::Windows.clear();
+        GUI::Func_Tick();
+        Settle();
+        StopWindowManager();
+        unsetenv("QEN_TEST_CANCEL_CLOSE");
+        Root::SystemInfo::Set_AppProject(nullptr);
+        project = nullptr;
+        Root::SystemInfo::Func_UnregisterTick(GUI::g_function_GUI_Tick, nullptr);
+        QEN::Abstract::sType.reset();
+        QEN::gAPI.reset();
+        Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
+        Root::SystemInfo::Dpi = 0;
+        Root::SystemInfo::CancelEvent = false;
+    }
+
+    QEN::StrongPtr<Window> Shown(const String& caption, void (*set)(Window&) = nullptr)
+    {
+        QEN::StrongPtr<Window> window = Window::Func__New();
+        window->Caption = caption;
+        window->Set_Size(Root::Vector2(320, 200));
+        QEN::StrongPtr<Container> column = Container::Func__New();
+        column->Alignment = Control::Enum_ControlAlignment(3);
+        window->Func__Add_Children(column);
+        if (set)
+            set(*window);
+        window->Func_Show();
+        Settle(10);
+        return window;
+    }
+
+    // The X window of a shown window.
+    static std::string XId(Window& window)
+    {
+        auto* native = static_cast<Toolkit::gui_gtk_window*>(window.Handle->get_native_widget());
+        return std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(native->outer())));
+    }
+
+    // Starts openbox on the test display; false when it is not installed.
+    bool StartWindowManager()
+    {
+        if (Shell("command -v openbox").empty())
+            return false;
+        const char* argv[] = { "openbox", "--sm-disable", nullptr };
+        if (posix_spawnp(&m_openbox, "openbox", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            return false;
+        // The manager has taken over once it names itself on the root window.
+        for (int i = 0; i < 100; ++i) {
+            if (Shell("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        Settle(10);
+        return true;
+    }
+
+    void StopWindowManager()
+    {
+        if (m_openbox <= 0)
+            return;
+        kill(m_openbox, SIGTERM);
+        waitpid(m_openbox, nullptr, 0);
+        m_openbox = 0;
+        Settle(5);
+    }
+
+    QEN::StrongPtr<Root::Project> project;
+    bool m_started = false;
+    pid_t m_openbox = 0;
+};
+
+TEST_F(WindowGtkFixture, TheXWindowShowsTitleTypeAndClientSize)
+{
+    struct Case {
+        const char* caption;
+        void (*set)(Window&);
+        const char* type;
+    };
+    const Case cases[] = {
+        { "Normal window", nullptr, "_NET_WM_WINDOW_TYPE_NORMAL" },
+        { "Tool window", [](Window& w) { w.MinimizeBox = w.MaximizeBox = w.Resizable = false; },
+            "_NET_WM_WINDOW_TYPE_UTILITY" },
+        { "Taskbar window",
+            [](Window& w) {
+                w.MinimizeBox = w.MaximizeBox = w.Resizable = false;
+                w.Taskbar = true;
+            },
+            "_NET_WM_WINDOW_TYPE_NORMAL" },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.caption);
+        QEN::StrongPtr<Window> window = Shown(test.caption, test.set);
+        const std::string id = XId(*window);
+        EXPECT_NE(Shell("xprop -id " + id + " _NET_WM_NAME").find(std::string("\"") + test.caption + "\""),
+            std::string::npos);
+        EXPECT_NE(Shell("xprop -id " + id + " _NET_WM_WINDOW_TYPE").find(test.type), std::string::npos)
+            << Shell("xprop -id " + id + " _NET_WM_WINDOW_TYPE");
+        const std::string info = Shell("xwininfo -id " + id);
+        EXPECT_NE(info.find("Width: 320\n"), std::string::npos) << info;
+        EXPECT_NE(info.find("Height: 200\n"), std::string::npos) << info;
+        EXPECT_EQ(window->Get_Caption(), test.caption);
+        window->Func_Destroy();
+        Settle();
+    }
+}
+
+TEST_F(WindowGtkFixture, TheDisplayStateAndActivationFollowTheWindowManager)
+{
+    if (!StartWindowManager())
+        GTEST_SKIP() << "openbox is missing";
+    QEN::StrongPtr<Window> window = Shown("Managed");
+    const std::string id = XId(*window);
+    // Asks the manager to activate it, in case it took the window over after it was mapped.
+    window->NativeWindow()->set_focus();
+    EXPECT_TRUE(SettleUntil([&] { return Toolkit::gui_window::get_active_window() == window->NativeWindow(); }));
+
+    auto state = [&] { return Shell("xprop -id " + id + " _NET_WM_STATE"); };
+    window->Set_Display(Window::Enum_DisplayState::E_Maximized);
+    EXPECT_TRUE(SettleUntil([&] { return window->Get_Display() == Window::Enum_DisplayState::E_Maximized; }));
+    EXPECT_TRUE(SettleUntil([&] { return state().find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos; }))
+        << state();
+
+    window->Set_Display(Window::Enum_DisplayState::E_Normal);
+    EXPECT_TRUE(SettleUntil([&] { return window->Get_Display() == Window::Enum_DisplayState::E_Normal; }));
+    EXPECT_TRUE(SettleUntil([&] { return state().find("MAXIMIZED") == std::string::npos; })) << state();
+
+    window->Set_Display(Window::Enum_DisplayState::E_Minimized);
+    EXPECT_TRUE(SettleUntil([&] { return window->Get_Display() == Window::Enum_DisplayState::E_Minimized; }));
+    EXPECT_TRUE(SettleUntil([&] { return state().find("_NET_WM_STATE_HIDDEN") != std::string::npos; })) << state();
+    window->Set_Display(Window::Enum_DisplayState::E_Normal);
+    EXPECT_TRUE(SettleUntil([&] { return window->Get_Display() == Window::Enum_DisplayState::E_Normal; }));
+}
+
+// A close request raises Closed; a handler that sets CancelEvent keeps the window, otherwise it goes and Destroyed
+// follows. Either way the window object stays listed until it is destroyed.
+TEST_F(WindowGtkFixture, ACloseRequestRaisesClosedAndCancelEventKeepsTheWindow)
+{
+    for (bool cancel : { true, false }) {
+        SCOPED_TRACE(cancel ? "cancelled" : "closed");
+        if (cancel)
+            setenv("QEN_TEST_CANCEL_CLOSE", "1", 1);
+        else
+            unsetenv("QEN_TEST_CANCEL_CLOSE");
+        QEN::StrongPtr<Window> window = Shown("Closing", [](Window& w) {
+            w.Event_Closed = Recorder<4>();
+            w.Event_Destroyed = Recorder<5>();
+            w.Event_Hidden = Recorder<3>();
+        });
+        g_events.clear();
+        auto* native = static_cast<Toolkit::gui_gtk_window*>(window->Handle->get_native_widget());
+        gtk_window_close(GTK_WINDOW(native->outer()));
+        Settle(10);
+        ASSERT_FALSE(g_events.empty());
+        EXPECT_EQ(g_events.front(), "Closed");
+        EXPECT_EQ(window->Get_Visible(), cancel);
+        const bool destroyed = std::find(g_events.begin(), g_events.end(), "Destroyed") != g_events.end();
+        EXPECT_EQ(destroyed, !cancel);
+        EXPECT_EQ(GUI::Windows.size(), 1u);
+        EXPECT_EQ(GUI::Func_PluginDone(), !cancel);
+        window->Func_Destroy();
+        EXPECT_TRUE(GUI::Windows.empty());
+        Settle();
+    }
+}
+
+// Show with the wait flag pumps the toolkit's events until the window is hidden.
+TEST_F(WindowGtkFixture, AModalShowReturnsOnceTheWindowIsHidden)
+{
+    QEN::StrongPtr<Window> window = Window::Func__New();
+    window->Caption = "Modal";
+    window->Event_Shown = Recorder<2>();
+    QEN::WeakPtr<Window> weak = window;
+    Toolkit::gui_app::post([weak] {
+        if (QEN::StrongPtr<Window> alive = weak.lock())
+            alive->Func_Hide();
+    });
+    Root::SystemInfo::s_RemovedWaitCallbacks = false;
+    window->Func_Show(nullptr, true);
+    EXPECT_FALSE(window->Get_Visible());
+    EXPECT_TRUE(Root::SystemInfo::s_RemovedWaitCallbacks);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), "Shown"), 1);
+}
+
+// An Error logged on another thread gets its box on the user-interface thread: the callback answers at once and the
+// box is shown when the loop runs.
+TEST_F(WindowGtkFixture, AnErrorFromAnotherThreadShowsItsBoxOnTheInterfaceThread)
+{
+    const std::string folder = ::testing::TempDir() + "qen-gui-thread-" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/answers") << "ok\n";
+    setenv("QEN_DIALOG_ANSWERS", (folder + "/answers").c_str(), 1);
+    setenv("QEN_DIALOG_RECORD", (folder + "/record").c_str(), 1);
+    bool answer = false;
+    std::thread worker([&] {
+        answer = GUI::ReportLogEntry(Root::LogEntry(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
+            "From a worker"));
+    });
+    worker.join();
+    EXPECT_TRUE(answer);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/record"));
+    Settle(5);
+    std::ifstream record(folder + "/record");
+    std::string line;
+    std::getline(record, line);
+    EXPECT_EQ(line, "message-box\tcaption=Engine Error\ttext=From a worker\tbuttons=ok-cancel\ticon=warning"
+                    "\towner=none\tmodal=yes\tanswer=ok");
+    EXPECT_FALSE(Root::Get_QuitRequested());
+    unsetenv("QEN_DIALOG_ANSWERS");
+    unsetenv("QEN_DIALOG_RECORD");
+    std::filesystem::remove_all(folder);
+}

@@ -1,0 +1,380 @@
+// Projects with real windows through the player under the test display: the starting window from a window resource,
+// a label built by the start script, a click on the button through X input ending the run, a picture of the window
+// checked against its geometry, the log's Error box in the dialog test mode, and a run without a display.
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+
+using namespace QENTest;
+
+namespace {
+
+std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, read);
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::string Say(const std::string& text)
+{
+    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
+}
+
+std::string StartFunction(const std::string& code)
+{
+    return "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(code) + "\"/></Children></API>";
+}
+
+// The Demo window: a vertical column holding a red label and a "Quit" button whose Clicked script logs the click and
+// hides the window.
+std::string DemoWindowResource()
+{
+    const std::string clicked = Say("'Clicked at ' .. Position.X .. ',' .. Position.Y .. ' with button ' .. Button")
+        + "\nthis.Window:Hide()";
+    return "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+           "<GUI.Window Name=\"Main\" Caption=\"Demo\"><Size X=\"320\" Y=\"200\"/><Children>"
+           "<GUI.Container Name=\"Column\" ContainerStyle=\"Vertical\" Alignment=\"ExpandH,ExpandV\"><Children>"
+           "<GUI.Label Name=\"Banner\" Text=\"Red\" Alignment=\"ExpandH\"><Size X=\"300\" Y=\"50\"/>"
+           "<BackgroundColor Red=\"255\" Green=\"0\" Blue=\"0\" Alpha=\"255\"/></GUI.Label>"
+           "<GUI.Button Name=\"Quit\" Text=\"Quit\" Alignment=\"ExpandH\"><Size X=\"300\" Y=\"40\"/>"
+           "<Event_Clicked Code=\""
+        + XmlAttribute(clicked)
+        + "\"/></GUI.Button>"
+          "</Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>";
+}
+
+std::string ProjectWith(const std::string& resources, const std::string& guiConfig, const std::string& api)
+{
+    return "<Root Name=\"Demo\"><Resources>" + resources
+        + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+          "</Plugins><Plugins Plugin=\"GUI\"><Config>"
+        + guiConfig + "</Config></Plugins>" + api + "</Root>";
+}
+
+// The start script finds the started window through GUI.Windows and puts a blue label between the red one and the
+// button (Children gives the script a copy of the list; ChangeParent inserts into the control's own).
+std::string DemoStart()
+{
+    return "local window = GUI.Windows[1]\n"
+           "local column = window.Children[1]\n"
+           "local label = GUI.Label()\n"
+           "label.Text = 'Built by script'\n"
+           "label.Alignment = 1\n"
+           "label.Size = Root.Vector2(300, 40)\n"
+           "label.BackgroundColor = Root.Color(0, 0, 255, 255)\n"
+           "label:ChangeParent(column, 1)\n"
+        + Say("'Script label added to ' .. window.Caption");
+}
+
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::string rgb;
+    const unsigned char* At(int x, int y) const
+    {
+        return reinterpret_cast<const unsigned char*>(rgb.data()) + (size_t(y) * size_t(width) + size_t(x)) * 3;
+    }
+};
+
+// The picture through ImageMagick as a binary PPM.
+bool ReadPicture(const std::string& png, Pixels& pixels)
+{
+    std::string ppm = RunCommand("convert '" + png + "' -depth 8 ppm:-");
+    std::istringstream header(ppm);
+    std::string magic;
+    int maximum = 0;
+    header >> magic >> pixels.width >> pixels.height >> maximum;
+    if (magic != "P6" || maximum != 255)
+        return false;
+    const size_t start = size_t(header.tellg()) + 1;
+    pixels.rgb = ppm.substr(start);
+    return pixels.rgb.size() == size_t(pixels.width) * size_t(pixels.height) * 3;
+}
+
+struct Box {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
+    void Add(int x, int y)
+    {
+        left = std::min(left, x);
+        top = std::min(top, y);
+        right = std::max(right, x);
+        bottom = std::max(bottom, y);
+        ++count;
+    }
+};
+
+template <class Test> Box FindPixels(const Pixels& pixels, Test test)
+{
+    Box box;
+    for (int y = 0; y < pixels.height; ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            const unsigned char* p = pixels.At(x, y);
+            if (test(p[0], p[1], p[2]))
+                box.Add(x, y);
+        }
+    }
+    return box;
+}
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Geometry WindowGeometry(const std::string& id)
+{
+    Geometry geometry;
+    std::istringstream info(RunCommand("xwininfo -id " + id));
+    for (std::string line; std::getline(info, line);) {
+        std::sscanf(line.c_str(), "  Absolute upper-left X: %d", &geometry.x);
+        std::sscanf(line.c_str(), "  Absolute upper-left Y: %d", &geometry.y);
+        std::sscanf(line.c_str(), "  Width: %d", &geometry.width);
+        std::sscanf(line.c_str(), "  Height: %d", &geometry.height);
+    }
+    return geometry;
+}
+
+// The window of that title, waited for up to the time given; empty when it never shows.
+std::string WaitForWindow(const std::string& title, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string id = RunCommand("xdotool search --onlyvisible --name '^" + title + "$'");
+        if (!id.empty())
+            return id.substr(0, id.find('\n'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
+// A run whose player holds the toolkit: the system libraries' caches are not counted as leaks.
+QenRunOptions GuiRunOptions()
+{
+    QenRunOptions options;
+    options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
+    return options;
+}
+
+bool HaveDisplayTools()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display && *display && !RunCommand("command -v xdotool").empty()
+        && !RunCommand("command -v xwininfo").empty() && !RunCommand("command -v import").empty();
+}
+
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// The Done-when project: the starting window opens with its content and the script-built label, a real click on
+// "Quit" runs the project's Clicked script, which hides the window, and the run ends with exit code 0.
+TEST(GUIWindows, DemoProjectOpensItsWindowAndQuitsWhenTheButtonIsClicked)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = ProjectWith(DemoWindowResource(),
+        "<GUI.Config StartingWindow=\"Main\"/>", StartFunction(DemoStart()));
+    options.timeoutSeconds = 50;
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+
+    const std::string id = WaitForWindow("Demo", 40);
+    if (id.empty()) {
+        QenResult result = run.get();
+        FAIL() << "no window titled Demo appeared\n" << result.log << result.err;
+    }
+    // Let the window draw its content before the picture is taken.
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const Geometry client = WindowGeometry(id);
+    EXPECT_EQ(client.width, 320);
+    EXPECT_EQ(client.height, 200);
+
+    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/gui-windows-demo.png";
+    std::filesystem::remove(picture);
+    RunCommand("import -window root '" + picture + "'");
+    Pixels pixels;
+    ASSERT_TRUE(ReadPicture(picture, pixels)) << picture;
+    auto inside = [&](const Box& box) {
+        return box.left >= client.x && box.top >= client.y && box.right < client.x + client.width
+            && box.bottom < client.y + client.height;
+    };
+    const Box red = FindPixels(pixels, [](int r, int g, int b) { return r > 220 && g < 40 && b < 40; });
+    const Box blue = FindPixels(pixels, [](int r, int g, int b) { return r < 40 && g < 40 && b > 220; });
+    EXPECT_GT(red.count, 300 * 30) << "the red label is missing from " << picture;
+    EXPECT_TRUE(inside(red)) << "red " << red.left << "," << red.top << " - " << red.right << "," << red.bottom;
+    EXPECT_GT(blue.count, 300 * 20) << "the script-built label is missing from " << picture;
+    EXPECT_TRUE(inside(blue)) << "blue " << blue.left << "," << blue.top << " - " << blue.right << "," << blue.bottom;
+    EXPECT_GT(blue.top, red.bottom) << "the script-built label is not below the red one";
+
+    // The button sits below the script-built label.
+    const int clickX = client.x + client.width / 2;
+    const int clickY = blue.bottom + 20;
+    RunCommand("xdotool mousemove --sync " + std::to_string(clickX) + " " + std::to_string(clickY));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RunCommand("xdotool click 1");
+
+    // A run that does not end is stopped by the helper's time-out; its log still tells why.
+    EXPECT_EQ(run.wait_for(std::chrono::seconds(40)), std::future_status::ready) << "qen did not end after the click";
+    QenResult result = run.get();
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    EXPECT_EQ(CountOf(result.log, "App [Info] Script label added to Demo"), 1u) << result.log;
+    EXPECT_EQ(CountOf(result.log, "App [Info] Clicked at "), 1u) << result.log;
+    EXPECT_NE(result.log.find(" with button 1"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("Engine [Verbose] Initializing VUKA."), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("Engine [Info] Quitting application."), std::string::npos) << result.log;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+}
+
+// An Error logged by a script while the run is Running shows a warning box with OK and Cancel; Cancel ends the run
+// at once, OK lets the script go on. The box's text carries the script's position.
+TEST(GUIWindows, AnErrorWhileRunningAsksAndCancelEndsTheRun)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs the test display";
+    const std::string code = "local first = 1\nlocal second = 2\n"
+                             "  Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Error, 'Broken'))  \n"
+        + Say("'after the error'") + "\nRoot.Quit()";
+    struct Case {
+        const char* answers;
+        bool continues;
+    };
+    for (const Case& test : { Case { "cancel\n", false }, Case { "ok\n", true }, Case { "", false } }) {
+        SCOPED_TRACE(std::string("answers: ") + test.answers);
+        const std::filesystem::path folder = std::filesystem::temp_directory_path()
+            / ("qen-gui-box-" + std::to_string(::getpid()) + "-" + std::to_string(test.continues));
+        std::filesystem::create_directories(folder);
+        const std::string answers = (folder / "answers.txt").string();
+        const std::string record = (folder / "record.txt").string();
+        std::ofstream(answers) << test.answers;
+        std::filesystem::remove(record);
+        QenRunOptions options = GuiRunOptions();
+        options.files["project.xml"] = ProjectWith("", "<GUI.Config/>", StartFunction(code));
+        options.environment["QEN_DIALOG_ANSWERS"] = answers;
+        options.environment["QEN_DIALOG_RECORD"] = record;
+        QenResult result = RunQen(options);
+        const std::string boxes = ReadFileBytes(record);
+        std::filesystem::remove_all(folder);
+        EXPECT_EQ(result.exitCode, 1) << result.log << result.err;
+        EXPECT_EQ(CountOf(boxes, "message-box\t"), 1u) << boxes;
+        EXPECT_NE(boxes.find("caption=App Error\ttext=Broken\\nFunction: App.Start\\nLine 3: "
+                             "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Error, 'Broken'))\t"
+                             "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes"),
+            std::string::npos)
+            << boxes;
+        EXPECT_NE(boxes.find(test.continues ? "answer=ok" : "answer=cancel"), std::string::npos) << boxes;
+        EXPECT_EQ(result.log.find("after the error") != std::string::npos, test.continues) << result.log;
+        EXPECT_NE(result.log.find("Quitting application."), std::string::npos) << result.log;
+        EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+    }
+}
+
+// Two auto-loaded window resources and a starting one: only the starting window is created and shown, its Opened
+// waits for the application's start, and scripts reach windows and window resources through their members.
+TEST(GUIWindows, TheStartingWindowOpensAfterTheStartAndScriptsReachWindowsAndResources)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs the test display";
+    auto resource = [](const std::string& name, bool autoLoad, const std::string& opened) {
+        return "<GUI.WindowResource Name=\"" + name + "\" Type=\"GUI.Window\"" + (autoLoad ? " AutoLoad=\"true\"" : "")
+            + "><Formats><Root.RFInternal/></Formats><Object><GUI.Window Name=\"" + name + "\" Caption=\"" + name
+            + "\"><Size X=\"200\" Y=\"100\"/><Children><GUI.Container Name=\"Column\"/></Children>"
+            + (opened.empty() ? "" : "<Event_Opened Code=\"" + XmlAttribute(opened) + "\"/>")
+            + "</GUI.Window></Object></GUI.WindowResource>";
+    };
+    const std::string start = Say("'windows ' .. #GUI.Windows .. ' ' .. GUI.Windows[1].Caption .. ' visible ' .. "
+                                  "GUI.Windows[1].Visible")
+        + "\nlocal shown = GUI.Windows[1]"
+          "\n"
+        + Say("'show: ' .. tostring(select(2, pcall(shown.Show, shown, nil, 0, 3)))")
+        + "\nlocal found = shown.Resource\n" + Say("'found ' .. found:GetURI(1)") + "\n"
+        + Say("'find: ' .. tostring(select(2, pcall(GUI.WindowResource.FindURI, 'a', nil, nil, 1)))")
+        + "\nlocal children = found:GetInstanceChildren(found.Object, found.Object)\n"
+        + Say("'children ' .. #children .. ' ' .. children[1].Name")
+        + "\nshown.Caption = 'Renamed'\nGUI.DoEvents()\n" + Say("'caption ' .. shown.Caption .. ' display ' .. shown.Display")
+        + "\nshown:Hide()";
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = ProjectWith(resource("One", true, "") + resource("Two", true, "")
+            + resource("Three", false, Say("'Opened ' .. this.Caption")),
+        "<GUI.Config StartingWindow=\"Three\"/>", StartFunction(start));
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    const size_t windows = result.log.find("App [Info] windows 1 Three visible 1");
+    EXPECT_NE(windows, std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] show: Function 'GUI::Window::Show' expected 0 to 2 arguments, but 3 was "
+                              "provided."),
+        std::string::npos)
+        << result.log;
+    EXPECT_NE(result.log.find("App [Info] found Three"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] find: Function 'GUI::WindowResource::FindURI' expected 1 to 3 arguments, "
+                              "but 4 was provided."),
+        std::string::npos)
+        << result.log;
+    EXPECT_NE(result.log.find("App [Info] children 1 Column"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] caption Renamed display 0"), std::string::npos) << result.log;
+    EXPECT_EQ(CountOf(result.log, "App [Info] Opened Renamed"), 1u) << result.log;
+    EXPECT_GT(result.log.find("App [Info] Opened"), windows) << result.log;
+    EXPECT_NE(result.log.find("Engine [Info] Quitting application."), std::string::npos) << result.log;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+}
+
+// A visible window keeps the run going: a script's Root.Delay resumes over later frames, and hiding the window at
+// the end of the loop ends the run.
+TEST(GUIWindows, AShownWindowKeepsTheRunForADelayedScript)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs the test display";
+    const std::string window = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
+                               "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Delay\"><Size X=\"200\" Y=\"100\"/>"
+                               "<Children><GUI.Container Name=\"Column\"/></Children></GUI.Window></Object>"
+                               "</GUI.WindowResource>";
+    const std::string start = "local i = 0\nwhile i < 3 do\n" + Say("'tick ' .. i")
+        + "\nRoot.Delay(Root.Time(0.05))\ni = i + 1\nend\n" + Say("'loop done'") + "\nGUI.Windows[1]:Hide()";
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = ProjectWith(window, "<GUI.Config StartingWindow=\"Main\"/>", StartFunction(start));
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    size_t previous = 0;
+    for (const char* line : { "App [Info] tick 0", "Engine [Verbose] Displaying user interface.", "App [Info] tick 1",
+             "App [Info] tick 2", "App [Info] loop done", "Engine [Info] Quitting application." }) {
+        const size_t at = result.log.find(line, previous);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << result.log;
+        previous = at;
+    }
+    EXPECT_EQ(CountOf(result.log, "App [Info] tick 0"), 1u) << result.log;
+}
+
+// Without a display the GUI plug-in stops the run with a Fatal line naming what is missing, never a crash.
+TEST(GUIWindows, WithoutADisplayTheRunStopsWithAFatalLine)
+{
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = ProjectWith(DemoWindowResource(), "<GUI.Config StartingWindow=\"Main\"/>", "");
+    options.environment["DISPLAY"] = "";
+    options.environment["WAYLAND_DISPLAY"] = "";
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 1) << result.log << result.err;
+    EXPECT_NE(result.log.find("Engine [Fatal] No display: the user interface needs an X display and DISPLAY is not set."),
+        std::string::npos)
+        << result.log << result.err;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+}
