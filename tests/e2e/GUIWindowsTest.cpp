@@ -364,6 +364,50 @@ TEST(GUIWindows, AShownWindowKeepsTheRunForADelayedScript)
     EXPECT_EQ(CountOf(result.log, "App [Info] tick 0"), 1u) << result.log;
 }
 
+// A flow graph's Wait node is Root.Delay: the nodes after it run frames later, once, while a shown window keeps the
+// run; the graph's last node calls a Lua function that hides the window.
+TEST(GUIWindows, AFlowGraphWaitPausesTheGraphWhileAWindowKeepsTheRun)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs the test display";
+    const std::string window = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
+                               "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Wait\"><Size X=\"200\" Y=\"100\"/>"
+                               "<Children><GUI.Container Name=\"Column\"/></Children></GUI.Window></Object>"
+                               "</GUI.WindowResource>";
+    const auto log = [](const std::string& message) {
+        return "<Entries Node=\"Root.Log.Add\" Arguments0=\"Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, "
+               "&quot;"
+            + message + "&quot;)\"/>";
+    };
+    const std::string nodes[] = { log("Flow: before"), "<Entries Node=\"Root.Delay\" Arguments0=\"Root.Time(0.05)\"/>",
+        log("Flow: after"), "<Entries Node=\"App.Finish\"/>" };
+    std::string graph = "<Script Language=\"Flow\"><RootNode><Nodes><Entries Node=\"Root.Start\"/>"
+                        "<Connections Node=\"1\"/></Nodes>";
+    for (size_t i = 0; i < std::size(nodes); ++i) {
+        graph += "<Nodes>" + nodes[i];
+        if (i + 1 < std::size(nodes))
+            graph += "<Connections Node=\"" + std::to_string(i + 2) + "\"/>";
+        graph += "</Nodes>";
+    }
+    graph += "</RootNode></Script>";
+    const std::string api = "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\">" + graph
+        + "</Children><Children NodeType=\"function\" Name=\"Finish\"><Script Code=\"GUI.Windows[1]:Hide()\"/>"
+          "</Children></API>";
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = ProjectWith(window, "<GUI.Config StartingWindow=\"Main\"/>", api);
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    size_t previous = 0;
+    for (const char* line : { "App [Info] Flow: before", "Engine [Verbose] Displaying user interface.",
+             "App [Info] Flow: after", "Engine [Info] Quitting application." }) {
+        const size_t at = result.log.find(line, previous);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << result.log;
+        previous = at;
+    }
+    EXPECT_EQ(CountOf(result.log, "Flow: before"), 1u) << result.log;
+    EXPECT_EQ(CountOf(result.log, "Flow: after"), 1u) << result.log;
+}
+
 // Without a display the GUI plug-in stops the run with a Fatal line naming what is missing, never a crash.
 TEST(GUIWindows, WithoutADisplayTheRunStopsWithAFatalLine)
 {

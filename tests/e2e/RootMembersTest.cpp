@@ -68,21 +68,6 @@ void ExpectNoFatal(const QenResult& result)
 
 } // namespace
 
-// The real Root.Delay pauses the script inside its loop; each resume goes on where it paused, frames apart.
-TEST(RootMembers, DISABLED_DelayInsideAWhileLoopPausesAndResumesOverFrames)
-{
-    QenResult result = RunStart({ "local i = 0", "while i < 3 do", Say("'tick ' .. i"), "Root.Delay(Root.Time(0.05))",
-        "i = i + 1", "end", Say("'loop done'") });
-    ASSERT_NE(result.exitCode, -1) << result.err;
-    ExpectNoFatal(result);
-    EXPECT_EQ(result.exitCode, 0) << result.log;
-    ExpectLinesInOrder(result.log,
-        { "App [Info] tick 0", "Engine [Verbose] Displaying user interface.", "App [Info] tick 1", "App [Info] tick 2",
-            "App [Info] loop done" });
-    EXPECT_EQ(CountOf(result.log, "App [Info] tick 0"), 1u) << result.log;
-    EXPECT_EQ(CountOf(result.log, "App [Info] loop done"), 1u) << result.log;
-}
-
 TEST(RootMembers, QuitEndsTheRunWithExitCodeZero)
 {
     QenResult result = RunStart({ Say("'quitting'"), "Root.Quit()", Say("'after quit'") });
@@ -93,38 +78,6 @@ TEST(RootMembers, QuitEndsTheRunWithExitCodeZero)
     EXPECT_EQ(CountOf(result.log, "Quitting application."), 1u) << result.log;
 }
 
-// A flow graph's Wait node is Root.Delay: the nodes after it run frames later, once.
-TEST(RootMembers, DISABLED_AFlowGraphWaitPausesTheGraph)
-{
-    const auto log = [](const std::string& message) {
-        return "<Entries Node=\"Root.Log.Add\" Arguments0=\"Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, "
-               "&quot;"
-            + message + "&quot;)\"/>";
-    };
-    const std::string nodes[] = { log("Flow: before"), "<Entries Node=\"Root.Delay\" Arguments0=\"Root.Time(0.05)\"/>",
-        log("Flow: after") };
-    std::string graph = "<Script Language=\"Flow\"><RootNode><Nodes><Entries Node=\"Root.Start\"/>"
-                        "<Connections Node=\"1\"/></Nodes>";
-    for (size_t i = 0; i < std::size(nodes); ++i) {
-        graph += "<Nodes>" + nodes[i];
-        if (i + 1 < std::size(nodes))
-            graph += "<Connections Node=\"" + std::to_string(i + 2) + "\"/>";
-        graph += "</Nodes>";
-    }
-    graph += "</RootNode></Script>";
-    QenRunOptions options;
-    options.files["project.xml"] = ProjectOf("<Children NodeType=\"function\" Name=\"Start\">" + graph + "</Children>");
-    QenResult result = RunQen(options);
-    ASSERT_NE(result.exitCode, -1) << result.err;
-    ExpectNoFatal(result);
-    EXPECT_EQ(result.exitCode, 0) << result.log;
-    ExpectLinesInOrder(result.log,
-        { "App [Info] Flow: before", "Engine [Verbose] Displaying user interface.", "App [Info] Flow: after" });
-    EXPECT_EQ(CountOf(result.log, "Flow: after"), 1u) << result.log;
-    EXPECT_EQ(CountOf(result.log, "Flow: before"), 1u) << result.log;
-}
-
-// Members of the stream, value and helper classes return their values to the script.
 TEST(RootMembers, StreamsValuesAndHelpersAnswerScripts)
 {
     QenResult result = RunStart({ "local s = Root.StreamMemory()", "s:WriteInt(42)", "s:WriteString('hi there')",
