@@ -3,6 +3,7 @@
 #include "API/QRCode/QRCodeModule.h"
 
 #include "API/QRCode/QRCode.h"
+#include "API/QRCode/QRCodeBox.h"
 #include "API/Root/APINode.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GlueLua.h"
@@ -28,11 +29,15 @@ int LuaGenerateQRCode(lua_State* state, void*)
 
 } // namespace
 
-// Runs before the generated member registration, which keeps and marks the node and leaves its Lua caller.
+// Runs before the generated member registration, which keeps and marks the nodes and leaves GenerateQRCode's Lua
+// caller.
 void RegisterTypes()
 {
     if (!QEN::gAPI)
         return;
+    QEN::gAPI->RegisterType<QRCodeBox>("QRCode.QRCodeBox");
+    if (QEN::StrongPtr<Root::APINode> node = QRCodeBox::sType.lock())
+        node->NewFunction = &QRCodeBox::NewAbstract;
     if (QEN::StrongPtr<Root::APINode> node = QEN::gAPI->Find("QRCode.GenerateQRCode"))
         node->LuaCaller = &LuaGenerateQRCode;
 }

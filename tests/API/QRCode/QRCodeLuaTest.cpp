@@ -1,7 +1,9 @@
 // The QRCode module through the real registration and Lua engine, and its images: the GUI::RFImage raster of
 // QRCode.GenerateQRCode read back by zbarimg and sampled for the border and the stretched grid.
+#include "API/GUI/GUIModule.h"
 #include "API/GUI/RFImage.h"
 #include "API/QRCode/QRCode.h"
+#include "API/QRCode/QRCodeBox.h"
 #include "API/QRCode/QRCodeModule.h"
 #include "API/Root/APINode.h"
 #include "API/Root/RootModule.h"
@@ -20,10 +22,12 @@
 #include <lua.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -182,12 +186,15 @@ protected:
         Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
         QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
         m_root = QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
-        m_module = QEN::gAPI->ReadPluginText(ReadSource("API/QRCode/QRCode.xml"));
         QEN::gAPI->ResolveIntrinsics();
+        QEN::gAPI->ReadPluginText(ReadSource("API/GUI/GUI.xml"));
+        m_module = QEN::gAPI->ReadPluginText(ReadSource("API/QRCode/QRCode.xml"));
         QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
         QEN::Abstract::sType = QEN::gAPI->mAbstract;
         Root::RegisterTypes();
         Root::RegisterMembers();
+        GUI::RegisterTypes();
+        GUI::RegisterMembers();
         QEN::ResetGlueRegistrationTotals();
         QRCode::RegisterTypes();
         QRCode::RegisterMembers();
@@ -230,25 +237,124 @@ protected:
     std::unique_ptr<QEN::Engine> m_engine;
 };
 
-TEST_F(QRCodeLua, RegistrationBindsGenerateQRCodeWithItsLuaCallerOnly)
+TEST_F(QRCodeLua, RegistrationBindsTheFunctionAndTheBoxTable)
 {
-    size_t members = 0;
+    const uint32_t registered = uint32_t(Root::Enum_APINodeGeneratedFlags::E_registered);
+    struct Counts {
+        int names = 0, held = 0, native = 0, lua = 0, setters = 0;
+    } counts;
+    std::vector<String> bound;
+    auto count = [&](const QEN::StrongPtr<Root::APINode>& node, const String& path) {
+        if (!node->LuaCaller && !node->ScripterCaller && !node->LuaSetter) {
+            EXPECT_EQ(uint32_t(node->GeneratedFlags) & registered, 0u) << path;
+            return;
+        }
+        ++counts.names;
+        bound.push_back(path);
+        counts.held += (uint32_t(node->GeneratedFlags) & registered) != 0;
+        counts.native += node->ScripterCaller != nullptr;
+        counts.lua += node->LuaCaller != nullptr;
+        counts.setters += node->LuaSetter != nullptr;
+    };
+    QEN::StrongPtr<Root::APINode> box;
     for (const auto& child : m_module->Children) {
         if (!child)
             continue;
-        ++members;
-        EXPECT_EQ(child->Name, "GenerateQRCode");
-        EXPECT_NE(child->LuaCaller, nullptr);
-        EXPECT_EQ(child->ScripterCaller, nullptr);
-        EXPECT_EQ(child->LuaSetter, nullptr);
-        EXPECT_NE(uint32_t(child->GeneratedFlags) & uint32_t(Root::Enum_APINodeGeneratedFlags::E_registered), 0u);
+        count(child, "QRCode." + child->Name);
+        if (child->Name == "QRCodeBox")
+            box = child;
     }
-    EXPECT_EQ(members, 1u);
-    const QEN::GlueTotals& totals = QEN::GlueRegistrationTotals();
-    EXPECT_EQ(totals.records, 1);
-    EXPECT_EQ(totals.declared, 1);
-    EXPECT_EQ(totals.streamCallers, 0);
-    EXPECT_EQ(totals.luaSetters, 0);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(QRCode::QRCodeBox::sType.lock(), box);
+    EXPECT_NE(box->NewFunction, nullptr);
+    // Engine objects live only in handles: the engine gives their types no raw copy.
+    EXPECT_EQ(box->CopyFunction, nullptr);
+    EXPECT_NE(box->EqualFunction, nullptr);
+    EXPECT_NE(box->SerializeFunction, nullptr);
+    for (const auto& member : box->Children) {
+        if (member)
+            count(member, "QRCode.QRCodeBox." + member->Name);
+    }
+    std::sort(bound.begin(), bound.end());
+    String names;
+    for (const String& name : bound)
+        names += name + " ";
+    EXPECT_EQ(counts.names, 18) << names;
+    EXPECT_EQ(counts.held, 12) << names;
+    EXPECT_EQ(counts.native, 4) << names;
+    EXPECT_EQ(counts.lua, 18) << names;
+    EXPECT_EQ(counts.setters, 6) << names;
+    // The hidden setter works through its native caller but is neither kept nor marked.
+    QEN::StrongPtr<Root::APINode> hidden = QEN::gAPI->Find("QRCode.QRCodeBox._Set_Data");
+    ASSERT_TRUE(hidden);
+    EXPECT_NE(hidden->ScripterCaller, nullptr);
+    EXPECT_EQ(uint32_t(hidden->GeneratedFlags) & registered, 0u);
+}
+
+TEST_F(QRCodeLua, BoxPropertiesFromScripts)
+{
+    const struct {
+        const char* chunk;
+        const char* result;
+    } cases[] = {
+        { "local b = QRCode.QRCodeBox._New() return tostring(b.Data == '')", "true" },
+        { "local b = QRCode.QRCodeBox._New() b.Size = Root.Vector2(50, 40) b.Data = 'abc' "
+          "return b.Data .. ' ' .. b.Image.Width .. 'x' .. b.Image.Height",
+            "abc 50x40" },
+        { "local b = QRCode.QRCodeBox._New() b.Size = Root.Vector2(100.9, 50.2) b.Data = 'x' "
+          "return b.Image.Width .. 'x' .. b.Image.Height",
+            "100x50" },
+        { "local b = QRCode.QRCodeBox._New() b.Size = Root.Vector2(50, 40) b.Data = 'abc' local i = b.Image "
+          "b.Data = 'abc' return tostring(b.Image == i)",
+            "true" },
+        { "local b = QRCode.QRCodeBox._New() b.BackgroundColor.Red = 7 return b.BackgroundColor.Red", "7" },
+        { "local b = QRCode.QRCodeBox._New() b.Size = Root.Vector2(20, 20) b.Data = 'abc' local i = b.Image "
+          "local ok, e = pcall(function() b.Image = nil end) return e .. ' / ' .. tostring(b.Image == i)",
+            "test:1: Value of type 'Root.Image' expected; found: void / true" },
+        { "local b = QRCode.QRCodeBox._New() local ok = pcall(function() b.Data = string.rep('a', 3000) end) "
+          "return tostring(ok)",
+            "true" },
+        { "local b = QRCode.QRCodeBox._New() b.Data = 'a' b.Data = 'b' b.Font = 1", "test:1: Value of type 'Root.FontParameters' expected; found: void" },
+        { "local b = QRCode.QRCodeBox._New() local c = b:_Clone() return tostring(c.Data == '')", "true" },
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(Eval(entry.chunk), entry.result) << entry.chunk;
+}
+
+TEST_F(QRCodeLua, BoxDataDecidesTheImage)
+{
+    QEN::StrongPtr<QRCode::QRCodeBox> box = QRCode::QRCodeBox::Func__New();
+    EXPECT_FALSE(box->Image);
+    EXPECT_FALSE(box->Picture);
+    box->Size = Root::Vector2(60, 30);
+    box->Set_Data("abc");
+    ASSERT_TRUE(box->Image);
+    EXPECT_EQ(box->Image->Width, 60);
+    // A size change alone keeps the image; an emptied image is made again with the same text.
+    box->Size = Root::Vector2(90, 90);
+    box->Set_Data("abc");
+    EXPECT_EQ(box->Image->Width, 60);
+    box->Set_Image(nullptr);
+    box->Set_Data("abc");
+    ASSERT_TRUE(box->Image);
+    EXPECT_EQ(box->Image->Width, 90);
+    box->Set_Data("");
+    EXPECT_FALSE(box->Image);
+    // A text too long for a symbol leaves no image; the refusal is logged.
+    box->Set_Data(String(3000, 'a'));
+    EXPECT_FALSE(box->Image);
+    EXPECT_EQ(box->Data, String(3000, 'a'));
+
+    // A clone and an overwritten box share the picture and image objects; equality sees them.
+    box->Set_Data("xyz");
+    QEN::StrongPtr<QRCode::QRCodeBox> clone = QEN::StaticCast<QRCode::QRCodeBox>(box->AbstractClone());
+    EXPECT_EQ(clone->Image, box->Image);
+    EXPECT_EQ(clone->Data, "xyz");
+    QEN::StrongPtr<QRCode::QRCodeBox> other = QRCode::QRCodeBox::Func__New();
+    EXPECT_FALSE(*other == *box);
+    other->Overwrite(box);
+    EXPECT_EQ(other->Image, box->Image);
+    EXPECT_TRUE(*other == *box);
 }
 
 TEST_F(QRCodeLua, ScriptsGetTheImageAndClearErrors)
