@@ -41,6 +41,9 @@ void QRCodeBox::Func_Create()
     Picture->Overwrite(GetThis().lock());
     Picture->Func_Create();
     Handle = Picture->Handle;
+    // A box read from a project encoded while its size was still unread: an image of another size is made anew.
+    if (Image && (Image->Width != int32_t(Size.X) || Image->Height != int32_t(Size.Y)))
+        Image = nullptr;
     Set_Data(Data);
 }
 

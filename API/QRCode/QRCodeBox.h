@@ -51,7 +51,11 @@ public:
 
 protected:
     QRCodeBox() = default;
-    QRCodeBox(const QRCodeBox& other) : GUI::Control(other), Data(other.Data), Picture(other.Picture), Image(other.Image)
+    QRCodeBox(const QRCodeBox& other)
+        : GUI::Control(other)
+        , Data(other.Data)
+        , Picture(other.Picture)
+        , Image(other.Image)
     {
     }
     QRCodeBox& operator=(const QRCodeBox& other)

@@ -66,14 +66,14 @@ long TotpStep()
 
 TEST(QRCode, ProjectWritesTheEnrolmentCodeThatZbarAndOathtoolRead)
 {
-    QenResult made = RunQRScript({ "local key = TOTP.GenerateRandomKey()",
-        "local url = TOTP.GenerateURL('QEN Test', 'alice@example.org', key)",
-        "local image = QRCode.GenerateQRCode(url, 330, 330)",
-        // The PNG goes where a project may write: its data folder, shared by runs, so named after the key.
-        "local path = Root.Filesystem.DataPath .. '/enrol-' .. key:sub(1, 16) .. '.png'", "local files = Root.RFFilenames._New()",
-        "local entry = Root.ResourceFilename()", "entry.Path = path", "files:_Add_Files(entry)",
-        "local written = image:_GetAt_Formats(0):Export(files)", QRSay("'Key: ' .. key"), QRSay("'URL: ' .. url"),
-        QRSay("'PNG: ' .. path"), QRSay("'Export: ' .. written") });
+    QenResult made = RunQRScript(
+        { "local key = TOTP.GenerateRandomKey()", "local url = TOTP.GenerateURL('QEN Test', 'alice@example.org', key)",
+            "local image = QRCode.GenerateQRCode(url, 330, 330)",
+            // The PNG goes where a project may write: its data folder, shared by runs, so named after the key.
+            "local path = Root.Filesystem.DataPath .. '/enrol-' .. key:sub(1, 16) .. '.png'",
+            "local files = Root.RFFilenames._New()", "local entry = Root.ResourceFilename()", "entry.Path = path",
+            "files:_Add_Files(entry)", "local written = image:_GetAt_Formats(0):Export(files)", QRSay("'Key: ' .. key"),
+            QRSay("'URL: ' .. url"), QRSay("'PNG: ' .. path"), QRSay("'Export: ' .. written") });
     ASSERT_NE(made.exitCode, -1) << made.err;
     EXPECT_EQ(made.exitCode, 0) << made.log;
     EXPECT_EQ(made.log.find("[Fatal]"), std::string::npos) << made.log;
@@ -95,8 +95,8 @@ TEST(QRCode, ProjectWritesTheEnrolmentCodeThatZbarAndOathtoolRead)
         const long step = TotpStep();
         const std::string code = Output("oathtool --totp -b " + key);
         ASSERT_EQ(code.size(), 6u) << code;
-        QenResult checked = RunQRScript({ "local r = TOTP.ValidateTOTP('" + key + "', '" + code + "')",
-            QRSay("'ValidateTOTP returned ' .. r") });
+        QenResult checked = RunQRScript(
+            { "local r = TOTP.ValidateTOTP('" + key + "', '" + code + "')", QRSay("'ValidateTOTP returned ' .. r") });
         ASSERT_NE(checked.exitCode, -1) << checked.err;
         EXPECT_EQ(checked.exitCode, 0) << checked.log;
         if (TotpStep() != step)

@@ -21,8 +21,8 @@
 #include <lauxlib.h>
 #include <lua.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -93,15 +93,24 @@ TEST(QRCodeImage, ZbarReadsTheImageBackAtEverySize)
         int32_t width;
         int32_t height;
     } cases[] = {
-        { "", 230, 230 }, { "", 100, 100 }, { "", 200, 100 }, { "", 330, 330 },
-        { "abc", 230, 230 }, { "abc", 100, 100 }, { "abc", 200, 100 }, { "abc", 330, 330 },
-        { url, 230, 230 }, { url, 100, 100 }, { url, 200, 100 }, { url, 330, 330 },
+        { "", 230, 230 },
+        { "", 100, 100 },
+        { "", 200, 100 },
+        { "", 330, 330 },
+        { "abc", 230, 230 },
+        { "abc", 100, 100 },
+        { "abc", 200, 100 },
+        { "abc", 330, 330 },
+        { url, 230, 230 },
+        { url, 100, 100 },
+        { url, 200, 100 },
+        { url, 330, 330 },
         { bytes, 1000, 1000 },
     };
     int number = 0;
     for (const auto& entry : cases) {
-        SCOPED_TRACE(entry.text.substr(0, 20) + " at " + std::to_string(entry.width) + "x"
-            + std::to_string(entry.height));
+        SCOPED_TRACE(
+            entry.text.substr(0, 20) + " at " + std::to_string(entry.width) + "x" + std::to_string(entry.height));
         String error;
         QEN::StrongPtr<Root::Image> image = QRCode::EncodeToImage(entry.text, entry.width, entry.height, &error);
         ASSERT_TRUE(image) << error;
@@ -314,7 +323,8 @@ TEST_F(QRCodeLua, BoxPropertiesFromScripts)
         { "local b = QRCode.QRCodeBox._New() local ok = pcall(function() b.Data = string.rep('a', 3000) end) "
           "return tostring(ok)",
             "true" },
-        { "local b = QRCode.QRCodeBox._New() b.Data = 'a' b.Data = 'b' b.Font = 1", "test:1: Value of type 'Root.FontParameters' expected; found: void" },
+        { "local b = QRCode.QRCodeBox._New() b.Data = 'a' b.Data = 'b' b.Font = 1",
+            "test:1: Value of type 'Root.FontParameters' expected; found: void" },
         { "local b = QRCode.QRCodeBox._New() local c = b:_Clone() return tostring(c.Data == '')", "true" },
     };
     for (const auto& entry : cases)
