@@ -8,6 +8,8 @@
 #include "API/QRCode/QRCodeModule.h"
 #include "API/Root/RootModule.h"
 #include "API/Root/SystemInfo.h"
+#include "Base/SerialXMLRead.h"
+#include "Base/SerialXMLWrite.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "GUI/GUIHandles.gen.h"
@@ -185,4 +187,33 @@ TEST_F(QRCodeBoxFixture, AnImageOfAnotherSizeIsMadeAgainOnCreate)
     QEN::StrongPtr<QRCode::QRCodeBox> clone = QEN::StaticCast<QRCode::QRCodeBox>(box->AbstractClone());
     EXPECT_EQ(clone->Picture, box->Picture);
     EXPECT_EQ(clone->Image, box->Image);
+}
+
+TEST_F(QRCodeBoxFixture, AStoredBoxShowsItsCodeAfterCreate)
+{
+    QEN::StrongPtr<QRCode::QRCodeBox> stored = QRCode::QRCodeBox::Func__New();
+    stored->Size = Root::Vector2(210, 210);
+    stored->Set_Data("from a project");
+    QEN::SerialXMLWrite writer;
+    stored->Serialize(&writer);
+    String xml;
+    writer.Print(xml);
+    // Only the text is stored, not the picture or the image.
+    EXPECT_NE(xml.find("Data=\"from a project\""), String::npos) << xml;
+    EXPECT_EQ(xml.find("Picture"), String::npos) << xml;
+
+    QEN::SerialXMLRead reader;
+    reader.Parse(xml);
+    ASSERT_FALSE(reader.HasError()) << reader.GetError();
+    QEN::StrongPtr<QRCode::QRCodeBox> box = QRCode::QRCodeBox::Func__New();
+    box->Serialize(&reader);
+    EXPECT_EQ(box->Data, "from a project");
+    EXPECT_EQ(box->Size.X, 210.0f);
+    // The text was read before the size: its image is empty until Create.
+    ASSERT_TRUE(box->Image);
+    EXPECT_EQ(box->Image->Width, 0);
+    Show(box);
+    ASSERT_TRUE(box->Image);
+    EXPECT_EQ(box->Image->Width, 210);
+    EXPECT_EQ(ReadScreen(*box, "qrcode-box-read.png"), "from a project");
 }
