@@ -326,6 +326,9 @@ TEST_F(QRCodeLua, BoxPropertiesFromScripts)
         { "local b = QRCode.QRCodeBox._New() b.Data = 'a' b.Data = 'b' b.Font = 1",
             "test:1: Value of type 'Root.FontParameters' expected; found: void" },
         { "local b = QRCode.QRCodeBox._New() local c = b:_Clone() return tostring(c.Data == '')", "true" },
+        { "local b = QRCode.QRCodeBox._New() b:_Set_Data('a', 'b')",
+            "test:1: Setter function 'QRCode::QRCodeBox::Data' expected 1 argument, but 2 was provided." },
+        { "local b = QRCode.QRCodeBox._New() b:_Set_Data('via hidden') return b:_Get_Data()", "via hidden" },
     };
     for (const auto& entry : cases)
         EXPECT_EQ(Eval(entry.chunk), entry.result) << entry.chunk;
