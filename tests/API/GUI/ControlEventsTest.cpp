@@ -1,6 +1,7 @@
 // Controls on real GTK widgets in a toolkit window, driven by real X input through xdotool: the events a click, a
 // key or a typed character raises, frozen controls, cancelled events, the DPI of the event positions, the cursor
 // confinement on focus, and a picture of the controls.
+#include "API/GUI/GUITestTree.h"
 #include "API/GUI/Button.h"
 #include "API/GUI/Container.h"
 #include "API/GUI/Control.h"
@@ -84,14 +85,6 @@ template <class F> QEN::StrongPtr<Root::Script> NativeOf(F function)
     return Native(reinterpret_cast<void (*)()>(function));
 }
 
-String ReadEventSource(const char* relative)
-{
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // Runs a command and answers its standard output.
 std::string RunCommand(const std::string& command)
 {
@@ -116,18 +109,7 @@ protected:
         if (RunCommand("command -v xdotool").empty())
             GTEST_SKIP() << "xdotool is missing";
         g_seen.clear();
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-        Root::SystemInfo::Dpi = 96;
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(ReadEventSource("API/Root/Root.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        QEN::gAPI->ReadPluginText(ReadEventSource("API/GUI/GUI.xml"));
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterTypes();
-        Root::RegisterMembers();
-        GUI::RegisterTypes();
-        GUI::RegisterMembers();
+        QENTest::RegisterRootAndGUI();
         m_engine = std::make_unique<QEN::Engine>();
         QEN::gEngine = m_engine.get();
         m_engine->RegisterType(QEN::gAPI->GetRoot());

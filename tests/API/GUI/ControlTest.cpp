@@ -1,6 +1,7 @@
 // Controls over the recording toolkit back-end on the real descriptions: creation pushes the properties to the
 // widget, destruction queues it, re-creation and re-parenting keep the tree's order, clones, copies, equality and
 // the stored form.
+#include "API/GUI/GUITestTree.h"
 #include "API/GUI/Control.h"
 #include "API/GUI/Button.h"
 #include "API/GUI/Container.h"
@@ -35,31 +36,12 @@ using GUI::Control;
 using GUI::Label;
 using GUI::Spacer;
 
-String ReadControlSource(const char* relative)
-{
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The Root and GUI trees registered as the start-up registers them, with the recording back-end under the widgets.
 class ControlFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-        Root::SystemInfo::Dpi = 96;
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(ReadControlSource("API/Root/Root.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        QEN::gAPI->ReadPluginText(ReadControlSource("API/GUI/GUI.xml"));
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterTypes();
-        Root::RegisterMembers();
-        GUI::RegisterTypes();
-        GUI::RegisterMembers();
+        QENTest::RegisterRootAndGUI();
     }
     void TearDown() override
     {

@@ -1,6 +1,7 @@
 // Pictures on the real GTK static image in a toolkit window under the test display: an image still loading appears
 // once it has finished (screenshot pixels), a released image leaves the widget empty, vector pictures are drawn at
 // the control's size, and Lua reaches the image formats. A screenshot is left in the build tree ("gui-pictures.png").
+#include "API/GUI/GUITestTree.h"
 #include "API/GUI/Container.h"
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/Picture.h"
@@ -34,14 +35,6 @@ using namespace Toolkit;
 using Toolkit::Testing::Settle;
 
 namespace {
-
-String ReadSource(const char* relative)
-{
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // A resource format that stays Pending until the test lets it finish: the image is still loading meanwhile.
 QEN::StrongPtr<Root::ResourceFormat> PendingFormat()
@@ -84,18 +77,7 @@ protected:
     void SetUp() override
     {
         QEN_START_GTK();
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-        Root::SystemInfo::Dpi = 96;
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        QEN::gAPI->ReadPluginText(ReadSource("API/GUI/GUI.xml"));
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterTypes();
-        Root::RegisterMembers();
-        GUI::RegisterTypes();
-        GUI::RegisterMembers();
+        QENTest::RegisterRootAndGUI();
         Root::MakeFormatPrototypes();
         m_engine = std::make_unique<QEN::Engine>();
         QEN::gEngine = m_engine.get();

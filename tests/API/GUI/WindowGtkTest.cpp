@@ -1,6 +1,7 @@
 // Windows on the real GTK back-end under the test display, read back through the X tools: title, window type and
 // client size, the display state and activation under a window manager (openbox), a close request with and without
 // CancelEvent, and the modal Show.
+#include "API/GUI/GUITestTree.h"
 #include "API/GUI/Container.h"
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/GUIPlugin.h"
@@ -44,14 +45,6 @@ using Toolkit::gui_gtk_backend;
 using Toolkit::Testing::Settle;
 
 namespace {
-
-String ReadGtkWindowSource(const char* relative)
-{
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::string Shell(const std::string& command)
 {
@@ -102,18 +95,7 @@ protected:
         if (Shell("command -v xprop").empty() || Shell("command -v xwininfo").empty())
             GTEST_SKIP() << "xprop and xwininfo are needed";
         g_events.clear();
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-        Root::SystemInfo::Dpi = 96;
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(ReadGtkWindowSource("API/Root/Root.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        QEN::gAPI->ReadPluginText(ReadGtkWindowSource("API/GUI/GUI.xml"));
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterTypes();
-        Root::RegisterMembers();
-        GUI::RegisterTypes();
-        GUI::RegisterMembers();
+        QENTest::RegisterRootAndGUI();
         project = Root::Project::Func__New();
         QEN::StrongPtr<Root::RootConfig> config = Root::RootConfig::Func__New();
         config->BrandingType = Root::Enum_BrandingType::E_NoBranding;

@@ -1,6 +1,7 @@
 // Windows, window resources, the GUI configuration and the plug-in hooks over the recording toolkit back-end on the
 // real descriptions: style flags, branding, content, GUI.Windows, the window events, the instance walk, placement,
 // validation, start and done, and the log's message boxes through the dialog test mode.
+#include "API/GUI/GUITestTree.h"
 #include "API/GUI/Config.h"
 #include "API/GUI/Button.h"
 #include "API/GUI/Container.h"
@@ -44,14 +45,6 @@ using Root::Enum_LogLevel;
 
 namespace {
 
-String ReadWindowSource(const char* relative)
-{
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 String ReadText(const std::filesystem::path& path)
 {
     std::ifstream file(path);
@@ -86,18 +79,7 @@ class WindowFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-        Root::SystemInfo::Dpi = 96;
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(ReadWindowSource("API/Root/Root.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        QEN::gAPI->ReadPluginText(ReadWindowSource("API/GUI/GUI.xml"));
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterTypes();
-        Root::RegisterMembers();
-        GUI::RegisterTypes();
-        GUI::RegisterMembers();
+        QENTest::RegisterRootAndGUI();
         project = Root::Project::Func__New();
         rootConfig = Root::RootConfig::Func__New();
         rootConfig->BrandingType = Root::Enum_BrandingType::E_NoBranding;
