@@ -1,5 +1,6 @@
 // The generated Root glue driven by real scripts: records, handles, variants, callbacks, constructors and clones
 // through the Lua engine on the Root tree read from its description.
+#include "LuaEval.h"
 #include "API/Root/APINode.h"
 #include "API/Root/RootModule.h"
 #include "API/Root/SystemInfo.h"
@@ -61,19 +62,7 @@ protected:
     String Eval(const String& chunk)
     {
         lua_State* state = State();
-        const int top = lua_gettop(state);
-        String result;
-        if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=test") != LUA_OK
-            || lua_pcall(state, 0, 1, 0) != LUA_OK) {
-            result = lua_tostring(state, -1);
-        } else {
-            lua_getglobal(state, "tostring");
-            lua_insert(state, -2);
-            lua_call(state, 1, 1);
-            result = lua_tostring(state, -1);
-        }
-        lua_settop(state, top);
-        return result;
+        return QENTest::EvalChunk(state, chunk);
     }
 
     struct Case {

@@ -1,6 +1,7 @@
 // Controls on real GTK widgets in a toolkit window, driven by real X input through xdotool: the events a click, a
 // key or a typed character raises, frozen controls, cancelled events, the DPI of the event positions, the cursor
 // confinement on focus, and a picture of the controls.
+#include "LuaEval.h"
 #include "API/GUI/GUITestTree.h"
 #include "API/GUI/Button.h"
 #include "API/GUI/Container.h"
@@ -198,15 +199,7 @@ protected:
     String Eval(const String& chunk)
     {
         lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
-        const int top = lua_gettop(state);
-        String result;
-        if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=test") != LUA_OK
-            || lua_pcall(state, 0, 1, 0) != LUA_OK)
-            result = lua_tostring(state, -1);
-        else
-            result = luaL_tolstring(state, -1, nullptr);
-        lua_settop(state, top);
-        return result;
+        return QENTest::EvalChunk(state, chunk);
     }
 
     bool m_started = false;

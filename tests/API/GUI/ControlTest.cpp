@@ -1,6 +1,7 @@
 // Controls over the recording toolkit back-end on the real descriptions: creation pushes the properties to the
 // widget, destruction queues it, re-creation and re-parenting keep the tree's order, clones, copies, equality and
 // the stored form.
+#include "LuaEval.h"
 #include "API/GUI/GUITestTree.h"
 #include "API/GUI/Control.h"
 #include "API/GUI/Button.h"
@@ -560,15 +561,7 @@ protected:
     String Eval(const String& chunk)
     {
         lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
-        const int top = lua_gettop(state);
-        String result;
-        if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=test") != LUA_OK
-            || lua_pcall(state, 0, 1, 0) != LUA_OK)
-            result = lua_tostring(state, -1);
-        else
-            result = luaL_tolstring(state, -1, nullptr);
-        lua_settop(state, top);
-        return result;
+        return QENTest::EvalChunk(state, chunk);
     }
 
     std::unique_ptr<QEN::Engine> m_engine;

@@ -1,5 +1,6 @@
 // The GUI registration on the real descriptions: exactly the kept nodes are marked, every hidden node is looked up,
 // each declared member is bound or named with its reason, and a description that lacks a class stops the start-up.
+#include "LuaEval.h"
 #include "API/GUI/GUIModule.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Callback.h"
@@ -260,19 +261,7 @@ protected:
     String Eval(const String& chunk)
     {
         lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
-        const int top = lua_gettop(state);
-        String result;
-        if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=test") != LUA_OK
-            || lua_pcall(state, 0, 1, 0) != LUA_OK) {
-            result = lua_tostring(state, -1);
-        } else {
-            lua_getglobal(state, "tostring");
-            lua_insert(state, -2);
-            lua_call(state, 1, 1);
-            result = lua_tostring(state, -1);
-        }
-        lua_settop(state, top);
-        return result;
+        return QENTest::EvalChunk(state, chunk);
     }
 
     GUINode mModule;

@@ -1,5 +1,6 @@
 // The image and font formats from Lua: the members every format shares, pixels, manipulations, the image list's
 // array and the import parameters, and the misuse of each.
+#include "LuaEval.h"
 #include "ImageTestSupport.h"
 
 #include "Base/LogCapture.h"
@@ -30,14 +31,7 @@ protected:
     String Eval(const String& chunk)
     {
         lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
-        const int top = lua_gettop(state);
-        String result;
-        if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=test") != LUA_OK || lua_pcall(state, 0, 1, 0) != LUA_OK)
-            result = lua_tostring(state, -1);
-        else
-            result = luaL_tolstring(state, -1, nullptr);
-        lua_settop(state, top);
-        return result;
+        return QENTest::EvalChunk(state, chunk);
     }
 
     std::unique_ptr<QEN::Engine> m_engine;

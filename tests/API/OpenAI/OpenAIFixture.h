@@ -2,6 +2,7 @@
 // engine whose scripts reach the generated glue.
 #pragma once
 
+#include "LuaEval.h"
 #include "API/Networking/NetworkingModule.h"
 #include "API/OpenAI/OpenAI.h"
 #include "API/OpenAI/OpenAIModule.h"
@@ -98,19 +99,7 @@ protected:
     String Eval(const String& chunk)
     {
         lua_State* state = State();
-        const int top = lua_gettop(state);
-        String result;
-        if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=test") != LUA_OK
-            || lua_pcall(state, 0, 1, 0) != LUA_OK) {
-            result = lua_tostring(state, -1);
-        } else {
-            lua_getglobal(state, "tostring");
-            lua_insert(state, -2);
-            lua_call(state, 1, 1);
-            result = lua_tostring(state, -1);
-        }
-        lua_settop(state, top);
-        return result;
+        return QENTest::EvalChunk(state, chunk);
     }
 
     StrongPtr<Root::APINode> Node(const String& uri) const { return QEN::gAPI->Find(uri); }

@@ -1,5 +1,6 @@
 // The OpenGL member registration on the real descriptions: its records and slots, the steps that stand outside the
 // record pattern, and the stop at a missing node; then scripts on the registered tree.
+#include "LuaEval.h"
 #include "API/OpenGL/ModelMesh.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFModel.h"
@@ -214,19 +215,7 @@ protected:
     String Eval(const String& chunk)
     {
         lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
-        const int top = lua_gettop(state);
-        String result;
-        if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=test") != LUA_OK
-            || lua_pcall(state, 0, 1, 0) != LUA_OK) {
-            result = lua_tostring(state, -1);
-        } else {
-            lua_getglobal(state, "tostring");
-            lua_insert(state, -2);
-            lua_call(state, 1, 1);
-            result = lua_tostring(state, -1);
-        }
-        lua_settop(state, top);
-        return result;
+        return QENTest::EvalChunk(state, chunk);
     }
 
     std::unique_ptr<QEN::Engine> m_engine;

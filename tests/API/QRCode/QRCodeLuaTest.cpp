@@ -1,5 +1,6 @@
 // The QRCode module through the real registration and Lua engine, and its images: the GUI::RFImage raster of
 // QRCode.GenerateQRCode read back by zbarimg and sampled for the border and the stretched grid.
+#include "LuaEval.h"
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/RFImage.h"
 #include "API/QRCode/QRCode.h"
@@ -226,19 +227,7 @@ protected:
     String Eval(const String& chunk)
     {
         lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
-        const int top = lua_gettop(state);
-        String result;
-        if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=test") != LUA_OK
-            || lua_pcall(state, 0, 1, 0) != LUA_OK) {
-            result = lua_tostring(state, -1);
-        } else {
-            lua_getglobal(state, "tostring");
-            lua_insert(state, -2);
-            lua_call(state, 1, 1);
-            result = lua_tostring(state, -1);
-        }
-        lua_settop(state, top);
-        return result;
+        return QENTest::EvalChunk(state, chunk);
     }
 
     QEN::StrongPtr<Root::APINode> m_root;

@@ -1,5 +1,6 @@
 // The TOTP module through the real registration and Lua engine: the four nodes and their callers, the count
 // errors, and key decoding errors that reach the script as Lua errors.
+#include "LuaEval.h"
 #include "API/Root/APINode.h"
 #include "API/Root/RootModule.h"
 #include "API/Root/SystemInfo.h"
@@ -68,19 +69,7 @@ protected:
     String Eval(const String& chunk)
     {
         lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
-        const int top = lua_gettop(state);
-        String result;
-        if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=test") != LUA_OK
-            || lua_pcall(state, 0, 1, 0) != LUA_OK) {
-            result = lua_tostring(state, -1);
-        } else {
-            lua_getglobal(state, "tostring");
-            lua_insert(state, -2);
-            lua_call(state, 1, 1);
-            result = lua_tostring(state, -1);
-        }
-        lua_settop(state, top);
-        return result;
+        return QENTest::EvalChunk(state, chunk);
     }
 
     QEN::StrongPtr<Root::APINode> m_root;
