@@ -56,6 +56,10 @@ void CountArguments(const APINode& origin, int32_t& required, int32_t& total)
     }
 }
 
+// The prefixes of LuaClassPrefixOfValue that name handles.
+constexpr int kStrongPrefix = 2;
+constexpr int kWeakPrefix = 3;
+
 // The object the member runs on, kept alive for the call; null when the argument holds none.
 void* CallInstance(lua_State* state, StrongPtr<Abstract>& hold)
 {
@@ -63,10 +67,10 @@ void* CallInstance(lua_State* state, StrongPtr<Abstract>& hold)
     if (kind != LuaUserdataKind::Handle)
         return LuaUserdataObject(state, 1, kind);
     void* memory = lua_touserdata(state, 1);
-    const String name = LuaGetTypeName(state, 1);
-    if (name.rfind(kLuaStrongPtrPrefix, 0) == 0)
+    const int prefix = LuaClassPrefixOfValue(state, 1, nullptr);
+    if (prefix == kStrongPrefix)
         hold = *static_cast<StrongPtr<Abstract>*>(memory);
-    else if (name.rfind(kLuaWeakPtrPrefix, 0) == 0)
+    else if (prefix == kWeakPrefix)
         hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
     else
         return nullptr;
@@ -178,8 +182,8 @@ bool HoldsRecord(lua_State* state, int index)
 {
     if (!LuaIsEngineUserdata(state, index))
         return false;
-    const String name = LuaGetTypeName(state, index);
-    return name.rfind(kLuaStrongPtrPrefix, 0) != 0 && name.rfind(kLuaWeakPtrPrefix, 0) != 0;
+    const int prefix = LuaClassPrefixOfValue(state, index, nullptr);
+    return prefix != kStrongPrefix && prefix != kWeakPrefix;
 }
 
 } // namespace

@@ -8,6 +8,10 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/LuaInternal.h"
 
+#include <cstring>
+#include <new>
+#include <random>
+
 namespace QEN {
 
 namespace {
@@ -16,26 +20,21 @@ using Root::APINode;
 using Root::Enum_APINodeFlags;
 using Root::Enum_APINodeType;
 
-constexpr const char* kEngineUserdataKey = "_QEN_ENGINE_USERDATA";
-
 void LogError(const String& text)
 {
     Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
 }
 
-// Pushes the weak-keyed set of engine userdata, creating it on first use.
-void PushEngineUserdataSet(lua_State* state)
+// The word that ends every engine userdata: a process secret mixed with the block's address and its kind. Scripts
+// cannot write a userdata's bytes, and another library's userdata ends in its own data, so the word identifies the
+// engine's userdata and its layout whatever metatable a script gave it.
+uint64_t EngineTag(const void* memory, LuaUserdataKind kind)
 {
-    if (lua_getfield(state, LUA_REGISTRYINDEX, kEngineUserdataKey) == LUA_TTABLE)
-        return;
-    lua_pop(state, 1);
-    lua_newtable(state);
-    lua_newtable(state);
-    lua_pushliteral(state, "k");
-    lua_setfield(state, -2, "__mode");
-    lua_setmetatable(state, -2);
-    lua_pushvalue(state, -1);
-    lua_setfield(state, LUA_REGISTRYINDEX, kEngineUserdataKey);
+    static const uint64_t secret = [] {
+        std::random_device device;
+        return (uint64_t(device()) << 32) ^ uint64_t(device()) ^ 0x9e3779b97f4a7c15ull;
+    }();
+    return secret ^ (uint64_t(reinterpret_cast<uintptr_t>(memory)) * 0x100000001b3ull) ^ uint64_t(kind);
 }
 
 StrongPtr<APINode> FindType(const String& uri)
@@ -113,29 +112,64 @@ String LuaMetatableName(const char* prefix, const APINode& type)
     return String(prefix) + LuaTypePath(type);
 }
 
+int LuaPushClassMetatable(lua_State* state, const char* prefix, const APINode& type)
+{
+    // Keyed by the type node and the prefix (in the node pointer's low bits): pushes look the name up once.
+    static const char cacheKey = 0;
+    const char* const prefixes[] = { kLuaCPtrPrefix, kLuaNewCPtrPrefix, kLuaStrongPtrPrefix, kLuaWeakPtrPrefix };
+    uintptr_t slot = 0;
+    while (slot < 4 && prefixes[slot] != prefix)
+        ++slot;
+    static_assert(alignof(APINode) >= 4);
+    if (slot == 4)
+        return luaL_getmetatable(state, LuaMetatableName(prefix, type).c_str());
+    void* key = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(&type) | slot);
+    if (lua_rawgetp(state, LUA_REGISTRYINDEX, &cacheKey) != LUA_TTABLE) {
+        lua_pop(state, 1);
+        lua_newtable(state);
+        lua_pushvalue(state, -1);
+        lua_rawsetp(state, LUA_REGISTRYINDEX, &cacheKey);
+    }
+    if (lua_rawgetp(state, -1, key) == LUA_TTABLE) {
+        lua_remove(state, -2);
+        return LUA_TTABLE;
+    }
+    lua_pop(state, 1);
+    const int kind = luaL_getmetatable(state, LuaMetatableName(prefix, type).c_str());
+    if (kind == LUA_TTABLE) {
+        lua_pushvalue(state, -1);
+        lua_rawsetp(state, -3, key);
+    }
+    lua_remove(state, -2);
+    return kind;
+}
+
 // ---- Engine userdata ----
 
-void LuaMarkEngineUserdata(lua_State* state, int index, LuaUserdataKind kind)
+void* LuaNewEngineUserdata(lua_State* state, size_t size, LuaUserdataKind kind)
 {
-    index = lua_absindex(state, index);
-    PushEngineUserdataSet(state);
-    lua_pushvalue(state, index);
-    lua_pushinteger(state, lua_Integer(kind));
-    lua_rawset(state, -3);
-    lua_pop(state, 1);
+    // Every payload is a whole number of words, so the tag after it is aligned.
+    size = (size + sizeof(uint64_t) - 1) / sizeof(uint64_t) * sizeof(uint64_t);
+    void* memory = lua_newuserdata(state, size + sizeof(uint64_t));
+    const uint64_t tag = EngineTag(memory, kind);
+    std::memcpy(static_cast<char*>(memory) + size, &tag, sizeof tag);
+    return memory;
 }
 
 LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index)
 {
     if (lua_type(state, index) != LUA_TUSERDATA)
         return LuaUserdataKind::None;
-    index = lua_absindex(state, index);
-    PushEngineUserdataSet(state);
-    lua_pushvalue(state, index);
-    lua_rawget(state, -2);
-    const auto kind = LuaUserdataKind(lua_tointegerx(state, -1, nullptr));
-    lua_pop(state, 2);
-    return kind;
+    const void* memory = lua_touserdata(state, index);
+    const size_t size = lua_rawlen(state, index);
+    if (size < 2 * sizeof(uint64_t) || size % sizeof(uint64_t) != 0)
+        return LuaUserdataKind::None;
+    uint64_t tag = 0;
+    std::memcpy(&tag, static_cast<const char*>(memory) + size - sizeof tag, sizeof tag);
+    const uint64_t kind = tag ^ EngineTag(memory, LuaUserdataKind::None);
+    return kind >= uint64_t(LuaUserdataKind::Handle) && kind <= uint64_t(LuaUserdataKind::Borrowed)
+        ? LuaUserdataKind(kind)
+        : LuaUserdataKind::None;
 }
 
 bool LuaIsEngineUserdata(lua_State* state, int index)
@@ -157,9 +191,118 @@ void* LuaFirstWord(lua_State* state, int index)
     return LuaUserdataObject(state, index, LuaEngineUserdataKind(state, index));
 }
 
+namespace {
+
+// A weak handle of a node kept in Lua: the member and type caches hold them. Tagged like the engine's userdata,
+// with a kind no reader accepts as a value.
+struct NodeBox {
+    WeakPtr<APINode> node;
+};
+
+constexpr auto kNodeBoxKind = LuaUserdataKind(7);
+
+int ReleaseNodeBox(lua_State* state)
+{
+    // Reset rather than destroyed: running it twice must stay harmless.
+    if (auto* box = static_cast<NodeBox*>(lua_touserdata(state, 1)))
+        box->node.reset();
+    return 0;
+}
+
+bool HasTag(lua_State* state, int index, LuaUserdataKind kind)
+{
+    if (lua_type(state, index) != LUA_TUSERDATA)
+        return false;
+    const void* memory = lua_touserdata(state, index);
+    const size_t size = lua_rawlen(state, index);
+    if (size < 2 * sizeof(uint64_t) || size % sizeof(uint64_t) != 0)
+        return false;
+    uint64_t tag = 0;
+    std::memcpy(&tag, static_cast<const char*>(memory) + size - sizeof tag, sizeof tag);
+    return tag == EngineTag(memory, kind);
+}
+
+// What a class metatable's name says, worked out once per metatable: the type node it names and its prefix.
+struct MetatableInfo {
+    StrongPtr<APINode> type;
+    int prefix = -1;
+};
+
+const char g_metatableInfoKey = 0;
+
+} // namespace
+
+void LuaPushNodeBox(lua_State* state, const StrongPtr<APINode>& node)
+{
+    auto* box = new (LuaNewEngineUserdata(state, sizeof(NodeBox), kNodeBoxKind)) NodeBox { node };
+    (void)box;
+    if (luaL_newmetatable(state, "_QEN_NODE_BOX")) {
+        lua_pushcfunction(state, ReleaseNodeBox);
+        lua_setfield(state, -2, "__gc");
+        lua_pushboolean(state, 0);
+        lua_setfield(state, -2, "__metatable");
+    }
+    lua_setmetatable(state, -2);
+}
+
+StrongPtr<APINode> LuaNodeBoxNode(lua_State* state, int index)
+{
+    if (!HasTag(state, index, kNodeBoxKind))
+        return nullptr;
+    return static_cast<NodeBox*>(lua_touserdata(state, index))->node.lock();
+}
+
+int LuaClassPrefixOfValue(lua_State* state, int index, StrongPtr<APINode>* type)
+{
+    index = lua_absindex(state, index);
+    if (!lua_getmetatable(state, index)) {
+        if (type)
+            *type = LuaTypeFromName("void");
+        return -1;
+    }
+    // The name is read again only when the node it named has gone: a cached prefix with a live node is current.
+    MetatableInfo info;
+    bool cached = false;
+    if (lua_rawgetp(state, -1, &g_metatableInfoKey) == LUA_TUSERDATA) {
+        if (StrongPtr<APINode> node = LuaNodeBoxNode(state, -1)) {
+            lua_getuservalue(state, -1);
+            info.prefix = int(lua_tointeger(state, -1));
+            info.type = node;
+            cached = true;
+            lua_pop(state, 1);
+        }
+    }
+    lua_pop(state, 1);
+    if (!cached) {
+        lua_pushliteral(state, "__name");
+        lua_rawget(state, -2);
+        const String name = LuaToString(state, -1);
+        lua_pop(state, 1);
+        const char* const prefixes[] = { kLuaCPtrPrefix, kLuaNewCPtrPrefix, kLuaStrongPtrPrefix, kLuaWeakPtrPrefix };
+        for (int i = 0; i < 4 && info.prefix < 0; ++i) {
+            if (name.rfind(prefixes[i], 0) == 0)
+                info.prefix = i;
+        }
+        info.type = LuaTypeFromName(name);
+        // Only a resolved node is kept: a name that resolves later must not stay on its placeholder.
+        if (info.type && !info.type->Is(Enum_APINodeType::E_unresolved)) {
+            LuaPushNodeBox(state, info.type);
+            lua_pushinteger(state, info.prefix);
+            lua_setuservalue(state, -2);
+            lua_rawsetp(state, -2, &g_metatableInfoKey);
+        }
+    }
+    lua_pop(state, 1);
+    if (type)
+        *type = std::move(info.type);
+    return info.prefix;
+}
+
 StrongPtr<APINode> LuaTypeOfValue(lua_State* state, int index)
 {
-    return LuaTypeFromName(LuaGetTypeName(state, index));
+    StrongPtr<APINode> type;
+    LuaClassPrefixOfValue(state, index, &type);
+    return type;
 }
 
 // ---- Readers ----
