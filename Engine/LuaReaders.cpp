@@ -9,8 +9,10 @@
 #include "Engine/LuaInternal.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <random>
+#include <unordered_map>
 
 namespace QEN {
 
@@ -112,36 +114,116 @@ String LuaMetatableName(const char* prefix, const APINode& type)
     return String(prefix) + LuaTypePath(type);
 }
 
+namespace {
+
+// What the engine remembers per Lua state for its hot paths: the registry references of class metatables by type
+// node and kind, and what each class metatable it registered says (its prefix, and the node its name resolves to).
+struct MetatableInfo {
+    int prefix = -1;
+    WeakPtr<APINode> type;
+};
+
+struct StateCache {
+    std::unordered_map<uintptr_t, int> metatables;
+    std::unordered_map<const void*, MetatableInfo> infos;
+};
+
+// The registry userdata that owns a state's cache; collected with the state.
+struct StateCacheOwner {
+    StateCache* cache;
+    lua_State* main;
+};
+
+const char g_stateCacheKey = 0;
+
+// The last state asked for, so that the registry is searched only when another state is.
+thread_local lua_State* tCachedMain = nullptr;
+thread_local StateCache* tCachedCache = nullptr;
+
+int CloseStateCache(lua_State* state)
+{
+    auto* owner = static_cast<StateCacheOwner*>(lua_touserdata(state, 1));
+    // Cleared as it is freed: a second call finds nothing to free.
+    if (!owner || !owner->cache)
+        return 0;
+    if (tCachedCache == owner->cache) {
+        tCachedMain = nullptr;
+        tCachedCache = nullptr;
+    }
+    delete owner->cache;
+    owner->cache = nullptr;
+    return 0;
+}
+
+lua_State* MainThread(lua_State* state)
+{
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+    lua_State* main = lua_tothread(state, -1);
+    lua_pop(state, 1);
+    return main;
+}
+
+StateCache& CacheOf(lua_State* state)
+{
+    lua_State* main = MainThread(state);
+    if (main == tCachedMain && tCachedCache)
+        return *tCachedCache;
+    StateCache* cache = nullptr;
+    if (lua_rawgetp(state, LUA_REGISTRYINDEX, &g_stateCacheKey) == LUA_TUSERDATA) {
+        if (auto* owner = static_cast<StateCacheOwner*>(lua_touserdata(state, -1)); owner && owner->main == main)
+            cache = owner->cache;
+    }
+    lua_pop(state, 1);
+    if (!cache) {
+        auto made = std::make_unique<StateCache>();
+        auto* owner = static_cast<StateCacheOwner*>(lua_newuserdata(state, sizeof(StateCacheOwner)));
+        *owner = { made.get(), main };
+        lua_newtable(state);
+        lua_pushcfunction(state, CloseStateCache);
+        lua_setfield(state, -2, "__gc");
+        lua_pushboolean(state, 0);
+        lua_setfield(state, -2, "__metatable");
+        lua_setmetatable(state, -2);
+        lua_rawsetp(state, LUA_REGISTRYINDEX, &g_stateCacheKey);
+        cache = made.release();
+    }
+    tCachedMain = main;
+    tCachedCache = cache;
+    return *cache;
+}
+
+const char* const g_prefixes[] = { kLuaCPtrPrefix, kLuaNewCPtrPrefix, kLuaStrongPtrPrefix, kLuaWeakPtrPrefix };
+
+} // namespace
+
 int LuaPushClassMetatable(lua_State* state, const char* prefix, const APINode& type)
 {
     // Keyed by the type node and the prefix (in the node pointer's low bits): pushes look the name up once.
-    static const char cacheKey = 0;
-    const char* const prefixes[] = { kLuaCPtrPrefix, kLuaNewCPtrPrefix, kLuaStrongPtrPrefix, kLuaWeakPtrPrefix };
     uintptr_t slot = 0;
-    while (slot < 4 && prefixes[slot] != prefix)
+    while (slot < 4 && g_prefixes[slot] != prefix)
         ++slot;
     static_assert(alignof(APINode) >= 4);
     if (slot == 4)
         return luaL_getmetatable(state, LuaMetatableName(prefix, type).c_str());
-    void* key = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(&type) | slot);
-    if (lua_rawgetp(state, LUA_REGISTRYINDEX, &cacheKey) != LUA_TTABLE) {
-        lua_pop(state, 1);
-        lua_newtable(state);
-        lua_pushvalue(state, -1);
-        lua_rawsetp(state, LUA_REGISTRYINDEX, &cacheKey);
-    }
-    if (lua_rawgetp(state, -1, key) == LUA_TTABLE) {
-        lua_remove(state, -2);
-        return LUA_TTABLE;
-    }
-    lua_pop(state, 1);
+    StateCache& cache = CacheOf(state);
+    const uintptr_t key = reinterpret_cast<uintptr_t>(&type) | slot;
+    if (auto found = cache.metatables.find(key); found != cache.metatables.end())
+        return lua_rawgeti(state, LUA_REGISTRYINDEX, found->second);
     const int kind = luaL_getmetatable(state, LuaMetatableName(prefix, type).c_str());
     if (kind == LUA_TTABLE) {
         lua_pushvalue(state, -1);
-        lua_rawsetp(state, -3, key);
+        cache.metatables[key] = luaL_ref(state, LUA_REGISTRYINDEX);
     }
-    lua_remove(state, -2);
     return kind;
+}
+
+void LuaRememberClassMetatable(lua_State* state, int index, const char* prefix)
+{
+    int slot = 0;
+    while (slot < 4 && g_prefixes[slot] != prefix)
+        ++slot;
+    if (slot < 4)
+        CacheOf(state).infos[lua_topointer(state, index)].prefix = slot;
 }
 
 // ---- Engine userdata ----
@@ -222,14 +304,6 @@ bool HasTag(lua_State* state, int index, LuaUserdataKind kind)
     return tag == EngineTag(memory, kind);
 }
 
-// What a class metatable's name says, worked out once per metatable: the type node it names and its prefix.
-struct MetatableInfo {
-    StrongPtr<APINode> type;
-    int prefix = -1;
-};
-
-const char g_metatableInfoKey = 0;
-
 } // namespace
 
 void LuaPushNodeBox(lua_State* state, const StrongPtr<APINode>& node)
@@ -260,42 +334,41 @@ int LuaClassPrefixOfValue(lua_State* state, int index, StrongPtr<APINode>* type)
             *type = LuaTypeFromName("void");
         return -1;
     }
-    // The name is read again only when the node it named has gone: a cached prefix with a live node is current.
-    MetatableInfo info;
-    bool cached = false;
-    if (lua_rawgetp(state, -1, &g_metatableInfoKey) == LUA_TUSERDATA) {
-        if (StrongPtr<APINode> node = LuaNodeBoxNode(state, -1)) {
-            lua_getuservalue(state, -1);
-            info.prefix = int(lua_tointeger(state, -1));
-            info.type = node;
-            cached = true;
-            lua_pop(state, 1);
-        }
-    }
-    lua_pop(state, 1);
-    if (!cached) {
+    // A class metatable the engine registered says its prefix without its name being read; the node its name
+    // resolves to is looked up again only once the one found before has gone.
+    StateCache& cache = CacheOf(state);
+    const auto found = cache.infos.find(lua_topointer(state, -1));
+    const auto name = [&] {
         lua_pushliteral(state, "__name");
         lua_rawget(state, -2);
-        const String name = LuaToString(state, -1);
+        String text = LuaToString(state, -1);
         lua_pop(state, 1);
-        const char* const prefixes[] = { kLuaCPtrPrefix, kLuaNewCPtrPrefix, kLuaStrongPtrPrefix, kLuaWeakPtrPrefix };
-        for (int i = 0; i < 4 && info.prefix < 0; ++i) {
-            if (name.rfind(prefixes[i], 0) == 0)
-                info.prefix = i;
+        return text;
+    };
+    int prefix = -1;
+    if (found != cache.infos.end()) {
+        MetatableInfo& info = found->second;
+        prefix = info.prefix;
+        if (type) {
+            *type = info.type.lock();
+            if (!*type) {
+                *type = LuaTypeFromName(name());
+                // Only a resolved node is kept: a name that resolves later must not stay on its placeholder.
+                if (*type && !(*type)->Is(Enum_APINodeType::E_unresolved))
+                    info.type = *type;
+            }
         }
-        info.type = LuaTypeFromName(name);
-        // Only a resolved node is kept: a name that resolves later must not stay on its placeholder.
-        if (info.type && !info.type->Is(Enum_APINodeType::E_unresolved)) {
-            LuaPushNodeBox(state, info.type);
-            lua_pushinteger(state, info.prefix);
-            lua_setuservalue(state, -2);
-            lua_rawsetp(state, -2, &g_metatableInfoKey);
+    } else {
+        const String text = name();
+        for (int i = 0; i < 4 && prefix < 0; ++i) {
+            if (text.rfind(g_prefixes[i], 0) == 0)
+                prefix = i;
         }
+        if (type)
+            *type = LuaTypeFromName(text);
     }
     lua_pop(state, 1);
-    if (type)
-        *type = std::move(info.type);
-    return info.prefix;
+    return prefix;
 }
 
 StrongPtr<APINode> LuaTypeOfValue(lua_State* state, int index)

@@ -79,11 +79,15 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
     lua_State* state = mLuaState;
     const APINode& node = *handle;
     const bool isVariant = handle == LuaVariantType();
+    // The four metatables of the class share one cache of members by name.
+    lua_newtable(state);
+    const int cache = luaL_ref(state, LUA_REGISTRYINDEX);
     for (const KindEntry& entry : g_kinds) {
         if (!luaL_newmetatable(state, LuaMetatableName(entry.prefix, node).c_str())) {
             lua_pop(state, 1);
             continue;
         }
+        LuaRememberClassMetatable(state, -1, entry.prefix);
         const bool raw = entry.kind == Kind::CPtr || entry.kind == Kind::NewCPtr;
         SetHandler(state, "__call", LuaConstructorCall, node);
         if (isVariant) {
@@ -91,7 +95,7 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
             SetHandler(state, "__index", entry.read, node);
             SetHandler(state, "__newindex", entry.write, node);
         } else {
-            lua_newtable(state);
+            lua_rawgeti(state, LUA_REGISTRYINDEX, cache);
             SetMemberHandler(state, "__index", entry.read, node);
             SetMemberHandler(state, "__newindex", entry.write, node);
             lua_pop(state, 1);
@@ -119,6 +123,7 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
         }
         lua_pop(state, 1);
     }
+    luaL_unref(state, LUA_REGISTRYINDEX, cache);
 }
 
 void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
