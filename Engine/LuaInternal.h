@@ -81,6 +81,8 @@ int LuaClassPrefixOfValue(lua_State* state, int index, StrongPtr<Root::APINode>*
 // A weak handle of a node as a Lua value (the member caches hold them), and its node while it lives.
 void LuaPushNodeBox(lua_State* state, const StrongPtr<Root::APINode>& node);
 StrongPtr<Root::APINode> LuaNodeBoxNode(lua_State* state, int index);
+// The box's node while it lives and is still among its parent's children, null otherwise.
+StrongPtr<Root::APINode> LuaNodeBoxChild(lua_State* state, int index);
 
 // ---- The running context: the allocator's user data while a run is active ----
 ScriptContext* LuaRunningContext(lua_State* state);

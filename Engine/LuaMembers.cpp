@@ -136,7 +136,8 @@ int ReadVariantArray(lua_State* state, InstanceRule rule, const APINode*& lookup
 }
 
 // The handler's cache of members by key (its second upvalue, when it has one): the key's entry is pushed, the
-// member returned while it lives. A handler without a cache, or a key that is no string, pushes nothing.
+// member returned while it lives and is still a member (members rebuilt by the API's owner are found afresh). A
+// handler without a cache, or a key that is no string, pushes nothing.
 StrongPtr<APINode> CachedMember(lua_State* state, bool& pushed)
 {
     pushed = false;
@@ -145,7 +146,7 @@ StrongPtr<APINode> CachedMember(lua_State* state, bool& pushed)
     lua_pushvalue(state, 2);
     lua_rawget(state, lua_upvalueindex(2));
     pushed = true;
-    return LuaNodeBoxNode(state, -1);
+    return LuaNodeBoxChild(state, -1);
 }
 
 // Remembers the member found for the key; the entry is pushed.

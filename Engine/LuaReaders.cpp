@@ -279,6 +279,8 @@ namespace {
 // with a kind no reader accepts as a value.
 struct NodeBox {
     WeakPtr<APINode> node;
+    // Where the node was last seen among its parent's children.
+    uint32_t position = 0;
 };
 
 constexpr auto kNodeBoxKind = LuaUserdataKind(7);
@@ -324,6 +326,27 @@ StrongPtr<APINode> LuaNodeBoxNode(lua_State* state, int index)
     if (!HasTag(state, index, kNodeBoxKind))
         return nullptr;
     return static_cast<NodeBox*>(lua_touserdata(state, index))->node.lock();
+}
+
+StrongPtr<APINode> LuaNodeBoxChild(lua_State* state, int index)
+{
+    if (!HasTag(state, index, kNodeBoxKind))
+        return nullptr;
+    auto* box = static_cast<NodeBox*>(lua_touserdata(state, index));
+    StrongPtr<APINode> node = box->node.lock();
+    StrongPtr<APINode> parent = node ? node->Parent.lock() : nullptr;
+    if (!parent)
+        return nullptr;
+    const auto& children = parent->Children;
+    if (box->position < children.size() && children[box->position].Ptr() == node.Ptr())
+        return node;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (children[i].Ptr() == node.Ptr()) {
+            box->position = uint32_t(i);
+            return node;
+        }
+    }
+    return nullptr;
 }
 
 int LuaClassPrefixOfValue(lua_State* state, int index, StrongPtr<APINode>* type)
