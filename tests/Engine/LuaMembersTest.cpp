@@ -43,13 +43,15 @@ TEST_F(LuaMembers, ScriptsReadAndSetPropertiesOfEachKind)
 // under its name, as a resource's class is updated) is found afresh even while the old node lives on.
 TEST_F(LuaMembers, AMemberRebuiltAfterItsFirstUseIsFoundAfresh)
 {
-    ASSERT_EQ(DoString("w = Test.Widget(4) assert(w.Count == 4 and w.Count == 4) f = w.Describe"), "");
+    // The widget is kept as a raw global: assigned names are engine variables otherwise.
+    ASSERT_EQ(
+        DoString("local w = Test.Widget(4) rawset(_G, 'w', w) assert(w.Count == 4 and w.Count == 4 and w.Describe)"),
+        "");
     StrongPtr<APINode> widget = Node("Test.Widget");
     const StrongPtr<APINode> oldCount = Node("Test.Widget.Count");
     const StrongPtr<APINode> oldDescribe = Node("Test.Widget.Describe");
-    std::erase_if(widget->Children, [&](const StrongPtr<APINode>& child) {
-        return child == oldCount || child == oldDescribe;
-    });
+    std::erase_if(
+        widget->Children, [&](const StrongPtr<APINode>& child) { return child == oldCount || child == oldDescribe; });
     StrongPtr<APINode> count = APINode::Func__New();
     count->NodeType = int32_t(Root::Enum_APINodeType::E_property);
     count->Name = "Count";
@@ -59,9 +61,9 @@ TEST_F(LuaMembers, AMemberRebuiltAfterItsFirstUseIsFoundAfresh)
     };
     widget->AddChild(count);
     Root::ClearChildNameCaches(widget);
-    EXPECT_EQ(DoString("assert(w.Count == 42, tostring(w.Count))"), "") << m_log.Text();
+    EXPECT_EQ(DoString("local w = rawget(_G, 'w') assert(w.Count == 42, tostring(w.Count))"), "") << m_log.Text();
     m_log.Clear();
-    EXPECT_EQ(DoString("assert(w.Describe == nil)"), "");
+    EXPECT_EQ(DoString("local w = rawget(_G, 'w') assert(w.Describe == nil)"), "");
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "\"Describe\" is not a member of \"Widget\".")) << m_log.Text();
 }
 

@@ -75,7 +75,8 @@ std::unique_ptr<QEN::Engine> StartEngine()
 // The chunk's loop in plain Lua on the engine's state; the plain C function comes in as its argument.
 double TimeChunk(lua_State* state, const String& setup, const String& body, long passes)
 {
-    const String chunk = "local plain = ... " + setup + " for i = 1, " + std::to_string(passes) + " do " + body + " end";
+    const String chunk
+        = "local plain = ... " + setup + " for i = 1, " + std::to_string(passes) + " do " + body + " end";
     if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=bench") != LUA_OK) {
         std::fprintf(stderr, "%s\n", lua_tostring(state, -1));
         std::exit(2);
