@@ -56,17 +56,22 @@ void CountArguments(const APINode& origin, int32_t& required, int32_t& total)
     }
 }
 
-// The object the member runs on, kept alive for the call; null when the argument holds none.
-void* CallInstance(lua_State* state, StrongPtr<Abstract>& hold)
+// The prefixes of LuaClassPrefixOfValue that name handles.
+constexpr int kStrongPrefix = 2;
+constexpr int kWeakPrefix = 3;
+
+// The object the member runs on, kept alive for the call; null when the argument holds none. type receives the
+// node the value's metatable names.
+void* CallInstance(lua_State* state, StrongPtr<Abstract>& hold, StrongPtr<APINode>& type)
 {
     const LuaUserdataKind kind = LuaEngineUserdataKind(state, 1);
+    const int prefix = LuaClassPrefixOfValue(state, 1, &type);
     if (kind != LuaUserdataKind::Handle)
         return LuaUserdataObject(state, 1, kind);
     void* memory = lua_touserdata(state, 1);
-    const String name = LuaGetTypeName(state, 1);
-    if (name.rfind(kLuaStrongPtrPrefix, 0) == 0)
+    if (prefix == kStrongPrefix)
         hold = *static_cast<StrongPtr<Abstract>*>(memory);
-    else if (name.rfind(kLuaWeakPtrPrefix, 0) == 0)
+    else if (prefix == kWeakPrefix)
         hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
     else
         return nullptr;
@@ -178,8 +183,8 @@ bool HoldsRecord(lua_State* state, int index)
 {
     if (!LuaIsEngineUserdata(state, index))
         return false;
-    const String name = LuaGetTypeName(state, index);
-    return name.rfind(kLuaStrongPtrPrefix, 0) != 0 && name.rfind(kLuaWeakPtrPrefix, 0) != 0;
+    const int prefix = LuaClassPrefixOfValue(state, index, nullptr);
+    return prefix != kStrongPrefix && prefix != kWeakPrefix;
 }
 
 } // namespace
@@ -215,13 +220,21 @@ void LuaRefuseRecordMember(lua_State* state, int index, const APINode& member)
         LuaRaise(state, "Member '" + member.GetURI() + "' has no native caller and cannot run on a structure.");
 }
 
-bool LuaInstanceFits(lua_State* state, int index, const APINode& member)
+namespace {
+
+bool TypeFits(const StrongPtr<APINode>& found, const APINode& member)
 {
     StrongPtr<APINode> owner = member.Parent.lock();
     if (!owner || !owner->Is(Enum_APINodeType::E_class))
         return true;
-    StrongPtr<APINode> found = LuaTypeOfValue(state, index);
     return found && !found->Is(Enum_APINodeType::E_unresolved) && found->Func_IsA(owner);
+}
+
+} // namespace
+
+bool LuaInstanceFits(lua_State* state, int index, const APINode& member)
+{
+    return TypeFits(LuaTypeOfValue(state, index), member);
 }
 
 int LuaConstructorCall(lua_State* state)
@@ -264,13 +277,14 @@ int LuaMemberFunctionCall(lua_State* state)
     StrongPtr<Abstract> hold;
     void* instance = nullptr;
     if (node.Get_HasInstanceParameter()) {
-        instance = CallInstance(state, hold);
+        StrongPtr<APINode> type;
+        instance = CallInstance(state, hold, type);
         if (!instance) {
             LogError("Function expected instance: " + node.GetURI());
             return 0;
         }
         // A method taken from one object and called on an object of an unrelated class is refused.
-        if (!LuaInstanceFits(state, 1, node))
+        if (!TypeFits(type, node))
             LuaRaise(state, "Function expected instance: " + node.GetURI() + "; found: " + LuaGetTypeName(state, 1));
     }
     if (node.LuaCaller) {

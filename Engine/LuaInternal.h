@@ -30,15 +30,21 @@ bool LuaIsIntrinsic(const Root::APINode* type, const char* name);
 // The identifier path with every "::" written "__".
 String LuaTypePath(const Root::APINode& type);
 String LuaMetatableName(const char* prefix, const Root::APINode& type);
+// Pushes the metatable of that kind (one of the kLua...Prefix constants) for the class, nil when it has none; the
+// look-up by name is made once per class and kind.
+int LuaPushClassMetatable(lua_State* state, const char* prefix, const Root::APINode& type);
+// Records the class metatable at index, made for that prefix, so that values of it are told apart without their
+// metatable's name being read.
+void LuaRememberClassMetatable(lua_State* state, int index, const char* prefix);
 String LuaReplace(String text, const String& pattern, const String& replacement);
 String LuaCutPrefix(const String& text, const String& prefix);
 
 // ---- Engine userdata ----
-// Every userdata the pushers make is recorded in a registry table with weak keys, so that a userdata
-// of another library, or one given an engine metatable by a script, is never read as an engine value.
-// The table also says which layout the userdata has.
+// Every userdata the pushers make ends in a tag word that says it is the engine's and which layout it has, so that
+// a userdata of another library, or one given an engine metatable by a script, is never read as an engine value.
 enum class LuaUserdataKind { None = 0, Handle = 1, Owned = 2, Borrowed = 3 };
-void LuaMarkEngineUserdata(lua_State* state, int index, LuaUserdataKind kind);
+// A new tagged userdata of that kind with room for size bytes, pushed on the stack.
+void* LuaNewEngineUserdata(lua_State* state, size_t size, LuaUserdataKind kind);
 LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index);
 bool LuaIsEngineUserdata(lua_State* state, int index);
 // The object pointer of an engine userdata of that kind (its first word), null for anything else. A borrowed value
@@ -69,6 +75,14 @@ private:
 int LuaRunCaller(lua_State* state, Root::APINode::LuaCallerType caller, void* instance);
 // The type node named by the value's metatable, null when it names none.
 StrongPtr<Root::APINode> LuaTypeOfValue(lua_State* state, int index);
+// Which of the four class prefixes (CPtr, NewCPtr, StrongPtr, WeakPtr: 0 to 3) the value's metatable name starts
+// with, -1 for none; type, when given, receives the node the name resolves to. Worked out once per metatable.
+int LuaClassPrefixOfValue(lua_State* state, int index, StrongPtr<Root::APINode>* type);
+// A weak handle of a node as a Lua value (the member caches hold them), and its node while it lives.
+void LuaPushNodeBox(lua_State* state, const StrongPtr<Root::APINode>& node);
+StrongPtr<Root::APINode> LuaNodeBoxNode(lua_State* state, int index);
+// The box's node while it lives and is still among its parent's children, null otherwise.
+StrongPtr<Root::APINode> LuaNodeBoxChild(lua_State* state, int index);
 
 // ---- The running context: the allocator's user data while a run is active ----
 ScriptContext* LuaRunningContext(lua_State* state);

@@ -135,20 +135,67 @@ int ReadVariantArray(lua_State* state, InstanceRule rule, const APINode*& lookup
     return -1;
 }
 
+// The handler's cache of members by key (its second upvalue, when it has one): the key's entry is pushed, the
+// member returned while it lives and is still a member (members rebuilt by the API's owner are found afresh). A
+// handler without a cache, or a key that is no string, pushes nothing.
+StrongPtr<APINode> CachedMember(lua_State* state, bool& pushed)
+{
+    pushed = false;
+    if (lua_type(state, lua_upvalueindex(2)) != LUA_TTABLE || lua_type(state, 2) != LUA_TSTRING)
+        return nullptr;
+    lua_pushvalue(state, 2);
+    lua_rawget(state, lua_upvalueindex(2));
+    pushed = true;
+    return LuaNodeBoxChild(state, -1);
+}
+
+// Remembers the member found for the key; the entry is pushed.
+void CacheMember(lua_State* state, const StrongPtr<APINode>& member)
+{
+    LuaPushNodeBox(state, member);
+    lua_pushvalue(state, 2);
+    lua_pushvalue(state, -2);
+    lua_rawset(state, lua_upvalueindex(2));
+}
+
+// The key's member, as Func_FindChild finds it (base classes included), through the handler's cache. With a cache
+// the stack gains the member's cache entry on top; returns null when there is no such member.
+StrongPtr<APINode> FindMember(lua_State* state, const APINode* lookup, const String*& name, String& storage)
+{
+    bool pushed = false;
+    StrongPtr<APINode> member = CachedMember(state, pushed);
+    if (member)
+        return member;
+    storage = LuaUnescapeKeyword(LuaToString(state, 2));
+    name = &storage;
+    member = const_cast<APINode*>(lookup)->Func_FindChild({ storage }, true);
+    if (pushed) {
+        lua_pop(state, 1);
+        if (member)
+            CacheMember(state, member);
+    }
+    return member;
+}
+
 int MemberRead(lua_State* state, InstanceRule rule)
 {
     APINode& node = HandlerNode(state);
     if (lua_gettop(state) != 2)
         FailAssertion("lua_gettop(L) == 2");
     const APINode* lookup = &node;
-    if (node.Self() == LuaVariantType()) {
+    const bool cached = lua_type(state, lua_upvalueindex(2)) == LUA_TTABLE;
+    if (!cached && node.Self() == LuaVariantType()) {
         const int results = ReadVariantArray(state, rule, lookup);
         if (results >= 0)
             return results;
     }
-    const String name = LuaUnescapeKeyword(LuaToString(state, 2));
-    StrongPtr<APINode> member = const_cast<APINode*>(lookup)->Func_FindChild({ name }, true);
+    String storage;
+    const String* found = nullptr;
+    StrongPtr<APINode> member = FindMember(state, lookup, found, storage);
+    // The cache entry (if any) stays above the arguments until the result is pushed.
+    const int entry = lua_gettop(state) > 2 ? 3 : 0;
     if (!member) {
+        const String& name = *found;
         if (lua_isinteger(state, 2) || (lua_type(state, 2) == LUA_TSTRING && lua_tointegerx(state, 2, nullptr)))
             LogError("Attempting to access object of type " + Quoted(lookup->Name)
                 + " as if it were an array (index: " + Quoted(name) + ").");
@@ -167,6 +214,20 @@ int MemberRead(lua_State* state, InstanceRule rule)
     }
     // A getter keeps its object on the stack: the borrowed values it hands out hold on to it.
     const bool getter = instance && member->Is(Enum_APINodeType::E_property) && member->LuaCaller;
+    const auto type = static_cast<Enum_APINodeType>(member->NodeType);
+    if (entry > 0 && (type == Enum_APINodeType::E_function || type == Enum_APINodeType::E_event)) {
+        // The function's closure is made once and kept with its cache entry.
+        if (lua_getuservalue(state, entry) != LUA_TFUNCTION) {
+            lua_pop(state, 1);
+            lua_pushlightuserdata(state, member.Ptr());
+            lua_pushcclosure(state, LuaMemberFunctionCall, 1);
+            lua_pushvalue(state, -1);
+            lua_setuservalue(state, entry);
+        }
+        if (type == Enum_APINodeType::E_event && !member->Get_HasInstanceParameter())
+            FailAssertion("childNode->Get_HasInstanceParameter()");
+        return 1;
+    }
     lua_settop(state, getter ? 1 : 0);
     switch (static_cast<Enum_APINodeType>(member->NodeType)) {
     case Enum_APINodeType::E_namespace:
@@ -211,12 +272,16 @@ int MemberWrite(lua_State* state, InstanceRule rule)
     APINode& node = HandlerNode(state);
     if (lua_gettop(state) != 3)
         FailAssertion("lua_gettop(L) == 3");
-    const String name = LuaUnescapeKeyword(LuaToString(state, 2));
-    StrongPtr<APINode> member = node.Func_FindChild({ name }, true);
+    String storage;
+    const String* found = nullptr;
+    StrongPtr<APINode> member = FindMember(state, &node, found, storage);
     if (!member) {
-        LogError(Quoted(name) + " is not a member of " + Quoted(node.Name) + ".");
+        LogError(Quoted(*found) + " is not a member of " + Quoted(node.Name) + ".");
         return 0;
     }
+    // The value goes back on top for the code below, which works on the three arguments.
+    if (lua_gettop(state) > 3)
+        lua_settop(state, 3);
     StrongPtr<Abstract> hold;
     void* instance = nullptr;
     if (member->Get_HasInstanceParameter()) {

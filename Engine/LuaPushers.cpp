@@ -19,10 +19,9 @@ void PushRawPointer(lua_State* state, void* object, const APINode* type, const c
 {
     if (!type)
         LuaRaise(state, "Invalid pointer type to be pushed.");
-    void* memory = lua_newuserdata(state, sizeof(void*));
+    void* memory = LuaNewEngineUserdata(state, sizeof(void*), LuaUserdataKind::Owned);
     *static_cast<void**>(memory) = object;
-    LuaMarkEngineUserdata(state, -1, LuaUserdataKind::Owned);
-    luaL_getmetatable(state, LuaMetatableName(prefix, *type).c_str());
+    LuaPushClassMetatable(state, prefix, *type);
     lua_setmetatable(state, -2);
 }
 
@@ -91,7 +90,8 @@ void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const 
                                                                 : nullptr;
     const uint32_t inherited = from ? from->links : 0;
     const uint32_t count = inherited + (link ? 1 : 0);
-    auto* box = static_cast<BorrowedBox*>(lua_newuserdata(state, sizeof(BorrowedBox) + count * sizeof(BorrowedLink)));
+    auto* box = static_cast<BorrowedBox*>(
+        LuaNewEngineUserdata(state, sizeof(BorrowedBox) + count * sizeof(BorrowedLink), LuaUserdataKind::Borrowed));
     box->object = object;
     box->type = type;
     box->links = count;
@@ -99,8 +99,7 @@ void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const 
         box->Links()[i] = from->Links()[i];
     if (link)
         box->Links()[inherited] = { link->array, link->reach, link->index, object };
-    LuaMarkEngineUserdata(state, -1, LuaUserdataKind::Borrowed);
-    luaL_getmetatable(state, LuaMetatableName(kLuaCPtrPrefix, *type).c_str());
+    LuaPushClassMetatable(state, kLuaCPtrPrefix, *type);
     lua_setmetatable(state, -2);
     if (parent > 0) {
         if (from)
@@ -178,15 +177,14 @@ void LuaPushStrongPtr(lua_State* state, StrongPtr<Abstract> object, const APINod
 {
     if (!type)
         LuaRaise(state, "Invalid pointer type to be pushed.");
-    const String name = LuaMetatableName(kLuaStrongPtrPrefix, *type);
-    void* memory = lua_newuserdata(state, sizeof(StrongPtr<Abstract>));
+    void* memory = LuaNewEngineUserdata(state, sizeof(StrongPtr<Abstract>), LuaUserdataKind::Handle);
     auto* handle = new (memory) StrongPtr<Abstract>();
-    LuaMarkEngineUserdata(state, -1, LuaUserdataKind::Handle);
-    luaL_getmetatable(state, name.c_str());
+    const bool found = LuaPushClassMetatable(state, kLuaStrongPtrPrefix, *type) == LUA_TTABLE;
     lua_setmetatable(state, -2);
     // Checked while the userdata still holds nothing: a class without metatable has no collector,
     // and a reference stored before the error would never be released.
-    luaL_checkudata(state, -1, name.c_str());
+    if (!found)
+        luaL_checkudata(state, -1, LuaMetatableName(kLuaStrongPtrPrefix, *type).c_str());
     *handle = std::move(object);
 }
 

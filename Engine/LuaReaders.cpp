@@ -8,6 +8,12 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/LuaInternal.h"
 
+#include <cstring>
+#include <memory>
+#include <new>
+#include <random>
+#include <unordered_map>
+
 namespace QEN {
 
 namespace {
@@ -16,26 +22,21 @@ using Root::APINode;
 using Root::Enum_APINodeFlags;
 using Root::Enum_APINodeType;
 
-constexpr const char* kEngineUserdataKey = "_QEN_ENGINE_USERDATA";
-
 void LogError(const String& text)
 {
     Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
 }
 
-// Pushes the weak-keyed set of engine userdata, creating it on first use.
-void PushEngineUserdataSet(lua_State* state)
+// The word that ends every engine userdata: a process secret mixed with the block's address and its kind. Scripts
+// cannot write a userdata's bytes, and another library's userdata ends in its own data, so the word identifies the
+// engine's userdata and its layout whatever metatable a script gave it.
+uint64_t EngineTag(const void* memory, LuaUserdataKind kind)
 {
-    if (lua_getfield(state, LUA_REGISTRYINDEX, kEngineUserdataKey) == LUA_TTABLE)
-        return;
-    lua_pop(state, 1);
-    lua_newtable(state);
-    lua_newtable(state);
-    lua_pushliteral(state, "k");
-    lua_setfield(state, -2, "__mode");
-    lua_setmetatable(state, -2);
-    lua_pushvalue(state, -1);
-    lua_setfield(state, LUA_REGISTRYINDEX, kEngineUserdataKey);
+    static const uint64_t secret = [] {
+        std::random_device device;
+        return (uint64_t(device()) << 32) ^ uint64_t(device()) ^ 0x9e3779b97f4a7c15ull;
+    }();
+    return secret ^ (uint64_t(reinterpret_cast<uintptr_t>(memory)) * 0x100000001b3ull) ^ uint64_t(kind);
 }
 
 StrongPtr<APINode> FindType(const String& uri)
@@ -113,29 +114,144 @@ String LuaMetatableName(const char* prefix, const APINode& type)
     return String(prefix) + LuaTypePath(type);
 }
 
+namespace {
+
+// What the engine remembers per Lua state for its hot paths: the registry references of class metatables by type
+// node and kind, and what each class metatable it registered says (its prefix, and the node its name resolves to).
+struct MetatableInfo {
+    int prefix = -1;
+    WeakPtr<APINode> type;
+};
+
+struct StateCache {
+    std::unordered_map<uintptr_t, int> metatables;
+    std::unordered_map<const void*, MetatableInfo> infos;
+};
+
+// The registry userdata that owns a state's cache; collected with the state.
+struct StateCacheOwner {
+    StateCache* cache;
+    lua_State* main;
+};
+
+const char g_stateCacheKey = 0;
+
+// The last state asked for, so that the registry is searched only when another state is.
+thread_local lua_State* tCachedMain = nullptr;
+thread_local StateCache* tCachedCache = nullptr;
+
+int CloseStateCache(lua_State* state)
+{
+    auto* owner = static_cast<StateCacheOwner*>(lua_touserdata(state, 1));
+    // Cleared as it is freed: a second call finds nothing to free.
+    if (!owner || !owner->cache)
+        return 0;
+    if (tCachedCache == owner->cache) {
+        tCachedMain = nullptr;
+        tCachedCache = nullptr;
+    }
+    delete owner->cache;
+    owner->cache = nullptr;
+    return 0;
+}
+
+lua_State* MainThread(lua_State* state)
+{
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+    lua_State* main = lua_tothread(state, -1);
+    lua_pop(state, 1);
+    return main;
+}
+
+StateCache& CacheOf(lua_State* state)
+{
+    lua_State* main = MainThread(state);
+    if (main == tCachedMain && tCachedCache)
+        return *tCachedCache;
+    StateCache* cache = nullptr;
+    if (lua_rawgetp(state, LUA_REGISTRYINDEX, &g_stateCacheKey) == LUA_TUSERDATA) {
+        if (auto* owner = static_cast<StateCacheOwner*>(lua_touserdata(state, -1)); owner && owner->main == main)
+            cache = owner->cache;
+    }
+    lua_pop(state, 1);
+    if (!cache) {
+        auto made = std::make_unique<StateCache>();
+        auto* owner = static_cast<StateCacheOwner*>(lua_newuserdata(state, sizeof(StateCacheOwner)));
+        *owner = { made.get(), main };
+        lua_newtable(state);
+        lua_pushcfunction(state, CloseStateCache);
+        lua_setfield(state, -2, "__gc");
+        lua_pushboolean(state, 0);
+        lua_setfield(state, -2, "__metatable");
+        lua_setmetatable(state, -2);
+        lua_rawsetp(state, LUA_REGISTRYINDEX, &g_stateCacheKey);
+        cache = made.release();
+    }
+    tCachedMain = main;
+    tCachedCache = cache;
+    return *cache;
+}
+
+const char* const g_prefixes[] = { kLuaCPtrPrefix, kLuaNewCPtrPrefix, kLuaStrongPtrPrefix, kLuaWeakPtrPrefix };
+
+} // namespace
+
+int LuaPushClassMetatable(lua_State* state, const char* prefix, const APINode& type)
+{
+    // Keyed by the type node and the prefix (in the node pointer's low bits): pushes look the name up once.
+    uintptr_t slot = 0;
+    while (slot < 4 && g_prefixes[slot] != prefix)
+        ++slot;
+    static_assert(alignof(APINode) >= 4);
+    if (slot == 4)
+        return luaL_getmetatable(state, LuaMetatableName(prefix, type).c_str());
+    StateCache& cache = CacheOf(state);
+    const uintptr_t key = reinterpret_cast<uintptr_t>(&type) | slot;
+    if (auto found = cache.metatables.find(key); found != cache.metatables.end())
+        return lua_rawgeti(state, LUA_REGISTRYINDEX, found->second);
+    const int kind = luaL_getmetatable(state, LuaMetatableName(prefix, type).c_str());
+    if (kind == LUA_TTABLE) {
+        lua_pushvalue(state, -1);
+        cache.metatables[key] = luaL_ref(state, LUA_REGISTRYINDEX);
+    }
+    return kind;
+}
+
+void LuaRememberClassMetatable(lua_State* state, int index, const char* prefix)
+{
+    int slot = 0;
+    while (slot < 4 && g_prefixes[slot] != prefix)
+        ++slot;
+    if (slot < 4)
+        CacheOf(state).infos[lua_topointer(state, index)].prefix = slot;
+}
+
 // ---- Engine userdata ----
 
-void LuaMarkEngineUserdata(lua_State* state, int index, LuaUserdataKind kind)
+void* LuaNewEngineUserdata(lua_State* state, size_t size, LuaUserdataKind kind)
 {
-    index = lua_absindex(state, index);
-    PushEngineUserdataSet(state);
-    lua_pushvalue(state, index);
-    lua_pushinteger(state, lua_Integer(kind));
-    lua_rawset(state, -3);
-    lua_pop(state, 1);
+    // Every payload is a whole number of words, so the tag after it is aligned.
+    size = (size + sizeof(uint64_t) - 1) / sizeof(uint64_t) * sizeof(uint64_t);
+    void* memory = lua_newuserdata(state, size + sizeof(uint64_t));
+    const uint64_t tag = EngineTag(memory, kind);
+    std::memcpy(static_cast<char*>(memory) + size, &tag, sizeof tag);
+    return memory;
 }
 
 LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index)
 {
     if (lua_type(state, index) != LUA_TUSERDATA)
         return LuaUserdataKind::None;
-    index = lua_absindex(state, index);
-    PushEngineUserdataSet(state);
-    lua_pushvalue(state, index);
-    lua_rawget(state, -2);
-    const auto kind = LuaUserdataKind(lua_tointegerx(state, -1, nullptr));
-    lua_pop(state, 2);
-    return kind;
+    const void* memory = lua_touserdata(state, index);
+    const size_t size = lua_rawlen(state, index);
+    if (size < 2 * sizeof(uint64_t) || size % sizeof(uint64_t) != 0)
+        return LuaUserdataKind::None;
+    uint64_t tag = 0;
+    std::memcpy(&tag, static_cast<const char*>(memory) + size - sizeof tag, sizeof tag);
+    const uint64_t kind = tag ^ EngineTag(memory, LuaUserdataKind::None);
+    return kind >= uint64_t(LuaUserdataKind::Handle) && kind <= uint64_t(LuaUserdataKind::Borrowed)
+        ? LuaUserdataKind(kind)
+        : LuaUserdataKind::None;
 }
 
 bool LuaIsEngineUserdata(lua_State* state, int index)
@@ -157,9 +273,132 @@ void* LuaFirstWord(lua_State* state, int index)
     return LuaUserdataObject(state, index, LuaEngineUserdataKind(state, index));
 }
 
+namespace {
+
+// A weak handle of a node kept in Lua: the member and type caches hold them. Tagged like the engine's userdata,
+// with a kind no reader accepts as a value.
+struct NodeBox {
+    WeakPtr<APINode> node;
+    // Where the node was last seen among its parent's children.
+    uint32_t position = 0;
+};
+
+constexpr auto kNodeBoxKind = LuaUserdataKind(7);
+
+int ReleaseNodeBox(lua_State* state)
+{
+    // Reset rather than destroyed: running it twice must stay harmless.
+    if (auto* box = static_cast<NodeBox*>(lua_touserdata(state, 1)))
+        box->node.reset();
+    return 0;
+}
+
+bool HasTag(lua_State* state, int index, LuaUserdataKind kind)
+{
+    if (lua_type(state, index) != LUA_TUSERDATA)
+        return false;
+    const void* memory = lua_touserdata(state, index);
+    const size_t size = lua_rawlen(state, index);
+    if (size < 2 * sizeof(uint64_t) || size % sizeof(uint64_t) != 0)
+        return false;
+    uint64_t tag = 0;
+    std::memcpy(&tag, static_cast<const char*>(memory) + size - sizeof tag, sizeof tag);
+    return tag == EngineTag(memory, kind);
+}
+
+} // namespace
+
+void LuaPushNodeBox(lua_State* state, const StrongPtr<APINode>& node)
+{
+    auto* box = new (LuaNewEngineUserdata(state, sizeof(NodeBox), kNodeBoxKind)) NodeBox { node };
+    (void)box;
+    if (luaL_newmetatable(state, "_QEN_NODE_BOX")) {
+        lua_pushcfunction(state, ReleaseNodeBox);
+        lua_setfield(state, -2, "__gc");
+        lua_pushboolean(state, 0);
+        lua_setfield(state, -2, "__metatable");
+    }
+    lua_setmetatable(state, -2);
+}
+
+StrongPtr<APINode> LuaNodeBoxNode(lua_State* state, int index)
+{
+    if (!HasTag(state, index, kNodeBoxKind))
+        return nullptr;
+    return static_cast<NodeBox*>(lua_touserdata(state, index))->node.lock();
+}
+
+StrongPtr<APINode> LuaNodeBoxChild(lua_State* state, int index)
+{
+    if (!HasTag(state, index, kNodeBoxKind))
+        return nullptr;
+    auto* box = static_cast<NodeBox*>(lua_touserdata(state, index));
+    StrongPtr<APINode> node = box->node.lock();
+    StrongPtr<APINode> parent = node ? node->Parent.lock() : nullptr;
+    if (!parent)
+        return nullptr;
+    const auto& children = parent->Children;
+    if (box->position < children.size() && children[box->position].Ptr() == node.Ptr())
+        return node;
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (children[i].Ptr() == node.Ptr()) {
+            box->position = uint32_t(i);
+            return node;
+        }
+    }
+    return nullptr;
+}
+
+int LuaClassPrefixOfValue(lua_State* state, int index, StrongPtr<APINode>* type)
+{
+    index = lua_absindex(state, index);
+    if (!lua_getmetatable(state, index)) {
+        if (type)
+            *type = LuaTypeFromName("void");
+        return -1;
+    }
+    // A class metatable the engine registered says its prefix without its name being read; the node its name
+    // resolves to is looked up again only once the one found before has gone.
+    StateCache& cache = CacheOf(state);
+    const auto found = cache.infos.find(lua_topointer(state, -1));
+    const auto name = [&] {
+        lua_pushliteral(state, "__name");
+        lua_rawget(state, -2);
+        String text = LuaToString(state, -1);
+        lua_pop(state, 1);
+        return text;
+    };
+    int prefix = -1;
+    if (found != cache.infos.end()) {
+        MetatableInfo& info = found->second;
+        prefix = info.prefix;
+        if (type) {
+            *type = info.type.lock();
+            if (!*type) {
+                *type = LuaTypeFromName(name());
+                // Only a resolved node is kept: a name that resolves later must not stay on its placeholder.
+                if (*type && !(*type)->Is(Enum_APINodeType::E_unresolved))
+                    info.type = *type;
+            }
+        }
+    } else {
+        const String text = name();
+        for (int i = 0; i < 4 && prefix < 0; ++i) {
+            if (text.rfind(g_prefixes[i], 0) == 0)
+                prefix = i;
+        }
+        if (type)
+            *type = LuaTypeFromName(text);
+    }
+    lua_pop(state, 1);
+    return prefix;
+}
+
 StrongPtr<APINode> LuaTypeOfValue(lua_State* state, int index)
 {
-    return LuaTypeFromName(LuaGetTypeName(state, index));
+    StrongPtr<APINode> type;
+    LuaClassPrefixOfValue(state, index, &type);
+    return type;
 }
 
 // ---- Readers ----

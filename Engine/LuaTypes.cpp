@@ -29,6 +29,15 @@ void SetHandler(lua_State* state, const char* name, lua_CFunction function, cons
     lua_setfield(state, -2, name);
 }
 
+// The member handlers of a metatable share one cache of the members found by name (at the top of the stack).
+void SetMemberHandler(lua_State* state, const char* name, lua_CFunction function, const APINode& node)
+{
+    lua_pushlightuserdata(state, const_cast<APINode*>(&node));
+    lua_pushvalue(state, -2);
+    lua_pushcclosure(state, function, 2);
+    lua_setfield(state, -3, name);
+}
+
 bool BelowRoot(const APINode& node)
 {
     StrongPtr<APINode> parent = node.Parent.lock();
@@ -70,15 +79,27 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
     lua_State* state = mLuaState;
     const APINode& node = *handle;
     const bool isVariant = handle == LuaVariantType();
+    // The four metatables of the class share one cache of members by name.
+    lua_newtable(state);
+    const int cache = luaL_ref(state, LUA_REGISTRYINDEX);
     for (const KindEntry& entry : g_kinds) {
         if (!luaL_newmetatable(state, LuaMetatableName(entry.prefix, node).c_str())) {
             lua_pop(state, 1);
             continue;
         }
+        LuaRememberClassMetatable(state, -1, entry.prefix);
         const bool raw = entry.kind == Kind::CPtr || entry.kind == Kind::NewCPtr;
         SetHandler(state, "__call", LuaConstructorCall, node);
-        SetHandler(state, "__index", entry.read, node);
-        SetHandler(state, "__newindex", entry.write, node);
+        if (isVariant) {
+            // Variants answer array subscripts and methods before their members: no cache by name.
+            SetHandler(state, "__index", entry.read, node);
+            SetHandler(state, "__newindex", entry.write, node);
+        } else {
+            lua_rawgeti(state, LUA_REGISTRYINDEX, cache);
+            SetMemberHandler(state, "__index", entry.read, node);
+            SetMemberHandler(state, "__newindex", entry.write, node);
+            lua_pop(state, 1);
+        }
         SetHandler(state, "__eq", entry.equal, node);
         if (raw && isVariant)
             SetHandler(state, "__len", LuaVariantLength, node);
@@ -102,6 +123,7 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
         }
         lua_pop(state, 1);
     }
+    luaL_unref(state, LUA_REGISTRYINDEX, cache);
 }
 
 void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
@@ -116,8 +138,10 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
     switch (static_cast<Enum_APINodeType>(node.NodeType)) {
     case Enum_APINodeType::E_namespace:
         luaL_newmetatable(state, ("Namespace_" + LuaTypePath(node)).c_str());
-        SetHandler(state, "__index", LuaMemberReadPointer, node);
-        SetHandler(state, "__newindex", LuaMemberWritePointer, node);
+        lua_newtable(state);
+        SetMemberHandler(state, "__index", LuaMemberReadPointer, node);
+        SetMemberHandler(state, "__newindex", LuaMemberWritePointer, node);
+        lua_pop(state, 1);
         lua_pushvalue(state, -1);
         lua_setmetatable(state, -2);
         if (BelowRoot(node))
@@ -148,7 +172,9 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
     case Enum_APINodeType::E_flags: {
         const String uri = LuaReplace(node.GetURI(), ".", "__");
         if (luaL_newmetatable(state, ("Enum__" + uri).c_str())) {
-            SetHandler(state, "__index", LuaMemberReadPointer, node);
+            lua_newtable(state);
+            SetMemberHandler(state, "__index", LuaMemberReadPointer, node);
+            lua_pop(state, 1);
             lua_pushvalue(state, -1);
             lua_setmetatable(state, -2);
         }

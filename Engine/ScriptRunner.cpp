@@ -5,6 +5,7 @@
 #include "API/Root/SystemLogOptions.h"
 #include "API/Root/Variant.h"
 #include "Base/Log.h"
+#include "Base/StringUtil.h"
 #include "Engine/Engine.h"
 #include "Engine/LuaInternal.h"
 #include "Engine/ScriptContext.h"
@@ -70,26 +71,116 @@ void TraceRow(const ScriptContext& context, const String& text)
             + ": " + text);
 }
 
+// True when the text holds the program's rows joined by line breaks.
+bool SameRows(const ResumableProgram& program, const char* text, size_t length)
+{
+    size_t at = 0;
+    for (size_t i = 0; i < program.mLines.size(); ++i) {
+        const String& line = program.mLines[i];
+        if (i > 0) {
+            if (at >= length || text[at] != '\n')
+                return false;
+            ++at;
+        }
+        if (length - at < line.size() || line.compare(0, line.size(), text + at, line.size()) != 0)
+            return false;
+        at += line.size();
+    }
+    return at == length;
+}
+
+// The program's compiled rows by row number, so that a row run again is not looked up by its text: a table in
+// the registry per program (checked against the program's text and the text cache it was filled from), held by a
+// registry reference while the run lasts.
+class RowFunctions {
+public:
+    RowFunctions(lua_State* state, int cache, const ResumableProgram& program)
+        : m_state(state)
+    {
+        static const char key = 0;
+        if (lua_rawgetp(state, LUA_REGISTRYINDEX, &key) != LUA_TTABLE) {
+            lua_pop(state, 1);
+            lua_newtable(state);
+            lua_pushvalue(state, -1);
+            lua_rawsetp(state, LUA_REGISTRYINDEX, &key);
+        }
+        bool current = false;
+        if (lua_rawgetp(state, -1, &program) == LUA_TTABLE) {
+            lua_rawgeti(state, -1, 0);
+            size_t length = 0;
+            const char* text = lua_tolstring(state, -1, &length);
+            current = text && SameRows(program, text, length);
+            lua_rawgeti(state, -2, -1);
+            current = current && lua_rawequal(state, -1, cache);
+            lua_pop(state, 2);
+        }
+        if (!current) {
+            lua_pop(state, 1);
+            lua_newtable(state);
+            const String text = JoinStrings(program.mLines, "\n");
+            lua_pushlstring(state, text.data(), text.size());
+            lua_rawseti(state, -2, 0);
+            lua_pushvalue(state, cache);
+            lua_rawseti(state, -2, -1);
+            lua_pushvalue(state, -1);
+            lua_rawsetp(state, -3, &program);
+        }
+        m_reference = luaL_ref(state, LUA_REGISTRYINDEX);
+        lua_pop(state, 1);
+    }
+    ~RowFunctions() { luaL_unref(m_state, LUA_REGISTRYINDEX, m_reference); }
+    RowFunctions(const RowFunctions&) = delete;
+    RowFunctions& operator=(const RowFunctions&) = delete;
+
+    // Pushes the row's function, or nil when it has none yet.
+    void Push(int32_t row) const
+    {
+        lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_reference);
+        lua_rawgeti(m_state, -1, lua_Integer(row) + 1);
+        lua_remove(m_state, -2);
+    }
+    // Keeps the function on top of the stack for the row; the stack is left as it was.
+    void Keep(int32_t row) const
+    {
+        lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_reference);
+        lua_pushvalue(m_state, -2);
+        lua_rawseti(m_state, -2, lua_Integer(row) + 1);
+        lua_pop(m_state, 1);
+    }
+
+private:
+    lua_State* m_state;
+    int m_reference = LUA_NOREF;
+};
+
 // Runs the row's chunk, compiling it into the cache (at stack index cache) on first use. False when it
 // failed; the message is then on top of the stack.
-bool RunRow(lua_State* state, int cache, const String& text)
+bool RunRow(lua_State* state, int cache, const String& text, const RowFunctions& rows, int32_t row)
 {
     const bool outerArmed = g_guard.armed;
     g_guard.armed = true;
     bool succeeded = false;
     try {
-        lua_pushlstring(state, text.data(), text.size());
-        if (lua_rawget(state, cache) == LUA_TFUNCTION) {
+        rows.Push(row);
+        if (lua_type(state, -1) == LUA_TFUNCTION) {
             succeeded = lua_pcall(state, 0, LUA_MULTRET, 0) == LUA_OK;
         } else {
             lua_pop(state, 1);
             lua_pushlstring(state, text.data(), text.size());
-            // The chunk is named after its text, as a string chunk is; the error report cuts the name off.
-            if (luaL_loadbuffer(state, text.data(), text.size(), text.c_str()) == LUA_OK) {
-                lua_rawset(state, cache);
-                lua_pushlstring(state, text.data(), text.size());
-                lua_rawget(state, cache);
+            if (lua_rawget(state, cache) == LUA_TFUNCTION) {
+                rows.Keep(row);
                 succeeded = lua_pcall(state, 0, LUA_MULTRET, 0) == LUA_OK;
+            } else {
+                lua_pop(state, 1);
+                lua_pushlstring(state, text.data(), text.size());
+                // The chunk is named after its text, as a string chunk is; the error report cuts the name off.
+                if (luaL_loadbuffer(state, text.data(), text.size(), text.c_str()) == LUA_OK) {
+                    lua_rawset(state, cache);
+                    lua_pushlstring(state, text.data(), text.size());
+                    lua_rawget(state, cache);
+                    rows.Keep(row);
+                    succeeded = lua_pcall(state, 0, LUA_MULTRET, 0) == LUA_OK;
+                }
             }
         }
     } catch (const PanicReturn&) {
@@ -203,6 +294,7 @@ bool RunResumableProgram(lua_State* state, ScriptContext& context, const Resumab
         return false;
     }
     const int cache = lua_gettop(state);
+    const RowFunctions rows(state, cache, program);
     while (context.mLine < count) {
         const auto line = static_cast<size_t>(context.mLine);
         const ProgramRow row { program.mLines[line], static_cast<LineKind>(program.mKinds[line]) };
@@ -222,7 +314,7 @@ bool RunResumableProgram(lua_State* state, ScriptContext& context, const Resumab
         if (ran) {
             TraceRow(context, row.text);
             if (!row.text.empty())
-                succeeded = RunRow(state, cache, row.text);
+                succeeded = RunRow(state, cache, row.text, rows, context.mLine);
         }
         if (Quitting() || context.mPause) {
             // A row that paused by raising (a resource loading on demand) leaves its message, no result.

@@ -1,6 +1,7 @@
 // Member access and calls from Lua: properties through the glue, methods, constructors and their errors.
 #include "LuaTestApi.h"
 
+#include "API/Root/InstanceModel.h"
 #include "API/Root/Script.h"
 #include "Engine/LuaValues.h"
 
@@ -36,6 +37,34 @@ TEST_F(LuaMembers, ScriptsReadAndSetPropertiesOfEachKind)
             and w.Peer.Count == 9 and w.Peer == other and w ~= other and math.type(w.Count) == "integer")");
     EXPECT_FALSE(context.mFailed) << m_log.Text();
     EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+}
+
+// Members are remembered per class after their first use; a member the API's owner rebuilds (removed, made again
+// under its name, as a resource's class is updated) is found afresh even while the old node lives on.
+TEST_F(LuaMembers, AMemberRebuiltAfterItsFirstUseIsFoundAfresh)
+{
+    // The widget is kept as a raw global: assigned names are engine variables otherwise.
+    ASSERT_EQ(
+        DoString("local w = Test.Widget(4) rawset(_G, 'w', w) assert(w.Count == 4 and w.Count == 4 and w.Describe)"),
+        "");
+    StrongPtr<APINode> widget = Node("Test.Widget");
+    const StrongPtr<APINode> oldCount = Node("Test.Widget.Count");
+    const StrongPtr<APINode> oldDescribe = Node("Test.Widget.Describe");
+    std::erase_if(
+        widget->Children, [&](const StrongPtr<APINode>& child) { return child == oldCount || child == oldDescribe; });
+    StrongPtr<APINode> count = APINode::Func__New();
+    count->NodeType = int32_t(Root::Enum_APINodeType::E_property);
+    count->Name = "Count";
+    count->LuaCaller = [](lua_State* state, void*) {
+        lua_pushinteger(state, 42);
+        return 1;
+    };
+    widget->AddChild(count);
+    Root::ClearChildNameCaches(widget);
+    EXPECT_EQ(DoString("local w = rawget(_G, 'w') assert(w.Count == 42, tostring(w.Count))"), "") << m_log.Text();
+    m_log.Clear();
+    EXPECT_EQ(DoString("local w = rawget(_G, 'w') assert(w.Describe == nil)"), "");
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "\"Describe\" is not a member of \"Widget\".")) << m_log.Text();
 }
 
 TEST_F(LuaMembers, BooleansCrossAsIntegersAndAreReadAsOneOrZero)

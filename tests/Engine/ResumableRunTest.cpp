@@ -8,6 +8,7 @@
 #include <lauxlib.h>
 
 #include <cmath>
+#include <optional>
 
 namespace ResumableTest {
 
@@ -70,6 +71,23 @@ TEST_F(RunResumableProgram, OneReturnRowLeavesItsValueAboveTheCache)
     ASSERT_EQ(lua_gettop(State()), m_cache + 1);
     EXPECT_EQ(lua_tointeger(State(), -1), 2);
     lua_settop(State(), 0);
+}
+
+// Compiled rows are kept per program: a program made where another one was runs its own rows, and a row whose text
+// cache entry was dropped still runs what it says.
+TEST_F(RunResumableProgram, AProgramMadeWhereAnotherWasRunsItsOwnRows)
+{
+    std::optional<ResumableProgram> slot;
+    for (const char* row : { "return 10 + 1", "return 20 + 2", "return 10 + 1" }) {
+        slot.emplace(QEN::StringArray { "local a = 1", row });
+        for (int pass = 0; pass < 2; ++pass) {
+            QEN::ScriptContext context = MakeContext();
+            EXPECT_TRUE(RunDirect(*slot, context));
+            ASSERT_EQ(lua_gettop(State()), m_cache + 1) << row;
+            EXPECT_EQ(lua_tointeger(State(), -1), row[7] == '1' ? 11 : 22) << row;
+            lua_settop(State(), 0);
+        }
+    }
 }
 
 TEST_F(RunResumableProgram, AStartOutsideTheProgramRunsNothing)
