@@ -227,11 +227,10 @@ QenRunOptions GuiOptions()
 
 // A window resource that nothing starts, whose window is read from its own package entry when a script touches it
 // (packed split, as resource data is), so that the load refreshes the window.
-void AddPackedWindow(QenRunOptions& options, std::string& resources, const std::string& name,
-    const std::string& attributes, const std::string& inner = "")
+void AddPackedWindow(QenRunOptions& options, std::string& resources, const std::string& name, const std::string& inner)
 {
-    resources += "<GUI.WindowResource Name=\"" + name + "\" Type=\"GUI.Window\"" + attributes
-        + "><Formats><Root.RFPackageEntry/></Formats></GUI.WindowResource>";
+    resources += "<GUI.WindowResource Name=\"" + name
+        + "\" Type=\"GUI.Window\"><Formats><Root.RFPackageEntry/></Formats></GUI.WindowResource>";
     options.files[name] = "<Root><Object><GUI.Window Name=\"" + name + "\" Caption=\"Stored\">" + inner
         + "</GUI.Window></Object></Root>";
     options.packArguments.push_back("--split");
@@ -252,7 +251,7 @@ TEST(EngineJoins, LoadingAnObjectResourceEvaluatesItsInstancesScriptedValues)
         GTEST_SKIP() << "needs the test display";
     QenRunOptions options = GuiOptions();
     std::string resources;
-    AddPackedWindow(options, resources, "Main", "",
+    AddPackedWindow(options, resources, "Main",
         "<_PropertyScripts><Key Attributes0=\"Caption\" Indices0=\"-1\"/><Value Code=\"return 'Sc' .. 'ripted'\"/>"
         "</_PropertyScripts>");
     options.files["project.xml"] = GuiProject(resources, Function("Start", Note("'caption: ' .. Main.Caption")));

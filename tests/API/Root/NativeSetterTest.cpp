@@ -44,10 +44,7 @@ protected:
     }
 
     // A script-defined class of the game namespace on Root.Instance.
-    Node UserClass(const String& name)
-    {
-        return Add(game, name, Enum_APINodeType::E_class, 0, kUser, instanceClass);
-    }
+    Node UserClass(const String& name) { return Add(game, name, Enum_APINodeType::E_class, 0, kUser, instanceClass); }
 
     // A native instance whose metadata names the script-defined class.
     static StrongPtr<Root::Instance> Make(const Node& userClass)
