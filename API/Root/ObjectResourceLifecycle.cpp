@@ -159,14 +159,17 @@ QEN::StrongPtr<Resource> DefaultStylesheetFor(ObjectResource& resource)
 // A placeholder is looked up again and takes its place; a loaded stylesheet is converted to its parsed form.
 bool StylesheetFinished(QEN::StrongPtr<Resource>& stylesheet)
 {
-    if (!stylesheet || stylesheet->Formats.empty())
+    if (!stylesheet)
         return true;
+    // Looked up first: a placeholder made while the project file was read has no formats of its own.
     if (QEN::StrongPtr<QEN::Abstract> domain = stylesheet->UnresolvedDomain.lock()) {
         QEN::StrongPtr<Resource> found
             = Resource::Func_FindURI(stylesheet->GetURI(), domain, Root::Stylesheet::sType.lock());
         if (found)
             stylesheet = found;
     }
+    if (stylesheet->Formats.empty())
+        return true;
     if (!stylesheet->Is_Placeholder()) {
         if (QEN::StrongPtr<APINode> parsed = APINode::FindExisting("Root.RFStylesheet"))
             stylesheet->Func_ConvertFormat(parsed, true);

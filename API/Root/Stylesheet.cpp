@@ -184,9 +184,12 @@ Stylesheet::~Stylesheet()
 void Stylesheet::Func_Apply(QEN::StrongPtr<QEN::Abstract> object)
 {
     Reference reference = GetThis();
-    if (Formats.empty())
-        return;
+    // A stylesheet named by another resource of the same project file is a placeholder without formats until it
+    // is looked up: the formats that count are those of the stylesheet it stands for.
     ResolveReference(reference);
+    QEN::StrongPtr<Stylesheet> resolved = reference.lock();
+    if (!resolved || resolved->Formats.empty())
+        return;
     PendingApplication pending { GetThis(), reference, object };
     WhenReady("api/root/root/stylesheet/method_apply", 8, RFStylesheet::sType, reference, true,
         [pending]() { ApplyStylesheetDeclarations(pending); });

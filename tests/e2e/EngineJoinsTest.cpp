@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -205,4 +206,72 @@ TEST(EngineJoins, APackageWhoseSplitPartLiesOutsideTheFileDoesNotOpen)
                 "was downloaded.\n" });
         EXPECT_TRUE(result.logFiles.empty()) << result.err;
     }
+}
+
+namespace {
+
+// A GUI project: window resources enumerate their instances, so loading one refreshes its window's properties.
+std::string GuiProject(const std::string& resources, const std::string& functions)
+{
+    return "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+           "<Plugins Plugin=\"GUI\"><Config><GUI.Config/></Config></Plugins><Resources>"
+        + resources + "</Resources><API NodeType=\"namespace\">" + functions + "</API></Root>";
+}
+
+QenRunOptions GuiOptions()
+{
+    QenRunOptions options;
+    options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
+    return options;
+}
+
+// A window resource that nothing starts, whose window is read from its own package entry when a script touches it
+// (packed split, as resource data is), so that the load refreshes the window.
+void AddPackedWindow(QenRunOptions& options, std::string& resources, const std::string& name, const std::string& inner)
+{
+    resources += "<GUI.WindowResource Name=\"" + name
+        + "\" Type=\"GUI.Window\"><Formats><Root.RFPackageEntry/></Formats></GUI.WindowResource>";
+    options.files[name] = "<Root><Object><GUI.Window Name=\"" + name + "\" Caption=\"Stored\">" + inner
+        + "</GUI.Window></Object></Root>";
+    options.packArguments.push_back("--split");
+    options.packArguments.push_back(name);
+}
+
+bool HaveDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    return display && *display;
+}
+
+} // namespace
+
+TEST(EngineJoins, LoadingAnObjectResourceEvaluatesItsInstancesScriptedValues)
+{
+    if (!HaveDisplay())
+        GTEST_SKIP() << "needs the test display";
+    QenRunOptions options = GuiOptions();
+    std::string resources;
+    AddPackedWindow(options, resources, "Main",
+        "<_PropertyScripts><Key Attributes0=\"Caption\" Indices0=\"-1\"/><Value Code=\"return 'Sc' .. 'ripted'\"/>"
+        "</_PropertyScripts>");
+    options.files["project.xml"] = GuiProject(resources, Function("Start", Note("'caption: ' .. Main.Caption")));
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.log;
+    ExpectInOrder(result.log, { "Waiting on resource.", "App [Info] caption: Scripted" });
+    EXPECT_EQ(Count(result.log, "[Warning]") + Count(result.log, "[Error]"), 0u) << result.log;
+}
+
+TEST(EngineJoins, AStoredObjectOfAClassOutsideTheResourcesTypeIsNotMade)
+{
+    QenRunOptions options;
+    const std::string foreign = "<Root.ObjectResource Name=\"Panel\" Type=\"Root.Instance\"><Formats><Root.RFInternal/>"
+                                "</Formats><Object><Root.Project/></Object></Root.ObjectResource>";
+    options.files["project.xml"] = Project(foreign, Function("Start", Note("'name: ' .. Panel.Name")));
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 1) << result.log;
+    // The stored object is refused while the project is read; the load that a script starts finds none.
+    ExpectInOrder(result.log,
+        { "Engine [Warning] Dynamic type 'Root.Project' is not a 'Root.Instance'.",
+            "Engine [Error] Missing object resource's object.", "Engine [Error] Invalid unloaded resource: Panel" });
+    EXPECT_EQ(result.log.find("App [Info] name: "), std::string::npos) << result.log;
 }

@@ -18,37 +18,24 @@ namespace {
 // A container class whose Item member points to an element class with a parent link back.
 class CloneFixture : public ObjectModelFixture {
 protected:
-    void MakeClasses(bool userElement, uint32_t parentFlags)
+    // A native element class with a parent link is in NativeSetterTest.cpp, on the bound setters.
+    void MakeClasses(uint32_t parentFlags)
     {
-        element = userElement ? UserClass("Item", abstractClass)
-                              : Add(game, "Item", Enum_APINodeType::E_class, 0, 0, abstractClass);
+        element = UserClass("Item", abstractClass);
         container = UserClass("Box", abstractClass);
         Add(container, "Item", Enum_APINodeType::E_property, Bits({ Enum_APINodeFlags::E_pointer }), kUser, element);
         parentLink = Add(element, "Owner", Enum_APINodeType::E_property,
-            Bits({ Enum_APINodeFlags::E_parent }) | parentFlags, userElement ? kUser : 0, abstractClass);
+            Bits({ Enum_APINodeFlags::E_parent }) | parentFlags, kUser, abstractClass);
     }
 
     StrongPtr<APINode> element, container, parentLink;
 };
 
-struct SetterCall {
-    StrongPtr<QEN::Abstract> self;
-    StrongPtr<QEN::Abstract> argument;
-    int32_t number;
-};
-std::vector<SetterCall> g_setterCalls;
-
-void RecordSetter(const QEN::Array<Variant>& arguments, const StrongPtr<QEN::Abstract>& self)
-{
-    g_setterCalls.push_back({ self, arguments.empty() ? nullptr : arguments[0].Get_Pointer(),
-        arguments.empty() ? -1 : arguments[0].Get_Int() });
-}
-
 } // namespace
 
 TEST_F(CloneFixture, CloneGivesTheClonedChildAWeakLinkToTheClone)
 {
-    MakeClasses(true, Bits({ Enum_APINodeFlags::E_weak }));
+    MakeClasses(Bits({ Enum_APINodeFlags::E_weak }));
     StrongPtr<QEN::Abstract> box = Instance(container);
     StrongPtr<QEN::Abstract> item = Instance(element);
     Value(box, "Item") = Variant::VariantFromStrongPtr(item);
@@ -66,7 +53,7 @@ TEST_F(CloneFixture, CloneGivesTheClonedChildAWeakLinkToTheClone)
 
 TEST_F(CloneFixture, StrongParentPropertyGetsAStrongLink)
 {
-    MakeClasses(true, 0);
+    MakeClasses(0);
     StrongPtr<QEN::Abstract> box = Instance(container);
     Value(box, "Item") = Variant::VariantFromStrongPtr(Instance(element));
     StrongPtr<QEN::Abstract> clone = box->AbstractClone();
@@ -76,27 +63,9 @@ TEST_F(CloneFixture, StrongParentPropertyGetsAStrongLink)
     Value(clonedItem, "Owner") = Variant(); // break the strong cycle
 }
 
-TEST_F(CloneFixture, NativeParentPropertyIsSetThroughItsSetter)
-{
-    MakeClasses(false, 0);
-    StrongPtr<APINode> setter = Add(element, "_Set_Owner", Enum_APINodeType::E_function);
-    setter->Caller = RecordSetter;
-    parentLink->GeneratedFunctions.resize(8);
-    parentLink->GeneratedFunctions[7] = setter;
-
-    StrongPtr<QEN::Abstract> box = Instance(container);
-    Value(box, "Item") = Variant::VariantFromStrongPtr(QEN::NewPtr<QEN::Abstract>());
-    g_setterCalls.clear();
-    StrongPtr<QEN::Abstract> clone = box->AbstractClone();
-    ASSERT_EQ(g_setterCalls.size(), 1u);
-    EXPECT_EQ(g_setterCalls[0].argument, clone);
-    EXPECT_EQ(g_setterCalls[0].self, Value(clone, "Item").Get_Pointer());
-    g_setterCalls.clear();
-}
-
 TEST_F(CloneFixture, WeakValuesStillNameTheSourcesTargets)
 {
-    MakeClasses(true, 0);
+    MakeClasses(0);
     StrongPtr<QEN::Abstract> box = Instance(container);
     StrongPtr<QEN::Abstract> target = Instance(element);
     Value(box, "Watched").Set_Weak(target);
@@ -108,7 +77,7 @@ TEST_F(CloneFixture, WeakValuesStillNameTheSourcesTargets)
 
 TEST_F(CloneFixture, CycleOfScriptInstancesStopsAtTheDepthLimit)
 {
-    MakeClasses(true, 0);
+    MakeClasses(0);
     StrongPtr<QEN::Abstract> a = Instance(element);
     StrongPtr<QEN::Abstract> b = Instance(element);
     Value(a, "Next") = Variant::VariantFromStrongPtr(b);
@@ -128,7 +97,7 @@ TEST_F(CloneFixture, CycleOfScriptInstancesStopsAtTheDepthLimit)
 
 TEST_F(CloneFixture, CloneAttachesToTheObjectResourceOfItsSource)
 {
-    MakeClasses(true, 0);
+    MakeClasses(0);
     StrongPtr<Root::ObjectResource> resource = QEN::NewPtr<Root::ObjectResource>();
     resource->Set_Type(element);
     StrongPtr<QEN::Abstract> item = QEN::NewPtr<QEN::Abstract>();
@@ -143,7 +112,7 @@ using ObjectResourceDeathTest = CloneFixture;
 TEST_F(ObjectResourceDeathTest, AnInstanceOfAnotherResourceStopsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    MakeClasses(true, 0);
+    MakeClasses(0);
     StrongPtr<Root::ObjectResource> first = QEN::NewPtr<Root::ObjectResource>();
     StrongPtr<Root::ObjectResource> second = QEN::NewPtr<Root::ObjectResource>();
     first->Set_Type(element);
@@ -174,18 +143,10 @@ protected:
     {
         ObjectModelFixture::SetUp();
         native = Add(game, "Actor", Enum_APINodeType::E_class, 0, 0, abstractClass);
-        StrongPtr<APINode> setter = Add(native, "_Set_Speed", Enum_APINodeType::E_function);
-        setter->Caller = RecordSetter;
-        speed = Add(native, "Speed", Enum_APINodeType::E_property, 0, 0, intType);
-        speed->GeneratedFunctions.resize(8);
-        speed->GeneratedFunctions[7] = setter;
         enemy = UserClass("Enemy", native);
         Add(enemy, "Think", Enum_APINodeType::E_function, Bits({ Enum_APINodeFlags::E_tick }), kUser);
         Add(enemy, "Shared", Enum_APINodeType::E_function,
             Bits({ Enum_APINodeFlags::E_tick, Enum_APINodeFlags::E_static }), kUser);
-        StrongPtr<APINode> fast = Add(enemy, "Speed", Enum_APINodeType::E_property,
-            Bits({ Enum_APINodeFlags::E_override, Enum_APINodeFlags::E_readonly }), kUser, intType);
-        fast->Default = "7";
     }
 
     size_t TicksOf(const StrongPtr<QEN::Abstract>& object)
@@ -196,42 +157,34 @@ protected:
         return count;
     }
 
-    StrongPtr<APINode> native, speed, enemy;
+    StrongPtr<APINode> native, enemy;
 };
 
 TEST_F(PostInitFixture, RunningStateRegistersTicksThatGoWithTheObject)
 {
     Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-    g_setterCalls.clear();
     StrongPtr<QEN::Abstract> object = Instance(enemy);
     object->PostInit();
     EXPECT_EQ(TicksOf(object), 1u); // the static tick function is not per instance
-    g_setterCalls.clear(); // the recorded override call holds the object
     const size_t before = Root::SystemInfo::GetTicks().size();
     object.reset();
     EXPECT_EQ(Root::SystemInfo::GetTicks().size(), before - 1);
 }
 
-TEST_F(PostInitFixture, EditingStateRegistersNoTicksButAppliesReadOnlyOverrides)
+// Read-only overrides of native members go through the bound setters: NativeSetterTest.cpp.
+TEST_F(PostInitFixture, EditingStateRegistersNoTicks)
 {
-    g_setterCalls.clear();
     StrongPtr<QEN::Abstract> object = Instance(enemy);
     object->PostInit();
     EXPECT_EQ(TicksOf(object), 0u);
-    ASSERT_EQ(g_setterCalls.size(), 1u);
-    EXPECT_EQ(g_setterCalls[0].self, object);
-    EXPECT_EQ(g_setterCalls[0].number, 7); // the override's Default, converted to the member's type
-    g_setterCalls.clear();
 }
 
 TEST_F(PostInitFixture, PlainNativeObjectsNeedNothing)
 {
     Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-    g_setterCalls.clear();
     StrongPtr<QEN::Abstract> object = QEN::NewPtr<QEN::Abstract>();
     object->PostInit();
     EXPECT_EQ(TicksOf(object), 0u);
-    EXPECT_TRUE(g_setterCalls.empty());
 }
 
 TEST_F(ObjectModelFixture, MatchEntriesLeavesOutStaticParentAndNonEqualMembers)

@@ -245,6 +245,29 @@ TEST_F(Lifecycle, StartWaitsForTheStylesheetsToo)
     EXPECT_EQ(calls.back(), "editor default");
 }
 
+TEST_F(Lifecycle, StartWaitsForTheStylesheetAPlaceholderStandsFor)
+{
+    // A project file names its stylesheet before the project holds it: the reference is a placeholder.
+    StrongPtr<Root::Project> project = Root::Project::Func__New();
+    StrongPtr<Root::Stylesheet> placeholder = Root::Stylesheet::Func__New();
+    placeholder->Name = "Theme";
+    placeholder->UnresolvedDomain = project;
+    Root::SystemInfo::UnresolvedResources.Set("Theme", placeholder);
+    resource->Stylesheet = placeholder;
+    EXPECT_TRUE(resource->Get_Finished()) << "nothing stands behind it yet";
+    StrongPtr<Root::Stylesheet> real = Root::Stylesheet::Func__New();
+    real->Name = "Theme";
+    StrongPtr<Root::RFMemoryFiles> loading = Root::RFMemoryFiles::Func__New();
+    real->AddFormat(loading);
+    loading->Status = Root::Enum_ResourceFormatStatus::E_Pending;
+    project->Resources.push_back(real);
+    EXPECT_FALSE(resource->Get_Finished());
+    EXPECT_EQ(resource->Stylesheet.lock(), real) << "the look-up takes the placeholder's place";
+    loading->Status = Root::Enum_ResourceFormatStatus::E_Success;
+    EXPECT_TRUE(resource->Get_Finished());
+    Root::SystemInfo::UnresolvedResources.Clear();
+}
+
 TEST_F(Lifecycle, MutingTheDataObjectOfAResourceMutesTheObject)
 {
     Root::Resource& base = *resource;

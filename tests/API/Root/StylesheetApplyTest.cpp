@@ -366,4 +366,19 @@ TEST_F(StylesheetApplyPlaceholder, APlaceholderDestroyedBeforeTheApplicationIsNe
     EXPECT_EQ(log.Count(), 0u) << log.Text();
 }
 
+// A placeholder made while a project file is read has no formats of its own; it applies the stylesheet it stands
+// for, and nothing while it stands for none.
+TEST_F(StylesheetApplyPlaceholder, APlaceholderWithoutFormatsAppliesTheStylesheetItStandsFor)
+{
+    placeholder->Formats.clear();
+    StrongPtr<Widget> widget = QEN::NewPtr<Widget>();
+    placeholder->Func_Apply(widget);
+    EXPECT_TRUE(waits.empty());
+    EXPECT_EQ(widget->Width, 0.0);
+    Finish(AddReal("GUI.Widget { Width: 6 }"));
+    placeholder->Func_Apply(widget);
+    EXPECT_TRUE(waits.empty());
+    EXPECT_EQ(widget->Width, 6.0);
+}
+
 } // namespace
