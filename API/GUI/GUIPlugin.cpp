@@ -8,6 +8,8 @@
 #include "API/Root/Callback.h"
 #include "API/Root/Filesystem.h"
 #include "API/Root/Log.h"
+#include "API/Root/ObjectResource.h"
+#include "API/Root/Stylesheet.h"
 #include "API/Root/RunFunctions.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/SystemLogOptions.h"
@@ -159,6 +161,16 @@ void Func_PluginInit()
     QEN::gPumpEvents = &PumpEvents;
     Root::Log::LogCallbacks.push_back(
         Func__Callback_LogCallback(Root::LogEntry(Enum_LogProcess::E_App, Enum_LogLevel::E_Info, String())));
+    // Object resources refreshed while a project runs take the project's global stylesheet first; the editor's
+    // stylesheet exists only where an editor sets one.
+    auto& services = Root::ObjectResource::GetServices();
+    if (!services.DefaultStylesheet) {
+        services.DefaultStylesheet = [](bool editor) -> QEN::StrongPtr<Root::Resource> {
+            if (editor)
+                return nullptr;
+            return Get_DefaultStylesheet().lock();
+        };
+    }
 }
 
 bool Func_PluginValidate(const QEN::StrongPtr<Config>& config)
