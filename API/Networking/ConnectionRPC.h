@@ -61,6 +61,8 @@ public:
     static void Func_RegisterNetworkFunction(const QEN::StrongPtr<Root::APINode>& function);
     // The keep-alive: does nothing where it arrives.
     static void Func_NetNoOp() { }
+    // The senders of the network functions, generated from the description into the class's glue: each sends one
+    // call with its arguments over the connection; false (after one log line) when it was not queued.
     static bool Func__Send_NetNoOp(const QEN::StrongPtr<ConnectionRPC>& connection);
 
     String Get_AddressIP() const;
@@ -108,8 +110,6 @@ public:
     // The network-function table, indexed by network id (0 unused), and the last id handed out.
     static inline QEN::Array<QEN::WeakPtr<Root::APINode>> NetworkFunctions;
     static inline int32_t LastNetworkFunctionID = 0;
-    // The node NetNoOp is sent with, kept when the registration binds it.
-    static inline QEN::WeakPtr<Root::APINode> sNetNoOp;
 
 protected:
     ConnectionRPC() = default;
@@ -124,10 +124,6 @@ private:
     void ReceiveClientUDP(ConnectionRPC& connection, const String& payload);
     void ReceiveCall(ConnectionRPC& connection, ConnectionRaw& raw, bool counted);
 };
-
-// The built-in network functions as the registration binds them: NetNoOp gets its dispatch caller and its send form,
-// and every one is entered in the network-function table.
-void BindNetNoOp(const QEN::StrongPtr<Root::APINode>& node);
 
 } // namespace Networking
 

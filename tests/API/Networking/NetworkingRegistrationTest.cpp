@@ -126,7 +126,8 @@ TEST_F(NetworkingRegistration, BindsEveryMemberOfTheBuiltClassesAndNamesTheOther
         const bool constructor = (node->GeneratedFlags & int32_t(Enum_APINodeGeneratedFlags::E_constructor)) != 0;
         if (!node->LuaCaller)
             missing.push_back(uri + " (Lua caller)");
-        const bool streamed = constructor || node->Has(Enum_APINodeFlags::E_tick) || node->Name.rfind("Plugin", 0) == 0;
+        const bool streamed = constructor || node->Has(Enum_APINodeFlags::E_tick) || node->Name.rfind("Plugin", 0) == 0
+            || node->NetworkFlags != 0;
         if (streamed != bool(node->ScripterCaller))
             missing.push_back(uri + " (stream caller)");
     });
@@ -135,9 +136,9 @@ TEST_F(NetworkingRegistration, BindsEveryMemberOfTheBuiltClassesAndNamesTheOther
         list += "  " + entry + "\n";
     EXPECT_TRUE(missing.empty()) << list;
     // The members of ResourceNetworkFile and RFNetworkFiles; of PendingResource its network-files link and its three
-    // progress values, of ConnectionRPC PrepareResource and the four network functions.
+    // progress values, of ConnectionRPC PrepareResource and the three resource functions.
     EXPECT_EQ(excepted, 6 + 16);
-    EXPECT_EQ(memberExcepted, 4 + 5);
+    EXPECT_EQ(memberExcepted, 4 + 4);
 }
 
 TEST_F(NetworkingRegistration, MarksEveryDeclaredNodeAndNoHiddenOne)
@@ -187,11 +188,10 @@ TEST_F(NetworkingRegistration, TicksGetTheirTickCallerAndTheCallbackForm)
 // stream callers and 71 Lua setters; the network file and the network-files format have no natives yet, so their
 // members are kept and marked but not bound, and neither are the pending resource's network-files link and progress
 // nor the RPC connection's resource transfer; every node is still looked up, so the look-ups reach the whole figure.
-// NetNoOp's callers are stored by its own registration step, outside these counts. Of the figures reached, the stream
-// callers are the 3 plug-in hooks, 4 ticks, 6 creators and 59 setters.
+// Of the figures reached, the stream callers are the 3 plug-in hooks, 4 ticks, NetNoOp, 6 creators and 59 setters.
 constexpr int kNetworkingRecords = 453;
-constexpr int kNetworkingStreamCallers = 72;
-constexpr int kNetworkingLuaCallers = 311;
+constexpr int kNetworkingStreamCallers = 73;
+constexpr int kNetworkingLuaCallers = 312;
 constexpr int kNetworkingLuaSetters = 59;
 
 TEST_F(NetworkingRegistration, TotalsOfTheRun)
