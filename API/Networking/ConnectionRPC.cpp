@@ -397,7 +397,8 @@ void ConnectionRPC::Func_ProcessConnection(
     ReceivedMessageConnection = connection;
     if (raw->Func_ReceiveMessage())
         ProcessMessage(*connection, *raw);
-    // Resource chunks would be sent here; the transfer is not part of this connection yet.
+    if (raw == ConnectionTCP && !PendingResourcesSend.empty())
+        SendResourceChunk();
     ReceivedMessageConnection = nullptr;
 }
 
