@@ -17,6 +17,8 @@
 #include "Base/LogCapture.h"
 #include "Base/SerialBinaryRead.h"
 #include "Base/SerialBinaryWrite.h"
+#include "Base/SerialXMLWrite.h"
+#include "Base/Digest.h"
 #include "Base/StringUtil.h"
 #include "NetworkingTestSupport.h"
 
@@ -428,4 +430,357 @@ TEST_F(ResourceTransfer, ProgressCountsTheFilesBeforeAndTheOffset)
     EXPECT_EQ(record.Get_ProgressValue(), 0.0f);
     EXPECT_EQ(record.Get_ProgressMax(), 0.0f);
     EXPECT_EQ(record.Get_ProgressURI(), "");
+}
+
+// ---- The network-files format on its own ---------------------------------------------------------------------
+
+namespace {
+
+// A received format of these files (sizes and hashes as given) on the connection, bound as a received one is.
+QEN::StrongPtr<RFNetworkFiles> ReceivedFormat(const RPC& connection, ResourceHandle& resource,
+    const std::vector<std::pair<int64_t, String>>& files, int32_t managedID = 5)
+{
+    resource = Root::Resource::Func__New();
+    resource->Name = "Net";
+    QEN::StrongPtr<RFNetworkFiles> format = RFNetworkFiles::Func__New();
+    for (const auto& [size, hash] : files) {
+        Networking::ResourceNetworkFile& file = format->Files.emplace_back();
+        file.Path = "f.bin";
+        file.Size = size;
+        file.Hash = hash;
+    }
+    format->Managed = true;
+    format->ManagedID = managedID;
+    resource->AddFormat(format);
+    ConnectionRPC::Set_ReceivedMessageConnection(connection);
+    format->Func_Initialize();
+    ConnectionRPC::Set_ReceivedMessageConnection(nullptr);
+    return format;
+}
+
+// The bytes the connection has queued on its TCP channel and not sent yet.
+int64_t Queued(const RPC& connection)
+{
+    return connection->ConnectionTCP->BufferSend.Get_Size() - connection->ConnectionTCP->BufferSendOffset;
+}
+
+String Md5Of(const String& bytes)
+{
+    return QEN::Md5Hex(bytes);
+}
+
+} // namespace
+
+TEST_F(ResourceTransfer, ImportKeepsFileNamesAndHashesOfLocalFiles)
+{
+    QEN::StrongPtr<Root::RFMemoryFiles> memory = Root::RFMemoryFiles::Func__New();
+    memory->Files.resize(2);
+    memory->Files[0].Path = "Images/UI/logo.png";
+    memory->Files[0].ContentType = "image/png";
+    memory->Files[0].Stream.Set_Data("PNGDATA");
+    memory->Files[1].Path = "empty.txt";
+    QEN::StrongPtr<RFNetworkFiles> format = RFNetworkFiles::Func__New();
+    ASSERT_EQ(format->Func_Import(memory), Root::FormatSuccess);
+    ASSERT_EQ(format->Files.size(), 2u);
+    EXPECT_EQ(format->Files[0].Path, "logo.png");
+    EXPECT_EQ(format->Files[0].ContentType, "image/png");
+    EXPECT_EQ(format->Files[0].Size, 7);
+    EXPECT_EQ(format->Files[0].Hash, PythonMd5("PNGDATA"));
+    EXPECT_EQ(format->Files[1].Hash, "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(format->ManagedID, -1);
+    EXPECT_FALSE(format->Managed);
+    // Another kind of source is refused and the list stays.
+    EXPECT_EQ(format->Func_Import(RFNetworkFiles::Func__New()), Root::FormatFailed);
+    EXPECT_EQ(format->Files.size(), 2u);
+    EXPECT_EQ(format->Func_GetPriority(Root::RFMemoryFiles::sType.lock(), false), 1001);
+    EXPECT_EQ(format->Func_GetPriority(Root::RFTemporaryFiles::sType.lock(), false), 1);
+}
+
+TEST_F(ResourceTransfer, ExportTakesTheCacheOnlyWhenEveryFileIsThereInClientMode)
+{
+    Pair();
+    const String a = RandomBytes(40, 11);
+    const String b = RandomBytes(50, 12);
+    for (const String& bytes : { a, b }) {
+        Root::StreamMemory stream(bytes);
+        ASSERT_TRUE(Networking::WriteCacheRecord(stream, Md5Of(bytes)));
+    }
+    const String missing = Md5Of("not cached");
+    struct Case {
+        const char* name;
+        Root::Enum_SystemLaunchMode mode;
+        std::vector<std::pair<int64_t, String>> files;
+        int32_t status;
+    };
+    const Case cases[] = {
+        { "all cached", Root::Enum_SystemLaunchMode::E_Client, { { 40, Md5Of(a) }, { 50, Md5Of(b) } },
+            Root::FormatSuccess },
+        { "server mode", Root::Enum_SystemLaunchMode::E_Server, { { 40, Md5Of(a) }, { 50, Md5Of(b) } },
+            Root::FormatPending },
+        { "one missing", Root::Enum_SystemLaunchMode::E_Client, { { 40, Md5Of(a) }, { 5, missing } },
+            Root::FormatPending },
+        { "one empty hash", Root::Enum_SystemLaunchMode::E_Client, { { 40, Md5Of(a) }, { 50, "" } },
+            Root::FormatPending },
+        { "one of 31 digits", Root::Enum_SystemLaunchMode::E_Client,
+            { { 40, Md5Of(a) }, { 50, Md5Of(b).substr(1) } }, Root::FormatPending },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        Root::SystemInfo::LaunchMode = item.mode;
+        m_client->PendingResourcesReceive.clear();
+        ResourceHandle resource;
+        QEN::StrongPtr<RFNetworkFiles> format = ReceivedFormat(m_client, resource, item.files);
+        QEN::StrongPtr<Root::RFMemoryFiles> target = Root::RFMemoryFiles::Func__New();
+        resource->AddFormat(target);
+        const int64_t before = Queued(m_client);
+        EXPECT_EQ(format->Func_Export(target), item.status);
+        const bool requested = item.status == Root::FormatPending;
+        EXPECT_EQ(m_client->PendingResourcesReceive.size(), requested ? 1u : 0u);
+        EXPECT_EQ(Queued(m_client) > before, requested);
+        ASSERT_EQ(target->Files.size(), 2u);
+        if (!requested) {
+            EXPECT_TRUE(target->Files[0].Stream.Get_Data() == a);
+            EXPECT_TRUE(target->Files[1].Stream.Get_Data() == b);
+        } else {
+            // Nothing is taken from the cache when any file is missing: the files are sized, zeroed.
+            EXPECT_TRUE(target->Files[0].Stream.Get_Data() == String(40, '\0'));
+        }
+    }
+}
+
+TEST_F(ResourceTransfer, ExportSizesDecideWhetherToRequest)
+{
+    Pair();
+    Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Server;
+    struct Case {
+        const char* name;
+        int64_t size;
+        int32_t status;
+        bool pending;
+        bool requested;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "unknown size", -1, Root::FormatPending, true, false, nullptr },
+        { "nothing to receive", 0, Root::FormatSuccess, false, false, nullptr },
+        { "largest memory file", 268435456, Root::FormatPending, true, true, nullptr },
+        { "one byte more", 268435457, Root::FormatFailed, false, false,
+            "File too large to store into memory (268.44 MB): Net" },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        m_client->PendingResourcesReceive.clear();
+        ResourceHandle resource;
+        QEN::StrongPtr<RFNetworkFiles> format = ReceivedFormat(m_client, resource, { { item.size, "" } });
+        QEN::StrongPtr<Root::RFMemoryFiles> target = Root::RFMemoryFiles::Func__New();
+        resource->AddFormat(target);
+        const int64_t before = Queued(m_client);
+        QEN::LogCapture log;
+        EXPECT_EQ(format->Func_Export(target), item.status);
+        EXPECT_EQ(m_client->PendingResourcesReceive.size(), item.pending ? 1u : 0u);
+        EXPECT_EQ(Queued(m_client) > before, item.requested);
+        if (item.error)
+            EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, item.error)) << log.Text();
+        if (item.pending) {
+            // A second conversion while the first waits answers Pending and registers nothing more.
+            const int64_t queued = Queued(m_client);
+            EXPECT_EQ(format->Func_Export(target), Root::FormatPending);
+            EXPECT_EQ(m_client->PendingResourcesReceive.size(), 1u);
+            EXPECT_EQ(Queued(m_client), queued);
+        }
+    }
+    // A living parent instance: the record waits, nothing is requested.
+    m_client->PendingResourcesReceive.clear();
+    ResourceHandle resource;
+    QEN::StrongPtr<RFNetworkFiles> format = ReceivedFormat(m_client, resource, { { 10, "" } });
+    const QEN::StrongPtr<Root::Instance> parent = Root::Instance::Func__New();
+    resource->ParentInstance = parent;
+    QEN::StrongPtr<Root::RFMemoryFiles> target = Root::RFMemoryFiles::Func__New();
+    resource->AddFormat(target);
+    const int64_t before = Queued(m_client);
+    EXPECT_EQ(format->Func_Export(target), Root::FormatPending);
+    EXPECT_EQ(Queued(m_client), before);
+    // The creator itself has nothing to ask.
+    format->Creator = true;
+    m_client->PendingResourcesReceive.clear();
+    QEN::LogCapture log;
+    EXPECT_EQ(format->Func_Export(target), Root::FormatFailed);
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Incorrectly requesting resource that we ourselves created: :Net"))
+        << log.Text();
+}
+
+TEST_F(ResourceTransfer, InitializeGivesIdsAndTerminateCancelsOneRecordEachWay)
+{
+    RPC connection = ConnectionRPC::Func__New();
+    connection->ManagedResources.resize(3);
+    struct Case {
+        const char* name;
+        bool managed;
+        int32_t localID;
+        bool creator;
+        int32_t managedAfter;
+        int32_t localAfter;
+        bool creatorAfter;
+    };
+    const Case cases[] = {
+        { "new", false, -1, false, 3, 3, true },
+        { "received", true, -1, false, 7, 3, false },
+        { "received a second time", true, 2, false, 3, 3, true },
+        { "creator again", true, 1, true, 7, 3, true },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        connection->ManagedResources.resize(3);
+        ResourceHandle resource = Root::Resource::Func__New();
+        QEN::StrongPtr<RFNetworkFiles> format = RFNetworkFiles::Func__New();
+        resource->AddFormat(format);
+        format->Managed = item.managed;
+        format->ManagedID = 7;
+        format->LocalID = item.localID;
+        format->Creator = item.creator;
+        ConnectionRPC::Set_ReceivedMessageConnection(connection);
+        format->Func_Initialize();
+        ConnectionRPC::Set_ReceivedMessageConnection(nullptr);
+        EXPECT_EQ(format->Connection, connection);
+        EXPECT_EQ(connection->ManagedResources.size(), 4u);
+        EXPECT_EQ(connection->ManagedResources[3].lock(), resource);
+        EXPECT_TRUE(format->Managed);
+        EXPECT_EQ(format->ManagedID, item.managedAfter);
+        EXPECT_EQ(format->LocalID, item.localAfter);
+        EXPECT_EQ(format->Creator, item.creatorAfter);
+    }
+    // Terminate removes at most one record from each list; without a connection it does nothing.
+    ResourceHandle resource = Root::Resource::Func__New();
+    QEN::StrongPtr<RFNetworkFiles> format = RFNetworkFiles::Func__New();
+    resource->AddFormat(format);
+    PendingResource record;
+    record.RFNetworkFiles = format;
+    PendingResource other;
+    other.CurrentFile = 1;
+    format->Func_Terminate();
+    format->Connection = connection;
+    connection->PendingResourcesReceive = { record, other, record };
+    connection->PendingResourcesSend = { other, record };
+    format->Func_Terminate();
+    EXPECT_EQ(connection->PendingResourcesReceive.size(), 2u);
+    EXPECT_EQ(connection->PendingResourcesReceive[0].CurrentFile, 1);
+    ASSERT_EQ(connection->PendingResourcesSend.size(), 1u);
+    EXPECT_EQ(connection->PendingResourcesSend[0].CurrentFile, 1);
+}
+
+TEST_F(ResourceTransfer, StoredFormKeepsFilesAndIdsAndNamesWithoutFolders)
+{
+    QEN::StrongPtr<RFNetworkFiles> format = RFNetworkFiles::Func__New();
+    const char* paths[] = { "../../x.png", "dir\\y.txt", "..", "plain.bin" };
+    for (const char* path : paths) {
+        Networking::ResourceNetworkFile& file = format->Files.emplace_back();
+        file.Path = path;
+        file.ContentType = "t";
+        file.Size = 12;
+        file.Hash = "h";
+        file.Rebuilt = true;
+    }
+    format->ManagedID = 9;
+    format->Managed = true;
+    format->LocalID = 4;
+    format->Creator = true;
+    format->Connection = ConnectionRPC::Func__New();
+    String data;
+    QEN::SerialBinaryWrite writer(&data);
+    format->Serialize(&writer);
+    QEN::StrongPtr<RFNetworkFiles> back = RFNetworkFiles::Func__New();
+    QEN::SerialBinaryRead reader(&data);
+    // The read ends with Initialize, inside the dispatch of the message that carried the format.
+    RPC receiver = ConnectionRPC::Func__New();
+    ConnectionRPC::Set_ReceivedMessageConnection(receiver);
+    back->Serialize(&reader);
+    ASSERT_EQ(back->Files.size(), 4u);
+    const char* names[] = { "x.png", "y.txt", "", "plain.bin" };
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(back->Files[i].Path, names[i]);
+        EXPECT_EQ(back->Files[i].Size, 12);
+        EXPECT_EQ(back->Files[i].Hash, "h");
+        EXPECT_FALSE(back->Files[i].Rebuilt);
+    }
+    EXPECT_EQ(back->ManagedID, 9);
+    EXPECT_TRUE(back->Managed);
+    EXPECT_EQ(back->LocalID, 0);
+    EXPECT_FALSE(back->Creator);
+    EXPECT_EQ(back->Connection, receiver);
+    // Copies and equality take every member.
+    QEN::StrongPtr<RFNetworkFiles> copy = QEN::StaticCast<RFNetworkFiles>(format->AbstractClone());
+    EXPECT_TRUE(*copy == *format);
+    copy->Files[0].Rebuilt = false;
+    EXPECT_FALSE(*copy == *format);
+    back->Overwrite(format);
+    EXPECT_TRUE(*back == *format);
+    // A damaged count is refused before anything is read.
+    String damaged;
+    for (int i = 0; i < 4; ++i)
+        damaged.push_back(char((762601u >> (8 * i)) & 0xFF));
+    QEN::StrongPtr<RFNetworkFiles> refused = RFNetworkFiles::Func__New();
+    QEN::SerialBinaryRead damagedReader(&damaged);
+    QEN::LogCapture log;
+    refused->Serialize(&damagedReader);
+    ConnectionRPC::Set_ReceivedMessageConnection(nullptr);
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid count value for Files: 762601")) << log.Text();
+    EXPECT_TRUE(refused->Files.empty());
+}
+
+TEST_F(ResourceTransfer, AChunkNotMatchingItsHashCompletesWithoutACacheRecord)
+{
+    RPC connection = ConnectionRPC::Func__New();
+    connection->Connected = true;
+    ResourceHandle resource;
+    QEN::StrongPtr<RFNetworkFiles> format = ReceivedFormat(connection, resource, { { 3, Md5Of("abc") } });
+    QEN::StrongPtr<Root::RFMemoryFiles> target = Root::RFMemoryFiles::Func__New();
+    resource->AddFormat(target);
+    const QEN::StrongPtr<Root::Instance> parent = Root::Instance::Func__New();
+    resource->ParentInstance = parent;
+    ASSERT_EQ(format->Func_Export(target), Root::FormatPending);
+    QEN::LogCapture log;
+    // Through the dispatch caller: outside a dispatch nothing runs, inside it the chunk is taken.
+    QEN::StrongPtr<Root::APINode> node = QEN::gAPI->Find("Networking.ConnectionRPC.NetResourceChunk");
+    auto call = [&] {
+        Root::StreamMemory arguments;
+        arguments.Func_WriteInt(5);
+        arguments.Func_WriteInt(0);
+        arguments.Func_WriteInt(0);
+        arguments.Func_WriteLong(0);
+        arguments.Func_WriteArrayByte({ 'a', 'b', 'd' });
+        arguments.Set_Seek(0);
+        g_chunkCaller(arguments, nullptr, nullptr);
+    };
+    call();
+    EXPECT_EQ(connection->PendingResourcesReceive.size(), 1u);
+    connection->Connected = false;
+    ConnectionRPC::Set_ReceivedMessageConnection(connection);
+    call();
+    EXPECT_EQ(connection->PendingResourcesReceive.size(), 1u);
+    connection->Connected = true;
+    call();
+    ConnectionRPC::Set_ReceivedMessageConnection(nullptr);
+    EXPECT_TRUE(connection->PendingResourcesReceive.empty());
+    EXPECT_TRUE(target->Is(Root::Enum_ResourceFormatStatus::E_Success));
+    EXPECT_TRUE(target->Files[0].Stream.Get_Data() == "abd");
+    EXPECT_FALSE(Root::IsCached(Md5Of("abc")));
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Debug, "Could not write cache for resource: :Net")) << log.Text();
+}
+
+TEST_F(ResourceTransfer, TextSerializersStopTheProcess)
+{
+    QEN::StrongPtr<RFNetworkFiles> format = RFNetworkFiles::Func__New();
+    EXPECT_EXIT(
+        {
+            QEN::SerialXMLWrite writer;
+            format->Serialize(&writer);
+        },
+        ::testing::ExitedWithCode(1), "Failed assertion: !\\(serial->IsTextBased\\(\\) && serial->IsWriting\\(\\)\\)");
+    Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Server;
+    EXPECT_EXIT(
+        {
+            QEN::SerialXMLWrite writer;
+            format->Serialize(&writer);
+        },
+        ::testing::ExitedWithCode(1), "Failed assertion: !serial->IsTextBased\\(\\)");
 }
