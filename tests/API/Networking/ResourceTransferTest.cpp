@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <sstream>
 
 using Networking::ConnectionRPC;
 using Networking::PendingResource;
@@ -783,4 +784,74 @@ TEST_F(ResourceTransfer, TextSerializersStopTheProcess)
             format->Serialize(&writer);
         },
         ::testing::ExitedWithCode(1), "Failed assertion: !serial->IsTextBased\\(\\)");
+}
+
+// ---- A receiver written from the wire format ------------------------------------------------------------------
+
+namespace {
+
+uint64_t LittleEndian(const String& bytes, size_t at, size_t width)
+{
+    uint64_t value = 0;
+    for (size_t i = 0; i < width; ++i)
+        value |= uint64_t(uint8_t(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+String FromHex(const String& hex)
+{
+    String bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(ResourceTransfer, APythonReceiverGetsTheChunksAsTheWireFormatTellsThem)
+{
+    m_server = ConnectionRPC::Func__New();
+    const int port = FreePort(SOCK_STREAM);
+    ASSERT_TRUE(m_server->Func_Host("127.0.0.1", port));
+    char folder[] = "/tmp/qen-transfer-peer-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string report = std::string(folder) + "/report";
+    // NetResourceRequest (id 2) for managed id 0, once the resource is prepared.
+    PythonPeer peer({ "client", std::to_string(port), report, "sleep:1", "tcp-call:2:" + Hex(String(4, '\0')) },
+        QEN_SOURCE_DIR "/tests/API/Networking/rpc_peer.py");
+    ASSERT_TRUE(TickEveryUntil([&] { return m_server->Clients.size() == 1; }));
+    m_creator = m_server->Clients[0];
+    const std::vector<String> contents = { RandomBytes(300000, 21), String(), RandomBytes(5, 22) };
+    ResourceHandle created = Created(contents);
+    ASSERT_TRUE(TickEveryUntil([&] { return !m_creator->PendingResourcesSend.empty(); }));
+    ASSERT_TRUE(TickEveryUntil([&] { return m_creator->PendingResourcesSend.empty(); }));
+    // Each chunk: RPC_Plain of function 4 with its argument bytes.
+    std::vector<WireChunk> chunks;
+    std::vector<String> files(3);
+    ASSERT_TRUE(TickEveryUntil([&] {
+        chunks.clear();
+        files.assign(3, String());
+        std::istringstream lines(ReadFile(report));
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("recv tcp 5 ", 0) != 0)
+                continue;
+            const String payload = FromHex(line.substr(11));
+            if (payload.size() < 30 || LittleEndian(payload, 0, 2) != 4)
+                continue;
+            const String arguments = payload.substr(6);
+            WireChunk chunk { int32_t(LittleEndian(arguments, 4, 4)), int32_t(LittleEndian(arguments, 8, 4)),
+                int64_t(LittleEndian(arguments, 12, 8)), int32_t(LittleEndian(arguments, 20, 4)) };
+            EXPECT_EQ(LittleEndian(arguments, 0, 4), 0u);
+            EXPECT_EQ(arguments.size(), 24 + size_t(chunk.length));
+            if (chunk.file >= 0 && chunk.file < 3)
+                files[size_t(chunk.file)] += arguments.substr(24);
+            chunks.push_back(chunk);
+        }
+        return chunks.size() == 5;
+    }));
+    const std::vector<WireChunk> expected = { { 1, 0, 0, 131072 }, { 1, 0, 131072, 131072 },
+        { 1, 0, 262144, 37856 }, { 1, 1, 0, 0 }, { 1, 2, 0, 5 } };
+    EXPECT_EQ(chunks, expected);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(PythonMd5(files[i]), PythonMd5(contents[i])) << i;
 }
