@@ -235,7 +235,8 @@ void ConnectionRPC::SendResourceChunk()
         }
         int64_t length = 0;
         if (total == 0) {
-            LogNet(Enum_LogLevel::E_Warning, "Resource has no data to send: " + uri);
+            // An empty file is an ordinary part of a resource: noted, not a warning that would fail the run.
+            LogNet(Enum_LogLevel::E_Info, "Resource has no data to send: " + uri);
         } else {
             length = std::min<int64_t>(kChunkSize, total - record.CurrentOffset);
             if (length < 1) {

@@ -242,7 +242,7 @@ TEST_F(ResourceTransfer, ThreeFilesTravelInChunksAndArriveWhole)
     const std::vector<WireChunk> expected = { { 1, 0, 0, 131072 }, { 1, 0, 131072, 131072 },
         { 1, 0, 262144, 37856 }, { 1, 1, 0, 0 }, { 1, 2, 0, 5 } };
     EXPECT_EQ(g_wire, expected);
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Resource has no data to send: Pack")) << log.Text();
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Info, "Resource has no data to send: Pack")) << log.Text();
     ASSERT_EQ(target->Files.size(), 3u);
     for (size_t i = 0; i < contents.size(); ++i) {
         EXPECT_TRUE(target->Files[i].Stream.Get_Data() == contents[i]) << i;
