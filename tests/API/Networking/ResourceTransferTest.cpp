@@ -855,3 +855,31 @@ TEST_F(ResourceTransfer, APythonReceiverGetsTheChunksAsTheWireFormatTellsThem)
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(PythonMd5(files[i]), PythonMd5(contents[i])) << i;
 }
+
+TEST_F(ResourceTransfer, PreparingMutesAllButTheNetworkFilesAndUndoingRestoresThem)
+{
+    RPC connection = ConnectionRPC::Func__New();
+    ResourceHandle resource = Root::Resource::Func__New();
+    QEN::StrongPtr<Root::RFMemoryFiles> memory = Root::RFMemoryFiles::Func__New();
+    memory->Files.resize(1);
+    memory->Files[0].Stream.Set_Data("bytes");
+    resource->AddFormat(memory);
+    // Undoing what was never done changes nothing.
+    connection->Func_PrepareResource(resource, false);
+    EXPECT_EQ(resource->Formats.size(), 1u);
+    EXPECT_TRUE(resource->MutedFormats.empty());
+    connection->Func_PrepareResource(resource, true);
+    ASSERT_EQ(resource->Formats.size(), 1u);
+    QEN::StrongPtr<RFNetworkFiles> format = resource->FindFormatAs<RFNetworkFiles>();
+    ASSERT_TRUE(format);
+    EXPECT_EQ(format->Connection, connection);
+    EXPECT_TRUE(format->Creator);
+    EXPECT_EQ(connection->ManagedResources.size(), 1u);
+    // The value named for the conversion is put back.
+    EXPECT_FALSE(ConnectionRPC::Get_ReceivedMessageConnection());
+    EXPECT_EQ(resource->MutedFormats.size(), 1u);
+    connection->Func_PrepareResource(resource, false);
+    EXPECT_EQ(resource->Formats.size(), 2u);
+    EXPECT_TRUE(resource->MutedFormats.empty());
+    EXPECT_EQ(resource->FindFormatAs<Root::RFMemoryFiles>(), memory);
+}
