@@ -226,7 +226,7 @@ void ConnectionRPC::SendResourceChunk()
                 PendingResourcesSend.erase(PendingResourcesSend.begin());
                 continue;
             }
-            total = temporaryFile->Get_Size();
+            total = temporaryFile->Stream.Get_Size();
             path = temporaryFile->Path;
         } else {
             LogNet(Enum_LogLevel::E_Error, "Invalid pending entry.");

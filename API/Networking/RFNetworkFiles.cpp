@@ -224,7 +224,8 @@ int32_t RFNetworkFiles::Func_Export(const FormatHandle& destination)
                 local.Path = Root::Filesystem::Func_TemporaryFilename(".dat");
                 local.ContentType = file.ContentType;
                 local.Hash = file.Hash;
-                if (!local.Stream.Open(local.Get_AbsolutePath(), true)) {
+                // The name is the player's own, under its root: not a path for the scripts' sandbox.
+                if (!local.Stream.Open(Root::Filesystem::Get_RootPath() + "/" + local.Path, true)) {
                     LogNet(Enum_LogLevel::E_Error, "Could not open for write the created temporary file.");
                     return Root::FormatFailed;
                 }

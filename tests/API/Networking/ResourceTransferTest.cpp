@@ -24,6 +24,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -882,4 +883,65 @@ TEST_F(ResourceTransfer, PreparingMutesAllButTheNetworkFilesAndUndoingRestoresTh
     EXPECT_EQ(resource->Formats.size(), 2u);
     EXPECT_TRUE(resource->MutedFormats.empty());
     EXPECT_EQ(resource->FindFormatAs<Root::RFMemoryFiles>(), memory);
+}
+
+TEST_F(ResourceTransfer, ASecondRequestReplacesTheTransferAndTheReceiverRestarts)
+{
+    Pair();
+    Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Server;
+    // Large enough that the second request arrives well before the first transfer ends.
+    const std::vector<String> contents = { RandomBytes(6000000, 31) };
+    ResourceHandle created = Created(contents);
+    ResourceHandle received = Received(created);
+    QEN::StrongPtr<Root::RFMemoryFiles> target = Root::RFMemoryFiles::Func__New();
+    received->AddFormat(target);
+    ASSERT_EQ(received->FindFormatAs<RFNetworkFiles>()->Func_Export(target), Root::FormatPending);
+    ASSERT_TRUE(TickEveryUntil([&] { return !g_wire.empty(); }));
+    // The same resource asked for again: the creator drops the first transfer and starts a newer version.
+    ConnectionRPC::Func__Send_NetResourceRequest(m_client, 0);
+    ASSERT_TRUE(TickEveryUntil([&] { return m_client->PendingResourcesReceive.empty(); }));
+    EXPECT_TRUE(m_creator->PendingResourcesSend.empty());
+    EXPECT_TRUE(target->Files[0].Stream.Get_Data() == contents[0]);
+    // Version 1 up to where the request arrived, then version 2 whole, from the start to the end.
+    ASSERT_FALSE(g_wire.empty());
+    EXPECT_EQ(g_wire.front().version, 1);
+    size_t restart = 0;
+    while (restart < g_wire.size() && g_wire[restart].version == 1)
+        ++restart;
+    ASSERT_LT(restart, g_wire.size());
+    EXPECT_LT(restart, 45u);
+    std::vector<WireChunk> expected;
+    for (int64_t offset = 0; offset < 6000000; offset += 131072)
+        expected.push_back({ 2, 0, offset, int32_t(std::min<int64_t>(131072, 6000000 - offset)) });
+    EXPECT_EQ(std::vector<WireChunk>(g_wire.begin() + long(restart), g_wire.end()), expected);
+}
+
+TEST_F(ResourceTransfer, ACacheRecordFailingHalfwayMakesItARequestFromTheStart)
+{
+    Pair();
+    const String a = RandomBytes(64, 41);
+    const String b = RandomBytes(64, 42);
+    for (const String& bytes : { a, b }) {
+        Root::StreamMemory stream(bytes);
+        ASSERT_TRUE(Networking::WriteCacheRecord(stream, Md5Of(bytes)));
+    }
+    // The second record keeps its header, but its first deflate block gets the reserved block type.
+    const String path = Root::CacheFilePath(Md5Of(b));
+    ASSERT_NE(path, Root::CacheFilePath(Md5Of(a)));
+    String file = ReadFile(path);
+    ASSERT_GT(file.size(), 30u);
+    file[24] = char(file[24] | 0x06);
+    std::ofstream(path, std::ios::binary) << file;
+    ResourceHandle resource;
+    QEN::StrongPtr<RFNetworkFiles> format = ReceivedFormat(m_client, resource, { { 64, Md5Of(a) }, { 64, Md5Of(b) } });
+    QEN::StrongPtr<Root::RFMemoryFiles> target = Root::RFMemoryFiles::Func__New();
+    resource->AddFormat(target);
+    QEN::LogCapture log;
+    const int64_t before = Queued(m_client);
+    EXPECT_EQ(format->Func_Export(target), Root::FormatPending);
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Could not read from cache: " + Md5Of(b))) << log.Text();
+    EXPECT_GT(Queued(m_client), before);
+    // The file loaded before the failure is not kept: every file waits for the creator.
+    ASSERT_EQ(target->Files.size(), 2u);
+    EXPECT_TRUE(target->Files[0].Stream.Get_Data() == String(64, '\0'));
 }
