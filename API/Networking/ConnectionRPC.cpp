@@ -307,17 +307,6 @@ void ConnectionRPC::Func_RegisterNetworkFunction(const QEN::StrongPtr<Root::APIN
     NetworkFunctions[id] = function;
 }
 
-bool ConnectionRPC::Func__Send_NetNoOp(const QEN::StrongPtr<ConnectionRPC>& connection)
-{
-    if (!connection) {
-        LogNet(Enum_LogLevel::E_Warning, "No connection to send 'Func__Send_NetNoOp'.");
-        return false;
-    }
-    Root::StreamMemory arguments;
-    arguments.Set_Flags(int32_t(Root::Enum_StreamMemoryFlags::E_PointerSwizzle));
-    return connection->Func_SendRPC(sNetNoOp.lock(), arguments, Root::StreamMemory());
-}
-
 bool ConnectionRPC::Func_SendRPC(
     const QEN::StrongPtr<Root::APINode>& function, Root::Stream& arguments, const Root::StreamMemory& metadata)
 {
@@ -408,7 +397,8 @@ void ConnectionRPC::Func_ProcessConnection(
     ReceivedMessageConnection = connection;
     if (raw->Func_ReceiveMessage())
         ProcessMessage(*connection, *raw);
-    // Resource chunks would be sent here; the transfer is not part of this connection yet.
+    if (raw == ConnectionTCP && !PendingResourcesSend.empty())
+        SendResourceChunk();
     ReceivedMessageConnection = nullptr;
 }
 

@@ -61,7 +61,23 @@ public:
     static void Func_RegisterNetworkFunction(const QEN::StrongPtr<Root::APINode>& function);
     // The keep-alive: does nothing where it arrives.
     static void Func_NetNoOp() { }
+    // The resource transfer's network functions, run on ReceivedMessageConnection: a request served by the creator,
+    // the sizes of a rebuilt resource and one chunk of a file, taken by the receiver.
+    static void Func_NetResourceRequest(int32_t managedID);
+    static void Func_NetResourceSize(int32_t managedID, const QEN::Array<int64_t>& sizes);
+    static void Func_NetResourceChunk(
+        int32_t managedID, int32_t version, int32_t file, int64_t offset, const QEN::Array<uint8_t>& data);
+    // The senders of the network functions, generated from the description into the class's glue: each sends one
+    // call with its arguments over the connection; false (after one log line) when it was not queued.
     static bool Func__Send_NetNoOp(const QEN::StrongPtr<ConnectionRPC>& connection);
+    static bool Func__Send_NetResourceRequest(const QEN::StrongPtr<ConnectionRPC>& connection, int32_t MID);
+    static bool Func__Send_NetResourceSize(
+        const QEN::StrongPtr<ConnectionRPC>& connection, int32_t MID, const QEN::Array<int64_t>& Sizes);
+    static bool Func__Send_NetResourceChunk(const QEN::StrongPtr<ConnectionRPC>& connection, int32_t MID,
+        int32_t Version, int32_t File, int64_t Offset, const QEN::Array<uint8_t>& Data);
+    // Readies a resource for use at the other end of this connection (its network-files format made and bound
+    // here, its other formats muted), or undoes the muting.
+    void Func_PrepareResource(const QEN::StrongPtr<Root::Resource>& resource, bool prepare);
 
     String Get_AddressIP() const;
     int64_t Get_TotalBytesSent() const;
@@ -108,8 +124,10 @@ public:
     // The network-function table, indexed by network id (0 unused), and the last id handed out.
     static inline QEN::Array<QEN::WeakPtr<Root::APINode>> NetworkFunctions;
     static inline int32_t LastNetworkFunctionID = 0;
-    // The node NetNoOp is sent with, kept when the registration binds it.
-    static inline QEN::WeakPtr<Root::APINode> sNetNoOp;
+    // The version of the last sending record made.
+    static inline int32_t LastResourceVersion = 0;
+    // A chunk of a resource carries at most this many bytes of one file.
+    static constexpr int64_t kChunkSize = 0x20000;
 
 protected:
     ConnectionRPC() = default;
@@ -123,11 +141,9 @@ private:
     void ProcessMessage(ConnectionRPC& connection, ConnectionRaw& raw);
     void ReceiveClientUDP(ConnectionRPC& connection, const String& payload);
     void ReceiveCall(ConnectionRPC& connection, ConnectionRaw& raw, bool counted);
+    // At most one chunk of the first sending record, and only while the TCP send buffer is empty.
+    void SendResourceChunk();
 };
-
-// The built-in network functions as the registration binds them: NetNoOp gets its dispatch caller and its send form,
-// and every one is entered in the network-function table.
-void BindNetNoOp(const QEN::StrongPtr<Root::APINode>& node);
 
 } // namespace Networking
 

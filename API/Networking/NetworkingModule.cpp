@@ -6,6 +6,8 @@
 #include "API/Networking/ConnectionRPC.h"
 #include "API/Networking/ConnectionRaw.h"
 #include "API/Networking/PendingResource.h"
+#include "API/Networking/RFNetworkFiles.h"
+#include "API/Networking/ResourceNetworkFile.h"
 #include "API/Networking/SendingChunk.h"
 #include "API/Root/APINode.h"
 #include "Engine/ApiBuilder.h"
@@ -48,6 +50,8 @@ void RegisterTypes()
     RegisterCreatable<ConnectionRPC>("Networking.ConnectionRPC");
     RegisterCreatable<RequestResult>("Networking.RequestResult");
     RegisterCreatable<ConnectionHTTP>("Networking.ConnectionHTTP");
+    QEN::gAPI->RegisterType<ResourceNetworkFile>("Networking.ResourceNetworkFile");
+    RegisterCreatable<RFNetworkFiles>("Networking.RFNetworkFiles");
 }
 
 // RegisterMembers is generated from the description (the NetworkingGlue library).

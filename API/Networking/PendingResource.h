@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Base/Ptr.h"
+#include "Base/String.h"
 #include "Base/TypeName.h"
 
 #include <cstdint>
@@ -34,6 +35,12 @@ public:
 
     // The three integers only; the handles belong to the running process.
     void Serialize(QEN::Serial* serial);
+
+    // The progress of the transfer for display: the resource's URI, the bytes done and the bytes in all (0 once
+    // the network-files format is gone).
+    String Get_ProgressURI() const;
+    float Get_ProgressValue() const;
+    float Get_ProgressMax() const;
 
     QEN::WeakPtr<::Networking::RFNetworkFiles> RFNetworkFiles;
     QEN::WeakPtr<Root::RFMemoryFiles> RFMemoryFiles;

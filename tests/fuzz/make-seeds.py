@@ -228,3 +228,20 @@ put("gui_imagelist", "two", i32(2) + text(b"ABC") + text(b"\x89PNG\r\n\x1a\n"))
 put("gui_imagelist", "empty-entry", i32(3) + text(b"A") + text(b"") + text(b"BC"))
 put("gui_imagelist", "short", i32(5) + text(b"A") + i32(1000))
 put("gui_imagelist", "bad-count", i32(-7))
+
+# resource_transfer: calls of a byte choosing the function (0 request, 1 sizes, 2 chunk), a length byte and the
+# argument bytes; the received resource has managed id 1 and files of 16 and 40 bytes, the created one id 0.
+def call(function, arguments):
+    return bytes([function, len(arguments)]) + arguments
+
+
+def chunk(mid, version, index, offset, payload):
+    return i32(mid) + i32(version) + i32(index) + struct.pack("<q", offset) + i32(len(payload)) + payload
+
+
+put("resource_transfer", "whole", call(1, i32(1) + i32(2) + struct.pack("<qq", 16, 40))
+    + call(2, chunk(1, 3, 0, 0, b"a" * 16)) + call(2, chunk(1, 3, 1, 0, b"b" * 40)))
+put("resource_transfer", "request", call(0, i32(0)) + call(0, i32(-1)) + call(0, i32(1)))
+put("resource_transfer", "too-much", call(2, chunk(1, 1, 0, 0, b"c" * 20)) + call(2, chunk(1, 1, 0, 8, b"d" * 4)))
+put("resource_transfer", "sizes-bad", call(1, i32(1) + i32(2) + struct.pack("<qq", -5, 1 << 40))
+    + call(1, i32(1) + i32(100000)))

@@ -293,6 +293,10 @@ GlueEmitter::Record GlueEmitter::Declared(const Node& member, bool ownerBound, B
             "&" + hook->second.function, "QEN::GlueRecord::AfterFunction", {});
         m_usedHooks.insert(record.uri);
     }
+    // A network function takes its id whether or not its glue is left out: the ids travel on the wire.
+    const bool network = IsNetworkFunction(*member) && !member->IsSecret();
+    if (network)
+        RegisterNetworkFunction(record, block);
     if (member->IsSecret() || !ownerBound || Excluded(*member))
         return record;
     const String& uri = record.uri;
@@ -308,6 +312,10 @@ GlueEmitter::Record GlueEmitter::Declared(const Node& member, bool ownerBound, B
         Node parent = member->Parent.lock();
         if (require.empty() && parent && parent->Is(Enum_APINodeType::E_namespace))
             return record;
+        if (network) {
+            NetworkFunctionOf(member, record, block, require);
+            return record;
+        }
         // "<URI>:stream" leaves only the stream caller to the exceptions.
         record.streamCaller = StreamCallerOf(member, block, m_exceptions.Has(uri + ":stream") ? String() : require);
         if (HasGenerated(*member, Enum_APINodeGeneratedFlags::E_constructor))
@@ -900,6 +908,8 @@ String GlueEmitter::ClassFileText(const Block& block) const
         text += "    QEN::Glue::BindClass(" + Scope(block) + "::kBindType, " + QuotedLiteral(block.classURI) + ");\n";
     text += "    QEN::RegisterGlueRecords(" + Scope(block) + "::kRecords);\n}\n\n";
     text += "} // namespace " + m_moduleName + "\n";
+    for (const String& sender : block.senders)
+        text += "\n" + sender;
     return text;
 }
 

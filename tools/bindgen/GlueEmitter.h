@@ -69,6 +69,9 @@ public:
     // The handle name of a declared node: "g_" + node kind + "_" + its path joined by "_".
     static String HandleName(const Root::APINode& node);
 
+    // A function that peers call over an RPC connection: one a server or a client may receive.
+    static bool IsNetworkFunction(const Root::APINode& node);
+
 private:
     struct Record {
         String uri;
@@ -91,6 +94,8 @@ private:
         std::vector<Record> records;
         std::vector<String> prologue;
         std::map<const Root::APINode*, LuaPropertyGlue> luaProperties;
+        // Definitions at file scope after the handles: the senders of the class's network functions.
+        std::vector<String> senders;
     };
     // The native side of a member's owner: a class, or the module's own namespace.
     struct Owner {
@@ -115,6 +120,11 @@ private:
     String LuaConstructorOf(const QEN::StrongPtr<Root::APINode>& constructor, Block& block, const String& require);
     String LuaClonerOf(const QEN::StrongPtr<Root::APINode>& cloner, Block& block);
     String LuaCallbackOf(const QEN::StrongPtr<Root::APINode>& function, Block& block, const String& require);
+    // Network functions (GlueNetwork.cpp): the step that enters the node in the network-function table, run right
+    // after its record even where its glue is left out; its dispatch caller, its send form and its sender.
+    void RegisterNetworkFunction(Record& record, Block& block);
+    void NetworkFunctionOf(const QEN::StrongPtr<Root::APINode>& function, Record& record, Block& block,
+        const String& require);
     // The owner of a member the glue binds, its headers added to headers; false for a secret member or one whose
     // owner has no native.
     bool OwnerOf(const QEN::StrongPtr<Root::APINode>& member, Owner& owner, std::set<String>& headers) const;

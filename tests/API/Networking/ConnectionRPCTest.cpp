@@ -274,7 +274,6 @@ TEST_F(ConnectionRPCTest, BuiltInFunctionsTakeTheFirstIdsInOrderAndTestFunctions
     const Node noOp = QEN::gAPI->Find("Networking.ConnectionRPC.NetNoOp");
     EXPECT_TRUE(noOp->ScripterCaller);
     EXPECT_TRUE(noOp->LuaCaller);
-    EXPECT_EQ(ConnectionRPC::sNetNoOp.lock(), noOp);
 }
 
 TEST_F(ConnectionRPCTest, AnIdTakenTwiceStopsTheProcessNamingBothNodes)

@@ -1,5 +1,5 @@
-// The generated Networking registration on the real description: every member it can reach is bound with its
-// callers, the classes still without natives are named in the exceptions file, and what it stored is counted.
+// The generated Networking registration on the real description: every member is bound with its callers, and what
+// it stored is counted.
 #include "API/Networking/NetworkingModule.h"
 #include "API/Root/APINode.h"
 #include "Base/StringUtil.h"
@@ -126,7 +126,8 @@ TEST_F(NetworkingRegistration, BindsEveryMemberOfTheBuiltClassesAndNamesTheOther
         const bool constructor = (node->GeneratedFlags & int32_t(Enum_APINodeGeneratedFlags::E_constructor)) != 0;
         if (!node->LuaCaller)
             missing.push_back(uri + " (Lua caller)");
-        const bool streamed = constructor || node->Has(Enum_APINodeFlags::E_tick) || node->Name.rfind("Plugin", 0) == 0;
+        const bool streamed = constructor || node->Has(Enum_APINodeFlags::E_tick) || node->Name.rfind("Plugin", 0) == 0
+            || node->NetworkFlags != 0;
         if (streamed != bool(node->ScripterCaller))
             missing.push_back(uri + " (stream caller)");
     });
@@ -134,10 +135,9 @@ TEST_F(NetworkingRegistration, BindsEveryMemberOfTheBuiltClassesAndNamesTheOther
     for (const std::string& entry : missing)
         list += "  " + entry + "\n";
     EXPECT_TRUE(missing.empty()) << list;
-    // The members of ResourceNetworkFile and RFNetworkFiles; of PendingResource its network-files link and its three
-    // progress values, of ConnectionRPC PrepareResource and the four network functions.
-    EXPECT_EQ(excepted, 6 + 16);
-    EXPECT_EQ(memberExcepted, 4 + 5);
+    // Every class and member has its natives now.
+    EXPECT_EQ(excepted, 0);
+    EXPECT_EQ(memberExcepted, 0);
 }
 
 TEST_F(NetworkingRegistration, MarksEveryDeclaredNodeAndNoHiddenOne)
@@ -183,16 +183,13 @@ TEST_F(NetworkingRegistration, TicksGetTheirTickCallerAndTheCallbackForm)
     }
 }
 
-// What this registration reached. The whole module's figures are 382 bound names, 453 look-ups, 135 declared, 90
-// stream callers and 71 Lua setters; the network file and the network-files format have no natives yet, so their
-// members are kept and marked but not bound, and neither are the pending resource's network-files link and progress
-// nor the RPC connection's resource transfer; every node is still looked up, so the look-ups reach the whole figure.
-// NetNoOp's callers are stored by its own registration step, outside these counts. Of the figures reached, the stream
-// callers are the 3 plug-in hooks, 4 ticks, 6 creators and 59 setters.
+// The whole module: 453 look-ups (every "_Set_" node twice) of 382 names, 135 declared, 90 stream callers (3 plug-in
+// hooks, 4 ticks, 4 network functions, 8 creators, 71 setters), a Lua caller on every looked-up name but the two
+// enums, and 71 Lua setters.
 constexpr int kNetworkingRecords = 453;
-constexpr int kNetworkingStreamCallers = 72;
-constexpr int kNetworkingLuaCallers = 311;
-constexpr int kNetworkingLuaSetters = 59;
+constexpr int kNetworkingStreamCallers = 90;
+constexpr int kNetworkingLuaCallers = 380;
+constexpr int kNetworkingLuaSetters = 71;
 
 TEST_F(NetworkingRegistration, TotalsOfTheRun)
 {
