@@ -1,6 +1,7 @@
 // The GUI module's single registration table; each class's row gains its binding when the class is built.
 #include "API/GUI/GUIModule.h"
 
+#include "API/GUI/BrandingPopup.h"
 #include "API/GUI/Button.h"
 #include "API/GUI/Config.h"
 #include "API/GUI/Container.h"
@@ -17,6 +18,7 @@
 #include "API/GUI/WindowResource.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Callback.h"
+#include "API/Root/Project.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
@@ -118,6 +120,8 @@ void RegisterTypes()
     }
     // Root's images reach their derived images through the image format.
     Root::Image::sManipulate = &RFImage::ManipulateHook;
+    // The project's start shows its branding with the module's window, label and picture.
+    Root::Project::sShowBrandingPopup = &ShowBrandingPopup;
 }
 
 void Func_Tick()

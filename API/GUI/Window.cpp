@@ -5,6 +5,7 @@
 #include "API/GUI/ControlInternal.h"
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/GUIPlugin.h"
+#include "API/GUI/RFImage.h"
 #include "API/GUI/WindowResource.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Image.h"
@@ -463,9 +464,12 @@ void Window::ApplyIcon()
 {
     if (!GetThis().lock() || !Handle)
         return;
-    // The toolkit image of the image format is handed over once that format exists; until then the window keeps
-    // no icon.
-    NativeWindow()->set_icon(nullptr);
+    QEN::StrongPtr<Root::Image> image = Icon.lock();
+    QEN::StrongPtr<RFImage> format = image ? RFImage::Of(image) : nullptr;
+    if (image)
+        Icon = image;
+    // The toolkit makes its icon from the pixels at once; a picture without a raster clears it.
+    NativeWindow()->set_icon(format ? format->RasterImage.get() : nullptr);
 }
 
 // ---- Stored form ----

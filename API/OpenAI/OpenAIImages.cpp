@@ -1,6 +1,7 @@
 // The image request: the checks of its pictures, its body, and the pictures of the reply made into images.
 #include "API/OpenAI/OpenAIInternal.h"
 
+#include "API/GUI/RFImage.h"
 #include "API/Networking/RequestResult.h"
 #include "API/OpenAI/OpenAIEnums.h"
 #include "API/Root/Image.h"
@@ -11,7 +12,6 @@
 #include "Base/Assert.h"
 #include "Base/Base64.h"
 #include "Base/Log.h"
-#include "Engine/ApiBuilder.h"
 
 namespace OpenAI {
 
@@ -31,14 +31,13 @@ String ReplaceAll(String text, const String& find, const String& replacement)
 
 } // namespace
 
-bool CheckSquareImage(const String& name, QEN::StrongPtr<Root::Image> image)
+bool CheckSquareImage(const String& name, QEN::StrongPtr<Root::Image>& image)
 {
     if (!image)
         return true;
-    // Decoding leaves the picture's size in the image; the decoded format itself is not needed here.
-    QEN::StrongPtr<Root::APINode> decoded = QEN::gAPI ? QEN::gAPI->Find("GUI.RFImage") : nullptr;
-    if (decoded)
-        image->Func_ConvertFormat(decoded);
+    // Decoding leaves the picture's size in the image (a placeholder is replaced by the resource it names); the
+    // decoded format itself is not needed here. Without the GUI module nothing decodes and the picture has no size.
+    GUI::RFImage::Of(image);
     if (image->Width != 0 && image->Height != 0) {
         if (image->Width == image->Height)
             return true;

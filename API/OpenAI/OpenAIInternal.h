@@ -42,7 +42,9 @@ void WriteCompletionOptions(Root::MapStringVariant& body, const AICompletionOpti
 void AwaitReply(const QEN::StrongPtr<Networking::RequestResult>& request, const char* origin, int32_t line,
     String* error, std::function<void()> action, std::function<void()> finish, QEN::StrongPtr<QEN::Abstract> keep);
 
-bool CheckSquareImage(const String& name, QEN::StrongPtr<Root::Image> image);
+// Whether the picture may be sent (square once decoded); logs why not. A placeholder handle is replaced by the
+// resource it names.
+bool CheckSquareImage(const String& name, QEN::StrongPtr<Root::Image>& image);
 void ParseImages(const QEN::StrongPtr<AIResult>& result, const QEN::StrongPtr<Networking::RequestResult>& request);
 QEN::StrongPtr<Root::Image> CreateInstantImage(
     const QEN::Array<String>& datas, const QEN::Array<String>& paths, const QEN::Array<String>& contentTypes);

@@ -90,12 +90,12 @@ TEST(OpenAIProject, BuildsRecordsSetsTheSettingsAndReadsAResultFilledByHand)
 
 namespace {
 
-// A 1x1 PNG in Base64, the picture the stub returns.
+// A 3 x 2 PNG in Base64 (written by PIL), the picture the stub returns.
 const char* const kPictureBase64
-    = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==";
+    = "iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAIAAAASFvFNAAAAFUlEQVR4nGPkOiHHwMDAwMDAxAADABEIAPSNR5i4AAAAAElFTkSuQmCC";
 
-// Start sends both requests; the done question logs each result once it is ready and ends the run when both are,
-// or after ten seconds.
+// Start sends both requests; the done question logs each result once it is ready (the picture decoded through its
+// GUI image format for its size) and ends the run when both are, or after ten seconds.
 std::string RequestProject()
 {
     const std::string start
@@ -115,7 +115,11 @@ std::string RequestProject()
         + "'Chat reply: ' .. chat:_GetAt_Outputs(0).Content)) end "
           "  if picture.Error ~= '' then "
         + log + "'Image error: ' .. picture.Error)) else " + log
-        + "'Images: ' .. #picture.ResponseImages .. ' ' .. picture:_GetAt_ResponseImages(0).Name)) end "
+        + "'Images: ' .. #picture.ResponseImages .. ' ' .. picture:_GetAt_ResponseImages(0).Name)) "
+          "    local image = picture:_GetAt_ResponseImages(0) "
+          "    local decoded = image.RFImage "
+        + log + "'Decoded: ' .. image.Width .. ' x ' .. image.Height)) "
+          "  end "
           "end "
           "return rawget(_G, 'Logged') == 1 or t > 10";
     return "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
@@ -158,7 +162,7 @@ protected:
         QenRunOptions options;
         options.files["project.xml"] = RequestProject();
         options.files["API/plugins.xml"]
-            = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"Networking\"/>"
+            = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"GUI\"/><Plugin Name=\"Networking\"/>"
               "<Plugin Name=\"OpenAI\"/><Plugin Name=\"App\" ProjectName=\"Probe\"/></Root>";
         options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
         return RunQen(options);
@@ -183,6 +187,7 @@ TEST_F(OpenAIRequestRun, AChatCompletionAndAnImageGenerationAnswerThroughTheStub
     EXPECT_EQ(result.exitCode, 0) << result.log;
     EXPECT_NE(result.log.find("App [Info] Chat reply: Hi from the stub\n"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("App [Info] Images: 1 _InstantRes_\n"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] Decoded: 3 x 2\n"), std::string::npos) << result.log;
     const std::string record = Recorded();
     EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 2) << record;
     EXPECT_NE(record.find("\"path\": \"/v1/chat/completions\""), std::string::npos) << record;

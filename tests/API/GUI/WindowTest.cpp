@@ -8,12 +8,15 @@
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/GUIPlugin.h"
 #include "API/GUI/Label.h"
+#include "API/GUI/RFImage.h"
 #include "API/GUI/Window.h"
 #include "API/GUI/WindowResource.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Log.h"
 #include "API/Root/Project.h"
 #include "API/Root/RFInternal.h"
+#include "API/Root/RFMemoryFiles.h"
+#include "API/Root/ResourceTypes.h"
 #include "API/Root/RootConfig.h"
 #include "API/Root/RootModule.h"
 #include "API/Root/Script.h"
@@ -27,6 +30,7 @@
 #include "Engine/Engine.h"
 #include "GUI/GUIHandles.gen.h"
 #include "Toolkit/FakeBackend.h"
+#include "Toolkit/Image.h"
 #include "Toolkit/Window.h"
 
 #include <gtest/gtest.h>
@@ -580,6 +584,99 @@ TEST_F(WindowFixture, StartOpensTheStartingWindowAndDoneWaitsForItToHide)
     EXPECT_FALSE(GUI::Func_PluginDone());
     pending->Status = Root::Enum_ResourceFormatStatus::E_Success;
     EXPECT_TRUE(GUI::Func_PluginDone());
+    QEN::gEngine = nullptr;
+}
+
+// ---- The icon ----
+
+namespace {
+
+// An image over the PNG bytes of a white picture of that size, written by the image format; with a pending format
+// beside them when it is to be still loading.
+QEN::StrongPtr<Root::Image> IconImage(int32_t width, int32_t height, QEN::StrongPtr<Root::ResourceFormat>* pending)
+{
+    QEN::StrongPtr<Root::Image> source = Root::Image::Func__New();
+    QEN::StrongPtr<GUI::RFImage> format = GUI::RFImage::Func__New();
+    source->AddFormat(format);
+    format->RasterImage = std::make_shared<Toolkit::gui_image>(width, height, Toolkit::GUI_IMAGE_BGRA32);
+    QEN::StrongPtr<Root::RFMemoryFiles> bytes = Root::RFMemoryFiles::Func__New();
+    EXPECT_EQ(format->Func_Export(bytes), Root::FormatSuccess);
+    QEN::StrongPtr<Root::Image> image = Root::Image::Func__New();
+    image->AddFormat(bytes);
+    if (pending) {
+        *pending = Root::RFInternal::Func__New();
+        (*pending)->Status = Root::Enum_ResourceFormatStatus::E_Pending;
+        image->AddFormat(*pending);
+    }
+    return image;
+}
+
+} // namespace
+
+// The native icon is cleared as soon as Icon is set and gets the image's pixels once the image has loaded; an icon
+// set again before then, or cleared, never shows the earlier image.
+TEST_F(WindowFixture, TheIconIsClearedWhenSetAndAppliedOnceItsImageHasLoaded)
+{
+    QEN::Engine engine;
+    QEN::gEngine = &engine;
+    Root::MakeFormatPrototypes();
+    QEN::StrongPtr<Window> window = Window::Func__New();
+    window->Func_Create();
+    // The window's Opened waits for the application's start meanwhile.
+    const size_t opened = Root::SystemInfo::WaitCallbacks.size();
+    Toolkit::Testing::FakeWindowState& state = Toolkit::Testing::WindowState(window->Handle->get_native_widget());
+    auto iconSize = [&] {
+        return state.icon ? std::to_string(state.icon->get_size().width) + "x"
+                + std::to_string(state.icon->get_size().height)
+                          : String("none");
+    };
+
+    // Loaded: applied at once, with the pixels of the image's own format.
+    QEN::StrongPtr<Root::Image> loaded = IconImage(16, 16, nullptr);
+    window->Set_Icon(loaded);
+    EXPECT_EQ(iconSize(), "16x16");
+    QEN::StrongPtr<Root::Image> handle = loaded;
+    EXPECT_EQ(state.icon, GUI::RFImage::Of(handle)->RasterImage.get());
+
+    // Still loading: cleared at once, applied by the frame that finds it finished.
+    QEN::StrongPtr<Root::ResourceFormat> pending;
+    QEN::StrongPtr<Root::Image> loading = IconImage(32, 24, &pending);
+    window->Set_Icon(loading);
+    EXPECT_EQ(iconSize(), "none");
+    Root::SystemInfo::Tick();
+    EXPECT_EQ(iconSize(), "none");
+    pending->Status = Root::Enum_ResourceFormatStatus::E_Success;
+    Root::SystemInfo::Tick();
+    EXPECT_EQ(iconSize(), "32x24");
+    EXPECT_EQ(window->Get_Icon().lock(), loading);
+
+    // Replaced before it loads: the later image shows and stays when the earlier one finishes.
+    QEN::StrongPtr<Root::ResourceFormat> slow;
+    QEN::StrongPtr<Root::Image> overtaken = IconImage(8, 8, &slow);
+    window->Set_Icon(overtaken);
+    window->Set_Icon(loaded);
+    EXPECT_EQ(iconSize(), "16x16");
+    slow->Status = Root::Enum_ResourceFormatStatus::E_Success;
+    Root::SystemInfo::Tick();
+    EXPECT_EQ(iconSize(), "16x16");
+
+    // Cleared before it loads: stays cleared.
+    QEN::StrongPtr<Root::ResourceFormat> late;
+    QEN::StrongPtr<Root::Image> dropped = IconImage(12, 12, &late);
+    window->Set_Icon(dropped);
+    window->Set_Icon(QEN::WeakPtr<Root::Image>());
+    late->Status = Root::Enum_ResourceFormatStatus::E_Success;
+    Root::SystemInfo::Tick();
+    EXPECT_EQ(iconSize(), "none");
+    EXPECT_EQ(Root::SystemInfo::WaitCallbacks.size(), opened);
+
+    // A window made after its icon was set shows it from the start.
+    QEN::StrongPtr<Window> later = Window::Func__New();
+    later->Set_Icon(loaded);
+    later->Func_Create();
+    EXPECT_EQ(Toolkit::Testing::WindowState(later->Handle->get_native_widget()).icon,
+        GUI::RFImage::Of(handle)->RasterImage.get());
+    Root::ResourceFormat::ResourceFormats.clear();
     QEN::gEngine = nullptr;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "LuaEval.h"
+#include "API/GUI/GUIModule.h"
 #include "API/Networking/NetworkingModule.h"
 #include "API/OpenAI/OpenAI.h"
 #include "API/OpenAI/OpenAIModule.h"
@@ -49,11 +50,13 @@ inline String DescriptionWithout(const String& line)
     return text.erase(start, end - start + 1);
 }
 
-// Reads and spawns the descriptions and registers Root, Networking and then OpenAI; the totals are OpenAI's alone.
+// Reads and spawns the descriptions and registers Root, GUI, Networking and then OpenAI (the start-up's order); the
+// totals are OpenAI's alone.
 inline StrongPtr<Root::APINode> BuildOpenAITree(const String& description)
 {
     QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
     QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
+    QEN::gAPI->ReadPluginText(ReadSource("API/GUI/GUI.xml"));
     QEN::gAPI->ReadPluginText(ReadSource("API/Networking/Networking.xml"));
     StrongPtr<Root::APINode> module = QEN::gAPI->ReadPluginText(description);
     QEN::gAPI->ResolveIntrinsics();
@@ -61,6 +64,9 @@ inline StrongPtr<Root::APINode> BuildOpenAITree(const String& description)
     QEN::Abstract::sType = QEN::gAPI->mAbstract;
     Root::RegisterTypes();
     Root::RegisterMembers();
+    // Pictures given to image requests are measured through the GUI module's image format.
+    GUI::RegisterTypes();
+    GUI::RegisterMembers();
     // The requests' HTTP client comes from Networking, registered before OpenAI as at start-up.
     Networking::RegisterTypes();
     Networking::RegisterMembers();

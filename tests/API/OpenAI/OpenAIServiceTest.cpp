@@ -2,12 +2,14 @@
 // sends, what the replies fill in, the shared connection, the time-out, and error and reply parsing as tables.
 #include "OpenAIFixture.h"
 
+#include "API/GUI/RFImage.h"
 #include "API/Networking/ChildProcess.h"
 #include "API/Networking/ConnectionHTTP.h"
 #include "API/Networking/RequestResult.h"
 #include "API/OpenAI/OpenAIInternal.h"
 #include "API/Root/Image.h"
 #include "API/Root/RFMemoryFiles.h"
+#include "API/Root/ResourceTypes.h"
 #include "API/Root/Text.h"
 #include "API/Root/Variant.h"
 #include "Base/Base64.h"
@@ -61,6 +63,27 @@ String JsonQuoted(const String& text)
     return json.substr(json.find('"', colon), end - json.find('"', colon) + 1);
 }
 
+// A picture as an image request is given one: an instant image over the PNG's bytes.
+QEN::StrongPtr<Root::Image> Picture(uint32_t width, uint32_t height)
+{
+    return OpenAI::CreateInstantImage({ MakePng(width, height) }, {}, { "image/png" });
+}
+
+// Width x height of a PNG file part as the stub records it (hex), read from its header; "" when it is no PNG.
+String PngSizeOfHex(const String& hex)
+{
+    String bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    if (bytes.size() < 24 || bytes.compare(0, 8, String("\x89PNG\r\n\x1a\n", 8)) != 0 || bytes.compare(12, 4, "IHDR"))
+        return "";
+    auto be32 = [&](size_t at) {
+        return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16)
+            | (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
+    };
+    return std::to_string(be32(16)) + "x" + std::to_string(be32(20));
+}
+
 } // namespace
 
 class OpenAIService : public OpenAIFixture {
@@ -80,6 +103,8 @@ protected:
     void SetUp() override
     {
         OpenAIFixture::SetUp();
+        // Pictures are decoded through the conversion search, which walks the format prototypes.
+        Root::MakeFormatPrototypes();
         // The connection's tick runs only for a started engine, as in the player.
         m_engine->mAppStarted = true;
         char pattern[] = "/tmp/qen-openai-XXXXXX";
@@ -98,6 +123,7 @@ protected:
         for (const char* name : { "QEN_OPENAI_HOST", "QEN_OPENAI_PORT", "QEN_OPENAI_CA_FILE", "QEN_OPENAI_TIMEOUT" })
             unsetenv(name);
         std::filesystem::remove_all(m_folder);
+        Root::ResourceFormat::ResourceFormats.clear();
         OpenAIFixture::TearDown();
     }
 
@@ -341,7 +367,14 @@ TEST_F(OpenAIService, AnImageGenerationGivesOneImagePerPicture)
         ASSERT_EQ(files->Files.size(), 1u);
         EXPECT_EQ(files->Files[0].ContentType, "image/png");
         EXPECT_EQ(files->Files[0].Stream.Get_Data(), MakePng(sizes[i].first, sizes[i].second));
+        // Undecoded until asked: then the image format gives the size the picture was made with.
+        EXPECT_EQ(image->Width, 0);
+        QEN::StrongPtr<Root::Image> decoded = image;
+        ASSERT_TRUE(GUI::RFImage::Of(decoded));
+        EXPECT_EQ(image->Width, int32_t(sizes[i].first));
+        EXPECT_EQ(image->Height, int32_t(sizes[i].second));
     }
+    EXPECT_EQ(result->ResponseImages[3]->Name, "_InstantRes_");
     EXPECT_TRUE(m_log.Contains(Root::Enum_LogLevel::E_Warning, "Could not decode image data in OpenAI reply."))
         << m_log.Text();
     const MapStringVariant body = Received().at(0).Get("json").Get_SafeDictionary();
@@ -395,32 +428,97 @@ TEST_F(OpenAIService, ABodyWithAnImageIsSentAsAForm)
     EXPECT_EQ(parts.size(), 3u);
 }
 
+// The pictures are decoded for the checks; each refusal logs its one reason (the first check failing) at Error and
+// sends nothing. (An image without any format decodes as the 8 x 8 placeholder picture, which is square.)
 TEST_F(OpenAIService, RefusedImageRequestsSendNothing)
 {
     StartStub({});
     const struct {
-        bool basis;
-        bool mask;
+        QEN::StrongPtr<Root::Image> basis;
+        QEN::StrongPtr<Root::Image> mask;
         const char* prompt;
         const char* logged;
     } cases[] = {
-        { false, false, "", "Missing prompt for image generation." },
-        // Nothing decodes pictures here yet: a given picture has no size and is refused as such.
-        { true, false, "edit", "Invalid image basis provided." },
-        { false, true, "edit", "Invalid image mask provided." },
+        { nullptr, nullptr, "", "Missing prompt for image generation." },
+        { OpenAI::CreateInstantImage({ "not a picture" }, {}, { "image/png" }), nullptr, "",
+            "Invalid image basis provided." },
+        { Picture(4, 2), nullptr, "edit", "Invalid image basis provided; must be square image.\n\nCurrently: 4x2" },
+        { nullptr, Picture(3, 5), "edit", "Invalid image mask provided; must be square image.\n\nCurrently: 3x5" },
+        { Picture(6, 6), Picture(2, 3), "edit", "Invalid image mask provided; must be square image.\n\nCurrently: 2x3" },
+        { nullptr, Picture(4, 4), "edit", "Image mask provided without image basis." },
+        { Picture(512, 512), Picture(256, 256), "edit",
+            "Image mask size does not match image basis size.\n\nBasis: 512x512\nMask: 256x256" },
+        { Picture(8, 8), Picture(8, 8), "", "Missing prompt for image edit." },
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.logged);
         m_log.Clear();
-        QEN::StrongPtr<Root::Image> basis = item.basis ? Root::Image::Func__New() : nullptr;
-        QEN::StrongPtr<Root::Image> mask = item.mask ? Root::Image::Func__New() : nullptr;
-        EXPECT_FALSE(OpenAI::RequestImage(0, 0, 0, item.prompt, 1, 256, 256, basis, mask));
-        EXPECT_TRUE(m_log.Contains(Root::Enum_LogLevel::E_Error, item.logged)) << m_log.Text();
+        EXPECT_FALSE(OpenAI::RequestImage(0, 0, 0, item.prompt, 1, 256, 256, item.basis, item.mask));
+        std::vector<String> errors;
+        for (const QEN::LogRecord& entry : m_log.Entries())
+            if (entry.level == Root::Enum_LogLevel::E_Error)
+                errors.push_back(entry.message);
+        EXPECT_EQ(errors, std::vector<String> { item.logged }) << m_log.Text();
     }
     EXPECT_EQ(Eval("local r = OpenAI.RequestImage(0, 0, 0, '') return tostring(r ~= nil) .. ' ' .. "
                    "tostring(r == null)"),
         "true true");
     EXPECT_TRUE(Received().empty());
+}
+
+// An edit and a variation go out as forms: the pictures as the file parts "image" and "mask" holding PNGs of their
+// sizes, the prompt only in the edit, never a style or a quality; the edit's reply gives its pictures.
+TEST_F(OpenAIService, EditsAndVariationsSendTheirPicturesAsFormParts)
+{
+    String data;
+    for (const auto& [width, height] : { std::pair(16u, 16u), std::pair(32u, 8u), std::pair(5u, 7u) })
+        data += String(data.empty() ? "" : ", ") + "{\"b64_json\": \"" + QEN::EncodeBase64(MakePng(width, height))
+            + "\"}";
+    StartStub({ { "/v1/images/edits", Reply("{\"data\": [" + data + "]}") },
+        { "/v1/images/variations", Reply(R"({"data": []})") } });
+    QEN::StrongPtr<OpenAI::AIResult> edit
+        = OpenAI::RequestImage(0, 1, 1, "a hat", 2, 256, 512, Picture(16, 16), Picture(16, 16));
+    QEN::StrongPtr<OpenAI::AIResult> variation = OpenAI::RequestImage(1, 0, 0, "", 3, 64, 64, Picture(24, 24));
+    ASSERT_TRUE(edit && variation);
+    ASSERT_TRUE(Pump([&] { return edit->Ready && variation->Ready; })) << m_log.Text();
+    EXPECT_EQ(edit->Error, "");
+    EXPECT_EQ(variation->Error, "");
+
+    // Each record's parts as "name: text" or "name: file|type|size".
+    auto partsOf = [](const MapStringVariant& record) {
+        std::map<String, String> parts;
+        for (const Root::Variant& value : record.Get("parts").Get_SafeArray()) {
+            const MapStringVariant part = value.Get_SafeDictionary();
+            const String file = part.Get("filename").Get_SafeString();
+            parts[part.Get("name").Get_SafeString()] = file.empty()
+                ? part.Get("content").Get_SafeString()
+                : file + "|" + part.Get("content_type").Get_SafeString() + "|"
+                    + PngSizeOfHex(part.Get("content").Get_SafeString());
+        }
+        return parts;
+    };
+    const std::vector<MapStringVariant> records = Received();
+    ASSERT_EQ(records.size(), 2u);
+    std::map<String, std::map<String, String>> byPath;
+    for (const MapStringVariant& record : records)
+        byPath[record.Get("path").Get_SafeString()] = partsOf(record);
+    const std::map<String, String> editParts { { "image", "filename.png|image/png|16x16" },
+        { "mask", "filename.png|image/png|16x16" }, { "prompt", "a hat" }, { "n", "2" }, { "size", "256x512" },
+        { "model", "dall-e-2" }, { "response_format", "b64_json" } };
+    EXPECT_EQ(byPath["/v1/images/edits"], editParts);
+    const std::map<String, String> variationParts { { "image", "filename.png|image/png|24x24" }, { "n", "3" },
+        { "size", "64x64" }, { "model", "dall-e-3" }, { "response_format", "b64_json" } };
+    EXPECT_EQ(byPath["/v1/images/variations"], variationParts);
+
+    ASSERT_EQ(edit->ResponseImages.size(), 3u);
+    String sizes;
+    for (QEN::StrongPtr<Root::Image> image : edit->ResponseImages) {
+        EXPECT_EQ(image->Name, "_InstantRes_");
+        GUI::RFImage::Of(image);
+        sizes += std::to_string(image->Width) + "x" + std::to_string(image->Height) + " ";
+    }
+    EXPECT_EQ(sizes, "16x16 32x8 5x7 ");
+    EXPECT_TRUE(variation->ResponseImages.empty());
 }
 
 // A request the HTTP client refuses (a key that would break the header) is ready at once with its text.
