@@ -70,4 +70,15 @@ int32_t gui_textbox::get_selection_end() const
     return m_impl ? m_impl->get_selection_end() : 0;
 }
 
+void gui_textbox::set_password_character(char32_t character)
+{
+    if (m_impl)
+        m_impl->set_password_character(character);
+}
+
+char32_t gui_textbox::get_password_character() const
+{
+    return m_impl ? m_impl->get_password_character() : 0;
+}
+
 } // namespace Toolkit

@@ -1,0 +1,111 @@
+// Panels on GTK under the test display: content larger than the panel brings scroll bars whose range is the
+// content's extent and whose page is the visible extent; the content moves by the scroll offset; the last created
+// child is the content; the colours wait for the next creation; EditorDraw needs a render context.
+#include "ValueControlsFixture.h"
+
+#include "API/GUI/Container.h"
+#include "API/GUI/Label.h"
+#include "API/GUI/Panel.h"
+#include "Base/SerialXMLWrite.h"
+#include "Toolkit/Panel.h"
+#include "Toolkit/ScrollBar.h"
+
+#include <cmath>
+
+using GUI::Container;
+using GUI::Label;
+using GUI::Panel;
+using QENTest::NativeScript;
+
+namespace {
+
+int g_draws = 0;
+
+void CountDraw(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<GUI::Control>, QEN::StrongPtr<QEN::Abstract>, Root::Rect*)
+{
+    ++g_draws;
+}
+
+GtkAdjustment* BarAdjustment(Toolkit::gui_scrollbar* bar)
+{
+    return gtk_range_get_adjustment(
+        GTK_RANGE(static_cast<Toolkit::gui_gtk_window*>(bar->get_native_widget())->outer()));
+}
+
+} // namespace
+
+class PanelFixture : public QENTest::ValueControlsFixture { };
+
+TEST_F(PanelFixture, LargeContentScrollsWithBarsOfItsExtent)
+{
+    QEN::StrongPtr<Panel> panel = Panel::Func__New();
+    panel->Size = Root::Vector2(200, 150);
+    QEN::StrongPtr<Label> first = Label::Func__New();
+    first->Text = "replaced";
+    QEN::StrongPtr<Container> content = Container::Func__New();
+    content->Size = Root::Vector2(400, 600);
+    panel->Func__Add_Children(first);
+    panel->Children.push_back(nullptr);
+    panel->Func__Add_Children(content);
+    panel->ScrollbarColor = Root::Color(200, 0, 0, 255);
+    panel->evt_EditorDraw = NativeScript(&CountDraw);
+    Show({ panel });
+    auto* widget = static_cast<Toolkit::gui_panel*>(panel->Handle);
+    ASSERT_EQ(widget->get_content(), content->Handle);
+    widget->update_scrollbars(true);
+    Toolkit::Testing::Settle(10);
+    ASSERT_TRUE(widget->is_vertical_needed());
+    ASSERT_TRUE(widget->is_horizontal_needed());
+    const Toolkit::gui_size extent = content->Handle->get_best_size();
+    EXPECT_GE(extent.height, 600);
+    EXPECT_GE(extent.width, 400);
+    const Toolkit::gui_size view = widget->get_holder()->get_size();
+    GtkAdjustment* vertical = BarAdjustment(widget->get_vertical_bar());
+    GtkAdjustment* horizontal = BarAdjustment(widget->get_horizontal_bar());
+    // The native bar's end lies one past its range, as the system's bars count their last position.
+    EXPECT_EQ(gtk_adjustment_get_upper(vertical), extent.height + 1.0);
+    EXPECT_EQ(gtk_adjustment_get_page_size(vertical), double(view.height));
+    EXPECT_EQ(gtk_adjustment_get_upper(horizontal), extent.width + 1.0);
+    EXPECT_EQ(gtk_adjustment_get_page_size(horizontal), double(view.width));
+    EXPECT_LT(view.height, extent.height);
+
+    // The user scrolls: the content moves up by the offset.
+    Toolkit::gui_point before;
+    ASSERT_TRUE(content->Handle->get_native_widget()->get_screen_position(before));
+    gtk_adjustment_set_value(vertical, 50);
+    Toolkit::Testing::Settle(10);
+    Toolkit::gui_point after;
+    ASSERT_TRUE(content->Handle->get_native_widget()->get_screen_position(after));
+    EXPECT_EQ(after.y, before.y - 50);
+    EXPECT_EQ(after.x, before.x);
+
+    // The colours reach the widget at the next creation only; no render context, no EditorDraw.
+    panel->Func_Refresh(Root::Rect());
+    Toolkit::Testing::Settle(10);
+    EXPECT_EQ(g_draws, 0);
+}
+
+TEST_F(PanelFixture, ThemeAndStoredForm)
+{
+    QEN::StrongPtr<Panel> panel = Panel::Func__New();
+    panel->ArrowColor = Root::Color(1, 2, 3, 255);
+    panel->BackgroundColor = Root::Color(1, 2, 3, 255);
+    EXPECT_EQ(panel->Get_ConcreteTheme(), GUI::Control::Enum_ControlTheme::E_System);
+    QEN::SerialXMLWrite writer;
+    QEN::StrongPtr<Panel> plain = Panel::Func__New();
+    plain->evt_EditorDraw = Root::Script::Func__New();
+    plain->Serialize(&writer);
+    String xml;
+    writer.Print(xml);
+    for (const char* key : { "Color", "EditorDraw", "_Override_" })
+        EXPECT_EQ(xml.find(key), String::npos) << key << " in " << xml;
+    // A clone given its own events has its own EditorDraw script.
+    QEN::StrongPtr<Panel> clone = QEN::StaticCast<Panel>(plain->AbstractClone());
+    EXPECT_EQ(clone->evt_EditorDraw.Ptr(), plain->evt_EditorDraw.Ptr());
+    clone->CopyEvents();
+    ASSERT_TRUE(clone->evt_EditorDraw);
+    EXPECT_NE(clone->evt_EditorDraw.Ptr(), plain->evt_EditorDraw.Ptr());
+    // An empty panel is created without a layout of children.
+    Show({ panel });
+    EXPECT_EQ(static_cast<Toolkit::gui_panel*>(panel->Handle)->get_content(), nullptr);
+}
