@@ -3,6 +3,7 @@
 
 #include "Base/Serial.h"
 #include "Toolkit/Popup.h"
+#include "Toolkit/Sizer.h"
 #include "Toolkit/Window.h"
 
 #include <memory>
@@ -39,6 +40,8 @@ void Popup::Func_Create()
         ScaleToDevice(Size.X), ScaleToDevice(Size.Y))
                       .release();
     Handle = popup;
+    // The window holds one widget: the children share an inner column.
+    popup->make_sizer(Toolkit::gui_sizer_column);
     // A null element a script put into the array is skipped.
     for (const QEN::StrongPtr<Control>& child : QEN::Array<QEN::StrongPtr<Control>>(Children)) {
         if (!child)

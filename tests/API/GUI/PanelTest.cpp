@@ -39,7 +39,8 @@ class PanelFixture : public QENTest::ValueControlsFixture { };
 TEST_F(PanelFixture, LargeContentScrollsWithBarsOfItsExtent)
 {
     QEN::StrongPtr<Panel> panel = Panel::Func__New();
-    panel->Size = Root::Vector2(200, 150);
+    // A panel takes the room its parent gives it.
+    panel->Alignment = GUI::Control::Enum_ControlAlignment(1 | 2);
     QEN::StrongPtr<Label> first = Label::Func__New();
     first->Text = "replaced";
     QEN::StrongPtr<Container> content = Container::Func__New();
@@ -52,14 +53,17 @@ TEST_F(PanelFixture, LargeContentScrollsWithBarsOfItsExtent)
     Show({ panel });
     auto* widget = static_cast<Toolkit::gui_panel*>(panel->Handle);
     ASSERT_EQ(widget->get_content(), content->Handle);
-    widget->update_scrollbars(true);
+    // The column gave the panel the content's size; a smaller panel needs its bars.
+    widget->resize(200, 150, true);
     Toolkit::Testing::Settle(10);
     ASSERT_TRUE(widget->is_vertical_needed());
     ASSERT_TRUE(widget->is_horizontal_needed());
     const Toolkit::gui_size extent = content->Handle->get_best_size();
     EXPECT_GE(extent.height, 600);
     EXPECT_GE(extent.width, 400);
-    const Toolkit::gui_size view = widget->get_holder()->get_size();
+    // The visible extent: the panel less the other bar's thickness.
+    const Toolkit::gui_size view(200 - widget->get_vertical_bar()->get_best_size().width,
+        150 - widget->get_horizontal_bar()->get_best_size().height);
     GtkAdjustment* vertical = BarAdjustment(widget->get_vertical_bar());
     GtkAdjustment* horizontal = BarAdjustment(widget->get_horizontal_bar());
     // The native bar's end lies one past its range, as the system's bars count their last position.
@@ -99,12 +103,12 @@ TEST_F(PanelFixture, ThemeAndStoredForm)
     writer.Print(xml);
     for (const char* key : { "Color", "EditorDraw", "_Override_" })
         EXPECT_EQ(xml.find(key), String::npos) << key << " in " << xml;
-    // A clone given its own events has its own EditorDraw script.
+    // A clone has its own copy of the EditorDraw script.
+    plain->evt_EditorDraw->Code = "return 1";
     QEN::StrongPtr<Panel> clone = QEN::StaticCast<Panel>(plain->AbstractClone());
-    EXPECT_EQ(clone->evt_EditorDraw.Ptr(), plain->evt_EditorDraw.Ptr());
-    clone->CopyEvents();
     ASSERT_TRUE(clone->evt_EditorDraw);
     EXPECT_NE(clone->evt_EditorDraw.Ptr(), plain->evt_EditorDraw.Ptr());
+    EXPECT_EQ(clone->evt_EditorDraw->Code, "return 1");
     // An empty panel is created without a layout of children.
     Show({ panel });
     EXPECT_EQ(static_cast<Toolkit::gui_panel*>(panel->Handle)->get_content(), nullptr);

@@ -7,8 +7,17 @@
 #include "API/GUI/Label.h"
 #include "API/GUI/Popup.h"
 #include "Toolkit/Popup.h"
+#include "Toolkit/Sizer.h"
 
 #include <gdk/gdkx.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+
+extern char** environ;
 
 using GUI::Button;
 using GUI::Label;
@@ -19,6 +28,11 @@ class PopupFixture : public QENTest::ValueControlsFixture {
 protected:
     void TearDown() override
     {
+        if (m_openbox > 0) {
+            kill(m_openbox, SIGTERM);
+            waitpid(m_openbox, nullptr, 0);
+            m_openbox = 0;
+        }
         for (QEN::StrongPtr<Popup>& popup : m_popups) {
             if (popup)
                 popup->Func_Destroy();
@@ -38,17 +52,41 @@ protected:
 
     static GtkWindow* Top(Popup& popup) { return GTK_WINDOW(Gtk(popup)); }
 
+    // The keyboard focus is the window manager's: without one X gives it to the window under the pointer.
+    bool StartWindowManager()
+    {
+        if (RunCommand("command -v openbox").empty())
+            return false;
+        const char* argv[] = { "openbox", "--sm-disable", nullptr };
+        if (posix_spawnp(&m_openbox, "openbox", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            return false;
+        for (int i = 0; i < 100; ++i) {
+            if (RunCommand("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        Toolkit::Testing::Settle(10);
+        return true;
+    }
+
     std::vector<QEN::StrongPtr<Popup>> m_popups;
+    pid_t m_openbox = 0;
 };
 
 TEST_F(PopupFixture, ShownOwnedItLeavesTheFocusWithItsOwner)
 {
+    if (!StartWindowManager())
+        GTEST_SKIP() << "openbox is missing";
     QEN::StrongPtr<Button> button = Button::Func__New();
     button->Text = "Owner";
     Show({ button });
-    Focus(*button);
+    GtkWidget* top = static_cast<Toolkit::gui_gtk_window*>(window->get_native_widget())->outer();
+    const std::string owner = std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(top)));
+    Xdo("windowactivate --sync " + owner);
+    button->Set_Focused(true);
+    Toolkit::Testing::Settle(10);
     const std::string focusBefore = RunCommand("xdotool getwindowfocus");
-    ASSERT_FALSE(focusBefore.empty());
+    ASSERT_EQ(focusBefore, owner + "\n");
 
     QEN::StrongPtr<Popup> popup = MakePopup(100, 50, 200, 80);
     QEN::StrongPtr<Label> label = Label::Func__New();
@@ -63,9 +101,12 @@ TEST_F(PopupFixture, ShownOwnedItLeavesTheFocusWithItsOwner)
     EXPECT_EQ(gtk_window_get_transient_for(Top(*popup)),
         GTK_WINDOW(static_cast<Toolkit::gui_gtk_window*>(window->get_native_widget())->outer()));
     EXPECT_EQ(RunCommand("xdotool getwindowfocus"), focusBefore);
+    EXPECT_NE(focusBefore, std::to_string(gdk_x11_window_get_xid(gtk_widget_get_window(Gtk(*popup)))) + "\n");
     EXPECT_TRUE(button->Get_Focused());
     ASSERT_NE(label->Handle, nullptr);
-    EXPECT_EQ(label->Handle->get_parent(), popup->Handle);
+    auto* widget = static_cast<Toolkit::gui_popup*>(popup->Handle);
+    ASSERT_NE(widget->get_sizer(), nullptr);
+    EXPECT_EQ(label->Handle->get_parent(), widget->get_sizer());
 
     gint x = 0;
     gint y = 0;
@@ -116,10 +157,15 @@ TEST_F(PopupFixture, ChildrenAreLaidOutWithTheirWeights)
     popup->Func__Add_Children(two);
     popup->Func_Create();
     ASSERT_NE(popup->Handle, nullptr);
-    auto* container = static_cast<Toolkit::gui_container*>(popup->Handle);
-    ASSERT_EQ(container->get_children().size(), 2u);
+    Toolkit::gui_sizer* sizer = static_cast<Toolkit::gui_popup*>(popup->Handle)->get_sizer();
+    ASSERT_NE(sizer, nullptr);
+    ASSERT_EQ(sizer->get_children().size(), 2u);
+    EXPECT_EQ(sizer->get_children()[0], one->Handle);
+    EXPECT_EQ(sizer->get_children()[1], two->Handle);
     EXPECT_EQ(one->Handle->get_weight(), 1);
     EXPECT_EQ(two->Handle->get_weight(), 2);
-    EXPECT_EQ(one->Handle->get_parent(), popup->Handle);
-    EXPECT_EQ(two->Handle->get_parent(), popup->Handle);
+    // A child added after the creation joins them.
+    QEN::StrongPtr<Label> three = Label::Func__New();
+    popup->Func__Add_Children(three);
+    EXPECT_EQ(sizer->get_children().size(), 3u);
 }

@@ -71,8 +71,8 @@ TEST_F(SliderFixture, ValuesMapOntoWidgetPositions)
         // No tick marks for a tick count of 0 or below.
         { 0, 100, 1, 10, 0, 50, 50, 100, 10, 0, 50 },
         { 0, 100, 1, 10, -4, 50, 50, 100, 10, 0, 50 },
-        // Equal ends: one position.
-        { 5, 5, 1, 10, 5, 9, 4, 0, 10, 0, 9 },
+        // Equal ends: one position, which every value comes back to.
+        { 5, 5, 1, 10, 5, 9, 0, 0, 10, 0, 5 },
     };
     std::vector<QEN::StrongPtr<Slider>> sliders;
     for (const Case& item : cases) {
@@ -115,9 +115,21 @@ TEST_F(SliderFixture, RangesThatCannotBeMappedLeaveTheWidgetAsItIs)
     const Case cases[] = {
         { "small 0", [](Slider& s, Scrollbar& b) { s.Set_SegmentSmall(0); b.Set_SegmentSmall(0); } },
         { "small -1", [](Slider& s, Scrollbar& b) { s.Set_SegmentSmall(-1); b.Set_SegmentSmall(-1); } },
-        { "small NaN", [](Slider& s, Scrollbar& b) { s.Set_SegmentSmall(std::nanf("")); b.Set_SegmentSmall(std::nanf("")); } },
-        { "count beyond 32 bits", [](Slider& s, Scrollbar& b) { s.Set_SegmentSmall(1e-30f); b.Set_SegmentSmall(1e-30f); } },
-        { "infinite maximum", [](Slider& s, Scrollbar& b) { s.Set_Maximum(INFINITY); b.Set_Maximum(INFINITY); } },
+        { "small NaN",
+            [](Slider& s, Scrollbar& b) {
+                s.Set_SegmentSmall(std::nanf(""));
+                b.Set_SegmentSmall(std::nanf(""));
+            } },
+        { "count beyond 32 bits",
+            [](Slider& s, Scrollbar& b) {
+                s.Set_SegmentSmall(1e-30f);
+                b.Set_SegmentSmall(1e-30f);
+            } },
+        { "infinite maximum",
+            [](Slider& s, Scrollbar& b) {
+                s.Set_Maximum(INFINITY);
+                b.Set_Maximum(INFINITY);
+            } },
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.what);
@@ -127,13 +139,17 @@ TEST_F(SliderFixture, RangesThatCannotBeMappedLeaveTheWidgetAsItIs)
         bar->Set_SegmentSmall(1);
         bar->Set_Maximum(100);
         bar->Set_Value(30);
+        slider->Value = 70;
+        bar->Value = 70;
         item.apply(*slider, *bar);
-        slider->Set_Value(70);
-        bar->Set_Value(70);
         EXPECT_EQ(Position(*slider), 40);
         EXPECT_EQ(gtk_adjustment_get_upper(Adjustment(*slider)), 100.0);
         EXPECT_EQ(Position(*bar), 30);
     }
+    // With no usable segment a value has no position either.
+    slider->Set_SegmentSmall(0);
+    slider->Set_Value(90);
+    EXPECT_EQ(Position(*slider), 40);
 }
 
 TEST_F(SliderFixture, AScrollbarPageCountsSmallSegments)

@@ -50,6 +50,7 @@ class ValueControlsFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        using Toolkit::gui_gtk_backend;
         QEN_START_GTK();
         if (RunCommand("command -v xdotool").empty())
             GTEST_SKIP() << "xdotool is missing";
@@ -75,6 +76,8 @@ protected:
         Root::SystemInfo::Func_UnregisterTick(GUI::g_function_GUI_Tick, nullptr);
         QEN::gEngine = nullptr;
         m_engine.reset();
+        // Controls the scripts left to the collector queue their widgets as the engine goes.
+        GUI::Func_Tick();
         QEN::Abstract::sType.reset();
         QEN::gAPI.reset();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;

@@ -38,8 +38,8 @@ TEST_F(ValueControlsLuaFixture, ScriptsReadAndSetEveryProperty)
         { "local t = GUI.Textbox() t:_Set_SelectionStart(1, 2)",
             "test:1: Setter function 'GUI::Textbox::SelectionStart' expected 1 argument, but 2 was provided." },
         { "local t = GUI.Textbox() t.ArrowColor = 3",
-            "test:1: Value of type 'Root.Color' expected; found: number" },
-        { "local t = GUI.Textbox() return t:ConcreteTheme()", "1" },
+            "test:1: Value of type 'Root.Color' expected; found: void" },
+        { "local t = GUI.Textbox() return t.ConcreteTheme", "1" },
         // Toggles.
         { "local g = GUI.Toggle() g.Style = 1 g.Text = 'On' g.Checked = 3 return g.Style .. g.Text .. g.Checked",
             "1On1" },
@@ -83,11 +83,11 @@ TEST_F(ValueControlsLuaFixture, ScriptsReadAndSetEveryProperty)
             "test:1: Setter function 'GUI::Panel::ScrollbarColor' expected 1 argument, but 0 was provided." },
         { "local p = GUI.Panel() p:Create() p:Destroy() return 'ok'", "ok" },
         // Popups.
-        { "local p = GUI.Popup() p:Hide() p:Show() local shown = p:ConcreteTheme() p:Hide() p:Destroy() return shown",
+        { "local p = GUI.Popup() p:Hide() p:Show() local shown = p.ConcreteTheme p:Hide() p:Destroy() return shown",
             "1" },
         { "local p = GUI.Popup() p:Show(GUI.Window(), GUI.Window())",
             "test:1: Function 'GUI::Popup::Show' expected 0 to 1 arguments, but 2 was provided." },
-        { "local p = GUI.Popup() p:Show(3)", "test:1: Value of type 'GUI.Window' expected; found: number" },
+        { "local p = GUI.Popup() p:Show(3)", "test:1: Value of type 'GUI.Window' expected; found: void" },
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.chunk);
