@@ -2,6 +2,9 @@
 // the style makes the widget anew, and the owner-drawn theme for coloured toggles.
 #include "ValueControlsFixture.h"
 
+#include "API/GUI/Scrollbar.h"
+#include "API/GUI/Slider.h"
+#include "API/GUI/Textbox.h"
 #include "API/GUI/Toggle.h"
 #include "Base/SerialXMLWrite.h"
 
@@ -126,4 +129,34 @@ TEST_F(ToggleFixture, ANewToggleStoresOnlyItsStyleName)
     writer.Print(xml);
     EXPECT_NE(xml.find("Style=\"Button\""), String::npos) << xml;
     EXPECT_EQ(xml.find("Checked"), String::npos) << xml;
+}
+
+// A picture for a person to look at: every value control of the module in one window ("gui-value-controls.png").
+TEST_F(ToggleFixture, PictureOfTheValueControls)
+{
+    QEN::StrongPtr<GUI::Textbox> text = GUI::Textbox::Func__New();
+    text->Text = "Plain text";
+    QEN::StrongPtr<GUI::Textbox> secret = GUI::Textbox::Func__New();
+    secret->Text = "secret";
+    secret->PasswordCharacter = "\xE2\x97\x8F";
+    QEN::StrongPtr<Toggle> box = Toggle::Func__New();
+    box->Text = "Check box";
+    box->Checked = true;
+    QEN::StrongPtr<Toggle> button = Toggle::Func__New();
+    button->Style = Toggle::Enum_ToggleStyle::E_Button;
+    button->Text = "Toggle button";
+    button->Checked = true;
+    QEN::StrongPtr<GUI::Slider> slider = GUI::Slider::Func__New();
+    slider->Value = 30;
+    slider->Size = Root::Vector2(300, 40);
+    QEN::StrongPtr<GUI::Scrollbar> bar = GUI::Scrollbar::Func__New();
+    bar->Value = 60;
+    bar->PageSize = 20;
+    bar->Size = Root::Vector2(300, 16);
+    Show({ text, secret, box, button, slider, bar });
+    GdkWindow* top = gtk_widget_get_window(static_cast<Toolkit::gui_gtk_window*>(window->get_native_widget())->outer());
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(top, 0, 0, gdk_window_get_width(top), gdk_window_get_height(top));
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(gdk_pixbuf_save(shot, "gui-value-controls.png", "png", nullptr, nullptr));
+    g_object_unref(shot);
 }
