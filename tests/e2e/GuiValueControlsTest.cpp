@@ -146,13 +146,14 @@ TEST(GuiValueControls, TypedTickedAndMovedValuesAreReadBackByTheButtonScript)
     EXPECT_EQ(report[1].str(), "hello");
     EXPECT_EQ(report[2].str(), "1");
     // The slider's last Changed saw the value the button reads.
-    std::smatch moved;
+    const std::regex moved("Slider moved to (\\S+)");
     std::string last;
-    for (auto it = std::sregex_iterator(result.log.begin(), result.log.end(), std::regex("Slider moved to (\\S+)"));
-         it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(result.log.begin(), result.log.end(), moved); it != std::sregex_iterator();
+         ++it)
         last = (*it)[1].str();
     EXPECT_FALSE(last.empty()) << result.log;
     EXPECT_EQ(report[3].str(), last) << result.log;
-    EXPECT_GE(std::stod(report[3].str()), 3.0) << result.log;
+    // Three steps of the default small segment from the start.
+    EXPECT_EQ(report[3].str(), "3.0") << result.log;
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 }
