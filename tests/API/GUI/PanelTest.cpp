@@ -6,9 +6,12 @@
 #include "API/GUI/Container.h"
 #include "API/GUI/Label.h"
 #include "API/GUI/Panel.h"
+#include "API/GUI/Scrollbar.h"
+#include "API/GUI/Textbox.h"
 #include "Base/SerialXMLWrite.h"
 #include "Toolkit/Panel.h"
 #include "Toolkit/ScrollBar.h"
+#include "Toolkit/Style.h"
 
 #include <cmath>
 
@@ -112,4 +115,70 @@ TEST_F(PanelFixture, ThemeAndStoredForm)
     // An empty panel is created without a layout of children.
     Show({ panel });
     EXPECT_EQ(static_cast<Toolkit::gui_panel*>(panel->Handle)->get_content(), nullptr);
+}
+
+// The colours each control hands its widget at creation; a colour changed later waits for the next creation.
+TEST_F(PanelFixture, StyleMapsCarryTheColoursAtCreation)
+{
+    auto colour = [](const Toolkit::gui_style& style, const char* name) {
+        const Toolkit::gui_color value = Toolkit::gui_style_color(style, name, Toolkit::gui_color(0, 0, 0, 0));
+        return std::to_string(value.r) + "," + std::to_string(value.a);
+    };
+    QEN::StrongPtr<GUI::Textbox> text = GUI::Textbox::Func__New();
+    text->TextColor = Root::Color(1, 0, 0, 255);
+    text->BackgroundColor = Root::Color(2, 0, 0, 255);
+    text->ScrollbarBackgroundColor = Root::Color(3, 0, 0, 255);
+    text->ScrollbarColor = Root::Color(4, 0, 0, 255);
+    text->ArrowColor = Root::Color(5, 0, 0, 255);
+    text->BorderLightColor = Root::Color(6, 0, 0, 255);
+    text->BorderDarkColor = Root::Color(7, 0, 0, 255);
+    QEN::StrongPtr<GUI::Scrollbar> bar = GUI::Scrollbar::Func__New();
+    bar->ArrowColor = Root::Color(11, 0, 0, 255);
+    bar->TextColor = Root::Color(12, 0, 0, 255);
+    bar->BorderLightColor = Root::Color(13, 0, 0, 255);
+    bar->BorderDarkColor = Root::Color(14, 0, 0, 255);
+    QEN::StrongPtr<Panel> panel = Panel::Func__New();
+    panel->ScrollbarBackgroundColor = Root::Color(21, 0, 0, 255);
+    panel->ScrollbarColor = Root::Color(22, 0, 0, 255);
+    panel->ArrowColor = Root::Color(23, 0, 0, 255);
+    panel->BorderLightColor = Root::Color(24, 0, 0, 255);
+    panel->BorderDarkColor = Root::Color(25, 0, 0, 255);
+    Show({ text, bar, panel });
+    struct Case {
+        GUI::Control* control;
+        const char* entry;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { text.Ptr(), "text-color", "1,255" },
+        { text.Ptr(), "background-color", "2,255" },
+        { text.Ptr(), "scrollbar-background-color", "3,255" },
+        { text.Ptr(), "scrollbar-scrollbar-color", "4,255" },
+        { text.Ptr(), "scrollbar-arrow-color", "5,255" },
+        { text.Ptr(), "scrollbar-light-border-color", "6,255" },
+        { text.Ptr(), "scrollbar-dark-border-color", "7,255" },
+        { text.Ptr(), "light-border-color", "6,255" },
+        { text.Ptr(), "dark-border-color", "7,255" },
+        { bar.Ptr(), "arrow-color", "11,255" },
+        { bar.Ptr(), "scrollbar-color", "12,255" },
+        { bar.Ptr(), "light-border-color", "13,255" },
+        { bar.Ptr(), "dark-border-color", "14,255" },
+        { panel.Ptr(), "scrollbar-background-color", "21,255" },
+        { panel.Ptr(), "scrollbar-scrollbar-color", "22,255" },
+        { panel.Ptr(), "scrollbar-arrow-color", "23,255" },
+        { panel.Ptr(), "scrollbar-light-border-color", "24,255" },
+        { panel.Ptr(), "scrollbar-dark-border-color", "25,255" },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.entry);
+        EXPECT_EQ(colour(item.control->Handle->get_style(), item.entry), item.expected);
+    }
+    EXPECT_EQ(text->Handle->get_style().size(), 9u);
+    EXPECT_EQ(bar->Handle->get_style().size(), 4u);
+
+    bar->ArrowColor = Root::Color(99, 0, 0, 255);
+    EXPECT_EQ(colour(bar->Handle->get_style(), "arrow-color"), "11,255");
+    bar->Func_Recreate();
+    ASSERT_NE(bar->Handle, nullptr);
+    EXPECT_EQ(colour(bar->Handle->get_style(), "arrow-color"), "99,255");
 }

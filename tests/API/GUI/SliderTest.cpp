@@ -4,6 +4,8 @@
 
 #include "API/GUI/Scrollbar.h"
 #include "API/GUI/Slider.h"
+#include "API/Root/SystemLogOptions.h"
+#include "Base/LogCapture.h"
 #include "Toolkit/ScrollBar.h"
 #include "Toolkit/Slider.h"
 
@@ -253,4 +255,33 @@ TEST_F(SliderFixture, ALuaHandlerReadsTheValue)
     Show({ slider });
     slider->Set_Value(42);
     EXPECT_EQ(slider->Get_TooltipText(), "at 42.0");
+}
+
+// With LogEvents on, a raised Changed writes its trace line with the owner instance's name, or "???" without one;
+// a control without a handler raises nothing and logs nothing.
+TEST_F(SliderFixture, RaisedChangesWriteTheirTraceLines)
+{
+    QEN::StrongPtr<Root::Instance> options = Root::Instance::Func__New();
+    options->Name = "Options";
+    QEN::StrongPtr<Slider> volume = Slider::Func__New();
+    volume->Name = "Volume";
+    volume->OwnerInstance = options;
+    volume->evt_Changed = NativeScript(&RecordSlider);
+    QEN::StrongPtr<Scrollbar> vertical = Scrollbar::Func__New();
+    vertical->Name = "Vertical";
+    vertical->evt_Changed = NativeScript(&RecordScrollbar);
+    QEN::StrongPtr<Slider> silent = Slider::Func__New();
+    silent->Name = "Silent";
+    Show({ volume, vertical, silent });
+    const bool logEvents = Root::gSystemLogOptions.LogEvents;
+    Root::gSystemLogOptions.LogEvents = true;
+    QEN::LogCapture capture;
+    volume->Set_Value(10);
+    vertical->Set_Value(10);
+    silent->Set_Value(10);
+    Root::gSystemLogOptions.LogEvents = logEvents;
+    EXPECT_TRUE(capture.Contains(Root::Enum_LogLevel::E_Trace, "Changed: Options.Volume")) << capture.Text();
+    EXPECT_TRUE(capture.Contains(Root::Enum_LogLevel::E_Trace, "Changed: ???.Vertical")) << capture.Text();
+    EXPECT_EQ(capture.Text().find("Silent"), String::npos) << capture.Text();
+    EXPECT_EQ(capture.Count(), 2u) << capture.Text();
 }
