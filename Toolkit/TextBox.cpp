@@ -26,8 +26,10 @@ gui_size gui_textbox::get_natural_size()
     return m_impl ? m_impl->measure() : gui_size(0, 0);
 }
 
+// The front keeps the flags for every implementation, so that they read back the same from each.
 void gui_textbox::set_style_flags(uint32_t flags)
 {
+    gui_widget::set_style_flags(flags);
     if (m_impl)
         m_impl->set_flags(flags);
 }

@@ -23,10 +23,16 @@ using QENTest::NativeScript;
 namespace {
 
 int g_draws = 0;
+Root::Rect g_area;
+QEN::Abstract* g_context = nullptr;
 
-void CountDraw(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<GUI::Control>, QEN::StrongPtr<QEN::Abstract>, Root::Rect*)
+void CountDraw(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<GUI::Control>, QEN::StrongPtr<QEN::Abstract> context,
+    Root::Rect* area)
 {
     ++g_draws;
+    g_context = context.Ptr();
+    if (area)
+        g_area = *area;
 }
 
 GtkAdjustment* BarAdjustment(Toolkit::gui_scrollbar* bar)
@@ -181,4 +187,36 @@ TEST_F(PanelFixture, StyleMapsCarryTheColoursAtCreation)
     bar->Func_Recreate();
     ASSERT_NE(bar->Handle, nullptr);
     EXPECT_EQ(colour(bar->Handle->get_style(), "arrow-color"), "99,255");
+}
+
+// While the panel paints, EditorDraw runs with its render context and the painted area in logical units, frozen or
+// not; a panel without a render context skips it.
+TEST_F(PanelFixture, EditorDrawRunsWhileThePanelPaints)
+{
+    g_draws = 0;
+    Root::SystemInfo::Dpi = 192;
+    QEN::StrongPtr<Panel> panel = Panel::Func__New();
+    panel->Alignment = GUI::Control::Enum_ControlAlignment(1 | 2);
+    panel->Frozen = true;
+    panel->evt_EditorDraw = NativeScript(&CountDraw);
+    // Any engine object stands for the drawing context here: the panel only hands it on.
+    panel->RenderContext = Root::Script::Func__New();
+    QEN::StrongPtr<Panel> bare = Panel::Func__New();
+    bare->evt_EditorDraw = NativeScript(&CountDraw);
+    Show({ panel, bare });
+    static_cast<Toolkit::gui_panel*>(panel->Handle)->resize(200, 100, true);
+    panel->Func_Refresh(Root::Rect());
+    Toolkit::Testing::Settle(10);
+    EXPECT_GT(g_draws, 0);
+    EXPECT_EQ(g_context, panel->RenderContext.Ptr());
+    EXPECT_GT(g_area.Width, 0);
+    EXPECT_LE(g_area.Width, 100);
+    EXPECT_LE(g_area.Height, 50);
+
+    // The Lua form sees the same two variables.
+    panel->evt_EditorDraw = Root::Script::Func__New();
+    panel->evt_EditorDraw->Code = "this.TooltipText = tostring(RenderContext ~= nil) .. ' ' .. tostring(Area.Width > 0)";
+    panel->Func_Refresh(Root::Rect());
+    Toolkit::Testing::Settle(10);
+    EXPECT_EQ(panel->Get_TooltipText(), "true true");
 }

@@ -245,3 +245,24 @@ TEST_F(TextboxFixture, TheStoredFormReadsTheWidget)
     EXPECT_TRUE(box->Get_Multiline());
     EXPECT_FALSE(box->Get_WordWrap());
 }
+
+// The owner-drawn box masks with one byte a text byte: an ASCII mask character is kept, any other shows as "*".
+TEST_F(TextboxFixture, AnOwnerDrawnBoxMasksWithOneByte)
+{
+    QEN::StrongPtr<Textbox> box = Textbox::Func__New();
+    box->Theme = Control::Enum_ControlTheme::E_Custom;
+    box->CurrentTheme = Control::Enum_ControlTheme::E_Custom;
+    box->Text = "abc";
+    Show({ box });
+    ASSERT_NE(box->Handle->get_style_flags() & 0x80000000u, 0u);
+    struct Case {
+        const char* set;
+        const char* read;
+    };
+    for (const Case item : { Case { "#", "#" }, Case { "\xE2\x97\x8F", "*" }, Case { "", "" } }) {
+        SCOPED_TRACE(item.set);
+        box->Set_PasswordCharacter(item.set);
+        EXPECT_EQ(box->Get_PasswordCharacter(), item.read);
+    }
+    EXPECT_EQ(box->Get_Text(), "abc");
+}
