@@ -47,8 +47,8 @@ void RunDrawHandler(const QEN::StrongPtr<Root::Script>& script, Panel& panel, co
         QEN::Engine* saved = QEN::gEngine;
         if (!linked && panel.GetOwnerEngine())
             QEN::gEngine = panel.GetOwnerEngine();
-        reinterpret_cast<DrawFunction>(script->m_InternalFunction)(panel.OwnerInstance.lock(),
-            QEN::StaticCast<Control>(panel.GetThis().lock()), panel.RenderContext, &area);
+        reinterpret_cast<DrawFunction>(script->m_InternalFunction)(
+            panel.OwnerInstance.lock(), QEN::StaticCast<Control>(panel.GetThis().lock()), panel.RenderContext, &area);
         QEN::gEngine = saved;
         return;
     }
@@ -124,8 +124,8 @@ void PanelEventHandler::RaiseEditorDraw(Toolkit::gui_paint_event& record, void* 
         LogControlEvent(*node, *panel);
     Root::SystemInfo::CancelEvent = false;
     const Toolkit::gui_rect& update = record.update_area;
-    Root::Rect area(Root::SystemInfo::Func_UnscaleDpi(float(update.x)), Root::SystemInfo::Func_UnscaleDpi(float(update.y)),
-        Root::SystemInfo::Func_UnscaleDpi(float(update.width)),
+    Root::Rect area(Root::SystemInfo::Func_UnscaleDpi(float(update.x)),
+        Root::SystemInfo::Func_UnscaleDpi(float(update.y)), Root::SystemInfo::Func_UnscaleDpi(float(update.width)),
         Root::SystemInfo::Func_UnscaleDpi(float(update.height)));
     RunDrawHandler(script, *panel, node, area, false);
     if (Root::SystemInfo::CancelEvent || !weak->lock()) {
@@ -178,7 +178,8 @@ bool Panel::operator==(const Panel& other) const
         && m__Override_ScrollbarColor == other.m__Override_ScrollbarColor
         && ScrollbarBackgroundColor == other.ScrollbarBackgroundColor
         && m__Override_ScrollbarBackgroundColor == other.m__Override_ScrollbarBackgroundColor
-        && BorderLightColor == other.BorderLightColor && m__Override_BorderLightColor == other.m__Override_BorderLightColor
+        && BorderLightColor == other.BorderLightColor
+        && m__Override_BorderLightColor == other.m__Override_BorderLightColor
         && BorderDarkColor == other.BorderDarkColor && m__Override_BorderDarkColor == other.m__Override_BorderDarkColor;
 }
 

@@ -36,8 +36,8 @@ void Popup::Func_Create()
 {
     if (ReplaceWidget())
         return;
-    auto* popup = std::make_unique<Toolkit::gui_popup>(String(), ScaleToDevice(Position.X), ScaleToDevice(Position.Y),
-        ScaleToDevice(Size.X), ScaleToDevice(Size.Y))
+    auto* popup = std::make_unique<Toolkit::gui_popup>(
+        String(), ScaleToDevice(Position.X), ScaleToDevice(Position.Y), ScaleToDevice(Size.X), ScaleToDevice(Size.Y))
                       .release();
     Handle = popup;
     // The window holds one widget: the children share an inner column.

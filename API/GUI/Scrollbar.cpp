@@ -92,7 +92,8 @@ void Scrollbar::Set_Orientation(Enum_ScrollbarOrientation orientation)
 
 float Scrollbar::Get_Value()
 {
-    if (Handle)
+    // Without a usable segment the position stands for no value: the stored one is kept.
+    if (Handle && detail::UsableSegment(SegmentSmall))
         Value = detail::ValueOf(Widget(Handle)->get_position(), Minimum, Maximum, SegmentSmall);
     return Value;
 }

@@ -83,7 +83,8 @@ void Slider::Set_Orientation(Enum_SliderOrientation orientation)
 
 float Slider::Get_Value()
 {
-    if (Handle)
+    // Without a usable segment the position stands for no value: the stored one is kept.
+    if (Handle && detail::UsableSegment(SegmentSmall))
         Value = detail::ValueOf(Widget(Handle)->get_position(), Minimum, Maximum, SegmentSmall);
     return Value;
 }

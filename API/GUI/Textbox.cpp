@@ -281,7 +281,8 @@ bool Textbox::operator==(const Textbox& other) const
         && m__Override_ScrollbarColor == other.m__Override_ScrollbarColor
         && ScrollbarBackgroundColor == other.ScrollbarBackgroundColor
         && m__Override_ScrollbarBackgroundColor == other.m__Override_ScrollbarBackgroundColor
-        && BorderLightColor == other.BorderLightColor && m__Override_BorderLightColor == other.m__Override_BorderLightColor
+        && BorderLightColor == other.BorderLightColor
+        && m__Override_BorderLightColor == other.m__Override_BorderLightColor
         && BorderDarkColor == other.BorderDarkColor && m__Override_BorderDarkColor == other.m__Override_BorderDarkColor;
 }
 

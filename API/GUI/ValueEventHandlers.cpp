@@ -54,8 +54,8 @@ void LogControlEvent(const Root::APINode& node, const Control& control)
 
 namespace {
 
-void RunHandler(
-    const QEN::StrongPtr<Root::Script>& script, Control& control, const QEN::StrongPtr<Root::APINode>& node, bool linked)
+void RunHandler(const QEN::StrongPtr<Root::Script>& script, Control& control, const QEN::StrongPtr<Root::APINode>& node,
+    bool linked)
 {
     if (script && script->Language == int32_t(Root::Enum_ScriptLanguage::E_Internal) && script->m_InternalFunction) {
         QEN::Engine* saved = QEN::gEngine;
@@ -85,8 +85,8 @@ template <class T> QEN::StrongPtr<Root::Script>& ChangedHolder(Control& control)
 
 } // namespace
 
-RaiseResult RaiseControlEvent(Toolkit::gui_event& record, void* userData, const char* eventURI,
-    QEN::StrongPtr<Root::Script>& (*holder)(Control&))
+RaiseResult RaiseControlEvent(
+    Toolkit::gui_event& record, void* userData, const char* eventURI, QEN::StrongPtr<Root::Script>& (*holder)(Control&))
 {
     auto* weak = static_cast<QEN::WeakPtr<Control>*>(userData);
     QEN::StrongPtr<Control> control = weak ? weak->lock() : nullptr;

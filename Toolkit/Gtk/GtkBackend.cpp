@@ -215,7 +215,8 @@ public:
     bool needs_subclassing() const override { return true; }
 
     // x, y, width and height in device pixels; a size of 0 leaves the window to its content.
-    gui_native_window* create(gui_popup*, const std::string&, int32_t x, int32_t y, int32_t width, int32_t height) override
+    gui_native_window* create(
+        gui_popup*, const std::string&, int32_t x, int32_t y, int32_t width, int32_t height) override
     {
         GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
         gtk_window_set_accept_focus(GTK_WINDOW(window), FALSE);

@@ -42,7 +42,8 @@ std::string ValuesWindowResource()
                                 "local text = column.Children[1]\n"
                                 "local box = column.Children[2]\n"
                                 "local slider = column.Children[3]\n"
-        + Say("'Text=' .. text.Text .. ' Checked=' .. box.Checked .. ' Value=' .. slider.Value") + "\nthis.Window:Hide()";
+        + Say("'Text=' .. text.Text .. ' Checked=' .. box.Checked .. ' Value=' .. slider.Value")
+        + "\nthis.Window:Hide()";
     const std::string moved = Say("'Slider moved to ' .. this.Value");
     return "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
            "<GUI.Window Name=\"Main\" Caption=\"Values\"><Size X=\"300\" Y=\"160\"/><Children>"
@@ -141,7 +142,8 @@ TEST(GuiValueControls, TypedTickedAndMovedValuesAreReadBackByTheButtonScript)
     QenResult result = run.get();
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     std::smatch report;
-    ASSERT_TRUE(std::regex_search(result.log, report, std::regex("App \\[Info\\] Text=(.*) Checked=(\\d) Value=(\\S+)")))
+    ASSERT_TRUE(
+        std::regex_search(result.log, report, std::regex("App \\[Info\\] Text=(.*) Checked=(\\d) Value=(\\S+)")))
         << result.log;
     EXPECT_EQ(report[1].str(), "hello");
     EXPECT_EQ(report[2].str(), "1");

@@ -215,7 +215,8 @@ TEST_F(PanelFixture, EditorDrawRunsWhileThePanelPaints)
 
     // The Lua form sees the same two variables.
     panel->evt_EditorDraw = Root::Script::Func__New();
-    panel->evt_EditorDraw->Code = "this.TooltipText = tostring(RenderContext ~= nil) .. ' ' .. tostring(Area.Width > 0)";
+    panel->evt_EditorDraw->Code
+        = "this.TooltipText = tostring(RenderContext ~= nil) .. ' ' .. tostring(Area.Width > 0)";
     panel->Func_Refresh(Root::Rect());
     Toolkit::Testing::Settle(10);
     EXPECT_EQ(panel->Get_TooltipText(), "true true");

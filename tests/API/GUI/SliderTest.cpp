@@ -33,8 +33,8 @@ void RecordScrollbar(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control> con
 
 GtkAdjustment* Adjustment(Control& control)
 {
-    return gtk_range_get_adjustment(GTK_RANGE(static_cast<Toolkit::gui_gtk_window*>(
-        control.Handle->get_native_widget())->outer()));
+    return gtk_range_get_adjustment(
+        GTK_RANGE(static_cast<Toolkit::gui_gtk_window*>(control.Handle->get_native_widget())->outer()));
 }
 
 int32_t Position(Control& control)
@@ -115,8 +115,16 @@ TEST_F(SliderFixture, RangesThatCannotBeMappedLeaveTheWidgetAsItIs)
         void (*apply)(Slider&, Scrollbar&);
     };
     const Case cases[] = {
-        { "small 0", [](Slider& s, Scrollbar& b) { s.Set_SegmentSmall(0); b.Set_SegmentSmall(0); } },
-        { "small -1", [](Slider& s, Scrollbar& b) { s.Set_SegmentSmall(-1); b.Set_SegmentSmall(-1); } },
+        { "small 0",
+            [](Slider& s, Scrollbar& b) {
+                s.Set_SegmentSmall(0);
+                b.Set_SegmentSmall(0);
+            } },
+        { "small -1",
+            [](Slider& s, Scrollbar& b) {
+                s.Set_SegmentSmall(-1);
+                b.Set_SegmentSmall(-1);
+            } },
         { "small NaN",
             [](Slider& s, Scrollbar& b) {
                 s.Set_SegmentSmall(std::nanf(""));
@@ -152,6 +160,7 @@ TEST_F(SliderFixture, RangesThatCannotBeMappedLeaveTheWidgetAsItIs)
     slider->Set_SegmentSmall(0);
     slider->Set_Value(90);
     EXPECT_EQ(Position(*slider), 40);
+    EXPECT_FLOAT_EQ(slider->Get_Value(), 90);
 }
 
 TEST_F(SliderFixture, AScrollbarPageCountsSmallSegments)

@@ -36,8 +36,8 @@ std::string Pixels(GtkWidget* widget)
     GdkPixbuf* shot = gdk_pixbuf_get_from_window(window, area.x, area.y, area.width, area.height);
     if (!shot)
         return {};
-    const std::string bytes(reinterpret_cast<const char*>(gdk_pixbuf_read_pixels(shot)),
-        size_t(gdk_pixbuf_get_byte_length(shot)));
+    const std::string bytes(
+        reinterpret_cast<const char*>(gdk_pixbuf_read_pixels(shot)), size_t(gdk_pixbuf_get_byte_length(shot)));
     g_object_unref(shot);
     return bytes;
 }
@@ -129,7 +129,8 @@ TEST_F(TextboxFixture, SelectionsCountCharacters)
     QEN::StrongPtr<Textbox> box = Textbox::Func__New();
     box->Multiline = true;
     box->Size = Root::Vector2(200, 80);
-    box->Text = "\xC3\xA9" "b\ncd";
+    box->Text = "\xC3\xA9"
+                "b\ncd";
     Show({ box });
     struct Case {
         int32_t start, end, length;
@@ -180,7 +181,8 @@ TEST_F(TextboxFixture, PasswordCharactersMaskTheText)
     EXPECT_NE(box->Handle->get_style_flags() & Textbox::kPassword, 0u);
     EXPECT_TRUE(star != plain);
 
-    box->Set_PasswordCharacter("\xE2\x97\x8F" "ignored");
+    box->Set_PasswordCharacter("\xE2\x97\x8F"
+                               "ignored");
     Toolkit::Testing::Settle(10);
     const std::string dot = Pixels(entry);
     EXPECT_EQ(box->Get_PasswordCharacter(), "\xE2\x97\x8F");
@@ -220,8 +222,7 @@ TEST_F(TextboxFixture, WordWrapRecreatesAndFlagsReadBack)
     EXPECT_NE(box->Handle->get_style_flags() & Textbox::kWordWrap, 0u);
     EXPECT_EQ(box->Get_Text(), "two\nlines");
     box->Set_ReadOnly(true);
-    EXPECT_FALSE(gtk_text_view_get_editable(
-        GTK_TEXT_VIEW(gtk_bin_get_child(GTK_BIN(Gtk(*box))))));
+    EXPECT_FALSE(gtk_text_view_get_editable(GTK_TEXT_VIEW(gtk_bin_get_child(GTK_BIN(Gtk(*box))))));
     // The widget's bits win over the fields while it exists.
     box->ReadOnly = false;
     EXPECT_TRUE(box->Get_ReadOnly());

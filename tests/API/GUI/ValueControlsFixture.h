@@ -2,16 +2,16 @@
 // on the real engine and the GTK back-end under the test display, driven by xdotool.
 #pragma once
 
-#include "LuaEval.h"
-#include "API/GUI/GUITestTree.h"
 #include "API/GUI/Container.h"
 #include "API/GUI/Control.h"
 #include "API/GUI/GUIModule.h"
+#include "API/GUI/GUITestTree.h"
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
 #include "Engine/Engine.h"
 #include "Engine/LuaScripter.h"
 #include "GUI/GUIHandles.gen.h"
+#include "LuaEval.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 #include "Toolkit/Gtk/GtkWindow.h"
 #include "Toolkit/NativeWindow.h"

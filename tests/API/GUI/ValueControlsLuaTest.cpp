@@ -31,14 +31,14 @@ TEST_F(ValueControlsLuaFixture, ScriptsReadAndSetEveryProperty)
           "return t.ArrowColor.Red .. t.ArrowColor.Alpha",
             "94" },
         { "local t = GUI.Textbox() t.ScrollbarColor = Root.Color(5, 0, 0, 0) t.ScrollbarBackgroundColor = "
-          "Root.Color(6, 0, 0, 0) t.BorderLightColor = Root.Color(7, 0, 0, 0) t.BorderDarkColor = Root.Color(8, 0, 0, 0) "
+          "Root.Color(6, 0, 0, 0) t.BorderLightColor = Root.Color(7, 0, 0, 0) t.BorderDarkColor = Root.Color(8, 0, 0, "
+          "0) "
           "return t.ScrollbarColor.Red .. t.ScrollbarBackgroundColor.Red .. t.BorderLightColor.Red .. "
           "t.BorderDarkColor.Red",
             "5678" },
         { "local t = GUI.Textbox() t:_Set_SelectionStart(1, 2)",
             "test:1: Setter function 'GUI::Textbox::SelectionStart' expected 1 argument, but 2 was provided." },
-        { "local t = GUI.Textbox() t.ArrowColor = 3",
-            "test:1: Value of type 'Root.Color' expected; found: void" },
+        { "local t = GUI.Textbox() t.ArrowColor = 3", "test:1: Value of type 'Root.Color' expected; found: void" },
         { "local t = GUI.Textbox() return t.ConcreteTheme", "1" },
         // Toggles.
         { "local g = GUI.Toggle() g.Style = 1 g.Text = 'On' g.Checked = 3 return g.Style .. g.Text .. g.Checked",
@@ -68,14 +68,14 @@ TEST_F(ValueControlsLuaFixture, ScriptsReadAndSetEveryProperty)
           "b.BorderDarkColor = Root.Color(3, 0, 0, 0) return b.ArrowColor.Red .. b.BorderLightColor.Red .. "
           "b.BorderDarkColor.Red",
             "123" },
-        { "local b = GUI.Scrollbar() b.Maximum = function() end",
-            "test:1: Value cannot be converted to a number." },
+        { "local b = GUI.Scrollbar() b.Maximum = function() end", "test:1: Value cannot be converted to a number." },
         { "local b = GUI.Scrollbar() b:_Set_Maximum(1, 2)",
             "test:1: Setter function 'GUI::Scrollbar::Maximum' expected 1 argument, but 2 was provided." },
         // Panels.
         { "local p = GUI.Panel() local c = p.ArrowColor c.Red = 77 return p.ArrowColor.Red", "77" },
         { "local p = GUI.Panel() p.ScrollbarColor = Root.Color(1, 0, 0, 0) p.ScrollbarBackgroundColor = "
-          "Root.Color(2, 0, 0, 0) p.BorderLightColor = Root.Color(3, 0, 0, 0) p.BorderDarkColor = Root.Color(4, 0, 0, 0) "
+          "Root.Color(2, 0, 0, 0) p.BorderLightColor = Root.Color(3, 0, 0, 0) p.BorderDarkColor = Root.Color(4, 0, 0, "
+          "0) "
           "return p.ScrollbarColor.Red .. p.ScrollbarBackgroundColor.Red .. p.BorderLightColor.Red .. "
           "p.BorderDarkColor.Red",
             "1234" },
