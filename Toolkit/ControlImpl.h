@@ -74,6 +74,9 @@ public:
     virtual gui_size measure() = 0;
     // The option bits of gui_textbox_option.
     virtual void set_flags(uint32_t options) = 0;
+    // The character that masks a password box's text, a code point; 0 shows the text plainly.
+    virtual void set_password_character(char32_t) { }
+    virtual char32_t get_password_character() const { return 0; }
 };
 
 // List boxes and check lists. Indices are zero-based; -1 means none. The front applies sorting, so

@@ -72,9 +72,9 @@ std::unique_ptr<gui_scrollbar> gui_panel::make_bar(uint32_t flags)
 
 gui_panel::~gui_panel()
 {
-    if (m_content) {
-        m_content->show(false);
-        m_holder->remove_child(m_content);
+    if (gui_widget* content = get_content()) {
+        content->show(false);
+        m_holder->remove_child(content);
     }
     remove_child(m_holder.get());
     m_holder.reset();
@@ -153,10 +153,18 @@ void gui_panel::set_bar_arrows(bool shown)
     }
 }
 
+gui_widget* gui_panel::get_content() const
+{
+    if (!m_content || !m_holder)
+        return nullptr;
+    const std::vector<gui_widget*>& held = m_holder->get_children();
+    return std::find(held.begin(), held.end(), m_content) != held.end() ? m_content : nullptr;
+}
+
 void gui_panel::set_content(gui_widget* content, uint8_t alignment)
 {
-    if (m_content)
-        m_holder->remove_child(m_content);
+    if (gui_widget* old = get_content())
+        m_holder->remove_child(old);
     m_content = content;
     if (content) {
         m_holder->add_child(content, alignment, 0, true);
@@ -167,8 +175,9 @@ void gui_panel::set_content(gui_widget* content, uint8_t alignment)
 gui_size gui_panel::compute_view(gui_size available)
 {
     gui_size content = m_contentSize;
-    if (content.is_default() && m_content)
-        content = m_content->get_best_size();
+    gui_widget* held = get_content();
+    if (content.is_default() && held)
+        content = held->get_best_size();
     int32_t barHeight = 0;
     int32_t barWidth = 0;
     if (m_horizontalBar)
@@ -203,7 +212,7 @@ gui_size gui_panel::compute_view(gui_size available)
         m_verticalBar->enable(vertical);
     if (m_horizontalBar)
         m_horizontalBar->enable(horizontal);
-    if (m_content)
+    if (get_content())
         scroll_content();
     return view;
 }
@@ -243,7 +252,8 @@ gui_rect gui_panel::view_rect()
 void gui_panel::scroll_content()
 {
     gui_rect view = view_rect();
-    m_content->set_outer_position(-view.x, -view.y);
+    if (gui_widget* content = get_content())
+        content->set_outer_position(-view.x, -view.y);
 }
 
 } // namespace Toolkit

@@ -37,7 +37,8 @@ public:
 
     // The old content is taken out of the holder, not deleted.
     void set_content(gui_widget* content, uint8_t alignment);
-    gui_widget* get_content() const { return m_content; }
+    // Null once the content has left the holder: a content widget may be taken out and deleted by its owner.
+    gui_widget* get_content() const;
     void set_content_size(int32_t width, int32_t height) { m_contentSize = { width, height }; }
     gui_size get_content_size() const { return m_contentSize; }
     void set_scroll_step(int32_t pixels) { m_scrollStep = pixels; }

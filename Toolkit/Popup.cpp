@@ -3,6 +3,7 @@
 
 #include "Toolkit/Backend.h"
 #include "Toolkit/NativeWindow.h"
+#include "Toolkit/Sizer.h"
 #include "Toolkit/Window.h"
 
 namespace Toolkit {
@@ -16,7 +17,36 @@ gui_popup::gui_popup(const std::string& text, int32_t a, int32_t b, int32_t c, i
     subclass_window(false);
 }
 
-gui_popup::~gui_popup() = default;
+gui_popup::~gui_popup()
+{
+    if (m_sizer)
+        gui_container::remove_child(m_sizer.get());
+    m_sizer.reset();
+}
+
+gui_sizer* gui_popup::make_sizer(uint32_t flags)
+{
+    if (m_sizer || !m_native)
+        return m_sizer.get();
+    m_sizer = std::make_unique<gui_sizer>(flags, 1);
+    gui_container::add_child(m_sizer.get(), gui_align_expand_x | gui_align_expand_y, 1, false);
+    return m_sizer.get();
+}
+
+void gui_popup::add_child(gui_widget* child, uint8_t alignment, int32_t weight, bool relayout)
+{
+    if (m_sizer)
+        m_sizer->add_child(child, alignment, weight, relayout);
+    else
+        gui_container::add_child(child, alignment, weight, relayout);
+}
+
+void gui_popup::layout()
+{
+    if (m_sizer)
+        m_sizer->layout();
+    gui_container::layout();
+}
 
 gui_size gui_popup::get_natural_size()
 {

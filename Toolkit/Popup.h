@@ -8,6 +8,7 @@
 namespace Toolkit {
 
 class gui_popup_impl;
+class gui_sizer;
 class gui_window;
 
 class gui_popup : public gui_container {
@@ -24,8 +25,16 @@ public:
     // Places the pop-up under the anchor; without an owner the anchor's window owns it.
     virtual void show_below(bool show, gui_widget* anchor, gui_window* owner);
 
+    // An inner sizer of the sizer flags, filling the pop-up and kept by it; from then on children added to the
+    // pop-up go into the sizer, so that it holds several. The one made first is kept.
+    gui_sizer* make_sizer(uint32_t flags);
+    gui_sizer* get_sizer() const { return m_sizer.get(); }
+    void add_child(gui_widget* child, uint8_t alignment, int32_t weight, bool relayout) override;
+    void layout() override;
+
 private:
     std::unique_ptr<gui_popup_impl> m_impl;
+    std::unique_ptr<gui_sizer> m_sizer;
 };
 
 } // namespace Toolkit

@@ -45,12 +45,14 @@ int32_t gui_slider::get_position()
 
 void gui_slider::set_page_size(int32_t size)
 {
+    m_pageSize = size;
     if (m_impl)
         m_impl->set_page_size(size);
 }
 
 void gui_slider::set_tick_frequency(int32_t frequency)
 {
+    m_tickFrequency = frequency;
     if (m_impl)
         m_impl->set_tick_frequency(frequency);
 }

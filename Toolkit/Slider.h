@@ -24,9 +24,14 @@ public:
     virtual int32_t get_position();
     virtual void set_page_size(int32_t size);
     virtual void set_tick_frequency(int32_t frequency);
+    // The last values given; 0 before any.
+    int32_t get_page_size() const { return m_pageSize; }
+    int32_t get_tick_frequency() const { return m_tickFrequency; }
 
 private:
     std::unique_ptr<gui_slider_impl> m_impl;
+    int32_t m_pageSize = 0;
+    int32_t m_tickFrequency = 0;
 };
 
 } // namespace Toolkit

@@ -26,8 +26,10 @@ gui_size gui_textbox::get_natural_size()
     return m_impl ? m_impl->measure() : gui_size(0, 0);
 }
 
+// The front keeps the flags for every implementation, so that they read back the same from each.
 void gui_textbox::set_style_flags(uint32_t flags)
 {
+    gui_widget::set_style_flags(flags);
     if (m_impl)
         m_impl->set_flags(flags);
 }
@@ -68,6 +70,17 @@ int32_t gui_textbox::get_selection_start() const
 int32_t gui_textbox::get_selection_end() const
 {
     return m_impl ? m_impl->get_selection_end() : 0;
+}
+
+void gui_textbox::set_password_character(char32_t character)
+{
+    if (m_impl)
+        m_impl->set_password_character(character);
+}
+
+char32_t gui_textbox::get_password_character() const
+{
+    return m_impl ? m_impl->get_password_character() : 0;
 }
 
 } // namespace Toolkit

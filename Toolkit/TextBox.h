@@ -36,6 +36,9 @@ public:
     virtual void set_selection(int32_t start, int32_t end);
     virtual int32_t get_selection_start() const;
     virtual int32_t get_selection_end() const;
+    // The masking character of a password box, a code point; 0 turns the mask off.
+    virtual void set_password_character(char32_t character);
+    virtual char32_t get_password_character() const;
 
 private:
     std::unique_ptr<gui_textbox_impl> m_impl;

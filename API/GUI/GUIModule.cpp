@@ -8,12 +8,18 @@
 #include "API/GUI/Control.h"
 #include "API/GUI/ControlEditorData.h"
 #include "API/GUI/Label.h"
+#include "API/GUI/Panel.h"
 #include "API/GUI/Picture.h"
+#include "API/GUI/Popup.h"
 #include "API/GUI/RFFont.h"
 #include "API/GUI/RFImageList.h"
 #include "API/GUI/RFImage.h"
 #include "API/GUI/ResourceImageParametersMetadata.h"
+#include "API/GUI/Scrollbar.h"
+#include "API/GUI/Slider.h"
 #include "API/GUI/Spacer.h"
+#include "API/GUI/Textbox.h"
+#include "API/GUI/Toggle.h"
 #include "API/GUI/Window.h"
 #include "API/GUI/WindowResource.h"
 #include "API/Root/APINode.h"
@@ -65,16 +71,16 @@ const TypeRow kTypes[] = {
     { "GUI.ControlEditorData", &BindRecord<ControlEditorData> },
     { "GUI.Control", &BindCreatable<Control> },
     { "GUI.Button", &BindCreatable<Button> },
-    { "GUI.Textbox", nullptr },
+    { "GUI.Textbox", &BindCreatable<Textbox> },
     { "GUI.Label", &BindCreatable<Label> },
     { "GUI.Picture", &BindCreatable<Picture> },
     { "GUI.Listbox", nullptr },
     { "GUI.GraphicListboxItem", nullptr },
     { "GUI.GraphicListbox", nullptr },
     { "GUI.DatalessListbox", nullptr },
-    { "GUI.Toggle", nullptr },
-    { "GUI.Scrollbar", nullptr },
-    { "GUI.Slider", nullptr },
+    { "GUI.Toggle", &BindCreatable<Toggle> },
+    { "GUI.Scrollbar", &BindCreatable<Scrollbar> },
+    { "GUI.Slider", &BindCreatable<Slider> },
     { "GUI.ToolbarTool", nullptr },
     { "GUI.Toolbar", nullptr },
     { "GUI.Menu", nullptr },
@@ -83,9 +89,9 @@ const TypeRow kTypes[] = {
     { "GUI.Notebook", nullptr },
     { "GUI.Canvas", nullptr },
     { "GUI.Spacer", &BindCreatable<Spacer> },
-    { "GUI.Popup", nullptr },
+    { "GUI.Popup", &BindCreatable<Popup> },
     { "GUI.Container", &BindCreatable<Container> },
-    { "GUI.Panel", nullptr },
+    { "GUI.Panel", &BindCreatable<Panel> },
     { "GUI.Window", &BindCreatable<Window> },
     { "GUI.RFFont", &BindCreatable<RFFont> },
     { "GUI.ResourceImageParametersMetadata", &BindCreatable<ResourceImageParametersMetadata> },

@@ -214,11 +214,14 @@ class gui_native_popup : public gui_popup_impl {
 public:
     bool needs_subclassing() const override { return true; }
 
-    gui_native_window* create(gui_popup*, const std::string&, int32_t, int32_t, int32_t, int32_t) override
+    // x, y, width and height in device pixels; a size of 0 leaves the window to its content.
+    gui_native_window* create(
+        gui_popup*, const std::string&, int32_t x, int32_t y, int32_t width, int32_t height) override
     {
         GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
         gtk_window_set_accept_focus(GTK_WINDOW(window), FALSE);
-        gtk_window_set_default_size(GTK_WINDOW(window), 1, 1);
+        gtk_window_set_default_size(GTK_WINDOW(window), std::max(width, 1), std::max(height, 1));
+        gtk_window_move(GTK_WINDOW(window), x, y);
         m_native = MakeContainerWindow(window, window);
         return m_native;
     }

@@ -156,6 +156,23 @@ public:
         m_front->gui_widget::set_style_flags(options);
     }
 
+    // Only the one-line entry can hide its text; a text view has no mask.
+    void set_password_character(char32_t character) override
+    {
+        if (!m_entry)
+            return;
+        gtk_entry_set_visibility(GTK_ENTRY(m_entry), character == 0);
+        if (character != 0)
+            gtk_entry_set_invisible_char(GTK_ENTRY(m_entry), gunichar(character));
+    }
+
+    char32_t get_password_character() const override
+    {
+        if (!m_entry || gtk_entry_get_visibility(GTK_ENTRY(m_entry)))
+            return 0;
+        return char32_t(gtk_entry_get_invisible_char(GTK_ENTRY(m_entry)));
+    }
+
 private:
     // Read-only, the scroll bar and wrapping follow the options at once; one line or several, and the
     // password, stay as they were made.

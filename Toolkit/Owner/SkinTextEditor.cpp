@@ -48,10 +48,18 @@ void gui_skin_text_editor::set_style(uint32_t flags)
     m_readOnly = (flags & 1) != 0;
     if (flags & 8) {
         m_password = true;
+        m_mask.assign(size_t(m_length), m_maskByte);
         return;
     }
     m_multiLine = (flags & 2) != 0;
     m_wordWrap = (flags & 4) != 0;
+}
+
+void gui_skin_text_editor::set_mask_byte(char byte)
+{
+    m_maskByte = byte;
+    if (m_password)
+        m_mask.assign(size_t(m_length), byte);
 }
 
 void gui_skin_text_editor::changed()
@@ -76,7 +84,7 @@ void gui_skin_text_editor::set_text(const std::string& text)
     }
     if (m_lines.empty())
         m_lines.push_back(joined);
-    m_mask = m_password ? std::string(size_t(m_length), '*') : std::string();
+    m_mask = m_password ? std::string(size_t(m_length), m_maskByte) : std::string();
     m_caretLine = 0;
     caret = std::min(caret, line_length());
     changed();
@@ -127,7 +135,7 @@ void gui_skin_text_editor::insert_bytes(int32_t at, const std::string& bytes)
     m_lines[m_caretLine].insert(size_t(at), bytes);
     m_length += int32_t(bytes.size());
     if (m_password)
-        m_mask.append(bytes.size(), '*');
+        m_mask.append(bytes.size(), m_maskByte);
 }
 
 void gui_skin_text_editor::delete_selection()

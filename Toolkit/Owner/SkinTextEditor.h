@@ -90,6 +90,9 @@ public:
     int32_t line_height = 0;
     int32_t length() const { return m_length; }
     const std::string& mask() const { return m_mask; }
+    // One byte per text byte is shown, so the mask character is a single byte.
+    void set_mask_byte(char byte);
+    char mask_byte() const { return m_maskByte; }
     bool password() const { return m_password; }
     bool word_wrap() const { return m_wordWrap; }
     bool multi_line() const { return m_multiLine; }
@@ -126,6 +129,7 @@ private:
     std::string m_layoutKey;
     std::vector<std::string> m_lines { std::string() };
     std::string m_mask;
+    char m_maskByte = '*';
     std::vector<int32_t> m_x { 0 };
     std::vector<int32_t> m_lineStarts;
     std::vector<std::pair<int32_t, int32_t>> m_rows;

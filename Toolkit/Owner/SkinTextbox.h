@@ -26,6 +26,16 @@ public:
     void replace_selection(const std::string& text) override { insert(text); }
     gui_size measure() override { return get_best_size(); }
     void set_flags(uint32_t options) override { set_style(options); }
+    // Characters beyond ASCII would not line up with the byte columns: they mask as "*".
+    void set_password_character(char32_t character) override
+    {
+        m_editor.set_mask_byte(character > 0 && character < 0x80 ? char(character) : '*');
+        refresh();
+    }
+    char32_t get_password_character() const override
+    {
+        return m_editor.password() ? char32_t(m_editor.mask_byte()) : 0;
+    }
     bool needs_subclassing() const override { return false; }
 
     // Style bits: 1 read-only, 2 multi-line, 4 word wrap, 8 password. Answers the layout's window.

@@ -1,0 +1,186 @@
+// Panels: the scrolling widget with its bar colours, the content taken from the children, and EditorDraw on paint.
+#include "API/GUI/Panel.h"
+
+#include "API/GUI/ControlInternal.h"
+#include "API/GUI/ValueEventHandlers.h"
+#include "API/Root/APINode.h"
+#include "API/Root/ObjectResource.h"
+#include "API/Root/Rect.h"
+#include "API/Root/RootEnums.h"
+#include "API/Root/Script.h"
+#include "API/Root/SystemInfo.h"
+#include "Base/CheckPointer.h"
+#include "Base/Serial.h"
+#include "Base/SerialTemplates.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
+#include "Engine/ScriptContext.h"
+#include "Toolkit/Panel.h"
+#include "Toolkit/Style.h"
+
+#include <memory>
+
+namespace GUI {
+
+namespace {
+
+// The scroll-bar style: the panel builds both of its bars.
+constexpr uint32_t kPanelBars = 2;
+
+PanelEventHandler g_panelHandler;
+
+using DrawFunction
+    = void (*)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control>, QEN::StrongPtr<QEN::Abstract>, Root::Rect*);
+
+Root::Variant RectVariant(const Root::Rect& rect)
+{
+    QEN::StrongPtr<Root::APINode> type = QEN::gAPI ? QEN::gAPI->Find("Root.Rect") : nullptr;
+    if (!type || !type->CopyFunction)
+        return Root::Variant();
+    return Root::Variant(type->CopyFunction(&rect), type);
+}
+
+void RunDrawHandler(const QEN::StrongPtr<Root::Script>& script, Panel& panel, const QEN::StrongPtr<Root::APINode>& node,
+    Root::Rect& area, bool linked)
+{
+    if (script->Language == int32_t(Root::Enum_ScriptLanguage::E_Internal) && script->m_InternalFunction) {
+        QEN::Engine* saved = QEN::gEngine;
+        if (!linked && panel.GetOwnerEngine())
+            QEN::gEngine = panel.GetOwnerEngine();
+        reinterpret_cast<DrawFunction>(script->m_InternalFunction)(
+            panel.OwnerInstance.lock(), QEN::StaticCast<Control>(panel.GetThis().lock()), panel.RenderContext, &area);
+        QEN::gEngine = saved;
+        return;
+    }
+    QEN::StrongPtr<Root::Resource> resource = panel.Get_OwnerResource();
+    auto* objectResource = dynamic_cast<Root::ObjectResource*>(resource.Ptr());
+    QEN::StrongPtr<Root::APINode> classNode = objectResource ? objectResource->Get_ClassNode() : nullptr;
+    const bool hadEngine = QEN::gEngine != nullptr;
+    QEN::StrongPtr<QEN::Abstract> owner = panel.OwnerInstance.lock();
+    QEN::ScriptContext context
+        = QEN::ScriptContext::Create(panel.GetOwnerEngine(), classNode, panel.GetThis(), node, script, owner);
+    context.Local("RenderContext") = Root::Variant(panel.RenderContext);
+    context.Local("Area") = RectVariant(area);
+    context.mEngine->RunScript(script, context);
+    if (!hadEngine)
+        context.ReleaseEngine();
+}
+
+} // namespace
+
+QEN::StrongPtr<Panel> Panel::Func__New()
+{
+    QEN::StrongPtr<Panel> panel = QEN::NewPtr<Panel>();
+    panel->Constructor();
+    panel->PostInit();
+    return panel;
+}
+
+void Panel::Func_Create()
+{
+    if (ReplaceWidget())
+        return;
+    Toolkit::gui_style style;
+    style.emplace("scrollbar-background-color", ToToolkitColor(ScrollbarBackgroundColor));
+    style.emplace("scrollbar-scrollbar-color", ToToolkitColor(ScrollbarColor));
+    style.emplace("scrollbar-arrow-color", ToToolkitColor(ArrowColor));
+    style.emplace("scrollbar-light-border-color", ToToolkitColor(BorderLightColor));
+    style.emplace("scrollbar-dark-border-color", ToToolkitColor(BorderDarkColor));
+    auto* panel = std::make_unique<Toolkit::gui_panel>(kPanelBars | StyleBits()).release();
+    panel->set_style(style);
+    Handle = panel;
+    // Each created child replaces the content before it: the last one is what the panel scrolls. A null element
+    // a script put into the array is skipped.
+    for (const QEN::StrongPtr<Control>& child : QEN::Array<QEN::StrongPtr<Control>>(Children)) {
+        if (!child)
+            continue;
+        if (!child->Handle)
+            child->Func_Create();
+        if (child->Handle)
+            panel->set_content(child->Handle, ControlAlignmentToVuka(child->Alignment));
+    }
+    if (!Children.empty())
+        panel->layout();
+    mEventSelf = GetThis();
+    panel->connect(&g_panelHandler, &mEventSelf, false, false);
+    CreateBase();
+}
+
+void PanelEventHandler::RaiseEditorDraw(Toolkit::gui_paint_event& record, void* userData)
+{
+    auto* weak = static_cast<QEN::WeakPtr<Control>*>(userData);
+    QEN::StrongPtr<Control> control = weak ? weak->lock() : nullptr;
+    auto* panel = dynamic_cast<Panel*>(control.Ptr());
+    if (!panel)
+        return;
+    QEN::StrongPtr<Root::Script> script = panel->evt_EditorDraw;
+    if (!QEN::HasEventScript(nullptr, nullptr, script))
+        return;
+    // The panel never makes a render context of its own: without one the handler has nothing to draw through.
+    if (!panel->RenderContext)
+        return;
+    QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? QEN::gAPI->Find("GUI.Panel.EditorDraw") : nullptr;
+    if (node)
+        LogControlEvent(*node, *panel);
+    Root::SystemInfo::CancelEvent = false;
+    const Toolkit::gui_rect& update = record.update_area;
+    Root::Rect area(Root::SystemInfo::Func_UnscaleDpi(float(update.x)),
+        Root::SystemInfo::Func_UnscaleDpi(float(update.y)), Root::SystemInfo::Func_UnscaleDpi(float(update.width)),
+        Root::SystemInfo::Func_UnscaleDpi(float(update.height)));
+    RunDrawHandler(script, *panel, node, area, false);
+    if (Root::SystemInfo::CancelEvent || !weak->lock()) {
+        record.set_handled();
+        return;
+    }
+    if (script->LinkedScript && QEN::HasEventScript(nullptr, nullptr, script->LinkedScript))
+        RunDrawHandler(script->LinkedScript, *panel, node, area, true);
+    if (Root::SystemInfo::CancelEvent || !weak->lock())
+        record.set_handled();
+}
+
+void Panel::Serialize(QEN::Serial* serial)
+{
+    serial->SetThis(this);
+    const Root::Color noColor(0, 0, 0, 0);
+    serial->SerializeMember("ArrowColor", &ArrowColor, &noColor);
+    serial->SerializeOverride("ArrowColor", &m__Override_ArrowColor);
+    serial->SerializeMember("ScrollbarColor", &ScrollbarColor, &noColor);
+    serial->SerializeOverride("ScrollbarColor", &m__Override_ScrollbarColor);
+    serial->SerializeMember("ScrollbarBackgroundColor", &ScrollbarBackgroundColor, &noColor);
+    serial->SerializeOverride("ScrollbarBackgroundColor", &m__Override_ScrollbarBackgroundColor);
+    serial->SerializeMember("BorderLightColor", &BorderLightColor, &noColor);
+    serial->SerializeOverride("BorderLightColor", &m__Override_BorderLightColor);
+    serial->SerializeMember("BorderDarkColor", &BorderDarkColor, &noColor);
+    serial->SerializeOverride("BorderDarkColor", &m__Override_BorderDarkColor);
+    Control::Serialize(serial);
+}
+
+void Panel::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
+{
+    const auto* source = dynamic_cast<const Panel*>(QEN::CheckPointer(other));
+    if (source && source != this)
+        *this = *source;
+    else
+        Control::Overwrite(other);
+}
+
+void Panel::CopyEvents()
+{
+    Control::CopyEvents();
+    if (evt_EditorDraw)
+        evt_EditorDraw = QEN::StaticCast<Root::Script>(evt_EditorDraw->AbstractClone());
+}
+
+bool Panel::operator==(const Panel& other) const
+{
+    return Control::operator==(other) && ArrowColor == other.ArrowColor
+        && m__Override_ArrowColor == other.m__Override_ArrowColor && ScrollbarColor == other.ScrollbarColor
+        && m__Override_ScrollbarColor == other.m__Override_ScrollbarColor
+        && ScrollbarBackgroundColor == other.ScrollbarBackgroundColor
+        && m__Override_ScrollbarBackgroundColor == other.m__Override_ScrollbarBackgroundColor
+        && BorderLightColor == other.BorderLightColor
+        && m__Override_BorderLightColor == other.m__Override_BorderLightColor
+        && BorderDarkColor == other.BorderDarkColor && m__Override_BorderDarkColor == other.m__Override_BorderDarkColor;
+}
+
+} // namespace GUI

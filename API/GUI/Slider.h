@@ -1,0 +1,63 @@
+// GUI::Slider: a floating-point value picked on a slider; the value maps onto the widget's positions in steps of the
+// small segment, with a page of the large segment and tick marks over the range.
+#pragma once
+
+#include "API/GUI/Control.h"
+
+namespace GUI {
+
+class Slider : public Control, public SliderEnums {
+    QEN_OBJECT(Slider)
+
+public:
+    ~Slider() override = default;
+
+    static QEN::StrongPtr<Slider> Func__New();
+    static QEN::StrongPtr<QEN::Abstract> NewAbstract() { return Func__New(); }
+
+    void Func_Create() override;
+    Enum_ControlTheme Get_ConcreteTheme() const override;
+
+    Enum_SliderOrientation Get_Orientation() const { return Orientation; }
+    void Set_Orientation(Enum_SliderOrientation orientation);
+    float Get_Value();
+    void Set_Value(float value);
+    float Get_Minimum() const { return Minimum; }
+    void Set_Minimum(float value);
+    float Get_Maximum() const { return Maximum; }
+    void Set_Maximum(float value);
+    float Get_SegmentSmall() const { return SegmentSmall; }
+    void Set_SegmentSmall(float value);
+    float Get_SegmentLarge() const { return SegmentLarge; }
+    void Set_SegmentLarge(float value);
+    int32_t Get_Ticks() const { return Ticks; }
+    void Set_Ticks(int32_t ticks);
+
+    void Serialize(QEN::Serial* serial) override;
+    QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneControl(*this); }
+    void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
+    void CopyEvents() override;
+    bool operator==(const Slider& other) const;
+    bool operator!=(const Slider& other) const { return !(*this == other); }
+
+    Enum_SliderOrientation Orientation = Enum_SliderOrientation::E_Horizontal;
+    float Value = 0;
+    float Minimum = 0;
+    float Maximum = 100.0f;
+    float SegmentSmall = 1.0f;
+    float SegmentLarge = 10.0f;
+    int32_t Ticks = 5;
+    QEN::StrongPtr<Root::Script> evt_Changed;
+
+protected:
+    Slider() = default;
+    Slider(const Slider& other) = default;
+    Slider& operator=(const Slider& other) = default;
+
+private:
+    void SetUpRange();
+};
+
+} // namespace GUI
+
+QEN_READABLE_TYPE_NAME(GUI::Slider, "class GUI::Slider")

@@ -1,0 +1,161 @@
+// A project with value controls through the player under the test display: xdotool types into a text box, ticks a
+// check box and moves a slider with the keys, and the button's Clicked script logs the values it reads back from
+// the controls; the slider's Changed script logs every move.
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+using namespace QENTest;
+
+namespace {
+
+std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, read);
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::string Say(const std::string& text)
+{
+    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
+}
+
+// A column of a text box, a check box, a slider and a button, each 300 wide; the button reports and closes.
+std::string ValuesWindowResource()
+{
+    const std::string clicked = "local column = this.Parent\n"
+                                "local text = column.Children[1]\n"
+                                "local box = column.Children[2]\n"
+                                "local slider = column.Children[3]\n"
+        + Say("'Text=' .. text.Text .. ' Checked=' .. box.Checked .. ' Value=' .. slider.Value")
+        + "\nthis.Window:Hide()";
+    const std::string moved = Say("'Slider moved to ' .. this.Value");
+    return "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+           "<GUI.Window Name=\"Main\" Caption=\"Values\"><Size X=\"300\" Y=\"160\"/><Children>"
+           "<GUI.Container Name=\"Column\" ContainerStyle=\"Vertical\" Alignment=\"ExpandH,ExpandV\"><Children>"
+           "<GUI.Textbox Name=\"Entry\" Alignment=\"ExpandH\"><Size X=\"300\" Y=\"34\"/></GUI.Textbox>"
+           "<GUI.Toggle Name=\"Agree\" Text=\"Agree\" Alignment=\"ExpandH\"><Size X=\"300\" Y=\"30\"/></GUI.Toggle>"
+           "<GUI.Slider Name=\"Level\" Maximum=\"10\" Alignment=\"ExpandH\"><Size X=\"300\" Y=\"40\"/>"
+           "<Event_Changed Code=\""
+        + XmlAttribute(moved)
+        + "\"/></GUI.Slider>"
+          "<GUI.Button Name=\"Report\" Text=\"Report\" Alignment=\"ExpandH\"><Size X=\"300\" Y=\"40\"/>"
+          "<Event_Clicked Code=\""
+        + XmlAttribute(clicked)
+        + "\"/></GUI.Button>"
+          "</Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>";
+}
+
+std::string Project()
+{
+    return "<Root Name=\"Values\"><Resources>" + ValuesWindowResource()
+        + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+          "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins></Root>";
+}
+
+std::string WaitForWindow(const std::string& title, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string id = RunCommand("xdotool search --onlyvisible --name '^" + title + "$'");
+        if (!id.empty())
+            return id.substr(0, id.find('\n'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
+struct Origin {
+    int x = 0, y = 0;
+};
+
+Origin WindowOrigin(const std::string& id)
+{
+    Origin origin;
+    std::istringstream info(RunCommand("xwininfo -id " + id));
+    for (std::string line; std::getline(info, line);) {
+        std::sscanf(line.c_str(), "  Absolute upper-left X: %d", &origin.x);
+        std::sscanf(line.c_str(), "  Absolute upper-left Y: %d", &origin.y);
+    }
+    return origin;
+}
+
+void Xdo(const std::string& arguments)
+{
+    RunCommand("xdotool " + arguments);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+}
+
+void ClickAt(int x, int y)
+{
+    Xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+    Xdo("click 1");
+}
+
+} // namespace
+
+// The Done-when project: typed text, a ticked box and a moved slider read back by the button's script; qen exits 0.
+TEST(GuiValueControls, TypedTickedAndMovedValuesAreReadBackByTheButtonScript)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display || RunCommand("command -v xdotool").empty() || RunCommand("command -v xwininfo").empty())
+        GTEST_SKIP() << "needs the test display with xdotool and xwininfo";
+    QenRunOptions options;
+    options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
+    options.files["project.xml"] = Project();
+    options.timeoutSeconds = 60;
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+
+    const std::string id = WaitForWindow("Values", 40);
+    if (id.empty()) {
+        QenResult result = run.get();
+        FAIL() << "no window titled Values appeared\n" << result.log << result.err;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const Origin origin = WindowOrigin(id);
+    // The column stacks the controls from the top: text box 0-34, check box 34-64, slider 64-104, button 104-144.
+    ClickAt(origin.x + 150, origin.y + 17);
+    Xdo("type --delay 40 'hello'");
+    ClickAt(origin.x + 10, origin.y + 49);
+    // The slider's thumb rests at its start; clicking on it focuses the slider without moving it.
+    ClickAt(origin.x + 8, origin.y + 84);
+    for (int i = 0; i < 3; ++i)
+        Xdo("key Right");
+    ClickAt(origin.x + 150, origin.y + 124);
+
+    EXPECT_EQ(run.wait_for(std::chrono::seconds(40)), std::future_status::ready) << "qen did not end after the click";
+    QenResult result = run.get();
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    std::smatch report;
+    ASSERT_TRUE(
+        std::regex_search(result.log, report, std::regex("App \\[Info\\] Text=(.*) Checked=(\\d) Value=(\\S+)")))
+        << result.log;
+    EXPECT_EQ(report[1].str(), "hello");
+    EXPECT_EQ(report[2].str(), "1");
+    // The slider's last Changed saw the value the button reads.
+    const std::regex moved("Slider moved to (\\S+)");
+    std::string last;
+    for (auto it = std::sregex_iterator(result.log.begin(), result.log.end(), moved); it != std::sregex_iterator();
+         ++it)
+        last = (*it)[1].str();
+    EXPECT_FALSE(last.empty()) << result.log;
+    EXPECT_EQ(report[3].str(), last) << result.log;
+    // Three steps of the default small segment from the start.
+    EXPECT_EQ(report[3].str(), "3.0") << result.log;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+}
