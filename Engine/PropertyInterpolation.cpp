@@ -22,7 +22,7 @@ namespace QEN {
 
 namespace {
 
-constexpr int kLua = 3;
+constexpr int kLuaScripter = 3;
 constexpr int32_t kCPointerFlag = 0x400;
 constexpr const char* kSetValue = "__setvalue";
 
@@ -99,7 +99,7 @@ void AdvancePropertyInterpolations(Engine& engine, double tickInterval)
 {
     Engine* previous = gEngine;
     gEngine = &engine;
-    Scripter& scripter = engine.GetScripter(kLua);
+    Scripter& scripter = engine.GetScripter(kLuaScripter);
     for (size_t index = 0; index < engine.mInterpolations.size();) {
         PropertyInterpolation& record = *engine.mInterpolations[index];
         record.Elapsed += tickInterval;

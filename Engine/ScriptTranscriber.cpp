@@ -26,8 +26,6 @@ using Node = StrongPtr<APINode>;
 
 namespace {
 
-constexpr int32_t kLua = kLanguageLua;
-constexpr int32_t kCPP = kLanguageCPP;
 constexpr int32_t kPointer = int32_t(Enum_APINodeFlags::E_pointer);
 constexpr int32_t kArray = int32_t(Enum_APINodeFlags::E_array);
 
@@ -207,24 +205,24 @@ const TranscriberNodes& GetTranscriberNodes()
 
 String MethodSeparator(const ScriptTranscriber& t)
 {
-    return t.Language == kLua ? ":" : t.Language == kCPP ? "." : "";
+    return t.Language == kLanguageLua ? ":" : t.Language == kLanguageCPP ? "." : "";
 }
 
 String MemberSeparator(const ScriptTranscriber& t)
 {
-    return t.Language == kLua || t.Language == kCPP ? "." : "";
+    return t.Language == kLanguageLua || t.Language == kLanguageCPP ? "." : "";
 }
 
 String ScopeSeparator(const ScriptTranscriber& t)
 {
-    return t.Language == kLua ? "." : t.Language == kCPP ? "::" : "";
+    return t.Language == kLanguageLua ? "." : t.Language == kLanguageCPP ? "::" : "";
 }
 
 String GotoText(const ScriptTranscriber& t, const String& label)
 {
-    if (t.Language == kLua)
+    if (t.Language == kLanguageLua)
         return "goto " + label + "\n";
-    if (t.Language == kCPP)
+    if (t.Language == kLanguageCPP)
         return "goto " + label + ";\n";
     return "";
 }
@@ -616,7 +614,7 @@ bool Evaluation::Call()
         if (Node parent = node->Parent.lock(); SameNode(parent, nodes.ArrayValue))
             resultType = callee.GetType();
     }
-    const bool lua = m_t.Language == kLua;
+    const bool lua = m_t.Language == kLanguageLua;
     String text;
     bool indexing = false;
     if (IsCallable(node) || IsKind(node, Enum_APINodeType::E_class)) {

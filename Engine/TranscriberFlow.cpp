@@ -30,8 +30,6 @@ using NodePtr = StrongPtr<APINode>;
 
 namespace {
 
-constexpr int32_t kLua = kLanguageLua;
-constexpr int32_t kCPP = kLanguageCPP;
 
 // Array elements through the index test: a missing one logs and reads as empty.
 template <class T> T ElementAt(const Array<T>& elements, int32_t index, const char* typeName)
@@ -400,9 +398,9 @@ void SetUpRoot(ScriptTranscriber& root, ScriptContext& context, int32_t language
 String WhileText(ScriptTranscriber& t, const String& condition, const String& indent, const String& body)
 {
     const String c = TranscribeExpression(t, condition, true);
-    if (t.Language == kLua)
+    if (t.Language == kLanguageLua)
         return indent + "while (" + c + ") ~= 0 do\n" + body + indent + "end\n";
-    if (t.Language == kCPP)
+    if (t.Language == kLanguageCPP)
         return indent + "while (" + c + ") {\n" + body + indent + "}\n";
     return "";
 }
@@ -421,9 +419,9 @@ String TranscribeNode(const StrongPtr<ScriptNode>& handle, ScriptTranscriber& t,
     if (node.Visits > 1 && !hoisted) {
         node.Goto = ++t.GetRoot().Counter;
         const String label = "g" + std::to_string(node.Goto);
-        if (t.Language == kLua)
+        if (t.Language == kLanguageLua)
             output += "::" + label + "::\n";
-        else if (t.Language == kCPP)
+        else if (t.Language == kLanguageCPP)
             output += label + ":\n";
     }
     node.Marked = true;
@@ -454,7 +452,7 @@ String TranscribeNode(const StrongPtr<ScriptNode>& handle, ScriptTranscriber& t,
 String TranscribeGraph(const StrongPtr<ScriptNode>& first, ScriptTranscriber& t, const String& indent)
 {
     // Native text may jump into blocks; only Lua needs the plan.
-    if (t.Language != kLua || !first)
+    if (t.Language != kLanguageLua || !first)
         return TranscribeNode(first, t, indent);
     const Array<StrongPtr<ScriptNode>> hoisted = LabelPlan(first).Hoisted();
     if (hoisted.empty())
@@ -521,10 +519,10 @@ const Array<String>& TranscribedLines(const StrongPtr<Root::Script>& handle, Scr
     if (script.Language == int32_t(Root::Enum_ScriptLanguage::E_Flow)) {
         if (script.RootNode)
             script.RootNode->Set_Script(handle);
-        script.m_CachedSource = TranscribeScript(context, handle, kLua, false);
+        script.m_CachedSource = TranscribeScript(context, handle, kLanguageLua, false);
     } else {
         ScriptTranscriber transcriber;
-        SetUpRoot(transcriber, context, kLua);
+        SetUpRoot(transcriber, context, kLanguageLua);
         script.m_CachedSource = TranscribeExpression(transcriber, script.Code, true);
     }
     script.m_CachedLines = SplitString(script.m_CachedSource, "\n");

@@ -12,8 +12,6 @@ using NodePtr = StrongPtr<APINode>;
 
 namespace {
 
-constexpr int32_t kLua = kLanguageLua;
-constexpr int32_t kCPP = kLanguageCPP;
 
 // The type two math operands are brought to.
 NodePtr CommonMathType(const NodePtr& a, const NodePtr& b)
@@ -56,7 +54,7 @@ bool Unsupported(ScriptTranscriber& t, const NodePtr& function)
 
 String Pick(const ScriptTranscriber& t, const String& lua, const String& cpp)
 {
-    return t.Language == kLua ? lua : t.Language == kCPP ? cpp : String();
+    return t.Language == kLanguageLua ? lua : t.Language == kLanguageCPP ? cpp : String();
 }
 
 bool MathCheck(ScriptTranscriber& t, const TranscribedValue& value)
@@ -151,10 +149,10 @@ bool StructureCall(ScriptTranscriber& t, const NodePtr& f, const std::vector<Tra
     const TranscriberNodes& n = GetTranscriberNodes();
     if (SameNode(f, n.GetByName)) {
         String text;
-        if (t.Language == kLua) {
+        if (t.Language == kLanguageLua) {
             text = "assert(load(\"return(\" .. Root.Structure.Transcribe(Root.ScriptLanguage.Lua, "
                 + CastValueText(t, a[0], n.String) + ") .. \")\"))()";
-        } else if (t.Language == kCPP) {
+        } else if (t.Language == kLanguageCPP) {
             Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
                 "Cannot call something by name in native code.");
         }
@@ -285,9 +283,9 @@ String CastValueText(ScriptTranscriber& t, const TranscribedValue& value, const 
     const NodePtr type = value.GetType();
     if (!target || type == target)
         return text;
-    if (t.Language == kCPP)
+    if (t.Language == kLanguageCPP)
         return "(" + target->Name + ")(" + text + ")";
-    if (t.Language != kLua)
+    if (t.Language != kLanguageLua)
         return text;
     if (target->Get_IsInteger() && !SameNode(target, n.Bool)) {
         if (SameNode(type, n.Variant))
@@ -322,8 +320,8 @@ String IfElseText(
     ScriptTranscriber& t, const String& indent, IfElseKind kind, const String& condition, const String& body)
 {
     const String c = TranscribeExpression(t, condition, true);
-    const bool lua = t.Language == kLua;
-    if (!lua && t.Language != kCPP)
+    const bool lua = t.Language == kLanguageLua;
+    if (!lua && t.Language != kLanguageCPP)
         return "";
     switch (kind) {
     case IfElseKind::If:

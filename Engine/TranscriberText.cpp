@@ -22,8 +22,6 @@ using NodePtr = StrongPtr<APINode>;
 
 namespace {
 
-constexpr int32_t kLua = kLanguageLua;
-constexpr int32_t kCPP = kLanguageCPP;
 
 bool Braced(const String& text)
 {
@@ -77,8 +75,8 @@ StringArray SplitTopLevel(const String& text)
 
 String OperatorText(const ScriptTranscriber& t, const String& op, const String& a, const String& b, const String& c)
 {
-    const bool lua = t.Language == kLua;
-    const bool cpp = t.Language == kCPP;
+    const bool lua = t.Language == kLanguageLua;
+    const bool cpp = t.Language == kLanguageCPP;
     struct Row {
         const char* op;
         const char* luaOperator;
@@ -225,7 +223,7 @@ String DeclareQuickLocal(ScriptTranscriber& t, String& name, NodePtr type, const
     ScriptTranscriber& root = t.GetRoot();
     name = "var" + std::to_string(++root.Counter);
     String output;
-    if (t.Language == kCPP)
+    if (t.Language == kLanguageCPP)
         output += indent + "int " + name + ";\n";
     if (!initial.empty()) {
         ScriptTranscriber child(t);

@@ -29,7 +29,9 @@ endif()
 
 # Adds a layer library and points its include root at the source tree, so that
 # code includes "Base/Log.h", "Platform/Clock.h" and so on.
+# Sources compile in batches: most of each unit's time is the shared headers, parsed once per batch.
 function(qen_library name)
     add_library(${name} STATIC ${ARGN})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 endfunction()

@@ -192,11 +192,6 @@ bool RaiseEvent(Toolkit::gui_event& record, void* userData, int index, EventArgu
     return false;
 }
 
-float Unscale(int32_t value)
-{
-    return Root::SystemInfo::Func_UnscaleDpi(float(value));
-}
-
 int32_t EngineButton(int32_t toolkitButton)
 {
     switch (toolkitButton) {

@@ -1,7 +1,8 @@
-// What the control's files share inside the module: the event handler object and the colour conversion.
+// What the control's files share inside the module: the event handler object, the colour and unit conversions.
 #pragma once
 
 #include "API/Root/Color.h"
+#include "API/Root/SystemInfo.h"
 #include "Toolkit/Color.h"
 
 namespace Toolkit {
@@ -13,6 +14,12 @@ namespace GUI {
 
 // The one handler connected to every control's widget; it keeps no state.
 Toolkit::gui_event_handler& ControlEventHandlerInstance();
+
+// Device pixels to logical units at the system's scale.
+inline float Unscale(int32_t value)
+{
+    return Root::SystemInfo::Func_UnscaleDpi(float(value));
+}
 
 inline Toolkit::gui_color ToToolkitColor(const Root::Color& color)
 {

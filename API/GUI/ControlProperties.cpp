@@ -23,11 +23,6 @@ constexpr AlignmentBit kAlignmentBits[]
 
 constexpr int32_t kFrozenContainerBorder = 4;
 
-float Unscale(int32_t value)
-{
-    return Root::SystemInfo::Func_UnscaleDpi(float(value));
-}
-
 Toolkit::gui_container* ParentSizer(Toolkit::gui_widget* widget)
 {
     Toolkit::gui_widget* parent = widget ? widget->get_parent() : nullptr;

@@ -35,11 +35,6 @@ void CollectDescendants(const Control& control, QEN::Array<QEN::StrongPtr<Contro
     }
 }
 
-float Unscale(int32_t value)
-{
-    return Root::SystemInfo::Func_UnscaleDpi(float(value));
-}
-
 } // namespace
 
 void Control::Func__Add_Children(const QEN::StrongPtr<Control>& child)
