@@ -1,0 +1,1 @@
+// The image atlas design against a Python model of its steps.
