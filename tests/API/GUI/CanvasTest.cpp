@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -290,7 +291,7 @@ TEST_F(RenderContextDrawing, PathsJoinPointsOrTakeThemInPairs)
     EXPECT_TRUE(drawing.White(50, 50)); // the last point has no partner
     drawing.context->Func_DrawPath(points, Color(0, 0, 0, 255), false);
     EXPECT_FALSE(drawing.White(30, 20));
-    EXPECT_FALSE(drawing.White(40, 40));
+    EXPECT_FALSE(drawing.White(30, 40)); // 3-4
 }
 
 // Every drawing call outside of a drawing event logs the Warning once and changes nothing.
@@ -312,7 +313,7 @@ TEST_F(RenderContextDrawing, OutsideOfADrawingEventNothingIsDrawn)
     EXPECT_EQ(drawing.Ink().width, 0);
     size_t warnings = 0;
     for (const QEN::LogRecord& record : capture.Entries())
-        warnings += record.Level == Enum_LogLevel::E_Warning && record.Text == kOutside;
+        warnings += record.level == Enum_LogLevel::E_Warning && record.message == kOutside;
     EXPECT_EQ(warnings, 8u) << capture.Text();
 }
 
@@ -332,7 +333,7 @@ TEST_F(RenderContextDrawing, ModelsImagesAndThreeDimensionalShapesAreRefusedWhet
         Enum_LogLevel::E_Error, "GUI render context does not support models. Use OpenGL renderer instead."));
     size_t unsupported = 0;
     for (const QEN::LogRecord& record : capture.Entries())
-        unsupported += record.Level == Enum_LogLevel::E_Warning && record.Text == "Not supported!";
+        unsupported += record.level == Enum_LogLevel::E_Warning && record.message == "Not supported!";
     EXPECT_EQ(unsupported, 4u) << capture.Text();
 }
 
@@ -639,8 +640,13 @@ TEST_F(RendererTest, ARendererRegistersOneTickAndRemovesItWhenReleased)
 TEST_F(RendererTest, TickFromLuaReturnsACallbackAndChecksItsArgument)
 {
     EXPECT_EQ(Eval("local r = GUI.Renderer() return r.Tick(r) ~= nil"), "true");
-    EXPECT_EQ(Eval("local ok, e = pcall(GUI.Renderer.Tick) return e"),
+    // The member dispatch refuses a call without its object before the caller runs; the caller itself checks too.
+    lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
+    lua_pushcfunction(state, [](lua_State* L) { return QEN::gAPI->Find("GUI.Renderer.Tick")->LuaCaller(L, nullptr); });
+    ASSERT_NE(lua_pcall(state, 0, 1, 0), LUA_OK);
+    EXPECT_STREQ(lua_tostring(state, -1),
         "Function 'GUI::Renderer::_Callback_Tick' expected 1 argument(s), but 0 was provided.");
+    lua_pop(state, 1);
     EXPECT_EQ(Eval("local r = GUI.Renderer() local ok, e = pcall(r.Tick, r, 1) return e"),
         "Function 'GUI::Renderer::_Callback_Tick' expected 1 argument(s), but 2 was provided.");
     EXPECT_EQ(Eval("GUI.ActiveRenderer = GUI.Renderer() return GUI.ActiveRenderer ~= nil"), "true");
