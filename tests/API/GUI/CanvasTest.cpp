@@ -683,6 +683,19 @@ TEST_F(DrawingLua, RenderContextMembersCheckTheirArgumentsAndDrawOnlyInsideAnEve
     EXPECT_EQ(Eval("local c = GUI.Canvas() local r = GUI.RenderContext._New2(c) return r.Parent == c"), "true");
 }
 
+// Pictures and spacers reach their stored font and text colour directly.
+TEST_F(DrawingLua, PictureAndSpacerTextColorsAreTheStoredValues)
+{
+    for (const char* type : { "Picture", "Spacer" }) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(
+            Eval(String("local p = GUI.") + type
+                + "() p.TextColor = Root.Color(1, 2, 3, 4) local c = p.TextColor c.Red = 9 "
+                  "p.Font = Root.FontParameters('Serif', 20, 0, 0, 0) return p.TextColor.Red .. ' ' .. p.Font.Family"),
+            "9 Serif");
+    }
+}
+
 TEST_F(DrawingLua, CanvasPropertiesKeepTheirValues)
 {
     EXPECT_EQ(Eval("local c = GUI.Canvas() return c.FramerateMaximum .. ' ' .. c.FramerateMaximumInactive .. ' ' .. "
