@@ -4,6 +4,7 @@
 // under the test display, the renderer's tick, and the Lua bindings of these classes.
 #include "API/GUI/Canvas.h"
 #include "API/GUI/GUITestTree.h"
+#include "API/GUI/ImageAtlasItem.h"
 #include "API/GUI/RFImage.h"
 #include "API/GUI/RenderContext.h"
 #include "API/GUI/Renderer.h"
@@ -11,6 +12,8 @@
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/LogCapture.h"
+#include "Base/SerialXMLRead.h"
+#include "Base/SerialXMLWrite.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/LuaScripter.h"
@@ -712,4 +715,51 @@ TEST_F(DrawingLua, CanvasPropertiesKeepTheirValues)
         "1");
     EXPECT_EQ(Eval("local c = GUI.Canvas() local ok, e = pcall(c._Set_Renderer, c) return e"),
         "Setter function 'GUI::Canvas::Renderer' expected 1 argument, but 0 was provided.");
+}
+
+// The stored form: a new canvas writes none of its own fields; set ones come back, the run-time ones are not kept.
+TEST_F(DrawingLua, CanvasStoredFormRoundTrips)
+{
+    auto write = [](QEN::Abstract& object) {
+        QEN::SerialXMLWrite writer;
+        object.Serialize(&writer);
+        String text;
+        writer.Print(text);
+        return text;
+    };
+    QEN::StrongPtr<Canvas> plain = Canvas::Func__New();
+    const String empty = write(*plain);
+    for (const char* key : { "FramerateMaximum", "FramerateMaximumInactive", "Clearing", "VREnabled",
+             "FramerateCalculateTime", "FramerateCalculateFrames", "Renderer", "Event_Draw" })
+        EXPECT_EQ(empty.find(key), String::npos) << key << " in " << empty;
+    QEN::StrongPtr<Canvas> canvas = Canvas::Func__New();
+    canvas->FramerateMaximum = 30;
+    canvas->Clearing = GUI::Enum_CanvasClearing::E_Depth;
+    canvas->Renderer = Canvas::Enum_CanvasRenderer::E_OpenGL;
+    canvas->VRActive = true;
+    canvas->FramerateCalculateBufferFrames = { 1, 0, 1 };
+    canvas->evt_Draw = Root::Script::Func__New();
+    canvas->evt_Draw->Code = "draw()";
+    canvas->evt_EditorDraw = Root::Script::Func__New();
+    const String xml = write(*canvas);
+    EXPECT_NE(xml.find("Clearing=\"Depth\""), String::npos) << xml;
+    EXPECT_NE(xml.find("Renderer=\"OpenGL\""), String::npos) << xml;
+    EXPECT_EQ(xml.find("EditorDraw"), String::npos) << xml;
+    QEN::SerialXMLRead reader;
+    reader.Parse(xml);
+    ASSERT_FALSE(reader.HasError()) << reader.GetError();
+    QEN::StrongPtr<Canvas> read = Canvas::Func__New();
+    read->Serialize(&reader);
+    EXPECT_EQ(read->FramerateMaximum, 30.0f);
+    EXPECT_EQ(read->Clearing, GUI::Enum_CanvasClearing::E_Depth);
+    EXPECT_EQ(read->Renderer, Canvas::Enum_CanvasRenderer::E_OpenGL);
+    EXPECT_FALSE(read->VRActive);
+    EXPECT_EQ(read->FramerateCalculateBufferFrames, (QEN::Array<int32_t> { 1, 0, 1 }));
+    ASSERT_TRUE(read->evt_Draw);
+    EXPECT_EQ(read->evt_Draw->Code, "draw()");
+    EXPECT_FALSE(read->evt_EditorDraw);
+    // Equal except for the run-time VRActive, which equality compares.
+    read->VRActive = true;
+    read->evt_Draw = canvas->evt_Draw;
+    EXPECT_TRUE(*read == *canvas);
 }
