@@ -28,6 +28,8 @@ class Engine;
 
 namespace GUI {
 
+class RenderContext;
+
 class Control : public Root::Instance, public ControlEnums {
     QEN_OBJECT(Control)
 
@@ -122,6 +124,9 @@ public:
     Root::Color& Get_TextColor();
     virtual void Set_TextColor(const Root::Color& color);
     Root::Vector2 Get_UnprojectCursor();
+    // The drawing context as its class (null for another object); defined with the render context.
+    QEN::StrongPtr<GUI::RenderContext> Get_RenderContext() const;
+    void Set_RenderContext(const QEN::StrongPtr<GUI::RenderContext>& context);
     void Func_Refresh(const Root::Rect& area = Root::Rect());
     void Func_UpdateSize();
 

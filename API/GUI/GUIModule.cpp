@@ -3,6 +3,7 @@
 
 #include "API/GUI/BrandingPopup.h"
 #include "API/GUI/Button.h"
+#include "API/GUI/Canvas.h"
 #include "API/GUI/Config.h"
 #include "API/GUI/Container.h"
 #include "API/GUI/Control.h"
@@ -12,8 +13,12 @@
 #include "API/GUI/Picture.h"
 #include "API/GUI/Popup.h"
 #include "API/GUI/RFFont.h"
+#include "API/GUI/ImageAtlasItem.h"
+#include "API/GUI/RFImageAtlas.h"
 #include "API/GUI/RFImageList.h"
 #include "API/GUI/RFImage.h"
+#include "API/GUI/RenderContext.h"
+#include "API/GUI/Renderer.h"
 #include "API/GUI/ResourceImageParametersMetadata.h"
 #include "API/GUI/Scrollbar.h"
 #include "API/GUI/Slider.h"
@@ -66,8 +71,8 @@ const TypeRow kTypes[] = {
     { "GUI.Config", &BindCreatable<Config> },
     { "GUI.WindowResource", &BindCreatable<WindowResource> },
     { "GUI.Clipboard", nullptr },
-    { "GUI.RenderContext", nullptr },
-    { "GUI.Renderer", nullptr },
+    { "GUI.RenderContext", &BindCreatable<RenderContext> },
+    { "GUI.Renderer", &BindCreatable<Renderer> },
     { "GUI.ControlEditorData", &BindRecord<ControlEditorData> },
     { "GUI.Control", &BindCreatable<Control> },
     { "GUI.Button", &BindCreatable<Button> },
@@ -87,7 +92,7 @@ const TypeRow kTypes[] = {
     { "GUI.Menubar", nullptr },
     { "GUI.NotebookTab", nullptr },
     { "GUI.Notebook", nullptr },
-    { "GUI.Canvas", nullptr },
+    { "GUI.Canvas", &BindCreatable<Canvas> },
     { "GUI.Spacer", &BindCreatable<Spacer> },
     { "GUI.Popup", &BindCreatable<Popup> },
     { "GUI.Container", &BindCreatable<Container> },
@@ -97,9 +102,9 @@ const TypeRow kTypes[] = {
     { "GUI.ResourceImageParametersMetadata", &BindCreatable<ResourceImageParametersMetadata> },
     { "GUI.RFImage", &BindCreatable<RFImage> },
     { "GUI.RFImageList", &BindCreatable<RFImageList> },
-    { "GUI.ImageAtlasItemSection", nullptr },
-    { "GUI.ImageAtlasItem", nullptr },
-    { "GUI.RFImageAtlas", nullptr },
+    { "GUI.ImageAtlasItemSection", &BindRecord<ImageAtlasItemSection> },
+    { "GUI.ImageAtlasItem", &BindRecord<ImageAtlasItem> },
+    { "GUI.RFImageAtlas", &BindCreatable<RFImageAtlas> },
 };
 
 // Widgets of destroyed controls: a widget may still be delivering the event whose script destroyed its control, so

@@ -25,6 +25,8 @@ public:
     // Stored only: the picture draws no text.
     void Set_Font(const Root::FontParameters& font) override { Font = font; }
     void Set_TextColor(const Root::Color& color) override { TextColor = color; }
+    // Read as stored, never refreshed from the widget, which shows no text of its own.
+    Root::Color& Get_TextColor() { return TextColor; }
 
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneControl(*this); }

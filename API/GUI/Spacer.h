@@ -18,6 +18,8 @@ public:
     // A spacer shows no text: font and text colour are stored only, the widget is never touched.
     void Set_Font(const Root::FontParameters& font) override { Font = font; }
     void Set_TextColor(const Root::Color& color) override { TextColor = color; }
+    // Read as stored, never refreshed from the widget, which shows no text of its own.
+    Root::Color& Get_TextColor() { return TextColor; }
 
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneControl(*this); }

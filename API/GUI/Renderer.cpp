@@ -1,0 +1,67 @@
+// The renderer's tick registration through the kept node "GUI.Renderer.Tick".
+#include "API/GUI/Renderer.h"
+
+#include "API/Root/APINode.h"
+#include "API/Root/Callback.h"
+#include "API/Root/SystemInfo.h"
+#include "Base/CheckPointer.h"
+#include "Base/Serial.h"
+#include "Base/StreamMemory.h"
+#include "Engine/ApiBuilder.h"
+
+namespace GUI {
+
+namespace {
+
+QEN::StrongPtr<Root::APINode> TickNode()
+{
+    static QEN::WeakPtr<Root::APINode> node;
+    QEN::StrongPtr<Root::APINode> found = node.lock();
+    if (!found && QEN::gAPI) {
+        found = QEN::gAPI->Find("GUI.Renderer.Tick");
+        node = found;
+    }
+    return found;
+}
+
+} // namespace
+
+QEN::StrongPtr<Renderer> Renderer::Func__New()
+{
+    QEN::StrongPtr<Renderer> renderer = QEN::NewPtr<Renderer>();
+    renderer->Constructor();
+    renderer->PostInit();
+    return renderer;
+}
+
+void Renderer::PostInit()
+{
+    QEN::Abstract::PostInit();
+    // Without the GUI description there is no node to tick through.
+    if (QEN::StrongPtr<Root::APINode> node = TickNode())
+        Root::SystemInfo::Func_RegisterTick(Root::Callback(node, Root::StreamMemory(), GetThis().lock()));
+}
+
+Renderer::~Renderer()
+{
+    // At program end the registry goes first, and with it the tick list: nothing is left to remove.
+    if (!QEN::gAPI)
+        return;
+    if (QEN::StrongPtr<Root::APINode> node = TickNode())
+        Root::SystemInfo::Func_UnregisterTick(node, this);
+}
+
+void Renderer::Serialize(QEN::Serial* serial)
+{
+    serial->SetThis(this);
+    QEN::Abstract::Serialize(serial);
+}
+
+void Renderer::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
+{
+    const auto* source = dynamic_cast<const Renderer*>(QEN::CheckPointer(other));
+    if (source && source != this)
+        QEN::Abstract::operator=(*source);
+}
+
+} // namespace GUI
