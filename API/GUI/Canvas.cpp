@@ -27,11 +27,6 @@ namespace {
 
 CanvasEventHandler g_canvasHandler;
 
-QEN::StrongPtr<QEN::Abstract> NewEventScript()
-{
-    return Root::Script::Func__New();
-}
-
 QEN::StrongPtr<Root::APINode> FindNode(QEN::WeakPtr<Root::APINode>& cache, const char* uri)
 {
     QEN::StrongPtr<Root::APINode> node = cache.lock();
@@ -52,14 +47,6 @@ QEN::StrongPtr<Root::APINode> EditorDrawNode()
 {
     static QEN::WeakPtr<Root::APINode> node;
     return FindNode(node, "GUI.Canvas.EditorDraw");
-}
-
-Root::Variant RectVariant(const Root::Rect& value)
-{
-    QEN::StrongPtr<Root::APINode> type = QEN::gAPI ? QEN::gAPI->Find("Root.Rect") : nullptr;
-    if (!type || !type->CopyFunction)
-        return Root::Variant();
-    return Root::Variant(type->CopyFunction(&value), type);
 }
 
 void LogDrawEvent(const Root::APINode& node, const Canvas& canvas)

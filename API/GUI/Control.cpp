@@ -26,11 +26,6 @@ const char* const Control::kEventNames[kEventCount] = { "Clicked", "Resized", "D
 
 namespace {
 
-QEN::StrongPtr<QEN::Abstract> NewEventScript()
-{
-    return Root::Script::Func__New();
-}
-
 bool SameObject(const QEN::WeakPtr<Control>& a, const QEN::WeakPtr<Control>& b)
 {
     return a.lock().Ptr() == b.lock().Ptr();
@@ -57,6 +52,19 @@ bool SameChildren(const QEN::Array<QEN::StrongPtr<Control>>& a, const QEN::Array
 }
 
 } // namespace
+
+QEN::StrongPtr<QEN::Abstract> NewEventScript()
+{
+    return Root::Script::Func__New();
+}
+
+Root::Variant RectVariant(const Root::Rect& rect)
+{
+    QEN::StrongPtr<Root::APINode> type = QEN::gAPI ? QEN::gAPI->Find("Root.Rect") : nullptr;
+    if (!type || !type->CopyFunction)
+        return Root::Variant();
+    return Root::Variant(type->CopyFunction(&rect), type);
+}
 
 // ---- Construction and copies ----
 

@@ -2,7 +2,10 @@
 #pragma once
 
 #include "API/Root/Color.h"
+#include "API/Root/Rect.h"
 #include "API/Root/SystemInfo.h"
+#include "API/Root/Variant.h"
+#include "Base/Ptr.h"
 #include "Toolkit/Color.h"
 
 namespace Toolkit {
@@ -11,6 +14,12 @@ class gui_native_window;
 } // namespace Toolkit
 
 namespace GUI {
+
+// A new script for an event member read from a stored form.
+QEN::StrongPtr<QEN::Abstract> NewEventScript();
+
+// A rectangle as a variable's value ("Area" of paint handlers); empty before Root.Rect is registered.
+Root::Variant RectVariant(const Root::Rect& rect);
 
 // The one handler connected to every control's widget; it keeps no state.
 Toolkit::gui_event_handler& ControlEventHandlerInstance();

@@ -32,14 +32,6 @@ PanelEventHandler g_panelHandler;
 using DrawFunction
     = void (*)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control>, QEN::StrongPtr<QEN::Abstract>, Root::Rect*);
 
-Root::Variant RectVariant(const Root::Rect& rect)
-{
-    QEN::StrongPtr<Root::APINode> type = QEN::gAPI ? QEN::gAPI->Find("Root.Rect") : nullptr;
-    if (!type || !type->CopyFunction)
-        return Root::Variant();
-    return Root::Variant(type->CopyFunction(&rect), type);
-}
-
 void RunDrawHandler(const QEN::StrongPtr<Root::Script>& script, Panel& panel, const QEN::StrongPtr<Root::APINode>& node,
     Root::Rect& area, bool linked)
 {

@@ -18,14 +18,9 @@ namespace GUI {
 
 namespace {
 
-Toolkit::gui_scrollbar* Widget(Toolkit::gui_widget* widget)
+Toolkit::gui_scrollbar* ScrollbarWidget(Toolkit::gui_widget* widget)
 {
     return static_cast<Toolkit::gui_scrollbar*>(widget);
-}
-
-QEN::StrongPtr<QEN::Abstract> NewEventScript()
-{
-    return Root::Script::Func__New();
 }
 
 } // namespace
@@ -74,7 +69,7 @@ void Scrollbar::SetUpRange()
     const std::optional<int32_t> steps = detail::StepCount(Minimum, Maximum, SegmentSmall);
     if (!steps)
         return;
-    Toolkit::gui_scrollbar* bar = Widget(Handle);
+    Toolkit::gui_scrollbar* bar = ScrollbarWidget(Handle);
     bar->set_range(0, *steps);
     if (const std::optional<int32_t> page = detail::RoundToInt(PageSize / SegmentSmall)) {
         bar->set_steps(1, *page);
@@ -94,7 +89,7 @@ float Scrollbar::Get_Value()
 {
     // Without a usable segment the position stands for no value: the stored one is kept.
     if (Handle && detail::UsableSegment(SegmentSmall))
-        Value = detail::ValueOf(Widget(Handle)->get_position(), Minimum, Maximum, SegmentSmall);
+        Value = detail::ValueOf(ScrollbarWidget(Handle)->get_position(), Minimum, Maximum, SegmentSmall);
     return Value;
 }
 
@@ -104,7 +99,7 @@ void Scrollbar::Set_Value(float value)
     if (!Handle)
         return;
     if (const std::optional<int32_t> position = detail::PositionOf(Value, Minimum, Maximum, SegmentSmall))
-        Widget(Handle)->set_position(*position);
+        ScrollbarWidget(Handle)->set_position(*position);
 }
 
 void Scrollbar::Set_Minimum(float value)

@@ -1,6 +1,7 @@
 // Sliders: the value mapped onto the widget's positions, the range set-up, and the Changed event.
 #include "API/GUI/Slider.h"
 
+#include "API/GUI/ControlInternal.h"
 #include "API/GUI/SliderMapping.h"
 #include "API/GUI/ValueEventHandlers.h"
 #include "API/Root/Script.h"
@@ -15,14 +16,9 @@ namespace GUI {
 
 namespace {
 
-Toolkit::gui_slider* Widget(Toolkit::gui_widget* widget)
+Toolkit::gui_slider* SliderWidget(Toolkit::gui_widget* widget)
 {
     return static_cast<Toolkit::gui_slider*>(widget);
-}
-
-QEN::StrongPtr<QEN::Abstract> NewEventScript()
-{
-    return Root::Script::Func__New();
 }
 
 } // namespace
@@ -66,7 +62,7 @@ void Slider::SetUpRange()
     const std::optional<int32_t> steps = detail::StepCount(Minimum, Maximum, SegmentSmall);
     if (!steps)
         return;
-    Toolkit::gui_slider* slider = Widget(Handle);
+    Toolkit::gui_slider* slider = SliderWidget(Handle);
     slider->set_range(0, *steps);
     if (const std::optional<int32_t> page = detail::RoundToInt(SegmentLarge / SegmentSmall))
         slider->set_page_size(*page);
@@ -85,7 +81,7 @@ float Slider::Get_Value()
 {
     // Without a usable segment the position stands for no value: the stored one is kept.
     if (Handle && detail::UsableSegment(SegmentSmall))
-        Value = detail::ValueOf(Widget(Handle)->get_position(), Minimum, Maximum, SegmentSmall);
+        Value = detail::ValueOf(SliderWidget(Handle)->get_position(), Minimum, Maximum, SegmentSmall);
     return Value;
 }
 
@@ -95,7 +91,7 @@ void Slider::Set_Value(float value)
     if (!Handle)
         return;
     if (const std::optional<int32_t> position = detail::PositionOf(Value, Minimum, Maximum, SegmentSmall))
-        Widget(Handle)->set_position(*position);
+        SliderWidget(Handle)->set_position(*position);
 }
 
 void Slider::Set_Minimum(float value)

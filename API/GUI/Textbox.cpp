@@ -50,11 +50,6 @@ String CharacterText(char32_t character)
     return QEN::Utf16ToUtf8(wide);
 }
 
-QEN::StrongPtr<QEN::Abstract> NewEventScript()
-{
-    return Root::Script::Func__New();
-}
-
 } // namespace
 
 QEN::StrongPtr<Textbox> Textbox::Func__New()

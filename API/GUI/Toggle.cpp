@@ -1,6 +1,7 @@
 // Toggles: a check box or a toggle button by style, the checked state read back from the widget, the Changed event.
 #include "API/GUI/Toggle.h"
 
+#include "API/GUI/ControlInternal.h"
 #include "API/GUI/ValueEventHandlers.h"
 #include "API/Root/Script.h"
 #include "Base/CheckPointer.h"
@@ -18,11 +19,6 @@ namespace {
 Toolkit::gui_checkable* Checkable(Toolkit::gui_widget* widget)
 {
     return static_cast<Toolkit::gui_checkable*>(widget);
-}
-
-QEN::StrongPtr<QEN::Abstract> NewEventScript()
-{
-    return Root::Script::Func__New();
 }
 
 } // namespace

@@ -47,11 +47,6 @@ constexpr uint32_t kCaptionBit = 0x010;
 constexpr uint32_t kMaximizedBit = 0x080;
 constexpr uint32_t kMinimizedBit = 0x400;
 
-QEN::StrongPtr<QEN::Abstract> NewEventScript()
-{
-    return Root::Script::Func__New();
-}
-
 QEN::StrongPtr<QEN::Abstract> NewAPINode()
 {
     return Root::APINode::Func__New();
