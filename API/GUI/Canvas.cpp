@@ -92,26 +92,6 @@ void RunDrawHandler(const QEN::StrongPtr<Root::Script>& script, Canvas& canvas,
         scriptContext.ReleaseEngine();
 }
 
-// Binds the painter for exactly as long as the paint's handlers run; unbinds even when a handler throws.
-class PainterBinding {
-public:
-    PainterBinding(const QEN::StrongPtr<RenderContext>& context, Toolkit::gui_painter& painter)
-        : m_context(context)
-    {
-        context->BindPainter(&painter);
-    }
-    ~PainterBinding()
-    {
-        if (QEN::StrongPtr<RenderContext> context = m_context.lock())
-            context->BindPainter(nullptr);
-    }
-    PainterBinding(const PainterBinding&) = delete;
-    PainterBinding& operator=(const PainterBinding&) = delete;
-
-private:
-    QEN::WeakPtr<RenderContext> m_context;
-};
-
 } // namespace
 
 // ---- Creation and destruction ----

@@ -2,6 +2,7 @@
 #include "API/GUI/Panel.h"
 
 #include "API/GUI/ControlInternal.h"
+#include "API/GUI/RenderContext.h"
 #include "API/GUI/ValueEventHandlers.h"
 #include "API/Root/APINode.h"
 #include "API/Root/ObjectResource.h"
@@ -15,6 +16,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
+#include "Toolkit/Painter.h"
 #include "Toolkit/Panel.h"
 #include "Toolkit/Style.h"
 
@@ -119,6 +121,12 @@ void PanelEventHandler::RaiseEditorDraw(Toolkit::gui_paint_event& record, void* 
     Root::Rect area(Root::SystemInfo::Func_UnscaleDpi(float(update.x)),
         Root::SystemInfo::Func_UnscaleDpi(float(update.y)), Root::SystemInfo::Func_UnscaleDpi(float(update.width)),
         Root::SystemInfo::Func_UnscaleDpi(float(update.height)));
+    // The handlers draw through the panel's context while this paint lasts.
+    QEN::StrongPtr<RenderContext> context = panel->Get_RenderContext();
+    if (!context)
+        return;
+    Toolkit::gui_painter painter(record);
+    PainterBinding binding(context, painter);
     RunDrawHandler(script, *panel, node, area, false);
     if (Root::SystemInfo::CancelEvent || !weak->lock()) {
         record.set_handled();

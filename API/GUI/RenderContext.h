@@ -145,6 +145,26 @@ QEN::StrongPtr<Root::Image> Func_CreateImage(int32_t width, int32_t height, cons
 // GUI.EmptyImage: the 1 by 1 white image that translucent rectangles are drawn with, made on first use.
 inline QEN::StrongPtr<Root::Image> EmptyImage;
 
+// Binds the painter for exactly as long as the paint's handlers run; unbinds even when a handler throws.
+class PainterBinding {
+public:
+    PainterBinding(const QEN::StrongPtr<RenderContext>& context, Toolkit::gui_painter& painter)
+        : m_context(context)
+    {
+        context->BindPainter(&painter);
+    }
+    ~PainterBinding()
+    {
+        if (QEN::StrongPtr<RenderContext> context = m_context.lock())
+            context->BindPainter(nullptr);
+    }
+    PainterBinding(const PainterBinding&) = delete;
+    PainterBinding& operator=(const PainterBinding&) = delete;
+
+private:
+    QEN::WeakPtr<RenderContext> m_context;
+};
+
 } // namespace GUI
 
 QEN_READABLE_TYPE_NAME(GUI::RenderContext, "class GUI::RenderContext")

@@ -195,6 +195,19 @@ struct Player {
     }
 };
 
+// The host's log files while it runs: its start script logs "Hosting: " once it listens.
+bool HostListening(const std::string& folder)
+{
+    const fs::path logs = fs::path(folder) / "run" / "Logs";
+    std::error_code error;
+    if (!fs::is_directory(logs, error))
+        return false;
+    for (const auto& item : fs::directory_iterator(logs, error))
+        if (ReadFileBytes(item.path()).find("App [Info] Hosting: ") != std::string::npos)
+            return true;
+    return false;
+}
+
 std::string Md5Sum(const std::string& path)
 {
     FILE* pipe = popen(("md5sum " + path).c_str(), "r");
@@ -249,8 +262,9 @@ TEST(NetworkingTransfer, AClientReceivesTheHostsResourceAndLaterTakesItFromItsCa
         const int port = FreeTransferPort();
         Player host { MakeFolder("qen-transfer-host-XXXXXX"), dataHome };
         auto hosting = std::async(std::launch::async, [&] { host.Run(HostProject(port, paths), "TransferHost"); });
-        // The client connects once the host listens.
-        std::this_thread::sleep_for(std::chrono::seconds(2));
+        // The client connects once the host listens: its log says so (a loaded machine can take seconds to start).
+        for (int wait = 0; wait < 600 && !HostListening(host.folder); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         client.Run(ClientProject(port, files, copyPaths), "TransferClient");
         hosting.get();
         EXPECT_EQ(client.exitCode, 0) << client.log;

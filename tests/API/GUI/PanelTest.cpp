@@ -6,6 +6,7 @@
 #include "API/GUI/Container.h"
 #include "API/GUI/Label.h"
 #include "API/GUI/Panel.h"
+#include "API/GUI/RenderContext.h"
 #include "API/GUI/Scrollbar.h"
 #include "API/GUI/Textbox.h"
 #include "Base/SerialXMLWrite.h"
@@ -25,12 +26,15 @@ namespace {
 int g_draws = 0;
 Root::Rect g_area;
 QEN::Abstract* g_context = nullptr;
+bool g_painterBound = false;
 
 void CountDraw(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<GUI::Control>, QEN::StrongPtr<QEN::Abstract> context,
     Root::Rect* area)
 {
     ++g_draws;
     g_context = context.Ptr();
+    auto* drawing = dynamic_cast<GUI::RenderContext*>(context.Ptr());
+    g_painterBound = drawing && drawing->Get_Painter();
     if (area)
         g_area = *area;
 }
@@ -199,8 +203,7 @@ TEST_F(PanelFixture, EditorDrawRunsWhileThePanelPaints)
     panel->Alignment = GUI::Control::Enum_ControlAlignment(1 | 2);
     panel->Frozen = true;
     panel->evt_EditorDraw = NativeScript(&CountDraw);
-    // Any engine object stands for the drawing context here: the panel only hands it on.
-    panel->RenderContext = Root::Script::Func__New();
+    panel->RenderContext = GUI::RenderContext::Func__New();
     QEN::StrongPtr<Panel> bare = Panel::Func__New();
     bare->evt_EditorDraw = NativeScript(&CountDraw);
     Show({ panel, bare });
@@ -209,6 +212,9 @@ TEST_F(PanelFixture, EditorDrawRunsWhileThePanelPaints)
     Toolkit::Testing::Settle(10);
     EXPECT_GT(g_draws, 0);
     EXPECT_EQ(g_context, panel->RenderContext.Ptr());
+    // The handler draws through the context while the paint lasts, and only then.
+    EXPECT_TRUE(g_painterBound);
+    EXPECT_EQ(panel->Get_RenderContext()->Get_Painter(), nullptr);
     EXPECT_GT(g_area.Width, 0);
     EXPECT_LE(g_area.Width, 100);
     EXPECT_LE(g_area.Height, 50);
