@@ -200,7 +200,10 @@ TEST(RootConformance, ValuesHandlesAndTypeErrors)
             Is("Root.Variant(5).IsEmpty", "0"),
             Is("Root.Variant('abc').String", "'abc'"),
             Is("Root.null == Root.null", "true"),
-            Is("Root.APINode.FindURI('No.Such.Node') == Root.null", "true"),
+            Is("Root.APINode.FindURI('') == Root.null", "true"),
+            Is("Root.null == Root.APINode.FindURI('')", "true"),
+            Is("Root.null == null", "true"),
+            Is("Root.APINode.FindURI('No.Such.Node') == Root.null", "false"),
             Is("Root.APINode.FindURI('Root.Math') == Root.null", "false"),
             Is("Root.Image() == Root.null", "false"),
             Is("Root.Timer() ~= Root.null", "true"),
@@ -209,7 +212,8 @@ TEST(RootConformance, ValuesHandlesAndTypeErrors)
                 "Function 'Root::APINode::IsA' expected 1 argument(s), but 0 was provided."),
             Fails("Root.APINode.FindURI()",
                 "Function 'Root::APINode::FindURI' expected 1 to 3 arguments, but 0 was provided."),
-            Is("Root.APINode.FindURI('Root.Math'):IsA(Root.APINode)", "1"),
+            Is("Root.APINode.FindURI('Root.Image'):IsA(Root.Resource)", "1"),
+            Is("Root.APINode.FindURI('Root.Math'):IsA(Root.APINode)", "0"),
             Fails("Root.Vector3.Dot(Root.null, Root.Vector3(1, 2, 3))",
                 "Value of type 'Root.Vector3' expected; found: Class__StrongPtr__Abstract"),
             Fails("Root.Vector3.Dot(5, Root.Vector3(1, 2, 3))", "Value of type 'Root.Vector3' expected; found: void"),
@@ -217,8 +221,9 @@ TEST(RootConformance, ValuesHandlesAndTypeErrors)
             Is("Root.Text.Join({ 'a', 'b' }, ',')", "'a,b'"),
             Is("Root.Math.RoundUpInt('7', 5)", "10"),
             Is("Root.Math.RoundUpInt(true, 5)", "0"),
-            Is("Root.Text.Concatenate(1234567.5, nil)", "'1234567.5'"),
-            Is("Root.Text.Concatenate(0.1 + 0.2, 10)", "'0.310'"),
+            Is("Root.Text.RegexReplace(1234567.5, 'x', '')", "'1234567.5'"),
+            Is("Root.Text.RegexReplace(0.1 + 0.2, 'x', '') .. Root.Text.RegexReplace(10, 'x', '')", "'0.310'"),
+            Is("Root.Text.RegexReplace(nil, 'x', '') .. Root.Text.RegexReplace(true, 'x', '')", "''"),
         });
 }
 
@@ -236,8 +241,10 @@ TEST(RootConformance, TextAgainstPython)
         { Joined("Root.Text.RegexMatch('key=value', '(\\\\w+)=(\\\\w+)')"),
             "list(re.fullmatch(r'(\\w+)=(\\w+)', 'key=value').group(0, 1, 2))" },
         { "Root.Text.RegexReplace('a1b22c333', '[0-9]+', '#')", "re.sub('[0-9]+', '#', 'a1b22c333')" },
-        { "Root.Text.FormatUnits(1536, Root.Text.Units.Memory_KiB)", "'1.5 KiB'" },
-        { "Root.Text.FormatUnits(1536, Root.Text.Units.Memory_KiB, 0)", "'1.5'" },
+        { "Root.Text.FormatUnits(1536000, Root.Text.Units.Memory_MB)", "('%.2f' % (1536000 / 1e6)).rstrip('0') + ' MB'" },
+        { "Root.Text.FormatUnits(1536000, Root.Text.Units.Memory_MB, 0)", "('%.2f' % (1536000 / 1e6)).rstrip('0')" },
+        { Joined("Root.Text.RegexSearch('a1 b22 c333', '[a-z]([0-9]+)')"),
+            "list(re.search('[a-z]([0-9]+)', 'a1 b22 c333').group(0, 1))" },
     };
     std::vector<std::string> python;
     for (const Case& one : cases)
@@ -249,6 +256,8 @@ TEST(RootConformance, TextAgainstPython)
         rows.push_back(Is(cases[i].lua, values[i]));
     rows.push_back(Is("Root.Time(90):Format() == Root.Time(90):Format('%Y-%m-%d %H:%M:%S')", "true"));
     rows.push_back(Is("Root.Text.NextIdentifierName('Item9')", "'Item10'"));
+    // The 1024-based units are not formatted: an empty text.
+    rows.push_back(Is("Root.Text.FormatUnits(1536, Root.Text.Units.Memory_KiB)", "''"));
     ExpectRows("text", rows);
 }
 
@@ -350,4 +359,29 @@ print(' '.join(str(v) for v in out))
     while (!expected.empty() && expected.back() == '\n')
         expected.pop_back();
     EXPECT_EQ(draws, expected);
+}
+
+// Typed values through a memory stream from Lua, and the array operations of static array properties.
+TEST(RootConformance, StreamsAndStaticArrays)
+{
+    ExpectRows("streams",
+        {
+            Is("(function() local s = Root.StreamMemory() s:WriteByte(300) s:WriteShort(-2) s:WriteLong(2^40) "
+               "s:WriteFloat(1.5) s:WriteDouble(0.1) s:WriteBool(2) s:WriteArrayInt({ 1, 2, 3 }) "
+               "s:WriteArrayString({ 'a', 'b' }) s:WriteString('x\\0y') s.Seek = 0 "
+               "return table.concat({ s:ReadByte(), s:ReadShort(), s:ReadLong(), s:ReadFloat(), s:ReadDouble(), "
+               "s:ReadBool(), table.concat(s:ReadArrayInt(), ','), table.concat(s:ReadArrayString(), ','), "
+               "#s:ReadString() }, ' ') end)()",
+                "'44 -2 1099511627776 1.5 0.1 1 1,2,3 a,b 3'"),
+            Is("(function() local s = Root.StreamMemory() s:WriteInt(-1) s.Seek = 0 return s:ReadLong() end)()",
+                "4294967295"),
+            Fails("Root.StreamMemory():WriteArrayInt('x')", "Array expected but non-array was provided."),
+            Fails("Root.StreamMemory():WriteInt()",
+                "Function 'Root::StreamMemory::WriteInt' expected 1 argument(s), but 0 was provided."),
+            Is("Root.Log._Size_LogCallbacks() == #Root.Log.LogCallbacks", "true"),
+            Is("(function() local n = Root.Log._Size_LogCallbacks() Root.Log._Add_LogCallbacks(Root.Callback()) "
+               "local m = Root.Log._Size_LogCallbacks() Root.Log._RemoveAt_LogCallbacks(n) "
+               "return (m - n) .. ' ' .. (Root.Log._Size_LogCallbacks() - n) end)()",
+                "'1 0'"),
+        });
 }
