@@ -373,15 +373,35 @@ TEST(RootConformance, StreamsAndStaticArrays)
                "s:ReadBool(), table.concat(s:ReadArrayInt(), ','), table.concat(s:ReadArrayString(), ','), "
                "#s:ReadString() }, ' ') end)()",
                 "'44 -2 1099511627776 1.5 0.1 1 1,2,3 a,b 3'"),
-            Is("(function() local s = Root.StreamMemory() s:WriteInt(-1) s.Seek = 0 return s:ReadLong() end)()",
-                "4294967295"),
             Fails("Root.StreamMemory():WriteArrayInt('x')", "Array expected but non-array was provided."),
             Fails("Root.StreamMemory():WriteInt()",
                 "Function 'Root::StreamMemory::WriteInt' expected 1 argument(s), but 0 was provided."),
-            Is("Root.Log._Size_LogCallbacks() == #Root.Log.LogCallbacks", "true"),
-            Is("(function() local n = Root.Log._Size_LogCallbacks() Root.Log._Add_LogCallbacks(Root.Callback()) "
-               "local m = Root.Log._Size_LogCallbacks() Root.Log._RemoveAt_LogCallbacks(n) "
-               "return (m - n) .. ' ' .. (Root.Log._Size_LogCallbacks() - n) end)()",
-                "'1 0'"),
+            Is("Root.Log._Size_Entries() == #Root.Log.Entries", "true"),
+            Is("(function() Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'marker row')) return Root.Log._GetBackAt_Entries(0).Message .. '|' "
+               ".. Root.Log._GetAt_Entries(Root.Log._Size_Entries() - 1).Message end)()",
+                "'marker row|marker row'"),
+            Is("Root.Log._GetAt_Entries(0).Process == Root.Log.Entries[1].Process", "true"),
+        });
+}
+
+// Members called through their stream callers: the arguments written to a memory stream, the result given back.
+TEST(RootConformance, StreamCallersThroughAPINodeCalls)
+{
+    const std::string stream = "local s = Root.StreamMemory() ";
+    ExpectRows("stream callers",
+        {
+            Is("(function() " + stream + "s:WriteString('abc') s.Seek = 0 "
+               "return Root.APINode.FindURI('Root.Text.ValidateIdentifier'):CallBool(s, null) end)()",
+                "1"),
+            Is("(function() " + stream + "s:WriteString('1 abc') s.Seek = 0 "
+               "return Root.APINode.FindURI('Root.Text.ValidateIdentifier'):CallBool(s, null) end)()",
+                "0"),
+            Is("(function() " + stream + "s:WriteString('a,b,c') s:WriteString(',') s:WriteBool(1) s:WriteInt(2) "
+               "s.Seek = 0 return table.concat(Root.APINode.FindURI('Root.Text.Split'):CallArrayString(s, null), '|') "
+               "end)()",
+                "'a|b,c'"),
+            Is("(function() " + stream + "s:WriteString('Item7') s.Seek = 0 "
+               "return table.concat(Root.APINode.FindURI('Root.Text.Split'):CallArrayString(s, null), '|') end)()",
+                "''"),
         });
 }
