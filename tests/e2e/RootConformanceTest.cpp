@@ -113,7 +113,7 @@ void ExpectRows(const std::string& piece, const std::vector<Row>& rows, const st
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
     const std::string done = "ROWS " + piece + " " + std::to_string(rows.size()) + " failed 0";
-    EXPECT_NE(result.log.find(done), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find(done), std::string::npos) << "exit " << result.exitCode << "\n" << result.err << result.log;
     // One message per failing row, so that a fault reads at once.
     std::istringstream lines(result.log);
     for (std::string line; std::getline(lines, line);)
@@ -384,24 +384,28 @@ TEST(RootConformance, StreamsAndStaticArrays)
         });
 }
 
-// Members called through their stream callers: the arguments written to a memory stream, the result given back.
+// Members called through their stream callers: the arguments written to a memory stream, rewound by every call.
 TEST(RootConformance, StreamCallersThroughAPINodeCalls)
 {
-    const std::string stream = "local s = Root.StreamMemory() ";
+    const std::string setter = "local s = Root.StreamMemory() local n = Root.APINode.FindURI('Conformance.Probe') "
+                               "local set = Root.APINode.FindURI('Root.APINode._Set_Description') ";
     ExpectRows("stream callers",
         {
-            Is("(function() " + stream + "s:WriteString('abc') s.Seek = 0 "
-               "return Root.APINode.FindURI('Root.Text.ValidateIdentifier'):CallBool(s, null) end)()",
-                "1"),
-            Is("(function() " + stream + "s:WriteString('1 abc') s.Seek = 0 "
-               "return Root.APINode.FindURI('Root.Text.ValidateIdentifier'):CallBool(s, null) end)()",
-                "0"),
-            Is("(function() " + stream + "s:WriteString('a,b,c') s:WriteString(',') s:WriteBool(1) s:WriteInt(2) "
-               "s.Seek = 0 return table.concat(Root.APINode.FindURI('Root.Text.Split'):CallArrayString(s, null), '|') "
+            Is("(function() " + setter + "s:WriteString('hello') set:Call(s, n) return n.Description .. ' ' .. s.Seek "
                "end)()",
-                "'a|b,c'"),
-            Is("(function() " + stream + "s:WriteString('Item7') s.Seek = 0 "
-               "return table.concat(Root.APINode.FindURI('Root.Text.Split'):CallArrayString(s, null), '|') end)()",
-                "''"),
+                "'hello 9'"),
+            // The stream is rewound first, so the same stream sets the same value again.
+            Is("(function() " + setter + "s:WriteString('again') set:Call(s, n) n.Description = 'x' set:Call(s, n) "
+               "return n.Description end)()",
+                "'again'"),
+            // An instance member never runs on a null object or on an object of another class.
+            Is("(function() " + setter + "s:WriteString('lost') set:Call(s, null) set:Call(s, Root.Timer()) "
+               "return 'still here' end)()",
+                "'still here'"),
+            Is("(function() local s = Root.StreamMemory() s:WriteInt(7) s.Seek = 4 local a = "
+               "Root.APINode.FindURI('Root._Branches_BranchOnce'):CallArrayString(s, null) return #a .. ' ' .. s.Seek "
+               "end)()",
+                "'0 0'"),
+            Is("Root.APINode.FindURI('Root.Text.ValidateIdentifier'):CallBool(Root.StreamMemory(), null)", "0"),
         });
 }
