@@ -243,6 +243,13 @@ TEST(RootConformance, TextAgainstPython)
         { "Root.Text.RegexReplace('a1b22c333', '[0-9]+', '#')", "re.sub('[0-9]+', '#', 'a1b22c333')" },
         { "Root.Text.FormatUnits(1536000, Root.Text.Units.Memory_MB)", "('%.2f' % (1536000 / 1e6)).rstrip('0') + ' MB'" },
         { "Root.Text.FormatUnits(1536000, Root.Text.Units.Memory_MB, 0)", "('%.2f' % (1536000 / 1e6)).rstrip('0')" },
+        // Names past the 32-bit range keep counting, so a loop making a name unique always ends.
+        { "Root.Text.NextIdentifierName('Item2147483648')", "'Item' + str(2147483648 + 1)" },
+        { "Root.Text.NextIdentifierName('99999999999999999999')", "'_' + str(99999999999999999999 + 1)" },
+        // The limit is an int: a Lua integer is cut to its low 32 bits, and a negative limit means none.
+        { Joined("Root.Text.Split('a,b,c', ',', 1, 2147483647)"), "'a,b,c'.split(',')" },
+        { Joined("Root.Text.Split('a,b,c', ',', 1, 2147483648)"), "'a,b,c'.split(',')" },
+        { Joined("Root.Text.Split('a,b,c', ',', 1, 4294967298)"), "'a,b,c'.split(',', 1)" },
         { Joined("Root.Text.RegexSearch('a1 b22 c333', '[a-z]([0-9]+)')"),
             "list(re.search('[a-z]([0-9]+)', 'a1 b22 c333').group(0, 1))" },
     };
