@@ -102,8 +102,8 @@ std::string RowTable(const std::vector<Row>& rows)
 void ExpectRows(const std::string& piece, const std::vector<Row>& rows, const std::string& setup = "")
 {
     // Project scripts run line by line, so the harness and the rows go in as one chunk on one line.
-    const std::string code
-        = "load(" + Quoted(std::string(kHarness) + setup + "\nRunRows(" + Quoted(piece) + ", " + RowTable(rows) + ")") + ")()";
+    const std::string code = "load("
+        + Quoted(std::string(kHarness) + setup + "\nRunRows(" + Quoted(piece) + ", " + RowTable(rows) + ")") + ")()";
     QenRunOptions options;
     options.files["project.xml"]
         = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
@@ -113,7 +113,8 @@ void ExpectRows(const std::string& piece, const std::vector<Row>& rows, const st
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
     const std::string done = "ROWS " + piece + " " + std::to_string(rows.size()) + " failed 0";
-    EXPECT_NE(result.log.find(done), std::string::npos) << "exit " << result.exitCode << "\n" << result.err << result.log;
+    EXPECT_NE(result.log.find(done), std::string::npos) << "exit " << result.exitCode << "\n"
+                                                        << result.err << result.log;
     // One message per failing row, so that a fault reads at once.
     std::istringstream lines(result.log);
     for (std::string line; std::getline(lines, line);)
@@ -158,7 +159,8 @@ std::vector<std::string> Oracle(const std::string& program, const std::vector<st
     std::string input = program + "\n";
     for (const std::string& expression : expressions)
         input += "emit(" + expression + ")\n";
-    const std::vector<std::string> values = LinesOf(RunProgram(program.rfind("--", 0) == 0 ? "lua5.3" : "python3", input));
+    const std::vector<std::string> values
+        = LinesOf(RunProgram(program.rfind("--", 0) == 0 ? "lua5.3" : "python3", input));
     EXPECT_EQ(values.size(), expressions.size()) << input;
     return values;
 }
@@ -241,7 +243,8 @@ TEST(RootConformance, TextAgainstPython)
         { Joined("Root.Text.RegexMatch('key=value', '(\\\\w+)=(\\\\w+)')"),
             "list(re.fullmatch(r'(\\w+)=(\\w+)', 'key=value').group(0, 1, 2))" },
         { "Root.Text.RegexReplace('a1b22c333', '[0-9]+', '#')", "re.sub('[0-9]+', '#', 'a1b22c333')" },
-        { "Root.Text.FormatUnits(1536000, Root.Text.Units.Memory_MB)", "('%.2f' % (1536000 / 1e6)).rstrip('0') + ' MB'" },
+        { "Root.Text.FormatUnits(1536000, Root.Text.Units.Memory_MB)",
+            "('%.2f' % (1536000 / 1e6)).rstrip('0') + ' MB'" },
         { "Root.Text.FormatUnits(1536000, Root.Text.Units.Memory_MB, 0)", "('%.2f' % (1536000 / 1e6)).rstrip('0')" },
         // Names past the 32-bit range keep counting, so a loop making a name unique always ends.
         { "Root.Text.NextIdentifierName('Item2147483648')", "'Item' + str(2147483648 + 1)" },
@@ -322,7 +325,8 @@ say('MTDRAWS ' .. table.concat(draws, ' '))
     ASSERT_FALSE(draws.empty()) << result.log;
     const std::string python = std::string(R"PY(
 import math, random
-words = [int(w) for w in ")PY") + words + R"PY(".split()]
+words = [int(w) for w in ")PY")
+        + words + R"PY(".split()]
 def untemper(y):
     y ^= y >> 18
     y ^= (y << 15) & 0xefc60000
@@ -384,7 +388,8 @@ TEST(RootConformance, StreamsAndStaticArrays)
             Fails("Root.StreamMemory():WriteInt()",
                 "Function 'Root::StreamMemory::WriteInt' expected 1 argument(s), but 0 was provided."),
             Is("Root.Log._Size_Entries() == #Root.Log.Entries", "true"),
-            Is("(function() Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'marker row')) return Root.Log._GetBackAt_Entries(0).Message .. '|' "
+            Is("(function() Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'marker row')) return "
+               "Root.Log._GetBackAt_Entries(0).Message .. '|' "
                ".. Root.Log._GetAt_Entries(Root.Log._Size_Entries() - 1).Message end)()",
                 "'marker row|marker row'"),
             Is("Root.Log._GetAt_Entries(0).Process == Root.Log.Entries[1].Process", "true"),
@@ -398,16 +403,19 @@ TEST(RootConformance, StreamCallersThroughAPINodeCalls)
                                "local set = Root.APINode.FindURI('Root.APINode._Set_Description') ";
     ExpectRows("stream callers",
         {
-            Is("(function() " + setter + "s:WriteString('hello') set:Call(s, n) return n.Description .. ' ' .. s.Seek "
-               "end)()",
+            Is("(function() " + setter
+                    + "s:WriteString('hello') set:Call(s, n) return n.Description .. ' ' .. s.Seek "
+                      "end)()",
                 "'hello 9'"),
             // The stream is rewound first, so the same stream sets the same value again.
-            Is("(function() " + setter + "s:WriteString('again') set:Call(s, n) n.Description = 'x' set:Call(s, n) "
-               "return n.Description end)()",
+            Is("(function() " + setter
+                    + "s:WriteString('again') set:Call(s, n) n.Description = 'x' set:Call(s, n) "
+                      "return n.Description end)()",
                 "'again'"),
             // An instance member never runs on a null object or on an object of another class.
-            Is("(function() " + setter + "s:WriteString('lost') set:Call(s, null) set:Call(s, Root.Timer()) "
-               "return 'still here' end)()",
+            Is("(function() " + setter
+                    + "s:WriteString('lost') set:Call(s, null) set:Call(s, Root.Timer()) "
+                      "return 'still here' end)()",
                 "'still here'"),
             Is("(function() local s = Root.StreamMemory() s:WriteInt(7) s.Seek = 4 local a = "
                "Root.APINode.FindURI('Root._Branches_BranchOnce'):CallArrayString(s, null) return #a .. ' ' .. s.Seek "
