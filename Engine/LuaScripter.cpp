@@ -120,9 +120,15 @@ LuaScripter::LuaScripter()
     lua_State* state = mLuaState;
     luaL_openlibs(state);
     lua_atpanic(state, Panic);
+    // Handles typed only as Abstract (null among them) compare by object like any class's handles, so that an
+    // empty handle of any class equals null.
     luaL_newmetatable(state, "Class__StrongPtr__Abstract");
+    lua_pushcfunction(state, LuaObjectIdentity);
+    lua_setfield(state, -2, "__eq");
     lua_pop(state, 1);
     luaL_newmetatable(state, "Class__WeakPtr__Abstract");
+    lua_pushcfunction(state, LuaObjectIdentity);
+    lua_setfield(state, -2, "__eq");
     lua_pop(state, 1);
     lua_pushglobaltable(state);
     lua_pushliteral(state, "null");

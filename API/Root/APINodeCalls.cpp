@@ -56,11 +56,29 @@ bool RunUserFunction(APINode& function, Stream& parameters, const QEN::StrongPtr
     return true;
 }
 
+// Stream callers of instance members do not check their object, and scripts and remote calls choose the node:
+// a member of a class runs only on an object of that class.
+bool RefusesObject(const APINode& member, const QEN::StrongPtr<QEN::Abstract>& self)
+{
+    if (!member.Get_HasInstanceParameter() || IsConstructor(member) || member.Name.rfind("_New", 0) == 0)
+        return false;
+    QEN::StrongPtr<APINode> owner = member.Parent.lock();
+    if (!owner || owner->Get_IsStructure())
+        return false;
+    QEN::StrongPtr<APINode> type = self ? self->GetType().lock() : nullptr;
+    if (type && type->Func_IsA(owner))
+        return false;
+    LogMessage(Enum_LogLevel::E_Error, "Function expected instance: " + member.GetURI());
+    return true;
+}
+
 } // namespace
 
 void APINode::Func_Call(Stream& parameters, const QEN::StrongPtr<QEN::Abstract>& self)
 {
     if (Is(Enum_APINodeType::E_unresolved))
+        return;
+    if (ScripterCaller && RefusesObject(*this, self))
         return;
     parameters.Set_Seek(0);
     if (ScripterCaller) {
@@ -75,6 +93,8 @@ void APINode::Func_Call(Stream& parameters, const QEN::StrongPtr<QEN::Abstract>&
 bool APINode::Func_CallBool(Stream& parameters, const QEN::StrongPtr<QEN::Abstract>& self)
 {
     if (Is(Enum_APINodeType::E_unresolved))
+        return false;
+    if (ScripterCaller && RefusesObject(*this, self))
         return false;
     parameters.Set_Seek(0);
     if (ScripterCaller) {
@@ -92,6 +112,8 @@ bool APINode::Func_CallBool(Stream& parameters, const QEN::StrongPtr<QEN::Abstra
 QEN::Array<String> APINode::Func_CallArrayString(Stream& parameters, const QEN::StrongPtr<QEN::Abstract>& self)
 {
     if (Is(Enum_APINodeType::E_unresolved))
+        return {};
+    if (ScripterCaller && RefusesObject(*this, self))
         return {};
     parameters.Set_Seek(0);
     if (ScripterCaller) {

@@ -13,13 +13,19 @@ bool IsWordByte(char c)
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
 }
 
-// The decimal value of the digits, saturating at the largest 32-bit value.
-int64_t ReadSaturated(const String& digits)
+// The decimal digits plus one, without leading zeros. Worked on the text so that no count wraps or saturates: a
+// name past the 32-bit range still gets a new name, which the loops that make names unique rely on.
+String Increment(const String& digits)
 {
-    int64_t value = 0;
-    for (char c : digits)
-        value = std::min<int64_t>(value * 10 + (c - '0'), INT32_MAX);
-    return value;
+    String number = digits.substr(std::min(digits.find_first_not_of('0'), digits.size()));
+    size_t at = number.size();
+    while (at > 0 && number[at - 1] == '9')
+        number[--at] = '0';
+    if (at == 0)
+        number.insert(number.begin(), '1');
+    else
+        ++number[at - 1];
+    return number;
 }
 
 bool HasFlag(int32_t flags, Text::Enum_ExpressionWalkFlags flag)
@@ -65,10 +71,10 @@ String Text::Func_NextIdentifierName(const String& text)
         return "_";
     const size_t last = text.find_last_not_of("0123456789");
     if (last == String::npos)
-        return "_" + std::to_string(ReadSaturated(text) + 1);
+        return "_" + Increment(text);
     if (last + 1 == text.size())
         return text + "2";
-    return text.substr(0, last + 1) + std::to_string(ReadSaturated(text.substr(last + 1)) + 1);
+    return text.substr(0, last + 1) + Increment(text.substr(last + 1));
 }
 
 bool Text::Func_ValidateFilename(const String& text)

@@ -73,6 +73,9 @@ TEST_F(LuaScripter, MetatableEntriesFollowTheKind)
         // The null value's metatables never get handlers: Abstract is a type, which is not published.
         { "Class__StrongPtr__Abstract", "__index", false },
         { "Class__StrongPtr__Abstract", "__gc", false },
+        // ... except equality, which compares objects: an empty handle of any class equals null.
+        { "Class__StrongPtr__Abstract", "__eq", true },
+        { "Class__WeakPtr__Abstract", "__eq", true },
         // Members are published into each kind's metatable.
         { "Class__StrongPtr__Test__Widget", "Add", true },
         { "Class__CPtr__Test__Widget", "___end", true },

@@ -59,6 +59,8 @@ protected:
         m_function = Root::APINode::Func__New();
         m_function->NodeType = int32_t(Root::Enum_APINodeType::E_function);
         m_function->Name = "Hit";
+        // Static: an instance member's native caller would run only on an object of its class.
+        m_function->Flags = int32_t(Root::Enum_APINodeFlags::E_static);
         m_function->ScripterCaller = &RecordCall;
         m_function->TickCallInterval = 0.5f;
         Find("Root.Thing")->AddChild(m_function);
@@ -168,6 +170,7 @@ TEST_F(CallbackTest, BindingReportsFunctionsItCannotCall)
             capture, Enum_LogLevel::E_Error, "Function callback provided with no way to call it: Root.Thing.Nothing"));
     }
     {
+        m_function->Flags = 0; // an instance member
         LogCapture capture;
         Callback noThis(m_function, m_parameters, nullptr);
         EXPECT_TRUE(LoggedOnly(capture, Enum_LogLevel::E_Error, "This required for callback that requires instance."));

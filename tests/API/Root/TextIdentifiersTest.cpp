@@ -31,9 +31,10 @@ TEST(Text, CleansIdentifiers)
 
 TEST(Text, NextIdentifierNameCountsUp)
 {
-    const std::pair<String, String> cases[] = { { "", "_" }, { "Node", "Node2" }, { "Node2", "Node3" },
-        { "Node09", "Node10" }, { "Button9", "Button10" }, { "Item007", "Item8" }, { "7", "_8" }, { "007", "_8" },
-        { "a_", "a_2" }, { "x99999999999999", "x2147483648" } };
+    const std::pair<String, String> cases[]
+        = { { "", "_" }, { "Node", "Node2" }, { "Node2", "Node3" }, { "Node09", "Node10" }, { "Button9", "Button10" },
+              { "Item007", "Item8" }, { "7", "_8" }, { "007", "_8" }, { "a_", "a_2" }, { "x2147483647", "x2147483648" },
+              { "x2147483648", "x2147483649" }, { "x99999999999999", "x100000000000000" }, { "000", "_1" } };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(Text::Func_NextIdentifierName(text), expected);

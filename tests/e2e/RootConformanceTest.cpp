@@ -1,0 +1,426 @@
+// The Root classes as project scripts meet them, piece by piece: each case packs one project whose script runs a
+// table of rows (a Lua expression and its expected value or exact error text) and logs one line per failing row.
+// Expected values come from an independent oracle where there is one (python3, lua5.3); the rest are fixed by hand.
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace QENTest;
+
+namespace {
+
+// Runs every row of `rows` (a Lua table constructor) and logs "ROW <n> FAIL ..." for each row that does not give
+// its expected value, then "ROWS <piece> <count> failed <failed>". A row is { "expression", value } or
+// { "expression", err = "exact error text" }; near = tolerance compares numbers approximately. An expression that
+// does not load as "return ..." is run as a statement block (its last statement returns the value).
+const char* const kHarness = R"LUA(
+local function say(text) Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, text)) end
+local function show(v)
+  if type(v) == 'number' then return (math.type(v) or 'number') .. ':' .. tostring(v) end
+  return type(v) .. ':' .. tostring(v)
+end
+local function same(got, want, near)
+  if type(want) == 'number' then
+    if type(got) ~= 'number' then return false end
+    if near then return math.abs(got - want) <= near end
+    return got == want and math.type(got) == math.type(want)
+  end
+  return got == want
+end
+local function RunRows(piece, rows)
+  local failed = 0
+  for n, row in ipairs(rows) do
+    local chunk, problem = load('return ' .. row[1], '=row')
+    if not chunk then chunk, problem = load(row[1], '=row') end
+    local ok, got
+    if chunk then ok, got = pcall(chunk) else ok, got = false, problem end
+    local fault
+    if row.err then
+      if ok then fault = 'no error, got ' .. show(got)
+      else
+        local text = tostring(got):gsub('^[^\n]-:%d+: ', '')
+        if text ~= row.err then fault = 'error ' .. text end
+      end
+    elseif not ok then fault = 'error ' .. tostring(got)
+    elseif not same(got, row[2], row.near) then fault = 'got ' .. show(got)
+    end
+    if fault then
+      failed = failed + 1
+      say('ROW ' .. n .. ' FAIL ' .. row[1] .. ' | ' .. fault .. ' | expected ' .. (row.err or show(row[2])))
+    end
+  end
+  say('ROWS ' .. piece .. ' ' .. #rows .. ' failed ' .. failed)
+end
+)LUA";
+
+std::string Quoted(const std::string& text)
+{
+    return LuaQuoted(text);
+}
+
+struct Row {
+    std::string expression;
+    std::string expected; // a Lua value as source text; empty when the row expects an error
+    std::string error;
+    std::string near;
+};
+
+Row Is(const std::string& expression, const std::string& expected, const std::string& near = "")
+{
+    return { expression, expected, "", near };
+}
+
+Row Fails(const std::string& expression, const std::string& error)
+{
+    return { expression, "", error, "" };
+}
+
+std::string RowTable(const std::vector<Row>& rows)
+{
+    std::string text = "{\n";
+    for (const Row& row : rows) {
+        text += "{ " + Quoted(row.expression);
+        if (row.error.empty())
+            text += ", " + row.expected;
+        else
+            text += ", err = " + Quoted(row.error);
+        if (!row.near.empty())
+            text += ", near = " + row.near;
+        text += " },\n";
+    }
+    return text + "}";
+}
+
+// Packs a project whose Start function runs the rows (after `setup`, plain Lua run first) and checks the log.
+void ExpectRows(const std::string& piece, const std::vector<Row>& rows, const std::string& setup = "")
+{
+    // Project scripts run line by line, so the harness and the rows go in as one chunk on one line.
+    const std::string code = "load("
+        + Quoted(std::string(kHarness) + setup + "\nRunRows(" + Quoted(piece) + ", " + RowTable(rows) + ")") + ")()";
+    QenRunOptions options;
+    options.files["project.xml"]
+        = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(code) + "\"/></Children></API></Root>";
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    const std::string done = "ROWS " + piece + " " + std::to_string(rows.size()) + " failed 0";
+    EXPECT_NE(result.log.find(done), std::string::npos) << "exit " << result.exitCode << "\n"
+                                                        << result.err << result.log;
+    // One message per failing row, so that a fault reads at once.
+    std::istringstream lines(result.log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" FAIL ") != std::string::npos)
+            ADD_FAILURE() << line;
+}
+
+// Output of a program given its standard input; empty when it cannot run.
+std::string RunProgram(const std::string& command, const std::string& input)
+{
+    char path[] = "/tmp/qen-oracle-XXXXXX";
+    const int descriptor = mkstemp(path);
+    if (descriptor < 0)
+        return "";
+    FILE* file = fdopen(descriptor, "w");
+    fwrite(input.data(), 1, input.size(), file);
+    fclose(file);
+    std::string output;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " " + path).c_str(), "r"), pclose);
+    if (pipe) {
+        std::array<char, 4096> buffer {};
+        size_t count = 0;
+        while ((count = fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
+            output.append(buffer.data(), count);
+    }
+    std::remove(path);
+    return output;
+}
+
+std::vector<std::string> LinesOf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Each expression's value from the oracle, one Lua source value a line, in the order given.
+std::vector<std::string> Oracle(const std::string& program, const std::vector<std::string>& expressions)
+{
+    std::string input = program + "\n";
+    for (const std::string& expression : expressions)
+        input += "emit(" + expression + ")\n";
+    const std::vector<std::string> values
+        = LinesOf(RunProgram(program.rfind("--", 0) == 0 ? "lua5.3" : "python3", input));
+    EXPECT_EQ(values.size(), expressions.size()) << input;
+    return values;
+}
+
+// Python values written as Lua source: strings quoted, lists as "a|b|c" joined texts (the rows join arrays the same
+// way), integers as integers.
+const char* const kPythonEmit = R"PY(
+import json, re, sys
+def emit(v):
+    if isinstance(v, bool): print(1 if v else 0)
+    elif isinstance(v, int): print(v)
+    elif isinstance(v, float): print(repr(v))
+    elif isinstance(v, list): print(json.dumps('|'.join(v)))
+    else: print(json.dumps(v))
+)PY";
+
+// Lua 5.3 as the oracle of integer conversions: what math.tointeger and string->integer give.
+const char* const kLuaEmit = R"LUA(--
+function emit(v)
+  if math.type(v) == 'integer' then print(v) elseif v == nil then print('nil') else print(string.format('%q', v)) end
+end
+)LUA";
+
+// Joins an array result as the Python oracle does.
+std::string Joined(const std::string& expression)
+{
+    return "table.concat(" + expression + ", '|')";
+}
+
+} // namespace
+
+// The value classes every script meets first: Variant, null handles, type errors of object parameters.
+TEST(RootConformance, ValuesHandlesAndTypeErrors)
+{
+    ExpectRows("values",
+        {
+            Is("type(Root.Variant())", "'userdata'"),
+            Is("Root.Variant().IsEmpty", "1"),
+            Is("Root.Variant(5).IsEmpty", "0"),
+            Is("Root.Variant('abc').String", "'abc'"),
+            Is("Root.null == Root.null", "true"),
+            Is("Root.APINode.FindURI('') == Root.null", "true"),
+            Is("Root.null == Root.APINode.FindURI('')", "true"),
+            Is("Root.null == null", "true"),
+            Is("Root.APINode.FindURI('No.Such.Node') == Root.null", "false"),
+            Is("Root.APINode.FindURI('Root.Math') == Root.null", "false"),
+            Is("Root.Image() == Root.null", "false"),
+            Is("Root.Timer() ~= Root.null", "true"),
+            Fails("Root.APINode.FindURI('Root.Math'):IsA(5)", "Could not resolve to type: void"),
+            Fails("Root.APINode.FindURI('Root.Math'):IsA()",
+                "Function 'Root::APINode::IsA' expected 1 argument(s), but 0 was provided."),
+            Fails("Root.APINode.FindURI()",
+                "Function 'Root::APINode::FindURI' expected 1 to 3 arguments, but 0 was provided."),
+            Is("Root.APINode.FindURI('Root.Image'):IsA(Root.Resource)", "1"),
+            Is("Root.APINode.FindURI('Root.Math'):IsA(Root.APINode)", "0"),
+            Fails("Root.Vector3.Dot(Root.null, Root.Vector3(1, 2, 3))",
+                "Value of type 'Root.Vector3' expected; found: Class__StrongPtr__Abstract"),
+            Fails("Root.Vector3.Dot(5, Root.Vector3(1, 2, 3))", "Value of type 'Root.Vector3' expected; found: void"),
+            Fails("Root.Text.Join('a', ',')", "Array expected but non-array was provided."),
+            Is("Root.Text.Join({ 'a', 'b' }, ',')", "'a,b'"),
+            Is("Root.Math.RoundUpInt('7', 5)", "10"),
+            Is("Root.Math.RoundUpInt(true, 5)", "0"),
+            Is("Root.Text.RegexReplace(1234567.5, 'x', '')", "'1234567.5'"),
+            Is("Root.Text.RegexReplace(0.1 + 0.2, 'x', '') .. Root.Text.RegexReplace(10, 'x', '')", "'0.310'"),
+            Is("Root.Text.RegexReplace(nil, 'x', '') .. Root.Text.RegexReplace(true, 'x', '')", "''"),
+        });
+}
+
+// Text functions against Python's own string and regular-expression functions, defaults included.
+TEST(RootConformance, TextAgainstPython)
+{
+    struct Case {
+        std::string lua;
+        std::string python;
+    };
+    const std::vector<Case> cases = {
+        { Joined("Root.Text.Split('a,b,,c', ',')"), "'a,b,,c'.split(',')" },
+        { Joined("Root.Text.Split('a,b,,c', ',', 1, 2)"), "'a,b,,c'.split(',', 1)" },
+        { Joined("Root.Text.Split('aXbxc', 'x', 0)"), "re.split('x', 'aXbxc', flags=re.I)" },
+        { Joined("Root.Text.RegexMatch('key=value', '(\\\\w+)=(\\\\w+)')"),
+            "list(re.fullmatch(r'(\\w+)=(\\w+)', 'key=value').group(0, 1, 2))" },
+        { "Root.Text.RegexReplace('a1b22c333', '[0-9]+', '#')", "re.sub('[0-9]+', '#', 'a1b22c333')" },
+        { "Root.Text.FormatUnits(1536000, Root.Text.Units.Memory_MB)",
+            "('%.2f' % (1536000 / 1e6)).rstrip('0') + ' MB'" },
+        { "Root.Text.FormatUnits(1536000, Root.Text.Units.Memory_MB, 0)", "('%.2f' % (1536000 / 1e6)).rstrip('0')" },
+        // Names past the 32-bit range keep counting, so a loop making a name unique always ends.
+        { "Root.Text.NextIdentifierName('Item2147483648')", "'Item' + str(2147483648 + 1)" },
+        { "Root.Text.NextIdentifierName('99999999999999999999')", "'_' + str(99999999999999999999 + 1)" },
+        // The limit is an int: a Lua integer is cut to its low 32 bits, and a negative limit means none.
+        { Joined("Root.Text.Split('a,b,c', ',', 1, 2147483647)"), "'a,b,c'.split(',')" },
+        { Joined("Root.Text.Split('a,b,c', ',', 1, 2147483648)"), "'a,b,c'.split(',')" },
+        { Joined("Root.Text.Split('a,b,c', ',', 1, 4294967298)"), "'a,b,c'.split(',', 1)" },
+        { Joined("Root.Text.RegexSearch('a1 b22 c333', '[a-z]([0-9]+)')"),
+            "list(re.search('[a-z]([0-9]+)', 'a1 b22 c333').group(0, 1))" },
+    };
+    std::vector<std::string> python;
+    for (const Case& one : cases)
+        python.push_back(one.python);
+    const std::vector<std::string> values = Oracle(kPythonEmit, python);
+    ASSERT_EQ(values.size(), cases.size());
+    std::vector<Row> rows;
+    for (size_t i = 0; i < cases.size(); ++i)
+        rows.push_back(Is(cases[i].lua, values[i]));
+    rows.push_back(Is("Root.Time(90):Format() == Root.Time(90):Format('%Y-%m-%d %H:%M:%S')", "true"));
+    rows.push_back(Is("Root.Text.NextIdentifierName('Item9')", "'Item10'"));
+    // The 1024-based units are not formatted: an empty text.
+    rows.push_back(Is("Root.Text.FormatUnits(1536, Root.Text.Units.Memory_KiB)", "''"));
+    ExpectRows("text", rows);
+}
+
+// Integer parameters read as lua5.3 converts: exact integral numbers and numeric strings, 0 otherwise.
+TEST(RootConformance, IntegerConversionsAgainstLua)
+{
+    const std::vector<std::string> inputs = { "7", "'7'", "-3", "'0x10'", "2^40", "'  12  '" };
+    std::vector<std::string> lua;
+    for (const std::string& input : inputs)
+        lua.push_back("math.tointeger(" + input + ") or math.tointeger(tonumber(" + input + ")) or 0");
+    const std::vector<std::string> values = Oracle(kLuaEmit, lua);
+    ASSERT_EQ(values.size(), inputs.size());
+    std::vector<Row> rows;
+    for (size_t i = 0; i < inputs.size(); ++i)
+        rows.push_back(Is("Root.Math.RandomLong(" + inputs[i] + ", " + inputs[i] + ")", values[i]));
+    rows.push_back(Is("Root.Math.RandomLong(2.5, 2.5)", "0"));
+    rows.push_back(Is("Root.Math.RandomLong('x', 'x')", "0"));
+    ExpectRows("integers", rows);
+}
+
+// The random functions draw from one MT19937 engine: 624 full-range words give its state to Python's own Mersenne
+// Twister (untempered), which then predicts every later draw of RandomInt, RandomLong and RandomDouble.
+TEST(RootConformance, RandomDrawsFollowPythonsMersenneTwister)
+{
+    const std::string script = std::string(kHarness) + R"LUA(
+local words = {}
+for i = 1, 624 do words[i] = Root.Math.RandomInt(-2147483648, 2147483647) + 2147483648 end
+say('MTWORDS ' .. table.concat(words, ' '))
+local draws = {}
+for i = 1, 40 do draws[#draws + 1] = Root.Math.RandomInt(1, 6) end
+draws[#draws + 1] = Root.Math.RandomInt(5, 5)
+for i = 1, 5 do draws[#draws + 1] = Root.Math.RandomLong(0, 1000000000000) end
+for i = 1, 3 do draws[#draws + 1] = Root.Math.RandomInt(-10, 2000000000) end
+for i = 1, 3 do draws[#draws + 1] = string.format('%.17g', Root.Math.RandomDouble(0, 1)) end
+for i = 1, 2 do draws[#draws + 1] = Root.Math.RandomLong(-9223372036854775807 - 1, 9223372036854775807) end
+say('MTDRAWS ' .. table.concat(draws, ' '))
+)LUA";
+    QenRunOptions options;
+    options.files["project.xml"]
+        = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute("load(" + Quoted(script) + ")()") + "\"/></Children></API></Root>";
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    auto after = [&](const std::string& tag) {
+        const size_t at = result.log.find(tag);
+        if (at == std::string::npos)
+            return std::string();
+        const size_t end = result.log.find('\n', at);
+        return result.log.substr(at + tag.size(), end == std::string::npos ? std::string::npos : end - at - tag.size());
+    };
+    const std::string words = after("MTWORDS ");
+    const std::string draws = after("MTDRAWS ");
+    ASSERT_FALSE(words.empty()) << result.log;
+    ASSERT_FALSE(draws.empty()) << result.log;
+    const std::string python = std::string(R"PY(
+import math, random
+words = [int(w) for w in ")PY")
+        + words + R"PY(".split()]
+def untemper(y):
+    y ^= y >> 18
+    y ^= (y << 15) & 0xefc60000
+    t = y
+    for _ in range(5): t = y ^ ((t << 7) & 0x9d2c5680)
+    y = t
+    t = y
+    for _ in range(2): t = y ^ (t >> 11)
+    return t & 0xffffffff
+R = random.Random()
+R.setstate((3, tuple(untemper(w) for w in words) + (624,), None))
+word = lambda: R.getrandbits(32)
+def below(count, full):
+    while True:
+        r = mask = 0
+        while mask < count - 1:
+            r = ((r << 32) | word()) & full
+            mask = ((mask << 32) | 0xffffffff) & full
+        if r // count < mask // count or mask % count == count - 1:
+            return r % count
+def draw(lo, hi, bits):
+    full = (1 << bits) - 1
+    n = (hi - lo + 1) & full
+    if n == 0:
+        off = 0
+        for _ in range(bits // 32): off = (off << 32) | word()
+    else:
+        off = below(n, full)
+    v = (lo + off) & full
+    return v - (1 << bits) if v >> (bits - 1) else v
+def real(lo, hi):
+    u = (float(word()) + float(word()) * 2.0 ** 32) / 2.0 ** 64
+    return lo + u * (math.nextafter(hi, math.inf) - lo)
+out = [draw(1, 6, 32) for _ in range(40)] + [draw(5, 5, 32)]
+out += [draw(0, 10 ** 12, 64) for _ in range(5)] + [draw(-10, 2000000000, 32) for _ in range(3)]
+out += ['%.17g' % real(0.0, 1.0) for _ in range(3)]
+out += [draw(-2 ** 63, 2 ** 63 - 1, 64) for _ in range(2)]
+print(' '.join(str(v) for v in out))
+)PY";
+    std::string expected = RunProgram("python3", python);
+    while (!expected.empty() && expected.back() == '\n')
+        expected.pop_back();
+    EXPECT_EQ(draws, expected);
+}
+
+// Typed values through a memory stream from Lua, and the array operations of static array properties.
+TEST(RootConformance, StreamsAndStaticArrays)
+{
+    ExpectRows("streams",
+        {
+            Is("(function() local s = Root.StreamMemory() s:WriteByte(300) s:WriteShort(-2) s:WriteLong(2^40) "
+               "s:WriteFloat(1.5) s:WriteDouble(0.1) s:WriteBool(2) s:WriteArrayInt({ 1, 2, 3 }) "
+               "s:WriteArrayString({ 'a', 'b' }) s:WriteString('x\\0y') s.Seek = 0 "
+               "return table.concat({ s:ReadByte(), s:ReadShort(), s:ReadLong(), s:ReadFloat(), s:ReadDouble(), "
+               "s:ReadBool(), table.concat(s:ReadArrayInt(), ','), table.concat(s:ReadArrayString(), ','), "
+               "#s:ReadString() }, ' ') end)()",
+                "'44 -2 1099511627776 1.5 0.1 1 1,2,3 a,b 3'"),
+            Fails("Root.StreamMemory():WriteArrayInt('x')", "Array expected but non-array was provided."),
+            Fails("Root.StreamMemory():WriteInt()",
+                "Function 'Root::StreamMemory::WriteInt' expected 1 argument(s), but 0 was provided."),
+            Is("Root.Log._Size_Entries() == #Root.Log.Entries", "true"),
+            Is("(function() Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'marker row')) return "
+               "Root.Log._GetBackAt_Entries(0).Message .. '|' "
+               ".. Root.Log._GetAt_Entries(Root.Log._Size_Entries() - 1).Message end)()",
+                "'marker row|marker row'"),
+            Is("Root.Log._GetAt_Entries(0).Process == Root.Log.Entries[1].Process", "true"),
+        });
+}
+
+// Members called through their stream callers: the arguments written to a memory stream, rewound by every call.
+TEST(RootConformance, StreamCallersThroughAPINodeCalls)
+{
+    const std::string setter = "local s = Root.StreamMemory() local n = Root.APINode.FindURI('Conformance.Probe') "
+                               "local set = Root.APINode.FindURI('Root.APINode._Set_Description') ";
+    ExpectRows("stream callers",
+        {
+            Is("(function() " + setter
+                    + "s:WriteString('hello') set:Call(s, n) return n.Description .. ' ' .. s.Seek "
+                      "end)()",
+                "'hello 9'"),
+            // The stream is rewound first, so the same stream sets the same value again.
+            Is("(function() " + setter
+                    + "s:WriteString('again') set:Call(s, n) n.Description = 'x' set:Call(s, n) "
+                      "return n.Description end)()",
+                "'again'"),
+            // An instance member never runs on a null object or on an object of another class.
+            Is("(function() " + setter
+                    + "s:WriteString('lost') set:Call(s, null) set:Call(s, Root.Timer()) "
+                      "return 'still here' end)()",
+                "'still here'"),
+            Is("(function() local s = Root.StreamMemory() s:WriteInt(7) s.Seek = 4 local a = "
+               "Root.APINode.FindURI('Root._Branches_BranchOnce'):CallArrayString(s, null) return #a .. ' ' .. s.Seek "
+               "end)()",
+                "'0 0'"),
+            Is("Root.APINode.FindURI('Root.Text.ValidateIdentifier'):CallBool(Root.StreamMemory(), null)", "0"),
+        });
+}
