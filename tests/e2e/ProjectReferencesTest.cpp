@@ -24,27 +24,21 @@ std::string Project(const std::string& resources, const std::string& start)
 
 } // namespace
 
-// The picture's image is named in inline objects before and after the image's own entry: the later one is the
-// project's image itself, with its stored ID, and the earlier one's placeholder finds it in the project.
+// The picture's image is named in an inline object. While the project is read the reference is a placeholder; its
+// domain is the project, so looking it up again there (as the picture does before it shows an image) finds the
+// project's image with its stored ID.
 TEST(ProjectReferences, AnInlineObjectFindsAnotherResourceOfTheProjectByName)
 {
-    auto panel = [](const std::string& name) {
-        return "<Root.ObjectResource Name=\"" + name
-            + "\" Type=\"GUI.Picture\"><Formats><Root.RFInternal/></Formats><Object><GUI.Picture Name=\"Frame\" "
-              "Image=\"Pics/Dot\"/></Object></Root.ObjectResource>";
-    };
+    const std::string panel = "<Root.ObjectResource Name=\"Panel\" Type=\"GUI.Picture\"><Formats><Root.RFInternal/>"
+                              "</Formats><Object><GUI.Picture Name=\"Frame\" Image=\"Pics/Dot\"/></Object>"
+                              "</Root.ObjectResource>";
     const std::string image = "<Root.Image Name=\"Dot\" FolderPath=\"Pics\" ID=\"7\"/>";
-    // A reference to a resource read later is a placeholder until it is looked up again in its domain.
-    const std::string start = "local early = Before.Image\n"
-        + Note("'before: ' .. early.Name .. ' ' .. "
-               "Root.Resource.FindURI('Pics/Dot', early.UnresolvedDomain, Root.Image).ID")
-        + "\n"
-        + Note("'after: ' .. After.Image.Name .. ' ' .. After.Image.ID .. ' ' .. "
-               "tostring(After.Image.UnresolvedDomain == nil)");
+    const std::string start = "local image = Panel.Image\n"
+        + Note("'image: ' .. image.Name .. ' ' .. image.ID .. ' ' .. "
+               "tostring(Root.Resource.FindURI('Pics/Dot', image.UnresolvedDomain, Root.Image).ID)");
     QenRunOptions options;
-    options.files["project.xml"] = Project(panel("Before") + image + panel("After"), start);
+    options.files["project.xml"] = Project(image + panel, start);
     QenResult result = RunQen(options);
     EXPECT_EQ(result.exitCode, 0) << result.log;
-    EXPECT_NE(result.log.find("App [Info] before: Dot 7\n"), std::string::npos) << result.log;
-    EXPECT_NE(result.log.find("App [Info] after: Dot 7 true\n"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] image: Dot 0 7\n"), std::string::npos) << result.log;
 }

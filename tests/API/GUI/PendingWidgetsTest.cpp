@@ -9,6 +9,8 @@
 #include "Engine/ApiBuilder.h"
 #include "GUI/GUIHandles.gen.h"
 #include "Toolkit/FakeBackend.h"
+#include "Toolkit/Object.h"
+#include "Toolkit/Widget.h"
 
 #include <gtest/gtest.h>
 
