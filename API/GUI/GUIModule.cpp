@@ -108,8 +108,18 @@ const TypeRow kTypes[] = {
 };
 
 // Widgets of destroyed controls: a widget may still be delivering the event whose script destroyed its control, so
-// it is deleted on the next tick, never inside the destroy step.
-std::vector<std::unique_ptr<Toolkit::gui_widget>> g_pendingWidgets;
+// it is deleted on the next tick, never inside the destroy step. A widget's destructor drops its connections, so the
+// queue is made after the toolkit's connection table and goes before it at exit.
+struct PendingWidgets {
+    PendingWidgets() { Toolkit::gui_object::find_connections(nullptr); }
+    std::vector<std::unique_ptr<Toolkit::gui_widget>> widgets;
+};
+
+std::vector<std::unique_ptr<Toolkit::gui_widget>>& Pending()
+{
+    static PendingWidgets pending;
+    return pending.widgets;
+}
 
 // The kept node of "GUI.Tick", seen as the registration passes it; the registration's handle owns it.
 QEN::WeakPtr<Root::APINode> g_tickNode;
@@ -139,19 +149,19 @@ void Func_Tick()
 {
     // Deleting a widget can run code that queues another; those wait for the next tick.
     std::vector<std::unique_ptr<Toolkit::gui_widget>> widgets;
-    widgets.swap(g_pendingWidgets);
+    widgets.swap(Pending());
     widgets.clear();
 }
 
 void QueueWidgetDeletion(Toolkit::gui_widget* widget)
 {
     if (widget)
-        g_pendingWidgets.emplace_back(widget);
+        Pending().emplace_back(widget);
 }
 
 size_t PendingWidgetCount()
 {
-    return g_pendingWidgets.size();
+    return Pending().size();
 }
 
 Root::Callback Func__Callback_Tick()

@@ -2,6 +2,7 @@
 #include "API/GUI/GUIPlugin.h"
 
 #include "API/GUI/Config.h"
+#include "API/GUI/GUIModule.h"
 #include "API/GUI/Window.h"
 #include "API/GUI/WindowResource.h"
 #include "API/Root/APINode.h"
@@ -223,6 +224,9 @@ bool Func_PluginDone()
 
 void Func_PluginTerminate()
 {
+    // Widgets of destroyed controls still waiting for a tick go while the toolkit is still there.
+    while (PendingWidgetCount() > 0)
+        Func_Tick();
     Quit();
 }
 

@@ -81,18 +81,7 @@ bool WriteCacheRecord(Root::Stream& data, const String& hash)
     if (QEN::Md5Hex(bytes, bytes ? size_t(size) : 0) != lowered)
         return false;
     data.Set_Seek(0);
-    // The cache folder is the player's own, beside its package, not a path a script names: the scripts' sandbox
-    // (which a running engine confines to the data folder) is told so for this one write.
-    const String folder = Root::Filesystem::Get_RootPath() + "/Editor/Temp/Cache";
-    QEN::CreateFolders(folder);
-    const bool approved = std::find(Root::gApprovedPaths.begin(), Root::gApprovedPaths.end(), folder)
-        != Root::gApprovedPaths.end();
-    if (!approved)
-        Root::gApprovedPaths.push_back(folder);
-    const bool written = !Root::WriteCacheRecord(data, lowered).empty();
-    if (!approved)
-        Root::gApprovedPaths.erase(std::find(Root::gApprovedPaths.begin(), Root::gApprovedPaths.end(), folder));
-    return written;
+    return !Root::WriteCacheRecord(data, lowered).empty();
 }
 
 QEN::StrongPtr<RFNetworkFiles> RFNetworkFiles::Func__New()

@@ -97,7 +97,8 @@ String WriteCacheRecord(Stream& data, const String& key)
         LogCache(Enum_LogLevel::E_Error, "Could not establish cache for: " + used);
         return {};
     }
-    Filesystem::Func_CreateDirectory("Editor/Temp/Cache");
+    // The player's own folder beside its package, not a path a script names: no sandbox applies.
+    QEN::CreateFolders(Filesystem::Get_RootPath() + "/Editor/Temp/Cache");
     String relative = CacheFilePath(used);
     String path = Filesystem::Get_RootPath() + "/" + relative;
     FILE* handle = std::fopen(path.c_str(), QEN::PathExists(path) ? "r+b" : "w+b");

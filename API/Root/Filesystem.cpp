@@ -84,6 +84,13 @@ bool IsInsideFollowingLinks(const String& path, const String& root)
     return Filesystem::IsPathInside(realPath, realRoot);
 }
 
+// Where TemporaryFilename makes its names, relative to the app root.
+const String& TemporaryFolder()
+{
+    static const String s_folder = "Editor/Temp/Data";
+    return s_folder;
+}
+
 bool IsNullDevice(const String& path)
 {
     if (path == Filesystem::NullPath())
@@ -148,6 +155,10 @@ std::optional<String> Filesystem::ResolvePath(const String& path)
     if (std::find(gApprovedPaths.begin(), gApprovedPaths.end(), resolved) != gApprovedPaths.end())
         return resolved;
     String dataPath = Get_DataPath();
+    // The player's own temporary files (the names TemporaryFilename hands out, which the resource formats convert
+    // through) stay reachable while the engine runs.
+    if (IsInsideFollowingLinks(resolved, rootPath + "/" + TemporaryFolder()))
+        return resolved;
     if (QEN::gEngine) {
         if (IsInsideFollowingLinks(resolved, dataPath))
             return resolved;
@@ -207,7 +218,7 @@ void Filesystem::Func_CreateDirectory(const String& path)
 
 String Filesystem::Func_TemporaryFilename(const String& extension)
 {
-    const String relativeFolder = "Editor/Temp/Data";
+    const String relativeFolder = TemporaryFolder();
     String folder = Get_RootPath() + "/" + relativeFolder;
     QEN::CreateFolders(folder);
     String name;

@@ -3,6 +3,7 @@
 
 #include "API/Root/APINode.h"
 #include "API/Root/Instance.h"
+#include "API/Root/Project.h"
 #include "API/Root/RFInternal.h"
 #include "API/Root/Stylesheet.h"
 #include "Base/CheckPointer.h"
@@ -275,10 +276,16 @@ QEN::StrongPtr<APINode> KnownType(const QEN::StrongPtr<APINode>& type)
 
 void ObjectResource::Serialize(QEN::Serial* serial)
 {
-    // The object's own part is read in this resource's domain; the references after it resolve where the
-    // enclosing document resolves them, so that later resources of a project still find each other.
+    // Resource references resolve in a project only: the object's own part is read in the project that holds this
+    // resource (the enclosing document's when it is a project being read), and in this resource only when there is
+    // no project at all. The references after it resolve where the enclosing document resolves them.
     QEN::StrongPtr<QEN::Abstract> outerDomain = serial->GetDomain();
-    serial->SetDomain(QEN::StrongPtr<QEN::Abstract>(GetThis().lock()));
+    QEN::StrongPtr<QEN::Abstract> objectDomain = QEN::StrongPtr<QEN::Abstract>(Project.lock());
+    if (!objectDomain && dynamic_cast<Root::Project*>(outerDomain.Ptr()))
+        objectDomain = outerDomain;
+    if (!objectDomain)
+        objectDomain = QEN::StrongPtr<QEN::Abstract>(GetThis().lock());
+    serial->SetDomain(objectDomain);
     serial->SetThis(this);
     // A stored text names the object's class: it is read once the resource's type is known, so that only a class
     // of that type is ever made. Binary data keeps its order.

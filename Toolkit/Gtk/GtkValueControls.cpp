@@ -106,7 +106,8 @@ public:
     gui_size measure() override { return { 0, 0 }; }
 };
 
-// The picture is drawn scaled to the widget's size, so a resize shows it anew.
+// The picture is drawn at its own pixel size from the top left corner: a raster image is neither stretched nor
+// shrunk, and a vector image comes already rasterized at the control's size.
 class gui_native_staticimage : public gui_staticimage_impl {
 public:
     ~gui_native_staticimage() override { drop_surface(); }
@@ -152,13 +153,10 @@ private:
         auto* impl = static_cast<gui_native_staticimage*>(self);
         if (!impl->m_surface)
             return FALSE;
-        int width = cairo_image_surface_get_width(impl->m_surface);
-        int height = cairo_image_surface_get_height(impl->m_surface);
-        if (width <= 0 || height <= 0)
-            return FALSE;
         cairo_save(cr);
-        cairo_scale(cr, double(gtk_widget_get_allocated_width(widget)) / width,
-            double(gtk_widget_get_allocated_height(widget)) / height);
+        // Whatever lies beyond the widget is cut off.
+        cairo_rectangle(cr, 0, 0, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget));
+        cairo_clip(cr);
         cairo_set_source_surface(cr, impl->m_surface, 0, 0);
         cairo_paint(cr);
         cairo_restore(cr);

@@ -338,12 +338,13 @@ TEST(GuiPictures, TheBrandingPopupShowsTheLogoBeforeTheApplicationStarts)
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
     ASSERT_TRUE(seen) << "the popup with the logo never showed\n" << result.log;
 
-    // Centred on the screen; the logo fills the lower picture, the label's light text on dark lies above it.
+    // Centred on the screen; the logo, at its own pixel size, lies in the lower picture, the label's light text on
+    // dark lies above it.
     EXPECT_LE(std::abs((popup.left + popup.right) / 2 - pixels.width / 2), 1) << shot;
     EXPECT_LE(std::abs((popup.top + popup.bottom) / 2 - pixels.height / 2), 1) << shot;
-    EXPECT_GE(logo.count, 64 * 64) << shot;
+    EXPECT_EQ(logo.count, 64 * 64) << shot;
     EXPECT_EQ(logo.count, logo.Width() * logo.Height()) << shot;
-    EXPECT_GT(logo.top, popup.top + (popup.bottom - popup.top) / 6) << shot;
+    EXPECT_GE(logo.top, popup.top + (popup.bottom - popup.top) / 6) << shot;
     Box above = popup;
     above.bottom = logo.top - 1;
     EXPECT_GT(FindColour(pixels, 45, 45, 45, &above).count, 100) << "no dark label above the logo in " << shot;
