@@ -130,10 +130,10 @@ TEST(RunFunctions, PluginInitKeepsOneCursorAndCallsEveryBootTestFunction)
     QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
     QEN::gAPI->ReadPluginText(R"(<namespace Name="Tests">
         <class Name="Checks">
-            <function Name="Boot1" Visibility="test_boot"/>
-            <function Name="Normal"/>
-            <property Name="BootProperty" Visibility="test_boot" Type="int"/>
-            <function Name="Boot2" Visibility="test_boot"/>
+            <function Name="Boot1" Flags="static" Visibility="test_boot"/>
+            <function Name="Normal" Flags="static"/>
+            <property Name="BootProperty" Flags="static" Visibility="test_boot" Type="int"/>
+            <function Name="Boot2" Flags="static" Visibility="test_boot"/>
         </class>
     </namespace>)");
     std::vector<String> ran;
