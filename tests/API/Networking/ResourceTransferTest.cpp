@@ -832,7 +832,10 @@ TEST_F(ResourceTransfer, APythonReceiverGetsTheChunksAsTheWireFormatTellsThem)
     ASSERT_TRUE(TickEveryUntil([&] {
         chunks.clear();
         files.assign(3, String());
-        std::istringstream lines(ReadFile(report));
+        // The peer may be writing its last line right now: only whole lines count.
+        String text = ReadFile(report);
+        text.erase(text.rfind('\n') == String::npos ? 0 : text.rfind('\n') + 1);
+        std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
             if (line.rfind("recv tcp 5 ", 0) != 0)
                 continue;
