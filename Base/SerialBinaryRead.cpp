@@ -175,15 +175,6 @@ void SerialBinaryRead::SerializeFlags(const char*, const StringArray&, int32_t* 
 void SerialBinaryRead::Begin(const char* name, int32_t* count, bool array, bool dynamic)
 {
     ReadCount(name, count, array, dynamic);
-    // Every stored element takes at least one byte, so more elements than bytes left is damage; walked as it
-    // stands, such a count costs a pass over up to millions of empty elements.
-    const uint64_t left = m_position >= 0 && static_cast<size_t>(m_position) < m_data->size()
-        ? m_data->size() - static_cast<size_t>(m_position)
-        : 0;
-    if (array && static_cast<uint32_t>(*count) > left) {
-        LogInvalidCount(name, *count);
-        *count = 0;
-    }
     // Past the nesting limit stored objects are not followed, so deep or cyclic input cannot exhaust the stack.
     if (AtDepthLimit())
         *count = 0;

@@ -136,14 +136,6 @@ void SerialStreamRead::Begin(const char* name, int32_t* count, bool array, bool 
         LogInvalidCount(name, *count);
         *count = 0;
     }
-    // Every stored element takes at least one byte, so more elements than bytes left is damage; walked as it
-    // stands, such a count costs a pass over up to millions of empty elements. (A stream that knows no size reports
-    // less than its position and is not checked.)
-    const int64_t left = m_stream->Get_Size() - m_stream->Get_Seek();
-    if (array && left >= 0 && *count > left) {
-        LogInvalidCount(name, *count);
-        *count = 0;
-    }
     // Past the nesting limit stored objects are not followed, so deep or cyclic input cannot exhaust the stack.
     if (AtDepthLimit())
         *count = 0;
