@@ -89,9 +89,16 @@ template <class S> void Serial::SerializeConnection(const char* name, Array<S>* 
         for (uint32_t i = 0; i < elements->size(); ++i) {
             m_currentName = name;
             m_currentIndex = static_cast<int32_t>(i);
+            const int32_t before = m_reading ? GetSeek() : -1;
             (*elements)[i].Serialize(this);
             m_currentName = scope.name;
             m_currentIndex = scope.index;
+            // A byte reader that stayed put ran past the end: the rest of a damaged count would only walk
+            // millions of empty records.
+            if (before >= 0 && GetSeek() == before) {
+                elements->resize(i);
+                break;
+            }
             Next(name, 0, false);
         }
     }
