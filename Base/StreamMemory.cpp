@@ -2,6 +2,7 @@
 #include "Base/StreamMemory.h"
 
 #include "Base/Serial.h"
+#include "Base/SerialXML.h"
 #include "Base/StreamHooks.h"
 #include "Base/StreamInternal.h"
 #include "Platform/FileHandle.h"
@@ -96,14 +97,42 @@ void StreamMemory::Set_Data(const String& data)
         m_Data = data;
 }
 
+namespace {
+
+// Bytes an XML attribute cannot carry as they are: NUL ends the text and line ends and other control characters
+// are normalised by the reader.
+bool IsXmlText(const String& data)
+{
+    for (const char c : data)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n')
+            return false;
+    return true;
+}
+
+} // namespace
+
 void StreamMemory::Serialize(QEN::Serial* serial)
 {
     Stream::Serialize(serial);
+    // The bytes are binary: in XML, data that is not plain text goes base64-encoded under "DataBytes" instead of
+    // "Data", so nothing after a NUL or control byte is lost. Both forms are read.
+    const bool xml = dynamic_cast<const QEN::SerialXML*>(serial) != nullptr;
     if (serial->IsWriting()) {
-        serial->Serialize("Data", &m_Data, String());
+        if (xml && !IsXmlText(m_Data)) {
+            QEN::Array<uint8_t> bytes(m_Data.begin(), m_Data.end());
+            serial->Serialize("DataBytes", &bytes);
+        } else {
+            serial->Serialize("Data", &m_Data, String());
+        }
     } else {
         String data = m_Data;
         serial->Serialize("Data", &data, String());
+        if (xml) {
+            QEN::Array<uint8_t> bytes;
+            serial->Serialize("DataBytes", &bytes);
+            if (!bytes.empty())
+                data.assign(bytes.begin(), bytes.end());
+        }
         if (data != m_Data)
             Set_Data(data);
     }

@@ -4,6 +4,8 @@
 #include "Base/Abstract.h"
 #include "Base/SerialBinaryRead.h"
 #include "Base/SerialBinaryWrite.h"
+#include "Base/SerialXMLRead.h"
+#include "Base/SerialXMLWrite.h"
 #include "Base/StreamHooks.h"
 #include "StreamTestSupport.h"
 
@@ -569,4 +571,43 @@ TEST(StreamMemory, SerializesItsDataAndFlagsOnly)
     EXPECT_EQ(target.Get_Flags(), 1);
     EXPECT_EQ(target.Get_Seek(), 1);
     EXPECT_EQ(Root::EnumNames_StreamMemoryFlags, (QEN::StringArray { "PointerSwizzle" }));
+}
+
+// In XML the bytes survive whatever they are: plain text stays readable under "Data", anything an attribute cannot
+// carry goes base64-encoded under "DataBytes", and documents holding either form read back.
+TEST(StreamMemory, XmlKeepsEveryByte)
+{
+    String everyByte;
+    for (int c = 0; c < 256; ++c)
+        everyByte += static_cast<char>(c);
+    const struct {
+        String data;
+        const char* key;
+    } cases[] = {
+        { "plain text\twith a tab\nand a line", "Data=" },
+        { String("x\0y", 3), "DataBytes=" },
+        { "carriage\rreturn", "DataBytes=" },
+        { "\x01", "DataBytes=" },
+        { everyByte, "DataBytes=" },
+    };
+    for (const auto& c : cases) {
+        StreamMemory source(c.data);
+        QEN::SerialXMLWrite writer;
+        source.Serialize(&writer);
+        String text;
+        writer.Print(text);
+        EXPECT_NE(text.find(c.key), String::npos) << text;
+
+        StreamMemory target("old");
+        QEN::SerialXMLRead reader;
+        reader.Parse(text);
+        target.Serialize(&reader);
+        EXPECT_EQ(target.Get_Data(), c.data) << text;
+    }
+
+    StreamMemory plain;
+    QEN::SerialXMLRead reader;
+    reader.Parse("<StreamMemory Data=\"older form\"/>");
+    plain.Serialize(&reader);
+    EXPECT_EQ(plain.Get_Data(), "older form");
 }
