@@ -3,6 +3,7 @@
 
 #include "API/Root/Array.h"
 #include "API/Root/ArrayValue.h"
+#include "API/Root/ComponentArrayGlue.h"
 #include "API/Root/InstanceModel.h"
 #include "API/Root/Log.h"
 #include "API/Root/LogEntryGlue.h"
@@ -24,6 +25,7 @@ void RegisterTypes()
     if (QEN::gAPI)
         QEN::gAPI->RegisterType<LogEntry>("Root.LogEntry");
     InstallLogEntryGlue();
+    InstallComponentArrayGlue();
     InstallObjectResourceStreamHooks();
     if (QEN::gAPI) {
         QEN::gAPI->RegisterType<Array>("Root.Array");

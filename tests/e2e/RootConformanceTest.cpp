@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#define GLM_ENABLE_EXPERIMENTAL
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/euler_angles.hpp>
+
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -19,7 +25,8 @@ namespace {
 // Runs every row of `rows` (a Lua table constructor) and logs "ROW <n> FAIL ..." for each row that does not give
 // its expected value, then "ROWS <piece> <count> failed <failed>". A row is { "expression", value } or
 // { "expression", err = "exact error text" }; near = tolerance compares numbers approximately. An expression that
-// does not load as "return ..." is run as a statement block (its last statement returns the value).
+// does not load as "return ..." is run as a statement block (its last statement returns the value). Setup code puts
+// the names rows share in `rowenv`.
 const char* const kHarness = R"LUA(
 local function say(text) Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, text)) end
 local function show(v)
@@ -34,11 +41,13 @@ local function same(got, want, near)
   end
   return got == want
 end
+-- Rows see the names the setup puts in here (the player refuses new globals).
+local rowenv = setmetatable({}, { __index = _ENV })
 local function RunRows(piece, rows)
   local failed = 0
   for n, row in ipairs(rows) do
-    local chunk, problem = load('return ' .. row[1], '=row')
-    if not chunk then chunk, problem = load(row[1], '=row') end
+    local chunk, problem = load('return ' .. row[1], '=row', 't', rowenv)
+    if not chunk then chunk, problem = load(row[1], '=row', 't', rowenv) end
     local ok, got
     if chunk then ok, got = pcall(chunk) else ok, got = false, problem end
     local fault
@@ -370,6 +379,160 @@ print(' '.join(str(v) for v in out))
     while (!expected.empty() && expected.back() == '\n')
         expected.pop_back();
     EXPECT_EQ(draws, expected);
+}
+
+namespace {
+
+std::string Number(double value)
+{
+    char text[40];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+// One row per component of a Vector3 or Vector4 result.
+void AddVector(std::vector<Row>& rows, const std::string& expression, const glm::vec3& expected, const char* near)
+{
+    const char* names[] = { "X", "Y", "Z" };
+    for (int i = 0; i < 3; ++i)
+        rows.push_back(Is("(" + expression + ")." + names[i], Number(expected[i]), near));
+}
+
+void AddQuaternion(std::vector<Row>& rows, const std::string& expression, const glm::quat& expected, const char* near)
+{
+    AddVector(rows, expression, glm::vec3(expected.x, expected.y, expected.z), near);
+    rows.push_back(Is("(" + expression + ").W", Number(expected.w), near));
+}
+
+// A matrix's rows are stored as GLM's columns: points are row vectors here and column vectors there, so the same
+// sixteen floats describe the same transform.
+void AddMatrix(std::vector<Row>& rows, const std::string& expression, const glm::mat4& expected, const char* near)
+{
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            rows.push_back(Is("(" + expression + ").M" + std::to_string(i + 1) + std::to_string(j + 1),
+                Number(expected[i][j]), near));
+}
+
+} // namespace
+
+// Vectors, quaternions, planes and matrices through their Lua members, each result against GLM.
+TEST(RootConformance, VectorsAndMatricesAgainstGlm)
+{
+    const std::string setup
+        = "local E = rowenv E.V3 = Root.Vector3._New2 E.Q = Root.Vector4._New2 E.M = Root.Matrix4x4 "
+          "E.a = E.V3(1.5, -2, 0.5) E.b = E.V3(-0.25, 3, 2) "
+          "E.qa = E.Q(0.1, 0.2, 0.3, 0.9) E.qb = E.Q(-0.4, 0.1, 0.2, 0.8) "
+          "E.view = E.M.CreateLookAt(E.V3(-10, 2, 3), E.V3(0, 0, 0), E.V3(0, 0, 1)) "
+          "E.proj = E.M.CreatePerspectiveFov(1, 4 / 3, 0.5, 200) "
+          "E.info = Root.MatrixProjectionInfo._New() E.info.Matrix = E.M.Multiply(E.view, E.proj) "
+          "E.info.Viewport = Root.Rect(0, 0, 640, 480) E.info.ViewportMaxZ = 1\n";
+    const glm::vec3 a(1.5f, -2.0f, 0.5f), b(-0.25f, 3.0f, 2.0f);
+    const glm::quat qa(0.9f, 0.1f, 0.2f, 0.3f), qb(0.8f, -0.4f, 0.1f, 0.2f);
+    const glm::vec3 x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    std::vector<Row> rows;
+
+    AddVector(rows, "Root.Vector3.Cross(a, b)", glm::cross(a, b), "1e-6");
+    rows.push_back(Is("Root.Vector3.Dot(a, b)", Number(glm::dot(a, b)), "1e-6"));
+    rows.push_back(Is("Root.Vector3.Distance(a, b)", Number(glm::distance(a, b)), "1e-6"));
+    AddVector(rows, "Root.Vector3.Lerp(a, b, 0.25)", glm::mix(a, b, 0.25f), "1e-6");
+    AddVector(rows, "a.Normalized", glm::normalize(a), "1e-6");
+    AddVector(rows, "Root.Vector3.Minimum(a, b)", glm::min(a, b), "0");
+    AddVector(rows, "Root.Vector3.Maximum(a, b)", glm::max(a, b), "0");
+
+    // Quaternions: X, Y, Z the vector part and W the scalar, products normalised.
+    AddQuaternion(rows, "Root.Vector4.MultiplyQuaternion(qa, qb)", glm::normalize(qa * qb), "1e-6");
+    AddQuaternion(rows, "Root.Vector4.DivideQuaternion(qa, qb)", glm::normalize(glm::conjugate(qb) * qa), "1e-6");
+    // Euler angles turn about Y, then X, then Z.
+    const glm::vec3 angles(0.4f, -1.1f, 2.0f);
+    const glm::quat zxy = glm::angleAxis(angles.z, z) * glm::angleAxis(angles.x, x) * glm::angleAxis(angles.y, y);
+    AddVector(rows, "Root.Vector4.CreateAnglesXYZ(V3(0.4, -1.1, 2)):TransformDirection(a)", zxy * a, "1e-5");
+    AddVector(rows, "Root.Vector4.CreateAnglesXYZDeg(V3(0, 0, 90)):TransformDirection(a)",
+        glm::angleAxis(glm::radians(90.0f), z) * a, "1e-5");
+    float ez = 0, ex = 0, ey = 0;
+    glm::extractEulerAngleZXY(glm::mat4_cast(glm::normalize(qa)), ez, ex, ey);
+    AddVector(rows, "qa.Normalized.AnglesXYZ", glm::vec3(ex, ey, ez), "1e-5");
+    AddVector(rows, "qa.Normalized.AnglesXYZDeg", glm::degrees(glm::vec3(ex, ey, ez)), "1e-3");
+    AddVector(rows, "Root.Vector4.Slerp(qa.Normalized, qb.Normalized, 0.3):TransformDirection(a)",
+        glm::slerp(glm::normalize(qa), glm::normalize(qb), 0.3f) * a, "5e-3");
+    AddVector(rows, "qa.Normalized:TransformPosition(b)", glm::normalize(qa) * b, "1e-5");
+    AddVector(rows, "qa.Normalized:OffsetPosition(b, 2)", b + glm::normalize(qa) * glm::vec3(2, 0, 0), "1e-5");
+    const glm::quat inverse = glm::inverse(qa);
+    AddQuaternion(rows, "qa.Inverted", inverse, "1e-6");
+    rows.push_back(
+        Is("Root.Vector4.AngleDifferenceQuaternion(Q(0, 0, 0, 1), Q(0, 0, 1, 0))", Number(glm::pi<float>()), "1e-6"));
+    rows.push_back(Is(
+        "Root.Vector4.AngleDifferenceQuaternion(Q(0, 0, 0, 1), Q(0, 0, 1, 0), 0)", Number(glm::pi<float>()), "1e-6"));
+    rows.push_back(Is("Root.Vector4.AngleDifferenceQuaternion(Q(0, 0, 0, 1), qb.Normalized, false)",
+        Number(glm::angle(glm::normalize(qb))), "1e-5"));
+    AddVector(rows, "Root.Vector4.CreateStandardOrientation(4):TransformDirection(V3(1, 0, 0))", z, "1e-6");
+    AddQuaternion(rows, "Root.Vector4.CreateStandardOrientation(9)", glm::quat(1, 0, 0, 0), "0");
+
+    // Planes: the normal and the offset that puts the point on the plane.
+    const glm::vec3 normal = glm::normalize(glm::vec3(0.6f, 0, 0.8f));
+    const float offset = -glm::dot(a, normal);
+    AddQuaternion(rows, "Root.Vector4.CreatePlaneNormal(a, V3(0.6, 0, 0.8))",
+        glm::quat(offset, normal.x, normal.y, normal.z), "1e-6");
+    AddVector(rows, "Root.Vector4.CreatePlaneNormal(a, V3(0.6, 0, 0.8)):PlaneProject(b)",
+        b - normal * (glm::dot(normal, b) + offset), "1e-5");
+
+    // Matrices: a product applies its first matrix first.
+    AddMatrix(rows, "M.Multiply(M.CreateScaling(V3(2, 3, 4)), M.CreateTranslation(b))",
+        glm::translate(glm::mat4(1), b) * glm::scale(glm::mat4(1), glm::vec3(2, 3, 4)), "1e-6");
+    const glm::mat4 view = glm::lookAtLH(glm::vec3(-10, 2, 3), glm::vec3(0), z);
+    const glm::mat4 proj = glm::perspectiveLH_ZO(1.0f, 4.0f / 3.0f, 0.5f, 200.0f);
+    AddMatrix(rows, "view", view, "1e-5");
+    AddMatrix(rows, "proj", proj, "1e-5");
+    AddMatrix(rows, "view.Inverted", glm::inverse(view), "1e-4");
+    AddMatrix(rows, "view.Transposed", glm::transpose(view), "1e-5");
+    AddMatrix(
+        rows, "M.CreateOrtho(800, 600, 1, 50)", glm::orthoLH_ZO(-400.0f, 400.0f, -300.0f, 300.0f, 1.0f, 50.0f), "1e-6");
+    AddMatrix(rows, "M.CreateRotationQuaternion(qa.Normalized)", glm::mat4_cast(glm::normalize(qa)), "1e-6");
+    AddVector(rows, "view:TransformPosition(a)", glm::vec3(view * glm::vec4(a, 1)), "1e-5");
+    AddVector(rows, "view:TransformDirection(a)", glm::vec3(view * glm::vec4(a, 0)), "1e-5");
+    // Screen y grows downward, so GLM's window y is flipped.
+    const glm::vec4 viewport(0, 0, 640, 480);
+    glm::vec3 screen = glm::projectZO(a, glm::mat4(1), proj * view, viewport);
+    screen.y = 480 - screen.y;
+    AddVector(rows, "M.VectorProject(info, a)", screen, "1e-3");
+    const glm::vec3 pixel(100, 400, 0.5f);
+    AddVector(rows, "M.VectorUnproject(info, V3(100, 400, 0.5))",
+        glm::unProjectZO(glm::vec3(pixel.x, 480 - pixel.y, pixel.z), glm::mat4(1), proj * view, viewport), "1e-3");
+
+    // What the glue decides: ownership, defaults and counts.
+    rows.push_back(Is(
+        "(function() local i = Root.MatrixProjectionInfo._New() i.Matrix.M11 = 2 return i.Matrix.M11 end)()", "2.0"));
+    rows.push_back(Is("(function() local x = view.Inverted x.M11 = 9 return view.Inverted.M11 ~= 9 end)()", "true"));
+    rows.push_back(Is("M.CreateIdentity(1, 2).IsIdentity", "1"));
+    rows.push_back(Is("M.CreateTranslation(b).IsIdentity", "0"));
+    rows.push_back(Is("M.VectorUnprojectPlane(info, Root.Vector2(300, 200), Q(0, 0, 1, 0)).Z == "
+                      "M.VectorUnprojectPlane(info, Root.Vector2(300, 200), Q(0, 0, 1, 0), 0).Z",
+        "true"));
+    rows.push_back(Fails("M.VectorUnprojectPlane(info, Root.Vector2(300, 200))",
+        "Function 'Root::Matrix4x4::VectorUnprojectPlane' expected 3 to 4 arguments, but 2 was provided."));
+    rows.push_back(Fails("view:TransformPosition(a, b)",
+        "Function 'Root::Matrix4x4::TransformPosition' expected 1 argument(s), but 2 was provided."));
+    rows.push_back(Is("Q(1, 2, 3).W", "1.0"));
+    rows.push_back(Fails("Q(1, 2)", "Function 'Root::Vector4::_New2' expected 3 to 4 arguments, but 2 was provided."));
+    rows.push_back(Is("qa:Flipped().X == qa:Flipped(7).X and qa:Flipped(0).X == qa.X", "true"));
+    rows.push_back(
+        Fails("qa:Flipped(1, 2)", "Function 'Root::Vector4::Flipped' expected 0 to 1 arguments, but 2 was provided."));
+    rows.push_back(Is("Root.Vector3._New3(Root.Vector2(1, 2), 5).Z", "5.0"));
+    rows.push_back(
+        Fails("Root.Vector3._New3(a)", "Value of type 'Root.Vector2' expected; found: Class__NewCPtr__Root__Vector3"));
+    // Component arrays: a fresh table, element reads from either end, a bad index reads the placeholder.
+    rows.push_back(Is("#qa.Array .. ' ' .. qa.Array[4] .. ' ' .. qa:_Size_Array() .. ' ' .. a:_Size_Array(9)",
+        "'4 0.89999997615814 4 3'"));
+    rows.push_back(
+        Is("qa:_GetAt_Array(3) == qa.W and qa:_GetBackAt_Array(0) == qa.W and a:_GetBackAt_Array(2) == a.X", "true"));
+    rows.push_back(
+        Is("a:_GetAt_Array(3) .. ' ' .. a:_GetBackAt_Array(3) .. ' ' .. a:_GetAt_Array(-1)", "'0.0 0.0 0.0'"));
+    rows.push_back(Is("Root.ColorHDR(0.25, 0.5, 0.75, 1):_GetBackAt_Array(1)", "0.75"));
+    rows.push_back(Fails(
+        "a:_GetAt_Array()", "Function 'Root::Vector3::_GetAt_Array' expected 1 argument(s), but 0 was provided."));
+    rows.push_back(Fails("Root.Vector4._GetBackAt_Array(a, 0)",
+        "Function expected instance: Root.Vector4._GetBackAt_Array; found: Class__NewCPtr__Root__Vector3"));
+    ExpectRows("vectors", rows, setup);
 }
 
 // Typed values through a memory stream from Lua, and the array operations of static array properties.
