@@ -143,6 +143,23 @@ TEST_F(RootRegistration, EveryDeclaredMemberHasItsCallersOrIsAnException)
             if (setter && !setterExcepted && !node.Has(Enum_APINodeFlags::E_readonly)
                 && (!setter->ScripterCaller || setter->LuaCaller != node.LuaSetter))
                 missing.push_back(setter->GetURI());
+            // An array property's element operations are members a script calls too. Its "_GetAt_" line stands for
+            // the reading operations, its "_Add_" line (or the setter's) for the writing ones.
+            RegNode readers = HiddenNode(node, Enum_APINodeGeneratedFlags::E_arrayer_getat);
+            RegNode writers = HiddenNode(node, Enum_APINodeGeneratedFlags::E_arrayer_add);
+            for (uint32_t kind = uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_add);
+                 kind <= uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_size); kind <<= 1) {
+                RegNode operation = HiddenNode(node, Enum_APINodeGeneratedFlags(kind));
+                if (!operation || operation->LuaCaller || excepted(operation->GetURI()))
+                    continue;
+                const bool reads = kind == uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_getat)
+                    || kind == uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_getbackat)
+                    || kind == uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_size);
+                const RegNode& leading = reads ? readers : writers;
+                if ((leading && excepted(leading->GetURI())) || (!reads && setterExcepted))
+                    continue;
+                missing.push_back(operation->GetURI());
+            }
             return;
         }
         if (!node.Is(Enum_APINodeType::E_function))
