@@ -301,6 +301,17 @@ Variant Variant::VariantOfType(const String& text, const QEN::StrongPtr<APINode>
         value.MakeLive(Kind::Pointer);
         return value;
     }
+    // A structure holds its value: the one the brace list describes, else the type's default.
+    if (type && type->Get_IsStructure() && !type->Get_IsEnumInt()) {
+        const bool outerError = ConstructionError;
+        Variant built;
+        built.ConstructFromText(text, type, flags);
+        if (ConstructionError && !text.empty())
+            built.ConstructFromText(String(), type, flags);
+        const bool failed = ConstructionError;
+        ConstructionError = outerError;
+        return failed ? value : built;
+    }
     const Kind scalar = D::ScalarKindOf(type.Ptr());
     const String name = type->GetURI();
     if (type->Get_IsEnumInt() || scalar == Kind::Int || scalar == Kind::Short || scalar == Kind::Byte || name == "int"

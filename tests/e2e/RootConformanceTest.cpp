@@ -41,8 +41,10 @@ local function same(got, want, near)
   end
   return got == want
 end
--- Rows see the names the setup puts in here (the player refuses new globals).
+-- Rows see the names the setup puts in here (the player refuses new globals), and the script's typed variables the
+-- chunk is given.
 local rowenv = setmetatable({}, { __index = _ENV })
+for name, value in pairs((...) or {}) do rowenv[name] = value end
 local function RunRows(piece, rows)
   local failed = 0
   for n, row in ipairs(rows) do
@@ -107,17 +109,24 @@ std::string RowTable(const std::vector<Row>& rows)
     return text + "}";
 }
 
-// Packs a project whose Start function runs the rows (after `setup`, plain Lua run first) and checks the log.
-void ExpectRows(const std::string& piece, const std::vector<Row>& rows, const std::string& setup = "")
+// Packs a project whose Start function runs the rows (after `setup`, plain Lua run first) and checks the log;
+// `locals` declares typed variables of the Start script, which the rows see by the names given.
+void ExpectRows(const std::string& piece, const std::vector<Row>& rows, const std::string& setup = "",
+    const std::string& locals = "", const std::vector<std::string>& names = {})
 {
+    std::string handed = "{";
+    for (const std::string& name : names)
+        handed += " " + name + " = " + name + ",";
+    handed += " }";
     // Project scripts run line by line, so the harness and the rows go in as one chunk on one line.
     const std::string code = "load("
-        + Quoted(std::string(kHarness) + setup + "\nRunRows(" + Quoted(piece) + ", " + RowTable(rows) + ")") + ")()";
+        + Quoted(std::string(kHarness) + setup + "\nRunRows(" + Quoted(piece) + ", " + RowTable(rows) + ")") + ")("
+        + handed + ")";
     QenRunOptions options;
     options.files["project.xml"]
         = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
           "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
-        + XmlAttribute(code) + "\"/></Children></API></Root>";
+        + XmlAttribute(code) + "\"><API>" + locals + "</API></Script></Children></API></Root>";
     QenResult result = RunQen(options);
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
@@ -586,4 +595,40 @@ TEST(RootConformance, StreamCallersThroughAPINodeCalls)
                 "'0 0'"),
             Is("Root.APINode.FindURI('Root.Text.ValidateIdentifier'):CallBool(Root.StreamMemory(), null)", "0"),
         });
+}
+
+// Stream callers as callbacks and value texts reach them: a callback runs its node's caller on its stored
+// arguments, and a typed variable's brace-list default is built by the type's constructor caller.
+TEST(RootConformance, StreamCallersThroughCallbacksAndValueTexts)
+{
+    const std::string locals
+        = "<Children NodeType=\"property\" Name=\"Where\" Type=\"Root.Vector3\" "
+          "Default=\"{1, 2, 3}\"/>"
+          "<Children NodeType=\"property\" Name=\"Area\" Type=\"Root.Rect\" "
+          "Default=\"{1, 2, 30, 40}\"/>"
+          "<Children NodeType=\"property\" Name=\"Turn\" Type=\"Root.Vector4\" "
+          "Default=\"{0, 0, 1}\"/><Children NodeType=\"property\" Name=\"N\" Type=\"int\" Default=\"41\"/>";
+    const std::string setup = "rowenv.Node = function(uri) return Root.APINode.FindURI(uri) end "
+                              "rowenv.Args = function(text) local s = Root.StreamMemory() s:WriteString(text) "
+                              "return s end\n";
+    ExpectRows("callbacks and value texts",
+        {
+            Is("N", "41"),
+            Is("Where.X + Where.Y * 10 + Where.Z * 100", "321.0"),
+            Is("Area.X .. ' ' .. Area.Y .. ' ' .. Area.Width .. ' ' .. Area.Height", "'1.0 2.0 30.0 40.0'"),
+            // The fourth argument of the constructor is left to its declared default.
+            Is("Turn.Z .. ' ' .. Turn.W", "'1.0 1.0'"),
+            Is("(function() local n = Node('Root.Timer') Root.Callback(Node('Root.APINode._Set_Description'), "
+               "Args('set by a callback'), n):CallVoid() return n.Description end)()",
+                "'set by a callback'"),
+            // Each call reads the arguments from the start again.
+            Is("(function() local n = Node('Root.Timer') local cb = Root.Callback("
+               "Node('Root.APINode._Set_Description'), Args('twice'), n) cb:CallVoid() n.Description = 'changed' "
+               "cb:CallVoid() return n.Description end)()",
+                "'twice'"),
+            // A function without a stream caller answers false, with the log's error.
+            Is("Root.Callback(Node('Root.Text.ValidateIdentifier'), Args('good_name'), null):CallBool()", "0"),
+            Fails("Root.Callback(null, Root.StreamMemory(), null)", "Unexpected null pointer of type: Root.APINode"),
+        },
+        setup, locals, { "Where", "Area", "Turn", "N" });
 }

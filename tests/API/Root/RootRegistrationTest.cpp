@@ -135,7 +135,8 @@ TEST_F(RootRegistration, EveryDeclaredMemberHasItsCallersOrIsAnException)
                 missing.push_back(uri + " (setter)");
             // The hidden nodes carry the same callers, the setter node its stream setter too. A copy of an inherited
             // property has none of its own: the hidden nodes are the base's.
-            if (Generated(node, Enum_APINodeGeneratedFlags::E_spawn) || Generated(node, Enum_APINodeGeneratedFlags::E_overrider))
+            if (Generated(node, Enum_APINodeGeneratedFlags::E_spawn)
+                || Generated(node, Enum_APINodeGeneratedFlags::E_overrider))
                 return;
             RegNode getter = HiddenNode(node, Enum_APINodeGeneratedFlags::E_getter);
             if (getter && getter->LuaCaller != node.LuaCaller)
@@ -166,14 +167,14 @@ TEST_F(RootRegistration, EveryDeclaredMemberHasItsCallersOrIsAnException)
             return;
         const bool constructor = Generated(node, Enum_APINodeGeneratedFlags::E_constructor);
         if (node.Has(Enum_APINodeFlags::E_intrinsic) || node.Has(Enum_APINodeFlags::E_branches)
-            || Generated(node, Enum_APINodeGeneratedFlags::E_branches) || Generated(node, Enum_APINodeGeneratedFlags::E_cloner)
-            || (node.Name[0] == '_' && !constructor))
+            || Generated(node, Enum_APINodeGeneratedFlags::E_branches)
+            || Generated(node, Enum_APINodeGeneratedFlags::E_cloner) || (node.Name[0] == '_' && !constructor))
             return;
         if (!node.LuaCaller)
             missing.push_back(uri + " (Lua caller)");
-        const bool streamed = constructor || node.Has(Enum_APINodeFlags::E_tick) || node.Has(Enum_APINodeFlags::E_callback)
-            || (node.Visibility >= 10 && node.Visibility <= 13) || (node.NetworkFlags & 0x3) != 0
-            || node.Name.rfind("Plugin", 0) == 0;
+        const bool streamed = constructor || node.Has(Enum_APINodeFlags::E_tick)
+            || node.Has(Enum_APINodeFlags::E_callback) || (node.Visibility >= 10 && node.Visibility <= 13)
+            || (node.NetworkFlags & 0x3) != 0 || node.Name.rfind("Plugin", 0) == 0;
         if (streamed && !excepted(uri + ":stream") && !node.ScripterCaller)
             missing.push_back(uri + " (stream caller)");
     });
