@@ -72,7 +72,10 @@ void WriteArguments(Stream& stream, const QEN::StringArray& items, const QEN::St
     size_t index = 0;
     for (const QEN::StrongPtr<APINode>& entry : QEN::CheckPointer(node)->Children) {
         APINode* child = QEN::CheckPointer(entry);
-        if (!child->Is(Enum_APINodeType::E_arg) && !child->Get_IsDataMember())
+        // A transient member is not part of the structure's stored form, which its constructor caller reads: giving
+        // it an item would shift every later one.
+        if (!child->Is(Enum_APINodeType::E_arg)
+            && (!child->Get_IsDataMember() || child->Has(Enum_APINodeFlags::E_transient)))
             continue;
         const String text = index < items.size() ? items[index] : child->Default;
         ++index;

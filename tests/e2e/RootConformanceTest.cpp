@@ -605,7 +605,7 @@ TEST(RootConformance, StreamCallersThroughCallbacksAndValueTexts)
         = "<Children NodeType=\"property\" Name=\"Where\" Type=\"Root.Vector3\" "
           "Default=\"{1, 2, 3}\"/>"
           "<Children NodeType=\"property\" Name=\"Area\" Type=\"Root.Rect\" "
-          "Default=\"{1, 2, 30, 40}\"/>"
+          "Default=\"{{1, 2},{30, 40}}\"/>"
           "<Children NodeType=\"property\" Name=\"Turn\" Type=\"Root.Vector4\" "
           "Default=\"{0, 0, 1}\"/><Children NodeType=\"property\" Name=\"N\" Type=\"int\" Default=\"41\"/>";
     const std::string setup = "rowenv.Node = function(uri) return Root.APINode.FindURI(uri) end "
@@ -615,6 +615,7 @@ TEST(RootConformance, StreamCallersThroughCallbacksAndValueTexts)
         {
             Is("N", "41"),
             Is("Where.X + Where.Y * 10 + Where.Z * 100", "321.0"),
+            // Nested lists fill the inner structures' stored members; Vector2's transient Length takes no item.
             Is("Area.X .. ' ' .. Area.Y .. ' ' .. Area.Width .. ' ' .. Area.Height", "'1.0 2.0 30.0 40.0'"),
             // The fourth argument of the constructor is left to its declared default.
             Is("Turn.Z .. ' ' .. Turn.W", "'1.0 1.0'"),

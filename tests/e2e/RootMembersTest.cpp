@@ -110,7 +110,7 @@ TEST(RootMembers, AMisusedMemberIsALuaErrorAndTheRunGoesOn)
 TEST(RootMembers, AStructureNeverReachesTheReflectivePath)
 {
     QenResult result = RunStart({ Say("'start'"), "App.Misuse()", Say("'still running'") },
-        LuaFunction("Misuse", Rows({ "local v = Root.Vector3(1, 2, 3)", "v:_GetAt_Array(0)", Say("'not reached'") })));
+        LuaFunction("Misuse", Rows({ "local v = Root.Variant()", "v:_Add_ValueArrayInt(1)", Say("'not reached'") })));
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
     ExpectLinesInOrder(result.log,
