@@ -11,6 +11,7 @@
 #include "API/Root/ProjectTypes.h"
 #include "API/Root/ResourceTypes.h"
 #include "API/Root/ScriptTypes.h"
+#include "API/Root/VariantArrayViewGlue.h"
 #include "API/Root/VariantPropertyAccess.h"
 #include "Engine/ApiBuilder.h"
 
@@ -26,6 +27,7 @@ void RegisterTypes()
         QEN::gAPI->RegisterType<LogEntry>("Root.LogEntry");
     InstallLogEntryGlue();
     InstallComponentArrayGlue();
+    InstallVariantArrayViewGlue();
     InstallObjectResourceStreamHooks();
     if (QEN::gAPI) {
         QEN::gAPI->RegisterType<Array>("Root.Array");

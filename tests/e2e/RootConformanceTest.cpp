@@ -633,3 +633,68 @@ TEST(RootConformance, StreamCallersThroughCallbacksAndValueTexts)
         },
         setup, locals, { "Where", "Area", "Turn", "N" });
 }
+
+// A variant's typed array views from Lua: the writers work on the variant's own storage; bad indices are logged by
+// the array, never a Lua error.
+TEST(RootConformance, VariantArrayViews)
+{
+    const std::string setup
+        = "rowenv.Ints = function(...) local v = Root.Variant() "
+          "for _, x in ipairs({ ... }) do v:_Add_ValueArrayInt(x) end return v end "
+          "rowenv.Show = function(v, view) local out = {} "
+          "for i = 0, v['_Size_' .. view](v) - 1 do out[#out + 1] = tostring(v['_GetAt_' .. view](v, i)) end "
+          "return table.concat(out, ' ') end\n";
+    ExpectRows("variant views",
+        {
+            Is("Show(Ints(5, 7), 'ValueArrayInt')", "'5 7'"),
+            Is("(function() local v = Ints(5, 7) v:_InsertAt_ValueArrayInt(1, 6) v:_InsertAt_ValueArrayInt(3, 8) "
+               "return Show(v, 'ValueArrayInt') .. '|' .. v:_GetBackAt_ValueArrayInt(0) end)()",
+                "'5 6 7 8|8'"),
+            // Past the end appends after the message; -1 removes nothing.
+            Is("(function() local v = Ints(1, 2) v:_InsertAt_ValueArrayInt(9, 3) v:_RemoveAt_ValueArrayInt(-1) "
+               "return Show(v, 'ValueArrayInt') end)()",
+                "'1 2 3'"),
+            Is("(function() local v = Ints(1, 2, 1) v:_Insert_ValueArrayInt(7, 9) v:_Remove_ValueArrayInt(1) "
+               "v:_Insert_ValueArrayInt(2, 0) return Show(v, 'ValueArrayInt') end)()",
+                "'0 2 1'"),
+            Is("(function() local v = Ints(1, 2, 3) v:_SetAt_ValueArrayInt(0, 10) v:_SetBackAt_ValueArrayInt(0, 30) "
+               "v:_SetAt_ValueArrayInt(5, 99) return Show(v, 'ValueArrayInt') end)()",
+                "'10 2 30'"),
+            Is("(function() local v = Ints(1, 2) v:_Clear_ValueArrayInt(1, 2, 3) return v:_Size_ValueArrayInt(4) "
+               "end)()",
+                "0"),
+            Is("(function() local v = Root.Variant() v:_Add_ValueArrayByte(44) v:_Add_ValueArrayByte(45) "
+               "v:_Remove_ValueArrayByte(300) return Show(v, 'ValueArrayByte') end)()",
+                "'45'"),
+            Is("(function() local v = Root.Variant() v:_Add_ValueArrayShort(-1) v:_Remove_ValueArrayShort(65535) "
+               "return v:_Size_ValueArrayShort() end)()",
+                "0"),
+            Is("(function() local v = Root.Variant() v:_Add_ValueArrayFloat(0.1) v:_Remove_ValueArrayFloat(0.1) "
+               "local d = Root.Variant() d:_Add_ValueArrayDouble(0.1) d:_Remove_ValueArrayDouble(0.10000000149011612) "
+               "return v:_Size_ValueArrayFloat() .. ' ' .. d:_Size_ValueArrayDouble() end)()",
+                "'0 1'"),
+            Is("(function() local v = Root.Variant() v:_Add_ValueArrayString('Name') v:_Add_ValueArrayString('name') "
+               "v:_Remove_ValueArrayString('Nam') v:_Remove_ValueArrayString('name') return Show(v, "
+               "'ValueArrayString') "
+               "end)()",
+                "'Name'"),
+            // A Lua boolean reads as 1 or 0.
+            Is("(function() local v = Root.Variant() v:_Add_ValueArrayBool(true) v:_Add_ValueArrayBool(0) "
+               "v:_Add_ValueArrayBool(1) return Show(v, 'ValueArrayBool') .. ' ' .. v:_Size_ValueArrayBool() end)()",
+                "'1 0 1 3'"),
+            // Handles are found as the same object, not as an equal one.
+            Is("(function() local a, b, c = Root.Timer(), Root.Timer(), Root.Timer() local v = Root.Variant() "
+               "v:_Add_ValueArrayPointer(a) v:_Add_ValueArrayPointer(b) v:_Insert_ValueArrayPointer(b, c) "
+               "v:_Insert_ValueArrayPointer(Root.Timer(), a) "
+               "return v:_Size_ValueArrayPointer() .. ' ' .. tostring(v:_GetAt_ValueArrayPointer(1) == c) end)()",
+                "'3 true'"),
+            Is("(function() local a = Root.Timer() local v = Root.Variant() v:_Add_ValueArrayWeak(a) "
+               "v:_Add_ValueArrayWeak(Root.Timer()) v:_Remove_ValueArrayWeak(a) return v:_Size_ValueArrayWeak() end)()",
+                "1"),
+            Fails("Ints(1):_InsertAt_ValueArrayInt(1)",
+                "Function 'Root::Variant::_InsertAt_ValueArrayInt' expected 2 argument(s), but 1 was provided."),
+            Fails("Ints(1):_Add_ValueArrayInt()",
+                "Function 'Root::Variant::_Add_ValueArrayInt' expected 1 argument(s), but 0 was provided."),
+        },
+        setup);
+}

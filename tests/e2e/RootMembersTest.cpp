@@ -83,8 +83,8 @@ TEST(RootMembers, StreamsValuesAndHelpersAnswerScripts)
     QenResult result = RunStart({ "local s = Root.StreamMemory()", "s:WriteInt(42)", "s:WriteString('hi there')",
         "s.Seek = 0", Say("'stream: ' .. s:ReadInt() .. ' ' .. s:ReadString() .. ' size ' .. s.Size"),
         Say("'round: ' .. Root.Math.RoundUpInt(2.1) .. ' ' .. Root.Math.RoundUpInt(7.2, 5)"),
-        Say("'dot: ' .. Root.Vector3(1, 2, 3):Dot(Root.Vector3(4, 5, 6))"),
-        "local now = Root.Time.Now()", Say("'year ok: ' .. tostring(tonumber(now:Format('%Y')) >= 2024)"),
+        Say("'dot: ' .. Root.Vector3(1, 2, 3):Dot(Root.Vector3(4, 5, 6))"), "local now = Root.Time.Now()",
+        Say("'year ok: ' .. tostring(tonumber(now:Format('%Y')) >= 2024)"),
         Say("'seconds: ' .. Root.Time(90).TotalSeconds") });
     ASSERT_NE(result.exitCode, -1) << result.err;
     ExpectNoFatal(result);
@@ -101,19 +101,21 @@ TEST(RootMembers, AMisusedMemberIsALuaErrorAndTheRunGoesOn)
         LuaFunction("Misuse", Rows({ Say("'misusing'"), "Root.Resource.FindURI('x', 5)", Say("'not reached'") })));
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
-    ExpectLinesInOrder(
-        result.log, { "App [Info] start", "App [Info] misusing", "Engine [Error] Lua error: ", "App [Info] still running" });
+    ExpectLinesInOrder(result.log,
+        { "App [Info] start", "App [Info] misusing", "Engine [Error] Lua error: ", "App [Info] still running" });
     EXPECT_EQ(result.log.find("not reached"), std::string::npos) << result.log;
 }
 
-// A member that has no native caller and is called on a structure is refused, not run on foreign memory.
-TEST(RootMembers, AStructureNeverReachesTheReflectivePath)
+// A structure member called on an object of another class is refused, not run on foreign memory.
+TEST(RootMembers, AStructureMemberRefusesAForeignObject)
 {
     QenResult result = RunStart({ Say("'start'"), "App.Misuse()", Say("'still running'") },
-        LuaFunction("Misuse", Rows({ "local v = Root.Variant()", "v:_Add_ValueArrayInt(1)", Say("'not reached'") })));
+        LuaFunction("Misuse", Rows({ "Root.Vector3._GetAt_Array(Root.Timer(), 0)", Say("'not reached'") })));
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
     ExpectLinesInOrder(result.log,
-        { "App [Info] start", "has no native caller and cannot run on a structure.", "App [Info] still running" });
+        { "App [Info] start",
+            "Function expected instance: Root.Vector3._GetAt_Array; found: Class__StrongPtr__Root__Timer",
+            "App [Info] still running" });
     EXPECT_EQ(result.log.find("not reached"), std::string::npos) << result.log;
 }
