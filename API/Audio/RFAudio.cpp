@@ -122,11 +122,11 @@ int32_t RFAudio::Func_Import(const FormatHandle& source)
         if (!streaming) {
             Buffer = std::make_shared<sf::SoundBuffer>();
             sf::InputSoundFile file;
-            loaded = detail::WavChunksInOrder(path) && file.openFromFile(path)
+            loaded = detail::WavChunksInOrder(path) && file.openFromFile(path) && detail::HasSoundFormat(file)
                 && detail::LoadDecoded(*Buffer, file, [&] { return Buffer->loadFromFile(path); });
         } else {
             auto music = std::make_unique<sf::Music>();
-            loaded = detail::WavChunksInOrder(path) && music->openFromFile(path);
+            loaded = detail::WavChunksInOrder(path) && detail::ProbeSoundFormat(path) && music->openFromFile(path);
             Sources.push_back(detail::NewRecord(music.release()));
         }
         if (!loaded) {
@@ -144,6 +144,7 @@ int32_t RFAudio::Func_Import(const FormatHandle& source)
             Buffer = std::make_shared<sf::SoundBuffer>();
             sf::InputSoundFile file;
             loaded = data && detail::WavChunksInOrder(data, size_t(size)) && file.openFromMemory(data, size_t(size))
+                && detail::HasSoundFormat(file)
                 && detail::LoadDecoded(*Buffer, file, [&] { return Buffer->loadFromMemory(data, size_t(size)); });
         } else {
             // The stream reads its bytes while it plays: it gets a copy the memory file cannot change or free.
@@ -152,6 +153,7 @@ int32_t RFAudio::Func_Import(const FormatHandle& source)
                     data ? reinterpret_cast<const char*>(data) + size : nullptr);
             auto music = std::make_unique<sf::Music>();
             loaded = !bytes->empty() && detail::WavChunksInOrder(data, size_t(size))
+                && detail::ProbeSoundFormat(bytes->data(), bytes->size())
                 && music->openFromMemory(bytes->data(), bytes->size());
             KeepStreamBytes(bytes);
             Sources.push_back(detail::NewRecord(music.release()));

@@ -102,6 +102,26 @@ inline bool WavChunksInOrder(const std::string& path)
     });
 }
 
+// An opened file that names its channels and rate: a damaged header can open with none, and the library's seek
+// divides by the channel count.
+template <class File> bool HasSoundFormat(const File& file)
+{
+    return file.getChannelCount() > 0 && file.getSampleRate() > 0;
+}
+
+// A stream is tried as a plain file first: a stream that opened without channels seeks even when it is destroyed.
+inline bool ProbeSoundFormat(const void* data, size_t size)
+{
+    sf::InputSoundFile probe;
+    return probe.openFromMemory(data, size) && HasSoundFormat(probe);
+}
+
+inline bool ProbeSoundFormat(const std::string& path)
+{
+    sf::InputSoundFile probe;
+    return probe.openFromFile(path) && HasSoundFormat(probe);
+}
+
 // Every sample the file's header claims, the buffer growing only as samples come out: a damaged header's count
 // costs nothing (the library's own loader sizes its buffer to the claim first). False when fewer samples come out
 // than claimed, as that loader answers.

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool quiet = (sf::err().rdbuf(nullptr), true);
     (void)quiet;
     sf::InputSoundFile file;
-    if (!Audio::detail::WavChunksInOrder(data, size) || !file.openFromMemory(data, size))
+    if (!Audio::detail::WavChunksInOrder(data, size) || !file.openFromMemory(data, size)
+        || !Audio::detail::HasSoundFormat(file))
         return 0;
     file.getChannelCount();
     file.getSampleRate();

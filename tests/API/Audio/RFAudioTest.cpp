@@ -134,6 +134,31 @@ TEST_F(RFAudioFixture, RefusesAWavWhoseDataComesBeforeItsFormat)
     }
 }
 
+TEST_F(RFAudioFixture, RefusesAFlacThatOpensWithoutChannels)
+{
+    // A damaged stream header leaves the channel count 0, and the library's seek, which starts every stream,
+    // divides by it.
+    const std::string bytes = ReadText(std::string(QEN_SOURCE_DIR) + "/tests/fuzz/corpus/audio/flac-without-channels");
+    ASSERT_FALSE(bytes.empty());
+    const std::string path = (Scratch() / "no-channels.flac").string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    for (bool streaming : { false, true }) {
+        for (bool memory : { false, true }) {
+            SCOPED_TRACE(std::string(memory ? "memory" : "file") + (streaming ? ", streamed" : ", decoded"));
+            QEN::StrongPtr<Root::Audio> audio
+                = memory ? MakeMemoryAudio(bytes, streaming) : MakeAudio("no-channels.flac", streaming);
+            QEN::LogCapture log;
+            int32_t result = -1;
+            Imported(audio, result);
+            EXPECT_EQ(result, 0);
+            const std::string message = memory
+                ? "Could not load audio from memory of size: " + std::to_string(bytes.size())
+                : "Could not load audio file: " + path;
+            EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, message)) << log.Text();
+        }
+    }
+}
+
 TEST_F(RFAudioFixture, ImportsNothingFromListsOfTwoOrNoneOrOtherFormats)
 {
     const std::string wav = MakeClip("import.wav", "sine 440");
