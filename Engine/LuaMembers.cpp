@@ -382,9 +382,14 @@ int LuaStructureText(lua_State* state)
 int LuaStructureEqual(lua_State* state)
 {
     APINode& node = HandlerNode(state);
-    // Two structures of different types are never equal; neither is read as the other's type.
-    if (LuaGetTypeName(state, 1) != LuaGetTypeName(state, 2) || !LuaIsEngineUserdata(state, 1)
-        || !LuaIsEngineUserdata(state, 2)) {
+    // Two structures of different types are never equal; neither is read as the other's type. A borrowed and an
+    // owned record of one type compare by value.
+    if (!LuaIsEngineUserdata(state, 1) || !LuaIsEngineUserdata(state, 2)) {
+        lua_pushboolean(state, 0);
+        return 1;
+    }
+    const StrongPtr<APINode> type = LuaTypeFromName(LuaGetTypeName(state, 1));
+    if (!type || type != LuaTypeFromName(LuaGetTypeName(state, 2))) {
         lua_pushboolean(state, 0);
         return 1;
     }

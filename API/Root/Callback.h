@@ -5,6 +5,7 @@
 #include "Base/Ptr.h"
 #include "Base/StreamMemory.h"
 #include "Base/String.h"
+#include "Base/TypeName.h"
 
 namespace QEN {
 class Abstract;
@@ -74,3 +75,5 @@ public:
 };
 
 } // namespace Root
+
+QEN_READABLE_TYPE_NAME(Root::Callback, "class Root::Callback")

@@ -5,6 +5,7 @@
 #include "API/Root/Vector3.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
+#include "Base/TypeName.h"
 
 namespace QEN {
 class Serial;
@@ -40,3 +41,5 @@ public:
 };
 
 } // namespace Root
+
+QEN_READABLE_TYPE_NAME(Root::Cursor, "class Root::Cursor")

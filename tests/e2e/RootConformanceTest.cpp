@@ -565,6 +565,26 @@ TEST(RootConformance, StreamsAndStaticArrays)
                ".. Root.Log._GetAt_Entries(Root.Log._Size_Entries() - 1).Message end)()",
                 "'marker row|marker row'"),
             Is("Root.Log._GetAt_Entries(0).Process == Root.Log.Entries[1].Process", "true"),
+            // The start-up's one cursor; records are stored as copies and found by value.
+            Is("Root._Size_Cursors() .. ' ' .. #Root.Cursors", "'1 1'"),
+            Is("(function() local c = Root.Cursor() Root._Add_Cursors(c) Root._InsertAt_Cursors(7, c) "
+               "local grown = Root._Size_Cursors() Root._Remove_Cursors(c) Root._RemoveAt_Cursors(9) "
+               "Root._RemoveAt_Cursors(1) return grown .. ' ' .. Root._Size_Cursors() end)()",
+                "'3 1'"),
+            Fails(
+                "Root._GetAt_Cursors()", "Function 'Root::_GetAt_Cursors' expected 1 argument(s), but 0 was provided."),
+            Is("(function() local cb = Root.Callback(Root.APINode.FindURI('Root.APINode._Set_Description'), "
+               "Root.StreamMemory(), null) Root.Log._Add_LogCallbacks(cb) local n = Root.Log._Size_LogCallbacks() "
+               "local same = Root.Log._GetAt_LogCallbacks(0) == cb Root.Log._Clear_LogCallbacks() "
+               "return n .. ' ' .. tostring(same) .. ' ' .. Root.Log._Size_LogCallbacks() end)()",
+                "'1 true 0'"),
+            // A borrowed record and an owned one of the same type compare by value; of different types never.
+            Is("(function() local i = Root.MatrixProjectionInfo._New() return tostring(i.Matrix == Root.Matrix4x4()) "
+               ".. tostring(Root.Matrix4x4() == i.Matrix) .. tostring(i.Viewport == Root.Rect(0, 0, 0, 0)) "
+               ".. tostring(i.Viewport == Root.Vector4._New2(0, 0, 0, 0)) end)()",
+                "'truetruetruefalse'"),
+            Fails("Root.Log._InsertAt_LogCallbacks(0)",
+                "Function 'Root::Log::_InsertAt_LogCallbacks' expected 2 argument(s), but 1 was provided."),
         });
 }
 

@@ -201,7 +201,7 @@ TEST_F(RootRegistration, OnlyDeclaredNodesAreMarkedRegistered)
 }
 
 // What this registration reached where it is short of the reference; a drop below is a member lost.
-constexpr int kLuaCallersReached = 2875;
+constexpr int kLuaCallersReached = 2897;
 constexpr int kLuaSettersReached = 455;
 
 // The run's totals; the reference registration's are 3,633 records, 1,504 declared, 613 stream callers, 3,063 Lua
