@@ -17,8 +17,11 @@ gui_toolbar::gui_toolbar(int32_t style)
         subclass_window(true);
 }
 
+// The tools outlive the toolbar: they leave it first, so none keeps a pointer to it.
 gui_toolbar::~gui_toolbar()
 {
+    while (!m_tools.empty())
+        remove_tool(m_tools.back().tool);
     m_impl.reset();
 }
 
@@ -46,6 +49,8 @@ void gui_toolbar::remove_tool(gui_tool* tool)
     int32_t index = index_of_tool(tool);
     if (index < int32_t(m_tools.size()))
         m_tools.erase(m_tools.begin() + index);
+    if (tool->get_parent() == this && index_of_tool(tool) == int32_t(m_tools.size()))
+        tool->set_parent(nullptr);
 }
 
 void gui_toolbar::remove_tool_by_id(int32_t identifier)
