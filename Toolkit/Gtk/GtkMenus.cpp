@@ -48,7 +48,8 @@ public:
             m_submenu = gtk_menu_new();
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(m_item), m_submenu);
         }
-        if (kind != gui_menu_separator)
+        // Opening a submenu is not a choice: only entries without one send their command.
+        if (kind != gui_menu_separator && kind != gui_menu_submenu)
             g_signal_connect(m_item, "activate", G_CALLBACK(Activated), this);
         return nullptr;
     }
@@ -138,9 +139,10 @@ public:
         g_object_set_data(G_OBJECT(m_item), "qen-menu", this);
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), m_item);
         gtk_widget_set_visible(m_item, m_visible);
-        if (m_kind == gui_menu_check || m_kind == gui_menu_radio)
+        // A radio entry that is not checked must not take the mark from the one that is.
+        if (m_kind == gui_menu_check || (m_kind == gui_menu_radio && m_checked))
             set_checked(m_checked);
-        if (m_kind == gui_menu_radio && !m_checked)
+        else if (m_kind == gui_menu_radio)
             show_mark(false);
     }
     GtkWidget* submenu() const { return m_submenu; }
