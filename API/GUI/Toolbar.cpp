@@ -87,7 +87,7 @@ void Toolbar::DetachTools()
     for (const ToolHandle& tool : Tools) {
         if (!tool || !tool->GetNativeTool())
             continue;
-        if (tool->GetNativeTool()->get_parent() == Handle)
+        if (tool->GetNativeTool()->get_toolbar() == Handle)
             tool->SetNativeTool(nullptr);
     }
 }

@@ -69,13 +69,9 @@ void ToolbarTool::CopyValues(const ToolbarTool& other)
 
 void ToolbarTool::SetNativeTool(Toolkit::gui_tool* tool, const QEN::StrongPtr<Root::Image>& icon)
 {
-    if (m_nativeTool && m_nativeTool != tool) {
-        // Another toolbar may still list the old tool: it leaves that toolbar before it goes.
-        if (Toolkit::gui_widget* parent = m_nativeTool->get_parent();
-            parent && parent->get_kind() == Toolkit::gui_kind_toolbar)
-            static_cast<Toolkit::gui_toolbar*>(parent)->remove_tool(m_nativeTool);
+    // Another toolbar may still list the old tool: the tool leaves it as it goes.
+    if (m_nativeTool && m_nativeTool != tool)
         delete m_nativeTool;
-    }
     m_nativeTool = tool;
     m_renderedIcon = tool ? icon : nullptr;
 }
