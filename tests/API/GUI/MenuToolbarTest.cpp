@@ -9,6 +9,8 @@
 #include "API/GUI/Toolbar.h"
 #include "API/GUI/ToolbarTool.h"
 #include "Base/LogCapture.h"
+#include "Base/SerialXMLRead.h"
+#include "Base/SerialXMLWrite.h"
 #include "Toolkit/Menu.h"
 #include "Toolkit/MenuBar.h"
 #include "Toolkit/Tool.h"
@@ -579,4 +581,71 @@ TEST_F(MenuToolbarFixture, ScriptsReachEveryMemberAndGetTheCountMessages)
     };
     for (const Case& test : cases)
         EXPECT_EQ(Eval(test.chunk), test.result) << test.chunk;
+}
+
+TEST_F(MenuToolbarFixture, StoredFormsReadBackWithParentsAndWithoutRebuilding)
+{
+    QEN::StrongPtr<Menubar> bar = Menubar::Func__New();
+    bar->IconScale = 1.5f;
+    bar->m__Override_IconScale = true;
+    QEN::StrongPtr<Menu> file = Entry("File");
+    QEN::StrongPtr<Menu> wrap = Entry("Wrap", Menu::Enum_MenuStyle::E_Checkbox);
+    wrap->Checked = true;
+    wrap->MenuID = 4;
+    file->Func__Add_Menus(wrap);
+    bar->Func__Add_Menus(file);
+    QEN::SerialXMLWrite writer;
+    bar->Serialize(&writer);
+    String xml;
+    writer.Print(xml);
+    EXPECT_NE(xml.find("Style=\"Checkbox\""), String::npos) << xml;
+    EXPECT_EQ(xml.find("Popup"), String::npos) << xml;
+
+    QEN::StrongPtr<Menubar> read = Menubar::Func__New();
+    QEN::SerialXMLRead reader;
+    reader.Parse(xml);
+    read->Serialize(&reader);
+    ASSERT_EQ(read->Func__Size_Menus(), 1);
+    QEN::StrongPtr<Menu> readFile = read->Menus.at(0);
+    ASSERT_EQ(readFile->Func__Size_Menus(), 1);
+    QEN::StrongPtr<Menu> readWrap = readFile->Menus.at(0);
+    EXPECT_EQ(readWrap->Text, "Wrap");
+    EXPECT_EQ(readWrap->MenuID, 4);
+    EXPECT_TRUE(readWrap->Checked);
+    EXPECT_EQ(readWrap->Style, Menu::Enum_MenuStyle::E_Checkbox);
+    EXPECT_FLOAT_EQ(read->IconScale, 1.5f);
+    EXPECT_TRUE(*read == *bar) << xml;
+
+    QEN::StrongPtr<Toolbar> toolbar = Toolbar::Func__New();
+    QEN::StrongPtr<ToolbarTool> bold = Tool("Bold", ToolbarTool::Enum_ToolbarToolStyle::E_Checkbox, 8);
+    bold->TooltipText = "Bold text";
+    toolbar->Func__Add_Tools(bold);
+    QEN::SerialXMLWrite toolWriter;
+    toolbar->Serialize(&toolWriter);
+    String toolXml;
+    toolWriter.Print(toolXml);
+    QEN::StrongPtr<Toolbar> readToolbar = Toolbar::Func__New();
+    QEN::SerialXMLRead toolReader;
+    toolReader.Parse(toolXml);
+    readToolbar->Serialize(&toolReader);
+    ASSERT_EQ(readToolbar->Func__Size_Tools(), 1);
+    EXPECT_EQ(readToolbar->Tools.at(0)->TooltipText, "Bold text");
+    EXPECT_EQ(readToolbar->Tools.at(0)->ToolID, 8);
+    EXPECT_TRUE(*readToolbar == *toolbar) << toolXml;
+    // Reading the same handles back changes nothing and builds nothing anew.
+    Show({ toolbar });
+    Toolkit::gui_tool* native = bold->GetNativeTool();
+    QEN::SerialXMLRead again;
+    again.Parse(toolXml);
+    toolbar->Serialize(&again);
+    EXPECT_EQ(bold->GetNativeTool(), native);
+    EXPECT_EQ(toolbar->Tools.at(0), bold);
+    // A user's check is what the stored form writes.
+    bold->Set_Checked(true);
+    bold->Checked = false;
+    QEN::SerialXMLWrite checkedWriter;
+    bold->Serialize(&checkedWriter);
+    String checkedXml;
+    checkedWriter.Print(checkedXml);
+    EXPECT_NE(checkedXml.find("Checked=\"true\""), String::npos) << checkedXml;
 }
