@@ -1,6 +1,6 @@
 // Menu choices: the chosen menu is looked up in its bar's tree, then the bar's MenuClicked runs with the menu's
 // values and, unless cancelled, the menu's own Clicked.
-#include "API/GUI/ToolbarEventHandler.h"
+#include "API/GUI/MenuEventHandler.h"
 
 #include "API/GUI/Menu.h"
 #include "API/GUI/Menubar.h"

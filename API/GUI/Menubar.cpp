@@ -3,7 +3,7 @@
 #include "API/GUI/Menubar.h"
 
 #include "API/GUI/ControlInternal.h"
-#include "API/GUI/ToolbarEventHandler.h"
+#include "API/GUI/MenuEventHandler.h"
 #include "API/GUI/ToolbarIcons.h"
 #include "API/GUI/Window.h"
 #include "API/Root/Image.h"
@@ -267,8 +267,9 @@ void Menubar::Func_Show(const QEN::StrongPtr<Window>& window, const Root::Vector
     }
     // The bar outlives the run even when a handler drops the last other handle of it.
     QEN::StrongPtr<Menubar> self = GetThis().lock();
-    ReleaseItems();
-    delete Handle;
+    // The pop-up of an earlier Show, or a frozen placeholder, goes first.
+    if (Handle)
+        Func_Destroy();
     const uint32_t bits = MenuStyleBits(CurrentTheme == Enum_ControlTheme::E_Custom);
     Handle = std::make_unique<Toolkit::gui_popupmenu>(x, y, width, height, int32_t(bits)).release();
     Set_Menus(QEN::Array<MenuHandle>(Menus));

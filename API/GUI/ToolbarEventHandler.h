@@ -1,5 +1,5 @@
-// The handlers of toolbar clicks and menu choices, and the raising of the events of tools, menus and their bars that
-// both share. One static object of each, connected with the bar's weak self as user data; they keep no state.
+// The handler of toolbar clicks, and the raising of the events of tools, menus and their bars that it shares with the
+// menu handler. One static object, connected with the toolbar's weak self as user data; it keeps no state.
 #pragma once
 
 #include "Toolkit/EventHandler.h"
@@ -55,13 +55,6 @@ public:
     void on_tool_click(Toolkit::gui_tool_event& e, void* u) override { RaiseSelected(e, u); }
 };
 
-class MenuEventHandler : public Toolkit::gui_event_handler {
-public:
-    static void RaiseMenuClicked(Toolkit::gui_mouse_event& record, void* userData);
-    void on_click(Toolkit::gui_mouse_event& e, void* u) override { RaiseMenuClicked(e, u); }
-};
-
 Toolkit::gui_event_handler& ToolbarEventHandlerInstance();
-Toolkit::gui_event_handler& MenuEventHandlerInstance();
 
 } // namespace GUI

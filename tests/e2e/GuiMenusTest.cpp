@@ -145,6 +145,18 @@ TEST(GuiMenus, EntriesToolsAndAContextMenuLogTheirEventsInOrder)
     options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
     options.files["project.xml"] = Project();
     options.timeoutSeconds = 90;
+    // Tests that run later on the display find the pointer where it was: some of them click relative to it.
+    const std::string pointer = RunCommand("xdotool getmouselocation");
+    struct RestorePointer {
+        const std::string& at;
+        ~RestorePointer()
+        {
+            int x = 0;
+            int y = 0;
+            if (std::sscanf(at.c_str(), "x:%d y:%d", &x, &y) == 2)
+                RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+        }
+    } restore { pointer };
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
 
     const std::string id = WaitForWindow("Menus", 40);

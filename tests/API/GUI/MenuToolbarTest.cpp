@@ -5,12 +5,17 @@
 
 #include "API/GUI/Menu.h"
 #include "API/GUI/Menubar.h"
+#include "API/GUI/RFImage.h"
 #include "API/GUI/RenderContext.h"
 #include "API/GUI/Toolbar.h"
 #include "API/GUI/ToolbarTool.h"
+#include "API/Root/RFInternal.h"
+#include "API/Root/RFMemoryFiles.h"
+#include "API/Root/ResourceTypes.h"
 #include "Base/LogCapture.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
+#include "Toolkit/Image.h"
 #include "Toolkit/Menu.h"
 #include "Toolkit/MenuBar.h"
 #include "Toolkit/Tool.h"
@@ -132,7 +137,20 @@ protected:
         g_seen.clear();
         g_cancel = false;
         ValueControlsFixture::SetUp();
+        m_pointer = QENTest::RunCommand("xdotool getmouselocation");
     }
+
+    // Tests that run later on the display find the pointer where it was: some of them click relative to it.
+    void TearDown() override
+    {
+        int x = 0;
+        int y = 0;
+        if (std::sscanf(m_pointer.c_str(), "x:%d y:%d", &x, &y) == 2)
+            QENTest::RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+        ValueControlsFixture::TearDown();
+    }
+
+    std::string m_pointer;
 
     void ClickWidget(GtkWidget* widget)
     {
@@ -313,10 +331,17 @@ TEST_F(MenuToolbarFixture, ShowOpensAPopupThatBlocksUntilClosed)
     }
     context->OwnerInstance = column;
     MoveTo(*column, 20, 20);
-    // Escape closes it without an event.
+    // Escape closes it without an event; one frame tick ran before the menu opened.
+    int ticks = 0;
+    bool done = false;
+    m_engine->AddWaitCallback("test", 1, [&] { return ++ticks, done; }, [] { });
+    ASSERT_EQ(ticks, 1);
     Later("key Escape");
     context->Func_Show();
     EXPECT_TRUE(g_seen.empty());
+    EXPECT_EQ(ticks, 2);
+    done = true;
+    Root::SystemInfo::Tick();
     Later("key Down Return");
     context->Func_Show();
     EXPECT_EQ(g_seen, (std::vector<std::string> { "Clicked Alpha" }));
@@ -439,6 +464,13 @@ TEST_F(MenuToolbarFixture, ToolsEditsKeepTheToolkitToolbarInOrder)
     EXPECT_EQ(shown(), "CA/2");
     {
         QEN::LogCapture log;
+        QEN::StrongPtr<Menu> menu = Menu::Func__New();
+        menu->Func__Add_Menus(nullptr);
+        QEN::StrongPtr<Menubar> bar = Menubar::Func__New();
+        bar->Func__Add_Menus(nullptr);
+        EXPECT_EQ(menu->Func__Size_Menus() + bar->Func__Size_Menus(), 0);
+        EXPECT_EQ(log.Count(), 2u) << log.Text();
+        log.Clear();
         toolbar->Func__Add_Tools(nullptr);
         toolbar->Func__RemoveAt_Tools(9);
         EXPECT_EQ(log.Count(), 2u) << log.Text();
@@ -648,4 +680,64 @@ TEST_F(MenuToolbarFixture, StoredFormsReadBackWithParentsAndWithoutRebuilding)
     String checkedXml;
     checkedWriter.Print(checkedXml);
     EXPECT_NE(checkedXml.find("Checked=\"true\""), String::npos) << checkedXml;
+}
+
+namespace {
+
+// PNG bytes of a white picture, as a loaded image resource keeps them.
+QEN::StrongPtr<Root::RFMemoryFiles> WhitePngBytes(int32_t size)
+{
+    QEN::StrongPtr<GUI::RFImage> format = GUI::RFImage::Func__New();
+    format->RasterImage = std::make_shared<Toolkit::gui_image>(size, size, Toolkit::GUI_IMAGE_BGRA32);
+    format->RasterImage->fill_white();
+    QEN::StrongPtr<Root::RFMemoryFiles> bytes = Root::RFMemoryFiles::Func__New();
+    EXPECT_EQ(format->Func_Export(bytes), Root::FormatSuccess);
+    return bytes;
+}
+
+} // namespace
+
+// An image still loading has nothing to show when the tool and the entry are built; its tinted, scaled picture
+// appears on the frame that finds it loaded.
+TEST_F(MenuToolbarFixture, AnIconStillLoadingAppearsOnceItHasLoaded)
+{
+    Root::SystemInfo::Dpi = 96;
+    Root::MakeFormatPrototypes();
+    QEN::StrongPtr<Root::Image> loading = Root::Image::Func__New();
+    QEN::StrongPtr<Root::ResourceFormat> pending = Root::RFInternal::Func__New();
+    pending->Status = Root::Enum_ResourceFormatStatus::E_Pending;
+    loading->AddFormat(pending);
+    QEN::StrongPtr<ToolbarTool> tool = Tool("Later", ToolbarTool::Enum_ToolbarToolStyle::E_Button, 1);
+    tool->Icon = loading;
+    QEN::StrongPtr<Toolbar> toolbar = Toolbar::Func__New();
+    toolbar->IconTintColor = Root::Color(255, 0, 0, 255);
+    toolbar->IconScale = 2.0f;
+    toolbar->Func__Add_Tools(tool);
+    QEN::StrongPtr<Menu> title = Entry("Later");
+    QEN::StrongPtr<Menu> entry = Entry("Entry");
+    entry->Icon = loading;
+    title->Func__Add_Menus(entry);
+    QEN::StrongPtr<Menubar> bar = Menubar::Func__New();
+    bar->IconTintColor = Root::Color(255, 0, 0, 255);
+    bar->IconScale = 2.0f;
+    bar->Func__Add_Menus(title);
+    // Until then the tool shows what the image had to offer: the placeholder's picture, not the loaded one.
+    Show({ bar, toolbar });
+    EXPECT_NE(RedPixelsOnScreen("gui-menus-loading.png"), 144);
+    Root::SystemInfo::Tick();
+    EXPECT_NE(RedPixelsOnScreen("gui-menus-loading.png"), 144);
+
+    // 6 by 6 at scale 2: 144 red pixels for each icon shown (smaller than the stand-in, so the toolbar keeps room).
+    // The load ends: the stand-in formats give way to the bytes read.
+    loading->Formats.clear();
+    loading->AddFormat(WhitePngBytes(6));
+    Root::SystemInfo::Tick();
+    Toolkit::Testing::Settle(10);
+    EXPECT_EQ(RedPixelsOnScreen("gui-menus-loaded.png"), 144);
+    toolbar->Set_Visible(false);
+    Toolkit::Testing::Settle(10);
+    ClickWidget(ItemWidget(*title));
+    EXPECT_EQ(RedPixelsOnScreen("gui-menus-loaded-open.png"), 144);
+    Xdo("key Escape");
+    Root::ResourceFormat::ResourceFormats.clear();
 }
