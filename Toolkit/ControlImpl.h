@@ -152,6 +152,8 @@ public:
     virtual void set_visible(bool visible) = 0;
     // The native menu the entry is in, or null.
     virtual void* get_menu_handle() const { return nullptr; }
+    // Copies the image beside the entry's text; null takes it away. Entries drawn by the toolkit show none.
+    virtual void set_image(gui_image*) { }
 };
 
 class gui_menubar_impl : public gui_widget_impl {

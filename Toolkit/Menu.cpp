@@ -19,16 +19,18 @@ std::map<uint32_t, gui_menu*>& CommandMap()
 
 } // namespace
 
-gui_menu::gui_menu(int32_t kind, const std::string& text, int32_t spare, int32_t style)
+gui_menu::gui_menu(int32_t kind, const std::string& text, gui_image* image, int32_t style)
     : m_entryKind(kind)
 {
     if (gui_backend* backend = gui_backend::get())
         m_impl = backend->make_menu_impl(style < 0);
     if (!m_impl)
         return;
-    m_native = m_impl->create(this, kind, text, spare);
+    m_native = m_impl->create(this, kind, text, 0);
     if (m_impl->needs_subclassing())
         subclass_window(true);
+    if (image)
+        m_impl->set_image(image);
 }
 
 // The entry leaves the command map before anything else, so a command chosen later never reaches it.
@@ -76,6 +78,12 @@ void gui_menu::set_visible(bool visible)
 bool gui_menu::is_visible() const
 {
     return m_impl && m_impl->is_visible();
+}
+
+void gui_menu::set_image(gui_image* image)
+{
+    if (m_impl && m_entryKind != gui_menu_separator)
+        m_impl->set_image(image);
 }
 
 void* gui_menu::get_menu_handle() const

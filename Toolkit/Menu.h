@@ -8,6 +8,7 @@
 
 namespace Toolkit {
 
+class gui_image;
 class gui_menu_impl;
 
 enum gui_menu_kind : int32_t {
@@ -20,8 +21,8 @@ enum gui_menu_kind : int32_t {
 
 class gui_menu : public gui_widget {
 public:
-    // spare is kept for callers that pass it and is not used.
-    gui_menu(int32_t kind, const std::string& text, int32_t spare, int32_t style);
+    // The image is copied by the entry; null for none.
+    gui_menu(int32_t kind, const std::string& text, gui_image* image, int32_t style);
     ~gui_menu() override;
 
     gui_size get_natural_size() override;
@@ -35,6 +36,8 @@ public:
     bool is_checked() const;
     void set_visible(bool visible);
     bool is_visible() const override;
+    // Shows the image beside the text (copied), or takes it away with null; separators have none.
+    void set_image(gui_image* image);
     // The native menu the entry is in, or null.
     void* get_menu_handle() const;
     gui_menu_impl* get_impl() const { return m_impl.get(); }

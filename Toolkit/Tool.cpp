@@ -3,6 +3,7 @@
 
 #include "Toolkit/App.h"
 #include "Toolkit/Backend.h"
+#include "Toolkit/Toolbar.h"
 
 namespace Toolkit {
 
@@ -27,8 +28,11 @@ gui_tool::gui_tool(int32_t kind, const std::string& label, gui_image* icon, int3
         subclass_window(true);
 }
 
+// A tool deleted while its toolbar still lists it leaves the toolbar first.
 gui_tool::~gui_tool()
 {
+    if (m_toolbar)
+        m_toolbar->remove_tool(this);
     m_impl.reset();
 }
 

@@ -9,6 +9,7 @@ namespace Toolkit {
 
 class gui_image;
 class gui_tool_impl;
+class gui_toolbar;
 
 enum gui_tool_kind : int32_t {
     GUI_TOOL_BUTTON = 1,
@@ -41,12 +42,16 @@ public:
     void set_state(bool checked);
     bool get_state() const;
     gui_tool_impl* get_impl() const { return m_impl.get(); }
+    // The toolbar that lists the tool, kept by the toolbar so that either may go first.
+    gui_toolbar* get_toolbar() const { return m_toolbar; }
+    void set_toolbar(gui_toolbar* toolbar) { m_toolbar = toolbar; }
 
 private:
     // Reports the misuse when the tool is a separator.
     bool refuse_separator(const char* report) const;
 
     int32_t m_toolKind;
+    gui_toolbar* m_toolbar = nullptr;
     std::unique_ptr<gui_tool_impl> m_impl;
 };
 

@@ -17,8 +17,11 @@ gui_toolbar::gui_toolbar(int32_t style)
         subclass_window(true);
 }
 
+// The tools outlive the toolbar: they leave it first, so none keeps a pointer to it.
 gui_toolbar::~gui_toolbar()
 {
+    while (!m_tools.empty())
+        remove_tool(m_tools.back().tool);
     m_impl.reset();
 }
 
@@ -31,8 +34,12 @@ void gui_toolbar::add_tool(gui_tool* tool, int32_t identifier, int32_t parentIde
 {
     if (!tool)
         return;
+    // A tool is listed by one toolbar at a time.
+    if (tool->get_toolbar() && tool->get_toolbar() != this)
+        tool->get_toolbar()->remove_tool(tool);
     gui_tool* parent = find_tool(parentIdentifier);
     m_tools.push_back({ tool, identifier });
+    tool->set_toolbar(this);
     if (m_impl)
         m_impl->add_tool(tool, parent);
 }
@@ -46,6 +53,12 @@ void gui_toolbar::remove_tool(gui_tool* tool)
     int32_t index = index_of_tool(tool);
     if (index < int32_t(m_tools.size()))
         m_tools.erase(m_tools.begin() + index);
+    if (index_of_tool(tool) == int32_t(m_tools.size())) {
+        if (tool->get_toolbar() == this)
+            tool->set_toolbar(nullptr);
+        if (tool->get_parent() == this)
+            tool->set_parent(nullptr);
+    }
 }
 
 void gui_toolbar::remove_tool_by_id(int32_t identifier)

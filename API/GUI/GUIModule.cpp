@@ -9,6 +9,8 @@
 #include "API/GUI/Control.h"
 #include "API/GUI/ControlEditorData.h"
 #include "API/GUI/Label.h"
+#include "API/GUI/Menu.h"
+#include "API/GUI/Menubar.h"
 #include "API/GUI/Panel.h"
 #include "API/GUI/Picture.h"
 #include "API/GUI/Popup.h"
@@ -25,6 +27,8 @@
 #include "API/GUI/Spacer.h"
 #include "API/GUI/Textbox.h"
 #include "API/GUI/Toggle.h"
+#include "API/GUI/Toolbar.h"
+#include "API/GUI/ToolbarTool.h"
 #include "API/GUI/Window.h"
 #include "API/GUI/WindowResource.h"
 #include "API/Root/APINode.h"
@@ -86,10 +90,10 @@ const TypeRow kTypes[] = {
     { "GUI.Toggle", &BindCreatable<Toggle> },
     { "GUI.Scrollbar", &BindCreatable<Scrollbar> },
     { "GUI.Slider", &BindCreatable<Slider> },
-    { "GUI.ToolbarTool", nullptr },
-    { "GUI.Toolbar", nullptr },
-    { "GUI.Menu", nullptr },
-    { "GUI.Menubar", nullptr },
+    { "GUI.ToolbarTool", &BindCreatable<ToolbarTool> },
+    { "GUI.Toolbar", &BindCreatable<Toolbar> },
+    { "GUI.Menu", &BindCreatable<Menu> },
+    { "GUI.Menubar", &BindCreatable<Menubar> },
     { "GUI.NotebookTab", nullptr },
     { "GUI.Notebook", nullptr },
     { "GUI.Canvas", &BindCreatable<Canvas> },

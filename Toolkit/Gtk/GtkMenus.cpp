@@ -2,6 +2,7 @@
 // through the toolkit's command map, so an entry deleted in the meantime is never reached.
 #include "Toolkit/App.h"
 #include "Toolkit/Gtk/GtkControls.h"
+#include "Toolkit/Gtk/GtkSurface.h"
 #include "Toolkit/Gtk/GtkWindow.h"
 #include "Toolkit/Menu.h"
 #include "Toolkit/MenuBar.h"
@@ -47,7 +48,8 @@ public:
             m_submenu = gtk_menu_new();
             gtk_menu_item_set_submenu(GTK_MENU_ITEM(m_item), m_submenu);
         }
-        if (kind != gui_menu_separator)
+        // Opening a submenu is not a choice: only entries without one send their command.
+        if (kind != gui_menu_separator && kind != gui_menu_submenu)
             g_signal_connect(m_item, "activate", G_CALLBACK(Activated), this);
         return nullptr;
     }
@@ -97,6 +99,35 @@ public:
             gtk_widget_set_visible(m_item, visible);
     }
     void* get_menu_handle() const override { return in_menu() ? gtk_widget_get_parent(m_item) : nullptr; }
+    // The label moves into a box with the picture in front of it; the item keeps its own copy of the pixels.
+    void set_image(gui_image* image) override
+    {
+        if (!m_item || m_kind == gui_menu_separator)
+            return;
+        if (!m_box) {
+            GtkWidget* label = gtk_bin_get_child(GTK_BIN(m_item));
+            m_box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+            if (label) {
+                g_object_ref(label);
+                gtk_container_remove(GTK_CONTAINER(m_item), label);
+                gtk_box_pack_end(GTK_BOX(m_box), label, TRUE, TRUE, 0);
+                g_object_unref(label);
+            }
+            gtk_container_add(GTK_CONTAINER(m_item), m_box);
+            gtk_widget_show_all(m_box);
+        }
+        if (m_picture) {
+            gtk_widget_destroy(m_picture);
+            m_picture = nullptr;
+        }
+        GdkPixbuf* pixbuf = image ? gui_gtk_make_pixbuf(*image) : nullptr;
+        if (!pixbuf)
+            return;
+        m_picture = gtk_image_new_from_pixbuf(pixbuf);
+        g_object_unref(pixbuf);
+        gtk_box_pack_start(GTK_BOX(m_box), m_picture, FALSE, FALSE, 0);
+        gtk_widget_show(m_picture);
+    }
 
     // Puts the item at the end of the menu; the first time it also takes its command number.
     void add_to(GtkWidget* menu)
@@ -108,9 +139,10 @@ public:
         g_object_set_data(G_OBJECT(m_item), "qen-menu", this);
         gtk_menu_shell_append(GTK_MENU_SHELL(menu), m_item);
         gtk_widget_set_visible(m_item, m_visible);
-        if (m_kind == gui_menu_check || m_kind == gui_menu_radio)
+        // A radio entry that is not checked must not take the mark from the one that is.
+        if (m_kind == gui_menu_check || (m_kind == gui_menu_radio && m_checked))
             set_checked(m_checked);
-        if (m_kind == gui_menu_radio && !m_checked)
+        else if (m_kind == gui_menu_radio)
             show_mark(false);
     }
     GtkWidget* submenu() const { return m_submenu; }
@@ -146,6 +178,8 @@ private:
     int32_t m_kind = gui_menu_command;
     GtkWidget* m_item = nullptr;
     GtkWidget* m_submenu = nullptr;
+    GtkWidget* m_box = nullptr;
+    GtkWidget* m_picture = nullptr;
     uint32_t m_command = 0;
     bool m_checked = false;
     bool m_visible = true;

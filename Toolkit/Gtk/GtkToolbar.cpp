@@ -120,11 +120,7 @@ gui_native_tool* NativeTool(gui_tool* tool)
 
 class gui_native_toolbar : public gui_toolbar_impl {
 public:
-    ~gui_native_toolbar() override
-    {
-        for (auto& [image, pixbuf] : m_icons)
-            g_object_unref(pixbuf);
-    }
+    ~gui_native_toolbar() override = default;
 
     bool needs_subclassing() const override { return true; }
     gui_native_window* create(gui_toolbar* front) override
@@ -161,31 +157,23 @@ public:
             native->drop_item();
     }
 
-    // One image per icon, shared by every tool that shows it.
-    GdkPixbuf* icon(gui_image* image)
-    {
-        auto it = m_icons.find(image);
-        if (it != m_icons.end())
-            return it->second;
-        GdkPixbuf* pixbuf = gui_gtk_make_pixbuf(*image);
-        if (pixbuf)
-            m_icons[image] = pixbuf;
-        return pixbuf;
-    }
-    size_t icon_count() const { return m_icons.size(); }
     gui_toolbar* front() const { return m_front; }
     GtkWidget* toolbar() const { return m_toolbar; }
 
 private:
     gui_toolbar* m_front = nullptr;
     GtkWidget* m_toolbar = nullptr;
-    std::map<gui_image*, GdkPixbuf*> m_icons;
 };
 
+// The pixels are copied when the button takes them: an icon image may be freed and its address reused.
 GtkWidget* IconWidget(gui_native_toolbar* toolbar, gui_image* icon)
 {
-    GdkPixbuf* pixbuf = icon && toolbar ? toolbar->icon(icon) : nullptr;
-    return pixbuf ? gtk_image_new_from_pixbuf(pixbuf) : nullptr;
+    GdkPixbuf* pixbuf = icon && toolbar ? gui_gtk_make_pixbuf(*icon) : nullptr;
+    if (!pixbuf)
+        return nullptr;
+    GtkWidget* image = gtk_image_new_from_pixbuf(pixbuf);
+    g_object_unref(pixbuf);
+    return image;
 }
 
 GtkToolItem* gui_native_tool::make_item(gui_native_toolbar* toolbar)

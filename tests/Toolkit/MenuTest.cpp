@@ -66,7 +66,7 @@ TEST(gui_menu, CommandNumbersGrowAcrossEntries)
 TEST(gui_menu, ADeletedEntryIsNeverReachedByItsCommand)
 {
     FakeControlsBackend backend;
-    auto entry = std::make_unique<gui_menu>(gui_menu_command, "Gone", 0, 0);
+    auto entry = std::make_unique<gui_menu>(gui_menu_command, "Gone", nullptr, 0);
     uint32_t command = gui_menu::assign_command(entry.get());
     entry.reset();
     EXPECT_EQ(gui_menu::find_command(command), nullptr);
@@ -76,7 +76,7 @@ TEST(gui_menu, ADeletedEntryIsNeverReachedByItsCommand)
 TEST(gui_menu, AnEntryDeletedByItsToggleHandlerGetsNoClick)
 {
     FakeControlsBackend backend;
-    auto entry = std::make_unique<gui_menu>(gui_menu_check, "Gone", 0, 0);
+    auto entry = std::make_unique<gui_menu>(gui_menu_check, "Gone", nullptr, 0);
     Recorder recorder;
     recorder.deleteOnToggle = true;
     recorder.owner = &entry;

@@ -44,7 +44,7 @@ protected:
 
     std::unique_ptr<gui_menu> entry(int32_t kind, const char* name)
     {
-        auto made = std::make_unique<gui_menu>(kind, name, 0, 0);
+        auto made = std::make_unique<gui_menu>(kind, name, nullptr, 0);
         made->set_name(name);
         made->connect(&log, nullptr);
         return made;

@@ -1,0 +1,359 @@
+// Menu bars: the toolkit items of the menu tree with their tinted, scaled icons, the window bar and the pop-up, the
+// stored form and copies.
+#include "API/GUI/Menubar.h"
+
+#include "API/GUI/ControlInternal.h"
+#include "API/GUI/MenuEventHandler.h"
+#include "API/GUI/ToolbarIcons.h"
+#include "API/GUI/Window.h"
+#include "API/Root/Image.h"
+#include "API/Root/RootEnums.h"
+#include "API/Root/RunFunctions.h"
+#include "API/Root/Script.h"
+#include "API/Root/SystemInfo.h"
+#include "Base/CheckPointer.h"
+#include "Base/Log.h"
+#include "Base/Serial.h"
+#include "Base/SerialTemplates.h"
+#include "Toolkit/Menu.h"
+#include "Toolkit/MenuBar.h"
+#include "Toolkit/PopupMenu.h"
+#include "Toolkit/Sizer.h"
+
+#include <memory>
+
+namespace GUI {
+
+namespace {
+
+constexpr const char* kMenusSource = "api/gui/gui/menubar/property_menus";
+constexpr int32_t kMenusLine = 110;
+constexpr const char* kNotPopup
+    = "Window menu bar cannot be shown as popup context menu without Popup property set to true.";
+constexpr const char* kNullMenu = "Cannot add a null menu to a menu bar.";
+
+int32_t ToolkitEntryKind(const Menu& entry)
+{
+    if (!entry.Menus.empty())
+        return Toolkit::gui_menu_submenu;
+    switch (entry.Style) {
+    case Menu::Enum_MenuStyle::E_Checkbox:
+        return Toolkit::gui_menu_check;
+    case Menu::Enum_MenuStyle::E_RadioGroup:
+        return Toolkit::gui_menu_radio;
+    case Menu::Enum_MenuStyle::E_Separator:
+        return Toolkit::gui_menu_separator;
+    default:
+        return Toolkit::gui_menu_command;
+    }
+}
+
+uint32_t MenuStyleBits(bool ownerDrawn)
+{
+    return ownerDrawn ? 0x80000000u : 0u;
+}
+
+} // namespace
+
+QEN::StrongPtr<Menubar> Menubar::Func__New()
+{
+    QEN::StrongPtr<Menubar> bar = QEN::NewPtr<Menubar>();
+    bar->Constructor();
+    bar->PostInit();
+    return bar;
+}
+
+Menubar::~Menubar()
+{
+    ReleaseItems();
+}
+
+// ---- Creation ----
+
+void Menubar::Func_Create()
+{
+    if (ReplaceWidget())
+        return;
+    mEventSelf = GetThis();
+    if (Popup) {
+        // A pop-up exists only while shown; a frozen one stands in the tree as an empty placeholder.
+        if (!IsFrozen())
+            return;
+        AdoptWidget(std::make_unique<Toolkit::gui_sizer>(1u, 1).release(), 0);
+    } else {
+        const uint32_t bits = MenuStyleBits(IsFrozen() || CurrentTheme == Enum_ControlTheme::E_Custom);
+        AdoptWidget(std::make_unique<Toolkit::gui_menubar>(int32_t(bits)).release(), bits);
+        Set_Menus(QEN::Array<MenuHandle>(Menus));
+    }
+    Handle->connect(&MenuEventHandlerInstance(), &mEventSelf, false, true);
+    CreateBase();
+}
+
+void Menubar::Func_Destroy()
+{
+    ReleaseItems();
+    Control::Func_Destroy();
+}
+
+void Menubar::Set_Popup(bool popup)
+{
+    Popup = popup;
+    if (Handle)
+        Func_Recreate();
+}
+
+void Menubar::ReleaseItems()
+{
+    for (auto it = m_built.items.rbegin(); it != m_built.items.rend(); ++it) {
+        QEN::StrongPtr<Menu> entry = it->first.lock();
+        if (entry && entry->GetNativeItem() == it->second)
+            entry->SetNativeItem(nullptr);
+    }
+    m_built.items.clear();
+}
+
+// ---- Menus ----
+
+void Menubar::Set_Menus(const QEN::Array<MenuHandle>& menus)
+{
+    Menus = menus;
+    if (!Handle)
+        return;
+    // The earlier tree leaves the toolkit menu before the new one is built.
+    ReleaseItems();
+    const QEN::Array<MenuHandle> entries = Menus;
+    for (const MenuHandle& entry : entries)
+        BuildMenuItem(entry, nullptr);
+}
+
+void Menubar::BuildMenuItem(const MenuHandle& entry, Menu* parent)
+{
+    if (!entry || !Handle || (Popup && Frozen))
+        return;
+    const Root::ImageParameters parameters = IconParameters(IconTintColor, IconScale);
+    QEN::StrongPtr<Root::Image> image = PrepareIconImage(entry->Icon);
+    QEN::StrongPtr<Root::Image> rendered = RenderIcon(image, parameters);
+    auto made = std::make_unique<Toolkit::gui_menu>(ToolkitEntryKind(*entry), entry->Text, IconPixels(rendered), 0);
+    const bool checked = entry->Get_Checked();
+    const bool enabled = entry->Get_Enabled();
+    const bool visible = entry->Get_Visible();
+    Toolkit::gui_menu* item = made.release();
+    Toolkit::gui_menu* parentItem = parent ? parent->GetNativeItem() : nullptr;
+    if (Popup)
+        static_cast<Toolkit::gui_popupmenu*>(Handle)->add_entry(item, parentItem);
+    else
+        static_cast<Toolkit::gui_menubar*>(Handle)->add_entry(item, parentItem);
+    entry->SetNativeItem(item, rendered);
+    m_built.items.emplace_back(entry, item);
+    entry->OwnerInstance = OwnerInstance;
+    if (!enabled)
+        item->enable(false);
+    if (!visible)
+        item->set_visible(false);
+    mEventSelf = GetThis();
+    item->connect(&MenuEventHandlerInstance(), &mEventSelf, false, true);
+    if (checked)
+        item->set_checked(true);
+    if (image && !image->Get_Finished()) {
+        // The item takes its image when the image has loaded, if it is still the entry's item then.
+        QEN::WeakPtr<Menubar> self = GetThis();
+        QEN::WeakPtr<Menu> weakEntry = entry;
+        WhenIconReady(kMenusSource, kMenusLine, image,
+            [self, weakEntry, parameters, item](const QEN::StrongPtr<Root::Image>& ready) {
+                QEN::StrongPtr<Menubar> bar = self.lock();
+                QEN::StrongPtr<Menu> waiting = weakEntry.lock();
+                if (!bar || !bar->Handle || !waiting || waiting->GetNativeItem() != item)
+                    return;
+                if (QEN::StrongPtr<Root::Image> late = RenderIcon(ready, parameters)) {
+                    waiting->SetRenderedIcon(late);
+                    item->set_image(IconPixels(late));
+                }
+            });
+    }
+    const QEN::Array<MenuHandle> children = entry->Menus;
+    for (const MenuHandle& child : children)
+        BuildMenuItem(child, entry.Ptr());
+}
+
+void Menubar::Func__Add_Menus(const MenuHandle& menu)
+{
+    // A script's empty handle would stop the player further on: it is refused here.
+    if (!menu) {
+        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, kNullMenu);
+        return;
+    }
+    Menus.push_back(menu);
+    menu->ParentMenubar = GetThis();
+    menu->ParentMenu = nullptr;
+}
+
+void Menubar::Func__Insert_Menus(const MenuHandle& existing, const MenuHandle& menu)
+{
+    for (int32_t index = 0; index < Func__Size_Menus(); ++index) {
+        if (Menus.at(index).Ptr() == existing.Ptr()) {
+            Func__InsertAt_Menus(index, menu);
+            return;
+        }
+    }
+}
+
+void Menubar::Func__SetAt_Menus(int32_t index, const MenuHandle& menu)
+{
+    Menus.at(index) = menu;
+}
+
+void Menubar::Func__SetBackAt_Menus(int32_t index, const MenuHandle& menu)
+{
+    Func__SetAt_Menus(Func__Size_Menus() - 1 - index, menu);
+}
+
+void Menubar::Func__Remove_Menus(const MenuHandle& menu)
+{
+    for (int32_t index = 0; index < Func__Size_Menus(); ++index) {
+        if (Menus.at(index).Ptr() == menu.Ptr()) {
+            Func__RemoveAt_Menus(index);
+            return;
+        }
+    }
+}
+
+namespace {
+
+void AppendDescendants(QEN::Array<Menubar::MenuHandle>& out, const Menubar::MenuHandle& menu)
+{
+    for (const Menubar::MenuHandle& child : menu->Menus) {
+        if (!child)
+            continue;
+        out.push_back(child);
+        AppendDescendants(out, child);
+    }
+}
+
+} // namespace
+
+QEN::Array<Menubar::MenuHandle> Menubar::CollectMenus() const
+{
+    QEN::Array<MenuHandle> found;
+    for (const MenuHandle& top : Menus) {
+        if (top)
+            found.push_back(top);
+    }
+    for (const MenuHandle& top : Menus) {
+        if (top)
+            AppendDescendants(found, top);
+    }
+    return found;
+}
+
+// ---- Pop-up ----
+
+void Menubar::Func_Show(const QEN::StrongPtr<Window>& window, const Root::Vector2& position)
+{
+    if (!Popup) {
+        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, kNotPopup);
+        return;
+    }
+    const int32_t width = int32_t(Root::SystemInfo::Func_ScaleDpi(Size.X));
+    const int32_t height = int32_t(Root::SystemInfo::Func_ScaleDpi(Size.Y));
+    int32_t x = 0;
+    int32_t y = 0;
+    if (position.X != 0.0f || position.Y != 0.0f) {
+        x = int32_t(Root::SystemInfo::Func_ScaleDpi(position.X));
+        y = int32_t(Root::SystemInfo::Func_ScaleDpi(position.Y));
+    } else if (!Root::Cursors.empty()) {
+        const Root::Vector3& at = Root::Cursors[0].Get_Position();
+        x = int32_t(at.X);
+        y = int32_t(at.Y);
+    }
+    // The bar outlives the run even when a handler drops the last other handle of it.
+    QEN::StrongPtr<Menubar> self = GetThis().lock();
+    // The pop-up of an earlier Show, or a frozen placeholder, goes first.
+    if (Handle)
+        Func_Destroy();
+    const uint32_t bits = MenuStyleBits(CurrentTheme == Enum_ControlTheme::E_Custom);
+    Handle = std::make_unique<Toolkit::gui_popupmenu>(x, y, width, height, int32_t(bits)).release();
+    Set_Menus(QEN::Array<MenuHandle>(Menus));
+    Root::SystemInfo::Tick();
+    auto* popup = static_cast<Toolkit::gui_popupmenu*>(Handle);
+    popup->open(true, window ? window->Handle : nullptr);
+    for (Root::Cursor& cursor : Root::Cursors)
+        cursor.Set_Polled(0);
+    // Nothing can be chosen once the menu has closed: its items and menu go now, not at exit.
+    if (Handle == popup) {
+        ReleaseItems();
+        Control::Func_Destroy();
+    }
+}
+
+// ---- Stored form and copies ----
+
+void Menubar::Serialize(QEN::Serial* serial)
+{
+    serial->SetThis(this);
+    const bool writing = serial->IsWriting();
+    bool popup = Popup;
+    serial->Serialize("Popup", &popup, false);
+    if (!writing && popup != Popup)
+        Set_Popup(popup);
+    const Root::Color white { 255, 255, 255, 255 };
+    serial->SerializeMember("IconTintColor", &IconTintColor, &white);
+    serial->SerializeOverride("IconTintColor", &m__Override_IconTintColor);
+    serial->Serialize("IconScale", &IconScale, 1.0f);
+    serial->SerializeOverride("IconScale", &m__Override_IconScale);
+    if (writing) {
+        serial->SerializeChildren("Menus", &Menus, Menu::sType.lock(), &Menu::NewAbstract);
+    } else {
+        QEN::Array<MenuHandle> entries = Menus;
+        serial->SerializeChildren("Menus", &entries, Menu::sType.lock(), &Menu::NewAbstract);
+        bool changed = entries.size() != Menus.size();
+        for (size_t i = 0; !changed && i < entries.size(); ++i)
+            changed = entries[i].Ptr() != Menus[i].Ptr();
+        if (changed)
+            Set_Menus(entries);
+    }
+    serial->SerializePointer(
+        "Event_MenuClicked", &evt_MenuClicked, Root::Script::sType.lock(), &NewEventScript, false);
+    Control::Serialize(serial);
+}
+
+QEN::StrongPtr<QEN::Abstract> Menubar::AbstractClone() const
+{
+    QEN::StrongPtr<Menubar> copy = QEN::StaticCast<Menubar>(CloneControl(*this));
+    copy->Menus.clear();
+    for (const MenuHandle& entry : Menus) {
+        if (entry)
+            copy->Func__Add_Menus(QEN::StaticCast<Menu>(entry->AbstractClone()));
+    }
+    return copy;
+}
+
+void Menubar::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
+{
+    const auto* source = dynamic_cast<const Menubar*>(QEN::CheckPointer(other));
+    if (source && source != this)
+        *this = *source;
+    else
+        Control::Overwrite(other);
+}
+
+void Menubar::CopyEvents()
+{
+    Control::CopyEvents();
+    if (evt_MenuClicked)
+        evt_MenuClicked = QEN::StaticCast<Root::Script>(evt_MenuClicked->AbstractClone());
+}
+
+bool Menubar::operator==(const Menubar& other) const
+{
+    if (!Control::operator==(other) || Popup != other.Popup || IconTintColor != other.IconTintColor
+        || m__Override_IconTintColor != other.m__Override_IconTintColor || IconScale != other.IconScale
+        || m__Override_IconScale != other.m__Override_IconScale || Menus.size() != other.Menus.size())
+        return false;
+    for (size_t i = 0; i < Menus.size(); ++i) {
+        if (!SameItemData(Menus[i], other.Menus[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace GUI

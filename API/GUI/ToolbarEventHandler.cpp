@@ -1,0 +1,167 @@
+// Tool clicks: the tool's Clicked, then the toolbar's Selected with the tool's values. The shared raising of the
+// events of tools, menus and their bars.
+#include "API/GUI/ToolbarEventHandler.h"
+
+#include "API/GUI/Toolbar.h"
+#include "API/GUI/ToolbarTool.h"
+#include "API/Root/APINode.h"
+#include "API/Root/ObjectResource.h"
+#include "API/Root/Resource.h"
+#include "API/Root/RootEnums.h"
+#include "API/Root/Script.h"
+#include "API/Root/SystemInfo.h"
+#include "API/Root/SystemLogOptions.h"
+#include "Base/Log.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
+#include "Engine/ScriptContext.h"
+#include "Toolkit/Event.h"
+
+namespace GUI {
+
+namespace {
+
+ToolbarEventHandler g_toolbarHandler;
+
+void RunItemHandler(const QEN::StrongPtr<Root::Script>& script, Root::Instance& sender, QEN::Engine* engine,
+    const QEN::StrongPtr<Root::APINode>& node, const ItemEventValues* values)
+{
+    QEN::StrongPtr<Root::Instance> owner = sender.OwnerInstance.lock();
+    if (script->Language == int32_t(Root::Enum_ScriptLanguage::E_Internal) && script->m_InternalFunction) {
+        QEN::Engine* saved = QEN::gEngine;
+        if (engine)
+            QEN::gEngine = engine;
+        QEN::StrongPtr<Root::Instance> self = QEN::StaticCast<Root::Instance>(sender.GetThis().lock());
+        if (values)
+            reinterpret_cast<ItemValuesFunction>(script->m_InternalFunction)(
+                owner, self, values->id, values->text, values->data);
+        else
+            reinterpret_cast<ItemPlainFunction>(script->m_InternalFunction)(owner, self);
+        QEN::gEngine = saved;
+        return;
+    }
+    QEN::StrongPtr<Root::Resource> resource = sender.Get_OwnerResource();
+    auto* objectResource = dynamic_cast<Root::ObjectResource*>(resource.Ptr());
+    QEN::StrongPtr<Root::APINode> classNode = objectResource ? objectResource->Get_ClassNode() : nullptr;
+    const bool hadEngine = QEN::gEngine != nullptr;
+    QEN::ScriptContext context = QEN::ScriptContext::Create(engine, classNode, sender.GetThis(), node, script,
+        QEN::StrongPtr<QEN::Abstract>(owner));
+    if (values) {
+        context.Local("ID") = Root::Variant(values->id);
+        context.Local("Text") = Root::Variant(values->text);
+        context.Local("Data") = Root::Variant(values->data);
+    }
+    context.mEngine->RunScript(script, context);
+    if (!hadEngine)
+        context.ReleaseEngine();
+}
+
+// What a tool is called in the trace line of a click that no Clicked handler takes.
+String DescribeTool(const ToolbarTool& tool)
+{
+    String text = !tool.Name.empty() ? tool.Name : tool.Text;
+    if (!tool.TooltipText.empty())
+        return text + tool.TooltipText;
+    if (tool.Data) {
+        QEN::StrongPtr<Root::APINode> type = tool.Data->GetType(false).lock();
+        QEN::StrongPtr<Root::APINode> nodeType = Root::APINode::sType.lock();
+        QEN::StrongPtr<Root::APINode> resourceType = Root::Resource::sType.lock();
+        if (type && ((nodeType && type->Func_IsA(nodeType)) || (resourceType && type->Func_IsA(resourceType))))
+            return text + tool.Data->GetURI();
+    }
+    return text + String(std::to_string(tool.ToolID));
+}
+
+} // namespace
+
+void LogItemEvent(const Root::APINode& node, const Root::Instance& sender)
+{
+    if (!Root::gSystemLogOptions.LogEvents)
+        return;
+    const int32_t flags = node.EditorFlags;
+    if (flags & int32_t(Root::Enum_APINodeEditorFlags::E_Event_Silent))
+        return;
+    QEN::StrongPtr<Root::Instance> owner = sender.OwnerInstance.lock();
+    const bool quiet = flags & int32_t(Root::Enum_APINodeEditorFlags::E_Event_Quiet);
+    if (quiet && (!owner || Root::SystemInfo::LastEvent.Ptr() == &node))
+        return;
+    Root::SystemInfo::LastEvent = node.Self();
+    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Trace,
+        node.Name + ": " + (owner ? owner->Name : String("???")) + "." + sender.Name);
+}
+
+ItemRaise RaiseItemEvent(Root::Instance& sender, QEN::Engine* engine, const char* eventURI,
+    const QEN::StrongPtr<Root::Script>& script, const ItemEventValues* values, const std::function<bool()>& gone)
+{
+    QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? QEN::gAPI->Find(eventURI) : nullptr;
+    if (!QEN::HasEventScript(node, &sender, script))
+        return ItemRaise::NoHandler;
+    if (node)
+        LogItemEvent(*node, sender);
+    // The handler may drop the last other handle of its script.
+    const QEN::StrongPtr<Root::Script> held = script;
+    Root::SystemInfo::CancelEvent = false;
+    if (held)
+        RunItemHandler(held, sender, engine, node, values);
+    if (Root::SystemInfo::CancelEvent || gone())
+        return ItemRaise::Cancelled;
+    if (held && held->LinkedScript && QEN::HasEventScript(nullptr, nullptr, held->LinkedScript)) {
+        RunItemHandler(held->LinkedScript, sender, engine, node, values);
+        if (Root::SystemInfo::CancelEvent || gone())
+            return ItemRaise::Cancelled;
+    }
+    return ItemRaise::Ran;
+}
+
+void ToolbarEventHandler::RaiseSelected(Toolkit::gui_tool_event& record, void* userData)
+{
+    auto* weak = static_cast<QEN::WeakPtr<Control>*>(userData);
+    QEN::StrongPtr<Control> control = weak ? weak->lock() : nullptr;
+    if (!control)
+        return;
+    QEN::StrongPtr<Toolbar> toolbar = QEN::StaticCast<Toolbar>(control);
+    QEN::StrongPtr<ToolbarTool> tool;
+    for (const Toolbar::ToolHandle& candidate : toolbar->Tools) {
+        if (candidate && candidate->GetNativeTool() == record.tool) {
+            tool = candidate;
+            break;
+        }
+    }
+    if (!tool)
+        return;
+    Toolkit::gui_widget* widget = toolbar->Handle;
+    auto toolbarGone = [&] { return !weak->lock() || toolbar->Handle != widget || toolbar.UseCount() <= 1; };
+    const ItemRaise clicked = RaiseItemEvent(*tool, tool->GetOwnerEngine(), "GUI.ToolbarTool.Clicked",
+        tool->evt_Clicked, nullptr, [&] { return tool.UseCount() <= 1; });
+    if (clicked == ItemRaise::Cancelled) {
+        record.set_handled();
+        return;
+    }
+    if (clicked == ItemRaise::NoHandler) {
+        QEN::StrongPtr<Root::Instance> owner = toolbar->OwnerInstance.lock();
+        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Trace,
+            "Selected: " + (owner ? owner->Name : String("???")) + "." + toolbar->Name + " {" + DescribeTool(*tool)
+                + "}");
+    }
+    if (toolbarGone())
+        return;
+    QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? QEN::gAPI->Find("GUI.Toolbar.Selected") : nullptr;
+    if (!QEN::HasEventScript(node, toolbar.Ptr(), toolbar->evt_Selected))
+        return;
+    if (toolbar->IsFrozen()) {
+        record.set_handled();
+        return;
+    }
+    const ItemEventValues values { tool->ToolID, tool->Get_Text(), tool->Data };
+    if (RaiseItemEvent(*toolbar, toolbar->GetOwnerEngine(), "GUI.Toolbar.Selected", toolbar->evt_Selected, &values,
+            toolbarGone)
+        == ItemRaise::Cancelled)
+        record.set_handled();
+}
+
+Toolkit::gui_event_handler& ToolbarEventHandlerInstance()
+{
+    return g_toolbarHandler;
+}
+
+} // namespace GUI

@@ -1,0 +1,196 @@
+// A project whose window has a menu bar (File with Open and a check entry, Edit, Help), a toolbar of three tools and a
+// panel with a context menu, through the player under the test display: xdotool chooses entries, clicks a tool and
+// right-clicks for the context menu, and the scripts log the MenuClicked/Clicked and Clicked/Selected lines in order.
+// Pictures with the menus open are kept in the build tree ("gui-menus-e2e.png", "gui-menus-e2e-context.png").
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <sstream>
+#include <thread>
+
+using namespace QENTest;
+
+namespace {
+
+std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, read);
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::string Say(const std::string& text)
+{
+    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
+}
+
+std::string Code(const std::string& lua)
+{
+    return "<Event_Clicked Code=\"" + XmlAttribute(lua) + "\"/>";
+}
+
+std::string Entry(const std::string& text, int id, const std::string& extra = {}, const std::string& clicked = {})
+{
+    return "<Menus Name=\"" + text + "\" Text=\"" + text + "\" MenuID=\"" + std::to_string(id) + "\"" + extra + ">"
+        + Code(Say("'Clicked ' .. this.Text" + clicked)) + "</Menus>";
+}
+
+std::string Tool(const std::string& text, int id)
+{
+    return "<Tools Name=\"" + text + "\" Text=\"" + text + "\" ToolID=\"" + std::to_string(id) + "\">"
+        + Code(Say("'Clicked ' .. this.Text")) + "</Tools>";
+}
+
+std::string WindowResource()
+{
+    // About ends the run: the window is hidden once the bar has heard of it, and the entry's Clicked still runs.
+    const std::string menuClicked
+        = Say("'MenuClicked ID=' .. ID .. ' Text=' .. Text") + "\nif ID == 3 then\n  this.Window:Hide()\nend";
+    const std::string selected = Say("'Selected ID=' .. ID .. ' Text=' .. Text");
+    const std::string pressed = "if Button == 2 then\n"
+                                "  local bar = this.Parent.Children[1]\n"
+                                "  bar.Menus[2]:Show()\n"
+                                "end";
+    return "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+           "<GUI.Window Name=\"Main\" Caption=\"Menus\"><Size X=\"320\" Y=\"200\"/><Children>"
+           "<GUI.Container Name=\"Column\" ContainerStyle=\"Vertical\" Alignment=\"ExpandH,ExpandV\"><Children>"
+           "<GUI.Menubar Name=\"Bar\">"
+           "<Menus Name=\"File\" Text=\"File\">"
+        + Entry("Open", 1) + Entry("Autosave", 2, " Style=\"Checkbox\"", " .. ' Checked=' .. this.Checked")
+        + "</Menus><Menus Name=\"Edit\" Text=\"Edit\">" + Entry("Copy", 5) + Entry("Paste", 6)
+        + "</Menus><Menus Name=\"Help\" Text=\"Help\">" + Entry("About", 3)
+        + "</Menus><Event_MenuClicked Code=\"" + XmlAttribute(menuClicked)
+        + "\"/></GUI.Menubar>"
+          "<GUI.Toolbar Name=\"Tools\" Alignment=\"ExpandH\"><Size X=\"320\" Y=\"40\"/>"
+        + Tool("New", 10) + Tool("Bold", 11) + Tool("Save", 12) + "<Event_Selected Code=\"" + XmlAttribute(selected)
+        + "\"/></GUI.Toolbar>"
+          "<GUI.Panel Name=\"Area\" Alignment=\"ExpandH,ExpandV\"><Size X=\"320\" Y=\"120\"/>"
+          "<Event_MousePressed Code=\""
+        + XmlAttribute(pressed)
+        + "\"/></GUI.Panel>"
+          "</Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>";
+}
+
+std::string Project()
+{
+    return "<Root Name=\"Menus\"><Resources>" + WindowResource()
+        + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+          "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins></Root>";
+}
+
+std::string WaitForWindow(const std::string& title, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string id = RunCommand("xdotool search --onlyvisible --name '^" + title + "$'");
+        if (!id.empty())
+            return id.substr(0, id.find('\n'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
+struct Origin {
+    int x = 0, y = 0;
+};
+
+Origin WindowOrigin(const std::string& id)
+{
+    Origin origin;
+    std::istringstream info(RunCommand("xwininfo -id " + id));
+    for (std::string line; std::getline(info, line);) {
+        std::sscanf(line.c_str(), "  Absolute upper-left X: %d", &origin.x);
+        std::sscanf(line.c_str(), "  Absolute upper-left Y: %d", &origin.y);
+    }
+    return origin;
+}
+
+void Xdo(const std::string& arguments)
+{
+    RunCommand("xdotool " + arguments);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+}
+
+void ClickAt(int x, int y, int button = 1)
+{
+    Xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+    Xdo("click " + std::to_string(button));
+}
+
+void Screenshot(const std::string& name)
+{
+    RunCommand("import -window root '" + std::string(QEN_E2E_OUTPUT_DIR) + "/" + name + "'");
+}
+
+} // namespace
+
+TEST(GuiMenus, EntriesToolsAndAContextMenuLogTheirEventsInOrder)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display || RunCommand("command -v xdotool").empty() || RunCommand("command -v xwininfo").empty()
+        || RunCommand("command -v import").empty())
+        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and import";
+    QenRunOptions options;
+    options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
+    options.files["project.xml"] = Project();
+    options.timeoutSeconds = 90;
+    // Tests that run later on the display find the pointer where it was: some of them click relative to it.
+    const std::string pointer = RunCommand("xdotool getmouselocation");
+    struct RestorePointer {
+        const std::string& at;
+        ~RestorePointer()
+        {
+            int x = 0;
+            int y = 0;
+            if (std::sscanf(at.c_str(), "x:%d y:%d", &x, &y) == 2)
+                RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+        }
+    } restore { pointer };
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+
+    const std::string id = WaitForWindow("Menus", 40);
+    if (id.empty()) {
+        QenResult result = run.get();
+        FAIL() << "no window titled Menus appeared\n" << result.log << result.err;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const Origin origin = WindowOrigin(id);
+    Screenshot("gui-menus-e2e-start.png");
+    // The bar's titles sit at the top left; the toolbar below it, then the panel.
+    ClickAt(origin.x + 20, origin.y + 12);
+    Screenshot("gui-menus-e2e.png");
+    Xdo("key Down Return");
+    ClickAt(origin.x + 20, origin.y + 12);
+    Xdo("key Down Down Return");
+    ClickAt(origin.x + 20, origin.y + 45);
+    ClickAt(origin.x + 150, origin.y + 130, 3);
+    Screenshot("gui-menus-e2e-context.png");
+    Xdo("key Down Return");
+    ClickAt(origin.x + 100, origin.y + 12);
+    Xdo("key Down Return");
+
+    EXPECT_EQ(run.wait_for(std::chrono::seconds(40)), std::future_status::ready) << "qen did not end after About";
+    QenResult result = run.get();
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    const char* const expected[] = { "MenuClicked ID=1 Text=Open", "Clicked Open", "MenuClicked ID=2 Text=Autosave",
+        "Clicked Autosave Checked=1", "Clicked New", "Selected ID=10 Text=New", "Clicked Copy",
+        "MenuClicked ID=3 Text=About", "Clicked About" };
+    size_t at = 0;
+    for (const char* line : expected) {
+        const size_t found = result.log.find(std::string("[Info] ") + line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << result.log;
+        at = found;
+    }
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+}
