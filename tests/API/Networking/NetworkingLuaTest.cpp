@@ -380,6 +380,40 @@ TEST_F(NetworkingLua, DomainKeepsItsObjectAliveAndOwnerDoesNot)
     EXPECT_EQ(Eval("return tostring(R.Owner ~= nil)"), "true");
 }
 
+// ---- Pushers and static properties -----------------------------------------------------------------------------
+
+TEST_F(NetworkingLua, PushersAndStaticProperties)
+{
+    StartScripts();
+    Expect({
+        // An enum goes out as its 32 bits, unsigned.
+        { "local r = Networking.ConnectionRaw() r.Protocol = -1 return r.Protocol", "4294967295" },
+        // A handle member without an object is an empty handle, not nil; so is a gone weak member.
+        { "local r = Networking.ConnectionRaw() return tostring(r.RelaySend ~= nil) .. tostring(r:Accept() ~= nil)",
+            "truetrue" },
+        // A static property takes the value alone, also through assignment.
+        { "local c = Networking.ConnectionRPC() c.Hosting = 1 Networking.ConnectionRPC.ReceivedMessageConnection = c "
+          "return Networking.ConnectionRPC.ReceivedMessageConnection.Hosting",
+            "1" },
+        { "Networking.ConnectionRPC.ReceivedMessageConnection = null "
+          "return tostring(Networking.ConnectionRPC.ReceivedMessageConnection ~= nil)",
+            "true" },
+        { "local a, b = Networking.ConnectionRaw(), Networking.ConnectionRaw() a.Port = 3 b.Port = 4 "
+          "Networking.Connection.Connections = { b, a } local list = Networking.Connection.Connections "
+          "return #list .. ' ' .. list[1].Port .. list[2].Port",
+            "2 43" },
+    });
+    EXPECT_FALSE(ConnectionRPC::Get_ReceivedMessageConnection());
+    // A strong userdata keeps its object alive after the engine let go of it.
+    auto rpc = ConnectionRPC::Func__New();
+    rpc->AcceptedConnection = ConnectionRPC::Func__New();
+    rpc->AcceptedConnection->Hosting = true;
+    SetGlobal("C", rpc);
+    EXPECT_EQ(Eval("rawset(_G, 'Kept', C.AcceptedConnection) return 1"), "1");
+    rpc->AcceptedConnection = nullptr;
+    EXPECT_EQ(Eval("collectgarbage() return rawget(_G, 'Kept').Hosting"), "1");
+}
+
 // ---- Arrays ----------------------------------------------------------------------------------------------------
 
 // The array operations of a chunk, on the array ARR of O (or the static list when STATIC is set), elements named by
