@@ -499,6 +499,22 @@ TEST_F(NetworkingLua, TheElevenArrayOperationsOnEachKindOfArray)
     }
 }
 
+// The checked arrays name the module's element types in their reports.
+TEST_F(NetworkingLua, BadIndexesNameTheElementType)
+{
+    StartScripts();
+    QEN::LogCapture log;
+    EXPECT_EQ(Eval("local s = Networking.ConnectionRPC() s:_Add_Clients(Networking.ConnectionRPC()) "
+                   "s:_Add_Clients(Networking.ConnectionRPC()) local gone = s:_GetAt_Clients(5) "
+                   "s:_RemoveAt_Clients(-1) return tostring(gone ~= nil) .. s:_Size_Clients()"),
+        "true2");
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid 'Networking::ConnectionRPC' array index: 5, size: 2"))
+        << log.Text();
+    EXPECT_TRUE(
+        log.Contains(Enum_LogLevel::E_Error, "Invalid 'Networking::ConnectionRPC' array remove index: -1, size: 2"))
+        << log.Text();
+}
+
 // Records go in as copies; what a script gets back points into the array and is refused once the element is gone.
 TEST_F(NetworkingLua, RecordElementsAreCopiesAndBorrowedElementsAreGuarded)
 {
