@@ -307,6 +307,11 @@ int MemberWrite(lua_State* state, InstanceRule rule)
     }
     if (instance && rule == InstanceRule::Pointer)
         LuaRaise(state, "Member '" + member->GetURI() + "' has no native caller and cannot run on a structure.");
+    // A native property without a setter (a read-only one) is no script variable either: the script's mistake.
+    const uint32_t variableFlags = uint32_t(Enum_APINodeGeneratedFlags::E_instance)
+        | uint32_t(Enum_APINodeGeneratedFlags::E_user) | uint32_t(Enum_APINodeGeneratedFlags::E_resource);
+    if ((uint32_t(member->GeneratedFlags) & variableFlags) == 0)
+        LuaRaise(state, "Property '" + member->GetURI() + "' cannot be set.");
     return LuaAccessVariable(
         state, member, static_cast<Abstract*>(instance), uint32_t(Enum_APINodeGeneratedFlags::E_setter), {});
 }

@@ -1,6 +1,9 @@
 // The generated Networking registration on the real description: every member is bound with its callers, and what
 // it stored is counted.
+#include "API/Networking/ConnectionHTTP.h"
+#include "API/Networking/ConnectionRPC.h"
 #include "API/Networking/NetworkingModule.h"
+#include "API/Networking/SendingChunk.h"
 #include "API/Root/APINode.h"
 #include "Base/StringUtil.h"
 #include "Engine/GeneratedFlagIndex.h"
@@ -169,9 +172,8 @@ TEST_F(NetworkingRegistration, MarksEveryDeclaredNodeAndNoHiddenOne)
 
 TEST_F(NetworkingRegistration, TicksGetTheirTickCallerAndTheCallbackForm)
 {
-    for (const char* uri :
-        { "Networking.Connection.Tick", "Networking.ConnectionRaw.Tick", "Networking.ConnectionRPC.Tick",
-            "Networking.ConnectionHTTP.Tick" }) {
+    for (const char* uri : { "Networking.Connection.Tick", "Networking.ConnectionRaw.Tick",
+             "Networking.ConnectionRPC.Tick", "Networking.ConnectionHTTP.Tick" }) {
         SCOPED_TRACE(uri);
         const Node tick = QEN::gAPI->Find(uri);
         const Node reset = QEN::gAPI->Find(std::string(uri).replace(std::string(uri).rfind('.') + 1, 4, "Reset"));
@@ -206,4 +208,92 @@ TEST_F(NetworkingRegistration, TotalsOfTheRun)
     EXPECT_EQ(totals.streamCallers, kNetworkingStreamCallers);
     EXPECT_EQ(totals.luaCallers, kNetworkingLuaCallers);
     EXPECT_EQ(totals.luaSetters, kNetworkingLuaSetters);
+}
+
+// ---- The native callers the engine reaches through the nodes --------------------------------------------------
+
+namespace {
+
+void CallNode(const char* uri, Root::Stream& parameters, void* self, void* result = nullptr)
+{
+    const Node node = QEN::gAPI->Find(uri);
+    ASSERT_TRUE(node && node->ScripterCaller) << uri;
+    parameters.Set_Seek(0);
+    node->ScripterCaller(parameters, self, result);
+}
+
+QEN::Abstract* AsSelf(const QEN::StrongPtr<QEN::Abstract>& object)
+{
+    return object.Ptr();
+}
+
+} // namespace
+
+TEST_F(NetworkingRegistration, SettingAStreamCopiesItAndTheStaticListIsReplaced)
+{
+    auto raw = Networking::ConnectionRaw::Func__New();
+    Root::StreamMemory given(std::string("first"));
+    Root::StreamMemory parameters;
+    parameters.Func_WriteStream(given);
+    CallNode("Networking.ConnectionRaw._Set_BufferSend", parameters, AsSelf(raw));
+    given.Set_Seek(given.Get_Size());
+    given.Func_WriteString("later");
+    EXPECT_EQ(raw->BufferSend.Get_Data(), "first");
+
+    // Whatever object the call names, the module-wide list becomes exactly the two given, held weakly.
+    auto one = Networking::ConnectionRaw::Func__New();
+    auto two = Networking::ConnectionRPC::Func__New();
+    Root::StreamMemory list;
+    list.Func_WriteArrayPointer({ QEN::StrongPtr<QEN::Abstract>(one), QEN::StrongPtr<QEN::Abstract>(two) });
+    CallNode("Networking.Connection._Set_Connections", list, AsSelf(raw));
+    ASSERT_EQ(Networking::Connection::Connections.size(), 2u);
+    EXPECT_EQ(Networking::Connection::Connections[0].lock().Ptr(), one.Ptr());
+    EXPECT_EQ(Networking::Connection::Connections[1].lock().Ptr(), two.Ptr());
+    two = nullptr;
+    EXPECT_FALSE(Networking::Connection::Connections[1].lock());
+}
+
+TEST_F(NetworkingRegistration, ANetworkFunctionCallerRunsOnlyForAConnectedDispatch)
+{
+    // NetResourceSize on the sending side records the announced sizes; here its arguments are only consumed.
+    auto connection = Networking::ConnectionRPC::Func__New();
+    Networking::PendingResource pending;
+    pending.CurrentVersion = 5;
+    connection->PendingResourcesReceive.push_back(pending);
+    const auto before = connection->PendingResourcesReceive;
+    for (bool dispatched : { false, true }) {
+        SCOPED_TRACE(dispatched ? "a connection that is not connected" : "outside a dispatch");
+        Networking::ConnectionRPC::Set_ReceivedMessageConnection(dispatched ? connection : nullptr);
+        Root::StreamMemory parameters;
+        parameters.Func_WriteInt(0);
+        parameters.Func_WriteArrayLong({ 10, 20 });
+        parameters.Func_WriteInt(77);
+        CallNode("Networking.ConnectionRPC.NetResourceSize", parameters, nullptr);
+        // Both arguments were read, nothing after them.
+        EXPECT_EQ(parameters.Func_ReadInt(), 77);
+        EXPECT_EQ(connection->PendingResourcesReceive, before);
+    }
+    Networking::ConnectionRPC::Set_ReceivedMessageConnection(nullptr);
+}
+
+TEST_F(NetworkingRegistration, TheBaseTickCallerRunsTheObjectsOwnTickAndCreatorsMakeNewRecords)
+{
+    auto http = Networking::ConnectionHTTP::Func__New();
+    http->ConnectionTCP = Networking::ConnectionRaw::Func__New();
+    http->ConnectionTCP->StatusSend = true;
+    http->Connecting = true;
+    Root::StreamMemory none;
+    CallNode("Networking.Connection.Tick", none, AsSelf(http));
+    // Only the HTTP connection's tick takes a sending transport as connected.
+    EXPECT_TRUE(http->Connected);
+    EXPECT_FALSE(http->Connecting);
+
+    void* first = nullptr;
+    void* second = nullptr;
+    CallNode("Networking.SendingChunk._New", none, nullptr, &first);
+    CallNode("Networking.SendingChunk._New", none, nullptr, &second);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    delete static_cast<Networking::SendingChunk*>(first);
+    delete static_cast<Networking::SendingChunk*>(second);
 }
