@@ -1,0 +1,105 @@
+// Scripts set and read the members of list boxes, graphic list boxes and their items, dataless list boxes and
+// notebooks through the generated glue, with the count and setter messages; misuse is an error, never a crash.
+#include "ValueControlsFixture.h"
+
+class ListsLuaFixture : public QENTest::ValueControlsFixture { };
+
+TEST_F(ListsLuaFixture, ScriptsReadAndSetListMembers)
+{
+    struct Case {
+        const char* chunk;
+        const char* result;
+    };
+    const Case cases[] = {
+        { "local l = GUI.Listbox() return l.ConcreteTheme", "1" },
+        { "local l = GUI.Listbox() l.Items = { 'a', 'b', 'c' } l.IDs = { 7, 8, 9 } l.SelectedID = 8 "
+          "return l.SelectedIndex .. l.SelectedText .. l.SelectedID",
+            "1b8" },
+        { "local l = GUI.Listbox() l.Items = { 'a', 'b', 'A' } l:_Remove_Items('A') return #l.Items .. l.Items[2]",
+            "2b" },
+        { "local l = GUI.Listbox() l.IDs = { 7, 8, 9 } l:_Insert_IDs(8, 5) local s = l:_GetBackAt_IDs(0) "
+          "l:_Remove_IDs(8) return s .. ',' .. l:_Size_IDs() .. ',' .. l.IDs[2]",
+            "9,3,5" },
+        { "local l = GUI.Listbox() l:_Add_IDs(1, 2)",
+            "test:1: Function 'GUI::Listbox::_Add_IDs' expected 1 argument, but 2 was provided." },
+        { "local l = GUI.Listbox() l:_Set_SelectedIndices()",
+            "test:1: Setter function 'GUI::Listbox::SelectedIndices' expected 1 argument, but 0 was provided." },
+        { "local l = GUI.Listbox() l.Items = { 'a', 'b', 'c' } l:Create() l:_Add_SelectedIndices(2) "
+          "local s = l.SelectedText l:Destroy() return s",
+            "c" },
+        { "local l = GUI.Listbox() l.Style = 3 l:Create() local k = l.Style l:Destroy() return k", "3" },
+        { "local l = GUI.Listbox() l.ArrowColor = nil",
+            "test:1: Value of type 'Root.Color' expected; found: nil" },
+        // Graphic list boxes and their items.
+        { "local g = GUI.GraphicListbox() return g.ConcreteTheme .. g.HoveredIndex .. g.HoveredMappedIndex .. '['"
+          " .. g.HoveredKey .. ']' .. g.HoveredEllipsis",
+            "2-1-1[]0" },
+        { "local g = GUI.GraphicListbox() g:_Set_ArrowColor()",
+            "test:1: Setter function 'GUI::GraphicListbox::ArrowColor' expected 1 argument, but 0 was provided." },
+        { "local g = GUI.GraphicListbox() g.MultiSelect = 5 g.Indentation = 4294967299 return g.MultiSelect .. "
+          "g.Indentation",
+            "13" },
+        { "local g = GUI.GraphicListbox() local c = g.ArrowColor c.Red = 9 return g.ArrowColor.Red", "9" },
+        { "local i = GUI.GraphicListboxItem('k', nil, 'p', nil, Root.Vector2(10, 20), 't') "
+          "return i.Key .. i.ParentKey .. i.Tag .. i.Size.Y .. i.IndexHandle .. i.Visible .. i.Selected .. "
+          "i.Area.Width .. i.ParentIndex",
+            "kpt20.0-1100.0-1" },
+        { "local i = GUI.GraphicListboxItem('k')",
+            "test:1: Function 'GUI::GraphicListboxItem::_New2' expected 2 to 6 arguments, but 1 was provided." },
+        { "local i = GUI.GraphicListboxItem() i.Selected = 1 i.Expanded = 1 return i.Selected .. i.Expanded "
+          ".. i.Hovered",
+            "110" },
+        // Dataless list boxes.
+        { "local d = GUI.DatalessListbox() d.ItemCount = 5 d.SelectedIndex = 3 d.BlendSelection = 5 "
+          "return d.ItemCount .. d.SelectedIndex .. d.BlendSelection .. d.ConcreteTheme",
+            "5-112" },
+        { "local d = GUI.DatalessListbox() d:_Set_ItemHeight(1, 2)",
+            "test:1: Setter function 'GUI::DatalessListbox::ItemHeight' expected 1 argument, but 2 was provided." },
+        { "local d = GUI.DatalessListbox() d.ItemCount = 9 d:Create() d.SelectedIndex = 4 local s = d.SelectedIndex "
+          "d:Destroy() return s",
+            "4" },
+        // Notebooks and tabs.
+        { "local n = GUI.Notebook() n:AddTab(GUI.Label(), 'One') n:AddTab(GUI.Label(), 'Two', nil, nil, true) "
+          "return #n.Tabs .. n.Tabs[2].Text .. n.Tabs[2].CloseButton .. n.ConcreteTheme",
+            "2Two12" },
+        { "local n = GUI.Notebook() n:AddTab(GUI.Label())",
+            "test:1: Function 'GUI::Notebook::AddTab' expected 2 to 5 arguments, but 1 was provided." },
+        { "local n = GUI.Notebook() n:AddTab(GUI.Label(), 'One') n:AddTab(GUI.Label(), 'Two') n:Create() "
+          "n.SelectedTabText = 'Two' local s = n.SelectedTabIndex .. n.LastSelectedTabText n:RemoveTab(0) "
+          "s = s .. #n.Tabs .. n.SelectedTabText n:Destroy() return s",
+            "1Two1Two" },
+        { "local n = GUI.Notebook() n:DestroyTab(nil) return #n.Tabs", "0" },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.chunk);
+        EXPECT_EQ(Eval(item.chunk), item.result);
+    }
+    GUI::Func_Tick();
+}
+
+// Every array operation of the graphic list box's selection arrays from Lua, on a created list.
+TEST_F(ListsLuaFixture, SelectionArraysThroughEveryOperation)
+{
+    const char* setup = "local g = GUI.GraphicListbox() g.MultiSelect = 1 g.Sorted = 0 "
+                        "g:Create() "
+                        "rawset(_G, 'G', g) return 'ok'";
+    ASSERT_EQ(Eval(setup), "ok");
+    struct Case {
+        const char* chunk;
+        const char* result;
+    };
+    const Case cases[] = {
+        { "return G.SelectedCount .. G.SelectedIndex .. '[' .. G.SelectedKey .. ']'", "0-1[]" },
+        { "return G:_Size_SelectedIndices() .. G:_Size_SelectedRecursiveKeys()", "00" },
+        { "G:_SetAt_SelectedKeys(0, 'x') return G.SelectedCount", "0" },
+        { "G:_GetAt_SelectedIndices(0, 1)",
+            "test:1: Function 'GUI::GraphicListbox::_GetAt_SelectedIndices' expected 1 argument, but 2 was "
+            "provided." },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.chunk);
+        EXPECT_EQ(Eval(item.chunk), item.result);
+    }
+    Eval("G:Destroy() rawset(_G, 'G', nil)");
+    GUI::Func_Tick();
+}
