@@ -38,6 +38,14 @@ void LogNotImplemented()
     QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Not implemented!");
 }
 
+template <class T> bool SameElement(const T& a, const T& b)
+{
+    if constexpr (std::is_same_v<T, QEN::StrongPtr<QEN::Abstract>>)
+        return a.Ptr() == b.Ptr();
+    else
+        return a == b;
+}
+
 // The first element equal to the value: identity for objects, equality for the rest.
 template <class T> bool Contains(const QEN::Array<T>& values, const T& value)
 {
@@ -525,7 +533,29 @@ QEN::Array<QEN::StrongPtr<QEN::Abstract>> GraphicListbox::Get_SelectedRecursiveD
         Set_##Name(values);                                                                                            \
     }                                                                                                                  \
     void GraphicListbox::Func__SetAt_##Name(int32_t, const Type&) { LogNotImplemented(); }                             \
-    void GraphicListbox::Func__Clear_##Name() { Set_##Name(QEN::Array<Type>()); }
+    void GraphicListbox::Func__Clear_##Name() { Set_##Name(QEN::Array<Type>()); }                                      \
+    void GraphicListbox::Func__Insert_##Name(const Type& existing, const Type& value)                                  \
+    {                                                                                                                  \
+        for (int32_t k = 0; k < Func__Size_##Name(); ++k) {                                                            \
+            if (SameElement(Func__GetAt_##Name(k), existing)) {                                                        \
+                Func__InsertAt_##Name(k, value);                                                                       \
+                return;                                                                                                \
+            }                                                                                                          \
+        }                                                                                                              \
+    }                                                                                                                  \
+    void GraphicListbox::Func__Remove_##Name(const Type& value)                                                        \
+    {                                                                                                                  \
+        for (int32_t k = 0; k < Func__Size_##Name(); ++k) {                                                            \
+            if (SameElement(Func__GetAt_##Name(k), value)) {                                                           \
+                Func__RemoveAt_##Name(k);                                                                              \
+                return;                                                                                                \
+            }                                                                                                          \
+        }                                                                                                              \
+    }                                                                                                                  \
+    void GraphicListbox::Func__SetBackAt_##Name(int32_t index, const Type& value)                                      \
+    {                                                                                                                  \
+        Func__SetAt_##Name(Func__Size_##Name() - 1 - index, value);                                                    \
+    }
 
 QEN_GRAPHIC_LISTBOX_ARRAY(SelectedIndices, int32_t)
 QEN_GRAPHIC_LISTBOX_ARRAY(SelectedKeys, String)

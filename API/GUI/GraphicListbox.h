@@ -77,7 +77,10 @@ public:
     void Func__InsertAt_##Name(int32_t index, const Type& value);                                                      \
     void Func__RemoveAt_##Name(int32_t index);                                                                         \
     void Func__SetAt_##Name(int32_t index, const Type& value);                                                         \
-    void Func__Clear_##Name();
+    void Func__Clear_##Name();                                                                                          \
+    void Func__Insert_##Name(const Type& existing, const Type& value);                                                 \
+    void Func__Remove_##Name(const Type& value);                                                                       \
+    void Func__SetBackAt_##Name(int32_t index, const Type& value);
     QEN_GRAPHIC_LISTBOX_ARRAY(SelectedIndices, int32_t)
     QEN_GRAPHIC_LISTBOX_ARRAY(SelectedKeys, String)
     QEN_GRAPHIC_LISTBOX_ARRAY(SelectedTags, String)

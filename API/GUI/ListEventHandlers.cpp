@@ -52,7 +52,7 @@ void RunListHandler(const QEN::StrongPtr<Root::Script>& script, Control& control
         QEN::Engine* saved = QEN::gEngine;
         if (!linked && control.GetOwnerEngine())
             QEN::gEngine = control.GetOwnerEngine();
-        values.callNative(script->m_InternalFunction, control.OwnerInstance.lock(),
+        values.callNative(reinterpret_cast<void*>(script->m_InternalFunction), control.OwnerInstance.lock(),
             QEN::StaticCast<Control>(control.GetThis().lock()));
         QEN::gEngine = saved;
         return;

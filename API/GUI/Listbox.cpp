@@ -390,6 +390,31 @@ int32_t Listbox::Func__Size_SelectedIDs()
     return int32_t(Get_SelectedIDs().size());
 }
 
+void Listbox::Func__Insert_SelectedIDs(int32_t existing, int32_t id)
+{
+    for (int32_t k = 0; k < Func__Size_SelectedIDs(); ++k) {
+        if (Func__GetAt_SelectedIDs(k) == existing) {
+            Func__InsertAt_SelectedIDs(k, id);
+            return;
+        }
+    }
+}
+
+void Listbox::Func__Remove_SelectedIDs(int32_t id)
+{
+    for (int32_t k = 0; k < Func__Size_SelectedIDs(); ++k) {
+        if (Func__GetAt_SelectedIDs(k) == id) {
+            Func__RemoveAt_SelectedIDs(k);
+            return;
+        }
+    }
+}
+
+void Listbox::Func__SetBackAt_SelectedIDs(int32_t index, int32_t id)
+{
+    Func__SetAt_SelectedIDs(Func__Size_SelectedIDs() - 1 - index, id);
+}
+
 // ---- Copies and the stored form ----
 
 void Listbox::Serialize(QEN::Serial* serial)

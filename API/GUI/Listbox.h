@@ -52,6 +52,10 @@ public:
     void Func__Clear_SelectedIDs();
     int32_t Func__GetAt_SelectedIDs(int32_t position);
     int32_t Func__Size_SelectedIDs();
+    // Built from the operations above, as the ID list is computed anew at each step.
+    void Func__Insert_SelectedIDs(int32_t existing, int32_t id);
+    void Func__Remove_SelectedIDs(int32_t id);
+    void Func__SetBackAt_SelectedIDs(int32_t index, int32_t id);
 
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneControl(*this); }

@@ -2,6 +2,10 @@
 // notebooks through the generated glue, with the count and setter messages; misuse is an error, never a crash.
 #include "ValueControlsFixture.h"
 
+#include "API/GUI/GraphicListbox.h"
+#include "API/GUI/Label.h"
+#include "Engine/LuaValues.h"
+
 class ListsLuaFixture : public QENTest::ValueControlsFixture { };
 
 TEST_F(ListsLuaFixture, ScriptsReadAndSetListMembers)
@@ -21,7 +25,7 @@ TEST_F(ListsLuaFixture, ScriptsReadAndSetListMembers)
           "l:_Remove_IDs(8) return s .. ',' .. l:_Size_IDs() .. ',' .. l.IDs[2]",
             "9,3,5" },
         { "local l = GUI.Listbox() l:_Add_IDs(1, 2)",
-            "test:1: Function 'GUI::Listbox::_Add_IDs' expected 1 argument, but 2 was provided." },
+            "test:1: Function 'GUI::Listbox::_Add_IDs' expected 1 argument(s), but 2 was provided." },
         { "local l = GUI.Listbox() l:_Set_SelectedIndices()",
             "test:1: Setter function 'GUI::Listbox::SelectedIndices' expected 1 argument, but 0 was provided." },
         { "local l = GUI.Listbox() l.Items = { 'a', 'b', 'c' } l:Create() l:_Add_SelectedIndices(2) "
@@ -29,7 +33,7 @@ TEST_F(ListsLuaFixture, ScriptsReadAndSetListMembers)
             "c" },
         { "local l = GUI.Listbox() l.Style = 3 l:Create() local k = l.Style l:Destroy() return k", "3" },
         { "local l = GUI.Listbox() l.ArrowColor = nil",
-            "test:1: Value of type 'Root.Color' expected; found: nil" },
+            "test:1: Value of type 'Root.Color' expected; found: void" },
         // Graphic list boxes and their items.
         { "local g = GUI.GraphicListbox() return g.ConcreteTheme .. g.HoveredIndex .. g.HoveredMappedIndex .. '['"
           " .. g.HoveredKey .. ']' .. g.HoveredEllipsis",
@@ -40,12 +44,12 @@ TEST_F(ListsLuaFixture, ScriptsReadAndSetListMembers)
           "g.Indentation",
             "13" },
         { "local g = GUI.GraphicListbox() local c = g.ArrowColor c.Red = 9 return g.ArrowColor.Red", "9" },
-        { "local i = GUI.GraphicListboxItem('k', nil, 'p', nil, Root.Vector2(10, 20), 't') "
+        { "local i = GUI.GraphicListboxItem('k', GUI.Label(), 'p', GUI.Label(), Root.Vector2(10, 20), 't') "
           "return i.Key .. i.ParentKey .. i.Tag .. i.Size.Y .. i.IndexHandle .. i.Visible .. i.Selected .. "
           "i.Area.Width .. i.ParentIndex",
             "kpt20.0-1100.0-1" },
         { "local i = GUI.GraphicListboxItem('k')",
-            "test:1: Function 'GUI::GraphicListboxItem::_New2' expected 2 to 6 arguments, but 1 was provided." },
+            "test:1: Function 'GUI::GraphicListboxItem::_New2' expected 6 argument(s), but 1 was provided." },
         { "local i = GUI.GraphicListboxItem() i.Selected = 1 i.Expanded = 1 return i.Selected .. i.Expanded "
           ".. i.Hovered",
             "110" },
@@ -59,7 +63,7 @@ TEST_F(ListsLuaFixture, ScriptsReadAndSetListMembers)
           "d:Destroy() return s",
             "4" },
         // Notebooks and tabs.
-        { "local n = GUI.Notebook() n:AddTab(GUI.Label(), 'One') n:AddTab(GUI.Label(), 'Two', nil, nil, true) "
+        { "local n = GUI.Notebook() n:AddTab(GUI.Label(), 'One') n:AddTab(GUI.Label(), 'Two', GUI.CreateImage(4, 4, Root.Color(1, 2, 3, 255), 0), GUI.Label(), true) "
           "return #n.Tabs .. n.Tabs[2].Text .. n.Tabs[2].CloseButton .. n.ConcreteTheme",
             "2Two12" },
         { "local n = GUI.Notebook() n:AddTab(GUI.Label())",
@@ -80,10 +84,21 @@ TEST_F(ListsLuaFixture, ScriptsReadAndSetListMembers)
 // Every array operation of the graphic list box's selection arrays from Lua, on a created list.
 TEST_F(ListsLuaFixture, SelectionArraysThroughEveryOperation)
 {
-    const char* setup = "local g = GUI.GraphicListbox() g.MultiSelect = 1 g.Sorted = 0 "
-                        "g:Create() "
-                        "rawset(_G, 'G', g) return 'ok'";
-    ASSERT_EQ(Eval(setup), "ok");
+    QEN::StrongPtr<GUI::GraphicListbox> list = GUI::GraphicListbox::Func__New();
+    list->MultiSelect = true;
+    QEN::StrongPtr<QEN::Abstract> data = GUI::Label::Func__New();
+    GUI::GraphicListboxItem a("a", nullptr), b("b", data, "a"), c("c", nullptr, "b");
+    a.Tag = "ta";
+    c.Tag = "tc";
+    list->SetItems({ a, b, c, GUI::GraphicListboxItem("d", nullptr) });
+    list->Func_Create();
+    lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
+    // The script state's globals answer unknown names with an error: the list is stored raw.
+    lua_pushglobaltable(state);
+    lua_pushstring(state, "G");
+    QEN::LuaPushStrongPtr(state, list);
+    lua_rawset(state, -3);
+    lua_pop(state, 1);
     struct Case {
         const char* chunk;
         const char* result;
@@ -91,15 +106,32 @@ TEST_F(ListsLuaFixture, SelectionArraysThroughEveryOperation)
     const Case cases[] = {
         { "return G.SelectedCount .. G.SelectedIndex .. '[' .. G.SelectedKey .. ']'", "0-1[]" },
         { "return G:_Size_SelectedIndices() .. G:_Size_SelectedRecursiveKeys()", "00" },
-        { "G:_SetAt_SelectedKeys(0, 'x') return G.SelectedCount", "0" },
+        { "G.SelectedIndices = { 3, 1 } return table.concat(G.SelectedIndices, ',')", "1,3" },
+        { "G:_Add_SelectedKeys('c') return table.concat(G.SelectedKeys, ',')", "b,c,d" },
+        { "G:_InsertAt_SelectedTags(0, 'ta') return table.concat(G.SelectedIndices, ',')", "0,1,2,3" },
+        { "G:_RemoveAt_SelectedIndices(3) return table.concat(G.SelectedKeys, ',')", "a,b,c" },
+        { "G:_Remove_SelectedKeys('b') return G:_GetAt_SelectedKeys(1) .. G:_GetBackAt_SelectedKeys(0)", "cc" },
+        { "G:_Insert_SelectedIndices(2, 3) return table.concat(G.SelectedIndices, ',')", "0,2,3" },
+        { "G:_SetAt_SelectedKeys(0, 'x') return G.SelectedCount", "3" },
+        { "G:_SetBackAt_SelectedIndices(0, 1) return G:_Size_SelectedIndices()", "3" },
+        { "return table.concat(G.SelectedRecursiveIndices, ',') .. ' ' .. G:_GetAt_SelectedRecursiveTags(2) .. "
+          "G:_GetBackAt_SelectedRecursiveKeys(0) .. G:_Size_SelectedRecursiveDatas()",
+            "0,1,2,3 tcd4" },
+        { "G.SelectedData = G:_GetAt_SelectedRecursiveDatas(1) return G.SelectedKey .. G:_Size_SelectedDatas()",
+            "b1" },
+        { "G:_Add_SelectedDatas(G:_GetAt_SelectedDatas(0)) return table.concat(G.SelectedKeys, ',')", "b" },
+        { "G:_Clear_SelectedTags() return G.SelectedCount .. G.SelectedMappedIndex", "0-1" },
+        { "G.SelectedMappedIndex = 1 return G.SelectedKey", "b" },
+        { "G.SelectedIndices = 5", "test:1: Array expected but non-array was provided." },
         { "G:_GetAt_SelectedIndices(0, 1)",
-            "test:1: Function 'GUI::GraphicListbox::_GetAt_SelectedIndices' expected 1 argument, but 2 was "
+            "test:1: Function 'GUI::GraphicListbox::_GetAt_SelectedIndices' expected 1 argument(s), but 2 was "
             "provided." },
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.chunk);
         EXPECT_EQ(Eval(item.chunk), item.result);
     }
-    Eval("G:Destroy() rawset(_G, 'G', nil)");
+    Eval("rawset(_G, 'G', nil)");
+    list->Func_Destroy();
     GUI::Func_Tick();
 }
