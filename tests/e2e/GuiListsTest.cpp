@@ -54,7 +54,9 @@ std::string ListsWindowResource()
         = Say("'List selected ' .. this.SelectedText .. ' id ' .. this.SelectedID .. ' of ' .. #this.Items");
     const std::string rowsSelected = Say("'Rows selected ' .. this.SelectedKey .. ' index ' .. this.SelectedIndex "
                                          ".. ' count ' .. this.SelectedCount");
-    const std::string tabChanged = Say("'Tab ' .. this.SelectedTabText .. ' after ' .. this.LastSelectedTabText")
+    // Creation raises no Changed, so the last-selected members still hold their first values during the first one.
+    const std::string tabChanged = Say("'Tab ' .. this.SelectedTabText .. ' after ' .. this.LastSelectedTabIndex .. "
+                                       "' [' .. this.LastSelectedTabText .. ']'")
         + "\nthis.Window:Hide()";
     return "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
            "<GUI.Window Name=\"Main\" Caption=\"Lists\"><Size X=\"400\" Y=\"320\"/><Children>"
@@ -69,7 +71,7 @@ std::string ListsWindowResource()
           "<Event_Changed Code=\""
         + XmlAttribute(listChanged) + "\"/><Event_Selected Code=\"" + XmlAttribute(listSelected)
         + "\"/></GUI.Listbox>"
-          "<GUI.GraphicListbox Name=\"Rows\" Sorted=\"0\" BlendSelection=\"1\" Alignment=\"ExpandH\">"
+          "<GUI.GraphicListbox Name=\"Rows\" Sorted=\"0\" BlendSelection=\"1\" Alignment=\"ExpandH,ExpandV\">"
           "<Size X=\"380\" Y=\"150\"/>"
           "<SelectedBorderColor Red=\"255\" Green=\"255\" Blue=\"0\" Alpha=\"255\"/>"
           "<SelectedBackgroundColor Red=\"255\" Green=\"255\" Blue=\"0\" Alpha=\"128\"/>"
@@ -210,7 +212,7 @@ TEST(GuiLists, ClickedRowsAndTabsAreReadBackByTheirScriptsAndTheRowsAreDrawnByLu
     for (const char* line : { "App [Info] Drew row 0 alpha alpha 360.0x30.0", "App [Info] Drew row 1 beta beta",
              "App [Info] Drew row 2 gamma gamma", "App [Info] List changed to 1",
              "App [Info] List selected banana id 20 of 3", "App [Info] Rows selected gamma index 2 count 1",
-             "App [Info] Tab Other after Pick" })
+             "App [Info] Tab Other after 0 []" })
         EXPECT_NE(result.log.find(line), std::string::npos) << line << "\n" << result.log;
     // Changed comes before Selected for one click on the list box.
     EXPECT_LT(result.log.find("List changed to 1"), result.log.find("List selected banana")) << result.log;
