@@ -118,10 +118,9 @@ bool GraphicListboxItem::operator==(const GraphicListboxItem& other) const
 
 void GraphicListboxItem::Serialize(QEN::Serial* serial)
 {
-    if (serial->IsParenting()) {
-        if (QEN::StrongPtr<GUI::GraphicListbox> parent = serial->GetParent<GUI::GraphicListbox>())
-            GraphicListbox = parent;
-    }
+    // The parent by its class, not by its type node: a reader may run before the GUI types are registered.
+    if (serial->IsParenting() && dynamic_cast<GUI::GraphicListbox*>(serial->GetParentObject().Ptr()))
+        GraphicListbox = QEN::StaticCast<GUI::GraphicListbox>(serial->GetParentObject());
     const bool writing = serial->IsWriting();
     serial->Serialize("Key", &Key, String());
     serial->Serialize("Tag", &Tag, String());

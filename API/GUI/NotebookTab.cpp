@@ -50,10 +50,9 @@ void NotebookTab::Set_Text(const String& text)
 
 void NotebookTab::Serialize(QEN::Serial* serial)
 {
-    if (serial->IsParenting()) {
-        if (QEN::StrongPtr<GUI::Notebook> parent = serial->GetParent<GUI::Notebook>())
-            Notebook = parent;
-    }
+    // The parent by its class, not by its type node: a reader may run before the GUI types are registered.
+    if (serial->IsParenting() && dynamic_cast<GUI::Notebook*>(serial->GetParentObject().Ptr()))
+        Notebook = QEN::StaticCast<GUI::Notebook>(serial->GetParentObject());
     const bool writing = serial->IsWriting();
     String text = Text;
     serial->Serialize("Text", &text, String());
