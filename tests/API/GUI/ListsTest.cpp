@@ -9,6 +9,8 @@
 #include "API/GUI/Listbox.h"
 #include "API/GUI/Notebook.h"
 #include "API/GUI/RenderContext.h"
+#include "API/Root/APINode.h"
+#include "Base/StreamMemory.h"
 #include "Base/LogCapture.h"
 #include "Toolkit/Canvas.h"
 #include "Toolkit/DatalessListBox.h"
@@ -395,22 +397,65 @@ TEST_F(ListsFixture, GraphicItemsAreDrawnInInsertionOrSortedOrder)
         EXPECT_EQ(item.IndexHandle, -1);
 }
 
-// A comparison that answers at random still sorts inside the list and ends (under AddressSanitizer in CI).
-TEST_F(ListsFixture, AnInconsistentComparisonStaysInBounds)
+struct CompareCall {
+    int32_t indexA;
+    std::string keyA;
+    QEN::Abstract* dataA;
+    int32_t indexB;
+    std::string keyB;
+};
+std::vector<CompareCall> g_compares;
+bool g_randomCompare = false;
+
+// The project's compare function: the arguments from its stream; longer keys first, or at random.
+void CompareByLength(Root::Stream& parameters, void*, void* result)
 {
+    CompareCall call;
+    call.indexA = parameters.Func_ReadInt();
+    call.keyA = parameters.Func_ReadString();
+    call.dataA = parameters.Func_ReadPointer().Ptr();
+    call.indexB = parameters.Func_ReadInt();
+    call.keyB = parameters.Func_ReadString();
+    parameters.Func_ReadPointer();
+    g_compares.push_back(call);
+    static uint32_t state = 7;
+    state = state * 1103515245u + 12345u;
+    *static_cast<bool*>(result)
+        = g_randomCompare ? ((state >> 16) & 1) != 0 : call.keyA.size() > call.keyB.size();
+}
+
+// The project's compare function gets each pair's index, key and data in its stream and decides the order; one that
+// answers at random still sorts inside the list and ends (under AddressSanitizer in CI).
+TEST_F(ListsFixture, ACompareFunctionDecidesTheOrder)
+{
+    QEN::StrongPtr<Root::APINode> compare = Root::APINode::Func__New();
+    compare->Name = "CompareRows";
+    compare->NodeType = int32_t(Root::Enum_APINodeType::E_function);
+    compare->ScripterCaller = &CompareByLength;
+    QEN::StrongPtr<QEN::Abstract> data = GUI::Label::Func__New();
     QEN::StrongPtr<GUI::GraphicListbox> list = GUI::GraphicListbox::Func__New();
-    list->Size = Root::Vector2(220, 120);
+    list->CompareCallback.Function = compare;
+    GUI::GraphicListboxItem longest = Item("ccc");
+    longest.Data = data;
+    list->SetItems({ Item("a"), longest, Item("bb") });
+    g_compares.clear();
+    ShowExpanded({ list });
+    auto* widget = static_cast<Toolkit::gui_graphic_listbox*>(list->Handle);
+    std::vector<std::string> shown;
+    for (int32_t index : widget->get_display_order())
+        shown.push_back(list->Items[size_t(index)].Key);
+    EXPECT_EQ(shown, (std::vector<std::string> { "ccc", "bb", "a" }));
+    ASSERT_FALSE(g_compares.empty());
+    for (const CompareCall& call : g_compares) {
+        EXPECT_EQ(list->Items[size_t(call.indexA)].Key, call.keyA);
+        EXPECT_EQ(list->Items[size_t(call.indexB)].Key, call.keyB);
+        EXPECT_EQ(call.dataA, call.keyA == "ccc" ? data.Ptr() : nullptr);
+    }
+    g_randomCompare = true;
     QEN::Array<GUI::GraphicListboxItem> items;
     for (int i = 0; i < 200; ++i)
         items.push_back(Item(("k" + std::to_string(i % 17)).c_str()));
     list->SetItems(items);
-    ShowExpanded({ list });
-    auto* widget = static_cast<Toolkit::gui_graphic_listbox*>(list->Handle);
-    uint32_t state = 12345;
-    widget->set_sort_function([&state](const Toolkit::gui_graphic_listbox_item&, const Toolkit::gui_graphic_listbox_item&) {
-        state = state * 1103515245u + 12345u;
-        return (state >> 16) & 1;
-    });
     widget->rebuild();
     std::vector<int32_t> order = widget->get_display_order();
     std::sort(order.begin(), order.end());
@@ -418,6 +463,7 @@ TEST_F(ListsFixture, AnInconsistentComparisonStaysInBounds)
     for (int i = 0; i < 200; ++i)
         all[size_t(i)] = i;
     EXPECT_EQ(order, all);
+    g_randomCompare = false;
 }
 
 // The tree from parent keys and parent data; a missing parent is reported by the toolkit; the recursive views, and a
@@ -549,6 +595,64 @@ TEST_F(ListsFixture, HighlightIsDrawnBeforeOrAfterTheHandler)
     // The unselected row is the handler's colour in both.
     const Root::Rect second = g_drawn[1].area;
     EXPECT_EQ(ScreenPixel(CanvasPoint(*over, x, int(second.Y + second.Height / 2))), (std::array<int, 3> { 0, 0, 200 }));
+}
+
+int g_replaceAt = -1;
+int g_destroyAt = -1;
+
+// A handler that replaces the list's items, or destroys the list, while the widget paints.
+void ReplaceWhileDrawing(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control> control,
+    QEN::StrongPtr<GUI::RenderContext>, const Root::Rect*, int32_t index, String, QEN::StrongPtr<QEN::Abstract>,
+    GUI::GraphicListboxItem*)
+{
+    g_drawn.push_back({ index, std::string(), Root::Rect() });
+    auto& list = static_cast<GUI::GraphicListbox&>(*control);
+    int& at = list.Name == "destroyed" ? g_destroyAt : g_replaceAt;
+    if (index != at)
+        return;
+    at = -1;
+    if (list.Name == "destroyed") {
+        list.Func_Destroy();
+        return;
+    }
+    // More items than before, with keys too long for the string's own buffer: old entries freed would be noticed.
+    QEN::Array<GUI::GraphicListboxItem> more;
+    for (int i = 0; i < 12; ++i) {
+        more.push_back(GUI::GraphicListboxItem(
+            "replacement key number " + std::to_string(i), nullptr, "", nullptr, Root::Vector2(100, 20)));
+    }
+    list.SetItems(more);
+}
+
+// Items replaced or the list destroyed by a DrawItem handler: the paint under way finishes on the entries it had,
+// and the new items show at the next one (under AddressSanitizer in CI).
+TEST_F(ListsFixture, AHandlerMayReplaceTheItemsOrDestroyTheListWhileItDraws)
+{
+    QEN::StrongPtr<GUI::GraphicListbox> replaced = GUI::GraphicListbox::Func__New();
+    replaced->Name = "replaced";
+    QEN::StrongPtr<GUI::GraphicListbox> destroyed = GUI::GraphicListbox::Func__New();
+    destroyed->Name = "destroyed";
+    for (const QEN::StrongPtr<GUI::GraphicListbox>& list : { replaced, destroyed }) {
+        list->Sorted = false;
+        list->evt_DrawItem = NativeScript(&ReplaceWhileDrawing);
+        list->SetItems({ Item("first key longer than a short string"), Item("second key longer than a short string"),
+            Item("third key longer than a short string"), Item("fourth key longer than a short string") });
+    }
+    g_replaceAt = 1;
+    g_destroyAt = 1;
+    ShowExpanded({ replaced, destroyed });
+    ASSERT_EQ(replaced->Items.size(), 12u);
+    Toolkit::Testing::Settle(10);
+    auto* widget = static_cast<Toolkit::gui_graphic_listbox*>(replaced->Handle);
+    EXPECT_EQ(widget->get_count(), 12);
+    for (size_t i = 0; i < replaced->Items.size(); ++i)
+        EXPECT_EQ(replaced->Items[i].IndexHandle, int32_t(i));
+    replaced->Items[1].Set_Selected(true);
+    EXPECT_EQ(replaced->Get_SelectedKey(), "replacement key number 1");
+    EXPECT_FALSE(destroyed->Handle);
+    for (const GUI::GraphicListboxItem& item : destroyed->Items)
+        EXPECT_EQ(item.IndexHandle, -1);
+    GUI::Func_Tick();
 }
 
 // Rows are measured then drawn; MeasureItem may make one row taller; the default height is the font's line.
