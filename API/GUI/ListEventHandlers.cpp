@@ -106,15 +106,6 @@ Root::Variant TypedCopy(const char* uri, const void* value)
     return Root::Variant(type->CopyFunction(value), type);
 }
 
-// A value the script works on in place, not a copy of it.
-Root::Variant TypedReference(const char* uri, void* value)
-{
-    QEN::StrongPtr<Root::APINode> type = QEN::gAPI ? QEN::gAPI->Find(uri) : nullptr;
-    if (!type)
-        return Root::Variant();
-    return Root::Variant(value, type);
-}
-
 } // namespace
 
 RaiseResult RaiseControlEventWith(Toolkit::gui_event& record, void* userData, const char* eventURI,
@@ -337,8 +328,14 @@ void DatalessListboxEventHandler::RaiseItemEvent(Toolkit::gui_event& base, void*
             reinterpret_cast<MeasureFunction>(function)(owner, self, &area, index);
         };
         values.fillLocals = [&](QEN::ScriptContext& scriptContext) {
-            scriptContext.Local("Area") = TypedReference("Root.Rect", &area);
+            scriptContext.Local("Area") = RectVariant(area);
             scriptContext.Local("Index") = Root::Variant(index);
+        };
+        // The script changes the record of its variable in place: that record is the measured area.
+        values.readLocals = [&](QEN::ScriptContext& scriptContext) {
+            const Root::Variant* local = scriptContext.FindLocal("Area");
+            if (const auto* measured = local ? static_cast<const Root::Rect*>(local->GetCPointer()) : nullptr)
+                area = *measured;
         };
         control = nullptr;
         RaiseControlEventWith(record, userData, "GUI.DatalessListbox.MeasureItem", &MeasureItemHolder, values);

@@ -2,6 +2,7 @@
 // notebooks through the generated glue, with the count and setter messages; misuse is an error, never a crash.
 #include "ValueControlsFixture.h"
 
+#include "API/GUI/DatalessListbox.h"
 #include "API/GUI/GraphicListbox.h"
 #include "API/GUI/Label.h"
 #include "Engine/LuaValues.h"
@@ -133,5 +134,37 @@ TEST_F(ListsLuaFixture, SelectionArraysThroughEveryOperation)
     }
     Eval("rawset(_G, 'G', nil)");
     list->Func_Destroy();
+    GUI::Func_Tick();
+}
+
+// Lua handlers of the owner-drawn lists: MeasureItem changes the Area it was given, DrawItem gets the measured one;
+// the graphic list's Item is a copy whose own fields do not reach the list while its Selected acts on the widget.
+TEST_F(ListsLuaFixture, LuaHandlersMeasureAndDrawRows)
+{
+    QEN::StrongPtr<GUI::DatalessListbox> rows = GUI::DatalessListbox::Func__New();
+    rows->ItemHeight = 20;
+    rows->Set_ItemCount(6);
+    rows->evt_MeasureItem = Root::Script::Func__New();
+    rows->evt_MeasureItem->Code = "if Index == 2 then\nArea.Height = 40\nend";
+    rows->evt_DrawItem = Root::Script::Func__New();
+    rows->evt_DrawItem->Code = "RenderContext:DrawFilledRectangle(Area, Root.Color(0, 90, 0, 255))\n"
+                               "if Index < 4 then\nrawset(_G, 'Row' .. Index, Area.Y .. '+' .. Area.Height)\nend";
+    QEN::StrongPtr<GUI::GraphicListbox> list = GUI::GraphicListbox::Func__New();
+    list->MultiSelect = true;
+    list->SetItems({ GUI::GraphicListboxItem("first", nullptr, "", nullptr, Root::Vector2(120, 20)),
+        GUI::GraphicListboxItem("second", nullptr, "", nullptr, Root::Vector2(120, 20)) });
+    list->evt_DrawItem = Root::Script::Func__New();
+    list->evt_DrawItem->Code = "rawset(_G, 'Seen' .. Index, Key .. '/' .. Item.Key .. '/' .. Item.IndexHandle)\n"
+                               "Item.Key = 'changed'\n"
+                               "if Index == 1 then\nItem.Selected = 1\nend";
+    for (const QEN::StrongPtr<GUI::Control>& control : { QEN::StrongPtr<GUI::Control>(rows), QEN::StrongPtr<GUI::Control>(list) })
+        control->Alignment = GUI::Control::Enum_ControlAlignment(1 | 2);
+    Show({ rows, list });
+    EXPECT_EQ(Eval("return rawget(_G, 'Row0') .. ' ' .. rawget(_G, 'Row1') .. ' ' .. rawget(_G, 'Row2') .. ' ' .. "
+                   "rawget(_G, 'Row3')"),
+        "0.0+20.0 20.0+20.0 40.0+40.0 80.0+20.0");
+    EXPECT_EQ(Eval("return rawget(_G, 'Seen0') .. ' ' .. rawget(_G, 'Seen1')"), "first/first/0 second/second/1");
+    EXPECT_EQ(list->Items[0].Key, "first");
+    EXPECT_EQ(list->Get_SelectedKeys(), (QEN::Array<String> { "second" }));
     GUI::Func_Tick();
 }
