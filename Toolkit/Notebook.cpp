@@ -138,6 +138,15 @@ void gui_notebook::add_page(gui_widget* page, const std::string& text, gui_image
         refresh();
 }
 
+void gui_notebook::remove_child(gui_widget* child)
+{
+    for (gui_notebook_tab& tab : m_tabs) {
+        if (tab.page == child)
+            tab.page = nullptr;
+    }
+    gui_scroll_sizer::remove_child(child);
+}
+
 void gui_notebook::remove_page(int32_t index)
 {
     if (index < 0 || index >= get_count()) {

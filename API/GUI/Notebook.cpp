@@ -9,6 +9,7 @@
 #include "API/Root/RootEnums.h"
 #include "API/Root/Script.h"
 #include "Base/CheckPointer.h"
+#include "Base/Log.h"
 #include "Base/Serial.h"
 #include "Base/SerialTemplates.h"
 #include "Toolkit/Notebook.h"
@@ -41,10 +42,23 @@ QEN::StrongPtr<Notebook> Notebook::Func__New()
     return notebook;
 }
 
+bool Notebook::HoldsThis(const Control* control) const
+{
+    for (QEN::StrongPtr<Control> at = GetThis().lock(); at; at = at->Parent.lock()) {
+        if (at.Ptr() == control)
+            return true;
+    }
+    return false;
+}
+
 void Notebook::AddPage(NotebookTab& tab)
 {
     Toolkit::gui_widget* page = nullptr;
-    if (tab.Control) {
+    // The notebook or a control that holds it cannot be its own page: creating it would never end.
+    if (tab.Control && HoldsThis(tab.Control.Ptr())) {
+        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
+            "A notebook's page cannot be the notebook or a control that holds it: " + tab.Control->Name);
+    } else if (tab.Control) {
         tab.Control->Func_Create();
         page = tab.Control->Handle;
     }
@@ -120,7 +134,7 @@ void Notebook::Func_AddTab(const QEN::StrongPtr<Control>& control, const String&
     tab.CloseButton = closeButton;
     tab.Notebook = QEN::StaticCast<Notebook>(GetThis().lock());
     Tabs.push_back(tab);
-    if (control) {
+    if (control && !HoldsThis(control.Ptr())) {
         Children.push_back(control);
         control->Parent = GetThis();
         if (!control->OwnerInstance.lock())

@@ -80,6 +80,8 @@ protected:
 
 private:
     void AddPage(NotebookTab& tab);
+    // Whether the control is this notebook or one that holds it.
+    bool HoldsThis(const Control* control) const;
     void SelectTab(int32_t index);
     // Tab icons the widget shows; it does not own them.
     std::vector<RFImage::Raster> mIcons;

@@ -45,7 +45,8 @@ const char* const kDrawItem
       "rawset(_G, 'Drew' .. Index, true)\n"
       "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'Drew row ' .. Index .. ' ' .. Key .. "
       "' ' .. Item.Key .. ' ' .. Area.Width .. 'x' .. Area.Height))\n"
-      "end";
+      "end\n"
+      "Item.Key = 'renamed in a copy'";
 
 std::string ListsWindowResource()
 {

@@ -74,6 +74,10 @@ TEST_F(ListsLuaFixture, ScriptsReadAndSetListMembers)
           "s = s .. #n.Tabs .. n.SelectedTabText n:Destroy() return s",
             "1Two1Two" },
         { "local n = GUI.Notebook() n:DestroyTab(nil) return #n.Tabs", "0" },
+        // A notebook given itself as a page refuses it instead of creating itself for ever.
+        { "local n = GUI.Notebook() n:AddTab(n, 'Self') n:Create() local s = #n.Tabs .. #n.Children n:Destroy() "
+          "return s",
+            "10" },
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.chunk);

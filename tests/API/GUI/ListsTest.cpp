@@ -759,6 +759,29 @@ TEST_F(ListsFixture, NotebookTabsAndChanged)
     GUI::Func_Tick();
 }
 
+// A tab destroyed by a script leaves its entry in the widget; once the page's widget is deleted the entry shows no
+// page, and selecting it touches nothing freed (under AddressSanitizer in CI).
+TEST_F(ListsFixture, SelectingTheEntryOfADestroyedTabTouchesNothingFreed)
+{
+    QEN::StrongPtr<GUI::Notebook> book = GUI::Notebook::Func__New();
+    book->TabDirection = 1;
+    ShowExpanded({ book });
+    QEN::StrongPtr<GUI::Label> page = GUI::Label::Func__New();
+    book->Func_AddTab(GUI::Label::Func__New(), "Stays");
+    book->Func_AddTab(page, "Destroyed");
+    book->Func_DestroyTab(1);
+    EXPECT_FALSE(page->Handle);
+    GUI::Func_Tick();
+    auto* widget = static_cast<Toolkit::gui_notebook*>(book->Handle);
+    ASSERT_EQ(widget->get_count(), 2);
+    EXPECT_EQ(widget->get_tab(1).page, nullptr);
+    book->Set_SelectedTabIndex(1);
+    Toolkit::Testing::Settle(10);
+    EXPECT_EQ(book->Get_SelectedTabIndex(), 1);
+    EXPECT_EQ(book->Get_SelectedTabText(), "");
+    GUI::Func_Tick();
+}
+
 // Closing the selected tab with its close box: Removed sees the tab gone, its text and data, and Active true.
 TEST_F(ListsFixture, ClosingATabRaisesRemovedAfterTheTabIsGone)
 {
