@@ -127,14 +127,20 @@ void Notebook::Func_AddTab(const QEN::StrongPtr<Control>& control, const String&
     const QEN::StrongPtr<Root::Image>& icon, const QEN::StrongPtr<QEN::Abstract>& data, bool closeButton)
 {
     NotebookTab tab;
-    tab.Control = control;
+    // A page that holds the notebook would also keep it alive for ever: the tab goes without it.
+    const bool refused = control && HoldsThis(control.Ptr());
+    if (refused) {
+        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
+            "A notebook's page cannot be the notebook or a control that holds it: " + control->Name);
+    }
+    tab.Control = refused ? nullptr : control;
     tab.Text = text;
     tab.Icon = icon;
     tab.Data = data;
     tab.CloseButton = closeButton;
     tab.Notebook = QEN::StaticCast<Notebook>(GetThis().lock());
     Tabs.push_back(tab);
-    if (control && !HoldsThis(control.Ptr())) {
+    if (control && !refused) {
         Children.push_back(control);
         control->Parent = GetThis();
         if (!control->OwnerInstance.lock())
