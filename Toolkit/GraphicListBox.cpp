@@ -92,6 +92,12 @@ void gui_graphic_listbox::add_item(int32_t* indexHandle, const std::string& key,
     item.selected = selected;
     item.line_break = lineBreak;
     item.visible = visible;
+    if (m_painter) {
+        if (indexHandle)
+            *indexHandle = int32_t((m_clearPending ? 0 : m_items.size()) + m_pendingItems.size());
+        m_pendingItems.push_back(std::move(item));
+        return;
+    }
     if (indexHandle)
         *indexHandle = int32_t(m_items.size());
     m_items.push_back(std::move(item));
@@ -100,7 +106,8 @@ void gui_graphic_listbox::add_item(int32_t* indexHandle, const std::string& key,
 
 void gui_graphic_listbox::remove_item(int32_t index)
 {
-    if (!is_index(index))
+    // The paint's passes hold the items.
+    if (!is_index(index) || m_painter)
         return;
     m_items.erase(m_items.begin() + index);
     m_needsRebuild = true;
@@ -108,6 +115,14 @@ void gui_graphic_listbox::remove_item(int32_t index)
 
 void gui_graphic_listbox::clear()
 {
+    if (m_painter) {
+        // The owner's handle variables may go with its items: the entries forget them now.
+        for (gui_graphic_listbox_item& item : m_items)
+            item.index_handle = nullptr;
+        m_pendingItems.clear();
+        m_clearPending = true;
+        return;
+    }
     m_items.clear();
     m_order.clear();
     m_needsRebuild = true;

@@ -178,6 +178,9 @@ private:
     gui_point m_scrollOrigin;
     // Set only while a paint lays out: without a painter the passes place items and draw nothing.
     gui_painter* m_painter = nullptr;
+    // Item changes an owner makes while it draws an item: the paint's passes hold the items, so these wait for its end.
+    bool m_clearPending = false;
+    std::vector<gui_graphic_listbox_item> m_pendingItems;
     gui_rect m_update;
 };
 

@@ -271,6 +271,18 @@ void gui_graphic_listbox::draw_content(gui_paint_event& event, int32_t x, int32_
     m_update = event.update_area;
     layout_content(view_size(), painter.measure_text(" ", 0).height, x, y);
     m_painter = nullptr;
+    if (m_clearPending || !m_pendingItems.empty()) {
+        if (m_clearPending) {
+            m_items.clear();
+            m_order.clear();
+        }
+        for (gui_graphic_listbox_item& item : m_pendingItems)
+            m_items.push_back(std::move(item));
+        m_pendingItems.clear();
+        m_clearPending = false;
+        m_needsRebuild = true;
+        refresh_all();
+    }
 }
 
 } // namespace Toolkit

@@ -138,6 +138,15 @@ void gui_notebook::add_page(gui_widget* page, const std::string& text, gui_image
         refresh();
 }
 
+void gui_notebook::remove_child(gui_widget* child)
+{
+    for (gui_notebook_tab& tab : m_tabs) {
+        if (tab.page == child)
+            tab.page = nullptr;
+    }
+    gui_scroll_sizer::remove_child(child);
+}
+
 void gui_notebook::remove_page(int32_t index)
 {
     if (index < 0 || index >= get_count()) {
@@ -447,8 +456,12 @@ void gui_notebook::handle_click(const gui_mouse_event& event)
         if (tab.close_button
             && (tab.close_area.contains(event.position)
                 || (event.button == 2 && tab.tab_area.contains(event.position)))) {
-            if (tab.page)
-                tab.page->show(false);
+            // The entry lets go of its page first: a handler may destroy the page's widget.
+            if (gui_widget* page = tab.page) {
+                page->show(false);
+                remove_child(page);
+                tab.page = nullptr;
+            }
             gui_index_event closing;
             closing.index = i;
             raise_on_canvas(closing, gui_slot::on_tab_close);

@@ -78,6 +78,8 @@ public:
     bool has_focus() const override;
     void draw_content(gui_paint_event& event, int32_t x, int32_t y) override;
 
+    // A page taken out of the notebook (its owner destroying it, say) leaves its entry, which then shows none.
+    void remove_child(gui_widget* child) override;
     void add_page(gui_widget* page, const std::string& text, gui_image* icon, bool closeButton);
     void remove_page(int32_t index);
     void select_page(int32_t index);

@@ -30,6 +30,10 @@
 #include "API/GUI/Toolbar.h"
 #include "API/GUI/ToolbarTool.h"
 #include "API/GUI/Window.h"
+#include "API/GUI/DatalessListbox.h"
+#include "API/GUI/GraphicListbox.h"
+#include "API/GUI/Listbox.h"
+#include "API/GUI/Notebook.h"
 #include "API/GUI/WindowResource.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Callback.h"
@@ -83,10 +87,10 @@ const TypeRow kTypes[] = {
     { "GUI.Textbox", &BindCreatable<Textbox> },
     { "GUI.Label", &BindCreatable<Label> },
     { "GUI.Picture", &BindCreatable<Picture> },
-    { "GUI.Listbox", nullptr },
-    { "GUI.GraphicListboxItem", nullptr },
-    { "GUI.GraphicListbox", nullptr },
-    { "GUI.DatalessListbox", nullptr },
+    { "GUI.Listbox", &BindCreatable<Listbox> },
+    { "GUI.GraphicListboxItem", &BindRecord<GraphicListboxItem> },
+    { "GUI.GraphicListbox", &BindCreatable<GraphicListbox> },
+    { "GUI.DatalessListbox", &BindCreatable<DatalessListbox> },
     { "GUI.Toggle", &BindCreatable<Toggle> },
     { "GUI.Scrollbar", &BindCreatable<Scrollbar> },
     { "GUI.Slider", &BindCreatable<Slider> },
@@ -96,6 +100,12 @@ const TypeRow kTypes[] = {
     { "GUI.Menubar", &BindCreatable<Menubar> },
     { "GUI.NotebookTab", nullptr },
     { "GUI.Notebook", nullptr },
+    { "GUI.ToolbarTool", nullptr },
+    { "GUI.Toolbar", nullptr },
+    { "GUI.Menu", nullptr },
+    { "GUI.Menubar", nullptr },
+    { "GUI.NotebookTab", &BindRecord<NotebookTab> },
+    { "GUI.Notebook", &BindCreatable<Notebook> },
     { "GUI.Canvas", &BindCreatable<Canvas> },
     { "GUI.Spacer", &BindCreatable<Spacer> },
     { "GUI.Popup", &BindCreatable<Popup> },

@@ -229,6 +229,17 @@ put("gui_imagelist", "empty-entry", i32(3) + text(b"A") + text(b"") + text(b"BC"
 put("gui_imagelist", "short", i32(5) + text(b"A") + i32(1000))
 put("gui_imagelist", "bad-count", i32(-7))
 
+# gui_lists: a byte choosing the control (0 list box, 1 graphic list box, 2 dataless list box, 3 notebook), then its
+# XML element; graphic items whose parents form a cycle.
+put("gui_lists", "listbox", '0<GUI.Listbox Style="Dropdown" Items0="a" Items1="b" IDs0="7" IDs1="9">'
+    '<ArrowColor Red="1" Green="2" Blue="3" Alpha="4"/></GUI.Listbox>')
+put("gui_lists", "graphic-cycle", '1<GUI.GraphicListbox Sorted="0"><Items Key="a" ParentKey="b" Selected="1"/>'
+    '<Items Key="b" ParentKey="a"/><Items Key="c" ParentKey="zz"><Size X="10" Y="20"/></Items>'
+    '<ScrollPosition X="4" Y="5"/></GUI.GraphicListbox>')
+put("gui_lists", "dataless", '2<GUI.DatalessListbox ItemCount="20" ItemHeight="18" BlendSelection="1"/>')
+put("gui_lists", "notebook", '3<GUI.Notebook TabDirection="Down" SelectedTabIndex="2"><Tabs Text="One" CloseButton="1"/>'
+    '<Tabs Text="Two"/></GUI.Notebook>')
+
 # resource_transfer: calls of a byte choosing the function (0 request, 1 sizes, 2 chunk), a length byte and the
 # argument bytes; the received resource has managed id 1 and files of 16 and 40 bytes, the created one id 0.
 def call(function, arguments):

@@ -1,0 +1,179 @@
+// Dataless list boxes: the row count and selection kept by the toolkit list, the row height measured from the font,
+// the highlight around the project's drawing and the stored form.
+#include "API/GUI/DatalessListbox.h"
+
+#include "API/GUI/ControlInternal.h"
+#include "API/GUI/ListEventHandlers.h"
+#include "API/GUI/RenderContext.h"
+#include "API/Root/Script.h"
+#include "Base/CheckPointer.h"
+#include "Base/Serial.h"
+#include "Base/SerialTemplates.h"
+#include "Toolkit/DatalessListBox.h"
+#include "Toolkit/Painter.h"
+#include "Toolkit/Style.h"
+
+namespace GUI {
+
+namespace {
+
+Toolkit::gui_dataless_listbox* Rows(Toolkit::gui_widget* widget)
+{
+    return static_cast<Toolkit::gui_dataless_listbox*>(widget);
+}
+
+} // namespace
+
+QEN::StrongPtr<DatalessListbox> DatalessListbox::Func__New()
+{
+    QEN::StrongPtr<DatalessListbox> list = QEN::NewPtr<DatalessListbox>();
+    list->Constructor();
+    list->PostInit();
+    return list;
+}
+
+void DatalessListbox::Func_Create()
+{
+    if (ReplaceWidget())
+        return;
+    if (ItemHeight == 0) {
+        // Native fonts are not made from font resources yet: the row is measured in the toolkit's default font.
+        const Toolkit::gui_size measured = Toolkit::gui_painter::measure(nullptr, " ", 0);
+        ItemHeight = int32_t(Unscale(measured.height));
+    }
+    Toolkit::gui_style style;
+    style.reserve(8);
+    style.max_load_factor(1.0f);
+    style.emplace("scrollbar-background-color", ToToolkitColor(ScrollbarBackgroundColor));
+    style.emplace("scrollbar-scrollbar-color", ToToolkitColor(ScrollbarColor));
+    style.emplace("scrollbar-arrow-color", ToToolkitColor(ArrowColor));
+    style.emplace("scrollbar-light-border-color", ToToolkitColor(BorderLightColor));
+    style.emplace("scrollbar-dark-border-color", ToToolkitColor(BorderDarkColor));
+    Toolkit::gui_dataless_options options;
+    options.row_height = ScaleToDevice(float(ItemHeight));
+    options.padding = Toolkit::gui_size(5, 5);
+    options.colors[0] = ToToolkitColor(HoveringBorderColor);
+    options.colors[1] = ToToolkitColor(HoveringBackgroundColor);
+    options.colors[2] = ToToolkitColor(SelectedBorderColor);
+    options.colors[3] = ToToolkitColor(SelectedBackgroundColor);
+    auto* widget = new Toolkit::gui_dataless_listbox(options);
+    widget->set_style(style);
+    Handle = widget;
+    RenderContext = RenderContext::Func__New2(QEN::StaticCast<Control>(GetThis().lock()));
+    widget->set_count(ItemCount);
+    mEventSelf = GetThis();
+    widget->connect(&DatalessListboxEventHandlerInstance(), &mEventSelf, false, true);
+    CreateBase();
+}
+
+int32_t DatalessListbox::Get_ItemCount()
+{
+    if (Handle)
+        ItemCount = Rows(Handle)->get_count();
+    return ItemCount;
+}
+
+void DatalessListbox::Set_ItemCount(int32_t count)
+{
+    ItemCount = count;
+    if (Handle)
+        Rows(Handle)->set_count(count);
+}
+
+int32_t DatalessListbox::Get_SelectedIndex()
+{
+    return Handle ? Rows(Handle)->get_selection() : -1;
+}
+
+void DatalessListbox::Set_SelectedIndex(int32_t index)
+{
+    if (!Handle)
+        return;
+    Rows(Handle)->deselect_all();
+    // The toolkit takes any row: only one it has is passed on.
+    if (index >= 0 && index < Rows(Handle)->get_count())
+        Rows(Handle)->select(index);
+}
+
+int32_t DatalessListbox::HoveredRow() const
+{
+    return Handle ? Rows(Handle)->get_hover_row() : -1;
+}
+
+void DatalessListbox::DrawItemHighlight(bool blend, const Root::Rect& area, bool selected, bool hovered)
+{
+    auto* context = dynamic_cast<GUI::RenderContext*>(QEN::CheckPointer(RenderContext));
+    DrawRowHighlight(*context, blend, area, selected, hovered, BackgroundColor, SelectedBorderColor,
+        SelectedBackgroundColor, HoveringBorderColor, HoveringBackgroundColor);
+}
+
+void DatalessListbox::Serialize(QEN::Serial* serial)
+{
+    serial->SetThis(this);
+    const bool writing = serial->IsWriting();
+    int32_t count = writing ? Get_ItemCount() : ItemCount;
+    serial->Serialize("ItemCount", &count, 0);
+    if (!writing && count != ItemCount)
+        Set_ItemCount(count);
+    serial->Serialize("BlendSelection", &BlendSelection, false);
+    const Root::Color noColor(0, 0, 0, 0);
+    const struct {
+        const char* name;
+        Root::Color* color;
+        bool* flag;
+    } colors[] = {
+        { "TextColor2", &TextColor2, &m__Override_TextColor2 },
+        { "TextColor3", &TextColor3, &m__Override_TextColor3 },
+        { "HoveringBorderColor", &HoveringBorderColor, &m__Override_HoveringBorderColor },
+        { "HoveringBackgroundColor", &HoveringBackgroundColor, &m__Override_HoveringBackgroundColor },
+        { "SelectedBorderColor", &SelectedBorderColor, &m__Override_SelectedBorderColor },
+        { "SelectedBackgroundColor", &SelectedBackgroundColor, &m__Override_SelectedBackgroundColor },
+        { "ArrowColor", &ArrowColor, &m__Override_ArrowColor },
+        { "ScrollbarColor", &ScrollbarColor, &m__Override_ScrollbarColor },
+        { "ScrollbarBackgroundColor", &ScrollbarBackgroundColor, &m__Override_ScrollbarBackgroundColor },
+        { "BorderLightColor", &BorderLightColor, &m__Override_BorderLightColor },
+        { "BorderDarkColor", &BorderDarkColor, &m__Override_BorderDarkColor },
+    };
+    for (const auto& entry : colors) {
+        serial->SerializeMember(entry.name, entry.color, &noColor);
+        serial->SerializeOverride(entry.name, entry.flag);
+    }
+    serial->Serialize("ItemHeight", &ItemHeight, 0);
+    serial->SerializePointer("Event_Selected", &evt_Selected, Root::Script::sType.lock(), &NewEventScript, false);
+    serial->SerializePointer("Event_DrawItem", &evt_DrawItem, Root::Script::sType.lock(), &NewEventScript, false);
+    serial->SerializePointer(
+        "Event_MeasureItem", &evt_MeasureItem, Root::Script::sType.lock(), &NewEventScript, false);
+    Control::Serialize(serial);
+}
+
+void DatalessListbox::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
+{
+    const auto* source = dynamic_cast<const DatalessListbox*>(QEN::CheckPointer(other));
+    if (source && source != this)
+        *this = *source;
+    else
+        Control::Overwrite(other);
+}
+
+void DatalessListbox::CopyEvents()
+{
+    Control::CopyEvents();
+    for (QEN::StrongPtr<Root::Script>* holder : { &evt_Selected, &evt_DrawItem, &evt_MeasureItem }) {
+        if (*holder)
+            *holder = QEN::StaticCast<Root::Script>((*holder)->AbstractClone());
+    }
+}
+
+bool DatalessListbox::operator==(const DatalessListbox& other) const
+{
+#define QEN_SAME_OVERRIDE(Field) (Field == other.Field && m__Override_##Field == other.m__Override_##Field)
+    return Control::operator==(other) && ItemCount == other.ItemCount && BlendSelection == other.BlendSelection
+        && QEN_SAME_OVERRIDE(TextColor2) && QEN_SAME_OVERRIDE(TextColor3) && QEN_SAME_OVERRIDE(HoveringBorderColor)
+        && QEN_SAME_OVERRIDE(HoveringBackgroundColor) && QEN_SAME_OVERRIDE(SelectedBorderColor)
+        && QEN_SAME_OVERRIDE(SelectedBackgroundColor) && QEN_SAME_OVERRIDE(ArrowColor)
+        && QEN_SAME_OVERRIDE(ScrollbarColor) && QEN_SAME_OVERRIDE(ScrollbarBackgroundColor)
+        && QEN_SAME_OVERRIDE(BorderLightColor) && QEN_SAME_OVERRIDE(BorderDarkColor) && ItemHeight == other.ItemHeight;
+#undef QEN_SAME_OVERRIDE
+}
+
+} // namespace GUI

@@ -1,0 +1,230 @@
+// A project with a notebook of two tabs, a list box and a graphic list box through the player under the test
+// display: xdotool picks a list box row and a graphic row, whose Lua DrawItem handler draws every row, then switches
+// tabs; the Changed and Selected scripts log what they read back from the controls. The picture of the drawn rows is
+// kept in the build tree ("gui-lists.png") and checked at chosen pixels.
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <sstream>
+#include <thread>
+
+using namespace QENTest;
+
+namespace {
+
+std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, read);
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::string Say(const std::string& text)
+{
+    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
+}
+
+// Each row is a band of its own colour with its key written on it; the first drawing of each row is logged.
+const char* const kDrawItem
+    = "local colors = { Root.Color(220, 40, 40, 255), Root.Color(40, 180, 40, 255), Root.Color(40, 40, 220, 255) }\n"
+      "RenderContext:DrawFilledRectangle(Area, colors[Index + 1])\n"
+      "RenderContext:DrawText(Key, Area, Root.Color(255, 255, 255, 255))\n"
+      "if not rawget(_G, 'Drew' .. Index) then\n"
+      "rawset(_G, 'Drew' .. Index, true)\n"
+      "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'Drew row ' .. Index .. ' ' .. Key .. "
+      "' ' .. Item.Key .. ' ' .. Area.Width .. 'x' .. Area.Height))\n"
+      "end\n"
+      "Item.Key = 'renamed in a copy'";
+
+std::string ListsWindowResource()
+{
+    const std::string listChanged = Say("'List changed to ' .. this.SelectedIndex");
+    const std::string listSelected
+        = Say("'List selected ' .. this.SelectedText .. ' id ' .. this.SelectedID .. ' of ' .. #this.Items");
+    const std::string rowsSelected = Say("'Rows selected ' .. this.SelectedKey .. ' index ' .. this.SelectedIndex "
+                                         ".. ' count ' .. this.SelectedCount");
+    // Creation raises no Changed, so the last-selected members still hold their first values during the first one.
+    const std::string tabChanged = Say("'Tab ' .. this.SelectedTabText .. ' after ' .. this.LastSelectedTabIndex .. "
+                                       "' [' .. this.LastSelectedTabText .. ']'")
+        + "\nthis.Window:Hide()";
+    return "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+           "<GUI.Window Name=\"Main\" Caption=\"Lists\"><Size X=\"400\" Y=\"320\"/><Children>"
+           "<GUI.Notebook Name=\"Book\" TabDirection=\"Up\" Alignment=\"ExpandH,ExpandV\"><Size X=\"400\" Y=\"320\"/>"
+           "<Tabs Text=\"Pick\"/><Tabs Text=\"Other\"/>"
+           "<Event_Changed Code=\""
+        + XmlAttribute(tabChanged)
+        + "\"/><Children>"
+          "<GUI.Container Name=\"Page\" ContainerStyle=\"Vertical\"><Children>"
+          "<GUI.Listbox Name=\"Names\" Items0=\"apple\" Items1=\"banana\" Items2=\"cherry\" IDs0=\"10\" IDs1=\"20\" "
+          "IDs2=\"30\" Alignment=\"ExpandH\"><Size X=\"380\" Y=\"90\"/>"
+          "<Event_Changed Code=\""
+        + XmlAttribute(listChanged) + "\"/><Event_Selected Code=\"" + XmlAttribute(listSelected)
+        + "\"/></GUI.Listbox>"
+          "<GUI.GraphicListbox Name=\"Rows\" Sorted=\"0\" BlendSelection=\"1\" Alignment=\"ExpandH,ExpandV\">"
+          "<Size X=\"380\" Y=\"150\"/>"
+          "<SelectedBorderColor Red=\"255\" Green=\"255\" Blue=\"0\" Alpha=\"255\"/>"
+          "<SelectedBackgroundColor Red=\"255\" Green=\"255\" Blue=\"0\" Alpha=\"128\"/>"
+          "<Items Key=\"alpha\"><Size X=\"360\" Y=\"30\"/></Items>"
+          "<Items Key=\"beta\"><Size X=\"360\" Y=\"30\"/></Items>"
+          "<Items Key=\"gamma\"><Size X=\"360\" Y=\"30\"/></Items>"
+          "<Event_DrawItem Code=\""
+        + XmlAttribute(kDrawItem) + "\"/><Event_Selected Code=\"" + XmlAttribute(rowsSelected)
+        + "\"/></GUI.GraphicListbox>"
+          "</Children></GUI.Container>"
+          "<GUI.Label Name=\"Second\" Text=\"Second page\"/>"
+          "</Children></GUI.Notebook></Children></GUI.Window></Object></GUI.WindowResource>";
+}
+
+std::string Project()
+{
+    return "<Root Name=\"Lists\"><Resources>" + ListsWindowResource()
+        + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+          "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins></Root>";
+}
+
+std::string WaitForWindow(const std::string& title, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string id = RunCommand("xdotool search --onlyvisible --name '^" + title + "$'");
+        if (!id.empty())
+            return id.substr(0, id.find('\n'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
+struct Origin {
+    int x = 0, y = 0;
+};
+
+Origin WindowOrigin(const std::string& id)
+{
+    Origin origin;
+    std::istringstream info(RunCommand("xwininfo -id " + id));
+    for (std::string line; std::getline(info, line);) {
+        std::sscanf(line.c_str(), "  Absolute upper-left X: %d", &origin.x);
+        std::sscanf(line.c_str(), "  Absolute upper-left Y: %d", &origin.y);
+    }
+    return origin;
+}
+
+void Xdo(const std::string& arguments)
+{
+    RunCommand("xdotool " + arguments);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+void ClickAt(int x, int y)
+{
+    Xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+    Xdo("click 1");
+}
+
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::string rgb;
+    const unsigned char* At(int x, int y) const
+    {
+        return reinterpret_cast<const unsigned char*>(rgb.data()) + (size_t(y) * size_t(width) + size_t(x)) * 3;
+    }
+};
+
+bool ReadPicture(const std::string& png, Pixels& pixels)
+{
+    std::string ppm = RunCommand("convert '" + png + "' -depth 8 ppm:-");
+    std::istringstream header(ppm);
+    std::string magic;
+    int maximum = 0;
+    header >> magic >> pixels.width >> pixels.height >> maximum;
+    if (magic != "P6" || maximum != 255)
+        return false;
+    pixels.rgb = ppm.substr(size_t(header.tellg()) + 1);
+    return pixels.rgb.size() == size_t(pixels.width) * size_t(pixels.height) * 3;
+}
+
+// Where the test clicks, in the window: the tab strip and the second tab, the list box's second row and the graphic
+// list's third row.
+constexpr int kTabY = 12;
+constexpr int kOtherTabX = 70;
+constexpr int kListRowY = 60;
+constexpr int kGammaRowY = 200;
+
+// How many pixels of a band of rows are near the colour.
+int CountNear(const Pixels& pixels, int top, int bottom, int r, int g, int b, int tolerance)
+{
+    int count = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, pixels.height); ++y) {
+        for (int x = 0; x < pixels.width; ++x) {
+            const unsigned char* p = pixels.At(x, y);
+            count += std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance
+                && std::abs(p[2] - b) <= tolerance;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST(GuiLists, ClickedRowsAndTabsAreReadBackByTheirScriptsAndTheRowsAreDrawnByLua)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display || RunCommand("command -v xdotool").empty() || RunCommand("command -v xwininfo").empty()
+        || RunCommand("command -v import").empty())
+        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
+    QenRunOptions options;
+    options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
+    options.files["project.xml"] = Project();
+    options.timeoutSeconds = 80;
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+
+    const std::string id = WaitForWindow("Lists", 50);
+    if (id.empty()) {
+        QenResult result = run.get();
+        FAIL() << "no window titled Lists appeared\n" << result.log << result.err;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    const Origin origin = WindowOrigin(id);
+    // The tab strip is on top; the page stacks the list box (90 high) over the graphic list box.
+    ClickAt(origin.x + 60, origin.y + kListRowY);
+    ClickAt(origin.x + 60, origin.y + kGammaRowY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/gui-lists.png";
+    std::filesystem::remove(picture);
+    RunCommand("import -window '" + id + "' '" + picture + "'");
+    ClickAt(origin.x + kOtherTabX, origin.y + kTabY);
+
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "qen did not end after the tab";
+    QenResult result = run.get();
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    for (const char* line : { "App [Info] Drew row 0 alpha alpha 360.0x30.0", "App [Info] Drew row 1 beta beta",
+             "App [Info] Drew row 2 gamma gamma", "App [Info] List changed to 1",
+             "App [Info] List selected banana id 20 of 3", "App [Info] Rows selected gamma index 2 count 1",
+             "App [Info] Tab Other after 0 []" })
+        EXPECT_NE(result.log.find(line), std::string::npos) << line << "\n" << result.log;
+    // Changed comes before Selected for one click on the list box.
+    EXPECT_LT(result.log.find("List changed to 1"), result.log.find("List selected banana")) << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+
+    Pixels pixels;
+    ASSERT_TRUE(ReadPicture(picture, pixels)) << picture;
+    // Each row's band of its colour, the selected one under the blended yellow highlight.
+    EXPECT_GT(CountNear(pixels, 0, pixels.height, 220, 40, 40, 6), 2000) << "no red row in " << picture;
+    EXPECT_GT(CountNear(pixels, 0, pixels.height, 40, 180, 40, 6), 2000) << "no green row in " << picture;
+    EXPECT_GT(CountNear(pixels, 0, pixels.height, 147, 147, 110, 8), 2000) << "no highlighted row in " << picture;
+    EXPECT_LT(CountNear(pixels, 0, pixels.height, 40, 40, 220, 6), 200) << "the selected row shows unhighlighted";
+}
