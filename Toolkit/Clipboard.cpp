@@ -82,6 +82,20 @@ void ReceiveText(GtkClipboard*, const gchar* text, gpointer data)
         read.data = text;
 }
 
+void ReceiveTargets(GtkClipboard*, GdkAtom* atoms, gint count, gpointer data)
+{
+    std::unique_ptr<ReadRequest> request(static_cast<ReadRequest*>(data));
+    PendingRead& read = *request->read;
+    read.done = true;
+    read.found = atoms != nullptr;
+    for (gint i = 0; atoms && i < count; ++i) {
+        gchar* name = gdk_atom_name(atoms[i]);
+        read.data += name;
+        read.data += '\n';
+        g_free(name);
+    }
+}
+
 GtkClipboard* Clipboard()
 {
     GdkDisplay* display = gdk_display_get_default();
@@ -236,6 +250,25 @@ std::string gui_clipboard_paste()
     auto read = std::make_shared<PendingRead>();
     gtk_clipboard_request_text(clipboard, ReceiveText, new ReadRequest { read });
     return Await(read) ? read->data : std::string();
+}
+
+bool gui_clipboard_formats(std::vector<std::string>& formats)
+{
+    formats.clear();
+    GtkClipboard* clipboard = Clipboard();
+    if (!clipboard)
+        return false;
+    WatchOwnerChanges(clipboard);
+    auto read = std::make_shared<PendingRead>();
+    gtk_clipboard_request_targets(clipboard, ReceiveTargets, new ReadRequest { read });
+    if (!Await(read))
+        return false;
+    size_t start = 0;
+    for (size_t end = read->data.find('\n'); end != std::string::npos; end = read->data.find('\n', start)) {
+        formats.push_back(read->data.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
 }
 
 bool gui_clipboard_has_display()

@@ -26,6 +26,8 @@ bool gui_clipboard_get(const std::string& format, std::string& data);
 bool gui_clipboard_set_files(const std::vector<std::string>& paths);
 std::vector<std::string> gui_clipboard_get_files();
 
+// The formats the clipboard's owner offers; false when there is no display or no owner answered.
+bool gui_clipboard_formats(std::vector<std::string>& formats);
 // True when there is a display whose clipboard can be used.
 bool gui_clipboard_has_display();
 // Counts the clipboard's changes: another client taking it and every content this process sets. Content read

@@ -11,6 +11,7 @@
 #include "Toolkit/Clipboard.h"
 #include "Toolkit/Image.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -244,13 +245,22 @@ void Clipboard::Set_Data(const Root::StreamMemory& data)
 QEN::StrongPtr<Root::Image> Clipboard::Get_Image()
 {
     ClipboardCache& cache = ClipboardState();
-    std::string bytes;
-    ReadResult result = ReadFormat(kPngFormat, bytes);
-    bool png = true;
-    if (result == ReadResult::failed && Toolkit::gui_clipboard_has_display()) {
-        result = ReadFormat(kBmpFormat, bytes);
-        png = false;
+    if (!Toolkit::gui_clipboard_has_display()) {
+        ClipboardWarning("Clipboard paste OpenClipboard() failed: 0");
+        cache.image = nullptr;
+        return cache.image;
     }
+    // PNG where the owner offers it, else the bitmap.
+    std::vector<std::string> formats;
+    Toolkit::gui_clipboard_formats(formats);
+    auto offered = [&](const char* format) { return std::find(formats.begin(), formats.end(), format) != formats.end(); };
+    const bool png = offered(kPngFormat);
+    if (!png && !offered(kBmpFormat)) {
+        cache.image = nullptr;
+        return cache.image;
+    }
+    std::string bytes;
+    const ReadResult result = ReadFormat(png ? kPngFormat : kBmpFormat, bytes);
     if (result == ReadResult::failed)
         cache.image = nullptr;
     else if (result == ReadResult::read)

@@ -168,6 +168,28 @@ int DefaultStylesheetLuaGetter(lua_State* state, void*)
     return 1;
 }
 
+int ShowSaveFileDialogLuaCaller(lua_State* state, void*)
+{
+    const int given = QEN::Glue::CheckLuaArguments(state, "GUI::ShowSaveFileDialog", false, 0, 5);
+    const String title = given >= 1 ? QEN::Glue::LuaValue<String>::Read(state, 1) : String("Save");
+    const int32_t flags = given >= 2 ? QEN::Glue::LuaValue<int32_t>::Read(state, 2) : 0;
+    const String filter = given >= 3 ? QEN::Glue::LuaValue<String>::Read(state, 3) : String("All Files (*.*)|*.*");
+    const int32_t index = given >= 4 ? QEN::Glue::LuaValue<int32_t>::Read(state, 4) : 0;
+    const String name = given >= 5 ? QEN::Glue::LuaValue<String>::Read(state, 5) : String();
+    QEN::Glue::LuaValue<bool>::Push(state, Func_ShowSaveFileDialog(title, flags, filter, index, name));
+    return 1;
+}
+
+int ShowInputDialogLuaCaller(lua_State* state, void*)
+{
+    const int given = QEN::Glue::CheckLuaArguments(state, "GUI::ShowInputDialog", false, 2, 3);
+    const String caption = QEN::Glue::LuaValue<String>::Read(state, 1);
+    const String prompt = QEN::Glue::LuaValue<String>::Read(state, 2);
+    const String text = given >= 3 ? QEN::Glue::LuaValue<String>::Read(state, 3) : String();
+    QEN::Glue::LuaValue<bool>::Push(state, Func_ShowInputDialog(caption, prompt, text));
+    return 1;
+}
+
 void SetLuaCaller(const char* uri, Root::APINode::LuaCallerType caller)
 {
     if (QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? QEN::gAPI->Find(uri) : nullptr)
@@ -359,6 +381,18 @@ void RegisterDefaultStylesheetGlue(const QEN::StrongPtr<Root::APINode>& node)
     if (node)
         node->LuaCaller = &DefaultStylesheetLuaGetter;
     SetLuaCaller("GUI._Get_DefaultStylesheet", &DefaultStylesheetLuaGetter);
+}
+
+void RegisterSaveFileDialogGlue(const QEN::StrongPtr<Root::APINode>& node)
+{
+    if (node)
+        node->LuaCaller = &ShowSaveFileDialogLuaCaller;
+}
+
+void RegisterInputDialogGlue(const QEN::StrongPtr<Root::APINode>& node)
+{
+    if (node)
+        node->LuaCaller = &ShowInputDialogLuaCaller;
 }
 
 } // namespace GUI

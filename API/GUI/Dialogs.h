@@ -4,6 +4,7 @@
 
 #include "API/Root/Color.h"
 #include "API/Root/ColorHDR.h"
+#include "API/Root/Font.h"
 #include "API/Root/Vector2.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
@@ -15,7 +16,6 @@ struct lua_State;
 
 namespace Root {
 class APINode;
-class Font;
 class Stylesheet;
 } // namespace Root
 
@@ -40,8 +40,9 @@ bool Func_ShowQuestionBox(const String& caption, const String& text);
 
 // ---- Common dialogs ----
 // The flags are read and not used.
-bool Func_ShowColorDialog(int32_t flags);
-bool Func_ShowOpenFileDialog(const String& title, int32_t flags, const String& filter, int32_t filterIndex);
+bool Func_ShowColorDialog(int32_t flags = 0);
+bool Func_ShowOpenFileDialog(const String& title = "Open", int32_t flags = 0,
+    const String& filter = "All Files (*.*)|*.*", int32_t filterIndex = 0);
 bool Func_ShowSaveFileDialog(
     const String& title, int32_t flags, const String& filter, int32_t filterIndex, const String& defaultName);
 bool Func_ShowInputDialog(const String& caption, const String& prompt, const String& text);
@@ -60,7 +61,8 @@ int32_t NativeTextLength(const String& text, bool mnemonics);
 
 // ---- Other module functions ----
 bool Func_GetKey(int32_t key);
-Root::Vector2 Func_GetTextDimensions(const String& text, const QEN::StrongPtr<Root::Font>& font, int32_t wrapWidth);
+Root::Vector2 Func_GetTextDimensions(
+    const String& text, const QEN::StrongPtr<Root::Font>& font, int32_t wrapWidth = 0);
 void Func_TestColor();
 // The installed font families, enumerated once per run.
 QEN::Array<String> Get_FontFamilies();
@@ -72,5 +74,8 @@ QEN::StrongPtr<Root::Stylesheet> DefaultStylesheetHandle();
 // Steps of the member run: the hand-written Lua glue of the computed properties.
 void RegisterFontFamiliesGlue(const QEN::StrongPtr<Root::APINode>& node);
 void RegisterDefaultStylesheetGlue(const QEN::StrongPtr<Root::APINode>& node);
+// The Lua callers of the save-file and input dialogs, whose last text arguments may be left out.
+void RegisterSaveFileDialogGlue(const QEN::StrongPtr<Root::APINode>& node);
+void RegisterInputDialogGlue(const QEN::StrongPtr<Root::APINode>& node);
 
 } // namespace GUI
