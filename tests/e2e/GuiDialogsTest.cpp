@@ -93,7 +93,7 @@ bool HaveDisplay()
 }
 
 // Lua truth of the module's answers, which come as 0 and 1.
-const char* kTruth = "local function yes(v) return v == true or v == 1 end\n";
+const char* kTruth = "local yes = { [true] = true, [1] = true }\n";
 
 } // namespace
 
@@ -111,11 +111,13 @@ TEST(GuiDialogs, AnsweredDialogsFillTheClipboardThatAnotherClientReads)
         + "local asked = GUI.ShowQuestionBox('Copy', 'Copy the\\nchosen file?')\n"
           "local entered = GUI.ShowInputDialog('Name', 'Your name:', 'nobody')\n"
           "local opened = GUI.ShowOpenFileDialog('Pick a file', 0, 'Text files|*.txt;*.text|All files|*.*', 1)\n"
-        + Say("'answers ' .. tostring(yes(asked)) .. ' ' .. tostring(yes(entered)) .. ' ' .. tostring(yes(opened))")
-        + "if yes(asked) and yes(entered) and yes(opened) then\n"
+        + Say("'answers ' .. tostring(yes[asked]) .. ' ' .. tostring(yes[entered]) .. ' ' .. tostring(yes[opened])")
+        + "if yes[asked] and yes[entered] and yes[opened] then\n"
           "  GUI.Clipboard.Text = GUI.FileDialogSelection[1] .. '\\n' .. GUI.InputText\n"
           "  local path = GUI.FileDialogSelection[1]\n"
-          "  while not yes(Root.Filesystem.FileExists(path)) do GUI.DoEvents() end\n"
+          "  while not yes[Root.Filesystem.FileExists(path)] do\n"
+          "    GUI.DoEvents()\n"
+          "  end\n"
           "end\n"
         + Say("'done'");
     QenRunOptions options = run.Options(code);
@@ -205,20 +207,19 @@ TEST(GuiDialogs, FileDialogsKeepTheSelectionAndApproveTheChosenPaths)
                                << (run.folder / "report").string() << "\n"
                                << outside << "\n";
     const std::string code = std::string(kTruth)
-        + "local all = ''\n"
-          "local many = GUI.ShowOpenFileDialog('Many', 1)\n"
-          "for i = 1, #GUI.FileDialogSelection do all = all .. GUI.FileDialogSelection[i] .. ';' end\n"
-        + Say("'many ' .. tostring(yes(many)) .. ' ' .. all")
+        + "local many = GUI.ShowOpenFileDialog('Many', 1)\n"
+          "local all = table.concat(GUI.FileDialogSelection, ';') .. ';'\n"
+        + Say("'many ' .. tostring(yes[many]) .. ' ' .. all")
         + "local again = GUI.ShowOpenFileDialog()\n"
-        + Say("'again ' .. tostring(yes(again)) .. ' ' .. #GUI.FileDialogSelection")
+        + Say("'again ' .. tostring(yes[again]) .. ' ' .. #GUI.FileDialogSelection")
         + "local saved = GUI.ShowSaveFileDialog('Save as', 0, 'Archives|*.tar.gz|Text|*.txt', 2, 'report.tar.gz')\n"
-        + Say("'saved ' .. tostring(yes(saved)) .. ' ' .. GUI.FileDialogSelection[1]")
+        + Say("'saved ' .. tostring(yes[saved]) .. ' ' .. GUI.FileDialogSelection[1]")
         + "GUI.ShowOpenFileDialog()\n"
         + Say("'readable ' .. Root.Filesystem.FileSize(GUI.FileDialogSelection[1])");
     const QenResult result = RunQen(run.Options(code));
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     EXPECT_NE(result.log.find("many true " + a + ";" + b + ";" + c + ";"), std::string::npos) << result.log;
-    EXPECT_NE(result.log.find("again false 0"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("again nil 0"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("saved true " + (run.folder / "report").string() + ".gz"), std::string::npos)
         << result.log;
     EXPECT_NE(result.log.find("readable 12"), std::string::npos) << result.log;
@@ -251,20 +252,20 @@ TEST(GuiDialogs, ColorDialogAndArgumentCounts)
         + "GUI.ColorDialogSelection = Root.Color(1, 2, 3, 40)\n"
           "local first = GUI.ShowColorDialog()\n"
           "local c = GUI.ColorDialogSelection\n"
-        + Say("'cancelled ' .. tostring(yes(first)) .. ' ' .. c.Red .. ',' .. c.Green .. ',' .. c.Blue .. ',' .. "
+        + Say("'cancelled ' .. tostring(yes[first]) .. ' ' .. c.Red .. ',' .. c.Green .. ',' .. c.Blue .. ',' .. "
               "c.Alpha")
         + "local second = GUI.ShowColorDialog(1)\n"
-          "c = GUI.ColorDialogSelection\n"
+          "local d = GUI.ColorDialogSelection\n"
           "local h = GUI.ColorDialogSelectionHDR\n"
-        + Say("'chosen ' .. tostring(yes(second)) .. ' ' .. c.Red .. ',' .. c.Green .. ',' .. c.Blue .. ',' .. "
-              "c.Alpha .. ' ' .. string.format('%.4f %.4f', h.Red, h.Alpha)")
-        + "local ok, message = pcall(GUI.ShowSaveFileDialog, 'a', 0, 'b', 0, 'c', 'd')\n" + Say("'save ' .. message")
-        + "ok, message = pcall(GUI.ShowAlertBox, 'only one')\n" + Say("'alert ' .. message")
+        + Say("'chosen ' .. tostring(yes[second]) .. ' ' .. d.Red .. ',' .. d.Green .. ',' .. d.Blue .. ',' .. "
+              "d.Alpha .. ' ' .. string.format('%.4f %.4f', h.Red, h.Alpha)")
+        + Say("'save ' .. select(2, pcall(GUI.ShowSaveFileDialog, 'a', 0, 'b', 0, 'c', 'd'))")
+        + Say("'alert ' .. select(2, pcall(GUI.ShowAlertBox, 'only one'))")
         + "GUI.InputText = 'a\\0b'\n" + Say("'input ' .. #GUI.InputText");
     const QenResult result = RunQen(run.Options(code));
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     EXPECT_NE(result.log.find("start 255,255,255,255 1"), std::string::npos) << result.log;
-    EXPECT_NE(result.log.find("cancelled false 1,2,3,40"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("cancelled nil 1,2,3,40"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("chosen true 10,20,30,255 0.0392 1.0000"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("Function 'GUI::ShowSaveFileDialog' expected 0 to 5 arguments, but 6 was provided."),
         std::string::npos)

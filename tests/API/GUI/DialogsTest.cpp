@@ -348,8 +348,7 @@ TEST_F(DialogsTest, RealDialogsAnswerKeyboardInput)
     auto typeInto = [](const String& title, const String& keys) {
         return std::thread([title, keys] {
             const String find = "xdotool search --sync --name '^" + title + "$' ";
-            if (!keys.empty())
-                RunCommand(find + "windowfocus --sync sleep 1 " + keys + " >/dev/null 2>&1");
+            RunCommand(find + "windowfocus --sync sleep 1 " + keys + " >/dev/null 2>&1");
             for (int i = 0; i < 15; ++i) {
                 if (RunCommand("xdotool search --name '^" + title + "$' 2>/dev/null").empty())
                     break;
