@@ -408,6 +408,11 @@ int64_t Clipboard::ReadCount()
     return ClipboardState().reads;
 }
 
+QEN::StrongPtr<Root::Image> Clipboard::ImageFromBmp(const std::string& file)
+{
+    return ImageFromClipboard(file, false);
+}
+
 std::string Clipboard::EncodeBmp(int32_t width, int32_t height, const uint8_t* bgra)
 {
     const size_t pixelBytes = size_t(width) * size_t(height) * 4;

@@ -62,6 +62,8 @@ struct Clipboard {
     // Reads of the clipboard's content so far (each format taken from the desktop counts once).
     static int64_t ReadCount();
 
+    // A pasted BMP file as the image a paste gives: without a format when the bitmap is refused.
+    static QEN::StrongPtr<Root::Image> ImageFromBmp(const std::string& file);
     // The bitmap form of the clipboard: the 40-byte header and bottom-up 32-bit rows behind a BMP file header.
     static std::string EncodeBmp(int32_t width, int32_t height, const uint8_t* bgra);
 
