@@ -62,8 +62,9 @@ class DialogsTest : public ImageFixture {
 protected:
     void SetUp() override
     {
-        // The file chooser keeps its settings; the test display has no settings service.
+        // The file chooser keeps its settings and recent files: neither may reach the user's own.
         setenv("GSETTINGS_BACKEND", "memory", 0);
+        setenv("XDG_DATA_HOME", ScratchFolder().c_str(), 1);
         QEN_START_GTK();
         ASSERT_TRUE(Toolkit::gui_app::init(0, nullptr));
         ImageFixture::SetUp();
@@ -344,17 +345,26 @@ TEST_F(DialogsTest, RealDialogsAnswerKeyboardInput)
     const String chosen = ScratchFolder() + "/chosen.txt";
     WriteFile(chosen, "x");
     // Waits for the window, focuses it and runs the first keys (typed text takes the rest of its command), then
-    // presses Return until the window is gone: a window just mapped may not take the first keys yet.
+    // presses Return until the window is gone: a window just mapped may not take the first keys yet. A dialog that
+    // never went is closed, so that the test fails instead of waiting.
     auto typeInto = [](const String& title, const String& keys) {
         return std::thread([title, keys] {
-            const String find = "xdotool search --sync --name '^" + title + "$' ";
-            RunCommand(find + "windowfocus --sync sleep 1 " + keys + " >/dev/null 2>&1");
-            for (int i = 0; i < 15; ++i) {
-                if (RunCommand("xdotool search --name '^" + title + "$' 2>/dev/null").empty())
-                    break;
+            const String find = "xdotool search --name '^" + title + "$' ";
+            bool seen = false;
+            for (int i = 0; i < 40; ++i) {
+                if (RunCommand(find + "2>/dev/null").empty()) {
+                    if (seen)
+                        return;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                    continue;
+                }
+                if (!seen && !keys.empty())
+                    RunCommand(find + "windowfocus --sync sleep 1 " + keys + " >/dev/null 2>&1");
+                seen = true;
                 RunCommand(find + "windowfocus --sync sleep 0.5 key Return >/dev/null 2>&1");
                 std::this_thread::sleep_for(std::chrono::seconds(1));
             }
+            RunCommand(find + "windowclose >/dev/null 2>&1");
         });
     };
     std::thread typing = typeInto("Pick one", "key ctrl+l sleep 0.5 type --delay 40 '" + chosen + "'");
