@@ -8,6 +8,37 @@
 
 namespace QEN {
 
+String FromNativeText(const String& text, bool mnemonics)
+{
+    String result;
+    result.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            result += '\n';
+        } else if (mnemonics && c == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') {
+                ++i;
+                result += '&';
+            } else {
+                result += '_';
+            }
+        } else if (mnemonics && c == '_') {
+            result += "__";
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+size_t NativeTextLength(const String& text, bool mnemonics)
+{
+    return Utf8ToUtf16(PrepareNativeText(text, mnemonics)).size();
+}
+
 NativeText::NativeText(const String& text, bool mnemonics)
 {
     const std::u16string wide = Utf8ToUtf16(PrepareNativeText(text, mnemonics));

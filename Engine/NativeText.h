@@ -7,6 +7,12 @@
 
 namespace QEN {
 
+// Native text back to engine text: every CR LF, lone CR and LF becomes LF; with mnemonics "&&" becomes "&", a single
+// "&" becomes "_" and "_" becomes "__".
+String FromNativeText(const String& text, bool mnemonics);
+// UTF-16 units of the prepared text (PrepareNativeText), without a terminator.
+size_t NativeTextLength(const String& text, bool mnemonics);
+
 class NativeText {
 public:
     // Line breaks become CR LF; with mnemonics "_" marks the mnemonic and "&" is doubled.

@@ -82,10 +82,41 @@ void ReceiveText(GtkClipboard*, const gchar* text, gpointer data)
         read.data = text;
 }
 
+void ReceiveTargets(GtkClipboard*, GdkAtom* atoms, gint count, gpointer data)
+{
+    std::unique_ptr<ReadRequest> request(static_cast<ReadRequest*>(data));
+    PendingRead& read = *request->read;
+    read.done = true;
+    read.found = atoms != nullptr;
+    for (gint i = 0; atoms && i < count; ++i) {
+        gchar* name = gdk_atom_name(atoms[i]);
+        read.data += name;
+        read.data += '\n';
+        g_free(name);
+    }
+}
+
 GtkClipboard* Clipboard()
 {
     GdkDisplay* display = gdk_display_get_default();
     return display ? gtk_clipboard_get_for_display(display, GDK_SELECTION_CLIPBOARD) : nullptr;
+}
+
+uint64_t g_clipboardChanges = 0;
+
+void CountOwnerChange(GtkClipboard*, GdkEvent*, gpointer)
+{
+    ++g_clipboardChanges;
+}
+
+// Another client's taking of the clipboard is counted from the first use on.
+void WatchOwnerChanges(GtkClipboard* clipboard)
+{
+    static GtkClipboard* watched = nullptr;
+    if (!clipboard || watched == clipboard)
+        return;
+    watched = clipboard;
+    g_signal_connect(clipboard, "owner-change", G_CALLBACK(CountOwnerChange), nullptr);
 }
 
 // The forms the clipboard was taken with, kept until another owner takes it.
@@ -113,6 +144,8 @@ void ForgetContent(GtkClipboard*, gpointer data)
 bool gui_clipboard_set(const std::vector<gui_clipboard_item>& items)
 {
     GtkClipboard* clipboard = Clipboard();
+    WatchOwnerChanges(clipboard);
+    ++g_clipboardChanges;
     if (!clipboard) {
         gui_app::report_error("Clipboard copy failed: no display.");
         return false;
@@ -137,6 +170,7 @@ bool gui_clipboard_set(const std::vector<gui_clipboard_item>& items)
 bool gui_clipboard_get(const std::string& format, std::string& data)
 {
     GtkClipboard* clipboard = Clipboard();
+    WatchOwnerChanges(clipboard);
     if (!clipboard) {
         gui_app::report_error("Clipboard paste failed: no display.");
         return false;
@@ -150,14 +184,16 @@ bool gui_clipboard_get(const std::string& format, std::string& data)
     return true;
 }
 
-// One URI per line, each ended by CR LF as the format asks.
+// One URI per line, each ended by CR LF as the format asks. A name that is no absolute path cannot be a file URI:
+// it goes as a relative reference, which a reader takes back unchanged.
 bool gui_clipboard_set_files(const std::vector<std::string>& paths)
 {
     std::string list;
     for (const std::string& path : paths) {
-        gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+        gchar* uri = g_path_is_absolute(path.c_str()) ? g_filename_to_uri(path.c_str(), nullptr, nullptr)
+                                                      : g_uri_escape_string(path.c_str(), "/", FALSE);
         if (!uri) {
-            gui_app::report_error("Clipboard copy failed: not an absolute path: " + path);
+            gui_app::report_error("Clipboard copy failed: not a file name: " + path);
             return false;
         }
         list += uri;
@@ -175,11 +211,17 @@ std::vector<std::string> gui_clipboard_get_files()
         return paths;
     gchar** uris = g_uri_list_extract_uris(list.c_str());
     for (gchar** uri = uris; uri && *uri; ++uri) {
-        // Only local files; other URIs name nothing this process can open as a path.
-        if (gchar* path = g_filename_from_uri(*uri, nullptr, nullptr)) {
+        gchar* scheme = g_uri_parse_scheme(*uri);
+        gchar* path = nullptr;
+        if (!scheme)
+            path = g_uri_unescape_string(*uri, nullptr);
+        else if (g_ascii_strcasecmp(scheme, "file") == 0)
+            path = g_filename_from_uri(*uri, nullptr, nullptr);
+        // Other schemes name nothing this process can open as a path.
+        if (path)
             paths.push_back(path);
-            g_free(path);
-        }
+        g_free(path);
+        g_free(scheme);
     }
     g_strfreev(uris);
     return paths;
@@ -208,6 +250,42 @@ std::string gui_clipboard_paste()
     auto read = std::make_shared<PendingRead>();
     gtk_clipboard_request_text(clipboard, ReceiveText, new ReadRequest { read });
     return Await(read) ? read->data : std::string();
+}
+
+bool gui_clipboard_formats(std::vector<std::string>& formats)
+{
+    formats.clear();
+    GtkClipboard* clipboard = Clipboard();
+    if (!clipboard)
+        return false;
+    WatchOwnerChanges(clipboard);
+    auto read = std::make_shared<PendingRead>();
+    gtk_clipboard_request_targets(clipboard, ReceiveTargets, new ReadRequest { read });
+    if (!Await(read))
+        return false;
+    size_t start = 0;
+    for (size_t end = read->data.find('\n'); end != std::string::npos; end = read->data.find('\n', start)) {
+        formats.push_back(read->data.substr(start, end - start));
+        start = end + 1;
+    }
+    return true;
+}
+
+bool gui_clipboard_has_display()
+{
+    return Clipboard() != nullptr;
+}
+
+uint64_t gui_clipboard_change_count()
+{
+    WatchOwnerChanges(Clipboard());
+    return g_clipboardChanges;
+}
+
+bool gui_clipboard_empty()
+{
+    // A content without a form: readers find nothing in any format.
+    return gui_clipboard_set({ { "application/x-qen-empty", std::string() } });
 }
 
 } // namespace Toolkit

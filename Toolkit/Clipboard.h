@@ -1,6 +1,7 @@
 // The toolkit's clipboard text, for the text box and combo box: UTF-8 text in and out.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,15 @@ bool gui_clipboard_get(const std::string& format, std::string& data);
 // File paths, exchanged as "text/uri-list".
 bool gui_clipboard_set_files(const std::vector<std::string>& paths);
 std::vector<std::string> gui_clipboard_get_files();
+
+// The formats the clipboard's owner offers; false when there is no display or no owner answered.
+bool gui_clipboard_formats(std::vector<std::string>& formats);
+// True when there is a display whose clipboard can be used.
+bool gui_clipboard_has_display();
+// Counts the clipboard's changes: another client taking it and every content this process sets. Content read
+// under one count is the same content.
+uint64_t gui_clipboard_change_count();
+// Takes the clipboard with no content; false when there is no display or it could not be taken.
+bool gui_clipboard_empty();
 
 } // namespace Toolkit

@@ -4,6 +4,7 @@
 #include "API/GUI/BrandingPopup.h"
 #include "API/GUI/Button.h"
 #include "API/GUI/Canvas.h"
+#include "API/GUI/Clipboard.h"
 #include "API/GUI/Config.h"
 #include "API/GUI/Container.h"
 #include "API/GUI/Control.h"
@@ -78,7 +79,7 @@ struct TypeRow {
 const TypeRow kTypes[] = {
     { "GUI.Config", &BindCreatable<Config> },
     { "GUI.WindowResource", &BindCreatable<WindowResource> },
-    { "GUI.Clipboard", nullptr },
+    { "GUI.Clipboard", &BindRecord<Clipboard> },
     { "GUI.RenderContext", &BindCreatable<RenderContext> },
     { "GUI.Renderer", &BindCreatable<Renderer> },
     { "GUI.ControlEditorData", &BindRecord<ControlEditorData> },
@@ -159,6 +160,8 @@ void Func_Tick()
     std::vector<std::unique_ptr<Toolkit::gui_widget>> widgets;
     widgets.swap(Pending());
     widgets.clear();
+    // The clipboard is read again in the next frame.
+    Clipboard::ForgetRead();
 }
 
 void QueueWidgetDeletion(Toolkit::gui_widget* widget)

@@ -256,3 +256,15 @@ put("resource_transfer", "request", call(0, i32(0)) + call(0, i32(-1)) + call(0,
 put("resource_transfer", "too-much", call(2, chunk(1, 1, 0, 0, b"c" * 20)) + call(2, chunk(1, 1, 0, 8, b"d" * 4)))
 put("resource_transfer", "sizes-bad", call(1, i32(1) + i32(2) + struct.pack("<qq", -5, 1 << 40))
     + call(1, i32(1) + i32(100000)))
+
+# clipboard_bmp: pasted bitmap files, whole and with headers that claim more than the bytes.
+def bmp(width, height, bits=32, pixels=None, header=40):
+    row = (width * bits // 8 + 3) // 4 * 4
+    body = pixels if pixels is not None else b"\x10\x20\x30\xff" * (row * height // 4)
+    dib = struct.pack("<IiiHHIIiiII", header, width, height, 1, bits, 0, len(body), 0, 0, 0, 0)
+    return b"BM" + struct.pack("<IHHI", 14 + len(dib) + len(body), 0, 0, 14 + len(dib)) + dib + body
+put("clipboard_bmp", "two-by-two", bmp(2, 2))
+put("clipboard_bmp", "rgb-padded", bmp(3, 2, 24, b"\x01\x02\x03" * 3 + b"\0\0\0" + b"\x04\x05\x06" * 3 + b"\0\0\0"))
+put("clipboard_bmp", "rows-missing", bmp(2, 2)[:60])
+put("clipboard_bmp", "huge", bmp(2, 2)[:18] + struct.pack("<ii", 0x0FFFFFFF, 0x0FFFFFFF) + bmp(2, 2)[26:])
+put("clipboard_bmp", "inverted", bmp(2, -2, 32, b"\0" * 16))
