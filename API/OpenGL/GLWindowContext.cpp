@@ -26,6 +26,7 @@ int32_t GLWindowContext::Initialize(void* xDisplay, unsigned long window, bool v
 {
     m_window = window;
     m_vrEnabled = vrEnabled;
+    m_debugContext = debugContext;
     bool created = false;
     String error;
     m_surface = Platform::GLCreateSurface(xDisplay, window, debugContext, &created, &error);
@@ -52,6 +53,20 @@ int32_t GLWindowContext::Initialize(void* xDisplay, unsigned long window, bool v
 
 bool GLWindowContext::MakeCurrent()
 {
+    if (m_surface && m_window == 0 && m_query) {
+        void* display = nullptr;
+        unsigned long window = 0;
+        if (m_query(&display, &window) && window != 0) {
+            String error;
+            Platform::GLSurface* surface = Platform::GLCreateSurface(display, window, m_debugContext, nullptr, &error);
+            if (surface) {
+                Platform::GLDestroySurface(m_surface);
+                m_surface = surface;
+                m_window = window;
+                m_query = nullptr;
+            }
+        }
+    }
     return m_surface && Platform::GLMakeCurrent(m_surface);
 }
 

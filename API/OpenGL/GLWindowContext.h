@@ -5,6 +5,7 @@
 #include "Base/String.h"
 
 #include <cstdint>
+#include <functional>
 
 namespace Platform {
 class GLSurface;
@@ -23,6 +24,9 @@ struct GLGraphicsBinding {
 
 class GLWindowContext {
 public:
+    // Asks for the X display and window of the canvas; false while it has none yet.
+    using WindowQuery = std::function<bool(void** display, unsigned long* window)>;
+
     // Makes the context current on the window; the result slot gets 0 on success, else a non-zero code. A failed
     // context is complete all the same: Release undoes what was made.
     GLWindowContext(void* xDisplay, unsigned long window, bool vrEnabled, int32_t* result, bool allowOpenVR,
@@ -33,6 +37,9 @@ public:
 
     int32_t Initialize(void* xDisplay, unsigned long window, bool vrEnabled, bool debugContext,
         int32_t trackingOrigin, const String& applicationName);
+    // A canvas whose window is not realized yet starts on an off-screen surface; once the query gives a window,
+    // making the context current moves it onto a surface of that window.
+    void SetWindowQuery(WindowQuery query) { m_query = std::move(query); }
     // False when there is no surface or EGL refused.
     bool MakeCurrent();
     // Back-ends first, then no context current, then the surface.
@@ -57,6 +64,8 @@ private:
     // OpenXR first, then OpenVR: the search order. Filled by the VR back-ends when they exist.
     VRBackend* m_backends[2] = { nullptr, nullptr };
     unsigned long m_window = 0;
+    WindowQuery m_query;
+    bool m_debugContext = false;
     bool m_vrEnabled = false;
     bool m_allowOpenXR = false;
     bool m_allowOpenVR = false;

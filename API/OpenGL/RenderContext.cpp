@@ -183,19 +183,29 @@ void RenderContext::Func_Create()
     QEN::StrongPtr<RendererWindow> window = RendererWindow::Func__New();
     window->Canvas = parent;
 
-    // The canvas's own X window; a canvas without one (never shown, or another back-end) gets an off-screen
-    // surface.
+    // The canvas's own X window; until it has one (not shown yet, or no display back-end) the context draws on an
+    // off-screen surface, and moves onto the window once it is there.
     void* display = nullptr;
     unsigned long xWindow = 0;
     auto* widget = dynamic_cast<Toolkit::gui_canvas*>(canvas->Get_Handle());
-    if (widget && widget->use_gl())
+    if (widget) {
+        widget->use_gl();
         widget->get_system_window(&display, &xWindow);
-    if (!display && widget)
-        display = widget->get_system_display();
+        if (!display)
+            display = widget->get_system_display();
+    }
     int32_t result = 0;
     const auto support = uint32_t(openGLConfig->VRSupport);
     window->WindowContext = new GLWindowContext(display, xWindow, canvas->VREnabled, &result, (support & 2) != 0,
         (support & 1) != 0, flags.context, 1, Root::SystemInfo::Get_AppName());
+    if (xWindow == 0) {
+        QEN::WeakPtr<GUI::Control> weakCanvas = parent;
+        window->WindowContext->SetWindowQuery([weakCanvas](void** queryDisplay, unsigned long* queryWindow) {
+            QEN::StrongPtr<GUI::Control> owner = weakCanvas.lock();
+            auto* native = owner ? dynamic_cast<Toolkit::gui_canvas*>(owner->Get_Handle()) : nullptr;
+            return native && native->use_gl() && native->get_system_window(queryDisplay, queryWindow);
+        });
+    }
     if (result != 0) {
         LogGL(Root::Enum_LogLevel::E_Error, "Failed to create OpenGL context.");
         return;

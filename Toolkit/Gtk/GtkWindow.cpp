@@ -949,7 +949,13 @@ bool gui_gtk_window::get_system_window(void** display, unsigned long* window)
 {
     if (!m_outer || m_destroyed)
         return false;
-    gtk_widget_realize(m_outer);
+    // Only a widget inside a top-level window can be realized.
+    if (!gtk_widget_get_realized(m_outer)) {
+        GtkWidget* top = gtk_widget_get_toplevel(m_outer);
+        if (!top || !gtk_widget_is_toplevel(top))
+            return false;
+        gtk_widget_realize(m_outer);
+    }
     GdkWindow* own = gtk_widget_get_window(m_outer);
     if (!own || !GDK_IS_X11_WINDOW(own) || !gdk_window_ensure_native(own))
         return false;

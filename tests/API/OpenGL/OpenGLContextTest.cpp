@@ -5,6 +5,7 @@
 // Built twice: once plain, once with the debug switches on before the first window (QEN_GL_DEBUG_RUN).
 #include "API/GUI/Canvas.h"
 #include "API/GUI/Config.h"
+#include "API/GUI/Container.h"
 #include "API/GUI/GUITestTree.h"
 #include "API/GUI/RFImage.h"
 #include "API/GUI/Renderer.h"
@@ -22,6 +23,7 @@
 #include "API/Root/SystemLogOptions.h"
 #include "Base/LogCapture.h"
 #include "Engine/Engine.h"
+#include "GUI/GUIHandles.gen.h"
 #include "Engine/LuaScripter.h"
 #include "LuaEval.h"
 #include "Platform/GLContext.h"
@@ -58,8 +60,14 @@ std::string GLShell(const std::string& command)
 // The colour ImageMagick captures at a pixel of an X window, as "r,g,b".
 std::string CapturedPixel(unsigned long window, int x, int y)
 {
-    return GLShell("import -window " + std::to_string(window) + " -crop 1x1+" + std::to_string(x) + "+"
-        + std::to_string(y) + " -depth 8 txt:- | tail -n 1 | sed -e 's/.*srgb[a]*(\\([0-9]*,[0-9]*,[0-9]*\\).*/\\1/'");
+    // import without a window would wait for a click.
+    if (window == 0)
+        return "no window";
+    std::string pixel = GLShell("import -window " + std::to_string(window) + " -crop 1x1+" + std::to_string(x) + "+"
+        + std::to_string(y) + " -depth 8 txt:- | tail -n 1 | sed -e 's/^[^(]*(\\([0-9]*,[0-9]*,[0-9]*\\).*/\\1/'");
+    while (!pixel.empty() && (pixel.back() == '\n' || pixel.back() == ' '))
+        pixel.pop_back();
+    return pixel;
 }
 
 bool HasText(const QEN::LogCapture& capture, const String& part)
@@ -162,8 +170,12 @@ protected:
         window = GUI::Window::Func__New();
         window->Caption = "GL";
         window->Set_Size(Root::Vector2(700, 500));
+        // A window lays out one child; the canvases sit side by side in a row that fills it.
+        QEN::StrongPtr<GUI::Container> row = GUI::Container::Func__New();
+        row->Alignment = GUI::Control::Enum_ControlAlignment(3);
+        window->Func__Add_Children(row);
         for (const QEN::StrongPtr<GUI::Canvas>& canvas : canvases)
-            window->Func__Add_Children(canvas);
+            row->Func__Add_Children(canvas);
         window->Func_Show();
         Settle(10);
     }
@@ -207,6 +219,11 @@ TEST_F(GLCanvasFixture, TwoCanvasesShareOneContextAndATextureOfTheFirstDrawsInTh
     OpenGL::RendererWindow& left = *Renderer().RendererWindows[0];
     OpenGL::RendererWindow& right = *Renderer().RendererWindows[1];
     ASSERT_TRUE(left.WindowContext && right.WindowContext);
+    // Made before their windows were shown, both move onto their X windows when first made current.
+    Renderer().Set_CurrentRenderWindow(Renderer().RendererWindows[1]);
+    EXPECT_NE(right.WindowContext->getWindowHandle(), 0u);
+    Renderer().Set_CurrentRenderWindow(Renderer().RendererWindows[0]);
+    EXPECT_NE(left.WindowContext->getWindowHandle(), 0u);
     EXPECT_NE(left.WindowContext->getWindowHandle(), right.WindowContext->getWindowHandle());
     EXPECT_EQ(left.WindowContext->GetBinding().Context, right.WindowContext->GetBinding().Context);
 
@@ -473,9 +490,12 @@ TEST_F(GLCanvasFixture, RenderWindowsAreCreatedDestroyedAndClonedWithoutTheirCon
 TEST_F(GLCanvasFixture, TheImageIsUprightTopRowFirst)
 {
     Show({ GLCanvas("Picture", 0, 0, 40, 40) });
+    // The renderer makes the window current before drawing it: then the context is on the canvas's window.
+    Renderer().Set_CurrentRenderWindow(Renderer().RendererWindows[0]);
+    ASSERT_NE(Renderer().RendererWindows[0]->WindowContext->getWindowHandle(), 0u);
     ASSERT_TRUE(Platform::GLIsCurrent());
     auto* context = dynamic_cast<OpenGL::RenderContext*>(
-        static_cast<GUI::Canvas*>(window->Get_Children()[0].Ptr())->RenderContext.Ptr());
+        static_cast<GUI::Canvas*>(window->Get_Children()[0]->Get_Children()[0].Ptr())->RenderContext.Ptr());
     ASSERT_TRUE(context);
     Renderer().CurrentCanvasSize = Root::Vector2(40, 40);
     glViewport(0, 0, 40, 40);
