@@ -291,7 +291,7 @@ TEST_F(GLCanvasFixture, AnEngineCallsGLErrorStopsTheProcess)
             OpenGL::Func_DeleteShader(987654);
             std::exit(0);
         },
-        ::testing::ExitedWithCode(1), "");
+        ::testing::ExitedWithCode(1), "OpenGL Error #501: glDeleteShader\\(Shader\\)");
 }
 
 TEST_F(GLCanvasFixture, AScriptsGLErrorIsALuaErrorAndTheScriptGoesOn)
