@@ -240,7 +240,8 @@ void Func_PluginInit()
 
 void Func_PluginTerminate()
 {
-    // No particle-effect library here: there is no particle renderer to release.
+    // No particle-effect library here: the particle renderer was never made.
+    gParticleRenderer = nullptr;
     GUI::ActiveRenderer = nullptr;
 }
 

@@ -28,6 +28,9 @@ void RegisterScriptFunctions();
 // table's fallback. Guarded calls report queued GL errors as warnings and stop on their own error, unless a
 // script made the call: then the error is a Lua error. ----
 
+// The particle-effect renderer: there is no effect library here, so it stays null; the hooks keep its place.
+inline void* gParticleRenderer = nullptr;
+
 void Func_PluginInit();
 void Func_PluginTerminate();
 
