@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 using namespace QENTest;
 
@@ -21,8 +25,8 @@ std::string GLStart()
     return "Root.Delay(Root.Time(0.5))\n"
            "local image = OpenGL.CreateTexture(100, 50, 6, 1, Root.Color(10, 20, 30, 255))\n"
         + GLSay("'Texture width ' .. image.Width .. ' height ' .. image.Height")
-        + "\nlocal ok, failure = pcall(OpenGL.DeleteShader, 987654)\n"
-        + GLSay("'Caught ' .. tostring(ok) .. ' ' .. tostring(failure)") + "\n" + GLSay("'Went on'")
+        + "\nlocal outcome = { pcall(OpenGL.DeleteShader, 987654) }\n"
+        + GLSay("'Caught ' .. tostring(outcome[1]) .. ' ' .. tostring(outcome[2])") + "\n" + GLSay("'Went on'")
         + "\nGUI.Windows[1]:Hide()";
 }
 
@@ -52,10 +56,20 @@ TEST(OpenGLContext, AnOpenGLCanvasGetsItsContextAndScriptsCallGL)
     options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.files["project.xml"] = GLProject();
+    // The logged GL error shows the error box; its OK lets the run go on.
+    const std::filesystem::path answers
+        = std::filesystem::temp_directory_path() / ("qen-gl-answers-" + std::to_string(::getpid()));
+    {
+        std::ofstream file(answers);
+        file << "ok\n";
+    }
+    options.environment["QEN_DIALOG_ANSWERS"] = answers.string();
     options.timeoutSeconds = 80;
     QenResult result = RunQen(options);
+    std::filesystem::remove(answers);
     ASSERT_NE(result.exitCode, -1) << result.err;
-    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    // The run ends by itself; the one logged error gives the exit code.
+    EXPECT_EQ(result.exitCode, 1) << result.log << result.err;
     for (const char* line : { "Creating render window: Main (", "OpenGL Device: ", "OpenGL Version: ",
              "OpenGL Context Flags: ", "App [Info] Texture width 100 height 50",
              "Engine [Error] OpenGL Error #501: glDeleteShader(Shader)", "App [Info] Went on" })
