@@ -49,6 +49,12 @@ public:
     virtual std::string get_tooltip() const = 0;
     // The client origin on the screen; false when it cannot be found.
     virtual bool get_screen_position(gui_point& position) const = 0;
+    // The X display (an X11 Display*) and X window id behind the window, made native first; false when the window
+    // has none (another back-end, or not realized).
+    virtual bool get_system_window(void** display, unsigned long* window) { return false; }
+    // A canvas drawn by OpenGL: its own native window, no back buffer, nothing painted on expose. False when the
+    // back-end cannot give one.
+    virtual bool enter_gl_mode() { return false; }
     // Destroys the window with its tooltip registration and background; the object is gone afterwards.
     virtual void destroy() = 0;
 };

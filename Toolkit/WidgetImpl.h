@@ -85,6 +85,8 @@ class gui_canvas_impl : public gui_widget_impl {
 public:
     // A window of the toolkit's widget class with a back buffer; it raises on_paint on the front.
     virtual gui_native_window* create(gui_canvas* front) = 0;
+    // The X display (an X11 Display*) the back-end draws on, for off-screen OpenGL; null without one.
+    virtual void* get_system_display() { return nullptr; }
 };
 
 class gui_scrollbar_impl : public gui_widget_impl {

@@ -80,6 +80,7 @@ void RegisterTypes()
     QEN::gAPI->RegisterType<HitTestResult>("OpenGL.HitTestResult");
     RegisterCreatable<RendererWindow>("OpenGL.RendererWindow");
     RegisterCreatable<Renderer>("OpenGL.Renderer");
+    RegisterScriptFunctions();
 }
 
 void RegisterShaderURI(const QEN::StrongPtr<Root::APINode>&)

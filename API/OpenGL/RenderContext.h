@@ -1,12 +1,8 @@
-// OpenGL::RenderContext: the drawing interface a canvas hands to its Draw event when it draws
-// with OpenGL. Its interface base class of the GUI module is not built yet: the transform it holds lives here until
-// then.
+// OpenGL::RenderContext: the drawing interface a canvas hands to its Draw event when it draws with OpenGL. Each
+// context owns, through the active renderer, one render window on its canvas's native window.
 #pragma once
 
-#include "API/Root/Vector2.h"
-#include "API/Root/Vector3.h"
-#include "API/Root/Vector4.h"
-#include "Base/Abstract.h"
+#include "API/GUI/RenderContext.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
 
@@ -14,34 +10,49 @@
 
 namespace OpenGL {
 
-class RenderContext : public QEN::Abstract {
+class RenderContext : public GUI::RenderContext {
     QEN_OBJECT(RenderContext)
 
 public:
-    // The canvas drawn on.
-    QEN::WeakPtr<QEN::Abstract> Parent;
-    Root::Vector3 Translation;
-    Root::Vector3 Scaling { 1.0f, 1.0f, 1.0f };
-    Root::Vector4 Rotation;
-    Root::Vector2 TextScaling { 1.0f, 1.0f };
-
     static QEN::StrongPtr<RenderContext> Func__New();
 
-    void Constructor() { QEN::Abstract::Constructor(); }
-    void PostInit() { QEN::Abstract::PostInit(); }
+    void Constructor() { GUI::RenderContext::Constructor(); }
+    void PostInit() { GUI::RenderContext::PostInit(); }
+
+    // The transform setters give every context's next drawing the new view.
+    void Set_Translation(const Root::Vector3& value) override;
+    void Set_Scaling(const Root::Vector3& value) override;
+    void Set_Rotation(const Root::Vector4& value) override;
+    // The current read framebuffer at the renderer's canvas size, top row first.
+    QEN::StrongPtr<Root::Image> Get_Image() override;
+
+    void Func_Create() override;
+    void Func_Destroy() override;
+    void Func_Clear(const Root::Color& color = Root::Color(255, 255, 255, 255)) override;
+    void Func_Blit(const Root::Rect& destination, const Root::Rect& source) override;
 
     void Serialize(QEN::Serial* serial) override;
-    QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneAs(*this); }
-    void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
+    QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
+    void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
-    bool operator==(const RenderContext& other) const;
+    bool operator==(const RenderContext& other) const { return GUI::RenderContext::operator==(other); }
     bool operator!=(const RenderContext& other) const { return !(*this == other); }
-    RenderContext& operator=(const RenderContext& other) = default;
+
+    // The debug flags fixed by the first render window of the process.
+    static bool DebugContextFlag();
+    static bool DebugLoggingFlag();
 
 protected:
     RenderContext() = default;
     RenderContext(const RenderContext& other) = default;
+    RenderContext& operator=(const RenderContext& other) = default;
+
+private:
+    void UpdateView();
 };
+
+// The GL debug-output callback: names the severity and logs the message; notifications are dropped.
+void LogOpenGLDebugMessage(uint32_t severity, const char* message);
 
 } // namespace OpenGL
 

@@ -1,5 +1,7 @@
 // Renderer: creation, copy and equality; the behaviour comes with the renderer and resource code.
 #include "API/OpenGL/Renderer.h"
+
+#include "API/OpenGL/GLWindowContext.h"
 #include "API/Root/ObjectArrays.h"
 
 namespace OpenGL {
@@ -12,10 +14,28 @@ QEN::StrongPtr<Renderer> Renderer::Func__New()
     return object;
 }
 
+void Renderer::Set_CurrentRenderWindow(const QEN::WeakPtr<RendererWindow>& window)
+{
+    CurrentRenderWindow = window;
+    if (QEN::StrongPtr<RendererWindow> current = window.lock()) {
+        if (current->WindowContext)
+            current->WindowContext->MakeCurrent();
+    }
+}
+
+void Renderer::Set_MatrixView(const Root::Matrix4x4& matrix)
+{
+    MatrixView = matrix;
+    MatrixDirtyMVP = true;
+    MatrixDirtyMV = true;
+    MatrixDirtyNMV = true;
+    MatrixDirtyNV = true;
+}
+
 void Renderer::Serialize(QEN::Serial* serial)
 {
     // The stored fields come with the class's own behaviour; the base part is stored already.
-    QEN::Abstract::Serialize(serial);
+    GUI::Renderer::Serialize(serial);
 }
 
 bool Renderer::operator==(const Renderer& other) const

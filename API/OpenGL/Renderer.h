@@ -2,6 +2,7 @@
 // built-in shaders, lights and hit-test state of the frame. Its GUI base class is not built yet.
 #pragma once
 
+#include "API/GUI/Renderer.h"
 #include "API/OpenGL/OpenGLEnums.h"
 #include "API/OpenGL/OpenGLTypeNames.h"
 #include "API/OpenGL/RendererWindow.h"
@@ -24,7 +25,7 @@
 
 namespace OpenGL {
 
-class Renderer : public QEN::Abstract, public RendererEnums {
+class Renderer : public GUI::Renderer, public RendererEnums {
     QEN_OBJECT(Renderer)
 
 public:
@@ -83,10 +84,17 @@ public:
 
     static QEN::StrongPtr<Renderer> Func__New();
 
-    void Constructor() { QEN::Abstract::Constructor(); }
-    void PostInit() { QEN::Abstract::PostInit(); }
+    void Constructor() { GUI::Renderer::Constructor(); }
+    // Registers the frame tick through the base.
+    void PostInit() { GUI::Renderer::PostInit(); }
     // The per-frame tick; the renderer's frame comes with its drawing code.
-    virtual void Func_Tick() { }
+    void Func_Tick() override { }
+
+    // Makes the window current and its GL context current on it; an empty window or one without a context only
+    // becomes the current window.
+    void Set_CurrentRenderWindow(const QEN::WeakPtr<RendererWindow>& window);
+    // The view matrix every context draws with next.
+    void Set_MatrixView(const Root::Matrix4x4& matrix);
 
     // Computed on each read from the projection and the viewport; it comes with the matrices.
     Root::MatrixProjectionInfo Get_ProjectionInfo() const { return {}; }

@@ -1,5 +1,9 @@
 // RendererWindow: creation, copy and equality; the behaviour comes with the renderer and resource code.
 #include "API/OpenGL/RendererWindow.h"
+
+#include "API/GUI/Renderer.h"
+#include "API/OpenGL/GLWindowContext.h"
+#include "API/OpenGL/Renderer.h"
 #include "API/Root/ObjectArrays.h"
 
 namespace OpenGL {
@@ -12,6 +16,48 @@ QEN::StrongPtr<RendererWindow> RendererWindow::Func__New()
     return object;
 }
 
+RendererWindow::RendererWindow(const RendererWindow& other)
+    : QEN::Abstract(other)
+{
+    *this = other;
+}
+
+RendererWindow& RendererWindow::operator=(const RendererWindow& other)
+{
+    if (this == &other)
+        return *this;
+    QEN::Abstract::operator=(other);
+    Canvas = other.Canvas;
+    SurfaceDraw = other.SurfaceDraw;
+    SurfaceHitTest = other.SurfaceHitTest;
+    HitTestResults = other.HitTestResults;
+    HitTested = other.HitTested;
+    Rendered = other.Rendered;
+    return *this;
+}
+
+RendererWindow::~RendererWindow()
+{
+    // The surfaces' GL objects go while this window's context may still be current; then the context, and another
+    // window's context takes over.
+    SurfaceDraw = nullptr;
+    SurfaceHitTest = nullptr;
+    if (!WindowContext)
+        return;
+    delete WindowContext;
+    WindowContext = nullptr;
+    auto* renderer = dynamic_cast<Renderer*>(GUI::ActiveRenderer.Ptr());
+    if (!renderer)
+        return;
+    for (size_t i = 0; i < renderer->RendererWindows.size(); ++i) {
+        RendererWindow* window = renderer->RendererWindows[i].Ptr();
+        if (window && window != this && window->WindowContext) {
+            window->WindowContext->MakeCurrent();
+            break;
+        }
+    }
+}
+
 void RendererWindow::Serialize(QEN::Serial* serial)
 {
     // The stored fields come with the class's own behaviour; the base part is stored already.
@@ -20,7 +66,7 @@ void RendererWindow::Serialize(QEN::Serial* serial)
 
 bool RendererWindow::operator==(const RendererWindow& other) const
 {
-    return Canvas.lock().Ptr() == other.Canvas.lock().Ptr() && Root::ObjectEquals(SurfaceDraw, other.SurfaceDraw)
+    return WindowContext == other.WindowContext && Canvas.lock().Ptr() == other.Canvas.lock().Ptr() && Root::ObjectEquals(SurfaceDraw, other.SurfaceDraw)
         && Root::ObjectEquals(SurfaceHitTest, other.SurfaceHitTest) && HitTestResults == other.HitTestResults
         && HitTested == other.HitTested && Rendered == other.Rendered && MatchEntries(other);
 }

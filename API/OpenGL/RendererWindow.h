@@ -12,10 +12,14 @@
 
 namespace OpenGL {
 
+class GLWindowContext;
+
 class RendererWindow : public QEN::Abstract {
     QEN_OBJECT(RendererWindow)
 
 public:
+    // Owned; made by the render context. A copy has none, so a context is destroyed once.
+    GLWindowContext* WindowContext = nullptr;
     // The canvas rendered; not owned.
     QEN::WeakPtr<QEN::Abstract> Canvas;
     QEN::StrongPtr<Surface> SurfaceDraw;
@@ -26,6 +30,7 @@ public:
     bool Rendered = false;
 
     static QEN::StrongPtr<RendererWindow> Func__New();
+    ~RendererWindow() override;
 
     void Constructor() { QEN::Abstract::Constructor(); }
     void PostInit() { QEN::Abstract::PostInit(); }
@@ -36,11 +41,12 @@ public:
 
     bool operator==(const RendererWindow& other) const;
     bool operator!=(const RendererWindow& other) const { return !(*this == other); }
-    RendererWindow& operator=(const RendererWindow& other) = default;
+    // Every field but the window context, which stays with its window.
+    RendererWindow& operator=(const RendererWindow& other);
 
 protected:
     RendererWindow() = default;
-    RendererWindow(const RendererWindow& other) = default;
+    RendererWindow(const RendererWindow& other);
 };
 
 } // namespace OpenGL

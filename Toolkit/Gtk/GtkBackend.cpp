@@ -265,6 +265,11 @@ public:
         window->use_back_buffer();
         return window;
     }
+    void* get_system_display() override
+    {
+        GdkDisplay* display = gdk_display_get_default();
+        return display && GDK_IS_X11_DISPLAY(display) ? gdk_x11_display_get_xdisplay(display) : nullptr;
+    }
 };
 
 } // namespace

@@ -917,6 +917,8 @@ bool gui_gtk_window::on_draw(cairo_t* cr)
     busy_scope busy(*this);
     if (!m_front)
         return false;
+    if (m_glMode)
+        return TRUE;
     gui_paint_event record;
     record.sender = m_front;
     GdkRectangle clip;
@@ -941,6 +943,45 @@ bool gui_gtk_window::on_draw(cairo_t* cr)
     }
     (void)handled;
     return TRUE;
+}
+
+bool gui_gtk_window::get_system_window(void** display, unsigned long* window)
+{
+    if (!m_outer || m_destroyed)
+        return false;
+    // Only a widget inside a top-level window can be realized.
+    if (!gtk_widget_get_realized(m_outer)) {
+        GtkWidget* top = gtk_widget_get_toplevel(m_outer);
+        if (!top || !gtk_widget_is_toplevel(top))
+            return false;
+        gtk_widget_realize(m_outer);
+    }
+    GdkWindow* own = gtk_widget_get_window(m_outer);
+    if (!own || !GDK_IS_X11_WINDOW(own) || !gdk_window_ensure_native(own))
+        return false;
+    if (display)
+        *display = gdk_x11_display_get_xdisplay(gdk_window_get_display(own));
+    if (window)
+        *window = gdk_x11_window_get_xid(own);
+    return true;
+}
+
+bool gui_gtk_window::enter_gl_mode()
+{
+    if (!m_outer || m_destroyed || !gtk_widget_get_has_window(m_outer))
+        return false;
+    m_glMode = true;
+    m_backBuffered = false;
+    if (m_backBuffer) {
+        cairo_surface_destroy(m_backBuffer);
+        m_backBuffer = nullptr;
+    }
+    gtk_widget_set_app_paintable(m_outer, TRUE);
+    // GTK must not paint its own buffer over what OpenGL presents.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_widget_set_double_buffered(m_outer, FALSE);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    return get_system_window(nullptr, nullptr);
 }
 
 bool gui_gtk_window::on_delete()

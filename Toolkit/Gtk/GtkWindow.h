@@ -39,6 +39,8 @@ public:
     std::string get_tooltip() const override;
     bool get_screen_position(gui_point& position) const override;
     void destroy() override;
+    bool get_system_window(void** display, unsigned long* window) override;
+    bool enter_gl_mode() override;
 
     GtkWidget* outer() const { return m_outer; }
     GtkWidget* events() const { return m_events; }
@@ -109,6 +111,8 @@ private:
     std::string m_tooltip;
     bool m_closable = true;
     bool m_backBuffered = false;
+    // OpenGL draws the window: expose paints nothing.
+    bool m_glMode = false;
     cairo_surface_t* m_backBuffer = nullptr;
     gui_point m_lastOrigin { INT32_MIN, INT32_MIN };
     gui_size m_minClient { 0, 0 };

@@ -1,0 +1,615 @@
+// The module's OpenGL calls: the error guard, the engine enums' GL constants, state, shader, program, uniform and
+// attribute functions, and the plug-in hooks.
+#include "API/GUI/Renderer.h"
+#include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/Renderer.h"
+#include "Base/Log.h"
+#include "Engine/LuaValues.h"
+#include "Platform/GLContext.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <vector>
+
+namespace OpenGL {
+
+namespace {
+
+lua_State* g_glScriptState = nullptr;
+
+constexpr int32_t kGLInvalid = -1;
+
+uint32_t FromTable(const uint32_t* table, size_t size, int32_t value, uint32_t fallback)
+{
+    return value >= 0 && size_t(value) < size ? table[value] : fallback;
+}
+
+String ErrorText(const char* prefix, GLenum code, const char* callText)
+{
+    char hex[16];
+    std::snprintf(hex, sizeof(hex), "%x", unsigned(code));
+    return String(prefix) + hex + callText;
+}
+
+// A script call ends in a Lua error; the engine's own calls stop the process, as a broken invariant does.
+[[noreturn]] void GLFail(const String& text)
+{
+    if (lua_State* state = g_glScriptState) {
+        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
+        g_glScriptState = nullptr;
+        QEN::LuaRaise(state, text);
+    }
+    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal, text);
+    QEN::FatalExit();
+}
+
+// GL is called only with a context current: without one the entry points cannot be resolved.
+bool GLReady()
+{
+    if (Platform::GLIsCurrent())
+        return true;
+    if (g_glScriptState)
+        GLFail("No current OpenGL context.");
+    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "No current OpenGL context.");
+    return false;
+}
+
+// The active renderer for the depth-test bookkeeping; a script gets an error while there is none.
+Renderer* DepthRenderer()
+{
+    QEN::StrongPtr<GUI::Renderer> active = GUI::ActiveRenderer;
+    auto* renderer = dynamic_cast<Renderer*>(active.Ptr());
+    if (!renderer && g_glScriptState)
+        GLFail("No active OpenGL renderer.");
+    return QEN::CheckPointer(QEN::StaticCast<Renderer>(active));
+}
+
+void CheckLocation(int32_t location, const char* expression)
+{
+    if (location != kGLInvalid)
+        return;
+    GLFail(String("Failed assertion: ") + expression);
+}
+
+} // namespace
+
+ScriptCallScope::ScriptCallScope(lua_State* state)
+    : m_previous(g_glScriptState)
+{
+    g_glScriptState = state;
+}
+
+ScriptCallScope::~ScriptCallScope()
+{
+    g_glScriptState = m_previous;
+}
+
+lua_State* ScriptCallState()
+{
+    return g_glScriptState;
+}
+
+// ---- The guard ----
+
+void GLGuardBefore(const char* callText)
+{
+    GLenum code = glGetError();
+    for (int reported = 0; code != GL_NO_ERROR && reported < 10; ++reported) {
+        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
+            ErrorText("OpenGL Previous Error #", code, callText));
+        code = glGetError();
+    }
+}
+
+void GLGuardAfter(const char* callText)
+{
+    GLenum code = glGetError();
+    if (code != GL_NO_ERROR)
+        GLFail(ErrorText("OpenGL Error #", code, callText));
+}
+
+// ---- Enum tables ----
+
+uint32_t GLCap(int32_t value)
+{
+    static const uint32_t table[] = { GL_BLEND, GL_CULL_FACE, GL_DEPTH_TEST, GL_DITHER, GL_POLYGON_OFFSET_FILL,
+        GL_SAMPLE_ALPHA_TO_COVERAGE, GL_SAMPLE_COVERAGE, GL_SCISSOR_TEST, GL_STENCIL_TEST };
+    return FromTable(table, std::size(table), value, 0);
+}
+
+uint32_t GLClearMask(int32_t flags)
+{
+    uint32_t mask = 0;
+    if (flags & 1)
+        mask |= GL_COLOR_BUFFER_BIT;
+    if (flags & 2)
+        mask |= GL_DEPTH_BUFFER_BIT;
+    if (flags & 4)
+        mask |= GL_STENCIL_BUFFER_BIT;
+    return mask;
+}
+
+uint32_t GLCullMode(int32_t value)
+{
+    static const uint32_t table[] = { GL_FRONT, GL_BACK, GL_FRONT_AND_BACK };
+    return FromTable(table, std::size(table), value, 0);
+}
+
+uint32_t GLFactor(int32_t value)
+{
+    static const uint32_t table[] = { GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_DST_COLOR,
+        GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA,
+        GL_CONSTANT_COLOR, GL_ONE_MINUS_CONSTANT_COLOR, GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA,
+        GL_SRC_ALPHA_SATURATE };
+    return FromTable(table, std::size(table), value, GL_ZERO);
+}
+
+uint32_t GLFormat(int32_t value)
+{
+    static const uint32_t table[] = { GL_RED, GL_RED_INTEGER, GL_RG, GL_RG_INTEGER, GL_RGB, GL_RGB_INTEGER, GL_RGBA,
+        GL_RGBA_INTEGER, GL_DEPTH_COMPONENT, GL_DEPTH_STENCIL, GL_LUMINANCE_ALPHA, GL_LUMINANCE, GL_ALPHA };
+    return FromTable(table, std::size(table), value, 0);
+}
+
+uint32_t GLFrontFace(int32_t value)
+{
+    static const uint32_t table[] = { GL_CCW, GL_CW };
+    return FromTable(table, std::size(table), value, 0);
+}
+
+uint32_t GLFunc(int32_t value)
+{
+    static const uint32_t table[]
+        = { GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS };
+    return FromTable(table, std::size(table), value, 0);
+}
+
+uint32_t GLMode(int32_t value)
+{
+    static const uint32_t table[]
+        = { GL_POINTS, GL_LINE_STRIP, GL_LINE_LOOP, GL_LINES, GL_TRIANGLE_STRIP, GL_TRIANGLE_FAN, GL_TRIANGLES };
+    return FromTable(table, std::size(table), value, GL_POINTS);
+}
+
+uint32_t GLObjectParam(int32_t value)
+{
+    static const uint32_t table[] = { GL_DELETE_STATUS, GL_LINK_STATUS, GL_VALIDATE_STATUS, GL_INFO_LOG_LENGTH,
+        GL_ATTACHED_SHADERS, GL_ACTIVE_ATTRIBUTES, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, GL_ACTIVE_UNIFORMS,
+        GL_ACTIVE_UNIFORM_MAX_LENGTH, GL_SHADER_TYPE, GL_COMPILE_STATUS, GL_SHADER_SOURCE_LENGTH };
+    return FromTable(table, std::size(table), value, 0);
+}
+
+uint32_t GLShaderType(int32_t value)
+{
+    static const uint32_t table[] = { GL_VERTEX_SHADER, GL_FRAGMENT_SHADER };
+    return FromTable(table, std::size(table), value, 0);
+}
+
+uint32_t GLTarget(int32_t value)
+{
+    static const uint32_t table[] = { GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_CUBE_MAP_POSITIVE_X,
+        GL_TEXTURE_CUBE_MAP_NEGATIVE_X, GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,
+        GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z };
+    return FromTable(table, std::size(table), value, 0);
+}
+
+uint32_t GLTest(int32_t value)
+{
+    static const uint32_t table[]
+        = { GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_INCR_WRAP, GL_DECR, GL_DECR_WRAP, GL_INVERT };
+    return FromTable(table, std::size(table), value, 0);
+}
+
+uint32_t GLTexParameter(int32_t value)
+{
+    static const uint32_t table[]
+        = { GL_TEXTURE_MIN_FILTER, GL_TEXTURE_MAG_FILTER, GL_TEXTURE_WRAP_S, GL_TEXTURE_WRAP_T };
+    return FromTable(table, std::size(table), value, 0);
+}
+
+uint32_t GLTexFilter(int32_t value)
+{
+    static const uint32_t table[] = { GL_NEAREST, GL_LINEAR, GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST,
+        GL_NEAREST_MIPMAP_LINEAR, GL_LINEAR_MIPMAP_LINEAR };
+    return FromTable(table, std::size(table), value, 0);
+}
+
+uint32_t GLTexWrap(int32_t value)
+{
+    static const uint32_t table[] = { GL_CLAMP_TO_EDGE, GL_MIRRORED_REPEAT, GL_REPEAT };
+    return FromTable(table, std::size(table), value, 0);
+}
+
+uint32_t GLType(int32_t value)
+{
+    static const uint32_t table[] = { GL_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_UNSIGNED_SHORT,
+        GL_UNSIGNED_SHORT_5_6_5, GL_UNSIGNED_SHORT_4_4_4_4, GL_UNSIGNED_SHORT_5_5_5_1, GL_FIXED, GL_FLOAT, GL_INT,
+        GL_UNSIGNED_INT };
+    return FromTable(table, std::size(table), value, 0);
+}
+
+// ---- Plug-in hooks ----
+
+void Func_PluginInit()
+{
+    GUI::ActiveRenderer = Renderer::Func__New();
+}
+
+void Func_PluginTerminate()
+{
+    // No particle-effect library here: the particle renderer was never made.
+    gParticleRenderer = nullptr;
+    GUI::ActiveRenderer = nullptr;
+}
+
+// ---- State and drawing ----
+
+void Func_ActiveTexture(int32_t texture)
+{
+    if (GLReady())
+        glActiveTexture(GLenum(GL_TEXTURE0 + uint32_t(texture)));
+}
+
+void Func_BindTexture(int32_t target, int32_t texture)
+{
+    if (GLReady())
+        glBindTexture(GLTarget(target), GLuint(texture));
+}
+
+void Func_BlendFunc(int32_t source, int32_t destination)
+{
+    if (GLReady())
+        glBlendFunc(GLFactor(source), GLFactor(destination));
+}
+
+void Func_Clear(int32_t mask)
+{
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glClear(mask)");
+    glClear(GLClearMask(mask));
+    GLGuardAfter(": glClear(mask)");
+}
+
+void Func_ClearColor(float red, float green, float blue, float alpha)
+{
+    if (GLReady())
+        glClearColor(red, green, blue, alpha);
+}
+
+void Func_ClearDepth(float depth)
+{
+    if (GLReady())
+        glClearDepth(double(depth));
+}
+
+void Func_ClearStencil(int32_t value)
+{
+    if (GLReady())
+        glClearStencil(value);
+}
+
+void Func_ColorMask(int32_t red, int32_t green, int32_t blue, int32_t alpha)
+{
+    if (GLReady())
+        glColorMask(red != 0, green != 0, blue != 0, alpha != 0);
+}
+
+// Its eight integers carry no enum types to convert, so it is left without effect.
+void Func_CopyTexImage2D(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { }
+
+void Func_CullFace(int32_t mode)
+{
+    if (GLReady())
+        glCullFace(GLCullMode(mode));
+}
+
+void Func_DepthFunc(int32_t function)
+{
+    if (GLReady())
+        glDepthFunc(GLFunc(function));
+}
+
+void Func_DepthMask(bool flag)
+{
+    if (GLReady())
+        glDepthMask(flag ? GL_TRUE : GL_FALSE);
+}
+
+void Func_DepthRange(float nearValue, float farValue)
+{
+    if (GLReady())
+        glDepthRange(double(nearValue), double(farValue));
+}
+
+void Func_Disable(int32_t capability)
+{
+    if (!GLReady())
+        return;
+    if (capability == int32_t(Enum_Cap::E_DEPTH_TEST))
+        DepthRenderer()->CurrentDepth = false;
+    glDisable(GLCap(capability));
+}
+
+void Func_DrawArrays(int32_t mode, int32_t first, int32_t count)
+{
+    if (GLReady())
+        glDrawArrays(GLMode(mode), first, count);
+}
+
+void Func_DrawElements(int32_t mode, int32_t count, int32_t type, const void* indices)
+{
+    if (GLReady())
+        glDrawElements(GLMode(mode), count, GLType(type), indices);
+}
+
+void Func_Enable(int32_t capability)
+{
+    if (!GLReady())
+        return;
+    if (capability == int32_t(Enum_Cap::E_DEPTH_TEST))
+        DepthRenderer()->CurrentDepth = true;
+    glEnable(GLCap(capability));
+}
+
+void Func_FrontFace(int32_t mode)
+{
+    if (GLReady())
+        glFrontFace(GLFrontFace(mode));
+}
+
+int32_t Func_GetError()
+{
+    if (!GLReady())
+        return 0;
+    switch (glGetError()) {
+    case GL_NO_ERROR:
+        return int32_t(Enum_Error::E_NO_ERROR);
+    case GL_INVALID_ENUM:
+        return int32_t(Enum_Error::E_INVALID_ENUM);
+    case GL_INVALID_VALUE:
+        return int32_t(Enum_Error::E_INVALID_VALUE);
+    case GL_INVALID_FRAMEBUFFER_OPERATION:
+        return int32_t(Enum_Error::E_INVALID_FRAMEBUFFER_OPERATION);
+    case GL_OUT_OF_MEMORY:
+        return int32_t(Enum_Error::E_OUT_OF_MEMORY);
+    default:
+        return int32_t(Enum_Error::E_INVALID_OPERATION);
+    }
+}
+
+void Func_StencilFunc(int32_t function, int32_t reference, int32_t mask)
+{
+    if (GLReady())
+        glStencilFunc(GLFunc(function), reference, GLuint(mask));
+}
+
+void Func_StencilMask(int32_t mask)
+{
+    if (GLReady())
+        glStencilMask(GLuint(mask));
+}
+
+void Func_StencilOp(int32_t fail, int32_t depthFail, int32_t depthPass)
+{
+    if (GLReady())
+        glStencilOp(GLTest(fail), GLTest(depthFail), GLTest(depthPass));
+}
+
+void Func_Viewport(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (GLReady())
+        glViewport(x, y, width, height);
+}
+
+// ---- Shaders and programs ----
+
+int32_t Func_CreateShader(int32_t type)
+{
+    return GLReady() ? int32_t(glCreateShader(GLShaderType(type))) : 0;
+}
+
+void Func_ShaderSource(int32_t shader, int32_t count, const String& source)
+{
+    if (!GLReady())
+        return;
+    // Only one text exists: GL is never asked to read more than that one.
+    (void)count;
+    const char* pointer = source.c_str();
+    GLGuardBefore(": glShaderSource(Shader, Count, &ptr, nullptr)");
+    glShaderSource(GLuint(shader), 1, &pointer, nullptr);
+    GLGuardAfter(": glShaderSource(Shader, Count, &ptr, nullptr)");
+}
+
+void Func_CompileShader(int32_t shader)
+{
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glCompileShader(Shader)");
+    glCompileShader(GLuint(shader));
+    GLGuardAfter(": glCompileShader(Shader)");
+}
+
+void Func_GetShaderiv(int32_t shader, int32_t parameter, int32_t* value)
+{
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glGetShaderiv(Shader, e, Params)");
+    glGetShaderiv(GLuint(shader), GLObjectParam(parameter), value);
+    GLGuardAfter(": glGetShaderiv(Shader, e, Params)");
+}
+
+String Func_GetShaderInfoLog(int32_t shader)
+{
+    if (!GLReady())
+        return {};
+    GLint length = 0;
+    GLGuardBefore(": glGetShaderiv(Shader, GL_INFO_LOG_LENGTH, &length)");
+    glGetShaderiv(GLuint(shader), GL_INFO_LOG_LENGTH, &length);
+    GLGuardAfter(": glGetShaderiv(Shader, GL_INFO_LOG_LENGTH, &length)");
+    if (length <= 0)
+        return {};
+    std::vector<char> log(size_t(length), '\0');
+    GLsizei written = 0;
+    GLGuardBefore(": glGetShaderInfoLog(Shader, length, &length, &log[0])");
+    glGetShaderInfoLog(GLuint(shader), length, &written, log.data());
+    GLGuardAfter(": glGetShaderInfoLog(Shader, length, &length, &log[0])");
+    // The count written leaves out the terminating zero.
+    return String(log.data(), size_t(std::clamp<GLsizei>(written, 0, length)));
+}
+
+int32_t Func_CreateProgram()
+{
+    return GLReady() ? int32_t(glCreateProgram()) : 0;
+}
+
+void Func_AttachShader(int32_t program, int32_t shader)
+{
+    if (GLReady())
+        glAttachShader(GLuint(program), GLuint(shader));
+}
+
+void Func_LinkProgram(int32_t program)
+{
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glLinkProgram(Program)");
+    glLinkProgram(GLuint(program));
+    GLGuardAfter(": glLinkProgram(Program)");
+}
+
+void Func_GetProgramiv(int32_t program, int32_t parameter, int32_t* value)
+{
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glGetProgramiv(Program, e, Params)");
+    glGetProgramiv(GLuint(program), GLObjectParam(parameter), value);
+    GLGuardAfter(": glGetProgramiv(Program, e, Params)");
+}
+
+String Func_GetProgramInfoLog(int32_t program)
+{
+    if (!GLReady())
+        return {};
+    GLint length = 0;
+    GLGuardBefore(": glGetProgramiv(Program, GL_INFO_LOG_LENGTH, &length)");
+    glGetProgramiv(GLuint(program), GL_INFO_LOG_LENGTH, &length);
+    GLGuardAfter(": glGetProgramiv(Program, GL_INFO_LOG_LENGTH, &length)");
+    if (length <= 0)
+        return {};
+    std::vector<char> log(size_t(length), '\0');
+    GLsizei written = 0;
+    GLGuardBefore(": glGetProgramInfoLog(Program, length, &length, &log[0])");
+    glGetProgramInfoLog(GLuint(program), length, &written, log.data());
+    GLGuardAfter(": glGetProgramInfoLog(Program, length, &length, &log[0])");
+    return String(log.data(), size_t(std::clamp<GLsizei>(written, 0, length)));
+}
+
+void Func_UseProgram(int32_t program)
+{
+    if (GLReady())
+        glUseProgram(GLuint(program));
+}
+
+void Func_ValidateProgram(int32_t program)
+{
+    if (GLReady())
+        glValidateProgram(GLuint(program));
+}
+
+void Func_DeleteShader(int32_t shader)
+{
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glDeleteShader(Shader)");
+    glDeleteShader(GLuint(shader));
+    GLGuardAfter(": glDeleteShader(Shader)");
+}
+
+void Func_DeleteProgram(int32_t program)
+{
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glDeleteProgram(Program)");
+    glDeleteProgram(GLuint(program));
+    GLGuardAfter(": glDeleteProgram(Program)");
+}
+
+int32_t Func_GetAttribLocation(int32_t program, const String& name)
+{
+    return GLReady() ? int32_t(glGetAttribLocation(GLuint(program), name.c_str())) : kGLInvalid;
+}
+
+int32_t Func_GetUniformLocation(int32_t program, const String& name)
+{
+    return GLReady() ? int32_t(glGetUniformLocation(GLuint(program), name.c_str())) : kGLInvalid;
+}
+
+// ---- Uniforms and attributes: the "not found" location is refused ----
+
+void Func_Uniform1f(int32_t location, float value)
+{
+    CheckLocation(location, "Location != INVALID");
+    if (GLReady())
+        glUniform1f(location, value);
+}
+
+void Func_Uniform1i(int32_t location, int32_t value)
+{
+    CheckLocation(location, "Location != INVALID");
+    if (GLReady())
+        glUniform1i(location, value);
+}
+
+void Func_Uniform2fv(int32_t location, int32_t count, const float* values)
+{
+    CheckLocation(location, "Location != INVALID");
+    if (GLReady())
+        glUniform2fv(location, count, values);
+}
+
+void Func_Uniform3fv(int32_t location, int32_t count, const float* values)
+{
+    CheckLocation(location, "Location != INVALID");
+    if (GLReady())
+        glUniform3fv(location, count, values);
+}
+
+void Func_Uniform4fv(int32_t location, int32_t count, const float* values)
+{
+    CheckLocation(location, "Location != INVALID");
+    if (GLReady())
+        glUniform4fv(location, count, values);
+}
+
+void Func_UniformMatrix4fv(int32_t location, int32_t count, bool transpose, const float* values)
+{
+    CheckLocation(location, "Location != INVALID");
+    if (GLReady())
+        glUniformMatrix4fv(location, count, transpose ? GL_TRUE : GL_FALSE, values);
+}
+
+void Func_VertexAttribPointer(
+    int32_t index, int32_t size, int32_t type, bool normalized, int32_t stride, const void* pointer)
+{
+    CheckLocation(index, "Index != INVALID");
+    if (GLReady())
+        glVertexAttribPointer(GLuint(index), size, GLType(type), normalized ? GL_TRUE : GL_FALSE, stride, pointer);
+}
+
+void Func_EnableVertexAttribArray(int32_t index)
+{
+    if (GLReady())
+        glEnableVertexAttribArray(GLuint(index));
+}
+
+void Func_DisableVertexAttribArray(int32_t index)
+{
+    if (GLReady())
+        glDisableVertexAttribArray(GLuint(index));
+}
+
+} // namespace OpenGL

@@ -1,0 +1,95 @@
+// GLWindowContext over the platform's EGL context.
+#include "API/OpenGL/GLWindowContext.h"
+
+#include "Base/Log.h"
+#include "Platform/GLContext.h"
+
+namespace OpenGL {
+
+GLWindowContext::GLWindowContext(void* xDisplay, unsigned long window, bool vrEnabled, int32_t* result,
+    bool allowOpenVR, bool allowOpenXR, bool debugContext, int32_t trackingOrigin, const String& applicationName)
+    : m_allowOpenXR(allowOpenXR)
+    , m_allowOpenVR(allowOpenVR)
+{
+    const int32_t code = Initialize(xDisplay, window, vrEnabled, debugContext, trackingOrigin, applicationName);
+    if (result)
+        *result = code;
+}
+
+GLWindowContext::~GLWindowContext()
+{
+    Release();
+}
+
+int32_t GLWindowContext::Initialize(void* xDisplay, unsigned long window, bool vrEnabled, bool debugContext,
+    int32_t, const String&)
+{
+    m_window = window;
+    m_vrEnabled = vrEnabled;
+    m_debugContext = debugContext;
+    bool created = false;
+    String error;
+    m_surface = Platform::GLCreateSurface(xDisplay, window, debugContext, &created, &error);
+    if (!m_surface) {
+        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Verbose, "OpenGL context: " + error + ".");
+        return 1;
+    }
+    // The loader step: the context is current and offers GL 3.1 or later.
+    if (Platform::GLCurrentVersion() < 31) {
+        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Verbose,
+            "OpenGL context: the driver offers no OpenGL 3.1.");
+        Platform::GLReleaseCurrent();
+        Platform::GLDestroySurface(m_surface);
+        m_surface = nullptr;
+        if (created)
+            Platform::GLDeleteSharedContext();
+        return 2;
+    }
+    m_binding.Display = Platform::GLDisplayHandle();
+    m_binding.Config = Platform::GLConfigHandle();
+    m_binding.Context = Platform::GLContextHandle();
+    return 0;
+}
+
+bool GLWindowContext::MakeCurrent()
+{
+    if (m_surface && m_window == 0 && m_query) {
+        void* display = nullptr;
+        unsigned long window = 0;
+        if (m_query(&display, &window) && window != 0) {
+            String error;
+            Platform::GLSurface* surface = Platform::GLCreateSurface(display, window, m_debugContext, nullptr, &error);
+            if (surface) {
+                Platform::GLDestroySurface(m_surface);
+                m_surface = surface;
+                m_window = window;
+                m_query = nullptr;
+            }
+        }
+    }
+    return m_surface && Platform::GLMakeCurrent(m_surface);
+}
+
+void GLWindowContext::Release()
+{
+    m_backends[0] = nullptr;
+    m_backends[1] = nullptr;
+    m_current = nullptr;
+    Platform::GLReleaseCurrent();
+    if (m_surface) {
+        Platform::GLDestroySurface(m_surface);
+        m_surface = nullptr;
+    }
+}
+
+void GLWindowContext::SwapAndSubmit()
+{
+    Platform::GLSwapBuffers(m_surface);
+}
+
+void DeleteSharedGLContext()
+{
+    Platform::GLDeleteSharedContext();
+}
+
+} // namespace OpenGL

@@ -1,0 +1,84 @@
+// A packed project whose window holds an OpenGL canvas, run by the real player under the test display: the canvas
+// gets its render window on the shared context, a script makes a texture through the module functions, and a GL
+// error from a script call is a Lua error that the script catches and goes past.
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+using namespace QENTest;
+
+namespace {
+
+std::string GLSay(const std::string& text)
+{
+    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
+}
+
+std::string GLStart()
+{
+    return "Root.Delay(Root.Time(0.5))\n"
+           "local image = OpenGL.CreateTexture(100, 50, 6, 1, Root.Color(10, 20, 30, 255))\n"
+        + GLSay("'Texture width ' .. image.Width .. ' height ' .. image.Height")
+        + "\nlocal outcome = { pcall(OpenGL.DeleteShader, 987654) }\n"
+        + GLSay("'Caught ' .. tostring(outcome[1]) .. ' ' .. tostring(outcome[2])") + "\n" + GLSay("'Went on'")
+        + "\nGUI.Windows[1]:Hide()";
+}
+
+std::string GLProject()
+{
+    return "<Root Name=\"GL\"><Resources>"
+           "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+           "<GUI.Window Name=\"Main\" Caption=\"Drawing\"><Size X=\"640\" Y=\"480\"/><Children>"
+           "<GUI.Canvas Name=\"Main\" Renderer=\"OpenGL\"><Size X=\"640\" Y=\"480\"/></GUI.Canvas>"
+           "</Children></GUI.Window></Object></GUI.WindowResource>"
+           "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+           "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+           "<Plugins Plugin=\"OpenGL\"/>"
+           "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(GLStart()) + "\"/></Children></API></Root>";
+}
+
+} // namespace
+
+TEST(OpenGLContext, AnOpenGLCanvasGetsItsContextAndScriptsCallGL)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "needs the test display";
+    QenRunOptions options;
+    options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    options.files["project.xml"] = GLProject();
+    // The logged GL error shows the error box; its OK lets the run go on.
+    const std::filesystem::path answers
+        = std::filesystem::temp_directory_path() / ("qen-gl-answers-" + std::to_string(::getpid()));
+    {
+        std::ofstream file(answers);
+        file << "ok\n";
+    }
+    options.environment["QEN_DIALOG_ANSWERS"] = answers.string();
+    options.timeoutSeconds = 80;
+    QenResult result = RunQen(options);
+    std::filesystem::remove(answers);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    // The run ends by itself; the one logged error gives the exit code.
+    EXPECT_EQ(result.exitCode, 1) << result.log << result.err;
+    for (const char* line : { "Creating render window: Main (", "OpenGL Device: ", "OpenGL Version: ",
+             "OpenGL Context Flags: ", "App [Info] Texture width 100 height 50",
+             "Engine [Error] OpenGL Error #501: glDeleteShader(Shader)", "App [Info] Went on" })
+        EXPECT_NE(result.log.find(line), std::string::npos) << line << "\n" << result.log;
+    EXPECT_NE(result.log.find("Caught false "), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("OpenGL Error #501: glDeleteShader(Shader)", result.log.find("Caught false ")),
+        std::string::npos)
+        << result.log;
+    EXPECT_EQ(result.log.find("Failed to create OpenGL context."), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+}
