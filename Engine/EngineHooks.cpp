@@ -11,14 +11,14 @@ namespace QEN {
 
 namespace {
 
-constexpr int kLua = 3;
+constexpr int kHooksLua = 3;
 
 void CollectLuaGarbage(Engine& engine)
 {
     // The collection may run __gc handlers that look at the current engine.
     Engine* previous = gEngine;
     gEngine = &engine;
-    auto& scripter = static_cast<LuaScripter&>(engine.GetScripter(kLua));
+    auto& scripter = static_cast<LuaScripter&>(engine.GetScripter(kHooksLua));
     if (lua_State* state = scripter.GetState())
         lua_gc(state, LUA_GCCOLLECT, 0);
     gEngine = previous;

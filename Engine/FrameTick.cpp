@@ -30,14 +30,14 @@ public:
 
 SystemTickClock g_systemClock;
 TickClock* g_clock = nullptr;
-FrameTickHooks g_hooks;
+FrameTickHooks g_frameHooks;
 FrameTickState g_state;
 
 bool InForeground()
 {
     if (Root::SystemInfo::LaunchMode != Root::Enum_SystemLaunchMode::E_Client)
         return false;
-    return !g_hooks.HasForegroundWindow || g_hooks.HasForegroundWindow();
+    return !g_frameHooks.HasForegroundWindow || g_frameHooks.HasForegroundWindow();
 }
 
 void CollectGarbage()
@@ -103,13 +103,13 @@ TickClock* SetTickClock(TickClock* clock)
 
 const FrameTickHooks& GetFrameTickHooks()
 {
-    return g_hooks;
+    return g_frameHooks;
 }
 
 FrameTickHooks SetFrameTickHooks(const FrameTickHooks& hooks)
 {
-    FrameTickHooks previous = g_hooks;
-    g_hooks = hooks;
+    FrameTickHooks previous = g_frameHooks;
+    g_frameHooks = hooks;
     return previous;
 }
 
@@ -168,8 +168,8 @@ void RunFrameTick()
     if (gEngine)
         gEngine->PollJobs();
 
-    if (g_hooks.MarkMousePosition)
-        g_hooks.MarkMousePosition();
+    if (g_frameHooks.MarkMousePosition)
+        g_frameHooks.MarkMousePosition();
     const EngineHooks& engineHooks = GetEngineHooks();
     if (gEngine && engineHooks.AdvanceInterpolations)
         engineHooks.AdvanceInterpolations(*gEngine, dt);

@@ -22,7 +22,7 @@ using Root::Enum_APINodeGeneratedFlags;
 using Root::Enum_APINodeType;
 using Root::Enum_ScriptLanguage;
 
-void LogError(const String& text)
+void LogCallsError(const String& text)
 {
     Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
 }
@@ -111,10 +111,10 @@ bool Bind(lua_State* state, ScriptContext& parent, const StrongPtr<APINode>& ori
     if (given < required || given > total) {
         const String uri = origin->GetURI();
         if (required == total) {
-            LogError("Function '" + uri + "' expected " + std::to_string(total) + " argument(s), but "
+            LogCallsError("Function '" + uri + "' expected " + std::to_string(total) + " argument(s), but "
                 + std::to_string(given) + " was provided.");
         } else {
-            LogError("Function '" + uri + "' expected " + std::to_string(required) + " to " + std::to_string(total)
+            LogCallsError("Function '" + uri + "' expected " + std::to_string(required) + " to " + std::to_string(total)
                 + " arguments, but " + std::to_string(given) + " was provided.");
             child.reset();
             return false;
@@ -154,14 +154,14 @@ int EndCall(lua_State* state, ScriptContext& parent, const APINode& origin, std:
     if (declared && returned) {
         const int language = origin.Script ? origin.Script->Language : 0;
         if (language != int(Enum_ScriptLanguage::E_Lua) && language != int(Enum_ScriptLanguage::E_Flow))
-            LogError("Unexpected scripting language returned a value from: " + origin.GetURI());
+            LogCallsError("Unexpected scripting language returned a value from: " + origin.GetURI());
         LuaPushValue(state, child->mReturn);
         results = 1;
     } else if (declared) {
         if (!(gEngine && gEngine->mQuitting))
-            LogError("Function expected a return value: " + origin.GetURI());
+            LogCallsError("Function expected a return value: " + origin.GetURI());
     } else if (returned) {
-        LogError("Function did not expect a return value: " + origin.GetURI());
+        LogCallsError("Function did not expect a return value: " + origin.GetURI());
     }
     child.reset();
     parent.mChildContext = nullptr;
@@ -252,7 +252,7 @@ int LuaConstructorCall(lua_State* state)
     if (!found)
         found = type.GeneratedFunctions.at(0).lock();
     if (!found) {
-        LogError("Constructor has not been generated: " + type.GetURI());
+        LogCallsError("Constructor has not been generated: " + type.GetURI());
         return 0;
     }
     if (found->LuaCaller) {
@@ -280,7 +280,7 @@ int LuaMemberFunctionCall(lua_State* state)
         StrongPtr<APINode> type;
         instance = CallInstance(state, hold, type);
         if (!instance) {
-            LogError("Function expected instance: " + node.GetURI());
+            LogCallsError("Function expected instance: " + node.GetURI());
             return 0;
         }
         // A method taken from one object and called on an object of an unrelated class is refused.
@@ -305,7 +305,7 @@ int LuaMemberFunctionCall(lua_State* state)
     }
     ScriptContext* parent = LuaRunningContext(state);
     if (!parent) {
-        LogError("Function expected a running script: " + origin->GetURI());
+        LogCallsError("Function expected a running script: " + origin->GetURI());
         return 0;
     }
     const bool builtIn
@@ -343,7 +343,7 @@ int LuaMemberFunctionCall(lua_State* state)
     }
     if (origin->Has(Enum_APINodeGeneratedFlags::E_constructor)) {
         if (!origin->Children.empty()) {
-            LogError("Custom constructor does not have a script: " + origin->GetURI());
+            LogCallsError("Custom constructor does not have a script: " + origin->GetURI());
             return 0;
         }
         if (parent->mChildContext)

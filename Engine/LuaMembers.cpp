@@ -19,7 +19,7 @@ using Root::Enum_APINodeType;
 
 enum class InstanceRule { Pointer, Strong, Weak };
 
-void LogError(const String& text)
+void LogMembersError(const String& text)
 {
     Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
 }
@@ -79,7 +79,7 @@ int VariantMethod(lua_State* state)
     auto kind = static_cast<uint32_t>(lua_tointeger(state, lua_upvalueindex(1)));
     auto* variant = static_cast<Root::Variant*>(lua_touserdata(state, lua_upvalueindex(2)));
     if (!variant) {
-        LogError("Member function expected instance.");
+        LogMembersError("Member function expected instance.");
         return 0;
     }
     return LuaArrayAccessor(state, kind, *variant);
@@ -98,7 +98,7 @@ int ReadVariantArray(lua_State* state, InstanceRule rule, const APINode*& lookup
     StrongPtr<Abstract> hold;
     auto* variant = static_cast<Root::Variant*>(TakeInstance(state, 1, rule, hold));
     if (!variant) {
-        LogError("Variant function expected instance.");
+        LogMembersError("Variant function expected instance.");
         return 0;
     }
     int isInteger = 0;
@@ -197,10 +197,10 @@ int MemberRead(lua_State* state, InstanceRule rule)
     if (!member) {
         const String& name = *found;
         if (lua_isinteger(state, 2) || (lua_type(state, 2) == LUA_TSTRING && lua_tointegerx(state, 2, nullptr)))
-            LogError("Attempting to access object of type " + Quoted(lookup->Name)
+            LogMembersError("Attempting to access object of type " + Quoted(lookup->Name)
                 + " as if it were an array (index: " + Quoted(name) + ").");
         else
-            LogError(Quoted(name) + " is not a member of " + Quoted(lookup->Name) + ".");
+            LogMembersError(Quoted(name) + " is not a member of " + Quoted(lookup->Name) + ".");
         return 0;
     }
     StrongPtr<Abstract> hold;
@@ -208,7 +208,7 @@ int MemberRead(lua_State* state, InstanceRule rule)
     if (member->Get_HasInstanceParameter()) {
         instance = TakeInstance(state, 1, rule, hold);
         if (!instance) {
-            LogError("Function expected instance: " + member->GetURI());
+            LogMembersError("Function expected instance: " + member->GetURI());
             return 0;
         }
     }
@@ -276,7 +276,7 @@ int MemberWrite(lua_State* state, InstanceRule rule)
     const String* found = nullptr;
     StrongPtr<APINode> member = FindMember(state, &node, found, storage);
     if (!member) {
-        LogError(Quoted(*found) + " is not a member of " + Quoted(node.Name) + ".");
+        LogMembersError(Quoted(*found) + " is not a member of " + Quoted(node.Name) + ".");
         return 0;
     }
     // The value goes back on top for the code below, which works on the three arguments.
@@ -287,12 +287,12 @@ int MemberWrite(lua_State* state, InstanceRule rule)
     if (member->Get_HasInstanceParameter()) {
         instance = TakeInstance(state, 1, rule, hold);
         if (!instance) {
-            LogError("Property expected instance: " + member->GetURI());
+            LogMembersError("Property expected instance: " + member->GetURI());
             return 0;
         }
     }
     if (!member->Is(Enum_APINodeType::E_property)) {
-        LogError("Setter used on non-property.");
+        LogMembersError("Setter used on non-property.");
         return 0;
     }
     lua_remove(state, 2);
@@ -363,12 +363,12 @@ int LuaVariantLength(lua_State* state)
 {
     APINode& node = HandlerNode(state);
     if (node.Self() != LuaVariantType()) {
-        LogError("Invalid use of length operator.");
+        LogMembersError("Invalid use of length operator.");
         return 0;
     }
     auto* variant = static_cast<Root::Variant*>(LuaFirstWord(state, 1));
     if (!variant) {
-        LogError("Size function expected instance.");
+        LogMembersError("Size function expected instance.");
         return 0;
     }
     lua_settop(state, 1);
@@ -418,7 +418,7 @@ int LuaCollectNewCPtr(lua_State* state)
 {
     // Only a value Lua owns is freed: a borrowed one given this metatable by a script is left alone.
     if (LuaEngineUserdataKind(state, 1) != LuaUserdataKind::Owned) {
-        LogError("Invalid instance destruction.");
+        LogMembersError("Invalid instance destruction.");
         return 0;
     }
     void** memory = static_cast<void**>(lua_touserdata(state, 1));
@@ -434,7 +434,7 @@ int LuaCollectStrong(lua_State* state)
 {
     // A userdata given an engine metatable by a script holds no handle to release.
     if (LuaEngineUserdataKind(state, 1) != LuaUserdataKind::Handle) {
-        LogError("Invalid instance destruction.");
+        LogMembersError("Invalid instance destruction.");
         return 0;
     }
     static_cast<StrongPtr<Abstract>*>(lua_touserdata(state, 1))->~StrongPtr();
@@ -445,7 +445,7 @@ int LuaCollectWeak(lua_State* state)
 {
     // A userdata given an engine metatable by a script holds no handle to release.
     if (LuaEngineUserdataKind(state, 1) != LuaUserdataKind::Handle) {
-        LogError("Invalid instance destruction.");
+        LogMembersError("Invalid instance destruction.");
         return 0;
     }
     static_cast<WeakPtr<Abstract>*>(lua_touserdata(state, 1))->~WeakPtr();

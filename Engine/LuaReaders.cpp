@@ -22,7 +22,7 @@ using Root::APINode;
 using Root::Enum_APINodeFlags;
 using Root::Enum_APINodeType;
 
-void LogError(const String& text)
+void LogReadersError(const String& text)
 {
     Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
 }
@@ -483,7 +483,7 @@ String LuaToString(lua_State* state, int index)
     case LUA_TNUMBER:
         return FormatDouble(LuaReadNumber(state, index), 6, false);
     case LUA_TTABLE:
-        LogError("Array cannot be converted to string.");
+        LogReadersError("Array cannot be converted to string.");
         return String();
     case LUA_TFUNCTION:
         LuaRaise(state, "Value cannot be converted to a string.");
@@ -506,7 +506,7 @@ String LuaUserdataToString(lua_State* state, int index, const StrongPtr<APINode>
 {
     void* object = LuaFirstWord(state, index);
     if (!object) {
-        LogError("String conversion function expected instance.");
+        LogReadersError("String conversion function expected instance.");
         return String();
     }
     if (type && type == LuaVariantType())
@@ -530,7 +530,7 @@ String LuaUserdataToString(lua_State* state, int index, const StrongPtr<APINode>
         }
         return text + "}";
     }
-    LogError("Invalid use of string conversion.");
+    LogReadersError("Invalid use of string conversion.");
     return String();
 }
 

@@ -21,7 +21,7 @@ using Root::Enum_APINodeFlags;
 using Root::Enum_APINodeGeneratedFlags;
 using Root::Variant;
 
-void EngineLog(Root::Enum_LogLevel level, const String& text)
+void ScripterLog(Root::Enum_LogLevel level, const String& text)
 {
     Log(Root::Enum_LogProcess::E_Engine, level, text);
 }
@@ -31,7 +31,7 @@ int Panic(lua_State*)
     // Inside a row the runner takes the error as the row's failure.
     if (LuaPanicGuardArmed())
         LuaPanicReturn();
-    EngineLog(Root::Enum_LogLevel::E_Fatal, "Fatal Lua error.");
+    ScripterLog(Root::Enum_LogLevel::E_Fatal, "Fatal Lua error.");
     FatalExit();
 }
 
@@ -89,7 +89,7 @@ bool Protected(lua_State* state, const std::function<void(lua_State*)>& body, in
         return true;
     String text = lua_type(state, -1) == LUA_TSTRING ? LuaToString(state, -1) : String("Unknown error.");
     lua_pop(state, 1);
-    EngineLog(Root::Enum_LogLevel::E_Error, "Lua error: " + text);
+    ScripterLog(Root::Enum_LogLevel::E_Error, "Lua error: " + text);
     return false;
 }
 
@@ -182,7 +182,7 @@ void LuaScripter::DefineVariable(const String& name, bool, Variant& value, bool 
         if (!quiet) {
             LuaPushString(state, name);
             if (lua_rawget(state, -2) != LUA_TNIL)
-                EngineLog(Root::Enum_LogLevel::E_Warning, "Variable name conflict: " + name);
+                ScripterLog(Root::Enum_LogLevel::E_Warning, "Variable name conflict: " + name);
             lua_pop(state, 1);
         }
         const uint32_t flags = value.Get_Flags();
@@ -311,7 +311,7 @@ void LuaScripter::Run(ScriptContext& context, const Array<String>& lines)
     const bool ran = !Quitting() && RunResumableProgram(state, context, program);
     if (ran && context.mFailed) {
         String message = lua_type(state, -1) == LUA_TSTRING ? LuaToString(state, -1) : String("Unknown error.");
-        EngineLog(Root::Enum_LogLevel::E_Error, "Lua error: " + StripChunkName(message));
+        ScripterLog(Root::Enum_LogLevel::E_Error, "Lua error: " + StripChunkName(message));
     } else if (ran) {
         if (lua_gettop(state) == height + 1) {
             if (!Quitting())
@@ -333,7 +333,7 @@ void LuaScripter::Run(ScriptContext& context, const Array<String>& lines)
                 lua_pop(state, 1);
         }
         if (lua_gettop(state) != height)
-            EngineLog(Root::Enum_LogLevel::E_Error, "Lua stack error.");
+            ScripterLog(Root::Enum_LogLevel::E_Error, "Lua stack error.");
     }
     lua_settop(state, base);
     WithdrawVariables(context, context.mPause);

@@ -11,7 +11,7 @@ namespace {
 
 using Root::Enum_APINodeGeneratedFlags;
 
-void LogError(const String& text)
+void LogUtilitiesError(const String& text)
 {
     Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
 }
@@ -32,7 +32,7 @@ int LuaTableAccess(lua_State* state, uint32_t kind)
     const int values = lua_gettop(state);
     if (kind == uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_getat)) {
         if (values != 2) {
-            LogError(CountMessage("Lua table get at", 1, values - 1));
+            LogUtilitiesError(CountMessage("Lua table get at", 1, values - 1));
             return 0;
         }
         const int64_t index = LuaReadInteger(state, 2);
@@ -41,7 +41,7 @@ int LuaTableAccess(lua_State* state, uint32_t kind)
     }
     if (kind == uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_insertat)) {
         if (values != 3) {
-            LogError(CountMessage("Lua table insert at", 2, values - 1));
+            LogUtilitiesError(CountMessage("Lua table insert at", 2, values - 1));
             return 0;
         }
         const int64_t index = LuaReadInteger(state, 2);
@@ -55,7 +55,7 @@ int LuaTableAccess(lua_State* state, uint32_t kind)
         lua_remove(state, 2);
         return 0;
     }
-    LogError("Unimplemented Lua table accessor: " + std::to_string(kind));
+    LogUtilitiesError("Unimplemented Lua table accessor: " + std::to_string(kind));
     return 0;
 }
 

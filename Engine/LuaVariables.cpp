@@ -28,7 +28,7 @@ void LogAt(Root::Enum_LogLevel level, const String& text)
     Log(Root::Enum_LogProcess::E_Engine, level, text);
 }
 
-void LogError(const String& text)
+void LogVariablesError(const String& text)
 {
     LogAt(Root::Enum_LogLevel::E_Error, text);
 }
@@ -93,7 +93,7 @@ Variant* LoadOnDemand(
     const auto* placeholder = dynamic_cast<const Root::UnloadedResource*>(held.Ptr());
     const StrongPtr<Root::ObjectResource> resource = placeholder ? placeholder->Resource.lock() : nullptr;
     if (!resource) {
-        LogError("Invalid unloaded resource: " + name);
+        LogVariablesError("Invalid unloaded resource: " + name);
         return nullptr;
     }
     if (hybrid && resource->Object) {
@@ -113,7 +113,7 @@ Variant* LoadOnDemand(
         // The load ended without an object: it failed, and waiting longer would never end.
         if (!resource->Object) {
             engine.ForgetResourceLoad(held);
-            LogError("Invalid unloaded resource: " + name);
+            LogVariablesError("Invalid unloaded resource: " + name);
             return nullptr;
         }
         // Still loading (its formats are not finished): the run waits another frame.
@@ -130,7 +130,7 @@ Variant* LoadOnDemand(
         resource->Func_Start();
     if (!resource->Object) {
         engine.ForgetResourceLoad(held);
-        LogError("Invalid unloaded resource: " + name);
+        LogVariablesError("Invalid unloaded resource: " + name);
         return nullptr;
     }
     // Said once per load: a run that finds the load still under way waits on silently.
@@ -153,7 +153,7 @@ Variant* LuaFindVariable(lua_State* state, const String& scope, const String& na
     if (!entry && engine)
         entry = const_cast<Variant*>(Root::FindInstanceValue(engine->GetScope(scope), name));
     if (!entry) {
-        LogError("Variable does not exist: " + name);
+        LogVariablesError("Variable does not exist: " + name);
         return nullptr;
     }
     if (!engine || !HoldsPlaceholder(*entry))
@@ -177,7 +177,7 @@ int LuaAccessVariable(
         lua_rawget(state, -2);
         lua_remove(state, -2);
         if (lua_isnil(state, -1))
-            LogError("Variable does not exist: " + global);
+            LogVariablesError("Variable does not exist: " + global);
         return 1;
     }
     if (!global.empty())

@@ -19,7 +19,7 @@ using Root::Enum_APINodeFlags;
 using Root::Enum_APINodeType;
 using Root::Variant;
 
-void LogError(const String& text)
+void LogVariantsError(const String& text)
 {
     Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
 }
@@ -99,7 +99,7 @@ Variant ReadTable(lua_State* state, int index)
         lua_pop(state, 1);
         std::optional<ElementClass> kind = Classify(element);
         if (!kind) {
-            LogError("Lua table contains an invalid value.");
+            LogVariantsError("Lua table contains an invalid value.");
             break;
         }
         found[size_t(*kind)] = true;
@@ -111,7 +111,7 @@ Variant ReadTable(lua_State* state, int index)
         regular = regular || found[kind];
     if ((has(ElementClass::Pointer) && has(ElementClass::CPointer))
         || ((has(ElementClass::Pointer) || has(ElementClass::CPointer)) && regular)) {
-        LogError("Lua table contains pointers mixed with regular values.");
+        LogVariantsError("Lua table contains pointers mixed with regular values.");
         return Variant();
     }
     if (has(ElementClass::Pointer)) {
@@ -164,12 +164,12 @@ Variant ReadUserdata(lua_State* state, int index)
     if (name.rfind(kLuaNewCPtrPrefix, 0) == 0 || name.rfind(kLuaCPtrPrefix, 0) == 0) {
         StrongPtr<APINode> type = LuaTypeFromName(name);
         if (!type) {
-            LogError("Unknown Lua type: " + name);
+            LogVariantsError("Unknown Lua type: " + name);
             return Variant();
         }
         void* object = LuaFirstWord(state, index);
         if (!object) {
-            LogError("Lua is a nil pointer.");
+            LogVariantsError("Lua is a nil pointer.");
             return Variant();
         }
         Variant result = Variant::FromRawPointer(type->CopyStructure(object));
@@ -205,7 +205,8 @@ Variant LuaReadVariant(lua_State* state, int index)
     case LUA_TTABLE:
         return ReadTable(state, index);
     default:
-        LogError("Invalid Lua type to convert to Variant: " + String(lua_typename(state, lua_type(state, index))));
+        LogVariantsError(
+            "Invalid Lua type to convert to Variant: " + String(lua_typename(state, lua_type(state, index))));
         return Variant();
     }
 }
@@ -301,7 +302,7 @@ void LuaPullVariant(lua_State* state, Variant& variant)
     const APINode* node = type.Ptr();
     if (Root::HasFlag(flags, Enum_APINodeFlags::E_array)) {
         if (type && type == LuaVariantType()) {
-            LogError("Variant arrays not supported yet!");
+            LogVariantsError("Variant arrays not supported yet!");
             return;
         }
         Variant read = LuaReadVariant(state, -1);
@@ -342,7 +343,7 @@ void LuaPullVariant(lua_State* state, Variant& variant)
         variant = LuaReadVariant(state, -1);
     else if (Root::HasFlag(flags, Enum_APINodeFlags::E_cpointer) && node && node->Has(Enum_APINodeFlags::E_struct)) {
         if (lua_type(state, -1) != LUA_TUSERDATA) {
-            LogError("Could not pull value into nil pointer variable.");
+            LogVariantsError("Could not pull value into nil pointer variable.");
             return;
         }
         void* object = LuaReadCPtr(state, -1, type, true);
@@ -372,11 +373,11 @@ int LuaToNumberGlobal(lua_State* state)
             lua_pushnumber(state, static_cast<Variant*>(LuaReadCPtr(state, 1, LuaVariantType(), true))->ToDouble());
             return 1;
         }
-        LogError("Invalid Lua type to convert to number: " + name);
+        LogVariantsError("Invalid Lua type to convert to number: " + name);
         return 0;
     }
     default:
-        LogError("Invalid Lua type to convert to number: " + String(lua_typename(state, kind)));
+        LogVariantsError("Invalid Lua type to convert to number: " + String(lua_typename(state, kind)));
         return 0;
     }
 }

@@ -17,7 +17,7 @@ constexpr const char* kPackageMissing
 
 String g_result;
 
-void FatalStop(const String& text)
+void PackageFatalStop(const String& text)
 {
     Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal, text);
     FatalExit();
@@ -30,7 +30,7 @@ void ReadPackage(const String& path)
     gPackage = NewPtr<Root::Package>();
     gPackage->PostInit();
     if (!gPackage->Func_Open(path))
-        FatalStop(kPackageMissing);
+        PackageFatalStop(kPackageMissing);
 }
 
 const String& FindPlainPackageEntry(const String& path)
@@ -43,7 +43,7 @@ const String& FindPlainPackageEntry(const String& path)
     const Root::PackageEntry* entry = gPackage->Func_FindEntry(path);
     if (!entry) {
         g_result.clear();
-        FatalStop("Could not find plain package entry: " + path);
+        PackageFatalStop("Could not find plain package entry: " + path);
     }
     if (!entry->Func__IsPlain())
         FailAssertion("!entry.Func__Size_Offsets()");

@@ -20,7 +20,7 @@ namespace {
 
 using Root::Enum_LogLevel;
 
-constexpr int kLua = 3;
+constexpr int kRunnerLua = 3;
 
 // Thrown by the panic handler through the Lua frames (Lua is built as C++) back into RunRow.
 struct PanicReturn { };
@@ -36,12 +36,12 @@ struct PanicGuard {
 
 PanicGuard g_guard;
 
-void EngineLog(Enum_LogLevel level, const String& text)
+void RunnerLog(Enum_LogLevel level, const String& text)
 {
     Log(Root::Enum_LogProcess::E_Engine, level, text);
 }
 
-bool Quitting()
+bool RunnerQuitting()
 {
     return gEngine && gEngine->mQuitting;
 }
@@ -66,7 +66,7 @@ void TraceRow(const ScriptContext& context, const String& text)
     if (trimmed.empty() || trimmed == "end"
         || (trimmed.size() >= 4 && trimmed.rfind("::", 0) == 0 && trimmed.compare(trimmed.size() - 2, 2, "::") == 0))
         return;
-    EngineLog(Enum_LogLevel::E_Debug,
+    RunnerLog(Enum_LogLevel::E_Debug,
         "Lua [" + std::to_string(context.Depth()) + NodeSuffix(context) + "] line " + std::to_string(context.mLine + 1)
             + ": " + text);
 }
@@ -236,11 +236,11 @@ void Deliver(lua_State* state, ScriptContext& context, const ProgramRow& row, Sc
             Root::Variant& local = context.Local(name);
             local = child.mReturn;
             if (Engine* engine = context.mEngine ? context.mEngine : gEngine)
-                engine->GetScripter(kLua).DefineVariable(name, false, local, true);
+                engine->GetScripter(kRunnerLua).DefineVariable(name, false, local, true);
             return;
         }
     }
-    EngineLog(Enum_LogLevel::E_Warning, "Ignoring return value of delayed function: " + NodeSuffix(child));
+    RunnerLog(Enum_LogLevel::E_Warning, "Ignoring return value of delayed function: " + NodeSuffix(child));
 }
 
 enum class Resumed { RunRow, Continue, Paused, Failed };
@@ -290,7 +290,7 @@ bool RunResumableProgram(lua_State* state, ScriptContext& context, const Resumab
 {
     const int32_t count = program.LineCount();
     if (context.mLine < 0 || context.mLine >= count) {
-        EngineLog(Enum_LogLevel::E_Error, "Invalid script line number");
+        RunnerLog(Enum_LogLevel::E_Error, "Invalid script line number");
         return false;
     }
     const int cache = lua_gettop(state);
@@ -316,7 +316,7 @@ bool RunResumableProgram(lua_State* state, ScriptContext& context, const Resumab
             if (!row.text.empty())
                 succeeded = RunRow(state, cache, row.text, rows, context.mLine);
         }
-        if (Quitting() || context.mPause) {
+        if (RunnerQuitting() || context.mPause) {
             // A row that paused by raising (a resource loading on demand) leaves its message, no result.
             if (!succeeded)
                 lua_settop(state, cache);

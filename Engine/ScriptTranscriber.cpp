@@ -26,8 +26,8 @@ using Node = StrongPtr<APINode>;
 
 namespace {
 
-constexpr int32_t kPointer = int32_t(Enum_APINodeFlags::E_pointer);
-constexpr int32_t kArray = int32_t(Enum_APINodeFlags::E_array);
+constexpr int32_t kTranscriberPointer = int32_t(Enum_APINodeFlags::E_pointer);
+constexpr int32_t kTranscriberArray = int32_t(Enum_APINodeFlags::E_array);
 
 // Parse results live for the whole process: parsing is the expensive step.
 std::unordered_map<TranscriptionKey, std::vector<ExpressionItem>, TranscriptionKeyHash>& ParseCache()
@@ -278,7 +278,7 @@ TranscribedValue ResolveName(ScriptTranscriber& t, const String& name)
         }
     }
     if (name == "null")
-        return TranscribedValue(name, GetTranscriberNodes().Abstract, kPointer);
+        return TranscribedValue(name, GetTranscriberNodes().Abstract, kTranscriberPointer);
     if (context) {
         if (const Node& node = context->mNode) {
             if (node->Is(Enum_APINodeType::E_property) && name == "Value" && context->FindLocal("Value"))
@@ -496,10 +496,11 @@ bool Evaluation::Member()
             if (child->Is(Enum_APINodeType::E_function)) {
                 Node result = TypeOf(child);
                 Push(TranscribedValue(object.Text + MethodSeparator(m_t) + member.Text,
-                    SameNode(result, nodes.Variant) ? type : result, object.Flags & ~kArray, child));
+                    SameNode(result, nodes.Variant) ? type : result, object.Flags & ~kTranscriberArray, child));
             } else {
                 Push(TranscribedValue(
-                    object.Text + MemberSeparator(m_t) + member.Text, TypeOf(child), child->Flags & ~kArray, child));
+                    object.Text + MemberSeparator(m_t) + member.Text, TypeOf(child), child->Flags & ~kTranscriberArray,
+                    child));
             }
             return true;
         }
@@ -600,7 +601,7 @@ bool Evaluation::Call()
     }
     TranscribedValue callee = Pop();
     const TranscriberNodes& nodes = GetTranscriberNodes();
-    if (!callee.GetNode() && !(callee.Flags & kArray)) {
+    if (!callee.GetNode() && !(callee.Flags & kTranscriberArray)) {
         if (!BraceList(callee, arguments))
             return false;
     }
@@ -621,7 +622,7 @@ bool Evaluation::Call()
         text = SameNode(node, nodes.Return) ? String("return") : ReplaceDots(callee.Text, ScopeSeparator(m_t));
     } else if (IsKind(node, Enum_APINodeType::E_type)) {
         return Error("Attempting to call \"" + node->Name + "\" as a function/constructor.");
-    } else if (!node || (callee.Flags & kArray) || SameNode(TypeOf(node), nodes.Variant)
+    } else if (!node || (callee.Flags & kTranscriberArray) || SameNode(TypeOf(node), nodes.Variant)
         || node->Has(Enum_APINodeFlags::E_array)) {
         text = ReplaceDots(callee.Text, ScopeSeparator(m_t));
         m_t.IndexedElement = true;
@@ -652,7 +653,7 @@ bool Evaluation::Call()
     int32_t flags = node ? node->Flags : 0;
     if (IsKind(node, Enum_APINodeType::E_class)) {
         resultType = node;
-        flags = node->Get_IsClass() ? kPointer : 0;
+        flags = node->Get_IsClass() ? kTranscriberPointer : 0;
     }
     if (!m_items.empty() && !resultType)
         return Error("Function \"" + callee.Text + "\" does not return a value.");

@@ -33,7 +33,7 @@ namespace {
 using Root::Enum_LogLevel;
 using Root::Enum_LogProcess;
 
-void Verbose(const String& text)
+void StartupVerbose(const String& text)
 {
     Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Verbose, text);
 }
@@ -66,7 +66,7 @@ bool ProjectAllowsLogging(const String& projectText)
 
 void LoadPluginList()
 {
-    Verbose("Loading plugins.");
+    StartupVerbose("Loading plugins.");
     SerialXMLRead reader;
     reader.Parse(FindPlainPackageEntry("API/plugins.xml"));
     if (reader.HasError())
@@ -129,15 +129,15 @@ int RunPlayer(int argc, char** argv, const std::vector<ModuleRegistration>& modu
     Info("~~ Starting app powered by QEN. ~~");
     const std::string release = Platform::KernelRelease();
     if (!release.empty())
-        Verbose("OS: Linux " + release);
+        StartupVerbose("OS: Linux " + release);
 
     LoadPluginList();
     gAPI = std::make_unique<ApiBuilder>();
-    Verbose("Building API.");
+    StartupVerbose("Building API.");
     ReadPluginDescriptions();
     gAPI->SpawnNode(gAPI->mRootNode);
 
-    Verbose("Registering classes.");
+    StartupVerbose("Registering classes.");
     for (const ModuleRegistration& module : modules) {
         // A module linked into the player but not among the project's plug-ins has no nodes to bind.
         const auto& plugins = gAPI->mRootNode->Children;
@@ -147,12 +147,12 @@ int RunPlayer(int argc, char** argv, const std::vector<ModuleRegistration>& modu
         module.registerTypes();
         module.registerMembers();
     }
-    Verbose("Initializing root plugin.");
+    StartupVerbose("Initializing root plugin.");
     Root::Func_PluginInit();
-    Verbose("Processing resource formats.");
+    StartupVerbose("Processing resource formats.");
     ProcessResourceFormats();
 
-    Verbose("Serializing project info and resources.");
+    StartupVerbose("Serializing project info and resources.");
     LoadProject(FindPlainPackageEntry("project.xml"));
     // A configuration that forbids logging ends the file the raw-text test let open; entries stay in memory.
     StrongPtr<Root::Config> config = CheckPointer(gProject)->Func_GetPluginConfig(Root::RootConfig::sType.lock(), true);
@@ -162,11 +162,11 @@ int RunPlayer(int argc, char** argv, const std::vector<ModuleRegistration>& modu
         rootConfig && !rootConfig->AllowLogging)
         Root::Log::Func_End();
 
-    Verbose("Spawning API.");
+    StartupVerbose("Spawning API.");
     gAPI->SpawnNode(gAPI->mRootNode);
     RunAppGuarded();
 
-    Verbose("Terminating API.");
+    StartupVerbose("Terminating API.");
     gAPI.reset();
     const int exitCode = ExitCodeFromLog();
     Info("Finishing application with exit code: 0x" + ToHexString(static_cast<uint64_t>(exitCode), 0));

@@ -6,6 +6,14 @@ if(QEN_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# Thread support on for every unit: GTK's flags turn it on for its users, and code built on a precompiled header must
+# match the header's setting.
+add_compile_options(-pthread)
+# A precompiled header without its build time in it, so that ccache can reuse it and the units built on it
+# (scripts/test sets the matching ccache sloppiness).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+endif()
 
 # LLVM's linker links the many test executables three to four times faster than the system one.
 find_program(QEN_LLD ld.lld)
@@ -27,6 +35,22 @@ if(QEN_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Precompiled headers for the libraries, each built once and reused by every batch: the standard library for the
+# layers below the API, and with it the core of Base, the API tree and the engine for the engine, the modules, their
+# glue and the tools. Files still include what they use; a set only makes those includes cheap.
+set(QEN_PCH_STANDARD
+    <algorithm> <atomic> <cstdint> <cstring> <functional> <map> <memory> <mutex> <optional> <sstream> <string>
+    <string_view> <unordered_map> <unordered_set> <utility> <vector>)
+set(QEN_PCH_API
+    <Base/Abstract.h> <Base/Array.h> <Base/InstanceMeta.h> <Base/Ptr.h> <Base/String.h> <API/Root/APINode.h>
+    <API/Root/RootEnums.h> <API/Root/SystemInfo.h> <API/Root/Variant.h> <Engine/Engine.h>)
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/QenPch.cpp CONTENT "// Carries a precompiled header.\n")
+add_library(qen_pch_standard OBJECT ${PROJECT_BINARY_DIR}/QenPch.cpp)
+target_precompile_headers(qen_pch_standard PRIVATE ${QEN_PCH_STANDARD})
+add_library(qen_pch_api OBJECT ${PROJECT_BINARY_DIR}/QenPch.cpp)
+target_include_directories(qen_pch_api PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+target_precompile_headers(qen_pch_api PRIVATE ${QEN_PCH_STANDARD} ${QEN_PCH_API})
+
 # Adds a layer library and points its include root at the source tree, so that
 # code includes "Base/Log.h", "Platform/Clock.h" and so on.
 # Sources compile in batches: most of each unit's time is the shared headers, parsed once per batch.
@@ -34,4 +58,10 @@ function(qen_library name)
     add_library(${name} STATIC ${ARGN})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    if(folder MATCHES "^(API|Engine|tools)(/|$)")
+        target_precompile_headers(${name} REUSE_FROM qen_pch_api)
+    else()
+        target_precompile_headers(${name} REUSE_FROM qen_pch_standard)
+    endif()
 endfunction()
