@@ -26,6 +26,16 @@ void Settle(int rounds)
     while (g_main_context_iteration(nullptr, FALSE)) { }
 }
 
+void CentrePointer()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    GdkScreen* screen = gdk_display_get_default_screen(display);
+    GdkWindow* root = gdk_screen_get_root_window(screen);
+    gdk_device_warp(pointer, screen, gdk_window_get_width(root) / 2, gdk_window_get_height(root) / 2);
+    Settle(1);
+}
+
 GtkWidget* EventWidget(gui_widget& widget)
 {
     auto* native = static_cast<gui_gtk_window*>(widget.get_native_widget());

@@ -13,12 +13,17 @@
 
 namespace Toolkit::Testing {
 
-// The back-end, or a skipped test when there is no display.
+// The back-end, or a skipped test when there is no display. The pointer starts where a new display has it: with no
+// window manager, keyboard focus follows the pointer, and a test before this one may have left it anywhere.
 #define QEN_START_GTK()                                                                                                \
     do {                                                                                                               \
         if (!gui_gtk_backend::start())                                                                                 \
             GTEST_SKIP() << "no display";                                                                              \
+        Toolkit::Testing::CentrePointer();                                                                             \
     } while (0)
+
+// Moves the pointer to the middle of the screen.
+void CentrePointer();
 
 // Runs the GLib loop until nothing is pending, and a little longer for the X server's answers.
 void Settle(int rounds = 5);
