@@ -105,10 +105,19 @@ private:
 
 using StepMatch = std::match_results<StepIterator>;
 
-StepIterator Begin(const String& text) { return StepIterator(text.data()); }
-StepIterator End(const String& text) { return StepIterator(text.data() + text.size()); }
+StepIterator Begin(const String& text)
+{
+    return StepIterator(text.data());
+}
+StepIterator End(const String& text)
+{
+    return StepIterator(text.data() + text.size());
+}
 // Offsets and copies read the pointers themselves: they are no matching work and must not run out of steps.
-size_t Offset(const String& text, const StepIterator& at) { return size_t(at.Get() - text.data()); }
+size_t Offset(const String& text, const StepIterator& at)
+{
+    return size_t(at.Get() - text.data());
+}
 String Str(const std::sub_match<StepIterator>& group)
 {
     return group.matched ? String(group.first.Get(), group.second.Get()) : String();
@@ -157,6 +166,33 @@ size_t StackNeeded(const String& text, const String& pattern)
     return (text.size() + 1) * weight * kStackPerWeightByte;
 }
 
+// A back-reference or repeat count of more than nine digits: the library's parser overflows on it.
+bool HasOversizedCount(const String& pattern)
+{
+    const auto digitsAt = [&](size_t at) {
+        size_t end = at;
+        while (end < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[end])))
+            ++end;
+        return end - at;
+    };
+    bool inBraces = false;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        const char c = pattern[i];
+        if (c == '\\') {
+            if (digitsAt(i + 1) > 9)
+                return true;
+            ++i;
+        } else if (c == '{') {
+            inBraces = true;
+        } else if (c == '}') {
+            inBraces = false;
+        } else if (inBraces && digitsAt(i) > 9) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Compiles the pattern and runs the work with it; false after a logged failure.
 template <class Work> bool RunRegex(const String& text, const String& pattern, Work work)
 {
@@ -165,6 +201,8 @@ template <class Work> bool RunRegex(const String& text, const String& pattern, W
         return false;
     const int64_t steps = std::max(kMinMatchSteps, kMatchWork / int64_t(PatternWeight(pattern)));
     String failure;
+    if (HasOversizedCount(pattern))
+        failure = "a back-reference or count has too many digits";
     auto body = [&] {
         try {
             const std::regex expression(pattern, std::regex::ECMAScript | std::regex::multiline);
@@ -176,10 +214,12 @@ template <class Work> bool RunRegex(const String& text, const String& pattern, W
                 failure = "unknown failure";
         }
     };
-    if (stack <= kInPlaceStackBytes)
-        body();
-    else if (!Platform::RunWithStack(stack + kStackSlackBytes, body))
-        failure = "no thread to match on";
+    if (failure.empty()) {
+        if (stack <= kInPlaceStackBytes)
+            body();
+        else if (!Platform::RunWithStack(stack + kStackSlackBytes, body))
+            failure = "no thread to match on";
+    }
     if (failure.empty())
         return true;
     QEN::Log(

@@ -101,7 +101,9 @@ TEST(Text, RegexReplaceFollowsTheReplacementRules)
 
 TEST(Text, BadPatternsAreLoggedAndGiveNothing)
 {
-    for (const char* pattern : { "(", "[a-", "a{2,1}", "*a", "(?<name>a)" }) {
+    // The last three hold numbers the library's parser would overflow on.
+    for (const char* pattern :
+        { "(", "[a-", "a{2,1}", "*a", "(?<name>a)", "\\77577777577777", "a{99999999999}", "a{1,12345678901}" }) {
         SCOPED_TRACE(pattern);
         QEN::LogCapture log;
         EXPECT_TRUE(Text::Func_RegexMatch("a", pattern).empty());
@@ -114,6 +116,12 @@ TEST(Text, BadPatternsAreLoggedAndGiveNothing)
                 << log.Text();
         }
     }
+}
+
+TEST(Text, LongDigitRunsOutsideCountsAreLiterals)
+{
+    EXPECT_EQ(Text::Func_RegexSearch("x12345678901y", "12345678901"), QEN::StringArray { "12345678901" });
+    EXPECT_EQ(Text::Func_RegexSearch("a\\12345678901", "\\\\12345678901"), QEN::StringArray { "\\12345678901" });
 }
 
 TEST(Text, LongInputsAreMatchedOnADeepStack)
