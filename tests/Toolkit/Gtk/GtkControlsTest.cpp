@@ -36,6 +36,8 @@ protected:
         sizer->layout();
         window->show_window(true, nullptr);
         Settle();
+        // The window takes the keyboard focus before the log listens: the pointer's arrival is no event of a case.
+        PointerInto(*window);
         for (gui_widget* w :
             std::initializer_list<gui_widget*> { button.get(), checkbox.get(), toggle.get(), label.get() })
             w->connect(&log, nullptr);

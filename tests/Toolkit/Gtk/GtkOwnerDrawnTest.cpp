@@ -217,6 +217,7 @@ TEST_F(GtkOwnerDrawnTest, ClickFocusesTheTextBoxThatThenTakesTheTypedKeys)
     sizer->add_child(first.get(), gui_align_expand_x, 0, false);
     sizer->add_child(second.get(), gui_align_expand_x, 0, false);
     Show();
+    PointerInto(*window);
     first->set_focus();
     Settle();
     gui_widget* surface = InnerWidgetAt(*second, 3, 3);

@@ -26,14 +26,32 @@ void Settle(int rounds)
     while (g_main_context_iteration(nullptr, FALSE)) { }
 }
 
-void CentrePointer()
+void ParkPointer()
 {
     GdkDisplay* display = gdk_display_get_default();
     GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
     GdkScreen* screen = gdk_display_get_default_screen(display);
     GdkWindow* root = gdk_screen_get_root_window(screen);
-    gdk_device_warp(pointer, screen, gdk_window_get_width(root) / 2, gdk_window_get_height(root) / 2);
+    gdk_device_warp(pointer, screen, gdk_window_get_width(root) - 1, gdk_window_get_height(root) - 1);
     Settle(1);
+}
+
+void PointerInto(gui_widget& widget)
+{
+    GdkWindow* window = gtk_widget_get_window(gtk_widget_get_toplevel(EventWidget(widget)));
+    if (!window)
+        return;
+    // A button state left by an earlier case would turn the crossing into a click.
+    gui_gtk_window::reset_pressed_mask();
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(window, &x, &y);
+    GdkDisplay* display = gdk_display_get_default();
+    gdk_device_warp(gdk_seat_get_pointer(gdk_display_get_default_seat(display)),
+        gdk_display_get_default_screen(display), x + gdk_window_get_width(window) / 2,
+        y + gdk_window_get_height(window) / 2);
+    // The focus change the move causes arrives after the server's answer.
+    Settle();
 }
 
 GtkWidget* EventWidget(gui_widget& widget)

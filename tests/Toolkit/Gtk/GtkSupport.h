@@ -13,17 +13,20 @@
 
 namespace Toolkit::Testing {
 
-// The back-end, or a skipped test when there is no display. The pointer starts where a new display has it: with no
-// window manager, keyboard focus follows the pointer, and a test before this one may have left it anywhere.
+// The back-end, or a skipped test when there is no display. The pointer starts in the screen's far corner, away from
+// every test window: with no window manager, focus and crossing events follow the pointer, and a test before this one
+// may have left it anywhere.
 #define QEN_START_GTK()                                                                                                \
     do {                                                                                                               \
         if (!gui_gtk_backend::start())                                                                                 \
             GTEST_SKIP() << "no display";                                                                              \
-        Toolkit::Testing::CentrePointer();                                                                             \
+        Toolkit::Testing::ParkPointer();                                                                               \
     } while (0)
 
-// Moves the pointer to the middle of the screen.
-void CentrePointer();
+// Moves the pointer to the bottom right corner of the screen.
+void ParkPointer();
+// Moves the pointer into the middle of the widget's top-level window, which then takes the keyboard focus.
+void PointerInto(gui_widget& widget);
 
 // Runs the GLib loop until nothing is pending, and a little longer for the X server's answers.
 void Settle(int rounds = 5);
