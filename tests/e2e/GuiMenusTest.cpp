@@ -168,11 +168,12 @@ TEST(GuiMenus, EntriesToolsAndAContextMenuLogTheirEventsInOrder)
     const Origin origin = WindowOrigin(id);
     Screenshot("gui-menus-e2e-start.png");
     // The bar's titles sit at the top left; the toolbar below it, then the panel.
+    // File's entries are chosen by the mouse (Open, then Autosave below it), the context and Help menus by keys.
     ClickAt(origin.x + 20, origin.y + 12);
     Screenshot("gui-menus-e2e.png");
-    Xdo("key Down Return");
+    ClickAt(origin.x + 45, origin.y + 37);
     ClickAt(origin.x + 20, origin.y + 12);
-    Xdo("key Down Down Return");
+    ClickAt(origin.x + 55, origin.y + 62);
     ClickAt(origin.x + 20, origin.y + 45);
     ClickAt(origin.x + 150, origin.y + 130, 3);
     Screenshot("gui-menus-e2e-context.png");
