@@ -358,10 +358,15 @@ TEST_F(DialogsTest, RealDialogsAnswerKeyboardInput)
                     std::this_thread::sleep_for(std::chrono::milliseconds(500));
                     continue;
                 }
-                if (!seen && !keys.empty())
-                    RunCommand(find + "windowfocus --sync sleep 1 " + keys + " >/dev/null 2>&1");
+                if (!seen && !keys.empty()) {
+                    RunCommand(find + "windowfocus --sync >/dev/null 2>&1");
+                    RunCommand("xdotool sleep 1 " + keys + " >/dev/null 2>&1");
+                }
                 seen = true;
-                RunCommand(find + "windowfocus --sync sleep 0.5 key Return >/dev/null 2>&1");
+                // The key goes to the focused window, not to the searched one: xdotool fails on a window that the
+                // press closed, before it releases the key, and a held Return then repeats into every later test.
+                RunCommand(find + "windowfocus --sync >/dev/null 2>&1");
+                RunCommand("xdotool sleep 0.5 key Return >/dev/null 2>&1");
                 std::this_thread::sleep_for(std::chrono::seconds(1));
             }
             RunCommand(find + "windowclose >/dev/null 2>&1");
