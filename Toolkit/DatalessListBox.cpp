@@ -3,6 +3,7 @@
 
 #include "Toolkit/App.h"
 #include "Toolkit/Canvas.h"
+#include "Toolkit/Owner/SkinKeys.h"
 #include "Toolkit/Painter.h"
 #include "Toolkit/ScrollBar.h"
 
@@ -11,11 +12,6 @@
 namespace Toolkit {
 
 namespace {
-
-constexpr uint16_t g_keyHome = 105;
-constexpr uint16_t g_keyEnd = 108;
-constexpr uint16_t g_keyUp = 111;
-constexpr uint16_t g_keyDown = 112;
 
 // Routes the canvas's events to the list given as user data.
 class gui_dataless_handler : public gui_event_handler {
@@ -30,7 +26,7 @@ public:
     void on_size(gui_size_event&, void* data) override { Of(data).handle_size(); }
 };
 
-gui_dataless_handler g_handler;
+gui_dataless_handler g_datalessHandler;
 
 int32_t ValueOf(gui_scrollbar* bar)
 {
@@ -43,12 +39,12 @@ gui_dataless_listbox::gui_dataless_listbox(const gui_dataless_options& options)
     : gui_scroll_sizer(0x80000004u)
     , m_options(options)
 {
-    gui_scroll_sizer::connect(&g_handler, this, false, false);
+    gui_scroll_sizer::connect(&g_datalessHandler, this, false, false);
 }
 
 gui_dataless_listbox::~gui_dataless_listbox()
 {
-    gui_scroll_sizer::disconnect(&g_handler, this);
+    gui_scroll_sizer::disconnect(&g_datalessHandler, this);
 }
 
 void gui_dataless_listbox::set_background_color(gui_color color)
@@ -289,16 +285,16 @@ void gui_dataless_listbox::handle_key_down(uint16_t key)
     int32_t current = get_selection();
     int32_t row = 0;
     switch (key) {
-    case g_keyDown:
+    case gui_key_down:
         row = std::min(current + 1, rows - 1);
         break;
-    case g_keyUp:
+    case gui_key_up:
         row = std::max(current - 1, 0);
         break;
-    case g_keyHome:
+    case gui_key_home:
         row = 0;
         break;
-    case g_keyEnd:
+    case gui_key_end:
         row = rows - 1;
         break;
     default:

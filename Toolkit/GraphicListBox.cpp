@@ -14,17 +14,6 @@ namespace Toolkit {
 
 namespace {
 
-// Toolkit key codes.
-constexpr uint16_t g_keyA = 1;
-constexpr uint16_t g_keyShift = 75;
-constexpr uint16_t g_keyControl = 78;
-constexpr uint16_t g_keyHome = 105;
-constexpr uint16_t g_keyEnd = 108;
-constexpr uint16_t g_keyLeft = 109;
-constexpr uint16_t g_keyRight = 110;
-constexpr uint16_t g_keyUp = 111;
-constexpr uint16_t g_keyDown = 112;
-
 // Routes the canvas's events to the list box given as user data.
 class gui_graphic_listbox_handler : public gui_event_handler {
 public:
@@ -38,7 +27,7 @@ public:
     void on_wheel(gui_wheel_event& event, void* data) override { Of(data).handle_wheel(event); }
 };
 
-gui_graphic_listbox_handler g_handler;
+gui_graphic_listbox_handler g_graphicListHandler;
 
 // A bounded merge sort: an owner's comparison that is not a strict weak order can shuffle the
 // result but never makes the sort read outside the list.
@@ -56,7 +45,7 @@ template <typename Less> void MergeSort(std::vector<int32_t>& values, Less less)
     }
 }
 
-bool DefaultLess(const gui_graphic_listbox_item& a, const gui_graphic_listbox_item& b)
+bool GraphicItemLess(const gui_graphic_listbox_item& a, const gui_graphic_listbox_item& b)
 {
     if (a.key != b.key)
         return a.key < b.key;
@@ -69,9 +58,9 @@ bool DefaultLess(const gui_graphic_listbox_item& a, const gui_graphic_listbox_it
 gui_graphic_listbox::gui_graphic_listbox(const gui_graphic_listbox_config& config)
     : gui_scroll_sizer(0x02 | 0x04 | 0x80000000u)
     , m_config(config)
-    , m_sort(DefaultLess)
+    , m_sort(GraphicItemLess)
 {
-    gui_scroll_sizer::connect(&g_handler, this, false, false);
+    gui_scroll_sizer::connect(&g_graphicListHandler, this, false, false);
 }
 
 gui_graphic_listbox::~gui_graphic_listbox() = default;
@@ -453,14 +442,14 @@ void gui_graphic_listbox::handle_mouse_down(const gui_mouse_event& event)
     if (hit < 0)
         return;
 
-    if (m_config.multi_select && gui_app::is_key_down(g_keyShift)) {
+    if (m_config.multi_select && gui_app::is_key_down(gui_key_shift)) {
         extend_selection(hit);
         return;
     }
 
     enum class Mode { Toggle, Keep, Plain };
     Mode mode = Mode::Plain;
-    if (m_config.multi_select && gui_app::is_key_down(g_keyControl))
+    if (m_config.multi_select && gui_app::is_key_down(gui_key_control))
         mode = Mode::Toggle;
     else if (event.button == 3 && m_items[hit].selected)
         mode = Mode::Keep;
@@ -544,22 +533,22 @@ void gui_graphic_listbox::handle_key_down(const gui_key_event& event)
     int32_t count = int32_t(m_order.size());
     int32_t n = first_selected_position();
     switch (event.key) {
-    case g_keyHome:
+    case gui_key_home:
         n = 0;
         break;
-    case g_keyUp:
-    case g_keyLeft:
+    case gui_key_up:
+    case gui_key_left:
         n = std::max(n - 1, 0);
         break;
-    case g_keyDown:
-    case g_keyRight:
+    case gui_key_down:
+    case gui_key_right:
         n = std::min(n + 1, count - 1);
         break;
-    case g_keyEnd:
+    case gui_key_end:
         n = count - 1;
         break;
     default:
-        if (m_config.multi_select && event.key == g_keyA && gui_app::is_key_down(g_keyControl))
+        if (m_config.multi_select && event.key == gui_key_a && gui_app::is_key_down(gui_key_control))
             select_all();
         return;
     }

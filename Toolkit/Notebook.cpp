@@ -33,21 +33,21 @@ public:
     }
 };
 
-gui_notebook_handler g_handler;
-gui_notebook_idle_handler g_idleHandler;
+gui_notebook_handler g_notebookHandler;
+gui_notebook_idle_handler g_notebookIdleHandler;
 
-gui_size Component(gui_size size, bool alongX)
+gui_size NotebookComponent(gui_size size, bool alongX)
 {
     return alongX ? gui_size(size.width, 0) : gui_size(0, size.height);
 }
 
-gui_point Offset(gui_point point, gui_size by)
+gui_point NotebookOffset(gui_point point, gui_size by)
 {
     return gui_point(point.x + by.width, point.y + by.height);
 }
 
 // A raised frame: light on the left and top, dark on the right and bottom, on the rectangle's own pixels.
-void DrawEdges(gui_painter& painter, const gui_rect& rect, gui_color light, gui_color dark)
+void DrawNotebookEdges(gui_painter& painter, const gui_rect& rect, gui_color light, gui_color dark)
 {
     if (!rect.size().is_positive())
         return;
@@ -59,7 +59,7 @@ void DrawEdges(gui_painter& painter, const gui_rect& rect, gui_color light, gui_
     painter.draw_line({ right, bottom }, { rect.x, bottom }, { dark, dark, false, 1 });
 }
 
-void Fill(gui_painter& painter, const gui_rect& rect, gui_color color)
+void FillNotebookArea(gui_painter& painter, const gui_rect& rect, gui_color color)
 {
     if (rect.size().is_positive())
         painter.draw_rectangle(rect, { color, color, true, 1 });
@@ -73,13 +73,13 @@ gui_notebook::gui_notebook(const gui_notebook_config& config, int32_t side, int3
     , m_side(side)
     , m_options(options)
 {
-    gui_scroll_sizer::connect(&g_handler, this, false, false);
+    gui_scroll_sizer::connect(&g_notebookHandler, this, false, false);
 }
 
 // A pending idle layout must not reach a notebook that is gone.
 gui_notebook::~gui_notebook()
 {
-    gui_app::instance().disconnect(&g_idleHandler, this);
+    gui_app::instance().disconnect(&g_notebookIdleHandler, this);
 }
 
 gui_size gui_notebook::get_natural_size()
@@ -328,7 +328,8 @@ void gui_notebook::layout_tabs(gui_size canvas, const text_measure& measure)
                 m_stripArea.x, m_stripArea.y + arrow.height, m_stripArea.width, m_stripArea.height - 2 * arrow.height);
         }
         m_offset = std::min(m_offset, m_maxOffset);
-        point = Offset(point, Component(gui_size(arrowLength - m_offset, arrowLength - m_offset), alongX));
+        point = NotebookOffset(
+            point, NotebookComponent(gui_size(arrowLength - m_offset, arrowLength - m_offset), alongX));
     } else {
         m_maxOffset = 0;
         m_offset = 0;
@@ -343,7 +344,7 @@ void gui_notebook::layout_tabs(gui_size canvas, const text_measure& measure)
             at.x += t.width - tab.tab_size.width;
         tab.tab_area = gui_rect(at, size);
 
-        gui_point q = Offset(tab.tab_area.top_left(), padding);
+        gui_point q = NotebookOffset(tab.tab_area.top_left(), padding);
         q.y += std::max(tab.text_size.height, m_largestIcon.height) / 2;
         if (m_largestIcon.is_positive())
             q.x += padding.width + m_largestIcon.width;
@@ -355,7 +356,7 @@ void gui_notebook::layout_tabs(gui_size canvas, const text_measure& measure)
         } else {
             tab.close_area = gui_rect();
         }
-        point = Offset(point, Component(ownSize ? tab.tab_size : t, alongX));
+        point = NotebookOffset(point, NotebookComponent(ownSize ? tab.tab_size : t, alongX));
     }
 }
 
@@ -365,19 +366,19 @@ void gui_notebook::draw_content(gui_paint_event& event, int32_t x, int32_t y)
     gui_canvas* canvas = get_canvas();
     const gui_size size = canvas ? canvas->get_size() : gui_size(0, 0);
     if (m_tabs.empty()) {
-        Fill(painter, gui_rect(0, 0, size.width, size.height), m_config.background);
+        FillNotebookArea(painter, gui_rect(0, 0, size.width, size.height), m_config.background);
         return;
     }
     layout_tabs(size, [](const std::string& text, gui_font* font) { return gui_painter::measure(font, text, 0); });
-    gui_app::instance().connect(&g_idleHandler, this);
+    gui_app::instance().connect(&g_notebookIdleHandler, this);
     paint(painter);
 }
 
 void gui_notebook::paint(gui_painter& painter)
 {
-    Fill(painter, m_stripArea, m_config.background);
-    Fill(painter, m_paneArea, m_config.background);
-    DrawEdges(painter, m_paneArea, m_config.light, m_config.dark);
+    FillNotebookArea(painter, m_stripArea, m_config.background);
+    FillNotebookArea(painter, m_paneArea, m_config.background);
+    DrawNotebookEdges(painter, m_paneArea, m_config.light, m_config.dark);
     for (int32_t i = 0; i < get_count(); ++i)
         paint_tab(painter, i);
     if (m_maxOffset > 0) {
@@ -391,13 +392,13 @@ void gui_notebook::paint_tab(gui_painter& painter, int32_t index)
     const gui_notebook_tab& tab = m_tabs[index];
     const bool selected = index == m_selected;
     // The tab's frame: raised, in the strip's colour.
-    Fill(painter, tab.tab_area, m_config.background);
-    DrawEdges(painter, tab.tab_area, m_config.light, m_config.dark);
+    FillNotebookArea(painter, tab.tab_area, m_config.background);
+    DrawNotebookEdges(painter, tab.tab_area, m_config.light, m_config.dark);
 
     gui_canvas* canvas = get_canvas();
     painter.set_font(selected ? m_config.selected_font : (canvas ? canvas->get_font() : nullptr));
     const gui_size padding = m_config.tab_padding;
-    gui_point q = Offset(tab.tab_area.top_left(), padding);
+    gui_point q = NotebookOffset(tab.tab_area.top_left(), padding);
     q.y += std::max(tab.text_size.height, m_largestIcon.height) / 2;
     if (tab.icon)
         painter.draw_image(gui_point(q.x, q.y - m_largestIcon.height / 2), *tab.icon);
@@ -418,8 +419,8 @@ void gui_notebook::paint_tab(gui_painter& painter, int32_t index)
 
 void gui_notebook::paint_arrow(gui_painter& painter, const gui_rect& box, bool first)
 {
-    Fill(painter, box, m_config.background);
-    DrawEdges(painter, box, m_config.light, m_config.dark);
+    FillNotebookArea(painter, box, m_config.background);
+    DrawNotebookEdges(painter, box, m_config.light, m_config.dark);
     const gui_point c(box.x + box.width / 2, box.y + box.height / 2);
     const int32_t dx = m_config.arrow_size.width / 8;
     const int32_t dy = m_config.arrow_size.height / 8;

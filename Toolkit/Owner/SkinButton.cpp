@@ -9,7 +9,7 @@ namespace Toolkit {
 
 namespace {
 
-bool IsPressKey(uint16_t key)
+bool IsButtonPressKey(uint16_t key)
 {
     return key == gui_key_return || key == gui_key_space;
 }
@@ -42,13 +42,13 @@ public:
     void on_key_down(gui_key_event& e, void* self) override
     {
         auto* b = static_cast<gui_skin_button*>(self);
-        if (b->m_state != gui_skin_disabled && IsPressKey(e.key))
+        if (b->m_state != gui_skin_disabled && IsButtonPressKey(e.key))
             b->set_state(gui_skin_pressed);
     }
     void on_key_up(gui_key_event& e, void* self) override
     {
         auto* b = static_cast<gui_skin_button*>(self);
-        if (b->m_state == gui_skin_disabled || !IsPressKey(e.key))
+        if (b->m_state == gui_skin_disabled || !IsButtonPressKey(e.key))
             return;
         b->set_state(gui_skin_hot);
         gui_mouse_event click;
@@ -62,13 +62,13 @@ public:
 
 namespace {
 
-gui_skin_button_handler g_handler;
+gui_skin_button_handler g_buttonHandler;
 
 } // namespace
 
 gui_native_window* gui_skin_button::create(gui_button* front, const std::string& text)
 {
-    gui_native_window* native = create_surface(front, g_handler, this);
+    gui_native_window* native = create_surface(front, g_buttonHandler, this);
     m_caption = text;
     return native;
 }

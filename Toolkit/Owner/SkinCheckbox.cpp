@@ -49,13 +49,13 @@ public:
 
 namespace {
 
-gui_skin_checkbox_handler g_handler;
+gui_skin_checkbox_handler g_checkboxHandler;
 
 } // namespace
 
 gui_native_window* gui_skin_checkbox::create(gui_checkable* front, const std::string& text)
 {
-    gui_native_window* native = create_surface(front, g_handler, this);
+    gui_native_window* native = create_surface(front, g_checkboxHandler, this);
     m_caption = text;
     m_checked = false;
     return native;

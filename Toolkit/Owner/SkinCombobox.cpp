@@ -34,7 +34,7 @@ public:
 
 namespace {
 
-constexpr int64_t kBlinkNanoseconds = 500'000'000;
+constexpr int64_t kComboBlinkNanoseconds = 500'000'000;
 constexpr int32_t kMaxDropdownHeight = 400;
 
 int64_t Now()
@@ -163,8 +163,8 @@ private:
 
 namespace {
 
-gui_skin_combobox_handler g_handler;
-gui_skin_combobox_parts g_parts;
+gui_skin_combobox_handler g_comboboxHandler;
+gui_skin_combobox_parts g_comboboxParts;
 
 } // namespace
 
@@ -173,8 +173,8 @@ gui_skin_combobox::gui_skin_combobox() = default;
 gui_skin_combobox::~gui_skin_combobox()
 {
     if (m_windowConnected && m_window)
-        m_window->disconnect(&g_parts, this);
-    gui_app::instance().disconnect(&g_parts, this);
+        m_window->disconnect(&g_comboboxParts, this);
+    gui_app::instance().disconnect(&g_comboboxParts, this);
     destroy_surface();
     m_list.reset();
     m_popup.reset();
@@ -194,7 +194,7 @@ void gui_skin_combobox::deselect(int32_t index)
 gui_native_window* gui_skin_combobox::create(gui_widget* front, uint32_t style)
 {
     m_buttonWidth = -1;
-    gui_native_window* native = create_surface(front, g_handler, this);
+    gui_native_window* native = create_surface(front, g_comboboxHandler, this);
     m_currentItem = -1;
     m_lastBlink = Now();
     m_editor.on_changed = [this] {
@@ -207,10 +207,10 @@ gui_native_window* gui_skin_combobox::create(gui_widget* front, uint32_t style)
     m_popup = std::make_unique<gui_popup>("", 0, 0, 100, 100);
     m_list = std::make_unique<list_holder>();
     m_list->set_size(100, 100);
-    m_list->connect(&g_parts, this);
+    m_list->connect(&g_comboboxParts, this);
     m_list->set_border(1);
     m_popup->add_child(m_list.get(), gui_align_left, 0, true);
-    gui_app::instance().connect(&g_parts, this);
+    gui_app::instance().connect(&g_comboboxParts, this);
     return native;
 }
 
@@ -390,7 +390,7 @@ void gui_skin_combobox::open_dropdown()
         return;
     }
     if (!m_windowConnected) {
-        m_window->connect(&g_parts, this);
+        m_window->connect(&g_comboboxParts, this);
         m_windowConnected = true;
     }
 }
@@ -400,7 +400,7 @@ void gui_skin_combobox::close_dropdown()
     m_popup->show_popup(false, nullptr);
     m_dropped = false;
     if (m_windowConnected && m_window) {
-        m_window->disconnect(&g_parts, this);
+        m_window->disconnect(&g_comboboxParts, this);
         m_windowConnected = false;
     }
 }
@@ -488,7 +488,7 @@ void gui_skin_combobox::idle(int64_t now)
 {
     bool shown = m_caretShown;
     if (m_focused && m_editable) {
-        if (now - m_lastBlink >= kBlinkNanoseconds) {
+        if (now - m_lastBlink >= kComboBlinkNanoseconds) {
             m_caretShown = !m_caretShown;
             m_lastBlink = now;
         }

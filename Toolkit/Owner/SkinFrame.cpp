@@ -14,14 +14,14 @@ public:
 
 namespace {
 
-gui_skin_frame_handler g_handler;
+gui_skin_frame_handler g_frameHandler;
 
 } // namespace
 
 // The surface's events go to the front's listeners like every other owner-drawn widget's.
 gui_native_window* gui_skin_frame::create(gui_frame* front, const std::string& caption)
 {
-    gui_native_window* native = create_surface(front, g_handler, this);
+    gui_native_window* native = create_surface(front, g_frameHandler, this);
     m_caption = caption;
     return native;
 }

@@ -113,7 +113,7 @@ private:
 
 namespace {
 
-gui_skin_item_list_handler g_handler;
+gui_skin_item_list_handler g_itemListHandler;
 
 } // namespace
 
@@ -121,7 +121,7 @@ gui_skin_item_list::gui_skin_item_list() = default;
 
 gui_skin_item_list::~gui_skin_item_list()
 {
-    gui_app::instance().disconnect(&g_handler, this);
+    gui_app::instance().disconnect(&g_itemListHandler, this);
     // The parts go before the layout that holds them; the layout's window stays with the front.
     m_scrollbar.reset();
     destroy_surface();
@@ -132,21 +132,21 @@ gui_skin_item_list::~gui_skin_item_list()
 gui_native_window* gui_skin_item_list::create_parts(gui_widget* front)
 {
     void* self = this;
-    create_surface(front, g_handler, self);
+    create_surface(front, g_itemListHandler, self);
     m_tooltipCheck = true;
     m_hoverItem = -1;
     m_scrollbar
         = std::make_unique<gui_scrollbar>(int32_t(uint32_t(gui_style_owner_drawn) | uint32_t(gui_scrollbar_vertical)));
     m_scrollbar->set_border(0);
     m_scrollbar->show(false);
-    m_scrollbar->connect(&g_handler, self);
+    m_scrollbar->connect(&g_itemListHandler, self);
     m_layout = std::make_unique<gui_sizer>(gui_sizer_manual, 1);
-    m_layout->connect(&g_handler, self);
+    m_layout->connect(&g_itemListHandler, self);
     m_surface->set_parent(nullptr);
     m_layout->add_child(m_surface.get(), gui_align_left, 0, true);
     m_layout->add_child(m_scrollbar.get(), gui_align_left, 0, true);
     m_layout->set_parent(front);
-    gui_app::instance().connect(&g_handler, self);
+    gui_app::instance().connect(&g_itemListHandler, self);
     return m_layout->get_native_widget();
 }
 

@@ -14,13 +14,13 @@ public:
 
 namespace {
 
-gui_skin_label_handler g_handler;
+gui_skin_label_handler g_labelHandler;
 
 } // namespace
 
 gui_native_window* gui_skin_label::create(gui_label* front, const std::string& text)
 {
-    gui_native_window* native = create_surface(front, g_handler, this);
+    gui_native_window* native = create_surface(front, g_labelHandler, this);
     m_caption = text;
     return native;
 }

@@ -60,7 +60,7 @@ public:
 
 namespace {
 
-gui_skin_radiobutton_handler g_handler;
+gui_skin_radiobutton_handler g_radioHandler;
 
 } // namespace
 
@@ -83,7 +83,7 @@ gui_native_window* gui_skin_radiobutton::create(gui_checkable* front, const std:
 
 gui_native_window* gui_skin_radiobutton::create(gui_widget* front, const std::string& caption)
 {
-    gui_native_window* native = create_surface(front, g_handler, this);
+    gui_native_window* native = create_surface(front, g_radioHandler, this);
     m_caption = caption;
     m_pressed = m_checked = false;
     m_group = nullptr;

@@ -65,15 +65,15 @@ namespace {
 
 constexpr int32_t kSmallestThumb = 8;
 
-gui_skin_scrollbar_handler g_handler;
-gui_skin_scrollbar_wheel g_wheel;
+gui_skin_scrollbar_handler g_scrollbarHandler;
+gui_skin_scrollbar_wheel g_scrollbarWheel;
 
 } // namespace
 
 gui_skin_scrollbar::~gui_skin_scrollbar()
 {
     if (m_front)
-        m_front->disconnect(&g_wheel, this);
+        m_front->disconnect(&g_scrollbarWheel, this);
 }
 
 gui_native_window* gui_skin_scrollbar::create(gui_scrollbar* front, int32_t style)
@@ -81,8 +81,8 @@ gui_native_window* gui_skin_scrollbar::create(gui_scrollbar* front, int32_t styl
     m_arrows = true;
     m_thickness = 20;
     m_horizontal = (uint32_t(style) & gui_scrollbar_horizontal) != 0;
-    gui_native_window* native = create_surface(front, g_handler, this);
-    front->connect(&g_wheel, this);
+    gui_native_window* native = create_surface(front, g_scrollbarHandler, this);
+    front->connect(&g_scrollbarWheel, this);
     m_position = 0;
     set_range(0, 0);
     int32_t lines = gui_app::get_wheel_lines();

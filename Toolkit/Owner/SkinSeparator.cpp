@@ -13,7 +13,7 @@ public:
     void on_paint(gui_paint_event& e, void*) override { gui_painter painter(e); }
 };
 
-gui_skin_separator_handler g_handler;
+gui_skin_separator_handler g_separatorHandler;
 
 } // namespace
 
@@ -27,7 +27,7 @@ gui_native_window* gui_skin_separator::create(gui_widget* front)
     m_front = front;
     m_state = gui_skin_normal;
     m_surface = std::make_unique<gui_canvas>();
-    m_surface->connect(&g_handler, this);
+    m_surface->connect(&g_separatorHandler, this);
     m_surface->set_parent(front);
     return m_surface->get_native_widget();
 }

@@ -46,8 +46,8 @@ public:
 
 namespace {
 
-gui_skin_slider_handler g_handler;
-gui_skin_slider_wheel g_wheel;
+gui_skin_slider_handler g_sliderHandler;
+gui_skin_slider_wheel g_sliderWheel;
 
 constexpr uint32_t kHorizontal = 0x01000000;
 
@@ -56,7 +56,7 @@ constexpr uint32_t kHorizontal = 0x01000000;
 gui_skin_slider::~gui_skin_slider()
 {
     if (m_front)
-        m_front->disconnect(&g_wheel, this);
+        m_front->disconnect(&g_sliderWheel, this);
 }
 
 gui_native_window* gui_skin_slider::create(gui_slider* front, int32_t style)
@@ -68,8 +68,8 @@ gui_native_window* gui_skin_slider::create(gui_widget* front, int32_t style)
 {
     m_horizontal = (uint32_t(style) & kHorizontal) != 0;
     // The surface stays under the front, which owns its window from here on, as every skin front does.
-    gui_native_window* native = create_surface(front, g_handler, this);
-    front->connect(&g_wheel, this);
+    gui_native_window* native = create_surface(front, g_sliderHandler, this);
+    front->connect(&g_sliderWheel, this);
     m_position = m_tickInterval = 0;
     set_range(0, 0);
     m_step = 1;

@@ -21,7 +21,7 @@ public:
 
 namespace {
 
-gui_skin_staticimage_handler g_handler;
+gui_skin_staticimage_handler g_staticImageHandler;
 
 } // namespace
 
@@ -32,7 +32,7 @@ gui_native_window* gui_skin_staticimage::create(gui_staticimage* front, gui_imag
 
 gui_native_window* gui_skin_staticimage::create(gui_widget* front, gui_image* image)
 {
-    gui_native_window* native = create_surface(front, g_handler, this);
+    gui_native_window* native = create_surface(front, g_staticImageHandler, this);
     set_image(image);
     return native;
 }

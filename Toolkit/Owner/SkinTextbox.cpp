@@ -18,7 +18,7 @@ namespace Toolkit {
 
 namespace {
 
-constexpr int64_t kBlinkNanoseconds = 500'000'000;
+constexpr int64_t kTextBlinkNanoseconds = 500'000'000;
 constexpr gui_color kBlack { 0, 0, 0, 255 };
 
 int64_t Now()
@@ -159,8 +159,8 @@ public:
 
 namespace {
 
-gui_skin_textbox_handler g_handler;
-gui_skin_textbox_parts g_parts;
+gui_skin_textbox_handler g_textboxHandler;
+gui_skin_textbox_parts g_textboxParts;
 
 } // namespace
 
@@ -168,7 +168,7 @@ gui_skin_textbox::gui_skin_textbox() = default;
 
 gui_skin_textbox::~gui_skin_textbox()
 {
-    gui_app::instance().disconnect(&g_parts, this);
+    gui_app::instance().disconnect(&g_textboxParts, this);
     // The parts go before the layout that holds them; the layout's window stays with the front.
     m_scrollbar.reset();
     destroy_surface();
@@ -182,7 +182,7 @@ gui_native_window* gui_skin_textbox::create(gui_textbox* front, const std::strin
 
 gui_native_window* gui_skin_textbox::create(gui_widget* front, const std::string& text, uint32_t style)
 {
-    create_surface(front, g_handler, this);
+    create_surface(front, g_textboxHandler, this);
     m_editor.set_style(style);
     m_editor.caret = 0;
     m_editor.on_changed = [this] {
@@ -198,15 +198,15 @@ gui_native_window* gui_skin_textbox::create(gui_widget* front, const std::string
     m_scrollbar
         = std::make_unique<gui_scrollbar>(int32_t(uint32_t(gui_style_owner_drawn) | uint32_t(gui_scrollbar_vertical)));
     m_scrollbar->set_border(0);
-    m_scrollbar->connect(&g_parts, this);
+    m_scrollbar->connect(&g_textboxParts, this);
     m_layout = std::make_unique<gui_sizer>(gui_sizer_manual, 1);
-    m_layout->connect(&g_parts, this);
+    m_layout->connect(&g_textboxParts, this);
     // The surface moves from the front into the layout.
     m_surface->set_parent(nullptr);
     m_layout->add_child(m_surface.get(), gui_align_left, 0, true);
     m_layout->add_child(m_scrollbar.get(), gui_align_left, 0, true);
     m_layout->set_parent(front);
-    gui_app::instance().connect(&g_parts, this);
+    gui_app::instance().connect(&g_textboxParts, this);
     return m_layout->get_native_widget();
 }
 
@@ -243,7 +243,7 @@ void gui_skin_textbox::blink(int64_t now)
     if (!m_focused) {
         m_blinkTime = now;
         m_caretShown = false;
-    } else if (now - m_blinkTime >= kBlinkNanoseconds) {
+    } else if (now - m_blinkTime >= kTextBlinkNanoseconds) {
         m_blinkTime = now;
         m_caretShown = !m_caretShown;
     }

@@ -46,13 +46,13 @@ public:
 
 namespace {
 
-gui_skin_togglebutton_handler g_handler;
+gui_skin_togglebutton_handler g_toggleHandler;
 
 } // namespace
 
 gui_native_window* gui_skin_togglebutton::create(gui_checkable* front, const std::string& text)
 {
-    gui_native_window* native = create_surface(front, g_handler, this);
+    gui_native_window* native = create_surface(front, g_toggleHandler, this);
     m_caption = text;
     m_checked = false;
     return native;

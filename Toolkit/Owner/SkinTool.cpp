@@ -61,7 +61,7 @@ private:
 
 namespace {
 
-gui_skin_tool_handler g_handler;
+gui_skin_tool_handler g_toolHandler;
 
 } // namespace
 
@@ -69,7 +69,7 @@ gui_native_window* gui_skin_tool::create(gui_tool* front, int32_t kind, const st
 {
     m_kind = kind;
     m_checked = false;
-    gui_native_window* native = create_surface(front, g_handler, this);
+    gui_native_window* native = create_surface(front, g_toolHandler, this);
     set_label(label);
     set_icon(icon);
     m_enabled = true;
