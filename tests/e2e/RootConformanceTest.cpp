@@ -718,3 +718,84 @@ TEST(RootConformance, VariantArrayViews)
         },
         setup);
 }
+
+// The system object, logging options, configuration and themes: static properties read and set from a script,
+// booleans as 0 and 1, the application name's guard, copied containers and the resource list's array operations.
+TEST(RootConformance, SystemInfoOptionsConfigAndThemes)
+{
+    ExpectRows("system",
+        {
+            // Without the GUI plug-in nobody measures the screen.
+            Is("Root.SystemInfo.CancelEvent .. ' ' .. Root.SystemInfo.LaunchMode .. ' ' .. Root.SystemInfo.Dpi",
+                "'0 0 0'"),
+            Is("Root.SystemInfo.State", "1"),
+            Is("(function() Root.SystemInfo.Dpi = 96 return Root.SystemInfo.ScaleDpi(1.1) end)()",
+                "1.100000023841858"),
+            Is("Root.SystemInfo.UnscaleDpi(48)", "48.0"),
+            Is("(function() Root.SystemInfo.Dpi = 192 local v = Root.SystemInfo.ScaleDpi(10) .. ' ' .. "
+               "Root.SystemInfo.UnscaleDpi(10) Root.SystemInfo.Dpi = 96 return v end)()",
+                "'20.0 5.0'"),
+            Fails("Root.SystemInfo.ScaleDpi()",
+                "Function 'Root::SystemInfo::ScaleDpi' expected 1 argument(s), but 0 was provided."),
+            Is("(function() Root.SystemInfo.PerformanceTick('row') local t = Root.SystemInfo.PerformanceTock('row') "
+               "return math.type(t) == 'float' and t >= 0 and t < 5 end)()",
+                "true"),
+            Is("Root.SystemInfo.VersionMajor >= 0 and type(Root.SystemInfo.Version) == 'string'", "true"),
+            // The application name's guard.
+            Is("(function() local old = Root.SystemInfo.AppName local r = {} "
+               "for _, v in ipairs({ '  qen\\t', 'QENs', 'QENWORKS', '_QEN' }) do Root.SystemInfo.AppName = v "
+               "r[#r + 1] = Root.SystemInfo.AppName end Root.SystemInfo.AppName = old return table.concat(r, '|') "
+               "end)()",
+                "'_QEN|QENs|_Qenworks|_QEN'"),
+            Is("(function() Root.SystemInfo.LaunchMode = 7 local v = Root.SystemInfo.LaunchMode "
+               "Root.SystemInfo.LaunchMode = 0 return v end)()",
+                "7"),
+            Is("(function() Root.SystemInfo.TickInterval = 0.5 return Root.SystemInfo.TickInterval end)()", "0.5"),
+            Is("(function() Root.SystemInfo.LoadingProgress = 0.1 return Root.SystemInfo.LoadingProgress end)()",
+                "0.10000000149011612"),
+            Fails("Root.SystemInfo._Set_Dpi()",
+                "Setter function 'Root::SystemInfo::Dpi' expected 1 argument, but 0 was provided."),
+            // The resource list: a table snapshot counted from 1, array operations counted from 0.
+            Is("(function() local n = Root.SystemInfo._Size_Resources() local t = Root.SystemInfo.Resources "
+               "return #t == n and (n == 0 or t[1] == Root.SystemInfo._GetAt_Resources(0)) end)()",
+                "true"),
+            Is("(function() local n = Root.SystemInfo._Size_Resources() return n == 0 or "
+               "Root.SystemInfo._GetBackAt_Resources(0) == Root.SystemInfo._GetAt_Resources(n - 1) end)()",
+                "true"),
+            Is("(function() local n = Root.SystemInfo._Size_Resources() "
+               "Root.SystemInfo._Remove_Resources(Root.Image()) return Root.SystemInfo._Size_Resources() == n end)()",
+                "true"),
+            Is("Root.SystemInfo._GetAt_Resources(100000) == Root.null", "true"),
+            Is("(function() local keep = Root.SystemInfo.Resources Root.SystemInfo.Resources = {} "
+               "local emptied = Root.SystemInfo._Size_Resources() Root.SystemInfo.Resources = keep "
+               "return emptied .. ' ' .. tostring(Root.SystemInfo._Size_Resources() == #keep) end)()",
+                "'0 true'"),
+            Fails("Root.SystemInfo._InsertAt_Resources(0)",
+                "Function 'Root::SystemInfo::_InsertAt_Resources' expected 2 argument(s), but 1 was provided."),
+            Fails("Root.SystemInfo.GetObjectEventScript(null, {})",
+                "Function 'Root::SystemInfo::GetObjectEventScript' expected 3 to 4 arguments, but 2 was provided."),
+            // Logging options: a new record, booleans read and set as integers.
+            Is("(function() local o = Root.SystemLogOptions._New() return o.LogEvents .. ' ' .. o.LogMemoryInterval "
+               ".. ' ' .. o.DebugVR .. ' ' .. o.LogForceMessageBox .. ' ' .. o.DisableFramerateLimits end)()",
+                "'1 30.0 0 0 0'"),
+            Is("(function() local o = Root.SystemLogOptions._New() o.DebugVR = 2 local a = o.DebugVR o.DebugVR = 0 "
+               "local b = o.DebugVR o.DebugVR = true return a .. b .. o.DebugVR end)()",
+                "'101'"),
+            Is("(function() local o = Root.SystemLogOptions._New() o.LogMemoryInterval = 0.1 "
+               "return o.LogMemoryInterval end)()",
+                "0.10000000149011612"),
+            // A value Lua cannot make an integer is 0, not an error.
+            Is("(function() local o = Root.SystemLogOptions._New() o.LogEvents = 'x' return o.LogEvents end)()", "0"),
+            // Configuration record: enumerations and counters stored as given.
+            Is("(function() local c = Root.RootConfig() c.BrandingType = 4 c.InternalVersion = -3 c.AllowLogging = 0 "
+               "return c.BrandingType .. ' ' .. c.InternalVersion .. ' ' .. c.AllowLogging end)()",
+                "'4 -3 0'"),
+            // Themes: the list is copied on assignment; elements stay shared.
+            Is("(function() local set = Root.SystemThemeSet() local t = Root.ThemeInfo() t.Name = 'Dark' "
+               "set.Themes = { t, t } local n = #set.Themes t.Name = 'Light' local name = set.Themes[2].Name "
+               "set.Themes = {} return n .. ' ' .. name .. ' ' .. #set.Themes end)()",
+                "'2 Light 0'"),
+            Fails("Root.ThemeInfo._Set_Name(Root.ThemeInfo())",
+                "Setter function 'Root::ThemeInfo::Name' expected 1 argument, but 0 was provided."),
+        });
+}
