@@ -75,8 +75,11 @@ using BindFunction = void (*)(const char* uri);
 // Runs the binding of a class whose native header exists (a null bind otherwise).
 void BindClass(BindFunction bind, const char* uri);
 
+// A copy of nothing is the record's default value.
 template <class T> void* CopyRecord(const void* source)
 {
+    if (!source)
+        return new T();
     return new T(*static_cast<const T*>(source));
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace Root {
 
@@ -67,8 +68,17 @@ QEN::StrongPtr<QEN::Abstract> RunningProject()
     return SystemInfo::Get_AppProject().lock();
 }
 
-void WriteArguments(Stream& stream, const QEN::StringArray& items, const QEN::StrongPtr<APINode>& node)
+// Writes the constructor arguments of a structure (nested structures as their own argument lists). A structure that
+// holds a member of its own type (a variant inside a variant) has no finite argument list: `cyclic` is set and the
+// caller builds the type's plain default instead (a copy of nothing).
+void WriteArguments(Stream& stream, const QEN::StringArray& items, const QEN::StrongPtr<APINode>& node,
+    std::vector<const APINode*>& chain, bool& cyclic)
 {
+    if (std::find(chain.begin(), chain.end(), node.Ptr()) != chain.end()) {
+        cyclic = true;
+        return;
+    }
+    chain.push_back(node.Ptr());
     size_t index = 0;
     for (const QEN::StrongPtr<APINode>& entry : QEN::CheckPointer(node)->Children) {
         APINode* child = QEN::CheckPointer(entry);
@@ -81,10 +91,13 @@ void WriteArguments(Stream& stream, const QEN::StringArray& items, const QEN::St
         ++index;
         QEN::StrongPtr<APINode> type = child->Get_Type().lock();
         if (type && type->Get_IsStructure())
-            WriteArguments(stream, ListItems(text), type);
+            WriteArguments(stream, ListItems(text), type, chain, cyclic);
         else
             stream.Func_WriteString(text);
+        if (cyclic)
+            break;
     }
+    chain.pop_back();
 }
 
 // A new structure block of the type built from a brace list of constructor arguments; null on failure.
@@ -113,7 +126,11 @@ void* StructureFromText(const QEN::StrongPtr<APINode>& type, const String& text)
     }
     StreamVariants stream;
     stream.Set_Domain(RunningProject());
-    WriteArguments(stream, items, arguments);
+    std::vector<const APINode*> chain;
+    bool cyclic = false;
+    WriteArguments(stream, items, arguments, chain, cyclic);
+    if (cyclic)
+        return type->CopyStructure(nullptr);
     return function->CallPointer(stream, nullptr);
 }
 

@@ -799,3 +799,66 @@ TEST(RootConformance, SystemInfoOptionsConfigAndThemes)
                 "Setter function 'Root::ThemeInfo::Name' expected 1 argument, but 0 was provided."),
         });
 }
+
+// Reflective operations of Root.Structure, stylesheets, a theme set's array operations and resource placeholders.
+TEST(RootConformance, StructuresStylesheetsAndThemeArrays)
+{
+    const std::string themes = "local set = Root.SystemThemeSet() local a, b, c = Root.ThemeInfo(), Root.ThemeInfo(), "
+                               "Root.ThemeInfo() a.Name = 'a' b.Name = 'b' c.Name = 'c' "
+                               "local function names() local r = {} for i = 0, set:_Size_Themes() - 1 do "
+                               "r[#r + 1] = set:_GetAt_Themes(i).Name end return table.concat(r) end ";
+    ExpectRows("structures",
+        {
+            Is("Root.Structure.IsType(Root.Image(), Root.APINode.FindURI('Root.Resource'))", "1"),
+            Is("Root.Structure.IsType(Root.Image(), Root.APINode.FindURI('Root.Resource'), 0)", "0"),
+            Is("Root.Structure.IsType(Root.Image(), Root.APINode.FindURI('Root.Image'), 0)", "1"),
+            Fails("Root.Structure.IsType(Root.Image())",
+                "Function 'Root::Structure::IsType' expected 2 to 3 arguments, but 1 was provided."),
+            Is("(function() local t = Root.Timer() return Root.Structure.PointerEqual(t, t) .. "
+               "Root.Structure.PointerEqual(Root.ThemeInfo(), Root.ThemeInfo()) .. Root.Structure.PointerValid(null) "
+               ".. Root.Structure.PointerValid(t) end)()",
+                "'1001'"),
+            Is("Root.Structure.Validate(Root.ScriptLanguage.Lua, 'return 1 +')", "0"),
+            Is("Root.Structure.Validate(Root.ScriptLanguage.Lua, 'return 1 + 2')", "1"),
+            Is("type(Root.Structure.Transcribe(Root.ScriptLanguage.Lua, 'return 1'))", "'string'"),
+            Is("Root.Structure.Evaluate(Root.ScriptLanguage.Lua, 'return 6 * 7').Int", "42"),
+            // A variant argument's default is a variant of no finite brace list (it holds a variant): building it
+            // once overflowed the stack.
+            Is("(function() Root.Structure.Evaluate(Root.ScriptLanguage.Lua, 'Return(1)') return 'alive' end)()",
+                "'alive'"),
+            Is("Root.Variant(Root.Variant(3)).Int", "3"),
+            Fails("Root.Structure.Evaluate(Root.ScriptLanguage.Lua)",
+                "Function 'Root::Structure::Evaluate' expected 2 argument(s), but 1 was provided."),
+            // Stylesheets: a new one has no URI of its own beyond its name; FindURI takes 1 to 3 arguments.
+            Is("type(Root.Stylesheet():GetURI('ignored', 'too'))", "'string'"),
+            // Without a type node nothing can stand in for a style that is not there.
+            Fails("Root.Stylesheet.FindURI('No.Such.Style')", "Failed assertion: Type"),
+            Fails("Root.Stylesheet.FindURI()",
+                "Function 'Root::Stylesheet::FindURI' expected 1 to 3 arguments, but 0 was provided."),
+            // Themes: identity counts, back positions count from the end, the table is a snapshot.
+            Is("(function() " + themes
+                    + "set:_Add_Themes(a) set:_Add_Themes(c) set:_Insert_Themes(c, b) "
+                      "set:_Insert_Themes(Root.ThemeInfo(), a) local n1 = names() "
+                      "local other = Root.ThemeInfo() other.Name = 'a' set:_Remove_Themes(other) local n2 = names() "
+                      "set:_Remove_Themes(b) return n1 .. ' ' .. n2 .. ' ' .. names() end)()",
+                "'abc abc ac'"),
+            Is("(function() " + themes
+                    + "set.Themes = { a, b } local back = set:_GetBackAt_Themes(0).Name set:_SetBackAt_Themes(0, c) "
+                      "local t = set.Themes t[#t + 1] = a return back .. ' ' .. names() .. ' ' .. #t .. ' ' .. "
+                      "set:_Size_Themes() end)()",
+                "'b ac 3 2'"),
+            Is("(function() " + themes
+                    + "set:_Add_Themes(a) set:_InsertAt_Themes(9, b) set:_RemoveAt_Themes(-1) "
+                      "local missing = set:_GetAt_Themes(5) == Root.null set:_SetAt_Themes(7, c) "
+                      "return names() .. ' ' .. tostring(missing) end)()",
+                "'ab true'"),
+            Fails("Root.SystemThemeSet():_InsertAt_Themes(0)",
+                "Function 'Root::SystemThemeSet::_InsertAt_Themes' expected 2 argument(s), but 1 was provided."),
+            Is("(function() local set = Root.SystemThemeSet() set:_Add_Themes(Root.ThemeInfo()) "
+               "return set:_Clone():_Size_Themes() end)()",
+                "1"),
+            // A placeholder whose resource is gone answers an empty handle.
+            Is("Root.UnloadedResource().Resource == Root.null", "true"),
+            Is("Root.UnloadedResource().Resource ~= nil", "true"),
+        });
+}
