@@ -169,6 +169,141 @@ void ScriptNode::AddNode(const QEN::StrongPtr<ScriptNode>& node)
         node->Parent = GetThis();
 }
 
+namespace {
+
+void LinkToNode(QEN::StrongPtr<ScriptNode>& element, const QEN::WeakPtr<ScriptNode>& node)
+{
+    if (element)
+        element->Parent = node;
+}
+
+template <class E> void LinkToNode(E& element, const QEN::WeakPtr<ScriptNode>& node)
+{
+    element.Parent = node;
+}
+
+bool SameElement(const QEN::StrongPtr<ScriptNode>& a, const QEN::StrongPtr<ScriptNode>& b)
+{
+    return a.Ptr() == b.Ptr();
+}
+
+template <class E> bool SameElement(const E& a, const E& b)
+{
+    return a == b;
+}
+
+// The array reports a bad index and appends: the element lands at the end then.
+template <class E>
+void InsertLinked(QEN::Array<E>& array, int32_t index, const E& value, const QEN::WeakPtr<ScriptNode>& node)
+{
+    const int32_t size = int32_t(array.size());
+    const int32_t at = index >= 0 && index <= size ? index : size;
+    array.InsertAt(index, value);
+    LinkToNode(array[size_t(at)], node);
+}
+
+template <class E>
+void InsertBeforeLinked(QEN::Array<E>& array, const E& existing, const E& value, const QEN::WeakPtr<ScriptNode>& node)
+{
+    for (size_t i = 0; i < array.size(); ++i) {
+        if (SameElement(array[i], existing)) {
+            InsertLinked(array, int32_t(i), value, node);
+            return;
+        }
+    }
+}
+
+// A bad index is reported by the checked access and changes nothing.
+template <class E>
+void SetLinked(QEN::Array<E>& array, int32_t index, const E& value, const QEN::WeakPtr<ScriptNode>& node)
+{
+    if (uint32_t(index) >= uint32_t(array.size())) {
+        array.at(index);
+        return;
+    }
+    array[size_t(index)] = value;
+    LinkToNode(array[size_t(index)], node);
+}
+
+} // namespace
+
+void ScriptNode::Func__Add_Nodes(const QEN::StrongPtr<ScriptNode>& node)
+{
+    AddNode(node);
+}
+
+void ScriptNode::Func__InsertAt_Nodes(int32_t index, const QEN::StrongPtr<ScriptNode>& node)
+{
+    InsertLinked(Nodes, index, node, GetThis());
+}
+
+void ScriptNode::Func__Insert_Nodes(const QEN::StrongPtr<ScriptNode>& existing, const QEN::StrongPtr<ScriptNode>& node)
+{
+    InsertBeforeLinked(Nodes, existing, node, GetThis());
+}
+
+void ScriptNode::Func__SetAt_Nodes(int32_t index, const QEN::StrongPtr<ScriptNode>& node)
+{
+    SetLinked(Nodes, index, node, GetThis());
+}
+
+void ScriptNode::Func__SetBackAt_Nodes(int32_t index, const QEN::StrongPtr<ScriptNode>& node)
+{
+    SetLinked(Nodes, int32_t(Nodes.size()) - 1 - index, node, GetThis());
+}
+
+void ScriptNode::Func__Add_Entries(const ScriptNodeEntry& entry)
+{
+    Entries.push_back(entry);
+    Entries.back().Parent = GetThis();
+}
+
+void ScriptNode::Func__InsertAt_Entries(int32_t index, const ScriptNodeEntry& entry)
+{
+    InsertLinked(Entries, index, entry, GetThis());
+}
+
+void ScriptNode::Func__Insert_Entries(const ScriptNodeEntry& existing, const ScriptNodeEntry& entry)
+{
+    InsertBeforeLinked(Entries, existing, entry, GetThis());
+}
+
+void ScriptNode::Func__SetAt_Entries(int32_t index, const ScriptNodeEntry& entry)
+{
+    SetLinked(Entries, index, entry, GetThis());
+}
+
+void ScriptNode::Func__SetBackAt_Entries(int32_t index, const ScriptNodeEntry& entry)
+{
+    SetLinked(Entries, int32_t(Entries.size()) - 1 - index, entry, GetThis());
+}
+
+void ScriptNode::Func__Add_Connections(const ScriptConnection& connection)
+{
+    Connections.push_back(connection);
+    Connections.back().Parent = GetThis();
+}
+
+void ScriptNode::Func__InsertAt_Connections(int32_t index, const ScriptConnection& connection)
+{
+    InsertLinked(Connections, index, connection, GetThis());
+}
+
+void ScriptNode::Func__Insert_Connections(const ScriptConnection& existing, const ScriptConnection& connection)
+{
+    InsertBeforeLinked(Connections, existing, connection, GetThis());
+}
+
+void ScriptNode::Func__SetAt_Connections(int32_t index, const ScriptConnection& connection)
+{
+    SetLinked(Connections, index, connection, GetThis());
+}
+
+void ScriptNode::Func__SetBackAt_Connections(int32_t index, const ScriptConnection& connection)
+{
+    SetLinked(Connections, int32_t(Connections.size()) - 1 - index, connection, GetThis());
+}
+
 void ScriptNode::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);

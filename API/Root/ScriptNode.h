@@ -44,6 +44,23 @@ public:
     int32_t Get_ObjectVariantFlags();
     void AddNode(const QEN::StrongPtr<ScriptNode>& node);
 
+    // The array operations that put an element into Nodes, Entries or Connections make this node its parent.
+    void Func__Add_Nodes(const QEN::StrongPtr<ScriptNode>& node);
+    void Func__InsertAt_Nodes(int32_t index, const QEN::StrongPtr<ScriptNode>& node);
+    void Func__Insert_Nodes(const QEN::StrongPtr<ScriptNode>& existing, const QEN::StrongPtr<ScriptNode>& node);
+    void Func__SetAt_Nodes(int32_t index, const QEN::StrongPtr<ScriptNode>& node);
+    void Func__SetBackAt_Nodes(int32_t index, const QEN::StrongPtr<ScriptNode>& node);
+    void Func__Add_Entries(const ScriptNodeEntry& entry);
+    void Func__InsertAt_Entries(int32_t index, const ScriptNodeEntry& entry);
+    void Func__Insert_Entries(const ScriptNodeEntry& existing, const ScriptNodeEntry& entry);
+    void Func__SetAt_Entries(int32_t index, const ScriptNodeEntry& entry);
+    void Func__SetBackAt_Entries(int32_t index, const ScriptNodeEntry& entry);
+    void Func__Add_Connections(const ScriptConnection& connection);
+    void Func__InsertAt_Connections(int32_t index, const ScriptConnection& connection);
+    void Func__Insert_Connections(const ScriptConnection& existing, const ScriptConnection& connection);
+    void Func__SetAt_Connections(int32_t index, const ScriptConnection& connection);
+    void Func__SetBackAt_Connections(int32_t index, const ScriptConnection& connection);
+
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;

@@ -862,3 +862,64 @@ TEST(RootConformance, StructuresStylesheetsAndThemeArrays)
             Is("Root.UnloadedResource().Resource ~= nil", "true"),
         });
 }
+
+// A script graph built from a script: nodes, entries and connections added through their array operations take the
+// node as their parent; records are copied in and read back as borrowed pointers; tables are snapshots.
+TEST(RootConformance, ScriptGraphs)
+{
+    const std::string graph = "local top, a, b = Root.ScriptNode(), Root.ScriptNode(), Root.ScriptNode() "
+                              "top:_Add_Nodes(a) top:_InsertAt_Nodes(0, b) ";
+    ExpectRows("script graphs",
+        {
+            Is("(function() " + graph
+                    + "return top:_Size_Nodes() .. ' ' .. tostring(top:_GetAt_Nodes(0) == b) .. ' ' .. "
+                      "tostring(a.Parent == top) .. ' ' .. tostring(b.Parent == top) end)()",
+                "'2 true true true'"),
+            Is("(function() " + graph
+                    + "local t = top.Nodes t[#t + 1] = Root.ScriptNode() top:_Remove_Nodes(Root.ScriptNode()) "
+                      "local n = top:_Size_Nodes() top:_Remove_Nodes(b) "
+                      "return #t .. ' ' .. n .. ' ' .. top:_Size_Nodes() .. ' ' .. tostring(b.Parent == top) end)()",
+                "'3 2 1 true'"),
+            // Records: the script's own record stays apart from the stored copy.
+            Is("(function() local node = Root.ScriptNode() local e = Root.ScriptNodeEntry._New() e.Node = 'Root.Math' "
+               "node:_Add_Entries(e) e.Node = 'changed' local stored = node:_GetAt_Entries(0) "
+               "return stored.Node .. ' ' .. tostring(stored.Parent == node) .. ' ' .. "
+               "tostring(stored.NodeObject == Root.APINode.FindURI('Root.Math')) .. ' ' .. #node.Entries end)()",
+                "'Root.Math true true 1'"),
+            Is("(function() local node = Root.ScriptNode() local e = Root.ScriptNodeEntry._New() "
+               "e:_Add_Arguments('x') e:_InsertAt_Arguments(0, 'w') e:_Remove_Arguments('x') "
+               "e:_Add_Arguments('y') e:_SetBackAt_Arguments(0, 'z') "
+               "return table.concat(e.Arguments, ',') .. ' ' .. e:_GetBackAt_Arguments(1) end)()",
+                "'w,z w'"),
+            Is("(function() local p, q = Root.ScriptNode(), Root.ScriptNode() local c = Root.ScriptConnection._New2(p, q) "
+               "return tostring(c.Parent == p) .. ' ' .. tostring(c.Node == q) .. ' ' .. c.InsertGlow .. ' ' .. "
+               "c.InsertSelected end)()",
+                "'true true 0.0 0'"),
+            Is("(function() local p, q = Root.ScriptNode(), Root.ScriptNode() local c = Root.ScriptConnection._New2(p, q) "
+               "q:_Add_Connections(c) local stored = q:_GetAt_Connections(0) stored.InsertGlow = 0.5 "
+               "return tostring(stored.Parent == q) .. ' ' .. q.Connections[1].InsertGlow .. ' ' .. "
+               "tostring(c.Parent == p) end)()",
+                "'true 0.5 true'"),
+            Fails("Root.ScriptConnection._New2(Root.ScriptNode())",
+                "Function 'Root::ScriptConnection::_New2' expected 2 argument(s), but 1 was provided."),
+            Is("(function() local node = Root.ScriptNode() return tostring(node:_GetAt_Connections(3) == nil) .. ' ' "
+               ".. node:_Size_Connections() end)()",
+                "'false 0'"),
+            // Descendants: each child after its own descendants; FindID and GetID count among the parent's children.
+            Is("(function() " + graph
+                    + "local c = Root.ScriptNode() a:_Add_Nodes(c) local all = top:GetAllNodes(1) local r = {} "
+                      "for _, n in ipairs(all) do r[#r + 1] = n == c and 'c' or n == a and 'a' or n == b and 'b' or '?' "
+                      "end return table.concat(r) .. ' ' .. a:GetID(null, b) .. ' ' .. top:GetID(null, b) end)()",
+                "'bca 1 -1'"),
+            Fails("Root.ScriptNode():GetAllNodes()",
+                "Function 'Root::ScriptNode::GetAllNodes' expected 1 argument(s), but 0 was provided."),
+            // A script: Clear makes a flow graph with one start node; an evaluation without a run returns nothing.
+            Is("(function() local s = Root.Script() s:Clear() return s.Language .. ' ' .. s.RootNode:_Size_Nodes() "
+               "end)()",
+                "'1 1'"),
+            Is("(function() local e = Root.ScriptEvaluation() e:Terminate() return e.Return.IsEmpty .. ' ' .. "
+               "tostring(e:_Clone() ~= e) end)()",
+                "'1 true'"),
+            Is("Root.ScriptNodeProxy().ScriptNode == Root.null", "true"),
+        });
+}
