@@ -109,6 +109,11 @@ QEN::WeakPtr<APINode> ObjectResource::Get_Type()
     return Type;
 }
 
+void ObjectResource::Set_Type(const QEN::WeakPtr<APINode>& type)
+{
+    Set_Type(type.lock());
+}
+
 void ObjectResource::Set_Type(const QEN::StrongPtr<APINode>& type)
 {
     Type = type;

@@ -50,6 +50,8 @@ public:
     const ObjectHandle& Get_MutedObject() const { return MutedObject; }
     QEN::WeakPtr<APINode> Get_Type();
     void Set_Type(const QEN::StrongPtr<APINode>& type);
+    // The property holds a weak handle: scripts and streams set it through this form.
+    void Set_Type(const QEN::WeakPtr<APINode>& type);
     static QEN::WeakPtr<ObjectResource> Get_PrimingResource() { return PrimingResource; }
     static void Set_PrimingResource(const QEN::StrongPtr<ObjectResource>& resource) { PrimingResource = resource; }
 

@@ -9,6 +9,9 @@
 #include "Base/Log.h"
 #include "Base/Serial.h"
 
+#include <unordered_set>
+#include <vector>
+
 namespace Root {
 
 namespace {
@@ -225,30 +228,94 @@ void SetLinked(QEN::Array<E>& array, int32_t index, const E& value, const QEN::W
     LinkToNode(array[size_t(index)], node);
 }
 
+// True when `node` is `holder` or has it somewhere below: holding it would close a loop that every walk of the
+// graph (script, clone, store, transcription) would follow forever.
+bool ReachesNode(const QEN::StrongPtr<ScriptNode>& node, const ScriptNode* holder)
+{
+    std::vector<const ScriptNode*> pending { node.Ptr() };
+    std::unordered_set<const ScriptNode*> seen;
+    while (!pending.empty()) {
+        const ScriptNode* at = pending.back();
+        pending.pop_back();
+        if (!at || !seen.insert(at).second)
+            continue;
+        if (at == holder)
+            return true;
+        for (const QEN::StrongPtr<ScriptNode>& child : at->Nodes)
+            pending.push_back(child.Ptr());
+    }
+    return false;
+}
+
+bool RefusesLoop(const QEN::StrongPtr<ScriptNode>& node, const ScriptNode* holder)
+{
+    if (!ReachesNode(node, holder))
+        return false;
+    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error,
+        "A script node cannot hold itself or a node that holds it.");
+    return true;
+}
+
 } // namespace
+
+void ScriptNode::Set_Nodes(const QEN::Array<QEN::StrongPtr<ScriptNode>>& nodes)
+{
+    for (const QEN::StrongPtr<ScriptNode>& node : nodes) {
+        QEN::CheckPointer(node);
+        if (RefusesLoop(node, this))
+            return;
+    }
+    Nodes = nodes;
+    for (const QEN::StrongPtr<ScriptNode>& node : Nodes)
+        node->Parent = GetThis();
+}
+
+void ScriptNode::Set_Entries(const QEN::Array<ScriptNodeEntry>& entries)
+{
+    Entries = entries;
+    for (ScriptNodeEntry& entry : Entries)
+        entry.Parent = GetThis();
+}
+
+void ScriptNode::Set_Connections(const QEN::Array<ScriptConnection>& connections)
+{
+    Connections = connections;
+    for (ScriptConnection& connection : Connections)
+        connection.Parent = GetThis();
+}
 
 void ScriptNode::Func__Add_Nodes(const QEN::StrongPtr<ScriptNode>& node)
 {
+    if (RefusesLoop(node, this))
+        return;
     AddNode(node);
 }
 
 void ScriptNode::Func__InsertAt_Nodes(int32_t index, const QEN::StrongPtr<ScriptNode>& node)
 {
+    if (RefusesLoop(node, this))
+        return;
     InsertLinked(Nodes, index, node, GetThis());
 }
 
 void ScriptNode::Func__Insert_Nodes(const QEN::StrongPtr<ScriptNode>& existing, const QEN::StrongPtr<ScriptNode>& node)
 {
+    if (RefusesLoop(node, this))
+        return;
     InsertBeforeLinked(Nodes, existing, node, GetThis());
 }
 
 void ScriptNode::Func__SetAt_Nodes(int32_t index, const QEN::StrongPtr<ScriptNode>& node)
 {
+    if (RefusesLoop(node, this))
+        return;
     SetLinked(Nodes, index, node, GetThis());
 }
 
 void ScriptNode::Func__SetBackAt_Nodes(int32_t index, const QEN::StrongPtr<ScriptNode>& node)
 {
+    if (RefusesLoop(node, this))
+        return;
     SetLinked(Nodes, int32_t(Nodes.size()) - 1 - index, node, GetThis());
 }
 

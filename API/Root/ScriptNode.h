@@ -44,6 +44,11 @@ public:
     int32_t Get_ObjectVariantFlags();
     void AddNode(const QEN::StrongPtr<ScriptNode>& node);
 
+    // Assigned lists: every element's parent becomes this node (an empty child handle is refused first).
+    void Set_Nodes(const QEN::Array<QEN::StrongPtr<ScriptNode>>& nodes);
+    void Set_Entries(const QEN::Array<ScriptNodeEntry>& entries);
+    void Set_Connections(const QEN::Array<ScriptConnection>& connections);
+
     // The array operations that put an element into Nodes, Entries or Connections make this node its parent.
     void Func__Add_Nodes(const QEN::StrongPtr<ScriptNode>& node);
     void Func__InsertAt_Nodes(int32_t index, const QEN::StrongPtr<ScriptNode>& node);

@@ -56,6 +56,11 @@ QEN::StrongPtr<APINode> ScriptNodeEntry::Get_NodeObject()
     return NodeObject.lock();
 }
 
+void ScriptNodeEntry::Set_NodeObject(const QEN::WeakPtr<APINode>& node)
+{
+    Set_NodeObject(node.lock());
+}
+
 void ScriptNodeEntry::Set_NodeObject(const QEN::StrongPtr<APINode>& node)
 {
     NodeObject = node;

@@ -25,6 +25,8 @@ public:
     // The named node: the resolved cache, else Node looked up in the tree, else one of the script's variables.
     QEN::StrongPtr<APINode> Get_NodeObject();
     void Set_NodeObject(const QEN::StrongPtr<APINode>& node);
+    // The property holds a weak handle: scripts and streams set it through this form.
+    void Set_NodeObject(const QEN::WeakPtr<APINode>& node);
     // Found again by its stored name once the reference expired.
     QEN::WeakPtr<APINode> Get_OverrideType();
     void Set_OverrideType(const QEN::WeakPtr<APINode>& type);

@@ -923,3 +923,96 @@ TEST(RootConformance, ScriptGraphs)
             Is("Root.ScriptNodeProxy().ScriptNode == Root.null", "true"),
         });
 }
+
+// Property setters by family: field stores with their conversions, generated bodies that link or copy, and class
+// setters that keep related fields in step.
+TEST(RootConformance, SettersByFamily)
+{
+    ExpectRows("setters",
+        {
+            // Narrow integers keep their low bits; enumerations take any value.
+            Is("(function() local n = Root.APINode() n.NetworkFunctionID = 65541 return n.NetworkFunctionID end)()",
+                "5"),
+            Is("(function() local c = Root.Color(1, 2, 3, 4) c.Red = 256 return c.Red end)()", "0"),
+            Is("(function() local e = Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'x') e.Level = 9 "
+               "e.Process = -1 return e.Level .. ' ' .. e.Process end)()",
+                "'9 4294967295'"),
+            // Children assigned: each child's parent is the node.
+            Is("(function() local n, a, b = Root.APINode(), Root.APINode(), Root.APINode() n.Children = { a, b } "
+               "return tostring(a.Parent == n) .. tostring(b.Parent == n) .. #n.Children end)()",
+                "'truetrue2'"),
+            // Boxes and rectangles: edges move one side, centres keep the size.
+            Is("(function() local b = Root.Box() b.X = 10 b.Width = 5 b.Left = 8 local l = b.X .. ',' .. b.Width "
+               "b.X = 10 b.Width = 5 b.Right = 4 return l .. ' ' .. b.Width end)()",
+                "'8.0,7.0 -6.0'"),
+            Is("(function() local r = Root.RectInt(10, 20, 30, 40) r.Bottom = 100 local h = r.Height "
+               "r = Root.RectInt(10, 20, 30, 40) r.Left = 0 local w = r.X .. ',' .. r.Width "
+               "r = Root.RectInt(10, 20, 30, 40) r.Top = 0 return h .. ' ' .. w .. ' ' .. r.Y .. ',' .. r.Height end)()",
+                "'80 0,40 0,60'"),
+            Is("(function() local r = Root.RectInt(0, 0, 5, 5) r.Center = Root.Vector2(10.9, -10.9) "
+               "return r.X .. ',' .. r.Y end)()",
+                "'8,-13'"),
+            Is("(function() local r = Root.Rect(10, 20, 30, 40) r.TopRight = Root.Vector2(50, 5) "
+               "return r.Width .. ',' .. r.Y .. ',' .. r.Height end)()",
+                "'40.0,5.0,55.0'"),
+            Fails("(function() local r = Root.Rect(10, 20, 30, 40) r.Center = 5 end)()",
+                "Value of type 'Root.Vector2' expected; found: void"),
+            // Values are copied in: changing the script's own value later changes nothing.
+            Is("(function() local m = Root.Matrix4x4() m.M23 = 7 local info = Root.MatrixProjectionInfo._New() "
+               "info.Matrix = m m.M23 = 1 return info.Matrix.M23 .. ' ' .. info.Matrix.M22 end)()",
+                "'7.0 1.0'"),
+            Is("(function() local n = Root.ScriptNode() local v = Root.Vector2(1, 2) n.Position = v v.X = 9 "
+               "return n.Position.X end)()",
+                "1.0"),
+            // Script graphs: arrays assigned link their elements; the script reaches the whole subtree.
+            Is("(function() local p, a, b = Root.ScriptNode(), Root.ScriptNode(), Root.ScriptNode() p.Nodes = { a, b } "
+               "local c = Root.ScriptConnection._New2(a, b) p.Connections = { c } "
+               "return tostring(a.Parent == p) .. tostring(b.Parent == p) .. tostring(p.Connections[1].Parent == p) "
+               "end)()",
+                "'truetruetrue'"),
+            Is("(function() local p, a, g = Root.ScriptNode(), Root.ScriptNode(), Root.ScriptNode() p:_Add_Nodes(a) "
+               "a:_Add_Nodes(g) local s = Root.Script() p.Script = s local set = g.Script == s p.Script = null "
+               "return tostring(set) .. ' ' .. tostring(g.Script == Root.null) end)()",
+                "'true true'"),
+            Is("(function() local e = Root.ScriptNodeEntry._New() e.NodeObject = Root.APINode.FindURI('Root.Math') "
+               "local uri = e.Node e.NodeObject = null return uri .. '|' .. e.Node end)()",
+                "'Root.Math|'"),
+            // Streams: size and position.
+            Is("(function() local s = Root.StreamMemory() s:WriteString('0123456789') s.Size = 4 local a = s.Seek "
+               "s.Size = 20 return a .. ' ' .. s.Seek .. ' ' .. s.Size end)()",
+                "'4 4 20'"),
+            Is("(function() local s = Root.StreamMemory() s.Data = 'hello' return s.Size end)()", "5"),
+            // Times: totals in nanoseconds, truncated toward zero.
+            Is("(function() local t = Root.Time() t.TotalSeconds = 1.5 local a = t.Value t.TotalNanoseconds = -2.9 "
+               "local b = t.Value t.Value = 0 t.Days = 2 return a .. ' ' .. b .. ' ' .. t.Value end)()",
+                "'1500000000 -2 172800000000000'"),
+            Fails("(function() local t = Root.Timer() t.Interval = 5 end)()",
+                "Value of type 'Root.Time' expected; found: void"),
+            // Variants: a typed setter makes the variant of that type.
+            Is("(function() local v = Root.Variant() v.Int = 2^32 + 5 local a = v.Int v.Byte = 300 local b = v.Byte "
+               "v.Short = 70000 return a .. ' ' .. b .. ' ' .. v.Short end)()",
+                "'5 44 4464'"),
+            Is("(function() local v = Root.Variant('text') v.Int = 7 return v.Int .. ' ' .. v.Flags end)()", "'7 0'"),
+            // Vectors: Length scales the direction; a zero vector stays zero.
+            Is("(function() local v = Root.Vector2(6, 8) v.Length = 5 local z = Root.Vector2(0, 0) z.Length = 5 "
+               "return v.X .. ',' .. v.Y .. ' ' .. z.X .. ',' .. z.Y end)()",
+                "'3.0,4.0 0.0,0.0'"),
+            Is("(function() local w = Root.WaitCallback() w.ResetLine = 2^32 + 3 w.Delay = 0.1 "
+               "return w.ResetLine .. ' ' .. w.Delay end)()",
+                "'3 0.1'"),
+            // A list holding an empty handle is refused whole; a node never holds itself or a node above it.
+            Fails("(function() local n = Root.APINode() n.Children = { Root.APINode(), null } end)()",
+                "Unexpected null pointer of type: Root.APINode"),
+            Is("(function() local n, a = Root.APINode(), Root.APINode() n.Children = { a } a.Children = { n } "
+               "n.Children = { n } return #a.Children .. ' ' .. #n.Children .. ' ' .. tostring(a.Parent == n) end)()",
+                "'0 1 true'"),
+            Fails("(function() local n = Root.ScriptNode() n.Nodes = { null } end)()",
+                "Unexpected null pointer of type: Root.ScriptNode"),
+            Is("(function() local p, c = Root.ScriptNode(), Root.ScriptNode() p:_Add_Nodes(c) c:_Add_Nodes(p) "
+               "c:_InsertAt_Nodes(0, c) p:_SetAt_Nodes(0, p) c.Nodes = { p } p.Script = Root.Script() "
+               "return c:_Size_Nodes() .. ' ' .. tostring(p:_GetAt_Nodes(0) == c) .. ' ' .. #p:GetAllNodes(1) end)()",
+                "'0 true 1'"),
+            Fails("Root.Log._Set_Entries()",
+                "Setter function 'Root::Log::Entries' expected 1 argument, but 0 was provided."),
+        });
+}

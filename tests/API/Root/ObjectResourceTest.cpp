@@ -212,7 +212,7 @@ TEST_F(ObjectResourceFixture, TypeIsFoundAgainByItsURIAfterItsNodeWentAway)
     EXPECT_FALSE(resource->Type.lock());
     StrongPtr<APINode> again = Add(testSpace, "Panel", Enum_APINodeType::E_class, 0, nodeClass);
     EXPECT_EQ(resource->Get_Type().lock(), again);
-    resource->Set_Type(nullptr);
+    resource->Set_Type(StrongPtr<APINode>());
     EXPECT_EQ(resource->TypeURI, "");
 }
 
