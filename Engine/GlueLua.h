@@ -344,6 +344,12 @@ template <class R> void PushLuaResult(lua_State* state, R&& value)
             PushBorrowedElement<E>(state, value, int32_t(i), value[i]);
             LuaSetElement(state, int(i + 1));
         }
+    } else if constexpr (!std::is_lvalue_reference_v<R> && Record<V> && !std::is_abstract_v<V>
+        && std::is_move_constructible_v<V>) {
+        // A record made for the call is moved into Lua's copy: a file stream keeps its open file that way.
+        const Root::APINode& type = RequireTypeNode(state, TypeNode<V>());
+        auto moved = std::make_unique<V>(std::move(value));
+        LuaPushNewCPtr(state, moved.release(), &type);
     } else {
         LuaValue<V>::Push(state, value);
     }

@@ -1016,3 +1016,66 @@ TEST(RootConformance, SettersByFamily)
                 "Setter function 'Root::Log::Entries' expected 1 argument, but 0 was provided."),
         });
 }
+
+// The classes a script meets less often, one row per shape: maps, array values, tweens, file and variant streams,
+// raw resources, font and image parameters, plug-ins and editor tools.
+TEST(RootConformance, MapsArraysStreamsAndRecords)
+{
+    ExpectRows("records",
+        {
+            Is("(function() local m = Root.MapStringInt() m:Set('a', 2^32 + 7) m:Set('b', -1) "
+               "return m:Get('a') .. ' ' .. m:Get('zz') .. ' ' .. m.Size .. ' ' .. m:Exists('b') .. m:Exists('c') end)()",
+                "'7 -1 2 10'"),
+            Is("(function() local m = Root.MapStringString() m:Set('k', 'v') m:Clear() return m.Size .. m:Get('k') "
+               "end)()",
+                "'0'"),
+            Fails("Root.MapStringInt():Set('a')",
+                "Function 'Root::MapStringInt::Set' expected 2 argument(s), but 1 was provided."),
+            // An array value keeps nothing: every operation is empty, every read empty.
+            Is("(function() local a = Root.ArrayValue() a:Add(Root.Variant(1)) a:Set({ Root.Variant(5) }) "
+               "a:InsertAt(0, Root.Variant(0)) return a.Size .. ' ' .. a:GetAt(0).IsEmpty .. ' ' .. "
+               "a:Search(Root.Variant(1)) .. ' ' .. a:Contains(Root.Variant(1)) .. ' ' .. a:Mid(0, 1).IsEmpty end)()",
+                "'0 1 0 0 1'"),
+            Is("Root.Array.Search({ 4, 5, 6 }, 5) .. ' ' .. Root.Array.Search({ 4, 5, 6 }, 7)", "'1 -1'"),
+            // A tween runs from its start to its end over its total time.
+            Is("(function() local t = Root.Tween(0, 10, 2) return t:Valid() .. ' ' .. t.Start .. ' ' .. t.End .. ' ' "
+               ".. t.TimeTotal .. ' ' .. math.type(t:Step()) end)()",
+                "'1 0.0 10.0 2.0 float'"),
+            Is("(function() local t = Root.Tween() t.TimeTotal = 0.1 return t.TimeTotal end)()", "0.10000000149011612"),
+            // File streams in the project's folder; a variant stream counts its items.
+            Is("(function() local f = Root.StreamFile('row.bin', 1) f:WriteInt(12345) f:WriteString('tail') f:Close() "
+               "local g = Root.StreamFile() local opened = g:Open('row.bin', 0) local v = g:ReadInt() "
+               "local s = g:ReadString() g:Close() return opened .. ' ' .. v .. ' ' .. s end)()",
+                "'1 12345 tail'"),
+            Is("Root.StreamFile():Open('no/such/folder/file.bin', 0)", "0"),
+            Is("(function() local s = Root.StreamVariants() s:WriteInt(3) s:WriteString('x') s.Seek = 1 "
+               "return #s.Variants .. ' ' .. s:ReadString() .. ' ' .. s.RawSeek end)()",
+                "'2 x 2'"),
+            Is("(function() local r = Root.Raw() local d = Root.StreamMemory() d:WriteString('abc') r.Data = d "
+               "d:WriteString('more') return r.Data.Size end)()",
+                "7"),
+            // Parameters records: fields set and read; a font's parameters are copied in.
+            Is("(function() local p = Root.FontParameters() p.Family = 'Sans' p.Size = 12 p.Bold = 2 p.Outline = 0.5 "
+               "return p.Family .. ' ' .. p.Size .. ' ' .. p.Bold .. ' ' .. p.Outline .. ' ' .. p.Italics end)()",
+                "'Sans 12 1 0.5 0'"),
+            Is("(function() local f = Root.Font() local p = Root.FontParameters() p.Family = 'Serif' f.Parameters = p "
+               "p.Family = 'Mono' return f.Parameters.Family end)()",
+                "'Serif'"),
+            Is("(function() local p = Root.ImageParameters() p.Crop = Root.Rect(1, 2, 3, 4) p.Scale = Root.Vector2(2, 3) "
+               "p.TintColor = Root.Color(10, 20, 30, 40) return p.Crop.Width .. ' ' .. p.Scale.Y .. ' ' .. "
+               "p.TintColor.Alpha .. ' ' .. tostring(p.BlendingImage == Root.null) end)()",
+                "'3.0 3.0 40 true'"),
+            // Plug-ins: the loaded Root plug-in by its URI; lists copied in and out.
+            Is("Root.Plugin.FindURI('Root'):GetURI()", "'Root'"),
+            Is("(function() local p = Root.Plugin() p.Keywords = { 'a', 'b' } local k = p.Keywords k[3] = 'c' "
+               "return #p.Keywords .. ' ' .. table.concat(p.Keywords, ',') end)()",
+                "'2 a,b'"),
+            Is("(function() local t = Root.EditorToolbarTool() t.ReferenceTypes = { Root.APINode.FindURI('Root.Image') } "
+               "t.TooltipText = 'tip' return #t.ReferenceTypes .. ' ' .. t.TooltipText .. ' ' .. "
+               "tostring(t.ReferenceTypes[1] == Root.APINode.FindURI('Root.Image')) end)()",
+                "'1 tip true'"),
+            Is("(function() local m = Root.Model() m.AuxPaths = { 'a.png' } local i = Root.Image() m:_Add_AuxImages(i) "
+               "return #m.AuxPaths .. ' ' .. m:_Size_AuxImages() end)()",
+                "'1 1'"),
+        });
+}
