@@ -368,4 +368,147 @@ void Resource::Serialize(QEN::Serial* serial)
     QEN::Abstract::Serialize(serial);
 }
 
+void Resource::PutFormat(
+    FormatArray& list, FormatList operation, int32_t index, const FormatHandle& existing, const FormatHandle& format)
+{
+    // Refused before anything is stored: a script's empty handle is an error, not a hole in the list.
+    QEN::CheckPointer(format);
+    const int32_t size = int32_t(list.size());
+    int32_t at = index;
+    switch (operation) {
+    case FormatList::Add:
+        list.push_back(format);
+        at = size;
+        break;
+    case FormatList::Insert:
+        at = -1;
+        for (int32_t i = 0; i < size; ++i) {
+            if (list[size_t(i)].Ptr() == existing.Ptr()) {
+                at = i;
+                break;
+            }
+        }
+        if (at < 0)
+            return;
+        list.InsertAt(at, format);
+        break;
+    case FormatList::InsertAt:
+        // The list reports a bad index and appends.
+        at = index >= 0 && index <= size ? index : size;
+        list.InsertAt(index, format);
+        break;
+    case FormatList::SetBackAt:
+        at = size - 1 - index;
+        [[fallthrough]];
+    case FormatList::SetAt:
+        if (uint32_t(at) >= uint32_t(size)) {
+            list.at(at);
+            return;
+        }
+        list[size_t(at)] = format;
+        break;
+    }
+    list[size_t(at)]->Resource = GetThis();
+}
+
+void Resource::Func__Add_Formats(const FormatHandle& format)
+{
+    PutFormat(Formats, FormatList::Add, 0, {}, format);
+}
+
+void Resource::Func__InsertAt_Formats(int32_t index, const FormatHandle& format)
+{
+    PutFormat(Formats, FormatList::InsertAt, index, {}, format);
+}
+
+void Resource::Func__Insert_Formats(const FormatHandle& existing, const FormatHandle& format)
+{
+    PutFormat(Formats, FormatList::Insert, 0, existing, format);
+}
+
+void Resource::Func__SetAt_Formats(int32_t index, const FormatHandle& format)
+{
+    PutFormat(Formats, FormatList::SetAt, index, {}, format);
+}
+
+void Resource::Func__SetBackAt_Formats(int32_t index, const FormatHandle& format)
+{
+    PutFormat(Formats, FormatList::SetBackAt, index, {}, format);
+}
+
+void Resource::Func__Add_MutedFormats(const FormatHandle& format)
+{
+    PutFormat(MutedFormats, FormatList::Add, 0, {}, format);
+}
+
+void Resource::Func__InsertAt_MutedFormats(int32_t index, const FormatHandle& format)
+{
+    PutFormat(MutedFormats, FormatList::InsertAt, index, {}, format);
+}
+
+void Resource::Func__Insert_MutedFormats(const FormatHandle& existing, const FormatHandle& format)
+{
+    PutFormat(MutedFormats, FormatList::Insert, 0, existing, format);
+}
+
+void Resource::Func__SetAt_MutedFormats(int32_t index, const FormatHandle& format)
+{
+    PutFormat(MutedFormats, FormatList::SetAt, index, {}, format);
+}
+
+void Resource::Func__SetBackAt_MutedFormats(int32_t index, const FormatHandle& format)
+{
+    PutFormat(MutedFormats, FormatList::SetBackAt, index, {}, format);
+}
+
+void Resource::Func__Add_MutedLinkedFormats(const FormatHandle& format)
+{
+    PutFormat(MutedLinkedFormats, FormatList::Add, 0, {}, format);
+}
+
+void Resource::Func__InsertAt_MutedLinkedFormats(int32_t index, const FormatHandle& format)
+{
+    PutFormat(MutedLinkedFormats, FormatList::InsertAt, index, {}, format);
+}
+
+void Resource::Func__Insert_MutedLinkedFormats(const FormatHandle& existing, const FormatHandle& format)
+{
+    PutFormat(MutedLinkedFormats, FormatList::Insert, 0, existing, format);
+}
+
+void Resource::Func__SetAt_MutedLinkedFormats(int32_t index, const FormatHandle& format)
+{
+    PutFormat(MutedLinkedFormats, FormatList::SetAt, index, {}, format);
+}
+
+void Resource::Func__SetBackAt_MutedLinkedFormats(int32_t index, const FormatHandle& format)
+{
+    PutFormat(MutedLinkedFormats, FormatList::SetBackAt, index, {}, format);
+}
+
+void Resource::Func__Add_LinkedFormats(const FormatHandle& format)
+{
+    PutFormat(LinkedFormats, FormatList::Add, 0, {}, format);
+}
+
+void Resource::Func__InsertAt_LinkedFormats(int32_t index, const FormatHandle& format)
+{
+    PutFormat(LinkedFormats, FormatList::InsertAt, index, {}, format);
+}
+
+void Resource::Func__Insert_LinkedFormats(const FormatHandle& existing, const FormatHandle& format)
+{
+    PutFormat(LinkedFormats, FormatList::Insert, 0, existing, format);
+}
+
+void Resource::Func__SetAt_LinkedFormats(int32_t index, const FormatHandle& format)
+{
+    PutFormat(LinkedFormats, FormatList::SetAt, index, {}, format);
+}
+
+void Resource::Func__SetBackAt_LinkedFormats(int32_t index, const FormatHandle& format)
+{
+    PutFormat(LinkedFormats, FormatList::SetBackAt, index, {}, format);
+}
+
 } // namespace Root

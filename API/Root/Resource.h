@@ -83,6 +83,28 @@ public:
     void Func_UnmuteFormats();
     void Func_MuteLinkedFormats();
     void Func_UnmuteLinkedFormats();
+
+    // The array operations that put a format into one of the four format lists make this resource its owner.
+    void Func__Add_Formats(const FormatHandle& format);
+    void Func__InsertAt_Formats(int32_t index, const FormatHandle& format);
+    void Func__Insert_Formats(const FormatHandle& existing, const FormatHandle& format);
+    void Func__SetAt_Formats(int32_t index, const FormatHandle& format);
+    void Func__SetBackAt_Formats(int32_t index, const FormatHandle& format);
+    void Func__Add_MutedFormats(const FormatHandle& format);
+    void Func__InsertAt_MutedFormats(int32_t index, const FormatHandle& format);
+    void Func__Insert_MutedFormats(const FormatHandle& existing, const FormatHandle& format);
+    void Func__SetAt_MutedFormats(int32_t index, const FormatHandle& format);
+    void Func__SetBackAt_MutedFormats(int32_t index, const FormatHandle& format);
+    void Func__Add_MutedLinkedFormats(const FormatHandle& format);
+    void Func__InsertAt_MutedLinkedFormats(int32_t index, const FormatHandle& format);
+    void Func__Insert_MutedLinkedFormats(const FormatHandle& existing, const FormatHandle& format);
+    void Func__SetAt_MutedLinkedFormats(int32_t index, const FormatHandle& format);
+    void Func__SetBackAt_MutedLinkedFormats(int32_t index, const FormatHandle& format);
+    void Func__Add_LinkedFormats(const FormatHandle& format);
+    void Func__InsertAt_LinkedFormats(int32_t index, const FormatHandle& format);
+    void Func__Insert_LinkedFormats(const FormatHandle& existing, const FormatHandle& format);
+    void Func__SetAt_LinkedFormats(int32_t index, const FormatHandle& format);
+    void Func__SetBackAt_LinkedFormats(int32_t index, const FormatHandle& format);
     // The typed forms of FindFormat and ConvertFormat; null when the format is not of class T.
     template <class T> QEN::StrongPtr<T> FindFormatAs() const { return As<T>(Func_FindFormat(T::sType.lock())); }
     template <class T> QEN::StrongPtr<T> ConvertFormatAs(bool report = true)
@@ -108,6 +130,9 @@ protected:
     }
 
 private:
+    enum class FormatList { Add, InsertAt, Insert, SetAt, SetBackAt };
+    void PutFormat(FormatArray& list, FormatList operation, int32_t index, const FormatHandle& existing,
+        const FormatHandle& format);
     int32_t ConvertResourceFormat(const TypeHandle& wanted, bool report);
 };
 

@@ -1079,3 +1079,65 @@ TEST(RootConformance, MapsArraysStreamsAndRecords)
                 "'1 1'"),
         });
 }
+
+// Resources, their formats and stylesheet rules from a script: formats added to a resource point back at it,
+// format classes answer their fixed priorities and filters, rules hold copies of the records given to them.
+TEST(RootConformance, ResourcesFormatsAndStylesheetRules)
+{
+    ExpectRows("resources",
+        {
+            // A resource without formats has nothing left to load: Finished reads 1.
+            Is("(function() local r = Root.Resource() return r.ID .. r.AutoLoad .. r.LinkedEditor .. r.Finished .. ' ' "
+               "..  r:_Size_Formats() .. r:_Size_Tags() .. r:_Size_Intents() .. #r.Formats .. ' ' .. "
+               "tostring(r.ParentResource == Root.null) .. ' ' .. r.Name .. '|' end)()",
+                "'0001 0000 true |'"),
+            Is("(function() local r = Root.Resource() local f, g = Root.RFNull(), Root.RFNull() r:_Add_Formats(f) "
+               "r:_Insert_Formats(f, g) r:_RemoveAt_Formats(1) return r:_Size_Formats() .. ' ' .. "
+               "tostring(r:_GetAt_Formats(0) == g) .. ' ' .. tostring(g.Resource == r) .. ' ' .. "
+               "tostring(f.Resource == r) end)()",
+                "'1 true true true'"),
+            Fails("Root.Resource():_Add_Formats(null)", "Unexpected null pointer of type: Root.ResourceFormat"),
+            Is("(function() local r = Root.Resource() r.Tags = { 'a', 'b', 'a' } r:_Remove_Tags('a') "
+               "r:_InsertAt_Tags(2, 'z') r:_Insert_Tags('nope', 'x') return table.concat(r.Tags, ',') .. ' ' .. "
+               "r:_GetBackAt_Tags(0) end)()",
+                "'b,a,z z'"),
+            Is("(function() local r = Root.Resource() r.ID = 2^32 + 1 r.AutoLoad = 2 return r.ID .. ' ' .. r.AutoLoad "
+               "end)()",
+                "'1 1'"),
+            Fails("Root.Resource():FindFormat()",
+                "Function 'Root::Resource::FindFormat' expected 1 argument(s), but 0 was provided."),
+            Fails("Root.Resource():ConvertFormat(null, 1, 2)",
+                "Function 'Root::Resource::ConvertFormat' expected 1 to 2 arguments, but 3 was provided."),
+            // Format classes: fixed answers.
+            Is("(function() local f = Root.RFNull() return f:GetPriority(Root.APINode.FindURI('Root.Image'), 1) .. ' ' "
+               ".. f:CanImport(null) .. f:CanExport(null) .. ' ' .. f.FileFilters .. '|' end)()",
+                "'100001 00 |'"),
+            Fails("Root.RFNull():GetPriority(null)",
+                "Function 'Root::RFNull::GetPriority' expected 2 argument(s), but 1 was provided."),
+            Is("Root.RFStylesheet().FileFilters", "'Cascading Stylesheet Files (*.css)|*.css|'"),
+            Is("Root.RFStylesheet():GetPriority(null, 0) .. ' ' .. Root.RFStylesheet():Export(null)", "'1 0'"),
+            Is("(function() local f = Root.RFFilenames() return f.Exists .. ' ' .. f:_Size_Files() .. ' ' .. #f.Files "
+               "end)()",
+                "'1 0 0'"),
+            Is("(function() local f = Root.RFFilenames() f:_Add_Files(Root.ResourceFilename()) local c = f:_Clone() "
+               "c:_Clear_Files() return f:_Size_Files() .. ' ' .. c:_Size_Files() end)()",
+                "'1 0'"),
+            // Stylesheet rules: records are copied in; selectors compare by value.
+            Is("(function() local sel = Root.ResourceStylesheetRuleSelector() sel.Text = 'Button' sel.Mode = 1 "
+               "local set = Root.ResourceStylesheetRuleSelectorSet() set:_Add_Selectors(sel) sel.Text = 'changed' "
+               "local twin = Root.ResourceStylesheetRuleSelector() twin.Text = 'Button' twin.Mode = 1 "
+               "local first = Root.ResourceStylesheetRuleSelector() first.Text = 'First' set:_Insert_Selectors(twin, first) "
+               "return set:_Size_Selectors() .. ' ' .. set:_GetAt_Selectors(0).Text .. ' ' .. "
+               "set:_GetBackAt_Selectors(0).Text .. ' ' .. set:_GetBackAt_Selectors(0).Mode end)()",
+                "'2 First Button 1'"),
+            Is("(function() local d = Root.ResourceStylesheetRuleDeclaration() d.Property = { 'Size', 'X', 'Size' } "
+               "d:_Remove_Property('Size') d:_InsertAt_Property(2, 'Y') local t = d.Property t[1] = 'no' "
+               "return table.concat(d.Property, ',') end)()",
+                "'X,Size,Y'"),
+            Is("(function() local rule = Root.ResourceStylesheetRule() local d = Root.ResourceStylesheetRuleDeclaration() "
+               "d.Value = Root.Variant(5) rule:_Add_Declarations(d) rule.Declarations[1].Value = Root.Variant(6) "
+               "local s = Root.RFStylesheet() s:_Add_Rules(rule) return rule:_GetAt_Declarations(0).Value.Int .. ' ' .. "
+               "s:_Size_Rules() .. ' ' .. tostring(Root.ResourceStylesheetRuleSelector().Type == Root.null) end)()",
+                "'6 1 true'"),
+        });
+}
