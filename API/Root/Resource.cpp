@@ -3,6 +3,7 @@
 
 #include "API/Root/APINode.h"
 #include "API/Root/Instance.h"
+#include "API/Root/LinkedArrays.h"
 #include "API/Root/ObjectResource.h"
 #include "API/Root/Project.h"
 #include "API/Root/SystemInfo.h"
@@ -373,42 +374,27 @@ void Resource::PutFormat(
 {
     // Refused before anything is stored: a script's empty handle is an error, not a hole in the list.
     QEN::CheckPointer(format);
-    const int32_t size = int32_t(list.size());
-    int32_t at = index;
+    auto link = [this](FormatHandle& element) { element->Resource = GetThis(); };
     switch (operation) {
     case FormatList::Add:
         list.push_back(format);
-        at = size;
-        break;
-    case FormatList::Insert:
-        at = -1;
-        for (int32_t i = 0; i < size; ++i) {
-            if (list[size_t(i)].Ptr() == existing.Ptr()) {
-                at = i;
-                break;
-            }
-        }
-        if (at < 0)
-            return;
-        list.InsertAt(at, format);
+        link(list.back());
         break;
     case FormatList::InsertAt:
-        // The list reports a bad index and appends.
-        at = index >= 0 && index <= size ? index : size;
-        list.InsertAt(index, format);
+        LinkedArrays::InsertAt(list, index, format, link);
+        break;
+    case FormatList::Insert:
+        LinkedArrays::InsertBefore(
+            list, existing, format, [](const FormatHandle& a, const FormatHandle& b) { return a.Ptr() == b.Ptr(); },
+            link);
+        break;
+    case FormatList::SetAt:
+        LinkedArrays::SetAt(list, index, format, link);
         break;
     case FormatList::SetBackAt:
-        at = size - 1 - index;
-        [[fallthrough]];
-    case FormatList::SetAt:
-        if (uint32_t(at) >= uint32_t(size)) {
-            list.at(at);
-            return;
-        }
-        list[size_t(at)] = format;
+        LinkedArrays::SetAt(list, LinkedArrays::BackIndex(list, index), format, link);
         break;
     }
-    list[size_t(at)]->Resource = GetThis();
 }
 
 void Resource::Func__Add_Formats(const FormatHandle& format)

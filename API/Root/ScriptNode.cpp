@@ -3,6 +3,7 @@
 #include "API/Root/ScriptNode.h"
 
 #include "API/Root/APINode.h"
+#include "API/Root/LinkedArrays.h"
 #include "API/Root/Script.h"
 #include "API/Root/Variant.h"
 #include "Base/CheckPointer.h"
@@ -195,37 +196,25 @@ template <class E> bool SameElement(const E& a, const E& b)
     return a == b;
 }
 
-// The array reports a bad index and appends: the element lands at the end then.
+// The three ways a script node puts an element into one of its arrays, each linking the element to the node.
 template <class E>
 void InsertLinked(QEN::Array<E>& array, int32_t index, const E& value, const QEN::WeakPtr<ScriptNode>& node)
 {
-    const int32_t size = int32_t(array.size());
-    const int32_t at = index >= 0 && index <= size ? index : size;
-    array.InsertAt(index, value);
-    LinkToNode(array[size_t(at)], node);
+    LinkedArrays::InsertAt(array, index, value, [&](E& element) { LinkToNode(element, node); });
 }
 
 template <class E>
 void InsertBeforeLinked(QEN::Array<E>& array, const E& existing, const E& value, const QEN::WeakPtr<ScriptNode>& node)
 {
-    for (size_t i = 0; i < array.size(); ++i) {
-        if (SameElement(array[i], existing)) {
-            InsertLinked(array, int32_t(i), value, node);
-            return;
-        }
-    }
+    LinkedArrays::InsertBefore(
+        array, existing, value, [](const E& a, const E& b) { return SameElement(a, b); },
+        [&](E& element) { LinkToNode(element, node); });
 }
 
-// A bad index is reported by the checked access and changes nothing.
 template <class E>
 void SetLinked(QEN::Array<E>& array, int32_t index, const E& value, const QEN::WeakPtr<ScriptNode>& node)
 {
-    if (uint32_t(index) >= uint32_t(array.size())) {
-        array.at(index);
-        return;
-    }
-    array[size_t(index)] = value;
-    LinkToNode(array[size_t(index)], node);
+    LinkedArrays::SetAt(array, index, value, [&](E& element) { LinkToNode(element, node); });
 }
 
 // True when `node` is `holder` or has it somewhere below: holding it would close a loop that every walk of the
@@ -251,8 +240,8 @@ bool RefusesLoop(const QEN::StrongPtr<ScriptNode>& node, const ScriptNode* holde
 {
     if (!ReachesNode(node, holder))
         return false;
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error,
-        "A script node cannot hold itself or a node that holds it.");
+    QEN::Log(
+        Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "A script node cannot hold itself or a node that holds it.");
     return true;
 }
 
@@ -316,7 +305,7 @@ void ScriptNode::Func__SetBackAt_Nodes(int32_t index, const QEN::StrongPtr<Scrip
 {
     if (RefusesLoop(node, this))
         return;
-    SetLinked(Nodes, int32_t(Nodes.size()) - 1 - index, node, GetThis());
+    SetLinked(Nodes, LinkedArrays::BackIndex(Nodes, index), node, GetThis());
 }
 
 void ScriptNode::Func__Add_Entries(const ScriptNodeEntry& entry)
@@ -342,7 +331,7 @@ void ScriptNode::Func__SetAt_Entries(int32_t index, const ScriptNodeEntry& entry
 
 void ScriptNode::Func__SetBackAt_Entries(int32_t index, const ScriptNodeEntry& entry)
 {
-    SetLinked(Entries, int32_t(Entries.size()) - 1 - index, entry, GetThis());
+    SetLinked(Entries, LinkedArrays::BackIndex(Entries, index), entry, GetThis());
 }
 
 void ScriptNode::Func__Add_Connections(const ScriptConnection& connection)
@@ -368,7 +357,7 @@ void ScriptNode::Func__SetAt_Connections(int32_t index, const ScriptConnection& 
 
 void ScriptNode::Func__SetBackAt_Connections(int32_t index, const ScriptConnection& connection)
 {
-    SetLinked(Connections, int32_t(Connections.size()) - 1 - index, connection, GetThis());
+    SetLinked(Connections, LinkedArrays::BackIndex(Connections, index), connection, GetThis());
 }
 
 void ScriptNode::Serialize(QEN::Serial* serial)
