@@ -4,6 +4,7 @@
 #include "API/Root/Instance.h"
 #include "API/Root/SelfTests.h"
 #include "API/Root/SelfTestsInternal.h"
+#include "Base/CheckPointer.h"
 #include "Base/Diagnostics.h"
 #include "Base/PropertyChanger.h"
 #include "Base/PropertyGetter.h"
@@ -170,12 +171,12 @@ SerialSelfTest MakeSerialSelfTest()
     return test;
 }
 
-std::span<const SerialSelfTestStep> SerialSelfTestSteps()
+std::span<const SerialSelfTestStep> OwnSerialSelfTestSteps()
 {
     return kSteps;
 }
 
-std::unique_ptr<SerialSelfTestSteps> MakeModuleSerialSteps(SerialSelfTestModule module)
+std::unique_ptr<Root::SerialSelfTestSteps> MakeModuleSerialSteps(SerialSelfTestModule module)
 {
     const SerialSelfTestMaker maker = module == SerialSelfTestModule::GUI ? g_guiSteps : g_gameSteps;
     return maker ? maker() : nullptr;
@@ -190,13 +191,13 @@ void SetSerialSelfTestSteps(SerialSelfTestModule module, SerialSelfTestMaker mak
 
 void Func_TestSerial()
 {
-    if (QEN::gDebuggerAttached)
+    if (gDebuggerAttached)
         return;
     detail::SerialSelfTest test = detail::MakeSerialSelfTest();
     std::unique_ptr<SerialSelfTestSteps> modules[] = { detail::MakeModuleSerialSteps(SerialSelfTestModule::GUI),
         detail::MakeModuleSerialSteps(SerialSelfTestModule::Game) };
     int32_t step = 1;
-    for (const detail::SerialSelfTestStep& own : detail::SerialSelfTestSteps()) {
+    for (const detail::SerialSelfTestStep& own : detail::OwnSerialSelfTestSteps()) {
         own.run(test);
         CheckSelfTestRows<detail::SerialSelfTest>(test, own.rows);
         step = own.number + 1;

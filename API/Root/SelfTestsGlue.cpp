@@ -23,6 +23,31 @@ QEN_GLUE_NAME(BranchRangeName, "Root::_Branches_BranchRange")
 QEN_GLUE_NAME(BranchSwitchName, "Root::_Branches_BranchSwitch")
 QEN_GLUE_NAME(BranchTimesName, "Root::_Branches_BranchTimes")
 
+constexpr APINode::ScripterCallerType kDifferenceStream
+    = QEN::Glue::StreamCaller<ModuleScope, BranchDifferenceLabels, String, String, String>();
+constexpr APINode::LuaCallerType kDifferenceLua
+    = QEN::Glue::LuaCaller<ModuleScope, BranchDifferenceLabels, BranchDifferenceName, false, 3, String, String, String>();
+constexpr APINode::ScripterCallerType kOnceStream = QEN::Glue::StreamCaller<ModuleScope, BranchOnceLabels>();
+constexpr APINode::LuaCallerType kOnceLua = QEN::Glue::LuaCaller<ModuleScope, BranchOnceLabels, BranchOnceName, false, 0>();
+constexpr APINode::ScripterCallerType kRangeStream
+    = QEN::Glue::StreamCaller<ModuleScope, BranchRangeLabels, String, String, String>();
+constexpr APINode::LuaCallerType kRangeLua
+    = QEN::Glue::LuaCaller<ModuleScope, BranchRangeLabels, BranchRangeName, false, 3, String, String, String>();
+constexpr APINode::ScripterCallerType kSwitchStream
+    = QEN::Glue::StreamCaller<ModuleScope, BranchSwitchLabels, String, QEN::StringArray>();
+constexpr APINode::LuaCallerType kSwitchLua
+    = QEN::Glue::LuaCaller<ModuleScope, BranchSwitchLabels, BranchSwitchName, false, 2, String, QEN::StringArray>();
+constexpr APINode::ScripterCallerType kTimesStream = QEN::Glue::StreamCaller<ModuleScope, BranchTimesLabels, String>();
+constexpr APINode::LuaCallerType kTimesLua
+    = QEN::Glue::LuaCaller<ModuleScope, BranchTimesLabels, BranchTimesName, false, 1, String>();
+
+// A label function whose arguments or result lost their native form would leave its node without a caller.
+static_assert(QEN::Glue::kBound<kDifferenceStream> && QEN::Glue::kBound<kDifferenceLua>);
+static_assert(QEN::Glue::kBound<kOnceStream> && QEN::Glue::kBound<kOnceLua>);
+static_assert(QEN::Glue::kBound<kRangeStream> && QEN::Glue::kBound<kRangeLua>);
+static_assert(QEN::Glue::kBound<kSwitchStream> && QEN::Glue::kBound<kSwitchLua>);
+static_assert(QEN::Glue::kBound<kTimesStream> && QEN::Glue::kBound<kTimesLua>);
+
 struct BranchLabelCallers {
     const char* uri;
     APINode::ScripterCallerType stream;
@@ -30,28 +55,12 @@ struct BranchLabelCallers {
 };
 
 const BranchLabelCallers kBranchLabelCallers[] = {
-    { "Root._Branches_BranchDifference",
-        QEN::Glue::StreamCaller<ModuleScope, BranchDifferenceLabels, String, String, String>(),
-        QEN::Glue::LuaCaller<ModuleScope, BranchDifferenceLabels, BranchDifferenceName, false, 3, String, String,
-            String>() },
-    { "Root._Branches_BranchOnce", QEN::Glue::StreamCaller<ModuleScope, BranchOnceLabels>(),
-        QEN::Glue::LuaCaller<ModuleScope, BranchOnceLabels, BranchOnceName, false, 0>() },
-    { "Root._Branches_BranchRange", QEN::Glue::StreamCaller<ModuleScope, BranchRangeLabels, String, String, String>(),
-        QEN::Glue::LuaCaller<ModuleScope, BranchRangeLabels, BranchRangeName, false, 3, String, String, String>() },
-    { "Root._Branches_BranchSwitch",
-        QEN::Glue::StreamCaller<ModuleScope, BranchSwitchLabels, String, QEN::StringArray>(),
-        QEN::Glue::LuaCaller<ModuleScope, BranchSwitchLabels, BranchSwitchName, false, 2, String,
-            QEN::StringArray>() },
-    { "Root._Branches_BranchTimes", QEN::Glue::StreamCaller<ModuleScope, BranchTimesLabels, String>(),
-        QEN::Glue::LuaCaller<ModuleScope, BranchTimesLabels, BranchTimesName, false, 1, String>() },
+    { "Root._Branches_BranchDifference", kDifferenceStream, kDifferenceLua },
+    { "Root._Branches_BranchOnce", kOnceStream, kOnceLua },
+    { "Root._Branches_BranchRange", kRangeStream, kRangeLua },
+    { "Root._Branches_BranchSwitch", kSwitchStream, kSwitchLua },
+    { "Root._Branches_BranchTimes", kTimesStream, kTimesLua },
 };
-
-static_assert([] {
-    for (const BranchLabelCallers& callers : kBranchLabelCallers)
-        if (!callers.stream || !callers.lua)
-            return false;
-    return true;
-}());
 
 } // namespace
 

@@ -4,7 +4,8 @@
 #include "API/Root/Color.h"
 #include "API/Root/Matrix4x4.h"
 #include "API/Root/SelfTests.h"
-#include "API/Root/TestClasses.h"
+#include "API/Root/TestClassesChild.h"
+#include "API/Root/TestSerialObject.h"
 #include "API/Root/Variant.h"
 #include "API/Root/Vector2.h"
 #include "API/Root/Vector3.h"
@@ -85,9 +86,9 @@ struct SerialSelfTestStep {
     std::span<const SelfTestRow<SerialSelfTest>> rows;
 };
 // Steps 1 to 9.
-std::span<const SerialSelfTestStep> SerialSelfTestSteps();
+std::span<const SerialSelfTestStep> OwnSerialSelfTestSteps();
 // The steps a module above Root installed, made for one run; null for a module that installed none.
-std::unique_ptr<SerialSelfTestSteps> MakeModuleSerialSteps(SerialSelfTestModule module);
+std::unique_ptr<Root::SerialSelfTestSteps> MakeModuleSerialSteps(SerialSelfTestModule module);
 
 } // namespace detail
 

@@ -50,7 +50,7 @@ std::vector<std::string> CallEveryTest()
 
 void ExpectBothRunsAndNoFailure(const QenResult& result)
 {
-    EXPECT_EQ(result.exitCode, 0) << result.log;
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     const size_t boot = result.log.find("Engine [Verbose] Running boot self-tests.");
     const size_t standard = result.log.find("Engine [Verbose] Running standard self-tests.");
     ASSERT_NE(boot, std::string::npos) << result.log;
@@ -89,6 +89,8 @@ TEST(SelfTests, AProjectWithTheGUIPluginPassesThemAsWell)
 {
     QenRunOptions options;
     options.files["project.xml"] = ProjectWith(std::string(kRootPlugin) + "<Plugins Plugin=\"GUI\"/>", CallEveryTest());
+    // The toolkit's libraries keep a few blocks to the end of the process.
+    options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
     QenResult result = RunQen(options);
     ASSERT_NE(result.exitCode, -1) << result.err;
     ExpectBothRunsAndNoFailure(result);

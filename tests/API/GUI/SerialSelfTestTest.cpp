@@ -6,6 +6,7 @@
 #include "API/Root/SelfTestsInternal.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/LogCapture.h"
+#include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "GUI/GUIHandles.gen.h"
 #include "Toolkit/FakeBackend.h"
@@ -54,7 +55,7 @@ TEST_F(GUISerialSelfTest, TheWholeTestPassesThroughItsNode)
 {
     QEN::StrongPtr<Root::APINode> node = QEN::gAPI->Find("Root.TestSerial");
     ASSERT_TRUE(node && node->ScripterCaller);
-    QEN::StreamMemory parameters;
+    Root::StreamMemory parameters;
     node->Func_Call(parameters, nullptr);
     EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
 }
@@ -72,5 +73,5 @@ TEST(GUISerialSelfTestDeathTest, AStepWithoutItsObjectsStopsAtTheNullHandle)
             steps->RunStep(11);
             std::exit(0);
         },
-        testing::ExitedWithCode(1), "Engine \\[Fatal\\] Unexpected null pointer of type: class GUI::Menubar");
+        testing::ExitedWithCode(1), "Engine \\[Fatal\\] Unexpected null pointer of type: GUI\\.Menubar");
 }

@@ -5,6 +5,7 @@
 #include "API/Root/SelfTests.h"
 #include "API/Root/SelfTestsInternal.h"
 #include "API/Root/InstanceModel.h"
+#include "Base/Diagnostics.h"
 #include "Base/StreamMemory.h"
 #include "Engine/Engine.h"
 #include "Engine/LuaSelfTest.h"
@@ -85,7 +86,7 @@ TEST_F(SelfTests, EveryTestNodeHasItsCallersAndPassesThroughItsStreamCaller)
         ASSERT_TRUE(node);
         EXPECT_TRUE(node->ScripterCaller);
         EXPECT_TRUE(node->LuaCaller);
-        QEN::StreamMemory parameters;
+        Root::StreamMemory parameters;
         node->Func_Call(parameters, nullptr);
     }
     // The value pass-through is for Lua only.
@@ -175,9 +176,9 @@ TEST_F(SelfTests, EmptyTestsLogNothing)
 
 TEST_F(SelfTests, TestSerialReturnsAtOnceUnderADebugger)
 {
-    QEN::gDebuggerAttached = true;
+    gDebuggerAttached = true;
     Root::Func_TestSerial();
-    QEN::gDebuggerAttached = false;
+    gDebuggerAttached = false;
     EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
 }
 

@@ -5,7 +5,8 @@
 #include "API/Root/Script.h"
 #include "API/Root/SelfTests.h"
 #include "API/Root/SelfTestsInternal.h"
-#include "API/Root/TestClasses.h"
+#include "API/Root/TestClassesChild.h"
+#include "API/Root/TestSerialObject.h"
 #include "Base/StreamMemory.h"
 #include "Engine/ScriptContext.h"
 #include "Engine/Engine.h"
@@ -218,10 +219,10 @@ TEST_F(TestClasses, CloneAndOverwriteCopyTheFields)
 TEST_F(TestClasses, ScriptsReachTheMembers)
 {
     StrongPtr<Root::Script> script = Root::Script::Func__New();
-    script->Code = "local a = Root.TestSerialObject() local b = Root.TestSerialObject() a.Prop = b a:Add_Array(b) "
-                   "a:Add_Array(null) local c = Root.TestClassesChild() c.PropA = 'z' "
+    script->Code = "local a = Root.TestSerialObject() local b = Root.TestSerialObject() a.Prop = b a:_Add_Array(b) "
+                   "a:_Add_Array(null) local c = Root.TestClassesChild() c.PropA = 'z' "
                    "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, "
-                   "tostring(a.Prop == b) .. ' ' .. a:Size_Array() .. ' ' .. c.PropA .. c.PropB))";
+                   "tostring(a.Prop == b) .. ' ' .. a:_Size_Array() .. ' ' .. c.PropA .. c.PropB))";
     QEN::ScriptContext context = QEN::ScriptContext::Create(nullptr);
     context.mEngine->RunScript(script, context);
     context.ReleaseEngine();
@@ -233,7 +234,7 @@ TEST_F(TestClasses, ScriptsReachTheMembers)
 TEST_F(TestClasses, SerialStepsHoldOnFreshObjects)
 {
     Root::detail::SerialSelfTest test = Root::detail::MakeSerialSelfTest();
-    std::span<const Root::detail::SerialSelfTestStep> steps = Root::detail::SerialSelfTestSteps();
+    std::span<const Root::detail::SerialSelfTestStep> steps = Root::detail::OwnSerialSelfTestSteps();
     ASSERT_EQ(steps.size(), 9u);
     for (const Root::detail::SerialSelfTestStep& step : steps) {
         SCOPED_TRACE("step " + std::to_string(step.number));
@@ -304,7 +305,7 @@ TEST_F(TestClasses, BranchLabelsThroughStreamAndLua)
         SCOPED_TRACE(item.node);
         Node node = Find(String("Root._Branches_") + item.node);
         ASSERT_TRUE(node);
-        QEN::StreamMemory stream;
+        Root::StreamMemory stream;
         String luaArguments;
         for (const String& text : item.texts) {
             stream.Func_WriteString(text);

@@ -1,8 +1,10 @@
-// The self-tests' classes: creation, stored form, overwrite and equality.
-#include "API/Root/TestClasses.h"
+// The self-tests' serial object: creation, stored form, overwrite, equality by target, and the registration of
+// the three self-test classes.
+#include "API/Root/TestSerialObject.h"
 
 #include "API/Root/APINode.h"
 #include "API/Root/ObjectArrays.h"
+#include "API/Root/TestClassesChild.h"
 #include "Base/Serial.h"
 #include "Engine/ApiBuilder.h"
 
@@ -25,51 +27,6 @@ template <class T> void BindTestClass(const char* uri)
 
 } // namespace
 
-QEN::StrongPtr<TestClassesParent> TestClassesParent::Func__New()
-{
-    QEN::StrongPtr<TestClassesParent> object = QEN::NewPtr<TestClassesParent>();
-    object->Constructor();
-    object->PostInit();
-    return object;
-}
-
-void TestClassesParent::Serialize(QEN::Serial* serial)
-{
-    serial->SetThis(this);
-    serial->Serialize("PropA", &PropA, String("A"));
-    QEN::Abstract::Serialize(serial);
-}
-
-void TestClassesParent::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
-{
-    // Only an object of the same class is a source; anything else leaves this one as it is.
-    const auto* source = dynamic_cast<const TestClassesParent*>(other.Ptr());
-    if (source && source != this && typeid(*source) == typeid(*this))
-        *this = *source;
-}
-
-QEN::StrongPtr<TestClassesChild> TestClassesChild::Func__New()
-{
-    QEN::StrongPtr<TestClassesChild> object = QEN::NewPtr<TestClassesChild>();
-    object->Constructor();
-    object->PostInit();
-    return object;
-}
-
-void TestClassesChild::Serialize(QEN::Serial* serial)
-{
-    serial->SetThis(this);
-    serial->Serialize("PropB", &PropB, String("B"));
-    TestClassesParent::Serialize(serial);
-}
-
-void TestClassesChild::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
-{
-    const auto* source = dynamic_cast<const TestClassesChild*>(other.Ptr());
-    if (source && source != this && typeid(*source) == typeid(*this))
-        *this = *source;
-}
-
 TestSerialObject::Handle TestSerialObject::Func__New()
 {
     Handle object = QEN::NewPtr<TestSerialObject>();
@@ -83,7 +40,8 @@ void TestSerialObject::Serialize(QEN::Serial* serial)
     serial->SetThis(this);
     QEN::StrongPtr<APINode> type = sType.lock();
     serial->SerializePointer("Prop", &Prop, type, &NewTestSerialObject, false);
-    serial->SerializeChildren("Array", &Array, type, &NewTestSerialObject);
+    // Each element is stored with its own type: the property paths' type mode reads and replaces it.
+    serial->SerializeDynamicChildren("Array", &Array);
     QEN::Abstract::Serialize(serial);
 }
 
