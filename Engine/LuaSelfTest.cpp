@@ -65,15 +65,17 @@ const ScriptSelfTestRow kScriptRows[] = {
         },
         [](Engine& engine, const ScriptContext&) { return AppValue(engine, "global1") == Root::Variant(int32_t(45)); },
         "Failed assertion: _global1 == 45" },
-    { "return global_array[(2) + 1]", [](Engine& engine) { AppValue(engine, "global_array").Func__Add_Array(String("C")); },
-        &Nothing, [](Engine&, const ScriptContext& c) { return c.mReturn.Get_String() == "C"; },
+    { "return global_array[(2) + 1]",
+        [](Engine& engine) { AppValue(engine, "global_array").Func__Add_Array(String("C")); }, &Nothing,
+        [](Engine&, const ScriptContext& c) { return c.mReturn.Get_String() == "C"; },
         "Failed assertion: context->mReturn.Get_String() == \"C\"" },
     { "global_array:Add(\"D\")", &Nothing, &Nothing,
         [](Engine& engine, const ScriptContext&) {
             const Root::Variant& array = AppValue(engine, "global_array");
             return array.Func__Size_Array() == 4 && array.Func__GetAt_Array(3) == Root::Variant(String("D"));
         },
-        "Failed assertion: _global_array.Func__Size_Array() == 4 && _global_array.Func__GetAt_Array(3) == String(\"D\")" },
+        "Failed assertion: _global_array.Func__Size_Array() == 4 && _global_array.Func__GetAt_Array(3) == "
+        "String(\"D\")" },
     { "return #global_array", &Nothing, &Nothing, [](Engine&, const ScriptContext& c) { return ReturnsInt(c, 4); },
         "Failed assertion: context->mReturn.Get_Int() == 4" },
     { "return local1", &Nothing, &Nothing, [](Engine&, const ScriptContext& c) { return ReturnsInt(c, 55); },

@@ -121,8 +121,16 @@ const GUISerialStep kGUISerialSteps[] = {
         },
         kGUISerialStep10 },
     { 11, [](GUISerialTest& t) { WalkGUIPath<GUIPathGetter>(t, MenubarA(t), { "Menus" }, { 0 }); }, kGUISerialStep11 },
-    { 12, [](GUISerialTest& t) { WalkGUIPath<GUIPathGetter>(t, MenubarA(t), { "Menus", "Menus" }, { 0, 0 }); }, kGUISerialStep12 },
-    { 13, [](GUISerialTest& t) { WalkGUIPath<GUIPathGetter>(t, MenubarA(t), { "Menus", "Menus" }, { 0, -1 }); }, kGUISerialStep13 },
+    { 12,
+        [](GUISerialTest& t) {
+            WalkGUIPath<GUIPathGetter>(t, MenubarA(t), { "Menus", "Menus" }, { 0, 0 });
+        },
+        kGUISerialStep12 },
+    { 13,
+        [](GUISerialTest& t) {
+            WalkGUIPath<GUIPathGetter>(t, MenubarA(t), { "Menus", "Menus" }, { 0, -1 });
+        },
+        kGUISerialStep13 },
     { 14,
         [](GUISerialTest& t) {
             WalkGUIPath<GUIPathGetter>(t, MenubarA(t), { "Menus", "Menus", "Menus" }, { 0, 0, -1 });

@@ -12,7 +12,6 @@
 #include "API/Root/ResourceTypes.h"
 #include "API/Root/ScriptTypes.h"
 #include "API/Root/SelfTests.h"
-#include "API/Root/TestClassesChild.h"
 #include "API/Root/TestSerialObject.h"
 #include "API/Root/VariantArrayViewGlue.h"
 #include "API/Root/VariantPropertyAccess.h"

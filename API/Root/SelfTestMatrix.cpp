@@ -24,8 +24,7 @@ bool Within3(const Vector3& a, const Vector3& b)
 
 bool Within4(const Vector4& a, const Vector4& b)
 {
-    return Within(a.X, b.X, 0.001f) && Within(a.Y, b.Y, 0.001f) && Within(a.Z, b.Z, 0.001f)
-        && Within(a.W, b.W, 0.001f);
+    return Within(a.X, b.X, 0.001f) && Within(a.Y, b.Y, 0.001f) && Within(a.Z, b.Z, 0.001f) && Within(a.W, b.W, 0.001f);
 }
 
 template <class T> float FirstFloatOf(const T& value)

@@ -113,8 +113,7 @@ const SelfTestRow<Test> kStep7[] = {
         "Failed assertion: !testObjectA->Func__GetAt_Array(3)" },
 };
 const SelfTestRow<Test> kStep8[] = {
-    { [](const Test& t) { return t.variant.Get_Byte() == 25; },
-        "Failed assertion: serial.mVariant.Get_Byte() == 25" },
+    { [](const Test& t) { return t.variant.Get_Byte() == 25; }, "Failed assertion: serial.mVariant.Get_Byte() == 25" },
 };
 const SelfTestRow<Test> kStep9[] = {
     { [](const Test& t) { return t.variant.Get_String() == "B"; },
@@ -129,14 +128,17 @@ const SerialSelfTestStep kSteps[] = {
             Walk<Getter>(t, A(t), { "Prop" }, { -1 });
         },
         kStep2 },
-    { 3, [](Test& t) { Walk<Changer>(t, A(t), { "Prop" }, { -1 }, Variant(QEN::StrongPtr<QEN::Abstract>(t.testObjectC))); },
+    { 3,
+        [](Test& t) {
+            Walk<Changer>(t, A(t), { "Prop" }, { -1 }, Variant(QEN::StrongPtr<QEN::Abstract>(t.testObjectC)));
+        },
         kStep3 },
     { 4, [](Test& t) { Walk<Changer>(t, A(t), { "Prop" }, { -1 }, Variant(QEN::StrongPtr<QEN::Abstract>())); },
         kStep4 },
     { 5,
         [](Test& t) {
-            for (const QEN::StrongPtr<TestSerialObject>& element :
-                { t.testObjectB, t.testObjectB, QEN::StrongPtr<TestSerialObject>(), QEN::StrongPtr<TestSerialObject>() })
+            for (const QEN::StrongPtr<TestSerialObject>& element : { t.testObjectB, t.testObjectB,
+                     QEN::StrongPtr<TestSerialObject>(), QEN::StrongPtr<TestSerialObject>() })
                 A(t).Func__Add_Array(element);
             Walk<Getter>(t, A(t), { "Array" }, { -1 });
         },
@@ -145,8 +147,7 @@ const SerialSelfTestStep kSteps[] = {
         kStep6 },
     { 7,
         [](Test& t) {
-            Walk<Changer>(
-                t, A(t), { "Array" }, { 2 }, Variant(TypeNodeObject()), QEN::SerialPropertyPath::DynamicType);
+            Walk<Changer>(t, A(t), { "Array" }, { 2 }, Variant(TypeNodeObject()), QEN::SerialPropertyPath::DynamicType);
         },
         kStep7 },
     { 8, [](Test& t) { Walk<Getter>(t, t.color, { "Red" }, { -1 }); }, kStep8 },

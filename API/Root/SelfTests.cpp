@@ -42,8 +42,7 @@ const SelfTestRow<NoSelfTestContext> kClassesRows[] = {
          return checked->Get_PropA() == "A" && checked->Get_PropB() == "B";
      },
         "Failed assertion: child->Get_PropA() == \"A\" && child->Get_PropB() == \"B\"" },
-    { [](const NoSelfTestContext&) { return Matrix4x4().IsIdentity(); },
-        "Failed assertion: matrix.Get_IsIdentity()" },
+    { [](const NoSelfTestContext&) { return Matrix4x4().IsIdentity(); }, "Failed assertion: matrix.Get_IsIdentity()" },
     { [](const NoSelfTestContext&) {
          const String badString = "Root.XXXXX";
          QEN::StrongPtr<APINode> bad = APINode::Func_FindURI(badString);
@@ -112,8 +111,8 @@ const TextRow kTextRows[] = {
         "Failed assertion: !Root::Text::Func_RegexMatch(\"Boop-555.9999-99-99.99-99-99.log\", "
         "\"Boop-555\\\\.[0-9-.]+\\\\.log\").empty()" },
     { [](const NoSelfTestContext&) {
-         return !Text::Func_RegexMatch("Boop-555.9999-99-99.99-99-99.log",
-             "Boop-555\\.\\d{4}-\\d{2}-\\d{2}\\.\\d{2}-\\d{2}-\\d{2}\\.log")
+         return !Text::Func_RegexMatch(
+             "Boop-555.9999-99-99.99-99-99.log", "Boop-555\\.\\d{4}-\\d{2}-\\d{2}\\.\\d{2}-\\d{2}-\\d{2}\\.log")
                      .empty();
      },
         "Failed assertion: !Root::Text::Func_RegexMatch(\"Boop-555.9999-99-99.99-99-99.log\", "

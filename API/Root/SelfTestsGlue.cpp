@@ -25,10 +25,11 @@ QEN_GLUE_NAME(BranchTimesName, "Root::_Branches_BranchTimes")
 
 constexpr APINode::ScripterCallerType kDifferenceStream
     = QEN::Glue::StreamCaller<ModuleScope, BranchDifferenceLabels, String, String, String>();
-constexpr APINode::LuaCallerType kDifferenceLua
-    = QEN::Glue::LuaCaller<ModuleScope, BranchDifferenceLabels, BranchDifferenceName, false, 3, String, String, String>();
+constexpr APINode::LuaCallerType kDifferenceLua = QEN::Glue::LuaCaller<ModuleScope, BranchDifferenceLabels,
+    BranchDifferenceName, false, 3, String, String, String>();
 constexpr APINode::ScripterCallerType kOnceStream = QEN::Glue::StreamCaller<ModuleScope, BranchOnceLabels>();
-constexpr APINode::LuaCallerType kOnceLua = QEN::Glue::LuaCaller<ModuleScope, BranchOnceLabels, BranchOnceName, false, 0>();
+constexpr APINode::LuaCallerType kOnceLua
+    = QEN::Glue::LuaCaller<ModuleScope, BranchOnceLabels, BranchOnceName, false, 0>();
 constexpr APINode::ScripterCallerType kRangeStream
     = QEN::Glue::StreamCaller<ModuleScope, BranchRangeLabels, String, String, String>();
 constexpr APINode::LuaCallerType kRangeLua

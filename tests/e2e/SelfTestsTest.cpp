@@ -78,7 +78,8 @@ TEST(SelfTests, ScriptsCallEverySelfTestAndTheBranchLabels)
     ASSERT_NE(result.exitCode, -1) << result.err;
     ExpectBothRunsAndNoFailure(result);
     EXPECT_NE(result.log.find("App [Info] every self-test passed"), std::string::npos) << result.log;
-    EXPECT_NE(result.log.find("App [Info] 3: x is less than 1 / x is within the range of 1 and 9 / x is greater than 9"),
+    EXPECT_NE(
+        result.log.find("App [Info] 3: x is less than 1 / x is within the range of 1 and 9 / x is greater than 9"),
         std::string::npos)
         << result.log;
     EXPECT_NE(result.log.find("App [Info] 2: v = a / v does not match any value"), std::string::npos) << result.log;

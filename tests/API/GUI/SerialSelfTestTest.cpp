@@ -1,7 +1,7 @@
 // The GUI module's steps of Root.TestSerial, installed by the GUI registration: nested menu arrays read whole and
 // by element, and a boolean set inside a label's font.
-#include "API/GUI/GUITestTree.h"
 #include "API/GUI/GUIModule.h"
+#include "API/GUI/GUITestTree.h"
 #include "API/Root/SelfTests.h"
 #include "API/Root/SelfTestsInternal.h"
 #include "API/Root/SystemInfo.h"

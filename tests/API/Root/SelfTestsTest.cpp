@@ -1,10 +1,10 @@
 // The Root self-tests on the real tree: every check holds, every test runs through its node's stream caller and
 // through Lua, a failed check stops the process with its message, and the standard run calls the test nodes.
+#include "API/Root/SelfTests.h"
+#include "API/Root/InstanceModel.h"
 #include "API/Root/Log.h"
 #include "API/Root/Script.h"
-#include "API/Root/SelfTests.h"
 #include "API/Root/SelfTestsInternal.h"
-#include "API/Root/InstanceModel.h"
 #include "Base/Diagnostics.h"
 #include "Base/StreamMemory.h"
 #include "Engine/Engine.h"
@@ -23,8 +23,8 @@ using Root::Enum_LogLevel;
 
 namespace {
 
-const char* const kStreamTests[] = { "TestGeneral", "TestText", "TestVariant", "TestColor", "TestVector",
-    "TestMatrix", "TestClasses", "TestStreams", "TestSerial", "TestScript", "TestConfig" };
+const char* const kStreamTests[] = { "TestGeneral", "TestText", "TestVariant", "TestColor", "TestVector", "TestMatrix",
+    "TestClasses", "TestStreams", "TestSerial", "TestScript", "TestConfig" };
 
 class SelfTests : public ProjectFixture {
 protected:
@@ -102,8 +102,8 @@ TEST_F(SelfTests, EveryTestPassesThroughLua)
     String calls;
     for (const char* name : kStreamTests)
         calls += String("Root.") + name + "() ";
-    EXPECT_EQ(RunLua(calls + "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'passed'))"),
-        "passed");
+    EXPECT_EQ(
+        RunLua(calls + "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'passed'))"), "passed");
     EXPECT_EQ(RunLua("local v = Root.TestScriptVariant(Root.Variant(7)) "
                      "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, tostring(v)))"),
         "7");
@@ -150,8 +150,8 @@ TEST_F(SelfTests, LookAtPointsDropForAnotherOrientation)
 TEST_F(SelfTests, RegexRowsShowThePatternWithDoubledBackslashes)
 {
     const String text = "Boop-555.9999-99-99.99-99-99.log";
-    const String patterns[] = { R"(Boop-555\.[0-9-.]+\.log)",
-        R"(Boop-555\.\d{4}-\d{2}-\d{2}\.\d{2}-\d{2}-\d{2}\.log)" };
+    const String patterns[]
+        = { R"(Boop-555\.[0-9-.]+\.log)", R"(Boop-555\.\d{4}-\d{2}-\d{2}\.\d{2}-\d{2}-\d{2}\.log)" };
     std::span<const Root::SelfTestRow<Root::detail::NoSelfTestContext>> rows = Root::detail::TextSelfTestRows();
     ASSERT_GE(rows.size(), 2u);
     for (size_t i = 0; i < 2; ++i) {

@@ -8,8 +8,8 @@
 #include "API/Root/TestClassesChild.h"
 #include "API/Root/TestSerialObject.h"
 #include "Base/StreamMemory.h"
-#include "Engine/ScriptContext.h"
 #include "Engine/Engine.h"
+#include "Engine/ScriptContext.h"
 #include "ProjectFixture.h"
 
 #include <vector>
@@ -125,8 +125,7 @@ TEST_F(TestClasses, EqualityComparesFieldsAndHandleTargets)
             [] { return *WithProp(TestSerialObject::Func__New()) == *WithProp(TestSerialObject::Func__New()); } },
         { "targets that differ", false,
             [] {
-                return *WithProp(TestSerialObject::Func__New())
-                    == *WithProp(WithProp(TestSerialObject::Func__New()));
+                return *WithProp(TestSerialObject::Func__New()) == *WithProp(WithProp(TestSerialObject::Func__New()));
             } },
         { "an array and its prefix", false,
             [] {
