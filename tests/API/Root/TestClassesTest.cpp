@@ -336,3 +336,21 @@ TEST_F(TestClasses, BranchLabelsThroughStreamAndLua)
         EXPECT_EQ(Root::Log::Entries.back().Message, expected) << m_log.Text();
     }
 }
+
+// Wrong arguments from a script are Lua errors with the member's name; the run goes on.
+TEST_F(TestClasses, MisusedLabelAndPassThroughFunctionsAreLuaErrors)
+{
+    StrongPtr<Root::Script> script = Root::Script::Func__New();
+    script->Code = "(function() local a, e1 = pcall(Root._Branches_BranchRange, 'x') "
+                   "local b, e2 = pcall(Root.TestScriptVariant) "
+                   "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, "
+                   "tostring(a) .. ' ' .. tostring(b) .. ' ' .. e1 .. ' ' .. e2)) end)()";
+    QEN::ScriptContext context = QEN::ScriptContext::Create(nullptr);
+    context.mEngine->RunScript(script, context);
+    context.ReleaseEngine();
+    ASSERT_FALSE(Root::Log::Entries.empty()) << m_log.Text();
+    const String text = Root::Log::Entries.back().Message;
+    EXPECT_EQ(text.rfind("false false ", 0), 0u) << text;
+    EXPECT_NE(text.find("_Branches_BranchRange"), String::npos) << text;
+    EXPECT_NE(text.find("TestScriptVariant"), String::npos) << text;
+}
