@@ -44,43 +44,43 @@ void WalkGUIPath(GUISerialTest& test, Object& object, const QEN::StringArray& na
     test.variant = held ? *held : Root::Variant();
 }
 
-Menubar& MenubarA(const GUISerialTest& test)
+Menubar& SerialTestMenubarA(const GUISerialTest& test)
 {
     return *QEN::CheckPointer(test.menubarA);
 }
 
-Menu& FirstMenu(const GUISerialTest& test)
+Menu& SerialTestFirstMenu(const GUISerialTest& test)
 {
-    return *QEN::CheckPointer(MenubarA(test).Func__GetAt_Menus(0));
+    return *QEN::CheckPointer(SerialTestMenubarA(test).Func__GetAt_Menus(0));
 }
 
 const SelfTestRow<GUISerialTest> kGUISerialStep10[] = {
-    { [](const GUISerialTest& t) { return MenubarA(t).Func__Size_Menus() == 3; },
+    { [](const GUISerialTest& t) { return SerialTestMenubarA(t).Func__Size_Menus() == 3; },
         "Failed assertion: menubarA->Func__Size_Menus() == 3" },
     { [](const GUISerialTest& t) { return t.variant.Get_Int() == 3; },
         "Failed assertion: serial.mVariant.Get_Int() == 3" },
 };
 const SelfTestRow<GUISerialTest> kGUISerialStep11[] = {
     { [](const GUISerialTest& t) {
-         return t.variant.Get_Pointer() == QEN::StrongPtr<QEN::Abstract>(MenubarA(t).Func__GetAt_Menus(0));
+         return t.variant.Get_Pointer() == QEN::StrongPtr<QEN::Abstract>(SerialTestMenubarA(t).Func__GetAt_Menus(0));
      },
         "Failed assertion: serial.mVariant.Get_Pointer() == menubarA->Func__GetAt_Menus(0)" },
 };
 const SelfTestRow<GUISerialTest> kGUISerialStep12[] = {
     { [](const GUISerialTest& t) {
-         return t.variant.Get_Pointer() == QEN::StrongPtr<QEN::Abstract>(FirstMenu(t).Func__GetAt_Menus(0));
+         return t.variant.Get_Pointer() == QEN::StrongPtr<QEN::Abstract>(SerialTestFirstMenu(t).Func__GetAt_Menus(0));
      },
         "Failed assertion: serial.mVariant.Get_Pointer() == menubarA->Func__GetAt_Menus(0)->Func__GetAt_Menus(0)" },
 };
 const SelfTestRow<GUISerialTest> kGUISerialStep13[] = {
-    { [](const GUISerialTest& t) { return FirstMenu(t).Func__Size_Menus() == 1; },
+    { [](const GUISerialTest& t) { return SerialTestFirstMenu(t).Func__Size_Menus() == 1; },
         "Failed assertion: menubarA->Func__GetAt_Menus(0)->Func__Size_Menus() == 1" },
     { [](const GUISerialTest& t) { return t.variant.Get_Int() == 1; },
         "Failed assertion: serial.mVariant.Get_Int() == 1" },
 };
 const SelfTestRow<GUISerialTest> kGUISerialStep14[] = {
     { [](const GUISerialTest& t) {
-         return QEN::CheckPointer(FirstMenu(t).Func__GetAt_Menus(0))->Func__Size_Menus() == 1;
+         return QEN::CheckPointer(SerialTestFirstMenu(t).Func__GetAt_Menus(0))->Func__Size_Menus() == 1;
      },
         "Failed assertion: menubarA->Func__GetAt_Menus(0)->Func__GetAt_Menus(0)->Func__Size_Menus() == 1" },
     { [](const GUISerialTest& t) { return t.variant.Get_Int() == 1; },
@@ -114,26 +114,27 @@ const GUISerialStep kGUISerialSteps[] = {
         [](GUISerialTest& t) {
             t.menubarA = Menubar::Func__New();
             for (int i = 0; i < 3; ++i)
-                MenubarA(t).Func__Add_Menus(Menu::Func__New());
-            FirstMenu(t).Func__Add_Menus(Menu::Func__New());
-            QEN::CheckPointer(FirstMenu(t).Func__GetAt_Menus(0))->Func__Add_Menus(Menu::Func__New());
-            WalkGUIPath<GUIPathGetter>(t, MenubarA(t), { "Menus" }, { -1 });
+                SerialTestMenubarA(t).Func__Add_Menus(Menu::Func__New());
+            SerialTestFirstMenu(t).Func__Add_Menus(Menu::Func__New());
+            QEN::CheckPointer(SerialTestFirstMenu(t).Func__GetAt_Menus(0))->Func__Add_Menus(Menu::Func__New());
+            WalkGUIPath<GUIPathGetter>(t, SerialTestMenubarA(t), { "Menus" }, { -1 });
         },
         kGUISerialStep10 },
-    { 11, [](GUISerialTest& t) { WalkGUIPath<GUIPathGetter>(t, MenubarA(t), { "Menus" }, { 0 }); }, kGUISerialStep11 },
+    { 11, [](GUISerialTest& t) { WalkGUIPath<GUIPathGetter>(t, SerialTestMenubarA(t), { "Menus" }, { 0 }); },
+        kGUISerialStep11 },
     { 12,
         [](GUISerialTest& t) {
-            WalkGUIPath<GUIPathGetter>(t, MenubarA(t), { "Menus", "Menus" }, { 0, 0 });
+            WalkGUIPath<GUIPathGetter>(t, SerialTestMenubarA(t), { "Menus", "Menus" }, { 0, 0 });
         },
         kGUISerialStep12 },
     { 13,
         [](GUISerialTest& t) {
-            WalkGUIPath<GUIPathGetter>(t, MenubarA(t), { "Menus", "Menus" }, { 0, -1 });
+            WalkGUIPath<GUIPathGetter>(t, SerialTestMenubarA(t), { "Menus", "Menus" }, { 0, -1 });
         },
         kGUISerialStep13 },
     { 14,
         [](GUISerialTest& t) {
-            WalkGUIPath<GUIPathGetter>(t, MenubarA(t), { "Menus", "Menus", "Menus" }, { 0, 0, -1 });
+            WalkGUIPath<GUIPathGetter>(t, SerialTestMenubarA(t), { "Menus", "Menus", "Menus" }, { 0, 0, -1 });
         },
         kGUISerialStep14 },
     { 16,

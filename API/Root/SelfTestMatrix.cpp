@@ -12,19 +12,20 @@ namespace detail {
 
 namespace {
 
-bool Within(float a, float b, float tolerance)
+bool WithinTolerance(float a, float b, float tolerance)
 {
     return std::abs(a - b) < tolerance;
 }
 
-bool Within3(const Vector3& a, const Vector3& b)
+bool WithinVector3(const Vector3& a, const Vector3& b)
 {
-    return Within(a.X, b.X, 0.001f) && Within(a.Y, b.Y, 0.001f) && Within(a.Z, b.Z, 0.001f);
+    return WithinTolerance(a.X, b.X, 0.001f) && WithinTolerance(a.Y, b.Y, 0.001f) && WithinTolerance(a.Z, b.Z, 0.001f);
 }
 
-bool Within4(const Vector4& a, const Vector4& b)
+bool WithinVector4(const Vector4& a, const Vector4& b)
 {
-    return Within(a.X, b.X, 0.001f) && Within(a.Y, b.Y, 0.001f) && Within(a.Z, b.Z, 0.001f) && Within(a.W, b.W, 0.001f);
+    return WithinTolerance(a.X, b.X, 0.001f) && WithinTolerance(a.Y, b.Y, 0.001f) && WithinTolerance(a.Z, b.Z, 0.001f)
+        && WithinTolerance(a.W, b.W, 0.001f);
 }
 
 template <class T> float FirstFloatOf(const T& value)
@@ -135,10 +136,10 @@ void CountLookAtPoints(RotationSelfTest& test)
     const Vector3 a = rot.TransformDirection(p);
     const Vector3 b = rot2.TransformDirection(p);
     test.points = 0;
-    test.points += Within4(q, test.rotQuat) ? 1 : 0;
-    test.points += Within3(q.AnglesXYZ(), test.v) ? 1 : 0;
-    test.points += Within3(a, b) ? 1 : 0;
-    test.points += Within3(a.Normalized(), b.Normalized()) ? 1 : 0;
+    test.points += WithinVector4(q, test.rotQuat) ? 1 : 0;
+    test.points += WithinVector3(q.AnglesXYZ(), test.v) ? 1 : 0;
+    test.points += WithinVector3(a, b) ? 1 : 0;
+    test.points += WithinVector3(a.Normalized(), b.Normalized()) ? 1 : 0;
     test.points += Vector4::AngleDifferenceQuaternion(test.rotQuat, q, true) < 0.01f ? 1 : 0;
 }
 

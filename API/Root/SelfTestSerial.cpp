@@ -17,7 +17,7 @@ namespace detail {
 
 namespace {
 
-using Test = SerialSelfTest;
+using SerialTest = SerialSelfTest;
 
 SerialSelfTestMaker g_guiSteps = nullptr;
 SerialSelfTestMaker g_gameSteps = nullptr;
@@ -27,7 +27,7 @@ constexpr int32_t kLastSerialStep = 18;
 // Builds the serializer for one step, gives it its value and flags word, walks the object with it and keeps the
 // value it ends with.
 template <class Serializer, class Object>
-void Walk(Test& test, Object& object, const QEN::StringArray& names, const QEN::Array<int32_t>& indices,
+void WalkSerialPath(SerialTest& test, Object& object, const QEN::StringArray& names, const QEN::Array<int32_t>& indices,
     const Variant& value = Variant(), int32_t aspects = 0)
 {
     Serializer serial(names, indices, std::any(value));
@@ -39,13 +39,13 @@ void Walk(Test& test, Object& object, const QEN::StringArray& names, const QEN::
 }
 
 // The getter takes no value of its own: it starts from an empty one.
-struct Getter : QEN::PropertyGetter {
-    Getter(const QEN::StringArray& names, const QEN::Array<int32_t>& indices, const std::any&)
+struct SerialPathGetter : QEN::PropertyGetter {
+    SerialPathGetter(const QEN::StringArray& names, const QEN::Array<int32_t>& indices, const std::any&)
         : QEN::PropertyGetter(names, indices)
     {
     }
 };
-using Changer = QEN::PropertyChanger;
+using SerialPathChanger = QEN::PropertyChanger;
 
 QEN::StrongPtr<QEN::Abstract> TypeNodeObject()
 {
@@ -58,104 +58,118 @@ bool HoldsTypeNode(const Variant& value)
     return type && value.Get_Pointer() == type;
 }
 
-TestSerialObject& A(Test& test)
+TestSerialObject& ObjectA(SerialTest& test)
 {
     return *QEN::CheckPointer(test.testObjectA);
 }
 
-const SelfTestRow<Test> kStep1[] = {
-    { [](const Test& t) { return !QEN::CheckPointer(t.testObjectA)->Get_Prop(); },
+const SelfTestRow<SerialTest> kStep1[] = {
+    { [](const SerialTest& t) { return !QEN::CheckPointer(t.testObjectA)->Get_Prop(); },
         "Failed assertion: !testObjectA->Get_Prop()" },
-    { [](const Test& t) { return !t.variant.Get_Pointer(); }, "Failed assertion: !serial.mVariant.Get_Pointer()" },
+    { [](const SerialTest& t) { return !t.variant.Get_Pointer(); },
+        "Failed assertion: !serial.mVariant.Get_Pointer()" },
 };
-const SelfTestRow<Test> kStep2[] = {
-    { [](const Test& t) { return QEN::CheckPointer(t.testObjectA)->Get_Prop() == t.testObjectB; },
+const SelfTestRow<SerialTest> kStep2[] = {
+    { [](const SerialTest& t) { return QEN::CheckPointer(t.testObjectA)->Get_Prop() == t.testObjectB; },
         "Failed assertion: testObjectA->Get_Prop() == testObjectB" },
-    { [](const Test& t) { return t.variant.Get_Pointer() == t.testObjectB; },
+    { [](const SerialTest& t) { return t.variant.Get_Pointer() == t.testObjectB; },
         "Failed assertion: serial.mVariant.Get_Pointer() == testObjectB" },
 };
-const SelfTestRow<Test> kStep3[] = {
-    { [](const Test& t) { return QEN::CheckPointer(t.testObjectA)->Get_Prop() == t.testObjectC; },
+const SelfTestRow<SerialTest> kStep3[] = {
+    { [](const SerialTest& t) { return QEN::CheckPointer(t.testObjectA)->Get_Prop() == t.testObjectC; },
         "Failed assertion: testObjectA->Get_Prop() == testObjectC" },
-    { [](const Test& t) { return t.variant.Get_Pointer() == t.testObjectC; },
+    { [](const SerialTest& t) { return t.variant.Get_Pointer() == t.testObjectC; },
         "Failed assertion: serial.mVariant.Get_Pointer() == testObjectC" },
 };
-const SelfTestRow<Test> kStep4[] = {
-    { [](const Test& t) { return !QEN::CheckPointer(t.testObjectA)->Get_Prop(); },
+const SelfTestRow<SerialTest> kStep4[] = {
+    { [](const SerialTest& t) { return !QEN::CheckPointer(t.testObjectA)->Get_Prop(); },
         "Failed assertion: !testObjectA->Get_Prop()" },
-    { [](const Test& t) { return !t.variant.Get_Pointer(); }, "Failed assertion: !serial.mVariant.Get_Pointer()" },
+    { [](const SerialTest& t) { return !t.variant.Get_Pointer(); },
+        "Failed assertion: !serial.mVariant.Get_Pointer()" },
 };
 
-bool HasFourElements(const Test& t)
+bool HasFourElements(const SerialTest& t)
 {
     return QEN::CheckPointer(t.testObjectA)->Func__Size_Array() == 4;
 }
 constexpr const char* kFourElements = "Failed assertion: testObjectA->Func__Size_Array() == 4";
 
-const SelfTestRow<Test> kStep5[] = {
+const SelfTestRow<SerialTest> kStep5[] = {
     { &HasFourElements, kFourElements },
-    { [](const Test& t) { return t.variant.Get_Int() == 4; }, "Failed assertion: serial.mVariant.Get_Int() == 4" },
+    { [](const SerialTest& t) { return t.variant.Get_Int() == 4; },
+        "Failed assertion: serial.mVariant.Get_Int() == 4" },
 };
-const SelfTestRow<Test> kStep6[] = {
+const SelfTestRow<SerialTest> kStep6[] = {
     { &HasFourElements, kFourElements },
-    { [](const Test& t) { return HoldsTypeNode(t.variant); },
+    { [](const SerialTest& t) { return HoldsTypeNode(t.variant); },
         "Failed assertion: serial.mVariant.Get_Pointer() == Root::TestSerialObject::sType" },
 };
-const SelfTestRow<Test> kStep7[] = {
+const SelfTestRow<SerialTest> kStep7[] = {
     { &HasFourElements, kFourElements },
-    { [](const Test& t) {
+    { [](const SerialTest& t) {
          const QEN::StrongPtr<TestSerialObject>& made = QEN::CheckPointer(t.testObjectA)->Func__GetAt_Array(2);
          QEN::StrongPtr<APINode> type = TestSerialObject::sType.lock();
          return type && QEN::CheckPointer(made)->GetType().lock() == type;
      },
         "Failed assertion: testObjectA->Func__GetAt_Array(2)->GetType() == Root::TestSerialObject::sType" },
-    { [](const Test& t) { return !QEN::CheckPointer(t.testObjectA)->Func__GetAt_Array(3); },
+    { [](const SerialTest& t) { return !QEN::CheckPointer(t.testObjectA)->Func__GetAt_Array(3); },
         "Failed assertion: !testObjectA->Func__GetAt_Array(3)" },
 };
-const SelfTestRow<Test> kStep8[] = {
-    { [](const Test& t) { return t.variant.Get_Byte() == 25; }, "Failed assertion: serial.mVariant.Get_Byte() == 25" },
+const SelfTestRow<SerialTest> kStep8[] = {
+    { [](const SerialTest& t) { return t.variant.Get_Byte() == 25; },
+        "Failed assertion: serial.mVariant.Get_Byte() == 25" },
 };
-const SelfTestRow<Test> kStep9[] = {
-    { [](const Test& t) { return t.variant.Get_String() == "B"; },
+const SelfTestRow<SerialTest> kStep9[] = {
+    { [](const SerialTest& t) { return t.variant.Get_String() == "B"; },
         "Failed assertion: serial.mVariant.Get_String() == \"B\"" },
 };
 
 const SerialSelfTestStep kSteps[] = {
-    { 1, [](Test& t) { Walk<Getter>(t, A(t), { "Prop" }, { -1 }); }, kStep1 },
+    { 1, [](SerialTest& t) { WalkSerialPath<SerialPathGetter>(t, ObjectA(t), { "Prop" }, { -1 }); }, kStep1 },
     { 2,
-        [](Test& t) {
-            A(t).Set_Prop(t.testObjectB);
-            Walk<Getter>(t, A(t), { "Prop" }, { -1 });
+        [](SerialTest& t) {
+            ObjectA(t).Set_Prop(t.testObjectB);
+            WalkSerialPath<SerialPathGetter>(t, ObjectA(t), { "Prop" }, { -1 });
         },
         kStep2 },
     { 3,
-        [](Test& t) {
-            Walk<Changer>(t, A(t), { "Prop" }, { -1 }, Variant(QEN::StrongPtr<QEN::Abstract>(t.testObjectC)));
+        [](SerialTest& t) {
+            WalkSerialPath<SerialPathChanger>(
+                t, ObjectA(t), { "Prop" }, { -1 }, Variant(QEN::StrongPtr<QEN::Abstract>(t.testObjectC)));
         },
         kStep3 },
-    { 4, [](Test& t) { Walk<Changer>(t, A(t), { "Prop" }, { -1 }, Variant(QEN::StrongPtr<QEN::Abstract>())); },
+    { 4,
+        [](SerialTest& t) {
+            WalkSerialPath<SerialPathChanger>(
+                t, ObjectA(t), { "Prop" }, { -1 }, Variant(QEN::StrongPtr<QEN::Abstract>()));
+        },
         kStep4 },
     { 5,
-        [](Test& t) {
+        [](SerialTest& t) {
             for (const QEN::StrongPtr<TestSerialObject>& element : { t.testObjectB, t.testObjectB,
                      QEN::StrongPtr<TestSerialObject>(), QEN::StrongPtr<TestSerialObject>() })
-                A(t).Func__Add_Array(element);
-            Walk<Getter>(t, A(t), { "Array" }, { -1 });
+                ObjectA(t).Func__Add_Array(element);
+            WalkSerialPath<SerialPathGetter>(t, ObjectA(t), { "Array" }, { -1 });
         },
         kStep5 },
-    { 6, [](Test& t) { Walk<Getter>(t, A(t), { "Array" }, { 0 }, Variant(), QEN::SerialPropertyPath::DynamicType); },
+    { 6,
+        [](SerialTest& t) {
+            WalkSerialPath<SerialPathGetter>(
+                t, ObjectA(t), { "Array" }, { 0 }, Variant(), QEN::SerialPropertyPath::DynamicType);
+        },
         kStep6 },
     { 7,
-        [](Test& t) {
-            Walk<Changer>(t, A(t), { "Array" }, { 2 }, Variant(TypeNodeObject()), QEN::SerialPropertyPath::DynamicType);
+        [](SerialTest& t) {
+            WalkSerialPath<SerialPathChanger>(
+                t, ObjectA(t), { "Array" }, { 2 }, Variant(TypeNodeObject()), QEN::SerialPropertyPath::DynamicType);
         },
         kStep7 },
-    { 8, [](Test& t) { Walk<Getter>(t, t.color, { "Red" }, { -1 }); }, kStep8 },
+    { 8, [](SerialTest& t) { WalkSerialPath<SerialPathGetter>(t, t.color, { "Red" }, { -1 }); }, kStep8 },
     { 9,
-        [](Test& t) {
+        [](SerialTest& t) {
             Instance& instance = *QEN::CheckPointer(t.instance);
             instance.Tags = { "A", "B", "C" };
-            Walk<Getter>(t, instance, { "Tags" }, { 1 });
+            WalkSerialPath<SerialPathGetter>(t, instance, { "Tags" }, { 1 });
         },
         kStep9 },
 };
