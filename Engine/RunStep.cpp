@@ -66,8 +66,7 @@ void RunApp()
     Root::Project* project = CheckPointer(gProject);
     Verbose("Initializing plugins.");
     InitializeProjectPlugins(*project);
-    if (Root::SystemInfo::LaunchMode != Root::Enum_SystemLaunchMode::E_Server)
-        Verbose("Running standard self-tests.");
+    RunStandardSelfTests();
     CheckLibrary(kFreeImageLibrary, kFreeImageProbe);
     CheckLibrary(kOpenALLibrary, kOpenALProbe);
     project->Func_UpdateAppNode();
@@ -112,6 +111,23 @@ void CheckLibrary(const String& name, const char* probe)
     Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Fatal,
         name + " could not be found! Please make sure to extract all files if this was downloaded.");
     FatalExit();
+}
+
+void RunStandardSelfTests()
+{
+    if (Root::SystemInfo::LaunchMode == Root::Enum_SystemLaunchMode::E_Server)
+        return;
+    Verbose("Running standard self-tests.");
+    if (!gAPI)
+        return;
+    // The tests stop the process at their first failed check.
+    for (StrongPtr<Root::APINode> node = gAPI->GetRoot(); node; node = ApiBuilder::NextNode(node)) {
+        if (!node->Is(Root::Enum_APINodeType::E_function)
+            || node->Visibility != int32_t(Root::Enum_APINodeVisibility::E_test))
+            continue;
+        Root::StreamMemory parameters;
+        node->Func_Call(parameters, nullptr);
+    }
 }
 
 void ProcessResourceFormats()

@@ -21,6 +21,8 @@ void OnIdleFrame();
 void CheckLibrary(const String& name, const char* probe);
 // The engine takes a copy of the list of the project's application node's children; no node is a fatal stop.
 void GiveAppNodeChildren(Engine& engine, const Root::Project& project);
+// Unless the launch mode is Server: calls every function node of visibility test, in pre-order.
+void RunStandardSelfTests();
 // One prototype of every resource-format class.
 void ProcessResourceFormats();
 

@@ -24,6 +24,7 @@
 #include "API/GUI/Renderer.h"
 #include "API/GUI/ResourceImageParametersMetadata.h"
 #include "API/GUI/Scrollbar.h"
+#include "API/GUI/SerialSelfTest.h"
 #include "API/GUI/Slider.h"
 #include "API/GUI/Spacer.h"
 #include "API/GUI/Textbox.h"
@@ -152,6 +153,8 @@ void RegisterTypes()
     Root::Image::sManipulate = &RFImage::ManipulateHook;
     // The project's start shows its branding with the module's window, label and picture.
     Root::Project::sShowBrandingPopup = &ShowBrandingPopup;
+    // Root.TestSerial walks menus and a label through the module's steps.
+    InstallSerialSelfTestSteps();
 }
 
 void Func_Tick()

@@ -11,6 +11,8 @@
 #include "API/Root/ProjectTypes.h"
 #include "API/Root/ResourceTypes.h"
 #include "API/Root/ScriptTypes.h"
+#include "API/Root/SelfTests.h"
+#include "API/Root/TestSerialObject.h"
 #include "API/Root/VariantArrayViewGlue.h"
 #include "API/Root/VariantPropertyAccess.h"
 #include "Engine/ApiBuilder.h"
@@ -35,6 +37,8 @@ void RegisterTypes()
     }
     RegisterScriptTypes();
     VariantPropertyAccess::Install();
+    RegisterTestClasses();
+    InstallBranchLabelGlue();
 }
 
 // RegisterMembers is generated from the description (the RootGlue library).
