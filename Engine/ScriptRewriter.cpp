@@ -3,6 +3,8 @@
 
 #include "Base/Log.h"
 
+#include <algorithm>
+
 namespace QEN {
 
 namespace {
@@ -144,7 +146,9 @@ void ResumableProgram::AppendRow(int32_t row, const StringArray& lines)
         next = count;
     } else if (BeginsWith(line, "local ")) {
         const String declaration = line.substr(6);
-        text = declaration.find('=') != String::npos ? declaration : String();
+        // "local function f() ... end" on one line defines f like the plain function statement does.
+        const bool function = BeginsWith(declaration, "function ");
+        text = function || declaration.find('=') != String::npos ? declaration : String();
         next = DeclareLocal(row, lines);
     } else {
         next = NextStatementLine(row, lines);
@@ -302,11 +306,25 @@ int32_t ResumableProgram::FindGotoLabel(int32_t row, const StringArray& lines)
 
 int32_t ResumableProgram::DeclareLocal(int32_t row, const StringArray& lines)
 {
-    String name = Line(lines, row).substr(6);
-    const size_t equals = name.find('=');
-    if (equals != String::npos)
-        name.resize(equals);
-    mLocalNames.push_back(TrimBoth(name));
+    String names = Line(lines, row).substr(6);
+    if (BeginsWith(names, "function ")) {
+        // The function's name: what stands between "function " and its parameter list.
+        names = names.substr(9);
+        names.resize(std::min(names.find('('), names.size()));
+    } else {
+        const size_t equals = names.find('=');
+        if (equals != String::npos)
+            names.resize(equals);
+    }
+    // "local a, b = 1, 2" declares both names.
+    size_t start = 0;
+    while (start <= names.size()) {
+        const size_t comma = std::min(names.find(',', start), names.size());
+        const String name = TrimBoth(names.substr(start, comma - start));
+        if (!name.empty())
+            mLocalNames.push_back(name);
+        start = comma + 1;
+    }
     return NextStatementLine(row, lines);
 }
 

@@ -125,12 +125,13 @@ TEST(ResumableProgram, EmptySourceGivesAnEmptyValidProgram)
 
 TEST(ResumableProgram, LocalLinesBecomeAssignmentsAndRecordTheirNames)
 {
-    ResumableProgram program
-        = Build({ "local x = 5", "local y", "local ok = a == b", "  local t = {k = 1}", "local function f()" });
+    // A one-line local function defines its name like the function statement; several names are each declared.
+    ResumableProgram program = Build({ "local x = 5", "local y", "local ok = a == b", "  local t = {k = 1}",
+        "local function f(a, b) return a end", "local p, q = pcall(f)", "local u ,v" });
     ExpectRows(program,
-        { { "x = 5", S, 1, 5 }, { "", S, 2, 5 }, { "ok = a == b", S, 3, 5 }, { "t = {k = 1}", S, 4, 5 },
-            { "", S, 5, 5 } });
-    const QEN::StringArray names { "x", "y", "ok", "t", "function f()" };
+        { { "x = 5", S, 1, 7 }, { "", S, 2, 7 }, { "ok = a == b", S, 3, 7 }, { "t = {k = 1}", S, 4, 7 },
+            { "function f(a, b) return a end", S, 5, 7 }, { "p, q = pcall(f)", S, 6, 7 }, { "", S, 7, 7 } });
+    const QEN::StringArray names { "x", "y", "ok", "t", "f", "p", "q", "u", "v" };
     EXPECT_EQ(program.mLocalNames, names);
 }
 

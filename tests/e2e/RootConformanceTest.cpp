@@ -1141,3 +1141,22 @@ TEST(RootConformance, ResourcesFormatsAndStylesheetRules)
                 "'6 1 true'"),
         });
 }
+
+// A project script runs row by row: a local declared at its top level with several names, or a one-line local
+// function, is a variable of the script like any other local.
+TEST(RootConformance, TopLevelLocalsOfAProjectScript)
+{
+    const std::string code = "local ok, problem = pcall(error, 'boom', 0)\n"
+                             "local a, b = 1, 2\n"
+                             "local function twice(x) return x * 2 end\n"
+                             "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'LOCALS ' .. "
+                             "tostring(ok) .. ' ' .. problem .. ' ' .. a .. b .. ' ' .. twice(21)))\n";
+    QenRunOptions options;
+    options.files["project.xml"]
+        = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(code) + "\"/></Children></API></Root>";
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    EXPECT_NE(result.log.find("LOCALS false boom 12 42"), std::string::npos) << result.log;
+}
