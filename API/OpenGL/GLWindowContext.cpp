@@ -34,8 +34,8 @@ GLWindowContext::~GLWindowContext()
     Release();
 }
 
-int32_t GLWindowContext::Initialize(void* xDisplay, unsigned long window, bool vrEnabled, bool debugContext,
-    int32_t, const String&)
+int32_t GLWindowContext::Initialize(
+    void* xDisplay, unsigned long window, bool vrEnabled, bool debugContext, int32_t, const String&)
 {
     m_window = window;
     m_vrEnabled = vrEnabled;

@@ -43,8 +43,8 @@ public:
     GLWindowContext(const GLWindowContext&) = delete;
     GLWindowContext& operator=(const GLWindowContext&) = delete;
 
-    int32_t Initialize(void* xDisplay, unsigned long window, bool vrEnabled, bool debugContext,
-        int32_t trackingOrigin, const String& applicationName);
+    int32_t Initialize(void* xDisplay, unsigned long window, bool vrEnabled, bool debugContext, int32_t trackingOrigin,
+        const String& applicationName);
     // A canvas whose window is not realized yet starts on an off-screen surface; once the query gives a window,
     // making the context current moves it onto a surface of that window.
     void SetWindowQuery(WindowQuery query) { m_query = std::move(query); }

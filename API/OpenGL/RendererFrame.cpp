@@ -256,12 +256,21 @@ void Renderer::Func_Render(const QEN::StrongPtr<GUI::Canvas>& canvas, int32_t ph
 
 void Renderer::Func_Prepare()
 {
+    // The module functions keep the active renderer's depth flag; a renderer that is not (or no longer, while the
+    // application quits) the active one sets the GL state itself.
+    const bool active = GUI::ActiveRenderer.Ptr() == this;
+    auto enable = [active](Enum_Cap capability, bool on) {
+        if (active)
+            on ? Func_Enable(int32_t(capability)) : Func_Disable(int32_t(capability));
+        else if (Platform::GLIsCurrent())
+            on ? glEnable(GLCap(int32_t(capability))) : glDisable(GLCap(int32_t(capability)));
+    };
     if (CurrentPhase == Enum_RenderPhase::E_Draw) {
-        Func_Enable(int32_t(Enum_Cap::E_BLEND));
+        enable(Enum_Cap::E_BLEND, true);
         Func_BlendFunc(int32_t(Enum_Factor::E_SRC_ALPHA), int32_t(Enum_Factor::E_ONE_MINUS_SRC_ALPHA));
     } else {
         // Hit-test colours and depth maps are written unblended.
-        Func_Disable(int32_t(Enum_Cap::E_BLEND));
+        enable(Enum_Cap::E_BLEND, false);
     }
     Set_Viewport(Root::Rect(0.0f, 0.0f, CurrentCanvasSize.X, CurrentCanvasSize.Y));
     ViewportMinZ = 1.0f;
@@ -270,9 +279,8 @@ void Renderer::Func_Prepare()
         Root::Rect(0.0f, 0.0f, CurrentCanvasSize.X, CurrentCanvasSize.Y), ViewportMinZ, ViewportMaxZ));
     Set_MatrixView(Root::Matrix4x4::CreateIdentity());
     Set_MatrixWorld(Root::Matrix4x4::CreateIdentity());
-    Func_Enable(int32_t(Enum_Cap::E_CULL_FACE));
-    Func_Disable(int32_t(Enum_Cap::E_DEPTH_TEST));
-    // The module function marks the active renderer; this one may be another.
+    enable(Enum_Cap::E_CULL_FACE, true);
+    enable(Enum_Cap::E_DEPTH_TEST, false);
     CurrentDepth = false;
     if (Platform::GLIsCurrent())
         glDepthFunc(GL_LEQUAL);
@@ -304,7 +312,8 @@ void Renderer::Set_CurrentSurface(const QEN::WeakPtr<Surface>& surface)
     if (value) {
         if (value->Framebuffer == 0)
             QEN::FailAssertion("!!value->Get_Framebuffer()");
-        BindFramebufferGuarded(uint32_t(value->Framebuffer), ": glBindFramebuffer(GL_FRAMEBUFFER, value->Get_Framebuffer())");
+        BindFramebufferGuarded(
+            uint32_t(value->Framebuffer), ": glBindFramebuffer(GL_FRAMEBUFFER, value->Get_Framebuffer())");
         // The texture is about to receive new pixels: the resource's other formats go stale.
         if (QEN::StrongPtr<RFTexture> texture = value->RFTexture.lock()) {
             if (QEN::StrongPtr<Root::Resource> resource = texture->Resource.lock()) {

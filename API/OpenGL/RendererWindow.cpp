@@ -78,7 +78,8 @@ void RendererWindow::Serialize(QEN::Serial* serial)
 
 bool RendererWindow::operator==(const RendererWindow& other) const
 {
-    return WindowContext == other.WindowContext && Canvas.lock().Ptr() == other.Canvas.lock().Ptr() && Root::ObjectEquals(SurfaceDraw, other.SurfaceDraw)
+    return WindowContext == other.WindowContext && Canvas.lock().Ptr() == other.Canvas.lock().Ptr()
+        && Root::ObjectEquals(SurfaceDraw, other.SurfaceDraw)
         && Root::ObjectEquals(SurfaceHitTest, other.SurfaceHitTest) && HitTestResults == other.HitTestResults
         && HitTested == other.HitTested && Rendered == other.Rendered && MatchEntries(other);
 }

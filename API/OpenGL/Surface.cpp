@@ -82,7 +82,8 @@ void Surface::Constructor(int32_t width, int32_t height, QEN::StrongPtr<Root::Im
     SurfaceGuarded(": glGetIntegerv(GL_RENDERBUFFER_BINDING, (GLint*)&oldRenderbuffer)",
         [&] { glGetIntegerv(GL_RENDERBUFFER_BINDING, &oldRenderbuffer); });
     m_owned.context = Platform::GLContextHandle();
-    SurfaceGuarded(": glGenFramebuffers(1, (GLuint*)&m_Framebuffer)", [&] { glGenFramebuffers(1, &m_owned.framebuffer); });
+    SurfaceGuarded(
+        ": glGenFramebuffers(1, (GLuint*)&m_Framebuffer)", [&] { glGenFramebuffers(1, &m_owned.framebuffer); });
     Framebuffer = int32_t(m_owned.framebuffer);
     SurfaceGuarded(": glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer)",
         [&] { glBindFramebuffer(GL_FRAMEBUFFER, m_owned.framebuffer); });
@@ -97,14 +98,14 @@ void Surface::Constructor(int32_t width, int32_t height, QEN::StrongPtr<Root::Im
         const bool depth = texture->Format == uint32_t(Enum_Format::E_DEPTH_COMPONENT)
             || texture->Format == uint32_t(Enum_Format::E_DEPTH_STENCIL);
         if (depth) {
-            SurfaceGuarded(
-                ": glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, rfTexture->Get_Handle(), 0)",
+            SurfaceGuarded(": glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, "
+                           "rfTexture->Get_Handle(), 0)",
                 [&] { glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, handle, 0); });
             SurfaceGuarded(": glDrawBuffers(0, NULL)", [] { glDrawBuffers(0, nullptr); });
             depthTexture = true;
         } else {
-            SurfaceGuarded(
-                ": glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rfTexture->Get_Handle(), 0)",
+            SurfaceGuarded(": glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, "
+                           "rfTexture->Get_Handle(), 0)",
                 [&] { glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, handle, 0); });
         }
     } else {
@@ -170,14 +171,16 @@ void Surface::DeleteOwnedNames()
     SurfaceGuarded(": glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer)",
         [&] { glBindFramebuffer(GL_FRAMEBUFFER, m_owned.framebuffer); });
     if (m_owned.renderbufferColor) {
-        LogSurface(Root::Enum_LogLevel::E_Debug, "Deleting color renderbuffer " + std::to_string(m_owned.renderbufferColor));
+        LogSurface(
+            Root::Enum_LogLevel::E_Debug, "Deleting color renderbuffer " + std::to_string(m_owned.renderbufferColor));
         if (!glIsRenderbuffer(m_owned.renderbufferColor))
             QEN::FailAssertion("glIsRenderbuffer(m_RenderbufferColor)");
         SurfaceGuarded(": glDeleteRenderbuffers(1, (const GLuint*)&m_RenderbufferColor)",
             [&] { glDeleteRenderbuffers(1, &m_owned.renderbufferColor); });
     }
     if (m_owned.renderbufferDepth) {
-        LogSurface(Root::Enum_LogLevel::E_Debug, "Deleting depth renderbuffer " + std::to_string(m_owned.renderbufferDepth));
+        LogSurface(
+            Root::Enum_LogLevel::E_Debug, "Deleting depth renderbuffer " + std::to_string(m_owned.renderbufferDepth));
         if (!glIsRenderbuffer(m_owned.renderbufferDepth))
             QEN::FailAssertion("glIsRenderbuffer(m_RenderbufferDepth)");
         SurfaceGuarded(": glDeleteRenderbuffers(1, (const GLuint*)&m_RenderbufferDepth)",

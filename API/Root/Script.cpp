@@ -115,8 +115,8 @@ bool Script::operator==(const Script& other) const
     // The cache, the locals, the domain and the counter are run state, not content.
     return Event.lock() == other.Event.lock() && Language == other.Language && Code == other.Code
         && SameNode(API, other.API) && SameValue(RootNode, other.RootNode)
-        && m_InternalFunction == other.m_InternalFunction && m_DrawFunction == other.m_DrawFunction && SameValue(LinkedScript, other.LinkedScript)
-        && MatchEntries(other);
+        && m_InternalFunction == other.m_InternalFunction && m_DrawFunction == other.m_DrawFunction
+        && SameValue(LinkedScript, other.LinkedScript) && MatchEntries(other);
 }
 
 } // namespace Root

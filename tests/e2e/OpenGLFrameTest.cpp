@@ -1,7 +1,8 @@
 // A packed project whose window holds two OpenGL canvases, run by the real player under the test display: the
-// renderer's frame tick draws both, their Lua Draw handlers clear them to red and to blue through the render context,
-// an ImageMagick capture of the window shows each colour in its canvas's rectangle ("opengl-frame.png" in the build
-// tree), and with both frame-rate limits at 20 a script logs each canvas's measured rate after four seconds.
+// renderer's frame tick draws both, their Lua Draw handlers clear them to red and to blue, an ImageMagick capture of
+// the window shows each colour in its canvas's rectangle ("opengl-frame.png" in the build tree), and with both
+// frame-rate limits at 20 a script logs each canvas's measured rate after four seconds. The handlers clear through the
+// module functions.
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -39,11 +40,10 @@ std::string FrameSay(const std::string& text)
 std::string FrameStart()
 {
     return "Root.Delay(Root.Time(4.5))\n"
-           "local window = GUI.Windows[1]\n"
-           "for i, name in ipairs({ 'Left', 'Right' }) do\n"
-           "    local canvas = window.Children[1].Children[i]\n  "
-        + FrameSay("'Rate ' .. name .. ' ' .. string.format('%.2f', canvas.FramerateCurrent)")
-        + "\nend\n" + FrameSay("'Hiding'") + "\nwindow:Hide()";
+           "local row = GUI.Windows[1].Children[1]\n"
+        + FrameSay("'Rate Left ' .. string.format('%.2f', row.Children[1].FramerateCurrent)") + "\n"
+        + FrameSay("'Rate Right ' .. string.format('%.2f', row.Children[2].FramerateCurrent)") + "\n"
+        + FrameSay("'Hiding'") + "\nGUI.Windows[1]:Hide()";
 }
 
 std::string FrameCanvas(const std::string& name, int x, const std::string& colour)
@@ -51,7 +51,7 @@ std::string FrameCanvas(const std::string& name, int x, const std::string& colou
     return "<GUI.Canvas Name=\"" + name
         + "\" Renderer=\"OpenGL\" FramerateMaximum=\"20\" FramerateMaximumInactive=\"20\"><Position X=\""
         + std::to_string(x) + "\" Y=\"0\"/><Size X=\"300\" Y=\"240\"/><Event_Draw Code=\""
-        + XmlAttribute("RenderContext:Clear(Root.Color(" + colour + "))") + "\"/></GUI.Canvas>";
+        + XmlAttribute("OpenGL.ClearColor(" + colour + ") OpenGL.Clear(1)") + "\"/></GUI.Canvas>";
 }
 
 std::string FrameProject()
@@ -60,7 +60,7 @@ std::string FrameProject()
            "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
            "<GUI.Window Name=\"Main\" Caption=\"Frames\"><Size X=\"600\" Y=\"240\"/><Children>"
            "<GUI.Container Name=\"Row\" Alignment=\"ExpandH,ExpandV\"><Children>"
-        + FrameCanvas("Left", 0, "255, 0, 0, 255") + FrameCanvas("Right", 300, "0, 0, 255, 255")
+        + FrameCanvas("Left", 0, "1, 0, 0, 1") + FrameCanvas("Right", 300, "0, 0, 1, 1")
         + "</Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>"
           "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
           "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
@@ -136,7 +136,8 @@ TEST(OpenGLFrame, TwoCanvasesAreClearedByTheirDrawScriptsAtTheirFrameRate)
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/opengl-frame.png";
     std::filesystem::remove(picture);
-    FrameCommand("import -window '" + id + "' '" + picture + "'");
+    // A window that went away would leave import waiting.
+    FrameCommand("timeout 20 import -window '" + id + "' '" + picture + "'");
 
     ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "qen did not end";
     QenResult result = run.get();

@@ -422,7 +422,8 @@ TEST_F(GLFrameFixture, TwoHitTestPassesWithoutADrawBetweenClearOnce)
 {
     QEN::StrongPtr<GUI::Canvas> canvas = ShowCurrent(64, 48);
     OpenGL::RendererWindow& window = *Renderer().RendererWindows[0];
-    window.HitTestResults.push_back(OpenGL::HitTestResult(QEN::StrongPtr<QEN::Abstract>(canvas), 3, Color(1, 2, 3, 255)));
+    window.HitTestResults.push_back(
+        OpenGL::HitTestResult(QEN::StrongPtr<QEN::Abstract>(canvas), 3, Color(1, 2, 3, 255)));
     Renderer().CurrentHitTestColor = Color(9, 9, 9, 9);
     Renderer().Func_Render(canvas, int32_t(Phase::E_HitTest));
     ASSERT_TRUE(window.SurfaceHitTest);
@@ -555,8 +556,7 @@ TEST_F(GLFrameFixture, PrepareResetsTheTwoDimensionalState)
     EXPECT_EQ(GLRect(GL_VIEWPORT), std::vector<GLint>({ 0, 0, 200, 100 }));
     EXPECT_TRUE(Renderer().MatrixView.IsIdentity());
     EXPECT_TRUE(Renderer().MatrixWorld.IsIdentity());
-    EXPECT_TRUE(Renderer().MatrixProjection
-        == Matrix4x4::CreateOrthoRect(Rect(0, 0, 200, 100), 1.0f, 10000.0f));
+    EXPECT_TRUE(Renderer().MatrixProjection == Matrix4x4::CreateOrthoRect(Rect(0, 0, 200, 100), 1.0f, 10000.0f));
     Renderer().CurrentPhase = Phase::E_HitTest;
     Renderer().Func_Prepare();
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
@@ -594,8 +594,8 @@ TEST_F(GLFrameFixture, SettersMarkTheirCachedProductsAndReadsRecomputeOnce)
     }
 
     // The inverse of the world matrix, transposed, checked by the product with the world matrix.
-    const Matrix4x4 world = Matrix4x4::Multiply(Matrix4x4::CreateScaling(Root::Vector3(2, 4, 8)),
-        Matrix4x4::CreateTranslation(Root::Vector3(5, -3, 1)));
+    const Matrix4x4 world = Matrix4x4::Multiply(
+        Matrix4x4::CreateScaling(Root::Vector3(2, 4, 8)), Matrix4x4::CreateTranslation(Root::Vector3(5, -3, 1)));
     renderer.Set_MatrixWorld(world);
     const Matrix4x4 normal = renderer.Get_MatrixNMV();
     EXPECT_FALSE(renderer.MatrixDirtyNMV);
