@@ -36,6 +36,9 @@ public:
     virtual void refresh(const gui_rect* area, bool erase) = 0;
     virtual void set_focus() = 0;
     virtual bool has_focus() const = 0;
+    // Whether the top-level window holding this one is the active window of the desktop. A back-end that cannot
+    // tell reports active.
+    virtual bool is_active() const { return true; }
     virtual void set_font(gui_font* font) = 0;
     virtual void set_background_color(gui_color color) = 0;
     virtual void set_foreground_color(gui_color color) = 0;

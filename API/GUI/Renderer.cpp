@@ -38,8 +38,13 @@ void Renderer::PostInit()
 {
     QEN::Abstract::PostInit();
     // Without the GUI description there is no node to tick through.
-    if (QEN::StrongPtr<Root::APINode> node = TickNode())
-        Root::SystemInfo::Func_RegisterTick(Root::Callback(node, Root::StreamMemory(), GetThis().lock()));
+    if (QEN::StrongPtr<Root::APINode> node = TickNode()) {
+        Root::Callback tick(node, Root::StreamMemory(), GetThis().lock());
+        // Every frame: a renderer paces each canvas itself, by the frame time and the canvas's rate limits, and
+        // would miss both at the tick functions' usual interval.
+        tick.TickCallInterval = 0.0f;
+        Root::SystemInfo::Func_RegisterTick(tick);
+    }
 }
 
 Renderer::~Renderer()

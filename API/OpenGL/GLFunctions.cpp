@@ -401,8 +401,11 @@ void Func_StencilOp(int32_t fail, int32_t depthFail, int32_t depthPass)
 
 void Func_Viewport(int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    if (GLReady())
-        glViewport(x, y, width, height);
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glViewport(X, Y, Width, Height)");
+    glViewport(x, y, width, height);
+    GLGuardAfter(": glViewport(X, Y, Width, Height)");
 }
 
 // ---- Shaders and programs ----

@@ -6,11 +6,23 @@
 
 namespace OpenGL {
 
+namespace {
+
+int32_t g_liveWindowContexts = 0;
+
+} // namespace
+
+int32_t GLWindowContext::LiveCount()
+{
+    return g_liveWindowContexts;
+}
+
 GLWindowContext::GLWindowContext(void* xDisplay, unsigned long window, bool vrEnabled, int32_t* result,
     bool allowOpenVR, bool allowOpenXR, bool debugContext, int32_t trackingOrigin, const String& applicationName)
     : m_allowOpenXR(allowOpenXR)
     , m_allowOpenVR(allowOpenVR)
 {
+    ++g_liveWindowContexts;
     const int32_t code = Initialize(xDisplay, window, vrEnabled, debugContext, trackingOrigin, applicationName);
     if (result)
         *result = code;
@@ -18,11 +30,12 @@ GLWindowContext::GLWindowContext(void* xDisplay, unsigned long window, bool vrEn
 
 GLWindowContext::~GLWindowContext()
 {
+    --g_liveWindowContexts;
     Release();
 }
 
-int32_t GLWindowContext::Initialize(void* xDisplay, unsigned long window, bool vrEnabled, bool debugContext,
-    int32_t, const String&)
+int32_t GLWindowContext::Initialize(
+    void* xDisplay, unsigned long window, bool vrEnabled, bool debugContext, int32_t, const String&)
 {
     m_window = window;
     m_vrEnabled = vrEnabled;

@@ -22,6 +22,14 @@ struct GLGraphicsBinding {
     void* Context = nullptr;
 };
 
+// What the window context tells the frame about VR: whether a runtime is active, and whether it wants a frame.
+struct GLVRStatus {
+    bool Success = false;
+};
+struct GLVRFrame {
+    bool Render = true;
+};
+
 class GLWindowContext {
 public:
     // Asks for the X display and window of the canvas; false while it has none yet.
@@ -35,8 +43,8 @@ public:
     GLWindowContext(const GLWindowContext&) = delete;
     GLWindowContext& operator=(const GLWindowContext&) = delete;
 
-    int32_t Initialize(void* xDisplay, unsigned long window, bool vrEnabled, bool debugContext,
-        int32_t trackingOrigin, const String& applicationName);
+    int32_t Initialize(void* xDisplay, unsigned long window, bool vrEnabled, bool debugContext, int32_t trackingOrigin,
+        const String& applicationName);
     // A canvas whose window is not realized yet starts on an off-screen surface; once the query gives a window,
     // making the context current moves it onto a surface of that window.
     void SetWindowQuery(WindowQuery query) { m_query = std::move(query); }
@@ -57,6 +65,14 @@ public:
     VRBackend* GetCurrentBackend() const { return m_current; }
     uint32_t GetCurrentFramebuffer() const { return 0; }
     void PollEvents(double) { }
+    GLVRStatus GetStatus() const { return { m_current != nullptr }; }
+    // Services the runtime with the time since the canvas's previous frame.
+    void Update(double seconds) { PollEvents(seconds); }
+    // With VR on, only a running runtime asks for frames; with it off every frame is wanted.
+    GLVRFrame BeginFrame() const { return { !m_vrEnabled || m_current != nullptr }; }
+
+    // Window contexts alive in the process; the shared context is deleted only when none is left.
+    static int32_t LiveCount();
 
 private:
     GLGraphicsBinding m_binding;

@@ -11,7 +11,7 @@ bool HitTestResult::operator==(const HitTestResult& other) const
 HitTestResult::HitTestResult(const QEN::WeakPtr<QEN::Abstract>& object, int32_t tag, const Root::Color& color)
     : Object(object.lock())
     , Tag(tag)
-    , Color(color)
+    , Color(color.Value())
 {
 }
 

@@ -20,8 +20,8 @@ public:
 
     QEN::WeakPtr<QEN::Abstract> Object;
     int32_t Tag = 0;
-    // All zero, unlike the colour default.
-    Root::Color Color { 0, 0, 0, 0 };
+    // The colour packed as alpha, red, green, blue from the high byte down; scripts read it as a signed integer.
+    int32_t Color = 0;
 
     HitTestResult() = default;
     HitTestResult(const QEN::WeakPtr<QEN::Abstract>& object, int32_t tag, const Root::Color& color);

@@ -181,7 +181,7 @@ void RenderContext::Func_Create()
         LogGL(Root::Enum_LogLevel::E_Verbose, "OpenGL debug context enabled.");
 
     QEN::StrongPtr<RendererWindow> window = RendererWindow::Func__New();
-    window->Canvas = parent;
+    window->Canvas = QEN::StaticCast<GUI::Canvas>(parent);
 
     // The canvas's own X window; until it has one (not shown yet, or no display back-end) the context draws on an
     // off-screen surface, and moves onto the window once it is there.

@@ -1,8 +1,17 @@
-// Renderer: creation, copy and equality; the behaviour comes with the renderer and resource code.
+// Renderer: creation and destruction, the matrix cache, the viewport mapping, the stored form, copies and equality.
 #include "API/OpenGL/Renderer.h"
 
 #include "API/OpenGL/GLWindowContext.h"
+#include "API/OpenGL/OpenGLModule.h"
 #include "API/Root/ObjectArrays.h"
+#include "Base/Assert.h"
+#include "Base/Log.h"
+#include "Base/Serial.h"
+#include "Platform/GLContext.h"
+
+#include <epoxy/gl.h>
+
+#include <utility>
 
 namespace OpenGL {
 
@@ -14,13 +23,64 @@ QEN::StrongPtr<Renderer> Renderer::Func__New()
     return object;
 }
 
-void Renderer::Set_CurrentRenderWindow(const QEN::WeakPtr<RendererWindow>& window)
+Renderer::~Renderer()
 {
-    CurrentRenderWindow = window;
-    if (QEN::StrongPtr<RendererWindow> current = window.lock()) {
-        if (current->WindowContext)
-            current->WindowContext->MakeCurrent();
+    // A window's destruction looks for another window of the active renderer: the list is empty before the first
+    // one goes, so no window is visited while it is being released.
+    QEN::Array<QEN::StrongPtr<RendererWindow>> windows = std::move(RendererWindows);
+    RendererWindows.clear();
+    while (!windows.empty())
+        windows.pop_back();
+    // A clone shares the windows of its original: the context they draw with stays while any of them lives.
+    if (GLWindowContext::LiveCount() == 0)
+        DeleteSharedGLContext();
+}
+
+// ---- Matrices ----
+
+Root::Matrix4x4& Renderer::Get_MatrixMV()
+{
+    if (MatrixDirtyMV) {
+        MatrixMV = Root::Matrix4x4::Multiply(MatrixWorld, MatrixView);
+        MatrixDirtyMV = false;
     }
+    return MatrixMV;
+}
+
+Root::Matrix4x4& Renderer::Get_MatrixMVP()
+{
+    if (MatrixDirtyMVP) {
+        MatrixMVP = Root::Matrix4x4::Multiply(Get_MatrixMV(), MatrixProjection);
+        MatrixDirtyMVP = false;
+    }
+    return MatrixMVP;
+}
+
+Root::Matrix4x4& Renderer::Get_MatrixNMV()
+{
+    if (MatrixDirtyNMV) {
+        // A singular world matrix gives what the inversion leaves: the zero matrix.
+        MatrixNMV = MatrixWorld.Inverted().Transposed();
+        MatrixDirtyNMV = false;
+    }
+    return MatrixNMV;
+}
+
+Root::Matrix4x4& Renderer::Get_MatrixNV()
+{
+    if (MatrixDirtyNV) {
+        MatrixNV = MatrixView.Inverted();
+        MatrixDirtyNV = false;
+    }
+    return MatrixNV;
+}
+
+void Renderer::Set_MatrixWorld(const Root::Matrix4x4& matrix)
+{
+    MatrixWorld = matrix;
+    MatrixDirtyMVP = true;
+    MatrixDirtyMV = true;
+    MatrixDirtyNMV = true;
 }
 
 void Renderer::Set_MatrixView(const Root::Matrix4x4& matrix)
@@ -28,20 +88,116 @@ void Renderer::Set_MatrixView(const Root::Matrix4x4& matrix)
     MatrixView = matrix;
     MatrixDirtyMVP = true;
     MatrixDirtyMV = true;
-    MatrixDirtyNMV = true;
     MatrixDirtyNV = true;
 }
 
+void Renderer::Set_MatrixProjection(const Root::Matrix4x4& matrix)
+{
+    MatrixProjection = matrix;
+    // MV does not depend on the projection; it is marked all the same, as the cache always has been.
+    MatrixDirtyMVP = true;
+    MatrixDirtyMV = true;
+}
+
+// ---- Viewport ----
+
+void Renderer::Set_Viewport(const Root::Rect& rect)
+{
+    Viewport = rect;
+    // Before any canvas was drawn there is no size to take the rectangle in: it is kept for the next pass.
+    if (CurrentCanvasSize.X == 0.0f || CurrentCanvasSize.Y == 0.0f)
+        return;
+    const Root::Vector2 position(rect.X / CurrentCanvasSize.X, rect.Y / CurrentCanvasSize.Y);
+    const Root::Vector2 size(rect.Width / CurrentCanvasSize.X, rect.Height / CurrentCanvasSize.Y);
+    const Root::Rect& area = CurrentRenderViewport;
+    const Root::Rect pixels = area.Portioned(Root::Rect::_New3(position, size));
+    const auto x = int32_t(pixels.X);
+    // GL counts rows from the bottom.
+    const auto y = int32_t(area.Height - pixels.Y - pixels.Height);
+    const auto width = int32_t(pixels.Width);
+    const auto height = int32_t(pixels.Height);
+    Func_Viewport(x, y, width, height);
+    if (Platform::GLIsCurrent())
+        glScissor(x, y, width, height);
+}
+
+Root::MatrixProjectionInfo Renderer::Get_ProjectionInfo()
+{
+    Root::MatrixProjectionInfo info;
+    info.Matrix = Get_MatrixMVP();
+    info.Viewport = Viewport;
+    info.ViewportMinZ = ViewportMinZ;
+    info.ViewportMaxZ = ViewportMaxZ;
+    return info;
+}
+
+Root::Color& Renderer::Get_CurrentHitTestColor()
+{
+    // Scripts read it between frames too: without a live window the answer is the warned black, not a stop.
+    static Root::Color black(0, 0, 0, 255);
+    QEN::StrongPtr<RendererWindow> window = CurrentRenderWindow.lock();
+    if (window && !window->HitTestResults.empty())
+        return CurrentHitTestColor;
+    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning, "No hit-test color provided!");
+    // A script may have written through the last answer.
+    black = Root::Color(0, 0, 0, 255);
+    return black;
+}
+
+// ---- Stored form ----
+
 void Renderer::Serialize(QEN::Serial* serial)
 {
-    // The stored fields come with the class's own behaviour; the base part is stored already.
+    serial->SetThis(this);
+    serial->Serialize("CurrentRendering", &CurrentRendering, false);
+    int32_t phase = int32_t(CurrentPhase);
+    serial->Serialize("CurrentPhase", EnumNames_RenderPhase, &phase, 0);
+    CurrentPhase = Enum_RenderPhase(phase);
+    // Read values go through their setters only when they differ, so that GL and the dirty flags follow.
+    const Root::Rect noRect;
+    const Root::Matrix4x4 identity;
+    Root::Rect viewport = Viewport;
+    serial->SerializeMember("Viewport", &viewport, &noRect);
+    if (!serial->IsWriting() && viewport != Viewport)
+        Set_Viewport(viewport);
+    serial->Serialize("ViewportMinZ", &ViewportMinZ, 0.0f);
+    serial->Serialize("ViewportMaxZ", &ViewportMaxZ, 0.0f);
+    struct MatrixEntry {
+        const char* name;
+        Root::Matrix4x4* field;
+        void (Renderer::*setter)(const Root::Matrix4x4&);
+    };
+    const MatrixEntry matrices[] = {
+        { "MatrixWorld", &MatrixWorld, &Renderer::Set_MatrixWorld },
+        { "MatrixView", &MatrixView, &Renderer::Set_MatrixView },
+        { "MatrixProjection", &MatrixProjection, &Renderer::Set_MatrixProjection },
+    };
+    for (const MatrixEntry& entry : matrices) {
+        Root::Matrix4x4 value = *entry.field;
+        serial->SerializeMember(entry.name, &value, &identity);
+        if (!serial->IsWriting() && value != *entry.field)
+            (this->*entry.setter)(value);
+    }
+    const Root::MapSymbolVariant noValues;
+    serial->SerializeMember("GlobalShaderDefines", &GlobalShaderDefines, &noValues);
+    serial->Serialize("GlobalShaderDefinesChanged", &GlobalShaderDefinesChanged, false);
+    serial->SerializeMember("GlobalShaderUniforms", &GlobalShaderUniforms, &noValues);
+    serial->Serialize("GlobalShaderUniformsChanged", &GlobalShaderUniformsChanged, false);
     GUI::Renderer::Serialize(serial);
+}
+
+void Renderer::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
+{
+    const auto* source = dynamic_cast<const Renderer*>(QEN::CheckPointer(other));
+    if (source && source != this)
+        *this = *source;
 }
 
 bool Renderer::operator==(const Renderer& other) const
 {
-    return Root::ObjectEquals(ShaderColor, other.ShaderColor) && Root::ObjectEquals(ShaderLit, other.ShaderLit)
-        && Root::ObjectEquals(ShaderLine, other.ShaderLine) && Root::ObjectEquals(ShaderModel, other.ShaderModel)
+    return GUI::Renderer::operator==(other) && Root::ObjectEquals(ShaderColor, other.ShaderColor)
+        && Root::ObjectEquals(ShaderLit, other.ShaderLit) && Root::ObjectEquals(ShaderLine, other.ShaderLine)
+        && Root::ObjectEquals(ShaderModel, other.ShaderModel)
         && Root::ObjectEquals(ShaderModelAnimated, other.ShaderModelAnimated)
         && Root::ObjectEquals(ShaderGeneral, other.ShaderGeneral) && EmptyTexture == other.EmptyTexture
         && Root::ArrayObjectEquals(RendererWindows, other.RendererWindows, -1)
@@ -49,11 +205,12 @@ bool Renderer::operator==(const Renderer& other) const
         && CurrentRendering == other.CurrentRendering && CurrentPhase == other.CurrentPhase
         && CurrentShader.lock().Ptr() == other.CurrentShader.lock().Ptr()
         && CurrentShaderBase.lock().Ptr() == other.CurrentShaderBase.lock().Ptr()
-        && CurrentSurface.lock().Ptr() == other.CurrentSurface.lock().Ptr()
+        && ShaderStateKey == other.ShaderStateKey && CurrentSurface.lock().Ptr() == other.CurrentSurface.lock().Ptr()
         && CurrentHitTestColor == other.CurrentHitTestColor && CurrentCanvasSize == other.CurrentCanvasSize
-        && CurrentRenderViewport == other.CurrentRenderViewport && CurrentSpriteTrack == other.CurrentSpriteTrack
-        && CurrentSubObjectIndex == other.CurrentSubObjectIndex
-        && CurrentLightShadowIndex == other.CurrentLightShadowIndex
+        && CurrentRenderViewport == other.CurrentRenderViewport && CurrentDrawObject == other.CurrentDrawObject
+        && CurrentSpriteTrack == other.CurrentSpriteTrack && CurrentSubObjectIndex == other.CurrentSubObjectIndex
+        && CurrentLightShadowIndex == other.CurrentLightShadowIndex && CurrentLightList == other.CurrentLightList
+        && CurrentView == other.CurrentView && CurrentViewObject == other.CurrentViewObject
         && CurrentProcessRenderObjects == other.CurrentProcessRenderObjects && CurrentDepth == other.CurrentDepth
         && CurrentVREnabled == other.CurrentVREnabled && CurrentVREmulated == other.CurrentVREmulated
         && CurrentVREyeIndex == other.CurrentVREyeIndex && CurrentVREyePosition == other.CurrentVREyePosition
@@ -68,7 +225,7 @@ bool Renderer::operator==(const Renderer& other) const
         && MatrixDirtyNV == other.MatrixDirtyNV && GlobalShaderDefines == other.GlobalShaderDefines
         && GlobalShaderDefinesChanged == other.GlobalShaderDefinesChanged
         && GlobalShaderUniforms == other.GlobalShaderUniforms
-        && GlobalShaderUniformsChanged == other.GlobalShaderUniformsChanged && MatchEntries(other);
+        && GlobalShaderUniformsChanged == other.GlobalShaderUniformsChanged;
 }
 
 } // namespace OpenGL

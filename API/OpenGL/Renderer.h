@@ -1,5 +1,6 @@
-// OpenGL::Renderer: renders canvases through the shared OpenGL context and keeps the matrices,
-// built-in shaders, lights and hit-test state of the frame. Its GUI base class is not built yet.
+// OpenGL::Renderer: draws every OpenGL canvas once per frame through the shared context, and keeps the per-frame
+// state the rest of the module reads and writes: current window, surface and phase, viewport, matrices with their
+// cached products, VR eye state, built-in shaders and global shader values.
 #pragma once
 
 #include "API/GUI/Renderer.h"
@@ -23,6 +24,10 @@
 
 #include <cstdint>
 
+namespace GUI {
+class Canvas;
+} // namespace GUI
+
 namespace OpenGL {
 
 class Renderer : public GUI::Renderer, public RendererEnums {
@@ -42,13 +47,20 @@ public:
     Enum_RenderPhase CurrentPhase = Enum_RenderPhase::E_Draw;
     QEN::WeakPtr<Shader> CurrentShader;
     QEN::WeakPtr<Shader> CurrentShaderBase;
+    // The key of the last shader change that bound or confirmed a program.
+    const void* ShaderStateKey = nullptr;
     QEN::WeakPtr<Surface> CurrentSurface;
-    Root::Color CurrentHitTestColor;
+    Root::Color CurrentHitTestColor { 0, 0, 0, 255 };
     Root::Vector2 CurrentCanvasSize;
     Root::Rect CurrentRenderViewport;
+    // Set and cleared by the scene objects and views around their drawing; not owned.
+    void* CurrentDrawObject = nullptr;
     int32_t CurrentSpriteTrack = 0;
     int32_t CurrentSubObjectIndex = 0;
     int32_t CurrentLightShadowIndex = 0;
+    QEN::Array<int32_t> CurrentLightList;
+    void* CurrentView = nullptr;
+    void* CurrentViewObject = nullptr;
     bool CurrentProcessRenderObjects = false;
     bool CurrentDepth = false;
     bool CurrentVREnabled = false;
@@ -57,13 +69,14 @@ public:
     Root::Vector3 CurrentVREyePosition;
     Root::Vector4 CurrentVREyeOrientation;
     Root::Rect CurrentVREyeFOV;
-    float CurrentVRScale = 1.0f;
+    float CurrentVRScale = 100.0f;
     Root::Vector3 CurrentVROffset;
     QEN::Array<Root::Vector3> CurrentVRPositions;
     QEN::Array<Root::Vector4> CurrentVROrientations;
+    // In canvas units; applied in pixels of the current pass by Set_Viewport.
     Root::Rect Viewport;
-    float ViewportMinZ = 1.0f;
-    float ViewportMaxZ = 10000.0f;
+    float ViewportMinZ = 0.0f;
+    float ViewportMaxZ = 0.0f;
     Root::Matrix4x4 MatrixWorld;
     Root::Matrix4x4 MatrixView;
     Root::Matrix4x4 MatrixProjection;
@@ -83,25 +96,57 @@ public:
     bool GlobalShaderUniformsChanged = false;
 
     static QEN::StrongPtr<Renderer> Func__New();
+    // Windows first, then the shared context once no window context is left, then the base removes the tick.
+    ~Renderer() override;
 
     void Constructor() { GUI::Renderer::Constructor(); }
     // Registers the frame tick through the base.
     void PostInit() { GUI::Renderer::PostInit(); }
-    // The per-frame tick; the renderer's frame comes with its drawing code.
-    void Func_Tick() override { }
 
-    // Makes the window current and its GL context current on it; an empty window or one without a context only
-    // becomes the current window.
+    // ---- The frame (RendererFrame.cpp) ----
+    // One frame of every render window.
+    void Func_Tick() override;
+    // One pass of the canvas of the current render window.
+    void Func_Render(const QEN::StrongPtr<GUI::Canvas>& canvas, int32_t phase);
+    // The 2-D state of a pass: blend, viewport, Z range, orthographic projection, identity view and world.
+    void Func_Prepare();
+    const QEN::WeakPtr<RendererWindow>& Get_CurrentRenderWindow() const { return CurrentRenderWindow; }
+    // Makes the window current and, when it is alive, its GL context current on its canvas's window.
     void Set_CurrentRenderWindow(const QEN::WeakPtr<RendererWindow>& window);
-    // The view matrix every context draws with next.
+    const QEN::WeakPtr<Surface>& Get_CurrentSurface() const { return CurrentSurface; }
+    // Binds the surface's framebuffer, or the window's own (the eye's in a VR pass) for none.
+    void Set_CurrentSurface(const QEN::WeakPtr<Surface>& surface);
+    // The render window of the current canvas; the null-pointer stop without one.
+    RendererWindow& GetRendererWindow() const;
+
+    // ---- Matrices and viewport ----
+    Root::Matrix4x4& Get_MatrixWorld() { return MatrixWorld; }
+    Root::Matrix4x4& Get_MatrixView() { return MatrixView; }
+    Root::Matrix4x4& Get_MatrixProjection() { return MatrixProjection; }
+    Root::Matrix4x4& Get_MatrixMV();
+    Root::Matrix4x4& Get_MatrixMVP();
+    Root::Matrix4x4& Get_MatrixNMV();
+    Root::Matrix4x4& Get_MatrixNV();
+    void Set_MatrixWorld(const Root::Matrix4x4& matrix);
     void Set_MatrixView(const Root::Matrix4x4& matrix);
+    void Set_MatrixProjection(const Root::Matrix4x4& matrix);
+    // Plain stores into the caches: no flag changes.
+    void Set_MatrixMV(const Root::Matrix4x4& matrix) { MatrixMV = matrix; }
+    void Set_MatrixMVP(const Root::Matrix4x4& matrix) { MatrixMVP = matrix; }
+    void Set_MatrixNMV(const Root::Matrix4x4& matrix) { MatrixNMV = matrix; }
+    void Set_MatrixNV(const Root::Matrix4x4& matrix) { MatrixNV = matrix; }
+    Root::Rect& Get_Viewport() { return Viewport; }
+    // Stores the rectangle and applies it, mapped into the current render viewport, as GL viewport and scissor.
+    void Set_Viewport(const Root::Rect& rect);
+    Root::MatrixProjectionInfo Get_ProjectionInfo();
+    // The colour of the object being drawn; opaque black, with a warning, while the window has no results.
+    Root::Color& Get_CurrentHitTestColor();
+    void Set_CurrentHitTestColor(const Root::Color& color) { CurrentHitTestColor = color; }
 
-    // Computed on each read from the projection and the viewport; it comes with the matrices.
-    Root::MatrixProjectionInfo Get_ProjectionInfo() const { return {}; }
-
+    // ---- Stored form and copies ----
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneAs(*this); }
-    void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
+    void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const Renderer& other) const;
     bool operator!=(const Renderer& other) const { return !(*this == other); }
@@ -110,6 +155,11 @@ public:
 protected:
     Renderer() = default;
     Renderer(const Renderer& other) = default;
+
+private:
+    // The steps of the tick for one render window, and the raise of a canvas's Draw event.
+    void TickWindow(const QEN::WeakPtr<RendererWindow>& entry);
+    void RaiseDraw(GUI::Canvas& canvas);
 };
 
 } // namespace OpenGL

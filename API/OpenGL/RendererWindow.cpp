@@ -1,10 +1,11 @@
-// RendererWindow: creation, copy and equality; the behaviour comes with the renderer and resource code.
+// RendererWindow: creation, destruction with its context, the stored form (its two surfaces), copies and equality.
 #include "API/OpenGL/RendererWindow.h"
 
 #include "API/GUI/Renderer.h"
 #include "API/OpenGL/GLWindowContext.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/ObjectArrays.h"
+#include "Base/Serial.h"
 
 namespace OpenGL {
 
@@ -58,15 +59,27 @@ RendererWindow::~RendererWindow()
     }
 }
 
+namespace {
+
+QEN::StrongPtr<QEN::Abstract> NewWindowSurface()
+{
+    return Surface::Func__New();
+}
+
+} // namespace
+
 void RendererWindow::Serialize(QEN::Serial* serial)
 {
-    // The stored fields come with the class's own behaviour; the base part is stored already.
+    serial->SetThis(this);
+    serial->SerializePointer("SurfaceDraw", &SurfaceDraw, Surface::sType.lock(), &NewWindowSurface, false);
+    serial->SerializePointer("SurfaceHitTest", &SurfaceHitTest, Surface::sType.lock(), &NewWindowSurface, false);
     QEN::Abstract::Serialize(serial);
 }
 
 bool RendererWindow::operator==(const RendererWindow& other) const
 {
-    return WindowContext == other.WindowContext && Canvas.lock().Ptr() == other.Canvas.lock().Ptr() && Root::ObjectEquals(SurfaceDraw, other.SurfaceDraw)
+    return WindowContext == other.WindowContext && Canvas.lock().Ptr() == other.Canvas.lock().Ptr()
+        && Root::ObjectEquals(SurfaceDraw, other.SurfaceDraw)
         && Root::ObjectEquals(SurfaceHitTest, other.SurfaceHitTest) && HitTestResults == other.HitTestResults
         && HitTested == other.HitTested && Rendered == other.Rendered && MatchEntries(other);
 }

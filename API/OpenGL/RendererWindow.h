@@ -1,6 +1,7 @@
 // OpenGL::RendererWindow: the renderer's state for one canvas: its surfaces and hit-test results.
 #pragma once
 
+#include "API/GUI/Canvas.h"
 #include "API/OpenGL/HitTestResult.h"
 #include "API/OpenGL/Surface.h"
 #include "Base/Abstract.h"
@@ -21,7 +22,7 @@ public:
     // Owned; made by the render context. A copy has none, so a context is destroyed once.
     GLWindowContext* WindowContext = nullptr;
     // The canvas rendered; not owned.
-    QEN::WeakPtr<QEN::Abstract> Canvas;
+    QEN::WeakPtr<GUI::Canvas> Canvas;
     QEN::StrongPtr<Surface> SurfaceDraw;
     QEN::StrongPtr<Surface> SurfaceHitTest;
     // Refilled by every hit-test pass.

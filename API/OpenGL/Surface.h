@@ -1,4 +1,5 @@
-// OpenGL::Surface: a framebuffer with its colour and depth render buffers.
+// OpenGL::Surface: an off-screen render target: a framebuffer with a colour renderbuffer or an image's texture, and a
+// depth renderbuffer unless the texture holds depth.
 #pragma once
 
 #include "API/OpenGL/RFTexture.h"
@@ -24,13 +25,16 @@ public:
     QEN::WeakPtr<OpenGL::RFTexture> RFTexture;
 
     static QEN::StrongPtr<Surface> Func__New();
+    // Deletes the GL objects this surface made, while a context exists.
+    ~Surface() override;
 
     void Constructor() { QEN::Abstract::Constructor(); }
     void PostInit() { QEN::Abstract::PostInit(); }
-    // A surface of that size; its framebuffer is made with the renderer's drawing code.
+    // A surface with its GL objects made at once; with an image, its size is the image's.
     static QEN::StrongPtr<Surface> Func__New2(
         int32_t width, int32_t height, QEN::StrongPtr<Root::Image> image = nullptr);
-    void Constructor(int32_t width, int32_t height, const QEN::StrongPtr<Root::Image>& image);
+    // Needs a current GL context; leaves the framebuffer and renderbuffer bindings as it found them.
+    void Constructor(int32_t width, int32_t height, QEN::StrongPtr<Root::Image> image);
 
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneAs(*this); }
@@ -38,11 +42,27 @@ public:
 
     bool operator==(const Surface& other) const;
     bool operator!=(const Surface& other) const { return !(*this == other); }
-    Surface& operator=(const Surface& other) = default;
+    // Copies share the names; only the surface that made them deletes them.
+    Surface& operator=(const Surface& other);
+
+    // The names this surface made itself, and the context it made them in; 0 and null for a copy, a stored surface
+    // or names set by a script.
+    struct OwnedNames {
+        uint32_t framebuffer = 0;
+        uint32_t renderbufferColor = 0;
+        uint32_t renderbufferDepth = 0;
+        void* context = nullptr;
+    };
+    const OwnedNames& GetOwnedNames() const { return m_owned; }
 
 protected:
     Surface() = default;
-    Surface(const Surface& other) = default;
+    Surface(const Surface& other);
+
+private:
+    void DeleteOwnedNames();
+
+    OwnedNames m_owned;
 };
 
 } // namespace OpenGL

@@ -74,7 +74,7 @@ bool Script::Get_Valid() const
     case Enum_ScriptLanguage::E_Flow:
         return RootNode && RootNode->Nodes.size() >= 2;
     case Enum_ScriptLanguage::E_Internal:
-        return m_InternalFunction != nullptr;
+        return m_InternalFunction != nullptr || m_DrawFunction != nullptr;
     default:
         return !Code.empty();
     }
@@ -115,8 +115,8 @@ bool Script::operator==(const Script& other) const
     // The cache, the locals, the domain and the counter are run state, not content.
     return Event.lock() == other.Event.lock() && Language == other.Language && Code == other.Code
         && SameNode(API, other.API) && SameValue(RootNode, other.RootNode)
-        && m_InternalFunction == other.m_InternalFunction && SameValue(LinkedScript, other.LinkedScript)
-        && MatchEntries(other);
+        && m_InternalFunction == other.m_InternalFunction && m_DrawFunction == other.m_DrawFunction
+        && SameValue(LinkedScript, other.LinkedScript) && MatchEntries(other);
 }
 
 } // namespace Root

@@ -9,6 +9,8 @@
 namespace Root {
 
 class APINode;
+class Instance;
+class Rect;
 class ScriptNode;
 
 class Script : public QEN::Abstract {
@@ -20,6 +22,10 @@ public:
 
     // A native handler that an Internal script stands for.
     using InternalFunction = void (*)();
+    // The typed native Draw handler of a canvas drawn by a renderer: the canvas's owner instance, the canvas, its
+    // render context and the area drawn. Root does not know the GUI classes, so both arrive as engine objects.
+    using DrawFunction = void (*)(const QEN::StrongPtr<Instance>& owner, const QEN::StrongPtr<QEN::Abstract>& canvas,
+        const QEN::StrongPtr<QEN::Abstract>& renderContext, const Rect& area);
 
     static QEN::StrongPtr<Script> Func__New();
     static QEN::StrongPtr<Script> Func__New(int32_t language, InternalFunction function, const String& code);
@@ -45,6 +51,7 @@ public:
     int32_t CachedTestInstanceCounter = 0;
 
     InternalFunction m_InternalFunction = nullptr;
+    DrawFunction m_DrawFunction = nullptr;
     QEN::WeakPtr<QEN::Abstract> m_Domain;
     String m_CachedSource;
     QEN::Array<String> m_CachedLines;

@@ -478,6 +478,12 @@ bool gui_gtk_window::has_focus() const
     return gtk_widget_has_focus(m_events);
 }
 
+bool gui_gtk_window::is_active() const
+{
+    GtkWidget* top = gtk_widget_get_toplevel(m_outer);
+    return GTK_IS_WINDOW(top) && gtk_window_is_active(GTK_WINDOW(top));
+}
+
 void gui_gtk_window::set_font(gui_font* font)
 {
     PangoFontDescription* description = font ? static_cast<PangoFontDescription*>(font->get_native_handle()) : nullptr;

@@ -29,6 +29,7 @@ public:
     void refresh(const gui_rect* area, bool erase) override;
     void set_focus() override;
     bool has_focus() const override;
+    bool is_active() const override;
     void set_font(gui_font* font) override;
     void set_background_color(gui_color color) override;
     void set_foreground_color(gui_color color) override;

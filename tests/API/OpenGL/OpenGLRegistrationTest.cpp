@@ -79,9 +79,8 @@ TEST_F(OpenGLRegistration, RecordsAndRegisteredNodes)
     const QEN::GlueTotals& totals = QEN::GlueRegistrationTotals();
     EXPECT_EQ(totals.records, 1250);
     EXPECT_EQ(totals.declared, 403);
-    // The 230 native callers, less those whose natives are not built yet: the render context's constructor and two
-    // setters (RendererWindow.Canvas, HitTestResult.Color).
-    EXPECT_EQ(totals.streamCallers, 230 - 3);
+    // The 230 native callers, less the render context's constructor, whose native is not built yet.
+    EXPECT_EQ(totals.streamCallers, 230 - 1);
     int marked = 0;
     const GLNode module = QEN::gAPI->Find("OpenGL");
     for (GLNode node = module; node; node = QEN::ApiBuilder::NextNode(node, module))

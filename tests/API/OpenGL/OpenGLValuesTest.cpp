@@ -110,7 +110,7 @@ TEST(OpenGLValues, RecordDefaults)
     ExpectColorHDR(material.Specular, 0, 0, 0, 1, "specular");
     ExpectColorHDR(material.Emissive, 0, 0, 0, 1, "emissive");
     const OpenGL::HitTestResult hit;
-    EXPECT_EQ(hit.Color.Red + hit.Color.Green + hit.Color.Blue + hit.Color.Alpha, 0);
+    EXPECT_EQ(hit.Color, 0);
     EXPECT_TRUE(OpenGL::ModelNodeAnimationKeyVector4().Value == Root::Vector4(0, 0, 0, 1));
 }
 
@@ -230,7 +230,10 @@ TEST(OpenGLValues, EngineClassCreatorsAndClones)
 
     QEN::StrongPtr<OpenGL::Renderer> renderer = OpenGL::Renderer::Func__New();
     EXPECT_EQ(renderer->CurrentPhase, OpenGL::Renderer::Enum_RenderPhase::E_Draw);
-    EXPECT_EQ(renderer->ViewportMaxZ, 10000.0f);
+    // The Z range is set by each pass; until then it is zero.
+    EXPECT_EQ(renderer->ViewportMaxZ, 0.0f);
+    EXPECT_EQ(renderer->CurrentVRScale, 100.0f);
+    EXPECT_EQ(renderer->CurrentHitTestColor, Root::Color(0, 0, 0, 255));
 }
 
 // The names the checked arrays print, from the explicit name table.

@@ -1,0 +1,397 @@
+// Renderer: the frame tick over the render windows, the passes of one canvas, the 2-D state reset, the switches of
+// the current window and surface, and the raise of a canvas's Draw event.
+#include "API/OpenGL/Renderer.h"
+
+#include "API/GUI/Canvas.h"
+#include "API/GUI/RenderContext.h"
+#include "API/OpenGL/GLWindowContext.h"
+#include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/RFTexture.h"
+#include "API/Root/APINode.h"
+#include "API/Root/ObjectResource.h"
+#include "API/Root/Resource.h"
+#include "API/Root/RootEnums.h"
+#include "API/Root/Script.h"
+#include "API/Root/SystemInfo.h"
+#include "API/Root/SystemLogOptions.h"
+#include "Base/Assert.h"
+#include "Base/Log.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
+#include "Engine/ScriptContext.h"
+#include "Platform/GLContext.h"
+#include "Toolkit/NativeWindow.h"
+#include "Toolkit/Widget.h"
+
+#include <epoxy/gl.h>
+
+namespace OpenGL {
+
+namespace {
+
+// Frame-rate statistics cover this many seconds.
+constexpr float kFramerateWindowSeconds = 3.0f;
+
+QEN::StrongPtr<Root::APINode> FrameDrawNode()
+{
+    static QEN::WeakPtr<Root::APINode> cache;
+    QEN::StrongPtr<Root::APINode> node = cache.lock();
+    if (!node && QEN::gAPI) {
+        node = QEN::gAPI->Find("GUI.Canvas.Draw");
+        cache = node;
+    }
+    return node;
+}
+
+Root::Variant FrameRectVariant(const Root::Rect& rect)
+{
+    QEN::StrongPtr<Root::APINode> type = QEN::gAPI ? QEN::gAPI->Find("Root.Rect") : nullptr;
+    if (!type || !type->CopyFunction)
+        return Root::Variant();
+    return Root::Variant(type->CopyFunction(&rect), type);
+}
+
+// The guarded framebuffer binding of the frame: queued errors are warnings, its own error is fatal.
+void BindFramebufferGuarded(uint32_t framebuffer, const char* callText)
+{
+    GLGuardBefore(callText);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GLGuardAfter(callText);
+}
+
+bool FrameIsInternal(const Root::Script& script)
+{
+    return script.Language == int32_t(Root::Enum_ScriptLanguage::E_Internal);
+}
+
+// Whether the canvas's top-level window is not the active window: such canvases draw at their inactive rate.
+bool IsCanvasInactive(GUI::Canvas& canvas)
+{
+    if (!canvas.Parent.lock())
+        return false;
+    QEN::StrongPtr<GUI::Control> window = canvas.Get_Window().lock();
+    Toolkit::gui_widget* widget = window ? window->Get_Handle() : nullptr;
+    Toolkit::gui_native_window* native = widget ? widget->get_native_widget() : nullptr;
+    return native && !native->is_active();
+}
+
+// ---- VR steps of the tick. Without a VR back-end the status is inactive and only the normal pass runs; the
+// back-ends fill these in. ----
+
+void UpdateVRPoses(Renderer&, RendererWindow&) { }
+
+// The eye passes of a due frame; true when an emulated pass drew the window, so the normal pass is left out.
+bool RunEyePasses(Renderer&, RendererWindow&, GUI::Canvas&)
+{
+    return false;
+}
+
+} // namespace
+
+// ---- The frame tick ----
+
+void Renderer::Func_Tick()
+{
+    // The walk holds its own handles: scripts may add or remove windows while it runs.
+    QEN::StrongPtr<QEN::Abstract> self = GetThis().lock();
+    CurrentRendering = true;
+    std::vector<QEN::WeakPtr<RendererWindow>> snapshot;
+    snapshot.reserve(RendererWindows.size());
+    for (const QEN::StrongPtr<RendererWindow>& window : RendererWindows)
+        snapshot.emplace_back(window);
+    for (const QEN::WeakPtr<RendererWindow>& entry : snapshot)
+        TickWindow(entry);
+    CurrentRendering = false;
+}
+
+void Renderer::TickWindow(const QEN::WeakPtr<RendererWindow>& entry)
+{
+    QEN::StrongPtr<RendererWindow> window = entry.lock();
+    if (!window)
+        return;
+    window->Rendered = false;
+    QEN::StrongPtr<GUI::Canvas> canvas = window->Canvas.lock();
+    if (!canvas || !canvas->Get_RenderContext() || !canvas->Get_Visible())
+        return;
+    // A scripted Draw handler runs only for a canvas whose owner holds a script engine.
+    if (canvas->evt_Draw && !FrameIsInternal(*canvas->evt_Draw) && !canvas->GetOwnerEngine())
+        return;
+    const Root::Vector2 size = canvas->Get_Size().ScaleDpi();
+    if (size.X < 1.0f && size.Y < 1.0f)
+        return;
+    const bool inactive = IsCanvasInactive(*canvas);
+    Set_CurrentRenderWindow(window);
+
+    const auto frameTime = float(Root::SystemInfo::TickInterval);
+    const float elapsed = canvas->DrawInterval + frameTime;
+    canvas->DrawInterval = elapsed;
+    bool due = true;
+    float next = 0.0f;
+    if (!Root::gSystemLogOptions.DisableFramerateLimits) {
+        const float rate = inactive ? canvas->FramerateMaximumInactive : canvas->FramerateMaximum;
+        // The excess over the period is dropped, not carried into the next interval. A rate of 0 never draws.
+        const float period = rate > 0.0f ? (1000.0f / rate) / 1000.0f : 0.0f;
+        due = rate > 0.0f && elapsed >= period;
+        next = due ? 0.0f : elapsed;
+    }
+
+    // Updated every tick, drawn or not.
+    canvas->FramerateCalculateTime += frameTime;
+    if (due)
+        canvas->FramerateCalculateFrames += 1;
+    canvas->FramerateCalculateBufferTime.push_back(frameTime);
+    canvas->FramerateCalculateBufferFrames.push_back(due ? 1 : 0);
+    while (canvas->FramerateCalculateTime > kFramerateWindowSeconds && !canvas->FramerateCalculateBufferTime.empty()
+        && !canvas->FramerateCalculateBufferFrames.empty()) {
+        canvas->FramerateCalculateTime -= canvas->FramerateCalculateBufferTime.front();
+        canvas->FramerateCalculateFrames -= canvas->FramerateCalculateBufferFrames.front();
+        canvas->FramerateCalculateBufferTime.erase(canvas->FramerateCalculateBufferTime.begin());
+        canvas->FramerateCalculateBufferFrames.erase(canvas->FramerateCalculateBufferFrames.begin());
+    }
+    canvas->FramerateCurrent = canvas->FramerateCalculateTime > 0.0f
+        ? float(canvas->FramerateCalculateFrames) / canvas->FramerateCalculateTime
+        : 0.0f;
+
+    GLWindowContext* context = window->WindowContext;
+    if (context && context->GetStatus().Success)
+        UpdateVRPoses(*this, *window);
+    if (due) {
+        if (context)
+            context->Update(double(canvas->DrawInterval));
+        Func_Render(canvas, int32_t(Enum_RenderPhase::E_ShadowMap));
+        if (!RunEyePasses(*this, *window, *canvas)) {
+            CurrentVREmulated = false;
+            CurrentRenderViewport = Root::Rect(0.0f, 0.0f, size.X, size.Y);
+            Func_Render(canvas, int32_t(Enum_RenderPhase::E_Draw));
+            window->Rendered = true;
+        }
+        if (window->WindowContext)
+            window->WindowContext->SwapAndSubmit();
+    }
+    canvas->DrawInterval = next;
+}
+
+// ---- One pass ----
+
+RendererWindow& Renderer::GetRendererWindow() const
+{
+    return *QEN::CheckPointer(CurrentRenderWindow.lock());
+}
+
+void Renderer::Func_Render(const QEN::StrongPtr<GUI::Canvas>& canvas, int32_t phase)
+{
+    auto effective = Enum_RenderPhase(phase);
+    bool debugHitDraw = false;
+    if (Root::gSystemLogOptions.DebugPixelClicks && effective == Enum_RenderPhase::E_Draw) {
+        effective = Enum_RenderPhase::E_HitTest;
+        debugHitDraw = true;
+    }
+    QEN::StrongPtr<RendererWindow> window = QEN::CheckPointer(CurrentRenderWindow.lock())->GetThis().lock();
+    if (window->Canvas.lock().Ptr() != canvas.Ptr())
+        QEN::FailAssertion("m_CurrentRenderWindow->Get_Canvas() == Canvas");
+    GUI::Canvas* target = QEN::CheckPointer(canvas);
+    CurrentPhase = effective;
+    CurrentShader = QEN::WeakPtr<Shader>();
+    CurrentCanvasSize = target->Get_Size().ScaleDpi();
+    if (CurrentCanvasSize.X < 1.0f || CurrentCanvasSize.Y < 1.0f)
+        return;
+    QEN::StrongPtr<GUI::RenderContext> context = target->Get_RenderContext();
+
+    switch (effective) {
+    case Enum_RenderPhase::E_Draw: {
+        window->HitTested = false;
+        Set_CurrentSurface(window->SurfaceDraw);
+        // The emulated right eye draws beside the left one and must keep it.
+        if (CurrentVREmulated && CurrentVREyeIndex != 0)
+            break;
+        const Root::Color background = target->Get_BackgroundColor();
+        switch (target->Clearing) {
+        case GUI::Enum_CanvasClearing::E_ColorDepth:
+            QEN::CheckPointer(context)->Func_Clear(background);
+            break;
+        case GUI::Enum_CanvasClearing::E_Color:
+            Func_ClearColor(float(background.Red) / 255.0f, float(background.Green) / 255.0f,
+                float(background.Blue) / 255.0f, float(background.Alpha) / 255.0f);
+            Func_Clear(int32_t(Enum_ClearFlags::E_COLOR_BUFFER_BIT));
+            break;
+        case GUI::Enum_CanvasClearing::E_Depth:
+            Func_ClearDepth(1.0f);
+            Func_ClearStencil(0);
+            Func_Clear(int32_t(Enum_ClearFlags::E_DEPTH_BUFFER_BIT));
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    case Enum_RenderPhase::E_HitTest: {
+        const auto width = int32_t(CurrentCanvasSize.X);
+        const auto height = int32_t(CurrentCanvasSize.Y);
+        if (!window->SurfaceHitTest || window->SurfaceHitTest->Width != width
+            || window->SurfaceHitTest->Height != height) {
+            window->SurfaceHitTest = Surface::Func__New2(width, height, nullptr);
+            window->HitTested = false;
+        }
+        Set_CurrentSurface(window->SurfaceHitTest);
+        if (debugHitDraw)
+            Set_CurrentSurface(window->SurfaceDraw);
+        if (Root::gSystemLogOptions.DebugPixelClicks)
+            window->HitTested = false;
+        // The hit-test image of this canvas is still valid.
+        if (window->HitTested)
+            return;
+        window->HitTested = true;
+        QEN::CheckPointer(context)->Func_Clear(Root::Color(0, 0, 0, 0));
+        window->HitTestResults.clear();
+        CurrentHitTestColor = Root::Color(0, 0, 0, 0);
+        break;
+    }
+    default:
+        // The scene's drawing in the shadow-map phase binds its own targets.
+        break;
+    }
+    Func_Prepare();
+    RaiseDraw(*target);
+}
+
+void Renderer::Func_Prepare()
+{
+    // The module functions keep the active renderer's depth flag; a renderer that is not (or no longer, while the
+    // application quits) the active one sets the GL state itself.
+    const bool active = GUI::ActiveRenderer.Ptr() == this;
+    auto enable = [active](Enum_Cap capability, bool on) {
+        if (active)
+            on ? Func_Enable(int32_t(capability)) : Func_Disable(int32_t(capability));
+        else if (Platform::GLIsCurrent())
+            on ? glEnable(GLCap(int32_t(capability))) : glDisable(GLCap(int32_t(capability)));
+    };
+    if (CurrentPhase == Enum_RenderPhase::E_Draw) {
+        enable(Enum_Cap::E_BLEND, true);
+        Func_BlendFunc(int32_t(Enum_Factor::E_SRC_ALPHA), int32_t(Enum_Factor::E_ONE_MINUS_SRC_ALPHA));
+    } else {
+        // Hit-test colours and depth maps are written unblended.
+        enable(Enum_Cap::E_BLEND, false);
+    }
+    Set_Viewport(Root::Rect(0.0f, 0.0f, CurrentCanvasSize.X, CurrentCanvasSize.Y));
+    ViewportMinZ = 1.0f;
+    ViewportMaxZ = 10000.0f;
+    Set_MatrixProjection(Root::Matrix4x4::CreateOrthoRect(
+        Root::Rect(0.0f, 0.0f, CurrentCanvasSize.X, CurrentCanvasSize.Y), ViewportMinZ, ViewportMaxZ));
+    Set_MatrixView(Root::Matrix4x4::CreateIdentity());
+    Set_MatrixWorld(Root::Matrix4x4::CreateIdentity());
+    enable(Enum_Cap::E_CULL_FACE, true);
+    enable(Enum_Cap::E_DEPTH_TEST, false);
+    CurrentDepth = false;
+    if (Platform::GLIsCurrent())
+        glDepthFunc(GL_LEQUAL);
+}
+
+// ---- The current window and surface ----
+
+void Renderer::Set_CurrentRenderWindow(const QEN::WeakPtr<RendererWindow>& window)
+{
+    QEN::StrongPtr<RendererWindow> next = window.lock();
+    if (next.Ptr() != CurrentRenderWindow.lock().Ptr())
+        CurrentRenderWindow = window;
+    // Made current even when it is already the current window: the context moves onto the canvas's own X window
+    // only once that is realized, which may be after the window became current.
+    if (next && next->WindowContext)
+        next->WindowContext->MakeCurrent();
+}
+
+void Renderer::Set_CurrentSurface(const QEN::WeakPtr<Surface>& surface)
+{
+    QEN::StrongPtr<Surface> value = surface.lock();
+    if (value.Ptr() == CurrentSurface.lock().Ptr())
+        return;
+    CurrentSurface = surface;
+    if (!Platform::GLIsCurrent()) {
+        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "No current OpenGL context.");
+        return;
+    }
+    if (value) {
+        if (value->Framebuffer == 0)
+            QEN::FailAssertion("!!value->Get_Framebuffer()");
+        BindFramebufferGuarded(
+            uint32_t(value->Framebuffer), ": glBindFramebuffer(GL_FRAMEBUFFER, value->Get_Framebuffer())");
+        // The texture is about to receive new pixels: the resource's other formats go stale.
+        if (QEN::StrongPtr<RFTexture> texture = value->RFTexture.lock()) {
+            if (QEN::StrongPtr<Root::Resource> resource = texture->Resource.lock()) {
+                QEN::Array<Root::Resource::TypeHandle> keep;
+                keep.push_back(RFTexture::sType.lock());
+                resource->Func_ExpireFormats(keep);
+            }
+        }
+    } else if (CurrentVREnabled && !CurrentVREmulated) {
+        GLWindowContext* context = GetRendererWindow().WindowContext;
+        BindFramebufferGuarded(context ? context->GetCurrentFramebuffer() : 0,
+            ": glBindFramebuffer(GL_FRAMEBUFFER, m_CurrentRenderWindow->Get_Handle()->getFrameBuffer())");
+    } else {
+        BindFramebufferGuarded(0, ": glBindFramebuffer(GL_FRAMEBUFFER, 0)");
+    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        QEN::FailAssertion("glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE");
+}
+
+// ---- The Draw event ----
+
+void Renderer::RaiseDraw(GUI::Canvas& canvas)
+{
+    QEN::StrongPtr<Root::APINode> node = FrameDrawNode();
+    QEN::StrongPtr<Root::Script> script = canvas.evt_Draw;
+    if (!QEN::HasEventScript(node, &canvas, script))
+        return;
+    if (node && Root::gSystemLogOptions.LogEvents) {
+        const int32_t flags = node->EditorFlags;
+        QEN::StrongPtr<Root::Instance> owner = canvas.OwnerInstance.lock();
+        const bool silent = flags & int32_t(Root::Enum_APINodeEditorFlags::E_Event_Silent);
+        const bool quiet = flags & int32_t(Root::Enum_APINodeEditorFlags::E_Event_Quiet);
+        if (!silent && !(quiet && (!owner || Root::SystemInfo::LastEvent.Ptr() == node.Ptr()))) {
+            Root::SystemInfo::LastEvent = node;
+            QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Trace,
+                node->Name + ": " + (owner ? owner->Name : String("???")) + "." + canvas.Name);
+        }
+    }
+    Root::SystemInfo::CancelEvent = false;
+    const Root::Rect area(0.0f, 0.0f, CurrentCanvasSize.X, CurrentCanvasSize.Y);
+    QEN::StrongPtr<GUI::RenderContext> context = canvas.Get_RenderContext();
+    QEN::StrongPtr<GUI::Canvas> self = QEN::StaticCast<GUI::Canvas>(canvas.GetThis().lock());
+
+    auto run = [&](const QEN::StrongPtr<Root::Script>& handler) {
+        if (FrameIsInternal(*handler) && (handler->m_DrawFunction || handler->m_InternalFunction)) {
+            QEN::Engine* saved = QEN::gEngine;
+            if (QEN::Engine* own = canvas.GetOwnerEngine())
+                QEN::gEngine = own;
+            QEN::StrongPtr<Root::Instance> owner = canvas.OwnerInstance.lock();
+            if (handler->m_DrawFunction) {
+                handler->m_DrawFunction(owner, self, context, area);
+            } else {
+                // The untyped slot holds the form the GUI canvas calls.
+                Root::Rect copy = area;
+                reinterpret_cast<GUI::CanvasEventHandler::DrawFunction>(handler->m_InternalFunction)(
+                    owner, self, context, &copy);
+            }
+            QEN::gEngine = saved;
+            return;
+        }
+        QEN::StrongPtr<Root::Resource> resource = canvas.Get_OwnerResource();
+        auto* objectResource = dynamic_cast<Root::ObjectResource*>(resource.Ptr());
+        QEN::StrongPtr<Root::APINode> classNode = objectResource ? objectResource->Get_ClassNode() : nullptr;
+        const bool hadEngine = QEN::gEngine != nullptr;
+        QEN::ScriptContext scriptContext = QEN::ScriptContext::Create(
+            canvas.GetOwnerEngine(), classNode, canvas.GetThis(), node, handler, canvas.OwnerInstance.lock());
+        scriptContext.Local("RenderContext") = Root::Variant(QEN::StrongPtr<QEN::Abstract>(context));
+        scriptContext.Local("Area") = FrameRectVariant(area);
+        scriptContext.mEngine->RunScript(handler, scriptContext);
+        if (!hadEngine)
+            scriptContext.ReleaseEngine();
+    };
+    // An override of the event answers for an empty script: there is no handler of the canvas's own to run.
+    if (!script)
+        return;
+    run(script);
+    if (script->LinkedScript && QEN::HasEventScript(nullptr, nullptr, script->LinkedScript))
+        run(script->LinkedScript);
+}
+
+} // namespace OpenGL
