@@ -19,6 +19,7 @@
 #include "Toolkit/Dialogs.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -345,13 +346,16 @@ TEST_F(DialogsTest, RealDialogsAnswerKeyboardInput)
     const String chosen = ScratchFolder() + "/chosen.txt";
     WriteFile(chosen, "x");
     // Waits for the window, focuses it and runs the first keys (typed text takes the rest of its command), then
-    // presses Return until the window is gone: a window just mapped may not take the first keys yet. A dialog that
-    // never went is closed, so that the test fails instead of waiting.
-    auto typeInto = [](const String& title, const String& keys) {
-        return std::thread([title, keys] {
+    // presses Return until the dialog has answered: a window just mapped may not take the first keys yet. A dialog
+    // that never went is closed, so that the test fails instead of waiting. (A window the player's own dialog made
+    // stays findable until the event loop runs again, so the answer, not the window, ends the loop.)
+    std::atomic<bool> answered = false;
+    auto typeInto = [&answered](const String& title, const String& keys) {
+        answered = false;
+        return std::thread([title, keys, &answered] {
             const String find = "xdotool search --name '^" + title + "$' ";
             bool seen = false;
-            for (int i = 0; i < 40; ++i) {
+            for (int i = 0; i < 40 && !answered; ++i) {
                 if (RunCommand(find + "2>/dev/null").empty()) {
                     if (seen)
                         return;
@@ -369,11 +373,13 @@ TEST_F(DialogsTest, RealDialogsAnswerKeyboardInput)
                 RunCommand("xdotool sleep 0.5 key Return >/dev/null 2>&1");
                 std::this_thread::sleep_for(std::chrono::seconds(1));
             }
-            RunCommand(find + "windowclose >/dev/null 2>&1");
+            if (!answered)
+                RunCommand(find + "windowclose >/dev/null 2>&1");
         });
     };
     std::thread typing = typeInto("Pick one", "key ctrl+l sleep 0.5 type --delay 40 '" + chosen + "'");
     EXPECT_TRUE(GUI::Func_ShowOpenFileDialog("Pick one", 0, "Text|*.txt|All|*.*", 1));
+    answered = true;
     typing.join();
     ASSERT_EQ(GUI::FileDialogSelection.size(), 1u);
     EXPECT_EQ(GUI::FileDialogSelection[0], chosen);
@@ -381,6 +387,7 @@ TEST_F(DialogsTest, RealDialogsAnswerKeyboardInput)
     GUI::ColorDialogSelection = Root::Color(10, 20, 30, 40);
     typing = typeInto("Color", "");
     EXPECT_TRUE(GUI::Func_ShowColorDialog(0));
+    answered = true;
     typing.join();
     // Return takes the swatch that has the focus: any chosen colour is opaque, its HDR copy each byte over 255.
     EXPECT_EQ(GUI::ColorDialogSelection.Alpha, 255);
@@ -390,6 +397,7 @@ TEST_F(DialogsTest, RealDialogsAnswerKeyboardInput)
 
     typing = typeInto("Your name", "type --delay 40 'Ada'");
     EXPECT_TRUE(GUI::Func_ShowInputDialog("Your name", "Name:", "replaced"));
+    answered = true;
     typing.join();
     EXPECT_EQ(GUI::InputText, "Ada");
 }
