@@ -241,8 +241,6 @@ std::vector<GlueFile> GlueEmitter::Emit()
     m_missingHeaders.clear();
     m_usedHooks.clear();
     m_usedLate.clear();
-    m_usedLinks.clear();
-    m_usedThrough.clear();
     m_adaptorCount = 0;
     // An exception or a natives line that names no node is stale.
     for (const auto& [uri, reason] : m_exceptions.entries) {
@@ -284,13 +282,18 @@ std::vector<GlueFile> GlueEmitter::Emit()
         if (!m_usedLate.count(uri))
             m_errors.push_back(
                 uri + ": the natives table stores late the caller of a node that is no class's callback member");
+    // A link or through line must name an array property of the module, bound yet or not.
+    auto arrayProperty = [&](const String& uri) {
+        Node found = QEN::gAPI ? QEN::gAPI->Find(uri) : nullptr;
+        return uri.rfind(m_moduleName + ".", 0) == 0 && found && found->Is(Enum_APINodeType::E_property)
+            && found->Has(Enum_APINodeFlags::E_array);
+    };
     for (const auto& [uri, field] : m_natives.links)
-        if (!m_usedLinks.count(uri))
-            m_errors.push_back(uri + ": the natives table links the elements of a node that is no bound array property");
+        if (!arrayProperty(uri))
+            m_errors.push_back(uri + ": the natives table links the elements of a node that is no array property");
     for (const String& uri : m_natives.through)
-        if (!m_usedThrough.count(uri))
-            m_errors.push_back(uri + ": the natives table stores through its property a node that is no bound array "
-                                     "property");
+        if (!arrayProperty(uri))
+            m_errors.push_back(uri + ": the natives table stores through its property a node that is no array property");
     // The module's own generated part comes last: its properties' hidden nodes and its branch lists.
     m_adaptorCount = moduleCount;
     for (const Node& child : m_module->Children) {
@@ -491,10 +494,8 @@ String GlueEmitter::LinkFieldOf(const Node& property)
 {
     const String uri = property->GetURI();
     auto listed = m_natives.links.find(uri);
-    if (listed != m_natives.links.end()) {
-        m_usedLinks.insert(uri);
+    if (listed != m_natives.links.end())
         return listed->second;
-    }
     // A class-level array has no owner to point back at.
     if (!property->Has(Enum_APINodeFlags::E_array) || property->Has(Enum_APINodeFlags::E_static))
         return {};
@@ -738,8 +739,6 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
     const String link = owner.module ? String() : LinkFieldOf(property);
     const String linkAdaptor = link.empty() ? String() : "Link" + number;
     const bool through = !owner.module && m_natives.through.count(property->GetURI()) != 0;
-    if (through)
-        m_usedThrough.insert(property->GetURI());
     AddCaller(block, headers,
         (link.empty() ? String() : "QEN_GLUE_LINK(" + linkAdaptor + ", " + link + ")\n") + "QEN_GLUE_" + scope
             + "GETTER(Getter" + number + ", " + where + property->Name + ")\n",

@@ -167,8 +167,6 @@ private:
     std::set<String> m_missingHeaders;
     std::set<String> m_usedHooks;
     std::set<String> m_usedLate;
-    std::set<String> m_usedLinks;
-    std::set<String> m_usedThrough;
     int m_adaptorCount = 0;
 };
 
