@@ -65,6 +65,7 @@ public:
     QEN::Array<QEN::StrongPtr<Item>> Items;
     QEN::Array<QEN::StrongPtr<Root::Image>> Images;
     static inline QEN::Array<QEN::StrongPtr<Item>> Shared;
+    QEN::Array<QEN::WeakPtr<Item>> Watched;
     QEN::Array<bool> Switches;
     QEN::Array<uint8_t> Bytes;
     int32_t Count = 0;

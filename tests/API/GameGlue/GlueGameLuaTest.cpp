@@ -98,6 +98,7 @@ protected:
     {
         for (const LuaCase& entry : cases) {
             board->Items.clear();
+            board->Watched.clear();
             board->Images.clear();
             board->Set_Spots({});
             board->SpotsStored = 0;
@@ -181,11 +182,43 @@ TEST_F(GlueGameTest, NullElementsAreRefusedBeforeAnythingIsStored)
 {
     const String p = kItems + kLabels;
     RunCases({
+        // The null value passes the type test; the linked array refuses it, whole, before storing anything.
+        { (p + "board:_Add_Items(a) local ok, e = pcall(board._Add_Items, board, null) return e .. '|' .. labels()")
+                .c_str(),
+            "GlueGame::Board::_Add_Items: Unexpected null pointer of type: GlueGame.Item|a" },
+        { (p + "board:_Add_Items(a) local ok, e = pcall(board._SetAt_Items, board, 0, null) return e .. '|' .. labels()")
+                .c_str(),
+            "GlueGame::Board::_SetAt_Items: Unexpected null pointer of type: GlueGame.Item|a" },
+        { (p + "board:_Add_Items(a) local ok, e = pcall(board._InsertAt_Items, board, 0, null) "
+               "return e .. '|' .. labels()")
+                .c_str(),
+            "GlueGame::Board::_InsertAt_Items: Unexpected null pointer of type: GlueGame.Item|a" },
+        { (p + "board:_Add_Items(a) local ok, e = pcall(function() board.Items = {b, null} end) "
+               "return e .. '|' .. labels() .. tostring(b.Parent == null)")
+                .c_str(),
+            "test:1: GlueGame::Board::Items: Unexpected null pointer of type: GlueGame.Item|atrue" },
+        // An array without owner links takes the null value like any other.
+        { "board:_Add_Watched(null) return board:_Size_Watched()", "1" },
         { (p + "board:_Add_Items(a) local ok, e = pcall(board._Add_Items, board, nil) return e .. '|' .. labels()")
                 .c_str(),
             "Value of type 'GlueGame.Item' expected; found: void|a" },
         { (p + "local ok, e = pcall(function() board.Items = {a, 5} end) return e .. '|' .. labels()").c_str(),
             "test:1: Value of type 'GlueGame.Item' expected; found: void|" },
+    });
+}
+
+TEST_F(GlueGameTest, WeakArraysCompareByObject)
+{
+    const String p = kItems;
+    RunCases({
+        { (p + "board:_Add_Watched(a) board:_Add_Watched(b) board:_Insert_Watched(b, c) board:_Remove_Watched(a) "
+               "return board:_Size_Watched() .. board:_GetAt_Watched(0).Label .. board:_GetBackAt_Watched(0).Label")
+                .c_str(),
+            "2cb" },
+        // Elements whose objects are gone equal the null value, and each other.
+        { "board:_Add_Watched(GlueGame.Item()) collectgarbage() collectgarbage() board:_Remove_Watched(null) "
+          "return board:_Size_Watched()",
+            "0" },
     });
 }
 
