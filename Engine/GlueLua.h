@@ -480,6 +480,18 @@ template <class C> constexpr Root::APINode::LuaCallerType LuaCloner()
 
 // ---- Callback callers ----
 
+// A call of the node packed into a Root::Callback: the arguments written into the callback's stream, the object (or
+// none, for a module's member) as its This. The body of every "_Callback_" maker, for scripts and engine code alike.
+template <class... Args>
+Root::Callback MakeCallback(
+    const StrongPtr<Root::APINode>& node, const StrongPtr<Abstract>& self, const Args&... arguments)
+{
+    Root::StreamMemory parameters;
+    (WriteStreamArgument<Args>(parameters, arguments), ...);
+    parameters.Set_Seek(0);
+    return Root::Callback(node, parameters, self);
+}
+
 // Packs a call of the member into a Root::Callback instead of running it: the object (for an instance member) and
 // the arguments are all counted, the arguments go into the callback's stream.
 template <class C, const StrongPtr<Root::APINode>* Handle, class N, bool Instance, class... Args>
@@ -492,11 +504,12 @@ int LuaCallbackCall(lua_State* state, void*)
     StrongPtr<Abstract> self;
     if constexpr (Instance)
         self = LuaValue<StrongPtr<C>>::Read(state, -count);
-    Root::StreamMemory parameters;
     int index = (Instance ? 1 : 0) - count;
-    (WriteStreamArgument<Args>(parameters, LuaValue<Args>::Read(state, index++)), ...);
-    parameters.Set_Seek(0);
-    PushRecordCopy(state, Root::Callback(*Handle, parameters, self));
+    // Braces read the arguments in parameter order.
+    std::tuple<Args...> values { Args(LuaValue<Args>::Read(state, index++))... };
+    PushRecordCopy(state,
+        std::apply([&](const Args&... arguments) { return MakeCallback<Args...>(*Handle, self, arguments...); },
+            values));
     return 1;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "API/Root/APINode.h"
+#include "API/Root/Callback.h"
 #include "API/Root/Image.h"
 #include "API/Root/Instance.h"
 #include "Base/Abstract.h"
@@ -106,6 +107,8 @@ private:
 
 // The module's plug-in start: the boards it was given, in order.
 void Func_PluginStart(QEN::StrongPtr<Board> config);
+// The call of PluginStart packed for later, as the module's own start code makes it.
+Root::Callback Func__Callback_PluginStart(const QEN::StrongPtr<Board>& config);
 QEN::Array<QEN::StrongPtr<Board>>& StartedBoards();
 
 } // namespace GlueGame

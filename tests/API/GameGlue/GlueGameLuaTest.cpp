@@ -358,6 +358,12 @@ TEST_F(GlueGameTest, CallbackFormsPackTheCallAndRunTheMemberOnce)
     EXPECT_EQ(board->Ticks, 1);
     ASSERT_EQ(GlueGame::StartedBoards().size(), 1u);
     EXPECT_EQ(GlueGame::StartedBoards()[0], board);
+    // The same callback made by native code.
+    Root::Callback native = GlueGame::Func__Callback_PluginStart(board);
+    EXPECT_FALSE(native.Get_This().lock());
+    native.Func_CallVoid();
+    ASSERT_EQ(GlueGame::StartedBoards().size(), 2u);
+    EXPECT_EQ(GlueGame::StartedBoards()[1], board);
 }
 
 TEST_F(GlueGameTest, ValueObjectsAndTheTypeReference)
