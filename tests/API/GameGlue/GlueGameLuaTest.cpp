@@ -29,6 +29,13 @@
 #include <memory>
 #include <sstream>
 
+// The module's own maker of its start callback; it names the node the generated registration holds, so it lives
+// beside the glue rather than in the module's library.
+Root::Callback GlueGame::Func__Callback_PluginStart(const QEN::StrongPtr<Board>& config)
+{
+    return QEN::Glue::MakeCallback(g_function_GlueGame_PluginStart, nullptr, config);
+}
+
 namespace {
 
 using Level = Root::Enum_LogLevel;

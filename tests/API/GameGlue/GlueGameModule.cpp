@@ -1,8 +1,6 @@
 #include "API/GlueGame/GlueGameModule.h"
 
 #include "Engine/ApiBuilder.h"
-#include "Engine/GlueLua.h"
-#include "GlueGame/GlueGameHandles.gen.h"
 #include "tests/API/GameGlue/GlueGameClasses.h"
 
 namespace GlueGame {
@@ -25,11 +23,6 @@ QEN::Array<QEN::StrongPtr<Board>>& StartedBoards()
 void Func_PluginStart(QEN::StrongPtr<Board> config)
 {
     StartedBoards().push_back(std::move(config));
-}
-
-Root::Callback Func__Callback_PluginStart(const QEN::StrongPtr<Board>& config)
-{
-    return QEN::Glue::MakeCallback(g_function_GlueGame_PluginStart, nullptr, config);
 }
 
 void RegisterTypes()
