@@ -701,14 +701,13 @@ int LuaArrayCall(lua_State* state, void* self)
         stored = uint32_t(index) <= uint32_t(size) ? index : size;
         array.InsertAt(index, value);
     } else if constexpr (Operation == ArrayOperation::Insert || Operation == ArrayOperation::Remove) {
-        const E& sought = [&]() -> const E& {
-            if constexpr (Operation == ArrayOperation::Insert)
-                return existing;
-            else
-                return value;
-        }();
         for (int32_t i = 0; i < int32_t(array.size()); ++i) {
-            if (array[size_t(i)] == sought) {
+            bool found = false;
+            if constexpr (Operation == ArrayOperation::Insert)
+                found = array[size_t(i)] == existing;
+            else
+                found = array[size_t(i)] == value;
+            if (found) {
                 if constexpr (Operation == ArrayOperation::Insert) {
                     array.InsertAt(i, value);
                     stored = i;
