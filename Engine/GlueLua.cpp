@@ -60,6 +60,41 @@ void RefuseCallbackStream(Root::Stream& parameters, void*, void*)
     Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
 }
 
+namespace {
+
+String NullElementText(const StrongPtr<Root::APINode>& type)
+{
+    return type ? "Unexpected null pointer of type: " + type->GetURI() : String("Unexpected null pointer of unknown type.");
+}
+
+} // namespace
+
+void RaiseNullElement(lua_State* state, const char* member, const StrongPtr<Root::APINode>& type)
+{
+    LuaRaise(state, String(member) + ": " + NullElementText(type));
+}
+
+void ReportNullElement(Root::Stream* stream, const char* member, const StrongPtr<Root::APINode>& type)
+{
+    const String text = String(member) + ": " + NullElementText(type);
+    if (stream)
+        stream->Set_Error(text);
+    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
+}
+
+void RaiseNullValueObject(lua_State* state, const StrongPtr<Root::APINode>& type)
+{
+    LuaRaise(state, NullElementText(type));
+}
+
+void ReportForeignObject(const StrongPtr<Root::APINode>& expected, const StrongPtr<Abstract>& object)
+{
+    StrongPtr<Root::APINode> actual = object->GetType().lock();
+    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
+        "Value of type '" + (expected ? expected->GetURI() : String("?")) + "' expected; found: "
+            + (actual ? actual->GetURI() : String("?")));
+}
+
 void BindClass(BindFunction bind, const char* uri)
 {
     if (bind)

@@ -258,6 +258,26 @@ requires(
     static void Push(lua_State* state, const T& value) { PushRecordCopy(state, value); }
 };
 
+// An object held by value (a whole object as a property): read from the handle Lua holds, whose object stays alive for
+// the call; handed to Lua as a handle to a copy.
+[[noreturn]] void RaiseNullValueObject(lua_State* state, const StrongPtr<Root::APINode>& type);
+
+template <class T>
+requires(AbstractClass<T>&& Complete<T> && !std::is_abstract_v<T>) struct LuaValue<T> {
+    using Local = const T&;
+    static const T& Read(lua_State* state, int index)
+    {
+        StrongPtr<T> object = LuaValue<StrongPtr<T>>::Read(state, index);
+        if (!object)
+            RaiseNullValueObject(state, TypeNode<T>());
+        return *object;
+    }
+    static void Push(lua_State* state, const T& value)
+    {
+        LuaPushObjectOfType(state, value.AbstractClone(), TypeNode<T>());
+    }
+};
+
 template <class T>
 concept LuaReadable = requires(lua_State* state)
 {
@@ -469,6 +489,18 @@ template <class C> constexpr Root::APINode::LuaCallerType LuaCloner()
 
 // ---- Callback callers ----
 
+// A call of the node packed into a Root::Callback: the arguments written into the callback's stream, the object (or
+// none, for a module's member) as its This. The body of every "_Callback_" maker, for scripts and engine code alike.
+template <class... Args>
+Root::Callback MakeCallback(
+    const StrongPtr<Root::APINode>& node, const StrongPtr<Abstract>& self, const Args&... arguments)
+{
+    Root::StreamMemory parameters;
+    (WriteStreamArgument<Args>(parameters, arguments), ...);
+    parameters.Set_Seek(0);
+    return Root::Callback(node, parameters, self);
+}
+
 // Packs a call of the member into a Root::Callback instead of running it: the object (for an instance member) and
 // the arguments are all counted, the arguments go into the callback's stream.
 template <class C, const StrongPtr<Root::APINode>* Handle, class N, bool Instance, class... Args>
@@ -481,11 +513,12 @@ int LuaCallbackCall(lua_State* state, void*)
     StrongPtr<Abstract> self;
     if constexpr (Instance)
         self = LuaValue<StrongPtr<C>>::Read(state, -count);
-    Root::StreamMemory parameters;
     int index = (Instance ? 1 : 0) - count;
-    (WriteStreamArgument<Args>(parameters, LuaValue<Args>::Read(state, index++)), ...);
-    parameters.Set_Seek(0);
-    PushRecordCopy(state, Root::Callback(*Handle, parameters, self));
+    // Braces read the arguments in parameter order.
+    std::tuple<Args...> values { Args(LuaValue<Args>::Read(state, index++))... };
+    PushRecordCopy(state,
+        std::apply([&](const Args&... arguments) { return MakeCallback<Args...>(*Handle, self, arguments...); },
+            values));
     return 1;
 }
 
@@ -494,6 +527,36 @@ constexpr Root::APINode::LuaCallerType LuaCallbackCaller()
 {
     if constexpr ((!Instance || AbstractClass<C>)&&((LuaReadable<Args> && StreamWritable<Args>)&&...))
         return &LuaCallbackCall<C, Handle, N, Instance, Args...>;
+    else
+        return nullptr;
+}
+
+// ---- Owner links ----
+
+// The owner link of an array whose elements point back at their owner; NoLink for every other array.
+struct NoLink { };
+
+template <class L> inline constexpr bool kLinks = !std::is_same_v<L, NoLink>;
+
+// Stores the owner's own weak handle in the element's link field; an owner held by no strong handle leaves it empty.
+template <class Field, class O> void LinkToOwner(Field& field, O* owner)
+{
+    using Target = typename IsWeakPtr<std::remove_cvref_t<Field>>::Element;
+    StrongPtr<Target> held;
+    if (StrongPtr<O> self = owner->GetThis().lock())
+        held = StrongPtr<Target>(self);
+    field = held;
+}
+
+// "Unexpected null pointer of type: <URI>" (the element class's node), as a Lua error naming the member.
+[[noreturn]] void RaiseNullElement(lua_State* state, const char* member, const StrongPtr<Root::APINode>& type);
+
+template <class E> StrongPtr<Root::APINode> ElementTypeNode()
+{
+    if constexpr (IsStrongPtr<E>::value)
+        return TypeNode<typename IsStrongPtr<E>::Element>();
+    else if constexpr (IsWeakPtr<E>::value)
+        return TypeNode<typename IsWeakPtr<E>::Element>();
     else
         return nullptr;
 }
@@ -523,6 +586,12 @@ template <class C, class S, class N, bool Instance, class V> int LuaSet(lua_Stat
 {
     CheckLuaSetter(state, N::Text, Instance);
     LuaLocal<V> value = LuaValue<V>::Read(state, -1);
+    // The whole assignment is refused before anything is stored.
+    if constexpr (OwnerArraySetter<S> && IsArray<V>::value) {
+        for (const auto& element : value)
+            if (IsNullElement(element))
+                RaiseNullElement(state, N::Text, ElementTypeNode<typename IsArray<V>::Element>());
+    }
     S::Call(SelfAs<C>(self), std::forward<LuaLocal<V>>(value));
     return 0;
 }
@@ -588,69 +657,116 @@ struct NativeArrayCall<C, M, N, Instance, std::tuple<Args...>> {
     }
 };
 
-// On the stored array itself. Bad indices are reported by the array; the glue only converts values.
-template <class C, class A, class N, bool Instance, ArrayOperation Operation, class E>
+template <ArrayOperation Operation>
+constexpr bool kReadsArray
+    = Operation == ArrayOperation::GetAt || Operation == ArrayOperation::GetBackAt || Operation == ArrayOperation::Size;
+
+// An array stored through its property: every operation edits a copy from Get_X and hands it back to Set_X.
+template <class A>
+concept ThroughArray = requires
+{
+    A::kThrough;
+};
+
+// One operation on the array, its arguments read before the array is reached. A linked array refuses a null element
+// before anything is stored and points each element it stores back at the owner.
+template <class C, class A, class N, bool Instance, ArrayOperation Operation, class E, class Link>
 int LuaArrayCall(lua_State* state, void* self)
 {
     constexpr int parameters = int(std::tuple_size_v<typename ArrayArguments<Operation, E>::Type>);
     if constexpr (parameters > 0)
         CheckLuaArguments(state, N::Text, Instance, parameters, parameters);
-    auto&& array = A::Array(SelfAs<C>(self));
+    C* object = Instance ? SelfAs<C>(self) : nullptr;
+    constexpr bool stores = Operation == ArrayOperation::Add || Operation == ArrayOperation::InsertAt
+        || Operation == ArrayOperation::Insert || Operation == ArrayOperation::SetAt
+        || Operation == ArrayOperation::SetBackAt;
+    std::conditional_t<stores || Operation == ArrayOperation::Remove, E, int32_t> value {};
+    int32_t index = 0;
+    if constexpr (Operation == ArrayOperation::RemoveAt || Operation == ArrayOperation::GetAt
+        || Operation == ArrayOperation::GetBackAt)
+        index = LuaValue<int32_t>::Read(state, -1);
+    if constexpr (Operation == ArrayOperation::InsertAt || Operation == ArrayOperation::SetAt
+        || Operation == ArrayOperation::SetBackAt)
+        index = LuaValue<int32_t>::Read(state, -2);
+    std::conditional_t<Operation == ArrayOperation::Insert, E, int32_t> existing {};
+    if constexpr (Operation == ArrayOperation::Insert)
+        existing = LuaValue<E>::Read(state, -2);
+    if constexpr (stores || Operation == ArrayOperation::Remove)
+        value = LuaValue<E>::Read(state, -1);
+    if constexpr (kLinks<Link> && stores) {
+        if (IsNullElement(value))
+            RaiseNullElement(state, N::Text, ElementTypeNode<E>());
+    }
+    auto&& array = A::Array(object);
     const int32_t size = int32_t(array.size());
+    // Where the stored element sits afterwards, for the owner link; -1 when nothing was stored.
+    int32_t stored = -1;
+    int pushed = 0;
     if constexpr (Operation == ArrayOperation::Add) {
-        array.push_back(LuaValue<E>::Read(state, -1));
+        array.push_back(std::move(value));
+        stored = size;
     } else if constexpr (Operation == ArrayOperation::InsertAt) {
-        const int32_t index = LuaValue<int32_t>::Read(state, -2);
-        array.InsertAt(index, LuaValue<E>::Read(state, -1));
+        // A bad index appends (the array reports it).
+        stored = uint32_t(index) <= uint32_t(size) ? index : size;
+        array.InsertAt(index, value);
     } else if constexpr (Operation == ArrayOperation::Insert || Operation == ArrayOperation::Remove) {
-        const E existing = LuaValue<E>::Read(state, Operation == ArrayOperation::Insert ? -2 : -1);
-        for (int32_t i = 0; i < size; ++i) {
-            if (array[size_t(i)] == existing) {
-                if constexpr (Operation == ArrayOperation::Insert)
-                    array.InsertAt(i, LuaValue<E>::Read(state, -1));
-                else
+        for (int32_t i = 0; i < int32_t(array.size()); ++i) {
+            bool found = false;
+            if constexpr (Operation == ArrayOperation::Insert)
+                found = array[size_t(i)] == existing;
+            else
+                found = array[size_t(i)] == value;
+            if (found) {
+                if constexpr (Operation == ArrayOperation::Insert) {
+                    array.InsertAt(i, value);
+                    stored = i;
+                } else {
                     array.RemoveAt(i);
+                }
                 break;
             }
         }
     } else if constexpr (Operation == ArrayOperation::RemoveAt) {
-        array.RemoveAt(LuaValue<int32_t>::Read(state, -1));
+        array.RemoveAt(index);
     } else if constexpr (Operation == ArrayOperation::GetAt || Operation == ArrayOperation::GetBackAt) {
-        const int32_t index = LuaValue<int32_t>::Read(state, -1);
         const int32_t target = Operation == ArrayOperation::GetAt ? index : size - 1 - index;
         // A stored element is handed out by reference: a record element reaches Lua as a borrowed pointer, checked
-        // against the array. An element of a computed array is copied: the array ends with the call.
-        using Stored = decltype(A::Array(SelfAs<C>(self)));
+        // against the array. An element of a computed array (or of a copy) is copied: the array ends with the call.
+        using Stored = decltype(A::Array(object));
         if constexpr (Record<E> && std::is_lvalue_reference_v<Stored>)
             PushBorrowedElement<E>(state, array, target, array.at(target));
         else
             PushLuaResult<E>(state, E(array.at(target)));
-        return 1;
+        pushed = 1;
     } else if constexpr (Operation == ArrayOperation::SetAt || Operation == ArrayOperation::SetBackAt) {
-        const int32_t index = LuaValue<int32_t>::Read(state, -2);
         const int32_t target = Operation == ArrayOperation::SetAt ? index : size - 1 - index;
-        E value = LuaValue<E>::Read(state, -1);
-        // An index out of range is reported by the checked access and changes nothing.
-        if (uint32_t(target) < uint32_t(size))
+        // An index out of range is only reported: writing into the shared fallback would show in later bad reads.
+        if (uint32_t(target) < uint32_t(size)) {
             array.at(target) = std::move(value);
-        else
+            stored = target;
+        } else {
             array.at(target);
+        }
     } else if constexpr (Operation == ArrayOperation::Clear) {
         array.clear();
     } else {
         LuaValue<int32_t>::Push(state, size);
-        return 1;
+        pushed = 1;
     }
-    return 0;
+    if constexpr (kLinks<Link> && stores) {
+        if (stored >= 0)
+            Link::Link(object, array[size_t(stored)]);
+    }
+    // The setter runs after every change, a refused one too, so that its own work is done.
+    if constexpr (ThroughArray<A> && !kReadsArray<Operation>)
+        A::Store(object, array);
+    return pushed;
 }
 
-template <ArrayOperation Operation>
-constexpr bool kReadsArray
-    = Operation == ArrayOperation::GetAt || Operation == ArrayOperation::GetBackAt || Operation == ArrayOperation::Size;
-
 // The class's own member for the operation (Func__Add_X and the like) where it has one, so that links it keeps
-// stay right; otherwise the stored array. A computed array only reads.
-template <class C, class A, class N, bool Instance, ArrayOperation Operation, class E, class Native>
+// stay right; otherwise the stored array. A computed array only reads, unless it is stored through its setter.
+template <class C, class A, class N, bool Instance, ArrayOperation Operation, class E, class Native,
+    class Link = NoLink>
 constexpr Root::APINode::LuaCallerType LuaArrayCaller()
 {
     using NativeCall = NativeArrayCall<C, Native, N, Instance, typename ArrayArguments<Operation, E>::Type>;
@@ -658,8 +774,12 @@ constexpr Root::APINode::LuaCallerType LuaArrayCaller()
         return NativeCall::Caller();
     } else if constexpr (requires(C * self) { A::Array(self).at(0); }) {
         using Stored = decltype(A::Array(static_cast<C*>(nullptr)));
+        constexpr bool through = ThroughArray<A> && requires(C * self, std::remove_cvref_t<Stored> & copy)
+        {
+            A::Store(self, copy);
+        };
         constexpr bool writable
-            = std::is_lvalue_reference_v<Stored> && !std::is_const_v<std::remove_reference_t<Stored>>;
+            = through || (std::is_lvalue_reference_v<Stored> && !std::is_const_v<std::remove_reference_t<Stored>>);
         constexpr bool compares = !(Operation == ArrayOperation::Insert || Operation == ArrayOperation::Remove)
             || std::equality_comparable<E>;
         // The checked array names its element type in its messages: a type without a name has no stored path.
@@ -668,8 +788,9 @@ constexpr Root::APINode::LuaCallerType LuaArrayCaller()
             ReadableTypeName<E>::Get();
         };
         constexpr bool converts = LuaReadable<E> && LuaPushable<E> && std::is_copy_constructible_v<E>;
-        if constexpr (converts && named && compares && (writable || kReadsArray<Operation>))
-            return &LuaArrayCall<C, A, N, Instance, Operation, E>;
+        constexpr bool links = !kLinks<Link> || requires(C * owner, E & element) { Link::Link(owner, element); };
+        if constexpr (converts && named && compares && links && (writable || kReadsArray<Operation>))
+            return &LuaArrayCall<C, A, N, Instance, Operation, E, Link>;
         else
             return nullptr;
     } else {
@@ -759,4 +880,53 @@ constexpr Root::APINode::LuaCallerType LuaArrayCaller()
 #define QEN_GLUE_FREE_ARRAY(Adaptor, Scope, Name)                                                                      \
     struct Adaptor {                                                                                                   \
         template <class C> static auto Array(C*) -> decltype((Scope::Name)) { return Scope::Name; }                    \
+    };
+
+// The owner link of an array's elements: the element's field of that name points back at the array's owner.
+#define QEN_GLUE_LINK(Adaptor, Field)                                                                                  \
+    struct Adaptor {                                                                                                   \
+        template <class O, class E> static auto Link(O* owner, E& element) -> decltype(void(element->Field))           \
+        {                                                                                                              \
+            QEN::Glue::LinkToOwner(element->Field, owner);                                                             \
+        }                                                                                                              \
+    };
+
+// The setter of an owner array: the class's Set_ accessor (which keeps the links itself), or its field, after which
+// every element points back at the object, also when the array was assigned to itself.
+#define QEN_GLUE_OWNER_SETTER(Adaptor, Name, LinkAdaptor)                                                              \
+    struct Adaptor {                                                                                                   \
+        static constexpr bool kOwnerArray = true;                                                                      \
+        template <class C, class V>                                                                                    \
+        static auto Set(QEN::Glue::Preferred, C* self, V&& value)                                                      \
+            -> decltype(void(self->Set_##Name(std::forward<V>(value))))                                                \
+        {                                                                                                              \
+            self->Set_##Name(std::forward<V>(value));                                                                  \
+        }                                                                                                              \
+        template <class C, class V>                                                                                    \
+        static auto Set(QEN::Glue::Fallback, C* self, V&& value) -> decltype(void(self->Name = value))                 \
+        {                                                                                                              \
+            if (static_cast<const void*>(&self->Name) != static_cast<const void*>(&value))                             \
+                self->Name = std::forward<V>(value);                                                                   \
+            for (auto& element : self->Name)                                                                           \
+                LinkAdaptor::Link(self, element);                                                                      \
+        }                                                                                                              \
+        template <class C, class V>                                                                                    \
+        static auto Call(C* self, V&& value) -> decltype(Set(QEN::Glue::Preferred {}, self, std::forward<V>(value)))   \
+        {                                                                                                              \
+            Set(QEN::Glue::Preferred {}, self, std::forward<V>(value));                                                \
+        }                                                                                                              \
+    };
+
+// An array stored through its property: a copy from the Get_ accessor, handed back to the Set_ accessor.
+#define QEN_GLUE_THROUGH_ARRAY(Adaptor, Name)                                                                          \
+    struct Adaptor {                                                                                                   \
+        static constexpr bool kThrough = true;                                                                         \
+        template <class C> static auto Array(C* self) -> std::remove_cvref_t<decltype(self->Get_##Name())>             \
+        {                                                                                                              \
+            return self->Get_##Name();                                                                                 \
+        }                                                                                                              \
+        template <class C, class V> static auto Store(C* self, V& value) -> decltype(void(self->Set_##Name(value)))    \
+        {                                                                                                              \
+            self->Set_##Name(value);                                                                                   \
+        }                                                                                                              \
     };

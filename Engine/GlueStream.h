@@ -89,7 +89,10 @@ template <class T> struct IsArray<Array<T>> : std::true_type {
     using Element = T;
 };
 
-// An object of another class than the parameter's arrives as a null handle.
+// Logs at Error that a stream held an object of another class than the parameter's.
+void ReportForeignObject(const StrongPtr<Root::APINode>& expected, const StrongPtr<Abstract>& object);
+
+// An object of another class than the parameter's arrives as a null handle, and is logged.
 template <class T> StrongPtr<T> ConvertObject(const StrongPtr<Abstract>& object)
 {
     if constexpr (std::is_same_v<T, Abstract>) {
@@ -99,11 +102,25 @@ template <class T> StrongPtr<T> ConvertObject(const StrongPtr<Abstract>& object)
             return nullptr;
         StrongPtr<Root::APINode> expected = T::sType.lock();
         StrongPtr<Root::APINode> actual = object->GetType().lock();
-        if (!expected || !actual || !actual->Func_IsA(expected))
+        if (!expected || !actual || !actual->Func_IsA(expected)) {
+            ReportForeignObject(expected, object);
             return nullptr;
+        }
         return StaticCast<T>(object);
     }
 }
+
+// A handle argument that the stream names by URI (a resource a record constructor takes): read with the class's
+// type node, then checked like any handle.
+template <class H> struct ByURI {
+    H handle;
+    operator H() const { return handle; }
+};
+template <class T> struct IsByURI : std::false_type {
+};
+template <class H> struct IsByURI<ByURI<H>> : std::true_type {
+    using Handle = H;
+};
 
 // Records read themselves through the stream serializer; a serializer error shows on the stream.
 template <class T> T ReadStreamRecord(Root::Stream& stream)
@@ -185,6 +202,10 @@ template <class T> T ReadStreamArgument(Root::Stream& stream)
         return stream.Func_ReadString();
     } else if constexpr (std::is_same_v<T, Root::StreamMemory>) {
         return stream.Func_ReadStream();
+    } else if constexpr (IsByURI<T>::value) {
+        using H = typename IsByURI<T>::Handle;
+        using E = typename std::conditional_t<IsStrongPtr<H>::value, IsStrongPtr<H>, IsWeakPtr<H>>::Element;
+        return T { H(ConvertObject<E>(stream.Func_ReadURI(E::sType.lock()))) };
     } else if constexpr (IsStrongPtr<T>::value) {
         return ConvertObject<typename IsStrongPtr<T>::Element>(stream.Func_ReadPointer());
     } else if constexpr (IsWeakPtr<T>::value) {
@@ -249,10 +270,50 @@ concept Callable = requires(C* self, Args&&... arguments)
     M::Call(self, std::forward<Args>(arguments)...);
 };
 
+template <class E> bool IsNullElement(const E& value)
+{
+    if constexpr (IsStrongPtr<E>::value)
+        return !value;
+    else if constexpr (IsWeakPtr<E>::value)
+        return !value.lock();
+    else
+        return false;
+}
+
+// A setter adaptor of an owner array (QEN_GLUE_OWNER_SETTER) says so; its array takes no null element.
+template <class S>
+concept OwnerArraySetter = requires
+{
+    S::kOwnerArray;
+};
+
+// Logs "<member>: Unexpected null pointer of type: <URI>" at Error and sets it as the stream's error.
+void ReportNullElement(Root::Stream* stream, const char* member, const StrongPtr<Root::APINode>& type);
+
+// Whether an owner array read from a stream holds a null element; such an assignment is refused whole.
+template <class V> bool RefusesNullElement(Root::Stream& parameters, const V& values)
+{
+    if constexpr (IsArray<V>::value) {
+        using E = typename IsArray<V>::Element;
+        for (const E& element : values) {
+            if (IsNullElement(element)) {
+                using Element = typename std::conditional_t<IsStrongPtr<E>::value, IsStrongPtr<E>, IsWeakPtr<E>>::Element;
+                ReportNullElement(&parameters, "Parameter stream", Element::sType.lock());
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 template <class C, class M, class... Args> void StreamCall(Root::Stream& parameters, void* self, void* result)
 {
     // Arguments are read in parameter order before the member runs; braces fix the order of evaluation.
     std::tuple<Args...> arguments { ReadStreamArgument<Args>(parameters)... };
+    if constexpr (OwnerArraySetter<M> && sizeof...(Args) == 1) {
+        if (RefusesNullElement(parameters, std::get<0>(arguments)))
+            return;
+    }
     C* object = SelfAs<C>(self);
     std::apply(
         [&](Args&... values) {

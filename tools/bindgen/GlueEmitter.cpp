@@ -6,6 +6,7 @@
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"
+#include "tools/bindgen/SourceGeneratorInternal.h"
 #include "tools/bindgen/TextLiteral.h"
 
 #include <algorithm>
@@ -162,6 +163,20 @@ GlueNatives GlueNatives::Parse(const String& text)
                 natives.hooks[words[1]] = { words[2], words[3] };
             continue;
         }
+        if (!words.empty() && words[0] == "link") {
+            if (words.size() != 3)
+                natives.errors.push_back(line + ": expected \"link <array URI> <field>\"");
+            else
+                natives.links[words[1]] = words[2];
+            continue;
+        }
+        if (!words.empty() && words[0] == "through") {
+            if (words.size() != 2)
+                natives.errors.push_back(line + ": expected \"through <array URI>\"");
+            else
+                natives.through.insert(words[1]);
+            continue;
+        }
         if (!words.empty() && words[0] == "late") {
             if (words.size() != 2)
                 natives.errors.push_back(line + ": expected \"late <URI>\"");
@@ -225,6 +240,7 @@ std::vector<GlueFile> GlueEmitter::Emit()
     m_errors.insert(m_errors.end(), m_natives.errors.begin(), m_natives.errors.end());
     m_missingHeaders.clear();
     m_usedHooks.clear();
+    m_usedLate.clear();
     m_adaptorCount = 0;
     // An exception or a natives line that names no node is stale.
     for (const auto& [uri, reason] : m_exceptions.entries) {
@@ -266,6 +282,18 @@ std::vector<GlueFile> GlueEmitter::Emit()
         if (!m_usedLate.count(uri))
             m_errors.push_back(
                 uri + ": the natives table stores late the caller of a node that is no class's callback member");
+    // A link or through line must name an array property of the module, bound yet or not.
+    auto arrayProperty = [&](const String& uri) {
+        Node found = QEN::gAPI ? QEN::gAPI->Find(uri) : nullptr;
+        return uri.rfind(m_moduleName + ".", 0) == 0 && found && found->Is(Enum_APINodeType::E_property)
+            && found->Has(Enum_APINodeFlags::E_array);
+    };
+    for (const auto& [uri, field] : m_natives.links)
+        if (!arrayProperty(uri))
+            m_errors.push_back(uri + ": the natives table links the elements of a node that is no array property");
+    for (const String& uri : m_natives.through)
+        if (!arrayProperty(uri))
+            m_errors.push_back(uri + ": the natives table stores through its property a node that is no array property");
     // The module's own generated part comes last: its properties' hidden nodes and its branch lists.
     m_adaptorCount = moduleCount;
     for (const Node& child : m_module->Children) {
@@ -462,6 +490,19 @@ std::vector<String> GlueEmitter::HeadersOf(const APINode& classNode) const
     return { "API/" + ModuleOf(classNode) + "/" + top->Name + ".h" };
 }
 
+String GlueEmitter::LinkFieldOf(const Node& property)
+{
+    const String uri = property->GetURI();
+    auto listed = m_natives.links.find(uri);
+    if (listed != m_natives.links.end())
+        return listed->second;
+    // A class-level array has no owner to point back at.
+    if (!property->Has(Enum_APINodeFlags::E_array) || property->Has(Enum_APINodeFlags::E_static))
+        return {};
+    const std::vector<Node> links = ParentPointerProperties(*property);
+    return links.empty() ? String() : links.front()->Name;
+}
+
 bool GlueEmitter::OwnerOf(const Node& member, Owner& owner, std::set<String>& headers) const
 {
     Node parent = member->Parent.lock();
@@ -596,6 +637,11 @@ String GlueEmitter::StreamCallerOf(const Node& function, Block& block, const Str
         Require(require, "its owner has no native");
         return {};
     }
+    // A record constructor finds a resource it takes by the URI the stream holds.
+    Node functionParent = function->Parent.lock();
+    const bool recordConstructor = HasGenerated(*function, Enum_APINodeGeneratedFlags::E_constructor) && functionParent
+        && functionParent->Has(Enum_APINodeFlags::E_struct);
+    Node resource = QEN::gAPI ? QEN::gAPI->Find("Root.Resource") : nullptr;
     String arguments;
     for (const Node& argument : function->Children) {
         if (!argument || !argument->Is(Enum_APINodeType::E_arg))
@@ -605,6 +651,11 @@ String GlueEmitter::StreamCallerOf(const Node& function, Block& block, const Str
             Require(require, "argument " + argument->Name + " has no native form");
             return {};
         }
+        Node argumentType = argument->Get_Type().lock();
+        if (recordConstructor && resource && argumentType && argumentType->Is(Enum_APINodeType::E_class)
+            && argumentType->Func_IsA(resource) && !argument->Has(Enum_APINodeFlags::E_array)
+            && (argument->Has(Enum_APINodeFlags::E_pointer) || argument->Has(Enum_APINodeFlags::E_weak)))
+            type = "QEN::Glue::ByURI<" + type + ">";
         arguments += ", " + type;
     }
     const String number = std::to_string(++m_adaptorCount);
@@ -644,10 +695,13 @@ String GlueEmitter::SetterStreamCallerOf(const Node& property, Block& block, con
     const String number = std::to_string(++m_adaptorCount);
     const String adaptor = "Adaptor" + number;
     const String caller = "kStream" + number;
+    const String link = owner.module ? String() : LinkFieldOf(property);
     const String declaration = owner.module
         ? "QEN_GLUE_FREE_SETTER(" + adaptor + ", " + owner.scope + ", " + property->Name + ")\n"
-        : "QEN_GLUE_" + String(property->Has(Enum_APINodeFlags::E_static) ? "STATIC_" : "") + "SETTER(" + adaptor + ", "
-            + property->Name + ")\n";
+        : !link.empty() ? "QEN_GLUE_LINK(Link" + number + ", " + link + ")\nQEN_GLUE_OWNER_SETTER(" + adaptor + ", "
+                + property->Name + ", Link" + number + ")\n"
+                        : "QEN_GLUE_" + String(property->Has(Enum_APINodeFlags::E_static) ? "STATIC_" : "") + "SETTER("
+                + adaptor + ", " + property->Name + ")\n";
     AddCaller(block, headers, declaration, caller,
         "QEN::Glue::StreamCaller<" + owner.type + ", " + adaptor + ", " + type + ">()",
         "Root::APINode::ScripterCallerType", require);
@@ -681,16 +735,24 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
     const String name = "Name" + number;
     const String nameText = (owner.module ? owner.scope : className) + "::" + property->Name;
     glue.getter = "kLuaGet" + number;
-    AddCaller(block, headers, "QEN_GLUE_" + scope + "GETTER(Getter" + number + ", " + where + property->Name + ")\n",
+    // An owner-linked array: its elements point back at the object when the array or one element is stored.
+    const String link = owner.module ? String() : LinkFieldOf(property);
+    const String linkAdaptor = link.empty() ? String() : "Link" + number;
+    const bool through = !owner.module && m_natives.through.count(property->GetURI()) != 0;
+    AddCaller(block, headers,
+        (link.empty() ? String() : "QEN_GLUE_LINK(" + linkAdaptor + ", " + link + ")\n") + "QEN_GLUE_" + scope
+            + "GETTER(Getter" + number + ", " + where + property->Name + ")\n",
         glue.getter, "QEN::Glue::LuaGetter<" + className + ", Getter" + number + ">()", "Root::APINode::LuaCallerType",
         require);
     Node setterNode = Generated(*property, Enum_APINodeGeneratedFlags::E_setter);
     if (!property->Has(Enum_APINodeFlags::E_readonly)) {
         const bool setterExcepted = setterNode && m_exceptions.Has(setterNode->GetURI());
         glue.setter = "kLuaSet" + number;
+        const String setterDeclaration = link.empty()
+            ? "QEN_GLUE_" + scope + "SETTER(Setter" + number + ", " + where + property->Name + ")\n"
+            : "QEN_GLUE_OWNER_SETTER(Setter" + number + ", " + property->Name + ", " + linkAdaptor + ")\n";
         AddCaller(block, headers,
-            "QEN_GLUE_" + scope + "SETTER(Setter" + number + ", " + where + property->Name + ")\nQEN_GLUE_NAME(" + name
-                + ", " + QuotedLiteral(nameText) + ")\n",
+            setterDeclaration + "QEN_GLUE_NAME(" + name + ", " + QuotedLiteral(nameText) + ")\n",
             glue.setter,
             "QEN::Glue::LuaSetter<" + className + ", Setter" + number + ", " + name + ", " + instance + ", " + type
                 + ">()",
@@ -713,7 +775,8 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
         { Enum_APINodeGeneratedFlags::E_arrayer_clear, "Clear" },
     };
     const String arrayAdaptor = "Array" + number;
-    String declarations = "QEN_GLUE_" + scope + "ARRAY(" + arrayAdaptor + ", " + where + property->Name + ")\n";
+    String declarations = through ? "QEN_GLUE_THROUGH_ARRAY(" + arrayAdaptor + ", " + property->Name + ")\n"
+                                  : "QEN_GLUE_" + scope + "ARRAY(" + arrayAdaptor + ", " + where + property->Name + ")\n";
     for (const auto& [kind, operation] : operations) {
         Node node = Generated(*property, kind);
         if (!node)
@@ -744,7 +807,7 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
         AddCaller(block, headers, first ? declarations : String(), caller,
             "QEN::Glue::LuaArrayCaller<" + className + ", " + arrayAdaptor + ", " + name + operation + ", " + instance
                 + ", QEN::Glue::ArrayOperation::" + operation + ", " + element + ", Native" + operation + number
-                + ">()",
+                + (linkAdaptor.empty() ? String() : ", " + linkAdaptor) + ">()",
             "Root::APINode::LuaCallerType", excepted || require.empty() ? String() : node->GetURI());
         first = false;
     }

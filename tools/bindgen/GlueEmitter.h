@@ -31,6 +31,9 @@ struct GlueExceptions {
 // "after <URI> <function> <header>" has the registration call the function right after the look-up of that node.
 // "late <URI>" stores the Lua caller of that callback member after the last accessor node of its class, through
 // the member's handle, instead of with its own record.
+// "link <array URI> <field>" points each stored element's field back at the array's owner (an element class whose
+// back link the description flags "parent" needs no line). "through <array URI>" edits the array through its
+// property: a copy from Get_X, handed back to Set_X.
 struct GlueNatives {
     struct Owner {
         std::vector<String> headers;
@@ -43,6 +46,8 @@ struct GlueNatives {
     std::map<String, Owner> owners;
     std::map<String, Hook> hooks;
     std::set<String> late;
+    std::map<String, String> links;
+    std::set<String> through;
     std::vector<String> errors;
     static GlueNatives Parse(const String& text);
 };
@@ -132,6 +137,8 @@ private:
     String StreamTypeText(const Root::APINode& node, std::set<String>& headers) const;
     bool ArgumentList(const Root::APINode& function, std::set<String>& headers, String& arguments, int& required) const;
     std::vector<String> HeadersOf(const Root::APINode& classNode) const;
+    // The field of an array's elements that points back at the array's owner; empty for an unlinked array.
+    String LinkFieldOf(const QEN::StrongPtr<Root::APINode>& property);
     // Adds a constexpr caller to the block; a required caller gets a static_assert naming the member.
     void AddCaller(Block& block, const std::set<String>& headers, const String& declarations, const String& name,
         const String& expression, const String& type, const String& require);
