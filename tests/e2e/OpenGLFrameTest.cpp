@@ -19,19 +19,6 @@ using namespace QENTest;
 
 namespace {
 
-std::string FrameCommand(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[4096];
-        size_t read = 0;
-        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, read);
-        pclose(pipe);
-    }
-    return output;
-}
-
 std::string FrameSay(const std::string& text)
 {
     return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
@@ -81,7 +68,7 @@ struct FramePixels {
 
 bool ReadFramePicture(const std::string& png, FramePixels& pixels)
 {
-    std::string ppm = FrameCommand("convert '" + png + "' -depth 8 ppm:-");
+    std::string ppm = RunCommand("convert '" + png + "' -depth 8 ppm:-");
     std::istringstream header(ppm);
     std::string magic;
     int maximum = 0;
@@ -96,7 +83,7 @@ std::string WaitForFrameWindow(const std::string& title, int seconds)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < deadline) {
-        std::string id = FrameCommand("xdotool search --onlyvisible --name '^" + title + "$'");
+        std::string id = RunCommand("xdotool search --onlyvisible --name '^" + title + "$'");
         if (!id.empty())
             return id.substr(0, id.find('\n'));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -117,8 +104,8 @@ double LoggedRate(const std::string& log, const std::string& name)
 TEST(OpenGLFrame, TwoCanvasesAreClearedByTheirDrawScriptsAtTheirFrameRate)
 {
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display || FrameCommand("command -v xdotool").empty()
-        || FrameCommand("command -v import").empty())
+    if (!display || !*display || RunCommand("command -v xdotool").empty()
+        || RunCommand("command -v import").empty())
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
     QenRunOptions options;
     options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
@@ -137,7 +124,7 @@ TEST(OpenGLFrame, TwoCanvasesAreClearedByTheirDrawScriptsAtTheirFrameRate)
     const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/opengl-frame.png";
     std::filesystem::remove(picture);
     // A window that went away would leave import waiting.
-    FrameCommand("timeout 20 import -window '" + id + "' '" + picture + "'");
+    RunCommand("timeout 20 import -window '" + id + "' '" + picture + "'");
 
     ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "qen did not end";
     QenResult result = run.get();

@@ -39,6 +39,9 @@ QenResult RunQen(const QenRunOptions& options);
 // and the reason in err.
 QenResult RunExample();
 
+// What a shell command prints on its standard output (its errors dropped); empty when it cannot run.
+std::string RunCommand(const std::string& command);
+
 // The whole content of a file; empty when it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& path);
 
