@@ -49,22 +49,6 @@ QEN::StrongPtr<Root::APINode> EditorDrawNode()
     return FindNode(node, "GUI.Canvas.EditorDraw");
 }
 
-void LogDrawEvent(const Root::APINode& node, const Canvas& canvas)
-{
-    if (!Root::gSystemLogOptions.LogEvents)
-        return;
-    const int32_t flags = node.EditorFlags;
-    if (flags & int32_t(Root::Enum_APINodeEditorFlags::E_Event_Silent))
-        return;
-    QEN::StrongPtr<Root::Instance> owner = canvas.OwnerInstance.lock();
-    const bool quiet = flags & int32_t(Root::Enum_APINodeEditorFlags::E_Event_Quiet);
-    if (quiet && (!owner || Root::SystemInfo::LastEvent.Ptr() == &node))
-        return;
-    Root::SystemInfo::LastEvent = node.Self();
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Trace,
-        node.Name + ": " + (owner ? owner->Name : String("???")) + "." + canvas.Name);
-}
-
 // One handler of a paint: native with its four arguments, or a script with "RenderContext" and "Area".
 void RunDrawHandler(const QEN::StrongPtr<Root::Script>& script, Canvas& canvas,
     const QEN::StrongPtr<Root::APINode>& node, const QEN::StrongPtr<RenderContext>& context, Root::Rect& area,
@@ -79,20 +63,42 @@ void RunDrawHandler(const QEN::StrongPtr<Root::Script>& script, Canvas& canvas,
         QEN::gEngine = saved;
         return;
     }
-    QEN::StrongPtr<Root::Resource> resource = canvas.Get_OwnerResource();
+    canvas.RunDrawScript(script, node, context, area);
+}
+
+} // namespace
+
+void Canvas::LogDrawEvent(const Root::APINode& node) const
+{
+    if (!Root::gSystemLogOptions.LogEvents)
+        return;
+    const int32_t flags = node.EditorFlags;
+    if (flags & int32_t(Root::Enum_APINodeEditorFlags::E_Event_Silent))
+        return;
+    QEN::StrongPtr<Root::Instance> owner = OwnerInstance.lock();
+    const bool quiet = flags & int32_t(Root::Enum_APINodeEditorFlags::E_Event_Quiet);
+    if (quiet && (!owner || Root::SystemInfo::LastEvent.Ptr() == &node))
+        return;
+    Root::SystemInfo::LastEvent = node.Self();
+    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Trace,
+        node.Name + ": " + (owner ? owner->Name : String("???")) + "." + Name);
+}
+
+void Canvas::RunDrawScript(const QEN::StrongPtr<Root::Script>& script, const QEN::StrongPtr<Root::APINode>& node,
+    const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Rect& area)
+{
+    QEN::StrongPtr<Root::Resource> resource = Get_OwnerResource();
     auto* objectResource = dynamic_cast<Root::ObjectResource*>(resource.Ptr());
     QEN::StrongPtr<Root::APINode> classNode = objectResource ? objectResource->Get_ClassNode() : nullptr;
     const bool hadEngine = QEN::gEngine != nullptr;
-    QEN::ScriptContext scriptContext = QEN::ScriptContext::Create(
-        canvas.GetOwnerEngine(), classNode, canvas.GetThis(), node, script, canvas.OwnerInstance.lock());
+    QEN::ScriptContext scriptContext
+        = QEN::ScriptContext::Create(GetOwnerEngine(), classNode, GetThis(), node, script, OwnerInstance.lock());
     scriptContext.Local("RenderContext") = Root::Variant(QEN::StrongPtr<QEN::Abstract>(context));
     scriptContext.Local("Area") = RectVariant(area);
     scriptContext.mEngine->RunScript(script, scriptContext);
     if (!hadEngine)
         scriptContext.ReleaseEngine();
 }
-
-} // namespace
 
 // ---- Creation and destruction ----
 
@@ -284,7 +290,7 @@ void CanvasEventHandler::on_paint(Toolkit::gui_paint_event& record, void* userDa
     if (!context)
         return;
     if (node)
-        LogDrawEvent(*node, *canvas);
+        canvas->LogDrawEvent(*node);
     Root::SystemInfo::CancelEvent = false;
     Root::Rect area(Root::SystemInfo::Func_UnscaleDpi(float(record.update_area.x)),
         Root::SystemInfo::Func_UnscaleDpi(float(record.update_area.y)),

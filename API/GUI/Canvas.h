@@ -18,6 +18,12 @@ class Canvas : public Control, public CanvasEnums {
 public:
     static QEN::StrongPtr<Canvas> Func__New();
     static QEN::StrongPtr<QEN::Abstract> NewAbstract() { return Func__New(); }
+
+    // The trace line of a raised Draw or EditorDraw, when events are logged.
+    void LogDrawEvent(const Root::APINode& node) const;
+    // A Draw script run for this canvas with the locals "RenderContext" and "Area".
+    void RunDrawScript(const QEN::StrongPtr<Root::Script>& script, const QEN::StrongPtr<Root::APINode>& node,
+        const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Rect& area);
     ~Canvas() override;
 
     void Func_Create() override;

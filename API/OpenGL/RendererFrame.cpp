@@ -43,14 +43,6 @@ QEN::StrongPtr<Root::APINode> FrameDrawNode()
     return node;
 }
 
-Root::Variant FrameRectVariant(const Root::Rect& rect)
-{
-    QEN::StrongPtr<Root::APINode> type = QEN::gAPI ? QEN::gAPI->Find("Root.Rect") : nullptr;
-    if (!type || !type->CopyFunction)
-        return Root::Variant();
-    return Root::Variant(type->CopyFunction(&rect), type);
-}
-
 // The guarded framebuffer binding of the frame: queued errors are warnings, its own error is fatal.
 void BindFramebufferGuarded(uint32_t framebuffer, const char* callText)
 {
@@ -341,17 +333,8 @@ void Renderer::RaiseDraw(GUI::Canvas& canvas)
     QEN::StrongPtr<Root::Script> script = canvas.evt_Draw;
     if (!QEN::HasEventScript(node, &canvas, script))
         return;
-    if (node && Root::gSystemLogOptions.LogEvents) {
-        const int32_t flags = node->EditorFlags;
-        QEN::StrongPtr<Root::Instance> owner = canvas.OwnerInstance.lock();
-        const bool silent = flags & int32_t(Root::Enum_APINodeEditorFlags::E_Event_Silent);
-        const bool quiet = flags & int32_t(Root::Enum_APINodeEditorFlags::E_Event_Quiet);
-        if (!silent && !(quiet && (!owner || Root::SystemInfo::LastEvent.Ptr() == node.Ptr()))) {
-            Root::SystemInfo::LastEvent = node;
-            QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Trace,
-                node->Name + ": " + (owner ? owner->Name : String("???")) + "." + canvas.Name);
-        }
-    }
+    if (node)
+        canvas.LogDrawEvent(*node);
     Root::SystemInfo::CancelEvent = false;
     const Root::Rect area(0.0f, 0.0f, CurrentCanvasSize.X, CurrentCanvasSize.Y);
     QEN::StrongPtr<GUI::RenderContext> context = canvas.Get_RenderContext();
@@ -374,17 +357,7 @@ void Renderer::RaiseDraw(GUI::Canvas& canvas)
             QEN::gEngine = saved;
             return;
         }
-        QEN::StrongPtr<Root::Resource> resource = canvas.Get_OwnerResource();
-        auto* objectResource = dynamic_cast<Root::ObjectResource*>(resource.Ptr());
-        QEN::StrongPtr<Root::APINode> classNode = objectResource ? objectResource->Get_ClassNode() : nullptr;
-        const bool hadEngine = QEN::gEngine != nullptr;
-        QEN::ScriptContext scriptContext = QEN::ScriptContext::Create(
-            canvas.GetOwnerEngine(), classNode, canvas.GetThis(), node, handler, canvas.OwnerInstance.lock());
-        scriptContext.Local("RenderContext") = Root::Variant(QEN::StrongPtr<QEN::Abstract>(context));
-        scriptContext.Local("Area") = FrameRectVariant(area);
-        scriptContext.mEngine->RunScript(handler, scriptContext);
-        if (!hadEngine)
-            scriptContext.ReleaseEngine();
+        canvas.RunDrawScript(handler, node, context, area);
     };
     // An override of the event answers for an empty script: there is no handler of the canvas's own to run.
     if (!script)
