@@ -1,5 +1,6 @@
 // The script engine joined up with the project through the real player: object resources loaded on demand,
 // declared script variables, variant defaults that name resources, stylesheet sources and the package's checks.
+#include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -220,8 +221,7 @@ std::string GuiProject(const std::string& resources, const std::string& function
 
 QenRunOptions GuiOptions()
 {
-    QenRunOptions options;
-    options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
+    QenRunOptions options = GuiRunOptions();
     return options;
 }
 

@@ -1,6 +1,7 @@
 // Projects with real windows through the player under the test display: the starting window from a window resource,
 // a label built by the start script, a click on the button through X input ending the run, a picture of the window
 // checked against its geometry, the log's Error box in the dialog test mode, and a run without a display.
+#include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,6 @@
 using namespace QENTest;
 
 namespace {
-
-std::string Say(const std::string& text)
-{
-    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
-}
 
 std::string StartFunction(const std::string& code)
 {
@@ -69,31 +65,6 @@ std::string DemoStart()
         + Say("'Script label added to ' .. window.Caption");
 }
 
-struct Pixels {
-    int width = 0;
-    int height = 0;
-    std::string rgb;
-    const unsigned char* At(int x, int y) const
-    {
-        return reinterpret_cast<const unsigned char*>(rgb.data()) + (size_t(y) * size_t(width) + size_t(x)) * 3;
-    }
-};
-
-// The picture through ImageMagick as a binary PPM.
-bool ReadPicture(const std::string& png, Pixels& pixels)
-{
-    std::string ppm = RunCommand("convert '" + png + "' -depth 8 ppm:-");
-    std::istringstream header(ppm);
-    std::string magic;
-    int maximum = 0;
-    header >> magic >> pixels.width >> pixels.height >> maximum;
-    if (magic != "P6" || maximum != 255)
-        return false;
-    const size_t start = size_t(header.tellg()) + 1;
-    pixels.rgb = ppm.substr(start);
-    return pixels.rgb.size() == size_t(pixels.width) * size_t(pixels.height) * 3;
-}
-
 struct Box {
     int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1, count = 0;
     void Add(int x, int y)
@@ -117,51 +88,6 @@ template <class Test> Box FindPixels(const Pixels& pixels, Test test)
         }
     }
     return box;
-}
-
-struct Geometry {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-Geometry WindowGeometry(const std::string& id)
-{
-    Geometry geometry;
-    std::istringstream info(RunCommand("xwininfo -id " + id));
-    for (std::string line; std::getline(info, line);) {
-        std::sscanf(line.c_str(), "  Absolute upper-left X: %d", &geometry.x);
-        std::sscanf(line.c_str(), "  Absolute upper-left Y: %d", &geometry.y);
-        std::sscanf(line.c_str(), "  Width: %d", &geometry.width);
-        std::sscanf(line.c_str(), "  Height: %d", &geometry.height);
-    }
-    return geometry;
-}
-
-// The window of that title, waited for up to the time given; empty when it never shows.
-std::string WaitForWindow(const std::string& title, int seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::string id = RunCommand("xdotool search --onlyvisible --name '^" + title + "$'");
-        if (!id.empty())
-            return id.substr(0, id.find('\n'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
-
-// A run whose player holds the toolkit: the system libraries' caches are not counted as leaks.
-QenRunOptions GuiRunOptions()
-{
-    QenRunOptions options;
-    options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
-    return options;
-}
-
-bool HaveDisplayTools()
-{
-    const char* display = std::getenv("DISPLAY");
-    return display && *display && !RunCommand("command -v xdotool").empty()
-        && !RunCommand("command -v xwininfo").empty() && !RunCommand("command -v import").empty();
 }
 
 size_t CountOf(const std::string& text, const std::string& part)
@@ -193,7 +119,7 @@ TEST(GUIWindows, DemoProjectOpensItsWindowAndQuitsWhenTheButtonIsClicked)
     }
     // Let the window draw its content before the picture is taken.
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const Geometry client = WindowGeometry(id);
+    const WindowBox client = WindowGeometry(id);
     EXPECT_EQ(client.width, 320);
     EXPECT_EQ(client.height, 200);
 

@@ -2,6 +2,7 @@
 // filled rectangle, a translucent rectangle, an ellipse, a line, text, an image of the project and an item of an image
 // atlas built from an image list. The picture is kept in the build tree ("gui-canvas.png") and checked at chosen
 // pixels; the project hides its window by script and qen ends with 0.
+#include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,6 @@
 using namespace QENTest;
 
 namespace {
-
-std::string Say(const std::string& text)
-{
-    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
-}
 
 // The handler draws each shape at a place of its own on a white ground.
 const char* const kDraw
@@ -76,41 +72,6 @@ std::string Project()
         + XmlAttribute(Start()) + "\"/></Children></API></Root>";
 }
 
-struct Pixels {
-    int width = 0;
-    int height = 0;
-    std::string rgb;
-    const unsigned char* At(int x, int y) const
-    {
-        return reinterpret_cast<const unsigned char*>(rgb.data()) + (size_t(y) * size_t(width) + size_t(x)) * 3;
-    }
-};
-
-bool ReadPicture(const std::string& png, Pixels& pixels)
-{
-    std::string ppm = RunCommand("convert '" + png + "' -depth 8 ppm:-");
-    std::istringstream header(ppm);
-    std::string magic;
-    int maximum = 0;
-    header >> magic >> pixels.width >> pixels.height >> maximum;
-    if (magic != "P6" || maximum != 255)
-        return false;
-    pixels.rgb = ppm.substr(size_t(header.tellg()) + 1);
-    return pixels.rgb.size() == size_t(pixels.width) * size_t(pixels.height) * 3;
-}
-
-std::string WaitForWindow(const std::string& title, int seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::string id = RunCommand("xdotool search --onlyvisible --name '^" + title + "$'");
-        if (!id.empty())
-            return id.substr(0, id.find('\n'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
-
 } // namespace
 
 TEST(GuiCanvas, ALuaDrawHandlerDrawsShapesTextAnImageAndAnAtlasItem)
@@ -121,8 +82,7 @@ TEST(GuiCanvas, ALuaDrawHandlerDrawsShapesTextAnImageAndAnAtlasItem)
     const std::filesystem::path picturePng
         = std::filesystem::temp_directory_path() / ("qen-canvas-picture-" + std::to_string(::getpid()) + ".png");
     ASSERT_EQ(std::system(("convert -size 8x8 'xc:rgb(255,255,0)' 'PNG24:" + picturePng.string() + "'").c_str()), 0);
-    QenRunOptions options;
-    options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
+    QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = Project();
     options.files["picture.png"] = ReadFileBytes(picturePng);
     std::filesystem::remove(picturePng);

@@ -1,6 +1,7 @@
 // The GUI module's boxes, dialogs and clipboard through the real player under the test display, with the dialogs
 // answered by the test mode: a question, a text and a chosen file go to the clipboard, where another X client
 // (xclip) reads them while the player still serves the selection.
+#include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -44,9 +45,9 @@ std::string DialogsProject(const std::string& code)
         + DialogsStart(code) + "</Root>";
 }
 
-std::string Say(const std::string& expression)
+std::string SayLine(const std::string& expression)
 {
-    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + expression + "))\n";
+    return Say(expression) + "\n";
 }
 
 size_t Occurrences(const std::string& text, const std::string& part)
@@ -77,8 +78,7 @@ struct DialogRun {
 
     QenRunOptions Options(const std::string& code) const
     {
-        QenRunOptions options;
-        options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
+        QenRunOptions options = GuiRunOptions();
         options.environment["QEN_DIALOG_ANSWERS"] = answers;
         options.environment["QEN_DIALOG_RECORD"] = record;
         options.files["project.xml"] = DialogsProject(code);
@@ -111,7 +111,7 @@ TEST(GuiDialogs, AnsweredDialogsFillTheClipboardThatAnotherClientReads)
         + "local asked = GUI.ShowQuestionBox('Copy', 'Copy the\\nchosen file?')\n"
           "local entered = GUI.ShowInputDialog('Name', 'Your name:', 'nobody')\n"
           "local opened = GUI.ShowOpenFileDialog('Pick a file', 0, 'Text files|*.txt;*.text|All files|*.*', 1)\n"
-        + Say("'answers ' .. tostring(yes[asked]) .. ' ' .. tostring(yes[entered]) .. ' ' .. tostring(yes[opened])")
+        + SayLine("'answers ' .. tostring(yes[asked]) .. ' ' .. tostring(yes[entered]) .. ' ' .. tostring(yes[opened])")
         + "if yes[asked] and yes[entered] and yes[opened] then\n"
           "  GUI.Clipboard.Text = GUI.FileDialogSelection[1] .. '\\n' .. GUI.InputText\n"
           "  local path = GUI.FileDialogSelection[1]\n"
@@ -119,7 +119,7 @@ TEST(GuiDialogs, AnsweredDialogsFillTheClipboardThatAnotherClientReads)
           "    GUI.DoEvents()\n"
           "  end\n"
           "end\n"
-        + Say("'done'");
+        + SayLine("'done'");
     QenRunOptions options = run.Options(code);
     options.timeoutSeconds = 50;
     std::future<QenResult> player = std::async(std::launch::async, [&] { return RunQen(options); });
@@ -167,7 +167,7 @@ TEST(GuiDialogs, MessageBoxesAnswerFromTheTestModeAndResetTheEventTimer)
                              "local w2 = GUI.ShowWarningBox('Warn', 'w2')\n"
                              "local q1 = GUI.ShowQuestionBox('Ask', 'q1')\n"
                              "local q2 = GUI.ShowQuestionBox('Ask', 'q2')\n"
-        + Say("'boxes ' .. tostring(w1) .. tostring(w2) .. tostring(q1) .. tostring(q2) .. ' ' .. tostring(reset)");
+        + SayLine("'boxes ' .. tostring(w1) .. tostring(w2) .. tostring(q1) .. tostring(q2) .. ' ' .. tostring(reset)");
     const QenResult result = RunQen(run.Options(code));
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     EXPECT_NE(result.log.find("boxes 1010 "), std::string::npos) << result.log;
@@ -209,13 +209,13 @@ TEST(GuiDialogs, FileDialogsKeepTheSelectionAndApproveTheChosenPaths)
     const std::string code = std::string(kTruth)
         + "local many = GUI.ShowOpenFileDialog('Many', 1)\n"
           "local all = table.concat(GUI.FileDialogSelection, ';') .. ';'\n"
-        + Say("'many ' .. tostring(yes[many]) .. ' ' .. all")
+        + SayLine("'many ' .. tostring(yes[many]) .. ' ' .. all")
         + "local again = GUI.ShowOpenFileDialog()\n"
-        + Say("'again ' .. tostring(yes[again]) .. ' ' .. #GUI.FileDialogSelection")
+        + SayLine("'again ' .. tostring(yes[again]) .. ' ' .. #GUI.FileDialogSelection")
         + "local saved = GUI.ShowSaveFileDialog('Save as', 0, 'Archives|*.tar.gz|Text|*.txt', 2, 'report.tar.gz')\n"
-        + Say("'saved ' .. tostring(yes[saved]) .. ' ' .. GUI.FileDialogSelection[1]")
+        + SayLine("'saved ' .. tostring(yes[saved]) .. ' ' .. GUI.FileDialogSelection[1]")
         + "GUI.ShowOpenFileDialog()\n"
-        + Say("'readable ' .. Root.Filesystem.FileSize(GUI.FileDialogSelection[1])");
+        + SayLine("'readable ' .. Root.Filesystem.FileSize(GUI.FileDialogSelection[1])");
     const QenResult result = RunQen(run.Options(code));
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     EXPECT_NE(result.log.find("many true " + a + ";" + b + ";" + c + ";"), std::string::npos) << result.log;
@@ -247,21 +247,21 @@ TEST(GuiDialogs, ColorDialogAndArgumentCounts)
     DialogRun run("color", "cancel\n10,20,30\n");
     const std::string code = std::string(kTruth)
         + "local s = GUI.ColorDialogSelection\n"
-        + Say("'start ' .. s.Red .. ',' .. s.Green .. ',' .. s.Blue .. ',' .. s.Alpha .. ' ' .. "
+        + SayLine("'start ' .. s.Red .. ',' .. s.Green .. ',' .. s.Blue .. ',' .. s.Alpha .. ' ' .. "
               "GUI.ColorDialogSelectionHDR.Red")
         + "GUI.ColorDialogSelection = Root.Color(1, 2, 3, 40)\n"
           "local first = GUI.ShowColorDialog()\n"
           "local c = GUI.ColorDialogSelection\n"
-        + Say("'cancelled ' .. tostring(yes[first]) .. ' ' .. c.Red .. ',' .. c.Green .. ',' .. c.Blue .. ',' .. "
+        + SayLine("'cancelled ' .. tostring(yes[first]) .. ' ' .. c.Red .. ',' .. c.Green .. ',' .. c.Blue .. ',' .. "
               "c.Alpha")
         + "local second = GUI.ShowColorDialog(1)\n"
           "local d = GUI.ColorDialogSelection\n"
           "local h = GUI.ColorDialogSelectionHDR\n"
-        + Say("'chosen ' .. tostring(yes[second]) .. ' ' .. d.Red .. ',' .. d.Green .. ',' .. d.Blue .. ',' .. "
+        + SayLine("'chosen ' .. tostring(yes[second]) .. ' ' .. d.Red .. ',' .. d.Green .. ',' .. d.Blue .. ',' .. "
               "d.Alpha .. ' ' .. string.format('%.4f %.4f', h.Red, h.Alpha)")
-        + Say("'save ' .. select(2, pcall(GUI.ShowSaveFileDialog, 'a', 0, 'b', 0, 'c', 'd'))")
-        + Say("'alert ' .. select(2, pcall(GUI.ShowAlertBox, 'only one'))")
-        + "GUI.InputText = 'a\\0b'\n" + Say("'input ' .. #GUI.InputText");
+        + SayLine("'save ' .. select(2, pcall(GUI.ShowSaveFileDialog, 'a', 0, 'b', 0, 'c', 'd'))")
+        + SayLine("'alert ' .. select(2, pcall(GUI.ShowAlertBox, 'only one'))")
+        + "GUI.InputText = 'a\\0b'\n" + SayLine("'input ' .. #GUI.InputText");
     const QenResult result = RunQen(run.Options(code));
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     EXPECT_NE(result.log.find("start 255,255,255,255 1"), std::string::npos) << result.log;

@@ -2,6 +2,7 @@
 // display: xdotool picks a list box row and a graphic row, whose Lua DrawItem handler draws every row, then switches
 // tabs; the Changed and Selected scripts log what they read back from the controls. The picture of the drawn rows is
 // kept in the build tree ("gui-lists.png") and checked at chosen pixels.
+#include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,6 @@
 using namespace QENTest;
 
 namespace {
-
-std::string Say(const std::string& text)
-{
-    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
-}
 
 // Each row is a band of its own colour with its key written on it; the first drawing of each row is logged.
 const char* const kDrawItem
@@ -81,68 +77,6 @@ std::string Project()
           "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins></Root>";
 }
 
-std::string WaitForWindow(const std::string& title, int seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::string id = RunCommand("xdotool search --onlyvisible --name '^" + title + "$'");
-        if (!id.empty())
-            return id.substr(0, id.find('\n'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
-
-struct Origin {
-    int x = 0, y = 0;
-};
-
-Origin WindowOrigin(const std::string& id)
-{
-    Origin origin;
-    std::istringstream info(RunCommand("xwininfo -id " + id));
-    for (std::string line; std::getline(info, line);) {
-        std::sscanf(line.c_str(), "  Absolute upper-left X: %d", &origin.x);
-        std::sscanf(line.c_str(), "  Absolute upper-left Y: %d", &origin.y);
-    }
-    return origin;
-}
-
-void Xdo(const std::string& arguments)
-{
-    RunCommand("xdotool " + arguments);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-}
-
-void ClickAt(int x, int y)
-{
-    Xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
-    Xdo("click 1");
-}
-
-struct Pixels {
-    int width = 0;
-    int height = 0;
-    std::string rgb;
-    const unsigned char* At(int x, int y) const
-    {
-        return reinterpret_cast<const unsigned char*>(rgb.data()) + (size_t(y) * size_t(width) + size_t(x)) * 3;
-    }
-};
-
-bool ReadPicture(const std::string& png, Pixels& pixels)
-{
-    std::string ppm = RunCommand("convert '" + png + "' -depth 8 ppm:-");
-    std::istringstream header(ppm);
-    std::string magic;
-    int maximum = 0;
-    header >> magic >> pixels.width >> pixels.height >> maximum;
-    if (magic != "P6" || maximum != 255)
-        return false;
-    pixels.rgb = ppm.substr(size_t(header.tellg()) + 1);
-    return pixels.rgb.size() == size_t(pixels.width) * size_t(pixels.height) * 3;
-}
-
 // Where the test clicks, in the window: the tab strip and the second tab, the list box's second row and the graphic
 // list's third row.
 constexpr int kTabY = 12;
@@ -172,8 +106,7 @@ TEST(GuiLists, ClickedRowsAndTabsAreReadBackByTheirScriptsAndTheRowsAreDrawnByLu
     if (!display || !*display || RunCommand("command -v xdotool").empty() || RunCommand("command -v xwininfo").empty()
         || RunCommand("command -v import").empty())
         GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
-    QenRunOptions options;
-    options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
+    QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = Project();
     options.timeoutSeconds = 80;
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
@@ -184,7 +117,7 @@ TEST(GuiLists, ClickedRowsAndTabsAreReadBackByTheirScriptsAndTheRowsAreDrawnByLu
         FAIL() << "no window titled Lists appeared\n" << result.log << result.err;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    const Origin origin = WindowOrigin(id);
+    const WindowBox origin = WindowGeometry(id);
     // The tab strip is on top; the page stacks the list box (90 high) over the graphic list box.
     ClickAt(origin.x + 60, origin.y + kListRowY);
     ClickAt(origin.x + 60, origin.y + kGammaRowY);

@@ -2,6 +2,7 @@
 // panel with a context menu, through the player under the test display: xdotool chooses entries, clicks a tool and
 // right-clicks for the context menu, and the scripts log the MenuClicked/Clicked and Clicked/Selected lines in order.
 // Pictures with the menus open are kept in the build tree ("gui-menus-e2e.png", "gui-menus-e2e-context.png").
+#include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,6 @@
 using namespace QENTest;
 
 namespace {
-
-std::string Say(const std::string& text)
-{
-    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
-}
 
 std::string Code(const std::string& lua)
 {
@@ -76,45 +72,6 @@ std::string Project()
           "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins></Root>";
 }
 
-std::string WaitForWindow(const std::string& title, int seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::string id = RunCommand("xdotool search --onlyvisible --name '^" + title + "$'");
-        if (!id.empty())
-            return id.substr(0, id.find('\n'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
-
-struct Origin {
-    int x = 0, y = 0;
-};
-
-Origin WindowOrigin(const std::string& id)
-{
-    Origin origin;
-    std::istringstream info(RunCommand("xwininfo -id " + id));
-    for (std::string line; std::getline(info, line);) {
-        std::sscanf(line.c_str(), "  Absolute upper-left X: %d", &origin.x);
-        std::sscanf(line.c_str(), "  Absolute upper-left Y: %d", &origin.y);
-    }
-    return origin;
-}
-
-void Xdo(const std::string& arguments)
-{
-    RunCommand("xdotool " + arguments);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-}
-
-void ClickAt(int x, int y, int button = 1)
-{
-    Xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
-    Xdo("click " + std::to_string(button));
-}
-
 void Screenshot(const std::string& name)
 {
     RunCommand("import -window root '" + std::string(QEN_E2E_OUTPUT_DIR) + "/" + name + "'");
@@ -128,8 +85,7 @@ TEST(GuiMenus, EntriesToolsAndAContextMenuLogTheirEventsInOrder)
     if (!display || !*display || RunCommand("command -v xdotool").empty() || RunCommand("command -v xwininfo").empty()
         || RunCommand("command -v import").empty())
         GTEST_SKIP() << "needs the test display with xdotool, xwininfo and import";
-    QenRunOptions options;
-    options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
+    QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = Project();
     options.timeoutSeconds = 90;
     // Tests that run later on the display find the pointer where it was: some of them click relative to it.
@@ -152,21 +108,21 @@ TEST(GuiMenus, EntriesToolsAndAContextMenuLogTheirEventsInOrder)
         FAIL() << "no window titled Menus appeared\n" << result.log << result.err;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const Origin origin = WindowOrigin(id);
+    const WindowBox origin = WindowGeometry(id);
     Screenshot("gui-menus-e2e-start.png");
     // The bar's titles sit at the top left; the toolbar below it, then the panel.
     // File's entries are chosen by the mouse (Open, then Autosave below it), the context and Help menus by keys.
-    ClickAt(origin.x + 20, origin.y + 12);
+    ClickAt(origin.x + 20, origin.y + 12, 1, 400);
     Screenshot("gui-menus-e2e.png");
-    ClickAt(origin.x + 45, origin.y + 37);
-    ClickAt(origin.x + 20, origin.y + 12);
-    ClickAt(origin.x + 55, origin.y + 62);
-    ClickAt(origin.x + 20, origin.y + 45);
-    ClickAt(origin.x + 150, origin.y + 130, 3);
+    ClickAt(origin.x + 45, origin.y + 37, 1, 400);
+    ClickAt(origin.x + 20, origin.y + 12, 1, 400);
+    ClickAt(origin.x + 55, origin.y + 62, 1, 400);
+    ClickAt(origin.x + 20, origin.y + 45, 1, 400);
+    ClickAt(origin.x + 150, origin.y + 130, 3, 400);
     Screenshot("gui-menus-e2e-context.png");
-    Xdo("key Down Return");
-    ClickAt(origin.x + 100, origin.y + 12);
-    Xdo("key Down Return");
+    Xdo("key Down Return", 400);
+    ClickAt(origin.x + 100, origin.y + 12, 1, 400);
+    Xdo("key Down Return", 400);
 
     EXPECT_EQ(run.wait_for(std::chrono::seconds(40)), std::future_status::ready) << "qen did not end after About";
     QenResult result = run.get();

@@ -2,6 +2,7 @@
 // packed SVG and a packed white PNG whose import parameters tint it red, and a project whose root configuration asks
 // for the branding popup, which shows the packed logo with its label for five seconds before the application starts.
 // Pictures of both are kept in the build tree ("gui-pictures-project.png", "gui-branding-popup.png").
+#include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -18,18 +19,6 @@
 using namespace QENTest;
 
 namespace {
-
-bool HaveDisplayTools()
-{
-    const char* display = std::getenv("DISPLAY");
-    return display && *display && !RunCommand("command -v xdotool").empty()
-        && !RunCommand("command -v xwininfo").empty() && !RunCommand("command -v import").empty();
-}
-
-std::string Say(const std::string& text)
-{
-    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
-}
 
 // An RGB PNG of one colour, written with zlib.
 std::string SolidPng(int width, int height, unsigned char red, unsigned char green, unsigned char blue)
@@ -54,30 +43,6 @@ std::string SolidPng(int width, int height, unsigned char red, unsigned char gre
     packed.resize(size);
     const std::string header = be32(uint32_t(width)) + be32(uint32_t(height)) + std::string { 8, 2, 0, 0, 0 };
     return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
-}
-
-struct Pixels {
-    int width = 0;
-    int height = 0;
-    std::string rgb;
-    const unsigned char* At(int x, int y) const
-    {
-        return reinterpret_cast<const unsigned char*>(rgb.data()) + (size_t(y) * size_t(width) + size_t(x)) * 3;
-    }
-};
-
-// The picture through ImageMagick as a binary PPM.
-bool ReadPicture(const std::string& png, Pixels& pixels)
-{
-    const std::string ppm = RunCommand("convert '" + png + "' -depth 8 ppm:-");
-    std::istringstream header(ppm);
-    std::string magic;
-    int maximum = 0;
-    header >> magic >> pixels.width >> pixels.height >> maximum;
-    if (magic != "P6" || maximum != 255)
-        return false;
-    pixels.rgb = ppm.substr(size_t(header.tellg()) + 1);
-    return pixels.rgb.size() == size_t(pixels.width) * size_t(pixels.height) * 3;
 }
 
 struct Box {
@@ -114,18 +79,6 @@ Box FindColour(const Pixels& pixels, int red, int green, int blue, const Box* ar
     return box;
 }
 
-std::string WaitForWindow(const std::string& title, int seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::string id = RunCommand("xdotool search --onlyvisible --name '^" + title + "$'");
-        if (!id.empty())
-            return id.substr(0, id.find('\n'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
-
 Box ClientBox(const std::string& id)
 {
     int x = 0, y = 0, width = 0, height = 0;
@@ -142,10 +95,9 @@ Box ClientBox(const std::string& id)
     return box;
 }
 
-QenRunOptions GuiRunOptions()
+QenRunOptions PicturesRunOptions()
 {
-    QenRunOptions options;
-    options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
+    QenRunOptions options = GuiRunOptions();
     options.timeoutSeconds = 90;
     return options;
 }
@@ -209,7 +161,7 @@ TEST(GuiPictures, AWindowShowsAPackedPngAPackedSvgAndATintedPng)
 {
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
-    QenRunOptions options = GuiRunOptions();
+    QenRunOptions options = PicturesRunOptions();
     options.files["project.xml"] = PicturesProject();
     // Each picture's widget is its 64 x 64 less a border of 8 on each side: the PNGs are made to fit it exactly.
     options.files["dot.png"] = SolidPng(48, 48, 20, 60, 230);
@@ -289,7 +241,7 @@ TEST(GuiPictures, TheBrandingPopupShowsTheLogoBeforeTheApplicationStarts)
 {
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
-    QenRunOptions options = GuiRunOptions();
+    QenRunOptions options = PicturesRunOptions();
     options.files["project.xml"]
         = "<Root Name=\"Branded\"><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"PopupSplash\" "
           "BrandingLabel=\"PoweredBy\"/></Config></Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config/></Config>"

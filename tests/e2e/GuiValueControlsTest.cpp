@@ -1,6 +1,7 @@
 // A project with value controls through the player under the test display: xdotool types into a text box, ticks a
 // check box and moves a slider with the keys, and the button's Clicked script logs the values it reads back from
 // the controls; the slider's Changed script logs every move.
+#include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -16,11 +17,6 @@
 using namespace QENTest;
 
 namespace {
-
-std::string Say(const std::string& text)
-{
-    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
-}
 
 // A column of a text box, a check box, a slider and a button, each 300 wide; the button reports and closes.
 std::string ValuesWindowResource()
@@ -55,45 +51,6 @@ std::string Project()
           "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins></Root>";
 }
 
-std::string WaitForWindow(const std::string& title, int seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::string id = RunCommand("xdotool search --onlyvisible --name '^" + title + "$'");
-        if (!id.empty())
-            return id.substr(0, id.find('\n'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
-
-struct Origin {
-    int x = 0, y = 0;
-};
-
-Origin WindowOrigin(const std::string& id)
-{
-    Origin origin;
-    std::istringstream info(RunCommand("xwininfo -id " + id));
-    for (std::string line; std::getline(info, line);) {
-        std::sscanf(line.c_str(), "  Absolute upper-left X: %d", &origin.x);
-        std::sscanf(line.c_str(), "  Absolute upper-left Y: %d", &origin.y);
-    }
-    return origin;
-}
-
-void Xdo(const std::string& arguments)
-{
-    RunCommand("xdotool " + arguments);
-    std::this_thread::sleep_for(std::chrono::milliseconds(250));
-}
-
-void ClickAt(int x, int y)
-{
-    Xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
-    Xdo("click 1");
-}
-
 } // namespace
 
 // The Done-when project: typed text, a ticked box and a moved slider read back by the button's script; qen exits 0.
@@ -102,8 +59,7 @@ TEST(GuiValueControls, TypedTickedAndMovedValuesAreReadBackByTheButtonScript)
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display || RunCommand("command -v xdotool").empty() || RunCommand("command -v xwininfo").empty())
         GTEST_SKIP() << "needs the test display with xdotool and xwininfo";
-    QenRunOptions options;
-    options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
+    QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = Project();
     options.timeoutSeconds = 60;
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
@@ -114,16 +70,16 @@ TEST(GuiValueControls, TypedTickedAndMovedValuesAreReadBackByTheButtonScript)
         FAIL() << "no window titled Values appeared\n" << result.log << result.err;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const Origin origin = WindowOrigin(id);
+    const WindowBox origin = WindowGeometry(id);
     // The column stacks the controls from the top: text box 0-34, check box 34-64, slider 64-104, button 104-144.
-    ClickAt(origin.x + 150, origin.y + 17);
-    Xdo("type --delay 40 'hello'");
-    ClickAt(origin.x + 10, origin.y + 49);
+    ClickAt(origin.x + 150, origin.y + 17, 1, 250);
+    Xdo("type --delay 40 'hello'", 250);
+    ClickAt(origin.x + 10, origin.y + 49, 1, 250);
     // The slider's thumb rests at its start; clicking on it focuses the slider without moving it.
-    ClickAt(origin.x + 8, origin.y + 84);
+    ClickAt(origin.x + 8, origin.y + 84, 1, 250);
     for (int i = 0; i < 3; ++i)
-        Xdo("key Right");
-    ClickAt(origin.x + 150, origin.y + 124);
+        Xdo("key Right", 250);
+    ClickAt(origin.x + 150, origin.y + 124, 1, 250);
 
     EXPECT_EQ(run.wait_for(std::chrono::seconds(40)), std::future_status::ready) << "qen did not end after the click";
     QenResult result = run.get();

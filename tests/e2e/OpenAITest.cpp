@@ -29,11 +29,6 @@ QenResult RunOpenAIScript(const std::vector<std::string>& rows)
     return RunQen(options);
 }
 
-std::string Say(const std::string& text)
-{
-    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
-}
-
 } // namespace
 
 TEST(OpenAIProject, BuildsRecordsSetsTheSettingsAndReadsAResultFilledByHand)

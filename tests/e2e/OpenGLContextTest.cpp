@@ -1,6 +1,7 @@
 // A packed project whose window holds an OpenGL canvas, run by the real player under the test display: the canvas
 // gets its render window on the shared context, a script makes a texture through the module functions, and a GL
 // error from a script call is a Lua error that the script catches and goes past.
+#include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,13 @@ using namespace QENTest;
 
 namespace {
 
-std::string GLSay(const std::string& text)
-{
-    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
-}
-
 std::string GLStart()
 {
     return "Root.Delay(Root.Time(0.5))\n"
            "local image = OpenGL.CreateTexture(100, 50, 6, 1, Root.Color(10, 20, 30, 255))\n"
-        + GLSay("'Texture width ' .. image.Width .. ' height ' .. image.Height")
+        + Say("'Texture width ' .. image.Width .. ' height ' .. image.Height")
         + "\nlocal outcome = { pcall(OpenGL.DeleteShader, 987654) }\n"
-        + GLSay("'Caught ' .. tostring(outcome[1]) .. ' ' .. tostring(outcome[2])") + "\n" + GLSay("'Went on'")
+        + Say("'Caught ' .. tostring(outcome[1]) .. ' ' .. tostring(outcome[2])") + "\n" + Say("'Went on'")
         + "\nGUI.Windows[1]:Hide()";
 }
 
@@ -51,8 +47,7 @@ TEST(OpenGLContext, AnOpenGLCanvasGetsItsContextAndScriptsCallGL)
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display)
         GTEST_SKIP() << "needs the test display";
-    QenRunOptions options;
-    options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
+    QenRunOptions options = GuiRunOptions();
     options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.files["project.xml"] = GLProject();

@@ -3,6 +3,7 @@
 // the window shows each colour in its canvas's rectangle ("opengl-frame.png" in the build tree), and with both
 // frame-rate limits at 20 a script logs each canvas's measured rate after four seconds. The handlers clear through the
 // module functions.
+#include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -19,18 +20,13 @@ using namespace QENTest;
 
 namespace {
 
-std::string FrameSay(const std::string& text)
-{
-    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
-}
-
 std::string FrameStart()
 {
     return "Root.Delay(Root.Time(4.5))\n"
            "local row = GUI.Windows[1].Children[1]\n"
-        + FrameSay("'Rate Left ' .. string.format('%.2f', row.Children[1].FramerateCurrent)") + "\n"
-        + FrameSay("'Rate Right ' .. string.format('%.2f', row.Children[2].FramerateCurrent)") + "\n"
-        + FrameSay("'Hiding'") + "\nGUI.Windows[1]:Hide()";
+        + Say("'Rate Left ' .. string.format('%.2f', row.Children[1].FramerateCurrent)") + "\n"
+        + Say("'Rate Right ' .. string.format('%.2f', row.Children[2].FramerateCurrent)") + "\n"
+        + Say("'Hiding'") + "\nGUI.Windows[1]:Hide()";
 }
 
 std::string FrameCanvas(const std::string& name, int x, const std::string& colour)
@@ -56,41 +52,6 @@ std::string FrameProject()
         + XmlAttribute(FrameStart()) + "\"/></Children></API></Root>";
 }
 
-struct FramePixels {
-    int width = 0;
-    int height = 0;
-    std::string rgb;
-    const unsigned char* At(int x, int y) const
-    {
-        return reinterpret_cast<const unsigned char*>(rgb.data()) + (size_t(y) * size_t(width) + size_t(x)) * 3;
-    }
-};
-
-bool ReadFramePicture(const std::string& png, FramePixels& pixels)
-{
-    std::string ppm = RunCommand("convert '" + png + "' -depth 8 ppm:-");
-    std::istringstream header(ppm);
-    std::string magic;
-    int maximum = 0;
-    header >> magic >> pixels.width >> pixels.height >> maximum;
-    if (magic != "P6" || maximum != 255)
-        return false;
-    pixels.rgb = ppm.substr(size_t(header.tellg()) + 1);
-    return pixels.rgb.size() == size_t(pixels.width) * size_t(pixels.height) * 3;
-}
-
-std::string WaitForFrameWindow(const std::string& title, int seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::string id = RunCommand("xdotool search --onlyvisible --name '^" + title + "$'");
-        if (!id.empty())
-            return id.substr(0, id.find('\n'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
-
 // The number after "Rate <name> " in the log, or -1.
 double LoggedRate(const std::string& log, const std::string& name)
 {
@@ -103,19 +64,16 @@ double LoggedRate(const std::string& log, const std::string& name)
 
 TEST(OpenGLFrame, TwoCanvasesAreClearedByTheirDrawScriptsAtTheirFrameRate)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display || RunCommand("command -v xdotool").empty()
-        || RunCommand("command -v import").empty())
+    if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
-    QenRunOptions options;
-    options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
+    QenRunOptions options = GuiRunOptions();
     options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.files["project.xml"] = FrameProject();
     options.timeoutSeconds = 80;
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
 
-    const std::string id = WaitForFrameWindow("Frames", 50);
+    const std::string id = WaitForWindow("Frames", 50);
     if (id.empty()) {
         QenResult result = run.get();
         FAIL() << "no window titled Frames appeared\n" << result.log << result.err;
@@ -138,8 +96,8 @@ TEST(OpenGLFrame, TwoCanvasesAreClearedByTheirDrawScriptsAtTheirFrameRate)
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 
-    FramePixels pixels;
-    ASSERT_TRUE(ReadFramePicture(picture, pixels)) << picture;
+    Pixels pixels;
+    ASSERT_TRUE(ReadPicture(picture, pixels)) << picture;
     ASSERT_GE(pixels.width, 600);
     ASSERT_GE(pixels.height, 240);
     struct Probe {

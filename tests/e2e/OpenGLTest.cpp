@@ -32,11 +32,6 @@ std::string OpenGLEngineLines(const std::string& log)
     return found;
 }
 
-std::string OpenGLSay(const std::string& text)
-{
-    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
-}
-
 QenResult RunOpenGLStart(const std::vector<std::string>& rows)
 {
     std::string code;
@@ -55,7 +50,7 @@ QenResult RunOpenGLStart(const std::vector<std::string>& rows)
 
 TEST(OpenGLStartup, ThePlugInRegistersQuietly)
 {
-    QenResult result = RunOpenGLStart({ OpenGLSay("'started'") });
+    QenResult result = RunOpenGLStart({ Say("'started'") });
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.log;
     EXPECT_NE(result.log.find("App [Info] started"), std::string::npos) << result.log;
@@ -67,10 +62,10 @@ TEST(OpenGLStartup, AScriptBuildsAMeshAndMisusesIt)
     QenResult result = RunOpenGLStart({ "local mesh = OpenGL.ModelMesh()",
         "mesh.Vertices = { OpenGL.ModelMeshVertex._New5(1.5, 2, 3), OpenGL.ModelMeshVertex._New5(4, 5, 6),"
         " OpenGL.ModelMeshVertex._New5(7, 8, 9) }",
-        OpenGLSay("'first x: ' .. mesh.Vertices[1].X"), OpenGLSay("'size: ' .. mesh:_Size_Vertices()"),
-        "local spare = mesh:_GetAt_Vertices(5)", OpenGLSay("'after the bad index'"),
+        Say("'first x: ' .. mesh.Vertices[1].X"), Say("'size: ' .. mesh:_Size_Vertices()"),
+        "local spare = mesh:_GetAt_Vertices(5)", Say("'after the bad index'"),
         "local caught = table.pack(pcall(OpenGL.ModelMeshVertex._New3, 1, 2, 3, 4, 5))",
-        OpenGLSay("'caught: ' .. tostring(caught[1]) .. ' ' .. caught[2]") });
+        Say("'caught: ' .. tostring(caught[1]) .. ' ' .. caught[2]") });
     ASSERT_NE(result.exitCode, -1) << result.err;
     // The run's exit code comes from its log: the one error it logs, the bad index, makes it 1.
     EXPECT_EQ(result.exitCode, 1) << result.log;

@@ -13,11 +13,6 @@ using namespace QENTest;
 
 namespace {
 
-std::string QRSay(const std::string& text)
-{
-    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
-}
-
 QenResult RunQRScript(const std::vector<std::string>& rows)
 {
     std::string code;
@@ -72,8 +67,8 @@ TEST(QRCode, ProjectWritesTheEnrolmentCodeThatZbarAndOathtoolRead)
             // The PNG goes where a project may write: its data folder, shared by runs, so named after the key.
             "local path = Root.Filesystem.DataPath .. '/enrol-' .. key:sub(1, 16) .. '.png'",
             "local files = Root.RFFilenames._New()", "local entry = Root.ResourceFilename()", "entry.Path = path",
-            "files:_Add_Files(entry)", "local written = image:_GetAt_Formats(0):Export(files)", QRSay("'Key: ' .. key"),
-            QRSay("'URL: ' .. url"), QRSay("'PNG: ' .. path"), QRSay("'Export: ' .. written") });
+            "files:_Add_Files(entry)", "local written = image:_GetAt_Formats(0):Export(files)", Say("'Key: ' .. key"),
+            Say("'URL: ' .. url"), Say("'PNG: ' .. path"), Say("'Export: ' .. written") });
     ASSERT_NE(made.exitCode, -1) << made.err;
     EXPECT_EQ(made.exitCode, 0) << made.log;
     EXPECT_EQ(made.log.find("[Fatal]"), std::string::npos) << made.log;
@@ -96,7 +91,7 @@ TEST(QRCode, ProjectWritesTheEnrolmentCodeThatZbarAndOathtoolRead)
         const std::string code = Output("oathtool --totp -b " + key);
         ASSERT_EQ(code.size(), 6u) << code;
         QenResult checked = RunQRScript(
-            { "local r = TOTP.ValidateTOTP('" + key + "', '" + code + "')", QRSay("'ValidateTOTP returned ' .. r") });
+            { "local r = TOTP.ValidateTOTP('" + key + "', '" + code + "')", Say("'ValidateTOTP returned ' .. r") });
         ASSERT_NE(checked.exitCode, -1) << checked.err;
         EXPECT_EQ(checked.exitCode, 0) << checked.log;
         if (TotpStep() != step)

@@ -184,6 +184,11 @@ std::string ReadFileBytes(const std::filesystem::path& path)
     return text.str();
 }
 
+std::string Say(const std::string& expression)
+{
+    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + expression + "))";
+}
+
 std::string LuaQuoted(const std::string& text)
 {
     std::string quoted = "'";

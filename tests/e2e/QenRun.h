@@ -49,6 +49,8 @@ std::string ReadFileBytes(const std::filesystem::path& path);
 std::string XmlAttribute(const std::string& text);
 // Text as a Lua string literal on one line.
 std::string LuaQuoted(const std::string& text);
+// A Lua statement that logs the value of the expression as an App line at Info.
+std::string Say(const std::string& expression);
 
 // The path of a file in the source or build tree, as configured by CMake.
 std::string SourcePath(const std::string& relative);

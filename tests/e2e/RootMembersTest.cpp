@@ -28,11 +28,6 @@ void ExpectLinesInOrder(const std::string& text, const std::vector<std::string>&
     }
 }
 
-std::string Say(const std::string& text)
-{
-    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
-}
-
 std::string Rows(const std::vector<std::string>& rows)
 {
     std::string text;

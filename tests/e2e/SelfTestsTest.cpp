@@ -14,11 +14,6 @@ namespace {
 const char* const kTests[] = { "TestGeneral", "TestText", "TestVariant", "TestColor", "TestVector", "TestMatrix",
     "TestClasses", "TestStreams", "TestSerial", "TestScript", "TestConfig" };
 
-std::string Say(const std::string& text)
-{
-    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
-}
-
 // A Start function running the lines, then quitting; the plug-in entries come first.
 std::string ProjectWith(const std::string& plugins, const std::vector<std::string>& lines)
 {

@@ -11,11 +11,6 @@ using namespace QENTest;
 
 namespace {
 
-std::string TotpSay(const std::string& text)
-{
-    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
-}
-
 QenResult RunTotpScript(const std::vector<std::string>& rows)
 {
     std::string code;
@@ -66,9 +61,9 @@ long TotpStep()
 TEST(Totp, ProjectEnrolsAKeyAndValidatesTheCodeOathtoolGives)
 {
     QenResult made = RunTotpScript({ "local key = TOTP.GenerateRandomKey()",
-        "local url = TOTP.GenerateURL('QEN Test', 'alice@example.org', key)", TotpSay("'Key: ' .. key"),
-        TotpSay("'URL: ' .. url"), "local caught = table.pack(pcall(TOTP.GenerateTOTP, string.lower(key)))",
-        TotpSay("'Lower-case key: ' .. tostring(caught[1]) .. ' ' .. caught[2]") });
+        "local url = TOTP.GenerateURL('QEN Test', 'alice@example.org', key)", Say("'Key: ' .. key"),
+        Say("'URL: ' .. url"), "local caught = table.pack(pcall(TOTP.GenerateTOTP, string.lower(key)))",
+        Say("'Lower-case key: ' .. tostring(caught[1]) .. ' ' .. caught[2]") });
     ASSERT_NE(made.exitCode, -1) << made.err;
     EXPECT_EQ(made.exitCode, 0) << made.log;
     // The caught decoding error is the script's business: the player logs no error of its own.
@@ -91,8 +86,8 @@ TEST(Totp, ProjectEnrolsAKeyAndValidatesTheCodeOathtoolGives)
         const std::string code = OathtoolCode(key);
         ASSERT_EQ(code.size(), 6u) << code;
         QenResult checked = RunTotpScript(
-            { "local r = TOTP.ValidateTOTP('" + key + "', '" + code + "')", TotpSay("'ValidateTOTP returned ' .. r"),
-                "local again = TOTP.ValidateTOTP('" + key + "', '" + code + "')", TotpSay("'Again: ' .. again") });
+            { "local r = TOTP.ValidateTOTP('" + key + "', '" + code + "')", Say("'ValidateTOTP returned ' .. r"),
+                "local again = TOTP.ValidateTOTP('" + key + "', '" + code + "')", Say("'Again: ' .. again") });
         ASSERT_NE(checked.exitCode, -1) << checked.err;
         EXPECT_EQ(checked.exitCode, 0) << checked.log;
         if (TotpStep() != step)
