@@ -14,6 +14,15 @@ namespace QEN {
 
 using namespace detail;
 
+int64_t detail::BytesLeft(Serial& serial)
+{
+    if (auto* binary = dynamic_cast<SerialBinary*>(&serial))
+        return binary->GetData() ? std::max<int64_t>(int64_t(binary->GetData()->size()) - binary->GetSeek(), 0) : 0;
+    if (auto* stream = dynamic_cast<SerialStream*>(&serial))
+        return stream->GetStream() ? std::max<int64_t>(stream->GetStream()->Get_Size() - stream->GetSeek(), 0) : 0;
+    return -1;
+}
+
 namespace {
 
 StrongPtr<Abstract> CreateElement(const StrongPtr<Root::APINode>& type, Serial::Creator creator)
@@ -23,16 +32,6 @@ StrongPtr<Abstract> CreateElement(const StrongPtr<Root::APINode>& type, Serial::
     if (creator)
         return creator();
     return NewInstance(type);
-}
-
-// What a byte reader has left to read; -1 for readers without a byte position (XML, the processors).
-int64_t BytesLeft(Serial& serial)
-{
-    if (auto* binary = dynamic_cast<SerialBinary*>(&serial))
-        return binary->GetData() ? std::max<int64_t>(int64_t(binary->GetData()->size()) - binary->GetSeek(), 0) : 0;
-    if (auto* stream = dynamic_cast<SerialStream*>(&serial))
-        return stream->GetStream() ? std::max<int64_t>(stream->GetStream()->Get_Size() - stream->GetSeek(), 0) : 0;
-    return -1;
 }
 
 // A property path as the structure "Key": its names as "Attributes", its indices as "Indices".
@@ -150,14 +149,6 @@ void Serial::SerializeDynamicChildren(
         return;
     int32_t count = static_cast<int32_t>(children->size());
     Begin(name, &count, true, true);
-    // Every stored element takes at least a byte: an accepted count beyond the bytes left sizes the array by what
-    // is there (the first overrun then ends it), not by a number damaged input chose.
-    if (m_reading && !m_pendingRemoval && m_pendingMoveSource == -1 && m_pendingMoveDestination == -1
-        && static_cast<uint64_t>(static_cast<uint32_t>(count)) * elementSize <= MaxSerialCount) {
-        const int64_t left = BytesLeft(*this);
-        if (left >= 0 && count > left)
-            count = static_cast<int32_t>(left);
-    }
     if (m_skipDepth == 0 && (!m_reading || ApplyArrayChange(name, *children, count, elementSize))) {
         WalkScope scope(*this);
         m_parent = m_this;

@@ -17,6 +17,9 @@ template <class T> StrongPtr<T> HandleAs(const StrongPtr<Abstract>& handle)
     return StaticCast<T>(handle);
 }
 
+// What a byte reader has left to read; -1 for readers without a byte position (XML, the processors).
+int64_t BytesLeft(Serial& serial);
+
 } // namespace detail
 
 template <class T> void Serial::MoveElement(Array<T>& elements, int32_t source, int32_t destination)
@@ -52,6 +55,11 @@ template <class A> bool Serial::ApplyArrayChange(const char* name, A& elements, 
         LogInvalidCount(name, count);
         return false;
     }
+    // Every stored element takes at least a byte: a count beyond the bytes left sizes the array by what is there
+    // (the first overrun then ends it), not by a number damaged input chose.
+    const int64_t left = detail::BytesLeft(*this);
+    if (left >= 0 && count > left)
+        count = static_cast<int32_t>(left);
     elements.resize(static_cast<uint32_t>(count));
     return true;
 }

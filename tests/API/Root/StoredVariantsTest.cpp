@@ -64,8 +64,9 @@ TEST(StoredVariants, TheLimitItselfIsAccepted)
     QEN::Array<Variant> read;
     QEN::LogCapture log;
     Root::SerializeVariants(&reader, "Variants", read);
-    EXPECT_EQ(read.size(), size_t(Root::MaxStoredVariants));
     EXPECT_FALSE(log.Contains(Enum_LogLevel::E_Error, "Invalid count value for Variants: 1048576"));
+    // Not refused, but sized by the elements that are there: none follow the count.
+    EXPECT_TRUE(read.empty());
 }
 
 TEST(StoredVariants, ClearEmptiesAVariantStreamAndRewindsIt)
