@@ -109,7 +109,7 @@ VRResult OpenXRBackend::Initialize(int32_t trackingOrigin, const String& applica
     result = XrResult(kVRNotSetUp);
     if (m_instance != XR_NULL_HANDLE && m_session == XR_NULL_HANDLE) {
         m_eglBinding = XRStruct<XrGraphicsBindingEGLMNDX>(XR_TYPE_GRAPHICS_BINDING_EGL_MNDX);
-        m_eglBinding.getProcAddress = &eglGetProcAddress;
+        m_eglBinding.getProcAddress = eglGetProcAddress;
         m_eglBinding.display = EGLDisplay(m_binding.Display);
         m_eglBinding.config = EGLConfig(m_binding.Config);
         m_eglBinding.context = EGLContext(m_binding.Context);

@@ -5,7 +5,8 @@
 
 // No X11 names: its macros (Success, None, Bool) would clash with the code built beside this.
 #define EGL_NO_X11
-#include <EGL/egl.h>
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
 #define XR_USE_PLATFORM_EGL
 #define XR_USE_GRAPHICS_API_OPENGL
 #include <openxr/openxr.h>
