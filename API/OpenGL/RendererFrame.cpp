@@ -92,8 +92,8 @@ Root::Vector4 VRToEngineOrientation(const float* orientation)
     return Root::Vector4(orientation[2], -orientation[0], -orientation[1], orientation[3]);
 }
 
-void StoreVRJoint(Renderer& renderer, Enum_VRJoint joint, const Root::Vector3& position,
-    const Root::Vector4& orientation)
+void StoreVRJoint(
+    Renderer& renderer, Enum_VRJoint joint, const Root::Vector3& position, const Root::Vector4& orientation)
 {
     // Scripts may have emptied the arrays; the joints keep one entry each.
     if (renderer.CurrentVRPositions.size() < kVRJointCount)
@@ -117,8 +117,8 @@ void UpdateVRPoses(Renderer& renderer, RendererWindow& window)
 }
 
 // One eye of a pass: its view, viewport and field of view, then the canvas's Draw pass into it.
-void RunEye(Renderer& renderer, RendererWindow& window, const QEN::StrongPtr<GUI::Canvas>& canvas, int32_t eye,
-    bool emulated)
+void RunEye(
+    Renderer& renderer, RendererWindow& window, const QEN::StrongPtr<GUI::Canvas>& canvas, int32_t eye, bool emulated)
 {
     canvas->VRActive = true;
     canvas->VREmulated = emulated;
