@@ -72,8 +72,9 @@ void GLWindowContext::ReleaseBackends()
         any = any || backend;
     if (!any)
         return;
-    // The back-ends delete their GL objects in the shared context.
-    if (m_surface)
+    // The back-ends delete their GL objects in the shared context, current on any window's surface; only a window
+    // that used VR may have made some.
+    if (m_vrEnabled && m_surface && !Platform::GLIsCurrent())
         Platform::GLMakeCurrent(m_surface);
     for (std::unique_ptr<VRBackend>& backend : m_backends) {
         if (backend)

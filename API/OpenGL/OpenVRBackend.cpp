@@ -2,6 +2,8 @@
 // controller state from the runtime, and skeletal bones of both hands.
 #include "API/OpenGL/OpenVRBackend.h"
 
+#include "Platform/GLContext.h"
+
 #include <epoxy/gl.h>
 
 #include <cmath>
@@ -197,7 +199,12 @@ void OpenVRBackend::Shutdown(bool)
         return;
     m_runtime->Shutdown();
     m_up = false;
+    const bool canCallGL = Platform::GLIsCurrent();
     for (EyeTarget& eye : m_eyes) {
+        if (!canCallGL) {
+            eye = {};
+            continue;
+        }
         glDeleteRenderbuffers(1, &eye.DepthBuffer);
         glDeleteTextures(1, &eye.RenderTexture);
         glDeleteFramebuffers(1, &eye.RenderFramebuffer);

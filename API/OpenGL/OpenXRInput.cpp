@@ -22,13 +22,24 @@ constexpr XRActionEntry kXRActions[10] = {
     { "x_button", "X Button", XR_ACTION_TYPE_BOOLEAN_INPUT },
     { "y_button", "Y Button", XR_ACTION_TYPE_BOOLEAN_INPUT },
     { "thumbstick_button", "Thumbstick Button", XR_ACTION_TYPE_BOOLEAN_INPUT },
-    { "trigger", "Trigger", XR_ACTION_TYPE_FLOAT_INPUT },
-    { "squeeze", "Squeeze", XR_ACTION_TYPE_FLOAT_INPUT },
+    { "trigger", "XRActionTrigger", XR_ACTION_TYPE_FLOAT_INPUT },
+    { "squeeze", "XRActionSqueeze", XR_ACTION_TYPE_FLOAT_INPUT },
     { "thumbstick_x", "ThumbstickX", XR_ACTION_TYPE_FLOAT_INPUT },
     { "thumbstick_y", "ThumbstickY", XR_ACTION_TYPE_FLOAT_INPUT },
 };
 
-enum XRActionIndex { HandPose, AButton, BButton, XButton, YButton, StickClick, Trigger, Squeeze, StickX, StickY };
+enum XRActionIndex {
+    XRActionHandPose,
+    XRActionAButton,
+    XRActionBButton,
+    XRActionXButton,
+    XRActionYButton,
+    XRActionStickClick,
+    XRActionTrigger,
+    XRActionSqueeze,
+    XRActionStickX,
+    XRActionStickY
+};
 
 struct XRBinding {
     int action;
@@ -38,22 +49,23 @@ struct XRBinding {
 constexpr const char* kXRLeftGrip = "/user/hand/left/input/grip/pose";
 constexpr const char* kXRRightGrip = "/user/hand/right/input/grip/pose";
 
-const std::vector<XRBinding> kXRPoseBindings = { { HandPose, kXRLeftGrip }, { HandPose, kXRRightGrip } };
+const std::vector<XRBinding> kXRPoseBindings
+    = { { XRActionHandPose, kXRLeftGrip }, { XRActionHandPose, kXRRightGrip } };
 
 // The sticks, triggers and squeezes both full controllers share.
 std::vector<XRBinding> XRSharedControllerBindings()
 {
     return {
-        { StickClick, "/user/hand/left/input/thumbstick/click" },
-        { StickClick, "/user/hand/right/input/thumbstick/click" },
-        { Trigger, "/user/hand/left/input/trigger/value" },
-        { Trigger, "/user/hand/right/input/trigger/value" },
-        { Squeeze, "/user/hand/left/input/squeeze/value" },
-        { Squeeze, "/user/hand/right/input/squeeze/value" },
-        { StickX, "/user/hand/left/input/thumbstick/x" },
-        { StickX, "/user/hand/right/input/thumbstick/x" },
-        { StickY, "/user/hand/left/input/thumbstick/y" },
-        { StickY, "/user/hand/right/input/thumbstick/y" },
+        { XRActionStickClick, "/user/hand/left/input/thumbstick/click" },
+        { XRActionStickClick, "/user/hand/right/input/thumbstick/click" },
+        { XRActionTrigger, "/user/hand/left/input/trigger/value" },
+        { XRActionTrigger, "/user/hand/right/input/trigger/value" },
+        { XRActionSqueeze, "/user/hand/left/input/squeeze/value" },
+        { XRActionSqueeze, "/user/hand/right/input/squeeze/value" },
+        { XRActionStickX, "/user/hand/left/input/thumbstick/x" },
+        { XRActionStickX, "/user/hand/right/input/thumbstick/x" },
+        { XRActionStickY, "/user/hand/left/input/thumbstick/y" },
+        { XRActionStickY, "/user/hand/right/input/thumbstick/y" },
     };
 }
 
@@ -66,14 +78,16 @@ std::vector<XRProfile> XRSuggestedProfiles()
 {
     std::vector<XRBinding> touch = kXRPoseBindings;
     touch.insert(touch.end(),
-        { { AButton, "/user/hand/right/input/a/click" }, { BButton, "/user/hand/right/input/b/click" },
-            { XButton, "/user/hand/left/input/x/click" }, { YButton, "/user/hand/left/input/y/click" } });
+        { { XRActionAButton, "/user/hand/right/input/a/click" }, { XRActionBButton, "/user/hand/right/input/b/click" },
+            { XRActionXButton, "/user/hand/left/input/x/click" },
+            { XRActionYButton, "/user/hand/left/input/y/click" } });
     std::vector<XRBinding> shared = XRSharedControllerBindings();
     touch.insert(touch.end(), shared.begin(), shared.end());
     std::vector<XRBinding> index = kXRPoseBindings;
     index.insert(index.end(),
-        { { AButton, "/user/hand/right/input/a/click" }, { BButton, "/user/hand/right/input/b/click" },
-            { AButton, "/user/hand/left/input/a/click" }, { BButton, "/user/hand/left/input/b/click" } });
+        { { XRActionAButton, "/user/hand/right/input/a/click" }, { XRActionBButton, "/user/hand/right/input/b/click" },
+            { XRActionAButton, "/user/hand/left/input/a/click" },
+            { XRActionBButton, "/user/hand/left/input/b/click" } });
     index.insert(index.end(), shared.begin(), shared.end());
     return {
         { "/interaction_profiles/khr/simple_controller", kXRPoseBindings },
@@ -183,7 +197,7 @@ XrResult OpenXRBackend::CreateActions()
 
     for (int hand = 0; hand < 2; ++hand) {
         auto info = XRStruct<XrActionSpaceCreateInfo>(XR_TYPE_ACTION_SPACE_CREATE_INFO);
-        info.action = XrAction(m_actions[HandPose]);
+        info.action = XrAction(m_actions[XRActionHandPose]);
         info.subactionPath = paths[hand];
         info.poseInActionSpace.orientation.w = 1.0f;
         XrSpace space = XR_NULL_HANDLE;
@@ -215,19 +229,19 @@ XrResult OpenXRBackend::SyncInput()
         auto info = XRStruct<XrActionStateGetInfo>(XR_TYPE_ACTION_STATE_GET_INFO);
         info.subactionPath = m_handPaths[hand];
         for (int button = 0; button < kVRButtonCount; ++button) {
-            info.action = XrAction(m_actions[AButton + button]);
+            info.action = XrAction(m_actions[XRActionAButton + button]);
             auto state = XRStruct<XrActionStateBoolean>(XR_TYPE_ACTION_STATE_BOOLEAN);
             result = xrGetActionStateBoolean(m_session, &info, &state);
             m_buttons[hand][button]
                 = XR_SUCCEEDED(result) && state.isActive == XR_TRUE && state.currentState == XR_TRUE;
         }
         for (int axis = 0; axis < kVRAxisCount; ++axis) {
-            info.action = XrAction(m_actions[Trigger + axis]);
+            info.action = XrAction(m_actions[XRActionTrigger + axis]);
             auto state = XRStruct<XrActionStateFloat>(XR_TYPE_ACTION_STATE_FLOAT);
             result = xrGetActionStateFloat(m_session, &info, &state);
             m_axes[hand][axis] = XR_SUCCEEDED(result) && state.isActive == XR_TRUE ? state.currentState : 0.0f;
         }
-        info.action = XrAction(m_actions[HandPose]);
+        info.action = XrAction(m_actions[XRActionHandPose]);
         auto pose = XRStruct<XrActionStatePose>(XR_TYPE_ACTION_STATE_POSE);
         result = xrGetActionStatePose(m_session, &info, &pose);
         if (XR_FAILED(result))
