@@ -22,8 +22,8 @@ constexpr XRActionEntry kXRActions[10] = {
     { "x_button", "X Button", XR_ACTION_TYPE_BOOLEAN_INPUT },
     { "y_button", "Y Button", XR_ACTION_TYPE_BOOLEAN_INPUT },
     { "thumbstick_button", "Thumbstick Button", XR_ACTION_TYPE_BOOLEAN_INPUT },
-    { "trigger", "XRActionTrigger", XR_ACTION_TYPE_FLOAT_INPUT },
-    { "squeeze", "XRActionSqueeze", XR_ACTION_TYPE_FLOAT_INPUT },
+    { "trigger", "Trigger", XR_ACTION_TYPE_FLOAT_INPUT },
+    { "squeeze", "Squeeze", XR_ACTION_TYPE_FLOAT_INPUT },
     { "thumbstick_x", "ThumbstickX", XR_ACTION_TYPE_FLOAT_INPUT },
     { "thumbstick_y", "ThumbstickY", XR_ACTION_TYPE_FLOAT_INPUT },
 };
