@@ -151,6 +151,11 @@ TEST_F(OpenXRFixture, AllFiveProfilesAreSuggestedAndTheIndexControllerHasNoXOrY)
     for (const std::string& binding : index)
         EXPECT_EQ(binding.find("x_button"), std::string::npos) << binding;
     EXPECT_EQ(index[4], "a_button /user/hand/left/input/a/click");
+    EXPECT_EQ(Record().Actions,
+        (std::vector<std::string> { "hand_pose/Hand Pose/4/2", "a_button/A Button/1/2", "b_button/B Button/1/2",
+            "x_button/X Button/1/2", "y_button/Y Button/1/2", "thumbstick_button/Thumbstick Button/1/2",
+            "trigger/Trigger/2/2", "squeeze/Squeeze/2/2", "thumbstick_x/ThumbstickX/2/2",
+            "thumbstick_y/ThumbstickY/2/2" }));
 }
 
 TEST_F(OpenXRFixture, TheRuntimesOrderOfFormatsDecides)

@@ -42,6 +42,8 @@ struct Record {
     std::vector<std::string> SuggestedProfiles;
     std::vector<std::vector<std::string>> SuggestedBindings;
     std::vector<int64_t> SwapchainFormats;
+    // "<name>/<localized name>/<type>/<subaction path count>" per action created.
+    std::vector<std::string> Actions;
     // One entry per xrEndFrame: the layer count and the view count of its first layer (0 without one).
     std::vector<std::pair<uint32_t, uint32_t>> EndedFrames;
     int InstancesCreated = 0;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -423,6 +424,8 @@ XrResult FakeCreateAction(XrActionSet, const XrActionCreateInfo* info, XrAction*
 {
     const uint64_t handle = NewHandle();
     g_actions[handle] = info->actionName;
+    g_record.Actions.push_back(std::string(info->actionName) + "/" + info->localizedActionName + "/"
+        + std::to_string(int(info->actionType)) + "/" + std::to_string(info->countSubactionPaths));
     *action = XrAction(handle);
     return XR_SUCCESS;
 }
