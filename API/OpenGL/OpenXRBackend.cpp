@@ -283,8 +283,12 @@ VRFrameResult OpenXRBackend::BeginFrame()
     uint32_t count = 0;
     result = xrLocateViews(m_session, &locateInfo, &viewState, uint32_t(m_views.size()), &count, m_views.data());
     frame.Result = VRResult::Of(result);
-    if (XR_FAILED(result))
+    if (XR_FAILED(result)) {
+        // Without located views there is nothing to draw or to submit.
+        m_shouldRender = false;
+        frame.ShouldRender = false;
         return frame;
+    }
     const XrViewStateFlags both = XR_VIEW_STATE_ORIENTATION_VALID_BIT | XR_VIEW_STATE_POSITION_VALID_BIT;
     if ((viewState.viewStateFlags & both) == both) {
         if (count != m_views.size() || count != m_configurationViews.size() || count != m_swapchains.size())
@@ -302,6 +306,7 @@ void OpenXRBackend::BeginEye(int32_t eye, VREyeView& view)
     // The renderer asks only for the eyes of a frame it may draw; anything else has no swapchain to use.
     if (eye < 0 || size_t(eye) >= m_swapchains.size() || size_t(eye) >= m_projectionViews.size()
         || size_t(eye) >= m_views.size()) {
+        m_acquiredSwapchain = XR_NULL_HANDLE;
         view.Result = VRResult::Of(kVRNotSetUp);
         return;
     }
