@@ -221,6 +221,16 @@ TEST_F(OpenXRFixture, APositionWithoutOrientationGivesNoViewsAndAFrameWithoutLay
     EXPECT_TRUE(backend.SubmitFrame().Success);
     ASSERT_EQ(Record().EndedFrames.size(), 1u);
     EXPECT_EQ(Record().EndedFrames[0], std::make_pair(0u, 0u));
+
+    // Views that cannot be located: the failure is reported and nothing is drawn or submitted.
+    Script().ViewStateFlags = 0xF;
+    Script().LocateViewsResult = XR_ERROR_TIME_INVALID;
+    const VRFrameResult failed = backend.BeginFrame();
+    EXPECT_EQ(failed.Result.Code, XR_ERROR_TIME_INVALID);
+    EXPECT_FALSE(failed.ShouldRender);
+    EXPECT_TRUE(backend.SubmitFrame().Success);
+    ASSERT_EQ(Record().EndedFrames.size(), 2u);
+    EXPECT_EQ(Record().EndedFrames[1], std::make_pair(0u, 0u));
 }
 
 TEST_F(OpenXRFixture, EachPollHandlesOneStateChangeAndSyncsInputOnlyOnceTheQueueIsEmpty)

@@ -24,6 +24,7 @@ struct Script {
     uint32_t ViewHeight = 48;
     bool ShouldRender = true;
     XrViewStateFlags ViewStateFlags = 0xF;
+    XrResult LocateViewsResult = XR_SUCCESS;
     // A session made by xrCreateSession is announced READY at once.
     bool ReadyOnCreate = true;
     XrSpaceLocationFlags HandLocationFlags = 0xF;

@@ -304,6 +304,8 @@ XrResult FakeLocateSpace(XrSpace, XrSpace, XrTime, XrSpaceLocation* location)
 XrResult FakeLocateViews(
     XrSession, const XrViewLocateInfo*, XrViewState* state, uint32_t capacity, uint32_t* output, XrView* views)
 {
+    if (XR_FAILED(g_script.LocateViewsResult))
+        return g_script.LocateViewsResult;
     state->viewStateFlags = g_script.ViewStateFlags;
     std::vector<XrView> located(2, XrView { XR_TYPE_VIEW, nullptr, {}, {} });
     for (int eye = 0; eye < 2; ++eye) {
