@@ -2,6 +2,7 @@
 // (or on a 1 by 1 off-screen surface for a canvas without one), and the window's virtual-reality back-end slots.
 #pragma once
 
+#include "API/OpenGL/VRRecords.h"
 #include "Base/String.h"
 
 #include <cstdint>
@@ -23,11 +24,6 @@ struct GLGraphicsBinding {
     void* Config = nullptr;
     void* Context = nullptr;
 };
-
-struct VRResult;
-struct VRFrameResult;
-struct VRPose;
-struct VREyeView;
 
 class GLWindowContext {
 public:
