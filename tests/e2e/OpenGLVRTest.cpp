@@ -26,9 +26,10 @@ bool HaveVRDisplay()
 
 std::string VRProject()
 {
-    const std::string start
-        = "Root.Delay(Root.Time(3))\n" + VRSay("'Draws ' .. tostring(Draws or 0)") + "\nGUI.Windows[1]:Hide()";
-    const std::string draw = "Draws = (Draws or 0) + 1 OpenGL.ClearColor(0, 1, 0, 1) OpenGL.Clear(1)";
+    const std::string start = "Root.Delay(Root.Time(3))\n" + VRSay("'Draws ' .. GUI.Windows[1].Children[1].TooltipText")
+        + "\nGUI.Windows[1]:Hide()";
+    const std::string draw = "this.TooltipText = tostring((tonumber(this.TooltipText) or 0) + 1) "
+                             "OpenGL.ClearColor(0, 1, 0, 1) OpenGL.Clear(1)";
     return "<Root Name=\"Headset\"><Resources>"
            "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
            "<GUI.Window Name=\"Main\" Caption=\"Headset\"><Size X=\"320\" Y=\"240\"/><Children>"
