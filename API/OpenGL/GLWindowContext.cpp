@@ -2,7 +2,6 @@
 #include "API/OpenGL/GLWindowContext.h"
 
 #include "API/OpenGL/VRBackend.h"
-
 #include "Base/Log.h"
 #include "Platform/GLContext.h"
 

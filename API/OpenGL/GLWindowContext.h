@@ -82,11 +82,11 @@ public:
     static int32_t LiveCount();
 
 private:
-    GLGraphicsBinding m_binding;
-    Platform::GLSurface* m_surface = nullptr;
     void CreateBackends(bool vrEnabled, int32_t trackingOrigin, const String& applicationName);
     void ReleaseBackends();
 
+    GLGraphicsBinding m_binding;
+    Platform::GLSurface* m_surface = nullptr;
     // OpenXR first, then OpenVR: the search order.
     std::unique_ptr<VRBackend> m_backends[2];
     // Frame time since the last retry of a missing or lost runtime.
