@@ -9,8 +9,6 @@
 #include "API/OpenGL/Config.h"
 #include "API/OpenGL/GLWindowContext.h"
 #include "API/OpenGL/OpenGLModule.h"
-#include "API/OpenGL/RFTexture.h"
-#include "API/OpenGL/RenderContext.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/RendererWindow.h"
 #include "API/OpenGL/Surface.h"
@@ -20,26 +18,16 @@
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/SystemLogOptions.h"
-#include "Base/LogCapture.h"
-#include "Base/SerialBinaryRead.h"
-#include "Base/SerialBinaryWrite.h"
-#include "Base/SerialXMLRead.h"
-#include "Base/SerialXMLWrite.h"
 #include "Engine/Engine.h"
 #include "Engine/FrameTick.h"
-#include "Engine/LuaScripter.h"
 #include "GUI/GUIHandles.gen.h"
-#include "LuaEval.h"
 #include "Platform/GLContext.h"
 #include "Toolkit/Gtk/GtkSupport.h"
-#include "Toolkit/NativeWindow.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -109,14 +97,6 @@ void RecordDraw(const QEN::StrongPtr<Root::Instance>&, const QEN::StrongPtr<QEN:
         glReadPixels(160, 50, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, call.rightPixel.data());
     }
     g_drawCalls.push_back(call);
-}
-
-size_t CountPhase(Phase phase)
-{
-    size_t count = 0;
-    for (const DrawCall& call : g_drawCalls)
-        count += call.phase == phase;
-    return count;
 }
 
 class GLVRFixture : public ::testing::Test {
@@ -223,30 +203,11 @@ protected:
         return window;
     }
 
-    // One canvas shown and its render window current, for the pass and state tests.
-    QEN::StrongPtr<GUI::Canvas> ShowCurrent(float width = 200, float height = 100)
-    {
-        QEN::StrongPtr<GUI::Canvas> canvas = GLCanvas("Pass", width, height);
-        Show({ canvas });
-        EXPECT_EQ(Renderer().RendererWindows.size(), 1u);
-        if (Renderer().RendererWindows.empty())
-            return canvas;
-        Renderer().Set_CurrentRenderWindow(Renderer().RendererWindows[0]);
-        while (glGetError() != GL_NO_ERROR) { }
-        return canvas;
-    }
-
     // One frame of the frame tick, this long after the previous one.
     void TickAfter(int64_t milliseconds)
     {
         m_clock.now += milliseconds * kFrameMs;
         Root::SystemInfo::Tick();
-    }
-
-    String Eval(const String& chunk)
-    {
-        lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
-        return QENTest::EvalChunk(state, chunk);
     }
 
     HandClock m_clock;
