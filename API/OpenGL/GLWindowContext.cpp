@@ -1,6 +1,7 @@
 // GLWindowContext over the platform's EGL context.
 #include "API/OpenGL/GLWindowContext.h"
 
+#include "API/OpenGL/VRBackend.h"
 #include "Base/Log.h"
 #include "Platform/GLContext.h"
 
@@ -34,8 +35,8 @@ GLWindowContext::~GLWindowContext()
     Release();
 }
 
-int32_t GLWindowContext::Initialize(
-    void* xDisplay, unsigned long window, bool vrEnabled, bool debugContext, int32_t, const String&)
+int32_t GLWindowContext::Initialize(void* xDisplay, unsigned long window, bool vrEnabled, bool debugContext,
+    int32_t trackingOrigin, const String& applicationName)
 {
     m_window = window;
     m_vrEnabled = vrEnabled;
@@ -61,6 +62,7 @@ int32_t GLWindowContext::Initialize(
     m_binding.Display = Platform::GLDisplayHandle();
     m_binding.Config = Platform::GLConfigHandle();
     m_binding.Context = Platform::GLContextHandle();
+    CreateBackends(vrEnabled, trackingOrigin, applicationName);
     return 0;
 }
 
@@ -85,19 +87,12 @@ bool GLWindowContext::MakeCurrent()
 
 void GLWindowContext::Release()
 {
-    m_backends[0] = nullptr;
-    m_backends[1] = nullptr;
-    m_current = nullptr;
+    ReleaseBackends();
     Platform::GLReleaseCurrent();
     if (m_surface) {
         Platform::GLDestroySurface(m_surface);
         m_surface = nullptr;
     }
-}
-
-void GLWindowContext::SwapAndSubmit()
-{
-    Platform::GLSwapBuffers(m_surface);
 }
 
 void DeleteSharedGLContext()

@@ -2,10 +2,13 @@
 // (or on a 1 by 1 off-screen surface for a canvas without one), and the window's virtual-reality back-end slots.
 #pragma once
 
+#include "API/OpenGL/VRRecords.h"
 #include "Base/String.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace Platform {
 class GLSurface;
@@ -20,14 +23,6 @@ struct GLGraphicsBinding {
     void* Display = nullptr;
     void* Config = nullptr;
     void* Context = nullptr;
-};
-
-// What the window context tells the frame about VR: whether a runtime is active, and whether it wants a frame.
-struct GLVRStatus {
-    bool Success = false;
-};
-struct GLVRFrame {
-    bool Render = true;
 };
 
 class GLWindowContext {
@@ -52,7 +47,6 @@ public:
     bool MakeCurrent();
     // Back-ends first, then no context current, then the surface.
     void Release();
-    void SwapAndSubmit();
 
     // The X window the context was made on; 0 for an off-screen surface.
     unsigned long getWindowHandle() const { return m_window; }
@@ -61,24 +55,42 @@ public:
     bool AllowsOpenXR() const { return m_allowOpenXR; }
     bool AllowsOpenVR() const { return m_allowOpenVR; }
 
-    // VR forwarding: without a back-end there is nothing to drive, and each answers as "no VR".
+    // ---- VR forwarding (GLWindowContextVR.cpp) ----
+    // Makes the back-ends a window may use; tests put fakes in their place. OpenXR is kind 0, OpenVR kind 1.
+    using BackendFactory = std::function<std::unique_ptr<VRBackend>(int32_t kind)>;
+    static void SetBackendFactory(BackendFactory factory);
     VRBackend* GetCurrentBackend() const { return m_current; }
-    uint32_t GetCurrentFramebuffer() const { return 0; }
-    void PollEvents(double) { }
-    GLVRStatus GetStatus() const { return { m_current != nullptr }; }
-    // Services the runtime with the time since the canvas's previous frame.
-    void Update(double seconds) { PollEvents(seconds); }
-    // With VR on, only a running runtime asks for frames; with it off every frame is wanted.
-    GLVRFrame BeginFrame() const { return { !m_vrEnabled || m_current != nullptr }; }
+    VRBackend* GetBackend(int32_t index) const { return index == 0 || index == 1 ? m_backends[index].get() : nullptr; }
+    VRResult GetStatus() const;
+    bool GetPose(int32_t hand, VRPose& pose) const;
+    VRFrameResult BeginFrame() const;
+    VREyeView BeginEye(int32_t eye) const;
+    VRResult EndEye(int32_t eye) const;
+    // Swaps the window's buffers, then hands the eye images to the runtime.
+    VRResult SwapAndSubmit();
+    uint32_t GetCurrentFramebuffer() const;
+    bool GetButton(int32_t hand, int32_t button) const;
+    float GetAxis(int32_t hand, int32_t axis) const;
+    std::vector<VRPose> GetLeftHandJoints() const;
+    std::vector<VRPose> GetRightHandJoints() const;
+    // Services the runtime once per drawn frame with the seconds since the canvas's previous frame, and retries a
+    // missing or lost runtime every 5 seconds of them.
+    VRResult PollEvents(double seconds);
+    VRResult Update(double seconds);
 
     // Window contexts alive in the process; the shared context is deleted only when none is left.
     static int32_t LiveCount();
 
 private:
+    void CreateBackends(bool vrEnabled, int32_t trackingOrigin, const String& applicationName);
+    void ReleaseBackends();
+
     GLGraphicsBinding m_binding;
     Platform::GLSurface* m_surface = nullptr;
-    // OpenXR first, then OpenVR: the search order. Filled by the VR back-ends when they exist.
-    VRBackend* m_backends[2] = { nullptr, nullptr };
+    // OpenXR first, then OpenVR: the search order.
+    std::unique_ptr<VRBackend> m_backends[2];
+    // Frame time since the last retry of a missing or lost runtime.
+    double m_retrySeconds = 0.0;
     unsigned long m_window = 0;
     WindowQuery m_query;
     bool m_debugContext = false;

@@ -7,6 +7,7 @@
 #include "API/OpenGL/GLWindowContext.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFTexture.h"
+#include "API/OpenGL/VRBackend.h"
 #include "API/Root/APINode.h"
 #include "API/Root/ObjectResource.h"
 #include "API/Root/Resource.h"
@@ -24,6 +25,9 @@
 #include "Toolkit/Widget.h"
 
 #include <epoxy/gl.h>
+
+#include <algorithm>
+#include <iterator>
 
 namespace OpenGL {
 
@@ -67,15 +71,130 @@ bool IsCanvasInactive(GUI::Canvas& canvas)
     return native && !native->is_active();
 }
 
-// ---- VR steps of the tick. Without a VR back-end the status is inactive and only the normal pass runs; the
-// back-ends fill these in. ----
+// ---- VR steps of the tick ----
 
-void UpdateVRPoses(Renderer&, RendererWindow&) { }
+// Field of view of the emulated eyes: left, right, up, down.
+constexpr float kEmulatedEyeFOV[2][4] = {
+    { -0.9075712f, 0.7853982f, 0.8377581f, -0.8726646f },
+    { -0.7853982f, 0.9075712f, 0.8377581f, -0.8726646f },
+};
+constexpr size_t kVRJointCount = 5;
 
-// The eye passes of a due frame; true when an emulated pass drew the window, so the normal pass is left out.
-bool RunEyePasses(Renderer&, RendererWindow&, GUI::Canvas&)
+// Runtime space (right-handed, y up, metres) to engine space, placed by the renderer's scale and offset.
+Root::Vector3 VRToEnginePosition(const Renderer& renderer, const float* position)
 {
-    return false;
+    const Root::Vector3 turned(-position[2], position[0], position[1]);
+    return Root::Vector3::Add(Root::Vector3::Scale(turned, renderer.CurrentVRScale), renderer.CurrentVROffset);
+}
+
+Root::Vector4 VRToEngineOrientation(const float* orientation)
+{
+    return Root::Vector4(orientation[2], -orientation[0], -orientation[1], orientation[3]);
+}
+
+void StoreVRJoint(
+    Renderer& renderer, Enum_VRJoint joint, const Root::Vector3& position, const Root::Vector4& orientation)
+{
+    // Scripts may have emptied the arrays; the joints keep one entry each.
+    if (renderer.CurrentVRPositions.size() < kVRJointCount)
+        renderer.CurrentVRPositions.resize(kVRJointCount);
+    if (renderer.CurrentVROrientations.size() < kVRJointCount)
+        renderer.CurrentVROrientations.resize(kVRJointCount);
+    renderer.CurrentVRPositions[size_t(joint)] = position;
+    renderer.CurrentVROrientations[size_t(joint)] = orientation;
+}
+
+// A hand the runtime does not track keeps its last entries.
+void UpdateVRPoses(Renderer& renderer, RendererWindow& window)
+{
+    const Enum_VRJoint joints[2] = { Enum_VRJoint::E_HandLeft, Enum_VRJoint::E_HandRight };
+    for (int32_t hand = 0; hand < 2; ++hand) {
+        VRPose pose;
+        if (window.WindowContext && window.WindowContext->GetPose(hand, pose))
+            StoreVRJoint(renderer, joints[hand], VRToEnginePosition(renderer, pose.Position),
+                VRToEngineOrientation(pose.Orientation));
+    }
+}
+
+// One eye of a pass: its view, viewport and field of view, then the canvas's Draw pass into it.
+void RunEye(
+    Renderer& renderer, RendererWindow& window, const QEN::StrongPtr<GUI::Canvas>& canvas, int32_t eye, bool emulated)
+{
+    canvas->VRActive = true;
+    canvas->VREmulated = emulated;
+    Root::Vector4 orientation;
+    float rawPosition[3] = { 0.0f, 0.0f, 0.0f };
+    float fieldOfView[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+    int32_t viewport[4] = { 0, 0, 0, 0 };
+    if (!emulated) {
+        const VREyeView view = window.WindowContext->BeginEye(eye);
+        constexpr const char* readText = ": glGetIntegerv(GL_VIEWPORT, viewport)";
+        GLGuardBefore(readText);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        GLGuardAfter(readText);
+        orientation = VRToEngineOrientation(view.Orientation);
+        std::copy(std::begin(view.Position), std::end(view.Position), rawPosition);
+        std::copy(std::begin(view.FieldOfView), std::end(view.FieldOfView), fieldOfView);
+    } else {
+        const Root::Vector2 size = canvas->Get_Size().ScaleDpi();
+        const auto width = int32_t(size.X * 0.5f);
+        const auto height = int32_t(size.Y);
+        viewport[0] = eye == 0 ? 0 : width;
+        viewport[2] = width;
+        viewport[3] = height;
+        std::copy(std::begin(kEmulatedEyeFOV[eye]), std::end(kEmulatedEyeFOV[eye]), fieldOfView);
+        orientation = Root::Vector4::CreateStandardOrientation(Root::Enum_StandardOrientation(0));
+    }
+    const Root::Vector3 position = VRToEnginePosition(renderer, rawPosition);
+    renderer.CurrentVREyeIndex = eye;
+    renderer.CurrentVREyeOrientation = orientation;
+    renderer.CurrentVREyePosition = position;
+    StoreVRJoint(renderer, eye == 0 ? Enum_VRJoint::E_EyeLeft : Enum_VRJoint::E_EyeRight, position, orientation);
+    Root::Rect& fov = renderer.CurrentVREyeFOV;
+    fov.Set_Left(fieldOfView[0]);
+    fov.Set_Right(fieldOfView[1]);
+    fov.Set_Top(fieldOfView[2]);
+    fov.Set_Bottom(fieldOfView[3]);
+    renderer.CurrentRenderViewport
+        = Root::Rect(float(viewport[0]), float(viewport[1]), float(viewport[2]), float(viewport[3]));
+    renderer.Func_Render(canvas, int32_t(Renderer::Enum_RenderPhase::E_Draw));
+    if (!emulated)
+        window.WindowContext->EndEye(eye);
+}
+
+// The runtime's frame and the eye passes of a due frame: the real pass into the runtime's eye framebuffers when it
+// asks for a frame, the emulated one side by side on the window with DebugVR. True when an emulated pass drew the
+// window, so the normal pass is left out.
+bool RunEyePasses(Renderer& renderer, RendererWindow& window, GUI::Canvas& drawn)
+{
+    GLWindowContext* context = window.WindowContext;
+    VRFrameResult frame;
+    if (context) {
+        context->Update(double(drawn.DrawInterval));
+        frame = context->BeginFrame();
+    }
+    bool emulatedRan = false;
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        const bool emulated = pass == 1;
+        if (emulated ? !Root::gSystemLogOptions.DebugVR : !(frame.ShouldRender && context))
+            continue;
+        QEN::StrongPtr<GUI::Canvas> canvas = window.Canvas.lock();
+        if (!QEN::CheckPointer(canvas)->VREnabled)
+            continue;
+        renderer.CurrentVREnabled = true;
+        renderer.CurrentVREmulated = emulated;
+        for (int32_t eye = 0; eye < 2; ++eye)
+            RunEye(renderer, window, canvas, eye, emulated);
+        emulatedRan = emulatedRan || emulated;
+        renderer.CurrentVREnabled = false;
+        const size_t left = size_t(Enum_VRJoint::E_EyeLeft);
+        const size_t right = size_t(Enum_VRJoint::E_EyeRight);
+        StoreVRJoint(renderer, Enum_VRJoint::E_Head,
+            Root::Vector3::Divide(
+                Root::Vector3::Add(renderer.CurrentVRPositions[left], renderer.CurrentVRPositions[right]), 2.0f),
+            Root::Vector4::Slerp(renderer.CurrentVROrientations[left], renderer.CurrentVROrientations[right], 0.5));
+    }
+    return emulatedRan;
 }
 
 } // namespace
@@ -148,8 +267,6 @@ void Renderer::TickWindow(const QEN::WeakPtr<RendererWindow>& entry)
     if (context && context->GetStatus().Success)
         UpdateVRPoses(*this, *window);
     if (due) {
-        if (context)
-            context->Update(double(canvas->DrawInterval));
         Func_Render(canvas, int32_t(Enum_RenderPhase::E_ShadowMap));
         if (!RunEyePasses(*this, *window, *canvas)) {
             CurrentVREmulated = false;
