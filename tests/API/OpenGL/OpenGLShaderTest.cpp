@@ -673,6 +673,28 @@ TEST_F(GLShaderFixture, TexturesFromPicturesArePaddedAndReadBack)
     ShaderShell("rm -rf '" + folder + "'");
 }
 
+// A depth texture reads back as grey: each depth times 255, truncated, in red, green and blue, alpha opaque.
+TEST_F(GLShaderFixture, ADepthTextureExportsAsGrey)
+{
+    QEN::StrongPtr<Root::Image> image
+        = OpenGL::Func_CreateTexture(4, 4, int32_t(OpenGL::Enum_Format::E_DEPTH_COMPONENT));
+    ASSERT_TRUE(image);
+    kept.push_back(image);
+    QEN::StrongPtr<OpenGL::RFTexture> texture = TextureOf(image);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(texture->Type, uint32_t(OpenGL::Enum_Type::E_FLOAT));
+    const std::vector<float> depths(16, 0.5f);
+    glBindTexture(GL_TEXTURE_2D, texture->Handle);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, 4, 4, 0, GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+    QEN::StrongPtr<GUI::RFImage> back = GUI::RFImage::Func__New();
+    ASSERT_EQ(texture->Func_Export(back), Root::FormatSuccess);
+    ASSERT_TRUE(back->RasterImage);
+    for (const auto& [x, y] : { std::pair { 0, 0 }, std::pair { 3, 3 }, std::pair { 1, 2 } }) {
+        const Root::Color pixel = back->Func_GetPixel(x, y);
+        EXPECT_EQ(pixel, Root::Color(127, 127, 127, 255)) << x << "," << y;
+    }
+}
+
 TEST_F(GLShaderFixture, TextureNamesAreDeletedOnceByTheFormatThatMadeThem)
 {
     QEN::StrongPtr<Root::Image> image = RasterImage(4, 4);
