@@ -1,10 +1,13 @@
 // The Lua callers of the module functions. Written by hand so that every call from a script runs inside a script
 // scope: a GL error it raises becomes a Lua error instead of ending the process. Also where scripts get a safer
-// form: uniform setters pass over location -1 as GL does, and DeleteTextures takes a table of names.
+// form: uniform setters pass over location -1 as GL does, and DeleteTextures takes a table of names. A shader's
+// Permutate is here too: it takes its defines as a table.
 #include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/Shader.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Color.h"
 #include "API/Root/Image.h"
+#include "Base/InternedString.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GlueLua.h"
 #include "Engine/LuaValues.h"
@@ -129,6 +132,28 @@ int LuaDeleteTextures(lua_State* state, void*)
     return 0;
 }
 
+// The defines come as a map or as a table of names to values ({ GFX_TEXTURE = true }), the form scripts can write.
+int LuaShaderPermutate(lua_State* state, void* self)
+{
+    QEN::Glue::CheckLuaArguments(state, "OpenGL::Shader::Permutate", true, 1, 1);
+    Shader* shader = QEN::Glue::SelfAs<Shader>(self);
+    Root::MapSymbolVariant defines;
+    if (lua_istable(state, -1)) {
+        lua_pushnil(state);
+        while (lua_next(state, -2) != 0) {
+            if (lua_type(state, -2) != LUA_TSTRING)
+                QEN::LuaRaise(state, "OpenGL::Shader::Permutate: define names must be strings.");
+            const String name = lua_tostring(state, -2);
+            defines.Set(QEN::InternString(name).index, QEN::LuaReadVariant(state, -1));
+            lua_pop(state, 1);
+        }
+    } else {
+        defines = QEN::Glue::LuaValue<Root::MapSymbolVariant>::Read(state, -1);
+    }
+    QEN::Glue::LuaValue<QEN::StrongPtr<Shader>>::Push(state, shader->Func_Permutate(defines));
+    return 1;
+}
+
 void Install(const char* uri, Root::APINode::LuaCallerType caller)
 {
     if (QEN::StrongPtr<Root::APINode> node = QEN::gAPI->Find(uri))
@@ -188,6 +213,7 @@ void RegisterScriptFunctions()
         { "OpenGL.UseProgram", kCallUseProgram },
         { "OpenGL.ValidateProgram", kCallValidateProgram },
         { "OpenGL.Viewport", kCallViewport },
+        { "OpenGL.Shader.Permutate", &LuaShaderPermutate },
     };
     for (const auto& entry : callers)
         Install(entry.uri, entry.caller);

@@ -114,7 +114,8 @@ QEN::StrongPtr<Root::Image> Func_CreateTexture(
     QEN::StrongPtr<Root::Image> image = Root::Image::Func__New();
     QEN::StrongPtr<RFTexture> texture = RFTexture::Func__New();
     const bool depth = format == int32_t(Enum_Format::E_DEPTH_COMPONENT);
-    texture->Handle = int32_t(name);
+    texture->Handle = name;
+    texture->AdoptHandle();
     texture->Type = uint32_t(depth ? Enum_Type::E_FLOAT : Enum_Type::E_UNSIGNED_BYTE);
     texture->Format = uint32_t(format);
     glBindTexture(GL_TEXTURE_2D, name);

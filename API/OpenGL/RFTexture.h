@@ -15,11 +15,13 @@ class RFTexture : public Root::ResourceFormat {
 
 public:
     // The OpenGL texture name; 0: none.
-    int32_t Handle = 0;
-    uint32_t FilteringMag = 0;
-    uint32_t FilteringMin = 0;
-    uint32_t LastFilteringMag = 0;
-    uint32_t LastFilteringMin = 0;
+    uint32_t Handle = 0;
+    // Engine filter values (TexParameterFilter); the last ones start at GL's own initial filters.
+    uint32_t FilteringMag = 1;
+    uint32_t FilteringMin = 1;
+    uint32_t LastFilteringMag = 1;
+    uint32_t LastFilteringMin = 4;
+    // Engine Format and Type values.
     uint32_t Format = 0;
     uint32_t Type = 0;
     // The part of the texture that holds the image.
@@ -28,19 +30,26 @@ public:
     int32_t Height = 0;
 
     static QEN::StrongPtr<RFTexture> Func__New();
+    ~RFTexture() override;
 
     void Constructor() { Root::ResourceFormat::Constructor(); }
     void PostInit() { Root::ResourceFormat::PostInit(); }
 
-    // The format operations; the format's own behaviour comes with its import and drawing code.
+    // Textures are made from the GUI's image format (padded to powers of two) and read back into one.
+    int32_t Func_GetPriority(const TypeHandle& otherType, bool otherSide) override;
     bool Func_CanImport(const TypeHandle& sourceType) override;
     bool Func_CanExport(const TypeHandle& destinationType) override;
     int32_t Func_Import(const FormatHandle& source) override;
     int32_t Func_Export(const FormatHandle& destination) override;
+    // Deletes the texture this format made, while a GL context exists.
+    void Func_Terminate() override;
+    // The texture now named by Handle was made for this format, which deletes it when done.
+    void AdoptHandle() { m_ownedTexture = Handle; }
 
     void Serialize(QEN::Serial* serial) override;
-    QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneAs(*this); }
-    void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
+    // A clone holds no texture: it is imported again when needed.
+    QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
+    void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const RFTexture& other) const;
     bool operator!=(const RFTexture& other) const { return !(*this == other); }
@@ -49,6 +58,10 @@ public:
 protected:
     RFTexture() = default;
     RFTexture(const RFTexture& other) = default;
+
+private:
+    // The texture this format made; only that one is ever deleted by it.
+    uint32_t m_ownedTexture = 0;
 };
 
 } // namespace OpenGL

@@ -6,6 +6,7 @@
 #include "API/GUI/RFImage.h"
 #include "API/GUI/Renderer.h"
 #include "API/OpenGL/Config.h"
+#include "API/OpenGL/GLContextState.h"
 #include "API/OpenGL/GLWindowContext.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Renderer.h"
@@ -213,6 +214,7 @@ void RenderContext::Func_Create()
 
     renderer->RendererWindows.push_back(window);
     renderer->Set_CurrentRenderWindow(window);
+    BindSharedVertexArray();
     InstallDebugOutput(flags.logging);
     LogGL(Root::Enum_LogLevel::E_Debug,
         String("OpenGL Device: ") + GLText(GL_VENDOR) + " - " + GLText(GL_RENDERER));

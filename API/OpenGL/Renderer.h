@@ -6,10 +6,13 @@
 #include "API/GUI/Renderer.h"
 #include "API/OpenGL/OpenGLEnums.h"
 #include "API/OpenGL/OpenGLTypeNames.h"
+#include "API/OpenGL/RFShader.h"
 #include "API/OpenGL/RendererWindow.h"
 #include "API/OpenGL/Shader.h"
 #include "API/OpenGL/Surface.h"
 #include "API/Root/Color.h"
+#include "API/Root/ColorHDR.h"
+#include "API/Root/Image.h"
 #include "API/Root/MapSymbolVariant.h"
 #include "API/Root/Matrix4x4.h"
 #include "API/Root/MatrixProjectionInfo.h"
@@ -99,7 +102,8 @@ public:
     // Windows first, then the shared context once no window context is left, then the base removes the tick.
     ~Renderer() override;
 
-    void Constructor() { GUI::Renderer::Constructor(); }
+    // Builds the built-in shaders and sizes the VR pose arrays.
+    void Constructor();
     // Registers the frame tick through the base.
     void PostInit() { GUI::Renderer::PostInit(); }
 
@@ -142,6 +146,30 @@ public:
     // The colour of the object being drawn; opaque black, with a warning, while the window has no results.
     Root::Color& Get_CurrentHitTestColor();
     void Set_CurrentHitTestColor(const Root::Color& color) { CurrentHitTestColor = color; }
+
+    // ---- Shaders, lights and textures ----
+    // Makes the permutation of shader for the global defines current (the hit-test one in a hit-test pass), binds
+    // its program and uploads the matrices, and the global uniforms when new or changed. Returns the program when
+    // the caller must specify its vertex data and per-draw uniforms again: always for an empty key, else when the
+    // program or the key changed. A shader without a program unbinds it and returns nothing.
+    virtual QEN::StrongPtr<RFShader> ChangeShader(const QEN::StrongPtr<Shader>& shader, const void* key);
+    // Binds the image's texture (the empty texture for none) on the unit, points the sampler at location (-1: no
+    // sampler) and applies the texture's filters where they changed.
+    virtual void Func_ChangeTexture(int32_t unit, int32_t location, const QEN::StrongPtr<Root::Image>& image);
+    // Stores one light's uniforms in GlobalShaderUniforms under the element names of the light arrays; lights come
+    // in slot order from 0, and slot 0 restarts the shadow count. Needs no GL context.
+    virtual void Func_ChangeLight(int32_t index, int32_t type, int32_t shadow, const Root::Vector3& position,
+        const Root::Vector4& orientation, float range, const Root::ColorHDR& color, float attenuation,
+        float spotOuter, float spotInner, const QEN::Array<Root::Matrix4x4>& shadowMatrices,
+        const QEN::Array<QEN::StrongPtr<Root::Image>>& shadowTextures);
+    // After the last ChangeLight of a set: publishes the light and shadow counts in GlobalShaderDefines (no light
+    // at all switches the light loop off) and marks the defines changed.
+    void PublishLights(int32_t lightCount);
+    // Uploads the values to the current shader's program by the reflected type of each name; images go to texture
+    // units from 2 on.
+    void Func_ApplyUniforms(const Root::MapSymbolVariant& uniforms);
+    // Moves the far end of the depth range in by bias / 65535 of a quarter.
+    void Func_ChangeZBias(int32_t bias);
 
     // ---- Stored form and copies ----
     void Serialize(QEN::Serial* serial) override;

@@ -1,6 +1,8 @@
-// ResourceShaderParametersMetadata: creation, copy and equality; the behaviour comes with the renderer and resource
-// code.
+// ResourceShaderParametersMetadata: the defines of a permutation; stored, copied and compared by its three maps.
 #include "API/OpenGL/ResourceShaderParametersMetadata.h"
+
+#include "API/OpenGL/Shader.h"
+#include "Base/Serial.h"
 
 namespace OpenGL {
 
@@ -14,7 +16,14 @@ QEN::StrongPtr<ResourceShaderParametersMetadata> ResourceShaderParametersMetadat
 
 void ResourceShaderParametersMetadata::Serialize(QEN::Serial* serial)
 {
-    // The stored fields come with the class's own behaviour; the base part is stored already.
+    serial->SetThis(this);
+    // Read under its shader, the metadata belongs to that shader.
+    if (serial->IsParenting())
+        ParentShader = serial->GetParent<Shader>();
+    const Root::MapSymbolVariant none;
+    serial->SerializeMember("Defines", &Defines, &none);
+    serial->SerializeMember("CopyDefines", &CopyDefines, &none);
+    serial->SerializeMember("SearchDefines", &SearchDefines, &none);
     QEN::Abstract::Serialize(serial);
 }
 

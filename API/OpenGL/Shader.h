@@ -1,6 +1,7 @@
 // OpenGL::Shader: a shader asset and, for its permutations, their cached program formats.
 #pragma once
 
+#include "API/Root/MapSymbolVariant.h"
 #include "API/Root/ObjectResource.h"
 #include "API/Root/RFInternal.h"
 #include "Base/Ptr.h"
@@ -28,6 +29,28 @@ public:
 
     void Constructor() { Root::ObjectResource::Constructor(); }
     void PostInit() { Root::ObjectResource::PostInit(); }
+    // The permutation for these defines: the shader itself for none, else a child shader cached under the defines
+    // asked for. A permutation of a permutation is made on the root shader with the merged defines.
+    QEN::StrongPtr<Shader> Func_Permutate(const Root::MapSymbolVariant& defines);
+    // The cached formats, converted again when missing, expired or not successful.
+    QEN::WeakPtr<Root::RFInternal> Get_RFInternal();
+    QEN::WeakPtr<OpenGL::RFShader> Get_RFShader();
+    void Set_RFInternal(const QEN::WeakPtr<Root::RFInternal>& format) { RFInternal = format; }
+    void Set_RFShader(const QEN::WeakPtr<OpenGL::RFShader>& format) { RFShader = format; }
+    // A shader has one instance: its data object.
+    InstanceHandle Func_GetNextInstance(const ObjectHandle& root, const InstanceHandle& previous) override;
+    // Scripts reach a shader as a resource of its own class, not through an application node of its object.
+    void Func_UpdateAPI(const String& plugin, const String& description) override
+    {
+        Root::Resource::Func_UpdateAPI(plugin, description);
+    }
+    // A new shader's empty data object with its internal format.
+    void InitializeObject();
+    // The format of the shader, which may still be a placeholder: resolved first (the handle then names the shader
+    // found), then converted.
+    static QEN::StrongPtr<Root::ResourceFormat> ResolveAndConvertFormat(
+        const QEN::StrongPtr<Root::APINode>& formatType, QEN::StrongPtr<Shader>& shader, bool report);
+
     // Found like any object resource of the project.
     static QEN::StrongPtr<QEN::Abstract> Func_FindURI(const String& uri,
         const QEN::StrongPtr<QEN::Abstract>& domain = nullptr, const QEN::StrongPtr<Root::APINode>& type = nullptr);

@@ -1,5 +1,7 @@
-// ShaderData: creation, copy and equality; the behaviour comes with the renderer and resource code.
+// ShaderData: the two stage scripts, stored as the event scripts of the object; copies own their scripts.
 #include "API/OpenGL/ShaderData.h"
+
+#include "Base/Serial.h"
 
 namespace OpenGL {
 
@@ -11,10 +13,31 @@ QEN::StrongPtr<ShaderData> ShaderData::Func__New()
     return object;
 }
 
+namespace {
+
+QEN::StrongPtr<QEN::Abstract> NewStageScript()
+{
+    return Root::Script::Func__New();
+}
+
+} // namespace
+
 void ShaderData::Serialize(QEN::Serial* serial)
 {
-    // The stored fields come with the class's own behaviour; the base part is stored already.
+    serial->SetThis(this);
+    const QEN::StrongPtr<Root::APINode> scriptType = Root::Script::sType.lock();
+    serial->SerializePointer("Event_ProgramVertex", &Event_ProgramVertex, scriptType, &NewStageScript, false);
+    serial->SerializePointer("Event_ProgramFragment", &Event_ProgramFragment, scriptType, &NewStageScript, false);
     Root::Instance::Serialize(serial);
+}
+
+void ShaderData::CopyEvents()
+{
+    Root::Instance::CopyEvents();
+    for (QEN::StrongPtr<Root::Script>* script : { &Event_ProgramVertex, &Event_ProgramFragment }) {
+        if (*script)
+            *script = QEN::StaticCast<Root::Script>((*script)->AbstractClone());
+    }
 }
 
 bool ShaderData::operator==(const ShaderData& other) const

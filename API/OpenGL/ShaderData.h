@@ -25,6 +25,8 @@ public:
 
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneAs(*this); }
+    // A copy owns its own scripts.
+    void CopyEvents() override;
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
 
     bool operator==(const ShaderData& other) const;

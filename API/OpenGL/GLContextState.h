@@ -1,0 +1,21 @@
+// Whether GL objects may be deleted now: a GL context exists while the active renderer holds a render window, and GL is
+// only called with one current.
+#pragma once
+
+#include "API/GUI/Renderer.h"
+#include "API/OpenGL/Renderer.h"
+#include "Platform/GLContext.h"
+
+namespace OpenGL {
+
+inline bool GLObjectContextExists()
+{
+    auto* renderer = dynamic_cast<Renderer*>(GUI::ActiveRenderer.Ptr());
+    return renderer && !renderer->RendererWindows.empty() && Platform::GLIsCurrent();
+}
+
+// A core context draws no vertex attributes without a vertex array object: the shared context gets one, made and bound
+// when its first render window is made.
+void BindSharedVertexArray();
+
+} // namespace OpenGL

@@ -1,0 +1,265 @@
+// Renderer shaders: the built-in shaders made at set-up, the shader change of every draw, uniform upload, texture
+// binding and the depth bias.
+#include "API/GUI/Renderer.h"
+#include "API/OpenGL/BuiltinShaders.h"
+#include "API/OpenGL/GLCast.h"
+#include "API/OpenGL/GLContextState.h"
+#include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/RFShader.h"
+#include "API/OpenGL/RFTexture.h"
+#include "API/OpenGL/Renderer.h"
+#include "API/OpenGL/ResourceShaderParametersMetadata.h"
+#include "API/OpenGL/ShaderData.h"
+#include "API/OpenGL/ShaderDefines.h"
+#include "API/Root/RFInternal.h"
+#include "API/Root/Script.h"
+#include "Base/Log.h"
+#include "Platform/GLContext.h"
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+namespace OpenGL {
+
+namespace {
+
+void LogRenderer(Root::Enum_LogLevel level, const String& text)
+{
+    QEN::Log(Root::Enum_LogProcess::E_Engine, level, text);
+}
+
+QEN::StrongPtr<Root::Script> GLSLScript(const String& code)
+{
+    QEN::StrongPtr<Root::Script> script = Root::Script::Func__New();
+    script->Language = int32_t(Root::Enum_ScriptLanguage::E_GLSL);
+    script->Code = code;
+    return script;
+}
+
+QEN::StrongPtr<Shader> MakeGeneralShader()
+{
+    QEN::StrongPtr<Shader> shader = Shader::Func__New();
+    shader->Name = "ShaderGeneral";
+    QEN::StrongPtr<Root::RFInternal> internal = Root::RFInternal::Func__New();
+    shader->AddFormat(internal);
+    shader->RFInternal = internal;
+    QEN::StrongPtr<ShaderData> data = ShaderData::Func__New();
+    data->Event_ProgramVertex = GLSLScript(BuiltinVertexText());
+    data->Event_ProgramFragment = GLSLScript(BuiltinFragmentText());
+    shader->Set_Object(data);
+    return shader;
+}
+
+bool IsPermutationOf(const Shader& permutation, const QEN::StrongPtr<Shader>& shader)
+{
+    auto* metadata = dynamic_cast<ResourceShaderParametersMetadata*>(permutation.Metadata.Ptr());
+    return metadata && metadata->GetType(false).lock() == ResourceShaderParametersMetadata::sType.lock()
+        && metadata->ParentShader.lock().Ptr() == shader.Ptr();
+}
+
+void UploadMatrix(int32_t location, const Root::Matrix4x4& matrix)
+{
+    if (location != -1)
+        Func_UniformMatrix4fv(location, 1, false, &matrix.M11);
+}
+
+} // namespace
+
+void BindSharedVertexArray()
+{
+    if (!Platform::GLIsCurrent())
+        return;
+    // A context starts without one; the one made here stays bound for the context's life.
+    GLint bound = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &bound);
+    if (bound != 0)
+        return;
+    GLuint vertexArray = 0;
+    glGenVertexArrays(1, &vertexArray);
+    glBindVertexArray(vertexArray);
+}
+
+void Renderer::Constructor()
+{
+    GUI::Renderer::Constructor();
+    ShaderGeneral = MakeGeneralShader();
+    Root::MapSymbolVariant defines;
+    auto set = [&](const char* name, const Root::Variant& value) { defines.Set(ShaderSymbol(name), value); };
+    set(ShaderDefine::AlphaTest, Root::Variant(0.01f));
+    set(ShaderDefine::Color, Root::Variant(true));
+    ShaderLine = ShaderGeneral->Func_Permutate(defines);
+    set(ShaderDefine::Texture, Root::Variant(true));
+    ShaderColor = ShaderGeneral->Func_Permutate(defines);
+    ShaderColor->Name = "ShaderColor";
+    set(ShaderDefine::Specular, Root::Variant(true));
+    set(ShaderDefine::Tint, Root::Variant(true));
+    ShaderLit = ShaderGeneral->Func_Permutate(defines);
+    ShaderLit->Name = "ShaderLit";
+    set(ShaderDefine::NoLight, Root::Variant(true));
+    set(ShaderDefine::Lighting, Root::Variant(true));
+    set(ShaderDefine::Color, Root::Variant(false));
+    set(ShaderDefine::Specular, Root::Variant(false));
+    ShaderModel = ShaderGeneral->Func_Permutate(defines);
+    ShaderModel->Name = "ShaderModel";
+    set(ShaderDefine::Anim, Root::Variant(true));
+    ShaderModelAnimated = ShaderGeneral->Func_Permutate(defines);
+    ShaderModelAnimated->Name = "ShaderModelAnimated";
+
+    const size_t joints = EnumNames_VRJoint.size();
+    CurrentVRPositions.assign(joints, Root::Vector3(0.0f, 0.0f, 0.0f));
+    CurrentVROrientations.assign(joints, Root::Vector4(0.0f, 0.0f, 0.0f, 1.0f));
+}
+
+QEN::StrongPtr<RFShader> Renderer::ChangeShader(const QEN::StrongPtr<Shader>& shader, const void* key)
+{
+    if (!shader) {
+        LogRenderer(Root::Enum_LogLevel::E_Warning, "Invalid shader.");
+        return {};
+    }
+    bool isNew = false;
+    QEN::StrongPtr<Shader> base = CurrentShaderBase.lock();
+    if (!base || !IsPermutationOf(*base, shader) || GlobalShaderDefinesChanged) {
+        base = shader->Func_Permutate(GlobalShaderDefines);
+        CurrentShaderBase = base;
+        isNew = true;
+    }
+    QEN::StrongPtr<Shader> permutation = base;
+    if (CurrentPhase == Enum_RenderPhase::E_HitTest) {
+        permutation = base->PermutationHitTest.lock();
+        if (!permutation) {
+            static const uint32_t hitTestKey = ShaderSymbol(ShaderDefine::HitTest);
+            Root::MapSymbolVariant hitTest;
+            hitTest.Set(hitTestKey, Root::Variant(true));
+            permutation = base->Func_Permutate(hitTest);
+            base->PermutationHitTest = permutation;
+        }
+    }
+    QEN::StrongPtr<RFShader> program = permutation->Get_RFShader().lock();
+    if (!program) {
+        // A shader that does not compile draws nothing; its messages were logged when it was built.
+        Func_UseProgram(0);
+        CurrentShader.reset();
+        ShaderStateKey = nullptr;
+        return {};
+    }
+    if (isNew || permutation.Ptr() != CurrentShader.lock().Ptr()) {
+        Func_UseProgram(program->Handle);
+        const auto attributes = int32_t(program->Attributes.size());
+        for (int32_t index = 0; index < 8; ++index) {
+            if (index < attributes)
+                Func_EnableVertexAttribArray(index);
+            else
+                Func_DisableVertexAttribArray(index);
+        }
+        CurrentShader = permutation;
+    }
+    UploadMatrix(program->UniformMatrixM, MatrixWorld);
+    UploadMatrix(program->UniformMatrixMVP, Get_MatrixMVP());
+    UploadMatrix(program->UniformMatrixMV, Get_MatrixMV());
+    if (program->UniformMatrixNMV != -1)
+        UploadMatrix(program->UniformMatrixNMV, Get_MatrixNMV());
+    if (program->UniformMatrixNV != -1)
+        UploadMatrix(program->UniformMatrixNV, Get_MatrixNV());
+    if (isNew || GlobalShaderUniformsChanged) {
+        Func_ApplyUniforms(GlobalShaderUniforms);
+        GlobalShaderUniformsChanged = false;
+        GlobalShaderDefinesChanged = false;
+    }
+    if (!isNew && key && key == ShaderStateKey)
+        return {};
+    ShaderStateKey = key;
+    return program;
+}
+
+void Renderer::Func_ApplyUniforms(const Root::MapSymbolVariant& uniforms)
+{
+    QEN::StrongPtr<Shader> current = CurrentShader.lock();
+    if (!current || uniforms.Get_Size() == 0)
+        return;
+    QEN::StrongPtr<RFShader> held = current->Get_RFShader().lock();
+    RFShader* program = QEN::CheckPointer(held);
+    int32_t unit = 2;
+    const auto strongFlag = int32_t(Root::Enum_APINodeFlags::E_pointer);
+    const auto weakFlag = int32_t(Root::Enum_APINodeFlags::E_weak);
+    for (const auto& [symbol, value] : uniforms.mMap) {
+        const int32_t index = program->UniformIndex(symbol);
+        if (index < 0 || size_t(index) >= program->Uniforms.size())
+            continue;
+        const ShaderVariable& variable = program->Uniforms[size_t(index)];
+        const int32_t location = variable.Index;
+        if (location == -1)
+            continue;
+        auto invalidValue
+            = [&] { LogRenderer(Root::Enum_LogLevel::E_Warning, "Invalid uniform value: " + variable.Name); };
+        if (variable.Type == uint32_t(Enum_Type::E_FLOAT)) {
+            const int32_t components = variable.Components;
+            if (components == 1) {
+                Func_Uniform1f(location, value.Get_Float());
+            } else if (components == 3 || components == 4 || components == 16) {
+                // A short array would be read past its end.
+                const QEN::Array<float> floats = value.Get_ValueArrayFloat();
+                if (floats.size() < size_t(components))
+                    invalidValue();
+                else if (components == 3)
+                    Func_Uniform3fv(location, 1, floats.data());
+                else if (components == 4)
+                    Func_Uniform4fv(location, 1, floats.data());
+                else
+                    Func_UniformMatrix4fv(location, 1, false, floats.data());
+            } else {
+                LogRenderer(
+                    Root::Enum_LogLevel::E_Warning, "Invalid float uniform components: " + std::to_string(components));
+            }
+        } else if (variable.Type == uint32_t(Enum_Type::E_INT)) {
+            if (variable.Components != 1) {
+                LogRenderer(Root::Enum_LogLevel::E_Warning,
+                    "Invalid int uniform components: " + std::to_string(variable.Components));
+            } else if (value.Get_Flags() == strongFlag || value.Get_Flags() == weakFlag) {
+                QEN::StrongPtr<Root::Image> image = GLCast<Root::Image>(value.Get_Pointer());
+                if (!image) {
+                    invalidValue();
+                    continue;
+                }
+                Func_ChangeTexture(unit, location, image);
+                ++unit;
+            } else {
+                Func_Uniform1i(location, value.Get_Int());
+            }
+        } else {
+            LogRenderer(Root::Enum_LogLevel::E_Warning, "Invalid uniform type: " + std::to_string(variable.Type));
+        }
+    }
+}
+
+void Renderer::Func_ChangeTexture(int32_t unit, int32_t location, const QEN::StrongPtr<Root::Image>& image)
+{
+    QEN::StrongPtr<RFTexture> texture;
+    if (image)
+        texture = GLCast<RFTexture>(QEN::StrongPtr<Root::ResourceFormat>(image->Get_RFTexture().lock()));
+    if (location != -1)
+        Func_Uniform1i(location, unit);
+    Func_ActiveTexture(unit);
+    const auto target = int32_t(Enum_Target::E_TEXTURE_2D);
+    if (!texture) {
+        const QEN::StrongPtr<Renderer> active = GLCast<Renderer>(QEN::StrongPtr<GUI::Renderer>(GUI::ActiveRenderer));
+        Func_BindTexture(target, QEN::CheckPointer(active)->EmptyTexture);
+        return;
+    }
+    Func_BindTexture(target, int32_t(texture->Handle));
+    if (texture->FilteringMag != texture->LastFilteringMag) {
+        texture->LastFilteringMag = texture->FilteringMag;
+        Func_TexParameteri(target, int32_t(Enum_TexParameter::E_TEXTURE_MAG_FILTER), int32_t(texture->FilteringMag));
+    }
+    if (texture->FilteringMin != texture->LastFilteringMin) {
+        texture->LastFilteringMin = texture->FilteringMin;
+        Func_TexParameteri(target, int32_t(Enum_TexParameter::E_TEXTURE_MIN_FILTER), int32_t(texture->FilteringMin));
+    }
+}
+
+void Renderer::Func_ChangeZBias(int32_t bias)
+{
+    Func_DepthRange(0.0f, 1.0f - float(bias) * 0.25f / 65535.0f);
+}
+
+} // namespace OpenGL

@@ -1,0 +1,213 @@
+// A packed project run by the real player under the test display: its canvas's Lua Draw script permutes a GLSL shader
+// resource with a texture switch, logs the program's reflected uniforms and the texture made from a packed 100 x 50
+// PNG, and draws the picture with it; a second shader that does not compile is reported and the run goes on. An
+// ImageMagick capture of the window ("opengl-shader.png" in the build tree) shows the picture's two halves.
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <sstream>
+#include <thread>
+
+using namespace QENTest;
+
+namespace {
+
+std::string ShaderSay(const std::string& text)
+{
+    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, "
+           "Root.LogLevel.Info, "
+        + text + "))";
+}
+
+// An RGB PNG whose left half is red and right half blue.
+std::string HalvesPng(int width, int height)
+{
+    auto be32 = [](uint32_t value) {
+        return std::string { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
+    };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        const std::string body = type + data;
+        return be32(uint32_t(data.size())) + body
+            + be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+        raw += '\0';
+        for (int x = 0; x < width; ++x)
+            raw += x < width / 2 ? std::string { char(255), char(0), char(0) }
+                                 : std::string { char(0), char(0), char(255) };
+    }
+    uLongf size = compressBound(uLong(raw.size()));
+    std::string packed(size, '\0');
+    compress(
+        reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()));
+    packed.resize(size);
+    const std::string header = be32(uint32_t(width)) + be32(uint32_t(height)) + std::string { 8, 2, 0, 0, 0 };
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+std::string ShaderResource(const std::string& name, const std::string& vertex, const std::string& fragment)
+{
+    return "<OpenGL.Shader Name=\"" + name + "\" Type=\"OpenGL.ShaderData\"><Formats><Root.RFInternal/></Formats>"
+        + "<Object><OpenGL.ShaderData Name=\"" + name + "\"><Event_ProgramVertex Language=\"GLSL\" Code=\""
+        + XmlAttribute(vertex) + "\"/><Event_ProgramFragment Language=\"GLSL\" Code=\"" + XmlAttribute(fragment)
+        + "\"/></OpenGL.ShaderData></Object></OpenGL.Shader>";
+}
+
+// A quad over the whole canvas from the vertex number alone: no vertex data is needed.
+const char* const kQuadVertex = "#version 140\n"
+                                "#ifdef GFX_TEXTURE\nout vec2 uv;\n#endif\n"
+                                "void main() {\n"
+                                "    vec2 corners[6] = vec2[](vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(1.0, "
+                                "1.0),\n"
+                                "        vec2(-1.0, -1.0), vec2(1.0, 1.0), vec2(-1.0, 1.0));\n"
+                                "    vec2 p = corners[gl_VertexID];\n"
+                                "#ifdef GFX_TEXTURE\n    uv = vec2(p.x + 1.0, 1.0 - p.y) * 0.5;\n#endif\n"
+                                "    gl_Position = vec4(p, 0.0, 1.0);\n}\n";
+
+// The picture covers AREA of the padded texture; without the switch everything is magenta.
+const char* const kQuadFragment = "#version 140\nuniform sampler2D texDiffuse;\nuniform float strength;\n"
+                                  "#ifdef GFX_TEXTURE\nin vec2 uv;\n#endif\n"
+                                  "void main() {\n"
+                                  "#ifdef GFX_TEXTURE\n"
+                                  "    gl_FragColor = texture(texDiffuse, uv * AREA) * strength;\n"
+                                  "#else\n    gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0);\n#endif\n}\n";
+
+// The first Draw permutes the shader, logs what it made and finds the picture's texture; every Draw then draws the
+// picture over the canvas. The project's resources are found by name: a shader is no application member of its own.
+std::string ShaderDraw()
+{
+    return R"(if not rawget(_G, 'Shaded') then
+    local found = {}
+    local resources = Root.SystemInfo.Resources
+    for i = 1, #resources do local entry = resources[i] found[entry and entry.Name or ''] = entry end
+    rawset(_G, 'Shaded', found['Quad']:Permutate({ GFX_TEXTURE = true, AREA = 0.78125 }))
+    local program = rawget(_G, 'Shaded').RFShader
+    local names = {}
+    for i = 1, program:_Size_Uniforms() do names[#names + 1] = program.Uniforms[i].Name end
+    table.sort(names)
+    )" + ShaderSay("'Uniforms: ' .. table.concat(names, ' ')")
+        + R"(
+    local broken = found['Broken']:Permutate({ BROKEN = true }).RFShader
+    )" + ShaderSay("'Broken shader checked'")
+        + R"(
+    local texture = Pic.RFTexture
+    )" + ShaderSay("'Texture ' .. texture.Width .. ' ' .. texture.Height .. ' ' .. texture.TextureArea.Width")
+        + R"(
+end
+local program = rawget(_G, 'Shaded').RFShader
+OpenGL.ClearColor(0, 0, 0, 1)
+OpenGL.Clear(1)
+OpenGL.UseProgram(program.Handle)
+OpenGL.Uniform1f(OpenGL.GetUniformLocation(program.Handle, 'strength'), 1.0)
+GUI.ActiveRenderer:ChangeTexture(0, program.UniformTextureDiffuse, Pic)
+OpenGL.DrawArrays(6, 0, 6)
+)";
+}
+
+std::string ShaderProject()
+{
+    const std::string broken = "#version 140\n#ifdef BROKEN\nthis is not glsl\n#endif\n"
+                               "void main() { gl_FragColor = vec4(1.0); }\n";
+    const std::string start = "Root.Delay(Root.Time(5))\n" + ShaderSay("'Hiding'") + "\nGUI.Windows[1]:Hide()";
+    return "<Root Name=\"Shaders\"><Resources>" + ShaderResource("Quad", kQuadVertex, kQuadFragment)
+        + ShaderResource("Broken", kQuadVertex, broken)
+        + "<Root.Image "
+          "Name=\"Pic\"><Formats><Root.RFPackageEntry/></Formats></Root.Image>"
+          "<GUI.WindowResource Name=\"Main\" "
+          "Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+          "<GUI.Window Name=\"Main\" Caption=\"Shaders\"><Size X=\"400\" "
+          "Y=\"200\"/><Children>"
+          "<GUI.Canvas Name=\"View\" Renderer=\"OpenGL\" "
+          "Alignment=\"ExpandH,ExpandV\"><Size X=\"400\" Y=\"200\"/>"
+          "<Event_Draw Code=\""
+        + XmlAttribute(ShaderDraw())
+        + "\"/></GUI.Canvas></Children></GUI.Window></Object></"
+          "GUI.WindowResource>"
+          "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig "
+          "BrandingType=\"NoBranding\"/></Config>"
+          "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config "
+          "StartingWindow=\"Main\"/></Config></Plugins>"
+          "<Plugins Plugin=\"OpenGL\"/>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" "
+          "Name=\"Start\"><Script Code=\""
+        + XmlAttribute(start) + "\"/></Children></API></Root>";
+}
+
+std::string WaitForShaderWindow(const std::string& title, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::string id = RunCommand("xdotool search --onlyvisible --name '^" + title + "$'");
+        if (!id.empty())
+            return id.substr(0, id.find('\n'));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(OpenGLShader, ADrawScriptDrawsAPackedPictureWithAPackedShader)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display || RunCommand("command -v xdotool").empty() || RunCommand("command -v import").empty())
+        GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
+    QenRunOptions options;
+    options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    options.files["project.xml"] = ShaderProject();
+    options.files["pic.png"] = HalvesPng(100, 50);
+    options.packArguments = { "--split", "Pic=pic.png" };
+    options.timeoutSeconds = 80;
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+
+    const std::string id = WaitForShaderWindow("Shaders", 50);
+    if (id.empty()) {
+        QenResult result = run.get();
+        FAIL() << "no window titled Shaders appeared\n" << result.log << result.err;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/opengl-shader.png";
+    std::filesystem::remove(picture);
+    RunCommand("timeout 20 import -window '" + id + "' '" + picture + "'");
+
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "qen did not end";
+    QenResult result = run.get();
+    // The broken shader's warning is the one thing logged above Info, and it makes the exit code 1.
+    EXPECT_EQ(result.exitCode, 1) << result.log << result.err;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+    for (const char* line : { "App [Info] Uniforms: strength texDiffuse", "App [Info] Broken shader checked",
+             "App [Info] Texture 128 64 0.78125",
+             "[Warning] Could not compile fragment shader (BROKEN=", "App [Info] Hiding" })
+        EXPECT_NE(result.log.find(line), std::string::npos) << line << "\n" << result.log;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+
+    // The left half of the canvas shows the picture's red half, the right half its blue one.
+    std::string ppm = RunCommand("convert '" + picture + "' -depth 8 ppm:-");
+    std::istringstream header(ppm);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    header >> magic >> width >> height >> maximum;
+    ASSERT_EQ(magic, "P6") << picture;
+    const std::string rgb = ppm.substr(size_t(header.tellg()) + 1);
+    ASSERT_EQ(rgb.size(), size_t(width) * size_t(height) * 3);
+    auto at = [&](int x, int y) {
+        return reinterpret_cast<const unsigned char*>(rgb.data()) + (size_t(y) * width + x) * 3;
+    };
+    const unsigned char* left = at(width / 4, height / 2);
+    const unsigned char* right = at(width * 3 / 4, height / 2);
+    EXPECT_TRUE(left[0] > 200 && left[1] < 40 && left[2] < 40)
+        << "left " << int(left[0]) << "," << int(left[1]) << "," << int(left[2]) << " in " << picture;
+    EXPECT_TRUE(right[0] < 40 && right[1] < 40 && right[2] > 200)
+        << "right " << int(right[0]) << "," << int(right[1]) << "," << int(right[2]) << " in " << picture;
+}
