@@ -2,6 +2,10 @@
 #include "API/Game/GameModule.h"
 
 #include "API/Game/GameTypes.h"
+#include "API/Game/Object.h"
+#include "API/Game/Physics.h"
+#include "API/Game/PhysicsForce.h"
+#include "API/Game/Scene.h"
 #include "API/Root/APINode.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
@@ -27,7 +31,7 @@ const TypeRow kTypes[] = {
     { "Game.ShapeCapsule", nullptr },
     { "Game.ShapeBox", nullptr },
     { "Game.PhysicsShape", nullptr },
-    { "Game.Physics", nullptr },
+    { "Game.Physics", &BindPlain<Physics> },
     { "Game.SpriteSequenceKey", nullptr },
     { "Game.SpriteSequenceKeyPosition", nullptr },
     { "Game.SpriteSequenceKeyScale", nullptr },
@@ -44,10 +48,10 @@ const TypeRow kTypes[] = {
     { "Game.SpriteData", nullptr },
     { "Game.Sprite", nullptr },
     { "Game.SceneResource", nullptr },
-    { "Game.PhysicsForce", nullptr },
-    { "Game.Object", nullptr },
+    { "Game.PhysicsForce", &BindPlain<PhysicsForce> },
+    { "Game.Object", &BindCreatable<Object> },
     { "Game.Light", nullptr },
-    { "Game.Scene", nullptr },
+    { "Game.Scene", &BindPlain<Scene> },
     { "Game.ActorLayer", nullptr },
     { "Game.ActorPose", nullptr },
     { "Game.Actor", nullptr },
