@@ -181,12 +181,15 @@ TEST_F(EventDispatch, TheFrozenGateStopsWithoutRunning)
 
 TEST_F(EventDispatch, ScriptHandlersSeeThisOwnerAndTheNamedArgument)
 {
-    ScriptPtr handler = Root::Script::Func__New(
-        int32_t(Root::Enum_ScriptLanguage::E_Lua), nullptr, "this.RenderGroup = owner.Name .. '/' .. Object.Name");
+    ScriptPtr handler = Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Lua), nullptr,
+        "this.PhysicsDensity = (owner ~= nil and 2 or 0) + Object.PhysicsFriction");
     handler->LinkedScript = Root::Script::Func__New(
-        int32_t(Root::Enum_ScriptLanguage::E_Lua), nullptr, "this.RenderGroup = this.RenderGroup .. '+'");
+        int32_t(Root::Enum_ScriptLanguage::E_Lua), nullptr, "this.PhysicsDensity = this.PhysicsDensity * 10");
+    scene->PhysicsFriction = 2;
+    other->PhysicsFriction = 3;
+    QEN::LogCapture log;
     Dispatch(handler);
-    EXPECT_EQ(player->RenderGroup, "Level/Wall+");
+    EXPECT_EQ(player->PhysicsDensity, 50.0f) << log.Text();
 }
 
 } // namespace

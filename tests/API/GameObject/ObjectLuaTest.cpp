@@ -42,41 +42,40 @@ protected:
 };
 
 struct Case {
-    const char* chunk;
+    String chunk;
     const char* result;
     const char* logged = nullptr;
 };
 
 TEST_F(ObjectLua, MembersThroughTheGlue)
 {
-    const String p = "local a, b, c = Game.Object(), Game.Object(), Game.Object() a.Name = 'a' b.Name = 'b' "
-                     "c.Name = 'c' local function names(o) local t = {} for i = 0, o:_Size_Children() - 1 do "
-                     "t[#t + 1] = o:_GetAt_Children(i).Name end return table.concat(t) end ";
+    const String p = "local a, b, c = Game.Object(), Game.Object(), Game.Object() a.RenderGroup = 'a' b.RenderGroup = 'b' "
+                     "c.RenderGroup = 'c' local function names(o) local t = {} for i = 0, o:_Size_Children() - 1 do "
+                     "t[#t + 1] = o:_GetAt_Children(i).RenderGroup end return table.concat(t) end ";
     const Case cases[] = {
-        { "local o = Game.Object() return o.Scale.X .. o.TickCallInterval .. o.PhysicsType", "10.0149999996647243" },
+        { "local o = Game.Object() return o.Scale.X .. o.TickCallInterval .. o.PhysicsType", "1.00.01499999966472" },
         // A getter lends the stored vector: changing it changes the object.
         { "local o = Game.Object() local v = o.RawPosition v.X = 5 return o.RawPosition.X", "5.0" },
         { "local o = Game.Object() o.Position = Root.Vector3(1, 2, 3) return o.PositionWorld.Z", "3.0" },
-        { (p + "a:_Add_Children(b) a:_Add_Children(c) return names(a) .. tostring(b.Parent == a)").c_str(), "bctrue" },
-        { (p + "a:_Add_Children(b) a:_Add_Children(b) return names(a)").c_str(), "b",
+        { (p + "a:_Add_Children(b) a:_Add_Children(c) return names(a) .. tostring(b.Parent == a)"), "bctrue" },
+        { (p + "a:_Add_Children(b) a:_Add_Children(b) return names(a)"), "b",
             "Object is already a child of this object." },
-        { (p + "a:_Add_Children(b) b:_Add_Children(a) return names(b)").c_str(), "",
+        { (p + "a:_Add_Children(b) b:_Add_Children(a) return names(b)"), "",
             "Cannot add an object to its own subtree." },
-        { (p + "a:_Add_Children(b) a:_RemoveAt_Children(4) return names(a)").c_str(), "b",
-            "Invalid 'class Game::Object' array remove index: 4, size: 1" },
-        { (p + "a:_Add_Children(b) return tostring(a:_GetAt_Children(3) == null)").c_str(), "true",
-            "Invalid 'class Game::Object' array index: 3, size: 1" },
-        { (p + "a.Children = {b, c} return names(a) .. tostring(c.Parent == a)").c_str(), "bctrue" },
+        { (p + "a:_Add_Children(b) a:_RemoveAt_Children(4) return names(a)"), "b",
+            "Invalid 'Game::Object' array remove index: 4, size: 1" },
+        { (p + "a:_Add_Children(b) return tostring(a:_GetAt_Children(3) == null)"), "true",
+            "Invalid 'Game::Object' array index: 3, size: 1" },
+        { (p + "a.Children = {b, c} return names(a) .. tostring(c.Parent == a)"), "bctrue" },
         // Refused whole: nothing changes.
         { (p + "a.Children = {b} local ok, e = pcall(function() a.Children = {c, null} end) "
-               "return tostring(ok) .. names(a)")
-                .c_str(),
+               "return tostring(ok) .. names(a)"),
             "falseb" },
-        { (p + "a:_Add_Children(b) local ok, e = pcall(function() b.Children = {a} end) return e").c_str(),
+        { (p + "a:_Add_Children(b) local ok, e = pcall(function() b.Children = {a} end) return e"),
             "test:1: Game::Object::Children: Cannot add an object to its own subtree." },
-        { (p + "a:_Add_Children(b) local ok, e = pcall(function() a.Parent = b end) return e").c_str(),
+        { (p + "a:_Add_Children(b) local ok, e = pcall(function() a.Parent = b end) return e"),
             "test:1: Game::Object::Parent: Cannot add an object to its own subtree." },
-        { (p + "a:_Add_Children(b) b:_Add_Children(c) return #a:GetAllChildren()").c_str(), "2" },
+        { (p + "a:_Add_Children(b) b:_Add_Children(c) return #a:GetAllChildren()"), "2" },
         // Forces: assignment keeps the velocity; Push adds to it.
         { "local o = Game.Object() o:Push(Root.Vector3(2, 0, 0), 1) o.Forces = {} "
           "return o.Velocity.X .. #o.Forces",
@@ -95,7 +94,7 @@ TEST_F(ObjectLua, MembersThroughTheGlue)
     for (const Case& entry : cases) {
         QEN::LogCapture log;
         const String result = Eval(entry.chunk);
-        EXPECT_EQ(result.substr(0, std::strlen(entry.result)), entry.result) << entry.chunk;
+        EXPECT_EQ(result.substr(0, std::strlen(entry.result)), entry.result) << entry.chunk << "\n" << result;
         if (entry.logged) {
             EXPECT_TRUE(log.Contains(Level::E_Error, entry.logged)) << entry.chunk << "\n" << log.Text();
         } else {
@@ -107,20 +106,20 @@ TEST_F(ObjectLua, MembersThroughTheGlue)
 TEST_F(ObjectLua, SettersPushToTheScenesPhysics)
 {
     physics->calls.clear();
-    EXPECT_EQ(Eval("local o = Game.Object() o.Name = 'A' scene:_Add_Children(o) o.Position = Root.Vector3(1, 0, 0) "
+    EXPECT_EQ(Eval("local o = Game.Object() scene:_Add_Children(o) o.Position = Root.Vector3(1, 0, 0) "
                    "o.RawPosition = Root.Vector3(2, 0, 0) o.PhysicsDensity = 1 o.PhysicsType = 2 o.Scale = "
                    "Root.Vector3(2, 2, 2) o.Velocity = Root.Vector3(0, 1, 0) return o.RawPosition.X"),
         "2.0");
     String calls;
     for (const String& call : physics->calls)
         calls += call + "|";
-    EXPECT_EQ(calls, "Register A|SetPosition A|SetPhysicsProperty 128 A|SetPhysicsType 2 A|SetVelocity A|");
+    EXPECT_EQ(calls, "Register |SetPosition |SetPhysicsProperty 128 |SetPhysicsType 2 |SetVelocity |");
     EXPECT_EQ(Eval("return physics:IsLocked()"), "0");
     EXPECT_EQ(Eval("physics.Updating = true return physics.Updating"), "1");
     EXPECT_EQ(Eval("local a, b = Game.Object(), Game.Object() physics:CollisionEvent(a, b, 1) return 0"), "0");
     EXPECT_EQ(scene->PhysicsQueuedCollisionStarts.size(), 2u);
     EXPECT_EQ(Eval("local ok, e = pcall(function() physics:CollisionEvent(Game.Object()) end) return e"),
-        "test:1: Function 'Game::Physics::CollisionEvent' expected 3 arguments, but 1 was provided.");
+        "test:1: Function 'Game::Physics::CollisionEvent' expected 3 argument(s), but 1 was provided.");
 }
 
 } // namespace

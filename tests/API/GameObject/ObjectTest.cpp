@@ -225,8 +225,8 @@ TEST_F(GameObject, TreeOperationsRefuseWithTheirMessages)
         { [&] { grandchild->Func__Add_Children(parent); }, "Cannot add an object to its own subtree." },
         { [&] { child->Func__Add_Children(child); }, "Cannot add an object to its own subtree." },
         { [&] { parent->Func__InsertAt_Children(3, MakeObject("X")); },
-            "Invalid 'class Game::Object' array insert index: 3, size: 1" },
-        { [&] { parent->Func__RemoveAt_Children(1); }, "Invalid 'class Game::Object' array remove index: 1, size: 1" },
+            "Invalid 'Game::Object' array insert index: 3, size: 1" },
+        { [&] { parent->Func__RemoveAt_Children(1); }, "Invalid 'Game::Object' array remove index: 1, size: 1" },
     };
     for (const Case& entry : cases) {
         QEN::LogCapture log;
@@ -247,7 +247,7 @@ TEST_F(GameObject, TreeOperationsRefuseWithTheirMessages)
     {
         QEN::LogCapture log;
         parent->Func__SetAt_Children(2, MakeObject("E"));
-        EXPECT_TRUE(log.Contains(Level::E_Error, "array remove index: 2, size: 2")) << log.Text();
+        EXPECT_TRUE(log.Contains(Level::E_Error, "Invalid 'Game::Object' array remove index: 2, size: 2")) << log.Text();
     }
     EXPECT_EQ(parent->Children.size(), 3u);
     EXPECT_EQ(parent->Children[2]->Name, "E");
@@ -608,22 +608,21 @@ TEST_F(GameObject, HandleArraysCompareByObject)
     Strong::CopyFrom(into, Strong { c });
     EXPECT_TRUE(Game::ArrayEquals(into, Strong { a, b, c }, -1));
     struct Move {
+        Strong start;
         int32_t movement;
         Strong expected;
     };
-    const Move moves[] = { { 1, { b, a, c } }, { 2, { b, c, a } }, { -1, { a, b, c } }, { -2, { a, b, c } },
-        { 3, { a, b, c } } };
+    const Move moves[] = {
+        { { a, b, c }, 1, { b, a, c } },
+        { { b, c, a }, 1, { b, c, a } },
+        { { a, b, c }, 2, { b, c, a } },
+        { { b, a, c }, -1, { a, b, c } },
+        { { a, b, c }, -1, { a, b, c } },
+        { { b, c, a }, -2, { a, b, c } },
+        { { b, a, c }, 3, { b, a, c } },
+    };
     for (const Move& move : moves) {
-        Strong array { a, b, c };
-        Game::MoveArrayElement(array, a, move.movement == -1 || move.movement == -2 ? ObjectPtr(a) : a);
-        if (move.movement == -1 || move.movement == -2) {
-            // Moving the first element up stays; move the last one instead.
-            array = { b, c, a };
-            Game::MoveArrayElement(array, a, move.movement);
-            EXPECT_TRUE(Game::ArrayEquals(array, move.movement == -1 ? Strong { b, a, c } : Strong { a, b, c }, -1));
-            continue;
-        }
-        array = { a, b, c };
+        Strong array = move.start;
         log.Clear();
         Game::MoveArrayElement(array, a, move.movement);
         EXPECT_TRUE(Game::ArrayEquals(array, move.expected, -1)) << move.movement;
