@@ -10,6 +10,8 @@
 #include "API/OpenGL/Shader.h"
 #include "API/OpenGL/Surface.h"
 #include "API/Root/Color.h"
+#include "API/Root/ColorHDR.h"
+#include "API/Root/Image.h"
 #include "API/Root/MapSymbolVariant.h"
 #include "API/Root/Matrix4x4.h"
 #include "API/Root/MatrixProjectionInfo.h"
@@ -142,6 +144,17 @@ public:
     // The colour of the object being drawn; opaque black, with a warning, while the window has no results.
     Root::Color& Get_CurrentHitTestColor();
     void Set_CurrentHitTestColor(const Root::Color& color) { CurrentHitTestColor = color; }
+
+    // ---- Shaders, lights and textures ----
+    // Stores one light's uniforms in GlobalShaderUniforms under the element names of the light arrays; lights come
+    // in slot order from 0, and slot 0 restarts the shadow count. Needs no GL context.
+    virtual void Func_ChangeLight(int32_t index, int32_t type, int32_t shadow, const Root::Vector3& position,
+        const Root::Vector4& orientation, float range, const Root::ColorHDR& color, float attenuation,
+        float spotOuter, float spotInner, const QEN::Array<Root::Matrix4x4>& shadowMatrices,
+        const QEN::Array<QEN::StrongPtr<Root::Image>>& shadowTextures);
+    // After the last ChangeLight of a set: publishes the light and shadow counts in GlobalShaderDefines (no light
+    // at all switches the light loop off) and marks the defines changed.
+    void PublishLights(int32_t lightCount);
 
     // ---- Stored form and copies ----
     void Serialize(QEN::Serial* serial) override;

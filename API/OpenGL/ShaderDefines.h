@@ -1,0 +1,43 @@
+// The define names of the shader interface: the built-in programs and project shaders switch their features on
+// these, and the scene publishes its light set under them in the renderer's global defines.
+#pragma once
+
+#include "API/Root/MapSymbolVariant.h"
+#include "Base/InternedString.h"
+
+#include <cstdint>
+
+namespace OpenGL {
+
+class Renderer;
+
+namespace ShaderDefine {
+inline constexpr const char* AlphaTest = "GFX_ALPHA_TEST";
+inline constexpr const char* Texture = "GFX_TEXTURE";
+inline constexpr const char* TwoUV = "GFX_TWO_UV";
+inline constexpr const char* Anim = "GFX_ANIM";
+inline constexpr const char* HitTest = "GFX_HITTEST";
+inline constexpr const char* Color = "GFX_COLOR";
+inline constexpr const char* Specular = "GFX_SPECULAR";
+inline constexpr const char* Tint = "GFX_TINT";
+inline constexpr const char* Lighting = "GFX_LIGHTING";
+inline constexpr const char* NoLight = "GFX_NO_LIGHT";
+inline constexpr const char* SphericalLighting = "GFX_SPHERICALLIGHTING";
+inline constexpr const char* NormalMap = "GFX_NORMALMAP";
+inline constexpr const char* OneSidedLighting = "GFX_ONESIDEDLIGHTING";
+inline constexpr const char* ShadowMap = "GFX_SHADOWMAP";
+inline constexpr const char* LightCount = "GFX_LIGHT_COUNT";
+inline constexpr const char* ShadowCount = "GFX_SHADOW_COUNT";
+inline constexpr const char* Fog = "GFX_FOG";
+} // namespace ShaderDefine
+
+// The map key of a define or uniform name.
+inline uint32_t ShaderSymbol(const char* name)
+{
+    return QEN::InternString(name).index;
+}
+
+// Light slots a scene can fill; ChangeLight's key tables have one entry per slot.
+inline constexpr int32_t kLightSlots = 120;
+
+} // namespace OpenGL
