@@ -32,10 +32,50 @@ template <class V, class Get, class Set> void ThroughAccessors(QEN::Serial* seri
         set(value);
 }
 
-// Publishes the scene's lights and the light defines to the renderer for the lit shaders. The light list and the
-// renderer's light slots come with the light class and the renderer's light publishing; until then nothing is
-// published and the shaders keep their defaults.
-void PublishLights(OpenGL::Renderer&, const QEN::StrongPtr<Scene>&) { }
+constexpr size_t kMaximumLights = 20;
+
+// The lights last published and the renderer they went to: consecutive objects of one scene leave the defines alone.
+struct PublishedLights {
+    QEN::WeakPtr<OpenGL::Renderer> renderer;
+    QEN::Array<QEN::WeakPtr<Object>> lights;
+};
+
+PublishedLights& LastPublished()
+{
+    static PublishedLights published;
+    return published;
+}
+
+// Publishes the first lights of the scene's frame list to the renderer's light slots and the GFX_* defines, unless
+// the renderer already holds exactly these lights.
+void PublishLights(OpenGL::Renderer& renderer, const QEN::StrongPtr<Scene>& scene)
+{
+    QEN::Array<const SceneLight*> lights;
+    QEN::Array<QEN::WeakPtr<Object>> identities;
+    if (scene) {
+        for (const SceneLight& entry : scene->RenderLights) {
+            if (lights.size() == kMaximumLights)
+                break;
+            if (!entry.light.lock())
+                continue;
+            lights.push_back(&entry);
+            identities.push_back(entry.light);
+        }
+    }
+    PublishedLights& last = LastPublished();
+    if (last.renderer.lock().Ptr() == &renderer && last.lights == identities)
+        return;
+    for (size_t i = 0; i < lights.size(); ++i) {
+        const SceneLight& entry = *lights[i];
+        QEN::StrongPtr<Object> light = entry.light.lock();
+        renderer.Func_ChangeLight(int32_t(i), entry.style, entry.shadowing, light->Get_PositionWorld(),
+            light->Get_OrientationWorld(), light->Get_ScaleWorld().Get_Length(), entry.color, entry.attenuation,
+            entry.spotOuter, entry.spotInner, entry.shadowMatrices, entry.shadowTextures);
+    }
+    renderer.PublishLights(int32_t(lights.size()));
+    last.renderer = renderer.GetThis();
+    last.lights = identities;
+}
 
 } // namespace
 

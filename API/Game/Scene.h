@@ -3,6 +3,9 @@
 #pragma once
 
 #include "API/Game/Object.h"
+#include "API/Root/ColorHDR.h"
+#include "API/Root/Image.h"
+#include "API/Root/Matrix4x4.h"
 
 #include <memory>
 #include <mutex>
@@ -10,6 +13,20 @@
 namespace Game {
 
 class Physics;
+
+// One light of the scene's per-frame light list, as the scene drawing collects it: the light object (whose world
+// transform places it) and the values the renderer's light slots take.
+struct SceneLight {
+    QEN::WeakPtr<Object> light;
+    int32_t style = 0;
+    int32_t shadowing = 0;
+    Root::ColorHDR color { 1, 1, 1, 1 };
+    float attenuation = 0.0f;
+    float spotOuter = 0.0f;
+    float spotInner = 0.0f;
+    QEN::Array<Root::Matrix4x4> shadowMatrices;
+    QEN::Array<QEN::StrongPtr<Root::Image>> shadowTextures;
+};
 
 class Scene : public Object {
     QEN_OBJECT(Scene)
@@ -38,6 +55,8 @@ public:
     // Contacts reported during a step, two entries per contact.
     QEN::Array<QEN::WeakPtr<Object>> PhysicsQueuedCollisionStarts;
     QEN::Array<QEN::WeakPtr<Object>> PhysicsQueuedCollisionEnds;
+    // The lights of the frame being drawn, in the order the drawing collected them.
+    QEN::Array<SceneLight> RenderLights;
     // Exists only for a back-end whose contacts arrive on worker threads; never shared with a copy.
     std::shared_ptr<std::mutex> PhysicsLock;
 

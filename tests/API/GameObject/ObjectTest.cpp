@@ -4,6 +4,12 @@
 #include "GameObjectFixture.h"
 
 #include "API/Game/HandleArrays.h"
+#include "API/GUI/GUIModule.h"
+#include "API/GUI/Renderer.h"
+#include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/Renderer.h"
+#include "API/OpenGL/ShaderDefines.h"
+#include "Base/InternedString.h"
 #include "Base/LogCapture.h"
 #include "Base/SerialBinaryRead.h"
 #include "Base/SerialBinaryWrite.h"
@@ -727,6 +733,115 @@ TEST_F(GameObject, ClonesCopyTheTreeAndShareNoHandlers)
     EXPECT_TRUE(*first == *second);
     second->Visible = false;
     EXPECT_FALSE(*first == *second);
+}
+
+} // namespace
+
+namespace {
+
+Root::Variant Define(const OpenGL::Renderer& renderer, const char* name)
+{
+    return renderer.GlobalShaderDefines.Get(OpenGL::ShaderSymbol(name));
+}
+
+class DrawHooks : public GameTest::GameObjectFixture {
+protected:
+    void SetUp() override
+    {
+        GameObjectFixture::SetUp();
+        GUI::RegisterTypes();
+        GUI::RegisterMembers();
+        OpenGL::RegisterTypes();
+        OpenGL::RegisterMembers();
+        renderer = OpenGL::Renderer::Func__New();
+        GUI::ActiveRenderer = renderer;
+    }
+    void TearDown() override
+    {
+        GUI::ActiveRenderer = nullptr;
+        renderer = nullptr;
+        GameObjectFixture::TearDown();
+    }
+    QEN::StrongPtr<OpenGL::Renderer> renderer;
+};
+
+TEST_F(DrawHooks, DrawPrePublishesAtMostTwentyLightsOnce)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene("S", nullptr);
+    ObjectPtr drawn = MakeObject("D");
+    scene->Func__Add_Children(drawn);
+    QEN::Array<ObjectPtr> lights;
+    for (int i = 0; i < 25; ++i) {
+        ObjectPtr light = MakeObject("L");
+        light->Set_Position(Root::Vector3(float(i), 0, 0));
+        scene->Func__Add_Children(light);
+        lights.push_back(light);
+        Game::SceneLight entry;
+        entry.light = light;
+        entry.style = 1;
+        scene->RenderLights.push_back(entry);
+    }
+    drawn->Func_DrawPre(nullptr);
+    EXPECT_EQ(renderer->CurrentDrawObject, drawn.Ptr());
+    EXPECT_EQ(Define(*renderer, OpenGL::ShaderDefine::LightCount).Get_Int(), 20);
+    EXPECT_FALSE(Define(*renderer, OpenGL::ShaderDefine::NoLight).Get_Bool());
+    const auto position = [&](int slot) {
+        return renderer->GlobalShaderUniforms.Get(QEN::InternString("lights_pos[" + std::to_string(slot) + "]").index);
+    };
+    EXPECT_EQ(position(19).Get_ValueArrayFloat(), (QEN::Array<float> { 19, 0, 0 }));
+    EXPECT_TRUE(position(20).Get_ValueArrayFloat().empty());
+    // The same lights again: the defines are left alone.
+    renderer->GlobalShaderDefinesChanged = false;
+    drawn->Func_DrawPre(nullptr);
+    EXPECT_FALSE(renderer->GlobalShaderDefinesChanged);
+    // No lights: the light loop is switched off, the count stays as it was.
+    scene->RenderLights.clear();
+    drawn->Func_DrawPre(nullptr);
+    EXPECT_TRUE(renderer->GlobalShaderDefinesChanged);
+    EXPECT_TRUE(Define(*renderer, OpenGL::ShaderDefine::NoLight).Get_Bool());
+    EXPECT_FALSE(Define(*renderer, OpenGL::ShaderDefine::ShadowMap).Get_Bool());
+    EXPECT_EQ(Define(*renderer, OpenGL::ShaderDefine::LightCount).Get_Int(), 20);
+    // Outside the Draw phase nothing is published.
+    renderer->GlobalShaderDefinesChanged = false;
+    renderer->CurrentPhase = OpenGL::Renderer::Enum_RenderPhase::E_ShadowMap;
+    scene->RenderLights.push_back(Game::SceneLight { lights[0] });
+    drawn->Func_DrawPre(nullptr);
+    EXPECT_FALSE(renderer->GlobalShaderDefinesChanged);
+}
+
+TEST_F(DrawHooks, DrawProcessSkipsInvisibleSubtreesOfRunningScenes)
+{
+    // A child class that counts the walk's visits.
+    struct Counter {
+        static int& Calls()
+        {
+            static int calls = 0;
+            return calls;
+        }
+    };
+    QEN::StrongPtr<Game::Scene> scene = MakeScene("S", nullptr);
+    ObjectPtr hidden = MakeObject("H");
+    hidden->Visible = false;
+    ObjectPtr below = MakeObject("B");
+    scene->Func__Add_Children(hidden);
+    hidden->Func__Add_Children(below);
+    class Probe : public Game::Object {
+    public:
+        static QEN::StrongPtr<Probe> Make() { return QEN::NewPtr<Probe>(); }
+        void Func_DrawProcess(QEN::StrongPtr<Game::Scene> scene) override
+        {
+            ++Counter::Calls();
+            Game::Object::Func_DrawProcess(scene);
+        }
+    };
+    QEN::StrongPtr<Probe> probe = Probe::Make();
+    below->Func__Add_Children(probe);
+    Counter::Calls() = 0;
+    scene->Func_DrawProcess(scene);
+    EXPECT_EQ(Counter::Calls(), 0);
+    scene->Frozen = true;
+    scene->Func_DrawProcess(scene);
+    EXPECT_EQ(Counter::Calls(), 1);
 }
 
 } // namespace
