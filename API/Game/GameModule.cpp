@@ -1,11 +1,14 @@
 // The Game module's single registration table; each class's row gains its binding when the class is built.
 #include "API/Game/GameModule.h"
 
+#include "API/Game/ActorPose.h"
 #include "API/Game/GameTypes.h"
 #include "API/Game/Object.h"
 #include "API/Game/Physics.h"
 #include "API/Game/PhysicsForce.h"
+#include "API/Game/PhysicsShape.h"
 #include "API/Game/Scene.h"
+#include "API/Game/Shape.h"
 #include "API/Root/APINode.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
@@ -27,10 +30,10 @@ const TypeRow kTypes[] = {
     { "Game.GameState", nullptr },
     { "Game.HologramParameters", nullptr },
     { "Game.ResourceHologramParametersMetadata", nullptr },
-    { "Game.Shape", nullptr },
-    { "Game.ShapeCapsule", nullptr },
-    { "Game.ShapeBox", nullptr },
-    { "Game.PhysicsShape", nullptr },
+    { "Game.Shape", &BindPlain<Shape> },
+    { "Game.ShapeCapsule", &BindCreatable<ShapeCapsule> },
+    { "Game.ShapeBox", &BindCreatable<ShapeBox> },
+    { "Game.PhysicsShape", &BindPlain<PhysicsShape> },
     { "Game.Physics", &BindPlain<Physics> },
     { "Game.SpriteSequenceKey", nullptr },
     { "Game.SpriteSequenceKeyPosition", nullptr },
@@ -53,7 +56,7 @@ const TypeRow kTypes[] = {
     { "Game.Light", nullptr },
     { "Game.Scene", &BindPlain<Scene> },
     { "Game.ActorLayer", nullptr },
-    { "Game.ActorPose", nullptr },
+    { "Game.ActorPose", &BindPlain<ActorPose> },
     { "Game.Actor", nullptr },
     { "Game.Hologram", nullptr },
     { "Game.Tilepatch", nullptr },

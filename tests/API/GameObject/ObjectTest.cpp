@@ -804,7 +804,9 @@ TEST_F(DrawHooks, DrawPrePublishesAtMostTwentyLightsOnce)
     // Outside the Draw phase nothing is published.
     renderer->GlobalShaderDefinesChanged = false;
     renderer->CurrentPhase = OpenGL::Renderer::Enum_RenderPhase::E_ShadowMap;
-    scene->RenderLights.push_back(Game::SceneLight { lights[0] });
+    Game::SceneLight first;
+    first.light = lights[0];
+    scene->RenderLights.push_back(first);
     drawn->Func_DrawPre(nullptr);
     EXPECT_FALSE(renderer->GlobalShaderDefinesChanged);
 }
