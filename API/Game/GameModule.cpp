@@ -1,6 +1,7 @@
 // The Game module's single registration table; each class's row gains its binding when the class is built.
 #include "API/Game/GameModule.h"
 
+#include "API/Game/ActorLayer.h"
 #include "API/Game/ActorPose.h"
 #include "API/Game/GameTypes.h"
 #include "API/Game/Object.h"
@@ -55,7 +56,7 @@ const TypeRow kTypes[] = {
     { "Game.Object", &BindCreatable<Object> },
     { "Game.Light", nullptr },
     { "Game.Scene", &BindPlain<Scene> },
-    { "Game.ActorLayer", nullptr },
+    { "Game.ActorLayer", &BindPlain<ActorLayer> },
     { "Game.ActorPose", &BindPlain<ActorPose> },
     { "Game.Actor", nullptr },
     { "Game.Hologram", nullptr },

@@ -6,6 +6,8 @@
 #include "Base/Log.h"
 #include "Base/Serial.h"
 
+#include <stdexcept>
+
 namespace Game {
 
 namespace {
@@ -37,9 +39,12 @@ void Shape::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
     OverwriteAs(*this, other);
 }
 
+// A missing shape or context is refused with an error the calling script sees; the run goes on.
 bool Shape::Func_Intersect(QEN::StrongPtr<Shape> other) const
 {
-    return m_geometry.Intersects(QEN::CheckPointer(other)->m_geometry);
+    if (!other)
+        throw std::invalid_argument("Game::Shape::Intersect: Unexpected null pointer of type: Game.Shape");
+    return m_geometry.Intersects(other->m_geometry);
 }
 
 // Boxes.
@@ -99,7 +104,9 @@ void ShapeBox::Func_ExpandVector(const Root::Vector3&)
 
 void ShapeBox::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
 {
-    QEN::CheckPointer(context)->Func_Draw3DBox(Center, Size, AxisOrientation, kShapeLine, kShapeFill);
+    if (!context)
+        throw std::invalid_argument("Game::ShapeBox::Draw: Unexpected null pointer of type: GUI.RenderContext");
+    context->Func_Draw3DBox(Center, Size, AxisOrientation, kShapeLine, kShapeFill);
 }
 
 void ShapeBox::Serialize(QEN::Serial* serial)
@@ -181,7 +188,9 @@ void ShapeCapsule::Set_Sphere(bool sphere)
 
 void ShapeCapsule::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
 {
-    GUI::RenderContext& target = *QEN::CheckPointer(context);
+    if (!context)
+        throw std::invalid_argument("Game::ShapeCapsule::Draw: Unexpected null pointer of type: GUI.RenderContext");
+    GUI::RenderContext& target = *context;
     const Root::Vector3 size(Diameter, Diameter, Diameter);
     target.Func_Draw3DEllipsoid(PointA, size, Root::Vector4(), 180, kShapeLine, kShapeFill);
     if (PointA == PointB)

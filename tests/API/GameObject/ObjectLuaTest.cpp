@@ -122,4 +122,36 @@ TEST_F(ObjectLua, SettersPushToTheScenesPhysics)
         "test:1: Function 'Game::Physics::CollisionEvent' expected 3 argument(s), but 1 was provided.");
 }
 
+TEST_F(ObjectLua, ShapesAndValueTypes)
+{
+    const Case cases[] = {
+        { "local a, b = Game.ShapeBox(), Game.ShapeBox() b.Center = Root.Vector3(99, 0, 0) local near = a:Intersect(b) "
+          "b.Center = Root.Vector3(101, 0, 0) return near .. a:Intersect(b)",
+            "10" },
+        { "local b = Game.ShapeBox() b.AxisOrientation = Root.Vector4(0, 0, 1, 0) return b.AxisAligned", "0" },
+        { "local c = Game.ShapeCapsule() c.PointA = Root.Vector3(1, 0, 0) return c.PointB.X .. c.Sphere", "1.01" },
+        { "local c, s = Game.ShapeCapsule(), Game.ShapeCapsule() c.PointB = Root.Vector3(300, 0, 0) c.Diameter = 10 "
+          "s.PointA = Root.Vector3(150, 30, 0) s.Diameter = 60 return c.Sphere .. c:Intersect(s)",
+            "01" },
+        { "Game.ShapeBox():ExpandVector(Root.Vector3(1, 1, 1)) return 0", "0", "Not implemented yet!" },
+        { "local ok, e = pcall(function() return Game.ShapeBox():Intersect(null) end) return e",
+            "test:1: Game::Shape::Intersect: Unexpected null pointer of type: Game.Shape" },
+        { "local ok, e = pcall(function() return Game.ShapeBox():Intersect(Game.Object()) end) return tostring(ok)",
+            "false" },
+        { "local p = Game.PhysicsShape() p.Shape = Game.ShapeBox() p.Offset = Root.Vector3(1, 2, 3) "
+          "return p.Offset.Y .. p.Shape.Size.X",
+            "2.0100.0" },
+        { "local p = Game.ActorPose('Walk', 2) return p.Name .. p.Speed .. p.Time .. p.Counter", "Walk2.00.00" },
+        { "local l = Game.ActorLayer() return l.Tile .. l.Attachment", "0-1" },
+        { "local f = Game.PhysicsForce() f.Time = 2 f.Constant = true return f.Time .. f.Constant", "2.01" },
+    };
+    for (const Case& entry : cases) {
+        QEN::LogCapture log;
+        const String result = Eval(entry.chunk);
+        EXPECT_EQ(result, entry.result) << entry.chunk;
+        if (entry.logged)
+            EXPECT_TRUE(log.Contains(Level::E_Error, entry.logged)) << entry.chunk << "\n" << log.Text();
+    }
+}
+
 } // namespace
