@@ -194,7 +194,8 @@ TEST_F(GameRegistration, HeldNodesKeepTheirHandles)
     // Until the classes land their callers are empty and their types have no creator or look-up; the built
     // classes have theirs.
     const GameNode module = QEN::gAPI->Find("Game");
-    const std::set<String> built = { "Game.Object", "Game.Physics", "Game.PhysicsForce" };
+    const std::set<String> built = { "Game.Object", "Game.Physics", "Game.PhysicsForce", "Game.Shape",
+        "Game.ShapeBox", "Game.ShapeCapsule", "Game.PhysicsShape", "Game.ActorLayer", "Game.ActorPose" };
     for (GameNode node = module; node; node = QEN::ApiBuilder::NextNode(node, module)) {
         SCOPED_TRACE(node->GetURI());
         GameNode owner = node;
