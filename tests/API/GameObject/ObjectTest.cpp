@@ -4,6 +4,9 @@
 #include "GameObjectFixture.h"
 
 #include "API/Game/HandleArrays.h"
+#include "API/Game/ResourceResolution.h"
+#include "API/Root/Image.h"
+#include "API/Root/Project.h"
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/Renderer.h"
 #include "API/OpenGL/OpenGLModule.h"
@@ -844,6 +847,46 @@ TEST_F(DrawHooks, DrawProcessSkipsInvisibleSubtreesOfRunningScenes)
     scene->Frozen = true;
     scene->Func_DrawProcess(scene);
     EXPECT_EQ(Counter::Calls(), 1);
+}
+
+} // namespace
+
+namespace {
+
+class ResourceFormats : public DrawHooks { };
+
+TEST_F(ResourceFormats, PlaceholdersAreLookedUpAgainBeforeTheirFormat)
+{
+    QEN::StrongPtr<Root::Project> project = Root::Project::Func__New();
+    QEN::StrongPtr<Root::Image> placeholder = Root::Image::Func__New();
+    placeholder->Name = "Logo";
+    placeholder->FolderPath = "Pics";
+    placeholder->UnresolvedDomain = project;
+    const QEN::WeakPtr<Root::APINode> format = QEN::gAPI->Find("GUI.RFImage");
+    ASSERT_TRUE(format.lock());
+
+    // Still missing: nothing converted, the handle unchanged.
+    QEN::StrongPtr<Root::Image> handle = placeholder;
+    EXPECT_FALSE(Game::ResolveAndConvert(format, handle, false));
+    EXPECT_EQ(handle, placeholder);
+
+    QEN::StrongPtr<Root::Image> real = Root::Image::Func__New();
+    real->Name = "Logo";
+    real->FolderPath = "Pics";
+    const QEN::StrongPtr<Root::ResourceFormat> made = real->Func_CreateFormat(format.lock());
+    ASSERT_TRUE(made);
+    project->Resources.push_back(real);
+    QEN::StrongPtr<Root::Image> kept = placeholder;
+    EXPECT_EQ(Game::ConvertResolved(format, kept, false), made);
+    EXPECT_EQ(kept, placeholder);
+    EXPECT_EQ(Game::ResolveAndConvert(format, handle, false), made);
+    EXPECT_EQ(handle, real);
+    EXPECT_TRUE(placeholder->Formats.empty());
+    // An ordinary resource converts itself without a look-up.
+    EXPECT_EQ(Game::ResourceOf(format, handle, false), made);
+
+    project->Resources.clear();
+    Root::SystemInfo::UnresolvedResources = Root::MapStringPointer();
 }
 
 } // namespace
