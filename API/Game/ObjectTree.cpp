@@ -181,7 +181,7 @@ void Object::Func__Remove_Children(QEN::StrongPtr<Object> child)
 void Object::Func__SetAt_Children(int32_t index, QEN::StrongPtr<Object> child)
 {
     Func__RemoveAt_Children(index);
-    Func__InsertAt_Children(std::min(index, int32_t(Children.Size())), std::move(child));
+    Func__InsertAt_Children(index, std::move(child));
 }
 
 void Object::Func__SetBackAt_Children(int32_t index, QEN::StrongPtr<Object> child)
