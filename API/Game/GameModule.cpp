@@ -1,7 +1,15 @@
 // The Game module's single registration table; each class's row gains its binding when the class is built.
 #include "API/Game/GameModule.h"
 
+#include "API/Game/ActorLayer.h"
+#include "API/Game/ActorPose.h"
 #include "API/Game/GameTypes.h"
+#include "API/Game/Object.h"
+#include "API/Game/Physics.h"
+#include "API/Game/PhysicsForce.h"
+#include "API/Game/PhysicsShape.h"
+#include "API/Game/Scene.h"
+#include "API/Game/Shape.h"
 #include "API/Root/APINode.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
@@ -23,11 +31,11 @@ const TypeRow kTypes[] = {
     { "Game.GameState", nullptr },
     { "Game.HologramParameters", nullptr },
     { "Game.ResourceHologramParametersMetadata", nullptr },
-    { "Game.Shape", nullptr },
-    { "Game.ShapeCapsule", nullptr },
-    { "Game.ShapeBox", nullptr },
-    { "Game.PhysicsShape", nullptr },
-    { "Game.Physics", nullptr },
+    { "Game.Shape", &BindPlain<Shape> },
+    { "Game.ShapeCapsule", &BindCreatable<ShapeCapsule> },
+    { "Game.ShapeBox", &BindCreatable<ShapeBox> },
+    { "Game.PhysicsShape", &BindPlain<PhysicsShape> },
+    { "Game.Physics", &BindPlain<Physics> },
     { "Game.SpriteSequenceKey", nullptr },
     { "Game.SpriteSequenceKeyPosition", nullptr },
     { "Game.SpriteSequenceKeyScale", nullptr },
@@ -44,12 +52,12 @@ const TypeRow kTypes[] = {
     { "Game.SpriteData", nullptr },
     { "Game.Sprite", nullptr },
     { "Game.SceneResource", nullptr },
-    { "Game.PhysicsForce", nullptr },
-    { "Game.Object", nullptr },
+    { "Game.PhysicsForce", &BindPlain<PhysicsForce> },
+    { "Game.Object", &BindCreatable<Object> },
     { "Game.Light", nullptr },
-    { "Game.Scene", nullptr },
-    { "Game.ActorLayer", nullptr },
-    { "Game.ActorPose", nullptr },
+    { "Game.Scene", &BindPlain<Scene> },
+    { "Game.ActorLayer", &BindPlain<ActorLayer> },
+    { "Game.ActorPose", &BindPlain<ActorPose> },
     { "Game.Actor", nullptr },
     { "Game.Hologram", nullptr },
     { "Game.Tilepatch", nullptr },

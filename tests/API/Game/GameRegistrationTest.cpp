@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -190,13 +191,24 @@ TEST_F(GameRegistration, HeldNodesKeepTheirHandles)
         EXPECT_EQ(c.handle.Ptr(), Game(c.path).Ptr());
         EXPECT_TRUE(uint32_t(c.handle->GeneratedFlags) & kGameRegistered);
     }
-    // Until the classes land every Game caller is empty and no type has a creator or a look-up.
+    // Until the classes land their callers are empty and their types have no creator or look-up; the built
+    // classes have theirs.
     const GameNode module = QEN::gAPI->Find("Game");
+    const std::set<String> built = { "Game.Object", "Game.Physics", "Game.PhysicsForce", "Game.Shape",
+        "Game.ShapeBox", "Game.ShapeCapsule", "Game.PhysicsShape", "Game.ActorLayer", "Game.ActorPose" };
     for (GameNode node = module; node; node = QEN::ApiBuilder::NextNode(node, module)) {
         SCOPED_TRACE(node->GetURI());
+        GameNode owner = node;
+        while (owner && !owner->Is(Root::Enum_APINodeType::E_class))
+            owner = owner->Parent.lock();
+        if (owner && built.count(owner->GetURI()))
+            continue;
         EXPECT_FALSE(node->ScripterCaller || node->LuaCaller || node->LuaSetter);
         EXPECT_FALSE(node->NewFunction || node->FindURI);
     }
+    EXPECT_TRUE(Game("Object")->NewFunction);
+    EXPECT_TRUE(Game("Object.Push")->LuaCaller);
+    EXPECT_TRUE(Game("Physics.Step")->LuaCaller);
 }
 
 // A class node the description lacks: reported once by the type registration, the rest of the list bound; then a

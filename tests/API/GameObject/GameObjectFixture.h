@@ -1,0 +1,92 @@
+// The Game API tree on the real descriptions with the Game types and members registered, a Lua engine, and small
+// helpers to make scenes and objects with a recording physics.
+#pragma once
+
+#include "API/Game/GameModule.h"
+#include "API/Game/Object.h"
+#include "API/Game/Scene.h"
+#include "API/Root/APINode.h"
+#include "API/Root/RootModule.h"
+#include "API/Root/SystemInfo.h"
+#include "Base/Abstract.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
+#include "Engine/GlueRecords.h"
+#include "RecordingPhysics.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace GameTest {
+
+inline String ReadSource(const char* relative)
+{
+    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class GameObjectFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
+        Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
+        Root::SystemInfo::TickInterval = 0.01;
+        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+        QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
+        QEN::gAPI->ResolveIntrinsics();
+        for (const char* other : { "API/GUI/GUI.xml", "API/OpenGL/OpenGL.xml", "API/Audio/Audio.xml",
+                 "API/Game/Game.xml" })
+            QEN::gAPI->ReadPluginText(ReadSource(other));
+        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+        QEN::Abstract::sType = QEN::gAPI->mAbstract;
+        Root::RegisterTypes();
+        Root::RegisterMembers();
+        QEN::ResetGlueRegistrationTotals();
+        Game::RegisterTypes();
+        Game::RegisterMembers();
+        m_engine = std::make_unique<QEN::Engine>();
+        QEN::gEngine = m_engine.get();
+        m_engine->RegisterType(QEN::gAPI->GetRoot());
+    }
+    void TearDown() override
+    {
+        QEN::gEngine = nullptr;
+        m_engine.reset();
+        Root::SystemInfo::LastEvent = nullptr;
+        Root::SystemInfo::CancelEvent = false;
+        QEN::Abstract::sType.reset();
+        QEN::gAPI.reset();
+        Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
+        Root::SystemInfo::TickInterval = 0.0;
+    }
+
+    static QEN::StrongPtr<Game::Object> MakeObject(const String& name)
+    {
+        QEN::StrongPtr<Game::Object> object = Game::Object::Func__New();
+        object->Name = name;
+        return object;
+    }
+    // A scene that owns itself, with a recording physics when asked.
+    static QEN::StrongPtr<Game::Scene> MakeScene(const String& name, QEN::StrongPtr<RecordingPhysics>* physics)
+    {
+        QEN::StrongPtr<Game::Scene> scene = Game::Scene::Func__New();
+        scene->Name = name;
+        scene->OwnerInstance = scene;
+        if (physics) {
+            *physics = RecordingPhysics::Make();
+            (*physics)->Scene = scene;
+            scene->Physics = *physics;
+        }
+        return scene;
+    }
+
+    std::unique_ptr<QEN::Engine> m_engine;
+};
+
+} // namespace GameTest
