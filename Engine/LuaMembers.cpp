@@ -34,6 +34,14 @@ String Quoted(const String& text)
     return "\"" + text + "\"";
 }
 
+// A property that holds a script value of its own (an instance, user or resource variable) rather than native code.
+bool IsScriptVariable(const APINode& member)
+{
+    const uint32_t variableFlags = uint32_t(Enum_APINodeGeneratedFlags::E_instance)
+        | uint32_t(Enum_APINodeGeneratedFlags::E_user) | uint32_t(Enum_APINodeGeneratedFlags::E_resource);
+    return (uint32_t(member.GeneratedFlags) & variableFlags) != 0;
+}
+
 // The instance of the object argument by the handler's rule; a handle is copied into hold so that the
 // object lives while the access runs.
 void* TakeInstance(lua_State* state, int index, InstanceRule rule, StrongPtr<Abstract>& hold)
@@ -245,6 +253,9 @@ int MemberRead(lua_State* state, InstanceRule rule)
         }
         if (instance && rule == InstanceRule::Pointer)
             LuaRaise(state, "Member '" + member->GetURI() + "' has no native caller and cannot run on a structure.");
+        // A declared property whose native code is not built yet is no script variable either.
+        if (!IsScriptVariable(*member))
+            LuaRaise(state, "Property '" + member->GetURI() + "' has no native getter.");
         return LuaAccessVariable(
             state, member, static_cast<Abstract*>(instance), uint32_t(Enum_APINodeGeneratedFlags::E_getter), {});
     case Enum_APINodeType::E_event:
@@ -308,9 +319,7 @@ int MemberWrite(lua_State* state, InstanceRule rule)
     if (instance && rule == InstanceRule::Pointer)
         LuaRaise(state, "Member '" + member->GetURI() + "' has no native caller and cannot run on a structure.");
     // A native property without a setter (a read-only one) is no script variable either: the script's mistake.
-    const uint32_t variableFlags = uint32_t(Enum_APINodeGeneratedFlags::E_instance)
-        | uint32_t(Enum_APINodeGeneratedFlags::E_user) | uint32_t(Enum_APINodeGeneratedFlags::E_resource);
-    if ((uint32_t(member->GeneratedFlags) & variableFlags) == 0)
+    if (!IsScriptVariable(*member))
         LuaRaise(state, "Property '" + member->GetURI() + "' cannot be set.");
     return LuaAccessVariable(
         state, member, static_cast<Abstract*>(instance), uint32_t(Enum_APINodeGeneratedFlags::E_setter), {});

@@ -2,6 +2,7 @@
 // resource with a texture switch, logs the program's reflected uniforms and the texture made from a packed 100 x 50
 // PNG, and draws the picture with it; a second shader that does not compile is reported and the run goes on. An
 // ImageMagick capture of the window ("opengl-shader.png" in the build tree) shows the picture's two halves.
+#include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,6 @@
 using namespace QENTest;
 
 namespace {
-
-std::string ShaderSay(const std::string& text)
-{
-    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, "
-           "Root.LogLevel.Info, "
-        + text + "))";
-}
 
 // An RGB PNG whose left half is red and right half blue.
 std::string HalvesPng(int width, int height)
@@ -93,13 +87,13 @@ std::string ShaderDraw()
     local names = {}
     for i = 1, program:_Size_Uniforms() do names[#names + 1] = program.Uniforms[i].Name end
     table.sort(names)
-    )" + ShaderSay("'Uniforms: ' .. table.concat(names, ' ')")
+    )" + Say("'Uniforms: ' .. table.concat(names, ' ')")
         + R"(
     local broken = found['Broken']:Permutate({ BROKEN = true }).RFShader
-    )" + ShaderSay("'Broken shader checked'")
+    )" + Say("'Broken shader checked'")
         + R"(
     local texture = Pic.RFTexture
-    )" + ShaderSay("'Texture ' .. texture.Width .. ' ' .. texture.Height .. ' ' .. texture.TextureArea.Width")
+    )" + Say("'Texture ' .. texture.Width .. ' ' .. texture.Height .. ' ' .. texture.TextureArea.Width")
         + R"(
 end
 local program = rawget(_G, 'Shaded').RFShader
@@ -116,7 +110,7 @@ std::string ShaderProject()
 {
     const std::string broken = "#version 140\n#ifdef BROKEN\nthis is not glsl\n#endif\n"
                                "void main() { gl_FragColor = vec4(1.0); }\n";
-    const std::string start = "Root.Delay(Root.Time(5))\n" + ShaderSay("'Hiding'") + "\nGUI.Windows[1]:Hide()";
+    const std::string start = "Root.Delay(Root.Time(5))\n" + Say("'Hiding'") + "\nGUI.Windows[1]:Hide()";
     return "<Root Name=\"Shaders\"><Resources>" + ShaderResource("Quad", kQuadVertex, kQuadFragment)
         + ShaderResource("Broken", kQuadVertex, broken)
         + "<Root.Image "
@@ -141,27 +135,13 @@ std::string ShaderProject()
         + XmlAttribute(start) + "\"/></Children></API></Root>";
 }
 
-std::string WaitForShaderWindow(const std::string& title, int seconds)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::string id = RunCommand("xdotool search --onlyvisible --name '^" + title + "$'");
-        if (!id.empty())
-            return id.substr(0, id.find('\n'));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return {};
-}
-
 } // namespace
 
 TEST(OpenGLShader, ADrawScriptDrawsAPackedPictureWithAPackedShader)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display || RunCommand("command -v xdotool").empty() || RunCommand("command -v import").empty())
+    if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
-    QenRunOptions options;
-    options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
+    QenRunOptions options = GuiRunOptions();
     options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.files["project.xml"] = ShaderProject();
@@ -170,7 +150,7 @@ TEST(OpenGLShader, ADrawScriptDrawsAPackedPictureWithAPackedShader)
     options.timeoutSeconds = 80;
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
 
-    const std::string id = WaitForShaderWindow("Shaders", 50);
+    const std::string id = WaitForWindow("Shaders", 50);
     if (id.empty()) {
         QenResult result = run.get();
         FAIL() << "no window titled Shaders appeared\n" << result.log << result.err;
@@ -193,19 +173,10 @@ TEST(OpenGLShader, ADrawScriptDrawsAPackedPictureWithAPackedShader)
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 
     // The left half of the canvas shows the picture's red half, the right half its blue one.
-    std::string ppm = RunCommand("convert '" + picture + "' -depth 8 ppm:-");
-    std::istringstream header(ppm);
-    std::string magic;
-    int width = 0, height = 0, maximum = 0;
-    header >> magic >> width >> height >> maximum;
-    ASSERT_EQ(magic, "P6") << picture;
-    const std::string rgb = ppm.substr(size_t(header.tellg()) + 1);
-    ASSERT_EQ(rgb.size(), size_t(width) * size_t(height) * 3);
-    auto at = [&](int x, int y) {
-        return reinterpret_cast<const unsigned char*>(rgb.data()) + (size_t(y) * width + x) * 3;
-    };
-    const unsigned char* left = at(width / 4, height / 2);
-    const unsigned char* right = at(width * 3 / 4, height / 2);
+    Pixels pixels;
+    ASSERT_TRUE(ReadPicture(picture, pixels)) << picture;
+    const unsigned char* left = pixels.At(pixels.width / 4, pixels.height / 2);
+    const unsigned char* right = pixels.At(pixels.width * 3 / 4, pixels.height / 2);
     EXPECT_TRUE(left[0] > 200 && left[1] < 40 && left[2] < 40)
         << "left " << int(left[0]) << "," << int(left[1]) << "," << int(left[2]) << " in " << picture;
     EXPECT_TRUE(right[0] < 40 && right[1] < 40 && right[2] > 200)

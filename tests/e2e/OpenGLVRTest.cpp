@@ -1,6 +1,7 @@
 // A packed project whose OpenGL canvas has VREnabled, run by the real player under the test display: with the test
 // OpenXR runtime named by XR_RUNTIME_JSON the session runs and the runtime's record shows frames ended with one
 // projection layer of two views; without a runtime the canvas draws normally and the player exits cleanly.
+#include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,6 @@ using namespace QENTest;
 
 namespace {
 
-std::string VRSay(const std::string& text)
-{
-    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, " + text + "))";
-}
-
 bool HaveVRDisplay()
 {
     const char* display = std::getenv("DISPLAY");
@@ -26,7 +22,7 @@ bool HaveVRDisplay()
 
 std::string VRProject()
 {
-    const std::string start = "Root.Delay(Root.Time(3))\n" + VRSay("'Draws ' .. GUI.Windows[1].Children[1].TooltipText")
+    const std::string start = "Root.Delay(Root.Time(3))\n" + Say("'Draws ' .. GUI.Windows[1].Children[1].TooltipText")
         + "\nGUI.Windows[1]:Hide()";
     const std::string draw = "this.TooltipText = tostring((tonumber(this.TooltipText) or 0) + 1) "
                              "OpenGL.ClearColor(0, 1, 0, 1) OpenGL.Clear(1)";
@@ -46,10 +42,9 @@ std::string VRProject()
 
 QenRunOptions VROptions()
 {
-    QenRunOptions options;
+    QenRunOptions options = GuiRunOptions();
     options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
-    options.environment["LSAN_OPTIONS"] = "suppressions=" + SourcePath("tests/e2e/gtk-leaks.supp");
     options.files["project.xml"] = VRProject();
     options.timeoutSeconds = 60;
     return options;
