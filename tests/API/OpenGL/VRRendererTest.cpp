@@ -23,6 +23,7 @@
 #include "GUI/GUIHandles.gen.h"
 #include "Platform/GLContext.h"
 #include "Toolkit/Gtk/GtkSupport.h"
+#include "OpenGLTestTree.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -110,19 +111,7 @@ protected:
         Root::gSystemLogOptions = Root::SystemLogOptions();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
         Root::SystemInfo::Dpi = 96;
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(QENTest::ReadSourceText("API/Root/Root.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        QEN::gAPI->ReadPluginText(QENTest::ReadSourceText("API/GUI/GUI.xml"));
-        QEN::gAPI->ReadPluginText(QENTest::ReadSourceText("API/OpenGL/OpenGL.xml"));
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterTypes();
-        Root::RegisterMembers();
-        GUI::RegisterTypes();
-        GUI::RegisterMembers();
-        OpenGL::RegisterTypes();
-        OpenGL::RegisterMembers();
+        QENTest::RegisterRootGUIAndOpenGL();
         m_engine = std::make_unique<QEN::Engine>();
         QEN::gEngine = m_engine.get();
         m_engine->RegisterType(QEN::gAPI->GetRoot());
