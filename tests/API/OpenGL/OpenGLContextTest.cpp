@@ -102,20 +102,12 @@ protected:
         Root::gSystemLogOptions.DebugOpenGL = true;
         Root::gSystemLogOptions.LogOpenGLVerbose = true;
 #endif
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-        Root::SystemInfo::Dpi = 96;
         QENTest::RegisterRootGUIAndOpenGL();
         m_engine = std::make_unique<QEN::Engine>();
         QEN::gEngine = m_engine.get();
         m_engine->RegisterType(QEN::gAPI->GetRoot());
 
-        project = Root::Project::Func__New();
-        QEN::StrongPtr<Root::RootConfig> rootConfig = Root::RootConfig::Func__New();
-        rootConfig->BrandingType = Root::Enum_BrandingType::E_NoBranding;
-        project->Plugins.push_back({ {}, rootConfig });
-        project->Plugins.push_back({ {}, GUI::Config::Func__New() });
-        project->Plugins.push_back({ {}, OpenGL::Config::Func__New() });
-        Root::SystemInfo::Set_AppProject(project);
+        project = QENTest::StartGLTestProject(OpenGL::Config::Func__New());
         OpenGL::Func_PluginInit();
     }
 

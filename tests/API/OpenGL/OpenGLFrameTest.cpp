@@ -119,8 +119,6 @@ protected:
         if (!Toolkit::gui_gtk_backend::start())
             GTEST_SKIP() << "no display";
         Root::gSystemLogOptions = Root::SystemLogOptions();
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-        Root::SystemInfo::Dpi = 96;
         QENTest::RegisterRootGUIAndOpenGL();
         m_engine = std::make_unique<QEN::Engine>();
         QEN::gEngine = m_engine.get();
@@ -128,13 +126,7 @@ protected:
         // Tick entries run once the application has started.
         m_engine->mAppStarted = true;
 
-        project = Root::Project::Func__New();
-        QEN::StrongPtr<Root::RootConfig> rootConfig = Root::RootConfig::Func__New();
-        rootConfig->BrandingType = Root::Enum_BrandingType::E_NoBranding;
-        project->Plugins.push_back({ {}, rootConfig });
-        project->Plugins.push_back({ {}, GUI::Config::Func__New() });
-        project->Plugins.push_back({ {}, OpenGL::Config::Func__New() });
-        Root::SystemInfo::Set_AppProject(project);
+        project = QENTest::StartGLTestProject(OpenGL::Config::Func__New());
         m_previousClock = QEN::SetTickClock(&m_clock);
         QEN::GetFrameTickState() = QEN::FrameTickState();
         OpenGL::Func_PluginInit();
