@@ -91,10 +91,9 @@ TEST_F(ObjectLua, MembersThroughTheGlue)
         { "local o = Game.Object() o.Velocity = Root.Vector3(1, 0, 0) o:Tick() return o.Time .. o.Position.X",
             "0.0099999997764826" },
         // Members whose native code is not built yet are the script's error, not the player's end.
-        { "local ok, e = pcall(function() return Game.Object().Scene end) return e",
-            "test:1: Property 'Game.Object.Scene' has no native getter." },
-        { "local ok, e = pcall(function() return scene.PhysicsFriction end) return tostring(ok) .. ' ' .. e",
-            "false test:1: Property 'Game.Scene.PhysicsFriction' has no native getter." },
+        { "local ok, e = pcall(function() return scene.ManagedView end) return tostring(ok) .. ' ' .. e",
+            "false test:1: Property 'Game.Scene.ManagedView' has no native getter." },
+        { "local o = Game.Object() scene:_Add_Children(o) return tostring(o.Scene == scene) .. scene.PhysicsFriction", "true0.0" },
     };
     for (const Case& entry : cases) {
         QEN::LogCapture log;
