@@ -6,6 +6,7 @@
 #include "API/Game/Camera.h"
 #include "API/Game/GameState.h"
 #include "API/Game/GameTypes.h"
+#include "API/Game/Light.h"
 #include "API/Game/Location.h"
 #include "API/Game/Object.h"
 #include "API/Game/Physics.h"
@@ -59,7 +60,7 @@ const TypeRow kTypes[] = {
     { "Game.SceneResource", nullptr },
     { "Game.PhysicsForce", &BindPlain<PhysicsForce> },
     { "Game.Object", &BindCreatable<Object> },
-    { "Game.Light", nullptr },
+    { "Game.Light", &BindCreatable<Light> },
     { "Game.Scene", &BindCreatable<Scene> },
     { "Game.ActorLayer", &BindPlain<ActorLayer> },
     { "Game.ActorPose", &BindPlain<ActorPose> },

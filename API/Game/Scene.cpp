@@ -3,6 +3,7 @@
 #include "API/Game/GameState.h"
 #include "API/Game/GameTypes.h"
 #include "API/Game/HandleArrays.h"
+#include "API/Game/Light.h"
 #include "API/Game/Physics.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Callback.h"
@@ -53,6 +54,17 @@ bool SameCamera(const QEN::StrongPtr<Camera>& a, const QEN::StrongPtr<Camera>& b
 QEN::StrongPtr<QEN::Abstract> NewSceneCamera()
 {
     return Camera::Func__New();
+}
+
+void ReleaseLightShadows(const QEN::Array<QEN::StrongPtr<Object>>& children)
+{
+    for (const QEN::StrongPtr<Object>& child : children) {
+        if (!child)
+            continue;
+        if (auto* light = dynamic_cast<Light*>(child.Ptr()))
+            light->ReleaseShadows();
+        ReleaseLightShadows(child->Children);
+    }
 }
 
 } // namespace
@@ -143,6 +155,7 @@ Scene::Scene(const Scene& other)
 
 Scene::~Scene()
 {
+    ReleaseLightShadows(Children);
     if (PhysicsLock) {
         Physics.reset();
         // A back-end thread still inside the lock finishes before it goes.

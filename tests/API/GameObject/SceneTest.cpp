@@ -3,6 +3,7 @@
 #include "GameObjectFixture.h"
 
 #include "API/Game/GameState.h"
+#include "API/Game/Light.h"
 #include "API/Game/Location.h"
 #include "API/Game/RenderGroup.h"
 #include "API/Game/Speaker.h"
@@ -767,6 +768,70 @@ TEST_F(GameValues, LocationsCompareByTheSceneTheyName)
     EXPECT_TRUE(here == nowhere);
     here.Position.X = 0;
     EXPECT_FALSE(here == nowhere);
+}
+
+} // namespace
+
+namespace {
+
+using namespace GameTest;
+
+class GameLight : public GameObjectFixture { };
+
+TEST_F(GameLight, LightsJoinTheSceneListAndLeaveTheirShadowsWithIt)
+{
+    QEN::StrongPtr<Game::Light> light = Game::Light::Func__New();
+    EXPECT_EQ(light->Style, Game::Light::Enum_LightStyle::E_Point);
+    EXPECT_EQ(light->Shadowing, Game::Light::Enum_ShadowingMode::E_Disabled);
+    EXPECT_EQ(light->ShadowResolution, 4096);
+    EXPECT_EQ(light->Color, Root::ColorHDR(1, 1, 1, 1));
+    EXPECT_EQ(light->Attenuation, 1.0f);
+    EXPECT_NEAR(light->SpotOuterAngle, 67.5 * 3.14159265 / 180, 1e-6);
+    EXPECT_NEAR(light->SpotInnerAngle, 33.75 * 3.14159265 / 180, 1e-6);
+
+    // Default values stay out of the stored form; the style goes by name.
+    String text;
+    QEN::StrongPtr<Game::Light> plain = ThroughXML(light, Game::Light::Func__New(), &text);
+    for (const char* absent : { "Style", "Shadowing", "ShadowResolution", "Attenuation", "SpotOuterAngle" })
+        EXPECT_EQ(text.find(absent), String::npos) << absent << "\n" << text;
+    light->Style = Game::Light::Enum_LightStyle::E_Spot;
+    light->Attenuation = 0.5f;
+    QEN::StrongPtr<Game::Light> read = ThroughXML(light, Game::Light::Func__New(), &text);
+    EXPECT_TRUE(SceneXmlWellFormed(text)) << text;
+    EXPECT_NE(text.find("\"Spot\""), String::npos) << text;
+    EXPECT_TRUE(*read == *light) << text;
+
+    // Shadow data stays with its light: a clone has none, and a scene's teardown drops it.
+    light->ShadowTextures.push_back(Root::Image::Func__New());
+    light->MatrixShadows.push_back(Root::Matrix4x4());
+    light->Func__Add_Children(MakeObject("Bulb"));
+    QEN::StrongPtr<Game::Light> copy = Game::CastTo<Game::Light>(light->AbstractClone());
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->ShadowTextures.empty());
+    EXPECT_TRUE(copy->MatrixShadows.empty());
+    ASSERT_EQ(copy->Children.size(), 1u);
+    EXPECT_NE(copy->Children[0], light->Children[0]);
+
+    for (bool frozen : { true, false }) {
+        ScenePtr scene = MakeScene("Level", nullptr);
+        scene->Frozen = frozen;
+        ObjectPtr holder = MakeObject("Holder");
+        scene->Func__Add_Children(holder);
+        holder->Func__Add_Children(light);
+        scene->Func_DrawProcess(scene);
+        ASSERT_EQ(scene->RenderLights.size(), 1u);
+        EXPECT_EQ(scene->RenderLights[0].light.lock(), QEN::StrongPtr<Game::Object>(light));
+        EXPECT_EQ(scene->RenderLights[0].style, int32_t(Game::Light::Enum_LightStyle::E_Spot));
+        ASSERT_EQ(scene->RenderList.size(), frozen ? 1u : 0u);
+        if (frozen)
+            EXPECT_EQ(scene->RenderList[0].OrderIndex, 2147483647);
+        holder->Func__Remove_Children(light);
+    }
+    ScenePtr scene = MakeScene("Level", nullptr);
+    scene->Func__Add_Children(light);
+    scene = nullptr;
+    EXPECT_TRUE(light->ShadowTextures.empty());
+    EXPECT_FALSE(light->ShadowSurface);
 }
 
 } // namespace
