@@ -216,7 +216,7 @@ TEST_F(GameRegistration, HeldNodesKeepTheirHandles)
 // fatal stop at the first look-up of one of its members.
 TEST(GameRegistrationDeath, AMissingTypeIsReportedThenStopsTheMembers)
 {
-    BuildGameTree(Without(ReadGameSource("API/Game/Game.xml"), "    <class Name=\"Keybind\">"));
+    BuildGameTree(Without(ReadGameSource("API/Game/Game.xml"), "    <class Name=\"Keybind\" Type=\"Root.Instance\">"));
     Root::RegisterTypes();
     Root::RegisterMembers();
     {

@@ -90,6 +90,9 @@ TEST_F(ObjectLua, MembersThroughTheGlue)
         { "local ok, e = pcall(function() Game.Object():Push('x', 1) end) return tostring(ok)", "false" },
         { "local o = Game.Object() o.Velocity = Root.Vector3(1, 0, 0) o:Tick() return o.Time .. o.Position.X",
             "0.0099999997764826" },
+        // A scene object is a named instance.
+        { "local o = Game.Object() o.Name = 'Hero' o.Tags = {'player'} return o.Name .. ' ' .. o.Tags[1]",
+            "Hero player" },
         // Members whose native code is not built yet are the script's error, not the player's end.
         { "local ok, e = pcall(function() return scene.ManagedView end) return tostring(ok) .. ' ' .. e",
             "false test:1: Property 'Game.Scene.ManagedView' has no native getter." },

@@ -28,6 +28,7 @@
 #include "LuaEval.h"
 #include "Platform/GLContext.h"
 #include "Toolkit/Gtk/GtkSupport.h"
+#include "OpenGLTestTree.h"
 
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
@@ -101,32 +102,12 @@ protected:
         Root::gSystemLogOptions.DebugOpenGL = true;
         Root::gSystemLogOptions.LogOpenGLVerbose = true;
 #endif
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-        Root::SystemInfo::Dpi = 96;
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(QENTest::ReadSourceText("API/Root/Root.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        QEN::gAPI->ReadPluginText(QENTest::ReadSourceText("API/GUI/GUI.xml"));
-        QEN::gAPI->ReadPluginText(QENTest::ReadSourceText("API/OpenGL/OpenGL.xml"));
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterTypes();
-        Root::RegisterMembers();
-        GUI::RegisterTypes();
-        GUI::RegisterMembers();
-        OpenGL::RegisterTypes();
-        OpenGL::RegisterMembers();
+        QENTest::RegisterRootGUIAndOpenGL();
         m_engine = std::make_unique<QEN::Engine>();
         QEN::gEngine = m_engine.get();
         m_engine->RegisterType(QEN::gAPI->GetRoot());
 
-        project = Root::Project::Func__New();
-        QEN::StrongPtr<Root::RootConfig> rootConfig = Root::RootConfig::Func__New();
-        rootConfig->BrandingType = Root::Enum_BrandingType::E_NoBranding;
-        project->Plugins.push_back({ {}, rootConfig });
-        project->Plugins.push_back({ {}, GUI::Config::Func__New() });
-        project->Plugins.push_back({ {}, OpenGL::Config::Func__New() });
-        Root::SystemInfo::Set_AppProject(project);
+        project = QENTest::StartGLTestProject(OpenGL::Config::Func__New());
         OpenGL::Func_PluginInit();
     }
 

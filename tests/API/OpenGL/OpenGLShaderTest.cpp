@@ -34,6 +34,7 @@
 #include "LuaEval.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 #include "Toolkit/Image.h"
+#include "OpenGLTestTree.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -107,32 +108,12 @@ protected:
         if (!Toolkit::gui_gtk_backend::start())
             GTEST_SKIP() << "no display";
         Root::gSystemLogOptions = Root::SystemLogOptions();
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-        Root::SystemInfo::Dpi = 96;
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(QENTest::ReadSourceText("API/Root/Root.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        QEN::gAPI->ReadPluginText(QENTest::ReadSourceText("API/GUI/GUI.xml"));
-        QEN::gAPI->ReadPluginText(QENTest::ReadSourceText("API/OpenGL/OpenGL.xml"));
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterTypes();
-        Root::RegisterMembers();
-        GUI::RegisterTypes();
-        GUI::RegisterMembers();
-        OpenGL::RegisterTypes();
-        OpenGL::RegisterMembers();
+        QENTest::RegisterRootGUIAndOpenGL();
         Root::MakeFormatPrototypes();
         m_engine = std::make_unique<QEN::Engine>();
         QEN::gEngine = m_engine.get();
         m_engine->RegisterType(QEN::gAPI->GetRoot());
-        project = Root::Project::Func__New();
-        QEN::StrongPtr<Root::RootConfig> rootConfig = Root::RootConfig::Func__New();
-        rootConfig->BrandingType = Root::Enum_BrandingType::E_NoBranding;
-        project->Plugins.push_back({ {}, rootConfig });
-        project->Plugins.push_back({ {}, GUI::Config::Func__New() });
-        project->Plugins.push_back({ {}, OpenGL::Config::Func__New() });
-        Root::SystemInfo::Set_AppProject(project);
+        project = QENTest::StartGLTestProject(OpenGL::Config::Func__New());
         OpenGL::Func_PluginInit();
 
         // One canvas shown, its render window current.

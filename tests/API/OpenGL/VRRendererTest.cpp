@@ -23,6 +23,7 @@
 #include "GUI/GUIHandles.gen.h"
 #include "Platform/GLContext.h"
 #include "Toolkit/Gtk/GtkSupport.h"
+#include "OpenGLTestTree.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -108,38 +109,18 @@ protected:
         if (!Toolkit::gui_gtk_backend::start())
             GTEST_SKIP() << "no display";
         Root::gSystemLogOptions = Root::SystemLogOptions();
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-        Root::SystemInfo::Dpi = 96;
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(QENTest::ReadSourceText("API/Root/Root.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        QEN::gAPI->ReadPluginText(QENTest::ReadSourceText("API/GUI/GUI.xml"));
-        QEN::gAPI->ReadPluginText(QENTest::ReadSourceText("API/OpenGL/OpenGL.xml"));
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterTypes();
-        Root::RegisterMembers();
-        GUI::RegisterTypes();
-        GUI::RegisterMembers();
-        OpenGL::RegisterTypes();
-        OpenGL::RegisterMembers();
+        QENTest::RegisterRootGUIAndOpenGL();
         m_engine = std::make_unique<QEN::Engine>();
         QEN::gEngine = m_engine.get();
         m_engine->RegisterType(QEN::gAPI->GetRoot());
         // Tick entries run once the application has started.
         m_engine->mAppStarted = true;
 
-        project = Root::Project::Func__New();
-        QEN::StrongPtr<Root::RootConfig> rootConfig = Root::RootConfig::Func__New();
-        rootConfig->BrandingType = Root::Enum_BrandingType::E_NoBranding;
-        project->Plugins.push_back({ {}, rootConfig });
-        project->Plugins.push_back({ {}, GUI::Config::Func__New() });
         QEN::StrongPtr<OpenGL::Config> glConfig = OpenGL::Config::Func__New();
         // No runtime is contacted unless a test puts its own back-end in.
         glConfig->VRSupport = OpenGL::Enum_VRSystem(0);
         g_glConfig = glConfig.Ptr();
-        project->Plugins.push_back({ {}, glConfig });
-        Root::SystemInfo::Set_AppProject(project);
+        project = QENTest::StartGLTestProject(glConfig);
         m_previousClock = QEN::SetTickClock(&m_clock);
         QEN::GetFrameTickState() = QEN::FrameTickState();
         OpenGL::Func_PluginInit();

@@ -1,0 +1,47 @@
+// The Root, GUI and OpenGL trees built from their descriptions and registered as the start-up registers them, for
+// the OpenGL tests that draw. Needs QEN_SOURCE_DIR.
+#pragma once
+
+#include "API/GUI/Config.h"
+#include "API/GUI/GUITestTree.h"
+#include "API/OpenGL/Config.h"
+#include "API/OpenGL/OpenGLModule.h"
+#include "API/Root/Project.h"
+#include "API/Root/RootConfig.h"
+
+namespace QENTest {
+
+// Builds the three trees and registers the modules, the system running at 96 dpi.
+inline void RegisterRootGUIAndOpenGL()
+{
+    Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
+    Root::SystemInfo::Dpi = 96;
+    QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+    QEN::gAPI->ReadPluginText(ReadSourceText("API/Root/Root.xml"));
+    QEN::gAPI->ResolveIntrinsics();
+    QEN::gAPI->ReadPluginText(ReadSourceText("API/GUI/GUI.xml"));
+    QEN::gAPI->ReadPluginText(ReadSourceText("API/OpenGL/OpenGL.xml"));
+    QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+    QEN::Abstract::sType = QEN::gAPI->mAbstract;
+    Root::RegisterTypes();
+    Root::RegisterMembers();
+    GUI::RegisterTypes();
+    GUI::RegisterMembers();
+    OpenGL::RegisterTypes();
+    OpenGL::RegisterMembers();
+}
+
+// The running application's project: the Root plug-in without branding, GUI, and OpenGL with the configuration given.
+inline QEN::StrongPtr<Root::Project> StartGLTestProject(QEN::StrongPtr<OpenGL::Config> glConfig)
+{
+    QEN::StrongPtr<Root::Project> project = Root::Project::Func__New();
+    QEN::StrongPtr<Root::RootConfig> rootConfig = Root::RootConfig::Func__New();
+    rootConfig->BrandingType = Root::Enum_BrandingType::E_NoBranding;
+    project->Plugins.push_back({ {}, rootConfig });
+    project->Plugins.push_back({ {}, GUI::Config::Func__New() });
+    project->Plugins.push_back({ {}, glConfig });
+    Root::SystemInfo::Set_AppProject(project);
+    return project;
+}
+
+} // namespace QENTest
