@@ -11,12 +11,12 @@ using namespace QENTest;
 
 namespace {
 
-std::string ScenesProject(const std::string& code)
+std::string ScenesProject(const std::string& code, const std::string& resources = "")
 {
     const std::string window = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
                                "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Scenes\"><Size X=\"200\" Y=\"100\"/>"
                                "</GUI.Window></Object></GUI.WindowResource>";
-    return "<Root Name=\"Scenes\"><Resources>" + window
+    return "<Root Name=\"Scenes\"><Resources>" + window + resources
         + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
           "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
           "<Plugins Plugin=\"Game\"/><API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\">"
@@ -64,4 +64,33 @@ TEST(GameScenes, TheFrameTickMovesTheUnfrozenSceneOnly)
     }
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+}
+
+// An object stored in the project, with a Ticked handler, runs that handler on each tick of the scene a script puts
+// it in; the handler sees the object as "this".
+TEST(GameScenes, AStoredObjectsTickedHandlerRunsInAScriptMadeScene)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs the test display";
+    const std::string ticked = "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'ticked ' .. "
+                               "this.Name .. ' ' .. tostring(math.abs(this.Position.Y - 2 * this.Time) < 0.01)))";
+    const std::string walker = "<Root.ObjectResource Name=\"Walker\" Type=\"Game.Object\"><Formats><Root.RFInternal/>"
+                               "</Formats><Object><Game.Object Name=\"Walker\" TickCallInterval=\"0\">"
+                               "<Velocity X=\"0\" Y=\"2\" Z=\"0\"/><Event_Ticked Code=\""
+        + XmlAttribute(ticked) + "\"/></Game.Object></Object></Root.ObjectResource>";
+    const std::string script = "local moving = Game.Scene()\nmoving.Frozen = false\nmoving.AlwaysProcess = true\n"
+                               "moving:_Add_Children(Walker)\nRoot.Delay(Root.Time(0.5))\n"
+                               "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'walked ' .. "
+                               "tostring(Walker.Position.Y > 0)))\nRoot.Quit()";
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = ScenesProject(script, walker);
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    const size_t first = result.log.find("App [Info] ticked Walker true");
+    ASSERT_NE(first, std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] ticked Walker true", first + 1), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("ticked Walker false"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] walked true", first), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
 }
