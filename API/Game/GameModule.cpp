@@ -3,13 +3,19 @@
 
 #include "API/Game/ActorLayer.h"
 #include "API/Game/ActorPose.h"
+#include "API/Game/Camera.h"
+#include "API/Game/GameState.h"
 #include "API/Game/GameTypes.h"
+#include "API/Game/Light.h"
+#include "API/Game/Location.h"
 #include "API/Game/Object.h"
 #include "API/Game/Physics.h"
 #include "API/Game/PhysicsForce.h"
 #include "API/Game/PhysicsShape.h"
+#include "API/Game/RenderGroup.h"
 #include "API/Game/Scene.h"
 #include "API/Game/Shape.h"
+#include "API/Game/Speaker.h"
 #include "API/Root/APINode.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
@@ -28,7 +34,7 @@ const TypeRow kTypes[] = {
     { "Game.GameCursor", nullptr },
     { "Game.ConfigCanvas", nullptr },
     { "Game.GameCanvas", nullptr },
-    { "Game.GameState", nullptr },
+    { "Game.GameState", &BindCreatable<GameState> },
     { "Game.HologramParameters", nullptr },
     { "Game.ResourceHologramParametersMetadata", nullptr },
     { "Game.Shape", &BindPlain<Shape> },
@@ -54,19 +60,19 @@ const TypeRow kTypes[] = {
     { "Game.SceneResource", nullptr },
     { "Game.PhysicsForce", &BindPlain<PhysicsForce> },
     { "Game.Object", &BindCreatable<Object> },
-    { "Game.Light", nullptr },
-    { "Game.Scene", &BindPlain<Scene> },
+    { "Game.Light", &BindCreatable<Light> },
+    { "Game.Scene", &BindCreatable<Scene> },
     { "Game.ActorLayer", &BindPlain<ActorLayer> },
     { "Game.ActorPose", &BindPlain<ActorPose> },
     { "Game.Actor", nullptr },
     { "Game.Hologram", nullptr },
     { "Game.Tilepatch", nullptr },
     { "Game.Label", nullptr },
-    { "Game.Speaker", nullptr },
-    { "Game.Camera", nullptr },
+    { "Game.Speaker", &BindCreatable<Speaker> },
+    { "Game.Camera", &BindCreatable<Camera> },
     { "Game.View", nullptr },
-    { "Game.Location", nullptr },
-    { "Game.RenderGroup", nullptr },
+    { "Game.Location", &BindPlain<Location> },
+    { "Game.RenderGroup", &BindPlain<RenderGroup> },
     { "Game.Config", nullptr },
 };
 

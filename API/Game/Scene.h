@@ -1,8 +1,10 @@
-// Game::Scene: the root of an object tree. Only the run-time fields that the objects and the physics interface
-// read and fill are here; the scene's own members, tick and drawing come with the scene class itself.
+// Game::Scene: the root of an object tree and a whole world: physics back-end and its queues, gravity, grid axes,
+// render order, ambient light, the views that show it, the scene events and the per-frame tick.
 #pragma once
 
+#include "API/Game/Camera.h"
 #include "API/Game/Object.h"
+#include "API/Game/RenderEntry.h"
 #include "API/Root/ColorHDR.h"
 #include "API/Root/Image.h"
 #include "API/Root/Matrix4x4.h"
@@ -13,6 +15,7 @@
 namespace Game {
 
 class Physics;
+class View;
 
 // One light of the scene's per-frame light list, as the scene drawing collects it: the light object (whose world
 // transform places it) and the values the renderer's light slots take.
@@ -32,37 +35,88 @@ class Scene : public Object {
     QEN_OBJECT(Scene)
 
 public:
+    static constexpr int kSceneEventCount = 6;
+    static const char* const kSceneEventNames[kSceneEventCount];
+
     static QEN::StrongPtr<Scene> Func__New();
-    ~Scene() override = default;
-    // Member-wise assignment, as Overwrite makes it.
+    // While the game runs, the scene joins the game state's scenes once there is a game state.
+    void Constructor();
+    ~Scene() override;
+    // Member-wise assignment, as Overwrite makes it; the lock is never taken over.
     Scene& operator=(const Scene& other);
 
-    void Serialize(QEN::Serial* serial) override { Object::Serialize(serial); }
+    // Registers the scene's frame tick.
+    void PostInit();
+
+    void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
-    void CopyEvents() override { Object::CopyEvents(); }
+    void CopyEvents() override;
     QEN::Engine* GetEngine() const override { return Engine; }
     bool IsFrozen() const override;
 
-    QEN::StrongPtr<Physics> Physics;
-    bool Frozen = false;
+    Root::Vector3& Get_Gravity();
+    void Set_Gravity(const Root::Vector3& gravity);
+    Root::Vector3& Get_RawGravity() { return Gravity; }
+    void Set_RawGravity(const Root::Vector3& gravity) { Gravity = gravity; }
+    QEN::WeakPtr<View> Get_ManagedView() const;
+
+    // One frame of the world: physics step, contacts into collision events, stale matrices, object tick.
+    void Func_SceneTick();
+
+    // The collision bookkeeping the tick keeps on both objects of a contact.
+    static void AddCollisionObject(Object& object, const QEN::StrongPtr<Object>& other);
+    static void RemoveCollisionObject(Object& object, const QEN::StrongPtr<Object>& other);
+    static bool HasCollisionObject(const Object& object, const QEN::StrongPtr<Object>& other);
+    // Marks the matrices of every Controlled or Dynamic object of the subtree as stale.
+    static void UnprepareMovingMatrices(Object& object);
+
+    QEN::StrongPtr<Root::Script>& SceneEventHolder(int index);
+
+    bool operator==(const Scene& other) const;
+    bool operator!=(const Scene& other) const { return !(*this == other); }
+
+    QEN::WeakPtr<Root::Resource> Resource;
     // The script engine of the scene's scripts; null until the scene is bound to one.
     QEN::Engine* Engine = nullptr;
-    QEN::WeakPtr<Root::Resource> Resource;
+    bool Frozen = true;
+    bool Finished = false;
+    int32_t InternalVersion = 1001003;
+    // The draw list of the frame being drawn.
+    QEN::Array<RenderEntry> RenderList;
+    // The lights of the frame being drawn, in the order the drawing collected them.
+    QEN::Array<SceneLight> RenderLights;
+    bool AlwaysProcess = false;
+    QEN::StrongPtr<Physics> Physics;
     // Objects waiting for registration while the back-end steps, and bodies waiting for removal.
     QEN::Array<QEN::WeakPtr<Object>> PhysicsQueuedRegisters;
     QEN::Array<uint32_t> PhysicsQueuedUnregisters;
     // Contacts reported during a step, two entries per contact.
     QEN::Array<QEN::WeakPtr<Object>> PhysicsQueuedCollisionStarts;
     QEN::Array<QEN::WeakPtr<Object>> PhysicsQueuedCollisionEnds;
-    // The lights of the frame being drawn, in the order the drawing collected them.
-    QEN::Array<SceneLight> RenderLights;
     // Exists only for a back-end whose contacts arrive on worker threads; never shared with a copy.
     std::shared_ptr<std::mutex> PhysicsLock;
+    Root::ColorHDR AmbientLightColor { 1, 1, 1, 1 };
+    int32_t RenderOrderIndex = 0;
+    bool RenderDepth = true;
+    Root::Vector3 Gravity;
+    Root::Vector3 GridAxisX;
+    Root::Vector3 GridAxisY;
+    Root::Vector3 GridAxisZ;
+    QEN::StrongPtr<Camera> DefaultCamera;
+    QEN::StrongPtr<Camera> EditorCamera;
+    QEN::Array<QEN::WeakPtr<View>> FocusedViews;
+    QEN::StrongPtr<Root::Script> Event_Opened, Event_Closed, Event_Navigation, Event_Accepted, Event_Cancelled,
+        Event_Resized;
 
 protected:
-    Scene() = default;
+    Scene();
     Scene(const Scene& other);
+
+private:
+    void RegisterSceneTick();
+    void JoinGameState(const char* file, int32_t line);
+    void DrainCollisions(QEN::Array<QEN::WeakPtr<Object>>& queue, bool start);
 };
 
 } // namespace Game

@@ -195,7 +195,8 @@ TEST_F(GameRegistration, HeldNodesKeepTheirHandles)
     // classes have theirs.
     const GameNode module = QEN::gAPI->Find("Game");
     const std::set<String> built = { "Game.Object", "Game.Physics", "Game.PhysicsForce", "Game.Shape",
-        "Game.ShapeBox", "Game.ShapeCapsule", "Game.PhysicsShape", "Game.ActorLayer", "Game.ActorPose" };
+        "Game.ShapeBox", "Game.ShapeCapsule", "Game.PhysicsShape", "Game.ActorLayer", "Game.ActorPose", "Game.Scene",
+        "Game.Camera", "Game.Speaker", "Game.GameState", "Game.Location", "Game.RenderGroup", "Game.Light" };
     for (GameNode node = module; node; node = QEN::ApiBuilder::NextNode(node, module)) {
         SCOPED_TRACE(node->GetURI());
         GameNode owner = node;

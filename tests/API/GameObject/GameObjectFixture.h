@@ -58,6 +58,8 @@ protected:
     {
         QEN::gEngine = nullptr;
         m_engine.reset();
+        // Scenes that outlive the tree cannot withdraw their ticks.
+        Root::SystemInfo::GetTicks().clear();
         Root::SystemInfo::LastEvent = nullptr;
         Root::SystemInfo::CancelEvent = false;
         QEN::Abstract::sType.reset();
@@ -78,6 +80,8 @@ protected:
         QEN::StrongPtr<Game::Scene> scene = Game::Scene::Func__New();
         scene->Name = name;
         scene->OwnerInstance = scene;
+        // New scenes are frozen; the scene resource thaws the ones it finishes.
+        scene->Frozen = false;
         if (physics) {
             *physics = RecordingPhysics::Make();
             (*physics)->Scene = scene;

@@ -94,10 +94,9 @@ TEST_F(ObjectLua, MembersThroughTheGlue)
         { "local o = Game.Object() o.Name = 'Hero' o.Tags = {'player'} return o.Name .. ' ' .. o.Tags[1]",
             "Hero player" },
         // Members whose native code is not built yet are the script's error, not the player's end.
-        { "local ok, e = pcall(function() return Game.Object().Scene end) return e",
-            "test:1: Property 'Game.Object.Scene' has no native getter." },
-        { "local ok, e = pcall(function() return scene.PhysicsFriction end) return tostring(ok) .. ' ' .. e",
-            "false test:1: Property 'Game.Scene.PhysicsFriction' has no native getter." },
+        { "local ok, e = pcall(function() return scene.ManagedView end) return tostring(ok) .. ' ' .. e",
+            "false test:1: Property 'Game.Scene.ManagedView' has no native getter." },
+        { "local o = Game.Object() scene:_Add_Children(o) return tostring(o.Scene == scene) .. scene.PhysicsFriction", "true0.0" },
     };
     for (const Case& entry : cases) {
         QEN::LogCapture log;
@@ -160,6 +159,51 @@ TEST_F(ObjectLua, ShapesAndValueTypes)
         if (entry.logged)
             EXPECT_TRUE(log.Contains(Level::E_Error, entry.logged)) << entry.chunk << "\n" << log.Text();
     }
+}
+
+TEST_F(ObjectLua, SceneCameraLightAndSpeakerMembers)
+{
+    const Case cases[] = {
+        { "local s = Game.Scene() return s.Frozen .. s.InternalVersion .. s.DefaultCamera.RangeNear .. s.PhysicsType",
+            "1100100332.00" },
+        { "local s = Game.Scene() s.AmbientLightColor = Root.ColorHDR(0.5, 0.5, 0.5, 1) s.RenderOrderIndex = 3 "
+          "return s.AmbientLightColor.Red .. s.RenderOrderIndex",
+            "0.53" },
+        { "local s = Game.Scene() local a = Game.Object() s:_Add_PhysicsQueuedCollisionStarts(a) "
+          "return s:_Size_PhysicsQueuedCollisionStarts()",
+            "1" },
+        { "local c = Game.Camera() c.Projection = Game.CameraProjection.Perspective c.Distance = 5 "
+          "return c.Projection .. c.Distance .. #c.VectorVROrientations .. c.VectorVROrientations[5].W",
+            "15.051.0" },
+        { "local l = Game.Light() l.Style = Game.Light.LightStyle.Spot l.Attenuation = 0.25 "
+          "return l.Style .. l.ShadowResolution .. l.Attenuation",
+            "240960.25" },
+        { "local l = Game.Light() l.ShadowTextures = { Root.Image() } return #l.ShadowTextures", "1" },
+        { "return Game.Speaker().PhysicsType .. Game.Speaker().PhysicsDensity", "31.0" },
+        { "local l = Game.Location(scene, Root.Vector3(1, 2, 3)) return l.Position.Y .. tostring(l.Scene == scene)",
+            "2.0true" },
+        { "local g = Game.RenderGroup() g.Name = 'Front' g.OrderIndex = 4 return g.Name .. g.OrderIndex", "Front4" },
+        { "local ok, e = pcall(function() scene:_Set_Gravity() end) return e",
+            "test:1: Setter function 'Game::Scene::Gravity' expected 1 argument, but 0 was provided." },
+        { "local ok, e = pcall(function() Game.Light().Color = 5 end) return tostring(ok)", "false" },
+        { "local ok, e = pcall(function() Game.Camera().TargetOffset = 'x' end) return tostring(ok)", "false" },
+        { "local ok, e = pcall(function() return scene.FocusedViews end) return e",
+            "test:1: Property 'Game.Scene.FocusedViews' has no native getter." },
+    };
+    for (const Case& entry : cases) {
+        QEN::LogCapture log;
+        const String result = Eval(entry.chunk);
+        EXPECT_EQ(result.substr(0, std::strlen(entry.result)), entry.result) << entry.chunk << "\n" << result;
+    }
+}
+
+TEST_F(ObjectLua, SceneGravityGoesToThePhysics)
+{
+    EXPECT_EQ(Eval("scene.Gravity = Root.Vector3(0, -9, 0) scene.RawGravity = Root.Vector3(1, 1, 1) "
+                   "return scene.RawGravity.X .. ' ' .. scene.Gravity.Y"),
+        "1.0 -9.0");
+    EXPECT_EQ(physics->gravity, Root::Vector3(0, -9, 0));
+    EXPECT_EQ(Eval("return scene.RawGravity.Y"), "-9.0");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "API/Game/Object.h"
 #include "API/Game/Physics.h"
 
+#include <functional>
 #include <map>
 
 namespace GameTest {
@@ -26,7 +27,18 @@ public:
         Record("Unregister", object);
         object->PhysicsBody = 0;
     }
-    void Func_Step() override { calls.push_back("Step"); }
+    void Func_Step() override
+    {
+        calls.push_back("Step");
+        if (onStep)
+            onStep();
+    }
+    void Func_SetGravity(const Root::Vector3& value) override
+    {
+        calls.push_back("SetGravity");
+        gravity = value;
+    }
+    Root::Vector3 Func_GetGravity() override { return gravity; }
     bool Func_IsLocked() override { return locked; }
     void Func_SetPosition(ObjectHandle object, const Root::Vector3& position) override
     {
@@ -85,6 +97,9 @@ public:
     QEN::Array<String> calls;
     bool recordGetters = false;
     bool locked = false;
+    // Runs inside Step, as a back-end reports contacts.
+    std::function<void()> onStep;
+    Root::Vector3 gravity;
     std::map<const Game::Object*, Root::Vector3> bodyPosition;
     Root::Vector4 bodyOrientation;
     Root::Vector4 lastOrientation;
