@@ -4,6 +4,8 @@
 #include "API/Game/ActorLayer.h"
 #include "API/Game/ActorPose.h"
 #include "API/Game/Camera.h"
+#include "API/Game/Config.h"
+#include "API/Game/ConfigCanvas.h"
 #include "API/Game/GameState.h"
 #include "API/Game/GameTypes.h"
 #include "API/Game/Light.h"
@@ -32,7 +34,7 @@ const TypeRow kTypes[] = {
     { "Game.KeybindsData", nullptr },
     { "Game.Keybinds", nullptr },
     { "Game.GameCursor", nullptr },
-    { "Game.ConfigCanvas", nullptr },
+    { "Game.ConfigCanvas", &BindPlain<ConfigCanvas> },
     { "Game.GameCanvas", nullptr },
     { "Game.GameState", &BindCreatable<GameState> },
     { "Game.HologramParameters", nullptr },
@@ -73,7 +75,7 @@ const TypeRow kTypes[] = {
     { "Game.View", nullptr },
     { "Game.Location", &BindPlain<Location> },
     { "Game.RenderGroup", &BindPlain<RenderGroup> },
-    { "Game.Config", nullptr },
+    { "Game.Config", &BindCreatable<Config> },
 };
 
 } // namespace
