@@ -208,7 +208,9 @@ QEN::StrongPtr<Config> ProjectConfig()
     QEN::StrongPtr<Root::Project> project = Root::SystemInfo::Get_AppProject().lock();
     if (!project || !Config::sType.lock())
         return nullptr;
-    QEN::StrongPtr<Root::Config> config = project->Func_GetPluginConfig(Config::sType.lock(), true);
+    // Never made here: a project without the Game plug-in has no groups, and a new configuration per call would cost
+    // a camera per drawn object.
+    QEN::StrongPtr<Root::Config> config = project->Func_GetPluginConfig(Config::sType.lock(), false);
     return CastTo<Config>(config);
 }
 

@@ -18,6 +18,7 @@
 #include "API/Game/Scene.h"
 #include "API/Game/Shape.h"
 #include "API/Game/Speaker.h"
+#include "API/Game/View.h"
 #include "API/Root/APINode.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
@@ -72,7 +73,7 @@ const TypeRow kTypes[] = {
     { "Game.Label", nullptr },
     { "Game.Speaker", &BindCreatable<Speaker> },
     { "Game.Camera", &BindCreatable<Camera> },
-    { "Game.View", nullptr },
+    { "Game.View", &BindCreatable<View> },
     { "Game.Location", &BindPlain<Location> },
     { "Game.RenderGroup", &BindPlain<RenderGroup> },
     { "Game.Config", &BindCreatable<Config> },
