@@ -8,6 +8,7 @@
 #include "API/Game/ConfigCanvas.h"
 #include "API/Game/GameState.h"
 #include "API/Game/GameTypes.h"
+#include "API/Game/Label.h"
 #include "API/Game/Light.h"
 #include "API/Game/Location.h"
 #include "API/Game/Object.h"
@@ -70,7 +71,7 @@ const TypeRow kTypes[] = {
     { "Game.Actor", nullptr },
     { "Game.Hologram", nullptr },
     { "Game.Tilepatch", nullptr },
-    { "Game.Label", nullptr },
+    { "Game.Label", &BindCreatable<Label> },
     { "Game.Speaker", &BindCreatable<Speaker> },
     { "Game.Camera", &BindCreatable<Camera> },
     { "Game.View", &BindCreatable<View> },
