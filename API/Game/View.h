@@ -8,8 +8,10 @@
 #include "API/Game/RenderEntry.h"
 #include "API/Root/Image.h"
 #include "API/Root/MatrixProjectionInfo.h"
+#include "API/Root/Vector2.h"
 
 namespace OpenGL {
+class Renderer;
 class Surface;
 } // namespace OpenGL
 
@@ -34,6 +36,8 @@ public:
     void CopyEvents() override;
     // One entry at the projected depth of the view's position, then the children.
     void Func_DrawProcess(QEN::StrongPtr<Scene> scene) override;
+    // Draws the layered and focused scenes into the view's rectangle or render image.
+    void Func_Draw(QEN::StrongPtr<GUI::RenderContext> context) override;
 
     // Focus: each keeps the others consistent; through the game canvas when the view has a live one.
     void Set_FocusedScene(const QEN::WeakPtr<Scene>& scene);
@@ -98,6 +102,14 @@ protected:
 private:
     // Empties a focused actor or camera that lives outside the focused scene.
     void DropForeignFocus();
+    // Brings the render image's texture and surface to the size and binds them; false when no texture was made.
+    bool BindRenderImage(OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::RenderContext>& context,
+        const Root::Vector2& size);
+    void ClearPass(const Camera& camera, const QEN::StrongPtr<GUI::RenderContext>& context);
+    // The pass's matrices and the camera's vectors, copied back to the camera they came from.
+    void SetUpCamera(OpenGL::Renderer& renderer, Camera& camera, Camera* source, bool vr);
+    void DrawOverlays(OpenGL::Renderer& renderer, Scene& scene, const QEN::StrongPtr<GUI::RenderContext>& context,
+        const Root::Matrix4x4& world);
 };
 
 // The draw-list entry of an object for a scene: collection index and the object's render-group slot and sorting.

@@ -2,6 +2,7 @@
 // and of shadow depth maps, and the stepping of particle-effect time.
 #pragma once
 
+#include "API/Game/RenderEntry.h"
 #include "API/Root/Box.h"
 #include "API/Root/Matrix4x4.h"
 #include "API/Root/Rect.h"
@@ -13,6 +14,8 @@
 #include <functional>
 
 namespace Game {
+
+class Camera;
 
 // What a pass's camera is built from.
 struct ViewCameraInput {
@@ -71,6 +74,9 @@ int32_t ShadowMapSize(int32_t resolution, int32_t largestTexture);
 // Creates a square texture of the size, halving while creation fails and the half is at least 32. Returns the size
 // made, or the (failed) half below 32 when every attempt failed; made tells which.
 int32_t CreateShadowTexture(int32_t size, const std::function<bool(int32_t)>& create, bool& made);
+
+// The six planes, normals out, of what the camera sees through the viewport up to the far distance.
+FrustumPlanes CameraFrustum(const Camera& camera, const Root::Rect& viewport, float farZ);
 
 // Adds the interval to the time and takes whole 1/60 s frames out of it; returns the frames taken.
 int32_t StepEffectTime(float& time, float interval);
