@@ -31,6 +31,8 @@ constexpr int32_t kColorBit = 1, kDepthBit = 2;
 // The renderer state a view draw changes and gives back.
 struct SavedState {
     Root::Rect viewport;
+    Root::Rect renderViewport;
+    Root::Vector2 canvasSize;
     Root::Matrix4x4 world, view, projection;
     QEN::StrongPtr<OpenGL::Surface> surface;
     float minZ = 0, maxZ = 0;
@@ -97,6 +99,9 @@ bool View::BindRenderImage(OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI:
     if (action != RenderImageAction::Keep)
         texture->TextureArea = FlippedTextureArea(width, height, texture->Width, texture->Height);
     renderer.Set_CurrentSurface(ManagedSurface);
+    // Viewports are placed inside the render viewport: here that is the image, not the canvas.
+    renderer.CurrentRenderViewport = Root::Rect(0, 0, float(width), float(height));
+    renderer.CurrentCanvasSize = Root::Vector2(float(width), float(height));
     renderer.Set_Viewport(Root::Rect(0, 0, size.X, size.Y));
     if (context)
         context->Func_Clear(Root::Color(0, 0, 0, 0));
@@ -121,7 +126,8 @@ void View::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
     const Root::Vector3 farCorner = Root::Matrix4x4::VectorProject(info, Root::Vector3::Add(Position, Scale));
     const Root::Vector2 size(farCorner.X - corner.X, farCorner.Y - corner.Y);
     const bool vr = renderer->CurrentVREnabled;
-    SavedState saved { renderer->Viewport, renderer->MatrixWorld, renderer->MatrixView, renderer->MatrixProjection,
+    SavedState saved { renderer->Viewport, renderer->CurrentRenderViewport, renderer->CurrentCanvasSize,
+        renderer->MatrixWorld, renderer->MatrixView, renderer->MatrixProjection,
         renderer->CurrentSurface.lock(), renderer->ViewportMinZ, renderer->ViewportMaxZ, depthAtEntry };
     // A projection that flips an axis gives a negative size: that draws to the canvas, like a zero one.
     if (RenderImage.lock() && size.X > 0 && size.Y > 0) {
@@ -230,6 +236,8 @@ void View::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
     renderer->ViewportMaxZ = saved.maxZ;
     if (!frozen)
         Raise(*this, kAfter, context);
+    renderer->CurrentRenderViewport = saved.renderViewport;
+    renderer->CurrentCanvasSize = saved.canvasSize;
     renderer->Set_Viewport(saved.viewport);
     renderer->Set_CurrentSurface(saved.surface);
     renderer->CurrentDrawObject = nullptr;
