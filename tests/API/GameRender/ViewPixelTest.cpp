@@ -26,6 +26,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -46,6 +47,36 @@ void DrawViews(const QEN::StrongPtr<Root::Instance>&, const QEN::StrongPtr<QEN::
     if (g_draw)
         g_draw(QEN::StaticCast<GUI::RenderContext>(context));
 }
+
+// A scene object that records its draws.
+class RecordingObject : public Game::Object {
+    QEN_OBJECT(RecordingObject)
+
+public:
+    static QEN::StrongPtr<RecordingObject> Make(const char* name, std::vector<std::string>* log)
+    {
+        // Typed as a plain object for the tree and the scripts.
+        sType = Game::Object::sType;
+        QEN::StrongPtr<RecordingObject> object = QEN::NewPtr<RecordingObject>();
+        object->Name = name;
+        object->m_log = log;
+        return object;
+    }
+    void Func_DrawProcess(QEN::StrongPtr<Game::Scene> scene) override
+    {
+        Game::RenderEntry entry = Game::MakeRenderEntry(*scene, *this);
+        entry.Sorting = 1;
+        entry.DepthNear = depthNear;
+        entry.DepthFar = depthFar;
+        scene->RenderList.push_back(entry);
+        Object::Func_DrawProcess(scene);
+    }
+    void Func_Draw(QEN::StrongPtr<GUI::RenderContext>) override { m_log->push_back(Name); }
+    float depthNear = 0, depthFar = 0;
+
+private:
+    std::vector<std::string>* m_log = nullptr;
+};
 
 OpenGL::Renderer& ActiveGL()
 {
@@ -264,6 +295,39 @@ TEST_F(GameViewPixels, ARenderImageGetsThePixelsAndTheCanvasStaysUntouched)
     ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
     EXPECT_EQ(view->ManagedSurface.Ptr(), surface.Ptr());
     EXPECT_EQ(image->FindFormatAs<OpenGL::RFTexture>().Ptr(), texture.Ptr());
+}
+
+TEST_F(GameViewPixels, TheSceneDrawOrdersCullsAndSkipsWhatTheHitTestMustNotSee)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(32, 32);
+    QEN::StrongPtr<Game::View> view = ColourView(0, 32, 32, Root::ColorHDR(0, 0, 0, 1));
+    QEN::StrongPtr<Game::Scene> scene = scenes.back();
+    std::vector<std::string> drawn;
+    auto add = [&](const char* name, Root::Vector3 position, float near, float far) {
+        QEN::StrongPtr<RecordingObject> object = RecordingObject::Make(name, &drawn);
+        object->Position = position;
+        object->depthNear = near;
+        object->depthFar = far;
+        scene->Func__Add_Children(object);
+        return object;
+    };
+    // The camera looks along +X from the scene's origin; the orthographic view is 32 units wide and high.
+    add("near", { 0, 0, 0 }, 1, 2);
+    add("far", { 0, 4, 0 }, 5, 6);
+    QEN::StrongPtr<RecordingObject> wide = add("wide", { 0, -4, 0 }, 0, 10);
+    add("outside", { 0, 100, 0 }, 7, 8);
+    QEN::StrongPtr<RecordingObject> untouchable = add("untouchable", { 0, 0, 4 }, 3, 3);
+    untouchable->CursorHitTest = false;
+    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+    ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+    // The wide range contains others: its object is drawn in parts from now on, and the list was collected again.
+    EXPECT_TRUE(wide->RenderSplit);
+    // The insertion sort moves "far" ahead of "near"; "wide" overlaps its neighbours and keeps its place; "outside"
+    // is culled. The hit-test pass reuses the list and skips what the cursor cannot hit.
+    EXPECT_EQ(drawn, (std::vector<std::string> { "far", "near", "wide", "untouchable" }));
+    drawn.clear();
+    ActiveGL().Func_Render(canvas, int32_t(Phase::E_HitTest));
+    EXPECT_EQ(drawn, (std::vector<std::string> { "far", "near", "wide" }));
 }
 
 } // namespace
