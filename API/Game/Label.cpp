@@ -7,6 +7,7 @@
 #include "API/Game/Scene.h"
 #include "API/Game/View.h"
 #include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/RenderContext.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/Color.h"
 #include "API/Root/Font.h"
@@ -125,7 +126,8 @@ void Label::DrawLabelText(
 
 void Label::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
 {
-    if (Text.empty() || !context)
+    // The OpenGL render context has no text drawing yet: a label on it draws nothing rather than warn every frame.
+    if (Text.empty() || !context || dynamic_cast<OpenGL::RenderContext*>(context.Ptr()))
         return;
     QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
     const auto phase = renderer ? renderer->CurrentPhase : OpenGL::Renderer::Enum_RenderPhase::E_Draw;

@@ -18,6 +18,7 @@
 #include "API/Root/Image.h"
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
+#include "Base/LogCapture.h"
 #include "Engine/Engine.h"
 #include "Engine/FrameTick.h"
 #include "OpenGLTestTree.h"
@@ -247,8 +248,11 @@ TEST_F(GameViewPixels, TwoViewsClearTheirOwnRectanglesAndRestoreTheRenderer)
         capture(after);
         drew = true;
     };
+    QEN::LogCapture logged;
     ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
     ASSERT_TRUE(drew);
+    // The label draws nothing on the OpenGL context, and says nothing about it.
+    EXPECT_EQ(logged.Text().find("Warning"), std::string::npos) << logged.Text();
     EXPECT_EQ(PixelAt(8, 16), (Pixel { 255, 0, 0, 255 }));
     EXPECT_EQ(PixelAt(31, 0), (Pixel { 255, 0, 0, 255 }));
     EXPECT_EQ(PixelAt(32, 31), (Pixel { 0, 0, 255, 255 }));
