@@ -4,8 +4,11 @@
 #include "API/Game/ActorLayer.h"
 #include "API/Game/ActorPose.h"
 #include "API/Game/Camera.h"
+#include "API/Game/Config.h"
+#include "API/Game/ConfigCanvas.h"
 #include "API/Game/GameState.h"
 #include "API/Game/GameTypes.h"
+#include "API/Game/Label.h"
 #include "API/Game/Light.h"
 #include "API/Game/Location.h"
 #include "API/Game/Object.h"
@@ -16,6 +19,7 @@
 #include "API/Game/Scene.h"
 #include "API/Game/Shape.h"
 #include "API/Game/Speaker.h"
+#include "API/Game/View.h"
 #include "API/Root/APINode.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
@@ -32,7 +36,7 @@ const TypeRow kTypes[] = {
     { "Game.KeybindsData", nullptr },
     { "Game.Keybinds", nullptr },
     { "Game.GameCursor", nullptr },
-    { "Game.ConfigCanvas", nullptr },
+    { "Game.ConfigCanvas", &BindPlain<ConfigCanvas> },
     { "Game.GameCanvas", nullptr },
     { "Game.GameState", &BindCreatable<GameState> },
     { "Game.HologramParameters", nullptr },
@@ -67,13 +71,13 @@ const TypeRow kTypes[] = {
     { "Game.Actor", nullptr },
     { "Game.Hologram", nullptr },
     { "Game.Tilepatch", nullptr },
-    { "Game.Label", nullptr },
+    { "Game.Label", &BindCreatable<Label> },
     { "Game.Speaker", &BindCreatable<Speaker> },
     { "Game.Camera", &BindCreatable<Camera> },
-    { "Game.View", nullptr },
+    { "Game.View", &BindCreatable<View> },
     { "Game.Location", &BindPlain<Location> },
     { "Game.RenderGroup", &BindPlain<RenderGroup> },
-    { "Game.Config", nullptr },
+    { "Game.Config", &BindCreatable<Config> },
 };
 
 } // namespace

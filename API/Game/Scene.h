@@ -12,6 +12,10 @@
 #include <memory>
 #include <mutex>
 
+namespace OpenGL {
+class Renderer;
+} // namespace OpenGL
+
 namespace Game {
 
 class Physics;
@@ -60,6 +64,9 @@ public:
     Root::Vector3& Get_RawGravity() { return Gravity; }
     void Set_RawGravity(const Root::Vector3& gravity) { Gravity = gravity; }
     QEN::WeakPtr<View> Get_ManagedView() const;
+
+    // The draw pass: the draw list collected in Draw passes, culled against the camera in use, drawn in order.
+    void Func_Draw(QEN::StrongPtr<GUI::RenderContext> context) override;
 
     // One frame of the world: physics step, contacts into collision events, stale matrices, object tick.
     void Func_SceneTick();
@@ -114,6 +121,7 @@ protected:
     Scene(const Scene& other);
 
 private:
+    void CollectRenderList(OpenGL::Renderer& renderer);
     void RegisterSceneTick();
     void JoinGameState(const char* file, int32_t line);
     void DrainCollisions(QEN::Array<QEN::WeakPtr<Object>>& queue, bool start);

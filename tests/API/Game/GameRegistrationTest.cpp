@@ -196,7 +196,8 @@ TEST_F(GameRegistration, HeldNodesKeepTheirHandles)
     const GameNode module = QEN::gAPI->Find("Game");
     const std::set<String> built = { "Game.Object", "Game.Physics", "Game.PhysicsForce", "Game.Shape",
         "Game.ShapeBox", "Game.ShapeCapsule", "Game.PhysicsShape", "Game.ActorLayer", "Game.ActorPose", "Game.Scene",
-        "Game.Camera", "Game.Speaker", "Game.GameState", "Game.Location", "Game.RenderGroup", "Game.Light" };
+        "Game.Camera", "Game.Speaker", "Game.GameState", "Game.Location", "Game.RenderGroup", "Game.Light", "Game.Config", "Game.View", "Game.Label",
+        "Game.ConfigCanvas" };
     for (GameNode node = module; node; node = QEN::ApiBuilder::NextNode(node, module)) {
         SCOPED_TRACE(node->GetURI());
         GameNode owner = node;

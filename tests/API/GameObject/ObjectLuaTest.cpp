@@ -94,8 +94,8 @@ TEST_F(ObjectLua, MembersThroughTheGlue)
         { "local o = Game.Object() o.Name = 'Hero' o.Tags = {'player'} return o.Name .. ' ' .. o.Tags[1]",
             "Hero player" },
         // Members whose native code is not built yet are the script's error, not the player's end.
-        { "local ok, e = pcall(function() return scene.ManagedView end) return tostring(ok) .. ' ' .. e",
-            "false test:1: Property 'Game.Scene.ManagedView' has no native getter." },
+        { "local ok, e = pcall(function() return scene.Resource end) return tostring(ok) .. ' ' .. e",
+            "false test:1: Property 'Game.Scene.Resource' has no native getter." },
         { "local o = Game.Object() scene:_Add_Children(o) return tostring(o.Scene == scene) .. scene.PhysicsFriction", "true0.0" },
     };
     for (const Case& entry : cases) {
@@ -192,8 +192,7 @@ TEST_F(ObjectLua, SceneCameraLightAndSpeakerMembers)
             "test:1: Setter function 'Game::Scene::Gravity' expected 1 argument, but 0 was provided." },
         { "local ok, e = pcall(function() Game.Light().Color = 5 end) return tostring(ok)", "false" },
         { "local ok, e = pcall(function() Game.Camera().TargetOffset = 'x' end) return tostring(ok)", "false" },
-        { "local ok, e = pcall(function() return scene.FocusedViews end) return e",
-            "test:1: Property 'Game.Scene.FocusedViews' has no native getter." },
+        { "return #scene.FocusedViews .. tostring(scene.ManagedView == null)", "0true" },
     };
     for (const Case& entry : cases) {
         QEN::LogCapture log;

@@ -1,0 +1,59 @@
+// Game::ConfigCanvas: equality and the stored form of one configured canvas.
+#include "API/Game/ConfigCanvas.h"
+
+#include "API/Game/HandleArrays.h"
+#include "Engine/ApiBuilder.h"
+#include "Base/Serial.h"
+
+namespace Game::detail {
+
+// One element of a reference array: the serializer's connection walk gives it the array's name and index, and the
+// walk also applies the property changer's removals and moves.
+struct ResourceReference {
+    SceneResourceHandle handle;
+    QEN::StrongPtr<Root::APINode> type;
+    void Serialize(QEN::Serial* serial)
+    {
+        QEN::WeakPtr<QEN::Abstract> stored = handle.lock();
+        serial->SerializeResource(serial->GetCurrentName(), &stored, type, String(), nullptr, true);
+        if (serial->IsWriting())
+            return;
+        QEN::StrongPtr<QEN::Abstract> read = stored.lock();
+        handle = dynamic_cast<Root::Resource*>(read.Ptr()) ? QEN::StaticCast<Root::Resource>(read) : nullptr;
+    }
+};
+
+} // namespace Game::detail
+
+QEN_READABLE_TYPE_NAME(Game::detail::ResourceReference, "struct Game::ResourceReference")
+
+namespace Game {
+
+void SerializeResourceReferences(
+    QEN::Serial* serial, const char* name, QEN::Array<SceneResourceHandle>* scenes, const char* typeURI)
+{
+    QEN::StrongPtr<Root::APINode> type = QEN::gAPI ? QEN::gAPI->Find(typeURI) : nullptr;
+    QEN::Array<detail::ResourceReference> references;
+    references.reserve(scenes->size());
+    for (const SceneResourceHandle& scene : *scenes)
+        references.push_back({ scene, type });
+    serial->SerializeConnection(name, &references);
+    if (serial->IsWriting())
+        return;
+    scenes->clear();
+    for (const detail::ResourceReference& reference : references)
+        scenes->push_back(reference.handle);
+}
+
+void ConfigCanvas::Serialize(QEN::Serial* serial)
+{
+    serial->Serialize("ControlName", &ControlName, String());
+    SerializeResourceReferences(serial, "Scenes", &Scenes, "Game.SceneResource");
+}
+
+bool ConfigCanvas::operator==(const ConfigCanvas& other) const
+{
+    return ControlName == other.ControlName && ArrayEquals(Scenes, other.Scenes, -1);
+}
+
+} // namespace Game

@@ -1,0 +1,152 @@
+// Game::Label: stored form, copies, equality, the measured box and the text drawing.
+#include "API/Game/Label.h"
+
+#include "API/GUI/RenderContext.h"
+#include "API/GUI/Renderer.h"
+#include "API/Game/GameTypes.h"
+#include "API/Game/Scene.h"
+#include "API/Game/View.h"
+#include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/RenderContext.h"
+#include "API/OpenGL/Renderer.h"
+#include "API/Root/Color.h"
+#include "API/Root/Font.h"
+#include "API/Root/Matrix4x4.h"
+#include "API/Root/Rect.h"
+#include "Base/Serial.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Game {
+
+namespace {
+
+uint8_t ToByte(float channel)
+{
+    return uint8_t(std::clamp(channel * 255.0f, 0.0f, 255.0f));
+}
+
+Root::Color ToColor(const Root::ColorHDR& color)
+{
+    return Root::Color(ToByte(color.Red), ToByte(color.Green), ToByte(color.Blue), ToByte(color.Alpha));
+}
+
+} // namespace
+
+QEN::StrongPtr<Label> Label::Func__New()
+{
+    return NewObject<Label>();
+}
+
+QEN::StrongPtr<QEN::Abstract> Label::AbstractClone() const
+{
+    QEN::StrongPtr<Label> copy = QEN::NewPtr<Label>(*this);
+    CloneInto(*copy, *this);
+    return copy;
+}
+
+void Label::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
+{
+    OverwriteAs(*this, other);
+}
+
+bool Label::operator==(const Label& other) const
+{
+    return Object::operator==(other) && Text == other.Text && Font == other.Font
+        && m__Override_Font == other.m__Override_Font && TextColorTop == other.TextColorTop
+        && m__Override_TextColorTop == other.m__Override_TextColorTop && TextColorBottom == other.TextColorBottom
+        && m__Override_TextColorBottom == other.m__Override_TextColorBottom && ShadowColor == other.ShadowColor
+        && m__Override_ShadowColor == other.m__Override_ShadowColor && ShadowDistance == other.ShadowDistance
+        && LineSpacing == other.LineSpacing && CharacterSpacing == other.CharacterSpacing
+        && WrapWidth == other.WrapWidth && BoundingBox == other.BoundingBox;
+}
+
+void Label::Serialize(QEN::Serial* serial)
+{
+    serial->SetThis(this);
+    serial->Serialize("Text", &Text, String("Label"));
+    const Root::FontParameters defaultFont;
+    serial->SerializeMember("Font", &Font, &defaultFont);
+    serial->SerializeOverride("Font", &m__Override_Font);
+    const Root::ColorHDR white { 1, 1, 1, 1 }, grey { 0.6f, 0.6f, 0.6f, 1 }, shadow { 0, 0, 0, 0.1f };
+    serial->SerializeMember("TextColorTop", &TextColorTop, &white);
+    serial->SerializeOverride("TextColorTop", &m__Override_TextColorTop);
+    serial->SerializeMember("TextColorBottom", &TextColorBottom, &grey);
+    serial->SerializeOverride("TextColorBottom", &m__Override_TextColorBottom);
+    serial->SerializeMember("ShadowColor", &ShadowColor, &shadow);
+    serial->SerializeOverride("ShadowColor", &m__Override_ShadowColor);
+    serial->Serialize("ShadowDistance", &ShadowDistance, 0.1f);
+    serial->Serialize("LineSpacing", &LineSpacing, 1.0f);
+    serial->Serialize("CharacterSpacing", &CharacterSpacing, 1.0f);
+    serial->Serialize("WrapWidth", &WrapWidth, 0.0f);
+    Object::Serialize(serial);
+}
+
+// Text is measured by the render context that draws it; with no process-wide measure of a font here, the size is
+// empty and the box keeps being measured on each read.
+Root::Vector2 Label::Get_TextDimensions()
+{
+    return Root::Vector2(0.0f, 0.0f);
+}
+
+Root::Box& Label::Get_BoundingBox()
+{
+    if (BoundingBox.Width == 0 && BoundingBox.Height == 0 && BoundingBox.Depth == 0) {
+        const Root::Vector2 size = Get_TextDimensions();
+        BoundingBox = Root::Box(0, 0, 0, size.X, size.Y, 0);
+    }
+    return BoundingBox;
+}
+
+void Label::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
+{
+    if (scene) {
+        RenderEntry entry = MakeRenderEntry(*scene, *this);
+        if (QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer)) {
+            const float depth = Root::Matrix4x4::VectorProject(renderer->Get_ProjectionInfo(), Get_RawPositionWorld()).Z;
+            entry.DepthNear = depth;
+            entry.DepthFar = depth;
+        }
+        scene->RenderList.push_back(entry);
+    }
+    Object::Func_DrawProcess(scene);
+}
+
+void Label::DrawLabelText(
+    GUI::RenderContext& context, const Root::Rect& area, const Root::ColorHDR& top, const Root::ColorHDR& bottom)
+{
+    QEN::StrongPtr<Scene> scene = Get_Scene().lock();
+    // Without a scene the colours are drawn as they are.
+    const Root::Color ambient = scene ? ToColor(scene->AmbientLightColor) : Root::Color(255, 255, 255, 255);
+    const Root::Color first = Root::Color::Modulate(ToColor(top), ambient);
+    const Root::Color second = Root::Color::Modulate(ToColor(bottom), ambient);
+    context.Func_DrawText(Text, area, first, second, Font.Get_Font());
+}
+
+void Label::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
+{
+    // The OpenGL render context has no text drawing yet: a label on it draws nothing rather than warn every frame.
+    if (Text.empty() || !context || dynamic_cast<OpenGL::RenderContext*>(context.Ptr()))
+        return;
+    QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
+    const auto phase = renderer ? renderer->CurrentPhase : OpenGL::Renderer::Enum_RenderPhase::E_Draw;
+    // Labels cast no shadow until their drawing parameters can ask for one.
+    if (phase == OpenGL::Renderer::Enum_RenderPhase::E_ShadowMap)
+        return;
+    if (renderer)
+        renderer->Set_MatrixWorld(Get_MatrixWorld());
+    Func_DrawPre(context);
+    context->Set_TextScaling(Root::Vector2(Scale.X, Scale.Y));
+    if (phase == OpenGL::Renderer::Enum_RenderPhase::E_Draw && ShadowColor.Alpha != 0) {
+        const float offset = ShadowDistance * float(Font.Get_Font()->LineHeight);
+        if (renderer)
+            OpenGL::Func_DepthMask(false);
+        DrawLabelText(*context, Root::Rect(offset, offset, WrapWidth, 0), ShadowColor, ShadowColor);
+        if (renderer)
+            OpenGL::Func_DepthMask(true);
+    }
+    DrawLabelText(*context, Root::Rect(0, 0, WrapWidth, 0), TextColorTop, TextColorBottom);
+}
+
+} // namespace Game

@@ -1,0 +1,219 @@
+// Game::View: construction, the focus setters, copies, equality, the stored form and the view's draw-list entry.
+#include "API/Game/View.h"
+
+#include "API/Game/Config.h"
+#include "API/Game/GameTypes.h"
+#include "API/Game/HandleArrays.h"
+#include "API/Game/Scene.h"
+#include "API/GUI/Renderer.h"
+#include "API/OpenGL/Renderer.h"
+#include "API/OpenGL/Surface.h"
+#include "API/Root/Matrix4x4.h"
+#include "Base/Serial.h"
+
+namespace Game {
+
+const char* const View::kDrawEventNames[kDrawEventCount] = { "DrawBefore", "DrawBelow", "DrawAbove", "DrawAfter" };
+
+namespace {
+
+QEN::StrongPtr<QEN::Abstract> NewViewEventScript()
+{
+    return Root::Script::Func__New();
+}
+
+template <class T> bool SameObject(const QEN::StrongPtr<T>& a, const QEN::StrongPtr<T>& b)
+{
+    if (a.Ptr() == b.Ptr())
+        return true;
+    if (!a || !b || a->GetType().lock() != b->GetType().lock())
+        return false;
+    return *a == *b;
+}
+
+template <class A, class B> bool SameTarget(const QEN::WeakPtr<A>& a, const QEN::WeakPtr<B>& b)
+{
+    return static_cast<const void*>(a.lock().Ptr()) == static_cast<const void*>(b.lock().Ptr());
+}
+
+} // namespace
+
+View::View()
+    : ManagedCamera(Camera::Func__New())
+{
+    // A view is not a physics body.
+    PhysicsType = Enum_PhysicsType::E_Disabled;
+    PhysicsDensity = 0.0f;
+    PhysicsFriction = 0.0f;
+    PhysicsRestitution = 0.0f;
+    PhysicsVelocityDamping = 0.0f;
+    PhysicsRotationDamping = 0.0f;
+    PhysicsInertiaMultiplier = 0.0f;
+    PhysicsSolid = false;
+    PhysicsRotate = 0;
+    PhysicsTranslate = 0;
+    PhysicsOrientation = 0;
+    PhysicsSweep = false;
+    PhysicsSleep = false;
+    PhysicsMaximumVelocity = 0.0f;
+    PhysicsMaximumRotation = 0.0f;
+    PhysicsGravityFactor = 0.0f;
+}
+
+QEN::StrongPtr<View> View::Func__New()
+{
+    return NewObject<View>();
+}
+
+QEN::StrongPtr<QEN::Abstract> View::AbstractClone() const
+{
+    QEN::StrongPtr<View> copy = QEN::NewPtr<View>(*this);
+    Root::Instance::CloneFrom(copy.Ptr(), *this);
+    copy->PostInit();
+    return copy;
+}
+
+void View::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
+{
+    OverwriteAs(*this, other);
+}
+
+QEN::StrongPtr<Root::Script>& View::DrawEventHolder(int index)
+{
+    QEN::StrongPtr<Root::Script>* holders[kDrawEventCount] = { &Event_DrawBefore, &Event_DrawBelow, &Event_DrawAbove,
+        &Event_DrawAfter };
+    return *holders[index];
+}
+
+void View::CopyEvents()
+{
+    Object::CopyEvents();
+    for (int i = 0; i < kDrawEventCount; ++i) {
+        QEN::StrongPtr<Root::Script>& holder = DrawEventHolder(i);
+        if (holder)
+            holder = CastTo<Root::Script>(holder->AbstractClone());
+    }
+}
+
+void View::DropForeignFocus()
+{
+    QEN::StrongPtr<Scene> scene = FocusedScene.lock();
+    if (QEN::StrongPtr<Object> actor = FocusedActor.lock(); actor && actor->Get_Scene().lock() != scene)
+        FocusedActor.reset();
+    if (QEN::StrongPtr<Camera> camera = FocusedCamera.lock(); camera && camera->Get_Scene().lock() != scene)
+        FocusedCamera.reset();
+}
+
+void View::Set_FocusedScene(const QEN::WeakPtr<Scene>& scene)
+{
+    QEN::StrongPtr<Scene> wanted = scene.lock();
+    if (wanted == FocusedScene.lock())
+        return;
+    // The game canvas keeps the scenes' lists of views when it holds the view; until that class exists the view
+    // only stores its scene, as it does without a canvas.
+    FocusedScene = wanted;
+    DropForeignFocus();
+}
+
+void View::Set_FocusedCamera(const QEN::WeakPtr<Camera>& camera)
+{
+    FocusedCamera = camera;
+    if (QEN::StrongPtr<Camera> alive = camera.lock())
+        Set_FocusedScene(alive->Get_Scene());
+}
+
+void View::Set_FocusedActor(const QEN::WeakPtr<Object>& actor)
+{
+    FocusedActor = actor;
+    if (QEN::StrongPtr<Object> alive = actor.lock())
+        Set_FocusedScene(alive->Get_Scene());
+}
+
+void View::Set_LayeredScenesBelow(const QEN::Array<QEN::WeakPtr<Scene>>& scenes)
+{
+    QEN::Array<QEN::WeakPtr<Scene>> previous = LayeredScenesBelow;
+    LayeredScenesBelow = scenes;
+    RebuildLayering(GetThis().lock(), std::move(previous));
+}
+
+void View::Set_LayeredScenesAbove(const QEN::Array<QEN::WeakPtr<Scene>>& scenes)
+{
+    QEN::Array<QEN::WeakPtr<Scene>> previous = LayeredScenesAbove;
+    LayeredScenesAbove = scenes;
+    RebuildLayering(GetThis().lock(), std::move(previous));
+}
+
+bool View::operator==(const View& other) const
+{
+    return Object::operator==(other) && SameTarget(FocusedScene, other.FocusedScene)
+        && SameTarget(FocusedCamera, other.FocusedCamera) && SameTarget(FocusedActor, other.FocusedActor)
+        && FocusedFree == other.FocusedFree && FocusedPosition == other.FocusedPosition
+        && ArrayEquals(LayeredScenesBelow, other.LayeredScenesBelow, -1)
+        && ArrayEquals(LayeredScenesAbove, other.LayeredScenesAbove, -1) && EffekseerTime == other.EffekseerTime
+        && SameObject(ManagedCamera, other.ManagedCamera) && SameObject(ManagedSurface, other.ManagedSurface)
+        && SameTarget(FocusedCanvas, other.FocusedCanvas) && SameTarget(RenderImage, other.RenderImage)
+        && ProjectionInfo == other.ProjectionInfo && CameraSourceOffset == other.CameraSourceOffset
+        && BoundingBox == other.BoundingBox;
+}
+
+void View::Serialize(QEN::Serial* serial)
+{
+    serial->SetThis(this);
+    // Focus values read back equal to the current ones call no setter, so nothing moves between scenes.
+    QEN::WeakPtr<Scene> scene = FocusedScene;
+    SerializeWeakMember(*serial, "FocusedScene", scene, false);
+    if (!serial->IsWriting() && !SameTarget(scene, FocusedScene))
+        Set_FocusedScene(scene);
+    QEN::WeakPtr<Camera> camera = FocusedCamera;
+    SerializeWeakMember(*serial, "FocusedCamera", camera, false);
+    if (!serial->IsWriting() && !SameTarget(camera, FocusedCamera))
+        Set_FocusedCamera(camera);
+    QEN::WeakPtr<Object> actor = FocusedActor;
+    SerializeWeakMember(*serial, "FocusedActor", actor, false);
+    if (!serial->IsWriting() && !SameTarget(actor, FocusedActor))
+        Set_FocusedActor(actor);
+    serial->Serialize("FocusedFree", &FocusedFree, false);
+    const Root::Vector3 zero;
+    serial->SerializeMember("FocusedPosition", &FocusedPosition, &zero);
+    QEN::WeakPtr<QEN::Abstract> image = RenderImage.lock();
+    serial->SerializeResource("RenderImage", &image, Root::Image::sType.lock(), String(), nullptr, false);
+    if (!serial->IsWriting())
+        RenderImage = CastTo<Root::Image>(image.lock());
+    serial->SerializeMember("CameraSourceOffset", &CameraSourceOffset, &zero);
+    const QEN::StrongPtr<Root::APINode> scriptType = Root::Script::sType.lock();
+    for (int i = 0; i < kDrawEventCount; ++i) {
+        const String name = String("Event_") + kDrawEventNames[i];
+        serial->SerializePointer(name.c_str(), &DrawEventHolder(i), scriptType, &NewViewEventScript, false);
+    }
+    Object::Serialize(serial);
+}
+
+RenderEntry MakeRenderEntry(const Scene& scene, Object& object)
+{
+    RenderEntry entry;
+    entry.object = &object;
+    entry.Index = int32_t(scene.RenderList.size());
+    if (QEN::StrongPtr<Config> config = ProjectConfig()) {
+        if (const RenderGroup* group = config->FindRenderGroup(object.RenderGroup)) {
+            entry.OrderIndex = group->OrderIndex;
+            entry.Sorting = int32_t(group->Sorting);
+        }
+    }
+    return entry;
+}
+
+void View::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
+{
+    if (scene) {
+        RenderEntry entry = MakeRenderEntry(*scene, *this);
+        if (QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer)) {
+            const float depth = Root::Matrix4x4::VectorProject(renderer->Get_ProjectionInfo(), Get_RawPositionWorld()).Z;
+            entry.DepthNear = depth;
+            entry.DepthFar = depth;
+        }
+        scene->RenderList.push_back(entry);
+    }
+    Object::Func_DrawProcess(scene);
+}
+
+} // namespace Game
