@@ -70,15 +70,6 @@ float BasisLength(float x, float y, float z)
     return std::sqrt(x * x + y * y + z * z);
 }
 
-// The shapes gathering gives for the object.
-template <class P> QEN::Array<Game::PhysicsShape> GatherShapes(P& physics, Game::Object* object)
-{
-    if constexpr (requires { physics.GetShapes(object); })
-        return physics.GetShapes(object);
-    else
-        return {};
-}
-
 } // namespace
 
 b2BodyType BodyTypeOf(Game::Enum_PhysicsType type)
@@ -151,7 +142,7 @@ void Physics::Func_RegisterObject(ObjectHandle handle)
             + " Physics Position: " + Number(definition.position.x) + ", " + Number(definition.position.y) + ", "
             + Number(worldPosition.Z));
 
-    QEN::Array<Game::PhysicsShape> shapes = GatherShapes(static_cast<Game::Physics&>(*this), &object);
+    QEN::Array<Game::PhysicsShape> shapes = Func_GetShapes(handle);
     b2Body* body = BodyOf(object);
     if (shapes.empty()) {
         if (body)

@@ -14,8 +14,12 @@ protected:
         Box2DFixture::SetUp();
         m_scene = MakeScene(PhysicsBox2D::Enum_Axis::E_XY, { 0, -980, 0 });
         lua_State* state = State();
-        QEN::LuaPushStrongPtr(state, QEN::StrongPtr<PhysicsBox2D::Physics>(m_world));
-        lua_setglobal(state, "world");
+        // Straight into the globals table: the engine's own variables are not what is tested here.
+        lua_pushglobaltable(state);
+        lua_pushliteral(state, "world");
+        QEN::LuaPushObject(state, QEN::StrongPtr<PhysicsBox2D::Physics>(m_world));
+        lua_rawset(state, -3);
+        lua_pop(state, 1);
     }
     void TearDown() override
     {
