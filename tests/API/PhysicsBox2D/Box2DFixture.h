@@ -39,6 +39,9 @@ inline String ReadSource(const char* relative)
     return text.str();
 }
 
+// A cube of 100 units around its origin.
+inline const Root::Box kCube(-50, -50, -50, 100, 100, 100);
+
 class Box2DFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -116,6 +119,31 @@ protected:
     }
 
     b2Body* BodyOf(const QEN::StrongPtr<Game::Object>& object) const { return m_world->BodyOf(*object); }
+    PhysicsBox2D::BodyUserData* RecordOf(const QEN::StrongPtr<Game::Object>& object) const
+    {
+        return PhysicsBox2D::Physics::RecordOf(BodyOf(object));
+    }
+
+    // An object whose collision shape is the box of its bounds, added to parent (and so registered).
+    static QEN::StrongPtr<Game::Object> AddBox(const QEN::StrongPtr<Game::Object>& parent, const String& name,
+        const Root::Vector3& position, const Root::Box& bounds,
+        Game::Enum_PhysicsType type = Game::Enum_PhysicsType::E_Dynamic)
+    {
+        QEN::StrongPtr<Game::Object> object = Game::Object::Func__New();
+        object->Name = name;
+        object->Position = position;
+        object->BoundingBox = bounds;
+        object->PhysicsType = type;
+        parent->Func__Add_Children(object);
+        return object;
+    }
+
+    // One frame of exactly one step.
+    void StepOnce()
+    {
+        m_world->Time = 0.0f;
+        StepFrame(1.0 / 60.0);
+    }
 
     QEN::StrongPtr<Root::APINode> m_module;
     std::unique_ptr<QEN::Engine> m_engine;
