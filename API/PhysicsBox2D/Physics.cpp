@@ -183,7 +183,7 @@ void Physics::Func_Step()
 
     const QEN::Array<QEN::StrongPtr<Game::Object>> objects = scene->Func_GetAllChildren();
     // Gravity along the off-plane axis acts only for the steps that run.
-    const float gravity = OffPlane(Axis, scene->Get_Gravity());
+    const float gravity = Finite(OffPlane(Axis, scene->Get_Gravity()));
     if (gravity != 0.0f) {
         const float added = gravity * float(steps) * kTimeStep;
         for (const QEN::StrongPtr<Game::Object>& object : objects) {
@@ -208,12 +208,12 @@ void Physics::StepOffPlane(const QEN::Array<QEN::StrongPtr<Game::Object>>& objec
     for (const QEN::StrongPtr<Game::Object>& object : objects) {
         if (object->PhysicsType == Game::Enum_PhysicsType::E_Static)
             continue;
-        b2Body* body = BodyOf(*object);
-        if (!body)
-            continue;
         Root::Vector3 velocity = object->Get_RawVelocity();
         const float speed = OffPlane(Axis, velocity);
         if (speed == 0.0f)
+            continue;
+        b2Body* body = BodyOf(*object);
+        if (!body)
             continue;
         Root::Vector3 position = object->Get_RawPosition();
         const float current = OffPlane(Axis, position);
