@@ -26,8 +26,9 @@ end
 # The same layout as the C++ benchmark; LOVE's own generator gives other jitter, the same spread.
 LOVE_MAIN = """function love.load(arguments)
     local count = tonumber(arguments[1])
-    local world = love.physics.newWorld(0, -9.81, true)
+    -- One LOVE unit is one metre, set before the world so that its gravity is not scaled either.
     love.physics.setMeter(1)
+    local world = love.physics.newWorld(0, -9.81, true)
     local ground = love.physics.newBody(world, 0, 0, "static")
     love.physics.newFixture(ground, love.physics.newRectangleShape(200, 1), 0)
     local columns = math.floor(math.sqrt(1.25 * count) + 0.5)
