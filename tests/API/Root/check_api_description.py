@@ -560,6 +560,37 @@ class RootDescriptionTest(unittest.TestCase):
             self.assertEqual(copies, virtual, name)
 
 
+class PhysicsBox2DDescriptionTest(unittest.TestCase):
+    """The 2-D physics module: its table of look-ups, walked as its registration walks it."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.names, cls.tree = load(API_DIR)
+        cls.module = cls.tree.find("PhysicsBox2D")
+        cls.tree.spawn(cls.tree.root)
+        cls.blocks = registration(cls.module)
+
+    def test_look_ups_names_and_held_nodes(self):
+        lookups = [n.path() for _, d, g in self.blocks for n in d + g]
+        self.assertEqual(len(lookups), 89)
+        self.assertEqual(len(set(lookups)), 79)
+        self.assertEqual(sum(len(d) for _, d, _ in self.blocks), 37)
+        self.assertEqual(lookups[0], "PhysicsBox2D.Axis")
+        self.assertEqual(lookups[-2:], ["PhysicsBox2D.Physics._Set_Time"] * 2)
+
+    def test_blocks_follow_the_description(self):
+        got = [(owner, len(d) + len(g), len(d)) for owner, d, g in self.blocks]
+        self.assertEqual(got, [("Root", 1, 1), ("Config", 6, 3), ("BodyUserDataPositionLimit", 13, 4),
+                               ("BodyUserData", 39, 5), ("Physics", 30, 24), ("Root", 0, 0)])
+
+    def test_the_world_takes_the_twenty_virtual_members_of_the_game_interface(self):
+        physics = self.tree.find("Game.Physics")
+        virtual = [c.name for c in physics.children if "virtual" in c.flags]
+        copies = [c.name for c in self.tree.find("PhysicsBox2D.Physics").children if "spawn" in c.generated]
+        self.assertEqual(len(virtual), 20)
+        self.assertEqual(copies, virtual)
+
+
 if __name__ == "__main__":
     if len(sys.argv) > 1 and not sys.argv[1].startswith("-"):
         API_DIR = os.path.abspath(sys.argv.pop(1))

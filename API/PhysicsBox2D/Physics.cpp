@@ -1,0 +1,269 @@
+// The 2-D world: construction, copies, the fixed-step loop with its off-plane motion, gravity and the stored form.
+#include "API/PhysicsBox2D/Physics.h"
+
+#include "API/Game/Object.h"
+#include "API/Game/Scene.h"
+#include "API/PhysicsBox2D/CollisionListener.h"
+#include "API/PhysicsBox2D/Config.h"
+#include "API/PhysicsBox2D/PhysicsInternal.h"
+#include "API/Root/Project.h"
+#include "API/Root/SystemInfo.h"
+#include "Base/Assert.h"
+#include "Base/CheckPointer.h"
+#include "Base/Serial.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <vector>
+
+namespace PhysicsBox2D {
+
+using namespace detail;
+
+QEN::StrongPtr<Physics> Physics::Func__New()
+{
+    QEN::StrongPtr<Physics> physics = QEN::NewPtr<Physics>();
+    QEN::CheckPointer(physics)->Constructor();
+    QEN::CheckPointer(physics)->PostInit();
+    return physics;
+}
+
+Physics::Physics()
+{
+    MakeWorld();
+}
+
+Physics::Physics(const Physics& other)
+    : Game::Physics(other)
+    , Axis(other.Axis)
+    , Time(other.Time)
+{
+    MakeWorld();
+}
+
+Physics::~Physics()
+{
+    // Objects must not keep handles to bodies that go with the world.
+    std::vector<uint32_t> ids;
+    ids.reserve(m_Bodies.size());
+    for (const auto& [id, entry] : m_Bodies)
+        ids.push_back(id);
+    if (m_World)
+        m_World->SetContactListener(nullptr);
+    for (uint32_t id : ids) {
+        Body& entry = m_Bodies[id];
+        if (QEN::StrongPtr<Game::Object> object = entry.record->Object.lock())
+            if (object->PhysicsBody == id)
+                object->PhysicsBody = 0;
+    }
+    m_Bodies.clear();
+    m_ContactListener.reset();
+    m_World.reset();
+}
+
+void Physics::MakeWorld()
+{
+    m_World = std::make_unique<b2World>(b2Vec2(0.0f, 0.0f));
+    m_ContactListener = std::make_unique<CollisionListener>(*this);
+    m_World->SetContactListener(m_ContactListener.get());
+}
+
+void Physics::Constructor()
+{
+    Game::Physics::Constructor();
+    QEN::StrongPtr<Root::Project> project = Root::SystemInfo::Get_AppProject().lock();
+    QEN::StrongPtr<Root::Config> config = QEN::CheckPointer(project)->Func_GetPluginConfig(Config::sType.lock(), true);
+    QEN::CheckPointer(config);
+    if (const auto* own = dynamic_cast<const Config*>(config.Ptr()))
+        Axis = own->DefaultAxis;
+}
+
+Physics& Physics::operator=(const Physics& other)
+{
+    if (this == &other)
+        return *this;
+    Game::Physics::operator=(other);
+    Axis = other.Axis;
+    Time = other.Time;
+    return *this;
+}
+
+void Physics::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
+{
+    OverwriteAs(*this, other);
+}
+
+bool Physics::operator==(const Physics& other) const
+{
+    return Game::Physics::operator==(other) && MatchEntries(other) && m_World == other.m_World
+        && m_ContactListener == other.m_ContactListener && Axis == other.Axis && Time == other.Time;
+}
+
+void Physics::Serialize(QEN::Serial* serial)
+{
+    serial->SetThis(this);
+    int32_t axis = int32_t(Axis);
+    serial->Serialize("Axis", EnumNames_Axis, &axis, int32_t(Enum_Axis::E_XY));
+    Axis = Enum_Axis(axis);
+    serial->Serialize("Time", &Time, 0.0f);
+    Game::Physics::Serialize(serial);
+}
+
+// ---- Bodies by handle ----
+
+b2Body* Physics::BodyOf(const Game::Object& object) const
+{
+    if (object.PhysicsBody == 0)
+        return nullptr;
+    auto found = m_Bodies.find(object.PhysicsBody);
+    return found == m_Bodies.end() ? nullptr : found->second.body;
+}
+
+BodyUserData* Physics::RecordOf(const b2Body* body)
+{
+    return body ? reinterpret_cast<BodyUserData*>(const_cast<b2Body*>(body)->GetUserData().pointer) : nullptr;
+}
+
+void Physics::DestroyBody(uint32_t id)
+{
+    auto found = m_Bodies.find(id);
+    if (found == m_Bodies.end())
+        return;
+    // Destroying the body ends its contacts through the listener, which still reads the record.
+    m_World->DestroyBody(found->second.body);
+    if (QEN::StrongPtr<Game::Object> object = found->second.record->Object.lock())
+        if (object->PhysicsBody == id)
+            object->PhysicsBody = 0;
+    m_Bodies.erase(found);
+}
+
+// A script can register an object and drop it; its body must not outlive it into another step.
+void Physics::DestroyOrphans()
+{
+    std::vector<uint32_t> orphans;
+    for (const auto& [id, entry] : m_Bodies)
+        if (!entry.record->Object.lock())
+            orphans.push_back(id);
+    std::sort(orphans.begin(), orphans.end());
+    for (uint32_t id : orphans)
+        DestroyBody(id);
+}
+
+// ---- The step ----
+
+bool Physics::Func_IsLocked()
+{
+    return m_World && m_World->IsLocked();
+}
+
+void Physics::Func_Step()
+{
+    QEN::StrongPtr<Game::Scene> scene = Scene.lock();
+    if (!scene)
+        QEN::FailAssertion("m_Scene");
+
+    const QEN::Array<uint32_t> removals = scene->PhysicsQueuedUnregisters;
+    const QEN::Array<QEN::WeakPtr<Game::Object>> registers = scene->PhysicsQueuedRegisters;
+    scene->PhysicsQueuedUnregisters.clear();
+    scene->PhysicsQueuedRegisters.clear();
+    for (uint32_t id : removals)
+        DestroyBody(id);
+    DestroyOrphans();
+    for (const QEN::WeakPtr<Game::Object>& entry : registers)
+        if (QEN::StrongPtr<Game::Object> object = entry.lock())
+            Func_RegisterObject(object);
+
+    Time += float(Root::SystemInfo::TickInterval);
+    const int32_t due = int32_t(std::floor(Time / kTimeStep));
+    if (due <= 0)
+        return;
+    const int32_t steps = std::min(due, kMaximumSteps);
+    // Due steps beyond the cap are dropped, not carried into the next frame.
+    Time -= float(due) * kTimeStep;
+
+    const QEN::Array<QEN::StrongPtr<Game::Object>> objects = scene->Func_GetAllChildren();
+    // Gravity along the off-plane axis acts only for the steps that run.
+    const float gravity = Finite(OffPlane(Axis, scene->Get_Gravity()));
+    if (gravity != 0.0f) {
+        const float added = gravity * float(steps) * kTimeStep;
+        for (const QEN::StrongPtr<Game::Object>& object : objects) {
+            if (object->PhysicsType == Game::Enum_PhysicsType::E_Static || !BodyOf(*object))
+                continue;
+            Root::Vector3 velocity = object->Get_RawVelocity();
+            OffPlane(Axis, velocity) += added;
+            object->Set_RawVelocity(velocity);
+        }
+    }
+
+    for (int32_t i = 0; i < steps; ++i) {
+        Updating = true;
+        m_World->Step(kTimeStep, 8, 8);
+        Updating = false;
+        StepOffPlane(objects);
+    }
+}
+
+void Physics::StepOffPlane(const QEN::Array<QEN::StrongPtr<Game::Object>>& objects)
+{
+    for (const QEN::StrongPtr<Game::Object>& object : objects) {
+        if (object->PhysicsType == Game::Enum_PhysicsType::E_Static)
+            continue;
+        Root::Vector3 velocity = object->Get_RawVelocity();
+        const float speed = OffPlane(Axis, velocity);
+        if (speed == 0.0f)
+            continue;
+        b2Body* body = BodyOf(*object);
+        if (!body)
+            continue;
+        Root::Vector3 position = object->Get_RawPosition();
+        const float current = OffPlane(Axis, position);
+        float low = -FLT_MAX;
+        float high = FLT_MAX;
+        for (const BodyUserDataPositionLimit& limit : RecordOf(body)->PositionLimits) {
+            const float other = OffPlane(Axis, QEN::CheckPointer(limit.Object)->Get_RawPosition());
+            high = std::min(high, limit.Maximum + other);
+            low = std::max(low, limit.Minimum + other);
+        }
+        const float next = current + speed * kTimeStep;
+        if (low <= next && next <= high) {
+            OffPlane(Axis, position) = next;
+            object->Set_RawPosition(position);
+            continue;
+        }
+        OffPlane(Axis, velocity) = speed * 0.5f;
+        object->Set_RawVelocity(velocity);
+        if (high > low) {
+            OffPlane(Axis, position) = next > high ? high : low;
+            object->Set_RawPosition(position);
+        }
+    }
+}
+
+// ---- Gravity ----
+
+void Physics::Func_SetGravity(const Root::Vector3& gravity)
+{
+    m_World->SetGravity(ToBox2D(Axis, gravity));
+}
+
+Root::Vector3 Physics::Func_GetGravity()
+{
+    QEN::StrongPtr<Game::Scene> scene = Scene.lock();
+    return FromBox2D(Axis, m_World->GetGravity(), QEN::CheckPointer(scene)->Get_RawGravity());
+}
+
+Root::Vector4 detail::MaskOrientation(const Root::Vector4& orientation, int32_t axes)
+{
+    if ((axes & 7) == 7)
+        return orientation;
+    Root::Vector3 angles = orientation.AnglesXYZ();
+    if (!(axes & 1))
+        angles.X = 0.0f;
+    if (!(axes & 2))
+        angles.Y = 0.0f;
+    if (!(axes & 4))
+        angles.Z = 0.0f;
+    return Root::Vector4::CreateAnglesXYZ(angles);
+}
+
+} // namespace PhysicsBox2D

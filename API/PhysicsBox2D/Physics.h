@@ -1,0 +1,99 @@
+// PhysicsBox2D::Physics: the 2-D physics world of one scene on Box2D. Two engine axes are the world's plane (100 units
+// to the metre); the third, the off-plane axis, is moved and limited here.
+#pragma once
+
+#include "API/Game/Physics.h"
+#include "API/PhysicsBox2D/BodyUserData.h"
+#include "API/PhysicsBox2D/PhysicsBox2DEnums.h"
+#include "API/PhysicsBox2D/PhysicsBox2DTypeNames.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+class b2World;
+class b2Body;
+
+namespace PhysicsBox2D {
+
+class CollisionListener;
+
+class Physics : public Game::Physics {
+    QEN_OBJECT(Physics)
+
+public:
+    static QEN::StrongPtr<Physics> Func__New();
+    static QEN::StrongPtr<QEN::Abstract> NewAbstract() { return Func__New(); }
+
+    ~Physics() override;
+    void Constructor();
+    void PostInit() { QEN::Abstract::PostInit(); }
+
+    void Serialize(QEN::Serial* serial) override;
+    QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneAs(*this); }
+    // Takes the other world's scene, flag, axis and time; this world keeps its own Box2D world.
+    void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
+    Physics& operator=(const Physics& other);
+
+    void Func_RegisterObject(ObjectHandle object) override;
+    void Func_UnregisterObject(ObjectHandle object) override;
+    void Func_Step() override;
+    bool Func_IsLocked() override;
+    void Func_SetGravity(const Root::Vector3& gravity) override;
+    Root::Vector3 Func_GetGravity() override;
+    void Func_SetPosition(ObjectHandle object, const Root::Vector3& position) override;
+    Root::Vector3 Func_GetPosition(ObjectHandle object) override;
+    void Func_SetScale(ObjectHandle object, const Root::Vector3& scale) override;
+    Root::Vector3 Func_GetScale(ObjectHandle object) override;
+    void Func_SetOrientation(ObjectHandle object, const Root::Vector4& orientation) override;
+    Root::Vector4 Func_GetOrientation(ObjectHandle object) override;
+    void Func_SetVelocity(ObjectHandle object, const Root::Vector3& velocity) override;
+    Root::Vector3 Func_GetVelocity(ObjectHandle object) override;
+    void Func_SetAngularVelocity(ObjectHandle object, const Root::Vector3& velocity) override;
+    Root::Vector3 Func_GetAngularVelocity(ObjectHandle object) override;
+    void Func_SetPhysicsType(ObjectHandle object, Game::Enum_PhysicsType type) override;
+    void Func_SetPhysicsProperty(Game::Enum_PhysicsQueued property, ObjectHandle object) override;
+    void Func_Move(ObjectHandle object, const Root::Vector3& position, const Root::Vector4& orientation,
+        float time) override;
+    void Func_DrawDebug(QEN::StrongPtr<GUI::RenderContext> context) override;
+
+    bool operator==(const Physics& other) const;
+    bool operator!=(const Physics& other) const { return !(*this == other); }
+
+    // The Box2D side, for the listener, the drawer and tests.
+    b2World* World() const { return m_World.get(); }
+    const CollisionListener* Listener() const { return m_ContactListener.get(); }
+    // The body of an object registered with this world, or null.
+    b2Body* BodyOf(const Game::Object& object) const;
+    static BodyUserData* RecordOf(const b2Body* body);
+    size_t BodyCount() const { return m_Bodies.size(); }
+
+    Enum_Axis Axis = Enum_Axis::E_XY;
+    float Time = 0.0f;
+
+protected:
+    Physics();
+    // A copy simulates nothing of the source: it gets a new empty Box2D world of its own.
+    Physics(const Physics& other);
+
+private:
+    struct Body {
+        b2Body* body = nullptr;
+        std::unique_ptr<BodyUserData> record;
+    };
+
+    void MakeWorld();
+    void DestroyBody(uint32_t id);
+    void DestroyOrphans();
+    void StepOffPlane(const QEN::Array<QEN::StrongPtr<Game::Object>>& objects);
+    // Registration (PhysicsRegister.cpp).
+    void BuildFixtures(b2Body* body, BodyUserData& record, Game::Object& object, const Root::Vector3& scale);
+    // A dynamic body whose fixtures weigh nothing still falls, as with unit mass at its origin.
+    static void GiveUnitMass(b2Body* body);
+
+    std::unique_ptr<b2World> m_World;
+    std::unique_ptr<CollisionListener> m_ContactListener;
+    std::unordered_map<uint32_t, Body> m_Bodies;
+};
+
+} // namespace PhysicsBox2D

@@ -1,0 +1,213 @@
+// The per-object operations of the 2-D world: transform and velocity of a body, its type and properties. While Box2D
+// steps, the changes that touch the body are left to the object's tick through its queued flags.
+#include "API/Game/Object.h"
+#include "API/PhysicsBox2D/Physics.h"
+#include "API/PhysicsBox2D/PhysicsInternal.h"
+#include "API/Root/Matrix4x4.h"
+#include "API/Root/RootEnums.h"
+#include "Base/CheckPointer.h"
+#include "Base/Log.h"
+
+namespace PhysicsBox2D {
+
+using namespace detail;
+
+namespace {
+
+// The body's world is locked: the object's tick repeats the request.
+bool DeferWhileLocked(b2Body* body, Game::Object& object, Game::Enum_PhysicsQueued flag)
+{
+    if (!body->GetWorld()->IsLocked())
+        return false;
+    object.PhysicsQueued = Game::Enum_PhysicsQueued(uint32_t(object.PhysicsQueued) | uint32_t(flag));
+    return true;
+}
+
+Root::Matrix4x4 ParentMatrix(const Game::Object& object)
+{
+    return QEN::CheckPointer(object.Parent)->Get_MatrixNest();
+}
+
+} // namespace
+
+void Physics::Func_SetPosition(ObjectHandle handle, const Root::Vector3& position)
+{
+    Game::Object& object = *QEN::CheckPointer(handle);
+    b2Body* body = BodyOf(object);
+    if (!body || DeferWhileLocked(body, object, Game::Enum_PhysicsQueued::E_Position))
+        return;
+    const Root::Vector3 world = ParentMatrix(object).TransformPosition(position);
+    body->SetTransform(ToBox2D(Axis, world), body->GetAngle());
+}
+
+Root::Vector3 Physics::Func_GetPosition(ObjectHandle handle)
+{
+    Game::Object& object = *QEN::CheckPointer(handle);
+    b2Body* body = BodyOf(object);
+    if (!body)
+        return object.Get_RawPosition();
+    const Root::Matrix4x4 parent = ParentMatrix(object);
+    Root::Vector3 world = parent.TransformPosition(object.Get_RawPosition());
+    world = FromBox2D(Axis, body->GetPosition(), world);
+    return parent.Inverted().TransformPosition(world);
+}
+
+void Physics::Func_SetScale(ObjectHandle handle, const Root::Vector3&)
+{
+    Game::Object& object = *QEN::CheckPointer(handle);
+    b2Body* body = BodyOf(object);
+    if (!body || DeferWhileLocked(body, object, Game::Enum_PhysicsQueued::E_Scale))
+        return;
+    Func_RegisterObject(handle);
+}
+
+Root::Vector3 Physics::Func_GetScale(ObjectHandle handle)
+{
+    return QEN::CheckPointer(handle)->Get_Scale();
+}
+
+void Physics::Func_SetOrientation(ObjectHandle handle, const Root::Vector4& orientation)
+{
+    Game::Object& object = *QEN::CheckPointer(handle);
+    b2Body* body = BodyOf(object);
+    if (!body || DeferWhileLocked(body, object, Game::Enum_PhysicsQueued::E_Orientation))
+        return;
+    const Root::Vector4 world = ParentMatrix(object).TransformQuaternion(orientation);
+    body->SetTransform(body->GetPosition(), PlanarAngle(Axis, world));
+}
+
+Root::Vector4 Physics::Func_GetOrientation(ObjectHandle handle)
+{
+    Game::Object& object = *QEN::CheckPointer(handle);
+    b2Body* body = BodyOf(object);
+    if (!body)
+        return object.Get_RawOrientation();
+    const Root::Vector4 nest = QEN::CheckPointer(object.Parent)->Get_RawOrientationNest();
+    const Root::Vector4 world = Root::Vector4::MultiplyQuaternion(nest, object.Get_RawOrientation());
+    Root::Vector3 angles = world.AnglesXYZ();
+    if (IsXZ(Axis))
+        angles.Y = -body->GetAngle();
+    else
+        angles.Z = body->GetAngle();
+    return Root::Vector4::MultiplyQuaternion(nest.Inverted(), Root::Vector4::CreateAnglesXYZ(angles));
+}
+
+void Physics::Func_SetVelocity(ObjectHandle handle, const Root::Vector3& velocity)
+{
+    Game::Object& object = *QEN::CheckPointer(handle);
+    // Box2D takes a velocity also while it steps.
+    if (b2Body* body = BodyOf(object))
+        body->SetLinearVelocity(ToBox2D(Axis, velocity));
+}
+
+Root::Vector3 Physics::Func_GetVelocity(ObjectHandle handle)
+{
+    Game::Object& object = *QEN::CheckPointer(handle);
+    b2Body* body = BodyOf(object);
+    if (!body)
+        return object.Get_RawVelocity();
+    return FromBox2D(Axis, body->GetLinearVelocity(), object.Get_RawVelocity());
+}
+
+void Physics::Func_SetAngularVelocity(ObjectHandle handle, const Root::Vector3& velocity)
+{
+    Game::Object& object = *QEN::CheckPointer(handle);
+    b2Body* body = BodyOf(object);
+    if (!body || DeferWhileLocked(body, object, Game::Enum_PhysicsQueued::E_AngularVelocity))
+        return;
+    body->SetAngularVelocity(Finite(IsXZ(Axis) ? velocity.Y : velocity.Z));
+}
+
+Root::Vector3 Physics::Func_GetAngularVelocity(ObjectHandle handle)
+{
+    Game::Object& object = *QEN::CheckPointer(handle);
+    b2Body* body = BodyOf(object);
+    Root::Vector3 velocity = object.Get_RawAngularVelocity();
+    if (!body)
+        return velocity;
+    if (IsXZ(Axis))
+        velocity.Y = body->GetAngularVelocity();
+    else
+        velocity.Z = body->GetAngularVelocity();
+    return velocity;
+}
+
+void Physics::Func_SetPhysicsType(ObjectHandle handle, Game::Enum_PhysicsType type)
+{
+    Game::Object& object = *QEN::CheckPointer(handle);
+    b2Body* body = BodyOf(object);
+    if (!body) {
+        Func_RegisterObject(handle);
+        return;
+    }
+    if (DeferWhileLocked(body, object, Game::Enum_PhysicsQueued::E_PhysicsType))
+        return;
+    if (type == Game::Enum_PhysicsType::E_Disabled) {
+        body->SetEnabled(false);
+        return;
+    }
+    body->SetType(BodyTypeOf(type));
+    body->SetEnabled(true);
+    GiveUnitMass(body);
+}
+
+void Physics::Func_SetPhysicsProperty(Game::Enum_PhysicsQueued property, ObjectHandle handle)
+{
+    Game::Object& object = *QEN::CheckPointer(handle);
+    b2Body* body = BodyOf(object);
+    if (!body || DeferWhileLocked(body, object, property))
+        return;
+    using Queued = Game::Enum_PhysicsQueued;
+    auto eachFixture = [body](auto&& change) {
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture; fixture = fixture->GetNext())
+            change(*fixture);
+    };
+    switch (property) {
+    case Queued::E_PhysicsDensity:
+        eachFixture([&](b2Fixture& fixture) { fixture.SetDensity(NonNegative(object.PhysicsDensity)); });
+        break;
+    case Queued::E_PhysicsFriction:
+        eachFixture([&](b2Fixture& fixture) { fixture.SetFriction(NonNegative(object.PhysicsFriction)); });
+        break;
+    case Queued::E_PhysicsRestitution:
+        eachFixture([&](b2Fixture& fixture) { fixture.SetRestitution(NonNegative(object.PhysicsRestitution)); });
+        break;
+    case Queued::E_PhysicsVelocityDamping:
+        body->SetLinearDamping(NonNegative(object.PhysicsVelocityDamping));
+        break;
+    case Queued::E_PhysicsRotationDamping:
+        body->SetAngularDamping(NonNegative(object.PhysicsRotationDamping));
+        break;
+    case Queued::E_PhysicsSolid:
+        eachFixture([&](b2Fixture& fixture) { fixture.SetSensor(!object.PhysicsSolid); });
+        break;
+    case Queued::E_PhysicsRotate:
+        body->SetFixedRotation(FixedRotation(Axis, object.PhysicsRotate));
+        break;
+    case Queued::E_PhysicsSweep:
+        body->SetBullet(object.PhysicsSweep);
+        break;
+    case Queued::E_PhysicsSleep:
+        body->SetSleepingAllowed(object.PhysicsSleep);
+        break;
+    case Queued::E_PhysicsGravityFactor:
+        body->SetGravityScale(Finite(object.PhysicsGravityFactor));
+        break;
+    case Queued::E_PhysicsInertiaMultiplier:
+    case Queued::E_PhysicsTranslate:
+    case Queued::E_PhysicsMaximumVelocity:
+    case Queued::E_PhysicsMaximumRotation:
+        break;
+    default:
+        Func_RegisterObject(handle);
+        break;
+    }
+}
+
+void Physics::Func_Move(ObjectHandle, const Root::Vector3&, const Root::Vector4&, float)
+{
+    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
+        "Box2D does not have Move implemented yet!");
+}
+
+} // namespace PhysicsBox2D

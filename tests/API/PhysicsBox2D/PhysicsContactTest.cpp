@@ -1,0 +1,120 @@
+// Contacts of real bodies in a world: collision events for the scene, the off-plane limits of touching boxes, contacts
+// switched off between boxes apart along the off-plane axis, and the bounce of stacked boxes.
+#include "Box2DFixture.h"
+
+#include <cfloat>
+
+using Box2DTest::Box2DFixture;
+using PhysicsBox2D::Enum_Axis;
+
+namespace {
+
+// Spans -5 to 5 along Z, 40 units square in the plane.
+const Root::Box kSlab(-20, -20, -5, 40, 40, 10);
+
+} // namespace
+
+TEST_F(Box2DFixture, OffPlaneCasesOfTwoTouchingBoxes)
+{
+    struct Case {
+        float upperZ;
+        bool stacked;
+        bool enabled;
+        float velocityLower, velocityUpper;
+        float afterLower, afterUpper;
+        float upperMinimum; // the lower box's Maximum is its negative
+    };
+    // The limits keep the faces apart: the lower box's Z at most the upper's - 10. In the last case the contact's
+    // bounce turns +30 into -15 and -20 into +10; the lower box then starts beyond its limit of -0.5, so the step's
+    // off-plane move stops it there and halves its speed again.
+    const Case cases[] = {
+        { 100, true, false, 0, 0, 0, 0, 10 },
+        { 5, false, true, 0, 0, 0, 0, 0 },
+        { 10, true, false, 0, 0, 0, 0, 10 },
+        { 9.5f, true, true, 30, -20, -7.5f, 10, 10 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.upperZ);
+        QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+        QEN::StrongPtr<Game::Object> lower = AddBox(scene, "Lower", { 0, 0, 0 }, kSlab);
+        QEN::StrongPtr<Game::Object> upper = AddBox(scene, "Upper", { 10, 0, c.upperZ }, kSlab);
+        lower->Set_RawVelocity({ 0, 0, c.velocityLower });
+        upper->Set_RawVelocity({ 0, 0, c.velocityUpper });
+        StepOnce();
+        // The start is reported whatever the off-plane distance.
+        ASSERT_EQ(scene->PhysicsQueuedCollisionStarts.size(), 2u);
+        const auto& lowerLimits = RecordOf(lower)->PositionLimits;
+        const auto& upperLimits = RecordOf(upper)->PositionLimits;
+        ASSERT_EQ(lowerLimits.size(), 1u);
+        ASSERT_EQ(upperLimits.size(), 1u);
+        EXPECT_EQ(lowerLimits[0].Object.lock(), upper);
+        EXPECT_EQ(upperLimits[0].Object.lock(), lower);
+        if (c.stacked) {
+            EXPECT_FLOAT_EQ(lowerLimits[0].Maximum, -c.upperMinimum);
+            EXPECT_FLOAT_EQ(upperLimits[0].Minimum, c.upperMinimum);
+            EXPECT_EQ(lowerLimits[0].Minimum, -FLT_MAX);
+            EXPECT_EQ(upperLimits[0].Maximum, FLT_MAX);
+        } else {
+            EXPECT_EQ(lowerLimits[0].Maximum, FLT_MAX);
+            EXPECT_EQ(upperLimits[0].Minimum, -FLT_MAX);
+        }
+        b2Contact* contact = m_world->World()->GetContactList();
+        ASSERT_TRUE(contact);
+        EXPECT_EQ(contact->IsEnabled(), c.enabled);
+        // Only an enabled contact pushes the boxes apart in the plane.
+        EXPECT_EQ(m_world->Func_GetPosition(upper).X > 10.0f, c.enabled);
+        EXPECT_FLOAT_EQ(lower->Get_RawVelocity().Z, c.afterLower);
+        if (c.velocityLower != 0)
+            EXPECT_FLOAT_EQ(lower->Get_RawPosition().Z, c.upperZ - 10);
+        EXPECT_FLOAT_EQ(upper->Get_RawVelocity().Z, c.afterUpper);
+    }
+}
+
+TEST_F(Box2DFixture, EachTouchingPairStartsAndEndsOnce)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, { 0, -980, 0 });
+    QEN::StrongPtr<Game::Object> ground
+        = AddBox(scene, "Ground", { 0, 0, 0 }, Root::Box(-500, -50, -50, 1000, 100, 100), Game::Enum_PhysicsType::E_Static);
+    QEN::StrongPtr<Game::Object> box = AddBox(scene, "Box", { 0, 200, 0 }, Root::Box(-50, -50, -50, 100, 100, 100));
+    for (int i = 0; i < 180; ++i)
+        StepOnce();
+    ASSERT_EQ(scene->PhysicsQueuedCollisionStarts.size(), 2u);
+    EXPECT_TRUE(scene->PhysicsQueuedCollisionEnds.empty());
+    EXPECT_NEAR(m_world->Func_GetPosition(box).Y, 100, 1.5);
+    m_world->Func_UnregisterObject(box);
+    ASSERT_EQ(scene->PhysicsQueuedCollisionEnds.size(), 2u);
+    EXPECT_TRUE(RecordOf(ground)->PositionLimits.empty());
+}
+
+TEST_F(Box2DFixture, DestroyingABodyEndsEachOfItsContacts)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+    QEN::StrongPtr<Game::Object> left = AddBox(scene, "Left", { -30, 0, 0 }, kSlab, Game::Enum_PhysicsType::E_Static);
+    QEN::StrongPtr<Game::Object> middle = AddBox(scene, "Middle", { 0, 0, 0 }, kSlab);
+    QEN::StrongPtr<Game::Object> right = AddBox(scene, "Right", { 30, 0, 0 }, kSlab, Game::Enum_PhysicsType::E_Static);
+    StepOnce();
+    ASSERT_EQ(scene->PhysicsQueuedCollisionStarts.size(), 4u);
+    ASSERT_EQ(RecordOf(left)->PositionLimits.size(), 1u);
+    ASSERT_EQ(RecordOf(right)->PositionLimits.size(), 1u);
+    ASSERT_EQ(RecordOf(middle)->PositionLimits.size(), 2u);
+    m_world->Func_UnregisterObject(middle);
+    EXPECT_EQ(scene->PhysicsQueuedCollisionEnds.size(), 4u);
+    EXPECT_TRUE(RecordOf(left)->PositionLimits.empty());
+    EXPECT_TRUE(RecordOf(right)->PositionLimits.empty());
+}
+
+TEST_F(Box2DFixture, SensorsReportContactsAndGainLimits)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+    QEN::StrongPtr<Game::Object> wall = AddBox(scene, "Wall", { 0, 0, 0 }, kSlab, Game::Enum_PhysicsType::E_Static);
+    QEN::StrongPtr<Game::Object> ghost = Game::Object::Func__New();
+    ghost->PhysicsSolid = false;
+    ghost->BoundingBox = kSlab;
+    ghost->Position = { 10, 0, 0 };
+    scene->Func__Add_Children(ghost);
+    StepOnce();
+    EXPECT_EQ(scene->PhysicsQueuedCollisionStarts.size(), 2u);
+    EXPECT_EQ(RecordOf(ghost)->PositionLimits.size(), 1u);
+    // It pushes nothing and is pushed by nothing.
+    EXPECT_FLOAT_EQ(m_world->Func_GetPosition(ghost).X, 10.0f);
+}

@@ -1,0 +1,166 @@
+// The per-object operations on real bodies: positions and orientations through the parent's space, velocities, type
+// and property changes, and the requests that wait for the object's tick while Box2D steps.
+#include "Box2DFixture.h"
+
+#include "API/PhysicsBox2D/CollisionListener.h"
+#include "Base/LogCapture.h"
+
+#include <cmath>
+#include <functional>
+
+using Box2DTest::Box2DFixture;
+using Box2DTest::kCube;
+using PhysicsBox2D::Enum_Axis;
+
+namespace {
+
+
+// Runs a request inside Box2D's step, where the world is locked.
+class InsideStep : public b2ContactListener {
+public:
+    explicit InsideStep(std::function<void()> request)
+        : m_request(std::move(request))
+    {
+    }
+    void BeginContact(b2Contact*) override { m_request(); }
+
+private:
+    std::function<void()> m_request;
+};
+
+} // namespace
+
+TEST_F(Box2DFixture, PositionsPassThroughTheBodyOnItsPlane)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+    QEN::StrongPtr<Game::Object> box = AddBox(scene, "Box", { 0, 0, 7 }, kCube);
+    BodyOf(box)->SetTransform({ 1.5f, -2 }, 0);
+    EXPECT_EQ(m_world->Func_GetPosition(box), Root::Vector3(150, -200, 7));
+
+    QEN::StrongPtr<Game::Scene> flat = MakeScene(Enum_Axis::E_XZ, {});
+    QEN::StrongPtr<Game::Object> other = AddBox(flat, "Other", {}, kCube);
+    m_world->Func_SetPosition(other, { 300, 100, 5 });
+    EXPECT_NEAR(BodyOf(other)->GetPosition().x, 3.0f, 1e-6);
+    EXPECT_NEAR(BodyOf(other)->GetPosition().y, 0.05f, 1e-6);
+    // Turning about Y: the body's angle is minus the Y angle.
+    m_world->Func_SetAngularVelocity(other, { 0, 2, 0 });
+    EXPECT_FLOAT_EQ(BodyOf(other)->GetAngularVelocity(), 2.0f);
+    other->PhysicsRotate = 2;
+    m_world->Func_SetPhysicsProperty(Game::Enum_PhysicsQueued::E_PhysicsRotate, other);
+    m_world->Func_SetAngularVelocity(other, { 0, 2, 0 });
+    StepOnce();
+    EXPECT_LT(m_world->Func_GetOrientation(other).AnglesXYZ().Y, 0.0f);
+    EXPECT_NEAR(m_world->Func_GetAngularVelocity(other).Y, 2.0f, 1e-5);
+}
+
+TEST_F(Box2DFixture, PositionsAreInTheParentsSpace)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+    QEN::StrongPtr<Game::Object> holder = Game::Object::Func__New();
+    holder->Position = { 1000, 0, 0 };
+    holder->PhysicsType = Game::Enum_PhysicsType::E_Disabled;
+    holder->PropagatePosition = true;
+    scene->Func__Add_Children(holder);
+    QEN::StrongPtr<Game::Object> box = AddBox(holder, "Box", { 100, 0, 0 }, kCube);
+    EXPECT_NEAR(BodyOf(box)->GetPosition().x, 11.0f, 1e-5);
+    m_world->Func_SetPosition(box, { 200, 50, 0 });
+    EXPECT_NEAR(BodyOf(box)->GetPosition().x, 12.0f, 1e-5);
+    const Root::Vector3 position = m_world->Func_GetPosition(box);
+    EXPECT_NEAR(position.X, 200, 1e-3);
+    EXPECT_NEAR(position.Y, 50, 1e-3);
+    m_world->Func_SetOrientation(box, Root::Vector4::CreateAnglesXYZ({ 0, 0, 0.5f }));
+    EXPECT_NEAR(BodyOf(box)->GetAngle(), 0.5f, 1e-5);
+    EXPECT_NEAR(m_world->Func_GetOrientation(box).AnglesXYZ().Z, 0.5f, 1e-5);
+}
+
+TEST_F(Box2DFixture, VelocitiesTypesAndPropertiesChangeTheBody)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+    QEN::StrongPtr<Game::Object> fixed = AddBox(scene, "Fixed", {}, kCube, Game::Enum_PhysicsType::E_Static);
+    m_world->Func_SetVelocity(fixed, { 100, 0, 0 });
+    EXPECT_EQ(BodyOf(fixed)->GetLinearVelocity(), b2Vec2(0, 0));
+
+    QEN::StrongPtr<Game::Object> box = AddBox(scene, "Box", { 500, 0, 0 }, kCube);
+    BodyOf(box)->SetAwake(false);
+    m_world->Func_SetVelocity(box, { 100, 0, 3 });
+    EXPECT_TRUE(BodyOf(box)->IsAwake());
+    EXPECT_EQ(m_world->Func_GetVelocity(box), Root::Vector3(100, 0, 0));
+    box->Velocity.Z = 3;
+    EXPECT_EQ(m_world->Func_GetVelocity(box), Root::Vector3(100, 0, 3));
+
+    // Density changes the fixtures, not the mass; the unused properties change nothing.
+    const float mass = BodyOf(box)->GetMass();
+    box->PhysicsDensity = 5;
+    m_world->Func_SetPhysicsProperty(Game::Enum_PhysicsQueued::E_PhysicsDensity, box);
+    EXPECT_FLOAT_EQ(BodyOf(box)->GetFixtureList()->GetDensity(), 5.0f);
+    EXPECT_FLOAT_EQ(BodyOf(box)->GetMass(), mass);
+    m_world->Func_SetPhysicsProperty(Game::Enum_PhysicsQueued::E_PhysicsInertiaMultiplier, box);
+    EXPECT_FLOAT_EQ(BodyOf(box)->GetMass(), mass);
+    // Scale and PhysicsOrientation rebuild the fixtures of the same body.
+    b2Body* body = BodyOf(box);
+    box->Scale = { 2, 2, 2 };
+    m_world->Func_SetScale(box, box->Scale);
+    EXPECT_EQ(BodyOf(box), body);
+    EXPECT_NEAR(body->GetFixtureList()->GetAABB(0).GetExtents().x, 1.0f, 0.02f);
+    m_world->Func_SetPhysicsProperty(Game::Enum_PhysicsQueued::E_PhysicsOrientation, box);
+    EXPECT_EQ(BodyOf(box), body);
+    EXPECT_FLOAT_EQ(BodyOf(box)->GetMass(), 20.0f);
+
+    // Disabled keeps the body but makes it inactive.
+    m_world->Func_SetPhysicsType(box, Game::Enum_PhysicsType::E_Disabled);
+    EXPECT_EQ(BodyOf(box), body);
+    EXPECT_FALSE(body->IsEnabled());
+    m_world->Func_SetPhysicsType(box, Game::Enum_PhysicsType::E_Controlled);
+    EXPECT_TRUE(body->IsEnabled());
+    EXPECT_EQ(body->GetType(), b2_kinematicBody);
+
+    // Without a body: the type registers, a property does nothing.
+    QEN::StrongPtr<Game::Object> loose = Game::Object::Func__New();
+    loose->BoundingBox = kCube;
+    loose->Parent = scene;
+    m_world->Func_SetPhysicsProperty(Game::Enum_PhysicsQueued::E_PhysicsFriction, loose);
+    EXPECT_FALSE(BodyOf(loose));
+    m_world->Func_SetPhysicsType(loose, Game::Enum_PhysicsType::E_Dynamic);
+    EXPECT_TRUE(BodyOf(loose));
+}
+
+TEST_F(Box2DFixture, RequestsInsideTheStepWaitForTheTick)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+    QEN::StrongPtr<Game::Object> ground = AddBox(scene, "Ground", {}, kCube, Game::Enum_PhysicsType::E_Static);
+    QEN::StrongPtr<Game::Object> box = Game::Object::Func__New();
+    box->Position = { 10, 0, 0 };
+    box->BoundingBox = kCube;
+    box->PhysicsRotate = 0;
+    scene->Func__Add_Children(box);
+    bool locked = false;
+    InsideStep listener([&] {
+        locked = m_world->Func_IsLocked();
+        m_world->Func_SetOrientation(box, Root::Vector4::CreateAnglesXYZ({ 0, 0, 1 }));
+        m_world->Func_SetPosition(box, { 0, 900, 0 });
+        m_world->Func_SetPhysicsProperty(Game::Enum_PhysicsQueued::E_PhysicsFriction, box);
+        m_world->Func_SetVelocity(box, { 0, 300, 0 });
+    });
+    m_world->World()->SetContactListener(&listener);
+    StepOnce();
+    m_world->World()->SetContactListener(const_cast<PhysicsBox2D::CollisionListener*>(m_world->Listener()));
+    EXPECT_TRUE(locked);
+    EXPECT_EQ(uint32_t(box->PhysicsQueued), 0x1u | 0x4u | 0x100u);
+    EXPECT_EQ(BodyOf(box)->GetAngle(), 0.0f);
+    // The velocity was taken at once.
+    EXPECT_GT(BodyOf(box)->GetLinearVelocity().y, 2.5f);
+    EXPECT_FALSE(m_world->Func_IsLocked());
+}
+
+TEST_F(Box2DFixture, MoveOnlyWarns)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+    QEN::StrongPtr<Game::Object> box = AddBox(scene, "Box", {}, kCube);
+    for (int i = 0; i < 2; ++i) {
+        QEN::LogCapture log;
+        m_world->Func_Move(box, { 100, 0, 0 }, {}, 1.0f);
+        EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Warning, "Box2D does not have Move implemented yet!"));
+        EXPECT_EQ(log.Count(), 1u);
+    }
+    EXPECT_EQ(BodyOf(box)->GetPosition(), b2Vec2(0, 0));
+}

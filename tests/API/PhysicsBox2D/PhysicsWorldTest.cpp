@@ -1,0 +1,176 @@
+// The world's step on real Game scenes: free fall against the closed form on both planes, the time accumulator,
+// off-plane gravity and motion with its limits, the scene's queues, and what a world leaves behind when it goes.
+#include "Box2DFixture.h"
+
+#include <cfloat>
+
+using Box2DTest::Box2DFixture;
+using Box2DTest::kCube;
+using PhysicsBox2D::Enum_Axis;
+
+namespace {
+
+// Height after n steps of 1/60 s from rest under 980 units/s² (semi-implicit Euler, in units).
+double FallenHeight(double start, int n)
+{
+    return start - 9.8 * (1.0 / 60.0) * (1.0 / 60.0) * n * (n + 1) / 2.0 * 100.0;
+}
+
+
+} // namespace
+
+TEST_F(Box2DFixture, ABoxFallsAsTheClosedFormOnEitherPlane)
+{
+    for (Enum_Axis axis : { Enum_Axis::E_XY, Enum_Axis::E_XZ }) {
+        SCOPED_TRACE(int(axis));
+        QEN::StrongPtr<Game::Scene> scene = MakeScene(axis, { 0, -980, 0 });
+        QEN::StrongPtr<Game::Object> box = AddBox(scene, "Box", { 30, 1000, 7 }, kCube);
+        ASSERT_TRUE(BodyOf(box));
+        for (int n = 1; n <= 120; ++n) {
+            StepOnce();
+            const Root::Vector3 position = m_world->Func_GetPosition(box);
+            ASSERT_NEAR(position.Y, FallenHeight(1000, n), 0.05) << n;
+            ASSERT_NEAR(position.X, 30, 1e-3);
+            ASSERT_NEAR(position.Z, 7, 1e-3);
+        }
+        if (axis == Enum_Axis::E_XY) {
+            // The off-plane axis is Z: the step leaves it alone.
+            EXPECT_EQ(box->Get_RawVelocity().Z, 0.0f);
+            EXPECT_EQ(box->Get_RawPosition().Z, 7.0f);
+        } else {
+            // Gravity is off-plane: the world itself has none, the step moves the object.
+            EXPECT_EQ(m_world->World()->GetGravity(), b2Vec2(0, 0));
+            EXPECT_NEAR(box->Get_RawVelocity().Y, -980.0 * 120 / 60, 1e-2);
+        }
+    }
+}
+
+TEST_F(Box2DFixture, TheAccumulatorRunsOnlyWholeStepsAndDropsTheSurplus)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, { 0, -1000, -500 });
+    QEN::StrongPtr<Game::Object> box = AddBox(scene, "Box", { 0, 0, 0 }, kCube);
+    EXPECT_EQ(m_world->Func_GetGravity(), Root::Vector3(0, -1000, -500));
+    EXPECT_EQ(m_world->World()->GetGravity(), b2Vec2(0, -10));
+    struct Case {
+        float time;
+        double frame;
+        int steps;
+        float left;
+    };
+    const Case cases[] = {
+        { 0.0f, 0.01, 0, 0.01f },
+        { 0.02f, 0.015, 2, 0.035f - 2.0f / 60.0f },
+        { 100.0f / 60.0f, 0.0, 30, -1 },
+        // A negative time (a stored value) runs nothing until frames make it positive.
+        { -0.05f, 0.01, 0, -0.04f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        box->Set_RawVelocity({});
+        box->Set_RawPosition({});
+        b2Body* body = BodyOf(box);
+        body->SetTransform({ 0, 0 }, 0);
+        body->SetLinearVelocity({ 0, 0 });
+        m_world->Time = c.time;
+        StepFrame(c.frame);
+        if (c.left >= 0 || c.time < 0)
+            EXPECT_NEAR(m_world->Time, c.left, 1e-6);
+        else
+            EXPECT_LT(m_world->Time, 1.0f / 60.0f);
+        EXPECT_FALSE(m_world->Updating);
+        // Gravity acts on the plane and off it for the steps that ran.
+        EXPECT_NEAR(body->GetLinearVelocity().y, -10.0 * c.steps / 60.0, 1e-4);
+        EXPECT_NEAR(box->Get_RawVelocity().Z, -500.0 * c.steps / 60.0, 1e-3);
+        EXPECT_TRUE(scene->PhysicsQueuedRegisters.empty());
+        EXPECT_TRUE(scene->PhysicsQueuedUnregisters.empty());
+    }
+}
+
+TEST_F(Box2DFixture, OffPlaneMotionStopsAtItsLimits)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+    QEN::StrongPtr<Game::Object> box = AddBox(scene, "Box", { 0, 0, 0 }, kCube);
+    QEN::StrongPtr<Game::Object> other = AddBox(scene, "Other", { 5000, 0, 20 }, kCube, Game::Enum_PhysicsType::E_Static);
+    // Free: 60 units/s moves one unit a step.
+    box->Set_RawVelocity({ 0, 0, 60 });
+    StepOnce();
+    EXPECT_FLOAT_EQ(box->Get_RawPosition().Z, 1.0f);
+    EXPECT_FLOAT_EQ(box->Get_RawVelocity().Z, 60.0f);
+    // A limit of at most the other's Z - 18.5 stops it exactly there and halves the speed.
+    RecordOf(box)->PositionLimits.push_back({ other, -FLT_MAX, -18.5f });
+    StepOnce();
+    EXPECT_FLOAT_EQ(box->Get_RawPosition().Z, 1.5f);
+    EXPECT_FLOAT_EQ(box->Get_RawVelocity().Z, 30.0f);
+    // Contradictory limits: only the speed halves.
+    RecordOf(box)->PositionLimits.push_back({ other, 0.0f, FLT_MAX });
+    StepOnce();
+    EXPECT_FLOAT_EQ(box->Get_RawPosition().Z, 1.5f);
+    EXPECT_FLOAT_EQ(box->Get_RawVelocity().Z, 15.0f);
+    EXPECT_FLOAT_EQ(box->Get_RawPosition().X, 0.0f);
+}
+
+TEST_F(Box2DFixture, QueuesAreDrainedAtTheStartOfTheStep)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+    QEN::StrongPtr<Game::Object> kept = AddBox(scene, "Kept", { 0, 0, 0 }, kCube);
+    QEN::StrongPtr<Game::Object> queued = Game::Object::Func__New();
+    queued->BoundingBox = kCube;
+    queued->Parent = scene;
+    scene->Children.push_back(queued);
+    scene->PhysicsQueuedRegisters.push_back(queued);
+    {
+        QEN::StrongPtr<Game::Object> dead = Game::Object::Func__New();
+        scene->PhysicsQueuedRegisters.push_back(dead);
+    }
+    const uint32_t removed = kept->PhysicsBody;
+    kept->PhysicsBody = 0;
+    scene->PhysicsQueuedUnregisters.push_back(removed);
+    ASSERT_EQ(m_world->BodyCount(), 1u);
+    StepFrame(0.001);
+    EXPECT_TRUE(BodyOf(queued));
+    EXPECT_FALSE(BodyOf(kept));
+    EXPECT_EQ(m_world->BodyCount(), 1u);
+    EXPECT_TRUE(scene->PhysicsQueuedRegisters.empty());
+    EXPECT_TRUE(scene->PhysicsQueuedUnregisters.empty());
+}
+
+TEST_F(Box2DFixture, ABodyWhoseObjectIsGoneTouchesNothingAndGoesAtTheNextStep)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+    QEN::StrongPtr<Game::Object> ground = AddBox(scene, "Ground", { 0, 0, 0 }, kCube, Game::Enum_PhysicsType::E_Static);
+    {
+        // Registered by a script and dropped: the object has no parent link keeping it.
+        QEN::StrongPtr<Game::Object> lost = Game::Object::Func__New();
+        lost->BoundingBox = kCube;
+        lost->Parent = scene;
+        m_world->Func_RegisterObject(lost);
+        ASSERT_TRUE(BodyOf(lost));
+        // It overlaps the ground, but the contact would only begin inside the next step.
+    }
+    EXPECT_EQ(m_world->BodyCount(), 2u);
+    StepOnce();
+    EXPECT_EQ(m_world->BodyCount(), 1u);
+    StepOnce();
+    EXPECT_TRUE(scene->PhysicsQueuedCollisionStarts.empty());
+    EXPECT_TRUE(RecordOf(ground)->PositionLimits.empty());
+}
+
+TEST_F(Box2DFixture, AWorldThatGoesClearsTheBodiesOfItsObjects)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+    QEN::StrongPtr<Game::Object> box = AddBox(scene, "Box", { 0, 0, 0 }, kCube);
+    QEN::StrongPtr<Game::Object> ground = AddBox(scene, "Ground", { 0, -50, 0 }, kCube, Game::Enum_PhysicsType::E_Static);
+    StepOnce();
+    EXPECT_NE(box->PhysicsBody, 0u);
+    scene->Physics = nullptr;
+    m_world = nullptr;
+    EXPECT_EQ(box->PhysicsBody, 0u);
+    EXPECT_EQ(ground->PhysicsBody, 0u);
+}
+
+TEST_F(Box2DFixture, StepWithoutItsSceneIsAFailedAssertion)
+{
+    MakeScene(Enum_Axis::E_XY, {});
+    m_world->Scene = QEN::WeakPtr<Game::Scene>();
+    EXPECT_EXIT(m_world->Func_Step(), ::testing::ExitedWithCode(1), "Failed assertion: m_Scene");
+}
