@@ -183,9 +183,47 @@ uint64_t ImmediateDrawCallCount()
     return g_drawCallCount;
 }
 
-void CountImmediateDrawCall()
+namespace {
+
+bool g_recording = false;
+
+std::vector<ImmediateDraw>& DrawList()
+{
+    static std::vector<ImmediateDraw> list;
+    return list;
+}
+
+} // namespace
+
+void CountImmediateDrawCall(Enum_Mode mode, int32_t count)
 {
     ++g_drawCallCount;
+    if (g_recording)
+        DrawList().push_back({ int32_t(mode), count });
+}
+
+void ImmediateDrawArrays(Enum_Mode mode, int32_t count)
+{
+    CountImmediateDrawCall(mode, count);
+    const bool faces = mode == Enum_Mode::E_TRIANGLES || mode == Enum_Mode::E_TRIANGLE_STRIP
+        || mode == Enum_Mode::E_TRIANGLE_FAN;
+    const bool culled = faces && Platform::GLIsCurrent() && glIsEnabled(GL_CULL_FACE);
+    if (culled)
+        glDisable(GL_CULL_FACE);
+    Func_DrawArrays(int32_t(mode), 0, count);
+    if (culled)
+        glEnable(GL_CULL_FACE);
+}
+
+void RecordImmediateDraws(bool on)
+{
+    g_recording = on;
+    DrawList().clear();
+}
+
+const std::vector<ImmediateDraw>& RecordedImmediateDraws()
+{
+    return DrawList();
 }
 
 void SetImageBatching(bool enabled)
@@ -222,8 +260,7 @@ void FlushImageBatch()
         Upload(image.uvStream, image.uvs, 4);
         Upload(image.colorStream, image.colors, 4);
         Upload(image.specularStream, image.speculars, 4);
-        CountImmediateDrawCall();
-        Func_DrawArrays(int32_t(Enum_Mode::E_TRIANGLE_STRIP), 0, 4);
+        ImmediateDrawArrays(Enum_Mode::E_TRIANGLE_STRIP, 4);
     } else {
         // The strip's triangles keep their winding: (0, 1, 2) and (2, 1, 3).
         static constexpr int kOrder[6] = { 0, 1, 2, 2, 1, 3 };
@@ -246,8 +283,7 @@ void FlushImageBatch()
         Upload(image.uvStream, batch.triangleUVs.data(), vertices);
         Upload(image.colorStream, batch.triangleColors.data(), vertices);
         Upload(image.specularStream, batch.triangleSpeculars.data(), vertices);
-        CountImmediateDrawCall();
-        Func_DrawArrays(int32_t(Enum_Mode::E_TRIANGLES), 0, int32_t(vertices));
+        ImmediateDrawArrays(Enum_Mode::E_TRIANGLES, int32_t(vertices));
     }
     batch.positions.clear();
     batch.uvs.clear();

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace OpenGL {
 
@@ -50,9 +51,21 @@ bool ImageBatching();
 
 // Counts the draws whose shader change handed back a program, so that they bound their attributes again.
 uint64_t ImmediateBindCount();
-// Counts the draw calls made by the render context's draws.
+// Counts the draw calls made by the render context's draws; while recording, each is listed with its mode (an
+// Enum_Mode value) and vertex count.
+struct ImmediateDraw {
+    int32_t mode = 0;
+    int32_t count = 0;
+    bool operator==(const ImmediateDraw& other) const { return mode == other.mode && count == other.count; }
+};
 uint64_t ImmediateDrawCallCount();
-void CountImmediateDrawCall();
+void CountImmediateDrawCall(Enum_Mode mode, int32_t count);
+// The draw call of an immediate draw. Flat shapes face either way (a fan's winding follows its points, a mirrored
+// image turns over), so triangles are drawn with face culling off, and the culling state is restored after.
+void ImmediateDrawArrays(Enum_Mode mode, int32_t count);
+// Starts (emptying the list) or stops the listing.
+void RecordImmediateDraws(bool on);
+const std::vector<ImmediateDraw>& RecordedImmediateDraws();
 
 // One image quad: corners top-right, top-left, bottom-right, bottom-left. The texture image may be empty.
 struct ImageQuad {

@@ -71,8 +71,7 @@ void DrawLines(LineBuffers& buffers, size_t count, bool resized, Enum_Mode mode)
         if (program->AttributeColor != -1)
             buffers.colorStream.Point(program->AttributeColor, 4, kDrawUnsignedByte, true);
     }
-    CountImmediateDrawCall();
-    Func_DrawArrays(int32_t(mode), 0, int32_t(count));
+    ImmediateDrawArrays(mode, int32_t(count));
 }
 
 // World = W × R × T for the call, restored by the destructor.

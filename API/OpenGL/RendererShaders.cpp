@@ -122,7 +122,9 @@ QEN::StrongPtr<RFShader> Renderer::ChangeShader(const QEN::StrongPtr<Shader>& sh
     }
     bool isNew = false;
     QEN::StrongPtr<Shader> base = CurrentShaderBase.lock();
-    if (!base || !IsPermutationOf(*base, shader) || GlobalShaderDefinesChanged) {
+    // Without global defines the permutation is the shader itself, which is reused as well.
+    const bool reusable = base && (base.Ptr() == shader.Ptr() || IsPermutationOf(*base, shader));
+    if (!reusable || GlobalShaderDefinesChanged) {
         base = shader->Func_Permutate(GlobalShaderDefines);
         CurrentShaderBase = base;
         isNew = true;
