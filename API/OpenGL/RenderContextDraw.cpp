@@ -260,11 +260,16 @@ void RenderContext::Func_DrawImage(const QEN::StrongPtr<Root::Image>& image, con
             ? ResolveFormat(GUI::RFImage::sType, held, true)
             : QEN::StrongPtr<Root::ResourceFormat>(held->Get_RFImage().lock());
         if (auto* pixels = dynamic_cast<GUI::RFImage*>(format.Ptr())) {
-            Root::ImageParameters parameters;
-            // Vector pictures are rasterised at the size the view shows them.
-            if (pixels->VectorImage)
-                parameters.Scale = Root::Vector2(Scaling.X, Scaling.Y);
-            quad.texture = pixels->Func_ManipulateImage(parameters);
+            if (!pixels->VectorImage && pixels->Resource.lock().Ptr() == held.Ptr()) {
+                // A raster picture with the default parameters manipulates to itself: no need to ask each frame.
+                quad.texture = held;
+            } else {
+                Root::ImageParameters parameters;
+                // Vector pictures are rasterised at the size the view shows them.
+                if (pixels->VectorImage)
+                    parameters.Scale = Root::Vector2(Scaling.X, Scaling.Y);
+                quad.texture = pixels->Func_ManipulateImage(parameters);
+            }
         }
     }
     if (quad.texture) {

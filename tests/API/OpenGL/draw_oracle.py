@@ -2,7 +2,7 @@
 
 usage:
   draw_oracle.py scene OUT.png      the 2-D scene of the pixel test (rectangles and images) on white, 200 by 120
-  draw_oracle.py gallery OUT.png    the end-to-end gallery's rectangles and image on white, 320 by 200
+  draw_oracle.py gallery OUT.png    the top of the end-to-end gallery: its rectangles and image on white, 320 by 70
   draw_oracle.py compare EXPECTED.png ACTUAL [X Y]
       ACTUAL is a PNG, or raw RGBA rows given as ACTUAL.rgba with its width and height after it
       ("raw W H"). X Y place the expected picture in the actual one (default 0 0). Pixels whose 3 by 3
@@ -64,7 +64,7 @@ def scene():
 
 
 def gallery():
-    image = Image.new("RGB", (320, 200), (255, 255, 255))
+    image = Image.new("RGB", (320, 70), (255, 255, 255))
     draw = ImageDraw.Draw(image)
     fill_rect(draw, 10, 10, 80, 50, (220, 40, 40))
     outline_rect(draw, 10, 10, 80, 50, (0, 0, 0))
