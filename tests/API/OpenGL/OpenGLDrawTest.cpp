@@ -747,8 +747,9 @@ TEST_F(GLDrawFixture, AScriptHitTestReturnsItsOwnCopyOfTheRecord)
     const String found = Eval("local c = GUI.ActiveRenderer.RendererWindows[1].Canvas "
                               "local r = GUI.ActiveRenderer:HitTest(c, Root.Vector2(15, 15)) r.Tag = 5 "
                               "local again = GUI.ActiveRenderer:HitTest(c, Root.Vector2(15, 15), true, 0) "
-                              "return again.Tag .. ' ' .. again.Color .. ' ' .. tostring(again.Object == c)");
-    EXPECT_EQ(found, "42 -16777215 true");
+                              "return again.Tag .. ' ' .. again.Color .. ' ' .. tostring(again.Object == c) .. ' ' .. "
+                              "GUI.ActiveRenderer.RendererWindows[1].HitTestResults[1].Tag");
+    EXPECT_EQ(found, "42 -16777215 true 42") << "the script changed its own copy";
     EXPECT_EQ(Eval("return GUI.ActiveRenderer:HitTest(GUI.ActiveRenderer.RendererWindows[1].Canvas, "
                    "Root.Vector2(1, 1)).Tag"),
         "0");
