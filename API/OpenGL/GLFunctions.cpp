@@ -1,6 +1,7 @@
 // The module's OpenGL calls: the error guard, the engine enums' GL constants, state, shader, program, uniform and
 // attribute functions, and the plug-in hooks.
 #include "API/GUI/Renderer.h"
+#include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Renderer.h"
 #include "Base/Log.h"
@@ -49,6 +50,8 @@ String ErrorText(const char* prefix, GLenum code, const char* callText)
 // GL is called only with a context current: without one the entry points cannot be resolved.
 bool GLReady()
 {
+    // Merged image quads are drawn before any other GL call of the module.
+    FlushImageBatch();
     if (Platform::GLIsCurrent())
         return true;
     if (g_glScriptState)

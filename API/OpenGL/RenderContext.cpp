@@ -8,6 +8,7 @@
 #include "API/OpenGL/Config.h"
 #include "API/OpenGL/GLContextState.h"
 #include "API/OpenGL/GLWindowContext.h"
+#include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/Matrix4x4.h"
@@ -320,6 +321,7 @@ QEN::StrongPtr<Root::Image> RenderContext::Get_Image()
         || !raster.get_data())
         return image;
     const size_t row = size_t(width) * 4;
+    FlushImageBatch();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, raster.get_data());
     // GL delivers the bottom row first; images store the top row first.

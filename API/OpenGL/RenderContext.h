@@ -31,6 +31,31 @@ public:
     void Func_Clear(const Root::Color& color = Root::Color(255, 255, 255, 255)) override;
     void Func_Blit(const Root::Rect& destination, const Root::Rect& source) override;
 
+    // ---- Drawing (RenderContextDraw.cpp): every shape ends in the 3-D primitives or the image quad ----
+    void Func_DrawImage(const QEN::StrongPtr<Root::Image>& image, const Root::Rect& destination,
+        const Root::Color& color = Root::Color(255, 255, 255, 255),
+        const Root::Rect& source = Root::Rect(0, 0, 1, 1)) override;
+    void Func_DrawPath(const QEN::Array<Root::Vector2>& points, const Root::Color& color, bool pairs = false) override;
+    void Func_DrawPolygon(
+        const QEN::Array<Root::Vector2>& points, const Root::Color& lineColor, const Root::Color& fillColor) override;
+    void Func_DrawUnfilledPolygon(const QEN::Array<Root::Vector2>& points, const Root::Color& color) override;
+    void Func_DrawFilledPolygon(const QEN::Array<Root::Vector2>& points, const Root::Color& color) override;
+    void Func_DrawEllipse(const Root::Rect& area, const Root::Color& lineColor, const Root::Color& fillColor) override;
+    void Func_DrawUnfilledEllipse(const Root::Rect& area, const Root::Color& color) override;
+    void Func_DrawFilledEllipse(const Root::Rect& area, const Root::Color& color) override;
+    void Func_DrawRectangle(
+        const Root::Rect& area, const Root::Color& lineColor, const Root::Color& fillColor) override;
+    void Func_DrawUnfilledRectangle(const Root::Rect& area, const Root::Color& color) override;
+    void Func_DrawFilledRectangle(const Root::Rect& area, const Root::Color& color) override;
+    void Func_Draw3DPath(
+        const QEN::Array<Root::Vector3>& points, const Root::Color& color, bool pairs = false) override;
+    void Func_Draw3DPolygon(
+        const QEN::Array<Root::Vector3>& points, const Root::Color& lineColor, const Root::Color& fillColor) override;
+    void Func_Draw3DEllipse(const Root::Vector3& position, const Root::Vector2& size, const Root::Vector4& rotation,
+        int32_t pointCount, const Root::Color& lineColor, const Root::Color& fillColor) override;
+    void Func_Draw3DBox(const Root::Vector3& position, const Root::Vector3& size, const Root::Vector4& rotation,
+        const Root::Color& lineColor, const Root::Color& fillColor) override;
+
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;

@@ -2,6 +2,7 @@
 #include "API/OpenGL/Renderer.h"
 
 #include "API/OpenGL/GLWindowContext.h"
+#include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/Root/ObjectArrays.h"
 #include "Base/Assert.h"
@@ -77,6 +78,7 @@ Root::Matrix4x4& Renderer::Get_MatrixNV()
 
 void Renderer::Set_MatrixWorld(const Root::Matrix4x4& matrix)
 {
+    FlushImageBatch();
     MatrixWorld = matrix;
     MatrixDirtyMVP = true;
     MatrixDirtyMV = true;
@@ -85,6 +87,7 @@ void Renderer::Set_MatrixWorld(const Root::Matrix4x4& matrix)
 
 void Renderer::Set_MatrixView(const Root::Matrix4x4& matrix)
 {
+    FlushImageBatch();
     MatrixView = matrix;
     MatrixDirtyMVP = true;
     MatrixDirtyMV = true;
@@ -93,6 +96,7 @@ void Renderer::Set_MatrixView(const Root::Matrix4x4& matrix)
 
 void Renderer::Set_MatrixProjection(const Root::Matrix4x4& matrix)
 {
+    FlushImageBatch();
     MatrixProjection = matrix;
     // MV does not depend on the projection; it is marked all the same, as the cache always has been.
     MatrixDirtyMVP = true;
@@ -103,6 +107,7 @@ void Renderer::Set_MatrixProjection(const Root::Matrix4x4& matrix)
 
 void Renderer::Set_Viewport(const Root::Rect& rect)
 {
+    FlushImageBatch();
     Viewport = rect;
     // Before any canvas was drawn there is no size to take the rectangle in: it is kept for the next pass.
     if (CurrentCanvasSize.X == 0.0f || CurrentCanvasSize.Y == 0.0f)

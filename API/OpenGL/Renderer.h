@@ -4,6 +4,7 @@
 #pragma once
 
 #include "API/GUI/Renderer.h"
+#include "API/OpenGL/HitTestResult.h"
 #include "API/OpenGL/OpenGLEnums.h"
 #include "API/OpenGL/OpenGLTypeNames.h"
 #include "API/OpenGL/RFShader.h"
@@ -170,6 +171,14 @@ public:
     void Func_ApplyUniforms(const Root::MapSymbolVariant& uniforms);
     // Moves the far end of the depth range in by bias / 65535 of a quarter.
     void Func_ChangeZBias(int32_t bias);
+
+    // ---- Hit testing (HitTest.cpp) ----
+    // Gives the object drawn next the next colour of the current window's hit-test pass and records it.
+    void Func_CreateHitTestResult(const QEN::WeakPtr<QEN::Abstract>& object, int32_t tag = 0);
+    // The record of the object drawn at the point of the canvas, searched out to range pixels around it; the
+    // canvas's hit-test image is drawn first when it is not current. Nothing found: the empty record.
+    HitTestResult Func_HitTest(const QEN::StrongPtr<GUI::Canvas>& canvas, const Root::Vector2& position,
+        bool inPixels = false, int32_t range = 0);
 
     // ---- Stored form and copies ----
     void Serialize(QEN::Serial* serial) override;

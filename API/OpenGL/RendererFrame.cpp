@@ -5,6 +5,7 @@
 #include "API/GUI/Canvas.h"
 #include "API/GUI/RenderContext.h"
 #include "API/OpenGL/GLWindowContext.h"
+#include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFTexture.h"
 #include "API/OpenGL/VRBackend.h"
@@ -274,6 +275,7 @@ void Renderer::TickWindow(const QEN::WeakPtr<RendererWindow>& entry)
             Func_Render(canvas, int32_t(Enum_RenderPhase::E_Draw));
             window->Rendered = true;
         }
+        FlushImageBatch();
         if (window->WindowContext)
             window->WindowContext->SwapAndSubmit();
     }
@@ -361,6 +363,8 @@ void Renderer::Func_Render(const QEN::StrongPtr<GUI::Canvas>& canvas, int32_t ph
     }
     Func_Prepare();
     RaiseDraw(*target);
+    // The pass's last merged images belong to its target.
+    FlushImageBatch();
 }
 
 void Renderer::Func_Prepare()
@@ -399,6 +403,7 @@ void Renderer::Func_Prepare()
 
 void Renderer::Set_CurrentRenderWindow(const QEN::WeakPtr<RendererWindow>& window)
 {
+    FlushImageBatch();
     QEN::StrongPtr<RendererWindow> next = window.lock();
     if (next.Ptr() != CurrentRenderWindow.lock().Ptr())
         CurrentRenderWindow = window;
@@ -410,6 +415,7 @@ void Renderer::Set_CurrentRenderWindow(const QEN::WeakPtr<RendererWindow>& windo
 
 void Renderer::Set_CurrentSurface(const QEN::WeakPtr<Surface>& surface)
 {
+    FlushImageBatch();
     QEN::StrongPtr<Surface> value = surface.lock();
     if (value.Ptr() == CurrentSurface.lock().Ptr())
         return;

@@ -4,6 +4,7 @@
 #include "API/OpenGL/BuiltinShaders.h"
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/GLContextState.h"
+#include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFShader.h"
 #include "API/OpenGL/RFTexture.h"
@@ -78,6 +79,7 @@ void BindSharedVertexArray()
     GLuint vertexArray = 0;
     glGenVertexArrays(1, &vertexArray);
     glBindVertexArray(vertexArray);
+    ImmediateContextRenewed();
 }
 
 void Renderer::Constructor()
@@ -113,13 +115,16 @@ void Renderer::Constructor()
 
 QEN::StrongPtr<RFShader> Renderer::ChangeShader(const QEN::StrongPtr<Shader>& shader, const void* key)
 {
+    FlushImageBatch();
     if (!shader) {
         LogRenderer(Root::Enum_LogLevel::E_Warning, "Invalid shader.");
         return {};
     }
     bool isNew = false;
     QEN::StrongPtr<Shader> base = CurrentShaderBase.lock();
-    if (!base || !IsPermutationOf(*base, shader) || GlobalShaderDefinesChanged) {
+    // Without global defines the permutation is the shader itself, which is reused as well.
+    const bool reusable = base && (base.Ptr() == shader.Ptr() || IsPermutationOf(*base, shader));
+    if (!reusable || GlobalShaderDefinesChanged) {
         base = shader->Func_Permutate(GlobalShaderDefines);
         CurrentShaderBase = base;
         isNew = true;
@@ -234,6 +239,7 @@ void Renderer::Func_ApplyUniforms(const Root::MapSymbolVariant& uniforms)
 
 void Renderer::Func_ChangeTexture(int32_t unit, int32_t location, const QEN::StrongPtr<Root::Image>& image)
 {
+    FlushImageBatch();
     QEN::StrongPtr<RFTexture> texture;
     if (image)
         texture = GLCast<RFTexture>(QEN::StrongPtr<Root::ResourceFormat>(image->Get_RFTexture().lock()));

@@ -1,15 +1,25 @@
-// The format of a resource that may still be a placeholder: the text functions reach a font's glyph formats this way.
+// The format of a resource that may still be a placeholder (the drawing code reaches image, texture and font formats
+// this way), and the guarded look-up of a model's node by bone index.
 #pragma once
 
 #include "API/Root/Resource.h"
 #include "API/Root/ResourceFormat.h"
+#include "Base/Array.h"
 #include "Base/CheckPointer.h"
+#include "Base/TypeName.h"
+
+namespace OpenGL {
+class ModelNode;
+} // namespace OpenGL
+
+QEN_READABLE_TYPE_NAME(OpenGL::ModelNode*, "class OpenGL::ModelNode *")
 
 namespace OpenGL {
 
 // Resolves a placeholder resource through its domain first (the caller's handle then names the resource found), and
-// converts the resource to the format type. A placeholder that stays unresolved gives an empty handle; a null
-// resource, or a URI its domain does not know, is the null-pointer stop.
+// converts the resource to the format type. A placeholder that stays unresolved, or whose URI its domain does not
+// know, gives an empty handle: a project that names a missing resource draws without it. A null resource is the
+// null-pointer stop.
 template <class T>
 QEN::StrongPtr<Root::ResourceFormat> ResolveFormat(
     const QEN::WeakPtr<Root::APINode>& formatType, QEN::StrongPtr<T>& resource, bool report)
@@ -17,12 +27,17 @@ QEN::StrongPtr<Root::ResourceFormat> ResolveFormat(
     T* object = QEN::CheckPointer(resource);
     if (QEN::StrongPtr<QEN::Abstract> domain = object->UnresolvedDomain.lock()) {
         QEN::StrongPtr<Root::Resource> found = Root::Resource::Func_FindURI(object->GetURI(), domain, T::sType.lock());
-        Root::Resource* resolved = QEN::CheckPointer(found);
-        if (resolved->UnresolvedDomain.lock())
+        if (!found || found->UnresolvedDomain.lock() || !dynamic_cast<T*>(found.Ptr()))
             return nullptr;
         resource = QEN::StaticCast<T>(found);
     }
     return QEN::CheckPointer(resource)->Func_ConvertFormat(formatType.lock(), report);
+}
+
+// The node of a bone index; past the table's end the bad index is logged and the node is null, which callers skip.
+inline ModelNode* BoneNode(const QEN::Array<ModelNode*>& table, int32_t index)
+{
+    return table.at(index);
 }
 
 } // namespace OpenGL

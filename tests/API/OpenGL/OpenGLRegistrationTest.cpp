@@ -79,8 +79,8 @@ TEST_F(OpenGLRegistration, RecordsAndRegisteredNodes)
     const QEN::GlueTotals& totals = QEN::GlueRegistrationTotals();
     EXPECT_EQ(totals.records, 1250);
     EXPECT_EQ(totals.declared, 403);
-    // The 230 native callers, less the render context's constructor, whose native is not built yet.
-    EXPECT_EQ(totals.streamCallers, 230 - 1);
+    // The 230 native callers, the render context's constructor among them.
+    EXPECT_EQ(totals.streamCallers, 230);
     int marked = 0;
     const GLNode module = QEN::gAPI->Find("OpenGL");
     for (GLNode node = module; node; node = QEN::ApiBuilder::NextNode(node, module))

@@ -1,0 +1,356 @@
+// Immediate geometry: vertex streams in buffer objects, the shader change of an immediate draw, and the merged runs
+// of image quads.
+#include "API/OpenGL/ImmediateGeometry.h"
+
+#include "API/GUI/Renderer.h"
+#include "API/OpenGL/GLCast.h"
+#include "API/OpenGL/OpenGLModule.h"
+#include "Base/Assert.h"
+#include "Base/CheckPointer.h"
+#include "Platform/GLContext.h"
+
+#include <epoxy/gl.h>
+
+#include <cstring>
+#include <vector>
+
+namespace OpenGL {
+
+namespace {
+
+// Bumped with each new shared context: buffer names of an older one are gone.
+uint32_t g_contextGeneration = 1;
+uint64_t g_bindCount = 0;
+uint64_t g_drawCallCount = 0;
+bool g_batching = true;
+
+constexpr auto kFloat = int32_t(Enum_Type::E_FLOAT);
+constexpr auto kUnsignedByte = int32_t(Enum_Type::E_UNSIGNED_BYTE);
+
+// The image quad's own buffers: one element per corner. The texture coordinates keep the last textured quad's.
+struct ImageBuffers {
+    Root::Vector3 positions[4];
+    Root::Vector2 uvs[4];
+    Root::Color colors[4];
+    Root::Color speculars[4] = { { 0, 0, 0, 255 }, { 0, 0, 0, 255 }, { 0, 0, 0, 255 }, { 0, 0, 0, 255 } };
+    VertexStream positionStream;
+    VertexStream uvStream;
+    VertexStream colorStream;
+    VertexStream specularStream;
+};
+
+ImageBuffers& Images()
+{
+    static ImageBuffers buffers;
+    return buffers;
+}
+
+// A run of quads waiting for one draw call: they share the texture, the program and every piece of GL state, which
+// is why any change of state draws the run first.
+struct ImageBatch {
+    bool pending = false;
+    size_t quads = 0;
+    // Corners, four per quad, in the quad's order.
+    std::vector<Root::Vector3> positions;
+    std::vector<Root::Vector2> uvs;
+    std::vector<Root::Color> colors;
+    // The same as triangles (top-right, top-left, bottom-right), (bottom-right, top-left, bottom-left), six per quad.
+    std::vector<Root::Vector3> trianglePositions;
+    std::vector<Root::Vector2> triangleUVs;
+    std::vector<Root::Color> triangleColors;
+    std::vector<Root::Color> triangleSpeculars;
+    // What the run was started under.
+    QEN::StrongPtr<Root::Image> texture;
+    const Renderer* renderer = nullptr;
+    const void* shader = nullptr;
+    const void* window = nullptr;
+    const void* surface = nullptr;
+    Root::Matrix4x4 world;
+    Root::Matrix4x4 view;
+    Root::Matrix4x4 projection;
+};
+
+ImageBatch& Batch()
+{
+    static ImageBatch batch;
+    return batch;
+}
+
+bool SameMatrix(const Root::Matrix4x4& first, const Root::Matrix4x4& second)
+{
+    return std::memcmp(&first, &second, sizeof(Root::Matrix4x4)) == 0;
+}
+
+bool JoinsBatch(const ImageBatch& batch, const Renderer& renderer, const ImageQuad& quad)
+{
+    return batch.pending && batch.texture.Ptr() == quad.texture.Ptr() && batch.renderer == &renderer
+        && renderer.CurrentPhase == Renderer::Enum_RenderPhase::E_Draw
+        && batch.shader == renderer.CurrentShader.lock().Ptr()
+        && batch.window == renderer.CurrentRenderWindow.lock().Ptr()
+        && batch.surface == renderer.CurrentSurface.lock().Ptr() && !renderer.GlobalShaderDefinesChanged
+        && !renderer.GlobalShaderUniformsChanged && SameMatrix(batch.world, renderer.MatrixWorld)
+        && SameMatrix(batch.view, renderer.MatrixView) && SameMatrix(batch.projection, renderer.MatrixProjection);
+}
+
+void AppendQuad(ImageBatch& batch, const ImageQuad& quad)
+{
+    for (int corner = 0; corner < 4; ++corner) {
+        batch.positions.push_back(quad.positions[corner]);
+        batch.uvs.push_back(quad.uvs[corner]);
+        batch.colors.push_back(quad.color);
+    }
+    ++batch.quads;
+}
+
+template <class T> void Upload(VertexStream& stream, const T* data, size_t count)
+{
+    stream.Upload(data, count * sizeof(T));
+}
+
+} // namespace
+
+void ImmediateContextRenewed()
+{
+    ++g_contextGeneration;
+    // A run of the old context cannot be drawn any more.
+    ImageBatch& batch = Batch();
+    batch.pending = false;
+    batch.texture = nullptr;
+}
+
+void VertexStream::Bind()
+{
+    if (m_name == 0 || m_generation != g_contextGeneration) {
+        GLuint name = 0;
+        glGenBuffers(1, &name);
+        m_name = name;
+        m_generation = g_contextGeneration;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, m_name);
+}
+
+void VertexStream::Upload(const void* data, size_t bytes)
+{
+    if (!Platform::GLIsCurrent())
+        return;
+    Bind();
+    // New storage each time: the driver need not wait for the draws that still read the old contents.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), bytes ? data : nullptr, GL_STREAM_DRAW);
+}
+
+void VertexStream::Point(int32_t location, int32_t components, int32_t type, bool normalized)
+{
+    if (Platform::GLIsCurrent())
+        Bind();
+    Func_VertexAttribPointer(location, components, type, normalized, 0, nullptr);
+}
+
+Renderer& ImmediateRenderer()
+{
+    const QEN::StrongPtr<Renderer> active = GLCast<Renderer>(QEN::StrongPtr<GUI::Renderer>(GUI::ActiveRenderer));
+    Renderer* renderer = QEN::CheckPointer(active);
+    if (renderer->CurrentProcessRenderObjects)
+        QEN::FailAssertion("!renderer->Get_CurrentProcessRenderObjects()");
+    return *renderer;
+}
+
+QEN::StrongPtr<RFShader> ImmediateChangeShader(
+    Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const void* positions, bool resized)
+{
+    const bool hitTest = renderer.CurrentPhase == Renderer::Enum_RenderPhase::E_HitTest;
+    const void* key = resized || hitTest ? nullptr : positions;
+    QEN::StrongPtr<RFShader> program = renderer.ChangeShader(shader, key);
+    if (!program)
+        return program;
+    ++g_bindCount;
+    if (hitTest) {
+        Root::Color color = renderer.Get_CurrentHitTestColor();
+        color.Alpha = 255;
+        const float values[4] = { float(color.Red) / 255.0f, float(color.Green) / 255.0f, float(color.Blue) / 255.0f,
+            float(color.Alpha) / 255.0f };
+        Func_Uniform4fv(program->UniformHitColor, 1, values);
+    }
+    return program;
+}
+
+uint64_t ImmediateBindCount()
+{
+    return g_bindCount;
+}
+
+uint64_t ImmediateDrawCallCount()
+{
+    return g_drawCallCount;
+}
+
+namespace {
+
+bool g_recording = false;
+
+std::vector<ImmediateDraw>& DrawList()
+{
+    static std::vector<ImmediateDraw> list;
+    return list;
+}
+
+} // namespace
+
+void CountImmediateDrawCall(Enum_Mode mode, int32_t count)
+{
+    ++g_drawCallCount;
+    if (g_recording)
+        DrawList().push_back({ int32_t(mode), count });
+}
+
+void ImmediateDrawArrays(Enum_Mode mode, int32_t count)
+{
+    CountImmediateDrawCall(mode, count);
+    const bool faces = mode == Enum_Mode::E_TRIANGLES || mode == Enum_Mode::E_TRIANGLE_STRIP
+        || mode == Enum_Mode::E_TRIANGLE_FAN;
+    const bool culled = faces && Platform::GLIsCurrent() && glIsEnabled(GL_CULL_FACE);
+    if (culled)
+        glDisable(GL_CULL_FACE);
+    Func_DrawArrays(int32_t(mode), 0, count);
+    if (culled)
+        glEnable(GL_CULL_FACE);
+}
+
+void RecordImmediateDraws(bool on)
+{
+    g_recording = on;
+    DrawList().clear();
+}
+
+const std::vector<ImmediateDraw>& RecordedImmediateDraws()
+{
+    return DrawList();
+}
+
+void SetImageBatching(bool enabled)
+{
+    FlushImageBatch();
+    g_batching = enabled;
+}
+
+bool ImageBatching()
+{
+    return g_batching;
+}
+
+void FlushImageBatch()
+{
+    ImageBatch& batch = Batch();
+    if (!batch.pending)
+        return;
+    // Cleared first: the draw call below passes the module's guard, which flushes again.
+    batch.pending = false;
+    const size_t quads = batch.quads;
+    batch.quads = 0;
+    batch.texture = nullptr;
+    if (!Platform::GLIsCurrent() || quads == 0) {
+        batch.positions.clear();
+        batch.uvs.clear();
+        batch.colors.clear();
+        return;
+    }
+    ImageBuffers& image = Images();
+    if (quads == 1) {
+        // A run of one is the plain quad: the image buffers still hold it.
+        Upload(image.positionStream, image.positions, 4);
+        Upload(image.uvStream, image.uvs, 4);
+        Upload(image.colorStream, image.colors, 4);
+        Upload(image.specularStream, image.speculars, 4);
+        ImmediateDrawArrays(Enum_Mode::E_TRIANGLE_STRIP, 4);
+    } else {
+        // The strip's triangles keep their winding: (0, 1, 2) and (2, 1, 3).
+        static constexpr int kOrder[6] = { 0, 1, 2, 2, 1, 3 };
+        const size_t vertices = quads * 6;
+        batch.trianglePositions.resize(vertices);
+        batch.triangleUVs.resize(vertices);
+        batch.triangleColors.resize(vertices);
+        if (batch.triangleSpeculars.size() < vertices)
+            batch.triangleSpeculars.resize(vertices, Root::Color(0, 0, 0, 255));
+        for (size_t quad = 0; quad < quads; ++quad) {
+            for (size_t corner = 0; corner < 6; ++corner) {
+                const size_t from = quad * 4 + size_t(kOrder[corner]);
+                const size_t to = quad * 6 + corner;
+                batch.trianglePositions[to] = batch.positions[from];
+                batch.triangleUVs[to] = batch.uvs[from];
+                batch.triangleColors[to] = batch.colors[from];
+            }
+        }
+        Upload(image.positionStream, batch.trianglePositions.data(), vertices);
+        Upload(image.uvStream, batch.triangleUVs.data(), vertices);
+        Upload(image.colorStream, batch.triangleColors.data(), vertices);
+        Upload(image.specularStream, batch.triangleSpeculars.data(), vertices);
+        ImmediateDrawArrays(Enum_Mode::E_TRIANGLES, int32_t(vertices));
+    }
+    batch.positions.clear();
+    batch.uvs.clear();
+    batch.colors.clear();
+}
+
+void DrawImageQuad(Renderer& renderer, const ImageQuad& quad)
+{
+    ImageBatch& batch = Batch();
+    const bool merge = g_batching && renderer.CurrentPhase != Renderer::Enum_RenderPhase::E_HitTest;
+    if (merge && JoinsBatch(batch, renderer, quad)) {
+        AppendQuad(batch, quad);
+        return;
+    }
+    FlushImageBatch();
+
+    ImageBuffers& image = Images();
+    for (int corner = 0; corner < 4; ++corner) {
+        image.positions[corner] = quad.positions[corner];
+        image.colors[corner] = quad.color;
+        // Without a texture the coordinates do not matter: the empty texture is white all over.
+        if (quad.texture)
+            image.uvs[corner] = quad.uvs[corner];
+    }
+    QEN::StrongPtr<RFShader> program = ImmediateChangeShader(renderer, renderer.ShaderLit, image.positions, false);
+    if (!program && !renderer.CurrentShader.lock())
+        return;
+    if (program) {
+        image.positionStream.Point(program->AttributePosition, 3, kFloat, false);
+        if (program->AttributeUV0 != -1)
+            image.uvStream.Point(program->AttributeUV0, 2, kFloat, false);
+        if (program->AttributeColor != -1)
+            image.colorStream.Point(program->AttributeColor, 4, kUnsignedByte, true);
+        if (program->AttributeSpecular != -1)
+            image.specularStream.Point(program->AttributeSpecular, 4, kUnsignedByte, true);
+        static const float offset[2] = { 0.0f, 0.0f };
+        static const float scale[2] = { 1.0f, 1.0f };
+        static const float tintColor[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+        static const float tintSpecular[4] = { 0.0f, 0.0f, 0.0f, 1.0f };
+        Func_Uniform1i(program->UniformTextureDiffuse, 0);
+        Func_Uniform2fv(program->UniformUV0Offset, 1, offset);
+        Func_Uniform2fv(program->UniformUV0Scale, 1, scale);
+        if (program->UniformTintColor != -1)
+            Func_Uniform4fv(program->UniformTintColor, 1, tintColor);
+        if (program->UniformTintSpecular != -1)
+            Func_Uniform4fv(program->UniformTintSpecular, 1, tintSpecular);
+    }
+    renderer.Func_ChangeTexture(0, -1, quad.texture);
+
+    // Started as a run: the next quad under the same state joins it.
+    batch.pending = true;
+    batch.quads = 0;
+    batch.positions.clear();
+    batch.uvs.clear();
+    batch.colors.clear();
+    AppendQuad(batch, ImageQuad { { image.positions[0], image.positions[1], image.positions[2], image.positions[3] },
+                          { image.uvs[0], image.uvs[1], image.uvs[2], image.uvs[3] }, quad.color, nullptr });
+    batch.texture = quad.texture;
+    batch.renderer = &renderer;
+    batch.shader = renderer.CurrentShader.lock().Ptr();
+    batch.window = renderer.CurrentRenderWindow.lock().Ptr();
+    batch.surface = renderer.CurrentSurface.lock().Ptr();
+    batch.world = renderer.MatrixWorld;
+    batch.view = renderer.MatrixView;
+    batch.projection = renderer.MatrixProjection;
+    if (!merge)
+        FlushImageBatch();
+}
+
+} // namespace OpenGL

@@ -1,0 +1,80 @@
+// Immediate geometry: the vertex streams of the render context's draws and the merging of consecutive image quads.
+// A core context draws no client-memory arrays, so each stream mirrors its process-wide array in a GL buffer object
+// under the module's vertex array; the array's address stays the key of the shader change.
+#pragma once
+
+#include "API/OpenGL/RFShader.h"
+#include "API/OpenGL/Renderer.h"
+#include "API/Root/Color.h"
+#include "API/Root/Image.h"
+#include "API/Root/Vector2.h"
+#include "API/Root/Vector3.h"
+#include "Base/Ptr.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace OpenGL {
+
+// One attribute's GL buffer object, made again when the shared context was made anew.
+class VertexStream {
+public:
+    // Copies the bytes into the buffer object, which stays bound to GL_ARRAY_BUFFER.
+    void Upload(const void* data, size_t bytes);
+    // Points the attribute at the buffer object (offset 0, stride 0).
+    void Point(int32_t location, int32_t components, int32_t type, bool normalized);
+
+private:
+    void Bind();
+
+    uint32_t m_name = 0;
+    uint32_t m_generation = 0;
+};
+
+// Called when the module's vertex array is made: a new shared context, in which no buffer object of ours exists.
+void ImmediateContextRenewed();
+
+// The renderer of an immediate draw: the active OpenGL renderer, stopping while it processes its render objects.
+Renderer& ImmediateRenderer();
+
+// The shader change of an immediate draw: the key is the position array, or null when it grew or in a hit-test
+// pass. A returned program must get its attributes and uniforms; in a hit-test pass inHitColor is set here.
+QEN::StrongPtr<RFShader> ImmediateChangeShader(
+    Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const void* positions, bool resized);
+
+// Draws the pending merged image quads, if any; every GL state change, read-back and swap comes after it.
+void FlushImageBatch();
+// Whether consecutive image quads are merged (on by default); off, every image is its own draw call.
+void SetImageBatching(bool enabled);
+bool ImageBatching();
+
+// Counts the draws whose shader change handed back a program, so that they bound their attributes again.
+uint64_t ImmediateBindCount();
+// Counts the draw calls made by the render context's draws; while recording, each is listed with its mode (an
+// Enum_Mode value) and vertex count.
+struct ImmediateDraw {
+    int32_t mode = 0;
+    int32_t count = 0;
+    bool operator==(const ImmediateDraw& other) const { return mode == other.mode && count == other.count; }
+};
+uint64_t ImmediateDrawCallCount();
+void CountImmediateDrawCall(Enum_Mode mode, int32_t count);
+// The draw call of an immediate draw. Flat shapes face either way (a fan's winding follows its points, a mirrored
+// image turns over), so triangles are drawn with face culling off, and the culling state is restored after.
+void ImmediateDrawArrays(Enum_Mode mode, int32_t count);
+// Starts (emptying the list) or stops the listing.
+void RecordImmediateDraws(bool on);
+const std::vector<ImmediateDraw>& RecordedImmediateDraws();
+
+// One image quad: corners top-right, top-left, bottom-right, bottom-left. The texture image may be empty.
+struct ImageQuad {
+    Root::Vector3 positions[4];
+    Root::Vector2 uvs[4];
+    Root::Color color;
+    QEN::StrongPtr<Root::Image> texture;
+};
+// Draws the quad now, or adds it to the merged run of quads that share its texture and state.
+void DrawImageQuad(Renderer& renderer, const ImageQuad& quad);
+
+} // namespace OpenGL

@@ -1,0 +1,773 @@
+// The OpenGL render context's drawing under the test display with Mesa's software renderer: a read-back scene
+// against the picture PIL draws of it, probes of the curved and 3-D shapes, the draw calls each primitive makes,
+// the vertex-data key, merged image quads against unmerged ones, hit testing, and the script surface.
+#include "API/GUI/Canvas.h"
+#include "API/GUI/Container.h"
+#include "API/GUI/RFImage.h"
+#include "API/GUI/RenderContext.h"
+#include "API/GUI/Renderer.h"
+#include "API/GUI/Window.h"
+#include "API/OpenGL/Config.h"
+#include "API/OpenGL/ImmediateGeometry.h"
+#include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/RenderContext.h"
+#include "API/OpenGL/Renderer.h"
+#include "API/OpenGL/RendererWindow.h"
+#include "API/OpenGL/ResolveFormat.h"
+#include "API/Root/Project.h"
+#include "API/Root/ResourceTypes.h"
+#include "API/Root/Script.h"
+#include "API/Root/SystemInfo.h"
+#include "API/Root/SystemLogOptions.h"
+#include "Base/LogCapture.h"
+#include "Engine/Engine.h"
+#include "Engine/FrameTick.h"
+#include "Engine/LuaScripter.h"
+#include "GUI/GUIHandles.gen.h"
+#include "LuaEval.h"
+#include "Platform/GLContext.h"
+#include "Toolkit/Gtk/GtkSupport.h"
+#include "OpenGLTestTree.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using Root::Color;
+using Root::Enum_LogLevel;
+using Root::Rect;
+using Root::Vector2;
+using Root::Vector3;
+using Root::Vector4;
+using Toolkit::Testing::Settle;
+using Phase = OpenGL::Renderer::Enum_RenderPhase;
+using Mode = OpenGL::Enum_Mode;
+
+namespace {
+
+const char* const kPython = "/usr/bin/python3";
+
+// What the native Draw handler draws; it gets the context and the phase.
+std::function<void(OpenGL::RenderContext&, Phase)> g_scene;
+int g_draws = 0;
+
+OpenGL::Renderer& ActiveGL()
+{
+    return *static_cast<OpenGL::Renderer*>(GUI::ActiveRenderer.Ptr());
+}
+
+void RunScene(const QEN::StrongPtr<Root::Instance>&, const QEN::StrongPtr<QEN::Abstract>&,
+    const QEN::StrongPtr<QEN::Abstract>& context, const Rect&)
+{
+    ++g_draws;
+    if (g_scene)
+        g_scene(*static_cast<OpenGL::RenderContext*>(context.Ptr()), ActiveGL().CurrentPhase);
+}
+
+std::string DrawShell(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, read);
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::string Oracle(const std::string& arguments)
+{
+    return DrawShell(std::string(kPython) + " '" + QEN_SOURCE_DIR + "/tests/API/OpenGL/draw_oracle.py' " + arguments);
+}
+
+// The 32 by 32 test picture of the oracle: quadrants red, green (top), blue, yellow (bottom).
+QEN::StrongPtr<Root::Image> Picture()
+{
+    QEN::StrongPtr<Root::Image> image = GUI::Func_CreateImage(32, 32, Color(0, 0, 0, 255), true);
+    QEN::StrongPtr<GUI::RFImage> pixels = GUI::RFImage::Of(image);
+    const Color quadrants[2][2] = { { Color(255, 0, 0), Color(0, 255, 0) }, { Color(0, 0, 255), Color(255, 255, 0) } };
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            pixels->Func_SetPixel(x, y, quadrants[y / 16][x / 16]);
+    return image;
+}
+
+struct Frame {
+    int width = 0;
+    int height = 0;
+    // RGBA rows, top row first.
+    std::vector<uint8_t> rgba;
+
+    Color At(int x, int y) const
+    {
+        const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+        return Color(p[0], p[1], p[2], p[3]);
+    }
+};
+
+// The bound framebuffer, top row first.
+Frame ReadFrame(int width, int height)
+{
+    Frame frame { width, height, std::vector<uint8_t>(size_t(width) * size_t(height) * 4) };
+    std::vector<uint8_t> raw(frame.rgba.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    const size_t row = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(&raw[size_t(height - 1 - y) * row], row, &frame.rgba[size_t(y) * row]);
+    return frame;
+}
+
+std::string Describe(const Color& color)
+{
+    return std::to_string(color.Red) + "," + std::to_string(color.Green) + "," + std::to_string(color.Blue) + ","
+        + std::to_string(color.Alpha);
+}
+
+bool Near(const Color& a, const Color& b)
+{
+    return std::abs(a.Red - b.Red) <= 2 && std::abs(a.Green - b.Green) <= 2 && std::abs(a.Blue - b.Blue) <= 2;
+}
+
+size_t CountLevel(const QEN::LogCapture& log, Enum_LogLevel level)
+{
+    size_t count = 0;
+    for (const QEN::LogRecord& record : log.Entries())
+        count += record.level == level;
+    return count;
+}
+
+// Warnings, errors and fatal entries.
+size_t Problems(const QEN::LogCapture& log)
+{
+    size_t count = 0;
+    for (const QEN::LogRecord& record : log.Entries())
+        count += record.level >= Enum_LogLevel::E_Warning;
+    return count;
+}
+
+const Color kWhite(255, 255, 255, 255);
+const Color kBlack(0, 0, 0, 255);
+const Color kNone(0, 0, 0, 0);
+
+class GLDrawFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("MESA_SHADER_CACHE_DIR", QEN_GL_SHADER_CACHE, 0);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        if (!Toolkit::gui_gtk_backend::start())
+            GTEST_SKIP() << "no display";
+        Root::gSystemLogOptions = Root::SystemLogOptions();
+        QENTest::RegisterRootGUIAndOpenGL();
+        Root::MakeFormatPrototypes();
+        m_engine = std::make_unique<QEN::Engine>();
+        QEN::gEngine = m_engine.get();
+        m_engine->RegisterType(QEN::gAPI->GetRoot());
+        m_engine->mAppStarted = true;
+        project = QENTest::StartGLTestProject(OpenGL::Config::Func__New());
+        OpenGL::Func_PluginInit();
+        g_scene = nullptr;
+        g_draws = 0;
+        OpenGL::SetImageBatching(true);
+    }
+
+    void TearDown() override
+    {
+        g_scene = nullptr;
+        OpenGL::RecordImmediateDraws(false);
+        if (!QEN::gAPI)
+            return;
+        OpenGL::SetImageBatching(true);
+        for (QEN::StrongPtr<GUI::Window>& shown : windows)
+            shown->Func_Destroy();
+        windows.clear();
+        GUI::Windows.clear();
+        OpenGL::Func_PluginTerminate();
+        GUI::Func_Tick();
+        Settle();
+        Root::SystemInfo::Func_UnregisterTick(GUI::g_function_GUI_Tick, nullptr);
+        Root::SystemInfo::GetTicks().clear();
+        Root::SystemInfo::Set_AppProject(nullptr);
+        project = nullptr;
+        Root::ResourceFormat::ResourceFormats.clear();
+        QEN::gEngine = nullptr;
+        m_engine.reset();
+        QEN::Abstract::sType.reset();
+        QEN::gAPI.reset();
+        Root::gSystemLogOptions = Root::SystemLogOptions();
+        Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
+        Root::SystemInfo::Dpi = 0;
+    }
+
+    OpenGL::Renderer& Renderer() { return ActiveGL(); }
+
+    // A shown OpenGL canvas whose Draw event runs g_scene, with its render window current.
+    QEN::StrongPtr<GUI::Canvas> ShowCanvas(float width, float height)
+    {
+        QEN::StrongPtr<GUI::Canvas> canvas = GUI::Canvas::Func__New();
+        canvas->Name = "Drawn";
+        canvas->Renderer = GUI::Canvas::Enum_CanvasRenderer::E_OpenGL;
+        canvas->Set_Size(Vector2(width, height));
+        canvas->BackgroundColor = kWhite;
+        canvas->evt_Draw = Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Internal), nullptr, "");
+        canvas->evt_Draw->m_DrawFunction = &RunScene;
+        QEN::StrongPtr<GUI::Window> window = GUI::Window::Func__New();
+        window->Caption = "Draw";
+        window->Set_Size(Vector2(width + 40, height + 40));
+        QEN::StrongPtr<GUI::Container> row = GUI::Container::Func__New();
+        window->Func__Add_Children(row);
+        row->Func__Add_Children(canvas);
+        window->Func_Show();
+        Settle(10);
+        windows.push_back(window);
+        EXPECT_EQ(Renderer().RendererWindows.size(), 1u);
+        if (!Renderer().RendererWindows.empty())
+            Renderer().Set_CurrentRenderWindow(Renderer().RendererWindows[0]);
+        while (glGetError() != GL_NO_ERROR) { }
+        return canvas;
+    }
+
+    // One draw pass of the canvas into its window's framebuffer, read back before any swap.
+    Frame DrawPass(const QEN::StrongPtr<GUI::Canvas>& canvas)
+    {
+        const Vector2 size = canvas->Get_Size();
+        Renderer().Set_CurrentRenderWindow(Renderer().RendererWindows[0]);
+        Renderer().CurrentRenderViewport = Rect(0, 0, size.X, size.Y);
+        Renderer().Func_Render(canvas, int32_t(Phase::E_Draw));
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        return ReadFrame(int(size.X), int(size.Y));
+    }
+
+    String Eval(const String& chunk)
+    {
+        lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
+        return QENTest::EvalChunk(state, chunk);
+    }
+
+    std::unique_ptr<QEN::Engine> m_engine;
+    QEN::StrongPtr<Root::Project> project;
+    std::vector<QEN::StrongPtr<GUI::Window>> windows;
+    std::vector<OpenGL::ImmediateDraw> m_calls;
+};
+
+// ---- Pixels against the independent rasterizer ----
+
+TEST_F(GLDrawFixture, TheSceneMatchesThePictureDrawnByPIL)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(200, 120);
+    QEN::StrongPtr<Root::Image> picture = Picture();
+    g_scene = [&](OpenGL::RenderContext& context, Phase) {
+        context.Func_DrawRectangle(Rect(10, 10, 60, 40), kBlack, Color(200, 30, 30, 255));
+        context.Func_DrawFilledRectangle(Rect(20, 70, 30, 20), Color(30, 160, 40, 255));
+        context.Func_DrawImage(picture, Rect(90, 10, 16, 32), Color(255, 128, 64, 255), Rect(0.5f, 0, 0.5f, 1));
+        context.Func_DrawImage(picture, Rect(120, 10, 32, 32));
+        context.Func_DrawImage(picture, Rect(152, 60, -32, 32));
+        context.Func_DrawFilledRectangle(Rect(160, 60, 30, 30), Color(0, 0, 255, 128));
+    };
+    for (bool merged : { true, false }) {
+        SCOPED_TRACE(merged ? "merged" : "one call per image");
+        OpenGL::SetImageBatching(merged);
+        QEN::LogCapture log;
+        const Frame frame = DrawPass(canvas);
+        EXPECT_EQ(Problems(log), 0u) << log.Text();
+        const std::string raw = std::string(QEN_GL_SHADER_CACHE) + "/../draw-scene.rgba";
+        std::ofstream(raw, std::ios::binary)
+            .write(reinterpret_cast<const char*>(frame.rgba.data()), std::streamsize(frame.rgba.size()));
+        const std::string result = Oracle(
+            "compare '" + std::string(QEN_SOURCE_DIR) + "/tests/data/opengl-draw-scene.png' '" + raw + "' 200 120");
+        EXPECT_EQ(result.rfind("mismatches 0 of ", 0), 0u) << result;
+    }
+}
+
+TEST_F(GLDrawFixture, CurvesPathsAndBoxesLandWhereTheirGeometrySays)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(200, 120);
+    const Color blue(0, 0, 255, 255);
+    const Color green(0, 200, 0, 255);
+    const Color red(255, 0, 0, 255);
+    g_scene = [&](OpenGL::RenderContext& context, Phase) {
+        context.Func_DrawEllipse(Rect(10, 10, 60, 40), kBlack, blue);
+        QEN::Array<Vector2> path;
+        path.push_back(Vector2(80.5f, 10.5f));
+        path.push_back(Vector2(120.5f, 10.5f));
+        context.Func_DrawPath(path, red);
+        context.Func_DrawBezier(Vector2(10, 90), Vector2(40, 60), Vector2(70, 120), Vector2(100, 90), red);
+        context.Func_Draw3DBox(Vector3(150, 70, 0), Vector3(40, 30, 20), Vector4(0, 0, 0, 1), kBlack, green);
+    };
+    const Frame frame = DrawPass(canvas);
+    auto anyNear = [&](int x, int y, const Color& colour) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (Near(frame.At(x + dx, y + dy), colour))
+                    return true;
+        return false;
+    };
+    struct Probe {
+        const char* what;
+        int x, y;
+        Color colour;
+        bool near;
+    };
+    const Probe probes[] = {
+        { "ellipse centre", 40, 30, blue, false },
+        { "inside the ellipse near its right end", 66, 30, blue, false },
+        { "box corner outside the ellipse", 12, 12, kWhite, false },
+        { "ellipse rim at the top", 40, 10, kBlack, true },
+        { "path middle", 100, 10, red, false },
+        { "below the path", 100, 12, kWhite, false },
+        { "curve at t = 0.5", 55, 90, red, true },
+        { "curve start", 11, 90, red, true },
+        { "above the curve", 55, 80, kWhite, false },
+        { "box centre", 150, 70, green, false },
+        { "box edge", 130, 70, kBlack, true },
+        { "beside the box", 125, 70, kWhite, false },
+    };
+    for (const Probe& probe : probes) {
+        const bool ok = probe.near ? anyNear(probe.x, probe.y, probe.colour) : Near(frame.At(probe.x, probe.y), probe.colour);
+        EXPECT_TRUE(ok) << probe.what << ": " << Describe(frame.At(probe.x, probe.y)) << ", expected "
+                        << Describe(probe.colour);
+    }
+}
+
+// ---- The draw calls of each primitive ----
+
+TEST_F(GLDrawFixture, EachPrimitiveMakesTheDrawCallsOfItsShape)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(120, 80);
+    auto points3 = [](std::initializer_list<Vector3> list) { return QEN::Array<Vector3>(list); };
+    const QEN::Array<Vector3> five = points3({ { 10.5f, 10.5f, 0 }, { 50.5f, 10.5f, 0 }, { 50.5f, 30.5f, 0 },
+        { 10.5f, 30.5f, 0 }, { 10.5f, 50.5f, 0 } });
+    const QEN::Array<Vector3> square
+        = points3({ { 20, 20, 0 }, { 60, 20, 0 }, { 60, 60, 0 }, { 20, 60, 0 } });
+    const Vector4 identity(0, 0, 0, 1);
+    const Color red(255, 0, 0, 255);
+    struct Case {
+        const char* what;
+        std::function<void(OpenGL::RenderContext&)> draw;
+        std::vector<OpenGL::ImmediateDraw> calls;
+        std::vector<std::pair<Vector2, Color>> probes;
+    };
+    const int strip = int(Mode::E_LINE_STRIP);
+    const int lines = int(Mode::E_LINES);
+    const int fan = int(Mode::E_TRIANGLE_FAN);
+    const std::vector<OpenGL::ImmediateDraw> boxFaces4(4, { strip, 5 });
+    std::vector<OpenGL::ImmediateDraw> boxFaces6;
+    for (int face = 0; face < 6; ++face) {
+        boxFaces6.push_back({ strip, 5 });
+        boxFaces6.push_back({ fan, 4 });
+    }
+    const Case cases[] = {
+        { "five points in pairs: two segments", [&](auto& c) { c.Func_Draw3DPath(five, red, true); },
+            { { lines, 5 } }, { { { 30, 10 }, red }, { { 30, 30 }, red }, { { 50, 20 }, kWhite }, { { 10, 40 }, kWhite } } },
+        { "five points joined: four segments", [&](auto& c) { c.Func_Draw3DPath(five, red, false); },
+            { { strip, 5 } }, { { { 30, 10 }, red }, { { 50, 20 }, red }, { { 10, 40 }, red } } },
+        { "a path of alpha 0", [&](auto& c) { c.Func_Draw3DPath(five, kNone, false); }, {}, {} },
+        { "an empty path", [&](auto& c) { c.Func_Draw3DPath(QEN::Array<Vector3>(), red, false); }, {}, {} },
+        { "a polygon with a fill of alpha 0: the closed outline", [&](auto& c) { c.Func_Draw3DPolygon(square, red, kNone); },
+            { { strip, 5 } }, { { { 40, 40 }, kWhite } } },
+        { "a polygon with an outline of alpha 0: the fill", [&](auto& c) { c.Func_Draw3DPolygon(square, kNone, red); },
+            { { fan, 4 } }, { { { 40, 40 }, red } } },
+        { "an empty polygon", [&](auto& c) { c.Func_Draw3DPolygon(QEN::Array<Vector3>(), red, red); }, {}, {} },
+        { "an ellipse of 180 points",
+            [&](auto& c) { c.Func_Draw3DEllipse(Vector3(60, 40, 0), Vector2(80, 60), identity, 180, kBlack, red); },
+            { { strip, 181 }, { fan, 180 } }, { { { 60, 40 }, red } } },
+        { "an ellipse of one point",
+            [&](auto& c) { c.Func_Draw3DEllipse(Vector3(60, 40, 0), Vector2(80, 60), identity, 1, kBlack, red); }, {},
+            {} },
+        { "an ellipse of a negative count",
+            [&](auto& c) { c.Func_Draw3DEllipse(Vector3(60, 40, 0), Vector2(80, 60), identity, -4, kBlack, red); }, {},
+            {} },
+        { "a box with only a line colour",
+            [&](auto& c) { c.Func_Draw3DBox(Vector3(60, 40, 0), Vector3(40, 40, 40), identity, kBlack, kNone); },
+            boxFaces4, { { { 60, 40 }, kWhite }, { { 45, 40 }, kWhite } } },
+        { "a filled box", [&](auto& c) { c.Func_Draw3DBox(Vector3(60, 40, 0), Vector3(40, 40, 40), identity, kBlack, red); },
+            boxFaces6, { { { 60, 40 }, red } } },
+        { "a box of alpha 0", [&](auto& c) { c.Func_Draw3DBox(Vector3(60, 40, 0), Vector3(40, 40, 40), identity, kNone, kNone); },
+            {}, {} },
+        { "an unfilled rectangle: one closed strip",
+            [&](auto& c) { c.Func_DrawUnfilledRectangle(Rect(20, 20, 40, 40), red); }, { { strip, 5 } },
+            { { { 40, 40 }, kWhite } } },
+        { "an ellipse: the fill ellipse, then the outline",
+            [&](auto& c) { c.Func_DrawEllipse(Rect(20, 20, 80, 40), kBlack, red); },
+            { { strip, 181 }, { fan, 180 }, { strip, 181 } }, { { { 60, 40 }, red } } },
+        { "a Bezier curve of no length: fifteen points",
+            [&](auto& c) { c.Func_DrawBezier(Vector2(5, 5), Vector2(5, 5), Vector2(5, 5), Vector2(5, 5), red); },
+            { { strip, 15 } }, {} },
+        { "a Bezier curve of length 3000: a hundred points",
+            [&](auto& c) { c.Func_DrawBezier(Vector2(0, 0), Vector2(1000, 0), Vector2(2000, 0), Vector2(3000, 0), red); },
+            { { strip, 100 } }, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_scene = [&](OpenGL::RenderContext& context, Phase) {
+            OpenGL::RecordImmediateDraws(true);
+            c.draw(context);
+            OpenGL::FlushImageBatch();
+            m_calls = OpenGL::RecordedImmediateDraws();
+            OpenGL::RecordImmediateDraws(false);
+        };
+        QEN::LogCapture log;
+        const Frame frame = DrawPass(canvas);
+        EXPECT_EQ(Problems(log), 0u) << log.Text();
+        ASSERT_EQ(m_calls.size(), c.calls.size());
+        for (size_t i = 0; i < c.calls.size(); ++i)
+            EXPECT_TRUE(m_calls[i] == c.calls[i]) << i << ": mode " << m_calls[i].mode << " count " << m_calls[i].count;
+        for (const auto& [where, colour] : c.probes)
+            EXPECT_TRUE(Near(frame.At(int(where.X), int(where.Y)), colour))
+                << where.X << "," << where.Y << " is " << Describe(frame.At(int(where.X), int(where.Y)));
+    }
+}
+
+TEST_F(GLDrawFixture, PolygonsAreNotDrawnAndSayWhy)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(60, 60);
+    QEN::Array<Vector2> triangle;
+    triangle.push_back(Vector2(10, 10));
+    triangle.push_back(Vector2(50, 10));
+    triangle.push_back(Vector2(30, 50));
+    g_scene = [&](OpenGL::RenderContext& context, Phase) {
+        OpenGL::RecordImmediateDraws(true);
+        context.Func_DrawPolygon(triangle, kBlack, kBlack);
+        context.Func_DrawFilledPolygon(triangle, kBlack);
+        m_calls = OpenGL::RecordedImmediateDraws();
+        OpenGL::RecordImmediateDraws(false);
+    };
+    QEN::LogCapture log;
+    const Frame frame = DrawPass(canvas);
+    EXPECT_EQ(CountLevel(log, Enum_LogLevel::E_Error), 3u) << log.Text();
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Not implemented!")) << log.Text();
+    EXPECT_TRUE(m_calls.empty());
+    EXPECT_TRUE(Near(frame.At(30, 20), kWhite));
+}
+
+TEST_F(GLDrawFixture, ALikeDrawRightAfterAnotherBindsNothingAndStillDrawsItsOwnPoints)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(80, 60);
+    const Color red(255, 0, 0, 255);
+    QEN::Array<Vector3> first;
+    first.push_back(Vector3(10.5f, 10.5f, 0));
+    first.push_back(Vector3(70.5f, 10.5f, 0));
+    QEN::Array<Vector3> second;
+    second.push_back(Vector3(10.5f, 40.5f, 0));
+    second.push_back(Vector3(70.5f, 40.5f, 0));
+    std::vector<uint64_t> binds;
+    g_scene = [&](OpenGL::RenderContext& context, Phase) {
+        // The buffers may grow on the first path, which then sets no key; the second sets it.
+        context.Func_Draw3DPath(first, red);
+        context.Func_Draw3DPath(first, red);
+        binds.push_back(OpenGL::ImmediateBindCount());
+        context.Func_Draw3DPath(first, red);
+        binds.push_back(OpenGL::ImmediateBindCount());
+        context.Func_Draw3DPath(second, red);
+        binds.push_back(OpenGL::ImmediateBindCount());
+        // A bigger list grows the buffers: the key is dropped and the attributes are bound again.
+        QEN::Array<Vector3> longer = second;
+        // Longer than any list drawn before in this process.
+        for (int i = 0; i < 5000; ++i)
+            longer.push_back(Vector3(70.5f, 40.5f, 0));
+        context.Func_Draw3DPath(longer, red);
+        binds.push_back(OpenGL::ImmediateBindCount());
+    };
+    const Frame frame = DrawPass(canvas);
+    ASSERT_EQ(binds.size(), 4u);
+    EXPECT_EQ(binds[1] - binds[0], 0u) << "a like path keeps the bindings of the one before";
+    EXPECT_EQ(binds[2] - binds[1], 0u) << "also with other points";
+    EXPECT_EQ(binds[3] - binds[2], 1u);
+    EXPECT_TRUE(Near(frame.At(40, 10), red));
+    EXPECT_TRUE(Near(frame.At(40, 40), red)) << Describe(frame.At(40, 40));
+}
+
+// ---- Merged image quads ----
+
+TEST_F(GLDrawFixture, MergedImagesGiveThePixelsOfOneCallPerImage)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(240, 160);
+    QEN::StrongPtr<Root::Image> pictures[3] = { Picture(), GUI::Func_CreateImage(8, 8, Color(40, 200, 90, 200), true),
+        GUI::Func_CreateImage(16, 4, Color(250, 120, 10, 255), true) };
+    g_scene = [&](OpenGL::RenderContext& context, Phase) {
+        uint32_t seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) & 0xFFFF;
+        };
+        for (int i = 0; i < 500; ++i) {
+            // Runs of one texture and tint, broken now and then.
+            const int which = (i / 37) % 3;
+            const Color tint = i % 90 < 60 ? kWhite : Color(uint8_t(next() & 255), 200, 100, uint8_t(128 + (i % 128)));
+            const Rect destination(float(next() % 220), float(next() % 140), float(8 + next() % 40), float(8 + next() % 30));
+            context.Func_DrawImage(
+                which == 2 && i % 5 == 0 ? QEN::StrongPtr<Root::Image>() : pictures[which], destination, tint);
+            if (i == 250)
+                context.Func_DrawUnfilledRectangle(Rect(5, 5, 100, 100), kBlack);
+        }
+    };
+    OpenGL::SetImageBatching(false);
+    uint64_t calls = OpenGL::ImmediateDrawCallCount();
+    const Frame single = DrawPass(canvas);
+    const uint64_t singleCalls = OpenGL::ImmediateDrawCallCount() - calls;
+    OpenGL::SetImageBatching(true);
+    calls = OpenGL::ImmediateDrawCallCount();
+    const Frame merged = DrawPass(canvas);
+    const uint64_t mergedCalls = OpenGL::ImmediateDrawCallCount() - calls;
+    EXPECT_EQ(singleCalls, 501u);
+    EXPECT_LT(mergedCalls, 100u);
+    size_t differing = 0;
+    for (size_t i = 0; i < single.rgba.size(); ++i)
+        differing += single.rgba[i] != merged.rgba[i];
+    EXPECT_EQ(differing, 0u);
+    size_t drawn = 0;
+    for (size_t i = 0; i < merged.rgba.size(); i += 4)
+        drawn += merged.rgba[i] != 255 || merged.rgba[i + 1] != 255 || merged.rgba[i + 2] != 255;
+    EXPECT_GT(drawn, merged.rgba.size() / 8) << "the scene covers the canvas";
+}
+
+TEST_F(GLDrawFixture, ImagesOfAHitTestPassAreNeverMerged)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(100, 60);
+    QEN::StrongPtr<Root::Image> picture = Picture();
+    g_scene = [&](OpenGL::RenderContext& context, Phase phase) {
+        if (phase != Phase::E_HitTest)
+            return;
+        OpenGL::RecordImmediateDraws(true);
+        for (int i = 0; i < 10; ++i) {
+            ActiveGL().Func_CreateHitTestResult(QEN::StrongPtr<QEN::Abstract>(canvas), i);
+            context.Func_DrawImage(picture, Rect(float(i * 10), 0, 10, 10));
+        }
+        m_calls = OpenGL::RecordedImmediateDraws();
+        OpenGL::RecordImmediateDraws(false);
+    };
+    const OpenGL::HitTestResult result = Renderer().Func_HitTest(canvas, Vector2(35, 5), true, 0);
+    EXPECT_EQ(m_calls.size(), 10u);
+    for (const OpenGL::ImmediateDraw& call : m_calls)
+        EXPECT_TRUE(call == (OpenGL::ImmediateDraw { int(Mode::E_TRIANGLE_STRIP), 4 }));
+    EXPECT_EQ(result.Tag, 3);
+}
+
+// ---- Hit testing ----
+
+class GLHitFixture : public GLDrawFixture {
+protected:
+    // Three objects: rectangles at x 10, 40 and 70, 20 by 20, tags 11, 12 and 13; hit-test passes are counted.
+    QEN::StrongPtr<GUI::Canvas> ShowObjects()
+    {
+        QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(100, 50);
+        for (int i = 0; i < 3; ++i)
+            objects.push_back(GUI::Canvas::Func__New());
+        g_scene = [this](OpenGL::RenderContext& context, Phase phase) {
+            if (phase == Phase::E_HitTest)
+                ++hitPasses;
+            for (int i = 0; i < 3; ++i) {
+                ActiveGL().Func_CreateHitTestResult(QEN::StrongPtr<QEN::Abstract>(objects[size_t(i)]), 11 + i);
+                context.Func_DrawFilledRectangle(Rect(float(10 + 30 * i), 10, 20, 20), Color(90, 90, 90, 255));
+            }
+        };
+        return canvas;
+    }
+
+    std::vector<QEN::StrongPtr<GUI::Canvas>> objects;
+    int hitPasses = 0;
+};
+
+TEST_F(GLHitFixture, EachObjectIsFoundByItsColour)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowObjects();
+    for (bool debug : { false, true }) {
+        SCOPED_TRACE(debug ? "DebugPixelClicks" : "plain");
+        Root::gSystemLogOptions.DebugPixelClicks = debug;
+        for (int i = 0; i < 3; ++i) {
+            QEN::LogCapture log;
+            const OpenGL::HitTestResult result
+                = Renderer().Func_HitTest(canvas, Vector2(float(20 + 30 * i), 20), false, 0);
+            EXPECT_EQ(result.Object.lock().Ptr(), static_cast<QEN::Abstract*>(objects[size_t(i)].Ptr()));
+            EXPECT_EQ(result.Tag, 11 + i);
+            EXPECT_EQ(uint32_t(result.Color), 0xFF000000u + uint32_t((i + 1) * (debug ? 50 : 1)));
+            EXPECT_EQ(Problems(log), 0u) << log.Text();
+        }
+        EXPECT_EQ(Renderer().RendererWindows[0]->HitTestResults.size(), 3u);
+    }
+}
+
+TEST_F(GLHitFixture, TheBackgroundTheRingAndTheReusedImage)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowObjects();
+    struct Case {
+        const char* what;
+        Vector2 point;
+        int32_t range;
+        int32_t tag;
+    };
+    // The first object covers x 10 to 29.
+    const Case cases[] = {
+        { "the background", { 35, 40 }, 0, 0 },
+        { "three pixels right of the object, range 2", { 32, 20 }, 2, 0 },
+        { "one pixel right of the object, range 1", { 30, 20 }, 1, 11 },
+        { "one pixel right of the object, range 0", { 30, 20 }, 0, 0 },
+        { "on the object with a negative range", { 20, 20 }, -1, 0 },
+        { "outside the canvas", { 120, 20 }, 5, 0 },
+        { "on the third object", { 75, 25 }, 0, 13 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QEN::LogCapture log;
+        const OpenGL::HitTestResult result = Renderer().Func_HitTest(canvas, c.point, true, c.range);
+        EXPECT_EQ(result.Tag, c.tag);
+        EXPECT_EQ(result.Color == 0, c.tag == 0);
+        EXPECT_EQ(Problems(log), 0u) << log.Text();
+    }
+    EXPECT_EQ(hitPasses, 1) << "later hit tests reuse the first pass's image";
+    GLint framebuffer = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    EXPECT_EQ(framebuffer, 0) << "the draw surface is bound again";
+    // A draw pass makes the image stale.
+    DrawPass(canvas);
+    Renderer().Func_HitTest(canvas, Vector2(20, 20), true, 0);
+    EXPECT_EQ(hitPasses, 2);
+}
+
+TEST_F(GLHitFixture, LostWindowsUnknownColoursAndRecordsOutsideRendering)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowObjects();
+    {
+        QEN::LogCapture log;
+        const OpenGL::HitTestResult result
+            = Renderer().Func_HitTest(GUI::Canvas::Func__New(), Vector2(20, 20), true, 0);
+        EXPECT_EQ(result, OpenGL::HitTestResult());
+        EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Hit-test used after renderer window has been lost."))
+            << log.Text();
+    }
+    {
+        // A colour no record has: the first record is dropped after the pass.
+        Renderer().Func_HitTest(canvas, Vector2(20, 20), true, 0);
+        Renderer().RendererWindows[0]->HitTestResults.erase(Renderer().RendererWindows[0]->HitTestResults.begin());
+        QEN::LogCapture log;
+        const OpenGL::HitTestResult result = Renderer().Func_HitTest(canvas, Vector2(20, 20), true, 0);
+        EXPECT_EQ(result, OpenGL::HitTestResult());
+        EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Invalid hit-test color value: -16777215")) << log.Text();
+    }
+    {
+        Renderer().CurrentRenderWindow = QEN::WeakPtr<OpenGL::RendererWindow>();
+        QEN::LogCapture log;
+        Renderer().Func_CreateHitTestResult(QEN::StrongPtr<QEN::Abstract>(canvas), 1);
+        EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Hit-test result created outside rendering.")) << log.Text();
+    }
+    {
+        OpenGL::RendererWindow& window = *Renderer().RendererWindows[0];
+        Renderer().Set_CurrentRenderWindow(Renderer().RendererWindows[0]);
+        window.HitTestResults.resize(0xFFFFFF - 1);
+        const Color before = Renderer().CurrentHitTestColor;
+        Renderer().Func_CreateHitTestResult(QEN::StrongPtr<QEN::Abstract>(canvas), 1);
+        EXPECT_EQ(uint32_t(window.HitTestResults.back().Color), 0xFFFFFFFFu);
+        QEN::LogCapture log;
+        Renderer().Func_CreateHitTestResult(QEN::StrongPtr<QEN::Abstract>(canvas), 2);
+        EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Too many hit-test results.")) << log.Text();
+        EXPECT_EQ(window.HitTestResults.size(), size_t(0xFFFFFF));
+        EXPECT_NE(Renderer().CurrentHitTestColor, before);
+        window.HitTestResults.clear();
+    }
+}
+
+// ---- The script surface ----
+
+TEST_F(GLDrawFixture, ScriptsDrawThroughTheGeneratedBindings)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(80, 60);
+    struct Case {
+        const char* what;
+        const char* code;
+        const char* name;
+        const char* logged;
+    };
+    const Case cases[] = {
+        { "DrawImage with the image alone",
+            "local ok, e = pcall(function() RenderContext:DrawImage(Root.Image()) end) this.Name = e",
+            "Function 'OpenGL::RenderContext::DrawImage' expected 2 to 4 arguments, but 1 was provided.", nullptr },
+        { "Blit", "RenderContext:Blit(Root.Rect(0, 0, 1, 1), Root.Rect(0, 0, 1, 1)) this.Name = 'blit'", "blit",
+            "OpenGL contexts do not support blitting." },
+        { "Blit with one rectangle", "local ok, e = pcall(function() RenderContext:Blit(Root.Rect()) end) this.Name = e",
+            "Function 'OpenGL::RenderContext::Blit' expected 2 argument(s), but 1 was provided.", nullptr },
+        { "a component of the translation",
+            "local before = GUI.ActiveRenderer.MatrixView.M41 RenderContext.Translation.X = 7 "
+            "this.Name = RenderContext.Translation.X .. ' ' .. tostring(GUI.ActiveRenderer.MatrixView.M41 == before)",
+            "7.0 true", nullptr },
+        { "the whole translation",
+            "RenderContext.Translation = Root.Vector3(5, 0, 0) this.Name = tostring(GUI.ActiveRenderer.MatrixView.M41) "
+            "RenderContext.Translation = Root.Vector3(0, 0, 0)",
+            "5.0", nullptr },
+        { "shapes and an image with their defaults",
+            "RenderContext:Clear() RenderContext:DrawRectangle(Root.Rect(5, 5, 30, 20), Root.Color(0, 0, 0, 255), "
+            "Root.Color(255, 0, 0, 255)) RenderContext:DrawImage(Root.Image(), Root.Rect(40, 5, 20, 20)) "
+            "RenderContext:DrawPath({Root.Vector2(1, 50), Root.Vector2(70, 50)}, Root.Color(0, 0, 255, 255), 0.5) "
+            "RenderContext:Draw3DEllipse(Root.Vector3(60, 40, 0), Root.Vector2(10, 10), Root.Vector4(0, 0, 0, 1), 20, "
+            "Root.Color(0, 0, 0, 255), Root.Color(0, 0, 0, 0)) this.Name = 'drawn'",
+            "drawn", nullptr },
+        { "DrawPolygon", "RenderContext:DrawPolygon({Root.Vector2(1, 1)}, Root.Color(), Root.Color()) this.Name = 'p'",
+            "p", "Not implemented!" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        canvas->evt_Draw = Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Lua), nullptr, c.code);
+        canvas->Name = "";
+        QEN::LogCapture log;
+        const Frame frame = DrawPass(canvas);
+        // Errors come with the chunk's position first.
+        const String name = canvas->Name;
+        EXPECT_TRUE(name.size() >= strlen(c.name) && name.compare(name.size() - strlen(c.name), String::npos, c.name) == 0)
+            << name << "\n" << log.Text();
+        if (c.logged)
+            EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, c.logged)) << log.Text();
+        else
+            EXPECT_EQ(CountLevel(log, Enum_LogLevel::E_Error), 0u) << log.Text();
+        if (String(c.name) == "drawn") {
+            EXPECT_TRUE(Near(frame.At(20, 15), Color(255, 0, 0, 255))) << Describe(frame.At(20, 15));
+            EXPECT_TRUE(Near(frame.At(50, 15), kWhite)) << "a white tint and no image";
+            EXPECT_TRUE(Near(frame.At(30, 50), Color(0, 0, 255, 255))) << "0.5 reads as a joined path";
+        }
+    }
+}
+
+TEST_F(GLDrawFixture, AScriptHitTestReturnsItsOwnCopyOfTheRecord)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(60, 40);
+    canvas->evt_Draw = Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Lua), nullptr,
+        "if GUI.ActiveRenderer.CurrentPhase == 1 then\n GUI.ActiveRenderer:CreateHitTestResult(this, 42)\nend\n"
+        "RenderContext:DrawFilledRectangle(Root.Rect(10, 10, 20, 20), Root.Color(9, 9, 9, 255))");
+    DrawPass(canvas);
+    Root::SystemInfo::Dpi = 96;
+    QEN::gEngine->RegisterType(QEN::gAPI->GetRoot());
+    const String found = Eval("local c = GUI.ActiveRenderer.RendererWindows[1].Canvas "
+                              "local r = GUI.ActiveRenderer:HitTest(c, Root.Vector2(15, 15)) r.Tag = 5 "
+                              "local again = GUI.ActiveRenderer:HitTest(c, Root.Vector2(15, 15), true, 0) "
+                              "return again.Tag .. ' ' .. again.Color .. ' ' .. tostring(again.Object == c) .. ' ' .. "
+                              "GUI.ActiveRenderer.RendererWindows[1].HitTestResults[1].Tag");
+    EXPECT_EQ(found, "42 -16777215 true 42") << "the script changed its own copy";
+    EXPECT_EQ(Eval("return GUI.ActiveRenderer:HitTest(GUI.ActiveRenderer.RendererWindows[1].Canvas, "
+                   "Root.Vector2(1, 1)).Tag"),
+        "0");
+}
+
+// ---- Model node access ----
+
+TEST(OpenGLDrawNodes, ABoneIndexPastTheTableGivesANullNodeAndALoggedError)
+{
+    QEN::Array<OpenGL::ModelNode*> table(2, nullptr);
+    auto* marker = reinterpret_cast<OpenGL::ModelNode*>(&table);
+    table[1] = marker;
+    QEN::LogCapture log;
+    EXPECT_EQ(OpenGL::BoneNode(table, 1), marker);
+    EXPECT_EQ(Problems(log), 0u);
+    EXPECT_EQ(OpenGL::BoneNode(table, 2), nullptr);
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid 'OpenGL::ModelNode *' array index: 2, size: 2"))
+        << log.Text();
+}
+
+} // namespace
