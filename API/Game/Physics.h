@@ -57,6 +57,9 @@ public:
     // A contact reported by a back-end (or a script): the pair goes to the scene's start or end queue, under the
     // scene's lock when it has one.
     void Func_CollisionEvent(ObjectHandle objectA, ObjectHandle objectB, bool start);
+    // The collision shapes that make up the object and where they sit on it. Objects without shapes of their own
+    // get one made from their bounding box; such shapes are shared, so each call overwrites the previous values.
+    QEN::Array<PhysicsShape> Func_GetShapes(ObjectHandle object);
 
     bool operator==(const Physics& other) const;
     bool operator!=(const Physics& other) const { return !(*this == other); }

@@ -150,6 +150,11 @@ TEST_F(ObjectLua, ShapesAndValueTypes)
             "2.0100.0" },
         { "local p = Game.ActorPose('Walk', 2) return p.Name .. p.Speed .. p.Time .. p.Counter", "Walk2.00.00" },
         { "local l = Game.ActorLayer() return l.Tile .. l.Attachment", "0-1" },
+        { "local o = Game.Object() o.BoundingBox = Root.Box(0, 0, 0, 10, 0, 5) local s = physics:GetShapes(o) "
+          "return #s .. ' ' .. s[1].Shape.Size.Y .. ' ' .. s[1].Shape.Center.X .. ' ' .. s[1].Orientation.W",
+            "1 9.9999997473788e-05 5.0 1.0" },
+        { "local ok, e = pcall(function() return physics:GetShapes(null) end) return e",
+            "test:1: Game::Physics::GetShapes: Unexpected null pointer of type: Game.Object" },
         { "local f = Game.PhysicsForce() f.Time = 2 f.Constant = true return f.Time .. f.Constant", "2.01" },
     };
     for (const Case& entry : cases) {

@@ -3,6 +3,7 @@
 #include "GameObjectFixture.h"
 
 #include "API/GUI/RenderContext.h"
+#include "API/Game/Physics.h"
 #include "API/Game/PhysicsShape.h"
 #include "API/Game/Shape.h"
 #include "Base/LogCapture.h"
@@ -288,6 +289,54 @@ TEST_F(Shapes, IntersectAgreesWithBullet)
         EXPECT_GT(meeting, 5) << names[first] << " and " << names[second];
         EXPECT_LT(meeting, compared - 5) << names[first] << " and " << names[second];
     }
+}
+
+// Objects without sprite shapes are the box of their bounds; the shapes handed out are shared by every call.
+TEST_F(Shapes, GatheredShapesOfPlainObjects)
+{
+    QEN::StrongPtr<Game::Physics> physics = RecordingPhysics::Make();
+    struct Case {
+        Root::Box bounds;
+        bool ball;
+        Vector3 center;
+        Vector3 size;
+    };
+    const Case cases[] = {
+        { { 0, 0, 0, 10, 0, 5 }, false, { 5, 0.00005f, 2.5f }, { 10, 0.0001f, 5 } },
+        { { -4, 2, 1, 8, 6, 2 }, false, { 0, 5, 2 }, { 8, 6, 2 } },
+        { { 7, 8, 9, 0, 0, 0 }, true, {}, {} },
+    };
+    for (const Case& entry : cases) {
+        QEN::StrongPtr<Game::Object> object = MakeObject("Crate");
+        object->Set_BoundingBox(entry.bounds);
+        QEN::Array<Game::PhysicsShape> shapes = physics->Func_GetShapes(object);
+        ASSERT_EQ(shapes.size(), 1u);
+        EXPECT_EQ(shapes[0].Offset, Vector3());
+        EXPECT_EQ(shapes[0].Orientation, Vector4(0, 0, 0, 1));
+        if (entry.ball) {
+            auto* ball = dynamic_cast<ShapeCapsule*>(shapes[0].Shape.Ptr());
+            ASSERT_NE(ball, nullptr);
+            EXPECT_EQ(ball->Diameter, 1.0f);
+            EXPECT_EQ(ball->PointA, Vector3());
+            EXPECT_EQ(ball->PointB, Vector3());
+            continue;
+        }
+        auto* box = dynamic_cast<ShapeBox*>(shapes[0].Shape.Ptr());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->Center, entry.center);
+        EXPECT_EQ(box->Size, entry.size);
+    }
+
+    QEN::StrongPtr<Game::Object> first = MakeObject("First");
+    first->Set_BoundingBox({ 0, 0, 0, 1, 1, 1 });
+    QEN::StrongPtr<Game::Object> second = MakeObject("Second");
+    second->Set_BoundingBox({ 0, 0, 0, 3, 3, 3 });
+    QEN::Array<Game::PhysicsShape> before = physics->Func_GetShapes(first);
+    QEN::Array<Game::PhysicsShape> after = physics->Func_GetShapes(second);
+    EXPECT_EQ(before[0].Shape, after[0].Shape);
+    EXPECT_EQ(static_cast<ShapeBox&>(*before[0].Shape).Size, Vector3(3, 3, 3));
+
+    EXPECT_THROW(physics->Func_GetShapes(nullptr), std::invalid_argument);
 }
 
 } // namespace
