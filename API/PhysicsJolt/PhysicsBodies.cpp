@@ -42,12 +42,6 @@ bool IsA(const QEN::Abstract& object, const char* uri)
     return type && base && type->Func_IsA(base);
 }
 
-// FIXME: the shapes come from Game::Physics::GetShapes once the Game module gathers them.
-QEN::Array<Game::PhysicsShape> ShapesOf(Game::Object&)
-{
-    return {};
-}
-
 JPH::EAllowedDOFs AllowedDOFsOf(const Game::Object& object)
 {
     JPH::EAllowedDOFs allowed = JPH::EAllowedDOFs::None;
@@ -232,7 +226,8 @@ void Physics::Func_RegisterObject(ObjectHandle object)
         target->PhysicsBody = 0;
     }
     const float density = target->PhysicsDensity > kSmallest ? target->PhysicsDensity : kSmallest;
-    JPH::Ref<JPH::StaticCompoundShapeSettings> compound = BuildCompound(ShapesOf(*target), scale, density, verbose);
+    JPH::Ref<JPH::StaticCompoundShapeSettings> compound
+        = BuildCompound(Func_GetShapes(object), scale, density, verbose);
     if (!compound)
         return;
     settings.SetShapeSettings(compound);

@@ -96,6 +96,15 @@ protected:
         return object;
     }
 
+    // An object whose bounds, centred on its position, are a box of the size: its one collision shape.
+    static QEN::StrongPtr<Game::Object> MakeBox(
+        const String& name, const QEN::StrongPtr<Game::Object>& parent, const Root::Vector3& size)
+    {
+        QEN::StrongPtr<Game::Object> object = MakeObject(name, parent);
+        object->BoundingBox = Root::Box(-size.X / 2, -size.Y / 2, -size.Z / 2, size.X, size.Y, size.Z);
+        return object;
+    }
+
     std::unique_ptr<QEN::Engine> m_engine;
     QEN::StrongPtr<Root::APINode> m_module;
     QEN::GlueTotals m_totals;
