@@ -233,6 +233,25 @@ TEST_F(JoltBodies, ReRegisteringReplacesTheBodyAndShapesTooSmallRemoveIt)
     EXPECT_EQ(world->BodyCount(), 0u);
 }
 
+// The world holds 65,536 bodies: the next object is refused and left without a body, its name in the message.
+TEST_F(JoltBodies, AFullWorldRefusesTheNextBody)
+{
+    std::vector<QEN::StrongPtr<Game::Object>> objects;
+    for (unsigned i = 0; i < Physics::kMaxBodies; ++i) {
+        QEN::StrongPtr<Game::Object> object = MakeBox("Brick", scene, Root::Vector3(1, 1, 1));
+        object->PhysicsType = Type::E_Static;
+        object->Position = Root::Vector3(float(i % 256) * 2, 0, float(i / 256) * 2);
+        world->Func_RegisterObject(object);
+        objects.push_back(object);
+    }
+    ASSERT_EQ(world->BodyCount(), size_t(Physics::kMaxBodies));
+    QEN::StrongPtr<Game::Object> last = MakeBox("Last", scene, Root::Vector3(1, 1, 1));
+    QEN::LogCapture log;
+    world->Func_RegisterObject(last);
+    EXPECT_EQ(last->PhysicsBody, 0u);
+    EXPECT_TRUE(log.Contains(Level::E_Error, "Physics body limit reached: Last")) << log.Text();
+}
+
 TEST_F(JoltBodies, DestroyingTheWorldClearsItsObjects)
 {
     QEN::StrongPtr<Game::Object> object = MakeBox("Crate", scene, Root::Vector3(1, 1, 1));

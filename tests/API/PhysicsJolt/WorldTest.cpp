@@ -132,25 +132,31 @@ TEST_F(JoltWorld, GravityStartsAtTheLibraryDefaultAndRefusesNaN)
     EXPECT_EQ(world->BodyCount(), 0u);
 }
 
-// Time before, frame delta, Time after (n steps consumed), whether an update ran.
+// Time before, frame delta, Time after, updates run (read from a falling body's speed).
 TEST_F(JoltWorld, StepConsumesWholeStepsOfTime)
 {
     const float step = 1.0f / 60.0f;
+    QEN::StrongPtr<Game::Object> probe = MakeBox("Probe", scene, Root::Vector3(1, 1, 1));
+    world->Func_RegisterObject(probe);
     const struct {
         float time;
         double delta;
         float after;
+        int updates;
     } cases[] = {
-        { 0.0f, 0.01, 0.01f },
-        { 0.02f, 0.015, 0.035f - 2 * step },
-        { 100 * step + 0.001f, 0.0, 0.001f },
-        { -0.05f, 0.0, -0.05f + 3 * step },
+        { 0.0f, 0.01, 0.01f, 0 },
+        { 0.02f, 0.015, 0.035f - 2 * step, 2 },
+        { 100 * step + 0.001f, 0.0, 0.001f, 30 },
+        { -0.05f, 0.0, -0.05f + 3 * step, 0 },
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.time);
         world->Time = entry.time;
         Root::SystemInfo::TickInterval = entry.delta;
+        const float before = world->Func_GetVelocity(probe).Y;
         world->Func_Step();
+        const float change = world->Func_GetVelocity(probe).Y - before;
+        EXPECT_EQ(int(std::lround(change / (-9.81f * step))), entry.updates);
         EXPECT_NEAR(world->Time, entry.after, 1e-5);
         EXPECT_FALSE(world->Updating);
         EXPECT_FALSE(world->Func_IsLocked());
