@@ -259,6 +259,75 @@ TEST_F(GameScene, ContactsBecomeCollisionListsAndEvents)
     }
 }
 
+// An object the dispatch takes for an actor: the actor class itself has no native code yet.
+class StandInActor : public Game::Object {
+    QEN_OBJECT(StandInActor)
+
+public:
+    static QEN::StrongPtr<Game::Object> Make(const String& name)
+    {
+        QEN::StrongPtr<StandInActor> actor = QEN::NewPtr<StandInActor>();
+        actor->Constructor();
+        actor->PostInit();
+        actor->Name = name;
+        return actor;
+    }
+};
+
+void RecordActorStarted(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other)
+{
+    g_collisions.push_back(NameOf(self) + " actor started " + NameOf(other));
+}
+
+void RecordActorEnded(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other)
+{
+    g_collisions.push_back(NameOf(self) + " actor ended " + NameOf(other));
+}
+
+// The actor events go to the side that met an actor, right after its plain event.
+TEST_F(GameScene, ActorsAlsoGetTheActorCollisionEvents)
+{
+    StandInActor::sType = QEN::gAPI->Find("Game.Actor");
+    ASSERT_TRUE(StandInActor::sType.lock());
+    struct Case {
+        bool aActor, bActor;
+        const char* events;
+    };
+    const Case cases[] = {
+        { true, false, "A started B|B started A|B actor started A|A ended B|B ended A|B actor ended A|" },
+        { false, true, "A started B|A actor started B|B started A|A ended B|A actor ended B|B ended A|" },
+        { true, true,
+            "A started B|A actor started B|B started A|B actor started A|"
+            "A ended B|A actor ended B|B ended A|B actor ended A|" },
+        { false, false, "A started B|B started A|A ended B|B ended A|" },
+    };
+    for (const Case& c : cases) {
+        QEN::StrongPtr<RecordingPhysics> physics;
+        ScenePtr scene = MakeScene("Level", &physics);
+        scene->AlwaysProcess = true;
+        ObjectPtr a = c.aActor ? StandInActor::Make("A") : MakeObject("A");
+        ObjectPtr b = c.bActor ? StandInActor::Make("B") : MakeObject("B");
+        for (const ObjectPtr& object : { a, b }) {
+            object->Event_CollisionStarted = NativeHandler(&RecordStarted);
+            object->Event_CollisionEnded = NativeHandler(&RecordEnded);
+            object->Event_CollisionActorStarted = NativeHandler(&RecordActorStarted);
+            object->Event_CollisionActorEnded = NativeHandler(&RecordActorEnded);
+            scene->Func__Add_Children(object);
+        }
+        physics->onStep = [&] {
+            scene->PhysicsQueuedCollisionStarts = { a, b };
+            scene->PhysicsQueuedCollisionEnds = { a, b };
+        };
+        scene->Func_SceneTick();
+        String events;
+        for (const String& line : g_collisions)
+            events += line + "|";
+        EXPECT_EQ(events, c.events) << c.aActor << c.bActor;
+        g_collisions.clear();
+    }
+    StandInActor::sType.reset();
+}
+
 TEST_F(GameScene, PairsAppendedByAHandlerAreDrainedInTheSameTick)
 {
     QEN::StrongPtr<RecordingPhysics> physics;
