@@ -65,6 +65,8 @@ TEST_F(JoltLua, MembersThroughTheGlue)
         { "local r = PhysicsJolt.BodyUserData() r.Object = null return tostring(r.Object == null)", "true" },
         { "local w = PhysicsJolt.Physics() return w:GetGravity().Y .. ' ' .. w.Time", "-9.8100004196167 0.0" },
         { "return physics:GetScale(crate).X", "1.0" },
+        { "physics.Time = 0.75 local copy = physics:_Clone() return copy.Time .. ' ' .. copy:GetGravity().Y",
+            "0.75 -9.8100004196167" },
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.chunk);
