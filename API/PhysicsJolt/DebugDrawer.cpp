@@ -70,8 +70,7 @@ void DebugDrawer::Target(const QEN::WeakPtr<Physics>& world, const QEN::StrongPt
         vertex.mNormal = JPH::Float3(1, 0, 0);
         vertex.mColor = JPH::Color::sWhite;
         const JPH::uint32 indices[3] = { 0, 0, 0 };
-        // An empty batch is asked for by an index count of 0 only: this one vertex makes a real batch, and the
-        // shared empty batch is that batch.
+        // The shared empty batch: one vertex at the origin as one degenerate triangle.
         m_EmptyBatch = CreateTriangleBatch(&vertex, 1, indices, 3);
     }
 }
@@ -140,9 +139,9 @@ void DebugDrawer::DrawGeometry(JPH::RMat44Arg modelMatrix, const JPH::AABox&, fl
         *target[column * 4 + 2] = columns[column].z;
         *target[column * 4 + 3] = columns[column].w;
     }
-    QEN::StrongPtr<OpenGL::Renderer> renderer = QEN::StaticCast<OpenGL::Renderer>(GUI::ActiveRenderer);
-    if (!dynamic_cast<OpenGL::Renderer*>(GUI::ActiveRenderer.Ptr()))
-        renderer = nullptr;
+    QEN::StrongPtr<OpenGL::Renderer> renderer;
+    if (dynamic_cast<OpenGL::Renderer*>(GUI::ActiveRenderer.Ptr()))
+        renderer = QEN::StaticCast<OpenGL::Renderer>(GUI::ActiveRenderer);
     QEN::CheckPointer(renderer)->Set_MatrixWorld(world);
     if (!geometry || geometry->mLODs.empty())
         return;
