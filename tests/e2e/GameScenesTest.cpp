@@ -72,8 +72,10 @@ TEST(GameScenes, AStoredObjectsTickedHandlerRunsInAScriptMadeScene)
 {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs the test display";
+    // The handler runs before this tick's move: the position trails the object's time by one tick interval.
     const std::string ticked = "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'ticked ' .. "
-                               "this.Name .. ' ' .. tostring(math.abs(this.Position.Y - 2 * this.Time) < 0.01)))";
+                               "this.Name .. ' ' .. tostring(math.abs(this.Position.Y - 2 * (this.Time - "
+                               "Root.SystemInfo.TickInterval)) < 0.001)))";
     const std::string walker = "<Root.ObjectResource Name=\"Walker\" Type=\"Game.Object\"><Formats><Root.RFInternal/>"
                                "</Formats><Object><Game.Object Name=\"Walker\" TickCallInterval=\"0\">"
                                "<Velocity X=\"0\" Y=\"2\" Z=\"0\"/><Event_Ticked Code=\""
