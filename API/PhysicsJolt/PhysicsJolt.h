@@ -1,0 +1,34 @@
+// The PhysicsJolt module's own members: the plug-in callbacks that prepare the physics library once per process, the
+// library's trace hook, and the scratch allocator and job system every world steps with.
+#pragma once
+
+namespace Support::Jolt {
+class TempAllocatorImpl;
+class JobSystemThreadPool;
+} // namespace Support::Jolt
+
+namespace PhysicsJolt {
+
+// Size of the scratch block handed to every update.
+inline constexpr unsigned kTempAllocatorSize = 26214400;
+inline constexpr unsigned kMaxJobs = 2048;
+inline constexpr unsigned kMaxBarriers = 8;
+// Longest trace message, its terminating zero included.
+inline constexpr int kTraceBufferSize = 1024;
+
+// Null until PluginInit has run; never released.
+extern Support::Jolt::TempAllocatorImpl* gTempAllocator;
+extern Support::Jolt::JobSystemThreadPool* gJobSystem;
+
+// Prepares the library: allocation and trace hooks, factory, type registration, scratch allocator and job system.
+// Runs once per process; later calls (scripts can make them) change nothing.
+void PluginInit();
+// Nothing to undo: the library's set-up lasts until the process ends.
+void PluginTerminate();
+// True once PluginInit has run.
+bool IsLibraryReady();
+
+// The library's trace output, logged at level Debug.
+void TraceHook(const char* format, ...);
+
+} // namespace PhysicsJolt
