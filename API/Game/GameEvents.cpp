@@ -109,6 +109,9 @@ bool DispatchEvent(Object& object, const QEN::StrongPtr<Root::APINode>& event,
     const QEN::StrongPtr<Root::Script>& handler, const char* argumentName,
     const QEN::StrongPtr<QEN::Abstract>& argument, bool frozenGate, bool stopChecks)
 {
+    // Most objects handle most events not at all: answer that before gathering the target.
+    if (!QEN::HasEventScript(event, &object, handler))
+        return false;
     QEN::Array<EventArgument> arguments;
     if (argumentName)
         arguments.push_back({ argumentName, Root::Variant(), argument });

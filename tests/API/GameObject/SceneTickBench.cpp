@@ -3,6 +3,7 @@
 // hand from the release build: qen_bench_scene_tick.
 #include "GameObjectFixture.h"
 
+#include "API/Root/SystemLogOptions.h"
 #include "Base/LogCapture.h"
 #include "Engine/LuaScripter.h"
 
@@ -61,12 +62,17 @@ TEST_F(SceneTickBench, Report)
         std::printf("%s, no handlers: %.3f ms per tick of %d objects\n", nested ? "nested" : "flat",
             MillisecondsPerTick(*plain), kObjects);
     }
-    for (bool nested : { false, true }) {
-        QEN::StrongPtr<Game::Scene> scripted = Build(nested, true);
-        const double withHandlers = MillisecondsPerTick(*scripted);
-        std::printf("%s, Lua Ticked handlers: %.3f ms per tick, %.0f ns per handler\n", nested ? "nested" : "flat",
-            withHandlers, withHandlers * 1e6 / kObjects);
+    // Each handled event writes its trace line while the log options ask for events, as they do by default.
+    for (bool logEvents : { true, false }) {
+        Root::gSystemLogOptions.LogEvents = logEvents;
+        for (bool nested : { false, true }) {
+            QEN::StrongPtr<Game::Scene> scripted = Build(nested, true);
+            const double withHandlers = MillisecondsPerTick(*scripted);
+            std::printf("%s, Lua Ticked handlers, event log %s: %.3f ms per tick, %.0f ns per handler\n",
+                nested ? "nested" : "flat", logEvents ? "on" : "off", withHandlers, withHandlers * 1e6 / kObjects);
+        }
     }
+    Root::gSystemLogOptions.LogEvents = true;
     lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
     // The anchor's result comes back on the stack: the engine's state keeps no plain globals.
     const int top = lua_gettop(state);
