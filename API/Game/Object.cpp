@@ -75,6 +75,26 @@ bool Object::IsFrozen() const
     return scene ? scene->Frozen : false;
 }
 
+void Object::ClearPhysicsProperties()
+{
+    PhysicsType = Enum_PhysicsType::E_Disabled;
+    PhysicsDensity = 0.0f;
+    PhysicsFriction = 0.0f;
+    PhysicsRestitution = 0.0f;
+    PhysicsVelocityDamping = 0.0f;
+    PhysicsRotationDamping = 0.0f;
+    PhysicsInertiaMultiplier = 0.0f;
+    PhysicsSolid = false;
+    PhysicsRotate = 0;
+    PhysicsTranslate = 0;
+    PhysicsOrientation = 0;
+    PhysicsSweep = false;
+    PhysicsSleep = false;
+    PhysicsMaximumVelocity = 0.0f;
+    PhysicsMaximumRotation = 0.0f;
+    PhysicsGravityFactor = 0.0f;
+}
+
 QEN::WeakPtr<Scene> Object::Get_Scene() const
 {
     QEN::StrongPtr<Object> self = GetThis().lock();

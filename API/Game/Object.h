@@ -237,6 +237,8 @@ public:
 
 protected:
     Object() = default;
+    // For objects that are never bodies (scenes, cameras, views): every physics property off.
+    void ClearPhysicsProperties();
     Object(const Object& other) = default;
 
     // The deep part of a clone: children cloned, no body, no effects.

@@ -42,22 +42,7 @@ View::View()
     : ManagedCamera(Camera::Func__New())
 {
     // A view is not a physics body.
-    PhysicsType = Enum_PhysicsType::E_Disabled;
-    PhysicsDensity = 0.0f;
-    PhysicsFriction = 0.0f;
-    PhysicsRestitution = 0.0f;
-    PhysicsVelocityDamping = 0.0f;
-    PhysicsRotationDamping = 0.0f;
-    PhysicsInertiaMultiplier = 0.0f;
-    PhysicsSolid = false;
-    PhysicsRotate = 0;
-    PhysicsTranslate = 0;
-    PhysicsOrientation = 0;
-    PhysicsSweep = false;
-    PhysicsSleep = false;
-    PhysicsMaximumVelocity = 0.0f;
-    PhysicsMaximumRotation = 0.0f;
-    PhysicsGravityFactor = 0.0f;
+    ClearPhysicsProperties();
 }
 
 QEN::StrongPtr<View> View::Func__New()
