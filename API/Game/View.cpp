@@ -187,17 +187,22 @@ RenderEntry MakeRenderEntry(const Scene& scene, Object& object)
     return entry;
 }
 
+void AddPointRenderEntry(Scene& scene, Object& object)
+{
+    RenderEntry entry = MakeRenderEntry(scene, object);
+    if (QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer)) {
+        const float depth
+            = Root::Matrix4x4::VectorProject(renderer->Get_ProjectionInfo(), object.Get_RawPositionWorld()).Z;
+        entry.DepthNear = depth;
+        entry.DepthFar = depth;
+    }
+    scene.RenderList.push_back(entry);
+}
+
 void View::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
 {
-    if (scene) {
-        RenderEntry entry = MakeRenderEntry(*scene, *this);
-        if (QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer)) {
-            const float depth = Root::Matrix4x4::VectorProject(renderer->Get_ProjectionInfo(), Get_RawPositionWorld()).Z;
-            entry.DepthNear = depth;
-            entry.DepthFar = depth;
-        }
-        scene->RenderList.push_back(entry);
-    }
+    if (scene)
+        AddPointRenderEntry(*scene, *this);
     Object::Func_DrawProcess(scene);
 }
 

@@ -114,5 +114,7 @@ private:
 
 // The draw-list entry of an object for a scene: collection index and the object's render-group slot and sorting.
 RenderEntry MakeRenderEntry(const Scene& scene, Object& object);
+// Adds the object to the scene's draw list as a point at its world position's projected depth.
+void AddPointRenderEntry(Scene& scene, Object& object);
 
 } // namespace Game
