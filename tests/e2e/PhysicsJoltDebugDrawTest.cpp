@@ -3,13 +3,15 @@
 // LogPhysicsVerbose on by itself, so once the boxes rest the test sets the process-wide switch through gdb, as a
 // developer would. A capture before ("physics-jolt-outlines-off.png") has no outline colours; a capture after
 // ("physics-jolt-outlines.png" in the build tree) shows the ground in grey, the kinematic box in green and each
-// dynamic box in its own colour, each outline as wide and as high as its box.
+// dynamic box in its own colour, each outline as wide and as high as its box and the dynamic ones on the ground.
+#include "API/Root/SystemLogOptions.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
@@ -40,7 +42,7 @@ level.Physics = world
 world.Scene = level
 local camera = level.DefaultCamera
 camera.Clearing = 1
-camera.BackgroundColor = Root.ColorHDR(0, 0, 0, 1)
+camera.BackgroundColor = Root.ColorHDR(0, 0, 0.25, 1)
 camera.Position = Root.Vector3(0, 2.5, 0)
 camera.Orientation = Root.Vector4(-0.70710678, 0, 0, 0.70710678)
 camera.Scale = Root.Vector3(20, 20, 20)
@@ -68,7 +70,7 @@ while level.Time < 2.5 do
 Root.Delay(Root.Time(0.25))
 end
 GUI.Windows[1].Caption = 'Resting'
-Root.Delay(Root.Time(40))
+Root.Delay(Root.Time(20))
 Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'Leaving'))
 Root.Quit()
 )";
@@ -121,15 +123,17 @@ struct Outline {
     const char* what;
     int r, g, b;
     int size; // the box's side in pixels; 0 for the ground, which spans the picture
+    int top; // the outline's top row: the picture's middle is 2.5 units up, the ground's top 0
 };
 
 // Static grey, kinematic green, dynamic boxes in the distinct colours of their body numbers (the ground is 0).
 const Outline kOutlines[] = {
-    { "ground", 128, 128, 128, 0 },
-    { "small box", 0, 128, 255, 1 * kZoom },
-    { "large box", 255, 160, 0, 2 * kZoom },
-    { "middle box", 128, 0, 255, 3 * kZoom / 2 },
-    { "kinematic box", 0, 255, 0, 1 * kZoom },
+    { "ground", 128, 128, 128, 0, kHeight / 2 + 5 * kZoom / 2 },
+    { "small box", 0, 128, 255, 1 * kZoom, kHeight / 2 + 5 * kZoom / 2 - 1 * kZoom },
+    { "large box", 255, 160, 0, 2 * kZoom, kHeight / 2 + 5 * kZoom / 2 - 2 * kZoom },
+    { "middle box", 128, 0, 255, 3 * kZoom / 2, kHeight / 2 + 5 * kZoom / 2 - 3 * kZoom / 2 },
+    // Held in the air at 4 units, half a unit high above and below.
+    { "kinematic box", 0, 255, 0, 1 * kZoom, kHeight / 2 - 2 * kZoom },
 };
 
 std::string Capture(const std::string& name)
@@ -166,10 +170,12 @@ TEST(PhysicsJoltDebugDraw, AViewShowsEachBodysOutlineInItsMotionTypeColourWhenPh
 
     const std::string pid = RunCommand("xdotool getwindowpid " + id);
     ASSERT_FALSE(pid.empty()) << "the window names no process";
+    // The player carries no type information for the record: the switch is found by its place in it.
+    const std::string field = "*((unsigned char*)&'Root::gSystemLogOptions' + "
+        + std::to_string(offsetof(Root::SystemLogOptions, LogPhysicsVerbose)) + ")";
     const std::string switched = RunCommand("timeout 60 gdb -nx -batch -p " + pid.substr(0, pid.find('\n'))
-        + " -ex 'set var Root::gSystemLogOptions.LogPhysicsVerbose = true'"
-          " -ex 'print Root::gSystemLogOptions.LogPhysicsVerbose' 2>&1");
-    EXPECT_NE(switched.find("= true"), std::string::npos) << switched;
+        + " -ex \"set var " + field + " = 1\" -ex \"print (int)" + field + "\" 2>&1");
+    EXPECT_NE(switched.find("$1 = 1"), std::string::npos) << switched;
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const std::string on = Capture("physics-jolt-outlines.png");
 
@@ -190,13 +196,15 @@ TEST(PhysicsJoltDebugDraw, AViewShowsEachBodysOutlineInItsMotionTypeColourWhenPh
         const Extent shown = Find(after, box.x, box.y, outline.r, outline.g, outline.b);
         ASSERT_GT(shown.count, 0) << on;
         if (outline.size == 0) {
-            // The ground is 40 units wide and 1 high, its top at the picture's 2.5 units below the middle.
+            // The ground is 40 units wide and 1 high.
             EXPECT_EQ(shown.left, 0) << on;
             EXPECT_EQ(shown.right, kWidth - 1) << on;
-            EXPECT_NEAR(shown.top, kHeight / 2 + 5 * kZoom / 2, 2) << on;
+            EXPECT_NEAR(shown.top, outline.top, 2) << on;
             EXPECT_NEAR(shown.Height(), kZoom, 2) << on;
             continue;
         }
+        // The dynamic boxes rest on the ground.
+        EXPECT_NEAR(shown.top, outline.top, 2) << on;
         EXPECT_NEAR(shown.Width(), outline.size, 2) << on;
         EXPECT_NEAR(shown.Height(), outline.size, 2) << on;
         // An outline, not a filled square: fewer lit pixels than the square has.
