@@ -175,6 +175,10 @@ TEST(PhysicsJoltDebugDraw, AViewShowsEachBodysOutlineInItsMotionTypeColourWhenPh
         + std::to_string(offsetof(Root::SystemLogOptions, LogPhysicsVerbose)) + ")";
     const std::string switched = RunCommand("timeout 60 gdb -nx -batch -p " + pid.substr(0, pid.find('\n'))
         + " -ex \"set var " + field + " = 1\" -ex \"print (int)" + field + "\" 2>&1");
+    if (switched.find("ptrace: Operation not permitted") != std::string::npos) {
+        run.wait();
+        GTEST_SKIP() << "this system lets no debugger attach to the player";
+    }
     EXPECT_NE(switched.find("$1 = 1"), std::string::npos) << switched;
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const std::string on = Capture("physics-jolt-outlines.png");
