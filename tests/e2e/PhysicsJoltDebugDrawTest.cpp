@@ -1,0 +1,217 @@
+// The 3-D physics world's debug outlines through the real player: an OpenGL canvas draws a Game view of a scene with
+// a PhysicsJolt world, a static ground, three dynamic boxes and a kinematic one. The player never switches
+// LogPhysicsVerbose on by itself, so once the boxes rest the test sets the process-wide switch through gdb, as a
+// developer would. A capture before ("physics-jolt-outlines-off.png") has no outline colours; a capture after
+// ("physics-jolt-outlines.png" in the build tree) shows the ground in grey, the kinematic box in green and each
+// dynamic box in its own colour, each outline as wide and as high as its box and the dynamic ones on the ground.
+#include "API/Root/SystemLogOptions.h"
+#include "e2e/Display.h"
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+using namespace QENTest;
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 200;
+// Pixels per unit: the camera's scale in the orthographic projection.
+constexpr int kZoom = 20;
+
+std::string Stored(const std::string& name, const std::string& type)
+{
+    return "<Root.ObjectResource Name=\"" + name + "\" Type=\"" + type
+        + "\"><Formats><Root.RFInternal/></Formats><Object><" + type + " Name=\"" + name + "\"/></Object>"
+        + "</Root.ObjectResource>";
+}
+
+// The camera looks along +X with +Y up, so the picture shows the Z-Y plane; the boxes rest apart along Z.
+const char* const kStart = R"(
+local world = PhysicsJolt.Physics()
+local level = Game.Scene()
+level.Frozen = false
+level.AlwaysProcess = true
+level.Physics = world
+world.Scene = level
+local camera = level.DefaultCamera
+camera.Clearing = 1
+camera.BackgroundColor = Root.ColorHDR(0, 0, 0.25, 1)
+camera.Position = Root.Vector3(0, 2.5, 0)
+camera.Orientation = Root.Vector4(-0.70710678, 0, 0, 0.70710678)
+camera.Scale = Root.Vector3(20, 20, 20)
+Ground.BoundingBox = Root.Box(-20, -0.5, -20, 40, 1, 40)
+Ground.Position = Root.Vector3(0, -0.5, 0)
+Ground.PhysicsType = 1
+Small.BoundingBox = Root.Box(-0.5, -0.5, -0.5, 1, 1, 1)
+Small.Position = Root.Vector3(0, 3, -5)
+Large.BoundingBox = Root.Box(-1, -1, -1, 2, 2, 2)
+Large.Position = Root.Vector3(0, 5, -1.5)
+Middle.BoundingBox = Root.Box(-0.75, -0.75, -0.75, 1.5, 1.5, 1.5)
+Middle.Position = Root.Vector3(0, 4, 2)
+Lift.BoundingBox = Root.Box(-0.5, -0.5, -0.5, 1, 1, 1)
+Lift.Position = Root.Vector3(0, 4, 5.5)
+Lift.PhysicsType = 2
+level:_Add_Children(Ground)
+level:_Add_Children(Small)
+level:_Add_Children(Large)
+level:_Add_Children(Middle)
+level:_Add_Children(Lift)
+Shown.Position = Root.Vector3(0, 0, 0)
+Shown.Scale = Root.Vector3(320, 200, 1)
+Shown.FocusedScene = level
+while level.Time < 2.5 do
+Root.Delay(Root.Time(0.25))
+end
+GUI.Windows[1].Caption = 'Resting'
+Root.Delay(Root.Time(20))
+Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'Leaving'))
+Root.Quit()
+)";
+
+std::string OutlineProject()
+{
+    const std::string window = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
+                               "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Outlines\"><Size X=\"320\" "
+                               "Y=\"200\"/><Children><GUI.Canvas Name=\"Drawn\" Renderer=\"OpenGL\"><Position X=\"0\" "
+                               "Y=\"0\"/><Size X=\"320\" Y=\"200\"/><Event_Draw Code=\""
+        + XmlAttribute("Shown:Draw(RenderContext)") + "\"/></GUI.Canvas></Children></GUI.Window></Object>"
+        + "</GUI.WindowResource>";
+    std::string resources = window + Stored("Shown", "Game.View");
+    for (const char* name : { "Ground", "Small", "Large", "Middle", "Lift" })
+        resources += Stored(name, "Game.Object");
+    return "<Root Name=\"Outlines\"><Resources>" + resources
+        + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+          "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+          "<Plugins Plugin=\"OpenGL\"/><Plugins Plugin=\"Game\"/><Plugins Plugin=\"PhysicsJolt\"/>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(kStart) + "\"/></Children></API></Root>";
+}
+
+struct Extent {
+    int count = 0;
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    int Width() const { return count ? right - left + 1 : 0; }
+    int Height() const { return count ? bottom - top + 1 : 0; }
+};
+
+// Where the colour shows inside the canvas, within a few steps a channel.
+Extent Find(const Pixels& pixels, int x0, int y0, int r, int g, int b)
+{
+    Extent extent;
+    for (int y = y0; y < y0 + kHeight && y < pixels.height; ++y)
+        for (int x = x0; x < x0 + kWidth && x < pixels.width; ++x) {
+            const unsigned char* p = pixels.At(x, y);
+            if (std::abs(p[0] - r) > 8 || std::abs(p[1] - g) > 8 || std::abs(p[2] - b) > 8)
+                continue;
+            ++extent.count;
+            extent.left = std::min(extent.left, x - x0);
+            extent.right = std::max(extent.right, x - x0);
+            extent.top = std::min(extent.top, y - y0);
+            extent.bottom = std::max(extent.bottom, y - y0);
+        }
+    return extent;
+}
+
+struct Outline {
+    const char* what;
+    int r, g, b;
+    int size; // the box's side in pixels; 0 for the ground, which spans the picture
+    int top; // the outline's top row: the picture's middle is 2.5 units up, the ground's top 0
+};
+
+// Static grey, kinematic green, dynamic boxes in the distinct colours of their body numbers (the ground is 0).
+const Outline kOutlines[] = {
+    { "ground", 128, 128, 128, 0, kHeight / 2 + 5 * kZoom / 2 },
+    { "small box", 0, 128, 255, 1 * kZoom, kHeight / 2 + 5 * kZoom / 2 - 1 * kZoom },
+    { "large box", 255, 160, 0, 2 * kZoom, kHeight / 2 + 5 * kZoom / 2 - 2 * kZoom },
+    { "middle box", 128, 0, 255, 3 * kZoom / 2, kHeight / 2 + 5 * kZoom / 2 - 3 * kZoom / 2 },
+    // Held in the air at 4 units, half a unit high above and below.
+    { "kinematic box", 0, 255, 0, 1 * kZoom, kHeight / 2 - 2 * kZoom },
+};
+
+std::string Capture(const std::string& name)
+{
+    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/" + name;
+    std::filesystem::remove(picture);
+    RunCommand("timeout 20 import -window root '" + picture + "'");
+    return picture;
+}
+
+} // namespace
+
+TEST(PhysicsJoltDebugDraw, AViewShowsEachBodysOutlineInItsMotionTypeColourWhenPhysicsLoggingIsVerbose)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
+    if (RunCommand("command -v gdb").empty())
+        GTEST_SKIP() << "needs gdb to switch the player's physics logging on";
+    QenRunOptions options = GuiRunOptions();
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    options.files["project.xml"] = OutlineProject();
+    options.timeoutSeconds = 120;
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+
+    const std::string id = WaitForWindow("Resting", 60);
+    if (id.empty()) {
+        QenResult result = run.get();
+        FAIL() << "no window titled Resting appeared\n" << result.log << result.err;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const WindowBox box = WindowGeometry(id);
+    const std::string off = Capture("physics-jolt-outlines-off.png");
+
+    const std::string pid = RunCommand("xdotool getwindowpid " + id);
+    ASSERT_FALSE(pid.empty()) << "the window names no process";
+    // The player carries no type information for the record: the switch is found by its place in it.
+    const std::string field = "*((unsigned char*)&'Root::gSystemLogOptions' + "
+        + std::to_string(offsetof(Root::SystemLogOptions, LogPhysicsVerbose)) + ")";
+    const std::string switched = RunCommand("timeout 60 gdb -nx -batch -p " + pid.substr(0, pid.find('\n'))
+        + " -ex \"set var " + field + " = 1\" -ex \"print (int)" + field + "\" 2>&1");
+    if (switched.find("ptrace: Operation not permitted") != std::string::npos) {
+        run.wait();
+        GTEST_SKIP() << "this system lets no debugger attach to the player";
+    }
+    EXPECT_NE(switched.find("$1 = 1"), std::string::npos) << switched;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::string on = Capture("physics-jolt-outlines.png");
+
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(90)), std::future_status::ready) << "qen did not end";
+    QenResult result = run.get();
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    EXPECT_NE(result.log.find("App [Info] Leaving"), std::string::npos) << result.log;
+    for (const char* level : { "[Error]", "[Fatal]" })
+        EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+
+    Pixels before, after;
+    ASSERT_TRUE(ReadPicture(off, before)) << off;
+    ASSERT_TRUE(ReadPicture(on, after)) << on;
+    for (const Outline& outline : kOutlines) {
+        SCOPED_TRACE(outline.what);
+        EXPECT_EQ(Find(before, box.x, box.y, outline.r, outline.g, outline.b).count, 0) << off;
+        const Extent shown = Find(after, box.x, box.y, outline.r, outline.g, outline.b);
+        ASSERT_GT(shown.count, 0) << on;
+        if (outline.size == 0) {
+            // The ground is 40 units wide and 1 high.
+            EXPECT_EQ(shown.left, 0) << on;
+            EXPECT_EQ(shown.right, kWidth - 1) << on;
+            EXPECT_NEAR(shown.top, outline.top, 2) << on;
+            EXPECT_NEAR(shown.Height(), kZoom, 2) << on;
+            continue;
+        }
+        // The dynamic boxes rest on the ground.
+        EXPECT_NEAR(shown.top, outline.top, 2) << on;
+        EXPECT_NEAR(shown.Width(), outline.size, 2) << on;
+        EXPECT_NEAR(shown.Height(), outline.size, 2) << on;
+        // An outline, not a filled square: fewer lit pixels than the square has.
+        EXPECT_LT(shown.count, outline.size * outline.size / 2) << on;
+    }
+}
