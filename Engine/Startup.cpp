@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace QEN {
@@ -126,6 +127,10 @@ int RunPlayer(int argc, char** argv, const std::vector<ModuleRegistration>& modu
         Root::Log::Func_Start();
         Root::gSystemLogOptions.LogForceFlush = true;
     }
+    // Debugging switches for a run, as a list of their names (for example "LogPhysicsVerbose,DebugBoundingBoxes").
+    if (const char* names = std::getenv("QEN_LOG_OPTIONS"))
+        for (const std::string& unknown : Root::gSystemLogOptions.SwitchOn(names))
+            Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning, "Unknown log option: " + String(unknown));
     Info("~~ Starting app powered by QEN. ~~");
     const std::string release = Platform::KernelRelease();
     if (!release.empty())

@@ -3,6 +3,10 @@
 
 #include "Base/Ptr.h"
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace QEN {
 class Serial;
 } // namespace QEN
@@ -43,12 +47,16 @@ struct SystemLogOptions {
     // Every field in declaration order, each with its default.
     void Serialize(QEN::Serial* serial);
 
+    // Sets the bool switches named in the list (separated by commas or blanks); returns the names that are none.
+    std::vector<std::string> SwitchOn(std::string_view names);
+
     bool operator==(const SystemLogOptions& other) const = default;
     bool operator!=(const SystemLogOptions& other) const = default;
 };
 
 // The process-wide switches. Constant-initialized, so they hold their defaults before any code runs;
-// the start-up sets LogForceFlush when it opens the log file and nothing else assigns them.
+// the start-up sets LogForceFlush when it opens the log file and those named in QEN_LOG_OPTIONS, and nothing else
+// assigns them.
 constinit inline SystemLogOptions gSystemLogOptions {};
 
 } // namespace Root

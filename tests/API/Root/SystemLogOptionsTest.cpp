@@ -1,4 +1,4 @@
-// The logging switches: defaults, the serialized form and equality.
+// The logging switches: defaults, the serialized form, equality and switching them on by name.
 #include "API/Root/SystemLogOptions.h"
 
 #include "Base/SerialXMLWrite.h"
@@ -73,4 +73,41 @@ TEST(SystemLogOptions, ChangedFieldsAreWrittenByNameAndBreakEquality)
         const String text = Written(options);
         EXPECT_NE(text.find(item.attribute), String::npos) << text;
     }
+}
+
+TEST(SystemLogOptions, SwitchOnSetsEachNamedSwitchAndReturnsTheUnknownNames)
+{
+    // Every bool switch by its name; the one written name sets exactly that field.
+    bool SystemLogOptions::*const fields[] = { &SystemLogOptions::LogEvents, &SystemLogOptions::LogForceFlush,
+        &SystemLogOptions::LogScriptExecution, &SystemLogOptions::LogResourceConversions,
+        &SystemLogOptions::DisableSleep, &SystemLogOptions::LogNetworkingVerbose, &SystemLogOptions::LogPhysicsVerbose,
+        &SystemLogOptions::LogOpenGLVerbose, &SystemLogOptions::DebugOpenGL, &SystemLogOptions::DebugPixelClicks,
+        &SystemLogOptions::DebugBoundingBoxes, &SystemLogOptions::DebugVR, &SystemLogOptions::DisplayFPS,
+        &SystemLogOptions::DisableLighting, &SystemLogOptions::DisableFramerateLimits,
+        &SystemLogOptions::DisableCursorConstrain, &SystemLogOptions::LogForceMessageBox };
+    const char* const names[] = { "LogEvents", "LogForceFlush", "LogScriptExecution", "LogResourceConversions",
+        "DisableSleep", "LogNetworkingVerbose", "LogPhysicsVerbose", "LogOpenGLVerbose", "DebugOpenGL",
+        "DebugPixelClicks", "DebugBoundingBoxes", "DebugVR", "DisplayFPS", "DisableLighting", "DisableFramerateLimits",
+        "DisableCursorConstrain", "LogForceMessageBox" };
+    static_assert(std::size(fields) == std::size(names));
+    for (size_t i = 0; i < std::size(fields); ++i) {
+        SystemLogOptions options;
+        options.LogEvents = false;
+        EXPECT_TRUE(options.SwitchOn(names[i]).empty()) << names[i];
+        SystemLogOptions expected;
+        expected.LogEvents = false;
+        expected.*fields[i] = true;
+        EXPECT_EQ(options, expected) << names[i];
+    }
+
+    SystemLogOptions options;
+    const std::vector<std::string> unknown
+        = options.SwitchOn(" LogPhysicsVerbose,,DebugBoundingBoxes\tlogphysicsverbose LogMemoryInterval,");
+    EXPECT_EQ(unknown, (std::vector<std::string> { "logphysicsverbose", "LogMemoryInterval" }));
+    SystemLogOptions expected;
+    expected.LogPhysicsVerbose = true;
+    expected.DebugBoundingBoxes = true;
+    EXPECT_EQ(options, expected);
+    EXPECT_TRUE(options.SwitchOn("").empty());
+    EXPECT_TRUE(options.SwitchOn(" ,\n").empty());
 }
