@@ -26,9 +26,9 @@ std::string PhysicsProject(const std::string& code, const std::string& resources
         + XmlAttribute(code) + "\"/></Children></API></Root>";
 }
 
-// Straight-line code, one statement per box: the player resumes a delayed script only as such. The scene's frames
-// advance by the frame time on the frames its tick runs, slower than the clock, so the script waits long enough for
-// three seconds of them and logs how many passed.
+// One statement per line: the player resumes a delayed script only as such. The scene's frames advance by the frame
+// time on the frames its tick runs, slower than the clock, so the script waits for three seconds of them and logs
+// how many passed.
 std::string DropScript()
 {
     std::string script = R"(
@@ -52,7 +52,7 @@ scene:_Add_Children(Ground)
             + ")\n";
     }
     script += Say("'axis ' .. physics.Axis .. ' bodies ' .. scene:_Size_Children()") + "\n";
-    script += "Root.Delay(Root.Time(30))\n";
+    script += "while scene.Time < 3 do\nRoot.Delay(Root.Time(0.25))\nend\n";
     for (int i = 1; i <= 10; ++i) {
         const std::string box = "box" + std::to_string(i);
         script += Say("string.format('rest %s %.2f %.2f %.2f', " + box + ".Name, " + box + ".Position.X, " + box
