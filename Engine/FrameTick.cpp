@@ -51,7 +51,14 @@ void CollectGarbage()
 struct CallbackTickOps {
     bool Equal(const Root::Callback& a, const Root::Callback& b) { return a == b; }
     bool Runnable(const Root::Callback& entry) { return IsEngineStarted(entry.BoundEngine); }
-    void Call(Root::Callback& entry) { entry.Func_CallVoid(); }
+    // The entry reads its step from TickInterval; the frame's own value is back for whatever runs next.
+    void Call(Root::Callback& entry, float step)
+    {
+        const double frame = Root::SystemInfo::TickInterval;
+        Root::SystemInfo::Set_TickInterval(step);
+        entry.Func_CallVoid();
+        Root::SystemInfo::Set_TickInterval(frame);
+    }
     bool Valid(const Root::Callback& entry) { return entry.Get_Valid(); }
 };
 

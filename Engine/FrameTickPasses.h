@@ -11,28 +11,36 @@
 namespace QEN {
 
 // Entries have TickCallTime and TickCallInterval (float seconds). Ops gives Equal (the entries' own
-// equality), Runnable (its engine has started), Call, and Valid (checked after the call).
-// changed is TickFunctionsChanged: set by unregistration, possibly during one of the calls.
+// equality), Runnable (its engine has started), Call (with the entry's step), and Valid (checked after
+// the call). changed is TickFunctionsChanged: set by unregistration, possibly during one of the calls.
+// An entry's step is the time gathered since it last ran, not the last frame alone: an entry with an
+// interval longer than the frame would otherwise advance its work at a fraction of real time.
 template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, float dt, const bool& changed, Ops& ops)
 {
-    std::vector<Entry> due;
+    struct Due {
+        Entry entry;
+        float step;
+    };
+    std::vector<Due> due;
     for (Entry& entry : entries) {
         entry.TickCallTime += dt;
         if (entry.TickCallTime >= entry.TickCallInterval) {
+            const float step = entry.TickCallTime;
             // Reset before the copy, so that the copy still equals the listed entry when it is looked up.
             entry.TickCallTime = 0.0f;
-            due.push_back(entry);
+            due.push_back(Due { entry, step });
         }
     }
     // Entries due in the same frame run newest registration first.
-    for (auto copy = due.rbegin(); copy != due.rend(); ++copy) {
-        if (!ops.Runnable(*copy))
+    for (auto item = due.rbegin(); item != due.rend(); ++item) {
+        Entry& copy = item->entry;
+        if (!ops.Runnable(copy))
             continue;
-        auto same = [&](const Entry& listed) { return ops.Equal(listed, *copy); };
+        auto same = [&](const Entry& listed) { return ops.Equal(listed, copy); };
         if (changed && std::find_if(entries.begin(), entries.end(), same) == entries.end())
             continue;
-        ops.Call(*copy);
-        if (!ops.Valid(*copy)) {
+        ops.Call(copy, item->step);
+        if (!ops.Valid(copy)) {
             auto listed = std::find_if(entries.begin(), entries.end(), same);
             if (listed != entries.end())
                 entries.erase(listed);

@@ -4,13 +4,19 @@
 #include "API/Game/Scene.h"
 #include "API/Game/ViewDraw.h"
 #include "API/GUI/Renderer.h"
+#include "API/OpenGL/OpenGLEnums.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/ShaderDefines.h"
 #include "API/OpenGL/Surface.h"
 #include "API/Root/SystemLogOptions.h"
+#include "Base/CheckPointer.h"
 #include "Base/Log.h"
+#include "Platform/GLContext.h"
 
+#include <epoxy/gl.h>
+
+#include <algorithm>
 #include <cmath>
 
 namespace Game {
@@ -33,6 +39,73 @@ Root::Vector3 Scaled(const Root::Vector3& v, float factor)
 Root::Vector3 Cross(const Root::Vector3& a, const Root::Vector3& b)
 {
     return Root::Vector3(a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X);
+}
+
+// About pi - 0.1: a perspective of pi or more has no projection.
+constexpr float kMaxShadowFieldOfView = 3.0415928f;
+
+// Carries each light's point of view into the scene's draw; one for the whole process.
+Camera& ShadowCamera()
+{
+    static auto* camera = new QEN::StrongPtr<Camera>(Camera::Func__New());
+    return *QEN::CheckPointer(*camera);
+}
+
+// Asked of GL once, on the first pass that has a context.
+int32_t LargestTextureSize()
+{
+    static int32_t largest = 0;
+    if (largest == 0 && Platform::GLIsCurrent()) {
+        GLint value = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
+        largest = std::max<int32_t>(32, value);
+    }
+    return largest == 0 ? 32 : largest;
+}
+
+// Brings the light's depth texture and surface to the size, halving on failure; answers whether it has a surface to
+// render into.
+bool PrepareShadowTarget(Light& light, int32_t size)
+{
+    const QEN::StrongPtr<Root::Image> current = light.ShadowTextures.empty() ? nullptr : light.ShadowTextures[0];
+    if (current && current->Width == size && current->Height == size)
+        return bool(light.ShadowSurface);
+    QEN::StrongPtr<Root::Image> image;
+    bool made = false;
+    // A depth texture cannot be cleared at creation; the pass clears its depth before drawing.
+    const int32_t tried = CreateShadowTexture(
+        size,
+        [&](int32_t attempt) {
+            image = OpenGL::Func_CreateTexture(attempt, attempt, int32_t(OpenGL::Enum_Format::E_DEPTH_COMPONENT));
+            return bool(image);
+        },
+        made);
+    light.ShadowResolution = tried;
+    if (made) {
+        image->ParentInstance = QEN::StrongPtr<Root::Instance>(light.GetThis().lock());
+        light.ShadowTextures.clear();
+        light.ShadowTextures.push_back(image);
+        light.Set_ShadowSurface(OpenGL::Surface::Func__New2(tried, tried, image));
+    }
+    return bool(light.ShadowSurface);
+}
+
+// The light's view and projection on the renderer, and their product as the light's shadow matrix.
+void SetShadowMatrices(OpenGL::Renderer& renderer, Light& light, const Camera& range)
+{
+    const Root::Vector3 position = light.Get_PositionWorld();
+    const Root::Matrix4x4 rotation = Root::Matrix4x4::CreateRotationQuaternion(light.Get_OrientationWorld());
+    renderer.Set_MatrixView(Root::Matrix4x4::CreateLookAt(position,
+        Root::Vector3::Add(position, rotation.TransformPosition(Root::Vector3(1, 0, 0))), Root::Vector3(0, 0, 1)));
+    const float reach = light.Get_ScaleWorld().Get_Length();
+    if (light.Style == Light::Enum_LightStyle::E_Directional)
+        renderer.Set_MatrixProjection(
+            Root::Matrix4x4::CreateOrtho(2 * reach, 2 * reach, range.RangeNear, range.RangeFar));
+    else
+        renderer.Set_MatrixProjection(Root::Matrix4x4::CreatePerspectiveFov(
+            std::min(kMaxShadowFieldOfView, 2 * light.SpotOuterAngle), 1.0f, range.RangeNear, range.RangeFar));
+    light.MatrixShadows.resize(1, Root::Matrix4x4::CreateIdentity());
+    light.MatrixShadows[0] = Root::Matrix4x4::Multiply(renderer.MatrixView, renderer.MatrixProjection);
 }
 
 } // namespace
@@ -125,6 +198,66 @@ void Scene::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
     renderer->GlobalShaderDefines.Set(OpenGL::ShaderSymbol(OpenGL::ShaderDefine::NoLight), Root::Variant(true));
     renderer->GlobalShaderDefines.Set(OpenGL::ShaderSymbol("GFX_SHADOWMAP"), Root::Variant(false));
     renderer->GlobalShaderDefinesChanged = true;
+}
+
+} // namespace Game
+
+namespace Game {
+
+void Scene::Func_SceneDrawPrepare(QEN::StrongPtr<GUI::RenderContext> context)
+{
+    QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
+    if (!renderer) {
+        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
+            "No active renderer to draw a scene's shadows.");
+        return;
+    }
+    if (!DefaultCamera) {
+        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
+            "A scene without a default camera has no shadow range.");
+        return;
+    }
+    // The draws may drop the last reference to the scene or change its light list.
+    QEN::StrongPtr<Scene> keep = QEN::StaticCast<Scene>(GetThis().lock());
+    const QEN::StrongPtr<Camera> range = DefaultCamera;
+    const QEN::Array<SceneLight> lights = RenderLights;
+    for (const SceneLight& entry : lights) {
+        QEN::StrongPtr<Light> light = CastTo<Light>(entry.light.lock());
+        if (!light || light->Shadowing != Light::Enum_ShadowingMode::E_ShadowMap)
+            continue;
+        const int32_t size = ShadowMapSize(light->ShadowResolution, LargestTextureSize());
+        // Without a surface of its own the depth would land in the window.
+        if (!PrepareShadowTarget(*light, size))
+            continue;
+
+        const Root::Vector3 position = light->Get_PositionWorld();
+        const Root::Vector4 orientation = light->Get_OrientationWorld();
+        const Root::Vector3 scale = light->Get_ScaleWorld();
+        const Root::Matrix4x4 rotation = Root::Matrix4x4::CreateRotationQuaternion(orientation);
+        Camera& camera = ShadowCamera();
+        camera.Set_Position(position);
+        camera.Set_Orientation(orientation);
+        camera.FieldOfView = light->SpotOuterAngle;
+        camera.Set_Scale(Root::Vector3(float(size) / scale.X / 2, float(size) / scale.Y / 2, 1));
+        camera.Projection = light->Style == Light::Enum_LightStyle::E_Directional
+            ? Enum_CameraProjection::E_Orthogonal
+            : Enum_CameraProjection::E_Perspective;
+        camera.VectorSource = position;
+        camera.VectorForward = rotation.TransformPosition(Root::Vector3(scale.Get_Length(), 0, 0));
+        camera.VectorDestination = Root::Vector3::Add(position, camera.VectorForward);
+        camera.VectorUp = rotation.TransformPosition(Root::Vector3(0, 0, 1));
+
+        renderer->Set_CurrentSurface(light->ShadowSurface);
+        renderer->CurrentCanvasSize = Root::Vector2(float(size), float(size));
+        renderer->CurrentRenderViewport = Root::Rect(0, 0, float(size), float(size));
+        renderer->CurrentViewObject = &camera;
+        renderer->Func_Prepare();
+        OpenGL::Func_Enable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));
+        OpenGL::Func_ClearDepth(1.0f);
+        OpenGL::Func_Clear(int32_t(OpenGL::Enum_ClearFlags::E_DEPTH_BUFFER_BIT));
+        SetShadowMatrices(*renderer, *light, *range);
+        Func_Draw(context);
+    }
 }
 
 } // namespace Game

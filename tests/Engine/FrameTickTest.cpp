@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -250,6 +251,64 @@ TEST_F(FrameTick, EntriesRunWhenTheirIntervalHasPassedWithoutCarryingTheRest)
         }
         EXPECT_EQ(calls, item.calls);
     }
+}
+
+// A due entry reads, as its step, the time gathered since it last ran; whatever runs after the entries reads the
+// frame's own time again.
+TEST_F(FrameTick, DueEntriesStepByTheTimeGatheredSinceTheyLastRan)
+{
+    static std::vector<double> s_steps;
+    struct Case {
+        const char* name;
+        float interval;
+        std::vector<int64_t> frames; // in milliseconds
+        std::vector<double> steps; // seconds, one per call
+    };
+    const Case cases[] = {
+        { "every frame steps by the frame", 0.0f, { 1, 3, 5 }, { 0.001, 0.003, 0.005 } },
+        { "15 ms in 4 ms frames", 0.015f, std::vector<int64_t>(8, 4), { 0.016, 0.016 } },
+        { "15 ms in 10 ms frames", 0.015f, { 10, 10, 10, 10 }, { 0.020, 0.020 } },
+        { "a long frame is one step", 0.015f, { 2, 100, 4 }, { 0.102 } },
+        { "a stalled frame counts as the cap", 0.015f, { 3000 }, { 0.25 } },
+        { "50 ms in 20 ms frames", 0.05f, { 20, 20, 20, 20, 20, 20 }, { 0.060, 0.060 } },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        Reset();
+        SystemInfo::Tick();
+        QEN::StrongPtr<Root::APINode> function = Function("Step");
+        function->ScripterCaller = [](Root::Stream&, void*, void*) { s_steps.push_back(SystemInfo::TickInterval); };
+        SystemInfo::Func_RegisterTick(Entry(function, item.interval));
+        s_steps.clear();
+        for (int64_t frame : item.frames) {
+            TickAfter(frame * kMs);
+            EXPECT_NEAR(SystemInfo::TickInterval, std::min(double(frame) / 1000, 0.25), 1e-9);
+        }
+        ASSERT_EQ(s_steps.size(), item.steps.size());
+        for (size_t i = 0; i < s_steps.size(); ++i)
+            EXPECT_NEAR(s_steps[i], item.steps[i], 1e-5) << i;
+    }
+}
+
+// Over many short frames the steps of an interval entry add up to the time that passed, less what is still
+// gathering: nothing is lost to the interval.
+TEST_F(FrameTick, StepsOfAnIntervalEntryAddUpToTheTimePassed)
+{
+    static double s_sum = 0;
+    SystemInfo::Tick();
+    QEN::StrongPtr<Root::APINode> function = Function("Step");
+    function->ScripterCaller = [](Root::Stream&, void*, void*) { s_sum += SystemInfo::TickInterval; };
+    SystemInfo::Func_RegisterTick(Entry(function, 0.015f));
+    s_sum = 0;
+    const int64_t frames[] = { 1, 2, 1, 7, 1, 1, 3 };
+    int64_t total = 0;
+    for (int i = 0; i < 300; ++i) {
+        TickAfter(frames[i % 7] * kMs);
+        total += frames[i % 7];
+    }
+    const double pending = SystemInfo::GetTicks()[0].TickCallTime;
+    EXPECT_NEAR(s_sum + pending, double(total) / 1000, 1e-3);
+    EXPECT_GT(s_sum, double(total) / 1000 - 0.015);
 }
 
 TEST_F(FrameTick, EntryUnregisteredEarlierInThePassIsNotCalled)

@@ -64,8 +64,8 @@ std::string OutlineStart()
         + ", 1)\n"
           "view.FocusedScene = scene\n"
           "rawset(_G, 'outlineView', view)\n";
-    // Scene frames run slower than the clock on a loaded test display: the sleeper needs about 0.7 s of them to
-    // land and fall asleep, and eight seconds gave over two on a busy machine.
+    // The sleeper needs about 0.7 s of scene time to land and fall asleep; eight seconds leave room for a loaded
+    // test display.
     start += "Root.Delay(Root.Time(8))\n";
     for (const char* name : { "Sleeper", "Awake", "Carried" })
         start += Say(std::string("string.format('at %s %.2f %.2f', ") + name + ".Name, " + name + ".Position.X, " + name

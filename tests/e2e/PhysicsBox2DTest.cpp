@@ -26,9 +26,8 @@ std::string PhysicsProject(const std::string& code, const std::string& resources
         + XmlAttribute(code) + "\"/></Children></API></Root>";
 }
 
-// One statement per line: the player resumes a delayed script only as such. The scene's frames advance by the frame
-// time on the frames its tick runs, slower than the clock, so the script waits for three seconds of them and logs
-// how many passed.
+// One statement per line: the player resumes a delayed script only as such. The script waits for three seconds of
+// scene time and logs how many passed.
 std::string DropScript()
 {
     std::string script = R"(
@@ -74,8 +73,6 @@ TEST(PhysicsBox2D, BoxesDroppedOnAGroundComeToRestOnIt)
                                "</Formats><Object><Game.Object Name=\"Ground\"><Event_CollisionStarted Code=\""
         + XmlAttribute(counter) + "\"/></Game.Object></Object></Root.ObjectResource>";
     QenRunOptions options = GuiRunOptions();
-    // The scene's frames advance slower than the clock under the test display.
-    options.timeoutSeconds = 180;
     options.files["project.xml"] = PhysicsProject(DropScript(), ground);
     QenResult result = RunQen(options);
     ASSERT_NE(result.exitCode, -1) << result.err;

@@ -2,52 +2,17 @@
 // their rectangles to their cameras' colours, a view with a render image fills the image's texture and leaves the
 // canvas alone, and a view draw leaves the renderer's matrices, viewport and depth test as it found them. The
 // two-view frame is written to the build tree as "game-two-views.png".
-#include "API/GUI/Canvas.h"
-#include "API/GUI/Container.h"
-#include "API/GUI/Renderer.h"
-#include "API/GUI/Window.h"
-#include "API/Game/GameModule.h"
-#include "API/Game/Label.h"
-#include "API/Game/Scene.h"
-#include "API/Game/View.h"
-#include "API/OpenGL/OpenGLModule.h"
-#include "API/OpenGL/RFTexture.h"
-#include "API/OpenGL/Renderer.h"
-#include "API/OpenGL/RendererWindow.h"
-#include "API/OpenGL/Surface.h"
-#include "API/Root/Image.h"
-#include "API/Root/Script.h"
-#include "API/Root/SystemInfo.h"
-#include "Base/LogCapture.h"
-#include "Engine/Engine.h"
-#include "Engine/FrameTick.h"
-#include "OpenGLTestTree.h"
-#include "Toolkit/Gtk/GtkSupport.h"
+#include "GamePixelFixture.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
 
-using Phase = OpenGL::Renderer::Enum_RenderPhase;
-using Toolkit::Testing::Settle;
-using Pixel = std::vector<uint8_t>;
-
-std::function<void(const QEN::StrongPtr<GUI::RenderContext>&)> g_draw;
-
-void DrawViews(const QEN::StrongPtr<Root::Instance>&, const QEN::StrongPtr<QEN::Abstract>&,
-    const QEN::StrongPtr<QEN::Abstract>& context, const Root::Rect&)
-{
-    if (g_draw)
-        g_draw(QEN::StaticCast<GUI::RenderContext>(context));
-}
+using namespace GamePixels;
 
 // A scene object that records its draws.
 class RecordingObject : public Game::Object {
@@ -79,145 +44,6 @@ private:
     std::vector<std::string>* m_log = nullptr;
 };
 
-OpenGL::Renderer& ActiveGL()
-{
-    return *static_cast<OpenGL::Renderer*>(GUI::ActiveRenderer.Ptr());
-}
-
-Pixel PixelAt(int x, int y)
-{
-    Pixel pixel(4, 0);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
-    return pixel;
-}
-
-class GameViewPixels : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        setenv("MESA_SHADER_CACHE_DIR", QEN_GL_SHADER_CACHE, 0);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        if (!Toolkit::gui_gtk_backend::start())
-            GTEST_SKIP() << "no display";
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-        Root::SystemInfo::Dpi = 96;
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(QENTest::ReadSourceText("API/Root/Root.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        for (const char* other : { "API/GUI/GUI.xml", "API/OpenGL/OpenGL.xml", "API/Audio/Audio.xml",
-                 "API/Game/Game.xml" })
-            QEN::gAPI->ReadPluginText(QENTest::ReadSourceText(other));
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterTypes();
-        Root::RegisterMembers();
-        GUI::RegisterTypes();
-        GUI::RegisterMembers();
-        OpenGL::RegisterTypes();
-        OpenGL::RegisterMembers();
-        Game::RegisterTypes();
-        Game::RegisterMembers();
-        Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
-        m_engine = std::make_unique<QEN::Engine>();
-        QEN::gEngine = m_engine.get();
-        m_engine->RegisterType(QEN::gAPI->GetRoot());
-        m_engine->mAppStarted = true;
-        project = QENTest::StartGLTestProject(OpenGL::Config::Func__New());
-        OpenGL::Func_PluginInit();
-        g_draw = nullptr;
-    }
-    void TearDown() override
-    {
-        g_draw = nullptr;
-        if (!QEN::gAPI)
-            return;
-        for (QEN::StrongPtr<GUI::Window>& shown : windows)
-            shown->Func_Destroy();
-        windows.clear();
-        GUI::Windows.clear();
-        OpenGL::Func_PluginTerminate();
-        GUI::Func_Tick();
-        Settle();
-        Root::SystemInfo::GetTicks().clear();
-        Root::SystemInfo::Set_AppProject(nullptr);
-        project = nullptr;
-        QEN::gEngine = nullptr;
-        m_engine.reset();
-        QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
-        Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
-        Root::SystemInfo::Dpi = 0;
-    }
-
-    // One OpenGL canvas shown, its render window current and a draw surface with depth behind it.
-    QEN::StrongPtr<GUI::Canvas> ShowCanvas(float width, float height)
-    {
-        QEN::StrongPtr<GUI::Canvas> canvas = GUI::Canvas::Func__New();
-        canvas->Name = "Game";
-        canvas->Renderer = GUI::Canvas::Enum_CanvasRenderer::E_OpenGL;
-        canvas->Set_Size(Root::Vector2(width, height));
-        canvas->Set_BackgroundColor(Root::Color(0, 255, 0, 255));
-        canvas->evt_Draw = Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Internal), nullptr, "");
-        canvas->evt_Draw->m_DrawFunction = &DrawViews;
-        QEN::StrongPtr<GUI::Window> window = GUI::Window::Func__New();
-        window->Set_Size(Root::Vector2(width + 100, height + 100));
-        QEN::StrongPtr<GUI::Container> row = GUI::Container::Func__New();
-        window->Func__Add_Children(row);
-        row->Func__Add_Children(canvas);
-        window->Func_Show();
-        Settle(10);
-        windows.push_back(window);
-        EXPECT_EQ(ActiveGL().RendererWindows.size(), 1u);
-        if (!ActiveGL().RendererWindows.empty()) {
-            ActiveGL().Set_CurrentRenderWindow(ActiveGL().RendererWindows[0]);
-            ActiveGL().RendererWindows[0]->SurfaceDraw = OpenGL::Surface::Func__New2(int32_t(width), int32_t(height));
-            // The frame tick sets the window's render viewport before its passes.
-            ActiveGL().CurrentRenderViewport = Root::Rect(0, 0, width, height);
-        }
-        return canvas;
-    }
-
-    // A view over a scene whose default camera clears by colour.
-    QEN::StrongPtr<Game::View> ColourView(float x, float width, float height, const Root::ColorHDR& colour)
-    {
-        QEN::StrongPtr<Game::Scene> scene = Game::Scene::Func__New();
-        scene->OwnerInstance = scene;
-        scene->Frozen = false;
-        scene->DefaultCamera->Clearing = 1;
-        scene->DefaultCamera->BackgroundColor = colour;
-        scenes.push_back(scene);
-        QEN::StrongPtr<Game::View> view = Game::View::Func__New();
-        view->Position = Root::Vector3(x, 0, 0);
-        view->Scale = Root::Vector3(width, height, 1);
-        view->Set_FocusedScene(scene);
-        return view;
-    }
-
-    std::unique_ptr<QEN::Engine> m_engine;
-    QEN::StrongPtr<Root::Project> project;
-    std::vector<QEN::StrongPtr<GUI::Window>> windows;
-    std::vector<QEN::StrongPtr<Game::Scene>> scenes;
-};
-
-void WriteScreenshot(int width, int height, const char* name)
-{
-    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    const std::string ppm = std::string(QEN_BINARY_DIR) + "/" + name + ".ppm";
-    std::ofstream file(ppm, std::ios::binary);
-    file << "P6\n" << width << " " << height << "\n255\n";
-    // GL rows run from the bottom.
-    for (int y = height - 1; y >= 0; --y)
-        for (int x = 0; x < width; ++x)
-            file.write(reinterpret_cast<const char*>(&pixels[(size_t(y) * size_t(width) + size_t(x)) * 4]), 3);
-    file.close();
-    const std::string png = std::string(QEN_BINARY_DIR) + "/" + name + ".png";
-    const std::string command = std::string("python3 ") + QEN_SOURCE_DIR + "/tests/API/GameRender/ppm_to_png.py " + ppm
-        + " " + png;
-    if (std::system(command.c_str()) == 0)
-        std::remove(ppm.c_str());
-}
 
 TEST_F(GameViewPixels, TwoViewsClearTheirOwnRectanglesAndRestoreTheRenderer)
 {
