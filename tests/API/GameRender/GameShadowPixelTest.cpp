@@ -65,7 +65,19 @@ float ShadowDepth(const Root::Matrix4x4& m, const Root::Vector3& p)
     return (z / w + 1) / 2;
 }
 
-class GameShadowPixels : public GameViewPixels { };
+class GameShadowPixels : public GameViewPixels {
+protected:
+    // The canvas's passes draw the scene: its list in the Draw pass, its lights' depth maps in the ShadowMap pass.
+    static void DrawScene(const QEN::StrongPtr<Game::Scene>& scene)
+    {
+        g_draw = [scene](const QEN::StrongPtr<GUI::RenderContext>& context) {
+            if (ActiveGL().CurrentPhase == Phase::E_ShadowMap)
+                scene->Func_SceneDrawPrepare(context);
+            else
+                scene->Func_Draw(context);
+        };
+    }
+};
 
 TEST_F(GameShadowPixels, AShadowMappedLightsDepthMapReceivesTheDepthOfADrawnBox)
 {
@@ -101,12 +113,7 @@ TEST_F(GameShadowPixels, AShadowMappedLightsDepthMapReceivesTheDepthOfADrawnBox)
         QEN::StrongPtr<BoxObject> box = BoxObject::Make(Root::Vector3(500, 0, 0), Root::Vector3(50, 50, 50));
         scene->Func__Add_Children(box);
 
-        g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) {
-            if (ActiveGL().CurrentPhase == Phase::E_ShadowMap)
-                scene->Func_SceneDrawPrepare(context);
-            else
-                scene->Func_Draw(context);
-        };
+        DrawScene(scene);
         ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
         ASSERT_EQ(scene->RenderLights.size(), 1u);
         const int drawsBefore = box->draws;
@@ -161,12 +168,7 @@ TEST_F(GameShadowPixels, OnlyShadowMappedLightsOfAScenesWithARangeGetDepthMaps)
     shadowed->Shadowing = Game::Light::Enum_ShadowingMode::E_ShadowMap;
     shadowed->ShadowResolution = 10;
     scene->Func__Add_Children(shadowed);
-    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) {
-        if (ActiveGL().CurrentPhase == Phase::E_ShadowMap)
-            scene->Func_SceneDrawPrepare(context);
-        else
-            scene->Func_Draw(context);
-    };
+    DrawScene(scene);
     ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
     ASSERT_EQ(scene->RenderLights.size(), 2u);
     QEN::StrongPtr<Game::Camera> camera = scene->DefaultCamera;
