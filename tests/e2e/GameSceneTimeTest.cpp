@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <regex>
 
 using namespace QENTest;
@@ -65,6 +66,7 @@ Root.Delay(Root.Time(2))
     const double runner = std::stod(match[3]);
     const int quarters = std::stoi(match[4]);
     SCOPED_TRACE(match[0].str());
+    std::cout << match[0].str() << "\n";
     // The delay counts frames of the clock, so about two seconds passed; the scene started a little before the timer
     // and its last step may be a few frames behind.
     EXPECT_GE(clock, 1.9);
