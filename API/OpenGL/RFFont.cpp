@@ -9,6 +9,7 @@
 #include "API/Root/SystemLogOptions.h"
 #include "Base/Assert.h"
 #include "Base/Log.h"
+#include "Base/Serial.h"
 
 #include <vector>
 
@@ -36,7 +37,8 @@ QEN::StrongPtr<RFFont> RFFont::Func__New()
 
 void RFFont::Serialize(QEN::Serial* serial)
 {
-    // The stored fields come with the class's own behaviour; the base part is stored already.
+    serial->SetThis(this);
+    serial->SerializeConnection("Glyphs", &Glyphs, RFFreeTypeFont::kStoredGlyphSize);
     Root::ResourceFormat::Serialize(serial);
 }
 

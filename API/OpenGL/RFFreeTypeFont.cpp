@@ -5,6 +5,7 @@
 #include "API/GUI/RFImage.h"
 #include "API/GUI/RFImageList.h"
 #include "API/GUI/RenderContext.h"
+#include "API/OpenGL/OwnedImage.h"
 #include "API/OpenGL/SystemFonts.h"
 #include "API/Root/Font.h"
 #include "API/Root/ObjectArrays.h"
@@ -169,7 +170,10 @@ QEN::StrongPtr<RFFreeTypeFont> RFFreeTypeFont::Func__New()
 
 void RFFreeTypeFont::Serialize(QEN::Serial* serial)
 {
-    // The stored fields come with the class's own behaviour; the base part is stored already.
+    serial->SetThis(this);
+    serial->SerializeConnection("Glyphs", &Glyphs, kStoredGlyphSize);
+    SerializeOwned<Root::ImageList>(
+        serial, "GlyphImages", &GlyphImages, Root::ImageList::sType.lock(), &Root::ImageList::Func__New);
     Root::ResourceFormat::Serialize(serial);
 }
 

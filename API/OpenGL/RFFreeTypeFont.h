@@ -22,6 +22,8 @@ public:
     // Shared.
     QEN::StrongPtr<Root::ImageList> GlyphImages;
 
+    // A stored glyph record of either font format counts 24 bytes: an array of more than 2,796,202 is refused.
+    static constexpr size_t kStoredGlyphSize = 24;
     // The characters of a font whose character list is empty: the codes 1 to 126.
     static constexpr int32_t kDefaultCharacterCount = 126;
 

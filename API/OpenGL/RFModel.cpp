@@ -12,12 +12,6 @@ QEN::StrongPtr<RFModel> RFModel::Func__New()
     return object;
 }
 
-void RFModel::Serialize(QEN::Serial* serial)
-{
-    // The stored fields come with the class's own behaviour; the base part is stored already.
-    Root::ResourceFormat::Serialize(serial);
-}
-
 bool RFModel::operator==(const RFModel& other) const
 {
     return Root::ResourceFormat::operator==(other) && Meshes == other.Meshes && Materials == other.Materials

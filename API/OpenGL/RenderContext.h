@@ -3,6 +3,10 @@
 #pragma once
 
 #include "API/GUI/RenderContext.h"
+#include "API/OpenGL/ModelMaterial.h"
+#include "API/OpenGL/ModelMesh.h"
+#include "API/Root/ColorHDR.h"
+#include "API/Root/Matrix4x4.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
 
@@ -69,6 +73,14 @@ public:
     void Func_DrawTextEx(const String& text, const Root::Rect& area, const Root::ColorHDR& topColor,
         const Root::ColorHDR& bottomColor = Root::ColorHDR(0, 0, 0, 0), const QEN::StrongPtr<Root::Font>& font = nullptr,
         float lineSpacing = 1.0f, float characterSpacing = 1.0f, const QEN::StrongPtr<Shader>& shader = nullptr);
+
+    // ---- Meshes (RenderContextMesh.cpp) ----
+    // One mesh as indexed triangles with its material from materials, skinned by the bone matrices when the mesh
+    // has bone data. A material index outside materials is reported and the mesh drawn with a default material.
+    void Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelMaterial>& materials = {},
+        const Root::ColorHDR& tintColor = Root::ColorHDR(1.0f, 1.0f, 1.0f, 1.0f),
+        const Root::ColorHDR& tintSpecular = Root::ColorHDR(0.0f, 0.0f, 0.0f, 1.0f),
+        const QEN::Array<Root::Matrix4x4>& bones = {});
 
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;

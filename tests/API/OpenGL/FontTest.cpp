@@ -3,6 +3,7 @@
 #include "API/GUI/RFImage.h"
 #include "API/GUI/RFImageAtlas.h"
 #include "API/GUI/RFImageList.h"
+#include "API/GUI/RenderContext.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFFont.h"
 #include "API/OpenGL/RFFreeTypeFont.h"
@@ -14,6 +15,8 @@
 #include "API/Root/SystemInfo.h"
 #include "API/Root/SystemLogOptions.h"
 #include "Base/LogCapture.h"
+#include "Base/SerialBinaryRead.h"
+#include "Base/SerialBinaryWrite.h"
 #include "Engine/Engine.h"
 #include "Engine/LuaScripter.h"
 #include "LuaEval.h"
@@ -23,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -270,6 +274,74 @@ TEST_F(FontFixture, ACharacterListedTwiceIsFoundAtItsLaterRecord)
     ASSERT_NE(stale, nullptr);
     EXPECT_EQ(*stale, OpenGL::FreeTypeFontGlyph());
     EXPECT_EQ(format->FindGlyph('z'), nullptr);
+}
+
+// ---- Stored form ----
+
+template <class T> String WriteBinary(T& value)
+{
+    String data;
+    QEN::SerialBinaryWrite writer(&data);
+    value.Serialize(&writer);
+    return data;
+}
+
+template <class T> void ReadBinary(String data, T& value)
+{
+    QEN::SerialBinaryRead reader(&data);
+    value.Serialize(&reader);
+}
+
+TEST_F(FontFixture, GlyphRecordsAreStoredAndReadBack)
+{
+    QEN::StrongPtr<OpenGL::RFFreeTypeFont> metrics = OpenGL::RFFreeTypeFont::Func__New();
+    OpenGL::FreeTypeFontGlyph glyph;
+    glyph.Character = 233;
+    glyph.PaintArea = Root::Rect(1, 3, 6, 9);
+    glyph.Advance = 7;
+    metrics->Glyphs = { glyph, OpenGL::FreeTypeFontGlyph() };
+    QEN::StrongPtr<OpenGL::RFFreeTypeFont> metricsRead = OpenGL::RFFreeTypeFont::Func__New();
+    ReadBinary(WriteBinary(*metrics), *metricsRead);
+    EXPECT_EQ(metricsRead->Glyphs, metrics->Glyphs);
+    EXPECT_EQ(metricsRead->GlyphImages, nullptr);
+
+    QEN::StrongPtr<OpenGL::RFFont> atlas = OpenGL::RFFont::Func__New();
+    OpenGL::FontGlyph placed;
+    placed.Canvas = GUI::Func_CreateImage(2, 2, Root::Color(255, 255, 255, 0), true);
+    placed.TextureArea = Root::Rect(0.25f, 0.5f, 0.125f, 0.0625f);
+    atlas->Glyphs = { placed, OpenGL::FontGlyph() };
+    QEN::StrongPtr<OpenGL::RFFont> atlasRead = OpenGL::RFFont::Func__New();
+    ReadBinary(WriteBinary(*atlas), *atlasRead);
+    ASSERT_EQ(atlasRead->Glyphs.size(), 2u);
+    ASSERT_NE(atlasRead->Glyphs[0].Canvas, nullptr) << "the canvas is made when read";
+    EXPECT_EQ(atlasRead->Glyphs[0].TextureArea, placed.TextureArea);
+    EXPECT_EQ(atlasRead->Glyphs[1], OpenGL::FontGlyph());
+}
+
+TEST_F(FontFixture, AStoredGlyphCountAboveTheLimitIsRefused)
+{
+    QEN::StrongPtr<OpenGL::RFFreeTypeFont> empty = OpenGL::RFFreeTypeFont::Func__New();
+    const String stored = WriteBinary(*empty);
+    ASSERT_GE(stored.size(), 4u);
+    for (const int32_t count : { 3000000, 2796203 }) {
+        SCOPED_TRACE(count);
+        String claimed = stored;
+        std::memcpy(claimed.data(), &count, 4);
+        QEN::StrongPtr<OpenGL::RFFreeTypeFont> kept = OpenGL::RFFreeTypeFont::Func__New();
+        kept->Glyphs.resize(2);
+        QEN::LogCapture log;
+        ReadBinary(claimed, *kept);
+        EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid count value for Glyphs: " + std::to_string(count)))
+            << log.Text();
+        EXPECT_EQ(kept->Glyphs.size(), 2u);
+    }
+    String largest = stored;
+    const int32_t limit = 2796202;
+    std::memcpy(largest.data(), &limit, 4);
+    QEN::StrongPtr<OpenGL::RFFreeTypeFont> read = OpenGL::RFFreeTypeFont::Func__New();
+    QEN::LogCapture log;
+    ReadBinary(largest, *read);
+    EXPECT_EQ(CountText(log, "Invalid count value"), 0u) << log.Text();
 }
 
 // ---- Files, strikes and the fallback face ----
