@@ -11,6 +11,7 @@
 #include "Base/Log.h"
 #include "Base/Serial.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace OpenGL {
@@ -115,7 +116,9 @@ void RFFont::Func_AddCharacters(const String& characters)
     for (size_t position = 0; position < characters.size();) {
         const size_t start = position;
         const int32_t character = RFFreeTypeFont::DecodeCharacter(characters, position);
-        if (freeType->FindGlyph(character) || m_unloadable.count(character))
+        // A character met again in the same text is appended once: a second copy would only make a second record.
+        if (freeType->FindGlyph(character) || m_unloadable.count(character)
+            || std::find(appended.begin(), appended.end(), character) != appended.end())
             continue;
         if (font->Characters.empty())
             font->Characters = RFFreeTypeFont::DefaultCharacters();

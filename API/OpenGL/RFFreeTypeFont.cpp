@@ -10,6 +10,7 @@
 #include "API/Root/Font.h"
 #include "API/Root/ObjectArrays.h"
 #include "API/Root/RFFilenames.h"
+#include "API/Root/RFMemoryFiles.h"
 #include "API/Root/RFNull.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/Log.h"
@@ -58,22 +59,44 @@ struct FreeTypeSession {
     {
         return FT_New_Face(library, path.c_str(), 0, &face) == 0;
     }
+
+    // The bytes must outlive the face: they are the packed file's, held by the source format during the import.
+    bool Open(const String& bytes, bool)
+    {
+        return FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()), 0,
+                   &face)
+            == 0;
+    }
 };
 
-// The font file named by the source, or empty for the fallback face; false for a file source without exactly one file.
-bool ChooseFontFile(const Root::Font& font, const Root::ResourceFormat::FormatHandle& source, String& path)
+// Where the face comes from: a file, or the bytes of a file packed with the project.
+struct FontSource {
+    String path;
+    const String* bytes = nullptr;
+};
+
+// The font named by the source, or no file for the fallback face; false for a file source without exactly one file.
+bool ChooseFontSource(const Root::Font& font, const Root::ResourceFormat::FormatHandle& source, FontSource& chosen)
 {
     const QEN::StrongPtr<Root::APINode> type = source ? source->GetType().lock() : nullptr;
     const QEN::StrongPtr<Root::APINode> filenames = Root::RFFilenames::sType.lock();
+    const QEN::StrongPtr<Root::APINode> memory = Root::RFMemoryFiles::sType.lock();
     const QEN::StrongPtr<Root::APINode> none = Root::RFNull::sType.lock();
     if (type && filenames && type->Func_IsA(filenames)) {
         auto* files = dynamic_cast<Root::RFFilenames*>(source.Ptr());
         if (!files || files->Files.size() != 1)
             return false;
-        path = files->Files[0].Get_AbsolutePath();
+        chosen.path = files->Files[0].Get_AbsolutePath();
+    } else if (type && memory && type->Func_IsA(memory)) {
+        // A packed font file reaches the format in memory; FreeType reads it there.
+        auto* files = dynamic_cast<Root::RFMemoryFiles*>(source.Ptr());
+        if (!files || files->Files.size() != 1)
+            return false;
+        chosen.path = font.GetURI();
+        chosen.bytes = &files->Files[0].Stream.Get_Data();
     } else if (type && none && type->Func_IsA(none)) {
-        path = FindSystemFontFile(font.Parameters.Family, font.Parameters.Italics);
-        if (path.empty())
+        chosen.path = FindSystemFontFile(font.Parameters.Family, font.Parameters.Italics);
+        if (chosen.path.empty())
             WarnFont("Could not locate file for font: " + font.Parameters.Family);
     }
     return true;
@@ -195,7 +218,8 @@ bool RFFreeTypeFont::Func_CanImport(const TypeHandle& sourceType)
     if (!resource || !sourceType)
         return false;
     return TypeIsA<Root::Font>(resource->GetType().lock())
-        && (TypeIsA<Root::RFFilenames>(sourceType) || TypeIsA<Root::RFNull>(sourceType));
+        && (TypeIsA<Root::RFFilenames>(sourceType) || TypeIsA<Root::RFMemoryFiles>(sourceType)
+            || TypeIsA<Root::RFNull>(sourceType));
 }
 
 bool RFFreeTypeFont::Func_CanExport(const TypeHandle&)
@@ -255,23 +279,23 @@ int32_t RFFreeTypeFont::Func_Import(const FormatHandle& source)
     Root::Font* font = dynamic_cast<Root::Font*>(resource.Ptr());
     if (!font)
         QEN::ReportNullPointer(&Root::Font::sType);
-    String path;
-    if (!ChooseFontFile(*font, source, path))
+    FontSource chosen;
+    if (!ChooseFontSource(*font, source, chosen))
         return Root::FormatFailed;
 
     FreeTypeSession session;
     if (FT_Init_FreeType(&session.library) != 0)
         return Root::FormatFailed;
     bool opened = false;
-    if (!path.empty()) {
-        opened = session.Open(path);
+    if (!chosen.path.empty()) {
+        opened = chosen.bytes ? session.Open(*chosen.bytes, true) : session.Open(chosen.path);
         if (!opened)
-            WarnFont("Could not load font file: " + path);
+            WarnFont("Could not load font file: " + chosen.path);
     }
     if (!opened) {
         session.face = nullptr;
-        path = FindSystemFontFile("Verdana", font->Parameters.Italics);
-        if (path.empty() || !session.Open(path))
+        const String fallback = FindSystemFontFile("Verdana", font->Parameters.Italics);
+        if (fallback.empty() || !session.Open(fallback))
             return Root::FormatFailed;
     }
     FT_Select_Charmap(session.face, FT_ENCODING_UNICODE);

@@ -33,7 +33,7 @@ public:
     void PostInit() { Root::ResourceFormat::PostInit(); }
 
     String Get_FileFilters() override;
-    // A font's file source (one file) or its system-font source.
+    // A font's file source (one file, on disk or packed in memory) or its system-font source.
     bool Func_CanImport(const TypeHandle& sourceType) override;
     bool Func_CanExport(const TypeHandle& destinationType) override;
     // Rasterizes every character of the font's list into its own image of a new GlyphImages list.

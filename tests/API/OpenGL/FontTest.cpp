@@ -11,6 +11,7 @@
 #include "API/Root/Filesystem.h"
 #include "API/Root/Font.h"
 #include "API/Root/RFFilenames.h"
+#include "API/Root/RFMemoryFiles.h"
 #include "API/Root/ResourceTypes.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/SystemLogOptions.h"
@@ -375,7 +376,7 @@ TEST_F(FontFixture, ABitmapFaceUsesTheLargestStrikeNotAboveTheSize)
     }
 }
 
-TEST_F(FontFixture, FileSourcesNeedExactlyOneFileAndAMissingFileFallsBack)
+TEST_F(FontFixture, FileSourcesNeedExactlyOneFileAPackedFileIsReadInMemoryAndAMissingFileFallsBack)
 {
     {
         QEN::StrongPtr<Root::Font> font = FileFont({ kDejaVu, kDejaVuOblique });
@@ -384,6 +385,20 @@ TEST_F(FontFixture, FileSourcesNeedExactlyOneFileAndAMissingFileFallsBack)
         QEN::LogCapture log;
         EXPECT_EQ(format->Func_Import(font->Formats[0]), Root::FormatFailed);
         EXPECT_EQ(log.Count(), 0u) << log.Text();
+    }
+    {
+        // A font file packed with the project arrives as memory.
+        QEN::StrongPtr<Root::Font> font = SystemFont("Unused Family");
+        QEN::StrongPtr<Root::RFMemoryFiles> memory = Root::RFMemoryFiles::Func__New();
+        memory->Files.resize(1);
+        std::ifstream file(kDejaVu, std::ios::binary);
+        memory->Files[0].Stream.Set_Data(String(std::istreambuf_iterator<char>(file), {}));
+        font->AddFormat(memory);
+        QEN::LogCapture log;
+        OpenGL::RFFreeTypeFont* format = FreeType(font);
+        ASSERT_NE(format, nullptr) << log.Text();
+        EXPECT_EQ(Problems(log), 0u) << log.Text();
+        EXPECT_EQ(CompareWithFreetypePy(*format, kDejaVu, 16, 0, false), "mismatches 0 of 126");
     }
     const String missing = std::string(QEN_BINARY_DIR) + "/no-such-font.ttf";
     QEN::StrongPtr<Root::Font> font = FileFont({ missing });
@@ -486,7 +501,7 @@ TEST_F(FontFixture, AddingACharacterExtendsTheDefaultListAndRebuildsBothFormats)
     EXPECT_EQ(FreeType(font)->FindGlyph(233), nullptr);
     Root::gSystemLogOptions.LogResourceConversions = true;
     QEN::LogCapture log;
-    atlas->Func_AddCharacters("a\xC3\xA9");
+    atlas->Func_AddCharacters("a\xC3\xA9 \xC3\xA9");
     EXPECT_EQ(font->Characters, OpenGL::RFFreeTypeFont::DefaultCharacters() + "\xC3\xA9");
     EXPECT_EQ(CountText(log, "Resource expiring of RFFreeTypeFont."), 1u) << log.Text();
     OpenGL::RFFreeTypeFont* format = FreeType(font);
