@@ -32,16 +32,20 @@ std::string DrawScript()
         + text + ", Root.Rect(10, 60, 0, 0), Root.Color(0, 0, 0, 255), Root.Color(0, 0, 0, 255), Packed)\n";
 }
 
+// The logged "width height" of the text in the font; no size value outlives the expression.
+std::string Measure(const std::string& font)
+{
+    const std::string call = "OpenGL.GetTextDimensions(" + LuaQuoted(kText) + ", " + font + ")";
+    return call + ".X .. ' ' .. " + call + ".Y";
+}
+
 std::string StartScript()
 {
-    const std::string text = LuaQuoted(kText);
     return "Root.Delay(Root.Time(2))\n"
            "GUI.Windows[1].Caption = 'Text drawn'\n"
         + Say("'Dpi ' .. Root.SystemInfo.Dpi") + "\n"
-        + "local d = OpenGL.GetTextDimensions(" + text + ", Root.FontParameters().Font)\n"
-        + Say("'Default ' .. d.X .. ' ' .. d.Y") + "\n"
-        + "local p = OpenGL.GetTextDimensions(" + text + ", Packed)\n" + Say("'Packed ' .. p.X .. ' ' .. p.Y")
-        + "\nRoot.Delay(Root.Time(3))\nGUI.Windows[1]:Hide()";
+        + Say("'Default ' .. " + Measure("Root.FontParameters().Font")) + "\n"
+        + Say("'Packed ' .. " + Measure("Packed")) + "\nRoot.Delay(Root.Time(3))\nGUI.Windows[1]:Hide()";
 }
 
 std::string TextProject()
