@@ -80,33 +80,8 @@ size_t Problems(const QEN::LogCapture& log)
 
 class FontFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        Root::gSystemLogOptions = Root::SystemLogOptions();
-        QENTest::RegisterRootGUIAndOpenGL();
-        Root::MakeFormatPrototypes();
-        m_engine = std::make_unique<QEN::Engine>();
-        QEN::gEngine = m_engine.get();
-        m_engine->RegisterType(QEN::gAPI->GetRoot());
-        m_engine->mAppStarted = true;
-        m_project = QENTest::StartGLTestProject(OpenGL::Config::Func__New());
-    }
-
-    void TearDown() override
-    {
-        Root::FontParameters::ManagedFonts.clear();
-        Root::gApprovedPaths.clear();
-        Root::SystemInfo::Set_AppProject(nullptr);
-        m_project = nullptr;
-        Root::ResourceFormat::ResourceFormats.clear();
-        QEN::gEngine = nullptr;
-        m_engine.reset();
-        QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
-        Root::gSystemLogOptions = Root::SystemLogOptions();
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
-        Root::SystemInfo::Dpi = 0;
-    }
+    void SetUp() override { m_engine = QENTest::StartFontTestEngine(m_project); }
+    void TearDown() override { QENTest::StopFontTestEngine(m_engine, m_project); }
 
     static QEN::StrongPtr<Root::Font> SystemFont(const String& family, int32_t size = 16)
     {

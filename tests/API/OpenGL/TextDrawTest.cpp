@@ -97,14 +97,7 @@ protected:
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         if (!Toolkit::gui_gtk_backend::start())
             GTEST_SKIP() << "no display";
-        Root::gSystemLogOptions = Root::SystemLogOptions();
-        QENTest::RegisterRootGUIAndOpenGL();
-        Root::MakeFormatPrototypes();
-        m_engine = std::make_unique<QEN::Engine>();
-        QEN::gEngine = m_engine.get();
-        m_engine->RegisterType(QEN::gAPI->GetRoot());
-        m_engine->mAppStarted = true;
-        m_project = QENTest::StartGLTestProject(OpenGL::Config::Func__New());
+        m_engine = QENTest::StartFontTestEngine(m_project);
         OpenGL::Func_PluginInit();
         g_text = nullptr;
         Root::gApprovedPaths.push_back(kDejaVu);
@@ -125,18 +118,7 @@ protected:
         Settle();
         Root::SystemInfo::Func_UnregisterTick(GUI::g_function_GUI_Tick, nullptr);
         Root::SystemInfo::GetTicks().clear();
-        Root::SystemInfo::Set_AppProject(nullptr);
-        Root::FontParameters::ManagedFonts.clear();
-        Root::gApprovedPaths.clear();
-        m_project = nullptr;
-        Root::ResourceFormat::ResourceFormats.clear();
-        QEN::gEngine = nullptr;
-        m_engine.reset();
-        QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
-        Root::gSystemLogOptions = Root::SystemLogOptions();
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
-        Root::SystemInfo::Dpi = 0;
+        QENTest::StopFontTestEngine(m_engine, m_project);
     }
 
     static QEN::StrongPtr<Root::Font> DejaVu(const String& characters = String())
