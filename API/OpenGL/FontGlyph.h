@@ -27,8 +27,8 @@ public:
     bool operator==(const FontGlyph& other) const;
     bool operator!=(const FontGlyph& other) const { return !(*this == other); }
 
-    // The atlas is made again on demand; the stored form comes with the font format.
-    void Serialize(QEN::Serial*) { }
+    // The canvas is stored with the record, as an image of its own.
+    void Serialize(QEN::Serial* serial);
 };
 
 } // namespace OpenGL

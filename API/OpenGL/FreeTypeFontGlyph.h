@@ -26,8 +26,7 @@ public:
     bool operator==(const FreeTypeFontGlyph& other) const;
     bool operator!=(const FreeTypeFontGlyph& other) const { return !(*this == other); }
 
-    // The glyphs are made again from the font file; the stored form comes with the font format.
-    void Serialize(QEN::Serial*) { }
+    void Serialize(QEN::Serial* serial);
 };
 
 } // namespace OpenGL

@@ -3,6 +3,7 @@
 
 #include "API/Root/Color.h"
 #include "API/Root/Image.h"
+#include "API/Root/Vector2.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
 
@@ -12,6 +13,7 @@ struct lua_State;
 
 namespace Root {
 class APINode;
+class Font;
 } // namespace Root
 
 namespace OpenGL {
@@ -65,6 +67,10 @@ void Func_Enable(int32_t capability);
 void Func_EnableVertexAttribArray(int32_t index);
 void Func_FrontFace(int32_t mode);
 void Func_GenTextures(int32_t count, uint32_t* textures);
+// Text measuring (RenderContextText.cpp): the widest line's width and the height of all lines, wrapped at the width
+// (0: no wrapping); scale multiplies advances (X) and the line height (Y). An empty font is the default font.
+Root::Vector2 Func_GetTextDimensions(const String& text, QEN::StrongPtr<Root::Font> font, float wrapWidth = 0.0f,
+    const Root::Vector2& scale = Root::Vector2(1.0f, 1.0f), float lineFactor = 1.0f, float advanceFactor = 1.0f);
 int32_t Func_GetAttribLocation(int32_t program, const String& name);
 int32_t Func_GetError();
 String Func_GetProgramInfoLog(int32_t program);

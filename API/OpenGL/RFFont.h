@@ -8,6 +8,7 @@
 #include "Base/TypeName.h"
 
 #include <cstdint>
+#include <unordered_set>
 
 namespace OpenGL {
 
@@ -22,12 +23,14 @@ public:
     void Constructor() { Root::ResourceFormat::Constructor(); }
     void PostInit() { Root::ResourceFormat::PostInit(); }
 
-    // The format operations; the format's own behaviour comes with its import and drawing code.
+    // Made from the FreeType format of the same font.
     bool Func_CanImport(const TypeHandle& sourceType) override;
     bool Func_CanExport(const TypeHandle& destinationType) override;
+    // Records where the image atlas of the FreeType format's glyph images put each glyph.
     int32_t Func_Import(const FormatHandle& source) override;
     int32_t Func_Export(const FormatHandle& destination) override;
-    // Puts the characters of the text into the atlas; it comes with the atlas drawing.
+    // Appends the text's characters that the FreeType format lacks to the font's list, and rebuilds both formats
+    // and the atlas. Characters the face could not load at the last rebuild are not appended again.
     void Func_AddCharacters(const String& characters);
 
     void Serialize(QEN::Serial* serial) override;
@@ -41,6 +44,12 @@ public:
 protected:
     RFFont() = default;
     RFFont(const RFFont& other) = default;
+
+private:
+    // Characters appended by AddCharacters that the rebuilt FreeType format still lacks; forgotten by any rebuild
+    // that AddCharacters did not start, since another face or size may load them. Not stored.
+    std::unordered_set<int32_t> m_unloadable;
+    bool m_addingCharacters = false;
 };
 
 } // namespace OpenGL

@@ -1,8 +1,187 @@
-// RFFreeTypeFont: creation, copy and equality; the behaviour comes with the renderer and resource code.
+// RFFreeTypeFont: the font file chosen from the font's source, each character of its list rasterized by FreeType
+// into its own image with the metrics of the unmodified glyph, and the look-up of a character's record.
 #include "API/OpenGL/RFFreeTypeFont.h"
+
+#include "API/GUI/RFImage.h"
+#include "API/GUI/RFImageList.h"
+#include "API/GUI/RenderContext.h"
+#include "API/OpenGL/OwnedImage.h"
+#include "API/OpenGL/SystemFonts.h"
+#include "API/Root/Font.h"
 #include "API/Root/ObjectArrays.h"
+#include "API/Root/RFFilenames.h"
+#include "API/Root/RFMemoryFiles.h"
+#include "API/Root/RFNull.h"
+#include "API/Root/SystemInfo.h"
+#include "Base/Log.h"
+#include "Base/Serial.h"
+#include "Toolkit/Image.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_BITMAP_H
+#include FT_GLYPH_H
+#include FT_OUTLINE_H
+#include FT_STROKER_H
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace OpenGL {
+
+namespace {
+
+const char* const kFontFileFilters = "TrueType/OpenType Font Files (*.ttf;*.otf)|*.ttf;*.otf|";
+
+void WarnFont(const String& text)
+{
+    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning, text);
+}
+
+// One import's FreeType objects, released on every path out of it.
+struct FreeTypeSession {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    std::vector<FT_Glyph> bitmaps;
+
+    ~FreeTypeSession()
+    {
+        for (FT_Glyph glyph : bitmaps)
+            FT_Done_Glyph(glyph);
+        if (face)
+            FT_Done_Face(face);
+        if (library)
+            FT_Done_FreeType(library);
+    }
+
+    bool Open(const String& path)
+    {
+        return FT_New_Face(library, path.c_str(), 0, &face) == 0;
+    }
+
+    // The bytes must outlive the face: they are the packed file's, held by the source format during the import.
+    bool Open(const String& bytes, bool)
+    {
+        return FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()), 0,
+                   &face)
+            == 0;
+    }
+};
+
+// Where the face comes from: a file, or the bytes of a file packed with the project.
+struct FontSource {
+    String path;
+    const String* bytes = nullptr;
+};
+
+// The font named by the source, or no file for the fallback face; false for a file source without exactly one file.
+bool ChooseFontSource(const Root::Font& font, const Root::ResourceFormat::FormatHandle& source, FontSource& chosen)
+{
+    const QEN::StrongPtr<Root::APINode> type = source ? source->GetType().lock() : nullptr;
+    const QEN::StrongPtr<Root::APINode> filenames = Root::RFFilenames::sType.lock();
+    const QEN::StrongPtr<Root::APINode> memory = Root::RFMemoryFiles::sType.lock();
+    const QEN::StrongPtr<Root::APINode> none = Root::RFNull::sType.lock();
+    if (type && filenames && type->Func_IsA(filenames)) {
+        auto* files = dynamic_cast<Root::RFFilenames*>(source.Ptr());
+        if (!files || files->Files.size() != 1)
+            return false;
+        chosen.path = files->Files[0].Get_AbsolutePath();
+    } else if (type && memory && type->Func_IsA(memory)) {
+        // A packed font file reaches the format in memory; FreeType reads it there.
+        auto* files = dynamic_cast<Root::RFMemoryFiles*>(source.Ptr());
+        if (!files || files->Files.size() != 1)
+            return false;
+        chosen.path = font.GetURI();
+        chosen.bytes = &files->Files[0].Stream.Get_Data();
+    } else if (type && none && type->Func_IsA(none)) {
+        chosen.path = FindSystemFontFile(font.Parameters.Family, font.Parameters.Italics);
+        if (chosen.path.empty())
+            WarnFont("Could not locate file for font: " + font.Parameters.Family);
+    }
+    return true;
+}
+
+// Bitmap-only faces refuse other sizes: the largest strike not above the request, else the smallest strike.
+void ChooseStrike(FT_Face face, int32_t size)
+{
+    int32_t best = -1;
+    int32_t smallest = -1;
+    for (FT_Int i = 0; i < face->num_fixed_sizes; ++i) {
+        const int32_t height = face->available_sizes[i].height;
+        if (height <= size && (best < 0 || size - height < size - best))
+            best = height;
+        if (smallest < 0 || height < smallest)
+            smallest = height;
+    }
+    if (best < 0)
+        best = smallest;
+    if (best > 0)
+        FT_Set_Pixel_Sizes(face, 0, FT_UInt(best));
+}
+
+// A bitmap glyph of the character, or null when the face cannot give one; false only when no stroker can be made.
+bool RasterizeGlyph(FreeTypeSession& session, FT_ULong character, FT_Int32 flags, const Root::FontParameters& style,
+    FT_Glyph& bitmap)
+{
+    bitmap = nullptr;
+    if (FT_Load_Char(session.face, character, flags) != 0)
+        return true;
+    FT_Glyph glyph = nullptr;
+    if (FT_Get_Glyph(session.face->glyph, &glyph) != 0)
+        return true;
+    const bool outline = glyph->format == FT_GLYPH_FORMAT_OUTLINE;
+    if (outline) {
+        if (style.Bold)
+            FT_Outline_Embolden(&reinterpret_cast<FT_OutlineGlyph>(glyph)->outline, 64);
+        if (style.Outline > 0.0f) {
+            FT_Stroker stroker = nullptr;
+            if (FT_Stroker_New(session.library, &stroker) != 0) {
+                FT_Done_Glyph(glyph);
+                return false;
+            }
+            FT_Stroker_Set(stroker, FT_Fixed(style.Outline * 64.0f), FT_STROKER_LINECAP_ROUND,
+                FT_STROKER_LINEJOIN_ROUND, 0);
+            FT_Glyph_Stroke(&glyph, stroker, true);
+            FT_Stroker_Done(stroker);
+        }
+    }
+    if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, true) != 0) {
+        FT_Done_Glyph(glyph);
+        return true;
+    }
+    if (!outline && style.Bold)
+        FT_Bitmap_Embolden(session.library, &reinterpret_cast<FT_BitmapGlyph>(glyph)->bitmap, 64, 64);
+    bitmap = glyph;
+    return true;
+}
+
+// Coverage into the alpha byte of each pixel; the colour stays white.
+void CopyCoverage(const FT_Bitmap& bitmap, Toolkit::gui_image& image)
+{
+    uint8_t* pixels = image.get_data();
+    if (!pixels)
+        return;
+    const size_t width = bitmap.width;
+    // Emboldening turns a one-bit bitmap into levels 0 to num_grays - 1; they are spread over the byte.
+    const int grays = bitmap.pixel_mode == FT_PIXEL_MODE_GRAY && bitmap.num_grays > 1 ? bitmap.num_grays : 256;
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+        const unsigned char* source = bitmap.buffer + ptrdiff_t(row) * bitmap.pitch;
+        uint8_t* destination = pixels + size_t(row) * width * 4;
+        for (size_t x = 0; x < width; ++x) {
+            uint8_t coverage = 0;
+            if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
+                coverage = (source[x / 8] & (0x80 >> (x % 8))) != 0 ? 255 : 0;
+            else if (grays == 256)
+                coverage = source[x];
+            else
+                coverage = uint8_t(std::min(255, int(source[x]) * 255 / (grays - 1)));
+            destination[x * 4 + 3] = coverage;
+        }
+    }
+}
+
+} // namespace
 
 QEN::StrongPtr<RFFreeTypeFont> RFFreeTypeFont::Func__New()
 {
@@ -14,19 +193,33 @@ QEN::StrongPtr<RFFreeTypeFont> RFFreeTypeFont::Func__New()
 
 void RFFreeTypeFont::Serialize(QEN::Serial* serial)
 {
-    // The stored fields come with the class's own behaviour; the base part is stored already.
+    serial->SetThis(this);
+    serial->SerializeConnection("Glyphs", &Glyphs, kStoredGlyphSize);
+    SerializeOwned<Root::ImageList>(
+        serial, "GlyphImages", &GlyphImages, Root::ImageList::sType.lock(), &Root::ImageList::Func__New);
     Root::ResourceFormat::Serialize(serial);
 }
 
 bool RFFreeTypeFont::operator==(const RFFreeTypeFont& other) const
 {
     return Root::ResourceFormat::operator==(other) && Glyphs == other.Glyphs
-        && Root::ObjectEquals(GlyphImages, other.GlyphImages);
+        && Root::ObjectEquals(GlyphImages, other.GlyphImages) && m_characterIndex == other.m_characterIndex;
 }
 
-bool RFFreeTypeFont::Func_CanImport(const TypeHandle&)
+String RFFreeTypeFont::Get_FileFilters()
 {
-    return false;
+    return kFontFileFilters;
+}
+
+bool RFFreeTypeFont::Func_CanImport(const TypeHandle& sourceType)
+{
+    QEN::StrongPtr<Root::Resource> resource = Resource.lock();
+    // A format made by a script belongs to no font: nothing converts into it.
+    if (!resource || !sourceType)
+        return false;
+    return TypeIsA<Root::Font>(resource->GetType().lock())
+        && (TypeIsA<Root::RFFilenames>(sourceType) || TypeIsA<Root::RFMemoryFiles>(sourceType)
+            || TypeIsA<Root::RFNull>(sourceType));
 }
 
 bool RFFreeTypeFont::Func_CanExport(const TypeHandle&)
@@ -34,14 +227,131 @@ bool RFFreeTypeFont::Func_CanExport(const TypeHandle&)
     return false;
 }
 
-int32_t RFFreeTypeFont::Func_Import(const FormatHandle&)
-{
-    return int32_t(Root::Enum_ResourceFormatStatus::E_Failed);
-}
-
 int32_t RFFreeTypeFont::Func_Export(const FormatHandle&)
 {
-    return int32_t(Root::Enum_ResourceFormatStatus::E_Failed);
+    return Root::FormatFailed;
+}
+
+String RFFreeTypeFont::DefaultCharacters()
+{
+    String characters;
+    for (int32_t code = 1; code <= kDefaultCharacterCount; ++code)
+        characters.push_back(char(code));
+    return characters;
+}
+
+int32_t RFFreeTypeFont::DecodeCharacter(const String& text, size_t& position)
+{
+    static const uint32_t kOffsets[6] = { 0, 0x3080, 0xE2080, 0x3C82080, 0xFA082080u, 0x82082080u };
+    const auto lead = uint8_t(text[position]);
+    const size_t extra = lead < 0xC0 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : lead < 0xF8 ? 3 : lead < 0xFC ? 4 : 5;
+    if (position + extra >= text.size()) {
+        position = text.size();
+        return 0;
+    }
+    uint32_t value = 0;
+    for (size_t i = 0; i <= extra; ++i)
+        value = value * 64 + uint8_t(text[position + i]);
+    position += extra + 1;
+    return int32_t(value - kOffsets[extra]);
+}
+
+const FreeTypeFontGlyph* RFFreeTypeFont::FindGlyph(int32_t character) const
+{
+    const int32_t index = FindGlyphIndex(character);
+    if (index < 0)
+        return nullptr;
+    if (size_t(index) < Glyphs.size())
+        return &Glyphs[size_t(index)];
+    static const FreeTypeFontGlyph kEmpty;
+    return &kEmpty;
+}
+
+int32_t RFFreeTypeFont::FindGlyphIndex(int32_t character) const
+{
+    const auto found = m_characterIndex.find(character);
+    return found == m_characterIndex.end() ? -1 : found->second;
+}
+
+int32_t RFFreeTypeFont::Func_Import(const FormatHandle& source)
+{
+    QEN::StrongPtr<Root::Resource> resource = Resource.lock();
+    Root::Font* font = dynamic_cast<Root::Font*>(resource.Ptr());
+    if (!font)
+        QEN::ReportNullPointer(&Root::Font::sType);
+    FontSource chosen;
+    if (!ChooseFontSource(*font, source, chosen))
+        return Root::FormatFailed;
+
+    FreeTypeSession session;
+    if (FT_Init_FreeType(&session.library) != 0)
+        return Root::FormatFailed;
+    bool opened = false;
+    if (!chosen.path.empty()) {
+        opened = chosen.bytes ? session.Open(*chosen.bytes, true) : session.Open(chosen.path);
+        if (!opened)
+            WarnFont("Could not load font file: " + chosen.path);
+    }
+    if (!opened) {
+        session.face = nullptr;
+        const String fallback = FindSystemFontFile("Verdana", font->Parameters.Italics);
+        if (fallback.empty() || !session.Open(fallback))
+            return Root::FormatFailed;
+    }
+    FT_Select_Charmap(session.face, FT_ENCODING_UNICODE);
+
+    const int32_t size = font->Get_SizeDpi();
+    if (FT_Set_Pixel_Sizes(session.face, 0, FT_UInt(std::max(size, 0))) == FT_Err_Invalid_Pixel_Size)
+        ChooseStrike(session.face, size);
+    const FT_Size_Metrics& metrics = session.face->size->metrics;
+    font->LineHeight = int32_t(Root::SystemInfo::Func_UnscaleDpi(float(metrics.height) / 64.0f));
+
+    FT_Int32 flags = FT_LOAD_FORCE_AUTOHINT;
+    if (font->Parameters.Outline > 0.0f)
+        flags |= FT_LOAD_NO_BITMAP;
+    Glyphs.clear();
+    m_characterIndex.clear();
+    const String characters = font->Characters.empty() ? DefaultCharacters() : font->Characters;
+    const float ascender = float(metrics.ascender) / 64.0f;
+    for (size_t position = 0; position < characters.size();) {
+        const int32_t character = DecodeCharacter(characters, position);
+        FT_Glyph bitmap = nullptr;
+        if (!RasterizeGlyph(session, FT_ULong(uint32_t(character)), flags, font->Parameters, bitmap))
+            return Root::FormatFailed;
+        if (!bitmap)
+            continue;
+        session.bitmaps.push_back(bitmap);
+        // The slot keeps the metrics of the glyph as loaded: neither emboldening nor stroking changes them.
+        const FT_Glyph_Metrics& glyph = session.face->glyph->metrics;
+        FreeTypeFontGlyph record;
+        record.Character = character;
+        record.PaintArea = Root::Rect(float(glyph.horiBearingX) / 64.0f,
+            ascender - float(glyph.horiBearingY) / 64.0f, float(glyph.width) / 64.0f, float(glyph.height) / 64.0f);
+        record.Advance = float(glyph.horiAdvance) / 64.0f;
+        m_characterIndex[character] = int32_t(Glyphs.size());
+        Glyphs.push_back(record);
+    }
+
+    QEN::StrongPtr<Root::ImageList> list = Root::ImageList::Func__New();
+    list->Name = "GlyphImages";
+    list->ParentResource = Resource;
+    list->Padding = 1;
+    QEN::StrongPtr<GUI::RFImageList> images = GUI::RFImageList::Func__New();
+    list->AddFormat(images);
+    GlyphImages = list;
+    images->Images.resize(Glyphs.size());
+    for (size_t i = 0; i < Glyphs.size(); ++i) {
+        const FT_Bitmap& bitmap = reinterpret_cast<FT_BitmapGlyph>(session.bitmaps[i])->bitmap;
+        QEN::StrongPtr<Root::Image> image
+            = GUI::Func_CreateImage(int32_t(bitmap.width), int32_t(bitmap.rows), Root::Color(255, 255, 255, 0), true);
+        images->Images[i] = image;
+        QEN::StrongPtr<GUI::RFImage> pixels = GUI::RFImage::Of(image);
+        if (!pixels)
+            QEN::ReportNullPointer(&GUI::RFImage::sType);
+        if (pixels->RasterImage)
+            CopyCoverage(bitmap, *pixels->RasterImage);
+    }
+    return Root::FormatSuccess;
 }
 
 } // namespace OpenGL

@@ -8,7 +8,9 @@
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <unordered_map>
 
 namespace OpenGL {
 
@@ -20,16 +22,35 @@ public:
     // Shared.
     QEN::StrongPtr<Root::ImageList> GlyphImages;
 
+    // A stored glyph record of either font format counts 24 bytes: an array of more than 2,796,202 is refused.
+    static constexpr size_t kStoredGlyphSize = 24;
+    // The characters of a font whose character list is empty: the codes 1 to 126.
+    static constexpr int32_t kDefaultCharacterCount = 126;
+
     static QEN::StrongPtr<RFFreeTypeFont> Func__New();
 
     void Constructor() { Root::ResourceFormat::Constructor(); }
     void PostInit() { Root::ResourceFormat::PostInit(); }
 
-    // The format operations; the format's own behaviour comes with its import and drawing code.
+    String Get_FileFilters() override;
+    // A font's file source (one file, on disk or packed in memory) or its system-font source.
     bool Func_CanImport(const TypeHandle& sourceType) override;
     bool Func_CanExport(const TypeHandle& destinationType) override;
+    // Rasterizes every character of the font's list into its own image of a new GlyphImages list.
     int32_t Func_Import(const FormatHandle& source) override;
     int32_t Func_Export(const FormatHandle& destination) override;
+
+    // The record of the character, or null. A character whose remembered position lies past Glyphs (the array was
+    // edited since the import) gets a shared all-zero record: present, without ink or advance.
+    const FreeTypeFontGlyph* FindGlyph(int32_t character) const;
+    // The position of the character's record, or -1; a stale position is returned as it is.
+    int32_t FindGlyphIndex(int32_t character) const;
+
+    // One code point of UTF-8 text from position by its lead byte alone, without validation; position moves past
+    // the sequence. A sequence cut short by the end of the text decodes as 0, and position moves to the end.
+    static int32_t DecodeCharacter(const String& text, size_t& position);
+    // The default character list: the bytes 1 to 126.
+    static String DefaultCharacters();
 
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneAs(*this); }
@@ -42,6 +63,10 @@ public:
 protected:
     RFFreeTypeFont() = default;
     RFFreeTypeFont(const RFFreeTypeFont& other) = default;
+
+private:
+    // Character to its position in Glyphs; rebuilt only by the import, copied with the format, never stored.
+    std::unordered_map<int32_t, int32_t> m_characterIndex;
 };
 
 } // namespace OpenGL

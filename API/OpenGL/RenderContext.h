@@ -14,6 +14,8 @@
 
 namespace OpenGL {
 
+class Shader;
+
 class RenderContext : public GUI::RenderContext {
     QEN_OBJECT(RenderContext)
 
@@ -59,6 +61,18 @@ public:
         int32_t pointCount, const Root::Color& lineColor, const Root::Color& fillColor) override;
     void Func_Draw3DBox(const Root::Vector3& position, const Root::Vector3& size, const Root::Vector4& rotation,
         const Root::Color& lineColor, const Root::Color& fillColor) override;
+
+    // ---- Text (RenderContextText.cpp): the font's glyph atlas, one draw call per atlas page ----
+    void Func_DrawText(const String& text, const Root::Rect& area, const Root::Color& color,
+        const Root::Color& secondColor = Root::Color(0, 0, 0, 0),
+        const QEN::StrongPtr<Root::Font>& font = nullptr) override;
+    Root::Vector2 Func_GetTextDimensions(
+        const String& text, const QEN::StrongPtr<Root::Font>& font = nullptr, int32_t wrapWidth = 0) override;
+    // The text from the area's top-left corner, wrapped at its width (0: no wrapping); the top colour on the glyphs'
+    // top edges, the bottom colour on their bottom edges. An empty font is the default font.
+    void Func_DrawTextEx(const String& text, const Root::Rect& area, const Root::ColorHDR& topColor,
+        const Root::ColorHDR& bottomColor = Root::ColorHDR(0, 0, 0, 0), const QEN::StrongPtr<Root::Font>& font = nullptr,
+        float lineSpacing = 1.0f, float characterSpacing = 1.0f, const QEN::StrongPtr<Shader>& shader = nullptr);
 
     // ---- Meshes (RenderContextMesh.cpp) ----
     // One mesh as indexed triangles with its material from materials, skinned by the bone matrices when the mesh

@@ -7,7 +7,14 @@
 #include "API/OpenGL/Config.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/Root/Project.h"
+#include "API/Root/Filesystem.h"
+#include "API/Root/FontParameters.h"
+#include "API/Root/ResourceTypes.h"
 #include "API/Root/RootConfig.h"
+#include "API/Root/SystemLogOptions.h"
+#include "Engine/Engine.h"
+
+#include <memory>
 
 namespace QENTest {
 
@@ -42,6 +49,37 @@ inline QEN::StrongPtr<Root::Project> StartGLTestProject(QEN::StrongPtr<OpenGL::C
     project->Plugins.push_back({ {}, glConfig });
     Root::SystemInfo::Set_AppProject(project);
     return project;
+}
+
+// The engine of a running player over the three trees with the format prototypes and the test project, for tests
+// that convert resources (fonts) and run scripts; StopFontTestEngine undoes it, with the fonts and approved paths.
+inline std::unique_ptr<QEN::Engine> StartFontTestEngine(QEN::StrongPtr<Root::Project>& project)
+{
+    Root::gSystemLogOptions = Root::SystemLogOptions();
+    RegisterRootGUIAndOpenGL();
+    Root::MakeFormatPrototypes();
+    auto engine = std::make_unique<QEN::Engine>();
+    QEN::gEngine = engine.get();
+    engine->RegisterType(QEN::gAPI->GetRoot());
+    engine->mAppStarted = true;
+    project = StartGLTestProject(OpenGL::Config::Func__New());
+    return engine;
+}
+
+inline void StopFontTestEngine(std::unique_ptr<QEN::Engine>& engine, QEN::StrongPtr<Root::Project>& project)
+{
+    Root::SystemInfo::Set_AppProject(nullptr);
+    Root::FontParameters::ManagedFonts.clear();
+    Root::gApprovedPaths.clear();
+    project = nullptr;
+    Root::ResourceFormat::ResourceFormats.clear();
+    QEN::gEngine = nullptr;
+    engine.reset();
+    QEN::Abstract::sType.reset();
+    QEN::gAPI.reset();
+    Root::gSystemLogOptions = Root::SystemLogOptions();
+    Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
+    Root::SystemInfo::Dpi = 0;
 }
 
 } // namespace QENTest

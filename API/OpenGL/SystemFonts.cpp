@@ -1,0 +1,134 @@
+// System font files through fontconfig: one match per pass, accepted only when the face carries the family asked for,
+// so that a missing family is reported instead of silently drawn in whatever fontconfig substitutes.
+#include "API/OpenGL/SystemFonts.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <strings.h>
+
+#include <memory>
+
+namespace OpenGL {
+
+namespace {
+
+struct PatternDeleter {
+    void operator()(FcPattern* pattern) const { FcPatternDestroy(pattern); }
+};
+using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
+
+void RemoveAll(String& text, const String& part)
+{
+    for (size_t at = text.find(part); at != String::npos; at = text.find(part, at))
+        text.erase(at, part.size());
+}
+
+bool EndsWith(const String& text, const String& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Fontconfig's best face for the family; it always answers, with a substitute when it must.
+Pattern Match(const String& family, bool italic)
+{
+    if (!FcInit())
+        return nullptr;
+    Pattern pattern(FcPatternCreate());
+    if (!pattern)
+        return nullptr;
+    FcPatternAddString(pattern.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (italic)
+        FcPatternAddInteger(pattern.get(), FC_SLANT, FC_SLANT_ITALIC);
+    FcConfigSubstitute(nullptr, pattern.get(), FcMatchPattern);
+    FcDefaultSubstitute(pattern.get());
+    FcResult result = FcResultNoMatch;
+    return Pattern(FcFontMatch(nullptr, pattern.get(), &result));
+}
+
+String FileOf(const FcPattern* match)
+{
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch || !file)
+        return String();
+    return String(reinterpret_cast<const char*>(file));
+}
+
+bool HasFamily(const FcPattern* match, const String& family)
+{
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+        if (name && strcasecmp(reinterpret_cast<const char*>(name), family.c_str()) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool IsSlanted(const FcPattern* match)
+{
+    int slant = FC_SLANT_ROMAN;
+    return FcPatternGetInteger(match, FC_SLANT, 0, &slant) == FcResultMatch && slant != FC_SLANT_ROMAN;
+}
+
+String FindFamilyFile(const String& family, bool italic)
+{
+    Pattern match = Match(family, italic);
+    if (!match || !HasFamily(match.get(), family) || (italic && !IsSlanted(match.get())))
+        return String();
+    return FileOf(match.get());
+}
+
+// Families that Linux does not install but projects name: fontconfig's generic faces stand in for them.
+const char* GenericFamilyFor(const String& family)
+{
+    struct Alias {
+        const char* family;
+        const char* generic;
+    };
+    static const Alias kAliases[] = {
+        { "Verdana", "sans-serif" },
+        { "System", "sans-serif" },
+        { "Terminal", "monospace" },
+        { "Fixedsys", "monospace" },
+    };
+    for (const Alias& alias : kAliases) {
+        if (family == alias.family)
+            return alias.generic;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+String FindSystemFontFile(const String& family, bool italic)
+{
+    String wanted = family;
+    RemoveAll(wanted, " Regular");
+    RemoveAll(wanted, " Medium");
+    RemoveAll(wanted, "@");
+    if (wanted.empty())
+        return String();
+    const bool slanted = italic;
+    String name = wanted;
+    for (;;) {
+        if (italic) {
+            String file = FindFamilyFile(name, true);
+            if (!file.empty())
+                return file;
+        }
+        String file = FindFamilyFile(name, false);
+        if (!file.empty())
+            return file;
+        if (EndsWith(name, " Bold"))
+            break;
+        // Italic is asked only of the family as named: the bold pass is the upright bold face.
+        italic = false;
+        name += " Bold";
+    }
+    if (const char* generic = GenericFamilyFor(wanted)) {
+        Pattern match = Match(generic, slanted);
+        return match ? FileOf(match.get()) : String();
+    }
+    return String();
+}
+
+} // namespace OpenGL

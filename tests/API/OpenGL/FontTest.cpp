@@ -1,0 +1,625 @@
+// Fonts without a display: FreeType glyph records and images against freetype-py, the fontconfig look-up, strikes
+// of a bitmap face, the glyph atlas, characters added on demand, and text measuring cross-checked with fontTools.
+#include "API/GUI/RFImage.h"
+#include "API/GUI/RFImageAtlas.h"
+#include "API/GUI/RFImageList.h"
+#include "API/GUI/RenderContext.h"
+#include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/RFFont.h"
+#include "API/OpenGL/RFFreeTypeFont.h"
+#include "API/OpenGL/SystemFonts.h"
+#include "API/Root/Filesystem.h"
+#include "API/Root/Font.h"
+#include "API/Root/RFFilenames.h"
+#include "API/Root/RFMemoryFiles.h"
+#include "API/Root/ResourceTypes.h"
+#include "API/Root/SystemInfo.h"
+#include "API/Root/SystemLogOptions.h"
+#include "Base/LogCapture.h"
+#include "Base/SerialBinaryRead.h"
+#include "Base/SerialBinaryWrite.h"
+#include "Engine/Engine.h"
+#include "Engine/LuaScripter.h"
+#include "LuaEval.h"
+#include "Toolkit/Image.h"
+#include "OpenGLTestTree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+using Root::Enum_LogLevel;
+using Root::Vector2;
+
+namespace {
+
+const char* const kPython = "/usr/bin/python3";
+const String kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const String kDejaVuOblique = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Oblique.ttf";
+const String kTerminus = "/usr/share/fonts/opentype/terminus/terminus-normal.otb";
+
+std::string Shell(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, read);
+        pclose(pipe);
+    }
+    while (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    return output;
+}
+
+std::string Oracle(const std::string& arguments)
+{
+    return Shell(std::string(kPython) + " '" + QEN_SOURCE_DIR + "/tests/API/OpenGL/font_oracle.py' " + arguments);
+}
+
+size_t CountText(const QEN::LogCapture& log, const String& part)
+{
+    size_t count = 0;
+    for (const QEN::LogRecord& record : log.Entries())
+        count += record.message.find(part) != String::npos;
+    return count;
+}
+
+size_t Problems(const QEN::LogCapture& log)
+{
+    size_t count = 0;
+    for (const QEN::LogRecord& record : log.Entries())
+        count += record.level >= Enum_LogLevel::E_Warning;
+    return count;
+}
+
+class FontFixture : public ::testing::Test {
+protected:
+    void SetUp() override { m_engine = QENTest::StartFontTestEngine(m_project); }
+    void TearDown() override { QENTest::StopFontTestEngine(m_engine, m_project); }
+
+    static QEN::StrongPtr<Root::Font> SystemFont(const String& family, int32_t size = 16)
+    {
+        QEN::StrongPtr<Root::Font> font = Root::Font::Func__New();
+        font->Name = "Test font";
+        font->Parameters.Family = family;
+        font->Parameters.Size = size;
+        return font;
+    }
+
+    static QEN::StrongPtr<Root::Font> FileFont(const std::vector<String>& paths, int32_t size = 16)
+    {
+        QEN::StrongPtr<Root::Font> font = SystemFont("Unused Family", size);
+        QEN::StrongPtr<Root::RFFilenames> files = Root::RFFilenames::Func__New();
+        for (const String& path : paths) {
+            // The system's font folder lies outside the project: the test lets the player read there.
+            Root::gApprovedPaths.push_back(path);
+            Root::ResourceFilename file;
+            file.Path = path;
+            files->Files.push_back(file);
+        }
+        font->AddFormat(files);
+        return font;
+    }
+
+    static OpenGL::RFFreeTypeFont* FreeType(const QEN::StrongPtr<Root::Font>& font)
+    {
+        return dynamic_cast<OpenGL::RFFreeTypeFont*>(font->Get_RFFreeTypeFont().lock().Ptr());
+    }
+
+    static OpenGL::RFFont* Atlas(const QEN::StrongPtr<Root::Font>& font)
+    {
+        return dynamic_cast<OpenGL::RFFont*>(font->Get_RFOpenGLFont().lock().Ptr());
+    }
+
+    static std::vector<int32_t> Characters(const OpenGL::RFFreeTypeFont& format)
+    {
+        std::vector<int32_t> characters;
+        for (const OpenGL::FreeTypeFontGlyph& glyph : format.Glyphs)
+            characters.push_back(glyph.Character);
+        return characters;
+    }
+
+    // Each record with its image's size and alpha bytes, one line each, as the oracle reads them.
+    static std::string Describe(OpenGL::RFFreeTypeFont& format)
+    {
+        std::ostringstream text;
+        auto* list = dynamic_cast<GUI::RFImageList*>(format.GlyphImages->Get_RFImageList().lock().Ptr());
+        for (size_t i = 0; i < format.Glyphs.size(); ++i) {
+            const OpenGL::FreeTypeFontGlyph& glyph = format.Glyphs[i];
+            QEN::StrongPtr<Root::Image> image = list->Images[i];
+            QEN::StrongPtr<GUI::RFImage> pixels = GUI::RFImage::Of(image);
+            text << glyph.Character << ' ' << glyph.PaintArea.X << ' ' << glyph.PaintArea.Y << ' '
+                 << glyph.PaintArea.Width << ' ' << glyph.PaintArea.Height << ' ' << glyph.Advance << ' '
+                 << image->Width << ' ' << image->Height << ' ';
+            const uint8_t* data = pixels->RasterImage ? pixels->RasterImage->get_data() : nullptr;
+            static const char* const kHex = "0123456789abcdef";
+            for (int32_t p = 0; data && p < image->Width * image->Height; ++p)
+                text << kHex[data[p * 4 + 3] >> 4] << kHex[data[p * 4 + 3] & 15];
+            text << '\n';
+        }
+        return text.str();
+    }
+
+    static std::string CompareWithFreetypePy(OpenGL::RFFreeTypeFont& format, const String& path, int pixels,
+        float outline, bool bold)
+    {
+        const std::string file = std::string(QEN_BINARY_DIR) + "/font-glyphs.txt";
+        std::ofstream(file) << Describe(format);
+        return Oracle("glyphs '" + path + "' " + std::to_string(pixels) + " " + std::to_string(outline) + " "
+            + (bold ? "1" : "0") + " '" + file + "'");
+    }
+
+    String Eval(const String& chunk)
+    {
+        lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
+        return QENTest::EvalChunk(state, chunk);
+    }
+
+    std::unique_ptr<QEN::Engine> m_engine;
+    QEN::StrongPtr<Root::Project> m_project;
+};
+
+// ---- Glyph records and images ----
+
+TEST_F(FontFixture, GlyphsOfTheDefaultCharactersMatchFreetypePy)
+{
+    struct Case {
+        const char* what;
+        float outline;
+        bool bold;
+    };
+    const Case cases[] = { { "plain", 0.0f, false }, { "bold", 0.0f, true }, { "outline 1.5", 1.5f, false },
+        { "bold outline", 1.0f, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QEN::StrongPtr<Root::Font> font = FileFont({ kDejaVu });
+        font->Parameters.Outline = c.outline;
+        font->Parameters.Bold = c.bold;
+        QEN::LogCapture log;
+        OpenGL::RFFreeTypeFont* format = FreeType(font);
+        ASSERT_NE(format, nullptr) << log.Text();
+        EXPECT_EQ(Problems(log), 0u) << log.Text();
+        ASSERT_EQ(format->Glyphs.size(), 126u);
+        EXPECT_EQ(format->Glyphs.front().Character, 1);
+        EXPECT_EQ(format->Glyphs.back().Character, 126);
+        EXPECT_EQ(format->GlyphImages->Name, "GlyphImages");
+        EXPECT_EQ(format->GlyphImages->Padding, 1);
+        EXPECT_EQ(format->GlyphImages->ParentResource.lock().Ptr(), font.Ptr());
+        EXPECT_EQ(Oracle("dimensions '" + kDejaVu + "' 16 x").substr(Oracle("dimensions '" + kDejaVu + "' 16 x").find(' ') + 1),
+            std::to_string(font->LineHeight));
+        EXPECT_EQ(CompareWithFreetypePy(*format, kDejaVu, 16, c.outline, c.bold), "mismatches 0 of 126");
+    }
+}
+
+TEST_F(FontFixture, TheLineHeightIsStoredWithoutTheDpiScale)
+{
+    Root::SystemInfo::Dpi = 192;
+    QEN::StrongPtr<Root::Font> font = FileFont({ kDejaVu }, 8);
+    OpenGL::RFFreeTypeFont* format = FreeType(font);
+    ASSERT_NE(format, nullptr);
+    // Size 8 at 192 dpi rasterizes at 16 pixels; the line height is kept in 96-dpi units.
+    const std::string sixteen = Oracle("dimensions '" + kDejaVu + "' 16 x");
+    EXPECT_EQ(font->LineHeight, std::stoi(sixteen.substr(sixteen.find(' ') + 1)) / 2);
+    EXPECT_EQ(CompareWithFreetypePy(*format, kDejaVu, 16, 0, false), "mismatches 0 of 126");
+}
+
+TEST_F(FontFixture, CharactersAreDecodedByTheirLeadByte)
+{
+    struct Case {
+        const char* characters;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        { "a\xC3\xA9", { 97, 233 } },
+        // Cut short by the end of the list: code point 0 (the face's missing-glyph box), and the list ends.
+        { "a\xC3", { 97, 0 } },
+        { "\xE2\x82\xAC", { 0x20AC } },
+        // A stray continuation byte is a code point of its own.
+        { "\xA9z", { 0xA9, 122 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.characters);
+        QEN::StrongPtr<Root::Font> font = FileFont({ kDejaVu });
+        font->Characters = c.characters;
+        OpenGL::RFFreeTypeFont* format = FreeType(font);
+        ASSERT_NE(format, nullptr);
+        EXPECT_EQ(Characters(*format), c.expected);
+    }
+}
+
+TEST_F(FontFixture, ACharacterListedTwiceIsFoundAtItsLaterRecord)
+{
+    QEN::StrongPtr<Root::Font> font = FileFont({ kDejaVu });
+    font->Characters = "aba";
+    OpenGL::RFFreeTypeFont* format = FreeType(font);
+    ASSERT_NE(format, nullptr);
+    ASSERT_EQ(format->Glyphs.size(), 3u);
+    ASSERT_EQ(format->GlyphImages->Get_RFImageList().lock().Ptr() != nullptr, true);
+    EXPECT_EQ(format->FindGlyph('a'), &format->Glyphs[2]);
+    EXPECT_EQ(format->FindGlyph('b'), &format->Glyphs[1]);
+    EXPECT_EQ(format->FindGlyph('z'), nullptr);
+    // Records removed since the import: the stale position gives the shared empty record, not null.
+    format->Glyphs.resize(2);
+    const OpenGL::FreeTypeFontGlyph* stale = format->FindGlyph('a');
+    ASSERT_NE(stale, nullptr);
+    EXPECT_EQ(*stale, OpenGL::FreeTypeFontGlyph());
+    EXPECT_EQ(format->FindGlyph('z'), nullptr);
+}
+
+// ---- Stored form ----
+
+template <class T> String WriteBinary(T& value)
+{
+    String data;
+    QEN::SerialBinaryWrite writer(&data);
+    value.Serialize(&writer);
+    return data;
+}
+
+template <class T> void ReadBinary(String data, T& value)
+{
+    QEN::SerialBinaryRead reader(&data);
+    value.Serialize(&reader);
+}
+
+TEST_F(FontFixture, GlyphRecordsAreStoredAndReadBack)
+{
+    QEN::StrongPtr<OpenGL::RFFreeTypeFont> metrics = OpenGL::RFFreeTypeFont::Func__New();
+    OpenGL::FreeTypeFontGlyph glyph;
+    glyph.Character = 233;
+    glyph.PaintArea = Root::Rect(1, 3, 6, 9);
+    glyph.Advance = 7;
+    metrics->Glyphs = { glyph, OpenGL::FreeTypeFontGlyph() };
+    QEN::StrongPtr<OpenGL::RFFreeTypeFont> metricsRead = OpenGL::RFFreeTypeFont::Func__New();
+    ReadBinary(WriteBinary(*metrics), *metricsRead);
+    EXPECT_EQ(metricsRead->Glyphs, metrics->Glyphs);
+    EXPECT_EQ(metricsRead->GlyphImages, nullptr);
+
+    QEN::StrongPtr<OpenGL::RFFont> atlas = OpenGL::RFFont::Func__New();
+    OpenGL::FontGlyph placed;
+    placed.Canvas = GUI::Func_CreateImage(2, 2, Root::Color(255, 255, 255, 0), true);
+    placed.TextureArea = Root::Rect(0.25f, 0.5f, 0.125f, 0.0625f);
+    atlas->Glyphs = { placed, OpenGL::FontGlyph() };
+    QEN::StrongPtr<OpenGL::RFFont> atlasRead = OpenGL::RFFont::Func__New();
+    ReadBinary(WriteBinary(*atlas), *atlasRead);
+    ASSERT_EQ(atlasRead->Glyphs.size(), 2u);
+    ASSERT_NE(atlasRead->Glyphs[0].Canvas, nullptr) << "the canvas is made when read";
+    EXPECT_EQ(atlasRead->Glyphs[0].TextureArea, placed.TextureArea);
+    EXPECT_EQ(atlasRead->Glyphs[1], OpenGL::FontGlyph());
+}
+
+TEST_F(FontFixture, AStoredGlyphCountAboveTheLimitIsRefused)
+{
+    QEN::StrongPtr<OpenGL::RFFreeTypeFont> empty = OpenGL::RFFreeTypeFont::Func__New();
+    const String stored = WriteBinary(*empty);
+    ASSERT_GE(stored.size(), 4u);
+    for (const int32_t count : { 3000000, 2796203 }) {
+        SCOPED_TRACE(count);
+        String claimed = stored;
+        std::memcpy(claimed.data(), &count, 4);
+        QEN::StrongPtr<OpenGL::RFFreeTypeFont> kept = OpenGL::RFFreeTypeFont::Func__New();
+        kept->Glyphs.resize(2);
+        QEN::LogCapture log;
+        ReadBinary(claimed, *kept);
+        EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid count value for Glyphs: " + std::to_string(count)))
+            << log.Text();
+        EXPECT_EQ(kept->Glyphs.size(), 2u);
+    }
+    String largest = stored;
+    const int32_t limit = 2796202;
+    std::memcpy(largest.data(), &limit, 4);
+    QEN::StrongPtr<OpenGL::RFFreeTypeFont> read = OpenGL::RFFreeTypeFont::Func__New();
+    QEN::LogCapture log;
+    ReadBinary(largest, *read);
+    EXPECT_EQ(CountText(log, "Invalid count value"), 0u) << log.Text();
+}
+
+// ---- Files, strikes and the fallback face ----
+
+TEST_F(FontFixture, ABitmapFaceUsesTheLargestStrikeNotAboveTheSize)
+{
+    // Terminus has strikes of 12, 14, 16, ... pixels; below the smallest one, the smallest is used.
+    const std::pair<int32_t, int32_t> cases[] = { { 13, 12 }, { 15, 14 }, { 16, 16 }, { 11, 12 } };
+    for (const auto& [size, strike] : cases) {
+        SCOPED_TRACE(size);
+        QEN::StrongPtr<Root::Font> font = FileFont({ kTerminus }, size);
+        font->Characters = "H";
+        QEN::LogCapture log;
+        OpenGL::RFFreeTypeFont* format = FreeType(font);
+        ASSERT_NE(format, nullptr) << log.Text();
+        EXPECT_EQ(font->LineHeight, strike);
+        ASSERT_EQ(format->Glyphs.size(), 1u);
+        // The strike's cells are as high as the strike; their one-bit bitmaps become full-coverage alpha.
+        EXPECT_LE(format->Glyphs[0].PaintArea.Height, float(strike));
+        EXPECT_GT(format->Glyphs[0].PaintArea.Height, 0.0f);
+        QEN::StrongPtr<Root::Image> image
+            = dynamic_cast<GUI::RFImageList*>(format->GlyphImages->Get_RFImageList().lock().Ptr())->Images[0];
+        QEN::StrongPtr<GUI::RFImage> pixels = GUI::RFImage::Of(image);
+        int inked = 0;
+        for (int32_t p = 0; p < image->Width * image->Height; ++p) {
+            const uint8_t alpha = pixels->RasterImage->get_data()[p * 4 + 3];
+            EXPECT_TRUE(alpha == 0 || alpha == 255) << int(alpha);
+            inked += alpha == 255;
+        }
+        EXPECT_GT(inked, 0);
+    }
+}
+
+TEST_F(FontFixture, FileSourcesNeedExactlyOneFileAPackedFileIsReadInMemoryAndAMissingFileFallsBack)
+{
+    {
+        QEN::StrongPtr<Root::Font> font = FileFont({ kDejaVu, kDejaVuOblique });
+        QEN::StrongPtr<OpenGL::RFFreeTypeFont> format = OpenGL::RFFreeTypeFont::Func__New();
+        format->Resource = font;
+        QEN::LogCapture log;
+        EXPECT_EQ(format->Func_Import(font->Formats[0]), Root::FormatFailed);
+        EXPECT_EQ(log.Count(), 0u) << log.Text();
+    }
+    {
+        // A font file packed with the project arrives as memory.
+        QEN::StrongPtr<Root::Font> font = SystemFont("Unused Family");
+        QEN::StrongPtr<Root::RFMemoryFiles> memory = Root::RFMemoryFiles::Func__New();
+        memory->Files.resize(1);
+        std::ifstream file(kDejaVu, std::ios::binary);
+        memory->Files[0].Stream.Set_Data(String(std::istreambuf_iterator<char>(file), {}));
+        font->AddFormat(memory);
+        QEN::LogCapture log;
+        OpenGL::RFFreeTypeFont* format = FreeType(font);
+        ASSERT_NE(format, nullptr) << log.Text();
+        EXPECT_EQ(Problems(log), 0u) << log.Text();
+        EXPECT_EQ(CompareWithFreetypePy(*format, kDejaVu, 16, 0, false), "mismatches 0 of 126");
+    }
+    const String missing = std::string(QEN_BINARY_DIR) + "/no-such-font.ttf";
+    QEN::StrongPtr<Root::Font> font = FileFont({ missing });
+    QEN::LogCapture log;
+    OpenGL::RFFreeTypeFont* format = FreeType(font);
+    ASSERT_NE(format, nullptr);
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Could not load font file: " + missing)) << log.Text();
+    EXPECT_EQ(format->Glyphs.size(), 126u);
+    EXPECT_EQ(CompareWithFreetypePy(*format, kDejaVu, 16, 0, false), "mismatches 0 of 126");
+}
+
+TEST_F(FontFixture, SystemFamiliesResolveThroughFontconfig)
+{
+    struct Case {
+        const char* family;
+        bool italic;
+        String file;
+    };
+    const Case cases[] = {
+        { "DejaVu Sans", false, kDejaVu },
+        { "DejaVu Sans", true, kDejaVuOblique },
+        { "dejavu sans", false, kDejaVu },
+        { "DejaVu Sans Regular", false, kDejaVu },
+        { "@DejaVu Sans Medium", false, kDejaVu },
+        // No italic face: the upright one.
+        { "DejaVu Math TeX Gyre", true, "/usr/share/fonts/truetype/dejavu/DejaVuMathTeXGyre.ttf" },
+        { "No Such Family 42", false, "" },
+        { "No Such Family 42", true, "" },
+        { "Verdana", false, kDejaVu },
+        { "Verdana", true, kDejaVuOblique },
+        { "System", false, kDejaVu },
+        { "Terminal", false, "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf" },
+        { "", false, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.family) + (c.italic ? " italic" : ""));
+        EXPECT_EQ(OpenGL::FindSystemFontFile(c.family, c.italic), c.file);
+    }
+}
+
+TEST_F(FontFixture, ASystemFontIsRasterizedFromItsFileAndAnUnknownFamilyWarns)
+{
+    QEN::StrongPtr<Root::Font> italic = SystemFont("DejaVu Sans");
+    italic->Parameters.Italics = true;
+    QEN::LogCapture log;
+    OpenGL::RFFreeTypeFont* format = FreeType(italic);
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(Problems(log), 0u) << log.Text();
+    EXPECT_EQ(CompareWithFreetypePy(*format, kDejaVuOblique, 16, 0, false), "mismatches 0 of 126");
+
+    QEN::StrongPtr<Root::Font> unknown = SystemFont("No Such Family 42");
+    format = FreeType(unknown);
+    ASSERT_NE(format, nullptr);
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Could not locate file for font: No Such Family 42"))
+        << log.Text();
+    EXPECT_EQ(CompareWithFreetypePy(*format, kDejaVu, 16, 0, false), "mismatches 0 of 126");
+
+    // The default family stands for the default face without a word.
+    log.Clear();
+    ASSERT_NE(FreeType(SystemFont("Verdana")), nullptr);
+    EXPECT_EQ(Problems(log), 0u) << log.Text();
+}
+
+// ---- The glyph atlas and characters on demand ----
+
+TEST_F(FontFixture, TheAtlasRecordsWhereEachGlyphLies)
+{
+    QEN::StrongPtr<Root::Font> font = FileFont({ kDejaVu });
+    for (char c = 32; c <= 126; ++c)
+        font->Characters.push_back(c);
+    QEN::LogCapture log;
+    OpenGL::RFFont* atlas = Atlas(font);
+    ASSERT_NE(atlas, nullptr) << log.Text();
+    EXPECT_EQ(Problems(log), 0u) << log.Text();
+    OpenGL::RFFreeTypeFont* format = FreeType(font);
+    ASSERT_EQ(format->Glyphs.size(), 95u);
+    ASSERT_EQ(atlas->Glyphs.size(), 95u);
+    auto* packed = dynamic_cast<GUI::RFImageAtlas*>(format->GlyphImages->Get_RFImageAtlas().lock().Ptr());
+    ASSERT_NE(packed, nullptr);
+    ASSERT_EQ(packed->Items.size(), 95u);
+    for (size_t i = 0; i < 95; ++i) {
+        SCOPED_TRACE(format->Glyphs[i].Character);
+        const GUI::ImageAtlasItem& item = packed->Items[i];
+        if (item.Sections.empty()) {
+            // The space has no ink and lies nowhere.
+            EXPECT_EQ(format->Glyphs[i].Character, 32);
+            EXPECT_EQ(atlas->Glyphs[i], OpenGL::FontGlyph());
+            continue;
+        }
+        EXPECT_EQ(atlas->Glyphs[i].Canvas.Ptr(), packed->Canvases[size_t(item.Sections[0].CanvasIndex)].Ptr());
+        EXPECT_EQ(atlas->Glyphs[i].TextureArea, item.Sections[0].TextureRect);
+    }
+}
+
+TEST_F(FontFixture, AddingACharacterExtendsTheDefaultListAndRebuildsBothFormats)
+{
+    QEN::StrongPtr<Root::Font> font = FileFont({ kDejaVu });
+    OpenGL::RFFont* atlas = Atlas(font);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(FreeType(font)->FindGlyph(233), nullptr);
+    Root::gSystemLogOptions.LogResourceConversions = true;
+    QEN::LogCapture log;
+    atlas->Func_AddCharacters("a\xC3\xA9 \xC3\xA9");
+    EXPECT_EQ(font->Characters, OpenGL::RFFreeTypeFont::DefaultCharacters() + "\xC3\xA9");
+    EXPECT_EQ(CountText(log, "Resource expiring of RFFreeTypeFont."), 1u) << log.Text();
+    OpenGL::RFFreeTypeFont* format = FreeType(font);
+    ASSERT_NE(format, nullptr);
+    ASSERT_NE(format->FindGlyph(233), nullptr);
+    EXPECT_EQ(format->Glyphs.back().Character, 233);
+    EXPECT_EQ(Atlas(font), atlas) << "the same format is imported again";
+    EXPECT_EQ(atlas->Glyphs.size(), format->Glyphs.size());
+    EXPECT_NE(atlas->Glyphs.back().Canvas, nullptr);
+
+    // Everything present: nothing changes.
+    log.Clear();
+    atlas->Func_AddCharacters("\xC3\xA9" "abc");
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+}
+
+TEST_F(FontFixture, ACharacterTheFaceCannotLoadIsNotAddedAgain)
+{
+    // A bitmap-only face loads nothing once outlines are required.
+    QEN::StrongPtr<Root::Font> font = FileFont({ kTerminus });
+    font->Parameters.Outline = 1.0f;
+    OpenGL::RFFont* atlas = Atlas(font);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_TRUE(FreeType(font)->Glyphs.empty());
+    Root::gSystemLogOptions.LogResourceConversions = true;
+    QEN::LogCapture log;
+    atlas->Func_AddCharacters("x");
+    EXPECT_EQ(CountText(log, "Resource expiring of RFFreeTypeFont."), 1u) << log.Text();
+    const String characters = font->Characters;
+    atlas->Func_AddCharacters("x");
+    atlas->Func_AddCharacters("xx");
+    EXPECT_EQ(CountText(log, "Resource expiring of RFFreeTypeFont."), 1u) << log.Text();
+    EXPECT_EQ(font->Characters, characters);
+}
+
+// ---- Measuring ----
+
+class TextMeasureFixture : public FontFixture {
+protected:
+    void SetUp() override
+    {
+        FontFixture::SetUp();
+        font = FileFont({ kDejaVu });
+        ASSERT_NE(Atlas(font), nullptr);
+        lineHeight = float(font->LineHeight);
+    }
+
+    float Advance(int32_t c) { return FreeType(font)->FindGlyph(c)->Advance; }
+    float Width(const char* text)
+    {
+        float sum = 0;
+        for (const char* p = text; *p; ++p)
+            sum += Advance(*p);
+        return sum;
+    }
+    Vector2 Measure(const String& text, float wrap = 0.0f, float spacing = 1.0f)
+    {
+        return OpenGL::Func_GetTextDimensions(text, font, wrap, Vector2(1, 1), 1.0f, spacing);
+    }
+
+    QEN::StrongPtr<Root::Font> font;
+    float lineHeight = 0;
+};
+
+TEST_F(TextMeasureFixture, LinesWrapsAndSpacingMeasureAsLaidOut)
+{
+    ASSERT_GT(lineHeight, 0.0f);
+    const float twoWords = Width("abc abc");
+    struct Case {
+        const char* what;
+        String text;
+        float wrap;
+        float spacing;
+        Vector2 expected;
+    };
+    const Case cases[] = {
+        { "empty", "", 0, 1, Vector2(0, lineHeight) },
+        { "a line feed", "ab\nc", 0, 1, Vector2(std::max(Width("ab"), Width("c")), 2 * lineHeight) },
+        { "a carriage return", "a\rb", 0, 1, Vector2(Width("ab"), lineHeight) },
+        { "no wrap at width 0", "abc abc abc abc", 0, 1, Vector2(Width("abc abc abc abc"), lineHeight) },
+        // The second word moves whole to the second line; the first keeps its space.
+        { "two words", "abc abc", Width("abc ") + 1, 1, Vector2(Width("abc "), 2 * lineHeight) },
+        { "a trailing space counts", "ab ", 0, 1, Vector2(Width("ab "), lineHeight) },
+        // Broken before the first character that does not fit.
+        { "a long word", "abcdefgh", Width("abcd") + 0.25f, 1, Vector2(Width("abcd"), 2 * lineHeight) },
+        { "spacing 2", "abc abc", 0, 2, Vector2(2 * twoWords, lineHeight) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Vector2 size = Measure(c.text, c.wrap, c.spacing);
+        EXPECT_FLOAT_EQ(size.X, c.expected.X);
+        EXPECT_FLOAT_EQ(size.Y, c.expected.Y);
+    }
+    // The long word's second part is the wider line when it is.
+    const Vector2 broken = Measure("abcdefgh", Width("abc") + 0.25f);
+    EXPECT_FLOAT_EQ(broken.Y, 3 * lineHeight);
+}
+
+TEST_F(TextMeasureFixture, AdvancesAgreeWithFontToolsAndFreetypePy)
+{
+    const String text = "Hello, world";
+    const Vector2 size = Measure(text);
+    // Hinting rounds each advance to a whole pixel: at most half a pixel from the design advance per glyph.
+    const float design = std::stof(Oracle("advances '" + kDejaVu + "' 16 '" + text + "'"));
+    EXPECT_NEAR(size.X, design, 0.5f * float(text.size()));
+    std::istringstream hinted(Oracle("dimensions '" + kDejaVu + "' 16 '" + text + "'"));
+    float width = 0, height = 0;
+    hinted >> width >> height;
+    EXPECT_FLOAT_EQ(size.X, width);
+    EXPECT_FLOAT_EQ(size.Y, height);
+}
+
+TEST_F(TextMeasureFixture, MissingCharactersAreAddedOnceForTheWholeText)
+{
+    Root::gSystemLogOptions.LogResourceConversions = true;
+    QEN::LogCapture log;
+    const Vector2 size = Measure("w\xC3\xB6rld \xE2\x82\xAC");
+    EXPECT_EQ(CountText(log, "Resource expiring of RFFreeTypeFont."), 1u) << log.Text();
+    EXPECT_FLOAT_EQ(size.X, Width("wrld ") + Advance(0xF6) + Advance(0x20AC));
+    // Scale and line spacing.
+    const Vector2 scaled = OpenGL::Func_GetTextDimensions("ab", font, 0, Vector2(2, 3), 0.5f, 1.0f);
+    EXPECT_FLOAT_EQ(scaled.X, 2 * Width("ab"));
+    EXPECT_FLOAT_EQ(scaled.Y, 1.5f * lineHeight);
+}
+
+// ---- Scripts ----
+
+TEST_F(FontFixture, ScriptsReachTheFontFormats)
+{
+    EXPECT_EQ(Eval("return OpenGL.RFFreeTypeFont().FileFilters"),
+        "TrueType/OpenType Font Files (*.ttf;*.otf)|*.ttf;*.otf|");
+    EXPECT_EQ(Eval("return OpenGL.RFFont().FileFilters"), "");
+    QEN::LogCapture log;
+    // A format a script made belongs to no font: an error, not a stop.
+    EXPECT_EQ(Eval("OpenGL.RFFont():AddCharacters('x') return 'alive'"), "alive");
+    EXPECT_EQ(log.Count(), 1u) << log.Text();
+    EXPECT_EQ(Eval("return OpenGL.RFFont():Import(OpenGL.RFFont())"), "0") << "a foreign source fails";
+    const String measured = Eval("local size = OpenGL.GetTextDimensions('Hello', Root.FontParameters().Font) return size.X .. ' ' .. size.Y");
+    const Vector2 size = OpenGL::Func_GetTextDimensions("Hello", nullptr);
+    std::ostringstream expected;
+    expected << size.X << ' ' << size.Y;
+    EXPECT_GT(size.X, 0.0f);
+    EXPECT_EQ(measured, String(Eval("return " + std::to_string(size.X) + " .. ' ' .. " + std::to_string(size.Y))));
+}
+
+} // namespace
