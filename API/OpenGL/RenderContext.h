@@ -3,12 +3,18 @@
 #pragma once
 
 #include "API/GUI/RenderContext.h"
+#include "API/Root/ColorHDR.h"
+#include "API/Root/Matrix4x4.h"
+#include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
 
 #include <cstdint>
 
 namespace OpenGL {
+
+class ModelMaterial;
+class ModelMesh;
 
 class RenderContext : public GUI::RenderContext {
     QEN_OBJECT(RenderContext)
@@ -55,6 +61,14 @@ public:
         int32_t pointCount, const Root::Color& lineColor, const Root::Color& fillColor) override;
     void Func_Draw3DBox(const Root::Vector3& position, const Root::Vector3& size, const Root::Vector4& rotation,
         const Root::Color& lineColor, const Root::Color& fillColor) override;
+
+    // ---- Models (RenderContextModel.cpp) ----
+    void Func_DrawModel(const QEN::StrongPtr<Root::Model>& model, int32_t animation, double time, double speed,
+        int32_t repeat, const Root::ColorHDR& tint = Root::ColorHDR(1, 1, 1, 1)) override;
+    void Func_DrawModel(const QEN::StrongPtr<Root::Model>& model, int32_t animation, double time, double speed,
+        int32_t repeat, const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular);
+    void Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelMaterial>& materials,
+        const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular, const QEN::Array<Root::Matrix4x4>& bones);
 
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
