@@ -132,8 +132,9 @@ public:
     void SerializeScripts(const char* name, ScriptTable* table);
     // A structure value: its own Serialize(Serial*) walks its fields; absent on reading means the default.
     template <class S> void SerializeMember(const char* name, S* value, const S* defaultValue);
-    // An array of structure values, each walked by its own Serialize(Serial*).
-    template <class S> void SerializeConnection(const char* name, Array<S>* elements);
+    // An array of structure values, each walked by its own Serialize(Serial*). A stored count above
+    // MaxSerialCount / elementSize is refused.
+    template <class S> void SerializeConnection(const char* name, Array<S>* elements, size_t elementSize = sizeof(S));
     // Typed forms of the handle operations for members of a derived class.
     template <class T>
     void SerializePointer(

@@ -85,7 +85,7 @@ template <class S> void Serial::SerializeMember(const char* name, S* value, cons
     End(name, false);
 }
 
-template <class S> void Serial::SerializeConnection(const char* name, Array<S>* elements)
+template <class S> void Serial::SerializeConnection(const char* name, Array<S>* elements, size_t elementSize)
 {
     if (m_skipDefaults && elements->empty())
         return;
@@ -93,7 +93,7 @@ template <class S> void Serial::SerializeConnection(const char* name, Array<S>* 
     m_parent = m_this;
     int32_t count = static_cast<int32_t>(elements->size());
     Begin(name, &count, true, false);
-    if (m_skipDepth == 0 && (!m_reading || ApplyArrayChange(name, *elements, count, sizeof(S)))) {
+    if (m_skipDepth == 0 && (!m_reading || ApplyArrayChange(name, *elements, count, elementSize))) {
         for (uint32_t i = 0; i < elements->size(); ++i) {
             m_currentName = name;
             m_currentIndex = static_cast<int32_t>(i);

@@ -118,7 +118,7 @@ void ImmediateContextRenewed()
     batch.texture = nullptr;
 }
 
-void VertexStream::Bind()
+void VertexStream::Bind(Target target)
 {
     if (m_name == 0 || m_generation != g_contextGeneration) {
         GLuint name = 0;
@@ -126,7 +126,7 @@ void VertexStream::Bind()
         m_name = name;
         m_generation = g_contextGeneration;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, m_name);
+    glBindBuffer(target == Target::Indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER, m_name);
 }
 
 void VertexStream::Upload(const void* data, size_t bytes)
@@ -138,11 +138,26 @@ void VertexStream::Upload(const void* data, size_t bytes)
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), bytes ? data : nullptr, GL_STREAM_DRAW);
 }
 
+void VertexStream::UploadIndices(const void* data, size_t bytes)
+{
+    if (!Platform::GLIsCurrent())
+        return;
+    Bind(Target::Indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(bytes), bytes ? data : nullptr, GL_STREAM_DRAW);
+}
+
 void VertexStream::Point(int32_t location, int32_t components, int32_t type, bool normalized)
+{
+    Point(location, components, type, normalized, 0, 0);
+}
+
+void VertexStream::Point(
+    int32_t location, int32_t components, int32_t type, bool normalized, int32_t stride, size_t offset)
 {
     if (Platform::GLIsCurrent())
         Bind();
-    Func_VertexAttribPointer(location, components, type, normalized, 0, nullptr);
+    Func_VertexAttribPointer(
+        location, components, type, normalized, stride, reinterpret_cast<const void*>(uintptr_t(offset)));
 }
 
 Renderer& ImmediateRenderer()

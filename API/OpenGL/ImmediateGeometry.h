@@ -22,11 +22,16 @@ class VertexStream {
 public:
     // Copies the bytes into the buffer object, which stays bound to GL_ARRAY_BUFFER.
     void Upload(const void* data, size_t bytes);
+    // The same for the indices of an indexed draw: the buffer stays bound to GL_ELEMENT_ARRAY_BUFFER.
+    void UploadIndices(const void* data, size_t bytes);
     // Points the attribute at the buffer object (offset 0, stride 0).
     void Point(int32_t location, int32_t components, int32_t type, bool normalized);
+    // Points the attribute at interleaved data in the buffer object.
+    void Point(int32_t location, int32_t components, int32_t type, bool normalized, int32_t stride, size_t offset);
 
 private:
-    void Bind();
+    enum class Target { Vertices, Indices };
+    void Bind(Target target = Target::Vertices);
 
     uint32_t m_name = 0;
     uint32_t m_generation = 0;

@@ -15,4 +15,17 @@ bool ModelMaterial::operator==(const ModelMaterial& other) const
         && Diffuse == other.Diffuse && Specular == other.Specular && Emissive == other.Emissive && Power == other.Power;
 }
 
+void ModelMaterial::Constructor()
+{
+    Shader.reset();
+    TextureDiffuse.reset();
+    TextureNormal.reset();
+    TextureDiffuseScale = Root::Vector2(1.0f, 1.0f);
+    Ambient = Root::ColorHDR(1.0f, 1.0f, 1.0f, 1.0f);
+    Diffuse = Root::ColorHDR(1.0f, 1.0f, 1.0f, 1.0f);
+    Specular = Root::ColorHDR(0.0f, 0.0f, 0.0f, 1.0f);
+    Emissive = Root::ColorHDR(0.0f, 0.0f, 0.0f, 1.0f);
+    Power = 0.0f;
+}
+
 } // namespace OpenGL

@@ -40,12 +40,15 @@ public:
     Root::ColorHDR Emissive { 0.0f, 0.0f, 0.0f, 1.0f };
     float Power = 0.0f;
 
+    // Back to no shader, no textures and the default scale, colours and power; the uniforms and the offset stay.
+    void Constructor();
+
     // Member by member in declaration order; a NaN member makes a value unequal to itself.
     bool operator==(const ModelMaterial& other) const;
     bool operator!=(const ModelMaterial& other) const { return !(*this == other); }
 
-    // The stored form belongs to the model format; until it lands nothing is written or read.
-    void Serialize(QEN::Serial*) { }
+    // The stored model format; the same walk reads, writes and visits.
+    void Serialize(QEN::Serial* serial);
 };
 
 } // namespace OpenGL

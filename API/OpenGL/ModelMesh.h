@@ -32,12 +32,15 @@ public:
     int16_t MinIndex = 0;
     int16_t MaxIndex = 0;
 
+    // Indexes an unindexed mesh in vertex order, then derives MaxIndex (signed 16-bit compare), MinIndex 0 and Faces.
+    void Func_UpdateMetrics();
+
     // Member by member in declaration order; a NaN member makes a value unequal to itself.
     bool operator==(const ModelMesh& other) const;
     bool operator!=(const ModelMesh& other) const { return !(*this == other); }
 
-    // The stored form belongs to the model format; until it lands nothing is written or read.
-    void Serialize(QEN::Serial*) { }
+    // The stored model format; the same walk reads, writes and visits.
+    void Serialize(QEN::Serial* serial);
 };
 
 } // namespace OpenGL

@@ -26,8 +26,8 @@ public:
     bool operator==(const ModelNodeAnimationKeyVector3& other) const;
     bool operator!=(const ModelNodeAnimationKeyVector3& other) const { return !(*this == other); }
 
-    // The stored form belongs to the model format; until it lands nothing is written or read.
-    void Serialize(QEN::Serial*) { }
+    // The stored model format; the same walk reads, writes and visits.
+    void Serialize(QEN::Serial* serial);
 };
 
 } // namespace OpenGL

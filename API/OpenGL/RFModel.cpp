@@ -27,12 +27,6 @@ QEN::StrongPtr<RFModel> RFModel::Func__New()
     return object;
 }
 
-void RFModel::Serialize(QEN::Serial* serial)
-{
-    // The stored fields come with the class's own behaviour; the base part is stored already.
-    Root::ResourceFormat::Serialize(serial);
-}
-
 namespace {
 
 void CollectBoneNodes(ModelNode& node, QEN::Array<ModelNode*>& table)

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "API/GUI/RenderContext.h"
+#include "API/OpenGL/ModelMaterial.h"
+#include "API/OpenGL/ModelMesh.h"
 #include "API/Root/ColorHDR.h"
 #include "API/Root/Matrix4x4.h"
 #include "Base/Array.h"
@@ -12,9 +14,6 @@
 #include <cstdint>
 
 namespace OpenGL {
-
-class ModelMaterial;
-class ModelMesh;
 
 class RenderContext : public GUI::RenderContext {
     QEN_OBJECT(RenderContext)
@@ -67,8 +66,14 @@ public:
         int32_t repeat, const Root::ColorHDR& tint = Root::ColorHDR(1, 1, 1, 1)) override;
     void Func_DrawModel(const QEN::StrongPtr<Root::Model>& model, int32_t animation, double time, double speed,
         int32_t repeat, const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular);
-    void Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelMaterial>& materials,
-        const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular, const QEN::Array<Root::Matrix4x4>& bones);
+
+    // ---- Meshes (RenderContextMesh.cpp) ----
+    // One mesh as indexed triangles with its material from materials, skinned by the bone matrices when the mesh
+    // has bone data. A material index outside materials is reported and the mesh drawn with a default material.
+    void Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelMaterial>& materials = {},
+        const Root::ColorHDR& tintColor = Root::ColorHDR(1.0f, 1.0f, 1.0f, 1.0f),
+        const Root::ColorHDR& tintSpecular = Root::ColorHDR(0.0f, 0.0f, 0.0f, 1.0f),
+        const QEN::Array<Root::Matrix4x4>& bones = {});
 
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;

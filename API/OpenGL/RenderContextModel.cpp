@@ -245,13 +245,3 @@ void RenderContext::Func_DrawModel(const QEN::StrongPtr<Root::Model>& model, int
 }
 
 } // namespace OpenGL
-
-namespace OpenGL {
-
-// Mesh drawing comes with the mesh records' own drawing code; until it is there a mesh draws nothing.
-void RenderContext::Func_DrawMesh(const ModelMesh&, const QEN::Array<ModelMaterial>&, const Root::ColorHDR&,
-    const Root::ColorHDR&, const QEN::Array<Root::Matrix4x4>&)
-{
-}
-
-} // namespace OpenGL
