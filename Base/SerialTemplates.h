@@ -3,6 +3,7 @@
 
 #include "Base/Assert.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace QEN {
@@ -94,7 +95,9 @@ template <class S> void Serial::SerializeConnection(const char* name, Array<S>* 
     int32_t count = static_cast<int32_t>(elements->size());
     Begin(name, &count, true, false);
     if (m_skipDepth == 0 && (!m_reading || ApplyArrayChange(name, *elements, count, elementSize))) {
-        for (uint32_t i = 0; i < elements->size(); ++i) {
+        // A writer whose count the nesting limit cut stores the array as empty: no element may follow the count.
+        const size_t walked = m_reading ? elements->size() : std::min(elements->size(), size_t(count));
+        for (uint32_t i = 0; i < walked; ++i) {
             m_currentName = name;
             m_currentIndex = static_cast<int32_t>(i);
             const int32_t before = m_reading ? GetSeek() : -1;
