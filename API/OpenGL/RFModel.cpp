@@ -61,13 +61,15 @@ void ExpireMemorySource(Root::RFMemoryFiles& memory)
 }
 
 struct ImportContext {
+    QEN::WeakPtr<GUI::Renderer> Owner;
     QEN::StrongPtr<GUI::Canvas> Canvas;
     QEN::StrongPtr<RenderContext> Context;
 };
 
+// Never destroyed: the canvas must not outlive the toolkit at the process's exit.
 ImportContext& ImportContextHolder()
 {
-    static ImportContext s_holder;
+    static ImportContext& s_holder = *new ImportContext();
     return s_holder;
 }
 
@@ -77,8 +79,11 @@ void EnsureImportContext()
 {
     auto* renderer = dynamic_cast<Renderer*>(GUI::ActiveRenderer.Ptr());
     ImportContext& holder = ImportContextHolder();
-    if (!renderer || renderer->CurrentRendering || holder.Context)
+    if (!renderer || renderer->CurrentRendering)
         return;
+    if (holder.Context && holder.Owner.lock().Ptr() == renderer)
+        return;
+    holder.Owner = GUI::ActiveRenderer;
     holder.Canvas = GUI::Canvas::Func__New();
     holder.Canvas->Set_Size(Root::Vector2(1.0f, 1.0f));
     holder.Canvas->Renderer = GUI::Canvas::Enum_CanvasRenderer::E_OpenGL;
