@@ -86,7 +86,6 @@ void EnsureImportContext()
     holder.Owner = GUI::ActiveRenderer;
     holder.Canvas = GUI::Canvas::Func__New();
     holder.Canvas->Set_Size(Root::Vector2(1.0f, 1.0f));
-    holder.Canvas->Renderer = GUI::Canvas::Enum_CanvasRenderer::E_OpenGL;
     holder.Canvas->Func_Create();
     holder.Context = RenderContext::Func__New();
     holder.Context->Set_Parent(holder.Canvas);
@@ -179,11 +178,12 @@ const Root::Box& RFModel::Get_BoundingBox()
     return BoundingBox;
 }
 
+// BoneNodes are left out: derived from each model's own tree, they never point into another model's.
 bool RFModel::operator==(const RFModel& other) const
 {
     return Root::ResourceFormat::operator==(other) && Meshes == other.Meshes && Materials == other.Materials
         && Animations == other.Animations && BoneDataOffset == other.BoneDataOffset
-        && BoneDataFinal == other.BoneDataFinal && BoneNodes == other.BoneNodes && RootNode == other.RootNode
+        && BoneDataFinal == other.BoneDataFinal && RootNode == other.RootNode
         && BoundingBox == other.BoundingBox && Root::ObjectEquals(Thumbnail, other.Thumbnail)
         && Primed == other.Primed && Effect == other.Effect;
 }

@@ -49,8 +49,8 @@ const char* const kSkinDraw
       "#format.BoneDataOffset .. ' animations ' .. #format.Animations))\n"
       "end\n"
       "RenderContext:Clear(Root.Color(0, 0, 0, 255))\n"
-      "local m = Root.Matrix4x4.Multiply(Root.Matrix4x4.CreateScaling(Root.Vector3(60, 60, 60)), "
-      "Root.Matrix4x4.CreateTranslation(Root.Vector3(70, 40, 1000)))\n"
+      "local m = Root.Matrix4x4.Multiply(Root.Matrix4x4.CreateScaling(Root.Vector3(60, -60, 60)), "
+      "Root.Matrix4x4.CreateTranslation(Root.Vector3(70, 170, 1000)))\n"
       "GUI.ActiveRenderer.MatrixWorld = m\n"
       "RenderContext:DrawModel(Skin, 0, frames * 0.05, 1, 0)\n";
 

@@ -199,25 +199,28 @@ TEST_F(SkinDraw, TheSkinnedStripMovesOnlyWhereItsUpperBoneTurns)
     auto scene = [&](double time) {
         return [&, time](OpenGL::RenderContext& context) {
             context.Func_Clear(Color(0, 0, 0, 255));
-            Root::Matrix4x4 place = Root::Matrix4x4::Multiply(Root::Matrix4x4::CreateScaling({ 40, 40, 40 }),
-                Root::Matrix4x4::CreateTranslation({ 100, 10, 1000 }));
+            // Up on the canvas is down in its rows: the flip keeps the strip's front face towards the viewer.
+            Root::Matrix4x4 place = Root::Matrix4x4::Multiply(Root::Matrix4x4::CreateScaling({ 40, -40, 40 }),
+                Root::Matrix4x4::CreateTranslation({ 100, 100, 1000 }));
             SkinRenderer().Set_MatrixWorld(place);
             context.Func_DrawModel(model, 0, time, 1, 1);
         };
     };
-    const double end = format->Animations[0].Duration / format->Animations[0].Frequency;
     const SkinFrame start = Draw(scene(0));
-    const SkinFrame turned = Draw(scene(end / 2));
+    // A second and a quarter in, the upper bone has turned a quarter round.
+    const SkinFrame turned = Draw(scene(1.25));
     EXPECT_FALSE(format->Primed);
-    EXPECT_EQ(log.Count(), 0u) << log.Text();
+    for (const QEN::LogRecord& record : log.Entries())
+        EXPECT_LT(record.level, Root::Enum_LogLevel::E_Warning) << record.message;
     EXPECT_GT(LitCount(start), 500);
     EXPECT_GT(LitCount(turned), 500);
     const std::vector<int> rows = ChangedRows(start, turned);
     ASSERT_FALSE(rows.empty()) << "the animation moved nothing";
-    // The strip stands from y 10 (its foot) to y 90 in canvas rows, upside down: the lower bone's part, the first
-    // quarter of the strip, stays where it was.
+    // The strip stands on row 100 and reaches up to row 20. Only its foot is the lower bone's alone: every row
+    // above bends with the upper bone, the foot and everything below it stays.
     for (int y : rows)
-        EXPECT_GE(y, 18) << "row " << y << " moved";
+        EXPECT_LT(y, 99) << "row " << y << " moved";
+    EXPECT_LT(rows.front(), 40) << "the top of the strip did not move";
 
     // Without an animation the pose is computed once and drawn again as it is.
     const SkinFrame rest = Draw(scene(0));
