@@ -1,6 +1,6 @@
 // A packed project holds two models as memory files: Debian's textured glTF box (with its buffer and picture) and its
-// skinned strip. The real player converts them on the first draw; one canvas draws the box, the other the strip
-// animated by its frame count. Two screen captures a second apart show the logo's colours on the box, the box unchanged
+// skinned strip. The real player converts them on the first draw; the canvas draws the box on its left and the strip,
+// animated by its frame count, on its right. Two screen captures a second apart show the logo's colours on the box, the box unchanged
 // and the strip moved.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
@@ -48,9 +48,8 @@ const char* const kSkinDraw
       "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'Skin bones ' .. "
       "#format.BoneDataOffset .. ' animations ' .. #format.Animations))\n"
       "end\n"
-      "RenderContext:Clear(Root.Color(0, 0, 0, 255))\n"
       "local m = Root.Matrix4x4.Multiply(Root.Matrix4x4.CreateScaling(Root.Vector3(60, -60, 60)), "
-      "Root.Matrix4x4.CreateTranslation(Root.Vector3(70, 170, 1000)))\n"
+      "Root.Matrix4x4.CreateTranslation(Root.Vector3(290, 170, 1000)))\n"
       "GUI.ActiveRenderer.MatrixWorld = m\n"
       "RenderContext:DrawModel(Skin, 0, frames * 0.05, 1, 0)\n";
 
@@ -68,7 +67,7 @@ std::string Start()
 std::string Canvas(const char* name, const char* draw)
 {
     return std::string("<GUI.Canvas Name=\"") + name
-        + "\" Renderer=\"OpenGL\"><Size X=\"200\" Y=\"200\"/><Event_Draw Code=\"" + XmlAttribute(draw)
+        + "\" Renderer=\"OpenGL\"><Size X=\"400\" Y=\"200\"/><Event_Draw Code=\"" + XmlAttribute(draw)
         + "\"/></GUI.Canvas>";
 }
 
@@ -80,7 +79,7 @@ std::string Project()
            "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
            "<GUI.Window Name=\"Main\" Caption=\"Models\"><Size X=\"440\" Y=\"220\"/><Children>"
            "<GUI.Container Name=\"Row\" Alignment=\"ExpandH,ExpandV\"><Children>"
-        + Canvas("BoxView", kBoxDraw) + Canvas("SkinView", kSkinDraw)
+        + Canvas("View", (std::string(kBoxDraw) + kSkinDraw).c_str())
         + "</Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>"
           "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
           "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
@@ -186,7 +185,7 @@ TEST(ModelDraw, PackedModelsAreImportedFromMemoryFilesAndDrawnTexturedAndAnimate
     ASSERT_EQ(a.width, b.width);
     ASSERT_GE(a.width, 400);
     ASSERT_GE(a.height, 200);
-    // The box fills the middle of the left canvas: every one of the logo's three main colours shows there.
+    // The box fills the middle of the canvas's left half: every one of the logo's three main colours shows there.
     const int half = a.width / 2;
     for (const Rgb& colour : logo)
         EXPECT_GT(CountNear(a, 0, 0, half, a.height, colour, 12), 200)
