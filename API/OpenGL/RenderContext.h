@@ -7,6 +7,7 @@
 #include "API/OpenGL/ModelMesh.h"
 #include "API/Root/ColorHDR.h"
 #include "API/Root/Matrix4x4.h"
+#include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
 
@@ -73,6 +74,12 @@ public:
     void Func_DrawTextEx(const String& text, const Root::Rect& area, const Root::ColorHDR& topColor,
         const Root::ColorHDR& bottomColor = Root::ColorHDR(0, 0, 0, 0), const QEN::StrongPtr<Root::Font>& font = nullptr,
         float lineSpacing = 1.0f, float characterSpacing = 1.0f, const QEN::StrongPtr<Shader>& shader = nullptr);
+
+    // ---- Models (RenderContextModel.cpp) ----
+    void Func_DrawModel(const QEN::StrongPtr<Root::Model>& model, int32_t animation, double time, double speed,
+        int32_t repeat, const Root::ColorHDR& tint = Root::ColorHDR(1, 1, 1, 1)) override;
+    void Func_DrawModel(const QEN::StrongPtr<Root::Model>& model, int32_t animation, double time, double speed,
+        int32_t repeat, const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular);
 
     // ---- Meshes (RenderContextMesh.cpp) ----
     // One mesh as indexed triangles with its material from materials, skinned by the bone matrices when the mesh

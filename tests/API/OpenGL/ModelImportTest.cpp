@@ -1,0 +1,816 @@
+// Model import without a display: Debian's sample models against what "assimp info" prints, files the tests write,
+// scenes built in memory for the conversion rules, auxiliary files from disk and memory, the sandbox, embedded
+// textures against "assimp extract", the effect reader, and the format's copy, box and equality.
+#include "API/GUI/RFImage.h"
+#include "API/OpenGL/ModelImport.h"
+#include "API/OpenGL/RFModel.h"
+#include "API/Root/Filesystem.h"
+#include "API/Root/Model.h"
+#include "API/Root/RFFilenames.h"
+#include "API/Root/RFInternal.h"
+#include "API/Root/RFMemoryFiles.h"
+#include "API/Root/SystemInfo.h"
+#include "API/Root/SystemLogOptions.h"
+#include "Base/LogCapture.h"
+#include "OpenGLTestTree.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/material.h>
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+using Root::Enum_LogLevel;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kModels = "/usr/share/assimp/models/";
+
+std::string Shell(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, read);
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+size_t Warnings(const QEN::LogCapture& log, const std::string& start)
+{
+    size_t count = 0;
+    for (const QEN::LogRecord& record : log.Entries())
+        if (record.level == Enum_LogLevel::E_Warning && record.message.rfind(start, 0) == 0)
+            ++count;
+    return count;
+}
+
+struct Imported {
+    QEN::StrongPtr<Root::Model> resource;
+    QEN::StrongPtr<OpenGL::RFModel> model;
+    QEN::StrongPtr<Root::RFFilenames> files;
+    QEN::StrongPtr<Root::RFMemoryFiles> memory;
+    int32_t status = Root::FormatFailed;
+};
+
+Imported NewModel()
+{
+    Imported made;
+    made.resource = Root::Model::Func__New();
+    made.resource->Name = "Box";
+    made.model = OpenGL::RFModel::Func__New();
+    made.resource->AddFormat(made.model);
+    return made;
+}
+
+Imported ImportDisk(const std::string& path)
+{
+    Imported made = NewModel();
+    made.files = Root::RFFilenames::Func__New();
+    made.files->Files.emplace_back().Path = path;
+    made.status = made.model->Func_Import(made.files);
+    return made;
+}
+
+// Memory files with the AuxPaths they were requested under.
+Imported ImportMemory(const QEN::Array<String>& auxPaths, const std::vector<std::string>& contents)
+{
+    Imported made = NewModel();
+    made.resource->AuxPaths = auxPaths;
+    made.memory = Root::RFMemoryFiles::Func__New();
+    for (const std::string& bytes : contents)
+        made.memory->Files.emplace_back().Stream.WriteRawData(bytes.data(), int64_t(bytes.size()));
+    made.status = made.model->Func_Import(made.memory);
+    return made;
+}
+
+struct Totals {
+    size_t meshes = 0, vertices = 0, faces = 0, emptyMeshes = 0;
+};
+
+Totals Count(const OpenGL::RFModel& model)
+{
+    Totals totals;
+    totals.meshes = model.Meshes.size();
+    for (const OpenGL::ModelMesh& mesh : model.Meshes) {
+        totals.vertices += mesh.Vertices.size();
+        totals.faces += size_t(mesh.Faces);
+        totals.emptyMeshes += mesh.Vertices.empty() ? 1 : 0;
+    }
+    return totals;
+}
+
+// The summary of "assimp info", and the sums over its table's meshes of triangles.
+struct AssimpInfo {
+    std::map<std::string, std::string> summary;
+    Totals triangles;
+};
+
+AssimpInfo ReadAssimpInfo(const std::string& path)
+{
+    // The import's own post-processing steps, by the tool's switches (its mesh-splitting limit stays the default,
+    // which none of the sample models reaches).
+    const char* steps = " -cts -jiv -l -tri -gsn -slm -lbw -icl -rrm -sbpt -fd -fiv -guv -tuv -fi -om -og -fuv -fwo";
+    AssimpInfo info;
+    std::istringstream lines(Shell("assimp info '" + path + "'" + steps));
+    for (std::string line; std::getline(lines, line);) {
+        unsigned vertices = 0, bones = 0, faces = 0;
+        char type[32] = {};
+        const size_t open = line.find("): [");
+        if (open != std::string::npos
+            && std::sscanf(line.c_str() + open, "): [%u / %u / %u | %31[a-z]]", &vertices, &bones, &faces, type) == 4) {
+            if (std::string(type) == "triangle") {
+                ++info.triangles.meshes;
+                info.triangles.vertices += vertices;
+                info.triangles.faces += faces;
+            }
+            continue;
+        }
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const size_t value = line.find_first_not_of(' ', colon + 1);
+        // The summary comes first; the table later repeats "Meshes:".
+        info.summary.emplace(line.substr(0, colon), value == std::string::npos ? "" : line.substr(value));
+    }
+    return info;
+}
+
+class ModelImportFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_base = fs::temp_directory_path() / ("qen-model-import-" + std::to_string(getpid()));
+        fs::remove_all(m_base);
+        fs::create_directories(m_base / "share");
+        setenv("XDG_DATA_HOME", (m_base / "share").c_str(), 1);
+        Root::gSystemLogOptions = Root::SystemLogOptions();
+        QENTest::RegisterRootGUIAndOpenGL();
+        m_data = Root::Filesystem::Get_DataPath() + "/models";
+        fs::create_directories(m_data);
+    }
+
+    void TearDown() override
+    {
+        QEN::Abstract::sType.reset();
+        QEN::gAPI.reset();
+        Root::gSystemLogOptions = Root::SystemLogOptions();
+        Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
+        fs::remove_all(m_base);
+    }
+
+    // A folder of the sample models copied into the data root, where the sandbox lets the import read it.
+    std::string Sample(const std::string& relative)
+    {
+        const fs::path source = kModels + relative;
+        const fs::path folder = fs::path(m_data) / source.parent_path().filename();
+        if (!fs::exists(folder))
+            fs::copy(source.parent_path(), folder, fs::copy_options::recursive);
+        return (folder / source.filename()).string();
+    }
+
+    fs::path m_base;
+    std::string m_data;
+};
+
+// ---- The format ----
+
+TEST_F(ModelImportFixture, TheFormatOffersItsFiltersAndImportsOnlyModelsFromFileSources)
+{
+    Imported made = NewModel();
+    const String filters = made.model->Get_FileFilters();
+    EXPECT_EQ(filters.size(), 125u);
+    EXPECT_EQ(filters, "Model and Effect Files (*.fbx;*.collada;*.dae;*.obj;*.gltf;*.glb;*.efkefc)|*.fbx;*.collada;"
+                       "*.dae;*.obj;*.gltf;*.glb;*.efkefc|");
+    struct Case {
+        QEN::StrongPtr<Root::APINode> type;
+        bool model;
+        bool image;
+    } cases[] = {
+        { Root::RFFilenames::sType.lock(), true, false },
+        { Root::RFMemoryFiles::sType.lock(), true, false },
+        { Root::RFInternal::sType.lock(), false, false },
+    };
+    QEN::StrongPtr<Root::Image> image = Root::Image::Func__New();
+    QEN::StrongPtr<OpenGL::RFModel> onImage = OpenGL::RFModel::Func__New();
+    image->AddFormat(onImage);
+    for (const Case& c : cases) {
+        EXPECT_EQ(made.model->Func_CanImport(c.type), c.model) << c.type->Name;
+        EXPECT_EQ(onImage->Func_CanImport(c.type), c.image) << c.type->Name;
+        EXPECT_FALSE(made.model->Func_CanExport(c.type));
+    }
+    made.model->Meshes.emplace_back().Faces = 7;
+    QEN::LogCapture log;
+    EXPECT_EQ(made.model->Func_Import(Root::RFInternal::Func__New()), Root::FormatFailed);
+    EXPECT_EQ(made.model->Meshes.size(), 1u);
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+}
+
+// ---- Debian's sample models ----
+
+TEST_F(ModelImportFixture, SampleModelsGiveTheCountsAssimpInfoPrints)
+{
+    for (const char* relative : { "glTF2/BoxTextured-glTF/BoxTextured.gltf", "glTF2/simple_skin/simple_skin.gltf",
+             "OBJ/spider.obj", "Collada/duck.dae", "FBX/box.fbx" }) {
+        SCOPED_TRACE(relative);
+        AssimpInfo read = ReadAssimpInfo(kModels + relative);
+        std::map<std::string, std::string>& info = read.summary;
+        ASSERT_FALSE(info["Meshes"].empty()) << "assimp info printed no counts";
+        QEN::LogCapture log;
+        Imported made = ImportDisk(Sample(relative));
+        ASSERT_EQ(made.status, Root::FormatSuccess) << log.Text();
+        const Totals totals = Count(*made.model);
+        EXPECT_EQ(std::to_string(made.model->Materials.size()), info["Materials"]);
+        EXPECT_EQ(std::to_string(made.model->Animations.size()), info["Animations"]);
+        EXPECT_EQ(std::to_string(made.model->BoneDataOffset.size()), info["Bones"]);
+        EXPECT_EQ(made.model->BoneNodes.size(), made.model->BoneDataOffset.size());
+        // Only meshes of triangles are filled; the others stay as empty entries.
+        EXPECT_EQ(totals.meshes - totals.emptyMeshes, read.triangles.meshes);
+        EXPECT_EQ(totals.vertices, read.triangles.vertices);
+        EXPECT_EQ(totals.faces, read.triangles.faces);
+        if (info["Primitive Types"] == "triangles") {
+            EXPECT_EQ(std::to_string(totals.meshes), info["Meshes"]);
+            EXPECT_EQ(std::to_string(totals.vertices), info["Vertices"]);
+            EXPECT_EQ(std::to_string(totals.faces), info["Faces"]);
+        } else {
+            EXPECT_GT(totals.emptyMeshes, 0u);
+        }
+        for (const OpenGL::ModelMesh& mesh : made.model->Meshes) {
+            EXPECT_EQ(mesh.Indices.size(), size_t(mesh.Faces) * 3);
+            for (int16_t index : mesh.Indices)
+                ASSERT_LT(size_t(index), mesh.Vertices.size());
+        }
+    }
+}
+
+// ---- Files the tests write ----
+
+TEST_F(ModelImportFixture, AnObjTriangleKeepsItsCornersAndAHugeMeshArrivesSplitWithValidIndices)
+{
+    const std::string triangle = m_data + "/tri/tri.obj";
+    WriteBytes(triangle, "v 0 0 0\nv 1 0 0\nv 0 2 0\nf 1 2 3\n");
+    Imported made = ImportDisk(triangle);
+    ASSERT_EQ(made.status, Root::FormatSuccess);
+    ASSERT_EQ(made.model->Meshes.size(), 1u);
+    const OpenGL::ModelMesh& mesh = made.model->Meshes[0];
+    ASSERT_EQ(mesh.Indices.size(), 3u);
+    // Assimp flips the winding and the import reverses it back: the file's corner order, as positions.
+    const float expected[3][2] = { { 0, 0 }, { 1, 0 }, { 0, 2 } };
+    for (int i = 0; i < 3; ++i) {
+        const OpenGL::ModelMeshVertex& v = mesh.Vertices.at(size_t(mesh.Indices[size_t(i)]));
+        EXPECT_FLOAT_EQ(v.X, expected[i][0]) << i;
+        EXPECT_FLOAT_EQ(v.Y, expected[i][1]) << i;
+    }
+    EXPECT_EQ(mesh.MaxIndex, 2);
+    EXPECT_EQ(mesh.MinIndex, 0);
+    const Root::Box box = made.model->Get_BoundingBox();
+    EXPECT_FLOAT_EQ(box.Width, 1.0f);
+    EXPECT_FLOAT_EQ(box.Height, 2.0f);
+
+    // 40,000 distinct vertices in triangles of their own.
+    std::string obj;
+    const int triangles = 13334;
+    for (int t = 0; t < triangles; ++t)
+        for (int c = 0; c < 3; ++c)
+            obj += "v " + std::to_string(t) + " " + std::to_string(c) + " " + std::to_string(t % 7) + "\n";
+    for (int t = 0; t < triangles; ++t)
+        obj += "f " + std::to_string(3 * t + 1) + " " + std::to_string(3 * t + 2) + " " + std::to_string(3 * t + 3)
+            + "\n";
+    const std::string large = m_data + "/large/large.obj";
+    WriteBytes(large, obj);
+    Imported split = ImportDisk(large);
+    ASSERT_EQ(split.status, Root::FormatSuccess);
+    EXPECT_GT(split.model->Meshes.size(), 1u);
+    const Totals totals = Count(*split.model);
+    EXPECT_EQ(totals.faces, size_t(triangles));
+    EXPECT_GE(totals.vertices, size_t(triangles) * 3);
+    for (const OpenGL::ModelMesh& part : split.model->Meshes) {
+        EXPECT_LE(part.Vertices.size(), 32768u);
+        int16_t highest = 0;
+        for (int16_t index : part.Indices) {
+            ASSERT_GE(index, 0);
+            ASSERT_LT(size_t(index), part.Vertices.size());
+            highest = std::max(highest, index);
+        }
+        EXPECT_EQ(part.MaxIndex, highest);
+    }
+}
+
+TEST_F(ModelImportFixture, NamesFromModelFilesOutsideTheSandboxAreNeitherOpenedNorRecorded)
+{
+    // The model lies in <base>/share/<app>/models/m; three levels up is <base>, outside both roots.
+    WriteBytes((m_base / "outside.png").string(), ReadBytes(kModels + "glTF2/BoxTextured-glTF/CesiumLogoFlat.png"));
+    WriteBytes((m_base / "outside.mtl").string(), "newmtl Outer\nKd 1 0 0\n");
+    WriteBytes(m_data + "/m/inside.mtl", "newmtl Inner\nKd 0 1 0\nmap_Kd ../../../outside.png\n");
+    const std::string tri = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    struct Case {
+        const char* file;
+        const char* text;
+    } cases[] = {
+        { "texture.obj", "mtllib inside.mtl\nusemtl Inner\n" },
+        { "library.obj", "mtllib ../../../outside.mtl\nusemtl Outer\n" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WriteBytes(m_data + "/m/" + c.file, c.text + tri + "f 1 2 3\n");
+        QEN::LogCapture log;
+        Imported made = ImportDisk(m_data + "/m/" + c.file);
+        ASSERT_EQ(made.status, Root::FormatSuccess) << log.Text();
+        EXPECT_EQ(made.files->Files.size(), made.resource->AuxPaths.size());
+        for (const Root::ResourceFilename& file : made.files->Files)
+            EXPECT_TRUE(Root::Filesystem::IsPathInside(file.Path, Root::Filesystem::Get_DataPath())) << file.Path;
+        for (const QEN::LogRecord& record : log.Entries())
+            EXPECT_EQ(record.message.find("Could not locate model '' auxiliary"), std::string::npos);
+        for (const OpenGL::ModelMaterial& material : made.model->Materials)
+            EXPECT_FALSE(material.TextureDiffuse);
+        bool refused = false;
+        for (const QEN::LogRecord& record : log.Entries())
+            refused |= record.level == Enum_LogLevel::E_Error && record.message.find("outside") != std::string::npos;
+        EXPECT_TRUE(refused) << log.Text();
+    }
+}
+
+// ---- Auxiliary files ----
+
+TEST_F(ModelImportFixture, ADiskImportRecordsItsFilesAndAMemoryImportFindsThemAgain)
+{
+    const std::string main = Sample("glTF2/BoxTextured-glTF/BoxTextured.gltf");
+    Imported disk = ImportDisk(main);
+    ASSERT_EQ(disk.status, Root::FormatSuccess);
+    ASSERT_EQ(disk.files->Files.size(), 3u);
+    ASSERT_EQ(disk.resource->AuxPaths.size(), 3u);
+    const char* names[] = { "BoxTextured.gltf", "BoxTextured0.bin", "CesiumLogoFlat.png" };
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(fs::path(disk.files->Files[i].Path).filename(), names[i]);
+        EXPECT_EQ(fs::path(disk.resource->AuxPaths[i]).filename(), names[i]);
+    }
+    EXPECT_EQ(disk.resource->AuxPaths[0], disk.files->Files[0].Get_AbsolutePath());
+    // The texture on disk: an image over a copy of the file record.
+    ASSERT_EQ(disk.model->Materials.size(), 1u);
+    QEN::StrongPtr<Root::Image> texture = disk.model->Materials[0].TextureDiffuse;
+    ASSERT_TRUE(texture);
+    auto diskTexture = texture->FindFormatAs<Root::RFFilenames>();
+    ASSERT_TRUE(diskTexture);
+    EXPECT_EQ(diskTexture->Files.at(0).Path, disk.files->Files[2].Path);
+    // A second disk import starts the lists again and ends with the same three.
+    EXPECT_EQ(disk.model->Func_Import(disk.files), Root::FormatSuccess);
+    EXPECT_EQ(disk.files->Files.size(), 3u);
+    EXPECT_EQ(disk.resource->AuxPaths.size(), 3u);
+
+    std::vector<std::string> contents;
+    for (const Root::ResourceFilename& file : disk.files->Files)
+        contents.push_back(ReadBytes(file.Path));
+    Root::gSystemLogOptions.LogResourceConversions = true;
+    QEN::LogCapture log;
+    Imported memory = ImportMemory(disk.resource->AuxPaths, contents);
+    ASSERT_EQ(memory.status, Root::FormatSuccess) << log.Text();
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Debug, "Resource expiring of RFMemoryFiles.")) << log.Text();
+    EXPECT_EQ(memory.memory->Status, Root::Enum_ResourceFormatStatus::E_Expired);
+    EXPECT_TRUE(memory.memory->Files.empty());
+    EXPECT_EQ(memory.model->Meshes, disk.model->Meshes);
+    QEN::StrongPtr<Root::Image> image = memory.model->Materials.at(0).TextureDiffuse;
+    ASSERT_TRUE(image);
+    auto bytes = image->FindFormatAs<Root::RFMemoryFiles>();
+    ASSERT_TRUE(bytes);
+    Root::StreamMemory& stream = bytes->Files.at(0).Stream;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.GetRawData(0, stream.Get_Size())),
+                  size_t(stream.Get_Size())),
+        contents[2]);
+    EXPECT_EQ(Warnings(log, ""), 0u) << log.Text();
+
+    // An image made before for the same entry is used again.
+    Imported reused = NewModel();
+    reused.resource->AuxPaths = disk.resource->AuxPaths;
+    reused.resource->Func__Add_AuxImages(Root::Image::Func__New());
+    reused.resource->Func__Add_AuxImages(Root::Image::Func__New());
+    reused.resource->Func__Add_AuxImages(image);
+    reused.memory = Root::RFMemoryFiles::Func__New();
+    for (const std::string& content : contents)
+        reused.memory->Files.emplace_back().Stream.WriteRawData(content.data(), int64_t(content.size()));
+    ASSERT_EQ(reused.model->Func_Import(reused.memory), Root::FormatSuccess);
+    EXPECT_EQ(reused.model->Materials.at(0).TextureDiffuse.Ptr(), image.Ptr());
+
+    // Without the texture's entry: one Warning naming the model and the texture.
+    QEN::LogCapture missing;
+    Imported partial = ImportMemory({ disk.resource->AuxPaths[0], disk.resource->AuxPaths[1] },
+        { contents[0], contents[1] });
+    ASSERT_EQ(partial.status, Root::FormatSuccess);
+    EXPECT_FALSE(partial.model->Materials.at(0).TextureDiffuse);
+    EXPECT_EQ(Warnings(missing, "Could not locate model"), 1u) << missing.Text();
+    EXPECT_TRUE(missing.Contains(Enum_LogLevel::E_Warning,
+        "Could not locate model '" + partial.resource->GetURI() + "' texture: CesiumLogoFlat.png"))
+        << missing.Text();
+}
+
+TEST_F(ModelImportFixture, FileNamesMatchByNameAndExtensionIgnoringCase)
+{
+    Imported made = NewModel();
+    made.resource->AuxPaths = { "C:/a/Model.FBX", "C:/a/tex/wood.png", "Tex/Stone.PNG" };
+    struct Case {
+        const char* name;
+        int32_t index;
+    } cases[] = { { "wood.PNG", 1 }, { "model.fbx", 0 }, { "stone.png", 2 }, { "sub\\stone.png", 2 },
+        { "unknown.png", -1 }, { "null", 0 }, { "wood", -1 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(OpenGL::FindAuxPathIndex(*made.resource, c.name), c.index) << c.name;
+    EXPECT_TRUE(OpenGL::IsSameFileName("stone.png", "Tex/Stone.PNG"));
+    EXPECT_FALSE(OpenGL::IsSameFileName("stone.png", "Tex/Stone.jpg"));
+}
+
+TEST_F(ModelImportFixture, MemoryImportsReadTheFirstFileAsNullAndFailuresKeepTheModel)
+{
+    const std::string triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    Imported made = ImportMemory({}, { triangle });
+    // Assimp picks its reader by the name's extension, and "null" has none: the bytes are read by content.
+    QEN::LogCapture log;
+    Imported named = ImportMemory({ "tri.obj" }, { triangle });
+    EXPECT_EQ(named.status, Root::FormatSuccess) << log.Text();
+    EXPECT_EQ(named.model->Meshes.size(), 1u);
+    if (made.status == Root::FormatSuccess)
+        EXPECT_EQ(made.model->Meshes, named.model->Meshes);
+
+    // A failed read keeps the meshes it had and names Assimp's error.
+    log.Clear();
+    QEN::StrongPtr<Root::RFMemoryFiles> broken = Root::RFMemoryFiles::Func__New();
+    broken->Files.emplace_back().Stream.WriteRawData("not a model", 11);
+    named.resource->AuxPaths = { "broken.obj" };
+    EXPECT_EQ(named.model->Func_Import(broken), Root::FormatFailed);
+    EXPECT_EQ(named.model->Meshes.size(), 1u);
+    EXPECT_EQ(Warnings(log, "Failed to load model: "), 1u) << log.Text();
+    EXPECT_EQ(broken->Status, Root::Enum_ResourceFormatStatus::E_Success);
+    EXPECT_EQ(broken->Files.size(), 1u);
+
+    // An effect file goes to Assimp, which cannot read it.
+    log.Clear();
+    Imported effect = ImportMemory({ "fire.efkefc" }, { std::string("SKFE\x10\x00\x00\x00", 8) });
+    EXPECT_EQ(effect.status, Root::FormatFailed);
+    EXPECT_EQ(Warnings(log, "Failed to load model: "), 1u) << log.Text();
+}
+
+// ---- Embedded textures ----
+
+TEST_F(ModelImportFixture, AnEmbeddedCompressedTextureBecomesAnImageOfExactlyItsBytes)
+{
+    const std::string glb = Sample("glTF2/BoxTextured-glTF-Binary/BoxTextured.glb");
+    // The oracle: assimp extract writes the texture's bytes as they are stored.
+    const fs::path extracted = m_base / "extract";
+    fs::create_directories(extracted);
+    fs::copy_file(glb, extracted / "box.glb");
+    Shell("cd '" + extracted.string() + "' && assimp extract box.glb");
+    const std::string expected = ReadBytes((extracted / "box_img0.png").string());
+    ASSERT_GT(expected.size(), 100u);
+
+    Imported made = ImportDisk(glb);
+    ASSERT_EQ(made.status, Root::FormatSuccess);
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(glb, 0);
+    ASSERT_TRUE(scene);
+    ASSERT_EQ(scene->mNumTextures, 1u);
+    OpenGL::ModelImportSource source { made.resource.Ptr(), made.files.Ptr(), nullptr };
+    QEN::LogCapture log;
+    QEN::StrongPtr<Root::Image> image = OpenGL::ImportMaterialTexture(*scene, source, "*0");
+    ASSERT_TRUE(image);
+    auto files = image->FindFormatAs<Root::RFMemoryFiles>();
+    ASSERT_TRUE(files);
+    ASSERT_EQ(files->Files.size(), 1u);
+    Root::StreamMemory& stream = files->Files[0].Stream;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.GetRawData(0, stream.Get_Size())),
+                  size_t(stream.Get_Size())),
+        expected);
+    // The material of the model itself took the same texture.
+    ASSERT_TRUE(made.model->Materials.at(0).TextureDiffuse);
+    EXPECT_EQ(made.model->Materials[0].TextureDiffuse->FindFormatAs<Root::RFMemoryFiles>()->Files.at(0).Stream,
+        stream);
+    // Numbers past the textures, negative ones and a second asterisk go on to the later places, and are missing.
+    for (const char* name : { "*1", "*-1", "**0" })
+        EXPECT_FALSE(OpenGL::ImportMaterialTexture(*scene, source, name)) << name;
+    EXPECT_EQ(Warnings(log, "Could not locate model"), 3u) << log.Text();
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Could not locate model 'Box' texture: *1")) << log.Text();
+}
+
+// ---- Scene conversion ----
+
+// A scene with one mesh of two triangles named by two bones, two animations and one material.
+struct SceneBuilder {
+    aiScene scene;
+
+    SceneBuilder()
+    {
+        scene.mRootNode = new aiNode("root");
+        scene.mNumMaterials = 1;
+        scene.mMaterials = new aiMaterial*[1] { new aiMaterial() };
+    }
+
+    aiMesh* AddMesh(unsigned vertices)
+    {
+        auto* mesh = new aiMesh();
+        mesh->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+        mesh->mNumVertices = vertices;
+        mesh->mVertices = new aiVector3D[vertices];
+        for (unsigned v = 0; v < vertices; ++v)
+            mesh->mVertices[v] = aiVector3D(float(v), float(v % 2), 0.0f);
+        mesh->mNumFaces = vertices / 3;
+        mesh->mFaces = new aiFace[mesh->mNumFaces];
+        for (unsigned f = 0; f < mesh->mNumFaces; ++f) {
+            mesh->mFaces[f].mNumIndices = 3;
+            mesh->mFaces[f].mIndices = new unsigned[3] { 3 * f, 3 * f + 1, 3 * f + 2 };
+        }
+        auto** meshes = new aiMesh*[scene.mNumMeshes + 1];
+        for (unsigned m = 0; m < scene.mNumMeshes; ++m)
+            meshes[m] = scene.mMeshes[m];
+        meshes[scene.mNumMeshes++] = mesh;
+        delete[] scene.mMeshes;
+        scene.mMeshes = meshes;
+        return mesh;
+    }
+
+    static void SetBones(aiMesh& mesh, std::vector<std::pair<std::string, std::vector<aiVertexWeight>>> bones)
+    {
+        mesh.mNumBones = unsigned(bones.size());
+        mesh.mBones = new aiBone*[bones.size()];
+        for (size_t b = 0; b < bones.size(); ++b) {
+            auto* bone = new aiBone();
+            bone->mName = aiString(bones[b].first);
+            bone->mOffsetMatrix.a4 = float(b + 1);
+            bone->mNumWeights = unsigned(bones[b].second.size());
+            bone->mWeights = new aiVertexWeight[bone->mNumWeights];
+            std::copy(bones[b].second.begin(), bones[b].second.end(), bone->mWeights);
+            mesh.mBones[b] = bone;
+        }
+    }
+
+    aiNode* AddChild(aiNode& parent, const std::string& name)
+    {
+        auto* child = new aiNode(name);
+        aiNode* children[] = { child };
+        parent.addChildren(1, children);
+        return child;
+    }
+
+    void SetAnimations(std::vector<std::pair<double, std::vector<std::string>>> animations)
+    {
+        scene.mNumAnimations = unsigned(animations.size());
+        scene.mAnimations = new aiAnimation*[animations.size()];
+        for (size_t a = 0; a < animations.size(); ++a) {
+            auto* animation = new aiAnimation();
+            animation->mDuration = 48.0;
+            animation->mTicksPerSecond = animations[a].first;
+            animation->mNumChannels = unsigned(animations[a].second.size());
+            animation->mChannels = new aiNodeAnim*[animation->mNumChannels];
+            for (size_t c = 0; c < animations[a].second.size(); ++c) {
+                auto* channel = new aiNodeAnim();
+                channel->mNodeName = aiString(animations[a].second[c]);
+                channel->mNumPositionKeys = 2;
+                channel->mPositionKeys = new aiVectorKey[2] { aiVectorKey(0.0, aiVector3D(1, 2, 3)),
+                    aiVectorKey(10.0, aiVector3D(4, 5, 6)) };
+                channel->mNumScalingKeys = 1;
+                channel->mScalingKeys = new aiVectorKey[1] { aiVectorKey(5.0, aiVector3D(2, 2, 2)) };
+                channel->mNumRotationKeys = 1;
+                channel->mRotationKeys = new aiQuatKey[1] { aiQuatKey(3.0, aiQuaternion(0.5f, 0.1f, 0.2f, 0.3f)) };
+                animation->mChannels[c] = channel;
+            }
+            scene.mAnimations[a] = animation;
+        }
+    }
+};
+
+TEST_F(ModelImportFixture, TheConversionSpreadsWeightsSharesBonesAndSizesNodeAnimationsOnFirstUse)
+{
+    SceneBuilder built;
+    aiMesh* first = built.AddMesh(3);
+    aiMesh* second = built.AddMesh(3);
+    auto* lines = built.AddMesh(3);
+    lines->mPrimitiveTypes = aiPrimitiveType_LINE;
+    SceneBuilder::SetBones(*first,
+        { { "arm", { aiVertexWeight(0, 0.5f), aiVertexWeight(2, 1.0f) } }, { "hand", { aiVertexWeight(0, 0.3f) } } });
+    SceneBuilder::SetBones(*second, { { "hand", { aiVertexWeight(1, 1.0f) } } });
+    aiNode* arm = built.AddChild(*built.scene.mRootNode, "arm");
+    aiNode* hand = built.AddChild(*arm, "hand");
+    built.AddChild(*built.scene.mRootNode, "hand");
+    hand->mNumMeshes = 2;
+    hand->mMeshes = new unsigned[2] { 0, 1 };
+    built.SetAnimations({ { 0.0, { "root" } }, { 30.0, { "hand" } } });
+
+    Imported made = NewModel();
+    OpenGL::ModelImportSource source { made.resource.Ptr(), nullptr, nullptr };
+    OpenGL::RFModel& model = *made.model;
+    OpenGL::ConvertModelScene(model, built.scene, source);
+
+    ASSERT_EQ(model.Meshes.size(), 3u);
+    EXPECT_TRUE(model.Meshes[2].Vertices.empty());
+    EXPECT_EQ(model.Meshes[2].MaterialIndex, 0);
+    const OpenGL::ModelMesh& mesh = model.Meshes[0];
+    // Vertex 0: 0.5 and 0.3 spread to 1; vertex 1 has no weight; vertex 2 has all of one bone.
+    const float weights[12] = { 0.55f, 0.35f, 0.05f, 0.05f, 0, 0, 0, 0, 1, 0, 0, 0 };
+    const float ids[12] = { 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    for (size_t i = 0; i < 12; ++i) {
+        EXPECT_NEAR(mesh.BoneWeights.at(i), weights[i], 1e-6) << i;
+        EXPECT_EQ(mesh.BoneIDs.at(i), ids[i]) << i;
+    }
+    EXPECT_EQ(mesh.BoneIndices, (QEN::Array<int32_t> { 0, 1 }));
+    EXPECT_EQ(model.Meshes[1].BoneIndices, (QEN::Array<int32_t> { 1 }));
+    ASSERT_EQ(model.BoneDataOffset.size(), 2u);
+    // The offset matrix is stored transposed: its translation is in the last row.
+    EXPECT_EQ(model.BoneDataOffset[1].M41, 2.0f);
+    EXPECT_EQ(model.BoneDataFinal, model.BoneDataOffset);
+    // The reversed corners.
+    EXPECT_EQ(mesh.Indices, (QEN::Array<int16_t> { 2, 1, 0 }));
+
+    ASSERT_EQ(model.Animations.size(), 2u);
+    EXPECT_EQ(model.Animations[0].Frequency, 24.0);
+    EXPECT_EQ(model.Animations[0].Duration, 48.0);
+    EXPECT_EQ(model.Animations[1].Frequency, 30.0);
+    ASSERT_EQ(model.RootNode.Animations.size(), 2u);
+    OpenGL::ModelNode& handNode = model.RootNode.Nodes.at(0).Nodes.at(0);
+    ASSERT_EQ(handNode.Animations.size(), 2u);
+    EXPECT_TRUE(handNode.Animations[0].KeysPosition.empty());
+    const OpenGL::ModelNodeAnimation& keys = handNode.Animations[1];
+    ASSERT_EQ(keys.KeysPosition.size(), 2u);
+    EXPECT_EQ(keys.KeysPosition[1].Time, 10.0);
+    EXPECT_EQ(keys.KeysPosition[1].Value, Root::Vector3(4, 5, 6));
+    EXPECT_EQ(keys.KeysScale.at(0).Time, 5.0);
+    EXPECT_EQ(keys.KeysOrientation.at(0).Value, Root::Vector4(0.1f, 0.2f, 0.3f, 0.5f));
+    EXPECT_TRUE(model.RootNode.Nodes.at(0).Animations.empty());
+    EXPECT_EQ(handNode.MeshIndices, (QEN::Array<int32_t> { 0, 1 }));
+    // Both "hand" nodes carry the bone; the table points at the first in pre-order.
+    EXPECT_EQ(handNode.Bone, 1);
+    EXPECT_EQ(model.RootNode.Nodes.at(1).Bone, 1);
+    EXPECT_EQ(model.RootNode.Bone, -1);
+    ASSERT_EQ(model.BoneNodes.size(), 2u);
+    EXPECT_EQ(model.BoneNodes[0], &model.RootNode.Nodes[0]);
+    EXPECT_EQ(model.BoneNodes[1], &handNode);
+}
+
+TEST_F(ModelImportFixture, MaterialColoursFollowTheAmbientAndOpacityRules)
+{
+    struct Case {
+        const char* name;
+        bool ambient;
+        aiColor4D ambientColor;
+        float opacity;
+        Root::ColorHDR expectedAmbient;
+        Root::ColorHDR expectedDiffuse;
+    } cases[] = {
+        { "black ambient keeps its alpha", true, aiColor4D(0, 0, 0, 0.5f), -1, Root::ColorHDR(0.8f, 0.2f, 0.2f, 0.5f),
+            Root::ColorHDR(0.8f, 0.2f, 0.2f, 1) },
+        { "coloured ambient", true, aiColor4D(0.1f, 0, 0, 1), -1, Root::ColorHDR(0.1f, 0, 0, 1),
+            Root::ColorHDR(0.8f, 0.2f, 0.2f, 1) },
+        { "no ambient copies diffuse", false, aiColor4D(), -1, Root::ColorHDR(0.8f, 0.2f, 0.2f, 1),
+            Root::ColorHDR(0.8f, 0.2f, 0.2f, 1) },
+        { "opacity sets both alphas", false, aiColor4D(), 0.25f, Root::ColorHDR(0.8f, 0.2f, 0.2f, 0.25f),
+            Root::ColorHDR(0.8f, 0.2f, 0.2f, 0.25f) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneBuilder built;
+        aiMaterial& material = *built.scene.mMaterials[0];
+        aiColor4D diffuse(0.8f, 0.2f, 0.2f, 1.0f);
+        material.AddProperty(&diffuse, 1, AI_MATKEY_COLOR_DIFFUSE);
+        if (c.ambient)
+            material.AddProperty(&c.ambientColor, 1, AI_MATKEY_COLOR_AMBIENT);
+        if (c.opacity >= 0)
+            material.AddProperty(&c.opacity, 1, AI_MATKEY_OPACITY);
+        float shininess = 12.0f;
+        float strength = 0.4f;
+        material.AddProperty(&shininess, 1, AI_MATKEY_SHININESS);
+        material.AddProperty(&strength, 1, AI_MATKEY_SHININESS_STRENGTH);
+        Imported made = NewModel();
+        OpenGL::ModelImportSource source { made.resource.Ptr(), nullptr, nullptr };
+        OpenGL::ConvertModelScene(*made.model, built.scene, source);
+        const OpenGL::ModelMaterial& converted = made.model->Materials.at(0);
+        EXPECT_EQ(converted.Ambient, c.expectedAmbient);
+        EXPECT_EQ(converted.Diffuse, c.expectedDiffuse);
+        EXPECT_EQ(converted.Power, 12.0f);
+        EXPECT_EQ(converted.Specular, Root::ColorHDR(0, 0, 0, 0.4f));
+        EXPECT_EQ(converted.Emissive, Root::ColorHDR(0, 0, 0, 1));
+    }
+}
+
+// ---- The effect files and the format's copies ----
+
+TEST_F(ModelImportFixture, TheEffectReaderReadsInPlaceAndRefusesReadsPastTheEnd)
+{
+    const uint8_t data[10] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 };
+    OpenGL::ModelEffectFileReader reader(data, 10);
+    uint8_t buffer[10] = {};
+    EXPECT_EQ(reader.Read(buffer, 4), 4u);
+    EXPECT_EQ(reader.Read(buffer + 4, 6), 6u);
+    EXPECT_EQ(reader.GetPosition(), 10);
+    EXPECT_EQ(std::memcmp(buffer, data, 10), 0);
+    EXPECT_EQ(reader.Read(buffer, 1), 0u);
+    reader.Seek(8);
+    EXPECT_EQ(reader.Read(buffer, 3), 0u);
+    EXPECT_EQ(reader.GetPosition(), 8);
+    reader.Seek(50);
+    EXPECT_EQ(reader.Read(buffer, 1), 0u);
+    EXPECT_EQ(reader.GetLength(), 10);
+
+    Imported made = NewModel();
+    made.resource->AuxPaths = { "fire.efkefc", "tex/smoke.png" };
+    made.memory = Root::RFMemoryFiles::Func__New();
+    made.memory->Files.emplace_back().Stream.WriteRawData("abc", 3);
+    made.memory->Files.emplace_back().Stream.WriteRawData("png!", 4);
+    OpenGL::ModelImportSource source { made.resource.Ptr(), nullptr, made.memory.Ptr() };
+    std::unique_ptr<OpenGL::ParticleEffects::FileReader> found = OpenGL::OpenEffectMemoryFile(source, u"Smoke.PNG");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->GetLength(), 4);
+    QEN::LogCapture log;
+    EXPECT_FALSE(OpenGL::OpenEffectMemoryFile(source, u"other.png"));
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Could not locate effect 'Box' auxiliary file: other.png"))
+        << log.Text();
+}
+
+// A library that takes every ".efkefc" file for an effect.
+class FakeEffects final : public OpenGL::ParticleEffects::Library {
+public:
+    bool CreateRenderer() override { return true; }
+    void ReleaseRenderer() override { }
+    std::shared_ptr<OpenGL::ParticleEffects::Manager> CreateManager(int32_t) override { return nullptr; }
+    std::shared_ptr<OpenGL::ParticleEffects::Effect> Load(
+        OpenGL::ParticleEffects::FileInterface& files, const std::u16string& path) override
+    {
+        if (path.size() < 7 || path.substr(path.size() - 7) != u".efkefc")
+            return nullptr;
+        std::unique_ptr<OpenGL::ParticleEffects::FileReader> reader = files.OpenRead(path);
+        return reader ? std::make_shared<OpenGL::ParticleEffects::Effect>() : nullptr;
+    }
+};
+
+TEST_F(ModelImportFixture, ClonesReferToTheirOwnNodesAndNeverShareAnEffect)
+{
+    SceneBuilder built;
+    built.AddMesh(3);
+    SceneBuilder::SetBones(*built.scene.mMeshes[0], { { "arm", { aiVertexWeight(0, 1.0f) } } });
+    aiNode* arm = built.AddChild(*built.scene.mRootNode, "arm");
+    arm->mNumMeshes = 1;
+    arm->mMeshes = new unsigned[1] { 0 };
+    Imported made = NewModel();
+    OpenGL::ModelImportSource source { made.resource.Ptr(), nullptr, nullptr };
+    OpenGL::ConvertModelScene(*made.model, built.scene, source);
+
+    QEN::StrongPtr<OpenGL::RFModel> clone = QEN::StaticCast<OpenGL::RFModel>(made.model->AbstractClone());
+    ASSERT_EQ(clone->BoneNodes.size(), 1u);
+    EXPECT_EQ(clone->BoneNodes[0], &clone->RootNode.Nodes.at(0));
+    EXPECT_EQ(*clone, *made.model);
+    made = Imported();
+    EXPECT_EQ(clone->BoneNodes[0]->Bone, 0);
+
+    // An effect import keeps the meshes away and gives the fixed box; copies import their own effect.
+    auto previous = OpenGL::ParticleEffects::Install(std::make_unique<FakeEffects>());
+    Imported effect = ImportMemory({ "fire.efkefc" }, { "effect bytes" });
+    OpenGL::ParticleEffects::Install(nullptr);
+    ASSERT_EQ(effect.status, Root::FormatSuccess);
+    ASSERT_TRUE(effect.model->Effect);
+    EXPECT_TRUE(effect.model->Meshes.empty());
+    EXPECT_EQ(effect.memory->Status, Root::Enum_ResourceFormatStatus::E_Expired);
+    EXPECT_EQ(effect.model->Get_BoundingBox(), Root::Box(-128, -128, -128, 256, 256, 256));
+    QEN::StrongPtr<OpenGL::RFModel> effectClone = QEN::StaticCast<OpenGL::RFModel>(effect.model->AbstractClone());
+    EXPECT_FALSE(effectClone->Effect);
+    EXPECT_EQ(effectClone->Status, Root::Enum_ResourceFormatStatus::E_Expired);
+    QEN::StrongPtr<OpenGL::RFModel> target = OpenGL::RFModel::Func__New();
+    target->Overwrite(effect.model);
+    EXPECT_FALSE(target->Effect);
+    EXPECT_EQ(target->Status, Root::Enum_ResourceFormatStatus::E_Expired);
+}
+
+TEST_F(ModelImportFixture, TheBoundingBoxIsComputedOnceFromThePlacedVertices)
+{
+    QEN::StrongPtr<OpenGL::RFModel> model = OpenGL::RFModel::Func__New();
+    OpenGL::ModelMesh& mesh = model->Meshes.emplace_back();
+    for (const Root::Vector3& p : { Root::Vector3(0, 0, 0), Root::Vector3(1, 0, 0), Root::Vector3(0, 2, 0) })
+        mesh.Vertices.emplace_back().Set_Position(p);
+    EXPECT_EQ(model->Get_BoundingBox(), Root::Box()) << "no node places the mesh";
+    model->RootNode.MeshIndices = { 0 };
+    EXPECT_EQ(model->Get_BoundingBox(), Root::Box(0, 0, 0, 1, 2, 0));
+    // Stored: moving the vertices changes nothing until a zero box is set.
+    mesh.Vertices[1].X = 5;
+    EXPECT_EQ(model->Get_BoundingBox(), Root::Box(0, 0, 0, 1, 2, 0));
+    model->Set_BoundingBox(Root::Box());
+    model->RootNode.TransformationLocal.M41 = 10;
+    EXPECT_EQ(model->Get_BoundingBox(), Root::Box(10, 0, 0, 5, 2, 0));
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+// A packed project holds two models as memory files: Debian's textured glTF box (with its buffer and picture) and its
+// skinned strip. The real player converts them on the first draw; the canvas draws the box on its left and the strip,
+// animated by its frame count, on its right. Two screen captures a second apart show the logo's colours on the box, the box unchanged
+// and the strip moved.
+#include "e2e/Display.h"
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <sstream>
+#include <thread>
+
+using namespace QENTest;
+
+namespace {
+
+const std::string kModels = "/usr/share/assimp/models/glTF2/";
+
+// The box's texture shows without lights through the plain textured shader; the strip glows white.
+const char* const kBoxDraw
+    = "if not rawget(_G, 'BoxReady') then\n"
+      "rawset(_G, 'BoxReady', true)\n"
+      "Box.AuxPaths = { 'BoxTextured.gltf', 'BoxTextured0.bin', 'CesiumLogoFlat.png' }\n"
+      "local format = Box.RFModel\n"
+      "format.Materials[1].Shader = GUI.ActiveRenderer.ShaderColor\n"
+      "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'Box meshes ' .. #format.Meshes .. "
+      "' vertices ' .. #format.Meshes[1].Vertices .. ' textured ' .. tostring(format.Materials[1].TextureDiffuse ~= "
+      "nil)))\n"
+      "end\n"
+      "RenderContext:Clear(Root.Color(0, 0, 0, 255))\n"
+      "local m = Root.Matrix4x4.Multiply(Root.Matrix4x4.CreateScaling(Root.Vector3(160, 160, 160)), "
+      "Root.Matrix4x4.CreateTranslation(Root.Vector3(100, 100, 1000)))\n"
+      "GUI.ActiveRenderer.MatrixWorld = m\n"
+      "RenderContext:DrawModel(Box, -1, 0, 1, 0)\n";
+
+const char* const kSkinDraw
+    = "local frames = (rawget(_G, 'SkinFrames') or 0) + 1\n"
+      "rawset(_G, 'SkinFrames', frames)\n"
+      "if frames == 1 then\n"
+      "Skin.AuxPaths = { 'simple_skin.gltf' }\n"
+      "local format = Skin.RFModel\n"
+      "format.Materials[1].Emissive = Root.ColorHDR(1, 1, 1, 1)\n"
+      "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'Skin bones ' .. "
+      "#format.BoneDataOffset .. ' animations ' .. #format.Animations))\n"
+      "end\n"
+      "local m = Root.Matrix4x4.Multiply(Root.Matrix4x4.CreateScaling(Root.Vector3(60, -60, 60)), "
+      "Root.Matrix4x4.CreateTranslation(Root.Vector3(290, 170, 1000)))\n"
+      "GUI.ActiveRenderer.MatrixWorld = m\n"
+      "RenderContext:DrawModel(Skin, 0, frames * 0.05, 1, 0)\n";
+
+std::string Start()
+{
+    return "local waited = 0\n"
+           "while (rawget(_G, 'SkinFrames') or 0) < 3 and waited < 400 do\n"
+           "Root.Delay(Root.Time(0.05))\n"
+           "waited = waited + 1\n"
+           "end\n"
+           "Root.Delay(Root.Time(6))\n"
+        + Say("'Hiding'") + "\nGUI.Windows[1]:Hide()";
+}
+
+std::string Canvas(const char* name, const char* draw)
+{
+    return std::string("<GUI.Canvas Name=\"") + name
+        + "\" Renderer=\"OpenGL\"><Size X=\"400\" Y=\"200\"/><Event_Draw Code=\"" + XmlAttribute(draw)
+        + "\"/></GUI.Canvas>";
+}
+
+std::string Project()
+{
+    return "<Root Name=\"Models\"><Resources>"
+           "<Root.Model Name=\"Box\"><Formats><Root.RFPackageEntry/></Formats></Root.Model>"
+           "<Root.Model Name=\"Skin\"><Formats><Root.RFPackageEntry/></Formats></Root.Model>"
+           "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+           "<GUI.Window Name=\"Main\" Caption=\"Models\"><Size X=\"440\" Y=\"220\"/><Children>"
+           "<GUI.Container Name=\"Row\" Alignment=\"ExpandH,ExpandV\"><Children>"
+        + Canvas("View", (std::string(kBoxDraw) + kSkinDraw).c_str())
+        + "</Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>"
+          "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+          "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+          "<Plugins Plugin=\"OpenGL\"/>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(Start()) + "\"/></Children></API></Root>";
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The three most common colours of the logo picture, by PIL.
+std::vector<Rgb> LogoColours()
+{
+    std::istringstream lines(RunCommand("/usr/bin/python3 -c \"from PIL import Image; from collections import Counter; "
+                                        "im = Image.open('"
+        + kModels
+        + "BoxTextured-glTF/CesiumLogoFlat.png').convert('RGB'); "
+          "[print(*c) for c, n in Counter(im.getdata()).most_common(3)]\""));
+    std::vector<Rgb> colours;
+    for (Rgb c; lines >> c.r >> c.g >> c.b;)
+        colours.push_back(c);
+    return colours;
+}
+
+bool Near(const unsigned char* p, const Rgb& c, int tolerance)
+{
+    return std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance && std::abs(p[2] - c.b) <= tolerance;
+}
+
+// Pixels of the area within tolerance of the colour.
+int CountNear(const Pixels& pixels, int x0, int y0, int x1, int y1, const Rgb& colour, int tolerance)
+{
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            count += Near(pixels.At(x, y), colour, tolerance);
+    return count;
+}
+
+int Differing(const Pixels& a, const Pixels& b, int x0, int y0, int x1, int y1)
+{
+    int count = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const unsigned char* p = a.At(x, y);
+            const unsigned char* q = b.At(x, y);
+            count += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 30;
+        }
+    return count;
+}
+
+} // namespace
+
+TEST(ModelDraw, PackedModelsAreImportedFromMemoryFilesAndDrawnTexturedAndAnimated)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
+    const std::vector<Rgb> logo = LogoColours();
+    ASSERT_EQ(logo.size(), 3u) << "PIL gave no logo colours";
+    QenRunOptions options = GuiRunOptions();
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    options.files["project.xml"] = Project();
+    options.files["BoxTextured.gltf"] = ReadFileBytes(kModels + "BoxTextured-glTF/BoxTextured.gltf");
+    options.files["BoxTextured0.bin"] = ReadFileBytes(kModels + "BoxTextured-glTF/BoxTextured0.bin");
+    options.files["CesiumLogoFlat.png"] = ReadFileBytes(kModels + "BoxTextured-glTF/CesiumLogoFlat.png");
+    options.files["simple_skin.gltf"] = ReadFileBytes(kModels + "simple_skin/simple_skin.gltf");
+    options.packArguments = { "--split", "Box=BoxTextured.gltf,BoxTextured0.bin,CesiumLogoFlat.png", "--split",
+        "Skin=simple_skin.gltf" };
+    options.timeoutSeconds = 90;
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+
+    const std::string id = WaitForWindow("Models", 50);
+    if (id.empty()) {
+        QenResult result = run.get();
+        FAIL() << "no window titled Models appeared\n" << result.log << result.err;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    const std::string first = std::string(QEN_E2E_OUTPUT_DIR) + "/model-draw-1.png";
+    const std::string second = std::string(QEN_E2E_OUTPUT_DIR) + "/model-draw-2.png";
+    std::filesystem::remove(first);
+    std::filesystem::remove(second);
+    RunCommand("timeout 20 import -window '" + id + "' '" + first + "'");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    RunCommand("timeout 20 import -window '" + id + "' '" + second + "'");
+
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(80)), std::future_status::ready) << "qen did not end";
+    QenResult result = run.get();
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    for (const char* line : { "App [Info] Box meshes 1 vertices 24 textured true", "App [Info] Skin bones 2 animations 1",
+             "App [Info] Hiding" })
+        EXPECT_NE(result.log.find(line), std::string::npos) << line << "\n" << result.log;
+    EXPECT_EQ(result.log.find("[Warning]"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+
+    Pixels a;
+    Pixels b;
+    ASSERT_TRUE(ReadPicture(first, a)) << first;
+    ASSERT_TRUE(ReadPicture(second, b)) << second;
+    ASSERT_EQ(a.width, b.width);
+    ASSERT_GE(a.width, 400);
+    ASSERT_GE(a.height, 200);
+    // The box fills the middle of the canvas's left half: every one of the logo's three main colours shows there.
+    const int half = a.width / 2;
+    for (const Rgb& colour : logo)
+        EXPECT_GT(CountNear(a, 0, 0, half, a.height, colour, 12), 200)
+            << colour.r << "," << colour.g << "," << colour.b << " in " << first;
+    EXPECT_LT(Differing(a, b, 0, 0, half - 20, a.height), 20) << "the unanimated box moved: " << first << " " << second;
+    // The strip moves.
+    EXPECT_GT(Differing(a, b, half, 0, a.width, a.height), 50) << first << " " << second;
+    EXPECT_GT(CountNear(a, half, 0, a.width, a.height, Rgb { 255, 255, 255 }, 10), 100) << first;
+}
