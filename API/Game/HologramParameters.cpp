@@ -233,6 +233,23 @@ void ExpandNode(const OpenGL::RFModel& format, const OpenGL::ModelNode& node, co
         ExpandNode(format, child, matrix, box, first, depth + 1);
 }
 
+// The format's own computation once it has one; until then the same walk here.
+template <class Format> Root::Box FormatBox(Format& format)
+{
+    if constexpr (requires { format.Get_BoundingBox(); }) {
+        return format.Get_BoundingBox();
+    } else {
+        const Root::Vector3 size = format.BoundingBox.Get_Size();
+        if (size.X != 0 || size.Y != 0 || size.Z != 0)
+            return format.BoundingBox;
+        Root::Box box;
+        bool first = true;
+        ExpandNode(format, format.RootNode, Root::Matrix4x4(), box, first, 0);
+        format.BoundingBox = box;
+        return box;
+    }
+}
+
 } // namespace
 
 QEN::StrongPtr<OpenGL::RFModel> ModelFormatOf(QEN::StrongPtr<Root::Model>& model)
@@ -253,18 +270,7 @@ QEN::StrongPtr<OpenGL::RFModel> ModelFormatOf(QEN::StrongPtr<Root::Model>& model
 
 Root::Box ModelFormatBox(OpenGL::RFModel& format)
 {
-    if constexpr (requires { format.Get_BoundingBox(); }) {
-        return format.Get_BoundingBox();
-    } else {
-        const Root::Vector3 size = format.BoundingBox.Get_Size();
-        if (size.X != 0 || size.Y != 0 || size.Z != 0)
-            return format.BoundingBox;
-        Root::Box box;
-        bool first = true;
-        ExpandNode(format, format.RootNode, Root::Matrix4x4(), box, first, 0);
-        format.BoundingBox = box;
-        return box;
-    }
+    return FormatBox(format);
 }
 
 Root::Box TransformBox(
