@@ -227,6 +227,8 @@ void SpriteData::Serialize(QEN::Serial* serial)
         "Animations", &Animations, SpriteAnimation::sType.lock(), &Game::NewAbstract<SpriteAnimation>);
     serial->SerializeChildren("Models", &Models, Root::Model::sType.lock(), &Root::Model::NewAbstract);
     serial->SerializeDynamicChildren("PhysicsShapes", &PhysicsShapes);
+    if (!serial->IsWriting())
+        DropNullElements(PhysicsShapes, "the physics shapes of a sprite");
     serial->SerializeChildren("Assets", &Assets, SpriteAsset::sType.lock(), &Game::NewAbstract<SpriteAsset>);
     serial->SerializeChildren("Tiles", &Tiles, SpriteTile::sType.lock(), &Game::NewAbstract<SpriteTile>);
     SerializeCustom(serial);

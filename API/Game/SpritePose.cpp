@@ -159,6 +159,8 @@ void SpritePose::Serialize(QEN::Serial* serial)
     serial->Serialize("SequenceDuration", &SequenceDuration, 5.0f);
     serial->SerializeChildren("Sequences", &Sequences, SpriteSequence::sType.lock(), &Game::NewAbstract<SpriteSequence>);
     serial->SerializeDynamicChildren("PhysicsShapes", &PhysicsShapes);
+    if (!serial->IsWriting())
+        DropNullElements(PhysicsShapes, "the physics shapes of a sprite pose");
     if (serial->IsParenting())
         Parent = serial->GetParent<SpriteTile>();
     QEN::Abstract::Serialize(serial);

@@ -19,6 +19,15 @@ inline void ReportNullElement(const char* array)
         String("Null element skipped in ") + array + ".");
 }
 
+// Drops the null elements a stored file left (an element of an unknown type), with one report.
+template <class T> void DropNullElements(QEN::Array<QEN::StrongPtr<T>>& array, const char* name)
+{
+    const size_t before = array.size();
+    std::erase_if(array, [](const QEN::StrongPtr<T>& element) { return !element; });
+    if (array.size() != before)
+        ReportNullElement(name);
+}
+
 // The same object, or two objects of the same type that the type's equality (else their instance values) finds equal.
 template <class T> bool ObjectsEqual(const QEN::StrongPtr<T>& a, const QEN::StrongPtr<T>& b)
 {
