@@ -194,6 +194,9 @@ void CropToSection(OpenGL::ModelMesh& mesh, const Root::Rect& section)
             kept.insert(kept.end(), { mesh.Indices[i], mesh.Indices[i + 1], mesh.Indices[i + 2] });
     }
     mesh.Indices = kept;
+    // Nothing left to show: without this the metrics would index every vertex again.
+    if (kept.empty())
+        mesh.Vertices.clear();
 }
 
 // The mesh's derived counts; a mesh without indices becomes a triangle list of its vertices in order.
