@@ -180,6 +180,9 @@ void BuildBox(OpenGL::ModelMesh& mesh, bool cubemap)
 
 void CropToSection(OpenGL::ModelMesh& mesh, const Root::Rect& section)
 {
+    // A triangle list without indices (the box) is never cropped.
+    if (mesh.Indices.empty())
+        return;
     if (section.X <= 0 && section.Y <= 0 && section.X + section.Width >= 1 && section.Y + section.Height >= 1)
         return;
     auto inside = [&](int16_t index) {
