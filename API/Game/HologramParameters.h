@@ -82,8 +82,5 @@ private:
 QEN::StrongPtr<OpenGL::RFModel> ModelFormatOf(QEN::StrongPtr<Root::Model>& model);
 // The model-space bounds of a model format, computed from its node tree when still zero.
 Root::Box ModelFormatBox(OpenGL::RFModel& format);
-// Scale, then rotation of the corners about the origin (the enclosing axis-aligned box), then translation.
-Root::Box TransformBox(
-    const Root::Box& box, const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation);
 
 } // namespace Game

@@ -3,6 +3,7 @@
 #include "API/Game/Config.h"
 #include "API/Game/GameTypes.h"
 #include "API/Game/HandleArrays.h"
+#include "API/Game/Object.h"
 #include "API/Game/SpriteData.h"
 #include "API/Game/SpriteSupport.h"
 #include "API/GUI/RFImageAtlas.h"

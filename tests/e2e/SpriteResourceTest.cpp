@@ -4,7 +4,6 @@
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <sstream>
@@ -18,34 +17,12 @@ std::string LittleEndian32(uint32_t value)
     return std::string { char(value), char(value >> 8), char(value >> 16), char(value >> 24) };
 }
 
-// A grey RGB PNG of the given size.
-std::string GreyPng(uint32_t width, uint32_t height)
-{
-    auto be32 = [](uint32_t value) {
-        return std::string { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
-    };
-    auto chunk = [&](const std::string& type, const std::string& data) {
-        const std::string body = type + data;
-        return be32(uint32_t(data.size())) + body
-            + be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-    };
-    std::string raw;
-    for (uint32_t y = 0; y < height; ++y)
-        raw += '\0' + std::string(width * 3, char(128));
-    uLongf size = compressBound(uLong(raw.size()));
-    std::string packed(size, '\0');
-    compress(
-        reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()));
-    packed.resize(size);
-    const std::string header = be32(width) + be32(height) + std::string { 8, 2, 0, 0, 0 };
-    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
-}
-
 // The image list's packed file: the image count, then each image's length and bytes.
 std::string SheetFile()
 {
     std::string file = LittleEndian32(2);
-    for (const std::string& png : { GreyPng(32, 16), GreyPng(16, 16) })
+    auto grey = [](int, int) { return 0x808080u; };
+    for (const std::string& png : { RgbPng(32, 16, grey), RgbPng(16, 16, grey) })
         file += LittleEndian32(uint32_t(png.size())) + png;
     return file;
 }
@@ -62,15 +39,10 @@ data.Images = found['Sheet']
 local tile = data.Tiles[1]
 local idle = tile.PrimaryPose
 say('tiles ' .. #data.Tiles .. ' primary ' .. idle.Name .. ' flip ' .. tile.DirectionFlip)
-for _, degrees in ipairs({ 0, 90, 180, 270 }) do
-  local half = math.rad(degrees) / 2
-  local result = idle:FindClosestSequence(Root.Vector4(0, 0, math.sin(half), math.cos(half)))
-  say('closest ' .. degrees .. ' sequence ' .. result.Sequence.Index .. ' flips ' .. result.FlipX .. result.FlipY .. result.FlipZ)
-end
-for i = 1, #tile.Poses do
-  local pose = tile.Poses[i]
-  say(string.format('duration %s %.2f %.2f', pose.Name, pose.SequenceDurationConcrete, pose.SequenceDurationDisplay))
-end
+local function closest(degrees) local half = math.rad(degrees) / 2 local result = idle:FindClosestSequence(Root.Vector4(0, 0, math.sin(half), math.cos(half))) say('closest ' .. degrees .. ' sequence ' .. result.Sequence.Index .. ' flips ' .. result.FlipX .. result.FlipY .. result.FlipZ) end
+for _, degrees in ipairs({ 0, 90, 180, 270 }) do closest(degrees) end
+local function duration(pose) say(string.format('duration %s %.2f %.2f', pose.Name, pose.SequenceDurationConcrete, pose.SequenceDurationDisplay)) end
+for i = 1, #tile.Poses do duration(tile.Poses[i]) end
 local box = tile.BoundingBox
 say(string.format('box %.3f %.3f %.3f %.3f %.3f %.3f', box.X, box.Y, box.Z, box.Width, box.Height, box.Depth))
 local again = tile.BoundingBox
@@ -90,7 +62,7 @@ std::string Project()
         + fixture.str()
         + "</Object></Game.Sprite></Resources>"
           "<Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
-          "<Plugins Plugin=\"GUI\"/><Plugins Plugin=\"Game\"/>"
+          "<Plugins Plugin=\"Game\"/>"
           "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
         + XmlAttribute(kScript) + "\"/></Children></API></Root>";
 }
@@ -117,7 +89,7 @@ TEST(SpriteResource, AScriptQueriesAPackedSprite)
         "App [Info] duration walk 2.00 6.00",
         "App [Info] box ",
         "App [Info] cached true",
-        "Function 'Game::SpritePose::FindClosestSequence' expected 1 argument, but 0 was provided.",
+        "Function 'Game::SpritePose::FindClosestSequence' expected 1 argument(s), but 0 was provided.",
     };
     size_t from = 0;
     for (const char* line : expected) {
