@@ -8,6 +8,7 @@
 #include "API/Game/ConfigCanvas.h"
 #include "API/Game/GameState.h"
 #include "API/Game/GameTypes.h"
+#include "API/Game/Hologram.h"
 #include "API/Game/Label.h"
 #include "API/Game/Light.h"
 #include "API/Game/Location.h"
@@ -17,8 +18,10 @@
 #include "API/Game/PhysicsShape.h"
 #include "API/Game/RenderGroup.h"
 #include "API/Game/Scene.h"
+#include "API/Game/ResourceHologramParametersMetadata.h"
 #include "API/Game/Shape.h"
 #include "API/Game/Speaker.h"
+#include "API/Game/Sprite.h"
 #include "API/Game/View.h"
 #include "API/Root/APINode.h"
 #include "Base/Log.h"
@@ -39,28 +42,28 @@ const TypeRow kTypes[] = {
     { "Game.ConfigCanvas", &BindPlain<ConfigCanvas> },
     { "Game.GameCanvas", nullptr },
     { "Game.GameState", &BindCreatable<GameState> },
-    { "Game.HologramParameters", nullptr },
-    { "Game.ResourceHologramParametersMetadata", nullptr },
+    { "Game.HologramParameters", &BindPlain<HologramParameters> },
+    { "Game.ResourceHologramParametersMetadata", &BindCreatable<ResourceHologramParametersMetadata> },
     { "Game.Shape", &BindPlain<Shape> },
     { "Game.ShapeCapsule", &BindCreatable<ShapeCapsule> },
     { "Game.ShapeBox", &BindCreatable<ShapeBox> },
     { "Game.PhysicsShape", &BindPlain<PhysicsShape> },
     { "Game.Physics", &BindPlain<Physics> },
-    { "Game.SpriteSequenceKey", nullptr },
-    { "Game.SpriteSequenceKeyPosition", nullptr },
-    { "Game.SpriteSequenceKeyScale", nullptr },
-    { "Game.SpriteSequenceKeyOrientation", nullptr },
-    { "Game.SpriteSequenceKeyColor", nullptr },
-    { "Game.SpriteSequenceTrack", nullptr },
-    { "Game.SpriteSequenceResult", nullptr },
-    { "Game.SpriteSequence", nullptr },
-    { "Game.SpritePose", nullptr },
-    { "Game.SpriteTile", nullptr },
-    { "Game.SpriteAnimationFrame", nullptr },
-    { "Game.SpriteAnimation", nullptr },
-    { "Game.SpriteAsset", nullptr },
-    { "Game.SpriteData", nullptr },
-    { "Game.Sprite", nullptr },
+    { "Game.SpriteSequenceKey", &BindCreatable<SpriteSequenceKey> },
+    { "Game.SpriteSequenceKeyPosition", &BindPlain<SpriteSequenceKeyPosition> },
+    { "Game.SpriteSequenceKeyScale", &BindPlain<SpriteSequenceKeyScale> },
+    { "Game.SpriteSequenceKeyOrientation", &BindPlain<SpriteSequenceKeyOrientation> },
+    { "Game.SpriteSequenceKeyColor", &BindPlain<SpriteSequenceKeyColor> },
+    { "Game.SpriteSequenceTrack", &BindCreatable<SpriteSequenceTrack> },
+    { "Game.SpriteSequenceResult", &BindPlain<SpriteSequenceResult> },
+    { "Game.SpriteSequence", &BindCreatable<SpriteSequence> },
+    { "Game.SpritePose", &BindCreatable<SpritePose> },
+    { "Game.SpriteTile", &BindCreatable<SpriteTile> },
+    { "Game.SpriteAnimationFrame", &BindCreatable<SpriteAnimationFrame> },
+    { "Game.SpriteAnimation", &BindCreatable<SpriteAnimation> },
+    { "Game.SpriteAsset", &BindCreatable<SpriteAsset> },
+    { "Game.SpriteData", &BindCreatable<SpriteData> },
+    { "Game.Sprite", &BindCreatable<Sprite> },
     { "Game.SceneResource", nullptr },
     { "Game.PhysicsForce", &BindPlain<PhysicsForce> },
     { "Game.Object", &BindCreatable<Object> },
@@ -69,7 +72,7 @@ const TypeRow kTypes[] = {
     { "Game.ActorLayer", &BindPlain<ActorLayer> },
     { "Game.ActorPose", &BindPlain<ActorPose> },
     { "Game.Actor", nullptr },
-    { "Game.Hologram", nullptr },
+    { "Game.Hologram", &BindCreatable<Hologram> },
     { "Game.Tilepatch", nullptr },
     { "Game.Label", &BindCreatable<Label> },
     { "Game.Speaker", &BindCreatable<Speaker> },
@@ -121,7 +124,10 @@ void RegisterResourceURI(const QEN::WeakPtr<Root::APINode>& type, Root::APINode:
 // and Func_FindURI); until then the types have no look-up of their own and nothing is reported.
 void RegisterKeybindsURI(const QEN::StrongPtr<Root::APINode>&) { }
 
-void RegisterSpriteURI(const QEN::StrongPtr<Root::APINode>&) { }
+void RegisterSpriteURI(const QEN::StrongPtr<Root::APINode>&)
+{
+    RegisterResourceURI(Sprite::sType, &Sprite::Func_FindURI);
+}
 
 void RegisterSceneResourceURI(const QEN::StrongPtr<Root::APINode>&) { }
 

@@ -343,6 +343,27 @@ Root::Vector4 Object::Get_RawOrientationWorld()
     return Orientation;
 }
 
+Root::Box TransformBox(
+    const Root::Box& box, const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation)
+{
+    const Root::Vector3 low(box.X * scale.X, box.Y * scale.Y, box.Z * scale.Z);
+    const Root::Vector3 size(box.Width * scale.X, box.Height * scale.Y, box.Depth * scale.Z);
+    Root::Vector3 least(INFINITY, INFINITY, INFINITY);
+    Root::Vector3 most(-INFINITY, -INFINITY, -INFINITY);
+    for (int corner = 0; corner < 8; ++corner) {
+        const Root::Vector3 point(low.X + ((corner & 1) ? size.X : 0), low.Y + ((corner & 2) ? size.Y : 0),
+            low.Z + ((corner & 4) ? size.Z : 0));
+        const Root::Vector3 turned = rotation.TransformPosition(point);
+        least = Root::Vector3(std::fmin(least.X, turned.X), std::fmin(least.Y, turned.Y), std::fmin(least.Z, turned.Z));
+        most = Root::Vector3(std::fmax(most.X, turned.X), std::fmax(most.Y, turned.Y), std::fmax(most.Z, turned.Z));
+    }
+    Root::Box result = Root::Box::_New3(least, Root::Vector3::Subtract(most, least));
+    result.X += position.X;
+    result.Y += position.Y;
+    result.Z += position.Z;
+    return result;
+}
+
 Root::Box Object::Get_BoundingBoxWorld()
 {
     const Root::Box box = Get_BoundingBox();
@@ -356,23 +377,7 @@ Root::Box Object::Get_BoundingBoxWorld()
         rotation = Get_OrientationWorld();
         scale = Get_ScaleWorld();
     }
-    const Root::Vector3 low(box.X * scale.X, box.Y * scale.Y, box.Z * scale.Z);
-    const Root::Vector3 size(box.Width * scale.X, box.Height * scale.Y, box.Depth * scale.Z);
-    Root::Vector3 least(INFINITY, INFINITY, INFINITY);
-    Root::Vector3 most(-INFINITY, -INFINITY, -INFINITY);
-    for (int corner = 0; corner < 8; ++corner) {
-        const Root::Vector3 point(low.X + ((corner & 1) ? size.X : 0), low.Y + ((corner & 2) ? size.Y : 0),
-            low.Z + ((corner & 4) ? size.Z : 0));
-        const Root::Vector3 turned = rotation.TransformPosition(point);
-        least = Root::Vector3(std::fmin(least.X, turned.X), std::fmin(least.Y, turned.Y), std::fmin(least.Z, turned.Z));
-        most = Root::Vector3(std::fmax(most.X, turned.X), std::fmax(most.Y, turned.Y), std::fmax(most.Z, turned.Z));
-    }
-    Root::Box result = Root::Box::_New3(least, Root::Vector3::Subtract(most, least));
-    const Root::Vector3 world = Get_PositionWorld();
-    result.X += world.X;
-    result.Y += world.Y;
-    result.Z += world.Z;
-    return result;
+    return TransformBox(box, Get_PositionWorld(), scale, rotation);
 }
 
 // Copies and equality.

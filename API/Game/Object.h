@@ -40,6 +40,10 @@ template <class T, class U> QEN::StrongPtr<T> CastTo(const QEN::StrongPtr<U>& ha
     return dynamic_cast<T*>(handle.Ptr()) ? QEN::StaticCast<T>(handle) : QEN::StrongPtr<T>();
 }
 
+// The box scaled, its corners turned about the origin (the enclosing axis-aligned box), then moved.
+Root::Box TransformBox(
+    const Root::Box& box, const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation);
+
 class Object : public Root::Instance {
     QEN_OBJECT(Object)
 

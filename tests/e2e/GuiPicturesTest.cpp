@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -20,29 +19,11 @@ using namespace QENTest;
 
 namespace {
 
-// An RGB PNG of one colour, written with zlib.
+// An RGB PNG of one colour.
 std::string SolidPng(int width, int height, unsigned char red, unsigned char green, unsigned char blue)
 {
-    auto be32 = [](uint32_t value) {
-        return std::string { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
-    };
-    auto chunk = [&](const std::string& type, const std::string& data) {
-        const std::string body = type + data;
-        return be32(uint32_t(data.size())) + body
-            + be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-    };
-    std::string raw;
-    for (int y = 0; y < height; ++y) {
-        raw += '\0';
-        for (int x = 0; x < width; ++x)
-            raw += std::string { char(red), char(green), char(blue) };
-    }
-    uLongf size = compressBound(uLong(raw.size()));
-    std::string packed(size, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), raw.size());
-    packed.resize(size);
-    const std::string header = be32(uint32_t(width)) + be32(uint32_t(height)) + std::string { 8, 2, 0, 0, 0 };
-    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+    const uint32_t rgb = uint32_t(red) << 16 | uint32_t(green) << 8 | blue;
+    return RgbPng(width, height, [rgb](int, int) { return rgb; });
 }
 
 struct Box {

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -23,28 +22,7 @@ namespace {
 // An RGB PNG whose left half is red and right half blue.
 std::string HalvesPng(int width, int height)
 {
-    auto be32 = [](uint32_t value) {
-        return std::string { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
-    };
-    auto chunk = [&](const std::string& type, const std::string& data) {
-        const std::string body = type + data;
-        return be32(uint32_t(data.size())) + body
-            + be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
-    };
-    std::string raw;
-    for (int y = 0; y < height; ++y) {
-        raw += '\0';
-        for (int x = 0; x < width; ++x)
-            raw += x < width / 2 ? std::string { char(255), char(0), char(0) }
-                                 : std::string { char(0), char(0), char(255) };
-    }
-    uLongf size = compressBound(uLong(raw.size()));
-    std::string packed(size, '\0');
-    compress(
-        reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()));
-    packed.resize(size);
-    const std::string header = be32(uint32_t(width)) + be32(uint32_t(height)) + std::string { 8, 2, 0, 0, 0 };
-    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+    return RgbPng(width, height, [width](int x, int) { return x < width / 2 ? 0xFF0000u : 0x0000FFu; });
 }
 
 std::string ShaderResource(const std::string& name, const std::string& vertex, const std::string& fragment)

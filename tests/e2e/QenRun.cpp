@@ -16,6 +16,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 extern char** environ;
 
@@ -244,6 +245,33 @@ QenResult RunExample()
     options.files["project.xml"] = "<Root/>";
     options.editPackage = [&](std::string& package) { package = bytes.str(); };
     return RunQen(options);
+}
+
+std::string RgbPng(int width, int height, const std::function<uint32_t(int x, int y)>& color)
+{
+    auto be32 = [](uint32_t value) {
+        return std::string { char(value >> 24), char(value >> 16), char(value >> 8), char(value) };
+    };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        const std::string body = type + data;
+        return be32(uint32_t(data.size())) + body
+            + be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+        raw += '\0';
+        for (int x = 0; x < width; ++x) {
+            const uint32_t rgb = color(x, y);
+            raw += std::string { char(rgb >> 16), char(rgb >> 8), char(rgb) };
+        }
+    }
+    uLongf size = compressBound(uLong(raw.size()));
+    std::string packed(size, '\0');
+    compress(
+        reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()));
+    packed.resize(size);
+    const std::string header = be32(uint32_t(width)) + be32(uint32_t(height)) + std::string { 8, 2, 0, 0, 0 };
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
 }
 
 } // namespace QENTest

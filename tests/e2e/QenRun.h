@@ -1,6 +1,7 @@
 // Runs the real `qen` binary in a temporary folder on a package built by the package tool.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -51,6 +52,9 @@ std::string XmlAttribute(const std::string& text);
 std::string LuaQuoted(const std::string& text);
 // A Lua statement that logs the value of the expression as an App line at Info.
 std::string Say(const std::string& expression);
+
+// An RGB PNG whose pixel (x, y) has the colour 0xRRGGBB that the function gives, written with zlib.
+std::string RgbPng(int width, int height, const std::function<uint32_t(int x, int y)>& color);
 
 // The path of a file in the source or build tree, as configured by CMake.
 std::string SourcePath(const std::string& relative);

@@ -197,7 +197,12 @@ TEST_F(GameRegistration, HeldNodesKeepTheirHandles)
     const std::set<String> built = { "Game.Object", "Game.Physics", "Game.PhysicsForce", "Game.Shape",
         "Game.ShapeBox", "Game.ShapeCapsule", "Game.PhysicsShape", "Game.ActorLayer", "Game.ActorPose", "Game.Scene",
         "Game.Camera", "Game.Speaker", "Game.GameState", "Game.Location", "Game.RenderGroup", "Game.Light", "Game.Config", "Game.View", "Game.Label",
-        "Game.ConfigCanvas" };
+        "Game.ConfigCanvas", "Game.HologramParameters", "Game.ResourceHologramParametersMetadata",
+        "Game.SpriteSequenceKey", "Game.SpriteSequenceKeyPosition", "Game.SpriteSequenceKeyScale",
+        "Game.SpriteSequenceKeyOrientation", "Game.SpriteSequenceKeyColor", "Game.SpriteSequenceTrack",
+        "Game.SpriteSequenceResult", "Game.SpriteSequence", "Game.SpritePose", "Game.SpriteTile",
+        "Game.SpriteAnimationFrame", "Game.SpriteAnimation", "Game.SpriteAsset", "Game.SpriteData", "Game.Sprite",
+        "Game.Hologram" };
     for (GameNode node = module; node; node = QEN::ApiBuilder::NextNode(node, module)) {
         SCOPED_TRACE(node->GetURI());
         GameNode owner = node;

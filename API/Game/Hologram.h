@@ -1,0 +1,42 @@
+// Game::Hologram: a scene object that shows an image, or a model, as a hologram mesh built from its parameters.
+#pragma once
+
+#include "API/Game/HologramParameters.h"
+#include "API/Game/Object.h"
+#include "API/Root/ColorHDR.h"
+#include "API/Root/Image.h"
+
+namespace Game {
+
+class Hologram : public Object {
+    QEN_OBJECT(Hologram)
+
+public:
+    static QEN::StrongPtr<Hologram> Func__New();
+    ~Hologram() override = default;
+    Hologram& operator=(const Hologram& other) = default;
+
+    void Serialize(QEN::Serial* serial) override;
+    QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
+    void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
+    // The mesh's box at the object's scale, computed once while the box is empty.
+    Root::Box& Get_BoundingBox() override;
+    // One entry at the projected depth of the hologram's position, then the children.
+    void Func_DrawProcess(QEN::StrongPtr<Scene> scene) override;
+
+    bool operator==(const Hologram& other) const;
+    bool operator!=(const Hologram& other) const { return !(*this == other); }
+
+    Root::ColorHDR TintColor { 1, 1, 1, 1 };
+    Root::ColorHDR TintSpecular { 0, 0, 0, 1 };
+    Root::ColorHDR LayerColor { 1, 1, 1, 1 };
+    QEN::WeakPtr<Root::Image> Image;
+    QEN::WeakPtr<Root::Model> Model;
+    HologramParameters Parameters;
+
+protected:
+    Hologram() = default;
+    Hologram(const Hologram& other) = default;
+};
+
+} // namespace Game

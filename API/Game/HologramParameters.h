@@ -1,0 +1,86 @@
+// Game::HologramParameters: how an image or a model becomes a textured mesh in a scene, and the shared cache of the
+// meshes built for distinct parameter sets.
+#pragma once
+
+#include "API/Game/GameEnums.h"
+#include "API/Game/GameTypeNames.h"
+#include "API/OpenGL/ModelMaterial.h"
+#include "API/Root/Box.h"
+#include "API/Root/Matrix4x4.h"
+#include "API/Root/Model.h"
+#include "API/Root/Rect.h"
+#include "API/Root/RootEnums.h"
+#include "API/Root/Variant.h"
+#include "API/Root/Vector3.h"
+#include "API/Root/Vector4.h"
+#include "Base/Array.h"
+#include "Base/Ptr.h"
+
+#include <cstdint>
+
+namespace OpenGL {
+class RFModel;
+class ModelMesh;
+} // namespace OpenGL
+
+namespace Game {
+
+class HologramParameters : public HologramParametersEnums {
+public:
+    static inline QEN::WeakPtr<Root::APINode> sType;
+    static const QEN::WeakPtr<Root::APINode>& GetType(bool = false) { return sType; }
+
+    // Built models that only the cache holds are dropped, oldest first, once the cache holds more than this.
+    static constexpr size_t kManagedLimit = 256;
+    static constexpr int32_t kCurrentVersion = 1001001;
+
+    Enum_HologramType Type = Enum_HologramType::E_PlaneFlat;
+    bool Cubemap = false;
+    int32_t Detail = 9;
+    float PatchEdgeTexture = 1.0f / 3.0f;
+    float PatchEdgeScale = 32.0f;
+    QEN::WeakPtr<Root::Model> Model;
+    int32_t InternalVersion = kCurrentVersion;
+    Root::Rect Section { 0, 0, 1, 1 };
+    Root::Vector3 Scale { 1, 1, 1 };
+    int32_t AnimationTrack = 0;
+    int32_t AnimationRepeatingMethod = 0;
+    float AnimationSpeed = 1.0f;
+    Enum_DrawingFlags Drawing = Enum_DrawingFlags(29);
+    Enum_RenderingMode Rendering = Enum_RenderingMode::E_Default;
+    Enum_ColoringMode Coloring = Enum_ColoringMode::E_Normal;
+    Enum_FilteringMode Filtering = Enum_FilteringMode::E_Block;
+    Enum_SidingMode Siding = Enum_SidingMode::E_Outside;
+    OpenGL::ModelMaterial Material;
+    QEN::WeakPtr<Root::Model> CachedHologram;
+    Root::Variant OldNoLight;
+    Root::Variant OldInAmbient;
+    Root::Matrix4x4 OldMatrixWorld;
+
+    // Every model GetHologram built; the parameter sets only observe them.
+    static inline QEN::Array<QEN::StrongPtr<Root::Model>> ManagedHolograms;
+
+    // The model for these parameters: found again when an equal set made one, else built and kept in the cache.
+    // Empty for a Custom set without a live model that has a model format.
+    QEN::StrongPtr<Root::Model> Func_GetHologram();
+    // "_InstantHologram_" with the detail, the type and, for patches, their sizes.
+    String HologramName() const;
+    // Fills the mesh for this set's type, drops the triangles outside Section and updates the mesh metrics.
+    void BuildMesh(OpenGL::ModelMesh& mesh) const;
+
+    bool operator==(const HologramParameters& other) const;
+    bool operator!=(const HologramParameters& other) const { return !(*this == other); }
+    void Serialize(QEN::Serial* serial);
+
+private:
+    static bool Matches(const QEN::StrongPtr<Root::Model>& model, const HologramParameters& parameters);
+    static void TrimManaged();
+};
+
+// The model format of a model, resolving a placeholder first (the handle then names the model found); empty when
+// there is none.
+QEN::StrongPtr<OpenGL::RFModel> ModelFormatOf(QEN::StrongPtr<Root::Model>& model);
+// The model-space bounds of a model format, computed from its node tree when still zero.
+Root::Box ModelFormatBox(OpenGL::RFModel& format);
+
+} // namespace Game
