@@ -6,6 +6,8 @@
 #include "API/Game/Camera.h"
 #include "API/Game/Config.h"
 #include "API/Game/ConfigCanvas.h"
+#include "API/Game/GameCanvas.h"
+#include "API/Game/GameCursor.h"
 #include "API/Game/GameState.h"
 #include "API/Game/GameTypes.h"
 #include "API/Game/Label.h"
@@ -17,6 +19,7 @@
 #include "API/Game/PhysicsShape.h"
 #include "API/Game/RenderGroup.h"
 #include "API/Game/Scene.h"
+#include "API/Game/SceneResource.h"
 #include "API/Game/Shape.h"
 #include "API/Game/Speaker.h"
 #include "API/Game/View.h"
@@ -35,9 +38,9 @@ const TypeRow kTypes[] = {
     { "Game.Keybind", nullptr },
     { "Game.KeybindsData", nullptr },
     { "Game.Keybinds", nullptr },
-    { "Game.GameCursor", nullptr },
+    { "Game.GameCursor", &BindCreatable<GameCursor> },
     { "Game.ConfigCanvas", &BindPlain<ConfigCanvas> },
-    { "Game.GameCanvas", nullptr },
+    { "Game.GameCanvas", &BindCreatable<GameCanvas> },
     { "Game.GameState", &BindCreatable<GameState> },
     { "Game.HologramParameters", nullptr },
     { "Game.ResourceHologramParametersMetadata", nullptr },
@@ -61,7 +64,7 @@ const TypeRow kTypes[] = {
     { "Game.SpriteAsset", nullptr },
     { "Game.SpriteData", nullptr },
     { "Game.Sprite", nullptr },
-    { "Game.SceneResource", nullptr },
+    { "Game.SceneResource", &BindCreatable<SceneResource> },
     { "Game.PhysicsForce", &BindPlain<PhysicsForce> },
     { "Game.Object", &BindCreatable<Object> },
     { "Game.Light", &BindCreatable<Light> },
@@ -123,7 +126,10 @@ void RegisterKeybindsURI(const QEN::StrongPtr<Root::APINode>&) { }
 
 void RegisterSpriteURI(const QEN::StrongPtr<Root::APINode>&) { }
 
-void RegisterSceneResourceURI(const QEN::StrongPtr<Root::APINode>&) { }
+void RegisterSceneResourceURI(const QEN::StrongPtr<Root::APINode>&)
+{
+    RegisterResourceURI(SceneResource::sType, &SceneResource::Func_FindURI);
+}
 
 // RegisterMembers is generated from the description (the GameGlue library).
 
