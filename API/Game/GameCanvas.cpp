@@ -154,6 +154,20 @@ void GameCanvas::Func__RemoveAt_Scenes(int32_t index)
     Scenes.RemoveAt(index);
 }
 
+void GameCanvas::Func__Insert_Scenes(const QEN::StrongPtr<Scene>& before, const QEN::StrongPtr<Scene>& scene)
+{
+    const int32_t at = FindHandle(Scenes, before);
+    if (at >= 0)
+        Func__InsertAt_Scenes(at, scene);
+}
+
+void GameCanvas::Func__Remove_Scenes(const QEN::StrongPtr<Scene>& scene)
+{
+    const int32_t at = FindHandle(Scenes, scene);
+    if (at >= 0)
+        Func__RemoveAt_Scenes(at);
+}
+
 void GameCanvas::Func__SetAt_Scenes(int32_t index, const QEN::StrongPtr<Scene>& scene)
 {
     QEN::StrongPtr<Scene> old = Scenes.at(index);

@@ -52,7 +52,18 @@ public:
     void Func__RemoveAt_Scenes(int32_t index);
     void Func__SetAt_Scenes(int32_t index, const QEN::StrongPtr<Scene>& scene);
     void Func__Clear_Scenes();
+    // Insert before and remove the first entry that is the given scene; nothing happens when there is none.
+    void Func__Insert_Scenes(const QEN::StrongPtr<Scene>& before, const QEN::StrongPtr<Scene>& scene);
+    void Func__Remove_Scenes(const QEN::StrongPtr<Scene>& scene);
+    void Func__SetBackAt_Scenes(int32_t index, const QEN::StrongPtr<Scene>& scene)
+    {
+        Func__SetAt_Scenes(int32_t(Func__Size_Scenes()) - 1 - index, scene);
+    }
     QEN::StrongPtr<Scene>& Func__GetAt_Scenes(int32_t index) { return Scenes.at(index); }
+    QEN::StrongPtr<Scene>& Func__GetBackAt_Scenes(int32_t index)
+    {
+        return Func__GetAt_Scenes(int32_t(Func__Size_Scenes()) - 1 - index);
+    }
     uint32_t Func__Size_Scenes() const { return Scenes.Size(); }
     QEN::Array<QEN::StrongPtr<Scene>>& Get_Scenes() { return Scenes; }
     void Set_Scenes(const QEN::Array<QEN::StrongPtr<Scene>>& scenes);

@@ -14,6 +14,7 @@ class Window;
 } // namespace GUI
 
 namespace Root {
+class APINode;
 class Image;
 class Instance;
 } // namespace Root
@@ -44,6 +45,10 @@ void DrawCanvasHook(const QEN::StrongPtr<Root::Instance>& owner, const QEN::Stro
     const QEN::StrongPtr<QEN::Abstract>& context, const Root::Rect& area);
 // The image at the path, or beside it with the other of ".png" and ".svg"; empty when no attempt loads.
 QEN::StrongPtr<Root::Image> LoadImageResource(const String& path, bool cache);
+
+// Steps of the member registration: the grid functions' Lua callers, written by hand (they have no native).
+void RegisterGridCoordGlue(const QEN::StrongPtr<Root::APINode>& node);
+void RegisterGridVectorGlue(const QEN::StrongPtr<Root::APINode>& node);
 
 // The splash scale for the smaller side of a canvas in device pixels: a power of two.
 float SplashScale(float smallerSide);

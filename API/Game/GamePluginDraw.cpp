@@ -114,10 +114,10 @@ void DrawSplash(GameState& state, const GUI::Canvas& canvas, GUI::RenderContext&
     state.BrandingSplashProgress = (kSplashSeconds - state.BrandingSplashTime) / kSplashSeconds;
     const Root::Color faded = Root::Color::Lerp(kWhite, Root::Color(255, 255, 255, 0), state.BrandingSplashProgress);
 
-    static bool s_reportedLogo = false;
-    QEN::StrongPtr<Root::Image> logo = LoadImageResource(kLogoPath, true);
-    if (!logo && !s_reportedLogo) {
-        s_reportedLogo = true;
+    // A logo that failed once is not asked for again: the splash goes on with its label alone.
+    QEN::StrongPtr<Root::Image> logo = state.BrandingLogoMissing ? nullptr : LoadImageResource(kLogoPath, true);
+    if (!logo && !state.BrandingLogoMissing) {
+        state.BrandingLogoMissing = true;
         QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
             String("The splash logo could not be loaded: ") + kLogoPath);
     }
@@ -204,7 +204,10 @@ void DrawCanvasHook(const QEN::StrongPtr<Root::Instance>& owner, const QEN::Stro
 QEN::StrongPtr<Root::Image> LoadImageResource(const String& path, bool cache)
 {
     const String extension = Root::Text::Func_CaseLower(Root::Filesystem::Func_GetExtension(path));
-    const String base = Root::Filesystem::Func_GetDirectory(path) + "/" + Root::Filesystem::Func_GetFilename(path);
+    String base = Root::Filesystem::Func_GetDirectory(path);
+    if (!base.empty() && base.back() != '/')
+        base += "/";
+    base += Root::Filesystem::Func_GetFilename(path);
     struct Attempt {
         String path;
         const char* contentType;
