@@ -51,13 +51,16 @@ void DrawLoadingScreen(GUI::RenderContext& context, float width, float height)
     if (progress >= 1.0f)
         return;
     const float margin = height * 0.05f * 0.1f;
-    QEN::StrongPtr<Config> config = ProjectConfig();
-    QEN::StrongPtr<Root::Font> font = config ? config->LoadingFont.Get_Font() : nullptr;
+    // An empty text draws nothing, so it is not measured either.
     const String& text = Root::SystemInfo::LoadingText;
-    const Root::Vector2 size = context.Func_GetTextDimensions(text, font, int32_t(width));
-    context.Func_DrawText(text,
-        Root::Rect(width * 0.5f - size.X * 0.5f, height * 0.475f - size.Y - margin, size.X, size.Y), kWhite, kWhite,
-        font);
+    if (!text.empty()) {
+        QEN::StrongPtr<Config> config = ProjectConfig();
+        QEN::StrongPtr<Root::Font> font = config ? config->LoadingFont.Get_Font() : nullptr;
+        const Root::Vector2 size = context.Func_GetTextDimensions(text, font, int32_t(width));
+        context.Func_DrawText(text,
+            Root::Rect(width * 0.5f - size.X * 0.5f, height * 0.475f - size.Y - margin, size.X, size.Y), kWhite,
+            kWhite, font);
+    }
     context.Func_DrawFilledRectangle(Root::Rect(width * 0.35f, height * 0.475f, width * 0.3f, height * 0.05f), kWhite);
     context.Func_DrawFilledRectangle(Root::Rect(width * 0.35f + margin, height * 0.475f + margin,
                                          width * progress * 0.3f - 2.0f * margin, height * 0.05f - 2.0f * margin),
