@@ -192,8 +192,11 @@ bool PluginValidate(const QEN::StrongPtr<Config>& config)
 
 void PluginStart(const QEN::StrongPtr<Config>& config)
 {
+    // The player passes no configuration when the project lists the plug-in without one: such a project uses the
+    // Game classes from its scripts and runs no game on canvases.
     if (!config) {
-        LogError("The Game plug-in cannot start without its configuration.");
+        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Verbose,
+            "The Game plug-in has no configuration: no game canvases are started.");
         return;
     }
     QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);

@@ -355,21 +355,25 @@ TEST_F(GameStartup, StartWaitsForWindowResourcesThenPublishesTheStateAndReportsM
     EXPECT_FALSE(Game::PluginDone());
 }
 
-TEST_F(GameStartup, StartWithoutConfigurationOrRendererLogsAndMakesNothing)
+TEST_F(GameStartup, StartWithoutConfigurationOrRendererMakesNothing)
 {
     struct Case {
         const char* what;
         bool config;
         bool renderer;
+        size_t errors;
     };
-    for (const Case& c : { Case { "no configuration", false, true }, Case { "no renderer", true, false } }) {
+    // A project that lists the plug-in without a configuration runs no game and that is no fault.
+    for (const Case& c : { Case { "no configuration", false, true, 0 }, Case { "no renderer", true, false, 1 } }) {
         SCOPED_TRACE(c.what);
         if (!c.renderer)
             GUI::ActiveRenderer = nullptr;
         QEN::LogCapture log;
         Game::PluginStart(c.config ? config : nullptr);
-        ASSERT_EQ(Problems(log).size(), 1u);
-        EXPECT_EQ(Problems(log)[0].level, Root::Enum_LogLevel::E_Error);
+        ASSERT_EQ(Problems(log).size(), c.errors);
+        if (c.errors)
+            EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error,
+                "The Game plug-in cannot start without an active OpenGL renderer."));
         EXPECT_FALSE(Game::PluginDone());
     }
 }
