@@ -197,13 +197,16 @@ TEST_F(GameRegistration, HeldNodesKeepTheirHandles)
     const std::set<String> built = { "Game.Object", "Game.Physics", "Game.PhysicsForce", "Game.Shape",
         "Game.ShapeBox", "Game.ShapeCapsule", "Game.PhysicsShape", "Game.ActorLayer", "Game.ActorPose", "Game.Scene",
         "Game.Camera", "Game.Speaker", "Game.GameState", "Game.Location", "Game.RenderGroup", "Game.Light", "Game.Config", "Game.View", "Game.Label",
-        "Game.ConfigCanvas" };
+        "Game.ConfigCanvas", "Game.GameCanvas", "Game.GameCursor", "Game.SceneResource" };
+    // The plug-in callbacks and the grid functions of the module itself are bound too.
+    const std::set<String> boundFunctions = { "Game.PluginValidate", "Game.PluginStart", "Game.PluginStop",
+        "Game.PluginDone", "Game.GetGridCoordByVector", "Game.GetGridVectorByCoord" };
     for (GameNode node = module; node; node = QEN::ApiBuilder::NextNode(node, module)) {
         SCOPED_TRACE(node->GetURI());
         GameNode owner = node;
         while (owner && !owner->Is(Root::Enum_APINodeType::E_class))
             owner = owner->Parent.lock();
-        if (owner && built.count(owner->GetURI()))
+        if ((owner && built.count(owner->GetURI())) || boundFunctions.count(node->GetURI()))
             continue;
         EXPECT_FALSE(node->ScripterCaller || node->LuaCaller || node->LuaSetter);
         EXPECT_FALSE(node->NewFunction || node->FindURI);

@@ -800,6 +800,7 @@ TEST_F(GameCanvasScenes, LuaSurfaceOfCanvasesAndCursors)
     DefineGlobal("canvas", canvas);
     DefineGlobal("scene", scene);
     EXPECT_EQ(Eval("canvas:_Add_Scenes(scene) return canvas:_Size_Views()"), "1");
+    EXPECT_EQ(Eval("return canvas.Views[1].FocusedCanvas == canvas and canvas.Views[1].FocusedScene == scene"), "true");
     EXPECT_EQ(Eval("return canvas:EnsureView(scene, 1)"), "nil");
     EXPECT_EQ(Eval("return canvas:EnsureView(scene, 1, nil, 4)"),
         "test:1: Function 'Game::GameCanvas::EnsureView' expected 2 to 3 arguments, but 4 was provided.");
