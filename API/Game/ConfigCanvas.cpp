@@ -2,6 +2,8 @@
 #include "API/Game/ConfigCanvas.h"
 
 #include "API/Game/HandleArrays.h"
+#include "API/Game/SceneResource.h"
+#include "API/Root/APINode.h"
 #include "Engine/ApiBuilder.h"
 #include "Base/Serial.h"
 
@@ -9,11 +11,16 @@ namespace Game::detail {
 
 // One element of a reference array: the serializer's connection walk gives it the array's name and index, and the
 // walk also applies the property changer's removals and moves.
+// The type of the references being read: elements the reader appends are made without one.
+thread_local QEN::StrongPtr<Root::APINode> g_readType;
+
 struct ResourceReference {
     SceneResourceHandle handle;
     QEN::StrongPtr<Root::APINode> type;
     void Serialize(QEN::Serial* serial)
     {
+        if (!type)
+            type = g_readType;
         QEN::WeakPtr<QEN::Abstract> stored = handle.lock();
         serial->SerializeResource(serial->GetCurrentName(), &stored, type, String(), nullptr, true);
         if (serial->IsWriting())
@@ -33,11 +40,16 @@ void SerializeResourceReferences(
     QEN::Serial* serial, const char* name, QEN::Array<SceneResourceHandle>* scenes, const char* typeURI)
 {
     QEN::StrongPtr<Root::APINode> type = QEN::gAPI ? QEN::gAPI->Find(typeURI) : nullptr;
+    // A project is read before its tree can be searched by name; the scene resource class knows its node by then.
+    if (!type && String(typeURI) == "Game.SceneResource")
+        type = SceneResource::sType.lock();
     QEN::Array<detail::ResourceReference> references;
     references.reserve(scenes->size());
     for (const SceneResourceHandle& scene : *scenes)
         references.push_back({ scene, type });
+    detail::g_readType = type;
     serial->SerializeConnection(name, &references);
+    detail::g_readType = nullptr;
     if (serial->IsWriting())
         return;
     scenes->clear();

@@ -21,6 +21,7 @@ class Script;
 namespace Game {
 
 class Object;
+class Scene;
 
 // What the dispatch needs of the object that raises the event. Scene objects fill it from themselves; targets that
 // are not scene objects (a key binding) fill it through their own small adaptor.
@@ -52,5 +53,8 @@ bool DispatchEvent(const EventTarget& target, const QEN::StrongPtr<Root::APINode
 bool DispatchEvent(Object& object, const QEN::StrongPtr<Root::APINode>& event,
     const QEN::StrongPtr<Root::Script>& handler, const char* argumentName,
     const QEN::StrongPtr<QEN::Abstract>& argument, bool frozenGate, bool stopChecks);
+
+// Fires the scene's Opened (it gained its first view) or Closed (it lost its last one).
+void RaiseSceneEvent(Scene& scene, bool opened);
 
 } // namespace Game

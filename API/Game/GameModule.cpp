@@ -6,6 +6,8 @@
 #include "API/Game/Camera.h"
 #include "API/Game/Config.h"
 #include "API/Game/ConfigCanvas.h"
+#include "API/Game/GameCanvas.h"
+#include "API/Game/GameCursor.h"
 #include "API/Game/GameState.h"
 #include "API/Game/GameTypes.h"
 #include "API/Game/Hologram.h"
@@ -19,6 +21,7 @@
 #include "API/Game/RenderGroup.h"
 #include "API/Game/Scene.h"
 #include "API/Game/ResourceHologramParametersMetadata.h"
+#include "API/Game/SceneResource.h"
 #include "API/Game/Shape.h"
 #include "API/Game/Speaker.h"
 #include "API/Game/Sprite.h"
@@ -38,9 +41,9 @@ const TypeRow kTypes[] = {
     { "Game.Keybind", nullptr },
     { "Game.KeybindsData", nullptr },
     { "Game.Keybinds", nullptr },
-    { "Game.GameCursor", nullptr },
+    { "Game.GameCursor", &BindCreatable<GameCursor> },
     { "Game.ConfigCanvas", &BindPlain<ConfigCanvas> },
-    { "Game.GameCanvas", nullptr },
+    { "Game.GameCanvas", &BindCreatable<GameCanvas> },
     { "Game.GameState", &BindCreatable<GameState> },
     { "Game.HologramParameters", &BindPlain<HologramParameters> },
     { "Game.ResourceHologramParametersMetadata", &BindCreatable<ResourceHologramParametersMetadata> },
@@ -64,7 +67,7 @@ const TypeRow kTypes[] = {
     { "Game.SpriteAsset", &BindCreatable<SpriteAsset> },
     { "Game.SpriteData", &BindCreatable<SpriteData> },
     { "Game.Sprite", &BindCreatable<Sprite> },
-    { "Game.SceneResource", nullptr },
+    { "Game.SceneResource", &BindCreatable<SceneResource> },
     { "Game.PhysicsForce", &BindPlain<PhysicsForce> },
     { "Game.Object", &BindCreatable<Object> },
     { "Game.Light", &BindCreatable<Light> },
@@ -129,7 +132,10 @@ void RegisterSpriteURI(const QEN::StrongPtr<Root::APINode>&)
     RegisterResourceURI(Sprite::sType, &Sprite::Func_FindURI);
 }
 
-void RegisterSceneResourceURI(const QEN::StrongPtr<Root::APINode>&) { }
+void RegisterSceneResourceURI(const QEN::StrongPtr<Root::APINode>&)
+{
+    RegisterResourceURI(SceneResource::sType, &SceneResource::Func_FindURI);
+}
 
 // RegisterMembers is generated from the description (the GameGlue library).
 

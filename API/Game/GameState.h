@@ -42,6 +42,8 @@ public:
     float BrandingSplashTime = 5.0f;
     float BrandingSplashProgress = 0.0f;
     bool BrandingSplashDone = false;
+    // Set once the splash logo failed to load; the splash then runs without it.
+    bool BrandingLogoMissing = false;
     QEN::Array<QEN::WeakPtr<Scene>> Scenes;
     QEN::Array<QEN::StrongPtr<GameCanvas>> Canvases;
     QEN::Array<QEN::StrongPtr<KeybindsData>> KeybindsDatas;

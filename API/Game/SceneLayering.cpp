@@ -22,6 +22,8 @@ QEN::StrongPtr<Root::APINode> SceneEventNode(QEN::WeakPtr<Root::APINode>& cache,
     return node;
 }
 
+} // namespace
+
 void RaiseSceneEvent(Scene& scene, bool opened)
 {
     static QEN::WeakPtr<Root::APINode> openedNode, closedNode;
@@ -31,8 +33,6 @@ void RaiseSceneEvent(Scene& scene, bool opened)
     QEN::StrongPtr<Scene> keep = scene.GetThis().lock();
     DispatchEvent(scene, node, opened ? scene.Event_Opened : scene.Event_Closed, nullptr, nullptr, false, false);
 }
-
-} // namespace
 
 void View::RebuildLayering(const QEN::StrongPtr<View>& view, QEN::Array<QEN::WeakPtr<Scene>> previous)
 {

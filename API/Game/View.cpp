@@ -2,6 +2,7 @@
 #include "API/Game/View.h"
 
 #include "API/Game/Config.h"
+#include "API/Game/GameCanvas.h"
 #include "API/Game/GameTypes.h"
 #include "API/Game/HandleArrays.h"
 #include "API/Game/Scene.h"
@@ -94,9 +95,14 @@ void View::Set_FocusedScene(const QEN::WeakPtr<Scene>& scene)
     QEN::StrongPtr<Scene> wanted = scene.lock();
     if (wanted == FocusedScene.lock())
         return;
-    // The game canvas keeps the scenes' lists of views when it holds the view; until that class exists the view
-    // only stores its scene, as it does without a canvas.
-    FocusedScene = wanted;
+    // A view on a game canvas moves through the canvas, which keeps both scenes' lists of views; a view without one
+    // only stores its scene.
+    QEN::StrongPtr<GameCanvas> canvas = CastTo<GameCanvas>(FocusedCanvas.lock());
+    QEN::StrongPtr<View> self = QEN::StaticCast<View>(GetThis().lock());
+    if (canvas && self)
+        canvas->EnsureView(wanted, true, self);
+    else
+        FocusedScene = wanted;
     DropForeignFocus();
 }
 

@@ -36,8 +36,8 @@ std::string LayeringProject()
     return "<Root Name=\"Views\"><Resources>" + window + menu
         + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
           "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
-          "<Plugins Plugin=\"Game\"><Config><Game.Config CanvasObjectName=\"Main\"><RenderGroups Name=\"back\"/>"
-          "</Game.Config></Config></Plugins><API NodeType=\"namespace\"><Children NodeType=\"function\" "
+          // Without a configuration the Game plug-in starts no game canvases: the script's view is the only one.
+          "<Plugins Plugin=\"Game\"/><API NodeType=\"namespace\"><Children NodeType=\"function\" "
           "Name=\"Start\"><Script Code=\""
         + XmlAttribute(script) + "\"/></Children></API></Root>";
 }

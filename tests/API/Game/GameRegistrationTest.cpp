@@ -202,13 +202,16 @@ TEST_F(GameRegistration, HeldNodesKeepTheirHandles)
         "Game.SpriteSequenceKeyOrientation", "Game.SpriteSequenceKeyColor", "Game.SpriteSequenceTrack",
         "Game.SpriteSequenceResult", "Game.SpriteSequence", "Game.SpritePose", "Game.SpriteTile",
         "Game.SpriteAnimationFrame", "Game.SpriteAnimation", "Game.SpriteAsset", "Game.SpriteData", "Game.Sprite",
-        "Game.Hologram" };
+        "Game.Hologram", "Game.GameCanvas", "Game.GameCursor", "Game.SceneResource" };
+    // The plug-in callbacks and the grid functions of the module itself are bound too.
+    const std::set<String> boundFunctions = { "Game.PluginValidate", "Game.PluginStart", "Game.PluginStop",
+        "Game.PluginDone", "Game.GetGridCoordByVector", "Game.GetGridVectorByCoord" };
     for (GameNode node = module; node; node = QEN::ApiBuilder::NextNode(node, module)) {
         SCOPED_TRACE(node->GetURI());
         GameNode owner = node;
         while (owner && !owner->Is(Root::Enum_APINodeType::E_class))
             owner = owner->Parent.lock();
-        if (owner && built.count(owner->GetURI()))
+        if ((owner && built.count(owner->GetURI())) || boundFunctions.count(node->GetURI()))
             continue;
         EXPECT_FALSE(node->ScripterCaller || node->LuaCaller || node->LuaSetter);
         EXPECT_FALSE(node->NewFunction || node->FindURI);

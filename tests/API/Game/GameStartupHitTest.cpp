@@ -1,0 +1,223 @@
+// Cursors of a bound canvas hit-tested by the real OpenGL renderer under the test display: the draw hook draws a view
+// that marks two objects side by side in the hit-test pass, and a cursor moved across them fires their mouse events.
+#include "API/GUI/Canvas.h"
+#include "API/GUI/Container.h"
+#include "API/GUI/Renderer.h"
+#include "API/GUI/Window.h"
+#include "API/Game/Config.h"
+#include "API/Game/GameCanvas.h"
+#include "API/Game/GameCursor.h"
+#include "API/Game/GameModule.h"
+#include "API/Game/GamePlugin.h"
+#include "API/Game/GameState.h"
+#include "API/Game/Scene.h"
+#include "API/Game/View.h"
+#include "API/OpenGL/Renderer.h"
+#include "API/OpenGL/RendererWindow.h"
+#include "API/Root/InstanceModel.h"
+#include "API/Root/ResourceTypes.h"
+#include "API/Root/RunFunctions.h"
+#include "API/Root/Script.h"
+#include "Engine/Engine.h"
+#include "OpenGLTestTree.h"
+#include "Toolkit/Gtk/GtkSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using Toolkit::Testing::Settle;
+
+std::vector<String> g_mouse;
+
+// Mouse events carry extras: a native handler gets the first one's object, which "Device" does not have.
+template <const char* Kind>
+void RecordMouse(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract>)
+{
+    g_mouse.push_back(dynamic_cast<Game::Object&>(*self).Name + " " + Kind);
+}
+
+constexpr char kEntered[] = "entered", kMoved[] = "moved", kLeft[] = "left", kPressed[] = "pressed",
+               kReleased[] = "released";
+
+QEN::StrongPtr<Root::Script> Handler(
+    void (*function)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract>, QEN::StrongPtr<QEN::Abstract>))
+{
+    return Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Internal),
+        reinterpret_cast<Root::Script::InternalFunction>(function), "");
+}
+
+QEN::StrongPtr<Game::Object> MouseObject(const char* name)
+{
+    QEN::StrongPtr<Game::Object> object = Game::Object::Func__New();
+    object->Name = name;
+    object->Event_MouseEntered = Handler(&RecordMouse<kEntered>);
+    object->Event_MouseMoved = Handler(&RecordMouse<kMoved>);
+    object->Event_MouseLeft = Handler(&RecordMouse<kLeft>);
+    object->Event_MousePressed = Handler(&RecordMouse<kPressed>);
+    object->Event_MouseReleased = Handler(&RecordMouse<kReleased>);
+    return object;
+}
+
+// A view that draws two objects as the left and right halves of the canvas, each under its own hit-test colour.
+class HalvesView : public Game::View {
+    QEN_OBJECT(HalvesView)
+
+public:
+    static QEN::StrongPtr<HalvesView> Make()
+    {
+        sType = Game::View::sType;
+        return QEN::NewPtr<HalvesView>();
+    }
+    void Func_Draw(QEN::StrongPtr<GUI::RenderContext> context) override
+    {
+        auto& renderer = *static_cast<OpenGL::Renderer*>(GUI::ActiveRenderer.Ptr());
+        const float half = Scale.X / 2;
+        renderer.Func_CreateHitTestResult(QEN::WeakPtr<QEN::Abstract>(left));
+        context->Func_DrawFilledRectangle(Root::Rect(0, 0, half, Scale.Y), Root::Color(255, 0, 0, 255));
+        renderer.Func_CreateHitTestResult(QEN::WeakPtr<QEN::Abstract>(right));
+        context->Func_DrawFilledRectangle(Root::Rect(half, 0, half, Scale.Y), Root::Color(0, 0, 255, 255));
+    }
+    QEN::StrongPtr<Game::Object> left, right;
+};
+
+class GameCursorHits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("MESA_SHADER_CACHE_DIR", QEN_GL_SHADER_CACHE, 0);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        if (!Toolkit::gui_gtk_backend::start())
+            GTEST_SKIP() << "no display";
+        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
+        Root::SystemInfo::Dpi = 96;
+        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+        QEN::gAPI->ReadPluginText(QENTest::ReadSourceText("API/Root/Root.xml"));
+        QEN::gAPI->ResolveIntrinsics();
+        for (const char* other : { "API/GUI/GUI.xml", "API/OpenGL/OpenGL.xml", "API/Audio/Audio.xml",
+                 "API/Game/Game.xml" })
+            QEN::gAPI->ReadPluginText(QENTest::ReadSourceText(other));
+        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+        QEN::Abstract::sType = QEN::gAPI->mAbstract;
+        Root::RegisterTypes();
+        Root::RegisterMembers();
+        GUI::RegisterTypes();
+        GUI::RegisterMembers();
+        OpenGL::RegisterTypes();
+        OpenGL::RegisterMembers();
+        Game::RegisterTypes();
+        Game::RegisterMembers();
+        Root::MakeFormatPrototypes();
+        m_engine = std::make_unique<QEN::Engine>();
+        QEN::gEngine = m_engine.get();
+        m_engine->RegisterType(QEN::gAPI->GetRoot());
+        m_engine->mAppStarted = true;
+        project = QENTest::StartGLTestProject(OpenGL::Config::Func__New());
+        OpenGL::Func_PluginInit();
+        Root::Cursors.assign(1, Root::Cursor());
+        g_mouse.clear();
+    }
+    void TearDown() override
+    {
+        if (!QEN::gAPI)
+            return;
+        state = nullptr;
+        if (window)
+            window->Func_Destroy();
+        window = nullptr;
+        GUI::Windows.clear();
+        OpenGL::Func_PluginTerminate();
+        GUI::Func_Tick();
+        Settle();
+        Root::SystemInfo::GetTicks().clear();
+        Root::SystemInfo::Set_AppProject(nullptr);
+        project = nullptr;
+        QEN::gEngine = nullptr;
+        m_engine.reset();
+        QEN::Abstract::sType.reset();
+        QEN::gAPI.reset();
+        Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
+        Root::SystemInfo::Dpi = 0;
+    }
+    String Take()
+    {
+        String text;
+        for (const String& line : g_mouse)
+            text += line + "; ";
+        g_mouse.clear();
+        return text;
+    }
+
+    std::unique_ptr<QEN::Engine> m_engine;
+    QEN::StrongPtr<Root::Project> project;
+    QEN::StrongPtr<GUI::Window> window;
+    QEN::StrongPtr<Game::GameState> state;
+};
+
+TEST_F(GameCursorHits, ACursorMovedAcrossTwoObjectsLeavesEntersAndMovesInOrder)
+{
+    QEN::StrongPtr<Game::Config> config = Game::Config::Func__New();
+    config->Canvases.push_back({});
+    config->Canvases.back().ControlName = "Game";
+    QEN::StrongPtr<GUI::Canvas> canvas = GUI::Canvas::Func__New();
+    canvas->Name = "Game";
+    canvas->Set_Size(Root::Vector2(64, 32));
+    window = GUI::Window::Func__New();
+    window->Set_Size(Root::Vector2(164, 132));
+    QEN::StrongPtr<GUI::Container> row = GUI::Container::Func__New();
+    window->Func__Add_Children(row);
+    row->Func__Add_Children(canvas);
+    state = Game::GameState::Func__New();
+    Root::InstanceValue(m_engine->GetScope("App"), Game::GameState::kVariable)
+        = Root::Variant(QEN::StrongPtr<QEN::Abstract>(state));
+    ASSERT_EQ(Game::BindCanvas(config, window, state), canvas);
+    window->Func_Show();
+    Settle(10);
+
+    // The game canvas shows a scene through the view that marks the two halves.
+    const QEN::StrongPtr<Game::GameCanvas>& gameCanvas = state->Canvases[0];
+    QEN::StrongPtr<Game::Scene> scene = Game::Scene::Func__New();
+    scene->OwnerInstance = scene;
+    gameCanvas->Scenes.push_back(scene);
+    QEN::StrongPtr<HalvesView> view = HalvesView::Make();
+    view->FocusedScene = scene;
+    view->left = MouseObject("A");
+    view->right = MouseObject("B");
+    gameCanvas->Views.push_back(view);
+    state->CurrentCanvas = gameCanvas;
+
+    QEN::StrongPtr<Game::GameCursor> cursor = gameCanvas->Cursors[0];
+    ASSERT_TRUE(cursor);
+    cursor->Delta = Root::Vector3(1, 0, 0);
+    auto hover = [&](float x, float y) {
+        cursor->Position = Root::Vector3(x, y, 0);
+        Game::GameCursor::HitTest(cursor, nullptr, Game::GameCursor::HitAction::Hover);
+    };
+    hover(8, 16);
+    EXPECT_EQ(Take(), "A entered; A moved; ");
+    EXPECT_EQ(cursor->HoveringObject.lock(), view->left);
+    hover(12, 16);
+    EXPECT_EQ(Take(), "A moved; ");
+    hover(48, 16);
+    EXPECT_EQ(Take(), "A left; B entered; B moved; ");
+    EXPECT_EQ(cursor->HoveringObject.lock(), view->right);
+    // Presses go to the object under the cursor and leave the hovering alone.
+    cursor->Func_Action(nullptr, true);
+    EXPECT_EQ(Take(), "B pressed; ");
+    EXPECT_EQ(cursor->HoveringObject.lock(), view->right);
+    hover(8, 16);
+    EXPECT_EQ(Take(), "B left; A entered; A moved; ");
+    cursor->Func_Action(nullptr, false);
+    EXPECT_EQ(Take(), "A released; ");
+    // An object that cursors must not hit counts as empty space.
+    view->left->CursorHitTest = false;
+    hover(9, 16);
+    EXPECT_EQ(Take(), "A left; ");
+    EXPECT_FALSE(cursor->HoveringObject.lock());
+    cursor->Func_Action(nullptr, true);
+    EXPECT_EQ(Take(), "");
+}
+
+} // namespace
