@@ -83,6 +83,9 @@ void LuaPushNodeBox(lua_State* state, const StrongPtr<Root::APINode>& node);
 StrongPtr<Root::APINode> LuaNodeBoxNode(lua_State* state, int index);
 // The box's node while it lives and is still among its parent's children, null otherwise.
 StrongPtr<Root::APINode> LuaNodeBoxChild(lua_State* state, int index);
+// The same test without taking a reference (the member accesses' hot path): the node, and whether it takes an
+// object, as they were when the box was made.
+Root::APINode* LuaNodeBoxMember(lua_State* state, int index, bool& takesInstance);
 
 // ---- The running context: the allocator's user data while a run is active ----
 ScriptContext* LuaRunningContext(lua_State* state);
@@ -104,6 +107,8 @@ int LuaCollectStrong(lua_State* state);
 int LuaCollectWeak(lua_State* state);
 int LuaConstructorCall(lua_State* state);
 int LuaMemberFunctionCall(lua_State* state);
+// Pushes the closure that calls the function node from Lua.
+void LuaPushMemberFunction(lua_State* state, const Root::APINode& node);
 // Raises a Lua error when the value at index is a structure: a member without a native caller cannot run on it.
 void LuaRefuseRecordMember(lua_State* state, int index, const Root::APINode& member);
 // Checks a userdata argument against the class a member belongs to.

@@ -240,9 +240,10 @@ void* LuaNewEngineUserdata(lua_State* state, size_t size, LuaUserdataKind kind)
 
 LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index)
 {
-    if (lua_type(state, index) != LUA_TUSERDATA)
-        return LuaUserdataKind::None;
+    // A light userdata has a pointer but no length, so the size test below turns it away.
     const void* memory = lua_touserdata(state, index);
+    if (!memory)
+        return LuaUserdataKind::None;
     const size_t size = lua_rawlen(state, index);
     if (size < 2 * sizeof(uint64_t) || size % sizeof(uint64_t) != 0)
         return LuaUserdataKind::None;
@@ -281,6 +282,12 @@ struct NodeBox {
     WeakPtr<APINode> node;
     // Where the node was last seen among its parent's children.
     uint32_t position = 0;
+    // Read on every member access without taking references: the object behind each weak handle above and below,
+    // valid while that handle's use count is not 0.
+    APINode* member = nullptr;
+    WeakPtr<APINode> parent;
+    APINode* parentObject = nullptr;
+    bool takesInstance = false;
 };
 
 constexpr auto kNodeBoxKind = LuaUserdataKind(7);
@@ -288,16 +295,18 @@ constexpr auto kNodeBoxKind = LuaUserdataKind(7);
 int ReleaseNodeBox(lua_State* state)
 {
     // Reset rather than destroyed: running it twice must stay harmless.
-    if (auto* box = static_cast<NodeBox*>(lua_touserdata(state, 1)))
+    if (auto* box = static_cast<NodeBox*>(lua_touserdata(state, 1))) {
         box->node.reset();
+        box->parent.reset();
+    }
     return 0;
 }
 
 bool HasTag(lua_State* state, int index, LuaUserdataKind kind)
 {
-    if (lua_type(state, index) != LUA_TUSERDATA)
-        return false;
     const void* memory = lua_touserdata(state, index);
+    if (!memory)
+        return false;
     const size_t size = lua_rawlen(state, index);
     if (size < 2 * sizeof(uint64_t) || size % sizeof(uint64_t) != 0)
         return false;
@@ -310,8 +319,15 @@ bool HasTag(lua_State* state, int index, LuaUserdataKind kind)
 
 void LuaPushNodeBox(lua_State* state, const StrongPtr<APINode>& node)
 {
-    auto* box = new (LuaNewEngineUserdata(state, sizeof(NodeBox), kNodeBoxKind)) NodeBox { node };
-    (void)box;
+    auto* box = new (LuaNewEngineUserdata(state, sizeof(NodeBox), kNodeBoxKind)) NodeBox {};
+    box->node = node;
+    box->member = node.Ptr();
+    if (node) {
+        StrongPtr<APINode> parent = node->Parent.lock();
+        box->parent = parent;
+        box->parentObject = parent.Ptr();
+        box->takesInstance = node->Get_HasInstanceParameter();
+    }
     if (luaL_newmetatable(state, "_QEN_NODE_BOX")) {
         lua_pushcfunction(state, ReleaseNodeBox);
         lua_setfield(state, -2, "__gc");
@@ -326,6 +342,26 @@ StrongPtr<APINode> LuaNodeBoxNode(lua_State* state, int index)
     if (!HasTag(state, index, kNodeBoxKind))
         return nullptr;
     return static_cast<NodeBox*>(lua_touserdata(state, index))->node.lock();
+}
+
+APINode* LuaNodeBoxMember(lua_State* state, int index, bool& takesInstance)
+{
+    if (!HasTag(state, index, kNodeBoxKind))
+        return nullptr;
+    auto* box = static_cast<NodeBox*>(lua_touserdata(state, index));
+    // Both alive, and the node still hangs under the parent it had when it was cached.
+    if (!box->node || !box->parent || box->member->Parent.Block() != box->parent.Block())
+        return nullptr;
+    const auto& children = box->parentObject->Children;
+    bool found = box->position < children.size() && children[box->position].Ptr() == box->member;
+    for (size_t i = 0; !found && i < children.size(); ++i) {
+        if (children[i].Ptr() == box->member) {
+            box->position = uint32_t(i);
+            found = true;
+        }
+    }
+    takesInstance = box->takesInstance;
+    return found ? box->member : nullptr;
 }
 
 StrongPtr<APINode> LuaNodeBoxChild(lua_State* state, int index)
@@ -463,6 +499,11 @@ bool LuaReadBool(lua_State* state, int index)
 
 double LuaReadNumber(lua_State* state, int index)
 {
+    // Numbers and numeric strings first: one call into Lua for the common case.
+    int isNumber = 0;
+    const double number = lua_tonumberx(state, index, &isNumber);
+    if (isNumber)
+        return number;
     const int kind = lua_type(state, index);
     if (kind == LUA_TUSERDATA) {
         auto* variant = static_cast<Root::Variant*>(LuaReadCPtr(state, index, LuaVariantType(), false));

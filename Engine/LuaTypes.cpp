@@ -153,8 +153,7 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
         return;
     case Enum_APINodeType::E_function: {
         if (!node.Name.empty() && m_tables > 0) {
-            lua_pushlightuserdata(state, const_cast<APINode*>(&node));
-            lua_pushcclosure(state, LuaMemberFunctionCall, 1);
+            LuaPushMemberFunction(state, node);
             LuaSetField(state, identifier, false, 1);
         }
         // The functions of the top-level namespaces App and Root are plain globals as well.
@@ -162,8 +161,7 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
         StrongPtr<APINode> grandParent = parent ? parent->Parent.lock() : nullptr;
         if (!node.Name.empty() && grandParent && grandParent->Is(Enum_APINodeType::E_root)
             && (parent->Name == "App" || parent->Name == "Root")) {
-            lua_pushlightuserdata(state, const_cast<APINode*>(&node));
-            lua_pushcclosure(state, LuaMemberFunctionCall, 1);
+            LuaPushMemberFunction(state, node);
             LuaSetField(state, identifier, true, 1);
         }
         break;
