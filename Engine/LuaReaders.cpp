@@ -165,6 +165,9 @@ lua_State* MainThread(lua_State* state)
 
 StateCache& CacheOf(lua_State* state)
 {
+    // The main thread itself needs no registry look-up: while its state lives no other state has its address.
+    if (state == tCachedMain && tCachedCache)
+        return *tCachedCache;
     lua_State* main = MainThread(state);
     if (main == tCachedMain && tCachedCache)
         return *tCachedCache;
