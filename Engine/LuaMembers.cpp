@@ -46,13 +46,13 @@ bool IsScriptVariable(const APINode& member)
 // object lives while the access runs.
 void* TakeInstance(lua_State* state, int index, InstanceRule rule, StrongPtr<Abstract>& hold)
 {
-    const LuaUserdataKind kind = LuaEngineUserdataKind(state, index);
+    void* memory = nullptr;
+    const LuaUserdataKind kind = LuaEngineUserdataKind(state, index, memory);
     if (kind == LuaUserdataKind::None)
         return nullptr;
     // The metatable says the rule; the layout must agree, whatever metatable a script gave the value.
     if ((rule == InstanceRule::Pointer) == (kind == LuaUserdataKind::Handle))
         return nullptr;
-    void* memory = lua_touserdata(state, index);
     switch (rule) {
     case InstanceRule::Pointer:
         return LuaUserdataObject(state, index, kind);

@@ -243,8 +243,14 @@ void* LuaNewEngineUserdata(lua_State* state, size_t size, LuaUserdataKind kind)
 
 LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index)
 {
+    void* memory = nullptr;
+    return LuaEngineUserdataKind(state, index, memory);
+}
+
+LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index, void*& memory)
+{
     // A light userdata has a pointer but no length, so the size test below turns it away.
-    const void* memory = lua_touserdata(state, index);
+    memory = lua_touserdata(state, index);
     if (!memory)
         return LuaUserdataKind::None;
     const size_t size = lua_rawlen(state, index);
@@ -305,17 +311,18 @@ int ReleaseNodeBox(lua_State* state)
     return 0;
 }
 
-bool HasTag(lua_State* state, int index, LuaUserdataKind kind)
+// The userdata's memory when it carries the tag of that kind, null otherwise.
+void* TaggedMemory(lua_State* state, int index, LuaUserdataKind kind)
 {
-    const void* memory = lua_touserdata(state, index);
+    void* memory = lua_touserdata(state, index);
     if (!memory)
-        return false;
+        return nullptr;
     const size_t size = lua_rawlen(state, index);
     if (size < 2 * sizeof(uint64_t) || size % sizeof(uint64_t) != 0)
-        return false;
+        return nullptr;
     uint64_t tag = 0;
     std::memcpy(&tag, static_cast<const char*>(memory) + size - sizeof tag, sizeof tag);
-    return tag == EngineTag(memory, kind);
+    return tag == EngineTag(memory, kind) ? memory : nullptr;
 }
 
 } // namespace
@@ -342,16 +349,15 @@ void LuaPushNodeBox(lua_State* state, const StrongPtr<APINode>& node)
 
 StrongPtr<APINode> LuaNodeBoxNode(lua_State* state, int index)
 {
-    if (!HasTag(state, index, kNodeBoxKind))
-        return nullptr;
-    return static_cast<NodeBox*>(lua_touserdata(state, index))->node.lock();
+    auto* box = static_cast<NodeBox*>(TaggedMemory(state, index, kNodeBoxKind));
+    return box ? box->node.lock() : nullptr;
 }
 
 APINode* LuaNodeBoxMember(lua_State* state, int index, bool& takesInstance)
 {
-    if (!HasTag(state, index, kNodeBoxKind))
+    auto* box = static_cast<NodeBox*>(TaggedMemory(state, index, kNodeBoxKind));
+    if (!box)
         return nullptr;
-    auto* box = static_cast<NodeBox*>(lua_touserdata(state, index));
     // Both alive, and the node still hangs under the parent it had when it was cached.
     if (!box->node || !box->parent || box->member->Parent.Block() != box->parent.Block())
         return nullptr;
@@ -365,27 +371,6 @@ APINode* LuaNodeBoxMember(lua_State* state, int index, bool& takesInstance)
     }
     takesInstance = box->takesInstance;
     return found ? box->member : nullptr;
-}
-
-StrongPtr<APINode> LuaNodeBoxChild(lua_State* state, int index)
-{
-    if (!HasTag(state, index, kNodeBoxKind))
-        return nullptr;
-    auto* box = static_cast<NodeBox*>(lua_touserdata(state, index));
-    StrongPtr<APINode> node = box->node.lock();
-    StrongPtr<APINode> parent = node ? node->Parent.lock() : nullptr;
-    if (!parent)
-        return nullptr;
-    const auto& children = parent->Children;
-    if (box->position < children.size() && children[box->position].Ptr() == node.Ptr())
-        return node;
-    for (size_t i = 0; i < children.size(); ++i) {
-        if (children[i].Ptr() == node.Ptr()) {
-            box->position = uint32_t(i);
-            return node;
-        }
-    }
-    return nullptr;
 }
 
 int LuaClassPrefixOfValue(lua_State* state, int index, StrongPtr<APINode>* type)
