@@ -224,6 +224,9 @@ namespace {
 
 bool TypeFits(const StrongPtr<APINode>& found, const APINode& member)
 {
+    // The member's own class: the common case, answered without taking a reference to the parent.
+    if (found && found.Block() == member.Parent.Block() && found->Is(Enum_APINodeType::E_class))
+        return true;
     StrongPtr<APINode> owner = member.Parent.lock();
     if (!owner || !owner->Is(Enum_APINodeType::E_class))
         return true;

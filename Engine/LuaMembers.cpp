@@ -43,8 +43,9 @@ bool IsScriptVariable(const APINode& member)
 }
 
 // The instance of the object argument by the handler's rule; a handle is copied into hold so that the
-// object lives while the access runs.
-void* TakeInstance(lua_State* state, int index, InstanceRule rule, StrongPtr<Abstract>& hold)
+// object lives while the access runs. Without hold only whether there is one counts (a strong handle is then
+// read in place, taking no reference).
+void* TakeInstance(lua_State* state, int index, InstanceRule rule, StrongPtr<Abstract>* hold)
 {
     void* memory = nullptr;
     const LuaUserdataKind kind = LuaEngineUserdataKind(state, index, memory);
@@ -57,11 +58,15 @@ void* TakeInstance(lua_State* state, int index, InstanceRule rule, StrongPtr<Abs
     case InstanceRule::Pointer:
         return LuaUserdataObject(state, index, kind);
     case InstanceRule::Strong:
-        hold = *static_cast<StrongPtr<Abstract>*>(memory);
-        return hold.Ptr();
+        if (!hold)
+            return static_cast<StrongPtr<Abstract>*>(memory)->Ptr();
+        *hold = *static_cast<StrongPtr<Abstract>*>(memory);
+        return hold->Ptr();
     case InstanceRule::Weak:
-        hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
-        return hold.Ptr();
+        if (!hold)
+            return static_cast<WeakPtr<Abstract>*>(memory)->lock().Ptr();
+        *hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
+        return hold->Ptr();
     }
     return nullptr;
 }
@@ -104,7 +109,7 @@ void PushMetatableTable(lua_State* state, const String& name)
 int ReadVariantArray(lua_State* state, InstanceRule rule, const APINode*& lookup)
 {
     StrongPtr<Abstract> hold;
-    auto* variant = static_cast<Root::Variant*>(TakeInstance(state, 1, rule, hold));
+    auto* variant = static_cast<Root::Variant*>(TakeInstance(state, 1, rule, &hold));
     if (!variant) {
         LogMembersError("Variant function expected instance.");
         return 0;
@@ -229,10 +234,13 @@ int MemberRead(lua_State* state, InstanceRule rule)
             LogMembersError(Quoted(name) + " is not a member of " + Quoted(lookup->Name) + ".");
         return 0;
     }
+    const auto type = static_cast<Enum_APINodeType>(member->NodeType);
+    // A function handed out as a closure runs nothing here: its object need not be held.
+    const bool closure = entry > 0 && (type == Enum_APINodeType::E_function || type == Enum_APINodeType::E_event);
     StrongPtr<Abstract> hold;
     void* instance = nullptr;
     if (hit.takesInstance) {
-        instance = TakeInstance(state, 1, rule, hold);
+        instance = TakeInstance(state, 1, rule, closure ? nullptr : &hold);
         if (!instance) {
             LogMembersError("Function expected instance: " + member->GetURI());
             return 0;
@@ -240,8 +248,7 @@ int MemberRead(lua_State* state, InstanceRule rule)
     }
     // A getter keeps its object on the stack: the borrowed values it hands out hold on to it.
     const bool getter = instance && member->Is(Enum_APINodeType::E_property) && member->LuaCaller;
-    const auto type = static_cast<Enum_APINodeType>(member->NodeType);
-    if (entry > 0 && (type == Enum_APINodeType::E_function || type == Enum_APINodeType::E_event)) {
+    if (closure) {
         // The function's closure is made once and kept with its cache entry.
         if (lua_getuservalue(state, entry) != LUA_TFUNCTION) {
             lua_pop(state, 1);
@@ -314,7 +321,7 @@ int MemberWrite(lua_State* state, InstanceRule rule)
     StrongPtr<Abstract> hold;
     void* instance = nullptr;
     if (hit.takesInstance) {
-        instance = TakeInstance(state, 1, rule, hold);
+        instance = TakeInstance(state, 1, rule, &hold);
         if (!instance) {
             LogMembersError("Property expected instance: " + member->GetURI());
             return 0;
