@@ -224,6 +224,9 @@ namespace {
 
 bool TypeFits(const StrongPtr<APINode>& found, const APINode& member)
 {
+    // The member's own class: the common case, answered without taking a reference to the parent.
+    if (found && found.Block() == member.Parent.Block() && found->Is(Enum_APINodeType::E_class))
+        return true;
     StrongPtr<APINode> owner = member.Parent.lock();
     if (!owner || !owner->Is(Enum_APINodeType::E_class))
         return true;
@@ -270,13 +273,22 @@ int LuaConstructorCall(lua_State* state)
     return 1;
 }
 
+void LuaPushMemberFunction(lua_State* state, const APINode& node)
+{
+    // Whether the call takes an object is fixed by the node's place in the tree: it is worked out here, once, and
+    // not on every call (the parent's look-up takes and drops a reference).
+    lua_pushlightuserdata(state, const_cast<APINode*>(&node));
+    lua_pushboolean(state, node.Get_HasInstanceParameter());
+    lua_pushcclosure(state, LuaMemberFunctionCall, 2);
+}
+
 int LuaMemberFunctionCall(lua_State* state)
 {
     LuaGuardScope guard(state);
     APINode& node = UpvalueNode(state);
     StrongPtr<Abstract> hold;
     void* instance = nullptr;
-    if (node.Get_HasInstanceParameter()) {
+    if (lua_toboolean(state, lua_upvalueindex(2))) {
         StrongPtr<APINode> type;
         instance = CallInstance(state, hold, type);
         if (!instance) {

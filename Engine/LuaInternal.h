@@ -46,6 +46,8 @@ enum class LuaUserdataKind { None = 0, Handle = 1, Owned = 2, Borrowed = 3 };
 // A new tagged userdata of that kind with room for size bytes, pushed on the stack.
 void* LuaNewEngineUserdata(lua_State* state, size_t size, LuaUserdataKind kind);
 LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index);
+// The same, handing back the userdata's memory as well.
+LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index, void*& memory);
 bool LuaIsEngineUserdata(lua_State* state, int index);
 // The object pointer of an engine userdata of that kind (its first word), null for anything else. A borrowed value
 // is checked against its storage first.
@@ -81,8 +83,9 @@ int LuaClassPrefixOfValue(lua_State* state, int index, StrongPtr<Root::APINode>*
 // A weak handle of a node as a Lua value (the member caches hold them), and its node while it lives.
 void LuaPushNodeBox(lua_State* state, const StrongPtr<Root::APINode>& node);
 StrongPtr<Root::APINode> LuaNodeBoxNode(lua_State* state, int index);
-// The box's node while it lives and is still among its parent's children, null otherwise.
-StrongPtr<Root::APINode> LuaNodeBoxChild(lua_State* state, int index);
+// The box's node while it lives and is still among the children of the parent it had when the box was made, null
+// otherwise; takesInstance says whether it takes an object. No reference is taken: the member accesses' hot path.
+Root::APINode* LuaNodeBoxMember(lua_State* state, int index, bool& takesInstance);
 
 // ---- The running context: the allocator's user data while a run is active ----
 ScriptContext* LuaRunningContext(lua_State* state);
@@ -104,6 +107,8 @@ int LuaCollectStrong(lua_State* state);
 int LuaCollectWeak(lua_State* state);
 int LuaConstructorCall(lua_State* state);
 int LuaMemberFunctionCall(lua_State* state);
+// Pushes the closure that calls the function node from Lua.
+void LuaPushMemberFunction(lua_State* state, const Root::APINode& node);
 // Raises a Lua error when the value at index is a structure: a member without a native caller cannot run on it.
 void LuaRefuseRecordMember(lua_State* state, int index, const Root::APINode& member);
 // Checks a userdata argument against the class a member belongs to.

@@ -43,25 +43,30 @@ bool IsScriptVariable(const APINode& member)
 }
 
 // The instance of the object argument by the handler's rule; a handle is copied into hold so that the
-// object lives while the access runs.
-void* TakeInstance(lua_State* state, int index, InstanceRule rule, StrongPtr<Abstract>& hold)
+// object lives while the access runs. Without hold only whether there is one counts (a strong handle is then
+// read in place, taking no reference).
+void* TakeInstance(lua_State* state, int index, InstanceRule rule, StrongPtr<Abstract>* hold)
 {
-    const LuaUserdataKind kind = LuaEngineUserdataKind(state, index);
+    void* memory = nullptr;
+    const LuaUserdataKind kind = LuaEngineUserdataKind(state, index, memory);
     if (kind == LuaUserdataKind::None)
         return nullptr;
     // The metatable says the rule; the layout must agree, whatever metatable a script gave the value.
     if ((rule == InstanceRule::Pointer) == (kind == LuaUserdataKind::Handle))
         return nullptr;
-    void* memory = lua_touserdata(state, index);
     switch (rule) {
     case InstanceRule::Pointer:
         return LuaUserdataObject(state, index, kind);
     case InstanceRule::Strong:
-        hold = *static_cast<StrongPtr<Abstract>*>(memory);
-        return hold.Ptr();
+        if (!hold)
+            return static_cast<StrongPtr<Abstract>*>(memory)->Ptr();
+        *hold = *static_cast<StrongPtr<Abstract>*>(memory);
+        return hold->Ptr();
     case InstanceRule::Weak:
-        hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
-        return hold.Ptr();
+        if (!hold)
+            return static_cast<WeakPtr<Abstract>*>(memory)->lock().Ptr();
+        *hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
+        return hold->Ptr();
     }
     return nullptr;
 }
@@ -104,7 +109,7 @@ void PushMetatableTable(lua_State* state, const String& name)
 int ReadVariantArray(lua_State* state, InstanceRule rule, const APINode*& lookup)
 {
     StrongPtr<Abstract> hold;
-    auto* variant = static_cast<Root::Variant*>(TakeInstance(state, 1, rule, hold));
+    auto* variant = static_cast<Root::Variant*>(TakeInstance(state, 1, rule, &hold));
     if (!variant) {
         LogMembersError("Variant function expected instance.");
         return 0;
@@ -143,18 +148,27 @@ int ReadVariantArray(lua_State* state, InstanceRule rule, const APINode*& lookup
     return -1;
 }
 
+// A member found by key: the node, whether it takes an object, and (when it came from the tree rather than the
+// cache) a reference that keeps it for the access.
+struct FoundMember {
+    APINode* node = nullptr;
+    bool takesInstance = false;
+    StrongPtr<APINode> held;
+};
+
 // The handler's cache of members by key (its second upvalue, when it has one): the key's entry is pushed, the
 // member returned while it lives and is still a member (members rebuilt by the API's owner are found afresh). A
 // handler without a cache, or a key that is no string, pushes nothing.
-StrongPtr<APINode> CachedMember(lua_State* state, bool& pushed)
+bool CachedMember(lua_State* state, bool cached, bool& pushed, FoundMember& found)
 {
     pushed = false;
-    if (lua_type(state, lua_upvalueindex(2)) != LUA_TTABLE || lua_type(state, 2) != LUA_TSTRING)
-        return nullptr;
+    if (!cached || lua_type(state, 2) != LUA_TSTRING)
+        return false;
     lua_pushvalue(state, 2);
     lua_rawget(state, lua_upvalueindex(2));
     pushed = true;
-    return LuaNodeBoxChild(state, -1);
+    found.node = LuaNodeBoxMember(state, -1, found.takesInstance);
+    return found.node != nullptr;
 }
 
 // Remembers the member found for the key; the entry is pushed.
@@ -168,21 +182,29 @@ void CacheMember(lua_State* state, const StrongPtr<APINode>& member)
 
 // The key's member, as Func_FindChild finds it (base classes included), through the handler's cache. With a cache
 // the stack gains the member's cache entry on top; returns null when there is no such member.
-StrongPtr<APINode> FindMember(lua_State* state, const APINode* lookup, const String*& name, String& storage)
+FoundMember FindMember(lua_State* state, const APINode* lookup, const String*& name, String& storage, bool cached)
 {
     bool pushed = false;
-    StrongPtr<APINode> member = CachedMember(state, pushed);
-    if (member)
-        return member;
+    FoundMember found;
+    if (CachedMember(state, cached, pushed, found))
+        return found;
     storage = LuaUnescapeKeyword(LuaToString(state, 2));
     name = &storage;
-    member = const_cast<APINode*>(lookup)->Func_FindChild({ storage }, true);
+    found.held = const_cast<APINode*>(lookup)->Func_FindChild({ storage }, true);
+    found.node = found.held.Ptr();
+    found.takesInstance = found.node && found.node->Get_HasInstanceParameter();
     if (pushed) {
         lua_pop(state, 1);
-        if (member)
-            CacheMember(state, member);
+        if (found.node)
+            CacheMember(state, found.held);
     }
-    return member;
+    return found;
+}
+
+// A reference to the member for the accesses that keep one.
+StrongPtr<APINode> Held(const FoundMember& found)
+{
+    return found.held ? found.held : found.node->Self();
 }
 
 int MemberRead(lua_State* state, InstanceRule rule)
@@ -199,7 +221,8 @@ int MemberRead(lua_State* state, InstanceRule rule)
     }
     String storage;
     const String* found = nullptr;
-    StrongPtr<APINode> member = FindMember(state, lookup, found, storage);
+    FoundMember hit = FindMember(state, lookup, found, storage, cached);
+    APINode* member = hit.node;
     // The cache entry (if any) stays above the arguments until the result is pushed.
     const int entry = lua_gettop(state) > 2 ? 3 : 0;
     if (!member) {
@@ -211,10 +234,13 @@ int MemberRead(lua_State* state, InstanceRule rule)
             LogMembersError(Quoted(name) + " is not a member of " + Quoted(lookup->Name) + ".");
         return 0;
     }
+    const auto type = static_cast<Enum_APINodeType>(member->NodeType);
+    // A function handed out as a closure runs nothing here: its object need not be held.
+    const bool closure = entry > 0 && (type == Enum_APINodeType::E_function || type == Enum_APINodeType::E_event);
     StrongPtr<Abstract> hold;
     void* instance = nullptr;
-    if (member->Get_HasInstanceParameter()) {
-        instance = TakeInstance(state, 1, rule, hold);
+    if (hit.takesInstance) {
+        instance = TakeInstance(state, 1, rule, closure ? nullptr : &hold);
         if (!instance) {
             LogMembersError("Function expected instance: " + member->GetURI());
             return 0;
@@ -222,17 +248,15 @@ int MemberRead(lua_State* state, InstanceRule rule)
     }
     // A getter keeps its object on the stack: the borrowed values it hands out hold on to it.
     const bool getter = instance && member->Is(Enum_APINodeType::E_property) && member->LuaCaller;
-    const auto type = static_cast<Enum_APINodeType>(member->NodeType);
-    if (entry > 0 && (type == Enum_APINodeType::E_function || type == Enum_APINodeType::E_event)) {
+    if (closure) {
         // The function's closure is made once and kept with its cache entry.
         if (lua_getuservalue(state, entry) != LUA_TFUNCTION) {
             lua_pop(state, 1);
-            lua_pushlightuserdata(state, member.Ptr());
-            lua_pushcclosure(state, LuaMemberFunctionCall, 1);
+            LuaPushMemberFunction(state, *member);
             lua_pushvalue(state, -1);
             lua_setuservalue(state, entry);
         }
-        if (type == Enum_APINodeType::E_event && !member->Get_HasInstanceParameter())
+        if (type == Enum_APINodeType::E_event && !hit.takesInstance)
             FailAssertion("childNode->Get_HasInstanceParameter()");
         return 1;
     }
@@ -257,14 +281,13 @@ int MemberRead(lua_State* state, InstanceRule rule)
         if (!IsScriptVariable(*member))
             LuaRaise(state, "Property '" + member->GetURI() + "' has no native getter.");
         return LuaAccessVariable(
-            state, member, static_cast<Abstract*>(instance), uint32_t(Enum_APINodeGeneratedFlags::E_getter), {});
+            state, Held(hit), static_cast<Abstract*>(instance), uint32_t(Enum_APINodeGeneratedFlags::E_getter), {});
     case Enum_APINodeType::E_event:
-        if (!member->Get_HasInstanceParameter())
+        if (!hit.takesInstance)
             FailAssertion("childNode->Get_HasInstanceParameter()");
         [[fallthrough]];
     case Enum_APINodeType::E_function:
-        lua_pushlightuserdata(state, member.Ptr());
-        lua_pushcclosure(state, LuaMemberFunctionCall, 1);
+        LuaPushMemberFunction(state, *member);
         return 1;
     case Enum_APINodeType::E_enum:
     case Enum_APINodeType::E_flags:
@@ -285,7 +308,9 @@ int MemberWrite(lua_State* state, InstanceRule rule)
         FailAssertion("lua_gettop(L) == 3");
     String storage;
     const String* found = nullptr;
-    StrongPtr<APINode> member = FindMember(state, &node, found, storage);
+    FoundMember hit = FindMember(
+        state, &node, found, storage, lua_type(state, lua_upvalueindex(2)) == LUA_TTABLE);
+    APINode* member = hit.node;
     if (!member) {
         LogMembersError(Quoted(*found) + " is not a member of " + Quoted(node.Name) + ".");
         return 0;
@@ -295,8 +320,8 @@ int MemberWrite(lua_State* state, InstanceRule rule)
         lua_settop(state, 3);
     StrongPtr<Abstract> hold;
     void* instance = nullptr;
-    if (member->Get_HasInstanceParameter()) {
-        instance = TakeInstance(state, 1, rule, hold);
+    if (hit.takesInstance) {
+        instance = TakeInstance(state, 1, rule, &hold);
         if (!instance) {
             LogMembersError("Property expected instance: " + member->GetURI());
             return 0;
@@ -309,7 +334,7 @@ int MemberWrite(lua_State* state, InstanceRule rule)
     lua_remove(state, 2);
     if (member->LuaSetter) {
         // A static setter takes the value alone: the class or module table it was reached through is no object.
-        if (!member->Get_HasInstanceParameter())
+        if (!hit.takesInstance)
             lua_remove(state, 1);
         LuaGuardScope guard(state);
         LuaAnchorScope anchors(state);
@@ -322,7 +347,7 @@ int MemberWrite(lua_State* state, InstanceRule rule)
     if (!IsScriptVariable(*member))
         LuaRaise(state, "Property '" + member->GetURI() + "' cannot be set.");
     return LuaAccessVariable(
-        state, member, static_cast<Abstract*>(instance), uint32_t(Enum_APINodeGeneratedFlags::E_setter), {});
+        state, Held(hit), static_cast<Abstract*>(instance), uint32_t(Enum_APINodeGeneratedFlags::E_setter), {});
 }
 
 std::unordered_map<const APINode*, LuaDestroyFunction>& DestroyFunctions()

@@ -68,7 +68,8 @@ LuaBorrowScope::LuaBorrowScope(lua_State* state, int index)
     , m_index(tBorrowParent.index)
     , m_memory(tBorrowParent.memory)
 {
-    index = index > 0 ? lua_absindex(state, index) : 0;
+    // A positive index is already absolute; none other names a value.
+    index = index > 0 ? index : 0;
     tBorrowParent = { state, index, index > 0 ? lua_touserdata(state, index) : nullptr };
 }
 

@@ -165,6 +165,9 @@ lua_State* MainThread(lua_State* state)
 
 StateCache& CacheOf(lua_State* state)
 {
+    // The main thread itself needs no registry look-up: while its state lives no other state has its address.
+    if (state == tCachedMain && tCachedCache)
+        return *tCachedCache;
     lua_State* main = MainThread(state);
     if (main == tCachedMain && tCachedCache)
         return *tCachedCache;
@@ -240,9 +243,16 @@ void* LuaNewEngineUserdata(lua_State* state, size_t size, LuaUserdataKind kind)
 
 LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index)
 {
-    if (lua_type(state, index) != LUA_TUSERDATA)
+    void* memory = nullptr;
+    return LuaEngineUserdataKind(state, index, memory);
+}
+
+LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index, void*& memory)
+{
+    // A light userdata has a pointer but no length, so the size test below turns it away.
+    memory = lua_touserdata(state, index);
+    if (!memory)
         return LuaUserdataKind::None;
-    const void* memory = lua_touserdata(state, index);
     const size_t size = lua_rawlen(state, index);
     if (size < 2 * sizeof(uint64_t) || size % sizeof(uint64_t) != 0)
         return LuaUserdataKind::None;
@@ -281,6 +291,12 @@ struct NodeBox {
     WeakPtr<APINode> node;
     // Where the node was last seen among its parent's children.
     uint32_t position = 0;
+    // Read on every member access without taking references: the object behind each weak handle above and below,
+    // valid while that handle's use count is not 0.
+    APINode* member = nullptr;
+    WeakPtr<APINode> parent;
+    APINode* parentObject = nullptr;
+    bool takesInstance = false;
 };
 
 constexpr auto kNodeBoxKind = LuaUserdataKind(7);
@@ -288,30 +304,40 @@ constexpr auto kNodeBoxKind = LuaUserdataKind(7);
 int ReleaseNodeBox(lua_State* state)
 {
     // Reset rather than destroyed: running it twice must stay harmless.
-    if (auto* box = static_cast<NodeBox*>(lua_touserdata(state, 1)))
+    if (auto* box = static_cast<NodeBox*>(lua_touserdata(state, 1))) {
         box->node.reset();
+        box->parent.reset();
+    }
     return 0;
 }
 
-bool HasTag(lua_State* state, int index, LuaUserdataKind kind)
+// The userdata's memory when it carries the tag of that kind, null otherwise.
+void* TaggedMemory(lua_State* state, int index, LuaUserdataKind kind)
 {
-    if (lua_type(state, index) != LUA_TUSERDATA)
-        return false;
-    const void* memory = lua_touserdata(state, index);
+    void* memory = lua_touserdata(state, index);
+    if (!memory)
+        return nullptr;
     const size_t size = lua_rawlen(state, index);
     if (size < 2 * sizeof(uint64_t) || size % sizeof(uint64_t) != 0)
-        return false;
+        return nullptr;
     uint64_t tag = 0;
     std::memcpy(&tag, static_cast<const char*>(memory) + size - sizeof tag, sizeof tag);
-    return tag == EngineTag(memory, kind);
+    return tag == EngineTag(memory, kind) ? memory : nullptr;
 }
 
 } // namespace
 
 void LuaPushNodeBox(lua_State* state, const StrongPtr<APINode>& node)
 {
-    auto* box = new (LuaNewEngineUserdata(state, sizeof(NodeBox), kNodeBoxKind)) NodeBox { node };
-    (void)box;
+    auto* box = new (LuaNewEngineUserdata(state, sizeof(NodeBox), kNodeBoxKind)) NodeBox {};
+    box->node = node;
+    box->member = node.Ptr();
+    if (node) {
+        StrongPtr<APINode> parent = node->Parent.lock();
+        box->parent = parent;
+        box->parentObject = parent.Ptr();
+        box->takesInstance = node->Get_HasInstanceParameter();
+    }
     if (luaL_newmetatable(state, "_QEN_NODE_BOX")) {
         lua_pushcfunction(state, ReleaseNodeBox);
         lua_setfield(state, -2, "__gc");
@@ -323,30 +349,28 @@ void LuaPushNodeBox(lua_State* state, const StrongPtr<APINode>& node)
 
 StrongPtr<APINode> LuaNodeBoxNode(lua_State* state, int index)
 {
-    if (!HasTag(state, index, kNodeBoxKind))
-        return nullptr;
-    return static_cast<NodeBox*>(lua_touserdata(state, index))->node.lock();
+    auto* box = static_cast<NodeBox*>(TaggedMemory(state, index, kNodeBoxKind));
+    return box ? box->node.lock() : nullptr;
 }
 
-StrongPtr<APINode> LuaNodeBoxChild(lua_State* state, int index)
+APINode* LuaNodeBoxMember(lua_State* state, int index, bool& takesInstance)
 {
-    if (!HasTag(state, index, kNodeBoxKind))
+    auto* box = static_cast<NodeBox*>(TaggedMemory(state, index, kNodeBoxKind));
+    if (!box)
         return nullptr;
-    auto* box = static_cast<NodeBox*>(lua_touserdata(state, index));
-    StrongPtr<APINode> node = box->node.lock();
-    StrongPtr<APINode> parent = node ? node->Parent.lock() : nullptr;
-    if (!parent)
+    // Both alive, and the node still hangs under the parent it had when it was cached.
+    if (!box->node || !box->parent || box->member->Parent.Block() != box->parent.Block())
         return nullptr;
-    const auto& children = parent->Children;
-    if (box->position < children.size() && children[box->position].Ptr() == node.Ptr())
-        return node;
-    for (size_t i = 0; i < children.size(); ++i) {
-        if (children[i].Ptr() == node.Ptr()) {
+    const auto& children = box->parentObject->Children;
+    bool found = box->position < children.size() && children[box->position].Ptr() == box->member;
+    for (size_t i = 0; !found && i < children.size(); ++i) {
+        if (children[i].Ptr() == box->member) {
             box->position = uint32_t(i);
-            return node;
+            found = true;
         }
     }
-    return nullptr;
+    takesInstance = box->takesInstance;
+    return found ? box->member : nullptr;
 }
 
 int LuaClassPrefixOfValue(lua_State* state, int index, StrongPtr<APINode>* type)
@@ -463,6 +487,11 @@ bool LuaReadBool(lua_State* state, int index)
 
 double LuaReadNumber(lua_State* state, int index)
 {
+    // Numbers and numeric strings first: one call into Lua for the common case.
+    int isNumber = 0;
+    const double number = lua_tonumberx(state, index, &isNumber);
+    if (isNumber)
+        return number;
     const int kind = lua_type(state, index);
     if (kind == LUA_TUSERDATA) {
         auto* variant = static_cast<Root::Variant*>(LuaReadCPtr(state, index, LuaVariantType(), false));

@@ -5,6 +5,7 @@
 #include "Engine/Scripter.h"
 
 #include <unordered_map>
+#include <vector>
 
 struct lua_State;
 
@@ -38,11 +39,20 @@ private:
     const ResumableProgram& ProgramFor(const Array<String>& lines, ResumableProgram& scratch);
     void RegisterNode(const StrongPtr<Root::APINode>& node);
     void RegisterClass(const StrongPtr<Root::APINode>& node);
+    void RegisterChildren(const Root::APINode& node);
+    // Stores the value on top under the name into the table below it, and pops popCount values.
+    void SetMemberField(const String& identifier, int popCount);
     void TakeScriptLocal(ScriptContext& context, const String& name, Root::Variant& value);
 
     lua_State* mLuaState = nullptr;
     // Tables this registration pushed that a node can publish into.
     int m_tables = 0;
+    // The node being published lies under no secret node: its children need only test their own visibility.
+    bool m_underVisible = false;
+    // While a class's first metatable is filled: the names its members store into it (at table depth
+    // m_recordDepth), so that its other three metatables get the same entries by copy instead of a new walk.
+    std::vector<String>* m_recorded = nullptr;
+    int m_recordDepth = 0;
     std::unordered_map<String, ResumableProgram> m_programs;
 };
 

@@ -5,6 +5,9 @@
 #include "Engine/LuaInternal.h"
 #include "Engine/LuaScripter.h"
 
+#include <utility>
+#include <vector>
+
 namespace QEN {
 
 namespace {
@@ -64,6 +67,23 @@ const KindEntry g_kinds[] = {
     { Kind::WeakPtr, kLuaWeakPtrPrefix, LuaMemberReadWeak, LuaMemberWriteWeak, LuaObjectIdentity, LuaCollectWeak },
 };
 
+// luaL_newmetatable with room for the entries it will hold, so that filling it does not grow it step by step.
+int NewMetatable(lua_State* state, const char* name, int entries)
+{
+    if (luaL_getmetatable(state, name) != LUA_TNIL)
+        return 0;
+    lua_pop(state, 1);
+    lua_createtable(state, 0, entries);
+    lua_pushstring(state, name);
+    lua_setfield(state, -2, "__name");
+    lua_pushvalue(state, -1);
+    lua_setfield(state, LUA_REGISTRYINDEX, name);
+    return 1;
+}
+
+// The handlers each class metatable holds, at most, besides the class's members.
+constexpr int kHandlerEntries = 8;
+
 } // namespace
 
 void LuaScripter::RegisterType(StrongPtr<APINode> type)
@@ -71,7 +91,16 @@ void LuaScripter::RegisterType(StrongPtr<APINode> type)
     if (!type)
         return;
     m_tables = 0;
+    m_underVisible = false;
+    m_recorded = nullptr;
     RegisterNode(type);
+}
+
+void LuaScripter::SetMemberField(const String& identifier, int popCount)
+{
+    if (m_recorded && m_tables == m_recordDepth)
+        m_recorded->push_back(identifier);
+    LuaSetField(mLuaState, identifier, false, popCount);
 }
 
 void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
@@ -82,8 +111,13 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
     // The four metatables of the class share one cache of members by name.
     lua_newtable(state);
     const int cache = luaL_ref(state, LUA_REGISTRYINDEX);
+    // The members' entries are made in the first metatable made here and copied into the others: the same
+    // functions, enumerations and constants under the same names.
+    std::vector<String> recorded;
+    int first = LUA_NOREF;
     for (const KindEntry& entry : g_kinds) {
-        if (!luaL_newmetatable(state, LuaMetatableName(entry.prefix, node).c_str())) {
+        const int entries = int(node.Children.size()) + kHandlerEntries;
+        if (!NewMetatable(state, LuaMetatableName(entry.prefix, node).c_str(), entries)) {
             lua_pop(state, 1);
             continue;
         }
@@ -108,8 +142,24 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
         if (entry.collect)
             SetHandler(state, "__gc", entry.collect, node);
         ++m_tables;
-        for (const StrongPtr<APINode>& child : node.Children)
-            RegisterNode(child);
+        if (first == LUA_NOREF) {
+            std::vector<String>* outerRecorded = std::exchange(m_recorded, &recorded);
+            const int outerDepth = std::exchange(m_recordDepth, m_tables);
+            RegisterChildren(node);
+            m_recorded = outerRecorded;
+            m_recordDepth = outerDepth;
+            lua_pushvalue(state, -1);
+            first = luaL_ref(state, LUA_REGISTRYINDEX);
+        } else {
+            lua_rawgeti(state, LUA_REGISTRYINDEX, first);
+            for (const String& name : recorded) {
+                LuaPushString(state, name);
+                lua_pushvalue(state, -1);
+                lua_rawget(state, -3);
+                lua_rawset(state, -4);
+            }
+            lua_pop(state, 1);
+        }
         --m_tables;
         if (entry.kind == Kind::CPtr) {
             // The class table is its own CPtr metatable: calling it constructs, missing names reach __index.
@@ -123,14 +173,24 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
         }
         lua_pop(state, 1);
     }
+    luaL_unref(state, LUA_REGISTRYINDEX, first);
     luaL_unref(state, LUA_REGISTRYINDEX, cache);
+}
+
+void LuaScripter::RegisterChildren(const APINode& node)
+{
+    const bool outer = std::exchange(m_underVisible, true);
+    for (const StrongPtr<APINode>& child : node.Children)
+        RegisterNode(child);
+    m_underVisible = outer;
 }
 
 void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
 {
     lua_State* state = mLuaState;
     const APINode& node = *CheckPointer(handle);
-    if (IsSecret(node))
+    // Below a visible parent only the node's own visibility counts.
+    if (m_underVisible ? node.Visibility == int32_t(Root::Enum_APINodeVisibility::E_secret) : IsSecret(node))
         return;
     lua_checkstack(state, 10);
     const String identifier = ToScriptIdentifier(node.Name);
@@ -153,17 +213,15 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
         return;
     case Enum_APINodeType::E_function: {
         if (!node.Name.empty() && m_tables > 0) {
-            lua_pushlightuserdata(state, const_cast<APINode*>(&node));
-            lua_pushcclosure(state, LuaMemberFunctionCall, 1);
-            LuaSetField(state, identifier, false, 1);
+            LuaPushMemberFunction(state, node);
+            SetMemberField(identifier, 1);
         }
         // The functions of the top-level namespaces App and Root are plain globals as well.
         StrongPtr<APINode> parent = node.Parent.lock();
         StrongPtr<APINode> grandParent = parent ? parent->Parent.lock() : nullptr;
         if (!node.Name.empty() && grandParent && grandParent->Is(Enum_APINodeType::E_root)
             && (parent->Name == "App" || parent->Name == "Root")) {
-            lua_pushlightuserdata(state, const_cast<APINode*>(&node));
-            lua_pushcclosure(state, LuaMemberFunctionCall, 1);
+            LuaPushMemberFunction(state, node);
             LuaSetField(state, identifier, true, 1);
         }
         break;
@@ -179,14 +237,14 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
             lua_setmetatable(state, -2);
         }
         if (m_tables > 0)
-            LuaSetField(state, identifier, false, 0);
+            SetMemberField(identifier, 0);
         pushedTable = true;
         break;
     }
     case Enum_APINodeType::E_const:
         if (m_tables > 0) {
             lua_pushinteger(state, node.Get_ConstantValue());
-            LuaSetField(state, identifier, false, 1);
+            SetMemberField(identifier, 1);
         }
         break;
     default:
@@ -194,8 +252,7 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
     }
     if (pushedTable)
         ++m_tables;
-    for (const StrongPtr<APINode>& child : node.Children)
-        RegisterNode(child);
+    RegisterChildren(node);
     if (pushedTable) {
         --m_tables;
         lua_pop(state, 1);

@@ -90,8 +90,8 @@ bool SameRows(const ResumableProgram& program, const char* text, size_t length)
 }
 
 // The program's compiled rows by row number, so that a row run again is not looked up by its text: a table in
-// the registry per program (checked against the program's text and the text cache it was filled from), held by a
-// registry reference while the run lasts.
+// the registry per program (checked against the program's text and the text cache it was filled from), kept on
+// the stack right above the text cache while the run lasts (Base() is the first slot above it).
 class RowFunctions {
 public:
     RowFunctions(lua_State* state, int cache, const ResumableProgram& program)
@@ -125,32 +125,28 @@ public:
             lua_pushvalue(state, -1);
             lua_rawsetp(state, -3, &program);
         }
-        m_reference = luaL_ref(state, LUA_REGISTRYINDEX);
-        lua_pop(state, 1);
+        lua_remove(state, -2);
+        m_index = lua_gettop(state);
     }
-    ~RowFunctions() { luaL_unref(m_state, LUA_REGISTRYINDEX, m_reference); }
+    // Whatever the run left above the table moves down into its place.
+    ~RowFunctions() { lua_remove(m_state, m_index); }
     RowFunctions(const RowFunctions&) = delete;
     RowFunctions& operator=(const RowFunctions&) = delete;
 
     // Pushes the row's function, or nil when it has none yet.
-    void Push(int32_t row) const
-    {
-        lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_reference);
-        lua_rawgeti(m_state, -1, lua_Integer(row) + 1);
-        lua_remove(m_state, -2);
-    }
+    void Push(int32_t row) const { lua_rawgeti(m_state, m_index, lua_Integer(row) + 1); }
     // Keeps the function on top of the stack for the row; the stack is left as it was.
     void Keep(int32_t row) const
     {
-        lua_rawgeti(m_state, LUA_REGISTRYINDEX, m_reference);
-        lua_pushvalue(m_state, -2);
-        lua_rawseti(m_state, -2, lua_Integer(row) + 1);
-        lua_pop(m_state, 1);
+        lua_pushvalue(m_state, -1);
+        lua_rawseti(m_state, m_index, lua_Integer(row) + 1);
     }
+    // The stack height the rows run from.
+    int Base() const { return m_index; }
 
 private:
     lua_State* m_state;
-    int m_reference = LUA_NOREF;
+    int m_index = 0;
 };
 
 // Runs the row's chunk, compiling it into the cache (at stack index cache) on first use. False when it
@@ -184,7 +180,7 @@ bool RunRow(lua_State* state, int cache, const String& text, const RowFunctions&
             }
         }
     } catch (const PanicReturn&) {
-        lua_settop(state, cache);
+        lua_settop(state, rows.Base());
         lua_pushliteral(state, "Fatal Lua error.");
         succeeded = false;
     }
@@ -293,8 +289,9 @@ bool RunResumableProgram(lua_State* state, ScriptContext& context, const Resumab
         RunnerLog(Enum_LogLevel::E_Error, "Invalid script line number");
         return false;
     }
-    const int cache = lua_gettop(state);
-    const RowFunctions rows(state, cache, program);
+    const RowFunctions rows(state, lua_gettop(state), program);
+    const int cache = rows.Base() - 1;
+    const int base = rows.Base();
     while (context.mLine < count) {
         const auto line = static_cast<size_t>(context.mLine);
         const ProgramRow row { program.mLines[line], static_cast<LineKind>(program.mKinds[line]) };
@@ -305,7 +302,7 @@ bool RunResumableProgram(lua_State* state, ScriptContext& context, const Resumab
             if (resumed == Resumed::Failed) {
                 context.mFailed = true;
                 context.mError = row.text;
-                lua_settop(state, cache);
+                lua_settop(state, base);
                 lua_pushliteral(state, "Error in called function.");
                 return false;
             }
@@ -319,13 +316,13 @@ bool RunResumableProgram(lua_State* state, ScriptContext& context, const Resumab
         if (RunnerQuitting() || context.mPause) {
             // A row that paused by raising (a resource loading on demand) leaves its message, no result.
             if (!succeeded)
-                lua_settop(state, cache);
+                lua_settop(state, base);
             return true;
         }
         bool next = true;
         if (succeeded
             && (row.kind == LineKind::E_if || row.kind == LineKind::E_while || row.kind == LineKind::E_until)) {
-            const TestResult result = PopTestValue(state, cache);
+            const TestResult result = PopTestValue(state, base);
             succeeded = result != TestResult::Failed;
             next = result == TestResult::True;
         }
