@@ -202,60 +202,6 @@ void CropToSection(OpenGL::ModelMesh& mesh, const Root::Rect& section)
         mesh.Vertices.clear();
 }
 
-// The mesh's derived counts; a mesh without indices becomes a triangle list of its vertices in order.
-template <class Mesh> void UpdateMetrics(Mesh& mesh)
-{
-    if constexpr (requires { mesh.Func_UpdateMetrics(); }) {
-        mesh.Func_UpdateMetrics();
-    } else {
-        if (mesh.Indices.empty())
-            for (size_t i = 0; i < mesh.Vertices.size(); ++i)
-                mesh.Indices.push_back(int16_t(uint16_t(i)));
-        mesh.MinIndex = 0;
-        mesh.MaxIndex = 0;
-        for (int16_t index : mesh.Indices)
-            if (index > mesh.MaxIndex)
-                mesh.MaxIndex = index;
-        mesh.Faces = int32_t(mesh.Indices.size() / 3);
-    }
-}
-
-void ExpandNode(const OpenGL::RFModel& format, const OpenGL::ModelNode& node, const Root::Matrix4x4& parent,
-    Root::Box& box, bool& first, int depth)
-{
-    if (depth > 256)
-        return;
-    const Root::Matrix4x4 matrix = Root::Matrix4x4::Multiply(node.TransformationLocal, parent);
-    for (int32_t index : node.MeshIndices) {
-        if (index < 0 || size_t(index) >= format.Meshes.size())
-            continue;
-        for (const Vertex& vertex : format.Meshes[size_t(index)].Vertices) {
-            const Root::Vector3 point = matrix.TransformPosition(Root::Vector3(vertex.X, vertex.Y, vertex.Z));
-            box.ExpandBox(Root::Box(point.X, point.Y, point.Z, 0, 0, 0), first);
-            first = false;
-        }
-    }
-    for (const auto& child : node.Nodes)
-        ExpandNode(format, child, matrix, box, first, depth + 1);
-}
-
-// The format's own computation once it has one; until then the same walk here.
-template <class Format> Root::Box FormatBox(Format& format)
-{
-    if constexpr (requires { format.Get_BoundingBox(); }) {
-        return format.Get_BoundingBox();
-    } else {
-        const Root::Vector3 size = format.BoundingBox.Get_Size();
-        if (size.X != 0 || size.Y != 0 || size.Z != 0)
-            return format.BoundingBox;
-        Root::Box box;
-        bool first = true;
-        ExpandNode(format, format.RootNode, Root::Matrix4x4(), box, first, 0);
-        format.BoundingBox = box;
-        return box;
-    }
-}
-
 } // namespace
 
 QEN::StrongPtr<OpenGL::RFModel> ModelFormatOf(QEN::StrongPtr<Root::Model>& model)
@@ -276,7 +222,7 @@ QEN::StrongPtr<OpenGL::RFModel> ModelFormatOf(QEN::StrongPtr<Root::Model>& model
 
 Root::Box ModelFormatBox(OpenGL::RFModel& format)
 {
-    return FormatBox(format);
+    return format.Get_BoundingBox();
 }
 
 String HologramParameters::HologramName() const
@@ -315,7 +261,7 @@ void HologramParameters::BuildMesh(OpenGL::ModelMesh& mesh) const
         break;
     }
     CropToSection(mesh, Section);
-    UpdateMetrics(mesh);
+    mesh.Func_UpdateMetrics();
 }
 
 bool HologramParameters::Matches(const QEN::StrongPtr<Root::Model>& model, const HologramParameters& parameters)

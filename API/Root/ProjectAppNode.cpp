@@ -71,14 +71,12 @@ Node ArgumentProperty(const String& name, const QEN::WeakPtr<APINode>& type)
     return node;
 }
 
-// The members a script declares for itself, once scripts carry an API node of their own.
+// The members a script declares for itself.
 template <class S> void AddScriptMembers(APINode& appNode, const S& script)
 {
-    if constexpr (requires { script.API; }) {
-        if (script.API) {
-            for (const Node& child : script.API->Children)
-                appNode.AddChild(CloneNode(child));
-        }
+    if (script.API) {
+        for (const Node& child : script.API->Children)
+            appNode.AddChild(CloneNode(child));
     }
 }
 

@@ -35,14 +35,11 @@ struct PendingApplication {
     QEN::WeakPtr<QEN::Abstract> target;
 };
 
-// Tags of an instance, once instances carry them; until then no object has a tag.
 template <class I> bool HasTag(const I& instance, const String& tag)
 {
-    if constexpr (requires { instance.Tags; }) {
-        for (const String& candidate : instance.Tags) {
-            if (candidate == tag)
-                return true;
-        }
+    for (const String& candidate : instance.Tags) {
+        if (candidate == tag)
+            return true;
     }
     return false;
 }
