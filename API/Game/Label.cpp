@@ -32,6 +32,11 @@ Root::Color ToColor(const Root::ColorHDR& color)
     return Root::Color(ToByte(color.Red), ToByte(color.Green), ToByte(color.Blue), ToByte(color.Alpha));
 }
 
+Root::ColorHDR ToColorHDR(const Root::Color& color)
+{
+    return Root::ColorHDR(color.Red / 255.0f, color.Green / 255.0f, color.Blue / 255.0f, color.Alpha / 255.0f);
+}
+
 } // namespace
 
 QEN::StrongPtr<Label> Label::Func__New()
@@ -59,7 +64,7 @@ bool Label::operator==(const Label& other) const
         && m__Override_TextColorBottom == other.m__Override_TextColorBottom && ShadowColor == other.ShadowColor
         && m__Override_ShadowColor == other.m__Override_ShadowColor && ShadowDistance == other.ShadowDistance
         && LineSpacing == other.LineSpacing && CharacterSpacing == other.CharacterSpacing
-        && WrapWidth == other.WrapWidth && BoundingBox == other.BoundingBox;
+        && WrapWidth == other.WrapWidth && Parameters == other.Parameters && BoundingBox == other.BoundingBox;
 }
 
 void Label::Serialize(QEN::Serial* serial)
@@ -80,14 +85,15 @@ void Label::Serialize(QEN::Serial* serial)
     serial->Serialize("LineSpacing", &LineSpacing, 1.0f);
     serial->Serialize("CharacterSpacing", &CharacterSpacing, 1.0f);
     serial->Serialize("WrapWidth", &WrapWidth, 0.0f);
+    const HologramParameters defaults;
+    serial->SerializeMember("Parameters", &Parameters, &defaults);
     Object::Serialize(serial);
 }
 
-// Text is measured by the render context that draws it; with no process-wide measure of a font here, the size is
-// empty and the box keeps being measured on each read.
 Root::Vector2 Label::Get_TextDimensions()
 {
-    return Root::Vector2(0.0f, 0.0f);
+    return OpenGL::Func_GetTextDimensions(
+        Text, Font.Get_Font(), WrapWidth, Root::Vector2(Scale.X, Scale.Y), LineSpacing, CharacterSpacing);
 }
 
 Root::Box& Label::Get_BoundingBox()
@@ -114,18 +120,22 @@ void Label::DrawLabelText(
     const Root::Color ambient = scene ? ToColor(scene->AmbientLightColor) : Root::Color(255, 255, 255, 255);
     const Root::Color first = Root::Color::Modulate(ToColor(top), ambient);
     const Root::Color second = Root::Color::Modulate(ToColor(bottom), ambient);
+    if (auto* gl = dynamic_cast<OpenGL::RenderContext*>(&context)) {
+        gl->Func_DrawTextEx(Text, area, ToColorHDR(first), ToColorHDR(second), Font.Get_Font(), LineSpacing,
+            CharacterSpacing, nullptr);
+        return;
+    }
     context.Func_DrawText(Text, area, first, second, Font.Get_Font());
 }
 
 void Label::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
 {
-    // The OpenGL render context has no text drawing yet: a label on it draws nothing rather than warn every frame.
-    if (Text.empty() || !context || dynamic_cast<OpenGL::RenderContext*>(context.Ptr()))
+    if (Text.empty() || !context)
         return;
     QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
     const auto phase = renderer ? renderer->CurrentPhase : OpenGL::Renderer::Enum_RenderPhase::E_Draw;
-    // Labels cast no shadow until their drawing parameters can ask for one.
-    if (phase == OpenGL::Renderer::Enum_RenderPhase::E_ShadowMap)
+    const bool casts = (enum_int(Parameters.Drawing) & enum_int(HologramParameters::Enum_DrawingFlags::E_Shadow)) != 0;
+    if (phase == OpenGL::Renderer::Enum_RenderPhase::E_ShadowMap && !casts)
         return;
     if (renderer)
         renderer->Set_MatrixWorld(Get_MatrixWorld());

@@ -1,6 +1,7 @@
 // Game::Label: a scene object that draws a line or block of text with a two-colour fill and an optional drop shadow.
 #pragma once
 
+#include "API/Game/HologramParameters.h"
 #include "API/Game/Object.h"
 #include "API/Root/ColorHDR.h"
 #include "API/Root/FontParameters.h"
@@ -47,6 +48,8 @@ public:
     float LineSpacing = 1.0f;
     float CharacterSpacing = 1.0f;
     float WrapWidth = 0.0f;
+    // Material, filtering and drawing flags of the text.
+    HologramParameters Parameters;
 
 protected:
     Label() = default;
