@@ -12,45 +12,40 @@
 #include "API/OpenGL/RFModel.h"
 #include "Base/Serial.h"
 
+#include <type_traits>
+
 namespace OpenGL {
 
 namespace {
 
 // The largest element count a reader accepts for an array of each record: what fits in 64 MiB at the record's
 // stored size.
-template <class T> struct StoredLimit;
-template <> struct StoredLimit<ModelMeshVertex> {
-    static constexpr uint32_t count = 762600;
-};
-template <> struct StoredLimit<ModelMesh> {
-    static constexpr uint32_t count = 932067;
-};
-template <> struct StoredLimit<ModelMaterial> {
-    static constexpr uint32_t count = 479349;
-};
-template <> struct StoredLimit<ModelAnimation> {
-    static constexpr uint32_t count = 4194304;
-};
-template <> struct StoredLimit<Root::Matrix4x4> {
-    static constexpr uint32_t count = 1048576;
-};
-template <> struct StoredLimit<ModelNode> {
-    static constexpr uint32_t count = 289262;
-};
-template <> struct StoredLimit<ModelNodeAnimation> {
-    static constexpr uint32_t count = 1864135;
-};
-template <> struct StoredLimit<ModelNodeAnimationKeyVector3> {
-    static constexpr uint32_t count = 2796202;
-};
-template <> struct StoredLimit<ModelNodeAnimationKeyVector4> {
-    static constexpr uint32_t count = 2796202;
-};
+template <class T> constexpr uint32_t StoredLimit()
+{
+    if constexpr (std::is_same_v<T, ModelMeshVertex>)
+        return 762600;
+    else if constexpr (std::is_same_v<T, ModelMesh>)
+        return 932067;
+    else if constexpr (std::is_same_v<T, ModelMaterial>)
+        return 479349;
+    else if constexpr (std::is_same_v<T, ModelAnimation>)
+        return 4194304;
+    else if constexpr (std::is_same_v<T, Root::Matrix4x4>)
+        return 1048576;
+    else if constexpr (std::is_same_v<T, ModelNode>)
+        return 289262;
+    else if constexpr (std::is_same_v<T, ModelNodeAnimation>)
+        return 1864135;
+    else {
+        static_assert(std::is_same_v<T, ModelNodeAnimationKeyVector3> || std::is_same_v<T, ModelNodeAnimationKeyVector4>);
+        return 2796202;
+    }
+}
 
 template <class T> void SerializeArray(QEN::Serial* serial, const char* name, QEN::Array<T>* elements)
 {
-    constexpr size_t recordSize = QEN::MaxSerialCount / StoredLimit<T>::count;
-    static_assert(QEN::MaxSerialCount / recordSize == StoredLimit<T>::count);
+    constexpr size_t recordSize = QEN::MaxSerialCount / StoredLimit<T>();
+    static_assert(QEN::MaxSerialCount / recordSize == StoredLimit<T>());
     serial->SerializeConnection(name, elements, recordSize);
 }
 

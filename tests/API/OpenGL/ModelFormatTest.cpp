@@ -312,6 +312,44 @@ TEST_F(ModelFormat, ATreeDeeperThanTheNestingLimitLosesItsDeepestLevels)
         EXPECT_EQ(node->Bone, depth);
 }
 
+// ---- Vertex views ----
+
+// A processing pass that gives the views' floats new values; the vertex's own floats it leaves alone.
+class ViewChanger : public QEN::Serial {
+public:
+    ViewChanger()
+    {
+        m_reading = true;
+        m_processor = true;
+    }
+    void Serialize(const char* name, float* value, float) override
+    {
+        const char* view = GetCurrentName();
+        if (view && String(view) == "Position" && String(name) == "Y")
+            *value = 9.0f;
+        if (view && String(view) == "Texture0" && String(name) == "X")
+            *value = 0.5f;
+        if (view)
+            visited.push_back(String(view) + "." + name);
+    }
+    using Serial::Serialize;
+
+    std::vector<String> visited;
+};
+
+TEST_F(ModelFormat, OnlyProcessorsWalkTheVertexViewsAndAChangeGoesThroughTheSetter)
+{
+    OpenGL::ModelMeshVertex vertex = OpenGL::ModelMeshVertex::Func__New7(1, 2, 3, 0.25f, 0.75f);
+    ViewChanger changer;
+    vertex.Serialize(&changer);
+    EXPECT_EQ(vertex.Get_Position(), Root::Vector3(1, 9, 3));
+    EXPECT_EQ(vertex.Get_Texture0(), Root::Vector2(0.5f, 0.75f));
+    for (const char* view : { "Position.X", "Normal.Z", "Tangent.X", "Binormal.Y", "Texture0.Y" })
+        EXPECT_NE(std::find(changer.visited.begin(), changer.visited.end(), view), changer.visited.end()) << view;
+    // A writer stops after the sixteen stored members.
+    EXPECT_EQ(WriteBinary(vertex).size(), 96u);
+}
+
 // ---- Owned images ----
 
 // Records the calls an owned member makes. A loading pass reports the member stored or not as told; the nesting
