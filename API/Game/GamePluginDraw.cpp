@@ -171,8 +171,15 @@ void DrawCanvasHook(const QEN::StrongPtr<Root::Instance>& owner, const QEN::Stro
     if (!state)
         return;
     const OpenGL::Renderer::Enum_RenderPhase phase = renderer->CurrentPhase;
-    if (phase == OpenGL::Renderer::Enum_RenderPhase::E_ShadowMap)
+    if (phase == OpenGL::Renderer::Enum_RenderPhase::E_ShadowMap) {
+        // A copy: a scene's draw may run scripts that change the list.
+        const QEN::Array<QEN::WeakPtr<Scene>> scenes = state->Scenes;
+        for (const QEN::WeakPtr<Scene>& weak : scenes) {
+            if (QEN::StrongPtr<Scene> scene = weak.lock())
+                scene->Func_SceneDrawPrepare(context);
+        }
         return;
+    }
     const Root::Vector2 size = canvas->Get_Size().ScaleDpi();
     const float width = size.X, height = size.Y;
 
