@@ -79,7 +79,7 @@ struct StoredUniforms {
     }
 };
 
-const Root::ColorHDR kWhite { 1.0f, 1.0f, 1.0f, 1.0f };
+const Root::ColorHDR kStoredWhite { 1.0f, 1.0f, 1.0f, 1.0f };
 const Root::ColorHDR kBlack { 0.0f, 0.0f, 0.0f, 1.0f };
 
 } // namespace
@@ -89,7 +89,7 @@ void ModelMeshVertex::Serialize(QEN::Serial* serial)
     serial->Serialize("X", &X, 0.0f);
     serial->Serialize("Y", &Y, 0.0f);
     serial->Serialize("Z", &Z, 0.0f);
-    serial->SerializeMember("Color", &Color, &kWhite);
+    serial->SerializeMember("Color", &Color, &kStoredWhite);
     serial->SerializeMember("Specular", &Specular, &kBlack);
     serial->Serialize("NX", &NX, 0.0f);
     serial->Serialize("NY", &NY, 0.0f);
@@ -139,8 +139,8 @@ void ModelMaterial::Serialize(QEN::Serial* serial)
     serial->SerializeMember("TextureDiffuseOffset", &TextureDiffuseOffset, &noOffset);
     serial->SerializeMember("TextureDiffuseScale", &TextureDiffuseScale, &unitScale);
     SerializeOwnedImage(serial, "TextureNormal", &TextureNormal);
-    serial->SerializeMember("Ambient", &Ambient, &kWhite);
-    serial->SerializeMember("Diffuse", &Diffuse, &kWhite);
+    serial->SerializeMember("Ambient", &Ambient, &kStoredWhite);
+    serial->SerializeMember("Diffuse", &Diffuse, &kStoredWhite);
     serial->SerializeMember("Specular", &Specular, &kBlack);
     serial->SerializeMember("Emissive", &Emissive, &kBlack);
     serial->Serialize("Power", &Power, 0.0f);
