@@ -156,6 +156,14 @@ Variant ReadTable(lua_State* state, int index)
     return Variant::FromArray(elements, Intrinsic(kind == ElementClass::String ? "String" : IntrinsicName(kind)));
 }
 
+// A copy the variant owns and frees through its type; a borrowed pointer would outlive nobody's ownership.
+Variant OwnedStructureCopy(const StrongPtr<APINode>& type, const void* object, uint32_t flags)
+{
+    Variant copy(type->CopyStructure(object), type);
+    copy.SetType(type, flags);
+    return copy;
+}
+
 Variant ReadUserdata(lua_State* state, int index)
 {
     const String name = LuaGetTypeName(state, index);
@@ -172,9 +180,7 @@ Variant ReadUserdata(lua_State* state, int index)
             LogVariantsError("Lua is a nil pointer.");
             return Variant();
         }
-        Variant result = Variant::FromRawPointer(type->CopyStructure(object));
-        result.SetType(type, static_cast<uint32_t>(Enum_APINodeFlags::E_cpointer));
-        return result;
+        return OwnedStructureCopy(type, object, static_cast<uint32_t>(Enum_APINodeFlags::E_cpointer));
     }
     return Variant::VariantFromStrongPtr(LuaReadStrongPtrOfType(state, index, nullptr));
 }
@@ -347,9 +353,7 @@ void LuaPullVariant(lua_State* state, Variant& variant)
             return;
         }
         void* object = LuaReadCPtr(state, -1, type, true);
-        Variant copy = Variant::FromRawPointer(type->CopyStructure(object));
-        copy.SetType(type, flags);
-        variant = copy;
+        variant = OwnedStructureCopy(type, object, flags);
     } else
         variant = LuaReadVariant(state, -1);
 }

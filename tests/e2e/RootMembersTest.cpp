@@ -114,3 +114,20 @@ TEST(RootMembers, AStructureMemberRefusesAForeignObject)
             "App [Info] still running" });
     EXPECT_EQ(result.log.find("not reached"), std::string::npos) << result.log;
 }
+
+// Records still held in locals of a script when it ends are freed with its other values, also after a call into
+// another script function has taken them out of Lua: the sanitized player reports no leak at exit.
+TEST(RootMembers, RecordsHeldInScriptLocalsAreFreedWhenTheScriptEnds)
+{
+    QenResult result = RunStart({ "local size = Root.Vector2(3, 4)", "local tint = Root.Color(1, 2, 3, 4)",
+                                    Say("'held: ' .. math.floor(size.X) .. ' ' .. math.floor(size.Y) .. ' ' .. "
+                                        "tint.Green .. ' ' .. tint.Alpha"),
+                                    "App.Other()" },
+        LuaFunction("Other", Say("'other ran'")));
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    ExpectNoFatal(result);
+    EXPECT_EQ(result.log.find("Lua error"), std::string::npos) << result.log;
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    ExpectLinesInOrder(result.log, { "App [Info] held: 3 4 2 4", "App [Info] other ran" });
+    EXPECT_EQ(result.err.find("LeakSanitizer"), std::string::npos) << result.err;
+}
