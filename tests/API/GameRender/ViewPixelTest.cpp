@@ -50,9 +50,12 @@ TEST_F(GameViewPixels, TwoViewsClearTheirOwnRectanglesAndRestoreTheRenderer)
     QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(64, 32);
     QEN::StrongPtr<Game::View> left = ColourView(0, 32, 32, Root::ColorHDR(1, 0, 0, 1));
     QEN::StrongPtr<Game::View> right = ColourView(32, 32, 32, Root::ColorHDR(0, 0, 1, 1));
-    // A label in the right scene; its text needs the GL text drawing, so it adds no pixels yet.
+    // A label in the right scene, ahead of its camera and turned to face it.
     QEN::StrongPtr<Game::Label> label = Game::Label::Func__New();
-    label->Text = "Right";
+    label->Text = "Hi";
+    label->Position = Root::Vector3(10, 0, 0);
+    label->Orientation = Root::Vector4(0, -0.70710678f, 0, 0.70710678f);
+    scenes.back()->AmbientLightColor = Root::ColorHDR(1, 1, 1, 1);
     scenes.back()->Func__Add_Children(label);
     struct State {
         Root::Rect viewport;
@@ -82,8 +85,21 @@ TEST_F(GameViewPixels, TwoViewsClearTheirOwnRectanglesAndRestoreTheRenderer)
     EXPECT_EQ(PixelAt(8, 16), (Pixel { 255, 0, 0, 255 }));
     EXPECT_EQ(PixelAt(31, 0), (Pixel { 255, 0, 0, 255 }));
     EXPECT_EQ(PixelAt(32, 31), (Pixel { 0, 0, 255, 255 }));
-    EXPECT_EQ(PixelAt(56, 16), (Pixel { 0, 0, 255, 255 }));
+    EXPECT_EQ(PixelAt(63, 1), (Pixel { 0, 0, 255, 255 }));
     WriteScreenshot(64, 32, "game-two-views");
+    // The label's text shows in the right view only, from about its centre, where the scene's origin is, rightwards.
+    int ink = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const Pixel pixel = PixelAt(x, y);
+            if (x < 32) {
+                EXPECT_EQ(pixel, (Pixel { 255, 0, 0, 255 })) << x << "," << y;
+            } else if (!(pixel == Pixel { 0, 0, 255, 255 })) {
+                ++ink;
+                EXPECT_TRUE(x >= 44) << x << "," << y;
+            }
+        }
+    EXPECT_GT(ink, 20);
 
     EXPECT_EQ(after.viewport, before.viewport);
     EXPECT_EQ(after.world, before.world);
