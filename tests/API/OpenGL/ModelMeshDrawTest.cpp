@@ -22,6 +22,7 @@
 #include "GUI/GUIHandles.gen.h"
 #include "Platform/GLContext.h"
 #include "Toolkit/Gtk/GtkSupport.h"
+#include "ModelCanvasFixture.h"
 #include "OpenGLTestTree.h"
 
 #include <epoxy/gl.h>
@@ -42,34 +43,8 @@ using Root::Color;
 using Root::ColorHDR;
 using Toolkit::Testing::Settle;
 
-std::function<void(OpenGL::RenderContext&)> g_meshScene;
 
-OpenGL::Renderer& MeshRenderer()
-{
-    return *static_cast<OpenGL::Renderer*>(GUI::ActiveRenderer.Ptr());
-}
-
-void RunMeshScene(const QEN::StrongPtr<Root::Instance>&, const QEN::StrongPtr<QEN::Abstract>&,
-    const QEN::StrongPtr<QEN::Abstract>& context, const Root::Rect&)
-{
-    if (g_meshScene)
-        g_meshScene(*static_cast<OpenGL::RenderContext*>(context.Ptr()));
-}
-
-// The bound framebuffer, top row first, as RGBA.
-struct MeshFrame {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgba;
-
-    Color At(int x, int y) const
-    {
-        const uint8_t* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
-        return Color(p[0], p[1], p[2], p[3]);
-    }
-};
-
-testing::AssertionResult Shows(const MeshFrame& frame, int x, int y, const Color& expected)
+testing::AssertionResult Shows(const QENTest::ModelFrame& frame, int x, int y, const Color& expected)
 {
     const Color found = frame.At(x, y);
     if (std::abs(found.Red - expected.Red) <= 2 && std::abs(found.Green - expected.Green) <= 2
@@ -123,102 +98,13 @@ ModelMesh Quad(float left, float top, float right, float bottom)
     return mesh;
 }
 
-class MeshDraw : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        setenv("MESA_SHADER_CACHE_DIR", QEN_GL_SHADER_CACHE, 0);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        if (!Toolkit::gui_gtk_backend::start())
-            GTEST_SKIP() << "no display";
-        Root::gSystemLogOptions = Root::SystemLogOptions();
-        QENTest::RegisterRootGUIAndOpenGL();
-        Root::MakeFormatPrototypes();
-        m_engine = std::make_unique<QEN::Engine>();
-        QEN::gEngine = m_engine.get();
-        m_engine->RegisterType(QEN::gAPI->GetRoot());
-        m_engine->mAppStarted = true;
-        m_project = QENTest::StartGLTestProject(OpenGL::Config::Func__New());
-        OpenGL::Func_PluginInit();
-        g_meshScene = nullptr;
-        ShowCanvas();
-    }
-
-    void TearDown() override
-    {
-        g_meshScene = nullptr;
-        if (!QEN::gAPI)
-            return;
-        if (m_window)
-            m_window->Func_Destroy();
-        m_window = nullptr;
-        m_canvas = nullptr;
-        GUI::Windows.clear();
-        OpenGL::Func_PluginTerminate();
-        GUI::Func_Tick();
-        Settle();
-        Root::SystemInfo::Func_UnregisterTick(GUI::g_function_GUI_Tick, nullptr);
-        Root::SystemInfo::GetTicks().clear();
-        Root::SystemInfo::Set_AppProject(nullptr);
-        m_project = nullptr;
-        Root::ResourceFormat::ResourceFormats.clear();
-        QEN::gEngine = nullptr;
-        m_engine.reset();
-        QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
-        Root::gSystemLogOptions = Root::SystemLogOptions();
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
-        Root::SystemInfo::Dpi = 0;
-    }
-
-    void ShowCanvas()
-    {
-        m_canvas = GUI::Canvas::Func__New();
-        m_canvas->Renderer = GUI::Canvas::Enum_CanvasRenderer::E_OpenGL;
-        m_canvas->Set_Size(Root::Vector2(200, 120));
-        m_canvas->BackgroundColor = kWhite;
-        m_canvas->evt_Draw = Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Internal), nullptr, "");
-        m_canvas->evt_Draw->m_DrawFunction = &RunMeshScene;
-        m_window = GUI::Window::Func__New();
-        m_window->Set_Size(Root::Vector2(240, 160));
-        QEN::StrongPtr<GUI::Container> row = GUI::Container::Func__New();
-        m_window->Func__Add_Children(row);
-        row->Func__Add_Children(m_canvas);
-        m_window->Func_Show();
-        Settle(10);
-        ASSERT_EQ(MeshRenderer().RendererWindows.size(), 1u);
-        while (glGetError() != GL_NO_ERROR) { }
-    }
-
-    // One draw pass of the scene, read back before any swap.
-    MeshFrame Draw(std::function<void(OpenGL::RenderContext&)> scene)
-    {
-        g_meshScene = std::move(scene);
-        OpenGL::Renderer& renderer = MeshRenderer();
-        renderer.Set_CurrentRenderWindow(renderer.RendererWindows[0]);
-        renderer.CurrentRenderViewport = Root::Rect(0, 0, 200, 120);
-        renderer.Func_Render(m_canvas, int32_t(OpenGL::Renderer::Enum_RenderPhase::E_Draw));
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        MeshFrame frame { 200, 120, std::vector<uint8_t>(200 * 120 * 4) };
-        std::vector<uint8_t> raw(frame.rgba.size());
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, 200, 120, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
-        for (int y = 0; y < 120; ++y)
-            std::copy_n(&raw[size_t(119 - y) * 800], 800, &frame.rgba[size_t(y) * 800]);
-        return frame;
-    }
-
-    std::unique_ptr<QEN::Engine> m_engine;
-    QEN::StrongPtr<Root::Project> m_project;
-    QEN::StrongPtr<GUI::Window> m_window;
-    QEN::StrongPtr<GUI::Canvas> m_canvas;
-};
+class MeshDraw : public QENTest::ModelCanvasTest { };
 
 TEST_F(MeshDraw, ATriangleTakesItsMaterialsColour)
 {
     const ModelMesh mesh = Triangle(20, 10, 180, 110);
     QEN::LogCapture log;
-    const MeshFrame frame = Draw([&](OpenGL::RenderContext& context) {
+    const QENTest::ModelFrame frame = Draw([&](OpenGL::RenderContext& context) {
         context.Func_DrawMesh(mesh, { Glowing(ColorHDR(1, 0, 0, 1)) });
     });
     EXPECT_EQ(Problems(log), 0u) << log.Text();
@@ -232,8 +118,8 @@ TEST_F(MeshDraw, ATriangleTakesItsMaterialsColour)
     for (ModelMeshVertex& vertex : coloured.Vertices)
         vertex.Color = ColorHDR(0, 1, 0, 1);
     ModelMaterial own;
-    own.Shader = MeshRenderer().ShaderLit;
-    const MeshFrame green = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(coloured, { own }); });
+    own.Shader = QENTest::ActiveModelRenderer().ShaderLit;
+    const QENTest::ModelFrame green = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(coloured, { own }); });
     EXPECT_TRUE(Shows(green, 100, 80, kGreen));
 }
 
@@ -246,16 +132,16 @@ TEST_F(MeshDraw, TheTextureWindowSamplesTheRightHalf)
         for (int x = 8; x < 16; ++x)
             pixels->Func_SetPixel(x, y, kYellow);
     ModelMaterial material;
-    material.Shader = MeshRenderer().ShaderLit;
+    material.Shader = QENTest::ActiveModelRenderer().ShaderLit;
     material.TextureDiffuse = picture;
     const ModelMesh quad = Quad(20, 20, 180, 100);
-    const MeshFrame whole = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(quad, { material }); });
+    const QENTest::ModelFrame whole = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(quad, { material }); });
     EXPECT_TRUE(Shows(whole, 40, 60, kBlue));
     EXPECT_TRUE(Shows(whole, 160, 60, kYellow));
 
     material.TextureDiffuseOffset = Root::Vector2(0.5f, 0.0f);
     material.TextureDiffuseScale = Root::Vector2(0.5f, 1.0f);
-    const MeshFrame right = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(quad, { material }); });
+    const QENTest::ModelFrame right = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(quad, { material }); });
     // Away from the edges, where filtering blends in the neighbouring texels.
     for (int x : { 50, 100, 150 })
         EXPECT_TRUE(Shows(right, x, 60, kYellow));
@@ -270,7 +156,7 @@ TEST_F(MeshDraw, ABoneMatrixMovesTheCornersItWeighs)
     const std::vector<ModelMaterial> materials { Glowing(ColorHDR(1, 0, 0, 1)) };
     const QEN::Array<ModelMaterial> glowing(materials.begin(), materials.end());
     const QEN::Array<Root::Matrix4x4> bones { Root::Matrix4x4(), Root::Matrix4x4::CreateTranslation({ 100, 0, 0 }) };
-    const MeshFrame skinned = Draw([&](OpenGL::RenderContext& context) {
+    const QENTest::ModelFrame skinned = Draw([&](OpenGL::RenderContext& context) {
         context.Func_DrawMesh(quad, glowing, ColorHDR(1, 1, 1, 1), ColorHDR(0, 0, 0, 1), bones);
     });
     EXPECT_TRUE(Shows(skinned, 40, 60, kRed));
@@ -281,12 +167,12 @@ TEST_F(MeshDraw, ABoneMatrixMovesTheCornersItWeighs)
     ModelMesh rigid = quad;
     std::fill(rigid.BoneIDs.begin(), rigid.BoneIDs.end(), 0.0f);
     const QEN::Array<Root::Matrix4x4> moved { Root::Matrix4x4::CreateTranslation({ 100, 0, 0 }) };
-    const MeshFrame shifted = Draw([&](OpenGL::RenderContext& context) {
+    const QENTest::ModelFrame shifted = Draw([&](OpenGL::RenderContext& context) {
         context.Func_DrawMesh(rigid, glowing, ColorHDR(1, 1, 1, 1), ColorHDR(0, 0, 0, 1), moved);
     });
     EXPECT_TRUE(Shows(shifted, 40, 60, kWhite));
     EXPECT_TRUE(Shows(shifted, 140, 60, kRed));
-    const MeshFrame still = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(rigid, glowing); });
+    const QENTest::ModelFrame still = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(rigid, glowing); });
     EXPECT_TRUE(Shows(still, 40, 60, kRed));
     EXPECT_TRUE(Shows(still, 140, 60, kWhite));
 }
@@ -297,7 +183,7 @@ TEST_F(MeshDraw, NothingIsDrawnWithoutIndicesAndAMissingMaterialIsReported)
     unindexed.Indices.clear();
     const uint64_t before = OpenGL::ImmediateDrawCallCount();
     QEN::LogCapture quiet;
-    const MeshFrame empty = Draw([&](OpenGL::RenderContext& context) {
+    const QENTest::ModelFrame empty = Draw([&](OpenGL::RenderContext& context) {
         context.Func_DrawMesh(unindexed, { Glowing(ColorHDR(1, 0, 0, 1)) });
     });
     EXPECT_EQ(OpenGL::ImmediateDrawCallCount(), before);
@@ -308,7 +194,7 @@ TEST_F(MeshDraw, NothingIsDrawnWithoutIndicesAndAMissingMaterialIsReported)
     ModelMesh mesh = Triangle(20, 10, 180, 110);
     mesh.MaterialIndex = 1;
     QEN::LogCapture log;
-    const MeshFrame frame = Draw([&](OpenGL::RenderContext& context) {
+    const QENTest::ModelFrame frame = Draw([&](OpenGL::RenderContext& context) {
         context.Func_DrawMesh(mesh, { Glowing(ColorHDR(1, 0, 0, 1)) });
     });
     EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Invalid 'OpenGL::ModelMaterial' array index: 1, size: 1"))
