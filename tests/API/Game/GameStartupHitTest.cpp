@@ -19,6 +19,7 @@
 #include "API/Root/RunFunctions.h"
 #include "API/Root/Script.h"
 #include "Engine/Engine.h"
+#include "GamePixelFixture.h"
 #include "OpenGLTestTree.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 
@@ -93,22 +94,7 @@ protected:
             GTEST_SKIP() << "no display";
         Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
         Root::SystemInfo::Dpi = 96;
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(QENTest::ReadSourceText("API/Root/Root.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        for (const char* other : { "API/GUI/GUI.xml", "API/OpenGL/OpenGL.xml", "API/Audio/Audio.xml",
-                 "API/Game/Game.xml" })
-            QEN::gAPI->ReadPluginText(QENTest::ReadSourceText(other));
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterTypes();
-        Root::RegisterMembers();
-        GUI::RegisterTypes();
-        GUI::RegisterMembers();
-        OpenGL::RegisterTypes();
-        OpenGL::RegisterMembers();
-        Game::RegisterTypes();
-        Game::RegisterMembers();
+        GamePixels::RegisterGameTrees();
         Root::MakeFormatPrototypes();
         m_engine = std::make_unique<QEN::Engine>();
         QEN::gEngine = m_engine.get();

@@ -62,6 +62,27 @@ inline Pixel PixelAt(int x, int y)
     return pixel;
 }
 
+// The Root, GUI, OpenGL, Audio and Game descriptions read, spawned and registered.
+inline void RegisterGameTrees()
+{
+    QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+    QEN::gAPI->ReadPluginText(QENTest::ReadSourceText("API/Root/Root.xml"));
+    QEN::gAPI->ResolveIntrinsics();
+    for (const char* other :
+        { "API/GUI/GUI.xml", "API/OpenGL/OpenGL.xml", "API/Audio/Audio.xml", "API/Game/Game.xml" })
+        QEN::gAPI->ReadPluginText(QENTest::ReadSourceText(other));
+    QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+    QEN::Abstract::sType = QEN::gAPI->mAbstract;
+    Root::RegisterTypes();
+    Root::RegisterMembers();
+    GUI::RegisterTypes();
+    GUI::RegisterMembers();
+    OpenGL::RegisterTypes();
+    OpenGL::RegisterMembers();
+    Game::RegisterTypes();
+    Game::RegisterMembers();
+}
+
 class GameViewPixels : public ::testing::Test {
 protected:
     void SetUp() override
@@ -72,22 +93,7 @@ protected:
             GTEST_SKIP() << "no display";
         Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
         Root::SystemInfo::Dpi = 96;
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(QENTest::ReadSourceText("API/Root/Root.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        for (const char* other : { "API/GUI/GUI.xml", "API/OpenGL/OpenGL.xml", "API/Audio/Audio.xml",
-                 "API/Game/Game.xml" })
-            QEN::gAPI->ReadPluginText(QENTest::ReadSourceText(other));
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterTypes();
-        Root::RegisterMembers();
-        GUI::RegisterTypes();
-        GUI::RegisterMembers();
-        OpenGL::RegisterTypes();
-        OpenGL::RegisterMembers();
-        Game::RegisterTypes();
-        Game::RegisterMembers();
+        RegisterGameTrees();
         // The renderer's built-in shaders convert from their stored form through the format prototypes.
         Root::MakeFormatPrototypes();
         Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
