@@ -3,6 +3,7 @@
 #pragma once
 
 #include "LuaEval.h"
+#include "OpenGLTestTree.h"
 #include "API/OpenGL/ModelMesh.h"
 #include "API/OpenGL/ModelNode.h"
 #include "API/OpenGL/OpenGLModule.h"
@@ -15,36 +16,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace QENTest {
-
-inline String ReadModelTestSource(const char* relative)
-{
-    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 class ModelFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(ReadModelTestSource("API/Root/Root.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        QEN::gAPI->ReadPluginText(ReadModelTestSource("API/GUI/GUI.xml"));
-        QEN::gAPI->ReadPluginText(ReadModelTestSource("API/OpenGL/OpenGL.xml"));
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterTypes();
-        Root::RegisterMembers();
-        OpenGL::RegisterTypes();
-        OpenGL::RegisterMembers();
+        RegisterRootGUIAndOpenGL();
         m_engine = std::make_unique<QEN::Engine>();
         QEN::gEngine = m_engine.get();
         m_engine->RegisterType(QEN::gAPI->GetRoot());
@@ -56,6 +36,7 @@ protected:
         QEN::Abstract::sType.reset();
         QEN::gAPI.reset();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
+        Root::SystemInfo::Dpi = 0;
     }
 
     String Eval(const String& chunk)
