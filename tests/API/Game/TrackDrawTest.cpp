@@ -366,6 +366,73 @@ TEST_F(TrackDraw, HologramsDrawTheirImageAtTheirPlace)
     EXPECT_EQ(context->calls.size(), 3u);
 }
 
+TEST_F(TrackDraw, FacingModesTurnTheHologramTowardsTheEye)
+{
+    using Mode = Game::HologramParameters::Enum_RenderingMode;
+    const float r = 0.70710678f;
+    const Root::Vector4 none(0, 0, 0, 1);
+    const Root::Vector4 quarterZ(0, 0, r, r);
+    const struct {
+        const char* name;
+        Mode mode;
+        Vector3 eye;
+        Root::Vector4 objectTurn, rotation;
+        // Where the hologram's forward (-Y) and up (+Z) point in the world afterwards.
+        Vector3 forward, up;
+    } cases[] = {
+        { "billboard level", Mode::E_Billboard, Vector3(0, 0, 0), none, none, Vector3(1, 0, 0), Vector3(0, 0, 1) },
+        { "billboard from above", Mode::E_Billboard, Vector3(10, -10, 10), none, none, Vector3(0, r, -r),
+            Vector3(0, r, r) },
+        { "overlay", Mode::E_Overlay, Vector3(10, -10, 10), none, none, Vector3(0, r, -r), Vector3(0, r, r) },
+        { "facing Z keeps upright", Mode::E_FacingZ, Vector3(10, -10, 10), none, none, Vector3(0, 1, 0),
+            Vector3(0, 0, 1) },
+        { "facing Y", Mode::E_FacingY, Vector3(0, -5, 0), none, none, Vector3(1, 0, 0), Vector3(0, 0, 1) },
+        // Nothing left of the direction: the rotation stays.
+        { "facing Z from straight above", Mode::E_FacingZ, Vector3(10, 0, 50), none, none, Vector3(0, -1, 0),
+            Vector3(0, 0, 1) },
+        { "facing X along X", Mode::E_FacingX, Vector3(0, 0, 0), none, none, Vector3(0, -1, 0), Vector3(0, 0, 1) },
+        { "default", Mode::E_Default, Vector3(0, 0, 0), none, none, Vector3(0, -1, 0), Vector3(0, 0, 1) },
+        // The hologram's own rotation acts first: its -X, turned onto -Y, is what faces along the view.
+        { "own rotation first", Mode::E_Billboard, Vector3(0, 0, 0), none, quarterZ, Vector3(1, 0, 0),
+            Vector3(0, 0, 1) },
+        // A turned object still faces the eye.
+        { "turned object", Mode::E_Billboard, Vector3(0, 0, 0), quarterZ, none, Vector3(1, 0, 0), Vector3(0, 0, 1) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Game::HologramParameters parameters;
+        parameters.Rendering = c.mode;
+        const Root::Matrix4x4 world
+            = Root::Matrix4x4::CreateTransformation(Vector3(10, 0, 0), Vector3(1, 1, 1), c.objectTurn, {});
+        renderer->Set_MatrixWorld(world);
+        renderer->Set_MatrixView(Root::Matrix4x4::CreateTranslation(Vector3(-c.eye.X, -c.eye.Y, -c.eye.Z)));
+        parameters.Func_DrawPre(context, Vector3(), Vector3(1, 1, 1), c.rotation);
+        const Root::Matrix4x4 placed = renderer->MatrixWorld;
+        parameters.Func_DrawPost(context);
+        EXPECT_EQ(renderer->MatrixWorld, world);
+        const Vector3 forward = placed.TransformDirection(c.rotation == none ? Vector3(0, -1, 0) : Vector3(-1, 0, 0));
+        EXPECT_NEAR(forward.X, c.forward.X, 1e-5);
+        EXPECT_NEAR(forward.Y, c.forward.Y, 1e-5);
+        EXPECT_NEAR(forward.Z, c.forward.Z, 1e-5);
+        const Vector3 up = placed.TransformDirection(Vector3(0, 0, 1));
+        EXPECT_NEAR(up.X, c.up.X, 1e-5);
+        EXPECT_NEAR(up.Y, c.up.Y, 1e-5);
+        EXPECT_NEAR(up.Z, c.up.Z, 1e-5);
+    }
+    // The eye of a turned camera's view.
+    Game::HologramParameters parameters;
+    parameters.Rendering = Mode::E_Billboard;
+    renderer->Set_MatrixWorld(Root::Matrix4x4::CreateTranslation(Vector3(10, 0, 0)));
+    renderer->Set_MatrixView(Root::Matrix4x4::CreateLookAt(Vector3(0, -20, 0), Vector3(3, 4, 5), Vector3(0, 0, 1)));
+    parameters.Func_DrawPre(context, Vector3(), Vector3(1, 1, 1), none);
+    const Vector3 forward = renderer->MatrixWorld.TransformDirection(Vector3(0, -1, 0));
+    const Vector3 expected = Vector3(10, 20, 0).Normalized();
+    EXPECT_NEAR(forward.X, expected.X, 1e-5);
+    EXPECT_NEAR(forward.Y, expected.Y, 1e-5);
+    EXPECT_NEAR(forward.Z, expected.Z, 1e-5);
+    parameters.Func_DrawPost(context);
+}
+
 class HologramFiltering : public SpriteFixture { };
 
 TEST_F(HologramFiltering, TheFilteringModeSetsTheTexturesFilters)
