@@ -383,6 +383,9 @@ TEST_F(TrackDraw, FacingModesTurnTheHologramTowardsTheEye)
         { "billboard level", Mode::E_Billboard, Vector3(0, 0, 0), none, none, Vector3(1, 0, 0), Vector3(0, 0, 1) },
         { "billboard from above", Mode::E_Billboard, Vector3(10, -10, 10), none, none, Vector3(0, r, -r),
             Vector3(0, r, r) },
+        // Along the world's up any roll would do: the shortest turn decides.
+        { "billboard from straight above", Mode::E_Billboard, Vector3(10, 0, 50), none, none, Vector3(0, 0, -1),
+            Vector3(0, -1, 0) },
         { "overlay", Mode::E_Overlay, Vector3(10, -10, 10), none, none, Vector3(0, r, -r), Vector3(0, r, r) },
         { "facing Z keeps upright", Mode::E_FacingZ, Vector3(10, -10, 10), none, none, Vector3(0, 1, 0),
             Vector3(0, 0, 1) },
