@@ -1,6 +1,7 @@
 // The Game module's single registration table; each class's row gains its binding when the class is built.
 #include "API/Game/GameModule.h"
 
+#include "API/Game/Actor.h"
 #include "API/Game/ActorLayer.h"
 #include "API/Game/ActorPose.h"
 #include "API/Game/Camera.h"
@@ -74,7 +75,7 @@ const TypeRow kTypes[] = {
     { "Game.Scene", &BindCreatable<Scene> },
     { "Game.ActorLayer", &BindPlain<ActorLayer> },
     { "Game.ActorPose", &BindPlain<ActorPose> },
-    { "Game.Actor", nullptr },
+    { "Game.Actor", &BindCreatable<Actor> },
     { "Game.Hologram", &BindCreatable<Hologram> },
     { "Game.Tilepatch", nullptr },
     { "Game.Label", &BindCreatable<Label> },
