@@ -2,17 +2,18 @@
 // physics, stale matrices, gravity, copies, equality and the stored form.
 #include "GameObjectFixture.h"
 
+#include "API/Game/Actor.h"
 #include "API/Game/GameState.h"
 #include "API/Game/Light.h"
 #include "API/Game/Location.h"
 #include "API/Game/RenderGroup.h"
 #include "API/Game/Speaker.h"
-#include "API/Root/InstanceModel.h"
 #include "API/Root/Callback.h"
+#include "API/Root/InstanceModel.h"
+#include "Base/LogCapture.h"
 #include "Base/SerialBinaryRead.h"
 #include "Base/SerialBinaryWrite.h"
 #include "Base/SerialXMLRead.h"
-#include "Base/LogCapture.h"
 #include "Base/SerialXMLWrite.h"
 #include "Engine/FrameTick.h"
 
@@ -36,12 +37,14 @@ String NameOf(const QEN::StrongPtr<QEN::Abstract>& object)
     return named ? named->Name : String("-");
 }
 
-void RecordStarted(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other)
+void RecordStarted(
+    QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other)
 {
     g_collisions.push_back(NameOf(self) + " started " + NameOf(other));
 }
 
-void RecordEnded(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other)
+void RecordEnded(
+    QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other)
 {
     g_collisions.push_back(NameOf(self) + " ended " + NameOf(other));
 }
@@ -49,8 +52,8 @@ void RecordEnded(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> s
 QEN::StrongPtr<Root::Script> NativeHandler(
     void (*function)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract>, QEN::StrongPtr<QEN::Abstract>))
 {
-    return Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Internal),
-        reinterpret_cast<Root::Script::InternalFunction>(function), "");
+    return Root::Script::Func__New(
+        int32_t(Root::Enum_ScriptLanguage::E_Internal), reinterpret_cast<Root::Script::InternalFunction>(function), "");
 }
 
 Root::Callback* SceneTickEntry(const Game::Scene* scene)
@@ -208,8 +211,8 @@ TEST_F(GameScene, ContactsBecomeCollisionListsAndEvents)
         { "duplicate start in two steps", { { "AB", "" }, { "BA", "" } }, "A started B|B started A|", "B", "A" },
         { "start and end in one step", { { "AB", "AB" } }, "A started B|B started A|A ended B|B ended A|", "", "" },
         { "end without start", { { "", "AB" } }, "", "", "" },
-        { "end after a script removed one side", { { "AB", "" }, { "", "AB" } }, "A started B|B started A|", "",
-            "A", "remove" },
+        { "end after a script removed one side", { { "AB", "" }, { "", "AB" } }, "A started B|B started A|", "", "A",
+            "remove" },
         { "one side already knows", { { "AB", "" } }, "A started B|B started A|", "B", "A", "a knows" },
         { "destroyed before the tick", { { "AxAB", "xA" } }, "A started B|B started A|", "B", "A" },
         { "trailing unpaired element", { { "ABA", "B" } }, "A started B|B started A|", "B", "A" },
@@ -259,27 +262,21 @@ TEST_F(GameScene, ContactsBecomeCollisionListsAndEvents)
     }
 }
 
-// An object the dispatch takes for an actor: the actor class itself has no native code yet.
-class StandInActor : public Game::Object {
-    QEN_OBJECT(StandInActor)
+QEN::StrongPtr<Game::Object> MakeActor(const String& name)
+{
+    QEN::StrongPtr<Game::Actor> actor = Game::Actor::Func__New();
+    actor->Name = name;
+    return actor;
+}
 
-public:
-    static QEN::StrongPtr<Game::Object> Make(const String& name)
-    {
-        QEN::StrongPtr<StandInActor> actor = QEN::NewPtr<StandInActor>();
-        actor->Constructor();
-        actor->PostInit();
-        actor->Name = name;
-        return actor;
-    }
-};
-
-void RecordActorStarted(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other)
+void RecordActorStarted(
+    QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other)
 {
     g_collisions.push_back(NameOf(self) + " actor started " + NameOf(other));
 }
 
-void RecordActorEnded(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other)
+void RecordActorEnded(
+    QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other)
 {
     g_collisions.push_back(NameOf(self) + " actor ended " + NameOf(other));
 }
@@ -287,8 +284,6 @@ void RecordActorEnded(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstra
 // The actor events go to the side that met an actor, right after its plain event.
 TEST_F(GameScene, ActorsAlsoGetTheActorCollisionEvents)
 {
-    StandInActor::sType = QEN::gAPI->Find("Game.Actor");
-    ASSERT_TRUE(StandInActor::sType.lock());
     struct Case {
         bool aActor, bActor;
         const char* events;
@@ -305,8 +300,8 @@ TEST_F(GameScene, ActorsAlsoGetTheActorCollisionEvents)
         QEN::StrongPtr<RecordingPhysics> physics;
         ScenePtr scene = MakeScene("Level", &physics);
         scene->AlwaysProcess = true;
-        ObjectPtr a = c.aActor ? StandInActor::Make("A") : MakeObject("A");
-        ObjectPtr b = c.bActor ? StandInActor::Make("B") : MakeObject("B");
+        ObjectPtr a = c.aActor ? MakeActor("A") : MakeObject("A");
+        ObjectPtr b = c.bActor ? MakeActor("B") : MakeObject("B");
         for (const ObjectPtr& object : { a, b }) {
             object->Event_CollisionStarted = NativeHandler(&RecordStarted);
             object->Event_CollisionEnded = NativeHandler(&RecordEnded);
@@ -325,7 +320,6 @@ TEST_F(GameScene, ActorsAlsoGetTheActorCollisionEvents)
         EXPECT_EQ(events, c.events) << c.aActor << c.bActor;
         g_collisions.clear();
     }
-    StandInActor::sType.reset();
 }
 
 TEST_F(GameScene, PairsAppendedByAHandlerAreDrainedInTheSameTick)
@@ -342,14 +336,14 @@ TEST_F(GameScene, PairsAppendedByAHandlerAreDrainedInTheSameTick)
     static Game::Object* s_c;
     s_scene = scene.Ptr();
     s_c = c.Ptr();
-    a->Event_CollisionStarted = NativeHandler([](QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self,
-                                                  QEN::StrongPtr<QEN::Abstract> other) {
-        RecordStarted(nullptr, self, other);
-        if (NameOf(other) == "B") {
-            s_scene->PhysicsQueuedCollisionStarts.push_back(Game::CastTo<Game::Object>(s_c->GetThis().lock()));
-            s_scene->PhysicsQueuedCollisionStarts.push_back(Game::CastTo<Game::Object>(self));
-        }
-    });
+    a->Event_CollisionStarted = NativeHandler(
+        [](QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other) {
+            RecordStarted(nullptr, self, other);
+            if (NameOf(other) == "B") {
+                s_scene->PhysicsQueuedCollisionStarts.push_back(Game::CastTo<Game::Object>(s_c->GetThis().lock()));
+                s_scene->PhysicsQueuedCollisionStarts.push_back(Game::CastTo<Game::Object>(self));
+            }
+        });
     physics->onStep = [&] { scene->PhysicsQueuedCollisionStarts = { a, b }; };
     scene->Func_SceneTick();
     EXPECT_EQ(g_collisions, QEN::Array<String>({ "A started B", "B started A", "C started A", "A started C" }));
@@ -738,7 +732,8 @@ TEST_F(GameStateFixture, SomethingElseInTheVariableIsReportedAndSkipped)
     ScenePtr scene = MakeScene("Level", nullptr);
     Frame();
     scene = nullptr;
-    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "The App variable _GameState does not hold a Game::GameState."));
+    EXPECT_TRUE(
+        log.Contains(Root::Enum_LogLevel::E_Error, "The App variable _GameState does not hold a Game::GameState."));
 }
 
 TEST_F(GameStateFixture, GameStatesTickStoreAndCompare)
