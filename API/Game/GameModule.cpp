@@ -25,6 +25,7 @@
 #include "API/Game/Shape.h"
 #include "API/Game/Speaker.h"
 #include "API/Game/Sprite.h"
+#include "API/Game/Tilepatch.h"
 #include "API/Game/View.h"
 #include "API/Root/APINode.h"
 #include "Base/Log.h"
@@ -76,7 +77,7 @@ const TypeRow kTypes[] = {
     { "Game.ActorPose", &BindPlain<ActorPose> },
     { "Game.Actor", nullptr },
     { "Game.Hologram", &BindCreatable<Hologram> },
-    { "Game.Tilepatch", nullptr },
+    { "Game.Tilepatch", &BindCreatable<Tilepatch> },
     { "Game.Label", &BindCreatable<Label> },
     { "Game.Speaker", &BindCreatable<Speaker> },
     { "Game.Camera", &BindCreatable<Camera> },
