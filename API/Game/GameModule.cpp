@@ -28,8 +28,10 @@
 #include "API/Game/Tilepatch.h"
 #include "API/Game/View.h"
 #include "API/Root/APINode.h"
+#include "API/Root/SystemInfo.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
 
 #include <iterator>
 
@@ -136,6 +138,13 @@ void RegisterSpriteURI(const QEN::StrongPtr<Root::APINode>&)
 void RegisterSceneResourceURI(const QEN::StrongPtr<Root::APINode>&)
 {
     RegisterResourceURI(SceneResource::sType, &SceneResource::Func_FindURI);
+}
+
+QEN::StrongPtr<GameState> State()
+{
+    if (!QEN::gEngine || Root::SystemInfo::State != Root::Enum_SystemState::E_Running)
+        return nullptr;
+    return GameState::FromAppScope();
 }
 
 // RegisterMembers is generated from the description (the GameGlue library).
