@@ -1,6 +1,7 @@
 // The Game module's single registration table; each class's row gains its binding when the class is built.
 #include "API/Game/GameModule.h"
 
+#include "API/Game/Actor.h"
 #include "API/Game/ActorLayer.h"
 #include "API/Game/ActorPose.h"
 #include "API/Game/Camera.h"
@@ -77,7 +78,7 @@ const TypeRow kTypes[] = {
     { "Game.Scene", &BindCreatable<Scene> },
     { "Game.ActorLayer", &BindPlain<ActorLayer> },
     { "Game.ActorPose", &BindPlain<ActorPose> },
-    { "Game.Actor", nullptr },
+    { "Game.Actor", &BindCreatable<Actor> },
     { "Game.Hologram", &BindCreatable<Hologram> },
     { "Game.Tilepatch", &BindCreatable<Tilepatch> },
     { "Game.Label", &BindCreatable<Label> },
