@@ -798,6 +798,16 @@ constexpr Root::APINode::LuaCallerType LuaArrayCaller()
     }
 }
 
+// The value of a module-level property: its variable, or the result of its function without arguments.
+template <class T> T& FreeValue(T& variable)
+{
+    return variable;
+}
+template <class R> R FreeValue(R (&compute)())
+{
+    return compute();
+}
+
 } // namespace QEN::Glue
 
 // A getter adaptor: the class's Get_ accessor, or its field of the property's name.
@@ -870,10 +880,13 @@ constexpr Root::APINode::LuaCallerType LuaArrayCaller()
         static constexpr const char* Text = Literal;                                                                   \
     };
 
-// A module-level property: the variable of the module's namespace.
+// A module-level property: the variable of the module's namespace, or what its function of that name computes.
 #define QEN_GLUE_FREE_GETTER(Adaptor, Scope, Name)                                                                     \
     struct Adaptor {                                                                                                   \
-        template <class C> static auto Call(C*) -> decltype((Scope::Name)) { return Scope::Name; }                     \
+        template <class C> static auto Call(C*) -> decltype(QEN::Glue::FreeValue(Scope::Name))                         \
+        {                                                                                                              \
+            return QEN::Glue::FreeValue(Scope::Name);                                                                  \
+        }                                                                                                              \
     };
 
 // A module-level array property: the array variable of the module's namespace.

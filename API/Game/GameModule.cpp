@@ -27,10 +27,13 @@
 #include "API/Game/Shape.h"
 #include "API/Game/Speaker.h"
 #include "API/Game/Sprite.h"
+#include "API/Game/Tilepatch.h"
 #include "API/Game/View.h"
 #include "API/Root/APINode.h"
+#include "API/Root/SystemInfo.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
 
 #include <iterator>
 
@@ -78,7 +81,7 @@ const TypeRow kTypes[] = {
     { "Game.ActorPose", &BindPlain<ActorPose> },
     { "Game.Actor", &BindCreatable<Actor> },
     { "Game.Hologram", &BindCreatable<Hologram> },
-    { "Game.Tilepatch", nullptr },
+    { "Game.Tilepatch", &BindCreatable<Tilepatch> },
     { "Game.Label", &BindCreatable<Label> },
     { "Game.Speaker", &BindCreatable<Speaker> },
     { "Game.Camera", &BindCreatable<Camera> },
@@ -139,6 +142,13 @@ void RegisterSpriteURI(const QEN::StrongPtr<Root::APINode>&)
 void RegisterSceneResourceURI(const QEN::StrongPtr<Root::APINode>&)
 {
     RegisterResourceURI(SceneResource::sType, &SceneResource::Func_FindURI);
+}
+
+QEN::StrongPtr<GameState> State()
+{
+    if (!QEN::gEngine || Root::SystemInfo::State != Root::Enum_SystemState::E_Running)
+        return nullptr;
+    return GameState::FromAppScope();
 }
 
 // RegisterMembers is generated from the description (the GameGlue library).
