@@ -15,6 +15,7 @@
 #include "Base/CheckPointer.h"
 
 #include <glm/glm.hpp>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 namespace Game {
@@ -39,36 +40,49 @@ glm::vec3 ToGLM(const Root::Vector3& v)
     return glm::vec3(v.X, v.Y, v.Z);
 }
 
-// The rotation that turns localForward onto targetDirection and brings localUp as near to worldUp as that allows.
-Root::Vector4 LookAtRotation(
-    const Root::Vector3& localForward, const Root::Vector3& targetDirection, const Root::Vector3& localUp)
+// The shortest turn that brings one unit direction onto another.
+glm::quat ShortestTurn(const glm::vec3& from, const glm::vec3& to)
 {
-    const glm::vec3 worldUp(0, 0, 1);
-    const glm::vec3 forward = glm::normalize(ToGLM(localForward));
-    const glm::vec3 target = glm::normalize(ToGLM(targetDirection));
-    // A world matrix with shear leaves the two local axes out of square; square them up on the forward axis.
-    glm::vec3 up = ToGLM(localUp);
-    up = glm::normalize(up - forward * glm::dot(up, forward));
-    // Looking straight along the world up leaves any roll: take the local up's own direction as the up.
-    glm::vec3 right = glm::cross(worldUp, target);
-    if (glm::dot(right, right) < 1e-12f)
-        right = glm::cross(up, target);
-    right = glm::normalize(right);
-    const glm::vec3 targetUp = glm::cross(target, right);
-    const glm::mat3 local(glm::cross(up, forward), up, forward);
-    const glm::mat3 world(right, targetUp, target);
-    // Orthonormal bases: the inverse of the local basis is its transpose.
-    const glm::quat q = glm::normalize(glm::quat_cast(world * glm::transpose(local)));
-    return Root::Vector4(q.x, q.y, q.z, q.w);
+    const float cosine = glm::dot(from, to);
+    if (cosine < -0.999999f) {
+        glm::vec3 axis = glm::cross(glm::vec3(1, 0, 0), from);
+        if (glm::dot(axis, axis) < 1e-12f)
+            axis = glm::cross(glm::vec3(0, 1, 0), from);
+        return glm::angleAxis(glm::pi<float>(), glm::normalize(axis));
+    }
+    const glm::vec3 axis = glm::cross(from, to);
+    return glm::normalize(glm::quat(1 + cosine, axis.x, axis.y, axis.z));
 }
 
-// The eye of the camera the current view renders with: the translation of the view matrix's inverse.
+// The rotation that turns forward onto target and brings the up axis as near to worldUp as that allows.
+glm::quat LookAt(const glm::vec3& forward, const glm::vec3& target, const glm::vec3& up, const glm::vec3& worldUp)
+{
+    const glm::vec3 f = glm::normalize(forward);
+    const glm::vec3 t = glm::normalize(target);
+    const glm::vec3 right = glm::cross(worldUp, t);
+    // Looking along the world up leaves the roll open: the shortest turn decides it.
+    if (glm::dot(right, right) < 1e-12f)
+        return ShortestTurn(f, t);
+    const glm::vec3 u = glm::normalize(up - f * glm::dot(up, f));
+    const glm::vec3 r = glm::normalize(right);
+    const glm::mat3 from(glm::cross(u, f), u, f);
+    const glm::mat3 onto(r, glm::cross(t, r), t);
+    // Orthonormal bases: the inverse of the first is its transpose.
+    return glm::normalize(glm::quat_cast(onto * glm::transpose(from)));
+}
+
+// The eye of the camera the current view renders with. A view matrix is a turn R then a move t (row vectors), so the
+// eye is -t R^T, exact for a view that only moves.
 Root::Vector3 EyePosition(OpenGL::Renderer& renderer)
 {
-    const Root::Matrix4x4 eye = renderer.Get_MatrixView().Inverted();
-    return Root::Vector3(eye.M41, eye.M42, eye.M43);
+    const Root::Matrix4x4& v = renderer.Get_MatrixView();
+    return Root::Vector3(-(v.M41 * v.M11 + v.M42 * v.M12 + v.M43 * v.M13),
+        -(v.M41 * v.M21 + v.M42 * v.M22 + v.M43 * v.M23), -(v.M41 * v.M31 + v.M42 * v.M32 + v.M43 * v.M33));
 }
 
+// The rotation turned so that the local forward (-Y) points from the eye past the hologram, with the local up
+// (+Z) kept near the world's up. The turn is found in the frame of the saved world matrix, under which it is drawn,
+// so that a turned or parented hologram faces the camera too.
 Root::Vector4 FacingRotation(const HologramParameters& set, OpenGL::Renderer& renderer, const Root::Vector4& rotation)
 {
     using Mode = HologramParameters::Enum_RenderingMode;
@@ -84,16 +98,15 @@ Root::Vector4 FacingRotation(const HologramParameters& set, OpenGL::Renderer& re
         d.Z = 0;
     if (d.X == 0 && d.Y == 0 && d.Z == 0)
         return rotation;
-    const Root::Vector4 look = LookAtRotation(world.TransformDirection(Root::Vector3(0, -1, 0)),
-        world.TransformDirection(d), world.TransformDirection(Root::Vector3(0, 0, 1)));
-    return Root::Vector4::MultiplyQuaternion(look, rotation);
+    const Root::Matrix4x4 local = world.Inverted();
+    const glm::quat q = LookAt(glm::vec3(0, -1, 0), ToGLM(local.TransformDirection(d)), glm::vec3(0, 0, 1),
+        ToGLM(local.TransformDirection(Root::Vector3(0, 0, 1))));
+    return Root::Vector4::MultiplyQuaternion(Root::Vector4(q.x, q.y, q.z, q.w), rotation);
 }
 
 struct LightingKeys {
     uint32_t noLight = OpenGL::ShaderSymbol(OpenGL::ShaderDefine::NoLight);
     uint32_t ambient = OpenGL::ShaderSymbol("inAmbient");
-    Root::Variant lit { true };
-    Root::Variant white { QEN::Array<float> { 1, 1, 1, 1 } };
 };
 
 const LightingKeys& Lighting()
@@ -195,9 +208,9 @@ void HologramParameters::Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>&,
         const LightingKeys& keys = Lighting();
         OldNoLight = renderer.GlobalShaderDefines.Get(keys.noLight);
         OldInAmbient = renderer.GlobalShaderUniforms.Get(keys.ambient);
-        renderer.GlobalShaderDefines.Set(keys.noLight, keys.lit);
+        renderer.GlobalShaderDefines.Set(keys.noLight, Root::Variant(true));
         renderer.GlobalShaderDefinesChanged = true;
-        renderer.GlobalShaderUniforms.Set(keys.ambient, keys.white);
+        renderer.GlobalShaderUniforms.Set(keys.ambient, Root::Variant(QEN::Array<float> { 1, 1, 1, 1 }));
         renderer.GlobalShaderUniformsChanged = true;
     }
 }
