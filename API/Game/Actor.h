@@ -9,7 +9,13 @@
 #include "API/Root/Vector4.h"
 #include "Base/Array.h"
 
+#include <vector>
+
 namespace Game {
+
+class SpritePose;
+class SpriteTile;
+struct SpriteOrder;
 
 class Actor : public Object {
     QEN_OBJECT(Actor)
@@ -44,6 +50,12 @@ public:
     QEN::Array<Root::Vector3> Func_GetAttachmentPositions(int32_t attachment);
     QEN::Array<Root::Vector4> Func_GetAttachmentOrientations(int32_t attachment);
 
+    // One entry for every track of every layer's chosen sequence, in build order: not sorted, nothing attached.
+    std::vector<SpriteOrder> BuildSpriteOrders();
+    // Picks the pose's sequence closest to the facing (made camera-relative when the tile asks for it).
+    static void SelectOrderSequence(
+        SpriteOrder& order, Actor& actor, const SpriteTile& tile, const SpritePose& pose, const Root::Vector4& facing);
+
     void Set_Layers(const QEN::Array<ActorLayer>& layers) { Layers = layers; }
     void Func__SetAt_Layers(int32_t index, const ActorLayer& layer) { Layers.at(index) = layer; }
     void Func__SetAt_Poses(int32_t index, const ActorPose& pose) { Poses.at(index) = pose; }
@@ -56,6 +68,8 @@ public:
     QEN::Array<ActorLayer> Layers;
     // The last entry is the newest.
     QEN::Array<ActorPose> Poses;
+    // A sprite attachment onto its own tile or sequence was reported; it is reported once per actor.
+    bool m_selfAttachmentReported = false;
 
 protected:
     Actor() = default;

@@ -23,6 +23,7 @@
 #include "API/Game/Scene.h"
 #include "API/Game/ResourceHologramParametersMetadata.h"
 #include "API/Game/SceneResource.h"
+#include "API/Game/SerialSelfTestActor.h"
 #include "API/Game/Shape.h"
 #include "API/Game/Speaker.h"
 #include "API/Game/Sprite.h"
@@ -116,6 +117,8 @@ void RegisterTypes()
     if (!QEN::gAPI || !QEN::gAPI->Find("Game"))
         return;
     BindTypeRows(kTypes, std::size(kTypes));
+    // Root.TestSerial walks an actor's layers through the module's step.
+    InstallSerialSelfTestSteps();
 }
 
 void RegisterResourceURI(const QEN::WeakPtr<Root::APINode>& type, Root::APINode::FindURIFunctionType findURI)
