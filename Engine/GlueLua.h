@@ -300,24 +300,28 @@ void LuaNewArray(lua_State* state);
 // Pops the value on top into the table just below it at key.
 void LuaSetElement(lua_State* state, int key);
 
+// The elements of an array value read one by one, by the walk given (LuaForEachElement or
+// LuaForEachSequenceElement).
+template <class T, class Walk> Array<T> LuaReadElements(lua_State* state, int index, Walk walk)
+{
+    Array<T> result;
+    StrongPtr<Root::APINode> recordType;
+    if constexpr (Record<T>)
+        recordType = TypeNode<T>();
+    walk(
+        state, index, recordType,
+        [](lua_State* elementState, void* context) {
+            static_cast<Array<T>*>(context)->push_back(LuaValue<T>::Read(elementState, -1));
+        },
+        &result);
+    return result;
+}
+
 template <class T>
 requires LuaReadable<T>
 struct LuaValue<Array<T>> {
     using Local = Array<T>;
-    static Array<T> Read(lua_State* state, int index)
-    {
-        Array<T> result;
-        StrongPtr<Root::APINode> recordType;
-        if constexpr (Record<T>)
-            recordType = TypeNode<T>();
-        LuaForEachElement(
-            state, index, recordType,
-            [](lua_State* elementState, void* context) {
-                static_cast<Array<T>*>(context)->push_back(LuaValue<T>::Read(elementState, -1));
-            },
-            &result);
-        return result;
-    }
+    static Array<T> Read(lua_State* state, int index) { return LuaReadElements<T>(state, index, &LuaForEachElement); }
     static void Push(lua_State* state, const Array<T>& values) requires LuaPushable<T>
     {
         LuaNewArray(state);
@@ -339,17 +343,7 @@ struct LuaValue<LuaSequence<Array<T>>> {
     using Local = Array<T>;
     static Array<T> Read(lua_State* state, int index)
     {
-        Array<T> result;
-        StrongPtr<Root::APINode> recordType;
-        if constexpr (Record<T>)
-            recordType = TypeNode<T>();
-        LuaForEachSequenceElement(
-            state, index, recordType,
-            [](lua_State* elementState, void* context) {
-                static_cast<Array<T>*>(context)->push_back(LuaValue<T>::Read(elementState, -1));
-            },
-            &result);
-        return result;
+        return LuaReadElements<T>(state, index, &LuaForEachSequenceElement);
     }
 };
 

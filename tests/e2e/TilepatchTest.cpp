@@ -60,7 +60,7 @@ TEST(Tilepatch, AScriptLaysOutTilesOfAPackedSprite)
     QenResult result = RunQen(options);
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.log;
-    const char* const expected[] = {
+    const std::vector<std::string> expected = {
         // The sprite's grid of 4 by 3 by 1 cells of 16, centred on two cells along X and one along Y.
         "App [Info] grid 4 3 1 slots 12 midpoint 32 16 0",
         "App [Info] slot 5 at -8 8 0 holds 1, found again at slot 5, cell 1 1 0",
@@ -70,12 +70,7 @@ TEST(Tilepatch, AScriptLaysOutTilesOfAPackedSprite)
         // The project configures no game, so the Game plug-in starts none: the state is the null handle.
         "App [Info] game state false",
     };
-    size_t from = 0;
-    for (const char* line : expected) {
-        const size_t at = result.log.find(line, from);
-        ASSERT_NE(at, std::string::npos) << line << "\n" << result.log;
-        from = at;
-    }
+    EXPECT_EQ(MissingInOrder(result.log, expected), "") << result.log;
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
 }

@@ -3,6 +3,8 @@
 // its span's columns when a span is set. The grid is written to the build tree as "game-tilepatch.png".
 #include "GamePixelFixture.h"
 
+#include "API/Game/SpriteBuilders.h"
+
 #include "API/GUI/RFImage.h"
 #include "API/GUI/RFImageAtlas.h"
 #include "API/GUI/RFImageList.h"
@@ -10,7 +12,6 @@
 #include "API/Game/SpriteData.h"
 #include "API/Game/Tilepatch.h"
 #include "API/Root/ImageList.h"
-#include "API/Root/RFInternal.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -52,27 +53,11 @@ protected:
         data->TileAxisY = Root::Vector3(0, 16, 0);
         data->TileAxisZ = Root::Vector3(0, 0, 16);
         for (int32_t image = 0; image < 3; ++image) {
-            QEN::StrongPtr<Game::SpriteTile> tile = Game::SpriteTile::Func__New();
-            tile->Parent = data;
-            data->Tiles.push_back(tile);
-            QEN::StrongPtr<Game::SpritePose> pose = Game::SpritePose::Func__New();
-            pose->Parent = tile;
-            tile->Poses.push_back(pose);
-            tile->CachedPrimaryPose = pose;
-            QEN::StrongPtr<Game::SpriteSequence> sequence = Game::SpriteSequence::Func__New();
-            sequence->Parent = pose;
-            pose->Sequences.push_back(sequence);
-            QEN::StrongPtr<Game::SpriteSequenceTrack> track = Game::SpriteSequenceTrack::Func__New();
+            QEN::StrongPtr<Game::SpriteSequenceTrack> track = GameTest::AddTileSequence(data, 1)->Tracks[0];
             track->ImageIndex = image;
             track->Hologram.Drawing = Drawing(int32_t(Drawing::E_Tinted) | int32_t(Drawing::E_Lit));
-            track->Parent = sequence;
-            sequence->Tracks.push_back(track);
         }
-        QEN::StrongPtr<Game::Sprite> sprite = Game::Sprite::Func__New();
-        sprite->AddFormat(Root::RFInternal::Func__New());
-        sprite->Set_Type(Game::SpriteData::sType.lock());
-        sprite->Set_Object(data);
-        return sprite;
+        return GameTest::ReadySprite(data);
     }
 
     // A 64 by 64 canvas with one view looking straight down onto a lit scene that holds the patch; one frame.
