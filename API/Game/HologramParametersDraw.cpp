@@ -107,8 +107,6 @@ Root::Vector4 FacingRotation(const HologramParameters& set, OpenGL::Renderer& re
 struct LightingKeys {
     uint32_t noLight = OpenGL::ShaderSymbol(OpenGL::ShaderDefine::NoLight);
     uint32_t ambient = OpenGL::ShaderSymbol("inAmbient");
-    Root::Variant lit { true };
-    Root::Variant white { QEN::Array<float> { 1, 1, 1, 1 } };
 };
 
 const LightingKeys& Lighting()
@@ -210,9 +208,9 @@ void HologramParameters::Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>&,
         const LightingKeys& keys = Lighting();
         OldNoLight = renderer.GlobalShaderDefines.Get(keys.noLight);
         OldInAmbient = renderer.GlobalShaderUniforms.Get(keys.ambient);
-        renderer.GlobalShaderDefines.Set(keys.noLight, keys.lit);
+        renderer.GlobalShaderDefines.Set(keys.noLight, Root::Variant(true));
         renderer.GlobalShaderDefinesChanged = true;
-        renderer.GlobalShaderUniforms.Set(keys.ambient, keys.white);
+        renderer.GlobalShaderUniforms.Set(keys.ambient, Root::Variant(QEN::Array<float> { 1, 1, 1, 1 }));
         renderer.GlobalShaderUniformsChanged = true;
     }
 }
