@@ -201,6 +201,11 @@ TEST_F(ActorLua, MembersThroughTheGlue)
         { "local ok, e = pcall(function() hero:GetAttachmentPositions() end) return e",
             "test:1: Function 'Game::Actor::GetAttachmentPositions' expected 1 argument(s), but 0 was provided." },
         { "local ok, e = pcall(function() hero:Draw(3) end) return e", "test:1: " },
+        // A view focuses actors only.
+        { "local v = Game.View() v.FocusedActor = hero return tostring(v.FocusedActor == hero)", "true" },
+        { "local v = Game.View() local ok, e = pcall(function() v.FocusedActor = Game.Object() end) "
+          "return tostring(v.FocusedActor == null) .. ' ' .. e",
+            "true test:1: Value of type 'Game.Actor' expected; found: " },
     };
     for (const ActorLuaCase& entry : cases) {
         hero->Poses.clear();
