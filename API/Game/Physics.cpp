@@ -113,16 +113,9 @@ Root::Vector4 TileShapeOrientation(const SpriteTile& tile, const SpriteSequence&
     const int32_t axes = tile.DirectionRotateGraphic;
     if (axes == 0)
         return {};
-    if (axes == 7)
-        return sequence.Orientation.Inverted();
-    Root::Vector3 angles = sequence.Orientation.AnglesXYZ();
-    if (!(axes & 1))
-        angles.X = 0;
-    if (!(axes & 2))
-        angles.Y = 0;
-    if (!(axes & 4))
-        angles.Z = 0;
-    return Root::Vector4::CreateAnglesXYZ(angles).Inverted();
+    const Root::Vector4 turn
+        = axes == 7 ? sequence.Orientation : Object::MergeAxes(Root::Vector4(), sequence.Orientation, axes);
+    return turn.Inverted();
 }
 
 // The shapes the tracks of the tile's primary pose name, in the sequence closest to the facing.

@@ -6,6 +6,7 @@
 #include "API/Game/Scene.h"
 #include "API/Game/Sprite.h"
 #include "API/Game/SpriteData.h"
+#include "API/Game/SpriteSequenceTrack.h"
 #include "API/Game/View.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/Matrix4x4.h"
@@ -120,14 +121,17 @@ void Tilepatch::DrawSlot(int32_t slot, const QEN::StrongPtr<SpriteData>& data, O
         return;
     renderer.Set_MatrixWorld(
         Root::Matrix4x4::Multiply(Root::Matrix4x4::CreateTranslation(Func_GetTilePosition(slot)), world));
-    SpriteSequence& sequence = *QEN::CheckPointer(pose->Sequences[0]);
+    // Null elements that stored data left are skipped: drawing never stops the run.
+    const QEN::StrongPtr<SpriteSequence>& sequence = pose->Sequences[0];
+    if (!sequence)
+        return;
     const int32_t tileCount = int32_t(data->Tiles.size());
-    int32_t k = 0;
-    for (const QEN::StrongPtr<SpriteSequenceTrack>& track : sequence.Tracks) {
-        renderer.CurrentSpriteTrack = slot + k * tileCount;
-        ++k;
-        QEN::CheckPointer(track);
-        (void)context;
+    for (size_t k = 0; k < sequence->Tracks.size(); ++k) {
+        const QEN::StrongPtr<SpriteSequenceTrack>& track = sequence->Tracks[k];
+        if (!track)
+            continue;
+        renderer.CurrentSpriteTrack = slot + int32_t(k) * tileCount;
+        track->Func_Draw(context, data, pose, 0.0f, TintColor, TintSpecular, LayerColor, false);
     }
 }
 

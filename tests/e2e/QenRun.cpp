@@ -285,4 +285,16 @@ std::string RgbPng(int width, int height, const std::function<uint32_t(int x, in
     return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
 }
 
+std::string MissingInOrder(const std::string& log, const std::vector<std::string>& lines)
+{
+    size_t from = 0;
+    for (const std::string& line : lines) {
+        const size_t at = log.find(line, from);
+        if (at == std::string::npos)
+            return line;
+        from = at;
+    }
+    return {};
+}
+
 } // namespace QENTest

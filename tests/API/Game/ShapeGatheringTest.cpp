@@ -9,6 +9,7 @@
 #include "API/Game/PhysicsShape.h"
 #include "API/Game/Shape.h"
 #include "API/Game/Sprite.h"
+#include "API/Game/SpriteBuilders.h"
 #include "API/Game/Tilepatch.h"
 #include "Base/LogCapture.h"
 
@@ -37,13 +38,24 @@ void ExpectNear(const Vector4& actual, const glm::dquat& expected)
     EXPECT_NEAR(actual.W, sign * expected.w, 1e-5);
 }
 
+// The one entry of a list is a box of that centre and size, not turned.
+void ExpectOneBox(const QEN::Array<PhysicsShape>& shapes, const Vector3& center, const Vector3& size)
+{
+    ASSERT_EQ(shapes.size(), 1u);
+    auto* box = dynamic_cast<ShapeBox*>(shapes[0].Shape.Ptr());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Center, center);
+    EXPECT_EQ(box->Size, size);
+    EXPECT_EQ(shapes[0].Offset, Vector3());
+    EXPECT_EQ(shapes[0].Orientation, Vector4());
+}
+
 class PhysicsShapes : public SpriteFixture {
 protected:
     void SetUp() override
     {
         SpriteFixture::SetUp();
         m_physics = RecordingPhysics::Make();
-        UseProject({});
     }
     void TearDown() override
     {
@@ -61,9 +73,7 @@ protected:
     QEN::StrongPtr<Game::Sprite> MakeSprite(
         const QEN::Array<QEN::StrongPtr<Game::Shape>>& shapes, const std::vector<std::vector<int>>& tracks)
     {
-        QEN::StrongPtr<Game::Sprite> sprite = Game::Sprite::Func__New();
-        sprite->CreateDefaultObject();
-        QEN::StrongPtr<Game::SpriteData> data = sprite->Data();
+        QEN::StrongPtr<Game::SpriteData> data = Data();
         data->TileAxisX = Vector3(16, 4, 0);
         data->TileAxisY = Vector3(-2, 12, 0);
         data->TileAxisZ = Vector3(0, 0, 8);
@@ -72,14 +82,11 @@ protected:
             data->PhysicsShapes.push_back(shape);
         }
         for (const std::vector<int>& indices : tracks) {
-            QEN::StrongPtr<Game::SpriteTile> tile = AddTile(data);
-            QEN::StrongPtr<Game::SpritePose> pose = AddPose(tile, "Idle");
-            tile->CachedPrimaryPose = pose;
-            QEN::StrongPtr<Game::SpriteSequence> sequence = AddSequence(pose, 0, 0);
+            QEN::StrongPtr<Game::SpriteSequence> sequence = AddTileSequence(data, 0);
             for (int index : indices)
                 AddTrack(sequence)->PhysicsShapeIndex = index;
         }
-        return sprite;
+        return ReadySprite(data);
     }
 
     static QEN::StrongPtr<ShapeBox> Box(const Vector3& center, const Vector3& size)
@@ -157,13 +164,7 @@ TEST_F(PhysicsShapes, HologramsHaveOneShapeOfTheirType)
     QEN::StrongPtr<Game::Hologram> custom = Game::Hologram::Func__New();
     custom->Parameters.Type = Type::E_Custom;
     custom->Set_BoundingBox({ -1, -2, 0, 2, 4, 6 });
-    const QEN::Array<PhysicsShape> bounds = Shapes(custom);
-    ASSERT_EQ(bounds.size(), 1u);
-    auto* box = dynamic_cast<ShapeBox*>(bounds[0].Shape.Ptr());
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->Center, Vector3(0, 0, 3));
-    EXPECT_EQ(box->Size, Vector3(2, 4, 6));
-    EXPECT_EQ(bounds[0].Orientation, Vector4());
+    ExpectOneBox(Shapes(custom), Vector3(0, 0, 3), Vector3(2, 4, 6));
 }
 
 TEST_F(PhysicsShapes, AKeptResultStaysAsItWas)
@@ -304,12 +305,7 @@ TEST_F(PhysicsShapes, ActorsTakeTheirLayersTileShapesTurnedBackFromTheSequence)
     // No layer resolves: the box of the actor's bounds.
     bare->Layers = { Game::ActorLayer(unloaded, 0), Game::ActorLayer(QEN::WeakPtr<Game::Sprite>(), 0) };
     QEN::LogCapture log;
-    const QEN::Array<PhysicsShape> fallback = Shapes(bare);
-    ASSERT_EQ(fallback.size(), 1u);
-    auto* bounds = dynamic_cast<ShapeBox*>(fallback[0].Shape.Ptr());
-    ASSERT_NE(bounds, nullptr);
-    EXPECT_EQ(bounds->Size, Vector3(3, 3, 3));
-    EXPECT_EQ(bounds->Center, Vector3(1.5f, 1.5f, 1.5f));
+    ExpectOneBox(Shapes(bare), Vector3(1.5f, 1.5f, 1.5f), Vector3(3, 3, 3));
 }
 
 } // namespace

@@ -3,14 +3,18 @@
 // bounding box of the filled slots.
 #include "SpriteFixture.h"
 
+#include "API/Game/GameState.h"
 #include "API/Game/Sprite.h"
 #include "API/Game/TileAxes.h"
 #include "API/Game/Tilepatch.h"
+#include "API/Root/InstanceModel.h"
 #include "API/Root/RFNull.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/LogCapture.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
+#include "Engine/LuaScripter.h"
+#include "LuaEval.h"
 
 #include <glm/glm.hpp>
 
@@ -88,6 +92,11 @@ TEST(TileAxes, TransformsAndSlotsAgreeWithGLM)
 
 class TilepatchFixture : public SpriteFixture {
 protected:
+    void TearDown() override
+    {
+        Root::SystemInfo::WaitCallbacks.clear();
+        SpriteFixture::TearDown();
+    }
     // A patch with these counts and axes, one empty slot each, without a sprite.
     static QEN::StrongPtr<Game::Tilepatch> Patch(int cx, int cy, int cz, const Axes& axes, Vector3 midpoint = {})
     {
@@ -413,6 +422,103 @@ TEST_F(TilepatchFixture, StoredFormRoundTripsAndBindsOnReading)
     EXPECT_TRUE(*clone == *read);
     clone->Tiles[0] = 4;
     EXPECT_FALSE(*clone == *read);
+}
+
+class TilepatchLua : public TilepatchFixture {
+protected:
+    lua_State* State() { return static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState(); }
+    String Eval(const String& chunk) { return QENTest::EvalChunk(State(), chunk); }
+};
+
+TEST_F(TilepatchLua, MembersThroughTheGlue)
+{
+    struct Case {
+        String chunk;
+        const char* result;
+        const char* logged = nullptr;
+        Level level = Level::E_Error;
+    };
+    const String grid = "local p = Game.Tilepatch() p.TileCountX = 4 p.TileCountY = 3 p.TileCountZ = 1 "
+                        "p.TileAxisX = Root.Vector3(1, 0, 0) p.TileAxisY = Root.Vector3(0, 1, 0) "
+                        "p.TileAxisZ = Root.Vector3(0, 0, 1) p.Tiles = { 0, 5, 0, 1, 0, 0, 0, 0, 0, 0, 0, 9 } ";
+    const Case cases[] = {
+        { "return Game.Tilepatch():GetSlotByCoord(0, 0, 0)", "-1" },
+        { grid + "return p:GetSlotByCoord(2, 1, 0) .. ' ' .. p:GetSlotByCoord(-1, 0, 0)", "6 -1" },
+        { grid + "local t = p:GetTileCoordByVector(Root.Vector3(2.2, 1.7, 0.1), 0) return t[1] .. t[2] .. t[3] .. #t",
+            "2203" },
+        { grid + "return p:GetSlotByVector(Root.Vector3(1, 0, 0)) .. ' ' .. p:GetSlotByVector(Root.Vector3(9, 0, 0))",
+            "1 -1" },
+        // Positions are Lua's own copies; colours are borrowed from the patch.
+        { grid + "local v = p:GetTilePosition(5) v.X = 100 return p:GetTilePosition(5).X .. ' ' .. v.X", "1.5 100.0" },
+        { "local p = Game.Tilepatch() local c = p.TintColor c.Red = 0.5 return p.TintColor.Red", "0.5" },
+        { grid + "return p:GetTileSpriteTile(0) .. ' ' .. p:GetTileSpriteTile(1)", "-1 4" },
+        { grid + "p:SetTileSpriteTile(1, -1) p:SetTileSpriteTile(2, 7) return p:_GetAt_Tiles(1) .. p:_GetAt_Tiles(2)",
+            "08" },
+        { grid + "return p:GetTileSpriteTile(12)", "-1", "Invalid tile index.", Level::E_Warning },
+        { grid + "return p:GetTilePosition(-1).X", "0.0", "Invalid tile index." },
+        // The byte array: a fresh table per read, low bytes stored, bad indices only logged.
+        { grid + "local t = p.Tiles t[2] = 77 return p:_GetAt_Tiles(1) .. tostring(p.Tiles == p.Tiles) .. #p.Tiles",
+            "5false12" },
+        { "local p = Game.Tilepatch() p:_Add_Tiles(5) p:_Add_Tiles(300) p:_Add_Tiles(5) p:_Remove_Tiles(261) "
+          "return #p.Tiles .. p:_GetAt_Tiles(0) .. p:_GetBackAt_Tiles(0)",
+            "2445" },
+        { "local p = Game.Tilepatch() return p:_GetBackAt_Tiles(0)", "0",
+            "Invalid 'unsigned char' array index: -1, size: 0" },
+        // Setters store low bytes and recompute nothing.
+        { grid
+                + "p.TileCountX = 300 p.TileSpanY2 = -1 p.TileCountZ = 256 "
+                  "return p.TileCountX .. ' ' .. p.TileSpanY2 .. ' ' .. p.TileCountZ .. ' ' .. #p.Tiles",
+            "44 255 0 12" },
+        { grid
+                + "p.TileAxisX = Root.Vector3(5, 0, 0) p.Midpoint = Root.Vector3(1, 2, 3) "
+                  "return p.Midpoint.Y .. ' ' .. p:GetTilePosition(1).X",
+            "2.0 6.5" },
+        { grid + "p.Tiles = {} return #p.Tiles .. p.TileCountX", "04" },
+        { grid + "p.Tiles = { 1, 2, 300 } return p:_GetAt_Tiles(0) .. p:_GetAt_Tiles(1) .. p:_GetAt_Tiles(2)", "1244" },
+        // Tile bytes come from a sequence in index order, also when the constructor put them out of order.
+        { grid
+                + "p.Tiles = { [2] = 6, [1] = 4, [3] = 8 } return p:_GetAt_Tiles(0) .. p:_GetAt_Tiles(1) .. "
+                  "p:_GetAt_Tiles(2)",
+            "468" },
+        { grid + "local ok, e = pcall(function() p.Tiles = { 1, 2, x = 3 } end) return e .. ' ' .. #p.Tiles",
+            "test:1: Array expected with the keys 1 to n; found the key x. 12" },
+        { grid + "local ok, e = pcall(function() p.Tiles = { 1, nil, 3 } end) return e .. ' ' .. #p.Tiles",
+            "test:1: Array expected with the keys 1 to n; found the key 3. 12" },
+        { grid + "local ok, e = pcall(function() p.Tiles = { [0] = 1 } end) return e",
+            "test:1: Array expected with the keys 1 to n; found the key 0." },
+        { grid + "local ok, e = pcall(function() p.Tiles = 5 end) return e .. ' ' .. #p.Tiles",
+            "test:1: Array expected but non-array was provided. 12" },
+        { grid + "p:_Set_Tiles({ 3, 2 }) p:_Set_TileSpanX1(9) return #p.Tiles .. p.TileSpanX1", "29" },
+        { grid + "p.Sprite = null return tostring(p.Sprite == null) .. p.TileCountX", "true4" },
+        // Counts and the argument rules of the glue.
+        { "local ok, e = pcall(function() return Game.Tilepatch():GetSlotByVector(Root.Vector3(), 1) end) return e",
+            "test:1: Function 'Game::Tilepatch::GetSlotByVector' expected 1 argument(s), but 2 was provided." },
+        { "local p = Game.Tilepatch() p:Tick(1, 2, 3) return p.TileCountX", "0" },
+        { "local p = Game.Tilepatch(1, 2) local c = p:_Clone() c.TileSpanX1 = 3 return p.TileSpanX1 .. c.TileSpanX1",
+            "03" },
+    };
+    for (const Case& c : cases) {
+        QEN::LogCapture log;
+        EXPECT_EQ(Eval(c.chunk), c.result) << c.chunk;
+        if (c.logged)
+            EXPECT_TRUE(log.Contains(c.level, c.logged)) << c.chunk << "\n" << log.Text();
+        else
+            EXPECT_EQ(log.Count(), 0u) << c.chunk << "\n" << log.Text();
+    }
+}
+
+TEST_F(TilepatchLua, TheGameStateWhileRunningOnly)
+{
+    EXPECT_EQ(Eval("return tostring(Game.State == null) .. type(Game.State)"), "trueuserdata");
+    QEN::StrongPtr<Game::GameState> state = Game::GameState::Func__New();
+    Root::InstanceValue(m_engine->GetScope("App"), Game::GameState::kVariable)
+        = Root::Variant(QEN::StrongPtr<QEN::Abstract>(state));
+    EXPECT_EQ(Eval("return tostring(Game.State == null) .. tostring(Game._Get_State == null)"), "falsefalse");
+    EXPECT_EQ(Eval("return #Game.State.Scenes"), "0");
+    Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
+    EXPECT_EQ(Eval("return tostring(Game.State == null)"), "true");
+    Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
+    EXPECT_EQ(Eval("local ok, e = pcall(function() Game.State = null end) return tostring(ok)"), "false");
 }
 
 } // namespace
