@@ -190,7 +190,8 @@ TEST(GameActors, AScriptMadeSceneWithAnActorPlaysPosesAndAnswersItsAttachments)
         EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
 
     // On the canvas, seen from above: the red body of 16 pixels about the centre with the yellow-tinted hat drawn
-    // over its middle, and the hologram's two-coloured picture 40 pixels to the side.
+    // over its middle, and the hologram's two-coloured picture 40 pixels to the side; the picture is written to the
+    // build tree as "game-actors.png".
     auto colour = [&](int x, int y) {
         const unsigned char* p = picture.At(box.x + x, box.y + y);
         return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
@@ -201,6 +202,10 @@ TEST(GameActors, AScriptMadeSceneWithAnActorPlaysPosesAndAnswersItsAttachments)
     const std::string left = colour(116, 60), right = colour(124, 60);
     EXPECT_TRUE((left == "0,0,255" && right == "0,255,0") || (left == "0,255,0" && right == "0,0,255"))
         << left << " " << right;
+    // The tile patch's two white floor tiles, a grid step of 16 apart, down and to the left.
+    EXPECT_EQ(colour(38, 82), "255,255,255");
+    EXPECT_EQ(colour(38, 98), "255,255,255");
+    EXPECT_EQ(colour(38, 90), "0,0,0");
     EXPECT_EQ(colour(10, 10), "0,0,0");
     EXPECT_EQ(colour(150, 110), "0,0,0");
 }
