@@ -1,6 +1,7 @@
 // The Game module's single registration table; each class's row gains its binding when the class is built.
 #include "API/Game/GameModule.h"
 
+#include "API/Game/Actor.h"
 #include "API/Game/ActorLayer.h"
 #include "API/Game/ActorPose.h"
 #include "API/Game/Camera.h"
@@ -22,13 +23,17 @@
 #include "API/Game/Scene.h"
 #include "API/Game/ResourceHologramParametersMetadata.h"
 #include "API/Game/SceneResource.h"
+#include "API/Game/SerialSelfTestActor.h"
 #include "API/Game/Shape.h"
 #include "API/Game/Speaker.h"
 #include "API/Game/Sprite.h"
+#include "API/Game/Tilepatch.h"
 #include "API/Game/View.h"
 #include "API/Root/APINode.h"
+#include "API/Root/SystemInfo.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
 
 #include <iterator>
 
@@ -74,9 +79,9 @@ const TypeRow kTypes[] = {
     { "Game.Scene", &BindCreatable<Scene> },
     { "Game.ActorLayer", &BindPlain<ActorLayer> },
     { "Game.ActorPose", &BindPlain<ActorPose> },
-    { "Game.Actor", nullptr },
+    { "Game.Actor", &BindCreatable<Actor> },
     { "Game.Hologram", &BindCreatable<Hologram> },
-    { "Game.Tilepatch", nullptr },
+    { "Game.Tilepatch", &BindCreatable<Tilepatch> },
     { "Game.Label", &BindCreatable<Label> },
     { "Game.Speaker", &BindCreatable<Speaker> },
     { "Game.Camera", &BindCreatable<Camera> },
@@ -112,6 +117,8 @@ void RegisterTypes()
     if (!QEN::gAPI || !QEN::gAPI->Find("Game"))
         return;
     BindTypeRows(kTypes, std::size(kTypes));
+    // Root.TestSerial walks an actor's layers through the module's step.
+    InstallSerialSelfTestSteps();
 }
 
 void RegisterResourceURI(const QEN::WeakPtr<Root::APINode>& type, Root::APINode::FindURIFunctionType findURI)
@@ -135,6 +142,13 @@ void RegisterSpriteURI(const QEN::StrongPtr<Root::APINode>&)
 void RegisterSceneResourceURI(const QEN::StrongPtr<Root::APINode>&)
 {
     RegisterResourceURI(SceneResource::sType, &SceneResource::Func_FindURI);
+}
+
+QEN::StrongPtr<GameState> State()
+{
+    if (!QEN::gEngine || Root::SystemInfo::State != Root::Enum_SystemState::E_Running)
+        return nullptr;
+    return GameState::FromAppScope();
 }
 
 // RegisterMembers is generated from the description (the GameGlue library).
