@@ -2,18 +2,19 @@
 // hook. The draw hook is in GamePluginDraw.cpp.
 #include "API/Game/GamePlugin.h"
 
+#include "API/GUI/Canvas.h"
+#include "API/GUI/Renderer.h"
+#include "API/GUI/Window.h"
 #include "API/Game/Config.h"
 #include "API/Game/GameCanvas.h"
 #include "API/Game/GameCursor.h"
 #include "API/Game/GameEvents.h"
+#include "API/Game/GameInputDevices.h"
 #include "API/Game/GameState.h"
 #include "API/Game/GameTypes.h"
 #include "API/Game/HandleArrays.h"
 #include "API/Game/Scene.h"
 #include "API/Game/View.h"
-#include "API/GUI/Canvas.h"
-#include "API/GUI/Renderer.h"
-#include "API/GUI/Window.h"
 #include "API/OpenGL/RenderContext.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/InstanceModel.h"
@@ -263,10 +264,12 @@ void PluginStart(const QEN::StrongPtr<Config>& config)
         QEN::StringArray names;
         for (const ConfigCanvas& canvas : config->Canvases)
             names.push_back(canvas.ControlName);
-        LogError("Could not find any canvas controls set in \"Project Options\" named: " + Root::Text::Func_Join(names, ", "));
+        LogError("Could not find any canvas controls set in \"Project Options\" named: "
+            + Root::Text::Func_Join(names, ", "));
     }
     renderer->CurrentVRScale = config->VRScale;
     renderer->CurrentVROffset = config->VROffset;
+    CreateInputDevices(*state, primary);
 }
 
 void PluginStop() { }

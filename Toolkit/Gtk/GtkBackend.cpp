@@ -253,6 +253,12 @@ public:
     }
 };
 
+void* DefaultXDisplay()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    return display && GDK_IS_X11_DISPLAY(display) ? gdk_x11_display_get_xdisplay(display) : nullptr;
+}
+
 class gui_native_canvas : public gui_canvas_impl {
 public:
     bool needs_subclassing() const override { return true; }
@@ -265,11 +271,7 @@ public:
         window->use_back_buffer();
         return window;
     }
-    void* get_system_display() override
-    {
-        GdkDisplay* display = gdk_display_get_default();
-        return display && GDK_IS_X11_DISPLAY(display) ? gdk_x11_display_get_xdisplay(display) : nullptr;
-    }
+    void* get_system_display() override { return DefaultXDisplay(); }
 };
 
 } // namespace
@@ -325,8 +327,8 @@ bool gui_gtk_backend::show_message_box(const gui_message_box& box, gui_message_a
         parent = GTK_WINDOW(native->outer());
     }
     GtkButtonsType buttons = box.buttons == gui_message_buttons::ok_cancel ? GTK_BUTTONS_OK_CANCEL
-        : box.buttons == gui_message_buttons::yes_no                     ? GTK_BUTTONS_YES_NO
-                                                                         : GTK_BUTTONS_OK;
+        : box.buttons == gui_message_buttons::yes_no                       ? GTK_BUTTONS_YES_NO
+                                                                           : GTK_BUTTONS_OK;
     GtkWidget* dialog = gtk_message_dialog_new(parent, box.modal ? GTK_DIALOG_MODAL : GtkDialogFlags(0),
         MessageType(box.icon), buttons, "%s", box.text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), box.caption.c_str());
@@ -364,6 +366,11 @@ gui_window* gui_gtk_backend::get_active_window()
             return front;
     }
     return nullptr;
+}
+
+void* gui_gtk_backend::get_system_display()
+{
+    return DefaultXDisplay();
 }
 
 std::unique_ptr<gui_window_impl> gui_gtk_backend::make_window_impl()
