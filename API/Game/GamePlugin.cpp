@@ -2,9 +2,6 @@
 // hook. The draw hook is in GamePluginDraw.cpp.
 #include "API/Game/GamePlugin.h"
 
-#include "API/GUI/Canvas.h"
-#include "API/GUI/Renderer.h"
-#include "API/GUI/Window.h"
 #include "API/Game/Config.h"
 #include "API/Game/GameCanvas.h"
 #include "API/Game/GameCursor.h"
@@ -15,6 +12,9 @@
 #include "API/Game/HandleArrays.h"
 #include "API/Game/Scene.h"
 #include "API/Game/View.h"
+#include "API/GUI/Canvas.h"
+#include "API/GUI/Renderer.h"
+#include "API/GUI/Window.h"
 #include "API/OpenGL/RenderContext.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/InstanceModel.h"
@@ -264,8 +264,7 @@ void PluginStart(const QEN::StrongPtr<Config>& config)
         QEN::StringArray names;
         for (const ConfigCanvas& canvas : config->Canvases)
             names.push_back(canvas.ControlName);
-        LogError("Could not find any canvas controls set in \"Project Options\" named: "
-            + Root::Text::Func_Join(names, ", "));
+        LogError("Could not find any canvas controls set in \"Project Options\" named: " + Root::Text::Func_Join(names, ", "));
     }
     renderer->CurrentVRScale = config->VRScale;
     renderer->CurrentVROffset = config->VROffset;

@@ -24,9 +24,9 @@
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/Filesystem.h"
 #include "API/Root/InstanceModel.h"
-#include "API/Root/Project.h"
 #include "API/Root/RFFilenames.h"
 #include "API/Root/RFInternal.h"
+#include "API/Root/Project.h"
 #include "API/Root/RootConfig.h"
 #include "API/Root/RunFunctions.h"
 #include "API/Root/Script.h"
@@ -98,8 +98,8 @@ void RecordCreated(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract>
 
 QEN::StrongPtr<Root::Script> Native(void (*function)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract>))
 {
-    return Root::Script::Func__New(
-        int32_t(Root::Enum_ScriptLanguage::E_Internal), reinterpret_cast<Root::Script::InternalFunction>(function), "");
+    return Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Internal),
+        reinterpret_cast<Root::Script::InternalFunction>(function), "");
 }
 
 // The project's own draw script of a canvas, run after the hook.
@@ -347,8 +347,8 @@ TEST_F(GameStartup, StartWaitsForWindowResourcesThenPublishesTheStateAndReportsM
     // Without a canvas the input devices have no window, and this test has no display for the keyboard and mouse.
     ASSERT_EQ(Problems(log).size(), 4u);
     EXPECT_EQ(Problems(log)[0].level, Root::Enum_LogLevel::E_Error);
-    EXPECT_EQ(
-        Problems(log)[0].message, "Could not find any canvas controls set in \"Project Options\" named: Main, Side");
+    EXPECT_EQ(Problems(log)[0].message,
+        "Could not find any canvas controls set in \"Project Options\" named: Main, Side");
     EXPECT_EQ(Problems(log)[1].level, Root::Enum_LogLevel::E_Warning);
     EXPECT_EQ(Problems(log)[1].message, "Could not find a primary window for input.");
     EXPECT_EQ(Problems(log)[2].message, "Could not create keyboard device.");
@@ -377,8 +377,8 @@ TEST_F(GameStartup, StartWithoutConfigurationOrRendererMakesNothing)
         Game::PluginStart(c.config ? config : nullptr);
         ASSERT_EQ(Problems(log).size(), c.errors);
         if (c.errors)
-            EXPECT_TRUE(log.Contains(
-                Root::Enum_LogLevel::E_Error, "The Game plug-in cannot start without an active OpenGL renderer."));
+            EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error,
+                "The Game plug-in cannot start without an active OpenGL renderer."));
         EXPECT_FALSE(Game::PluginDone());
     }
 }
@@ -546,8 +546,8 @@ TEST_F(GameDrawHook, ViewsDrawInStableSceneOrderAndAProjectDrawIsLeftToTheRender
     ScenePtr front = MakeScene("front", nullptr);
     front->RenderOrderIndex = 1;
     QEN::Array<QEN::StrongPtr<RecordingView>> views;
-    for (const auto& [name, scene] : { std::pair { "a", back }, std::pair { "b", front }, std::pair { "c", back },
-             std::pair { "gone", ScenePtr() } }) {
+    for (const auto& [name, scene] :
+        { std::pair { "a", back }, std::pair { "b", front }, std::pair { "c", back }, std::pair { "gone", ScenePtr() } }) {
         QEN::StrongPtr<RecordingView> view = RecordingView::Make(name);
         view->FocusedScene = scene;
         gameCanvas->Views.push_back(view);
@@ -816,8 +816,8 @@ TEST_F(GameCanvasScenes, LuaSurfaceOfCanvasesAndCursors)
     EXPECT_EQ(Eval("canvas:_Remove_Scenes(Game.Scene()) return canvas:_Size_Scenes()"), "1");
     EXPECT_EQ(Eval("canvas:_Remove_Scenes(scene) return canvas:_Size_Views()"), "0");
     EXPECT_EQ(TakeEvents(), "S+ S- ");
-    EXPECT_EQ(
-        Eval("local c = Game.GameCursor() c.Position = Root.Vector3(3, 4, 0) return c.Position.X .. c.Valid"), "3.00");
+    EXPECT_EQ(Eval("local c = Game.GameCursor() c.Position = Root.Vector3(3, 4, 0) return c.Position.X .. c.Valid"),
+        "3.00");
 }
 
 // ---- The grid functions ----
@@ -848,7 +848,8 @@ TEST_F(GameStartup, GridFunctionsConvertBetweenPositionsAndCells)
         { cell, "Root.Vector3(1e12, -1e12, 0), " + unit, "2147483647,-2147483648,0" },
         { cell, "Root.Vector3(1, 2, 3), Root.Vector3(1, 0, 0), Root.Vector3(2, 0, 0), Root.Vector3(0, 0, 1)",
             "test:1: Game::GetGridCoordByVector: the grid axes do not span space." },
-        { cell, unit, "test:1: Function 'Game::GetGridCoordByVector' expected 4 argument(s), but 3 was provided." },
+        { cell, unit,
+            "test:1: Function 'Game::GetGridCoordByVector' expected 4 argument(s), but 3 was provided." },
     };
     for (const auto& c : cases)
         EXPECT_EQ(call(c.form, c.arguments), c.answer) << c.arguments;
@@ -876,7 +877,8 @@ TEST_F(GameStartup, SceneResourceWalksPreOrderAndMovesSiblings)
 {
     QEN::StrongPtr<Game::SceneResource> resource = MakeSceneResource("R");
     ScenePtr scene = MakeScene("scene", nullptr);
-    QEN::StrongPtr<Game::Object> a = MakeObject("A"), a1 = MakeObject("A1"), b = MakeObject("B"), c = MakeObject("C");
+    QEN::StrongPtr<Game::Object> a = MakeObject("A"), a1 = MakeObject("A1"), b = MakeObject("B"),
+                                 c = MakeObject("C");
     scene->Func__Add_Children(a);
     a->Func__Add_Children(a1);
     scene->Func__Add_Children(b);
@@ -982,3 +984,4 @@ TEST_F(GameStartup, ActivationPlacesScenesInConfiguredOrderAndReplacesAnEarlierO
 }
 
 } // namespace
+
