@@ -6,6 +6,7 @@
 #include "API/Game/GameCanvas.h"
 #include "API/Game/GameCursor.h"
 #include "API/Game/GameEvents.h"
+#include "API/Game/GameInputDevices.h"
 #include "API/Game/GameState.h"
 #include "API/Game/GameTypes.h"
 #include "API/Game/HandleArrays.h"
@@ -267,6 +268,7 @@ void PluginStart(const QEN::StrongPtr<Config>& config)
     }
     renderer->CurrentVRScale = config->VRScale;
     renderer->CurrentVROffset = config->VROffset;
+    CreateInputDevices(*state, primary);
 }
 
 void PluginStop() { }

@@ -344,10 +344,15 @@ TEST_F(GameStartup, StartWaitsForWindowResourcesThenPublishesTheStateAndReportsM
     ASSERT_TRUE(Game::PluginDone());
     ASSERT_TRUE(Game::GetGameState());
     EXPECT_TRUE(Root::SystemInfo::WaitCallbacks.empty());
-    ASSERT_EQ(Problems(log).size(), 1u);
+    // Without a canvas the input devices have no window, and this test has no display for the keyboard and mouse.
+    ASSERT_EQ(Problems(log).size(), 4u);
     EXPECT_EQ(Problems(log)[0].level, Root::Enum_LogLevel::E_Error);
     EXPECT_EQ(Problems(log)[0].message,
         "Could not find any canvas controls set in \"Project Options\" named: Main, Side");
+    EXPECT_EQ(Problems(log)[1].level, Root::Enum_LogLevel::E_Warning);
+    EXPECT_EQ(Problems(log)[1].message, "Could not find a primary window for input.");
+    EXPECT_EQ(Problems(log)[2].message, "Could not create keyboard device.");
+    EXPECT_EQ(Problems(log)[3].message, "Could not create mouse device.");
     EXPECT_EQ(Renderer().CurrentVRScale, 2.5f);
     EXPECT_EQ(Renderer().CurrentVROffset, Root::Vector3(1, 2, 3));
     // A script that empties the variable ends the game.
