@@ -57,13 +57,22 @@ QEN::StrongPtr<QEN::Abstract> KeybindsData::AbstractClone() const
 
 int32_t KeybindsData::DeviceSlotCount(const GameState& state)
 {
-    return std::max<int32_t>(2, int32_t(state.ValidGamepads.size()));
+    return std::max<int32_t>(2, int32_t(state.GamepadStates.size()));
 }
 
 InputSources InputSourcesOf(const GameState& state)
 {
     InputSources sources;
     sources.slots = KeybindsData::DeviceSlotCount(state);
+    sources.keyboard = &state.KeyboardState;
+    sources.mouse = state.MouseState.get();
+    // A gamepad counts only while its last read succeeded.
+    for (size_t i = 0; i < state.GamepadStates.size(); ++i) {
+        const bool valid = i < state.ValidGamepads.size() && state.ValidGamepads[i];
+        sources.gamepads.push_back(valid ? state.GamepadStates[i].get() : nullptr);
+    }
+    sources.vrButtons = state.VRState.Buttons;
+    sources.vrAxes = state.VRState.Axes;
     return sources;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Base/Array.h"
+#include "Platform/InputDevices.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,22 +11,15 @@ namespace Game {
 
 class GameState;
 
-// Byte offsets in the mouse record (X, Y, wheel as int32, then eight buttons) and in the joystick record (axes and
-// sliders, four hats, 128 buttons, then the velocity, acceleration and force axes with their sliders).
-inline constexpr size_t kMouseButtonsOffset = 12;
-inline constexpr size_t kJoystickHatsOffset = 32;
-inline constexpr size_t kJoystickButtonsOffset = 48;
-inline constexpr size_t kJoystickVelocityOffset = 176;
-
 struct InputSources {
     // Device slots of this tick: max(2, the number of gamepad records).
     int32_t slots = 2;
     // 256 bytes by scan code; null or empty when the game state has none.
     const QEN::Array<uint8_t>* keyboard = nullptr;
     // The mouse record, or null.
-    const uint8_t* mouse = nullptr;
+    const Platform::MouseState* mouse = nullptr;
     // One joystick record per gamepad; null where the last read failed.
-    QEN::Array<const uint8_t*> gamepads;
+    QEN::Array<const Platform::JoystickState*> gamepads;
     // The VR controllers: five button flags per hand and per hand trigger, squeeze, thumbstick X and Y; null
     // without a VR record.
     const uint8_t* vrButtons = nullptr;

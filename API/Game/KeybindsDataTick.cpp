@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 namespace Game {
@@ -193,10 +194,25 @@ const ScanCodeEntry kScanCodes[] = {
     { K::E_Kana, 0x70 },
 };
 
-int32_t ReadInt32(const uint8_t* record, size_t offset)
+using Joystick = Platform::JoystickState;
+
+// The record member of each gamepad axis in the order of the actions (XP/XN first); the hats (8 to 15) are read
+// apart.
+const size_t kAxisOffsets[40] = { offsetof(Joystick, lX), offsetof(Joystick, lY), offsetof(Joystick, lZ),
+    offsetof(Joystick, lRx), offsetof(Joystick, lRy), offsetof(Joystick, lRz), offsetof(Joystick, rglSlider),
+    offsetof(Joystick, rglSlider) + 4, 0, 0, 0, 0, 0, 0, 0, 0, offsetof(Joystick, lVX), offsetof(Joystick, lVY),
+    offsetof(Joystick, lVZ), offsetof(Joystick, lVRx), offsetof(Joystick, lVRy), offsetof(Joystick, lVRz),
+    offsetof(Joystick, rglVSlider), offsetof(Joystick, rglVSlider) + 4, offsetof(Joystick, lAX),
+    offsetof(Joystick, lAY), offsetof(Joystick, lAZ), offsetof(Joystick, lARx), offsetof(Joystick, lARy),
+    offsetof(Joystick, lARz), offsetof(Joystick, rglASlider), offsetof(Joystick, rglASlider) + 4,
+    offsetof(Joystick, lFX), offsetof(Joystick, lFY), offsetof(Joystick, lFZ), offsetof(Joystick, lFRx),
+    offsetof(Joystick, lFRy), offsetof(Joystick, lFRz), offsetof(Joystick, rglFSlider),
+    offsetof(Joystick, rglFSlider) + 4 };
+
+int32_t AxisValue(const Joystick& record, int32_t axis)
 {
     int32_t value;
-    std::memcpy(&value, record + offset, sizeof(value));
+    std::memcpy(&value, reinterpret_cast<const uint8_t*>(&record) + kAxisOffsets[axis], sizeof(value));
     return value;
 }
 
@@ -240,14 +256,14 @@ float Directed(float quantity, int32_t actionIndex)
     return actionIndex % 2 == 0 ? std::max(quantity, 0.0f) : std::min(quantity, 0.0f);
 }
 
-void ReadMouse(const uint8_t* mouse, const Input& input, Accumulator& accumulator)
+void ReadMouse(const Platform::MouseState& mouse, const Input& input, Accumulator& accumulator)
 {
     const int32_t action = input.CursorAction;
     if (action >= 1 && action <= 6) {
-        const float quantity = float(ReadInt32(mouse, size_t((action - 1) / 2) * 4));
-        accumulator.Analog(Directed(quantity, action - 1), input.Factor);
+        const int32_t axes[3] = { mouse.lX, mouse.lY, mouse.lZ };
+        accumulator.Analog(Directed(float(axes[(action - 1) / 2]), action - 1), input.Factor);
     } else if (action >= 7 && action <= 14) {
-        accumulator.Button(mouse[kMouseButtonsOffset + size_t(action - 7)] & 0x80, input.Factor);
+        accumulator.Button(mouse.rgbButtons[action - 7] & Platform::kKeyDown, input.Factor);
     }
 }
 
@@ -262,32 +278,28 @@ bool HatDirection(uint32_t value, float& x, float& y)
     return true;
 }
 
-void ReadGamepad(const uint8_t* record, const Input& input, Accumulator& accumulator)
+void ReadGamepad(const Joystick& record, const Input& input, Accumulator& accumulator)
 {
     const int32_t action = input.GamepadAction;
     if (action >= 81 && action <= 208) {
-        accumulator.Button(record[kJoystickButtonsOffset + size_t(action - 81)] & 0x80, input.Factor);
+        accumulator.Button(record.rgbButtons[action - 81] & Platform::kKeyDown, input.Factor);
         return;
     }
     if (action < 1 || action > 80)
         return;
     const int32_t axis = (action - 1) / 2;
     if (axis >= 8 && axis < 16) {
-        const int32_t hat = (axis - 8) / 2;
-        uint32_t value;
-        std::memcpy(&value, record + kJoystickHatsOffset + size_t(hat) * 4, sizeof(value));
         float x = 0.0f;
         float y = 0.0f;
-        if (!HatDirection(value, x, y)) {
+        if (!HatDirection(record.rgdwPOV[(axis - 8) / 2], x, y)) {
             accumulator.matched = true;
             return;
         }
         accumulator.Analog(Directed((axis - 8) % 2 == 0 ? x : y, action - 1), input.Factor);
         return;
     }
-    // Axes and sliders first, then after the hats and buttons the velocity, acceleration and force blocks.
-    const size_t offset = axis < 8 ? size_t(axis) * 4 : kJoystickVelocityOffset + size_t(axis - 16) * 4;
-    const float quantity = float(ReadInt32(record, offset)) * 0.000030517578125f - 1.0f;
+    // 0 to 65535 maps to -1 to just under 1.
+    const float quantity = float(AxisValue(record, axis)) * 0.000030517578125f - 1.0f;
     accumulator.Analog(Directed(quantity, action - 1), input.Factor);
 }
 
@@ -345,7 +357,7 @@ void ReadKeyboard(const QEN::Array<uint8_t>* keyboard, const Input& input, Accum
     const int32_t scanCode = KeybindsData::ScanCode(input.KeyboardKey);
     if (scanCode < 0 || !keyboard || keyboard->empty())
         return;
-    accumulator.Button(keyboard->at(scanCode) & 0x80, input.Factor);
+    accumulator.Button(keyboard->at(scanCode) & Platform::kKeyDown, input.Factor);
 }
 
 // Mouse, gamepad, VR hand and keyboard, each only on the slots that read it.
@@ -353,9 +365,9 @@ void ReadInput(
     const InputSources& sources, OpenGL::Renderer* renderer, const Input& input, int32_t slot, Accumulator& accumulator)
 {
     if (input.CursorAction != 0 && slot == 0 && sources.mouse)
-        ReadMouse(sources.mouse, input, accumulator);
+        ReadMouse(*sources.mouse, input, accumulator);
     if (input.GamepadAction != 0 && slot < int32_t(sources.gamepads.size()) && sources.gamepads[size_t(slot)])
-        ReadGamepad(sources.gamepads[size_t(slot)], input, accumulator);
+        ReadGamepad(*sources.gamepads[size_t(slot)], input, accumulator);
     if (input.VRAction != 0 && (slot == 0 || slot == 1))
         ReadVR(sources, renderer, slot, input, accumulator);
     if (input.KeyboardKey != 0 && slot == 0)
