@@ -2,6 +2,8 @@
 #include "API/Game/Config.h"
 
 #include "API/Game/HandleArrays.h"
+#include "API/Game/Keybinds.h"
+#include "API/Game/Object.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Project.h"
 #include "API/Root/SystemInfo.h"
@@ -140,7 +142,7 @@ void Config::Serialize(QEN::Serial* serial)
     serial->Serialize("CanvasObjectNames", &CanvasObjectNames);
     SerializeResourceReferences(serial, "ScreenScenes", &ScreenScenes, "Game.SceneResource");
     serial->SerializeConnection("Canvases", &Canvases);
-    SerializeResourceReferences(serial, "Keybinds", &Keybinds, "Game.Keybinds");
+    SerializeKeybinds(serial);
     serial->Serialize("SpritePoses", &SpritePoses);
     if (serial->IsWriting()) {
         serial->SerializeConnection("RenderGroups", &RenderGroups);
@@ -169,6 +171,17 @@ void Config::Serialize(QEN::Serial* serial)
     if (!serial->IsWriting() && !serial->IsProcessor())
         ConvertOldFields();
     Root::Config::Serialize(serial);
+}
+
+void Config::SerializeKeybinds(QEN::Serial* serial)
+{
+    QEN::Array<SceneResourceHandle> references(Keybinds.begin(), Keybinds.end());
+    SerializeResourceReferences(serial, "Keybinds", &references, "Game.Keybinds");
+    if (serial->IsWriting())
+        return;
+    Keybinds.clear();
+    for (const SceneResourceHandle& reference : references)
+        Keybinds.push_back(CastTo<Game::Keybinds>(reference.lock()));
 }
 
 void Config::SerializeDefaultCamera(QEN::Serial* serial)

@@ -46,7 +46,9 @@ void RunHandler(const EventTarget& target, const QEN::StrongPtr<Root::APINode>& 
             QEN::gEngine = target.engine;
         OwnerHandle owner = target.owner.lock();
         SelfHandle self = target.self.lock();
-        if (arguments.empty())
+        if (target.native)
+            target.native(script->m_InternalFunction, owner, self);
+        else if (arguments.empty())
             reinterpret_cast<PlainHandler>(script->m_InternalFunction)(owner, self);
         else
             reinterpret_cast<ArgumentHandler>(script->m_InternalFunction)(owner, self, arguments[0].object);
