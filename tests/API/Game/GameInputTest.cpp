@@ -13,6 +13,8 @@
 #include "API/Game/GameInputDevices.h"
 #include "API/Game/GamePlugin.h"
 #include "API/Game/GameState.h"
+#include "API/Game/Input.h"
+#include "API/Game/KeybindsData.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/InstanceModel.h"
@@ -498,6 +500,28 @@ TEST_F(GameInput, WheelTurnsOverABoundCanvasReachTheMouse)
     turn.dy = 2.0;
     Toolkit::gui_object::raise_event(turn, Toolkit::gui_slot::on_wheel);
     EXPECT_EQ(script.wheelNotches, 2.5);
+}
+
+TEST_F(GameInput, KeyBindingSetsAreTickedWithWhatThePollRead)
+{
+    SetUpDevices();
+    QEN::StrongPtr<Game::KeybindsData> set = Game::KeybindsData::Func__New();
+    QEN::StrongPtr<Game::Keybind> binding = Game::Keybind::Func__New();
+    binding->Inputs.push_back(Game::Input::Func_CreateInput("Space"));
+    set->Keybinds.push_back(binding);
+    state->KeybindsDatas.push_back(set);
+    ASSERT_EQ(Game::KeybindsData::ScanCode(binding->Inputs[0].KeyboardKey), 0x39);
+
+    script.keys[0x39] = 0x80;
+    PollTick();
+    EXPECT_EQ(binding->Func_GetValue(0), 1.0f);
+    // Between polls the set reads the same record again; a key typed while another window is active is up.
+    Root::SystemInfo::TickInterval = 0.004;
+    state->Func_Tick();
+    EXPECT_EQ(binding->Func_GetValue(0), 1.0f);
+    TopWindow().active = false;
+    PollTick();
+    EXPECT_EQ(binding->Func_GetValue(0), 0.0f);
 }
 
 // ---- Hit-test schedule ----
