@@ -4,6 +4,7 @@
 #include "API/Game/HandleArrays.h"
 #include "API/Game/Keybinds.h"
 #include "API/Game/Object.h"
+#include "API/Game/SceneResource.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Project.h"
 #include "API/Root/SystemInfo.h"
@@ -130,7 +131,9 @@ void Config::ConvertOldFields()
     if (!ScreenScenes.empty()) {
         if (Canvases.empty())
             Canvases.resize(1);
-        Canvases[0].Scenes = ScreenScenes;
+        Canvases[0].Scenes.clear();
+        for (const SceneResourceHandle& scene : ScreenScenes)
+            Canvases[0].Scenes.push_back(CastTo<SceneResource>(scene.lock()));
         ScreenScenes.clear();
     }
 }
@@ -175,13 +178,7 @@ void Config::Serialize(QEN::Serial* serial)
 
 void Config::SerializeKeybinds(QEN::Serial* serial)
 {
-    QEN::Array<SceneResourceHandle> references(Keybinds.begin(), Keybinds.end());
-    SerializeResourceReferences(serial, "Keybinds", &references, "Game.Keybinds");
-    if (serial->IsWriting())
-        return;
-    Keybinds.clear();
-    for (const SceneResourceHandle& reference : references)
-        Keybinds.push_back(CastTo<Game::Keybinds>(reference.lock()));
+    SerializeResourceReferences<Game::Keybinds>(serial, "Keybinds", &Keybinds, "Game.Keybinds");
 }
 
 void Config::SerializeDefaultCamera(QEN::Serial* serial)

@@ -63,7 +63,7 @@ void SerializeResourceReferences(
 void ConfigCanvas::Serialize(QEN::Serial* serial)
 {
     serial->Serialize("ControlName", &ControlName, String());
-    SerializeResourceReferences(serial, "Scenes", &Scenes, "Game.SceneResource");
+    SerializeResourceReferences<SceneResource>(serial, "Scenes", &Scenes, "Game.SceneResource");
 }
 
 bool ConfigCanvas::operator==(const ConfigCanvas& other) const
