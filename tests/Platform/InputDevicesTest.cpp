@@ -10,6 +10,12 @@
 #include <regex>
 #include <string>
 
+// SDL's joystick subsystem opens the system bus, whose library keeps its connection state until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus\n";
+}
+
 namespace {
 
 // The "#define <prefix>NAME value" lines of a header; values that name another constant are followed.

@@ -175,6 +175,12 @@ protected:
         gameCanvas = nullptr;
         window = nullptr;
         canvas = nullptr;
+        // Every window made here goes with its widgets while the recording back-end that made them still exists.
+        for (const QEN::StrongPtr<GUI::Window>& made : QEN::Array<QEN::StrongPtr<GUI::Window>>(GUI::Windows))
+            if (made)
+                made->Func_Destroy();
+        GUI::Windows.clear();
+        GUI::Func_Tick();
         GUI::ActiveRenderer = nullptr;
         Root::SystemInfo::Set_AppProject(nullptr);
         project = nullptr;
