@@ -1,16 +1,8 @@
 // Inputs, key binds, key-binding sets and keybinds resources on the real descriptions: CreateInput's names, the value
 // queries, reordering, copies, the stored forms with their limits, the resource's instance walk and the finish that
 // has a started set join the game state.
-#include "API/GameObject/GameObjectFixture.h"
+#include "KeybindFixture.h"
 
-#include "API/Game/Config.h"
-#include "API/Game/GameState.h"
-#include "API/Game/Input.h"
-#include "API/Game/Keybind.h"
-#include "API/Game/Keybinds.h"
-#include "API/Game/KeybindsData.h"
-#include "API/Root/InstanceModel.h"
-#include "API/Root/Project.h"
 #include "API/Root/RFInternal.h"
 #include "API/Root/UnloadedResource.h"
 #include "Base/LogCapture.h"
@@ -29,8 +21,6 @@ namespace {
 
 using namespace GameTest;
 using Level = Root::Enum_LogLevel;
-using KeybindPtr = QEN::StrongPtr<Game::Keybind>;
-using SetPtr = QEN::StrongPtr<Game::KeybindsData>;
 
 String WriteXML(QEN::Abstract& object)
 {
@@ -50,49 +40,7 @@ void ReadXML(QEN::Abstract& object, const String& text)
     object.Serialize(&reader);
 }
 
-class Keybinds : public GameObjectFixture {
-protected:
-    void SetUp() override
-    {
-        GameObjectFixture::SetUp();
-        project = Root::Project::Func__New();
-        config = Game::Config::Func__New();
-        project->Plugins.push_back({ {}, config });
-        Root::SystemInfo::Set_AppProject(project);
-    }
-    void TearDown() override
-    {
-        Root::SystemInfo::WaitCallbacks.clear();
-        Root::SystemInfo::Set_AppProject(nullptr);
-        project = nullptr;
-        config = nullptr;
-        GameObjectFixture::TearDown();
-    }
-    QEN::StrongPtr<Game::GameState> PublishState()
-    {
-        QEN::StrongPtr<Game::GameState> state = Game::GameState::Func__New();
-        Root::InstanceValue(m_engine->GetScope("App"), Game::GameState::kVariable)
-            = Root::Variant(QEN::StrongPtr<QEN::Abstract>(state));
-        return state;
-    }
-    static KeybindPtr MakeKeybind(const String& name, const QEN::Array<Game::Input>& inputs = {})
-    {
-        KeybindPtr keybind = Game::Keybind::Func__New();
-        keybind->Name = name;
-        keybind->Inputs = inputs;
-        return keybind;
-    }
-    static Game::Input Key(Root::Enum_KeyboardKey key, int32_t player = 0)
-    {
-        Game::Input input;
-        input.KeyboardKey = int32_t(key);
-        input.Player = player;
-        return input;
-    }
-
-    QEN::StrongPtr<Root::Project> project;
-    QEN::StrongPtr<Game::Config> config;
-};
+class Keybinds : public KeybindFixture { };
 
 // ---- Inputs ----
 
