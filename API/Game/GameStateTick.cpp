@@ -10,6 +10,7 @@
 #include "API/Game/GameCursor.h"
 #include "API/Game/GameInputDevices.h"
 #include "API/Game/GameTypes.h"
+#include "API/Game/KeybindsData.h"
 #include "API/OpenGL/GLWindowContext.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/RendererWindow.h"
@@ -182,6 +183,12 @@ void GameState::Func_Tick()
     }
 
     HitTestCursors(*gameCanvas, config, frameTime);
+
+    // Handlers may change the list while the sets are ticked.
+    const QEN::Array<QEN::StrongPtr<KeybindsData>> sets = KeybindsDatas;
+    for (const QEN::StrongPtr<KeybindsData>& set : sets)
+        if (set)
+            set->Func_Tick();
 }
 
 } // namespace Game
