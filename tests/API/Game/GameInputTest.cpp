@@ -171,6 +171,9 @@ protected:
     }
     void TearDown() override
     {
+        // A created window is held by the open windows and its Opened wait; left there it would outlive the toolkit.
+        Root::SystemInfo::WaitCallbacks.clear();
+        GUI::Windows.clear();
         state = nullptr;
         gameCanvas = nullptr;
         window = nullptr;
@@ -180,6 +183,8 @@ protected:
         project = nullptr;
         config = nullptr;
         Root::SystemInfo::Dpi = 0;
+        // The widgets of the destroyed controls go while their toolkit is still there.
+        GUI::Func_Tick();
         GameObjectFixture::TearDown();
     }
 
