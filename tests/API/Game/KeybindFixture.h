@@ -30,6 +30,7 @@ protected:
     void TearDown() override
     {
         Root::SystemInfo::WaitCallbacks.clear();
+        Root::SystemInfo::Resources.clear();
         Root::SystemInfo::Set_AppProject(nullptr);
         project = nullptr;
         config = nullptr;

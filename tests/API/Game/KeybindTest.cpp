@@ -3,6 +3,11 @@
 // has a started set join the game state.
 #include "KeybindFixture.h"
 
+#include "API/GUI/GUIModule.h"
+#include "API/GUI/Renderer.h"
+#include "API/Game/GamePlugin.h"
+#include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/Renderer.h"
 #include "API/Root/RFInternal.h"
 #include "API/Root/UnloadedResource.h"
 #include "Base/LogCapture.h"
@@ -513,6 +518,44 @@ TEST_F(Keybinds, AStartedSetJoinsTheGameStateOnceTheStateExistsForListedResource
     listed->Func_Finish(Game::KeybindsData::Func__New());
     EXPECT_TRUE(log.Contains(Level::E_Error, "Failed assertion: gamestate")) << log.Text();
     EXPECT_EQ(state->KeybindsDatas.size(), 1u);
+}
+
+TEST_F(Keybinds, ThePlugInStartStartsTheListedAndTheAutoLoadedResources)
+{
+    GUI::RegisterTypes();
+    OpenGL::RegisterTypes();
+    GUI::ActiveRenderer = OpenGL::Renderer::Func__New();
+    QEN::InstanceMeta& scope = m_engine->GetScope("App");
+    std::map<String, QEN::StrongPtr<Game::Keybinds>> resources;
+    for (const char* name : { "Listed", "Auto", "Idle" }) {
+        QEN::StrongPtr<Game::Keybinds> resource = Game::Keybinds::Func__New();
+        resource->Name = name;
+        resource->InitializeObject();
+        QEN::StrongPtr<Root::UnloadedResource> placeholder = Root::UnloadedResource::Func__New();
+        placeholder->Resource = QEN::StrongPtr<Root::ObjectResource>(resource);
+        Root::InstanceValue(scope, name)
+            = Root::Variant::VariantFromPointer(placeholder, Root::UnloadedResource::sType.lock());
+        resources[name] = resource;
+    }
+    resources["Auto"]->AutoLoad = true;
+    config->Keybinds = { resources["Listed"] };
+    auto running = [&](const char* name) {
+        const Root::Variant& value = Root::InstanceValue(scope, name);
+        return value.IsPointer() ? Game::CastTo<Game::KeybindsData>(value.Get_Pointer()) : nullptr;
+    };
+    {
+        QEN::LogCapture log;
+        Game::PluginStart(config);
+    }
+    QEN::StrongPtr<Game::GameState> state = Game::GameState::FromAppScope();
+    ASSERT_TRUE(state);
+    ASSERT_TRUE(running("Listed"));
+    ASSERT_TRUE(running("Auto"));
+    EXPECT_FALSE(running("Idle")) << "a resource neither listed nor loaded automatically is not started";
+    EXPECT_FALSE(running("Auto")->Frozen);
+    ASSERT_EQ(state->KeybindsDatas.size(), 1u) << "only the listed resource's set is evaluated";
+    EXPECT_EQ(state->KeybindsDatas[0].Ptr(), running("Listed").Ptr());
+    GUI::ActiveRenderer = nullptr;
 }
 
 } // namespace
