@@ -21,6 +21,7 @@ class Script;
 
 namespace Game {
 
+class Keybind;
 class Object;
 class Scene;
 
@@ -41,6 +42,7 @@ struct EventTarget {
 };
 
 EventTarget EventTargetOf(const Object& object);
+EventTarget EventTargetOf(const Keybind& keybind);
 
 // The named extras a script handler sees as locals; a native handler receives the first one's object, if any.
 struct EventArgument {

@@ -43,21 +43,6 @@ void RegisterKeybindsData(const QEN::WeakPtr<KeybindsData>& handle)
         state->KeybindsDatas.push_back(set);
 }
 
-int32_t Movement(Root::Enum_ObjectResourceMoveAction action)
-{
-    switch (action) {
-    case Root::Enum_ObjectResourceMoveAction::E_Front:
-        return 2;
-    case Root::Enum_ObjectResourceMoveAction::E_Forward:
-        return 1;
-    case Root::Enum_ObjectResourceMoveAction::E_Backward:
-        return -1;
-    case Root::Enum_ObjectResourceMoveAction::E_Back:
-        return -2;
-    }
-    return 0;
-}
-
 } // namespace
 
 QEN::StrongPtr<Keybinds> Keybinds::Func__New()

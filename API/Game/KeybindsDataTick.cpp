@@ -53,13 +53,7 @@ void FireKeybindEvent(
     QEN::StrongPtr<Root::APINode> node = EventNode(event);
     if (!QEN::HasEventScript(node, &keybind, handler))
         return;
-    EventTarget target;
-    target.self = keybind.GetThis();
-    target.name = keybind.Name;
-    target.owner = keybind.OwnerInstance;
-    target.resource = keybind.Get_OwnerResource();
-    target.engine = keybind.GetEngine();
-    target.frozen = keybind.IsFrozen();
+    EventTarget target = EventTargetOf(keybind);
     target.native
         = [&](void (*entry)(), const QEN::StrongPtr<Root::Instance>& owner, const QEN::StrongPtr<QEN::Abstract>& self) {
               reinterpret_cast<NativeKeybindHandler>(entry)(owner, self, input, device, player, value, delta);

@@ -171,6 +171,8 @@ protected:
     }
     void TearDown() override
     {
+        // A created window is held by the open windows and its Opened wait; left there it would outlive the toolkit.
+        Root::SystemInfo::WaitCallbacks.clear();
         state = nullptr;
         gameCanvas = nullptr;
         window = nullptr;

@@ -1,16 +1,13 @@
 // Inputs, key binds, key-binding sets and keybinds resources on the real descriptions: CreateInput's names, the value
 // queries, reordering, copies, the stored forms with their limits, the resource's instance walk and the finish that
 // has a started set join the game state.
-#include "API/GameObject/GameObjectFixture.h"
+#include "KeybindFixture.h"
 
-#include "API/Game/Config.h"
-#include "API/Game/GameState.h"
-#include "API/Game/Input.h"
-#include "API/Game/Keybind.h"
-#include "API/Game/Keybinds.h"
-#include "API/Game/KeybindsData.h"
-#include "API/Root/InstanceModel.h"
-#include "API/Root/Project.h"
+#include "API/GUI/GUIModule.h"
+#include "API/GUI/Renderer.h"
+#include "API/Game/GamePlugin.h"
+#include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/Renderer.h"
 #include "API/Root/RFInternal.h"
 #include "API/Root/UnloadedResource.h"
 #include "Base/LogCapture.h"
@@ -29,8 +26,6 @@ namespace {
 
 using namespace GameTest;
 using Level = Root::Enum_LogLevel;
-using KeybindPtr = QEN::StrongPtr<Game::Keybind>;
-using SetPtr = QEN::StrongPtr<Game::KeybindsData>;
 
 String WriteXML(QEN::Abstract& object)
 {
@@ -50,49 +45,7 @@ void ReadXML(QEN::Abstract& object, const String& text)
     object.Serialize(&reader);
 }
 
-class Keybinds : public GameObjectFixture {
-protected:
-    void SetUp() override
-    {
-        GameObjectFixture::SetUp();
-        project = Root::Project::Func__New();
-        config = Game::Config::Func__New();
-        project->Plugins.push_back({ {}, config });
-        Root::SystemInfo::Set_AppProject(project);
-    }
-    void TearDown() override
-    {
-        Root::SystemInfo::WaitCallbacks.clear();
-        Root::SystemInfo::Set_AppProject(nullptr);
-        project = nullptr;
-        config = nullptr;
-        GameObjectFixture::TearDown();
-    }
-    QEN::StrongPtr<Game::GameState> PublishState()
-    {
-        QEN::StrongPtr<Game::GameState> state = Game::GameState::Func__New();
-        Root::InstanceValue(m_engine->GetScope("App"), Game::GameState::kVariable)
-            = Root::Variant(QEN::StrongPtr<QEN::Abstract>(state));
-        return state;
-    }
-    static KeybindPtr MakeKeybind(const String& name, const QEN::Array<Game::Input>& inputs = {})
-    {
-        KeybindPtr keybind = Game::Keybind::Func__New();
-        keybind->Name = name;
-        keybind->Inputs = inputs;
-        return keybind;
-    }
-    static Game::Input Key(Root::Enum_KeyboardKey key, int32_t player = 0)
-    {
-        Game::Input input;
-        input.KeyboardKey = int32_t(key);
-        input.Player = player;
-        return input;
-    }
-
-    QEN::StrongPtr<Root::Project> project;
-    QEN::StrongPtr<Game::Config> config;
-};
+class Keybinds : public KeybindFixture { };
 
 // ---- Inputs ----
 
@@ -565,6 +518,44 @@ TEST_F(Keybinds, AStartedSetJoinsTheGameStateOnceTheStateExistsForListedResource
     listed->Func_Finish(Game::KeybindsData::Func__New());
     EXPECT_TRUE(log.Contains(Level::E_Error, "Failed assertion: gamestate")) << log.Text();
     EXPECT_EQ(state->KeybindsDatas.size(), 1u);
+}
+
+TEST_F(Keybinds, ThePlugInStartStartsTheListedAndTheAutoLoadedResources)
+{
+    GUI::RegisterTypes();
+    OpenGL::RegisterTypes();
+    GUI::ActiveRenderer = OpenGL::Renderer::Func__New();
+    QEN::InstanceMeta& scope = m_engine->GetScope("App");
+    std::map<String, QEN::StrongPtr<Game::Keybinds>> resources;
+    for (const char* name : { "Listed", "Auto", "Idle" }) {
+        QEN::StrongPtr<Game::Keybinds> resource = Game::Keybinds::Func__New();
+        resource->Name = name;
+        resource->InitializeObject();
+        QEN::StrongPtr<Root::UnloadedResource> placeholder = Root::UnloadedResource::Func__New();
+        placeholder->Resource = QEN::StrongPtr<Root::ObjectResource>(resource);
+        Root::InstanceValue(scope, name)
+            = Root::Variant::VariantFromPointer(placeholder, Root::UnloadedResource::sType.lock());
+        resources[name] = resource;
+    }
+    resources["Auto"]->AutoLoad = true;
+    config->Keybinds = { resources["Listed"] };
+    auto running = [&](const char* name) {
+        const Root::Variant& value = Root::InstanceValue(scope, name);
+        return value.IsPointer() ? Game::CastTo<Game::KeybindsData>(value.Get_Pointer()) : nullptr;
+    };
+    {
+        QEN::LogCapture log;
+        Game::PluginStart(config);
+    }
+    QEN::StrongPtr<Game::GameState> state = Game::GameState::FromAppScope();
+    ASSERT_TRUE(state);
+    ASSERT_TRUE(running("Listed"));
+    ASSERT_TRUE(running("Auto"));
+    EXPECT_FALSE(running("Idle")) << "a resource neither listed nor loaded automatically is not started";
+    EXPECT_FALSE(running("Auto")->Frozen);
+    ASSERT_EQ(state->KeybindsDatas.size(), 1u) << "only the listed resource's set is evaluated";
+    EXPECT_EQ(state->KeybindsDatas[0].Ptr(), running("Listed").Ptr());
+    GUI::ActiveRenderer = nullptr;
 }
 
 } // namespace
