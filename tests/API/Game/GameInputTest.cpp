@@ -31,6 +31,13 @@
 #include <array>
 #include <cstring>
 
+// The plug-in start opens SDL's joystick subsystem, which opens the system bus; its library keeps that connection's
+// state until the process ends.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus\n";
+}
+
 namespace {
 
 using namespace GameTest;
