@@ -72,7 +72,6 @@ bool GameState::operator==(const GameState& other) const
         && VRState == other.VRState && VRStatePrevious == other.VRStatePrevious;
 }
 
-
 void GameState::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);

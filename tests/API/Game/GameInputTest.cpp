@@ -31,7 +31,7 @@
 #include <array>
 #include <cstring>
 
-// The plug-in start opens SDL's joystick subsystem, which opens the system bus, whose library keeps its connection
+// The plug-in start opens SDL's joystick subsystem, which opens the system bus; its library keeps that connection's
 // state until the process ends.
 extern "C" const char* __lsan_default_suppressions()
 {
