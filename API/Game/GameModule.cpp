@@ -12,6 +12,10 @@
 #include "API/Game/GameState.h"
 #include "API/Game/GameTypes.h"
 #include "API/Game/Hologram.h"
+#include "API/Game/Input.h"
+#include "API/Game/Keybind.h"
+#include "API/Game/Keybinds.h"
+#include "API/Game/KeybindsData.h"
 #include "API/Game/Label.h"
 #include "API/Game/Light.h"
 #include "API/Game/Location.h"
@@ -42,10 +46,10 @@ namespace Game {
 namespace {
 
 const TypeRow kTypes[] = {
-    { "Game.Input", nullptr },
-    { "Game.Keybind", nullptr },
-    { "Game.KeybindsData", nullptr },
-    { "Game.Keybinds", nullptr },
+    { "Game.Input", &BindPlain<Input> },
+    { "Game.Keybind", &BindCreatable<Keybind> },
+    { "Game.KeybindsData", &BindCreatable<KeybindsData> },
+    { "Game.Keybinds", &BindCreatable<Keybinds> },
     { "Game.GameCursor", &BindCreatable<GameCursor> },
     { "Game.ConfigCanvas", &BindPlain<ConfigCanvas> },
     { "Game.GameCanvas", &BindCreatable<GameCanvas> },
@@ -130,9 +134,11 @@ void RegisterResourceURI(const QEN::WeakPtr<Root::APINode>& type, Root::APINode:
     QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Type is not registered.");
 }
 
-// The resource classes install their look-ups here once they are built (RegisterResourceURI with the class's sType
-// and Func_FindURI); until then the types have no look-up of their own and nothing is reported.
-void RegisterKeybindsURI(const QEN::StrongPtr<Root::APINode>&) { }
+// Each resource class installs its look-up between its Finish and FindURI records.
+void RegisterKeybindsURI(const QEN::StrongPtr<Root::APINode>&)
+{
+    RegisterResourceURI(Keybinds::sType, &Keybinds::Func_FindURI);
+}
 
 void RegisterSpriteURI(const QEN::StrongPtr<Root::APINode>&)
 {

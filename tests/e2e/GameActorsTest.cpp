@@ -19,20 +19,11 @@ using namespace QENTest;
 
 namespace {
 
-std::string LittleEndian32(uint32_t value)
-{
-    return std::string { char(value), char(value >> 8), char(value >> 16), char(value >> 24) };
-}
-
-// The image list's packed file: the image count, then each image's length and bytes.
+// The image list's packed file: a red body and a white hat.
 std::string SheetFile()
 {
-    std::string file = LittleEndian32(2);
-    auto red = [](int, int) { return 0xFF0000u; };
-    auto white = [](int, int) { return 0xFFFFFFu; };
-    for (const std::string& png : { RgbPng(16, 16, red), RgbPng(8, 8, white) })
-        file += LittleEndian32(uint32_t(png.size())) + png;
-    return file;
+    return PackedImageList(
+        { RgbPng(16, 16, [](int, int) { return 0xFF0000u; }), RgbPng(8, 8, [](int, int) { return 0xFFFFFFu; }) });
 }
 
 // Tile 0, the body: "walk" (0.8 s) shows image 0 and carries attachment 1 on a track keyed from (0, 0, 10) to
@@ -170,8 +161,8 @@ TEST(GameActors, AScriptMadeSceneWithAnActorPlaysPosesAndAnswersItsAttachments)
         "App [Info] orientations 0.00 0.00 0.71 0.71",
         "App [Info] unused 0",
         // A limit takes the jump's length; speed 0 with a play time of 4 s gives a speed of 0.8 / 4.
-        "App [Info] playing walk speed 0.20 time 0.60 limit 0 duration 0.80 | jump speed 1.00 time 0.00 limit 1 "
-        "duration 1.50",
+        ("App [Info] playing walk speed 0.20 time 0.60 limit 0 duration 0.80 | jump speed 1.00 time 0.00 limit 1 "
+         "duration 1.50"),
         // The newer jump shows on render layer 0 and hides the walk's tracks there, the attachment track with them.
         "App [Info] during the jump 0",
     };
@@ -199,7 +190,8 @@ TEST(GameActors, AScriptMadeSceneWithAnActorPlaysPosesAndAnswersItsAttachments)
         EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
 
     // On the canvas, seen from above: the red body of 16 pixels about the centre with the yellow-tinted hat drawn
-    // over its middle, and the hologram's two-coloured picture 40 pixels to the side.
+    // over its middle, and the hologram's two-coloured picture 40 pixels to the side; the picture is written to the
+    // build tree as "game-actors.png".
     auto colour = [&](int x, int y) {
         const unsigned char* p = picture.At(box.x + x, box.y + y);
         return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
@@ -210,6 +202,10 @@ TEST(GameActors, AScriptMadeSceneWithAnActorPlaysPosesAndAnswersItsAttachments)
     const std::string left = colour(116, 60), right = colour(124, 60);
     EXPECT_TRUE((left == "0,0,255" && right == "0,255,0") || (left == "0,255,0" && right == "0,0,255"))
         << left << " " << right;
+    // The tile patch's two white floor tiles, a grid step of 16 apart, down and to the left.
+    EXPECT_EQ(colour(38, 82), "255,255,255");
+    EXPECT_EQ(colour(38, 98), "255,255,255");
+    EXPECT_EQ(colour(38, 90), "0,0,0");
     EXPECT_EQ(colour(10, 10), "0,0,0");
     EXPECT_EQ(colour(150, 110), "0,0,0");
 }

@@ -2,7 +2,8 @@
 // resource with a camera and a label; the plug-in start binds the canvas, the scene resource places its scene there
 // and the draw hook draws its view, whose clear colour a screen capture finds on the canvas. A hologram that the
 // scene's script adds shows its packed picture, tinted, where the camera projects it. A project without scenes shows
-// the loading bar where the draw hook puts it for the progress its script sets.
+// the loading bar where the draw hook puts it for the progress its script sets. A key pressed on the game's window
+// drives the key binding of a listed keybinds resource.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -213,4 +214,47 @@ TEST(GameCanvases, AProjectWithoutScenesShowsTheLoadingBarForItsProgress)
     };
     for (const Spot& spot : spots)
         EXPECT_EQ(ColourAt(capture, spot.x, spot.y), spot.colour) << spot.what;
+}
+
+// A keybinds resource the configuration lists: a real key press on the focused game window raises its binding's
+// Pressed and, once let go, Released, whose handler renames the window so that the start script ends the run.
+TEST(GameCanvases, AKeyPressedOnTheGameWindowDrivesTheListedKeyBinding)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
+    const std::string keybinds
+        = "<Game.Keybinds Name=\"Controls\" Type=\"Game.KeybindsData\"><Formats><Root.RFInternal/></Formats><Object>"
+          "<Game.KeybindsData Name=\"Controls\"><Keybinds Name=\"Jump\"><Inputs KeyboardKey=\"Space\"/>"
+          "<Event_Pressed Code=\""
+        + XmlAttribute(Say("'jump pressed ' .. Value .. ' ' .. Delta .. ' ' .. Device .. ' ' .. Input.KeyboardKey"))
+        + "\"/><Event_Released Code=\""
+        + XmlAttribute(Say("'jump released ' .. Value .. ' ' .. Delta") + "\nGUI.Windows[1].Caption = 'Released'")
+        + "\"/></Keybinds></Game.KeybindsData></Object></Game.Keybinds>";
+    const std::string config = "<Game.Config><Canvases ControlName=\"Game\"/><Keybinds Keybinds=\"Controls\"/>"
+                               "</Game.Config>";
+    const std::string start = "Root.Delay(Root.Time(2))\nGUI.Windows[1].Caption = 'Keys'\n"
+                              "while GUI.Windows[1].Caption ~= 'Released' do\nRoot.Delay(Root.Time(0.1))\nend\n"
+                              "Root.Quit()\n";
+    QenRunOptions options = GuiRunOptions();
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    options.files["project.xml"] = Project(Window("Waiting") + keybinds, config, start);
+    options.timeoutSeconds = 90;
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+    const std::string id = WaitForWindow("Keys", 60);
+    if (!id.empty()) {
+        Xdo("windowfocus --sync " + id, 500);
+        // Held across several polls of the keyboard, then let go.
+        Xdo("keydown space", 600);
+        Xdo("keyup space", 300);
+    }
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "the run ends after the release";
+    const QenResult result = run.get();
+    ASSERT_FALSE(id.empty()) << result.log << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    const size_t pressed = result.log.find("App [Info] jump pressed 1.0 -1.0 0 70");
+    ASSERT_NE(pressed, std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] jump released 0.0 1.0", pressed), std::string::npos) << result.log;
+    for (const char* level : { "[Error]", "[Fatal]" })
+        EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
 }

@@ -247,6 +247,17 @@ QenResult RunExample()
     return RunQen(options);
 }
 
+std::string PackedImageList(const std::vector<std::string>& images)
+{
+    auto le32 = [](uint32_t value) {
+        return std::string { char(value), char(value >> 8), char(value >> 16), char(value >> 24) };
+    };
+    std::string file = le32(uint32_t(images.size()));
+    for (const std::string& image : images)
+        file += le32(uint32_t(image.size())) + image;
+    return file;
+}
+
 std::string RgbPng(int width, int height, const std::function<uint32_t(int x, int y)>& color)
 {
     auto be32 = [](uint32_t value) {

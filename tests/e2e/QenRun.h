@@ -58,6 +58,8 @@ std::string MissingInOrder(const std::string& log, const std::vector<std::string
 
 // An RGB PNG whose pixel (x, y) has the colour 0xRRGGBB that the function gives, written with zlib.
 std::string RgbPng(int width, int height, const std::function<uint32_t(int x, int y)>& color);
+// The packed file of an image list: the image count, then each image's length and bytes (32-bit little-endian).
+std::string PackedImageList(const std::vector<std::string>& images);
 
 // The path of a file in the source or build tree, as configured by CMake.
 std::string SourcePath(const std::string& relative);

@@ -11,17 +11,18 @@
 
 namespace GameTest {
 
+// A loaded sprite resource whose object is the data.
+inline QEN::StrongPtr<Game::Sprite> MakeSprite(const QEN::StrongPtr<Game::SpriteData>& data)
+{
+    QEN::StrongPtr<Game::Sprite> sprite = Game::Sprite::Func__New();
+    sprite->AddFormat(Root::RFInternal::Func__New());
+    sprite->Set_Type(Game::SpriteData::sType.lock());
+    sprite->Set_Object(data);
+    return sprite;
+}
+
 class ActorFixture : public SpriteFixture {
 protected:
-    // A loaded sprite resource whose object is the data.
-    static QEN::StrongPtr<Game::Sprite> MakeSprite(const QEN::StrongPtr<Game::SpriteData>& data)
-    {
-        QEN::StrongPtr<Game::Sprite> sprite = Game::Sprite::Func__New();
-        sprite->AddFormat(Root::RFInternal::Func__New());
-        sprite->Set_Type(Game::SpriteData::sType.lock());
-        sprite->Set_Object(data);
-        return sprite;
-    }
     static Game::ActorLayer Layer(const QEN::StrongPtr<Game::Sprite>& sprite, int32_t tile, int32_t attachment = -1)
     {
         return Game::ActorLayer(sprite, tile, Root::ColorHDR(1, 1, 1, 1), attachment);

@@ -13,6 +13,7 @@
 #include "Engine/LuaValues.h"
 #include "Engine/ScriptContext.h"
 #include "LuaEval.h"
+#include "WaitFrame.h"
 
 #include <cstring>
 
@@ -73,21 +74,7 @@ protected:
         QEN::ScriptContext context = QEN::ScriptContext::Create(m_engine.get(), nullptr, nullptr, nullptr, script);
         m_engine->RunScript(script, context);
     }
-    // One frame of waits: each whose condition holds runs its action and goes.
-    static void Frame()
-    {
-        QEN::Array<Root::WaitCallback> pending;
-        pending.swap(Root::SystemInfo::WaitCallbacks);
-        for (Root::WaitCallback& wait : pending) {
-            auto* condition = dynamic_cast<Root::CCallback*>(wait.ConditionHold.Ptr());
-            if (condition && !condition->CallBool()) {
-                Root::SystemInfo::WaitCallbacks.push_back(wait);
-                continue;
-            }
-            if (auto* action = dynamic_cast<Root::CCallback*>(wait.ActionHold.Ptr()))
-                action->CallVoid();
-        }
-    }
+    static void Frame() { QENTest::RunWaitFrame(); }
 
     QEN::StrongPtr<Game::Sprite> sprite;
     QEN::StrongPtr<Game::Actor> hero;

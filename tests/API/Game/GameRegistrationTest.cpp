@@ -203,7 +203,7 @@ TEST_F(GameRegistration, HeldNodesKeepTheirHandles)
         "Game.SpriteSequenceResult", "Game.SpriteSequence", "Game.SpritePose", "Game.SpriteTile",
         "Game.SpriteAnimationFrame", "Game.SpriteAnimation", "Game.SpriteAsset", "Game.SpriteData", "Game.Sprite",
         "Game.Hologram", "Game.GameCanvas", "Game.GameCursor", "Game.SceneResource", "Game.Tilepatch",
-        "Game.Actor" };
+        "Game.Actor", "Game.Input", "Game.Keybind", "Game.KeybindsData", "Game.Keybinds" };
     // The plug-in callbacks and the grid functions of the module itself are bound too.
     const std::set<String> boundFunctions = { "Game.PluginValidate", "Game.PluginStart", "Game.PluginStop",
         "Game.PluginDone", "Game.GetGridCoordByVector", "Game.GetGridVectorByCoord", "Game.State", "Game._Get_State" };

@@ -3,6 +3,8 @@
 // a sequence mirrored for the facing it lacks. The frames are written to the build tree as "game-actor-*.png".
 #include "GamePixelFixture.h"
 
+#include "API/Game/ActorFixture.h"
+
 #include "API/GUI/RFImage.h"
 #include "API/GUI/RFImageAtlas.h"
 #include "API/GUI/RFImageList.h"
@@ -12,7 +14,6 @@
 #include "API/Game/SpriteAnimation.h"
 #include "API/Game/SpriteData.h"
 #include "API/Root/ImageList.h"
-#include "API/Root/RFInternal.h"
 #include "Toolkit/Image.h"
 
 #include <epoxy/gl.h>
@@ -106,14 +107,6 @@ protected:
         sequence->Tracks.push_back(track);
         return track;
     }
-    static QEN::StrongPtr<Game::Sprite> MakeSprite(const QEN::StrongPtr<Game::SpriteData>& data)
-    {
-        QEN::StrongPtr<Game::Sprite> sprite = Game::Sprite::Func__New();
-        sprite->AddFormat(Root::RFInternal::Func__New());
-        sprite->Set_Type(Game::SpriteData::sType.lock());
-        sprite->Set_Object(data);
-        return sprite;
-    }
     static Root::Vector4 Facing(float angle) { return Root::Vector4(0, 0, std::sin(angle / 2), std::cos(angle / 2)); }
 
     // A 64 by 64 canvas with one view over a lit scene that holds the actor; draws one frame.
@@ -180,7 +173,7 @@ TEST_F(ActorPixels, TheWalkShowsItsFramesAtThePoseTimes)
     QEN::StrongPtr<Game::SpriteTile> head = AddTile(data);
     QEN::StrongPtr<Game::SpriteSequence> headWalk = AddSequence(head, "walk", Root::Vector4(0, 0, 0, 1));
     AddTrack(headWalk, 3)->RenderLayer = 1;
-    QEN::StrongPtr<Game::Sprite> sprite = MakeSprite(data);
+    QEN::StrongPtr<Game::Sprite> sprite = GameTest::MakeSprite(data);
 
     QEN::StrongPtr<Game::Actor> actor = Game::Actor::Func__New();
     actor->Layers = { Game::ActorLayer(sprite, 0), Game::ActorLayer(sprite, 1, Root::ColorHDR(1, 1, 0, 1), 1) };
@@ -218,7 +211,7 @@ TEST_F(ActorPixels, AFacingWithoutItsSequenceShowsTheMirroredOne)
     data->Images = Sheet({ SplitImage(16, 16, kRed, kBlue) });
     QEN::StrongPtr<Game::SpriteTile> tile = AddTile(data);
     AddTrack(AddSequence(tile, "stand", Facing(0)), 0);
-    QEN::StrongPtr<Game::Sprite> sprite = MakeSprite(data);
+    QEN::StrongPtr<Game::Sprite> sprite = GameTest::MakeSprite(data);
     QEN::StrongPtr<Game::Actor> actor = Game::Actor::Func__New();
     actor->Layers = { Game::ActorLayer(sprite, 0) };
     DrawFrame(actor);
