@@ -418,6 +418,20 @@ int LuaClassPrefixOfValue(lua_State* state, int index, StrongPtr<APINode>* type)
     return prefix;
 }
 
+const void* LuaMetatableIdentity(lua_State* state, int index)
+{
+    if (!lua_getmetatable(state, index))
+        return nullptr;
+    const void* metatable = lua_topointer(state, -1);
+    lua_pop(state, 1);
+    return metatable;
+}
+
+bool LuaIsClassMetatable(lua_State* state, const void* metatable)
+{
+    return CacheOf(state).infos.count(metatable) > 0;
+}
+
 StrongPtr<APINode> LuaTypeOfValue(lua_State* state, int index)
 {
     StrongPtr<APINode> type;
