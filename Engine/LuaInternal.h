@@ -33,6 +33,9 @@ String LuaMetatableName(const char* prefix, const Root::APINode& type);
 // Pushes the metatable of that kind (one of the kLua...Prefix constants) for the class, nil when it has none; the
 // look-up by name is made once per class and kind.
 int LuaPushClassMetatable(lua_State* state, const char* prefix, const Root::APINode& type);
+// Publishes the class to the state if it has not been yet (see LuaScripter::PublishClass); false when the state
+// does not publish it.
+bool LuaPublishClass(lua_State* state, const Root::APINode& type);
 // Records the class metatable at index, made for that prefix, so that values of it are told apart without their
 // metatable's name being read.
 void LuaRememberClassMetatable(lua_State* state, int index, const char* prefix);

@@ -317,6 +317,13 @@ int MemberRead(lua_State* state, InstanceRule rule)
             FailAssertion("childNode->Get_HasInstanceParameter()");
         return 1;
     }
+    if (type == Enum_APINodeType::E_class && LuaPublishClass(state, *member) && lua_type(state, 1) == LUA_TTABLE) {
+        // A class published just now has its entry in the table that holds it: the read gives that table, as every
+        // later read does.
+        lua_pushvalue(state, 2);
+        if (lua_rawget(state, 1) == LUA_TTABLE)
+            return 1;
+    }
     lua_settop(state, getter ? 1 : 0);
     switch (static_cast<Enum_APINodeType>(member->NodeType)) {
     case Enum_APINodeType::E_namespace:
