@@ -157,10 +157,10 @@ void CopyElement(const tinyxml2::XMLElement& from, XMLTreeElement& to)
 
 // ----- Elements
 
-int32_t XMLTreeElement::FindIndex(const String& name) const
+int32_t XMLTreeElement::FindIndex(std::string_view name) const
 {
     if (!m_index && m_attributes.size() > IndexFrom) {
-        m_index = std::make_unique<std::unordered_map<String, uint32_t>>();
+        m_index = std::make_unique<std::unordered_map<String, uint32_t, NameHash, std::equal_to<>>>();
         m_index->reserve(m_attributes.size() * 2);
         // The first of equal names wins, as in a scan.
         for (uint32_t i = 0; i < m_attributes.size(); ++i)
@@ -177,7 +177,7 @@ int32_t XMLTreeElement::FindIndex(const String& name) const
     return -1;
 }
 
-const String* XMLTreeElement::FindAttribute(const String& name) const
+const String* XMLTreeElement::FindAttribute(std::string_view name) const
 {
     const int32_t index = FindIndex(name);
     return index < 0 ? nullptr : &m_attributes[static_cast<uint32_t>(index)].value;
