@@ -375,4 +375,30 @@ TEST_F(GUILua, LuaBooleansSetBoolAndIntegerPropertiesAsOneOrZero)
     }
 }
 
+// Borrowed GUI records go through the shared guard: a field changed through the script changes the object, a field
+// keeps its object alive, and an element kept after its array dropped it is null.
+TEST_F(GUILua, BorrowedGUIRecordsAreCheckedAndKeepTheirOwners)
+{
+    struct Case {
+        const char* chunk;
+        const char* result;
+    };
+    const Case cases[] = {
+        { "local g = GUI.GraphicListbox() local c = g.ArrowColor c.Red = 9 return g.ArrowColor.Red", "9" },
+        { "local g = GUI.GraphicListbox() local a, b = g.ArrowColor, g.ArrowColor a.Green = 4 return b.Green", "4" },
+        { "local i = GUI.GraphicListboxItem() local s = i.Size s.X = 5 return i.Size.X", "5.0" },
+        { "local c = (function() local g = GUI.GraphicListbox() g.ArrowColor.Blue = 7 return g.ArrowColor end)() "
+          "collectgarbage() collectgarbage() return c.Blue",
+            "7" },
+        { "local n = GUI.Notebook() n:_Add_Tabs(GUI.NotebookTab()) n.Tabs[1].Text = 'one' return n.Tabs[1].Text",
+            "one" },
+        { "local n = GUI.Notebook() n:_Add_Tabs(GUI.NotebookTab()) local t = n.Tabs[1] n:_Clear_Tabs() return t.Text",
+            "test:1: Structure of type 'GUI.NotebookTab' is null." },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.chunk);
+        EXPECT_EQ(Eval(item.chunk), item.result);
+    }
+}
+
 } // namespace
