@@ -291,10 +291,11 @@ void* InstanceByPrefix(lua_State* state, LuaUserdataKind kind, void* memory, int
 
 // The object a method runs on, with the class check of its value; a value whose class metatable the call accepted
 // before is not checked again.
-void* MethodInstance(lua_State* state, FunctionUpvalue& data, StrongPtr<Abstract>& hold, void*& memory)
+void* MethodInstance(
+    lua_State* state, FunctionUpvalue& data, StrongPtr<Abstract>& hold, void*& memory, LuaUserdataKind& kind)
 {
     const APINode& node = *data.node;
-    const LuaUserdataKind kind = LuaEngineUserdataKind(state, 1, memory);
+    kind = LuaEngineUserdataKind(state, 1, memory);
     const void* metatable = LuaMetatableIdentity(state, 1);
     if (metatable && metatable == data.metatable) {
         void* instance = InstanceByPrefix(state, kind, memory, data.prefix, hold);
@@ -329,14 +330,15 @@ int LuaMemberFunctionCall(lua_State* state)
     StrongPtr<Abstract> hold;
     void* instance = nullptr;
     void* memory = nullptr;
+    LuaUserdataKind kind = LuaUserdataKind::None;
     if (data.takesInstance) {
-        instance = MethodInstance(state, data, hold, memory);
+        instance = MethodInstance(state, data, hold, memory, kind);
         if (!instance)
             return 0;
     }
     if (node.LuaCaller) {
         LuaAnchorScope anchors(state);
-        LuaBorrowScope borrow(state, instance ? 1 : 0, memory);
+        LuaBorrowScope borrow(state, instance ? 1 : 0, memory, kind);
         return LuaRunCaller(state, node.LuaCaller, instance);
     }
     // The reflective path below works on engine objects only.

@@ -65,6 +65,8 @@ struct LuaBorrowParent {
     lua_State* state = nullptr;
     int index = 0;
     const void* memory = nullptr;
+    // The userdata's layout when the caller has read it already.
+    LuaUserdataKind kind = LuaUserdataKind::None;
 };
 
 // Names the value a glue call runs on (at a stack index), so that the borrowed values it hands out keep that
@@ -75,12 +77,12 @@ public:
         : LuaBorrowScope(state, index, index > 0 ? lua_touserdata(state, index) : nullptr)
     {
     }
-    // The same for a value whose memory the caller has read already.
-    LuaBorrowScope(lua_State* state, int index, const void* memory)
+    // The same for a value whose memory (and layout) the caller has read already.
+    LuaBorrowScope(lua_State* state, int index, const void* memory, LuaUserdataKind kind = LuaUserdataKind::None)
         : m_outer(s_current)
     {
         // A positive index is already absolute; none other names a value.
-        s_current = index > 0 ? LuaBorrowParent { state, index, memory } : LuaBorrowParent { state, 0, nullptr };
+        s_current = index > 0 ? LuaBorrowParent { state, index, memory, kind } : LuaBorrowParent { state, 0, nullptr };
     }
     ~LuaBorrowScope() { s_current = m_outer; }
     LuaBorrowScope(const LuaBorrowScope&) = delete;

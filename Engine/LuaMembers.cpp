@@ -210,9 +210,10 @@ StrongPtr<APINode> Held(const FoundMember& found)
 // The object a cached member runs on, by the handler's rule and the value's layout. A handle is read in place: the
 // value stays on the stack while the member runs, so its reference keeps the object alive. A weak handle is locked
 // into hold.
-void* CachedInstance(lua_State* state, InstanceRule rule, StrongPtr<Abstract>& hold, void*& memory)
+void* CachedInstance(
+    lua_State* state, InstanceRule rule, StrongPtr<Abstract>& hold, void*& memory, LuaUserdataKind& kind)
 {
-    const LuaUserdataKind kind = LuaEngineUserdataKind(state, 1, memory);
+    kind = LuaEngineUserdataKind(state, 1, memory);
     if (kind == LuaUserdataKind::None || (rule == InstanceRule::Pointer) == (kind == LuaUserdataKind::Handle))
         return nullptr;
     if (rule == InstanceRule::Pointer)
@@ -240,8 +241,9 @@ int CachedRead(lua_State* state, InstanceRule rule)
     const auto type = static_cast<Enum_APINodeType>(member->NodeType);
     StrongPtr<Abstract> hold;
     void* memory = nullptr;
+    LuaUserdataKind kind = LuaUserdataKind::None;
     if (type == Enum_APINodeType::E_property && member->LuaCaller) {
-        void* instance = CachedInstance(state, rule, hold, memory);
+        void* instance = CachedInstance(state, rule, hold, memory, kind);
         if (!instance) {
             lua_settop(state, 2);
             return -1;
@@ -250,12 +252,12 @@ int CachedRead(lua_State* state, InstanceRule rule)
         lua_settop(state, 1);
         LuaGuardScope guard(state);
         LuaAnchorScope anchors(state);
-        LuaBorrowScope borrow(state, 1, memory);
+        LuaBorrowScope borrow(state, 1, memory, kind);
         return LuaRunCaller(state, member->LuaCaller, instance);
     }
     if (type == Enum_APINodeType::E_function || type == Enum_APINodeType::E_event) {
         // A closure runs nothing here: only whether there is an object counts.
-        if (CachedInstance(state, rule, hold, memory) && lua_getuservalue(state, 3) == LUA_TFUNCTION)
+        if (CachedInstance(state, rule, hold, memory, kind) && lua_getuservalue(state, 3) == LUA_TFUNCTION)
             return 1;
     }
     lua_settop(state, 2);
