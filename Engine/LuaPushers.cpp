@@ -59,10 +59,10 @@ void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const 
     if (!type)
         LuaRaise(state, "Invalid pointer type to be pushed.");
     int parent = ParentIndex(state);
-    const LuaUserdataKind known = LuaBorrowScope::Current().kind;
-    const LuaUserdataKind parentKind = parent == 0 ? LuaUserdataKind::None
-        : known != LuaUserdataKind::None       ? known
-                                               : LuaEngineUserdataKind(state, parent);
+    // The scope may know the parent's layout already.
+    LuaUserdataKind parentKind = parent > 0 ? LuaBorrowScope::Current().kind : LuaUserdataKind::None;
+    if (parent > 0 && parentKind == LuaUserdataKind::None)
+        parentKind = LuaEngineUserdataKind(state, parent);
     if (parentKind == LuaUserdataKind::None)
         parent = 0;
     // A borrowed parent passes on its checks and its owner: the chain never grows a userdata per level.

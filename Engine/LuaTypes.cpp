@@ -100,9 +100,8 @@ void LuaScripter::RegisterType(StrongPtr<APINode> type)
 {
     if (!type)
         return;
-    if (std::none_of(m_published.begin(), m_published.end(), [&](const WeakPtr<APINode>& tree) {
-            return tree.Block() == type.Block();
-        }))
+    if (std::none_of(m_published.begin(), m_published.end(),
+            [&](const WeakPtr<APINode>& tree) { return tree.Block() == type.Block(); }))
         m_published.push_back(type);
     m_tables = 0;
     m_underVisible = false;

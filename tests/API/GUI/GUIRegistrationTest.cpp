@@ -269,6 +269,19 @@ protected:
         return QENTest::EvalChunk(state, chunk);
     }
 
+    struct ChunkCase {
+        const char* chunk;
+        const char* result;
+    };
+    // Each chunk's result (or its error text).
+    void ExpectResults(std::initializer_list<ChunkCase> cases)
+    {
+        for (const ChunkCase& item : cases) {
+            SCOPED_TRACE(item.chunk);
+            EXPECT_EQ(Eval(item.chunk), item.result);
+        }
+    }
+
     GUINode mModule;
     std::unique_ptr<QEN::Engine> m_engine;
 };
@@ -351,39 +364,28 @@ TEST_F(GUILua, SetterStreamsGiveNothingThatDoesNotFitTheParameter)
         parameters.Set_Seek(0);
         QEN::gAPI->Find("GUI.Notebook._Set_Tabs")->Func_Call(parameters, notebook);
         EXPECT_TRUE(notebook->Tabs.empty()) << "the setter got an empty array";
-        EXPECT_EQ(parameters.Get_Error(), "Array count out of range in parameter stream: " + std::to_string(item.count));
+        EXPECT_EQ(
+            parameters.Get_Error(), "Array count out of range in parameter stream: " + std::to_string(item.count));
     }
 }
 
 // A Lua boolean counts as 1 or 0 where a GUI setter reads a bool or an integer.
 TEST_F(GUILua, LuaBooleansSetBoolAndIntegerPropertiesAsOneOrZero)
 {
-    struct Case {
-        const char* chunk;
-        const char* result;
-    };
-    const Case cases[] = {
+    ExpectResults({
         { "local p = GUI.Picture() p.Enabled = false return p.Enabled", "0" },
         { "local p = GUI.Picture() p.Enabled = false p.Enabled = true return p.Enabled", "1" },
         { "local p = GUI.Picture() p.Border = true return p.Border", "1" },
         { "local p = GUI.Picture() p.Border = 5 p.Border = false return p.Border", "0" },
         { "local n = GUI.Notebook() n.TabDirection = true return n.TabDirection", "1" },
-    };
-    for (const Case& item : cases) {
-        SCOPED_TRACE(item.chunk);
-        EXPECT_EQ(Eval(item.chunk), item.result);
-    }
+    });
 }
 
 // Borrowed GUI records go through the shared guard: a field changed through the script changes the object, a field
 // keeps its object alive, and an element kept after its array dropped it is null.
 TEST_F(GUILua, BorrowedGUIRecordsAreCheckedAndKeepTheirOwners)
 {
-    struct Case {
-        const char* chunk;
-        const char* result;
-    };
-    const Case cases[] = {
+    ExpectResults({
         { "local g = GUI.GraphicListbox() local c = g.ArrowColor c.Red = 9 return g.ArrowColor.Red", "9" },
         { "local g = GUI.GraphicListbox() local a, b = g.ArrowColor, g.ArrowColor a.Green = 4 return b.Green", "4" },
         { "local i = GUI.GraphicListboxItem() local s = i.Size s.X = 5 return i.Size.X", "5.0" },
@@ -394,11 +396,7 @@ TEST_F(GUILua, BorrowedGUIRecordsAreCheckedAndKeepTheirOwners)
             "one" },
         { "local n = GUI.Notebook() n:_Add_Tabs(GUI.NotebookTab()) local t = n.Tabs[1] n:_Clear_Tabs() return t.Text",
             "test:1: Structure of type 'GUI.NotebookTab' is null." },
-    };
-    for (const Case& item : cases) {
-        SCOPED_TRACE(item.chunk);
-        EXPECT_EQ(Eval(item.chunk), item.result);
-    }
+    });
 }
 
 } // namespace
