@@ -125,25 +125,38 @@ void VertexStream::Bind(Target target)
         glGenBuffers(1, &name);
         m_name = name;
         m_generation = g_contextGeneration;
+        m_capacity = 0;
     }
     glBindBuffer(target == Target::Indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER, m_name);
 }
 
-void VertexStream::Upload(const void* data, size_t bytes)
+void VertexStream::Store(Target target, const void* data, size_t bytes)
 {
     if (!Platform::GLIsCurrent())
         return;
-    Bind();
-    // New storage each time: the driver need not wait for the draws that still read the old contents.
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), bytes ? data : nullptr, GL_STREAM_DRAW);
+    Bind(target);
+    const GLenum binding = target == Target::Indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
+    // The storage is kept and only grows: storage made anew for every draw costs the software driver fresh pages
+    // each time. A size of 0 still makes storage, so the attribute points at a buffer that exists.
+    if (bytes > m_capacity || m_capacity == 0) {
+        size_t capacity = m_capacity ? m_capacity : 256;
+        while (capacity < bytes)
+            capacity *= 2;
+        glBufferData(binding, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+        m_capacity = capacity;
+    }
+    if (bytes)
+        glBufferSubData(binding, 0, GLsizeiptr(bytes), data);
+}
+
+void VertexStream::Upload(const void* data, size_t bytes)
+{
+    Store(Target::Vertices, data, bytes);
 }
 
 void VertexStream::UploadIndices(const void* data, size_t bytes)
 {
-    if (!Platform::GLIsCurrent())
-        return;
-    Bind(Target::Indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(bytes), bytes ? data : nullptr, GL_STREAM_DRAW);
+    Store(Target::Indices, data, bytes);
 }
 
 void VertexStream::Point(int32_t location, int32_t components, int32_t type, bool normalized)
@@ -220,8 +233,8 @@ void CountImmediateDrawCall(Enum_Mode mode, int32_t count)
 void ImmediateDrawArrays(Enum_Mode mode, int32_t count)
 {
     CountImmediateDrawCall(mode, count);
-    const bool faces = mode == Enum_Mode::E_TRIANGLES || mode == Enum_Mode::E_TRIANGLE_STRIP
-        || mode == Enum_Mode::E_TRIANGLE_FAN;
+    const bool faces
+        = mode == Enum_Mode::E_TRIANGLES || mode == Enum_Mode::E_TRIANGLE_STRIP || mode == Enum_Mode::E_TRIANGLE_FAN;
     const bool culled = faces && Platform::GLIsCurrent() && glIsEnabled(GL_CULL_FACE);
     if (culled)
         glDisable(GL_CULL_FACE);
@@ -354,8 +367,9 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad)
     batch.positions.clear();
     batch.uvs.clear();
     batch.colors.clear();
-    AppendQuad(batch, ImageQuad { { image.positions[0], image.positions[1], image.positions[2], image.positions[3] },
-                          { image.uvs[0], image.uvs[1], image.uvs[2], image.uvs[3] }, quad.color, nullptr });
+    AppendQuad(batch,
+        ImageQuad { { image.positions[0], image.positions[1], image.positions[2], image.positions[3] },
+            { image.uvs[0], image.uvs[1], image.uvs[2], image.uvs[3] }, quad.color, nullptr });
     batch.texture = quad.texture;
     batch.renderer = &renderer;
     batch.shader = renderer.CurrentShader.lock().Ptr();

@@ -32,9 +32,11 @@ public:
 private:
     enum class Target { Vertices, Indices };
     void Bind(Target target = Target::Vertices);
+    void Store(Target target, const void* data, size_t bytes);
 
     uint32_t m_name = 0;
     uint32_t m_generation = 0;
+    size_t m_capacity = 0;
 };
 
 // Called when the module's vertex array is made: a new shared context, in which no buffer object of ours exists.
