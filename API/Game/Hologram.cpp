@@ -1,8 +1,11 @@
 #include "API/Game/Hologram.h"
 
+#include "API/GUI/Renderer.h"
 #include "API/Game/GameTypes.h"
 #include "API/Game/View.h"
 #include "API/OpenGL/RFModel.h"
+#include "API/OpenGL/Renderer.h"
+#include "Base/CheckPointer.h"
 #include "Base/Serial.h"
 #include "Base/SerialTemplates.h"
 
@@ -47,6 +50,22 @@ void Hologram::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
     if (scene)
         AddPointRenderEntry(*scene, *this);
     Object::Func_DrawProcess(scene);
+}
+
+void Hologram::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
+{
+    QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
+    QEN::CheckPointer(renderer);
+    const bool shadows
+        = (enum_int(Parameters.Drawing) & enum_int(HologramParameters::Enum_DrawingFlags::E_Shadow)) != 0;
+    if (renderer->CurrentPhase == OpenGL::Renderer::Enum_RenderPhase::E_ShadowMap && !shadows)
+        return;
+    renderer->Set_MatrixWorld(Get_MatrixWorld());
+    Func_DrawPre(context);
+    Parameters.Scale = Root::Vector3(1, 1, 1);
+    renderer->CurrentSpriteTrack = 0;
+    Parameters.Func_Draw(context, Root::Vector3(0, 0, 0), Scale, Root::Vector4(0, 0, 0, 1), Time, TintColor,
+        TintSpecular, LayerColor, Image.lock(), Root::Rect(0, 0, 1, 1));
 }
 
 bool Hologram::operator==(const Hologram& other) const

@@ -23,6 +23,9 @@ public:
     Root::Box& Get_BoundingBox() override;
     // One entry at the projected depth of the hologram's position, then the children.
     void Func_DrawProcess(QEN::StrongPtr<Scene> scene) override;
+    // The image on the parameters' mesh at the object's world matrix and scale; in the shadow-map pass only when the
+    // parameters cast shadows.
+    void Func_Draw(QEN::StrongPtr<GUI::RenderContext> context) override;
 
     bool operator==(const Hologram& other) const;
     bool operator!=(const Hologram& other) const { return !(*this == other); }

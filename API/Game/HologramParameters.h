@@ -18,10 +18,18 @@
 
 #include <cstdint>
 
+namespace GUI {
+class RenderContext;
+} // namespace GUI
+
 namespace OpenGL {
 class RFModel;
 class ModelMesh;
 } // namespace OpenGL
+
+namespace Root {
+class Image;
+} // namespace Root
 
 namespace Game {
 
@@ -68,11 +76,33 @@ public:
     // Fills the mesh for this set's type, drops the triangles outside Section and updates the mesh metrics.
     void BuildMesh(OpenGL::ModelMesh& mesh) const;
 
+    // ---- Drawing (HologramParametersDraw.cpp), through the active renderer ----
+    // The texture filters of the image's texture by Filtering; nothing for no image or no texture.
+    void Func_ApplyFiltering(const QEN::WeakPtr<Root::Image>& image);
+    // The image on this set's mesh, its area as the texture window, the scale reordered and the mesh turned into the
+    // plane the sprites stand in. Draws nothing when the set gives no model.
+    void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& position,
+        const Root::Vector3& scale, const Root::Vector4& rotation, float time, const Root::ColorHDR& tint,
+        const Root::ColorHDR& specular, const Root::ColorHDR& layer, const QEN::StrongPtr<Root::Image>& image,
+        const Root::Rect& area);
+    // Any model between DrawPre and DrawPost, with this set's animation settings; the tint times layer when Tinted.
+    void Func_DrawModel(const QEN::StrongPtr<GUI::RenderContext>& context, const QEN::StrongPtr<Root::Model>& model,
+        const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, float time,
+        const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer);
+    // Saves the world matrix and composes the placement onto it (turned to the camera by Rendering), then switches
+    // depth, culling, blending and lighting as the set asks. DrawPost on the same set puts them back.
+    void Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& position,
+        const Root::Vector3& scale, const Root::Vector4& rotation);
+    void Func_DrawPost(const QEN::StrongPtr<GUI::RenderContext>& context);
+
     bool operator==(const HologramParameters& other) const;
     bool operator!=(const HologramParameters& other) const { return !(*this == other); }
     void Serialize(QEN::Serial* serial);
 
 private:
+    // Whether DrawPre turned the depth test off, so that DrawPost turns back on only what DrawPre changed.
+    bool m_depthTurnedOff = false;
+
     static bool Matches(const QEN::StrongPtr<Root::Model>& model, const HologramParameters& parameters);
     static void TrimManaged();
 };

@@ -1,12 +1,15 @@
 // Game::Label: stored form, copies, equality, the measured box and the text drawing.
 #include "API/Game/Label.h"
 
+#include "API/GUI/RFImageAtlas.h"
 #include "API/GUI/RenderContext.h"
 #include "API/GUI/Renderer.h"
 #include "API/Game/GameTypes.h"
+#include "API/Game/ResourceResolution.h"
 #include "API/Game/Scene.h"
 #include "API/Game/View.h"
 #include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/RFFreeTypeFont.h"
 #include "API/OpenGL/RenderContext.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/Color.h"
@@ -35,6 +38,21 @@ Root::Color ToColor(const Root::ColorHDR& color)
 Root::ColorHDR ToColorHDR(const Root::Color& color)
 {
     return Root::ColorHDR(color.Red / 255.0f, color.Green / 255.0f, color.Blue / 255.0f, color.Alpha / 255.0f);
+}
+
+// The parameters' texture filtering on every page of the font's glyph atlas.
+void FilterGlyphTextures(HologramParameters& parameters, QEN::StrongPtr<Root::Font> font)
+{
+    if (!font)
+        return;
+    auto freeType = CastTo<OpenGL::RFFreeTypeFont>(ConvertResolved(OpenGL::RFFreeTypeFont::sType, font, false));
+    if (!freeType || !freeType->GlyphImages)
+        return;
+    auto atlas = CastTo<GUI::RFImageAtlas>(ConvertResolved(GUI::RFImageAtlas::sType, freeType->GlyphImages, false));
+    if (!atlas)
+        return;
+    for (const QEN::StrongPtr<Root::Image>& page : atlas->Canvases)
+        parameters.Func_ApplyFiltering(page);
 }
 
 } // namespace
@@ -120,12 +138,17 @@ void Label::DrawLabelText(
     const Root::Color ambient = scene ? ToColor(scene->AmbientLightColor) : Root::Color(255, 255, 255, 255);
     const Root::Color first = Root::Color::Modulate(ToColor(top), ambient);
     const Root::Color second = Root::Color::Modulate(ToColor(bottom), ambient);
-    if (auto* gl = dynamic_cast<OpenGL::RenderContext*>(&context)) {
-        gl->Func_DrawTextEx(Text, area, ToColorHDR(first), ToColorHDR(second), Font.Get_Font(), LineSpacing,
-            CharacterSpacing, nullptr);
-        return;
-    }
-    context.Func_DrawText(Text, area, first, second, Font.Get_Font());
+    // The parameters' placement and drawing switches hold for this text only.
+    const bool placed = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer) != nullptr;
+    if (placed)
+        Parameters.Func_DrawPre(nullptr, Root::Vector3(0, 0, 0), Root::Vector3(1, 1, 1), Root::Vector4(0, 0, 0, 1));
+    if (auto* gl = dynamic_cast<OpenGL::RenderContext*>(&context))
+        gl->Func_DrawTextEx(
+            Text, area, ToColorHDR(first), ToColorHDR(second), Font.Get_Font(), LineSpacing, CharacterSpacing, nullptr);
+    else
+        context.Func_DrawText(Text, area, first, second, Font.Get_Font());
+    if (placed)
+        Parameters.Func_DrawPost(nullptr);
 }
 
 void Label::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
@@ -140,6 +163,7 @@ void Label::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
     if (renderer)
         renderer->Set_MatrixWorld(Get_MatrixWorld());
     Func_DrawPre(context);
+    FilterGlyphTextures(Parameters, Font.Get_Font());
     context->Set_TextScaling(Root::Vector2(Scale.X, Scale.Y));
     if (phase == OpenGL::Renderer::Enum_RenderPhase::E_Draw && ShadowColor.Alpha != 0) {
         const float offset = ShadowDistance * float(Font.Get_Font()->LineHeight);

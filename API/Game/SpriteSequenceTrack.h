@@ -8,8 +8,15 @@
 #include "API/Root/Rect.h"
 #include "Base/Abstract.h"
 
+namespace GUI {
+class RenderContext;
+} // namespace GUI
+
 namespace Game {
 
+class SpriteAnimation;
+class SpriteData;
+class SpritePose;
 class SpriteSequence;
 
 class SpriteSequenceTrack : public QEN::Abstract {
@@ -29,8 +36,16 @@ public:
     int32_t Get_Index() const;
     // Stores the key's values (all four members, or only the member node given) at that time; keys stay ordered by
     // time, a key at the same time is overwritten and a default value adds no key.
-    void Func_SetKeyframe(
-        const QEN::StrongPtr<SpriteSequenceKey>& key, float time, const QEN::StrongPtr<Root::APINode>& property = nullptr);
+    void Func_SetKeyframe(const QEN::StrongPtr<SpriteSequenceKey>& key, float time,
+        const QEN::StrongPtr<Root::APINode>& property = nullptr);
+    // Fills the key with the values at that time, mapped by the repeating method over the pose's sequence duration
+    // unless repeat is false. No key: "No key structure." at Error.
+    void Func_GetKeyframe(const QEN::StrongPtr<SpriteSequenceKey>& key, float time, bool repeat = true);
+    // Draws what the track shows at that time (an atlas image or animation frame, a model, or in preview its physics
+    // shape) through its hologram parameters, tinted by the key colour times tint.
+    void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context, const QEN::StrongPtr<SpriteData>& data,
+        const QEN::StrongPtr<SpritePose>& pose, float time, const Root::ColorHDR& tint, const Root::ColorHDR& specular,
+        const Root::ColorHDR& layer, bool preview = false);
     // The four key arrays equal and the instance values matching.
     bool KeysEqual(const SpriteSequenceTrack& other) const;
     // The sprite data's track orientation when the owner chain reaches it, else the identity.
@@ -64,5 +79,19 @@ protected:
     SpriteSequenceTrack() = default;
     SpriteSequenceTrack(const SpriteSequenceTrack& other) = default;
 };
+
+// The time mapped into a timeline of that duration: Loop (0) wraps, Once (1) stops at the end, Oscillate (2) runs
+// back and forth; a duration not above 0 or another method keeps the time. The double form is the model drawing's.
+float ApplyRepeatingMethod(int32_t method, float time, float duration);
+// The track's four key arrays at time t by its transition curve; an empty array gives its default, the orientation
+// default being the data's DefaultTrackOrientation. The pose is not read.
+void EvaluateTrackKeys(const SpriteData& data, const SpritePose& pose, const SpriteSequenceTrack& track,
+    SpriteSequenceKey& out, float time);
+// The same after mapping the time by the track's repeating method over the pose's SequenceDuration (when above 0).
+void EvaluateTrackRepeated(const SpriteData& data, const SpritePose& pose, const SpriteSequenceTrack& track,
+    SpriteSequenceKey& out, float time);
+// The position of the frame shown at that time, the time mapped over the frames' total by the repeating method;
+// the first frame for a total not above 0. The animation has at least one frame.
+size_t SelectAnimationFrame(const SpriteAnimation& animation, int32_t repeatingMethod, float time);
 
 } // namespace Game

@@ -14,55 +14,13 @@ namespace Game {
 
 namespace {
 
-// The value of ordered keys at time t, as the track's transition curve steps between them.
-template <class K, class V, class Step>
-V KeyValueAt(const QEN::Array<K>& keys, float t, const V& fallback, int32_t curve, Step step)
+// The track's placement at the start of its pose, in one key kept for the whole run.
+const SpriteSequenceKey& PlacementAtStart(
+    const SpriteData& data, const SpritePose& pose, const SpriteSequenceTrack& track)
 {
-    if (keys.empty())
-        return fallback;
-    if (keys.size() == 1)
-        return keys[0].Value;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i].Time == t)
-            return keys[i].Value;
-        if (keys[i].Time > t) {
-            if (i == 0)
-                return keys[0].Value;
-            const K& a = keys[i - 1];
-            const K& b = keys[i];
-            const float f = (t - a.Time) / (b.Time - a.Time);
-            switch (curve) {
-            case 0:
-                return step(a.Value, b.Value, f);
-            case 1:
-                return b.Value;
-            case 2:
-                return a.Value;
-            default:
-                return fallback;
-            }
-        }
-    }
-    return keys.back().Value;
-}
-
-struct TrackPlacement {
-    Root::Vector3 position;
-    Root::Vector3 scale;
-    Root::Vector4 orientation;
-};
-
-TrackPlacement PlacementAtStart(const SpriteSequenceTrack& track, const SpriteData& data)
-{
-    const float t = 0.0f;
-    auto lerp3 = [](const Root::Vector3& a, const Root::Vector3& b, float f) { return Root::Vector3::Lerp(a, b, f); };
-    auto slerp = [](const Root::Vector4& a, const Root::Vector4& b, float f) { return Root::Vector4::Slerp(a, b, f); };
-    TrackPlacement placement;
-    placement.position = KeyValueAt(track.KeysPosition, t, PositionKeyTag::Default(), track.TransitionCurve, lerp3);
-    placement.scale = KeyValueAt(track.KeysScale, t, ScaleKeyTag::Default(), track.TransitionCurve, lerp3);
-    placement.orientation
-        = KeyValueAt(track.KeysOrientation, t, data.DefaultTrackOrientation, track.TransitionCurve, slerp);
-    return placement;
+    static const QEN::StrongPtr<SpriteSequenceKey> key = SpriteSequenceKey::Func__New();
+    EvaluateTrackRepeated(data, pose, track, *key, 0.0f);
+    return *key;
 }
 
 const Root::Box kInvalidBox(0, 0, 0, -1, -1, -1);
@@ -137,7 +95,7 @@ Root::Box SpriteTile::Get_BoundingBox()
             for (const QEN::StrongPtr<SpriteSequenceTrack>& track : sequence->Tracks) {
                 if (!track)
                     continue;
-                const TrackPlacement at = PlacementAtStart(*track, *data);
+                const SpriteSequenceKey& at = PlacementAtStart(*data, *pose, *track);
                 if (track->ImageIndex < 0 && track->AnimationIndex < 0) {
                     if (track->ModelIndex < 0 || size_t(track->ModelIndex) >= data->Models.size())
                         continue;
@@ -149,7 +107,7 @@ Root::Box SpriteTile::Get_BoundingBox()
                         BoundingBox = Root::Box();
                         return kInvalidBox;
                     }
-                    merge(TransformBox(ModelFormatBox(*format), at.position, at.scale, at.orientation));
+                    merge(TransformBox(ModelFormatBox(*format), at.Position, at.Scale, at.Orientation));
                     continue;
                 }
                 QEN::Array<int32_t> images;
@@ -178,10 +136,10 @@ Root::Box SpriteTile::Get_BoundingBox()
                         BoundingBox = Root::Box();
                         return kInvalidBox;
                     }
-                    const Root::Vector3 scaled(at.scale.X * item.X, at.scale.Y * item.Y, at.scale.Z * item.Y);
+                    const Root::Vector3 scaled(at.Scale.X * item.X, at.Scale.Y * item.Y, at.Scale.Z * item.Y);
                     const Root::Vector3 reordered(scaled.Z, scaled.X, scaled.Y);
-                    const Root::Vector4 rotation = Root::Vector4::MultiplyQuaternion(at.orientation, turn);
-                    merge(TransformBox(ModelFormatBox(*format), at.position, reordered, rotation));
+                    const Root::Vector4 rotation = Root::Vector4::MultiplyQuaternion(at.Orientation, turn);
+                    merge(TransformBox(ModelFormatBox(*format), at.Position, reordered, rotation));
                 }
             }
         }

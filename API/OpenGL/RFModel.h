@@ -86,7 +86,7 @@ class RenderContext;
 class Renderer;
 
 // The time inside an animation of that duration by the repeat method (Loop 0, Once 1, Oscillate 2).
-double ModelRepeatTime(int32_t method, double time, double duration);
+double ApplyRepeatingMethod(int32_t method, double time, double duration);
 // The keys' value at the time: the first key at or after it, interpolated from the key before; the last key after
 // the end; the fallback without keys.
 Root::Vector3 SampleModelKeys(

@@ -82,7 +82,7 @@ template <class Value, class Key> Value Sample(const QEN::Array<Key>& keys, doub
 
 } // namespace
 
-double ModelRepeatTime(int32_t method, double time, double duration)
+double ApplyRepeatingMethod(int32_t method, double time, double duration)
 {
     if (!(duration > 0.0))
         return time;
@@ -121,7 +121,7 @@ void DrawMeshModel(RenderContext& context, Renderer& renderer, RFModel& model, i
     model.RebuildBoneNodes();
     if (animation >= 0 && size_t(animation) < model.Animations.size()) {
         const ModelAnimation& clip = model.Animations[size_t(animation)];
-        const double t = ModelRepeatTime(repeat, clip.Frequency * scaled, clip.Duration);
+        const double t = ApplyRepeatingMethod(repeat, clip.Frequency * scaled, clip.Duration);
         ComputePass(model.RootNode, Root::Matrix4x4(), animation, t);
         DrawPass(context, renderer, model, model.RootNode, world, tint, tintSpecular);
         model.Primed = false;

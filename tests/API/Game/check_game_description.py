@@ -79,7 +79,7 @@ PARENT_LINKS = ["Shape", "SpriteSequenceTrack", "SpriteSequence", "SpritePose", 
 ARGUMENT_COUNTS = {
     "Game.Object.GetAllChildren": (0, 1), "Game.Object.Push": (2, 3), "Game.Object.Slide": (2, 3),
     "Game.Object.Move": (3, 3), "Game.SpriteSequenceTrack.GetKeyframe": (2, 3),
-    "Game.SpriteSequenceTrack.SetKeyframe": (2, 3), "Game.SpriteSequenceTrack.Draw": (7, 8),
+    "Game.SpriteSequenceTrack.SetKeyframe": (2, 3), "Game.SpriteSequenceTrack.Draw": (7, 8), "Game.HologramParameters.Draw": (10, 10),
     "Game.SpriteSequence.GetAllTracks": (0, 1), "Game.Actor.PlayPose": (1, 6), "Game.ActorLayer._New2": (2, 4),
     "Game.ActorPose._New2": (1, 6), "Game.Location._New2": (2, 2), "Game.GetGridCoordByVector": (4, 4),
     "Game.GetGridVectorByCoord": (4, 4), "Game.Keybind.IsHeld": (1, 1), "Game.GameCanvas.EnsureView": (2, 3),

@@ -34,7 +34,7 @@ TEST(ModelDrawRules, TheRepeatRuleFoldsTheTimeIntoTheAnimation)
         { 2, 1, 2, 1 }, { 2, 4, 2, 0 }, { 2, 5.5, 2, 1.5 }, { 0, 5, 0, 5 }, { 2, 5, -1, 5 }, { 7, 5, 2, 5 },
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(OpenGL::ModelRepeatTime(c.method, c.time, c.duration), c.expected)
+        EXPECT_DOUBLE_EQ(OpenGL::ApplyRepeatingMethod(c.method, c.time, c.duration), c.expected)
             << c.method << " " << c.time << " " << c.duration;
 }
 
