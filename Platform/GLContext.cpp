@@ -26,6 +26,9 @@ namespace {
 
 GLBinding g_binding = GLBinding::NoContext;
 void* g_nativeDisplay = nullptr;
+// The surface this layer last made current. The bindings' own queries of the current context are calls into the
+// dispatch library that check for a fork each time (a system call), and every GL call of the module asks.
+GLSurface* g_current = nullptr;
 
 EGLDisplay g_eglDisplay = EGL_NO_DISPLAY;
 void* g_eglNativeDisplay = nullptr;
@@ -171,8 +174,10 @@ bool CreateEGLSurface(GLSurface& surface)
 
 // ---- GLX ----
 
-// The same choice as for EGL: RGB 8-8-8, depth 16, no stencil, double-buffered, for windows and off-screen buffers,
-// with the window's visual.
+// The same choice as for EGL: RGB 8-8-8, depth 16, no stencil, double-buffered, for windows and off-screen buffers.
+// A config of the window's own visual comes first. GDK gives its windows the visual it prefers for GL, which has no
+// depth buffer; a config of another visual of the window's depth is taken then, with the drawable's depth buffer
+// the driver's own (a driver that refuses the pair fails the first making current, and EGL is tried instead).
 GLXFBConfig ChooseGLXConfig(Display* display, unsigned long xWindow)
 {
     const int attributes[] = { GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT | GLX_PBUFFER_BIT,
@@ -182,20 +187,34 @@ GLXFBConfig ChooseGLXConfig(Display* display, unsigned long xWindow)
     GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
     if (!configs)
         return nullptr;
-    const VisualID visual = WindowVisual(display, xWindow);
-    GLXFBConfig chosen = nullptr;
-    for (int i = 0; i < count && !chosen; ++i) {
+    XWindowAttributes window {};
+    const bool hasWindow = xWindow && XGetWindowAttributes(display, xWindow, &window) && window.visual;
+    const VisualID visual = hasWindow ? XVisualIDFromVisual(window.visual) : 0;
+    // Ranks: 0 the window's visual without stencil, 1 with stencil, 2 the window's depth without stencil, 3 with.
+    GLXFBConfig best = nullptr;
+    int bestRank = 4;
+    for (int i = 0; i < count; ++i) {
         int id = 0;
         int stencil = 0;
         glXGetFBConfigAttrib(display, configs[i], GLX_VISUAL_ID, &id);
         glXGetFBConfigAttrib(display, configs[i], GLX_STENCIL_SIZE, &stencil);
-        if (stencil == 0 && id != 0 && (visual == 0 || VisualID(id) == visual))
-            chosen = configs[i];
+        if (id == 0)
+            continue;
+        int rank = 4;
+        if (!hasWindow || VisualID(id) == visual) {
+            rank = stencil == 0 ? 0 : 1;
+        } else if (XVisualInfo* info = glXGetVisualFromFBConfig(display, configs[i])) {
+            if (info->depth == window.depth && info->c_class == window.visual->c_class)
+                rank = stencil == 0 ? 2 : 3;
+            XFree(info);
+        }
+        if (rank < bestRank) {
+            best = configs[i];
+            bestRank = rank;
+        }
     }
-    if (!chosen && count > 0 && visual == 0)
-        chosen = configs[0];
     XFree(configs);
-    return chosen;
+    return best;
 }
 
 // A direct 3.1 core context, or nothing: an indirect one would send every call through the display connection.
@@ -265,6 +284,25 @@ bool CreateContext(void* xDisplay, unsigned long xWindow, bool debugContext, GLB
     return true;
 }
 
+// A surface of the shared context on the window (or off-screen), made current; null with the error set.
+GLSurface* MakeCurrentSurface(unsigned long xWindow, std::string* error)
+{
+    auto* surface = new GLSurface();
+    surface->window = xWindow;
+    const bool made = g_binding == GLBinding::GLX ? CreateGLXSurface(*surface) : CreateEGLSurface(*surface);
+    if (!made) {
+        *error = xWindow ? "no surface for the window" : "no off-screen surface";
+        delete surface;
+        return nullptr;
+    }
+    if (!GLMakeCurrent(surface)) {
+        *error = "the context cannot be made current";
+        GLDestroySurface(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
 } // namespace
 
 GLSurface* GLCreateSurface(void* xDisplay, unsigned long xWindow, bool debugContext, GLBindingNeed need,
@@ -290,19 +328,16 @@ GLSurface* GLCreateSurface(void* xDisplay, unsigned long xWindow, bool debugCont
         g_nativeDisplay = xDisplay;
         created = true;
     }
-    auto* surface = new GLSurface();
-    surface->window = xWindow;
-    const bool made = g_binding == GLBinding::GLX ? CreateGLXSurface(*surface) : CreateEGLSurface(*surface);
-    if (!made) {
-        *error = xWindow ? "no surface for the window" : "no off-screen surface";
-        delete surface;
-        if (created)
-            GLDeleteSharedContext();
-        return nullptr;
+    GLSurface* surface = MakeCurrentSurface(xWindow, error);
+    // A GLX context that its first window refuses gives way to an EGL one.
+    if (!surface && created && g_binding == GLBinding::GLX) {
+        GLDeleteSharedContext();
+        if (!CreateContext(xDisplay, xWindow, debugContext, GLBindingNeed::EGL, error))
+            return nullptr;
+        g_nativeDisplay = xDisplay;
+        surface = MakeCurrentSurface(xWindow, error);
     }
-    if (!GLMakeCurrent(surface)) {
-        *error = "the context cannot be made current";
-        GLDestroySurface(surface);
+    if (!surface) {
         if (created)
             GLDeleteSharedContext();
         return nullptr;
@@ -324,18 +359,29 @@ GLSurface* GLCreateSurface(void* xDisplay, unsigned long xWindow, bool debugCont
 
 bool GLMakeCurrent(GLSurface* surface)
 {
-    if (!surface)
+    if (!surface || g_binding == GLBinding::NoContext)
         return false;
-    if (g_binding == GLBinding::EGL)
-        return eglMakeCurrent(g_eglDisplay, surface->eglSurface, surface->eglSurface, g_eglContext) == EGL_TRUE;
-    if (g_binding != GLBinding::GLX)
-        return false;
-    if (glXGetCurrentContext() == g_glxContext && glXGetCurrentDrawable() == surface->glxDrawable)
+    if (surface == g_current)
         return true;
-    XErrorTrap trap(XDisplayOf(g_nativeDisplay));
-    const bool made
-        = glXMakeContextCurrent(XDisplayOf(g_nativeDisplay), surface->glxDrawable, surface->glxDrawable, g_glxContext);
-    return made && !trap.Failed();
+    bool made = false;
+    if (g_binding == GLBinding::EGL) {
+        made = eglMakeCurrent(g_eglDisplay, surface->eglSurface, surface->eglSurface, g_eglContext) == EGL_TRUE;
+    } else {
+        XErrorTrap trap(XDisplayOf(g_nativeDisplay));
+        made = glXMakeContextCurrent(
+            XDisplayOf(g_nativeDisplay), surface->glxDrawable, surface->glxDrawable, g_glxContext);
+        made = made && !trap.Failed();
+    }
+    if (made) {
+        g_current = surface;
+    } else {
+        // A refused call leaves the earlier binding current, or none: the binding says which.
+        const bool any = g_binding == GLBinding::EGL ? eglGetCurrentContext() != EGL_NO_CONTEXT
+                                                     : glXGetCurrentContext() != nullptr;
+        if (!any)
+            g_current = nullptr;
+    }
+    return made;
 }
 
 void GLSwapBuffers(GLSurface* surface)
@@ -359,22 +405,19 @@ void GLReleaseCurrent()
     } else if (g_eglDisplay != EGL_NO_DISPLAY) {
         eglMakeCurrent(g_eglDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
+    g_current = nullptr;
 }
 
 void GLDestroySurface(GLSurface* surface)
 {
     if (!surface)
         return;
-    if (surface->eglSurface != EGL_NO_SURFACE) {
-        if (eglGetCurrentSurface(EGL_DRAW) == surface->eglSurface)
-            GLReleaseCurrent();
+    if (surface == g_current)
+        GLReleaseCurrent();
+    if (surface->eglSurface != EGL_NO_SURFACE)
         eglDestroySurface(g_eglDisplay, surface->eglSurface);
-    }
-    if (surface->glxDrawable) {
-        if (glXGetCurrentDrawable() == surface->glxDrawable)
-            GLReleaseCurrent();
+    if (surface->glxDrawable)
         DestroyGLXSurface(*surface);
-    }
     delete surface;
 }
 
@@ -430,9 +473,7 @@ void* GLContextHandle()
 
 bool GLIsCurrent()
 {
-    if (g_binding == GLBinding::GLX)
-        return glXGetCurrentContext() != nullptr;
-    return eglGetCurrentContext() != EGL_NO_CONTEXT;
+    return g_current != nullptr;
 }
 
 int GLCurrentVersion()

@@ -48,7 +48,8 @@ void* GLConfigHandle();
 // The shared context (an EGL or a GLX one, by the binding); null while there is none.
 void* GLContextHandle();
 
-// Whether a context is current on this thread; GL may be called only then.
+// Whether the shared context is current, as this layer made it; GL may be called only then. Nothing else in the
+// process makes contexts current.
 bool GLIsCurrent();
 // The GL version of the current context as major * 10 + minor; 0 without one.
 int GLCurrentVersion();
