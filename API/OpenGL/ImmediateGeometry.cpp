@@ -267,6 +267,12 @@ bool ImageBatching()
 
 void FlushImageBatch()
 {
+    FlushMeshRun();
+    FlushImageQuads();
+}
+
+void FlushImageQuads()
+{
     ImageBatch& batch = Batch();
     if (!batch.pending)
         return;

@@ -50,9 +50,14 @@ Renderer& ImmediateRenderer();
 QEN::StrongPtr<RFShader> ImmediateChangeShader(
     Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const void* positions, bool resized);
 
-// Draws the pending merged image quads, if any; every GL state change, read-back and swap comes after it.
+// Draws the pending merged run, if any: of image quads, or of meshes (at most one of them is pending); every GL
+// state change, read-back and swap comes after it.
 void FlushImageBatch();
-// Whether consecutive image quads are merged (on by default); off, every image is its own draw call.
+// Its two parts. A mesh run (RenderContextMesh.cpp) outlives the switches of depth test, face culling and blending:
+// it is drawn under the switches it was begun with.
+void FlushMeshRun();
+void FlushImageQuads();
+// Whether consecutive like image quads and mesh draws are merged (on by default); off, each is its own draw call.
 void SetImageBatching(bool enabled);
 bool ImageBatching();
 
