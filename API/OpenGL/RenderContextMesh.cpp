@@ -343,7 +343,7 @@ void RenderContext::Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelM
     Renderer& renderer = *QEN::CheckPointer(active);
 
     // A bad index is reported by the array; the mesh is then drawn as if it had no material.
-    const ModelMaterial fallback;
+    static const ModelMaterial fallback;
     const bool known = mesh.MaterialIndex >= 0 && size_t(mesh.MaterialIndex) < materials.size();
     const ModelMaterial& material = known ? materials[size_t(mesh.MaterialIndex)] : fallback;
     if (!known)
