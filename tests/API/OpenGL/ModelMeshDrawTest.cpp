@@ -12,6 +12,7 @@
 #include "API/OpenGL/RenderContext.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/RendererWindow.h"
+#include "API/OpenGL/ShaderDefines.h"
 #include "API/Root/Project.h"
 #include "API/Root/ResourceTypes.h"
 #include "API/Root/Script.h"
@@ -69,10 +70,12 @@ const Color kGreen(0, 255, 0, 255);
 const Color kBlue(0, 0, 255, 255);
 const Color kYellow(255, 255, 0, 255);
 
-// A material that shows one flat colour through the built-in model shaders, which light nothing here.
+// A material that shows one flat colour through the built-in model shaders, which light nothing here: no ambient
+// colour, only its emissive one.
 ModelMaterial Glowing(const ColorHDR& color)
 {
     ModelMaterial material;
+    material.Ambient = ColorHDR(0, 0, 0, 1);
     material.Emissive = color;
     return material;
 }
@@ -191,15 +194,44 @@ TEST_F(MeshDraw, NothingIsDrawnWithoutIndicesAndAMissingMaterialIsReported)
     EXPECT_EQ(Problems(quiet), 0u) << quiet.Text();
     EXPECT_TRUE(Shows(empty, 100, 80, kWhite));
 
-    // Index 1 of one material: reported, then drawn with the default material, which is black here.
+    // Index 1 of one material: reported, then drawn with the default material, whose white ambient colour shows the
+    // ambient light published here.
     ModelMesh mesh = Triangle(20, 10, 180, 110);
     mesh.MaterialIndex = 1;
+    OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+    renderer.GlobalShaderUniforms.Set(
+        OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { 0.5f, 0.25f, 0.0f, 1.0f }));
+    renderer.GlobalShaderUniformsChanged = true;
     QEN::LogCapture log;
     const QENTest::ModelFrame frame
         = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(mesh, { Glowing(ColorHDR(1, 0, 0, 1)) }); });
     EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Invalid 'OpenGL::ModelMaterial' array index: 1, size: 1"))
         << log.Text();
-    EXPECT_TRUE(Shows(frame, 100, 80, kBlack));
+    EXPECT_TRUE(Shows(frame, 100, 80, Color(128, 64, 0, 255)));
+}
+
+TEST_F(MeshDraw, WithoutAPublishedAmbientLightTheModelShaderSeesWhiteAmbientLight)
+{
+    // Lit by nothing but the ambient light: the ambient colour shows, times the tint.
+    ModelMaterial material;
+    material.Ambient = ColorHDR(1, 0.5f, 0, 1);
+    material.Diffuse = ColorHDR(0, 1, 0, 1);
+    const ModelMesh mesh = Triangle(20, 10, 180, 110);
+    const QENTest::ModelFrame plain = Draw(
+        [&](OpenGL::RenderContext& context) { context.Func_DrawMesh(mesh, { material }, ColorHDR(1, 0.5f, 1, 1)); });
+    EXPECT_TRUE(Shows(plain, 100, 80, Color(255, 64, 0, 255)));
+
+    // A published ambient light takes its place, and the animated shader sees it too.
+    OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+    renderer.GlobalShaderUniforms.Set(
+        OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { 0.5f, 0.5f, 0.5f, 1.0f }));
+    renderer.GlobalShaderUniformsChanged = true;
+    ModelMesh skinned = mesh;
+    skinned.BoneIDs.assign(12, 0.0f);
+    skinned.BoneWeights = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0 };
+    const QENTest::ModelFrame dimmed
+        = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(skinned, { material }); });
+    EXPECT_TRUE(Shows(dimmed, 100, 80, Color(128, 64, 0, 255)));
 }
 
 // World matrices whose products with the canvas's projection are exact in single precision, so that a mesh taken
