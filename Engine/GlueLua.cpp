@@ -107,6 +107,12 @@ void LuaForEachElement(lua_State* state, int index, const StrongPtr<Root::APINod
     LuaReadArrayElements(state, index, recordType.Ptr(), each, context);
 }
 
+void LuaForEachSequenceElement(lua_State* state, int index, const StrongPtr<Root::APINode>& recordType,
+    void (*each)(lua_State* state, void* context), void* context)
+{
+    LuaReadArrayElements(state, index, recordType.Ptr(), each, context, LuaArrayKeys::Sequence);
+}
+
 void LuaNewArray(lua_State* state)
 {
     LuaNewArrayTable(state);

@@ -293,28 +293,35 @@ concept LuaPushable = requires(lua_State* state, const T& value)
 // Array helpers over the engine's array tables and array readers.
 void LuaForEachElement(lua_State* state, int index, const StrongPtr<Root::APINode>& recordType,
     void (*each)(lua_State* state, void* context), void* context);
+// The same over the values at 1..n in order; a table with any other key raises a Lua error before a value is read.
+void LuaForEachSequenceElement(lua_State* state, int index, const StrongPtr<Root::APINode>& recordType,
+    void (*each)(lua_State* state, void* context), void* context);
 void LuaNewArray(lua_State* state);
 // Pops the value on top into the table just below it at key.
 void LuaSetElement(lua_State* state, int key);
+
+// The elements of an array value read one by one, by the walk given (LuaForEachElement or
+// LuaForEachSequenceElement).
+template <class T, class Walk> Array<T> LuaReadElements(lua_State* state, int index, Walk walk)
+{
+    Array<T> result;
+    StrongPtr<Root::APINode> recordType;
+    if constexpr (Record<T>)
+        recordType = TypeNode<T>();
+    walk(
+        state, index, recordType,
+        [](lua_State* elementState, void* context) {
+            static_cast<Array<T>*>(context)->push_back(LuaValue<T>::Read(elementState, -1));
+        },
+        &result);
+    return result;
+}
 
 template <class T>
 requires LuaReadable<T>
 struct LuaValue<Array<T>> {
     using Local = Array<T>;
-    static Array<T> Read(lua_State* state, int index)
-    {
-        Array<T> result;
-        StrongPtr<Root::APINode> recordType;
-        if constexpr (Record<T>)
-            recordType = TypeNode<T>();
-        LuaForEachElement(
-            state, index, recordType,
-            [](lua_State* elementState, void* context) {
-                static_cast<Array<T>*>(context)->push_back(LuaValue<T>::Read(elementState, -1));
-            },
-            &result);
-        return result;
-    }
+    static Array<T> Read(lua_State* state, int index) { return LuaReadElements<T>(state, index, &LuaForEachElement); }
     static void Push(lua_State* state, const Array<T>& values) requires LuaPushable<T>
     {
         LuaNewArray(state);
@@ -322,6 +329,21 @@ struct LuaValue<Array<T>> {
             LuaValue<T>::Push(state, values[i]);
             LuaSetElement(state, int(i + 1));
         }
+    }
+};
+
+// An array that a script must give as a sequence (the natives table names such arrays): read in index order, and a
+// table under other keys, whose traversal order is undefined, is refused.
+template <class A> struct LuaSequence {
+};
+
+template <class T>
+requires LuaReadable<T>
+struct LuaValue<LuaSequence<Array<T>>> {
+    using Local = Array<T>;
+    static Array<T> Read(lua_State* state, int index)
+    {
+        return LuaReadElements<T>(state, index, &LuaForEachSequenceElement);
     }
 };
 
@@ -798,6 +820,16 @@ constexpr Root::APINode::LuaCallerType LuaArrayCaller()
     }
 }
 
+// The value of a module-level property: its variable, or the result of its function without arguments.
+template <class T> T& FreeValue(T& variable)
+{
+    return variable;
+}
+template <class R> R FreeValue(R (&compute)())
+{
+    return compute();
+}
+
 } // namespace QEN::Glue
 
 // A getter adaptor: the class's Get_ accessor, or its field of the property's name.
@@ -870,10 +902,13 @@ constexpr Root::APINode::LuaCallerType LuaArrayCaller()
         static constexpr const char* Text = Literal;                                                                   \
     };
 
-// A module-level property: the variable of the module's namespace.
+// A module-level property: the variable of the module's namespace, or what its function of that name computes.
 #define QEN_GLUE_FREE_GETTER(Adaptor, Scope, Name)                                                                     \
     struct Adaptor {                                                                                                   \
-        template <class C> static auto Call(C*) -> decltype((Scope::Name)) { return Scope::Name; }                     \
+        template <class C> static auto Call(C*) -> decltype(QEN::Glue::FreeValue(Scope::Name))                         \
+        {                                                                                                              \
+            return QEN::Glue::FreeValue(Scope::Name);                                                                  \
+        }                                                                                                              \
     };
 
 // A module-level array property: the array variable of the module's namespace.

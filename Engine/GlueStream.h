@@ -217,6 +217,31 @@ template <class T> T ReadStreamArgument(Root::Stream& stream)
     }
 }
 
+// An object held by value (the whole camera of a configuration) comes off the stream as a new object of its class
+// that reads itself through its own stored form; the member is given that object, which goes after the call.
+template <class T> struct StreamValue {
+    using Held = T;
+    using Passed = T;
+    static Held Read(Root::Stream& stream) { return ReadStreamArgument<T>(stream); }
+    static T&& Pass(Held& value) { return std::move(value); }
+};
+template <class T>
+requires(AbstractClass<T> && !std::is_abstract_v<T>) struct StreamValue<T> {
+    using Held = StrongPtr<T>;
+    using Passed = const T&;
+    static Held Read(Root::Stream& stream)
+    {
+        Held object = T::Func__New();
+        SerialStreamRead serial(&stream);
+        serial.SetDomain(stream.Get_Domain());
+        object->Serialize(&serial);
+        if (serial.HasError())
+            stream.Set_Error(serial.GetError());
+        return object;
+    }
+    static const T& Pass(Held& value) { return *value; }
+};
+
 // Writes one argument as ReadStreamArgument reads it back.
 template <class T>
 concept StreamWritable = std::is_arithmetic_v<T> || std::is_enum_v<T> || std::is_same_v<T,
@@ -309,19 +334,19 @@ template <class V> bool RefusesNullElement(Root::Stream& parameters, const V& va
 template <class C, class M, class... Args> void StreamCall(Root::Stream& parameters, void* self, void* result)
 {
     // Arguments are read in parameter order before the member runs; braces fix the order of evaluation.
-    std::tuple<Args...> arguments { ReadStreamArgument<Args>(parameters)... };
+    std::tuple<typename StreamValue<Args>::Held...> arguments { StreamValue<Args>::Read(parameters)... };
     if constexpr (OwnerArraySetter<M> && sizeof...(Args) == 1) {
         if (RefusesNullElement(parameters, std::get<0>(arguments)))
             return;
     }
     C* object = SelfAs<C>(self);
     std::apply(
-        [&](Args&... values) {
-            using R = decltype(M::Call(object, std::move(values)...));
+        [&](typename StreamValue<Args>::Held&... values) {
+            using R = decltype(M::Call(object, StreamValue<Args>::Pass(values)...));
             if constexpr (std::is_void_v<R>)
-                M::Call(object, std::move(values)...);
+                M::Call(object, StreamValue<Args>::Pass(values)...);
             else
-                StoreStreamResult(result, M::Call(object, std::move(values)...));
+                StoreStreamResult(result, M::Call(object, StreamValue<Args>::Pass(values)...));
         },
         arguments);
 }
@@ -334,9 +359,9 @@ void RefuseCallbackStream(Root::Stream& parameters, void* self, void* result);
 
 template <class C, class M, class... Args> constexpr Root::APINode::ScripterCallerType StreamCaller()
 {
-    if constexpr (Callable<C, M, Args...> && (kCarriesCallback<Args> || ...))
+    if constexpr (Callable<C, M, typename StreamValue<Args>::Passed...> && (kCarriesCallback<Args> || ...))
         return &RefuseCallbackStream;
-    else if constexpr (Callable<C, M, Args...>)
+    else if constexpr (Callable<C, M, typename StreamValue<Args>::Passed...>)
         return &StreamCall<C, M, Args...>;
     else
         return nullptr;

@@ -8,6 +8,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/LuaInternal.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -608,6 +609,30 @@ bool IsHandleUserdata(lua_State* state, int index)
     return LuaEngineUserdataKind(state, index) == LuaUserdataKind::Handle;
 }
 
+// The length of a table whose keys are exactly 1..n; another key raises the error before any value is read.
+lua_Integer LuaSequenceLength(lua_State* state, int table)
+{
+    lua_Integer count = 0;
+    lua_Integer largest = 0;
+    lua_pushnil(state);
+    while (lua_next(state, table) != 0) {
+        lua_pop(state, 1);
+        int isInteger = 0;
+        const lua_Integer key = lua_type(state, -1) == LUA_TNUMBER ? lua_tointegerx(state, -1, &isInteger) : 0;
+        if (!isInteger || key < 1) {
+            const String text = luaL_tolstring(state, -1, nullptr);
+            lua_pop(state, 1);
+            LuaRaise(state, "Array expected with the keys 1 to n; found the key " + text + ".");
+        }
+        ++count;
+        largest = std::max(largest, key);
+    }
+    // Distinct keys from 1 whose largest is their number leave no gap.
+    if (largest != count)
+        LuaRaise(state, "Array expected with the keys 1 to n; found the key " + std::to_string(largest) + ".");
+    return count;
+}
+
 } // namespace
 
 StrongPtr<Abstract> LuaReadStrongPtrTyped(lua_State* state, int index, const StrongPtr<APINode>& type)
@@ -682,7 +707,7 @@ WeakPtr<Abstract> LuaReadWeakPtrOfType(lua_State* state, int index, const Strong
 }
 
 void LuaReadArrayElements(lua_State* state, int index, const APINode* recordType,
-    void (*each)(lua_State* state, void* context), void* context)
+    void (*each)(lua_State* state, void* context), void* context, LuaArrayKeys keys)
 {
     index = lua_absindex(state, index);
     int table = index;
@@ -701,10 +726,19 @@ void LuaReadArrayElements(lua_State* state, int index, const APINode* recordType
     const String name = LuaGetTypeName(state, table);
     if (!name.empty() && name != "void")
         LuaRaise(state, "Array expected; found: " + name);
-    lua_pushnil(state);
-    while (lua_next(state, table) != 0) {
-        each(state, context);
-        lua_pop(state, 1);
+    if (keys == LuaArrayKeys::Sequence) {
+        const lua_Integer count = LuaSequenceLength(state, table);
+        for (lua_Integer key = 1; key <= count; ++key) {
+            lua_rawgeti(state, table, key);
+            each(state, context);
+            lua_pop(state, 1);
+        }
+    } else {
+        lua_pushnil(state);
+        while (lua_next(state, table) != 0) {
+            each(state, context);
+            lua_pop(state, 1);
+        }
     }
     if (table != index)
         lua_remove(state, table);

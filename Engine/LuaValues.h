@@ -64,11 +64,14 @@ template <class T> void LuaReadWeakPtr(lua_State* state, int index, WeakPtr<T>& 
     output = WeakPtr<T>(StaticCast<T>(LuaReadWeakPtrTyped(state, index, T::sType.lock()).lock()));
 }
 
-// Walks the elements of an array value in Lua's traversal order, keys ignored, with each element on top of the
-// stack: a table without a named metatable, or a variant holding an array (made a table first). recordType names
-// the elements in the error for a value that is no array when they are records.
+// How an array value's keys are taken: ignored, every value in Lua's traversal order; or as a sequence, the values
+// at 1..n in order, any other key refused.
+enum class LuaArrayKeys { Ignored, Sequence };
+// Walks the elements of an array value with each element on top of the stack: a table without a named metatable,
+// or a variant holding an array (made a table first). recordType names the elements in the error for a value that
+// is no array when they are records.
 void LuaReadArrayElements(lua_State* state, int index, const Root::APINode* recordType,
-    void (*each)(lua_State* state, void* context), void* context);
+    void (*each)(lua_State* state, void* context), void* context, LuaArrayKeys keys = LuaArrayKeys::Ignored);
 
 // Pushers: each leaves exactly one value. Booleans go to Lua as the integers 0 and 1.
 void LuaPushCPtr(lua_State* state, void* object, const Root::APINode* type);

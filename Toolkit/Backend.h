@@ -70,6 +70,8 @@ public:
     virtual int32_t get_screen_dpi() { return 0; }
     // The toolkit's top-level window that has the input focus, or null.
     virtual gui_window* get_active_window() { return nullptr; }
+    // The X display (an X11 Display*) the back-end's windows live on; null when there is none.
+    virtual void* get_system_display() { return nullptr; }
 
     // The client area of the desktop window.
     virtual gui_size get_desktop_client_size() { return { 0, 0 }; }

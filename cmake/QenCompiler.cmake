@@ -35,6 +35,21 @@ if(QEN_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The layers link as static archives, or as shared objects (the default of the sanitized test build: every test
+# executable then links only its own code instead of a 100-160 MB copy of the layers, which saves most of the
+# build's link time and disk). Shared objects need position-independent code, and every unit takes the same setting
+# as the precompiled header it is built on.
+if(QEN_SANITIZE)
+    set(QEN_LIBRARY_KIND_DEFAULT SHARED)
+else()
+    set(QEN_LIBRARY_KIND_DEFAULT STATIC)
+endif()
+set(QEN_LIBRARY_KIND ${QEN_LIBRARY_KIND_DEFAULT} CACHE STRING "How the layer libraries link: STATIC or SHARED")
+set_property(CACHE QEN_LIBRARY_KIND PROPERTY STRINGS STATIC SHARED)
+if(QEN_LIBRARY_KIND STREQUAL "SHARED")
+    add_compile_options(-fPIC)
+endif()
+
 # Precompiled headers for the libraries, each built once and reused by every batch: the standard library for the
 # layers below the API, and with it the core of Base, the API tree and the engine for the engine, the modules, their
 # glue and the tools. Files still include what they use; a set only makes those includes cheap.
@@ -55,7 +70,7 @@ target_precompile_headers(qen_pch_api PRIVATE ${QEN_PCH_STANDARD} ${QEN_PCH_API}
 # code includes "Base/Log.h", "Platform/Clock.h" and so on.
 # Sources compile in batches: most of each unit's time is the shared headers, parsed once per batch.
 function(qen_library name)
-    add_library(${name} STATIC ${ARGN})
+    add_library(${name} ${QEN_LIBRARY_KIND} ${ARGN})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
@@ -63,5 +78,16 @@ function(qen_library name)
         target_precompile_headers(${name} REUSE_FROM qen_pch_api)
     else()
         target_precompile_headers(${name} REUSE_FROM qen_pch_standard)
+    endif()
+endfunction()
+
+# A link from a library to one that links it in turn (the core's two halves, a module and its glue). Static archives
+# may name each other; shared objects may not, so there the link goes to the library's users only and the calls
+# resolve when both are loaded.
+function(qen_link_back name other)
+    if(QEN_LIBRARY_KIND STREQUAL "SHARED")
+        target_link_libraries(${name} INTERFACE ${other})
+    else()
+        target_link_libraries(${name} PUBLIC ${other})
     endif()
 endfunction()

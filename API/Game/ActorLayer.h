@@ -33,13 +33,8 @@ public:
     }
     bool operator!=(const ActorLayer& other) const { return !(*this == other); }
 
-    void Serialize(QEN::Serial* serial)
-    {
-        const Root::ColorHDR white(1, 1, 1, 1);
-        serial->Serialize("Tile", &Tile, 0);
-        serial->SerializeMember("TintColor", &TintColor, &white);
-        serial->Serialize("Attachment", &Attachment, -1);
-    }
+    // The sprite is stored by its URI.
+    void Serialize(QEN::Serial* serial);
 
     QEN::WeakPtr<Game::Sprite> Sprite;
     int32_t Tile = 0;

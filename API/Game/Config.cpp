@@ -2,6 +2,9 @@
 #include "API/Game/Config.h"
 
 #include "API/Game/HandleArrays.h"
+#include "API/Game/Keybinds.h"
+#include "API/Game/Object.h"
+#include "API/Game/SceneResource.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Project.h"
 #include "API/Root/SystemInfo.h"
@@ -128,7 +131,9 @@ void Config::ConvertOldFields()
     if (!ScreenScenes.empty()) {
         if (Canvases.empty())
             Canvases.resize(1);
-        Canvases[0].Scenes = ScreenScenes;
+        Canvases[0].Scenes.clear();
+        for (const SceneResourceHandle& scene : ScreenScenes)
+            Canvases[0].Scenes.push_back(CastTo<SceneResource>(scene.lock()));
         ScreenScenes.clear();
     }
 }
@@ -140,7 +145,7 @@ void Config::Serialize(QEN::Serial* serial)
     serial->Serialize("CanvasObjectNames", &CanvasObjectNames);
     SerializeResourceReferences(serial, "ScreenScenes", &ScreenScenes, "Game.SceneResource");
     serial->SerializeConnection("Canvases", &Canvases);
-    SerializeResourceReferences(serial, "Keybinds", &Keybinds, "Game.Keybinds");
+    SerializeKeybinds(serial);
     serial->Serialize("SpritePoses", &SpritePoses);
     if (serial->IsWriting()) {
         serial->SerializeConnection("RenderGroups", &RenderGroups);
@@ -169,6 +174,11 @@ void Config::Serialize(QEN::Serial* serial)
     if (!serial->IsWriting() && !serial->IsProcessor())
         ConvertOldFields();
     Root::Config::Serialize(serial);
+}
+
+void Config::SerializeKeybinds(QEN::Serial* serial)
+{
+    SerializeResourceReferences<Game::Keybinds>(serial, "Keybinds", &Keybinds, "Game.Keybinds");
 }
 
 void Config::SerializeDefaultCamera(QEN::Serial* serial)

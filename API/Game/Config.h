@@ -12,6 +12,8 @@
 
 namespace Game {
 
+class Keybinds;
+
 class Config : public Root::Config {
     QEN_OBJECT(Config)
 
@@ -36,6 +38,7 @@ public:
     // The physics type node; a handle that is gone is found again by its URI.
     QEN::WeakPtr<Root::APINode> Get_Physics();
     void Set_Physics(const QEN::WeakPtr<Root::APINode>& physics);
+    void Set_Keybinds(const QEN::Array<QEN::WeakPtr<Game::Keybinds>>& keybinds) { Keybinds = keybinds; }
     // The configuration's own camera: scripts change it in place.
     QEN::StrongPtr<Camera> Get_DefaultCamera() const { return DefaultCamera; }
     // Copies the given camera into the configuration's own; the given one is not kept.
@@ -52,8 +55,8 @@ public:
     QEN::Array<String> CanvasObjectNames;
     QEN::Array<SceneResourceHandle> ScreenScenes;
     QEN::Array<ConfigCanvas> Canvases;
-    // Key-binding resources, held by their resource base until the key-binding class exists.
-    QEN::Array<QEN::WeakPtr<Root::Resource>> Keybinds;
+    // The key-binding resources whose running sets the game state evaluates.
+    QEN::Array<QEN::WeakPtr<Game::Keybinds>> Keybinds;
     QEN::Array<String> SpritePoses;
     QEN::Array<RenderGroup> RenderGroups;
     QEN::WeakPtr<Root::APINode> Physics;
@@ -75,6 +78,7 @@ protected:
 
 private:
     void SerializeDefaultCamera(QEN::Serial* serial);
+    void SerializeKeybinds(QEN::Serial* serial);
 };
 
 // The running project's Game configuration, or null when the project has none.

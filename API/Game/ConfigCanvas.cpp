@@ -2,6 +2,7 @@
 #include "API/Game/ConfigCanvas.h"
 
 #include "API/Game/HandleArrays.h"
+#include "API/Game/Keybinds.h"
 #include "API/Game/SceneResource.h"
 #include "API/Root/APINode.h"
 #include "Engine/ApiBuilder.h"
@@ -43,6 +44,8 @@ void SerializeResourceReferences(
     // A project is read before its tree can be searched by name; the scene resource class knows its node by then.
     if (!type && String(typeURI) == "Game.SceneResource")
         type = SceneResource::sType.lock();
+    if (!type && String(typeURI) == "Game.Keybinds")
+        type = Keybinds::sType.lock();
     QEN::Array<detail::ResourceReference> references;
     references.reserve(scenes->size());
     for (const SceneResourceHandle& scene : *scenes)
@@ -60,7 +63,7 @@ void SerializeResourceReferences(
 void ConfigCanvas::Serialize(QEN::Serial* serial)
 {
     serial->Serialize("ControlName", &ControlName, String());
-    SerializeResourceReferences(serial, "Scenes", &Scenes, "Game.SceneResource");
+    SerializeResourceReferences<SceneResource>(serial, "Scenes", &Scenes, "Game.SceneResource");
 }
 
 bool ConfigCanvas::operator==(const ConfigCanvas& other) const

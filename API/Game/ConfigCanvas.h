@@ -5,11 +5,8 @@
 #include "API/Root/Resource.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
+#include "Base/Serial.h"
 #include "Base/String.h"
-
-namespace QEN {
-class Serial;
-} // namespace QEN
 
 namespace Root {
 class APINode;
@@ -17,8 +14,7 @@ class APINode;
 
 namespace Game {
 
-// The scene resources are held by their resource base until the scene resource class exists; the stored form
-// names their type all the same.
+// A reference to a resource of any class, as the stored reference arrays carry them.
 using SceneResourceHandle = QEN::WeakPtr<Root::Resource>;
 
 class ConfigCanvas {
@@ -33,7 +29,7 @@ public:
     bool operator!=(const ConfigCanvas& other) const { return !(*this == other); }
 
     String ControlName;
-    QEN::Array<SceneResourceHandle> Scenes;
+    QEN::Array<QEN::WeakPtr<SceneResource>> Scenes;
 };
 
 // All elements with count -1 (the lengths must match), else the first count, which both arrays must hold; elements
@@ -56,5 +52,22 @@ template <class T> bool ValueArrayEquals(const QEN::Array<T>& a, const QEN::Arra
 // Reads or writes an array of resource references of the type named by the URI (an empty array is not written).
 void SerializeResourceReferences(
     QEN::Serial* serial, const char* name, QEN::Array<SceneResourceHandle>* scenes, const char* typeURI);
+
+// The same for references held as handles of their class R; a reference read to an object of another class is
+// empty.
+template <class R>
+void SerializeResourceReferences(
+    QEN::Serial* serial, const char* name, QEN::Array<QEN::WeakPtr<R>>* list, const char* typeURI)
+{
+    QEN::Array<SceneResourceHandle> references(list->begin(), list->end());
+    SerializeResourceReferences(serial, name, &references, typeURI);
+    if (serial->IsWriting())
+        return;
+    list->clear();
+    for (const SceneResourceHandle& reference : references) {
+        QEN::StrongPtr<Root::Resource> resource = reference.lock();
+        list->push_back(dynamic_cast<R*>(resource.Ptr()) ? QEN::StaticCast<R>(resource) : nullptr);
+    }
+}
 
 } // namespace Game

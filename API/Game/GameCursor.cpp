@@ -6,6 +6,7 @@
 #include "API/Game/GameState.h"
 #include "API/Game/GameTypes.h"
 #include "API/Game/HandleArrays.h"
+#include "API/Game/Keybind.h"
 #include "API/Game/Object.h"
 #include "API/GUI/Canvas.h"
 #include "API/GUI/Renderer.h"
@@ -85,7 +86,7 @@ void GameCursor::Serialize(QEN::Serial* serial)
     QEN::Abstract::Serialize(serial);
 }
 
-void GameCursor::Func_Action(const QEN::StrongPtr<QEN::Abstract>& keybind, bool pressed)
+void GameCursor::Func_Action(const QEN::StrongPtr<Keybind>& keybind, bool pressed)
 {
     HitTest(QEN::StaticCast<GameCursor>(GetThis().lock()), keybind, pressed ? HitAction::Press : HitAction::Release);
 }

@@ -9,6 +9,7 @@
 
 namespace Game {
 
+class Keybind;
 class Object;
 
 class GameCursor : public QEN::Abstract {
@@ -27,7 +28,7 @@ public:
     bool operator!=(const GameCursor& other) const { return !(*this == other); }
 
     // A press (true) or release on the object under the cursor, caused by the key binding (which may be empty).
-    void Func_Action(const QEN::StrongPtr<QEN::Abstract>& keybind, bool pressed);
+    void Func_Action(const QEN::StrongPtr<Keybind>& keybind, bool pressed);
 
     enum class HitAction : int32_t { Release = -1, Hover = 0, Press = 1 };
     // Finds the object under the cursor on the current game canvas and fires its mouse events.

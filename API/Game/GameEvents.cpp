@@ -1,5 +1,6 @@
 #include "API/Game/GameEvents.h"
 
+#include "API/Game/Keybind.h"
 #include "API/Game/Object.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Instance.h"
@@ -46,7 +47,9 @@ void RunHandler(const EventTarget& target, const QEN::StrongPtr<Root::APINode>& 
             QEN::gEngine = target.engine;
         OwnerHandle owner = target.owner.lock();
         SelfHandle self = target.self.lock();
-        if (arguments.empty())
+        if (target.native)
+            target.native(script->m_InternalFunction, owner, self);
+        else if (arguments.empty())
             reinterpret_cast<PlainHandler>(script->m_InternalFunction)(owner, self);
         else
             reinterpret_cast<ArgumentHandler>(script->m_InternalFunction)(owner, self, arguments[0].object);
@@ -68,7 +71,8 @@ void RunHandler(const EventTarget& target, const QEN::StrongPtr<Root::APINode>& 
 
 } // namespace
 
-EventTarget EventTargetOf(const Object& object)
+// Scene objects and key bindings answer the same questions.
+template <class T> EventTarget TargetOf(const T& object)
 {
     EventTarget target;
     target.self = object.GetThis();
@@ -78,6 +82,16 @@ EventTarget EventTargetOf(const Object& object)
     target.engine = object.GetEngine();
     target.frozen = object.IsFrozen();
     return target;
+}
+
+EventTarget EventTargetOf(const Object& object)
+{
+    return TargetOf(object);
+}
+
+EventTarget EventTargetOf(const Keybind& keybind)
+{
+    return TargetOf(keybind);
 }
 
 bool DispatchEvent(const EventTarget& target, const QEN::StrongPtr<Root::APINode>& event,

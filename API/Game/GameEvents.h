@@ -5,6 +5,7 @@
 #include "Base/Abstract.h"
 #include "Base/Array.h"
 
+#include <functional>
 #include <utility>
 
 namespace QEN {
@@ -20,6 +21,7 @@ class Script;
 
 namespace Game {
 
+class Keybind;
 class Object;
 class Scene;
 
@@ -32,9 +34,15 @@ struct EventTarget {
     QEN::StrongPtr<Root::Resource> resource;
     QEN::Engine* engine = nullptr;
     bool frozen = false;
+    // Calls a native handler whose arguments after the owner and the target are not the first extra's object (a
+    // key binding's take the input and its values); empty for the usual forms.
+    std::function<void(
+        void (*entry)(), const QEN::StrongPtr<Root::Instance>& owner, const QEN::StrongPtr<QEN::Abstract>& self)>
+        native;
 };
 
 EventTarget EventTargetOf(const Object& object);
+EventTarget EventTargetOf(const Keybind& keybind);
 
 // The named extras a script handler sees as locals; a native handler receives the first one's object, if any.
 struct EventArgument {

@@ -1,6 +1,7 @@
 // The Game module's single registration table; each class's row gains its binding when the class is built.
 #include "API/Game/GameModule.h"
 
+#include "API/Game/Actor.h"
 #include "API/Game/ActorLayer.h"
 #include "API/Game/ActorPose.h"
 #include "API/Game/Camera.h"
@@ -11,6 +12,10 @@
 #include "API/Game/GameState.h"
 #include "API/Game/GameTypes.h"
 #include "API/Game/Hologram.h"
+#include "API/Game/Input.h"
+#include "API/Game/Keybind.h"
+#include "API/Game/Keybinds.h"
+#include "API/Game/KeybindsData.h"
 #include "API/Game/Label.h"
 #include "API/Game/Light.h"
 #include "API/Game/Location.h"
@@ -22,13 +27,17 @@
 #include "API/Game/Scene.h"
 #include "API/Game/ResourceHologramParametersMetadata.h"
 #include "API/Game/SceneResource.h"
+#include "API/Game/SerialSelfTestActor.h"
 #include "API/Game/Shape.h"
 #include "API/Game/Speaker.h"
 #include "API/Game/Sprite.h"
+#include "API/Game/Tilepatch.h"
 #include "API/Game/View.h"
 #include "API/Root/APINode.h"
+#include "API/Root/SystemInfo.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
 
 #include <iterator>
 
@@ -37,10 +46,10 @@ namespace Game {
 namespace {
 
 const TypeRow kTypes[] = {
-    { "Game.Input", nullptr },
-    { "Game.Keybind", nullptr },
-    { "Game.KeybindsData", nullptr },
-    { "Game.Keybinds", nullptr },
+    { "Game.Input", &BindPlain<Input> },
+    { "Game.Keybind", &BindCreatable<Keybind> },
+    { "Game.KeybindsData", &BindCreatable<KeybindsData> },
+    { "Game.Keybinds", &BindCreatable<Keybinds> },
     { "Game.GameCursor", &BindCreatable<GameCursor> },
     { "Game.ConfigCanvas", &BindPlain<ConfigCanvas> },
     { "Game.GameCanvas", &BindCreatable<GameCanvas> },
@@ -74,9 +83,9 @@ const TypeRow kTypes[] = {
     { "Game.Scene", &BindCreatable<Scene> },
     { "Game.ActorLayer", &BindPlain<ActorLayer> },
     { "Game.ActorPose", &BindPlain<ActorPose> },
-    { "Game.Actor", nullptr },
+    { "Game.Actor", &BindCreatable<Actor> },
     { "Game.Hologram", &BindCreatable<Hologram> },
-    { "Game.Tilepatch", nullptr },
+    { "Game.Tilepatch", &BindCreatable<Tilepatch> },
     { "Game.Label", &BindCreatable<Label> },
     { "Game.Speaker", &BindCreatable<Speaker> },
     { "Game.Camera", &BindCreatable<Camera> },
@@ -112,6 +121,8 @@ void RegisterTypes()
     if (!QEN::gAPI || !QEN::gAPI->Find("Game"))
         return;
     BindTypeRows(kTypes, std::size(kTypes));
+    // Root.TestSerial walks an actor's layers through the module's step.
+    InstallSerialSelfTestSteps();
 }
 
 void RegisterResourceURI(const QEN::WeakPtr<Root::APINode>& type, Root::APINode::FindURIFunctionType findURI)
@@ -123,9 +134,11 @@ void RegisterResourceURI(const QEN::WeakPtr<Root::APINode>& type, Root::APINode:
     QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Type is not registered.");
 }
 
-// The resource classes install their look-ups here once they are built (RegisterResourceURI with the class's sType
-// and Func_FindURI); until then the types have no look-up of their own and nothing is reported.
-void RegisterKeybindsURI(const QEN::StrongPtr<Root::APINode>&) { }
+// Each resource class installs its look-up between its Finish and FindURI records.
+void RegisterKeybindsURI(const QEN::StrongPtr<Root::APINode>&)
+{
+    RegisterResourceURI(Keybinds::sType, &Keybinds::Func_FindURI);
+}
 
 void RegisterSpriteURI(const QEN::StrongPtr<Root::APINode>&)
 {
@@ -135,6 +148,13 @@ void RegisterSpriteURI(const QEN::StrongPtr<Root::APINode>&)
 void RegisterSceneResourceURI(const QEN::StrongPtr<Root::APINode>&)
 {
     RegisterResourceURI(SceneResource::sType, &SceneResource::Func_FindURI);
+}
+
+QEN::StrongPtr<GameState> State()
+{
+    if (!QEN::gEngine || Root::SystemInfo::State != Root::Enum_SystemState::E_Running)
+        return nullptr;
+    return GameState::FromAppScope();
 }
 
 // RegisterMembers is generated from the description (the GameGlue library).

@@ -11,6 +11,7 @@ class APINode;
 
 namespace Game {
 
+class GameState;
 struct TypeRow;
 
 void RegisterTypes();
@@ -24,5 +25,8 @@ const TypeRow* TypeRows(size_t& count);
 void RegisterKeybindsURI(const QEN::StrongPtr<Root::APINode>& finish);
 void RegisterSpriteURI(const QEN::StrongPtr<Root::APINode>& finish);
 void RegisterSceneResourceURI(const QEN::StrongPtr<Root::APINode>& finish);
+
+// Game.State: the game state the App variable "_GameState" holds while the system runs, else none.
+QEN::StrongPtr<GameState> State();
 
 } // namespace Game

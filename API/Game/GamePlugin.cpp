@@ -6,10 +6,12 @@
 #include "API/Game/GameCanvas.h"
 #include "API/Game/GameCursor.h"
 #include "API/Game/GameEvents.h"
+#include "API/Game/GameInputDevices.h"
 #include "API/Game/GameState.h"
 #include "API/Game/GameTypes.h"
 #include "API/Game/HandleArrays.h"
 #include "API/Game/Scene.h"
+#include "API/Game/SceneResource.h"
 #include "API/Game/View.h"
 #include "API/GUI/Canvas.h"
 #include "API/GUI/Renderer.h"
@@ -50,7 +52,7 @@ bool IsOfType(const QEN::StrongPtr<QEN::Abstract>& object, const char* uri)
     return type && wanted && type->Func_IsA(wanted);
 }
 
-bool ListsResource(const QEN::Array<SceneResourceHandle>& list, const QEN::StrongPtr<Root::Resource>& resource)
+bool ListsResource(const QEN::Array<QEN::WeakPtr<SceneResource>>& list, const QEN::StrongPtr<Root::Resource>& resource)
 {
     return ArrayContains(list, resource);
 }
@@ -137,11 +139,11 @@ void BindOne(const Config& config, const ConfigCanvas& entry, const QEN::StrongP
     gameCanvas->ConfigCanvas = entry;
     state->Canvases.push_back(gameCanvas);
 
-    for (const SceneResourceHandle& wanted : entry.Scenes) {
+    for (const QEN::WeakPtr<SceneResource>& wanted : entry.Scenes) {
         const QEN::Array<QEN::WeakPtr<Scene>> scenes = state->Scenes;
         for (const QEN::WeakPtr<Scene>& handle : scenes) {
             QEN::StrongPtr<Scene> scene = handle.lock();
-            if (scene && scene->Resource.lock() == wanted.lock())
+            if (scene && scene->Resource.lock() == QEN::StrongPtr<Root::Resource>(wanted.lock()))
                 gameCanvas->Func__Add_Scenes(scene);
         }
     }
@@ -169,8 +171,8 @@ bool PluginValidate(const QEN::StrongPtr<Config>& config)
     for (const ConfigCanvas& canvas : config->Canvases) {
         if (!canvas.Scenes.empty())
             scenesFound = true;
-        for (const SceneResourceHandle& handle : canvas.Scenes) {
-            QEN::StrongPtr<Root::Resource> resource = handle.lock();
+        for (const QEN::WeakPtr<SceneResource>& handle : canvas.Scenes) {
+            QEN::StrongPtr<SceneResource> resource = handle.lock();
             if (!resource) {
                 LogError("A canvas scene in \"Project Options\" has not been set properly.");
                 return false;
@@ -267,6 +269,7 @@ void PluginStart(const QEN::StrongPtr<Config>& config)
     }
     renderer->CurrentVRScale = config->VRScale;
     renderer->CurrentVROffset = config->VROffset;
+    CreateInputDevices(*state, primary);
 }
 
 void PluginStop() { }

@@ -63,7 +63,13 @@ bool GameState::operator==(const GameState& other) const
         && BrandingSplashProgress == other.BrandingSplashProgress && BrandingSplashDone == other.BrandingSplashDone
         && ArrayEquals(Scenes, other.Scenes, -1) && ArrayEquals(Canvases, other.Canvases, -1)
         && ArrayEquals(KeybindsDatas, other.KeybindsDatas, -1)
-        && AudioListenerObject.lock() == other.AudioListenerObject.lock() && ValidGamepads == other.ValidGamepads;
+        && AudioListenerObject.lock() == other.AudioListenerObject.lock() && DirectInput == other.DirectInput
+        && KeyboardDevice == other.KeyboardDevice && MouseDevice == other.MouseDevice
+        && GamepadDevices == other.GamepadDevices && KeyboardState == other.KeyboardState
+        && KeyboardStatePrevious == other.KeyboardStatePrevious && MouseState == other.MouseState
+        && MouseStatePrevious == other.MouseStatePrevious && GamepadStates == other.GamepadStates
+        && GamepadStatesPrevious == other.GamepadStatesPrevious && ValidGamepads == other.ValidGamepads
+        && VRState == other.VRState && VRStatePrevious == other.VRStatePrevious;
 }
 
 void GameState::Serialize(QEN::Serial* serial)

@@ -2,6 +2,7 @@
 // is gone names none), used by the scenes, views, scene resources and locations.
 #pragma once
 
+#include "API/Root/RootEnums.h"
 #include "Base/Array.h"
 #include "Base/Assert.h"
 #include "Base/CheckPointer.h"
@@ -60,6 +61,23 @@ template <class T> QEN::Array<QEN::StrongPtr<T>> MakeStrongArray(const QEN::Arra
     for (const QEN::WeakPtr<T>& entry : weak)
         strong.push_back(entry.lock());
     return strong;
+}
+
+// The movement of an object resource's move action: Front to the end (+2), Forward (+1), Backward (-1), Back to the
+// start (-2).
+inline int32_t Movement(Root::Enum_ObjectResourceMoveAction action)
+{
+    switch (action) {
+    case Root::Enum_ObjectResourceMoveAction::E_Front:
+        return 2;
+    case Root::Enum_ObjectResourceMoveAction::E_Forward:
+        return 1;
+    case Root::Enum_ObjectResourceMoveAction::E_Backward:
+        return -1;
+    case Root::Enum_ObjectResourceMoveAction::E_Back:
+        return -2;
+    }
+    return 0;
 }
 
 // Moves the object one place (+1, -1) or to an end (+2, -2); the others keep their order.

@@ -29,21 +29,6 @@ bool TypeIs(const QEN::Abstract& object, const char* uri)
     return type && wanted && type->Func_IsA(wanted);
 }
 
-int32_t Movement(Root::Enum_ObjectResourceMoveAction action)
-{
-    switch (action) {
-    case Root::Enum_ObjectResourceMoveAction::E_Front:
-        return 2;
-    case Root::Enum_ObjectResourceMoveAction::E_Forward:
-        return 1;
-    case Root::Enum_ObjectResourceMoveAction::E_Backward:
-        return -1;
-    case Root::Enum_ObjectResourceMoveAction::E_Back:
-        return -2;
-    }
-    return 0;
-}
-
 } // namespace
 
 QEN::StrongPtr<SceneResource> SceneResource::Func__New()

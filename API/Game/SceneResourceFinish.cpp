@@ -29,7 +29,7 @@ constexpr int32_t kCreationLine = 142;
 bool Lists(const ConfigCanvas& canvas, const Root::Resource* resource)
 {
     return std::any_of(canvas.Scenes.begin(), canvas.Scenes.end(),
-        [&](const SceneResourceHandle& handle) { return handle.lock().Ptr() == resource; });
+        [&](const QEN::WeakPtr<SceneResource>& handle) { return handle.lock().Ptr() == resource; });
 }
 
 int32_t ConfiguredIndex(const ConfigCanvas& canvas, const Root::Resource* resource)

@@ -1,6 +1,8 @@
 #include "API/Game/Shape.h"
 
 #include "API/GUI/RenderContext.h"
+#include "API/Game/HandleArrays.h"
+#include "API/Game/SpriteData.h"
 #include "API/Root/Color.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
@@ -37,6 +39,12 @@ void Shape::Serialize(QEN::Serial* serial)
 void Shape::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
 {
     OverwriteAs(*this, other);
+}
+
+int32_t Shape::Get_Index() const
+{
+    QEN::StrongPtr<SpriteData> data = Parent.lock();
+    return data ? FindHandle(data->PhysicsShapes, GetThis()) : -1;
 }
 
 // A missing shape or context is refused with an error the calling script sees; the run goes on.

@@ -30,6 +30,8 @@ public:
 
     // Whether the two volumes meet; touching counts.
     bool Func_Intersect(QEN::StrongPtr<Shape> other) const;
+    // Position in the parent sprite data's PhysicsShapes, or -1 (also without a parent).
+    int32_t Get_Index() const;
     const ShapeGeometry& Geometry() const { return m_geometry; }
 
     bool operator==(const Shape&) const { return true; }

@@ -1,6 +1,7 @@
 // Game::View: construction, the focus setters, copies, equality, the stored form and the view's draw-list entry.
 #include "API/Game/View.h"
 
+#include "API/Game/Actor.h"
 #include "API/Game/Config.h"
 #include "API/Game/GameCanvas.h"
 #include "API/Game/GameTypes.h"
@@ -84,7 +85,7 @@ void View::CopyEvents()
 void View::DropForeignFocus()
 {
     QEN::StrongPtr<Scene> scene = FocusedScene.lock();
-    if (QEN::StrongPtr<Object> actor = FocusedActor.lock(); actor && actor->Get_Scene().lock() != scene)
+    if (QEN::StrongPtr<Actor> actor = FocusedActor.lock(); actor && actor->Get_Scene().lock() != scene)
         FocusedActor.reset();
     if (QEN::StrongPtr<Camera> camera = FocusedCamera.lock(); camera && camera->Get_Scene().lock() != scene)
         FocusedCamera.reset();
@@ -113,10 +114,10 @@ void View::Set_FocusedCamera(const QEN::WeakPtr<Camera>& camera)
         Set_FocusedScene(alive->Get_Scene());
 }
 
-void View::Set_FocusedActor(const QEN::WeakPtr<Object>& actor)
+void View::Set_FocusedActor(const QEN::WeakPtr<Actor>& actor)
 {
     FocusedActor = actor;
-    if (QEN::StrongPtr<Object> alive = actor.lock())
+    if (QEN::StrongPtr<Actor> alive = actor.lock())
         Set_FocusedScene(alive->Get_Scene());
 }
 
@@ -159,10 +160,11 @@ void View::Serialize(QEN::Serial* serial)
     SerializeWeakMember(*serial, "FocusedCamera", camera, false);
     if (!serial->IsWriting() && !SameTarget(camera, FocusedCamera))
         Set_FocusedCamera(camera);
+    // Walked as an object, so that a stored reference to something else reads as no actor.
     QEN::WeakPtr<Object> actor = FocusedActor;
     SerializeWeakMember(*serial, "FocusedActor", actor, false);
     if (!serial->IsWriting() && !SameTarget(actor, FocusedActor))
-        Set_FocusedActor(actor);
+        Set_FocusedActor(CastTo<Actor>(actor.lock()));
     serial->Serialize("FocusedFree", &FocusedFree, false);
     const Root::Vector3 zero;
     serial->SerializeMember("FocusedPosition", &FocusedPosition, &zero);

@@ -17,6 +17,7 @@ class Surface;
 
 namespace Game {
 
+class Actor;
 class Scene;
 
 class View : public Object {
@@ -42,7 +43,7 @@ public:
     // Focus: each keeps the others consistent; through the game canvas when the view has a live one.
     void Set_FocusedScene(const QEN::WeakPtr<Scene>& scene);
     void Set_FocusedCamera(const QEN::WeakPtr<Camera>& camera);
-    void Set_FocusedActor(const QEN::WeakPtr<Object>& actor);
+    void Set_FocusedActor(const QEN::WeakPtr<Actor>& actor);
     // The new list is stored, then every scene named before or now is brought in line.
     void Set_LayeredScenesBelow(const QEN::Array<QEN::WeakPtr<Scene>>& scenes);
     void Set_LayeredScenesAbove(const QEN::Array<QEN::WeakPtr<Scene>>& scenes);
@@ -78,8 +79,7 @@ public:
 
     QEN::WeakPtr<Scene> FocusedScene;
     QEN::WeakPtr<Camera> FocusedCamera;
-    // An actor; held by its object base until the actor class exists.
-    QEN::WeakPtr<Object> FocusedActor;
+    QEN::WeakPtr<Actor> FocusedActor;
     bool FocusedFree = false;
     Root::Vector3 FocusedPosition;
     QEN::Array<QEN::WeakPtr<Scene>> LayeredScenesBelow;

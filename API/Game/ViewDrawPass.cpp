@@ -1,6 +1,7 @@
 // Game::View::Func_Draw: the view's rectangle becomes a viewport (or its render image), and the scenes layered below,
 // the focused scene and the scenes layered above are drawn through the managed camera with the four draw events;
 // the renderer is left as it was found.
+#include "API/Game/Actor.h"
 #include "API/Game/GameEvents.h"
 #include "API/Game/Physics.h"
 #include "API/Game/Scene.h"

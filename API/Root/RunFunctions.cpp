@@ -12,6 +12,7 @@
 #include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+#include "Engine/FrameTick.h"
 #include "Engine/ScriptContext.h"
 #include "Platform/System.h"
 
@@ -25,6 +26,12 @@ void CallWithoutArguments(APINode& node)
 {
     StreamMemory parameters;
     node.Func_Call(parameters, nullptr);
+}
+
+// After its tick functions the frame tick has the pointer position read anew at its next use.
+void MarkMousePosition()
+{
+    Cursors.at(0).Set_Polled(0);
 }
 
 } // namespace
@@ -42,6 +49,9 @@ void CallFunctionByPath(const String& path)
 void Func_PluginInit()
 {
     Cursors.resize(1);
+    QEN::FrameTickHooks hooks = QEN::GetFrameTickHooks();
+    hooks.MarkMousePosition = &MarkMousePosition;
+    QEN::SetFrameTickHooks(hooks);
     Math::ResetRandomEngine(Platform::SystemRandom32());
     if (SystemInfo::LaunchMode != Enum_SystemLaunchMode::E_Client
         && SystemInfo::LaunchMode != Enum_SystemLaunchMode::E_Process)

@@ -253,6 +253,12 @@ public:
     }
 };
 
+void* DefaultXDisplay()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    return display && GDK_IS_X11_DISPLAY(display) ? gdk_x11_display_get_xdisplay(display) : nullptr;
+}
+
 class gui_native_canvas : public gui_canvas_impl {
 public:
     bool needs_subclassing() const override { return true; }
@@ -265,11 +271,7 @@ public:
         window->use_back_buffer();
         return window;
     }
-    void* get_system_display() override
-    {
-        GdkDisplay* display = gdk_display_get_default();
-        return display && GDK_IS_X11_DISPLAY(display) ? gdk_x11_display_get_xdisplay(display) : nullptr;
-    }
+    void* get_system_display() override { return DefaultXDisplay(); }
 };
 
 } // namespace
@@ -364,6 +366,11 @@ gui_window* gui_gtk_backend::get_active_window()
             return front;
     }
     return nullptr;
+}
+
+void* gui_gtk_backend::get_system_display()
+{
+    return DefaultXDisplay();
 }
 
 std::unique_ptr<gui_window_impl> gui_gtk_backend::make_window_impl()

@@ -18,6 +18,7 @@ public:
     bool show_message_box(const gui_message_box& box, gui_message_answer& answer) override;
     int32_t get_screen_dpi() override;
     gui_window* get_active_window() override;
+    void* get_system_display() override;
 
     std::unique_ptr<gui_window_impl> make_window_impl() override;
     std::unique_ptr<gui_popup_impl> make_popup_impl() override;

@@ -70,6 +70,14 @@ bool FakeWindow::has_focus() const
     return m_backend.focused == this;
 }
 
+bool FakeWindow::is_active() const
+{
+    const FakeWindow* top = this;
+    while (top->parent)
+        top = top->parent;
+    return top->active;
+}
+
 bool FakeWindow::get_screen_position(gui_point& p) const
 {
     const FakeWindow* w = this;

@@ -54,6 +54,8 @@ public:
     void refresh(const gui_rect* area, bool erase) override;
     void set_focus() override;
     bool has_focus() const override;
+    // The top-level window's active flag.
+    bool is_active() const override;
     void set_font(gui_font* f) override { font = f; }
     void set_background_color(gui_color c) override { background = c; }
     void set_foreground_color(gui_color c) override { foreground = c; }
@@ -81,6 +83,8 @@ public:
     std::string tooltip;
     // Where the client origin is on the screen when the window has no parent.
     gui_point screen_origin;
+    // For a top-level window: whether it is the active window of the desktop.
+    bool active = true;
     FakeWindowState window_state;
     FakeScrollbarState scrollbar_state;
 };

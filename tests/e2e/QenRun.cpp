@@ -247,6 +247,17 @@ QenResult RunExample()
     return RunQen(options);
 }
 
+std::string PackedImageList(const std::vector<std::string>& images)
+{
+    auto le32 = [](uint32_t value) {
+        return std::string { char(value), char(value >> 8), char(value >> 16), char(value >> 24) };
+    };
+    std::string file = le32(uint32_t(images.size()));
+    for (const std::string& image : images)
+        file += le32(uint32_t(image.size())) + image;
+    return file;
+}
+
 std::string RgbPng(int width, int height, const std::function<uint32_t(int x, int y)>& color)
 {
     auto be32 = [](uint32_t value) {
@@ -272,6 +283,18 @@ std::string RgbPng(int width, int height, const std::function<uint32_t(int x, in
     packed.resize(size);
     const std::string header = be32(uint32_t(width)) + be32(uint32_t(height)) + std::string { 8, 2, 0, 0, 0 };
     return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", "");
+}
+
+std::string MissingInOrder(const std::string& log, const std::vector<std::string>& lines)
+{
+    size_t from = 0;
+    for (const std::string& line : lines) {
+        const size_t at = log.find(line, from);
+        if (at == std::string::npos)
+            return line;
+        from = at;
+    }
+    return {};
 }
 
 } // namespace QENTest

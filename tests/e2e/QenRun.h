@@ -53,8 +53,13 @@ std::string LuaQuoted(const std::string& text);
 // A Lua statement that logs the value of the expression as an App line at Info.
 std::string Say(const std::string& expression);
 
+// The first of the lines that the log lacks after those before it, or empty when it holds them all in that order.
+std::string MissingInOrder(const std::string& log, const std::vector<std::string>& lines);
+
 // An RGB PNG whose pixel (x, y) has the colour 0xRRGGBB that the function gives, written with zlib.
 std::string RgbPng(int width, int height, const std::function<uint32_t(int x, int y)>& color);
+// The packed file of an image list: the image count, then each image's length and bytes (32-bit little-endian).
+std::string PackedImageList(const std::vector<std::string>& images);
 
 // The path of a file in the source or build tree, as configured by CMake.
 std::string SourcePath(const std::string& relative);

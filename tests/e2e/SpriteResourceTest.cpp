@@ -12,19 +12,11 @@ using namespace QENTest;
 
 namespace {
 
-std::string LittleEndian32(uint32_t value)
-{
-    return std::string { char(value), char(value >> 8), char(value >> 16), char(value >> 24) };
-}
-
-// The image list's packed file: the image count, then each image's length and bytes.
+// The image list's packed file: two grey images.
 std::string SheetFile()
 {
-    std::string file = LittleEndian32(2);
     auto grey = [](int, int) { return 0x808080u; };
-    for (const std::string& png : { RgbPng(32, 16, grey), RgbPng(16, 16, grey) })
-        file += LittleEndian32(uint32_t(png.size())) + png;
-    return file;
+    return PackedImageList({ RgbPng(32, 16, grey), RgbPng(16, 16, grey) });
 }
 
 const char* const kScript = R"(

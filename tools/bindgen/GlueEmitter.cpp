@@ -177,6 +177,13 @@ GlueNatives GlueNatives::Parse(const String& text)
                 natives.through.insert(words[1]);
             continue;
         }
+        if (!words.empty() && words[0] == "sequence") {
+            if (words.size() != 2)
+                natives.errors.push_back(line + ": expected \"sequence <array URI>\"");
+            else
+                natives.sequences.insert(words[1]);
+            continue;
+        }
         if (!words.empty() && words[0] == "late") {
             if (words.size() != 2)
                 natives.errors.push_back(line + ": expected \"late <URI>\"");
@@ -294,6 +301,9 @@ std::vector<GlueFile> GlueEmitter::Emit()
     for (const String& uri : m_natives.through)
         if (!arrayProperty(uri))
             m_errors.push_back(uri + ": the natives table stores through its property a node that is no array property");
+    for (const String& uri : m_natives.sequences)
+        if (!arrayProperty(uri))
+            m_errors.push_back(uri + ": the natives table reads as a sequence a node that is no array property");
     // The module's own generated part comes last: its properties' hidden nodes and its branch lists.
     m_adaptorCount = moduleCount;
     for (const Node& child : m_module->Children) {
@@ -751,10 +761,10 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
         const String setterDeclaration = link.empty()
             ? "QEN_GLUE_" + scope + "SETTER(Setter" + number + ", " + where + property->Name + ")\n"
             : "QEN_GLUE_OWNER_SETTER(Setter" + number + ", " + property->Name + ", " + linkAdaptor + ")\n";
-        AddCaller(block, headers,
-            setterDeclaration + "QEN_GLUE_NAME(" + name + ", " + QuotedLiteral(nameText) + ")\n",
+        AddCaller(block, headers, setterDeclaration + "QEN_GLUE_NAME(" + name + ", " + QuotedLiteral(nameText) + ")\n",
             glue.setter,
-            "QEN::Glue::LuaSetter<" + className + ", Setter" + number + ", " + name + ", " + instance + ", " + type
+            "QEN::Glue::LuaSetter<" + className + ", Setter" + number + ", " + name + ", " + instance + ", "
+                + (m_natives.sequences.count(property->GetURI()) ? "QEN::Glue::LuaSequence<" + type + ">" : type)
                 + ">()",
             "Root::APINode::LuaSetterType", setterExcepted ? String() : require);
     }

@@ -48,6 +48,8 @@ struct GlueNatives {
     std::set<String> late;
     std::map<String, String> links;
     std::set<String> through;
+    // Arrays that scripts must give as sequences: other keys are refused instead of being read in table order.
+    std::set<String> sequences;
     std::vector<String> errors;
     static GlueNatives Parse(const String& text);
 };

@@ -8,6 +8,7 @@
 #include "API/Root/WaitCallback.h"
 #include "Base/LogCapture.h"
 #include "Engine/Engine.h"
+#include "WaitFrame.h"
 
 #include <SFML/Audio/Listener.hpp>
 #include <SFML/Audio/Music.hpp>
@@ -334,21 +335,7 @@ protected:
         AudioApi::TearDown();
     }
 
-    // One frame of waits: each whose condition holds runs its action and goes.
-    static void Frame()
-    {
-        QEN::Array<Root::WaitCallback> pending;
-        pending.swap(Root::SystemInfo::WaitCallbacks);
-        for (Root::WaitCallback& wait : pending) {
-            auto* condition = dynamic_cast<Root::CCallback*>(wait.ConditionHold.Ptr());
-            if (condition && !condition->CallBool()) {
-                Root::SystemInfo::WaitCallbacks.push_back(wait);
-                continue;
-            }
-            if (auto* action = dynamic_cast<Root::CCallback*>(wait.ActionHold.Ptr()))
-                action->CallVoid();
-        }
-    }
+    static void Frame() { QENTest::RunWaitFrame(); }
 
     std::unique_ptr<QEN::Engine> m_engine;
 };

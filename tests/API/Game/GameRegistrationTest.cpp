@@ -202,10 +202,11 @@ TEST_F(GameRegistration, HeldNodesKeepTheirHandles)
         "Game.SpriteSequenceKeyOrientation", "Game.SpriteSequenceKeyColor", "Game.SpriteSequenceTrack",
         "Game.SpriteSequenceResult", "Game.SpriteSequence", "Game.SpritePose", "Game.SpriteTile",
         "Game.SpriteAnimationFrame", "Game.SpriteAnimation", "Game.SpriteAsset", "Game.SpriteData", "Game.Sprite",
-        "Game.Hologram", "Game.GameCanvas", "Game.GameCursor", "Game.SceneResource" };
+        "Game.Hologram", "Game.GameCanvas", "Game.GameCursor", "Game.SceneResource", "Game.Tilepatch",
+        "Game.Actor", "Game.Input", "Game.Keybind", "Game.KeybindsData", "Game.Keybinds" };
     // The plug-in callbacks and the grid functions of the module itself are bound too.
     const std::set<String> boundFunctions = { "Game.PluginValidate", "Game.PluginStart", "Game.PluginStop",
-        "Game.PluginDone", "Game.GetGridCoordByVector", "Game.GetGridVectorByCoord" };
+        "Game.PluginDone", "Game.GetGridCoordByVector", "Game.GetGridVectorByCoord", "Game.State", "Game._Get_State" };
     for (GameNode node = module; node; node = QEN::ApiBuilder::NextNode(node, module)) {
         SCOPED_TRACE(node->GetURI());
         GameNode owner = node;

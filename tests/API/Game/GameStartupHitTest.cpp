@@ -19,9 +19,7 @@
 #include "API/Root/RunFunctions.h"
 #include "API/Root/Script.h"
 #include "Engine/Engine.h"
-#include "GamePixelFixture.h"
-#include "OpenGLTestTree.h"
-#include "Toolkit/Gtk/GtkSupport.h"
+#include "GameGtkFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -84,48 +82,12 @@ public:
     QEN::StrongPtr<Game::Object> left, right;
 };
 
-class GameCursorHits : public ::testing::Test {
+class GameCursorHits : public GameTest::GameGtkFixture {
 protected:
     void SetUp() override
     {
-        setenv("MESA_SHADER_CACHE_DIR", QEN_GL_SHADER_CACHE, 0);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        if (!Toolkit::gui_gtk_backend::start())
-            GTEST_SKIP() << "no display";
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-        Root::SystemInfo::Dpi = 96;
-        GamePixels::RegisterGameTrees();
-        Root::MakeFormatPrototypes();
-        m_engine = std::make_unique<QEN::Engine>();
-        QEN::gEngine = m_engine.get();
-        m_engine->RegisterType(QEN::gAPI->GetRoot());
-        m_engine->mAppStarted = true;
-        project = QENTest::StartGLTestProject(OpenGL::Config::Func__New());
-        OpenGL::Func_PluginInit();
-        Root::Cursors.assign(1, Root::Cursor());
+        GameGtkFixture::SetUp();
         g_mouse.clear();
-    }
-    void TearDown() override
-    {
-        if (!QEN::gAPI)
-            return;
-        state = nullptr;
-        if (window)
-            window->Func_Destroy();
-        window = nullptr;
-        GUI::Windows.clear();
-        OpenGL::Func_PluginTerminate();
-        GUI::Func_Tick();
-        Settle();
-        Root::SystemInfo::GetTicks().clear();
-        Root::SystemInfo::Set_AppProject(nullptr);
-        project = nullptr;
-        QEN::gEngine = nullptr;
-        m_engine.reset();
-        QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
-        Root::SystemInfo::Dpi = 0;
     }
     String Take()
     {
@@ -135,11 +97,6 @@ protected:
         g_mouse.clear();
         return text;
     }
-
-    std::unique_ptr<QEN::Engine> m_engine;
-    QEN::StrongPtr<Root::Project> project;
-    QEN::StrongPtr<GUI::Window> window;
-    QEN::StrongPtr<Game::GameState> state;
 };
 
 TEST_F(GameCursorHits, ACursorMovedAcrossTwoObjectsLeavesEntersAndMovesInOrder)

@@ -271,19 +271,19 @@ TEST_F(GameStartup, ValidationNamesTheFirstFault)
     QEN::StrongPtr<Game::SceneResource> good = MakeSceneResource("Good");
     QEN::StrongPtr<Game::SceneResource> placeholder = MakeSceneResource("Missing");
     placeholder->UnresolvedDomain = project;
-    QEN::WeakPtr<Root::Resource> expired;
+    QEN::WeakPtr<Game::SceneResource> expired;
     {
         QEN::StrongPtr<Game::SceneResource> gone = MakeSceneResource("Gone");
-        expired = QEN::StrongPtr<Root::Resource>(gone);
+        expired = gone;
     }
     struct Case {
         const char* what;
-        std::vector<std::pair<const char*, std::vector<QEN::WeakPtr<Root::Resource>>>> canvases;
+        std::vector<std::pair<const char*, std::vector<QEN::WeakPtr<Game::SceneResource>>>> canvases;
         bool valid;
         String message;
     };
-    const QEN::WeakPtr<Root::Resource> goodHandle = QEN::StrongPtr<Root::Resource>(good);
-    const QEN::WeakPtr<Root::Resource> placeholderHandle = QEN::StrongPtr<Root::Resource>(placeholder);
+    const QEN::WeakPtr<Game::SceneResource> goodHandle = good;
+    const QEN::WeakPtr<Game::SceneResource> placeholderHandle = placeholder;
     const Case cases[] = {
         { "no canvases", {}, false, "No canvas control name has been set in \"Project Options\"." },
         { "unnamed first canvas", { { "", { goodHandle } } }, false,
@@ -301,7 +301,7 @@ TEST_F(GameStartup, ValidationNamesTheFirstFault)
         config->Canvases.clear();
         for (const auto& [name, scenes] : c.canvases) {
             Game::ConfigCanvas& entry = AddConfigCanvas(name);
-            for (const QEN::WeakPtr<Root::Resource>& scene : scenes)
+            for (const QEN::WeakPtr<Game::SceneResource>& scene : scenes)
                 entry.Scenes.push_back(scene);
         }
         QEN::LogCapture log;
@@ -344,10 +344,15 @@ TEST_F(GameStartup, StartWaitsForWindowResourcesThenPublishesTheStateAndReportsM
     ASSERT_TRUE(Game::PluginDone());
     ASSERT_TRUE(Game::GetGameState());
     EXPECT_TRUE(Root::SystemInfo::WaitCallbacks.empty());
-    ASSERT_EQ(Problems(log).size(), 1u);
+    // Without a canvas the input devices have no window, and this test has no display for the keyboard and mouse.
+    ASSERT_EQ(Problems(log).size(), 4u);
     EXPECT_EQ(Problems(log)[0].level, Root::Enum_LogLevel::E_Error);
     EXPECT_EQ(Problems(log)[0].message,
         "Could not find any canvas controls set in \"Project Options\" named: Main, Side");
+    EXPECT_EQ(Problems(log)[1].level, Root::Enum_LogLevel::E_Warning);
+    EXPECT_EQ(Problems(log)[1].message, "Could not find a primary window for input.");
+    EXPECT_EQ(Problems(log)[2].message, "Could not create keyboard device.");
+    EXPECT_EQ(Problems(log)[3].message, "Could not create mouse device.");
     EXPECT_EQ(Renderer().CurrentVRScale, 2.5f);
     EXPECT_EQ(Renderer().CurrentVROffset, Root::Vector3(1, 2, 3));
     // A script that empties the variable ends the game.
@@ -429,8 +434,8 @@ TEST_F(GameStartup, BindingAddsScenesAlreadyInPlayAndTheResizeHookRescalesOnlyIt
 {
     QEN::StrongPtr<Game::SceneResource> menuResource = MakeSceneResource("Menu");
     QEN::StrongPtr<Game::SceneResource> levelResource = MakeSceneResource("Level");
-    AddConfigCanvas("Left").Scenes.push_back(QEN::StrongPtr<Root::Resource>(menuResource));
-    AddConfigCanvas("Right").Scenes.push_back(QEN::StrongPtr<Root::Resource>(levelResource));
+    AddConfigCanvas("Left").Scenes.push_back(menuResource);
+    AddConfigCanvas("Right").Scenes.push_back(levelResource);
     QEN::StrongPtr<Game::GameState> state = PublishState();
     ScenePtr menu = EventScene("Menu");
     menu->Resource = QEN::StrongPtr<Root::Resource>(menuResource);
@@ -937,7 +942,7 @@ TEST_F(GameStartup, ActivationPlacesScenesInConfiguredOrderAndReplacesAnEarlierO
     for (int i = 0; i < 3; ++i) {
         resources[i] = MakeSceneResource(("R" + std::to_string(i + 1)).c_str());
         resources[i]->Set_Object(MakeScene("S" + std::to_string(i + 1), nullptr));
-        entry.Scenes.push_back(QEN::StrongPtr<Root::Resource>(resources[i]));
+        entry.Scenes.push_back(resources[i]);
     }
     QEN::StrongPtr<Game::GameState> state = PublishState();
     QEN::StrongPtr<GUI::Window> window = GUI::Window::Func__New();

@@ -5,6 +5,7 @@
 // told, parents set, geometry rebuilt, the class's own virtual setter run) or must not do.
 #include "SpriteFixture.h"
 
+#include "API/Game/Actor.h"
 #include "API/Game/Camera.h"
 #include "API/Game/GameCanvas.h"
 #include "API/Game/Hologram.h"
@@ -19,7 +20,9 @@
 #include "API/Game/Sprite.h"
 #include "API/Game/SpritePose.h"
 #include "API/Game/SpriteSequence.h"
+#include "API/Game/SpriteBuilders.h"
 #include "API/Game/SpriteSequenceTrack.h"
+#include "API/Game/Tilepatch.h"
 #include "API/Game/View.h"
 #include "API/OpenGL/Surface.h"
 #include "API/Root/Image.h"
@@ -256,8 +259,16 @@ TEST_F(NativeSetters, EveryHiddenSetterStoresWhatTheStreamHolds)
     const Strong<Game::Scene> otherScene = MakeScene("other", nullptr);
     const Strong<Game::Camera> camera = Game::Camera::Func__New();
     otherScene->Func__Add_Children(camera);
+    const Strong<Game::Actor> actor = Game::Actor::Func__New();
+    otherScene->Func__Add_Children(actor);
     const Strong<Root::Model> model = Root::Model::Func__New();
     const Strong<Root::Image> image = Root::Image::Func__New();
+    using Tilepatch = Game::Tilepatch;
+    const Strong<Game::SpriteData> tileData = Game::SpriteData::Func__New();
+    tileData->TileCountX = 5;
+    tileData->TileCountY = 2;
+    tileData->TileAxisX = Vector3(16, 0, 0);
+    const Strong<Game::Sprite> tileSprite = ReadySprite(tileData);
     const Strong<OpenGL::Surface> surface = OpenGL::Surface::Func__New();
     const Strong<Game::SpriteData> data = Data();
     const Strong<Game::SpriteSequence> sequence = Game::SpriteSequence::Func__New();
@@ -504,6 +515,12 @@ TEST_F(NativeSetters, EveryHiddenSetterStoresWhatTheStreamHolds)
                 EXPECT_EQ(view.FocusedCamera.lock(), written);
                 EXPECT_EQ(view.FocusedScene.lock(), otherScene);
             }),
+        // Focusing an actor focuses its scene too.
+        Effect<Game::View, Strong<Game::Actor>>("Game.View", "FocusedActor", actor,
+            [&](Game::View& view, const Strong<Game::Actor>& written) {
+                EXPECT_EQ(view.FocusedActor.lock(), written);
+                EXPECT_EQ(view.FocusedScene.lock(), otherScene);
+            }),
         Effect<Game::View, Strong<Game::Scene>>("Game.View", "FocusedScene", otherScene,
             [](Game::View& view, const Strong<Game::Scene>& written) {
                 EXPECT_EQ(view.FocusedScene.lock(), written);
@@ -721,10 +738,41 @@ TEST_F(NativeSetters, EveryHiddenSetterStoresWhatTheStreamHolds)
 
         // ---- Game.Actor, Game.ActorLayer, Game.ActorPose, Game.Tilepatch ----
         // Their rows come with the classes; add the class to kClasses below with them.
+        Field<Tilepatch>("Game.Tilepatch", "TintColor", &Tilepatch::TintColor, c),
+        Field<Tilepatch>("Game.Tilepatch", "TintSpecular", &Tilepatch::TintSpecular, c),
+        Field<Tilepatch>("Game.Tilepatch", "LayerColor", &Tilepatch::LayerColor, c),
+        Field<Tilepatch>("Game.Tilepatch", "TileAxisX", &Tilepatch::TileAxisX, v),
+        Field<Tilepatch>("Game.Tilepatch", "TileAxisY", &Tilepatch::TileAxisY, v),
+        Field<Tilepatch>("Game.Tilepatch", "TileAxisZ", &Tilepatch::TileAxisZ, v),
+        Field<Tilepatch>("Game.Tilepatch", "Midpoint", &Tilepatch::Midpoint, v),
+        Field<Tilepatch>("Game.Tilepatch", "TileSpanX1", &Tilepatch::TileSpanX1, uint8_t(7)),
+        Field<Tilepatch>("Game.Tilepatch", "TileSpanX2", &Tilepatch::TileSpanX2, uint8_t(8)),
+        Field<Tilepatch>("Game.Tilepatch", "TileSpanY1", &Tilepatch::TileSpanY1, uint8_t(9)),
+        Field<Tilepatch>("Game.Tilepatch", "TileSpanY2", &Tilepatch::TileSpanY2, uint8_t(10)),
+        Field<Tilepatch>("Game.Tilepatch", "TileSpanZ1", &Tilepatch::TileSpanZ1, uint8_t(11)),
+        Field<Tilepatch>("Game.Tilepatch", "TileSpanZ2", &Tilepatch::TileSpanZ2, uint8_t(12)),
+        // A count is stored alone: the slots keep their number.
+        Effect<Tilepatch, uint8_t>("Game.Tilepatch", "TileCountX", uint8_t(3),
+            [](Tilepatch& patch, const uint8_t& written) {
+                EXPECT_EQ(patch.TileCountX, written);
+                EXPECT_EQ(patch.Tiles.size(), 16u);
+            },
+            [](Tilepatch& patch) { patch.Tiles.resize(16); }),
+        Field<Tilepatch>("Game.Tilepatch", "TileCountY", &Tilepatch::TileCountY, uint8_t(4)),
+        Field<Tilepatch>("Game.Tilepatch", "TileCountZ", &Tilepatch::TileCountZ, uint8_t(5)),
+        Field<Tilepatch>("Game.Tilepatch", "Tiles", &Tilepatch::Tiles, Array<uint8_t> { 0, 1, 2, 255 }),
+        // The sprite binds the patch: its grid comes from the ready sprite's data.
+        Effect<Tilepatch, Strong<Game::Sprite>>("Game.Tilepatch", "Sprite", tileSprite,
+            [](Tilepatch& patch, const Strong<Game::Sprite>& written) {
+                EXPECT_EQ(patch.Sprite.lock(), written);
+                EXPECT_EQ(patch.TileCountX, 5);
+                EXPECT_EQ(patch.Tiles.size(), 10u);
+                EXPECT_EQ(patch.TileAxisX, Vector3(16, 0, 0));
+            }),
     };
     // The classes whose every "_Set_" node with a native caller must have a row above.
     const char* const kClasses[] = { "Game.Object", "Game.Camera", "Game.Hologram", "Game.HologramParameters",
-        "Game.ResourceHologramParametersMetadata", "Game.Label", "Game.Light", "Game.Scene", "Game.View",
+        "Game.ResourceHologramParametersMetadata", "Game.Label", "Game.Light", "Game.Scene", "Game.View", "Game.Tilepatch",
         "Game.Location", "Game.RenderGroup", "Game.SpriteData", "Game.SpriteTile", "Game.SpritePose",
         "Game.SpriteSequence", "Game.SpriteSequenceTrack", "Game.SpriteSequenceKey", "Game.SpriteSequenceKeyColor",
         "Game.SpriteSequenceKeyOrientation", "Game.SpriteSequenceKeyPosition", "Game.SpriteSequenceKeyScale",

@@ -383,6 +383,9 @@ TEST_F(TrackDraw, FacingModesTurnTheHologramTowardsTheEye)
         { "billboard level", Mode::E_Billboard, Vector3(0, 0, 0), none, none, Vector3(1, 0, 0), Vector3(0, 0, 1) },
         { "billboard from above", Mode::E_Billboard, Vector3(10, -10, 10), none, none, Vector3(0, r, -r),
             Vector3(0, r, r) },
+        // Along the world's up any roll would do: the shortest turn decides.
+        { "billboard from straight above", Mode::E_Billboard, Vector3(10, 0, 50), none, none, Vector3(0, 0, -1),
+            Vector3(0, -1, 0) },
         { "overlay", Mode::E_Overlay, Vector3(10, -10, 10), none, none, Vector3(0, r, -r), Vector3(0, r, r) },
         { "facing Z keeps upright", Mode::E_FacingZ, Vector3(10, -10, 10), none, none, Vector3(0, 1, 0),
             Vector3(0, 0, 1) },
@@ -495,6 +498,12 @@ TEST_F(TrackDraw, DrawingMembersThroughTheGlue)
             "test:1: Function 'Game::SpriteSequenceTrack::Draw' expected 7 to 8 arguments, but 6 was provided." },
         { "local ok, e = pcall(function() Game.HologramParameters():DrawPre(null) end) return e",
             "test:1: Function 'Game::HologramParameters::DrawPre' expected 4 argument(s), but 1 was provided." },
+        { "local ok, e = pcall(function() Game.HologramParameters():ApplyFiltering() end) return e",
+            "test:1: Function 'Game::HologramParameters::ApplyFiltering' expected 1 argument(s), but 0 was provided." },
+        // The getters hand out the value inside its holder.
+        { "local h = Game.Hologram() local s = h.Parameters.Scale s.X = 5 h.Parameters.Drawing = 13 "
+          "return h.Parameters.Scale.X .. ' ' .. h.Parameters.Drawing",
+            "5.0 13" },
         // A script may bracket drawing of its own: the world matrix is placed, then put back.
         { "local p = Game.HologramParameters() p:DrawPre(null, Root.Vector3(1, 2, 3), Root.Vector3(2, 2, 2), "
           "Root.Vector4()) local m = p.OldMatrixWorld.M41 p:DrawPost(null) return m",

@@ -2,6 +2,7 @@
 // physics, stale matrices, gravity, copies, equality and the stored form.
 #include "GameObjectFixture.h"
 
+#include "API/Game/Actor.h"
 #include "API/Game/GameState.h"
 #include "API/Game/Light.h"
 #include "API/Game/Location.h"
@@ -259,20 +260,12 @@ TEST_F(GameScene, ContactsBecomeCollisionListsAndEvents)
     }
 }
 
-// An object the dispatch takes for an actor: the actor class itself has no native code yet.
-class StandInActor : public Game::Object {
-    QEN_OBJECT(StandInActor)
-
-public:
-    static QEN::StrongPtr<Game::Object> Make(const String& name)
-    {
-        QEN::StrongPtr<StandInActor> actor = QEN::NewPtr<StandInActor>();
-        actor->Constructor();
-        actor->PostInit();
-        actor->Name = name;
-        return actor;
-    }
-};
+QEN::StrongPtr<Game::Object> MakeActor(const String& name)
+{
+    QEN::StrongPtr<Game::Actor> actor = Game::Actor::Func__New();
+    actor->Name = name;
+    return actor;
+}
 
 void RecordActorStarted(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other)
 {
@@ -287,8 +280,6 @@ void RecordActorEnded(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstra
 // The actor events go to the side that met an actor, right after its plain event.
 TEST_F(GameScene, ActorsAlsoGetTheActorCollisionEvents)
 {
-    StandInActor::sType = QEN::gAPI->Find("Game.Actor");
-    ASSERT_TRUE(StandInActor::sType.lock());
     struct Case {
         bool aActor, bActor;
         const char* events;
@@ -305,8 +296,8 @@ TEST_F(GameScene, ActorsAlsoGetTheActorCollisionEvents)
         QEN::StrongPtr<RecordingPhysics> physics;
         ScenePtr scene = MakeScene("Level", &physics);
         scene->AlwaysProcess = true;
-        ObjectPtr a = c.aActor ? StandInActor::Make("A") : MakeObject("A");
-        ObjectPtr b = c.bActor ? StandInActor::Make("B") : MakeObject("B");
+        ObjectPtr a = c.aActor ? MakeActor("A") : MakeObject("A");
+        ObjectPtr b = c.bActor ? MakeActor("B") : MakeObject("B");
         for (const ObjectPtr& object : { a, b }) {
             object->Event_CollisionStarted = NativeHandler(&RecordStarted);
             object->Event_CollisionEnded = NativeHandler(&RecordEnded);
@@ -325,7 +316,6 @@ TEST_F(GameScene, ActorsAlsoGetTheActorCollisionEvents)
         EXPECT_EQ(events, c.events) << c.aActor << c.bActor;
         g_collisions.clear();
     }
-    StandInActor::sType.reset();
 }
 
 TEST_F(GameScene, PairsAppendedByAHandlerAreDrainedInTheSameTick)

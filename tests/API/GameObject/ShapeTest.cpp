@@ -291,7 +291,8 @@ TEST_F(Shapes, IntersectAgreesWithBullet)
     }
 }
 
-// Objects without sprite shapes are the box of their bounds; the shapes handed out are shared by every call.
+// Objects without sprite shapes are the box of their bounds; each call makes its own shapes, so a kept result does
+// not change with the next call.
 TEST_F(Shapes, GatheredShapesOfPlainObjects)
 {
     QEN::StrongPtr<Game::Physics> physics = RecordingPhysics::Make();
@@ -333,8 +334,9 @@ TEST_F(Shapes, GatheredShapesOfPlainObjects)
     second->Set_BoundingBox({ 0, 0, 0, 3, 3, 3 });
     QEN::Array<Game::PhysicsShape> before = physics->Func_GetShapes(first);
     QEN::Array<Game::PhysicsShape> after = physics->Func_GetShapes(second);
-    EXPECT_EQ(before[0].Shape, after[0].Shape);
-    EXPECT_EQ(static_cast<ShapeBox&>(*before[0].Shape).Size, Vector3(3, 3, 3));
+    EXPECT_NE(before[0].Shape, after[0].Shape);
+    EXPECT_EQ(static_cast<ShapeBox&>(*before[0].Shape).Size, Vector3(1, 1, 1));
+    EXPECT_EQ(static_cast<ShapeBox&>(*after[0].Shape).Size, Vector3(3, 3, 3));
 
     EXPECT_THROW(physics->Func_GetShapes(nullptr), std::invalid_argument);
 }

@@ -3,6 +3,7 @@
 #include "GameObjectFixture.h"
 
 #include "API/Game/Config.h"
+#include "API/Game/SceneResource.h"
 #include "Base/LogCapture.h"
 #include "Base/SerialBinaryRead.h"
 #include "Base/SerialBinaryWrite.h"
@@ -293,10 +294,9 @@ TEST_F(GameConfig, OlderCanvasFieldsAreConvertedOnReading)
     }
 }
 
-QEN::StrongPtr<Root::Resource> MakeResource(const char* name)
+QEN::StrongPtr<Game::SceneResource> MakeResource(const char* name)
 {
-    QEN::StrongPtr<Root::Resource> resource = QEN::StaticCast<Root::Resource>(
-        QEN::CheckPointer(QEN::gAPI->Find("Root.Resource"))->NewFunction());
+    QEN::StrongPtr<Game::SceneResource> resource = Game::SceneResource::Func__New();
     resource->Name = name;
     return resource;
 }

@@ -2,6 +2,7 @@
 // scenes with their Opened and Closed events, and the Lua surface with its store-only physics setters.
 #include "GameObjectFixture.h"
 
+#include "API/Game/Actor.h"
 #include "API/Game/Config.h"
 #include "API/Game/View.h"
 #include "API/Root/Project.h"
@@ -79,9 +80,9 @@ TEST_F(GameView, FocusSettersKeepSceneCameraAndActorConsistent)
     ScenePtr second = MakeScene("second", nullptr);
     QEN::StrongPtr<Game::Camera> camera = Game::Camera::Func__New();
     second->Func__Add_Children(camera);
-    QEN::StrongPtr<Game::Object> actor = MakeObject("actor");
+    QEN::StrongPtr<Game::Actor> actor = Game::Actor::Func__New();
     first->Func__Add_Children(actor);
-    QEN::StrongPtr<Game::Object> otherActor = MakeObject("other");
+    QEN::StrongPtr<Game::Actor> otherActor = Game::Actor::Func__New();
     second->Func__Add_Children(otherActor);
 
     ViewPtr view = Game::View::Func__New();
@@ -102,9 +103,9 @@ TEST_F(GameView, FocusSettersKeepSceneCameraAndActorConsistent)
     EXPECT_FALSE(view->FocusedCamera.lock());
     EXPECT_FALSE(view->FocusedActor.lock());
     // A dead actor is only stored.
-    QEN::WeakPtr<Game::Object> dead;
+    QEN::WeakPtr<Game::Actor> dead;
     {
-        QEN::StrongPtr<Game::Object> gone = MakeObject("gone");
+        QEN::StrongPtr<Game::Actor> gone = Game::Actor::Func__New();
         dead = gone;
     }
     view->Set_FocusedActor(dead);

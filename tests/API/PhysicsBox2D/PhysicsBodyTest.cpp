@@ -80,7 +80,7 @@ TEST_F(Box2DFixture, APointIsABallOfTwoCirclesScaledByTheMeanOfItsPlanarScale)
     scene->Func__Add_Children(ball);
     b2Body* body = BodyOf(ball);
     ASSERT_TRUE(body);
-    // The shared ball is a capsule of one point: a sphere is one circle, a capsule one at each end.
+    // The ball is a capsule of one point: a sphere is one circle, a capsule one at each end.
     const QEN::Array<Game::PhysicsShape> shapes = m_world->Func_GetShapes(ball);
     ASSERT_EQ(shapes.size(), 1u);
     const auto* capsule = dynamic_cast<const Game::ShapeCapsule*>(shapes[0].Shape.Ptr());

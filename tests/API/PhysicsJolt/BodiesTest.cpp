@@ -1,8 +1,12 @@
 // Bodies: registration from an object's transform, physics properties and shapes; the compound of box, sphere and
-// capsule shapes; the per-object operations; free fall in closed form; contact events through a scene.
+// capsule shapes; the per-object operations; free fall in closed form; bodies from the shapes of sprite data; contact
+// events through a scene.
 #include "JoltFixture.h"
 
+#include "API/Game/Actor.h"
 #include "API/Game/Light.h"
+#include "API/Game/SpriteBuilders.h"
+#include "API/Game/Tilepatch.h"
 #include "API/PhysicsJolt/BodyUserData.h"
 #include "API/PhysicsJolt/PhysicsInternal.h"
 #include "API/Root/SystemLogOptions.h"
@@ -548,6 +552,63 @@ TEST_F(JoltBodies, PositionsAndOrientationsAreInTheParentsFrame)
     const Root::Vector4 turned = world->Func_GetOrientation(object);
     EXPECT_NEAR(turned.Y, half, 1e-5);
     EXPECT_NEAR(turned.W, half, 1e-5);
+}
+
+// ---- Bodies from sprite shapes ----
+
+// A tile patch whose tile names a standing capsule and an actor whose layer's tile names a ball: the ball comes to
+// rest on the capsule's upper cap.
+TEST_F(JoltBodies, SpriteShapesMakeTheBodies)
+{
+    // A capsule from the ground up to 2, half a unit thick, and a ball of diameter 1.
+    QEN::StrongPtr<Game::ShapeCapsule> capsule = Game::ShapeCapsule::Func__New();
+    capsule->Set_PointA(Root::Vector3(0, 0, 0));
+    capsule->Set_PointB(Root::Vector3(0, 2, 0));
+    capsule->Set_Diameter(1);
+    QEN::StrongPtr<Game::ShapeCapsule> ball = Game::ShapeCapsule::Func__New();
+    ball->Set_Sphere(true);
+    ball->Set_Diameter(1);
+    QEN::StrongPtr<Game::SpriteData> data = Game::SpriteData::Func__New();
+    data->TileAxisX = Root::Vector3(2, 0, 0);
+    data->TileAxisY = Root::Vector3(0, 0, 2);
+    data->TileAxisZ = Root::Vector3(0, 2, 0);
+    data->PhysicsShapes = { capsule, ball };
+    // Tile 0 names the capsule, tile 1 the ball.
+    for (int32_t shape : { 0, 1 })
+        GameTest::AddTileSequence(data, 1)->Tracks[0]->PhysicsShapeIndex = shape;
+    QEN::StrongPtr<Game::Sprite> sprite = GameTest::ReadySprite(data);
+
+    // One slot holding tile 0: the capsule stands at the slot's centre, (1, 0, 1) on these axes.
+    QEN::StrongPtr<Game::Tilepatch> patch = Game::Tilepatch::Func__New();
+    patch->Parent = scene;
+    patch->PhysicsType = Type::E_Static;
+    patch->TileCountX = patch->TileCountY = patch->TileCountZ = 1;
+    patch->Tiles = { 1 };
+    patch->Set_Sprite(sprite);
+    ASSERT_EQ(patch->Func_GetTilePosition(0), Root::Vector3(1, 0, 1));
+    world->Func_RegisterObject(patch);
+
+    // The ball above it, free to move up and down only.
+    QEN::StrongPtr<Game::Actor> actor = Game::Actor::Func__New();
+    actor->Parent = scene;
+    actor->Layers = { Game::ActorLayer(sprite, 1) };
+    actor->Position = Root::Vector3(1, 8, 1);
+    actor->PhysicsTranslate = 2;
+    actor->PhysicsRotate = 0;
+    actor->PhysicsSleep = false;
+    world->Func_RegisterObject(actor);
+
+    Steps(240);
+    // The capsule's top is its upper point plus its radius, 2.5; the ball's centre lies a radius above that.
+    const Root::Vector3 rest = world->Func_GetPosition(actor);
+    EXPECT_NEAR(rest.Y, 3.0, 0.02);
+    EXPECT_NEAR(world->Func_GetVelocity(actor).Y, 0.0, 0.05);
+
+    // With the slot emptied and the patch registered again, nothing holds the ball up.
+    patch->Func_SetTileSpriteTile(0, -1);
+    world->Func_RegisterObject(patch);
+    Steps(30);
+    EXPECT_LT(world->Func_GetPosition(actor).Y, 2.0);
 }
 
 // ---- Contacts ----

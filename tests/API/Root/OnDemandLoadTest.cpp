@@ -12,6 +12,7 @@
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
 #include "ProjectFixture.h"
+#include "WaitFrame.h"
 
 using namespace QENTest;
 using Root::Enum_LogLevel;
@@ -56,21 +57,7 @@ protected:
         ProjectFixture::TearDown();
     }
 
-    // One frame of waits: each whose condition holds runs its action and goes.
-    static void Frame()
-    {
-        QEN::Array<Root::WaitCallback> pending;
-        pending.swap(Root::SystemInfo::WaitCallbacks);
-        for (Root::WaitCallback& wait : pending) {
-            auto* condition = dynamic_cast<Root::CCallback*>(wait.ConditionHold.Ptr());
-            if (condition && !condition->CallBool()) {
-                Root::SystemInfo::WaitCallbacks.push_back(wait);
-                continue;
-            }
-            if (auto* action = dynamic_cast<Root::CCallback*>(wait.ActionHold.Ptr()))
-                action->CallVoid();
-        }
-    }
+    static void Frame() { QENTest::RunWaitFrame(); }
 
     void Run(const String& code)
     {

@@ -118,6 +118,22 @@ TEST_F(GlueGameShapesTest, EachArrayGetsItsShape)
         << registration;
 }
 
+// A sequence array's Lua setter reads its values by index; its other callers and the other arrays are unchanged.
+TEST_F(GlueGameShapesTest, SequenceArraysAreReadByIndex)
+{
+    const String plain = Emit().at("Board.gen.cpp");
+    QEN::gAPI.reset();
+    const String sequence = Emit("sequence GlueGame.Board.Bytes\n").at("Board.gen.cpp");
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    const String reader = "QEN::Glue::LuaSequence<QEN::Array<uint8_t>>";
+    EXPECT_FALSE(HasText(plain, reader));
+    ASSERT_TRUE(HasText(sequence, reader));
+    // Only the one setter's value type changes.
+    String restored = sequence;
+    restored.replace(restored.find(reader), reader.size(), "QEN::Array<uint8_t>");
+    EXPECT_EQ(restored, plain);
+}
+
 TEST_F(GlueGameShapesTest, NativesLinesThatNameNoArrayAreRefused)
 {
     const struct {
@@ -132,6 +148,10 @@ TEST_F(GlueGameShapesTest, NativesLinesThatNameNoArrayAreRefused)
             "GlueGame.Board.Enabled: the natives table stores through its property a node that is no array property" },
         { "link GlueGame.Board.Items\n", "link GlueGame.Board.Items: expected \"link <array URI> <field>\"" },
         { "through\n", "through: expected \"through <array URI>\"" },
+        { "sequence GlueGame.Board.Enabled\n",
+            "GlueGame.Board.Enabled: the natives table reads as a sequence a node that is no array property" },
+        { "sequence GlueGame.Board.Bytes Items\n",
+            "sequence GlueGame.Board.Bytes Items: expected \"sequence <array URI>\"" },
     };
     for (const auto& entry : cases) {
         Emit(entry.line);

@@ -1,0 +1,211 @@
+// Actors through the real player: a project script builds a scene with an actor of two sprite layers (the second hung
+// on the first one's attachment track), a tile patch and a hologram, shows it on the game canvas and plays poses; it
+// logs the attachment points and the pose durations, and after two seconds of scene ticks the poses that are left and
+// the attachment point again.
+#include "e2e/Display.h"
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <future>
+#include <regex>
+#include <thread>
+
+using namespace QENTest;
+
+namespace {
+
+// The image list's packed file: a red body and a white hat.
+std::string SheetFile()
+{
+    return PackedImageList(
+        { RgbPng(16, 16, [](int, int) { return 0xFF0000u; }), RgbPng(8, 8, [](int, int) { return 0xFFFFFFu; }) });
+}
+
+// Tile 0, the body: "walk" (0.8 s) shows image 0 and carries attachment 1 on a track keyed from (0, 0, 10) to
+// (0, 4, 10) and turned a quarter about Z; "jump" (1.5 s). Tile 1, the hat, and tile 2, a floor tile.
+const char* const kSprite = R"(<Game.SpriteData Name="Hero">
+<TileAxisX X="16"/><TileAxisY Y="16"/><TileAxisZ Z="16"/>
+<Tiles Name="body">
+<Poses Name="walk" SequenceDuration="0.8"><Sequences>
+<Tracks ImageIndex="0"/>
+<Tracks AttachmentIndex="1">
+<KeysPosition Time="0"><Value X="0" Y="0" Z="10"/></KeysPosition>
+<KeysPosition Time="0.8"><Value X="0" Y="4" Z="10"/></KeysPosition>
+<KeysOrientation Time="0"><Value Z="0.70710677" W="0.70710677"/></KeysOrientation>
+</Tracks>
+</Sequences></Poses>
+<Poses Name="jump" SequenceDuration="1.5"><Sequences><Tracks ImageIndex="0"/></Sequences></Poses>
+</Tiles>
+<Tiles Name="hat"><Poses Name="walk" SequenceDuration="0.8"><Sequences><Tracks ImageIndex="1" RenderLayer="1"/></Sequences></Poses></Tiles>
+<Tiles Name="floor"><Poses Name="still"><Sequences><Tracks ImageIndex="1"/></Sequences></Poses></Tiles>
+</Game.SpriteData>)";
+
+// One statement per line: the player resumes a delayed script only as such, and keeps only values (no functions or
+// tables) in the locals of a delayed run, so the helpers are globals.
+const char* const kScript = R"(
+rawset(_G, 'say', function(text) Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, text)) end)
+rawset(_G, 'list', function(values, four) local parts = {} for i = 1, #values do local v = values[i] parts[#parts + 1] = four and string.format('%.2f %.2f %.2f %.2f', v.X, v.Y, v.Z, v.W) or string.format('%.2f %.2f %.2f', v.X, v.Y, v.Z) end return table.concat(parts, ' | ') end)
+rawset(_G, 'poses', function(actor) local parts = {} for i = 1, #actor.Poses do local p = actor.Poses[i] parts[#parts + 1] = string.format('%s speed %.2f time %.2f limit %d duration %.2f', p.Name, p.Speed, p.Time, p.Limit, p.Duration) end return table.concat(parts, ' | ') end)
+rawset(_G, 'find', function(name) local resources = Root.SystemInfo.Resources for i = 1, #resources do local entry = resources[i] if entry and entry.Name == name then return entry end end end)
+Root.Delay(Root.Time(0.5))
+local hero = find('Hero')
+hero:PrimeObject()
+hero.Object.Images = find('Sheet')
+local scene = Game.Scene()
+scene.Frozen = false
+scene.AmbientLightColor = Root.ColorHDR(1, 1, 1, 1)
+scene.DefaultCamera.Clearing = 1
+scene.DefaultCamera.BackgroundColor = Root.ColorHDR(0, 0, 0, 1)
+scene.DefaultCamera.Orientation = Root.Vector4.CreateAnglesXYZ(Root.Vector3(0, 1.5707964, 0))
+local knight = Game.Actor()
+knight.Name = 'Knight'
+knight.Layers = { Game.ActorLayer(hero, 0), Game.ActorLayer(hero, 1, Root.ColorHDR(1, 1, 0, 1), 1) }
+scene:_Add_Children(knight)
+local floor = Game.Tilepatch()
+floor.Position = Root.Vector3(-30, -50, 0)
+floor.TileCountX = 2
+floor.TileCountY = 1
+floor.TileCountZ = 1
+floor.Tiles = { 3, 3 }
+floor.Sprite = hero
+scene:_Add_Children(floor)
+local sign = Game.Hologram()
+sign.Image = find('Logo')
+sign.Position = Root.Vector3(0, 40, 0)
+sign.Scale = Root.Vector3(16, 16, 16)
+scene:_Add_Children(sign)
+say('canvases ' .. #Game.State.Canvases)
+Game.State.Canvases[1]:_Add_Scenes(scene)
+say('durations walk ' .. string.format('%.2f', knight:GetPoseDuration('walk')) .. ' jump ' .. string.format('%.2f', knight:GetPoseDuration('jump')) .. ' none ' .. string.format('%.2f', knight:GetPoseDuration('swim')))
+knight:PlayPose('walk', 1, 0, 0, 0.2)
+say('positions ' .. list(knight:GetAttachmentPositions(1)))
+say('orientations ' .. list(knight:GetAttachmentOrientations(1), true))
+say('unused ' .. #knight:GetAttachmentPositions(5))
+knight:PlayPose('jump', 1, 0, 1)
+knight:PlayPose('walk', 0, 4, 0, 0.6)
+say('playing ' .. poses(knight))
+say('during the jump ' .. #knight:GetAttachmentPositions(1))
+GUI.Windows[1].Caption = 'Drawn'
+Root.Delay(Root.Time(2))
+say('after ' .. poses(knight))
+say('positions after ' .. list(knight:GetAttachmentPositions(1)))
+say('floor tiles ' .. floor.TileCountX .. ' ' .. floor.TileCountY .. ' ' .. floor.TileCountZ)
+Root.Quit()
+)";
+
+std::string Project()
+{
+    const std::string window = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
+                               "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Actors\"><Size X=\"200\" "
+                               "Y=\"160\"/><Children><GUI.Container Name=\"Row\"><Size X=\"160\" Y=\"120\"/>"
+                               "<Children><GUI.Canvas Name=\"Game\"><Position X=\"0\" Y=\"0\"/><Size X=\"160\" "
+                               "Y=\"120\"/></GUI.Canvas></Children></GUI.Container></Children></GUI.Window></Object>"
+                               "</GUI.WindowResource>";
+    return "<Root Name=\"Actors\"><Resources>" + window
+        + "<Root.ImageList Name=\"Sheet\"><Formats><Root.RFPackageEntry/></Formats></Root.ImageList>"
+          "<Root.Image Name=\"Logo\"><Formats><Root.RFPackageEntry/></Formats></Root.Image>"
+          "<Game.Sprite Name=\"Hero\" Type=\"Game.SpriteData\"><Formats><Root.RFInternal/></Formats><Object>"
+        + kSprite
+        + "</Object></Game.Sprite></Resources>"
+          "<Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+          "<Plugins Plugin=\"OpenGL\"/><Plugins Plugin=\"Game\"><Config><Game.Config><Canvases ControlName=\"Game\"/>"
+          "</Game.Config></Config></Plugins>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(kScript) + "\"/></Children></API></Root>";
+}
+
+} // namespace
+
+TEST(GameActors, AScriptMadeSceneWithAnActorPlaysPosesAndAnswersItsAttachments)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
+    QenRunOptions options = GuiRunOptions();
+    options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    options.files["project.xml"] = Project();
+    options.files["sheet.bin"] = SheetFile();
+    options.files["logo.png"] = RgbPng(8, 8, [](int x, int) { return x < 4 ? 0x00FF00u : 0x0000FFu; });
+    options.packArguments = { "--split", "Sheet=sheet.bin", "--split", "Logo=logo.png" };
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+    // The frame while the poses play, from the screen.
+    Pixels picture;
+    WindowBox box;
+    bool captured = false;
+    const std::string id = WaitForWindow("Drawn", 60);
+    if (!id.empty()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        box = WindowGeometry(id);
+        const std::string path = std::string(QEN_E2E_OUTPUT_DIR) + "/game-actors.png";
+        std::filesystem::remove(path);
+        RunCommand("timeout 20 import -window root '" + path + "'");
+        captured = ReadPicture(path, picture);
+    }
+    QenResult result = run.get();
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    ASSERT_TRUE(captured) << result.log;
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    const char* const expected[] = {
+        "App [Info] canvases 1",
+        // The durations of the sprite poses; a name no pose carries has none.
+        "App [Info] durations walk 0.80 jump 1.50 none 0.00",
+        // At pose time 0.2 of 0.8 the attachment track is a quarter of the way from (0, 0, 10) to (0, 4, 10), in
+        // the sprite's own space, turned a quarter about Z.
+        "App [Info] positions 0.00 1.00 10.00",
+        "App [Info] orientations 0.00 0.00 0.71 0.71",
+        "App [Info] unused 0",
+        // A limit takes the jump's length; speed 0 with a play time of 4 s gives a speed of 0.8 / 4.
+        ("App [Info] playing walk speed 0.20 time 0.60 limit 0 duration 0.80 | jump speed 1.00 time 0.00 limit 1 "
+         "duration 1.50"),
+        // The newer jump shows on render layer 0 and hides the walk's tracks there, the attachment track with them.
+        "App [Info] during the jump 0",
+    };
+    size_t from = 0;
+    for (const char* line : expected) {
+        const size_t at = result.log.find(line, from);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << result.log;
+        from = at;
+    }
+    // Two seconds of scene ticks: the jump played its one cycle of 1.5 s and ended; the walk went on at a fifth of
+    // the speed of time (its time wraps only when drawn).
+    std::smatch match;
+    const std::regex after(R"(App \[Info\] after walk speed 0\.20 time ([\d.]+) limit 0 duration 0\.80\n)");
+    ASSERT_TRUE(std::regex_search(result.log, match, after)) << result.log;
+    const double walked = std::stod(match[1]);
+    EXPECT_GT(walked, 0.6 + 0.2 * 1.5);
+    EXPECT_LT(walked, 0.6 + 0.2 * 2.5);
+    // With the jump gone the attachment is back, at the walk's time looped over its 0.8 s.
+    const std::regex back(R"(App \[Info\] positions after 0\.00 ([\d.]+) 10\.00\n)");
+    ASSERT_TRUE(std::regex_search(result.log, match, back)) << result.log;
+    EXPECT_NEAR(std::stod(match[1]), 4.0 * std::fmod(walked, 0.8) / 0.8, 0.03);
+    // The tile patch keeps the grid it was given.
+    EXPECT_NE(result.log.find("App [Info] floor tiles 2 1 1"), std::string::npos) << result.log;
+    for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
+        EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+
+    // On the canvas, seen from above: the red body of 16 pixels about the centre with the yellow-tinted hat drawn
+    // over its middle, and the hologram's two-coloured picture 40 pixels to the side; the picture is written to the
+    // build tree as "game-actors.png".
+    auto colour = [&](int x, int y) {
+        const unsigned char* p = picture.At(box.x + x, box.y + y);
+        return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+    };
+    EXPECT_EQ(colour(74, 54), "255,0,0");
+    EXPECT_EQ(colour(86, 66), "255,0,0");
+    EXPECT_EQ(colour(80, 60), "255,255,0");
+    const std::string left = colour(116, 60), right = colour(124, 60);
+    EXPECT_TRUE((left == "0,0,255" && right == "0,255,0") || (left == "0,255,0" && right == "0,0,255"))
+        << left << " " << right;
+    // The tile patch's two white floor tiles, a grid step of 16 apart, down and to the left.
+    EXPECT_EQ(colour(38, 82), "255,255,255");
+    EXPECT_EQ(colour(38, 98), "255,255,255");
+    EXPECT_EQ(colour(38, 90), "0,0,0");
+    EXPECT_EQ(colour(10, 10), "0,0,0");
+    EXPECT_EQ(colour(150, 110), "0,0,0");
+}
