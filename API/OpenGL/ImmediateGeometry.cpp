@@ -61,13 +61,8 @@ struct ImageBatch {
     std::vector<Root::Color> triangleSpeculars;
     // What the run was started under.
     QEN::StrongPtr<Root::Image> texture;
-    const Renderer* renderer = nullptr;
-    const void* shader = nullptr;
-    const void* window = nullptr;
-    const void* surface = nullptr;
+    RunTarget target;
     Root::Matrix4x4 world;
-    Root::Matrix4x4 view;
-    Root::Matrix4x4 projection;
 };
 
 ImageBatch& Batch()
@@ -76,20 +71,12 @@ ImageBatch& Batch()
     return batch;
 }
 
-bool SameMatrix(const Root::Matrix4x4& first, const Root::Matrix4x4& second)
-{
-    return std::memcmp(&first, &second, sizeof(Root::Matrix4x4)) == 0;
-}
-
 bool JoinsBatch(const ImageBatch& batch, const Renderer& renderer, const ImageQuad& quad)
 {
-    return batch.pending && batch.texture.Ptr() == quad.texture.Ptr() && batch.renderer == &renderer
-        && renderer.CurrentPhase == Renderer::Enum_RenderPhase::E_Draw
-        && batch.shader == renderer.CurrentShader.lock().Ptr()
-        && batch.window == renderer.CurrentRenderWindow.lock().Ptr()
-        && batch.surface == renderer.CurrentSurface.lock().Ptr() && !renderer.GlobalShaderDefinesChanged
-        && !renderer.GlobalShaderUniformsChanged && SameMatrix(batch.world, renderer.MatrixWorld)
-        && SameMatrix(batch.view, renderer.MatrixView) && SameMatrix(batch.projection, renderer.MatrixProjection);
+    return batch.pending && batch.texture.Ptr() == quad.texture.Ptr()
+        && renderer.CurrentPhase == Renderer::Enum_RenderPhase::E_Draw && batch.target.Matches(renderer)
+        && !renderer.GlobalShaderDefinesChanged && !renderer.GlobalShaderUniformsChanged
+        && SameMatrix(batch.world, renderer.MatrixWorld);
 }
 
 void AppendQuad(ImageBatch& batch, const ImageQuad& quad)
@@ -108,6 +95,24 @@ template <class T> void Upload(VertexStream& stream, const T* data, size_t count
 }
 
 } // namespace
+
+bool SameMatrix(const Root::Matrix4x4& first, const Root::Matrix4x4& second)
+{
+    return std::memcmp(&first, &second, sizeof(Root::Matrix4x4)) == 0;
+}
+
+RunTarget RunTarget::Of(const Renderer& renderer)
+{
+    return { &renderer, renderer.CurrentShader.lock().Ptr(), renderer.CurrentRenderWindow.lock().Ptr(),
+        renderer.CurrentSurface.lock().Ptr(), renderer.MatrixView, renderer.MatrixProjection };
+}
+
+bool RunTarget::Matches(const Renderer& other) const
+{
+    return renderer == &other && shader == other.CurrentShader.lock().Ptr()
+        && window == other.CurrentRenderWindow.lock().Ptr() && surface == other.CurrentSurface.lock().Ptr()
+        && SameMatrix(view, other.MatrixView) && SameMatrix(projection, other.MatrixProjection);
+}
 
 void ImmediateContextRenewed()
 {
@@ -377,13 +382,8 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad)
         ImageQuad { { image.positions[0], image.positions[1], image.positions[2], image.positions[3] },
             { image.uvs[0], image.uvs[1], image.uvs[2], image.uvs[3] }, quad.color, nullptr });
     batch.texture = quad.texture;
-    batch.renderer = &renderer;
-    batch.shader = renderer.CurrentShader.lock().Ptr();
-    batch.window = renderer.CurrentRenderWindow.lock().Ptr();
-    batch.surface = renderer.CurrentSurface.lock().Ptr();
+    batch.target = RunTarget::Of(renderer);
     batch.world = renderer.MatrixWorld;
-    batch.view = renderer.MatrixView;
-    batch.projection = renderer.MatrixProjection;
     if (!merge)
         FlushImageBatch();
 }

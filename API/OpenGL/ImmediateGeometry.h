@@ -79,6 +79,21 @@ void ImmediateDrawArrays(Enum_Mode mode, int32_t count);
 void RecordImmediateDraws(bool on);
 const std::vector<ImmediateDraw>& RecordedImmediateDraws();
 
+// What a merged run was begun under and every draw that joins it shares: the renderer, its bound program, window
+// and surface, and the view and projection matrices.
+struct RunTarget {
+    const Renderer* renderer = nullptr;
+    const void* shader = nullptr;
+    const void* window = nullptr;
+    const void* surface = nullptr;
+    Root::Matrix4x4 view;
+    Root::Matrix4x4 projection;
+
+    static RunTarget Of(const Renderer& renderer);
+    bool Matches(const Renderer& renderer) const;
+};
+bool SameMatrix(const Root::Matrix4x4& first, const Root::Matrix4x4& second);
+
 // One image quad: corners top-right, top-left, bottom-right, bottom-left. The texture image may be empty.
 struct ImageQuad {
     Root::Vector3 positions[4];

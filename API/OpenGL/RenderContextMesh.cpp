@@ -113,11 +113,6 @@ bool SameColour(const Root::ColorHDR& first, const Root::ColorHDR& second)
     return std::memcmp(&first, &second, sizeof(Root::ColorHDR)) == 0;
 }
 
-bool SameMatrix(const Root::Matrix4x4& first, const Root::Matrix4x4& second)
-{
-    return std::memcmp(&first, &second, sizeof(Root::Matrix4x4)) == 0;
-}
-
 // The GL switches a run outlives, read from GL itself: code outside the module functions sets some of them.
 struct Switches {
     GLboolean depthTest = GL_FALSE;
@@ -164,13 +159,8 @@ struct Switches {
 struct MeshRun {
     bool pending = false;
     Switches switches;
-    const Renderer* renderer = nullptr;
+    RunTarget target;
     const Shader* requested = nullptr;
-    const Shader* shader = nullptr;
-    const void* window = nullptr;
-    const void* surface = nullptr;
-    Root::Matrix4x4 view;
-    Root::Matrix4x4 projection;
     Root::MapSymbolVariant defines;
     Root::MapSymbolVariant uniforms;
     QEN::StrongPtr<RFShader> program;
@@ -226,10 +216,7 @@ bool JoinsRun(const MeshRun& run, const Renderer& renderer, const QEN::StrongPtr
     const ModelMaterial& material, const Root::Rect& window, const Root::ColorHDR& tint,
     const Root::ColorHDR& tintSpecular)
 {
-    if (!run.pending || run.renderer != &renderer || run.requested != shader.Ptr()
-        || run.shader != renderer.CurrentShader.lock().Ptr() || run.window != renderer.CurrentRenderWindow.lock().Ptr()
-        || run.surface != renderer.CurrentSurface.lock().Ptr() || !SameMatrix(run.view, renderer.MatrixView)
-        || !SameMatrix(run.projection, renderer.MatrixProjection))
+    if (!run.pending || run.requested != shader.Ptr() || !run.target.Matches(renderer))
         return false;
     // Defines and uniforms marked as changed but equal to the run's give the same permutation and values.
     if (renderer.GlobalShaderDefinesChanged && !(renderer.GlobalShaderDefines == run.defines))
@@ -257,13 +244,8 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
 {
     run.pending = true;
     run.switches = Switches::Read();
-    run.renderer = &renderer;
+    run.target = RunTarget::Of(renderer);
     run.requested = shader.Ptr();
-    run.shader = renderer.CurrentShader.lock().Ptr();
-    run.window = renderer.CurrentRenderWindow.lock().Ptr();
-    run.surface = renderer.CurrentSurface.lock().Ptr();
-    run.view = renderer.MatrixView;
-    run.projection = renderer.MatrixProjection;
     run.defines = renderer.GlobalShaderDefines;
     run.uniforms = renderer.GlobalShaderUniforms;
     run.program = program;

@@ -309,14 +309,8 @@ TEST_F(MeshDraw, ConsecutiveLikeMeshesAreMergedIntoOneCallWithThePixelsOfOneCall
     // Runs break at the 5 material changes, the 2 tint stretches, 7 blend changes, the skinned and the own mesh.
     EXPECT_LT(mergedCalls, 50u);
     EXPECT_GT(mergedCalls, 15u);
-    size_t differing = 0;
-    for (size_t i = 0; i < single.rgba.size(); ++i)
-        differing += single.rgba[i] != merged.rgba[i];
-    EXPECT_EQ(differing, 0u);
-    size_t drawn = 0;
-    for (size_t i = 0; i < merged.rgba.size(); i += 4)
-        drawn += merged.rgba[i] != 255 || merged.rgba[i + 1] != 255 || merged.rgba[i + 2] != 255;
-    EXPECT_GT(drawn, merged.rgba.size() / 16) << "the meshes cover the canvas";
+    EXPECT_EQ(QENTest::DifferingBytes(single.rgba, merged.rgba), 0u);
+    EXPECT_GT(QENTest::PaintedPixels(merged.rgba), merged.rgba.size() / 16) << "the meshes cover the canvas";
     // The run was drawn with the depth test off, as its meshes were, and the switch is where the scene left it.
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
 }
