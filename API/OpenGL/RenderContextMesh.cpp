@@ -212,6 +212,44 @@ bool Mergeable(const Renderer& renderer, const ModelMesh& mesh, bool own, bool s
     return true;
 }
 
+// Equality of the values the drawing hooks keep in the global shader maps: switches (bool) and colours (float
+// arrays) of one type node are compared by value directly, anything else by the variant's own comparison, which
+// classifies the type by name on every call.
+bool SameShaderValue(const Root::Variant& first, const Root::Variant& second)
+{
+    static QEN::WeakPtr<Root::APINode> boolType;
+    static QEN::WeakPtr<Root::APINode> floatType;
+    if (!boolType.lock() || !floatType.lock()) {
+        boolType = Root::Variant(true).Type;
+        floatType = Root::Variant(QEN::Array<float> { 0.0f }).Type;
+    }
+    const QEN::StrongPtr<Root::APINode> type = first.Type.lock();
+    if (first.Flags != second.Flags || !type || type != second.Type.lock())
+        return first == second;
+    constexpr auto kArray = int32_t(Root::Enum_APINodeFlags::E_array);
+    if (type == boolType.lock() && first.Flags == 0)
+        return first.Get_ValueBool() == second.Get_ValueBool();
+    if (type == floatType.lock() && first.Flags == kArray) {
+        const QEN::Array<float> a = first.Get_ValueArrayFloat();
+        const QEN::Array<float> b = second.Get_ValueArrayFloat();
+        if (!a.empty() && !b.empty())
+            return a == b;
+    }
+    return first == second;
+}
+
+bool SameShaderMap(const Root::MapSymbolVariant& first, const Root::MapSymbolVariant& second)
+{
+    if (first.mMap.size() != second.mMap.size())
+        return false;
+    for (const auto& [key, value] : first.mMap) {
+        const auto found = second.mMap.find(key);
+        if (found == second.mMap.end() || !SameShaderValue(value, found->second))
+            return false;
+    }
+    return true;
+}
+
 bool JoinsRun(const MeshRun& run, const Renderer& renderer, const QEN::StrongPtr<Shader>& shader,
     const ModelMaterial& material, const Root::Rect& window, const Root::ColorHDR& tint,
     const Root::ColorHDR& tintSpecular)
@@ -219,9 +257,9 @@ bool JoinsRun(const MeshRun& run, const Renderer& renderer, const QEN::StrongPtr
     if (!run.pending || run.requested != shader.Ptr() || !run.target.Matches(renderer))
         return false;
     // Defines and uniforms marked as changed but equal to the run's give the same permutation and values.
-    if (renderer.GlobalShaderDefinesChanged && !(renderer.GlobalShaderDefines == run.defines))
+    if (renderer.GlobalShaderDefinesChanged && !SameShaderMap(renderer.GlobalShaderDefines, run.defines))
         return false;
-    if (renderer.GlobalShaderUniformsChanged && !(renderer.GlobalShaderUniforms == run.uniforms))
+    if (renderer.GlobalShaderUniformsChanged && !SameShaderMap(renderer.GlobalShaderUniforms, run.uniforms))
         return false;
     if (!(Switches::Read() == run.switches))
         return false;
