@@ -254,6 +254,8 @@ TEST_F(MeshDraw, ConsecutiveLikeMeshesAreMergedIntoOneCallWithThePixelsOfOneCall
     GUI::RFImage::Of(picture)->Func_SetPixel(1, 1, Color(20, 60, 220, 128));
     ModelMaterial textured = Glowing(ColorHDR(0.2f, 0.1f, 0, 1));
     textured.TextureDiffuse = picture;
+    // Lit by the ambient light, which the scene sets again before every draw, the same each time but for a stretch.
+    textured.Ambient = ColorHDR(1, 1, 1, 1);
     const QEN::Array<ModelMaterial> materials { textured, Glowing(ColorHDR(0, 0.6f, 0.3f, 1)) };
     ModelMesh square = Quad(0, 0, 8, 8);
     ModelMesh second = square;
@@ -277,6 +279,12 @@ TEST_F(MeshDraw, ConsecutiveLikeMeshesAreMergedIntoOneCallWithThePixelsOfOneCall
             const Root::Matrix4x4 world
                 = Placed(float(next() % 190), float(next() % 110), i % 7 == 0 ? 2.0f : 1.0f, i % 3 == 0);
             renderer.Set_MatrixWorld(world);
+            const float ambient = i >= 125 && i < 145 ? 0.5f : 1.0f;
+            renderer.GlobalShaderUniforms.Set(
+                OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { ambient, ambient, ambient, 1 }));
+            renderer.GlobalShaderUniformsChanged = true;
+            renderer.GlobalShaderDefines.Set(OpenGL::ShaderSymbol(OpenGL::ShaderDefine::NoLight), Root::Variant(true));
+            renderer.GlobalShaderDefinesChanged = true;
             const ColorHDR tint = i % 50 < 40 ? ColorHDR(1, 1, 1, 1) : ColorHDR(1, 0.5f, 0.5f, 0.75f);
             if (i % 41 == 40) {
                 OpenGL::Func_BlendFunc(int32_t(OpenGL::Enum_Factor::E_SRC_ALPHA), int32_t(OpenGL::Enum_Factor::E_ONE));
@@ -306,7 +314,8 @@ TEST_F(MeshDraw, ConsecutiveLikeMeshesAreMergedIntoOneCallWithThePixelsOfOneCall
     const uint64_t mergedCalls = OpenGL::ImmediateDrawCallCount() - calls;
     EXPECT_EQ(Problems(log), 0u) << log.Text();
     EXPECT_EQ(singleCalls, 300u);
-    // Runs break at the 5 material changes, the 2 tint stretches, 7 blend changes, the skinned and the own mesh.
+    // Runs break at the 5 material changes, the 2 tint stretches, the 2 ends of the dimmer ambient light, 7 blend
+    // changes, the skinned and the own mesh.
     EXPECT_LT(mergedCalls, 50u);
     EXPECT_GT(mergedCalls, 15u);
     EXPECT_EQ(QENTest::DifferingBytes(single.rgba, merged.rgba), 0u);
