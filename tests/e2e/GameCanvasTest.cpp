@@ -3,7 +3,8 @@
 // resource places its scene there and the draw hook draws its view. A screen capture finds the camera's clear colour,
 // the hologram's picture where the camera projects it, the label's text in its box and the frame-rate overlay in the
 // corner, and matches the golden picture "tests/e2e/data/game-canvas-scene.png" within a tolerance. A project without
-// scenes shows the loading bar where the draw hook puts it for the progress its script sets.
+// scenes shows the loading bar where the draw hook puts it for the progress its script sets. A hologram that the
+// scene's script adds shows its packed picture, tinted, where the camera projects it.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -52,12 +53,15 @@ std::string BadgePng()
 // with +Z up and shows the canvas's pixels one to one about the origin: a point (x, y, z) in front of it lands
 // (y, -z) from the canvas's centre. Label and hologram are turned to face the camera upright (holograms lie in the
 // ground plane, labels stand in it).
-std::string SceneResource(bool withObjects)
+std::string SceneResource(bool withObjects, const std::string& opened = "")
 {
     const std::string created = Say("'created ' .. this.Name");
+    // Without its objects the scene keeps its label where it is edge-on to the camera.
+    const std::string placed = withObjects ? "<Position X=\"10\" Y=\"0\" Z=\"0\"/>"
+                                             "<Orientation X=\"-0.5\" Y=\"-0.5\" Z=\"0.5\" W=\"0.5\"/>"
+                                           : "";
     std::string children = "<Game.Camera Name=\"Eye\"><Event_Created Code=\"" + XmlAttribute(created)
-        + "\"/></Game.Camera><Game.Label Name=\"Title\" Text=\"Hello\"><Position X=\"10\" Y=\"0\" Z=\"0\"/>"
-          "<Orientation X=\"-0.5\" Y=\"-0.5\" Z=\"0.5\" W=\"0.5\"/><Event_Created Code=\""
+        + "\"/></Game.Camera><Game.Label Name=\"Title\" Text=\"Hello\">" + placed + "<Event_Created Code=\""
         + XmlAttribute(created) + "\"/></Game.Label>";
     if (withObjects)
         children
@@ -67,7 +71,7 @@ std::string SceneResource(bool withObjects)
             + XmlAttribute(created) + "\"/></Game.Hologram>";
     return "<Game.SceneResource Name=\"Level\" Type=\"Game.Scene\"><Formats><Root.RFInternal/></Formats><Object>"
            "<Game.Scene Name=\"Level\"><Event_Opened Code=\""
-        + XmlAttribute(Say("'opened ' .. this.Name"))
+        + XmlAttribute(Say("'opened ' .. this.Name") + "\n" + opened)
         + "\"/><DefaultCamera Clearing=\"Color\"><BackgroundColor Red=\"0.2\" Green=\"0.4\" Blue=\"0.8\" "
           "Alpha=\"1\"/></DefaultCamera><Children>"
         + children + "</Children></Game.Scene></Object></Game.SceneResource>";
@@ -216,6 +220,54 @@ TEST(GameCanvases, TheConfiguredSceneIsPlacedOnItsCanvasAndItsViewDrawsItsObject
         = RunCommand("{ compare -metric AE -fuzz 6% '" + canvas + "' '" + golden + "' null: 2>&1; }");
     ASSERT_FALSE(differing.empty()) << "compare gave nothing for " << canvas;
     EXPECT_LT(std::atof(differing.c_str()), kWidth * kHeight / 200.0) << canvas << " against " << golden;
+}
+
+TEST(GameCanvases, AHologramAScriptAddsShowsItsPackedPictureWhereTheCameraProjectsIt)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
+    const std::string config = "<Game.Config><Canvases ControlName=\"Game\"><Scenes Scenes=\"Level\"/></Canvases>"
+                               "</Game.Config>";
+    // 100 units ahead of the camera, which looks along +X; a hologram lies in the ground plane, so a quarter turn
+    // about -Y stands it up facing the camera. The camera shows one unit a pixel: 60 pixels square about the centre.
+    const std::string opened = "local badge = Game.Hologram()\n"
+                               "badge.Name = 'Badge'\n"
+                               "badge.Image = Badge\n"
+                               "badge.Position = Root.Vector3(100, 0, 0)\n"
+                               "badge.Orientation = Root.Vector4(0, -math.sqrt(0.5), 0, math.sqrt(0.5))\n"
+                               "badge.Scale = Root.Vector3(60, 60, 60)\n"
+                               "badge.TintColor = Root.ColorHDR(1, 0.5, 1, 1)\n"
+                               "badge.Parameters.Drawing = 25\n"
+                               "this:_Add_Children(badge)\n"
+        + Say("'badge ' .. badge.Image.Name .. ' ' .. badge.Parameters:GetHologram().Name") + "\n";
+    const std::string image = "<Root.Image Name=\"Badge\"><Formats><Root.RFPackageEntry/></Formats></Root.Image>";
+    QenRunOptions options = GuiRunOptions();
+    options.files["badge.png"] = RgbPng(16, 16, [](int, int) { return 0xE6283Cu; });
+    options.packArguments = { "--split", "Badge=badge.png" };
+    Capture capture = RunAndCapture(options,
+        Project(Window("Hologram") + SceneResource(false, opened) + image, config, QuitWhenCaptured("")),
+        "game-canvas-hologram.png");
+    const QenResult& result = capture.result;
+    ASSERT_TRUE(capture.ok) << result.log << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    EXPECT_NE(result.log.find("App [Info] badge Badge _InstantHologram_9PlaneFlat"), std::string::npos) << result.log;
+    for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
+        EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+    // The picture (230, 40, 60) times the tint, on the view's clear colour around it.
+    struct Spot {
+        int x, y;
+        const char* colour;
+    };
+    const Spot spots[] = {
+        { kWidth / 2, kHeight / 2, "230,20,60" },
+        { kWidth / 2 - 25, kHeight / 2 - 25, "230,20,60" },
+        { kWidth / 2 + 25, kHeight / 2 + 25, "230,20,60" },
+        { kWidth / 2 + 40, kHeight / 2, "51,102,204" },
+        { kWidth / 2, kHeight / 2 - 40, "51,102,204" },
+        { 10, 10, "51,102,204" },
+    };
+    for (const Spot& spot : spots)
+        EXPECT_EQ(ColourAt(capture, spot.x, spot.y), spot.colour) << spot.x << "," << spot.y;
 }
 
 TEST(GameCanvases, AProjectWithoutScenesShowsTheLoadingBarForItsProgress)
