@@ -1,18 +1,18 @@
 // Windows, window resources, the GUI configuration and the plug-in hooks over the recording toolkit back-end on the
 // real descriptions: style flags, branding, content, GUI.Windows, the window events, the instance walk, placement,
 // validation, start and done, and the log's message boxes through the dialog test mode.
-#include "API/GUI/Window.h"
+#include "API/GUI/GUITestTree.h"
+#include "API/GUI/Config.h"
 #include "API/GUI/Button.h"
 #include "API/GUI/Canvas.h"
-#include "API/GUI/Config.h"
 #include "API/GUI/Container.h"
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/GUIPlugin.h"
-#include "API/GUI/GUITestTree.h"
 #include "API/GUI/Label.h"
 #include "API/GUI/Menubar.h"
 #include "API/GUI/Popup.h"
 #include "API/GUI/RFImage.h"
+#include "API/GUI/Window.h"
 #include "API/GUI/WindowResource.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Log.h"
@@ -26,9 +26,9 @@
 #include "API/Root/SystemInfo.h"
 #include "API/Root/SystemLogOptions.h"
 #include "Base/LogCapture.h"
+#include "Base/StreamMemory.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
-#include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "GUI/GUIHandles.gen.h"
@@ -158,7 +158,8 @@ TEST_F(WindowFixture, StyleFlagsFollowTheBoxesCaptionAndDisplayState)
     };
     const Case cases[] = {
         { "new window", [](Window&) {}, 0x11F },
-        { "all boxes off", [](Window& w) { w.MinimizeBox = w.MaximizeBox = w.CloseBox = w.Resizable = false; }, 0x001 },
+        { "all boxes off",
+            [](Window& w) { w.MinimizeBox = w.MaximizeBox = w.CloseBox = w.Resizable = false; }, 0x001 },
         { "caption", [](Window& w) { w.Caption = "Main"; }, 0x11F | 0x010 },
         { "taskbar", [](Window& w) { w.Taskbar = true; }, 0x11F | 0x200 },
         { "maximized", [](Window& w) { w.Display = Window::Enum_DisplayState::E_Maximized; }, 0x11F | 0x080 },
@@ -493,8 +494,8 @@ TEST_F(WindowFixture, ClosedWithCancelEventKeepsTheWindowAndFrozenWindowsSkipThe
         bool handled;
         int calls;
     };
-    for (const Case& test :
-        { Case { false, false, false, 1 }, Case { true, false, true, 1 }, Case { false, true, true, 0 } }) {
+    for (const Case& test : { Case { false, false, false, 1 }, Case { true, false, true, 1 },
+             Case { false, true, true, 0 } }) {
         SCOPED_TRACE(std::to_string(test.cancel) + std::to_string(test.frozen));
         QEN::StrongPtr<Window> window = Window::Func__New();
         window->Event_Closed = NativeHandler();
@@ -797,9 +798,9 @@ TEST_F(WindowFixture, TheIconIsClearedWhenSetAndAppliedOnceItsImageHasLoaded)
     const size_t opened = Root::SystemInfo::WaitCallbacks.size();
     Toolkit::Testing::FakeWindowState& state = Toolkit::Testing::WindowState(window->Handle->get_native_widget());
     auto iconSize = [&] {
-        return state.icon
-            ? std::to_string(state.icon->get_size().width) + "x" + std::to_string(state.icon->get_size().height)
-            : String("none");
+        return state.icon ? std::to_string(state.icon->get_size().width) + "x"
+                + std::to_string(state.icon->get_size().height)
+                          : String("none");
     };
 
     // Loaded: applied at once, with the pixels of the image's own format.
@@ -889,33 +890,21 @@ TEST_F(LogBoxFixture, ErrorAndFatalEntriesShowBoxesByStateAndOption)
     const Case cases[] = {
         { S::E_Editing, Enum_LogLevel::E_Warning, false, "", "", true },
         { S::E_Running, Enum_LogLevel::E_Info, true, "", "", true },
-        { S::E_Editing, Enum_LogLevel::E_Error, false, "cancel",
-            "buttons=ok\ticon=warning\towner=none\tmodal=yes"
-            "\tanswer=ok",
-            true },
-        { S::E_Running, Enum_LogLevel::E_Error, false, "ok",
-            "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes"
-            "\tanswer=ok",
-            true },
+        { S::E_Editing, Enum_LogLevel::E_Error, false, "cancel", "buttons=ok\ticon=warning\towner=none\tmodal=yes"
+                                                                  "\tanswer=ok", true },
+        { S::E_Running, Enum_LogLevel::E_Error, false, "ok", "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes"
+                                                             "\tanswer=ok", true },
         { S::E_Running, Enum_LogLevel::E_Error, false, "cancel",
             "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes\tanswer=cancel", false },
-        { S::E_Running, Enum_LogLevel::E_Error, false, "",
-            "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes"
-            "\tanswer=cancel",
-            false },
+        { S::E_Running, Enum_LogLevel::E_Error, false, "", "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes"
+                                                           "\tanswer=cancel", false },
         { S::E_Hybrid, Enum_LogLevel::E_Error, false, "ok", "", false },
-        { S::E_Hybrid, Enum_LogLevel::E_Error, true, "ok",
-            "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes"
-            "\tanswer=ok",
-            true },
-        { S::E_Paused, Enum_LogLevel::E_Error, false, "cancel",
-            "buttons=ok\ticon=warning\towner=none\tmodal=yes"
-            "\tanswer=ok",
-            true },
-        { S::E_Running, Enum_LogLevel::E_Fatal, false, "cancel",
-            "buttons=ok\ticon=error\towner=none\tmodal=yes"
-            "\tanswer=ok",
-            true },
+        { S::E_Hybrid, Enum_LogLevel::E_Error, true, "ok", "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes"
+                                                           "\tanswer=ok", true },
+        { S::E_Paused, Enum_LogLevel::E_Error, false, "cancel", "buttons=ok\ticon=warning\towner=none\tmodal=yes"
+                                                                "\tanswer=ok", true },
+        { S::E_Running, Enum_LogLevel::E_Fatal, false, "cancel", "buttons=ok\ticon=error\towner=none\tmodal=yes"
+                                                                 "\tanswer=ok", true },
         { S::E_Hybrid, Enum_LogLevel::E_Fatal, false, "", "buttons=ok\ticon=error\towner=none\tmodal=yes\tanswer=ok",
             true },
     };
