@@ -7,6 +7,8 @@
 #include "API/GUI/Container.h"
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/GUIPlugin.h"
+#include "API/GUI/Menu.h"
+#include "API/GUI/Menubar.h"
 #include "API/GUI/RenderContext.h"
 #include "API/GUI/Window.h"
 #include "API/Root/APINode.h"
@@ -96,6 +98,21 @@ QEN::StrongPtr<Root::Script> ClearScript()
     script->Language = int32_t(Root::Enum_ScriptLanguage::E_Internal);
     script->m_InternalFunction = reinterpret_cast<decltype(script->m_InternalFunction)>(&ClearByName);
     return script;
+}
+
+// The first menu bar in the GTK tree under the widget, or null.
+GtkWidget* FindMenuBar(GtkWidget* widget)
+{
+    if (GTK_IS_MENU_BAR(widget))
+        return widget;
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    GtkWidget* found = nullptr;
+    for (GList* child = children; child && !found; child = child->next)
+        found = FindMenuBar(GTK_WIDGET(child->data));
+    g_list_free(children);
+    return found;
 }
 
 // Settles until the condition holds or about ten seconds have passed (a window manager under load is slow).
@@ -345,6 +362,39 @@ TEST_F(WindowGtkFixture, EveryDirectChildOfAWindowIsShownAtItsOwnPlace)
         GUI::Func_Tick();
         Settle();
     }
+}
+
+// A menu bar that is a direct child beside the content becomes the window's menu; the content still fills the client
+// area below it.
+TEST_F(WindowGtkFixture, AMenuBarBesideTheContentBecomesTheWindowsMenu)
+{
+    Root::SystemInfo::Dpi = 96;
+    QEN::StrongPtr<GUI::Menu> file = GUI::Menu::Func__New();
+    file->Text = "File";
+    QEN::StrongPtr<GUI::Menubar> bar = GUI::Menubar::Func__New();
+    bar->Func__Add_Menus(file);
+    QEN::StrongPtr<Window> window = Window::Func__New();
+    window->Caption = "With a menu";
+    window->Set_Size(Root::Vector2(320, 200));
+    QEN::StrongPtr<Container> column = Container::Func__New();
+    column->Alignment = Control::Enum_ControlAlignment(3);
+    window->Func__Add_Children(column);
+    window->Func__Add_Children(bar);
+    window->Func_Show();
+    Settle(10);
+    auto* top = static_cast<Toolkit::gui_gtk_window*>(window->Handle->get_native_widget())->outer();
+    GtkWidget* menuBar = FindMenuBar(top);
+    ASSERT_NE(menuBar, nullptr);
+    EXPECT_TRUE(gtk_widget_get_mapped(menuBar));
+    GtkWidget* content = static_cast<Toolkit::gui_gtk_window*>(column->Handle->get_native_widget())->outer();
+    EXPECT_TRUE(gtk_widget_get_mapped(content));
+    int x = -1;
+    int y = -1;
+    EXPECT_TRUE(gtk_widget_translate_coordinates(content, top, 0, 0, &x, &y));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, gtk_widget_get_allocated_height(menuBar));
+    EXPECT_EQ(gtk_widget_get_allocated_width(content), 320);
+    EXPECT_EQ(gtk_widget_get_allocated_height(content), 200);
 }
 
 // A close request raises Closed; a handler that sets CancelEvent keeps the window, otherwise it goes and Destroyed
