@@ -98,6 +98,17 @@ bool Shows(const Pixels& pixels, const Probe& probe)
     return p[0] == probe.r && p[1] == probe.g && p[2] == probe.b;
 }
 
+// A run of the project on Mesa's software renderer.
+QenRunOptions SoftwareGLRunOptions(const std::string& project)
+{
+    QenRunOptions options = GuiRunOptions();
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    options.files["project.xml"] = project;
+    options.timeoutSeconds = 80;
+    return options;
+}
+
 // The number after "Rate <name> " in the log, or -1.
 double LoggedRate(const std::string& log, const std::string& name)
 {
@@ -112,11 +123,7 @@ TEST(OpenGLFrame, TwoCanvasesAreClearedByTheirDrawScriptsAtTheirFrameRate)
 {
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
-    QenRunOptions options = GuiRunOptions();
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
-    options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
-    options.files["project.xml"] = FrameProject();
-    options.timeoutSeconds = 80;
+    QenRunOptions options = SoftwareGLRunOptions(FrameProject());
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
 
     const std::string id = WaitForWindow("Frames", 50);
@@ -166,11 +173,7 @@ TEST(OpenGLFrame, TwoCanvasesDirectlyInTheWindowAreBothDrawnAtTheirPlaces)
 {
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
-    QenRunOptions options = GuiRunOptions();
-    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
-    options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
-    options.files["project.xml"] = SideBySideProject();
-    options.timeoutSeconds = 80;
+    QenRunOptions options = SoftwareGLRunOptions(SideBySideProject());
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
 
     const std::string id = WaitForWindow("Side by side", 50);
