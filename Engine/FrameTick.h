@@ -29,8 +29,8 @@ TickClock* SetTickClock(TickClock* clock);
 
 // What the tick asks of its surroundings; each hook is optional.
 struct FrameTickHooks {
-    // Whether a window of this process has the focus. Until the toolkit answers, the process counts
-    // as in the foreground.
+    // Whether a window of this process has the focus; the GUI plug-in answers from the toolkit. Without
+    // the toolkit the process counts as in the foreground.
     bool (*HasForegroundWindow)() = nullptr;
     // Marks the mouse position for a fresh read from the system.
     void (*MarkMousePosition)() = nullptr;
