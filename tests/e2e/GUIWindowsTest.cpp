@@ -151,6 +151,9 @@ TEST(GUIWindows, DemoProjectOpensItsWindowAndQuitsWhenTheButtonIsClicked)
     // The button sits below the script-built label.
     const int clickX = client.x + client.width / 2;
     const int clickY = blue.bottom + 20;
+    // From elsewhere first: a synchronous move to where the pointer already is (after an earlier run) waits for a
+    // motion that never comes.
+    RunCommand("xdotool mousemove " + std::to_string(clickX) + " " + std::to_string(client.y + client.height + 40));
     RunCommand("xdotool mousemove --sync " + std::to_string(clickX) + " " + std::to_string(clickY));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     RunCommand("xdotool click 1");
