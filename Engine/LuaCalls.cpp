@@ -295,7 +295,8 @@ void* InstanceByPrefix(lua_State* state, LuaUserdataKind kind, void* memory, int
 [[noreturn]] void RefuseInstance(lua_State* state, const APINode& node, bool empty)
 {
     LuaRaise(state,
-        "Function expected instance: " + node.GetURI() + "; found: " + (empty ? String("null") : LuaGetTypeName(state, 1)));
+        "Function expected instance: " + node.GetURI()
+            + "; found: " + (empty ? String("null") : LuaGetTypeName(state, 1)));
 }
 
 // The object a method runs on, with the class check of its value; a value whose class metatable the call accepted

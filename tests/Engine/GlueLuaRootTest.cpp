@@ -1,7 +1,5 @@
 // The generated Root glue driven by real scripts: records, handles, variants, callbacks, constructors and clones
 // through the Lua engine on the Root tree read from its description.
-#include "LuaEval.h"
-#include "ResumableTestSupport.h"
 #include "API/Root/APINode.h"
 #include "API/Root/RootModule.h"
 #include "API/Root/Script.h"
@@ -15,6 +13,8 @@
 #include "Engine/Engine.h"
 #include "Engine/GlueStream.h"
 #include "Engine/LuaScripter.h"
+#include "LuaEval.h"
+#include "ResumableTestSupport.h"
 
 #include <gtest/gtest.h>
 

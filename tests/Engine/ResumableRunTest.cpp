@@ -369,8 +369,9 @@ TEST_F(DelayedCall, AFinishedCallHandsItsValueToTheFirstOfSeveralLocals)
         SCOPED_TRACE(row);
         Reports().clear();
         m_log.Clear();
-        Run(String("local w = Test.Widget(100)\nlocal x, y = 5, 6\n") + row + "\nreport(tostring(x) .. ' ' .. "
-            "tostring(y))");
+        Run(String("local w = Test.Widget(100)\nlocal x, y = 5, 6\n") + row
+            + "\nreport(tostring(x) .. ' ' .. "
+              "tostring(y))");
         EXPECT_EQ(ResumeAll(), 1);
         EXPECT_EQ(Reports(), std::vector<String> { "111 nil" }) << m_log.Text();
         EXPECT_FALSE(m_log.Text().find("Ignoring return value") != String::npos) << m_log.Text();

@@ -142,8 +142,8 @@ TEST(ResumableProgram, LocalNamesEndWhereLuasNameListEnds)
     ResumableProgram program = Build({ "local n -- the count = 0", "local a, b -- two of them", "local c; c = 1",
         "local s = 5 -- five; or six", "local d;", "local x <const> = 1" });
     ExpectRows(program,
-        { { "", S, 1, 6 }, { "", S, 2, 6 }, { "c = 1", S, 3, 6 }, { "s = 5 -- five; or six", S, 4, 6 },
-            { "", S, 5, 6 }, { "x <const> = 1", S, 6, 6 } });
+        { { "", S, 1, 6 }, { "", S, 2, 6 }, { "c = 1", S, 3, 6 }, { "s = 5 -- five; or six", S, 4, 6 }, { "", S, 5, 6 },
+            { "x <const> = 1", S, 6, 6 } });
     const QEN::StringArray names { "n", "a", "b", "c", "s", "d" };
     EXPECT_EQ(program.mLocalNames, names);
     EXPECT_TRUE(program.mValid);
