@@ -107,6 +107,17 @@ String StripChunkName(const String& text)
     return text.substr(std::min(colon + 2, text.size()));
 }
 
+// Copies the named fields of the table at index from into the table at index to (both absolute), without metamethods.
+void CopyFields(lua_State* state, int from, int to, const StringArray& names)
+{
+    for (const String& name : names) {
+        LuaPushString(state, name);
+        lua_pushvalue(state, -1);
+        lua_rawget(state, from);
+        lua_rawset(state, to);
+    }
+}
+
 bool Quitting()
 {
     return gEngine && gEngine->mQuitting;
@@ -250,12 +261,7 @@ void LuaScripter::KeepScriptLocals(ScriptContext& context)
     Protected(mLuaState, [&](lua_State* state) {
         lua_createtable(state, 0, static_cast<int>(context.mScriptLocals.size()));
         lua_pushglobaltable(state);
-        for (const String& name : context.mScriptLocals) {
-            LuaPushString(state, name);
-            lua_pushvalue(state, -1);
-            lua_rawget(state, -3);
-            lua_rawset(state, -4);
-        }
+        CopyFields(state, lua_gettop(state), lua_gettop(state) - 1, context.mScriptLocals);
         lua_pop(state, 1);
         const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
         context.mLuaLocals = std::make_shared<LuaLocalValues>(state, m_stateAlive, reference);
@@ -270,12 +276,7 @@ void LuaScripter::RestoreScriptLocals(ScriptContext& context)
     Protected(mLuaState, [&](lua_State* state) {
         lua_rawgeti(state, LUA_REGISTRYINDEX, kept->m_reference);
         lua_pushglobaltable(state);
-        for (const String& name : context.mScriptLocals) {
-            LuaPushString(state, name);
-            lua_pushvalue(state, -1);
-            lua_rawget(state, -4);
-            lua_rawset(state, -3);
-        }
+        CopyFields(state, lua_gettop(state) - 1, lua_gettop(state), context.mScriptLocals);
         lua_pop(state, 2);
     });
 }
