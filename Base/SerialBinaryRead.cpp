@@ -3,6 +3,7 @@
 
 #include "Base/SerialInternal.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace QEN {
@@ -95,9 +96,19 @@ void SerialBinaryRead::Serialize(const char* name, Array<String>* value)
     if (static_cast<uint64_t>(static_cast<uint32_t>(count)) * 24 > MaxSerialCount) {
         LogError("Invalid number of elements for " + NameText(name) + ": " + std::to_string(count));
     } else {
-        value->assign(static_cast<size_t>(count), String());
-        for (int32_t i = 0; i < count; ++i)
-            Serialize(name, &(*value)[i], String());
+        // The first overrun ends the array, so a damaged count hands on no texts it only claimed: the array holds
+        // the elements read whole. Each stored text takes its 4-byte length at least.
+        value->clear();
+        const uint64_t left = m_data->size() > static_cast<uint32_t>(m_position)
+            ? m_data->size() - static_cast<uint32_t>(m_position)
+            : 0;
+        value->reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint32_t>(count), left / 4)));
+        for (int32_t i = 0; i < count && !m_overrun; ++i) {
+            String element;
+            Serialize(name, &element, String());
+            if (!m_overrun)
+                value->push_back(std::move(element));
+        }
     }
     End(name, false);
 }
