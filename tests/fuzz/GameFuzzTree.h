@@ -59,10 +59,12 @@ inline void UseGameTree()
     Root::SystemInfo::Set_AppProject(project);
 }
 
-// Between inputs: the built hologram models only the cache holds would otherwise pile up.
+// Between inputs, what the player keeps for its whole run: the built hologram models only the cache holds, and the
+// placeholders of resources named but not found, which would carry one input's references into the next.
 inline void ForgetGameCaches()
 {
     Game::HologramParameters::ManagedHolograms.clear();
+    Root::SystemInfo::UnresolvedResources.Clear();
 }
 
 // The Game classes whose objects reach the player in a package's resources; the targets pick one by index.
