@@ -9,6 +9,7 @@
 #include "API/Game/Config.h"
 #include "API/Game/GameModule.h"
 #include "API/Game/GameTypes.h"
+#include "API/Game/Hologram.h"
 #include "API/Game/HologramParameters.h"
 #include "API/Game/KeybindsData.h"
 #include "API/Game/Label.h"
@@ -130,8 +131,13 @@ inline void UseSpriteData(Game::SpriteData& data)
                 for (const QEN::StrongPtr<Game::SpriteSequenceTrack>& track : sequence->Func_GetAllTracks(false)) {
                     if (!track)
                         continue;
-                    for (float time : times)
+                    for (float time : times) {
                         Game::EvaluateTrackRepeated(data, *pose, *track, *key, time);
+                        // The drawing builds the track's mesh for the size it draws at.
+                        Game::HologramParameters drawn = track->Hologram;
+                        drawn.Scale = key->Scale;
+                        drawn.Func_GetHologram();
+                    }
                 }
             }
         }
@@ -144,6 +150,12 @@ inline void UseObjectTree(Game::Object& object)
     if (!dynamic_cast<Game::Label*>(&object)) {
         object.Get_BoundingBox();
         object.Get_BoundingBoxWorld();
+    }
+    // The drawing builds a hologram's mesh for the object's size.
+    if (auto* hologram = dynamic_cast<Game::Hologram*>(&object)) {
+        Game::HologramParameters drawn = hologram->Parameters;
+        drawn.Scale = hologram->Scale;
+        drawn.Func_GetHologram();
     }
     for (const QEN::StrongPtr<Game::Object>& child : object.Children)
         if (child)
