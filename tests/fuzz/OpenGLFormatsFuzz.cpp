@@ -1,6 +1,7 @@
 // The OpenGL module's stored formats: a model format, a glyph-atlas font or a FreeType font format, alone or as
-// the format of a model or font resource, read through the XML (bit 0 of the first byte set) or the binary
-// serializer; the rest of the first byte chooses the class. The model's derived data are then built from what was
+// the format of a model or font resource, a shader resource, its data and parameters, or the plug-in's
+// configuration, read through the XML (bit 0 of the first byte set) or the binary serializer; the rest of the first
+// byte chooses the class. The model's derived data are then built from what was
 // read (bone table, bounding box), and each format is copied, compared and stored again.
 #include "OpenGLFuzzTree.h"
 
@@ -12,7 +13,7 @@
 namespace {
 
 const char* const kClasses[] = { "OpenGL.RFModel", "OpenGL.RFFont", "OpenGL.RFFreeTypeFont", "Root.Model",
-    "Root.Font" };
+    "Root.Font", "OpenGL.Shader", "OpenGL.ShaderData", "OpenGL.ResourceShaderParametersMetadata", "OpenGL.Config" };
 
 } // namespace
 

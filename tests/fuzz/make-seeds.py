@@ -334,7 +334,8 @@ put("game_stream", "objects", b"\0" + b"\x14" + bytes(80) + b"\x0f" + i32(1) + t
     + b"\x15" + text("Game.Scene") + bytes(40))
 
 # gl_formats: the first byte is 2 * class + XML (classes: 0 OpenGL.RFModel, 1 OpenGL.RFFont, 2 OpenGL.RFFreeTypeFont,
-# 3 Root.Model, 4 Root.Font), then the stored form. An empty model in binary: five empty arrays, then a present root
+# 3 Root.Model, 4 Root.Font, 5 OpenGL.Shader, 6 OpenGL.ShaderData, 7 its parameters, 8 OpenGL.Config), then the
+# stored form. An empty model in binary: five empty arrays, then a present root
 # node (no meshes, children or animations, three identity matrices, no bone).
 identity = struct.pack("<16f", *[1.0 if i % 5 == 0 else 0.0 for i in range(16)])
 node = i32(0) * 3 + (i32(1) + identity) * 3 + i32(-1)
@@ -354,6 +355,9 @@ put("gl_formats", "model-xml", b"\x01" + b'<OpenGL.RFModel><Meshes MaterialIndex
 put("gl_formats", "glyphs-xml", b"\x05" + b'<OpenGL.RFFreeTypeFont><Glyphs Character="65" Advance="7"><PaintArea X="1"'
     b' Y="3" Width="6" Height="9"/></Glyphs><Glyphs Character="233"/></OpenGL.RFFreeTypeFont>')
 put("gl_formats", "glyphs-past-limit", b"\x04" + i32(2796203) + bytes(24))
+put("gl_formats", "shader-xml", b"\x0b" + b'<OpenGL.Shader Name="Glow" Type="OpenGL.ShaderData"><Formats><Root.RFInternal/>'
+    b'</Formats><Object><OpenGL.ShaderData Name="Glow"><Event_ProgramVertex Code="void main() { }"/>'
+    b'</OpenGL.ShaderData></Object></OpenGL.Shader>')
 put("gl_formats", "font-resource-xml", b"\x09" + b'<Root.Font Name="Packed" Characters="abc"><Parameters Size="20"'
     b' Bold="true"/><Formats><OpenGL.RFFreeTypeFont><Glyphs Character="97"/></OpenGL.RFFreeTypeFont></Formats>'
     b'</Root.Font>')
