@@ -300,13 +300,19 @@ TEST(SerialBinaryRead, BoundsArraysByTheirByteSize)
         if (c.refused) {
             EXPECT_EQ(ints.size(), 1u);
         } else {
-            // Accepted, then the missing elements overrun and stay zero.
-            EXPECT_EQ(c.ints ? ints.size() : bytes.size(), static_cast<size_t>(c.count));
+            // Accepted, then the missing elements overrun: the array is sized only by elements that are there.
+            EXPECT_TRUE(c.ints ? ints.empty() : bytes.empty());
             EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error,
                 "Stream buffer read overrun 4 of " + std::to_string(4 + uint64_t(c.count) * (c.ints ? 4 : 1))))
                 << log.Text();
         }
     }
+    // Elements that are there are read whole.
+    String data = Bytes("02000000") + Bytes("0700000009000000");
+    QEN::SerialBinaryRead reader(&data);
+    Array<int32_t> ints;
+    reader.Serialize("Values", &ints);
+    EXPECT_EQ(ints, (Array<int32_t> { 7, 9 }));
 }
 
 TEST(SerialBinary, RoundTripsEveryMemberKind)
