@@ -398,8 +398,8 @@ dae = (b'<?xml version="1.0"?><COLLADA xmlns="http://www.collada.org/2005/11/COL
 put("model_import", "collada", b"\x03" + dae)
 
 
-# font_import: two size bytes, a style byte, a count byte and that many characters, then the font file: a small BDF
-# bitmap font and a TrueType font of two outline glyphs, both written here.
+# font_import: a size byte, a style byte (see FontImportFuzz.cpp), a count byte and that many characters, then the
+# font file: a small BDF bitmap font and a TrueType font of two outline glyphs, both written here.
 def bdf():
     lines = ["STARTFONT 2.1", "FONT -qen-test-medium-r-normal--8-80-75-75-c-80-iso10646-1", "SIZE 8 75 75",
              "FONTBOUNDINGBOX 8 8 0 -1", "STARTPROPERTIES 2", "FONT_ASCENT 7", "FONT_DESCENT 1", "ENDPROPERTIES",
@@ -460,7 +460,7 @@ def truetype():
     return font + body
 
 
-put("font_import", "bdf", struct.pack("<h", 8) + b"\x00\x02" + b"A\xc3\xa9" + bdf())
-put("font_import", "truetype", struct.pack("<h", 24) + b"\x03\x03" + b"A\xc3\xa9" + truetype())
-put("font_import", "truetype-outline", struct.pack("<h", 12) + b"\x24\x00" + truetype())
-put("font_import", "not-a-font", struct.pack("<h", 10) + b"\x00\x01" + b"A" + b"OTTO\0\x01\0\0")
+put("font_import", "bdf", b"\x08\x00\x03" + b"A\xc3\xa9" + bdf())
+put("font_import", "truetype", b"\x18\x03\x03" + b"A\xc3\xa9" + truetype())
+put("font_import", "truetype-outline", b"\x0c\x20\x00" + truetype())
+put("font_import", "not-a-font", b"\x0a\x00\x01" + b"A" + b"OTTO\0\x01\0\0")
