@@ -8,6 +8,7 @@
 #include "API/Root/Model.h"
 #include "API/Root/RFMemoryFiles.h"
 
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -30,10 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QEN::StrongPtr<OpenGL::RFModel> model = OpenGL::RFModel::Func__New();
     resource->AddFormat(model);
     QEN::StrongPtr<Root::RFMemoryFiles> files = Root::RFMemoryFiles::Func__New();
-    resource->AuxPaths.push_back(String("model.") + kExtensions[data[0] % (sizeof kExtensions / sizeof kExtensions[0])]);
+    resource->AuxPaths.push_back(String("model.") + kExtensions[data[0] % std::size(kExtensions)]);
     size_t at = 0;
-    for (size_t file = 0; file <= sizeof kAuxNames / sizeof kAuxNames[0]; ++file) {
-        const size_t end = std::min(input.find(kFileBreak, at), input.size());
+    for (size_t file = 0;; ++file) {
+        // The last auxiliary file takes the rest.
+        const size_t found = file < std::size(kAuxNames) ? input.find(kFileBreak, at) : std::string_view::npos;
+        const size_t end = std::min(found, input.size());
         files->Files.emplace_back().Stream.Set_Data(String(input.substr(at, end - at)));
         if (end == input.size())
             break;
