@@ -1,9 +1,9 @@
 // The stored form of a scene object and its drawing hooks.
 #include "API/Game/Object.h"
 
+#include "API/GUI/Renderer.h"
 #include "API/Game/Scene.h"
 #include "API/Game/SpriteSupport.h"
-#include "API/GUI/Renderer.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/RootEnums.h"
 #include "API/Root/Script.h"

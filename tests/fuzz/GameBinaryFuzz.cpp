@@ -11,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QENFuzz::UseGameTree();
     if (size == 0 || size > (1 << 20))
         return 0;
-    QEN::StrongPtr<Root::APINode> type
-        = QEN::gAPI->Find(QENFuzz::kGameClasses[data[0] % QENFuzz::kGameClassCount]);
+    QEN::StrongPtr<Root::APINode> type = QEN::gAPI->Find(QENFuzz::kGameClasses[data[0] % QENFuzz::kGameClassCount]);
     QEN::StrongPtr<QEN::Abstract> object = type ? type->Func_New() : nullptr;
     if (!object)
         return 0;

@@ -175,7 +175,8 @@ inline void UseGameObject(const QEN::StrongPtr<QEN::Abstract>& object, StoreAgai
         type->EqualFunction(object.Ptr(), clone.Ptr());
     if (auto* resource = dynamic_cast<Root::ObjectResource*>(object.Ptr())) {
         QEN::StrongPtr<QEN::Abstract> content = resource->Object;
-        for (auto x = resource->Func_GetNextInstance(content, nullptr); x; x = resource->Func_GetNextInstance(content, x))
+        for (auto x = resource->Func_GetNextInstance(content, nullptr); x;
+             x = resource->Func_GetNextInstance(content, x))
             resource->Func_GetInstanceParent(content, x);
         UseGameObject(content, how, depth + 1);
     } else if (auto* data = dynamic_cast<Game::SpriteData*>(object.Ptr())) {

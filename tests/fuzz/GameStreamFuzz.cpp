@@ -53,35 +53,81 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QEN::Array<QEN::StrongPtr<QEN::Abstract>> kept;
     for (int step = 0; step < 64 && stream.Get_Seek() < stream.Get_Size(); ++step) {
         switch (stream.Func_ReadByte() % 24) {
-        case 0: Read<Game::HologramParameters>(stream); break;
-        case 1: Read<Game::ConfigCanvas>(stream); break;
-        case 2: Read<Game::ActorLayer>(stream); break;
-        case 3: Read<Game::Location>(stream); break;
-        case 4: Read<Game::PhysicsShape>(stream); break;
-        case 5: Read<QEN::Array<Game::ActorLayer>>(stream); break;
-        case 6: Read<QEN::Array<Game::ActorPose>>(stream); break;
-        case 7: Read<QEN::Array<Game::ConfigCanvas>>(stream); break;
-        case 8: Read<QEN::Array<Game::Input>>(stream); break;
-        case 9: Read<QEN::Array<Game::PhysicsForce>>(stream); break;
-        case 10: Read<QEN::Array<Game::RenderGroup>>(stream); break;
-        case 11: Read<QEN::Array<Game::SpriteSequenceKeyColor>>(stream); break;
-        case 12: Read<QEN::Array<Game::SpriteSequenceKeyOrientation>>(stream); break;
-        case 13: Read<QEN::Array<Game::SpriteSequenceKeyPosition>>(stream); break;
-        case 14: Read<QEN::Array<Game::SpriteSequenceKeyScale>>(stream); break;
-        case 15: ReadHandles<Game::Keybind>(stream, kept); break;
-        case 16: ReadHandles<Game::Object>(stream, kept); break;
-        case 17: ReadHandles<Game::Shape>(stream, kept); break;
-        case 18: ReadHandles<Game::SpriteAsset>(stream, kept); break;
-        case 19: ReadHandles<Game::View>(stream, kept); break;
-        case 20: ReadHeld<Game::Camera>(stream, kept); break;
+        case 0:
+            Read<Game::HologramParameters>(stream);
+            break;
+        case 1:
+            Read<Game::ConfigCanvas>(stream);
+            break;
+        case 2:
+            Read<Game::ActorLayer>(stream);
+            break;
+        case 3:
+            Read<Game::Location>(stream);
+            break;
+        case 4:
+            Read<Game::PhysicsShape>(stream);
+            break;
+        case 5:
+            Read<QEN::Array<Game::ActorLayer>>(stream);
+            break;
+        case 6:
+            Read<QEN::Array<Game::ActorPose>>(stream);
+            break;
+        case 7:
+            Read<QEN::Array<Game::ConfigCanvas>>(stream);
+            break;
+        case 8:
+            Read<QEN::Array<Game::Input>>(stream);
+            break;
+        case 9:
+            Read<QEN::Array<Game::PhysicsForce>>(stream);
+            break;
+        case 10:
+            Read<QEN::Array<Game::RenderGroup>>(stream);
+            break;
+        case 11:
+            Read<QEN::Array<Game::SpriteSequenceKeyColor>>(stream);
+            break;
+        case 12:
+            Read<QEN::Array<Game::SpriteSequenceKeyOrientation>>(stream);
+            break;
+        case 13:
+            Read<QEN::Array<Game::SpriteSequenceKeyPosition>>(stream);
+            break;
+        case 14:
+            Read<QEN::Array<Game::SpriteSequenceKeyScale>>(stream);
+            break;
+        case 15:
+            ReadHandles<Game::Keybind>(stream, kept);
+            break;
+        case 16:
+            ReadHandles<Game::Object>(stream, kept);
+            break;
+        case 17:
+            ReadHandles<Game::Shape>(stream, kept);
+            break;
+        case 18:
+            ReadHandles<Game::SpriteAsset>(stream, kept);
+            break;
+        case 19:
+            ReadHandles<Game::View>(stream, kept);
+            break;
+        case 20:
+            ReadHeld<Game::Camera>(stream, kept);
+            break;
         case 21: {
             QEN::StrongPtr<Game::Scene> scene = QEN::Glue::ReadStreamArgument<QEN::StrongPtr<Game::Scene>>(stream);
             QENFuzz::UseGameObject(scene, QENFuzz::StoreAgain::Binary);
             kept.push_back(scene);
             break;
         }
-        case 22: kept.push_back(stream.Func_ReadObject()); break;
-        case 23: stream.Set_Seek(stream.Func_ReadInt()); break;
+        case 22:
+            kept.push_back(stream.Func_ReadObject());
+            break;
+        case 23:
+            stream.Set_Seek(stream.Func_ReadInt());
+            break;
         }
     }
     for (const QEN::StrongPtr<QEN::Abstract>& object : kept)

@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         PrimeResource(data[1], QENFuzz::Text(data + 2, size - 2));
     } else {
         QEN::StrongPtr<Root::APINode> type = QEN::gAPI->Find(QENFuzz::kGameClasses[choice]);
-        QENFuzz::UseGameObject(Root::Text::Func_ReadXMLObject(text, type, data[0] & 1), QENFuzz::StoreAgain::XmlAndBinary);
+        QENFuzz::UseGameObject(
+            Root::Text::Func_ReadXMLObject(text, type, data[0] & 1), QENFuzz::StoreAgain::XmlAndBinary);
     }
     QENFuzz::ForgetGameCaches();
     return 0;

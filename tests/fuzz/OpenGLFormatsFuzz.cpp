@@ -12,8 +12,8 @@
 
 namespace {
 
-const char* const kClasses[] = { "OpenGL.RFModel", "OpenGL.RFFont", "OpenGL.RFFreeTypeFont", "Root.Model",
-    "Root.Font", "OpenGL.Shader", "OpenGL.ShaderData", "OpenGL.ResourceShaderParametersMetadata", "OpenGL.Config" };
+const char* const kClasses[] = { "OpenGL.RFModel", "OpenGL.RFFont", "OpenGL.RFFreeTypeFont", "Root.Model", "Root.Font",
+    "OpenGL.Shader", "OpenGL.ShaderData", "OpenGL.ResourceShaderParametersMetadata", "OpenGL.Config" };
 
 } // namespace
 

@@ -750,8 +750,7 @@ TEST_F(GameObject, AStoredChildOfAnUnknownClassIsDroppedSoTheTreeStillCopies)
     EXPECT_EQ(read->Children[0]->Name, "First");
     EXPECT_EQ(read->Children[1]->Name, "Last");
     EXPECT_EQ(read->Children[1]->Parent.lock(), read);
-    EXPECT_TRUE(log.Contains(Level::E_Error, "Null element skipped in the children of an object."))
-        << log.Text();
+    EXPECT_TRUE(log.Contains(Level::E_Error, "Null element skipped in the children of an object.")) << log.Text();
     ObjectPtr copy = Game::CastTo<Game::Object>(read->AbstractClone());
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->Children.size(), 2u);

@@ -343,8 +343,8 @@ TEST_F(FontFixture, GlyphImagesTogetherStayWithinOneImagesRasterBound)
         font->Characters = c.characters;
         QEN::LogCapture log;
         OpenGL::RFFreeTypeFont* format = FreeType(font);
-        const String refusal = "Font glyphs exceed 268435456 bytes of images: " + font->GetURI() + " at size "
-            + std::to_string(c.size);
+        const String refusal
+            = "Font glyphs exceed 268435456 bytes of images: " + font->GetURI() + " at size " + std::to_string(c.size);
         EXPECT_EQ(log.Contains(Enum_LogLevel::E_Error, refusal), !c.imported) << log.Text();
         ASSERT_EQ(format != nullptr, c.imported) << log.Text();
         if (!format)
