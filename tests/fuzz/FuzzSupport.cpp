@@ -6,6 +6,7 @@
 #include "Base/LogCore.h"
 #include "Base/SerialBinaryWrite.h"
 #include "Base/SerialXMLWrite.h"
+#include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 
 #include <cstdio>
@@ -113,6 +114,18 @@ void Store(QEN::Abstract& object, StoreAgain how)
     String bytes;
     QEN::SerialBinaryWrite binary(&bytes);
     object.Serialize(&binary);
+}
+
+void WalkStreamSteps(const uint8_t* data, size_t size, size_t kinds, const StreamStep& step)
+{
+    if (size == 0)
+        return;
+    Root::Stream::sInflateLimit = 1 << 24;
+    Root::StreamMemory stream(Text(data + 1, size - 1));
+    stream.Set_Flags(data[0] & 1);
+    Kept kept;
+    for (int count = 0; count < 64 && stream.Get_Seek() < stream.Get_Size(); ++count)
+        step(size_t(stream.Func_ReadByte()) % kinds, stream, kept);
 }
 
 void Split(const String& input, char separator, String& first, String& second)

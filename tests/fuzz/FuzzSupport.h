@@ -4,9 +4,18 @@
 
 #include "Base/String.h"
 
+#include "Base/Array.h"
+#include "Base/Ptr.h"
+
+#include <functional>
+
 namespace QEN {
 class Abstract;
 } // namespace QEN
+
+namespace Root {
+class StreamMemory;
+} // namespace Root
 
 #include <cstddef>
 #include <cstdint>
@@ -47,6 +56,13 @@ extern const size_t kSerializedClassCount;
 // reader may hand on millions of empty elements that a damaged count asked for, bounded but slow to write as text).
 enum class StoreAgain { XmlAndBinary, Binary };
 void Store(QEN::Abstract& object, StoreAgain how);
+
+// Objects read earlier stay alive, as a caller holding them would keep them.
+using Kept = QEN::Array<QEN::StrongPtr<QEN::Abstract>>;
+using StreamStep = std::function<void(size_t kind, Root::StreamMemory& stream, Kept& kept)>;
+// The parameter-stream targets' walk: the first byte chooses pointer swizzling, then up to 64 steps while bytes are
+// left, each of the kind the next byte of the stream chooses (modulo kinds).
+void WalkStreamSteps(const uint8_t* data, size_t size, size_t kinds, const StreamStep& step);
 
 // Splits the input at the first occurrence of a separator byte: the fuzzer keeps both halves mutable.
 void Split(const String& input, char separator, String& first, String& second);

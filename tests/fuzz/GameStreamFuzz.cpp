@@ -21,117 +21,82 @@
 
 namespace {
 
-template <class T> void Read(Root::Stream& stream)
+using QENFuzz::Kept;
+using Step = void (*)(Root::StreamMemory& stream, Kept& kept);
+
+template <class T> void Read(Root::StreamMemory& stream, Kept&)
 {
     (void)QEN::Glue::ReadStreamArgument<T>(stream);
 }
 
-template <class T> void ReadHeld(Root::Stream& stream, QEN::Array<QEN::StrongPtr<QEN::Abstract>>& kept)
+// An object held by value: the configuration's camera.
+template <class T> void ReadHeld(Root::StreamMemory& stream, Kept& kept)
 {
-    QEN::StrongPtr<T> object = QEN::Glue::StreamValue<T>::Read(stream);
-    QENFuzz::UseGameObject(object, QENFuzz::StoreAgain::Binary);
-    kept.push_back(object);
+    kept.push_back(QEN::Glue::StreamValue<T>::Read(stream));
 }
 
-template <class T> void ReadHandles(Root::Stream& stream, QEN::Array<QEN::StrongPtr<QEN::Abstract>>& kept)
+template <class T> void ReadHandle(Root::StreamMemory& stream, Kept& kept)
+{
+    kept.push_back(QEN::Glue::ReadStreamArgument<QEN::StrongPtr<T>>(stream));
+}
+
+template <class T> void ReadHandles(Root::StreamMemory& stream, Kept& kept)
 {
     for (const QEN::StrongPtr<T>& object : QEN::Glue::ReadStreamArgument<QEN::Array<QEN::StrongPtr<T>>>(stream))
         kept.push_back(object);
 }
+
+void ReadObject(Root::StreamMemory& stream, Kept& kept)
+{
+    kept.push_back(stream.Func_ReadObject());
+}
+
+void Seek(Root::StreamMemory& stream, Kept&)
+{
+    stream.Set_Seek(stream.Func_ReadInt());
+}
+
+const Step kSteps[] = {
+    &Read<Game::HologramParameters>,
+    &Read<Game::ConfigCanvas>,
+    &Read<Game::ActorLayer>,
+    &Read<Game::Location>,
+    &Read<Game::PhysicsShape>,
+    &Read<QEN::Array<Game::ActorLayer>>,
+    &Read<QEN::Array<Game::ActorPose>>,
+    &Read<QEN::Array<Game::ConfigCanvas>>,
+    &Read<QEN::Array<Game::Input>>,
+    &Read<QEN::Array<Game::PhysicsForce>>,
+    &Read<QEN::Array<Game::RenderGroup>>,
+    &Read<QEN::Array<Game::SpriteSequenceKeyColor>>,
+    &Read<QEN::Array<Game::SpriteSequenceKeyOrientation>>,
+    &Read<QEN::Array<Game::SpriteSequenceKeyPosition>>,
+    &Read<QEN::Array<Game::SpriteSequenceKeyScale>>,
+    &ReadHandles<Game::Keybind>,
+    &ReadHandles<Game::Object>,
+    &ReadHandles<Game::Shape>,
+    &ReadHandles<Game::SpriteAsset>,
+    &ReadHandles<Game::View>,
+    &ReadHeld<Game::Camera>,
+    &ReadHandle<Game::Scene>,
+    &ReadObject,
+    &Seek,
+};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QENFuzz::UseGameTree();
-    if (size == 0 || size > (1 << 20))
+    if (size > (1 << 20))
         return 0;
-    Root::Stream::sInflateLimit = 1 << 24;
-    Root::StreamMemory stream(QENFuzz::Text(data + 1, size - 1));
-    stream.Set_Flags(data[0] & 1);
-    // Objects read earlier stay alive, as a caller holding them would keep them.
-    QEN::Array<QEN::StrongPtr<QEN::Abstract>> kept;
-    for (int step = 0; step < 64 && stream.Get_Seek() < stream.Get_Size(); ++step) {
-        switch (stream.Func_ReadByte() % 24) {
-        case 0:
-            Read<Game::HologramParameters>(stream);
-            break;
-        case 1:
-            Read<Game::ConfigCanvas>(stream);
-            break;
-        case 2:
-            Read<Game::ActorLayer>(stream);
-            break;
-        case 3:
-            Read<Game::Location>(stream);
-            break;
-        case 4:
-            Read<Game::PhysicsShape>(stream);
-            break;
-        case 5:
-            Read<QEN::Array<Game::ActorLayer>>(stream);
-            break;
-        case 6:
-            Read<QEN::Array<Game::ActorPose>>(stream);
-            break;
-        case 7:
-            Read<QEN::Array<Game::ConfigCanvas>>(stream);
-            break;
-        case 8:
-            Read<QEN::Array<Game::Input>>(stream);
-            break;
-        case 9:
-            Read<QEN::Array<Game::PhysicsForce>>(stream);
-            break;
-        case 10:
-            Read<QEN::Array<Game::RenderGroup>>(stream);
-            break;
-        case 11:
-            Read<QEN::Array<Game::SpriteSequenceKeyColor>>(stream);
-            break;
-        case 12:
-            Read<QEN::Array<Game::SpriteSequenceKeyOrientation>>(stream);
-            break;
-        case 13:
-            Read<QEN::Array<Game::SpriteSequenceKeyPosition>>(stream);
-            break;
-        case 14:
-            Read<QEN::Array<Game::SpriteSequenceKeyScale>>(stream);
-            break;
-        case 15:
-            ReadHandles<Game::Keybind>(stream, kept);
-            break;
-        case 16:
-            ReadHandles<Game::Object>(stream, kept);
-            break;
-        case 17:
-            ReadHandles<Game::Shape>(stream, kept);
-            break;
-        case 18:
-            ReadHandles<Game::SpriteAsset>(stream, kept);
-            break;
-        case 19:
-            ReadHandles<Game::View>(stream, kept);
-            break;
-        case 20:
-            ReadHeld<Game::Camera>(stream, kept);
-            break;
-        case 21: {
-            QEN::StrongPtr<Game::Scene> scene = QEN::Glue::ReadStreamArgument<QEN::StrongPtr<Game::Scene>>(stream);
-            QENFuzz::UseGameObject(scene, QENFuzz::StoreAgain::Binary);
-            kept.push_back(scene);
-            break;
-        }
-        case 22:
-            kept.push_back(stream.Func_ReadObject());
-            break;
-        case 23:
-            stream.Set_Seek(stream.Func_ReadInt());
-            break;
-        }
-    }
-    for (const QEN::StrongPtr<QEN::Abstract>& object : kept)
-        QENFuzz::UseGameObject(object, QENFuzz::StoreAgain::Binary);
+    QENFuzz::WalkStreamSteps(data, size, std::size(kSteps), [](size_t kind, Root::StreamMemory& stream, Kept& kept) {
+        const size_t before = kept.size();
+        kSteps[kind](stream, kept);
+        // What a step read is used as the player uses it, before later steps can reach it.
+        for (size_t i = before; i < kept.size(); ++i)
+            QENFuzz::UseGameObject(kept[i], QENFuzz::StoreAgain::Binary);
+    });
     QENFuzz::ForgetGameCaches();
     return 0;
 }
