@@ -1,7 +1,8 @@
-// The FreeType font import from a package's memory file, then the glyph-atlas font built from it: a size byte (signed),
-// a style byte (bit 0 bold, bit 1 italics, bit 2 the size times 64, bits 4 to 7 the outline in quarter pixels), a
-// count byte and that many bytes of the font's character list, then the font file. A font file FreeType cannot open
-// falls back to the system face, as the player's does.
+// The FreeType font import from a package's memory file, and the glyph-atlas font built from it: a size byte (signed),
+// a style byte (bit 0 bold, bit 1 italics, bit 2 the size times 64, bit 3 the atlas built too, bits 4 to 7 the
+// outline in quarter pixels), a count byte and that many bytes of the font's character list, then the font file. A
+// font file FreeType cannot open falls back to the system face, as the player's does. The atlas's pages are filled
+// pixel by pixel, so only some inputs build them and most runs rasterize.
 #include "OpenGLFuzzTree.h"
 
 #include "API/OpenGL/RFFont.h"
@@ -29,9 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     font->AddFormat(glyphs);
     if (glyphs->Func_Import(files) != Root::FormatSuccess)
         return 0;
-    QEN::StrongPtr<OpenGL::RFFont> atlas = OpenGL::RFFont::Func__New();
-    font->AddFormat(atlas);
-    atlas->Func_Import(glyphs);
+    if (data[1] & 8) {
+        QEN::StrongPtr<OpenGL::RFFont> atlas = OpenGL::RFFont::Func__New();
+        font->AddFormat(atlas);
+        atlas->Func_Import(glyphs);
+    }
     QENFuzz::UseOpenGLObject(font, QENFuzz::StoreAgain::XmlAndBinary);
     return 0;
 }

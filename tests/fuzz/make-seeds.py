@@ -461,6 +461,6 @@ def truetype():
 
 
 put("font_import", "bdf", b"\x08\x00\x03" + b"A\xc3\xa9" + bdf())
-put("font_import", "truetype", b"\x18\x03\x03" + b"A\xc3\xa9" + truetype())
+put("font_import", "truetype", b"\x18\x0b\x03" + b"A\xc3\xa9" + truetype())
 put("font_import", "truetype-outline", b"\x0c\x20\x00" + truetype())
 put("font_import", "not-a-font", b"\x0a\x00\x01" + b"A" + b"OTTO\0\x01\0\0")
