@@ -131,13 +131,12 @@ inline void UseSpriteData(Game::SpriteData& data)
                 for (const QEN::StrongPtr<Game::SpriteSequenceTrack>& track : sequence->Func_GetAllTracks(false)) {
                     if (!track)
                         continue;
-                    for (float time : times) {
+                    for (float time : times)
                         Game::EvaluateTrackRepeated(data, *pose, *track, *key, time);
-                        // The drawing builds the track's mesh for the size it draws at.
-                        Game::HologramParameters drawn = track->Hologram;
-                        drawn.Scale = key->Scale;
-                        drawn.Func_GetHologram();
-                    }
+                    // The drawing builds the track's mesh for the size it draws at (here the last time's).
+                    Game::HologramParameters drawn = track->Hologram;
+                    drawn.Scale = key->Scale;
+                    drawn.Func_GetHologram();
                 }
             }
         }
