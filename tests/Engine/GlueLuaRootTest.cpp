@@ -97,6 +97,22 @@ TEST_F(GlueLuaRootTest, RecordsAreMadeReadAndStoredByValue)
     });
 }
 
+// A class reaches the state when a script or a value first needs it, and from then on it is one class table, found
+// through its namespace or by its metatables' names.
+TEST_F(GlueLuaRootTest, ClassesArePublishedWhenFirstNeeded)
+{
+    RunCases({
+        { "local a = Root.Timer local b = Root.Timer return rawequal(a, b)", "true" },
+        { "return Root.Vector3 == Root.Vector3 and Root.Vector3 ~= Root.Vector2", "true" },
+        { "return getmetatable(Root.Timer()).__name", "Class__StrongPtr__Root__Timer" },
+        // A value whose class no script named yet: the push publishes it.
+        { "return getmetatable(Root.Timer().Interval).__name", "Class__CPtr__Root__Time" },
+        { "local m = debug.getregistry()['Class__WeakPtr__Root__Rect'] return m.__name", "Class__WeakPtr__Root__Rect" },
+        { "return debug.getregistry()['Class__CPtr__Root__NoSuchClass'] == nil", "true" },
+        { "return debug.getregistry()['Namespace_Root'] == Root", "true" },
+    });
+}
+
 TEST_F(GlueLuaRootTest, RecordFieldIsBorrowedFromItsObject)
 {
     RunCases({
@@ -226,9 +242,11 @@ TEST_F(GlueLuaRootTest, GuardsReachedFromScriptsAreLuaErrors)
     RunCases({
         { "local v = Root.Vector3(1, 2, 3) return v:_GetAt_Array(0)",
             "test:1: Member 'Root.Vector3._GetAt_Array' has no native caller and cannot run on a structure." },
-        { "local ok, e = pcall(Root.Resource.FindURI, 'x') return ok", "false" },
+        // A delay outside a running script fails the engine's assertion on its context.
+        { "local ok, e = pcall(Root.Delay, Root.Time(1)) return tostring(ok) .. ' ' .. e",
+            "false Failed assertion: gEngine->mContext" },
         // The state goes on working after a raised guard.
-        { "pcall(Root.Resource.FindURI, 'x') return Root.Math.RoundUpInt(1.5)", "2" },
+        { "pcall(Root.Delay, Root.Time(1)) return Root.Math.RoundUpInt(1.5)", "2" },
     });
 }
 
