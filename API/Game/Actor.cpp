@@ -1,7 +1,9 @@
 // Game::Actor: copies, equality, stored form, the layers' bounding box, the pose calls and the pose timing.
 #include "API/Game/Actor.h"
+#include "API/Game/ActorInternal.h"
 
 #include "API/Game/GameTypes.h"
+#include "API/Game/ResourceResolution.h"
 #include "API/Game/Sprite.h"
 #include "API/Game/SpriteData.h"
 #include "API/Game/SpriteTile.h"
@@ -34,7 +36,7 @@ QEN::ScriptContext& CallingContext()
 // The tile a layer shows, when its sprite lives, has data and the index is in range.
 QEN::StrongPtr<SpriteTile> LayerTile(const ActorLayer& layer)
 {
-    QEN::StrongPtr<Sprite> sprite = layer.Sprite.lock();
+    QEN::StrongPtr<Sprite> sprite = LayerSprite(layer);
     if (!sprite)
         return nullptr;
     sprite->Func_PrimeObject(false);
@@ -77,6 +79,14 @@ bool PoseEnded(const ActorPose& pose)
 }
 
 } // namespace
+
+QEN::StrongPtr<Sprite> LayerSprite(const ActorLayer& layer)
+{
+    QEN::StrongPtr<Sprite> sprite = layer.Sprite.lock();
+    if (sprite && sprite->Is_Placeholder())
+        return FindResolved(sprite);
+    return sprite;
+}
 
 QEN::StrongPtr<Actor> Actor::Func__New()
 {
@@ -211,7 +221,7 @@ float Actor::Func_GetPoseDuration(const String& name)
     }
     float result = 0.0f;
     for (const ActorLayer& layer : Layers) {
-        QEN::StrongPtr<Sprite> sprite = layer.Sprite.lock();
+        QEN::StrongPtr<Sprite> sprite = LayerSprite(layer);
         if (!sprite)
             continue;
         sprite->Func_PrimeObject(false);

@@ -232,7 +232,7 @@ std::vector<SpriteOrder> Actor::BuildSpriteOrders()
     orders.reserve(Layers.size());
     const std::vector<const ActorPose*> playing = NewestFirst(Poses);
     for (const ActorLayer& layer : Layers) {
-        QEN::StrongPtr<Sprite> sprite = layer.Sprite.lock();
+        QEN::StrongPtr<Sprite> sprite = LayerSprite(layer);
         if (!sprite)
             continue;
         sprite->Func_PrimeObject(false);
