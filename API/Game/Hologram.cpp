@@ -2,6 +2,7 @@
 
 #include "API/GUI/Renderer.h"
 #include "API/Game/GameTypes.h"
+#include "API/Game/Scene.h"
 #include "API/Game/View.h"
 #include "API/OpenGL/RFModel.h"
 #include "API/OpenGL/Renderer.h"
