@@ -139,7 +139,7 @@ void SceneResource::Func_Finish(const ObjectHandle& object)
     QEN::StrongPtr<Scene> scene = CastTo<Scene>(object);
     QEN::CheckPointer(scene);
     scene->Frozen = false;
-    scene->Resource = QEN::StaticCast<Root::Resource>(GetThis().lock());
+    scene->Resource = QEN::StaticCast<SceneResource>(GetThis().lock());
     scene->Engine = QEN::gEngine;
     QEN::Engine* engine = QEN::gEngine;
     if (!engine)

@@ -438,9 +438,9 @@ TEST_F(GameStartup, BindingAddsScenesAlreadyInPlayAndTheResizeHookRescalesOnlyIt
     AddConfigCanvas("Right").Scenes.push_back(levelResource);
     QEN::StrongPtr<Game::GameState> state = PublishState();
     ScenePtr menu = EventScene("Menu");
-    menu->Resource = QEN::StrongPtr<Root::Resource>(menuResource);
+    menu->Resource = menuResource;
     ScenePtr level = EventScene("Level");
-    level->Resource = QEN::StrongPtr<Root::Resource>(levelResource);
+    level->Resource = levelResource;
     ScenePtr hidden = EventScene("Hidden");
     state->Scenes = { menu, level, hidden };
 
