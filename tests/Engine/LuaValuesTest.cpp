@@ -250,6 +250,35 @@ TEST_F(LuaValues, PullKeepsTheDeclaredType)
     }
 }
 
+// A number pulled into a variable declared float or double keeps its value, at the declared precision.
+TEST_F(LuaValues, PullKeepsTheNumberOfAFloatingPointVariable)
+{
+    lua_State* state = State();
+    struct Case {
+        StrongPtr<Root::APINode> type;
+        const char* expression;
+        double expected;
+    };
+    const Case cases[] = {
+        { QEN::gAPI->mFloat, "1.5", 1.5 },
+        { QEN::gAPI->mFloat, "-80", -80.0 },
+        { QEN::gAPI->mFloat, "0.1", double(0.1f) },
+        { QEN::gAPI->mFloat, "'2.25'", 2.25 },
+        { QEN::gAPI->mDouble, "0.1", 0.1 },
+        { QEN::gAPI->mDouble, "3", 3.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        Root::Variant variable = Root::Variant::VariantOfType("", c.type, 0);
+        luaL_dostring(state, (String("return ") + c.expression).c_str());
+        QEN::LuaPullVariant(state, variable);
+        lua_settop(state, 0);
+        EXPECT_EQ(variable.Get_Double(), c.expected);
+        EXPECT_EQ(variable.Get_Float(), float(c.expected));
+        EXPECT_EQ(variable.Get_Type(), c.type);
+    }
+}
+
 TEST_F(LuaValues, ToNumberGlobal)
 {
     EXPECT_EQ(DoString("assert(_QEN_TONUMBER('12') == 12.0 and math.type(_QEN_TONUMBER(3)) == 'float')"), "");
