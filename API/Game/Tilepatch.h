@@ -42,7 +42,7 @@ public:
     // Slot x + CX·(y + CY·z) of a grid coordinate, -1 outside the grid.
     int32_t Func_GetSlotByCoord(int32_t x, int32_t y, int32_t z) const;
     // The grid coordinate of a world position, counted in whole patches when asked.
-    QEN::Array<int32_t> Func_GetTileCoordByVector(const Root::Vector3& position, bool whole = true);
+    QEN::Array<int32_t> Func_GetTileCoordByVector(const Root::Vector3& position, bool whole);
     // The slot under a world position, -1 outside the grid.
     int32_t Func_GetSlotByVector(const Root::Vector3& position);
     // The centre of a slot's cell in X and Y and the base of its layer in Z, in the patch's own space.

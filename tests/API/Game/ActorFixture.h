@@ -1,25 +1,15 @@
-// The sprite fixture with actors: sprite resources that hold a given data object, and actors made of layers.
+// The sprite fixture with actors made of layers; the loaded sprite resources they show come from SpriteBuilders.h.
 #pragma once
 
+#include "SpriteBuilders.h"
 #include "SpriteFixture.h"
 
 #include "API/Game/Actor.h"
 #include "API/Game/Sprite.h"
-#include "API/Root/RFInternal.h"
 
 #include <vector>
 
 namespace GameTest {
-
-// A loaded sprite resource whose object is the data.
-inline QEN::StrongPtr<Game::Sprite> MakeSprite(const QEN::StrongPtr<Game::SpriteData>& data)
-{
-    QEN::StrongPtr<Game::Sprite> sprite = Game::Sprite::Func__New();
-    sprite->AddFormat(Root::RFInternal::Func__New());
-    sprite->Set_Type(Game::SpriteData::sType.lock());
-    sprite->Set_Object(data);
-    return sprite;
-}
 
 class ActorFixture : public SpriteFixture {
 protected:

@@ -269,7 +269,7 @@ TEST_F(NativeSetters, EveryHiddenSetterStoresWhatTheStreamHolds)
     tileData->TileCountX = 5;
     tileData->TileCountY = 2;
     tileData->TileAxisX = Vector3(16, 0, 0);
-    const Strong<Game::Sprite> tileSprite = ReadySprite(tileData);
+    const Strong<Game::Sprite> tileSprite = MakeSprite(tileData);
     const Strong<OpenGL::Surface> surface = OpenGL::Surface::Func__New();
     const Strong<Game::SpriteData> data = Data();
     const Strong<Game::SpriteSequence> sequence = Game::SpriteSequence::Func__New();

@@ -86,7 +86,7 @@ protected:
             for (int index : indices)
                 AddTrack(sequence)->PhysicsShapeIndex = index;
         }
-        return ReadySprite(data);
+        return GameTest::MakeSprite(data);
     }
 
     static QEN::StrongPtr<ShapeBox> Box(const Vector3& center, const Vector3& size)

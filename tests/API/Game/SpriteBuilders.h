@@ -30,8 +30,8 @@ inline QEN::StrongPtr<Game::SpriteSequence> AddTileSequence(const QEN::StrongPtr
     return sequence;
 }
 
-// A sprite resource that holds the data in its internal format: ready at once.
-inline QEN::StrongPtr<Game::Sprite> ReadySprite(const QEN::StrongPtr<Game::SpriteData>& data)
+// A loaded sprite resource whose object is the data: ready at once.
+inline QEN::StrongPtr<Game::Sprite> MakeSprite(const QEN::StrongPtr<Game::SpriteData>& data)
 {
     QEN::StrongPtr<Game::Sprite> sprite = Game::Sprite::Func__New();
     sprite->AddFormat(Root::RFInternal::Func__New());

@@ -57,7 +57,7 @@ protected:
             track->ImageIndex = image;
             track->Hologram.Drawing = Drawing(int32_t(Drawing::E_Tinted) | int32_t(Drawing::E_Lit));
         }
-        return GameTest::ReadySprite(data);
+        return GameTest::MakeSprite(data);
     }
 
     // A 64 by 64 canvas with one view looking straight down onto a lit scene that holds the patch; one frame.

@@ -576,7 +576,7 @@ TEST_F(JoltBodies, SpriteShapesMakeTheBodies)
     // Tile 0 names the capsule, tile 1 the ball.
     for (int32_t shape : { 0, 1 })
         GameTest::AddTileSequence(data, 1)->Tracks[0]->PhysicsShapeIndex = shape;
-    QEN::StrongPtr<Game::Sprite> sprite = GameTest::ReadySprite(data);
+    QEN::StrongPtr<Game::Sprite> sprite = GameTest::MakeSprite(data);
 
     // One slot holding tile 0: the capsule stands at the slot's centre, (1, 0, 1) on these axes.
     QEN::StrongPtr<Game::Tilepatch> patch = Game::Tilepatch::Func__New();
