@@ -62,15 +62,27 @@ QEN::StrongPtr<Root::Image> FileImage(const std::string& path)
     return image;
 }
 
-TEST_F(GameViewPixels, AHologramShowsItsPictureTinted)
+bool HavePIL()
 {
     int status = -1;
     Shell(std::string(kPython) + " -c 'import PIL'", &status);
-    if (status != 0)
-        GTEST_SKIP() << "the oracle needs PIL (python3-pil)";
-    // The file access allows the application's data folder.
+    return status == 0;
+}
+
+// A folder for the oracle's pictures, made inside the application's data folder, which the file access allows.
+std::string ScratchFolder()
+{
     const std::string folder = Root::Filesystem::Get_DataPath() + "/hologram-scratch-" + std::to_string(getpid());
     Shell("mkdir -p '" + folder + "'");
+    return folder;
+}
+
+TEST_F(GameViewPixels, AHologramShowsItsPictureTinted)
+{
+    if (!HavePIL())
+        GTEST_SKIP() << "the oracle needs PIL (python3-pil)";
+    int status = -1;
+    const std::string folder = ScratchFolder();
     const std::string png = folder + "/quadrants.png";
     ASSERT_EQ((Oracle("make '" + png + "'", &status), status), 0);
     QEN::StrongPtr<Root::Image> image = FileImage(png);
@@ -218,12 +230,10 @@ TEST_F(GameViewPixels, DrawPreSwitchesWhatTheParametersAskAndDrawPostPutsItBack)
 // "game-hologram-box.png".
 TEST_F(GameViewPixels, ABoxHologramShowsItsNearFaceOutsideAndItsFarFaceInside)
 {
-    int status = -1;
-    Shell(std::string(kPython) + " -c 'import PIL'", &status);
-    if (status != 0)
+    if (!HavePIL())
         GTEST_SKIP() << "the oracle needs PIL (python3-pil)";
-    const std::string folder = Root::Filesystem::Get_DataPath() + "/hologram-scratch-" + std::to_string(getpid());
-    Shell("mkdir -p '" + folder + "'");
+    int status = -1;
+    const std::string folder = ScratchFolder();
     const std::string png = folder + "/cross.png";
     // One line per face, 0 to 5: the colour of its cell of the cross.
     std::istringstream cells(Oracle("cube '" + png + "'", &status));
