@@ -26,10 +26,11 @@ namespace {
 // two pixels a unit, X to the right and Y down the screen.
 constexpr int kWidth = 480, kHeight = 352;
 constexpr double kPixelsPerUnit = 2;
-// The hero's start, its speed in units a second, and its sprite's size in units (16 pictures pixels, two screen
-// pixels each).
+// The hero's start, its speed in units a second, and its sprite's size in units (16 picture pixels, each two screen
+// pixels wide).
 constexpr double kStartX = -40, kStartY = 24, kSpeed = 80, kSpriteSize = 16;
-// The status line's place on the canvas, and its font: Verdana (DejaVu Sans here) of 12 pixels, drawn one to one.
+// The status line's place on the canvas, and its font: Verdana, which the player takes from fontconfig's sans-serif
+// face, of 12 pixels, drawn one to one.
 constexpr int kLabelX = 8, kLabelY = 2, kLabelWidth = 292, kLabelHeight = 27, kLabelPixels = 12;
 const char* const kTitle = "QEN Sample Game";
 const char* const kPython = "/usr/bin/python3";
@@ -210,7 +211,7 @@ TEST(GameSample, ArrowKeysWalkTheHeroAndTheScreenShowsWhereItStands)
     // The status line shows the last position, glyph by glyph as FreeType draws it, better than the position it
     // started with and than a position one unit off.
     const std::string expected = Text("Hero at %d, %d", heroX, heroY);
-    const std::string font = RunCommand("fc-match -f '%{file}' Verdana");
+    const std::string font = RunCommand("fc-match -f '%{file}' sans-serif");
     std::istringstream scores(RunCommand(std::string(kPython) + " '" + SourcePath("tests/e2e/text_ink.py") + "' '"
         + atRest + "' " + std::to_string(kLabelX) + " " + std::to_string(kLabelY) + " " + std::to_string(kLabelWidth)
         + " " + std::to_string(kLabelHeight) + " '" + font + "' " + std::to_string(kLabelPixels) + " '" + expected
