@@ -206,6 +206,8 @@ public:
 
     // Alive: a block exists and its use count is not 0. Takes no reference.
     explicit operator bool() const { return m_block && m_block->UseCount() != 0; }
+    // The object while it lives, or null, taking no reference: for a caller that nothing can release it under.
+    T* PtrIfAlive() const { return *this ? m_object : nullptr; }
     T* operator->() const { return CheckPointer(*this); }
 
     int32_t UseCount() const { return m_block ? m_block->UseCount() : 0; }

@@ -112,8 +112,11 @@ void SerialXMLRead::Serialize(const char* name, String* value, const String& def
         *value = m_current ? m_current->Name() : String();
         return;
     }
-    const char* text = Attribute(name);
-    *value = text ? String(text) : defaultValue;
+    // Assigned in place: most fields are read into storage that already has room.
+    if (const char* text = Attribute(name))
+        value->assign(text);
+    else
+        *value = defaultValue;
 }
 
 void SerialXMLRead::Serialize(const char* name, Array<uint8_t>* value)

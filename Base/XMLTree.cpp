@@ -157,10 +157,10 @@ void CopyElement(const tinyxml2::XMLElement& from, XMLTreeElement& to)
 
 // ----- Elements
 
-int32_t XMLTreeElement::FindIndex(const String& name) const
+int32_t XMLTreeElement::FindIndex(std::string_view name) const
 {
     if (!m_index && m_attributes.size() > IndexFrom) {
-        m_index = std::make_unique<std::unordered_map<String, uint32_t>>();
+        m_index = std::make_unique<std::unordered_map<String, uint32_t, NameHash, std::equal_to<>>>();
         m_index->reserve(m_attributes.size() * 2);
         // The first of equal names wins, as in a scan.
         for (uint32_t i = 0; i < m_attributes.size(); ++i)
@@ -177,7 +177,7 @@ int32_t XMLTreeElement::FindIndex(const String& name) const
     return -1;
 }
 
-const String* XMLTreeElement::FindAttribute(const String& name) const
+const String* XMLTreeElement::FindAttribute(std::string_view name) const
 {
     const int32_t index = FindIndex(name);
     return index < 0 ? nullptr : &m_attributes[static_cast<uint32_t>(index)].value;
@@ -195,6 +195,16 @@ void XMLTreeElement::SetAttribute(const String& name, String value)
         m_index->emplace(name, static_cast<uint32_t>(m_attributes.size() - 1));
 }
 
+void XMLTreeElement::AppendAttribute(const String& name, const String& value)
+{
+    // Most elements of the formats hold a few attributes: room for them at once rather than growing step by step.
+    if (m_attributes.empty())
+        m_attributes.reserve(4);
+    m_attributes.push_back({ name, value });
+    if (m_index)
+        m_index->emplace(name, static_cast<uint32_t>(m_attributes.size() - 1));
+}
+
 void XMLTreeElement::DeleteAttribute(const String& name)
 {
     const int32_t index = FindIndex(name);
@@ -206,8 +216,11 @@ void XMLTreeElement::DeleteAttribute(const String& name)
 
 XMLTreeElement* XMLTreeElement::FirstChild(const char* name) const
 {
+    if (!name)
+        return m_firstChild;
+    const std::string_view wanted(name);
     for (XMLTreeElement* child = m_firstChild; child; child = child->m_next) {
-        if (!name || child->m_name == name)
+        if (child->m_name == wanted)
             return child;
     }
     return nullptr;
@@ -215,8 +228,11 @@ XMLTreeElement* XMLTreeElement::FirstChild(const char* name) const
 
 XMLTreeElement* XMLTreeElement::NextSibling(const char* name) const
 {
+    if (!name)
+        return m_next;
+    const std::string_view wanted(name);
     for (XMLTreeElement* sibling = m_next; sibling; sibling = sibling->m_next) {
-        if (!name || sibling->m_name == name)
+        if (sibling->m_name == wanted)
             return sibling;
     }
     return nullptr;
@@ -361,7 +377,7 @@ bool XMLTree::ParseQuickly(const char* data, size_t size)
             // A repeated attribute is a fault the library reports.
             if (!close || !DecodeValue(p + 1, close, value) || element->FindIndex(name) >= 0)
                 return false;
-            element->SetAttribute(name, value);
+            element->AppendAttribute(name, value);
             p = close + 1;
         }
     }

@@ -6,7 +6,9 @@
 #include "Base/String.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,7 +26,7 @@ public:
     XMLTreeElement* Parent() const { return m_parent; }
 
     // The attribute's value, or null when the element has no attribute of that name.
-    const String* FindAttribute(const String& name) const;
+    const String* FindAttribute(std::string_view name) const;
     // Replaces the value of an attribute of that name, or appends one.
     void SetAttribute(const String& name, String value);
     void DeleteAttribute(const String& name);
@@ -40,7 +42,15 @@ public:
 private:
     friend class XMLTree;
 
-    int32_t FindIndex(const String& name) const;
+    int32_t FindIndex(std::string_view name) const;
+    // Appends an attribute the element does not hold yet.
+    void AppendAttribute(const String& name, const String& value);
+
+    // Names are looked up as they come (a serializer's key is a C string): no text is made for a look-up.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
 
     String m_name;
     class XMLTree* m_tree = nullptr;
@@ -51,7 +61,7 @@ private:
     XMLTreeElement* m_previous = nullptr;
     std::vector<Attribute> m_attributes;
     // Built when the element holds more attributes than a scan is worth; dropped by a deletion.
-    mutable std::unique_ptr<std::unordered_map<String, uint32_t>> m_index;
+    mutable std::unique_ptr<std::unordered_map<String, uint32_t, NameHash, std::equal_to<>>> m_index;
 };
 
 class XMLTree {

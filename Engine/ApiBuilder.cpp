@@ -86,6 +86,58 @@ StrongPtr<Root::APINode> ApiBuilder::Find(const String& uri)
     return node;
 }
 
+StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri)
+{
+    const std::string_view text(uri);
+    const size_t dot = text.rfind('.');
+    // The application node's alias and single names go the whole way.
+    if (dot == std::string_view::npos || dot == 0 || text.substr(0, text.find('.')) == "App")
+        return Find(String(text));
+    String key(text);
+    const bool useCache = CacheEnabled();
+    if (useCache) {
+        auto cached = m_cache.find(key);
+        if (cached != m_cache.end())
+            return cached->second.lock();
+    }
+    const std::string_view parentPath = text.substr(0, dot);
+    if (!m_runOpen || parentPath != m_runPath) {
+        m_runOpen = true;
+        m_runPath.assign(parentPath);
+        m_runChildren.clear();
+        // As Find's first try walks it, child-name caches included.
+        m_runParent = FindPath(SplitString(m_runPath, "."));
+        // A parent whose own cache answers some names is asked the way Find asks it.
+        if (m_runParent && m_runParent->ChildNameCache.Get_Size() == 0) {
+            m_runChildren.reserve(m_runParent->Children.size());
+            for (const StrongPtr<Root::APINode>& child : m_runParent->Children) {
+                if (child)
+                    m_runChildren.emplace_back(child->Name, child.Ptr());
+            }
+            std::stable_sort(m_runChildren.begin(), m_runChildren.end(),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+        } else {
+            m_runParent.reset();
+        }
+    }
+    const std::string_view name = text.substr(dot + 1);
+    auto found = std::lower_bound(m_runChildren.begin(), m_runChildren.end(), name,
+        [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
+    if (!m_runParent || found == m_runChildren.end() || found->first != name)
+        return Find(key);
+    StrongPtr<Root::APINode> node = found->second->Self();
+    if (useCache)
+        m_cache[key] = node;
+    return node;
+}
+
+void ApiBuilder::ForgetRun()
+{
+    m_runOpen = false;
+    m_runParent.reset();
+    m_runChildren.clear();
+}
+
 StrongPtr<Root::APINode> ApiBuilder::FindPath(const StringArray& segments) const
 {
     QEN_ASSERT(mRootNode);
@@ -195,6 +247,7 @@ void ApiBuilder::ResolveIntrinsics()
 
 void ApiBuilder::ClearCache()
 {
+    ForgetRun();
     m_cache.clear();
     FlushNode(*mRootNode);
 }

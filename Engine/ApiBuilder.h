@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Root {
@@ -67,6 +69,11 @@ public:
     StrongPtr<Root::APINode> Find(const String& uri);
     // Walks name segments down from the root, without looking into base types.
     StrongPtr<Root::APINode> FindPath(const StringArray& segments) const;
+    // Find for a run of dotted paths that mostly share their parent, as the generated registration's records do
+    // (class by class): the same answers, without splitting each path and walking it down from the root. A step
+    // that may change the tree ends the run (ForgetRun).
+    StrongPtr<Root::APINode> FindInRun(const char* uri);
+    void ForgetRun();
 
     // The node after node in a pre-order walk, or null; with stop, the walk stays inside its subtree.
     static StrongPtr<Root::APINode> NextNode(
@@ -126,6 +133,11 @@ private:
     void SpawnPropertyMembers(const StrongPtr<Root::APINode>& owner, const StrongPtr<Root::APINode>& property);
 
     std::unordered_map<String, WeakPtr<Root::APINode>> m_cache;
+    // The parent of the run FindInRun is in, and its children by name (first of equal names first).
+    String m_runPath;
+    bool m_runOpen = false;
+    StrongPtr<Root::APINode> m_runParent;
+    std::vector<std::pair<std::string_view, Root::APINode*>> m_runChildren;
 };
 
 // The process-wide builder; null before the API is built and after shutdown.

@@ -61,6 +61,16 @@ template <class T> StrongPtr<Root::APINode> TypeNode()
     return BoundType<T>::node.lock();
 }
 
+// The same node without taking a reference, for the hot paths: null when the class has none bound or it is gone.
+template <class T> const Root::APINode* TypeNodeAddress()
+{
+    if constexpr (OwnsTypeNode<T>) {
+        if (const Root::APINode* own = T::sType.PtrIfAlive())
+            return own;
+    }
+    return BoundType<T>::node.PtrIfAlive();
+}
+
 // The type node of a class the registration has not bound is a broken invariant of the generated glue.
 const Root::APINode& RequireTypeNode(lua_State* state, const StrongPtr<Root::APINode>& type);
 // The class node of the description for the registration; a missing one stops the process.
@@ -377,7 +387,8 @@ template <class R> void PushLuaResult(lua_State* state, R&& value)
 {
     using V = std::remove_cvref_t<R>;
     if constexpr (std::is_lvalue_reference_v<R> && Record<V>) {
-        LuaPushBorrowed(state, const_cast<V*>(&value), &RequireTypeNode(state, TypeNode<V>()), nullptr);
+        const Root::APINode* type = TypeNodeAddress<V>();
+        LuaPushBorrowed(state, const_cast<V*>(&value), type ? type : &RequireTypeNode(state, TypeNode<V>()), nullptr);
     } else if constexpr (std::is_lvalue_reference_v<R> && IsRecordArray<V>::value) {
         using E = typename IsArray<V>::Element;
         RequireTypeNode(state, TypeNode<E>());

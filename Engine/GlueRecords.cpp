@@ -30,7 +30,7 @@ void RegisterGlueRecords(std::span<const GlueRecord> records)
         gTotals.streamCallers += record.streamCaller ? 1 : 0;
         gTotals.luaCallers += record.luaCaller ? 1 : 0;
         gTotals.luaSetters += record.luaSetter ? 1 : 0;
-        StrongPtr<Root::APINode> node = gAPI->Find(record.uri);
+        StrongPtr<Root::APINode> node = gAPI->FindInRun(record.uri);
         if (record.handle) {
             *record.handle = node;
             Root::APINode* declared = CheckPointer(node);
@@ -47,9 +47,12 @@ void RegisterGlueRecords(std::span<const GlueRecord> records)
         // A node whose callers are not built yet is looked up all the same: the description must have it.
         if (!record.handle && !record.streamCaller && !record.variantCaller && !record.luaCaller && !record.luaSetter)
             CheckPointer(node);
-        if (record.after)
+        if (record.after) {
             record.after(node);
+            gAPI->ForgetRun();
+        }
     }
+    gAPI->ForgetRun();
 }
 
 } // namespace QEN

@@ -60,24 +60,6 @@ void CountArguments(const APINode& origin, int32_t& required, int32_t& total)
 constexpr int kStrongPrefix = 2;
 constexpr int kWeakPrefix = 3;
 
-// The object the member runs on, kept alive for the call; null when the argument holds none. type receives the
-// node the value's metatable names.
-void* CallInstance(lua_State* state, StrongPtr<Abstract>& hold, StrongPtr<APINode>& type)
-{
-    const LuaUserdataKind kind = LuaEngineUserdataKind(state, 1);
-    const int prefix = LuaClassPrefixOfValue(state, 1, &type);
-    if (kind != LuaUserdataKind::Handle)
-        return LuaUserdataObject(state, 1, kind);
-    void* memory = lua_touserdata(state, 1);
-    if (prefix == kStrongPrefix)
-        hold = *static_cast<StrongPtr<Abstract>*>(memory);
-    else if (prefix == kWeakPrefix)
-        hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
-    else
-        return nullptr;
-    return hold.Ptr();
-}
-
 bool AcceptsNoArguments(const APINode& constructor)
 {
     int32_t required = 0;
@@ -168,11 +150,9 @@ int EndCall(lua_State* state, ScriptContext& parent, const APINode& origin, std:
     return results;
 }
 
-thread_local lua_State* tGuardState = nullptr;
-
 void RaiseGuardFailure(const String& text)
 {
-    lua_State* state = tGuardState;
+    lua_State* state = LuaGuardScope::Current();
     if (!state)
         return;
     LuaRaise(state, text);
@@ -201,17 +181,10 @@ int LuaRunCaller(lua_State* state, Root::APINode::LuaCallerType caller, void* in
     LuaRaise(state, text);
 }
 
-LuaGuardScope::LuaGuardScope(lua_State* state)
-    : m_previous(tGuardState)
+void LuaGuardScope::Install()
 {
-    static const bool installed = (SetGuardFailureHandler(&RaiseGuardFailure), true);
-    (void)installed;
-    tGuardState = state;
-}
-
-LuaGuardScope::~LuaGuardScope()
-{
-    tGuardState = m_previous;
+    SetGuardFailureHandler(&RaiseGuardFailure);
+    s_installed = true;
 }
 
 void LuaRefuseRecordMember(lua_State* state, int index, const APINode& member)
@@ -273,35 +246,99 @@ int LuaConstructorCall(lua_State* state)
     return 1;
 }
 
+namespace {
+
+// What a function's closure keeps, in a userdata of its own (its one upvalue): the node, whether the call takes an
+// object (fixed by the node's place in the tree, worked out once: the parent's look-up takes and drops a
+// reference), and the class metatable of the last object the call accepted with its prefix.
+struct FunctionUpvalue {
+    APINode* node;
+    const void* metatable;
+    int prefix;
+    bool takesInstance;
+};
+
+FunctionUpvalue& FunctionData(lua_State* state)
+{
+    return *static_cast<FunctionUpvalue*>(lua_touserdata(state, lua_upvalueindex(1)));
+}
+
+} // namespace
+
 void LuaPushMemberFunction(lua_State* state, const APINode& node)
 {
-    // Whether the call takes an object is fixed by the node's place in the tree: it is worked out here, once, and
-    // not on every call (the parent's look-up takes and drops a reference).
-    lua_pushlightuserdata(state, const_cast<APINode*>(&node));
-    lua_pushboolean(state, node.Get_HasInstanceParameter());
-    lua_pushcclosure(state, LuaMemberFunctionCall, 2);
+    auto* data = static_cast<FunctionUpvalue*>(lua_newuserdata(state, sizeof(FunctionUpvalue)));
+    *data = { const_cast<APINode*>(&node), nullptr, -1, node.Get_HasInstanceParameter() };
+    lua_pushcclosure(state, LuaMemberFunctionCall, 1);
 }
+
+namespace {
+
+// The object of an engine userdata at index 1 by its layout and its metatable's prefix; a weak handle is locked
+// into hold. A strong handle is read in place: the value stays on the stack while the call runs.
+void* InstanceByPrefix(lua_State* state, LuaUserdataKind kind, void* memory, int prefix, StrongPtr<Abstract>& hold)
+{
+    if (kind != LuaUserdataKind::Handle)
+        return LuaUserdataObject(state, 1, kind);
+    if (prefix == kStrongPrefix)
+        return static_cast<StrongPtr<Abstract>*>(memory)->Ptr();
+    if (prefix == kWeakPrefix) {
+        hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
+        return hold.Ptr();
+    }
+    return nullptr;
+}
+
+// The object a method runs on, with the class check of its value; a value whose class metatable the call accepted
+// before is not checked again.
+void* MethodInstance(
+    lua_State* state, FunctionUpvalue& data, StrongPtr<Abstract>& hold, void*& memory, LuaUserdataKind& kind)
+{
+    const APINode& node = *data.node;
+    kind = LuaEngineUserdataKind(state, 1, memory);
+    const void* metatable = LuaMetatableIdentity(state, 1);
+    if (metatable && metatable == data.metatable) {
+        void* instance = InstanceByPrefix(state, kind, memory, data.prefix, hold);
+        if (!instance)
+            LogCallsError("Function expected instance: " + node.GetURI());
+        return instance;
+    }
+    StrongPtr<APINode> type;
+    const int prefix = LuaClassPrefixOfValue(state, 1, &type);
+    void* instance = InstanceByPrefix(state, kind, memory, prefix, hold);
+    if (!instance) {
+        LogCallsError("Function expected instance: " + node.GetURI());
+        return nullptr;
+    }
+    // A method taken from one object and called on an object of an unrelated class is refused.
+    if (!TypeFits(type, node))
+        LuaRaise(state, "Function expected instance: " + node.GetURI() + "; found: " + LuaGetTypeName(state, 1));
+    if (metatable && LuaIsClassMetatable(state, metatable)) {
+        data.metatable = metatable;
+        data.prefix = prefix;
+    }
+    return instance;
+}
+
+} // namespace
 
 int LuaMemberFunctionCall(lua_State* state)
 {
     LuaGuardScope guard(state);
-    APINode& node = UpvalueNode(state);
+    FunctionUpvalue& data = FunctionData(state);
+    APINode& node = *data.node;
     StrongPtr<Abstract> hold;
     void* instance = nullptr;
-    if (lua_toboolean(state, lua_upvalueindex(2))) {
-        StrongPtr<APINode> type;
-        instance = CallInstance(state, hold, type);
-        if (!instance) {
-            LogCallsError("Function expected instance: " + node.GetURI());
+    void* memory = nullptr;
+    LuaUserdataKind kind = LuaUserdataKind::None;
+    if (data.takesInstance) {
+        instance = MethodInstance(state, data, hold, memory, kind);
+        if (!instance)
             return 0;
-        }
-        // A method taken from one object and called on an object of an unrelated class is refused.
-        if (!TypeFits(type, node))
-            LuaRaise(state, "Function expected instance: " + node.GetURI() + "; found: " + LuaGetTypeName(state, 1));
     }
     if (node.LuaCaller) {
         LuaAnchorScope anchors(state);
-        LuaBorrowScope borrow(state, instance ? 1 : 0);
+        LuaBorrowScope borrow(state, instance ? 1 : 0, memory, kind);
         return LuaRunCaller(state, node.LuaCaller, instance);
     }
     // The reflective path below works on engine objects only.

@@ -33,6 +33,9 @@ String LuaMetatableName(const char* prefix, const Root::APINode& type);
 // Pushes the metatable of that kind (one of the kLua...Prefix constants) for the class, nil when it has none; the
 // look-up by name is made once per class and kind.
 int LuaPushClassMetatable(lua_State* state, const char* prefix, const Root::APINode& type);
+// Publishes the class to the state if it has not been yet (see LuaScripter::PublishClass); false when the state
+// does not publish it.
+bool LuaPublishClass(lua_State* state, const Root::APINode& type);
 // Records the class metatable at index, made for that prefix, so that values of it are told apart without their
 // metatable's name being read.
 void LuaRememberClassMetatable(lua_State* state, int index, const char* prefix);
@@ -57,19 +60,40 @@ void* LuaFirstWord(lua_State* state, int index);
 // into has moved or gone.
 void* LuaBorrowedObject(lua_State* state, int index);
 
+// The value a glue call runs on: its stack index and its userdata's memory.
+struct LuaBorrowParent {
+    lua_State* state = nullptr;
+    int index = 0;
+    const void* memory = nullptr;
+    // The userdata's layout when the caller has read it already.
+    LuaUserdataKind kind = LuaUserdataKind::None;
+};
+
 // Names the value a glue call runs on (at a stack index), so that the borrowed values it hands out keep that
 // value's owner alive and are checked against the arrays they point into. Scopes nest; 0 names none.
 class LuaBorrowScope {
 public:
-    LuaBorrowScope(lua_State* state, int index);
-    ~LuaBorrowScope();
+    LuaBorrowScope(lua_State* state, int index)
+        : LuaBorrowScope(state, index, index > 0 ? lua_touserdata(state, index) : nullptr)
+    {
+    }
+    // The same for a value whose memory (and layout) the caller has read already.
+    LuaBorrowScope(lua_State* state, int index, const void* memory, LuaUserdataKind kind = LuaUserdataKind::None)
+        : m_outer(s_current)
+    {
+        // A positive index is already absolute; none other names a value.
+        s_current = index > 0 ? LuaBorrowParent { state, index, memory, kind } : LuaBorrowParent { state, 0, nullptr };
+    }
+    ~LuaBorrowScope() { s_current = m_outer; }
     LuaBorrowScope(const LuaBorrowScope&) = delete;
     LuaBorrowScope& operator=(const LuaBorrowScope&) = delete;
 
+    // The value the running glue call was reached through.
+    static const LuaBorrowParent& Current() { return s_current; }
+
 private:
-    lua_State* m_state;
-    int m_index;
-    const void* m_memory;
+    static inline thread_local LuaBorrowParent s_current;
+    LuaBorrowParent m_outer;
 };
 
 // Runs a native caller or setter (both have one shape); a C++ exception it throws becomes a Lua error with the
@@ -80,6 +104,10 @@ StrongPtr<Root::APINode> LuaTypeOfValue(lua_State* state, int index);
 // Which of the four class prefixes (CPtr, NewCPtr, StrongPtr, WeakPtr: 0 to 3) the value's metatable name starts
 // with, -1 for none; type, when given, receives the node the name resolves to. Worked out once per metatable.
 int LuaClassPrefixOfValue(lua_State* state, int index, StrongPtr<Root::APINode>* type);
+// The metatable of the value as an identity (null without one), and whether it is a class metatable the engine
+// registered: those live as long as the state, so their identity names one class for good.
+const void* LuaMetatableIdentity(lua_State* state, int index);
+bool LuaIsClassMetatable(lua_State* state, const void* metatable);
 // A weak handle of a node as a Lua value (the member caches hold them), and its node while it lives.
 void LuaPushNodeBox(lua_State* state, const StrongPtr<Root::APINode>& node);
 StrongPtr<Root::APINode> LuaNodeBoxNode(lua_State* state, int index);
@@ -118,17 +146,30 @@ bool LuaInstanceFits(lua_State* state, int index, const Root::APINode& member);
 // read no variant: the scope touches Lua only once one is anchored under it.
 class LuaAnchorScope {
 public:
-    explicit LuaAnchorScope(lua_State* state);
-    ~LuaAnchorScope();
+    explicit LuaAnchorScope(lua_State*)
+        : m_outer(s_current)
+    {
+        s_current = this;
+    }
+    ~LuaAnchorScope()
+    {
+        s_current = m_outer;
+        if (m_state)
+            ClearAnchors();
+    }
     LuaAnchorScope(const LuaAnchorScope&) = delete;
     LuaAnchorScope& operator=(const LuaAnchorScope&) = delete;
 
     // The innermost scope of this thread, or null.
-    static LuaAnchorScope* Current();
+    static LuaAnchorScope* Current() { return s_current; }
     // Called before the first anchor under this scope: remembers where its anchors begin.
     void Begin(lua_State* state, int64_t base);
 
 private:
+    // Runs while a Lua error unwinds too: clearing slots allocates nothing, so it cannot raise.
+    void ClearAnchors();
+
+    static inline thread_local LuaAnchorScope* s_current = nullptr;
     LuaAnchorScope* m_outer;
     lua_State* m_state = nullptr;
     int64_t m_base = -1;
@@ -138,12 +179,26 @@ private:
 // script's Lua error instead of stopping the process. Scopes nest; each restores the one it replaced.
 class LuaGuardScope {
 public:
-    explicit LuaGuardScope(lua_State* state);
-    ~LuaGuardScope();
+    explicit LuaGuardScope(lua_State* state)
+        : m_previous(s_state)
+    {
+        if (!s_installed)
+            Install();
+        s_state = state;
+    }
+    ~LuaGuardScope() { s_state = m_previous; }
     LuaGuardScope(const LuaGuardScope&) = delete;
     LuaGuardScope& operator=(const LuaGuardScope&) = delete;
 
+    // The state of the innermost scope of this thread, or null.
+    static lua_State* Current() { return s_state; }
+
 private:
+    // Hands the guards' failures to the innermost scope; done once.
+    static void Install();
+
+    static inline thread_local lua_State* s_state = nullptr;
+    static inline bool s_installed = false;
     lua_State* m_previous;
 };
 

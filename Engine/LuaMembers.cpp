@@ -207,11 +207,70 @@ StrongPtr<APINode> Held(const FoundMember& found)
     return found.held ? found.held : found.node->Self();
 }
 
+// The object a cached member runs on, by the handler's rule and the value's layout. A handle is read in place: the
+// value stays on the stack while the member runs, so its reference keeps the object alive. A weak handle is locked
+// into hold.
+void* CachedInstance(
+    lua_State* state, InstanceRule rule, StrongPtr<Abstract>& hold, void*& memory, LuaUserdataKind& kind)
+{
+    kind = LuaEngineUserdataKind(state, 1, memory);
+    if (kind == LuaUserdataKind::None || (rule == InstanceRule::Pointer) == (kind == LuaUserdataKind::Handle))
+        return nullptr;
+    if (rule == InstanceRule::Pointer)
+        return LuaUserdataObject(state, 1, kind);
+    if (rule == InstanceRule::Strong)
+        return static_cast<StrongPtr<Abstract>*>(memory)->Ptr();
+    hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
+    return hold.Ptr();
+}
+
+// The hot reads of an object's member: a property with a native getter, or a method whose closure is kept, found
+// in the handler's cache. Answers -1, with the stack as it was, for every other read: the full path handles it.
+int CachedRead(lua_State* state, InstanceRule rule)
+{
+    if (lua_type(state, 2) != LUA_TSTRING || lua_type(state, lua_upvalueindex(2)) != LUA_TTABLE)
+        return -1;
+    lua_pushvalue(state, 2);
+    lua_rawget(state, lua_upvalueindex(2));
+    bool takesInstance = false;
+    APINode* member = LuaNodeBoxMember(state, 3, takesInstance);
+    if (!member || !takesInstance) {
+        lua_settop(state, 2);
+        return -1;
+    }
+    const auto type = static_cast<Enum_APINodeType>(member->NodeType);
+    StrongPtr<Abstract> hold;
+    void* memory = nullptr;
+    LuaUserdataKind kind = LuaUserdataKind::None;
+    if (type == Enum_APINodeType::E_property && member->LuaCaller) {
+        void* instance = CachedInstance(state, rule, hold, memory, kind);
+        if (!instance) {
+            lua_settop(state, 2);
+            return -1;
+        }
+        // The getter keeps its object at index 1: the borrowed values it hands out hold on to it.
+        lua_settop(state, 1);
+        LuaGuardScope guard(state);
+        LuaAnchorScope anchors(state);
+        LuaBorrowScope borrow(state, 1, memory, kind);
+        return LuaRunCaller(state, member->LuaCaller, instance);
+    }
+    if (type == Enum_APINodeType::E_function || type == Enum_APINodeType::E_event) {
+        // A closure runs nothing here: only whether there is an object counts.
+        if (CachedInstance(state, rule, hold, memory, kind) && lua_getuservalue(state, 3) == LUA_TFUNCTION)
+            return 1;
+    }
+    lua_settop(state, 2);
+    return -1;
+}
+
 int MemberRead(lua_State* state, InstanceRule rule)
 {
-    APINode& node = HandlerNode(state);
     if (lua_gettop(state) != 2)
         FailAssertion("lua_gettop(L) == 2");
+    if (const int results = CachedRead(state, rule); results >= 0)
+        return results;
+    APINode& node = HandlerNode(state);
     const APINode* lookup = &node;
     const bool cached = lua_type(state, lua_upvalueindex(2)) == LUA_TTABLE;
     if (!cached && node.Self() == LuaVariantType()) {
@@ -259,6 +318,13 @@ int MemberRead(lua_State* state, InstanceRule rule)
         if (type == Enum_APINodeType::E_event && !hit.takesInstance)
             FailAssertion("childNode->Get_HasInstanceParameter()");
         return 1;
+    }
+    if (type == Enum_APINodeType::E_class && LuaPublishClass(state, *member) && lua_type(state, 1) == LUA_TTABLE) {
+        // A class published just now has its entry in the table that holds it: the read gives that table, as every
+        // later read does.
+        lua_pushvalue(state, 2);
+        if (lua_rawget(state, 1) == LUA_TTABLE)
+            return 1;
     }
     lua_settop(state, getter ? 1 : 0);
     switch (static_cast<Enum_APINodeType>(member->NodeType)) {

@@ -43,19 +43,10 @@ struct BorrowedBox {
 
 static_assert(sizeof(BorrowedBox) % alignof(BorrowedLink) == 0);
 
-// The value the running glue call was reached through.
-struct BorrowParent {
-    lua_State* state = nullptr;
-    int index = 0;
-    const void* memory = nullptr;
-};
-
-thread_local BorrowParent tBorrowParent;
-
 // The stack index of the running call's value when it is still the one the scope named, or 0.
 int ParentIndex(lua_State* state)
 {
-    const BorrowParent& parent = tBorrowParent;
+    const LuaBorrowParent& parent = LuaBorrowScope::Current();
     if (parent.state != state || parent.index <= 0 || parent.index > lua_gettop(state) || !parent.memory)
         return 0;
     return lua_touserdata(state, parent.index) == parent.memory ? parent.index : 0;
@@ -63,32 +54,44 @@ int ParentIndex(lua_State* state)
 
 } // namespace
 
-LuaBorrowScope::LuaBorrowScope(lua_State* state, int index)
-    : m_state(tBorrowParent.state)
-    , m_index(tBorrowParent.index)
-    , m_memory(tBorrowParent.memory)
-{
-    // A positive index is already absolute; none other names a value.
-    index = index > 0 ? index : 0;
-    tBorrowParent = { state, index, index > 0 ? lua_touserdata(state, index) : nullptr };
-}
-
-LuaBorrowScope::~LuaBorrowScope()
-{
-    tBorrowParent = { m_state, m_index, m_memory };
-}
-
 void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const LuaBorrowLink* link)
 {
     if (!type)
         LuaRaise(state, "Invalid pointer type to be pushed.");
     int parent = ParentIndex(state);
-    const LuaUserdataKind parentKind = parent > 0 ? LuaEngineUserdataKind(state, parent) : LuaUserdataKind::None;
+    // The scope may know the parent's layout already.
+    LuaUserdataKind parentKind = parent > 0 ? LuaBorrowScope::Current().kind : LuaUserdataKind::None;
+    if (parent > 0 && parentKind == LuaUserdataKind::None)
+        parentKind = LuaEngineUserdataKind(state, parent);
     if (parentKind == LuaUserdataKind::None)
         parent = 0;
     // A borrowed parent passes on its checks and its owner: the chain never grows a userdata per level.
     BorrowedBox* from = parentKind == LuaUserdataKind::Borrowed ? static_cast<BorrowedBox*>(lua_touserdata(state, parent))
                                                                 : nullptr;
+    // A field of a handle or of a Lua-owned record is handed out as one userdata for as long as that value lives,
+    // kept in the value's user value by its address: a read of the field makes no new userdata. Array elements and
+    // values reached through borrowed ones carry checks and are made anew.
+    const bool keep = parent > 0 && !from && !link;
+    int kept = 0;
+    if (keep) {
+        if (lua_getuservalue(state, parent) != LUA_TTABLE) {
+            lua_pop(state, 1);
+            lua_createtable(state, 0, 1);
+            lua_pushvalue(state, -1);
+            lua_setuservalue(state, parent);
+        }
+        kept = lua_gettop(state);
+        void* memory = nullptr;
+        if (lua_rawgetp(state, kept, object) == LUA_TUSERDATA
+            && LuaEngineUserdataKind(state, -1, memory) == LuaUserdataKind::Borrowed) {
+            const auto* box = static_cast<const BorrowedBox*>(memory);
+            if (box->object == object && box->type == type && box->links == 0) {
+                lua_remove(state, kept);
+                return;
+            }
+        }
+        lua_pop(state, 1);
+    }
     const uint32_t inherited = from ? from->links : 0;
     const uint32_t count = inherited + (link ? 1 : 0);
     auto* box = static_cast<BorrowedBox*>(
@@ -108,6 +111,11 @@ void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const 
         else
             lua_pushvalue(state, parent);
         lua_setuservalue(state, -2);
+    }
+    if (keep) {
+        lua_pushvalue(state, -1);
+        lua_rawsetp(state, kept, object);
+        lua_remove(state, kept);
     }
 }
 

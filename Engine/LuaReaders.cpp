@@ -213,7 +213,15 @@ int LuaPushClassMetatable(lua_State* state, const char* prefix, const APINode& t
     const uintptr_t key = reinterpret_cast<uintptr_t>(&type) | slot;
     if (auto found = cache.metatables.find(key); found != cache.metatables.end())
         return lua_rawgeti(state, LUA_REGISTRYINDEX, found->second);
-    const int kind = luaL_getmetatable(state, LuaMetatableName(prefix, type).c_str());
+    // A class is published to the state when a value of it first needs its metatable.
+    const String name = LuaMetatableName(prefix, type);
+    LuaPushString(state, name);
+    int kind = lua_rawget(state, LUA_REGISTRYINDEX);
+    if (kind == LUA_TNIL && LuaPublishClass(state, type)) {
+        lua_pop(state, 1);
+        LuaPushString(state, name);
+        kind = lua_rawget(state, LUA_REGISTRYINDEX);
+    }
     if (kind == LUA_TTABLE) {
         lua_pushvalue(state, -1);
         cache.metatables[key] = luaL_ref(state, LUA_REGISTRYINDEX);
@@ -417,6 +425,20 @@ int LuaClassPrefixOfValue(lua_State* state, int index, StrongPtr<APINode>* type)
     }
     lua_pop(state, 1);
     return prefix;
+}
+
+const void* LuaMetatableIdentity(lua_State* state, int index)
+{
+    if (!lua_getmetatable(state, index))
+        return nullptr;
+    const void* metatable = lua_topointer(state, -1);
+    lua_pop(state, 1);
+    return metatable;
+}
+
+bool LuaIsClassMetatable(lua_State* state, const void* metatable)
+{
+    return CacheOf(state).infos.count(metatable) > 0;
 }
 
 StrongPtr<APINode> LuaTypeOfValue(lua_State* state, int index)

@@ -157,10 +157,12 @@ LuaScripter::LuaScripter()
     lua_setfield(state, -2, "__newindex");
     lua_setmetatable(state, -2);
     lua_pop(state, 1);
+    InstallPublishing();
 }
 
 LuaScripter::~LuaScripter()
 {
+    StopPublishing();
     lua_close(mLuaState);
     mLuaState = nullptr;
 }

@@ -1,6 +1,7 @@
 // QEN::LuaScripter: the one Lua 5.3 state in which every project script runs.
 #pragma once
 
+#include "Base/Ptr.h"
 #include "Engine/ScriptRewriter.h"
 #include "Engine/Scripter.h"
 
@@ -33,7 +34,15 @@ public:
 
     lua_State* GetState() const { return mLuaState; }
 
+    // Classes are published when first needed rather than with the tree they stand in: makes the class's four
+    // metatables and its entry in the table of the namespace that holds it, when the class lies in a published
+    // tree and is not secret. True once the class is published.
+    bool PublishClass(const Root::APINode& node);
+
 private:
+    // The registry's look-up that publishes classes asked for by name, and this scripter's entry for the hooks.
+    void InstallPublishing();
+    void StopPublishing();
     // The program of these lines: rewritten once per distinct text and kept while it is valid; an invalid
     // one is rewritten (and its errors logged) on every run, into scratch.
     const ResumableProgram& ProgramFor(const Array<String>& lines, ResumableProgram& scratch);
@@ -53,6 +62,10 @@ private:
     // m_recordDepth), so that its other three metatables get the same entries by copy instead of a new walk.
     std::vector<String>* m_recorded = nullptr;
     int m_recordDepth = 0;
+    // The trees RegisterType published: their classes are made on first use.
+    std::vector<WeakPtr<Root::APINode>> m_published;
+    // Set while the state closes: nothing is published any more.
+    bool m_closing = false;
     std::unordered_map<String, ResumableProgram> m_programs;
 };
 

@@ -5,6 +5,8 @@
 #include "Engine/LuaInternal.h"
 #include "Engine/LuaScripter.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -67,10 +69,18 @@ const KindEntry g_kinds[] = {
     { Kind::WeakPtr, kLuaWeakPtrPrefix, LuaMemberReadWeak, LuaMemberWriteWeak, LuaObjectIdentity, LuaCollectWeak },
 };
 
-// luaL_newmetatable with room for the entries it will hold, so that filling it does not grow it step by step.
+// The registry's own entry of that name, pushed: the look-up that publishes a class on first use is not asked.
+int RawRegistryField(lua_State* state, const String& name)
+{
+    LuaPushString(state, name);
+    return lua_rawget(state, LUA_REGISTRYINDEX);
+}
+
+// luaL_newmetatable with room for the entries it will hold, so that filling it does not grow it step by step; like
+// it, leaves the table (new or found) on the stack.
 int NewMetatable(lua_State* state, const char* name, int entries)
 {
-    if (luaL_getmetatable(state, name) != LUA_TNIL)
+    if (RawRegistryField(state, name) != LUA_TNIL)
         return 0;
     lua_pop(state, 1);
     lua_createtable(state, 0, entries);
@@ -90,6 +100,9 @@ void LuaScripter::RegisterType(StrongPtr<APINode> type)
 {
     if (!type)
         return;
+    if (std::none_of(m_published.begin(), m_published.end(),
+            [&](const WeakPtr<APINode>& tree) { return tree.Block() == type.Block(); }))
+        m_published.push_back(type);
     m_tables = 0;
     m_underVisible = false;
     m_recorded = nullptr;
@@ -197,7 +210,7 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
     bool pushedTable = false;
     switch (static_cast<Enum_APINodeType>(node.NodeType)) {
     case Enum_APINodeType::E_namespace:
-        luaL_newmetatable(state, ("Namespace_" + LuaTypePath(node)).c_str());
+        NewMetatable(state, ("Namespace_" + LuaTypePath(node)).c_str(), 2);
         lua_newtable(state);
         SetMemberHandler(state, "__index", LuaMemberReadPointer, node);
         SetMemberHandler(state, "__newindex", LuaMemberWritePointer, node);
@@ -209,7 +222,9 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
         pushedTable = true;
         break;
     case Enum_APINodeType::E_class:
-        RegisterClass(handle);
+        // A class in a namespace or class table waits until a script or a value needs it (PublishClass).
+        if (m_tables == 0)
+            RegisterClass(handle);
         return;
     case Enum_APINodeType::E_function: {
         if (!node.Name.empty() && m_tables > 0) {
@@ -229,7 +244,7 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
     case Enum_APINodeType::E_enum:
     case Enum_APINodeType::E_flags: {
         const String uri = LuaReplace(node.GetURI(), ".", "__");
-        if (luaL_newmetatable(state, ("Enum__" + uri).c_str())) {
+        if (NewMetatable(state, ("Enum__" + uri).c_str(), 2)) {
             lua_newtable(state);
             SetMemberHandler(state, "__index", LuaMemberReadPointer, node);
             lua_pop(state, 1);
@@ -257,6 +272,140 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
         --m_tables;
         lua_pop(state, 1);
     }
+}
+
+// ---- Classes published on first use ----
+
+namespace {
+
+const char g_scripterKey = 0;
+
+LuaScripter* ScripterOf(lua_State* state)
+{
+    lua_rawgetp(state, LUA_REGISTRYINDEX, &g_scripterKey);
+    auto* scripter = static_cast<LuaScripter*>(lua_touserdata(state, -1));
+    lua_pop(state, 1);
+    return scripter;
+}
+
+bool StartsWith(const String& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+// The class a metatable name stands for: a class metatable's own class, or the class holding an enumeration; null
+// for every other name. The name must be the one the class's metatable has: a look-up never makes another.
+StrongPtr<APINode> ClassOfMetatableName(const String& name)
+{
+    if (StartsWith(name, "Enum__")) {
+        StrongPtr<APINode> node = APINode::FindExisting(LuaReplace(name.substr(6), "__", "."));
+        if (!node || (!node->Is(Enum_APINodeType::E_enum) && !node->Is(Enum_APINodeType::E_flags))
+            || "Enum__" + LuaReplace(node->GetURI(), ".", "__") != name)
+            return nullptr;
+        StrongPtr<APINode> holder = node->Parent.lock();
+        return holder && holder->Is(Enum_APINodeType::E_class) ? holder : nullptr;
+    }
+    for (const KindEntry& entry : g_kinds) {
+        if (!StartsWith(name, entry.prefix))
+            continue;
+        StrongPtr<APINode> node
+            = APINode::FindExisting(LuaReplace(name.substr(std::char_traits<char>::length(entry.prefix)), "__", "."));
+        if (node && node->Is(Enum_APINodeType::E_class) && LuaMetatableName(entry.prefix, *node) == name)
+            return node;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// The registry's "__index": a class metatable asked for by name (luaL_getmetatable, a script's look-up in the
+// registry) is published first.
+int LookUpRegistry(lua_State* state)
+{
+    if (lua_type(state, 2) != LUA_TSTRING)
+        return 0;
+    const String name = LuaToString(state, 2);
+    if (!StartsWith(name, "Class__") && !StartsWith(name, "Enum__"))
+        return 0;
+    LuaScripter* scripter = ScripterOf(state);
+    StrongPtr<APINode> type = scripter ? ClassOfMetatableName(name) : nullptr;
+    if (!type || !scripter->PublishClass(*type))
+        return 0;
+    LuaPushString(state, name);
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    return 1;
+}
+
+} // namespace
+
+void LuaScripter::InstallPublishing()
+{
+    lua_State* state = mLuaState;
+    lua_pushlightuserdata(state, this);
+    lua_rawsetp(state, LUA_REGISTRYINDEX, &g_scripterKey);
+    lua_createtable(state, 0, 1);
+    lua_pushcfunction(state, LookUpRegistry);
+    lua_setfield(state, -2, "__index");
+    lua_setmetatable(state, LUA_REGISTRYINDEX);
+}
+
+bool LuaScripter::PublishClass(const APINode& node)
+{
+    lua_State* state = mLuaState;
+    if (m_closing || !node.Is(Enum_APINodeType::E_class))
+        return false;
+    const int top = lua_gettop(state);
+    const bool published = RawRegistryField(state, LuaMetatableName(kLuaCPtrPrefix, node)) == LUA_TTABLE;
+    lua_settop(state, top);
+    if (published)
+        return true;
+    // Only a class of a tree this state published, and one the walk would have published.
+    bool inTree = false;
+    for (StrongPtr<APINode> current = node.Self(); current && !inTree; current = current->Parent.lock()) {
+        for (const WeakPtr<APINode>& tree : m_published)
+            inTree = inTree || tree.Block() == current.Block();
+    }
+    if (!inTree) {
+        // An object's type can be the node the published one was copied from (a resource's class under "App"):
+        // the metatables are those of the published node of the same name.
+        const String name = LuaMetatableName(kLuaCPtrPrefix, node);
+        StrongPtr<APINode> same = APINode::FindExisting(node.GetURI());
+        return same && same.Ptr() != &node && LuaMetatableName(kLuaCPtrPrefix, *same) == name && PublishClass(*same);
+    }
+    if (IsSecret(node))
+        return false;
+    // The table that holds the class's entry: its namespace's, or (for a class in a class) its class's.
+    StrongPtr<APINode> holder = node.Parent.lock();
+    int tables = 0;
+    lua_checkstack(state, 10);
+    if (holder && holder->Is(Enum_APINodeType::E_namespace)) {
+        tables = RawRegistryField(state, "Namespace_" + LuaTypePath(*holder)) == LUA_TTABLE ? 1 : 0;
+    } else if (holder && holder->Is(Enum_APINodeType::E_class) && PublishClass(*holder)) {
+        tables = RawRegistryField(state, LuaMetatableName(kLuaCPtrPrefix, *holder)) == LUA_TTABLE ? 1 : 0;
+    }
+    if (tables == 0)
+        lua_settop(state, top);
+    const int outerTables = std::exchange(m_tables, tables);
+    const bool outerVisible = std::exchange(m_underVisible, true);
+    std::vector<String>* outerRecorded = std::exchange(m_recorded, nullptr);
+    const int outerDepth = std::exchange(m_recordDepth, 0);
+    RegisterClass(node.Self());
+    m_tables = outerTables;
+    m_underVisible = outerVisible;
+    m_recorded = outerRecorded;
+    m_recordDepth = outerDepth;
+    lua_settop(state, top);
+    return true;
+}
+
+void LuaScripter::StopPublishing()
+{
+    m_closing = true;
+}
+
+bool LuaPublishClass(lua_State* state, const APINode& type)
+{
+    LuaScripter* scripter = ScripterOf(state);
+    return scripter && scripter->PublishClass(type);
 }
 
 } // namespace QEN

@@ -259,23 +259,6 @@ Variant* LuaReadVariantInto(lua_State* state, int index)
     return variant;
 }
 
-namespace {
-
-thread_local LuaAnchorScope* tAnchorScope = nullptr;
-
-} // namespace
-
-LuaAnchorScope::LuaAnchorScope(lua_State*)
-    : m_outer(tAnchorScope)
-{
-    tAnchorScope = this;
-}
-
-LuaAnchorScope* LuaAnchorScope::Current()
-{
-    return tAnchorScope;
-}
-
 void LuaAnchorScope::Begin(lua_State* state, int64_t base)
 {
     if (m_state)
@@ -284,12 +267,8 @@ void LuaAnchorScope::Begin(lua_State* state, int64_t base)
     m_base = base;
 }
 
-LuaAnchorScope::~LuaAnchorScope()
+void LuaAnchorScope::ClearAnchors()
 {
-    tAnchorScope = m_outer;
-    if (!m_state)
-        return;
-    // Runs while a Lua error unwinds too: clearing slots allocates nothing, so it cannot raise.
     PushAnchors(m_state);
     for (auto i = static_cast<lua_Integer>(lua_rawlen(m_state, -1)); i > m_base; --i) {
         lua_pushnil(m_state);

@@ -133,14 +133,6 @@ public:
     RowFunctions(const RowFunctions&) = delete;
     RowFunctions& operator=(const RowFunctions&) = delete;
 
-    // Pushes the row's function, or nil when it has none yet.
-    void Push(int32_t row) const { lua_rawgeti(m_state, m_index, lua_Integer(row) + 1); }
-    // Keeps the function on top of the stack for the row; the stack is left as it was.
-    void Keep(int32_t row) const
-    {
-        lua_pushvalue(m_state, -1);
-        lua_rawseti(m_state, m_index, lua_Integer(row) + 1);
-    }
     // The stack height the rows run from.
     int Base() const { return m_index; }
 
@@ -149,44 +141,27 @@ private:
     int m_index = 0;
 };
 
-// Runs the row's chunk, compiling it into the cache (at stack index cache) on first use. False when it
-// failed; the message is then on top of the stack.
-bool RunRow(lua_State* state, int cache, const String& text, const RowFunctions& rows, int32_t row)
+// Runs the row's chunk, compiling it into the text cache (at stack index cache) on first use and keeping it in the
+// program's table of row functions (at rows). A failure raises its message.
+void RunRow(lua_State* state, int cache, int rows, const String& text, int32_t row)
 {
-    const bool outerArmed = g_guard.armed;
-    g_guard.armed = true;
-    bool succeeded = false;
-    try {
-        rows.Push(row);
-        if (lua_type(state, -1) == LUA_TFUNCTION) {
-            succeeded = lua_pcall(state, 0, LUA_MULTRET, 0) == LUA_OK;
-        } else {
+    if (lua_rawgeti(state, rows, lua_Integer(row) + 1) != LUA_TFUNCTION) {
+        lua_pop(state, 1);
+        lua_pushlstring(state, text.data(), text.size());
+        if (lua_rawget(state, cache) != LUA_TFUNCTION) {
             lua_pop(state, 1);
             lua_pushlstring(state, text.data(), text.size());
-            if (lua_rawget(state, cache) == LUA_TFUNCTION) {
-                rows.Keep(row);
-                succeeded = lua_pcall(state, 0, LUA_MULTRET, 0) == LUA_OK;
-            } else {
-                lua_pop(state, 1);
-                lua_pushlstring(state, text.data(), text.size());
-                // The chunk is named after its text, as a string chunk is; the error report cuts the name off.
-                if (luaL_loadbuffer(state, text.data(), text.size(), text.c_str()) == LUA_OK) {
-                    lua_rawset(state, cache);
-                    lua_pushlstring(state, text.data(), text.size());
-                    lua_rawget(state, cache);
-                    rows.Keep(row);
-                    succeeded = lua_pcall(state, 0, LUA_MULTRET, 0) == LUA_OK;
-                }
-            }
+            // The chunk is named after its text, as a string chunk is; the error report cuts the name off.
+            if (luaL_loadbuffer(state, text.data(), text.size(), text.c_str()) != LUA_OK)
+                lua_error(state);
+            lua_rawset(state, cache);
+            lua_pushlstring(state, text.data(), text.size());
+            lua_rawget(state, cache);
         }
-    } catch (const PanicReturn&) {
-        lua_settop(state, rows.Base());
-        lua_pushliteral(state, "Fatal Lua error.");
-        succeeded = false;
+        lua_pushvalue(state, -1);
+        lua_rawseti(state, rows, lua_Integer(row) + 1);
     }
-    // A nested run restores the guard of the row that called it.
-    g_guard.armed = outerArmed;
-    return succeeded;
+    lua_call(state, 0, LUA_MULTRET);
 }
 
 int ReadTestValue(lua_State* state)
@@ -195,27 +170,28 @@ int ReadTestValue(lua_State* state)
     return 1;
 }
 
-enum class TestResult { False, True, Failed };
-
 // Reads and pops the top value as a number; 0 is false and NaN true. A value the number reader refuses
-// (an object or a function) fails the row with the reader's message on top.
-TestResult PopTestValue(lua_State* state, int cache)
+// (an object or a function) fails the row: the reader's message is raised.
+bool PopTestValue(lua_State* state, int cache)
 {
+    // A number (or a numeric text) first: one call into Lua for the common case. The row functions below the
+    // results are no number, so a test that left nothing gets here only through the check below.
+    int isNumber = 0;
+    double value = lua_tonumberx(state, -1, &isNumber);
+    if (isNumber) {
+        lua_pop(state, 1);
+        return value != 0.0;
+    }
     // A test whose delayed function delivered nothing decides as 0, and the cache below stays.
     if (lua_gettop(state) <= cache)
-        return TestResult::False;
-    double value = 0.0;
-    if (lua_type(state, -1) == LUA_TNUMBER) {
-        value = lua_tonumber(state, -1);
-    } else {
-        lua_pushcfunction(state, ReadTestValue);
-        lua_insert(state, -2);
-        if (lua_pcall(state, 1, 1, 0) != LUA_OK)
-            return TestResult::Failed;
-        value = lua_tonumber(state, -1);
-    }
+        return false;
+    lua_pushcfunction(state, ReadTestValue);
+    lua_insert(state, -2);
+    if (lua_pcall(state, 1, 1, 0) != LUA_OK)
+        lua_error(state);
+    value = lua_tonumber(state, -1);
     lua_pop(state, 1);
-    return value == 0.0 ? TestResult::False : TestResult::True;
+    return value != 0.0;
 }
 
 // A finished delayed call hands its value to the row that made it; the row itself does not run again.
@@ -282,20 +258,33 @@ void LuaPanicReturn()
     throw PanicReturn {};
 }
 
-bool RunResumableProgram(lua_State* state, ScriptContext& context, const ResumableProgram& program)
+namespace {
+
+// One run of a program's rows inside a single protected call.
+struct RowsRun {
+    ScriptContext& context;
+    const ResumableProgram& program;
+    // The answer of a run that ends without a row failing.
+    bool result = true;
+    // The row that runs or ran last: a failure is its failure.
+    int32_t row = 0;
+};
+
+// Runs the rows from the context's line, with the run at 1, the text cache at 2 and the row functions at 3. A failing
+// row raises; every other stop returns what the run left above the row functions.
+int RunRows(lua_State* state)
 {
+    auto& run = *static_cast<RowsRun*>(lua_touserdata(state, 1));
+    constexpr int cache = 2;
+    constexpr int rows = 3;
+    constexpr int base = rows;
+    ScriptContext& context = run.context;
+    const ResumableProgram& program = run.program;
     const int32_t count = program.LineCount();
-    if (context.mLine < 0 || context.mLine >= count) {
-        RunnerLog(Enum_LogLevel::E_Error, "Invalid script line number");
-        return false;
-    }
-    const RowFunctions rows(state, lua_gettop(state), program);
-    const int cache = rows.Base() - 1;
-    const int base = rows.Base();
     while (context.mLine < count) {
         const auto line = static_cast<size_t>(context.mLine);
+        run.row = context.mLine;
         const ProgramRow row { program.mLines[line], static_cast<LineKind>(program.mKinds[line]) };
-        bool succeeded = true;
         bool ran = true;
         if (context.mResuming) {
             const Resumed resumed = ResumeChild(state, context, row);
@@ -304,39 +293,68 @@ bool RunResumableProgram(lua_State* state, ScriptContext& context, const Resumab
                 context.mError = row.text;
                 lua_settop(state, base);
                 lua_pushliteral(state, "Error in called function.");
-                return false;
+                run.result = false;
+                return 1;
             }
             ran = resumed == Resumed::RunRow;
         }
         if (ran) {
             TraceRow(context, row.text);
             if (!row.text.empty())
-                succeeded = RunRow(state, cache, row.text, rows, context.mLine);
+                RunRow(state, cache, rows, row.text, context.mLine);
         }
-        if (RunnerQuitting() || context.mPause) {
-            // A row that paused by raising (a resource loading on demand) leaves its message, no result.
-            if (!succeeded)
-                lua_settop(state, base);
-            return true;
-        }
+        if (RunnerQuitting() || context.mPause)
+            return lua_gettop(state) - base;
         bool next = true;
-        if (succeeded
-            && (row.kind == LineKind::E_if || row.kind == LineKind::E_while || row.kind == LineKind::E_until)) {
-            const TestResult result = PopTestValue(state, base);
-            succeeded = result != TestResult::Failed;
-            next = result == TestResult::True;
-        }
-        if (!succeeded) {
-            context.mFailed = true;
-            context.mError = row.text;
-            return true;
-        }
+        if (row.kind == LineKind::E_if || row.kind == LineKind::E_while || row.kind == LineKind::E_until)
+            next = PopTestValue(state, base);
         if (row.kind == LineKind::E_return) {
             context.mLine = count;
-            return true;
+            return lua_gettop(state) - base;
         }
         context.mLine = next ? program.mNextLines[line] : program.mElseLines[line];
     }
+    return lua_gettop(state) - base;
+}
+
+} // namespace
+
+bool RunResumableProgram(lua_State* state, ScriptContext& context, const ResumableProgram& program)
+{
+    const int32_t count = program.LineCount();
+    if (context.mLine < 0 || context.mLine >= count) {
+        RunnerLog(Enum_LogLevel::E_Error, "Invalid script line number");
+        return false;
+    }
+    const RowFunctions rows(state, lua_gettop(state), program);
+    const int base = rows.Base();
+    RowsRun run { context, program };
+    // The rows run in one protected call: a failing row ends it, and the run ends there.
+    const bool outerArmed = g_guard.armed;
+    g_guard.armed = true;
+    int status = LUA_OK;
+    try {
+        lua_pushcfunction(state, RunRows);
+        lua_pushlightuserdata(state, &run);
+        lua_pushvalue(state, base - 1);
+        lua_pushvalue(state, base);
+        status = lua_pcall(state, 3, LUA_MULTRET, 0);
+    } catch (const PanicReturn&) {
+        lua_settop(state, base);
+        lua_pushliteral(state, "Fatal Lua error.");
+        status = LUA_ERRRUN;
+    }
+    // A nested run restores the guard of the run that called it.
+    g_guard.armed = outerArmed;
+    if (status == LUA_OK)
+        return run.result;
+    // A row that paused by raising (a resource loading on demand) leaves its message, no result.
+    if (RunnerQuitting() || context.mPause) {
+        lua_settop(state, base);
+        return true;
+    }
+    context.mFailed = true;
+    context.mError = program.mLines[static_cast<size_t>(run.row)];
     return true;
 }
 

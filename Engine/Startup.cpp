@@ -109,6 +109,8 @@ int RunPlayer(int argc, char** argv, const std::vector<ModuleRegistration>& modu
         std::printf("%s %s\n", ProductName(), VersionText());
         return 0;
     }
+    // The API tree is tens of thousands of small blocks: its heap is touched in large pages.
+    Platform::ReserveHeapInLargePages(size_t(24) << 20);
     InitDiagnostics();
     Root::Log::Install();
 

@@ -1,6 +1,8 @@
 // Game::SceneResource::Func_Finish: a started scene becomes a running one in three waits: its place on the configured
 // canvases once the game state exists, its physics once everything it draws has loaded, and its Created events once
 // the application has started.
+#include "API/GUI/RFImageAtlas.h"
+#include "API/Game/Actor.h"
 #include "API/Game/Config.h"
 #include "API/Game/GameCanvas.h"
 #include "API/Game/GameEvents.h"
@@ -8,15 +10,23 @@
 #include "API/Game/GameTypes.h"
 #include "API/Game/HandleArrays.h"
 #include "API/Game/Physics.h"
+#include "API/Game/ResourceResolution.h"
 #include "API/Game/Scene.h"
 #include "API/Game/SceneResource.h"
+#include "API/Game/Sprite.h"
+#include "API/Game/SpriteData.h"
+#include "API/Game/Tilepatch.h"
 #include "API/Game/View.h"
+#include "API/OpenGL/RFModel.h"
+#include "API/Root/ImageList.h"
 #include "API/Root/InstanceModel.h"
+#include "API/Root/Model.h"
 #include "Base/Log.h"
 #include "Engine/Engine.h"
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace Game {
 
@@ -97,6 +107,60 @@ template <class Visit> void WalkScene(SceneResource& resource, const QEN::Strong
         visit(QEN::CheckPointer(CastTo<Object>(x)));
 }
 
+// Whether the asset, once a placeholder is resolved and its format converted, has finished loading. The caller's
+// handle is a copy: what the sprite data holds is not changed.
+template <class T> bool AssetFinished(QEN::StrongPtr<T> asset, const QEN::WeakPtr<Root::APINode>& format)
+{
+    ResourceOf(format, asset, true);
+    return asset->Get_Finished();
+}
+
+// A sprite is ready when it and its image list and models have loaded; an empty sprite is. Everything is primed and
+// converted, ready or not, so that the one pass starts every load.
+bool IsSpriteReady(const QEN::StrongPtr<Sprite>& sprite)
+{
+    if (!sprite)
+        return true;
+    sprite->Func_PrimeObject(false);
+    bool ready = sprite->Get_Finished();
+    QEN::StrongPtr<SpriteData> data = CastTo<SpriteData>(sprite->Get_Object());
+    if (!data)
+        return ready;
+    if (data->Images && !AssetFinished(data->Images, GUI::RFImageAtlas::sType))
+        ready = false;
+    for (const QEN::StrongPtr<Root::Model>& model : data->Models) {
+        // A script can leave an empty entry: it has nothing to load.
+        if (!model) {
+            QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
+                "Unexpected null pointer of type: Root.Model");
+            continue;
+        }
+        if (!AssetFinished(model, OpenGL::RFModel::sType))
+            ready = false;
+    }
+    return ready;
+}
+
+// Every sprite of the scene's actor layers and tile patches is ready; a patch is given its sprite again first.
+bool SpritesReady(SceneResource& resource, const QEN::StrongPtr<Scene>& scene)
+{
+    bool ready = true;
+    WalkScene(resource, scene, [&](Object* object) {
+        if (auto* actor = dynamic_cast<Actor*>(object)) {
+            // Loading may run code that changes the layers: their sprites are taken first.
+            std::vector<QEN::StrongPtr<Sprite>> sprites;
+            for (const ActorLayer& layer : actor->Layers)
+                sprites.push_back(layer.Sprite.lock());
+            for (const QEN::StrongPtr<Sprite>& sprite : sprites)
+                ready = IsSpriteReady(sprite) && ready;
+        } else if (auto* patch = dynamic_cast<Tilepatch*>(object)) {
+            patch->Set_Sprite(patch->Get_Sprite());
+            ready = IsSpriteReady(patch->Get_Sprite().lock()) && ready;
+        }
+    });
+    return ready;
+}
+
 void RaiseCreated(SceneResource& resource, const QEN::StrongPtr<Scene>& scene)
 {
     static QEN::WeakPtr<Root::APINode> cache;
@@ -125,9 +189,8 @@ void AttachPhysics(SceneResource& resource, const QEN::StrongPtr<Scene>& scene, 
         // Only the Jolt-shaped back-end queues collisions from its own threads.
         if (QEN::gAPI && type == QEN::gAPI->Find("PhysicsJolt.Physics"))
             scene->PhysicsLock = std::make_shared<std::mutex>();
-        WalkScene(resource, scene, [&](Object* object) {
-            physics->Func_RegisterObject(QEN::StaticCast<Object>(object->GetThis().lock()));
-        });
+        WalkScene(resource, scene,
+            [&](Object* object) { physics->Func_RegisterObject(QEN::StaticCast<Object>(object->GetThis().lock())); });
     }
 }
 
@@ -152,17 +215,24 @@ void SceneResource::Func_Finish(const ObjectHandle& object)
         && std::any_of(config->Canvases.begin(), config->Canvases.end(),
             [&](const ConfigCanvas& canvas) { return Lists(canvas, resource); });
     if (listed)
-        engine->AddWaitCallback(kFinishSource, kPlacementLine, [] { return GameStatePublished(); },
+        engine->AddWaitCallback(
+            kFinishSource, kPlacementLine, [] { return GameStatePublished(); },
             [resource, sceneHandle] { PlaceOnCanvases(resource, sceneHandle); });
-    // Sprites, image lists and models come with the sprite classes; until then every scene is ready for physics.
-    engine->AddWaitCallback(kFinishSource, kPhysicsLine, [] { return true; },
+    engine->AddWaitCallback(
+        kFinishSource, kPhysicsLine,
+        [self, sceneHandle] {
+            QEN::StrongPtr<SceneResource> owner = CastTo<SceneResource>(self.lock());
+            QEN::StrongPtr<Scene> live = sceneHandle.lock();
+            return !owner || !live || SpritesReady(*owner, live);
+        },
         [self, sceneHandle, config, engine] {
             QEN::StrongPtr<SceneResource> owner = CastTo<SceneResource>(self.lock());
             QEN::StrongPtr<Scene> live = sceneHandle.lock();
             if (!owner || !live)
                 return;
             AttachPhysics(*owner, live, config);
-            engine->AddWaitCallback(kFinishSource, kCreationLine,
+            engine->AddWaitCallback(
+                kFinishSource, kCreationLine,
                 [self, sceneHandle, engine] { return !self.lock() || !sceneHandle.lock() || engine->mAppStarted; },
                 [self, sceneHandle] {
                     QEN::StrongPtr<SceneResource> again = CastTo<SceneResource>(self.lock());

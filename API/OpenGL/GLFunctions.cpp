@@ -60,6 +60,22 @@ bool GLReady()
     return false;
 }
 
+// The same for the switches a merged mesh run outlives (depth test, culling, blending and their modes): pending
+// image quads are drawn, a mesh run stays.
+bool GLReadyForSwitch()
+{
+    FlushImageQuads();
+    if (Platform::GLIsCurrent())
+        return true;
+    return GLReady();
+}
+
+bool IsRunSwitch(int32_t capability)
+{
+    return capability == int32_t(Enum_Cap::E_DEPTH_TEST) || capability == int32_t(Enum_Cap::E_CULL_FACE)
+        || capability == int32_t(Enum_Cap::E_BLEND);
+}
+
 // The active renderer for the depth-test bookkeeping; a script gets an error while there is none.
 Renderer* DepthRenderer()
 {
@@ -143,10 +159,10 @@ uint32_t GLCullMode(int32_t value)
 
 uint32_t GLFactor(int32_t value)
 {
-    static const uint32_t table[] = { GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_DST_COLOR,
-        GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA,
-        GL_CONSTANT_COLOR, GL_ONE_MINUS_CONSTANT_COLOR, GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA,
-        GL_SRC_ALPHA_SATURATE };
+    static const uint32_t table[]
+        = { GL_ZERO, GL_ONE, GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA,
+              GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_CONSTANT_COLOR,
+              GL_ONE_MINUS_CONSTANT_COLOR, GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA, GL_SRC_ALPHA_SATURATE };
     return FromTable(table, std::size(table), value, GL_ZERO);
 }
 
@@ -228,9 +244,8 @@ uint32_t GLTexWrap(int32_t value)
 
 uint32_t GLType(int32_t value)
 {
-    static const uint32_t table[] = { GL_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_UNSIGNED_SHORT,
-        GL_UNSIGNED_SHORT_5_6_5, GL_UNSIGNED_SHORT_4_4_4_4, GL_UNSIGNED_SHORT_5_5_5_1, GL_FIXED, GL_FLOAT, GL_INT,
-        GL_UNSIGNED_INT };
+    static const uint32_t table[] = { GL_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_UNSIGNED_SHORT, GL_UNSIGNED_SHORT_5_6_5,
+        GL_UNSIGNED_SHORT_4_4_4_4, GL_UNSIGNED_SHORT_5_5_5_1, GL_FIXED, GL_FLOAT, GL_INT, GL_UNSIGNED_INT };
     return FromTable(table, std::size(table), value, 0);
 }
 
@@ -264,7 +279,7 @@ void Func_BindTexture(int32_t target, int32_t texture)
 
 void Func_BlendFunc(int32_t source, int32_t destination)
 {
-    if (GLReady())
+    if (GLReadyForSwitch())
         glBlendFunc(GLFactor(source), GLFactor(destination));
 }
 
@@ -306,19 +321,19 @@ void Func_CopyTexImage2D(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, i
 
 void Func_CullFace(int32_t mode)
 {
-    if (GLReady())
+    if (GLReadyForSwitch())
         glCullFace(GLCullMode(mode));
 }
 
 void Func_DepthFunc(int32_t function)
 {
-    if (GLReady())
+    if (GLReadyForSwitch())
         glDepthFunc(GLFunc(function));
 }
 
 void Func_DepthMask(bool flag)
 {
-    if (GLReady())
+    if (GLReadyForSwitch())
         glDepthMask(flag ? GL_TRUE : GL_FALSE);
 }
 
@@ -330,7 +345,7 @@ void Func_DepthRange(float nearValue, float farValue)
 
 void Func_Disable(int32_t capability)
 {
-    if (!GLReady())
+    if (!(IsRunSwitch(capability) ? GLReadyForSwitch() : GLReady()))
         return;
     if (capability == int32_t(Enum_Cap::E_DEPTH_TEST))
         DepthRenderer()->CurrentDepth = false;
@@ -351,7 +366,7 @@ void Func_DrawElements(int32_t mode, int32_t count, int32_t type, const void* in
 
 void Func_Enable(int32_t capability)
 {
-    if (!GLReady())
+    if (!(IsRunSwitch(capability) ? GLReadyForSwitch() : GLReady()))
         return;
     if (capability == int32_t(Enum_Cap::E_DEPTH_TEST))
         DepthRenderer()->CurrentDepth = true;
@@ -360,7 +375,7 @@ void Func_Enable(int32_t capability)
 
 void Func_FrontFace(int32_t mode)
 {
-    if (GLReady())
+    if (GLReadyForSwitch())
         glFrontFace(GLFrontFace(mode));
 }
 

@@ -11,6 +11,12 @@ namespace {
 
 int32_t g_liveWindowContexts = 0;
 
+// The VR runtimes render through an EGL context; every other window presents best through what the display offers.
+Platform::GLBindingNeed BindingNeed(bool vrEnabled)
+{
+    return vrEnabled ? Platform::GLBindingNeed::EGL : Platform::GLBindingNeed::Any;
+}
+
 } // namespace
 
 int32_t GLWindowContext::LiveCount()
@@ -43,7 +49,7 @@ int32_t GLWindowContext::Initialize(void* xDisplay, unsigned long window, bool v
     m_debugContext = debugContext;
     bool created = false;
     String error;
-    m_surface = Platform::GLCreateSurface(xDisplay, window, debugContext, &created, &error);
+    m_surface = Platform::GLCreateSurface(xDisplay, window, debugContext, BindingNeed(vrEnabled), &created, &error);
     if (!m_surface) {
         QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Verbose, "OpenGL context: " + error + ".");
         return 1;
@@ -73,7 +79,8 @@ bool GLWindowContext::MakeCurrent()
         unsigned long window = 0;
         if (m_query(&display, &window) && window != 0) {
             String error;
-            Platform::GLSurface* surface = Platform::GLCreateSurface(display, window, m_debugContext, nullptr, &error);
+            Platform::GLSurface* surface
+                = Platform::GLCreateSurface(display, window, m_debugContext, BindingNeed(m_vrEnabled), nullptr, &error);
             if (surface) {
                 Platform::GLDestroySurface(m_surface);
                 m_surface = surface;

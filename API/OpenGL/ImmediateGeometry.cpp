@@ -61,13 +61,8 @@ struct ImageBatch {
     std::vector<Root::Color> triangleSpeculars;
     // What the run was started under.
     QEN::StrongPtr<Root::Image> texture;
-    const Renderer* renderer = nullptr;
-    const void* shader = nullptr;
-    const void* window = nullptr;
-    const void* surface = nullptr;
+    RunTarget target;
     Root::Matrix4x4 world;
-    Root::Matrix4x4 view;
-    Root::Matrix4x4 projection;
 };
 
 ImageBatch& Batch()
@@ -76,20 +71,12 @@ ImageBatch& Batch()
     return batch;
 }
 
-bool SameMatrix(const Root::Matrix4x4& first, const Root::Matrix4x4& second)
-{
-    return std::memcmp(&first, &second, sizeof(Root::Matrix4x4)) == 0;
-}
-
 bool JoinsBatch(const ImageBatch& batch, const Renderer& renderer, const ImageQuad& quad)
 {
-    return batch.pending && batch.texture.Ptr() == quad.texture.Ptr() && batch.renderer == &renderer
-        && renderer.CurrentPhase == Renderer::Enum_RenderPhase::E_Draw
-        && batch.shader == renderer.CurrentShader.lock().Ptr()
-        && batch.window == renderer.CurrentRenderWindow.lock().Ptr()
-        && batch.surface == renderer.CurrentSurface.lock().Ptr() && !renderer.GlobalShaderDefinesChanged
-        && !renderer.GlobalShaderUniformsChanged && SameMatrix(batch.world, renderer.MatrixWorld)
-        && SameMatrix(batch.view, renderer.MatrixView) && SameMatrix(batch.projection, renderer.MatrixProjection);
+    return batch.pending && batch.texture.Ptr() == quad.texture.Ptr()
+        && renderer.CurrentPhase == Renderer::Enum_RenderPhase::E_Draw && batch.target.Matches(renderer)
+        && !renderer.GlobalShaderDefinesChanged && !renderer.GlobalShaderUniformsChanged
+        && SameMatrix(batch.world, renderer.MatrixWorld);
 }
 
 void AppendQuad(ImageBatch& batch, const ImageQuad& quad)
@@ -109,6 +96,24 @@ template <class T> void Upload(VertexStream& stream, const T* data, size_t count
 
 } // namespace
 
+bool SameMatrix(const Root::Matrix4x4& first, const Root::Matrix4x4& second)
+{
+    return std::memcmp(&first, &second, sizeof(Root::Matrix4x4)) == 0;
+}
+
+RunTarget RunTarget::Of(const Renderer& renderer)
+{
+    return { &renderer, renderer.CurrentShader.lock().Ptr(), renderer.CurrentRenderWindow.lock().Ptr(),
+        renderer.CurrentSurface.lock().Ptr(), renderer.MatrixView, renderer.MatrixProjection };
+}
+
+bool RunTarget::Matches(const Renderer& other) const
+{
+    return renderer == &other && shader == other.CurrentShader.lock().Ptr()
+        && window == other.CurrentRenderWindow.lock().Ptr() && surface == other.CurrentSurface.lock().Ptr()
+        && SameMatrix(view, other.MatrixView) && SameMatrix(projection, other.MatrixProjection);
+}
+
 void ImmediateContextRenewed()
 {
     ++g_contextGeneration;
@@ -125,25 +130,38 @@ void VertexStream::Bind(Target target)
         glGenBuffers(1, &name);
         m_name = name;
         m_generation = g_contextGeneration;
+        m_capacity = 0;
     }
     glBindBuffer(target == Target::Indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER, m_name);
 }
 
-void VertexStream::Upload(const void* data, size_t bytes)
+void VertexStream::Store(Target target, const void* data, size_t bytes)
 {
     if (!Platform::GLIsCurrent())
         return;
-    Bind();
-    // New storage each time: the driver need not wait for the draws that still read the old contents.
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), bytes ? data : nullptr, GL_STREAM_DRAW);
+    Bind(target);
+    const GLenum binding = target == Target::Indices ? GL_ELEMENT_ARRAY_BUFFER : GL_ARRAY_BUFFER;
+    // The storage is kept and only grows: storage made anew for every draw costs the software driver fresh pages
+    // each time. A size of 0 still makes storage, so the attribute points at a buffer that exists.
+    if (bytes > m_capacity || m_capacity == 0) {
+        size_t capacity = m_capacity ? m_capacity : 256;
+        while (capacity < bytes)
+            capacity *= 2;
+        glBufferData(binding, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+        m_capacity = capacity;
+    }
+    if (bytes)
+        glBufferSubData(binding, 0, GLsizeiptr(bytes), data);
+}
+
+void VertexStream::Upload(const void* data, size_t bytes)
+{
+    Store(Target::Vertices, data, bytes);
 }
 
 void VertexStream::UploadIndices(const void* data, size_t bytes)
 {
-    if (!Platform::GLIsCurrent())
-        return;
-    Bind(Target::Indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(bytes), bytes ? data : nullptr, GL_STREAM_DRAW);
+    Store(Target::Indices, data, bytes);
 }
 
 void VertexStream::Point(int32_t location, int32_t components, int32_t type, bool normalized)
@@ -220,8 +238,8 @@ void CountImmediateDrawCall(Enum_Mode mode, int32_t count)
 void ImmediateDrawArrays(Enum_Mode mode, int32_t count)
 {
     CountImmediateDrawCall(mode, count);
-    const bool faces = mode == Enum_Mode::E_TRIANGLES || mode == Enum_Mode::E_TRIANGLE_STRIP
-        || mode == Enum_Mode::E_TRIANGLE_FAN;
+    const bool faces
+        = mode == Enum_Mode::E_TRIANGLES || mode == Enum_Mode::E_TRIANGLE_STRIP || mode == Enum_Mode::E_TRIANGLE_FAN;
     const bool culled = faces && Platform::GLIsCurrent() && glIsEnabled(GL_CULL_FACE);
     if (culled)
         glDisable(GL_CULL_FACE);
@@ -253,6 +271,12 @@ bool ImageBatching()
 }
 
 void FlushImageBatch()
+{
+    FlushMeshRun();
+    FlushImageQuads();
+}
+
+void FlushImageQuads()
 {
     ImageBatch& batch = Batch();
     if (!batch.pending)
@@ -354,16 +378,12 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad)
     batch.positions.clear();
     batch.uvs.clear();
     batch.colors.clear();
-    AppendQuad(batch, ImageQuad { { image.positions[0], image.positions[1], image.positions[2], image.positions[3] },
-                          { image.uvs[0], image.uvs[1], image.uvs[2], image.uvs[3] }, quad.color, nullptr });
+    AppendQuad(batch,
+        ImageQuad { { image.positions[0], image.positions[1], image.positions[2], image.positions[3] },
+            { image.uvs[0], image.uvs[1], image.uvs[2], image.uvs[3] }, quad.color, nullptr });
     batch.texture = quad.texture;
-    batch.renderer = &renderer;
-    batch.shader = renderer.CurrentShader.lock().Ptr();
-    batch.window = renderer.CurrentRenderWindow.lock().Ptr();
-    batch.surface = renderer.CurrentSurface.lock().Ptr();
+    batch.target = RunTarget::Of(renderer);
     batch.world = renderer.MatrixWorld;
-    batch.view = renderer.MatrixView;
-    batch.projection = renderer.MatrixProjection;
     if (!merge)
         FlushImageBatch();
 }

@@ -32,9 +32,11 @@ public:
 private:
     enum class Target { Vertices, Indices };
     void Bind(Target target = Target::Vertices);
+    void Store(Target target, const void* data, size_t bytes);
 
     uint32_t m_name = 0;
     uint32_t m_generation = 0;
+    size_t m_capacity = 0;
 };
 
 // Called when the module's vertex array is made: a new shared context, in which no buffer object of ours exists.
@@ -48,9 +50,14 @@ Renderer& ImmediateRenderer();
 QEN::StrongPtr<RFShader> ImmediateChangeShader(
     Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const void* positions, bool resized);
 
-// Draws the pending merged image quads, if any; every GL state change, read-back and swap comes after it.
+// Draws the pending merged run, if any: of image quads, or of meshes (at most one of them is pending); every GL
+// state change, read-back and swap comes after it.
 void FlushImageBatch();
-// Whether consecutive image quads are merged (on by default); off, every image is its own draw call.
+// Its two parts. A mesh run (RenderContextMesh.cpp) outlives the switches of depth test, face culling and blending:
+// it is drawn under the switches it was begun with.
+void FlushMeshRun();
+void FlushImageQuads();
+// Whether consecutive like image quads and mesh draws are merged (on by default); off, each is its own draw call.
 void SetImageBatching(bool enabled);
 bool ImageBatching();
 
@@ -71,6 +78,21 @@ void ImmediateDrawArrays(Enum_Mode mode, int32_t count);
 // Starts (emptying the list) or stops the listing.
 void RecordImmediateDraws(bool on);
 const std::vector<ImmediateDraw>& RecordedImmediateDraws();
+
+// What a merged run was begun under and every draw that joins it shares: the renderer, its bound program, window
+// and surface, and the view and projection matrices.
+struct RunTarget {
+    const Renderer* renderer = nullptr;
+    const void* shader = nullptr;
+    const void* window = nullptr;
+    const void* surface = nullptr;
+    Root::Matrix4x4 view;
+    Root::Matrix4x4 projection;
+
+    static RunTarget Of(const Renderer& renderer);
+    bool Matches(const Renderer& renderer) const;
+};
+bool SameMatrix(const Root::Matrix4x4& first, const Root::Matrix4x4& second);
 
 // One image quad: corners top-right, top-left, bottom-right, bottom-left. The texture image may be empty.
 struct ImageQuad {

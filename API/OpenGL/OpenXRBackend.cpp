@@ -107,7 +107,10 @@ VRResult OpenXRBackend::Initialize(int32_t trackingOrigin, const String& applica
     glGenFramebuffers(1, &m_framebuffer);
 
     result = XrResult(kVRNotSetUp);
-    if (m_instance != XR_NULL_HANDLE && m_session == XR_NULL_HANDLE) {
+    // A shared context made through GLX has no EGL handles to hand over.
+    if (!m_binding.Display || !m_binding.Context)
+        result = XR_ERROR_GRAPHICS_DEVICE_INVALID;
+    else if (m_instance != XR_NULL_HANDLE && m_session == XR_NULL_HANDLE) {
         m_eglBinding = XRStruct<XrGraphicsBindingEGLMNDX>(XR_TYPE_GRAPHICS_BINDING_EGL_MNDX);
         m_eglBinding.getProcAddress = eglGetProcAddress;
         m_eglBinding.display = EGLDisplay(m_binding.Display);

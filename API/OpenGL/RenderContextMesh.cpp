@@ -1,5 +1,8 @@
 // Mesh drawing: one mesh of a model with one of its materials, optionally skinned. A core context draws from buffer
 // objects only, so the mesh's vertices, bone data and indices are copied into the module's streams for the draw.
+// Consecutive draws of small unskinned meshes with a built-in shader, one material state and one tint are merged into
+// one draw call: their vertices are taken into world space on the way, and the run is drawn under an identity world
+// matrix, which gives the shader the same world positions and normals.
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
@@ -9,8 +12,12 @@
 #include "API/OpenGL/ResolveFormat.h"
 #include "API/OpenGL/Shader.h"
 #include "Base/CheckPointer.h"
+#include "Platform/GLContext.h"
+
+#include <epoxy/gl.h>
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace OpenGL {
@@ -58,8 +65,8 @@ void PointAt(VertexStream& stream, int32_t location, int32_t components, size_t 
 // The diffuse texture's area in its atlas, portioned by the material's offset and scale.
 Root::Rect TextureWindow(const ModelMaterial& material)
 {
-    Root::Rect area(material.TextureDiffuseOffset.X, material.TextureDiffuseOffset.Y,
-        material.TextureDiffuseScale.X, material.TextureDiffuseScale.Y);
+    Root::Rect area(material.TextureDiffuseOffset.X, material.TextureDiffuseOffset.Y, material.TextureDiffuseScale.X,
+        material.TextureDiffuseScale.Y);
     if (!material.TextureDiffuse)
         return area;
     QEN::StrongPtr<Root::Image> image = material.TextureDiffuse;
@@ -85,7 +92,267 @@ void ApplyMaterialColours(const RFShader& program, const ModelMaterial& material
         Func_Uniform1f(program.UniformMaterialShininess, material.Power);
 }
 
+void PointVertexAttributes(VertexStream& stream, const RFShader& program)
+{
+    stream.Point(program.AttributePosition, 3, kFloat, false, kVertexStride, offsetof(ModelMeshVertex, X));
+    PointAt(stream, program.AttributeUV0, 2, offsetof(ModelMeshVertex, TU0));
+    PointAt(stream, program.AttributeNormal, 3, offsetof(ModelMeshVertex, NX));
+    PointAt(stream, program.AttributeTangent, 3, offsetof(ModelMeshVertex, TX));
+    PointAt(stream, program.AttributeBitangent, 3, offsetof(ModelMeshVertex, BX));
+    PointAt(stream, program.AttributeColor, 4, offsetof(ModelMeshVertex, Color));
+    PointAt(stream, program.AttributeSpecular, 4, offsetof(ModelMeshVertex, Specular));
+}
+
+// ---- Merged runs of mesh draws ----
+
+// Meshes above this size are drawn on their own: taking them into world space costs more than a draw call saves.
+constexpr size_t kMergedMeshVertices = 1024;
+
+bool SameColour(const Root::ColorHDR& first, const Root::ColorHDR& second)
+{
+    return std::memcmp(&first, &second, sizeof(Root::ColorHDR)) == 0;
+}
+
+// The GL switches a run outlives, read from GL itself: code outside the module functions sets some of them.
+struct Switches {
+    GLboolean depthTest = GL_FALSE;
+    GLboolean cullFace = GL_FALSE;
+    GLboolean blend = GL_FALSE;
+    GLboolean depthMask = GL_TRUE;
+    GLint values[8] = {};
+
+    static Switches Read()
+    {
+        Switches state;
+        state.depthTest = glIsEnabled(GL_DEPTH_TEST);
+        state.cullFace = glIsEnabled(GL_CULL_FACE);
+        state.blend = glIsEnabled(GL_BLEND);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &state.depthMask);
+        const GLenum names[8] = { GL_BLEND_SRC_RGB, GL_BLEND_DST_RGB, GL_BLEND_SRC_ALPHA, GL_BLEND_DST_ALPHA,
+            GL_CULL_FACE_MODE, GL_FRONT_FACE, GL_DEPTH_FUNC, GL_NONE };
+        for (int i = 0; i < 7; ++i)
+            glGetIntegerv(names[i], &state.values[i]);
+        return state;
+    }
+    void Apply() const
+    {
+        auto set = [](GLenum capability, GLboolean on) { on ? glEnable(capability) : glDisable(capability); };
+        set(GL_DEPTH_TEST, depthTest);
+        set(GL_CULL_FACE, cullFace);
+        set(GL_BLEND, blend);
+        glDepthMask(depthMask);
+        glBlendFuncSeparate(GLenum(values[0]), GLenum(values[1]), GLenum(values[2]), GLenum(values[3]));
+        glCullFace(GLenum(values[4]));
+        glFrontFace(GLenum(values[5]));
+        glDepthFunc(GLenum(values[6]));
+    }
+    bool operator==(const Switches& other) const
+    {
+        return depthTest == other.depthTest && cullFace == other.cullFace && blend == other.blend
+            && depthMask == other.depthMask && std::memcmp(values, other.values, sizeof(values)) == 0;
+    }
+};
+
+// A run of meshes waiting for one draw call. The program, its uniforms, the textures and the GL state are those
+// set when the run began, with an identity world matrix: any GL call but the switches above draws the run first,
+// and the run is drawn under the switches it began with.
+struct MeshRun {
+    bool pending = false;
+    Switches switches;
+    RunTarget target;
+    const Shader* requested = nullptr;
+    Root::MapSymbolVariant defines;
+    Root::MapSymbolVariant uniforms;
+    QEN::StrongPtr<RFShader> program;
+    QEN::StrongPtr<Root::Image> texture;
+    const RFTexture* textureFormat = nullptr;
+    uint32_t filteringMin = 0;
+    uint32_t filteringMag = 0;
+    Root::Rect textureWindow;
+    Root::ColorHDR ambient, diffuse, specular, emissive;
+    float power = 0.0f;
+    Root::ColorHDR tint;
+    Root::ColorHDR tintSpecular;
+    std::vector<ModelMeshVertex> vertices;
+    std::vector<uint32_t> indices;
+};
+
+MeshRun& Run()
+{
+    static MeshRun run;
+    return run;
+}
+
+const RFTexture* TextureFormatOf(const QEN::StrongPtr<Root::Image>& image)
+{
+    if (!image || image->Is_Placeholder())
+        return nullptr;
+    return dynamic_cast<const RFTexture*>(image->Get_RFTexture().lock().Ptr());
+}
+
+// The world matrix moves points without a projective part, so that it can be applied before the shader.
+bool IsAffine(const Root::Matrix4x4& m)
+{
+    return m.M14 == 0.0f && m.M24 == 0.0f && m.M34 == 0.0f && m.M44 == 1.0f;
+}
+
+// Whether a draw may be part of a run at all: a plain Draw pass, a built-in unskinned shader, no normal map, a
+// small mesh whose indices stay inside it.
+bool Mergeable(const Renderer& renderer, const ModelMesh& mesh, bool own, bool skinned, const ModelMaterial& material)
+{
+    if (!ImageBatching() || own || skinned || material.TextureNormal
+        || renderer.CurrentPhase != Renderer::Enum_RenderPhase::E_Draw || mesh.Vertices.size() > kMergedMeshVertices
+        || !IsAffine(renderer.MatrixWorld))
+        return false;
+    const auto count = int32_t(mesh.Vertices.size());
+    for (int16_t index : mesh.Indices) {
+        if (index < 0 || index >= count)
+            return false;
+    }
+    return true;
+}
+
+// Equality of the values the drawing hooks keep in the global shader maps: switches (bool) and colours (float
+// arrays) of one type node are compared by value directly, anything else by the variant's own comparison, which
+// classifies the type by name on every call.
+bool SameShaderValue(const Root::Variant& first, const Root::Variant& second)
+{
+    static QEN::WeakPtr<Root::APINode> boolType;
+    static QEN::WeakPtr<Root::APINode> floatType;
+    if (!boolType.lock() || !floatType.lock()) {
+        boolType = Root::Variant(true).Type;
+        floatType = Root::Variant(QEN::Array<float> { 0.0f }).Type;
+    }
+    const QEN::StrongPtr<Root::APINode> type = first.Type.lock();
+    if (first.Flags != second.Flags || !type || type != second.Type.lock())
+        return first == second;
+    constexpr auto kArray = int32_t(Root::Enum_APINodeFlags::E_array);
+    if (type == boolType.lock() && first.Flags == 0)
+        return first.Get_ValueBool() == second.Get_ValueBool();
+    if (type == floatType.lock() && first.Flags == kArray) {
+        const QEN::Array<float> a = first.Get_ValueArrayFloat();
+        const QEN::Array<float> b = second.Get_ValueArrayFloat();
+        if (!a.empty() && !b.empty())
+            return a == b;
+    }
+    return first == second;
+}
+
+bool SameShaderMap(const Root::MapSymbolVariant& first, const Root::MapSymbolVariant& second)
+{
+    if (first.mMap.size() != second.mMap.size())
+        return false;
+    for (const auto& [key, value] : first.mMap) {
+        const auto found = second.mMap.find(key);
+        if (found == second.mMap.end() || !SameShaderValue(value, found->second))
+            return false;
+    }
+    return true;
+}
+
+bool JoinsRun(const MeshRun& run, const Renderer& renderer, const QEN::StrongPtr<Shader>& shader,
+    const ModelMaterial& material, const Root::Rect& window, const Root::ColorHDR& tint,
+    const Root::ColorHDR& tintSpecular)
+{
+    if (!run.pending || run.requested != shader.Ptr() || !run.target.Matches(renderer))
+        return false;
+    // Defines and uniforms marked as changed but equal to the run's give the same permutation and values.
+    if (renderer.GlobalShaderDefinesChanged && !SameShaderMap(renderer.GlobalShaderDefines, run.defines))
+        return false;
+    if (renderer.GlobalShaderUniformsChanged && !SameShaderMap(renderer.GlobalShaderUniforms, run.uniforms))
+        return false;
+    if (!(Switches::Read() == run.switches))
+        return false;
+    if (material.TextureDiffuse.Ptr() != run.texture.Ptr())
+        return false;
+    if (run.textureFormat
+        && (TextureFormatOf(material.TextureDiffuse) != run.textureFormat
+            || run.textureFormat->FilteringMin != run.filteringMin
+            || run.textureFormat->FilteringMag != run.filteringMag))
+        return false;
+    return std::memcmp(&window, &run.textureWindow, sizeof(Root::Rect)) == 0
+        && SameColour(material.Ambient, run.ambient) && SameColour(material.Diffuse, run.diffuse)
+        && SameColour(material.Specular, run.specular) && SameColour(material.Emissive, run.emissive)
+        && material.Power == run.power && SameColour(tint, run.tint) && SameColour(tintSpecular, run.tintSpecular);
+}
+
+void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shader,
+    const QEN::StrongPtr<RFShader>& program, const ModelMaterial& material, const Root::Rect& window,
+    const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular)
+{
+    run.pending = true;
+    run.switches = Switches::Read();
+    run.target = RunTarget::Of(renderer);
+    run.requested = shader.Ptr();
+    run.defines = renderer.GlobalShaderDefines;
+    run.uniforms = renderer.GlobalShaderUniforms;
+    run.program = program;
+    run.texture = material.TextureDiffuse;
+    run.textureFormat = TextureFormatOf(material.TextureDiffuse);
+    run.filteringMin = run.textureFormat ? run.textureFormat->FilteringMin : 0;
+    run.filteringMag = run.textureFormat ? run.textureFormat->FilteringMag : 0;
+    run.textureWindow = window;
+    run.ambient = material.Ambient;
+    run.diffuse = material.Diffuse;
+    run.specular = material.Specular;
+    run.emissive = material.Emissive;
+    run.power = material.Power;
+    run.tint = tint;
+    run.tintSpecular = tintSpecular;
+    run.vertices.clear();
+    run.indices.clear();
+}
+
+// The mesh in world space: positions by the world matrix, normals by its inverse transposed (as the shader's normal
+// matrix would take them).
+void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& world)
+{
+    const Root::Matrix4x4 inverse = world.Inverted();
+    const auto base = uint32_t(run.vertices.size());
+    for (const ModelMeshVertex& vertex : mesh.Vertices) {
+        ModelMeshVertex moved = vertex;
+        const Root::Vector3 position = world.TransformPosition(Root::Vector3(vertex.X, vertex.Y, vertex.Z));
+        moved.X = position.X;
+        moved.Y = position.Y;
+        moved.Z = position.Z;
+        moved.NX = vertex.NX * inverse.M11 + vertex.NY * inverse.M12 + vertex.NZ * inverse.M13;
+        moved.NY = vertex.NX * inverse.M21 + vertex.NY * inverse.M22 + vertex.NZ * inverse.M23;
+        moved.NZ = vertex.NX * inverse.M31 + vertex.NY * inverse.M32 + vertex.NZ * inverse.M33;
+        run.vertices.push_back(moved);
+    }
+    for (int16_t index : mesh.Indices)
+        run.indices.push_back(base + uint32_t(index));
+}
+
 } // namespace
+
+void FlushMeshRun()
+{
+    MeshRun& run = Run();
+    if (!run.pending)
+        return;
+    // Cleared first: the calls below pass the module's guard, which flushes again.
+    run.pending = false;
+    QEN::StrongPtr<RFShader> program = std::move(run.program);
+    run.texture = nullptr;
+    if (Platform::GLIsCurrent() && program && !run.indices.empty()) {
+        const Switches now = Switches::Read();
+        const bool switched = !(now == run.switches);
+        if (switched)
+            run.switches.Apply();
+        MeshStreams& streams = Streams();
+        streams.vertices.Upload(run.vertices.data(), run.vertices.size() * sizeof(ModelMeshVertex));
+        PointVertexAttributes(streams.vertices, *program);
+        streams.indices.UploadIndices(run.indices.data(), run.indices.size() * sizeof(uint32_t));
+        const auto count = int32_t(run.indices.size());
+        CountImmediateDrawCall(Enum_Mode::E_TRIANGLES, count);
+        Func_DrawElements(int32_t(Enum_Mode::E_TRIANGLES), count, int32_t(Enum_Type::E_UNSIGNED_INT), nullptr);
+        if (switched)
+            now.Apply();
+    }
+    run.vertices.clear();
+    run.indices.clear();
+}
 
 void RenderContext::Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelMaterial>& materials,
     const Root::ColorHDR& tintColor, const Root::ColorHDR& tintSpecular, const QEN::Array<Root::Matrix4x4>& bones)
@@ -96,7 +363,7 @@ void RenderContext::Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelM
     Renderer& renderer = *QEN::CheckPointer(active);
 
     // A bad index is reported by the array; the mesh is then drawn as if it had no material.
-    const ModelMaterial fallback;
+    static const ModelMaterial fallback;
     const bool known = mesh.MaterialIndex >= 0 && size_t(mesh.MaterialIndex) < materials.size();
     const ModelMaterial& material = known ? materials[size_t(mesh.MaterialIndex)] : fallback;
     if (!known)
@@ -105,7 +372,22 @@ void RenderContext::Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelM
     const QEN::StrongPtr<Shader> own = material.Shader.lock();
     const bool skinned = !mesh.BoneIDs.empty() && !mesh.BoneWeights.empty();
     const QEN::StrongPtr<Shader>& shader = own ? own : skinned ? renderer.ShaderModelAnimated : renderer.ShaderModel;
+    const Root::Rect window = TextureWindow(material);
+    const bool mergeable = Mergeable(renderer, mesh, bool(own), skinned, material);
+    MeshRun& run = Run();
+    if (mergeable && JoinsRun(run, renderer, shader, material, window, tintColor, tintSpecular)) {
+        Append(run, mesh, renderer.MatrixWorld);
+        return;
+    }
+    FlushImageBatch();
+
+    // A run is set up under an identity world matrix; its meshes come in world space.
+    const Root::Matrix4x4 world = renderer.MatrixWorld;
+    if (mergeable)
+        renderer.Set_MatrixWorld(Root::Matrix4x4::CreateIdentity());
     QEN::StrongPtr<RFShader> held = ImmediateChangeShader(renderer, shader, nullptr, true);
+    if (mergeable)
+        renderer.Set_MatrixWorld(world);
     if (!held)
         return;
     const RFShader& program = *held;
@@ -124,16 +406,6 @@ void RenderContext::Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelM
             Func_UniformMatrix4fv(program.UniformBones, int32_t(bones.size()), false, &bones.front().M11);
     }
 
-    streams.vertices.Upload(mesh.Vertices.data(), vertexCount * sizeof(ModelMeshVertex));
-    streams.vertices.Point(program.AttributePosition, 3, kFloat, false, kVertexStride, offsetof(ModelMeshVertex, X));
-    PointAt(streams.vertices, program.AttributeUV0, 2, offsetof(ModelMeshVertex, TU0));
-    PointAt(streams.vertices, program.AttributeNormal, 3, offsetof(ModelMeshVertex, NX));
-    PointAt(streams.vertices, program.AttributeTangent, 3, offsetof(ModelMeshVertex, TX));
-    PointAt(streams.vertices, program.AttributeBitangent, 3, offsetof(ModelMeshVertex, BX));
-    PointAt(streams.vertices, program.AttributeColor, 4, offsetof(ModelMeshVertex, Color));
-    PointAt(streams.vertices, program.AttributeSpecular, 4, offsetof(ModelMeshVertex, Specular));
-
-    const Root::Rect window = TextureWindow(material);
     const float offset[2] = { window.X, window.Y };
     const float scale[2] = { window.Width, window.Height };
     Func_Uniform2fv(program.UniformUV0Offset, 1, offset);
@@ -150,6 +422,22 @@ void RenderContext::Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelM
     if (own)
         renderer.Func_ApplyUniforms(material.Uniforms);
 
+    // A program with a normal map derives its tangents from the normals in model space: drawn on its own.
+    if (mergeable && program.UniformTextureNormal == -1 && program.AttributeTangent == -1) {
+        Begin(run, renderer, shader, held, material, window, tintColor, tintSpecular);
+        Append(run, mesh, world);
+        return;
+    }
+    if (mergeable) {
+        // Set up for a run after all: the draw needs its own world matrix.
+        renderer.Set_MatrixWorld(world);
+        held = ImmediateChangeShader(renderer, shader, nullptr, true);
+        if (!held)
+            return;
+    }
+
+    streams.vertices.Upload(mesh.Vertices.data(), vertexCount * sizeof(ModelMeshVertex));
+    PointVertexAttributes(streams.vertices, *held);
     const auto count = int32_t(mesh.Indices.size());
     streams.indices.UploadIndices(mesh.Indices.data(), mesh.Indices.size() * sizeof(int16_t));
     CountImmediateDrawCall(Enum_Mode::E_TRIANGLES, count);

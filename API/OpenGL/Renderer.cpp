@@ -76,9 +76,9 @@ Root::Matrix4x4& Renderer::Get_MatrixNV()
     return MatrixNV;
 }
 
+// The matrices change no GL state: a merged run compares those it was begun under, and the next draw uploads them.
 void Renderer::Set_MatrixWorld(const Root::Matrix4x4& matrix)
 {
-    FlushImageBatch();
     MatrixWorld = matrix;
     MatrixDirtyMVP = true;
     MatrixDirtyMV = true;
@@ -87,7 +87,6 @@ void Renderer::Set_MatrixWorld(const Root::Matrix4x4& matrix)
 
 void Renderer::Set_MatrixView(const Root::Matrix4x4& matrix)
 {
-    FlushImageBatch();
     MatrixView = matrix;
     MatrixDirtyMVP = true;
     MatrixDirtyMV = true;
@@ -96,7 +95,6 @@ void Renderer::Set_MatrixView(const Root::Matrix4x4& matrix)
 
 void Renderer::Set_MatrixProjection(const Root::Matrix4x4& matrix)
 {
-    FlushImageBatch();
     MatrixProjection = matrix;
     // MV does not depend on the projection; it is marked all the same, as the cache always has been.
     MatrixDirtyMVP = true;

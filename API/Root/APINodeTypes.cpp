@@ -5,6 +5,7 @@
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace Root {
@@ -140,9 +141,24 @@ bool APINode::Func_IsA(const QEN::StrongPtr<APINode>& other) const
         return false;
     if (other == AbstractType())
         return Get_IsClass();
-    // A chain that loops without passing this node is cut at the first repeat.
+    // A chain that loops without passing this node is cut at the first repeat. Chains are short and this test runs
+    // for every object of every frame: the steps are kept in a small array, those of a longer chain in a set.
+    constexpr size_t kFewSteps = 32;
+    const APINode* few[kFewSteps];
+    size_t count = 0;
     std::unordered_set<const APINode*> seen;
-    for (QEN::StrongPtr<APINode> step = Type.lock(); step && seen.insert(step.Ptr()).second; step = step->Type.lock()) {
+    auto firstVisit = [&](const APINode* node) {
+        if (count < kFewSteps) {
+            if (std::find(few, few + count, node) != few + count)
+                return false;
+            few[count++] = node;
+            return true;
+        }
+        if (seen.empty())
+            seen.insert(few, few + kFewSteps);
+        return seen.insert(node).second;
+    };
+    for (QEN::StrongPtr<APINode> step = Type.lock(); step && firstVisit(step.Ptr()); step = step->Type.lock()) {
         if (step.Ptr() == this || Same(CloneSource, step.Ptr()) || Same(CloneDestination, step.Ptr()))
             return false;
         if (step == other || Same(other->CloneSource, step.Ptr()) || Same(other->CloneDestination, step.Ptr()))

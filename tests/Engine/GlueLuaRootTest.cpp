@@ -97,6 +97,22 @@ TEST_F(GlueLuaRootTest, RecordsAreMadeReadAndStoredByValue)
     });
 }
 
+// A class reaches the state when a script or a value first needs it, and from then on it is one class table, found
+// through its namespace or by its metatables' names.
+TEST_F(GlueLuaRootTest, ClassesArePublishedWhenFirstNeeded)
+{
+    RunCases({
+        { "local a = Root.Timer local b = Root.Timer return rawequal(a, b)", "true" },
+        { "return Root.Vector3 == Root.Vector3 and Root.Vector3 ~= Root.Vector2", "true" },
+        { "return getmetatable(Root.Timer()).__name", "Class__StrongPtr__Root__Timer" },
+        // A value whose class no script named yet: the push publishes it.
+        { "return getmetatable(Root.Timer().Interval).__name", "Class__CPtr__Root__Time" },
+        { "local m = debug.getregistry()['Class__WeakPtr__Root__Rect'] return m.__name", "Class__WeakPtr__Root__Rect" },
+        { "return debug.getregistry()['Class__CPtr__Root__NoSuchClass'] == nil", "true" },
+        { "return debug.getregistry()['Namespace_Root'] == Root", "true" },
+    });
+}
+
 TEST_F(GlueLuaRootTest, RecordFieldIsBorrowedFromItsObject)
 {
     RunCases({

@@ -1,7 +1,7 @@
 // A packed project holds two models as memory files: Debian's textured glTF box (with its buffer and picture) and its
-// skinned strip. The real player converts them on the first draw; the canvas draws the box on its left and the strip,
-// animated by its frame count, on its right. Two screen captures a second apart show the logo's colours on the box, the box unchanged
-// and the strip moved.
+// skinned strip. The real player converts them on the first draw; the canvas draws the box on its left and the strip
+// on its right at one animation time, then, once the test has taken its first picture, at another. The two screen
+// captures show the logo's colours on the box, the box unchanged and the strip moved.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <future>
 #include <sstream>
-#include <thread>
+#include <tuple>
 
 using namespace QENTest;
 
@@ -51,17 +51,24 @@ const char* const kSkinDraw
       "local m = Root.Matrix4x4.Multiply(Root.Matrix4x4.CreateScaling(Root.Vector3(60, -60, 60)), "
       "Root.Matrix4x4.CreateTranslation(Root.Vector3(290, 170, 1000)))\n"
       "GUI.ActiveRenderer.MatrixWorld = m\n"
-      "RenderContext:DrawModel(Skin, 0, frames * 0.05, 1, 0)\n";
+      "RenderContext:DrawModel(Skin, 0, (rawget(_G, 'Pose') or 1) == 1 and 1.0 or 4.0, 1, 0)\n";
 
+// Waits, at most a minute, for the condition (a Lua expression).
+std::string WaitUntil(const std::string& condition)
+{
+    return "waited = 0\nwhile waited < 600 and not (" + condition
+        + ") do\nRoot.Delay(Root.Time(0.1))\nwaited = waited + 1\nend\n";
+}
+
+// The strip's first pose is drawn until the test took its first picture (the file the environment names, with "1"),
+// then the second until it took the second; each is shown for three frames before the window's caption says which.
 std::string Start()
 {
-    return "local waited = 0\n"
-           "while (rawget(_G, 'SkinFrames') or 0) < 3 and waited < 400 do\n"
-           "Root.Delay(Root.Time(0.05))\n"
-           "waited = waited + 1\n"
-           "end\n"
-           "Root.Delay(Root.Time(6))\n"
-        + Say("'Hiding'") + "\nGUI.Windows[1]:Hide()";
+    return "local signal = os.getenv('QEN_TEST_CAPTURED')\nlocal waited = 0\nrawset(_G, 'Pose', 1)\n"
+        + WaitUntil("(rawget(_G, 'SkinFrames') or 0) >= 3") + "GUI.Windows[1].Caption = 'Pose1'\n"
+        + WaitUntil("io.open(signal .. '1')") + "local shown = rawget(_G, 'SkinFrames')\nrawset(_G, 'Pose', 2)\n"
+        + WaitUntil("rawget(_G, 'SkinFrames') >= shown + 3") + "GUI.Windows[1].Caption = 'Pose2'\n"
+        + WaitUntil("io.open(signal .. '2')") + Say("'Hiding'") + "\nGUI.Windows[1]:Hide()";
 }
 
 std::string Canvas(const char* name, const char* draw)
@@ -149,30 +156,39 @@ TEST(ModelDraw, PackedModelsAreImportedFromMemoryFilesAndDrawnTexturedAndAnimate
     options.files["BoxTextured0.bin"] = ReadFileBytes(kModels + "BoxTextured-glTF/BoxTextured0.bin");
     options.files["CesiumLogoFlat.png"] = ReadFileBytes(kModels + "BoxTextured-glTF/CesiumLogoFlat.png");
     options.files["simple_skin.gltf"] = ReadFileBytes(kModels + "simple_skin/simple_skin.gltf");
-    options.packArguments = { "--split", "Box=BoxTextured.gltf,BoxTextured0.bin,CesiumLogoFlat.png", "--split",
-        "Skin=simple_skin.gltf" };
-    options.timeoutSeconds = 90;
+    options.packArguments
+        = { "--split", "Box=BoxTextured.gltf,BoxTextured0.bin,CesiumLogoFlat.png", "--split", "Skin=simple_skin.gltf" };
+    options.timeoutSeconds = 150;
+    const std::string captured = std::string(QEN_E2E_OUTPUT_DIR) + "/model-draw-captured";
+    std::filesystem::remove(captured + "1");
+    std::filesystem::remove(captured + "2");
+    options.environment["QEN_TEST_CAPTURED"] = captured;
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
 
-    const std::string id = WaitForWindow("Models", 50);
-    if (id.empty()) {
-        QenResult result = run.get();
-        FAIL() << "no window titled Models appeared\n" << result.log << result.err;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     const std::string first = std::string(QEN_E2E_OUTPUT_DIR) + "/model-draw-1.png";
     const std::string second = std::string(QEN_E2E_OUTPUT_DIR) + "/model-draw-2.png";
     std::filesystem::remove(first);
     std::filesystem::remove(second);
-    RunCommand("timeout 20 import -window '" + id + "' '" + first + "'");
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-    RunCommand("timeout 20 import -window '" + id + "' '" + second + "'");
+    // Each pose is captured once the project says it shows it, and the project is told when the picture is taken.
+    for (const auto& [caption, picture, signal] :
+        { std::tuple { "Pose1", first, captured + "1" }, std::tuple { "Pose2", second, captured + "2" } }) {
+        const std::string id = WaitForWindow(caption, 60);
+        if (id.empty()) {
+            RunCommand("touch '" + captured + "1' '" + captured + "2'");
+            QenResult result = run.get();
+            FAIL() << "no window titled " << caption << " appeared\n" << result.log << result.err;
+        }
+        RunCommand("timeout 20 import -window '" + id + "' '" + picture + "'");
+        RunCommand("touch '" + signal + "'");
+    }
 
     ASSERT_EQ(run.wait_for(std::chrono::seconds(80)), std::future_status::ready) << "qen did not end";
     QenResult result = run.get();
+    std::filesystem::remove(captured + "1");
+    std::filesystem::remove(captured + "2");
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
-    for (const char* line : { "App [Info] Box meshes 1 vertices 24 textured true", "App [Info] Skin bones 2 animations 1",
-             "App [Info] Hiding" })
+    for (const char* line : { "App [Info] Box meshes 1 vertices 24 textured true",
+             "App [Info] Skin bones 2 animations 1", "App [Info] Hiding" })
         EXPECT_NE(result.log.find(line), std::string::npos) << line << "\n" << result.log;
     EXPECT_EQ(result.log.find("[Warning]"), std::string::npos) << result.log;
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;

@@ -32,7 +32,7 @@ const char* const kMeshDraw
       "OpenGL.ModelMeshVertex._New5(80, 30, 0, Root.ColorHDR(1, 1, 1, 1), Root.ColorHDR(0, 0, 0, 1), 0.5, 1) }\n"
       "rawget(_G, 'Plain').Indices = { 0, 1, 2 }\n"
       "if rawget(_G, 'Reported') then\n"
-      "  RenderContext:DrawMesh(rawget(_G, 'Plain'), { OpenGL.ModelMaterial() })\n"
+      "  RenderContext:DrawMesh(rawget(_G, 'Plain'), { OpenGL.ModelMaterial() }, Root.ColorHDR(0, 1, 0, 1))\n"
       "else\n"
       "  rawset(_G, 'Reported', true)\n"
       "  RenderContext:DrawMesh(rawget(_G, 'Plain'))\n"
@@ -42,6 +42,7 @@ const char* const kMeshDraw
       "OpenGL.ModelMeshVertex._New7(300, 170, 0, 1, 0), OpenGL.ModelMeshVertex._New7(240, 30, 0, 0.5, 1) }\n"
       "rawget(_G, 'Glowing').Indices = { 0, 1, 2 }\n"
       "rawset(_G, 'Glow', OpenGL.ModelMaterial())\n"
+      "rawget(_G, 'Glow').Ambient = Root.ColorHDR(0, 0, 0, 1)\n"
       "rawget(_G, 'Glow').Emissive = Root.ColorHDR(1, 0, 0, 1)\n"
       "RenderContext:DrawMesh(rawget(_G, 'Glowing'), { rawget(_G, 'Glow') })\n";
 
@@ -126,8 +127,8 @@ TEST(ModelMesh, ScriptMeshesAreDrawnAndAModelRoundTripsThroughXML)
     EXPECT_NE(result.log.find("App [Info] Hiding"), std::string::npos) << result.log;
     // The mesh drawn without materials is reported once, the box is answered and the player goes on; the error
     // makes the exit code 1. Nothing else goes wrong.
-    EXPECT_NE(result.log.find("Engine [Error] Invalid 'OpenGL::ModelMaterial' array index: 0, size: 0\n"),
-        std::string::npos)
+    EXPECT_NE(
+        result.log.find("Engine [Error] Invalid 'OpenGL::ModelMaterial' array index: 0, size: 0\n"), std::string::npos)
         << result.log;
     const std::string boxes = ReadFileBytes(record);
     EXPECT_NE(boxes.find("caption=Engine Error\ttext=Invalid 'OpenGL::ModelMaterial' array index: 0, size: 0"),
@@ -146,9 +147,10 @@ TEST(ModelMesh, ScriptMeshesAreDrawnAndAModelRoundTripsThroughXML)
         int x, y;
         int r, g, b;
     };
-    // The built-in model shader lights nothing here: the default material is black, the glowing one red.
+    // No scene publishes an ambient light here: the model shader sees white ambient light, so the default material
+    // shows its white ambient colour times the green tint; the glowing one, without an ambient colour, its red.
     const Probe probes[] = {
-        { "default material triangle centre", 80, 120, 0, 0, 0 },
+        { "default material triangle centre", 80, 120, 0, 255, 0 },
         { "glowing triangle centre", 240, 120, 255, 0, 0 },
         { "between the triangles", 160, 60, 255, 255, 255 },
     };

@@ -7,13 +7,11 @@
 
 #include <gtest/gtest.h>
 
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <sstream>
-#include <thread>
 
 using namespace QENTest;
 
@@ -81,14 +79,28 @@ OpenGL.UseProgram(program.Handle)
 OpenGL.Uniform1f(OpenGL.GetUniformLocation(program.Handle, 'strength'), 1.0)
 GUI.ActiveRenderer:ChangeTexture(0, program.UniformTextureDiffuse, Pic)
 OpenGL.DrawArrays(6, 0, 6)
+rawset(_G, 'Frames', (rawget(_G, 'Frames') or 0) + 1)
+if rawget(_G, 'Frames') == 3 then
+    GUI.Windows[1].Caption = 'Drawn'
+end
 )";
+}
+
+// The start script hides the window once the test has taken its picture (the file the environment names exists),
+// or after a minute.
+std::string HideWhenCaptured()
+{
+    return "local signal = os.getenv('QEN_TEST_CAPTURED')\nlocal waited = 0\n"
+           "while waited < 600 and not io.open(signal) do\n"
+           "    Root.Delay(Root.Time(0.1))\n    waited = waited + 1\nend\n"
+        + Say("'Hiding'") + "\nGUI.Windows[1]:Hide()";
 }
 
 std::string ShaderProject()
 {
     const std::string broken = "#version 140\n#ifdef BROKEN\nthis is not glsl\n#endif\n"
                                "void main() { gl_FragColor = vec4(1.0); }\n";
-    const std::string start = "Root.Delay(Root.Time(5))\n" + Say("'Hiding'") + "\nGUI.Windows[1]:Hide()";
+    const std::string start = HideWhenCaptured();
     return "<Root Name=\"Shaders\"><Resources>" + ShaderResource("Quad", kQuadVertex, kQuadFragment)
         + ShaderResource("Broken", kQuadVertex, broken)
         + "<Root.Image "
@@ -126,20 +138,25 @@ TEST(OpenGLShader, ADrawScriptDrawsAPackedPictureWithAPackedShader)
     options.files["pic.png"] = HalvesPng(100, 50);
     options.packArguments = { "--split", "Pic=pic.png" };
     options.timeoutSeconds = 80;
+    const std::string captured = std::string(QEN_E2E_OUTPUT_DIR) + "/opengl-shader-captured";
+    std::filesystem::remove(captured);
+    options.environment["QEN_TEST_CAPTURED"] = captured;
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
 
-    const std::string id = WaitForWindow("Shaders", 50);
+    // The Draw script renames the window once three frames showed the picture.
+    const std::string id = WaitForWindow("Drawn", 50);
     if (id.empty()) {
         QenResult result = run.get();
-        FAIL() << "no window titled Shaders appeared\n" << result.log << result.err;
+        FAIL() << "no window titled Drawn appeared\n" << result.log << result.err;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/opengl-shader.png";
     std::filesystem::remove(picture);
     RunCommand("timeout 20 import -window '" + id + "' '" + picture + "'");
+    RunCommand("touch '" + captured + "'");
 
     ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "qen did not end";
     QenResult result = run.get();
+    std::filesystem::remove(captured);
     // The broken shader's warning is the one thing logged above Info, and it makes the exit code 1.
     EXPECT_EQ(result.exitCode, 1) << result.log << result.err;
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;

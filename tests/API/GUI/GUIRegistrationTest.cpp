@@ -2,10 +2,15 @@
 // each declared member is bound or named with its reason, and a description that lacks a class stops the start-up.
 #include "LuaEval.h"
 #include "API/GUI/GUIModule.h"
+#include "API/GUI/Notebook.h"
+#include "API/GUI/Picture.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Callback.h"
+#include "API/Root/Image.h"
 #include "API/Root/SystemInfo.h"
+#include "API/Root/Timer.h"
 #include "Base/LogCapture.h"
+#include "Base/StreamMemory.h"
 #include "Base/StringUtil.h"
 #include "API/Root/RootModule.h"
 #include "Base/Abstract.h"
@@ -264,6 +269,19 @@ protected:
         return QENTest::EvalChunk(state, chunk);
     }
 
+    struct ChunkCase {
+        const char* chunk;
+        const char* result;
+    };
+    // Each chunk's result (or its error text).
+    void ExpectResults(std::initializer_list<ChunkCase> cases)
+    {
+        for (const ChunkCase& item : cases) {
+            SCOPED_TRACE(item.chunk);
+            EXPECT_EQ(Eval(item.chunk), item.result);
+        }
+    }
+
     GUINode mModule;
     std::unique_ptr<QEN::Engine> m_engine;
 };
@@ -308,6 +326,77 @@ TEST_F(GUILua, HiddenNodesShareTheirPropertysFunctions)
         SCOPED_TRACE(item.chunk);
         EXPECT_EQ(Eval(item.chunk), item.result);
     }
+}
+
+// A GUI setter takes from its parameter stream only what fits its parameter: a handle of another class arrives as
+// null, and an array count below zero or beyond the bytes left reads as no elements, with the stream's error set.
+TEST_F(GUILua, SetterStreamsGiveNothingThatDoesNotFitTheParameter)
+{
+    QEN::LogCapture log;
+    QEN::StrongPtr<GUI::Picture> picture = GUI::Picture::Func__New();
+    QEN::StrongPtr<Root::Image> image = Root::Image::Func__New();
+    picture->Image = image;
+    {
+        // The stream keeps weak references: the timer must outlive the call.
+        const QEN::StrongPtr<Root::Timer> timer = Root::Timer::Func__New();
+        Root::StreamMemory parameters;
+        parameters.Func_WritePointer(timer);
+        parameters.Set_Seek(0);
+        QEN::gAPI->Find("GUI.Picture._Set_Image")->Func_Call(parameters, picture);
+    }
+    EXPECT_FALSE(picture->Image.lock()) << "the timer is no image";
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Value of type 'Root.Image' expected; found: Root.Timer"))
+        << log.Text();
+
+    struct Case {
+        int32_t count;
+        int tabsWritten;
+    };
+    const Case cases[] = { { -1, 0 }, { -2147483647 - 1, 0 }, { 2147483647, 1 }, { 1000000, 2 } };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.count);
+        QEN::StrongPtr<GUI::Notebook> notebook = GUI::Notebook::Func__New();
+        notebook->Func__Add_Tabs(GUI::NotebookTab());
+        Root::StreamMemory parameters;
+        parameters.Func_WriteInt(item.count);
+        for (int i = 0; i < item.tabsWritten; ++i)
+            parameters.Func_WriteString("tab");
+        parameters.Set_Seek(0);
+        QEN::gAPI->Find("GUI.Notebook._Set_Tabs")->Func_Call(parameters, notebook);
+        EXPECT_TRUE(notebook->Tabs.empty()) << "the setter got an empty array";
+        EXPECT_EQ(
+            parameters.Get_Error(), "Array count out of range in parameter stream: " + std::to_string(item.count));
+    }
+}
+
+// A Lua boolean counts as 1 or 0 where a GUI setter reads a bool or an integer.
+TEST_F(GUILua, LuaBooleansSetBoolAndIntegerPropertiesAsOneOrZero)
+{
+    ExpectResults({
+        { "local p = GUI.Picture() p.Enabled = false return p.Enabled", "0" },
+        { "local p = GUI.Picture() p.Enabled = false p.Enabled = true return p.Enabled", "1" },
+        { "local p = GUI.Picture() p.Border = true return p.Border", "1" },
+        { "local p = GUI.Picture() p.Border = 5 p.Border = false return p.Border", "0" },
+        { "local n = GUI.Notebook() n.TabDirection = true return n.TabDirection", "1" },
+    });
+}
+
+// Borrowed GUI records go through the shared guard: a field changed through the script changes the object, a field
+// keeps its object alive, and an element kept after its array dropped it is null.
+TEST_F(GUILua, BorrowedGUIRecordsAreCheckedAndKeepTheirOwners)
+{
+    ExpectResults({
+        { "local g = GUI.GraphicListbox() local c = g.ArrowColor c.Red = 9 return g.ArrowColor.Red", "9" },
+        { "local g = GUI.GraphicListbox() local a, b = g.ArrowColor, g.ArrowColor a.Green = 4 return b.Green", "4" },
+        { "local i = GUI.GraphicListboxItem() local s = i.Size s.X = 5 return i.Size.X", "5.0" },
+        { "local c = (function() local g = GUI.GraphicListbox() g.ArrowColor.Blue = 7 return g.ArrowColor end)() "
+          "collectgarbage() collectgarbage() return c.Blue",
+            "7" },
+        { "local n = GUI.Notebook() n:_Add_Tabs(GUI.NotebookTab()) n.Tabs[1].Text = 'one' return n.Tabs[1].Text",
+            "one" },
+        { "local n = GUI.Notebook() n:_Add_Tabs(GUI.NotebookTab()) local t = n.Tabs[1] n:_Clear_Tabs() return t.Text",
+            "test:1: Structure of type 'GUI.NotebookTab' is null." },
+    });
 }
 
 } // namespace

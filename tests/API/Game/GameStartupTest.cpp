@@ -8,9 +8,11 @@
 #include "API/GUI/Config.h"
 #include "API/GUI/Container.h"
 #include "API/GUI/GUIModule.h"
+#include "API/GUI/RFImageAtlas.h"
 #include "API/GUI/Renderer.h"
 #include "API/GUI/Window.h"
 #include "API/GUI/WindowResource.h"
+#include "API/Game/Actor.h"
 #include "API/Game/Config.h"
 #include "API/Game/GameCanvas.h"
 #include "API/Game/GameCursor.h"
@@ -18,15 +20,20 @@
 #include "API/Game/GameState.h"
 #include "API/Game/Light.h"
 #include "API/Game/SceneResource.h"
+#include "API/Game/Sprite.h"
+#include "API/Game/Tilepatch.h"
 #include "API/Game/View.h"
 #include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/RFModel.h"
 #include "API/OpenGL/RenderContext.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/Filesystem.h"
+#include "API/Root/ImageList.h"
 #include "API/Root/InstanceModel.h"
+#include "API/Root/Model.h"
+#include "API/Root/Project.h"
 #include "API/Root/RFFilenames.h"
 #include "API/Root/RFInternal.h"
-#include "API/Root/Project.h"
 #include "API/Root/RootConfig.h"
 #include "API/Root/RunFunctions.h"
 #include "API/Root/Script.h"
@@ -37,6 +44,7 @@
 #include "Engine/LuaValues.h"
 #include "LuaEval.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -98,8 +106,8 @@ void RecordCreated(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract>
 
 QEN::StrongPtr<Root::Script> Native(void (*function)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract>))
 {
-    return Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Internal),
-        reinterpret_cast<Root::Script::InternalFunction>(function), "");
+    return Root::Script::Func__New(
+        int32_t(Root::Enum_ScriptLanguage::E_Internal), reinterpret_cast<Root::Script::InternalFunction>(function), "");
 }
 
 // The project's own draw script of a canvas, run after the hook.
@@ -347,8 +355,8 @@ TEST_F(GameStartup, StartWaitsForWindowResourcesThenPublishesTheStateAndReportsM
     // Without a canvas the input devices have no window, and this test has no display for the keyboard and mouse.
     ASSERT_EQ(Problems(log).size(), 4u);
     EXPECT_EQ(Problems(log)[0].level, Root::Enum_LogLevel::E_Error);
-    EXPECT_EQ(Problems(log)[0].message,
-        "Could not find any canvas controls set in \"Project Options\" named: Main, Side");
+    EXPECT_EQ(
+        Problems(log)[0].message, "Could not find any canvas controls set in \"Project Options\" named: Main, Side");
     EXPECT_EQ(Problems(log)[1].level, Root::Enum_LogLevel::E_Warning);
     EXPECT_EQ(Problems(log)[1].message, "Could not find a primary window for input.");
     EXPECT_EQ(Problems(log)[2].message, "Could not create keyboard device.");
@@ -377,8 +385,8 @@ TEST_F(GameStartup, StartWithoutConfigurationOrRendererMakesNothing)
         Game::PluginStart(c.config ? config : nullptr);
         ASSERT_EQ(Problems(log).size(), c.errors);
         if (c.errors)
-            EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error,
-                "The Game plug-in cannot start without an active OpenGL renderer."));
+            EXPECT_TRUE(log.Contains(
+                Root::Enum_LogLevel::E_Error, "The Game plug-in cannot start without an active OpenGL renderer."));
         EXPECT_FALSE(Game::PluginDone());
     }
 }
@@ -546,8 +554,8 @@ TEST_F(GameDrawHook, ViewsDrawInStableSceneOrderAndAProjectDrawIsLeftToTheRender
     ScenePtr front = MakeScene("front", nullptr);
     front->RenderOrderIndex = 1;
     QEN::Array<QEN::StrongPtr<RecordingView>> views;
-    for (const auto& [name, scene] :
-        { std::pair { "a", back }, std::pair { "b", front }, std::pair { "c", back }, std::pair { "gone", ScenePtr() } }) {
+    for (const auto& [name, scene] : { std::pair { "a", back }, std::pair { "b", front }, std::pair { "c", back },
+             std::pair { "gone", ScenePtr() } }) {
         QEN::StrongPtr<RecordingView> view = RecordingView::Make(name);
         view->FocusedScene = scene;
         gameCanvas->Views.push_back(view);
@@ -816,8 +824,8 @@ TEST_F(GameCanvasScenes, LuaSurfaceOfCanvasesAndCursors)
     EXPECT_EQ(Eval("canvas:_Remove_Scenes(Game.Scene()) return canvas:_Size_Scenes()"), "1");
     EXPECT_EQ(Eval("canvas:_Remove_Scenes(scene) return canvas:_Size_Views()"), "0");
     EXPECT_EQ(TakeEvents(), "S+ S- ");
-    EXPECT_EQ(Eval("local c = Game.GameCursor() c.Position = Root.Vector3(3, 4, 0) return c.Position.X .. c.Valid"),
-        "3.00");
+    EXPECT_EQ(
+        Eval("local c = Game.GameCursor() c.Position = Root.Vector3(3, 4, 0) return c.Position.X .. c.Valid"), "3.00");
 }
 
 // ---- The grid functions ----
@@ -848,8 +856,7 @@ TEST_F(GameStartup, GridFunctionsConvertBetweenPositionsAndCells)
         { cell, "Root.Vector3(1e12, -1e12, 0), " + unit, "2147483647,-2147483648,0" },
         { cell, "Root.Vector3(1, 2, 3), Root.Vector3(1, 0, 0), Root.Vector3(2, 0, 0), Root.Vector3(0, 0, 1)",
             "test:1: Game::GetGridCoordByVector: the grid axes do not span space." },
-        { cell, unit,
-            "test:1: Function 'Game::GetGridCoordByVector' expected 4 argument(s), but 3 was provided." },
+        { cell, unit, "test:1: Function 'Game::GetGridCoordByVector' expected 4 argument(s), but 3 was provided." },
     };
     for (const auto& c : cases)
         EXPECT_EQ(call(c.form, c.arguments), c.answer) << c.arguments;
@@ -877,8 +884,7 @@ TEST_F(GameStartup, SceneResourceWalksPreOrderAndMovesSiblings)
 {
     QEN::StrongPtr<Game::SceneResource> resource = MakeSceneResource("R");
     ScenePtr scene = MakeScene("scene", nullptr);
-    QEN::StrongPtr<Game::Object> a = MakeObject("A"), a1 = MakeObject("A1"), b = MakeObject("B"),
-                                 c = MakeObject("C");
+    QEN::StrongPtr<Game::Object> a = MakeObject("A"), a1 = MakeObject("A1"), b = MakeObject("B"), c = MakeObject("C");
     scene->Func__Add_Children(a);
     a->Func__Add_Children(a1);
     scene->Func__Add_Children(b);
@@ -983,5 +989,89 @@ TEST_F(GameStartup, ActivationPlacesScenesInConfiguredOrderAndReplacesAnEarlierO
     EXPECT_TRUE(second->FocusedViews.empty());
 }
 
-} // namespace
+// A resource with a format of the kind its users ask for, still loading.
+template <class T, class Format> QEN::StrongPtr<T> Loading(QEN::StrongPtr<T> resource, const char* name)
+{
+    resource->Name = name;
+    QEN::StrongPtr<Format> format = Format::Func__New();
+    format->Status = Root::Enum_ResourceFormatStatus::E_Pending;
+    resource->AddFormat(format);
+    return resource;
+}
 
+template <class T> void Loaded(const QEN::StrongPtr<T>& resource)
+{
+    for (const auto& format : resource->Formats)
+        format->Status = Root::Enum_ResourceFormatStatus::E_Success;
+}
+
+// The waits that Func_Finish left for the scene's physics.
+size_t PhysicsWaits()
+{
+    return size_t(std::count_if(Root::SystemInfo::WaitCallbacks.begin(), Root::SystemInfo::WaitCallbacks.end(),
+        [](const Root::WaitCallback& wait) { return wait.ResetLine == 63; }));
+}
+
+TEST_F(GameStartup, PhysicsAndCreationWaitForEverySpriteImageListAndModelTheSceneDraws)
+{
+    // An actor with a loaded and a loading sprite, a tile patch whose loaded sprite has a loading image list and
+    // model, and an object without sprites.
+    QEN::StrongPtr<Game::Sprite> ready = Game::Sprite::Func__New();
+    ready->Name = "Ready";
+    ready->CreateDefaultObject();
+    QEN::StrongPtr<Game::Sprite> layerSprite
+        = Loading<Game::Sprite, Root::RFInternal>(Game::Sprite::Func__New(), "Layer");
+    layerSprite->CreateDefaultObject();
+    QEN::StrongPtr<Game::Sprite> patchSprite = Game::Sprite::Func__New();
+    patchSprite->Name = "Patch";
+    patchSprite->CreateDefaultObject();
+    QEN::StrongPtr<Root::ImageList> images
+        = Loading<Root::ImageList, GUI::RFImageAtlas>(Root::ImageList::Func__New(), "Images");
+    QEN::StrongPtr<Root::Model> model = Loading<Root::Model, OpenGL::RFModel>(Root::Model::Func__New(), "Model");
+    patchSprite->Data()->Images = images;
+    patchSprite->Data()->Models = { model };
+
+    QEN::StrongPtr<Game::SceneResource> resource = MakeSceneResource("Level");
+    QEN::StrongPtr<Game::Scene> scene = MakeScene("Level", nullptr);
+    QEN::StrongPtr<Game::Actor> actor = Game::Actor::Func__New();
+    actor->Name = "Walker";
+    actor->Layers.resize(2);
+    actor->Layers[0].Sprite = ready;
+    actor->Layers[1].Sprite = layerSprite;
+    QEN::StrongPtr<Game::Tilepatch> patch = Game::Tilepatch::Func__New();
+    patch->Name = "Floor";
+    patch->Set_Sprite(patchSprite);
+    QEN::StrongPtr<Game::Object> plain = Game::Object::Func__New();
+    plain->Name = "Stone";
+    for (const QEN::StrongPtr<Game::Object>& child :
+        { QEN::StaticCast<Game::Object>(actor), QEN::StaticCast<Game::Object>(patch), plain })
+        scene->Func__Add_Children(child);
+    resource->Set_Object(scene);
+    for (const QEN::StrongPtr<Game::Object>& object : scene->Func_GetAllChildren())
+        object->Event_Created = Native(&RecordCreated);
+    scene->Event_Created = Native(&RecordCreated);
+    m_engine->mAppStarted = true;
+
+    QEN::LogCapture log;
+    resource->Func_Finish(scene);
+    // Each step of loading keeps the wait: the layer's sprite, then the patch's image list, then its model.
+    for (const auto& finish : { std::function<void()>([&] { Loaded(layerSprite); }),
+             std::function<void()>([&] { Loaded(images); }), std::function<void()>([&] { Loaded(model); }) }) {
+        Root::SystemInfo::Tick();
+        EXPECT_FALSE(scene->Finished);
+        EXPECT_EQ(TakeEvents(), "");
+        ASSERT_EQ(PhysicsWaits(), 1u);
+        finish();
+    }
+    Root::SystemInfo::Tick();
+    EXPECT_TRUE(scene->Finished);
+    EXPECT_EQ(PhysicsWaits(), 0u);
+    EXPECT_EQ(TakeEvents(), "created Level created Walker created Floor created Stone ");
+    // The patch was given its sprite again by the test of each frame: the sprite it holds is the one it had.
+    EXPECT_EQ(patch->Get_Sprite().lock(), patchSprite);
+    // What the sprite data holds is left as it was.
+    EXPECT_EQ(patchSprite->Data()->Images, images);
+    EXPECT_TRUE(Problems(log).empty()) << log.Text();
+}
+
+} // namespace

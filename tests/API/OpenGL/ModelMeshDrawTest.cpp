@@ -12,6 +12,7 @@
 #include "API/OpenGL/RenderContext.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/RendererWindow.h"
+#include "API/OpenGL/ShaderDefines.h"
 #include "API/Root/Project.h"
 #include "API/Root/ResourceTypes.h"
 #include "API/Root/Script.h"
@@ -20,10 +21,10 @@
 #include "Base/LogCapture.h"
 #include "Engine/Engine.h"
 #include "GUI/GUIHandles.gen.h"
-#include "Platform/GLContext.h"
-#include "Toolkit/Gtk/GtkSupport.h"
 #include "ModelCanvasFixture.h"
 #include "OpenGLTestTree.h"
+#include "Platform/GLContext.h"
+#include "Toolkit/Gtk/GtkSupport.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -42,7 +43,6 @@ using OpenGL::ModelMeshVertex;
 using Root::Color;
 using Root::ColorHDR;
 using Toolkit::Testing::Settle;
-
 
 testing::AssertionResult Shows(const QENTest::ModelFrame& frame, int x, int y, const Color& expected)
 {
@@ -70,10 +70,12 @@ const Color kGreen(0, 255, 0, 255);
 const Color kBlue(0, 0, 255, 255);
 const Color kYellow(255, 255, 0, 255);
 
-// A material that shows one flat colour through the built-in model shaders, which light nothing here.
+// A material that shows one flat colour through the built-in model shaders, which light nothing here: no ambient
+// colour, only its emissive one.
 ModelMaterial Glowing(const ColorHDR& color)
 {
     ModelMaterial material;
+    material.Ambient = ColorHDR(0, 0, 0, 1);
     material.Emissive = color;
     return material;
 }
@@ -81,9 +83,9 @@ ModelMaterial Glowing(const ColorHDR& color)
 ModelMesh Triangle(float left, float top, float right, float bottom)
 {
     ModelMesh mesh;
-    mesh.Vertices = { ModelMeshVertex::Func__New7(left, bottom, 0, 0, 1),
-        ModelMeshVertex::Func__New7(right, bottom, 0, 1, 1),
-        ModelMeshVertex::Func__New7((left + right) / 2, top, 0, 0.5f, 0) };
+    mesh.Vertices
+        = { ModelMeshVertex::Func__New7(left, bottom, 0, 0, 1), ModelMeshVertex::Func__New7(right, bottom, 0, 1, 1),
+              ModelMeshVertex::Func__New7((left + right) / 2, top, 0, 0.5f, 0) };
     mesh.Indices = { 0, 1, 2 };
     return mesh;
 }
@@ -104,9 +106,8 @@ TEST_F(MeshDraw, ATriangleTakesItsMaterialsColour)
 {
     const ModelMesh mesh = Triangle(20, 10, 180, 110);
     QEN::LogCapture log;
-    const QENTest::ModelFrame frame = Draw([&](OpenGL::RenderContext& context) {
-        context.Func_DrawMesh(mesh, { Glowing(ColorHDR(1, 0, 0, 1)) });
-    });
+    const QENTest::ModelFrame frame
+        = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(mesh, { Glowing(ColorHDR(1, 0, 0, 1)) }); });
     EXPECT_EQ(Problems(log), 0u) << log.Text();
     EXPECT_TRUE(Shows(frame, 100, 80, kRed));
     EXPECT_TRUE(Shows(frame, 100, 20, kRed));
@@ -119,7 +120,8 @@ TEST_F(MeshDraw, ATriangleTakesItsMaterialsColour)
         vertex.Color = ColorHDR(0, 1, 0, 1);
     ModelMaterial own;
     own.Shader = QENTest::ActiveModelRenderer().ShaderLit;
-    const QENTest::ModelFrame green = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(coloured, { own }); });
+    const QENTest::ModelFrame green
+        = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(coloured, { own }); });
     EXPECT_TRUE(Shows(green, 100, 80, kGreen));
 }
 
@@ -135,13 +137,15 @@ TEST_F(MeshDraw, TheTextureWindowSamplesTheRightHalf)
     material.Shader = QENTest::ActiveModelRenderer().ShaderLit;
     material.TextureDiffuse = picture;
     const ModelMesh quad = Quad(20, 20, 180, 100);
-    const QENTest::ModelFrame whole = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(quad, { material }); });
+    const QENTest::ModelFrame whole
+        = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(quad, { material }); });
     EXPECT_TRUE(Shows(whole, 40, 60, kBlue));
     EXPECT_TRUE(Shows(whole, 160, 60, kYellow));
 
     material.TextureDiffuseOffset = Root::Vector2(0.5f, 0.0f);
     material.TextureDiffuseScale = Root::Vector2(0.5f, 1.0f);
-    const QENTest::ModelFrame right = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(quad, { material }); });
+    const QENTest::ModelFrame right
+        = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(quad, { material }); });
     // Away from the edges, where filtering blends in the neighbouring texels.
     for (int x : { 50, 100, 150 })
         EXPECT_TRUE(Shows(right, x, 60, kYellow));
@@ -172,7 +176,8 @@ TEST_F(MeshDraw, ABoneMatrixMovesTheCornersItWeighs)
     });
     EXPECT_TRUE(Shows(shifted, 40, 60, kWhite));
     EXPECT_TRUE(Shows(shifted, 140, 60, kRed));
-    const QENTest::ModelFrame still = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(rigid, glowing); });
+    const QENTest::ModelFrame still
+        = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(rigid, glowing); });
     EXPECT_TRUE(Shows(still, 40, 60, kRed));
     EXPECT_TRUE(Shows(still, 140, 60, kWhite));
 }
@@ -183,23 +188,160 @@ TEST_F(MeshDraw, NothingIsDrawnWithoutIndicesAndAMissingMaterialIsReported)
     unindexed.Indices.clear();
     const uint64_t before = OpenGL::ImmediateDrawCallCount();
     QEN::LogCapture quiet;
-    const QENTest::ModelFrame empty = Draw([&](OpenGL::RenderContext& context) {
-        context.Func_DrawMesh(unindexed, { Glowing(ColorHDR(1, 0, 0, 1)) });
-    });
+    const QENTest::ModelFrame empty = Draw(
+        [&](OpenGL::RenderContext& context) { context.Func_DrawMesh(unindexed, { Glowing(ColorHDR(1, 0, 0, 1)) }); });
     EXPECT_EQ(OpenGL::ImmediateDrawCallCount(), before);
     EXPECT_EQ(Problems(quiet), 0u) << quiet.Text();
     EXPECT_TRUE(Shows(empty, 100, 80, kWhite));
 
-    // Index 1 of one material: reported, then drawn with the default material, which is black here.
+    // Index 1 of one material: reported, then drawn with the default material, whose white ambient colour shows the
+    // ambient light published here.
     ModelMesh mesh = Triangle(20, 10, 180, 110);
     mesh.MaterialIndex = 1;
+    OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+    renderer.GlobalShaderUniforms.Set(
+        OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { 0.5f, 0.25f, 0.0f, 1.0f }));
+    renderer.GlobalShaderUniformsChanged = true;
     QEN::LogCapture log;
-    const QENTest::ModelFrame frame = Draw([&](OpenGL::RenderContext& context) {
-        context.Func_DrawMesh(mesh, { Glowing(ColorHDR(1, 0, 0, 1)) });
-    });
+    const QENTest::ModelFrame frame
+        = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(mesh, { Glowing(ColorHDR(1, 0, 0, 1)) }); });
     EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Invalid 'OpenGL::ModelMaterial' array index: 1, size: 1"))
         << log.Text();
-    EXPECT_TRUE(Shows(frame, 100, 80, kBlack));
+    EXPECT_TRUE(Shows(frame, 100, 80, Color(128, 64, 0, 255)));
+}
+
+TEST_F(MeshDraw, WithoutAPublishedAmbientLightTheModelShaderSeesWhiteAmbientLight)
+{
+    // Lit by nothing but the ambient light: the ambient colour shows, times the tint.
+    ModelMaterial material;
+    material.Ambient = ColorHDR(1, 0.5f, 0, 1);
+    material.Diffuse = ColorHDR(0, 1, 0, 1);
+    const ModelMesh mesh = Triangle(20, 10, 180, 110);
+    const QENTest::ModelFrame plain = Draw(
+        [&](OpenGL::RenderContext& context) { context.Func_DrawMesh(mesh, { material }, ColorHDR(1, 0.5f, 1, 1)); });
+    EXPECT_TRUE(Shows(plain, 100, 80, Color(255, 64, 0, 255)));
+
+    // A published ambient light takes its place, and the animated shader sees it too.
+    OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+    renderer.GlobalShaderUniforms.Set(
+        OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { 0.5f, 0.5f, 0.5f, 1.0f }));
+    renderer.GlobalShaderUniformsChanged = true;
+    ModelMesh skinned = mesh;
+    skinned.BoneIDs.assign(12, 0.0f);
+    skinned.BoneWeights = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0 };
+    const QENTest::ModelFrame dimmed
+        = Draw([&](OpenGL::RenderContext& context) { context.Func_DrawMesh(skinned, { material }); });
+    EXPECT_TRUE(Shows(dimmed, 100, 80, Color(128, 64, 0, 255)));
+}
+
+// World matrices whose products with the canvas's projection are exact in single precision, so that a mesh taken
+// into world space before the shader lands on the same pixels as one the shader moves.
+Root::Matrix4x4 Placed(float x, float y, float scale, bool turned)
+{
+    Root::Matrix4x4 m = Root::Matrix4x4::CreateScaling(Root::Vector3(scale, scale, 1));
+    if (turned) {
+        // A quarter turn about the view axis: (x, y) to (-y, x).
+        m = Root::Matrix4x4();
+        m.M11 = 0, m.M12 = scale, m.M21 = -scale, m.M22 = 0;
+    }
+    m.M41 = x, m.M42 = y;
+    return m;
+}
+
+TEST_F(MeshDraw, ConsecutiveLikeMeshesAreMergedIntoOneCallWithThePixelsOfOneCallEach)
+{
+    QEN::StrongPtr<Root::Image> picture = GUI::Func_CreateImage(4, 4, Color(200, 120, 40, 255), true);
+    GUI::RFImage::Of(picture)->Func_SetPixel(1, 1, Color(20, 60, 220, 128));
+    ModelMaterial textured = Glowing(ColorHDR(0.2f, 0.1f, 0, 1));
+    textured.TextureDiffuse = picture;
+    // Lit by the ambient light, which the scene sets again before every draw, the same each time but for a stretch.
+    textured.Ambient = ColorHDR(1, 1, 1, 1);
+    const QEN::Array<ModelMaterial> materials { textured, Glowing(ColorHDR(0, 0.6f, 0.3f, 1)) };
+    ModelMesh square = Quad(0, 0, 8, 8);
+    ModelMesh second = square;
+    second.MaterialIndex = 1;
+    ModelMesh skinned = square;
+    skinned.BoneIDs.assign(16, 0.0f);
+    skinned.BoneWeights = { 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0 };
+    ModelMaterial own = Glowing(ColorHDR(1, 1, 1, 1));
+    own.Shader = QENTest::ActiveModelRenderer().ShaderLit;
+    const QEN::Array<ModelMaterial> owned { own };
+    // What breaks a run, by draw: the other material, a tint, a blend function, a skinned mesh, a shader of its own;
+    // a depth-test switch that is put back before the next draw does not.
+    const auto scene = [&](OpenGL::RenderContext& context) {
+        OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+        uint32_t seed = 4242;
+        auto next = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) & 0xFFFF;
+        };
+        for (int i = 0; i < 300; ++i) {
+            const Root::Matrix4x4 world
+                = Placed(float(next() % 190), float(next() % 110), i % 7 == 0 ? 2.0f : 1.0f, i % 3 == 0);
+            renderer.Set_MatrixWorld(world);
+            const float ambient = i >= 125 && i < 145 ? 0.5f : 1.0f;
+            renderer.GlobalShaderUniforms.Set(
+                OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { ambient, ambient, ambient, 1 }));
+            renderer.GlobalShaderUniformsChanged = true;
+            renderer.GlobalShaderDefines.Set(OpenGL::ShaderSymbol(OpenGL::ShaderDefine::NoLight), Root::Variant(true));
+            renderer.GlobalShaderDefinesChanged = true;
+            const ColorHDR tint = i % 50 < 40 ? ColorHDR(1, 1, 1, 1) : ColorHDR(1, 0.5f, 0.5f, 0.75f);
+            if (i % 41 == 40) {
+                OpenGL::Func_BlendFunc(int32_t(OpenGL::Enum_Factor::E_SRC_ALPHA), int32_t(OpenGL::Enum_Factor::E_ONE));
+                context.Func_DrawMesh(square, materials, tint);
+                OpenGL::Func_BlendFunc(
+                    int32_t(OpenGL::Enum_Factor::E_SRC_ALPHA), int32_t(OpenGL::Enum_Factor::E_ONE_MINUS_SRC_ALPHA));
+            } else if (i == 150) {
+                context.Func_DrawMesh(skinned, materials, tint);
+            } else if (i == 200) {
+                context.Func_DrawMesh(square, owned, tint);
+            } else {
+                OpenGL::Func_Enable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));
+                OpenGL::Func_Disable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));
+                context.Func_DrawMesh((i / 60) % 2 ? second : square, materials, tint);
+            }
+        }
+        renderer.Set_MatrixWorld(Root::Matrix4x4());
+    };
+    OpenGL::SetImageBatching(false);
+    uint64_t calls = OpenGL::ImmediateDrawCallCount();
+    const QENTest::ModelFrame single = Draw(scene);
+    const uint64_t singleCalls = OpenGL::ImmediateDrawCallCount() - calls;
+    OpenGL::SetImageBatching(true);
+    calls = OpenGL::ImmediateDrawCallCount();
+    QEN::LogCapture log;
+    const QENTest::ModelFrame merged = Draw(scene);
+    const uint64_t mergedCalls = OpenGL::ImmediateDrawCallCount() - calls;
+    EXPECT_EQ(Problems(log), 0u) << log.Text();
+    EXPECT_EQ(singleCalls, 300u);
+    // Runs break at the 5 material changes, the 2 tint stretches, the 2 ends of the dimmer ambient light, 7 blend
+    // changes, the skinned and the own mesh.
+    EXPECT_LT(mergedCalls, 50u);
+    EXPECT_GT(mergedCalls, 15u);
+    EXPECT_EQ(QENTest::DifferingBytes(single.rgba, merged.rgba), 0u);
+    EXPECT_GT(QENTest::PaintedPixels(merged.rgba), merged.rgba.size() / 16) << "the meshes cover the canvas";
+    // The run was drawn with the depth test off, as its meshes were, and the switch is where the scene left it.
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+}
+
+TEST_F(MeshDraw, MeshesOfAHitTestPassAreNeverMerged)
+{
+    const ModelMesh square = Quad(0, 0, 8, 8);
+    OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+    std::vector<OpenGL::ImmediateDraw> calls;
+    QENTest::ModelCanvasScene() = [&](OpenGL::RenderContext& context) {
+        OpenGL::RecordImmediateDraws(true);
+        for (int i = 0; i < 6; ++i) {
+            renderer.Set_MatrixWorld(Placed(float(i * 20), 10, 1, false));
+            context.Func_DrawMesh(square, { Glowing(ColorHDR(1, 0, 0, 1)) });
+        }
+        renderer.Set_MatrixWorld(Root::Matrix4x4());
+        calls = OpenGL::RecordedImmediateDraws();
+        OpenGL::RecordImmediateDraws(false);
+    };
+    renderer.Set_CurrentRenderWindow(renderer.RendererWindows[0]);
+    renderer.Func_Render(m_canvas, int32_t(OpenGL::Renderer::Enum_RenderPhase::E_HitTest));
+    EXPECT_EQ(calls.size(), 6u);
 }
 
 } // namespace

@@ -23,15 +23,16 @@
 #include "API/Root/SystemLogOptions.h"
 #include "Base/LogCapture.h"
 #include "Engine/Engine.h"
-#include "GUI/GUIHandles.gen.h"
 #include "Engine/LuaScripter.h"
+#include "GUI/GUIHandles.gen.h"
 #include "LuaEval.h"
+#include "OpenGLTestTree.h"
 #include "Platform/GLContext.h"
 #include "Toolkit/Gtk/GtkSupport.h"
-#include "OpenGLTestTree.h"
 
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
+#include <epoxy/glx.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -133,7 +134,10 @@ protected:
         Root::SystemInfo::Dpi = 0;
     }
 
-    OpenGL::Renderer& Renderer() { return *static_cast<OpenGL::Renderer*>(GUI::ActiveRenderer.Ptr()); }
+    OpenGL::Renderer& Renderer()
+    {
+        return *static_cast<OpenGL::Renderer*>(GUI::ActiveRenderer.Ptr());
+    }
 
     QEN::StrongPtr<GUI::Canvas> GLCanvas(const String& name, float x, float y, float width, float height)
     {
@@ -207,6 +211,9 @@ TEST_F(GLCanvasFixture, TwoCanvasesShareOneContextAndATextureOfTheFirstDrawsInTh
     EXPECT_NE(left.WindowContext->getWindowHandle(), 0u);
     EXPECT_NE(left.WindowContext->getWindowHandle(), right.WindowContext->getWindowHandle());
     EXPECT_EQ(left.WindowContext->GetBinding().Context, right.WindowContext->GetBinding().Context);
+    // Windows without VR present through GLX, which hands the frame to the display through shared memory.
+    EXPECT_EQ(Platform::GLSharedBinding(), Platform::GLBinding::GLX);
+    EXPECT_EQ(left.WindowContext->GetBinding().Display, nullptr);
 
     // Each window cleared to its own colour; the texture comes from the first window's turn.
     Renderer().Set_CurrentRenderWindow(Renderer().RendererWindows[0]);
@@ -401,8 +408,8 @@ TEST_F(GLCanvasFixture, CreateTextureRoundsClearsAndRefuses)
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     EXPECT_FALSE(OpenGL::Func_CreateTexture(largest * 2, 50, 6, true, Color(1, 2, 3, 4)));
-    EXPECT_TRUE(capture.Contains(
-        Enum_LogLevel::E_Warning, "Could not create texture: " + std::to_string(largest * 2) + "x50"))
+    EXPECT_TRUE(
+        capture.Contains(Enum_LogLevel::E_Warning, "Could not create texture: " + std::to_string(largest * 2) + "x50"))
         << capture.Text();
     EXPECT_EQ(Eval("return OpenGL.CreateTexture(100, 50, 6, 1, Root.Color(10, 20, 30, 255)).Width"), "100");
 }
@@ -458,8 +465,13 @@ TEST_F(GLCanvasFixture, RenderWindowsAreCreatedDestroyedAndClonedWithoutTheirCon
     Renderer().Set_CurrentRenderWindow(Renderer().RendererWindows[1]);
     context->Func_Destroy();
     ASSERT_EQ(Renderer().RendererWindows.size(), 1u);
-    EXPECT_NE(eglGetCurrentContext(), EGL_NO_CONTEXT);
-    EXPECT_NE(eglGetCurrentSurface(EGL_DRAW), EGL_NO_SURFACE);
+    EXPECT_TRUE(Platform::GLIsCurrent());
+    if (Platform::GLSharedBinding() == Platform::GLBinding::GLX) {
+        EXPECT_EQ(glXGetCurrentDrawable(), Renderer().RendererWindows[0]->WindowContext->getWindowHandle());
+    } else {
+        EXPECT_NE(eglGetCurrentContext(), EGL_NO_CONTEXT);
+        EXPECT_NE(eglGetCurrentSurface(EGL_DRAW), EGL_NO_SURFACE);
+    }
 
     QEN::LogCapture capture;
     context->Func_Destroy();

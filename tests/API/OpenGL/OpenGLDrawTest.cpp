@@ -25,9 +25,9 @@
 #include "Engine/LuaScripter.h"
 #include "GUI/GUIHandles.gen.h"
 #include "LuaEval.h"
+#include "OpenGLTestTree.h"
 #include "Platform/GLContext.h"
 #include "Toolkit/Gtk/GtkSupport.h"
-#include "OpenGLTestTree.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -333,7 +333,8 @@ TEST_F(GLDrawFixture, CurvesPathsAndBoxesLandWhereTheirGeometrySays)
         { "beside the box", 125, 70, kWhite, false },
     };
     for (const Probe& probe : probes) {
-        const bool ok = probe.near ? anyNear(probe.x, probe.y, probe.colour) : Near(frame.At(probe.x, probe.y), probe.colour);
+        const bool ok
+            = probe.near ? anyNear(probe.x, probe.y, probe.colour) : Near(frame.At(probe.x, probe.y), probe.colour);
         EXPECT_TRUE(ok) << probe.what << ": " << Describe(frame.At(probe.x, probe.y)) << ", expected "
                         << Describe(probe.colour);
     }
@@ -345,10 +346,9 @@ TEST_F(GLDrawFixture, EachPrimitiveMakesTheDrawCallsOfItsShape)
 {
     QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(120, 80);
     auto points3 = [](std::initializer_list<Vector3> list) { return QEN::Array<Vector3>(list); };
-    const QEN::Array<Vector3> five = points3({ { 10.5f, 10.5f, 0 }, { 50.5f, 10.5f, 0 }, { 50.5f, 30.5f, 0 },
-        { 10.5f, 30.5f, 0 }, { 10.5f, 50.5f, 0 } });
-    const QEN::Array<Vector3> square
-        = points3({ { 20, 20, 0 }, { 60, 20, 0 }, { 60, 60, 0 }, { 20, 60, 0 } });
+    const QEN::Array<Vector3> five = points3(
+        { { 10.5f, 10.5f, 0 }, { 50.5f, 10.5f, 0 }, { 50.5f, 30.5f, 0 }, { 10.5f, 30.5f, 0 }, { 10.5f, 50.5f, 0 } });
+    const QEN::Array<Vector3> square = points3({ { 20, 20, 0 }, { 60, 20, 0 }, { 60, 60, 0 }, { 20, 60, 0 } });
     const Vector4 identity(0, 0, 0, 1);
     const Color red(255, 0, 0, 255);
     struct Case {
@@ -367,14 +367,14 @@ TEST_F(GLDrawFixture, EachPrimitiveMakesTheDrawCallsOfItsShape)
         boxFaces6.push_back({ fan, 4 });
     }
     const Case cases[] = {
-        { "five points in pairs: two segments", [&](auto& c) { c.Func_Draw3DPath(five, red, true); },
-            { { lines, 5 } }, { { { 30, 10 }, red }, { { 30, 30 }, red }, { { 50, 20 }, kWhite }, { { 10, 40 }, kWhite } } },
-        { "five points joined: four segments", [&](auto& c) { c.Func_Draw3DPath(five, red, false); },
-            { { strip, 5 } }, { { { 30, 10 }, red }, { { 50, 20 }, red }, { { 10, 40 }, red } } },
+        { "five points in pairs: two segments", [&](auto& c) { c.Func_Draw3DPath(five, red, true); }, { { lines, 5 } },
+            { { { 30, 10 }, red }, { { 30, 30 }, red }, { { 50, 20 }, kWhite }, { { 10, 40 }, kWhite } } },
+        { "five points joined: four segments", [&](auto& c) { c.Func_Draw3DPath(five, red, false); }, { { strip, 5 } },
+            { { { 30, 10 }, red }, { { 50, 20 }, red }, { { 10, 40 }, red } } },
         { "a path of alpha 0", [&](auto& c) { c.Func_Draw3DPath(five, kNone, false); }, {}, {} },
         { "an empty path", [&](auto& c) { c.Func_Draw3DPath(QEN::Array<Vector3>(), red, false); }, {}, {} },
-        { "a polygon with a fill of alpha 0: the closed outline", [&](auto& c) { c.Func_Draw3DPolygon(square, red, kNone); },
-            { { strip, 5 } }, { { { 40, 40 }, kWhite } } },
+        { "a polygon with a fill of alpha 0: the closed outline",
+            [&](auto& c) { c.Func_Draw3DPolygon(square, red, kNone); }, { { strip, 5 } }, { { { 40, 40 }, kWhite } } },
         { "a polygon with an outline of alpha 0: the fill", [&](auto& c) { c.Func_Draw3DPolygon(square, kNone, red); },
             { { fan, 4 } }, { { { 40, 40 }, red } } },
         { "an empty polygon", [&](auto& c) { c.Func_Draw3DPolygon(QEN::Array<Vector3>(), red, red); }, {}, {} },
@@ -390,10 +390,12 @@ TEST_F(GLDrawFixture, EachPrimitiveMakesTheDrawCallsOfItsShape)
         { "a box with only a line colour",
             [&](auto& c) { c.Func_Draw3DBox(Vector3(60, 40, 0), Vector3(40, 40, 40), identity, kBlack, kNone); },
             boxFaces4, { { { 60, 40 }, kWhite }, { { 45, 40 }, kWhite } } },
-        { "a filled box", [&](auto& c) { c.Func_Draw3DBox(Vector3(60, 40, 0), Vector3(40, 40, 40), identity, kBlack, red); },
+        { "a filled box",
+            [&](auto& c) { c.Func_Draw3DBox(Vector3(60, 40, 0), Vector3(40, 40, 40), identity, kBlack, red); },
             boxFaces6, { { { 60, 40 }, red } } },
-        { "a box of alpha 0", [&](auto& c) { c.Func_Draw3DBox(Vector3(60, 40, 0), Vector3(40, 40, 40), identity, kNone, kNone); },
-            {}, {} },
+        { "a box of alpha 0",
+            [&](auto& c) { c.Func_Draw3DBox(Vector3(60, 40, 0), Vector3(40, 40, 40), identity, kNone, kNone); }, {},
+            {} },
         { "an unfilled rectangle: one closed strip",
             [&](auto& c) { c.Func_DrawUnfilledRectangle(Rect(20, 20, 40, 40), red); }, { { strip, 5 } },
             { { { 40, 40 }, kWhite } } },
@@ -404,7 +406,9 @@ TEST_F(GLDrawFixture, EachPrimitiveMakesTheDrawCallsOfItsShape)
             [&](auto& c) { c.Func_DrawBezier(Vector2(5, 5), Vector2(5, 5), Vector2(5, 5), Vector2(5, 5), red); },
             { { strip, 15 } }, {} },
         { "a Bezier curve of length 3000: a hundred points",
-            [&](auto& c) { c.Func_DrawBezier(Vector2(0, 0), Vector2(1000, 0), Vector2(2000, 0), Vector2(3000, 0), red); },
+            [&](auto& c) {
+                c.Func_DrawBezier(Vector2(0, 0), Vector2(1000, 0), Vector2(2000, 0), Vector2(3000, 0), red);
+            },
             { { strip, 100 } }, {} },
     };
     for (const Case& c : cases) {
@@ -504,7 +508,8 @@ TEST_F(GLDrawFixture, MergedImagesGiveThePixelsOfOneCallPerImage)
             // Runs of one texture and tint, broken now and then.
             const int which = (i / 37) % 3;
             const Color tint = i % 90 < 60 ? kWhite : Color(uint8_t(next() & 255), 200, 100, uint8_t(128 + (i % 128)));
-            const Rect destination(float(next() % 220), float(next() % 140), float(8 + next() % 40), float(8 + next() % 30));
+            const Rect destination(
+                float(next() % 220), float(next() % 140), float(8 + next() % 40), float(8 + next() % 30));
             context.Func_DrawImage(
                 which == 2 && i % 5 == 0 ? QEN::StrongPtr<Root::Image>() : pictures[which], destination, tint);
             if (i == 250)
@@ -521,14 +526,8 @@ TEST_F(GLDrawFixture, MergedImagesGiveThePixelsOfOneCallPerImage)
     const uint64_t mergedCalls = OpenGL::ImmediateDrawCallCount() - calls;
     EXPECT_EQ(singleCalls, 501u);
     EXPECT_LT(mergedCalls, 100u);
-    size_t differing = 0;
-    for (size_t i = 0; i < single.rgba.size(); ++i)
-        differing += single.rgba[i] != merged.rgba[i];
-    EXPECT_EQ(differing, 0u);
-    size_t drawn = 0;
-    for (size_t i = 0; i < merged.rgba.size(); i += 4)
-        drawn += merged.rgba[i] != 255 || merged.rgba[i + 1] != 255 || merged.rgba[i + 2] != 255;
-    EXPECT_GT(drawn, merged.rgba.size() / 8) << "the scene covers the canvas";
+    EXPECT_EQ(QENTest::DifferingBytes(single.rgba, merged.rgba), 0u);
+    EXPECT_GT(QENTest::PaintedPixels(merged.rgba), merged.rgba.size() / 8) << "the scene covers the canvas";
 }
 
 TEST_F(GLDrawFixture, ImagesOfAHitTestPassAreNeverMerged)
@@ -693,7 +692,8 @@ TEST_F(GLDrawFixture, ScriptsDrawThroughTheGeneratedBindings)
             "Function 'OpenGL::RenderContext::DrawImage' expected 2 to 4 arguments, but 1 was provided.", nullptr },
         { "Blit", "RenderContext:Blit(Root.Rect(0, 0, 1, 1), Root.Rect(0, 0, 1, 1)) this.Name = 'blit'", "blit",
             "OpenGL contexts do not support blitting." },
-        { "Blit with one rectangle", "local ok, e = pcall(function() RenderContext:Blit(Root.Rect()) end) this.Name = e",
+        { "Blit with one rectangle",
+            "local ok, e = pcall(function() RenderContext:Blit(Root.Rect()) end) this.Name = e",
             "Function 'OpenGL::RenderContext::Blit' expected 2 argument(s), but 1 was provided.", nullptr },
         { "a component of the translation",
             "local before = GUI.ActiveRenderer.MatrixView.M41 RenderContext.Translation.X = 7 "
@@ -721,8 +721,10 @@ TEST_F(GLDrawFixture, ScriptsDrawThroughTheGeneratedBindings)
         const Frame frame = DrawPass(canvas);
         // Errors come with the chunk's position first.
         const String name = canvas->Name;
-        EXPECT_TRUE(name.size() >= strlen(c.name) && name.compare(name.size() - strlen(c.name), String::npos, c.name) == 0)
-            << name << "\n" << log.Text();
+        EXPECT_TRUE(
+            name.size() >= strlen(c.name) && name.compare(name.size() - strlen(c.name), String::npos, c.name) == 0)
+            << name << "\n"
+            << log.Text();
         if (c.logged)
             EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, c.logged)) << log.Text();
         else

@@ -6,17 +6,37 @@
 #include "API/GUI/GUITestTree.h"
 #include "API/OpenGL/Config.h"
 #include "API/OpenGL/OpenGLModule.h"
-#include "API/Root/Project.h"
 #include "API/Root/Filesystem.h"
 #include "API/Root/FontParameters.h"
+#include "API/Root/Project.h"
 #include "API/Root/ResourceTypes.h"
 #include "API/Root/RootConfig.h"
 #include "API/Root/SystemLogOptions.h"
 #include "Engine/Engine.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace QENTest {
+
+// Bytes that differ between two RGBA frames of one size.
+inline size_t DifferingBytes(const std::vector<uint8_t>& first, const std::vector<uint8_t>& second)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < first.size() && i < second.size(); ++i)
+        count += first[i] != second[i];
+    return count + (first.size() > second.size() ? first.size() - second.size() : second.size() - first.size());
+}
+
+// Pixels of an RGBA frame that are not white: what was drawn on a white canvas.
+inline size_t PaintedPixels(const std::vector<uint8_t>& rgba)
+{
+    size_t count = 0;
+    for (size_t i = 0; i + 2 < rgba.size(); i += 4)
+        count += rgba[i] != 255 || rgba[i + 1] != 255 || rgba[i + 2] != 255;
+    return count;
+}
 
 // Builds the three trees and registers the modules, the system running at 96 dpi.
 inline void RegisterRootGUIAndOpenGL()

@@ -46,8 +46,8 @@ protected:
         setenv("XR_RUNTIME_JSON", FAKE_XR_MANIFEST, 1);
         FakeXRReset();
         int32_t result = -1;
-        // A window context without VR gives the shared context and its EGL binding.
-        m_context = std::make_unique<OpenGL::GLWindowContext>(m_display, 0, false, &result, false, false, false, 1, "");
+        // A window context that wants VR (with no back-end of its own) gives the shared context its EGL binding.
+        m_context = std::make_unique<OpenGL::GLWindowContext>(m_display, 0, true, &result, false, false, false, 1, "");
         ASSERT_EQ(result, 0);
     }
     void TearDown() override
@@ -125,6 +125,20 @@ TEST_F(OpenXRFixture, ARuntimeWithoutEGLFailsInitializeWithItsOwnResult)
     EXPECT_FALSE(result.Success);
     EXPECT_TRUE(m_backend->NeedsRestart());
     EXPECT_EQ(m_backend->GetStatus().Code, XR_ERROR_EXTENSION_NOT_PRESENT);
+}
+
+TEST_F(OpenXRFixture, AContextWithoutEGLHandlesMakesNoSession)
+{
+    // What a window context made through GLX hands over: its context alone.
+    OpenGL::GLGraphicsBinding binding;
+    binding.Context = m_context->GetBinding().Context;
+    m_backend = std::make_unique<OpenXRBackend>();
+    m_backend->SetGraphicsBinding(binding);
+    const VRResult result = m_backend->Initialize(1, "VR test");
+    EXPECT_EQ(result.Code, XR_ERROR_GRAPHICS_DEVICE_INVALID);
+    EXPECT_FALSE(result.Success);
+    EXPECT_EQ(Record().SessionsCreated, 0);
+    EXPECT_FALSE(Record().SawEGLBinding);
 }
 
 TEST_F(OpenXRFixture, ARefusedProfileFailsInitializeAndStopsTheLaterSuggestions)
