@@ -1012,6 +1012,61 @@ size_t PhysicsWaits()
         [](const Root::WaitCallback& wait) { return wait.ResetLine == 63; }));
 }
 
+// Sprites a project names before it has read them are placeholders in the scene: each is tested as the sprite it
+// stands for, and one that names no sprite at all has nothing to load.
+TEST_F(GameStartup, PhysicsAndCreationTestTheSpritesThatPlaceholdersStandFor)
+{
+    QEN::StrongPtr<Game::Sprite> layerSprite
+        = Loading<Game::Sprite, Root::RFInternal>(Game::Sprite::Func__New(), "Layer");
+    layerSprite->CreateDefaultObject();
+    QEN::StrongPtr<Game::Sprite> patchSprite = Game::Sprite::Func__New();
+    patchSprite->Name = "Patch";
+    patchSprite->CreateDefaultObject();
+    // The references are read while the project's resources are not there yet, as when the project is read.
+    auto reference = [&](const char* uri) {
+        Root::SystemInfo::Set_AppProject(nullptr);
+        QEN::StrongPtr<Root::Resource> found = Root::Resource::Func_FindURI(uri, project, Game::Sprite::sType.lock());
+        Root::SystemInfo::Set_AppProject(project);
+        EXPECT_TRUE(found && found->Is_Placeholder()) << uri;
+        return Game::CastTo<Game::Sprite>(found);
+    };
+    QEN::StrongPtr<Game::SceneResource> resource = MakeSceneResource("Level");
+    QEN::StrongPtr<Game::Scene> scene = MakeScene("Level", nullptr);
+    QEN::StrongPtr<Game::Actor> actor = Game::Actor::Func__New();
+    actor->Name = "Walker";
+    actor->Layers.resize(2);
+    actor->Layers[0].Sprite = reference("Layer");
+    actor->Layers[1].Sprite = reference("Nowhere");
+    QEN::StrongPtr<Game::Tilepatch> patch = Game::Tilepatch::Func__New();
+    patch->Name = "Floor";
+    patch->Set_Sprite(reference("Patch"));
+    for (const QEN::StrongPtr<Game::Object>& child :
+        { QEN::StaticCast<Game::Object>(actor), QEN::StaticCast<Game::Object>(patch) })
+        scene->Func__Add_Children(child);
+    resource->Set_Object(scene);
+    scene->Event_Created = Native(&RecordCreated);
+    project->Resources.push_back(layerSprite);
+    project->Resources.push_back(patchSprite);
+    m_engine->mAppStarted = true;
+
+    QEN::LogCapture log;
+    resource->Func_Finish(scene);
+    Root::SystemInfo::Tick();
+    EXPECT_FALSE(scene->Finished);
+    ASSERT_EQ(PhysicsWaits(), 1u);
+    Loaded(layerSprite);
+    Root::SystemInfo::Tick();
+    EXPECT_TRUE(scene->Finished);
+    EXPECT_EQ(TakeEvents(), "created Level ");
+    // The patch, given its sprite again by the test, is bound to the sprite the placeholder stood for.
+    EXPECT_EQ(patch->Get_Sprite().lock(), patchSprite);
+    // The one warning: the sprite that is nowhere.
+    const std::vector<QEN::LogRecord> problems = Problems(log);
+    ASSERT_FALSE(problems.empty());
+    for (const QEN::LogRecord& entry : problems)
+        EXPECT_EQ(entry.message, "Missing domain for unresolved resource: Nowhere") << log.Text();
+}
+
 TEST_F(GameStartup, PhysicsAndCreationWaitForEverySpriteImageListAndModelTheSceneDraws)
 {
     // An actor with a loaded and a loading sprite, a tile patch whose loaded sprite has a loading image list and
