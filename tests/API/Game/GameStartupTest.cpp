@@ -1005,6 +1005,17 @@ template <class T> void Loaded(const QEN::StrongPtr<T>& resource)
         format->Status = Root::Enum_ResourceFormatStatus::E_Success;
 }
 
+// A sprite with new default data, named; still loading its internal format when asked.
+QEN::StrongPtr<Game::Sprite> NamedSprite(const char* name, bool loading = false)
+{
+    QEN::StrongPtr<Game::Sprite> sprite = Game::Sprite::Func__New();
+    if (loading)
+        sprite = Loading<Game::Sprite, Root::RFInternal>(sprite, name);
+    sprite->Name = name;
+    sprite->CreateDefaultObject();
+    return sprite;
+}
+
 // The waits that Func_Finish left for the scene's physics.
 size_t PhysicsWaits()
 {
@@ -1016,12 +1027,8 @@ size_t PhysicsWaits()
 // stands for, and one that names no sprite at all has nothing to load.
 TEST_F(GameStartup, PhysicsAndCreationTestTheSpritesThatPlaceholdersStandFor)
 {
-    QEN::StrongPtr<Game::Sprite> layerSprite
-        = Loading<Game::Sprite, Root::RFInternal>(Game::Sprite::Func__New(), "Layer");
-    layerSprite->CreateDefaultObject();
-    QEN::StrongPtr<Game::Sprite> patchSprite = Game::Sprite::Func__New();
-    patchSprite->Name = "Patch";
-    patchSprite->CreateDefaultObject();
+    QEN::StrongPtr<Game::Sprite> layerSprite = NamedSprite("Layer", true);
+    QEN::StrongPtr<Game::Sprite> patchSprite = NamedSprite("Patch");
     // The references are read while the project's resources are not there yet, as when the project is read.
     auto reference = [&](const char* uri) {
         Root::SystemInfo::Set_AppProject(nullptr);
@@ -1071,15 +1078,9 @@ TEST_F(GameStartup, PhysicsAndCreationWaitForEverySpriteImageListAndModelTheScen
 {
     // An actor with a loaded and a loading sprite, a tile patch whose loaded sprite has a loading image list and
     // model, and an object without sprites.
-    QEN::StrongPtr<Game::Sprite> ready = Game::Sprite::Func__New();
-    ready->Name = "Ready";
-    ready->CreateDefaultObject();
-    QEN::StrongPtr<Game::Sprite> layerSprite
-        = Loading<Game::Sprite, Root::RFInternal>(Game::Sprite::Func__New(), "Layer");
-    layerSprite->CreateDefaultObject();
-    QEN::StrongPtr<Game::Sprite> patchSprite = Game::Sprite::Func__New();
-    patchSprite->Name = "Patch";
-    patchSprite->CreateDefaultObject();
+    QEN::StrongPtr<Game::Sprite> ready = NamedSprite("Ready");
+    QEN::StrongPtr<Game::Sprite> layerSprite = NamedSprite("Layer", true);
+    QEN::StrongPtr<Game::Sprite> patchSprite = NamedSprite("Patch");
     QEN::StrongPtr<Root::ImageList> images
         = Loading<Root::ImageList, GUI::RFImageAtlas>(Root::ImageList::Func__New(), "Images");
     QEN::StrongPtr<Root::Model> model = Loading<Root::Model, OpenGL::RFModel>(Root::Model::Func__New(), "Model");
