@@ -242,9 +242,11 @@ TEST_F(GlueLuaRootTest, GuardsReachedFromScriptsAreLuaErrors)
     RunCases({
         { "local v = Root.Vector3(1, 2, 3) return v:_GetAt_Array(0)",
             "test:1: Member 'Root.Vector3._GetAt_Array' has no native caller and cannot run on a structure." },
-        { "local ok, e = pcall(Root.Resource.FindURI, 'x') return ok", "false" },
+        // A delay outside a running script fails the engine's assertion on its context.
+        { "local ok, e = pcall(Root.Delay, Root.Time(1)) return tostring(ok) .. ' ' .. e",
+            "false Failed assertion: gEngine->mContext" },
         // The state goes on working after a raised guard.
-        { "pcall(Root.Resource.FindURI, 'x') return Root.Math.RoundUpInt(1.5)", "2" },
+        { "pcall(Root.Delay, Root.Time(1)) return Root.Math.RoundUpInt(1.5)", "2" },
     });
 }
 
