@@ -1,9 +1,7 @@
 // Game::Actor: copies, equality, stored form, the layers' bounding box, the pose calls and the pose timing.
 #include "API/Game/Actor.h"
-#include "API/Game/ActorInternal.h"
 
 #include "API/Game/GameTypes.h"
-#include "API/Game/ResourceResolution.h"
 #include "API/Game/Sprite.h"
 #include "API/Game/SpriteData.h"
 #include "API/Game/SpriteTile.h"
@@ -34,9 +32,9 @@ QEN::ScriptContext& CallingContext()
 }
 
 // The tile a layer shows, when its sprite lives, has data and the index is in range.
-QEN::StrongPtr<SpriteTile> LayerTile(const ActorLayer& layer)
+QEN::StrongPtr<SpriteTile> LayerTile(ActorLayer& layer)
 {
-    QEN::StrongPtr<Sprite> sprite = LayerSprite(layer);
+    QEN::StrongPtr<Sprite> sprite = Sprite::Resolve(layer.Sprite);
     if (!sprite)
         return nullptr;
     sprite->Func_PrimeObject(false);
@@ -80,14 +78,6 @@ bool PoseEnded(const ActorPose& pose)
 
 } // namespace
 
-QEN::StrongPtr<Sprite> LayerSprite(const ActorLayer& layer)
-{
-    QEN::StrongPtr<Sprite> sprite = layer.Sprite.lock();
-    if (sprite && sprite->Is_Placeholder())
-        return FindResolved(sprite);
-    return sprite;
-}
-
 QEN::StrongPtr<Actor> Actor::Func__New()
 {
     return NewObject<Actor>();
@@ -128,7 +118,7 @@ Root::Box& Actor::Get_BoundingBox()
     if (BoundingBox.Width != 0 || BoundingBox.Height != 0 || BoundingBox.Depth != 0)
         return BoundingBox;
     bool first = true;
-    for (const ActorLayer& layer : Layers) {
+    for (ActorLayer& layer : Layers) {
         QEN::StrongPtr<SpriteTile> tile = LayerTile(layer);
         if (!tile)
             continue;
@@ -220,8 +210,8 @@ float Actor::Func_GetPoseDuration(const String& name)
             return pose.Duration;
     }
     float result = 0.0f;
-    for (const ActorLayer& layer : Layers) {
-        QEN::StrongPtr<Sprite> sprite = LayerSprite(layer);
+    for (ActorLayer& layer : Layers) {
+        QEN::StrongPtr<Sprite> sprite = Sprite::Resolve(layer.Sprite);
         if (!sprite)
             continue;
         sprite->Func_PrimeObject(false);

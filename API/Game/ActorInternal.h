@@ -67,10 +67,6 @@ void SortSpriteOrders(std::vector<SpriteOrder>& orders);
 // track's key at the entry's time (attached entries only).
 SpritePlacement PlaceSpriteOrder(const Actor& actor, const SpriteOrder& order, const SpriteSequenceKey* attachmentKey);
 
-// The sprite a layer shows. A placeholder (a sprite named by a file read before the sprite itself) stands for the
-// sprite its domain holds now, and is empty while that is still missing: priming the placeholder itself would stop.
-QEN::StrongPtr<Sprite> LayerSprite(const ActorLayer& layer);
-
 // The sprite data that owns the tile, through the null guard's skip rule: empty when it is gone.
 QEN::StrongPtr<SpriteData> TileData(const QEN::StrongPtr<SpriteTile>& tile);
 

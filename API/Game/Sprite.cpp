@@ -71,6 +71,17 @@ QEN::StrongPtr<SpriteData> Sprite::Data()
     return CastTo<SpriteData>(Object);
 }
 
+QEN::StrongPtr<Sprite> Sprite::Resolve(QEN::WeakPtr<Sprite>& handle)
+{
+    QEN::StrongPtr<Sprite> sprite = handle.lock();
+    if (!sprite || !sprite->Is_Placeholder())
+        return sprite;
+    QEN::StrongPtr<Sprite> found = FindResolved(sprite);
+    if (found)
+        handle = found;
+    return found;
+}
+
 QEN::StrongPtr<QEN::Abstract> Sprite::Func_FindURI(
     const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain, const QEN::StrongPtr<Root::APINode>& type)
 {
