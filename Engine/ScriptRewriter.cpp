@@ -60,6 +60,13 @@ bool IsNameByte(char c, bool first)
     return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (!first && c >= '0' && c <= '9');
 }
 
+// A return ends the program however it is written: "return", "return;", "return(x)" and "return -- done" end it
+// like "return x", as they end a Lua chunk; only a longer name such as "returned = 1" is a statement.
+bool IsReturnLine(const String& line)
+{
+    return BeginsWith(line, "return") && (line.size() == 6 || !IsNameByte(line[6], false));
+}
+
 bool IsName(const String& text)
 {
     if (text.empty() || !IsNameByte(text[0], true))
@@ -177,8 +184,7 @@ void ResumableProgram::AppendRow(int32_t row, const StringArray& lines)
         kind = LineKind::E_until;
         next = NextStatementLine(row, lines);
         otherwise = RepeatRow(row, lines);
-    } else if (BeginsWith(line, "return ") || BeginsWith(line, "return(")) {
-        // "return(x)" ends the program like "return x" rather than running on with its value left behind.
+    } else if (IsReturnLine(line)) {
         kind = LineKind::E_return;
         next = count;
     } else if (BeginsWith(line, "local ")) {

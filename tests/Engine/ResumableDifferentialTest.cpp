@@ -294,3 +294,36 @@ TEST_F(ResumableDifferential, LocalFormsAgreeWithTheInterpreter)
 } // namespace
 
 } // namespace ResumableTest
+
+namespace ResumableTest {
+
+namespace {
+
+// A return ends the whole script wherever it stands, as it ends a Lua chunk: inside branches and loops, with and
+// without values, before and after waits.
+TEST_F(ResumableDifferential, AReturnAtAnyDepthEndsTheScriptAsInTheInterpreter)
+{
+    const char* const bodies[] = {
+        "if i1 > 0 then\n  report('then ')\n  return\nend\nreport('after')\n",
+        "if i1 > 0 then\n  hold()\n  report('then ')\n  return 5\nend\nreport('after')\n",
+        "if i1 < 0 then\n  report('then ')\nelse\n  report('else ')\n  return\nend\nreport('after')\n",
+        "if i1 < 0 then\n  i2 = 0\nelseif i1 == 1 then\n  report('elseif ')\n  return;\nend\nreport('after')\n",
+        "if i1 > 0 then\n  report('then ')\n  return -- done here\nend\nreport('after')\n",
+        "while c1 < 5 do\n  c1 = c1 + 1\n  hold()\n  if c1 == 3 then\n    report(c1)\n    return\n  end\nend\n"
+        "report('after')\n",
+        "repeat\n  c1 = c1 + 1\n  if c1 == 2 then\n    if i2 == 2 then\n      report('inner ')\n      return i2\n"
+        "    end\n  end\nuntil c1 >= 4\nreport('after')\n",
+        "while c1 < 3 do\n  c1 = c1 + 1\n  if c1 == 2 then\n    while c2 < 3 do\n      c2 = c2 + 1\n      hold()\n"
+        "      if c2 == 2 then\n        report(c1 .. c2)\n        return\n      end\n    end\n  "
+        "end\nend\nreport('after')\n",
+        "local returned = 0\nif i1 > 5 then\n  return\nend\nreport('not taken ')\nreturned = 1\nreport(returned)\n",
+    };
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        ExpectSameResult(String(kDeclarations) + body);
+    }
+}
+
+} // namespace
+
+} // namespace ResumableTest

@@ -73,6 +73,32 @@ TEST_F(RunResumableProgram, OneReturnRowLeavesItsValueAboveTheCache)
     lua_settop(State(), 0);
 }
 
+// A return inside blocks ends the script with its values as the script's result; a bare return ends it with none.
+TEST_F(RunResumableProgram, AReturnInsideBlocksEndsTheScriptWithItsValues)
+{
+    struct Case {
+        const char* code;
+        std::optional<int> result;
+    };
+    const Case cases[] = {
+        { "if true then\n  return 7\nend\nreport(1)\nreturn 3", 7 },
+        { "if true then\n  return\nend\nreport(1)\nreturn 3", std::nullopt },
+        { "if false then\n  report(1)\nelse\n  return;\nend\nreport(2)\nreturn 3", std::nullopt },
+        { "while true do\n  if true then\n    return(4)\n  end\nend\nreport(1)", 4 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Reports().clear();
+        QEN::ScriptContext& context = Run(c.code);
+        EXPECT_TRUE(Reports().empty());
+        EXPECT_FALSE(context.mFailed) << m_log.Text();
+        if (c.result)
+            EXPECT_EQ(context.mReturn.Get_Int(), *c.result);
+        else
+            EXPECT_TRUE(context.mReturn.IsEmpty());
+    }
+}
+
 // Compiled rows are kept per program: a program made where another one was runs its own rows, and a row whose text
 // cache entry was dropped still runs what it says.
 TEST_F(RunResumableProgram, AProgramMadeWhereAnotherWasRunsItsOwnRows)
