@@ -9,6 +9,7 @@
 #include "API/Root/RootConfig.h"
 #include "API/Root/SystemThemeSet.h"
 #include "API/Root/ThemeInfo.h"
+#include "API/Root/Timer.h"
 #include "Base/Serial.h"
 
 namespace Root {
@@ -65,6 +66,7 @@ void RegisterProjectTypes()
     BindClass<Plugin>("Root.Plugin");
     BindClass<ThemeInfo>("Root.ThemeInfo");
     BindClass<SystemThemeSet>("Root.SystemThemeSet");
+    BindClass<Timer>("Root.Timer");
     if (QEN::StrongPtr<APINode> node = Plugin::sType.lock())
         node->FindURI = &Plugin::Func_FindURI;
     BindClass<Module>("Root.Module");

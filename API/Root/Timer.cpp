@@ -3,6 +3,7 @@
 
 #include "API/Root/APINode.h"
 #include "API/Root/Callback.h"
+#include "API/Root/ObjectResource.h"
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/TimerInternal.h"
@@ -45,6 +46,15 @@ void RunEventScript(Timer& timer, const QEN::StrongPtr<Script>& script, const ch
     // and there is none to release afterwards.
     QEN::ScriptContext context = QEN::ScriptContext::Create(QEN::gEngine, type, self, event, script, self);
     context.mEngine->RunScript(script, context);
+}
+
+// The timer an object resource stores is the template its live copies are made from: only the copies tick, so a
+// stored timer's events run once per tick, on the object scripts see.
+bool IsResourceTemplate(const Timer& timer)
+{
+    const QEN::StrongPtr<QEN::Abstract> parent = timer.Parent.lock();
+    const auto* resource = dynamic_cast<const ObjectResource*>(parent.Ptr());
+    return resource && (resource->Object.Ptr() == &timer || resource->MutedObject.Ptr() == &timer);
 }
 
 TimerEventSink g_eventSink = nullptr;
@@ -113,7 +123,7 @@ void Timer::Func_Reset()
 
 void Timer::Func_Tick()
 {
-    if (!QEN::gEngine || SystemInfo::State != Enum_SystemState::E_Running || !Started)
+    if (!QEN::gEngine || SystemInfo::State != Enum_SystemState::E_Running || !Started || IsResourceTemplate(*this))
         return;
     // Raising events may drop the last outside handle to the timer.
     QEN::StrongPtr<Timer> self = GetThis().lock();

@@ -18,6 +18,8 @@ public:
     ~Timer() override;
 
     static QEN::StrongPtr<Timer> Func__New();
+    // The type node's creator: a project reads a stored timer through it.
+    static QEN::StrongPtr<QEN::Abstract> NewAbstract() { return Func__New(); }
     QEN::StrongPtr<Timer> Func__Clone() const;
 
     // Brings Time up to date first while the timer runs.

@@ -305,3 +305,38 @@ TEST(EngineJoins, AScriptsLocalsLiveOnThroughCallsAndPauses)
     EXPECT_EQ(Count(result.log, "[Error]"), 1u) << result.log;
     EXPECT_EQ(result.log.find("not reached"), std::string::npos) << result.log;
 }
+
+// A timer kept in the project as an object resource, with its Ticked handler stored beside it: a script touching it
+// starts it, the live copy ticks (the stored template does not), and the handler's return inside an if ends it, once
+// the second tick has asked the player to quit. A shown window keeps the run going meanwhile.
+TEST(EngineJoins, AStoredTimerResourceTicksItsStoredHandlerOnItsLiveCopy)
+{
+    if (!HaveDisplay())
+        GTEST_SKIP() << "needs the test display";
+    QenRunOptions options = GuiOptions();
+    const std::string window
+        = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
+          "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Clock\"><Size X=\"200\" Y=\"100\"/>"
+          "</GUI.Window></Object></GUI.WindowResource>";
+    const std::string ticked = Lines({ Note("'tick ' .. this.Ticks .. ' of ' .. tostring(this == Clock)"),
+        "if this.Ticks &gt;= 2 then", "  Root.Quit()", "  return", "end", Note("'after tick ' .. this.Ticks") });
+    const std::string timer = "<Root.ObjectResource Name=\"Clock\" Type=\"Root.Timer\"><Formats><Root.RFInternal/>"
+                              "</Formats><Object><Root.Timer Started=\"true\"><Interval Value=\"20000000\"/>"
+                              "<Event_Ticked Code=\""
+        + ticked + "\"/></Root.Timer></Object></Root.ObjectResource>";
+    options.files["project.xml"]
+        = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/>"
+          "</Config></Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/>"
+          "</Config></Plugins><Resources>"
+        + window + timer + "</Resources><API NodeType=\"namespace\">"
+        + Function("Start", Note("'started: ' .. tostring(Clock.Started) .. ' every ' .. Clock.Interval.Milliseconds"))
+        + "</API></Root>";
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    ExpectInOrder(result.log,
+        { "App [Info] started: 1 every 20", "App [Info] tick 1 of true", "App [Info] after tick 1",
+            "App [Info] tick 2 of true", "Engine [Info] Quitting application." });
+    EXPECT_EQ(Count(result.log, "App [Info] tick 1 "), 1u) << "only the live copy ticks\n" << result.log;
+    EXPECT_EQ(result.log.find("after tick 2"), std::string::npos) << result.log;
+    EXPECT_EQ(Count(result.log, "[Warning]") + Count(result.log, "[Error]"), 0u) << result.log;
+}

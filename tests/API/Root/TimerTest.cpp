@@ -3,14 +3,19 @@
 #include "API/Root/Timer.h"
 
 #include "API/Root/APINode.h"
+#include "API/Root/ObjectResource.h"
+#include "API/Root/RootModule.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/TimerInternal.h"
+#include "Base/LogCapture.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/FrameTick.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 using Root::SystemInfo;
@@ -203,6 +208,67 @@ TEST_F(RootTimer, EqualityComparesTheStateFields)
     EXPECT_FALSE(*a == *b);
     QEN::StrongPtr<Timer> copy = a->Func__Clone();
     EXPECT_TRUE(*copy == *a);
+}
+
+// The object an object resource stores is the template of the live copies scripts get: the copy raises the events,
+// the template none, also while it is muted.
+TEST_F(RootTimer, AnObjectResourcesStoredTimerLeavesTheTickingToItsCopy)
+{
+    QEN::StrongPtr<Root::ObjectResource> resource = Root::ObjectResource::Func__New();
+    QEN::StrongPtr<Timer> stored = Timer::Func__New();
+    stored->Interval.Value = kSecond;
+    stored->Parent = resource;
+    stored->Set_Started(true);
+    resource->Object = stored;
+    QEN::StrongPtr<Timer> live = stored->Func__Clone();
+    EXPECT_EQ(live->Parent.lock(), resource);
+    m_clock.now += 2 * kSecond;
+    stored->Func_Tick();
+    EXPECT_EQ(g_ticked, 0);
+    EXPECT_EQ(stored->Ticks, 0);
+    live->Func_Tick();
+    EXPECT_EQ(g_ticked, 1);
+    resource->Func_MuteObject(true);
+    m_clock.now += 2 * kSecond;
+    stored->Func_Tick();
+    EXPECT_EQ(g_ticked, 1);
+    resource->Func_MuteObject(false);
+    // A timer that only names the resource as its parent is live.
+    resource->Object.reset();
+    stored->Func_Tick();
+    EXPECT_EQ(g_ticked, 2);
+}
+
+// On the real Root tree the class node makes timers, as a project reading a stored one needs: each is a new timer
+// with its own tick entry, and nothing is warned about.
+TEST(TimerTick, TheClassNodeCreatesRegisteredTimers)
+{
+    QEN::LogCapture log;
+    QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+    std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
+    std::stringstream text;
+    text << file.rdbuf();
+    QEN::gAPI->ReadPluginText(text.str());
+    QEN::gAPI->ResolveIntrinsics();
+    QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+    Root::RegisterTypes();
+    SystemInfo::GetTicks().clear();
+    QEN::StrongPtr<Root::APINode> type = QEN::gAPI->Find("Root.Timer");
+    ASSERT_TRUE(type);
+    EXPECT_EQ(Timer::sType.lock(), type);
+    QEN::StrongPtr<QEN::Abstract> first = type->Func_New();
+    QEN::StrongPtr<QEN::Abstract> second = type->Func_New();
+    ASSERT_TRUE(dynamic_cast<Timer*>(first.Ptr()));
+    ASSERT_TRUE(dynamic_cast<Timer*>(second.Ptr()));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->GetType().lock(), type);
+    EXPECT_EQ(SystemInfo::GetTicks().size(), 2u);
+    EXPECT_TRUE(type->CompareStructure(first.Ptr(), second.Ptr()));
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+    first.reset();
+    second.reset();
+    EXPECT_TRUE(SystemInfo::GetTicks().empty());
+    QEN::gAPI.reset();
 }
 
 TEST(TimerTick, RegistersItsTickFunctionAndRemovesItWhenDestroyed)
