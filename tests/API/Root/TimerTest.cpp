@@ -4,7 +4,7 @@
 
 #include "API/Root/APINode.h"
 #include "API/Root/ObjectResource.h"
-#include "API/Root/RootModule.h"
+#include "API/Root/ProjectTypes.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/TimerInternal.h"
 #include "Base/LogCapture.h"
@@ -251,7 +251,7 @@ TEST(TimerTick, TheClassNodeCreatesRegisteredTimers)
     QEN::gAPI->ReadPluginText(text.str());
     QEN::gAPI->ResolveIntrinsics();
     QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-    Root::RegisterTypes();
+    Root::RegisterProjectTypes();
     SystemInfo::GetTicks().clear();
     QEN::StrongPtr<Root::APINode> type = QEN::gAPI->Find("Root.Timer");
     ASSERT_TRUE(type);
