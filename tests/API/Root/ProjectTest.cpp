@@ -1,9 +1,12 @@
 // The project: its stored form, resource IDs, the application node, plug-in configurations and resource operations.
 #include "API/Root/Config.h"
 #include "API/Root/InstanceModel.h"
+#include "API/Root/ObjectResource.h"
 #include "API/Root/Resource.h"
 #include "API/Root/RootConfig.h"
 #include "API/Root/Script.h"
+#include "API/Root/SystemInfo.h"
+#include "API/Root/Timer.h"
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
 #include "ProjectFixture.h"
@@ -172,6 +175,43 @@ TEST_F(ProjectTest, NewResourceIDContinuesAfterTheHighestOrTheCounter)
         EXPECT_EQ(project->ResourceIDCounter, c.expected);
         EXPECT_EQ(project->Func_NewResourceID(), c.expected + 1);
     }
+}
+
+// A project keeps a timer with its handlers as an object resource: reading it makes the stored timer through its class
+// node, with its members, its handler and the resource as its parent, and registers its tick entry; the class node
+// makes a new timer at each call.
+TEST_F(ProjectTest, AStoredTimerResourceIsReadWithItsHandler)
+{
+    Root::SystemInfo::GetTicks().clear();
+    StrongPtr<Project> project = Read(R"(<Root><Resources>
+        <Root.ObjectResource Name="Clock" Type="Root.Timer"><Formats><Root.RFInternal/></Formats><Object>
+        <Root.Timer Started="true" Limit="3"><Interval Value="20000000"/><Event_Ticked Code="x = 1"/></Root.Timer>
+        </Object></Root.ObjectResource></Resources></Root>)");
+    EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+    ASSERT_EQ(project->Resources.size(), 1u);
+    auto* resource = dynamic_cast<Root::ObjectResource*>(project->Resources[0].Ptr());
+    ASSERT_TRUE(resource);
+    auto* timer = dynamic_cast<Root::Timer*>(resource->Object.Ptr());
+    ASSERT_TRUE(timer) << "no stored timer";
+    EXPECT_EQ(timer->GetType().lock(), Find("Root.Timer"));
+    EXPECT_TRUE(timer->Started);
+    EXPECT_EQ(timer->Limit, 3);
+    EXPECT_EQ(timer->Interval.Value, 20000000);
+    ASSERT_TRUE(timer->Event_Ticked);
+    EXPECT_EQ(timer->Event_Ticked->Code, "x = 1");
+    EXPECT_EQ(timer->Parent.lock().Ptr(), resource);
+    ASSERT_EQ(Root::SystemInfo::GetTicks().size(), 1u);
+    EXPECT_EQ(Root::SystemInfo::GetTicks()[0].This.lock().Ptr(), timer);
+
+    const StrongPtr<QEN::Abstract> first = Find("Root.Timer")->Func_New();
+    const StrongPtr<QEN::Abstract> second = Find("Root.Timer")->Func_New();
+    ASSERT_TRUE(dynamic_cast<Root::Timer*>(first.Ptr()));
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(Find("Root.Timer")->CompareStructure(first.Ptr(), second.Ptr()));
+    EXPECT_EQ(Root::SystemInfo::GetTicks().size(), 3u);
+    EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+    project.reset();
+    Root::SystemInfo::GetTicks().clear();
 }
 
 TEST_F(ProjectTest, LoadNamesTheAPINodeAndNumbersOnlyResourcesWithoutID)

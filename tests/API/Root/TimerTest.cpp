@@ -4,18 +4,14 @@
 
 #include "API/Root/APINode.h"
 #include "API/Root/ObjectResource.h"
-#include "API/Root/ProjectTypes.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/TimerInternal.h"
-#include "Base/LogCapture.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/FrameTick.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 using Root::SystemInfo;
@@ -237,38 +233,6 @@ TEST_F(RootTimer, AnObjectResourcesStoredTimerLeavesTheTickingToItsCopy)
     resource->Object.reset();
     stored->Func_Tick();
     EXPECT_EQ(g_ticked, 2);
-}
-
-// On the real Root tree the class node makes timers, as a project reading a stored one needs: each is a new timer
-// with its own tick entry, and nothing is warned about.
-TEST(TimerTick, TheClassNodeCreatesRegisteredTimers)
-{
-    QEN::LogCapture log;
-    QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-    std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
-    std::stringstream text;
-    text << file.rdbuf();
-    QEN::gAPI->ReadPluginText(text.str());
-    QEN::gAPI->ResolveIntrinsics();
-    QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-    Root::RegisterProjectTypes();
-    SystemInfo::GetTicks().clear();
-    QEN::StrongPtr<Root::APINode> type = QEN::gAPI->Find("Root.Timer");
-    ASSERT_TRUE(type);
-    EXPECT_EQ(Timer::sType.lock(), type);
-    QEN::StrongPtr<QEN::Abstract> first = type->Func_New();
-    QEN::StrongPtr<QEN::Abstract> second = type->Func_New();
-    ASSERT_TRUE(dynamic_cast<Timer*>(first.Ptr()));
-    ASSERT_TRUE(dynamic_cast<Timer*>(second.Ptr()));
-    EXPECT_NE(first, second);
-    EXPECT_EQ(first->GetType().lock(), type);
-    EXPECT_EQ(SystemInfo::GetTicks().size(), 2u);
-    EXPECT_TRUE(type->CompareStructure(first.Ptr(), second.Ptr()));
-    EXPECT_EQ(log.Count(), 0u) << log.Text();
-    first.reset();
-    second.reset();
-    EXPECT_TRUE(SystemInfo::GetTicks().empty());
-    QEN::gAPI.reset();
 }
 
 TEST(TimerTick, RegistersItsTickFunctionAndRemovesItWhenDestroyed)
