@@ -10,6 +10,7 @@ class CCallback : public QEN::Abstract {
 
 public:
     static QEN::StrongPtr<CCallback> Func__New();
+    static QEN::StrongPtr<QEN::Abstract> NewAbstract() { return Func__New(); }
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
     void Serialize(QEN::Serial* serial) override;
     // The equality of the type node: the base comparison of instance values.

@@ -74,7 +74,7 @@ void RegisterProjectTypes()
         node->FindURI = &Module::Func_FindURI;
     // A module stores an API node as its object: reading it back needs the node's creator, and comparing
     // modules needs the node equality. Slots another registration filled are left alone.
-    if (QEN::StrongPtr<APINode> node = APINode::FindExisting("Root.APINode")) {
+    if (QEN::StrongPtr<APINode> node = Bind<APINode>("Root.APINode")) {
         if (!node->NewFunction)
             node->NewFunction = []() -> QEN::StrongPtr<QEN::Abstract> { return APINode::Func__New(); };
         if (!node->EqualFunction)

@@ -3,6 +3,7 @@
 
 #include "API/Root/Array.h"
 #include "API/Root/ArrayValue.h"
+#include "API/Root/CCallback.h"
 #include "API/Root/ComponentArrayGlue.h"
 #include "API/Root/InstanceModel.h"
 #include "API/Root/Log.h"
@@ -34,6 +35,14 @@ void RegisterTypes()
     if (QEN::gAPI) {
         QEN::gAPI->RegisterType<Array>("Root.Array");
         QEN::gAPI->RegisterType<ArrayValue>("Root.ArrayValue");
+        QEN::gAPI->RegisterType<CCallback>("Root.CCallback");
+        // Both are made through their type nodes, like every class a stored object may name.
+        if (QEN::StrongPtr<APINode> node = ArrayValue::sType.lock())
+            node->NewFunction = &ArrayValue::NewAbstract;
+        if (QEN::StrongPtr<APINode> node = CCallback::sType.lock()) {
+            node->NewFunction = &CCallback::NewAbstract;
+            node->EqualFunction = &CCallback::EqualValues;
+        }
     }
     RegisterScriptTypes();
     VariantPropertyAccess::Install();

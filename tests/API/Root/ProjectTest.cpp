@@ -13,6 +13,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
 
 using namespace QENTest;
 using Root::Enum_APINodeType;
@@ -461,4 +465,48 @@ TEST_F(ProjectTest, EnumerationScriptsGiveTheirConstantsToTheCopyAndItsSource)
     // A later update copies the constants the script made.
     project->Func_UpdateAppNode();
     EXPECT_EQ(Find("App.Colors")->Children.size(), expected.size());
+}
+
+// The classes a stored object may name have a creator; value types, streams and abstract classes have none.
+TEST_F(ProjectTest, TheCreatableClassesAndOnlyThoseHaveACreator)
+{
+    const std::set<std::string> creatable = { "APINode", "Instance", "ScriptNodeProxy", "ScriptNode", "Script",
+        "CCallback", "ArrayValue", "Timer", "ScriptEvaluation", "Resource", "ThemeInfo", "SystemThemeSet", "Stylesheet",
+        "UnloadedResource", "ObjectResource", "Module", "Image", "ImageList", "Font", "Model", "Audio",
+        "RFPackageEntry", "Raw", "RFCacheFiles", "RFNull", "RFInternal", "RFFilenames", "RFTemporaryFiles",
+        "RFMemoryFiles", "RFStylesheet", "Plugin", "Config", "RootConfig", "Project", "TestClassesParent",
+        "TestClassesChild", "TestSerialObject" };
+    const char* const others[] = { "Vector2", "Vector3", "Vector4", "Matrix4x4", "Rect", "RectInt",
+        "MatrixProjectionInfo", "Box", "Color", "ColorHDR", "Time", "MapStringVariant", "MapStringBool", "MapStringInt",
+        "MapStringFloat", "MapStringString", "MapStringPointer", "MapStringWeak", "MapSymbolVariant", "MapSymbolInt",
+        "Variant", "DatabaseResult", "Database", "Stream", "StreamMemory", "StreamFile", "StreamVariants",
+        "ScriptConnection", "ScriptNodeEntry", "Callback", "Tween", "LogEntry", "Log", "Value", "Array", "Filesystem",
+        "Text", "Math", "Cursor", "Structure", "ResourceFormat", "ResourceFilename", "ResourceMemoryFile",
+        "ResourceStylesheetRuleSelector", "ResourceStylesheetRuleSelectorSet", "ResourceStylesheetRuleDeclaration",
+        "ResourceStylesheetRule", "EditorToolbarTool", "ProjectPlugin", "ProjectResourceFolder",
+        "ProjectResourceURIHistory", "WaitCallback", "SystemLogOptions", "SystemInfo", "ImageParameters",
+        "FontParameters" };
+    EXPECT_EQ(creatable.size(), 37u);
+    EXPECT_EQ(std::size(others), 56u);
+    std::vector<std::string> missing, unexpected;
+    for (const std::string& name : creatable) {
+        const StrongPtr<Root::APINode> node = Find("Root." + name);
+        ASSERT_TRUE(node) << name;
+        if (!node->NewFunction) {
+            missing.push_back(name);
+            continue;
+        }
+        const StrongPtr<QEN::Abstract> made = node->NewFunction();
+        ASSERT_TRUE(made) << name;
+        EXPECT_EQ(made->GetType().lock(), node) << name;
+    }
+    for (const char* name : others) {
+        const StrongPtr<Root::APINode> node = Find(std::string("Root.") + name);
+        ASSERT_TRUE(node) << name;
+        if (node->NewFunction)
+            unexpected.push_back(name);
+    }
+    EXPECT_EQ(missing, std::vector<std::string>());
+    EXPECT_EQ(unexpected, std::vector<std::string>());
+    Root::SystemInfo::GetTicks().clear();
 }
