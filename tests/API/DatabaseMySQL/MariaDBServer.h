@@ -166,14 +166,18 @@ private:
     bool InstallDataFolder()
     {
         const std::string log = m_folder + "/install.out";
+        // Temporary tables in a folder of this server's own: servers of tests running side by side share no names.
+        std::filesystem::create_directories(TempFolder());
         std::vector<std::string> arguments = { "mariadb-install-db", "--no-defaults", "--datadir=" + m_folder + "/data",
-            "--auth-root-authentication-method=normal", "--skip-test-db" };
+            "--auth-root-authentication-method=normal", "--skip-test-db", "--tmpdir=" + TempFolder() };
         for (const std::string& option : RootUser())
             arguments.push_back(option);
         if (Run(arguments, log) != 0)
             return Fail("mariadb-install-db failed", log);
         return true;
     }
+
+    std::string TempFolder() const { return m_folder + "/tmp"; }
 
     static int FreePort()
     {
@@ -208,9 +212,9 @@ private:
         const std::string log = m_folder + "/server.out";
         std::vector<std::string> arguments = { "mariadbd", "--no-defaults", "--datadir=" + m_folder + "/data",
             "--socket=" + Socket(), "--bind-address=127.0.0.1", "--port=" + std::to_string(m_port),
-            "--pid-file=" + m_folder + "/server.pid", "--ssl-ca=" + CAFile(), "--ssl-cert=" + m_folder + "/server.pem",
-            "--ssl-key=" + m_folder + "/server.key", "--skip-name-resolve", "--skip-log-bin",
-            "--innodb-buffer-pool-size=16M" };
+            "--pid-file=" + m_folder + "/server.pid", "--tmpdir=" + TempFolder(), "--ssl-ca=" + CAFile(),
+            "--ssl-cert=" + m_folder + "/server.pem", "--ssl-key=" + m_folder + "/server.key", "--skip-name-resolve",
+            "--skip-log-bin", "--innodb-buffer-pool-size=16M" };
         for (const std::string& option : RootUser())
             arguments.push_back(option);
         m_pid = Run(arguments, log, false);
