@@ -170,16 +170,25 @@ bool HoldsRecord(lua_State* state, int index)
 
 } // namespace
 
+namespace {
+
+// Off the hot path: the caller's frame builds no text unless something was thrown.
+[[noreturn, gnu::noinline]] void RaiseNativeFailure(lua_State* state, const char* what)
+{
+    LuaRaise(state, String(what));
+}
+
+} // namespace
+
 int LuaRunCaller(lua_State* state, Root::APINode::LuaCallerType caller, void* instance)
 {
-    // Lua's own errors are no std::exception and pass through untouched.
-    String text;
+    // Lua's own errors are no std::exception and pass through untouched. Lua is built as C++: its error unwinds
+    // out of this handler like any exception, and the caught one is released on the way.
     try {
         return caller(state, instance);
     } catch (const std::exception& error) {
-        text = error.what();
+        RaiseNativeFailure(state, error.what());
     }
-    LuaRaise(state, text);
 }
 
 void LuaGuardScope::Install()

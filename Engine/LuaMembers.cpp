@@ -7,6 +7,7 @@
 #include "Engine/LuaInternal.h"
 
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 namespace QEN {
@@ -18,6 +19,9 @@ using Root::Enum_APINodeGeneratedFlags;
 using Root::Enum_APINodeType;
 
 enum class InstanceRule { Pointer, Strong, Weak };
+
+// Lua 5.3 interns strings up to this length.
+constexpr size_t kShortKeyLength = 40;
 
 void LogMembersError(const String& text)
 {
@@ -224,6 +228,80 @@ void* CachedInstance(
     return hold.Ptr();
 }
 
+// ---- Getters by key address ----
+// A class's member handlers share one of these (their third upvalue): the getters read so far by the interned key
+// string they were read with. Short strings are interned and the handlers' cache table holds every key found, so a
+// key's address names that key for as long as the handlers live: a read compares addresses instead of asking Lua
+// for a table look-up. An entry is checked as the cache table's are: its member alive and still where it was found.
+struct FastGetter {
+    const char* key = nullptr;
+    APINode* member = nullptr;
+    WeakPtr<APINode> node;
+    WeakPtr<APINode> parent;
+    APINode* parentObject = nullptr;
+    uint32_t position = 0;
+};
+
+struct FastGetters {
+    static constexpr size_t kSlots = 16;
+    FastGetter slots[kSlots];
+
+    static size_t SlotOf(const char* key) { return (reinterpret_cast<uintptr_t>(key) >> 4) % kSlots; }
+
+    // The live getter of the key, or null.
+    APINode* Find(const char* key)
+    {
+        FastGetter& slot = slots[SlotOf(key)];
+        if (slot.key != key || !slot.node || !slot.parent || slot.member->Parent.Block() != slot.parent.Block())
+            return nullptr;
+        const auto& children = slot.parentObject->Children;
+        if (slot.position >= children.size() || children[slot.position].Ptr() != slot.member)
+            return nullptr;
+        return slot.member->LuaCaller ? slot.member : nullptr;
+    }
+
+    void Remember(const char* key, APINode& member)
+    {
+        StrongPtr<APINode> parent = member.Parent.lock();
+        if (!parent)
+            return;
+        const auto& children = parent->Children;
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (children[i].Ptr() == &member) {
+                slots[SlotOf(key)] = { key, &member, member.Self(), parent, parent.Ptr(), uint32_t(i) };
+                return;
+            }
+        }
+    }
+};
+
+int ReleaseFastGetters(lua_State* state)
+{
+    // Reset rather than destroyed: running it twice must stay harmless.
+    if (auto* getters = static_cast<FastGetters*>(lua_touserdata(state, 1))) {
+        for (FastGetter& slot : getters->slots)
+            slot = {};
+    }
+    return 0;
+}
+
+// The handler's getters by key address; null for handlers without them (namespaces, enumerations, variants).
+FastGetters* HandlerGetters(lua_State* state)
+{
+    return static_cast<FastGetters*>(lua_touserdata(state, lua_upvalueindex(3)));
+}
+
+// Runs a property's native getter on the object at index 1, which it keeps: the borrowed values it hands out hold
+// on to it.
+int RunGetter(lua_State* state, APINode& member, void* instance, const void* memory, LuaUserdataKind kind)
+{
+    lua_settop(state, 1);
+    LuaGuardScope guard(state);
+    LuaAnchorScope anchors(state);
+    LuaBorrowScope borrow(state, 1, memory, kind);
+    return LuaRunCaller(state, member.LuaCaller, instance);
+}
+
 // The hot reads of an object's member: a property with a native getter, or a method whose closure is kept, found
 // in the handler's cache. Answers -1, with the stack as it was, for every other read: the full path handles it.
 int CachedRead(lua_State* state, InstanceRule rule)
@@ -248,12 +326,14 @@ int CachedRead(lua_State* state, InstanceRule rule)
             lua_settop(state, 2);
             return -1;
         }
-        // The getter keeps its object at index 1: the borrowed values it hands out hold on to it.
-        lua_settop(state, 1);
-        LuaGuardScope guard(state);
-        LuaAnchorScope anchors(state);
-        LuaBorrowScope borrow(state, 1, memory, kind);
-        return LuaRunCaller(state, member->LuaCaller, instance);
+        size_t length = 0;
+        const char* key = lua_tolstring(state, 2, &length);
+        // A long string is not interned: another of the same text has another address.
+        if (length <= kShortKeyLength) {
+            if (FastGetters* getters = HandlerGetters(state))
+                getters->Remember(key, *member);
+        }
+        return RunGetter(state, *member, instance, memory, kind);
     }
     if (type == Enum_APINodeType::E_function || type == Enum_APINodeType::E_event) {
         // A closure runs nothing here: only whether there is an object counts.
@@ -264,7 +344,45 @@ int CachedRead(lua_State* state, InstanceRule rule)
     return -1;
 }
 
+// A getter found by key address, run on the object at index 1 by the handler's rule and the value's layout; -1,
+// with the stack as it was, when there is no object: the full path reports that.
+int FastGetterRead(lua_State* state, InstanceRule rule, APINode& member)
+{
+    void* memory = nullptr;
+    const LuaUserdataKind kind = LuaEngineUserdataKind(state, 1, memory);
+    void* instance = nullptr;
+    if (rule == InstanceRule::Pointer) {
+        if (kind == LuaUserdataKind::Owned)
+            instance = *static_cast<void**>(memory);
+        else if (kind == LuaUserdataKind::Borrowed)
+            instance = LuaBorrowedObject(state, 1);
+    } else if (kind == LuaUserdataKind::Handle) {
+        if (rule == InstanceRule::Weak) {
+            // The object is held while its getter runs.
+            StrongPtr<Abstract> hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
+            return hold ? RunGetter(state, member, hold.Ptr(), memory, kind) : -1;
+        }
+        // The value stays on the stack while the getter runs: its reference keeps the object alive.
+        instance = static_cast<StrongPtr<Abstract>*>(memory)->Ptr();
+    }
+    return instance ? RunGetter(state, member, instance, memory, kind) : -1;
+}
+
+[[gnu::noinline]] int FullMemberRead(lua_State* state, InstanceRule rule);
+
 int MemberRead(lua_State* state, InstanceRule rule)
+{
+    if (FastGetters* getters = HandlerGetters(state);
+        getters && lua_gettop(state) == 2 && lua_type(state, 2) == LUA_TSTRING) {
+        if (APINode* member = getters->Find(lua_tolstring(state, 2, nullptr))) {
+            if (const int results = FastGetterRead(state, rule, *member); results >= 0)
+                return results;
+        }
+    }
+    return FullMemberRead(state, rule);
+}
+
+int FullMemberRead(lua_State* state, InstanceRule rule)
 {
     if (lua_gettop(state) != 2)
         FailAssertion("lua_gettop(L) == 2");
@@ -423,6 +541,18 @@ std::unordered_map<const APINode*, LuaDestroyFunction>& DestroyFunctions()
 }
 
 } // namespace
+
+void LuaPushMemberGetters(lua_State* state)
+{
+    new (lua_newuserdata(state, sizeof(FastGetters))) FastGetters {};
+    if (luaL_newmetatable(state, "_QEN_FAST_GETTERS")) {
+        lua_pushcfunction(state, ReleaseFastGetters);
+        lua_setfield(state, -2, "__gc");
+        lua_pushboolean(state, 0);
+        lua_setfield(state, -2, "__metatable");
+    }
+    lua_setmetatable(state, -2);
+}
 
 void LuaSetDestroyFunction(const APINode* type, LuaDestroyFunction destroy)
 {
