@@ -339,10 +339,30 @@ void* MethodInstance(
 
 } // namespace
 
+namespace {
+
+[[gnu::noinline]] int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data);
+
+} // namespace
+
 int LuaMemberFunctionCall(lua_State* state)
 {
-    LuaGuardScope guard(state);
     FunctionUpvalue& data = FunctionData(state);
+    // The hot case on its own, in a small frame: a native function that takes no object.
+    const APINode::LuaCallerType caller = data.node->LuaCaller;
+    if (data.takesInstance || !caller)
+        return FullMemberFunctionCall(state, data);
+    LuaGuardScope guard(state);
+    LuaAnchorScope anchors(state);
+    LuaBorrowScope borrow(state, 0);
+    return LuaRunCaller(state, caller, nullptr);
+}
+
+namespace {
+
+int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
+{
+    LuaGuardScope guard(state);
     APINode& node = *data.node;
     StrongPtr<Abstract> hold;
     void* instance = nullptr;
@@ -416,5 +436,7 @@ int LuaMemberFunctionCall(lua_State* state)
     }
     return EndCall(state, *parent, *origin, child);
 }
+
+} // namespace
 
 } // namespace QEN
