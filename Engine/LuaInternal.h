@@ -136,8 +136,9 @@ int LuaObjectIdentity(lua_State* state);
 int LuaCollectNewCPtr(lua_State* state);
 int LuaCollectStrong(lua_State* state);
 int LuaCollectWeak(lua_State* state);
-// Pushes a class's table of getters by key address, the third upvalue its "__index" handlers share.
-void LuaPushMemberGetters(lua_State* state);
+// Pushes a class's members by key address (the getters and methods read so far), the third upvalue its
+// "__index" handlers share.
+void LuaPushFastMembers(lua_State* state);
 int LuaConstructorCall(lua_State* state);
 int LuaMemberFunctionCall(lua_State* state);
 // Pushes the closure that calls the function node from Lua.

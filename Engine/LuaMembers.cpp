@@ -228,67 +228,92 @@ void* CachedInstance(
     return hold.Ptr();
 }
 
-// ---- Getters by key address ----
-// A class's member handlers share one of these (their third upvalue): the getters read so far by the interned key
-// string they were read with. Short strings are interned and the handlers' cache table holds every key found, so a
-// key's address names that key for as long as the handlers live: a read compares addresses instead of asking Lua
-// for a table look-up. An entry is checked as the cache table's are: its member alive and still where it was found.
-struct FastGetter {
+// ---- Members by key address ----
+// A class's member handlers share one of these (their third upvalue): the getters and methods read so far, by the
+// interned key string they were read with. Short strings are interned and the handlers' cache table holds every key
+// found, so a key's address names that key for as long as the handlers live: a read compares addresses instead of
+// asking Lua for a table look-up. An entry is checked as the cache table's are: its member alive and still where it
+// was found. A method's closure is kept in the userdata's user value, at the entry's slot.
+struct FastMember {
     const char* key = nullptr;
     APINode* member = nullptr;
     WeakPtr<APINode> node;
     WeakPtr<APINode> parent;
     APINode* parentObject = nullptr;
     uint32_t position = 0;
+    bool method = false;
 };
 
-struct FastGetters {
+struct FastMembers {
     static constexpr size_t kSlots = 16;
-    FastGetter slots[kSlots];
+    FastMember slots[kSlots];
 
     static size_t SlotOf(const char* key) { return (reinterpret_cast<uintptr_t>(key) >> 4) % kSlots; }
 
-    // The live getter of the key, or null.
-    APINode* Find(const char* key)
+    // The key's live entry, or null.
+    FastMember* Find(const char* key)
     {
-        FastGetter& slot = slots[SlotOf(key)];
+        FastMember& slot = slots[SlotOf(key)];
         if (slot.key != key || !slot.node || !slot.parent || slot.member->Parent.Block() != slot.parent.Block())
             return nullptr;
         const auto& children = slot.parentObject->Children;
         if (slot.position >= children.size() || children[slot.position].Ptr() != slot.member)
             return nullptr;
-        return slot.member->LuaCaller ? slot.member : nullptr;
+        return slot.method || slot.member->LuaCaller ? &slot : nullptr;
     }
 
-    void Remember(const char* key, APINode& member)
+    // False when the member hangs under no parent: nothing is kept then.
+    bool Remember(const char* key, APINode& member, bool method)
     {
         StrongPtr<APINode> parent = member.Parent.lock();
         if (!parent)
-            return;
+            return false;
         const auto& children = parent->Children;
         for (size_t i = 0; i < children.size(); ++i) {
             if (children[i].Ptr() == &member) {
-                slots[SlotOf(key)] = { key, &member, member.Self(), parent, parent.Ptr(), uint32_t(i) };
-                return;
+                slots[SlotOf(key)] = { key, &member, member.Self(), parent, parent.Ptr(), uint32_t(i), method };
+                return true;
             }
         }
+        return false;
     }
 };
 
-int ReleaseFastGetters(lua_State* state)
+int ReleaseFastMembers(lua_State* state)
 {
     // Reset rather than destroyed: running it twice must stay harmless.
-    if (auto* getters = static_cast<FastGetters*>(lua_touserdata(state, 1))) {
-        for (FastGetter& slot : getters->slots)
+    if (auto* members = static_cast<FastMembers*>(lua_touserdata(state, 1))) {
+        for (FastMember& slot : members->slots)
             slot = {};
     }
     return 0;
 }
 
-// The handler's getters by key address; null for handlers without them (namespaces, enumerations, variants).
-FastGetters* HandlerGetters(lua_State* state)
+// The handler's members by key address; null for handlers without them (namespaces, enumerations, variants).
+FastMembers* HandlerMembers(lua_State* state)
 {
-    return static_cast<FastGetters*>(lua_touserdata(state, lua_upvalueindex(3)));
+    return static_cast<FastMembers*>(lua_touserdata(state, lua_upvalueindex(3)));
+}
+
+// The key at index 2 when it is a string short enough to be interned, null otherwise.
+const char* InternedKey(lua_State* state)
+{
+    size_t length = 0;
+    const char* key = lua_tolstring(state, 2, &length);
+    return length <= kShortKeyLength ? key : nullptr;
+}
+
+// Keeps the read of the member by the key at index 2 (a string); a method's closure is on top of the stack.
+void RememberFast(lua_State* state, APINode& member, bool method)
+{
+    FastMembers* members = HandlerMembers(state);
+    const char* key = InternedKey(state);
+    if (!members || !key || !members->Remember(key, member, method) || !method)
+        return;
+    lua_getuservalue(state, lua_upvalueindex(3));
+    lua_pushvalue(state, -2);
+    lua_rawseti(state, -2, lua_Integer(FastMembers::SlotOf(key)) + 1);
+    lua_pop(state, 1);
 }
 
 // Runs a property's native getter on the object at index 1, which it keeps: the borrowed values it hands out hold
@@ -326,19 +351,15 @@ int CachedRead(lua_State* state, InstanceRule rule)
             lua_settop(state, 2);
             return -1;
         }
-        size_t length = 0;
-        const char* key = lua_tolstring(state, 2, &length);
-        // A long string is not interned: another of the same text has another address.
-        if (length <= kShortKeyLength) {
-            if (FastGetters* getters = HandlerGetters(state))
-                getters->Remember(key, *member);
-        }
+        RememberFast(state, *member, false);
         return RunGetter(state, *member, instance, memory, kind);
     }
     if (type == Enum_APINodeType::E_function || type == Enum_APINodeType::E_event) {
         // A closure runs nothing here: only whether there is an object counts.
-        if (CachedInstance(state, rule, hold, memory, kind) && lua_getuservalue(state, 3) == LUA_TFUNCTION)
+        if (CachedInstance(state, rule, hold, memory, kind) && lua_getuservalue(state, 3) == LUA_TFUNCTION) {
+            RememberFast(state, *member, true);
             return 1;
+        }
     }
     lua_settop(state, 2);
     return -1;
@@ -368,14 +389,33 @@ int FastGetterRead(lua_State* state, InstanceRule rule, APINode& member)
     return instance ? RunGetter(state, member, instance, memory, kind) : -1;
 }
 
+// A method found by key address: its kept closure when there is an object to call it on (only whether there is one
+// counts), -1 with the stack as it was otherwise.
+int FastMethodRead(lua_State* state, InstanceRule rule, const char* key)
+{
+    StrongPtr<Abstract> hold;
+    void* memory = nullptr;
+    LuaUserdataKind kind = LuaUserdataKind::None;
+    if (!CachedInstance(state, rule, hold, memory, kind))
+        return -1;
+    lua_getuservalue(state, lua_upvalueindex(3));
+    if (lua_rawgeti(state, -1, lua_Integer(FastMembers::SlotOf(key)) + 1) == LUA_TFUNCTION)
+        return 1;
+    lua_settop(state, 2);
+    return -1;
+}
+
 [[gnu::noinline]] int FullMemberRead(lua_State* state, InstanceRule rule);
 
 int MemberRead(lua_State* state, InstanceRule rule)
 {
-    if (FastGetters* getters = HandlerGetters(state);
-        getters && lua_gettop(state) == 2 && lua_type(state, 2) == LUA_TSTRING) {
-        if (APINode* member = getters->Find(lua_tolstring(state, 2, nullptr))) {
-            if (const int results = FastGetterRead(state, rule, *member); results >= 0)
+    if (FastMembers* members = HandlerMembers(state);
+        members && lua_gettop(state) == 2 && lua_type(state, 2) == LUA_TSTRING) {
+        const char* key = lua_tolstring(state, 2, nullptr);
+        if (FastMember* hit = members->Find(key)) {
+            const int results
+                = hit->method ? FastMethodRead(state, rule, key) : FastGetterRead(state, rule, *hit->member);
+            if (results >= 0)
                 return results;
         }
     }
@@ -542,11 +582,13 @@ std::unordered_map<const APINode*, LuaDestroyFunction>& DestroyFunctions()
 
 } // namespace
 
-void LuaPushMemberGetters(lua_State* state)
+void LuaPushFastMembers(lua_State* state)
 {
-    new (lua_newuserdata(state, sizeof(FastGetters))) FastGetters {};
-    if (luaL_newmetatable(state, "_QEN_FAST_GETTERS")) {
-        lua_pushcfunction(state, ReleaseFastGetters);
+    new (lua_newuserdata(state, sizeof(FastMembers))) FastMembers {};
+    lua_createtable(state, int(FastMembers::kSlots), 0);
+    lua_setuservalue(state, -2);
+    if (luaL_newmetatable(state, "_QEN_FAST_MEMBERS")) {
+        lua_pushcfunction(state, ReleaseFastMembers);
         lua_setfield(state, -2, "__gc");
         lua_pushboolean(state, 0);
         lua_setfield(state, -2, "__metatable");
