@@ -20,9 +20,6 @@ using Root::Enum_APINodeType;
 
 enum class InstanceRule { Pointer, Strong, Weak };
 
-// Lua 5.3 interns strings up to this length.
-constexpr size_t kShortKeyLength = 40;
-
 void LogMembersError(const String& text)
 {
     Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
@@ -230,10 +227,10 @@ void* CachedInstance(
 
 // ---- Members by key address ----
 // A class's member handlers share one of these (their third upvalue): the getters and methods read so far, by the
-// interned key string they were read with. Short strings are interned and the handlers' cache table holds every key
-// found, so a key's address names that key for as long as the handlers live: a read compares addresses instead of
-// asking Lua for a table look-up. An entry is checked as the cache table's are: its member alive and still where it
-// was found. A method's closure is kept in the userdata's user value, at the entry's slot.
+// key string they were read with. Lua interns short strings, so every read of a name gives the same string; each
+// entry's string is kept in the userdata's user value, so its address names that text for as long as the entry
+// stands: a read compares addresses instead of asking Lua for a table look-up. An entry is checked as the cache
+// table's are: its member alive and still where it was found. A method's closure is kept in the user value too.
 struct FastMember {
     const char* key = nullptr;
     APINode* member = nullptr;
@@ -295,24 +292,23 @@ FastMembers* HandlerMembers(lua_State* state)
     return static_cast<FastMembers*>(lua_touserdata(state, lua_upvalueindex(3)));
 }
 
-// The key at index 2 when it is a string short enough to be interned, null otherwise.
-const char* InternedKey(lua_State* state)
-{
-    size_t length = 0;
-    const char* key = lua_tolstring(state, 2, &length);
-    return length <= kShortKeyLength ? key : nullptr;
-}
-
-// Keeps the read of the member by the key at index 2 (a string); a method's closure is on top of the stack.
+// Keeps the read of the member by the key at index 2 (a string); a method's closure is on top of the stack. The
+// user value holds an entry's closure at its slot + 1 and its key at its slot + 1 + kSlots: it is made with room for
+// both, so storing them allocates nothing and cannot fail once the entry is set.
 void RememberFast(lua_State* state, APINode& member, bool method)
 {
     FastMembers* members = HandlerMembers(state);
-    const char* key = InternedKey(state);
-    if (!members || !key || !members->Remember(key, member, method) || !method)
+    const char* key = lua_tolstring(state, 2, nullptr);
+    if (!members || !members->Remember(key, member, method))
         return;
+    const auto slot = lua_Integer(FastMembers::SlotOf(key));
     lua_getuservalue(state, lua_upvalueindex(3));
-    lua_pushvalue(state, -2);
-    lua_rawseti(state, -2, lua_Integer(FastMembers::SlotOf(key)) + 1);
+    lua_pushvalue(state, 2);
+    lua_rawseti(state, -2, slot + 1 + lua_Integer(FastMembers::kSlots));
+    if (method) {
+        lua_pushvalue(state, -2);
+        lua_rawseti(state, -2, slot + 1);
+    }
     lua_pop(state, 1);
 }
 
@@ -585,7 +581,7 @@ std::unordered_map<const APINode*, LuaDestroyFunction>& DestroyFunctions()
 void LuaPushFastMembers(lua_State* state)
 {
     new (lua_newuserdata(state, sizeof(FastMembers))) FastMembers {};
-    lua_createtable(state, int(FastMembers::kSlots), 0);
+    lua_createtable(state, int(2 * FastMembers::kSlots), 0);
     lua_setuservalue(state, -2);
     if (luaL_newmetatable(state, "_QEN_FAST_MEMBERS")) {
         lua_pushcfunction(state, ReleaseFastMembers);
