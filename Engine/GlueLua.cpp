@@ -13,14 +13,19 @@ int LuaGivenCount(lua_State* state, bool instance)
     return lua_gettop(state) - (instance ? 1 : 0);
 }
 
+void RefuseLuaArguments(lua_State* state, const char* member, int required, int maximum, int given)
+{
+    if (required == maximum)
+        LuaArgumentCountError(state, member, required, given);
+    LuaArgumentRangeError(state, member, required, maximum, given);
+}
+
 int CheckLuaArguments(lua_State* state, const char* member, bool instance, int required, int maximum)
 {
     const int given = LuaGivenCount(state, instance);
     if (given >= required && given <= maximum)
         return given;
-    if (required == maximum)
-        LuaArgumentCountError(state, member, required, given);
-    LuaArgumentRangeError(state, member, required, maximum, given);
+    RefuseLuaArguments(state, member, required, maximum, given);
 }
 
 void CheckLuaSetter(lua_State* state, const char* member, bool instance)

@@ -27,6 +27,18 @@ int LuaGivenCount(lua_State* state, bool instance);
 // Unless required <= given <= maximum, raises "Function '" + member + "' expected N argument(s), but " + given +
 // " was provided." (or the form "' expected N to M arguments, but ") as a Lua error; returns the count given.
 int CheckLuaArguments(lua_State* state, const char* member, bool instance, int required, int maximum);
+// The error of that check, apart from it so that a check's frame builds no text.
+[[noreturn, gnu::noinline]] void RefuseLuaArguments(
+    lua_State* state, const char* member, int required, int maximum, int given);
+
+// The same check with the counts known when the caller is compiled.
+template <bool Instance, int Required, int Maximum> int CheckLuaArgumentCount(lua_State* state, const char* member)
+{
+    const int given = LuaGivenCount(state, Instance);
+    if (given < Required || given > Maximum)
+        RefuseLuaArguments(state, member, Required, Maximum, given);
+    return given;
+}
 
 // Unless the stack holds exactly the value (and the object for an instance property), raises "Setter function '" +
 // member + "' expected 1 argument, but " + given + " was provided.".
@@ -470,7 +482,7 @@ int LuaCall(lua_State* state, void* self)
     constexpr int maximum = int(sizeof...(Args));
     C* object = Instance ? SelfAs<C>(self) : nullptr;
     // A member without parameters never looks at the stack.
-    const int given = maximum == 0 ? 0 : CheckLuaArguments(state, N::Text, Instance, Required, maximum);
+    const int given = maximum == 0 ? 0 : CheckLuaArgumentCount<Instance, Required, maximum>(state, N::Text);
     int pushed = 0;
     [&]<size_t... K>(std::index_sequence<K...>)
     {

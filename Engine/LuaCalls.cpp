@@ -170,16 +170,25 @@ bool HoldsRecord(lua_State* state, int index)
 
 } // namespace
 
+namespace {
+
+// Off the hot path: the caller's frame builds no text unless something was thrown.
+[[noreturn, gnu::noinline]] void RaiseNativeFailure(lua_State* state, const char* what)
+{
+    LuaRaise(state, String(what));
+}
+
+} // namespace
+
 int LuaRunCaller(lua_State* state, Root::APINode::LuaCallerType caller, void* instance)
 {
-    // Lua's own errors are no std::exception and pass through untouched.
-    String text;
+    // Lua's own errors are no std::exception and pass through untouched. Lua is built as C++: its error unwinds
+    // out of this handler like any exception, and the caught one is released on the way.
     try {
         return caller(state, instance);
     } catch (const std::exception& error) {
-        text = error.what();
+        RaiseNativeFailure(state, error.what());
     }
-    LuaRaise(state, text);
 }
 
 void LuaGuardScope::Install()
@@ -330,10 +339,30 @@ void* MethodInstance(
 
 } // namespace
 
+namespace {
+
+[[gnu::noinline]] int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data);
+
+} // namespace
+
 int LuaMemberFunctionCall(lua_State* state)
 {
-    LuaGuardScope guard(state);
     FunctionUpvalue& data = FunctionData(state);
+    // The hot case on its own, in a small frame: a native function that takes no object.
+    const APINode::LuaCallerType caller = data.node->LuaCaller;
+    if (data.takesInstance || !caller)
+        return FullMemberFunctionCall(state, data);
+    LuaGuardScope guard(state);
+    LuaAnchorScope anchors(state);
+    LuaBorrowScope borrow(state, 0);
+    return LuaRunCaller(state, caller, nullptr);
+}
+
+namespace {
+
+int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
+{
+    LuaGuardScope guard(state);
     APINode& node = *data.node;
     StrongPtr<Abstract> hold;
     void* instance = nullptr;
@@ -407,5 +436,7 @@ int LuaMemberFunctionCall(lua_State* state)
     }
     return EndCall(state, *parent, *origin, child);
 }
+
+} // namespace
 
 } // namespace QEN

@@ -79,21 +79,24 @@ public:
     }
     // The same for a value whose memory (and layout) the caller has read already.
     LuaBorrowScope(lua_State* state, int index, const void* memory, LuaUserdataKind kind = LuaUserdataKind::None)
-        : m_outer(s_current)
+        : m_parent { state, index, memory, kind }
+        , m_outer(s_current)
     {
         // A positive index is already absolute; none other names a value.
-        s_current = index > 0 ? LuaBorrowParent { state, index, memory, kind } : LuaBorrowParent { state, 0, nullptr };
+        s_current = index > 0 ? &m_parent : nullptr;
     }
     ~LuaBorrowScope() { s_current = m_outer; }
     LuaBorrowScope(const LuaBorrowScope&) = delete;
     LuaBorrowScope& operator=(const LuaBorrowScope&) = delete;
 
     // The value the running glue call was reached through.
-    static const LuaBorrowParent& Current() { return s_current; }
+    static const LuaBorrowParent& Current() { return s_current ? *s_current : s_none; }
 
 private:
-    static inline thread_local LuaBorrowParent s_current;
-    LuaBorrowParent m_outer;
+    static inline thread_local const LuaBorrowParent* s_current = nullptr;
+    static inline const LuaBorrowParent s_none {};
+    LuaBorrowParent m_parent;
+    const LuaBorrowParent* m_outer;
 };
 
 // Runs a native caller or setter (both have one shape); a C++ exception it throws becomes a Lua error with the
@@ -133,6 +136,9 @@ int LuaObjectIdentity(lua_State* state);
 int LuaCollectNewCPtr(lua_State* state);
 int LuaCollectStrong(lua_State* state);
 int LuaCollectWeak(lua_State* state);
+// Pushes a class's members by key address (the getters and methods read so far), the third upvalue its
+// "__index" handlers share.
+void LuaPushFastMembers(lua_State* state);
 int LuaConstructorCall(lua_State* state);
 int LuaMemberFunctionCall(lua_State* state);
 // Pushes the closure that calls the function node from Lua.

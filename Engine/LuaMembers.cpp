@@ -7,6 +7,7 @@
 #include "Engine/LuaInternal.h"
 
 #include <mutex>
+#include <new>
 #include <unordered_map>
 
 namespace QEN {
@@ -224,6 +225,104 @@ void* CachedInstance(
     return hold.Ptr();
 }
 
+// ---- Members by key address ----
+// A class's member handlers share one of these (their third upvalue): the getters and methods read so far, by the
+// key string they were read with. Lua interns short strings, so every read of a name gives the same string; each
+// entry's string is kept in the userdata's user value, so its address names that text for as long as the entry
+// stands: a read compares addresses instead of asking Lua for a table look-up. An entry is checked as the cache
+// table's are: its member alive and still where it was found. A method's closure is kept in the user value too.
+struct FastMember {
+    const char* key = nullptr;
+    APINode* member = nullptr;
+    WeakPtr<APINode> node;
+    WeakPtr<APINode> parent;
+    APINode* parentObject = nullptr;
+    uint32_t position = 0;
+    bool method = false;
+};
+
+struct FastMembers {
+    static constexpr size_t kSlots = 16;
+    FastMember slots[kSlots];
+
+    static size_t SlotOf(const char* key) { return (reinterpret_cast<uintptr_t>(key) >> 4) % kSlots; }
+
+    // The key's live entry, or null.
+    FastMember* Find(const char* key)
+    {
+        FastMember& slot = slots[SlotOf(key)];
+        if (slot.key != key || !slot.node || !slot.parent || slot.member->Parent.Block() != slot.parent.Block())
+            return nullptr;
+        const auto& children = slot.parentObject->Children;
+        if (slot.position >= children.size() || children[slot.position].Ptr() != slot.member)
+            return nullptr;
+        return slot.method || slot.member->LuaCaller ? &slot : nullptr;
+    }
+
+    // False when the member hangs under no parent: nothing is kept then.
+    bool Remember(const char* key, APINode& member, bool method)
+    {
+        StrongPtr<APINode> parent = member.Parent.lock();
+        if (!parent)
+            return false;
+        const auto& children = parent->Children;
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (children[i].Ptr() == &member) {
+                slots[SlotOf(key)] = { key, &member, member.Self(), parent, parent.Ptr(), uint32_t(i), method };
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+int ReleaseFastMembers(lua_State* state)
+{
+    // Reset rather than destroyed: running it twice must stay harmless.
+    if (auto* members = static_cast<FastMembers*>(lua_touserdata(state, 1))) {
+        for (FastMember& slot : members->slots)
+            slot = {};
+    }
+    return 0;
+}
+
+// The handler's members by key address; null for handlers without them (namespaces, enumerations, variants).
+FastMembers* HandlerMembers(lua_State* state)
+{
+    return static_cast<FastMembers*>(lua_touserdata(state, lua_upvalueindex(3)));
+}
+
+// Keeps the read of the member by the key at index 2 (a string); a method's closure is on top of the stack. The
+// user value holds an entry's closure at its slot + 1 and its key at its slot + 1 + kSlots: it is made with room for
+// both, so storing them allocates nothing and cannot fail once the entry is set.
+void RememberFast(lua_State* state, APINode& member, bool method)
+{
+    FastMembers* members = HandlerMembers(state);
+    const char* key = lua_tolstring(state, 2, nullptr);
+    if (!members || !members->Remember(key, member, method))
+        return;
+    const auto slot = lua_Integer(FastMembers::SlotOf(key));
+    lua_getuservalue(state, lua_upvalueindex(3));
+    lua_pushvalue(state, 2);
+    lua_rawseti(state, -2, slot + 1 + lua_Integer(FastMembers::kSlots));
+    if (method) {
+        lua_pushvalue(state, -2);
+        lua_rawseti(state, -2, slot + 1);
+    }
+    lua_pop(state, 1);
+}
+
+// Runs a property's native getter on the object at index 1, which it keeps: the borrowed values it hands out hold
+// on to it.
+int RunGetter(lua_State* state, APINode& member, void* instance, const void* memory, LuaUserdataKind kind)
+{
+    lua_settop(state, 1);
+    LuaGuardScope guard(state);
+    LuaAnchorScope anchors(state);
+    LuaBorrowScope borrow(state, 1, memory, kind);
+    return LuaRunCaller(state, member.LuaCaller, instance);
+}
+
 // The hot reads of an object's member: a property with a native getter, or a method whose closure is kept, found
 // in the handler's cache. Answers -1, with the stack as it was, for every other read: the full path handles it.
 int CachedRead(lua_State* state, InstanceRule rule)
@@ -248,23 +347,78 @@ int CachedRead(lua_State* state, InstanceRule rule)
             lua_settop(state, 2);
             return -1;
         }
-        // The getter keeps its object at index 1: the borrowed values it hands out hold on to it.
-        lua_settop(state, 1);
-        LuaGuardScope guard(state);
-        LuaAnchorScope anchors(state);
-        LuaBorrowScope borrow(state, 1, memory, kind);
-        return LuaRunCaller(state, member->LuaCaller, instance);
+        RememberFast(state, *member, false);
+        return RunGetter(state, *member, instance, memory, kind);
     }
     if (type == Enum_APINodeType::E_function || type == Enum_APINodeType::E_event) {
         // A closure runs nothing here: only whether there is an object counts.
-        if (CachedInstance(state, rule, hold, memory, kind) && lua_getuservalue(state, 3) == LUA_TFUNCTION)
+        if (CachedInstance(state, rule, hold, memory, kind) && lua_getuservalue(state, 3) == LUA_TFUNCTION) {
+            RememberFast(state, *member, true);
             return 1;
+        }
     }
     lua_settop(state, 2);
     return -1;
 }
 
+// A getter found by key address, run on the object at index 1 by the handler's rule and the value's layout; -1,
+// with the stack as it was, when there is no object: the full path reports that.
+int FastGetterRead(lua_State* state, InstanceRule rule, APINode& member)
+{
+    void* memory = nullptr;
+    const LuaUserdataKind kind = LuaEngineUserdataKind(state, 1, memory);
+    void* instance = nullptr;
+    if (rule == InstanceRule::Pointer) {
+        if (kind == LuaUserdataKind::Owned)
+            instance = *static_cast<void**>(memory);
+        else if (kind == LuaUserdataKind::Borrowed)
+            instance = LuaBorrowedObject(state, 1);
+    } else if (kind == LuaUserdataKind::Handle) {
+        if (rule == InstanceRule::Weak) {
+            // The object is held while its getter runs.
+            StrongPtr<Abstract> hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
+            return hold ? RunGetter(state, member, hold.Ptr(), memory, kind) : -1;
+        }
+        // The value stays on the stack while the getter runs: its reference keeps the object alive.
+        instance = static_cast<StrongPtr<Abstract>*>(memory)->Ptr();
+    }
+    return instance ? RunGetter(state, member, instance, memory, kind) : -1;
+}
+
+// A method found by key address: its kept closure when there is an object to call it on (only whether there is one
+// counts), -1 with the stack as it was otherwise.
+int FastMethodRead(lua_State* state, InstanceRule rule, const char* key)
+{
+    StrongPtr<Abstract> hold;
+    void* memory = nullptr;
+    LuaUserdataKind kind = LuaUserdataKind::None;
+    if (!CachedInstance(state, rule, hold, memory, kind))
+        return -1;
+    lua_getuservalue(state, lua_upvalueindex(3));
+    if (lua_rawgeti(state, -1, lua_Integer(FastMembers::SlotOf(key)) + 1) == LUA_TFUNCTION)
+        return 1;
+    lua_settop(state, 2);
+    return -1;
+}
+
+[[gnu::noinline]] int FullMemberRead(lua_State* state, InstanceRule rule);
+
 int MemberRead(lua_State* state, InstanceRule rule)
+{
+    if (FastMembers* members = HandlerMembers(state);
+        members && lua_gettop(state) == 2 && lua_type(state, 2) == LUA_TSTRING) {
+        const char* key = lua_tolstring(state, 2, nullptr);
+        if (FastMember* hit = members->Find(key)) {
+            const int results
+                = hit->method ? FastMethodRead(state, rule, key) : FastGetterRead(state, rule, *hit->member);
+            if (results >= 0)
+                return results;
+        }
+    }
+    return FullMemberRead(state, rule);
+}
+
+int FullMemberRead(lua_State* state, InstanceRule rule)
 {
     if (lua_gettop(state) != 2)
         FailAssertion("lua_gettop(L) == 2");
@@ -423,6 +577,20 @@ std::unordered_map<const APINode*, LuaDestroyFunction>& DestroyFunctions()
 }
 
 } // namespace
+
+void LuaPushFastMembers(lua_State* state)
+{
+    new (lua_newuserdata(state, sizeof(FastMembers))) FastMembers {};
+    lua_createtable(state, int(2 * FastMembers::kSlots), 0);
+    lua_setuservalue(state, -2);
+    if (luaL_newmetatable(state, "_QEN_FAST_MEMBERS")) {
+        lua_pushcfunction(state, ReleaseFastMembers);
+        lua_setfield(state, -2, "__gc");
+        lua_pushboolean(state, 0);
+        lua_setfield(state, -2, "__metatable");
+    }
+    lua_setmetatable(state, -2);
+}
 
 void LuaSetDestroyFunction(const APINode* type, LuaDestroyFunction destroy)
 {

@@ -43,6 +43,16 @@ void SetMemberHandler(lua_State* state, const char* name, lua_CFunction function
     lua_setfield(state, -3, name);
 }
 
+// A class's member handlers share its cache (below the top) and its members by key address (on top).
+void SetClassMemberHandler(lua_State* state, const char* name, lua_CFunction function, const APINode& node)
+{
+    lua_pushlightuserdata(state, const_cast<APINode*>(&node));
+    lua_pushvalue(state, -3);
+    lua_pushvalue(state, -3);
+    lua_pushcclosure(state, function, 3);
+    lua_setfield(state, -4, name);
+}
+
 bool BelowRoot(const APINode& node)
 {
     StrongPtr<APINode> parent = node.Parent.lock();
@@ -124,6 +134,8 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
     // The four metatables of the class share one cache of members by name.
     lua_newtable(state);
     const int cache = luaL_ref(state, LUA_REGISTRYINDEX);
+    LuaPushFastMembers(state);
+    const int fast = luaL_ref(state, LUA_REGISTRYINDEX);
     // The members' entries are made in the first metatable made here and copied into the others: the same
     // functions, enumerations and constants under the same names.
     std::vector<String> recorded;
@@ -143,7 +155,9 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
             SetHandler(state, "__newindex", entry.write, node);
         } else {
             lua_rawgeti(state, LUA_REGISTRYINDEX, cache);
-            SetMemberHandler(state, "__index", entry.read, node);
+            lua_rawgeti(state, LUA_REGISTRYINDEX, fast);
+            SetClassMemberHandler(state, "__index", entry.read, node);
+            lua_pop(state, 1);
             SetMemberHandler(state, "__newindex", entry.write, node);
             lua_pop(state, 1);
         }
@@ -188,6 +202,7 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
     }
     luaL_unref(state, LUA_REGISTRYINDEX, first);
     luaL_unref(state, LUA_REGISTRYINDEX, cache);
+    luaL_unref(state, LUA_REGISTRYINDEX, fast);
 }
 
 void LuaScripter::RegisterChildren(const APINode& node)

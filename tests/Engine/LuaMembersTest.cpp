@@ -67,6 +67,45 @@ TEST_F(LuaMembers, AMemberRebuiltAfterItsFirstUseIsFoundAfresh)
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "\"Describe\" is not a member of \"Widget\".")) << m_log.Text();
 }
 
+// Getters and methods read again and again are found by their key's address: a rebuilt member and another library's
+// userdata given the class's metatable are still checked on every read.
+TEST_F(LuaMembers, MembersReadOftenAreCheckedOnEveryRead)
+{
+    ASSERT_EQ(DoString(R"(
+        local w = Test.Widget(4) rawset(_G, 'w', w)
+        for i = 1, 3 do assert(w.Count == 4 and w.Describe and w:Add(0) == 4) end)"),
+        "")
+        << m_log.Text();
+    m_log.Clear();
+    EXPECT_EQ(DoString(R"(
+        local f = io.tmpfile()
+        debug.setmetatable(f, debug.getregistry()["Class__StrongPtr__Test__Widget"])
+        for i = 1, 3 do assert(f.Count == nil and f.Add == nil) end
+        for i = 1, 3 do assert(rawget(_G, 'w').Count == 4) end)"),
+        "")
+        << m_log.Text();
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Count"))
+        << m_log.Text();
+    StrongPtr<APINode> widget = Node("Test.Widget");
+    const StrongPtr<APINode> oldCount = Node("Test.Widget.Count");
+    const StrongPtr<APINode> oldDescribe = Node("Test.Widget.Describe");
+    std::erase_if(
+        widget->Children, [&](const StrongPtr<APINode>& child) { return child == oldCount || child == oldDescribe; });
+    StrongPtr<APINode> count = APINode::Func__New();
+    count->NodeType = int32_t(Root::Enum_APINodeType::E_property);
+    count->Name = "Count";
+    count->LuaCaller = [](lua_State* state, void*) {
+        lua_pushinteger(state, 42);
+        return 1;
+    };
+    widget->AddChild(count);
+    Root::ClearChildNameCaches(widget);
+    m_log.Clear();
+    EXPECT_EQ(DoString("local w = rawget(_G, 'w') for i = 1, 3 do assert(w.Count == 42 and w.Describe == nil) end"), "")
+        << m_log.Text();
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "\"Describe\" is not a member of \"Widget\".")) << m_log.Text();
+}
+
 TEST_F(LuaMembers, BooleansCrossAsIntegersAndAreReadAsOneOrZero)
 {
     QEN::ScriptContext& context = Run(R"(
@@ -191,7 +230,7 @@ TEST_F(LuaMembers, NativeExceptionsBecomeLuaErrors)
         m_log.Clear();
         EXPECT_EQ(DoString("local w = Test.Widget() local ok, e = pcall(function() return w.Count end) "
                            "assert(not ok and e:find('"
-                + String(c.message).substr(0, 8) + "', 1, true), e)"),
+                      + String(c.message).substr(0, 8) + "', 1, true), e)"),
             "");
         Node("Test.Widget.Add")->LuaCaller = add;
         Node("Test.Widget.Count")->LuaCaller = count;
