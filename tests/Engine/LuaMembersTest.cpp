@@ -21,7 +21,27 @@ using Root::Enum_LogLevel;
 
 } // namespace
 
-using LuaMembers = LuaFixture;
+class LuaMembers : public LuaFixture {
+protected:
+    // The API's owner rebuilds the widget's class: Describe is gone and Count is made again, reading 42.
+    void RebuildCountWithoutDescribe()
+    {
+        StrongPtr<APINode> widget = Node("Test.Widget");
+        const StrongPtr<APINode> oldCount = Node("Test.Widget.Count");
+        const StrongPtr<APINode> oldDescribe = Node("Test.Widget.Describe");
+        std::erase_if(widget->Children,
+            [&](const StrongPtr<APINode>& child) { return child == oldCount || child == oldDescribe; });
+        StrongPtr<APINode> count = APINode::Func__New();
+        count->NodeType = int32_t(Root::Enum_APINodeType::E_property);
+        count->Name = "Count";
+        count->LuaCaller = [](lua_State* state, void*) {
+            lua_pushinteger(state, 42);
+            return 1;
+        };
+        widget->AddChild(count);
+        Root::ClearChildNameCaches(widget);
+    }
+};
 
 TEST_F(LuaMembers, ScriptsReadAndSetPropertiesOfEachKind)
 {
@@ -47,20 +67,9 @@ TEST_F(LuaMembers, AMemberRebuiltAfterItsFirstUseIsFoundAfresh)
     ASSERT_EQ(
         DoString("local w = Test.Widget(4) rawset(_G, 'w', w) assert(w.Count == 4 and w.Count == 4 and w.Describe)"),
         "");
-    StrongPtr<APINode> widget = Node("Test.Widget");
     const StrongPtr<APINode> oldCount = Node("Test.Widget.Count");
     const StrongPtr<APINode> oldDescribe = Node("Test.Widget.Describe");
-    std::erase_if(
-        widget->Children, [&](const StrongPtr<APINode>& child) { return child == oldCount || child == oldDescribe; });
-    StrongPtr<APINode> count = APINode::Func__New();
-    count->NodeType = int32_t(Root::Enum_APINodeType::E_property);
-    count->Name = "Count";
-    count->LuaCaller = [](lua_State* state, void*) {
-        lua_pushinteger(state, 42);
-        return 1;
-    };
-    widget->AddChild(count);
-    Root::ClearChildNameCaches(widget);
+    RebuildCountWithoutDescribe();
     EXPECT_EQ(DoString("local w = rawget(_G, 'w') assert(w.Count == 42, tostring(w.Count))"), "") << m_log.Text();
     m_log.Clear();
     EXPECT_EQ(DoString("local w = rawget(_G, 'w') assert(w.Describe == nil)"), "");
@@ -86,20 +95,9 @@ TEST_F(LuaMembers, MembersReadOftenAreCheckedOnEveryRead)
         << m_log.Text();
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Count"))
         << m_log.Text();
-    StrongPtr<APINode> widget = Node("Test.Widget");
     const StrongPtr<APINode> oldCount = Node("Test.Widget.Count");
     const StrongPtr<APINode> oldDescribe = Node("Test.Widget.Describe");
-    std::erase_if(
-        widget->Children, [&](const StrongPtr<APINode>& child) { return child == oldCount || child == oldDescribe; });
-    StrongPtr<APINode> count = APINode::Func__New();
-    count->NodeType = int32_t(Root::Enum_APINodeType::E_property);
-    count->Name = "Count";
-    count->LuaCaller = [](lua_State* state, void*) {
-        lua_pushinteger(state, 42);
-        return 1;
-    };
-    widget->AddChild(count);
-    Root::ClearChildNameCaches(widget);
+    RebuildCountWithoutDescribe();
     m_log.Clear();
     EXPECT_EQ(DoString("local w = rawget(_G, 'w') for i = 1, 3 do assert(w.Count == 42 and w.Describe == nil) end"), "")
         << m_log.Text();
