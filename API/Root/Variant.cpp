@@ -814,6 +814,21 @@ Variant& Variant::operator=(const Variant& other)
 {
     if (this == &other)
         return *this;
+    // A plain value owns nothing the source could live in: it is overwritten in place, and a value of the same kind
+    // keeps its storage (the drawing code copies small arrays into the shader maps for every object).
+    const bool plain = (VariantDetail::IsScalar(m_kind) || m_kind == Kind::String || m_kind == Kind::Weak
+        || (m_kind >= Kind::ArrayBool && m_kind <= Kind::ArrayString) || m_kind == Kind::ArrayWeak
+        || (m_kind == Kind::None && !(Flags & kArrayFlag)));
+    if (plain) {
+        if (m_kind != other.m_kind)
+            ReleaseValue();
+        TypeURI.clear();
+        if (Type.Block() != other.Type.Block())
+            Type = other.Type;
+        Flags = other.Flags;
+        CopyValueFrom(other);
+        return *this;
+    }
     // The source may live inside this variant's value (a dictionary entry, a referenced variant).
     const Variant source(other);
     Release();

@@ -306,6 +306,53 @@ bool Variant::operator==(const Variant& other) const
     return Get_Double() == other.Get_Double();
 }
 
+bool Variant::IsSameValue(const Variant& other) const
+{
+    if (this == &other)
+        return true;
+    if (Flags != other.Flags || m_kind != other.m_kind || Type.Block() != other.Type.Block() || !HasLiveType())
+        return false;
+    const auto& x = m_value;
+    const auto& y = other.m_value;
+    switch (m_kind) {
+    case Kind::Bool:
+        return x.ValueBool == y.ValueBool;
+    case Kind::Byte:
+        return x.ValueByte == y.ValueByte;
+    case Kind::Short:
+        return x.ValueShort == y.ValueShort;
+    case Kind::Int:
+        return x.ValueInt == y.ValueInt;
+    case Kind::Long:
+        return x.ValueLong == y.ValueLong;
+    case Kind::Float:
+        return x.ValueFloat == y.ValueFloat;
+    case Kind::Double:
+        return x.ValueDouble == y.ValueDouble;
+    case Kind::String:
+        return x.ValueString == y.ValueString;
+    case Kind::ArrayBool:
+        return x.ValueArrayBool == y.ValueArrayBool;
+    case Kind::ArrayByte:
+        return x.ValueArrayByte == y.ValueArrayByte;
+    case Kind::ArrayShort:
+        return x.ValueArrayShort == y.ValueArrayShort;
+    case Kind::ArrayInt:
+        return x.ValueArrayInt == y.ValueArrayInt;
+    case Kind::ArrayLong:
+        return x.ValueArrayLong == y.ValueArrayLong;
+    case Kind::ArrayFloat:
+        return x.ValueArrayFloat == y.ValueArrayFloat;
+    case Kind::ArrayDouble:
+        return x.ValueArrayDouble == y.ValueArrayDouble;
+    case Kind::ArrayString:
+        return x.ValueArrayString == y.ValueArrayString;
+    default:
+        // Handles and blocks: the comparison of the data model, with type and flags already the same.
+        return *this == other;
+    }
+}
+
 bool Variant::Func_ObjectEqual(const Variant& other) const
 {
     const bool mine = HasLiveType();
