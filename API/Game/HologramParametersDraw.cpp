@@ -5,6 +5,7 @@
 #include "API/GUI/Renderer.h"
 #include "API/Game/Object.h"
 #include "API/Game/ResourceResolution.h"
+#include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFModel.h"
 #include "API/OpenGL/RFTexture.h"
@@ -32,7 +33,7 @@ bool Has(HologramParameters::Enum_DrawingFlags drawing, Flags flag)
 
 OpenGL::Renderer& ActiveRenderer()
 {
-    return *QEN::CheckPointer(CastTo<OpenGL::Renderer>(GUI::ActiveRenderer));
+    return OpenGL::CheckedActiveGLRenderer();
 }
 
 glm::vec3 ToGLM(const Root::Vector3& v)

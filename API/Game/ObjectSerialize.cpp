@@ -3,6 +3,7 @@
 
 #include "API/Game/Scene.h"
 #include "API/GUI/Renderer.h"
+#include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/RootEnums.h"
 #include "API/Root/Script.h"
@@ -178,7 +179,7 @@ void Object::Serialize(QEN::Serial* serial)
 
 void Object::Func_DrawPre(QEN::StrongPtr<GUI::RenderContext>)
 {
-    QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
+    OpenGL::Renderer* renderer = OpenGL::ActiveGLRenderer();
     if (!renderer)
         return;
     renderer->CurrentDrawObject = this;

@@ -1,6 +1,7 @@
 // The module's OpenGL calls: the error guard, the engine enums' GL constants, state, shader, program, uniform and
 // attribute functions, and the plug-in hooks.
 #include "API/GUI/Renderer.h"
+#include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Renderer.h"
@@ -79,11 +80,9 @@ bool IsRunSwitch(int32_t capability)
 // The active renderer for the depth-test bookkeeping; a script gets an error while there is none.
 Renderer* DepthRenderer()
 {
-    QEN::StrongPtr<GUI::Renderer> active = GUI::ActiveRenderer;
-    auto* renderer = dynamic_cast<Renderer*>(active.Ptr());
-    if (!renderer && g_glScriptState)
+    if (!ActiveGLRenderer() && g_glScriptState)
         GLFail("No active OpenGL renderer.");
-    return QEN::CheckPointer(QEN::StaticCast<Renderer>(active));
+    return &CheckedActiveGLRenderer();
 }
 
 void CheckLocation(int32_t location, const char* expression)

@@ -326,6 +326,27 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& world)
 
 } // namespace
 
+Renderer* ActiveGLRenderer()
+{
+    // Held, so that no other renderer takes the place of the one the cast was made for.
+    static QEN::WeakPtr<GUI::Renderer> seen;
+    static Renderer* cast = nullptr;
+    const QEN::StrongPtr<GUI::Renderer>& active = GUI::ActiveRenderer;
+    if (active.Block() != seen.Block()) {
+        seen = active;
+        cast = dynamic_cast<Renderer*>(active.Ptr());
+    }
+    return active ? cast : nullptr;
+}
+
+Renderer& CheckedActiveGLRenderer()
+{
+    Renderer* renderer = ActiveGLRenderer();
+    if (!renderer)
+        QEN::ReportNullPointer(&Renderer::sType);
+    return *renderer;
+}
+
 void FlushMeshRun()
 {
     MeshRun& run = Run();
@@ -359,8 +380,7 @@ void RenderContext::Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelM
 {
     if (mesh.Vertices.empty() || mesh.Indices.empty())
         return;
-    const QEN::StrongPtr<Renderer> active = GLCast<Renderer>(QEN::StrongPtr<GUI::Renderer>(GUI::ActiveRenderer));
-    Renderer& renderer = *QEN::CheckPointer(active);
+    Renderer& renderer = CheckedActiveGLRenderer();
 
     // A bad index is reported by the array; the mesh is then drawn as if it had no material.
     static const ModelMaterial fallback;
