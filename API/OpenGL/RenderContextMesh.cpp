@@ -212,11 +212,12 @@ bool Mergeable(const Renderer& renderer, const ModelMesh& mesh, bool own, bool s
     return true;
 }
 
-// Equality of the values the drawing hooks keep in the global shader maps: switches (bool) and colours (float
-// arrays) of one type node are compared by value directly, anything else by the variant's own comparison, which
-// classifies the type by name on every call.
+// Equality of the values the drawing hooks keep in the global shader maps: identical values first, then switches
+// (bool) and colours (float arrays) of one type node by value, anything else by the variant's own comparison.
 bool SameShaderValue(const Root::Variant& first, const Root::Variant& second)
 {
+    if (first.IsSameValue(second))
+        return true;
     static QEN::WeakPtr<Root::APINode> boolType;
     static QEN::WeakPtr<Root::APINode> floatType;
     if (!boolType.lock() || !floatType.lock()) {
@@ -304,24 +305,32 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
 }
 
 // The mesh in world space: positions by the world matrix, normals by its inverse transposed (as the shader's normal
-// matrix would take them).
-void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& world)
+// matrix would take them), or left as they are for a program that reads no normals. The matrix is affine (see
+// Mergeable), so a position needs no division: the products are those of the full transform.
+void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m)
 {
-    const Root::Matrix4x4 inverse = world.Inverted();
-    const auto base = uint32_t(run.vertices.size());
-    for (const ModelMeshVertex& vertex : mesh.Vertices) {
-        ModelMeshVertex moved = vertex;
-        const Root::Vector3 position = world.TransformPosition(Root::Vector3(vertex.X, vertex.Y, vertex.Z));
-        moved.X = position.X;
-        moved.Y = position.Y;
-        moved.Z = position.Z;
-        moved.NX = vertex.NX * inverse.M11 + vertex.NY * inverse.M12 + vertex.NZ * inverse.M13;
-        moved.NY = vertex.NX * inverse.M21 + vertex.NY * inverse.M22 + vertex.NZ * inverse.M23;
-        moved.NZ = vertex.NX * inverse.M31 + vertex.NY * inverse.M32 + vertex.NZ * inverse.M33;
-        run.vertices.push_back(moved);
+    const bool normals = run.program && run.program->AttributeNormal != -1;
+    const Root::Matrix4x4 inverse = normals ? m.Inverted() : Root::Matrix4x4();
+    const size_t base = run.vertices.size();
+    run.vertices.insert(run.vertices.end(), mesh.Vertices.begin(), mesh.Vertices.end());
+    for (size_t i = base; i < run.vertices.size(); ++i) {
+        ModelMeshVertex& moved = run.vertices[i];
+        const float x = moved.X, y = moved.Y, z = moved.Z;
+        moved.X = x * m.M11 + y * m.M21 + z * m.M31 + m.M41;
+        moved.Y = x * m.M12 + y * m.M22 + z * m.M32 + m.M42;
+        moved.Z = x * m.M13 + y * m.M23 + z * m.M33 + m.M43;
+        if (normals) {
+            const float nx = moved.NX, ny = moved.NY, nz = moved.NZ;
+            moved.NX = nx * inverse.M11 + ny * inverse.M12 + nz * inverse.M13;
+            moved.NY = nx * inverse.M21 + ny * inverse.M22 + nz * inverse.M23;
+            moved.NZ = nx * inverse.M31 + ny * inverse.M32 + nz * inverse.M33;
+        }
     }
-    for (int16_t index : mesh.Indices)
-        run.indices.push_back(base + uint32_t(index));
+    const size_t first = run.indices.size();
+    run.indices.resize(first + mesh.Indices.size());
+    uint32_t* index = run.indices.data() + first;
+    for (int16_t source : mesh.Indices)
+        *index++ = uint32_t(base) + uint32_t(source);
 }
 
 } // namespace
