@@ -113,7 +113,8 @@ bool SameColour(const Root::ColorHDR& first, const Root::ColorHDR& second)
     return std::memcmp(&first, &second, sizeof(Root::ColorHDR)) == 0;
 }
 
-// The GL switches a run outlives, read from GL itself: code outside the module functions sets some of them.
+// The GL switches a run outlives, read from GL itself when a run begins (code outside the module functions sets some
+// of them) and followed through the module's switch functions while it is pending.
 struct Switches {
     GLboolean depthTest = GL_FALSE;
     GLboolean cullFace = GL_FALSE;
@@ -181,6 +182,26 @@ MeshRun& Run()
 {
     static MeshRun run;
     return run;
+}
+
+// The switches as they are while a run is pending, so that a mesh joining it need not read them back from GL: read
+// when the run begins, then kept by the module's switch functions (NoteRunSwitch). Any other GL call of the module
+// draws the run first, which ends the mirror.
+struct SwitchMirror {
+    bool valid = false;
+    Switches switches;
+};
+
+SwitchMirror& Mirror()
+{
+    static SwitchMirror mirror;
+    return mirror;
+}
+
+Switches CurrentSwitches()
+{
+    const SwitchMirror& mirror = Mirror();
+    return mirror.valid ? mirror.switches : Switches::Read();
 }
 
 const RFTexture* TextureFormatOf(const QEN::StrongPtr<Root::Image>& image)
@@ -262,7 +283,7 @@ bool JoinsRun(const MeshRun& run, const Renderer& renderer, const QEN::StrongPtr
         return false;
     if (renderer.GlobalShaderUniformsChanged && !SameShaderMap(renderer.GlobalShaderUniforms, run.uniforms))
         return false;
-    if (!(Switches::Read() == run.switches))
+    if (!(CurrentSwitches() == run.switches))
         return false;
     if (material.TextureDiffuse.Ptr() != run.texture.Ptr())
         return false;
@@ -283,6 +304,7 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
 {
     run.pending = true;
     run.switches = Switches::Read();
+    Mirror() = { true, run.switches };
     run.target = RunTarget::Of(renderer);
     run.requested = shader.Ptr();
     run.defines = renderer.GlobalShaderDefines;
@@ -356,9 +378,55 @@ Renderer& CheckedActiveGLRenderer()
     return *renderer;
 }
 
+void NoteRunSwitch(uint32_t name, int32_t value)
+{
+    SwitchMirror& mirror = Mirror();
+    if (!mirror.valid)
+        return;
+    Switches& switches = mirror.switches;
+    const auto on = GLboolean(value != 0 ? GL_TRUE : GL_FALSE);
+    switch (name) {
+    case GL_DEPTH_TEST:
+        switches.depthTest = on;
+        break;
+    case GL_CULL_FACE:
+        switches.cullFace = on;
+        break;
+    case GL_BLEND:
+        switches.blend = on;
+        break;
+    case GL_DEPTH_WRITEMASK:
+        switches.depthMask = on;
+        break;
+    case GL_CULL_FACE_MODE:
+        switches.values[4] = value;
+        break;
+    case GL_FRONT_FACE:
+        switches.values[5] = value;
+        break;
+    case GL_DEPTH_FUNC:
+        switches.values[6] = value;
+        break;
+    default:
+        mirror.valid = false;
+        break;
+    }
+}
+
+void NoteRunBlendFunc(uint32_t source, uint32_t destination)
+{
+    SwitchMirror& mirror = Mirror();
+    if (!mirror.valid)
+        return;
+    GLint* values = mirror.switches.values;
+    values[0] = values[2] = GLint(source);
+    values[1] = values[3] = GLint(destination);
+}
+
 void FlushMeshRun()
 {
     MeshRun& run = Run();
+    Mirror().valid = false;
     if (!run.pending)
         return;
     // Cleared first: the calls below pass the module's guard, which flushes again.
