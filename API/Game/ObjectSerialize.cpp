@@ -49,7 +49,7 @@ PublishedLights& LastPublished()
 
 // Publishes the first lights of the scene's frame list to the renderer's light slots and the GFX_* defines, unless
 // the renderer already holds exactly these lights.
-void PublishLights(OpenGL::Renderer& renderer, const QEN::StrongPtr<Scene>& scene)
+void PublishLights(OpenGL::Renderer& renderer, const Scene* scene)
 {
     QEN::Array<const SceneLight*> lights;
     QEN::Array<QEN::WeakPtr<Object>> identities;
@@ -185,7 +185,7 @@ void Object::Func_DrawPre(QEN::StrongPtr<GUI::RenderContext>)
     renderer->CurrentDrawObject = this;
     if (renderer->CurrentPhase != OpenGL::Renderer::Enum_RenderPhase::E_Draw)
         return;
-    PublishLights(*renderer, Get_Scene().lock());
+    PublishLights(*renderer, SceneOf());
 }
 
 void Object::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
