@@ -8,6 +8,7 @@
 #include "Engine/ApiBuilder.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Game {
 
@@ -428,7 +429,18 @@ Root::Box Object::Get_BoundingBoxWorld()
         rotation = Get_OrientationWorld();
         scale = Get_ScaleWorld();
     }
-    return TransformBox(box, Get_PositionWorld(), scale, rotation);
+    const Root::Vector3 position = Get_PositionWorld();
+    // The culling asks for every object on every frame, mostly of objects that did not move: the box is kept with
+    // what it was made from.
+    const float inputs[16] = { box.X, box.Y, box.Z, box.Width, box.Height, box.Depth, position.X, position.Y,
+        position.Z, scale.X, scale.Y, scale.Z, rotation.X, rotation.Y, rotation.Z, rotation.W };
+    WorldBoxMemo& memo = m_worldBoxMemo;
+    if (memo.valid && std::memcmp(memo.inputs, inputs, sizeof(inputs)) == 0)
+        return memo.box;
+    memo.box = TransformBox(box, position, scale, rotation);
+    std::memcpy(memo.inputs, inputs, sizeof(inputs));
+    memo.valid = true;
+    return memo.box;
 }
 
 // Copies and equality.

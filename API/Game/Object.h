@@ -262,7 +262,14 @@ private:
         QEN::WeakPtr<Root::APINode> sceneType;
         bool isScene = false;
     };
+    // The world box of the last call with the inputs it was made from, compared bit for bit.
+    struct WorldBoxMemo {
+        float inputs[16] = {};
+        Root::Box box;
+        bool valid = false;
+    };
     mutable SceneTypeMemo m_sceneTypeMemo;
+    WorldBoxMemo m_worldBoxMemo;
 };
 
 } // namespace Game
