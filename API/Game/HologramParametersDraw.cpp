@@ -15,6 +15,9 @@
 #include "API/Root/Image.h"
 #include "Base/CheckPointer.h"
 
+#include <cstring>
+#include <iterator>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -188,6 +191,23 @@ void HologramParameters::Func_DrawModel(const QEN::StrongPtr<GUI::RenderContext>
     Func_DrawPost(context);
 }
 
+const Root::Matrix4x4& HologramParameters::Placement(
+    const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation)
+{
+    static_assert(sizeof(Root::Matrix4x4) == 16 * sizeof(float));
+    const Root::Matrix4x4& base = OldMatrixWorld;
+    float inputs[std::size(PlacementMemo {}.inputs)] = { position.X, position.Y, position.Z, scale.X, scale.Y, scale.Z,
+        rotation.X, rotation.Y, rotation.Z, rotation.W };
+    std::memcpy(inputs + 10, &base, sizeof(Root::Matrix4x4));
+    PlacementMemo& memo = m_placement;
+    if (!memo.valid || std::memcmp(memo.inputs, inputs, sizeof(inputs)) != 0) {
+        memo.world = Root::Matrix4x4::CreateTransformation(position, scale, rotation, base);
+        std::memcpy(memo.inputs, inputs, sizeof(inputs));
+        memo.valid = true;
+    }
+    return memo.world;
+}
+
 void HologramParameters::Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>&, const Root::Vector3& position,
     const Root::Vector3& scale, const Root::Vector4& rotation)
 {
@@ -195,7 +215,7 @@ void HologramParameters::Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>&,
     OldMatrixWorld = renderer.Get_MatrixWorld();
     const Root::Vector4 facing
         = Rendering == Enum_RenderingMode::E_Default ? rotation : FacingRotation(*this, renderer, rotation);
-    renderer.Set_MatrixWorld(Root::Matrix4x4::CreateTransformation(position, scale, facing, OldMatrixWorld));
+    renderer.Set_MatrixWorld(Placement(position, scale, facing));
     m_depthTurnedOff = renderer.CurrentDepth && !Has(Drawing, Flags::E_Depth);
     if (m_depthTurnedOff)
         OpenGL::Func_Disable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));
