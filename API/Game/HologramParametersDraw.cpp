@@ -119,6 +119,44 @@ const LightingKeys& Lighting()
     return keys;
 }
 
+// The values an unlit drawing publishes, made once; again when the API tree they were typed by is gone.
+struct LightingValues {
+    Root::Variant on;
+    Root::Variant white;
+};
+
+const LightingValues& Unlit()
+{
+    static LightingValues values;
+    if (!values.on.Type || !values.white.Type) {
+        values.on = Root::Variant(true);
+        values.white = Root::Variant(QEN::Array<float> { 1, 1, 1, 1 });
+    }
+    return values;
+}
+
+// The map's entry for the key copied into saved, or saved emptied when there is none.
+void Save(const Root::MapSymbolVariant& map, uint32_t key, Root::Variant& saved)
+{
+    const auto found = map.mMap.find(key);
+    if (found != map.mMap.end())
+        saved = found->second;
+    else if (!saved.IsEmpty())
+        saved = Root::Variant();
+}
+
+// Stores the value unless the entry already holds the same one (same type, flags and value); answers whether it
+// stored, so that an unchanged map is not flagged for the shaders again.
+bool Store(Root::MapSymbolVariant& map, uint32_t key, const Root::Variant& value)
+{
+    const auto [entry, added] = map.mMap.try_emplace(key);
+    Root::Variant& stored = entry->second;
+    if (!added && stored.IsSameValue(value))
+        return false;
+    stored = value;
+    return true;
+}
+
 } // namespace
 
 void HologramParameters::Func_ApplyFiltering(const QEN::WeakPtr<Root::Image>& image)
@@ -227,12 +265,13 @@ void HologramParameters::Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>&,
         OpenGL::Func_BlendFunc(int32_t(OpenGL::Enum_Factor::E_SRC_ALPHA), int32_t(OpenGL::Enum_Factor::E_ONE));
     if (!Has(Drawing, Flags::E_Lit)) {
         const LightingKeys& keys = Lighting();
-        OldNoLight = renderer.GlobalShaderDefines.Get(keys.noLight);
-        OldInAmbient = renderer.GlobalShaderUniforms.Get(keys.ambient);
-        renderer.GlobalShaderDefines.Set(keys.noLight, Root::Variant(true));
-        renderer.GlobalShaderDefinesChanged = true;
-        renderer.GlobalShaderUniforms.Set(keys.ambient, Root::Variant(QEN::Array<float> { 1, 1, 1, 1 }));
-        renderer.GlobalShaderUniformsChanged = true;
+        const LightingValues& unlit = Unlit();
+        Save(renderer.GlobalShaderDefines, keys.noLight, OldNoLight);
+        Save(renderer.GlobalShaderUniforms, keys.ambient, OldInAmbient);
+        if (Store(renderer.GlobalShaderDefines, keys.noLight, unlit.on))
+            renderer.GlobalShaderDefinesChanged = true;
+        if (Store(renderer.GlobalShaderUniforms, keys.ambient, unlit.white))
+            renderer.GlobalShaderUniformsChanged = true;
     }
 }
 
@@ -241,14 +280,10 @@ void HologramParameters::Func_DrawPost(const QEN::StrongPtr<GUI::RenderContext>&
     OpenGL::Renderer& renderer = ActiveRenderer();
     if (!Has(Drawing, Flags::E_Lit)) {
         const LightingKeys& keys = Lighting();
-        if (!OldNoLight.IsEmpty()) {
-            renderer.GlobalShaderDefines.Set(keys.noLight, OldNoLight);
+        if (!OldNoLight.IsEmpty() && Store(renderer.GlobalShaderDefines, keys.noLight, OldNoLight))
             renderer.GlobalShaderDefinesChanged = true;
-        }
-        if (!OldInAmbient.IsEmpty()) {
-            renderer.GlobalShaderUniforms.Set(keys.ambient, OldInAmbient);
+        if (!OldInAmbient.IsEmpty() && Store(renderer.GlobalShaderUniforms, keys.ambient, OldInAmbient))
             renderer.GlobalShaderUniformsChanged = true;
-        }
     }
     if (Siding == Enum_SidingMode::E_Inside)
         OpenGL::Func_CullFace(int32_t(OpenGL::Enum_CullMode::E_BACK));
