@@ -3,6 +3,7 @@
 
 #include "Base/SerialInternal.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace QEN {
@@ -14,6 +15,12 @@ SerialBinaryRead::SerialBinaryRead(String* data)
 {
     m_reading = true;
     mParenting = true;
+}
+
+uint64_t SerialBinaryRead::BytesAfterPosition() const
+{
+    const uint64_t position = static_cast<uint32_t>(m_position);
+    return m_data->size() > position ? m_data->size() - position : 0;
 }
 
 bool SerialBinaryRead::Read(void* bytes, size_t size)
@@ -41,6 +48,11 @@ template <class T> void SerialBinaryRead::ReadArray(const char* name, Array<T>* 
     ReadCount(name, &count, true, false);
     if (static_cast<uint64_t>(static_cast<uint32_t>(count)) * sizeof(T) > MaxSerialCount) {
         LogError("Invalid number of elements for " + NameText(name) + ": " + std::to_string(count));
+    } else if (static_cast<uint64_t>(static_cast<uint32_t>(count)) * sizeof(T) > BytesAfterPosition()) {
+        // Sized only when the elements are there, as a text is: a damaged count hands on no zeros it only claimed.
+        // Read reports the overrun and copies nothing.
+        value->clear();
+        Read(nullptr, static_cast<size_t>(count) * sizeof(T));
     } else {
         value->assign(static_cast<size_t>(count), T());
         if (count != 0)
@@ -95,9 +107,16 @@ void SerialBinaryRead::Serialize(const char* name, Array<String>* value)
     if (static_cast<uint64_t>(static_cast<uint32_t>(count)) * 24 > MaxSerialCount) {
         LogError("Invalid number of elements for " + NameText(name) + ": " + std::to_string(count));
     } else {
-        value->assign(static_cast<size_t>(count), String());
-        for (int32_t i = 0; i < count; ++i)
-            Serialize(name, &(*value)[i], String());
+        // The first overrun ends the array, so a damaged count hands on no texts it only claimed: the array holds
+        // the elements read whole. Each stored text takes its 4-byte length at least.
+        value->clear();
+        value->reserve(static_cast<size_t>(std::min<uint64_t>(static_cast<uint32_t>(count), BytesAfterPosition() / 4)));
+        for (int32_t i = 0; i < count && !m_overrun; ++i) {
+            String element;
+            Serialize(name, &element, String());
+            if (!m_overrun)
+                value->push_back(std::move(element));
+        }
     }
     End(name, false);
 }

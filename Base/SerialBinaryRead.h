@@ -35,6 +35,8 @@ public:
 private:
     // False, with the overrun logged, when fewer than size bytes are left; nothing is read then.
     bool Read(void* bytes, size_t size);
+    // The bytes after the position; none after a negative one, which counts as a huge position.
+    uint64_t BytesAfterPosition() const;
     // Begin for a String or a value array: the stored count holds even at the nesting limit.
     void ReadCount(const char* name, int32_t* count, bool array, bool dynamic);
     template <class T> void ReadArray(const char* name, Array<T>* value);

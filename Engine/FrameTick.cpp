@@ -136,6 +136,11 @@ Engine* TickEntryEngine(const Root::Callback& entry)
     return entry.BoundEngine;
 }
 
+bool TickEntryUnder(const Root::Callback& entry, const Engine* engine)
+{
+    return !entry.BoundEngine || entry.BoundEngine == engine;
+}
+
 void RunFrameTick()
 {
     using Root::SystemInfo;

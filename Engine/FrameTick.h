@@ -29,8 +29,8 @@ TickClock* SetTickClock(TickClock* clock);
 
 // What the tick asks of its surroundings; each hook is optional.
 struct FrameTickHooks {
-    // Whether a window of this process has the focus. Until the toolkit answers, the process counts
-    // as in the foreground.
+    // Whether a window of this process has the focus; the GUI plug-in answers from the toolkit. Without
+    // the toolkit the process counts as in the foreground.
     bool (*HasForegroundWindow)() = nullptr;
     // Marks the mouse position for a fresh read from the system.
     void (*MarkMousePosition)() = nullptr;
@@ -56,6 +56,10 @@ void RunFrameTick();
 
 // The engine a tick entry was bound under; its entries run only once that engine has started.
 Engine* TickEntryEngine(const Root::Callback& entry);
+// Whether giving up a tick function under the engine takes this entry: entries bound under that engine, and those
+// bound under none (made before the run's engine existed, as the renderer's are), which no other engine owns. Left
+// in the list, such an entry would outlive its object and be reported lost at its next call.
+bool TickEntryUnder(const Root::Callback& entry, const Engine* engine);
 
 // Frame interval in nanoseconds for the foreground (960 frames a second, so 1 ms) and otherwise (10).
 int64_t FrameIntervalNanoseconds(bool foreground);

@@ -137,7 +137,8 @@ int EndCall(lua_State* state, ScriptContext& parent, const APINode& origin, std:
         const int language = origin.Script ? origin.Script->Language : 0;
         if (language != int(Enum_ScriptLanguage::E_Lua) && language != int(Enum_ScriptLanguage::E_Flow))
             LogCallsError("Unexpected scripting language returned a value from: " + origin.GetURI());
-        LuaPushValue(state, child->mReturn);
+        // The child goes now: a record it returned must not be handed out as a pointer into it.
+        LuaPushValueCopy(state, child->mReturn);
         results = 1;
     } else if (declared) {
         if (!(gEngine && gEngine->mQuitting))
@@ -289,6 +290,15 @@ void* InstanceByPrefix(lua_State* state, LuaUserdataKind kind, void* memory, int
     return nullptr;
 }
 
+// A method called without an object of its class (nil, a table, an empty handle, an object of an unrelated class, as
+// when it is called with "." instead of ":") is the script's mistake.
+[[noreturn]] void RefuseInstance(lua_State* state, const APINode& node, bool empty)
+{
+    LuaRaise(state,
+        "Function expected instance: " + node.GetURI()
+            + "; found: " + (empty ? String("null") : LuaGetTypeName(state, 1)));
+}
+
 // The object a method runs on, with the class check of its value; a value whose class metatable the call accepted
 // before is not checked again.
 void* MethodInstance(
@@ -300,19 +310,17 @@ void* MethodInstance(
     if (metatable && metatable == data.metatable) {
         void* instance = InstanceByPrefix(state, kind, memory, data.prefix, hold);
         if (!instance)
-            LogCallsError("Function expected instance: " + node.GetURI());
+            RefuseInstance(state, node, true);
         return instance;
     }
     StrongPtr<APINode> type;
     const int prefix = LuaClassPrefixOfValue(state, 1, &type);
     void* instance = InstanceByPrefix(state, kind, memory, prefix, hold);
-    if (!instance) {
-        LogCallsError("Function expected instance: " + node.GetURI());
-        return nullptr;
-    }
-    // A method taken from one object and called on an object of an unrelated class is refused.
+    // An engine handle or record holding no object is an empty value of its class.
+    if (!instance)
+        RefuseInstance(state, node, kind != LuaUserdataKind::None);
     if (!TypeFits(type, node))
-        LuaRaise(state, "Function expected instance: " + node.GetURI() + "; found: " + LuaGetTypeName(state, 1));
+        RefuseInstance(state, node, false);
     if (metatable && LuaIsClassMetatable(state, metatable)) {
         data.metatable = metatable;
         data.prefix = prefix;
@@ -331,11 +339,8 @@ int LuaMemberFunctionCall(lua_State* state)
     void* instance = nullptr;
     void* memory = nullptr;
     LuaUserdataKind kind = LuaUserdataKind::None;
-    if (data.takesInstance) {
+    if (data.takesInstance)
         instance = MethodInstance(state, data, hold, memory, kind);
-        if (!instance)
-            return 0;
-    }
     if (node.LuaCaller) {
         LuaAnchorScope anchors(state);
         LuaBorrowScope borrow(state, instance ? 1 : 0, memory, kind);

@@ -143,7 +143,10 @@ void CheckValueType(const APINode* type)
         FailAssertion("type->IsEither(type, class, enum, flags)");
 }
 
-void PushScalar(lua_State* state, const Root::Variant& value, const APINode* type)
+// How a record held by a variant reaches Lua: as a pointer into the variant, or as a copy Lua owns.
+enum class RecordPush { Borrowed, Copied };
+
+void PushScalar(lua_State* state, const Root::Variant& value, const APINode* type, RecordPush records)
 {
     if (!type) {
         lua_pushnil(state);
@@ -163,10 +166,55 @@ void PushScalar(lua_State* state, const Root::Variant& value, const APINode* typ
         LuaPushNumber(state, value.ToDouble());
     } else if (type->Get_IsString()) {
         LuaPushString(state, value.ToString());
-    } else {
+    } else if (records == RecordPush::Borrowed) {
         // A borrowed pointer into the variant's own storage.
         LuaPushCPtr(state, value.ToRawPointer(), type);
+    } else {
+        void* record = value.ToRawPointer();
+        LuaPushNewCPtr(state, record ? const_cast<APINode*>(type)->CopyStructure(record) : nullptr, type);
     }
+}
+
+void PushValue(lua_State* state, const Root::Variant& value, RecordPush records)
+{
+    StrongPtr<APINode> type = value.Get_Type();
+    CheckValueType(type.Ptr());
+    const uint32_t flags = value.Get_Flags();
+    const bool weak = Root::HasFlag(flags, Enum_APINodeFlags::E_weak);
+    const bool pointer = Root::HasFlag(flags, Enum_APINodeFlags::E_pointer);
+    if (Root::HasFlag(flags, Enum_APINodeFlags::E_array)) {
+        LuaNewArrayTable(state);
+        lua_Integer position = 1;
+        if (!type && !weak && !pointer)
+            return;
+        if (weak || pointer) {
+            if (const auto* handles = value.PointerArray()) {
+                for (const StrongPtr<Abstract>& element : *handles) {
+                    LuaPushStrongPtr(state, element, type.Ptr());
+                    lua_rawseti(state, -2, position++);
+                }
+                return;
+            }
+        }
+        for (const Root::Variant& element : value.GetElements()) {
+            if (weak || pointer)
+                LuaPushStrongPtr(state, element.Get_Pointer(), type.Ptr());
+            else
+                PushScalar(state, element, type.Ptr(), records);
+            lua_rawseti(state, -2, position++);
+        }
+        return;
+    }
+    if (weak || pointer) {
+        StrongPtr<Abstract> object = value.Get_Pointer();
+        if (object) {
+            if (StrongPtr<APINode> own = object->GetType(false).lock())
+                type = own;
+        }
+        LuaPushStrongPtr(state, object, type.Ptr());
+        return;
+    }
+    PushScalar(state, value, type.Ptr(), records);
 }
 
 } // namespace
@@ -239,44 +287,12 @@ void LuaPushBool(lua_State* state, bool value)
 
 void LuaPushValue(lua_State* state, const Root::Variant& value)
 {
-    StrongPtr<APINode> type = value.Get_Type();
-    CheckValueType(type.Ptr());
-    const uint32_t flags = value.Get_Flags();
-    const bool weak = Root::HasFlag(flags, Enum_APINodeFlags::E_weak);
-    const bool pointer = Root::HasFlag(flags, Enum_APINodeFlags::E_pointer);
-    if (Root::HasFlag(flags, Enum_APINodeFlags::E_array)) {
-        LuaNewArrayTable(state);
-        lua_Integer position = 1;
-        if (!type && !weak && !pointer)
-            return;
-        if (weak || pointer) {
-            if (const auto* handles = value.PointerArray()) {
-                for (const StrongPtr<Abstract>& element : *handles) {
-                    LuaPushStrongPtr(state, element, type.Ptr());
-                    lua_rawseti(state, -2, position++);
-                }
-                return;
-            }
-        }
-        for (const Root::Variant& element : value.GetElements()) {
-            if (weak || pointer)
-                LuaPushStrongPtr(state, element.Get_Pointer(), type.Ptr());
-            else
-                PushScalar(state, element, type.Ptr());
-            lua_rawseti(state, -2, position++);
-        }
-        return;
-    }
-    if (weak || pointer) {
-        StrongPtr<Abstract> object = value.Get_Pointer();
-        if (object) {
-            if (StrongPtr<APINode> own = object->GetType(false).lock())
-                type = own;
-        }
-        LuaPushStrongPtr(state, object, type.Ptr());
-        return;
-    }
-    PushScalar(state, value, type.Ptr());
+    PushValue(state, value, RecordPush::Borrowed);
+}
+
+void LuaPushValueCopy(lua_State* state, const Root::Variant& value)
+{
+    PushValue(state, value, RecordPush::Copied);
 }
 
 } // namespace QEN

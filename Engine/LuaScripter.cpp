@@ -107,6 +107,17 @@ String StripChunkName(const String& text)
     return text.substr(std::min(colon + 2, text.size()));
 }
 
+// Copies the named fields of the table at index from into the table at index to (both absolute), without metamethods.
+void CopyFields(lua_State* state, int from, int to, const StringArray& names)
+{
+    for (const String& name : names) {
+        LuaPushString(state, name);
+        lua_pushvalue(state, -1);
+        lua_rawget(state, from);
+        lua_rawset(state, to);
+    }
+}
+
 bool Quitting()
 {
     return gEngine && gEngine->mQuitting;
@@ -162,6 +173,7 @@ LuaScripter::LuaScripter()
 
 LuaScripter::~LuaScripter()
 {
+    m_stateAlive.reset();
     StopPublishing();
     lua_close(mLuaState);
     mLuaState = nullptr;
@@ -229,29 +241,44 @@ void LuaScripter::UndefineVariable(const String& name, bool, bool copyBack, Vari
 void LuaScripter::WithdrawVariables(ScriptContext& context, bool copyBack)
 {
     if (copyBack)
-        context.mLuaBooleans.clear();
+        KeepScriptLocals(context);
     for (auto& [name, stored] : context.mLocals.mValues) {
         auto* value = std::any_cast<Variant>(&stored);
         if (!value)
             continue;
-        const bool copy = copyBack && name != "this" && name != "owner" && name != "_Delays";
-        if (copy && FindStringIndex(context.mScriptLocals, name) >= 0)
-            TakeScriptLocal(context, name, *value);
+        // A `local` of the script is kept as its Lua value, not read into a variant.
+        const bool copy = copyBack && name != "this" && name != "owner" && name != "_Delays"
+            && FindStringIndex(context.mScriptLocals, name) < 0;
         UndefineVariable(name, false, copy, *value);
     }
 }
 
-// A `local` of the script is read back by its Lua kind, not by the kind it had before: it starts untyped,
-// and a number must not come back as text nor a boolean as an integer.
-void LuaScripter::TakeScriptLocal(ScriptContext& context, const String& name, Variant& value)
+void LuaScripter::KeepScriptLocals(ScriptContext& context)
 {
-    value = Variant();
-    lua_State* state = mLuaState;
-    lua_pushglobaltable(state);
-    LuaPushString(state, name);
-    if (lua_rawget(state, -2) == LUA_TBOOLEAN)
-        context.mLuaBooleans.push_back(name);
-    lua_pop(state, 2);
+    context.mLuaLocals.reset();
+    if (context.mScriptLocals.empty())
+        return;
+    Protected(mLuaState, [&](lua_State* state) {
+        lua_createtable(state, 0, static_cast<int>(context.mScriptLocals.size()));
+        lua_pushglobaltable(state);
+        CopyFields(state, lua_gettop(state), lua_gettop(state) - 1, context.mScriptLocals);
+        lua_pop(state, 1);
+        const int reference = luaL_ref(state, LUA_REGISTRYINDEX);
+        context.mLuaLocals = std::make_shared<LuaLocalValues>(state, m_stateAlive, reference);
+    });
+}
+
+void LuaScripter::RestoreScriptLocals(ScriptContext& context)
+{
+    const LuaLocalValues* kept = context.mLuaLocals.get();
+    if (!kept || kept->m_state != mLuaState)
+        return;
+    Protected(mLuaState, [&](lua_State* state) {
+        lua_rawgeti(state, LUA_REGISTRYINDEX, kept->m_reference);
+        lua_pushglobaltable(state);
+        CopyFields(state, lua_gettop(state) - 1, lua_gettop(state), context.mScriptLocals);
+        lua_pop(state, 2);
+    });
 }
 
 void LuaScripter::PublishVariables(ScriptContext& context)
@@ -260,17 +287,13 @@ void LuaScripter::PublishVariables(ScriptContext& context)
         if (auto* value = std::any_cast<Variant>(&stored))
             DefineVariable(name, false, *value, false);
     }
-    lua_State* state = mLuaState;
-    for (const String& name : context.mLuaBooleans) {
-        const Variant* value = context.FindLocal(name);
-        if (!value)
-            continue;
-        lua_pushglobaltable(state);
-        LuaPushString(state, name);
-        lua_pushboolean(state, value->Get_Bool() ? 1 : 0);
-        lua_rawset(state, -3);
-        lua_pop(state, 1);
-    }
+    RestoreScriptLocals(context);
+}
+
+LuaLocalValues::~LuaLocalValues()
+{
+    if (m_stateAlive.lock())
+        luaL_unref(m_state, LUA_REGISTRYINDEX, m_reference);
 }
 
 const ResumableProgram& LuaScripter::ProgramFor(const Array<String>& lines, ResumableProgram& scratch)
@@ -303,7 +326,7 @@ void LuaScripter::Run(ScriptContext& context, const Array<String>& lines)
     const ResumableProgram& program = ProgramFor(lines, scratch);
     if (!context.mResuming) {
         context.mScriptLocals = program.mLocalNames;
-        context.mLuaBooleans.clear();
+        context.mLuaLocals.reset();
         // A declared local starts as nil, as in Lua.
         for (const String& name : program.mLocalNames)
             context.Local(name) = Variant();

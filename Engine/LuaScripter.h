@@ -5,12 +5,35 @@
 #include "Engine/ScriptRewriter.h"
 #include "Engine/Scripter.h"
 
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 struct lua_State;
 
 namespace QEN {
+
+// The Lua values of a run's `local`s while they are not globals (a pause, a call into another script), kept in the
+// state as they are: a table, a function or a record comes back as the very same value. Each withdrawal makes a
+// new one, so the copies of a paused context keep the values they were made with.
+class LuaLocalValues {
+public:
+    LuaLocalValues(lua_State* state, std::weak_ptr<const bool> stateAlive, int reference)
+        : m_state(state)
+        , m_stateAlive(std::move(stateAlive))
+        , m_reference(reference)
+    {
+    }
+    // Lets go of the values unless the state has closed since.
+    ~LuaLocalValues();
+    LuaLocalValues(const LuaLocalValues&) = delete;
+    LuaLocalValues& operator=(const LuaLocalValues&) = delete;
+
+    lua_State* m_state;
+    std::weak_ptr<const bool> m_stateAlive;
+    // The table of the values by name, in the state's registry.
+    int m_reference;
+};
 
 class LuaScripter : public Scripter {
 public:
@@ -51,9 +74,13 @@ private:
     void RegisterChildren(const Root::APINode& node);
     // Stores the value on top under the name into the table below it, and pops popCount values.
     void SetMemberField(const String& identifier, int popCount);
-    void TakeScriptLocal(ScriptContext& context, const String& name, Root::Variant& value);
+    // The context's `local`s go into a new LuaLocalValues, and come back from it.
+    void KeepScriptLocals(ScriptContext& context);
+    void RestoreScriptLocals(ScriptContext& context);
 
     lua_State* mLuaState = nullptr;
+    // Lives as long as the state is open: kept values outliving it are not let go into a closed state.
+    std::shared_ptr<const bool> m_stateAlive = std::make_shared<const bool>(true);
     // Tables this registration pushed that a node can publish into.
     int m_tables = 0;
     // The node being published lies under no secret node: its children need only test their own visibility.

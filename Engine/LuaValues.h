@@ -93,6 +93,9 @@ void LuaPushBorrowed(lua_State* state, void* object, const Root::APINode* type, 
 void LuaPushNewCPtr(lua_State* state, void* object, const Root::APINode* type);
 void LuaPushStrongPtr(lua_State* state, StrongPtr<Abstract> object, const Root::APINode* type);
 void LuaPushValue(lua_State* state, const Root::Variant& value);
+// The same for a variant that does not outlive the value pushed (the result of a finished run): a record, or each
+// record of an array, goes to Lua as a copy Lua owns instead of a pointer into the variant.
+void LuaPushValueCopy(lua_State* state, const Root::Variant& value);
 void LuaPushString(lua_State* state, const String& text);
 void LuaPushByte(lua_State* state, uint8_t value);
 void LuaPushShort(lua_State* state, int16_t value);

@@ -319,7 +319,7 @@ void LuaPullVariant(lua_State* state, Variant& variant)
     else if (LuaIsIntrinsic(node, "Long"))
         variant = Variant(LuaReadInteger(state, -1));
     else if (LuaIsIntrinsic(node, "float"))
-        variant = WithType(Variant(double(float(LuaReadNumber(state, -1)))), type);
+        variant = WithType(Variant(float(LuaReadNumber(state, -1))), type);
     else if (LuaIsIntrinsic(node, "double"))
         variant = Variant(LuaReadNumber(state, -1));
     else if (node && node->Get_IsString())

@@ -46,7 +46,7 @@ ScriptContext::ScriptContext(ScriptContext& other)
     , mErrorsAsErrors(other.mErrorsAsErrors)
     , mTypedReturn(other.mTypedReturn)
     , mScriptLocals(other.mScriptLocals)
-    , mLuaBooleans(other.mLuaBooleans)
+    , mLuaLocals(other.mLuaLocals)
 {
     other.mLatestCopy = this;
     // The paused chain is copied to the top; each parent copy points down at its new child. The copies

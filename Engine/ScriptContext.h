@@ -6,6 +6,8 @@
 #include "Base/InstanceMeta.h"
 #include "Base/Ptr.h"
 
+#include <memory>
+
 namespace Root {
 class APINode;
 class ObjectResource;
@@ -17,6 +19,7 @@ namespace QEN {
 
 class Abstract;
 class Engine;
+class LuaLocalValues;
 
 class ScriptContext {
 public:
@@ -77,10 +80,10 @@ public:
     bool mReportErrors = true;
     bool mErrorsAsErrors = true;
     bool mTypedReturn = false;
-    // The names of the script's own `local` statements: their values keep their Lua kind across a pause.
+    // The names of the script's own `local` statements: their Lua values are kept as they are while the run is
+    // withdrawn (a pause, a call into another script), in mLuaLocals.
     Array<String> mScriptLocals;
-    // Those of them that held Lua booleans when the run last paused.
-    Array<String> mLuaBooleans;
+    std::shared_ptr<LuaLocalValues> mLuaLocals;
 };
 
 } // namespace QEN

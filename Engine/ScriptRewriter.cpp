@@ -55,6 +55,43 @@ String LoopTest(String line, bool whileLoop)
     return test + kTestSuffix;
 }
 
+bool IsNameByte(char c, bool first)
+{
+    return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (!first && c >= '0' && c <= '9');
+}
+
+bool IsName(const String& text)
+{
+    if (text.empty() || !IsNameByte(text[0], true))
+        return false;
+    return std::all_of(text.begin() + 1, text.end(), [](char c) { return IsNameByte(c, false); });
+}
+
+// What the rest of a "local " line declares and what is left to run of it.
+struct LocalDeclaration {
+    String names;
+    // Empty when the line assigns nothing.
+    String text;
+};
+
+LocalDeclaration ReadLocal(const String& declaration)
+{
+    // "local function f() ... end" on one line defines f like the plain function statement does.
+    if (BeginsWith(declaration, "function ")) {
+        String name = declaration.substr(9);
+        name.resize(std::min(name.find('('), name.size()));
+        return { name, declaration };
+    }
+    // The names end at an assignment, at a semicolon (what follows it is a statement of its own) or at a comment.
+    const size_t comment = declaration.find("--");
+    const size_t end = std::min(declaration.find_first_of("=;"), comment);
+    if (end == String::npos || end == comment)
+        return { declaration.substr(0, end), String() };
+    if (declaration[end] == '=')
+        return { declaration.substr(0, end), declaration };
+    return { declaration.substr(0, end), TrimLeadingWhitespace(declaration.substr(end + 1)) };
+}
+
 } // namespace
 
 String TrimLeadingWhitespace(const String& text)
@@ -145,10 +182,7 @@ void ResumableProgram::AppendRow(int32_t row, const StringArray& lines)
         kind = LineKind::E_return;
         next = count;
     } else if (BeginsWith(line, "local ")) {
-        const String declaration = line.substr(6);
-        // "local function f() ... end" on one line defines f like the plain function statement does.
-        const bool function = BeginsWith(declaration, "function ");
-        text = function || declaration.find('=') != String::npos ? declaration : String();
+        text = ReadLocal(line.substr(6)).text;
         next = DeclareLocal(row, lines);
     } else {
         next = NextStatementLine(row, lines);
@@ -306,22 +340,13 @@ int32_t ResumableProgram::FindGotoLabel(int32_t row, const StringArray& lines)
 
 int32_t ResumableProgram::DeclareLocal(int32_t row, const StringArray& lines)
 {
-    String names = Line(lines, row).substr(6);
-    if (BeginsWith(names, "function ")) {
-        // The function's name: what stands between "function " and its parameter list.
-        names = names.substr(9);
-        names.resize(std::min(names.find('('), names.size()));
-    } else {
-        const size_t equals = names.find('=');
-        if (equals != String::npos)
-            names.resize(equals);
-    }
+    const String names = ReadLocal(Line(lines, row).substr(6)).names;
     // "local a, b = 1, 2" declares both names.
     size_t start = 0;
     while (start <= names.size()) {
         const size_t comma = std::min(names.find(',', start), names.size());
         const String name = TrimBoth(names.substr(start, comma - start));
-        if (!name.empty())
+        if (IsName(name))
             mLocalNames.push_back(name);
         start = comma + 1;
     }

@@ -194,25 +194,61 @@ bool PopTestValue(lua_State* state, int cache)
     return value != 0.0;
 }
 
-// A finished delayed call hands its value to the row that made it; the row itself does not run again.
+// The names a statement row assigns to ("a, b = f()" gives a and b), empty unless each is a local of the context.
+StringArray AssignedLocals(const ScriptContext& context, const String& text)
+{
+    const size_t equals = text.find('=');
+    if (equals == String::npos)
+        return {};
+    StringArray names = SplitString(text.substr(0, equals), ",");
+    for (String& name : names) {
+        name = Trimmed(name);
+        if (name.empty() || !context.FindLocal(name))
+            return {};
+    }
+    return names;
+}
+
+void SetGlobal(lua_State* state, const String& name)
+{
+    lua_pushglobaltable(state);
+    LuaPushString(state, name);
+    lua_rotate(state, -3, -1);
+    lua_rawset(state, -3);
+    lua_pop(state, 1);
+}
+
+// A finished delayed call hands its value to the row that made it; the row itself does not run again. The child
+// goes right after, so a record it returned is handed over as a copy.
 void Deliver(lua_State* state, ScriptContext& context, const ProgramRow& row, ScriptContext& child)
 {
     if (row.kind != LineKind::E_statement) {
-        LuaPushValue(state, child.mReturn);
+        LuaPushValueCopy(state, child.mReturn);
         return;
     }
-    const size_t equals = row.text.find('=');
-    if (equals != String::npos) {
-        const String name = Trimmed(row.text.substr(0, equals));
-        if (!name.empty() && context.FindLocal(name)) {
-            Root::Variant& local = context.Local(name);
-            local = child.mReturn;
-            if (Engine* engine = context.mEngine ? context.mEngine : gEngine)
-                engine->GetScripter(kRunnerLua).DefineVariable(name, false, local, true);
-            return;
-        }
+    const StringArray names = AssignedLocals(context, row.text);
+    if (names.empty()) {
+        RunnerLog(Enum_LogLevel::E_Warning, "Ignoring return value of delayed function: " + NodeSuffix(child));
+        return;
     }
-    RunnerLog(Enum_LogLevel::E_Warning, "Ignoring return value of delayed function: " + NodeSuffix(child));
+    // As Lua assigns one value to a list of names: the first takes it, the others nil.
+    Engine* engine = context.mEngine ? context.mEngine : gEngine;
+    for (size_t i = 0; i < names.size(); ++i) {
+        const String& name = names[i];
+        if (FindStringIndex(context.mScriptLocals, name) >= 0) {
+            // A `local` of the script lives as a Lua value.
+            if (i == 0)
+                LuaPushValueCopy(state, child.mReturn);
+            else
+                lua_pushnil(state);
+            SetGlobal(state, name);
+            continue;
+        }
+        Root::Variant& local = context.Local(name);
+        local = i == 0 ? child.mReturn : Root::Variant();
+        if (engine)
+            engine->GetScripter(kRunnerLua).DefineVariable(name, false, local, true);
+    }
 }
 
 enum class Resumed { RunRow, Continue, Paused, Failed };

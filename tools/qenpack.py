@@ -14,6 +14,9 @@ A plain entry has no offsets and keeps the whole file in Data. A split entry kee
 its parts outside the table: part i is the zlib stream at Offsets[i], Sizes[i]
 bytes long, and its Data is empty.
 
+An image list's entry (--image-list) is a split entry of one part, the list's stored
+form: int32 count, then per image an int32 length and the image file's bytes.
+
 Written from the format alone, so that tests of the player's reader are real
 cross-checks. Standard library only.
 """
@@ -135,7 +138,12 @@ def parse_split(spec):
     return spec, [spec]
 
 
-def pack(folder, output, api_folder, split_specs):
+def image_list(datas):
+    """The stored form of an image list holding the images in this order."""
+    return struct.pack("<i", len(datas)) + b"".join(encode_text(data) for data in datas)
+
+
+def pack(folder, output, api_folder, split_specs, image_list_specs=()):
     if not os.path.isdir(folder):
         raise PackError("not a project folder: %s" % folder)
     files = dict(project_files(folder))
@@ -144,7 +152,7 @@ def pack(folder, output, api_folder, split_specs):
 
     split = []
     in_split = set()
-    for spec in split_specs:
+    for spec, as_image_list in [(s, False) for s in split_specs] + [(s, True) for s in image_list_specs]:
         path, parts = parse_split(spec)
         datas = []
         for part in parts:
@@ -153,7 +161,7 @@ def pack(folder, output, api_folder, split_specs):
             with open(files[part], "rb") as handle:
                 datas.append(handle.read())
             in_split.add(part)
-        split.append((path, datas))
+        split.append((path, [image_list(datas)] if as_image_list else datas))
 
     plain = []
     for rel, full in sorted(files.items()):
@@ -248,6 +256,8 @@ def main(argv):
                         help="folder with plugins.xml and <Module>/<Module>.xml (default: the repository's API/)")
     parser.add_argument("--split", action="append", default=[], metavar="FILE|URI=FILE[,FILE...]",
                         help="store files as one split entry, one zlib stream per file")
+    parser.add_argument("--image-list", action="append", default=[], metavar="URI=FILE[,FILE...]",
+                        help="store image files as the one part of an image list's entry, in the list's form")
     parser.add_argument("--list", metavar="PACKAGE", help="print the entries of a package: kind, size, path")
     args = parser.parse_args(argv)
     try:
@@ -256,7 +266,7 @@ def main(argv):
             return 0
         if not args.folder or not args.output:
             parser.error("give a project folder and -o PACKAGE, or --list PACKAGE")
-        pack(args.folder, args.output, args.api, args.split)
+        pack(args.folder, args.output, args.api, args.split, args.image_list)
         return 0
     except (PackError, OSError, zlib.error) as error:
         sys.stderr.write("qenpack: %s\n" % error)

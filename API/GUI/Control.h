@@ -13,6 +13,7 @@
 #include <cstdint>
 
 namespace Toolkit {
+class gui_container;
 class gui_widget;
 } // namespace Toolkit
 
@@ -202,6 +203,13 @@ protected:
     uint32_t StyleBits() const;
     // A class's Func_Create on a control that has a widget: true when the widget was built anew in its place.
     bool ReplaceWidget();
+
+    // The widget that holds the children's widgets: the control's own widget when it is a container, else none.
+    virtual Toolkit::gui_container* ChildContainer() const;
+    // Puts the widget of a created child into this control's widget, after the others.
+    virtual void PlaceChildWidget(Control& child, bool relayout);
+    // Whether setting a child's Position moves the child's widget.
+    virtual bool MovesChildWidget(const Control& child) const { return true; }
 
     // The connection's user data: events that arrive after the control is gone find it expired.
     QEN::WeakPtr<Control> mEventSelf;

@@ -75,7 +75,7 @@ void Control::Set_Position(const Root::Vector2& position)
     Position = position;
     if (Handle) {
         QEN::StrongPtr<Control> parent = Parent.lock();
-        if (!(parent && parent->IsOfType("GUI.Window") && !IsOfType("GUI.Popup"))) {
+        if (!parent || parent->MovesChildWidget(*this)) {
             Handle->set_outer_position(ScaleToDevice(Position.X), ScaleToDevice(Position.Y));
             if (IsFrozen() && Handle->is_container() && parent)
                 parent->Func_Refresh(Root::Rect());

@@ -61,11 +61,22 @@ void Control::Func__Add_Children(const QEN::StrongPtr<Control>& child)
         return;
     if (!child->Handle)
         child->Func_Create();
-    Toolkit::gui_container* sizer = AsContainer(Handle);
-    if (!child->Handle || !sizer)
+    if (child->Handle)
+        PlaceChildWidget(*child, true);
+}
+
+Toolkit::gui_container* Control::ChildContainer() const
+{
+    return AsContainer(Handle);
+}
+
+void Control::PlaceChildWidget(Control& child, bool relayout)
+{
+    Toolkit::gui_container* container = ChildContainer();
+    if (!container || !child.Handle)
         return;
-    child->Weight = child->Handle->get_weight();
-    sizer->add_child(child->Handle, ControlAlignmentToVuka(child->Alignment), child->Weight, true);
+    child.Weight = child.Handle->get_weight();
+    container->add_child(child.Handle, ControlAlignmentToVuka(child.Alignment), child.Weight, relayout);
 }
 
 void Control::Func__InsertAt_Children(int32_t index, const QEN::StrongPtr<Control>& child)
@@ -94,7 +105,7 @@ void Control::Func__RemoveAt_Children(int32_t index)
     QEN::StrongPtr<Control> child = Children[size_t(index)];
     if (child) {
         child->Parent.reset();
-        Toolkit::gui_container* sizer = AsContainer(Handle);
+        Toolkit::gui_container* sizer = ChildContainer();
         if (sizer && child->Handle) {
             sizer->remove_child(child->Handle);
             if (RefreshChildren)
@@ -106,7 +117,7 @@ void Control::Func__RemoveAt_Children(int32_t index)
 
 void Control::Func__Clear_Children()
 {
-    Toolkit::gui_container* sizer = AsContainer(Handle);
+    Toolkit::gui_container* sizer = ChildContainer();
     for (const QEN::StrongPtr<Control>& child : Children) {
         if (!child)
             continue;
@@ -220,16 +231,13 @@ void Control::Func_DestroyChildren()
 
 void Control::Set_RefreshChildren(bool refresh)
 {
-    Toolkit::gui_container* sizer = AsContainer(Handle);
-    if (!RefreshChildren && refresh && sizer) {
+    if (!RefreshChildren && refresh && ChildContainer()) {
         for (const QEN::StrongPtr<Control>& child : QEN::Array<QEN::StrongPtr<Control>>(Children)) {
             if (!child || child->Handle)
                 continue;
             child->Func_Create();
-            if (child->Handle) {
-                child->Weight = child->Handle->get_weight();
-                sizer->add_child(child->Handle, ControlAlignmentToVuka(child->Alignment), child->Weight, false);
-            }
+            if (child->Handle)
+                PlaceChildWidget(*child, false);
         }
         if (Toolkit::gui_container* outer = AsContainer(Handle->get_parent()))
             outer->layout();

@@ -10,8 +10,8 @@
 #include "API/Root/Filesystem.h"
 #include "API/Root/Log.h"
 #include "API/Root/ObjectResource.h"
-#include "API/Root/Stylesheet.h"
 #include "API/Root/RunFunctions.h"
+#include "API/Root/Stylesheet.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/SystemLogOptions.h"
 #include "API/Root/Text.h"
@@ -22,12 +22,14 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/EngineHooks.h"
+#include "Engine/FrameTick.h"
 #include "Engine/GlueLua.h"
 #include "Engine/GlueStream.h"
 #include "Engine/ScriptContext.h"
 #include "Toolkit/App.h"
 #include "Toolkit/EventHandler.h"
 #include "Toolkit/MessageBox.h"
+#include "Toolkit/Window.h"
 
 #include <cstdlib>
 
@@ -67,6 +69,12 @@ void RunToolkitLoop(void (*idleFrame)())
         Toolkit::gui_app::run();
     app.disconnect(&g_idleHandler, nullptr);
     g_idleFrame = nullptr;
+}
+
+// The frame tick paces at full rate while one of the application's windows has the input focus.
+bool HasForegroundWindow()
+{
+    return Toolkit::gui_window::get_active_window() != nullptr;
 }
 
 void Verbose(const String& text)
@@ -159,6 +167,9 @@ void Func_PluginInit()
     QEN::EngineHooks hooks = QEN::GetEngineHooks();
     hooks.RunMainLoop = &RunToolkitLoop;
     QEN::SetEngineHooks(hooks);
+    QEN::FrameTickHooks tickHooks = QEN::GetFrameTickHooks();
+    tickHooks.HasForegroundWindow = &HasForegroundWindow;
+    QEN::SetFrameTickHooks(tickHooks);
     QEN::gPumpEvents = &PumpEvents;
     Root::Log::LogCallbacks.push_back(
         Func__Callback_LogCallback(Root::LogEntry(Enum_LogProcess::E_App, Enum_LogLevel::E_Info, String())));

@@ -21,6 +21,7 @@
 #include "Engine/Engine.h"
 #include "Engine/EngineHooks.h"
 #include "Toolkit/Label.h"
+#include "Toolkit/MenuBar.h"
 #include "Toolkit/Sizer.h"
 #include "Toolkit/Window.h"
 
@@ -76,6 +77,30 @@ String BrandingSuffixLabel(const Root::RootConfig* config)
 bool EndsWith(const String& text, const String& ending)
 {
     return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// Pop-ups and windows are top-level windows of their own: no window holds them in its client area.
+bool HasOwnWindow(const Toolkit::gui_widget& widget)
+{
+    const int32_t kind = widget.get_kind();
+    return kind == Toolkit::gui_kind_window || kind == Toolkit::gui_kind_popup || kind == Toolkit::gui_kind_popupmenu;
+}
+
+// A menu bar shows above the client area and takes no room in it.
+bool TakesRoom(const Toolkit::gui_widget& widget)
+{
+    return !HasOwnWindow(widget) && widget.get_kind() != Toolkit::gui_kind_menubar;
+}
+
+// Takes a widget that no control owns out of its container and queues it for deletion.
+template <class Widget> void ReleaseOwnWidget(Widget*& widget)
+{
+    if (!widget)
+        return;
+    if (Toolkit::gui_container* container = widget->get_parent_container())
+        container->remove_child(widget);
+    QueueWidgetDeletion(widget);
+    widget = nullptr;
 }
 
 // The handler connected to every window: close, destroy, show, hide and move.
@@ -249,29 +274,32 @@ void Window::Func_Create()
     auto* window = new Toolkit::gui_window(title, ScaleToDevice(Position.X), ScaleToDevice(Position.Y),
         ScaleToDevice(Size.X), ScaleToDevice(Size.Y), flags, nullptr);
     Handle = window;
-    Toolkit::gui_container* content = window;
     if (labels) {
         auto* strip = new Toolkit::gui_sizer(2, 1);
         strip->set_background_color(Toolkit::gui_color(45, 45, 45, 255));
         window->add_child(strip, 0x02, 1, true);
-        content = strip;
         mBrandingStrip = strip;
     }
-    for (const QEN::StrongPtr<Control>& child : QEN::Array<QEN::StrongPtr<Control>>(Children)) {
+    const QEN::Array<QEN::StrongPtr<Control>> children = Children;
+    size_t roomTakers = 0;
+    for (const QEN::StrongPtr<Control>& child : children) {
         Control* checked = QEN::CheckPointer(child);
         checked->Func_Create();
-        if (!checked->Handle)
-            continue;
-        if (labels)
-            content->add_child(checked->Handle, 0xc0, 1, false);
-        else
-            content->add_child(checked->Handle, ControlAlignmentToVuka(checked->Alignment), checked->Weight, false);
+        if (checked->Handle && TakesRoom(*checked->Handle))
+            ++roomTakers;
+    }
+    // One child fills the window; several keep the places and sizes the project gave them.
+    if (!labels && roomTakers > 1)
+        MakeChildSizer();
+    for (const QEN::StrongPtr<Control>& child : children) {
+        if (child->Handle)
+            PlaceChildWidget(*child, false);
     }
     if (labels) {
         auto* label = new Toolkit::gui_label(BrandingSuffixLabel(config.Ptr()), 0);
         label->set_background_color(Toolkit::gui_color(45, 45, 45, 255));
         label->set_foreground_color(Toolkit::gui_color(200, 200, 200, 255));
-        content->add_child(label, 0x10, 1, true);
+        mBrandingStrip->add_child(label, 0x10, 1, true);
         mBrandingLabel = label;
     }
     window->fit(false);
@@ -301,24 +329,84 @@ void Window::Func_Destroy()
             RaiseWindowEvent(self, 5);
         widget->disconnect(&g_windowHandler, &mWindowSelf);
     }
-    if (mBrandingLabel) {
-        if (Toolkit::gui_container* strip = mBrandingLabel->get_parent_container())
-            strip->remove_child(mBrandingLabel);
-        QueueWidgetDeletion(mBrandingLabel);
-        mBrandingLabel = nullptr;
-    }
-    if (mBrandingStrip) {
-        if (Toolkit::gui_container* window = mBrandingStrip->get_parent_container())
-            window->remove_child(mBrandingStrip);
-        QueueWidgetDeletion(mBrandingStrip);
-        mBrandingStrip = nullptr;
-    }
+    ReleaseOwnWidget(mBrandingLabel);
+    ReleaseOwnWidget(mBrandingStrip);
+    ReleaseOwnWidget(mChildSizer);
     for (size_t i = 0; i < Windows.size(); ++i) {
         if (Windows[i].Ptr() == this) {
             Windows.erase(Windows.begin() + ptrdiff_t(i));
             break;
         }
     }
+}
+
+// ---- Placing the children ----
+
+Toolkit::gui_container* Window::ChildContainer() const
+{
+    if (mBrandingStrip)
+        return mBrandingStrip;
+    if (mChildSizer)
+        return mChildSizer;
+    return Control::ChildContainer();
+}
+
+void Window::PlaceChildWidget(Control& child, bool relayout)
+{
+    Toolkit::gui_window* window = NativeWindow();
+    Toolkit::gui_widget* widget = child.Handle;
+    if (!window || !widget || HasOwnWindow(*widget))
+        return;
+    if (mBrandingStrip) {
+        // The label stays the strip's last entry.
+        if (mBrandingLabel)
+            mBrandingStrip->remove_child(mBrandingLabel);
+        mBrandingStrip->add_child(widget, 0xc0, 1, relayout && !mBrandingLabel);
+        if (mBrandingLabel)
+            mBrandingStrip->add_child(mBrandingLabel, 0x10, 1, relayout);
+        return;
+    }
+    if (!TakesRoom(*widget)) {
+        Toolkit::gui_menubar::attach_in(widget, window);
+        return;
+    }
+    if (!mChildSizer && !window->get_children().empty())
+        MakeChildSizer();
+    const uint8_t alignment = ControlAlignmentToVuka(child.Alignment);
+    if (!mChildSizer) {
+        window->add_child(widget, alignment, child.Weight, relayout);
+        return;
+    }
+    // The sizer places nothing: the child stands where it was last put, at the size it was last given.
+    widget->set_outer_position(ScaleToDevice(child.CachedPosition.X), ScaleToDevice(child.CachedPosition.Y));
+    if (child.CachedSize.X > 0 || child.CachedSize.Y > 0)
+        widget->set_outer_size(ScaleToDevice(child.CachedSize.X), ScaleToDevice(child.CachedSize.Y));
+    mChildSizer->add_child(widget, alignment, child.Weight, relayout);
+}
+
+void Window::MakeChildSizer()
+{
+    Toolkit::gui_window* window = NativeWindow();
+    Toolkit::gui_widget* filling = window->get_children().empty() ? nullptr : window->get_children().front();
+    if (filling)
+        window->remove_child(filling);
+    mChildSizer = new Toolkit::gui_sizer(Toolkit::gui_sizer_manual, 1);
+    window->add_child(mChildSizer, 0xc0, 1, false);
+    if (!filling)
+        return;
+    for (const QEN::StrongPtr<Control>& child : Children) {
+        if (child && child->Handle == filling) {
+            PlaceChildWidget(*child, false);
+            return;
+        }
+    }
+    mChildSizer->add_child(filling, filling->get_alignment(), filling->get_weight(), false);
+}
+
+bool Window::MovesChildWidget(const Control& child) const
+{
+    // The widget that fills the window, or a branding strip's entry, is placed by the window.
+    return mChildSizer || child.IsOfType("GUI.Popup");
 }
 
 void Window::Func_Show(const QEN::StrongPtr<Window>& parent, bool wait)

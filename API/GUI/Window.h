@@ -1,6 +1,6 @@
 // GUI::Window: the top-level window, a control over a toolkit window. It builds the native window from its box
-// flags, caption and branding, places its first child as content, lists itself in GUI.Windows and raises the six
-// window events.
+// flags, caption and branding, places its children as content (one fills the window, several keep their own places),
+// lists itself in GUI.Windows and raises the six window events.
 #pragma once
 
 #include "API/GUI/Control.h"
@@ -13,6 +13,7 @@ class Image;
 } // namespace Root
 
 namespace Toolkit {
+class gui_sizer;
 class gui_window;
 } // namespace Toolkit
 
@@ -92,13 +93,21 @@ protected:
     Window(const Window& other);
     Window& operator=(const Window& other);
 
+    Toolkit::gui_container* ChildContainer() const override;
+    void PlaceChildWidget(Control& child, bool relayout) override;
+    bool MovesChildWidget(const Control& child) const override;
+
 private:
     void ApplyIcon();
+    // Gives the window the sizer that holds several children; the widget that filled the window moves into it.
+    void MakeChildSizer();
     // The user data of the window handler's connection.
     QEN::WeakPtr<Window> mWindowSelf;
     // The branding strip and its label, which no control owns; they go with the native window.
-    Toolkit::gui_widget* mBrandingStrip = nullptr;
+    Toolkit::gui_sizer* mBrandingStrip = nullptr;
     Toolkit::gui_widget* mBrandingLabel = nullptr;
+    // Holds the children's widgets at their own places once more than one shares the window; no control owns it.
+    Toolkit::gui_sizer* mChildSizer = nullptr;
 };
 
 // The module's list of created windows (GUI.Windows): it keeps each alive until it is destroyed.

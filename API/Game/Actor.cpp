@@ -32,9 +32,9 @@ QEN::ScriptContext& CallingContext()
 }
 
 // The tile a layer shows, when its sprite lives, has data and the index is in range.
-QEN::StrongPtr<SpriteTile> LayerTile(const ActorLayer& layer)
+QEN::StrongPtr<SpriteTile> LayerTile(ActorLayer& layer)
 {
-    QEN::StrongPtr<Sprite> sprite = layer.Sprite.lock();
+    QEN::StrongPtr<Sprite> sprite = Sprite::Resolve(layer.Sprite);
     if (!sprite)
         return nullptr;
     sprite->Func_PrimeObject(false);
@@ -118,7 +118,7 @@ Root::Box& Actor::Get_BoundingBox()
     if (BoundingBox.Width != 0 || BoundingBox.Height != 0 || BoundingBox.Depth != 0)
         return BoundingBox;
     bool first = true;
-    for (const ActorLayer& layer : Layers) {
+    for (ActorLayer& layer : Layers) {
         QEN::StrongPtr<SpriteTile> tile = LayerTile(layer);
         if (!tile)
             continue;
@@ -210,8 +210,8 @@ float Actor::Func_GetPoseDuration(const String& name)
             return pose.Duration;
     }
     float result = 0.0f;
-    for (const ActorLayer& layer : Layers) {
-        QEN::StrongPtr<Sprite> sprite = layer.Sprite.lock();
+    for (ActorLayer& layer : Layers) {
+        QEN::StrongPtr<Sprite> sprite = Sprite::Resolve(layer.Sprite);
         if (!sprite)
             continue;
         sprite->Func_PrimeObject(false);

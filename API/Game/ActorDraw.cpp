@@ -231,8 +231,8 @@ std::vector<SpriteOrder> Actor::BuildSpriteOrders()
     std::vector<SpriteOrder> orders;
     orders.reserve(Layers.size());
     const std::vector<const ActorPose*> playing = NewestFirst(Poses);
-    for (const ActorLayer& layer : Layers) {
-        QEN::StrongPtr<Sprite> sprite = layer.Sprite.lock();
+    for (ActorLayer& layer : Layers) {
+        QEN::StrongPtr<Sprite> sprite = Sprite::Resolve(layer.Sprite);
         if (!sprite)
             continue;
         sprite->Func_PrimeObject(false);

@@ -5,9 +5,11 @@
 #include "API/OpenGL/ModelMesh.h"
 #include "API/OpenGL/RFModel.h"
 #include "Base/CheckPointer.h"
+#include "Base/Log.h"
 #include "Base/Serial.h"
 #include "Base/SerialTemplates.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -67,15 +69,19 @@ float BorderSize(float edge, float size)
     return edge < 0 ? 0.0f : edge;
 }
 
+// The middle tiles of one axis of a tiled patch; a quotient that is not finite adds none.
+double TileCount(float inner, float border, float textureInner)
+{
+    const float quotient = std::ceil(inner / (border * textureInner * 3.0f));
+    return std::isfinite(quotient) && quotient > 0 ? double(quotient) : 0.0;
+}
+
 // The tile breaks of one axis of a tiled patch: texture widths and positions of the middle tiles.
 void AddTiles(QEN::Array<float>& texture, QEN::Array<float>& position, float inner, float border, float size,
     float textureInner)
 {
     const float tile = border * textureInner * 3.0f;
-    const float quotient = std::ceil(inner / tile);
-    if (!std::isfinite(quotient))
-        return;
-    const int32_t count = int32_t(quotient);
+    const int32_t count = int32_t(TileCount(inner, border, textureInner));
     for (int32_t k = 1; k <= count; ++k) {
         if (k < count)
             texture.push_back(textureInner);
@@ -84,6 +90,28 @@ void AddTiles(QEN::Array<float>& texture, QEN::Array<float>& position, float inn
         position.push_back((inner * float(k) / float(count) + border) / size);
     }
 }
+
+// Truncated toward zero and held to the int range, NaN as 0: a truncation outside the range has no value.
+int32_t TruncatedInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
+String WholeNumber(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
+}
+
+// A mesh takes four vertices a cell, addressed by signed 16-bit indices.
+constexpr double kPatchVertexLimit = 32767;
 
 void BuildPatch(OpenGL::ModelMesh& mesh, const HologramParameters& parameters, bool tiled)
 {
@@ -100,6 +128,17 @@ void BuildPatch(OpenGL::ModelMesh& mesh, const HologramParameters& parameters, b
     QEN::Array<float> v { 0, te };
     QEN::Array<float> x { 0, ex / sx };
     QEN::Array<float> y { 0, ey / sy };
+    if (tiled) {
+        // More tiles than the indices reach (or than memory holds) are drawn as one stretched middle instead.
+        const double columns = TileCount(ix, ex, ti);
+        const double rows = TileCount(iy, ey, ti);
+        if ((columns + 3) * (rows + 3) * 4 > kPatchVertexLimit) {
+            QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
+                "Too many tiles for a tiled patch hologram, drawn stretched: " + WholeNumber(columns) + " x "
+                    + WholeNumber(rows));
+            tiled = false;
+        }
+    }
     if (tiled) {
         AddTiles(u, x, ix, ex, sx, ti);
         AddTiles(v, y, iy, ey, sy, ti);
@@ -235,7 +274,7 @@ String HologramParameters::HologramName() const
         name += "cube";
     if (Type == Enum_HologramType::E_PatchStretched || Type == Enum_HologramType::E_PatchTiled) {
         char sizes[128];
-        std::snprintf(sizes, sizeof(sizes), "%dx%dx%fx%f", int32_t(Scale.X), int32_t(Scale.Y),
+        std::snprintf(sizes, sizeof(sizes), "%dx%dx%fx%f", TruncatedInt(Scale.X), TruncatedInt(Scale.Y),
             double(PatchEdgeTexture), double(PatchEdgeScale));
         name += sizes;
     }

@@ -2,6 +2,7 @@
 
 #include "API/Game/Physics.h"
 #include "API/Game/Scene.h"
+#include "API/Game/SceneResource.h"
 #include "API/Root/APINode.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/CheckPointer.h"

@@ -1,8 +1,9 @@
 // The stored form of a scene object and its drawing hooks.
 #include "API/Game/Object.h"
 
-#include "API/Game/Scene.h"
 #include "API/GUI/Renderer.h"
+#include "API/Game/Scene.h"
+#include "API/Game/SpriteSupport.h"
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/RootEnums.h"
@@ -86,6 +87,9 @@ void Object::Serialize(QEN::Serial* serial)
     if (serial->IsParenting())
         Parent = serial->GetParent<Object>();
     serial->SerializeDynamicChildren("Children", &Children);
+    // A stored child of a class that cannot be made reads as empty; the tree never holds one (copies stop on it).
+    if (!serial->IsWriting() && !serial->IsProcessor())
+        DropNullElements(Children, "the children of an object");
 
     ThroughAccessors<Root::Vector3>(
         serial, "Position", [&] { return Get_Position(); }, [&](const Root::Vector3& v) { Set_Position(v); }, {});

@@ -154,8 +154,8 @@ bool AddActorShapes(QEN::Array<PhysicsShape>& result, Actor& actor)
 {
     bool resolved = false;
     const Root::Vector4 facing = actor.Get_RawOrientationWorld();
-    for (const ActorLayer& layer : actor.Layers) {
-        QEN::StrongPtr<Sprite> sprite = layer.Sprite.lock();
+    for (ActorLayer& layer : actor.Layers) {
+        QEN::StrongPtr<Sprite> sprite = Sprite::Resolve(layer.Sprite);
         QEN::StrongPtr<SpriteData> data = sprite ? sprite->Data() : nullptr;
         const SpriteTile* tile = data ? TileAt(*data, layer.Tile) : nullptr;
         if (!tile)

@@ -63,6 +63,7 @@ public:
     void Set_Gravity(const Root::Vector3& gravity);
     Root::Vector3& Get_RawGravity() { return Gravity; }
     void Set_RawGravity(const Root::Vector3& gravity) { Gravity = gravity; }
+    void Set_Resource(QEN::WeakPtr<SceneResource> resource) { Resource = resource; }
     QEN::WeakPtr<View> Get_ManagedView() const;
 
     // The draw pass: the draw list collected in Draw passes, culled against the camera in use, drawn in order.
@@ -85,7 +86,8 @@ public:
     bool operator==(const Scene& other) const;
     bool operator!=(const Scene& other) const { return !(*this == other); }
 
-    QEN::WeakPtr<Root::Resource> Resource;
+    // The resource the running scene was started from.
+    QEN::WeakPtr<SceneResource> Resource;
     // The script engine of the scene's scripts; null until the scene is bound to one.
     QEN::Engine* Engine = nullptr;
     bool Frozen = true;

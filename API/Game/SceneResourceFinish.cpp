@@ -116,9 +116,14 @@ template <class T> bool AssetFinished(QEN::StrongPtr<T> asset, const QEN::WeakPt
 }
 
 // A sprite is ready when it and its image list and models have loaded; an empty sprite is. Everything is primed and
-// converted, ready or not, so that the one pass starts every load.
-bool IsSpriteReady(const QEN::StrongPtr<Sprite>& sprite)
+// converted, ready or not, so that the one pass starts every load. A reference read before its sprite stands for the
+// sprite it finds now; one that finds none has nothing to load.
+bool IsSpriteReady(QEN::StrongPtr<Sprite> sprite)
 {
+    if (sprite && sprite->Is_Placeholder()) {
+        QEN::WeakPtr<Sprite> reference = sprite;
+        sprite = Sprite::Resolve(reference);
+    }
     if (!sprite)
         return true;
     sprite->Func_PrimeObject(false);
@@ -202,7 +207,7 @@ void SceneResource::Func_Finish(const ObjectHandle& object)
     QEN::StrongPtr<Scene> scene = CastTo<Scene>(object);
     QEN::CheckPointer(scene);
     scene->Frozen = false;
-    scene->Resource = QEN::StaticCast<Root::Resource>(GetThis().lock());
+    scene->Resource = QEN::StaticCast<SceneResource>(GetThis().lock());
     scene->Engine = QEN::gEngine;
     QEN::Engine* engine = QEN::gEngine;
     if (!engine)

@@ -2,6 +2,7 @@
 
 #include "API/Game/Config.h"
 #include "API/Game/GameTypes.h"
+#include "API/Game/ResourceResolution.h"
 #include "API/Root/Project.h"
 #include "API/Root/RFInternal.h"
 #include "API/Root/SystemInfo.h"
@@ -60,8 +61,25 @@ void Sprite::CreateDefaultObject()
 
 QEN::StrongPtr<SpriteData> Sprite::Data()
 {
+    // A placeholder (a sprite named by a file read before the sprite itself) stands for the sprite its domain holds
+    // now: priming the placeholder itself would stop.
+    if (Is_Placeholder()) {
+        QEN::StrongPtr<Sprite> found = FindResolved(CastTo<Sprite>(GetThis().lock()));
+        return found ? found->Data() : nullptr;
+    }
     Func_PrimeObject(false);
     return CastTo<SpriteData>(Object);
+}
+
+QEN::StrongPtr<Sprite> Sprite::Resolve(QEN::WeakPtr<Sprite>& handle)
+{
+    QEN::StrongPtr<Sprite> sprite = handle.lock();
+    if (!sprite || !sprite->Is_Placeholder())
+        return sprite;
+    QEN::StrongPtr<Sprite> found = FindResolved(sprite);
+    if (found)
+        handle = found;
+    return found;
 }
 
 QEN::StrongPtr<QEN::Abstract> Sprite::Func_FindURI(

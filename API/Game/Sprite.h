@@ -24,8 +24,12 @@ public:
     InstanceHandle Func_GetInstanceParent(const ObjectHandle&, const InstanceHandle&) override { return {}; }
     // A new sprite data object with an internal format and the project's default tile axes.
     void CreateDefaultObject();
-    // The data object, loaded from the formats first when needed; empty when it is no sprite data.
+    // The data object, loaded from the formats first when needed; empty when it is no sprite data, and for a
+    // placeholder, which holds none of its own.
     QEN::StrongPtr<SpriteData> Data();
+    // The live sprite a handle names. A reference read before the sprite itself (a placeholder) is looked up again
+    // in its domain, and once found the handle names the sprite; empty while the sprite is missing.
+    static QEN::StrongPtr<Sprite> Resolve(QEN::WeakPtr<Sprite>& handle);
 
     static QEN::StrongPtr<QEN::Abstract> Func_FindURI(const String& uri,
         const QEN::StrongPtr<QEN::Abstract>& domain = nullptr, const QEN::StrongPtr<Root::APINode>& type = nullptr);

@@ -199,7 +199,8 @@ void Tilepatch::Set_Sprite(QEN::WeakPtr<Game::Sprite> sprite)
 {
     Sprite = sprite;
     QEN::StrongPtr<Game::Sprite> bound = Resolved(sprite.lock());
-    if (!bound)
+    // A placeholder has no formats to ask for; the patch binds when it is resolved (ResolveSprite).
+    if (!bound || bound->Is_Placeholder())
         return;
     const QEN::WeakPtr<Tilepatch> self = QEN::StaticCast<Tilepatch>(GetThis().lock());
     RequestInternal(bound, true);
@@ -229,6 +230,16 @@ void Tilepatch::Set_Sprite(QEN::WeakPtr<Game::Sprite> sprite)
             if (HasInternal(current))
                 OnSpriteReady(self, current);
         });
+}
+
+void Tilepatch::ResolveSprite()
+{
+    QEN::StrongPtr<Game::Sprite> held = Sprite.lock();
+    if (!held || !held->Is_Placeholder())
+        return;
+    QEN::WeakPtr<Game::Sprite> handle = held;
+    if (QEN::StrongPtr<Game::Sprite> found = Game::Sprite::Resolve(handle))
+        Set_Sprite(found);
 }
 
 void Tilepatch::OnSpriteReady(

@@ -83,6 +83,9 @@ protected:
     Tilepatch(const Tilepatch& other) = default;
 
 private:
+    // A reference read before its sprite (a placeholder) is bound to the sprite once that is found, as a sprite a
+    // script gives is.
+    void ResolveSprite();
     // Takes the grid from the ready sprite's data; nothing when the patch or the sprite is gone.
     static void OnSpriteReady(const QEN::WeakPtr<Tilepatch>& patch, const QEN::WeakPtr<Game::Sprite>& sprite);
     // The grid position of a world position: half a unit along each axis, into the patch's space, then the cell

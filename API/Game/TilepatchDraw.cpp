@@ -54,6 +54,7 @@ template <class F> void Tilepatch::ForEachSpanSlot(F&& visit) const
 
 void Tilepatch::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
 {
+    ResolveSprite();
     if (TileCountX == 0 && TileCountY == 0 && TileCountZ == 0) {
         // Not bound yet: bind again once the sprite's data has something to show.
         QEN::StrongPtr<SpriteData> data = DataOf(Sprite);
@@ -140,6 +141,7 @@ Root::Box& Tilepatch::Get_BoundingBox()
     const Root::Vector3 size = BoundingBox.Get_Size();
     if (size.X != 0 || size.Y != 0 || size.Z != 0)
         return BoundingBox;
+    ResolveSprite();
     QEN::StrongPtr<SpriteData> data = DataOf(Sprite);
     if (!data)
         return BoundingBox;

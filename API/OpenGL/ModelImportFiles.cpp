@@ -18,6 +18,7 @@
 #include <assimp/Importer.hpp>
 #include <assimp/MemoryIOWrapper.h>
 #include <assimp/config.h>
+#include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include <cstring>
@@ -176,7 +177,9 @@ bool ReadModelFile(RFModel& model, ModelImportSource& source, const String& main
     }
     // Every split mesh stays addressable by signed 16-bit indices.
     importer.SetPropertyInteger(AI_CONFIG_PP_SLM_VERTEX_LIMIT, kModelMeshVertexLimit);
-    const aiScene* scene = importer.ReadFile(mainName.c_str(), kModelImportFlags);
+    // Packed files can be damaged: Assimp's own check of the scene runs before the steps, some of which stop the
+    // process on a scene they cannot handle, and refuses such a scene with its error.
+    const aiScene* scene = importer.ReadFile(mainName.c_str(), kModelImportFlags | aiProcess_ValidateDataStructure);
     if (!scene) {
         QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
             "Failed to load model: " + String(importer.GetErrorString()));

@@ -120,16 +120,32 @@ void ChooseStrike(FT_Face face, int32_t size)
         FT_Set_Pixel_Sizes(face, 0, FT_UInt(best));
 }
 
-// A bitmap glyph of the character, or null when the face cannot give one; false only when no stroker can be made.
-bool RasterizeGlyph(FreeTypeSession& session, FT_ULong character, FT_Int32 flags, const Root::FontParameters& style,
-    FT_Glyph& bitmap)
+// Every glyph becomes an image of its own: together they may take what one decoded image may, so that a size no
+// text needs cannot take the process's memory glyph by glyph.
+constexpr int64_t kGlyphImageBytes = GUI::RFImage::kMaxRasterBytes;
+
+// The bytes of the image of a glyph box, pixels rounded up.
+int64_t GlyphImageBytes(int64_t width, int64_t height)
+{
+    return std::max<int64_t>(width, 0) * std::max<int64_t>(height, 0) * 4;
+}
+
+enum class Rasterized { Done, NoStroker, TooLarge };
+
+// A bitmap glyph of the character, or null when the face cannot give one. A glyph whose box alone takes more than
+// the bytes left is not rendered at all.
+Rasterized RasterizeGlyph(FreeTypeSession& session, FT_ULong character, FT_Int32 flags,
+    const Root::FontParameters& style, int64_t bytesLeft, FT_Glyph& bitmap)
 {
     bitmap = nullptr;
     if (FT_Load_Char(session.face, character, flags) != 0)
-        return true;
+        return Rasterized::Done;
+    const FT_Glyph_Metrics& box = session.face->glyph->metrics;
+    if (GlyphImageBytes((box.width + 63) / 64, (box.height + 63) / 64) > bytesLeft)
+        return Rasterized::TooLarge;
     FT_Glyph glyph = nullptr;
     if (FT_Get_Glyph(session.face->glyph, &glyph) != 0)
-        return true;
+        return Rasterized::Done;
     const bool outline = glyph->format == FT_GLYPH_FORMAT_OUTLINE;
     if (outline) {
         if (style.Bold)
@@ -138,7 +154,7 @@ bool RasterizeGlyph(FreeTypeSession& session, FT_ULong character, FT_Int32 flags
             FT_Stroker stroker = nullptr;
             if (FT_Stroker_New(session.library, &stroker) != 0) {
                 FT_Done_Glyph(glyph);
-                return false;
+                return Rasterized::NoStroker;
             }
             FT_Stroker_Set(stroker, FT_Fixed(style.Outline * 64.0f), FT_STROKER_LINECAP_ROUND,
                 FT_STROKER_LINEJOIN_ROUND, 0);
@@ -148,12 +164,12 @@ bool RasterizeGlyph(FreeTypeSession& session, FT_ULong character, FT_Int32 flags
     }
     if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, true) != 0) {
         FT_Done_Glyph(glyph);
-        return true;
+        return Rasterized::Done;
     }
     if (!outline && style.Bold)
         FT_Bitmap_Embolden(session.library, &reinterpret_cast<FT_BitmapGlyph>(glyph)->bitmap, 64, 64);
     bitmap = glyph;
-    return true;
+    return Rasterized::Done;
 }
 
 // Coverage into the alpha byte of each pixel; the colour stays white.
@@ -313,14 +329,28 @@ int32_t RFFreeTypeFont::Func_Import(const FormatHandle& source)
     m_characterIndex.clear();
     const String characters = font->Characters.empty() ? DefaultCharacters() : font->Characters;
     const float ascender = float(metrics.ascender) / 64.0f;
+    int64_t bytesLeft = kGlyphImageBytes;
     for (size_t position = 0; position < characters.size();) {
         const int32_t character = DecodeCharacter(characters, position);
         FT_Glyph bitmap = nullptr;
-        if (!RasterizeGlyph(session, FT_ULong(uint32_t(character)), flags, font->Parameters, bitmap))
+        const Rasterized result
+            = RasterizeGlyph(session, FT_ULong(uint32_t(character)), flags, font->Parameters, bytesLeft, bitmap);
+        if (result == Rasterized::NoStroker)
             return Root::FormatFailed;
+        if (bitmap) {
+            // From here the session releases it, on every path out.
+            session.bitmaps.push_back(bitmap);
+            const FT_Bitmap& pixels = reinterpret_cast<FT_BitmapGlyph>(bitmap)->bitmap;
+            bytesLeft -= GlyphImageBytes(pixels.width, pixels.rows);
+        }
+        if (result == Rasterized::TooLarge || bytesLeft < 0) {
+            QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
+                "Font glyphs exceed " + std::to_string(kGlyphImageBytes) + " bytes of images: " + font->GetURI()
+                    + " at size " + std::to_string(size));
+            return Root::FormatFailed;
+        }
         if (!bitmap)
             continue;
-        session.bitmaps.push_back(bitmap);
         // The slot keeps the metrics of the glyph as loaded: neither emboldening nor stroking changes them.
         const FT_Glyph_Metrics& glyph = session.face->glyph->metrics;
         FreeTypeFontGlyph record;

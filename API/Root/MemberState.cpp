@@ -55,7 +55,8 @@ String ValueKey(const APINode& member)
 {
     if (member.Get_HasInstanceParameter())
         return member.Name;
-    return QEN::ReplaceAll(member.Func_GetIdentifierPath(true), "::", ".");
+    // Without the module: the scope a script reads the value from is named after the module.
+    return QEN::ReplaceAll(member.Func_GetIdentifierPath(false), "::", ".");
 }
 
 void InitPropertyState(const QEN::StrongPtr<QEN::Abstract>& object, QEN::InstanceMeta& values,

@@ -7,7 +7,6 @@
 #include "API/Root/ObjectResource.h"
 #include "API/Root/Project.h"
 #include "API/Root/SystemInfo.h"
-#include "Base/Assert.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
@@ -228,9 +227,11 @@ QEN::StrongPtr<Resource> Resource::Func_FindURI(
         if (dynamic_cast<Resource*>(existing.Ptr()))
             return QEN::StaticCast<Resource>(existing);
     }
-    SystemInfo::UnresolvedResource = true;
+    // Nothing can stand in for a resource of no known type; a script's look-up by URI alone gets no handle instead of
+    // stopping the run.
     if (!type)
-        QEN::FailAssertion("Type");
+        return {};
+    SystemInfo::UnresolvedResource = true;
     QEN::StrongPtr<QEN::Abstract> made = type->Func_New();
     SystemInfo::UnresolvedResource = false;
     if (!made || !dynamic_cast<Resource*>(made.Ptr()))

@@ -106,7 +106,7 @@ void SystemInfo::Func_UnregisterTick(const QEN::WeakPtr<APINode>& function, cons
     QEN::PtrBlock* block = object ? BlockOf(object) : nullptr;
     QEN::Array<Callback>& ticks = Ticks();
     auto matches = [&](const Callback& tick) {
-        return tick.Function.lock() == node && tick.This.Block() == block && QEN::TickEntryEngine(tick) == QEN::gEngine;
+        return tick.Function.lock() == node && tick.This.Block() == block && QEN::TickEntryUnder(tick, QEN::gEngine);
     };
     for (auto found = std::find_if(ticks.begin(), ticks.end(), matches); found != ticks.end();
          found = std::find_if(ticks.begin(), ticks.end(), matches)) {

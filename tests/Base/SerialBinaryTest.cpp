@@ -201,15 +201,13 @@ TEST(SerialBinaryRead, ATextLongerThanTheBytesLeftReadsEmpty)
 
 TEST(SerialBinaryRead, ADamagedCountOverrunsOnceNotOncePerElement)
 {
-    // A thousand texts claimed, none there: one message, every text empty, and later reads fail quietly too.
+    // A thousand texts claimed, none there: one message, no text handed on, and later reads fail quietly too.
     QEN::LogCapture log;
     String data = Bytes("e8030000");
     QEN::SerialBinaryRead reader(&data);
-    Array<String> texts;
+    Array<String> texts = { "before" };
     reader.Serialize("Texts", &texts);
-    ASSERT_EQ(texts.size(), 1000u);
-    for (const String& text : texts)
-        EXPECT_TRUE(text.empty());
+    EXPECT_TRUE(texts.empty());
     int32_t value = 77;
     reader.Serialize("Value", &value, 0);
     EXPECT_EQ(value, 77);
@@ -220,6 +218,13 @@ TEST(SerialBinaryRead, ADamagedCountOverrunsOnceNotOncePerElement)
     reader.SetSeek(0);
     reader.Serialize("Value", &value, 0);
     EXPECT_EQ(value, 1000);
+
+    // The texts that are there whole stay, up to the first that is not.
+    data = Bytes("e8030000") + Bytes("02000000") + "ab" + Bytes("00000000") + Bytes("05000000") + "cd";
+    QEN::SerialBinaryRead partial(&data);
+    partial.Serialize("Texts", &texts);
+    EXPECT_EQ(texts, (Array<String> { "ab", "" }));
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Stream buffer read overrun 20 of 23")) << log.Text();
 }
 
 TEST(SerialBinaryRead, ReadsAnyNonZeroByteAsTrue)
@@ -295,13 +300,19 @@ TEST(SerialBinaryRead, BoundsArraysByTheirByteSize)
         if (c.refused) {
             EXPECT_EQ(ints.size(), 1u);
         } else {
-            // Accepted, then the missing elements overrun and stay zero.
-            EXPECT_EQ(c.ints ? ints.size() : bytes.size(), static_cast<size_t>(c.count));
+            // Accepted, then the missing elements overrun: the array is sized only by elements that are there.
+            EXPECT_TRUE(c.ints ? ints.empty() : bytes.empty());
             EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error,
                 "Stream buffer read overrun 4 of " + std::to_string(4 + uint64_t(c.count) * (c.ints ? 4 : 1))))
                 << log.Text();
         }
     }
+    // Elements that are there are read whole.
+    String data = Bytes("02000000") + Bytes("0700000009000000");
+    QEN::SerialBinaryRead reader(&data);
+    Array<int32_t> ints;
+    reader.Serialize("Values", &ints);
+    EXPECT_EQ(ints, (Array<int32_t> { 7, 9 }));
 }
 
 TEST(SerialBinary, RoundTripsEveryMemberKind)

@@ -364,6 +364,51 @@ TEST_F(FrameTick, EntryOfAnExpiredObjectIsDropped)
     EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Warning, "Lost callback function: Update")) << log.Text();
 }
 
+namespace {
+
+QEN::WeakPtr<Root::APINode> g_ownTick;
+
+// Gives up its own tick when it goes, as the renderer does.
+class Ticking : public QEN::Abstract {
+    QEN_OBJECT(Ticking)
+public:
+    ~Ticking() override { SystemInfo::Func_UnregisterTick(g_ownTick, this); }
+
+protected:
+    Ticking() = default;
+};
+
+QEN::StrongPtr<QEN::Abstract> g_released;
+
+} // namespace
+
+// An object made before the engine existed ticks under no engine; when a later-registered entry of the same pass
+// releases it while the engine is current (a quit from a game tick ending the plug-ins), its entry goes with it and
+// is neither called nor reported lost.
+TEST_F(FrameTick, AnObjectReleasedEarlierInThePassTakesItsEntryAlong)
+{
+    QEN::StrongPtr<Root::APINode> own = Function("Own");
+    g_ownTick = own;
+    own->ScripterCaller = [](Root::Stream&, void*, void*) { g_calls.push_back("own"); };
+    g_released = QEN::NewPtr<Ticking>();
+    Root::Callback early = Entry(own, 0.0f, g_released);
+    early.BoundEngine = nullptr;
+    SystemInfo::Func_RegisterTick(early);
+    QEN::StrongPtr<Root::APINode> quit = Function("Quit");
+    quit->ScripterCaller = [](Root::Stream&, void*, void*) {
+        g_calls.push_back("quit");
+        g_released.reset();
+    };
+    SystemInfo::Func_RegisterTick(Entry(quit, 0.0f));
+    QEN::LogCapture log;
+    SystemInfo::Tick();
+    EXPECT_EQ(g_calls, std::vector<String> { "quit" });
+    ASSERT_EQ(SystemInfo::GetTicks().size(), 1u);
+    EXPECT_EQ(SystemInfo::GetTicks()[0].Function.lock(), quit);
+    EXPECT_FALSE(log.Contains(Root::Enum_LogLevel::E_Warning, "Lost callback function: Own")) << log.Text();
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+}
+
 TEST_F(FrameTick, EntriesOfAnEngineThatHasNotStartedWait)
 {
     Root::Callback entry = Entry(Function("Update"), 0.0f);
@@ -403,9 +448,14 @@ TEST_F(FrameTick, UnregisterTickTakesOnlyTheObjectsEntriesOfThatFunctionUnderThe
     underEngine.BoundEngine = &m_engine;
     SystemInfo::Func_RegisterTick(underEngine);
     SystemInfo::Func_RegisterTick(underEngine);
+    // Bound before any engine existed: no engine owns it, so the current one gives it up.
     Root::Callback withoutEngine = Entry(update, 0.0f, mine);
     withoutEngine.BoundEngine = nullptr;
     SystemInfo::Func_RegisterTick(withoutEngine);
+    QEN::Engine otherEngine;
+    Root::Callback underOtherEngine = Entry(update, 0.0f, mine);
+    underOtherEngine.BoundEngine = &otherEngine;
+    SystemInfo::Func_RegisterTick(underOtherEngine);
     SystemInfo::Func_RegisterTick(Entry(update, 0.0f, other));
     Root::Callback drawing = Entry(draw, 0.0f, mine);
     drawing.BoundEngine = &m_engine;
@@ -413,6 +463,10 @@ TEST_F(FrameTick, UnregisterTickTakesOnlyTheObjectsEntriesOfThatFunctionUnderThe
     SystemInfo::Func_UnregisterTick(update, mine.Ptr());
     EXPECT_EQ(SystemInfo::GetTicks().size(), 3u);
     EXPECT_TRUE(SystemInfo::TickFunctionsChanged);
+    for (const Root::Callback& entry : SystemInfo::GetTicks())
+        EXPECT_TRUE(entry.BoundEngine != nullptr || entry.This.lock() == other);
+    EXPECT_NE(std::find(SystemInfo::GetTicks().begin(), SystemInfo::GetTicks().end(), underOtherEngine),
+        SystemInfo::GetTicks().end());
     SystemInfo::Func_UnregisterTicks(mine.Ptr());
     ASSERT_EQ(SystemInfo::GetTicks().size(), 1u);
     EXPECT_EQ(SystemInfo::GetTicks()[0].This.lock(), other);

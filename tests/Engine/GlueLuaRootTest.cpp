@@ -1,8 +1,8 @@
 // The generated Root glue driven by real scripts: records, handles, variants, callbacks, constructors and clones
 // through the Lua engine on the Root tree read from its description.
-#include "LuaEval.h"
 #include "API/Root/APINode.h"
 #include "API/Root/RootModule.h"
+#include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/Variant.h"
 #include "API/Root/Vector2.h"
@@ -13,6 +13,8 @@
 #include "Engine/Engine.h"
 #include "Engine/GlueStream.h"
 #include "Engine/LuaScripter.h"
+#include "LuaEval.h"
+#include "ResumableTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -242,9 +244,11 @@ TEST_F(GlueLuaRootTest, GuardsReachedFromScriptsAreLuaErrors)
     RunCases({
         { "local v = Root.Vector3(1, 2, 3) return v:_GetAt_Array(0)",
             "test:1: Member 'Root.Vector3._GetAt_Array' has no native caller and cannot run on a structure." },
-        { "local ok, e = pcall(Root.Resource.FindURI, 'x') return ok", "false" },
+        // A delay outside a running script fails the engine's assertion on its context.
+        { "local ok, e = pcall(Root.Delay, Root.Time(1)) return tostring(ok) .. ' ' .. e",
+            "false Failed assertion: gEngine->mContext" },
         // The state goes on working after a raised guard.
-        { "pcall(Root.Resource.FindURI, 'x') return Root.Math.RoundUpInt(1.5)", "2" },
+        { "pcall(Root.Delay, Root.Time(1)) return Root.Math.RoundUpInt(1.5)", "2" },
     });
 }
 
@@ -323,6 +327,42 @@ TEST_F(GlueLuaRootTest, BorrowedChainsAndWholeArraysCarryTheElementsCheck)
         // A bad index is logged and gives the array's spare element, read as the default.
         { "local n = Root.ScriptNode() return n:_GetAt_Connections(4).InsertGlow", "0.0" },
     });
+}
+
+// A record a script function returns outlives the function's run: the caller gets a copy of its own, also when the
+// function paused first and its value is handed to the calling row on resumption.
+TEST_F(GlueLuaRootTest, ARecordAScriptFunctionReturnsIsTheCallersOwnCopy)
+{
+    ResumableTest::InstallHelpers(State());
+    Root::SystemInfo::WaitCallbacks.clear();
+    const Node vector = QEN::gAPI->Find("Root.Vector2");
+    ASSERT_TRUE(vector);
+    for (const auto& [name, code] : { std::pair { "MakeVector", "return Root.Vector2(3, 4)" },
+             std::pair { "SlowVector", "hold()\nreturn Root.Vector2(5, 6)" } }) {
+        Node function = Root::APINode::Func__New();
+        function->NodeType = int32_t(Root::Enum_APINodeType::E_function);
+        function->Name = name;
+        function->Type = vector;
+        function->Script = Root::Script::Func__New();
+        function->Script->Code = code;
+        mModule->AddChild(function);
+    }
+    StrongPtr<Root::Script> script = Root::Script::Func__New();
+    script->Code = "local a = Root.MakeVector()\nlocal b = Root.SlowVector()\nlocal junk = {}\n"
+                   "for i = 1, 200 do junk[i] = Root.Vector2(i, i) end\ncollectgarbage()\n"
+                   "report(a.X .. ' ' .. a.Y .. ' ' .. b.X .. ' ' .. b.Y .. ' ' .. getmetatable(a).__name .. ' ' .. "
+                   "getmetatable(b).__name)";
+    QEN::LogCapture log;
+    {
+        QEN::ScriptContext context(m_engine.get(), nullptr, nullptr, script, nullptr);
+        m_engine->RunScript(script, context);
+        EXPECT_TRUE(context.mPause) << log.Text();
+    }
+    EXPECT_EQ(ResumableTest::ResumeAll(), 1);
+    EXPECT_EQ(ResumableTest::Reports(),
+        std::vector<String> { "3.0 4.0 5.0 6.0 Class__NewCPtr__Root__Vector2 Class__NewCPtr__Root__Vector2" })
+        << log.Text();
+    EXPECT_EQ(log.Text().find("[Error]"), String::npos) << log.Text();
 }
 
 } // namespace

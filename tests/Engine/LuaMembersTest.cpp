@@ -135,10 +135,34 @@ TEST_F(LuaMembers, AMethodCalledOnAForeignObjectRaisesAnErrorNamingIt)
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
         "Lua error: Function expected instance: Test.Widget.Add; found: Class__StrongPtr__Test__Gadget"))
         << m_log.Text();
-    m_log.Clear();
-    // Called with "." on a plain value there is no instance at all.
-    Run("local w = Test.Widget() return w.Add(5, 1)");
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Add")) << m_log.Text();
+    // Called with "." on a value that is no object of the class there is no instance at all: the same error, and
+    // the native caller never runs.
+    struct Case {
+        const char* object;
+        const char* found;
+    };
+    const Case cases[] = {
+        { "5", "void" },
+        { "nil", "void" },
+        { "{}", "void" },
+        { "null", "null" },
+        { "Test.Widget().Peer", "null" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        m_log.Clear();
+        Run(String("local w = Test.Widget() return w.Add(") + c.object + ", 1)");
+        EXPECT_TRUE(m_context->mFailed);
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
+            String("Lua error: Function expected instance: Test.Widget.Add; found: ") + c.found))
+            << m_log.Text();
+        // A script that expects the mistake catches it and goes on.
+        m_log.Clear();
+        EXPECT_EQ(DoString(String("local w = Test.Widget() local ok, e = pcall(w.Add, ") + c.object
+                      + ", 1) assert(not ok and e:find('Test.Widget.Add', 1, true), e)"),
+            "");
+        EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+    }
 }
 
 // A C++ exception from native code becomes the script's Lua error with the exception's text; the state goes on.

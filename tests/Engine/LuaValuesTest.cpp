@@ -222,6 +222,16 @@ TEST_F(LuaValues, VariantsFromLuaValuesAndTables)
     EXPECT_EQ(handles.PointerArray()->size(), 2u);
 }
 
+// The value of the Lua expression pulled into a new variable declared with the type.
+Root::Variant PulledAs(lua_State* state, const StrongPtr<Root::APINode>& type, const char* expression)
+{
+    Root::Variant variable = Root::Variant::VariantOfType("", type, 0);
+    luaL_dostring(state, (String("return ") + expression).c_str());
+    QEN::LuaPullVariant(state, variable);
+    lua_settop(state, 0);
+    return variable;
+}
+
 TEST_F(LuaValues, PullKeepsTheDeclaredType)
 {
     lua_State* state = State();
@@ -241,11 +251,34 @@ TEST_F(LuaValues, PullKeepsTheDeclaredType)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
-        Root::Variant variable = Root::Variant::VariantOfType("", c.type, 0);
-        luaL_dostring(state, (String("return ") + c.expression).c_str());
-        QEN::LuaPullVariant(state, variable);
-        lua_settop(state, 0);
+        const Root::Variant variable = PulledAs(state, c.type, c.expression);
         EXPECT_EQ(variable.ToInt(), c.expected);
+        EXPECT_EQ(variable.Get_Type(), c.type);
+    }
+}
+
+// A number pulled into a variable declared float or double keeps its value, at the declared precision.
+TEST_F(LuaValues, PullKeepsTheNumberOfAFloatingPointVariable)
+{
+    lua_State* state = State();
+    struct Case {
+        StrongPtr<Root::APINode> type;
+        const char* expression;
+        double expected;
+    };
+    const Case cases[] = {
+        { QEN::gAPI->mFloat, "1.5", 1.5 },
+        { QEN::gAPI->mFloat, "-80", -80.0 },
+        { QEN::gAPI->mFloat, "0.1", double(0.1f) },
+        { QEN::gAPI->mFloat, "'2.25'", 2.25 },
+        { QEN::gAPI->mDouble, "0.1", 0.1 },
+        { QEN::gAPI->mDouble, "3", 3.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        const Root::Variant variable = PulledAs(state, c.type, c.expression);
+        EXPECT_EQ(variable.Get_Double(), c.expected);
+        EXPECT_EQ(variable.Get_Float(), float(c.expected));
         EXPECT_EQ(variable.Get_Type(), c.type);
     }
 }

@@ -264,6 +264,33 @@ TEST_F(ResumableDifferential, GeneratedProgramsAgreeWithTheInterpreter)
         EXPECT_GE(programs, 5) << construct;
 }
 
+// The forms of local statements Lua 5.3 has, with values of every Lua kind kept across waits: several names with
+// fewer values, names without values, a comment or a semicolon after the names, a one-line function, a closure over
+// a table and two names for one table.
+TEST_F(ResumableDifferential, LocalFormsAgreeWithTheInterpreter)
+{
+    const char* const program
+        = "local ok, problem = pcall(error, 'boom', 0)\n"
+          "local a, b\n"
+          "local p, q = 1\n"
+          "local n -- a note = with an equals sign\n"
+          "local c; c = 3\n"
+          "local t = {1, 2}\n"
+          "local u = t\n"
+          "local function twice(x) return x * 2 end\n"
+          "local count = function() return #t end\n"
+          "hold()\n"
+          "u[3] = twice(c)\n"
+          "a = 'set'\n"
+          "hold()\n"
+          "if rawequal(t, u) then\n"
+          "  n = count()\n"
+          "end\n"
+          "report(tostring(ok) .. problem .. ' ' .. a .. tostring(b) .. ' ' .. p .. tostring(q) .. "
+          "' ' .. n .. ' ' .. t[3])";
+    ExpectSameResult(program);
+}
+
 } // namespace
 
 } // namespace ResumableTest

@@ -210,6 +210,21 @@ TEST_F(RunResumableProgram, LocalsKeepTheirKindAcrossAPause)
     EXPECT_EQ(Reports(), std::vector<String> { "integer float true stringx nil false 4" }) << m_log.Text();
 }
 
+// A paused run is ordinary Lua to its script: a table, a function or a thread kept in a local is the same value
+// after the pause, so two locals naming one table still do.
+TEST_F(RunResumableProgram, LocalsKeepTheirLuaValuesAcrossAPause)
+{
+    QEN::ScriptContext& context = Run("local t = {1, 2}\nlocal u = t\nlocal f = function(x) return x * 2 end\n"
+                                      "local co = coroutine.create(function() end)\nhold()\nu[3] = 30\nhold()\n"
+                                      "report(#t .. ' ' .. t[3] .. ' ' .. f(21) .. ' ' .. type(co) .. ' ' .. "
+                                      "tostring(rawequal(t, u)))");
+    EXPECT_TRUE(context.mPause);
+    EXPECT_EQ(ResumeAll(), 2);
+    EXPECT_EQ(Reports(), std::vector<String> { "3 30 42 thread true" }) << m_log.Text();
+    EXPECT_FALSE(m_log.Text().find("[Error]") != String::npos) << m_log.Text();
+    EXPECT_TRUE(m_engine->mPausedContexts.empty());
+}
+
 int Quit(lua_State*)
 {
     QEN::gEngine->mQuitting = true;
@@ -345,6 +360,32 @@ TEST_F(DelayedCall, TheDeliveredValueDecidesATestRow)
         ResumeAll();
         EXPECT_EQ(Reports(), std::vector<String> { c.expected }) << m_log.Text();
     }
+}
+
+// Lua gives a list of names one value each: the first takes the call's value, the others nil.
+TEST_F(DelayedCall, AFinishedCallHandsItsValueToTheFirstOfSeveralLocals)
+{
+    for (const char* row : { "local x, y = w:Scripted(1)", "x, y = w:Scripted(1)" }) {
+        SCOPED_TRACE(row);
+        Reports().clear();
+        m_log.Clear();
+        Run(String("local w = Test.Widget(100)\nlocal x, y = 5, 6\n") + row
+            + "\nreport(tostring(x) .. ' ' .. "
+              "tostring(y))");
+        EXPECT_EQ(ResumeAll(), 1);
+        EXPECT_EQ(Reports(), std::vector<String> { "111 nil" }) << m_log.Text();
+        EXPECT_FALSE(m_log.Text().find("Ignoring return value") != String::npos) << m_log.Text();
+    }
+}
+
+// While a script function runs, the caller's locals are no globals; afterwards they are the same Lua values.
+TEST_F(DelayedCall, LocalsKeepTheirLuaValuesAcrossACallIntoAScriptFunction)
+{
+    m_function->Script->Code = "report(tostring(rawget(_G, 't')))\nreturn A + B";
+    Run("local t = {n = 1}\nlocal f = function() return t.n end\nlocal w = Test.Widget()\nt.n = w:Scripted(1)\n"
+        "report(f())");
+    EXPECT_EQ(Reports(), (std::vector<String> { "nil", "11" })) << m_log.Text();
+    EXPECT_FALSE(m_log.Text().find("[Error]") != String::npos) << m_log.Text();
 }
 
 TEST_F(DelayedCall, ACallThatPausesAgainKeepsTheChainPaused)

@@ -135,6 +135,20 @@ TEST(ResumableProgram, LocalLinesBecomeAssignmentsAndRecordTheirNames)
     EXPECT_EQ(program.mLocalNames, names);
 }
 
+// The names of a local line end where Lua's name list ends: at an assignment, a semicolon or a comment, whatever a
+// comment holds. Only names are declared (an attribute, which Lua 5.3 does not have, leaves its row to fail).
+TEST(ResumableProgram, LocalNamesEndWhereLuasNameListEnds)
+{
+    ResumableProgram program = Build({ "local n -- the count = 0", "local a, b -- two of them", "local c; c = 1",
+        "local s = 5 -- five; or six", "local d;", "local x <const> = 1" });
+    ExpectRows(program,
+        { { "", S, 1, 6 }, { "", S, 2, 6 }, { "c = 1", S, 3, 6 }, { "s = 5 -- five; or six", S, 4, 6 }, { "", S, 5, 6 },
+            { "x <const> = 1", S, 6, 6 } });
+    const QEN::StringArray names { "n", "a", "b", "c", "s", "d" };
+    EXPECT_EQ(program.mLocalNames, names);
+    EXPECT_TRUE(program.mValid);
+}
+
 TEST(ResumableProgram, TestRowTextMatchesTheLoopRules)
 {
     // The blanks around the condition are the keyword's own and the one before "do".

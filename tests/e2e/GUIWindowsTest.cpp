@@ -1,6 +1,7 @@
 // Projects with real windows through the player under the test display: the starting window from a window resource,
 // a label built by the start script, a click on the button through X input ending the run, a picture of the window
-// checked against its geometry, the log's Error box in the dialog test mode, and a run without a display.
+// checked against its geometry, the log's Error box in the dialog test mode, a run without a display, and the frame
+// pacing that follows whether a window of the player or of another client has the focus.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -11,8 +12,15 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iostream>
 #include <sstream>
 #include <thread>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 using namespace QENTest;
 
@@ -143,6 +151,9 @@ TEST(GUIWindows, DemoProjectOpensItsWindowAndQuitsWhenTheButtonIsClicked)
     // The button sits below the script-built label.
     const int clickX = client.x + client.width / 2;
     const int clickY = blue.bottom + 20;
+    // From elsewhere first: a synchronous move to where the pointer already is (after an earlier run) waits for a
+    // motion that never comes.
+    RunCommand("xdotool mousemove " + std::to_string(clickX) + " " + std::to_string(client.y + client.height + 40));
     RunCommand("xdotool mousemove --sync " + std::to_string(clickX) + " " + std::to_string(clickY));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     RunCommand("xdotool click 1");
@@ -334,4 +345,116 @@ TEST(GUIWindows, WithoutADisplayTheRunStopsWithAFatalLine)
         std::string::npos)
         << result.log << result.err;
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+}
+
+namespace {
+
+// One frame of the pacing probe, an application tick function. Each measured frame leaves a fresh table held only
+// weakly and works 2 ms; the next frame finds the table gone when the tick collected the garbage in between. In the
+// foreground the tick aims at 1 ms, so a frame longer than that leaves it no spare time and it collects only once per
+// second of frames; otherwise it aims at 100 ms and collects in every frame. The phases wait for the files the test
+// makes: measure in the foreground, then again once another client has the focus.
+const char* const kPacingFrame = R"LUA(
+local S = rawget(_G, 'Pacing')
+if not S then
+  S = { phase = 0, weak = setmetatable({}, { __mode = 'v' }) }
+  rawset(_G, 'Pacing', S)
+end
+if S.phase == 0 or S.phase == 2 then
+  local file = io.open(S.phase == 0 and PACING_GO1 or PACING_GO2, 'r')
+  if file then
+    file:close()
+    S.phase, S.frames, S.collected = S.phase + 1, 0, 0
+    S.weak[1] = {}
+  end
+  return
+end
+if S.weak[1] == nil then S.collected = S.collected + 1 end
+S.frames = S.frames + 1
+S.weak[1] = {}
+Root.SystemInfo.PerformanceTick('pacing')
+while Root.SystemInfo.PerformanceTock('pacing') < 0.002 do end
+if S.frames == 200 then
+  Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info,
+    (S.phase == 1 and 'foreground' or 'background') .. ' collected ' .. S.collected .. ' of ' .. S.frames))
+  if S.phase == 1 then
+    S.phase = 2
+    GUI.Windows[1].Caption = 'Measured'
+  else
+    Root.Quit()
+  end
+end
+)LUA";
+
+int CollectedIn(const std::string& log, const std::string& phase)
+{
+    const std::string prefix = "App [Info] " + phase + " collected ";
+    const size_t at = log.find(prefix);
+    return at == std::string::npos ? -1 : std::atoi(log.c_str() + at + prefix.size());
+}
+
+} // namespace
+
+// The player asks the toolkit whether one of its windows has the focus: while its window is active a 2 ms frame
+// leaves the frame tick no spare time for a collection; once a window of another client (xmessage) has the focus,
+// the tick paces for the background and collects in every frame.
+TEST(GUIWindows, FramePacingFollowsWhetherAWindowOfThePlayerHasTheFocus)
+{
+    if (!HaveDisplayTools() || RunCommand("command -v xmessage").empty())
+        GTEST_SKIP() << "needs the test display with xdotool and xmessage";
+    const std::filesystem::path folder
+        = std::filesystem::temp_directory_path() / ("qen-pacing-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string go1 = (folder / "go1").string(), go2 = (folder / "go2").string();
+    const std::string window
+        = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
+          "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Pacing\"><Size X=\"200\" Y=\"100\"/>"
+          "<Children><GUI.Container Name=\"Column\"/></Children></GUI.Window></Object>"
+          "</GUI.WindowResource>";
+    // The probe is compiled once and kept; the tick function's own line only runs it.
+    const std::string frame = "rawset(_G, 'PacingFrame', rawget(_G, 'PacingFrame') or load("
+        + LuaQuoted("local PACING_GO1, PACING_GO2 = " + LuaQuoted(go1) + ", " + LuaQuoted(go2) + "\n" + kPacingFrame)
+        + ", '=pacing', 't', _ENV))\nrawget(_G, 'PacingFrame')()";
+    const std::string api = "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Frame\" Flags=\"tick\" "
+                            "TickCallInterval=\"0\"><Script Code=\""
+        + XmlAttribute(frame) + "\"/></Children></API>";
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = ProjectWith(window, "<GUI.Config StartingWindow=\"Main\"/>", api);
+    options.timeoutSeconds = 120;
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+    pid_t other = -1;
+    const std::string id = WaitForWindow("Pacing", 60);
+    if (!id.empty()) {
+        Xdo("windowfocus --sync " + id);
+        std::ofstream(go1) << "go\n";
+        if (!WaitForWindow("Measured", 60).empty()) {
+            const char* arguments[]
+                = { "xmessage", "-title", "Elsewhere", "-geometry", "+600+500", "another client", nullptr };
+            if (posix_spawnp(&other, "xmessage", nullptr, nullptr, const_cast<char**>(arguments), environ) != 0)
+                other = -1;
+            const std::string elsewhere = WaitForWindow("Elsewhere", 30);
+            if (!elsewhere.empty())
+                Xdo("windowfocus --sync " + elsewhere);
+            std::ofstream(go2) << "go\n";
+        }
+    }
+    const bool ended = run.wait_for(std::chrono::seconds(90)) == std::future_status::ready;
+    if (other > 0) {
+        kill(other, SIGTERM);
+        waitpid(other, nullptr, 0);
+    }
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(ended);
+    const QenResult result = run.get();
+    ASSERT_FALSE(id.empty()) << result.log << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    const int foreground = CollectedIn(result.log, "foreground");
+    const int background = CollectedIn(result.log, "background");
+    ASSERT_GE(foreground, 0) << result.log;
+    ASSERT_GE(background, 0) << result.log;
+    // Of 200 frames: a few forced or incremental collections in the foreground, nearly every frame otherwise.
+    EXPECT_LE(foreground, 60) << result.log;
+    EXPECT_GE(background, 160) << result.log;
+    std::cout << "foreground " << foreground << " background " << background << "\n";
 }

@@ -1,6 +1,7 @@
 // Game input through the real player: the plug-in start makes the devices for the configured canvas's window, the
 // game tick reads the X server's keyboard and pointer, and a key binding of a keybinds resource reports a held Space
-// to its script handlers, which read the first cursor where the pointer is on the canvas.
+// to its script handlers, which read the first cursor where the pointer is on the canvas; a handler that quits from
+// inside the game tick ends the run cleanly.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
 
-std::string Project()
+std::string Project(const std::string& pressed, const std::string& released)
 {
     const std::string window
         = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
@@ -26,14 +27,6 @@ std::string Project()
         + std::to_string(kHeight) + "\"/><Children><GUI.Canvas Name=\"Game\"><Position X=\"0\" Y=\"0\"/><Size X=\""
         + std::to_string(kWidth) + "\" Y=\"" + std::to_string(kHeight)
         + "\"/></GUI.Canvas></Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>";
-    // The handlers see the binding's value and delta; the release also reports the first cursor of the canvas, and
-    // ends the run from a later frame, outside the game tick.
-    const std::string pressed
-        = Say("string.format('pressed %g %g', Value, Delta)") + "\nGUI.Windows[1].Caption = 'Held'";
-    const std::string released = "local cursor = _GameState.Canvases[1].Cursors[1]\n"
-        + Say("string.format('released %g %g at %d,%d valid %d', Value, Delta, cursor.Position.X, cursor.Position.Y, "
-              "cursor.Valid)")
-        + "\nRoot.Delay(Root.Time(0.1))\nRoot.Quit()";
     const std::string keybinds
         = "<Game.Keybinds Name=\"Controls\" Type=\"Game.KeybindsData\"><Formats><Root.RFInternal/></Formats><Object>"
           "<Game.KeybindsData Name=\"Controls\"><Keybinds Name=\"Jump\"><Inputs KeyboardKey=\"Space\"/>"
@@ -50,6 +43,19 @@ std::string Project()
         + XmlAttribute(start) + "\"/></Children></API></Root>";
 }
 
+// The handlers see the binding's value and delta; the release also reports the first cursor of the canvas, and
+// ends the run from a later frame, outside the game tick.
+std::string HeldProject()
+{
+    const std::string pressed
+        = Say("string.format('pressed %g %g', Value, Delta)") + "\nGUI.Windows[1].Caption = 'Held'";
+    const std::string released = "local cursor = _GameState.Canvases[1].Cursors[1]\n"
+        + Say("string.format('released %g %g at %d,%d valid %d', Value, Delta, cursor.Position.X, cursor.Position.Y, "
+              "cursor.Valid)")
+        + "\nRoot.Delay(Root.Time(0.1))\nRoot.Quit()";
+    return Project(pressed, released);
+}
+
 } // namespace
 
 TEST(GameInput, AHeldKeyReachesItsBindingAndThePointerPlacesTheFirstCursor)
@@ -58,7 +64,7 @@ TEST(GameInput, AHeldKeyReachesItsBindingAndThePointerPlacesTheFirstCursor)
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
     QenRunOptions options = GuiRunOptions();
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
-    options.files["project.xml"] = Project();
+    options.files["project.xml"] = HeldProject();
     options.timeoutSeconds = 90;
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
     const std::string id = WaitForWindow("Ready", 60);
@@ -89,6 +95,37 @@ TEST(GameInput, AHeldKeyReachesItsBindingAndThePointerPlacesTheFirstCursor)
         ASSERT_NE(found, std::string::npos) << line << "\n" << result.log;
         from = found;
     }
+    for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
+        EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+}
+
+// A binding's handler that quits runs inside the game tick, so the plug-ins terminate while that frame's tick
+// functions are still being called, the renderer's among them: the run still ends cleanly.
+TEST(GameInput, AKeyBindingThatQuitsInsideTheGameTickEndsTheRunCleanly)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
+    QenRunOptions options = GuiRunOptions();
+    options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    options.files["project.xml"] = Project(Say("'quitting in the game tick'") + "\nRoot.Quit()", "");
+    options.timeoutSeconds = 90;
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+    const std::string id = WaitForWindow("Ready", 60);
+    if (!id.empty()) {
+        Xdo("windowfocus --sync " + id);
+        Xdo("keydown space", 0);
+    }
+    const bool ended = run.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    Xdo("keyup space", 0);
+    ASSERT_TRUE(ended);
+    const QenResult result = run.get();
+    ASSERT_FALSE(id.empty()) << result.log << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    EXPECT_EQ(MissingInOrder(result.log,
+                  { "App [Info] quitting in the game tick", "Engine [Info] Quitting application.",
+                      "Engine [Info] Finishing application with exit code: 0x0" }),
+        "")
+        << result.log;
     for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
         EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
 }

@@ -1,5 +1,6 @@
 // The Game module registered by the real player: a project with the Game plug-in starts, its held nodes are marked
-// and its hidden nodes are not; a package whose own Game description lacks a node stops at its record.
+// and its hidden nodes are not; a package whose own Game description lacks a node stops at its record; the resource
+// classes' URI look-ups answer a script for a URI that matches nothing.
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +44,8 @@ TEST(GameStartup, AProjectWithTheGamePluginRegistersTheWholeTree)
             << held << "\n"
             << result.log;
     // Hidden nodes carry only their kind: the getter, the array clear, the branch.
-    for (const char* line : { "Game._Get_State 256", "Game.Config._Clear_Canvases 262144",
-             "Game.Keybind._Branch_PlayerPresses 256" })
+    for (const char* line :
+        { "Game._Get_State 256", "Game.Config._Clear_Canvases 262144", "Game.Keybind._Branch_PlayerPresses 256" })
         EXPECT_NE(result.log.find(std::string("App [Info] ") + line), std::string::npos) << line << "\n" << result.log;
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
@@ -67,4 +68,35 @@ TEST(GameStartup, AGameDescriptionWithoutAHiddenNodeStopsTheStart)
     EXPECT_NE(result.log.find("Engine [Fatal] Unexpected null pointer of type: Root.APINode"), std::string::npos)
         << result.log;
     EXPECT_EQ(result.log.find("Initializing Game plugin."), std::string::npos) << result.log;
+}
+
+// A look-up by URI alone that matches nothing has no type to make a placeholder of: the script gets a null handle
+// and the run goes on, with the look-up's warning; given a type, the same look-up hands out a placeholder of it.
+TEST(GameStartup, ResourceClassesFindNothingForAnUnknownURIWithoutAType)
+{
+    std::string code;
+    for (const char* type : { "Game.Keybinds", "Game.Sprite", "Game.SceneResource" })
+        code += "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, '" + std::string(type)
+            + " ' .. tostring(" + type + ".FindURI('Nowhere/" + type + "') == Root.null)))\n";
+    code += "local typed = Game.Keybinds.FindURI('Nowhere/Typed', null, Game.Keybinds)\n"
+            "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'typed ' .. typed.Name .. ' ' .. "
+            "typed.FolderPath .. ' ' .. tostring(Root.Structure.IsType(typed, Game.Keybinds))))\n"
+            "Root.Quit()\n";
+    QenRunOptions options;
+    options.files["project.xml"] = Project(code);
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    for (const char* type : { "Game.Keybinds", "Game.Sprite", "Game.SceneResource" }) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(MissingInOrder(result.log,
+                      { std::string("Engine [Warning] Missing domain for unresolved resource: Nowhere/") + type,
+                          std::string("App [Info] ") + type + " true" }),
+            "")
+            << result.log;
+    }
+    EXPECT_NE(result.log.find("App [Info] typed Typed Nowhere 1"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("Engine [Info] Quitting application."), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("Failed assertion"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
 }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <vector>
 
 using namespace QENTest;
@@ -121,6 +120,33 @@ TEST(ProjectLifecycle, ProjectWithoutDoneFunctionsQuitsAtTheFirstIdleFrame)
         { "Engine [Verbose] Initializing Root plugin.", "Engine [Verbose] Starting App.Start and tick functions.",
             "Engine [Verbose] Displaying user interface.", "Engine [Info] Quitting application." });
     EXPECT_EQ(result.err.find("Initializing Gone plugin."), std::string::npos) << result.err;
+}
+
+// A quit from inside the frame tick: an application tick function ends the run in its third frame, while the other
+// tick functions of that frame are still to come; the plug-ins' termination releases the OpenGL renderer, whose own
+// tick goes with it instead of being called once more as a lost callback.
+TEST(ProjectLifecycle, AQuitFromATickFunctionEndsTheRunCleanly)
+{
+    const std::string frame = "local n = (rawget(_G, 'Frames') or 0) + 1\nrawset(_G, 'Frames', n)\nif n == 3 then\n"
+        + Note("Probe: quitting in frame ' .. n .. '") + "\nRoot.Quit()\nend";
+    // The probe is never done: only the quit ends the run.
+    QenRunOptions options = ProbeOptions("return false");
+    options.files["project.xml"]
+        = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<Plugins Plugin=\"OpenGL\"/><Plugins Plugin=\"App\"/><API NodeType=\"namespace\">"
+        + Function("PluginDone", "return false", " Type=\"bool\"")
+        + Function("Frame", XmlAttribute(frame), " Flags=\"tick\" TickCallInterval=\"0\"") + "</API></Root>";
+    // The renderer's tick node is described by the GUI module.
+    options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"GUI\"/><Plugin Name=\"OpenGL\"/>"
+                                       "<Plugin Name=\"App\" ProjectName=\"Probe\"/></Root>";
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    ExpectInOrder(result.err,
+        { "Engine [Verbose] Initializing OpenGL plugin.", "Probe: quitting in frame 3\n",
+            "Engine [Info] Quitting application.", "Engine [Info] Finishing application with exit code: 0x0" });
+    EXPECT_EQ(result.err.find("Lost callback function"), std::string::npos) << result.err;
+    for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
+        EXPECT_EQ(result.err.find(level), std::string::npos) << result.err;
 }
 
 TEST(ProjectLifecycle, ConfigurationThatForbidsLoggingEndsTheLogFile)

@@ -831,8 +831,10 @@ TEST(RootConformance, StructuresStylesheetsAndThemeArrays)
                 "Function 'Root::Structure::Evaluate' expected 2 argument(s), but 1 was provided."),
             // Stylesheets: a new one has no URI of its own beyond its name; FindURI takes 1 to 3 arguments.
             Is("type(Root.Stylesheet():GetURI('ignored', 'too'))", "'string'"),
-            // Without a type node nothing can stand in for a style that is not there.
-            Fails("Root.Stylesheet.FindURI('No.Such.Style')", "Failed assertion: Type"),
+            // Without a type node nothing can stand in for a style that is not there; with one, a placeholder does.
+            Is("Root.Stylesheet.FindURI('No.Such.Style') == Root.null", "true"),
+            Is("Root.Resource.FindURI('Nowhere/Else') == Root.null", "true"),
+            Is("Root.Stylesheet.FindURI('Styles/Missing', null, Root.Stylesheet).Name", "'Missing'"),
             Fails("Root.Stylesheet.FindURI()",
                 "Function 'Root::Stylesheet::FindURI' expected 1 to 3 arguments, but 0 was provided."),
             // Themes: identity counts, back positions count from the end, the table is a snapshot.

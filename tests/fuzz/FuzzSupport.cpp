@@ -4,6 +4,9 @@
 #include "API/Root/RootModule.h"
 #include "Base/Abstract.h"
 #include "Base/LogCore.h"
+#include "Base/SerialBinaryWrite.h"
+#include "Base/SerialXMLWrite.h"
+#include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 
 #include <cstdio>
@@ -46,20 +49,36 @@ void InstallLog()
 
 void UseRootTree()
 {
+    UseModuleTree({});
+}
+
+String ReadSourceFile(const char* relative)
+{
+    std::ifstream file(String(QEN_SOURCE_DIR) + "/" + relative);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void UseModuleTree(std::initializer_list<ModuleBinding> modules)
+{
     InstallLog();
     if (QEN::gAPI)
         return;
     QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-    std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
-    std::stringstream text;
-    text << file.rdbuf();
-    static QEN::StrongPtr<Root::APINode> module = QEN::gAPI->ReadPluginText(text.str());
+    static QEN::StrongPtr<Root::APINode> root = QEN::gAPI->ReadPluginText(ReadSourceFile("API/Root/Root.xml"));
     QEN::gAPI->ResolveIntrinsics();
+    for (const ModuleBinding& module : modules)
+        QEN::gAPI->ReadPluginText(ReadSourceFile(module.description));
     QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
     QEN::Abstract::sType = QEN::gAPI->mAbstract;
     // As the start-up does: the classes, their members, then the tree spawned again with both bound.
     Root::RegisterTypes();
     Root::RegisterMembers();
+    for (const ModuleBinding& module : modules) {
+        module.registerTypes();
+        module.registerMembers();
+    }
     QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
 }
 
@@ -85,6 +104,29 @@ const char* const kSerializedClasses[] = {
     "Root.Abstract",
 };
 const size_t kSerializedClassCount = sizeof kSerializedClasses / sizeof kSerializedClasses[0];
+
+void Store(QEN::Abstract& object, StoreAgain how)
+{
+    if (how == StoreAgain::XmlAndBinary) {
+        QEN::SerialXMLWrite xml;
+        object.Serialize(&xml);
+    }
+    String bytes;
+    QEN::SerialBinaryWrite binary(&bytes);
+    object.Serialize(&binary);
+}
+
+void WalkStreamSteps(const uint8_t* data, size_t size, size_t kinds, const StreamStep& step)
+{
+    if (size == 0)
+        return;
+    Root::Stream::sInflateLimit = 1 << 24;
+    Root::StreamMemory stream(Text(data + 1, size - 1));
+    stream.Set_Flags(data[0] & 1);
+    Kept kept;
+    for (int count = 0; count < 64 && stream.Get_Seek() < stream.Get_Size(); ++count)
+        step(size_t(stream.Func_ReadByte()) % kinds, stream, kept);
+}
 
 void Split(const String& input, char separator, String& first, String& second)
 {

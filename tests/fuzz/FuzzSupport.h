@@ -4,8 +4,22 @@
 
 #include "Base/String.h"
 
+#include "Base/Array.h"
+#include "Base/Ptr.h"
+
+#include <functional>
+
+namespace QEN {
+class Abstract;
+} // namespace QEN
+
+namespace Root {
+class StreamMemory;
+} // namespace Root
+
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 namespace QENFuzz {
@@ -17,6 +31,18 @@ void InstallLog();
 // Reads API/Root/Root.xml into a fresh API tree and binds the Root classes to it, once per process.
 void UseRootTree();
 
+// A module read and bound after Root, as the start-up does: its description (relative to the source folder) and its
+// registration functions.
+struct ModuleBinding {
+    const char* description;
+    void (*registerTypes)();
+    void (*registerMembers)();
+};
+// UseRootTree with these modules as well, in this order; once per process (the first call's modules stay).
+void UseModuleTree(std::initializer_list<ModuleBinding> modules);
+// A source file's text, the path relative to the source folder.
+String ReadSourceFile(const char* relative);
+
 inline String Text(const uint8_t* data, size_t size)
 {
     return String(reinterpret_cast<const char*>(data), size);
@@ -25,6 +51,18 @@ inline String Text(const uint8_t* data, size_t size)
 // Classes whose objects the player reads from files: the serializer targets make one of them by index.
 extern const char* const kSerializedClasses[];
 extern const size_t kSerializedClassCount;
+
+// How an object read is stored again: objects from text in both forms, objects from bytes in bytes only (the binary
+// reader may hand on millions of empty elements that a damaged count asked for, bounded but slow to write as text).
+enum class StoreAgain { XmlAndBinary, Binary };
+void Store(QEN::Abstract& object, StoreAgain how);
+
+// Objects read earlier stay alive, as a caller holding them would keep them.
+using Kept = QEN::Array<QEN::StrongPtr<QEN::Abstract>>;
+using StreamStep = std::function<void(size_t kind, Root::StreamMemory& stream, Kept& kept)>;
+// The parameter-stream targets' walk: the first byte chooses pointer swizzling, then up to 64 steps while bytes are
+// left, each of the kind the next byte of the stream chooses (modulo kinds).
+void WalkStreamSteps(const uint8_t* data, size_t size, size_t kinds, const StreamStep& step);
 
 // Splits the input at the first occurrence of a separator byte: the fuzzer keeps both halves mutable.
 void Split(const String& input, char separator, String& first, String& second);

@@ -25,15 +25,8 @@ void Keep(QEN::Array<QEN::StrongPtr<QEN::Abstract>>& kept, const QEN::Array<QEN:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QENFuzz::UseRootTree();
-    if (size == 0)
-        return 0;
-    Root::Stream::sInflateLimit = 1 << 24;
-    Root::StreamMemory stream(QENFuzz::Text(data + 1, size - 1));
-    stream.Set_Flags(data[0] & 1);
-    // Objects read earlier stay alive, as a caller holding them would keep them.
-    QEN::Array<QEN::StrongPtr<QEN::Abstract>> kept;
-    for (int step = 0; step < 64 && stream.Get_Seek() < stream.Get_Size(); ++step) {
-        switch (stream.Func_ReadByte() % 27) {
+    QENFuzz::WalkStreamSteps(data, size, 27, [](size_t kind, Root::StreamMemory& stream, QENFuzz::Kept& kept) {
+        switch (kind) {
         case 0: kept.push_back(stream.Func_ReadObject()); break;
         case 1: kept.push_back(stream.Func_ReadPointer()); break;
         case 2: QEN::Glue::ReadStreamArgument<Root::Variant>(stream); break;
@@ -71,6 +64,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 25: QEN::Glue::ReadStreamArgument<Root::MapStringVariant>(stream); break;
         case 26: QEN::Glue::ReadStreamArgument<QEN::Array<Root::ResourceFilename>>(stream); break;
         }
-    }
+    });
     return 0;
 }

@@ -268,3 +268,199 @@ put("clipboard_bmp", "rgb-padded", bmp(3, 2, 24, b"\x01\x02\x03" * 3 + b"\0\0\0"
 put("clipboard_bmp", "rows-missing", bmp(2, 2)[:60])
 put("clipboard_bmp", "huge", bmp(2, 2)[:18] + struct.pack("<ii", 0x0FFFFFFF, 0x0FFFFFFF) + bmp(2, 2)[26:])
 put("clipboard_bmp", "inverted", bmp(2, -2, 32, b"\0" * 16))
+
+# game_xml: the first byte is 2 * choice + polymorphic; the choices are the classes of kGameClasses (GameFuzzTree.h),
+# then 28 "project.xml" and 29 a packed resource file (the second byte: 0 sprite, 1 scene, 2 keybinds).
+game_classes = ["Sprite", "SpriteData", "SpriteTile", "SpritePose", "SpriteSequence", "SpriteSequenceTrack",
+                "SpriteSequenceKey", "SpriteAnimation", "SpriteAnimationFrame", "SpriteAsset", "ShapeBox",
+                "ShapeCapsule", "Object", "Actor", "Tilepatch", "Hologram", "Label", "Light", "Camera", "Speaker",
+                "Scene", "View", "SceneResource", "Keybinds", "KeybindsData", "Keybind", "Config",
+                "ResourceHologramParametersMetadata"]
+
+
+def game(name, polymorphic=False):
+    return bytes([2 * game_classes.index(name) + (1 if polymorphic else 0)])
+
+
+hero = read("tests/API/Game/fixtures/HeroSprite.xml")
+keybinds = read("tests/API/Game/fixtures/Keybinds.xml")
+hologram = ('<Parameters Type="PatchTiled" Detail="4" PatchEdgeTexture="0.25" PatchEdgeScale="10" Drawing="Tinted"'
+            ' InternalVersion="1001001"><Scale X="100" Y="60" Z="1"/><Section X="0.1" Y="0" Width="0.5" Height="1"/>'
+            '</Parameters>')
+scene = ('<Game.Scene Name="Level" AlwaysProcess="true"><AmbientLightColor Red="1" Green="1" Blue="1" Alpha="1"/>'
+         '<Children><Game.Actor Name="Knight"><Layers Sprite="Hero" Tile="0"/><Layers Sprite="Hero" Tile="1">'
+         '<TintColor Red="1" Green="1" Blue="0" Alpha="1"/></Layers><Poses Name="walk" Speed="1" Limit="2"/>'
+         '<Position X="4" Y="2"/></Game.Actor>'
+         '<Game.Tilepatch Name="Floor" TileCountX="2" TileCountY="1" TileCountZ="1" Tiles="AwM="'
+         ' Sprite="Hero"><TileAxisX X="16"/><TileAxisY Y="16"/><TileAxisZ Z="16"/></Game.Tilepatch>'
+         '<Game.Hologram Name="Sign"><Scale X="16" Y="16" Z="16"/>' + hologram + '</Game.Hologram>'
+         '<Game.Light Name="Sun" Style="Spot" SpotOuterAngle="0.5"/>'
+         '<Game.Camera Name="Eye" Projection="Orthogonal" FieldOfView="1"/><Game.Label Name="Title" Text="Hi"/>'
+         '<Game.Object Name="Group"><Children><Game.Speaker Name="Horn"/><Game.Unknown Name="Lost"/></Children>'
+         '</Game.Object></Children></Game.Scene>')
+game_config = ('<Game.Config><Canvases ControlName="Game"><Scenes0 URI="Level"/></Canvases><SpritePoses0 Value="walk"/>'
+               '<RenderGroups Name="actors"/><LoadingFont Family="Verdana" Size="14"/></Game.Config>')
+put("game_xml", "hero-sprite", game("SpriteData") + hero)
+put("game_xml", "legacy-sprite", game("SpriteData") + read("tests/API/Game/fixtures/LegacySprite.xml"))
+put("game_xml", "keybinds", game("Keybinds") + keybinds)
+put("game_xml", "scene", game("Scene") + scene.encode())
+put("game_xml", "hologram-metadata", game("ResourceHologramParametersMetadata")
+    + ('<Game.ResourceHologramParametersMetadata>' + hologram + '</Game.ResourceHologramParametersMetadata>').encode())
+put("game_xml", "project", bytes([56]) + ('<Root Name="Game"><Resources>'
+    '<Game.Sprite Name="Hero" Type="Game.SpriteData"><Formats><Root.RFInternal/></Formats><Object>').encode() + hero
+    + ('</Object></Game.Sprite><Game.SceneResource Name="Level" Type="Game.Scene"><Formats><Root.RFInternal/>'
+       '</Formats><Object>' + scene + '</Object></Game.SceneResource></Resources>'
+       '<Plugins Plugin="Game"><Config>' + game_config + '</Config></Plugins></Root>').encode())
+put("game_xml", "packed-scene", bytes([58, 1]) + ('<Root><Object>' + scene + '</Object></Root>').encode())
+put("game_xml", "packed-keybinds", bytes([58, 2]) + b'<Root><Object>'
+    + keybinds[keybinds.index(b"<Game.KeybindsData"):keybinds.index(b"</Object>")] + b'</Object></Root>')
+
+# game_binary: the first byte chooses the class as above (no polymorphic bit), then its members in the binary layout.
+# Zeros read as each class's empty object; the key bindings' count limit (466,033) and one past it.
+for name in ("SpriteData", "Actor", "Tilepatch", "Hologram", "Scene", "Keybind", "Config"):
+    put("game_binary", "zeros-" + name, bytes([game_classes.index(name)]) + bytes(96))
+keybinds_data = bytes([game_classes.index("KeybindsData")])
+put("game_binary", "keybinds-at-limit", keybinds_data + b"\x01\x00" + i32(466033) + bytes(32))
+put("game_binary", "keybinds-past-limit", keybinds_data + b"\x01\x01" + i32(466034) + bytes(32))
+
+# game_stream: the first byte chooses pointer swizzling, then steps of a byte choosing the read (see
+# GameStreamFuzz.cpp) followed by what that read takes.
+put("game_stream", "records", b"\0" + b"\x00" + i32(4) + b"\x00" + i32(9) + struct.pack("<ff", 0.25, 10)
+    + text("") + bytes(64) + b"\x02" + text("Hero") + i32(1) + bytes(20))
+put("game_stream", "arrays", b"\0" + b"\x06" + i32(2) + text("walk") + struct.pack("<fff", 1, 0, 0) + i32(2)
+    + bytes(12) + text("jump") + bytes(24) + b"\x08" + i32(1) + i32(3) + bytes(16) + b"\x0d" + i32(-1)
+    + b"\x0e" + i32(0x7FFFFFFF))
+put("game_stream", "objects", b"\0" + b"\x14" + bytes(80) + b"\x0f" + i32(1) + text("Game.Keybind") + bytes(24)
+    + b"\x15" + text("Game.Scene") + bytes(40))
+
+# gl_formats: the first byte is 2 * class + XML (classes: 0 OpenGL.RFModel, 1 OpenGL.RFFont, 2 OpenGL.RFFreeTypeFont,
+# 3 Root.Model, 4 Root.Font, 5 OpenGL.Shader, 6 OpenGL.ShaderData, 7 its parameters, 8 OpenGL.Config), then the
+# stored form. An empty model in binary: five empty arrays, then a present root
+# node (no meshes, children or animations, three identity matrices, no bone).
+identity = struct.pack("<16f", *[1.0 if i % 5 == 0 else 0.0 for i in range(16)])
+node = i32(0) * 3 + (i32(1) + identity) * 3 + i32(-1)
+put("gl_formats", "empty-model", b"\x00" + i32(0) * 5 + i32(1) + node + bytes(16))
+vertex = struct.pack("<3f", 1, 2, 3) + i32(1) + struct.pack("<4f", 1, 1, 1, 1) + i32(1) + struct.pack("<4f", 0, 0, 0, 1) \
+    + struct.pack("<11f", *([0.0] * 11))
+mesh = i32(0) + i32(2) + vertex * 2 + i32(8) + bytes(32) + i32(8) + bytes(32) + i32(1) + i32(5) + i32(3) \
+    + struct.pack("<3h", 0, 1, 7) + i32(1) + struct.pack("<hh", 0, 7)
+bones = i32(2) + identity * 2
+put("gl_formats", "model-bad-indices", b"\x00" + i32(1) + mesh + i32(0) + i32(0) + bones + bones + i32(1)
+    + i32(3) + i32(0) + i32(5) + i32(-1) + i32(1) + i32(0) * 3 + (i32(1) + identity) * 3 + i32(1) + i32(0)
+    + (i32(1) + identity) * 3 + i32(7) + bytes(16))
+put("gl_formats", "model-xml", b"\x01" + b'<OpenGL.RFModel><Meshes MaterialIndex="3"><Vertices X="1" Y="2"/>'
+    b'<Vertices Z="4"/></Meshes><Materials Power="2"><Diffuse Red="0.5"/></Materials><Animations Duration="2"/>'
+    b'<RootNode MeshIndices0="0" MeshIndices1="9" Bone="4"><Nodes Bone="0"><Animations><KeysPosition Time="1">'
+    b'<Value X="1"/></KeysPosition></Animations></Nodes></RootNode></OpenGL.RFModel>')
+put("gl_formats", "glyphs-xml", b"\x05" + b'<OpenGL.RFFreeTypeFont><Glyphs Character="65" Advance="7"><PaintArea X="1"'
+    b' Y="3" Width="6" Height="9"/></Glyphs><Glyphs Character="233"/></OpenGL.RFFreeTypeFont>')
+put("gl_formats", "glyphs-past-limit", b"\x04" + i32(2796203) + bytes(24))
+put("gl_formats", "shader-xml", b"\x0b" + b'<OpenGL.Shader Name="Glow" Type="OpenGL.ShaderData"><Formats><Root.RFInternal/>'
+    b'</Formats><Object><OpenGL.ShaderData Name="Glow"><Event_ProgramVertex Code="void main() { }"/>'
+    b'</OpenGL.ShaderData></Object></OpenGL.Shader>')
+put("gl_formats", "font-resource-xml", b"\x09" + b'<Root.Font Name="Packed" Characters="abc"><Parameters Size="20"'
+    b' Bold="true"/><Formats><OpenGL.RFFreeTypeFont><Glyphs Character="97"/></OpenGL.RFFreeTypeFont></Formats>'
+    b'</Root.Font>')
+
+# model_import: the first byte chooses the main file's extension (see ModelImportFuzz.cpp), then the main file and
+# the auxiliary files (material library, binary buffer, texture) separated by the file break.
+file_break = b"\n--qen-file--\n"
+obj = (b"mtllib model.mtl\nv 0 0 0\nv 1 0 0\nv 0 2 0\nv 0 0 3\nvt 0 0\nvt 1 0\nvt 0 1\nvn 0 0 1\nusemtl skin\n"
+       b"f 1/1/1 2/2/1 3/3/1\nf 1 3 4 2\nl 1 4\n")
+mtl = b"newmtl skin\nKa 0.1 0.1 0.1\nKd 1 0.5 0\nKs 0.2 0.2 0.2\nNs 8\nd 0.5\nmap_Kd texture.png\nmap_bump missing.png\n"
+png = read("tests/Toolkit/data/images/" + sorted(n for n in os.listdir(images) if n.endswith(".png")
+                                                  and os.path.getsize(os.path.join(images, n)) <= 512)[0])
+put("model_import", "obj-material", b"\x00" + obj + file_break + mtl + file_break + file_break + png)
+buffer = struct.pack("<9f", 0, 0, 0, 1, 0, 0, 0, 1, 0) + struct.pack("<3H", 0, 1, 2) + b"\0\0"
+gltf = ('{"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0, "children": [1]},'
+        ' {"name": "bone", "translation": [0, 1, 0]}], "meshes": [{"primitives": [{"attributes": {"POSITION": 0},'
+        ' "indices": 1, "material": 0}]}], "materials": [{"pbrMetallicRoughness": {"baseColorFactor": [1, 0, 0, 1]}}],'
+        ' "buffers": [{"byteLength": %d, "uri": "model.bin"}], "bufferViews": [{"buffer": 0, "byteLength": 36},'
+        ' {"buffer": 0, "byteOffset": 36, "byteLength": 6}], "accessors": [{"bufferView": 0, "componentType": 5126,'
+        ' "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]}, {"bufferView": 1, "componentType": 5123,'
+        ' "count": 3, "type": "SCALAR"}], "animations": [{"channels": [{"sampler": 0, "target": {"node": 1,'
+        ' "path": "translation"}}], "samplers": [{"input": 2, "output": 3}]}]}' % len(buffer))
+put("model_import", "gltf-buffer", b"\x01" + gltf.encode() + file_break + file_break + buffer)
+put("model_import", "stl-ascii", b"\x05" + b"solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+    b"vertex 0 1 0\nendloop\nendfacet\nendsolid t\n")
+put("model_import", "ply-ascii", b"\x06" + b"ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+    b"property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n"
+    b"3 0 1 2\n")
+put("model_import", "off", b"\x07" + b"OFF\n4 2 0\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n3 0 1 2\n4 0 1 2 3\n")
+dae = (b'<?xml version="1.0"?><COLLADA xmlns="http://www.collada.org/2005/11/COLLADASchema" version="1.4.1">'
+       b'<library_geometries><geometry id="g"><mesh><source id="p"><float_array id="pa" count="9">0 0 0 1 0 0 0 1 0'
+       b'</float_array><technique_common><accessor source="#pa" count="3" stride="3"><param name="X" type="float"/>'
+       b'<param name="Y" type="float"/><param name="Z" type="float"/></accessor></technique_common></source>'
+       b'<vertices id="v"><input semantic="POSITION" source="#p"/></vertices><triangles count="1"><input '
+       b'semantic="VERTEX" source="#v" offset="0"/><p>0 1 2</p></triangles></mesh></geometry></library_geometries>'
+       b'<library_visual_scenes><visual_scene id="s"><node id="n"><instance_geometry url="#g"/><node id="child"/>'
+       b'</node></visual_scene></library_visual_scenes><scene><instance_visual_scene url="#s"/></scene></COLLADA>')
+put("model_import", "collada", b"\x03" + dae)
+
+
+# font_import: a size byte, a style byte (see FontImportFuzz.cpp), a count byte and that many characters, then the
+# font file: a small BDF bitmap font and a TrueType font of two outline glyphs, both written here.
+def bdf():
+    lines = ["STARTFONT 2.1", "FONT -qen-test-medium-r-normal--8-80-75-75-c-80-iso10646-1", "SIZE 8 75 75",
+             "FONTBOUNDINGBOX 8 8 0 -1", "STARTPROPERTIES 2", "FONT_ASCENT 7", "FONT_DESCENT 1", "ENDPROPERTIES",
+             "CHARS 2"]
+    for name, code, rows in (("A", 65, ["18", "24", "42", "7E", "42", "42", "42", "00"]),
+                             ("eacute", 233, ["08", "10", "3C", "42", "7E", "40", "3C", "00"])):
+        lines += ["STARTCHAR " + name, "ENCODING %d" % code, "SWIDTH 500 0", "DWIDTH 8 0", "BBX 8 8 0 -1", "BITMAP"]
+        lines += rows + ["ENDCHAR"]
+    return ("\n".join(lines + ["ENDFONT"]) + "\n").encode()
+
+
+def truetype():
+    def checksum(data):
+        data += b"\0" * (-len(data) % 4)
+        return sum(struct.unpack(">%dI" % (len(data) // 4), data)) & 0xFFFFFFFF
+
+    # Glyph 0 is the missing glyph, 1 a square for "A", 2 a triangle for U+00E9.
+    def outline(points):
+        xs, ys = [p[0] for p in points], [p[1] for p in points]
+        body = struct.pack(">hhhhh", 1, min(xs), min(ys), max(xs), max(ys)) + struct.pack(">H", len(points) - 1)
+        body += struct.pack(">H", 0) + bytes([1] * len(points))
+        previous = 0
+        for x in xs:
+            body += struct.pack(">h", x - previous)
+            previous = x
+        previous = 0
+        for y in ys:
+            body += struct.pack(">h", y - previous)
+            previous = y
+        return body + b"\0" * (-len(body) % 2)
+
+    glyphs = [b"", outline([(100, 0), (100, 700), (800, 700), (800, 0)]), outline([(100, 0), (450, 700), (800, 0)])]
+    glyf, offsets = b"", [0]
+    for glyph in glyphs:
+        glyf += glyph
+        offsets.append(len(glyf))
+    tables = {
+        b"head": struct.pack(">IIIIHHqqhhhhHHhhh", 0x10000, 0x10000, 0, 0x5F0F3CF5, 0, 1000, 0, 0, 0, 0, 900, 700, 0,
+                             8, 2, 1, 0),
+        b"hhea": struct.pack(">IhhhHhhhhhhhhhhhH", 0x10000, 800, -200, 0, 900, 0, 0, 800, 1, 0, 0, 0, 0, 0, 0, 0, 3),
+        b"maxp": struct.pack(">IHHHHHHHHHHHHHH", 0x10000, 3, 4, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0),
+        b"hmtx": struct.pack(">HhHhHh", 500, 0, 900, 100, 900, 100),
+        b"loca": struct.pack(">4I", *offsets),
+        b"glyf": glyf,
+        b"cmap": struct.pack(">HHHHI", 0, 1, 3, 1, 12) + struct.pack(">HHHHHHH", 4, 40, 0, 6, 4, 1, 2)
+        + struct.pack(">3H", 65, 233, 0xFFFF) + b"\0\0" + struct.pack(">3H", 65, 233, 0xFFFF)
+        + struct.pack(">3h", -64, -231, 1) + struct.pack(">3H", 0, 0, 0),
+        b"post": struct.pack(">IIhhIIIII", 0x30000, 0, 0, 0, 0, 0, 0, 0, 0),
+    }
+    names = sorted(tables)
+    font = struct.pack(">IHHHH", 0x10000, len(names), 128, 3, len(names) * 16 - 128)
+    at = 12 + 16 * len(names)
+    body = b""
+    for name in names:
+        data = tables[name]
+        font += name + struct.pack(">III", checksum(data), at + len(body), len(data))
+        body += data + b"\0" * (-len(data) % 4)
+    return font + body
+
+
+put("font_import", "bdf", b"\x08\x00\x03" + b"A\xc3\xa9" + bdf())
+put("font_import", "truetype", b"\x18\x0b\x03" + b"A\xc3\xa9" + truetype())
+put("font_import", "truetype-outline", b"\x0c\x20\x00" + truetype())
+put("font_import", "not-a-font", b"\x0a\x00\x01" + b"A" + b"OTTO\0\x01\0\0")

@@ -131,6 +131,21 @@ class PackageLayout(unittest.TestCase):
         self.assertEqual(offsets2, [offsets[1] + sizes[1]])
         self.assertEqual(table_offset, offsets2[0] + sizes2[0], "the table follows the last part")
 
+    def test_image_list_entry_holds_the_images_in_the_list_form(self):
+        data = self.pack("--image-list", "Sheets/Two=Models/b.bin,Models/a.bin,Scripts/main.lua")
+        _, _, entries = decode(self, data)
+        byname = {e[0]: e for e in entries}
+        for stored in ("Models/a.bin", "Models/b.bin", "Scripts/main.lua"):
+            self.assertNotIn(stored, byname, "an image of a list is not also stored plain")
+        _, offsets, sizes, payload = byname["Sheets/Two"]
+        self.assertEqual((len(offsets), payload), (1, b""))
+        listed = zlib.decompress(data[offsets[0]:offsets[0] + sizes[0]])
+        images = [b"", bytes(range(256)) * 3, "print('h\u00e9')\n".encode("utf-8")]
+        cursor = Cursor(self, listed)
+        self.assertEqual(cursor.int32(), 3)
+        self.assertEqual([cursor.blob() for _ in images], images)
+        self.assertEqual(cursor.at, len(listed), "nothing follows the last image")
+
     def test_project_brings_its_own_descriptions(self):
         write_files(self.folder, {"API/plugins.xml": b'<Root><Plugin Name="Root"/></Root>',
                                   "API/Root.xml": b"<Root Name='Own'/>"})
@@ -153,6 +168,7 @@ class PackageLayout(unittest.TestCase):
             ("no project.xml", lambda: os.remove(os.path.join(self.folder, "project.xml")), []),
             ("missing description", lambda: os.remove(os.path.join(self.api, "Extra", "Extra.xml")), []),
             ("unknown split file", lambda: None, ["--split", "nope.bin"]),
+            ("unknown image file", lambda: None, ["--image-list", "Sheet=Models/a.bin,nope.png"]),
         ]
         for name, damage, extra in cases:
             with self.subTest(name):

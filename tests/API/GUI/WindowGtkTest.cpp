@@ -1,10 +1,15 @@
 // Windows on the real GTK back-end under the test display, read back through the X tools: title, window type and
 // client size, the display state and activation under a window manager (openbox), a close request with and without
-// CancelEvent, and the modal Show.
+// CancelEvent, the modal Show, and direct children side by side read back from GTK and the window's pixels.
 #include "API/GUI/GUITestTree.h"
+#include "API/GUI/Button.h"
+#include "API/GUI/Canvas.h"
 #include "API/GUI/Container.h"
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/GUIPlugin.h"
+#include "API/GUI/Menu.h"
+#include "API/GUI/Menubar.h"
+#include "API/GUI/RenderContext.h"
 #include "API/GUI/Window.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Project.h"
@@ -74,6 +79,40 @@ template <int Index> QEN::StrongPtr<Root::Script> Recorder()
     script->Language = int32_t(Root::Enum_ScriptLanguage::E_Internal);
     script->m_InternalFunction = reinterpret_cast<decltype(script->m_InternalFunction)>(&Record<Index>);
     return script;
+}
+
+// Canvases named Red and Blue clear to these colours when they are drawn.
+const Root::Color kRed(220, 30, 30, 255);
+const Root::Color kBlue(30, 30, 220, 255);
+
+void ClearByName(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<GUI::Canvas> canvas,
+    QEN::StrongPtr<GUI::RenderContext> context, Root::Rect*)
+{
+    if (canvas && context)
+        context->Func_Clear(canvas->Name == "Red" ? kRed : kBlue);
+}
+
+QEN::StrongPtr<Root::Script> ClearScript()
+{
+    QEN::StrongPtr<Root::Script> script = Root::Script::Func__New();
+    script->Language = int32_t(Root::Enum_ScriptLanguage::E_Internal);
+    script->m_InternalFunction = reinterpret_cast<decltype(script->m_InternalFunction)>(&ClearByName);
+    return script;
+}
+
+// The first menu bar in the GTK tree under the widget, or null.
+GtkWidget* FindMenuBar(GtkWidget* widget)
+{
+    if (GTK_IS_MENU_BAR(widget))
+        return widget;
+    if (!GTK_IS_CONTAINER(widget))
+        return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+    GtkWidget* found = nullptr;
+    for (GList* child = children; child && !found; child = child->next)
+        found = FindMenuBar(GTK_WIDGET(child->data));
+    g_list_free(children);
+    return found;
 }
 
 // Settles until the condition holds or about ten seconds have passed (a window manager under load is slow).
@@ -240,6 +279,122 @@ TEST_F(WindowGtkFixture, TheDisplayStateAndActivationFollowTheWindowManager)
     EXPECT_TRUE(SettleUntil([&] { return state().find("_NET_WM_STATE_HIDDEN") != std::string::npos; })) << state();
     window->Set_Display(Window::Enum_DisplayState::E_Normal);
     EXPECT_TRUE(SettleUntil([&] { return window->Get_Display() == Window::Enum_DisplayState::E_Normal; }));
+}
+
+// Direct children of a window: two canvases side by side, and a canvas beside a button. Each is realized and shown
+// in the window at its own place and size, and each canvas shows what its Draw handler cleared it to.
+TEST_F(WindowGtkFixture, EveryDirectChildOfAWindowIsShownAtItsOwnPlace)
+{
+    Root::SystemInfo::Dpi = 96;
+    for (bool buttonBeside : { false, true }) {
+        SCOPED_TRACE(buttonBeside ? "canvas beside a button" : "two canvases");
+        QEN::StrongPtr<Window> window = Window::Func__New();
+        window->Caption = "Side by side";
+        window->Set_Size(Root::Vector2(320, 200));
+        QEN::StrongPtr<GUI::Canvas> left = GUI::Canvas::Func__New();
+        left->Name = "Red";
+        left->Size = Root::Vector2(150, 200);
+        left->evt_Draw = ClearScript();
+        QEN::StrongPtr<Control> right;
+        if (buttonBeside) {
+            QEN::StrongPtr<GUI::Button> button = GUI::Button::Func__New();
+            button->Set_Text("Beside");
+            right = button;
+        } else {
+            QEN::StrongPtr<GUI::Canvas> canvas = GUI::Canvas::Func__New();
+            canvas->Name = "Blue";
+            canvas->evt_Draw = ClearScript();
+            right = canvas;
+        }
+        right->Position = Root::Vector2(160, 20);
+        right->Size = Root::Vector2(150, 120);
+        window->Func__Add_Children(left);
+        window->Func__Add_Children(right);
+        window->Func_Show();
+        Settle(10);
+
+        auto outer = [](Control& control) {
+            return static_cast<Toolkit::gui_gtk_window*>(control.Handle->get_native_widget())->outer();
+        };
+        GtkWidget* top = outer(*window);
+        struct Expected {
+            Control* control;
+            int x, y, width, height;
+        };
+        const Expected placed[] = { { left.Ptr(), 0, 0, 150, 200 }, { right.Ptr(), 160, 20, 150, 120 } };
+        for (const Expected& e : placed) {
+            SCOPED_TRACE(e.control->Name);
+            GtkWidget* widget = outer(*e.control);
+            EXPECT_TRUE(gtk_widget_get_realized(widget));
+            EXPECT_TRUE(gtk_widget_get_mapped(widget));
+            EXPECT_EQ(gtk_widget_get_toplevel(widget), top);
+            int x = -1;
+            int y = -1;
+            EXPECT_TRUE(gtk_widget_translate_coordinates(widget, top, 0, 0, &x, &y));
+            EXPECT_EQ(x, e.x);
+            EXPECT_EQ(y, e.y);
+            EXPECT_EQ(gtk_widget_get_allocated_width(widget), e.width);
+            EXPECT_EQ(gtk_widget_get_allocated_height(widget), e.height);
+        }
+
+        // What the X server shows in the window.
+        auto shown = [&](int x, int y) {
+            GdkPixbuf* shot = gdk_pixbuf_get_from_window(gtk_widget_get_window(top), x, y, 1, 1);
+            if (!shot)
+                return Root::Color(0, 0, 0, 0);
+            const guchar* p = gdk_pixbuf_get_pixels(shot);
+            Root::Color color(p[0], p[1], p[2], 255);
+            g_object_unref(shot);
+            return color;
+        };
+        EXPECT_TRUE(SettleUntil([&] { return shown(75, 100) == kRed; })) << "left canvas";
+        EXPECT_TRUE(SettleUntil([&] { return shown(5, 195) == kRed; })) << "left canvas's corner";
+        if (!buttonBeside) {
+            EXPECT_TRUE(SettleUntil([&] { return shown(235, 80) == kBlue; })) << "right canvas";
+            EXPECT_TRUE(SettleUntil([&] { return shown(308, 138) == kBlue; })) << "right canvas's corner";
+        }
+        // Between and below the children the window shows neither canvas.
+        for (const Toolkit::gui_point& gap : { Toolkit::gui_point(155, 100), Toolkit::gui_point(235, 170) }) {
+            const Root::Color color = shown(gap.x, gap.y);
+            EXPECT_FALSE(color == kRed || color == kBlue) << gap.x << "," << gap.y;
+        }
+        window->Func_Destroy();
+        GUI::Func_Tick();
+        Settle();
+    }
+}
+
+// A menu bar that is a direct child beside the content becomes the window's menu; the content still fills the client
+// area below it.
+TEST_F(WindowGtkFixture, AMenuBarBesideTheContentBecomesTheWindowsMenu)
+{
+    Root::SystemInfo::Dpi = 96;
+    QEN::StrongPtr<GUI::Menu> file = GUI::Menu::Func__New();
+    file->Text = "File";
+    QEN::StrongPtr<GUI::Menubar> bar = GUI::Menubar::Func__New();
+    bar->Func__Add_Menus(file);
+    QEN::StrongPtr<Window> window = Window::Func__New();
+    window->Caption = "With a menu";
+    window->Set_Size(Root::Vector2(320, 200));
+    QEN::StrongPtr<Container> column = Container::Func__New();
+    column->Alignment = Control::Enum_ControlAlignment(3);
+    window->Func__Add_Children(column);
+    window->Func__Add_Children(bar);
+    window->Func_Show();
+    Settle(10);
+    auto* top = static_cast<Toolkit::gui_gtk_window*>(window->Handle->get_native_widget())->outer();
+    GtkWidget* menuBar = FindMenuBar(top);
+    ASSERT_NE(menuBar, nullptr);
+    EXPECT_TRUE(gtk_widget_get_mapped(menuBar));
+    GtkWidget* content = static_cast<Toolkit::gui_gtk_window*>(column->Handle->get_native_widget())->outer();
+    EXPECT_TRUE(gtk_widget_get_mapped(content));
+    int x = -1;
+    int y = -1;
+    EXPECT_TRUE(gtk_widget_translate_coordinates(content, top, 0, 0, &x, &y));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, gtk_widget_get_allocated_height(menuBar));
+    EXPECT_EQ(gtk_widget_get_allocated_width(content), 320);
+    EXPECT_EQ(gtk_widget_get_allocated_height(content), 200);
 }
 
 // A close request raises Closed; a handler that sets CancelEvent keeps the window, otherwise it goes and Destroyed

@@ -4,10 +4,13 @@
 #include "API/GUI/GUITestTree.h"
 #include "API/GUI/Config.h"
 #include "API/GUI/Button.h"
+#include "API/GUI/Canvas.h"
 #include "API/GUI/Container.h"
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/GUIPlugin.h"
 #include "API/GUI/Label.h"
+#include "API/GUI/Menubar.h"
+#include "API/GUI/Popup.h"
 #include "API/GUI/RFImage.h"
 #include "API/GUI/Window.h"
 #include "API/GUI/WindowResource.h"
@@ -225,14 +228,174 @@ TEST_F(WindowFixture, BrandedTitlesAreReadBackWithoutTheBranding)
     EXPECT_EQ(Toolkit::Testing::WindowState(stored->Handle->get_native_widget()).caption, "Made With Qenworks");
 }
 
-TEST_F(WindowFixture, OnlyTheFirstChildIsPlacedWithoutBrandingLabels)
+TEST_F(WindowFixture, ALoneContentChildFillsTheWindowAndOwnWindowsTakeNoRoom)
 {
-    QEN::StrongPtr<Container> first = Container::Func__New();
-    QEN::StrongPtr<Label> second = Label::Func__New();
-    QEN::StrongPtr<Window> window = WindowWith({ first, second });
+    // The popup and the menu bar are direct children too, before or after the content.
+    struct Case {
+        const char* what;
+        bool popupFirst;
+        bool withPopup;
+        bool withBar;
+    };
+    const Case cases[] = {
+        { "alone", false, false, false },
+        { "popup after", false, true, false },
+        { "popup before", true, true, false },
+        { "menu bar after", false, false, true },
+    };
+    Root::SystemInfo::Dpi = 96;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QEN::StrongPtr<Container> content = Container::Func__New();
+        content->Position = Root::Vector2(30, 40);
+        content->Size = Root::Vector2(100, 50);
+        QEN::StrongPtr<GUI::Popup> popup = GUI::Popup::Func__New();
+        popup->Size = Root::Vector2(60, 60);
+        QEN::StrongPtr<GUI::Menubar> bar = GUI::Menubar::Func__New();
+        std::vector<QEN::StrongPtr<Control>> children;
+        if (c.withPopup && c.popupFirst)
+            children.push_back(popup);
+        children.push_back(content);
+        if (c.withPopup && !c.popupFirst)
+            children.push_back(popup);
+        if (c.withBar)
+            children.push_back(bar);
+        QEN::StrongPtr<Window> window = Window::Func__New();
+        window->Set_Size(Root::Vector2(320, 200));
+        for (const QEN::StrongPtr<Control>& child : children)
+            window->Func__Add_Children(child);
+        window->Func_Create();
+        ASSERT_NE(content->Handle, nullptr);
+        EXPECT_EQ(ContentOf(*window), (std::vector<Toolkit::gui_widget*> { content->Handle }));
+        Toolkit::Testing::FakeWindow* native = Toolkit::Testing::Fake(content->Handle->get_native_widget());
+        EXPECT_EQ(native->parent, Toolkit::Testing::Fake(window->Handle->get_native_widget()));
+        EXPECT_EQ(native->position, Toolkit::gui_point(0, 0));
+        EXPECT_EQ(native->size, Toolkit::gui_size(320, 200));
+        // The window places its content: a new position is kept but does not move it.
+        content->Set_Position(Root::Vector2(5, 6));
+        EXPECT_EQ(native->position, Toolkit::gui_point(0, 0));
+        EXPECT_EQ(content->CachedPosition, Root::Vector2(5, 6));
+        if (c.withPopup) {
+            ASSERT_NE(popup->Handle, nullptr);
+            EXPECT_EQ(popup->Handle->get_parent(), nullptr);
+        }
+        if (c.withBar) {
+            ASSERT_NE(bar->Handle, nullptr);
+            EXPECT_EQ(bar->Handle->get_parent(), nullptr);
+        }
+        window->Func_Destroy();
+        GUI::Func_Tick();
+    }
+}
+
+TEST_F(WindowFixture, SeveralContentChildrenKeepTheirOwnPlacesAndSizes)
+{
+    // Two canvases side by side, and a canvas beside another control, at two scales.
+    struct Case {
+        const char* what;
+        int32_t dpi;
+        bool secondIsCanvas;
+    };
+    const Case cases[] = {
+        { "two canvases", 96, true },
+        { "canvas beside a container", 96, false },
+        { "two canvases at 150 %", 144, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Root::SystemInfo::Dpi = c.dpi;
+        QEN::StrongPtr<GUI::Canvas> left = GUI::Canvas::Func__New();
+        left->Position = Root::Vector2(0, 0);
+        left->Size = Root::Vector2(150, 200);
+        QEN::StrongPtr<Control> right;
+        if (c.secondIsCanvas)
+            right = GUI::Canvas::Func__New();
+        else
+            right = Container::Func__New();
+        right->Position = Root::Vector2(155, 10);
+        right->Size = Root::Vector2(165, 101);
+        QEN::StrongPtr<Label> label = Label::Func__New();
+        QEN::StrongPtr<Window> window = WindowWith({ left, right, label });
+        window->Func_Create();
+        const auto scaled = [&](float units) { return int32_t(float(c.dpi) * units / 96.0f); };
+        const std::vector<Toolkit::gui_widget*> content = ContentOf(*window);
+        ASSERT_EQ(content.size(), 1u);
+        auto* sizer = static_cast<Toolkit::gui_container*>(content[0]);
+        EXPECT_EQ(String(sizer->get_type_name()), "gui_sizer");
+        EXPECT_EQ(sizer->get_size(), Toolkit::gui_size(scaled(320), scaled(200)));
+        EXPECT_EQ(
+            sizer->get_children(), (std::vector<Toolkit::gui_widget*> { left->Handle, right->Handle, label->Handle }));
+        Toolkit::Testing::FakeWindow* top = Toolkit::Testing::Fake(window->Handle->get_native_widget());
+        struct Placed {
+            Control* control;
+            Toolkit::gui_point position;
+            Toolkit::gui_size size;
+        };
+        const Placed placed[] = {
+            { left.Ptr(), { 0, 0 }, { scaled(150), scaled(200) } },
+            { right.Ptr(), { scaled(155), scaled(10) }, { scaled(165), scaled(101) } },
+        };
+        for (const Placed& p : placed) {
+            Toolkit::Testing::FakeWindow* native = Toolkit::Testing::Fake(p.control->Handle->get_native_widget());
+            ASSERT_NE(native, nullptr);
+            EXPECT_EQ(native->parent ? native->parent->parent : nullptr, top);
+            EXPECT_EQ(native->position, p.position);
+            EXPECT_EQ(native->size, p.size);
+        }
+        // Among several, a child moves where it is put.
+        right->Set_Position(Root::Vector2(40, 50));
+        EXPECT_EQ(Toolkit::Testing::Fake(right->Handle->get_native_widget())->position,
+            Toolkit::gui_point(scaled(40), scaled(50)));
+        EXPECT_EQ(right->Get_Position(), Root::Vector2(40, 50));
+        window->Func_Destroy();
+        GUI::Func_Tick();
+    }
+}
+
+TEST_F(WindowFixture, ChildrenAddedToACreatedWindowJoinItsContent)
+{
+    Root::SystemInfo::Dpi = 96;
+    QEN::StrongPtr<GUI::Canvas> first = GUI::Canvas::Func__New();
+    first->Position = Root::Vector2(10, 20);
+    first->Size = Root::Vector2(100, 80);
+    QEN::StrongPtr<Window> window = WindowWith({ first });
     window->Func_Create();
-    ASSERT_NE(second->Handle, nullptr);
-    EXPECT_EQ(ContentOf(*window), (std::vector<Toolkit::gui_widget*> { first->Handle }));
+    Toolkit::Testing::FakeWindow* top = Toolkit::Testing::Fake(window->Handle->get_native_widget());
+    Toolkit::Testing::FakeWindow* firstNative = Toolkit::Testing::Fake(first->Handle->get_native_widget());
+    EXPECT_EQ(firstNative->parent, top);
+    EXPECT_EQ(firstNative->size, Toolkit::gui_size(320, 200));
+
+    // The second child makes the first leave the fill for the place and size it was given.
+    QEN::StrongPtr<GUI::Canvas> second = GUI::Canvas::Func__New();
+    second->Position = Root::Vector2(150, 20);
+    second->Size = Root::Vector2(90, 60);
+    window->Func__Add_Children(second);
+    const std::vector<Toolkit::gui_widget*> content = ContentOf(*window);
+    ASSERT_EQ(content.size(), 1u);
+    auto* sizer = static_cast<Toolkit::gui_container*>(content[0]);
+    EXPECT_EQ(sizer->get_children(), (std::vector<Toolkit::gui_widget*> { first->Handle, second->Handle }));
+    Toolkit::Testing::FakeWindow* secondNative = Toolkit::Testing::Fake(second->Handle->get_native_widget());
+    for (Toolkit::Testing::FakeWindow* native : { firstNative, secondNative })
+        EXPECT_EQ(native->parent ? native->parent->parent : nullptr, top);
+    EXPECT_EQ(firstNative->position, Toolkit::gui_point(10, 20));
+    EXPECT_EQ(firstNative->size, Toolkit::gui_size(100, 80));
+    EXPECT_EQ(secondNative->position, Toolkit::gui_point(150, 20));
+    EXPECT_EQ(secondNative->size, Toolkit::gui_size(90, 60));
+
+    // A child taken out leaves the content, and can go into another window.
+    window->Func__RemoveAt_Children(1);
+    EXPECT_EQ(sizer->get_children(), (std::vector<Toolkit::gui_widget*> { first->Handle }));
+    EXPECT_EQ(second->Handle->get_parent(), nullptr);
+    QEN::StrongPtr<Window> other = WindowWith({});
+    other->Func_Create();
+    other->Func__Add_Children(second);
+    EXPECT_EQ(ContentOf(*other), (std::vector<Toolkit::gui_widget*> { second->Handle }));
+
+    // A re-created child comes back at its place.
+    first->Func_Recreate();
+    ASSERT_NE(first->Handle, nullptr);
+    EXPECT_EQ(sizer->get_children(), (std::vector<Toolkit::gui_widget*> { first->Handle }));
+    EXPECT_EQ(Toolkit::Testing::Fake(first->Handle->get_native_widget())->position, Toolkit::gui_point(10, 20));
 }
 
 TEST_F(WindowFixture, BrandingLabelsPutEveryChildIntoADarkStripEndingWithTheLabel)
@@ -258,6 +421,15 @@ TEST_F(WindowFixture, BrandingLabelsPutEveryChildIntoADarkStripEndingWithTheLabe
     }
     EXPECT_EQ(String(entries[2]->get_type_name()), "gui_label");
     EXPECT_EQ(entries[2]->get_alignment(), 0x10);
+
+    // A child added to the created window joins the strip before the label.
+    QEN::StrongPtr<Label> third = Label::Func__New();
+    window->Func__Add_Children(third);
+    const std::vector<Toolkit::gui_widget*> after = strip->get_children();
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_EQ(after[2], third->Handle);
+    EXPECT_EQ(after[2]->get_alignment(), 0xc0);
+    EXPECT_EQ(after[3], entries[2]);
 }
 
 // ---- GUI.Windows, showing and the events ----

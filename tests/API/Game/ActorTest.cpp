@@ -4,6 +4,7 @@
 
 #include "API/Root/CCallback.h"
 #include "API/Root/InstanceModel.h"
+#include "API/Root/Project.h"
 #include "API/Root/RFMemoryFiles.h"
 #include "API/Root/Script.h"
 #include "API/Root/SelfTests.h"
@@ -296,6 +297,48 @@ TEST_F(ActorModel, ASpriteStillLoadingAnswersZeroAndPausesTheCall)
     EXPECT_EQ(actor->Poses[0].Duration, 2.0f);
 }
 
+// A project is read before all its resources are: a layer that names a sprite read later holds a placeholder, and so
+// does the clone a running scene is made of. The actor finds the sprite when it needs the layer's tile; until then
+// the layer counts for nothing and stops nothing.
+TEST_F(ActorModel, ALayersSpriteNamedBeforeItIsReadIsFoundWhenTheActorNeedsIt)
+{
+    EnterScript();
+    UseProject({});
+    QEN::StrongPtr<Game::SpriteData> data = Data();
+    QEN::StrongPtr<Game::SpriteTile> tile = AddTile(data);
+    tile->BoundingBox = Root::Box(0, 0, 0, 1, 2, 3);
+    AddSequence(AddPose(tile, "walk"), 0)->Parent.lock()->SequenceDuration = 0.6f;
+    QEN::StrongPtr<Game::Sprite> sprite = MakeSprite(data);
+    sprite->Name = "Hero";
+    QEN::StrongPtr<Game::Actor> read = Game::Actor::Func__New();
+    Root::SystemInfo::Set_AppProject(nullptr);
+    {
+        QEN::LogCapture log;
+        QEN::SerialXMLRead reader;
+        reader.SetDomain(m_project);
+        reader.Parse("<Game.Actor><Layers Sprite=\"Hero\"/></Game.Actor>");
+        read->Serialize(&reader);
+        EXPECT_EQ(log.Count(), 0u) << log.Text();
+    }
+    Root::SystemInfo::Set_AppProject(m_project);
+    ASSERT_EQ(read->Layers.size(), 1u);
+    ASSERT_TRUE(read->Layers[0].Sprite.lock() && read->Layers[0].Sprite.lock()->Is_Placeholder());
+    QEN::StrongPtr<Game::Actor> clone = QEN::StaticCast<Game::Actor>(read->AbstractClone());
+    {
+        QEN::LogCapture log;
+        EXPECT_EQ(clone->Get_BoundingBox(), Root::Box());
+        EXPECT_EQ(clone->Func_GetPoseDuration("walk"), 0.0f);
+        EXPECT_FALSE(m_context->mPause);
+        EXPECT_TRUE(log.Contains(Level::E_Warning, "Missing domain for unresolved resource: Hero")) << log.Text();
+    }
+    m_project->Resources.push_back(sprite);
+    QEN::LogCapture log;
+    EXPECT_FLOAT_EQ(clone->Func_GetPoseDuration("walk"), 0.6f);
+    EXPECT_EQ(clone->Layers[0].Sprite.lock(), sprite);
+    EXPECT_EQ(clone->Get_BoundingBox(), Root::Box(0, 0, 0, 1, 2, 3));
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+}
+
 TEST(ActorModelDeathTest, PoseCallsOutsideAScriptStop)
 {
     EXPECT_EXIT(
@@ -362,6 +405,51 @@ TEST_F(ActorModel, TheBoundingBoxJoinsTheLayersTilesOnceAndKeepsIt)
     EXPECT_EQ(actor->Get_BoundingBox(), Root::Box(0, 0, 0, 1, 2, 3));
     actor->Set_BoundingBox(Root::Box());
     EXPECT_EQ(actor->Get_BoundingBox(), Root::Box(4, -1, 0, 1, 1, 1));
+}
+
+TEST_F(ActorModel, ALayerOnAPlaceholderSpriteShowsTheSpriteItStandsFor)
+{
+    // A scene read with its project names its sprites before the project holds them: the layers keep placeholders,
+    // which stand for the sprite of that name once the project has it, and for nothing while it does not.
+    EnterScript();
+    QEN::StrongPtr<Game::SpriteData> data = Data();
+    QEN::StrongPtr<Game::SpriteTile> tile = AddTile(data);
+    tile->BoundingBox = Root::Box(0, 0, 0, 1, 2, 3);
+    AddSequence(AddPose(tile, "walk"), 0)->Parent.lock()->SequenceDuration = 1.5f;
+    QEN::StrongPtr<Game::Sprite> sprite = MakeSprite(data);
+    sprite->Name = "Hero";
+    QEN::StrongPtr<Root::Project> project = Root::Project::Func__New();
+    auto placeholderFor = [&](const char* name) {
+        QEN::StrongPtr<Game::Sprite> placeholder = Game::Sprite::Func__New();
+        placeholder->Name = name;
+        placeholder->UnresolvedDomain = project;
+        return placeholder;
+    };
+    project->Resources.push_back(sprite);
+    struct Case {
+        const char* name;
+        QEN::StrongPtr<Game::Sprite> sprite;
+        Root::Box box;
+        float duration;
+        bool data;
+    };
+    const Case cases[] = {
+        { "the sprite itself", sprite, Root::Box(0, 0, 0, 1, 2, 3), 1.5f, true },
+        { "a placeholder the project resolves", placeholderFor("Hero"), Root::Box(0, 0, 0, 1, 2, 3), 1.5f, true },
+        { "a placeholder still missing", placeholderFor("Villain"), Root::Box(), 0.0f, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QEN::StrongPtr<Game::Actor> actor = MakeActor({ Layer(c.sprite, 0) });
+        EXPECT_EQ(actor->Get_BoundingBox(), c.box);
+        EXPECT_FLOAT_EQ(actor->Func_GetPoseDuration("walk"), c.duration);
+        EXPECT_EQ(c.sprite->Data(), c.data ? data : nullptr);
+        // The placeholder itself stays empty: nothing was loaded into it.
+        EXPECT_FALSE(c.sprite != sprite && c.sprite->Get_Object());
+    }
+    EXPECT_FALSE(m_context->mPause);
+    project->Resources.clear();
+    Root::SystemInfo::UnresolvedResources = Root::MapStringPointer();
 }
 
 TEST_F(ActorModel, CopiesEqualityAndStoredForm)

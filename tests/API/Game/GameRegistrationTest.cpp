@@ -13,11 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <lauxlib.h>
+#include <lua.h>
+
 #include <fstream>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -26,8 +30,8 @@ using Root::Enum_APINodeGeneratedFlags;
 using GameNode = QEN::StrongPtr<APINode>;
 
 constexpr uint32_t kGameRegistered = uint32_t(Enum_APINodeGeneratedFlags::E_registered);
-constexpr uint32_t kGameHiddenKinds = uint32_t(Enum_APINodeGeneratedFlags::E_getter)
-    | uint32_t(Enum_APINodeGeneratedFlags::E_setter) | 0xFFE00u;
+constexpr uint32_t kGameHiddenKinds
+    = uint32_t(Enum_APINodeGeneratedFlags::E_getter) | uint32_t(Enum_APINodeGeneratedFlags::E_setter) | 0xFFE00u;
 
 String ReadGameSource(const char* relative)
 {
@@ -191,19 +195,19 @@ TEST_F(GameRegistration, HeldNodesKeepTheirHandles)
         EXPECT_EQ(c.handle.Ptr(), Game(c.path).Ptr());
         EXPECT_TRUE(uint32_t(c.handle->GeneratedFlags) & kGameRegistered);
     }
-    // Until the classes land their callers are empty and their types have no creator or look-up; the built
-    // classes have theirs.
+    // Every class is built and has its callers; of the module's own nodes, only the plug-in callbacks, the grid
+    // functions and the game state's node have them, and no module node has a creator or a look-up.
     const GameNode module = QEN::gAPI->Find("Game");
-    const std::set<String> built = { "Game.Object", "Game.Physics", "Game.PhysicsForce", "Game.Shape",
-        "Game.ShapeBox", "Game.ShapeCapsule", "Game.PhysicsShape", "Game.ActorLayer", "Game.ActorPose", "Game.Scene",
-        "Game.Camera", "Game.Speaker", "Game.GameState", "Game.Location", "Game.RenderGroup", "Game.Light", "Game.Config", "Game.View", "Game.Label",
-        "Game.ConfigCanvas", "Game.HologramParameters", "Game.ResourceHologramParametersMetadata",
+    const std::set<String> built = { "Game.Object", "Game.Physics", "Game.PhysicsForce", "Game.Shape", "Game.ShapeBox",
+        "Game.ShapeCapsule", "Game.PhysicsShape", "Game.ActorLayer", "Game.ActorPose", "Game.Scene", "Game.Camera",
+        "Game.Speaker", "Game.GameState", "Game.Location", "Game.RenderGroup", "Game.Light", "Game.Config", "Game.View",
+        "Game.Label", "Game.ConfigCanvas", "Game.HologramParameters", "Game.ResourceHologramParametersMetadata",
         "Game.SpriteSequenceKey", "Game.SpriteSequenceKeyPosition", "Game.SpriteSequenceKeyScale",
         "Game.SpriteSequenceKeyOrientation", "Game.SpriteSequenceKeyColor", "Game.SpriteSequenceTrack",
         "Game.SpriteSequenceResult", "Game.SpriteSequence", "Game.SpritePose", "Game.SpriteTile",
         "Game.SpriteAnimationFrame", "Game.SpriteAnimation", "Game.SpriteAsset", "Game.SpriteData", "Game.Sprite",
-        "Game.Hologram", "Game.GameCanvas", "Game.GameCursor", "Game.SceneResource", "Game.Tilepatch",
-        "Game.Actor", "Game.Input", "Game.Keybind", "Game.KeybindsData", "Game.Keybinds" };
+        "Game.Hologram", "Game.GameCanvas", "Game.GameCursor", "Game.SceneResource", "Game.Tilepatch", "Game.Actor",
+        "Game.Input", "Game.Keybind", "Game.KeybindsData", "Game.Keybinds" };
     // The plug-in callbacks and the grid functions of the module itself are bound too.
     const std::set<String> boundFunctions = { "Game.PluginValidate", "Game.PluginStart", "Game.PluginStop",
         "Game.PluginDone", "Game.GetGridCoordByVector", "Game.GetGridVectorByCoord", "Game.State", "Game._Get_State" };
@@ -220,6 +224,72 @@ TEST_F(GameRegistration, HeldNodesKeepTheirHandles)
     EXPECT_TRUE(Game("Object")->NewFunction);
     EXPECT_TRUE(Game("Object.Push")->LuaCaller);
     EXPECT_TRUE(Game("Physics.Step")->LuaCaller);
+}
+
+// A Lua caller run on a fresh state with nothing on the stack: the text of the error it raises.
+String LuaCallerErrorWithoutArguments(APINode::LuaCallerType caller)
+{
+    lua_State* state = luaL_newstate();
+    lua_pushlightuserdata(state, reinterpret_cast<void*>(caller));
+    lua_pushcclosure(
+        state,
+        [](lua_State* inner) {
+            auto* call = reinterpret_cast<APINode::LuaCallerType>(lua_touserdata(inner, lua_upvalueindex(1)));
+            return call(inner, nullptr);
+        },
+        1);
+    String text;
+    if (lua_pcall(state, 0, 0, 0) != LUA_OK)
+        text = lua_tostring(state, -1);
+    lua_close(state);
+    return text;
+}
+
+// With every class built, the registration stores every caller the description asks for: the native callers of
+// the constructors, setters, plug-in callbacks and ticks, a Lua function in every property, method, constructor,
+// clone, array and hidden node, and a Lua setter in every property that can be set. The four callback nodes keep
+// the callback form, which packs the call instead of running it.
+TEST_F(GameRegistration, EveryDeclaredCallerIsStored)
+{
+    int scripterCallers = 0, luaCallers = 0, luaSetters = 0, examined = 0;
+    std::vector<String> unbound;
+    const GameNode module = QEN::gAPI->Find("Game");
+    for (GameNode node = module; node; node = QEN::ApiBuilder::NextNode(node, module)) {
+        scripterCallers += node->ScripterCaller ? 1 : 0;
+        luaCallers += node->LuaCaller ? 1 : 0;
+        luaSetters += node->LuaSetter ? 1 : 0;
+        // Held members and hidden nodes; the copy and equality markers are bound through the type instead.
+        const bool held = (uint32_t(node->GeneratedFlags) & kGameRegistered) != 0
+            && (node->Is(Root::Enum_APINodeType::E_property) || node->Is(Root::Enum_APINodeType::E_function));
+        if (!(held || Hidden(*node)) || node->Name == "_Copy" || node->Name == "_Equal")
+            continue;
+        ++examined;
+        if (!node->LuaCaller)
+            unbound.push_back(node->GetURI());
+    }
+    EXPECT_EQ(scripterCallers, 396);
+    EXPECT_EQ(luaCallers, 1877);
+    EXPECT_EQ(luaSetters, 403);
+    // The nodes with a Lua function are exactly the held members and hidden nodes.
+    EXPECT_EQ(examined, 1877);
+    EXPECT_EQ(unbound, std::vector<String>());
+
+    const struct {
+        const char* path;
+        const char* error;
+    } callbacks[] = {
+        { "PluginValidate", "Function 'Game::_Callback_PluginValidate' expected 1 argument(s), but 0 was provided." },
+        { "PluginStart", "Function 'Game::_Callback_PluginStart' expected 1 argument(s), but 0 was provided." },
+        { "GameState.Tick", "Function 'Game::GameState::_Callback_Tick' expected 1 argument(s), but 0 was provided." },
+        { "Scene.SceneTick",
+            "Function 'Game::Scene::_Callback_SceneTick' expected 1 argument(s), but 0 was provided." },
+    };
+    for (const auto& callback : callbacks) {
+        SCOPED_TRACE(callback.path);
+        const GameNode node = Game(callback.path);
+        ASSERT_TRUE(node && node->LuaCaller && node->ScripterCaller);
+        EXPECT_EQ(LuaCallerErrorWithoutArguments(node->LuaCaller), callback.error);
+    }
 }
 
 // A class node the description lacks: reported once by the type registration, the rest of the list bound; then a

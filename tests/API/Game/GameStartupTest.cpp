@@ -446,9 +446,9 @@ TEST_F(GameStartup, BindingAddsScenesAlreadyInPlayAndTheResizeHookRescalesOnlyIt
     AddConfigCanvas("Right").Scenes.push_back(levelResource);
     QEN::StrongPtr<Game::GameState> state = PublishState();
     ScenePtr menu = EventScene("Menu");
-    menu->Resource = QEN::StrongPtr<Root::Resource>(menuResource);
+    menu->Resource = menuResource;
     ScenePtr level = EventScene("Level");
-    level->Resource = QEN::StrongPtr<Root::Resource>(levelResource);
+    level->Resource = levelResource;
     ScenePtr hidden = EventScene("Hidden");
     state->Scenes = { menu, level, hidden };
 
@@ -1005,6 +1005,17 @@ template <class T> void Loaded(const QEN::StrongPtr<T>& resource)
         format->Status = Root::Enum_ResourceFormatStatus::E_Success;
 }
 
+// A sprite with new default data, named; still loading its internal format when asked.
+QEN::StrongPtr<Game::Sprite> NamedSprite(const char* name, bool loading = false)
+{
+    QEN::StrongPtr<Game::Sprite> sprite = Game::Sprite::Func__New();
+    if (loading)
+        sprite = Loading<Game::Sprite, Root::RFInternal>(sprite, name);
+    sprite->Name = name;
+    sprite->CreateDefaultObject();
+    return sprite;
+}
+
 // The waits that Func_Finish left for the scene's physics.
 size_t PhysicsWaits()
 {
@@ -1012,19 +1023,64 @@ size_t PhysicsWaits()
         [](const Root::WaitCallback& wait) { return wait.ResetLine == 63; }));
 }
 
+// Sprites a project names before it has read them are placeholders in the scene: each is tested as the sprite it
+// stands for, and one that names no sprite at all has nothing to load.
+TEST_F(GameStartup, PhysicsAndCreationTestTheSpritesThatPlaceholdersStandFor)
+{
+    QEN::StrongPtr<Game::Sprite> layerSprite = NamedSprite("Layer", true);
+    QEN::StrongPtr<Game::Sprite> patchSprite = NamedSprite("Patch");
+    // The references are read while the project's resources are not there yet, as when the project is read.
+    auto reference = [&](const char* uri) {
+        Root::SystemInfo::Set_AppProject(nullptr);
+        QEN::StrongPtr<Root::Resource> found = Root::Resource::Func_FindURI(uri, project, Game::Sprite::sType.lock());
+        Root::SystemInfo::Set_AppProject(project);
+        EXPECT_TRUE(found && found->Is_Placeholder()) << uri;
+        return Game::CastTo<Game::Sprite>(found);
+    };
+    QEN::StrongPtr<Game::SceneResource> resource = MakeSceneResource("Level");
+    QEN::StrongPtr<Game::Scene> scene = MakeScene("Level", nullptr);
+    QEN::StrongPtr<Game::Actor> actor = Game::Actor::Func__New();
+    actor->Name = "Walker";
+    actor->Layers.resize(2);
+    actor->Layers[0].Sprite = reference("Layer");
+    actor->Layers[1].Sprite = reference("Nowhere");
+    QEN::StrongPtr<Game::Tilepatch> patch = Game::Tilepatch::Func__New();
+    patch->Name = "Floor";
+    patch->Set_Sprite(reference("Patch"));
+    for (const QEN::StrongPtr<Game::Object>& child :
+        { QEN::StaticCast<Game::Object>(actor), QEN::StaticCast<Game::Object>(patch) })
+        scene->Func__Add_Children(child);
+    resource->Set_Object(scene);
+    scene->Event_Created = Native(&RecordCreated);
+    project->Resources.push_back(layerSprite);
+    project->Resources.push_back(patchSprite);
+    m_engine->mAppStarted = true;
+
+    QEN::LogCapture log;
+    resource->Func_Finish(scene);
+    Root::SystemInfo::Tick();
+    EXPECT_FALSE(scene->Finished);
+    ASSERT_EQ(PhysicsWaits(), 1u);
+    Loaded(layerSprite);
+    Root::SystemInfo::Tick();
+    EXPECT_TRUE(scene->Finished);
+    EXPECT_EQ(TakeEvents(), "created Level ");
+    // The patch, given its sprite again by the test, is bound to the sprite the placeholder stood for.
+    EXPECT_EQ(patch->Get_Sprite().lock(), patchSprite);
+    // The one warning: the sprite that is nowhere.
+    const std::vector<QEN::LogRecord> problems = Problems(log);
+    ASSERT_FALSE(problems.empty());
+    for (const QEN::LogRecord& entry : problems)
+        EXPECT_EQ(entry.message, "Missing domain for unresolved resource: Nowhere") << log.Text();
+}
+
 TEST_F(GameStartup, PhysicsAndCreationWaitForEverySpriteImageListAndModelTheSceneDraws)
 {
     // An actor with a loaded and a loading sprite, a tile patch whose loaded sprite has a loading image list and
     // model, and an object without sprites.
-    QEN::StrongPtr<Game::Sprite> ready = Game::Sprite::Func__New();
-    ready->Name = "Ready";
-    ready->CreateDefaultObject();
-    QEN::StrongPtr<Game::Sprite> layerSprite
-        = Loading<Game::Sprite, Root::RFInternal>(Game::Sprite::Func__New(), "Layer");
-    layerSprite->CreateDefaultObject();
-    QEN::StrongPtr<Game::Sprite> patchSprite = Game::Sprite::Func__New();
-    patchSprite->Name = "Patch";
-    patchSprite->CreateDefaultObject();
+    QEN::StrongPtr<Game::Sprite> ready = NamedSprite("Ready");
+    QEN::StrongPtr<Game::Sprite> layerSprite = NamedSprite("Layer", true);
+    QEN::StrongPtr<Game::Sprite> patchSprite = NamedSprite("Patch");
     QEN::StrongPtr<Root::ImageList> images
         = Loading<Root::ImageList, GUI::RFImageAtlas>(Root::ImageList::Func__New(), "Images");
     QEN::StrongPtr<Root::Model> model = Loading<Root::Model, OpenGL::RFModel>(Root::Model::Func__New(), "Model");

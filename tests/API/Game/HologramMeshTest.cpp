@@ -5,6 +5,7 @@
 #include "API/Game/Hologram.h"
 #include "API/Game/ResourceHologramParametersMetadata.h"
 #include "API/OpenGL/RFModel.h"
+#include "Base/LogCapture.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
 
@@ -146,6 +147,49 @@ TEST_F(HologramMesh, PatchesKeepTheirBordersAndCountTheirCells)
     EXPECT_FLOAT_EQ(middle.TU0, 1.0f / 3.0f);
     EXPECT_FLOAT_EQ(tiles.Vertices[(1 * 8 + 1) * 4 + 1].TU0, 2.0f / 3.0f);
     EXPECT_FLOAT_EQ(middle.X, 15.0f / 100.0f - 0.5f);
+}
+
+TEST_F(HologramMesh, ATilingBeyondTheMeshIndicesIsDrawnStretched)
+{
+    // Four vertices a cell, signed 16-bit indices: up to 8191 cells tile, more are drawn as a stretched patch with a
+    // warning (they would otherwise wrap the indices, or take the memory). Edge 10 makes tiles 9.999999 wide; a
+    // height of 20 leaves no middle row, so the cells are (columns + 3) x 3.
+    struct Case {
+        const char* what;
+        Root::Vector3 scale;
+        size_t cells;
+        const char* counts;
+    } cases[] = {
+        { "2727 columns: 8190 cells", { 27285, 20, 1 }, 2730 * 3, nullptr },
+        { "2728 columns: 8193 cells", { 27295, 20, 1 }, 9, "2728 x 0" },
+        { "a square of ten thousand", { 100000, 100000, 1 }, 9, "9999 x 9999" },
+        { "a quotient beyond any count", { 1e30f, 1e30f, 1 }, 9,
+            "100000010949479587726959312896 x 100000010949479587726959312896" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QEN::LogCapture log;
+        Game::HologramParameters parameters;
+        parameters.Type = Type::E_PatchTiled;
+        parameters.Scale = c.scale;
+        parameters.PatchEdgeScale = 10;
+        const OpenGL::ModelMesh mesh = Mesh(parameters);
+        EXPECT_EQ(mesh.Vertices.size(), c.cells * 4);
+        EXPECT_EQ(mesh.Indices.size(), c.cells * 6);
+        for (int16_t index : mesh.Indices)
+            ASSERT_TRUE(index >= 0 && size_t(index) < mesh.Vertices.size()) << index;
+        if (c.counts)
+            EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Warning,
+                String("Too many tiles for a tiled patch hologram, drawn stretched: ") + c.counts))
+                << log.Text();
+        else
+            EXPECT_EQ(log.Count(), 0u) << log.Text();
+    }
+    // The name truncates the size, held to the int range.
+    Game::HologramParameters huge;
+    huge.Type = Type::E_PatchTiled;
+    huge.Scale = Root::Vector3(1e30f, -1e30f, 1);
+    EXPECT_EQ(huge.HologramName(), "_InstantHologram_9PatchTiled2147483647x-2147483648x0.333333x32.000000");
 }
 
 TEST_F(HologramMesh, SectionsDropTrianglesWhollyOutside)

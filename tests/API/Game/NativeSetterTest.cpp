@@ -16,6 +16,7 @@
 #include "API/Game/PhysicsShape.h"
 #include "API/Game/RenderGroup.h"
 #include "API/Game/ResourceHologramParametersMetadata.h"
+#include "API/Game/SceneResource.h"
 #include "API/Game/Shape.h"
 #include "API/Game/Sprite.h"
 #include "API/Game/SpritePose.h"
@@ -276,6 +277,7 @@ TEST_F(NativeSetters, EveryHiddenSetterStoresWhatTheStreamHolds)
     const Strong<Game::SpritePose> pose = Game::SpritePose::Func__New();
     const Strong<Game::SpriteAnimation> animation = Game::SpriteAnimation::Func__New();
     const Strong<Game::Sprite> sprite = Game::Sprite::Func__New();
+    const Strong<Game::SceneResource> sceneResource = Game::SceneResource::Func__New();
     const Strong<Game::ShapeBox> shapeBox = Game::ShapeBox::Func__New();
     const Strong<Game::GameCanvas> canvas = Game::GameCanvas::Func__New();
     Parameters parameters;
@@ -494,6 +496,7 @@ TEST_F(NativeSetters, EveryHiddenSetterStoresWhatTheStreamHolds)
             Array<Strong<Object>> { other, other }),
         Field<Game::Scene>("Game.Scene", "PhysicsQueuedCollisionEnds", &Game::Scene::PhysicsQueuedCollisionEnds,
             Array<Strong<Object>> { other, other }),
+        Field<Game::Scene>("Game.Scene", "Resource", &Game::Scene::Resource, sceneResource),
         Field<Game::Scene>("Game.Scene", "FocusedViews", &Game::Scene::FocusedViews,
             Array<Strong<Game::View>> { Game::View::Func__New() }),
         // ---- Game.View ----

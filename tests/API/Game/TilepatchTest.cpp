@@ -424,6 +424,55 @@ TEST_F(TilepatchFixture, StoredFormRoundTripsAndBindsOnReading)
     EXPECT_FALSE(*clone == *read);
 }
 
+// A project is read before all its resources are: a patch that names a sprite read later holds a placeholder, and
+// so does the clone a running scene is made of. The patch binds to the sprite once a drawing finds it; until then
+// it draws nothing and stops nothing.
+TEST_F(TilepatchFixture, ASpriteNamedBeforeItIsReadBindsWhenTheDrawingFindsIt)
+{
+    QEN::StrongPtr<Game::Sprite> sprite = MakeSprite(8, 8, 1, kAxes[1]);
+    sprite->Name = "Grass";
+    sprite->FolderPath = "Sprites";
+    QEN::StrongPtr<Game::SpriteTile> tile = Game::SpriteTile::Func__New();
+    tile->BoundingBox = Root::Box(0, 0, 0, 2, 2, 2);
+    sprite->Data()->Tiles.push_back(tile);
+    const String xml = "<Game.Tilepatch Sprite=\"Sprites/Grass\" TileCountX=\"2\" TileCountY=\"1\" "
+                       "TileCountZ=\"1\" Tiles=\"AQE=\"/>";
+    QEN::StrongPtr<Game::Tilepatch> read = Game::Tilepatch::Func__New();
+    Root::SystemInfo::Set_AppProject(nullptr);
+    {
+        QEN::LogCapture log;
+        QEN::SerialXMLRead reader;
+        reader.SetDomain(m_project);
+        reader.Parse(xml);
+        read->Serialize(&reader);
+        EXPECT_EQ(log.Count(), 0u) << log.Text();
+    }
+    Root::SystemInfo::Set_AppProject(m_project);
+    ASSERT_TRUE(read->Sprite.lock() && read->Sprite.lock()->Is_Placeholder());
+    EXPECT_EQ(read->TileAxisX, Vector3());
+    QEN::StrongPtr<Game::Tilepatch> clone = QEN::StaticCast<Game::Tilepatch>(read->AbstractClone());
+    {
+        QEN::LogCapture log;
+        EXPECT_EQ(clone->Get_BoundingBox(), Root::Box());
+        EXPECT_TRUE(log.Contains(Level::E_Warning, "Missing domain for unresolved resource: Sprites/Grass"))
+            << log.Text();
+        EXPECT_TRUE(clone->Sprite.lock()->Is_Placeholder());
+    }
+    m_project->Resources.push_back(sprite);
+    QEN::LogCapture log;
+    const Root::Box box = clone->Get_BoundingBox();
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+    EXPECT_EQ(clone->Sprite.lock(), sprite);
+    EXPECT_EQ(clone->TileAxisX, kAxes[1].x);
+    EXPECT_EQ(clone->TileAxisY, kAxes[1].y);
+    EXPECT_EQ(clone->TileCountX, 2);
+    EXPECT_EQ(clone->Midpoint, Vector3(32, 0, 0));
+    // Two filled slots at the cell centres (-16, 16, 0) and (16, 16, 0), each holding the tile's box.
+    EXPECT_EQ(clone->Func_GetTilePosition(0), Vector3(-16, 16, 0));
+    EXPECT_EQ(clone->Func_GetTilePosition(1), Vector3(16, 16, 0));
+    EXPECT_EQ(box, Root::Box(-16, 16, 0, 34, 2, 2));
+}
+
 class TilepatchLua : public TilepatchFixture {
 protected:
     lua_State* State() { return static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState(); }

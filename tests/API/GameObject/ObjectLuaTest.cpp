@@ -93,9 +93,10 @@ TEST_F(ObjectLua, MembersThroughTheGlue)
         // A scene object is a named instance.
         { "local o = Game.Object() o.Name = 'Hero' o.Tags = {'player'} return o.Name .. ' ' .. o.Tags[1]",
             "Hero player" },
-        // Members whose native code is not built yet are the script's error, not the player's end.
-        { "local ok, e = pcall(function() return scene.Resource end) return tostring(ok) .. ' ' .. e",
-            "false test:1: Property 'Game.Scene.Resource' has no native getter." },
+        // A scene refers to the scene resource it runs from, weakly; a script-made scene has none.
+        { "local r = Game.SceneResource() local before = tostring(scene.Resource == null) scene.Resource = r "
+          "return before .. ' ' .. tostring(scene.Resource == r)",
+            "true true" },
         { "local o = Game.Object() scene:_Add_Children(o) return tostring(o.Scene == scene) .. scene.PhysicsFriction", "true0.0" },
     };
     for (const Case& entry : cases) {

@@ -805,6 +805,24 @@ TEST_F(GameObject, ClonesCopyTheTreeAndShareNoHandlers)
     EXPECT_FALSE(*first == *second);
 }
 
+TEST_F(GameObject, AStoredChildOfAnUnknownClassIsDroppedSoTheTreeStillCopies)
+{
+    QEN::LogCapture log;
+    ObjectPtr read = MakeObject("");
+    QEN::SerialXMLRead reader;
+    reader.Parse("<Game.Object Name=\"Group\"><Children><Game.Object Name=\"First\"/><Game.Unknown Name=\"Lost\"/>"
+                 "<Game.Object Name=\"Last\"/></Children></Game.Object>");
+    read->Serialize(&reader);
+    ASSERT_EQ(read->Children.size(), 2u);
+    EXPECT_EQ(read->Children[0]->Name, "First");
+    EXPECT_EQ(read->Children[1]->Name, "Last");
+    EXPECT_EQ(read->Children[1]->Parent.lock(), read);
+    EXPECT_TRUE(log.Contains(Level::E_Error, "Null element skipped in the children of an object.")) << log.Text();
+    ObjectPtr copy = Game::CastTo<Game::Object>(read->AbstractClone());
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->Children.size(), 2u);
+}
+
 } // namespace
 
 namespace {

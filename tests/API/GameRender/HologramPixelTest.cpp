@@ -1,8 +1,9 @@
 // Holograms drawn by the OpenGL renderer under the test display: a hologram in a scene shows its PNG picture, tinted,
 // with the colours PIL reads from the file times the tint; and the state DrawPre switches for each combination of
-// the drawing flags and modes is what DrawPost leaves as it found it. The hologram frame is written to the build
-// tree as "game-hologram.png".
+// the drawing flags and modes is what DrawPost leaves as it found it; a box hologram shows the faces its siding asks
+// for. The hologram frame is written to the build tree as "game-hologram.png".
 #include "API/Game/Hologram.h"
+#include "API/OpenGL/RFModel.h"
 #include "API/OpenGL/ShaderDefines.h"
 #include "API/Root/Filesystem.h"
 #include "API/Root/RFFilenames.h"
@@ -12,11 +13,13 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -47,23 +50,42 @@ std::string Oracle(const std::string& arguments, int* status)
         status);
 }
 
-TEST_F(GameViewPixels, AHologramShowsItsPictureTinted)
+// An image resource read from a picture file.
+QEN::StrongPtr<Root::Image> FileImage(const std::string& path)
 {
-    int status = -1;
-    Shell(std::string(kPython) + " -c 'import PIL'", &status);
-    if (status != 0)
-        GTEST_SKIP() << "the oracle needs PIL (python3-pil)";
-    // The file access allows the application's data folder.
-    const std::string folder = Root::Filesystem::Get_DataPath() + "/hologram-scratch-" + std::to_string(getpid());
-    Shell("mkdir -p '" + folder + "'");
-    const std::string png = folder + "/quadrants.png";
-    ASSERT_EQ((Oracle("make '" + png + "'", &status), status), 0);
     QEN::StrongPtr<Root::Image> image = Root::Image::Func__New();
     QEN::StrongPtr<Root::RFFilenames> files = Root::RFFilenames::Func__New();
     Root::ResourceFilename entry;
-    entry.Path = png;
+    entry.Path = path;
     files->Files.push_back(entry);
     image->AddFormat(files);
+    return image;
+}
+
+bool HavePIL()
+{
+    int status = -1;
+    Shell(std::string(kPython) + " -c 'import PIL'", &status);
+    return status == 0;
+}
+
+// A folder for the oracle's pictures, made inside the application's data folder, which the file access allows.
+std::string ScratchFolder()
+{
+    const std::string folder = Root::Filesystem::Get_DataPath() + "/hologram-scratch-" + std::to_string(getpid());
+    Shell("mkdir -p '" + folder + "'");
+    return folder;
+}
+
+TEST_F(GameViewPixels, AHologramShowsItsPictureTinted)
+{
+    if (!HavePIL())
+        GTEST_SKIP() << "the oracle needs PIL (python3-pil)";
+    int status = -1;
+    const std::string folder = ScratchFolder();
+    const std::string png = folder + "/quadrants.png";
+    ASSERT_EQ((Oracle("make '" + png + "'", &status), status), 0);
+    QEN::StrongPtr<Root::Image> image = FileImage(png);
 
     QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(64, 64);
     QEN::StrongPtr<Game::View> view = ColourView(0, 64, 64, Root::ColorHDR(0, 0, 0, 1));
@@ -199,6 +221,77 @@ TEST_F(GameViewPixels, DrawPreSwitchesWhatTheParametersAskAndDrawPostPutsItBack)
     };
     ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
     EXPECT_EQ(combinations, 96);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A box is a plain triangle list; its drawn mesh still has the index list the metrics append. Seen along +X with a
+// cube-cross picture, the face the depth test keeps with both sides drawn is the near one; drawing only outsides
+// shows that same face, drawing only insides the far one. The outside frame is written to the build tree as
+// "game-hologram-box.png".
+TEST_F(GameViewPixels, ABoxHologramShowsItsNearFaceOutsideAndItsFarFaceInside)
+{
+    if (!HavePIL())
+        GTEST_SKIP() << "the oracle needs PIL (python3-pil)";
+    int status = -1;
+    const std::string folder = ScratchFolder();
+    const std::string png = folder + "/cross.png";
+    // One line per face, 0 to 5: the colour of its cell of the cross.
+    std::istringstream cells(Oracle("cube '" + png + "'", &status));
+    ASSERT_EQ(status, 0);
+    std::vector<Pixel> faces;
+    for (int red = 0, green = 0, blue = 0; cells >> red >> green >> blue;)
+        faces.push_back(Pixel { uint8_t(red), uint8_t(green), uint8_t(blue), 255 });
+    ASSERT_EQ(faces.size(), 6u);
+
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(64, 64);
+    QEN::StrongPtr<Game::View> view = ColourView(0, 64, 64, Root::ColorHDR(0, 0, 0, 1));
+    QEN::StrongPtr<Game::Hologram> box = Game::Hologram::Func__New();
+    box->Position = Root::Vector3(40, 0, 0);
+    box->Scale = Root::Vector3(24, 24, 24);
+    // The hologram holds its image weakly.
+    const QEN::StrongPtr<Root::Image> image = FileImage(png);
+    box->Image = image;
+    box->Parameters.Type = Parameters::Enum_HologramType::E_Box;
+    box->Parameters.Cubemap = true;
+    // Unlit, with the depth test.
+    box->Parameters.Drawing = Parameters::Enum_DrawingFlags(25);
+    scenes.back()->Func__Add_Children(box);
+    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+
+    auto shown = [&](Parameters::Enum_SidingMode siding) {
+        box->Parameters.Siding = siding;
+        QEN::LogCapture logged;
+        ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+        EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
+        if (siding == Parameters::Enum_SidingMode::E_Outside)
+            WriteScreenshot(64, 64, "game-hologram-box");
+        // Around the box the clear colour.
+        EXPECT_EQ(PixelAt(4, 4), (Pixel { 0, 0, 0, 255 }));
+        EXPECT_EQ(PixelAt(32, 60), (Pixel { 0, 0, 0, 255 }));
+        const Pixel centre = PixelAt(32, 32);
+        const auto face = std::find(faces.begin(), faces.end(), centre);
+        EXPECT_NE(face, faces.end()) << int(centre[0]) << " " << int(centre[1]) << " " << int(centre[2]);
+        // The face fills the box's square of 24 pixels.
+        EXPECT_EQ(PixelAt(22, 22), centre);
+        EXPECT_EQ(PixelAt(41, 41), centre);
+        return face - faces.begin();
+    };
+    const auto nearest = shown(Parameters::Enum_SidingMode::E_Both);
+    QEN::StrongPtr<Root::Model> model = box->Parameters.Func_GetHologram();
+    ASSERT_TRUE(model);
+    QEN::StrongPtr<OpenGL::RFModel> format = Game::CastTo<OpenGL::RFModel>(model->Get_RFModel().lock());
+    ASSERT_TRUE(format);
+    ASSERT_EQ(format->Meshes.size(), 1u);
+    EXPECT_EQ(format->Meshes[0].Vertices.size(), 36u);
+    EXPECT_EQ(format->Meshes[0].Indices.size(), 36u);
+    EXPECT_EQ(format->Meshes[0].Faces, 12);
+    EXPECT_EQ(shown(Parameters::Enum_SidingMode::E_Outside), nearest);
+    const auto inside = shown(Parameters::Enum_SidingMode::E_Inside);
+    EXPECT_NE(inside, nearest);
+    // The near and the far face are a pair of opposite faces: 0 and 1, 2 and 3, or 4 and 5.
+    EXPECT_EQ(inside / 2, nearest / 2) << nearest << " " << inside;
+    Game::HologramParameters::ManagedHolograms.clear();
+    Shell("rm -rf '" + folder + "'");
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

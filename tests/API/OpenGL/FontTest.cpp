@@ -322,6 +322,43 @@ TEST_F(FontFixture, AStoredGlyphCountAboveTheLimitIsRefused)
 
 // ---- Files, strikes and the fallback face ----
 
+TEST_F(FontFixture, GlyphImagesTogetherStayWithinOneImagesRasterBound)
+{
+    // Every glyph is an image of its own, so a size no text needs would take the memory glyph by glyph: the images
+    // of a font may take what one decoded image may (256 MiB), else the import fails with an error.
+    struct Case {
+        const char* what;
+        int32_t size;
+        const char* characters;
+        bool imported;
+    };
+    const Case cases[] = {
+        { "large but within", 300, "", true },
+        { "all glyphs together too large", 3000, "", false },
+        { "one glyph too large on its own, never rendered", 20000, "W", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QEN::StrongPtr<Root::Font> font = FileFont({ kDejaVu }, c.size);
+        font->Characters = c.characters;
+        QEN::LogCapture log;
+        OpenGL::RFFreeTypeFont* format = FreeType(font);
+        const String refusal
+            = "Font glyphs exceed 268435456 bytes of images: " + font->GetURI() + " at size " + std::to_string(c.size);
+        EXPECT_EQ(log.Contains(Enum_LogLevel::E_Error, refusal), !c.imported) << log.Text();
+        ASSERT_EQ(format != nullptr, c.imported) << log.Text();
+        if (!format)
+            continue;
+        auto* images = dynamic_cast<GUI::RFImageList*>(format->GlyphImages->Get_RFImageList().lock().Ptr());
+        ASSERT_NE(images, nullptr);
+        int64_t bytes = 0;
+        for (const QEN::StrongPtr<Root::Image>& image : images->Images)
+            bytes += int64_t(image->Width) * image->Height * 4;
+        EXPECT_EQ(format->Glyphs.size(), 126u);
+        EXPECT_LE(bytes, GUI::RFImage::kMaxRasterBytes);
+    }
+}
+
 TEST_F(FontFixture, ABitmapFaceUsesTheLargestStrikeNotAboveTheSize)
 {
     // Terminus has strikes of 12, 14, 16, ... pixels; below the smallest one, the smallest is used.

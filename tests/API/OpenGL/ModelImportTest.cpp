@@ -470,6 +470,18 @@ TEST_F(ModelImportFixture, MemoryImportsReadTheFirstFileAsNullAndFailuresKeepThe
     EXPECT_EQ(Warnings(log, "Failed to load model: "), 1u) << log.Text();
 }
 
+TEST_F(ModelImportFixture, ADamagedFileThatAStepCannotHandleIsRefusedByAssimpsCheck)
+{
+    // Assimp's triangulation asserts on the faces this damaged file gives, which stops the process; its check of the
+    // scene runs first and refuses the file instead.
+    const std::string damaged("OFF\n4 2 0\n0 0 02 \xff\x00" "2\n4 0 1 2 3\n", 31);
+    QEN::LogCapture log;
+    Imported made = ImportMemory({ "damaged.off" }, { damaged });
+    EXPECT_EQ(made.status, Root::FormatFailed);
+    EXPECT_TRUE(made.model->Meshes.empty());
+    EXPECT_EQ(Warnings(log, "Failed to load model: Validation failed: "), 1u) << log.Text();
+}
+
 // ---- Embedded textures ----
 
 TEST_F(ModelImportFixture, AnEmbeddedCompressedTextureBecomesAnImageOfExactlyItsBytes)

@@ -147,10 +147,12 @@ TEST_F(MemberStateFixture, ReadOnlyAndTransparentPropertiesGetNoEntry)
     EXPECT_EQ(Value(object, "Health").Get_Type(), intType);
 }
 
+// The module names the scope such values live in, so it is not part of the key.
 TEST_F(MemberStateFixture, StaticMembersAreKeyedByTheirDottedPath)
 {
     Init(Member("Count", Enum_APINodeType::E_property, Bits({ Enum_APINodeFlags::E_static }), intType), true);
-    EXPECT_TRUE(Has("Game.Enemy.Count"));
+    EXPECT_TRUE(Has("Enemy.Count"));
+    EXPECT_FALSE(Has("Game.Enemy.Count"));
 }
 
 TEST_F(MemberStateFixture, NamespacesPassTheirChildrenOn)
@@ -158,7 +160,7 @@ TEST_F(MemberStateFixture, NamespacesPassTheirChildrenOn)
     StrongPtr<APINode> group = Member("Stats", Enum_APINodeType::E_namespace, 0, nullptr);
     Add(group, "Armor", Enum_APINodeType::E_property, 0, kUser, intType);
     Init(group, true);
-    EXPECT_TRUE(Has("Game.Enemy.Stats.Armor"));
+    EXPECT_TRUE(Has("Enemy.Stats.Armor"));
 }
 
 TEST_F(MemberStateFixture, OverrideOfAScriptMemberGoesIntoTheInstanceValues)

@@ -163,10 +163,44 @@ TEST_F(ResourceModel, PlaceholderCarriesItsDomainAndWarnsWhileAProjectRuns)
     EXPECT_TRUE(placeholder->Is_Placeholder());
 }
 
-TEST_F(ResourceModel, PlaceholderWithoutATypeIsAFatalStop)
+// A URI that matches nothing and comes without a type has nothing to stand in for it: no handle, the look-up's own
+// warning while a project runs, and no placeholder left behind for a later typed look-up to trip over.
+TEST_F(ResourceModel, UnknownURIWithoutATypeGivesNoHandle)
 {
-    EXPECT_EXIT(Resource::Func_FindURI("Nowhere", nullptr, nullptr), ::testing::ExitedWithCode(1),
-        "\\[Fatal\\] Failed assertion: Type");
+    StrongPtr<Root::Project> project = Root::Project::Func__New();
+    project->Resources.push_back(Make("Sounds", "Hit"));
+    struct Case {
+        const char* uri;
+        bool running;
+        bool withDomain;
+    };
+    const Case cases[] = {
+        { "Nowhere", false, false },
+        { "Sounds/Miss", true, true },
+        { "Sounds/Miss", true, false },
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(std::string(entry.uri) + (entry.running ? " running" : "") + (entry.withDomain ? " domain" : ""));
+        Root::SystemInfo::Set_AppProject(entry.running ? project : nullptr);
+        QEN::LogCapture log;
+        EXPECT_FALSE(Resource::Func_FindURI(entry.uri, entry.withDomain ? project : nullptr, nullptr));
+        EXPECT_FALSE(Root::SystemInfo::UnresolvedResource);
+        EXPECT_FALSE(Root::SystemInfo::UnresolvedResources.Get(entry.uri));
+        if (entry.running) {
+            EXPECT_EQ(log.Count(), 1u) << log.Text();
+            EXPECT_TRUE(
+                log.Contains(Enum_LogLevel::E_Warning, String("Missing domain for unresolved resource: ") + entry.uri));
+        } else {
+            EXPECT_EQ(log.Count(), 0u) << log.Text();
+        }
+    }
+    Root::SystemInfo::Set_AppProject(nullptr);
+    // The resource that is there is still found without a type, and a typed look-up of the missing one still
+    // gets its placeholder.
+    EXPECT_EQ(Resource::Func_FindURI("Sounds/Hit", project, nullptr), project->Resources[0]);
+    StrongPtr<Resource> placeholder = Resource::Func_FindURI("Sounds/Miss", project, resourceClass);
+    ASSERT_TRUE(placeholder);
+    EXPECT_TRUE(placeholder->Is_Placeholder());
 }
 
 TEST_F(ResourceModel, StoredReferencesResolveThroughTheTypeNode)

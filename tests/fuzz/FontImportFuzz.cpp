@@ -1,0 +1,40 @@
+// The FreeType font import from a package's memory file, and the glyph-atlas font built from it: a size byte (signed),
+// a style byte (bit 0 bold, bit 1 italics, bit 2 the size times 64, bit 3 the atlas built too, bits 4 to 7 the
+// outline in quarter pixels), a count byte and that many bytes of the font's character list, then the font file. A
+// font file FreeType cannot open falls back to the system face, as the player's does. The atlas's pages are filled
+// pixel by pixel, so only some inputs build them and most runs rasterize.
+#include "OpenGLFuzzTree.h"
+
+#include "API/OpenGL/RFFont.h"
+#include "API/OpenGL/RFFreeTypeFont.h"
+#include "API/Root/Font.h"
+#include "API/Root/RFMemoryFiles.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    QENFuzz::UseOpenGLTree();
+    if (size < 3 || size > (1 << 20))
+        return 0;
+    const size_t characters = std::min<size_t>(data[2] % 33, size - 3);
+    QEN::StrongPtr<Root::Font> font = Root::Font::Func__New();
+    font->Name = "Packed";
+    // Mostly text sizes, so that a run rasterizes many fonts; now and then sizes no text needs.
+    font->Parameters.Size = int32_t(int8_t(data[0])) * (data[1] & 4 ? 64 : 1);
+    font->Parameters.Bold = data[1] & 1;
+    font->Parameters.Italics = data[1] & 2;
+    font->Parameters.Outline = float(data[1] >> 4) / 4.0f;
+    font->Characters = QENFuzz::Text(data + 3, characters);
+    QEN::StrongPtr<Root::RFMemoryFiles> files = Root::RFMemoryFiles::Func__New();
+    files->Files.emplace_back().Stream.Set_Data(QENFuzz::Text(data + 3 + characters, size - 3 - characters));
+    QEN::StrongPtr<OpenGL::RFFreeTypeFont> glyphs = OpenGL::RFFreeTypeFont::Func__New();
+    font->AddFormat(glyphs);
+    if (glyphs->Func_Import(files) != Root::FormatSuccess)
+        return 0;
+    if (data[1] & 8) {
+        QEN::StrongPtr<OpenGL::RFFont> atlas = OpenGL::RFFont::Func__New();
+        font->AddFormat(atlas);
+        atlas->Func_Import(glyphs);
+    }
+    QENFuzz::UseOpenGLObject(font, QENFuzz::StoreAgain::XmlAndBinary);
+    return 0;
+}

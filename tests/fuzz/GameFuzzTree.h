@@ -1,0 +1,191 @@
+// The tree the Game targets read into: the Root, GUI, OpenGL, Audio and Game descriptions with their types and
+// members bound in the start-up's order, a running client with an engine, and the Game classes a package stores.
+#pragma once
+
+#include "FuzzSupport.h"
+
+#include "API/Audio/AudioModule.h"
+#include "API/GUI/GUIModule.h"
+#include "API/Game/Config.h"
+#include "API/Game/GameModule.h"
+#include "API/Game/GameTypes.h"
+#include "API/Game/Hologram.h"
+#include "API/Game/HologramParameters.h"
+#include "API/Game/KeybindsData.h"
+#include "API/Game/Label.h"
+#include "API/Game/Object.h"
+#include "API/Game/ResourceHologramParametersMetadata.h"
+#include "API/Game/SpriteAnimation.h"
+#include "API/Game/SpriteAsset.h"
+#include "API/Game/SpriteData.h"
+#include "API/Game/SpritePose.h"
+#include "API/Game/SpriteSequence.h"
+#include "API/Game/SpriteSequenceKey.h"
+#include "API/Game/SpriteSequenceTrack.h"
+#include "API/Game/SpriteTile.h"
+#include "API/OpenGL/OpenGLModule.h"
+#include "API/Root/APINode.h"
+#include "API/Root/ObjectResource.h"
+#include "API/Root/Project.h"
+#include "API/Root/ResourceTypes.h"
+#include "API/Root/RootModule.h"
+#include "API/Root/SystemInfo.h"
+#include "Base/Abstract.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
+
+#include <memory>
+
+namespace QENFuzz {
+
+// Once per process. The engine stays for the process: the objects read register with it as the player's do.
+inline void UseGameTree()
+{
+    if (QEN::gAPI)
+        return;
+    Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
+    Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
+    Root::SystemInfo::TickInterval = 0.01;
+    UseModuleTree({ { "API/GUI/GUI.xml", GUI::RegisterTypes, GUI::RegisterMembers },
+        { "API/OpenGL/OpenGL.xml", OpenGL::RegisterTypes, OpenGL::RegisterMembers },
+        { "API/Audio/Audio.xml", Audio::RegisterTypes, Audio::RegisterMembers },
+        { "API/Game/Game.xml", Game::RegisterTypes, Game::RegisterMembers } });
+    Root::MakeFormatPrototypes();
+    static std::unique_ptr<QEN::Engine> engine = std::make_unique<QEN::Engine>();
+    QEN::gEngine = engine.get();
+    engine->RegisterType(QEN::gAPI->GetRoot());
+    // The running project: the Game plug-in configured with its defaults, as sprites and scenes look it up.
+    static QEN::StrongPtr<Root::Project> project = Root::Project::Func__New();
+    project->Plugins.push_back({ {}, Game::Config::Func__New() });
+    Root::SystemInfo::Set_AppProject(project);
+}
+
+// Between inputs, what the player keeps for its whole run: the built hologram models only the cache holds, and the
+// placeholders of resources named but not found, which would carry one input's references into the next.
+inline void ForgetGameCaches()
+{
+    Game::HologramParameters::ManagedHolograms.clear();
+    Root::SystemInfo::UnresolvedResources.Clear();
+}
+
+// The Game classes whose objects reach the player in a package's resources; the targets pick one by index.
+inline constexpr const char* kGameClasses[] = {
+    "Game.Sprite",
+    "Game.SpriteData",
+    "Game.SpriteTile",
+    "Game.SpritePose",
+    "Game.SpriteSequence",
+    "Game.SpriteSequenceTrack",
+    "Game.SpriteSequenceKey",
+    "Game.SpriteAnimation",
+    "Game.SpriteAnimationFrame",
+    "Game.SpriteAsset",
+    "Game.ShapeBox",
+    "Game.ShapeCapsule",
+    "Game.Object",
+    "Game.Actor",
+    "Game.Tilepatch",
+    "Game.Hologram",
+    "Game.Label",
+    "Game.Light",
+    "Game.Camera",
+    "Game.Speaker",
+    "Game.Scene",
+    "Game.View",
+    "Game.SceneResource",
+    "Game.Keybinds",
+    "Game.KeybindsData",
+    "Game.Keybind",
+    "Game.Config",
+    "Game.ResourceHologramParametersMetadata",
+};
+inline constexpr size_t kGameClassCount = sizeof kGameClasses / sizeof kGameClasses[0];
+
+namespace detail {
+
+inline void UseSpriteData(Game::SpriteData& data)
+{
+    const float times[] = { 0.0f, 0.25f, 1.0f, 7.5f, -3.0f };
+    for (const QEN::StrongPtr<Game::SpriteAnimation>& animation : data.Animations) {
+        if (!animation || animation->Frames.empty())
+            continue;
+        for (int32_t method = 0; method < 3; ++method)
+            for (float time : times)
+                Game::SelectAnimationFrame(*animation, method, time);
+    }
+    QEN::StrongPtr<Game::SpriteSequenceKey> key = Game::SpriteSequenceKey::Func__New();
+    for (const QEN::StrongPtr<Game::SpriteTile>& tile : data.Tiles) {
+        if (!tile)
+            continue;
+        tile->Get_PrimaryPose();
+        tile->Get_BoundingBox();
+        for (const QEN::StrongPtr<Game::SpritePose>& pose : tile->Poses) {
+            if (!pose)
+                continue;
+            pose->Get_SequenceDurationConcrete();
+            pose->Func_FindClosestSequence(Root::Vector4(0, 0, 0.38268343f, 0.9238795f));
+            for (const QEN::StrongPtr<Game::SpriteSequence>& sequence : pose->Sequences) {
+                if (!sequence)
+                    continue;
+                sequence->Func_GetAllTracks(true);
+                for (const QEN::StrongPtr<Game::SpriteSequenceTrack>& track : sequence->Func_GetAllTracks(false)) {
+                    if (!track)
+                        continue;
+                    for (float time : times)
+                        Game::EvaluateTrackRepeated(data, *pose, *track, *key, time);
+                    // The drawing builds the track's mesh for the size it draws at (here the last time's).
+                    Game::HologramParameters drawn = track->Hologram;
+                    drawn.Scale = key->Scale;
+                    drawn.Func_GetHologram();
+                }
+            }
+        }
+    }
+}
+
+inline void UseObjectTree(Game::Object& object)
+{
+    // A label's box is its text measured with a system font: font work the font targets cover.
+    if (!dynamic_cast<Game::Label*>(&object)) {
+        object.Get_BoundingBox();
+        object.Get_BoundingBoxWorld();
+    }
+    // The drawing builds a hologram's mesh for the object's size.
+    if (auto* hologram = dynamic_cast<Game::Hologram*>(&object)) {
+        Game::HologramParameters drawn = hologram->Parameters;
+        drawn.Scale = hologram->Scale;
+        drawn.Func_GetHologram();
+    }
+    for (const QEN::StrongPtr<Game::Object>& child : object.Children)
+        if (child)
+            UseObjectTree(*child);
+}
+
+} // namespace detail
+
+// What the player does with an object it read, short of drawing it: the running instance is a clone, the instance
+// walk names every instance, boxes and sprite tracks are evaluated, and the object is stored again.
+inline void UseGameObject(const QEN::StrongPtr<QEN::Abstract>& object, StoreAgain how, int depth = 0)
+{
+    if (!object || depth > 2)
+        return;
+    QEN::StrongPtr<QEN::Abstract> clone = object->AbstractClone();
+    if (QEN::StrongPtr<Root::APINode> type = object->GetType(false).lock(); type && type->EqualFunction && clone)
+        type->EqualFunction(object.Ptr(), clone.Ptr());
+    if (auto* resource = dynamic_cast<Root::ObjectResource*>(object.Ptr())) {
+        QEN::StrongPtr<QEN::Abstract> content = resource->Object;
+        for (auto x = resource->Func_GetNextInstance(content, nullptr); x;
+             x = resource->Func_GetNextInstance(content, x))
+            resource->Func_GetInstanceParent(content, x);
+        UseGameObject(content, how, depth + 1);
+    } else if (auto* data = dynamic_cast<Game::SpriteData*>(object.Ptr())) {
+        detail::UseSpriteData(*data);
+    } else if (auto* gameObject = dynamic_cast<Game::Object*>(object.Ptr())) {
+        detail::UseObjectTree(*gameObject);
+    } else if (auto* metadata = dynamic_cast<Game::ResourceHologramParametersMetadata*>(object.Ptr())) {
+        metadata->Parameters.Func_GetHologram();
+    }
+    Store(*object, how);
+}
+
+} // namespace QENFuzz
