@@ -331,24 +331,9 @@ bool Variant::IsSameValue(const Variant& other) const
         return x.ValueDouble == y.ValueDouble;
     case Kind::String:
         return x.ValueString == y.ValueString;
-    case Kind::ArrayBool:
-        return x.ValueArrayBool == y.ValueArrayBool;
-    case Kind::ArrayByte:
-        return x.ValueArrayByte == y.ValueArrayByte;
-    case Kind::ArrayShort:
-        return x.ValueArrayShort == y.ValueArrayShort;
-    case Kind::ArrayInt:
-        return x.ValueArrayInt == y.ValueArrayInt;
-    case Kind::ArrayLong:
-        return x.ValueArrayLong == y.ValueArrayLong;
-    case Kind::ArrayFloat:
-        return x.ValueArrayFloat == y.ValueArrayFloat;
-    case Kind::ArrayDouble:
-        return x.ValueArrayDouble == y.ValueArrayDouble;
-    case Kind::ArrayString:
-        return x.ValueArrayString == y.ValueArrayString;
     default:
-        // Handles and blocks: the comparison of the data model, with type and flags already the same.
+        // Arrays, handles and blocks: with type and flags the same, the data model compares them element by element
+        // without conversions.
         return *this == other;
     }
 }
