@@ -194,10 +194,38 @@ struct VariantView {
             return type->CompareStructure(first, second);
         return first == second;
     }
+    // Arrays of plain elements, both live as the kind given.
+    static bool PlainArraysEqual(Kind kind, const Variant& a, const Variant& b);
     static bool ArraysEqual(const Variant& a, const Variant& b);
     static bool ScalarsEqual(const Variant& a, const Variant& b);
     template <class T> static T Numeric(const Variant& v, Kind target);
 };
+
+bool VariantView::PlainArraysEqual(Kind kind, const Variant& a, const Variant& b)
+{
+    const auto& x = a.m_value;
+    const auto& y = b.m_value;
+    switch (kind) {
+    case Kind::ArrayBool:
+        return x.ValueArrayBool == y.ValueArrayBool;
+    case Kind::ArrayByte:
+        return x.ValueArrayByte == y.ValueArrayByte;
+    case Kind::ArrayShort:
+        return x.ValueArrayShort == y.ValueArrayShort;
+    case Kind::ArrayInt:
+        return x.ValueArrayInt == y.ValueArrayInt;
+    case Kind::ArrayLong:
+        return x.ValueArrayLong == y.ValueArrayLong;
+    case Kind::ArrayFloat:
+        return x.ValueArrayFloat == y.ValueArrayFloat;
+    case Kind::ArrayDouble:
+        return x.ValueArrayDouble == y.ValueArrayDouble;
+    case Kind::ArrayString:
+        return x.ValueArrayString == y.ValueArrayString;
+    default:
+        return false;
+    }
+}
 
 bool VariantView::ArraysEqual(const Variant& a, const Variant& b)
 {
@@ -219,21 +247,14 @@ bool VariantView::ArraysEqual(const Variant& a, const Variant& b)
     const auto& y = b.m_value;
     switch (kind) {
     case Kind::ArrayBool:
-        return x.ValueArrayBool == y.ValueArrayBool;
     case Kind::ArrayByte:
-        return x.ValueArrayByte == y.ValueArrayByte;
     case Kind::ArrayShort:
-        return x.ValueArrayShort == y.ValueArrayShort;
     case Kind::ArrayInt:
-        return x.ValueArrayInt == y.ValueArrayInt;
     case Kind::ArrayLong:
-        return x.ValueArrayLong == y.ValueArrayLong;
     case Kind::ArrayFloat:
-        return x.ValueArrayFloat == y.ValueArrayFloat;
     case Kind::ArrayDouble:
-        return x.ValueArrayDouble == y.ValueArrayDouble;
     case Kind::ArrayString:
-        return x.ValueArrayString == y.ValueArrayString;
+        return PlainArraysEqual(kind, a, b);
     case Kind::ArrayPointer:
     case Kind::ArrayWeak:
         return HandlesEqual(a, b, SameObject);
@@ -312,6 +333,8 @@ bool Variant::IsSameValue(const Variant& other) const
         return true;
     if (Flags != other.Flags || m_kind != other.m_kind || Type.Block() != other.Type.Block() || !HasLiveType())
         return false;
+    if (m_kind >= Kind::ArrayBool && m_kind <= Kind::ArrayString)
+        return VariantView::PlainArraysEqual(m_kind, *this, other);
     const auto& x = m_value;
     const auto& y = other.m_value;
     switch (m_kind) {
@@ -332,8 +355,7 @@ bool Variant::IsSameValue(const Variant& other) const
     case Kind::String:
         return x.ValueString == y.ValueString;
     default:
-        // Arrays, handles and blocks: with type and flags the same, the data model compares them element by element
-        // without conversions.
+        // Handles and blocks: the comparison of the data model, with type and flags already the same.
         return *this == other;
     }
 }
