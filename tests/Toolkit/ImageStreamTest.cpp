@@ -1,6 +1,8 @@
 // The toolkit's file and memory streams: windows, clamping, origins and sizes.
 #include "Toolkit/ImageStream.h"
 
+#include "Toolkit/ScratchPath.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -16,7 +18,7 @@ namespace {
 
 std::string WriteTempFile(const std::string& name, const std::string& content)
 {
-    std::string path = (std::filesystem::path(testing::TempDir()) / (std::to_string(getpid()) + "-" + name)).string();
+    std::string path = ToolkitTest::ScratchPath(name);
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }
@@ -115,7 +117,7 @@ TEST(gui_file_stream, KeepsTheMeasuredLengthWhenTheFileGrows)
 
 TEST(gui_file_stream, WritesAndReportsAFileThatDidNotOpen)
 {
-    std::string path = (std::filesystem::path(testing::TempDir()) / (std::to_string(getpid()) + "-written.bin")).string();
+    std::string path = ToolkitTest::ScratchPath("written.bin");
     {
         gui_file_stream out(path, true);
         ASSERT_TRUE(out.is_open());

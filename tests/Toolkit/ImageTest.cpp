@@ -4,6 +4,7 @@
 #include "Base/HexText.h"
 #include "ReportCapture.h"
 #include "Toolkit/ImageStream.h"
+#include "Toolkit/ScratchPath.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ std::vector<std::string> LoadBytes(gui_image& image, Bytes bytes)
 
 std::string TempPath(const std::string& name)
 {
-    return (std::filesystem::path(testing::TempDir()) / (std::to_string(getpid()) + "-" + name)).string();
+    return ToolkitTest::ScratchPath(name);
 }
 
 // Runs a command and returns its standard output; the exit status goes to status.

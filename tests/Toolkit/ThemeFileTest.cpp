@@ -1,6 +1,8 @@
 // Theme files: sections, keys, comments and the typed look-ups with their defaults.
 #include "Toolkit/ThemeFile.h"
 
+#include "Toolkit/ScratchPath.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -14,10 +16,9 @@ using namespace Toolkit;
 
 namespace {
 
-// ctest runs each test in its own process at the same time as others: names carry the process id.
 std::string TempFile(const std::string& name)
 {
-    return (std::filesystem::path(testing::TempDir()) / (std::to_string(getpid()) + "-" + name)).string();
+    return ToolkitTest::ScratchPath(name);
 }
 
 gui_theme_file Parse(const std::string& content)

@@ -4,6 +4,7 @@
 #include "ReportCapture.h"
 #include "Toolkit/FakeBackend.h"
 #include "Toolkit/Image.h"
+#include "Toolkit/ScratchPath.h"
 #include "Toolkit/Style.h"
 #include "Toolkit/ThemeFile.h"
 #include "Toolkit/Widget.h"
@@ -115,7 +116,7 @@ TEST_F(gui_theme_test, PartCopiesShareTheirImages)
 TEST_F(gui_theme_test, FileGivesColoursSizesMarginsAndDefaults)
 {
     // Unique per process: ctest runs tests in parallel processes.
-    std::string path = testing::TempDir() + std::to_string(getpid()) + "-skin_theme.ini";
+    std::string path = ToolkitTest::ScratchPath("skin_theme.ini");
     {
         std::ofstream file(path);
         file << "[System]\nCOLOR_BTNFACE=#102030\n[Check]\nmin_size=16,15\nmargins=1,2,3,4\n"
