@@ -4,6 +4,7 @@
 #include "API/Game/GameTypes.h"
 #include "API/Game/Scene.h"
 #include "API/Game/View.h"
+#include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/RFModel.h"
 #include "API/OpenGL/Renderer.h"
 #include "Base/CheckPointer.h"
@@ -55,16 +56,15 @@ void Hologram::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
 
 void Hologram::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
 {
-    QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
-    QEN::CheckPointer(renderer);
+    OpenGL::Renderer& renderer = OpenGL::CheckedActiveGLRenderer();
     const bool shadows
         = (enum_int(Parameters.Drawing) & enum_int(HologramParameters::Enum_DrawingFlags::E_Shadow)) != 0;
-    if (renderer->CurrentPhase == OpenGL::Renderer::Enum_RenderPhase::E_ShadowMap && !shadows)
+    if (renderer.CurrentPhase == OpenGL::Renderer::Enum_RenderPhase::E_ShadowMap && !shadows)
         return;
-    renderer->Set_MatrixWorld(Get_MatrixWorld());
+    renderer.Set_MatrixWorld(Get_MatrixWorld());
     Func_DrawPre(context);
     Parameters.Scale = Root::Vector3(1, 1, 1);
-    renderer->CurrentSpriteTrack = 0;
+    renderer.CurrentSpriteTrack = 0;
     Parameters.Func_Draw(context, Root::Vector3(0, 0, 0), Scale, Root::Vector4(0, 0, 0, 1), Time, TintColor,
         TintSpecular, LayerColor, Image.lock(), Root::Rect(0, 0, 1, 1));
 }

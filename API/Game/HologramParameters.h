@@ -102,6 +102,17 @@ public:
 private:
     // Whether DrawPre turned the depth test off, so that DrawPost turns back on only what DrawPre changed.
     bool m_depthTurnedOff = false;
+    // The world matrix DrawPre composed last with what it was composed of (placement, then the saved world matrix),
+    // compared bit for bit: a hologram that did not move is placed again without three matrix products.
+    struct PlacementMemo {
+        float inputs[26] = {};
+        Root::Matrix4x4 world;
+        bool valid = false;
+    };
+    PlacementMemo m_placement;
+
+    const Root::Matrix4x4& Placement(
+        const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation);
 
     static bool Matches(const QEN::StrongPtr<Root::Model>& model, const HologramParameters& parameters);
     static void TrimManaged();

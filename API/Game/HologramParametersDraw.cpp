@@ -5,6 +5,7 @@
 #include "API/GUI/Renderer.h"
 #include "API/Game/Object.h"
 #include "API/Game/ResourceResolution.h"
+#include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFModel.h"
 #include "API/OpenGL/RFTexture.h"
@@ -13,6 +14,9 @@
 #include "API/OpenGL/ShaderDefines.h"
 #include "API/Root/Image.h"
 #include "Base/CheckPointer.h"
+
+#include <cstring>
+#include <iterator>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/constants.hpp>
@@ -32,7 +36,7 @@ bool Has(HologramParameters::Enum_DrawingFlags drawing, Flags flag)
 
 OpenGL::Renderer& ActiveRenderer()
 {
-    return *QEN::CheckPointer(CastTo<OpenGL::Renderer>(GUI::ActiveRenderer));
+    return OpenGL::CheckedActiveGLRenderer();
 }
 
 glm::vec3 ToGLM(const Root::Vector3& v)
@@ -115,6 +119,44 @@ const LightingKeys& Lighting()
     return keys;
 }
 
+// The values an unlit drawing publishes, made once; again when the API tree they were typed by is gone.
+struct LightingValues {
+    Root::Variant on;
+    Root::Variant white;
+};
+
+const LightingValues& Unlit()
+{
+    static LightingValues values;
+    if (!values.on.Type || !values.white.Type) {
+        values.on = Root::Variant(true);
+        values.white = Root::Variant(QEN::Array<float> { 1, 1, 1, 1 });
+    }
+    return values;
+}
+
+// The map's entry for the key copied into saved, or saved emptied when there is none.
+void Save(const Root::MapSymbolVariant& map, uint32_t key, Root::Variant& saved)
+{
+    const auto found = map.mMap.find(key);
+    if (found != map.mMap.end())
+        saved = found->second;
+    else if (!saved.IsEmpty())
+        saved = Root::Variant();
+}
+
+// Stores the value unless the entry already holds the same one (same type, flags and value); answers whether it
+// stored, so that an unchanged map is not flagged for the shaders again.
+bool Store(Root::MapSymbolVariant& map, uint32_t key, const Root::Variant& value)
+{
+    const auto [entry, added] = map.mMap.try_emplace(key);
+    Root::Variant& stored = entry->second;
+    if (!added && stored.IsSameValue(value))
+        return false;
+    stored = value;
+    return true;
+}
+
 } // namespace
 
 void HologramParameters::Func_ApplyFiltering(const QEN::WeakPtr<Root::Image>& image)
@@ -187,6 +229,23 @@ void HologramParameters::Func_DrawModel(const QEN::StrongPtr<GUI::RenderContext>
     Func_DrawPost(context);
 }
 
+const Root::Matrix4x4& HologramParameters::Placement(
+    const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation)
+{
+    static_assert(sizeof(Root::Matrix4x4) == 16 * sizeof(float));
+    const Root::Matrix4x4& base = OldMatrixWorld;
+    float inputs[std::size(PlacementMemo {}.inputs)] = { position.X, position.Y, position.Z, scale.X, scale.Y, scale.Z,
+        rotation.X, rotation.Y, rotation.Z, rotation.W };
+    std::memcpy(inputs + 10, &base, sizeof(Root::Matrix4x4));
+    PlacementMemo& memo = m_placement;
+    if (!memo.valid || std::memcmp(memo.inputs, inputs, sizeof(inputs)) != 0) {
+        memo.world = Root::Matrix4x4::CreateTransformation(position, scale, rotation, base);
+        std::memcpy(memo.inputs, inputs, sizeof(inputs));
+        memo.valid = true;
+    }
+    return memo.world;
+}
+
 void HologramParameters::Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>&, const Root::Vector3& position,
     const Root::Vector3& scale, const Root::Vector4& rotation)
 {
@@ -194,7 +253,7 @@ void HologramParameters::Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>&,
     OldMatrixWorld = renderer.Get_MatrixWorld();
     const Root::Vector4 facing
         = Rendering == Enum_RenderingMode::E_Default ? rotation : FacingRotation(*this, renderer, rotation);
-    renderer.Set_MatrixWorld(Root::Matrix4x4::CreateTransformation(position, scale, facing, OldMatrixWorld));
+    renderer.Set_MatrixWorld(Placement(position, scale, facing));
     m_depthTurnedOff = renderer.CurrentDepth && !Has(Drawing, Flags::E_Depth);
     if (m_depthTurnedOff)
         OpenGL::Func_Disable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));
@@ -206,12 +265,13 @@ void HologramParameters::Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>&,
         OpenGL::Func_BlendFunc(int32_t(OpenGL::Enum_Factor::E_SRC_ALPHA), int32_t(OpenGL::Enum_Factor::E_ONE));
     if (!Has(Drawing, Flags::E_Lit)) {
         const LightingKeys& keys = Lighting();
-        OldNoLight = renderer.GlobalShaderDefines.Get(keys.noLight);
-        OldInAmbient = renderer.GlobalShaderUniforms.Get(keys.ambient);
-        renderer.GlobalShaderDefines.Set(keys.noLight, Root::Variant(true));
-        renderer.GlobalShaderDefinesChanged = true;
-        renderer.GlobalShaderUniforms.Set(keys.ambient, Root::Variant(QEN::Array<float> { 1, 1, 1, 1 }));
-        renderer.GlobalShaderUniformsChanged = true;
+        const LightingValues& unlit = Unlit();
+        Save(renderer.GlobalShaderDefines, keys.noLight, OldNoLight);
+        Save(renderer.GlobalShaderUniforms, keys.ambient, OldInAmbient);
+        if (Store(renderer.GlobalShaderDefines, keys.noLight, unlit.on))
+            renderer.GlobalShaderDefinesChanged = true;
+        if (Store(renderer.GlobalShaderUniforms, keys.ambient, unlit.white))
+            renderer.GlobalShaderUniformsChanged = true;
     }
 }
 
@@ -220,14 +280,10 @@ void HologramParameters::Func_DrawPost(const QEN::StrongPtr<GUI::RenderContext>&
     OpenGL::Renderer& renderer = ActiveRenderer();
     if (!Has(Drawing, Flags::E_Lit)) {
         const LightingKeys& keys = Lighting();
-        if (!OldNoLight.IsEmpty()) {
-            renderer.GlobalShaderDefines.Set(keys.noLight, OldNoLight);
+        if (!OldNoLight.IsEmpty() && Store(renderer.GlobalShaderDefines, keys.noLight, OldNoLight))
             renderer.GlobalShaderDefinesChanged = true;
-        }
-        if (!OldInAmbient.IsEmpty()) {
-            renderer.GlobalShaderUniforms.Set(keys.ambient, OldInAmbient);
+        if (!OldInAmbient.IsEmpty() && Store(renderer.GlobalShaderUniforms, keys.ambient, OldInAmbient))
             renderer.GlobalShaderUniformsChanged = true;
-        }
     }
     if (Siding == Enum_SidingMode::E_Inside)
         OpenGL::Func_CullFace(int32_t(OpenGL::Enum_CullMode::E_BACK));

@@ -9,6 +9,7 @@
 #include "Engine/ApiBuilder.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Game {
 
@@ -19,11 +20,46 @@ bool Simulated(Enum_PhysicsType type)
     return type == Enum_PhysicsType::E_Controlled || type == Enum_PhysicsType::E_Dynamic;
 }
 
-bool TypeIsA(const Object& object, const char* uri)
+// A class node by URI, looked up again only when the tree it came from is gone or replaced: the tests below run for
+// every drawn object.
+class ClassNode {
+public:
+    explicit ClassNode(const char* uri)
+        : m_uri(uri)
+    {
+    }
+
+    QEN::StrongPtr<Root::APINode> Get()
+    {
+        if (!QEN::gAPI)
+            return {};
+        QEN::StrongPtr<Root::APINode> found = m_node.lock();
+        if (!found || m_api != QEN::gAPI.get()) {
+            found = QEN::gAPI->Find(m_uri);
+            m_node = found;
+            m_api = QEN::gAPI.get();
+        }
+        return found;
+    }
+
+private:
+    const char* m_uri;
+    const QEN::ApiBuilder* m_api = nullptr;
+    QEN::WeakPtr<Root::APINode> m_node;
+};
+
+ClassNode g_lightClass { "Game.Light" };
+ClassNode g_labelClass { "Game.Label" };
+ClassNode g_hologramClass { "Game.Hologram" };
+ClassNode g_actorClass { "Game.Actor" };
+
+bool TypeIsA(const Object& object, ClassNode& base)
 {
+    const QEN::StrongPtr<Root::APINode> node = base.Get();
+    if (!node)
+        return false;
     QEN::StrongPtr<Root::APINode> type = object.GetType(false).lock();
-    QEN::StrongPtr<Root::APINode> base = QEN::gAPI ? QEN::gAPI->Find(uri) : nullptr;
-    return type && base && type->Func_IsA(base);
+    return type && type->Func_IsA(node);
 }
 
 Root::Vector4 NormalizedProduct(const Root::Vector4& a, const Root::Vector4& b)
@@ -96,26 +132,42 @@ void Object::ClearPhysicsProperties()
     PhysicsGravityFactor = 0.0f;
 }
 
+bool Object::IsSceneType() const
+{
+    const QEN::WeakPtr<Root::APINode>& type = GetType(false);
+    if (!type)
+        QEN::CheckPointer(type);
+    SceneTypeMemo& memo = m_sceneTypeMemo;
+    if (type.Block() != memo.type.Block() || Scene::sType.Block() != memo.sceneType.Block() || !memo.type) {
+        QEN::StrongPtr<Root::APINode> sceneType = Scene::sType.lock();
+        memo.isScene = sceneType && type.lock()->Func_IsA(sceneType);
+        memo.type = type;
+        memo.sceneType = Scene::sType;
+    }
+    return memo.isScene;
+}
+
+Scene* Object::SceneOf() const
+{
+    if (!QEN::Abstract::GetThis())
+        return dynamic_cast<Scene*>(OwnerInstance.PtrIfAlive());
+    // Nothing runs during the walk, so the objects on the way need no references.
+    for (const Object* object = this; object; object = object->Parent.PtrIfAlive()) {
+        if (object->IsSceneType())
+            return static_cast<Scene*>(const_cast<Object*>(object));
+    }
+    return nullptr;
+}
+
 QEN::WeakPtr<Scene> Object::Get_Scene() const
 {
-    QEN::StrongPtr<Object> self = GetThis().lock();
-    if (!self) {
-        QEN::StrongPtr<Root::Instance> owner = OwnerInstance.lock();
-        return QEN::WeakPtr<Scene>(QEN::StrongPtr<Scene>(CastTo<Scene>(owner)));
-    }
-    QEN::StrongPtr<Root::APINode> sceneType = Scene::sType.lock();
-    for (QEN::StrongPtr<Object> object = self; object; object = object->Parent.lock()) {
-        QEN::StrongPtr<Root::APINode> type = object->GetType(false).lock();
-        QEN::CheckPointer(type);
-        if (sceneType && type->Func_IsA(sceneType))
-            return QEN::StaticCast<Scene>(object);
-    }
-    return {};
+    Scene* scene = SceneOf();
+    return scene ? scene->GetThis() : QEN::WeakPtr<Scene>();
 }
 
 QEN::StrongPtr<Physics> Object::ScenePhysics() const
 {
-    QEN::StrongPtr<Scene> scene = Get_Scene().lock();
+    Scene* scene = SceneOf();
     return scene ? scene->Physics : nullptr;
 }
 
@@ -249,8 +301,8 @@ void Object::Func_MatrixPrepare()
     const Root::Vector3 p = Get_Position();
     const Root::Vector3 s = Scale;
     const Root::Vector4 q = Get_Orientation();
-    const bool unscaled = TypeIsA(*this, "Game.Light") || TypeIsA(*this, "Game.Label")
-        || TypeIsA(*this, "Game.Hologram");
+    const bool unscaled
+        = TypeIsA(*this, g_lightClass) || TypeIsA(*this, g_labelClass) || TypeIsA(*this, g_hologramClass);
     const Root::Matrix4x4 identity;
     MatrixLocal = Root::Matrix4x4::CreateTransformation(p, s, q, identity);
     QEN::StrongPtr<Object> parent = Parent.lock();
@@ -370,15 +422,26 @@ Root::Box Object::Get_BoundingBoxWorld()
     const Root::Box box = Get_BoundingBox();
     Root::Vector4 rotation;
     Root::Vector3 scale(1, 1, 1);
-    if (TypeIsA(*this, "Game.Hologram") || TypeIsA(*this, "Game.Label")) {
+    if (TypeIsA(*this, g_hologramClass) || TypeIsA(*this, g_labelClass)) {
         rotation = Get_OrientationWorld();
-    } else if (TypeIsA(*this, "Game.Actor")) {
+    } else if (TypeIsA(*this, g_actorClass)) {
         scale = Get_ScaleWorld();
     } else {
         rotation = Get_OrientationWorld();
         scale = Get_ScaleWorld();
     }
-    return TransformBox(box, Get_PositionWorld(), scale, rotation);
+    const Root::Vector3 position = Get_PositionWorld();
+    // The culling asks for every object on every frame, mostly of objects that did not move: the box is kept with
+    // what it was made from.
+    const float inputs[16] = { box.X, box.Y, box.Z, box.Width, box.Height, box.Depth, position.X, position.Y,
+        position.Z, scale.X, scale.Y, scale.Z, rotation.X, rotation.Y, rotation.Z, rotation.W };
+    WorldBoxMemo& memo = m_worldBoxMemo;
+    if (memo.valid && std::memcmp(memo.inputs, inputs, sizeof(inputs)) == 0)
+        return memo.box;
+    memo.box = TransformBox(box, position, scale, rotation);
+    std::memcpy(memo.inputs, inputs, sizeof(inputs));
+    memo.valid = true;
+    return memo.box;
 }
 
 // Copies and equality.

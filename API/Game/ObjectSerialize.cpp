@@ -4,6 +4,7 @@
 #include "API/GUI/Renderer.h"
 #include "API/Game/Scene.h"
 #include "API/Game/SpriteSupport.h"
+#include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/RootEnums.h"
 #include "API/Root/Script.h"
@@ -49,7 +50,7 @@ PublishedLights& LastPublished()
 
 // Publishes the first lights of the scene's frame list to the renderer's light slots and the GFX_* defines, unless
 // the renderer already holds exactly these lights.
-void PublishLights(OpenGL::Renderer& renderer, const QEN::StrongPtr<Scene>& scene)
+void PublishLights(OpenGL::Renderer& renderer, const Scene* scene)
 {
     QEN::Array<const SceneLight*> lights;
     QEN::Array<QEN::WeakPtr<Object>> identities;
@@ -182,13 +183,13 @@ void Object::Serialize(QEN::Serial* serial)
 
 void Object::Func_DrawPre(QEN::StrongPtr<GUI::RenderContext>)
 {
-    QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
+    OpenGL::Renderer* renderer = OpenGL::ActiveGLRenderer();
     if (!renderer)
         return;
     renderer->CurrentDrawObject = this;
     if (renderer->CurrentPhase != OpenGL::Renderer::Enum_RenderPhase::E_Draw)
         return;
-    PublishLights(*renderer, Get_Scene().lock());
+    PublishLights(*renderer, SceneOf());
 }
 
 void Object::Func_DrawProcess(QEN::StrongPtr<Scene> scene)

@@ -8,6 +8,7 @@
 #include "API/Game/HandleArrays.h"
 #include "API/Game/Scene.h"
 #include "API/GUI/Renderer.h"
+#include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/Surface.h"
 #include "API/Root/Matrix4x4.h"
@@ -198,7 +199,7 @@ RenderEntry MakeRenderEntry(const Scene& scene, Object& object)
 void AddPointRenderEntry(Scene& scene, Object& object)
 {
     RenderEntry entry = MakeRenderEntry(scene, object);
-    if (QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer)) {
+    if (OpenGL::Renderer* renderer = OpenGL::ActiveGLRenderer()) {
         const float depth
             = Root::Matrix4x4::VectorProject(renderer->Get_ProjectionInfo(), object.Get_RawPositionWorld()).Z;
         entry.DepthNear = depth;

@@ -1,6 +1,7 @@
 // The module's OpenGL calls: the error guard, the engine enums' GL constants, state, shader, program, uniform and
 // attribute functions, and the plug-in hooks.
 #include "API/GUI/Renderer.h"
+#include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Renderer.h"
@@ -79,11 +80,9 @@ bool IsRunSwitch(int32_t capability)
 // The active renderer for the depth-test bookkeeping; a script gets an error while there is none.
 Renderer* DepthRenderer()
 {
-    QEN::StrongPtr<GUI::Renderer> active = GUI::ActiveRenderer;
-    auto* renderer = dynamic_cast<Renderer*>(active.Ptr());
-    if (!renderer && g_glScriptState)
+    if (!ActiveGLRenderer() && g_glScriptState)
         GLFail("No active OpenGL renderer.");
-    return QEN::CheckPointer(QEN::StaticCast<Renderer>(active));
+    return &CheckedActiveGLRenderer();
 }
 
 void CheckLocation(int32_t location, const char* expression)
@@ -279,8 +278,10 @@ void Func_BindTexture(int32_t target, int32_t texture)
 
 void Func_BlendFunc(int32_t source, int32_t destination)
 {
-    if (GLReadyForSwitch())
-        glBlendFunc(GLFactor(source), GLFactor(destination));
+    if (!GLReadyForSwitch())
+        return;
+    glBlendFunc(GLFactor(source), GLFactor(destination));
+    NoteRunBlendFunc(GLFactor(source), GLFactor(destination));
 }
 
 void Func_Clear(int32_t mask)
@@ -321,20 +322,26 @@ void Func_CopyTexImage2D(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, i
 
 void Func_CullFace(int32_t mode)
 {
-    if (GLReadyForSwitch())
-        glCullFace(GLCullMode(mode));
+    if (!GLReadyForSwitch())
+        return;
+    glCullFace(GLCullMode(mode));
+    NoteRunSwitch(GL_CULL_FACE_MODE, int32_t(GLCullMode(mode)));
 }
 
 void Func_DepthFunc(int32_t function)
 {
-    if (GLReadyForSwitch())
-        glDepthFunc(GLFunc(function));
+    if (!GLReadyForSwitch())
+        return;
+    glDepthFunc(GLFunc(function));
+    NoteRunSwitch(GL_DEPTH_FUNC, int32_t(GLFunc(function)));
 }
 
 void Func_DepthMask(bool flag)
 {
-    if (GLReadyForSwitch())
-        glDepthMask(flag ? GL_TRUE : GL_FALSE);
+    if (!GLReadyForSwitch())
+        return;
+    glDepthMask(flag ? GL_TRUE : GL_FALSE);
+    NoteRunSwitch(GL_DEPTH_WRITEMASK, flag ? GL_TRUE : GL_FALSE);
 }
 
 void Func_DepthRange(float nearValue, float farValue)
@@ -350,6 +357,7 @@ void Func_Disable(int32_t capability)
     if (capability == int32_t(Enum_Cap::E_DEPTH_TEST))
         DepthRenderer()->CurrentDepth = false;
     glDisable(GLCap(capability));
+    NoteRunSwitch(GLCap(capability), GL_FALSE);
 }
 
 void Func_DrawArrays(int32_t mode, int32_t first, int32_t count)
@@ -371,12 +379,15 @@ void Func_Enable(int32_t capability)
     if (capability == int32_t(Enum_Cap::E_DEPTH_TEST))
         DepthRenderer()->CurrentDepth = true;
     glEnable(GLCap(capability));
+    NoteRunSwitch(GLCap(capability), GL_TRUE);
 }
 
 void Func_FrontFace(int32_t mode)
 {
-    if (GLReadyForSwitch())
-        glFrontFace(GLFrontFace(mode));
+    if (!GLReadyForSwitch())
+        return;
+    glFrontFace(GLFrontFace(mode));
+    NoteRunSwitch(GL_FRONT_FACE, int32_t(GLFrontFace(mode)));
 }
 
 int32_t Func_GetError()

@@ -57,6 +57,10 @@ void FlushImageBatch();
 // it is drawn under the switches it was begun with.
 void FlushMeshRun();
 void FlushImageQuads();
+// The switch functions of the module tell a pending mesh run what they set (GL names and values), so that the run
+// need not read the switches back from GL for every mesh it takes.
+void NoteRunSwitch(uint32_t name, int32_t value);
+void NoteRunBlendFunc(uint32_t source, uint32_t destination);
 // Whether consecutive like image quads and mesh draws are merged (on by default); off, each is its own draw call.
 void SetImageBatching(bool enabled);
 bool ImageBatching();

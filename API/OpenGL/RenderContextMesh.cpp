@@ -113,7 +113,8 @@ bool SameColour(const Root::ColorHDR& first, const Root::ColorHDR& second)
     return std::memcmp(&first, &second, sizeof(Root::ColorHDR)) == 0;
 }
 
-// The GL switches a run outlives, read from GL itself: code outside the module functions sets some of them.
+// The GL switches a run outlives, read from GL itself when a run begins (code outside the module functions sets some
+// of them) and followed through the module's switch functions while it is pending.
 struct Switches {
     GLboolean depthTest = GL_FALSE;
     GLboolean cullFace = GL_FALSE;
@@ -183,6 +184,26 @@ MeshRun& Run()
     return run;
 }
 
+// The switches as they are while a run is pending, so that a mesh joining it need not read them back from GL: read
+// when the run begins, then kept by the module's switch functions (NoteRunSwitch). Any other GL call of the module
+// draws the run first, which ends the mirror.
+struct SwitchMirror {
+    bool valid = false;
+    Switches switches;
+};
+
+SwitchMirror& Mirror()
+{
+    static SwitchMirror mirror;
+    return mirror;
+}
+
+Switches CurrentSwitches()
+{
+    const SwitchMirror& mirror = Mirror();
+    return mirror.valid ? mirror.switches : Switches::Read();
+}
+
 const RFTexture* TextureFormatOf(const QEN::StrongPtr<Root::Image>& image)
 {
     if (!image || image->Is_Placeholder())
@@ -212,11 +233,12 @@ bool Mergeable(const Renderer& renderer, const ModelMesh& mesh, bool own, bool s
     return true;
 }
 
-// Equality of the values the drawing hooks keep in the global shader maps: switches (bool) and colours (float
-// arrays) of one type node are compared by value directly, anything else by the variant's own comparison, which
-// classifies the type by name on every call.
+// Equality of the values the drawing hooks keep in the global shader maps: identical values first, then switches
+// (bool) and colours (float arrays) of one type node by value, anything else by the variant's own comparison.
 bool SameShaderValue(const Root::Variant& first, const Root::Variant& second)
 {
+    if (first.IsSameValue(second))
+        return true;
     static QEN::WeakPtr<Root::APINode> boolType;
     static QEN::WeakPtr<Root::APINode> floatType;
     if (!boolType.lock() || !floatType.lock()) {
@@ -261,7 +283,7 @@ bool JoinsRun(const MeshRun& run, const Renderer& renderer, const QEN::StrongPtr
         return false;
     if (renderer.GlobalShaderUniformsChanged && !SameShaderMap(renderer.GlobalShaderUniforms, run.uniforms))
         return false;
-    if (!(Switches::Read() == run.switches))
+    if (!(CurrentSwitches() == run.switches))
         return false;
     if (material.TextureDiffuse.Ptr() != run.texture.Ptr())
         return false;
@@ -282,6 +304,7 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
 {
     run.pending = true;
     run.switches = Switches::Read();
+    Mirror() = { true, run.switches };
     run.target = RunTarget::Of(renderer);
     run.requested = shader.Ptr();
     run.defines = renderer.GlobalShaderDefines;
@@ -304,31 +327,106 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
 }
 
 // The mesh in world space: positions by the world matrix, normals by its inverse transposed (as the shader's normal
-// matrix would take them).
-void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& world)
+// matrix would take them), or left as they are for a program that reads no normals. The matrix is affine (see
+// Mergeable), so a position needs no division: the products are those of the full transform.
+void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m)
 {
-    const Root::Matrix4x4 inverse = world.Inverted();
-    const auto base = uint32_t(run.vertices.size());
-    for (const ModelMeshVertex& vertex : mesh.Vertices) {
-        ModelMeshVertex moved = vertex;
-        const Root::Vector3 position = world.TransformPosition(Root::Vector3(vertex.X, vertex.Y, vertex.Z));
-        moved.X = position.X;
-        moved.Y = position.Y;
-        moved.Z = position.Z;
-        moved.NX = vertex.NX * inverse.M11 + vertex.NY * inverse.M12 + vertex.NZ * inverse.M13;
-        moved.NY = vertex.NX * inverse.M21 + vertex.NY * inverse.M22 + vertex.NZ * inverse.M23;
-        moved.NZ = vertex.NX * inverse.M31 + vertex.NY * inverse.M32 + vertex.NZ * inverse.M33;
-        run.vertices.push_back(moved);
+    const bool normals = run.program && run.program->AttributeNormal != -1;
+    const Root::Matrix4x4 inverse = normals ? m.Inverted() : Root::Matrix4x4();
+    const size_t base = run.vertices.size();
+    run.vertices.insert(run.vertices.end(), mesh.Vertices.begin(), mesh.Vertices.end());
+    for (size_t i = base; i < run.vertices.size(); ++i) {
+        ModelMeshVertex& moved = run.vertices[i];
+        const float x = moved.X, y = moved.Y, z = moved.Z;
+        moved.X = x * m.M11 + y * m.M21 + z * m.M31 + m.M41;
+        moved.Y = x * m.M12 + y * m.M22 + z * m.M32 + m.M42;
+        moved.Z = x * m.M13 + y * m.M23 + z * m.M33 + m.M43;
+        if (normals) {
+            const float nx = moved.NX, ny = moved.NY, nz = moved.NZ;
+            moved.NX = nx * inverse.M11 + ny * inverse.M12 + nz * inverse.M13;
+            moved.NY = nx * inverse.M21 + ny * inverse.M22 + nz * inverse.M23;
+            moved.NZ = nx * inverse.M31 + ny * inverse.M32 + nz * inverse.M33;
+        }
     }
-    for (int16_t index : mesh.Indices)
-        run.indices.push_back(base + uint32_t(index));
+    const size_t first = run.indices.size();
+    run.indices.resize(first + mesh.Indices.size());
+    uint32_t* index = run.indices.data() + first;
+    for (int16_t source : mesh.Indices)
+        *index++ = uint32_t(base) + uint32_t(source);
 }
 
 } // namespace
 
+Renderer* ActiveGLRenderer()
+{
+    // Held, so that no other renderer takes the place of the one the cast was made for.
+    static QEN::WeakPtr<GUI::Renderer> seen;
+    static Renderer* cast = nullptr;
+    const QEN::StrongPtr<GUI::Renderer>& active = GUI::ActiveRenderer;
+    if (active.Block() != seen.Block()) {
+        seen = active;
+        cast = dynamic_cast<Renderer*>(active.Ptr());
+    }
+    return active ? cast : nullptr;
+}
+
+Renderer& CheckedActiveGLRenderer()
+{
+    Renderer* renderer = ActiveGLRenderer();
+    if (!renderer)
+        QEN::ReportNullPointer(&Renderer::sType);
+    return *renderer;
+}
+
+void NoteRunSwitch(uint32_t name, int32_t value)
+{
+    SwitchMirror& mirror = Mirror();
+    if (!mirror.valid)
+        return;
+    Switches& switches = mirror.switches;
+    const auto on = GLboolean(value != 0 ? GL_TRUE : GL_FALSE);
+    switch (name) {
+    case GL_DEPTH_TEST:
+        switches.depthTest = on;
+        break;
+    case GL_CULL_FACE:
+        switches.cullFace = on;
+        break;
+    case GL_BLEND:
+        switches.blend = on;
+        break;
+    case GL_DEPTH_WRITEMASK:
+        switches.depthMask = on;
+        break;
+    case GL_CULL_FACE_MODE:
+        switches.values[4] = value;
+        break;
+    case GL_FRONT_FACE:
+        switches.values[5] = value;
+        break;
+    case GL_DEPTH_FUNC:
+        switches.values[6] = value;
+        break;
+    default:
+        mirror.valid = false;
+        break;
+    }
+}
+
+void NoteRunBlendFunc(uint32_t source, uint32_t destination)
+{
+    SwitchMirror& mirror = Mirror();
+    if (!mirror.valid)
+        return;
+    GLint* values = mirror.switches.values;
+    values[0] = values[2] = GLint(source);
+    values[1] = values[3] = GLint(destination);
+}
+
 void FlushMeshRun()
 {
     MeshRun& run = Run();
+    Mirror().valid = false;
     if (!run.pending)
         return;
     // Cleared first: the calls below pass the module's guard, which flushes again.
@@ -359,8 +457,7 @@ void RenderContext::Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelM
 {
     if (mesh.Vertices.empty() || mesh.Indices.empty())
         return;
-    const QEN::StrongPtr<Renderer> active = GLCast<Renderer>(QEN::StrongPtr<GUI::Renderer>(GUI::ActiveRenderer));
-    Renderer& renderer = *QEN::CheckPointer(active);
+    Renderer& renderer = CheckedActiveGLRenderer();
 
     // A bad index is reported by the array; the mesh is then drawn as if it had no material.
     static const ModelMaterial fallback;

@@ -62,11 +62,13 @@ void FollowURI(String& typeURI, const String& nodeURI)
     typeURI = nodeURI;
 }
 
-bool IsOneOf(const APINode* node, std::initializer_list<const char*> names)
+// By identity with the builder's handles: the type tests run for values on every frame.
+bool IsOneOf(const APINode* node, std::initializer_list<QEN::StrongPtr<APINode> QEN::ApiBuilder::*> handles)
 {
-    for (const char* name : names) {
-        QEN::StrongPtr<APINode> intrinsic = Intrinsic(name);
-        if (intrinsic && intrinsic.Ptr() == node)
+    if (!QEN::gAPI || !node)
+        return false;
+    for (QEN::StrongPtr<APINode> QEN::ApiBuilder::*handle : handles) {
+        if (((*QEN::gAPI).*handle).Ptr() == node)
             return true;
     }
     return false;
@@ -200,17 +202,20 @@ bool APINode::Get_IsEnumInt() const
 
 bool APINode::Get_IsInteger() const
 {
-    return IsOneOf(this, { "bool", "byte", "short", "int", "Long" }) || Get_IsEnumInt();
+    return IsOneOf(this,
+               { &QEN::ApiBuilder::mBool, &QEN::ApiBuilder::mByte, &QEN::ApiBuilder::mShort, &QEN::ApiBuilder::mInt,
+                   &QEN::ApiBuilder::mLong })
+        || Get_IsEnumInt();
 }
 
 bool APINode::Get_IsFloat() const
 {
-    return IsOneOf(this, { "float", "double" });
+    return IsOneOf(this, { &QEN::ApiBuilder::mFloat, &QEN::ApiBuilder::mDouble });
 }
 
 bool APINode::Get_IsString() const
 {
-    return IsOneOf(this, { "String", "LocalizedString" });
+    return IsOneOf(this, { &QEN::ApiBuilder::mString, &QEN::ApiBuilder::mLocalizedString });
 }
 
 bool APINode::Get_IsDataMember() const

@@ -43,6 +43,14 @@ QEN::StrongPtr<APINode> NamedIntrinsic(const IntrinsicEntry& entry)
     return APINode::GetTreeRoot() ? APINode::FindExisting(entry.name) : nullptr;
 }
 
+// The node itself, for identity tests: the builder's handle is read in place, without a reference of its own.
+const APINode* IntrinsicIdentity(const IntrinsicEntry& entry)
+{
+    if (QEN::gAPI)
+        return ((*QEN::gAPI).*entry.handle).Ptr();
+    return APINode::GetTreeRoot() ? APINode::FindExisting(entry.name).Ptr() : nullptr;
+}
+
 } // namespace
 
 QEN::StrongPtr<APINode> VariantDetail::IntrinsicNode(Kind kind)
@@ -60,7 +68,7 @@ Kind VariantDetail::ScalarKindOf(const APINode* type)
     if (!type)
         return Kind::None;
     for (const IntrinsicEntry& entry : kIntrinsics) {
-        if (entry.kind != Kind::String && NamedIntrinsic(entry).Ptr() == type)
+        if (entry.kind != Kind::String && IntrinsicIdentity(entry) == type)
             return entry.kind;
     }
     return Kind::None;
@@ -70,8 +78,9 @@ bool VariantDetail::IsStringType(const APINode* type)
 {
     if (!type)
         return false;
+    // The node test of the type by identity: a variant is classified on every copy and comparison.
     if (QEN::gAPI)
-        return type->Get_IsString();
+        return type == QEN::gAPI->mString.Ptr() || type == QEN::gAPI->mLocalizedString.Ptr();
     return IntrinsicNode(Kind::String).Ptr() == type
         || (APINode::GetTreeRoot() && APINode::FindExisting("LocalizedString").Ptr() == type);
 }
@@ -160,8 +169,8 @@ void LogConstruction(const String& text)
 Kind Variant::Dispatch() const
 {
     using D = VariantDetail;
-    QEN::StrongPtr<APINode> type = Type.lock();
-    const APINode* node = type.Ptr();
+    // Only identity and flags of the node are asked, and nothing below releases it.
+    const APINode* node = Type.PtrIfAlive();
     if ((Flags & kArrayFlag) == 0) {
         if (D::IsStringType(node))
             return Kind::String;
@@ -216,7 +225,7 @@ QEN::StrongPtr<APINode> Variant::LiveType() const
 
 bool Variant::HasLiveType() const
 {
-    if (Type.lock())
+    if (Type)
         return true;
     const bool plain = VariantDetail::IsScalar(m_kind) || m_kind == Kind::String
         || (m_kind >= Kind::ArrayBool && m_kind <= Kind::ArrayString);
@@ -225,8 +234,8 @@ bool Variant::HasLiveType() const
 
 bool Variant::SameType(const Variant& other) const
 {
-    QEN::StrongPtr<APINode> mine = Type.lock();
-    QEN::StrongPtr<APINode> theirs = other.Type.lock();
+    const APINode* mine = Type.PtrIfAlive();
+    const APINode* theirs = other.Type.PtrIfAlive();
     if (mine || theirs)
         return mine == theirs;
     return HasLiveType() && other.HasLiveType() && m_kind == other.m_kind;
@@ -805,6 +814,21 @@ Variant& Variant::operator=(const Variant& other)
 {
     if (this == &other)
         return *this;
+    // A plain value owns nothing the source could live in: it is overwritten in place, and a value of the same kind
+    // keeps its storage (the drawing code copies small arrays into the shader maps for every object).
+    const bool plain = (VariantDetail::IsScalar(m_kind) || m_kind == Kind::String || m_kind == Kind::Weak
+        || (m_kind >= Kind::ArrayBool && m_kind <= Kind::ArrayString) || m_kind == Kind::ArrayWeak
+        || (m_kind == Kind::None && !(Flags & kArrayFlag)));
+    if (plain) {
+        if (m_kind != other.m_kind)
+            ReleaseValue();
+        TypeURI.clear();
+        if (Type.Block() != other.Type.Block())
+            Type = other.Type;
+        Flags = other.Flags;
+        CopyValueFrom(other);
+        return *this;
+    }
     // The source may live inside this variant's value (a dictionary entry, a referenced variant).
     const Variant source(other);
     Release();

@@ -194,10 +194,38 @@ struct VariantView {
             return type->CompareStructure(first, second);
         return first == second;
     }
+    // Arrays of plain elements, both live as the kind given.
+    static bool PlainArraysEqual(Kind kind, const Variant& a, const Variant& b);
     static bool ArraysEqual(const Variant& a, const Variant& b);
     static bool ScalarsEqual(const Variant& a, const Variant& b);
     template <class T> static T Numeric(const Variant& v, Kind target);
 };
+
+bool VariantView::PlainArraysEqual(Kind kind, const Variant& a, const Variant& b)
+{
+    const auto& x = a.m_value;
+    const auto& y = b.m_value;
+    switch (kind) {
+    case Kind::ArrayBool:
+        return x.ValueArrayBool == y.ValueArrayBool;
+    case Kind::ArrayByte:
+        return x.ValueArrayByte == y.ValueArrayByte;
+    case Kind::ArrayShort:
+        return x.ValueArrayShort == y.ValueArrayShort;
+    case Kind::ArrayInt:
+        return x.ValueArrayInt == y.ValueArrayInt;
+    case Kind::ArrayLong:
+        return x.ValueArrayLong == y.ValueArrayLong;
+    case Kind::ArrayFloat:
+        return x.ValueArrayFloat == y.ValueArrayFloat;
+    case Kind::ArrayDouble:
+        return x.ValueArrayDouble == y.ValueArrayDouble;
+    case Kind::ArrayString:
+        return x.ValueArrayString == y.ValueArrayString;
+    default:
+        return false;
+    }
+}
 
 bool VariantView::ArraysEqual(const Variant& a, const Variant& b)
 {
@@ -219,21 +247,14 @@ bool VariantView::ArraysEqual(const Variant& a, const Variant& b)
     const auto& y = b.m_value;
     switch (kind) {
     case Kind::ArrayBool:
-        return x.ValueArrayBool == y.ValueArrayBool;
     case Kind::ArrayByte:
-        return x.ValueArrayByte == y.ValueArrayByte;
     case Kind::ArrayShort:
-        return x.ValueArrayShort == y.ValueArrayShort;
     case Kind::ArrayInt:
-        return x.ValueArrayInt == y.ValueArrayInt;
     case Kind::ArrayLong:
-        return x.ValueArrayLong == y.ValueArrayLong;
     case Kind::ArrayFloat:
-        return x.ValueArrayFloat == y.ValueArrayFloat;
     case Kind::ArrayDouble:
-        return x.ValueArrayDouble == y.ValueArrayDouble;
     case Kind::ArrayString:
-        return x.ValueArrayString == y.ValueArrayString;
+        return PlainArraysEqual(kind, a, b);
     case Kind::ArrayPointer:
     case Kind::ArrayWeak:
         return HandlesEqual(a, b, SameObject);
@@ -304,6 +325,39 @@ bool Variant::operator==(const Variant& other) const
     if (VariantView::IntegerTyped(*this) && VariantView::IntegerTyped(other))
         return Get_Long() == other.Get_Long();
     return Get_Double() == other.Get_Double();
+}
+
+bool Variant::IsSameValue(const Variant& other) const
+{
+    if (this == &other)
+        return true;
+    if (Flags != other.Flags || m_kind != other.m_kind || Type.Block() != other.Type.Block() || !HasLiveType())
+        return false;
+    if (m_kind >= Kind::ArrayBool && m_kind <= Kind::ArrayString)
+        return VariantView::PlainArraysEqual(m_kind, *this, other);
+    const auto& x = m_value;
+    const auto& y = other.m_value;
+    switch (m_kind) {
+    case Kind::Bool:
+        return x.ValueBool == y.ValueBool;
+    case Kind::Byte:
+        return x.ValueByte == y.ValueByte;
+    case Kind::Short:
+        return x.ValueShort == y.ValueShort;
+    case Kind::Int:
+        return x.ValueInt == y.ValueInt;
+    case Kind::Long:
+        return x.ValueLong == y.ValueLong;
+    case Kind::Float:
+        return x.ValueFloat == y.ValueFloat;
+    case Kind::Double:
+        return x.ValueDouble == y.ValueDouble;
+    case Kind::String:
+        return x.ValueString == y.ValueString;
+    default:
+        // Handles and blocks: the comparison of the data model, with type and flags already the same.
+        return *this == other;
+    }
 }
 
 bool Variant::Func_ObjectEqual(const Variant& other) const

@@ -436,6 +436,38 @@ TEST_F(TrackDraw, FacingModesTurnTheHologramTowardsTheEye)
     parameters.Func_DrawPost(context);
 }
 
+TEST_F(TrackDraw, OneParameterSetIsPlacedAnewWheneverAPartOfItsPlacementChanges)
+{
+    // DrawPre keeps its last placement: one set drawn again and again, changing one input at a time.
+    const Root::Vector4 turn = Root::Vector4::CreateAnglesXYZ(Vector3(0.5f, 0, 1));
+    const struct {
+        const char* name;
+        Root::Matrix4x4 world;
+        Vector3 position, scale;
+        Root::Vector4 rotation;
+    } steps[] = {
+        { "first", Root::Matrix4x4(), Vector3(1, 2, 3), Vector3(1, 1, 1), Root::Vector4() },
+        { "again", Root::Matrix4x4(), Vector3(1, 2, 3), Vector3(1, 1, 1), Root::Vector4() },
+        { "moved", Root::Matrix4x4(), Vector3(4, 2, 3), Vector3(1, 1, 1), Root::Vector4() },
+        { "scaled", Root::Matrix4x4(), Vector3(4, 2, 3), Vector3(2, 3, 4), Root::Vector4() },
+        { "turned", Root::Matrix4x4(), Vector3(4, 2, 3), Vector3(2, 3, 4), turn },
+        { "other world", Root::Matrix4x4::CreateTranslation(Vector3(0, 10, 0)), Vector3(4, 2, 3), Vector3(2, 3, 4),
+            turn },
+        { "back", Root::Matrix4x4(), Vector3(1, 2, 3), Vector3(1, 1, 1), Root::Vector4() },
+    };
+    Game::HologramParameters parameters;
+    renderer->Set_MatrixView(Root::Matrix4x4());
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        renderer->Set_MatrixWorld(step.world);
+        parameters.Func_DrawPre(context, step.position, step.scale, step.rotation);
+        EXPECT_EQ(renderer->MatrixWorld,
+            Root::Matrix4x4::CreateTransformation(step.position, step.scale, step.rotation, step.world));
+        parameters.Func_DrawPost(context);
+        EXPECT_EQ(renderer->MatrixWorld, step.world);
+    }
+}
+
 class HologramFiltering : public SpriteFixture { };
 
 TEST_F(HologramFiltering, TheFilteringModeSetsTheTexturesFilters)

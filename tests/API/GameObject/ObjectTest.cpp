@@ -22,6 +22,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -124,6 +126,71 @@ TEST_F(GameObject, ScaleAndOrientationFollowPropagatingAncestors)
     EXPECT_NEAR(world.W, quarter.W, 1e-5);
     const Vector4 raw = child->Get_RawOrientationWorld();
     EXPECT_NEAR(raw.Z, quarter.Z, 1e-5);
+}
+
+TEST_F(GameObject, TheWorldBoxFollowsEveryChangeOfTheObjectAndItsAncestors)
+{
+    // The world box is kept between calls: each step changes one thing it is made of and asks again. The last step's
+    // box is that of a new object placed where the child ends up.
+    ObjectPtr parent = MakeObject("P");
+    ObjectPtr child = MakeObject("C");
+    parent->Func__Add_Children(child);
+    parent->PropagatePosition = true;
+    child->Set_Position({ 5, 0, 0 });
+    child->Set_BoundingBox(Root::Box(-1, -2, -3, 2, 4, 6));
+    const Vector4 quarter = Vector4::CreateAnglesXYZ({ 0, 0, float(M_PI / 2) });
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::optional<Root::Box> expected;
+    };
+    const Step steps[] = {
+        { "placed", [] {}, Root::Box(4, -2, -3, 2, 4, 6) },
+        { "asked again", [] {}, Root::Box(4, -2, -3, 2, 4, 6) },
+        { "moved",
+            [&] {
+                child->Set_Position({ 7, 1, 0 });
+            },
+            Root::Box(6, -1, -3, 2, 4, 6) },
+        { "parent moved",
+            [&] {
+                parent->Set_Position({ 0, 10, 0 });
+            },
+            Root::Box(6, 9, -3, 2, 4, 6) },
+        { "scaled",
+            [&] {
+                child->Set_Scale({ 3, 1, 1 });
+            },
+            Root::Box(4, 9, -3, 6, 4, 6) },
+        { "turned", [&] { child->Set_Orientation(quarter); }, Root::Box(5, 8, -3, 4, 6, 6) },
+        { "box changed", [&] { child->Set_BoundingBox(Root::Box(-1, -1, 0, 2, 2, 1)); }, Root::Box(6, 8, 0, 2, 6, 1) },
+        { "parent turned",
+            [&] {
+                parent->PropagateOrientation = true;
+                parent->Set_Orientation(quarter);
+            },
+            std::nullopt },
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const Root::Box box = child->Get_BoundingBoxWorld();
+        Root::Box expected;
+        if (step.expected) {
+            expected = *step.expected;
+        } else {
+            ObjectPtr fresh = MakeObject("F");
+            fresh->Set_Position(child->Get_PositionWorld());
+            fresh->Set_Orientation(child->Get_OrientationWorld());
+            fresh->Set_Scale(child->Get_ScaleWorld());
+            fresh->Set_BoundingBox(child->Get_BoundingBox());
+            expected = fresh->Get_BoundingBoxWorld();
+            EXPECT_GT(std::fabs(expected.X - 6), 1) << "the parent's turn moves the child";
+        }
+        const float got[6] = { box.X, box.Y, box.Z, box.Width, box.Height, box.Depth };
+        const float want[6] = { expected.X, expected.Y, expected.Z, expected.Width, expected.Height, expected.Depth };
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(got[i], want[i], 1e-4) << step.what << " component " << i;
+    }
 }
 
 TEST_F(GameObject, ReadBackDependsOnPhysicsTypeAndAxisMask)

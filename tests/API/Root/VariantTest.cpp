@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <string>
 
 using QEN::LogCapture;
 using QEN::StrongPtr;
@@ -255,6 +257,68 @@ TEST_F(Variant_, EqualityFollowsTheTypeRules)
         EXPECT_EQ(c.left != c.right, !c.equal);
         EXPECT_EQ(capture.Count(), 0u) << capture.Text();
     }
+}
+
+TEST_F(Variant_, SameValueIsEqualityWithoutConversions)
+{
+    StrongPtr<QEN::Abstract> a = QEN::NewPtr<QEN::Abstract>();
+    const struct {
+        const char* name;
+        Variant left;
+        Variant right;
+        bool same;
+    } cases[] = {
+        { "two empty", Variant(), Variant(), false },
+        { "bools", Variant(true), Variant(true), true },
+        { "bools differ", Variant(true), Variant(false), false },
+        { "int 5 and Long 5", Variant(int32_t(5)), Variant(int64_t(5)), false },
+        { "int 5 and text 5", Variant(int32_t(5)), Variant("5"), false },
+        { "floats", Variant(0.25f), Variant(0.25f), true },
+        { "floats differ", Variant(0.25f), Variant(0.5f), false },
+        { "texts", Variant("a"), Variant("a"), true },
+        { "texts differ", Variant("a"), Variant("b"), false },
+        { "float arrays", Variant(QEN::Array<float> { 1, 1, 1, 1 }), Variant(QEN::Array<float> { 1, 1, 1, 1 }), true },
+        { "float arrays differ", Variant(QEN::Array<float> { 1, 1, 1, 1 }), Variant(QEN::Array<float> { 1, 1, 0, 1 }),
+            false },
+        { "float arrays of two lengths", Variant(QEN::Array<float> { 1, 1, 1 }),
+            Variant(QEN::Array<float> { 1, 1, 1, 1 }), false },
+        { "float and double arrays", Variant(QEN::Array<float> { 1 }), Variant(QEN::Array<double> { 1 }), false },
+        { "one object", Variant(a), Variant(a), true },
+        { "an object and nothing", Variant(a), Variant(StrongPtr<QEN::Abstract>()), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        EXPECT_EQ(c.left.IsSameValue(c.right), c.same);
+        EXPECT_EQ(c.right.IsSameValue(c.left), c.same);
+        if (c.same)
+            EXPECT_TRUE(c.left == c.right);
+        EXPECT_EQ(capture.Count(), 0u) << capture.Text();
+    }
+}
+
+TEST_F(Variant_, AssignmentBetweenPlainKindsTakesValueTypeAndFlags)
+{
+    // A plain variant is overwritten in place: every pair of kinds, each way.
+    StrongPtr<QEN::Abstract> a = QEN::NewPtr<QEN::Abstract>();
+    Variant weak;
+    weak.Set_Weak(a);
+    const Variant values[] = { Variant(), Variant(true), Variant(int32_t(-7)), Variant(int64_t(1) << 40), Variant(2.5f),
+        Variant(0.125), Variant("text"), Variant(QEN::Array<float> { 1, 2, 3, 4 }),
+        Variant(QEN::Array<String> { "x", "y" }), weak, Variant(a) };
+    const size_t count = std::size(values);
+    for (size_t i = 0; i < count; ++i) {
+        for (size_t j = 0; j < count; ++j) {
+            SCOPED_TRACE(std::to_string(i) + " into " + std::to_string(j));
+            const Variant& from = values[i];
+            Variant target = values[j];
+            target = from;
+            EXPECT_EQ(target.Type.lock(), from.Type.lock());
+            EXPECT_EQ(target.Flags, from.Flags);
+            EXPECT_TRUE(target == from);
+        }
+    }
+    EXPECT_EQ(a.UseCount(), 2) << "the one strong copy in the table";
 }
 
 TEST_F(Variant_, ArraysOfDifferentTypesAreUnequalWithAMessage)
