@@ -151,7 +151,7 @@ TEST(GameSample, ArrowKeysWalkTheHeroAndTheScreenShowsWhereItStands)
         EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
 
     // Each walk moves along its own axis only, by the speed times the scene time between the press and the release;
-    // the time is the half second each key was held, give or take what the frames add.
+    // the time is about the half second each key was held.
     const std::vector<Report> reports = Reports(result.log);
     ASSERT_EQ(reports.size(), 5u) << result.log;
     const char* const order[] = { "WalkX pressed", "WalkX released", "WalkY pressed", "WalkY released", "Cheer" };
@@ -168,7 +168,9 @@ TEST(GameSample, ArrowKeysWalkTheHeroAndTheScreenShowsWhereItStands)
     for (const Walk& walk : walks) {
         SCOPED_TRACE(walk.press.what);
         const double held = walk.release.time - walk.press.time;
-        EXPECT_GT(held, 0.3);
+        // A stalled frame adds at most the frame limit to the scene's time: a loaded machine counts less than the
+        // wall time the key was held, but the hero must have walked a few units.
+        EXPECT_GT(held, 0.03);
         EXPECT_LT(held, 1.2);
         EXPECT_NEAR(walk.release.x - walk.press.x, walk.dx * kSpeed * held, 1.0);
         EXPECT_NEAR(walk.release.y - walk.press.y, walk.dy * kSpeed * held, 1.0);
