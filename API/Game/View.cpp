@@ -1,13 +1,13 @@
 // Game::View: construction, the focus setters, copies, equality, the stored form and the view's draw-list entry.
 #include "API/Game/View.h"
 
+#include "API/GUI/Renderer.h"
 #include "API/Game/Actor.h"
 #include "API/Game/Config.h"
 #include "API/Game/GameCanvas.h"
 #include "API/Game/GameTypes.h"
 #include "API/Game/HandleArrays.h"
 #include "API/Game/Scene.h"
-#include "API/GUI/Renderer.h"
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/Surface.h"

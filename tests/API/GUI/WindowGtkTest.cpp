@@ -1,12 +1,12 @@
 // Windows on the real GTK back-end under the test display, read back through the X tools: title, window type and
 // client size, the display state and activation under a window manager (openbox), a close request with and without
 // CancelEvent, the modal Show, and direct children side by side read back from GTK and the window's pixels.
-#include "API/GUI/GUITestTree.h"
 #include "API/GUI/Button.h"
 #include "API/GUI/Canvas.h"
 #include "API/GUI/Container.h"
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/GUIPlugin.h"
+#include "API/GUI/GUITestTree.h"
 #include "API/GUI/Menu.h"
 #include "API/GUI/Menubar.h"
 #include "API/GUI/RenderContext.h"

@@ -68,8 +68,9 @@ TEST_F(ObjectLua, MembersThroughTheGlue)
             "Invalid 'Game::Object' array index: 3, size: 1" },
         { (p + "a.Children = {b, c} return names(a) .. tostring(c.Parent == a)"), "bctrue" },
         // Refused whole: nothing changes.
-        { (p + "a.Children = {b} local ok, e = pcall(function() a.Children = {c, null} end) "
-               "return tostring(ok) .. names(a)"),
+        { (p
+              + "a.Children = {b} local ok, e = pcall(function() a.Children = {c, null} end) "
+                "return tostring(ok) .. names(a)"),
             "falseb" },
         { (p + "a:_Add_Children(b) local ok, e = pcall(function() b.Children = {a} end) return e"),
             "test:1: Game::Object::Children: Cannot add an object to its own subtree." },
@@ -83,8 +84,7 @@ TEST_F(ObjectLua, MembersThroughTheGlue)
         { "local o = Game.Object() o:Slide(Root.Vector3(4, 0, 0), 2, 1) local f = o:_GetAt_Forces(0) "
           "return f.Velocity.X .. f.Time .. f.Constant",
             "2.02.01" },
-        { "local o = Game.Object() o:Push(Root.Vector3(1, 0, 0), 0) return #o.Forces", "0",
-            "Invalid push duration." },
+        { "local o = Game.Object() o:Push(Root.Vector3(1, 0, 0), 0) return #o.Forces", "0", "Invalid push duration." },
         { "local ok, e = pcall(function() Game.Object():Push() end) return e",
             "test:1: Function 'Game::Object::Push' expected 2 to 3 arguments, but 0 was provided." },
         { "local ok, e = pcall(function() Game.Object():Push('x', 1) end) return tostring(ok)", "false" },
@@ -97,7 +97,8 @@ TEST_F(ObjectLua, MembersThroughTheGlue)
         { "local r = Game.SceneResource() local before = tostring(scene.Resource == null) scene.Resource = r "
           "return before .. ' ' .. tostring(scene.Resource == r)",
             "true true" },
-        { "local o = Game.Object() scene:_Add_Children(o) return tostring(o.Scene == scene) .. scene.PhysicsFriction", "true0.0" },
+        { "local o = Game.Object() scene:_Add_Children(o) return tostring(o.Scene == scene) .. scene.PhysicsFriction",
+            "true0.0" },
     };
     for (const Case& entry : cases) {
         QEN::LogCapture log;

@@ -474,7 +474,9 @@ TEST_F(ModelImportFixture, ADamagedFileThatAStepCannotHandleIsRefusedByAssimpsCh
 {
     // Assimp's triangulation asserts on the faces this damaged file gives, which stops the process; its check of the
     // scene runs first and refuses the file instead.
-    const std::string damaged("OFF\n4 2 0\n0 0 02 \xff\x00" "2\n4 0 1 2 3\n", 31);
+    const std::string damaged("OFF\n4 2 0\n0 0 02 \xff\x00"
+                              "2\n4 0 1 2 3\n",
+        31);
     QEN::LogCapture log;
     Imported made = ImportMemory({ "damaged.off" }, { damaged });
     EXPECT_EQ(made.status, Root::FormatFailed);
