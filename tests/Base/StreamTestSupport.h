@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace StreamTest {
 
@@ -21,8 +23,16 @@ public:
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "qen-stream-XXXXXX").string();
         m_path = mkdtemp(pattern.data());
+        // A death test's child ends through quick_exit, past every destructor: its folders go then.
+        static const bool removedAtQuickExit = std::at_quick_exit(RemoveLive) == 0;
+        (void)removedAtQuickExit;
+        Live().push_back(m_path);
     }
-    ~TempFolder() { std::filesystem::remove_all(m_path); }
+    ~TempFolder()
+    {
+        std::filesystem::remove_all(m_path);
+        std::erase(Live(), m_path);
+    }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
@@ -30,6 +40,18 @@ public:
     const std::string& Path() const { return m_path; }
 
 private:
+    static std::vector<std::string>& Live()
+    {
+        static std::vector<std::string> folders;
+        return folders;
+    }
+    static void RemoveLive()
+    {
+        std::error_code ignored;
+        for (const std::string& folder : Live())
+            std::filesystem::remove_all(folder, ignored);
+    }
+
     std::string m_path;
 };
 
