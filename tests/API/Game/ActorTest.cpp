@@ -41,6 +41,17 @@ protected:
         ActorFixture::TearDown();
     }
 
+    // The sprite "Hero": one tile of box (0, 0, 0, 1, 2, 3) with a "walk" pose of that duration.
+    static QEN::StrongPtr<Game::Sprite> HeroSprite(const QEN::StrongPtr<Game::SpriteData>& data, float walkDuration)
+    {
+        QEN::StrongPtr<Game::SpriteTile> tile = AddTile(data);
+        tile->BoundingBox = Root::Box(0, 0, 0, 1, 2, 3);
+        AddSequence(AddPose(tile, "walk"), 0)->Parent.lock()->SequenceDuration = walkDuration;
+        QEN::StrongPtr<Game::Sprite> sprite = MakeSprite(data);
+        sprite->Name = "Hero";
+        return sprite;
+    }
+
     std::unique_ptr<QEN::ScriptContext> m_context;
 };
 
@@ -305,11 +316,7 @@ TEST_F(ActorModel, ALayersSpriteNamedBeforeItIsReadIsFoundWhenTheActorNeedsIt)
     EnterScript();
     UseProject({});
     QEN::StrongPtr<Game::SpriteData> data = Data();
-    QEN::StrongPtr<Game::SpriteTile> tile = AddTile(data);
-    tile->BoundingBox = Root::Box(0, 0, 0, 1, 2, 3);
-    AddSequence(AddPose(tile, "walk"), 0)->Parent.lock()->SequenceDuration = 0.6f;
-    QEN::StrongPtr<Game::Sprite> sprite = MakeSprite(data);
-    sprite->Name = "Hero";
+    QEN::StrongPtr<Game::Sprite> sprite = HeroSprite(data, 0.6f);
     QEN::StrongPtr<Game::Actor> read = Game::Actor::Func__New();
     Root::SystemInfo::Set_AppProject(nullptr);
     {
@@ -413,11 +420,7 @@ TEST_F(ActorModel, ALayerOnAPlaceholderSpriteShowsTheSpriteItStandsFor)
     // which stand for the sprite of that name once the project has it, and for nothing while it does not.
     EnterScript();
     QEN::StrongPtr<Game::SpriteData> data = Data();
-    QEN::StrongPtr<Game::SpriteTile> tile = AddTile(data);
-    tile->BoundingBox = Root::Box(0, 0, 0, 1, 2, 3);
-    AddSequence(AddPose(tile, "walk"), 0)->Parent.lock()->SequenceDuration = 1.5f;
-    QEN::StrongPtr<Game::Sprite> sprite = MakeSprite(data);
-    sprite->Name = "Hero";
+    QEN::StrongPtr<Game::Sprite> sprite = HeroSprite(data, 1.5f);
     QEN::StrongPtr<Root::Project> project = Root::Project::Func__New();
     auto placeholderFor = [&](const char* name) {
         QEN::StrongPtr<Game::Sprite> placeholder = Game::Sprite::Func__New();
