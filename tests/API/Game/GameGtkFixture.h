@@ -19,24 +19,12 @@
 
 namespace GameTest {
 
-class GameGtkFixture : public ::testing::Test {
+class GameGtkFixture : public ::testing::Test, protected GamePixels::GameGLRun {
 protected:
     void SetUp() override
     {
-        setenv("MESA_SHADER_CACHE_DIR", QEN_GL_SHADER_CACHE, 0);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        if (!Toolkit::gui_gtk_backend::start())
+        if (!Start())
             GTEST_SKIP() << "no display";
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-        Root::SystemInfo::Dpi = 96;
-        GamePixels::RegisterGameTrees();
-        Root::MakeFormatPrototypes();
-        m_engine = std::make_unique<QEN::Engine>();
-        QEN::gEngine = m_engine.get();
-        m_engine->RegisterType(QEN::gAPI->GetRoot());
-        m_engine->mAppStarted = true;
-        project = QENTest::StartGLTestProject(OpenGL::Config::Func__New());
-        OpenGL::Func_PluginInit();
         Root::Cursors.assign(1, Root::Cursor());
     }
     void TearDown() override
@@ -47,23 +35,9 @@ protected:
         if (window)
             window->Func_Destroy();
         window = nullptr;
-        GUI::Windows.clear();
-        OpenGL::Func_PluginTerminate();
-        GUI::Func_Tick();
-        Toolkit::Testing::Settle();
-        Root::SystemInfo::GetTicks().clear();
-        Root::SystemInfo::Set_AppProject(nullptr);
-        project = nullptr;
-        QEN::gEngine = nullptr;
-        m_engine.reset();
-        QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
-        Root::SystemInfo::Dpi = 0;
+        End();
     }
 
-    std::unique_ptr<QEN::Engine> m_engine;
-    QEN::StrongPtr<Root::Project> project;
     QEN::StrongPtr<GUI::Window> window;
     QEN::StrongPtr<Game::GameState> state;
 };

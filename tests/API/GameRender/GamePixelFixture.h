@@ -68,8 +68,7 @@ inline void RegisterGameTrees()
     QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
     QEN::gAPI->ReadPluginText(QENTest::ReadSourceText("API/Root/Root.xml"));
     QEN::gAPI->ResolveIntrinsics();
-    for (const char* other :
-        { "API/GUI/GUI.xml", "API/OpenGL/OpenGL.xml", "API/Audio/Audio.xml", "API/Game/Game.xml" })
+    for (const char* other : { "API/GUI/GUI.xml", "API/OpenGL/OpenGL.xml", "API/Audio/Audio.xml", "API/Game/Game.xml" })
         QEN::gAPI->ReadPluginText(QENTest::ReadSourceText(other));
     QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
     QEN::Abstract::sType = QEN::gAPI->mAbstract;
@@ -83,36 +82,34 @@ inline void RegisterGameTrees()
     Game::RegisterMembers();
 }
 
-class GameViewPixels : public ::testing::Test {
-protected:
-    void SetUp() override
+// A running player over the GTK back-end under the test display: the trees, an engine, a project with the OpenGL
+// configuration and the OpenGL plug-in started. Ended in the reverse order, the plug-in before the trees.
+class GameGLRun {
+public:
+    // False when there is no display.
+    bool Start(Root::Enum_SystemLaunchMode launchMode = Root::SystemInfo::LaunchMode)
     {
         setenv("MESA_SHADER_CACHE_DIR", QEN_GL_SHADER_CACHE, 0);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         if (!Toolkit::gui_gtk_backend::start())
-            GTEST_SKIP() << "no display";
+            return false;
         Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
         Root::SystemInfo::Dpi = 96;
         RegisterGameTrees();
         // The renderer's built-in shaders convert from their stored form through the format prototypes.
         Root::MakeFormatPrototypes();
-        Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
+        Root::SystemInfo::LaunchMode = launchMode;
         m_engine = std::make_unique<QEN::Engine>();
         QEN::gEngine = m_engine.get();
         m_engine->RegisterType(QEN::gAPI->GetRoot());
         m_engine->mAppStarted = true;
         project = QENTest::StartGLTestProject(OpenGL::Config::Func__New());
         OpenGL::Func_PluginInit();
-        g_draw = nullptr;
+        return true;
     }
-    void TearDown() override
+    // The caller has destroyed its windows.
+    void End()
     {
-        g_draw = nullptr;
-        if (!QEN::gAPI)
-            return;
-        for (QEN::StrongPtr<GUI::Window>& shown : windows)
-            shown->Func_Destroy();
-        windows.clear();
         GUI::Windows.clear();
         OpenGL::Func_PluginTerminate();
         GUI::Func_Tick();
@@ -125,8 +122,31 @@ protected:
         QEN::Abstract::sType.reset();
         QEN::gAPI.reset();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
-        Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
         Root::SystemInfo::Dpi = 0;
+    }
+
+    std::unique_ptr<QEN::Engine> m_engine;
+    QEN::StrongPtr<Root::Project> project;
+};
+
+class GameViewPixels : public ::testing::Test, protected GameGLRun {
+protected:
+    void SetUp() override
+    {
+        if (!Start(Root::Enum_SystemLaunchMode::E_Client))
+            GTEST_SKIP() << "no display";
+        g_draw = nullptr;
+    }
+    void TearDown() override
+    {
+        g_draw = nullptr;
+        if (!QEN::gAPI)
+            return;
+        for (QEN::StrongPtr<GUI::Window>& shown : windows)
+            shown->Func_Destroy();
+        windows.clear();
+        End();
+        Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
     }
 
     // One OpenGL canvas shown, its render window current and a draw surface with depth behind it.
@@ -173,8 +193,6 @@ protected:
         return view;
     }
 
-    std::unique_ptr<QEN::Engine> m_engine;
-    QEN::StrongPtr<Root::Project> project;
     std::vector<QEN::StrongPtr<GUI::Window>> windows;
     std::vector<QEN::StrongPtr<Game::Scene>> scenes;
 };
@@ -192,8 +210,8 @@ inline void WriteScreenshot(int width, int height, const char* name)
             file.write(reinterpret_cast<const char*>(&pixels[(size_t(y) * size_t(width) + size_t(x)) * 4]), 3);
     file.close();
     const std::string png = std::string(QEN_BINARY_DIR) + "/" + name + ".png";
-    const std::string command = std::string("python3 ") + QEN_SOURCE_DIR + "/tests/API/GameRender/ppm_to_png.py " + ppm
-        + " " + png;
+    const std::string command
+        = std::string("python3 ") + QEN_SOURCE_DIR + "/tests/API/GameRender/ppm_to_png.py " + ppm + " " + png;
     if (std::system(command.c_str()) == 0)
         std::remove(ppm.c_str());
 }
