@@ -93,10 +93,9 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri)
     // The application node's alias and single names go the whole way.
     if (dot == std::string_view::npos || dot == 0 || text.substr(0, text.find('.')) == "App")
         return Find(String(text));
-    String key(text);
     const bool useCache = CacheEnabled();
     if (useCache) {
-        auto cached = m_cache.find(key);
+        auto cached = m_cache.find(text);
         if (cached != m_cache.end())
             return cached->second.lock();
     }
@@ -107,8 +106,9 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri)
         m_runChildren.clear();
         // As Find's first try walks it, child-name caches included.
         m_runParent = FindPath(SplitString(m_runPath, "."));
-        // A parent whose own cache answers some names is asked the way Find asks it.
-        if (m_runParent && m_runParent->ChildNameCache.Get_Size() == 0) {
+        // A parent whose own cache answers some names is asked the way Find asks it, name by name.
+        m_runParentCached = m_runParent && m_runParent->ChildNameCache.Get_Size() != 0;
+        if (m_runParent && !m_runParentCached) {
             m_runChildren.reserve(m_runParent->Children.size());
             for (const StrongPtr<Root::APINode>& child : m_runParent->Children) {
                 if (child)
@@ -116,24 +116,44 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri)
             }
             std::stable_sort(m_runChildren.begin(), m_runChildren.end(),
                 [](const auto& a, const auto& b) { return a.first < b.first; });
-        } else {
-            m_runParent.reset();
         }
     }
     const std::string_view name = text.substr(dot + 1);
-    auto found = std::lower_bound(m_runChildren.begin(), m_runChildren.end(), name,
-        [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
-    if (!m_runParent || found == m_runChildren.end() || found->first != name)
-        return Find(key);
-    StrongPtr<Root::APINode> node = found->second->Self();
+    StrongPtr<Root::APINode> node;
+    if (m_runParentCached) {
+        node = FindChildStep(*m_runParent, name);
+    } else if (m_runParent) {
+        auto found = std::lower_bound(m_runChildren.begin(), m_runChildren.end(), name,
+            [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
+        if (found != m_runChildren.end() && found->first == name)
+            node = found->second->Self();
+    }
+    if (!node)
+        return Find(String(text));
     if (useCache)
-        m_cache[key] = node;
+        m_cache.emplace(String(text), node);
     return node;
+}
+
+StrongPtr<Root::APINode> ApiBuilder::FindChildStep(Root::APINode& parent, std::string_view name)
+{
+    // The last step of Func_FindChild: the parent's cache, else its first child of the name, which the cache
+    // then keeps.
+    if (StrongPtr<Abstract> cached = parent.ChildNameCache.Get(name).lock())
+        return StaticCast<Root::APINode>(cached);
+    for (const StrongPtr<Root::APINode>& child : parent.Children) {
+        if (child && child->Name == name) {
+            parent.ChildNameCache.Set(name, child);
+            return child;
+        }
+    }
+    return nullptr;
 }
 
 void ApiBuilder::ForgetRun()
 {
     m_runOpen = false;
+    m_runParentCached = false;
     m_runParent.reset();
     m_runChildren.clear();
 }
@@ -144,11 +164,17 @@ StrongPtr<Root::APINode> ApiBuilder::FindPath(const StringArray& segments) const
     return mRootNode->Func_FindChild(segments, false);
 }
 
-StrongPtr<Root::APINode> ApiBuilder::NextNode(const StrongPtr<Root::APINode>& node, const StrongPtr<Root::APINode>& stop)
+StrongPtr<Root::APINode> ApiBuilder::NextNode(
+    const StrongPtr<Root::APINode>& node, const StrongPtr<Root::APINode>& stop)
 {
+    // A walk asks for the node after the one it was given last: where that one sits among its siblings is
+    // tried before a search (checked, so a stale place only costs the search).
+    static size_t s_hintIndex = 0;
     CheckPointer(node);
-    if (!node->Children.empty())
+    if (!node->Children.empty()) {
+        s_hintIndex = 0;
         return node->Children[0];
+    }
     StrongPtr<Root::APINode> current = node;
     while (true) {
         if (current->Is(Root::Enum_APINodeType::E_root))
@@ -157,9 +183,13 @@ StrongPtr<Root::APINode> ApiBuilder::NextNode(const StrongPtr<Root::APINode>& no
         if (!parent || current == stop)
             return nullptr;
         const auto& siblings = parent->Children;
-        auto at = std::find(siblings.begin(), siblings.end(), current);
-        if (at != siblings.end() && at + 1 != siblings.end())
+        auto at = s_hintIndex < siblings.size() && siblings[s_hintIndex] == current
+            ? siblings.begin() + static_cast<std::ptrdiff_t>(s_hintIndex)
+            : std::find(siblings.begin(), siblings.end(), current);
+        if (at != siblings.end() && at + 1 != siblings.end()) {
+            s_hintIndex = static_cast<size_t>(at + 1 - siblings.begin());
             return *(at + 1);
+        }
         current = parent;
     }
 }

@@ -131,11 +131,19 @@ private:
     void SpawnFunctionMembers(
         const StrongPtr<Root::APINode>& owner, const StrongPtr<Root::APINode>& function, size_t index);
     void SpawnPropertyMembers(const StrongPtr<Root::APINode>& owner, const StrongPtr<Root::APINode>& property);
+    static StrongPtr<Root::APINode> FindChildStep(Root::APINode& parent, std::string_view name);
 
-    std::unordered_map<String, WeakPtr<Root::APINode>> m_cache;
+    // Dotted names are looked up as they come: no text is made for a look-up.
+    struct PathHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
+    };
+
+    std::unordered_map<String, WeakPtr<Root::APINode>, PathHash, std::equal_to<>> m_cache;
     // The parent of the run FindInRun is in, and its children by name (first of equal names first).
     String m_runPath;
     bool m_runOpen = false;
+    bool m_runParentCached = false;
     StrongPtr<Root::APINode> m_runParent;
     std::vector<std::pair<std::string_view, Root::APINode*>> m_runChildren;
 };

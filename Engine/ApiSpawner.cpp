@@ -156,7 +156,8 @@ Node ApiBuilder::SpawnMember(const Node& owner, const Node& source, uint32_t kin
         if (member) {
             member->CloneSource = source;
         } else {
-            member = StaticCast<Root::APINode>(from.AbstractClone());
+            // The children are cloned below, one by one, as for a reused member.
+            member = from.CloneAlone();
             member->Name = name;
             member->GeneratedFlags = static_cast<int32_t>(kind);
             owning.AddChild(member);

@@ -2,11 +2,12 @@
 #pragma once
 
 #include "API/Root/APINodeEnums.h"
-#include "API/Root/MapStringWeak.h"
 #include "API/Root/Variant.h"
 #include "Base/Abstract.h"
 #include "Base/Array.h"
 
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -17,6 +18,28 @@ namespace Root {
 class Image;
 class Script;
 class Stream;
+
+// A node's children by the names asked for. It is only looked up, never walked, so its table is made with the
+// first entry rather than with every node: most of the tree's nodes are never asked for a child.
+class APINodeNameCache {
+public:
+    QEN::WeakPtr<QEN::Abstract> Get(std::string_view name) const
+    {
+        auto found = m_entries.find(name);
+        return found == m_entries.end() ? QEN::WeakPtr<QEN::Abstract>() : found->second;
+    }
+    void Set(std::string_view name, const QEN::WeakPtr<QEN::Abstract>& value);
+    int32_t Get_Size() const { return static_cast<int32_t>(m_entries.size()); }
+    void Clear() { m_entries.clear(); }
+
+private:
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+
+    std::unordered_map<String, QEN::WeakPtr<QEN::Abstract>, NameHash, std::equal_to<>> m_entries;
+};
 
 class APINode : public QEN::Abstract {
     QEN_OBJECT(APINode)
@@ -86,7 +109,7 @@ public:
     QEN::Array<QEN::WeakPtr<APINode>> GeneratedFunctions;
     QEN::Array<String> GeneratedFunctionURIs;
     QEN::WeakPtr<QEN::Abstract> UnresolvedDomain;
-    MapStringWeak ChildNameCache;
+    APINodeNameCache ChildNameCache;
     int32_t Expanded = -1;
     int32_t ErrorLevel = 0;
     int32_t ScopeIndex = -1;
@@ -170,6 +193,8 @@ public:
     // Copying, cloning and equality (APINodeClone.cpp).
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
+    // AbstractClone of the node without its children: the copy has none, the clone links are set the same way.
+    QEN::StrongPtr<APINode> CloneAlone() const;
     static bool Equal(const APINode& a, const APINode& b);
     // The node equality in the shape of the EqualFunction slot.
     static bool EqualValues(const void* a, const void* b);
@@ -235,6 +260,7 @@ protected:
     APINode& operator=(const APINode& other) = default;
 
 private:
+    QEN::StrongPtr<APINode> CloneTree(bool withChildren) const;
     QEN::StrongPtr<QEN::Abstract> NewOnChain(std::unordered_set<const APINode*>& seen);
 
     // CopyStructure hands out raw pointers; the copies of user structures stay owned here.

@@ -103,6 +103,16 @@ void APINode::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
 
 QEN::StrongPtr<QEN::Abstract> APINode::AbstractClone() const
 {
+    return CloneTree(true);
+}
+
+QEN::StrongPtr<APINode> APINode::CloneAlone() const
+{
+    return CloneTree(false);
+}
+
+QEN::StrongPtr<APINode> APINode::CloneTree(bool withChildren) const
+{
     QEN::StrongPtr<APINode> copy = QEN::NewPtr<APINode>(*this);
     CloneObject(copy.Ptr(), *this);
     copy->Children.clear();
@@ -115,10 +125,12 @@ QEN::StrongPtr<QEN::Abstract> APINode::AbstractClone() const
     auto& source = const_cast<APINode&>(*this);
     ClearCloneDestinations(source);
     source.CloneDestination = copy;
-    for (const QEN::StrongPtr<APINode>& child : Children) {
-        QEN::StrongPtr<APINode> childCopy = QEN::StaticCast<APINode>(QEN::CheckPointer(child)->AbstractClone());
-        childCopy->Parent = copy;
-        copy->Children.push_back(childCopy);
+    if (withChildren) {
+        for (const QEN::StrongPtr<APINode>& child : Children) {
+            QEN::StrongPtr<APINode> childCopy = QEN::StaticCast<APINode>(QEN::CheckPointer(child)->AbstractClone());
+            childCopy->Parent = copy;
+            copy->Children.push_back(childCopy);
+        }
     }
     copy->DefaultObject = copy->DefaultObject.Clone();
     RedirectReferences(*copy);

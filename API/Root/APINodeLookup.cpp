@@ -25,6 +25,15 @@ String ReplaceDoubleDollars(String text)
 
 } // namespace
 
+void APINodeNameCache::Set(std::string_view name, const QEN::WeakPtr<QEN::Abstract>& value)
+{
+    auto found = m_entries.find(name);
+    if (found != m_entries.end())
+        found->second = value;
+    else
+        m_entries.emplace(String(name), value);
+}
+
 String APINode::GetURI() const
 {
     QEN::StrongPtr<APINode> parent = Parent.lock();
