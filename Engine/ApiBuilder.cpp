@@ -47,6 +47,8 @@ int KindRank(const StrongPtr<Root::APINode>& node)
 ApiBuilder::ApiBuilder()
     : mRootNode(Root::APINode::Func__New())
 {
+    // The registration alone asks for thousands of names: the table is not grown step by step.
+    m_cache.reserve(4096);
 }
 
 ApiBuilder::~ApiBuilder() = default;
@@ -123,6 +125,7 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri)
     if (m_runParentCached) {
         node = FindChildStep(*m_runParent, name);
     } else if (m_runParent) {
+        // The sort is stable: the first child of a name is the one a walk over the children meets first.
         auto found = std::lower_bound(m_runChildren.begin(), m_runChildren.end(), name,
             [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
         if (found != m_runChildren.end() && found->first == name)

@@ -1,8 +1,8 @@
+#include "Engine/ApiBuilder.h"
 #include "API/Root/APINode.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/LogCapture.h"
 #include "Base/Serial.h"
-#include "Engine/ApiBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +127,45 @@ TEST_F(ApiBuilderTest, ADeadCachedNodeAnswersNullUntilTheCacheIsCleared)
     EXPECT_EQ(Find("Game.Level"), moved);
 }
 
+TEST_F(ApiBuilderTest, FindInRunAnswersAsFindDoesWithRepeatedNamesAndCachedParents)
+{
+    QEN::gAPI->ReadPluginText(R"(<namespace Name="Lib">
+        <class Name="Dup"><function Name="A"/><function Name="B"/><function Name="A"/><function Name="C"/></class>
+        <class Name="Kept"><function Name="A"/><function Name="B"/><function Name="A"/></class>
+    </namespace>)");
+    Node dup = Find("Lib.Dup");
+    Node kept = Find("Lib.Kept");
+    ASSERT_TRUE(dup && kept);
+    QEN::gAPI->ClearCache();
+    // Kept's own cache answers a name with a node it no longer holds: a look-up trusts the cache.
+    Node stale = Root::APINode::Func__New();
+    stale->Name = "B";
+    kept->ChildNameCache.Set("B", stale);
+
+    const struct {
+        const char* path;
+        Node expected;
+    } cases[] = {
+        { "Lib.Dup.A", dup->Children[0] },
+        { "Lib.Dup.C", dup->Children[3] },
+        { "Lib.Dup.Missing", nullptr },
+        { "Lib.Dup.A", dup->Children[0] },
+        { "Text.ValidateEmail", Find("Root.Text.ValidateEmail") },
+        { "Lib.Kept.B", stale },
+        { "Lib.Kept.A", kept->Children[0] },
+        { "Lib.Kept.A", kept->Children[0] },
+        { "Lib.Dup.B", dup->Children[1] },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(QEN::gAPI->FindInRun(c.path), c.expected);
+        EXPECT_EQ(Find(c.path), c.expected);
+    }
+    QEN::gAPI->ForgetRun();
+    // As Find's walk does, the cached parent's cache now also names the first "A".
+    EXPECT_EQ(kept->ChildNameCache.Get("A").lock(), kept->Children[0]);
+}
+
 TEST(ApiBuilderLaunchModeTest, ServerAndMasterKeepNoCache)
 {
     // The cache switch is decided once per process: check it in a fresh child process.
@@ -153,8 +192,8 @@ TEST_F(ApiBuilderTest, NextNodeWalksInPreOrderAndStaysInsideStop)
     for (Node node = ApiBuilder::NextNode(QEN::gAPI->GetRoot()); node; node = ApiBuilder::NextNode(node))
         walk.push_back(PathOf(node));
     const std::vector<std::string> expected = { "Root", "Root.int", "Root.Text", "Root.Text.ValidateEmail",
-        "Root.Shape", "Root.Circle", "Root.Disc", "Root.Other", "Root.Abstract", "Root.Pair", "Game", "Game.Level", "Game.Level.Score", "MyGame",
-        "MyGame.Main", "MyGame.Main.Start" };
+        "Root.Shape", "Root.Circle", "Root.Disc", "Root.Other", "Root.Abstract", "Root.Pair", "Game", "Game.Level",
+        "Game.Level.Score", "MyGame", "MyGame.Main", "MyGame.Main.Start" };
     EXPECT_EQ(walk, expected);
 
     Node text = Find("Root.Text");
