@@ -106,33 +106,30 @@ template <class T> void DeleteErased(void* object)
 
 } // namespace detail
 
-// Makes a T on the heap, owned by a new strong handle, and gives it its weak self pointer.
+// Makes a T on the heap, owned by a new strong handle, and gives it its weak self pointer. The object lives in its
+// handle block: one allocation for both.
 template <class T, class... Args> StrongPtr<T> NewPtr(Args&&... args)
 {
-    void* memory = ::operator new(sizeof(T));
+    auto* block = new PtrBlockInPlace<T>(&detail::DeleteErased<T>);
     T* object = nullptr;
     try {
-        object = ::new (memory) T(std::forward<Args>(args)...);
+        object = ::new (block->Storage()) T(std::forward<Args>(args)...);
     } catch (...) {
-        ::operator delete(memory);
+        block->Discard();
         throw;
     }
-    StrongPtr<T> handle(object, &detail::DeleteErased<T>);
+    StrongPtr<T> handle(block, object, std::false_type {});
     if constexpr (std::is_base_of_v<Abstract, T>)
         static_cast<Abstract*>(object)->mWeakThis = handle;
     return handle;
 }
 
-// Runs the object's virtual destructor, then frees its memory.
+// Runs the object's virtual destructor; its memory is the handle block's, which NewPtr made it in.
 template <class T> void DeletePtr(T* object)
 {
     if (!object)
         return;
-    void* memory = object;
-    if constexpr (std::is_polymorphic_v<T>)
-        memory = dynamic_cast<void*>(object);
     object->~T();
-    ::operator delete(memory);
 }
 
 } // namespace QEN

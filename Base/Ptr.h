@@ -113,6 +113,12 @@ public:
         if (m_block)
             m_block->AddUse();
     }
+    // Takes the first use of a new block; used by NewPtr.
+    StrongPtr(PtrBlock* block, T* object, std::false_type /*addUse*/)
+        : m_object(object)
+        , m_block(block)
+    {
+    }
 
 private:
     template <class U> friend class StrongPtr;

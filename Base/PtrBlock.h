@@ -64,4 +64,21 @@ private:
     void* m_object;
 };
 
+// A block with room for its object, so that both take one allocation. The object still dies with its last owner;
+// its memory goes with the block, after the last weak handle.
+template <class T> class PtrBlockInPlace final : public PtrBlock {
+public:
+    explicit PtrBlockInPlace(Deleter destroy)
+        : PtrBlock(destroy, m_storage)
+    {
+    }
+
+    void* Storage() { return m_storage; }
+    // Frees a block whose object was never made.
+    void Discard() { delete this; }
+
+private:
+    alignas(T) unsigned char m_storage[sizeof(T)];
+};
+
 } // namespace QEN
