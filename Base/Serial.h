@@ -42,6 +42,8 @@ public:
 
     virtual int32_t GetSeek();
     virtual void SetSeek(int32_t position);
+    // The bytes a counted read may still take, or -1 when the form has no byte limit.
+    virtual int64_t BytesLeft() { return -1; }
     virtual bool HasError();
     virtual String GetError();
 

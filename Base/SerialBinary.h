@@ -3,6 +3,8 @@
 
 #include "Base/Serial.h"
 
+#include <algorithm>
+
 namespace QEN {
 
 // Values are little-endian with no names, defaults, header or padding: reader and writer must walk alike.
@@ -21,6 +23,7 @@ public:
     String* GetData() const { return m_data; }
 
     int32_t GetSeek() override { return m_position; }
+    int64_t BytesLeft() override { return m_data ? std::max<int64_t>(int64_t(m_data->size()) - GetSeek(), 0) : 0; }
     void SetSeek(int32_t position) override
     {
         m_position = position;

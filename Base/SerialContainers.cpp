@@ -16,11 +16,7 @@ using namespace detail;
 
 int64_t detail::BytesLeft(Serial& serial)
 {
-    if (auto* binary = dynamic_cast<SerialBinary*>(&serial))
-        return binary->GetData() ? std::max<int64_t>(int64_t(binary->GetData()->size()) - binary->GetSeek(), 0) : 0;
-    if (auto* stream = dynamic_cast<SerialStream*>(&serial))
-        return stream->GetStream() ? std::max<int64_t>(stream->GetStream()->Get_Size() - stream->GetSeek(), 0) : 0;
-    return -1;
+    return serial.BytesLeft();
 }
 
 namespace {

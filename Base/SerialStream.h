@@ -20,6 +20,7 @@ public:
 
     int32_t GetSeek() override;
     void SetSeek(int32_t position) override;
+    int64_t BytesLeft() override;
 
     Root::Stream* GetStream() const { return m_stream; }
 

@@ -112,9 +112,11 @@ void SerialXMLRead::Serialize(const char* name, String* value, const String& def
         *value = m_current ? m_current->Name() : String();
         return;
     }
-    // Assigned in place: most fields are read into storage that already has room.
+    // Assigned in place: most fields are read into storage that already has room, and most defaults are empty.
     if (const char* text = Attribute(name))
         value->assign(text);
+    else if (defaultValue.empty())
+        value->clear();
     else
         *value = defaultValue;
 }
