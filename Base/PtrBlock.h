@@ -4,6 +4,18 @@
 #include <atomic>
 #include <cstdint>
 
+// The sanitized build marks a destroyed object's memory, which its block keeps until the last weak handle goes.
+#if defined(__SANITIZE_ADDRESS__)
+#define QEN_POISON_DESTROYED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QEN_POISON_DESTROYED 1
+#endif
+#endif
+#ifdef QEN_POISON_DESTROYED
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace QEN {
 
 class PtrBlock {
@@ -76,6 +88,20 @@ public:
     void* Storage() { return m_storage; }
     // Frees a block whose object was never made.
     void Discard() { delete this; }
+
+protected:
+#ifdef QEN_POISON_DESTROYED
+    ~PtrBlockInPlace() override
+    {
+        ASAN_UNPOISON_MEMORY_REGION(m_storage, sizeof(T));
+    }
+    // A use of the object after its destruction is reported as if its memory were freed.
+    void DestroyObject() override
+    {
+        PtrBlock::DestroyObject();
+        ASAN_POISON_MEMORY_REGION(m_storage, sizeof(T));
+    }
+#endif
 
 private:
     alignas(T) unsigned char m_storage[sizeof(T)];
