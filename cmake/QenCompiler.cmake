@@ -37,8 +37,7 @@ endif()
 
 # The layers link as static archives, or as shared objects (the default of the sanitized test build: every test
 # executable then links only its own code instead of a 100-160 MB copy of the layers, which saves most of the
-# build's link time and disk). Shared objects need position-independent code, and every unit takes the same setting
-# as the precompiled header it is built on.
+# build's link time and disk).
 if(QEN_SANITIZE)
     set(QEN_LIBRARY_KIND_DEFAULT SHARED)
 else()
@@ -46,9 +45,9 @@ else()
 endif()
 set(QEN_LIBRARY_KIND ${QEN_LIBRARY_KIND_DEFAULT} CACHE STRING "How the layer libraries link: STATIC or SHARED")
 set_property(CACHE QEN_LIBRARY_KIND PROPERTY STRINGS STATIC SHARED)
-if(QEN_LIBRARY_KIND STREQUAL "SHARED")
-    add_compile_options(-fPIC)
-endif()
+# Shared objects need position-independent code: the layers of a shared build, and the modules' library in either
+# kind. Every unit takes the same setting as the precompiled header it is built on.
+add_compile_options(-fPIC)
 
 # Precompiled headers for the libraries, each built once and reused by every batch: the standard library for the
 # layers below the API, and with it the core of Base, the API tree and the engine for the engine, the modules, their
