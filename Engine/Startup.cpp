@@ -161,6 +161,7 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
     if (!release.empty())
         StartupVerbose("OS: Linux " + release);
 
+    StartLibraryProbes();
     LoadPluginList();
     gAPI = std::make_unique<ApiBuilder>();
     StartupVerbose("Building API.");
