@@ -2,8 +2,8 @@
 #
 # The player is the core (the layers below the modules, Root and its glue); the other modules are one library beside
 # it that start-up loads only for a package listing one of them (Engine/ModuleTable.h). In a static build the player
-# carries every object of the core and exports its symbols, which the module library resolves against.
-set(QEN_CORE_TARGETS Platform Support Base Root RootGlue Engine)
+# carries every object of the core (QEN_CORE_TARGETS) and exports its symbols, which the module library resolves
+# against.
 
 # At start-up the dynamic loader resolves every loaded library's imports by walking the libraries in load order,
 # which follows the needed libraries of the program and then of the loaded library. Most imports are from the C and
