@@ -92,7 +92,9 @@ function(qen_library name)
     else()
         set(pch qen_pch_standard)
     endif()
-    if(NOT QEN_LIBRARY_KIND STREQUAL "SHARED" AND NOT name IN_LIST QEN_CORE_TARGETS)
+    # The tools and the tests' own libraries are never part of the modules' library.
+    if(NOT QEN_LIBRARY_KIND STREQUAL "SHARED" AND NOT name IN_LIST QEN_CORE_TARGETS
+        AND NOT folder MATCHES "^(tests|tools)(/|$)")
         set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
         string(APPEND pch _pic)
     endif()
