@@ -1,4 +1,5 @@
-// The one table of module registrations; the order is the order in which start-up registers them.
+// The table of the modules other than Root, the one export of the module library the player loads on demand; the
+// order is the order in which start-up registers them.
 #include "Engine/ModuleTable.h"
 
 #include "API/Audio/AudioModule.h"
@@ -12,15 +13,13 @@
 #include "API/PhysicsBox2D/PhysicsBox2DModule.h"
 #include "API/PhysicsJolt/PhysicsJoltModule.h"
 #include "API/QRCode/QRCodeModule.h"
-#include "API/Root/RootModule.h"
 #include "API/TOTP/TOTPModule.h"
 
-namespace QEN {
+#include <iterator>
 
-std::vector<ModuleRegistration> ModuleRegistrations()
+extern "C" __attribute__((visibility("default"))) const QEN::ModuleRegistration* QenModuleTable(size_t* count)
 {
-    return {
-        { "Root", Root::RegisterTypes, Root::RegisterMembers },
+    static const QEN::ModuleRegistration table[] = {
         { "GUI", GUI::RegisterTypes, GUI::RegisterMembers },
         { "OpenGL", OpenGL::RegisterTypes, OpenGL::RegisterMembers },
         { "QRCode", QRCode::RegisterTypes, QRCode::RegisterMembers },
@@ -34,6 +33,6 @@ std::vector<ModuleRegistration> ModuleRegistrations()
         { "TOTP", TOTP::RegisterTypes, TOTP::RegisterMembers },
         { "OpenAI", OpenAI::RegisterTypes, OpenAI::RegisterMembers },
     };
+    *count = std::size(table);
+    return table;
 }
-
-} // namespace QEN

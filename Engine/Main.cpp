@@ -1,8 +1,8 @@
 // The `qen` executable.
-#include "Engine/ModuleTable.h"
+#include "API/Root/RootModule.h"
 #include "Engine/Startup.h"
 
 int main(int argc, char** argv)
 {
-    return QEN::RunPlayer(argc, argv, QEN::ModuleRegistrations());
+    return QEN::RunPlayer(argc, argv, { "Root", Root::RegisterTypes, Root::RegisterMembers });
 }

@@ -1,7 +1,7 @@
 // The modules the start-up registers, in their registration order.
 #pragma once
 
-#include <vector>
+#include <cstddef>
 
 namespace QEN {
 
@@ -11,7 +11,11 @@ struct ModuleRegistration {
     void (*registerMembers)();
 };
 
-// Defined beside the modules, which the engine core does not include; the `qen` executable links it.
-std::vector<ModuleRegistration> ModuleRegistrations();
+// Root is part of the player. The other modules, with the many libraries they use, are one library beside the
+// player's program file, loaded only for a package that lists one of them; it exports one function under
+// kModuleTableSymbol that gives their registrations, in registration order, and their count.
+using ModuleTableFunction = const ModuleRegistration* (*)(size_t* count);
+inline constexpr const char* kModuleLibraryFile = "libqen-modules.so";
+inline constexpr const char* kModuleTableSymbol = "QenModuleTable";
 
 } // namespace QEN

@@ -18,7 +18,11 @@
 #include "Engine/ProjectLoader.h"
 #include "Platform/DynamicLibrary.h"
 
+#include <future>
 #include <memory>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 namespace QEN {
 
@@ -49,7 +53,40 @@ void InitializeProjectPlugins(Root::Project& project)
     }
 }
 
+// The probes the run step makes, in its order.
+const std::pair<const char*, const char*> kCheckedLibraries[] = {
+    { kFreeImageLibrary, kFreeImageProbe },
+    { kOpenALLibrary, kOpenALProbe },
+};
+
+// The answers of the early probes, one per checked library; not valid until started. The future waits for its
+// thread when the process ends before the run step took the answers.
+std::future<std::vector<bool>>& EarlyProbes()
+{
+    static std::future<std::vector<bool>> probes;
+    return probes;
+}
+std::vector<bool>& EarlyAnswers()
+{
+    static std::vector<bool> answers;
+    return answers;
+}
+
 } // namespace
+
+void StartLibraryProbes()
+{
+    try {
+        EarlyProbes() = std::async(std::launch::async, [] {
+            std::vector<bool> found;
+            for (const auto& [name, probe] : kCheckedLibraries)
+                found.push_back(Platform::ProbeLibrary(name, probe));
+            return found;
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: the run step probes when it gets there.
+    }
+}
 
 void RunAppGuarded()
 {
@@ -67,8 +104,8 @@ void RunApp()
     Verbose("Initializing plugins.");
     InitializeProjectPlugins(*project);
     RunStandardSelfTests();
-    CheckLibrary(kFreeImageLibrary, kFreeImageProbe);
-    CheckLibrary(kOpenALLibrary, kOpenALProbe);
+    for (const auto& [name, probe] : kCheckedLibraries)
+        CheckLibrary(name, probe);
     project->Func_UpdateAppNode();
     Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
     // The run-time script engine lives to the end of the process.
@@ -104,7 +141,19 @@ void OnIdleFrame()
 
 void CheckLibrary(const String& name, const char* probe)
 {
-    if (Platform::ProbeLibrary(name, probe))
+    if (EarlyProbes().valid())
+        EarlyAnswers() = EarlyProbes().get();
+    bool found = false;
+    bool answered = false;
+    for (size_t i = 0; i < EarlyAnswers().size(); ++i) {
+        if (name == kCheckedLibraries[i].first && String(probe ? probe : "") == kCheckedLibraries[i].second) {
+            found = EarlyAnswers()[i];
+            answered = true;
+        }
+    }
+    if (!answered)
+        found = Platform::ProbeLibrary(name, probe);
+    if (found)
         return;
     Root::RemoveCrashFile();
     gCrashReporting = false;

@@ -19,6 +19,9 @@ void RunApp();
 void OnIdleFrame();
 // Returns only when the shared library loads and exports the probe (when one is given); else a fatal stop.
 void CheckLibrary(const String& name, const char* probe);
+// Starts the probes of the libraries the run step checks on a thread of their own: loading them and their
+// dependencies then overlaps the building of the API, and CheckLibrary takes the answer when it comes to them.
+void StartLibraryProbes();
 // The engine takes a copy of the list of the project's application node's children; no node is a fatal stop.
 void GiveAppNodeChildren(Engine& engine, const Root::Project& project);
 // Unless the launch mode is Server: calls every function node of visibility test, in pre-order.

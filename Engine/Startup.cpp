@@ -20,12 +20,16 @@
 #include "Engine/PackageReader.h"
 #include "Engine/ProjectLoader.h"
 #include "Engine/RunStep.h"
+#include "Platform/DataFolders.h"
+#include "Platform/DynamicLibrary.h"
 #include "Platform/System.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace QEN {
 
@@ -92,6 +96,25 @@ void ReadPluginDescriptions()
     }
 }
 
+// Root first, then the modules of the module library when the package lists any plug-in besides Root.
+std::vector<ModuleRegistration> PlayerModules(const ModuleRegistration& root)
+{
+    std::vector<ModuleRegistration> modules { root };
+    const auto& plugins = gAPI->mRootNode->Children;
+    if (std::none_of(plugins.begin(), plugins.end(), [&](const auto& node) { return node && node->Name != root.name; }))
+        return modules;
+    const std::string program = Platform::ExecutableFile();
+    const std::string path = program.substr(0, program.rfind('/') + 1) + kModuleLibraryFile;
+    void* library = Platform::OpenLibrary(path);
+    const auto table = reinterpret_cast<ModuleTableFunction>(Platform::LibrarySymbol(library, kModuleTableSymbol));
+    if (!table)
+        FatalStop("Cannot load the modules from " + path + ": " + Platform::LibraryError());
+    size_t count = 0;
+    const ModuleRegistration* entries = table(&count);
+    modules.insert(modules.end(), entries, entries + count);
+    return modules;
+}
+
 } // namespace
 
 int ExitCodeFromLog()
@@ -103,7 +126,7 @@ int ExitCodeFromLog()
     return 0;
 }
 
-int RunPlayer(int argc, char** argv, const std::vector<ModuleRegistration>& modules)
+int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
 {
     if (AsksForVersion(argc, argv)) {
         std::printf("%s %s\n", ProductName(), VersionText());
@@ -138,6 +161,7 @@ int RunPlayer(int argc, char** argv, const std::vector<ModuleRegistration>& modu
     if (!release.empty())
         StartupVerbose("OS: Linux " + release);
 
+    StartLibraryProbes();
     LoadPluginList();
     gAPI = std::make_unique<ApiBuilder>();
     StartupVerbose("Building API.");
@@ -145,7 +169,7 @@ int RunPlayer(int argc, char** argv, const std::vector<ModuleRegistration>& modu
     gAPI->SpawnNode(gAPI->mRootNode);
 
     StartupVerbose("Registering classes.");
-    for (const ModuleRegistration& module : modules) {
+    for (const ModuleRegistration& module : PlayerModules(root)) {
         // A module linked into the player but not among the project's plug-ins has no nodes to bind.
         const auto& plugins = gAPI->mRootNode->Children;
         if (std::none_of(

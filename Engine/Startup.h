@@ -5,9 +5,9 @@
 
 namespace QEN {
 
-// Runs the player with the given command line and module registrations and returns the process exit
-// code: 1 when anything was logged at Warning or above, else 0.
-int RunPlayer(int argc, char** argv, const std::vector<ModuleRegistration>& modules);
+// Runs the player with the given command line and Root's registration (the other modules are loaded as the
+// package needs them) and returns the process exit code: 1 when anything was logged at Warning or above, else 0.
+int RunPlayer(int argc, char** argv, const ModuleRegistration& root);
 
 // The exit code the log's entries give.
 int ExitCodeFromLog();

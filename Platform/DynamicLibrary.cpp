@@ -25,6 +25,12 @@ void* OpenLibrary(const std::string& name)
     return dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
 }
 
+std::string LibraryError()
+{
+    const char* text = dlerror();
+    return text ? text : "";
+}
+
 void* LibrarySymbol(void* library, const char* symbol)
 {
     return library ? dlsym(library, symbol) : nullptr;

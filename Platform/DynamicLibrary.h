@@ -13,6 +13,9 @@ bool ProbeLibrary(const std::string& name, const char* symbol);
 // be loaded. Loading the same name again gives the same library.
 void* OpenLibrary(const std::string& name);
 
+// Why the last OpenLibrary or LibrarySymbol failed, as the system tells it; empty when it tells nothing.
+std::string LibraryError();
+
 // The address of an export of a library that OpenLibrary gave, or null when it has none.
 void* LibrarySymbol(void* library, const char* symbol);
 

@@ -37,8 +37,7 @@ endif()
 
 # The layers link as static archives, or as shared objects (the default of the sanitized test build: every test
 # executable then links only its own code instead of a 100-160 MB copy of the layers, which saves most of the
-# build's link time and disk). Shared objects need position-independent code, and every unit takes the same setting
-# as the precompiled header it is built on.
+# build's link time and disk).
 if(QEN_SANITIZE)
     set(QEN_LIBRARY_KIND_DEFAULT SHARED)
 else()
@@ -46,6 +45,11 @@ else()
 endif()
 set(QEN_LIBRARY_KIND ${QEN_LIBRARY_KIND_DEFAULT} CACHE STRING "How the layer libraries link: STATIC or SHARED")
 set_property(CACHE QEN_LIBRARY_KIND PROPERTY STRINGS STATIC SHARED)
+# Shared objects need position-independent code: every layer of a shared build. In a static build the core (the
+# layers the player itself is made of) keeps the program's own code model, which reaches thread-local variables
+# directly, and the other libraries, whose objects make up the modules' shared library, take position-independent
+# code. Every unit takes the same setting as the precompiled header it is built on.
+set(QEN_CORE_TARGETS Platform Support Base Root RootGlue Engine)
 if(QEN_LIBRARY_KIND STREQUAL "SHARED")
     add_compile_options(-fPIC)
 endif()
@@ -65,6 +69,15 @@ target_precompile_headers(qen_pch_standard PRIVATE ${QEN_PCH_STANDARD})
 add_library(qen_pch_api OBJECT ${PROJECT_BINARY_DIR}/QenPch.cpp)
 target_include_directories(qen_pch_api PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
 target_precompile_headers(qen_pch_api PRIVATE ${QEN_PCH_STANDARD} ${QEN_PCH_API})
+if(NOT QEN_LIBRARY_KIND STREQUAL "SHARED")
+    foreach(pch qen_pch_standard qen_pch_api)
+        add_library(${pch}_pic OBJECT ${PROJECT_BINARY_DIR}/QenPch.cpp)
+        target_include_directories(${pch}_pic PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+        set_target_properties(${pch}_pic PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    endforeach()
+    target_precompile_headers(qen_pch_standard_pic PRIVATE ${QEN_PCH_STANDARD})
+    target_precompile_headers(qen_pch_api_pic PRIVATE ${QEN_PCH_STANDARD} ${QEN_PCH_API})
+endif()
 
 # Adds a layer library and points its include root at the source tree, so that
 # code includes "Base/Log.h", "Platform/Clock.h" and so on.
@@ -75,10 +88,17 @@ function(qen_library name)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     if(folder MATCHES "^(API|Engine|tools)(/|$)")
-        target_precompile_headers(${name} REUSE_FROM qen_pch_api)
+        set(pch qen_pch_api)
     else()
-        target_precompile_headers(${name} REUSE_FROM qen_pch_standard)
+        set(pch qen_pch_standard)
     endif()
+    # The tools and the tests' own libraries are never part of the modules' library.
+    if(NOT QEN_LIBRARY_KIND STREQUAL "SHARED" AND NOT name IN_LIST QEN_CORE_TARGETS
+        AND NOT folder MATCHES "^(tests|tools)(/|$)")
+        set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+        string(APPEND pch _pic)
+    endif()
+    target_precompile_headers(${name} REUSE_FROM ${pch})
 endfunction()
 
 # A link from a library to one that links it in turn (the core's two halves, a module and its glue). Static archives

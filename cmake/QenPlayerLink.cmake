@@ -1,8 +1,13 @@
-# The player executable's link for a quick start, kept apart from the layers' libraries and the test programs.
+# The player's link for a quick start, kept apart from the layers' libraries and the test programs.
 #
+# The player is the core (the layers below the modules, Root and its glue); the other modules are one library beside
+# it that start-up loads only for a package listing one of them (Engine/ModuleTable.h). In a static build the player
+# carries every object of the core (QEN_CORE_TARGETS) and exports its symbols, which the module library resolves
+# against.
+
 # At start-up the dynamic loader resolves every loaded library's imports by walking the libraries in load order,
-# which follows the executable's list of needed libraries. Most imports of the ~120 libraries the player loads are
-# from the C and C++ runtimes and GLib; listed first, they end most walks after a few steps instead of forty.
+# which follows the needed libraries of the program and then of the loaded library. Most imports are from the C and
+# C++ runtimes, and in the module library's libraries from GLib; listed first, they end most walks after a few steps.
 option(QEN_PLAYER_LINK_ORDER "List the most-imported system libraries first in the player's needed libraries" ON)
 
 function(qen_player_link_order target)
@@ -10,7 +15,52 @@ function(qen_player_link_order target)
     if(NOT QEN_PLAYER_LINK_ORDER OR QEN_SANITIZE OR QEN_FUZZ)
         return()
     endif()
-    target_link_options(${target} PRIVATE
-        "LINKER:--push-state,--no-as-needed" -lc -lstdc++ -lm -lgcc_s -lglib-2.0 -lgobject-2.0 -lgio-2.0
-        "LINKER:--pop-state")
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+        set(first -lc -lstdc++ -lm -lgcc_s)
+    else()
+        set(first -lglib-2.0 -lgobject-2.0 -lgio-2.0)
+    endif()
+    target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed" ${first} "LINKER:--pop-state")
+endfunction()
+
+# The objects of the given static libraries and of every library of ours they link, except those named after
+# EXCLUDE, in <objects_var>; the other libraries they link (system libraries, imported targets) in <libraries_var>.
+function(qen_loaded_objects objects_var libraries_var)
+    cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+    set(objects)
+    set(libraries)
+    set(seen ${ARG_EXCLUDE})
+    set(queue ${ARG_UNPARSED_ARGUMENTS})
+    while(queue)
+        list(POP_FRONT queue item)
+        # A static library's private links are in its interface as link-only items.
+        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+        if(item MATCHES "^::@" OR item IN_LIST seen)
+            continue()
+        endif()
+        list(APPEND seen ${item})
+        if(NOT TARGET ${item})
+            if(item MATCHES "::")
+                message(FATAL_ERROR "qen_loaded_objects: ${item} is not a target here; make it a global one")
+            endif()
+            list(APPEND libraries ${item})
+            continue()
+        endif()
+        get_target_property(imported ${item} IMPORTED)
+        get_target_property(type ${item} TYPE)
+        if(imported)
+            list(APPEND libraries ${item})
+            continue()
+        endif()
+        if(NOT type STREQUAL "INTERFACE_LIBRARY")
+            list(APPEND objects $<TARGET_OBJECTS:${item}>)
+        endif()
+        get_target_property(links ${item} INTERFACE_LINK_LIBRARIES)
+        if(links)
+            list(APPEND queue ${links})
+        endif()
+    endwhile()
+    set(${objects_var} ${objects} PARENT_SCOPE)
+    set(${libraries_var} ${libraries} PARENT_SCOPE)
 endfunction()

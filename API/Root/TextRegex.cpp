@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <exception>
 #include <iterator>
+#include <locale>
 #include <regex>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace Root {
 
@@ -104,6 +107,132 @@ private:
 };
 
 using StepMatch = std::match_results<StepIterator>;
+
+// ===== Traits =====
+// The standard traits look the locale's facets up again at every question, and the compiler asks several questions
+// of each of the 256 bytes for every bracket and class ("\d", "[0-9-.]"), building a collation key for each: most
+// of a compile went there. These give the same answers from facets looked up once per locale, and take the classic
+// locale's collation as the identity it is there.
+class RegexTraits {
+public:
+    using char_type = char;
+    using string_type = std::string;
+    using locale_type = std::locale;
+    // The ctype mask in the low bits, and one more bit for the "_" that "\w" adds.
+    using char_class_type = uint32_t;
+
+    RegexTraits() { Refresh(); }
+
+    static size_t length(const char_type* text) { return string_type::traits_type::length(text); }
+    char_type translate(char_type c) const { return c; }
+    char_type translate_nocase(char_type c) const { return m_ctype->tolower(c); }
+
+    template <class Iterator> string_type transform(Iterator first, Iterator last) const
+    {
+        string_type text(first, last);
+        if (m_classicCollate)
+            return text;
+        return m_collate->transform(text.data(), text.data() + text.size());
+    }
+    // With traits other than the standard ones the matcher compares a back-reference with the text by their keys;
+    // comparing the bytes, as it does with the standard traits, keeps both the answer and the steps it takes.
+    struct StepRange {
+        StepIterator first;
+        StepIterator last;
+        friend bool operator==(const StepRange& a, const StepRange& b)
+        {
+            return std::equal(a.first, a.last, b.first, b.last);
+        }
+    };
+    StepRange transform(StepIterator first, StepIterator last) const { return { first, last }; }
+
+    template <class Iterator> string_type transform_primary(Iterator first, Iterator last) const
+    {
+        string_type text(first, last);
+        m_ctype->tolower(text.data(), text.data() + text.size());
+        return m_classicCollate ? text : transform(text.data(), text.data() + text.size());
+    }
+
+    // Rare ("[[.hyphen.]]"), so the standard traits answer it.
+    template <class Iterator> string_type lookup_collatename(Iterator first, Iterator last) const
+    {
+        std::regex_traits<char> standard;
+        standard.imbue(m_locale);
+        return standard.lookup_collatename(first, last);
+    }
+
+    template <class Iterator> char_class_type lookup_classname(Iterator first, Iterator last, bool icase = false) const
+    {
+        using Base = std::ctype_base;
+        static const std::pair<const char*, char_class_type> names[] = { { "d", Base::digit },
+            { "w", Base::alnum | kUnderscore }, { "s", Base::space }, { "alnum", Base::alnum },
+            { "alpha", Base::alpha }, { "blank", Base::blank }, { "cntrl", Base::cntrl }, { "digit", Base::digit },
+            { "graph", Base::graph }, { "lower", Base::lower }, { "print", Base::print }, { "punct", Base::punct },
+            { "space", Base::space }, { "upper", Base::upper }, { "xdigit", Base::xdigit } };
+        std::string name;
+        for (; first != last; ++first)
+            name += m_ctype->narrow(m_ctype->tolower(*first), 0);
+        for (const auto& [text, mask] : names) {
+            if (name != text)
+                continue;
+            if (icase && (mask & (Base::lower | Base::upper)) != 0)
+                return Base::alpha;
+            return mask;
+        }
+        return 0;
+    }
+
+    bool isctype(char_type c, char_class_type mask) const
+    {
+        return m_ctype->is(std::ctype_base::mask(mask & kCtypeBits), c)
+            || ((mask & kUnderscore) != 0 && c == m_ctype->widen('_'));
+    }
+
+    // The standard traits read the digit with a stream in the global locale; in the classic one that reads
+    // exactly the digits of the radix.
+    int value(char_type c, int radix) const
+    {
+        if (std::locale() != std::locale::classic())
+            return std::regex_traits<char>().value(c, radix);
+        const int limit = radix == 8 || radix == 16 ? radix : 10;
+        int digit = limit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        return digit < limit ? digit : -1;
+    }
+
+    locale_type imbue(locale_type locale)
+    {
+        std::swap(m_locale, locale);
+        Refresh();
+        return locale;
+    }
+    locale_type getloc() const { return m_locale; }
+
+private:
+    static_assert(sizeof(std::ctype_base::mask) <= 2, "the ctype mask must leave a bit for the underscore");
+    static constexpr char_class_type kCtypeBits = 0xffff;
+    static constexpr char_class_type kUnderscore = 0x10000;
+
+    void Refresh()
+    {
+        m_ctype = &std::use_facet<std::ctype<char>>(m_locale);
+        m_collate = &std::use_facet<std::collate<char>>(m_locale);
+        m_classicCollate = m_collate == &std::use_facet<std::collate<char>>(std::locale::classic());
+    }
+
+    // The facets belong to the locale held here.
+    std::locale m_locale;
+    const std::ctype<char>* m_ctype = nullptr;
+    const std::collate<char>* m_collate = nullptr;
+    bool m_classicCollate = false;
+};
+
+using Regex = std::basic_regex<char, RegexTraits>;
 
 StepIterator Begin(const String& text)
 {
@@ -205,7 +334,7 @@ template <class Work> bool RunRegex(const String& text, const String& pattern, W
         failure = "a back-reference or count has too many digits";
     auto body = [&] {
         try {
-            const std::regex expression(pattern, std::regex::ECMAScript | std::regex::multiline);
+            const Regex expression(pattern, Regex::ECMAScript | Regex::multiline);
             t_stepsLeft = steps;
             work(expression);
         } catch (const std::exception& error) {
@@ -282,7 +411,7 @@ void AppendFormatted(String& out, const String& format, const StepMatch& match, 
 QEN::StringArray Text::Func_RegexMatch(const String& text, const String& pattern)
 {
     QEN::StringArray result;
-    RunRegex(text, pattern, [&](const std::regex& expression) {
+    RunRegex(text, pattern, [&](const Regex& expression) {
         StepMatch match;
         if (std::regex_match(Begin(text), End(text), match, expression))
             result = MatchResult(match);
@@ -293,7 +422,7 @@ QEN::StringArray Text::Func_RegexMatch(const String& text, const String& pattern
 QEN::StringArray Text::Func_RegexSearch(const String& text, const String& pattern)
 {
     QEN::StringArray result;
-    RunRegex(text, pattern, [&](const std::regex& expression) {
+    RunRegex(text, pattern, [&](const Regex& expression) {
         StepMatch match;
         if (std::regex_search(Begin(text), End(text), match, expression))
             result = MatchResult(match);
@@ -304,7 +433,7 @@ QEN::StringArray Text::Func_RegexSearch(const String& text, const String& patter
 String Text::Func_RegexReplace(const String& text, const String& pattern, const String& format)
 {
     String result;
-    const bool done = RunRegex(text, pattern, [&](const std::regex& expression) {
+    const bool done = RunRegex(text, pattern, [&](const Regex& expression) {
         size_t copied = 0;
         // As the standard match iterator goes (whose comparisons may not fail): an empty match is retried as a
         // non-empty one at the same place, then the search moves on by one byte.

@@ -8,7 +8,6 @@ Times are processor time of the measured part (start-up: wall time to exit, and 
 import argparse
 import os
 import random
-import resource
 import shutil
 import statistics
 import subprocess
@@ -16,6 +15,7 @@ import sys
 import tempfile
 import time
 
+TIME = "/usr/bin/time"
 PASSES = 2_000_000
 WHILE_PASSES = 1_000_000
 
@@ -45,15 +45,19 @@ def lua_loop(setup, body, passes):
 
 
 def start_to_exit(command, cwd):
-    """Wall seconds from spawn to exit and the child's peak RSS in MiB."""
-    start = time.monotonic()
-    process = subprocess.Popen(command, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    _, status, usage = os.wait4(process.pid, 0)
-    elapsed = time.monotonic() - start
-    process.returncode = os.waitstatus_to_exitcode(status)
-    if process.returncode != 0:
-        raise RuntimeError(" ".join(command) + " exited with " + str(process.returncode))
-    return elapsed, usage.ru_maxrss / 1024.0
+    """Wall seconds from spawn to exit and the child's peak RSS in MiB.
+
+    The peak comes from GNU time, which starts the program from its own small process: a program started straight
+    from this interpreter would report at least the interpreter's resident size, which the kernel carries over
+    to the program it executes."""
+    with tempfile.NamedTemporaryFile(prefix="qen-bench-rss-") as peak:
+        start = time.monotonic()
+        done = subprocess.run([TIME, "-f", "%M", "-o", peak.name] + command, cwd=cwd,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        elapsed = time.monotonic() - start
+        if done.returncode != 0:
+            raise RuntimeError(" ".join(command) + " exited with " + str(done.returncode))
+        return elapsed, int(open(peak.name).read().split()[-1]) / 1024.0
 
 
 class Bench:

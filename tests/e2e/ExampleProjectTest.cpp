@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 using namespace QENTest;
 
 TEST(ExampleProject, HelloRunsWithItsPackedResource)
@@ -14,4 +13,35 @@ TEST(ExampleProject, HelloRunsWithItsPackedResource)
     EXPECT_NE(result.log.find("Serializing project info and resources."), std::string::npos) << result.log;
     for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
         EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+}
+
+// The modules other than Root are one library that the player loads only for a package listing one of them: a
+// project using Root alone starts without it, and with a module listed the module's API is there.
+TEST(ExampleProject, TheModuleLibraryIsLoadedOnlyForAPackageListingAModule)
+{
+    const std::string script = "local mapped = false "
+                               "for line in io.lines('/proc/self/maps') do "
+                               "if line:find('libqen-modules.so', 1, true) then mapped = true end end "
+        + Say("'modules mapped: ' .. tostring(mapped) .. ', GUI: ' .. type(rawget(_G, 'GUI'))");
+    const std::string project = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/>"
+                                "</Config></Plugins><API NodeType=\"namespace\"><Children NodeType=\"function\" "
+                                "Name=\"Start\"><Script Code=\""
+        + XmlAttribute(script) + "\"/></Children></API></Root>";
+    const struct {
+        const char* plugins; // the project's own plug-in list; null for the package tool's list of every module
+        const char* expected;
+    } cases[] = {
+        { "<Root><Plugin Name=\"Root\"/></Root>", "App [Info] modules mapped: false, GUI: nil" },
+        { nullptr, "App [Info] modules mapped: true, GUI: table" },
+    };
+    for (const auto& each : cases) {
+        QenRunOptions options;
+        options.files["project.xml"] = project;
+        if (each.plugins)
+            options.files["API/plugins.xml"] = each.plugins;
+        QenResult result = RunQen(options);
+        ASSERT_NE(result.exitCode, -1) << result.err;
+        EXPECT_EQ(result.exitCode, 0) << result.log;
+        EXPECT_NE(result.log.find(each.expected), std::string::npos) << result.log;
+    }
 }

@@ -19,8 +19,8 @@ std::string EngineLinesAboveVerbose(const std::string& log)
         if (line.find("App [") != std::string::npos)
             continue;
         bool lifecycle = false;
-        for (const char* text : { "Engine [Info] ~~ Starting app powered by QEN. ~~", "Engine [Info] Quitting application.",
-                 "Engine [Info] Finishing application with exit code: 0x0" })
+        for (const char* text : { "Engine [Info] ~~ Starting app powered by QEN. ~~",
+                 "Engine [Info] Quitting application.", "Engine [Info] Finishing application with exit code: 0x0" })
             lifecycle = lifecycle || line.find(text) != std::string::npos;
         if (lifecycle)
             continue;
@@ -33,9 +33,12 @@ std::string EngineLinesAboveVerbose(const std::string& log)
 
 } // namespace
 
-TEST(GUIStartup, TheExampleRegistersTheGUIModuleQuietly)
+TEST(GUIStartup, APackageWithEveryModuleRegistersTheGUIModuleQuietly)
 {
-    QenResult result = RunExample();
+    QenRunOptions options;
+    options.files["project.xml"] = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig "
+                                   "BrandingType=\"NoBranding\"/></Config></Plugins></Root>";
+    QenResult result = RunQen(options);
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.log;
     EXPECT_NE(result.log.find("Registering classes."), std::string::npos) << result.log;

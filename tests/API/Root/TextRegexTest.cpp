@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <regex>
+
 namespace {
 
 using Root::Text;
@@ -176,6 +179,170 @@ TEST(Text, InputsTooLargeForThePatternAreRefused)
     log.Clear();
     EXPECT_TRUE(Text::Func_RegexSearch(String(20000, 'a'), "(?:(?:a?){1000})*b").empty());
     EXPECT_EQ(log.Count(), 1u) << log.Text();
+}
+
+// Every byte, for the classes to be checked against each.
+String AllBytes()
+{
+    String text;
+    for (int c = 0; c < 256; ++c)
+        text += char(c);
+    return text;
+}
+
+// The player compiles with traits of its own; what a pattern means must stay what it means with the standard
+// library's default traits, which compute the results here.
+TEST(Text, RegexResultsEqualThoseOfTheStandardTraits)
+{
+    const char* const patterns[] = {
+        // Classes, alone and in brackets.
+        R"(\d+)",
+        R"(\w+)",
+        R"(\s+)",
+        R"(\D+)",
+        R"(\W+)",
+        R"(\S+)",
+        R"([\d\s]+)",
+        R"([^\w.]+)",
+        R"([\W\d])",
+        R"([\D])",
+        ".",
+        ".+",
+        "[.]",
+        // Ranges and negations.
+        "[a-f0-9]+",
+        "[^a-z]+",
+        "[0-9-.]+",
+        "[-a]",
+        R"([a\-z]+)",
+        "[^\\x00-\\x7f]+",
+        "[\\x80-\\xff]",
+        // Named classes, equivalence classes and collating elements.
+        "[[:alpha:]]+",
+        "[[:alnum:]_]+",
+        "[[:blank:]]",
+        "[[:cntrl:]]+",
+        "[[:digit:][:upper:]]+",
+        "[[:graph:]]+",
+        "[[:lower:]]+",
+        "[[:print:]]+",
+        "[[:punct:]]+",
+        "[[:space:]]+",
+        "[[:upper:]]+",
+        "[[:xdigit:]]+",
+        "[^[:punct:][:space:]]+",
+        "[[:w:]]+",
+        "[[:d:]]",
+        "[[:s:]]+",
+        "[[:ALPHA:]]",
+        "[[=a=]]",
+        "[[=A=]]+",
+        "[[.hyphen.]]+",
+        "[[.a.]-c]+",
+        "[[.NUL.]]",
+        "[[.tilde.][.space.]]",
+        // Anchors at line ends, word boundaries.
+        R"(^\w+$)",
+        "^$",
+        "^",
+        "$",
+        R"(\bb)",
+        R"(\B.)",
+        R"(^\s*$)",
+        // Counted repeats.
+        "a{2}",
+        "a{2,}",
+        "a{1,3}?",
+        R"(\d{4}-\d{2})",
+        "(?:ab){2}",
+        "a{10}",
+        "a{0}b",
+        R"(\w{3,5})",
+        // Back-references, also to groups that took no part.
+        R"((a)\1)",
+        R"((\w)\1)",
+        R"((a*)b\1)",
+        R"((\w+)\s\1)",
+        R"((x)?\1y)",
+        R"((a)|\1b)",
+        // Alternation and look-ahead.
+        "a|ab|abc",
+        "(a|b)+",
+        "x(?=y)|z",
+        "(?!a).",
+        "(=)|(==)",
+        // Escapes that read digits.
+        R"(\x41)",
+        R"(\x4A)",
+        R"(\x4f)",
+        R"(\u00E9)",
+        R"(\u0041)",
+        R"(\cJ)",
+        R"(\t|\n|\r|\f|\v)",
+        R"(\0)",
+        R"(\x4g)",
+        // The patterns the player itself uses.
+        "ABC",
+        R"(Boop-555\.[0-9-.]+\.log)",
+        R"(Boop-555\.\d{4}-\d{2}-\d{2}\.\d{2}-\d{2}-\d{2}\.log)",
+        R"(^\S+@\S+\.\S+$)",
+        R"((^|[^!><+\-\/\|\&\%\^=])=($|[^=]))",
+        // Patterns the library refuses, through the traits and otherwise.
+        "[[:foo:]]",
+        "[[.foo.]]",
+        "[[=foo=]]",
+        "[z-a]",
+        "a{2,1}",
+        "(",
+        "\\",
+        R"([\d-z])",
+        R"(\c)",
+        "[[:alpha:]-z]",
+        "[[:",
+        "[[.a",
+    };
+    const String texts[] = { "", "abc", "ABC", " ABC ", "Hello, World_42!", "a\nb\r\nc\td\fe\vf", "aaaa", "abab",
+        "aa b aa", "x=y", "a==b", "user@example.com", "Boop-555.9999-99-99.99-99-99.log", "\xe9t\xc3\xa9 caf\xe9",
+        "xy z~ -", AllBytes() };
+    for (const char* pattern : patterns) {
+        SCOPED_TRACE(pattern);
+        std::optional<std::regex> expression;
+        String error;
+        try {
+            expression.emplace(pattern, std::regex::ECMAScript | std::regex::multiline);
+        } catch (const std::regex_error& failure) {
+            error = failure.what();
+        }
+        if (!expression) {
+            QEN::LogCapture log;
+            EXPECT_TRUE(Text::Func_RegexMatch("a", pattern).empty());
+            EXPECT_TRUE(Text::Func_RegexSearch("a", pattern).empty());
+            EXPECT_EQ(Text::Func_RegexReplace("a", pattern, "b"), "a");
+            ASSERT_EQ(log.Count(), 3u) << log.Text();
+            for (const QEN::LogRecord& entry : log.Entries())
+                EXPECT_EQ(entry.message, String("Regular expression '") + pattern + "' failed: " + error);
+            continue;
+        }
+        const String format = expression->mark_count() > 0 ? "<$&|$1>" : "<$&>";
+        for (const String& text : texts) {
+            SCOPED_TRACE(::testing::PrintToString(text));
+            QEN::LogCapture log;
+            const QEN::StringArray match = Text::Func_RegexMatch(text, pattern);
+            const QEN::StringArray search = Text::Func_RegexSearch(text, pattern);
+            const String replaced = Text::Func_RegexReplace(text, pattern, format);
+            EXPECT_EQ(log.Count(), 0u) << log.Text();
+            auto groups = [](const std::smatch& found) {
+                QEN::StringArray result;
+                for (const auto& group : found)
+                    result.push_back(group.str());
+                return result;
+            };
+            std::smatch found;
+            EXPECT_EQ(match, std::regex_match(text, found, *expression) ? groups(found) : QEN::StringArray());
+            EXPECT_EQ(search, std::regex_search(text, found, *expression) ? groups(found) : QEN::StringArray());
+            EXPECT_EQ(replaced, std::regex_replace(text, *expression, format));
+        }
+    }
 }
 
 } // namespace
