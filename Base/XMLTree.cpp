@@ -4,6 +4,7 @@
 // earlier ones, which is what made a large array quadratic to read.
 #include "Base/XMLTree.h"
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -18,19 +19,40 @@ constexpr size_t IndexFrom = 16;
 // Deeper documents are left to tinyxml2, which enforces its own depth bound.
 constexpr int QuickDepth = TINYXML2_MAX_ELEMENT_DEPTH - 10;
 
+// Character classes by table: the reader asks for one per input byte. ASCII only, as the locale-free checks were;
+// every byte from 128 up may be part of a name (UTF-8 sequences).
+enum CharClass : uint8_t { Space = 1, NameStart = 2, NameChar = 4 };
+
+constexpr std::array<uint8_t, 256> MakeCharClasses()
+{
+    std::array<uint8_t, 256> classes {};
+    for (int c : { ' ', '\t', '\n', '\v', '\f', '\r' })
+        classes[c] = Space;
+    for (int c = 0; c < 256; ++c) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (c >= 128 || letter || c == ':' || c == '_')
+            classes[c] |= NameStart | NameChar;
+        if ((c >= '0' && c <= '9') || c == '.' || c == '-')
+            classes[c] |= NameChar;
+    }
+    return classes;
+}
+
+constexpr std::array<uint8_t, 256> CharClasses = MakeCharClasses();
+
 bool IsSpace(unsigned char c)
 {
-    return c < 128 && std::isspace(c);
+    return CharClasses[c] & Space;
 }
 
 bool IsNameStart(unsigned char c)
 {
-    return c >= 128 || std::isalpha(c) || c == ':' || c == '_';
+    return CharClasses[c] & NameStart;
 }
 
 bool IsNameChar(unsigned char c)
 {
-    return IsNameStart(c) || std::isdigit(c) || c == '.' || c == '-';
+    return CharClasses[c] & NameChar;
 }
 
 bool StartsWith(const char* p, const char* end, const char* text)
@@ -112,20 +134,25 @@ bool DecodeValue(const char* p, const char* end, String& value)
     value.clear();
     value.reserve(static_cast<size_t>(end - p));
     while (p < end) {
+        // The plain run up to the next reference or line end goes over at once.
+        const char* run = p;
+        while (run < end && *run != '&' && *run != '\r' && *run != '\n')
+            ++run;
+        value.append(p, run);
+        p = run;
+        if (p == end)
+            break;
         const char c = *p;
         if (c == '\r' || c == '\n') {
             value += '\n';
             ++p;
             if (p < end && *p == (c == '\r' ? '\n' : '\r'))
                 ++p;
-        } else if (c == '&') {
+        } else {
             const char decoded = DecodeReference(p, end);
             if (!decoded)
                 return false;
             value += decoded;
-        } else {
-            value += c;
-            ++p;
         }
     }
     return true;
@@ -135,12 +162,23 @@ void AppendEscaped(String& out, const String& text)
 {
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&apos;";
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -195,14 +233,14 @@ void XMLTreeElement::SetAttribute(const String& name, String value)
         m_index->emplace(name, static_cast<uint32_t>(m_attributes.size() - 1));
 }
 
-void XMLTreeElement::AppendAttribute(const String& name, const String& value)
+void XMLTreeElement::AppendAttribute(String&& name, String&& value)
 {
     // Most elements of the formats hold a few attributes: room for them at once rather than growing step by step.
     if (m_attributes.empty())
         m_attributes.reserve(4);
-    m_attributes.push_back({ name, value });
+    m_attributes.push_back({ std::move(name), std::move(value) });
     if (m_index)
-        m_index->emplace(name, static_cast<uint32_t>(m_attributes.size() - 1));
+        m_index->emplace(m_attributes.back().name, static_cast<uint32_t>(m_attributes.size() - 1));
 }
 
 void XMLTreeElement::DeleteAttribute(const String& name)
@@ -377,7 +415,7 @@ bool XMLTree::ParseQuickly(const char* data, size_t size)
             // A repeated attribute is a fault the library reports.
             if (!close || !DecodeValue(p + 1, close, value) || element->FindIndex(name) >= 0)
                 return false;
-            element->AppendAttribute(name, value);
+            element->AppendAttribute(std::move(name), std::move(value));
             p = close + 1;
         }
     }

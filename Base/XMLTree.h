@@ -43,8 +43,8 @@ private:
     friend class XMLTree;
 
     int32_t FindIndex(std::string_view name) const;
-    // Appends an attribute the element does not hold yet.
-    void AppendAttribute(const String& name, const String& value);
+    // Appends an attribute the element does not hold yet, taking over the reader's texts.
+    void AppendAttribute(String&& name, String&& value);
 
     // Names are looked up as they come (a serializer's key is a C string): no text is made for a look-up.
     struct NameHash {
