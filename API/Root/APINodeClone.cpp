@@ -132,7 +132,13 @@ QEN::StrongPtr<APINode> APINode::CloneTree(bool withChildren) const
             copy->Children.push_back(childCopy);
         }
     }
-    copy->DefaultObject = copy->DefaultObject.Clone();
+    // Pointers (single or in arrays) are cloned again here. Any other value was copied whole with the node, so a
+    // second copy would give back the same value; only the type URI is cleared, as the assignment clears it.
+    constexpr int32_t owning = int32_t(Enum_APINodeFlags::E_pointer) | int32_t(Enum_APINodeFlags::E_array);
+    if (copy->DefaultObject.Flags & owning)
+        copy->DefaultObject = copy->DefaultObject.Clone();
+    else
+        copy->DefaultObject.TypeURI.clear();
     RedirectReferences(*copy);
     copy->PostInit();
     return copy;
