@@ -47,11 +47,16 @@ void SerialXMLRead::Parse(const String& text)
     m_current = m_document.Root();
 }
 
-const char* SerialXMLRead::Attribute(const char* name) const
+const String* SerialXMLRead::AttributeValue(const char* name) const
 {
     if (!m_current || !name)
         return nullptr;
-    const String* value = m_current->FindAttribute(name);
+    return m_current->FindAttribute(name);
+}
+
+const char* SerialXMLRead::Attribute(const char* name) const
+{
+    const String* value = AttributeValue(name);
     return value ? value->c_str() : nullptr;
 }
 
@@ -113,8 +118,8 @@ void SerialXMLRead::Serialize(const char* name, String* value, const String& def
         return;
     }
     // Assigned in place: most fields are read into storage that already has room, and most defaults are empty.
-    if (const char* text = Attribute(name))
-        value->assign(text);
+    if (const String* text = AttributeValue(name))
+        value->assign(*text);
     else if (defaultValue.empty())
         value->clear();
     else

@@ -195,8 +195,17 @@ void CopyElement(const tinyxml2::XMLElement& from, XMLTreeElement& to)
 
 // ----- Elements
 
+void XMLTreeElement::SetName(const String& name)
+{
+    m_name = name;
+    if (m_parent)
+        m_parent->m_childBits |= NameBit(m_name);
+}
+
 int32_t XMLTreeElement::FindIndex(std::string_view name) const
 {
+    if (!(m_attributeBits & NameBit(name)))
+        return -1;
     if (!m_index && m_attributes.size() > IndexFrom) {
         m_index = std::make_unique<std::unordered_map<String, uint32_t, NameHash, std::equal_to<>>>();
         m_index->reserve(m_attributes.size() * 2);
@@ -221,6 +230,14 @@ const String* XMLTreeElement::FindAttribute(std::string_view name) const
     return index < 0 ? nullptr : &m_attributes[static_cast<uint32_t>(index)].value;
 }
 
+const String* XMLTreeElement::FindAttribute(const char* name) const
+{
+    // Most look-ups are for names the element does not hold: those need not be measured.
+    if (!(m_attributeBits & NameBit(name)))
+        return nullptr;
+    return FindAttribute(std::string_view(name));
+}
+
 void XMLTreeElement::SetAttribute(const String& name, String value)
 {
     const int32_t index = FindIndex(name);
@@ -229,6 +246,7 @@ void XMLTreeElement::SetAttribute(const String& name, String value)
         return;
     }
     m_attributes.push_back({ name, std::move(value) });
+    m_attributeBits |= NameBit(name);
     if (m_index)
         m_index->emplace(name, static_cast<uint32_t>(m_attributes.size() - 1));
 }
@@ -239,6 +257,7 @@ void XMLTreeElement::AppendAttribute(String&& name, String&& value)
     if (m_attributes.empty())
         m_attributes.reserve(4);
     m_attributes.push_back({ std::move(name), std::move(value) });
+    m_attributeBits |= NameBit(m_attributes.back().name);
     if (m_index)
         m_index->emplace(m_attributes.back().name, static_cast<uint32_t>(m_attributes.size() - 1));
 }
@@ -256,6 +275,8 @@ XMLTreeElement* XMLTreeElement::FirstChild(const char* name) const
 {
     if (!name)
         return m_firstChild;
+    if (!(m_childBits & NameBit(name)))
+        return nullptr;
     const std::string_view wanted(name);
     for (XMLTreeElement* child = m_firstChild; child; child = child->m_next) {
         if (child->m_name == wanted)
@@ -268,6 +289,8 @@ XMLTreeElement* XMLTreeElement::NextSibling(const char* name) const
 {
     if (!name)
         return m_next;
+    if (m_parent && !(m_parent->m_childBits & NameBit(name)))
+        return nullptr;
     const std::string_view wanted(name);
     for (XMLTreeElement* sibling = m_next; sibling; sibling = sibling->m_next) {
         if (sibling->m_name == wanted)
@@ -299,6 +322,7 @@ XMLTreeElement* XMLTree::NewElement(const String& name, XMLTreeElement* parent)
     element.m_tree = this;
     element.m_parent = parent;
     if (parent) {
+        parent->m_childBits |= XMLTreeElement::NameBit(element.m_name);
         element.m_previous = parent->m_lastChild;
         (parent->m_lastChild ? parent->m_lastChild->m_next : parent->m_firstChild) = &element;
         parent->m_lastChild = &element;

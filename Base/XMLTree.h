@@ -22,11 +22,12 @@ public:
     };
 
     const String& Name() const { return m_name; }
-    void SetName(const String& name) { m_name = name; }
+    void SetName(const String& name);
     XMLTreeElement* Parent() const { return m_parent; }
 
     // The attribute's value, or null when the element has no attribute of that name.
     const String* FindAttribute(std::string_view name) const;
+    const String* FindAttribute(const char* name) const;
     // Replaces the value of an attribute of that name, or appends one.
     void SetAttribute(const String& name, String value);
     void DeleteAttribute(const String& name);
@@ -43,6 +44,17 @@ private:
     friend class XMLTree;
 
     int32_t FindIndex(std::string_view name) const;
+    // One bit per name from its first two characters: a clear bit proves a name absent without a scan. Bits
+    // are only ever added, so names since removed may leave one set.
+    static uint64_t NameBit(char first, char second)
+    {
+        return uint64_t(1) << ((uint8_t(first) * 31u + uint8_t(second)) & 63u);
+    }
+    static uint64_t NameBit(std::string_view name)
+    {
+        return NameBit(name.empty() ? '\0' : name[0], name.size() < 2 ? '\0' : name[1]);
+    }
+    static uint64_t NameBit(const char* name) { return NameBit(name[0], name[0] ? name[1] : '\0'); }
     // Appends an attribute the element does not hold yet, taking over the reader's texts.
     void AppendAttribute(String&& name, String&& value);
 
@@ -60,6 +72,8 @@ private:
     XMLTreeElement* m_next = nullptr;
     XMLTreeElement* m_previous = nullptr;
     std::vector<Attribute> m_attributes;
+    uint64_t m_attributeBits = 0;
+    uint64_t m_childBits = 0;
     // Built when the element holds more attributes than a scan is worth; dropped by a deletion.
     mutable std::unique_ptr<std::unordered_map<String, uint32_t, NameHash, std::equal_to<>>> m_index;
 };

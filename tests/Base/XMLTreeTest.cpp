@@ -61,7 +61,8 @@ String ReadWithTree(const String& text)
 TEST(XMLTree, ReadsEveryDocumentAsTheLibraryDoes)
 {
     const char* documents[] = {
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root a=\"1\" b='two'>\n    <C x=\"&amp;&lt;&gt;&quot;&apos;\"/>\n</Root>\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root a=\"1\" b='two'>\n    <C "
+        "x=\"&amp;&lt;&gt;&quot;&apos;\"/>\n</Root>\n",
         "\xEF\xBB\xBF<Root/>",
         "<Root a=\"line\r\nend\rcr\n\rlf\"/>",
         "<Root a=\"&#10;&#x41;&#65;&#xD;\"/>",
@@ -116,8 +117,9 @@ TEST(XMLTree, DeepDocumentsAndTheDepthBound)
 // Random byte changes to a document in the written form: each variant reads as the library reads it.
 TEST(XMLTree, MutatedDocumentsReadAsTheLibraryReadsThem)
 {
-    const String base = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root Name=\"a&amp;b\" Values0=\"1\" "
-                        "Values1=\"2.5\">\n    <Child Text='x&#10;y'/>\n    <!-- note -->\n    <Child>t</Child>\n</Root>\n";
+    const String base
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root Name=\"a&amp;b\" Values0=\"1\" "
+          "Values1=\"2.5\">\n    <Child Text='x&#10;y'/>\n    <!-- note -->\n    <Child>t</Child>\n</Root>\n";
     const char alphabet[] = "<>/=\"'&;#!?- \r\nabxR0";
     std::mt19937 random(12345);
     for (int round = 0; round < 3000; ++round) {
@@ -126,9 +128,14 @@ TEST(XMLTree, MutatedDocumentsReadAsTheLibraryReadsThem)
         for (int i = 0; i < changes; ++i) {
             const size_t at = random() % text.size();
             switch (random() % 3) {
-            case 0: text[at] = alphabet[random() % (sizeof(alphabet) - 1)]; break;
-            case 1: text.erase(at, 1); break;
-            default: text.insert(at, 1, alphabet[random() % (sizeof(alphabet) - 1)]);
+            case 0:
+                text[at] = alphabet[random() % (sizeof(alphabet) - 1)];
+                break;
+            case 1:
+                text.erase(at, 1);
+                break;
+            default:
+                text.insert(at, 1, alphabet[random() % (sizeof(alphabet) - 1)]);
             }
         }
         SCOPED_TRACE(text);
@@ -147,7 +154,8 @@ TEST(XMLTree, PrintsAsTheLibraryPrints)
         document.InsertFirstChild(document.NewDeclaration());
         tinyxml2::XMLElement* libraryRoot = document.NewElement("Root");
         document.InsertEndChild(libraryRoot);
-        std::vector<std::pair<XMLTreeElement*, tinyxml2::XMLElement*>> open { { tree.NewDocument("Root"), libraryRoot } };
+        std::vector<std::pair<XMLTreeElement*, tinyxml2::XMLElement*>> open { { tree.NewDocument("Root"),
+            libraryRoot } };
         for (int step = 0; step < 40; ++step) {
             auto [mine, theirs] = open[random() % open.size()];
             const int kind = static_cast<int>(random() % 4);
@@ -187,6 +195,66 @@ TEST(XMLTree, ManyAttributesKeepOrderAndLastValue)
     ASSERT_FALSE(again.Error()) << again.ErrorText();
     EXPECT_EQ(again.Root()->Attributes().size(), 99999u);
     EXPECT_EQ(*again.Root()->FindAttribute("V99998"), "99998");
+}
+
+// Named look-ups skip elements whose names cannot match; after any series of changes they must still answer as a
+// scan over every attribute and child does. The names share first letters, lengths and prefixes.
+TEST(XMLTree, NamedLookUpsAnswerAsAScanAfterChanges)
+{
+    const std::vector<String> names
+        = { "", "D", "De", "Default", "Description", "N", "Name", "NodeType", "Ne", "Values0", "Values1", "x" };
+    std::mt19937 random(7);
+    auto pick = [&] { return names[random() % names.size()]; };
+    XMLTree tree;
+    XMLTreeElement* root = tree.NewDocument("Root");
+    std::vector<XMLTreeElement*> children;
+    for (int step = 0; step < 3000; ++step) {
+        switch (random() % 6) {
+        case 0:
+        case 1:
+            root->SetAttribute(pick(), std::to_string(step));
+            break;
+        case 2:
+            root->DeleteAttribute(pick());
+            break;
+        case 3:
+            children.push_back(root->AppendChild(pick()));
+            break;
+        case 4:
+            if (!children.empty())
+                children[random() % children.size()]->SetName(pick());
+            break;
+        case 5:
+            if (!children.empty()) {
+                const size_t index = random() % children.size();
+                root->DeleteChild(children[index]);
+                children.erase(children.begin() + static_cast<std::ptrdiff_t>(index));
+            }
+            break;
+        }
+        for (const String& name : names) {
+            SCOPED_TRACE("step " + std::to_string(step) + " name '" + name + "'");
+            const String* scanned = nullptr;
+            for (const auto& attribute : root->Attributes()) {
+                if (attribute.name == name) {
+                    scanned = &attribute.value;
+                    break;
+                }
+            }
+            ASSERT_EQ(root->FindAttribute(name.c_str()), scanned);
+            ASSERT_EQ(root->FindAttribute(std::string_view(name)), scanned);
+            std::vector<const XMLTreeElement*> named;
+            for (const XMLTreeElement* child = root->FirstChild(); child; child = child->NextSibling()) {
+                if (child->Name() == name)
+                    named.push_back(child);
+            }
+            std::vector<const XMLTreeElement*> found;
+            for (const XMLTreeElement* child = root->FirstChild(name.c_str()); child;
+                 child = child->NextSibling(name.c_str()))
+                found.push_back(child);
+            ASSERT_EQ(found, named);
+        }
+    }
 }
 
 TEST(XMLTree, FileFaultsAreReportedInTheLibrarysWords)
