@@ -228,8 +228,10 @@ void SerialXMLRead::Serialize(const char* name, Array<String>* value)
 
 void SerialXMLRead::Serialize(const char* name, const StringArray& names, int32_t* value, int32_t defaultValue)
 {
-    String text;
-    Serialize(name, &text, String());
+    // The text is only compared, so it is read where it lies.
+    static const String absent;
+    const String* found = name ? AttributeValue(name) : (m_current ? &m_current->Name() : nullptr);
+    const String& text = found ? *found : absent;
     *value = defaultValue;
     if (text.empty())
         return;
