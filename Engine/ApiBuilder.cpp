@@ -171,8 +171,9 @@ StrongPtr<Root::APINode> ApiBuilder::NextNode(
     const StrongPtr<Root::APINode>& node, const StrongPtr<Root::APINode>& stop)
 {
     // A walk asks for the node after the one it was given last: where that one sits among its siblings is
-    // tried before a search (checked, so a stale place only costs the search).
-    static size_t s_hintIndex = 0;
+    // tried before a search (checked, so a stale place only costs the search). One per thread: walks on
+    // different threads must not share it.
+    thread_local size_t s_hintIndex = 0;
     CheckPointer(node);
     if (!node->Children.empty()) {
         s_hintIndex = 0;
