@@ -20,6 +20,7 @@
 
 #include <future>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -59,17 +60,12 @@ const std::pair<const char*, const char*> kCheckedLibraries[] = {
     { kOpenALLibrary, kOpenALProbe },
 };
 
-// The answers of the early probes, one per checked library; not valid until started. The future waits for its
+// The answers of the early probes, one per checked library; not valid unless started. The future waits for its
 // thread when the process ends before the run step took the answers.
-std::future<std::vector<bool>>& EarlyProbes()
+std::shared_future<std::vector<bool>>& EarlyProbes()
 {
-    static std::future<std::vector<bool>> probes;
+    static std::shared_future<std::vector<bool>> probes;
     return probes;
-}
-std::vector<bool>& EarlyAnswers()
-{
-    static std::vector<bool> answers;
-    return answers;
 }
 
 } // namespace
@@ -141,19 +137,16 @@ void OnIdleFrame()
 
 void CheckLibrary(const String& name, const char* probe)
 {
-    if (EarlyProbes().valid())
-        EarlyAnswers() = EarlyProbes().get();
-    bool found = false;
-    bool answered = false;
-    for (size_t i = 0; i < EarlyAnswers().size(); ++i) {
-        if (name == kCheckedLibraries[i].first && String(probe ? probe : "") == kCheckedLibraries[i].second) {
-            found = EarlyAnswers()[i];
-            answered = true;
-        }
+    std::optional<bool> found;
+    if (EarlyProbes().valid()) {
+        const std::vector<bool>& answers = EarlyProbes().get();
+        for (size_t i = 0; i < answers.size() && !found; ++i)
+            if (name == kCheckedLibraries[i].first && String(probe ? probe : "") == kCheckedLibraries[i].second)
+                found = answers[i];
     }
-    if (!answered)
+    if (!found)
         found = Platform::ProbeLibrary(name, probe);
-    if (found)
+    if (*found)
         return;
     Root::RemoveCrashFile();
     gCrashReporting = false;
