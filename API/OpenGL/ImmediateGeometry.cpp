@@ -285,7 +285,8 @@ void FlushImageQuads()
     batch.pending = false;
     const size_t quads = batch.quads;
     batch.quads = 0;
-    batch.texture = nullptr;
+    // Held until the draw call is made: the run may hold the image's last handle, and its texture goes with it.
+    const QEN::StrongPtr<Root::Image> drawn = std::move(batch.texture);
     if (!Platform::GLIsCurrent() || quads == 0) {
         batch.positions.clear();
         batch.uvs.clear();

@@ -432,7 +432,8 @@ void FlushMeshRun()
     // Cleared first: the calls below pass the module's guard, which flushes again.
     run.pending = false;
     QEN::StrongPtr<RFShader> program = std::move(run.program);
-    run.texture = nullptr;
+    // Held until the draw call is made: the run may hold the texture image's last handle.
+    const QEN::StrongPtr<Root::Image> texture = std::move(run.texture);
     if (Platform::GLIsCurrent() && program && !run.indices.empty()) {
         const Switches now = Switches::Read();
         const bool switched = !(now == run.switches);

@@ -324,6 +324,29 @@ TEST_F(MeshDraw, ConsecutiveLikeMeshesAreMergedIntoOneCallWithThePixelsOfOneCall
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
 }
 
+// A material made for one draw may be gone before its merged run is drawn: the run's handle to the texture image
+// is then the last one, and the texture must outlive the draw call.
+TEST_F(MeshDraw, AMergedRunHoldingTheTexturesLastHandleStillDrawsIt)
+{
+    OpenGL::SetImageBatching(true);
+    const ModelMesh quad = Quad(20, 20, 180, 100);
+    QEN::StrongPtr<Root::Image> kept;
+    const auto scene = [&](bool keep) {
+        return [&, keep](OpenGL::RenderContext& context) {
+            ModelMaterial material = Glowing(ColorHDR(0, 0, 0, 1));
+            material.Ambient = ColorHDR(1, 1, 1, 1);
+            material.TextureDiffuse = GUI::Func_CreateImage(8, 8, kBlue, true);
+            if (keep)
+                kept = material.TextureDiffuse;
+            context.Func_DrawMesh(quad, { material });
+        };
+    };
+    const QENTest::ModelFrame held = Draw(scene(true));
+    const QENTest::ModelFrame dropped = Draw(scene(false));
+    EXPECT_TRUE(Shows(held, 100, 60, kBlue));
+    EXPECT_TRUE(Shows(dropped, 100, 60, kBlue));
+}
+
 TEST_F(MeshDraw, MeshesOfAHitTestPassAreNeverMerged)
 {
     const ModelMesh square = Quad(0, 0, 8, 8);

@@ -530,6 +530,25 @@ TEST_F(GLDrawFixture, MergedImagesGiveThePixelsOfOneCallPerImage)
     EXPECT_GT(QENTest::PaintedPixels(merged.rgba), merged.rgba.size() / 8) << "the scene covers the canvas";
 }
 
+// A script's temporary image may be gone before its merged run is drawn: the run's handle is then the last one,
+// and the texture must outlive the draw call it is flushed into.
+TEST_F(GLDrawFixture, AMergedRunHoldingTheImagesLastHandleStillDrawsItsPixels)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(60, 40);
+    const Color green(40, 200, 90, 255);
+    g_scene = [&](OpenGL::RenderContext& context, Phase) {
+        QEN::StrongPtr<Root::Image> image = GUI::Func_CreateImage(8, 8, green, true);
+        context.Func_DrawImage(image, Rect(5, 5, 20, 20));
+        image = nullptr;
+        // Another texture: the run above is flushed here.
+        context.Func_DrawFilledRectangle(Rect(40, 5, 10, 10), kBlack);
+    };
+    OpenGL::SetImageBatching(true);
+    const Frame frame = DrawPass(canvas);
+    EXPECT_TRUE(Near(frame.At(15, 15), green)) << Describe(frame.At(15, 15));
+    EXPECT_TRUE(Near(frame.At(45, 10), kBlack)) << Describe(frame.At(45, 10));
+}
+
 TEST_F(GLDrawFixture, ImagesOfAHitTestPassAreNeverMerged)
 {
     QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(100, 60);
