@@ -58,10 +58,8 @@ String NodeSuffix(const ScriptContext& context)
     return context.mNode ? ":" + context.mNode->GetURI() : String();
 }
 
-void TraceRow(const ScriptContext& context, const String& text)
+[[gnu::noinline]] void WriteTrace(const ScriptContext& context, const String& text)
 {
-    if (!Root::gSystemLogOptions.LogScriptExecution)
-        return;
     const String trimmed = Trimmed(text);
     if (trimmed.empty() || trimmed == "end"
         || (trimmed.size() >= 4 && trimmed.rfind("::", 0) == 0 && trimmed.compare(trimmed.size() - 2, 2, "::") == 0))
@@ -69,6 +67,12 @@ void TraceRow(const ScriptContext& context, const String& text)
     RunnerLog(Enum_LogLevel::E_Debug,
         "Lua [" + std::to_string(context.Depth()) + NodeSuffix(context) + "] line " + std::to_string(context.mLine + 1)
             + ": " + text);
+}
+
+void TraceRow(const ScriptContext& context, const String& text)
+{
+    if (Root::gSystemLogOptions.LogScriptExecution)
+        WriteTrace(context, text);
 }
 
 // True when the text holds the program's rows joined by line breaks.
@@ -141,25 +145,31 @@ private:
     int m_index = 0;
 };
 
-// Runs the row's chunk, compiling it into the text cache (at stack index cache) on first use and keeping it in the
-// program's table of row functions (at rows). A failure raises its message.
+// Compiles the row's chunk into the text cache (at stack index cache) on first use and keeps it in the program's
+// table of row functions (at rows), leaving it on the stack. A failure raises its message.
+[[gnu::noinline]] void LoadRow(lua_State* state, int cache, int rows, const String& text, int32_t row)
+{
+    lua_pushlstring(state, text.data(), text.size());
+    if (lua_rawget(state, cache) != LUA_TFUNCTION) {
+        lua_pop(state, 1);
+        lua_pushlstring(state, text.data(), text.size());
+        // The chunk is named after its text, as a string chunk is; the error report cuts the name off.
+        if (luaL_loadbuffer(state, text.data(), text.size(), text.c_str()) != LUA_OK)
+            lua_error(state);
+        lua_rawset(state, cache);
+        lua_pushlstring(state, text.data(), text.size());
+        lua_rawget(state, cache);
+    }
+    lua_pushvalue(state, -1);
+    lua_rawseti(state, rows, lua_Integer(row) + 1);
+}
+
+// Runs the row's chunk, compiled once per program row. A failure raises its message.
 void RunRow(lua_State* state, int cache, int rows, const String& text, int32_t row)
 {
     if (lua_rawgeti(state, rows, lua_Integer(row) + 1) != LUA_TFUNCTION) {
         lua_pop(state, 1);
-        lua_pushlstring(state, text.data(), text.size());
-        if (lua_rawget(state, cache) != LUA_TFUNCTION) {
-            lua_pop(state, 1);
-            lua_pushlstring(state, text.data(), text.size());
-            // The chunk is named after its text, as a string chunk is; the error report cuts the name off.
-            if (luaL_loadbuffer(state, text.data(), text.size(), text.c_str()) != LUA_OK)
-                lua_error(state);
-            lua_rawset(state, cache);
-            lua_pushlstring(state, text.data(), text.size());
-            lua_rawget(state, cache);
-        }
-        lua_pushvalue(state, -1);
-        lua_rawseti(state, rows, lua_Integer(row) + 1);
+        LoadRow(state, cache, rows, text, row);
     }
     lua_call(state, 0, LUA_MULTRET);
 }
@@ -174,9 +184,15 @@ int ReadTestValue(lua_State* state)
 // (an object or a function) fails the row: the reader's message is raised.
 bool PopTestValue(lua_State* state, int cache)
 {
-    // A number (or a numeric text) first: one call into Lua for the common case. The row functions below the
-    // results are no number, so a test that left nothing gets here only through the check below.
+    // A test row returns the integer 1 or 0: that reading needs no conversion. Then any number (or numeric
+    // text). The row functions below the results are no number, so a test that left nothing gets here only
+    // through the check below.
     int isNumber = 0;
+    const lua_Integer integer = lua_tointegerx(state, -1, &isNumber);
+    if (isNumber) {
+        lua_pop(state, 1);
+        return integer != 0;
+    }
     double value = lua_tonumberx(state, -1, &isNumber);
     if (isNumber) {
         lua_pop(state, 1);
@@ -254,7 +270,7 @@ void Deliver(lua_State* state, ScriptContext& context, const ProgramRow& row, Sc
 enum class Resumed { RunRow, Continue, Paused, Failed };
 
 // Resumes the paused call of the current row, innermost first.
-Resumed ResumeChild(lua_State* state, ScriptContext& context, const ProgramRow& row)
+[[gnu::noinline]] Resumed ResumeChild(lua_State* state, ScriptContext& context, const ProgramRow& row)
 {
     ScriptContext* child = context.mChildContext;
     if (!child) {
@@ -317,16 +333,22 @@ int RunRows(lua_State* state)
     ScriptContext& context = run.context;
     const ResumableProgram& program = run.program;
     const int32_t count = program.LineCount();
+    // The program stays as it is while it runs (a nested run only adds programs), so its rows are read in place.
+    const String* const texts = program.mLines.data();
+    const int32_t* const kinds = program.mKinds.data();
+    const int32_t* const nextLines = program.mNextLines.data();
+    const int32_t* const elseLines = program.mElseLines.data();
     while (context.mLine < count) {
-        const auto line = static_cast<size_t>(context.mLine);
-        run.row = context.mLine;
-        const ProgramRow row { program.mLines[line], static_cast<LineKind>(program.mKinds[line]) };
+        const int32_t line = context.mLine;
+        run.row = line;
+        const String& text = texts[line];
+        const auto kind = static_cast<LineKind>(kinds[line]);
         bool ran = true;
         if (context.mResuming) {
-            const Resumed resumed = ResumeChild(state, context, row);
+            const Resumed resumed = ResumeChild(state, context, ProgramRow { text, kind });
             if (resumed == Resumed::Failed) {
                 context.mFailed = true;
-                context.mError = row.text;
+                context.mError = text;
                 lua_settop(state, base);
                 lua_pushliteral(state, "Error in called function.");
                 run.result = false;
@@ -335,20 +357,25 @@ int RunRows(lua_State* state)
             ran = resumed == Resumed::RunRow;
         }
         if (ran) {
-            TraceRow(context, row.text);
-            if (!row.text.empty())
-                RunRow(state, cache, rows, row.text, context.mLine);
+            TraceRow(context, text);
+            if (!text.empty())
+                RunRow(state, cache, rows, text, line);
         }
         if (RunnerQuitting() || context.mPause)
             return lua_gettop(state) - base;
-        bool next = true;
-        if (row.kind == LineKind::E_if || row.kind == LineKind::E_while || row.kind == LineKind::E_until)
-            next = PopTestValue(state, base);
-        if (row.kind == LineKind::E_return) {
+        switch (kind) {
+        case LineKind::E_if:
+        case LineKind::E_while:
+        case LineKind::E_until:
+            context.mLine = PopTestValue(state, base) ? nextLines[line] : elseLines[line];
+            break;
+        case LineKind::E_return:
             context.mLine = count;
             return lua_gettop(state) - base;
+        default:
+            context.mLine = nextLines[line];
+            break;
         }
-        context.mLine = next ? program.mNextLines[line] : program.mElseLines[line];
     }
     return lua_gettop(state) - base;
 }
