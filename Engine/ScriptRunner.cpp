@@ -12,8 +12,6 @@
 #include "Engine/ScriptRewriter.h"
 #include "Engine/Scripter.h"
 
-#include <algorithm>
-#include <iterator>
 #include <memory>
 
 namespace QEN {
@@ -166,32 +164,12 @@ private:
     lua_rawseti(state, rows, lua_Integer(row) + 1);
 }
 
-constexpr int kRowWindow = 16;
-static_assert((kRowWindow & (kRowWindow - 1)) == 0, "the window's slot is a row's low bits");
-
-// The functions of the rows run last, kept in stack slots by row number modulo the window, so that the rows of a
-// loop are pushed without a table look-up. The slots only repeat what the program's table of row functions holds.
-struct RowWindow {
-    // The stack index of the first slot; 0 when the stack had no room for them.
-    int first = 0;
-    int32_t rows[kRowWindow];
-};
-
 // Runs the row's chunk, compiled once per program row. A failure raises its message.
-void RunRow(lua_State* state, int cache, int rows, RowWindow& window, const String& text, int32_t row)
+void RunRow(lua_State* state, int cache, int rows, const String& text, int32_t row)
 {
-    const int32_t slot = row & (kRowWindow - 1);
-    if (window.rows[slot] == row) {
-        lua_pushvalue(state, window.first + slot);
-    } else {
-        if (lua_rawgeti(state, rows, lua_Integer(row) + 1) != LUA_TFUNCTION) {
-            lua_pop(state, 1);
-            LoadRow(state, cache, rows, text, row);
-        }
-        if (window.first) {
-            lua_copy(state, -1, window.first + slot);
-            window.rows[slot] = row;
-        }
+    if (lua_rawgeti(state, rows, lua_Integer(row) + 1) != LUA_TFUNCTION) {
+        lua_pop(state, 1);
+        LoadRow(state, cache, rows, text, row);
     }
     lua_call(state, 0, LUA_MULTRET);
 }
@@ -344,20 +322,14 @@ struct RowsRun {
     int32_t row = 0;
 };
 
-// Runs the rows from the context's line, with the run at 1, the text cache at 2 and the row functions at 3 (the
-// window's slots above them). A failing row raises; every other stop returns what the run left above the slots.
+// Runs the rows from the context's line, with the run at 1, the text cache at 2 and the row functions at 3. A failing
+// row raises; every other stop returns what the run left above the row functions.
 int RunRows(lua_State* state)
 {
     auto& run = *static_cast<RowsRun*>(lua_touserdata(state, 1));
     constexpr int cache = 2;
     constexpr int rows = 3;
-    RowWindow window;
-    std::fill(std::begin(window.rows), std::end(window.rows), -1);
-    if (lua_checkstack(state, kRowWindow + LUA_MINSTACK)) {
-        window.first = rows + 1;
-        lua_settop(state, rows + kRowWindow);
-    }
-    const int base = lua_gettop(state);
+    constexpr int base = rows;
     ScriptContext& context = run.context;
     const ResumableProgram& program = run.program;
     const int32_t count = program.LineCount();
@@ -387,7 +359,7 @@ int RunRows(lua_State* state)
         if (ran) {
             TraceRow(context, text);
             if (!text.empty())
-                RunRow(state, cache, rows, window, text, line);
+                RunRow(state, cache, rows, text, line);
         }
         if (RunnerQuitting() || context.mPause)
             return lua_gettop(state) - base;
