@@ -227,6 +227,26 @@ TEST_F(RunResumableProgram, AWaitInALoopPausesOnEveryPassAndResumesOnTheNextFram
     EXPECT_FALSE(m_log.Contains(Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
 }
 
+// A loop body of many rows, paused on every pass: each row runs its own text on every pass and after each pause.
+// The mixing step makes a row run in another's place, or twice, visible.
+TEST_F(RunResumableProgram, ALoopOfManyRowsRunsEachOfItsRowsOnEveryPass)
+{
+    String code = "local s = 1\nlocal n = 0\nwhile n < 3 do\n";
+    for (int k = 1; k <= 40; ++k)
+        code += "  s = (s * 31 + " + std::to_string(k) + ") % 1000003\n";
+    code += "  n = n + 1\n  hold()\nend\nreport(s)";
+    int64_t expected = 1;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int k = 1; k <= 40; ++k)
+            expected = (expected * 31 + k) % 1000003;
+    }
+    QEN::ScriptContext& context = Run(code);
+    EXPECT_TRUE(context.mPause);
+    EXPECT_EQ(ResumeAll(), 3);
+    EXPECT_EQ(Reports(), std::vector<String> { std::to_string(expected) });
+    EXPECT_FALSE(m_log.Contains(Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
+}
+
 TEST_F(RunResumableProgram, LocalsKeepTheirKindAcrossAPause)
 {
     Run("local a = 5\nlocal b = 2.5\nlocal c = true\nlocal d = 'x'\nlocal e = nil\nlocal f = false\nlocal w = "
