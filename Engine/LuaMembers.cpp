@@ -531,7 +531,8 @@ int MemberWrite(lua_State* state, InstanceRule rule)
         FailAssertion("lua_gettop(L) == 3");
     String storage;
     const String* found = nullptr;
-    FoundMember hit = FindMember(state, &node, found, storage, lua_type(state, lua_upvalueindex(2)) == LUA_TTABLE);
+    FoundMember hit = FindMember(
+        state, &node, found, storage, lua_type(state, lua_upvalueindex(2)) == LUA_TTABLE);
     APINode* member = hit.node;
     if (!member) {
         LogMembersError(Quoted(*found) + " is not a member of " + Quoted(node.Name) + ".");
