@@ -31,12 +31,27 @@
 #include <string>
 #include <vector>
 
+// The leak checker runs at exit: a process that ends without exit handlers asks for it first.
+#if defined(__SANITIZE_ADDRESS__)
+#define QEN_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define QEN_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef QEN_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace QEN {
 
 namespace {
 
 using Root::Enum_LogLevel;
 using Root::Enum_LogProcess;
+
+// Its modules' static objects (devices among them) close at exit.
+bool g_moduleLibraryLoaded = false;
 
 void StartupVerbose(const String& text)
 {
@@ -106,6 +121,7 @@ std::vector<ModuleRegistration> PlayerModules(const ModuleRegistration& root)
     const std::string program = Platform::ExecutableFile();
     const std::string path = program.substr(0, program.rfind('/') + 1) + kModuleLibraryFile;
     void* library = Platform::OpenLibrary(path);
+    g_moduleLibraryLoaded = library != nullptr;
     const auto table = reinterpret_cast<ModuleTableFunction>(Platform::LibrarySymbol(library, kModuleTableSymbol));
     if (!table)
         FatalStop("Cannot load the modules from " + path + ": " + Platform::LibraryError());
@@ -126,12 +142,26 @@ int ExitCodeFromLog()
     return 0;
 }
 
+void EndPlayerProcess(int exitCode)
+{
+    if (g_moduleLibraryLoaded)
+        std::exit(exitCode);
+    std::fflush(nullptr);
+#ifdef QEN_LEAK_CHECKER
+    __lsan_do_leak_check();
+#endif
+    std::_Exit(exitCode);
+}
+
 int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
 {
     if (AsksForVersion(argc, argv)) {
         std::printf("%s %s\n", ProductName(), VersionText());
         return 0;
     }
+    // First of all: the sooner the probes are done, the sooner the probed libraries are released again, so that
+    // their pages have left before the API tree takes its room.
+    StartLibraryProbes();
     // The API tree is tens of thousands of small blocks: its heap is touched in large pages.
     Platform::ReserveHeapInLargePages(size_t(24) << 20);
     InitDiagnostics();
@@ -161,7 +191,6 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
     if (!release.empty())
         StartupVerbose("OS: Linux " + release);
 
-    StartLibraryProbes();
     LoadPluginList();
     gAPI = std::make_unique<ApiBuilder>();
     StartupVerbose("Building API.");
