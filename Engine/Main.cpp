@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv)
 {
-    QEN::EndPlayerProcess(QEN::RunPlayer(argc, argv, { "Root", Root::RegisterTypes, Root::RegisterMembers }));
+    return QEN::RunPlayer(argc, argv, { "Root", Root::RegisterTypes, Root::RegisterMembers });
 }

@@ -31,27 +31,12 @@
 #include <string>
 #include <vector>
 
-// The leak checker runs at exit: a process that ends without exit handlers asks for it first.
-#if defined(__SANITIZE_ADDRESS__)
-#define QEN_LEAK_CHECKER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
-#define QEN_LEAK_CHECKER 1
-#endif
-#endif
-#ifdef QEN_LEAK_CHECKER
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace QEN {
 
 namespace {
 
 using Root::Enum_LogLevel;
 using Root::Enum_LogProcess;
-
-// Its modules' static objects (devices among them) close at exit.
-bool g_moduleLibraryLoaded = false;
 
 void StartupVerbose(const String& text)
 {
@@ -121,7 +106,6 @@ std::vector<ModuleRegistration> PlayerModules(const ModuleRegistration& root)
     const std::string program = Platform::ExecutableFile();
     const std::string path = program.substr(0, program.rfind('/') + 1) + kModuleLibraryFile;
     void* library = Platform::OpenLibrary(path);
-    g_moduleLibraryLoaded = library != nullptr;
     const auto table = reinterpret_cast<ModuleTableFunction>(Platform::LibrarySymbol(library, kModuleTableSymbol));
     if (!table)
         FatalStop("Cannot load the modules from " + path + ": " + Platform::LibraryError());
@@ -140,17 +124,6 @@ int ExitCodeFromLog()
             return 1;
     }
     return 0;
-}
-
-void EndPlayerProcess(int exitCode)
-{
-    if (g_moduleLibraryLoaded)
-        std::exit(exitCode);
-    std::fflush(nullptr);
-#ifdef QEN_LEAK_CHECKER
-    __lsan_do_leak_check();
-#endif
-    std::_Exit(exitCode);
 }
 
 int RunPlayer(int argc, char** argv, const ModuleRegistration& root)

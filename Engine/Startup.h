@@ -12,9 +12,4 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root);
 // The exit code the log's entries give.
 int ExitCodeFromLog();
 
-// Ends the process after RunPlayer with its exit code. Without a module library the run has written all it leaves
-// behind once its log is closed: C streams are flushed and the process ends without the destructors of static
-// objects, which would only give the rest of the API tree back. Module libraries keep theirs (devices they close).
-[[noreturn]] void EndPlayerProcess(int exitCode);
-
 } // namespace QEN
