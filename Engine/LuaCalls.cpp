@@ -10,8 +10,13 @@
 #include "Engine/LuaInternal.h"
 #include "Engine/ScriptContext.h"
 
+#include <array>
+#include <atomic>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
 
 namespace QEN {
 
@@ -275,11 +280,58 @@ FunctionUpvalue& FunctionData(lua_State* state)
 
 } // namespace
 
+namespace {
+
+[[gnu::noinline]] int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data);
+
+// The hot case: a native function that takes no object.
+int RunNativeFunction(lua_State* state, APINode::LuaCallerType caller)
+{
+    LuaGuardScope guard(state);
+    LuaAnchorScope anchors(state);
+    LuaBorrowScope borrow(state, 0);
+    return LuaRunCaller(state, caller, nullptr);
+}
+
+// Functions that take no object get a C function of their own, which finds its node in a slot instead of reading
+// its closure's upvalue (kept for the full path). A node keeps its slot for good; once all are taken, closures are
+// made with LuaMemberFunctionCall.
+constexpr size_t kDirectSlots = 256;
+std::atomic<APINode*> g_directNodes[kDirectSlots];
+
+template <size_t Slot> int DirectFunctionCall(lua_State* state)
+{
+    const APINode::LuaCallerType caller = g_directNodes[Slot].load(std::memory_order_acquire)->LuaCaller;
+    return caller ? RunNativeFunction(state, caller) : FullMemberFunctionCall(state, FunctionData(state));
+}
+
+lua_CFunction DirectFunction(const APINode& node)
+{
+    static const auto functions = []<size_t... I>(std::index_sequence<I...>)
+    {
+        return std::array<lua_CFunction, kDirectSlots> { &DirectFunctionCall<I>... };
+    }
+    (std::make_index_sequence<kDirectSlots>());
+    static std::mutex mutex;
+    static std::unordered_map<const APINode*, size_t> slots;
+    const std::lock_guard lock(mutex);
+    auto found = slots.find(&node);
+    if (found == slots.end()) {
+        if (slots.size() == kDirectSlots)
+            return &LuaMemberFunctionCall;
+        found = slots.emplace(&node, slots.size()).first;
+        g_directNodes[found->second].store(const_cast<APINode*>(&node), std::memory_order_release);
+    }
+    return functions[found->second];
+}
+
+} // namespace
+
 void LuaPushMemberFunction(lua_State* state, const APINode& node)
 {
     auto* data = static_cast<FunctionUpvalue*>(lua_newuserdata(state, sizeof(FunctionUpvalue)));
     *data = { const_cast<APINode*>(&node), nullptr, -1, node.Get_HasInstanceParameter() };
-    lua_pushcclosure(state, LuaMemberFunctionCall, 1);
+    lua_pushcclosure(state, data->takesInstance ? &LuaMemberFunctionCall : DirectFunction(node), 1);
 }
 
 namespace {
@@ -339,12 +391,6 @@ void* MethodInstance(
 
 } // namespace
 
-namespace {
-
-[[gnu::noinline]] int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data);
-
-} // namespace
-
 int LuaMemberFunctionCall(lua_State* state)
 {
     FunctionUpvalue& data = FunctionData(state);
@@ -352,10 +398,7 @@ int LuaMemberFunctionCall(lua_State* state)
     const APINode::LuaCallerType caller = data.node->LuaCaller;
     if (data.takesInstance || !caller)
         return FullMemberFunctionCall(state, data);
-    LuaGuardScope guard(state);
-    LuaAnchorScope anchors(state);
-    LuaBorrowScope borrow(state, 0);
-    return LuaRunCaller(state, caller, nullptr);
+    return RunNativeFunction(state, caller);
 }
 
 namespace {

@@ -313,10 +313,13 @@ void RememberFast(lua_State* state, APINode& member, bool method)
 }
 
 // Runs a property's native getter on the object at index 1, which it keeps: the borrowed values it hands out hold
-// on to it.
-int RunGetter(lua_State* state, APINode& member, void* instance, const void* memory, LuaUserdataKind kind)
+// on to it. A getter reads nothing from the stack: with the key alone above the object (the hot path) the stack
+// is left as it is, the result goes on top.
+int RunGetter(
+    lua_State* state, APINode& member, void* instance, const void* memory, LuaUserdataKind kind, bool keyOnTop = false)
 {
-    lua_settop(state, 1);
+    if (!keyOnTop)
+        lua_settop(state, 1);
     LuaGuardScope guard(state);
     LuaAnchorScope anchors(state);
     LuaBorrowScope borrow(state, 1, memory, kind);
@@ -377,12 +380,12 @@ int FastGetterRead(lua_State* state, InstanceRule rule, APINode& member)
         if (rule == InstanceRule::Weak) {
             // The object is held while its getter runs.
             StrongPtr<Abstract> hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
-            return hold ? RunGetter(state, member, hold.Ptr(), memory, kind) : -1;
+            return hold ? RunGetter(state, member, hold.Ptr(), memory, kind, true) : -1;
         }
         // The value stays on the stack while the getter runs: its reference keeps the object alive.
         instance = static_cast<StrongPtr<Abstract>*>(memory)->Ptr();
     }
-    return instance ? RunGetter(state, member, instance, memory, kind) : -1;
+    return instance ? RunGetter(state, member, instance, memory, kind, true) : -1;
 }
 
 // A method found by key address: its kept closure when there is an object to call it on (only whether there is one

@@ -508,13 +508,11 @@ bool LuaReadBool(lua_State* state, int index)
     return LuaReadInteger(state, index) != 0;
 }
 
-double LuaReadNumber(lua_State* state, int index)
+namespace {
+
+// Anything but a number or a numeric string, apart so that the common case keeps a small frame.
+[[gnu::noinline]] double ReadOtherNumber(lua_State* state, int index)
 {
-    // Numbers and numeric strings first: one call into Lua for the common case.
-    int isNumber = 0;
-    const double number = lua_tonumberx(state, index, &isNumber);
-    if (isNumber)
-        return number;
     const int kind = lua_type(state, index);
     if (kind == LUA_TUSERDATA) {
         auto* variant = static_cast<Root::Variant*>(LuaReadCPtr(state, index, LuaVariantType(), false));
@@ -525,6 +523,16 @@ double LuaReadNumber(lua_State* state, int index)
     if (kind == LUA_TFUNCTION)
         LuaRaise(state, "Value cannot be converted to a number.");
     return lua_tonumberx(state, index, nullptr);
+}
+
+} // namespace
+
+double LuaReadNumber(lua_State* state, int index)
+{
+    // Numbers and numeric strings first: one call into Lua for the common case.
+    int isNumber = 0;
+    const double number = lua_tonumberx(state, index, &isNumber);
+    return isNumber ? number : ReadOtherNumber(state, index);
 }
 
 String LuaToString(lua_State* state, int index)

@@ -132,6 +132,9 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
         std::printf("%s %s\n", ProductName(), VersionText());
         return 0;
     }
+    // First of all: the sooner the probes are done, the sooner the probed libraries are released again, so that
+    // their pages have left before the API tree takes its room.
+    StartLibraryProbes();
     // The API tree is tens of thousands of small blocks: its heap is touched in large pages.
     Platform::ReserveHeapInLargePages(size_t(24) << 20);
     InitDiagnostics();
@@ -161,7 +164,6 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
     if (!release.empty())
         StartupVerbose("OS: Linux " + release);
 
-    StartLibraryProbes();
     LoadPluginList();
     gAPI = std::make_unique<ApiBuilder>();
     StartupVerbose("Building API.");

@@ -3,13 +3,29 @@
 
 #include <dlfcn.h>
 
+// What a probed library's initializers allocate may be held only by the library's own data, which the leak
+// checker cannot see once the library is unloaded again.
+#if defined(__SANITIZE_ADDRESS__)
+#define QEN_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define QEN_LEAK_CHECKER 1
+#endif
+#endif
+#ifdef QEN_LEAK_CHECKER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace Platform {
 
 bool ProbeLibrary(const std::string& name, const char* symbol)
 {
-    // Kept mapped after dlclose: what the library's initializers allocated stays reachable, and the
-    // player loads it again on first use anyway.
-    void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+#ifdef QEN_LEAK_CHECKER
+    __lsan::ScopedDisabler untracked;
+#endif
+    // A probed library is unloaded again unless the probe keeps it: its pages (and those of the libraries it
+    // pulls in) leave the process.
+    void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
         return false;
     if (!symbol)

@@ -8,8 +8,11 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <array>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 namespace LuaTest {
 
@@ -234,6 +237,48 @@ TEST_F(LuaMembers, NativeExceptionsBecomeLuaErrors)
         Node("Test.Widget.Count")->LuaCaller = count;
         EXPECT_EQ(Run("local w = Test.Widget(2) return w:Add(3)").mReturn.ToInt(), 5) << m_log.Text();
     }
+}
+
+namespace {
+
+template <int I> int PushIndex(lua_State* state, void*)
+{
+    lua_pushinteger(state, I);
+    return 1;
+}
+
+} // namespace
+
+// Functions that take no object get C functions of their own while there are some left, and the shared one after:
+// each closure, made either way, reaches its own node and its argument checks.
+TEST_F(LuaMembers, EveryModuleFunctionReachesItsOwnNode)
+{
+    constexpr int count = 300;
+    const auto callers = []<int... I>(std::integer_sequence<int, I...>)
+    {
+        return std::array<APINode::LuaCallerType, sizeof...(I)> { &PushIndex<I>... };
+    }
+    (std::make_integer_sequence<int, count>());
+    StrongPtr<APINode> module = Node("Test");
+    for (int i = 0; i < count; ++i) {
+        StrongPtr<APINode> function = APINode::Func__New();
+        function->NodeType = int32_t(Root::Enum_APINodeType::E_function);
+        function->Name = "Index" + std::to_string(i);
+        function->LuaCaller = callers[size_t(i)];
+        module->AddChild(function);
+    }
+    Root::ClearChildNameCaches(module);
+    EXPECT_EQ(DoString(R"(
+        for round = 1, 2 do
+            for i = 0, 299 do
+                local f = Test["Index" .. i]
+                assert(f() == i and f() == i, i)
+            end
+        end)"),
+        "")
+        << m_log.Text();
+    EXPECT_EQ(DoString("local ok, e = pcall(Test.Widget.Add) assert(not ok) error(e, 0)"),
+        "Function expected instance: Test.Widget.Add; found: void");
 }
 
 TEST_F(LuaMembers, AForeignHandleIsRefusedByTheTypedReader)

@@ -4,13 +4,34 @@
 #include "API/Root/APINode.h"
 #include "API/Root/Project.h"
 #include "Engine/Engine.h"
+#include "Platform/DynamicLibrary.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 TEST(RunStep, ProbesPassForTheInstalledLibraries)
 {
     QEN::CheckLibrary(QEN::kFreeImageLibrary, QEN::kFreeImageProbe);
     QEN::CheckLibrary(QEN::kOpenALLibrary, QEN::kOpenALProbe);
+}
+
+// A probe with an export to look for gives the library back: nothing of it stays mapped. Without one it stays.
+// OpenAL defines no unique symbols, which would pin a library for the rest of the process.
+TEST(RunStep, ProbeWithAnExportReleasesTheLibrary)
+{
+    const auto loaded = [](const char* name) {
+        void* library = dlopen(name, RTLD_NOW | RTLD_NOLOAD);
+        if (library)
+            dlclose(library);
+        return library != nullptr;
+    };
+    ASSERT_FALSE(loaded(QEN::kOpenALLibrary));
+    EXPECT_TRUE(Platform::ProbeLibrary(QEN::kOpenALLibrary, QEN::kOpenALProbe));
+    EXPECT_FALSE(loaded(QEN::kOpenALLibrary));
+    EXPECT_FALSE(Platform::ProbeLibrary(QEN::kOpenALLibrary, "alNoSuchExport"));
+    EXPECT_FALSE(loaded(QEN::kOpenALLibrary));
+    EXPECT_TRUE(Platform::ProbeLibrary(QEN::kOpenALLibrary, nullptr));
+    EXPECT_TRUE(loaded(QEN::kOpenALLibrary));
 }
 
 TEST(RunStepDeathTest, MissingLibraryOrExportIsAFatalStop)

@@ -750,7 +750,8 @@ TEST_F(GLDrawFixture, ScriptsDrawThroughTheGeneratedBindings)
             EXPECT_EQ(CountLevel(log, Enum_LogLevel::E_Error), 0u) << log.Text();
         if (String(c.name) == "drawn") {
             EXPECT_TRUE(Near(frame.At(20, 15), Color(255, 0, 0, 255))) << Describe(frame.At(20, 15));
-            EXPECT_TRUE(Near(frame.At(50, 15), kWhite)) << "a white tint and no image: " << Describe(frame.At(50, 15));
+            EXPECT_TRUE(Near(frame.At(50, 15), kWhite))
+                << "a white tint on a new image's white pixels: " << Describe(frame.At(50, 15));
             EXPECT_TRUE(Near(frame.At(30, 50), Color(0, 0, 255, 255))) << "0.5 reads as a joined path";
         }
     }
