@@ -17,6 +17,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 using namespace QENTest;
 
@@ -100,6 +101,16 @@ std::string Text(const char* format, double x, double y)
     char text[64];
     std::snprintf(text, sizeof text, format, int(std::floor(x + 0.5)), int(std::floor(y + 0.5)));
     return text;
+}
+
+// The log gives the hero's place to two decimals: a coordinate logged at a half may be shown rounded either way.
+std::vector<int> Roundings(double value)
+{
+    const int nearest = int(std::floor(value + 0.5));
+    const double fraction = value - std::floor(value);
+    if (std::abs(fraction - 0.5) > 0.0051)
+        return { nearest };
+    return { nearest, fraction >= 0.5 ? nearest - 1 : nearest + 1 };
 }
 
 } // namespace
@@ -212,15 +223,27 @@ TEST(GameSample, ArrowKeysWalkTheHeroAndTheScreenShowsWhereItStands)
 
     // The status line shows the last position, glyph by glyph as FreeType draws it, better than the position it
     // started with and than a position one unit off.
-    const std::string expected = Text("Hero at %d, %d", heroX, heroY);
+    std::vector<std::string> labels;
+    for (const int x : Roundings(heroX))
+        for (const int y : Roundings(heroY))
+            labels.push_back("Hero at " + std::to_string(x) + ", " + std::to_string(y));
+    std::string texts;
+    for (const std::string& label : labels)
+        texts += " '" + label + "'";
     const std::string font = RunCommand("fc-match -f '%{file}' sans-serif");
     std::istringstream scores(RunCommand(std::string(kPython) + " '" + SourcePath("tests/e2e/text_ink.py") + "' '"
         + atRest + "' " + std::to_string(kLabelX) + " " + std::to_string(kLabelY) + " " + std::to_string(kLabelWidth)
-        + " " + std::to_string(kLabelHeight) + " '" + font + "' " + std::to_string(kLabelPixels) + " '" + expected
-        + "' '" + Text("Hero at %d, %d", kStartX, kStartY) + "' '" + Text("Hero at %d, %d", heroX, heroY + 1) + "'"));
+        + " " + std::to_string(kLabelHeight) + " '" + font + "' " + std::to_string(kLabelPixels) + texts + " '"
+        + Text("Hero at %d, %d", kStartX, kStartY) + "' '" + Text("Hero at %d, %d", heroX, heroY + 1) + "'"));
+    // The best of the labels the logged place allows.
     double matching = 0, start = 0, beside = 0;
-    ASSERT_TRUE(scores >> matching >> start >> beside) << "text_ink.py needs python3-pil and python3-freetype";
-    EXPECT_GT(matching, 0.95) << expected;
+    for (size_t i = 0; i < labels.size(); ++i) {
+        double score = 0;
+        ASSERT_TRUE(scores >> score) << "text_ink.py needs python3-pil and python3-freetype";
+        matching = std::max(matching, score);
+    }
+    ASSERT_TRUE(scores >> start >> beside) << "text_ink.py needs python3-pil and python3-freetype";
+    EXPECT_GT(matching, 0.95) << labels.front();
     EXPECT_LT(start, matching);
     EXPECT_LT(beside, matching);
 
