@@ -1,18 +1,13 @@
 // The control block shared by every handle of one engine object: the counts and the deleter.
 #pragma once
 
+#include "Platform/Sanitizers.h"
+
 #include <atomic>
 #include <cstdint>
 
 // The sanitized build marks a destroyed object's memory, which its block keeps until the last weak handle goes.
-#if defined(__SANITIZE_ADDRESS__)
-#define QEN_POISON_DESTROYED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QEN_POISON_DESTROYED 1
-#endif
-#endif
-#ifdef QEN_POISON_DESTROYED
+#ifdef QEN_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #endif
 
@@ -90,7 +85,7 @@ public:
     void Discard() { delete this; }
 
 protected:
-#ifdef QEN_POISON_DESTROYED
+#ifdef QEN_ADDRESS_SANITIZER
     ~PtrBlockInPlace() override
     {
         ASAN_UNPOISON_MEMORY_REGION(m_storage, sizeof(T));

@@ -1,18 +1,11 @@
 // Shared libraries through dlopen.
 #include "Platform/DynamicLibrary.h"
 
+#include "Platform/Sanitizers.h"
+
 #include <dlfcn.h>
 
-// What a probed library's initializers allocate may be held only by the library's own data, which the leak
-// checker cannot see once the library is unloaded again.
-#if defined(__SANITIZE_ADDRESS__)
-#define QEN_LEAK_CHECKER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
-#define QEN_LEAK_CHECKER 1
-#endif
-#endif
-#ifdef QEN_LEAK_CHECKER
+#ifdef QEN_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -20,7 +13,9 @@ namespace Platform {
 
 bool ProbeLibrary(const std::string& name, const char* symbol)
 {
-#ifdef QEN_LEAK_CHECKER
+#ifdef QEN_ADDRESS_SANITIZER
+    // What a probed library's initializers allocate may be held only by the library's own data, which the leak
+    // checker cannot see once the library is unloaded again.
     __lsan::ScopedDisabler untracked;
 #endif
     // A probed library is unloaded again unless the probe keeps it: its pages (and those of the libraries it
