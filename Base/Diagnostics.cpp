@@ -32,8 +32,8 @@ using Root::Enum_LogProcess;
 void InitDiagnostics()
 {
     gDebuggerAttached = Platform::IsDebuggerAttached();
-    // Symbols come from the loaded modules themselves; one walk now loads the unwinder.
-    Platform::StackTraceText(0);
+    // Symbols come from the loaded modules themselves: the walker needs nothing but the unwinder.
+    Platform::LoadUnwinder();
 }
 
 void DumpStack()

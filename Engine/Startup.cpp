@@ -21,6 +21,7 @@
 #include "Engine/ProjectLoader.h"
 #include "Engine/RunStep.h"
 #include "Platform/DataFolders.h"
+#include "Platform/Diagnostics.h"
 #include "Platform/DynamicLibrary.h"
 #include "Platform/System.h"
 
@@ -132,7 +133,9 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
         std::printf("%s %s\n", ProductName(), VersionText());
         return 0;
     }
-    // First of all: the sooner the probes are done, the sooner the probed libraries are released again, so that
+    // Before any other thread loads a library, so that this one never waits for the loader.
+    Platform::LoadUnwinder();
+    // Then: the sooner the probes are done, the sooner the probed libraries are released again, so that
     // their pages have left before the API tree takes its room.
     StartLibraryProbes();
     // The API tree is tens of thousands of small blocks: its heap is touched in large pages.

@@ -165,14 +165,19 @@ std::string StackTraceText(int skipFrames)
     return text;
 }
 
+void LoadUnwinder()
+{
+    void* frame[1];
+    backtrace(frame, 1);
+}
+
 void InstallCrashHandler(CrashHandler handler)
 {
     g_handler = handler;
     if (g_installed)
         return;
-    // The first backtrace loads the unwinder; do it now rather than inside a signal handler.
-    void* frame[1];
-    backtrace(frame, 1);
+    // Not inside a signal handler: loading the unwinder is no async-signal-safe work.
+    LoadUnwinder();
 
     stack_t stack {};
     stack.ss_sp = g_alternateStack;

@@ -34,6 +34,9 @@ MemoryCounters ReadMemoryCounters();
 // The calling thread's stack, one line per frame, innermost first, skipping `skipFrames` frames
 // of the caller: "address (module): function\n", with the texts the walker uses for missing names.
 std::string StackTraceText(int skipFrames);
+// Loads the unwinder the stack walks use. Loading takes the dynamic loader's lock: done before other threads load
+// libraries, nothing waits for them.
+void LoadUnwinder();
 
 // Called on the faulting thread, on an alternate stack, with the exception code the signal stands for.
 using CrashHandler = void (*)(uint32_t exceptionCode);
