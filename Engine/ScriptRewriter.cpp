@@ -126,6 +126,45 @@ ResumableProgram::ResumableProgram(const StringArray& sourceLines)
         lines.push_back(TrimLeadingWhitespace(line));
     for (int32_t row = 0; row < static_cast<int32_t>(lines.size()); ++row)
         AppendRow(row, lines);
+    PassOverEmptyRows();
+}
+
+void ResumableProgram::PassOverEmptyRows()
+{
+    const int32_t count = LineCount();
+    const auto empty = [&](int32_t row) {
+        return row >= 0 && row < count && mLines[static_cast<size_t>(row)].empty()
+            && mKinds[static_cast<size_t>(row)] == static_cast<int32_t>(LineKind::E_statement);
+    };
+    // Where a run that reaches an empty row goes on; a cycle of empty rows keeps its own successors.
+    constexpr int32_t kUnknown = -1;
+    constexpr int32_t kVisiting = -2;
+    constexpr int32_t kCycle = -3;
+    Array<int32_t> landing(static_cast<size_t>(count), kUnknown);
+    Array<int32_t> path;
+    const auto land = [&](int32_t start) {
+        if (!empty(start))
+            return start;
+        path.clear();
+        int32_t row = start;
+        while (empty(row) && landing[static_cast<size_t>(row)] == kUnknown) {
+            landing[static_cast<size_t>(row)] = kVisiting;
+            path.push_back(row);
+            row = mNextLines[static_cast<size_t>(row)];
+        }
+        int32_t target = row;
+        if (empty(row))
+            target = landing[static_cast<size_t>(row)] == kVisiting ? kCycle : landing[static_cast<size_t>(row)];
+        for (const int32_t passed : path)
+            landing[static_cast<size_t>(passed)] = target;
+        return target == kCycle ? start : target;
+    };
+    mNextRunLines.resize(static_cast<size_t>(count));
+    mElseRunLines.resize(static_cast<size_t>(count));
+    for (size_t row = 0; row < static_cast<size_t>(count); ++row) {
+        mNextRunLines[row] = land(mNextLines[row]);
+        mElseRunLines[row] = land(mElseLines[row]);
+    }
 }
 
 void ResumableProgram::Fail(const char* message)

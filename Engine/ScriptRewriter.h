@@ -29,6 +29,11 @@ public:
     Array<int32_t> mKinds;
     Array<int32_t> mNextLines;
     Array<int32_t> mElseLines;
+    // The same successors with the rows that run nothing (empty statement rows) passed over, for the runner: such a
+    // row neither traces nor runs, so nothing can change while a run steps through it. Empty for a program filled
+    // in by hand, which runs on the plain successors.
+    Array<int32_t> mNextRunLines;
+    Array<int32_t> mElseRunLines;
     StringArray mLocalNames;
     bool mValid = false;
 
@@ -41,6 +46,7 @@ private:
     int32_t FindGotoLabel(int32_t row, const StringArray& lines);
     int32_t DeclareLocal(int32_t row, const StringArray& lines);
     void AppendRow(int32_t row, const StringArray& lines);
+    void PassOverEmptyRows();
     int32_t IfElseRow(int32_t row, int32_t endSearchStart, const StringArray& lines);
     int32_t EndSuccessor(int32_t row, const StringArray& lines);
     int32_t BreakTarget(int32_t row, const StringArray& lines);

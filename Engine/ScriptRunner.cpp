@@ -336,8 +336,11 @@ int RunRows(lua_State* state)
     // The program stays as it is while it runs (a nested run only adds programs), so its rows are read in place.
     const String* const texts = program.mLines.data();
     const int32_t* const kinds = program.mKinds.data();
-    const int32_t* const nextLines = program.mNextLines.data();
-    const int32_t* const elseLines = program.mElseLines.data();
+    // Successors that pass over empty rows, where the program has them.
+    const bool passOver = program.mNextRunLines.size() == program.mLines.size()
+        && program.mElseRunLines.size() == program.mLines.size();
+    const int32_t* const nextLines = passOver ? program.mNextRunLines.data() : program.mNextLines.data();
+    const int32_t* const elseLines = passOver ? program.mElseRunLines.data() : program.mElseLines.data();
     while (context.mLine < count) {
         const int32_t line = context.mLine;
         run.row = line;

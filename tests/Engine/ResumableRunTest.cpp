@@ -340,6 +340,27 @@ TEST_F(RunResumableProgram, TracesEveryNonEmptyRowWhenScriptExecutionIsLogged)
     EXPECT_FALSE(m_log.Text().find("line 5") != String::npos) << m_log.Text();
 }
 
+// Rows that run nothing are passed over without a trace, a pause or a failure changing: the trace of a loop lists its
+// rows in running order, and a pause on the last row of a body resumes at the loop's test.
+TEST_F(RunResumableProgram, RowsThatRunNothingLeaveTraceAndPausesAsTheyWere)
+{
+    Root::gSystemLogOptions.LogScriptExecution = true;
+    QEN::ScriptContext& context
+        = Run("local n = 0\nwhile n < 2 do\nif n then\n\nn = n + 1\nend\nhold()\nend\nreport(n)");
+    EXPECT_TRUE(context.mPause);
+    EXPECT_EQ(context.mLine, 6);
+    EXPECT_EQ(ResumeAll(), 2);
+    EXPECT_EQ(Reports(), std::vector<String> { "2" });
+    std::vector<String> traced;
+    for (const QEN::LogRecord& entry : m_log.Entries()) {
+        const size_t at = entry.message.find("] line ");
+        if (entry.level == Enum_LogLevel::E_Debug && entry.message.rfind("Lua [", 0) == 0 && at != String::npos)
+            traced.push_back(entry.message.substr(at + 7, entry.message.find(':', at) - at - 7));
+    }
+    const std::vector<String> expected { "1", "2", "3", "5", "7", "7", "2", "3", "5", "7", "7", "2", "9" };
+    EXPECT_EQ(traced, expected) << m_log.Text();
+}
+
 } // namespace
 
 } // namespace ResumableTest

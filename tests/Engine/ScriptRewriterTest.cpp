@@ -118,6 +118,62 @@ INSTANTIATE_TEST_SUITE_P(ResumableProgram, ResumableProgramRows,
                 { "x = 1", S, 4, 5 }, { "", S, 5, 5 } } }),
     [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
 
+// Where a run really goes from a successor: on along the plain successors while the rows are empty statements,
+// walked one step at a time; a walk that never leaves the empty rows keeps the successor itself.
+int32_t FirstRunRow(const ResumableProgram& program, int32_t row)
+{
+    const int32_t count = program.LineCount();
+    int32_t at = row;
+    for (int32_t steps = 0; steps <= count; ++steps) {
+        if (at < 0 || at >= count || !program.mLines[size_t(at)].empty() || program.mKinds[size_t(at)] != S)
+            return at;
+        at = program.mNextLines[size_t(at)];
+    }
+    return row;
+}
+
+void ExpectRunSuccessors(const ResumableProgram& program)
+{
+    ASSERT_EQ(program.mNextRunLines.size(), program.mLines.size());
+    ASSERT_EQ(program.mElseRunLines.size(), program.mLines.size());
+    for (size_t i = 0; i < program.mLines.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        EXPECT_EQ(program.mNextRunLines[i], FirstRunRow(program, program.mNextLines[i]));
+        EXPECT_EQ(program.mElseRunLines[i], FirstRunRow(program, program.mElseLines[i]));
+    }
+}
+
+TEST_P(ResumableProgramRows, RunSuccessorsPassOverEmptyRowsOnly)
+{
+    ExpectRunSuccessors(Build(GetParam().source));
+}
+
+// Chains of empty rows, rows that are empty only after rewriting, and cycles of rows that run nothing.
+TEST(ResumableProgram, RunSuccessorsFollowChainsOfEmptyRowsAndKeepCycles)
+{
+    struct Expected {
+        std::vector<const char*> source;
+        std::vector<int32_t> next;
+        std::vector<int32_t> otherwise;
+    };
+    const std::vector<Expected> cases {
+        { { "while a do", "x = 1", "end" }, { 1, 0, 0 }, { 3, 3, 3 } },
+        { { "x = 1", "", "  ", "local y", "y = 2" }, { 4, 4, 4, 4, 5 }, { 5, 5, 5, 5, 5 } },
+        { { "x = 1", "", "" }, { 3, 3, 3 }, { 3, 3, 3 } },
+        { { "while a do", "if b then", "x = 1", "end", "end" }, { 1, 2, 0, 0, 0 }, { 5, 0, 5, 5, 5 } },
+        { { "x = 1", "::top::", "goto top" }, { 1, 2, 1 }, { 3, 3, 3 } },
+        { { "::a::", "::b::", "goto b", "x = 1" }, { 1, 2, 1, 4 }, { 4, 4, 4, 4 } },
+        { { "x = 1", "-- note", "y = 2" }, { 1, 2, 3 }, { 3, 3, 3 } },
+    };
+    for (const Expected& c : cases) {
+        const ResumableProgram program = Build(c.source);
+        SCOPED_TRACE(String(c.source[0]) + " ...");
+        ExpectRunSuccessors(program);
+        EXPECT_EQ(std::vector<int32_t>(program.mNextRunLines.begin(), program.mNextRunLines.end()), c.next);
+        EXPECT_EQ(std::vector<int32_t>(program.mElseRunLines.begin(), program.mElseRunLines.end()), c.otherwise);
+    }
+}
+
 TEST(ResumableProgram, EmptySourceGivesAnEmptyValidProgram)
 {
     ResumableProgram program = Build({});
