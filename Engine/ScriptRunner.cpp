@@ -12,6 +12,7 @@
 #include "Engine/ScriptRewriter.h"
 #include "Engine/Scripter.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace QEN {
@@ -164,15 +165,59 @@ private:
     lua_rawseti(state, rows, lua_Integer(row) + 1);
 }
 
-// Runs the row's chunk, compiled once per program row. A failure raises its message.
-void RunRow(lua_State* state, int cache, int rows, const String& text, int32_t row)
+// Pushes the row's function, compiled once per program row. A failure raises its message.
+void PushRow(lua_State* state, int cache, int rows, const String& text, int32_t row)
 {
     if (lua_rawgeti(state, rows, lua_Integer(row) + 1) != LUA_TFUNCTION) {
         lua_pop(state, 1);
         LoadRow(state, cache, rows, text, row);
     }
-    lua_call(state, 0, LUA_MULTRET);
 }
+
+// The functions of a program's first rows, in stack slots right above the table of row functions while a run lasts:
+// a row run again in the same run is pushed from its slot, without a table read.
+class RowSlots {
+public:
+    static constexpr int32_t kMost = 1024;
+
+    // Takes the slots above the stack's top (the table of row functions); none when the stack cannot grow.
+    RowSlots(lua_State* state, int32_t rowCount)
+        : m_first(lua_gettop(state) + 1)
+        , m_count(std::min(rowCount, kMost))
+    {
+        if (!lua_checkstack(state, m_count + LUA_MINSTACK))
+            m_count = 0;
+        lua_settop(state, m_first + m_count - 1);
+        std::fill_n(m_filled, m_count, false);
+    }
+
+    // The stack height the rows run from.
+    int Base() const { return m_first + m_count - 1; }
+
+    // Pushes the row's function; a failure to compile it raises its message.
+    void Push(lua_State* state, int cache, int rows, const String& text, int32_t row)
+    {
+        if (row >= m_count) {
+            PushRow(state, cache, rows, text, row);
+            return;
+        }
+        if (!m_filled[row])
+            Fill(state, cache, rows, text, row);
+        lua_pushvalue(state, m_first + row);
+    }
+
+private:
+    [[gnu::noinline]] void Fill(lua_State* state, int cache, int rows, const String& text, int32_t row)
+    {
+        PushRow(state, cache, rows, text, row);
+        lua_replace(state, m_first + row);
+        m_filled[row] = true;
+    }
+
+    int m_first;
+    int32_t m_count;
+    bool m_filled[kMost];
+};
 
 int ReadTestValue(lua_State* state)
 {
@@ -323,16 +368,17 @@ struct RowsRun {
 };
 
 // Runs the rows from the context's line, with the run at 1, the text cache at 2 and the row functions at 3. A failing
-// row raises; every other stop returns what the run left above the row functions.
+// row raises; every other stop returns what the run left above the row slots.
 int RunRows(lua_State* state)
 {
     auto& run = *static_cast<RowsRun*>(lua_touserdata(state, 1));
     constexpr int cache = 2;
     constexpr int rows = 3;
-    constexpr int base = rows;
     ScriptContext& context = run.context;
     const ResumableProgram& program = run.program;
     const int32_t count = program.LineCount();
+    RowSlots slots(state, count);
+    const int base = slots.Base();
     // The program stays as it is while it runs (a nested run only adds programs), so its rows are read in place.
     const String* const texts = program.mLines.data();
     const int32_t* const kinds = program.mKinds.data();
@@ -361,8 +407,10 @@ int RunRows(lua_State* state)
         }
         if (ran) {
             TraceRow(context, text);
-            if (!text.empty())
-                RunRow(state, cache, rows, text, line);
+            if (!text.empty()) {
+                slots.Push(state, cache, rows, text, line);
+                lua_call(state, 0, LUA_MULTRET);
+            }
         }
         if (RunnerQuitting() || context.mPause)
             return lua_gettop(state) - base;

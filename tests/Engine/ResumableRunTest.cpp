@@ -247,6 +247,29 @@ TEST_F(RunResumableProgram, ALoopOfManyRowsRunsEachOfItsRowsOnEveryPass)
     EXPECT_FALSE(m_log.Contains(Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
 }
 
+// The same for a long program whose loop starts after a thousand rows and runs past the ones kept at hand: a row
+// fetched from the wrong place runs another's text.
+TEST_F(RunResumableProgram, ALoopDeepInALongProgramRunsEachOfItsRowsOnEveryPass)
+{
+    String code = "local s = 1\nlocal n = 0\n";
+    for (int k = 0; k < 1000; ++k)
+        code += "s = s + 0\n";
+    code += "while n < 3 do\n";
+    for (int k = 1; k <= 60; ++k)
+        code += "  s = (s * 31 + " + std::to_string(k) + ") % 1000003\n";
+    code += "  n = n + 1\n  hold()\nend\nreport(s)";
+    int64_t expected = 1;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int k = 1; k <= 60; ++k)
+            expected = (expected * 31 + k) % 1000003;
+    }
+    QEN::ScriptContext& context = Run(code);
+    EXPECT_TRUE(context.mPause);
+    EXPECT_EQ(ResumeAll(), 3);
+    EXPECT_EQ(Reports(), std::vector<String> { std::to_string(expected) });
+    EXPECT_FALSE(m_log.Contains(Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
+}
+
 TEST_F(RunResumableProgram, LocalsKeepTheirKindAcrossAPause)
 {
     Run("local a = 5\nlocal b = 2.5\nlocal c = true\nlocal d = 'x'\nlocal e = nil\nlocal f = false\nlocal w = "
