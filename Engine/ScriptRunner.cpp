@@ -194,24 +194,30 @@ public:
     // The stack height the rows run from.
     int Base() const { return m_first + m_count - 1; }
 
-    // Pushes the row's function; a failure to compile it raises its message.
-    void Push(lua_State* state, int cache, int rows, const String& text, int32_t row)
+    // Pushes the row's function, false for a row without text (nothing to run). A failure to compile it raises its
+    // message.
+    bool Push(lua_State* state, int cache, int rows, const String& text, int32_t row)
     {
-        if (row >= m_count) {
-            PushRow(state, cache, rows, text, row);
-            return;
+        if (row < m_count && m_filled[row]) [[likely]] {
+            lua_pushvalue(state, m_first + row);
+            return true;
         }
-        if (!m_filled[row])
-            Fill(state, cache, rows, text, row);
-        lua_pushvalue(state, m_first + row);
+        return PushFirst(state, cache, rows, text, row);
     }
 
 private:
-    [[gnu::noinline]] void Fill(lua_State* state, int cache, int rows, const String& text, int32_t row)
+    // A row without a slot, or the first run of a row with one.
+    [[gnu::noinline]] bool PushFirst(lua_State* state, int cache, int rows, const String& text, int32_t row)
     {
+        if (text.empty())
+            return false;
         PushRow(state, cache, rows, text, row);
-        lua_replace(state, m_first + row);
-        m_filled[row] = true;
+        if (row < m_count) {
+            lua_pushvalue(state, -1);
+            lua_replace(state, m_first + row);
+            m_filled[row] = true;
+        }
+        return true;
     }
 
     int m_first;
@@ -407,10 +413,8 @@ int RunRows(lua_State* state)
         }
         if (ran) {
             TraceRow(context, text);
-            if (!text.empty()) {
-                slots.Push(state, cache, rows, text, line);
+            if (slots.Push(state, cache, rows, text, line))
                 lua_call(state, 0, LUA_MULTRET);
-            }
         }
         if (RunnerQuitting() || context.mPause)
             return lua_gettop(state) - base;
