@@ -3,6 +3,8 @@
 
 #include "Engine/ScriptRewriter.h"
 
+#include <utility>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QENFuzz::InstallLog();
@@ -25,11 +27,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     for (int32_t row = 0; row < count; ++row) {
         const auto kind = static_cast<QEN::LineKind>(program.mKinds[row]);
-        const bool test = kind == QEN::LineKind::E_if || kind == QEN::LineKind::E_while || kind == QEN::LineKind::E_until;
+        const bool test
+            = kind == QEN::LineKind::E_if || kind == QEN::LineKind::E_while || kind == QEN::LineKind::E_until;
         if (kind != QEN::LineKind::E_return && (program.mNextLines[row] < 0 || program.mNextLines[row] > count))
             __builtin_trap();
         if (test && (program.mElseLines[row] < 0 || program.mElseLines[row] > count))
             __builtin_trap();
+    }
+    // The runner takes the successors that pass over empty rows in their place: one for each successor, in the same
+    // bounds, and one that differs went from an empty row to a row that runs or to the end.
+    if (program.mNextRunLines.size() != size_t(count) || program.mElseRunLines.size() != size_t(count))
+        __builtin_trap();
+    const auto empty = [&](int32_t row) {
+        return row >= 0 && row < count && program.mLines[row].empty()
+            && program.mKinds[row] == int32_t(QEN::LineKind::E_statement);
+    };
+    for (int32_t row = 0; row < count; ++row) {
+        for (const auto& [plain, run] : { std::pair { program.mNextLines[row], program.mNextRunLines[row] },
+                 std::pair { program.mElseLines[row], program.mElseRunLines[row] } }) {
+            if (plain >= 0 && plain <= count && (run < 0 || run > count))
+                __builtin_trap();
+            if (run != plain && (!empty(plain) || empty(run)))
+                __builtin_trap();
+        }
     }
     return 0;
 }
