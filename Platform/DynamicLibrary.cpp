@@ -4,6 +4,10 @@
 #include "Platform/Sanitizers.h"
 
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #ifdef QEN_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
@@ -27,6 +31,47 @@ bool ProbeLibrary(const std::string& name, const char* symbol)
         return true;
     const bool found = dlsym(library, symbol) != nullptr;
     dlclose(library);
+    return found;
+}
+
+namespace {
+
+// The child's exit code: one bit per found library and this one, which says the probes ran to their end.
+constexpr int kProbesAnswered = 0x80;
+constexpr size_t kMostProbesApart = 7;
+
+} // namespace
+
+pid_t StartProbesApart(const std::vector<LibraryProbe>& probes)
+{
+    if (probes.size() > kMostProbesApart)
+        return -1;
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    int answers = kProbesAnswered;
+    for (size_t i = 0; i < probes.size(); ++i) {
+        if (ProbeLibrary(probes[i].first, probes[i].second.c_str()))
+            answers |= 1 << i;
+    }
+    // No exit handlers, no flushing of the streams the parent still owns.
+    _exit(answers);
+}
+
+std::vector<bool> TakeProbesApart(pid_t child, size_t count)
+{
+    if (child <= 0 || count > kMostProbesApart)
+        return {};
+    int status = 0;
+    pid_t done = -1;
+    do {
+        done = waitpid(child, &status, 0);
+    } while (done < 0 && errno == EINTR);
+    if (done != child || !WIFEXITED(status) || !(WEXITSTATUS(status) & kProbesAnswered))
+        return {};
+    std::vector<bool> found;
+    for (size_t i = 0; i < count; ++i)
+        found.push_back((WEXITSTATUS(status) >> i) & 1);
     return found;
 }
 
