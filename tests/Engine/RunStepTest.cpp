@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 TEST(RunStep, ProbesPassForTheInstalledLibraries)
@@ -47,30 +49,42 @@ bool LoadedHere(const char* name)
     return library != nullptr;
 }
 
-// A library that an earlier test of the same process pinned cannot show whether a probe loads it here.
-#define SKIP_WHEN_PINNED(name)                                                                                         \
-    if (LoadedHere(name))                                                                                              \
-    GTEST_SKIP() << name << " is loaded already"
+// Runs the checks in a fresh start of the test program: a library that an earlier test of the same process loaded
+// may be pinned in it, and would hide whether a probe loads it here.
+template <typename Checks> void InFreshProcess(Checks checks)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            checks();
+            std::_Exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
 
 } // namespace
 
 // FreeImage pulls in libraries with unique symbols, which stay in a process that has loaded them once.
-TEST(RunStep, ProbesApartAnswerInOrderAndLeaveNothingLoadedHere)
+TEST(RunStepDeathTest, ProbesApartAnswerInOrderAndLeaveNothingLoadedHere)
 {
-    SKIP_WHEN_PINNED(QEN::kFreeImageLibrary);
-    const std::vector<Platform::LibraryProbe> probes = {
-        { QEN::kFreeImageLibrary, QEN::kFreeImageProbe },
-        { QEN::kOpenALLibrary, "alNoSuchExport" },
-        { "libqen-absent.so.1", "alEnable" },
-        { QEN::kOpenALLibrary, QEN::kOpenALProbe },
-    };
-    const pid_t child = Platform::StartProbesApart(probes);
-    ASSERT_GT(child, 0);
-    EXPECT_EQ(Platform::TakeProbesApart(child, probes.size()), (std::vector<bool> { true, false, false, true }));
-    EXPECT_FALSE(LoadedHere(QEN::kFreeImageLibrary));
-    EXPECT_FALSE(LoadedHere(QEN::kOpenALLibrary));
-    // Answered once: the child is gone.
-    EXPECT_TRUE(Platform::TakeProbesApart(child, probes.size()).empty());
+    InFreshProcess([] {
+        ASSERT_FALSE(LoadedHere(QEN::kFreeImageLibrary));
+        const std::vector<Platform::LibraryProbe> probes = {
+            { QEN::kFreeImageLibrary, QEN::kFreeImageProbe },
+            { QEN::kOpenALLibrary, "alNoSuchExport" },
+            { "libqen-absent.so.1", "alEnable" },
+            { QEN::kOpenALLibrary, QEN::kOpenALProbe },
+        };
+        const pid_t child = Platform::StartProbesApart(probes);
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(Platform::TakeProbesApart(child, probes.size()), (std::vector<bool> { true, false, false, true }));
+        EXPECT_FALSE(LoadedHere(QEN::kFreeImageLibrary));
+        EXPECT_FALSE(LoadedHere(QEN::kOpenALLibrary));
+        // Answered once: the child is gone.
+        EXPECT_TRUE(Platform::TakeProbesApart(child, probes.size()).empty());
+    });
 }
 
 TEST(RunStep, ProbesApartGiveNoAnswersTheyCannotTell)
@@ -87,14 +101,16 @@ TEST(RunStep, ProbesApartGiveNoAnswersTheyCannotTell)
 }
 
 // The run step's own probes, started early, answer its checks and load neither library into the player.
-TEST(RunStep, EarlyProbesAnswerTheChecksFromOutsideTheProcess)
+TEST(RunStepDeathTest, EarlyProbesAnswerTheChecksFromOutsideTheProcess)
 {
-    SKIP_WHEN_PINNED(QEN::kFreeImageLibrary);
-    QEN::StartLibraryProbes();
-    QEN::CheckLibrary(QEN::kFreeImageLibrary, QEN::kFreeImageProbe);
-    QEN::CheckLibrary(QEN::kOpenALLibrary, QEN::kOpenALProbe);
-    EXPECT_FALSE(LoadedHere(QEN::kFreeImageLibrary));
-    EXPECT_FALSE(LoadedHere(QEN::kOpenALLibrary));
+    InFreshProcess([] {
+        ASSERT_FALSE(LoadedHere(QEN::kFreeImageLibrary));
+        QEN::StartLibraryProbes();
+        QEN::CheckLibrary(QEN::kFreeImageLibrary, QEN::kFreeImageProbe);
+        QEN::CheckLibrary(QEN::kOpenALLibrary, QEN::kOpenALProbe);
+        EXPECT_FALSE(LoadedHere(QEN::kFreeImageLibrary));
+        EXPECT_FALSE(LoadedHere(QEN::kOpenALLibrary));
+    });
 }
 
 TEST(RunStepDeathTest, MissingLibraryOrExportIsAFatalStop)
