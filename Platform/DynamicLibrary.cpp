@@ -40,6 +40,22 @@ namespace {
 constexpr int kProbesAnswered = 0x80;
 constexpr size_t kMostProbesApart = 7;
 
+#ifdef QEN_ADDRESS_SANITIZER
+// The sanitizer's runtime refuses libraries that bind to their own libraries first.
+constexpr int kOwnLibrariesFirst = 0;
+#else
+constexpr int kOwnLibrariesFirst = RTLD_DEEPBIND;
+#endif
+
+// In the probes' child, where nothing else uses the library: its imports are looked up in its own libraries before
+// the player's (the same libraries either way, so it binds exactly when it would bind here), which spares most of
+// each look-up's walk. The child's end releases it.
+bool LoadsWithExport(const std::string& name, const std::string& symbol)
+{
+    void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | kOwnLibrariesFirst);
+    return library && dlsym(library, symbol.c_str());
+}
+
 } // namespace
 
 pid_t StartProbesApart(const std::vector<LibraryProbe>& probes)
@@ -51,7 +67,7 @@ pid_t StartProbesApart(const std::vector<LibraryProbe>& probes)
         return child;
     int answers = kProbesAnswered;
     for (size_t i = 0; i < probes.size(); ++i) {
-        if (ProbeLibrary(probes[i].first, probes[i].second.c_str()))
+        if (LoadsWithExport(probes[i].first, probes[i].second))
             answers |= 1 << i;
     }
     // No exit handlers, no flushing of the streams the parent still owns.

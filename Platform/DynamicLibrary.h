@@ -15,7 +15,7 @@ bool ProbeLibrary(const std::string& name, const char* symbol);
 // What a probe asks: a library's name and the export it must have.
 using LibraryProbe = std::pair<std::string, std::string>;
 
-// Starts ProbeLibrary for each of the probes (at most 7) in a child process, which ends when they are done: nothing
+// Probes each library (at most 7) as ProbeLibrary does, in a child process, which ends when they are done: nothing
 // the libraries load, nor what cannot be unloaded of them, enters this process. Start it while this process has one
 // thread. The child's id, or -1 when no child could be made.
 pid_t StartProbesApart(const std::vector<LibraryProbe>& probes);
