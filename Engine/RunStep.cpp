@@ -18,10 +18,9 @@
 #include "Engine/ProjectLoader.h"
 #include "Platform/DynamicLibrary.h"
 
-#include <future>
+#include <iterator>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -60,28 +59,37 @@ const std::pair<const char*, const char*> kCheckedLibraries[] = {
     { kOpenALLibrary, kOpenALProbe },
 };
 
-// The answers of the early probes, one per checked library; not valid unless started. The future waits for its
-// thread when the process ends before the run step took the answers.
-std::shared_future<std::vector<bool>>& EarlyProbes()
+// The early probes: their child until the run step takes the answers, then the answers, one per checked library.
+struct EarlyProbeState {
+    pid_t child = -1;
+    std::optional<std::vector<bool>> answers;
+};
+
+EarlyProbeState& EarlyProbes()
 {
-    static std::shared_future<std::vector<bool>> probes;
+    static EarlyProbeState probes;
     return probes;
+}
+
+const std::vector<bool>* EarlyAnswers()
+{
+    EarlyProbeState& probes = EarlyProbes();
+    if (!probes.answers && probes.child > 0) {
+        probes.answers = Platform::TakeProbesApart(probes.child, std::size(kCheckedLibraries));
+        probes.child = -1;
+    }
+    return probes.answers ? &*probes.answers : nullptr;
 }
 
 } // namespace
 
 void StartLibraryProbes()
 {
-    try {
-        EarlyProbes() = std::async(std::launch::async, [] {
-            std::vector<bool> found;
-            for (const auto& [name, probe] : kCheckedLibraries)
-                found.push_back(Platform::ProbeLibrary(name, probe));
-            return found;
-        });
-    } catch (const std::system_error&) {
-        // No thread to spare: the run step probes when it gets there.
-    }
+    std::vector<Platform::LibraryProbe> probes;
+    for (const auto& [name, probe] : kCheckedLibraries)
+        probes.emplace_back(name, probe);
+    // Without a child the run step probes when it gets there.
+    EarlyProbes().child = Platform::StartProbesApart(probes);
 }
 
 void RunAppGuarded()
@@ -138,11 +146,10 @@ void OnIdleFrame()
 void CheckLibrary(const String& name, const char* probe)
 {
     std::optional<bool> found;
-    if (EarlyProbes().valid()) {
-        const std::vector<bool>& answers = EarlyProbes().get();
-        for (size_t i = 0; i < answers.size() && !found; ++i)
+    if (const std::vector<bool>* answers = EarlyAnswers()) {
+        for (size_t i = 0; i < answers->size() && !found; ++i)
             if (name == kCheckedLibraries[i].first && String(probe ? probe : "") == kCheckedLibraries[i].second)
-                found = answers[i];
+                found = (*answers)[i];
     }
     if (!found)
         found = Platform::ProbeLibrary(name, probe);

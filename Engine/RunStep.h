@@ -19,8 +19,9 @@ void RunApp();
 void OnIdleFrame();
 // Returns only when the shared library loads and exports the probe (when one is given); else a fatal stop.
 void CheckLibrary(const String& name, const char* probe);
-// Starts the probes of the libraries the run step checks on a thread of their own: loading them and their
-// dependencies then overlaps the building of the API, and CheckLibrary takes the answer when it comes to them.
+// Starts the probes of the libraries the run step checks in a child process: loading them and their dependencies
+// then overlaps the building of the API and leaves nothing in this process, and CheckLibrary takes the answer when it
+// comes to them. Called while the process has one thread.
 void StartLibraryProbes();
 // The engine takes a copy of the list of the project's application node's children; no node is a fatal stop.
 void GiveAppNodeChildren(Engine& engine, const Root::Project& project);

@@ -135,8 +135,7 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
     }
     // Before any other thread loads a library, so that this one never waits for the loader.
     Platform::LoadUnwinder();
-    // Then: the sooner the probes are done, the sooner the probed libraries are released again, so that
-    // their pages have left before the API tree takes its room.
+    // While the process has one thread: the probes run in a child of it.
     StartLibraryProbes();
     // The API tree is tens of thousands of small blocks: its heap is touched in large pages.
     Platform::ReserveHeapInLargePages(size_t(24) << 20);

@@ -4,6 +4,10 @@
 #include "Platform/Sanitizers.h"
 
 #include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #ifdef QEN_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
@@ -27,6 +31,63 @@ bool ProbeLibrary(const std::string& name, const char* symbol)
         return true;
     const bool found = dlsym(library, symbol) != nullptr;
     dlclose(library);
+    return found;
+}
+
+namespace {
+
+// The child's exit code: one bit per found library and this one, which says the probes ran to their end.
+constexpr int kProbesAnswered = 0x80;
+constexpr size_t kMostProbesApart = 7;
+
+#ifdef QEN_ADDRESS_SANITIZER
+// The sanitizer's runtime refuses libraries that bind to their own libraries first.
+constexpr int kOwnLibrariesFirst = 0;
+#else
+constexpr int kOwnLibrariesFirst = RTLD_DEEPBIND;
+#endif
+
+// In the probes' child, where nothing else uses the library: its imports are looked up in its own libraries before
+// the player's (the same libraries either way, so it binds exactly when it would bind here), which spares most of
+// each look-up's walk. The child's end releases it.
+bool LoadsWithExport(const std::string& name, const std::string& symbol)
+{
+    void* library = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | kOwnLibrariesFirst);
+    return library && dlsym(library, symbol.c_str());
+}
+
+} // namespace
+
+pid_t StartProbesApart(const std::vector<LibraryProbe>& probes)
+{
+    if (probes.size() > kMostProbesApart)
+        return -1;
+    const pid_t child = fork();
+    if (child != 0)
+        return child;
+    int answers = kProbesAnswered;
+    for (size_t i = 0; i < probes.size(); ++i) {
+        if (LoadsWithExport(probes[i].first, probes[i].second))
+            answers |= 1 << i;
+    }
+    // No exit handlers, no flushing of the streams the parent still owns.
+    _exit(answers);
+}
+
+std::vector<bool> TakeProbesApart(pid_t child, size_t count)
+{
+    if (child <= 0 || count > kMostProbesApart)
+        return {};
+    int status = 0;
+    pid_t done = -1;
+    do {
+        done = waitpid(child, &status, 0);
+    } while (done < 0 && errno == EINTR);
+    if (done != child || !WIFEXITED(status) || !(WEXITSTATUS(status) & kProbesAnswered))
+        return {};
+    std::vector<bool> found;
+    for (size_t i = 0; i < count; ++i)
+        found.push_back((WEXITSTATUS(status) >> i) & 1);
     return found;
 }
 

@@ -2,12 +2,27 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
 
 namespace Platform {
 
 // True when the library loads through the system's search order and, when symbol is not null, exports it.
 // With a symbol the library is released again after the look-up; without one it stays loaded.
 bool ProbeLibrary(const std::string& name, const char* symbol);
+
+// What a probe asks: a library's name and the export it must have.
+using LibraryProbe = std::pair<std::string, std::string>;
+
+// Probes each library (at most 7) as ProbeLibrary does, in a child process, which ends when they are done: nothing
+// the libraries load, nor what cannot be unloaded of them, enters this process. Start it while this process has one
+// thread. The child's id, or -1 when no child could be made.
+pid_t StartProbesApart(const std::vector<LibraryProbe>& probes);
+
+// Waits for the child of StartProbesApart and gives its answers, one per probe in order; empty when the child gave
+// none (it could not be waited for, or it died before it had answered).
+std::vector<bool> TakeProbesApart(pid_t child, size_t count);
 
 // Loads a library through the system's search order and keeps it for the rest of the process; null when it cannot
 // be loaded. Loading the same name again gives the same library.

@@ -8,6 +8,11 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 TEST(RunStep, ProbesPassForTheInstalledLibraries)
 {
@@ -32,6 +37,80 @@ TEST(RunStep, ProbeWithAnExportReleasesTheLibrary)
     EXPECT_FALSE(loaded(QEN::kOpenALLibrary));
     EXPECT_TRUE(Platform::ProbeLibrary(QEN::kOpenALLibrary, nullptr));
     EXPECT_TRUE(loaded(QEN::kOpenALLibrary));
+}
+
+namespace {
+
+bool LoadedHere(const char* name)
+{
+    void* library = dlopen(name, RTLD_NOW | RTLD_NOLOAD);
+    if (library)
+        dlclose(library);
+    return library != nullptr;
+}
+
+// Runs the checks in a fresh start of the test program: a library that an earlier test of the same process loaded
+// may be pinned in it, and would hide whether a probe loads it here.
+template <typename Checks> void InFreshProcess(Checks checks)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            checks();
+            std::_Exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
+} // namespace
+
+// FreeImage pulls in libraries with unique symbols, which stay in a process that has loaded them once.
+TEST(RunStepDeathTest, ProbesApartAnswerInOrderAndLeaveNothingLoadedHere)
+{
+    InFreshProcess([] {
+        ASSERT_FALSE(LoadedHere(QEN::kFreeImageLibrary));
+        const std::vector<Platform::LibraryProbe> probes = {
+            { QEN::kFreeImageLibrary, QEN::kFreeImageProbe },
+            { QEN::kOpenALLibrary, "alNoSuchExport" },
+            { "libqen-absent.so.1", "alEnable" },
+            { QEN::kOpenALLibrary, QEN::kOpenALProbe },
+        };
+        const pid_t child = Platform::StartProbesApart(probes);
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(Platform::TakeProbesApart(child, probes.size()), (std::vector<bool> { true, false, false, true }));
+        EXPECT_FALSE(LoadedHere(QEN::kFreeImageLibrary));
+        EXPECT_FALSE(LoadedHere(QEN::kOpenALLibrary));
+        // Answered once: the child is gone.
+        EXPECT_TRUE(Platform::TakeProbesApart(child, probes.size()).empty());
+    });
+}
+
+TEST(RunStep, ProbesApartGiveNoAnswersTheyCannotTell)
+{
+    const std::vector<Platform::LibraryProbe> tooMany(8, { QEN::kOpenALLibrary, QEN::kOpenALProbe });
+    EXPECT_EQ(Platform::StartProbesApart(tooMany), -1);
+    EXPECT_TRUE(Platform::TakeProbesApart(-1, 2).empty());
+    // A child that ends without having answered.
+    const pid_t other = fork();
+    if (other == 0)
+        _exit(3);
+    ASSERT_GT(other, 0);
+    EXPECT_TRUE(Platform::TakeProbesApart(other, 2).empty());
+}
+
+// The run step's own probes, started early, answer its checks and load neither library into the player.
+TEST(RunStepDeathTest, EarlyProbesAnswerTheChecksFromOutsideTheProcess)
+{
+    InFreshProcess([] {
+        ASSERT_FALSE(LoadedHere(QEN::kFreeImageLibrary));
+        QEN::StartLibraryProbes();
+        QEN::CheckLibrary(QEN::kFreeImageLibrary, QEN::kFreeImageProbe);
+        QEN::CheckLibrary(QEN::kOpenALLibrary, QEN::kOpenALProbe);
+        EXPECT_FALSE(LoadedHere(QEN::kFreeImageLibrary));
+        EXPECT_FALSE(LoadedHere(QEN::kOpenALLibrary));
+    });
 }
 
 TEST(RunStepDeathTest, MissingLibraryOrExportIsAFatalStop)
