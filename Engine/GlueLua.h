@@ -608,6 +608,10 @@ template <class E> StrongPtr<Root::APINode> ElementTypeNode()
 
 // ---- Properties ----
 
+// Where a getter adaptor takes its value from: a field of the object read in place, or code the class runs.
+struct FieldSource { };
+struct CodeSource { };
+
 template <class C, class G> int LuaGet(lua_State* state, void* self)
 {
     C* object = SelfAs<C>(self);
@@ -624,6 +628,19 @@ template <class C, class G> constexpr Root::APINode::LuaCallerType LuaGetter()
             return nullptr;
     } else {
         return nullptr;
+    }
+}
+
+// A getter that reads a number, boolean or enumeration field of its object in place: it cannot throw, fail a guard,
+// borrow or anchor, so the member reads run it without the scopes a call into the engine needs.
+template <class C, class G> constexpr bool PlainGetter()
+{
+    if constexpr (!kBound<LuaGetter<C, G>()>) {
+        return false;
+    } else {
+        using Source = decltype(G::Source(Preferred {}, static_cast<C*>(nullptr)));
+        using V = std::remove_cvref_t<decltype(G::Call(static_cast<C*>(nullptr)))>;
+        return std::is_same_v<Source, FieldSource> && (std::is_arithmetic_v<V> || std::is_enum_v<V>);
     }
 }
 
@@ -871,6 +888,13 @@ template <class R> R FreeValue(R (&compute)())
         {                                                                                                              \
             return Get(QEN::Glue::Preferred {}, self);                                                                 \
         }                                                                                                              \
+        template <class C>                                                                                             \
+        static auto Source(QEN::Glue::Preferred, C* self)                                                              \
+            -> decltype(void(self->Get_##Name()), QEN::Glue::CodeSource {});                                           \
+        template <class C>                                                                                             \
+        static auto Source(QEN::Glue::Fallback, C* self) -> decltype(void(self->Name), QEN::Glue::FieldSource {});     \
+        template <class C>                                                                                             \
+        static auto Source(QEN::Glue::Last, C* self) -> decltype(void(self->Name()), QEN::Glue::CodeSource {});        \
     };
 
 // The same for a static property.

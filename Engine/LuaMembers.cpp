@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace QEN {
 
@@ -230,15 +231,20 @@ void* CachedInstance(
 // key string they were read with. Lua interns short strings, so every read of a name gives the same string; each
 // entry's string is kept in the userdata's user value, so its address names that text for as long as the entry
 // stands: a read compares addresses instead of asking Lua for a table look-up. An entry is checked as the cache
-// table's are: its member alive and still where it was found. A method's closure is kept in the user value too.
+// table's are: its member still where it was found, under a parent that lives. A method's closure is kept in the
+// user value too.
 struct FastMember {
     const char* key = nullptr;
     APINode* member = nullptr;
     WeakPtr<APINode> node;
     WeakPtr<APINode> parent;
     APINode* parentObject = nullptr;
+    // The getter the entry was made for (null for a method): a member given another one is found afresh.
+    APINode::LuaCallerType getter = nullptr;
     uint32_t position = 0;
     bool method = false;
+    // The getter reads a plain field: it runs without the scopes of a call into the engine.
+    bool plain = false;
 };
 
 struct FastMembers {
@@ -248,15 +254,19 @@ struct FastMembers {
     static size_t SlotOf(const char* key) { return (reinterpret_cast<uintptr_t>(key) >> 4) % kSlots; }
 
     // The key's live entry, or null.
-    FastMember* Find(const char* key)
+    const FastMember* Find(const char* key) const
     {
-        FastMember& slot = slots[SlotOf(key)];
-        if (slot.key != key || !slot.node || !slot.parent || slot.member->Parent.Block() != slot.parent.Block())
+        const FastMember& slot = slots[SlotOf(key)];
+        // The parent first: its children are read only while it lives. The child at the entry's place is the entry's
+        // node when it shares the node's control block, which the entry's weak handle keeps from being reused.
+        if (slot.key != key || !slot.parent)
             return nullptr;
         const auto& children = slot.parentObject->Children;
-        if (slot.position >= children.size() || children[slot.position].Ptr() != slot.member)
+        if (slot.position >= children.size() || children[slot.position].Ptr() != slot.member
+            || children[slot.position].Block() != slot.node.Block()
+            || slot.member->Parent.Block() != slot.parent.Block())
             return nullptr;
-        return slot.method || slot.member->LuaCaller ? &slot : nullptr;
+        return slot.method || slot.member->LuaCaller == slot.getter ? &slot : nullptr;
     }
 
     // False when the member hangs under no parent: nothing is kept then.
@@ -268,7 +278,9 @@ struct FastMembers {
         const auto& children = parent->Children;
         for (size_t i = 0; i < children.size(); ++i) {
             if (children[i].Ptr() == &member) {
-                slots[SlotOf(key)] = { key, &member, member.Self(), parent, parent.Ptr(), uint32_t(i), method };
+                APINode::LuaCallerType getter = method ? nullptr : member.LuaCaller;
+                slots[SlotOf(key)] = { key, &member, member.Self(), parent, parent.Ptr(), getter, uint32_t(i), method,
+                    getter && LuaIsPlainGetter(getter) };
                 return true;
             }
         }
@@ -364,28 +376,42 @@ int CachedRead(lua_State* state, InstanceRule rule)
     return -1;
 }
 
+// A weak handle's object, held while its getter runs; -1 with the stack as it was when it has gone.
+[[gnu::noinline]] int WeakGetterRead(lua_State* state, const FastMember& hit, void* memory)
+{
+    StrongPtr<Abstract> hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
+    if (!hold)
+        return -1;
+    if (hit.plain)
+        return hit.getter(state, hold.Ptr());
+    return RunGetter(state, *hit.member, hold.Ptr(), memory, LuaUserdataKind::Handle, true);
+}
+
 // A getter found by key address, run on the object at index 1 by the handler's rule and the value's layout; -1,
-// with the stack as it was, when there is no object: the full path reports that.
-int FastGetterRead(lua_State* state, InstanceRule rule, APINode& member)
+// with the stack as it was, when there is no object: the full path reports that. A strong handle is read in place:
+// the value stays on the stack while the getter runs, so its reference keeps the object alive.
+template <InstanceRule Rule> int FastGetterRead(lua_State* state, const FastMember& hit)
 {
     void* memory = nullptr;
     const LuaUserdataKind kind = LuaEngineUserdataKind(state, 1, memory);
     void* instance = nullptr;
-    if (rule == InstanceRule::Pointer) {
+    if constexpr (Rule == InstanceRule::Pointer) {
         if (kind == LuaUserdataKind::Owned)
             instance = *static_cast<void**>(memory);
         else if (kind == LuaUserdataKind::Borrowed)
             instance = LuaBorrowedObject(state, 1);
-    } else if (kind == LuaUserdataKind::Handle) {
-        if (rule == InstanceRule::Weak) {
-            // The object is held while its getter runs.
-            StrongPtr<Abstract> hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
-            return hold ? RunGetter(state, member, hold.Ptr(), memory, kind, true) : -1;
-        }
-        // The value stays on the stack while the getter runs: its reference keeps the object alive.
+    } else {
+        if (kind != LuaUserdataKind::Handle)
+            return -1;
+        if constexpr (Rule == InstanceRule::Weak)
+            return WeakGetterRead(state, hit, memory);
         instance = static_cast<StrongPtr<Abstract>*>(memory)->Ptr();
     }
-    return instance ? RunGetter(state, member, instance, memory, kind, true) : -1;
+    if (!instance)
+        return -1;
+    if (hit.plain)
+        return hit.getter(state, instance);
+    return RunGetter(state, *hit.member, instance, memory, kind, true);
 }
 
 // A method found by key address: its kept closure when there is an object to call it on (only whether there is one
@@ -406,19 +432,18 @@ int FastMethodRead(lua_State* state, InstanceRule rule, const char* key)
 
 [[gnu::noinline]] int FullMemberRead(lua_State* state, InstanceRule rule);
 
-int MemberRead(lua_State* state, InstanceRule rule)
+template <InstanceRule Rule> int MemberRead(lua_State* state)
 {
-    if (FastMembers* members = HandlerMembers(state);
+    if (const FastMembers* members = HandlerMembers(state);
         members && lua_gettop(state) == 2 && lua_type(state, 2) == LUA_TSTRING) {
         const char* key = lua_tolstring(state, 2, nullptr);
-        if (FastMember* hit = members->Find(key)) {
-            const int results
-                = hit->method ? FastMethodRead(state, rule, key) : FastGetterRead(state, rule, *hit->member);
+        if (const FastMember* hit = members->Find(key)) {
+            const int results = hit->method ? FastMethodRead(state, Rule, key) : FastGetterRead<Rule>(state, *hit);
             if (results >= 0)
                 return results;
         }
     }
-    return FullMemberRead(state, rule);
+    return FullMemberRead(state, Rule);
 }
 
 int FullMemberRead(lua_State* state, InstanceRule rule)
@@ -573,6 +598,17 @@ int MemberWrite(lua_State* state, InstanceRule rule)
         state, Held(hit), static_cast<Abstract*>(instance), uint32_t(Enum_APINodeGeneratedFlags::E_setter), {});
 }
 
+struct PlainGetters {
+    std::mutex mutex;
+    std::unordered_set<APINode::LuaCallerType> getters;
+};
+
+PlainGetters& ThePlainGetters()
+{
+    static PlainGetters plain;
+    return plain;
+}
+
 std::unordered_map<const APINode*, LuaDestroyFunction>& DestroyFunctions()
 {
     static std::unordered_map<const APINode*, LuaDestroyFunction> functions;
@@ -595,6 +631,20 @@ void LuaPushFastMembers(lua_State* state)
     lua_setmetatable(state, -2);
 }
 
+void LuaMarkPlainGetter(APINode::LuaCallerType getter)
+{
+    PlainGetters& plain = ThePlainGetters();
+    const std::lock_guard lock(plain.mutex);
+    plain.getters.insert(getter);
+}
+
+bool LuaIsPlainGetter(APINode::LuaCallerType getter)
+{
+    PlainGetters& plain = ThePlainGetters();
+    const std::lock_guard lock(plain.mutex);
+    return plain.getters.count(getter) != 0;
+}
+
 void LuaSetDestroyFunction(const APINode* type, LuaDestroyFunction destroy)
 {
     DestroyFunctions()[type] = destroy;
@@ -602,17 +652,17 @@ void LuaSetDestroyFunction(const APINode* type, LuaDestroyFunction destroy)
 
 int LuaMemberReadPointer(lua_State* state)
 {
-    return MemberRead(state, InstanceRule::Pointer);
+    return MemberRead<InstanceRule::Pointer>(state);
 }
 
 int LuaMemberReadStrong(lua_State* state)
 {
-    return MemberRead(state, InstanceRule::Strong);
+    return MemberRead<InstanceRule::Strong>(state);
 }
 
 int LuaMemberReadWeak(lua_State* state)
 {
-    return MemberRead(state, InstanceRule::Weak);
+    return MemberRead<InstanceRule::Weak>(state);
 }
 
 int LuaMemberWritePointer(lua_State* state)

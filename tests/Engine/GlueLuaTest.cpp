@@ -367,3 +367,50 @@ TEST_F(GlueObjectTest, BadIndexIsReportedByTheArrayAndChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Getter shapes for the plain-field rule: an enumeration field, a field its class reads through an accessor, a
+// value the class computes, a record field.
+struct PlainProbe {
+    enum class Mode { Off, On };
+    Mode Kind = Mode::On;
+    int32_t Level = 0;
+    int32_t Get_Level() const { return Level + 1; }
+    double Span() const { return 2.0; }
+    GlueWidget Inner;
+};
+
+QEN_GLUE_GETTER(KindGet, Kind)
+QEN_GLUE_GETTER(LevelGet, Level)
+QEN_GLUE_GETTER(SpanGet, Span)
+QEN_GLUE_GETTER(InnerGet, Inner)
+QEN_GLUE_GETTER(ValuesGet, Values)
+QEN_GLUE_GETTER(NoSuchGet, NoSuchMember)
+
+} // namespace
+
+// Only a number, boolean or enumeration field read in place runs without the call scopes: an accessor or a computed
+// value may guard or throw, and a text, array or record is made or borrowed by the push.
+TEST(GlueLuaPlainGetters, OnlyScalarFieldsReadInPlaceArePlain)
+{
+    struct Case {
+        const char* name;
+        bool plain;
+        bool expected;
+    };
+    const Case cases[] = {
+        { "int field", QEN::Glue::PlainGetter<GlueWidget, CountGet>(), true },
+        { "bool field", QEN::Glue::PlainGetter<GlueWidget, VisibleGet>(), true },
+        { "enum field", QEN::Glue::PlainGetter<PlainProbe, KindGet>(), true },
+        { "accessor only", QEN::Glue::PlainGetter<GlueWidget, RatioGet>(), false },
+        { "field with an accessor", QEN::Glue::PlainGetter<PlainProbe, LevelGet>(), false },
+        { "computed", QEN::Glue::PlainGetter<PlainProbe, SpanGet>(), false },
+        { "text field", QEN::Glue::PlainGetter<GlueWidget, TitleGet>(), false },
+        { "array field", QEN::Glue::PlainGetter<GlueWidget, ValuesGet>(), false },
+        { "record field", QEN::Glue::PlainGetter<PlainProbe, InnerGet>(), false },
+        { "no member", QEN::Glue::PlainGetter<GlueWidget, NoSuchGet>(), false },
+    };
+    for (const Case& item : cases)
+        EXPECT_EQ(item.plain, item.expected) << item.name;
+}

@@ -368,6 +368,7 @@ GlueEmitter::Record GlueEmitter::Declared(const Node& member, bool ownerBound, B
         const LuaPropertyGlue& glue = LuaPropertyOf(member, block, uri);
         record.luaCaller = glue.getter;
         record.luaSetter = glue.setter;
+        record.plainGetter = glue.plainGetter;
     }
     return record;
 }
@@ -409,6 +410,7 @@ void GlueEmitter::StoreLate(Block& block)
         // A member without a native yet has no caller to store; the step stands all the same.
         const String caller = record.luaCaller.empty() ? String("nullptr") : record.luaCaller;
         record.luaCaller.clear();
+        record.plainGetter.clear();
         Record& last = block.records.back();
         if (!last.after.empty()) {
             m_errors.push_back(record.uri + ": the late store and a natives hook share the class's last record");
@@ -754,6 +756,11 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
             + "GETTER(Getter" + number + ", " + where + property->Name + ")\n",
         glue.getter, "QEN::Glue::LuaGetter<" + className + ", Getter" + number + ">()", "Root::APINode::LuaCallerType",
         require);
+    if (!isStatic) {
+        glue.plainGetter = "kLuaPlain" + number;
+        AddCaller(block, {}, {}, glue.plainGetter, "QEN::Glue::PlainGetter<" + className + ", Getter" + number + ">()",
+            "bool", {});
+    }
     Node setterNode = Generated(*property, Enum_APINodeGeneratedFlags::E_setter);
     if (!property->Has(Enum_APINodeFlags::E_readonly)) {
         const bool setterExcepted = setterNode && m_exceptions.Has(setterNode->GetURI());
@@ -944,7 +951,9 @@ String GlueEmitter::RecordsText(const String& name, const std::vector<Record>& r
             + caller(record.streamCaller) + ", " + caller(record.luaCaller) + ", " + caller(record.luaSetter) + ", "
             + (record.streamCaller.empty() ? String("nullptr")
                                            : "QEN::Glue::VariantCaller<" + record.streamCaller + ">()")
-            + (record.after.empty() ? String() : ", &" + record.after) + " },\n";
+            + (record.after.empty() ? (record.plainGetter.empty() ? String() : String(", nullptr"))
+                                    : ", &" + record.after)
+            + (record.plainGetter.empty() ? String() : ", " + record.plainGetter) + " },\n";
     }
     return text + "};\n";
 }

@@ -87,10 +87,13 @@ private:
         String luaCaller;
         String luaSetter;
         String after = {};
+        // The constant that says whether the Lua getter reads a plain field (instance properties only).
+        String plainGetter = {};
     };
     struct LuaPropertyGlue {
         String getter;
         String setter;
+        String plainGetter;
         std::map<uint32_t, String> arrayOperations;
     };
     struct Block {
