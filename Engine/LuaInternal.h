@@ -175,6 +175,9 @@ bool LuaIsPlainGetter(Root::APINode::LuaCallerType getter);
 // Pushes a class's members by key address (the getters and methods read so far), the third upvalue its
 // "__index" handlers share.
 void LuaPushFastMembers(lua_State* state);
+// The "__index" handler for a class whose members by key address are at index: one that finds them without
+// reading its upvalue when they have a handler slot, the generic handler (one of the LuaMemberRead...) otherwise.
+lua_CFunction LuaClassMemberReader(lua_State* state, int index, lua_CFunction generic);
 int LuaConstructorCall(lua_State* state);
 int LuaMemberFunctionCall(lua_State* state);
 // Pushes the closure that calls the function node from Lua.

@@ -6,10 +6,13 @@
 #include "Base/Log.h"
 #include "Engine/LuaInternal.h"
 
+#include <array>
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace QEN {
 
@@ -250,6 +253,8 @@ struct FastMember {
 struct FastMembers {
     static constexpr size_t kSlots = 16;
     FastMember slots[kSlots];
+    // The handler slot the class's "__index" handlers find these in, -1 for none.
+    int handlerSlot = -1;
 
     static size_t SlotOf(const char* key) { return (reinterpret_cast<uintptr_t>(key) >> 4) % kSlots; }
 
@@ -288,12 +293,50 @@ struct FastMembers {
     }
 };
 
+// ---- Handlers that find their class's members without reading an upvalue ----
+// The first classes a state publishes get "__index" handlers of their own, which find the class's members in a slot
+// here instead of reading their closure's upvalue (kept for every other case). A slot names the state that claimed
+// it and is given up when the members are collected, which a state's closing does before its memory is freed: a
+// handler takes the slot's members only while it runs on the state that claimed it (a coroutine reads the upvalue).
+constexpr size_t kHandlerSlots = 128;
+
+struct HandlerSlot {
+    std::atomic<lua_State*> state { nullptr };
+    std::atomic<const FastMembers*> members { nullptr };
+};
+
+HandlerSlot g_handlerSlots[kHandlerSlots];
+std::mutex g_handlerSlotsMutex;
+
+int ClaimHandlerSlot(lua_State* state, const FastMembers* members)
+{
+    const std::lock_guard lock(g_handlerSlotsMutex);
+    for (size_t i = 0; i < kHandlerSlots; ++i) {
+        HandlerSlot& slot = g_handlerSlots[i];
+        if (slot.state.load(std::memory_order_relaxed) == nullptr) {
+            slot.members.store(members, std::memory_order_relaxed);
+            slot.state.store(state, std::memory_order_release);
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+void ReleaseHandlerSlot(int index)
+{
+    const std::lock_guard lock(g_handlerSlotsMutex);
+    g_handlerSlots[index].state.store(nullptr, std::memory_order_release);
+    g_handlerSlots[index].members.store(nullptr, std::memory_order_relaxed);
+}
+
 int ReleaseFastMembers(lua_State* state)
 {
     // Reset rather than destroyed: running it twice must stay harmless.
     if (auto* members = static_cast<FastMembers*>(lua_touserdata(state, 1))) {
         for (FastMember& slot : members->slots)
             slot = {};
+        if (members->handlerSlot >= 0)
+            ReleaseHandlerSlot(std::exchange(members->handlerSlot, -1));
     }
     return 0;
 }
@@ -432,10 +475,9 @@ int FastMethodRead(lua_State* state, InstanceRule rule, const char* key)
 
 [[gnu::noinline]] int FullMemberRead(lua_State* state, InstanceRule rule);
 
-template <InstanceRule Rule> int MemberRead(lua_State* state)
+template <InstanceRule Rule> int MemberRead(lua_State* state, const FastMembers* members)
 {
-    if (const FastMembers* members = HandlerMembers(state);
-        members && lua_gettop(state) == 2 && lua_type(state, 2) == LUA_TSTRING) {
+    if (members && lua_gettop(state) == 2 && lua_type(state, 2) == LUA_TSTRING) {
         const char* key = lua_tolstring(state, 2, nullptr);
         if (const FastMember* hit = members->Find(key)) {
             const int results = hit->method ? FastMethodRead(state, Rule, key) : FastGetterRead<Rule>(state, *hit);
@@ -444,6 +486,25 @@ template <InstanceRule Rule> int MemberRead(lua_State* state)
         }
     }
     return FullMemberRead(state, Rule);
+}
+
+// The "__index" handler of a class whose members sit in a handler slot.
+template <size_t Slot, InstanceRule Rule> int SlotMemberRead(lua_State* state)
+{
+    const HandlerSlot& slot = g_handlerSlots[Slot];
+    if (slot.state.load(std::memory_order_acquire) == state)
+        return MemberRead<Rule>(state, slot.members.load(std::memory_order_relaxed));
+    return MemberRead<Rule>(state, HandlerMembers(state));
+}
+
+template <InstanceRule Rule> lua_CFunction SlotMemberReader(int slot)
+{
+    static const auto functions = []<size_t... I>(std::index_sequence<I...>)
+    {
+        return std::array<lua_CFunction, kHandlerSlots> { &SlotMemberRead<I, Rule>... };
+    }
+    (std::make_index_sequence<kHandlerSlots>());
+    return functions[size_t(slot)];
 }
 
 int FullMemberRead(lua_State* state, InstanceRule rule)
@@ -619,7 +680,7 @@ std::unordered_map<const APINode*, LuaDestroyFunction>& DestroyFunctions()
 
 void LuaPushFastMembers(lua_State* state)
 {
-    new (lua_newuserdata(state, sizeof(FastMembers))) FastMembers {};
+    auto* members = new (lua_newuserdata(state, sizeof(FastMembers))) FastMembers {};
     lua_createtable(state, int(2 * FastMembers::kSlots), 0);
     lua_setuservalue(state, -2);
     if (luaL_newmetatable(state, "_QEN_FAST_MEMBERS")) {
@@ -629,6 +690,22 @@ void LuaPushFastMembers(lua_State* state)
         lua_setfield(state, -2, "__metatable");
     }
     lua_setmetatable(state, -2);
+    // Claimed once the collector that gives it up is set.
+    members->handlerSlot = ClaimHandlerSlot(state, members);
+}
+
+lua_CFunction LuaClassMemberReader(lua_State* state, int index, lua_CFunction generic)
+{
+    const auto* members = static_cast<const FastMembers*>(lua_touserdata(state, index));
+    if (!members || members->handlerSlot < 0)
+        return generic;
+    if (generic == &LuaMemberReadPointer)
+        return SlotMemberReader<InstanceRule::Pointer>(members->handlerSlot);
+    if (generic == &LuaMemberReadStrong)
+        return SlotMemberReader<InstanceRule::Strong>(members->handlerSlot);
+    if (generic == &LuaMemberReadWeak)
+        return SlotMemberReader<InstanceRule::Weak>(members->handlerSlot);
+    return generic;
 }
 
 void LuaMarkPlainGetter(APINode::LuaCallerType getter)
@@ -652,17 +729,17 @@ void LuaSetDestroyFunction(const APINode* type, LuaDestroyFunction destroy)
 
 int LuaMemberReadPointer(lua_State* state)
 {
-    return MemberRead<InstanceRule::Pointer>(state);
+    return MemberRead<InstanceRule::Pointer>(state, HandlerMembers(state));
 }
 
 int LuaMemberReadStrong(lua_State* state)
 {
-    return MemberRead<InstanceRule::Strong>(state);
+    return MemberRead<InstanceRule::Strong>(state, HandlerMembers(state));
 }
 
 int LuaMemberReadWeak(lua_State* state)
 {
-    return MemberRead<InstanceRule::Weak>(state);
+    return MemberRead<InstanceRule::Weak>(state, HandlerMembers(state));
 }
 
 int LuaMemberWritePointer(lua_State* state)

@@ -495,6 +495,36 @@ TEST_F(GlueLuaRootTest, HotFieldReadsThroughAWeakHandleStopWithItsObject)
         << log.Text();
 }
 
+// Each state's first classes get "__index" handlers that find their members in a slot; a closing state gives its
+// slots up, so that states made one after another keep getting them, and a coroutine's reads find the members too.
+TEST_F(GlueLuaRootTest, ClassHandlerSlotsOutliveTheStatesThatUseThem)
+{
+    const auto handler = [&] {
+        lua_State* state = State();
+        luaL_getmetatable(state, "Class__NewCPtr__Root__Vector2");
+        lua_getfield(state, -1, "__index");
+        const lua_CFunction function = lua_tocfunction(state, -1);
+        lua_pop(state, 2);
+        return function;
+    };
+    // More rounds than there are slots: each state publishes at least the one class.
+    for (int round = 0; round < 130; ++round) {
+        QEN::gEngine = nullptr;
+        m_engine.reset();
+        m_engine = std::make_unique<QEN::Engine>();
+        QEN::gEngine = m_engine.get();
+        m_engine->RegisterType(QEN::gAPI->GetRoot());
+        ASSERT_EQ(Eval("local v = Root.Vector2(1, 2) return v.X + v.X + v.Y"), "4.0") << round;
+    }
+    EXPECT_NE(handler(), nullptr);
+    EXPECT_NE(handler(), &QEN::LuaMemberReadPointer);
+    RunCases({
+        { "local v = Root.Vector2(3, 4) local t = Root.Timer() t.Limit = 2 local f = coroutine.wrap(function() "
+          "local s = 0 for i = 1, 4 do s = s + v.X + v.Y + t.Limit end return s end) return f()",
+            "36.0" },
+    });
+}
+
 TEST(GlueStreamCounts, NegativeOrOversizedCountsReadAsEmptyArraysWithTheStreamError)
 {
     struct Case {
