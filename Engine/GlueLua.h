@@ -516,6 +516,25 @@ constexpr Root::APINode::LuaCallerType LuaCaller()
         return nullptr;
 }
 
+// A number, boolean or enumeration: read and pushed without variants or borrowed values.
+template <class T>
+inline constexpr bool kPlainValue
+    = std::is_arithmetic_v<std::remove_cvref_t<T>> || std::is_enum_v<std::remove_cvref_t<T>>;
+
+// A static function without defaults that takes and gives plain values alone: its call reads no variant and hands out
+// no borrowed value, so it runs without the scopes for them.
+template <class C, class M, class N, int Required, class... Args> constexpr bool PlainCall()
+{
+    if constexpr (Required != int(sizeof...(Args)) || !(kPlainValue<Args> && ...)) {
+        return false;
+    } else if constexpr (!kBound<LuaCaller<C, M, N, false, Required, Args...>()>) {
+        return false;
+    } else {
+        using R = decltype(M::Call(static_cast<C*>(nullptr), std::declval<LuaLocal<Args>>()...));
+        return std::is_void_v<R> || kPlainValue<R>;
+    }
+}
+
 // "_Clone": the object's own copy, handed to the script as a handle of the class.
 template <class C> int LuaClone(lua_State* state, void* self)
 {

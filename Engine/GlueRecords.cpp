@@ -43,8 +43,8 @@ void RegisterGlueRecords(std::span<const GlueRecord> records)
             CheckPointer(node)->Caller = record.variantCaller;
         if (record.luaCaller) {
             CheckPointer(node)->LuaCaller = record.luaCaller;
-            if (record.plainGetter)
-                LuaMarkPlainGetter(record.luaCaller);
+            if (record.plainCaller)
+                LuaMarkPlainCaller(record.luaCaller);
         }
         if (record.luaSetter)
             CheckPointer(node)->LuaSetter = record.luaSetter;

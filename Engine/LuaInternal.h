@@ -168,10 +168,12 @@ int LuaObjectIdentity(lua_State* state);
 int LuaCollectNewCPtr(lua_State* state);
 int LuaCollectStrong(lua_State* state);
 int LuaCollectWeak(lua_State* state);
-// Getters that read a plain field in place (the glue records mark them): the member reads run them without the
-// scopes and the exception catch of a call into the engine.
-void LuaMarkPlainGetter(Root::APINode::LuaCallerType getter);
-bool LuaIsPlainGetter(Root::APINode::LuaCallerType getter);
+// Callers the glue records mark plain: a property's getter that reads a plain field in place, which the member reads
+// run without the scopes and the exception catch of a call into the engine; a function that takes and gives numbers,
+// booleans and enumerations alone, which reads no variant and hands out no borrowed value: it runs under the guard
+// and the exception catch alone.
+void LuaMarkPlainCaller(Root::APINode::LuaCallerType caller);
+bool LuaIsPlainCaller(Root::APINode::LuaCallerType caller);
 // Pushes a class's members by key address (the getters and methods read so far), the third upvalue its
 // "__index" handlers share.
 void LuaPushFastMembers(lua_State* state);

@@ -285,7 +285,7 @@ struct FastMembers {
             if (children[i].Ptr() == &member) {
                 APINode::LuaCallerType getter = method ? nullptr : member.LuaCaller;
                 slots[SlotOf(key)] = { key, &member, member.Self(), parent, parent.Ptr(), getter, uint32_t(i), method,
-                    getter && LuaIsPlainGetter(getter) };
+                    getter && LuaIsPlainCaller(getter) };
                 return true;
             }
         }
@@ -659,14 +659,14 @@ int MemberWrite(lua_State* state, InstanceRule rule)
         state, Held(hit), static_cast<Abstract*>(instance), uint32_t(Enum_APINodeGeneratedFlags::E_setter), {});
 }
 
-struct PlainGetters {
+struct PlainCallers {
     std::mutex mutex;
-    std::unordered_set<APINode::LuaCallerType> getters;
+    std::unordered_set<APINode::LuaCallerType> callers;
 };
 
-PlainGetters& ThePlainGetters()
+PlainCallers& ThePlainCallers()
 {
-    static PlainGetters plain;
+    static PlainCallers plain;
     return plain;
 }
 
@@ -708,18 +708,18 @@ lua_CFunction LuaClassMemberReader(lua_State* state, int index, lua_CFunction ge
     return generic;
 }
 
-void LuaMarkPlainGetter(APINode::LuaCallerType getter)
+void LuaMarkPlainCaller(APINode::LuaCallerType caller)
 {
-    PlainGetters& plain = ThePlainGetters();
+    PlainCallers& plain = ThePlainCallers();
     const std::lock_guard lock(plain.mutex);
-    plain.getters.insert(getter);
+    plain.callers.insert(caller);
 }
 
-bool LuaIsPlainGetter(APINode::LuaCallerType getter)
+bool LuaIsPlainCaller(APINode::LuaCallerType caller)
 {
-    PlainGetters& plain = ThePlainGetters();
+    PlainCallers& plain = ThePlainCallers();
     const std::lock_guard lock(plain.mutex);
-    return plain.getters.count(getter) != 0;
+    return plain.callers.count(caller) != 0;
 }
 
 void LuaSetDestroyFunction(const APINode* type, LuaDestroyFunction destroy)

@@ -9,10 +9,12 @@
 #include "API/Root/Variant.h"
 #include "API/Root/Vector2.h"
 #include "Base/Abstract.h"
+#include "Base/Assert.h"
 #include "Base/LogCapture.h"
 #include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+#include "Engine/GlueRecords.h"
 #include "Engine/GlueStream.h"
 #include "Engine/LuaInternal.h"
 #include "Engine/LuaScripter.h"
@@ -28,6 +30,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -523,6 +527,65 @@ TEST_F(GlueLuaRootTest, ClassHandlerSlotsOutliveTheStatesThatUseThem)
           "local s = 0 for i = 1, 4 do s = s + v.X + v.Y + t.Limit end return s end) return f()",
             "36.0" },
     });
+}
+
+// A function of numbers alone, which the glue marks plain, runs under the guard and the exception catch alone; a
+// function whose node was given another caller since its closure was made runs with every scope again.
+TEST_F(GlueLuaRootTest, PlainFunctionsKeepTheGuardAndLoseOnlyTheScopesTheyCannotUse)
+{
+    const int32_t dpi = std::exchange(Root::SystemInfo::Dpi, 192);
+    const char* call
+        = "local f = rawget(_G, 'f') local s = '' for i = 1, 3 do s = s .. tostring(f(1.5)) .. ' ' end return s";
+    ASSERT_EQ(Eval("rawset(_G, 'f', Root.SystemInfo.ScaleDpi) return f(2)"), "4.0");
+    EXPECT_EQ(Eval(call), "3.0 3.0 3.0 ");
+    const Node node = Root::APINode::FindExisting("Root.SystemInfo.ScaleDpi");
+    ASSERT_TRUE(node && node->LuaCaller);
+    const Root::APINode::LuaCallerType plain = node->LuaCaller;
+    // Not marked plain: the call must set up the anchors a variant argument would need.
+    node->LuaCaller = [](lua_State* state, void*) {
+        lua_pushboolean(state, QEN::LuaAnchorScope::Current() != nullptr);
+        return 1;
+    };
+    EXPECT_EQ(Eval(call), "true true true ");
+    node->LuaCaller = plain;
+    EXPECT_EQ(Eval(call), "3.0 3.0 3.0 ");
+    // Marked plain through the glue records, in a state made afterwards: a failed guard and a native exception still
+    // reach the script, and the state goes on.
+    static bool bare = false;
+    struct Failure {
+        Root::APINode::LuaCallerType caller;
+        const char* result;
+    };
+    const Failure failures[] = {
+        { [](lua_State*, void*) -> int {
+             bare = QEN::LuaAnchorScope::Current() == nullptr;
+             QEN::FailAssertion("dpi");
+         },
+            "false Failed assertion: dpi" },
+        { [](lua_State*, void*) -> int {
+             bare = QEN::LuaAnchorScope::Current() == nullptr;
+             throw std::runtime_error("no screen");
+         },
+            "false no screen" },
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.result);
+        const QEN::GlueRecord records[]
+            = { { "Root.SystemInfo.ScaleDpi", nullptr, nullptr, failure.caller, nullptr, nullptr, nullptr, true } };
+        QEN::RegisterGlueRecords(records);
+        QEN::gEngine = nullptr;
+        m_engine.reset();
+        m_engine = std::make_unique<QEN::Engine>();
+        QEN::gEngine = m_engine.get();
+        m_engine->RegisterType(QEN::gAPI->GetRoot());
+        bare = false;
+        EXPECT_EQ(
+            Eval("local ok, e = pcall(Root.SystemInfo.ScaleDpi, 1) return tostring(ok) .. ' ' .. e"), failure.result);
+        EXPECT_TRUE(bare);
+        EXPECT_EQ(Eval("return Root.Math.RoundUpInt(1.5)"), "2");
+    }
+    node->LuaCaller = plain;
+    Root::SystemInfo::Dpi = dpi;
 }
 
 TEST(GlueStreamCounts, NegativeOrOversizedCountsReadAsEmptyArraysWithTheStreamError)
