@@ -516,6 +516,25 @@ constexpr Root::APINode::LuaCallerType LuaCaller()
         return nullptr;
 }
 
+// A number, boolean or enumeration: read and pushed without variants or borrowed values.
+template <class T>
+inline constexpr bool kPlainValue
+    = std::is_arithmetic_v<std::remove_cvref_t<T>> || std::is_enum_v<std::remove_cvref_t<T>>;
+
+// A static function without defaults that takes and gives plain values alone: its call reads no variant and hands out
+// no borrowed value, so it runs without the scopes for them.
+template <class C, class M, class N, int Required, class... Args> constexpr bool PlainCall()
+{
+    if constexpr (Required != int(sizeof...(Args)) || !(kPlainValue<Args> && ...)) {
+        return false;
+    } else if constexpr (!kBound<LuaCaller<C, M, N, false, Required, Args...>()>) {
+        return false;
+    } else {
+        using R = decltype(M::Call(static_cast<C*>(nullptr), std::declval<LuaLocal<Args>>()...));
+        return std::is_void_v<R> || kPlainValue<R>;
+    }
+}
+
 // "_Clone": the object's own copy, handed to the script as a handle of the class.
 template <class C> int LuaClone(lua_State* state, void* self)
 {
@@ -608,6 +627,10 @@ template <class E> StrongPtr<Root::APINode> ElementTypeNode()
 
 // ---- Properties ----
 
+// Where a getter adaptor takes its value from: a field of the object read in place, or code the class runs.
+struct FieldSource { };
+struct CodeSource { };
+
 template <class C, class G> int LuaGet(lua_State* state, void* self)
 {
     C* object = SelfAs<C>(self);
@@ -624,6 +647,19 @@ template <class C, class G> constexpr Root::APINode::LuaCallerType LuaGetter()
             return nullptr;
     } else {
         return nullptr;
+    }
+}
+
+// A getter that reads a number, boolean or enumeration field of its object in place: it cannot throw, fail a guard,
+// borrow or anchor, so the member reads run it without the scopes a call into the engine needs.
+template <class C, class G> constexpr bool PlainGetter()
+{
+    if constexpr (!kBound<LuaGetter<C, G>()>) {
+        return false;
+    } else {
+        using Source = decltype(G::Source(Preferred {}, static_cast<C*>(nullptr)));
+        using V = std::remove_cvref_t<decltype(G::Call(static_cast<C*>(nullptr)))>;
+        return std::is_same_v<Source, FieldSource> && (std::is_arithmetic_v<V> || std::is_enum_v<V>);
     }
 }
 
@@ -871,6 +907,13 @@ template <class R> R FreeValue(R (&compute)())
         {                                                                                                              \
             return Get(QEN::Glue::Preferred {}, self);                                                                 \
         }                                                                                                              \
+        template <class C>                                                                                             \
+        static auto Source(QEN::Glue::Preferred, C* self)                                                              \
+            -> decltype(void(self->Get_##Name()), QEN::Glue::CodeSource {});                                           \
+        template <class C>                                                                                             \
+        static auto Source(QEN::Glue::Fallback, C* self) -> decltype(void(self->Name), QEN::Glue::FieldSource {});     \
+        template <class C>                                                                                             \
+        static auto Source(QEN::Glue::Last, C* self) -> decltype(void(self->Name()), QEN::Glue::CodeSource {});        \
     };
 
 // The same for a static property.

@@ -3,6 +3,7 @@
 
 #include "Base/CheckPointer.h"
 #include "Engine/ApiBuilder.h"
+#include "Engine/LuaInternal.h"
 
 namespace QEN {
 
@@ -40,8 +41,11 @@ void RegisterGlueRecords(std::span<const GlueRecord> records)
             CheckPointer(node)->ScripterCaller = record.streamCaller;
         if (record.variantCaller)
             CheckPointer(node)->Caller = record.variantCaller;
-        if (record.luaCaller)
+        if (record.luaCaller) {
             CheckPointer(node)->LuaCaller = record.luaCaller;
+            if (record.plainCaller)
+                LuaMarkPlainCaller(record.luaCaller);
+        }
         if (record.luaSetter)
             CheckPointer(node)->LuaSetter = record.luaSetter;
         // A node whose callers are not built yet is looked up all the same: the description must have it.

@@ -19,6 +19,9 @@ struct GlueRecord {
     // Runs right after the record, given its node: a module's own step that must stand at this place of the run.
     using AfterFunction = void (*)(const StrongPtr<Root::APINode>& node);
     AfterFunction after = nullptr;
+    // The Lua caller needs less around it than a call into the engine does: a getter that reads a plain field in place
+    // (Glue::PlainGetter) runs bare, a function of numbers alone (Glue::PlainCall) under the guard alone.
+    bool plainCaller = false;
 };
 
 // A node the tree lacks stops the process at its record, through the null guard.

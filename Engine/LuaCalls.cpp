@@ -271,6 +271,8 @@ struct FunctionUpvalue {
     const void* metatable;
     int prefix;
     bool takesInstance;
+    // The node's caller when the closure was made, if the glue marked it plain.
+    APINode::LuaCallerType plainCaller;
 };
 
 FunctionUpvalue& FunctionData(lua_State* state)
@@ -293,19 +295,37 @@ int RunNativeFunction(lua_State* state, APINode::LuaCallerType caller)
     return LuaRunCaller(state, caller, nullptr);
 }
 
+// A native function the glue marked plain: it reads no variant and hands out no borrowed value.
+int RunPlainFunction(lua_State* state, APINode::LuaCallerType caller)
+{
+    LuaGuardScope guard(state);
+    return LuaRunCaller(state, caller, nullptr);
+}
+
+[[gnu::noinline]] int FullDirectCall(lua_State* state)
+{
+    return FullMemberFunctionCall(state, FunctionData(state));
+}
+
 // Functions that take no object get a C function of their own, which finds its node in a slot instead of reading
 // its closure's upvalue (kept for the full path). A node keeps its slot for good; once all are taken, closures are
-// made with LuaMemberFunctionCall.
+// made with LuaMemberFunctionCall. Beside the node, the slot keeps the node's caller when the glue marked it plain:
+// a node given another caller since runs with every scope.
 constexpr size_t kDirectSlots = 256;
 std::atomic<APINode*> g_directNodes[kDirectSlots];
+std::atomic<APINode::LuaCallerType> g_plainCallers[kDirectSlots];
 
 template <size_t Slot> int DirectFunctionCall(lua_State* state)
 {
     const APINode::LuaCallerType caller = g_directNodes[Slot].load(std::memory_order_acquire)->LuaCaller;
-    return caller ? RunNativeFunction(state, caller) : FullMemberFunctionCall(state, FunctionData(state));
+    if (!caller)
+        return FullDirectCall(state);
+    if (caller == g_plainCallers[Slot].load(std::memory_order_relaxed))
+        return RunPlainFunction(state, caller);
+    return RunNativeFunction(state, caller);
 }
 
-lua_CFunction DirectFunction(const APINode& node)
+lua_CFunction DirectFunction(const APINode& node, APINode::LuaCallerType plainCaller)
 {
     static const auto functions = []<size_t... I>(std::index_sequence<I...>)
     {
@@ -322,6 +342,8 @@ lua_CFunction DirectFunction(const APINode& node)
         found = slots.emplace(&node, slots.size()).first;
         g_directNodes[found->second].store(const_cast<APINode*>(&node), std::memory_order_release);
     }
+    // Made again with every closure: the node's caller may have been stored or replaced since.
+    g_plainCallers[found->second].store(plainCaller, std::memory_order_relaxed);
     return functions[found->second];
 }
 
@@ -330,8 +352,10 @@ lua_CFunction DirectFunction(const APINode& node)
 void LuaPushMemberFunction(lua_State* state, const APINode& node)
 {
     auto* data = static_cast<FunctionUpvalue*>(lua_newuserdata(state, sizeof(FunctionUpvalue)));
-    *data = { const_cast<APINode*>(&node), nullptr, -1, node.Get_HasInstanceParameter() };
-    lua_pushcclosure(state, data->takesInstance ? &LuaMemberFunctionCall : DirectFunction(node), 1);
+    const APINode::LuaCallerType caller = node.LuaCaller;
+    *data = { const_cast<APINode*>(&node), nullptr, -1, node.Get_HasInstanceParameter(),
+        caller && LuaIsPlainCaller(caller) ? caller : nullptr };
+    lua_pushcclosure(state, data->takesInstance ? &LuaMemberFunctionCall : DirectFunction(node, data->plainCaller), 1);
 }
 
 namespace {
@@ -398,6 +422,8 @@ int LuaMemberFunctionCall(lua_State* state)
     const APINode::LuaCallerType caller = data.node->LuaCaller;
     if (data.takesInstance || !caller)
         return FullMemberFunctionCall(state, data);
+    if (caller == data.plainCaller)
+        return RunPlainFunction(state, caller);
     return RunNativeFunction(state, caller);
 }
 

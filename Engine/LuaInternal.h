@@ -11,6 +11,9 @@
 #include <lua.h>
 #include <lualib.h>
 
+#include <cstdint>
+#include <cstring>
+
 namespace Root {
 class Variant;
 } // namespace Root
@@ -49,8 +52,37 @@ enum class LuaUserdataKind { None = 0, Handle = 1, Owned = 2, Borrowed = 3 };
 // A new tagged userdata of that kind with room for size bytes, pushed on the stack.
 void* LuaNewEngineUserdata(lua_State* state, size_t size, LuaUserdataKind kind);
 LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index);
+
+// A random word made once per process, for the tags.
+uint64_t LuaMakeTagSecret();
+
+// The word that ends every engine userdata: a process secret mixed with the block's address and its kind. Scripts
+// cannot write a userdata's bytes, and another library's userdata ends in its own data, so the word identifies the
+// engine's userdata and its layout whatever metatable a script gave it. Inline: the member reads check it on every
+// access.
+inline uint64_t LuaEngineTag(const void* memory, LuaUserdataKind kind)
+{
+    static const uint64_t secret = LuaMakeTagSecret();
+    return secret ^ (uint64_t(reinterpret_cast<uintptr_t>(memory)) * 0x100000001b3ull) ^ uint64_t(kind);
+}
+
 // The same, handing back the userdata's memory as well.
-LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index, void*& memory);
+inline LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index, void*& memory)
+{
+    // A light userdata has a pointer but no length, so the size test below turns it away.
+    memory = lua_touserdata(state, index);
+    if (!memory)
+        return LuaUserdataKind::None;
+    const size_t size = lua_rawlen(state, index);
+    if (size < 2 * sizeof(uint64_t) || size % sizeof(uint64_t) != 0)
+        return LuaUserdataKind::None;
+    uint64_t tag = 0;
+    std::memcpy(&tag, static_cast<const char*>(memory) + size - sizeof tag, sizeof tag);
+    const uint64_t kind = tag ^ LuaEngineTag(memory, LuaUserdataKind::None);
+    return kind >= uint64_t(LuaUserdataKind::Handle) && kind <= uint64_t(LuaUserdataKind::Borrowed)
+        ? LuaUserdataKind(kind)
+        : LuaUserdataKind::None;
+}
 bool LuaIsEngineUserdata(lua_State* state, int index);
 // The object pointer of an engine userdata of that kind (its first word), null for anything else. A borrowed value
 // is checked against its storage first.
@@ -136,9 +168,18 @@ int LuaObjectIdentity(lua_State* state);
 int LuaCollectNewCPtr(lua_State* state);
 int LuaCollectStrong(lua_State* state);
 int LuaCollectWeak(lua_State* state);
+// Callers the glue records mark plain: a property's getter that reads a plain field in place, which the member reads
+// run without the scopes and the exception catch of a call into the engine; a function that takes and gives numbers,
+// booleans and enumerations alone, which reads no variant and hands out no borrowed value: it runs under the guard
+// and the exception catch alone.
+void LuaMarkPlainCaller(Root::APINode::LuaCallerType caller);
+bool LuaIsPlainCaller(Root::APINode::LuaCallerType caller);
 // Pushes a class's members by key address (the getters and methods read so far), the third upvalue its
 // "__index" handlers share.
 void LuaPushFastMembers(lua_State* state);
+// The "__index" handler for a class whose members by key address are at index: one that finds them without
+// reading its upvalue when they have a handler slot, the generic handler (one of the LuaMemberRead...) otherwise.
+lua_CFunction LuaClassMemberReader(lua_State* state, int index, lua_CFunction generic);
 int LuaConstructorCall(lua_State* state);
 int LuaMemberFunctionCall(lua_State* state);
 // Pushes the closure that calls the function node from Lua.

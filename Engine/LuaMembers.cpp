@@ -6,9 +6,13 @@
 #include "Base/Log.h"
 #include "Engine/LuaInternal.h"
 
+#include <array>
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace QEN {
 
@@ -230,33 +234,44 @@ void* CachedInstance(
 // key string they were read with. Lua interns short strings, so every read of a name gives the same string; each
 // entry's string is kept in the userdata's user value, so its address names that text for as long as the entry
 // stands: a read compares addresses instead of asking Lua for a table look-up. An entry is checked as the cache
-// table's are: its member alive and still where it was found. A method's closure is kept in the user value too.
+// table's are: its member still where it was found, under a parent that lives. A method's closure is kept in the
+// user value too.
 struct FastMember {
     const char* key = nullptr;
     APINode* member = nullptr;
     WeakPtr<APINode> node;
     WeakPtr<APINode> parent;
     APINode* parentObject = nullptr;
+    // The getter the entry was made for (null for a method): a member given another one is found afresh.
+    APINode::LuaCallerType getter = nullptr;
     uint32_t position = 0;
     bool method = false;
+    // The getter reads a plain field: it runs without the scopes of a call into the engine.
+    bool plain = false;
 };
 
 struct FastMembers {
     static constexpr size_t kSlots = 16;
     FastMember slots[kSlots];
+    // The handler slot the class's "__index" handlers find these in, -1 for none.
+    int handlerSlot = -1;
 
     static size_t SlotOf(const char* key) { return (reinterpret_cast<uintptr_t>(key) >> 4) % kSlots; }
 
     // The key's live entry, or null.
-    FastMember* Find(const char* key)
+    const FastMember* Find(const char* key) const
     {
-        FastMember& slot = slots[SlotOf(key)];
-        if (slot.key != key || !slot.node || !slot.parent || slot.member->Parent.Block() != slot.parent.Block())
+        const FastMember& slot = slots[SlotOf(key)];
+        // The parent first: its children are read only while it lives. The child at the entry's place is the entry's
+        // node when it shares the node's control block, which the entry's weak handle keeps from being reused.
+        if (slot.key != key || !slot.parent)
             return nullptr;
         const auto& children = slot.parentObject->Children;
-        if (slot.position >= children.size() || children[slot.position].Ptr() != slot.member)
+        if (slot.position >= children.size() || children[slot.position].Ptr() != slot.member
+            || children[slot.position].Block() != slot.node.Block()
+            || slot.member->Parent.Block() != slot.parent.Block())
             return nullptr;
-        return slot.method || slot.member->LuaCaller ? &slot : nullptr;
+        return slot.method || slot.member->LuaCaller == slot.getter ? &slot : nullptr;
     }
 
     // False when the member hangs under no parent: nothing is kept then.
@@ -268,7 +283,9 @@ struct FastMembers {
         const auto& children = parent->Children;
         for (size_t i = 0; i < children.size(); ++i) {
             if (children[i].Ptr() == &member) {
-                slots[SlotOf(key)] = { key, &member, member.Self(), parent, parent.Ptr(), uint32_t(i), method };
+                APINode::LuaCallerType getter = method ? nullptr : member.LuaCaller;
+                slots[SlotOf(key)] = { key, &member, member.Self(), parent, parent.Ptr(), getter, uint32_t(i), method,
+                    getter && LuaIsPlainCaller(getter) };
                 return true;
             }
         }
@@ -276,12 +293,50 @@ struct FastMembers {
     }
 };
 
+// ---- Handlers that find their class's members without reading an upvalue ----
+// The first classes a state publishes get "__index" handlers of their own, which find the class's members in a slot
+// here instead of reading their closure's upvalue (kept for every other case). A slot names the state that claimed
+// it and is given up when the members are collected, which a state's closing does before its memory is freed: a
+// handler takes the slot's members only while it runs on the state that claimed it (a coroutine reads the upvalue).
+constexpr size_t kHandlerSlots = 128;
+
+struct HandlerSlot {
+    std::atomic<lua_State*> state { nullptr };
+    std::atomic<const FastMembers*> members { nullptr };
+};
+
+HandlerSlot g_handlerSlots[kHandlerSlots];
+std::mutex g_handlerSlotsMutex;
+
+int ClaimHandlerSlot(lua_State* state, const FastMembers* members)
+{
+    const std::lock_guard lock(g_handlerSlotsMutex);
+    for (size_t i = 0; i < kHandlerSlots; ++i) {
+        HandlerSlot& slot = g_handlerSlots[i];
+        if (slot.state.load(std::memory_order_relaxed) == nullptr) {
+            slot.members.store(members, std::memory_order_relaxed);
+            slot.state.store(state, std::memory_order_release);
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+void ReleaseHandlerSlot(int index)
+{
+    const std::lock_guard lock(g_handlerSlotsMutex);
+    g_handlerSlots[index].state.store(nullptr, std::memory_order_release);
+    g_handlerSlots[index].members.store(nullptr, std::memory_order_relaxed);
+}
+
 int ReleaseFastMembers(lua_State* state)
 {
     // Reset rather than destroyed: running it twice must stay harmless.
     if (auto* members = static_cast<FastMembers*>(lua_touserdata(state, 1))) {
         for (FastMember& slot : members->slots)
             slot = {};
+        if (members->handlerSlot >= 0)
+            ReleaseHandlerSlot(std::exchange(members->handlerSlot, -1));
     }
     return 0;
 }
@@ -364,28 +419,42 @@ int CachedRead(lua_State* state, InstanceRule rule)
     return -1;
 }
 
+// A weak handle's object, held while its getter runs; -1 with the stack as it was when it has gone.
+[[gnu::noinline]] int WeakGetterRead(lua_State* state, const FastMember& hit, void* memory)
+{
+    StrongPtr<Abstract> hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
+    if (!hold)
+        return -1;
+    if (hit.plain)
+        return hit.getter(state, hold.Ptr());
+    return RunGetter(state, *hit.member, hold.Ptr(), memory, LuaUserdataKind::Handle, true);
+}
+
 // A getter found by key address, run on the object at index 1 by the handler's rule and the value's layout; -1,
-// with the stack as it was, when there is no object: the full path reports that.
-int FastGetterRead(lua_State* state, InstanceRule rule, APINode& member)
+// with the stack as it was, when there is no object: the full path reports that. A strong handle is read in place:
+// the value stays on the stack while the getter runs, so its reference keeps the object alive.
+template <InstanceRule Rule> int FastGetterRead(lua_State* state, const FastMember& hit)
 {
     void* memory = nullptr;
     const LuaUserdataKind kind = LuaEngineUserdataKind(state, 1, memory);
     void* instance = nullptr;
-    if (rule == InstanceRule::Pointer) {
+    if constexpr (Rule == InstanceRule::Pointer) {
         if (kind == LuaUserdataKind::Owned)
             instance = *static_cast<void**>(memory);
         else if (kind == LuaUserdataKind::Borrowed)
             instance = LuaBorrowedObject(state, 1);
-    } else if (kind == LuaUserdataKind::Handle) {
-        if (rule == InstanceRule::Weak) {
-            // The object is held while its getter runs.
-            StrongPtr<Abstract> hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
-            return hold ? RunGetter(state, member, hold.Ptr(), memory, kind, true) : -1;
-        }
-        // The value stays on the stack while the getter runs: its reference keeps the object alive.
+    } else {
+        if (kind != LuaUserdataKind::Handle)
+            return -1;
+        if constexpr (Rule == InstanceRule::Weak)
+            return WeakGetterRead(state, hit, memory);
         instance = static_cast<StrongPtr<Abstract>*>(memory)->Ptr();
     }
-    return instance ? RunGetter(state, member, instance, memory, kind, true) : -1;
+    if (!instance)
+        return -1;
+    if (hit.plain)
+        return hit.getter(state, instance);
+    return RunGetter(state, *hit.member, instance, memory, kind, true);
 }
 
 // A method found by key address: its kept closure when there is an object to call it on (only whether there is one
@@ -406,19 +475,36 @@ int FastMethodRead(lua_State* state, InstanceRule rule, const char* key)
 
 [[gnu::noinline]] int FullMemberRead(lua_State* state, InstanceRule rule);
 
-int MemberRead(lua_State* state, InstanceRule rule)
+template <InstanceRule Rule> int MemberRead(lua_State* state, const FastMembers* members)
 {
-    if (FastMembers* members = HandlerMembers(state);
-        members && lua_gettop(state) == 2 && lua_type(state, 2) == LUA_TSTRING) {
+    if (members && lua_gettop(state) == 2 && lua_type(state, 2) == LUA_TSTRING) {
         const char* key = lua_tolstring(state, 2, nullptr);
-        if (FastMember* hit = members->Find(key)) {
-            const int results
-                = hit->method ? FastMethodRead(state, rule, key) : FastGetterRead(state, rule, *hit->member);
+        if (const FastMember* hit = members->Find(key)) {
+            const int results = hit->method ? FastMethodRead(state, Rule, key) : FastGetterRead<Rule>(state, *hit);
             if (results >= 0)
                 return results;
         }
     }
-    return FullMemberRead(state, rule);
+    return FullMemberRead(state, Rule);
+}
+
+// The "__index" handler of a class whose members sit in a handler slot.
+template <size_t Slot, InstanceRule Rule> int SlotMemberRead(lua_State* state)
+{
+    const HandlerSlot& slot = g_handlerSlots[Slot];
+    if (slot.state.load(std::memory_order_acquire) == state)
+        return MemberRead<Rule>(state, slot.members.load(std::memory_order_relaxed));
+    return MemberRead<Rule>(state, HandlerMembers(state));
+}
+
+template <InstanceRule Rule> lua_CFunction SlotMemberReader(int slot)
+{
+    static const auto functions = []<size_t... I>(std::index_sequence<I...>)
+    {
+        return std::array<lua_CFunction, kHandlerSlots> { &SlotMemberRead<I, Rule>... };
+    }
+    (std::make_index_sequence<kHandlerSlots>());
+    return functions[size_t(slot)];
 }
 
 int FullMemberRead(lua_State* state, InstanceRule rule)
@@ -573,6 +659,17 @@ int MemberWrite(lua_State* state, InstanceRule rule)
         state, Held(hit), static_cast<Abstract*>(instance), uint32_t(Enum_APINodeGeneratedFlags::E_setter), {});
 }
 
+struct PlainCallers {
+    std::mutex mutex;
+    std::unordered_set<APINode::LuaCallerType> callers;
+};
+
+PlainCallers& ThePlainCallers()
+{
+    static PlainCallers plain;
+    return plain;
+}
+
 std::unordered_map<const APINode*, LuaDestroyFunction>& DestroyFunctions()
 {
     static std::unordered_map<const APINode*, LuaDestroyFunction> functions;
@@ -583,7 +680,7 @@ std::unordered_map<const APINode*, LuaDestroyFunction>& DestroyFunctions()
 
 void LuaPushFastMembers(lua_State* state)
 {
-    new (lua_newuserdata(state, sizeof(FastMembers))) FastMembers {};
+    auto* members = new (lua_newuserdata(state, sizeof(FastMembers))) FastMembers {};
     lua_createtable(state, int(2 * FastMembers::kSlots), 0);
     lua_setuservalue(state, -2);
     if (luaL_newmetatable(state, "_QEN_FAST_MEMBERS")) {
@@ -593,6 +690,36 @@ void LuaPushFastMembers(lua_State* state)
         lua_setfield(state, -2, "__metatable");
     }
     lua_setmetatable(state, -2);
+    // Claimed once the collector that gives it up is set.
+    members->handlerSlot = ClaimHandlerSlot(state, members);
+}
+
+lua_CFunction LuaClassMemberReader(lua_State* state, int index, lua_CFunction generic)
+{
+    const auto* members = static_cast<const FastMembers*>(lua_touserdata(state, index));
+    if (!members || members->handlerSlot < 0)
+        return generic;
+    if (generic == &LuaMemberReadPointer)
+        return SlotMemberReader<InstanceRule::Pointer>(members->handlerSlot);
+    if (generic == &LuaMemberReadStrong)
+        return SlotMemberReader<InstanceRule::Strong>(members->handlerSlot);
+    if (generic == &LuaMemberReadWeak)
+        return SlotMemberReader<InstanceRule::Weak>(members->handlerSlot);
+    return generic;
+}
+
+void LuaMarkPlainCaller(APINode::LuaCallerType caller)
+{
+    PlainCallers& plain = ThePlainCallers();
+    const std::lock_guard lock(plain.mutex);
+    plain.callers.insert(caller);
+}
+
+bool LuaIsPlainCaller(APINode::LuaCallerType caller)
+{
+    PlainCallers& plain = ThePlainCallers();
+    const std::lock_guard lock(plain.mutex);
+    return plain.callers.count(caller) != 0;
 }
 
 void LuaSetDestroyFunction(const APINode* type, LuaDestroyFunction destroy)
@@ -602,17 +729,17 @@ void LuaSetDestroyFunction(const APINode* type, LuaDestroyFunction destroy)
 
 int LuaMemberReadPointer(lua_State* state)
 {
-    return MemberRead(state, InstanceRule::Pointer);
+    return MemberRead<InstanceRule::Pointer>(state, HandlerMembers(state));
 }
 
 int LuaMemberReadStrong(lua_State* state)
 {
-    return MemberRead(state, InstanceRule::Strong);
+    return MemberRead<InstanceRule::Strong>(state, HandlerMembers(state));
 }
 
 int LuaMemberReadWeak(lua_State* state)
 {
-    return MemberRead(state, InstanceRule::Weak);
+    return MemberRead<InstanceRule::Weak>(state, HandlerMembers(state));
 }
 
 int LuaMemberWritePointer(lua_State* state)

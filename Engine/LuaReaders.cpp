@@ -28,16 +28,9 @@ void LogReadersError(const String& text)
     Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
 }
 
-// The word that ends every engine userdata: a process secret mixed with the block's address and its kind. Scripts
-// cannot write a userdata's bytes, and another library's userdata ends in its own data, so the word identifies the
-// engine's userdata and its layout whatever metatable a script gave it.
 uint64_t EngineTag(const void* memory, LuaUserdataKind kind)
 {
-    static const uint64_t secret = [] {
-        std::random_device device;
-        return (uint64_t(device()) << 32) ^ uint64_t(device()) ^ 0x9e3779b97f4a7c15ull;
-    }();
-    return secret ^ (uint64_t(reinterpret_cast<uintptr_t>(memory)) * 0x100000001b3ull) ^ uint64_t(kind);
+    return LuaEngineTag(memory, kind);
 }
 
 StrongPtr<APINode> FindType(const String& uri)
@@ -256,21 +249,10 @@ LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index)
     return LuaEngineUserdataKind(state, index, memory);
 }
 
-LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index, void*& memory)
+uint64_t LuaMakeTagSecret()
 {
-    // A light userdata has a pointer but no length, so the size test below turns it away.
-    memory = lua_touserdata(state, index);
-    if (!memory)
-        return LuaUserdataKind::None;
-    const size_t size = lua_rawlen(state, index);
-    if (size < 2 * sizeof(uint64_t) || size % sizeof(uint64_t) != 0)
-        return LuaUserdataKind::None;
-    uint64_t tag = 0;
-    std::memcpy(&tag, static_cast<const char*>(memory) + size - sizeof tag, sizeof tag);
-    const uint64_t kind = tag ^ EngineTag(memory, LuaUserdataKind::None);
-    return kind >= uint64_t(LuaUserdataKind::Handle) && kind <= uint64_t(LuaUserdataKind::Borrowed)
-        ? LuaUserdataKind(kind)
-        : LuaUserdataKind::None;
+    std::random_device device;
+    return (uint64_t(device()) << 32) ^ uint64_t(device()) ^ 0x9e3779b97f4a7c15ull;
 }
 
 bool LuaIsEngineUserdata(lua_State* state, int index)

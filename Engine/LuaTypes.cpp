@@ -156,7 +156,7 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
         } else {
             lua_rawgeti(state, LUA_REGISTRYINDEX, cache);
             lua_rawgeti(state, LUA_REGISTRYINDEX, fast);
-            SetClassMemberHandler(state, "__index", entry.read, node);
+            SetClassMemberHandler(state, "__index", LuaClassMemberReader(state, -1, entry.read), node);
             lua_pop(state, 1);
             SetMemberHandler(state, "__newindex", entry.write, node);
             lua_pop(state, 1);

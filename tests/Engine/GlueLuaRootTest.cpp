@@ -1,17 +1,22 @@
 // The generated Root glue driven by real scripts: records, handles, variants, callbacks, constructors and clones
 // through the Lua engine on the Root tree read from its description.
 #include "API/Root/APINode.h"
+#include "API/Root/InstanceModel.h"
 #include "API/Root/RootModule.h"
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
+#include "API/Root/Timer.h"
 #include "API/Root/Variant.h"
 #include "API/Root/Vector2.h"
 #include "Base/Abstract.h"
+#include "Base/Assert.h"
 #include "Base/LogCapture.h"
 #include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+#include "Engine/GlueRecords.h"
 #include "Engine/GlueStream.h"
+#include "Engine/LuaInternal.h"
 #include "Engine/LuaScripter.h"
 #include "LuaEval.h"
 #include "ResumableTestSupport.h"
@@ -21,9 +26,12 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -368,6 +376,218 @@ TEST_F(GlueLuaRootTest, ARecordAScriptFunctionReturnsIsTheCallersOwnCopy)
 } // namespace
 
 // A count in a parameter stream is checked against the bytes left: no allocation for a count the data cannot hold.
+// A field getter read often is found by its key's address and runs without the engine's call scopes; every read
+// still proves that the class holds the member it found, in its place and with the getter it had.
+TEST_F(GlueLuaRootTest, HotFieldReadsFollowTheTree)
+{
+    QEN::LogCapture log;
+    const char* warm = "local v = Root.Vector2(1, 2) rawset(_G, 'v', v) for i = 1, 4 do assert(v.X == 1 and v.Y == 2) "
+                       "end return v.X";
+    const char* read = "local v = rawget(_G, 'v') return v.X .. ',' .. v.X .. ',' .. v.Y";
+    ASSERT_EQ(Eval(warm), "1.0");
+    ASSERT_EQ(Eval(read), "1.0,1.0,2.0");
+    const Node vector = Root::APINode::FindExisting("Root.Vector2");
+    const Node x = Root::APINode::FindExisting("Root.Vector2.X");
+    ASSERT_TRUE(vector && x && x->LuaCaller);
+    const Root::APINode::LuaCallerType getter = x->LuaCaller;
+    const Root::APINode::LuaCallerType seven = [](lua_State* state, void*) {
+        lua_pushinteger(state, 7);
+        return 1;
+    };
+    // The same node given another getter runs that one.
+    x->LuaCaller = seven;
+    EXPECT_EQ(Eval(read), "7,7,2.0");
+    x->LuaCaller = getter;
+    EXPECT_EQ(Eval(read), "1.0,1.0,2.0");
+    // The member rebuilt by the API's owner, in its place or after the others, while the old node lives on.
+    for (const bool inPlace : { true, false }) {
+        SCOPED_TRACE(inPlace ? "in place" : "appended");
+        ASSERT_EQ(Eval(warm), "1.0");
+        Node rebuilt = Root::APINode::Func__New();
+        rebuilt->NodeType = int32_t(Root::Enum_APINodeType::E_property);
+        rebuilt->Name = "X";
+        rebuilt->Flags = x->Flags;
+        rebuilt->LuaCaller = seven;
+        auto& children = vector->Children;
+        const auto place = std::find(children.begin(), children.end(), x);
+        ASSERT_NE(place, children.end());
+        if (inPlace) {
+            *place = rebuilt;
+            rebuilt->Parent = vector;
+        } else {
+            children.erase(place);
+            vector->AddChild(rebuilt);
+        }
+        Root::ClearChildNameCaches(vector);
+        EXPECT_EQ(Eval(read), "7,7,2.0") << log.Text();
+        // Back as it was, for the next round.
+        *std::find(children.begin(), children.end(), rebuilt) = x;
+        Root::ClearChildNameCaches(vector);
+        EXPECT_EQ(Eval(read), "1.0,1.0,2.0");
+    }
+    // Removed: the node lives on here, still naming its old parent, but it is no member any more.
+    std::erase(vector->Children, x);
+    Root::ClearChildNameCaches(vector);
+    EXPECT_EQ(Eval("local v = rawget(_G, 'v') return tostring(v.X) .. tostring(v.X)"), "nilnil");
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "\"X\" is not a member of \"Vector2\".")) << log.Text();
+    EXPECT_EQ(Eval("return rawget(_G, 'v').Y"), "2.0");
+}
+
+// Values that are no object of the handler's layout are refused by hot reads as by the first one: another library's
+// userdata, a class object given a record's metatable, a record given a class's.
+TEST_F(GlueLuaRootTest, HotFieldReadsRefuseValuesOfAnotherLayout)
+{
+    QEN::LogCapture log;
+    const char* warm = "local v = Root.Vector2(1, 2) local t = Root.Timer() t.Limit = 3 "
+                       "for i = 1, 4 do assert(v.X == 1 and t.Limit == 3) end ";
+    // The value wears the other metatable for one read, then its own again, so that its collector still runs.
+    const char* swap = "local function read(value, meta, key) local own = debug.getmetatable(value) "
+                       "debug.setmetatable(value, meta) local ok, x = pcall(function() return value[key] end) "
+                       "debug.setmetatable(value, own) return tostring(ok) .. ' ' .. tostring(x) end ";
+    struct Refusal {
+        const char* read;
+        const char* logged;
+    };
+    const Refusal refusals[] = {
+        { "local f = io.tmpfile() local r = read(f, getmetatable(v), 'X') f:close() return r",
+            "Function expected instance: Root.Vector2.X" },
+        { "return read(Root.Timer(), getmetatable(v), 'X')", "Function expected instance: Root.Vector2.X" },
+        { "return read(Root.Vector2(5, 6), getmetatable(t), 'Limit')", "Function expected instance: Root.Timer.Limit" },
+        { "local f = io.tmpfile() local r = read(f, getmetatable(t), 'Limit') f:close() return r",
+            "Function expected instance: Root.Timer.Limit" },
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.read);
+        log.Clear();
+        EXPECT_EQ(Eval(String(warm) + swap + refusal.read), "true nil");
+        EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, refusal.logged)) << log.Text();
+        // The class's own values read on.
+        EXPECT_EQ(Eval(String(warm) + "return v.X + t.Limit"), "4.0");
+    }
+}
+
+// A weak handle's object is locked for each hot read; once it has gone, the read is refused and frees nothing twice.
+TEST_F(GlueLuaRootTest, HotFieldReadsThroughAWeakHandleStopWithItsObject)
+{
+    QEN::LogCapture log;
+    lua_State* state = State();
+    ASSERT_EQ(Eval("return Root.Timer() ~= nil"), "true");
+    StrongPtr<Root::Timer> timer = Root::Timer::Func__New();
+    timer->Limit = 5;
+    const Node type = Root::APINode::FindExisting("Root.Timer");
+    ASSERT_TRUE(type);
+    void* memory = QEN::LuaNewEngineUserdata(state, sizeof(QEN::WeakPtr<QEN::Abstract>), QEN::LuaUserdataKind::Handle);
+    new (memory) QEN::WeakPtr<QEN::Abstract>(StrongPtr<QEN::Abstract>(timer));
+    ASSERT_EQ(QEN::LuaPushClassMetatable(state, QEN::kLuaWeakPtrPrefix, *type), LUA_TTABLE);
+    lua_setmetatable(state, -2);
+    // A raw global: assigned names are engine variables otherwise.
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    lua_insert(state, -2);
+    lua_pushliteral(state, "weak");
+    lua_insert(state, -2);
+    lua_rawset(state, -3);
+    lua_pop(state, 1);
+    const char* read
+        = "local w = rawget(_G, 'weak') local s = '' for i = 1, 4 do s = s .. tostring(w.Limit) end return s";
+    EXPECT_EQ(Eval(read), "5555");
+    timer->Limit = 6;
+    EXPECT_EQ(Eval(read), "6666");
+    timer.reset();
+    log.Clear();
+    EXPECT_EQ(Eval(read), "nilnilnilnil");
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Function expected instance: Root.Timer.Limit"))
+        << log.Text();
+}
+
+// Each state's first classes get "__index" handlers that find their members in a slot; a closing state gives its
+// slots up, so that states made one after another keep getting them, and a coroutine's reads find the members too.
+TEST_F(GlueLuaRootTest, ClassHandlerSlotsOutliveTheStatesThatUseThem)
+{
+    const auto handler = [&] {
+        lua_State* state = State();
+        luaL_getmetatable(state, "Class__NewCPtr__Root__Vector2");
+        lua_getfield(state, -1, "__index");
+        const lua_CFunction function = lua_tocfunction(state, -1);
+        lua_pop(state, 2);
+        return function;
+    };
+    // More rounds than there are slots: each state publishes at least the one class.
+    for (int round = 0; round < 130; ++round) {
+        QEN::gEngine = nullptr;
+        m_engine.reset();
+        m_engine = std::make_unique<QEN::Engine>();
+        QEN::gEngine = m_engine.get();
+        m_engine->RegisterType(QEN::gAPI->GetRoot());
+        ASSERT_EQ(Eval("local v = Root.Vector2(1, 2) return v.X + v.X + v.Y"), "4.0") << round;
+    }
+    EXPECT_NE(handler(), nullptr);
+    EXPECT_NE(handler(), &QEN::LuaMemberReadPointer);
+    RunCases({
+        { "local v = Root.Vector2(3, 4) local t = Root.Timer() t.Limit = 2 local f = coroutine.wrap(function() "
+          "local s = 0 for i = 1, 4 do s = s + v.X + v.Y + t.Limit end return s end) return f()",
+            "36.0" },
+    });
+}
+
+// A function of numbers alone, which the glue marks plain, runs under the guard and the exception catch alone; a
+// function whose node was given another caller since its closure was made runs with every scope again.
+TEST_F(GlueLuaRootTest, PlainFunctionsKeepTheGuardAndLoseOnlyTheScopesTheyCannotUse)
+{
+    const int32_t dpi = std::exchange(Root::SystemInfo::Dpi, 192);
+    const char* call
+        = "local f = rawget(_G, 'f') local s = '' for i = 1, 3 do s = s .. tostring(f(1.5)) .. ' ' end return s";
+    ASSERT_EQ(Eval("rawset(_G, 'f', Root.SystemInfo.ScaleDpi) return f(2)"), "4.0");
+    EXPECT_EQ(Eval(call), "3.0 3.0 3.0 ");
+    const Node node = Root::APINode::FindExisting("Root.SystemInfo.ScaleDpi");
+    ASSERT_TRUE(node && node->LuaCaller);
+    const Root::APINode::LuaCallerType plain = node->LuaCaller;
+    // Not marked plain: the call must set up the anchors a variant argument would need.
+    node->LuaCaller = [](lua_State* state, void*) {
+        lua_pushboolean(state, QEN::LuaAnchorScope::Current() != nullptr);
+        return 1;
+    };
+    EXPECT_EQ(Eval(call), "true true true ");
+    node->LuaCaller = plain;
+    EXPECT_EQ(Eval(call), "3.0 3.0 3.0 ");
+    // Marked plain through the glue records, in a state made afterwards: a failed guard and a native exception still
+    // reach the script, and the state goes on.
+    static bool bare = false;
+    struct Failure {
+        Root::APINode::LuaCallerType caller;
+        const char* result;
+    };
+    const Failure failures[] = {
+        { [](lua_State*, void*) -> int {
+             bare = QEN::LuaAnchorScope::Current() == nullptr;
+             QEN::FailAssertion("dpi");
+         },
+            "false Failed assertion: dpi" },
+        { [](lua_State*, void*) -> int {
+             bare = QEN::LuaAnchorScope::Current() == nullptr;
+             throw std::runtime_error("no screen");
+         },
+            "false no screen" },
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.result);
+        const QEN::GlueRecord records[]
+            = { { "Root.SystemInfo.ScaleDpi", nullptr, nullptr, failure.caller, nullptr, nullptr, nullptr, true } };
+        QEN::RegisterGlueRecords(records);
+        QEN::gEngine = nullptr;
+        m_engine.reset();
+        m_engine = std::make_unique<QEN::Engine>();
+        QEN::gEngine = m_engine.get();
+        m_engine->RegisterType(QEN::gAPI->GetRoot());
+        bare = false;
+        EXPECT_EQ(
+            Eval("local ok, e = pcall(Root.SystemInfo.ScaleDpi, 1) return tostring(ok) .. ' ' .. e"), failure.result);
+        EXPECT_TRUE(bare);
+        EXPECT_EQ(Eval("return Root.Math.RoundUpInt(1.5)"), "2");
+    }
+    node->LuaCaller = plain;
+    Root::SystemInfo::Dpi = dpi;
+}
+
 TEST(GlueStreamCounts, NegativeOrOversizedCountsReadAsEmptyArraysWithTheStreamError)
 {
     struct Case {

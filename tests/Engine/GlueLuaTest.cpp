@@ -367,3 +367,95 @@ TEST_F(GlueObjectTest, BadIndexIsReportedByTheArrayAndChangesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// Getter shapes for the plain-field rule: an enumeration field, a field its class reads through an accessor, a
+// value the class computes, a record field.
+struct PlainProbe {
+    enum class Mode { Off, On };
+    Mode Kind = Mode::On;
+    int32_t Level = 0;
+    int32_t Get_Level() const { return Level + 1; }
+    double Span() const { return 2.0; }
+    GlueWidget Inner;
+    static int32_t Func_Twice(int32_t value, Mode mode) { return mode == Mode::On ? 2 * value : value; }
+    static String Func_Name(int32_t value) { return std::to_string(value); }
+    static QEN::Array<int32_t> Func_Range(int32_t count) { return QEN::Array<int32_t>(size_t(count)); }
+};
+
+struct TwiceCall {
+    template <class C, class... A> static auto Call(C*, A&&... a) -> decltype(C::Func_Twice(std::forward<A>(a)...))
+    {
+        return C::Func_Twice(std::forward<A>(a)...);
+    }
+};
+struct NameCall {
+    template <class C, class... A> static auto Call(C*, A&&... a) -> decltype(C::Func_Name(std::forward<A>(a)...))
+    {
+        return C::Func_Name(std::forward<A>(a)...);
+    }
+};
+struct RangeCall {
+    template <class C, class... A> static auto Call(C*, A&&... a) -> decltype(C::Func_Range(std::forward<A>(a)...))
+    {
+        return C::Func_Range(std::forward<A>(a)...);
+    }
+};
+QEN_GLUE_NAME(TwiceName, "PlainProbe::Twice")
+
+QEN_GLUE_GETTER(KindGet, Kind)
+QEN_GLUE_GETTER(LevelGet, Level)
+QEN_GLUE_GETTER(SpanGet, Span)
+QEN_GLUE_GETTER(InnerGet, Inner)
+QEN_GLUE_GETTER(ValuesGet, Values)
+QEN_GLUE_GETTER(NoSuchGet, NoSuchMember)
+
+} // namespace
+
+// Only a number, boolean or enumeration field read in place runs without the call scopes: an accessor or a computed
+// value may guard or throw, and a text, array or record is made or borrowed by the push.
+TEST(GlueLuaPlainGetters, OnlyScalarFieldsReadInPlaceArePlain)
+{
+    struct Case {
+        const char* name;
+        bool plain;
+        bool expected;
+    };
+    const Case cases[] = {
+        { "int field", QEN::Glue::PlainGetter<GlueWidget, CountGet>(), true },
+        { "bool field", QEN::Glue::PlainGetter<GlueWidget, VisibleGet>(), true },
+        { "enum field", QEN::Glue::PlainGetter<PlainProbe, KindGet>(), true },
+        { "accessor only", QEN::Glue::PlainGetter<GlueWidget, RatioGet>(), false },
+        { "field with an accessor", QEN::Glue::PlainGetter<PlainProbe, LevelGet>(), false },
+        { "computed", QEN::Glue::PlainGetter<PlainProbe, SpanGet>(), false },
+        { "text field", QEN::Glue::PlainGetter<GlueWidget, TitleGet>(), false },
+        { "array field", QEN::Glue::PlainGetter<GlueWidget, ValuesGet>(), false },
+        { "record field", QEN::Glue::PlainGetter<PlainProbe, InnerGet>(), false },
+        { "no member", QEN::Glue::PlainGetter<GlueWidget, NoSuchGet>(), false },
+    };
+    for (const Case& item : cases)
+        EXPECT_EQ(item.plain, item.expected) << item.name;
+}
+
+// Only a static function without defaults that takes and gives numbers, booleans or enumerations is a plain call.
+TEST(GlueLuaPlainCalls, OnlyFunctionsOfPlainValuesWithoutDefaultsArePlain)
+{
+    using Mode = PlainProbe::Mode;
+    struct Case {
+        const char* name;
+        bool plain;
+        bool expected;
+    };
+    const Case cases[] = {
+        { "numbers and an enumeration", QEN::Glue::PlainCall<PlainProbe, TwiceCall, TwiceName, 2, int32_t, Mode>(),
+            true },
+        { "with a default", QEN::Glue::PlainCall<PlainProbe, TwiceCall, TwiceName, 1, int32_t, Mode>(), false },
+        { "text result", QEN::Glue::PlainCall<PlainProbe, NameCall, TwiceName, 1, int32_t>(), false },
+        { "array result", QEN::Glue::PlainCall<PlainProbe, RangeCall, TwiceName, 1, int32_t>(), false },
+        { "text arguments", QEN::Glue::PlainCall<GlueWidget, JoinCall, JoinName, 2, String, String>(), false },
+        { "no native", QEN::Glue::PlainCall<GlueWidget, MissingCall, JoinName, 1, int32_t>(), false },
+    };
+    for (const Case& item : cases)
+        EXPECT_EQ(item.plain, item.expected) << item.name;
+}

@@ -363,11 +363,12 @@ GlueEmitter::Record GlueEmitter::Declared(const Node& member, bool ownerBound, B
         else if (member->Has(Enum_APINodeFlags::E_tick) || member->Has(Enum_APINodeFlags::E_callback))
             record.luaCaller = LuaCallbackOf(member, block, require);
         else if (!operation)
-            record.luaCaller = LuaMethodOf(member, block, require);
+            record.luaCaller = LuaMethodOf(member, block, require, record.plainCaller);
     } else if (member->Is(Enum_APINodeType::E_property)) {
         const LuaPropertyGlue& glue = LuaPropertyOf(member, block, uri);
         record.luaCaller = glue.getter;
         record.luaSetter = glue.setter;
+        record.plainCaller = glue.plainGetter;
     }
     return record;
 }
@@ -409,6 +410,7 @@ void GlueEmitter::StoreLate(Block& block)
         // A member without a native yet has no caller to store; the step stands all the same.
         const String caller = record.luaCaller.empty() ? String("nullptr") : record.luaCaller;
         record.luaCaller.clear();
+        record.plainCaller.clear();
         Record& last = block.records.back();
         if (!last.after.empty()) {
             m_errors.push_back(record.uri + ": the late store and a natives hook share the class's last record");
@@ -754,6 +756,11 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
             + "GETTER(Getter" + number + ", " + where + property->Name + ")\n",
         glue.getter, "QEN::Glue::LuaGetter<" + className + ", Getter" + number + ">()", "Root::APINode::LuaCallerType",
         require);
+    if (!isStatic) {
+        glue.plainGetter = "kLuaPlain" + number;
+        AddCaller(block, {}, {}, glue.plainGetter, "QEN::Glue::PlainGetter<" + className + ", Getter" + number + ">()",
+            "bool", {});
+    }
     Node setterNode = Generated(*property, Enum_APINodeGeneratedFlags::E_setter);
     if (!property->Has(Enum_APINodeFlags::E_readonly)) {
         const bool setterExcepted = setterNode && m_exceptions.Has(setterNode->GetURI());
@@ -824,7 +831,7 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
     return glue;
 }
 
-String GlueEmitter::LuaMethodOf(const Node& function, Block& block, const String& require)
+String GlueEmitter::LuaMethodOf(const Node& function, Block& block, const String& require, String& plain)
 {
     const uint32_t generated = uint32_t(function->GeneratedFlags);
     if (function->IsSecret() || function->Name.empty() || function->Name == "~" || function->Name[0] == '_'
@@ -856,6 +863,13 @@ String GlueEmitter::LuaMethodOf(const Node& function, Block& block, const String
         "QEN::Glue::LuaCaller<" + owner.type + ", " + adaptor + ", Name" + number + ", " + (isStatic ? "false" : "true")
             + ", " + std::to_string(required) + arguments + ">()",
         "Root::APINode::LuaCallerType", require);
+    if (isStatic) {
+        plain = "kLuaPlain" + number;
+        AddCaller(block, {}, {}, plain,
+            "QEN::Glue::PlainCall<" + owner.type + ", " + adaptor + ", Name" + number + ", " + std::to_string(required)
+                + arguments + ">()",
+            "bool", {});
+    }
     return caller;
 }
 
@@ -944,7 +958,9 @@ String GlueEmitter::RecordsText(const String& name, const std::vector<Record>& r
             + caller(record.streamCaller) + ", " + caller(record.luaCaller) + ", " + caller(record.luaSetter) + ", "
             + (record.streamCaller.empty() ? String("nullptr")
                                            : "QEN::Glue::VariantCaller<" + record.streamCaller + ">()")
-            + (record.after.empty() ? String() : ", &" + record.after) + " },\n";
+            + (record.after.empty() ? (record.plainCaller.empty() ? String() : String(", nullptr"))
+                                    : ", &" + record.after)
+            + (record.plainCaller.empty() ? String() : ", " + record.plainCaller) + " },\n";
     }
     return text + "};\n";
 }

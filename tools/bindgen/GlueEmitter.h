@@ -87,10 +87,13 @@ private:
         String luaCaller;
         String luaSetter;
         String after = {};
+        // The constant that says whether the Lua caller is plain: a getter of a plain field, a function of numbers.
+        String plainCaller = {};
     };
     struct LuaPropertyGlue {
         String getter;
         String setter;
+        String plainGetter;
         std::map<uint32_t, String> arrayOperations;
     };
     struct Block {
@@ -123,7 +126,8 @@ private:
     String SetterStreamCallerOf(const QEN::StrongPtr<Root::APINode>& property, Block& block, const String& require);
     const LuaPropertyGlue& LuaPropertyOf(
         const QEN::StrongPtr<Root::APINode>& property, Block& block, const String& require);
-    String LuaMethodOf(const QEN::StrongPtr<Root::APINode>& function, Block& block, const String& require);
+    String LuaMethodOf(
+        const QEN::StrongPtr<Root::APINode>& function, Block& block, const String& require, String& plain);
     String LuaConstructorOf(const QEN::StrongPtr<Root::APINode>& constructor, Block& block, const String& require);
     String LuaClonerOf(const QEN::StrongPtr<Root::APINode>& cloner, Block& block);
     String LuaCallbackOf(const QEN::StrongPtr<Root::APINode>& function, Block& block, const String& require);

@@ -18,6 +18,8 @@ QEN_GLUE_GETTER(Getter1, Items)
 constexpr Root::APINode::LuaCallerType kLuaGet1 = QEN::Glue::LuaGetter<GlueGame::Board, Getter1>();
 static_assert(QEN::Glue::kBound<kLuaGet1>, "GlueGame.Board.Items has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
 
+constexpr bool kLuaPlain1 = QEN::Glue::PlainGetter<GlueGame::Board, Getter1>();
+
 namespace {
 QEN_GLUE_OWNER_SETTER(Setter1, Items, Link1)
 QEN_GLUE_NAME(Name1, "GlueGame::Board::Items")
@@ -90,6 +92,8 @@ QEN_GLUE_GETTER(Getter2, Images)
 constexpr Root::APINode::LuaCallerType kLuaGet2 = QEN::Glue::LuaGetter<GlueGame::Board, Getter2>();
 static_assert(QEN::Glue::kBound<kLuaGet2>, "GlueGame.Board.Images has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
 
+constexpr bool kLuaPlain2 = QEN::Glue::PlainGetter<GlueGame::Board, Getter2>();
+
 namespace {
 QEN_GLUE_OWNER_SETTER(Setter2, Images, Link2)
 QEN_GLUE_NAME(Name2, "GlueGame::Board::Images")
@@ -160,6 +164,8 @@ QEN_GLUE_GETTER(Getter3, Spots)
 } // namespace
 constexpr Root::APINode::LuaCallerType kLuaGet3 = QEN::Glue::LuaGetter<GlueGame::Board, Getter3>();
 static_assert(QEN::Glue::kBound<kLuaGet3>, "GlueGame.Board.Spots has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
+
+constexpr bool kLuaPlain3 = QEN::Glue::PlainGetter<GlueGame::Board, Getter3>();
 
 namespace {
 QEN_GLUE_SETTER(Setter3, Spots)
@@ -303,6 +309,8 @@ QEN_GLUE_GETTER(Getter5, Watched)
 constexpr Root::APINode::LuaCallerType kLuaGet5 = QEN::Glue::LuaGetter<GlueGame::Board, Getter5>();
 static_assert(QEN::Glue::kBound<kLuaGet5>, "GlueGame.Board.Watched has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
 
+constexpr bool kLuaPlain5 = QEN::Glue::PlainGetter<GlueGame::Board, Getter5>();
+
 namespace {
 QEN_GLUE_SETTER(Setter5, Watched)
 QEN_GLUE_NAME(Name5, "GlueGame::Board::Watched")
@@ -373,6 +381,8 @@ QEN_GLUE_GETTER(Getter6, Switches)
 } // namespace
 constexpr Root::APINode::LuaCallerType kLuaGet6 = QEN::Glue::LuaGetter<GlueGame::Board, Getter6>();
 static_assert(QEN::Glue::kBound<kLuaGet6>, "GlueGame.Board.Switches has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
+
+constexpr bool kLuaPlain6 = QEN::Glue::PlainGetter<GlueGame::Board, Getter6>();
 
 namespace {
 QEN_GLUE_SETTER(Setter6, Switches)
@@ -445,6 +455,8 @@ QEN_GLUE_GETTER(Getter7, Bytes)
 constexpr Root::APINode::LuaCallerType kLuaGet7 = QEN::Glue::LuaGetter<GlueGame::Board, Getter7>();
 static_assert(QEN::Glue::kBound<kLuaGet7>, "GlueGame.Board.Bytes has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
 
+constexpr bool kLuaPlain7 = QEN::Glue::PlainGetter<GlueGame::Board, Getter7>();
+
 namespace {
 QEN_GLUE_SETTER(Setter7, Bytes)
 QEN_GLUE_NAME(Name7, "GlueGame::Board::Bytes")
@@ -516,6 +528,8 @@ QEN_GLUE_GETTER(Getter8, Count)
 constexpr Root::APINode::LuaCallerType kLuaGet8 = QEN::Glue::LuaGetter<GlueGame::Board, Getter8>();
 static_assert(QEN::Glue::kBound<kLuaGet8>, "GlueGame.Board.Count has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
 
+constexpr bool kLuaPlain8 = QEN::Glue::PlainGetter<GlueGame::Board, Getter8>();
+
 namespace {
 QEN_GLUE_SETTER(Setter8, Count)
 QEN_GLUE_NAME(Name8, "GlueGame::Board::Count")
@@ -528,6 +542,8 @@ QEN_GLUE_GETTER(Getter9, Enabled)
 } // namespace
 constexpr Root::APINode::LuaCallerType kLuaGet9 = QEN::Glue::LuaGetter<GlueGame::Board, Getter9>();
 static_assert(QEN::Glue::kBound<kLuaGet9>, "GlueGame.Board.Enabled has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
+
+constexpr bool kLuaPlain9 = QEN::Glue::PlainGetter<GlueGame::Board, Getter9>();
 
 namespace {
 QEN_GLUE_SETTER(Setter9, Enabled)
@@ -542,6 +558,8 @@ QEN_GLUE_GETTER(Getter10, Current)
 constexpr Root::APINode::LuaCallerType kLuaGet10 = QEN::Glue::LuaGetter<GlueGame::Board, Getter10>();
 static_assert(QEN::Glue::kBound<kLuaGet10>, "GlueGame.Board.Current has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
 
+constexpr bool kLuaPlain10 = QEN::Glue::PlainGetter<GlueGame::Board, Getter10>();
+
 namespace {
 QEN_GLUE_SETTER(Setter10, Current)
 QEN_GLUE_NAME(Name10, "GlueGame::Board::Current")
@@ -555,6 +573,8 @@ QEN_GLUE_GETTER(Getter11, Template)
 constexpr Root::APINode::LuaCallerType kLuaGet11 = QEN::Glue::LuaGetter<GlueGame::Board, Getter11>();
 static_assert(QEN::Glue::kBound<kLuaGet11>, "GlueGame.Board.Template has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
 
+constexpr bool kLuaPlain11 = QEN::Glue::PlainGetter<GlueGame::Board, Getter11>();
+
 namespace {
 QEN_GLUE_SETTER(Setter11, Template)
 QEN_GLUE_NAME(Name11, "GlueGame::Board::Template")
@@ -567,6 +587,8 @@ QEN_GLUE_GETTER(Getter12, Physics)
 } // namespace
 constexpr Root::APINode::LuaCallerType kLuaGet12 = QEN::Glue::LuaGetter<GlueGame::Board, Getter12>();
 static_assert(QEN::Glue::kBound<kLuaGet12>, "GlueGame.Board.Physics has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
+
+constexpr bool kLuaPlain12 = QEN::Glue::PlainGetter<GlueGame::Board, Getter12>();
 
 namespace {
 QEN_GLUE_SETTER(Setter12, Physics)
@@ -684,18 +706,18 @@ constexpr Root::APINode::ScripterCallerType kStream30 = QEN::Glue::StreamCaller<
 static_assert(QEN::Glue::kBound<kStream30>, "GlueGame.Board._Set_Physics has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
 
 const QEN::GlueRecord kRecords[] = {
-    { "GlueGame.Board.Items", &GlueGame::g_property_GlueGame_Board_Items, nullptr, kLuaGet1, kLuaSet1, nullptr },
-    { "GlueGame.Board.Images", &GlueGame::g_property_GlueGame_Board_Images, nullptr, kLuaGet2, kLuaSet2, nullptr },
-    { "GlueGame.Board.Spots", &GlueGame::g_property_GlueGame_Board_Spots, nullptr, kLuaGet3, kLuaSet3, nullptr },
+    { "GlueGame.Board.Items", &GlueGame::g_property_GlueGame_Board_Items, nullptr, kLuaGet1, kLuaSet1, nullptr, nullptr, kLuaPlain1 },
+    { "GlueGame.Board.Images", &GlueGame::g_property_GlueGame_Board_Images, nullptr, kLuaGet2, kLuaSet2, nullptr, nullptr, kLuaPlain2 },
+    { "GlueGame.Board.Spots", &GlueGame::g_property_GlueGame_Board_Spots, nullptr, kLuaGet3, kLuaSet3, nullptr, nullptr, kLuaPlain3 },
     { "GlueGame.Board.Shared", &GlueGame::g_property_GlueGame_Board_Shared, nullptr, kLuaGet4, kLuaSet4, nullptr },
-    { "GlueGame.Board.Watched", &GlueGame::g_property_GlueGame_Board_Watched, nullptr, kLuaGet5, kLuaSet5, nullptr },
-    { "GlueGame.Board.Switches", &GlueGame::g_property_GlueGame_Board_Switches, nullptr, kLuaGet6, kLuaSet6, nullptr },
-    { "GlueGame.Board.Bytes", &GlueGame::g_property_GlueGame_Board_Bytes, nullptr, kLuaGet7, kLuaSet7, nullptr },
-    { "GlueGame.Board.Count", &GlueGame::g_property_GlueGame_Board_Count, nullptr, kLuaGet8, kLuaSet8, nullptr },
-    { "GlueGame.Board.Enabled", &GlueGame::g_property_GlueGame_Board_Enabled, nullptr, kLuaGet9, kLuaSet9, nullptr },
-    { "GlueGame.Board.Current", &GlueGame::g_property_GlueGame_Board_Current, nullptr, kLuaGet10, kLuaSet10, nullptr },
-    { "GlueGame.Board.Template", &GlueGame::g_property_GlueGame_Board_Template, nullptr, kLuaGet11, kLuaSet11, nullptr },
-    { "GlueGame.Board.Physics", &GlueGame::g_property_GlueGame_Board_Physics, nullptr, kLuaGet12, kLuaSet12, nullptr },
+    { "GlueGame.Board.Watched", &GlueGame::g_property_GlueGame_Board_Watched, nullptr, kLuaGet5, kLuaSet5, nullptr, nullptr, kLuaPlain5 },
+    { "GlueGame.Board.Switches", &GlueGame::g_property_GlueGame_Board_Switches, nullptr, kLuaGet6, kLuaSet6, nullptr, nullptr, kLuaPlain6 },
+    { "GlueGame.Board.Bytes", &GlueGame::g_property_GlueGame_Board_Bytes, nullptr, kLuaGet7, kLuaSet7, nullptr, nullptr, kLuaPlain7 },
+    { "GlueGame.Board.Count", &GlueGame::g_property_GlueGame_Board_Count, nullptr, kLuaGet8, kLuaSet8, nullptr, nullptr, kLuaPlain8 },
+    { "GlueGame.Board.Enabled", &GlueGame::g_property_GlueGame_Board_Enabled, nullptr, kLuaGet9, kLuaSet9, nullptr, nullptr, kLuaPlain9 },
+    { "GlueGame.Board.Current", &GlueGame::g_property_GlueGame_Board_Current, nullptr, kLuaGet10, kLuaSet10, nullptr, nullptr, kLuaPlain10 },
+    { "GlueGame.Board.Template", &GlueGame::g_property_GlueGame_Board_Template, nullptr, kLuaGet11, kLuaSet11, nullptr, nullptr, kLuaPlain11 },
+    { "GlueGame.Board.Physics", &GlueGame::g_property_GlueGame_Board_Physics, nullptr, kLuaGet12, kLuaSet12, nullptr, nullptr, kLuaPlain12 },
     { "GlueGame.Board.Tick", &GlueGame::g_function_GlueGame_Board_Tick, kStream13, kLuaCallback14, nullptr, QEN::Glue::VariantCaller<kStream13>() },
     { "GlueGame.Board.Place", &GlueGame::g_function_GlueGame_Board_Place, nullptr, kLuaCall15, nullptr, nullptr },
     { "GlueGame.Board._New", &GlueGame::g_function_GlueGame_Board__New, kStream16, kLuaNew17, nullptr, QEN::Glue::VariantCaller<kStream16>() },

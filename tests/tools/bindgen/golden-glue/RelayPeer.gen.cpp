@@ -51,6 +51,8 @@ QEN_GLUE_NAME(Name9, "Relay::Peer::Local")
 constexpr Root::APINode::LuaCallerType kLuaCall9 = QEN::Glue::LuaCaller<Relay::Peer, LuaAdaptor9, Name9, false, 1, int32_t>();
 static_assert(QEN::Glue::kBound<kLuaCall9>, "Relay.Peer.Local has no native to call: bind it or list it in RelayGlueExceptions.txt with the reason");
 
+constexpr bool kLuaPlain9 = QEN::Glue::PlainCall<Relay::Peer, LuaAdaptor9, Name9, 1, int32_t>();
+
 namespace {
 QEN_GLUE_CONSTRUCTOR(Adaptor10, )
 } // namespace
@@ -72,7 +74,7 @@ const QEN::GlueRecord kRecords[] = {
     { "Relay.Peer.Post", &Relay::g_function_Relay_Peer_Post, kStream5, kLuaSend6, nullptr, QEN::Glue::VariantCaller<kStream5>(), &Networking::ConnectionRPC::Func_RegisterNetworkFunction },
     { "Relay.Peer.Drop", &Relay::g_function_Relay_Peer_Drop, nullptr, nullptr, nullptr, nullptr, &Networking::ConnectionRPC::Func_RegisterNetworkFunction },
     { "Relay.Peer.Batch", &Relay::g_function_Relay_Peer_Batch, nullptr, nullptr, nullptr, nullptr, &Networking::ConnectionRPC::Func_RegisterNetworkFunction },
-    { "Relay.Peer.Local", &Relay::g_function_Relay_Peer_Local, nullptr, kLuaCall9, nullptr, nullptr },
+    { "Relay.Peer.Local", &Relay::g_function_Relay_Peer_Local, nullptr, kLuaCall9, nullptr, nullptr, nullptr, kLuaPlain9 },
     { "Relay.Peer._New", &Relay::g_function_Relay_Peer__New, kStream10, kLuaNew11, nullptr, QEN::Glue::VariantCaller<kStream10>() },
     { "Relay.Peer._Clone", &Relay::g_function_Relay_Peer__Clone, nullptr, kLuaClone12, nullptr, nullptr },
 };

@@ -54,6 +54,8 @@ QEN_GLUE_NAME(Name8, "Shapes::Show")
 constexpr Root::APINode::LuaCallerType kLuaCall8 = QEN::Glue::LuaCaller<QEN::Glue::ModuleScope, LuaAdaptor8, Name8, false, 0, String, int32_t>();
 static_assert(QEN::Glue::kBound<kLuaCall8>, "Shapes.Show has no native to call: bind it or list it in ShapesGlueExceptions.txt with the reason");
 
+constexpr bool kLuaPlain8 = QEN::Glue::PlainCall<QEN::Glue::ModuleScope, LuaAdaptor8, Name8, 0, String, int32_t>();
+
 namespace {
 QEN_GLUE_FREE_GETTER(Getter9, Shapes, InputText)
 } // namespace
@@ -165,7 +167,7 @@ const QEN::GlueRecord kModuleRun0[] = {
     { "Shapes.PluginStart", &Shapes::g_function_Shapes_PluginStart, kStream1, kLuaCallback2, nullptr, QEN::Glue::VariantCaller<kStream1>() },
     { "Shapes.LogCallback", &Shapes::g_function_Shapes_LogCallback, kStream3, kLuaCallback4, nullptr, QEN::Glue::VariantCaller<kStream3>() },
     { "Shapes.Tick", &Shapes::g_function_Shapes_Tick, kStream6, kLuaCallback7, nullptr, QEN::Glue::VariantCaller<kStream6>(), &Shapes::RegisterTick },
-    { "Shapes.Show", &Shapes::g_function_Shapes_Show, nullptr, kLuaCall8, nullptr, nullptr },
+    { "Shapes.Show", &Shapes::g_function_Shapes_Show, nullptr, kLuaCall8, nullptr, nullptr, nullptr, kLuaPlain8 },
     { "Shapes.InputText", &Shapes::g_property_Shapes_InputText, nullptr, kLuaGet9, kLuaSet9, nullptr },
     { "Shapes.Panels", &Shapes::g_property_Shapes_Panels, nullptr, kLuaGet10, kLuaSet10, nullptr },
 };
