@@ -46,6 +46,7 @@ int KindRank(const StrongPtr<Root::APINode>& node)
 
 ApiBuilder::ApiBuilder()
     : mRootNode(Root::APINode::Func__New())
+    , m_cache(0, PathHash(), std::equal_to<>(), &m_cacheArena)
 {
     // The registration alone asks for thousands of names: the table is not grown step by step.
     m_cache.reserve(4096);
@@ -84,8 +85,18 @@ StrongPtr<Root::APINode> ApiBuilder::Find(const String& uri)
         node = FindPath(segments);
     }
     if (node && useCache)
-        m_cache[uri] = node;
+        Remember(uri, node, true);
     return node;
+}
+
+void ApiBuilder::Remember(std::string_view path, const StrongPtr<Root::APINode>& node, bool overwrite)
+{
+    // Callers ask the cache first: a path already kept is rare, and its copy then only stays unused in the arena.
+    char* text = static_cast<char*>(m_cacheArena.allocate(path.size(), 1));
+    std::copy(path.begin(), path.end(), text);
+    auto [entry, added] = m_cache.try_emplace(std::string_view(text, path.size()), node);
+    if (!added && overwrite)
+        entry->second = node;
 }
 
 StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri)
@@ -134,7 +145,7 @@ StrongPtr<Root::APINode> ApiBuilder::FindInRun(const char* uri)
     if (!node)
         return Find(String(text));
     if (useCache)
-        m_cache.emplace(String(text), node);
+        Remember(text, node, false);
     return node;
 }
 
@@ -170,29 +181,58 @@ StrongPtr<Root::APINode> ApiBuilder::FindPath(const StringArray& segments) const
 StrongPtr<Root::APINode> ApiBuilder::NextNode(
     const StrongPtr<Root::APINode>& node, const StrongPtr<Root::APINode>& stop)
 {
-    // A walk asks for the node after the one it was given last: where that one sits among its siblings is
-    // tried before a search (checked, so a stale place only costs the search). One per thread: walks on
-    // different threads must not share it.
-    thread_local size_t s_hintIndex = 0;
+    // A walk asks for the node after the one it was given last: the places of that node and of its ancestors
+    // among their siblings are kept and tried before a search (checked, so a stale place only costs the search).
+    // Climbing out of a large namespace thus takes no scan of it. One per thread: walks on different threads
+    // must not share it.
+    struct Place {
+        const Root::APINode* node;
+        size_t index;
+    };
+    // Deeper walks than this fall back to the search below the kept depth.
+    constexpr size_t kKeptDepth = 64;
+    thread_local Place s_places[kKeptDepth];
+    thread_local size_t s_depth = 0;
     CheckPointer(node);
+    if (s_depth == 0 || s_places[s_depth - 1].node != node.Ptr())
+        s_depth = 0;
     if (!node->Children.empty()) {
-        s_hintIndex = 0;
+        if (s_depth < kKeptDepth)
+            s_places[s_depth++] = { node->Children[0].Ptr(), 0 };
+        else
+            s_depth = 0;
         return node->Children[0];
     }
-    StrongPtr<Root::APINode> current = node;
+    // Nothing can release the nodes while this climbs: their handles are not taken.
+    const Root::APINode* current = node.Ptr();
     while (true) {
         if (current->Is(Root::Enum_APINodeType::E_root))
             return nullptr;
-        StrongPtr<Root::APINode> parent = current->Parent.lock();
-        if (!parent || current == stop)
+        const Root::APINode* parent = current->Parent.PtrIfAlive();
+        if (!parent || current == stop.Ptr())
             return nullptr;
         const auto& siblings = parent->Children;
-        auto at = s_hintIndex < siblings.size() && siblings[s_hintIndex] == current
-            ? siblings.begin() + static_cast<std::ptrdiff_t>(s_hintIndex)
-            : std::find(siblings.begin(), siblings.end(), current);
-        if (at != siblings.end() && at + 1 != siblings.end()) {
-            s_hintIndex = static_cast<size_t>(at + 1 - siblings.begin());
-            return *(at + 1);
+        size_t at = siblings.size();
+        const bool kept = s_depth != 0 && s_places[s_depth - 1].node == current;
+        if (kept && s_places[s_depth - 1].index < siblings.size()
+            && siblings[s_places[s_depth - 1].index].Ptr() == current) {
+            at = s_places[s_depth - 1].index;
+        } else {
+            for (size_t index = 0; index < siblings.size(); ++index) {
+                if (siblings[index].Ptr() == current) {
+                    at = index;
+                    break;
+                }
+            }
+        }
+        // The place of current is used up; below it lies its parent's, when this walk kept it.
+        if (kept)
+            --s_depth;
+        else
+            s_depth = 0;
+        if (at + 1 < siblings.size()) {
+            s_places[s_depth++] = { siblings[at + 1].Ptr(), at + 1 };
+            return siblings[at + 1];
         }
         current = parent;
     }
@@ -282,7 +322,13 @@ void ApiBuilder::ResolveIntrinsics()
 void ApiBuilder::ClearCache()
 {
     ForgetRun();
-    m_cache.clear();
+    {
+        // The entries go before the arena that holds them.
+        PathCache emptied(std::move(m_cache));
+    }
+    m_cacheArena.release();
+    m_cache = PathCache(0, PathHash(), std::equal_to<>(), &m_cacheArena);
+    m_cache.reserve(4096);
     FlushNode(*mRootNode);
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -139,7 +140,14 @@ private:
         size_t operator()(std::string_view path) const { return std::hash<std::string_view>()(path); }
     };
 
-    std::unordered_map<String, WeakPtr<Root::APINode>, PathHash, std::equal_to<>> m_cache;
+    using PathCache = std::pmr::unordered_map<std::string_view, WeakPtr<Root::APINode>, PathHash, std::equal_to<>>;
+    // Keeps path under the node; a path already kept is set over only with overwrite.
+    void Remember(std::string_view path, const StrongPtr<Root::APINode>& node, bool overwrite);
+
+    // The registration caches thousands of paths: their texts and entries are taken from one arena, given back
+    // whole when the cache is emptied, instead of two blocks apiece.
+    std::pmr::monotonic_buffer_resource m_cacheArena;
+    PathCache m_cache;
     // The parent of the run FindInRun is in, and its children by name (first of equal names first).
     String m_runPath;
     bool m_runOpen = false;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,138 @@ TEST_F(ApiBuilderTest, NextNodeWalksInPreOrderAndStaysInsideStop)
     EXPECT_EQ(PathOf(inside), "Root.Text.ValidateEmail");
     EXPECT_FALSE(ApiBuilder::NextNode(inside, text));
     EXPECT_FALSE(ApiBuilder::NextNode(Find("MyGame.Main.Start")));
+}
+
+// The pre-order a plain recursion gives: the oracle of the walks below.
+void PreOrder(const Node& node, std::vector<const Root::APINode*>& out)
+{
+    out.push_back(node.Ptr());
+    for (const Node& child : node->Children)
+        PreOrder(child, out);
+}
+
+std::vector<const Root::APINode*> WalkFrom(const Node& start, const Node& stop = nullptr)
+{
+    std::vector<const Root::APINode*> walk;
+    for (Node node = start; node; node = ApiBuilder::NextNode(node, stop))
+        walk.push_back(node.Ptr());
+    return walk;
+}
+
+Node NewChild(const Node& parent, const std::string& name)
+{
+    Node child = Root::APINode::Func__New();
+    child->NodeType = int32_t(Root::Enum_APINodeType::E_namespace);
+    child->Name = name;
+    parent->AddChild(child);
+    return child;
+}
+
+TEST_F(ApiBuilderTest, NextNodeKeepsItsOrderWhereRememberedPlacesGoStale)
+{
+    // Wide namespaces, a chain deeper than the places a walk keeps, and a deep node with siblings after it.
+    Node wide = QEN::gAPI->ReadPluginText(R"(<namespace Name="Wide"/>)");
+    for (int i = 0; i < 40; ++i) {
+        Node group = NewChild(wide, "G" + std::to_string(i));
+        for (int j = 0; j < i % 4; ++j)
+            NewChild(group, "L" + std::to_string(j));
+    }
+    Node deep = NewChild(wide, "Deep");
+    for (int depth = 0; depth < 100; ++depth) {
+        NewChild(deep, "Side" + std::to_string(depth));
+        deep = NewChild(deep, "D" + std::to_string(depth));
+        NewChild(deep->Parent.lock(), "After" + std::to_string(depth));
+    }
+    NewChild(wide, "Last");
+
+    std::vector<const Root::APINode*> expected;
+    PreOrder(QEN::gAPI->GetRoot(), expected);
+    EXPECT_EQ(WalkFrom(QEN::gAPI->GetRoot()), expected);
+
+    // Two walks taking turns: each step is asked for a node other than the one the last step gave.
+    {
+        std::vector<const Root::APINode*> first;
+        std::vector<const Root::APINode*> second;
+        Node a = QEN::gAPI->GetRoot();
+        Node b = wide;
+        std::vector<const Root::APINode*> expectedB;
+        PreOrder(wide, expectedB);
+        while (a || b) {
+            if (a) {
+                first.push_back(a.Ptr());
+                a = ApiBuilder::NextNode(a);
+            }
+            if (b) {
+                second.push_back(b.Ptr());
+                b = ApiBuilder::NextNode(b, wide);
+            }
+        }
+        EXPECT_EQ(first, expected);
+        EXPECT_EQ(second, expectedB);
+    }
+
+    // A walk started inside the tree goes on past its start's ancestors.
+    {
+        Node start = Find("Wide.G13");
+        ASSERT_TRUE(start);
+        const auto at = std::find(expected.begin(), expected.end(), start.Ptr());
+        ASSERT_NE(at, expected.end());
+        EXPECT_EQ(WalkFrom(start), std::vector<const Root::APINode*>(at, expected.end()));
+    }
+
+    // The tree changes between two steps: siblings put in before the node and before its parent, so that the
+    // places the walk kept no longer hold them.
+    {
+        std::vector<const Root::APINode*> walk;
+        const Root::APINode* changed = nullptr;
+        for (Node node = QEN::gAPI->GetRoot(); node; node = ApiBuilder::NextNode(node)) {
+            walk.push_back(node.Ptr());
+            if (!changed && node->Name == "L2" && node->Parent.lock()->Name == "G7") {
+                changed = node.Ptr();
+                for (const Node& parent : { node->Parent.lock(), wide }) {
+                    Node inserted = Root::APINode::Func__New();
+                    inserted->NodeType = int32_t(Root::Enum_APINodeType::E_namespace);
+                    inserted->Name = "Before";
+                    parent->InsertChild(0, inserted);
+                }
+            }
+        }
+        ASSERT_TRUE(changed);
+        // From the changed node on, the walk goes as it would in the new tree.
+        std::vector<const Root::APINode*> after;
+        PreOrder(QEN::gAPI->GetRoot(), after);
+        const auto inWalk = std::find(walk.begin(), walk.end(), changed);
+        const auto inAfter = std::find(after.begin(), after.end(), changed);
+        ASSERT_NE(inAfter, after.end());
+        EXPECT_EQ(std::vector<const Root::APINode*>(inWalk, walk.end()),
+            std::vector<const Root::APINode*>(inAfter, after.end()));
+    }
+}
+
+TEST_F(ApiBuilderTest, TheCacheAnswersAgainAfterEveryClearingAndOverManyPaths)
+{
+    Node wide = QEN::gAPI->ReadPluginText(R"(<namespace Name="Many"/>)");
+    std::vector<Node> nodes;
+    for (int i = 0; i < 6000; ++i)
+        nodes.push_back(NewChild(wide, "A_rather_long_member_name_" + std::to_string(i)));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // Paths of texts that die right after the look-up: the cache keeps its own copies.
+        for (int i = 0; i < 6000; i += 7) {
+            const std::string path = "Many.A_rather_long_member_name_" + std::to_string(i);
+            ASSERT_EQ(i % 2 ? QEN::gAPI->Find(path) : QEN::gAPI->FindInRun(path.c_str()), nodes[size_t(i)]);
+        }
+        QEN::gAPI->ForgetRun();
+        // Now the cache answers, even for a node taken out of the tree.
+        Node taken = nodes[14];
+        wide->Children.RemoveAt(14);
+        for (int i = 0; i < 6000; i += 7)
+            ASSERT_EQ(QEN::gAPI->Find("Many.A_rather_long_member_name_" + std::to_string(i)), nodes[size_t(i)]);
+        QEN::gAPI->ClearCache();
+        EXPECT_FALSE(QEN::gAPI->Find("Many.A_rather_long_member_name_14"));
+        wide->InsertChild(14, taken);
+        QEN::gAPI->ClearCache();
+    }
 }
 
 TEST_F(ApiBuilderTest, DerivedTypesAreTheClassesThatAreAType)
