@@ -38,6 +38,10 @@ public:
 
     using Serial::Serialize;
 
+    // True when reading a pointer member of that name into an empty handle finds nothing and changes nothing:
+    // the current element holds no child element of the name and opening one would stay within the depth limit.
+    bool LacksElement(const char* name) const;
+
 private:
     // The attribute's text, or null when the attribute (or the current element) is absent.
     const String* AttributeValue(const char* name) const;

@@ -3,8 +3,10 @@
 
 #include "API/Root/Script.h"
 #include "Base/Serial.h"
+#include "Base/SerialXMLRead.h"
 
 #include <unordered_set>
+#include <utility>
 
 namespace Root {
 
@@ -230,11 +232,16 @@ void APINode::Serialize(QEN::Serial* serial)
     serial->Serialize("Difficulty", EnumNames_Difficulty, &Difficulty, int32_t(Enum_Difficulty::E_beginner));
     serial->Serialize("Union", &Union, String());
     const QEN::StrongPtr<APINode> scriptType = Script::sType.lock();
-    serial->SerializePointer("BranchesScript", &BranchesScript, scriptType, &NewScript, false);
-    serial->SerializePointer("GetterScript", &GetterScript, scriptType, &NewScript, false);
-    serial->SerializePointer("SetterScript", &SetterScript, scriptType, &NewScript, false);
-    serial->SerializePointer("EnumScript", &EnumScript, scriptType, &NewScript, false);
-    serial->SerializePointer("Script", &Script, scriptType, &NewScript, false);
+    // Descriptions hold few scripts: an absent one of a node read afresh is passed by, not opened and closed.
+    const auto* xml = serial->IsWriting() ? nullptr : dynamic_cast<const QEN::SerialXMLRead*>(serial);
+    const std::pair<const char*, QEN::StrongPtr<::Root::Script>*> scripts[]
+        = { { "BranchesScript", &BranchesScript }, { "GetterScript", &GetterScript }, { "SetterScript", &SetterScript },
+              { "EnumScript", &EnumScript }, { "Script", &Script } };
+    for (const auto& [key, script] : scripts) {
+        if (!*script && xml && xml->LacksElement(key))
+            continue;
+        serial->SerializePointer(key, script, scriptType, &NewScript, false);
+    }
 
     if (sReadingDescription) {
         // The tag names the node type and every nested element is a child.

@@ -428,3 +428,36 @@ TEST(SerialXML, RoundTripsLargeArrays)
     pclose(pipe);
     EXPECT_STREQ(line, "100000 24999.75 86412\n");
 }
+
+// A member LacksElement calls absent must read as nothing at all: opening and closing it would neither find an
+// element nor log. The reader's own Begin is the oracle, level by level, past the depth limit.
+TEST(SerialXMLRead, LacksElementOnlyWhereOpeningTheMemberWouldFindAndLogNothing)
+{
+    QEN::SerialXMLRead reader;
+    reader.Parse(R"(<Sample><Script/><Other Code="x"/></Sample>)");
+    EXPECT_FALSE(reader.LacksElement("Script"));
+    EXPECT_FALSE(reader.LacksElement("Other"));
+    EXPECT_TRUE(reader.LacksElement("Code"));
+    EXPECT_TRUE(reader.LacksElement("Missing"));
+    EXPECT_FALSE(reader.LacksElement(nullptr));
+
+    // Down to a few levels past the first that logs.
+    int logged = 0;
+    for (int level = 0; level < 5000 && logged < 3; ++level) {
+        SCOPED_TRACE(level);
+        const bool lacks = reader.LacksElement("Missing");
+        {
+            QEN::LogCapture log;
+            int32_t count = 1;
+            reader.Begin("Missing", &count, false, false);
+            EXPECT_EQ(count, 0);
+            reader.End("Missing", false);
+            ASSERT_EQ(lacks, log.Count() == 0) << log.Text();
+        }
+        logged += lacks ? 0 : 1;
+        QEN::LogCapture ignored;
+        int32_t count = 1;
+        reader.Begin("Deeper", &count, false, false);
+    }
+    EXPECT_EQ(logged, 3);
+}

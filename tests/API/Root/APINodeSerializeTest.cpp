@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 using Root::Enum_APINodeType;
 using NodePtr = QEN::StrongPtr<Root::APINode>;
@@ -100,6 +101,49 @@ TEST_F(APINode, GeneralXMLFormRoundTrips)
     EXPECT_EQ(copy->Parent.lock(), Find("Shapes"));
     EXPECT_EQ(copy->Children[1]->Parent.lock(), copy);
     EXPECT_EQ(copy->Func_FindChild({ "Fill" })->Get_Type().lock(), Find("Shapes.Fill"));
+}
+
+TEST_F(APINode, DescriptionScriptsAreReadWhereTheyStandAndKeptOrEmptiedWhereAbsent)
+{
+    const char* const keys[] = { "BranchesScript", "GetterScript", "SetterScript", "EnumScript", "Script" };
+    auto scriptsOf = [](Root::APINode& node) {
+        return std::vector<QEN::StrongPtr<Root::Script>*> { &node.BranchesScript, &node.GetterScript,
+            &node.SetterScript, &node.EnumScript, &node.Script };
+    };
+    for (size_t present = 0; present < std::size(keys); ++present) {
+        SCOPED_TRACE(keys[present]);
+        const String text = String("<namespace Name=\"Scripted\"><function Name=\"F\"><") + keys[present]
+            + " Code=\"return 1\"/></function><function Name=\"G\"/></namespace>";
+        NodePtr module = QEN::gAPI->ReadPluginText(text);
+        ASSERT_EQ(module->Children.size(), 2u);
+        const auto read = scriptsOf(*module->Children[0]);
+        for (size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(bool(*read[i]), i == present) << keys[i];
+            if (i == present)
+                EXPECT_EQ((*read[i])->Code, "return 1");
+        }
+        for (QEN::StrongPtr<Root::Script>* script : scriptsOf(*module->Children[1]))
+            EXPECT_FALSE(*script);
+
+        // Read again into nodes that hold every script: an absent one is emptied, the present one read over.
+        NodePtr node = module->Children[0];
+        for (QEN::StrongPtr<Root::Script>* script : scriptsOf(*node)) {
+            *script = Root::Script::Func__New();
+            (*script)->Code = "kept";
+        }
+        QEN::SerialXMLRead reader;
+        reader.Parse(String("<function Name=\"F\"><") + keys[present] + " Code=\"return 2\"/></function>");
+        reader.SetParentObject(module);
+        Root::APINode::sReadingDescription = true;
+        node->Serialize(&reader);
+        Root::APINode::sReadingDescription = false;
+        const auto again = scriptsOf(*node);
+        for (size_t i = 0; i < again.size(); ++i) {
+            EXPECT_EQ(bool(*again[i]), i == present) << keys[i];
+            if (i == present)
+                EXPECT_EQ((*again[i])->Code, "return 2");
+        }
+    }
 }
 
 TEST_F(APINode, ReadingFewerChildrenKeepsTheFirstObjects)
