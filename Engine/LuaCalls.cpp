@@ -238,10 +238,10 @@ int LuaConstructorCall(lua_State* state)
     if (StrongPtr<APINode> constructor = type.Func_GetDefaultConstructor(given)) {
         // With no arguments a class whose declared constructors all take some is made by its plain creator.
         if (given > 0 || AcceptsNoArguments(*constructor))
-            found = constructor->GeneratedFunctions.at(0).lock();
+            found = constructor->GeneratedFunctions.Get(0).lock();
     }
     if (!found)
-        found = type.GeneratedFunctions.at(0).lock();
+        found = type.GeneratedFunctions.Get(0).lock();
     if (!found) {
         LogCallsError("Constructor has not been generated: " + type.GetURI());
         return 0;

@@ -580,9 +580,9 @@ bool Evaluation::BraceList(TranscribedValue& callee, const std::vector<Transcrib
     if (type) {
         constructor = type->Func_GetDefaultConstructor(int32_t(arguments.size()));
         if (constructor && !constructor->GeneratedFunctions.empty())
-            constructor = constructor->GeneratedFunctions[0].lock();
+            constructor = constructor->GeneratedFunctions.Get(0).lock();
         else if (!type->GeneratedFunctions.empty())
-            constructor = type->GeneratedFunctions[0].lock();
+            constructor = type->GeneratedFunctions.Get(0).lock();
     }
     callee = TranscribedValue(type ? type->GetURI() : String(), type, parameter->Flags, constructor);
     return true;

@@ -1,6 +1,9 @@
 // The cursor over X11: the pointer of the default screen's root window, with a remembered position when no display
-// can be opened.
+// can be opened. Xlib is loaded with the first use, so a run that never asks for the cursor never maps it (nor the
+// libraries it pulls in).
 #include "Platform/Cursor.h"
+
+#include "Platform/DynamicLibrary.h"
 
 #include <X11/Xlib.h>
 
@@ -10,17 +13,42 @@ namespace Platform {
 
 namespace {
 
+// The Xlib functions used here, looked up in the library loaded at first use.
+struct XlibFunctions {
+    decltype(&XOpenDisplay) openDisplay = nullptr;
+    decltype(&XQueryPointer) queryPointer = nullptr;
+    decltype(&XWarpPointer) warpPointer = nullptr;
+    decltype(&XSync) sync = nullptr;
+};
+
 std::mutex g_mutex;
 CursorPoint g_remembered;
 bool g_tried = false;
+XlibFunctions g_xlib;
 // Kept open for the whole run: the cursor is asked for every frame by some controls.
 Display* g_display = nullptr;
+
+template <class Function> bool LookUp(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(LibrarySymbol(library, name));
+    return function != nullptr;
+}
+
+// False when the library or one of its functions is missing: then there is no display either.
+bool LoadXlib()
+{
+    void* library = OpenLibrary("libX11.so.6");
+    return library && LookUp(library, "XOpenDisplay", g_xlib.openDisplay)
+        && LookUp(library, "XQueryPointer", g_xlib.queryPointer) && LookUp(library, "XWarpPointer", g_xlib.warpPointer)
+        && LookUp(library, "XSync", g_xlib.sync);
+}
 
 Display* DisplayLocked()
 {
     if (!g_tried) {
         g_tried = true;
-        g_display = XOpenDisplay(nullptr);
+        if (LoadXlib())
+            g_display = g_xlib.openDisplay(nullptr);
     }
     return g_display;
 }
@@ -42,7 +70,7 @@ CursorPoint GetCursorPosition()
     int windowY = 0;
     unsigned int mask = 0;
     // False only when the pointer is on another screen; its root coordinates are still the best answer.
-    XQueryPointer(display, root, &rootReturn, &child, &rootX, &rootY, &windowX, &windowY, &mask);
+    g_xlib.queryPointer(display, root, &rootReturn, &child, &rootX, &rootY, &windowX, &windowY, &mask);
     g_remembered = { rootX, rootY };
     return g_remembered;
 }
@@ -54,9 +82,9 @@ void SetCursorPosition(int32_t x, int32_t y)
     Display* display = DisplayLocked();
     if (!display)
         return;
-    XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
+    g_xlib.warpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, x, y);
     // Wait for the server: a position read right after, on any connection, must see the move.
-    XSync(display, False);
+    g_xlib.sync(display, False);
 }
 
 } // namespace Platform

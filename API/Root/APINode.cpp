@@ -43,6 +43,52 @@ QEN::StrongPtr<APINode> APINode::GetTreeRoot()
     return g_treeRoot.lock();
 }
 
+APINodeFunctionTable& APINodeFunctionTable::operator=(const APINodeFunctionTable& other)
+{
+    if (this != &other) {
+        m_table = other.m_table ? std::make_unique<Table>(*other.m_table) : nullptr;
+        m_kinds = other.m_kinds;
+    }
+    return *this;
+}
+
+APINodeFunctionTable& APINodeFunctionTable::operator=(const Table& table)
+{
+    m_table = std::make_unique<Table>(table);
+    return *this;
+}
+
+const APINodeFunctionTable::Table& APINodeFunctionTable::View() const
+{
+    static const Table s_none;
+    static const Table s_unset(Kinds);
+    if (m_table)
+        return *m_table;
+    return m_kinds ? s_unset : s_none;
+}
+
+APINodeFunctionTable::Table& APINodeFunctionTable::Writable()
+{
+    if (!m_table)
+        m_table = std::make_unique<Table>(m_kinds ? Kinds : 0);
+    return *m_table;
+}
+
+void APINodeFunctionTable::resize(size_t count)
+{
+    if (!m_table && (count == 0 || count == Kinds)) {
+        m_kinds = count == Kinds;
+        return;
+    }
+    Writable().resize(count);
+}
+
+void APINodeFunctionTable::clear()
+{
+    m_table.reset();
+    m_kinds = false;
+}
+
 APINode::APINode() = default;
 
 QEN::StrongPtr<APINode> APINode::Func__New()

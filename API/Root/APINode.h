@@ -6,6 +6,7 @@
 #include "Base/Abstract.h"
 #include "Base/Array.h"
 
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -41,6 +42,50 @@ private:
     std::unordered_map<String, QEN::WeakPtr<QEN::Abstract>, NameHash, std::equal_to<>> m_entries;
 };
 
+class APINode;
+
+// A node's generated-function slots. Readers see the full list of empty handles, but its storage is made with
+// the first write: almost every node of the tree, clones included, never has a slot set.
+class APINodeFunctionTable {
+public:
+    using Entry = QEN::WeakPtr<APINode>;
+    using Table = QEN::Array<Entry>;
+    static constexpr uint32_t Kinds = 20;
+
+    APINodeFunctionTable() = default;
+    APINodeFunctionTable(const APINodeFunctionTable& other) { *this = other; }
+    APINodeFunctionTable& operator=(const APINodeFunctionTable& other);
+
+    // The list as readers see it, without making the storage.
+    const Table& View() const;
+    const Entry& Get(int32_t index) const { return View().at(index); }
+    const Entry& at(int32_t index) const { return View().at(index); }
+    const Entry& operator[](size_t index) const { return View()[index]; }
+    size_t size() const { return View().size(); }
+    uint32_t Size() const { return View().Size(); }
+    bool empty() const { return View().empty(); }
+    Table::const_iterator begin() const { return View().begin(); }
+    Table::const_iterator end() const { return View().end(); }
+    // True once a writer made the storage.
+    bool HasStorage() const { return m_table != nullptr; }
+
+    // Writers: these make the storage (clear drops it).
+    APINodeFunctionTable& operator=(const Table& table);
+    Table& Writable();
+    Entry& at(int32_t index) { return Writable().at(index); }
+    Entry& operator[](size_t index) { return Writable()[index]; }
+    void resize(size_t count);
+    void push_back(const Entry& entry) { Writable().push_back(entry); }
+    Entry& InsertAt(int32_t index, const Entry& entry) { return Writable().InsertAt(index, entry); }
+    void RemoveAt(int32_t index) { Writable().RemoveAt(index); }
+    void clear();
+
+private:
+    std::unique_ptr<Table> m_table;
+    // Without storage the list is either empty (a node never constructed) or Kinds empty handles.
+    bool m_kinds = false;
+};
+
 class APINode : public QEN::Abstract {
     QEN_OBJECT(APINode)
 
@@ -59,7 +104,7 @@ public:
     using LuaCallerType = int (*)(lua_State* state, void* self);
     using LuaSetterType = int (*)(lua_State* state, void* self);
 
-    static constexpr int32_t GeneratedKinds = 20;
+    static constexpr int32_t GeneratedKinds = int32_t(APINodeFunctionTable::Kinds);
 
     static QEN::StrongPtr<APINode> Func__New();
     void Constructor();
@@ -106,7 +151,7 @@ public:
     ScripterCallerType ScripterCaller = nullptr;
     LuaCallerType LuaCaller = nullptr;
     LuaSetterType LuaSetter = nullptr;
-    QEN::Array<QEN::WeakPtr<APINode>> GeneratedFunctions;
+    APINodeFunctionTable GeneratedFunctions;
     QEN::Array<String> GeneratedFunctionURIs;
     QEN::WeakPtr<QEN::Abstract> UnresolvedDomain;
     APINodeNameCache ChildNameCache;

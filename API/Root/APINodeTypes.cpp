@@ -120,10 +120,13 @@ void APINode::Set_Type(const QEN::WeakPtr<APINode>& type)
 const QEN::Array<QEN::WeakPtr<APINode>>& APINode::Get_GeneratedFunctions()
 {
     for (uint32_t i = 0; i < GeneratedFunctions.Size() && i < GeneratedFunctionURIs.Size(); ++i) {
-        if (!GeneratedFunctions[i].lock() && !GeneratedFunctionURIs[i].empty())
-            GeneratedFunctions[i] = Func_FindURI(GeneratedFunctionURIs[i]);
+        if (GeneratedFunctions.Get(int32_t(i)).lock() || GeneratedFunctionURIs[i].empty())
+            continue;
+        // Only a found function makes the table's storage.
+        if (QEN::StrongPtr<APINode> found = Func_FindURI(GeneratedFunctionURIs[i]))
+            GeneratedFunctions[i] = found;
     }
-    return GeneratedFunctions;
+    return GeneratedFunctions.View();
 }
 
 bool APINode::Func_IsA(const QEN::StrongPtr<APINode>& other) const

@@ -45,3 +45,29 @@ TEST(ExampleProject, TheModuleLibraryIsLoadedOnlyForAPackageListingAModule)
         EXPECT_NE(result.log.find(each.expected), std::string::npos) << result.log;
     }
 }
+
+// Xlib serves only the cursor in a Root-only run: the player maps it with the first use of the cursor, not before,
+// and the cursor then works through it (on a display the pointer moves, without one the position is remembered).
+TEST(ExampleProject, XlibIsMappedOnlyOnceTheCursorIsUsed)
+{
+    const std::string script = "local function mapped() "
+                               "for line in io.lines('/proc/self/maps') do "
+                               "if line:find('libX11', 1, true) then return true end end return false end "
+                               "local before = mapped() "
+                               "local cursor = Root.Cursor() cursor.Position = Root.Vector3(12, 34, 0) "
+                               "local read = Root.Cursor().Position "
+        + Say("'Xlib before: ' .. tostring(before) .. ', after: ' .. tostring(mapped()) .. ', at: ' "
+              ".. math.floor(read.X) .. ' ' .. math.floor(read.Y)");
+    const std::string project = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/>"
+                                "</Config></Plugins><API NodeType=\"namespace\"><Children NodeType=\"function\" "
+                                "Name=\"Start\"><Script Code=\""
+        + XmlAttribute(script) + "\"/></Children></API></Root>";
+    QenRunOptions options;
+    options.files["project.xml"] = project;
+    options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/></Root>";
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.log;
+    EXPECT_NE(result.log.find("App [Info] Xlib before: false, after: true, at: 12 34"), std::string::npos)
+        << result.log;
+}

@@ -211,3 +211,108 @@ TEST_F(APINode, VariantTypeMatchesComparesDefaultValues)
     b->DefaultObject.Set_Type(Find("int"));
     EXPECT_FALSE(a->VariantTypeMatches(*b));
 }
+
+// The generated-function slots read as GeneratedKinds empty handles; their storage waits for the first write.
+TEST_F(APINode, GeneratedFunctionsReadAsEmptySlotsWithoutStorage)
+{
+    QEN::StrongPtr<Root::APINode> node = Root::APINode::Func__New();
+    const Root::APINodeFunctionTable& slots = node->GeneratedFunctions;
+    ASSERT_EQ(slots.size(), 20u);
+    EXPECT_EQ(slots.Size(), 20u);
+    EXPECT_FALSE(slots.empty());
+    EXPECT_FALSE(slots.at(0).lock());
+    EXPECT_FALSE(slots[19].lock());
+    EXPECT_FALSE(node->GeneratedFunctions.Get(7).lock());
+    const QEN::Array<QEN::WeakPtr<Root::APINode>>& answered = node->Get_GeneratedFunctions();
+    ASSERT_EQ(answered.size(), 20u);
+    for (const auto& entry : answered)
+        EXPECT_FALSE(entry.lock());
+    {
+        QEN::LogCapture capture;
+        for (int32_t bad : { 20, -1 }) {
+            SCOPED_TRACE(bad);
+            EXPECT_FALSE(slots.at(bad).lock());
+        }
+        EXPECT_EQ(capture.Count(), 2u);
+        EXPECT_NE(capture.Text().find("index: 20, size: 20"), String::npos) << capture.Text();
+    }
+    EXPECT_FALSE(node->GeneratedFunctions.HasStorage());
+    // The described tree's constants and enumerations never get a generated function.
+    for (const char* uri : { "Shapes.Fill", "Shapes.Fill.Solid", "Shapes.Edges.Top" }) {
+        SCOPED_TRACE(uri);
+        EXPECT_FALSE(Find(uri)->GeneratedFunctions.HasStorage());
+        EXPECT_EQ(Find(uri)->Get_GeneratedFunctions().size(), 20u);
+    }
+}
+
+TEST_F(APINode, GeneratedFunctionWritesShowInTheirSlotOnly)
+{
+    QEN::StrongPtr<Root::APINode> target = Find("Shapes.Shape.Resize");
+    for (int32_t index : { 0, 7, 19 }) {
+        SCOPED_TRACE(index);
+        QEN::StrongPtr<Root::APINode> node = Root::APINode::Func__New();
+        node->GeneratedFunctions.at(index) = target;
+        EXPECT_TRUE(node->GeneratedFunctions.HasStorage());
+        const Root::APINodeFunctionTable& slots = node->GeneratedFunctions;
+        ASSERT_EQ(slots.size(), 20u);
+        const QEN::Array<QEN::WeakPtr<Root::APINode>>& answered = node->Get_GeneratedFunctions();
+        ASSERT_EQ(answered.size(), 20u);
+        for (int32_t i = 0; i < 20; ++i) {
+            EXPECT_EQ(slots.Get(i).lock(), i == index ? target : nullptr) << i;
+            EXPECT_EQ(answered[size_t(i)].lock(), i == index ? target : nullptr) << i;
+        }
+    }
+}
+
+TEST_F(APINode, GeneratedFunctionsResizeWithOrWithoutStorage)
+{
+    QEN::StrongPtr<Root::APINode> target = Find("Shapes.Shape.Resize");
+    // A node made without its constructor has no slots until they are sized.
+    QEN::StrongPtr<Root::APINode> bare = QEN::NewPtr<Root::APINode>();
+    EXPECT_TRUE(bare->GeneratedFunctions.empty());
+    EXPECT_TRUE(bare->Get_GeneratedFunctions().empty());
+    bare->GeneratedFunctions.resize(20);
+    EXPECT_EQ(bare->GeneratedFunctions.size(), 20u);
+    EXPECT_FALSE(bare->GeneratedFunctions.HasStorage());
+
+    struct Case {
+        bool writeFirst;
+        size_t size;
+    };
+    for (const Case& c : { Case { false, 23 }, Case { true, 23 }, Case { true, 20 }, Case { false, 4 } }) {
+        SCOPED_TRACE(c.size);
+        QEN::StrongPtr<Root::APINode> node = Root::APINode::Func__New();
+        if (c.writeFirst)
+            node->GeneratedFunctions[2] = target;
+        node->GeneratedFunctions.resize(c.size);
+        ASSERT_EQ(node->GeneratedFunctions.size(), c.size);
+        ASSERT_EQ(node->Get_GeneratedFunctions().size(), c.size);
+        for (size_t i = 0; i < c.size; ++i)
+            EXPECT_EQ(node->GeneratedFunctions.Get(int32_t(i)).lock(), c.writeFirst && i == 2 ? target : nullptr);
+    }
+}
+
+TEST_F(APINode, GeneratedFunctionsAreCopiedByValue)
+{
+    QEN::StrongPtr<Root::APINode> target = Find("Shapes.Shape.Resize");
+    QEN::StrongPtr<Root::APINode> source = NewNode(Enum_APINodeType::E_property, "Slotted");
+    source->GeneratedFunctions[3] = target;
+    QEN::StrongPtr<Root::APINode> copy = source->CloneAlone();
+    ASSERT_EQ(copy->GeneratedFunctions.size(), 20u);
+    EXPECT_EQ(copy->GeneratedFunctions.Get(3).lock(), target);
+    copy->GeneratedFunctions[5] = target;
+    EXPECT_FALSE(source->GeneratedFunctions.Get(5).lock());
+    copy->GeneratedFunctions[3].reset();
+    EXPECT_EQ(source->GeneratedFunctions.Get(3).lock(), target);
+
+    // A clone of a node without storage has none either; an overwrite takes the other's slots whole.
+    QEN::StrongPtr<Root::APINode> plain = NewNode(Enum_APINodeType::E_property, "Plain");
+    QEN::StrongPtr<Root::APINode> plainCopy = plain->CloneAlone();
+    EXPECT_FALSE(plainCopy->GeneratedFunctions.HasStorage());
+    EXPECT_EQ(plainCopy->GeneratedFunctions.size(), 20u);
+    plainCopy->Overwrite(source);
+    EXPECT_EQ(plainCopy->GeneratedFunctions.Get(3).lock(), target);
+    source->Overwrite(plain);
+    EXPECT_FALSE(source->GeneratedFunctions.Get(3).lock());
+    EXPECT_EQ(source->GeneratedFunctions.size(), 20u);
+}

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string>
 
 using TOTP::ByteString;
 
@@ -153,11 +154,14 @@ TEST(OneTimePassword, TotpWithStepAgreesWithOathtool)
 {
     const String key = TOTP::ToBase32(Text("twenty-five bytes of key!"));
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const uint64_t before = TOTP::UnixSecondsNow() / 60;
+        // oathtool is given our time: its own clock is the coarse one, which can still be in the last step when
+        // ours has passed into the next.
+        const uint64_t now = TOTP::UnixSecondsNow();
         const int32_t ours = TOTP::TotpWithStep(key, 60);
-        const String theirs = OathToolOutput("--totp --time-step-size=60s -b " + key);
-        if (TOTP::UnixSecondsNow() / 60 != before)
+        if (TOTP::UnixSecondsNow() / 60 != now / 60)
             continue;
+        const String theirs
+            = OathToolOutput("--totp --time-step-size=60s --now=@" + std::to_string(now) + " -b " + key);
         char expected[16];
         std::snprintf(expected, sizeof expected, "%06d", ours);
         EXPECT_EQ(theirs, expected);
