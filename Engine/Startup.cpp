@@ -137,8 +137,6 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
     Platform::LoadUnwinder();
     // While the process has one thread: the probes run in a child of it.
     StartLibraryProbes();
-    // The API tree is tens of thousands of small blocks: its heap is touched in large pages.
-    Platform::ReserveHeapInLargePages(size_t(24) << 20);
     InitDiagnostics();
     Root::Log::Install();
 
