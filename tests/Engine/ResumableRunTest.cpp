@@ -227,23 +227,39 @@ TEST_F(RunResumableProgram, AWaitInALoopPausesOnEveryPassAndResumesOnTheNextFram
     EXPECT_FALSE(m_log.Contains(Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
 }
 
+// A loop of bodyRows mixing steps after leadingRows rows that change nothing, paused on every one of its three
+// passes, and the result the mixing gives when every row runs its own text once per pass.
+struct MixingLoop {
+    String code;
+    int64_t expected = 1;
+};
+
+MixingLoop MixingLoopProgram(int leadingRows, int bodyRows)
+{
+    MixingLoop loop;
+    loop.code = "local s = 1\nlocal n = 0\n";
+    for (int k = 0; k < leadingRows; ++k)
+        loop.code += "s = s + 0\n";
+    loop.code += "while n < 3 do\n";
+    for (int k = 1; k <= bodyRows; ++k)
+        loop.code += "  s = (s * 31 + " + std::to_string(k) + ") % 1000003\n";
+    loop.code += "  n = n + 1\n  hold()\nend\nreport(s)";
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int k = 1; k <= bodyRows; ++k)
+            loop.expected = (loop.expected * 31 + k) % 1000003;
+    }
+    return loop;
+}
+
 // A loop body of many rows, paused on every pass: each row runs its own text on every pass and after each pause.
 // The mixing step makes a row run in another's place, or twice, visible.
 TEST_F(RunResumableProgram, ALoopOfManyRowsRunsEachOfItsRowsOnEveryPass)
 {
-    String code = "local s = 1\nlocal n = 0\nwhile n < 3 do\n";
-    for (int k = 1; k <= 40; ++k)
-        code += "  s = (s * 31 + " + std::to_string(k) + ") % 1000003\n";
-    code += "  n = n + 1\n  hold()\nend\nreport(s)";
-    int64_t expected = 1;
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int k = 1; k <= 40; ++k)
-            expected = (expected * 31 + k) % 1000003;
-    }
-    QEN::ScriptContext& context = Run(code);
+    const MixingLoop loop = MixingLoopProgram(0, 40);
+    QEN::ScriptContext& context = Run(loop.code);
     EXPECT_TRUE(context.mPause);
     EXPECT_EQ(ResumeAll(), 3);
-    EXPECT_EQ(Reports(), std::vector<String> { std::to_string(expected) });
+    EXPECT_EQ(Reports(), std::vector<String> { std::to_string(loop.expected) });
     EXPECT_FALSE(m_log.Contains(Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
 }
 
@@ -251,22 +267,11 @@ TEST_F(RunResumableProgram, ALoopOfManyRowsRunsEachOfItsRowsOnEveryPass)
 // fetched from the wrong place runs another's text.
 TEST_F(RunResumableProgram, ALoopDeepInALongProgramRunsEachOfItsRowsOnEveryPass)
 {
-    String code = "local s = 1\nlocal n = 0\n";
-    for (int k = 0; k < 1000; ++k)
-        code += "s = s + 0\n";
-    code += "while n < 3 do\n";
-    for (int k = 1; k <= 60; ++k)
-        code += "  s = (s * 31 + " + std::to_string(k) + ") % 1000003\n";
-    code += "  n = n + 1\n  hold()\nend\nreport(s)";
-    int64_t expected = 1;
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int k = 1; k <= 60; ++k)
-            expected = (expected * 31 + k) % 1000003;
-    }
-    QEN::ScriptContext& context = Run(code);
+    const MixingLoop loop = MixingLoopProgram(1000, 60);
+    QEN::ScriptContext& context = Run(loop.code);
     EXPECT_TRUE(context.mPause);
     EXPECT_EQ(ResumeAll(), 3);
-    EXPECT_EQ(Reports(), std::vector<String> { std::to_string(expected) });
+    EXPECT_EQ(Reports(), std::vector<String> { std::to_string(loop.expected) });
     EXPECT_FALSE(m_log.Contains(Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
 }
 
