@@ -22,30 +22,47 @@ class Stream;
 
 // A node's children by the names asked for. It is only looked up, never walked, so its table is made with the
 // first entry rather than with every node: most of the tree's nodes are never asked for a child.
+// A node's children found by name. Most nodes are never searched by name, so the map is made with the first entry.
 class APINodeNameCache {
 public:
+    APINodeNameCache() = default;
+    APINodeNameCache(const APINodeNameCache& other) { *this = other; }
+    APINodeNameCache(APINodeNameCache&&) noexcept = default;
+    APINodeNameCache& operator=(const APINodeNameCache& other)
+    {
+        if (this != &other)
+            m_entries = other.Get_Size() ? std::make_unique<Entries>(*other.m_entries) : nullptr;
+        return *this;
+    }
+    APINodeNameCache& operator=(APINodeNameCache&&) noexcept = default;
+
     QEN::WeakPtr<QEN::Abstract> Get(std::string_view name) const
     {
-        auto found = m_entries.find(name);
-        return found == m_entries.end() ? QEN::WeakPtr<QEN::Abstract>() : found->second;
+        if (!m_entries)
+            return {};
+        auto found = m_entries->find(name);
+        return found == m_entries->end() ? QEN::WeakPtr<QEN::Abstract>() : found->second;
     }
     void Set(std::string_view name, const QEN::WeakPtr<QEN::Abstract>& value);
-    int32_t Get_Size() const { return static_cast<int32_t>(m_entries.size()); }
-    void Clear() { m_entries.clear(); }
+    int32_t Get_Size() const { return m_entries ? static_cast<int32_t>(m_entries->size()) : 0; }
+    void Clear() { m_entries.reset(); }
 
 private:
     struct NameHash {
         using is_transparent = void;
         size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
     };
+    using Entries = std::unordered_map<String, QEN::WeakPtr<QEN::Abstract>, NameHash, std::equal_to<>>;
 
-    std::unordered_map<String, QEN::WeakPtr<QEN::Abstract>, NameHash, std::equal_to<>> m_entries;
+    std::unique_ptr<Entries> m_entries;
 };
 
 class APINode;
 
 // A node's generated-function slots. Readers see the full list of empty handles, but its storage is made with
-// the first write: almost every node of the tree, clones included, never has a slot set.
+// the first write: almost every node of the tree, clones included, never has a slot set. A copy shares the storage
+// until either side writes, as the clones of a node with set slots rarely do: a writer's reference is to be used
+// at once, before the table is copied again.
 class APINodeFunctionTable {
 public:
     using Entry = QEN::WeakPtr<APINode>;
@@ -81,7 +98,7 @@ public:
     void clear();
 
 private:
-    std::unique_ptr<Table> m_table;
+    std::shared_ptr<Table> m_table;
     // Without storage the list is either empty (a node never constructed) or Kinds empty handles.
     bool m_kinds = false;
 };
