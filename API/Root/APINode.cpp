@@ -46,7 +46,7 @@ QEN::StrongPtr<APINode> APINode::GetTreeRoot()
 APINodeFunctionTable& APINodeFunctionTable::operator=(const APINodeFunctionTable& other)
 {
     if (this != &other) {
-        m_table = other.m_table;
+        m_table = other.m_table ? std::make_unique<Table>(*other.m_table) : nullptr;
         m_kinds = other.m_kinds;
     }
     return *this;
@@ -54,7 +54,7 @@ APINodeFunctionTable& APINodeFunctionTable::operator=(const APINodeFunctionTable
 
 APINodeFunctionTable& APINodeFunctionTable::operator=(const Table& table)
 {
-    m_table = std::make_shared<Table>(table);
+    m_table = std::make_unique<Table>(table);
     return *this;
 }
 
@@ -70,9 +70,7 @@ const APINodeFunctionTable::Table& APINodeFunctionTable::View() const
 APINodeFunctionTable::Table& APINodeFunctionTable::Writable()
 {
     if (!m_table)
-        m_table = std::make_shared<Table>(m_kinds ? Kinds : 0);
-    else if (m_table.use_count() > 1)
-        m_table = std::make_shared<Table>(*m_table);
+        m_table = std::make_unique<Table>(m_kinds ? Kinds : 0);
     return *m_table;
 }
 
