@@ -178,8 +178,12 @@ public:
     static QEN::StrongPtr<APINode> Func__New();
     void Constructor();
 
-    // Data model (declaration order is the order of the API's own description of the node).
+    // Data model, in the order of the API's own description of the node but for the fields the walks over the
+    // tree read at every node: they come first, so that a walk reads one or two cache lines of a node, not four.
     int32_t NodeType = int32_t(Enum_APINodeType::E_root);
+    int32_t Visibility = int32_t(Enum_APINodeVisibility::E_normal);
+    QEN::Array<QEN::StrongPtr<APINode>> Children;
+    QEN::WeakPtr<APINode> Parent;
     String Name;
     int32_t Flags = 0;
     int32_t NetworkFlags = 0;
@@ -187,14 +191,11 @@ public:
     int32_t EditorFlags = 0;
     QEN::WeakPtr<APINode> Type;
     String TypeURI;
-    QEN::WeakPtr<APINode> Parent;
     String Default;
     Variant DefaultObject;
-    QEN::Array<QEN::StrongPtr<APINode>> Children;
     float TickCallInterval = 0.015f;
     int16_t NetworkFunctionID = 0;
     QEN::StrongPtr<Image> Icon;
-    int32_t Visibility = int32_t(Enum_APINodeVisibility::E_normal);
     int32_t Difficulty = int32_t(Enum_Difficulty::E_beginner);
     QEN::WeakPtr<APINode> CloneSource;
     QEN::WeakPtr<APINode> CloneDestination;
