@@ -5,11 +5,20 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/LuaInternal.h"
 
+#include <vector>
+
 namespace QEN {
 
 namespace {
 
 GlueTotals gTotals;
+
+// The handles the records have filled, for the process's end.
+std::vector<StrongPtr<Root::APINode>*>& FilledHandles()
+{
+    static std::vector<StrongPtr<Root::APINode>*> handles;
+    return handles;
+}
 
 } // namespace
 
@@ -33,6 +42,8 @@ void RegisterGlueRecords(std::span<const GlueRecord> records)
         gTotals.luaSetters += record.luaSetter ? 1 : 0;
         StrongPtr<Root::APINode> node = gAPI->FindInRun(record.uri);
         if (record.handle) {
+            if (!*record.handle)
+                FilledHandles().push_back(record.handle);
             *record.handle = node;
             Root::APINode* declared = CheckPointer(node);
             declared->GeneratedFlags |= int32_t(Root::Enum_APINodeGeneratedFlags::E_registered);
@@ -57,6 +68,17 @@ void RegisterGlueRecords(std::span<const GlueRecord> records)
         }
     }
     gAPI->ForgetRun();
+}
+
+void KeepRegisteredNodesToTheEnd()
+{
+    // Never freed, so the nodes stay reachable from here to the end.
+    static auto* kept = new std::vector<StrongPtr<Root::APINode>>();
+    for (StrongPtr<Root::APINode>* handle : FilledHandles()) {
+        if (*handle)
+            kept->push_back(std::move(*handle));
+    }
+    FilledHandles().clear();
 }
 
 } // namespace QEN

@@ -26,6 +26,10 @@ struct GlueRecord {
 
 // A node the tree lacks stops the process at its record, through the null guard.
 void RegisterGlueRecords(std::span<const GlueRecord> records);
+// At the process's end, once nothing runs any more: the description nodes the records' handles hold are kept
+// rather than destroyed one by one as the program's statics go. They hold descriptions only (properties,
+// functions, enumerations), whose release has no effect the end of the process would not have.
+void KeepRegisteredNodesToTheEnd();
 
 // What the registration runs have stored since the start, for the completeness check.
 struct GlueTotals {

@@ -16,6 +16,7 @@
 #include "Base/SerialXMLRead.h"
 #include "Base/Version.h"
 #include "Engine/ApiBuilder.h"
+#include "Engine/GlueRecords.h"
 #include "Engine/OptionParser.h"
 #include "Engine/PackageReader.h"
 #include "Engine/ProjectLoader.h"
@@ -204,6 +205,7 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
     const int exitCode = ExitCodeFromLog();
     Info("Finishing application with exit code: 0x" + ToHexString(static_cast<uint64_t>(exitCode), 0));
     Root::Log::Func_End();
+    KeepRegisteredNodesToTheEnd();
     return exitCode;
 }
 
