@@ -10,4 +10,7 @@ namespace Platform {
 // reserved: pages are taken as the work reaches them. False when no such thread could be made.
 bool RunWithStack(size_t stackBytes, const std::function<void()>& body);
 
+// The bytes of the calling thread's stack left below the caller's frame; 0 when the thread cannot tell its stack.
+size_t StackRoomLeft();
+
 } // namespace Platform

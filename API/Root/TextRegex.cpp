@@ -20,8 +20,9 @@ namespace Root {
 namespace {
 
 // The standard library's matcher recurses once or more per byte it reaches, so a long text or a pattern with many
-// states needs a deep stack. Small inputs run in place; larger ones on a thread of their own with as much stack as
-// they may need, up to a limit; inputs that could need more are refused before matching.
+// states needs a deep stack. Small inputs run in place, and so do larger ones that the calling thread's stack holds;
+// the others on a thread of their own with as much stack as they may need, up to a limit; inputs that could need
+// more are refused before matching.
 constexpr size_t kMaxRegexStackBytes = size_t(512) << 20;
 constexpr size_t kInPlaceStackBytes = size_t(256) << 10;
 constexpr size_t kStackSlackBytes = size_t(1) << 20;
@@ -344,7 +345,8 @@ template <class Work> bool RunRegex(const String& text, const String& pattern, W
         }
     };
     if (failure.empty()) {
-        if (stack <= kInPlaceStackBytes)
+        // In place where this thread's own stack holds the match, as the main thread's usually does.
+        if (stack <= kInPlaceStackBytes || stack + kStackSlackBytes <= Platform::StackRoomLeft())
             body();
         else if (!Platform::RunWithStack(stack + kStackSlackBytes, body))
             failure = "no thread to match on";

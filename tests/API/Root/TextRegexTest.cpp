@@ -1,6 +1,7 @@
 // Regular expressions: whole-text match, first match, replacement, line anchors and bounded inputs.
 #include "API/Root/Text.h"
 #include "Base/LogCapture.h"
+#include "Platform/StackThread.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,28 @@ TEST(Text, LongInputsAreMatchedOnADeepStack)
     const String text(60000, 'a');
     EXPECT_EQ(Text::Func_RegexMatch(text, "(a|b)*").size(), 2u);
     EXPECT_EQ(Text::Func_RegexReplace(text + "b", "a+", "x"), "xb");
+}
+
+// A match deeper than the small in-place limit runs on the calling thread when its stack holds it, and on a
+// thread of its own from a thread with little room: the answers are the same.
+TEST(Text, DeepMatchesRunWhereTheStackHoldsThem)
+{
+    // A test's main thread has megabytes of stack; a thread made with 600 KiB has less than that.
+    const size_t room = Platform::StackRoomLeft();
+    EXPECT_GT(room, size_t(2) << 20);
+    const String text(3000, 'a');
+    const QEN::StringArray here = Text::Func_RegexMatch(text, "(a|b)*");
+    size_t threadRoom = 0;
+    QEN::StringArray there;
+    ASSERT_TRUE(Platform::RunWithStack(size_t(600) << 10, [&] {
+        threadRoom = Platform::StackRoomLeft();
+        there = Text::Func_RegexMatch(text, "(a|b)*");
+    }));
+    EXPECT_GT(threadRoom, size_t(300) << 10);
+    EXPECT_LT(threadRoom, size_t(600) << 10);
+    ASSERT_EQ(here.size(), 2u);
+    EXPECT_EQ(here[0], text);
+    EXPECT_EQ(there, here);
 }
 
 TEST(Text, NestedRepeatsRunOutOfStepsInsteadOfBacktrackingForever)
