@@ -486,20 +486,34 @@ template <InstanceRule Rule> int FastGetterRead(lua_State* state, const FastMemb
     return RunGetter(state, *hit.member, instance, memory, LuaUserdataKind(kind), true);
 }
 
+// Whether the value at index 1 holds an object by the handler's rule and its layout, as CachedInstance finds it; a
+// weak handle's object is locked for the test alone.
+template <InstanceRule Rule> bool HasInstance(lua_State* state)
+{
+    void* memory = nullptr;
+    const uint64_t kind = LuaEngineUserdataWord(state, 1, memory);
+    if constexpr (Rule == InstanceRule::Pointer) {
+        if (kind == uint64_t(LuaUserdataKind::Owned))
+            return *static_cast<void**>(memory) != nullptr;
+        return kind == uint64_t(LuaUserdataKind::Borrowed) && LuaBorrowedObject(state, 1) != nullptr;
+    } else if constexpr (Rule == InstanceRule::Strong) {
+        return kind == uint64_t(LuaUserdataKind::Handle) && static_cast<StrongPtr<Abstract>*>(memory)->Ptr();
+    } else {
+        return kind == uint64_t(LuaUserdataKind::Handle) && static_cast<WeakPtr<Abstract>*>(memory)->lock();
+    }
+}
+
 // A method found by key address: its kept closure when there is an object to call it on (only whether there is one
 // counts); the full path reads it otherwise.
-[[gnu::noinline]] int FastMethodRead(lua_State* state, InstanceRule rule, const char* key)
+template <InstanceRule Rule> [[gnu::noinline]] int FastMethodRead(lua_State* state, const char* key)
 {
-    StrongPtr<Abstract> hold;
-    void* memory = nullptr;
-    LuaUserdataKind kind = LuaUserdataKind::None;
-    if (CachedInstance(state, rule, hold, memory, kind)) {
+    if (HasInstance<Rule>(state)) {
         lua_getuservalue(state, lua_upvalueindex(3));
         if (lua_rawgeti(state, -1, lua_Integer(FastMembers::SlotOf(key)) + 1) == LUA_TFUNCTION)
             return 1;
         lua_pop(state, 2);
     }
-    return FullMemberRead(state, rule);
+    return FullMemberRead(state, Rule);
 }
 
 // The handler slot of the generic handlers: no state claims it, so they read their members from the upvalue.
@@ -525,7 +539,7 @@ template <InstanceRule Rule> int MemberRead(lua_State* state, const HandlerSlot&
     if (!hit)
         return FullMemberRead(state, Rule);
     if (hit->method)
-        return FastMethodRead(state, Rule, key);
+        return FastMethodRead<Rule>(state, key);
     return FastGetterRead<Rule>(state, *hit);
 }
 
