@@ -472,21 +472,25 @@ TEST_F(GlueLuaRootTest, HotFieldReadsThroughAWeakHandleStopWithItsObject)
     QEN::LogCapture log;
     lua_State* state = State();
     ASSERT_EQ(Eval("return Root.Timer() ~= nil"), "true");
-    StrongPtr<Root::Timer> timer = Root::Timer::Func__New();
-    timer->Limit = 5;
     const Node type = Root::APINode::FindExisting("Root.Timer");
     ASSERT_TRUE(type);
-    void* memory = QEN::LuaNewEngineUserdata(state, sizeof(QEN::WeakPtr<QEN::Abstract>), QEN::LuaUserdataKind::Handle);
-    new (memory) QEN::WeakPtr<QEN::Abstract>(StrongPtr<QEN::Abstract>(timer));
-    ASSERT_EQ(QEN::LuaPushClassMetatable(state, QEN::kLuaWeakPtrPrefix, *type), LUA_TTABLE);
-    lua_setmetatable(state, -2);
-    // A raw global: assigned names are engine variables otherwise.
-    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    lua_insert(state, -2);
-    lua_pushliteral(state, "weak");
-    lua_insert(state, -2);
-    lua_rawset(state, -3);
-    lua_pop(state, 1);
+    const auto setWeak = [&](const StrongPtr<Root::Timer>& timer) {
+        void* memory
+            = QEN::LuaNewEngineUserdata(state, sizeof(QEN::WeakPtr<QEN::Abstract>), QEN::LuaUserdataKind::Handle);
+        new (memory) QEN::WeakPtr<QEN::Abstract>(StrongPtr<QEN::Abstract>(timer));
+        ASSERT_EQ(QEN::LuaPushClassMetatable(state, QEN::kLuaWeakPtrPrefix, *type), LUA_TTABLE);
+        lua_setmetatable(state, -2);
+        // A raw global: assigned names are engine variables otherwise.
+        lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+        lua_insert(state, -2);
+        lua_pushliteral(state, "weak");
+        lua_insert(state, -2);
+        lua_rawset(state, -3);
+        lua_pop(state, 1);
+    };
+    StrongPtr<Root::Timer> timer = Root::Timer::Func__New();
+    timer->Limit = 5;
+    setWeak(timer);
     const char* read
         = "local w = rawget(_G, 'weak') local s = '' for i = 1, 4 do s = s .. tostring(w.Limit) end return s";
     EXPECT_EQ(Eval(read), "5555");
@@ -496,6 +500,17 @@ TEST_F(GlueLuaRootTest, HotFieldReadsThroughAWeakHandleStopWithItsObject)
     log.Clear();
     EXPECT_EQ(Eval(read), "nilnilnilnil");
     EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Function expected instance: Root.Timer.Limit"))
+        << log.Text();
+    // A method's kept closure, handed out only while the object lives.
+    timer = Root::Timer::Func__New();
+    setWeak(timer);
+    const char* method
+        = "local w = rawget(_G, 'weak') local s = '' for i = 1, 4 do s = s .. type(w.Reset) .. ' ' end return s";
+    EXPECT_EQ(Eval(method), "function function function function ");
+    timer.reset();
+    log.Clear();
+    EXPECT_EQ(Eval(method), "nil nil nil nil ");
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Function expected instance: Root.Timer.Reset"))
         << log.Text();
 }
 
