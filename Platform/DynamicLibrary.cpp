@@ -4,6 +4,7 @@
 #include "Platform/Sanitizers.h"
 
 #include <dlfcn.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,13 +57,30 @@ bool LoadsWithExport(const std::string& name, const std::string& symbol)
     return library && dlsym(library, symbol.c_str());
 }
 
+// A forked child starts on its parent's processor, and there it stays for several milliseconds, sharing it with
+// the start it should run beside: both take half as long again. Where there is another processor, the child is
+// sent off the parent's before it first runs.
+void SendOffProcessor(pid_t child, int parentProcessor)
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (parentProcessor < 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2
+        || !CPU_ISSET(parentProcessor, &allowed))
+        return;
+    CPU_CLR(parentProcessor, &allowed);
+    sched_setaffinity(child, sizeof allowed, &allowed);
+}
+
 } // namespace
 
 pid_t StartProbesApart(const std::vector<LibraryProbe>& probes)
 {
     if (probes.size() > kMostProbesApart)
         return -1;
+    const int processor = sched_getcpu();
     const pid_t child = fork();
+    if (child > 0)
+        SendOffProcessor(child, processor);
     if (child != 0)
         return child;
     int answers = kProbesAnswered;

@@ -24,6 +24,18 @@ function(qen_player_link_order target)
     target_link_options(${target} PRIVATE "LINKER:--push-state,--no-as-needed" ${first} "LINKER:--pop-state")
 endfunction()
 
+# The loader applies about 13,000 relative relocations to the player (its tables of function pointers), listed at
+# 24 bytes each: 330 KB read at every start. Packed, they take a few kilobytes. LLD before version 15 cannot mark a
+# packed list as the C library requires, so the system linker links these two.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=bfd;LINKER:-z,pack-relative-relocs" QEN_PACKED_RELOCATIONS)
+
+function(qen_player_packed_relocations target)
+    if(QEN_PACKED_RELOCATIONS)
+        target_link_options(${target} PRIVATE -fuse-ld=bfd "LINKER:-z,pack-relative-relocs")
+    endif()
+endfunction()
+
 # The objects of the given static libraries and of every library of ours they link, except those named after
 # EXCLUDE, in <objects_var>; the other libraries they link (system libraries, imported targets) in <libraries_var>.
 function(qen_loaded_objects objects_var libraries_var)

@@ -22,24 +22,93 @@ class Stream;
 
 // A node's children by the names asked for. It is only looked up, never walked, so its table is made with the
 // first entry rather than with every node: most of the tree's nodes are never asked for a child.
+// A node's children found by name. Most nodes are never searched by name, so the map is made with the first entry.
 class APINodeNameCache {
 public:
+    APINodeNameCache() = default;
+    APINodeNameCache(const APINodeNameCache& other) { *this = other; }
+    APINodeNameCache(APINodeNameCache&&) noexcept = default;
+    APINodeNameCache& operator=(const APINodeNameCache& other)
+    {
+        if (this != &other)
+            m_entries = other.Get_Size() ? std::make_unique<Entries>(*other.m_entries) : nullptr;
+        return *this;
+    }
+    APINodeNameCache& operator=(APINodeNameCache&&) noexcept = default;
+
     QEN::WeakPtr<QEN::Abstract> Get(std::string_view name) const
     {
-        auto found = m_entries.find(name);
-        return found == m_entries.end() ? QEN::WeakPtr<QEN::Abstract>() : found->second;
+        if (!m_entries)
+            return {};
+        auto found = m_entries->find(name);
+        return found == m_entries->end() ? QEN::WeakPtr<QEN::Abstract>() : found->second;
     }
     void Set(std::string_view name, const QEN::WeakPtr<QEN::Abstract>& value);
-    int32_t Get_Size() const { return static_cast<int32_t>(m_entries.size()); }
-    void Clear() { m_entries.clear(); }
+    int32_t Get_Size() const { return m_entries ? static_cast<int32_t>(m_entries->size()) : 0; }
+    void Clear() { m_entries.reset(); }
 
 private:
     struct NameHash {
         using is_transparent = void;
         size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
     };
+    using Entries = std::unordered_map<String, QEN::WeakPtr<QEN::Abstract>, NameHash, std::equal_to<>>;
 
-    std::unordered_map<String, QEN::WeakPtr<QEN::Abstract>, NameHash, std::equal_to<>> m_entries;
+    std::unique_ptr<Entries> m_entries;
+};
+
+// The texts and lists of a node that almost every node leaves empty (none of the module descriptions sets them), kept
+// apart and made with the first one set: a node without them is 300 bytes smaller, which the thousands of nodes of
+// the tree feel in memory and cache at every start.
+struct APINodeRarities {
+    String SerialDefault;
+    String Alias;
+    String MAlias;
+    String Section;
+    String Category;
+    String Description;
+    String MDescription;
+    String Union;
+    QEN::Array<String> GeneratedFunctionURIs;
+    // CopyStructure hands out raw pointers; the copies of user structures stay owned here.
+    QEN::Array<QEN::StrongPtr<QEN::Abstract>> UserStructureCopies;
+};
+
+// Holds a node's rarities by value: copies copy them, and reads of a node without them see empty ones.
+class APINodeRaritiesHolder {
+public:
+    APINodeRaritiesHolder() = default;
+    APINodeRaritiesHolder(const APINodeRaritiesHolder& other) { *this = other; }
+    APINodeRaritiesHolder(APINodeRaritiesHolder&&) noexcept = default;
+    APINodeRaritiesHolder& operator=(const APINodeRaritiesHolder& other)
+    {
+        if (this != &other)
+            m_rarities = other.m_rarities ? std::make_unique<APINodeRarities>(*other.m_rarities) : nullptr;
+        return *this;
+    }
+    APINodeRaritiesHolder& operator=(APINodeRaritiesHolder&&) noexcept = default;
+
+    const APINodeRarities& View() const
+    {
+        static const APINodeRarities s_none;
+        return m_rarities ? *m_rarities : s_none;
+    }
+    APINodeRarities& Writable()
+    {
+        if (!m_rarities)
+            m_rarities = std::make_unique<APINodeRarities>();
+        return *m_rarities;
+    }
+    bool HasStorage() const { return m_rarities != nullptr; }
+    // An empty text written where nothing is stored changes nothing, so it makes no storage.
+    void SetText(String APINodeRarities::*field, const String& value)
+    {
+        if (m_rarities || !value.empty())
+            Writable().*field = value;
+    }
+
+private:
+    std::unique_ptr<APINodeRarities> m_rarities;
 };
 
 class APINode;
@@ -120,15 +189,8 @@ public:
     String TypeURI;
     QEN::WeakPtr<APINode> Parent;
     String Default;
-    String SerialDefault;
     Variant DefaultObject;
     QEN::Array<QEN::StrongPtr<APINode>> Children;
-    String Alias;
-    String MAlias;
-    String Section;
-    String Category;
-    String Description;
-    String MDescription;
     float TickCallInterval = 0.015f;
     int16_t NetworkFunctionID = 0;
     QEN::StrongPtr<Image> Icon;
@@ -137,7 +199,6 @@ public:
     QEN::WeakPtr<APINode> CloneSource;
     QEN::WeakPtr<APINode> CloneDestination;
     QEN::StrongPtr<APINode> SpawnFunction;
-    String Union;
     QEN::StrongPtr<Root::Script> BranchesScript;
     QEN::StrongPtr<Root::Script> GetterScript;
     QEN::StrongPtr<Root::Script> SetterScript;
@@ -152,7 +213,6 @@ public:
     LuaCallerType LuaCaller = nullptr;
     LuaSetterType LuaSetter = nullptr;
     APINodeFunctionTable GeneratedFunctions;
-    QEN::Array<String> GeneratedFunctionURIs;
     QEN::WeakPtr<QEN::Abstract> UnresolvedDomain;
     APINodeNameCache ChildNameCache;
     int32_t Expanded = -1;
@@ -162,11 +222,54 @@ public:
     String CachedConcreteAliasSource;
     bool Spawned = false;
 
-    bool Has(Enum_APINodeFlags flag) const { return (Flags & int32_t(flag)) != 0; }
-    bool Has(Enum_APINodeGeneratedFlags flag) const { return (GeneratedFlags & int32_t(flag)) != 0; }
-    bool Is(Enum_APINodeType type) const { return NodeType == int32_t(type); }
-    QEN::StrongPtr<APINode> Self() const { return GetThis().lock(); }
-    QEN::StrongPtr<APINode> GetOwner() const { return Parent.lock(); }
+    // The rarely set texts, read and written through these (the API's fields of the same names).
+#define QEN_APINODE_RARE_TEXT(Field)                                                                                   \
+    const String& Get_##Field() const                                                                                  \
+    {                                                                                                                  \
+        return m_rarities.View().Field;                                                                                \
+    }                                                                                                                  \
+    void Set_##Field(const String& value)                                                                              \
+    {                                                                                                                  \
+        m_rarities.SetText(&APINodeRarities::Field, value);                                                            \
+    }
+    QEN_APINODE_RARE_TEXT(SerialDefault)
+    QEN_APINODE_RARE_TEXT(Alias)
+    QEN_APINODE_RARE_TEXT(MAlias)
+    QEN_APINODE_RARE_TEXT(Section)
+    QEN_APINODE_RARE_TEXT(Category)
+    QEN_APINODE_RARE_TEXT(Description)
+    QEN_APINODE_RARE_TEXT(MDescription)
+    QEN_APINODE_RARE_TEXT(Union)
+#undef QEN_APINODE_RARE_TEXT
+    const QEN::Array<String>& Get_GeneratedFunctionURIs() const
+    {
+        return m_rarities.View().GeneratedFunctionURIs;
+    }
+    bool HasRarities() const
+    {
+        return m_rarities.HasStorage();
+    }
+
+    bool Has(Enum_APINodeFlags flag) const
+    {
+        return (Flags & int32_t(flag)) != 0;
+    }
+    bool Has(Enum_APINodeGeneratedFlags flag) const
+    {
+        return (GeneratedFlags & int32_t(flag)) != 0;
+    }
+    bool Is(Enum_APINodeType type) const
+    {
+        return NodeType == int32_t(type);
+    }
+    QEN::StrongPtr<APINode> Self() const
+    {
+        return GetThis().lock();
+    }
+    QEN::StrongPtr<APINode> GetOwner() const
+    {
+        return Parent.lock();
+    }
 
     // A native caller over an argument list, used by the object model until the generated stream callers exist.
     using NativeCaller = void (*)(const QEN::Array<Variant>& arguments, const QEN::StrongPtr<QEN::Abstract>& self);
@@ -187,12 +290,27 @@ public:
     // Type references (APINodeTypes.cpp). Type, ReturnType and BaseType are one field.
     QEN::WeakPtr<APINode> Get_Type();
     // The stored reference as it is, for readers that must not change the node.
-    QEN::WeakPtr<APINode> Get_Type() const { return Type; }
-    QEN::WeakPtr<APINode> Get_ReturnType() { return Get_Type(); }
-    QEN::WeakPtr<APINode> Get_BaseType() { return Get_Type(); }
+    QEN::WeakPtr<APINode> Get_Type() const
+    {
+        return Type;
+    }
+    QEN::WeakPtr<APINode> Get_ReturnType()
+    {
+        return Get_Type();
+    }
+    QEN::WeakPtr<APINode> Get_BaseType()
+    {
+        return Get_Type();
+    }
     void Set_Type(const QEN::WeakPtr<APINode>& type);
-    void Set_ReturnType(const QEN::WeakPtr<APINode>& type) { Set_Type(type); }
-    void Set_BaseType(const QEN::WeakPtr<APINode>& type) { Set_Type(type); }
+    void Set_ReturnType(const QEN::WeakPtr<APINode>& type)
+    {
+        Set_Type(type);
+    }
+    void Set_BaseType(const QEN::WeakPtr<APINode>& type)
+    {
+        Set_Type(type);
+    }
     const QEN::Array<QEN::WeakPtr<APINode>>& Get_GeneratedFunctions();
 
     bool Func_IsA(const QEN::StrongPtr<APINode>& other) const;
@@ -214,7 +332,10 @@ public:
 
     // Look-up and paths (APINodeLookup.cpp).
     String GetURI() const override;
-    String Func_GetURI() const { return GetURI(); }
+    String Func_GetURI() const
+    {
+        return GetURI();
+    }
     QEN::StrongPtr<APINode> Func_FindChild(const QEN::Array<String>& path, bool useBaseType = false);
     static QEN::StrongPtr<APINode> Func_FindURI(const String& uri,
         const QEN::StrongPtr<QEN::Abstract>& domain = nullptr, const QEN::StrongPtr<QEN::Abstract>& unused = nullptr);
@@ -307,9 +428,9 @@ protected:
 private:
     QEN::StrongPtr<APINode> CloneTree(bool withChildren) const;
     QEN::StrongPtr<QEN::Abstract> NewOnChain(std::unordered_set<const APINode*>& seen);
+    void SerializeRareText(QEN::Serial* serial, const char* key, String APINodeRarities::*field);
 
-    // CopyStructure hands out raw pointers; the copies of user structures stay owned here.
-    QEN::Array<QEN::StrongPtr<QEN::Abstract>> m_userStructureCopies;
+    APINodeRaritiesHolder m_rarities;
 };
 
 } // namespace Root

@@ -303,7 +303,7 @@ void* APINode::CopyStructure(const void* source)
         QEN::StrongPtr<QEN::Abstract> object = QEN::NewPtr<QEN::Abstract>();
         object->mMeta = std::make_unique<QEN::InstanceMeta>();
         object->mMeta->SetOverrideType(Self());
-        m_userStructureCopies.push_back(object);
+        m_rarities.Writable().UserStructureCopies.push_back(object);
         return object.Ptr();
     }
     LogMessage(Enum_LogLevel::E_Warning, "Cannot create copy of structure: " + GetURI());

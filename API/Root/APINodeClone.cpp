@@ -153,18 +153,19 @@ bool APINode::Equal(const APINode& a, const APINode& b)
         return false;
     if (a.Type.lock().Ptr() != b.Type.lock().Ptr() && a.TypeURI != b.TypeURI)
         return false;
-    if (a.Default != b.Default || a.SerialDefault != b.SerialDefault)
+    if (a.Default != b.Default || a.Get_SerialDefault() != b.Get_SerialDefault())
         return false;
     if (!NodeArraysEqual(a.Children, b.Children, -1))
         return false;
-    if (a.Alias != b.Alias || a.MAlias != b.MAlias || a.Section != b.Section || a.Category != b.Category
-        || a.Description != b.Description || a.MDescription != b.MDescription)
+    if (a.Get_Alias() != b.Get_Alias() || a.Get_MAlias() != b.Get_MAlias() || a.Get_Section() != b.Get_Section()
+        || a.Get_Category() != b.Get_Category() || a.Get_Description() != b.Get_Description()
+        || a.Get_MDescription() != b.Get_MDescription())
         return false;
     if (!(a.TickCallInterval == b.TickCallInterval) || a.NetworkFunctionID != b.NetworkFunctionID)
         return false;
     if (!ObjectsEqual(a.Icon, b.Icon))
         return false;
-    if (a.Visibility != b.Visibility || a.Difficulty != b.Difficulty || a.Union != b.Union)
+    if (a.Visibility != b.Visibility || a.Difficulty != b.Difficulty || a.Get_Union() != b.Get_Union())
         return false;
     if (!ObjectsEqual(a.BranchesScript, b.BranchesScript) || !ObjectsEqual(a.GetterScript, b.GetterScript)
         || !ObjectsEqual(a.SetterScript, b.SetterScript) || !ObjectsEqual(a.EnumScript, b.EnumScript)

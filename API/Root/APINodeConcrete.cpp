@@ -83,8 +83,8 @@ bool IsModuleNamespace(const APINode& node)
 
 String APINode::Get_ConcreteAlias()
 {
-    if (!Alias.empty())
-        return Alias;
+    if (!Get_Alias().empty())
+        return Get_Alias();
     if (CachedConcreteAliasSource == Name && !CachedConcreteAlias.empty())
         return CachedConcreteAlias;
     String name = Name.rfind("_Get_", 0) == 0 ? Name.substr(5) : Name;
@@ -106,8 +106,8 @@ String APINode::Get_ConcreteAlias()
 
 String APINode::Get_ConcreteMAlias()
 {
-    if (!MAlias.empty())
-        return MAlias;
+    if (!Get_MAlias().empty())
+        return Get_MAlias();
     if (Is(Enum_APINodeType::E_property))
         return (Has(Enum_APINodeFlags::E_array) ? "Access " : "Change ") + Get_ConcreteAlias();
     if (Is(Enum_APINodeType::E_event))
@@ -117,8 +117,8 @@ String APINode::Get_ConcreteMAlias()
 
 String APINode::Get_ConcreteCategory()
 {
-    if (!Category.empty())
-        return Category;
+    if (!Get_Category().empty())
+        return Get_Category();
     if (Is(Enum_APINodeType::E_class) || (Is(Enum_APINodeType::E_namespace) && IsModuleNamespace(*this)))
         return Get_ConcreteAlias();
     if (QEN::StrongPtr<APINode> parent = Parent.lock())
@@ -128,8 +128,8 @@ String APINode::Get_ConcreteCategory()
 
 String APINode::Get_ConcreteSection()
 {
-    if (!Section.empty())
-        return Section;
+    if (!Get_Section().empty())
+        return Get_Section();
     if (Is(Enum_APINodeType::E_namespace) && IsModuleNamespace(*this))
         return Get_ConcreteAlias();
     if (QEN::StrongPtr<APINode> parent = Parent.lock())
@@ -139,13 +139,13 @@ String APINode::Get_ConcreteSection()
 
 String APINode::Get_ConcreteDescription()
 {
-    return Description.empty() ? Get_ConcreteAlias() : Description;
+    return Get_Description().empty() ? Get_ConcreteAlias() : Get_Description();
 }
 
 String APINode::Get_ConcreteMDescriptionVerbose()
 {
-    if (!MDescription.empty())
-        return MDescription;
+    if (!Get_MDescription().empty())
+        return Get_MDescription();
     String description = Get_ConcreteDescription();
     return Is(Enum_APINodeType::E_property) ? "Changes " + description : description;
 }

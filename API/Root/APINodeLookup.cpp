@@ -27,11 +27,13 @@ String ReplaceDoubleDollars(String text)
 
 void APINodeNameCache::Set(std::string_view name, const QEN::WeakPtr<QEN::Abstract>& value)
 {
-    auto found = m_entries.find(name);
-    if (found != m_entries.end())
+    if (!m_entries)
+        m_entries = std::make_unique<Entries>();
+    auto found = m_entries->find(name);
+    if (found != m_entries->end())
         found->second = value;
     else
-        m_entries.emplace(String(name), value);
+        m_entries->emplace(String(name), value);
 }
 
 String APINode::GetURI() const

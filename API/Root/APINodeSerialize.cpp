@@ -192,6 +192,19 @@ private:
 
 } // namespace
 
+// Stored texts are serialized in place. Where none is stored, the serializer sees an empty text, as the field was
+// before, and what it leaves there is kept only when it is not empty.
+void APINode::SerializeRareText(QEN::Serial* serial, const char* key, String APINodeRarities::*field)
+{
+    if (m_rarities.HasStorage()) {
+        serial->Serialize(key, &(m_rarities.Writable().*field), String());
+        return;
+    }
+    String text;
+    serial->Serialize(key, &text, String());
+    m_rarities.SetText(field, text);
+}
+
 void APINode::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);
@@ -218,19 +231,19 @@ void APINode::Serialize(QEN::Serial* serial)
             Parent.reset();
     }
     serial->Serialize("Default", &Default, String());
-    serial->Serialize("SerialDefault", &SerialDefault, String());
-    serial->Serialize("Alias", &Alias, String());
-    serial->Serialize("MAlias", &MAlias, String());
-    serial->Serialize("Section", &Section, String());
-    serial->Serialize("Category", &Category, String());
-    serial->Serialize("Description", &Description, String());
-    serial->Serialize("MDescription", &MDescription, String());
+    SerializeRareText(serial, "SerialDefault", &APINodeRarities::SerialDefault);
+    SerializeRareText(serial, "Alias", &APINodeRarities::Alias);
+    SerializeRareText(serial, "MAlias", &APINodeRarities::MAlias);
+    SerializeRareText(serial, "Section", &APINodeRarities::Section);
+    SerializeRareText(serial, "Category", &APINodeRarities::Category);
+    SerializeRareText(serial, "Description", &APINodeRarities::Description);
+    SerializeRareText(serial, "MDescription", &APINodeRarities::MDescription);
     serial->Serialize("TickCallInterval", &TickCallInterval, 0.015f);
     serial->Serialize("NetworkFunctionID", &NetworkFunctionID, int16_t(0));
     serial->Serialize(
         "Visibility", EnumNames_APINodeVisibility, &Visibility, int32_t(Enum_APINodeVisibility::E_normal));
     serial->Serialize("Difficulty", EnumNames_Difficulty, &Difficulty, int32_t(Enum_Difficulty::E_beginner));
-    serial->Serialize("Union", &Union, String());
+    SerializeRareText(serial, "Union", &APINodeRarities::Union);
     const QEN::StrongPtr<APINode> scriptType = Script::sType.lock();
     // Descriptions hold few scripts: an absent one of a node read afresh is passed by, not opened and closed.
     const auto* xml = serial->IsWriting() ? nullptr : dynamic_cast<const QEN::SerialXMLRead*>(serial);

@@ -119,11 +119,12 @@ void APINode::Set_Type(const QEN::WeakPtr<APINode>& type)
 
 const QEN::Array<QEN::WeakPtr<APINode>>& APINode::Get_GeneratedFunctions()
 {
-    for (uint32_t i = 0; i < GeneratedFunctions.Size() && i < GeneratedFunctionURIs.Size(); ++i) {
-        if (GeneratedFunctions.Get(int32_t(i)).lock() || GeneratedFunctionURIs[i].empty())
+    const QEN::Array<String>& uris = Get_GeneratedFunctionURIs();
+    for (uint32_t i = 0; i < GeneratedFunctions.Size() && i < uris.Size(); ++i) {
+        if (GeneratedFunctions.Get(int32_t(i)).lock() || uris[i].empty())
             continue;
         // Only a found function makes the table's storage.
-        if (QEN::StrongPtr<APINode> found = Func_FindURI(GeneratedFunctionURIs[i]))
+        if (QEN::StrongPtr<APINode> found = Func_FindURI(uris[i]))
             GeneratedFunctions[i] = found;
     }
     return GeneratedFunctions.View();

@@ -125,7 +125,7 @@ void ObjectResource::Func_UpdateAPI(const String& plugin, const String& descript
     }
     Resource::Func_UpdateAPI(plugin, description);
     if (!description.empty())
-        classNode->Description = "\"" + GetURI() + "\", " + description;
+        classNode->Set_Description("\"" + GetURI() + "\", " + description);
 
     QEN::SerialVisitor scripts(Script::sType.lock(),
         [&](QEN::SerialVisitor*, const ObjectHandle& owner, const char* name, int32_t, ObjectHandle& target, bool&,

@@ -162,7 +162,7 @@ void Resource::Func_UpdateAPI(const String&, const String& description)
     member->Flags = int32_t(Enum_APINodeFlags::E_pointer) | int32_t(Enum_APINodeFlags::E_transient);
     member->Set_Type(type);
     if (!description.empty())
-        member->Description = "\"" + GetURI() + "\", " + description;
+        member->Set_Description("\"" + GetURI() + "\", " + description);
 }
 
 bool Resource::Get_Finished()

@@ -8,6 +8,7 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -84,6 +85,45 @@ TEST(RunStepDeathTest, ProbesApartAnswerInOrderAndLeaveNothingLoadedHere)
         EXPECT_FALSE(LoadedHere(QEN::kOpenALLibrary));
         // Answered once: the child is gone.
         EXPECT_TRUE(Platform::TakeProbesApart(child, probes.size()).empty());
+    });
+}
+
+// The probes' child is sent off the processor the player runs on, where it would share one with the start; a
+// player allowed a single processor keeps the child there.
+TEST(RunStepDeathTest, ProbesApartRunBesideThePlayerNotOnItsProcessor)
+{
+    InFreshProcess([] {
+        cpu_set_t allowed;
+        ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+        std::vector<int> processors;
+        for (int cpu = 0; cpu < CPU_SETSIZE && processors.size() < 2; ++cpu)
+            if (CPU_ISSET(cpu, &allowed))
+                processors.push_back(cpu);
+        if (processors.size() < 2)
+            GTEST_SKIP() << "one processor";
+        const std::vector<Platform::LibraryProbe> probes = { { QEN::kOpenALLibrary, QEN::kOpenALProbe } };
+        for (const size_t count : { size_t(2), size_t(1) }) {
+            cpu_set_t given;
+            CPU_ZERO(&given);
+            for (size_t i = 0; i < count; ++i)
+                CPU_SET(processors[i], &given);
+            ASSERT_EQ(sched_setaffinity(0, sizeof given, &given), 0);
+            const pid_t child = Platform::StartProbesApart(probes);
+            ASSERT_GT(child, 0);
+            cpu_set_t childs;
+            // Until it is waited for, an ended child still answers.
+            ASSERT_EQ(sched_getaffinity(child, sizeof childs, &childs), 0);
+            if (count == 1) {
+                EXPECT_TRUE(CPU_EQUAL(&childs, &given));
+            } else {
+                // The one of the two the player was not on.
+                cpu_set_t within;
+                CPU_AND(&within, &childs, &given);
+                EXPECT_EQ(CPU_COUNT(&childs), 1);
+                EXPECT_TRUE(CPU_EQUAL(&within, &childs));
+            }
+            EXPECT_EQ(Platform::TakeProbesApart(child, probes.size()), std::vector<bool> { true });
+        }
     });
 }
 

@@ -98,9 +98,10 @@ String ReplaceAllText(String text, const String& from, const String& to)
 
 String CommentLine(const Root::APINode& node, const String& indent)
 {
-    if (node.Alias.empty() && node.Description.empty())
+    if (node.Get_Alias().empty() && node.Get_Description().empty())
         return {};
-    return indent + "//" + CommentText((node.Alias.empty() ? String() : node.Alias + ": ") + node.Description) + "\n";
+    return indent + "//"
+        + CommentText((node.Get_Alias().empty() ? String() : node.Get_Alias() + ": ") + node.Get_Description()) + "\n";
 }
 
 bool IsIntrinsicNamed(const Node& type, const char* name)
@@ -466,7 +467,7 @@ void SourceGenerator::GenerateNode(GeneratorState& state)
         break;
     case Enum_APINodeType::E_const:
         if (IsKind(parent.Ptr(), Enum_APINodeType::E_enum) || IsKind(parent.Ptr(), Enum_APINodeType::E_flags))
-            state.lists.Constants.push_back({ node.Name, node.Default, node.Description });
+            state.lists.Constants.push_back({ node.Name, node.Default, node.Get_Description() });
         break;
     case Enum_APINodeType::E_event:
         GenerateEvent(c);

@@ -89,7 +89,7 @@ void SourceGenerator::GenerateArgument(Context& c)
     Root::APINode& node = c.node;
     ArgumentRecord record;
     record.name = node.Name;
-    record.description = node.Description;
+    record.description = node.Get_Description();
     record.V = c.types.V;
     record.R = c.types.R;
     record.CR = c.types.CR;
@@ -165,7 +165,7 @@ void SourceGenerator::GenerateFunction(Context& c)
         else if (FlagsOf(*source) & Bits::isStatic)
             member = "s_" + sourceName;
         else
-            member = source->Union.empty() ? "m_" + sourceName : "m_" + source->Union + ".m_" + sourceName;
+            member = source->Get_Union().empty() ? "m_" + sourceName : "m_" + source->Get_Union() + ".m_" + sourceName;
         if (!(FlagsOf(*source) & (Bits::resource | Bits::cpointer))) {
             const bool handleElements = (FlagsOf(*source) & (Bits::pointer | Bits::weak)) != 0;
             for (const Node& p : ParentPointerProperties(*source))
@@ -195,7 +195,7 @@ void SourceGenerator::GenerateFunction(Context& c)
         p0 = node.Name.substr(0, split);
         p1 = split == String::npos ? String() : node.Name.substr(split + 1);
         state.out.Registration += indent + "Root::SystemInfo::Func_RegisterInternalScript("
-            + QuotedLiteral(parent ? parent->Description : String()) + ", \"" + p0 + "\", \"Event_" + p1 + "\", &"
+            + QuotedLiteral(parent ? parent->Get_Description() : String()) + ", \"" + p0 + "\", \"Event_" + p1 + "\", &"
             + prefix + native + ");\n";
     }
 

@@ -58,15 +58,15 @@ void SourceGenerator::GenerateProperty(Context& c)
     else if (c.isStatic)
         m = "s_" + name;
     else
-        m = node.Union.empty() ? "m_" + name : "m_" + node.Union + ".m_" + name;
+        m = node.Get_Union().empty() ? "m_" + name : "m_" + node.Get_Union() + ".m_" + name;
 
     if (inNamespace) {
         if (generated & Bits::gInstance)
             state.out.Registration
                 += t.smart ? indent + m + " = " + t.T0 + "::Func__New();\n" : indent + m + " = new " + t.T0 + "();\n";
         else if (generated & Bits::gResource)
-            state.out.Registration += indent + m + " = " + t.T0 + "::Func_FindURI(" + QuotedLiteral(node.Description)
-                + ", " + t.T0 + "::sType);\n";
+            state.out.Registration += indent + m + " = " + t.T0 + "::Func_FindURI("
+                + QuotedLiteral(node.Get_Description()) + ", " + t.T0 + "::sType);\n";
         state.out.Declarations += "namespace " + state.RootNode->Name + " {\n";
     }
 
@@ -217,12 +217,12 @@ void SourceGenerator::GenerateProperty(Context& c)
             if (!(flags & Bits::override)) {
                 state.out.DataMembers += comment;
                 Node previous = node.Get_Previous();
-                if (!node.Union.empty() && (!previous || previous->Union.empty()))
-                    state.out.DataMembers += indent + "union Union_" + node.Union + " {\n" + indent + "~Union_"
-                        + node.Union + "() {}\n" + indent + "Union_" + node.Union + "() {}\n";
-                state.out.DataMembers += indent + t.V + " " + (node.Union.empty() ? m : "m_" + name) + ";\n";
+                if (!node.Get_Union().empty() && (!previous || previous->Get_Union().empty()))
+                    state.out.DataMembers += indent + "union Union_" + node.Get_Union() + " {\n" + indent + "~Union_"
+                        + node.Get_Union() + "() {}\n" + indent + "Union_" + node.Get_Union() + "() {}\n";
+                state.out.DataMembers += indent + t.V + " " + (node.Get_Union().empty() ? m : "m_" + name) + ";\n";
                 if (flags & Bits::style) {
-                    if (!node.Union.empty()) {
+                    if (!node.Get_Union().empty()) {
                         QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal,
                             "Failed assertion: state.node->Get_Union().empty()");
                         QEN::FatalExit();
@@ -232,15 +232,15 @@ void SourceGenerator::GenerateProperty(Context& c)
                 if (reference)
                     state.out.DataMembers += indent + typeNames + "m__TypeName_" + name + ";\n";
             }
-            if (node.Union.empty()) {
+            if (node.Get_Union().empty()) {
                 if (!initializer.empty())
                     state.out.MemberInits += indent + m + initializer + ";\n";
                 if (overrideSwitch)
                     state.out.MemberInits += indent + "m__Override_" + name + " = false;\n";
             } else if (!(flags & Bits::override)) {
                 Node next = node.Get_Next();
-                if (!next || next->Union.empty())
-                    state.out.DataMembers += indent + "} m_" + node.Union + ";\n";
+                if (!next || next->Get_Union().empty())
+                    state.out.DataMembers += indent + "} m_" + node.Get_Union() + ";\n";
             }
         }
         if (!(flags & Bits::override)) {
@@ -265,7 +265,7 @@ void SourceGenerator::GenerateProperty(Context& c)
                     state.out.EqualityStatements
                         += indent + "if (m__Override_" + name + " != other.m__Override_" + name + ") return false;\n";
             }
-            if (node.Union.empty() && parent && (FlagsOf(*parent) & Bits::structure))
+            if (node.Get_Union().empty() && parent && (FlagsOf(*parent) & Bits::structure))
                 state.out.CopyStatements += indent + m + " = Other." + m + ";\n";
             state.out.MoveStatements += indent + m + " = std::move(Other." + m + ");\n";
         }
@@ -296,7 +296,7 @@ void SourceGenerator::GeneratePropertySerialization(Context& c)
     if (IsKind(parent.Ptr(), Enum_APINodeType::E_namespace))
         m = "g_" + name;
     else
-        m = node.Union.empty() ? "m_" + name : "m_" + node.Union + ".m_" + name;
+        m = node.Get_Union().empty() ? "m_" + name : "m_" + node.Get_Union() + ".m_" + name;
     if (transparent && (flags & (Bits::connection | Bits::array | Bits::dynamic)))
         return;
     String statement;
@@ -306,7 +306,7 @@ void SourceGenerator::GeneratePropertySerialization(Context& c)
         String X;
         if ((flags & (Bits::scripted | Bits::transparent)) || reference)
             X = ", this, &" + prefix + "Get_" + name + ", &" + prefix + "Set_" + name;
-        const String D = node.SerialDefault.empty() ? node.Default : node.SerialDefault;
+        const String D = node.Get_SerialDefault().empty() ? node.Default : node.Get_SerialDefault();
         const String U = type && type->Get_IsEnumInt() ? UnderlyingType(*type) : String("enum_int");
         if (!D.empty()) {
             const String matched = type && type->Get_IsEnumInt() ? MatchEnumConstants(type, D) : String();

@@ -45,7 +45,7 @@ TEST_F(APINode, AliasCacheFollowsTheNameAndAnAliasWinsAtOnce)
     EXPECT_EQ(node->Get_ConcreteAlias(), "First Name");
     node->Name = "LastName";
     EXPECT_EQ(node->Get_ConcreteAlias(), "Last Name");
-    node->Alias = "Surname";
+    node->Set_Alias("Surname");
     EXPECT_EQ(node->Get_ConcreteAlias(), "Surname");
     EXPECT_EQ(Find("Shapes.Shape.Label")->Get_ConcreteAlias(), "Caption");
 }

@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 using Root::Enum_APINodeType;
@@ -177,6 +178,58 @@ TEST_F(APINode, BinaryFormRoundTrips)
     copy->Serialize(&reader);
     EXPECT_TRUE(Root::APINode::Equal(*m_shapes, *copy));
     EXPECT_FALSE(reader.HasError());
+}
+
+// The texts almost no node sets are stored apart from the node: each of them in turn, through every stored form, is
+// kept where set, leaves no storage where never set, and is emptied when a re-read finds it absent.
+TEST_F(APINode, RarelySetTextsRoundTripAndTakeStorageOnlyWhereSet)
+{
+    using Setter = void (Root::APINode::*)(const String&);
+    using Getter = const String& (Root::APINode::*)() const;
+    const std::tuple<const char*, Setter, Getter> texts[] = {
+        { "SerialDefault", &Root::APINode::Set_SerialDefault, &Root::APINode::Get_SerialDefault },
+        { "Alias", &Root::APINode::Set_Alias, &Root::APINode::Get_Alias },
+        { "MAlias", &Root::APINode::Set_MAlias, &Root::APINode::Get_MAlias },
+        { "Section", &Root::APINode::Set_Section, &Root::APINode::Get_Section },
+        { "Category", &Root::APINode::Set_Category, &Root::APINode::Get_Category },
+        { "Description", &Root::APINode::Set_Description, &Root::APINode::Get_Description },
+        { "MDescription", &Root::APINode::Set_MDescription, &Root::APINode::Get_MDescription },
+        { "Union", &Root::APINode::Set_Union, &Root::APINode::Get_Union },
+    };
+    for (const auto& [key, set, get] : texts) {
+        SCOPED_TRACE(key);
+        NodePtr node = NewNode(Enum_APINodeType::E_property, "Rare");
+        (node.Ptr()->*set)(String());
+        EXPECT_FALSE(node->HasRarities()) << "an empty text made storage";
+        (node.Ptr()->*set)("a text of more than fifteen characters, " + String(key));
+        const String expected = (node.Ptr()->*get)();
+
+        NodePtr fromXML = ReadXML(WriteXML(node, false), Find("Shapes"));
+        EXPECT_EQ((fromXML.Ptr()->*get)(), expected);
+        String data = WriteBinary(node);
+        NodePtr fromBinary = Root::APINode::Func__New();
+        QEN::SerialBinaryRead reader(&data);
+        fromBinary->Serialize(&reader);
+        EXPECT_EQ((fromBinary.Ptr()->*get)(), expected);
+        EXPECT_TRUE(Root::APINode::Equal(*node, *fromXML));
+        EXPECT_TRUE(Root::APINode::Equal(*node, *fromBinary));
+
+        // A clone holds its own copy; a node read from a form without the text holds none.
+        NodePtr clone = node->CloneAlone();
+        (clone.Ptr()->*set)("changed");
+        EXPECT_EQ((node.Ptr()->*get)(), expected);
+        EXPECT_FALSE(Root::APINode::Equal(*node, *clone));
+        NodePtr plain = ReadXML(WriteXML(NewNode(Enum_APINodeType::E_property, "Plain"), false), Find("Shapes"));
+        EXPECT_FALSE(plain->HasRarities());
+        QEN::SerialXMLRead again;
+        again.Parse(WriteXML(plain, false));
+        node->Serialize(&again);
+        EXPECT_TRUE((node.Ptr()->*get)().empty());
+    }
+    // The description form: the test tree's texts are where they stand, and its other nodes store nothing.
+    EXPECT_EQ(Find("Shapes")->Get_Description(), "Drawable shapes.");
+    EXPECT_EQ(Find("Shapes.Shape.Label")->Get_Alias(), "Caption");
+    EXPECT_FALSE(Find("Shapes.Shape.Resize")->HasRarities());
 }
 
 TEST_F(APINode, DefaultObjectWalkStoresMutuallyDependentUserClasses)

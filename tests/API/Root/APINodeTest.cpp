@@ -50,7 +50,7 @@ TEST_F(APINode, DescriptionBuildsTheTreeInDocumentOrder)
         EXPECT_EQ(shape->Children[i]->Name, names[i]);
         EXPECT_EQ(shape->Children[i]->Parent.lock(), shape);
     }
-    EXPECT_EQ(shape->Description, "A drawable shape.");
+    EXPECT_EQ(shape->Get_Description(), "A drawable shape.");
     QEN::StrongPtr<Root::APINode> count = Find("Shapes.Shape.Count");
     EXPECT_EQ(count->Flags, int32_t(Root::Enum_APINodeFlags::E_static) | int32_t(Root::Enum_APINodeFlags::E_readonly));
     EXPECT_EQ(count->Visibility, int32_t(Root::Enum_APINodeVisibility::E_runtime));

@@ -1,6 +1,10 @@
 // Type references that resolve again from their text, and the type tests of API nodes.
 #include "APINodeTestTree.h"
 
+#include <functional>
+#include <string>
+#include <utility>
+
 using Root::Enum_APINodeFlags;
 using Root::Enum_APINodeType;
 
@@ -315,4 +319,41 @@ TEST_F(APINode, GeneratedFunctionsAreCopiedByValue)
     source->Overwrite(plain);
     EXPECT_FALSE(source->GeneratedFunctions.Get(3).lock());
     EXPECT_EQ(source->GeneratedFunctions.size(), 20u);
+}
+
+TEST_F(APINode, GeneratedFunctionCopiesShareNothingAWriteCanReach)
+{
+    using Table = Root::APINodeFunctionTable;
+    QEN::StrongPtr<Root::APINode> target = Find("Shapes.Shape.Resize");
+    QEN::StrongPtr<Root::APINode> other = Find("Shapes.Shape");
+    const std::pair<const char*, std::function<void(Table&)>> writers[] = {
+        { "operator[]", [&](Table& t) { t[3] = other; } },
+        { "at", [&](Table& t) { t.at(3).reset(); } },
+        { "push_back", [&](Table& t) { t.push_back(other); } },
+        { "InsertAt", [&](Table& t) { t.InsertAt(0, other); } },
+        { "RemoveAt", [&](Table& t) { t.RemoveAt(3); } },
+        { "resize", [&](Table& t) { t.resize(4); } },
+        { "clear", [&](Table& t) { t.clear(); } },
+        { "assign", [&](Table& t) { t = Table::Table(2); } },
+    };
+    // Each side of a copy in turn is written: the source, a clone's table, a copy of that copy.
+    for (const auto& [name, write] : writers) {
+        for (int written = 0; written < 3; ++written) {
+            SCOPED_TRACE(std::string(name) + " on side " + std::to_string(written));
+            QEN::StrongPtr<Root::APINode> source = NewNode(Enum_APINodeType::E_property, "Shared");
+            source->GeneratedFunctions[3] = target;
+            QEN::StrongPtr<Root::APINode> clone = source->CloneAlone();
+            Table copyOfCopy = clone->GeneratedFunctions;
+            Table* sides[] = { &source->GeneratedFunctions, &clone->GeneratedFunctions, &copyOfCopy };
+            write(*sides[written]);
+            for (int side = 0; side < 3; ++side) {
+                if (side == written)
+                    continue;
+                ASSERT_EQ(sides[side]->size(), 20u);
+                for (int32_t i = 0; i < 20; ++i)
+                    EXPECT_EQ(sides[side]->Get(i).lock(), i == 3 ? target : nullptr)
+                        << "side " << side << " slot " << i;
+            }
+        }
+    }
 }

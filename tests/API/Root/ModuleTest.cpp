@@ -102,7 +102,7 @@ TEST_F(ModuleTest, UpdateAPIPublishesTheObjectAndKeepsTheNodeWithoutOne)
     EXPECT_EQ(module->API, space);
     // Nothing of the plain resource's node building: the object is published as it is.
     EXPECT_EQ(space->Name, "Tools");
-    EXPECT_TRUE(space->Description.empty());
+    EXPECT_TRUE(space->Get_Description().empty());
     ASSERT_EQ(space->Children.size(), 1u);
 
     module->Object.reset();

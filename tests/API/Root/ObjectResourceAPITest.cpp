@@ -125,11 +125,11 @@ TEST_F(ResourceAPI, RebuildingKeepsHandMadeMembersUnlessTheEditorAsks)
 TEST_F(ResourceAPI, DescriptionNamesTheResource)
 {
     StrongPtr<APINode> classNode = resource->Get_ClassNode();
-    classNode->Description = "kept";
+    classNode->Set_Description("kept");
     resource->Func_UpdateAPI("App", "");
-    EXPECT_EQ(classNode->Description, "kept");
+    EXPECT_EQ(classNode->Get_Description(), "kept");
     resource->Func_UpdateAPI("App", "The main form");
-    EXPECT_EQ(classNode->Description, "\"Forms/Main\", The main form");
+    EXPECT_EQ(classNode->Get_Description(), "\"Forms/Main\", The main form");
 }
 
 TEST_F(ResourceAPI, ResourceTypesHaveNoInstanceNode)

@@ -94,12 +94,12 @@ TEST_F(ResourceModel, ApplicationMemberNodeNamesTheResourceAndItsType)
         member->Flags, int32_t(Root::Enum_APINodeFlags::E_pointer) | int32_t(Root::Enum_APINodeFlags::E_transient));
     EXPECT_EQ(member->Type.lock(), resourceClass);
     EXPECT_EQ(member->Parent.lock(), resource->API);
-    EXPECT_TRUE(member->Description.empty());
+    EXPECT_TRUE(member->Get_Description().empty());
     resource->Func_UpdateAPI("App", "the logo");
     ASSERT_EQ(resource->API->Children.size(), 1u);
-    EXPECT_EQ(member->Description, "\"Images/UI/My Logo\", the logo");
+    EXPECT_EQ(member->Get_Description(), "\"Images/UI/My Logo\", the logo");
     resource->Func_UpdateAPI("App", "");
-    EXPECT_EQ(member->Description, "\"Images/UI/My Logo\", the logo");
+    EXPECT_EQ(member->Get_Description(), "\"Images/UI/My Logo\", the logo");
     APINode::sReadingDescription = true;
     resource->Func_UpdateAPI("App", "");
     APINode::sReadingDescription = false;
