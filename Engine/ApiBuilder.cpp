@@ -181,6 +181,12 @@ StrongPtr<Root::APINode> ApiBuilder::FindPath(const StringArray& segments) const
 StrongPtr<Root::APINode> ApiBuilder::NextNode(
     const StrongPtr<Root::APINode>& node, const StrongPtr<Root::APINode>& stop)
 {
+    const StrongPtr<Root::APINode>* next = NextHandle(*CheckPointer(node), stop.Ptr());
+    return next ? *next : nullptr;
+}
+
+const StrongPtr<Root::APINode>* ApiBuilder::NextHandle(const Root::APINode& node, const Root::APINode* stop)
+{
     // A walk asks for the node after the one it was given last: the places of that node and of its ancestors
     // among their siblings are kept and tried before a search (checked, so a stale place only costs the search).
     // Climbing out of a large namespace thus takes no scan of it. One per thread: walks on different threads
@@ -193,23 +199,22 @@ StrongPtr<Root::APINode> ApiBuilder::NextNode(
     constexpr size_t kKeptDepth = 64;
     thread_local Place s_places[kKeptDepth];
     thread_local size_t s_depth = 0;
-    CheckPointer(node);
-    if (s_depth == 0 || s_places[s_depth - 1].node != node.Ptr())
+    if (s_depth == 0 || s_places[s_depth - 1].node != &node)
         s_depth = 0;
-    if (!node->Children.empty()) {
+    if (!node.Children.empty()) {
         if (s_depth < kKeptDepth)
-            s_places[s_depth++] = { node->Children[0].Ptr(), 0 };
+            s_places[s_depth++] = { node.Children[0].Ptr(), 0 };
         else
             s_depth = 0;
-        return node->Children[0];
+        return &node.Children[0];
     }
     // Nothing can release the nodes while this climbs: their handles are not taken.
-    const Root::APINode* current = node.Ptr();
+    const Root::APINode* current = &node;
     while (true) {
         if (current->Is(Root::Enum_APINodeType::E_root))
             return nullptr;
         const Root::APINode* parent = current->Parent.PtrIfAlive();
-        if (!parent || current == stop.Ptr())
+        if (!parent || current == stop)
             return nullptr;
         const auto& siblings = parent->Children;
         size_t at = siblings.size();
@@ -232,7 +237,7 @@ StrongPtr<Root::APINode> ApiBuilder::NextNode(
             s_depth = 0;
         if (at + 1 < siblings.size()) {
             s_places[s_depth++] = { siblings[at + 1].Ptr(), at + 1 };
-            return siblings[at + 1];
+            return &siblings[at + 1];
         }
         current = parent;
     }
@@ -241,10 +246,12 @@ StrongPtr<Root::APINode> ApiBuilder::NextNode(
 std::vector<StrongPtr<Root::APINode>> ApiBuilder::GetDerivedTypes(const StrongPtr<Root::APINode>& type) const
 {
     std::vector<StrongPtr<Root::APINode>> result;
-    for (StrongPtr<Root::APINode> node = mRootNode; node; node = NextNode(node)) {
-        if (node != type && node->Is(Root::Enum_APINodeType::E_class) && node->Func_IsA(type))
-            result.push_back(node);
-    }
+    VisitNodes(
+        mRootNode,
+        [&](const Root::APINode& node) {
+            return &node != type.Ptr() && node.Is(Root::Enum_APINodeType::E_class) && node.Func_IsA(type);
+        },
+        [&](const StrongPtr<Root::APINode>& node) { result.push_back(node); });
     return result;
 }
 

@@ -79,6 +79,31 @@ public:
     // The node after node in a pre-order walk, or null; with stop, the walk stays inside its subtree.
     static StrongPtr<Root::APINode> NextNode(
         const StrongPtr<Root::APINode>& node, const StrongPtr<Root::APINode>& stop = nullptr);
+    // The same step without taking a handle: the tree's own handle of the next node (valid until the tree next
+    // changes), or null.
+    static const StrongPtr<Root::APINode>* NextHandle(const Root::APINode& node, const Root::APINode* stop = nullptr);
+    // A pre-order walk from root that calls visit on each node test accepts, holding that node while visit runs
+    // (visit may change the tree), and the node after it until the walk moves on, as a walk of handles would. The
+    // walk takes no handle of the other nodes, which spares each a reference count written and written back.
+    template <class Test, class Visit>
+    static void VisitNodes(const StrongPtr<Root::APINode>& root, const Test& test, const Visit& visit)
+    {
+        const StrongPtr<Root::APINode>* handle = &root;
+        StrongPtr<Root::APINode> kept;
+        while (handle && *handle) {
+            if (!test(**handle)) {
+                handle = NextHandle(**handle);
+                continue;
+            }
+            const StrongPtr<Root::APINode> held = *handle;
+            visit(held);
+            // Taken before the last kept node goes: the next handle may lie among that node's children.
+            const StrongPtr<Root::APINode>* next = NextHandle(*held);
+            StrongPtr<Root::APINode> following = next ? *next : nullptr;
+            kept = std::move(following);
+            handle = &kept;
+        }
+    }
     // Every class node that is-a type, in tree order, type itself excluded.
     std::vector<StrongPtr<Root::APINode>> GetDerivedTypes(const StrongPtr<Root::APINode>& type) const;
     // Orders the children of node and below by node kind, stably.

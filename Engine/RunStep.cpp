@@ -170,13 +170,16 @@ void RunStandardSelfTests()
     if (!gAPI)
         return;
     // The tests stop the process at their first failed check.
-    for (StrongPtr<Root::APINode> node = gAPI->GetRoot(); node; node = ApiBuilder::NextNode(node)) {
-        if (!node->Is(Root::Enum_APINodeType::E_function)
-            || node->Visibility != int32_t(Root::Enum_APINodeVisibility::E_test))
-            continue;
-        Root::StreamMemory parameters;
-        node->Func_Call(parameters, nullptr);
-    }
+    ApiBuilder::VisitNodes(
+        gAPI->GetRoot(),
+        [](const Root::APINode& node) {
+            return node.Is(Root::Enum_APINodeType::E_function)
+                && node.Visibility == int32_t(Root::Enum_APINodeVisibility::E_test);
+        },
+        [](const StrongPtr<Root::APINode>& node) {
+            Root::StreamMemory parameters;
+            node->Func_Call(parameters, nullptr);
+        });
 }
 
 void ProcessResourceFormats()

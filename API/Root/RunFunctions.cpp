@@ -59,10 +59,13 @@ void Func_PluginInit()
     QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Verbose, "Running boot self-tests.");
     if (!QEN::gAPI)
         return;
-    for (QEN::StrongPtr<APINode> node = QEN::gAPI->GetRoot(); node; node = QEN::ApiBuilder::NextNode(node)) {
-        if (node->Is(Enum_APINodeType::E_function) && node->Visibility == int32_t(Enum_APINodeVisibility::E_test_boot))
-            CallWithoutArguments(*node);
-    }
+    QEN::ApiBuilder::VisitNodes(
+        QEN::gAPI->GetRoot(),
+        [](const APINode& node) {
+            return node.Is(Enum_APINodeType::E_function)
+                && node.Visibility == int32_t(Enum_APINodeVisibility::E_test_boot);
+        },
+        [](const QEN::StrongPtr<APINode>& node) { CallWithoutArguments(*node); });
 }
 
 void Func_Quit()

@@ -310,6 +310,68 @@ TEST_F(ApiBuilderTest, NextNodeKeepsItsOrderWhereRememberedPlacesGoStale)
     }
 }
 
+// The walk without handles visits what the walk of handles would, in its order, also when a visit changes the
+// tree: the visited node is held while its visit runs, whatever the visit does to it.
+TEST_F(ApiBuilderTest, VisitingWalkMatchesTheHandleWalkAndSurvivesVisitsThatChangeTheTree)
+{
+    Node wide = QEN::gAPI->ReadPluginText(R"(<namespace Name="Visits"/>)");
+    for (int i = 0; i < 12; ++i) {
+        Node group = NewChild(wide, "G" + std::to_string(i));
+        for (int j = 0; j < i % 3; ++j)
+            NewChild(group, "L" + std::to_string(j));
+    }
+    struct Case {
+        const char* name;
+        // What the visit of an accepted node does to the tree; the node is the visited one.
+        void (*change)(const Node& node);
+    };
+    const Case cases[] = {
+        { "nothing", [](const Node&) {} },
+        { "a sibling put in before the node",
+            [](const Node& node) {
+                Node before = Root::APINode::Func__New();
+                before->Name = "Before";
+                node->Parent.lock()->InsertChild(0, before);
+            } },
+        { "the node's children dropped", [](const Node& node) { node->Children.clear(); } },
+        { "the node taken out of its parent",
+            [](const Node& node) {
+                Node parent = node->Parent.lock();
+                parent->Children.erase(std::find(parent->Children.begin(), parent->Children.end(), node));
+            } },
+    };
+    const auto accepts = [](const Root::APINode& node) { return node.Name == "G4" || node.Name == "L1"; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Two copies of the tree: one walked with handles (the oracle), one visited.
+        std::vector<std::string> expected;
+        std::vector<std::string> visited;
+        for (int round = 0; round < 2; ++round) {
+            Node tree = QEN::StaticCast<Root::APINode>(wide->AbstractClone());
+            std::vector<std::string>& names = round == 0 ? expected : visited;
+            if (round == 0) {
+                for (Node node = tree; node; node = ApiBuilder::NextNode(node)) {
+                    names.push_back(node->Name);
+                    if (accepts(*node))
+                        c.change(node);
+                }
+            } else {
+                ApiBuilder::VisitNodes(
+                    tree,
+                    [&](const Root::APINode& node) {
+                        names.push_back(node.Name);
+                        return accepts(node);
+                    },
+                    [&](const Node& node) {
+                        EXPECT_GE(node.UseCount(), 2);
+                        c.change(node);
+                    });
+            }
+        }
+        EXPECT_EQ(visited, expected);
+    }
+}
+
 TEST_F(ApiBuilderTest, TheCacheAnswersAgainAfterEveryClearingAndOverManyPaths)
 {
     Node wide = QEN::gAPI->ReadPluginText(R"(<namespace Name="Many"/>)");
