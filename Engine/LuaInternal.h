@@ -55,6 +55,9 @@ LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index);
 
 // A random word made once per process, for the tags.
 uint64_t LuaMakeTagSecret();
+// Made while the program starts, before any Lua state can exist: every tag is made and read with it, and the member
+// reads that check a tag on every access read it without a test for whether it is made yet.
+inline const uint64_t gLuaTagSecret = LuaMakeTagSecret();
 
 // The word that ends every engine userdata: a process secret mixed with the block's address and its kind. Scripts
 // cannot write a userdata's bytes, and another library's userdata ends in its own data, so the word identifies the
@@ -62,23 +65,30 @@ uint64_t LuaMakeTagSecret();
 // access.
 inline uint64_t LuaEngineTag(const void* memory, LuaUserdataKind kind)
 {
-    static const uint64_t secret = LuaMakeTagSecret();
-    return secret ^ (uint64_t(reinterpret_cast<uintptr_t>(memory)) * 0x100000001b3ull) ^ uint64_t(kind);
+    return gLuaTagSecret ^ (uint64_t(reinterpret_cast<uintptr_t>(memory)) * 0x100000001b3ull) ^ uint64_t(kind);
 }
 
-// The same, handing back the userdata's memory as well.
-inline LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index, void*& memory)
+// The tag word of the value at index with the process's part taken out, handing back the userdata's memory: the
+// value of a LuaUserdataKind other than None for an engine userdata of that layout, any other value (0 among them)
+// for everything else. A read that wants one layout compares with it alone.
+inline uint64_t LuaEngineUserdataWord(lua_State* state, int index, void*& memory)
 {
     // A light userdata has a pointer but no length, so the size test below turns it away.
     memory = lua_touserdata(state, index);
     if (!memory)
-        return LuaUserdataKind::None;
+        return 0;
     const size_t size = lua_rawlen(state, index);
     if (size < 2 * sizeof(uint64_t) || size % sizeof(uint64_t) != 0)
-        return LuaUserdataKind::None;
+        return 0;
     uint64_t tag = 0;
     std::memcpy(&tag, static_cast<const char*>(memory) + size - sizeof tag, sizeof tag);
-    const uint64_t kind = tag ^ LuaEngineTag(memory, LuaUserdataKind::None);
+    return tag ^ LuaEngineTag(memory, LuaUserdataKind::None);
+}
+
+// The same as LuaEngineUserdataKind, handing back the userdata's memory as well.
+inline LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index, void*& memory)
+{
+    const uint64_t kind = LuaEngineUserdataWord(state, index, memory);
     return kind >= uint64_t(LuaUserdataKind::Handle) && kind <= uint64_t(LuaUserdataKind::Borrowed)
         ? LuaUserdataKind(kind)
         : LuaUserdataKind::None;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <unordered_map>
@@ -244,7 +245,8 @@ struct FastMember {
     APINode* parentObject = nullptr;
     // The getter the entry was made for (null for a method): a member given another one is found afresh.
     APINode::LuaCallerType getter = nullptr;
-    uint32_t position = 0;
+    // The entry's place among its parent's children, in bytes from the first.
+    uint32_t offset = 0;
     bool method = false;
     // The getter reads a plain field: it runs without the scopes of a call into the engine.
     bool plain = false;
@@ -262,14 +264,22 @@ struct FastMembers {
     const FastMember* Find(const char* key) const
     {
         const FastMember& slot = slots[SlotOf(key)];
-        // The parent first: its children are read only while it lives. The child at the entry's place is the entry's
-        // node when it shares the node's control block, which the entry's weak handle keeps from being reused.
-        if (slot.key != key || !slot.parent)
+        if (slot.key != key)
+            return nullptr;
+        // The parent first: its children are read only while it lives. An entry with a key was made with its parent,
+        // so it has the parent's block. The child at the entry's place is the entry's node when it shares the node's
+        // control block, which the entry's weak handle keeps from being reused.
+        const PtrBlock* parentBlock = slot.parent.Block();
+        if (parentBlock->UseCount() == 0)
             return nullptr;
         const auto& children = slot.parentObject->Children;
-        if (slot.position >= children.size() || children[slot.position].Ptr() != slot.member
-            || children[slot.position].Block() != slot.node.Block()
-            || slot.member->Parent.Block() != slot.parent.Block())
+        const auto* begin = reinterpret_cast<const char*>(children.data());
+        const auto* end = reinterpret_cast<const char*>(std::to_address(children.end()));
+        if (size_t(end - begin) <= slot.offset)
+            return nullptr;
+        const auto& child = *reinterpret_cast<const StrongPtr<APINode>*>(begin + slot.offset);
+        if (child.Ptr() != slot.member || child.Block() != slot.node.Block()
+            || slot.member->Parent.Block() != parentBlock)
             return nullptr;
         return slot.method || slot.member->LuaCaller == slot.getter ? &slot : nullptr;
     }
@@ -284,8 +294,8 @@ struct FastMembers {
         for (size_t i = 0; i < children.size(); ++i) {
             if (children[i].Ptr() == &member) {
                 APINode::LuaCallerType getter = method ? nullptr : member.LuaCaller;
-                slots[SlotOf(key)] = { key, &member, member.Self(), parent, parent.Ptr(), getter, uint32_t(i), method,
-                    getter && LuaIsPlainCaller(getter) };
+                slots[SlotOf(key)] = { key, &member, member.Self(), parent, parent.Ptr(), getter,
+                    uint32_t(i * sizeof children[i]), method, getter && LuaIsPlainCaller(getter) };
                 return true;
             }
         }
@@ -419,82 +429,124 @@ int CachedRead(lua_State* state, InstanceRule rule)
     return -1;
 }
 
-// A weak handle's object, held while its getter runs; -1 with the stack as it was when it has gone.
+[[gnu::noinline]] int FullMemberRead(lua_State* state, InstanceRule rule);
+
+// The hot reads below end in a tail call: the getter, the full path or one of the out-of-line cases below. Each reads
+// the object at index 1 and the key at index 2 alone and pushes its result on top, and a read it refuses leaves the
+// stack as it was: what they give depends on no other argument, so they need not ask for the argument count (the
+// full path checks it).
+
+// A weak handle's object, held while its getter runs; the full path reads the member when it has gone.
 [[gnu::noinline]] int WeakGetterRead(lua_State* state, const FastMember& hit, void* memory)
 {
     StrongPtr<Abstract> hold = static_cast<WeakPtr<Abstract>*>(memory)->lock();
     if (!hold)
-        return -1;
+        return FullMemberRead(state, InstanceRule::Weak);
     if (hit.plain)
         return hit.getter(state, hold.Ptr());
     return RunGetter(state, *hit.member, hold.Ptr(), memory, LuaUserdataKind::Handle, true);
 }
 
-// A getter found by key address, run on the object at index 1 by the handler's rule and the value's layout; -1,
-// with the stack as it was, when there is no object: the full path reports that. A strong handle is read in place:
-// the value stays on the stack while the getter runs, so its reference keeps the object alive.
+// A borrowed value's object, checked against its storage; the full path reads the member when the value holds none.
+[[gnu::noinline]] int BorrowedGetterRead(lua_State* state, const FastMember& hit, void* memory)
+{
+    void* instance = LuaBorrowedObject(state, 1);
+    if (!instance)
+        return FullMemberRead(state, InstanceRule::Pointer);
+    if (hit.plain)
+        return hit.getter(state, instance);
+    return RunGetter(state, *hit.member, instance, memory, LuaUserdataKind::Borrowed, true);
+}
+
+// A getter found by key address, run on the object at index 1 by the handler's rule and the value's layout; the full
+// path reads the member (and reports it) when there is no object. A strong handle is read in place: the value stays
+// on the stack while the getter runs, so its reference keeps the object alive.
 template <InstanceRule Rule> int FastGetterRead(lua_State* state, const FastMember& hit)
 {
     void* memory = nullptr;
-    const LuaUserdataKind kind = LuaEngineUserdataKind(state, 1, memory);
+    const uint64_t kind = LuaEngineUserdataWord(state, 1, memory);
     void* instance = nullptr;
     if constexpr (Rule == InstanceRule::Pointer) {
-        if (kind == LuaUserdataKind::Owned)
-            instance = *static_cast<void**>(memory);
-        else if (kind == LuaUserdataKind::Borrowed)
-            instance = LuaBorrowedObject(state, 1);
+        if (kind == uint64_t(LuaUserdataKind::Borrowed))
+            return BorrowedGetterRead(state, hit, memory);
+        if (kind != uint64_t(LuaUserdataKind::Owned))
+            return FullMemberRead(state, Rule);
+        instance = *static_cast<void**>(memory);
     } else {
-        if (kind != LuaUserdataKind::Handle)
-            return -1;
+        if (kind != uint64_t(LuaUserdataKind::Handle))
+            return FullMemberRead(state, Rule);
         if constexpr (Rule == InstanceRule::Weak)
             return WeakGetterRead(state, hit, memory);
         instance = static_cast<StrongPtr<Abstract>*>(memory)->Ptr();
     }
     if (!instance)
-        return -1;
+        return FullMemberRead(state, Rule);
     if (hit.plain)
         return hit.getter(state, instance);
-    return RunGetter(state, *hit.member, instance, memory, kind, true);
+    return RunGetter(state, *hit.member, instance, memory, LuaUserdataKind(kind), true);
+}
+
+// Whether the value at index 1 holds an object by the handler's rule and its layout, as CachedInstance finds it; a
+// weak handle's object is locked for the test alone.
+template <InstanceRule Rule> bool HasInstance(lua_State* state)
+{
+    void* memory = nullptr;
+    const uint64_t kind = LuaEngineUserdataWord(state, 1, memory);
+    if constexpr (Rule == InstanceRule::Pointer) {
+        if (kind == uint64_t(LuaUserdataKind::Owned))
+            return *static_cast<void**>(memory) != nullptr;
+        return kind == uint64_t(LuaUserdataKind::Borrowed) && LuaBorrowedObject(state, 1) != nullptr;
+    } else if constexpr (Rule == InstanceRule::Strong) {
+        return kind == uint64_t(LuaUserdataKind::Handle) && static_cast<StrongPtr<Abstract>*>(memory)->Ptr();
+    } else {
+        return kind == uint64_t(LuaUserdataKind::Handle) && static_cast<WeakPtr<Abstract>*>(memory)->lock();
+    }
 }
 
 // A method found by key address: its kept closure when there is an object to call it on (only whether there is one
-// counts), -1 with the stack as it was otherwise.
-int FastMethodRead(lua_State* state, InstanceRule rule, const char* key)
+// counts); the full path reads it otherwise.
+template <InstanceRule Rule> [[gnu::noinline]] int FastMethodRead(lua_State* state, const char* key)
 {
-    StrongPtr<Abstract> hold;
-    void* memory = nullptr;
-    LuaUserdataKind kind = LuaUserdataKind::None;
-    if (!CachedInstance(state, rule, hold, memory, kind))
-        return -1;
-    lua_getuservalue(state, lua_upvalueindex(3));
-    if (lua_rawgeti(state, -1, lua_Integer(FastMembers::SlotOf(key)) + 1) == LUA_TFUNCTION)
-        return 1;
-    lua_settop(state, 2);
-    return -1;
-}
-
-[[gnu::noinline]] int FullMemberRead(lua_State* state, InstanceRule rule);
-
-template <InstanceRule Rule> int MemberRead(lua_State* state, const FastMembers* members)
-{
-    if (members && lua_gettop(state) == 2 && lua_type(state, 2) == LUA_TSTRING) {
-        const char* key = lua_tolstring(state, 2, nullptr);
-        if (const FastMember* hit = members->Find(key)) {
-            const int results = hit->method ? FastMethodRead(state, Rule, key) : FastGetterRead<Rule>(state, *hit);
-            if (results >= 0)
-                return results;
-        }
+    if (HasInstance<Rule>(state)) {
+        lua_getuservalue(state, lua_upvalueindex(3));
+        if (lua_rawgeti(state, -1, lua_Integer(FastMembers::SlotOf(key)) + 1) == LUA_TFUNCTION)
+            return 1;
+        lua_pop(state, 2);
     }
     return FullMemberRead(state, Rule);
+}
+
+// The handler slot of the generic handlers: no state claims it, so they read their members from the upvalue.
+const HandlerSlot g_noHandlerSlot;
+
+// The "__index" read of a class's object, with the members by key address in the handler's slot while it runs on the
+// state that claimed it, in the upvalue otherwise.
+template <InstanceRule Rule> int MemberRead(lua_State* state, const HandlerSlot& handlerSlot)
+{
+    const FastMembers* members = nullptr;
+    if (handlerSlot.state.load(std::memory_order_acquire) == state) {
+        members = handlerSlot.members.load(std::memory_order_relaxed);
+    } else {
+        members = HandlerMembers(state);
+        if (!members)
+            return FullMemberRead(state, Rule);
+    }
+    // The type first: lua_tolstring would turn a number key into a string, which the full path must not see.
+    if (lua_type(state, 2) != LUA_TSTRING)
+        return FullMemberRead(state, Rule);
+    const char* key = lua_tolstring(state, 2, nullptr);
+    const FastMember* hit = members->Find(key);
+    if (!hit)
+        return FullMemberRead(state, Rule);
+    if (hit->method)
+        return FastMethodRead<Rule>(state, key);
+    return FastGetterRead<Rule>(state, *hit);
 }
 
 // The "__index" handler of a class whose members sit in a handler slot.
 template <size_t Slot, InstanceRule Rule> int SlotMemberRead(lua_State* state)
 {
-    const HandlerSlot& slot = g_handlerSlots[Slot];
-    if (slot.state.load(std::memory_order_acquire) == state)
-        return MemberRead<Rule>(state, slot.members.load(std::memory_order_relaxed));
-    return MemberRead<Rule>(state, HandlerMembers(state));
+    return MemberRead<Rule>(state, g_handlerSlots[Slot]);
 }
 
 template <InstanceRule Rule> lua_CFunction SlotMemberReader(int slot)
@@ -729,17 +781,17 @@ void LuaSetDestroyFunction(const APINode* type, LuaDestroyFunction destroy)
 
 int LuaMemberReadPointer(lua_State* state)
 {
-    return MemberRead<InstanceRule::Pointer>(state, HandlerMembers(state));
+    return MemberRead<InstanceRule::Pointer>(state, g_noHandlerSlot);
 }
 
 int LuaMemberReadStrong(lua_State* state)
 {
-    return MemberRead<InstanceRule::Strong>(state, HandlerMembers(state));
+    return MemberRead<InstanceRule::Strong>(state, g_noHandlerSlot);
 }
 
 int LuaMemberReadWeak(lua_State* state)
 {
-    return MemberRead<InstanceRule::Weak>(state, HandlerMembers(state));
+    return MemberRead<InstanceRule::Weak>(state, g_noHandlerSlot);
 }
 
 int LuaMemberWritePointer(lua_State* state)

@@ -472,21 +472,25 @@ TEST_F(GlueLuaRootTest, HotFieldReadsThroughAWeakHandleStopWithItsObject)
     QEN::LogCapture log;
     lua_State* state = State();
     ASSERT_EQ(Eval("return Root.Timer() ~= nil"), "true");
-    StrongPtr<Root::Timer> timer = Root::Timer::Func__New();
-    timer->Limit = 5;
     const Node type = Root::APINode::FindExisting("Root.Timer");
     ASSERT_TRUE(type);
-    void* memory = QEN::LuaNewEngineUserdata(state, sizeof(QEN::WeakPtr<QEN::Abstract>), QEN::LuaUserdataKind::Handle);
-    new (memory) QEN::WeakPtr<QEN::Abstract>(StrongPtr<QEN::Abstract>(timer));
-    ASSERT_EQ(QEN::LuaPushClassMetatable(state, QEN::kLuaWeakPtrPrefix, *type), LUA_TTABLE);
-    lua_setmetatable(state, -2);
-    // A raw global: assigned names are engine variables otherwise.
-    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
-    lua_insert(state, -2);
-    lua_pushliteral(state, "weak");
-    lua_insert(state, -2);
-    lua_rawset(state, -3);
-    lua_pop(state, 1);
+    const auto setWeak = [&](const StrongPtr<Root::Timer>& timer) {
+        void* memory
+            = QEN::LuaNewEngineUserdata(state, sizeof(QEN::WeakPtr<QEN::Abstract>), QEN::LuaUserdataKind::Handle);
+        new (memory) QEN::WeakPtr<QEN::Abstract>(StrongPtr<QEN::Abstract>(timer));
+        ASSERT_EQ(QEN::LuaPushClassMetatable(state, QEN::kLuaWeakPtrPrefix, *type), LUA_TTABLE);
+        lua_setmetatable(state, -2);
+        // A raw global: assigned names are engine variables otherwise.
+        lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+        lua_insert(state, -2);
+        lua_pushliteral(state, "weak");
+        lua_insert(state, -2);
+        lua_rawset(state, -3);
+        lua_pop(state, 1);
+    };
+    StrongPtr<Root::Timer> timer = Root::Timer::Func__New();
+    timer->Limit = 5;
+    setWeak(timer);
     const char* read
         = "local w = rawget(_G, 'weak') local s = '' for i = 1, 4 do s = s .. tostring(w.Limit) end return s";
     EXPECT_EQ(Eval(read), "5555");
@@ -497,6 +501,69 @@ TEST_F(GlueLuaRootTest, HotFieldReadsThroughAWeakHandleStopWithItsObject)
     EXPECT_EQ(Eval(read), "nilnilnilnil");
     EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Function expected instance: Root.Timer.Limit"))
         << log.Text();
+    // A method's kept closure, handed out only while the object lives.
+    timer = Root::Timer::Func__New();
+    setWeak(timer);
+    const char* method
+        = "local w = rawget(_G, 'weak') local s = '' for i = 1, 4 do s = s .. type(w.Reset) .. ' ' end return s";
+    EXPECT_EQ(Eval(method), "function function function function ");
+    timer.reset();
+    log.Clear();
+    EXPECT_EQ(Eval(method), "nil nil nil nil ");
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Function expected instance: Root.Timer.Reset"))
+        << log.Text();
+}
+
+// The class's "__index" handler called by a script with more than the object and the key: a hot read gives what the
+// metamethod gives, from the slot and, in a coroutine, from the upvalue. Each read is made hot just before: keys
+// that share a place in the class's members by key address take it from each other.
+TEST_F(GlueLuaRootTest, HotReadsGiveTheirResultWhateverFollowsTheKey)
+{
+    ASSERT_EQ(Eval("local v = Root.Vector2(1, 2) local t = Root.Timer() t.Limit = 3 rawset(_G, 'v', v) "
+                   "rawset(_G, 't', t) return v.Y"),
+        "2.0");
+    const String prefix = "local v, t = rawget(_G, 'v'), rawget(_G, 't') "
+                          "local vread, tread = getmetatable(v).__index, getmetatable(t).__index ";
+    const Case reads[] = {
+        { "for i = 1, 3 do local _ = v.X end return vread(v, 'X', 'more', 9)", "1.0" },
+        { "for i = 1, 3 do local _ = t.Limit end return tread(t, 'Limit', 1, {})", "3" },
+        // A getter that runs with the call scopes, and a method's kept closure.
+        { "for i = 1, 3 do local _ = t.Interval end return tread(t, 'Interval', 'more') == t.Interval", "true" },
+        { "for i = 1, 3 do local _ = t.Reset end return tread(t, 'Reset', t) == t.Reset", "true" },
+        { "for i = 1, 3 do local _ = v.Y, t.Reset end return coroutine.wrap(function() "
+          "return vread(v, 'Y', 1) == v.Y and tread(t, 'Reset', 2) == t.Reset end)()",
+            "true" },
+    };
+    for (const Case& read : reads) {
+        SCOPED_TRACE(read.chunk);
+        EXPECT_EQ(Eval(prefix + read.chunk), read.result);
+    }
+}
+
+using GlueLuaRootDeathTest = GlueLuaRootTest;
+
+// A read the hot path does not answer reaches the full path with its arguments as they came, and the full path
+// stops on a count other than the object and the key as it always did.
+TEST_F(GlueLuaRootDeathTest, ReadsTheHotPathRefusesKeepTheirArgumentCount)
+{
+    ASSERT_EQ(Eval("local v = Root.Vector2(1, 2) local t = Root.Timer() rawset(_G, 'v', v) rawset(_G, 't', t) "
+                   "for i = 1, 4 do local a, b, c = v.X, t.Limit, t.Reset end return v.X"),
+        "1.0");
+    const String prefix = "local v, t = rawget(_G, 'v'), rawget(_G, 't') "
+                          "local vread, tread = getmetatable(v).__index, getmetatable(t).__index ";
+    const char* reads[] = {
+        "return vread(v)",
+        "return vread(v, 'Missing', 1)",
+        "return vread(v, 1, 1)",
+        // Values of another layout, for a getter and for a method.
+        "return vread(t, 'X', 1)",
+        "return tread(v, 'Reset', 1)",
+        "return coroutine.wrap(function() return vread(t, 'X', 1) end)()",
+    };
+    for (const char* read : reads) {
+        SCOPED_TRACE(read);
+        EXPECT_EXIT(Eval(prefix + read), ::testing::ExitedWithCode(1), "Failed assertion: lua_gettop\\(L\\) == 2");
+    }
 }
 
 // Each state's first classes get "__index" handlers that find their members in a slot; a closing state gives its
