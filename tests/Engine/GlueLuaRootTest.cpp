@@ -230,8 +230,10 @@ TEST_F(GlueLuaRootTest, MembersWithScriptFormsOfTheirNatives)
             "0 true false" },
     });
     const String path = ::testing::TempDir() + "glue_stream_file.bin";
-    EXPECT_EQ(Eval("local f = Root.StreamFile() local opened = f:Open('" + path + "', 1) f:WriteInt(42) f:Close() "
-                   "f:Open('" + path + "', 0) local v = f:ReadInt() f:Close() return tostring(opened) .. ' ' .. v"),
+    EXPECT_EQ(Eval("local f = Root.StreamFile() local opened = f:Open('" + path
+                  + "', 1) f:WriteInt(42) f:Close() "
+                    "f:Open('"
+                  + path + "', 0) local v = f:ReadInt() f:Close() return tostring(opened) .. ' ' .. v"),
         "1 42");
 }
 
@@ -265,8 +267,7 @@ TEST_F(GlueLuaRootTest, BorrowedFieldKeepsItsOwnerAlive)
 {
     RunCases({
         { "local i = Root.Timer().Interval collectgarbage() collectgarbage() i.Seconds = 3 return i.Seconds", "3" },
-        { "local i = Root.Timer().Interval collectgarbage() return getmetatable(i).__name",
-            "Class__CPtr__Root__Time" },
+        { "local i = Root.Timer().Interval collectgarbage() return getmetatable(i).__name", "Class__CPtr__Root__Time" },
         // A field of a record Lua owns keeps that record; so does a field of that field.
         { "local s = Root.ScriptConnection().Stem collectgarbage() collectgarbage() s.X = 4 return s.X", "4.0" },
         { "local p = Root.ScriptConnection().PlugArea collectgarbage() collectgarbage() p.Width = 6 return p.Width",
@@ -297,7 +298,8 @@ TEST_F(GlueLuaRootTest, BorrowedElementIsNullOnceItsArrayMovesOrDropsIt)
     };
     // tostring reaches the value through a C function: its error has no script position.
     const char* uses[] = { "return c.InsertGlow", "c.InsertSelected = true return 1", "return c.Stem.X",
-        "return tostring(c):sub(1, 0)", "n:_Add_Connections(c) return 1", "local m = Root.ScriptNode() m:_Add_Connections(Root.ScriptConnection()) return c == m:_GetAt_Connections(0)" };
+        "return tostring(c):sub(1, 0)", "n:_Add_Connections(c) return 1",
+        "local m = Root.ScriptNode() m:_Add_Connections(Root.ScriptConnection()) return c == m:_GetAt_Connections(0)" };
     for (const Change& change : changes) {
         for (const char* use : uses) {
             const String chunk = String(setup) + change.code + use;
@@ -540,11 +542,11 @@ TEST_F(GlueLuaRootTest, HotReadsGiveTheirResultWhateverFollowsTheKey)
     }
 }
 
-using GlueLuaRootDeathTest = GlueLuaRootTest;
-
 // A read the hot path does not answer reaches the full path with its arguments as they came, and the full path
 // stops on a count other than the object and the key as it always did.
-TEST_F(GlueLuaRootDeathTest, ReadsTheHotPathRefusesKeepTheirArgumentCount)
+// A read the hot path refuses reaches the full path with its arguments as they were, where a count other than the
+// object and the key is the script's error; the run goes on.
+TEST_F(GlueLuaRootTest, ReadsTheHotPathRefusesKeepTheirArgumentCount)
 {
     ASSERT_EQ(Eval("local v = Root.Vector2(1, 2) local t = Root.Timer() rawset(_G, 'v', v) rawset(_G, 't', t) "
                    "for i = 1, 4 do local a, b, c = v.X, t.Limit, t.Reset end return v.X"),
@@ -562,8 +564,13 @@ TEST_F(GlueLuaRootDeathTest, ReadsTheHotPathRefusesKeepTheirArgumentCount)
     };
     for (const char* read : reads) {
         SCOPED_TRACE(read);
-        EXPECT_EXIT(Eval(prefix + read), ::testing::ExitedWithCode(1), "Failed assertion: lua_gettop\\(L\\) == 2");
+        EXPECT_NE(Eval(prefix + read).find("Failed assertion: lua_gettop(L) == 2"), String::npos);
+        EXPECT_EQ(Eval("return rawget(_G, 'v').X + rawget(_G, 't').Limit"), "1.0");
     }
+    // The writer, called the same way.
+    EXPECT_NE(Eval(prefix + "return getmetatable(v).__newindex(v, 'X')").find("Failed assertion: lua_gettop(L) == 3"),
+        String::npos);
+    EXPECT_EQ(Eval("return rawget(_G, 'v').X"), "1.0");
 }
 
 // Each state's first classes get "__index" handlers that find their members in a slot; a closing state gives its
