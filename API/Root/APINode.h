@@ -20,32 +20,48 @@ class Image;
 class Script;
 class Stream;
 
-// A node's children by the names asked for. It is only looked up, never walked, so its table is made with the
-// first entry rather than with every node: most of the tree's nodes are never asked for a child.
-// A node's children found by name. Most nodes are never searched by name, so the map is made with the first entry.
-class APINodeNameCache {
+// A unique pointer that copies what it points to: a member made on first use, in a holder that stays copyable.
+template <class T> class APINodeCopiedPtr {
 public:
-    APINodeNameCache() = default;
-    APINodeNameCache(const APINodeNameCache& other) { *this = other; }
-    APINodeNameCache(APINodeNameCache&&) noexcept = default;
-    APINodeNameCache& operator=(const APINodeNameCache& other)
+    APINodeCopiedPtr() = default;
+    APINodeCopiedPtr(const APINodeCopiedPtr& other) { *this = other; }
+    APINodeCopiedPtr(APINodeCopiedPtr&&) noexcept = default;
+    APINodeCopiedPtr& operator=(const APINodeCopiedPtr& other)
     {
         if (this != &other)
-            m_entries = other.Get_Size() ? std::make_unique<Entries>(*other.m_entries) : nullptr;
+            m_value = other.m_value ? std::make_unique<T>(*other.m_value) : nullptr;
         return *this;
     }
-    APINodeNameCache& operator=(APINodeNameCache&&) noexcept = default;
+    APINodeCopiedPtr& operator=(APINodeCopiedPtr&&) noexcept = default;
 
+    T* Get() const { return m_value.get(); }
+    T& Make()
+    {
+        if (!m_value)
+            m_value = std::make_unique<T>();
+        return *m_value;
+    }
+    void Reset() { m_value.reset(); }
+
+private:
+    std::unique_ptr<T> m_value;
+};
+
+// A node's children by the names asked for. It is only looked up, never walked, and most of the tree's nodes are
+// never asked for a child: the map itself is made with the first entry.
+class APINodeNameCache {
+public:
     QEN::WeakPtr<QEN::Abstract> Get(std::string_view name) const
     {
-        if (!m_entries)
+        const Entries* entries = m_entries.Get();
+        if (!entries)
             return {};
-        auto found = m_entries->find(name);
-        return found == m_entries->end() ? QEN::WeakPtr<QEN::Abstract>() : found->second;
+        auto found = entries->find(name);
+        return found == entries->end() ? QEN::WeakPtr<QEN::Abstract>() : found->second;
     }
     void Set(std::string_view name, const QEN::WeakPtr<QEN::Abstract>& value);
-    int32_t Get_Size() const { return m_entries ? static_cast<int32_t>(m_entries->size()) : 0; }
-    void Clear() { m_entries.reset(); }
+    int32_t Get_Size() const { return m_entries.Get() ? static_cast<int32_t>(m_entries.Get()->size()) : 0; }
+    void Clear() { m_entries.Reset(); }
 
 private:
     struct NameHash {
@@ -54,7 +70,7 @@ private:
     };
     using Entries = std::unordered_map<String, QEN::WeakPtr<QEN::Abstract>, NameHash, std::equal_to<>>;
 
-    std::unique_ptr<Entries> m_entries;
+    APINodeCopiedPtr<Entries> m_entries;
 };
 
 // The texts and lists of a node that almost every node leaves empty (none of the module descriptions sets them), kept
@@ -77,38 +93,22 @@ struct APINodeRarities {
 // Holds a node's rarities by value: copies copy them, and reads of a node without them see empty ones.
 class APINodeRaritiesHolder {
 public:
-    APINodeRaritiesHolder() = default;
-    APINodeRaritiesHolder(const APINodeRaritiesHolder& other) { *this = other; }
-    APINodeRaritiesHolder(APINodeRaritiesHolder&&) noexcept = default;
-    APINodeRaritiesHolder& operator=(const APINodeRaritiesHolder& other)
-    {
-        if (this != &other)
-            m_rarities = other.m_rarities ? std::make_unique<APINodeRarities>(*other.m_rarities) : nullptr;
-        return *this;
-    }
-    APINodeRaritiesHolder& operator=(APINodeRaritiesHolder&&) noexcept = default;
-
     const APINodeRarities& View() const
     {
         static const APINodeRarities s_none;
-        return m_rarities ? *m_rarities : s_none;
+        return m_rarities.Get() ? *m_rarities.Get() : s_none;
     }
-    APINodeRarities& Writable()
-    {
-        if (!m_rarities)
-            m_rarities = std::make_unique<APINodeRarities>();
-        return *m_rarities;
-    }
-    bool HasStorage() const { return m_rarities != nullptr; }
+    APINodeRarities& Writable() { return m_rarities.Make(); }
+    bool HasStorage() const { return m_rarities.Get() != nullptr; }
     // An empty text written where nothing is stored changes nothing, so it makes no storage.
     void SetText(String APINodeRarities::*field, const String& value)
     {
-        if (m_rarities || !value.empty())
+        if (HasStorage() || !value.empty())
             Writable().*field = value;
     }
 
 private:
-    std::unique_ptr<APINodeRarities> m_rarities;
+    APINodeCopiedPtr<APINodeRarities> m_rarities;
 };
 
 class APINode;

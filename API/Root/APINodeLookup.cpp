@@ -27,13 +27,12 @@ String ReplaceDoubleDollars(String text)
 
 void APINodeNameCache::Set(std::string_view name, const QEN::WeakPtr<QEN::Abstract>& value)
 {
-    if (!m_entries)
-        m_entries = std::make_unique<Entries>();
-    auto found = m_entries->find(name);
-    if (found != m_entries->end())
+    Entries& entries = m_entries.Make();
+    auto found = entries.find(name);
+    if (found != entries.end())
         found->second = value;
     else
-        m_entries->emplace(String(name), value);
+        entries.emplace(String(name), value);
 }
 
 String APINode::GetURI() const

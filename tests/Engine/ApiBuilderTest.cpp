@@ -229,15 +229,22 @@ Node NewChild(const Node& parent, const std::string& name)
     return child;
 }
 
+// A namespace of groups G0, G1, ... below the root, group i holding i % modulo leaves L0, L1, ...
+Node NewGroups(const std::string& name, int groups, int modulo)
+{
+    Node top = QEN::gAPI->ReadPluginText("<namespace Name=\"" + name + "\"/>");
+    for (int i = 0; i < groups; ++i) {
+        Node group = NewChild(top, "G" + std::to_string(i));
+        for (int j = 0; j < i % modulo; ++j)
+            NewChild(group, "L" + std::to_string(j));
+    }
+    return top;
+}
+
 TEST_F(ApiBuilderTest, NextNodeKeepsItsOrderWhereRememberedPlacesGoStale)
 {
     // Wide namespaces, a chain deeper than the places a walk keeps, and a deep node with siblings after it.
-    Node wide = QEN::gAPI->ReadPluginText(R"(<namespace Name="Wide"/>)");
-    for (int i = 0; i < 40; ++i) {
-        Node group = NewChild(wide, "G" + std::to_string(i));
-        for (int j = 0; j < i % 4; ++j)
-            NewChild(group, "L" + std::to_string(j));
-    }
+    Node wide = NewGroups("Wide", 40, 4);
     Node deep = NewChild(wide, "Deep");
     for (int depth = 0; depth < 100; ++depth) {
         NewChild(deep, "Side" + std::to_string(depth));
@@ -314,12 +321,7 @@ TEST_F(ApiBuilderTest, NextNodeKeepsItsOrderWhereRememberedPlacesGoStale)
 // tree: the visited node is held while its visit runs, whatever the visit does to it.
 TEST_F(ApiBuilderTest, VisitingWalkMatchesTheHandleWalkAndSurvivesVisitsThatChangeTheTree)
 {
-    Node wide = QEN::gAPI->ReadPluginText(R"(<namespace Name="Visits"/>)");
-    for (int i = 0; i < 12; ++i) {
-        Node group = NewChild(wide, "G" + std::to_string(i));
-        for (int j = 0; j < i % 3; ++j)
-            NewChild(group, "L" + std::to_string(j));
-    }
+    Node wide = NewGroups("Visits", 12, 3);
     struct Case {
         const char* name;
         // What the visit of an accepted node does to the tree; the node is the visited one.
