@@ -175,10 +175,8 @@ void LuaNewArrayTable(lua_State* state)
 
 int LuaArrayTableIndex(lua_State* state)
 {
-    // A script that calls the handler itself with other arguments gets the assertion as its error.
-    LuaGuardScope guard(state);
     if (lua_gettop(state) != 2)
-        FailAssertion("lua_gettop(L) == 2");
+        LuaFailArgumentCount(state, "lua_gettop(L) == 2");
     int isInteger = 0;
     const lua_Integer position = lua_tointegerx(state, 2, &isInteger);
     if (isInteger) {

@@ -202,6 +202,12 @@ void LuaGuardScope::Install()
     s_installed = true;
 }
 
+void LuaFailArgumentCount(lua_State* state, const char* expression)
+{
+    LuaGuardScope guard(state);
+    FailAssertion(expression);
+}
+
 void LuaRefuseRecordMember(lua_State* state, int index, const APINode& member)
 {
     if (HoldsRecord(state, index))

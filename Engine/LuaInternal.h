@@ -259,6 +259,10 @@ private:
     lua_State* m_previous;
 };
 
+// A handler that a script called itself with another number of arguments than Lua gives it: the failed assertion
+// becomes the script's Lua error rather than a stop of the player.
+[[noreturn, gnu::noinline]] void LuaFailArgumentCount(lua_State* state, const char* expression);
+
 // ---- Variables and arrays ----
 int LuaAccessVariable(
     lua_State* state, const StrongPtr<Root::APINode>& node, Abstract* instance, uint32_t kind, const String& global);

@@ -561,10 +561,8 @@ template <InstanceRule Rule> lua_CFunction SlotMemberReader(int slot)
 
 int FullMemberRead(lua_State* state, InstanceRule rule)
 {
-    // A script that calls the handler itself with other arguments gets the assertion as its error.
-    LuaGuardScope guard(state);
     if (lua_gettop(state) != 2)
-        FailAssertion("lua_gettop(L) == 2");
+        LuaFailArgumentCount(state, "lua_gettop(L) == 2");
     if (const int results = CachedRead(state, rule); results >= 0)
         return results;
     APINode& node = HandlerNode(state);
@@ -667,9 +665,8 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
 int MemberWrite(lua_State* state, InstanceRule rule)
 {
     APINode& node = HandlerNode(state);
-    LuaGuardScope guard(state);
     if (lua_gettop(state) != 3)
-        FailAssertion("lua_gettop(L) == 3");
+        LuaFailArgumentCount(state, "lua_gettop(L) == 3");
     String storage;
     const String* found = nullptr;
     FoundMember hit = FindMember(
