@@ -333,6 +333,8 @@ public:
 
     // Look-up and paths (APINodeLookup.cpp).
     String GetURI() const override;
+    // Whether GetURI would give this text, without building it.
+    bool HasURI(std::string_view uri) const;
     String Func_GetURI() const
     {
         return GetURI();

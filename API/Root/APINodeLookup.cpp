@@ -46,6 +46,26 @@ String APINode::GetURI() const
     return parent->GetURI() + "." + Name;
 }
 
+bool APINode::HasURI(std::string_view uri) const
+{
+    // GetURI's names and rules from this node up, matched against the text from its end.
+    const APINode* node = this;
+    while (true) {
+        const String& name = node->Name;
+        if (uri.size() < name.size() || uri.substr(uri.size() - name.size()) != name)
+            return false;
+        uri.remove_suffix(name.size());
+        const APINode* parent = node->Parent.PtrIfAlive();
+        if (!parent || (parent->Is(Enum_APINodeType::E_root) && parent->Name.empty())
+            || (node->Is(Enum_APINodeType::E_type) && parent->Name == "Root"))
+            return uri.empty();
+        if (uri.empty() || uri.back() != '.')
+            return false;
+        uri.remove_suffix(1);
+        node = parent;
+    }
+}
+
 QEN::StrongPtr<APINode> APINode::Func_FindChild(const QEN::Array<String>& path, bool useBaseType)
 {
     QEN::StrongPtr<APINode> current = Self();

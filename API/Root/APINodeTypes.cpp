@@ -89,9 +89,11 @@ QEN::WeakPtr<APINode> APINode::Get_Type()
         type = Func_FindURI(type->Name, type->UnresolvedDomain.lock());
         Type = type;
     }
-    if (type)
-        FollowURI(TypeURI, type->GetURI());
-    else {
+    if (type) {
+        // Most reads find the text naming the type already: it is built only when it differs.
+        if (!type->HasURI(TypeURI))
+            FollowURI(TypeURI, type->GetURI());
+    } else {
         type = Func_FindURI(TypeURI);
         Type = type;
     }
@@ -111,10 +113,12 @@ QEN::WeakPtr<APINode> APINode::Get_Type()
 void APINode::Set_Type(const QEN::WeakPtr<APINode>& type)
 {
     Type = type;
-    if (QEN::StrongPtr<APINode> node = Type.lock())
-        FollowURI(TypeURI, node->GetURI());
-    else
+    if (QEN::StrongPtr<APINode> node = Type.lock()) {
+        if (!node->HasURI(TypeURI))
+            FollowURI(TypeURI, node->GetURI());
+    } else {
         TypeURI.clear();
+    }
 }
 
 const QEN::Array<QEN::WeakPtr<APINode>>& APINode::Get_GeneratedFunctions()

@@ -5,6 +5,9 @@
 #include "Base/InstanceMeta.h"
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
 
 using Root::Enum_APINodeType;
 
@@ -85,6 +88,37 @@ TEST_F(APINode, URIsFollowTheParentChain)
         EXPECT_EQ(orphan->GetURI(), "Gone.Lost");
     }
     EXPECT_EQ(orphan->GetURI(), "Lost");
+}
+
+// HasURI answers what comparing with GetURI answers, for every node of the test tree and of the repository's Root
+// description (bare type names, constructors with empty names, orphans), and refuses every near miss.
+TEST_F(APINode, HasURIAgreesWithTheBuiltURI)
+{
+    std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
+    ASSERT_TRUE(file);
+    std::stringstream text;
+    text << file.rdbuf();
+    QEN::gAPI->ReadPluginText(text.str());
+    QEN::StrongPtr<Root::APINode> orphan = NewNode(Enum_APINodeType::E_property, "Lost");
+    std::vector<QEN::StrongPtr<Root::APINode>> nodes { orphan };
+    for (QEN::StrongPtr<Root::APINode> node = QEN::gAPI->GetRoot(); node; node = QEN::ApiBuilder::NextNode(node))
+        nodes.push_back(node);
+    ASSERT_GT(nodes.size(), 1000u);
+    size_t checked = 0;
+    for (const auto& node : nodes) {
+        const String uri = node->GetURI();
+        SCOPED_TRACE(uri);
+        ASSERT_TRUE(node->HasURI(uri));
+        const String misses[] = { uri + "x", "x" + uri, uri + ".", "." + uri, uri.empty() ? "x" : uri.substr(1),
+            uri.empty() ? "." : uri.substr(0, uri.size() - 1), "Root." + uri, "App." + uri };
+        for (const String& miss : misses)
+            EXPECT_FALSE(node->HasURI(miss)) << miss;
+        ++checked;
+    }
+    // Every node against the URI of the node after it in the walk.
+    for (size_t i = 0; i + 1 < nodes.size(); ++i)
+        EXPECT_EQ(nodes[i]->HasURI(nodes[i + 1]->GetURI()), nodes[i]->GetURI() == nodes[i + 1]->GetURI());
+    EXPECT_EQ(checked, nodes.size());
 }
 
 TEST_F(APINode, FindChildWalksSegmentsAndBaseClassesOnRequest)
