@@ -41,6 +41,8 @@ public:
     // True when reading a pointer member of that name into an empty handle finds nothing and changes nothing:
     // the current element holds no child element of the name and opening one would stay within the depth limit.
     bool LacksElement(const char* name) const;
+    // True when reading a text of that name into an empty text finds nothing and leaves it empty.
+    bool LacksAttribute(const char* name) const { return name && !AttributeValue(name); }
 
 private:
     // The attribute's text, or null when the attribute (or the current element) is absent.

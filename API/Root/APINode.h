@@ -14,6 +14,10 @@
 
 struct lua_State;
 
+namespace QEN {
+class SerialXMLRead;
+}
+
 namespace Root {
 
 class Image;
@@ -431,7 +435,8 @@ protected:
 private:
     QEN::StrongPtr<APINode> CloneTree(bool withChildren) const;
     QEN::StrongPtr<QEN::Abstract> NewOnChain(std::unordered_set<const APINode*>& seen);
-    void SerializeRareText(QEN::Serial* serial, const char* key, String APINodeRarities::*field);
+    void SerializeRareText(
+        QEN::Serial* serial, const QEN::SerialXMLRead* xml, const char* key, String APINodeRarities::*field);
 
     APINodeRaritiesHolder m_rarities;
 };

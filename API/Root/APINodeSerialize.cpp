@@ -194,12 +194,16 @@ private:
 
 // Stored texts are serialized in place. Where none is stored, the serializer sees an empty text, as the field was
 // before, and what it leaves there is kept only when it is not empty.
-void APINode::SerializeRareText(QEN::Serial* serial, const char* key, String APINodeRarities::*field)
+void APINode::SerializeRareText(
+    QEN::Serial* serial, const QEN::SerialXMLRead* xml, const char* key, String APINodeRarities::*field)
 {
     if (m_rarities.HasStorage()) {
         serial->Serialize(key, &(m_rarities.Writable().*field), String());
         return;
     }
+    // An element without the attribute would leave the empty text as it is.
+    if (xml && xml->LacksAttribute(key))
+        return;
     String text;
     serial->Serialize(key, &text, String());
     m_rarities.SetText(field, text);
@@ -231,22 +235,23 @@ void APINode::Serialize(QEN::Serial* serial)
             Parent.reset();
     }
     serial->Serialize("Default", &Default, String());
-    SerializeRareText(serial, "SerialDefault", &APINodeRarities::SerialDefault);
-    SerializeRareText(serial, "Alias", &APINodeRarities::Alias);
-    SerializeRareText(serial, "MAlias", &APINodeRarities::MAlias);
-    SerializeRareText(serial, "Section", &APINodeRarities::Section);
-    SerializeRareText(serial, "Category", &APINodeRarities::Category);
-    SerializeRareText(serial, "Description", &APINodeRarities::Description);
-    SerializeRareText(serial, "MDescription", &APINodeRarities::MDescription);
+    // Descriptions hold few scripts and fewer rare texts: what a node read afresh lacks is passed by.
+    const auto* xml = serial->IsWriting() ? nullptr : dynamic_cast<const QEN::SerialXMLRead*>(serial);
+    SerializeRareText(serial, xml, "SerialDefault", &APINodeRarities::SerialDefault);
+    SerializeRareText(serial, xml, "Alias", &APINodeRarities::Alias);
+    SerializeRareText(serial, xml, "MAlias", &APINodeRarities::MAlias);
+    SerializeRareText(serial, xml, "Section", &APINodeRarities::Section);
+    SerializeRareText(serial, xml, "Category", &APINodeRarities::Category);
+    SerializeRareText(serial, xml, "Description", &APINodeRarities::Description);
+    SerializeRareText(serial, xml, "MDescription", &APINodeRarities::MDescription);
     serial->Serialize("TickCallInterval", &TickCallInterval, 0.015f);
     serial->Serialize("NetworkFunctionID", &NetworkFunctionID, int16_t(0));
     serial->Serialize(
         "Visibility", EnumNames_APINodeVisibility, &Visibility, int32_t(Enum_APINodeVisibility::E_normal));
     serial->Serialize("Difficulty", EnumNames_Difficulty, &Difficulty, int32_t(Enum_Difficulty::E_beginner));
-    SerializeRareText(serial, "Union", &APINodeRarities::Union);
+    SerializeRareText(serial, xml, "Union", &APINodeRarities::Union);
     const QEN::StrongPtr<APINode> scriptType = Script::sType.lock();
-    // Descriptions hold few scripts: an absent one of a node read afresh is passed by, not opened and closed.
-    const auto* xml = serial->IsWriting() ? nullptr : dynamic_cast<const QEN::SerialXMLRead*>(serial);
+    // An absent script of a node read afresh is passed by, not opened and closed.
     const std::pair<const char*, QEN::StrongPtr<::Root::Script>*> scripts[]
         = { { "BranchesScript", &BranchesScript }, { "GetterScript", &GetterScript }, { "SetterScript", &SetterScript },
               { "EnumScript", &EnumScript }, { "Script", &Script } };
