@@ -307,7 +307,7 @@ void ApiBuilder::SpawnFunctionMembers(const Node& owner, const Node& function, s
         if (source.Get_HasInstanceParameter())
             PrependArgument(*member, NewArgument("This", owner, kPointer));
     }
-    if (HasAny(source, kBranches) || (source.BranchesScript && source.BranchesScript->Get_Valid())) {
+    if (HasAny(source, kBranches) || (source.Get_BranchesScript() && source.Get_BranchesScript()->Get_Valid())) {
         Node member = SpawnMember(owner, function, kBranchesKind, "Branches");
         SetFlags(*member, 0x20001800);
         member->Set_Type(mString);

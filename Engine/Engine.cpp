@@ -107,8 +107,8 @@ void RunInCopy(Engine& engine, const StrongPtr<Root::Script>& script, ScriptCont
 void ChainEvent(Engine& engine, const StrongPtr<Root::Script>& script, ScriptContext& context)
 {
     StrongPtr<Root::APINode> event = context.mNode;
-    if (event->Script && event->Script->Get_Valid() && event->Script != script)
-        RunInCopy(engine, event->Script, context);
+    if (event->Get_Script() && event->Get_Script()->Get_Valid() && event->Get_Script() != script)
+        RunInCopy(engine, event->Get_Script(), context);
     if (!context.mThis || !context.mThis->mMeta)
         return;
     StrongPtr<Root::APINode> type = context.mThis->mMeta->GetOverrideType().lock();
@@ -118,8 +118,8 @@ void ChainEvent(Engine& engine, const StrongPtr<Root::Script>& script, ScriptCon
             if (!node->Is(Enum_APINodeType::E_event) || !node->Has(Enum_APINodeFlags::E_override)
                 || node->Name != event->Name)
                 continue;
-            if (node->Script && node->Script->Get_Valid() && node->Script != script)
-                RunInCopy(engine, node->Script, context);
+            if (node->Get_Script() && node->Get_Script()->Get_Valid() && node->Get_Script() != script)
+                RunInCopy(engine, node->Get_Script(), context);
             break;
         }
         type = type->Type.lock();
@@ -140,7 +140,7 @@ bool HasEventScript(const StrongPtr<Root::APINode>& event, Abstract* object, con
             const Root::APINode* node = CheckPointer(child);
             if (node->Is(Enum_APINodeType::E_event) && node->Has(Enum_APINodeFlags::E_override)
                 && node->Name == event->Name)
-                return node->Script && node->Script->Get_Valid();
+                return node->Get_Script() && node->Get_Script()->Get_Valid();
         }
     }
     return false;

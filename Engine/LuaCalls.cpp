@@ -47,7 +47,7 @@ StrongPtr<APINode> Origin(APINode& node)
 
 bool HasScript(const APINode& node)
 {
-    return node.Script != nullptr;
+    return node.Get_Script() != nullptr;
 }
 
 void CountArguments(const APINode& origin, int32_t& required, int32_t& total)
@@ -88,7 +88,7 @@ bool Bind(lua_State* state, ScriptContext& parent, const StrongPtr<APINode>& ori
     if (self && !thisType)
         CheckPointer(thisType);
     child = std::make_unique<ScriptContext>(
-        ScriptContext::Create(parent.mEngine, thisType, self, origin, origin->Script, nullptr));
+        ScriptContext::Create(parent.mEngine, thisType, self, origin, origin->Get_Script(), nullptr));
     child->mReportErrors = parent.mReportErrors;
     child->mPluginProject = parent.mPluginProject;
     int32_t required = 0;
@@ -139,7 +139,7 @@ int EndCall(lua_State* state, ScriptContext& parent, const APINode& origin, std:
     const bool returned = child->mReturn.Get_Type() != nullptr || child->mReturn.Get_Flags() != 0;
     int results = 0;
     if (declared && returned) {
-        const int language = origin.Script ? origin.Script->Language : 0;
+        const int language = origin.Get_Script() ? origin.Get_Script()->Language : 0;
         if (language != int(Enum_ScriptLanguage::E_Lua) && language != int(Enum_ScriptLanguage::E_Flow))
             LogCallsError("Unexpected scripting language returned a value from: " + origin.GetURI());
         // The child goes now: a record it returned must not be handed out as a pointer into it.
@@ -487,8 +487,8 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
         return 0;
     }
     if (HasScript(*origin)) {
-        child->mScript = origin->Script;
-        engine.RunScript(origin->Script, *child);
+        child->mScript = origin->Get_Script();
+        engine.RunScript(origin->Get_Script(), *child);
         return EndCall(state, *parent, *origin, child);
     }
     if (origin->Has(Enum_APINodeGeneratedFlags::E_cloner)) {

@@ -20,10 +20,10 @@ void RunUserFunction(Root::APINode::UserFunctionRun& run)
         thisType = run.self->GetType(false);
     // A context that may pause outlives this call, so every context lives on the heap.
     auto context = std::make_unique<ScriptContext>(
-        ScriptContext::Create(nullptr, thisType.lock(), run.self, function.Self(), function.Script));
+        ScriptContext::Create(nullptr, thisType.lock(), run.self, function.Self(), function.Get_Script()));
     for (auto& [name, value] : run.locals)
         context->Local(name) = value;
-    context->mEngine->RunScript(function.Script, *context);
+    context->mEngine->RunScript(function.Get_Script(), *context);
     if (run.keepPausedContext && context->mPause) {
         // The paused script resumes later in this context; the engine made for it stays too.
         run.paused = true;

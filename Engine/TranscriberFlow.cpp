@@ -136,7 +136,8 @@ bool FunctionTyped(const NodePtr& node, const NodePtr& type)
 bool Branches(const NodePtr& api)
 {
     return api
-        && (api->Has(Enum_APINodeFlags::E_branches) || (api->BranchesScript && api->BranchesScript->Get_Valid()));
+        && (api->Has(Enum_APINodeFlags::E_branches)
+            || (api->Get_BranchesScript() && api->Get_BranchesScript()->Get_Valid()));
 }
 
 // Where the walk writes a node's connections: the first `bodies` as nested blocks of a branch, and the first

@@ -503,7 +503,7 @@ void ConnectionRPC::ReceiveCall(ConnectionRPC& connection, ConnectionRaw& raw, b
         }
         highest = sequence;
     }
-    if (!function->ScripterCaller && !(function->Script && function->Script->Get_Valid())) {
+    if (!function->ScripterCaller && !(function->Get_Script() && function->Get_Script()->Get_Valid())) {
         LogNet(Enum_LogLevel::E_Error, "Received network function that has no script.");
         return;
     }

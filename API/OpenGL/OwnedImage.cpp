@@ -36,7 +36,7 @@ bool detail::KeepsAbsentMember(QEN::Serial& serial, const char* name)
     if (!type)
         return false;
     QEN::StrongPtr<Root::APINode> node = type->Func_FindChild({ String(name) }, false);
-    return node && (!node->DefaultObject.IsEmpty() || (!node->Default.empty() && node->Default != "null"));
+    return node && (!node->Get_DefaultObject().IsEmpty() || (!node->Default.empty() && node->Default != "null"));
 }
 
 void SerializeOwnedImage(QEN::Serial* serial, const char* name, QEN::StrongPtr<Root::Image>* member)

@@ -126,7 +126,7 @@ QEN::StrongPtr<APINode> FindInTree(const QEN::StrongPtr<QEN::Abstract>& object, 
 
 bool HasDefault(const QEN::StrongPtr<APINode>& member)
 {
-    return !member->DefaultObject.IsEmpty() || (!member->Default.empty() && member->Default != "null");
+    return !member->Get_DefaultObject().IsEmpty() || (!member->Default.empty() && member->Default != "null");
 }
 
 struct HookInstaller {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -30,10 +31,15 @@ public:
     APINodeCopiedPtr() = default;
     APINodeCopiedPtr(const APINodeCopiedPtr& other) { *this = other; }
     APINodeCopiedPtr(APINodeCopiedPtr&&) noexcept = default;
+    // A value already made is assigned in place, so references into it stay valid across the assignment.
     APINodeCopiedPtr& operator=(const APINodeCopiedPtr& other)
     {
-        if (this != &other)
-            m_value = other.m_value ? std::make_unique<T>(*other.m_value) : nullptr;
+        if (this == &other)
+            return *this;
+        if (m_value)
+            *m_value = other.m_value ? *other.m_value : T();
+        else if (other.m_value)
+            m_value = std::make_unique<T>(*other.m_value);
         return *this;
     }
     APINodeCopiedPtr& operator=(APINodeCopiedPtr&&) noexcept = default;
@@ -77,9 +83,9 @@ private:
     APINodeCopiedPtr<Entries> m_entries;
 };
 
-// The texts and lists of a node that almost every node leaves empty (none of the module descriptions sets them), kept
-// apart and made with the first one set: a node without them is 300 bytes smaller, which the thousands of nodes of
-// the tree feel in memory and cache at every start.
+// The texts, lists, scripts and objects of a node that almost every node leaves empty (the module descriptions set
+// none of them), kept apart and made with the first one set: a node without them is 600 bytes smaller, which the
+// thousands of nodes of the tree feel in memory, page faults and cache at every start.
 struct APINodeRarities {
     String SerialDefault;
     String Alias;
@@ -92,6 +98,17 @@ struct APINodeRarities {
     QEN::Array<String> GeneratedFunctionURIs;
     // CopyStructure hands out raw pointers; the copies of user structures stay owned here.
     QEN::Array<QEN::StrongPtr<QEN::Abstract>> UserStructureCopies;
+    Variant DefaultObject;
+    QEN::StrongPtr<Image> Icon;
+    QEN::StrongPtr<APINode> SpawnFunction;
+    QEN::StrongPtr<Root::Script> BranchesScript;
+    QEN::StrongPtr<Root::Script> GetterScript;
+    QEN::StrongPtr<Root::Script> SetterScript;
+    QEN::StrongPtr<Root::Script> EnumScript;
+    QEN::StrongPtr<Root::Script> Script;
+    QEN::WeakPtr<QEN::Abstract> UnresolvedDomain;
+    String CachedConcreteAlias;
+    String CachedConcreteAliasSource;
 };
 
 // Holds a node's rarities by value: copies copy them, and reads of a node without them see empty ones.
@@ -103,15 +120,32 @@ public:
         return m_rarities.Get() ? *m_rarities.Get() : s_none;
     }
     APINodeRarities& Writable() { return m_rarities.Make(); }
+    APINodeRarities* Stored() const { return m_rarities.Get(); }
     bool HasStorage() const { return m_rarities.Get() != nullptr; }
-    // An empty text written where nothing is stored changes nothing, so it makes no storage.
-    void SetText(String APINodeRarities::*field, const String& value)
+    // An empty value written where nothing is stored changes nothing, so it makes no storage.
+    template <class T> void Set(T APINodeRarities::*field, const T& value)
     {
-        if (HasStorage() || !value.empty())
+        if (HasStorage() || !IsUnset(value))
             Writable().*field = value;
     }
 
 private:
+    // One template, not overloads: weighing conversions to a variant or a handle would ask about the held types,
+    // which are incomplete here.
+    template <class T> static bool IsUnset(const T& value)
+    {
+        if constexpr (std::is_same_v<T, String>) {
+            return value.empty();
+        } else if constexpr (std::is_same_v<T, Variant>) {
+            // Flags 0 holds no value; without a type or its text the variant is the one a node is made with.
+            return value.Flags == 0 && value.Type.Block() == nullptr && value.TypeURI.empty();
+        } else if constexpr (std::is_same_v<T, QEN::WeakPtr<QEN::Abstract>>) {
+            return value.Block() == nullptr;
+        } else {
+            return !value;
+        }
+    }
+
     APINodeCopiedPtr<APINodeRarities> m_rarities;
 };
 
@@ -196,19 +230,11 @@ public:
     QEN::WeakPtr<APINode> Type;
     String TypeURI;
     String Default;
-    Variant DefaultObject;
     float TickCallInterval = 0.015f;
     int16_t NetworkFunctionID = 0;
-    QEN::StrongPtr<Image> Icon;
     int32_t Difficulty = int32_t(Enum_Difficulty::E_beginner);
     QEN::WeakPtr<APINode> CloneSource;
     QEN::WeakPtr<APINode> CloneDestination;
-    QEN::StrongPtr<APINode> SpawnFunction;
-    QEN::StrongPtr<Root::Script> BranchesScript;
-    QEN::StrongPtr<Root::Script> GetterScript;
-    QEN::StrongPtr<Root::Script> SetterScript;
-    QEN::StrongPtr<Root::Script> EnumScript;
-    QEN::StrongPtr<Root::Script> Script;
     NewFunctionType NewFunction = nullptr;
     CopyFunctionType CopyFunction = nullptr;
     EqualFunctionType EqualFunction = nullptr;
@@ -218,34 +244,50 @@ public:
     LuaCallerType LuaCaller = nullptr;
     LuaSetterType LuaSetter = nullptr;
     APINodeFunctionTable GeneratedFunctions;
-    QEN::WeakPtr<QEN::Abstract> UnresolvedDomain;
     APINodeNameCache ChildNameCache;
     int32_t Expanded = -1;
     int32_t ErrorLevel = 0;
     int32_t ScopeIndex = -1;
-    String CachedConcreteAlias;
-    String CachedConcreteAliasSource;
     bool Spawned = false;
 
-    // The rarely set texts, read and written through these (the API's fields of the same names).
-#define QEN_APINODE_RARE_TEXT(Field)                                                                                   \
-    const String& Get_##Field() const                                                                                  \
+    // The rarely set fields, read and written through these (the API's fields of the same names).
+#define QEN_APINODE_RARE(FieldType, Field)                                                                             \
+    const FieldType& Get_##Field() const                                                                               \
     {                                                                                                                  \
         return m_rarities.View().Field;                                                                                \
     }                                                                                                                  \
-    void Set_##Field(const String& value)                                                                              \
+    void Set_##Field(const FieldType& value)                                                                           \
     {                                                                                                                  \
-        m_rarities.SetText(&APINodeRarities::Field, value);                                                            \
+        m_rarities.Set(&APINodeRarities::Field, value);                                                                \
     }
-    QEN_APINODE_RARE_TEXT(SerialDefault)
-    QEN_APINODE_RARE_TEXT(Alias)
-    QEN_APINODE_RARE_TEXT(MAlias)
-    QEN_APINODE_RARE_TEXT(Section)
-    QEN_APINODE_RARE_TEXT(Category)
-    QEN_APINODE_RARE_TEXT(Description)
-    QEN_APINODE_RARE_TEXT(MDescription)
-    QEN_APINODE_RARE_TEXT(Union)
-#undef QEN_APINODE_RARE_TEXT
+    QEN_APINODE_RARE(String, SerialDefault)
+    QEN_APINODE_RARE(String, Alias)
+    QEN_APINODE_RARE(String, MAlias)
+    QEN_APINODE_RARE(String, Section)
+    QEN_APINODE_RARE(String, Category)
+    QEN_APINODE_RARE(String, Description)
+    QEN_APINODE_RARE(String, MDescription)
+    QEN_APINODE_RARE(String, Union)
+    QEN_APINODE_RARE(Variant, DefaultObject)
+    QEN_APINODE_RARE(QEN::StrongPtr<Image>, Icon)
+    QEN_APINODE_RARE(QEN::StrongPtr<APINode>, SpawnFunction)
+    QEN_APINODE_RARE(QEN::StrongPtr<Root::Script>, BranchesScript)
+    QEN_APINODE_RARE(QEN::StrongPtr<Root::Script>, GetterScript)
+    QEN_APINODE_RARE(QEN::StrongPtr<Root::Script>, SetterScript)
+    QEN_APINODE_RARE(QEN::StrongPtr<Root::Script>, EnumScript)
+    QEN_APINODE_RARE(QEN::StrongPtr<Root::Script>, Script)
+    QEN_APINODE_RARE(QEN::WeakPtr<QEN::Abstract>, UnresolvedDomain)
+    QEN_APINODE_RARE(String, CachedConcreteAlias)
+    QEN_APINODE_RARE(String, CachedConcreteAliasSource)
+#undef QEN_APINODE_RARE
+    // The stored default object for changing in place, null when the node has none stored.
+    Variant* StoredDefaultObject()
+    {
+        APINodeRarities* rarities = m_rarities.Stored();
+        return rarities ? &rarities->DefaultObject : nullptr;
+    }
+    // Serializes the default object by the rules of the node's own serialization (APINodeSerialize.cpp).
+    void SerializeDefaultObject(QEN::Serial* serial);
     const QEN::Array<String>& Get_GeneratedFunctionURIs() const
     {
         return m_rarities.View().GeneratedFunctionURIs;
@@ -437,6 +479,8 @@ private:
     QEN::StrongPtr<QEN::Abstract> NewOnChain(std::unordered_set<const APINode*>& seen);
     void SerializeRareText(
         QEN::Serial* serial, const QEN::SerialXMLRead* xml, const char* key, String APINodeRarities::*field);
+    void SerializeRareScript(QEN::Serial* serial, const QEN::SerialXMLRead* xml, const char* key,
+        QEN::StrongPtr<Root::Script> APINodeRarities::*field);
 
     APINodeRaritiesHolder m_rarities;
 };

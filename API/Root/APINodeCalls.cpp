@@ -40,7 +40,7 @@ int32_t RequiredArguments(const APINode& constructor)
 bool RunUserFunction(APINode& function, Stream& parameters, const QEN::StrongPtr<QEN::Abstract>& self,
     bool keepPausedContext, APINode::UserFunctionRun*& runOut, std::unique_ptr<APINode::UserFunctionRun>& holder)
 {
-    if (!function.Script || !function.Script->Get_Valid())
+    if (!function.Get_Script() || !function.Get_Script()->Get_Valid())
         return false;
     holder = std::make_unique<APINode::UserFunctionRun>(
         APINode::UserFunctionRun { .function = function, .self = self, .locals = {}, .result = {} });

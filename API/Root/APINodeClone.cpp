@@ -29,10 +29,12 @@ bool RedirectReferences(APINode& node)
             changed = true;
         }
     }
-    if (QEN::StrongPtr<APINode> type = node.DefaultObject.Get_Type()) {
-        if (QEN::StrongPtr<APINode> destination = type->CloneDestination.lock()) {
-            node.DefaultObject.Set_Type(destination);
-            changed = true;
+    if (Variant* defaultObject = node.StoredDefaultObject()) {
+        if (QEN::StrongPtr<APINode> type = defaultObject->Get_Type()) {
+            if (QEN::StrongPtr<APINode> destination = type->CloneDestination.lock()) {
+                defaultObject->Set_Type(destination);
+                changed = true;
+            }
         }
     }
     for (const QEN::StrongPtr<APINode>& child : node.Children) {
@@ -135,10 +137,12 @@ QEN::StrongPtr<APINode> APINode::CloneTree(bool withChildren) const
     // Pointers (single or in arrays) are cloned again here. Any other value was copied whole with the node, so a
     // second copy would give back the same value; only the type URI is cleared, as the assignment clears it.
     constexpr int32_t owning = int32_t(Enum_APINodeFlags::E_pointer) | int32_t(Enum_APINodeFlags::E_array);
-    if (copy->DefaultObject.Flags & owning)
-        copy->DefaultObject = copy->DefaultObject.Clone();
-    else
-        copy->DefaultObject.TypeURI.clear();
+    if (Variant* defaultObject = copy->StoredDefaultObject()) {
+        if (defaultObject->Flags & owning)
+            *defaultObject = defaultObject->Clone();
+        else
+            defaultObject->TypeURI.clear();
+    }
     RedirectReferences(*copy);
     copy->PostInit();
     return copy;
@@ -163,15 +167,16 @@ bool APINode::Equal(const APINode& a, const APINode& b)
         return false;
     if (!(a.TickCallInterval == b.TickCallInterval) || a.NetworkFunctionID != b.NetworkFunctionID)
         return false;
-    if (!ObjectsEqual(a.Icon, b.Icon))
+    if (!ObjectsEqual(a.Get_Icon(), b.Get_Icon()))
         return false;
     if (a.Visibility != b.Visibility || a.Difficulty != b.Difficulty || a.Get_Union() != b.Get_Union())
         return false;
-    if (!ObjectsEqual(a.BranchesScript, b.BranchesScript) || !ObjectsEqual(a.GetterScript, b.GetterScript)
-        || !ObjectsEqual(a.SetterScript, b.SetterScript) || !ObjectsEqual(a.EnumScript, b.EnumScript)
-        || !ObjectsEqual(a.Script, b.Script))
+    if (!ObjectsEqual(a.Get_BranchesScript(), b.Get_BranchesScript())
+        || !ObjectsEqual(a.Get_GetterScript(), b.Get_GetterScript())
+        || !ObjectsEqual(a.Get_SetterScript(), b.Get_SetterScript())
+        || !ObjectsEqual(a.Get_EnumScript(), b.Get_EnumScript()) || !ObjectsEqual(a.Get_Script(), b.Get_Script()))
         return false;
-    if (!SameObject(a.UnresolvedDomain, b.UnresolvedDomain))
+    if (!SameObject(a.Get_UnresolvedDomain(), b.Get_UnresolvedDomain()))
         return false;
     if (a.ScopeIndex != b.ScopeIndex || a.Spawned != b.Spawned)
         return false;

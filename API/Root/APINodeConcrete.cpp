@@ -85,8 +85,8 @@ String APINode::Get_ConcreteAlias()
 {
     if (!Get_Alias().empty())
         return Get_Alias();
-    if (CachedConcreteAliasSource == Name && !CachedConcreteAlias.empty())
-        return CachedConcreteAlias;
+    if (Get_CachedConcreteAliasSource() == Name && !Get_CachedConcreteAlias().empty())
+        return Get_CachedConcreteAlias();
     String name = Name.rfind("_Get_", 0) == 0 ? Name.substr(5) : Name;
     String alias = WordsFromIdentifier(name);
     QEN::StrongPtr<APINode> parent = Parent.lock();
@@ -99,8 +99,8 @@ String APINode::Get_ConcreteAlias()
         alias = "Global: " + alias;
     if (alias.empty() && Is(Enum_APINodeType::E_function))
         alias = "Constructor";
-    CachedConcreteAlias = alias;
-    CachedConcreteAliasSource = Name;
+    Set_CachedConcreteAlias(alias);
+    Set_CachedConcreteAliasSource(Name);
     return alias;
 }
 
@@ -192,13 +192,13 @@ QEN::Array<QEN::StrongPtr<APINode>> APINode::Get_ConcreteTypeChain()
 
 QEN::StrongPtr<Image> APINode::Func_GetConcreteIcon(bool fallback)
 {
-    if (Icon)
-        return Icon;
+    if (Get_Icon())
+        return Get_Icon();
     if (QEN::StrongPtr<APINode> source = CloneSource.lock())
         return source->Func_GetConcreteIcon(fallback);
     for (const QEN::StrongPtr<APINode>& step : Get_ConcreteTypeChain()) {
-        if (step->Icon)
-            return step->Icon;
+        if (step->Get_Icon())
+            return step->Get_Icon();
     }
     if (!fallback || !QEN::gAPI)
         return {};
@@ -207,7 +207,7 @@ QEN::StrongPtr<Image> APINode::Func_GetConcreteIcon(bool fallback)
         return {};
     const int32_t index = Is(Enum_APINodeType::E_root) ? int32_t(Enum_APINodeType::E_namespace) : NodeType;
     const QEN::StrongPtr<APINode>& constant = kinds->Children.at(index);
-    return constant ? constant->Icon : QEN::StrongPtr<Image>();
+    return constant ? constant->Get_Icon() : QEN::StrongPtr<Image>();
 }
 
 int32_t APINode::Get_ConstantIndex() const

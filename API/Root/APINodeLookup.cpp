@@ -120,7 +120,7 @@ QEN::StrongPtr<APINode> APINode::Func_FindURI(
     QEN::StrongPtr<APINode> placeholder = Func__New();
     placeholder->NodeType = int32_t(Enum_APINodeType::E_unresolved);
     placeholder->Name = uri;
-    placeholder->UnresolvedDomain = domain;
+    placeholder->Set_UnresolvedDomain(domain);
     SystemInfo::UnresolvedNodes.Set(uri, placeholder);
     return placeholder;
 }

@@ -152,7 +152,7 @@ private:
                 }
             }
         }
-        SerializeEmbeddedVariant(m_serial, "DefaultObject", node.DefaultObject, Variant());
+        node.SerializeDefaultObject(m_serial);
         MarkDone(node);
         m_progress = true;
     }
@@ -206,7 +206,38 @@ void APINode::SerializeRareText(
         return;
     String text;
     serial->Serialize(key, &text, String());
-    m_rarities.SetText(field, text);
+    m_rarities.Set(field, text);
+}
+
+// A stored script is serialized in place. Without one, the serializer sees a null handle, as the field was before,
+// and what it leaves there is kept only when it is an object.
+void APINode::SerializeRareScript(QEN::Serial* serial, const QEN::SerialXMLRead* xml, const char* key,
+    QEN::StrongPtr<Root::Script> APINodeRarities::*field)
+{
+    const QEN::StrongPtr<APINode> scriptType = Script::sType.lock();
+    if (m_rarities.HasStorage()) {
+        serial->SerializePointer(key, &(m_rarities.Writable().*field), scriptType, &NewScript, false);
+        return;
+    }
+    // An absent script of a node read afresh is passed by, not opened and closed.
+    if (xml && xml->LacksElement(key))
+        return;
+    QEN::StrongPtr<Root::Script> script;
+    serial->SerializePointer(key, &script, scriptType, &NewScript, false);
+    m_rarities.Set(field, script);
+}
+
+// The default object is serialized in place: its references may be resolved later, into the variant itself. A node
+// without one writes and walks an empty variant; reading one makes its storage.
+void APINode::SerializeDefaultObject(QEN::Serial* serial)
+{
+    if (!m_rarities.HasStorage() && (serial->IsWriting() || serial->IsProcessor())) {
+        Variant none;
+        SerializeEmbeddedVariant(serial, "DefaultObject", none, Variant());
+        m_rarities.Set(&APINodeRarities::DefaultObject, none);
+        return;
+    }
+    SerializeEmbeddedVariant(serial, "DefaultObject", m_rarities.Writable().DefaultObject, Variant());
 }
 
 void APINode::Serialize(QEN::Serial* serial)
@@ -250,16 +281,11 @@ void APINode::Serialize(QEN::Serial* serial)
         "Visibility", EnumNames_APINodeVisibility, &Visibility, int32_t(Enum_APINodeVisibility::E_normal));
     serial->Serialize("Difficulty", EnumNames_Difficulty, &Difficulty, int32_t(Enum_Difficulty::E_beginner));
     SerializeRareText(serial, xml, "Union", &APINodeRarities::Union);
-    const QEN::StrongPtr<APINode> scriptType = Script::sType.lock();
-    // An absent script of a node read afresh is passed by, not opened and closed.
-    const std::pair<const char*, QEN::StrongPtr<::Root::Script>*> scripts[]
-        = { { "BranchesScript", &BranchesScript }, { "GetterScript", &GetterScript }, { "SetterScript", &SetterScript },
-              { "EnumScript", &EnumScript }, { "Script", &Script } };
-    for (const auto& [key, script] : scripts) {
-        if (!*script && xml && xml->LacksElement(key))
-            continue;
-        serial->SerializePointer(key, script, scriptType, &NewScript, false);
-    }
+    SerializeRareScript(serial, xml, "BranchesScript", &APINodeRarities::BranchesScript);
+    SerializeRareScript(serial, xml, "GetterScript", &APINodeRarities::GetterScript);
+    SerializeRareScript(serial, xml, "SetterScript", &APINodeRarities::SetterScript);
+    SerializeRareScript(serial, xml, "EnumScript", &APINodeRarities::EnumScript);
+    SerializeRareScript(serial, xml, "Script", &APINodeRarities::Script);
 
     if (sReadingDescription) {
         // The tag names the node type and every nested element is a child.
@@ -269,7 +295,7 @@ void APINode::Serialize(QEN::Serial* serial)
     }
     SerializeChildArray(serial, "Children", Children);
     if (serial->IsProcessor() || (serial->IsWriting() && serial->GetSeek() == -1))
-        SerializeEmbeddedVariant(serial, "DefaultObject", DefaultObject, Variant());
+        SerializeDefaultObject(serial);
     else if (Is(Enum_APINodeType::E_root) || Is(Enum_APINodeType::E_node))
         DefaultObjectWalk(serial).Run(*this);
     QEN::Abstract::Serialize(serial);

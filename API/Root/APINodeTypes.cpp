@@ -86,7 +86,7 @@ QEN::WeakPtr<APINode> APINode::Get_Type()
 {
     QEN::StrongPtr<APINode> type = Type.lock();
     if (type && type->Is(Enum_APINodeType::E_unresolved)) {
-        type = Func_FindURI(type->Name, type->UnresolvedDomain.lock());
+        type = Func_FindURI(type->Name, type->Get_UnresolvedDomain().lock());
         Type = type;
     }
     if (type) {
@@ -305,8 +305,8 @@ QEN::StrongPtr<APINode> APINode::Get_OverrideDestination()
 
 bool APINode::VariantTypeMatches(const APINode& other) const
 {
-    Variant mine = DefaultObject;
-    Variant theirs = other.DefaultObject;
+    Variant mine = Get_DefaultObject();
+    Variant theirs = other.Get_DefaultObject();
     QEN::StrongPtr<APINode> myType = mine.Get_Type();
     QEN::StrongPtr<APINode> theirType = theirs.Get_Type();
     if (!myType && !theirType)

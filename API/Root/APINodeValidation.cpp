@@ -55,7 +55,7 @@ QEN::Array<String> APINode::Func_CheckErrors()
         if (!Name.empty() && !Text::Func_ValidateIdentifier(Name))
             errors.push_back("Name contains invalid characters to be used as an identifier.");
         if (Is(Enum_APINodeType::E_property)) {
-            const bool scripts = IsValidScript(GetterScript) || IsValidScript(SetterScript);
+            const bool scripts = IsValidScript(Get_GetterScript()) || IsValidScript(Get_SetterScript());
             const int32_t marks = Flags
                 & (Flag(Enum_APINodeFlags::E_readonly) | Flag(Enum_APINodeFlags::E_scripted)
                     | Flag(Enum_APINodeFlags::E_transparent));

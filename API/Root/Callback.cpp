@@ -45,7 +45,7 @@ Callback::Callback(
         Report(Enum_LogLevel::E_Error, "Dead function provided.");
     APINode& node = *QEN::CheckPointer(function);
     if (SystemInfo::State == Enum_SystemState::E_Running) {
-        if (!node.ScripterCaller && !node.Script)
+        if (!node.ScripterCaller && !node.Get_Script())
             Report(Enum_LogLevel::E_Error, "Function callback provided with no way to call it: " + node.GetURI());
     } else if (!node.ScripterCaller) {
         Report(Enum_LogLevel::E_Error,

@@ -208,7 +208,7 @@ const Variant* FindInstanceValue(const QEN::InstanceMeta& meta, const String& na
 Variant GetMemberValue(QEN::InstanceMeta& meta, QEN::Abstract* object, const QEN::StrongPtr<APINode>& member)
 {
     const APINode& node = *CheckPointer(member);
-    QEN::StrongPtr<Script> getter = node.GetterScript;
+    QEN::StrongPtr<Script> getter = node.Get_GetterScript();
     // A getter reading its own member gets the stored value instead of recursing.
     if (!getter || !getter->Get_Valid() || meta.mScriptGuard.contains(member))
         return InstanceValue(meta, node.Name);

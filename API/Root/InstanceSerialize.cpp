@@ -506,7 +506,7 @@ void SetMemberValue(
     QEN::InstanceMeta& meta, QEN::Abstract* object, const StrongPtr<APINode>& member, const Variant& value)
 {
     const APINode& node = *QEN::CheckPointer(member);
-    const StrongPtr<Script> setter = node.SetterScript;
+    const StrongPtr<Script> setter = node.Get_SetterScript();
     if (!setter || !setter->Get_Valid() || meta.mScriptGuard.contains(member)) {
         InstanceValue(meta, node.Name) = value;
         return;

@@ -143,7 +143,7 @@ bool ValueSuitsMember(const Variant& value, const QEN::StrongPtr<APINode>& membe
 void ApplyDefaultObject(Variant& value, const QEN::StrongPtr<APINode>& member, bool nested, QEN::ScriptContext* context)
 {
     const APINode& node = *CheckPointer(member);
-    const Variant& defaultObject = node.DefaultObject;
+    const Variant& defaultObject = node.Get_DefaultObject();
     if (ValueSuitsMember(defaultObject, member)) {
         value = defaultObject.Clone();
         if (!nested || !HasFlag(node.Flags, Enum_APINodeFlags::E_pointer))

@@ -88,7 +88,7 @@ void RunEnumScripts(APINode& appNode)
         APINode* node = QEN::CheckPointer(child);
         if (!node->Is(Enum_APINodeType::E_enum) && !node->Is(Enum_APINodeType::E_flags))
             continue;
-        if (node->EnumScript && node->EnumScript->Get_Valid())
+        if (node->Get_EnumScript() && node->Get_EnumScript()->Get_Valid())
             scripted.push_back(node);
     }
     // Making a script engine publishes the whole API tree to it: not worth it when no script is to run.
@@ -98,7 +98,7 @@ void RunEnumScripts(APINode& appNode)
     const bool temporaryEngine = context.mPreviousEngine == nullptr;
     for (APINode* node : scripted) {
         APINode* origin = QEN::CheckPointer(node->CloneSource);
-        context.mEngine->RunScript(node->EnumScript, context);
+        context.mEngine->RunScript(node->Get_EnumScript(), context);
         const QEN::Array<Variant> values = context.mReturn.Get_Array();
         origin->Children.clear();
         node->Children.clear();

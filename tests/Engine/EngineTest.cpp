@@ -118,14 +118,14 @@ TEST_F(Engine, EventScriptsChainAfterTheGivenScript)
     event->NodeType = int32_t(Root::Enum_APINodeType::E_event);
     event->Name = "Clicked";
     Node("Test.Widget")->AddChild(event);
-    event->Script = Root::Script::Func__New();
-    event->Script->Code = "clicks = clicks + 1";
+    event->Set_Script(Root::Script::Func__New());
+    event->Get_Script()->Code = "clicks = clicks + 1";
     Root::InstanceValue(m_engine->GetScope("App"), "clicks") = Root::Variant(int32_t(0));
     Run("clicks = clicks + 10", event);
     EXPECT_EQ(Root::FindInstanceValue(m_engine->GetScope("App"), "clicks")->Get_Int(), 11) << m_log.Text();
     // The event's own script does not run twice when it is the script given.
     m_context->mLine = 0;
-    m_engine->RunScript(event->Script, *m_context);
+    m_engine->RunScript(event->Get_Script(), *m_context);
     EXPECT_EQ(Root::FindInstanceValue(m_engine->GetScope("App"), "clicks")->Get_Int(), 12) << m_log.Text();
 }
 

@@ -353,8 +353,8 @@ TEST_F(GlueLuaRootTest, ARecordAScriptFunctionReturnsIsTheCallersOwnCopy)
         function->NodeType = int32_t(Root::Enum_APINodeType::E_function);
         function->Name = name;
         function->Type = vector;
-        function->Script = Root::Script::Func__New();
-        function->Script->Code = code;
+        function->Set_Script(Root::Script::Func__New());
+        function->Get_Script()->Code = code;
         mModule->AddChild(function);
     }
     StrongPtr<Root::Script> script = Root::Script::Func__New();

@@ -330,8 +330,8 @@ TEST_F(LuaMembers, ConstructorCallsCreateOrCast)
 TEST_F(LuaMembers, ScriptFunctionsRunInAChildContextWithTheirArguments)
 {
     StrongPtr<Root::APINode> scripted = Node("Test.Widget.Scripted");
-    scripted->Script = Root::Script::Func__New();
-    scripted->Script->Code = "return A + B + this.Count";
+    scripted->Set_Script(Root::Script::Func__New());
+    scripted->Get_Script()->Code = "return A + B + this.Count";
     EXPECT_EQ(Run("local w = Test.Widget(100) return w:Scripted(1)").mReturn.ToInt(), 111) << m_log.Text();
     EXPECT_EQ(Run("local w = Test.Widget(100) return w:Scripted(1, 2)").mReturn.ToInt(), 103) << m_log.Text();
     m_log.Clear();

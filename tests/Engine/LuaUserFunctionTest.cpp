@@ -40,8 +40,8 @@ protected:
             argument->Name = name;
             function->AddChild(argument);
         }
-        function->Script = Root::Script::Func__New();
-        function->Script->Code = code;
+        function->Set_Script(Root::Script::Func__New());
+        function->Get_Script()->Code = code;
         Node("Test")->AddChild(function);
         return function;
     }

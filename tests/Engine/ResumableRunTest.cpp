@@ -407,13 +407,13 @@ protected:
         InstallHelpers(State());
         Root::SystemInfo::WaitCallbacks.clear();
         m_function = Node("Test.Widget.Scripted");
-        m_function->Script = Root::Script::Func__New();
-        m_function->Script->Code = "hold()\nreturn A + B + this.Count";
+        m_function->Set_Script(Root::Script::Func__New());
+        m_function->Get_Script()->Code = "hold()\nreturn A + B + this.Count";
     }
     void TearDown() override
     {
         Root::SystemInfo::WaitCallbacks.clear();
-        m_function->Script.reset();
+        m_function->Set_Script({});
         m_function.reset();
         LuaFixture::TearDown();
     }
@@ -476,7 +476,7 @@ TEST_F(DelayedCall, AFinishedCallHandsItsValueToTheFirstOfSeveralLocals)
 // While a script function runs, the caller's locals are no globals; afterwards they are the same Lua values.
 TEST_F(DelayedCall, LocalsKeepTheirLuaValuesAcrossACallIntoAScriptFunction)
 {
-    m_function->Script->Code = "report(tostring(rawget(_G, 't')))\nreturn A + B";
+    m_function->Get_Script()->Code = "report(tostring(rawget(_G, 't')))\nreturn A + B";
     Run("local t = {n = 1}\nlocal f = function() return t.n end\nlocal w = Test.Widget()\nt.n = w:Scripted(1)\n"
         "report(f())");
     EXPECT_EQ(Reports(), (std::vector<String> { "nil", "11" })) << m_log.Text();
@@ -485,7 +485,7 @@ TEST_F(DelayedCall, LocalsKeepTheirLuaValuesAcrossACallIntoAScriptFunction)
 
 TEST_F(DelayedCall, ACallThatPausesAgainKeepsTheChainPaused)
 {
-    m_function->Script->Code = "hold()\nhold()\nreturn A";
+    m_function->Get_Script()->Code = "hold()\nhold()\nreturn A";
     Run("local w = Test.Widget(0)\nlocal x = w:Scripted(5)\nreport(x + 1)");
     EXPECT_EQ(ResumeAll(), 2);
     EXPECT_EQ(Reports(), std::vector<String> { "6" }) << m_log.Text();
@@ -493,7 +493,7 @@ TEST_F(DelayedCall, ACallThatPausesAgainKeepsTheChainPaused)
 
 TEST_F(DelayedCall, AFailedCallFailsTheCallingRow)
 {
-    m_function->Script->Code = "hold()\nerror('inner')";
+    m_function->Get_Script()->Code = "hold()\nerror('inner')";
     Run("local w = Test.Widget(0)\nlocal x = w:Scripted(1)\nreport('after')");
     ResumeAll();
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Lua error: inner")) << m_log.Text();

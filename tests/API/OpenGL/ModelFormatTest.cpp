@@ -485,7 +485,7 @@ TEST_F(ModelFormat, AnImageMissingFromStoredDataStaysOnlyWhenItsMemberHasADefaul
             member->Name = "TextureNormal";
             member->Default = c.defaultText;
             if (c.defaultObject)
-                member->DefaultObject = Root::Variant(true);
+                member->Set_DefaultObject(Root::Variant(true));
             ownerType->AddChild(member);
         }
         QEN::StrongPtr<Root::Image> normal = Root::Image::Func__New();

@@ -69,8 +69,8 @@ protected:
         m_function = NewNode(Enum_APINodeType::E_function, "Mix");
         for (const char* name : { "First", "Second", "Third" })
             m_function->AddChild(NewNode(Enum_APINodeType::E_arg, name));
-        m_function->Script = Root::Script::Func__New();
-        m_function->Script->Code = "return First";
+        m_function->Set_Script(Root::Script::Func__New());
+        m_function->Get_Script()->Code = "return First";
         for (int value : { 7, 8, 9 })
             m_parameters.items.push_back(Root::Variant::FromInt(value));
     }
@@ -141,7 +141,7 @@ TEST_F(Calls, UserFunctionResultsConvertByOperation)
 
 TEST_F(Calls, FunctionWithoutCallerOrValidScriptDoesNothing)
 {
-    m_function->Script->Code.clear();
+    m_function->Get_Script()->Code.clear();
     QEN::LogCapture capture;
     m_function->Func_Call(m_parameters, nullptr);
     EXPECT_EQ(g_lastRun, nullptr);

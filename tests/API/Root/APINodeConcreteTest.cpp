@@ -98,10 +98,10 @@ TEST_F(APINode, ConcreteIconComesFromTheNodeItsSourceOrItsTypes)
     QEN::StrongPtr<Root::APINode> ring = Find("Shapes.Ring");
     EXPECT_FALSE(ring->Func_GetConcreteIcon(false));
     QEN::StrongPtr<Root::Image> icon = Root::Image::Func__New();
-    Find("Shapes.Shape")->Icon = icon;
+    Find("Shapes.Shape")->Set_Icon(icon);
     EXPECT_EQ(ring->Func_GetConcreteIcon(false), icon);
     QEN::StrongPtr<Root::Image> own = Root::Image::Func__New();
-    ring->Icon = own;
+    ring->Set_Icon(own);
     EXPECT_EQ(ring->Func_GetConcreteIcon(false), own);
 }
 

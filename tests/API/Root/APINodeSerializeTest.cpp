@@ -91,14 +91,14 @@ TEST_F(APINode, XMLWriterWritesOnlyWhatDiffersFromTheDefaults)
 TEST_F(APINode, GeneralXMLFormRoundTrips)
 {
     NodePtr shape = Find("Shapes.Shape");
-    shape->GetterScript = Root::Script::Func__New();
-    shape->GetterScript->Code = "return 2";
+    shape->Set_GetterScript(Root::Script::Func__New());
+    shape->Get_GetterScript()->Code = "return 2";
     String text = WriteXML(shape, false);
     EXPECT_NE(text.find("<Children"), String::npos);
     NodePtr copy = ReadXML(text, Find("Shapes"));
     EXPECT_TRUE(Root::APINode::Equal(*shape, *copy)) << text;
-    ASSERT_TRUE(copy->GetterScript);
-    EXPECT_EQ(copy->GetterScript->Code, "return 2");
+    ASSERT_TRUE(copy->Get_GetterScript());
+    EXPECT_EQ(copy->Get_GetterScript()->Code, "return 2");
     EXPECT_EQ(copy->Parent.lock(), Find("Shapes"));
     EXPECT_EQ(copy->Children[1]->Parent.lock(), copy);
     EXPECT_EQ(copy->Func_FindChild({ "Fill" })->Get_Type().lock(), Find("Shapes.Fill"));
@@ -107,9 +107,20 @@ TEST_F(APINode, GeneralXMLFormRoundTrips)
 TEST_F(APINode, DescriptionScriptsAreReadWhereTheyStandAndKeptOrEmptiedWhereAbsent)
 {
     const char* const keys[] = { "BranchesScript", "GetterScript", "SetterScript", "EnumScript", "Script" };
-    auto scriptsOf = [](Root::APINode& node) {
-        return std::vector<QEN::StrongPtr<Root::Script>*> { &node.BranchesScript, &node.GetterScript,
-            &node.SetterScript, &node.EnumScript, &node.Script };
+    using Getter = const QEN::StrongPtr<Root::Script>& (Root::APINode::*)() const;
+    using Setter = void (Root::APINode::*)(const QEN::StrongPtr<Root::Script>&);
+    const std::pair<Getter, Setter> fields[] = {
+        { &Root::APINode::Get_BranchesScript, &Root::APINode::Set_BranchesScript },
+        { &Root::APINode::Get_GetterScript, &Root::APINode::Set_GetterScript },
+        { &Root::APINode::Get_SetterScript, &Root::APINode::Set_SetterScript },
+        { &Root::APINode::Get_EnumScript, &Root::APINode::Set_EnumScript },
+        { &Root::APINode::Get_Script, &Root::APINode::Set_Script },
+    };
+    auto scriptsOf = [&](const Root::APINode& node) {
+        std::vector<QEN::StrongPtr<Root::Script>> scripts;
+        for (const auto& [get, set] : fields)
+            scripts.push_back((node.*get)());
+        return scripts;
     };
     for (size_t present = 0; present < std::size(keys); ++present) {
         SCOPED_TRACE(keys[present]);
@@ -119,18 +130,19 @@ TEST_F(APINode, DescriptionScriptsAreReadWhereTheyStandAndKeptOrEmptiedWhereAbse
         ASSERT_EQ(module->Children.size(), 2u);
         const auto read = scriptsOf(*module->Children[0]);
         for (size_t i = 0; i < read.size(); ++i) {
-            EXPECT_EQ(bool(*read[i]), i == present) << keys[i];
+            EXPECT_EQ(bool(read[i]), i == present) << keys[i];
             if (i == present)
-                EXPECT_EQ((*read[i])->Code, "return 1");
+                EXPECT_EQ(read[i]->Code, "return 1");
         }
-        for (QEN::StrongPtr<Root::Script>* script : scriptsOf(*module->Children[1]))
-            EXPECT_FALSE(*script);
+        for (const QEN::StrongPtr<Root::Script>& script : scriptsOf(*module->Children[1]))
+            EXPECT_FALSE(script);
 
         // Read again into nodes that hold every script: an absent one is emptied, the present one read over.
         NodePtr node = module->Children[0];
-        for (QEN::StrongPtr<Root::Script>* script : scriptsOf(*node)) {
-            *script = Root::Script::Func__New();
-            (*script)->Code = "kept";
+        for (const auto& [get, set] : fields) {
+            QEN::StrongPtr<Root::Script> script = Root::Script::Func__New();
+            script->Code = "kept";
+            ((*node).*set)(script);
         }
         QEN::SerialXMLRead reader;
         reader.Parse(String("<function Name=\"F\"><") + keys[present] + " Code=\"return 2\"/></function>");
@@ -140,9 +152,9 @@ TEST_F(APINode, DescriptionScriptsAreReadWhereTheyStandAndKeptOrEmptiedWhereAbse
         Root::APINode::sReadingDescription = false;
         const auto again = scriptsOf(*node);
         for (size_t i = 0; i < again.size(); ++i) {
-            EXPECT_EQ(bool(*again[i]), i == present) << keys[i];
+            EXPECT_EQ(bool(again[i]), i == present) << keys[i];
             if (i == present)
-                EXPECT_EQ((*again[i])->Code, "return 2");
+                EXPECT_EQ(again[i]->Code, "return 2");
         }
     }
 }
@@ -232,6 +244,93 @@ TEST_F(APINode, RarelySetTextsRoundTripAndTakeStorageOnlyWhereSet)
     EXPECT_FALSE(Find("Shapes.Shape.Resize")->HasRarities());
 }
 
+// The scripts, objects and caches almost no node sets live with the rare texts: a node takes storage for them only
+// when one is set, and the stored forms carry each one as before.
+TEST_F(APINode, RarelySetObjectsTakeStorageOnlyWhereSetAndKeepTheirStoredForms)
+{
+    NodePtr bare = NewNode(Enum_APINodeType::E_property, "Bare");
+    bare->Set_Script({});
+    bare->Set_GetterScript({});
+    bare->Set_DefaultObject(Root::Variant());
+    bare->Set_Icon({});
+    bare->Set_SpawnFunction({});
+    bare->Set_UnresolvedDomain({});
+    bare->Set_CachedConcreteAlias(String());
+    EXPECT_FALSE(bare->HasRarities()) << "an empty value made storage";
+    String written = WriteBinary(bare);
+    WriteXML(bare, false);
+    EXPECT_FALSE(bare->HasRarities()) << "writing made storage";
+    NodePtr fromBinary = Root::APINode::Func__New();
+    QEN::SerialBinaryRead bareReader(&written);
+    fromBinary->Serialize(&bareReader);
+    EXPECT_FALSE(fromBinary->Get_Script());
+
+    using Getter = const QEN::StrongPtr<Root::Script>& (Root::APINode::*)() const;
+    using Setter = void (Root::APINode::*)(const QEN::StrongPtr<Root::Script>&);
+    const std::tuple<const char*, Getter, Setter> scripts[] = {
+        { "BranchesScript", &Root::APINode::Get_BranchesScript, &Root::APINode::Set_BranchesScript },
+        { "GetterScript", &Root::APINode::Get_GetterScript, &Root::APINode::Set_GetterScript },
+        { "SetterScript", &Root::APINode::Get_SetterScript, &Root::APINode::Set_SetterScript },
+        { "EnumScript", &Root::APINode::Get_EnumScript, &Root::APINode::Set_EnumScript },
+        { "Script", &Root::APINode::Get_Script, &Root::APINode::Set_Script },
+    };
+    for (const auto& [key, get, set] : scripts) {
+        SCOPED_TRACE(key);
+        NodePtr node = NewNode(Enum_APINodeType::E_function, "Scripted");
+        QEN::StrongPtr<Root::Script> script = Root::Script::Func__New();
+        script->Code = "return " + String(key);
+        (node.Ptr()->*set)(script);
+        EXPECT_TRUE(node->HasRarities());
+        for (const NodePtr& read : { ReadXML(WriteXML(node, false), Find("Shapes")), node->CloneAlone() }) {
+            for (const auto& [otherKey, otherGet, otherSet] : scripts) {
+                const QEN::StrongPtr<Root::Script>& found = (read.Ptr()->*otherGet)();
+                ASSERT_EQ(bool(found), otherKey == key) << otherKey;
+                if (found)
+                    EXPECT_EQ(found->Code, "return " + String(key));
+            }
+            EXPECT_TRUE(Root::APINode::Equal(*node, *read));
+        }
+        // The clone's script is its own.
+        NodePtr clone = node->CloneAlone();
+        (clone.Ptr()->*set)({});
+        EXPECT_TRUE((node.Ptr()->*get)());
+    }
+
+    // A variant with a type but no value is a default object all the same.
+    NodePtr typed = NewNode(Enum_APINodeType::E_property, "Typed");
+    Root::Variant empty;
+    empty.Set_Type(Find("int"));
+    typed->Set_DefaultObject(empty);
+    ASSERT_TRUE(typed->HasRarities());
+    EXPECT_EQ(typed->Get_DefaultObject().Get_Type(), Find("int"));
+}
+
+// An assignment writes over what its target made, so references into that stay valid; a copy makes its own.
+TEST(APINodeCopiedPtr, AssignsInPlaceAndCopiesApart)
+{
+    Root::APINodeCopiedPtr<String> target;
+    Root::APINodeCopiedPtr<String> empty;
+    Root::APINodeCopiedPtr<String> full;
+    full.Make() = "full";
+    target = empty;
+    EXPECT_EQ(target.Get(), nullptr);
+    target = full;
+    String* made = target.Get();
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(made, full.Get());
+    EXPECT_EQ(*made, "full");
+    target = empty;
+    EXPECT_EQ(target.Get(), made);
+    EXPECT_EQ(*made, "");
+    full.Make() = "again";
+    target = full;
+    EXPECT_EQ(target.Get(), made);
+    EXPECT_EQ(*made, "again");
+    Root::APINodeCopiedPtr<String> copy = full;
+    EXPECT_NE(copy.Get(), full.Get());
+    EXPECT_EQ(*copy.Get(), "again");
+}
+
 TEST_F(APINode, DefaultObjectWalkStoresMutuallyDependentUserClasses)
 {
     constexpr int32_t user = int32_t(Root::Enum_APINodeGeneratedFlags::E_user);
@@ -250,8 +349,8 @@ TEST_F(APINode, DefaultObjectWalkStoresMutuallyDependentUserClasses)
         toB->Set_Type(b);
         toA->Set_Type(a);
         if (withValues) {
-            toB->DefaultObject = Root::Variant::FromInt(11);
-            toA->DefaultObject = Root::Variant::FromString("twelve");
+            toB->Set_DefaultObject(Root::Variant::FromInt(11));
+            toA->Set_DefaultObject(Root::Variant::FromString("twelve"));
         }
         return top;
     };
@@ -262,8 +361,8 @@ TEST_F(APINode, DefaultObjectWalkStoresMutuallyDependentUserClasses)
     QEN::SerialBinaryRead reader(&data);
     read->Serialize(&reader);
     EXPECT_EQ(capture.Count(), 0u) << capture.Text();
-    EXPECT_EQ(read->Func_FindChild({ "A", "ToB" })->DefaultObject.ToInt(), 11);
-    EXPECT_EQ(read->Func_FindChild({ "B", "ToA" })->DefaultObject.ToString(), "twelve");
+    EXPECT_EQ(read->Func_FindChild({ "A", "ToB" })->Get_DefaultObject().ToInt(), 11);
+    EXPECT_EQ(read->Func_FindChild({ "B", "ToA" })->Get_DefaultObject().ToString(), "twelve");
 }
 
 TEST_F(APINode, DefaultObjectOfAPropertyOfAnUnresolvedClassIsNeverStored)
@@ -277,7 +376,7 @@ TEST_F(APINode, DefaultObjectOfAPropertyOfAnUnresolvedClassIsNeverStored)
         a->AddChild(later);
         later->Set_Type(Root::APINode::Func_FindURI("Not.Yet"));
         if (withValue)
-            later->DefaultObject = Root::Variant::FromInt(5);
+            later->Set_DefaultObject(Root::Variant::FromInt(5));
         return top;
     };
     QEN::LogCapture capture;
@@ -286,7 +385,7 @@ TEST_F(APINode, DefaultObjectOfAPropertyOfAnUnresolvedClassIsNeverStored)
     QEN::SerialBinaryRead reader(&data);
     read->Serialize(&reader);
     EXPECT_EQ(capture.Count(), 0u) << capture.Text();
-    EXPECT_TRUE(read->Func_FindChild({ "A", "Later" })->DefaultObject.IsEmpty());
+    EXPECT_TRUE(read->Func_FindChild({ "A", "Later" })->Get_DefaultObject().IsEmpty());
     EXPECT_FALSE(reader.HasError());
 }
 

@@ -153,10 +153,10 @@ TEST_F(APINode, FindURIHandsOutOnePlaceholderPerUnknownURI)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->NodeType, int32_t(Enum_APINodeType::E_unresolved));
     EXPECT_EQ(first->Name, "Shapes.Square");
-    EXPECT_EQ(first->UnresolvedDomain.lock(), domain);
+    EXPECT_EQ(first->Get_UnresolvedDomain().lock(), domain);
     QEN::StrongPtr<Root::APINode> second = Root::APINode::Func_FindURI("Shapes.Square", Find("Root"));
     EXPECT_EQ(second, first);
-    EXPECT_EQ(second->UnresolvedDomain.lock(), domain);
+    EXPECT_EQ(second->Get_UnresolvedDomain().lock(), domain);
     EXPECT_EQ(Root::APINode::Func_FindURI("Shapes.Shape.Width"), Find("Shapes.Shape.Width"));
 }
 

@@ -206,13 +206,15 @@ TEST_F(APINode, VariantTypeMatchesComparesDefaultValues)
     QEN::StrongPtr<Root::APINode> a = NewNode(Enum_APINodeType::E_property, "A");
     QEN::StrongPtr<Root::APINode> b = NewNode(Enum_APINodeType::E_property, "B");
     EXPECT_TRUE(a->VariantTypeMatches(*b));
-    a->DefaultObject = Root::Variant::FromInt(3);
-    a->DefaultObject.Set_Type(Find("int"));
+    Root::Variant three = Root::Variant::FromInt(3);
+    three.Set_Type(Find("int"));
+    a->Set_DefaultObject(three);
     EXPECT_FALSE(a->VariantTypeMatches(*b));
-    b->DefaultObject = a->DefaultObject;
+    b->Set_DefaultObject(a->Get_DefaultObject());
     EXPECT_TRUE(a->VariantTypeMatches(*b));
-    b->DefaultObject = Root::Variant::FromInt(4);
-    b->DefaultObject.Set_Type(Find("int"));
+    Root::Variant four = Root::Variant::FromInt(4);
+    four.Set_Type(Find("int"));
+    b->Set_DefaultObject(four);
     EXPECT_FALSE(a->VariantTypeMatches(*b));
 }
 

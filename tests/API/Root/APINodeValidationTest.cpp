@@ -40,8 +40,8 @@ TEST_F(APINode, CheckErrorsReportsEachBrokenRule)
         return node;
     };
     auto withScript = [](NodePtr node) {
-        node->GetterScript = Root::Script::Func__New();
-        node->GetterScript->Code = "return 1";
+        node->Set_GetterScript(Root::Script::Func__New());
+        node->Get_GetterScript()->Code = "return 1";
         return node;
     };
     auto classNode = [](const char* name, const char* base) {

@@ -233,8 +233,8 @@ TEST_F(ObjectModelFixture, GetterRunningOnItsOwnMemberReadsTheStoredValue)
     Value(object, "Health") = Variant(int32_t(12));
     EXPECT_EQ(Root::GetMemberValue(*object->mMeta, object.Ptr(), health).Get_Int(), 12);
 
-    health->GetterScript = QEN::NewPtr<Root::Script>();
-    health->GetterScript->Code = "return 1";
+    health->Set_GetterScript(QEN::NewPtr<Root::Script>());
+    health->Get_GetterScript()->Code = "return 1";
     object->mMeta->mScriptGuard[health] = true; // the getter is already running on this instance
     EXPECT_EQ(Root::GetMemberValue(*object->mMeta, object.Ptr(), health).Get_Int(), 12);
     EXPECT_EQ(object->mMeta->mScriptGuard.size(), 1u);

@@ -72,11 +72,11 @@ protected:
         hero = Add(Node("Test"), "Hero", Enum_APINodeType::E_class, 0, nullptr);
         hero->GeneratedFlags = int32_t(kUser);
         health = Add(hero, "Health", Enum_APINodeType::E_property, kScripted, Node("Root.int"));
-        health->GetterScript = Script("return Health + 1");
-        health->SetterScript = Script("Health = Value * 10");
+        health->Set_GetterScript(Script("return Health + 1"));
+        health->Set_SetterScript(Script("Health = Value * 10"));
         // Not scripted: its setter is for scripts that assign it, not for reading and writing.
         plain = Add(hero, "Plain", Enum_APINodeType::E_property, 0, Node("Root.int"));
-        plain->SetterScript = Script("Plain = 999");
+        plain->Set_SetterScript(Script("Plain = 999"));
         m_engine->RegisterType(hero);
         Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
         Root::SystemInfo::Set_AppProject(m_project);
@@ -208,7 +208,7 @@ TEST_F(InstanceSerializeLive, AnUnchangedValueReadInLiveModeDoesNotRunTheSetter)
 
 TEST_F(InstanceSerializeLive, APausedSetterIsWaitedForWhileTheEventPumpRunsFrames)
 {
-    health->SetterScript = Script("delay(0.1)\nHealth = Value * 10");
+    health->Set_SetterScript(Script("delay(0.1)\nHealth = Value * 10"));
     QEN::gPumpEvents = &PumpOneFrame;
     StrongPtr<QEN::Abstract> read = Hero(0, 0);
     ReadXML("<Root Health=\"4\"/>", *read);
@@ -222,7 +222,7 @@ TEST_F(InstanceSerializeLive, APausedSetterIsWaitedForWhileTheEventPumpRunsFrame
 
 TEST_F(InstanceSerializeLive, AGetterThatPausesAgainAndAgainGivesItsFinalValue)
 {
-    health->GetterScript = Script("local n = 0\nwhile n < 3 do\n  n = n + 1\n  delay(0.05)\nend\nreturn Health + n");
+    health->Set_GetterScript(Script("local n = 0\nwhile n < 3 do\n  n = n + 1\n  delay(0.05)\nend\nreturn Health + n"));
     QEN::gPumpEvents = &PumpOneFrame;
     StrongPtr<QEN::Abstract> stored = Hero(12, 0);
     const String text = XMLText(*stored);
@@ -235,7 +235,7 @@ TEST_F(InstanceSerializeLive, AGetterThatPausesAgainAndAgainGivesItsFinalValue)
 TEST_F(InstanceSerializeLive, AReaderStopsWaitingForAPausedSetterThatNothingResumes)
 {
     // No event pump: no frame comes while the reader waits.
-    health->SetterScript = Script("delay(0.1)\nHealth = Value * 10");
+    health->Set_SetterScript(Script("delay(0.1)\nHealth = Value * 10"));
     StrongPtr<QEN::Abstract> read = Hero(7, 0);
     ReadXML("<Root Health=\"4\"/>", *read);
     EXPECT_TRUE(m_log.Contains(Root::Enum_LogLevel::E_Error,
@@ -257,7 +257,7 @@ TEST_F(InstanceSerializeLive, AReaderStopsWaitingForAPausedSetterThatNothingResu
 
 TEST_F(InstanceSerializeLive, AGetterThatNothingResumesGivesNoValueAndAnError)
 {
-    health->GetterScript = Script("delay(0.1)\nreturn 99");
+    health->Set_GetterScript(Script("delay(0.1)\nreturn 99"));
     StrongPtr<QEN::Abstract> stored = Hero(12, 0);
     const Variant value = Root::GetMemberValue(*stored->mMeta, stored.Ptr(), health);
     EXPECT_TRUE(value.IsEmpty());
@@ -269,7 +269,7 @@ TEST_F(InstanceSerializeLive, AGetterThatNothingResumesGivesNoValueAndAnError)
 
 TEST_F(InstanceSerializeLive, AReaderStopsWaitingWhenTheEngineQuits)
 {
-    health->SetterScript = Script("delay(0.1)\nHealth = Value * 10");
+    health->Set_SetterScript(Script("delay(0.1)\nHealth = Value * 10"));
     QEN::gPumpEvents = &QuitOnPump;
     StrongPtr<QEN::Abstract> read = Hero(7, 0);
     ReadXML("<Root Health=\"4\"/>", *read);
@@ -314,8 +314,8 @@ TEST_F(InstanceSerializeLive, PropertyScriptsRunInTheGivenContextAndAreWaitedFor
 TEST_F(InstanceSerializeLive, AGetterWhoseCallPausesTwiceIsWaitedForThroughTheWholeChain)
 {
     StrongPtr<APINode> scripted = Node("Test.Widget.Scripted");
-    scripted->Script = Script("delay(0.05)\ndelay(0.05)\nreturn A + B + this.Count");
-    health->GetterScript = Script("local w = Test.Widget(100)\nlocal x = w:Scripted(1)\nreturn x + Health");
+    scripted->Set_Script(Script("delay(0.05)\ndelay(0.05)\nreturn A + B + this.Count"));
+    health->Set_GetterScript(Script("local w = Test.Widget(100)\nlocal x = w:Scripted(1)\nreturn x + Health"));
     QEN::gPumpEvents = &PumpOneFrame;
     StrongPtr<QEN::Abstract> stored = Hero(12, 0);
     const Variant value = Root::GetMemberValue(*stored->mMeta, stored.Ptr(), health);
@@ -323,5 +323,5 @@ TEST_F(InstanceSerializeLive, AGetterWhoseCallPausesTwiceIsWaitedForThroughTheWh
     EXPECT_GE(g_pumps, 2);
     EXPECT_TRUE(m_engine->mPausedContexts.empty());
     EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
-    scripted->Script.reset();
+    scripted->Set_Script({});
 }

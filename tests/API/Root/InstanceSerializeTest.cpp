@@ -246,8 +246,8 @@ TEST_F(InstanceSerialize, SetMemberValueWithoutSetterScriptStoresTheValue)
     EXPECT_EQ(Value(object, "Health").Get_Int(), 8);
 
     // While the member's own setter runs, a write stores the value instead of calling it again.
-    health->SetterScript = Root::Script::Func__New();
-    health->SetterScript->Code = "Health = Value";
+    health->Set_SetterScript(Root::Script::Func__New());
+    health->Get_SetterScript()->Code = "Health = Value";
     object->mMeta->mScriptGuard[health] = true;
     Root::SetMemberValue(*object->mMeta, object.Ptr(), health, Variant(int32_t(9)));
     EXPECT_EQ(Value(object, "Health").Get_Int(), 9);

@@ -92,7 +92,7 @@ TEST_F(MemberStateFixture, EventEntriesKeepOnlyStrongHandlesToScripts)
 TEST_F(MemberStateFixture, ApplyFalseKeepsAnIntForAnEnumMemberAndApplyTrueResets)
 {
     StrongPtr<APINode> tint = Member("Tint", Enum_APINodeType::E_property, 0, colour);
-    tint->DefaultObject = Variant::VariantOfType("2", colour, 0);
+    tint->Set_DefaultObject(Variant::VariantOfType("2", colour, 0));
     Value(object, "Tint") = Variant(int32_t(5));
     Init(tint, false);
     EXPECT_EQ(Value(object, "Tint").Get_Int(), 5);
@@ -180,7 +180,7 @@ TEST_F(MemberStateFixture, OverrideOfAScriptMemberGoesIntoTheInstanceValues)
 TEST_F(MemberStateFixture, MalformedDefaultObjectIsReportedByLaunchMode)
 {
     StrongPtr<APINode> health = Member("Health", Enum_APINodeType::E_property, 0, intType);
-    health->DefaultObject = Variant("not a number");
+    health->Set_DefaultObject(Variant("not a number"));
     struct Case {
         Root::Enum_SystemLaunchMode mode;
         Enum_LogLevel level;
@@ -216,7 +216,7 @@ TEST_F(MemberStateFixture, DefaultObjectsAreDeepClonesWithTheirMembersSetUp)
     StrongPtr<APINode> held
         = Member("Held", Enum_APINodeType::E_property, Bits({ Enum_APINodeFlags::E_pointer }), weapon);
     StrongPtr<QEN::Abstract> prototype = Instance(weapon);
-    held->DefaultObject = Variant::VariantFromStrongPtr(prototype);
+    held->Set_DefaultObject(Variant::VariantFromStrongPtr(prototype));
     Init(held, true);
     StrongPtr<QEN::Abstract> made = Value(object, "Held").Get_Pointer();
     ASSERT_TRUE(made);

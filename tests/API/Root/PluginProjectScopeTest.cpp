@@ -73,8 +73,8 @@ protected:
         EXPECT_TRUE(hello);
         const size_t before = Root::Log::Entries.size();
         QEN::ScriptContext context
-            = QEN::ScriptContext::Create(&m_engine, nullptr, nullptr, hello, hello->Script, nullptr);
-        m_engine.RunScript(hello->Script, context);
+            = QEN::ScriptContext::Create(&m_engine, nullptr, nullptr, hello, hello->Get_Script(), nullptr);
+        m_engine.RunScript(hello->Get_Script(), context);
         return Root::Log::Entries.size() > before ? Root::Log::Entries.back().Message : String();
     }
 
@@ -102,8 +102,8 @@ TEST_F(PluginProjectScope, OnlyAProjectOtherThanTheRunningOneBecomesTheContextsP
         Root::Project* expected;
     };
     const Case cases[] = {
-        { "read by the running project", mainHello->Script, nullptr },
-        { "read by a plug-in's project", pluginHello->Script, plugin.Ptr() },
+        { "read by the running project", mainHello->Get_Script(), nullptr },
+        { "read by a plug-in's project", pluginHello->Get_Script(), plugin.Ptr() },
         { "read by no project", unread, nullptr },
         { "no script", nullptr, nullptr },
     };
@@ -125,6 +125,6 @@ TEST_F(PluginProjectScope, AppInAPluginProjectsExpressionNamesItsApplicationNode
         t.Context = &context;
         return QEN::TranscribeExpression(t, "App.Hello()", false);
     };
-    EXPECT_EQ(transcribe(pluginHello->Script), "Tools.Hello()") << m_log.Text();
-    EXPECT_EQ(transcribe(mainHello->Script), "App.Hello()") << m_log.Text();
+    EXPECT_EQ(transcribe(pluginHello->Get_Script()), "Tools.Hello()") << m_log.Text();
+    EXPECT_EQ(transcribe(mainHello->Get_Script()), "App.Hello()") << m_log.Text();
 }
