@@ -214,6 +214,9 @@ public:
     using CopyFunctionType = void* (*)(const void* source);
     using EqualFunctionType = bool (*)(const void* a, const void* b);
     using SerializeFunctionType = void (*)(void* object, QEN::Serial* serial);
+    // Frees a structure block made by CopyFunction; the type registration sets it with CopyFunction. Without
+    // it, variants leave the blocks of the type to whoever made them.
+    using ReleaseFunctionType = void (*)(void* block);
     using FindURIFunctionType = QEN::StrongPtr<QEN::Abstract> (*)(
         const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain, const QEN::StrongPtr<APINode>& type);
     // The member's result goes to result, typed as the member declares (bool, void*, QEN::Array<String>,
@@ -247,11 +250,6 @@ public:
     int32_t Difficulty = int32_t(Enum_Difficulty::E_beginner);
     QEN::WeakPtr<APINode> CloneSource;
     QEN::WeakPtr<APINode> CloneDestination;
-    NewFunctionType NewFunction = nullptr;
-    CopyFunctionType CopyFunction = nullptr;
-    EqualFunctionType EqualFunction = nullptr;
-    SerializeFunctionType SerializeFunction = nullptr;
-    FindURIFunctionType FindURI = nullptr;
     ScripterCallerType ScripterCaller = nullptr;
     LuaCallerType LuaCaller = nullptr;
     LuaSetterType LuaSetter = nullptr;
@@ -300,6 +298,27 @@ public:
     }
     // Serializes the default object by the rules of the node's own serialization (APINodeSerialize.cpp).
     void SerializeDefaultObject(QEN::Serial* serial);
+
+    // A type's native functions, null for "not available": only the hundred or so types have any, so they are
+    // kept apart too.
+#define QEN_APINODE_NATIVE(FunctionType, Field)                                                                        \
+    FunctionType Get_##Field() const                                                                                   \
+    {                                                                                                                  \
+        const Natives* natives = m_natives.Get();                                                                      \
+        return natives ? natives->Field : nullptr;                                                                     \
+    }                                                                                                                  \
+    void Set_##Field(FunctionType function)                                                                            \
+    {                                                                                                                  \
+        if (function || m_natives.Get())                                                                               \
+            m_natives.Make().Field = function;                                                                         \
+    }
+    QEN_APINODE_NATIVE(NewFunctionType, NewFunction)
+    QEN_APINODE_NATIVE(CopyFunctionType, CopyFunction)
+    QEN_APINODE_NATIVE(EqualFunctionType, EqualFunction)
+    QEN_APINODE_NATIVE(SerializeFunctionType, SerializeFunction)
+    QEN_APINODE_NATIVE(FindURIFunctionType, FindURI)
+    QEN_APINODE_NATIVE(ReleaseFunctionType, ReleaseFunction)
+#undef QEN_APINODE_NATIVE
     const QEN::Array<String>& Get_GeneratedFunctionURIs() const
     {
         return m_rarities.View().GeneratedFunctionURIs;
@@ -333,10 +352,6 @@ public:
     // A native caller over an argument list, used by the object model until the generated stream callers exist.
     using NativeCaller = void (*)(const QEN::Array<Variant>& arguments, const QEN::StrongPtr<QEN::Abstract>& self);
     NativeCaller Caller = nullptr;
-    // Frees a structure block made by CopyFunction; the type registration sets it with CopyFunction. Without
-    // it, variants leave the blocks of the type to whoever made them.
-    using ReleaseFunctionType = void (*)(void* block);
-    ReleaseFunctionType ReleaseFunction = nullptr;
     // Runs Caller; an unresolved node does nothing.
     void Call(const QEN::Array<Variant>& arguments, const QEN::StrongPtr<QEN::Abstract>& self);
 
@@ -495,6 +510,15 @@ private:
         QEN::StrongPtr<Root::Script> APINodeRarities::*field);
 
     APINodeRaritiesHolder m_rarities;
+    struct Natives {
+        NewFunctionType NewFunction = nullptr;
+        CopyFunctionType CopyFunction = nullptr;
+        EqualFunctionType EqualFunction = nullptr;
+        SerializeFunctionType SerializeFunction = nullptr;
+        FindURIFunctionType FindURI = nullptr;
+        ReleaseFunctionType ReleaseFunction = nullptr;
+    };
+    APINodeCopiedPtr<Natives> m_natives;
 };
 
 } // namespace Root
