@@ -228,9 +228,13 @@ void APINode::SerializeRareScript(QEN::Serial* serial, const QEN::SerialXMLRead*
 }
 
 // The default object is serialized in place: its references may be resolved later, into the variant itself. A node
-// without one writes and walks an empty variant; reading one makes its storage.
+// without one writes and walks an empty variant; reading one makes its storage unless the element is absent.
 void APINode::SerializeDefaultObject(QEN::Serial* serial)
 {
+    // An element without one would leave the empty variant as it is.
+    const auto* xml = serial->IsWriting() ? nullptr : dynamic_cast<const QEN::SerialXMLRead*>(serial);
+    if (!m_rarities.HasStorage() && xml && xml->LacksElement("DefaultObject"))
+        return;
     if (!m_rarities.HasStorage() && (serial->IsWriting() || serial->IsProcessor())) {
         Variant none;
         SerializeEmbeddedVariant(serial, "DefaultObject", none, Variant());

@@ -365,6 +365,36 @@ TEST_F(APINode, DefaultObjectWalkStoresMutuallyDependentUserClasses)
     EXPECT_EQ(read->Func_FindChild({ "B", "ToA" })->Get_DefaultObject().ToString(), "twelve");
 }
 
+// Read back from the XML form, a property with a default object gets it and one without stays without storage.
+TEST_F(APINode, DefaultObjectsReadFromXMLTakeStorageOnlyWhereTheyStand)
+{
+    auto build = [&](bool withValue) {
+        NodePtr top = NewNode(Enum_APINodeType::E_node, "App");
+        NodePtr a = NewNode(Enum_APINodeType::E_class, "A");
+        NodePtr b = NewNode(Enum_APINodeType::E_class, "B");
+        top->AddChild(a);
+        top->AddChild(b);
+        NodePtr valued = NewNode(Enum_APINodeType::E_property, "Valued");
+        NodePtr plain = NewNode(Enum_APINodeType::E_property, "Plain");
+        a->AddChild(valued);
+        a->AddChild(plain);
+        valued->Set_Type(b);
+        plain->Set_Type(b);
+        if (withValue)
+            valued->Set_DefaultObject(Root::Variant::FromInt(7));
+        return top;
+    };
+    QEN::LogCapture capture;
+    const String text = WriteXML(build(true), false);
+    NodePtr read = build(false);
+    QEN::SerialXMLRead reader;
+    reader.Parse(text);
+    read->Serialize(&reader);
+    EXPECT_EQ(capture.Count(), 0u) << capture.Text();
+    EXPECT_EQ(read->Func_FindChild({ "A", "Valued" })->Get_DefaultObject().ToInt(), 7) << text;
+    EXPECT_FALSE(read->Func_FindChild({ "A", "Plain" })->HasRarities()) << text;
+}
+
 TEST_F(APINode, DefaultObjectOfAPropertyOfAnUnresolvedClassIsNeverStored)
 {
     auto build = [&](bool withValue) {
