@@ -1,8 +1,11 @@
 #include "e2e/Display.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -45,6 +48,120 @@ WindowBox WindowGeometry(const std::string& id)
         std::sscanf(line.c_str(), "  Height: %d", &box.height);
     }
     return box;
+}
+
+namespace {
+
+// Polls the condition every 50 ms until it holds or the time is over; the last result.
+template <typename Condition> bool PollUntil(int seconds, Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+bool IsViewable(const std::string& id)
+{
+    return RunCommand("xwininfo -id " + id).find("Map State: IsViewable") != std::string::npos;
+}
+
+} // namespace
+
+WindowBox WaitForSteadyGeometry(const std::string& id, int seconds)
+{
+    // A place counts as final once five reads 50 ms apart agree.
+    WindowBox last;
+    int same = 0;
+    PollUntil(seconds, [&] {
+        const WindowBox box = WindowGeometry(id);
+        const bool unchanged = box.x == last.x && box.y == last.y && box.width == last.width
+            && box.height == last.height && box.width > 1 && box.height > 1;
+        same = unchanged && IsViewable(id) ? same + 1 : 0;
+        last = box;
+        return same >= 4;
+    });
+    return last;
+}
+
+std::vector<std::string> ViewableWindows()
+{
+    std::vector<std::string> ids;
+    std::istringstream lines(RunCommand("xdotool search --onlyvisible --maxdepth 1 --name '.*'"));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty())
+            ids.push_back(line);
+    }
+    return ids;
+}
+
+std::string WaitForNewWindow(const std::vector<std::string>& besides, int seconds)
+{
+    std::string found;
+    PollUntil(seconds, [&] {
+        for (const std::string& id : ViewableWindows()) {
+            if (std::find(besides.begin(), besides.end(), id) == besides.end()) {
+                found = id;
+                return true;
+            }
+        }
+        return false;
+    });
+    return found;
+}
+
+bool WaitUntilHidden(const std::string& id, int seconds)
+{
+    return PollUntil(seconds, [&] { return !IsViewable(id); });
+}
+
+struct LiveLog::Shared {
+    std::mutex mutex;
+    std::string folder;
+};
+
+LiveLog::LiveLog(QenRunOptions& options)
+    : m_shared(std::make_shared<Shared>())
+{
+    options.started = [shared = m_shared](const std::string& folder) {
+        std::lock_guard lock(shared->mutex);
+        shared->folder = folder;
+    };
+}
+
+std::string LiveLog::Text() const
+{
+    std::string folder;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        folder = m_shared->folder;
+    }
+    if (folder.empty())
+        return {};
+    std::error_code failed;
+    std::filesystem::path newest;
+    for (const auto& item : std::filesystem::directory_iterator(folder + "/Logs", failed)) {
+        if (newest.empty() || item.path().filename() > newest.filename())
+            newest = item.path();
+    }
+    return newest.empty() ? std::string() : ReadFileBytes(newest);
+}
+
+size_t LiveLog::Count(const std::string& text) const
+{
+    const std::string log = Text();
+    size_t count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+bool LiveLog::WaitFor(const std::string& text, int seconds, size_t count) const
+{
+    return PollUntil(seconds, [&] { return Count(text) >= count; });
 }
 
 void Xdo(const std::string& arguments, int settleMilliseconds)
