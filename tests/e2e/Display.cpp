@@ -164,6 +164,56 @@ bool LiveLog::WaitFor(const std::string& text, int seconds, size_t count) const
     return PollUntil(seconds, [&] { return Count(text) >= count; });
 }
 
+namespace {
+
+// Whether a viewable window above the given one at the top of the display holds the point. The server lists the
+// windows from the top down, each with its size and then its place on the screen ("... 300x160+0+0  +0+0").
+bool CoveredAt(const std::string& id, int x, int y)
+{
+    const unsigned long wanted = std::stoul(id, nullptr, 0);
+    std::istringstream lines(RunCommand("xwininfo -root -children"));
+    for (std::string line; std::getline(lines, line);) {
+        unsigned long window = 0;
+        if (std::sscanf(line.c_str(), " 0x%lx", &window) != 1)
+            continue;
+        if (window == wanted)
+            return false;
+        std::istringstream words(line);
+        std::vector<std::string> tokens;
+        for (std::string word; words >> word;)
+            tokens.push_back(word);
+        int width = 0;
+        int height = 0;
+        if (tokens.size() < 3 || std::sscanf(tokens[tokens.size() - 2].c_str(), "%dx%d", &width, &height) != 2)
+            continue;
+        const std::string& place = tokens.back();
+        const size_t second = place.find('+', 1);
+        if (place.empty() || place[0] != '+' || second == std::string::npos)
+            continue;
+        const int left = std::atoi(place.c_str() + 1);
+        const int top = std::atoi(place.c_str() + second + 1);
+        if (x >= left && x < left + width && y >= top && y < top + height && IsViewable(std::to_string(window)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ClickOn(const std::string& id, int x, int y, int button)
+{
+    RunCommand("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+    const bool ours = PollUntil(10, [&] {
+        if (!CoveredAt(id, x, y))
+            return true;
+        RunCommand("xdotool windowraise " + id);
+        return false;
+    });
+    if (ours)
+        RunCommand("xdotool click " + std::to_string(button));
+    return ours;
+}
+
 void Xdo(const std::string& arguments, int settleMilliseconds)
 {
     RunCommand("xdotool " + arguments);

@@ -53,6 +53,11 @@ private:
     std::shared_ptr<Shared> m_shared;
 };
 
+// Moves the pointer to the place on the screen and clicks there once the window is the one under the pointer: a
+// window of another program over it is first put below it. False, without a click, when that does not happen in
+// time.
+bool ClickOn(const std::string& id, int x, int y, int button = 1);
+
 // Runs xdotool with the arguments, then leaves the player time to answer.
 void Xdo(const std::string& arguments, int settleMilliseconds = 300);
 void ClickAt(int x, int y, int button = 1, int settleMilliseconds = 300);

@@ -119,6 +119,12 @@ TEST(GuiMenus, EntriesToolsAndAContextMenuLogTheirEventsInOrder)
         if (!menu.empty())
             WaitForSteadyGeometry(menu, 10);
     };
+    // Clicks in the window, or in the menu that is open, at the place in the window.
+    auto click = [&](int x, int y, int button = 1) {
+        const std::string& target = menu.empty() ? id : menu;
+        EXPECT_TRUE(ClickOn(target, origin.x + x, origin.y + y, button))
+            << "another window stays over " << (menu.empty() ? "Menus" : "the menu") << " at " << x << "," << y;
+    };
     auto expectLine = [&](const std::string& line, const char* step) {
         EXPECT_TRUE(log.WaitFor("[Info] " + line, 30)) << step << ": no \"" << line << "\" in the log\n" << log.Text();
         if (!menu.empty())
@@ -128,23 +134,23 @@ TEST(GuiMenus, EntriesToolsAndAContextMenuLogTheirEventsInOrder)
     Screenshot("gui-menus-e2e-start.png");
     // The bar's titles sit at the top left; the toolbar below it, then the panel.
     // File's entries are chosen by the mouse (Open, then Autosave below it), the context and Help menus by keys.
-    ClickAt(origin.x + 20, origin.y + 12, 1, 0);
+    click(20, 12);
     expectMenu("opening File");
     Screenshot("gui-menus-e2e.png");
-    ClickAt(origin.x + 45, origin.y + 37, 1, 0);
+    click(45, 37);
     expectLine("Clicked Open", "choosing Open");
-    ClickAt(origin.x + 20, origin.y + 12, 1, 0);
+    click(20, 12);
     expectMenu("opening File again");
-    ClickAt(origin.x + 55, origin.y + 62, 1, 0);
+    click(55, 62);
     expectLine("Clicked Autosave", "choosing Autosave");
-    ClickAt(origin.x + 20, origin.y + 45, 1, 0);
+    click(20, 45);
     expectLine("Selected ID=10", "clicking New");
-    ClickAt(origin.x + 150, origin.y + 130, 3, 0);
+    click(150, 130, 3);
     expectMenu("opening the context menu");
     Screenshot("gui-menus-e2e-context.png");
     Xdo("key Down Return", 0);
     expectLine("Clicked Copy", "choosing Copy");
-    ClickAt(origin.x + 100, origin.y + 12, 1, 0);
+    click(100, 12);
     expectMenu("opening Help");
     Xdo("key Down Return", 0);
 

@@ -80,24 +80,27 @@ TEST(GuiValueControls, TypedTickedAndMovedValuesAreReadBackByTheButtonScript)
     const WindowBox origin = WaitForSteadyGeometry(id, 20);
     // Each input waits for the player's answer in its log before the next: on a loaded machine the player may be
     // far behind the inputs, and a click sent while it still lays the window out would miss its control.
+    auto click = [&](int x, int y) {
+        EXPECT_TRUE(ClickOn(id, origin.x + x, origin.y + y)) << "another window stays over Values at " << x << "," << y;
+    };
     auto expectLine = [&](const std::string& line, const char* step) {
         EXPECT_TRUE(log.WaitFor(line, 30)) << step << ": no \"" << line << "\" in the log\n" << log.Text();
     };
     // The column stacks the controls from the top: text box 0-34, check box 34-64, slider 64-104, button 104-144.
-    ClickAt(origin.x + 150, origin.y + 17, 1, 0);
+    click(150, 17);
     expectLine("Entry focused", "clicking the text box");
     Xdo("type --delay 40 'hello'", 0);
     expectLine("Entry now hello", "typing");
-    ClickAt(origin.x + 10, origin.y + 49, 1, 0);
+    click(10, 49);
     expectLine("Agree now 1", "ticking the check box");
     // The slider's thumb rests at its start; clicking on it focuses the slider without moving it.
-    ClickAt(origin.x + 8, origin.y + 84, 1, 0);
+    click(8, 84);
     expectLine("Level focused", "clicking the slider");
     for (int i = 1; i <= 3; ++i) {
         Xdo("key Right", 0);
         expectLine("Slider moved to " + std::to_string(i) + ".0", "a key on the slider");
     }
-    ClickAt(origin.x + 150, origin.y + 124, 1, 0);
+    click(150, 124);
 
     EXPECT_EQ(run.wait_for(std::chrono::seconds(40)), std::future_status::ready) << "qen did not end after the click";
     QenResult result = run.get();
