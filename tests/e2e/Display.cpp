@@ -98,12 +98,16 @@ std::vector<std::string> ViewableWindows()
     return ids;
 }
 
-std::string WaitForNewWindow(const std::vector<std::string>& besides, int seconds)
+std::string WaitForNewWindow(const std::vector<std::string>& besides, int seconds, const std::string& sameProcessAs)
 {
+    const std::string process
+        = sameProcessAs.empty() ? std::string() : RunCommand("xdotool getwindowpid " + sameProcessAs);
     std::string found;
     PollUntil(seconds, [&] {
         for (const std::string& id : ViewableWindows()) {
-            if (std::find(besides.begin(), besides.end(), id) == besides.end()) {
+            if (std::find(besides.begin(), besides.end(), id) != besides.end())
+                continue;
+            if (process.empty() || RunCommand("xdotool getwindowpid " + id) == process) {
                 found = id;
                 return true;
             }

@@ -32,7 +32,9 @@ WindowBox WaitForSteadyGeometry(const std::string& id, int seconds);
 // The viewable windows at the top of the display (those of the player and its menus among them).
 std::vector<std::string> ViewableWindows();
 // Waits for a viewable top window that is none of the given ones, a menu or pop-up; empty when none shows in time.
-std::string WaitForNewWindow(const std::vector<std::string>& besides, int seconds);
+// Given a window, only one of the same process counts (not one of another program on the display).
+std::string WaitForNewWindow(
+    const std::vector<std::string>& besides, int seconds, const std::string& sameProcessAs = {});
 // Waits until the window is no longer viewable (or gone); false when it still shows after the time.
 bool WaitUntilHidden(const std::string& id, int seconds);
 
