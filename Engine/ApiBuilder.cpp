@@ -302,10 +302,10 @@ void ApiBuilder::BindType(const String& name, WeakPtr<Root::APINode>& type, cons
         return;
     }
     type = node;
-    node->SerializeFunction = callbacks.serialize;
-    node->CopyFunction = callbacks.copy;
-    node->ReleaseFunction = callbacks.release;
-    node->EqualFunction = callbacks.equal;
+    node->Set_SerializeFunction(callbacks.serialize);
+    node->Set_CopyFunction(callbacks.copy);
+    node->Set_ReleaseFunction(callbacks.release);
+    node->Set_EqualFunction(callbacks.equal);
 }
 
 void ApiBuilder::ResolveIntrinsics()
@@ -320,9 +320,9 @@ void ApiBuilder::ResolveIntrinsics()
         { "Stream", &mStream }, { "StreamMemory", &mStreamMemory } };
     for (const Entry& entry : entries)
         *entry.handle = Find(entry.name);
-    if (mAbstract && !mAbstract->NewFunction) {
+    if (mAbstract && !mAbstract->Get_NewFunction()) {
         RegisterType<Abstract>("Abstract");
-        mAbstract->NewFunction = [] { return NewPtr<Abstract>(); };
+        mAbstract->Set_NewFunction([] { return NewPtr<Abstract>(); });
     }
 }
 

@@ -127,18 +127,18 @@ template <class T> void BindRecordHooks(Root::APINode& node)
 {
     if constexpr (!AbstractClass<T> && !std::is_abstract_v<T>) {
         if constexpr (std::is_copy_constructible_v<T> && std::is_destructible_v<T>) {
-            if (!node.CopyFunction) {
-                node.CopyFunction = &CopyRecord<T>;
-                node.ReleaseFunction = &ReleaseRecord<T>;
+            if (!node.Get_CopyFunction()) {
+                node.Set_CopyFunction(&CopyRecord<T>);
+                node.Set_ReleaseFunction(&ReleaseRecord<T>);
             }
         }
         if constexpr (std::equality_comparable<T>) {
-            if (!node.EqualFunction)
-                node.EqualFunction = &EqualRecords<T>;
+            if (!node.Get_EqualFunction())
+                node.Set_EqualFunction(&EqualRecords<T>);
         }
         if constexpr (requires(T & object, Serial * serial) { object.Serialize(serial); }) {
-            if (!node.SerializeFunction)
-                node.SerializeFunction = &SerializeRecord<T>;
+            if (!node.Get_SerializeFunction())
+                node.Set_SerializeFunction(&SerializeRecord<T>);
         }
     }
 }

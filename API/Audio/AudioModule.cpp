@@ -34,7 +34,7 @@ void RegisterTypes()
         return;
     QEN::gAPI->RegisterType<RFAudio>("Audio.RFAudio");
     if (QEN::StrongPtr<Root::APINode> node = RFAudio::sType.lock())
-        node->NewFunction = &NewFormat;
+        node->Set_NewFunction(&NewFormat);
     // The module tick is in the tick list before any plug-in starts. Its node gets its stream caller here: the
     // generated glue leaves the module-level tick out (AudioGlueExceptions.txt).
     if (QEN::StrongPtr<Root::APINode> tick = QEN::gAPI->Find("Audio.Tick")) {

@@ -14,7 +14,7 @@ void RegisterTypes()
         return;
     QEN::gAPI->RegisterType<Config>("Console.Config");
     if (QEN::StrongPtr<Root::APINode> node = Config::sType.lock())
-        node->NewFunction = &Config::NewAbstract;
+        node->Set_NewFunction(&Config::NewAbstract);
 }
 
 // RegisterMembers is generated from the description (the ConsoleGlue library).

@@ -19,7 +19,7 @@ template <class T> void RegisterCreatable(const char* name)
 {
     QEN::gAPI->RegisterType<T>(name);
     if (QEN::StrongPtr<Root::APINode> node = T::sType.lock())
-        node->NewFunction = &NewAs<T>;
+        node->Set_NewFunction(&NewAs<T>);
 }
 
 } // namespace

@@ -122,8 +122,8 @@ QEN::StrongPtr<GUI::RenderContext> Canvas::MakeRenderContext() const
         // The OpenGL module installs the creator of its context in its type node; GUI never includes it. Until
         // it is there the canvas draws with the module's own context.
         QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? QEN::gAPI->Find("OpenGL.RenderContext") : nullptr;
-        if (node && !node->Is(Root::Enum_APINodeType::E_unresolved) && node->NewFunction) {
-            QEN::StrongPtr<QEN::Abstract> made = node->NewFunction();
+        if (node && !node->Is(Root::Enum_APINodeType::E_unresolved) && node->Get_NewFunction()) {
+            QEN::StrongPtr<QEN::Abstract> made = node->Get_NewFunction()();
             if (dynamic_cast<GUI::RenderContext*>(made.Ptr()))
                 return QEN::StaticCast<GUI::RenderContext>(made);
         }

@@ -41,8 +41,8 @@ bool SameChildren(const QEN::Array<QEN::StrongPtr<Control>>& a, const QEN::Array
         if (!a[i] || !b[i] || a[i]->GetType().lock().Ptr() != b[i]->GetType().lock().Ptr())
             return false;
         const Root::APINode* type = a[i]->GetType().lock().Ptr();
-        if (type && type->EqualFunction) {
-            if (!type->EqualFunction(a[i].Ptr(), b[i].Ptr()))
+        if (type && type->Get_EqualFunction()) {
+            if (!type->Get_EqualFunction()(a[i].Ptr(), b[i].Ptr()))
                 return false;
         } else if (*a[i] != *b[i]) {
             return false;
@@ -61,9 +61,9 @@ QEN::StrongPtr<QEN::Abstract> NewEventScript()
 Root::Variant RectVariant(const Root::Rect& rect)
 {
     QEN::StrongPtr<Root::APINode> type = QEN::gAPI ? QEN::gAPI->Find("Root.Rect") : nullptr;
-    if (!type || !type->CopyFunction)
+    if (!type || !type->Get_CopyFunction())
         return Root::Variant();
-    return Root::Variant(type->CopyFunction(&rect), type);
+    return Root::Variant(type->Get_CopyFunction()(&rect), type);
 }
 
 // ---- Construction and copies ----

@@ -80,9 +80,9 @@ QEN::StrongPtr<Root::APINode> EventNode(int index)
 Root::Variant VectorVariant(const Root::Vector2& value)
 {
     QEN::StrongPtr<Root::APINode> type = QEN::gAPI ? QEN::gAPI->Find("Root.Vector2") : nullptr;
-    if (!type || !type->CopyFunction)
+    if (!type || !type->Get_CopyFunction())
         return Root::Variant();
-    return Root::Variant(type->CopyFunction(&value), type);
+    return Root::Variant(type->Get_CopyFunction()(&value), type);
 }
 
 void CallNative(const Root::Script& script, Control& control, EventArguments& args)

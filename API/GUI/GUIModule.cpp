@@ -62,7 +62,7 @@ template <class T> void BindCreatable(const char* name)
 {
     QEN::gAPI->RegisterType<T>(name);
     if (QEN::StrongPtr<Root::APINode> node = T::sType.lock())
-        node->NewFunction = &NewAs<T>;
+        node->Set_NewFunction(&NewAs<T>);
 }
 
 template <class T> void BindRecord(const char* name)
@@ -192,7 +192,7 @@ void RegisterTickCallback(const QEN::StrongPtr<Root::APINode>& tick)
 void RegisterWindowResourceURI(const QEN::StrongPtr<Root::APINode>&)
 {
     if (QEN::StrongPtr<Root::APINode> node = WindowResource::sType.lock())
-        node->FindURI = &WindowResource::Func_FindURI;
+        node->Set_FindURI(&WindowResource::Func_FindURI);
 }
 
 } // namespace GUI

@@ -101,9 +101,9 @@ QEN::StrongPtr<Root::Script>& RemovedHolder(Control& control)
 Root::Variant TypedCopy(const char* uri, const void* value)
 {
     QEN::StrongPtr<Root::APINode> type = QEN::gAPI ? QEN::gAPI->Find(uri) : nullptr;
-    if (!type || !type->CopyFunction)
+    if (!type || !type->Get_CopyFunction())
         return Root::Variant();
-    return Root::Variant(type->CopyFunction(value), type);
+    return Root::Variant(type->Get_CopyFunction()(value), type);
 }
 
 } // namespace

@@ -18,7 +18,7 @@ bool SameOrEqualObjects(const QEN::StrongPtr<QEN::Abstract>& a, const QEN::Stron
     QEN::StrongPtr<Root::APINode> type = a->GetType().lock();
     if (type.Ptr() != b->GetType().lock().Ptr())
         return false;
-    return type && type->EqualFunction && type->EqualFunction(a.Ptr(), b.Ptr());
+    return type && type->Get_EqualFunction() && type->Get_EqualFunction()(a.Ptr(), b.Ptr());
 }
 
 bool NotebookTab::operator==(const NotebookTab& other) const

@@ -29,7 +29,7 @@ bool SameItemData(const QEN::StrongPtr<QEN::Abstract>& a, const QEN::StrongPtr<Q
     QEN::StrongPtr<Root::APINode> type = a->GetType(false).lock();
     if (!type || type != b->GetType(false).lock())
         return false;
-    if (type->EqualFunction)
+    if (type->Get_EqualFunction())
         return type->CompareStructure(a.Ptr(), b.Ptr());
     return a->MatchEntries(*b);
 }

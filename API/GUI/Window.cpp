@@ -219,7 +219,7 @@ bool Window::operator==(const Window& other) const
     QEN::StrongPtr<Root::APINode> type = API->GetType().lock();
     if (type != other.API->GetType().lock())
         return false;
-    return type && type->EqualFunction ? type->EqualFunction(API.Ptr(), other.API.Ptr()) : true;
+    return type && type->Get_EqualFunction() ? type->Get_EqualFunction()(API.Ptr(), other.API.Ptr()) : true;
 }
 
 // ---- Style and title ----

@@ -128,7 +128,7 @@ void RegisterTypes()
 void RegisterResourceURI(const QEN::WeakPtr<Root::APINode>& type, Root::APINode::FindURIFunctionType findURI)
 {
     if (QEN::StrongPtr<Root::APINode> node = type.lock()) {
-        node->FindURI = findURI;
+        node->Set_FindURI(findURI);
         return;
     }
     QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Type is not registered.");

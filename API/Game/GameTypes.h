@@ -37,7 +37,7 @@ template <class T> void BindCreatable(const char* name)
 {
     QEN::gAPI->RegisterType<T>(name);
     if (QEN::StrongPtr<Root::APINode> node = T::sType.lock())
-        node->NewFunction = &NewAbstract<T>;
+        node->Set_NewFunction(&NewAbstract<T>);
 }
 
 // Record types and the abstract classes: the callbacks only; records are made by a plain default construction.

@@ -32,8 +32,8 @@ bool SameKeybind(const QEN::StrongPtr<Keybind>& a, const QEN::StrongPtr<Keybind>
     QEN::StrongPtr<Root::APINode> type = a->GetType(false).lock();
     if (type != b->GetType(false).lock())
         return false;
-    if (type && type->EqualFunction)
-        return type->EqualFunction(a.Ptr(), b.Ptr());
+    if (type && type->Get_EqualFunction())
+        return type->Get_EqualFunction()(a.Ptr(), b.Ptr());
     return *a == *b;
 }
 

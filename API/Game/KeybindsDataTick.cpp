@@ -61,8 +61,8 @@ void FireKeybindEvent(
     QEN::StrongPtr<Root::APINode> inputType = Input::sType.lock();
     QEN::Array<EventArgument> extras;
     extras.push_back({ "Input",
-        inputType && inputType->CopyFunction ? Root::Variant(inputType->CopyFunction(&input), inputType)
-                                             : Root::Variant(),
+        inputType && inputType->Get_CopyFunction() ? Root::Variant(inputType->Get_CopyFunction()(&input), inputType)
+                                                   : Root::Variant(),
         nullptr });
     extras.push_back({ "Device", Root::Variant(device), nullptr });
     extras.push_back({ "Player", Root::Variant(player), nullptr });

@@ -102,7 +102,8 @@ bool SpriteSequence::operator==(const SpriteSequence& other) const
         if (!a || !b || a->GetType().lock().Ptr() != b->GetType().lock().Ptr())
             return false;
         QEN::StrongPtr<Root::APINode> type = a->GetType().lock();
-        const bool equal = type && type->EqualFunction ? type->EqualFunction(a.Ptr(), b.Ptr()) : a->KeysEqual(*b);
+        const bool equal
+            = type && type->Get_EqualFunction() ? type->Get_EqualFunction()(a.Ptr(), b.Ptr()) : a->KeysEqual(*b);
         if (!equal)
             return false;
     }

@@ -38,8 +38,8 @@ template <class T> bool ObjectsEqual(const QEN::StrongPtr<T>& a, const QEN::Stro
     QEN::StrongPtr<Root::APINode> type = a->GetType().lock();
     if (type.Ptr() != b->GetType().lock().Ptr())
         return false;
-    if (type && type->EqualFunction)
-        return type->EqualFunction(a.Ptr(), b.Ptr());
+    if (type && type->Get_EqualFunction())
+        return type->Get_EqualFunction()(a.Ptr(), b.Ptr());
     return a->MatchEntries(*b);
 }
 

@@ -19,7 +19,7 @@ template <class T> void RegisterClass(const char* name)
 {
     QEN::gAPI->RegisterType<T>(name);
     if (QEN::StrongPtr<Root::APINode> node = T::sType.lock())
-        node->NewFunction = &T::NewAbstract;
+        node->Set_NewFunction(&T::NewAbstract);
 }
 
 } // namespace

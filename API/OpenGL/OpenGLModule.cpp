@@ -45,7 +45,7 @@ template <class T> void RegisterCreatable(const char* name)
 {
     QEN::gAPI->RegisterType<T>(name);
     if (QEN::StrongPtr<Root::APINode> node = T::sType.lock())
-        node->NewFunction = &NewAs<T>;
+        node->Set_NewFunction(&NewAs<T>);
 }
 
 } // namespace
@@ -86,7 +86,7 @@ void RegisterTypes()
 void RegisterShaderURI(const QEN::StrongPtr<Root::APINode>&)
 {
     if (QEN::StrongPtr<Root::APINode> node = Shader::sType.lock()) {
-        node->FindURI = &Shader::Func_FindURI;
+        node->Set_FindURI(&Shader::Func_FindURI);
         return;
     }
     QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Type is not registered.");

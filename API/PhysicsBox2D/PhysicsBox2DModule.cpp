@@ -16,12 +16,12 @@ void RegisterTypes()
         return;
     QEN::gAPI->RegisterType<Config>("PhysicsBox2D.Config");
     if (QEN::StrongPtr<Root::APINode> node = Config::sType.lock())
-        node->NewFunction = &Config::NewAbstract;
+        node->Set_NewFunction(&Config::NewAbstract);
     QEN::gAPI->RegisterType<BodyUserDataPositionLimit>("PhysicsBox2D.BodyUserDataPositionLimit");
     QEN::gAPI->RegisterType<BodyUserData>("PhysicsBox2D.BodyUserData");
     QEN::gAPI->RegisterType<Physics>("PhysicsBox2D.Physics");
     if (QEN::StrongPtr<Root::APINode> node = Physics::sType.lock())
-        node->NewFunction = &Physics::NewAbstract;
+        node->Set_NewFunction(&Physics::NewAbstract);
 }
 
 // RegisterMembers is generated from the description (the PhysicsBox2DGlue library).

@@ -17,7 +17,7 @@ void RegisterTypes()
     QEN::gAPI->RegisterType<BodyUserData>("PhysicsJolt.BodyUserData");
     QEN::gAPI->RegisterType<Physics>("PhysicsJolt.Physics");
     if (QEN::StrongPtr<Root::APINode> node = Physics::sType.lock())
-        node->NewFunction = &Game::NewAbstract<Physics>;
+        node->Set_NewFunction(&Game::NewAbstract<Physics>);
 }
 
 // RegisterMembers is generated from the description (the PhysicsJoltGlue library).

@@ -37,7 +37,7 @@ void RegisterTypes()
         return;
     QEN::gAPI->RegisterType<QRCodeBox>("QRCode.QRCodeBox");
     if (QEN::StrongPtr<Root::APINode> node = QRCodeBox::sType.lock())
-        node->NewFunction = &QRCodeBox::NewAbstract;
+        node->Set_NewFunction(&QRCodeBox::NewAbstract);
     if (QEN::StrongPtr<Root::APINode> node = QEN::gAPI->Find("QRCode.GenerateQRCode"))
         node->LuaCaller = &LuaGenerateQRCode;
 }

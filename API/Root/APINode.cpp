@@ -45,48 +45,123 @@ QEN::StrongPtr<APINode> APINode::GetTreeRoot()
 
 APINodeFunctionTable& APINodeFunctionTable::operator=(const APINodeFunctionTable& other)
 {
-    if (this != &other) {
-        m_table = other.m_table ? std::make_unique<Table>(*other.m_table) : nullptr;
-        m_kinds = other.m_kinds;
+    if (this == &other)
+        return *this;
+    m_size = other.m_size;
+    m_mask = other.m_mask;
+    m_full = other.m_full ? std::make_unique<Table>(*other.m_full) : nullptr;
+    m_packed.reset();
+    if (other.m_packed) {
+        const auto count = uint32_t(__builtin_popcount(other.m_mask));
+        m_packed = std::make_unique<Entry[]>(count);
+        std::copy(other.m_packed.get(), other.m_packed.get() + count, m_packed.get());
     }
     return *this;
 }
 
 APINodeFunctionTable& APINodeFunctionTable::operator=(const Table& table)
 {
-    m_table = std::make_unique<Table>(table);
+    m_packed.reset();
+    m_mask = 0;
+    m_full = std::make_unique<Table>(table);
+    m_size = m_full->Size();
     return *this;
+}
+
+APINodeFunctionTable::Table& APINodeFunctionTable::Unpack() const
+{
+    if (!m_full) {
+        auto full = std::make_unique<Table>(m_size);
+        for (uint32_t index = 0, place = 0; index < kPackedMost; ++index) {
+            if (m_mask & (1u << index))
+                (*full)[index] = m_packed[place++];
+        }
+        m_full = std::move(full);
+        m_packed.reset();
+    }
+    return *m_full;
 }
 
 const APINodeFunctionTable::Table& APINodeFunctionTable::View() const
 {
     static const Table s_none;
     static const Table s_unset(Kinds);
-    if (m_table)
-        return *m_table;
-    return m_kinds ? s_unset : s_none;
+    if (HasStorage() || (m_size != 0 && m_size != Kinds))
+        return Unpack();
+    return m_size == Kinds ? s_unset : s_none;
+}
+
+const APINodeFunctionTable::Entry& APINodeFunctionTable::at(int32_t index) const
+{
+    if (m_full)
+        return m_full->at(index);
+    // A bad index is reported as the full list reports it.
+    if (static_cast<uint32_t>(index) >= m_size)
+        return View().at(index);
+    static const Entry s_empty;
+    const auto bit = static_cast<uint32_t>(index);
+    return (m_mask & (1u << bit)) ? m_packed[PackedPlace(bit)] : s_empty;
+}
+
+const APINodeFunctionTable::Entry& APINodeFunctionTable::operator[](size_t index) const
+{
+    return at(static_cast<int32_t>(index));
+}
+
+APINodeFunctionTable::Entry& APINodeFunctionTable::at(int32_t index)
+{
+    const auto bit = static_cast<uint32_t>(index);
+    if (m_full || bit >= m_size || m_size > kPackedMost)
+        return Writable().at(index);
+    const uint32_t place = PackedPlace(bit);
+    if (!(m_mask & (1u << bit))) {
+        const auto count = uint32_t(__builtin_popcount(m_mask));
+        auto packed = std::make_unique<Entry[]>(count + 1);
+        for (uint32_t i = 0; i < count; ++i)
+            packed[i < place ? i : i + 1] = std::move(m_packed[i]);
+        m_packed = std::move(packed);
+        m_mask |= 1u << bit;
+    }
+    return m_packed[place];
 }
 
 APINodeFunctionTable::Table& APINodeFunctionTable::Writable()
 {
-    if (!m_table)
-        m_table = std::make_unique<Table>(m_kinds ? Kinds : 0);
-    return *m_table;
+    return Unpack();
 }
 
 void APINodeFunctionTable::resize(size_t count)
 {
-    if (!m_table && (count == 0 || count == Kinds)) {
-        m_kinds = count == Kinds;
+    if (m_full) {
+        m_full->resize(count);
         return;
     }
-    Writable().resize(count);
+    if (count > kPackedMost) {
+        Unpack().resize(count);
+        return;
+    }
+    // The slots beyond the new end go.
+    const auto size = static_cast<uint32_t>(count);
+    const uint32_t kept = size == kPackedMost ? m_mask : m_mask & ((1u << size) - 1);
+    if (kept != m_mask) {
+        const auto left = uint32_t(__builtin_popcount(kept));
+        std::unique_ptr<Entry[]> packed;
+        if (left != 0) {
+            packed = std::make_unique<Entry[]>(left);
+            std::copy(m_packed.get(), m_packed.get() + left, packed.get());
+        }
+        m_packed = std::move(packed);
+        m_mask = kept;
+    }
+    m_size = size;
 }
 
 void APINodeFunctionTable::clear()
 {
-    m_table.reset();
-    m_kinds = false;
+    m_packed.reset();
+    m_full.reset();
+    m_mask = 0;
+    m_size = 0;
 }
 
 APINode::APINode() = default;

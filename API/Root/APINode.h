@@ -152,7 +152,9 @@ private:
 class APINode;
 
 // A node's generated-function slots. Readers see the full list of empty handles, but its storage is made with
-// the first write: almost every node of the tree, clones included, never has a slot set.
+// the first write: almost every node of the tree, clones included, never has a slot set, and a node that has any
+// sets three or four of its twenty. The storage holds only the slots written, in the order of their indices, with
+// a mask of which they are; a reader of the whole list, or a list longer than the mask, has it laid out in full.
 class APINodeFunctionTable {
 public:
     using Entry = QEN::WeakPtr<APINode>;
@@ -163,24 +165,24 @@ public:
     APINodeFunctionTable(const APINodeFunctionTable& other) { *this = other; }
     APINodeFunctionTable& operator=(const APINodeFunctionTable& other);
 
-    // The list as readers see it, without making the storage.
+    // The list as readers see it; a node with written slots has them laid out in full from then on.
     const Table& View() const;
-    const Entry& Get(int32_t index) const { return View().at(index); }
-    const Entry& at(int32_t index) const { return View().at(index); }
-    const Entry& operator[](size_t index) const { return View()[index]; }
-    size_t size() const { return View().size(); }
-    uint32_t Size() const { return View().Size(); }
-    bool empty() const { return View().empty(); }
+    const Entry& Get(int32_t index) const { return at(index); }
+    const Entry& at(int32_t index) const;
+    const Entry& operator[](size_t index) const;
+    size_t size() const { return Size(); }
+    uint32_t Size() const { return m_full ? m_full->Size() : m_size; }
+    bool empty() const { return Size() == 0; }
     Table::const_iterator begin() const { return View().begin(); }
     Table::const_iterator end() const { return View().end(); }
     // True once a writer made the storage.
-    bool HasStorage() const { return m_table != nullptr; }
+    bool HasStorage() const { return m_packed || m_full; }
 
     // Writers: these make the storage (clear drops it).
     APINodeFunctionTable& operator=(const Table& table);
     Table& Writable();
-    Entry& at(int32_t index) { return Writable().at(index); }
-    Entry& operator[](size_t index) { return Writable()[index]; }
+    Entry& at(int32_t index);
+    Entry& operator[](size_t index) { return at(int32_t(index)); }
     void resize(size_t count);
     void push_back(const Entry& entry) { Writable().push_back(entry); }
     Entry& InsertAt(int32_t index, const Entry& entry) { return Writable().InsertAt(index, entry); }
@@ -188,9 +190,19 @@ public:
     void clear();
 
 private:
-    std::unique_ptr<Table> m_table;
-    // Without storage the list is either empty (a node never constructed) or Kinds empty handles.
-    bool m_kinds = false;
+    // The packed slots cover the indices the mask can tell.
+    static constexpr uint32_t kPackedMost = 32;
+
+    // The place of a packed slot among the written ones.
+    uint32_t PackedPlace(uint32_t index) const { return uint32_t(__builtin_popcount(m_mask & ((1u << index) - 1))); }
+    // Lays the list out in full; the packed slots go into it.
+    Table& Unpack() const;
+
+    // Without storage the list is m_size empty handles.
+    uint32_t m_size = 0;
+    uint32_t m_mask = 0;
+    mutable std::unique_ptr<Entry[]> m_packed;
+    mutable std::unique_ptr<Table> m_full;
 };
 
 class APINode : public QEN::Abstract {
@@ -202,6 +214,9 @@ public:
     using CopyFunctionType = void* (*)(const void* source);
     using EqualFunctionType = bool (*)(const void* a, const void* b);
     using SerializeFunctionType = void (*)(void* object, QEN::Serial* serial);
+    // Frees a structure block made by CopyFunction; the type registration sets it with CopyFunction. Without
+    // it, variants leave the blocks of the type to whoever made them.
+    using ReleaseFunctionType = void (*)(void* block);
     using FindURIFunctionType = QEN::StrongPtr<QEN::Abstract> (*)(
         const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain, const QEN::StrongPtr<APINode>& type);
     // The member's result goes to result, typed as the member declares (bool, void*, QEN::Array<String>,
@@ -235,11 +250,6 @@ public:
     int32_t Difficulty = int32_t(Enum_Difficulty::E_beginner);
     QEN::WeakPtr<APINode> CloneSource;
     QEN::WeakPtr<APINode> CloneDestination;
-    NewFunctionType NewFunction = nullptr;
-    CopyFunctionType CopyFunction = nullptr;
-    EqualFunctionType EqualFunction = nullptr;
-    SerializeFunctionType SerializeFunction = nullptr;
-    FindURIFunctionType FindURI = nullptr;
     ScripterCallerType ScripterCaller = nullptr;
     LuaCallerType LuaCaller = nullptr;
     LuaSetterType LuaSetter = nullptr;
@@ -288,6 +298,27 @@ public:
     }
     // Serializes the default object by the rules of the node's own serialization (APINodeSerialize.cpp).
     void SerializeDefaultObject(QEN::Serial* serial);
+
+    // A type's native functions, null for "not available": only the hundred or so types have any, so they are
+    // kept apart too.
+#define QEN_APINODE_NATIVE(FunctionType, Field)                                                                        \
+    FunctionType Get_##Field() const                                                                                   \
+    {                                                                                                                  \
+        const Natives* natives = m_natives.Get();                                                                      \
+        return natives ? natives->Field : nullptr;                                                                     \
+    }                                                                                                                  \
+    void Set_##Field(FunctionType function)                                                                            \
+    {                                                                                                                  \
+        if (function || m_natives.Get())                                                                               \
+            m_natives.Make().Field = function;                                                                         \
+    }
+    QEN_APINODE_NATIVE(NewFunctionType, NewFunction)
+    QEN_APINODE_NATIVE(CopyFunctionType, CopyFunction)
+    QEN_APINODE_NATIVE(EqualFunctionType, EqualFunction)
+    QEN_APINODE_NATIVE(SerializeFunctionType, SerializeFunction)
+    QEN_APINODE_NATIVE(FindURIFunctionType, FindURI)
+    QEN_APINODE_NATIVE(ReleaseFunctionType, ReleaseFunction)
+#undef QEN_APINODE_NATIVE
     const QEN::Array<String>& Get_GeneratedFunctionURIs() const
     {
         return m_rarities.View().GeneratedFunctionURIs;
@@ -321,10 +352,6 @@ public:
     // A native caller over an argument list, used by the object model until the generated stream callers exist.
     using NativeCaller = void (*)(const QEN::Array<Variant>& arguments, const QEN::StrongPtr<QEN::Abstract>& self);
     NativeCaller Caller = nullptr;
-    // Frees a structure block made by CopyFunction; the type registration sets it with CopyFunction. Without
-    // it, variants leave the blocks of the type to whoever made them.
-    using ReleaseFunctionType = void (*)(void* block);
-    ReleaseFunctionType ReleaseFunction = nullptr;
     // Runs Caller; an unresolved node does nothing.
     void Call(const QEN::Array<Variant>& arguments, const QEN::StrongPtr<QEN::Abstract>& self);
 
@@ -483,6 +510,15 @@ private:
         QEN::StrongPtr<Root::Script> APINodeRarities::*field);
 
     APINodeRaritiesHolder m_rarities;
+    struct Natives {
+        NewFunctionType NewFunction = nullptr;
+        CopyFunctionType CopyFunction = nullptr;
+        EqualFunctionType EqualFunction = nullptr;
+        SerializeFunctionType SerializeFunction = nullptr;
+        FindURIFunctionType FindURI = nullptr;
+        ReleaseFunctionType ReleaseFunction = nullptr;
+    };
+    APINodeCopiedPtr<Natives> m_natives;
 };
 
 } // namespace Root

@@ -169,8 +169,8 @@ Variant APINode::Func_CallUserVariant(Stream& parameters, const QEN::StrongPtr<Q
 QEN::StrongPtr<QEN::Abstract> APINode::Func_CallFindURI(
     const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain, const QEN::StrongPtr<APINode>& type)
 {
-    if (FindURI)
-        return FindURI(uri, domain, type);
+    if (Get_FindURI())
+        return Get_FindURI()(uri, domain, type);
     LogMessage(Enum_LogLevel::E_Warning, "Cannot find URI via type: " + GetURI());
     return {};
 }
@@ -264,9 +264,9 @@ QEN::StrongPtr<QEN::Abstract> APINode::NewOnChain(std::unordered_set<const APINo
 {
     if (!seen.insert(this).second)
         return {};
-    if (NewFunction && !Get_IsStructure())
-        return NewFunction();
-    if (!NewFunction && !Has(Enum_APINodeGeneratedFlags::E_user)) {
+    if (Get_NewFunction() && !Get_IsStructure())
+        return Get_NewFunction()();
+    if (!Get_NewFunction() && !Has(Enum_APINodeGeneratedFlags::E_user)) {
         LogMessage(Enum_LogLevel::E_Warning, "Cannot create instance of class: " + GetURI());
         return {};
     }
@@ -296,8 +296,8 @@ void* APINode::CopyStructure(const void* source)
             Enum_LogLevel::E_Warning, "Cannot create copy of class that is not actually a structure: " + GetURI());
         return nullptr;
     }
-    if (CopyFunction)
-        return CopyFunction(source);
+    if (CopyFunctionType copy = Get_CopyFunction())
+        return copy(source);
     if (Has(Enum_APINodeGeneratedFlags::E_user)) {
         // The caller takes the object over; a structure copy lives outside any handle.
         QEN::StrongPtr<QEN::Abstract> object = QEN::NewPtr<QEN::Abstract>();
@@ -312,8 +312,8 @@ void* APINode::CopyStructure(const void* source)
 
 bool APINode::CompareStructure(const void* a, const void* b)
 {
-    if (EqualFunction)
-        return EqualFunction(a, b);
+    if (EqualFunctionType equal = Get_EqualFunction())
+        return equal(a, b);
     if (Has(Enum_APINodeGeneratedFlags::E_user))
         return a == b;
     LogMessage(Enum_LogLevel::E_Warning, "Cannot compare structure: " + GetURI());

@@ -62,7 +62,7 @@ bool ObjectsEqual(const QEN::StrongPtr<QEN::Abstract>& a, const QEN::StrongPtr<Q
     QEN::StrongPtr<APINode> type = a->GetType().lock();
     if (type != b->GetType().lock())
         return false;
-    if (type && type->EqualFunction)
+    if (type && type->Get_EqualFunction())
         return type->CompareStructure(a.Ptr(), b.Ptr());
     const auto* nodeA = dynamic_cast<const APINode*>(a.Ptr());
     const auto* nodeB = dynamic_cast<const APINode*>(b.Ptr());

@@ -20,7 +20,7 @@ bool MetadataEqual(const QEN::StrongPtr<QEN::Abstract>& a, const QEN::StrongPtr<
     QEN::StrongPtr<APINode> type = a->GetType(false).lock();
     if (type.Ptr() != b->GetType(false).lock().Ptr())
         return false;
-    if (type && type->EqualFunction)
+    if (type && type->Get_EqualFunction())
         return type->CompareStructure(a.Ptr(), b.Ptr());
     return a->MatchEntries(*b);
 }

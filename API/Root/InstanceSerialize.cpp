@@ -189,7 +189,7 @@ void SerializeArrayValue(QEN::Serial* serial, const APINode& member, const Stron
         serial->SerializeChildren(name, &value.ValueArray<WeakPtr<QEN::Abstract>>(), type);
     } else if (member.Has(Enum_APINodeFlags::E_pointer)) {
         serial->SerializeChildren(name, &value.ValueArray<StrongPtr<QEN::Abstract>>(), type,
-            type ? type->NewFunction : nullptr, sizeof(StrongPtr<QEN::Abstract>));
+            type ? type->Get_NewFunction() : nullptr, sizeof(StrongPtr<QEN::Abstract>));
     } else if (!type || type->Is(Enum_APINodeType::E_unresolved)) {
         if (member.Flags != int32_t(Enum_APINodeFlags::E_array))
             WarnUnserializable(member, type, true);
@@ -225,7 +225,7 @@ void SerializeSingleValue(QEN::Serial* serial, const APINode& member, const Stro
         value.Set_ValueWeak(handle);
     } else if (member.Has(Enum_APINodeFlags::E_pointer)) {
         StrongPtr<QEN::Abstract> handle = value.Get_ValuePointer();
-        serial->SerializePointer(name, &handle, type, type ? type->NewFunction : nullptr, false);
+        serial->SerializePointer(name, &handle, type, type ? type->Get_NewFunction() : nullptr, false);
         value.Set_ValuePointer(handle);
     } else if (!type || type->Is(Enum_APINodeType::E_unresolved)) {
         if (member.Flags != 0)

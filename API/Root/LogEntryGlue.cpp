@@ -24,7 +24,7 @@ int NewLogEntry(lua_State* state, void*)
         QEN::LuaReadString(state, 3, entry.Message);
     APINode* type = LogEntry::sType.lock().Ptr();
     // Lua owns the copy; its collection frees it through the type's release function.
-    QEN::LuaPushNewCPtr(state, type->CopyFunction(&entry), type);
+    QEN::LuaPushNewCPtr(state, type->Get_CopyFunction()(&entry), type);
     return 1;
 }
 
@@ -46,9 +46,9 @@ int AddLogEntry(lua_State* state, void*)
 void InstallLogEntryGlue()
 {
     QEN::StrongPtr<APINode> type = LogEntry::sType.lock();
-    if (!type || !type->CopyFunction || !QEN::gAPI)
+    if (!type || !type->Get_CopyFunction() || !QEN::gAPI)
         return;
-    QEN::LuaSetDestroyFunction(type.Ptr(), type->ReleaseFunction);
+    QEN::LuaSetDestroyFunction(type.Ptr(), type->Get_ReleaseFunction());
     for (const char* uri : { "Root.LogEntry._New", "Root.LogEntry._New2" }) {
         if (QEN::StrongPtr<APINode> constructor = QEN::gAPI->Find(uri))
             constructor->LuaCaller = &NewLogEntry;

@@ -15,7 +15,7 @@ bool ObjectEquals(const QEN::StrongPtr<QEN::Abstract>& a, const QEN::StrongPtr<Q
     if (type != b->GetType(false).lock())
         return false;
     // The type's equality takes the objects as their own classes.
-    if (type && type->EqualFunction)
+    if (type && type->Get_EqualFunction())
         return type->CompareStructure(dynamic_cast<const void*>(a.Ptr()), dynamic_cast<const void*>(b.Ptr()));
     return a->MatchEntries(*b);
 }

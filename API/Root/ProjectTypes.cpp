@@ -32,16 +32,17 @@ template <class T> QEN::StrongPtr<APINode> Bind(const char* uri)
 template <class T> void BindClass(const char* uri)
 {
     if (QEN::StrongPtr<APINode> node = Bind<T>(uri)) {
-        node->NewFunction = &T::NewAbstract;
-        node->EqualFunction = &EqualAs<T>;
+        node->Set_NewFunction(&T::NewAbstract);
+        node->Set_EqualFunction(&EqualAs<T>);
     }
 }
 
 template <class T> void BindRecord(const char* uri)
 {
     if (QEN::StrongPtr<APINode> node = Bind<T>(uri)) {
-        node->EqualFunction = &EqualAs<T>;
-        node->SerializeFunction = [](void* object, QEN::Serial* serial) { static_cast<T*>(object)->Serialize(serial); };
+        node->Set_EqualFunction(&EqualAs<T>);
+        node->Set_SerializeFunction(
+            [](void* object, QEN::Serial* serial) { static_cast<T*>(object)->Serialize(serial); });
     }
 }
 
@@ -59,8 +60,8 @@ void RegisterProjectTypes()
     BindRecord<ProjectResourceFolder>("Root.ProjectResourceFolder");
     BindRecord<ProjectResourceURIHistory>("Root.ProjectResourceURIHistory");
     if (QEN::StrongPtr<APINode> node = Bind<Config>("Root.Config")) {
-        node->NewFunction = &NewConfig;
-        node->EqualFunction = &EqualAs<Config>;
+        node->Set_NewFunction(&NewConfig);
+        node->Set_EqualFunction(&EqualAs<Config>);
     }
     BindClass<RootConfig>("Root.RootConfig");
     BindClass<Plugin>("Root.Plugin");
@@ -68,17 +69,17 @@ void RegisterProjectTypes()
     BindClass<SystemThemeSet>("Root.SystemThemeSet");
     BindClass<Timer>("Root.Timer");
     if (QEN::StrongPtr<APINode> node = Plugin::sType.lock())
-        node->FindURI = &Plugin::Func_FindURI;
+        node->Set_FindURI(&Plugin::Func_FindURI);
     BindClass<Module>("Root.Module");
     if (QEN::StrongPtr<APINode> node = Module::sType.lock())
-        node->FindURI = &Module::Func_FindURI;
+        node->Set_FindURI(&Module::Func_FindURI);
     // A module stores an API node as its object: reading it back needs the node's creator, and comparing
     // modules needs the node equality. Slots another registration filled are left alone.
     if (QEN::StrongPtr<APINode> node = Bind<APINode>("Root.APINode")) {
-        if (!node->NewFunction)
-            node->NewFunction = []() -> QEN::StrongPtr<QEN::Abstract> { return APINode::Func__New(); };
-        if (!node->EqualFunction)
-            node->EqualFunction = &APINode::EqualValues;
+        if (!node->Get_NewFunction())
+            node->Set_NewFunction([]() -> QEN::StrongPtr<QEN::Abstract> { return APINode::Func__New(); });
+        if (!node->Get_EqualFunction())
+            node->Set_EqualFunction(&APINode::EqualValues);
     }
 }
 

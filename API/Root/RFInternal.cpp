@@ -48,7 +48,7 @@ bool IsCreatableDataType(const QEN::StrongPtr<APINode>& type)
     QEN::StrongPtr<APINode> abstractType = QEN::Abstract::sType.lock();
     if (!type || !type->Get_IsClass() || type->Get_IsStructure() || !abstractType || !type->Func_IsA(abstractType))
         return false;
-    return type->NewFunction || type->Has(Enum_APINodeGeneratedFlags::E_user);
+    return type->Get_NewFunction() || type->Has(Enum_APINodeGeneratedFlags::E_user);
 }
 
 // Reads the member "Object" of the document: a class the resource's type does not allow is never created.

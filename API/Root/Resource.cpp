@@ -49,9 +49,9 @@ bool FormatArraysEqual(const Resource::FormatArray& a, const Resource::FormatArr
         if (!a[i] || !b[i])
             return false;
         QEN::StrongPtr<APINode> type = a[i]->GetType().lock();
-        if (!type || type != b[i]->GetType().lock() || !type->EqualFunction)
+        if (!type || type != b[i]->GetType().lock() || !type->Get_EqualFunction())
             return false;
-        if (!type->EqualFunction(a[i].Ptr(), b[i].Ptr()))
+        if (!type->Get_EqualFunction()(a[i].Ptr(), b[i].Ptr()))
             return false;
     }
     return true;

@@ -55,11 +55,11 @@ QEN::StrongPtr<QEN::Abstract> FindResourceURI(
 template <class T> void BindResource(const char* uri, QEN::StrongPtr<QEN::Abstract> (*creator)())
 {
     if (QEN::StrongPtr<APINode> node = Bind<T>(uri)) {
-        node->NewFunction = creator;
-        node->FindURI = &FindResourceURI;
-        node->EqualFunction = [](const void* a, const void* b) {
+        node->Set_NewFunction(creator);
+        node->Set_FindURI(&FindResourceURI);
+        node->Set_EqualFunction([](const void* a, const void* b) {
             return Resource::Equal(*static_cast<const Resource*>(a), *static_cast<const Resource*>(b));
-        };
+        });
     }
 }
 
@@ -68,22 +68,23 @@ template <class T> void BindTypedResource(const char* uri)
 {
     BindResource<T>(uri, &T::NewAbstract);
     if (QEN::StrongPtr<APINode> node = T::sType.lock())
-        node->EqualFunction = &EqualAs<T>;
+        node->Set_EqualFunction(&EqualAs<T>);
 }
 
 template <class T> void BindFormat(const char* uri)
 {
     if (QEN::StrongPtr<APINode> node = Bind<T>(uri)) {
-        node->NewFunction = &T::NewAbstract;
-        node->EqualFunction = &EqualAs<T>;
+        node->Set_NewFunction(&T::NewAbstract);
+        node->Set_EqualFunction(&EqualAs<T>);
     }
 }
 
 template <class T> void BindRecord(const char* uri)
 {
     if (QEN::StrongPtr<APINode> node = Bind<T>(uri)) {
-        node->EqualFunction = &EqualAs<T>;
-        node->SerializeFunction = [](void* object, QEN::Serial* serial) { static_cast<T*>(object)->Serialize(serial); };
+        node->Set_EqualFunction(&EqualAs<T>);
+        node->Set_SerializeFunction(
+            [](void* object, QEN::Serial* serial) { static_cast<T*>(object)->Serialize(serial); });
     }
 }
 
@@ -129,17 +130,17 @@ void RegisterResourceTypes()
     BindRecord<ResourceStylesheetRuleDeclaration>("Root.ResourceStylesheetRuleDeclaration");
     BindRecord<ResourceStylesheetRule>("Root.ResourceStylesheetRule");
     if (QEN::StrongPtr<APINode> node = Bind<Instance>("Root.Instance")) {
-        node->NewFunction = &Instance::NewAbstract;
-        node->EqualFunction = &EqualAs<Instance>;
+        node->Set_NewFunction(&Instance::NewAbstract);
+        node->Set_EqualFunction(&EqualAs<Instance>);
     }
     BindResource<ObjectResource>("Root.ObjectResource", &ObjectResource::NewAbstract);
     if (QEN::StrongPtr<APINode> node = ObjectResource::sType.lock())
-        node->EqualFunction = &EqualAs<ObjectResource>;
+        node->Set_EqualFunction(&EqualAs<ObjectResource>);
     BindFormat<RFInternal>("Root.RFInternal");
     Bind<Project>("Root.Project");
     if (QEN::StrongPtr<APINode> node = Bind<UnloadedResource>("Root.UnloadedResource")) {
-        node->NewFunction = &UnloadedResource::NewAbstract;
-        node->EqualFunction = &EqualAs<UnloadedResource>;
+        node->Set_NewFunction(&UnloadedResource::NewAbstract);
+        node->Set_EqualFunction(&EqualAs<UnloadedResource>);
     }
 }
 
@@ -156,9 +157,9 @@ void MakeFormatPrototypes()
     CollectFormatClasses(root, base, classes);
     for (const QEN::StrongPtr<APINode>& type : classes) {
         // Classes of modules that bring no native format yet have no creator; they take part once they do.
-        if (!type->NewFunction)
+        if (!type->Get_NewFunction())
             continue;
-        QEN::StrongPtr<QEN::Abstract> prototype = type->NewFunction();
+        QEN::StrongPtr<QEN::Abstract> prototype = type->Get_NewFunction()();
         if (!dynamic_cast<ResourceFormat*>(prototype.Ptr())) {
             QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "Resource format not registered.");
             continue;

@@ -38,10 +38,10 @@ void RegisterTypes()
         QEN::gAPI->RegisterType<CCallback>("Root.CCallback");
         // Both are made through their type nodes, like every class a stored object may name.
         if (QEN::StrongPtr<APINode> node = ArrayValue::sType.lock())
-            node->NewFunction = &ArrayValue::NewAbstract;
+            node->Set_NewFunction(&ArrayValue::NewAbstract);
         if (QEN::StrongPtr<APINode> node = CCallback::sType.lock()) {
-            node->NewFunction = &CCallback::NewAbstract;
-            node->EqualFunction = &CCallback::EqualValues;
+            node->Set_NewFunction(&CCallback::NewAbstract);
+            node->Set_EqualFunction(&CCallback::EqualValues);
         }
     }
     RegisterScriptTypes();

@@ -34,9 +34,9 @@ template <class T> void BindClass(const char* uri)
     if (!node)
         return;
     T::sType = node;
-    node->NewFunction = &NewAs<T>;
-    node->EqualFunction = &EqualAs<T>;
-    node->SerializeFunction = &SerializeAs<T>;
+    node->Set_NewFunction(&NewAs<T>);
+    node->Set_EqualFunction(&EqualAs<T>);
+    node->Set_SerializeFunction(&SerializeAs<T>);
 }
 
 template <class T> void BindRecord(const char* uri)
@@ -44,11 +44,11 @@ template <class T> void BindRecord(const char* uri)
     QEN::StrongPtr<APINode> node = APINode::FindExisting(uri);
     if (!node)
         return;
-    node->EqualFunction = &EqualAs<T>;
-    node->SerializeFunction = &SerializeAs<T>;
-    node->CopyFunction
-        = [](const void* source) -> void* { return source ? new T(*static_cast<const T*>(source)) : new T(); };
-    node->ReleaseFunction = [](void* block) { delete static_cast<T*>(block); };
+    node->Set_EqualFunction(&EqualAs<T>);
+    node->Set_SerializeFunction(&SerializeAs<T>);
+    node->Set_CopyFunction(
+        [](const void* source) -> void* { return source ? new T(*static_cast<const T*>(source)) : new T(); });
+    node->Set_ReleaseFunction([](void* block) { delete static_cast<T*>(block); });
 }
 
 } // namespace

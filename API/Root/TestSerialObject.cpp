@@ -22,7 +22,7 @@ template <class T> void BindTestClass(const char* uri)
 {
     QEN::gAPI->RegisterType<T>(uri);
     if (QEN::StrongPtr<APINode> node = T::sType.lock())
-        node->NewFunction = &T::NewAbstract;
+        node->Set_NewFunction(&T::NewAbstract);
 }
 
 } // namespace

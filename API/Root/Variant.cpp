@@ -524,7 +524,7 @@ void Variant::AdoptBlock(void* block, const QEN::StrongPtr<APINode>& type)
         m_block = Block::Variant;
     } else if (type && type->Get_IsStructure()) {
         m_block = Block::Structure;
-        m_release = type->ReleaseFunction;
+        m_release = type->Get_ReleaseFunction();
     } else {
         m_block = Block::Untyped;
     }

@@ -139,7 +139,7 @@ void* StructureFromText(const QEN::StrongPtr<APINode>& type, const String& text)
 QEN::StrongPtr<QEN::Abstract> ResourcePlaceholder(const String& text)
 {
     QEN::StrongPtr<APINode> resourceType = ObjectResource::sType.lock();
-    if (!resourceType || !resourceType->FindURI)
+    if (!resourceType || !resourceType->Get_FindURI())
         return {};
     String uri = text;
     std::replace(uri.begin(), uri.end(), '.', '/');
@@ -191,7 +191,7 @@ void Variant::ConstructFromText(const String& text, const QEN::StrongPtr<APINode
             Set_String(CutSides(text, '"', '"'));
         } else if (type->Get_IsClass() && (weak || pointer)) {
             QEN::StrongPtr<QEN::Abstract> object;
-            if (!text.empty() && type->FindURI) {
+            if (!text.empty() && type->Get_FindURI()) {
                 object = type->Func_CallFindURI(text, RunningProject(), type);
             } else if (!text.empty() && pointer && !weak) {
                 // A class without a look-up of its own (an object resource's class) is named by its resource,

@@ -431,18 +431,18 @@ TEST_F(ApiBuilderTest, RegisterTypeBindsTheClassAndTheNodeSlots)
     QEN::gAPI->RegisterType<Pair>("Pair");
     Node node = Find("Root.Pair");
     ASSERT_EQ(Pair::sType.lock(), node);
-    ASSERT_TRUE(node->CopyFunction && node->EqualFunction && node->SerializeFunction);
+    ASSERT_TRUE(node->Get_CopyFunction() && node->Get_EqualFunction() && node->Get_SerializeFunction());
 
     Pair source;
     source.A = 3;
     source.B = 4;
-    std::unique_ptr<Pair> copy(static_cast<Pair*>(node->CopyFunction(&source)));
+    std::unique_ptr<Pair> copy(static_cast<Pair*>(node->Get_CopyFunction()(&source)));
     EXPECT_TRUE(*copy == source);
-    std::unique_ptr<Pair> fresh(static_cast<Pair*>(node->CopyFunction(nullptr)));
+    std::unique_ptr<Pair> fresh(static_cast<Pair*>(node->Get_CopyFunction()(nullptr)));
     EXPECT_EQ(fresh->A, 0);
-    EXPECT_TRUE(node->EqualFunction(&source, copy.get()));
-    EXPECT_FALSE(node->EqualFunction(&source, fresh.get()));
-    node->SerializeFunction(copy.get(), nullptr);
+    EXPECT_TRUE(node->Get_EqualFunction()(&source, copy.get()));
+    EXPECT_FALSE(node->Get_EqualFunction()(&source, fresh.get()));
+    node->Get_SerializeFunction()(copy.get(), nullptr);
     EXPECT_EQ(copy->serialized, 1);
 }
 
@@ -450,11 +450,11 @@ TEST_F(ApiBuilderTest, AbstractIsBoundWithItsCreatorOnceTheDescriptionIsRead)
 {
     Node node = Find("Root.Abstract");
     EXPECT_EQ(QEN::Abstract::sType.lock(), node);
-    ASSERT_TRUE(node->NewFunction);
-    QEN::StrongPtr<QEN::Abstract> object = node->NewFunction();
+    ASSERT_TRUE(node->Get_NewFunction());
+    QEN::StrongPtr<QEN::Abstract> object = node->Get_NewFunction()();
     ASSERT_TRUE(object);
-    EXPECT_TRUE(node->EqualFunction(object.Ptr(), node->NewFunction().Ptr()));
-    EXPECT_EQ(node->CopyFunction, nullptr);
+    EXPECT_TRUE(node->Get_EqualFunction()(object.Ptr(), node->Get_NewFunction()().Ptr()));
+    EXPECT_EQ(node->Get_CopyFunction(), nullptr);
 }
 
 TEST_F(ApiBuilderTest, AMissingTypeIsReportedExceptEditorTypesOfAClient)

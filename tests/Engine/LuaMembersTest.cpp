@@ -314,7 +314,7 @@ TEST_F(LuaMembers, ConstructorCallsCreateOrCast)
     made->NodeType = int32_t(Root::Enum_APINodeType::E_function);
     Node("Test.Gadget")->AddChild(made);
     Node("Test.Gadget")->GeneratedFunctions.at(0) = made;
-    Node("Test.Gadget")->NewFunction = [] { return StrongPtr<QEN::Abstract>(QEN::NewPtr<Gadget>()); };
+    Node("Test.Gadget")->Set_NewFunction([] { return StrongPtr<QEN::Abstract>(QEN::NewPtr<Gadget>()); });
     QEN::ScriptContext& context = Run("local g = Test.Gadget() return Test.Gadget(g) == g and g ~= null");
     EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
     Run("return Test.Gadget(Test.Widget())");

@@ -215,7 +215,7 @@ void LuaFixture::SetUp()
     APINode::sType = Node("Root.APINode");
     Widget::sType = Node("Test.Widget");
     Gadget::sType = Node("Test.Gadget");
-    Node("Test.Widget")->NewFunction = &Widget::Create;
+    Node("Test.Widget")->Set_NewFunction(&Widget::Create);
 
     Bind("Test.Widget.Count", GetCount, SetCount);
     Bind("Test.Widget.Scale", GetScale, SetScale);

@@ -41,8 +41,8 @@ inline void UseFormat(Root::ResourceFormat& format)
     }
     QEN::StrongPtr<QEN::Abstract> copy = format.AbstractClone();
     QEN::StrongPtr<Root::APINode> type = format.GetType(false).lock();
-    if (copy && type && type->EqualFunction)
-        type->EqualFunction(&format, copy.Ptr());
+    if (copy && type && type->Get_EqualFunction())
+        type->Get_EqualFunction()(&format, copy.Ptr());
 }
 
 } // namespace detail

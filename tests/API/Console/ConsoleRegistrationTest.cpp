@@ -101,8 +101,8 @@ TEST_F(ConsoleRegistration, TheConfigurationTypeIsBoundWithItsCreator)
     Node type = QEN::gAPI->Find("Console.Config");
     ASSERT_TRUE(type);
     EXPECT_EQ(Console::Config::sType.lock().Ptr(), type.Ptr());
-    ASSERT_TRUE(type->NewFunction);
-    QEN::StrongPtr<QEN::Abstract> made = type->NewFunction();
+    ASSERT_TRUE(type->Get_NewFunction());
+    QEN::StrongPtr<QEN::Abstract> made = type->Get_NewFunction()();
     auto* config = dynamic_cast<Console::Config*>(made.Ptr());
     ASSERT_TRUE(config);
     EXPECT_FALSE(config->TestEmulator);

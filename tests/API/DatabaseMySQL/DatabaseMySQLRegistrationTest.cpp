@@ -123,12 +123,12 @@ TEST_F(DatabaseMySQLRegistration, TypeNodesAreBoundWithTheirCreators)
         StrongPtr<Root::APINode> node = QEN::gAPI->Find(entry.uri);
         ASSERT_TRUE(node);
         EXPECT_EQ(entry.type.lock().Ptr(), node.Ptr());
-        ASSERT_TRUE(node->NewFunction);
-        StrongPtr<QEN::Abstract> made = node->NewFunction();
+        ASSERT_TRUE(node->Get_NewFunction());
+        StrongPtr<QEN::Abstract> made = node->Get_NewFunction()();
         ASSERT_TRUE(made);
         EXPECT_EQ(made->GetType().lock().Ptr(), node.Ptr());
-        EXPECT_TRUE(node->EqualFunction);
-        EXPECT_TRUE(node->SerializeFunction);
+        EXPECT_TRUE(node->Get_EqualFunction());
+        EXPECT_TRUE(node->Get_SerializeFunction());
     }
     EXPECT_FALSE(Logged(Root::Enum_LogLevel::E_Error, "Could not register type.")) << m_log.Text();
 }

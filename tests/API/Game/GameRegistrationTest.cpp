@@ -219,9 +219,9 @@ TEST_F(GameRegistration, HeldNodesKeepTheirHandles)
         if ((owner && built.count(owner->GetURI())) || boundFunctions.count(node->GetURI()))
             continue;
         EXPECT_FALSE(node->ScripterCaller || node->LuaCaller || node->LuaSetter);
-        EXPECT_FALSE(node->NewFunction || node->FindURI);
+        EXPECT_FALSE(node->Get_NewFunction() || node->Get_FindURI());
     }
-    EXPECT_TRUE(Game("Object")->NewFunction);
+    EXPECT_TRUE(Game("Object")->Get_NewFunction());
     EXPECT_TRUE(Game("Object.Push")->LuaCaller);
     EXPECT_TRUE(Game("Physics.Step")->LuaCaller);
 }
@@ -400,14 +400,14 @@ TEST_F(GameTree, CreationBindingAndGuardsOfAGameClass)
     GameNode type = GameProbe::sType.lock();
     ASSERT_TRUE(type);
     EXPECT_EQ(type->GetURI(), "Game.GameState");
-    ASSERT_TRUE(type->NewFunction);
+    ASSERT_TRUE(type->Get_NewFunction());
     // An engine object has no raw copy: its copies go through AbstractClone.
-    EXPECT_TRUE(type->EqualFunction && type->SerializeFunction);
-    EXPECT_FALSE(type->CopyFunction);
+    EXPECT_TRUE(type->Get_EqualFunction() && type->Get_SerializeFunction());
+    EXPECT_FALSE(type->Get_CopyFunction());
 
     // Two creations, two objects, each owned and knowing itself from its first step on.
-    QEN::StrongPtr<QEN::Abstract> first = type->NewFunction();
-    QEN::StrongPtr<QEN::Abstract> second = type->NewFunction();
+    QEN::StrongPtr<QEN::Abstract> first = type->Get_NewFunction()();
+    QEN::StrongPtr<QEN::Abstract> second = type->Get_NewFunction()();
     ASSERT_TRUE(first && second);
     EXPECT_NE(first.Ptr(), second.Ptr());
     auto* probe = static_cast<GameProbe*>(first.Ptr());
@@ -447,12 +447,12 @@ TEST_F(GameTree, ResourceLookUpsNeedABoundType)
     QEN::WeakPtr<APINode> bound = Game("Sprite");
     QEN::LogCapture log;
     Game::RegisterResourceURI(bound, +lookUp);
-    EXPECT_TRUE(Game("Sprite")->FindURI);
+    EXPECT_TRUE(Game("Sprite")->Get_FindURI());
     EXPECT_EQ(log.Count(), 0u);
     QEN::WeakPtr<APINode> unbound;
     Game::RegisterResourceURI(unbound, +lookUp);
     EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Type is not registered.")) << log.Text();
-    EXPECT_FALSE(Game("Keybinds")->FindURI);
+    EXPECT_FALSE(Game("Keybinds")->Get_FindURI());
 }
 
 } // namespace

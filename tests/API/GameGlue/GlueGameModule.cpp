@@ -31,9 +31,9 @@ void RegisterTypes()
     QEN::gAPI->RegisterType<Board>("GlueGame.Board");
     QEN::gAPI->RegisterType<Spot>("GlueGame.Spot");
     if (QEN::StrongPtr<Root::APINode> node = Item::sType.lock())
-        node->NewFunction = &NewGlueGameObject<Item>;
+        node->Set_NewFunction(&NewGlueGameObject<Item>);
     if (QEN::StrongPtr<Root::APINode> node = Board::sType.lock())
-        node->NewFunction = &NewGlueGameObject<Board>;
+        node->Set_NewFunction(&NewGlueGameObject<Board>);
 }
 
 } // namespace GlueGame

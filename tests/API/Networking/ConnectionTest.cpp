@@ -124,10 +124,10 @@ TEST_F(ConnectionApi, RegisterTypesBindsEachTypeWithItsSlots)
         QEN::StrongPtr<Root::APINode> node = QEN::gAPI->Find(c.uri);
         ASSERT_TRUE(node);
         EXPECT_EQ(c.type->lock(), node);
-        EXPECT_EQ(node->NewFunction != nullptr, c.creatable);
-        EXPECT_EQ(node->CopyFunction != nullptr, c.copies);
-        EXPECT_NE(node->EqualFunction, nullptr);
-        EXPECT_NE(node->SerializeFunction, nullptr);
+        EXPECT_EQ(node->Get_NewFunction() != nullptr, c.creatable);
+        EXPECT_EQ(node->Get_CopyFunction() != nullptr, c.copies);
+        EXPECT_NE(node->Get_EqualFunction(), nullptr);
+        EXPECT_NE(node->Get_SerializeFunction(), nullptr);
     }
     // By type: a raw connection is made, listed and ticking; the abstract base is not made at all.
     QEN::StrongPtr<QEN::Abstract> made = ConnectionRaw::sType.lock()->Func_New();
@@ -140,12 +140,13 @@ TEST_F(ConnectionApi, RegisterTypesBindsEachTypeWithItsSlots)
     }
     // The base never compares equal, not even to itself; a raw connection compares its own members.
     QEN::StrongPtr<Root::APINode> base = Connection::sType.lock();
-    EXPECT_FALSE(base->EqualFunction(made.Ptr(), made.Ptr()));
+    EXPECT_FALSE(base->Get_EqualFunction()(made.Ptr(), made.Ptr()));
     QEN::StrongPtr<Root::APINode> raw = ConnectionRaw::sType.lock();
     auto other = ConnectionRaw::Func__New();
-    EXPECT_TRUE(raw->EqualFunction(static_cast<ConnectionRaw*>(made.Ptr()), static_cast<ConnectionRaw*>(made.Ptr())));
+    EXPECT_TRUE(
+        raw->Get_EqualFunction()(static_cast<ConnectionRaw*>(made.Ptr()), static_cast<ConnectionRaw*>(made.Ptr())));
     other->Port = 9;
-    EXPECT_FALSE(raw->EqualFunction(static_cast<ConnectionRaw*>(made.Ptr()), other.Ptr()));
+    EXPECT_FALSE(raw->Get_EqualFunction()(static_cast<ConnectionRaw*>(made.Ptr()), other.Ptr()));
     // A record copy keeps every field, the tag by its bytes; serializing one writes nothing.
     Networking::SendingChunk chunk;
     chunk.Offset = 3;
@@ -153,12 +154,12 @@ TEST_F(ConnectionApi, RegisterTypesBindsEachTypeWithItsSlots)
     chunk.Metadata = Root::StreamMemory("tag");
     chunk.Suppress = true;
     QEN::StrongPtr<Root::APINode> record = Networking::SendingChunk::sType.lock();
-    void* copy = record->CopyFunction(&chunk);
-    EXPECT_TRUE(record->EqualFunction(copy, &chunk));
+    void* copy = record->Get_CopyFunction()(&chunk);
+    EXPECT_TRUE(record->Get_EqualFunction()(copy, &chunk));
     static_cast<Networking::SendingChunk*>(copy)->Metadata = Root::StreamMemory("other");
-    EXPECT_FALSE(record->EqualFunction(copy, &chunk));
-    record->ReleaseFunction(copy);
-    record->SerializeFunction(&chunk, nullptr);
+    EXPECT_FALSE(record->Get_EqualFunction()(copy, &chunk));
+    record->Get_ReleaseFunction()(copy);
+    record->Get_SerializeFunction()(&chunk, nullptr);
 }
 
 TEST_F(ConnectionApi, ClonesTakeTheQueueButNotTheSocket)

@@ -148,14 +148,14 @@ TEST_F(OpenAIRegistration, TypeNodesAreBoundWithTheirCallbacks)
         StrongPtr<Root::APINode> node = Node(uri);
         ASSERT_TRUE(node);
         EXPECT_EQ(handles.at(uri)->lock().Ptr(), node.Ptr());
-        EXPECT_TRUE(node->EqualFunction);
-        EXPECT_TRUE(node->SerializeFunction);
+        EXPECT_TRUE(node->Get_EqualFunction());
+        EXPECT_TRUE(node->Get_SerializeFunction());
         const bool isClass = String(uri) == "OpenAI.AIResult" || String(uri) == "OpenAI.AIModerationResult";
-        EXPECT_EQ(node->NewFunction != nullptr, isClass);
+        EXPECT_EQ(node->Get_NewFunction() != nullptr, isClass);
         // Records are copied raw; engine objects live only in handles.
-        EXPECT_EQ(node->CopyFunction != nullptr, !isClass);
+        EXPECT_EQ(node->Get_CopyFunction() != nullptr, !isClass);
         if (isClass) {
-            StrongPtr<QEN::Abstract> made = node->NewFunction();
+            StrongPtr<QEN::Abstract> made = node->Get_NewFunction()();
             ASSERT_TRUE(made);
             EXPECT_EQ(made->GetType().lock().Ptr(), node.Ptr());
             EXPECT_TRUE(made->GetThis().lock());
@@ -170,14 +170,14 @@ TEST_F(OpenAIRegistration, RecordCallbacksCopyCompareAndDefault)
     source.Stop = { "a", "b" };
     source.Base.MaxTokens = 7;
     source.LogitBias.push_back({ 12, -100.0f });
-    void* copy = node->CopyFunction(&source);
-    void* fresh = node->CopyFunction(nullptr);
-    EXPECT_TRUE(node->EqualFunction(copy, &source));
+    void* copy = node->Get_CopyFunction()(&source);
+    void* fresh = node->Get_CopyFunction()(nullptr);
+    EXPECT_TRUE(node->Get_EqualFunction()(copy, &source));
     const OpenAI::AICompletionOptions defaults;
-    EXPECT_TRUE(node->EqualFunction(fresh, &defaults));
-    EXPECT_FALSE(node->EqualFunction(fresh, copy));
-    node->ReleaseFunction(copy);
-    node->ReleaseFunction(fresh);
+    EXPECT_TRUE(node->Get_EqualFunction()(fresh, &defaults));
+    EXPECT_FALSE(node->Get_EqualFunction()(fresh, copy));
+    node->Get_ReleaseFunction()(copy);
+    node->Get_ReleaseFunction()(fresh);
 }
 
 TEST_F(OpenAIRegistration, AMissingTypeNodeIsLoggedAndTheOthersAreBound)
@@ -196,9 +196,9 @@ TEST_F(OpenAIRegistration, AMissingTypeNodeIsLoggedAndTheOthersAreBound)
     EXPECT_EQ(log.Count(), 1u) << log.Text();
     EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Could not register type.")) << log.Text();
     EXPECT_FALSE(OpenAI::AIResult::sType.lock());
-    EXPECT_FALSE(Node("OpenAI.AIResultRenamed")->NewFunction);
+    EXPECT_FALSE(Node("OpenAI.AIResultRenamed")->Get_NewFunction());
     EXPECT_TRUE(OpenAI::AIModerationResult::sType.lock());
-    EXPECT_TRUE(Node("OpenAI.AIModerationResult")->NewFunction);
+    EXPECT_TRUE(Node("OpenAI.AIModerationResult")->Get_NewFunction());
     // The member registration then stops at the first member of the missing type.
     EXPECT_EXIT(OpenAI::RegisterMembers(), ::testing::ExitedWithCode(1), "Unexpected null pointer of");
 }

@@ -124,15 +124,15 @@ TEST_F(OpenGLRegistration, SlotsOfTheExamples)
     EXPECT_TRUE(GL("ModelMesh.UpdateMetrics")->GeneratedFlags & kGLRegistered);
     EXPECT_FALSE(GL("ModelMesh.UpdateMetrics")->ScripterCaller);
     EXPECT_TRUE(GL("ModelMesh._New")->ScripterCaller && GL("ModelMesh._New")->LuaCaller);
-    EXPECT_FALSE(GL("ModelMesh")->NewFunction);
+    EXPECT_FALSE(GL("ModelMesh")->Get_NewFunction());
 
     // The shader type is the only one with a look-up, and its method node is another thing.
     int lookups = 0;
     const GLNode module = QEN::gAPI->Find("OpenGL");
     for (GLNode node = module; node; node = QEN::ApiBuilder::NextNode(node, module))
-        lookups += node->FindURI ? 1 : 0;
+        lookups += node->Get_FindURI() ? 1 : 0;
     EXPECT_EQ(lookups, 1);
-    EXPECT_TRUE(GL("Shader")->FindURI);
+    EXPECT_TRUE(GL("Shader")->Get_FindURI());
     EXPECT_TRUE(GL("Shader.FindURI")->LuaCaller);
 }
 

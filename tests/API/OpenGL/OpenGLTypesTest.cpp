@@ -72,28 +72,28 @@ TEST_F(OpenGLTypes, EveryClassIsBoundAndTheEngineClassesGetCreators)
     for (const char* name : kCreatable) {
         TypeNode node = Node(name);
         ASSERT_TRUE(node) << name;
-        EXPECT_TRUE(node->NewFunction) << name;
-        EXPECT_TRUE(node->EqualFunction) << name;
-        EXPECT_TRUE(node->SerializeFunction) << name;
-        EXPECT_FALSE(node->FindURI) << name;
+        EXPECT_TRUE(node->Get_NewFunction()) << name;
+        EXPECT_TRUE(node->Get_EqualFunction()) << name;
+        EXPECT_TRUE(node->Get_SerializeFunction()) << name;
+        EXPECT_FALSE(node->Get_FindURI()) << name;
     }
     for (const char* name : kRecords) {
         TypeNode node = Node(name);
         ASSERT_TRUE(node) << name;
-        EXPECT_FALSE(node->NewFunction) << name;
-        EXPECT_TRUE(node->CopyFunction && node->EqualFunction && node->SerializeFunction) << name;
+        EXPECT_FALSE(node->Get_NewFunction()) << name;
+        EXPECT_TRUE(node->Get_CopyFunction() && node->Get_EqualFunction() && node->Get_SerializeFunction()) << name;
     }
     EXPECT_EQ(OpenGL::ModelMeshVertex::sType.lock().Ptr(), Node("ModelMeshVertex").Ptr());
 
     // A made object reports its own node, and the creator's handle is the only owner.
-    QEN::StrongPtr<QEN::Abstract> surface = Node("Surface")->NewFunction();
+    QEN::StrongPtr<QEN::Abstract> surface = Node("Surface")->Get_NewFunction()();
     ASSERT_TRUE(surface);
     EXPECT_EQ(surface.UseCount(), 1);
     EXPECT_EQ(surface->GetType().lock().Ptr(), Node("Surface").Ptr());
 
     // The shader look-up is given only when the member registration asks for it.
     OpenGL::RegisterShaderURI(nullptr);
-    EXPECT_TRUE(Node("Shader")->FindURI);
+    EXPECT_TRUE(Node("Shader")->Get_FindURI());
 }
 
 TEST_F(OpenGLTypes, TheNullGuardNamesTheRegisteredType)
@@ -110,17 +110,17 @@ TEST_F(OpenGLTypes, VertexCopyAndEqualityThroughTheTypeNode)
     BuildOpenGLTree(ReadOpenGLSource("API/OpenGL/OpenGL.xml"));
     OpenGL::RegisterTypes();
     TypeNode node = Node("ModelMeshVertex");
-    auto* fresh = static_cast<OpenGL::ModelMeshVertex*>(node->CopyFunction(nullptr));
+    auto* fresh = static_cast<OpenGL::ModelMeshVertex*>(node->Get_CopyFunction()(nullptr));
     EXPECT_TRUE(*fresh == OpenGL::ModelMeshVertex());
     EXPECT_EQ(fresh->Color.Red, 1.0f);
     EXPECT_EQ(fresh->Specular.Alpha, 1.0f);
     fresh->X = 5;
-    auto* copy = static_cast<OpenGL::ModelMeshVertex*>(node->CopyFunction(fresh));
-    EXPECT_TRUE(node->EqualFunction(fresh, copy));
+    auto* copy = static_cast<OpenGL::ModelMeshVertex*>(node->Get_CopyFunction()(fresh));
+    EXPECT_TRUE(node->Get_EqualFunction()(fresh, copy));
     copy->TV0 = 1;
-    EXPECT_FALSE(node->EqualFunction(fresh, copy));
-    node->ReleaseFunction(fresh);
-    node->ReleaseFunction(copy);
+    EXPECT_FALSE(node->Get_EqualFunction()(fresh, copy));
+    node->Get_ReleaseFunction()(fresh);
+    node->Get_ReleaseFunction()(copy);
 }
 
 TEST_F(OpenGLTypes, AMissingTypeIsReportedOnceAndTheOthersRegister)
@@ -134,7 +134,7 @@ TEST_F(OpenGLTypes, AMissingTypeIsReportedOnceAndTheOthersRegister)
     EXPECT_FALSE(OpenGL::ShaderVariable::sType.lock());
     EXPECT_TRUE(OpenGL::HitTestResult::sType.lock());
     EXPECT_TRUE(OpenGL::Renderer::sType.lock());
-    EXPECT_TRUE(Node("Renderer")->NewFunction);
+    EXPECT_TRUE(Node("Renderer")->Get_NewFunction());
 }
 
 TEST_F(OpenGLTypes, AMissingEngineClassGetsNoCreatorAndNoSecondMessage)

@@ -107,12 +107,12 @@ TEST_F(Box2DFixture, TypesAreBoundWithCreatorsForTheObjectTypesOnly)
     EXPECT_EQ(PhysicsBox2D::BodyUserDataPositionLimit::sType.lock(), Find("PhysicsBox2D.BodyUserDataPositionLimit"));
     EXPECT_EQ(PhysicsBox2D::BodyUserData::sType.lock(), Find("PhysicsBox2D.BodyUserData"));
     EXPECT_EQ(PhysicsBox2D::Physics::sType.lock(), Find("PhysicsBox2D.Physics"));
-    EXPECT_FALSE(Find("PhysicsBox2D.BodyUserData")->NewFunction);
-    EXPECT_FALSE(Find("PhysicsBox2D.BodyUserDataPositionLimit")->NewFunction);
-    QEN::StrongPtr<QEN::Abstract> config = Find("PhysicsBox2D.Config")->NewFunction();
+    EXPECT_FALSE(Find("PhysicsBox2D.BodyUserData")->Get_NewFunction());
+    EXPECT_FALSE(Find("PhysicsBox2D.BodyUserDataPositionLimit")->Get_NewFunction());
+    QEN::StrongPtr<QEN::Abstract> config = Find("PhysicsBox2D.Config")->Get_NewFunction()();
     ASSERT_TRUE(dynamic_cast<PhysicsBox2D::Config*>(config.Ptr()));
     m_config->DefaultAxis = PhysicsBox2D::Enum_Axis::E_XZ;
-    QEN::StrongPtr<QEN::Abstract> world = Find("PhysicsBox2D.Physics")->NewFunction();
+    QEN::StrongPtr<QEN::Abstract> world = Find("PhysicsBox2D.Physics")->Get_NewFunction()();
     auto* physics = dynamic_cast<PhysicsBox2D::Physics*>(world.Ptr());
     ASSERT_TRUE(physics);
     EXPECT_EQ(physics->Axis, PhysicsBox2D::Enum_Axis::E_XZ);

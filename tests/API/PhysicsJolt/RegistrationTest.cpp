@@ -81,17 +81,17 @@ TEST_F(PhysicsJoltRegistration, BindsBothTypesWithTheirCallbacks)
     EXPECT_EQ(PhysicsJolt::Physics::sType.lock().Ptr(), physics.Ptr());
     EXPECT_EQ(PhysicsJolt::BodyUserData::GetType().lock().Ptr(), record.Ptr());
     EXPECT_TRUE(physics->Func_IsA(QEN::gAPI->Find("Game.Physics")));
-    ASSERT_TRUE(physics->NewFunction);
-    EXPECT_FALSE(record->NewFunction);
-    QEN::StrongPtr<QEN::Abstract> made = physics->NewFunction();
+    ASSERT_TRUE(physics->Get_NewFunction());
+    EXPECT_FALSE(record->Get_NewFunction());
+    QEN::StrongPtr<QEN::Abstract> made = physics->Get_NewFunction()();
     auto* world = dynamic_cast<PhysicsJolt::Physics*>(made.Ptr());
     ASSERT_TRUE(world);
     EXPECT_TRUE(world->Get_PhysicsSystem());
     EXPECT_EQ(world->GetType().lock().Ptr(), physics.Ptr());
 
     // Records: a copy of nothing is empty; records of two objects that are both gone are equal.
-    ASSERT_TRUE(record->CopyFunction && record->EqualFunction && record->SerializeFunction);
-    auto* empty = static_cast<PhysicsJolt::BodyUserData*>(record->CopyFunction(nullptr));
+    ASSERT_TRUE(record->Get_CopyFunction() && record->Get_EqualFunction() && record->Get_SerializeFunction());
+    auto* empty = static_cast<PhysicsJolt::BodyUserData*>(record->Get_CopyFunction()(nullptr));
     EXPECT_FALSE(empty->Object.lock());
     PhysicsJolt::BodyUserData first, second;
     {
@@ -99,25 +99,25 @@ TEST_F(PhysicsJoltRegistration, BindsBothTypesWithTheirCallbacks)
         QEN::StrongPtr<Game::Object> b = Game::Object::Func__New();
         first.Object = a;
         second.Object = b;
-        EXPECT_FALSE(record->EqualFunction(&first, &second));
-        auto* copy = static_cast<PhysicsJolt::BodyUserData*>(record->CopyFunction(&first));
-        EXPECT_TRUE(record->EqualFunction(copy, &first));
-        record->ReleaseFunction(copy);
+        EXPECT_FALSE(record->Get_EqualFunction()(&first, &second));
+        auto* copy = static_cast<PhysicsJolt::BodyUserData*>(record->Get_CopyFunction()(&first));
+        EXPECT_TRUE(record->Get_EqualFunction()(copy, &first));
+        record->Get_ReleaseFunction()(copy);
     }
-    EXPECT_TRUE(record->EqualFunction(&first, &second));
-    EXPECT_TRUE(record->EqualFunction(&first, empty));
-    record->ReleaseFunction(empty);
+    EXPECT_TRUE(record->Get_EqualFunction()(&first, &second));
+    EXPECT_TRUE(record->Get_EqualFunction()(&first, empty));
+    record->Get_ReleaseFunction()(empty);
 }
 
 TEST_F(PhysicsJoltRegistration, WorldEqualityNeedsTheSameSystemAndTime)
 {
     Node physics = QEN::gAPI->Find("PhysicsJolt.Physics");
     QEN::StrongPtr<PhysicsJolt::Physics> world = PhysicsJolt::Physics::Func__New();
-    EXPECT_TRUE(physics->EqualFunction(world.Ptr(), world.Ptr()));
+    EXPECT_TRUE(physics->Get_EqualFunction()(world.Ptr(), world.Ptr()));
     QEN::StrongPtr<PhysicsJolt::Physics> other = PhysicsJolt::Physics::Func__New();
-    EXPECT_FALSE(physics->EqualFunction(world.Ptr(), other.Ptr()));
+    EXPECT_FALSE(physics->Get_EqualFunction()(world.Ptr(), other.Ptr()));
     world->Time = NAN;
-    EXPECT_FALSE(physics->EqualFunction(world.Ptr(), world.Ptr()));
+    EXPECT_FALSE(physics->Get_EqualFunction()(world.Ptr(), world.Ptr()));
 }
 
 // A description without the world's type node: the type registration reports it and goes on; the member

@@ -169,10 +169,10 @@ TEST_F(Calls, CallFindURIUsesTheTypeSlot)
     QEN::LogCapture capture;
     EXPECT_FALSE(shape->Func_CallFindURI("x", nullptr, shape));
     EXPECT_TRUE(capture.Contains(Root::Enum_LogLevel::E_Warning, "Cannot find URI via type: Shapes.Shape"));
-    shape->FindURI = [](const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain,
-                         const QEN::StrongPtr<Root::APINode>& type) -> QEN::StrongPtr<QEN::Abstract> {
+    shape->Set_FindURI([](const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain,
+                           const QEN::StrongPtr<Root::APINode>& type) -> QEN::StrongPtr<QEN::Abstract> {
         return uri == "Shapes.Circle" && type ? QEN::gAPI->Find(uri) : nullptr;
-    };
+    });
     EXPECT_EQ(shape->Func_CallFindURI("Shapes.Circle", nullptr, shape).Ptr(), Find("Shapes.Circle").Ptr());
 }
 
@@ -232,7 +232,7 @@ TEST_F(Calls, NewUsesTheCreatorOrBuildsUserClassesOnTheirNativeBase)
     EXPECT_TRUE(capture.Contains(Root::Enum_LogLevel::E_Warning, "Cannot create instance of class: Shapes.Shape"));
 
     NodePtr nodeClass = Find("Root.APINode");
-    nodeClass->NewFunction = [] { return QEN::StrongPtr<QEN::Abstract>(Root::APINode::Func__New()); };
+    nodeClass->Set_NewFunction([] { return QEN::StrongPtr<QEN::Abstract>(Root::APINode::Func__New()); });
     NodePtr user = NewNode(Enum_APINodeType::E_class, "Special");
     user->GeneratedFlags = int32_t(Root::Enum_APINodeGeneratedFlags::E_user);
     user->Set_Type(nodeClass);
@@ -246,7 +246,7 @@ TEST_F(Calls, NewUsesTheCreatorOrBuildsUserClassesOnTheirNativeBase)
     // A structure is never made by its creator.
     NodePtr structure = NewNode(Enum_APINodeType::E_class, "Pair");
     structure->Flags = int32_t(Root::Enum_APINodeFlags::E_struct);
-    structure->NewFunction = nodeClass->NewFunction;
+    structure->Set_NewFunction(nodeClass->Get_NewFunction());
     QEN::StrongPtr<QEN::Abstract> bare = structure->Func_New();
     ASSERT_TRUE(bare);
     EXPECT_FALSE(dynamic_cast<Root::APINode*>(bare.Ptr()));

@@ -74,7 +74,7 @@ TEST_F(APINode, EqualityIgnoresParentsAndSlotsButNotScopeIndex)
     NodePtr a = NewNode(Enum_APINodeType::E_property, "P");
     NodePtr b = NewNode(Enum_APINodeType::E_property, "P");
     Find("Shapes.Shape")->AddChild(a);
-    b->NewFunction = [] { return QEN::StrongPtr<QEN::Abstract>(); };
+    b->Set_NewFunction([] { return QEN::StrongPtr<QEN::Abstract>(); });
     EXPECT_TRUE(Root::APINode::Equal(*a, *b));
     b->ScopeIndex = 3;
     EXPECT_FALSE(Root::APINode::Equal(*a, *b));

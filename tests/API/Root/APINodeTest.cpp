@@ -27,7 +27,7 @@ TEST_F(APINode, NewNodeHasTheDocumentedDefaults)
     ASSERT_EQ(node->GeneratedFunctions.size(), 20u);
     for (const auto& entry : node->GeneratedFunctions)
         EXPECT_FALSE(entry.lock());
-    EXPECT_EQ(node->NewFunction, nullptr);
+    EXPECT_EQ(node->Get_NewFunction(), nullptr);
     EXPECT_EQ(node->ScripterCaller, nullptr);
     EXPECT_EQ(int32_t(Root::Enum_APINodeFlags::E_branches), int32_t(0x80000000u));
 }

@@ -77,7 +77,7 @@ protected:
         // What the type registration does for the two classes the tree itself relies on.
         QEN::Abstract::sType = QEN::gAPI->mAbstract;
         QEN::StrongPtr<Root::APINode> nodeType = Find("Root.APINode");
-        nodeType->EqualFunction = &Root::APINode::EqualValues;
+        nodeType->Set_EqualFunction(&Root::APINode::EqualValues);
         Root::APINode::sType = nodeType;
     }
 

@@ -270,6 +270,64 @@ TEST_F(APINode, GeneratedFunctionWritesShowInTheirSlotOnly)
     }
 }
 
+// Slots written in any order, over and over, cut off by a resize and grown again read as a plain list would: the
+// list beside them is the oracle.
+TEST_F(APINode, GeneratedFunctionSlotsReadAsAPlainListWhateverTheOrderOfWrites)
+{
+    const QEN::StrongPtr<Root::APINode> targets[]
+        = { Find("Shapes.Shape.Resize"), Find("Shapes.Shape"), Find("Shapes.Fill"), Find("Shapes.Fill.Solid") };
+    struct Step {
+        int32_t index;
+        int target; // -1 empties the slot
+    };
+    const std::vector<std::vector<Step>> orders = {
+        { { 7, 0 }, { 0, 1 }, { 19, 2 }, { 8, 3 } },
+        { { 19, 0 }, { 8, 1 }, { 7, 2 }, { 0, 3 }, { 8, -1 }, { 8, 2 } },
+        { { 3, 0 }, { 3, 1 }, { 2, 2 }, { 4, 3 }, { 3, -1 } },
+    };
+    for (size_t o = 0; o < orders.size(); ++o) {
+        SCOPED_TRACE(o);
+        QEN::StrongPtr<Root::APINode> node = Root::APINode::Func__New();
+        std::vector<QEN::StrongPtr<Root::APINode>> oracle(20);
+        auto agree = [&](const Root::APINodeFunctionTable& slots, const char* what) {
+            ASSERT_EQ(slots.size(), oracle.size()) << what;
+            for (size_t i = 0; i < oracle.size(); ++i)
+                EXPECT_EQ(slots.Get(int32_t(i)).lock(), oracle[i]) << what << " slot " << i;
+        };
+        for (const Step& step : orders[o]) {
+            node->GeneratedFunctions.at(step.index) = step.target < 0 ? nullptr : targets[step.target];
+            oracle[size_t(step.index)] = step.target < 0 ? nullptr : targets[step.target];
+            agree(node->GeneratedFunctions, "written");
+            const Root::APINodeFunctionTable copy = node->GeneratedFunctions;
+            agree(copy, "copy");
+        }
+        // A cut drops the slots beyond it; growing again brings none of them back.
+        Root::APINodeFunctionTable cut = node->GeneratedFunctions;
+        cut.resize(8);
+        oracle.resize(8);
+        agree(cut, "cut");
+        cut.resize(20);
+        oracle.resize(20);
+        agree(cut, "grown");
+        // The whole list, laid out, holds the same.
+        const QEN::Array<QEN::WeakPtr<Root::APINode>>& whole = cut.View();
+        ASSERT_EQ(whole.size(), 20u);
+        for (size_t i = 0; i < 20; ++i)
+            EXPECT_EQ(whole[i].lock(), oracle[i]) << i;
+        cut[5] = targets[0];
+        oracle[5] = targets[0];
+        agree(cut, "written after the layout");
+    }
+    // A list longer than the packed slots can tell is laid out from the start.
+    Root::APINodeFunctionTable longer;
+    longer.resize(40);
+    longer[35] = targets[1];
+    longer[2] = targets[2];
+    ASSERT_EQ(longer.size(), 40u);
+    for (int32_t i = 0; i < 40; ++i)
+        EXPECT_EQ(longer.Get(i).lock(), i == 35 ? targets[1] : i == 2 ? targets[2] : nullptr) << i;
+}
+
 TEST_F(APINode, GeneratedFunctionsResizeWithOrWithoutStorage)
 {
     QEN::StrongPtr<Root::APINode> target = Find("Shapes.Shape.Resize");

@@ -94,7 +94,7 @@ TEST_F(Fonts, ARememberedFormatIsKeptOnlyWhileItSucceeds)
 {
     StrongPtr<APINode> guiFormat = Add(gui, "RFFont", Enum_APINodeType::E_class, 0, formatClass);
     Fake<1>::sType = guiFormat;
-    guiFormat->NewFunction = &Fake<1>::NewAbstract;
+    guiFormat->Set_NewFunction(&Fake<1>::NewAbstract);
     StrongPtr<Font> font = Font::Func__New();
     StrongPtr<Root::ResourceFormat> remembered = Prototype(guiFormat);
     font->Set_RFFont(remembered);

@@ -49,7 +49,7 @@ protected:
     template <int N> StrongPtr<APINode> ResourceClass(const String& name)
     {
         StrongPtr<APINode> node = Add(rootSpace, name, Enum_APINodeType::E_class, 0, resourceClass);
-        node->NewFunction = &TypedResource<N>::NewAbstract;
+        node->Set_NewFunction(&TypedResource<N>::NewAbstract);
         TypedResource<N>::sType = node;
         return node;
     }

@@ -160,7 +160,7 @@ TEST_F(ModuleTest, CloneOwnsACopyOfTheObjectAndComparesEqual)
     EXPECT_EQ(static_cast<Root::APINode&>(*clone->Object).Children.size(), 1u);
     EXPECT_TRUE(*clone == *module);
     EXPECT_FALSE(*clone != *module);
-    EXPECT_TRUE(Find("Root.Module")->EqualFunction(clone, module.Ptr()));
+    EXPECT_TRUE(Find("Root.Module")->Get_EqualFunction()(clone, module.Ptr()));
     static_cast<Root::APINode&>(*clone->Object).Children.clear();
     EXPECT_FALSE(*clone == *module);
     EXPECT_TRUE(*clone != *module);

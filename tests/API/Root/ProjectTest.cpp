@@ -492,18 +492,18 @@ TEST_F(ProjectTest, TheCreatableClassesAndOnlyThoseHaveACreator)
     for (const std::string& name : creatable) {
         const StrongPtr<Root::APINode> node = Find("Root." + name);
         ASSERT_TRUE(node) << name;
-        if (!node->NewFunction) {
+        if (!node->Get_NewFunction()) {
             missing.push_back(name);
             continue;
         }
-        const StrongPtr<QEN::Abstract> made = node->NewFunction();
+        const StrongPtr<QEN::Abstract> made = node->Get_NewFunction()();
         ASSERT_TRUE(made) << name;
         EXPECT_EQ(made->GetType().lock(), node) << name;
     }
     for (const char* name : others) {
         const StrongPtr<Root::APINode> node = Find(std::string("Root.") + name);
         ASSERT_TRUE(node) << name;
-        if (node->NewFunction)
+        if (node->Get_NewFunction())
             unexpected.push_back(name);
     }
     EXPECT_EQ(missing, std::vector<std::string>());

@@ -158,7 +158,7 @@ protected:
     {
         StrongPtr<APINode> node = Add(testSpace, name, Enum_APINodeType::E_class, 0, formatClass);
         Fake<N>::sType = node;
-        node->NewFunction = &Fake<N>::NewAbstract;
+        node->Set_NewFunction(&Fake<N>::NewAbstract);
         return node;
     }
 

@@ -304,7 +304,7 @@ TEST_F(ResourceModel, PrototypesFollowTheTreeAndSkipClassesWithoutACreator)
 {
     StrongPtr<APINode> pending = Add(testSpace, "NoCreator", Enum_APINodeType::E_class, 0, formatClass);
     StrongPtr<APINode> wrong = Add(testSpace, "Wrong", Enum_APINodeType::E_class, 0, formatClass);
-    wrong->NewFunction = &Resource::NewAbstract;
+    wrong->Set_NewFunction(&Resource::NewAbstract);
     QEN::LogCapture log;
     Root::MakeFormatPrototypes();
     std::vector<String> names;

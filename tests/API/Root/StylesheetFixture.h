@@ -29,7 +29,7 @@ protected:
             Add(rootSpace, name, Enum_APINodeType::E_class, Flag(Root::Enum_APINodeFlags::E_struct));
         apiNodeClass = Node("Root.APINode");
         Root::APINode::sType = apiNodeClass;
-        apiNodeClass->EqualFunction = &Root::APINode::EqualValues;
+        apiNodeClass->Set_EqualFunction(&Root::APINode::EqualValues);
         Root::RegisterResourceTypes();
         gui = Add(root, "GUI", Enum_APINodeType::E_namespace);
         control = Add(gui, "Control", Enum_APINodeType::E_class);

@@ -86,8 +86,8 @@ TEST_F(TestClasses, NewObjectsHaveTheirDefaultsAndTypes)
     EXPECT_EQ(child->GetType().lock(), Find("Root.TestClassesChild"));
     EXPECT_EQ(serial->GetType().lock(), Find("Root.TestSerialObject"));
     // Scripts make them by their class names.
-    ASSERT_TRUE(Find("Root.TestClassesChild")->NewFunction);
-    EXPECT_TRUE(dynamic_cast<TestClassesChild*>(Find("Root.TestClassesChild")->NewFunction().Ptr()));
+    ASSERT_TRUE(Find("Root.TestClassesChild")->Get_NewFunction());
+    EXPECT_TRUE(dynamic_cast<TestClassesChild*>(Find("Root.TestClassesChild")->Get_NewFunction()().Ptr()));
 }
 
 TEST_F(TestClasses, EqualityComparesFieldsAndHandleTargets)

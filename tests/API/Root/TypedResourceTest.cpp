@@ -30,7 +30,7 @@ protected:
         StylesheetFixture::SetUp();
         imageFormat = Add(gui, "RFImage", Enum_APINodeType::E_class, 0, formatClass);
         Fake<1>::sType = imageFormat;
-        imageFormat->NewFunction = &Fake<1>::NewAbstract;
+        imageFormat->Set_NewFunction(&Fake<1>::NewAbstract);
     }
     void TearDown() override
     {

@@ -69,16 +69,16 @@ protected:
         Root::Variant::sType = Find("Root.Variant");
         Root::VariantTypeNode = Find("Root.VariantType");
         QEN::StrongPtr<Root::APINode> pair = Find("Root.Pair");
-        pair->CopyFunction = [](const void* source) -> void* {
+        pair->Set_CopyFunction([](const void* source) -> void* {
             return source ? std::make_unique<Pair>(*static_cast<const Pair*>(source)).release()
                           : std::make_unique<Pair>().release();
-        };
-        pair->ReleaseFunction = [](void* block) { std::unique_ptr<Pair>(static_cast<Pair*>(block)); };
-        pair->EqualFunction = [](const void* a, const void* b) {
+        });
+        pair->Set_ReleaseFunction([](void* block) { std::unique_ptr<Pair>(static_cast<Pair*>(block)); });
+        pair->Set_EqualFunction([](const void* a, const void* b) {
             const auto* x = static_cast<const Pair*>(a);
             const auto* y = static_cast<const Pair*>(b);
             return x->A == y->A && x->B == y->B;
-        };
+        });
         Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
         Root::Variant::ConstructionError = false;
     }

@@ -33,7 +33,7 @@ protected:
 
 TEST_F(VariantResourceText, ADottedTextNamingAnObjectResourceGivesItsPlaceholder)
 {
-    ASSERT_FALSE(Find("Root.Instance")->FindURI) << "the case needs a class without a look-up of its own";
+    ASSERT_FALSE(Find("Root.Instance")->Get_FindURI()) << "the case needs a class without a look-up of its own";
     Root::Variant::ConstructionError = true;
     Variant value("Forms.Panel", Find("Root.Instance"), kPointer);
     EXPECT_FALSE(Variant::ConstructionError);

@@ -332,7 +332,7 @@ TEST_F(Variant_, ArraysOfDifferentTypesAreUnequalWithAMessage)
 TEST_F(Variant_, ObjectEqualComparesObjectsByTheirTypeEquality)
 {
     QEN::StrongPtr<Root::APINode> thing = Find("Root.Thing");
-    thing->EqualFunction = [](const void*, const void*) { return true; };
+    thing->Set_EqualFunction([](const void*, const void*) { return true; });
     auto make = [&] {
         StrongPtr<QEN::Abstract> object = QEN::NewPtr<QEN::Abstract>();
         object->mMeta = std::make_unique<QEN::InstanceMeta>();
