@@ -87,7 +87,8 @@ TEST(GuiMenus, EntriesToolsAndAContextMenuLogTheirEventsInOrder)
         GTEST_SKIP() << "needs the test display with xdotool, xwininfo and import";
     QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = Project();
-    options.timeoutSeconds = 90;
+    options.timeoutSeconds = 120;
+    const LiveLog log(options);
     // Tests that run later on the display find the pointer where it was: some of them click relative to it.
     const std::string pointer = RunCommand("xdotool getmouselocation");
     struct RestorePointer {
@@ -102,27 +103,56 @@ TEST(GuiMenus, EntriesToolsAndAContextMenuLogTheirEventsInOrder)
     } restore { pointer };
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
 
-    const std::string id = WaitForWindow("Menus", 40);
+    const std::string id = WaitForWindow("Menus", 60);
     if (id.empty()) {
         QenResult result = run.get();
         FAIL() << "no window titled Menus appeared\n" << result.log << result.err;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const WindowBox origin = WindowGeometry(id);
+    const WindowBox origin = WaitForSteadyGeometry(id, 20);
+    // Each step waits for what the player shows or logs before the next: on a loaded machine it may be far behind the
+    // inputs, and a click sent before a menu is up, or while it still goes, would land elsewhere.
+    const std::vector<std::string> before = ViewableWindows();
+    std::string menu;
+    auto expectMenu = [&](const char* step) {
+        menu = WaitForNewWindow(before, 30, id);
+        EXPECT_FALSE(menu.empty()) << step << ": no menu showed\n" << log.Text();
+        if (!menu.empty())
+            WaitForSteadyGeometry(menu, 10);
+    };
+    // Clicks in the window, or in the menu that is open, at the place in the window.
+    auto click = [&](int x, int y, int button = 1) {
+        const std::string& target = menu.empty() ? id : menu;
+        EXPECT_TRUE(ClickOn(target, origin.x + x, origin.y + y, button))
+            << "another window stays over " << (menu.empty() ? "Menus" : "the menu") << " at " << x << "," << y;
+    };
+    auto expectLine = [&](const std::string& line, const char* step) {
+        EXPECT_TRUE(log.WaitFor("[Info] " + line, 30)) << step << ": no \"" << line << "\" in the log\n" << log.Text();
+        if (!menu.empty())
+            EXPECT_TRUE(WaitUntilHidden(menu, 30)) << step << ": the menu stayed";
+        menu.clear();
+    };
     Screenshot("gui-menus-e2e-start.png");
     // The bar's titles sit at the top left; the toolbar below it, then the panel.
     // File's entries are chosen by the mouse (Open, then Autosave below it), the context and Help menus by keys.
-    ClickAt(origin.x + 20, origin.y + 12, 1, 400);
+    click(20, 12);
+    expectMenu("opening File");
     Screenshot("gui-menus-e2e.png");
-    ClickAt(origin.x + 45, origin.y + 37, 1, 400);
-    ClickAt(origin.x + 20, origin.y + 12, 1, 400);
-    ClickAt(origin.x + 55, origin.y + 62, 1, 400);
-    ClickAt(origin.x + 20, origin.y + 45, 1, 400);
-    ClickAt(origin.x + 150, origin.y + 130, 3, 400);
+    click(45, 37);
+    expectLine("Clicked Open", "choosing Open");
+    click(20, 12);
+    expectMenu("opening File again");
+    click(55, 62);
+    expectLine("Clicked Autosave", "choosing Autosave");
+    click(20, 45);
+    expectLine("Selected ID=10", "clicking New");
+    click(150, 130, 3);
+    expectMenu("opening the context menu");
     Screenshot("gui-menus-e2e-context.png");
-    Xdo("key Down Return", 400);
-    ClickAt(origin.x + 100, origin.y + 12, 1, 400);
-    Xdo("key Down Return", 400);
+    Xdo("key Down Return", 0);
+    expectLine("Clicked Copy", "choosing Copy");
+    click(100, 12);
+    expectMenu("opening Help");
+    Xdo("key Down Return", 0);
 
     EXPECT_EQ(run.wait_for(std::chrono::seconds(40)), std::future_status::ready) << "qen did not end after About";
     QenResult result = run.get();

@@ -28,14 +28,21 @@ std::string ValuesWindowResource()
         + Say("'Text=' .. text.Text .. ' Checked=' .. box.Checked .. ' Value=' .. slider.Value")
         + "\nthis.Window:Hide()";
     const std::string moved = Say("'Slider moved to ' .. this.Value");
+    // The test waits for these lines before each next step, so that no input lands before the last was taken.
+    auto event = [](const std::string& name, const std::string& said) {
+        return "<Event_" + name + " Code=\"" + XmlAttribute(Say(said)) + "\"/>";
+    };
     return "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
            "<GUI.Window Name=\"Main\" Caption=\"Values\"><Size X=\"300\" Y=\"160\"/><Children>"
            "<GUI.Container Name=\"Column\" ContainerStyle=\"Vertical\" Alignment=\"ExpandH,ExpandV\"><Children>"
-           "<GUI.Textbox Name=\"Entry\" Alignment=\"ExpandH\"><Size X=\"300\" Y=\"34\"/></GUI.Textbox>"
-           "<GUI.Toggle Name=\"Agree\" Text=\"Agree\" Alignment=\"ExpandH\"><Size X=\"300\" Y=\"30\"/></GUI.Toggle>"
-           "<GUI.Slider Name=\"Level\" Maximum=\"10\" Alignment=\"ExpandH\"><Size X=\"300\" Y=\"40\"/>"
-           "<Event_Changed Code=\""
-        + XmlAttribute(moved)
+           "<GUI.Textbox Name=\"Entry\" Alignment=\"ExpandH\"><Size X=\"300\" Y=\"34\"/>"
+        + event("GotFocus", "'Entry focused'") + event("Changed", "'Entry now ' .. this.Text")
+        + "</GUI.Textbox>"
+          "<GUI.Toggle Name=\"Agree\" Text=\"Agree\" Alignment=\"ExpandH\"><Size X=\"300\" Y=\"30\"/>"
+        + event("Changed", "'Agree now ' .. this.Checked")
+        + "</GUI.Toggle>"
+          "<GUI.Slider Name=\"Level\" Maximum=\"10\" Alignment=\"ExpandH\"><Size X=\"300\" Y=\"40\"/>"
+        + event("GotFocus", "'Level focused'") + "<Event_Changed Code=\"" + XmlAttribute(moved)
         + "\"/></GUI.Slider>"
           "<GUI.Button Name=\"Report\" Text=\"Report\" Alignment=\"ExpandH\"><Size X=\"300\" Y=\"40\"/>"
           "<Event_Clicked Code=\""
@@ -61,25 +68,39 @@ TEST(GuiValueControls, TypedTickedAndMovedValuesAreReadBackByTheButtonScript)
         GTEST_SKIP() << "needs the test display with xdotool and xwininfo";
     QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = Project();
-    options.timeoutSeconds = 60;
+    options.timeoutSeconds = 120;
+    const LiveLog log(options);
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
 
-    const std::string id = WaitForWindow("Values", 40);
+    const std::string id = WaitForWindow("Values", 60);
     if (id.empty()) {
         QenResult result = run.get();
         FAIL() << "no window titled Values appeared\n" << result.log << result.err;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    const WindowBox origin = WindowGeometry(id);
+    const WindowBox origin = WaitForSteadyGeometry(id, 20);
+    // Each input waits for the player's answer in its log before the next: on a loaded machine the player may be
+    // far behind the inputs, and a click sent while it still lays the window out would miss its control.
+    auto click = [&](int x, int y) {
+        EXPECT_TRUE(ClickOn(id, origin.x + x, origin.y + y)) << "another window stays over Values at " << x << "," << y;
+    };
+    auto expectLine = [&](const std::string& line, const char* step) {
+        EXPECT_TRUE(log.WaitFor(line, 30)) << step << ": no \"" << line << "\" in the log\n" << log.Text();
+    };
     // The column stacks the controls from the top: text box 0-34, check box 34-64, slider 64-104, button 104-144.
-    ClickAt(origin.x + 150, origin.y + 17, 1, 250);
-    Xdo("type --delay 40 'hello'", 250);
-    ClickAt(origin.x + 10, origin.y + 49, 1, 250);
+    click(150, 17);
+    expectLine("Entry focused", "clicking the text box");
+    Xdo("type --delay 40 'hello'", 0);
+    expectLine("Entry now hello", "typing");
+    click(10, 49);
+    expectLine("Agree now 1", "ticking the check box");
     // The slider's thumb rests at its start; clicking on it focuses the slider without moving it.
-    ClickAt(origin.x + 8, origin.y + 84, 1, 250);
-    for (int i = 0; i < 3; ++i)
-        Xdo("key Right", 250);
-    ClickAt(origin.x + 150, origin.y + 124, 1, 250);
+    click(8, 84);
+    expectLine("Level focused", "clicking the slider");
+    for (int i = 1; i <= 3; ++i) {
+        Xdo("key Right", 0);
+        expectLine("Slider moved to " + std::to_string(i) + ".0", "a key on the slider");
+    }
+    click(150, 124);
 
     EXPECT_EQ(run.wait_for(std::chrono::seconds(40)), std::future_status::ready) << "qen did not end after the click";
     QenResult result = run.get();

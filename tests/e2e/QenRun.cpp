@@ -151,6 +151,8 @@ QenResult RunQen(const QenRunOptions& options)
         WriteWhole(root / "dialog-answers.txt", "");
         environment["QEN_DIALOG_ANSWERS"] = (root / "dialog-answers.txt").string();
     }
+    if (options.started)
+        options.started(run.string());
     result.exitCode = Spawn(argv, run, root / "qen.out", root / "qen.err", options.timeoutSeconds, environment);
     result.out = ReadFileBytes(root / "qen.out");
     result.err = ReadFileBytes(root / "qen.err");

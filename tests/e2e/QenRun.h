@@ -30,6 +30,9 @@ struct QenRunOptions {
     // Environment variables set for qen, over the test's own; an empty value removes the variable. Unless given
     // here, QEN_DIALOG_ANSWERS names an empty file, so that every box takes the answer of a closed box.
     std::map<std::string, std::string> environment;
+    // Called with the folder qen runs in just before it starts, on the thread that runs it: its "Logs/" can be read
+    // while it runs.
+    std::function<void(const std::string& folder)> started;
 };
 
 // Packs the files (the repository's API descriptions are added by the tool), runs qen in
