@@ -59,16 +59,23 @@ bool LoadsWithExport(const std::string& name, const std::string& symbol)
 
 // A forked child starts on its parent's processor, and there it stays for several milliseconds, sharing it with
 // the start it should run beside: both take half as long again. Where there is another processor, the child is
-// sent off the parent's before it first runs.
-void SendOffProcessor(pid_t child, int parentProcessor)
+// sent off the parent's before it runs the probes. Whichever of the two runs first after the fork moves the child:
+// a child that ran first would otherwise hold the parent's processor until the scheduler moved one of them.
+struct ChildProcessors {
+    cpu_set_t set;
+    bool apart = false;
+};
+
+ChildProcessors ProcessorsApart(int parentProcessor)
 {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (parentProcessor < 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2
-        || !CPU_ISSET(parentProcessor, &allowed))
-        return;
-    CPU_CLR(parentProcessor, &allowed);
-    sched_setaffinity(child, sizeof allowed, &allowed);
+    ChildProcessors child;
+    CPU_ZERO(&child.set);
+    if (parentProcessor < 0 || sched_getaffinity(0, sizeof child.set, &child.set) != 0 || CPU_COUNT(&child.set) < 2
+        || !CPU_ISSET(parentProcessor, &child.set))
+        return child;
+    CPU_CLR(parentProcessor, &child.set);
+    child.apart = true;
+    return child;
 }
 
 } // namespace
@@ -77,12 +84,14 @@ pid_t StartProbesApart(const std::vector<LibraryProbe>& probes)
 {
     if (probes.size() > kMostProbesApart)
         return -1;
-    const int processor = sched_getcpu();
+    const ChildProcessors processors = ProcessorsApart(sched_getcpu());
     const pid_t child = fork();
-    if (child > 0)
-        SendOffProcessor(child, processor);
+    if (child > 0 && processors.apart)
+        sched_setaffinity(child, sizeof processors.set, &processors.set);
     if (child != 0)
         return child;
+    if (processors.apart)
+        sched_setaffinity(0, sizeof processors.set, &processors.set);
     int answers = kProbesAnswered;
     for (size_t i = 0; i < probes.size(); ++i) {
         if (LoadsWithExport(probes[i].first, probes[i].second))
