@@ -3,7 +3,10 @@
 and prints the medians and their ratio. Run through scripts/bench, which builds what it needs first.
 
 Usage: tests/bench/bench.py <build folder> [--runs N] [--rows name,name,...]
-Times are processor time of the measured part (start-up: wall time to exit, and peak RSS), medians of the runs.
+Times are processor time of the measured part (start-up: wall time to exit, and peak RSS), medians of the runs. The
+ratio is the median of the ratios of each run's player and anchor, measured one right after the other: this machine
+changes speed by a third from one second to the next, and a ratio of the two medians could set a fast player beside
+a slow anchor.
 """
 import argparse
 import os
@@ -183,15 +186,15 @@ def main():
             for measure, unit, _, anchor in measures:
                 entry = samples[(name, measure)]
                 player = median(entry["player"])
-                if anchor == "missing":
-                    anchor_values = None
+                if anchor == "missing" or anchor is None:
+                    anchors = None
                 elif isinstance(anchor, str):
-                    anchor_values = median(samples[(name, measures[0][0])]["player"])
-                elif anchor is None:
-                    anchor_values = None
+                    anchors = samples[(name, measures[0][0])]["player"]
                 else:
-                    anchor_values = median(entry["anchor"])
-                print_row(name, measure, unit, player, anchor_values, goal, anchor == "missing")
+                    anchors = entry["anchor"]
+                anchor_values = median(anchors) if anchors else None
+                ratios = paired_ratios(entry["player"], anchors) if anchors else None
+                print_row(name, measure, unit, player, anchor_values, ratios, goal, anchor == "missing")
 
 
 def median(values):
@@ -200,7 +203,16 @@ def median(values):
     return (statistics.median(values),)
 
 
-def print_row(name, measure, unit, player, anchor, goal, missing):
+def paired_ratios(players, anchors):
+    """The median ratio of the run-by-run pairs, one per figure."""
+    def figures(value):
+        return value if isinstance(value, tuple) else (value,)
+    pairs = [(figures(p), figures(a)) for p, a in zip(players, anchors)]
+    return tuple(statistics.median(p[i] / a[i] if a[i] else float("inf") for p, a in pairs)
+                 for i in range(len(pairs[0][0])))
+
+
+def print_row(name, measure, unit, player, anchor, ratios, goal, missing):
     scale = 1000.0 if unit == "ms" else 1.0
     parts = measure.split("+")
     if name == "startup":
@@ -214,7 +226,7 @@ def print_row(name, measure, unit, player, anchor, goal, missing):
         if anchor is None:
             line += "   anchor missing (love could not be installed)" if missing else ""
         else:
-            ratio = player[i] / anchor[i] if anchor[i] else float("inf")
+            ratio = ratios[i]
             verdict = "" if goal is None else ("  meets goal" if ratio <= goal else "  ABOVE GOAL")
             line += "   anchor %10.3f   ratio %6.2fx%s" % (anchor[i], ratio, verdict)
         print(line)
