@@ -396,8 +396,12 @@ void* MethodInstance(
     lua_State* state, FunctionUpvalue& data, StrongPtr<Abstract>& hold, void*& memory, LuaUserdataKind& kind)
 {
     const APINode& node = *data.node;
-    kind = LuaEngineUserdataKind(state, 1, memory);
-    const void* metatable = LuaMetatableIdentity(state, 1);
+    // An engine value is known by its record, whatever metatable a script gave it since.
+    const void* record = nullptr;
+    const uint64_t word = LuaEngineUserdataWord(state, 1, memory, record);
+    const bool engine = word >= uint64_t(LuaUserdataKind::Handle) && word <= uint64_t(LuaUserdataKind::Borrowed);
+    kind = engine ? LuaUserdataKind(word) : LuaUserdataKind::None;
+    const void* metatable = engine ? record : LuaMetatableIdentity(state, 1);
     if (metatable && metatable == data.metatable) {
         void* instance = InstanceByPrefix(state, kind, memory, data.prefix, hold);
         if (!instance)

@@ -39,18 +39,22 @@ int LuaPushClassMetatable(lua_State* state, const char* prefix, const Root::APIN
 // Publishes the class to the state if it has not been yet (see LuaScripter::PublishClass); false when the state
 // does not publish it.
 bool LuaPublishClass(lua_State* state, const Root::APINode& type);
-// Records the class metatable at index, made for that prefix, so that values of it are told apart without their
-// metatable's name being read.
-void LuaRememberClassMetatable(lua_State* state, int index, const char* prefix);
+// Records the class metatable at index, made for that prefix and class, so that values of it are told apart
+// without their metatable's name being read, and a value's record names its class.
+void LuaRememberClassMetatable(lua_State* state, int index, const char* prefix, const Root::APINode& type);
 String LuaReplace(String text, const String& pattern, const String& replacement);
 String LuaCutPrefix(const String& text, const String& prefix);
 
 // ---- Engine userdata ----
 // Every userdata the pushers make ends in a tag word that says it is the engine's and which layout it has, so that
 // a userdata of another library, or one given an engine metatable by a script, is never read as an engine value.
+// Before the tag stands the record: the class metatable the engine gave the value. A script can give the value
+// another metatable (debug.setmetatable), so the class the value is read as comes from the record alone.
 enum class LuaUserdataKind { None = 0, Handle = 1, Owned = 2, Borrowed = 3 };
-// A new tagged userdata of that kind with room for size bytes, pushed on the stack.
+// A new tagged userdata of that kind with room for size bytes, pushed on the stack, with an empty record.
 void* LuaNewEngineUserdata(lua_State* state, size_t size, LuaUserdataKind kind);
+// Gives the engine userdata below the top the metatable on top (a table or nil), which it pops, and records it.
+void LuaSetEngineMetatable(lua_State* state);
 LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index);
 
 // A random word made once per process, for the tags.
@@ -71,18 +75,27 @@ inline uint64_t LuaEngineTag(const void* memory, LuaUserdataKind kind)
 // The tag word of the value at index with the process's part taken out, handing back the userdata's memory: the
 // value of a LuaUserdataKind other than None for an engine userdata of that layout, any other value (0 among them)
 // for everything else. A read that wants one layout compares with it alone.
-inline uint64_t LuaEngineUserdataWord(lua_State* state, int index, void*& memory)
+// The record comes back too: it is read only where the word names an engine userdata.
+inline uint64_t LuaEngineUserdataWord(lua_State* state, int index, void*& memory, const void*& record)
 {
     // A light userdata has a pointer but no length, so the size test below turns it away.
     memory = lua_touserdata(state, index);
     if (!memory)
         return 0;
     const size_t size = lua_rawlen(state, index);
-    if (size < 2 * sizeof(uint64_t) || size % sizeof(uint64_t) != 0)
+    if (size < 3 * sizeof(uint64_t) || size % sizeof(uint64_t) != 0)
         return 0;
+    const char* end = static_cast<const char*>(memory) + size;
     uint64_t tag = 0;
-    std::memcpy(&tag, static_cast<const char*>(memory) + size - sizeof tag, sizeof tag);
+    std::memcpy(&tag, end - sizeof tag, sizeof tag);
+    std::memcpy(&record, end - 2 * sizeof tag, sizeof record);
     return tag ^ LuaEngineTag(memory, LuaUserdataKind::None);
+}
+
+inline uint64_t LuaEngineUserdataWord(lua_State* state, int index, void*& memory)
+{
+    const void* record = nullptr;
+    return LuaEngineUserdataWord(state, index, memory, record);
 }
 
 // The same as LuaEngineUserdataKind, handing back the userdata's memory as well.
@@ -147,11 +160,16 @@ int LuaRunCaller(lua_State* state, Root::APINode::LuaCallerType caller, void* in
 // The type node named by the value's metatable, null when it names none.
 StrongPtr<Root::APINode> LuaTypeOfValue(lua_State* state, int index);
 // Which of the four class prefixes (CPtr, NewCPtr, StrongPtr, WeakPtr: 0 to 3) the value's metatable name starts
-// with, -1 for none; type, when given, receives the node the name resolves to. Worked out once per metatable.
+// with, -1 for none; type, when given, receives the node the name resolves to. Worked out once per metatable. An
+// engine userdata answers by its record.
 int LuaClassPrefixOfValue(lua_State* state, int index, StrongPtr<Root::APINode>* type);
 // The metatable of the value as an identity (null without one), and whether it is a class metatable the engine
-// registered: those live as long as the state, so their identity names one class for good.
+// registered: those live as long as the state, so their identity names one class for good. An engine userdata
+// answers with its record.
 const void* LuaMetatableIdentity(lua_State* state, int index);
+// Whether the engine userdata at index was made with the prefix the rule reads (0 and 1 for the pointer rule, 2
+// strong, 3 weak) as the class node or a class derived from it.
+bool LuaRecordFits(lua_State* state, int index, int rule, const Root::APINode& node);
 bool LuaIsClassMetatable(lua_State* state, const void* metatable);
 // A weak handle of a node as a Lua value (the member caches hold them), and its node while it lives.
 void LuaPushNodeBox(lua_State* state, const StrongPtr<Root::APINode>& node);
@@ -187,6 +205,9 @@ bool LuaIsPlainCaller(Root::APINode::LuaCallerType caller);
 // Pushes a class's members by key address (the getters and methods read so far), the third upvalue its
 // "__index" handlers share.
 void LuaPushFastMembers(lua_State* state);
+// Tells the members by key address at index the class metatable of that prefix: the hot reads take a value whose
+// record names it without looking further.
+void LuaFastMembersAccept(lua_State* state, int index, const void* metatable, const char* prefix);
 // The "__index" handler for a class whose members by key address are at index: one that finds them without
 // reading its upvalue when they have a handler slot, the generic handler (one of the LuaMemberRead...) otherwise.
 lua_CFunction LuaClassMemberReader(lua_State* state, int index, lua_CFunction generic);

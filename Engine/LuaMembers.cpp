@@ -48,6 +48,12 @@ bool IsScriptVariable(const APINode& member)
     return (uint32_t(member.GeneratedFlags) & variableFlags) != 0;
 }
 
+// The prefixes of the class metatables a handler's rule reads, as LuaRecordFits takes them.
+int RuleSlot(InstanceRule rule)
+{
+    return rule == InstanceRule::Pointer ? 0 : rule == InstanceRule::Strong ? 2 : 3;
+}
+
 // The instance of the object argument by the handler's rule; a handle is copied into hold so that the
 // object lives while the access runs. Without hold only whether there is one counts (a strong handle is then
 // read in place, taking no reference).
@@ -59,6 +65,10 @@ void* TakeInstance(lua_State* state, int index, InstanceRule rule, StrongPtr<Abs
         return nullptr;
     // The metatable says the rule; the layout must agree, whatever metatable a script gave the value.
     if ((rule == InstanceRule::Pointer) == (kind == LuaUserdataKind::Handle))
+        return nullptr;
+    // A value is read as the handler's class only when it was made as that class or one derived from it: a script
+    // can hand a handler another class's value (debug.setmetatable, or calling the handler itself).
+    if (!LuaRecordFits(state, index, RuleSlot(rule), HandlerNode(state)))
         return nullptr;
     switch (rule) {
     case InstanceRule::Pointer:
@@ -220,7 +230,8 @@ void* CachedInstance(
     lua_State* state, InstanceRule rule, StrongPtr<Abstract>& hold, void*& memory, LuaUserdataKind& kind)
 {
     kind = LuaEngineUserdataKind(state, 1, memory);
-    if (kind == LuaUserdataKind::None || (rule == InstanceRule::Pointer) == (kind == LuaUserdataKind::Handle))
+    if (kind == LuaUserdataKind::None || (rule == InstanceRule::Pointer) == (kind == LuaUserdataKind::Handle)
+        || !LuaRecordFits(state, 1, RuleSlot(rule), HandlerNode(state)))
         return nullptr;
     if (rule == InstanceRule::Pointer)
         return LuaUserdataObject(state, 1, kind);
@@ -255,6 +266,10 @@ struct FastMember {
 struct FastMembers {
     static constexpr size_t kSlots = 16;
     FastMember slots[kSlots];
+    // The class's metatables by prefix (CPtr, NewCPtr, StrongPtr, WeakPtr): a value whose record names the one of
+    // its handler's rule was made as this class. A prefix without one holds the block's own address, which no
+    // record holds.
+    const void* accepted[4] = { this, this, this, this };
     // The handler slot the class's "__index" handlers find these in, -1 for none.
     int handlerSlot = -1;
 
@@ -461,19 +476,32 @@ int CachedRead(lua_State* state, InstanceRule rule)
 // A getter found by key address, run on the object at index 1 by the handler's rule and the value's layout; the full
 // path reads the member (and reports it) when there is no object. A strong handle is read in place: the value stays
 // on the stack while the getter runs, so its reference keeps the object alive.
-template <InstanceRule Rule> int FastGetterRead(lua_State* state, const FastMember& hit)
+// Whether a value whose record is that was made as the members' class, with a metatable of the rule's prefix; the
+// full path judges every other value.
+template <InstanceRule Rule> bool Accepts(const FastMembers& members, const void* record)
+{
+    if constexpr (Rule == InstanceRule::Pointer)
+        return record == members.accepted[1] || record == members.accepted[0];
+    else if constexpr (Rule == InstanceRule::Strong)
+        return record == members.accepted[2];
+    else
+        return record == members.accepted[3];
+}
+
+template <InstanceRule Rule> int FastGetterRead(lua_State* state, const FastMembers& members, const FastMember& hit)
 {
     void* memory = nullptr;
-    const uint64_t kind = LuaEngineUserdataWord(state, 1, memory);
+    const void* record = nullptr;
+    const uint64_t kind = LuaEngineUserdataWord(state, 1, memory, record);
     void* instance = nullptr;
     if constexpr (Rule == InstanceRule::Pointer) {
-        if (kind == uint64_t(LuaUserdataKind::Borrowed))
+        if (kind == uint64_t(LuaUserdataKind::Borrowed) && Accepts<Rule>(members, record))
             return BorrowedGetterRead(state, hit, memory);
-        if (kind != uint64_t(LuaUserdataKind::Owned))
+        if (kind != uint64_t(LuaUserdataKind::Owned) || !Accepts<Rule>(members, record))
             return FullMemberRead(state, Rule);
         instance = *static_cast<void**>(memory);
     } else {
-        if (kind != uint64_t(LuaUserdataKind::Handle))
+        if (kind != uint64_t(LuaUserdataKind::Handle) || !Accepts<Rule>(members, record))
             return FullMemberRead(state, Rule);
         if constexpr (Rule == InstanceRule::Weak)
             return WeakGetterRead(state, hit, memory);
@@ -488,10 +516,13 @@ template <InstanceRule Rule> int FastGetterRead(lua_State* state, const FastMemb
 
 // Whether the value at index 1 holds an object by the handler's rule and its layout, as CachedInstance finds it; a
 // weak handle's object is locked for the test alone.
-template <InstanceRule Rule> bool HasInstance(lua_State* state)
+template <InstanceRule Rule> bool HasInstance(lua_State* state, const FastMembers& members)
 {
     void* memory = nullptr;
-    const uint64_t kind = LuaEngineUserdataWord(state, 1, memory);
+    const void* record = nullptr;
+    const uint64_t kind = LuaEngineUserdataWord(state, 1, memory, record);
+    if (!Accepts<Rule>(members, record))
+        return false;
     if constexpr (Rule == InstanceRule::Pointer) {
         if (kind == uint64_t(LuaUserdataKind::Owned))
             return *static_cast<void**>(memory) != nullptr;
@@ -505,9 +536,10 @@ template <InstanceRule Rule> bool HasInstance(lua_State* state)
 
 // A method found by key address: its kept closure when there is an object to call it on (only whether there is one
 // counts); the full path reads it otherwise.
-template <InstanceRule Rule> [[gnu::noinline]] int FastMethodRead(lua_State* state, const char* key)
+template <InstanceRule Rule>
+[[gnu::noinline]] int FastMethodRead(lua_State* state, const FastMembers& members, const char* key)
 {
-    if (HasInstance<Rule>(state)) {
+    if (HasInstance<Rule>(state, members)) {
         lua_getuservalue(state, lua_upvalueindex(3));
         if (lua_rawgeti(state, -1, lua_Integer(FastMembers::SlotOf(key)) + 1) == LUA_TFUNCTION)
             return 1;
@@ -539,8 +571,8 @@ template <InstanceRule Rule> int MemberRead(lua_State* state, const HandlerSlot&
     if (!hit)
         return FullMemberRead(state, Rule);
     if (hit->method)
-        return FastMethodRead<Rule>(state, key);
-    return FastGetterRead<Rule>(state, *hit);
+        return FastMethodRead<Rule>(state, *members, key);
+    return FastGetterRead<Rule>(state, *members, *hit);
 }
 
 // The "__index" handler of a class whose members sit in a handler slot.
@@ -746,6 +778,16 @@ void LuaPushFastMembers(lua_State* state)
     members->handlerSlot = ClaimHandlerSlot(state, members);
 }
 
+void LuaFastMembersAccept(lua_State* state, int index, const void* metatable, const char* prefix)
+{
+    auto* members = static_cast<FastMembers*>(lua_touserdata(state, index));
+    const char* const prefixes[] = { kLuaCPtrPrefix, kLuaNewCPtrPrefix, kLuaStrongPtrPrefix, kLuaWeakPtrPrefix };
+    for (size_t slot = 0; slot < 4; ++slot) {
+        if (members && std::strcmp(prefixes[slot], prefix) == 0)
+            members->accepted[slot] = metatable;
+    }
+}
+
 lua_CFunction LuaClassMemberReader(lua_State* state, int index, lua_CFunction generic)
 {
     const auto* members = static_cast<const FastMembers*>(lua_touserdata(state, index));
@@ -816,7 +858,7 @@ int LuaVariantLength(lua_State* state)
         LogMembersError("Invalid use of length operator.");
         return 0;
     }
-    auto* variant = static_cast<Root::Variant*>(LuaFirstWord(state, 1));
+    auto* variant = LuaRecordFits(state, 1, 0, node) ? static_cast<Root::Variant*>(LuaFirstWord(state, 1)) : nullptr;
     if (!variant) {
         LogMembersError("Size function expected instance.");
         return 0;
@@ -827,8 +869,8 @@ int LuaVariantLength(lua_State* state)
 
 int LuaStructureText(lua_State* state)
 {
-    APINode& node = HandlerNode(state);
-    const String text = LuaUserdataToString(state, -1, node.Self());
+    // Read as the class the value was made as, whichever metatable's handler this is.
+    const String text = LuaUserdataToString(state, -1, LuaTypeOfValue(state, -1));
     lua_pop(state, 1);
     LuaPushString(state, text);
     return 1;
@@ -836,7 +878,6 @@ int LuaStructureText(lua_State* state)
 
 int LuaStructureEqual(lua_State* state)
 {
-    APINode& node = HandlerNode(state);
     // Two structures of different types are never equal; neither is read as the other's type. A borrowed and an
     // owned record of one type compare by value.
     if (!LuaIsEngineUserdata(state, 1) || !LuaIsEngineUserdata(state, 2)) {
@@ -850,7 +891,7 @@ int LuaStructureEqual(lua_State* state)
     }
     void* first = LuaFirstWord(state, 1);
     void* second = LuaFirstWord(state, 2);
-    const bool equal = first == second || (first && second && node.CompareStructure(second, first));
+    const bool equal = first == second || (first && second && type->CompareStructure(second, first));
     lua_pushboolean(state, equal ? 1 : 0);
     return 1;
 }
@@ -866,40 +907,49 @@ int LuaObjectIdentity(lua_State* state)
 
 int LuaCollectNewCPtr(lua_State* state)
 {
-    // Only a value Lua owns is freed: a borrowed one given this metatable by a script is left alone.
-    if (LuaEngineUserdataKind(state, 1) != LuaUserdataKind::Owned) {
+    // Only a value Lua owns is freed, by the class it was made as: a borrowed one, or one made to point into an
+    // object, given this metatable by a script is left alone.
+    StrongPtr<APINode> type;
+    if (LuaEngineUserdataKind(state, 1) != LuaUserdataKind::Owned || LuaClassPrefixOfValue(state, 1, &type) != 1) {
         LogMembersError("Invalid instance destruction.");
         return 0;
     }
     void** memory = static_cast<void**>(lua_touserdata(state, 1));
     void* object = *memory;
     *memory = nullptr;
-    auto found = DestroyFunctions().find(&HandlerNode(state));
+    auto found = DestroyFunctions().find(type.Ptr());
     if (object && found != DestroyFunctions().end())
         found->second(object);
     return 0;
 }
 
-int LuaCollectStrong(lua_State* state)
+// Releases a handle by the kind of handle it was made as, whichever handle metatable's collector runs: a userdata
+// given an engine metatable by a script holds no handle to release.
+int CollectHandle(lua_State* state)
 {
-    // A userdata given an engine metatable by a script holds no handle to release.
-    if (LuaEngineUserdataKind(state, 1) != LuaUserdataKind::Handle) {
+    const int prefix
+        = LuaEngineUserdataKind(state, 1) == LuaUserdataKind::Handle ? LuaClassPrefixOfValue(state, 1, nullptr) : -1;
+    if (prefix != 2 && prefix != 3) {
         LogMembersError("Invalid instance destruction.");
         return 0;
     }
-    static_cast<StrongPtr<Abstract>*>(lua_touserdata(state, 1))->~StrongPtr();
+    // Emptied rather than destroyed: a collector a script calls itself may run on the value more than once.
+    void* memory = lua_touserdata(state, 1);
+    if (prefix == 2)
+        *static_cast<StrongPtr<Abstract>*>(memory) = StrongPtr<Abstract>();
+    else
+        *static_cast<WeakPtr<Abstract>*>(memory) = WeakPtr<Abstract>();
     return 0;
+}
+
+int LuaCollectStrong(lua_State* state)
+{
+    return CollectHandle(state);
 }
 
 int LuaCollectWeak(lua_State* state)
 {
-    // A userdata given an engine metatable by a script holds no handle to release.
-    if (LuaEngineUserdataKind(state, 1) != LuaUserdataKind::Handle) {
-        LogMembersError("Invalid instance destruction.");
-        return 0;
-    }
-    static_cast<WeakPtr<Abstract>*>(lua_touserdata(state, 1))->~WeakPtr();
-    return 0;
+    return CollectHandle(state);
 }
 
 } // namespace QEN

@@ -22,7 +22,7 @@ void PushRawPointer(lua_State* state, void* object, const APINode* type, const c
     void* memory = LuaNewEngineUserdata(state, sizeof(void*), LuaUserdataKind::Owned);
     *static_cast<void**>(memory) = object;
     LuaPushClassMetatable(state, prefix, *type);
-    lua_setmetatable(state, -2);
+    LuaSetEngineMetatable(state);
 }
 
 // A borrowed value's userdata: the object pointer first, like every kind, then what checks it.
@@ -104,7 +104,7 @@ void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const 
     if (link)
         box->Links()[inherited] = { link->array, link->reach, link->index, object };
     LuaPushClassMetatable(state, kLuaCPtrPrefix, *type);
-    lua_setmetatable(state, -2);
+    LuaSetEngineMetatable(state);
     if (parent > 0) {
         if (from)
             lua_getuservalue(state, parent);
@@ -237,7 +237,7 @@ void LuaPushStrongPtr(lua_State* state, StrongPtr<Abstract> object, const APINod
     void* memory = LuaNewEngineUserdata(state, sizeof(StrongPtr<Abstract>), LuaUserdataKind::Handle);
     auto* handle = new (memory) StrongPtr<Abstract>();
     const bool found = LuaPushClassMetatable(state, kLuaStrongPtrPrefix, *type) == LUA_TTABLE;
-    lua_setmetatable(state, -2);
+    LuaSetEngineMetatable(state);
     // Checked while the userdata still holds nothing: a class without metatable has no collector,
     // and a reference stored before the error would never be released.
     if (!found)

@@ -115,6 +115,8 @@ namespace {
 struct MetatableInfo {
     int prefix = -1;
     WeakPtr<APINode> type;
+    // The metatable's name, for the messages that name a value's class.
+    String name;
 };
 
 struct StateCache {
@@ -222,25 +224,89 @@ int LuaPushClassMetatable(lua_State* state, const char* prefix, const APINode& t
     return kind;
 }
 
-void LuaRememberClassMetatable(lua_State* state, int index, const char* prefix)
+void LuaRememberClassMetatable(lua_State* state, int index, const char* prefix, const APINode& type)
 {
     int slot = 0;
     while (slot < 4 && g_prefixes[slot] != prefix)
         ++slot;
-    if (slot < 4)
-        CacheOf(state).infos[lua_topointer(state, index)].prefix = slot;
+    if (slot == 4)
+        return;
+    MetatableInfo& info = CacheOf(state).infos[lua_topointer(state, index)];
+    info.prefix = slot;
+    info.type = type.Self();
+    lua_getfield(state, index, "__name");
+    info.name = LuaToString(state, -1);
+    lua_pop(state, 1);
 }
 
 // ---- Engine userdata ----
 
 void* LuaNewEngineUserdata(lua_State* state, size_t size, LuaUserdataKind kind)
 {
-    // Every payload is a whole number of words, so the tag after it is aligned.
+    // Every payload is a whole number of words, so the record and the tag after it are aligned.
     size = (size + sizeof(uint64_t) - 1) / sizeof(uint64_t) * sizeof(uint64_t);
-    void* memory = lua_newuserdata(state, size + sizeof(uint64_t));
+    void* memory = lua_newuserdata(state, size + 2 * sizeof(uint64_t));
+    const void* record = nullptr;
+    std::memcpy(static_cast<char*>(memory) + size, &record, sizeof record);
     const uint64_t tag = EngineTag(memory, kind);
-    std::memcpy(static_cast<char*>(memory) + size, &tag, sizeof tag);
+    std::memcpy(static_cast<char*>(memory) + size + sizeof(uint64_t), &tag, sizeof tag);
     return memory;
+}
+
+void LuaSetEngineMetatable(lua_State* state)
+{
+    const void* record = lua_istable(state, -1) ? lua_topointer(state, -1) : nullptr;
+    auto* memory = static_cast<char*>(lua_touserdata(state, -2));
+    std::memcpy(memory + lua_rawlen(state, -2) - 2 * sizeof(uint64_t), &record, sizeof record);
+    lua_setmetatable(state, -2);
+}
+
+namespace {
+
+// The record of the engine userdata at index; false for every other value.
+bool EngineRecord(lua_State* state, int index, const void*& record)
+{
+    void* memory = nullptr;
+    const uint64_t kind = LuaEngineUserdataWord(state, index, memory, record);
+    return kind >= uint64_t(LuaUserdataKind::Handle) && kind <= uint64_t(LuaUserdataKind::Borrowed);
+}
+
+// What the state remembers of the class metatable an engine userdata was given, null when it was given none the
+// engine registered.
+MetatableInfo* RecordInfo(lua_State* state, const void* record)
+{
+    if (!record)
+        return nullptr;
+    StateCache& cache = CacheOf(state);
+    const auto found = cache.infos.find(record);
+    return found == cache.infos.end() ? nullptr : &found->second;
+}
+
+// The node the info's class metatable stands for; once that node has gone, the one its name resolves to now.
+StrongPtr<APINode> InfoType(MetatableInfo& info)
+{
+    StrongPtr<APINode> type = info.type.lock();
+    if (!type) {
+        type = LuaTypeFromName(info.name);
+        // Only a resolved node is kept: a name that resolves later must not stay on its placeholder.
+        if (type && !type->Is(Enum_APINodeType::E_unresolved))
+            info.type = type;
+    }
+    return type;
+}
+
+} // namespace
+
+bool LuaRecordFits(lua_State* state, int index, int rule, const APINode& node)
+{
+    const void* record = nullptr;
+    if (!EngineRecord(state, index, record))
+        return false;
+    MetatableInfo* info = RecordInfo(state, record);
+    if (!info || (rule == 0 ? info->prefix > 1 : info->prefix != rule))
+        return false;
+    const StrongPtr<APINode> type = InfoType(*info);
+    return type && (type.Ptr() == &node || type->Func_IsA(node.Self()));
 }
 
 LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index)
@@ -367,6 +433,12 @@ APINode* LuaNodeBoxMember(lua_State* state, int index, bool& takesInstance)
 int LuaClassPrefixOfValue(lua_State* state, int index, StrongPtr<APINode>* type)
 {
     index = lua_absindex(state, index);
+    if (const void* record = nullptr; EngineRecord(state, index, record)) {
+        MetatableInfo* info = RecordInfo(state, record);
+        if (type)
+            *type = info ? InfoType(*info) : LuaTypeFromName("void");
+        return info ? info->prefix : -1;
+    }
     if (!lua_getmetatable(state, index)) {
         if (type)
             *type = LuaTypeFromName("void");
@@ -411,6 +483,8 @@ int LuaClassPrefixOfValue(lua_State* state, int index, StrongPtr<APINode>* type)
 
 const void* LuaMetatableIdentity(lua_State* state, int index)
 {
+    if (const void* record = nullptr; EngineRecord(state, index, record))
+        return record;
     if (!lua_getmetatable(state, index))
         return nullptr;
     const void* metatable = lua_topointer(state, -1);
@@ -435,6 +509,19 @@ StrongPtr<APINode> LuaTypeOfValue(lua_State* state, int index)
 String LuaGetTypeName(lua_State* state, int index)
 {
     index = lua_absindex(state, index);
+    if (const void* record = nullptr; EngineRecord(state, index, record)) {
+        const MetatableInfo* info = RecordInfo(state, record);
+        if (info)
+            return info->name;
+        // A metatable the engine gave but did not register a class with (none of the four prefixes): its name
+        // counts while the value still has it.
+        if (!record || !lua_getmetatable(state, index))
+            return "void";
+        const bool same = lua_topointer(state, -1) == record;
+        lua_pop(state, 1);
+        if (!same)
+            return "void";
+    }
     if (!lua_getmetatable(state, index))
         return "void";
     lua_pushliteral(state, "__name");

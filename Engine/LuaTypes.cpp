@@ -146,7 +146,7 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
             lua_pop(state, 1);
             continue;
         }
-        LuaRememberClassMetatable(state, -1, entry.prefix);
+        LuaRememberClassMetatable(state, -1, entry.prefix, node);
         const bool raw = entry.kind == Kind::CPtr || entry.kind == Kind::NewCPtr;
         SetHandler(state, "__call", LuaConstructorCall, node);
         if (isVariant) {
@@ -156,6 +156,7 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
         } else {
             lua_rawgeti(state, LUA_REGISTRYINDEX, cache);
             lua_rawgeti(state, LUA_REGISTRYINDEX, fast);
+            LuaFastMembersAccept(state, -1, lua_topointer(state, -3), entry.prefix);
             SetClassMemberHandler(state, "__index", LuaClassMemberReader(state, -1, entry.read), node);
             lua_pop(state, 1);
             SetMemberHandler(state, "__newindex", entry.write, node);

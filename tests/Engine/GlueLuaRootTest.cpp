@@ -132,6 +132,31 @@ TEST_F(GlueLuaRootTest, RecordFieldIsBorrowedFromItsObject)
     });
 }
 
+// A structure given another structure's metatable by a script is still read, shown, compared and freed as the
+// structure it was made as; a record borrowed from an object is never freed, whichever collector runs on it.
+TEST_F(GlueLuaRootTest, StructuresAreReadAsTheStructureTheyWereMadeAs)
+{
+    // Each chunk finds the Vector3 metatable in "m".
+    const Case cases[] = {
+        { "local v = Root.Vector2(1, 2) debug.setmetatable(v, m) return tostring(v.Z)", "nil" },
+        { "local v = Root.Vector2(1, 2) debug.setmetatable(v, m) return tostring(v) == tostring(Root.Vector2(1, 2))",
+            "true" },
+        { "local a, b = Root.Vector2(1, 2), Root.Vector2(1, 2) debug.setmetatable(a, m) return a == b", "true" },
+        { "for i = 1, 50 do local v = Root.Vector2(i, i) debug.setmetatable(v, m) end "
+          "collectgarbage() collectgarbage() return 'collected'",
+            "collected" },
+        { "local t = Root.Timer() t.Interval = Root.Time(2) local i = t.Interval "
+          "debug.setmetatable(i, debug.getregistry()['Class__NewCPtr__Root__Time']) i = nil "
+          "collectgarbage() collectgarbage() return t.Interval.TotalSeconds",
+            "2.0" },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.chunk);
+        EXPECT_EQ(Eval(String("local m = debug.getregistry()['Class__NewCPtr__Root__Vector3'] ") + item.chunk),
+            item.result);
+    }
+}
+
 TEST_F(GlueLuaRootTest, HandlesAreReadByClassAndPushedByTheObjectsType)
 {
     RunCases({
@@ -481,7 +506,7 @@ TEST_F(GlueLuaRootTest, HotFieldReadsThroughAWeakHandleStopWithItsObject)
             = QEN::LuaNewEngineUserdata(state, sizeof(QEN::WeakPtr<QEN::Abstract>), QEN::LuaUserdataKind::Handle);
         new (memory) QEN::WeakPtr<QEN::Abstract>(StrongPtr<QEN::Abstract>(timer));
         ASSERT_EQ(QEN::LuaPushClassMetatable(state, QEN::kLuaWeakPtrPrefix, *type), LUA_TTABLE);
-        lua_setmetatable(state, -2);
+        QEN::LuaSetEngineMetatable(state);
         // A raw global: assigned names are engine variables otherwise.
         lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
         lua_insert(state, -2);

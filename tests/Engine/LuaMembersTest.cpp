@@ -354,4 +354,68 @@ TEST_F(LuaMembers, ErrorsRaisedMidCallReleaseEveryHandle)
     EXPECT_EQ(widget.UseCount(), 1);
 }
 
+// A script can give an engine value another class's metatable (debug.setmetatable) or hand a class's handlers a
+// value of another class. The value is read as the class it was made as, or refused: never as the other class.
+TEST_F(LuaMembers, ValuesAreReadAsTheClassTheyWereMadeAsWhateverMetatableTheyCarry)
+{
+    StrongPtr<Root::APINode> made = Root::APINode::Func__New();
+    made->NodeType = int32_t(Root::Enum_APINodeType::E_function);
+    Node("Test.Gadget")->AddChild(made);
+    Node("Test.Gadget")->GeneratedFunctions.at(0) = made;
+    Node("Test.Gadget")->Set_NewFunction([] { return StrongPtr<QEN::Abstract>(QEN::NewPtr<Gadget>()); });
+    const String disguised = R"(
+        local g = Test.Gadget()
+        debug.setmetatable(g, debug.getregistry()["Class__StrongPtr__Test__Widget"]) )";
+    struct Case {
+        const char* code;
+        const char* logged;
+    };
+    const Case cases[] = {
+        { "for i = 1, 3 do assert(g.Label == nil) end", "Function expected instance: Test.Widget.Label" },
+        { "for i = 1, 3 do g.Label = 'a text too long for the object it is written into' end",
+            "Property expected instance: Test.Widget.Label" },
+        { "return g:Add(1)", "Function expected instance: Test.Widget.Add" },
+        { "local w = Test.Widget() w.Peer = g",
+            "Lua error: Value of type 'Test.Widget' expected; found: Class__StrongPtr__Test__Gadget" },
+        { "return tostring(g == g)", nullptr },
+    };
+    for (const Case& row : cases) {
+        m_log.Clear();
+        Run(disguised + row.code);
+        if (row.logged)
+            EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, row.logged)) << row.code << "\n" << m_log.Text();
+    }
+    // The class's own handler, taken from its metatable and called with a value of another class.
+    m_log.Clear();
+    EXPECT_EQ(DoString(R"(
+        local w = Test.Widget(4)
+        local g = Test.Gadget()
+        local read = debug.getmetatable(w).__index
+        for i = 1, 3 do assert(read(w, "Count") == 4 and read(g, "Count") == nil) end)"),
+        "")
+        << m_log.Text();
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Count")) << m_log.Text();
+}
+
+// A handle's collector releases it as the handle it was made as, once, whichever collector runs and however often.
+TEST_F(LuaMembers, HandlesAreReleasedOnceAsTheHandlesTheyWereMadeAs)
+{
+    StrongPtr<Widget> widget = QEN::NewPtr<Widget>();
+    Root::Variant& kept = Root::InstanceValue(m_engine->GetScope("App"), "kept");
+    kept = Root::Variant::VariantFromStrongPtr(widget);
+    Run(R"(
+        local w = kept
+        debug.setmetatable(w, debug.getregistry()["Class__WeakPtr__Test__Widget"])
+        w = nil
+        local v = kept
+        local collect = debug.getmetatable(v).__gc
+        collect(v) collect(v)
+        assert(v.Count == nil)
+        v = nil
+        collectgarbage() collectgarbage())");
+    EXPECT_FALSE(m_context->mFailed) << m_log.Text();
+    kept = Root::Variant();
+    EXPECT_EQ(widget.UseCount(), 1);
+}
+
 } // namespace LuaTest
