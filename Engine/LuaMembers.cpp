@@ -354,10 +354,16 @@ void ReleaseHandlerSlot(int index)
     g_handlerSlots[index].members.store(nullptr, std::memory_order_relaxed);
 }
 
+// The layout of the members by key address, which the debug library can hand their collector with any value.
+constexpr auto kFastMembersKind = LuaUserdataKind(5);
+
 int ReleaseFastMembers(lua_State* state)
 {
     // Reset rather than destroyed: running it twice must stay harmless.
-    if (auto* members = static_cast<FastMembers*>(lua_touserdata(state, 1))) {
+    void* memory = nullptr;
+    if (LuaEngineUserdataWord(state, 1, memory) != uint64_t(kFastMembersKind))
+        return 0;
+    if (auto* members = static_cast<FastMembers*>(memory)) {
         for (FastMember& slot : members->slots)
             slot = {};
         if (members->handlerSlot >= 0)
@@ -764,7 +770,7 @@ std::unordered_map<const APINode*, LuaDestroyFunction>& DestroyFunctions()
 
 void LuaPushFastMembers(lua_State* state)
 {
-    auto* members = new (lua_newuserdata(state, sizeof(FastMembers))) FastMembers {};
+    auto* members = new (LuaNewEngineUserdata(state, sizeof(FastMembers), kFastMembersKind)) FastMembers {};
     lua_createtable(state, int(2 * FastMembers::kSlots), 0);
     lua_setuservalue(state, -2);
     if (luaL_newmetatable(state, "_QEN_FAST_MEMBERS")) {

@@ -136,9 +136,15 @@ const char g_stateCacheKey = 0;
 thread_local lua_State* tCachedMain = nullptr;
 thread_local StateCache* tCachedCache = nullptr;
 
+// The layout of the state cache's owner, which the debug library can hand its collector with any value.
+constexpr auto kCacheOwnerKind = LuaUserdataKind(4);
+
 int CloseStateCache(lua_State* state)
 {
-    auto* owner = static_cast<StateCacheOwner*>(lua_touserdata(state, 1));
+    void* memory = nullptr;
+    auto* owner = LuaEngineUserdataWord(state, 1, memory) == uint64_t(kCacheOwnerKind)
+        ? static_cast<StateCacheOwner*>(memory)
+        : nullptr;
     // Cleared as it is freed: a second call finds nothing to free.
     if (!owner || !owner->cache)
         return 0;
@@ -169,13 +175,17 @@ StateCache& CacheOf(lua_State* state)
         return *tCachedCache;
     StateCache* cache = nullptr;
     if (lua_rawgetp(state, LUA_REGISTRYINDEX, &g_stateCacheKey) == LUA_TUSERDATA) {
-        if (auto* owner = static_cast<StateCacheOwner*>(lua_touserdata(state, -1)); owner && owner->main == main)
-            cache = owner->cache;
+        void* memory = nullptr;
+        if (LuaEngineUserdataWord(state, -1, memory) == uint64_t(kCacheOwnerKind)) {
+            if (auto* owner = static_cast<StateCacheOwner*>(memory); owner->main == main)
+                cache = owner->cache;
+        }
     }
     lua_pop(state, 1);
     if (!cache) {
         auto made = std::make_unique<StateCache>();
-        auto* owner = static_cast<StateCacheOwner*>(lua_newuserdata(state, sizeof(StateCacheOwner)));
+        auto* owner
+            = static_cast<StateCacheOwner*>(LuaNewEngineUserdata(state, sizeof(StateCacheOwner), kCacheOwnerKind));
         *owner = { made.get(), main };
         lua_newtable(state);
         lua_pushcfunction(state, CloseStateCache);
@@ -358,10 +368,13 @@ struct NodeBox {
 
 constexpr auto kNodeBoxKind = LuaUserdataKind(7);
 
+void* TaggedMemory(lua_State* state, int index, LuaUserdataKind kind);
+
 int ReleaseNodeBox(lua_State* state)
 {
-    // Reset rather than destroyed: running it twice must stay harmless.
-    if (auto* box = static_cast<NodeBox*>(lua_touserdata(state, 1))) {
+    // Reset rather than destroyed: running it twice must stay harmless. A script can reach the collector through
+    // the debug library: it takes boxes alone.
+    if (auto* box = static_cast<NodeBox*>(TaggedMemory(state, 1, kNodeBoxKind))) {
         box->node.reset();
         box->parent.reset();
     }
@@ -375,7 +388,7 @@ void* TaggedMemory(lua_State* state, int index, LuaUserdataKind kind)
     if (!memory)
         return nullptr;
     const size_t size = lua_rawlen(state, index);
-    if (size < 2 * sizeof(uint64_t) || size % sizeof(uint64_t) != 0)
+    if (size < 3 * sizeof(uint64_t) || size % sizeof(uint64_t) != 0)
         return nullptr;
     uint64_t tag = 0;
     std::memcpy(&tag, static_cast<const char*>(memory) + size - sizeof tag, sizeof tag);

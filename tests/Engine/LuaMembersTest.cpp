@@ -418,4 +418,39 @@ TEST_F(LuaMembers, HandlesAreReleasedOnceAsTheHandlesTheyWereMadeAs)
     EXPECT_EQ(widget.UseCount(), 1);
 }
 
+// The debug library reaches the engine's own userdata (the state's cache, the members by key address, the member
+// boxes) and their collectors: a collector handed another value, or its own value twice, leaves it alone.
+TEST_F(LuaMembers, TheEnginesCollectorsTakeTheirOwnValuesAlone)
+{
+    EXPECT_EQ(DoString(R"(
+        local w = Test.Widget(4)
+        for i = 1, 3 do assert(w.Count == 4) end
+        local collectors = 0
+        local function handOthers(value)
+            local meta = type(value) == "userdata" and debug.getmetatable(value)
+            if meta and type(meta.__gc) == "function" then
+                collectors = collectors + 1
+                pcall(meta.__gc, io.stdout)
+                pcall(meta.__gc, Test.Widget(1))
+            end
+        end
+        local function each(t)
+            for _, value in pairs(t) do
+                handOthers(value)
+                if type(value) == "table" then for _, inner in pairs(value) do handOthers(inner) end end
+            end
+        end
+        each(debug.getregistry())
+        local read = debug.getmetatable(w).__index
+        for i = 1, 3 do
+            local _, value = debug.getupvalue(read, i)
+            handOthers(value)
+            if type(value) == "table" then each(value) end
+        end
+        assert(collectors >= 3, collectors)
+        for i = 1, 3 do assert(w.Count == 4) end)"),
+        "")
+        << m_log.Text();
+}
+
 } // namespace LuaTest
