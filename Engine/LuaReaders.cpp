@@ -203,14 +203,27 @@ StateCache& CacheOf(lua_State* state)
 
 const char* const g_prefixes[] = { kLuaCPtrPrefix, kLuaNewCPtrPrefix, kLuaStrongPtrPrefix, kLuaWeakPtrPrefix };
 
+// The prefix's place among the four, 4 for none. By text as well: each library of a shared build may hold its own
+// copy of the prefixes' literals.
+size_t PrefixSlot(const char* prefix)
+{
+    for (size_t slot = 0; slot < 4; ++slot) {
+        if (g_prefixes[slot] == prefix)
+            return slot;
+    }
+    for (size_t slot = 0; slot < 4; ++slot) {
+        if (std::strcmp(g_prefixes[slot], prefix) == 0)
+            return slot;
+    }
+    return 4;
+}
+
 } // namespace
 
 int LuaPushClassMetatable(lua_State* state, const char* prefix, const APINode& type)
 {
     // Keyed by the type node and the prefix (in the node pointer's low bits): pushes look the name up once.
-    uintptr_t slot = 0;
-    while (slot < 4 && g_prefixes[slot] != prefix)
-        ++slot;
+    const uintptr_t slot = PrefixSlot(prefix);
     static_assert(alignof(APINode) >= 4);
     if (slot == 4)
         return luaL_getmetatable(state, LuaMetatableName(prefix, type).c_str());
@@ -236,13 +249,11 @@ int LuaPushClassMetatable(lua_State* state, const char* prefix, const APINode& t
 
 void LuaRememberClassMetatable(lua_State* state, int index, const char* prefix, const APINode& type)
 {
-    int slot = 0;
-    while (slot < 4 && g_prefixes[slot] != prefix)
-        ++slot;
+    const size_t slot = PrefixSlot(prefix);
     if (slot == 4)
         return;
     MetatableInfo& info = CacheOf(state).infos[lua_topointer(state, index)];
-    info.prefix = slot;
+    info.prefix = int(slot);
     info.type = type.Self();
     lua_getfield(state, index, "__name");
     info.name = LuaToString(state, -1);
