@@ -51,6 +51,8 @@ String LuaCutPrefix(const String& text, const String& prefix);
 // Before the tag stands the record: the class metatable the engine gave the value. A script can give the value
 // another metatable (debug.setmetatable), so the class the value is read as comes from the record alone.
 enum class LuaUserdataKind { None = 0, Handle = 1, Owned = 2, Borrowed = 3 };
+// The engine's own userdata that are no script values take the kinds above these, up to this one.
+inline constexpr uint64_t kLuaLastUserdataKind = 7;
 // A new tagged userdata of that kind with room for size bytes, pushed on the stack, with an empty record.
 void* LuaNewEngineUserdata(lua_State* state, size_t size, LuaUserdataKind kind);
 // Gives the engine userdata below the top the metatable on top (a table or nil), which it pops, and records it.

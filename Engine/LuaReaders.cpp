@@ -276,6 +276,11 @@ void* LuaNewEngineUserdata(lua_State* state, size_t size, LuaUserdataKind kind)
 
 void LuaSetEngineMetatable(lua_State* state)
 {
+    // A script can put anything where the registry held a metatable: what is no table gives no metatable.
+    if (!lua_istable(state, -1)) {
+        lua_pop(state, 1);
+        lua_pushnil(state);
+    }
     const void* record = lua_istable(state, -1) ? lua_topointer(state, -1) : nullptr;
     auto* memory = static_cast<char*>(lua_touserdata(state, -2));
     std::memcpy(memory + lua_rawlen(state, -2) - 2 * sizeof(uint64_t), &record, sizeof record);

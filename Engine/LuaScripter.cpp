@@ -123,6 +123,48 @@ bool Quitting()
     return gEngine && gEngine->mQuitting;
 }
 
+// debug.setupvalue, refusing C functions: the engine's C functions trust their upvalues (the member they stand for,
+// the class's members, the variant an array method works on).
+int SetUpvalueOfLuaFunction(lua_State* state)
+{
+    luaL_checkany(state, 3);
+    const auto index = static_cast<int>(luaL_checkinteger(state, 2));
+    luaL_checktype(state, 1, LUA_TFUNCTION);
+    luaL_argcheck(state, !lua_iscfunction(state, 1), 1, "the upvalues of a C function cannot be changed");
+    lua_settop(state, 3);
+    const char* name = lua_setupvalue(state, 1, index);
+    if (!name)
+        return 0;
+    lua_pushstring(state, name);
+    return 1;
+}
+
+// debug.setuservalue, refusing the engine's own userdata: a borrowed value's user value keeps alive the object it
+// points into, and the members by key address keep their keys and closures in theirs.
+int SetUserValueOfOtherUserdata(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TUSERDATA);
+    luaL_checkany(state, 2);
+    void* memory = nullptr;
+    const uint64_t word = LuaEngineUserdataWord(state, 1, memory);
+    luaL_argcheck(
+        state, word == 0 || word > kLuaLastUserdataKind, 1, "the user value of an engine value cannot be changed");
+    lua_settop(state, 2);
+    lua_setuservalue(state, 1);
+    return 1;
+}
+
+void GuardDebugLibrary(lua_State* state)
+{
+    if (lua_getglobal(state, "debug") == LUA_TTABLE) {
+        lua_pushcfunction(state, SetUpvalueOfLuaFunction);
+        lua_setfield(state, -2, "setupvalue");
+        lua_pushcfunction(state, SetUserValueOfOtherUserdata);
+        lua_setfield(state, -2, "setuservalue");
+    }
+    lua_pop(state, 1);
+}
+
 } // namespace
 
 LuaScripter::LuaScripter()
@@ -130,6 +172,7 @@ LuaScripter::LuaScripter()
     mLuaState = luaL_newstate();
     lua_State* state = mLuaState;
     luaL_openlibs(state);
+    GuardDebugLibrary(state);
     lua_atpanic(state, Panic);
     // Handles typed only as Abstract (null among them) compare by object like any class's handles, so that an
     // empty handle of any class equals null.

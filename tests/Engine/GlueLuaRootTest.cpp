@@ -157,6 +157,26 @@ TEST_F(GlueLuaRootTest, StructuresAreReadAsTheStructureTheyWereMadeAs)
     }
 }
 
+// The debug library cannot change what the engine's functions and values hold on to: a borrowed record's user value
+// keeps the object it points into alive, and a C function's upvalues name what it stands for. Lua functions and other
+// userdata keep both.
+TEST_F(GlueLuaRootTest, TheDebugLibraryLeavesWhatEngineValuesHoldOnTo)
+{
+    RunCases({
+        { "local t = Root.Timer() t.Interval = Root.Time(2) local i = t.Interval debug.setuservalue(i, nil)",
+            "test:1: bad argument #1 to 'setuservalue' (the user value of an engine value cannot be changed)" },
+        { "local t = Root.Timer() t.Interval = Root.Time(2) local i = t.Interval "
+          "pcall(debug.setuservalue, i, nil) t = nil collectgarbage() collectgarbage() return i.TotalSeconds",
+            "2.0" },
+        { "local f = Root.SystemInfo.ScaleDpi debug.setupvalue(f, 1, io.stdout)",
+            "test:1: bad argument #1 to 'setupvalue' (the upvalues of a C function cannot be changed)" },
+        { "local f = Root.SystemInfo.ScaleDpi pcall(debug.setupvalue, f, 1, io.stdout) return f(1) == f(1)", "true" },
+        { "local x = 1 local function f() return x end return debug.setupvalue(f, 1, 5) .. f()", "x5" },
+        { "local u = io.tmpfile() debug.setuservalue(u, { 7 }) local v = debug.getuservalue(u) u:close() return v[1]",
+            "7" },
+    });
+}
+
 TEST_F(GlueLuaRootTest, HandlesAreReadByClassAndPushedByTheObjectsType)
 {
     RunCases({
