@@ -172,6 +172,11 @@ const void* LuaMetatableIdentity(lua_State* state, int index);
 // Whether the engine userdata at index was made with the prefix the rule reads (0 and 1 for the pointer rule, 2
 // strong, 3 weak) as the class node or a class derived from it.
 bool LuaRecordFits(lua_State* state, int index, int rule, const Root::APINode& node);
+// Whether the engine userdata at index was made as a structure Lua owns (the NewCPtr prefix); destroy receives what
+// frees it, kept from when its class was published, so that it frees even once the class's node has gone.
+bool LuaRecordedOwned(lua_State* state, int index, LuaDestroyFunction& destroy);
+// The function that frees a structure Lua owns of that type, null for none.
+LuaDestroyFunction LuaDestroyFunctionOf(const Root::APINode* type);
 bool LuaIsClassMetatable(lua_State* state, const void* metatable);
 // A weak handle of a node as a Lua value (the member caches hold them), and its node while it lives.
 void LuaPushNodeBox(lua_State* state, const StrongPtr<Root::APINode>& node);

@@ -828,6 +828,12 @@ void LuaSetDestroyFunction(const APINode* type, LuaDestroyFunction destroy)
     DestroyFunctions()[type] = destroy;
 }
 
+LuaDestroyFunction LuaDestroyFunctionOf(const APINode* type)
+{
+    const auto found = DestroyFunctions().find(type);
+    return found == DestroyFunctions().end() ? nullptr : found->second;
+}
+
 int LuaMemberReadPointer(lua_State* state)
 {
     return MemberRead<InstanceRule::Pointer>(state, g_noHandlerSlot);
@@ -916,17 +922,16 @@ int LuaCollectNewCPtr(lua_State* state)
 {
     // Only a value Lua owns is freed, by the class it was made as: a borrowed one, or one made to point into an
     // object, given this metatable by a script is left alone.
-    StrongPtr<APINode> type;
-    if (LuaEngineUserdataKind(state, 1) != LuaUserdataKind::Owned || LuaClassPrefixOfValue(state, 1, &type) != 1) {
+    LuaDestroyFunction destroy = nullptr;
+    if (LuaEngineUserdataKind(state, 1) != LuaUserdataKind::Owned || !LuaRecordedOwned(state, 1, destroy)) {
         LogMembersError("Invalid instance destruction.");
         return 0;
     }
     void** memory = static_cast<void**>(lua_touserdata(state, 1));
     void* object = *memory;
     *memory = nullptr;
-    auto found = DestroyFunctions().find(type.Ptr());
-    if (object && found != DestroyFunctions().end())
-        found->second(object);
+    if (object && destroy)
+        destroy(object);
     return 0;
 }
 

@@ -117,6 +117,8 @@ struct MetatableInfo {
     WeakPtr<APINode> type;
     // The metatable's name, for the messages that name a value's class.
     String name;
+    // What frees a structure Lua owns of the class.
+    LuaDestroyFunction destroy = nullptr;
 };
 
 struct StateCache {
@@ -255,6 +257,7 @@ void LuaRememberClassMetatable(lua_State* state, int index, const char* prefix, 
     MetatableInfo& info = CacheOf(state).infos[lua_topointer(state, index)];
     info.prefix = int(slot);
     info.type = type.Self();
+    info.destroy = LuaDestroyFunctionOf(&type);
     lua_getfield(state, index, "__name");
     info.name = LuaToString(state, -1);
     lua_pop(state, 1);
@@ -322,6 +325,21 @@ StrongPtr<APINode> InfoType(MetatableInfo& info)
 }
 
 } // namespace
+
+bool LuaRecordedOwned(lua_State* state, int index, LuaDestroyFunction& destroy)
+{
+    const void* record = nullptr;
+    if (!EngineRecord(state, index, record))
+        return false;
+    MetatableInfo* info = RecordInfo(state, record);
+    if (!info || info->prefix != 1)
+        return false;
+    // A function registered after the class was published is found through its node.
+    if (!info->destroy)
+        info->destroy = LuaDestroyFunctionOf(info->type.lock().Ptr());
+    destroy = info->destroy;
+    return true;
+}
 
 bool LuaRecordFits(lua_State* state, int index, int rule, const APINode& node)
 {
