@@ -326,9 +326,11 @@ struct FastMembers {
 // handler takes the slot's members only while it runs on the state that claimed it (a coroutine reads the upvalue).
 constexpr size_t kHandlerSlots = 128;
 
-struct HandlerSlot {
+struct alignas(64) HandlerSlot {
     std::atomic<lua_State*> state { nullptr };
     std::atomic<const FastMembers*> members { nullptr };
+    // The members' class metatables, copied beside what every read loads first: one cache line for the three.
+    const void* accepted[4] = {};
 };
 
 HandlerSlot g_handlerSlots[kHandlerSlots];
@@ -341,6 +343,7 @@ int ClaimHandlerSlot(lua_State* state, const FastMembers* members)
         HandlerSlot& slot = g_handlerSlots[i];
         if (slot.state.load(std::memory_order_relaxed) == nullptr) {
             slot.members.store(members, std::memory_order_relaxed);
+            std::copy(std::begin(members->accepted), std::end(members->accepted), slot.accepted);
             slot.state.store(state, std::memory_order_release);
             return int(i);
         }
@@ -485,30 +488,30 @@ int CachedRead(lua_State* state, InstanceRule rule)
 // on the stack while the getter runs, so its reference keeps the object alive.
 // Whether a value whose record is that was made as the members' class, with a metatable of the rule's prefix; the
 // full path judges every other value.
-template <InstanceRule Rule> bool Accepts(const FastMembers& members, const void* record)
+template <InstanceRule Rule> bool Accepts(const void* const* accepted, const void* record)
 {
     if constexpr (Rule == InstanceRule::Pointer)
-        return record == members.accepted[1] || record == members.accepted[0];
+        return record == accepted[1] || record == accepted[0];
     else if constexpr (Rule == InstanceRule::Strong)
-        return record == members.accepted[2];
+        return record == accepted[2];
     else
-        return record == members.accepted[3];
+        return record == accepted[3];
 }
 
-template <InstanceRule Rule> int FastGetterRead(lua_State* state, const FastMembers& members, const FastMember& hit)
+template <InstanceRule Rule> int FastGetterRead(lua_State* state, const void* const* accepted, const FastMember& hit)
 {
     void* memory = nullptr;
     const void* record = nullptr;
     const uint64_t kind = LuaEngineUserdataWord(state, 1, memory, record);
     void* instance = nullptr;
     if constexpr (Rule == InstanceRule::Pointer) {
-        if (kind == uint64_t(LuaUserdataKind::Borrowed) && Accepts<Rule>(members, record))
+        if (kind == uint64_t(LuaUserdataKind::Borrowed) && Accepts<Rule>(accepted, record))
             return BorrowedGetterRead(state, hit, memory);
-        if (kind != uint64_t(LuaUserdataKind::Owned) || !Accepts<Rule>(members, record))
+        if (kind != uint64_t(LuaUserdataKind::Owned) || !Accepts<Rule>(accepted, record))
             return FullMemberRead(state, Rule);
         instance = *static_cast<void**>(memory);
     } else {
-        if (kind != uint64_t(LuaUserdataKind::Handle) || !Accepts<Rule>(members, record))
+        if (kind != uint64_t(LuaUserdataKind::Handle) || !Accepts<Rule>(accepted, record))
             return FullMemberRead(state, Rule);
         if constexpr (Rule == InstanceRule::Weak)
             return WeakGetterRead(state, hit, memory);
@@ -523,12 +526,12 @@ template <InstanceRule Rule> int FastGetterRead(lua_State* state, const FastMemb
 
 // Whether the value at index 1 holds an object by the handler's rule and its layout, as CachedInstance finds it; a
 // weak handle's object is locked for the test alone.
-template <InstanceRule Rule> bool HasInstance(lua_State* state, const FastMembers& members)
+template <InstanceRule Rule> bool HasInstance(lua_State* state, const void* const* accepted)
 {
     void* memory = nullptr;
     const void* record = nullptr;
     const uint64_t kind = LuaEngineUserdataWord(state, 1, memory, record);
-    if (!Accepts<Rule>(members, record))
+    if (!Accepts<Rule>(accepted, record))
         return false;
     if constexpr (Rule == InstanceRule::Pointer) {
         if (kind == uint64_t(LuaUserdataKind::Owned))
@@ -544,9 +547,9 @@ template <InstanceRule Rule> bool HasInstance(lua_State* state, const FastMember
 // A method found by key address: its kept closure when there is an object to call it on (only whether there is one
 // counts); the full path reads it otherwise.
 template <InstanceRule Rule>
-[[gnu::noinline]] int FastMethodRead(lua_State* state, const FastMembers& members, const char* key)
+[[gnu::noinline]] int FastMethodRead(lua_State* state, const void* const* accepted, const char* key)
 {
-    if (HasInstance<Rule>(state, members)) {
+    if (HasInstance<Rule>(state, accepted)) {
         lua_getuservalue(state, lua_upvalueindex(3));
         if (lua_rawgeti(state, -1, lua_Integer(FastMembers::SlotOf(key)) + 1) == LUA_TFUNCTION)
             return 1;
@@ -563,12 +566,15 @@ const HandlerSlot g_noHandlerSlot;
 template <InstanceRule Rule> int MemberRead(lua_State* state, const HandlerSlot& handlerSlot)
 {
     const FastMembers* members = nullptr;
+    const void* const* accepted = nullptr;
     if (handlerSlot.state.load(std::memory_order_acquire) == state) {
         members = handlerSlot.members.load(std::memory_order_relaxed);
+        accepted = handlerSlot.accepted;
     } else {
         members = HandlerMembers(state);
         if (!members)
             return FullMemberRead(state, Rule);
+        accepted = members->accepted;
     }
     // The type first: lua_tolstring would turn a number key into a string, which the full path must not see.
     if (lua_type(state, 2) != LUA_TSTRING)
@@ -578,8 +584,8 @@ template <InstanceRule Rule> int MemberRead(lua_State* state, const HandlerSlot&
     if (!hit)
         return FullMemberRead(state, Rule);
     if (hit->method)
-        return FastMethodRead<Rule>(state, *members, key);
-    return FastGetterRead<Rule>(state, *members, *hit);
+        return FastMethodRead<Rule>(state, accepted, key);
+    return FastGetterRead<Rule>(state, accepted, *hit);
 }
 
 // The "__index" handler of a class whose members sit in a handler slot.
@@ -790,8 +796,11 @@ void LuaFastMembersAccept(lua_State* state, int index, const void* metatable, co
     auto* members = static_cast<FastMembers*>(lua_touserdata(state, index));
     const char* const prefixes[] = { kLuaCPtrPrefix, kLuaNewCPtrPrefix, kLuaStrongPtrPrefix, kLuaWeakPtrPrefix };
     for (size_t slot = 0; slot < 4; ++slot) {
-        if (members && std::strcmp(prefixes[slot], prefix) == 0)
+        if (members && std::strcmp(prefixes[slot], prefix) == 0) {
             members->accepted[slot] = metatable;
+            if (members->handlerSlot >= 0)
+                g_handlerSlots[members->handlerSlot].accepted[slot] = metatable;
+        }
     }
 }
 
