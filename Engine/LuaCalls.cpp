@@ -398,10 +398,8 @@ void* MethodInstance(
     const APINode& node = *data.node;
     // An engine value is known by its record, whatever metatable a script gave it since.
     const void* record = nullptr;
-    const uint64_t word = LuaEngineUserdataWord(state, 1, memory, record);
-    const bool engine = word >= uint64_t(LuaUserdataKind::Handle) && word <= uint64_t(LuaUserdataKind::Borrowed);
-    kind = engine ? LuaUserdataKind(word) : LuaUserdataKind::None;
-    const void* metatable = engine ? record : LuaMetatableIdentity(state, 1);
+    kind = LuaEngineUserdataKind(state, 1, memory, record);
+    const void* metatable = kind != LuaUserdataKind::None ? record : LuaMetatableIdentity(state, 1);
     if (metatable && metatable == data.metatable) {
         void* instance = InstanceByPrefix(state, kind, memory, data.prefix, hold);
         if (!instance)

@@ -50,9 +50,18 @@ String LuaCutPrefix(const String& text, const String& prefix);
 // a userdata of another library, or one given an engine metatable by a script, is never read as an engine value.
 // Before the tag stands the record: the class metatable the engine gave the value. A script can give the value
 // another metatable (debug.setmetatable), so the class the value is read as comes from the record alone.
-enum class LuaUserdataKind { None = 0, Handle = 1, Owned = 2, Borrowed = 3 };
-// The engine's own userdata that are no script values take the kinds above these, up to this one.
-inline constexpr uint64_t kLuaLastUserdataKind = 7;
+// The kinds after Borrowed are the engine's own userdata, which are no script values.
+enum class LuaUserdataKind {
+    None = 0,
+    Handle = 1,
+    Owned = 2,
+    Borrowed = 3,
+    CacheOwner = 4,
+    FastMembers = 5,
+    ReadVariant = 6,
+    NodeBox = 7,
+    Last = NodeBox
+};
 // A new tagged userdata of that kind with room for size bytes, pushed on the stack, with an empty record.
 void* LuaNewEngineUserdata(lua_State* state, size_t size, LuaUserdataKind kind);
 // Gives the engine userdata below the top the metatable on top (a table or nil), which it pops, and records it.
@@ -100,13 +109,26 @@ inline uint64_t LuaEngineUserdataWord(lua_State* state, int index, void*& memory
     return LuaEngineUserdataWord(state, index, memory, record);
 }
 
-// The same as LuaEngineUserdataKind, handing back the userdata's memory as well.
-inline LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index, void*& memory)
+// The same as LuaEngineUserdataKind, handing back the userdata's memory and record as well.
+inline LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index, void*& memory, const void*& record)
 {
-    const uint64_t kind = LuaEngineUserdataWord(state, index, memory);
+    const uint64_t kind = LuaEngineUserdataWord(state, index, memory, record);
     return kind >= uint64_t(LuaUserdataKind::Handle) && kind <= uint64_t(LuaUserdataKind::Borrowed)
         ? LuaUserdataKind(kind)
         : LuaUserdataKind::None;
+}
+
+inline LuaUserdataKind LuaEngineUserdataKind(lua_State* state, int index, void*& memory)
+{
+    const void* record = nullptr;
+    return LuaEngineUserdataKind(state, index, memory, record);
+}
+
+// The memory of the userdata at index when it is the engine's own of that kind, null otherwise.
+inline void* LuaTaggedMemory(lua_State* state, int index, LuaUserdataKind kind)
+{
+    void* memory = nullptr;
+    return LuaEngineUserdataWord(state, index, memory) == uint64_t(kind) ? memory : nullptr;
 }
 bool LuaIsEngineUserdata(lua_State* state, int index);
 // The object pointer of an engine userdata of that kind (its first word), null for anything else. A borrowed value
@@ -212,6 +234,8 @@ bool LuaIsPlainCaller(Root::APINode::LuaCallerType caller);
 // Pushes a class's members by key address (the getters and methods read so far), the third upvalue its
 // "__index" handlers share.
 void LuaPushFastMembers(lua_State* state);
+// The place of a class prefix among CPtr, NewCPtr, StrongPtr and WeakPtr (0 to 3), 4 for none.
+size_t LuaPrefixSlot(const char* prefix);
 // Tells the members by key address at index the class metatable of that prefix: the hot reads take a value whose
 // record names it without looking further.
 void LuaFastMembersAccept(lua_State* state, int index, const void* metatable, const char* prefix);

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -358,16 +357,11 @@ void ReleaseHandlerSlot(int index)
     g_handlerSlots[index].members.store(nullptr, std::memory_order_relaxed);
 }
 
-// The layout of the members by key address, which the debug library can hand their collector with any value.
-constexpr auto kFastMembersKind = LuaUserdataKind(5);
-
 int ReleaseFastMembers(lua_State* state)
 {
-    // Reset rather than destroyed: running it twice must stay harmless.
-    void* memory = nullptr;
-    if (LuaEngineUserdataWord(state, 1, memory) != uint64_t(kFastMembersKind))
-        return 0;
-    if (auto* members = static_cast<FastMembers*>(memory)) {
+    // Reset rather than destroyed: running it twice must stay harmless. Tagged: the debug library can hand the
+    // collector any value.
+    if (auto* members = static_cast<FastMembers*>(LuaTaggedMemory(state, 1, LuaUserdataKind::FastMembers))) {
         for (FastMember& slot : members->slots)
             slot = {};
         if (members->handlerSlot >= 0)
@@ -777,7 +771,7 @@ std::unordered_map<const APINode*, LuaDestroyFunction>& DestroyFunctions()
 
 void LuaPushFastMembers(lua_State* state)
 {
-    auto* members = new (LuaNewEngineUserdata(state, sizeof(FastMembers), kFastMembersKind)) FastMembers {};
+    auto* members = new (LuaNewEngineUserdata(state, sizeof(FastMembers), LuaUserdataKind::FastMembers)) FastMembers {};
     lua_createtable(state, int(2 * FastMembers::kSlots), 0);
     lua_setuservalue(state, -2);
     if (luaL_newmetatable(state, "_QEN_FAST_MEMBERS")) {
@@ -794,14 +788,12 @@ void LuaPushFastMembers(lua_State* state)
 void LuaFastMembersAccept(lua_State* state, int index, const void* metatable, const char* prefix)
 {
     auto* members = static_cast<FastMembers*>(lua_touserdata(state, index));
-    const char* const prefixes[] = { kLuaCPtrPrefix, kLuaNewCPtrPrefix, kLuaStrongPtrPrefix, kLuaWeakPtrPrefix };
-    for (size_t slot = 0; slot < 4; ++slot) {
-        if (members && std::strcmp(prefixes[slot], prefix) == 0) {
-            members->accepted[slot] = metatable;
-            if (members->handlerSlot >= 0)
-                g_handlerSlots[members->handlerSlot].accepted[slot] = metatable;
-        }
-    }
+    const size_t slot = LuaPrefixSlot(prefix);
+    if (!members || slot == 4)
+        return;
+    members->accepted[slot] = metatable;
+    if (members->handlerSlot >= 0)
+        g_handlerSlots[members->handlerSlot].accepted[slot] = metatable;
 }
 
 lua_CFunction LuaClassMemberReader(lua_State* state, int index, lua_CFunction generic)

@@ -138,15 +138,10 @@ const char g_stateCacheKey = 0;
 thread_local lua_State* tCachedMain = nullptr;
 thread_local StateCache* tCachedCache = nullptr;
 
-// The layout of the state cache's owner, which the debug library can hand its collector with any value.
-constexpr auto kCacheOwnerKind = LuaUserdataKind(4);
-
 int CloseStateCache(lua_State* state)
 {
-    void* memory = nullptr;
-    auto* owner = LuaEngineUserdataWord(state, 1, memory) == uint64_t(kCacheOwnerKind)
-        ? static_cast<StateCacheOwner*>(memory)
-        : nullptr;
+    // Tagged: the debug library can hand the collector any value.
+    auto* owner = static_cast<StateCacheOwner*>(LuaTaggedMemory(state, 1, LuaUserdataKind::CacheOwner));
     // Cleared as it is freed: a second call finds nothing to free.
     if (!owner || !owner->cache)
         return 0;
@@ -177,17 +172,15 @@ StateCache& CacheOf(lua_State* state)
         return *tCachedCache;
     StateCache* cache = nullptr;
     if (lua_rawgetp(state, LUA_REGISTRYINDEX, &g_stateCacheKey) == LUA_TUSERDATA) {
-        void* memory = nullptr;
-        if (LuaEngineUserdataWord(state, -1, memory) == uint64_t(kCacheOwnerKind)) {
-            if (auto* owner = static_cast<StateCacheOwner*>(memory); owner->main == main)
-                cache = owner->cache;
-        }
+        const auto* owner = static_cast<StateCacheOwner*>(LuaTaggedMemory(state, -1, LuaUserdataKind::CacheOwner));
+        if (owner && owner->main == main)
+            cache = owner->cache;
     }
     lua_pop(state, 1);
     if (!cache) {
         auto made = std::make_unique<StateCache>();
-        auto* owner
-            = static_cast<StateCacheOwner*>(LuaNewEngineUserdata(state, sizeof(StateCacheOwner), kCacheOwnerKind));
+        auto* owner = static_cast<StateCacheOwner*>(
+            LuaNewEngineUserdata(state, sizeof(StateCacheOwner), LuaUserdataKind::CacheOwner));
         *owner = { made.get(), main };
         lua_newtable(state);
         lua_pushcfunction(state, CloseStateCache);
@@ -205,9 +198,10 @@ StateCache& CacheOf(lua_State* state)
 
 const char* const g_prefixes[] = { kLuaCPtrPrefix, kLuaNewCPtrPrefix, kLuaStrongPtrPrefix, kLuaWeakPtrPrefix };
 
-// The prefix's place among the four, 4 for none. By text as well: each library of a shared build may hold its own
-// copy of the prefixes' literals.
-size_t PrefixSlot(const char* prefix)
+} // namespace
+
+// By text as well: each library of a shared build may hold its own copy of the prefixes' literals.
+size_t LuaPrefixSlot(const char* prefix)
 {
     for (size_t slot = 0; slot < 4; ++slot) {
         if (g_prefixes[slot] == prefix)
@@ -220,12 +214,10 @@ size_t PrefixSlot(const char* prefix)
     return 4;
 }
 
-} // namespace
-
 int LuaPushClassMetatable(lua_State* state, const char* prefix, const APINode& type)
 {
     // Keyed by the type node and the prefix (in the node pointer's low bits): pushes look the name up once.
-    const uintptr_t slot = PrefixSlot(prefix);
+    const uintptr_t slot = LuaPrefixSlot(prefix);
     static_assert(alignof(APINode) >= 4);
     if (slot == 4)
         return luaL_getmetatable(state, LuaMetatableName(prefix, type).c_str());
@@ -251,7 +243,7 @@ int LuaPushClassMetatable(lua_State* state, const char* prefix, const APINode& t
 
 void LuaRememberClassMetatable(lua_State* state, int index, const char* prefix, const APINode& type)
 {
-    const size_t slot = PrefixSlot(prefix);
+    const size_t slot = LuaPrefixSlot(prefix);
     if (slot == 4)
         return;
     MetatableInfo& info = CacheOf(state).infos[lua_topointer(state, index)];
@@ -296,8 +288,7 @@ namespace {
 bool EngineRecord(lua_State* state, int index, const void*& record)
 {
     void* memory = nullptr;
-    const uint64_t kind = LuaEngineUserdataWord(state, index, memory, record);
-    return kind >= uint64_t(LuaUserdataKind::Handle) && kind <= uint64_t(LuaUserdataKind::Borrowed);
+    return LuaEngineUserdataKind(state, index, memory, record) != LuaUserdataKind::None;
 }
 
 // What the state remembers of the class metatable an engine userdata was given, null when it was given none the
@@ -400,40 +391,22 @@ struct NodeBox {
     bool takesInstance = false;
 };
 
-constexpr auto kNodeBoxKind = LuaUserdataKind(7);
-
-void* TaggedMemory(lua_State* state, int index, LuaUserdataKind kind);
-
 int ReleaseNodeBox(lua_State* state)
 {
     // Reset rather than destroyed: running it twice must stay harmless. A script can reach the collector through
     // the debug library: it takes boxes alone.
-    if (auto* box = static_cast<NodeBox*>(TaggedMemory(state, 1, kNodeBoxKind))) {
+    if (auto* box = static_cast<NodeBox*>(LuaTaggedMemory(state, 1, LuaUserdataKind::NodeBox))) {
         box->node.reset();
         box->parent.reset();
     }
     return 0;
 }
 
-// The userdata's memory when it carries the tag of that kind, null otherwise.
-void* TaggedMemory(lua_State* state, int index, LuaUserdataKind kind)
-{
-    void* memory = lua_touserdata(state, index);
-    if (!memory)
-        return nullptr;
-    const size_t size = lua_rawlen(state, index);
-    if (size < 3 * sizeof(uint64_t) || size % sizeof(uint64_t) != 0)
-        return nullptr;
-    uint64_t tag = 0;
-    std::memcpy(&tag, static_cast<const char*>(memory) + size - sizeof tag, sizeof tag);
-    return tag == EngineTag(memory, kind) ? memory : nullptr;
-}
-
 } // namespace
 
 void LuaPushNodeBox(lua_State* state, const StrongPtr<APINode>& node)
 {
-    auto* box = new (LuaNewEngineUserdata(state, sizeof(NodeBox), kNodeBoxKind)) NodeBox {};
+    auto* box = new (LuaNewEngineUserdata(state, sizeof(NodeBox), LuaUserdataKind::NodeBox)) NodeBox {};
     box->node = node;
     box->member = node.Ptr();
     if (node) {
@@ -453,13 +426,13 @@ void LuaPushNodeBox(lua_State* state, const StrongPtr<APINode>& node)
 
 StrongPtr<APINode> LuaNodeBoxNode(lua_State* state, int index)
 {
-    auto* box = static_cast<NodeBox*>(TaggedMemory(state, index, kNodeBoxKind));
+    auto* box = static_cast<NodeBox*>(LuaTaggedMemory(state, index, LuaUserdataKind::NodeBox));
     return box ? box->node.lock() : nullptr;
 }
 
 APINode* LuaNodeBoxMember(lua_State* state, int index, bool& takesInstance)
 {
-    auto* box = static_cast<NodeBox*>(TaggedMemory(state, index, kNodeBoxKind));
+    auto* box = static_cast<NodeBox*>(LuaTaggedMemory(state, index, LuaUserdataKind::NodeBox));
     if (!box)
         return nullptr;
     // Both alive, and the node still hangs under the parent it had when it was cached.

@@ -147,8 +147,8 @@ int SetUserValueOfOtherUserdata(lua_State* state)
     luaL_checkany(state, 2);
     void* memory = nullptr;
     const uint64_t word = LuaEngineUserdataWord(state, 1, memory);
-    luaL_argcheck(
-        state, word == 0 || word > kLuaLastUserdataKind, 1, "the user value of an engine value cannot be changed");
+    luaL_argcheck(state, word == 0 || word > uint64_t(LuaUserdataKind::Last), 1,
+        "the user value of an engine value cannot be changed");
     lua_settop(state, 2);
     lua_setuservalue(state, 1);
     return 1;

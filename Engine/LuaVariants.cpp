@@ -231,17 +231,12 @@ void PushAnchors(lua_State* state)
     lua_setfield(state, LUA_REGISTRYINDEX, kAnchorKey);
 }
 
-// The layout of the variants read for a glue call; no script value is one.
-constexpr auto kReadVariantKind = LuaUserdataKind(6);
-
 int CollectVariant(lua_State* state)
 {
     // A script can reach the value and its collector through the registry: the collector takes its own values
     // alone, and empties rather than destroys, so that calling it again is harmless.
-    void* memory = nullptr;
-    if (LuaEngineUserdataWord(state, 1, memory) != uint64_t(kReadVariantKind))
-        return 0;
-    *static_cast<Variant*>(memory) = Variant();
+    if (auto* variant = static_cast<Variant*>(LuaTaggedMemory(state, 1, LuaUserdataKind::ReadVariant)))
+        *variant = Variant();
     return 0;
 }
 
@@ -250,7 +245,8 @@ int CollectVariant(lua_State* state)
 Variant* LuaReadVariantInto(lua_State* state, int index)
 {
     Variant value = LuaReadVariant(state, index);
-    auto* variant = new (LuaNewEngineUserdata(state, sizeof(Variant), kReadVariantKind)) Variant(std::move(value));
+    auto* variant
+        = new (LuaNewEngineUserdata(state, sizeof(Variant), LuaUserdataKind::ReadVariant)) Variant(std::move(value));
     lua_newtable(state);
     lua_pushcfunction(state, CollectVariant);
     lua_setfield(state, -2, "__gc");
