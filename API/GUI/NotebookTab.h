@@ -24,7 +24,7 @@ struct NotebookTab {
     static inline QEN::WeakPtr<Root::APINode> sType;
     static const QEN::WeakPtr<Root::APINode>& GetType() { return sType; }
 
-    QEN::WeakPtr<Notebook> Notebook;
+    QEN::WeakPtr<GUI::Notebook> Notebook;
     QEN::StrongPtr<GUI::Control> Control;
     String Text;
     QEN::WeakPtr<Root::Image> Icon;

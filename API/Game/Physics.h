@@ -64,7 +64,7 @@ public:
     bool operator==(const Physics& other) const;
     bool operator!=(const Physics& other) const { return !(*this == other); }
 
-    QEN::WeakPtr<Scene> Scene;
+    QEN::WeakPtr<Game::Scene> Scene;
     bool Updating = false;
 
 protected:

@@ -98,7 +98,7 @@ public:
     // The lights of the frame being drawn, in the order the drawing collected them.
     QEN::Array<SceneLight> RenderLights;
     bool AlwaysProcess = false;
-    QEN::StrongPtr<Physics> Physics;
+    QEN::StrongPtr<Game::Physics> Physics;
     // Objects waiting for registration while the back-end steps, and bodies waiting for removal.
     QEN::Array<QEN::WeakPtr<Object>> PhysicsQueuedRegisters;
     QEN::Array<uint32_t> PhysicsQueuedUnregisters;
