@@ -1,6 +1,8 @@
 // Calling API functions and constructors from Lua: generated callers, script functions in child contexts,
 // events, and the built-in creation and cloning.
 #include "API/Root/APINode.h"
+#include "API/Root/Instance.h"
+#include "API/Root/ObjectResource.h"
 #include "API/Root/Script.h"
 #include "Base/Abstract.h"
 #include "Base/Assert.h"
@@ -87,10 +89,27 @@ bool Bind(lua_State* state, ScriptContext& parent, const StrongPtr<APINode>& ori
     StrongPtr<APINode> thisType = self ? self->GetType().lock() : nullptr;
     if (self && !thisType)
         CheckPointer(thisType);
+    // An instance of an object resource's tree runs as its resource's class, with its owner and the resource's
+    // named objects in scope.
+    StrongPtr<Root::ObjectResource> resource;
+    StrongPtr<Abstract> owner;
+    StrongPtr<APINode> instanceType = Root::Instance::sType.lock();
+    auto* member = dynamic_cast<Root::Instance*>(self.Ptr());
+    if (member && instanceType && thisType->Func_IsA(instanceType)) {
+        StrongPtr<Root::Resource> owned = member->Get_OwnerResource();
+        if (dynamic_cast<Root::ObjectResource*>(owned.Ptr())) {
+            resource = StaticCast<Root::ObjectResource>(owned);
+            thisType = resource->Get_ClassNode();
+        }
+        owner = member->OwnerInstance.lock();
+    }
     child = std::make_unique<ScriptContext>(
-        ScriptContext::Create(parent.mEngine, thisType, self, origin, origin->Get_Script(), nullptr));
+        ScriptContext::Create(parent.mEngine, thisType, self, origin, origin->Get_Script(), owner, resource));
     child->mReportErrors = parent.mReportErrors;
-    child->mPluginProject = parent.mPluginProject;
+    if (child->mPluginProject != parent.mPluginProject) {
+        child.reset();
+        LuaRaise(state, "Failed assertion: newContext->mPluginProject == context->mPluginProject");
+    }
     int32_t required = 0;
     int32_t total = 0;
     CountArguments(*origin, required, total);
@@ -437,6 +456,38 @@ int LuaMemberFunctionCall(lua_State* state)
 
 namespace {
 
+// A row run again to take up its paused call may call other script functions first: those run in contexts of their
+// own, and the paused one is kept for the call it belongs to (unless the other call paused in its place).
+class PendingCall {
+public:
+    PendingCall(ScriptContext& parent, const APINode& origin)
+        : m_parent(parent)
+    {
+        ScriptContext* child = parent.mChildContext;
+        if (child && child->mNode && child->mNode.Ptr() != &origin) {
+            m_pending = child;
+            parent.mChildContext = nullptr;
+        }
+    }
+    ~PendingCall()
+    {
+        if (!m_pending)
+            return;
+        if (!m_parent.mChildContext) {
+            m_parent.mChildContext = m_pending;
+            return;
+        }
+        m_pending->mParentContext = nullptr;
+        ScriptContext::ReleaseResumedChain(m_pending);
+    }
+    PendingCall(const PendingCall&) = delete;
+    PendingCall& operator=(const PendingCall&) = delete;
+
+private:
+    ScriptContext& m_parent;
+    ScriptContext* m_pending = nullptr;
+};
+
 int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
 {
     LuaGuardScope guard(state);
@@ -470,6 +521,7 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
     }
     const bool builtIn
         = origin->Has(Enum_APINodeGeneratedFlags::E_constructor) || origin->Has(Enum_APINodeGeneratedFlags::E_cloner);
+    const PendingCall pending(*parent, *origin);
     std::unique_ptr<ScriptContext> child(parent->mChildContext);
     parent->mChildContext = nullptr;
     if (!child && (!builtIn || HasScript(*origin))) {

@@ -328,6 +328,12 @@ enum class Resumed { RunRow, Continue, Paused, Failed };
         context.mResuming = false;
         return Resumed::RunRow;
     }
+    if (context.mRunRowAgain) {
+        // The row's own call resumes the child when the row runs again.
+        context.mRunRowAgain = false;
+        context.mResuming = false;
+        return Resumed::RunRow;
+    }
     Engine* engine = child->mEngine ? child->mEngine : gEngine;
     if (engine)
         engine->RunScript(child->mScript, *child);
