@@ -521,12 +521,23 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
     }
     const bool builtIn
         = origin->Has(Enum_APINodeGeneratedFlags::E_constructor) || origin->Has(Enum_APINodeGeneratedFlags::E_cloner);
+    const bool scripted = HasScript(*origin) && !origin->Is(Enum_APINodeType::E_event);
+    // A row run again to take up a paused call: a call of it that finished on an earlier run gives its value.
+    const int32_t call = scripted ? parent->mRowCall++ : -1;
+    if (const auto found = parent->mRowResults.find(call); scripted && found != parent->mRowResults.end()) {
+        if (found->second.IsEmpty())
+            return 0;
+        LuaPushValueCopy(state, found->second);
+        return 1;
+    }
     const PendingCall pending(*parent, *origin);
     std::unique_ptr<ScriptContext> child(parent->mChildContext);
     parent->mChildContext = nullptr;
+    bool bound = false;
     if (!child && (!builtIn || HasScript(*origin))) {
         if (!Bind(state, *parent, origin, abstract, child))
             return 0;
+        bound = true;
     } else if (child) {
         parent->mChildContext = child.get();
     }
@@ -541,8 +552,11 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
         return 0;
     }
     if (HasScript(*origin)) {
+        const bool takenUp = !bound;
         child->mScript = origin->Get_Script();
         engine.RunScript(origin->Get_Script(), *child);
+        if (takenUp && !child->mPause && !child->mFailed)
+            parent->mRowResults[call] = child->mReturn;
         return EndCall(state, *parent, *origin, child);
     }
     if (origin->Has(Enum_APINodeGeneratedFlags::E_cloner)) {

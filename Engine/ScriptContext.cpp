@@ -48,6 +48,7 @@ ScriptContext::ScriptContext(ScriptContext& other)
     , mErrorsAsErrors(other.mErrorsAsErrors)
     , mTypedReturn(other.mTypedReturn)
     , mRunRowAgain(other.mRunRowAgain)
+    , mRowResults(other.mRowResults)
     , mScriptLocals(other.mScriptLocals)
     , mLuaLocals(other.mLuaLocals)
 {

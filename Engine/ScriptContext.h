@@ -6,6 +6,7 @@
 #include "Base/InstanceMeta.h"
 #include "Base/Ptr.h"
 
+#include <map>
 #include <memory>
 
 namespace Root {
@@ -86,6 +87,10 @@ public:
     // The pending delayed call of the current row paused through one of the row's protected calls: on resume the
     // row runs again and its call takes up the paused child, so that the protected call returns the child's value.
     bool mRunRowAgain = false;
+    // The script-function calls of the row being run, counted in their order, and the values of those among them that
+    // paused and have finished since: when the row runs again such a call gives its value without running again.
+    int32_t mRowCall = 0;
+    std::map<int32_t, Root::Variant> mRowResults;
     // The names of the script's own `local` statements: their Lua values are kept as they are while the run is
     // withdrawn (a pause, a call into another script), in mLuaLocals.
     Array<String> mScriptLocals;

@@ -116,21 +116,31 @@ TEST(ScriptEngine, AProtectedCallOfAPausingScriptFunctionReturnsItsValue)
 {
     const std::string slow = Function("Slow", { "Root.Delay(Root.Time(0.05))", Say("'slow done'"), "return 5" }, "int");
     const std::string twice = Function("Twice", { "local value = App.Slow()", "return value * 2" }, "int");
+    const std::string quick = Function("Quick", { Say("'quick ran'"), "return 1" }, "int");
     QenResult result = RunProject("",
         Function("Start",
             { "local ok, value = pcall(App.Slow)", Say("'pcall: ' .. tostring(ok) .. ' ' .. tostring(value)"),
                 "local ok2, value2 = pcall(function() return App.Twice() + 1 end)",
                 Say("'nested: ' .. tostring(ok2) .. ' ' .. tostring(value2)"),
+                "local ok4, value4 = pcall(function() local a = App.Quick(); return App.Slow() + a end)",
+                Say("'mixed: ' .. tostring(ok4) .. ' ' .. tostring(value4)"),
+                "local ok5, first, ok6, second", "ok5, first = pcall(App.Slow); ok6, second = pcall(App.Twice)",
+                Say("'two calls: ' .. tostring(first) .. ' ' .. tostring(second)"),
                 "local ok3, value3 = pcall(function() Root.Delay(Root.Time(0.05)); error('real', 0) end)",
                 Say("'error: ' .. tostring(ok3) .. ' ' .. tostring(value3)"), "local plain = App.Slow()",
                 Say("'plain: ' .. tostring(plain)"), Say("'finished'"), kFinish })
-            + slow + twice);
+            + slow + twice + quick);
     ExpectCleanRun(result);
     EXPECT_NE(result.log.find("App [Info] pcall: true 5"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("App [Info] nested: true 11"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("App [Info] error: false real"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("App [Info] plain: 5"), std::string::npos) << result.log;
-    EXPECT_EQ(Count(result.log, "App [Info] slow done"), 3u) << result.log;
+    EXPECT_NE(result.log.find("App [Info] mixed: true 6"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] two calls: 5 10"), std::string::npos) << result.log;
+    // A paused call that finished is not made again when its row runs again; a call that did not pause is made on
+    // every run of the row, as the row's other code is.
+    EXPECT_EQ(Count(result.log, "App [Info] slow done"), 6u) << result.log;
+    EXPECT_GE(Count(result.log, "App [Info] quick ran"), 2u) << result.log;
 }
 
 // Rows whose first word only begins like a keyword keep their effect beside the real keywords' rows, and the rows
