@@ -29,6 +29,24 @@ const BinaryLevelInfo g_levels[] = {
 };
 constexpr int g_levelCount = int(std::size(g_levels));
 
+// Each level of nesting costs the routines of every precedence level on the stack.
+constexpr int kMaxNesting = 200;
+
+// Leaves a level of the descent on every way out.
+class DepthScope {
+public:
+    explicit DepthScope(int& depth)
+        : m_depth(depth)
+    {
+    }
+    ~DepthScope() { --m_depth; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+
+private:
+    int& m_depth;
+};
+
 } // namespace
 
 ExpressionParser::ExpressionParser()
@@ -75,9 +93,22 @@ String ExpressionParser::JoinedMessages() const
     return joined;
 }
 
+bool ExpressionParser::Descend()
+{
+    if (++m_depth <= kMaxNesting)
+        return true;
+    if (!Failed())
+        Message("Expression nested too deeply.");
+    m_tooDeep = true;
+    return false;
+}
+
 void ExpressionParser::Expression()
 {
     if (Failed())
+        return;
+    const DepthScope scope(m_depth);
+    if (!Descend())
         return;
     Conditional();
     if (m_tokens->IsOperatorIn(Root::gAssignmentOperators)) {
@@ -108,6 +139,9 @@ void ExpressionParser::Conditional()
         return;
     }
     m_tokens->Pop();
+    const DepthScope scope(m_depth);
+    if (!Descend())
+        return;
     Conditional();
     Emit("?:", ExpressionItemType::OPERATOR_TERNARY);
 }
@@ -142,6 +176,9 @@ void ExpressionParser::PrefixUnary()
         return;
     if (m_tokens->IsOperatorIn(Root::gPrefixOperators)) {
         m_tokens->Pop();
+        const DepthScope scope(m_depth);
+        if (!Descend())
+            return;
         PrefixUnary();
         Emit(front.lexeme, ExpressionItemType::OPERATOR_PREFIX_UNARY);
         return;

@@ -37,7 +37,12 @@ protected:
 
 private:
     bool Failed() const { return !m_messages->empty(); }
-    void Message(const char* text) { m_messages->push_back(text); }
+    // Past the nesting limit the one message says it all: the levels on the way out add none.
+    void Message(const char* text)
+    {
+        if (!m_tooDeep)
+            m_messages->push_back(text);
+    }
     void Emit(String text, ExpressionItemType type) { m_output.push_back({ std::move(text), type }); }
 
     void Expression();
@@ -50,6 +55,12 @@ private:
     void Primary();
     void Group(const char* close, const char* message);
     String ReadIdentifier();
+    // Counts a level of the descent; false (with the message given once) past the nesting limit.
+    bool Descend();
+
+    // How deep the routines that nest (groups, arguments, indexes, prefixes, assignments) are now.
+    int m_depth = 0;
+    bool m_tooDeep = false;
 
     std::shared_ptr<MessageList> m_messages;
     std::shared_ptr<ExpressionTokenStream> m_tokens;

@@ -1,6 +1,8 @@
 // Calling API functions and constructors from Lua: generated callers, script functions in child contexts,
 // events, and the built-in creation and cloning.
 #include "API/Root/APINode.h"
+#include "API/Root/Instance.h"
+#include "API/Root/ObjectResource.h"
 #include "API/Root/Script.h"
 #include "Base/Abstract.h"
 #include "Base/Assert.h"
@@ -87,10 +89,27 @@ bool Bind(lua_State* state, ScriptContext& parent, const StrongPtr<APINode>& ori
     StrongPtr<APINode> thisType = self ? self->GetType().lock() : nullptr;
     if (self && !thisType)
         CheckPointer(thisType);
+    // An instance of an object resource's tree runs as its resource's class, with its owner and the resource's
+    // named objects in scope.
+    StrongPtr<Root::ObjectResource> resource;
+    StrongPtr<Abstract> owner;
+    StrongPtr<APINode> instanceType = Root::Instance::sType.lock();
+    auto* member = dynamic_cast<Root::Instance*>(self.Ptr());
+    if (member && instanceType && thisType->Func_IsA(instanceType)) {
+        StrongPtr<Root::Resource> owned = member->Get_OwnerResource();
+        if (dynamic_cast<Root::ObjectResource*>(owned.Ptr())) {
+            resource = StaticCast<Root::ObjectResource>(owned);
+            thisType = resource->Get_ClassNode();
+        }
+        owner = member->OwnerInstance.lock();
+    }
     child = std::make_unique<ScriptContext>(
-        ScriptContext::Create(parent.mEngine, thisType, self, origin, origin->Get_Script(), nullptr));
+        ScriptContext::Create(parent.mEngine, thisType, self, origin, origin->Get_Script(), owner, resource));
     child->mReportErrors = parent.mReportErrors;
-    child->mPluginProject = parent.mPluginProject;
+    if (child->mPluginProject != parent.mPluginProject) {
+        child.reset();
+        LuaRaise(state, "Failed assertion: newContext->mPluginProject == context->mPluginProject");
+    }
     int32_t required = 0;
     int32_t total = 0;
     CountArguments(*origin, required, total);
@@ -437,6 +456,38 @@ int LuaMemberFunctionCall(lua_State* state)
 
 namespace {
 
+// A row run again to take up its paused call may call other script functions first: those run in contexts of their
+// own, and the paused one is kept for the call it belongs to (unless the other call paused in its place).
+class PendingCall {
+public:
+    PendingCall(ScriptContext& parent, const APINode& origin)
+        : m_parent(parent)
+    {
+        ScriptContext* child = parent.mChildContext;
+        if (child && child->mNode && child->mNode.Ptr() != &origin) {
+            m_pending = child;
+            parent.mChildContext = nullptr;
+        }
+    }
+    ~PendingCall()
+    {
+        if (!m_pending)
+            return;
+        if (!m_parent.mChildContext) {
+            m_parent.mChildContext = m_pending;
+            return;
+        }
+        m_pending->mParentContext = nullptr;
+        ScriptContext::ReleaseResumedChain(m_pending);
+    }
+    PendingCall(const PendingCall&) = delete;
+    PendingCall& operator=(const PendingCall&) = delete;
+
+private:
+    ScriptContext& m_parent;
+    ScriptContext* m_pending = nullptr;
+};
+
 int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
 {
     LuaGuardScope guard(state);
@@ -470,11 +521,23 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
     }
     const bool builtIn
         = origin->Has(Enum_APINodeGeneratedFlags::E_constructor) || origin->Has(Enum_APINodeGeneratedFlags::E_cloner);
+    const bool scripted = HasScript(*origin) && !origin->Is(Enum_APINodeType::E_event);
+    // A row run again to take up a paused call: a call of it that finished on an earlier run gives its value.
+    const int32_t call = scripted ? parent->mRowCall++ : -1;
+    if (const auto found = parent->mRowResults.find(call); scripted && found != parent->mRowResults.end()) {
+        if (found->second.IsEmpty())
+            return 0;
+        LuaPushValueCopy(state, found->second);
+        return 1;
+    }
+    const PendingCall pending(*parent, *origin);
     std::unique_ptr<ScriptContext> child(parent->mChildContext);
     parent->mChildContext = nullptr;
+    bool bound = false;
     if (!child && (!builtIn || HasScript(*origin))) {
         if (!Bind(state, *parent, origin, abstract, child))
             return 0;
+        bound = true;
     } else if (child) {
         parent->mChildContext = child.get();
     }
@@ -489,8 +552,11 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
         return 0;
     }
     if (HasScript(*origin)) {
+        const bool takenUp = !bound;
         child->mScript = origin->Get_Script();
         engine.RunScript(origin->Get_Script(), *child);
+        if (takenUp && !child->mPause && !child->mFailed)
+            parent->mRowResults[call] = child->mReturn;
         return EndCall(state, *parent, *origin, child);
     }
     if (origin->Has(Enum_APINodeGeneratedFlags::E_cloner)) {

@@ -11,6 +11,7 @@
 #include "Engine/ScriptContext.h"
 #include "Engine/ScriptRunner.h"
 
+#include <cstdlib>
 #include <functional>
 
 namespace QEN {
@@ -165,6 +166,129 @@ void GuardDebugLibrary(lua_State* state)
     lua_pop(state, 1);
 }
 
+// ---- The engine's pause through the scripts' own protected calls ----
+// A pause stops the row, whichever protected call of the row it happens in: the row's code never takes it for an
+// error. A pause already pending before the call only passes when the call failed with the resource wait's text.
+
+constexpr const char* kResourceWait = "Waiting on resource.";
+
+ScriptContext* PausingContext(lua_State* state)
+{
+    ScriptContext* context = LuaRunningContext(state);
+    return context && context->mPause ? context : nullptr;
+}
+
+bool PassesPause(lua_State* state, bool pendingBefore, bool failed)
+{
+    if (!PausingContext(state))
+        return false;
+    if (!pendingBefore)
+        return true;
+    if (!failed || lua_type(state, -1) != LUA_TSTRING)
+        return false;
+    return LuaToString(state, -1) == kResourceWait;
+}
+
+// Raises the pause on from the protected call: the error value when the call failed, else a text of its own.
+[[noreturn]] void RaisePause(lua_State* state, bool failed)
+{
+    ScriptContext* context = PausingContext(state);
+    // A delayed call made inside the protected call is taken up by running the row again: its copy made when the
+    // child paused is the one that resumes.
+    if (context && context->mChildContext && context->mChildContext->mPause && context->mLatestCopy)
+        context->mLatestCopy->mRunRowAgain = true;
+    if (!failed)
+        lua_pushliteral(state, "Script paused.");
+    lua_error(state);
+    std::abort();
+}
+
+// The continuation context keeps the results' base and whether a pause was pending before the call.
+lua_KContext PackedCall(int extra, bool pendingBefore)
+{
+    return lua_KContext(extra) * 2 + (pendingBefore ? 1 : 0);
+}
+
+int FinishProtectedCall(lua_State* state, int status, lua_KContext packed)
+{
+    const bool failed = status != LUA_OK && status != LUA_YIELD;
+    if (PassesPause(state, (packed & 1) != 0, failed))
+        RaisePause(state, failed);
+    if (failed) {
+        lua_pushboolean(state, 0);
+        lua_pushvalue(state, -2);
+        return 2;
+    }
+    return lua_gettop(state) - int(packed / 2);
+}
+
+int ProtectedCall(lua_State* state)
+{
+    luaL_checkany(state, 1);
+    const lua_KContext packed = PackedCall(0, PausingContext(state) != nullptr);
+    lua_pushboolean(state, 1);
+    lua_insert(state, 1);
+    const int status = lua_pcallk(state, lua_gettop(state) - 2, LUA_MULTRET, 0, packed, FinishProtectedCall);
+    return FinishProtectedCall(state, status, packed);
+}
+
+// The message handler of xpcall: a pause reaches the script's handler neither as an error.
+int HandleUnlessPaused(lua_State* state)
+{
+    if (PausingContext(state) && !lua_toboolean(state, lua_upvalueindex(2)))
+        return 1;
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+int ProtectedCallWithHandler(lua_State* state)
+{
+    const int count = lua_gettop(state);
+    luaL_checktype(state, 2, LUA_TFUNCTION);
+    const bool pendingBefore = PausingContext(state) != nullptr;
+    lua_pushvalue(state, 2);
+    lua_pushboolean(state, pendingBefore);
+    lua_pushcclosure(state, HandleUnlessPaused, 2);
+    lua_replace(state, 2);
+    lua_pushboolean(state, 1);
+    lua_pushvalue(state, 1);
+    lua_rotate(state, 3, 2);
+    const lua_KContext packed = PackedCall(2, pendingBefore);
+    const int status = lua_pcallk(state, count - 2, LUA_MULTRET, 2, packed, FinishProtectedCall);
+    return FinishProtectedCall(state, status, packed);
+}
+
+// coroutine.resume: the library's own function (the upvalue), with the pause raised on in the resuming thread.
+int ResumeCoroutine(lua_State* state)
+{
+    const bool pendingBefore = PausingContext(state) != nullptr;
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    const bool failed = !lua_toboolean(state, 1);
+    if (failed)
+        lua_settop(state, 2);
+    if (PassesPause(state, pendingBefore, failed))
+        RaisePause(state, failed);
+    return lua_gettop(state);
+}
+
+void PassPausesThroughProtectedCalls(lua_State* state)
+{
+    lua_pushcfunction(state, ProtectedCall);
+    lua_setglobal(state, "pcall");
+    lua_pushcfunction(state, ProtectedCallWithHandler);
+    lua_setglobal(state, "xpcall");
+    if (lua_getglobal(state, "coroutine") == LUA_TTABLE) {
+        lua_getfield(state, -1, "resume");
+        lua_pushcclosure(state, ResumeCoroutine, 1);
+        lua_setfield(state, -2, "resume");
+    }
+    lua_pop(state, 1);
+}
+
 } // namespace
 
 LuaScripter::LuaScripter()
@@ -173,6 +297,7 @@ LuaScripter::LuaScripter()
     lua_State* state = mLuaState;
     luaL_openlibs(state);
     GuardDebugLibrary(state);
+    PassPausesThroughProtectedCalls(state);
     lua_atpanic(state, Panic);
     // Handles typed only as Abstract (null among them) compare by object like any class's handles, so that an
     // empty handle of any class equals null.

@@ -2,7 +2,9 @@
 #include "Engine/ScriptContext.h"
 
 #include "API/Root/APINode.h"
+#include "API/Root/Instance.h"
 #include "API/Root/InstanceModel.h"
+#include "API/Root/ObjectResource.h"
 #include "API/Root/Project.h"
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
@@ -45,6 +47,8 @@ ScriptContext::ScriptContext(ScriptContext& other)
     , mReportErrors(other.mReportErrors)
     , mErrorsAsErrors(other.mErrorsAsErrors)
     , mTypedReturn(other.mTypedReturn)
+    , mRunRowAgain(other.mRunRowAgain)
+    , mRowResults(other.mRowResults)
     , mScriptLocals(other.mScriptLocals)
     , mLuaLocals(other.mLuaLocals)
 {
@@ -60,9 +64,43 @@ ScriptContext::ScriptContext(ScriptContext& other)
 
 ScriptContext::~ScriptContext() = default;
 
+namespace {
+
+// A project other than the running application's own.
+StrongPtr<Root::Project> PluginProject(const StrongPtr<Abstract>& candidate)
+{
+    StrongPtr<Root::Project> main = Root::SystemInfo::Get_AppProject().lock();
+    auto* project = dynamic_cast<Root::Project*>(candidate.Ptr());
+    if (!project || project == main.Ptr())
+        return nullptr;
+    return StaticCast<Root::Project>(candidate);
+}
+
+// The objects the resource made for the owner, by their names: the root (unless it is named like the
+// resource's own variable) weakly, the others strongly.
+void DeclareResourceObjects(ScriptContext& context, Root::ObjectResource& resource, const StrongPtr<Abstract>& owner)
+{
+    const String identifier = resource.Get_AppNodeIdentifier();
+    bool first = true;
+    for (StrongPtr<Root::Instance> object = resource.Func_GetNextInstance(owner, nullptr); object;
+        object = resource.Func_GetNextInstance(owner, object)) {
+        const bool root = first;
+        first = false;
+        if (object->Name.empty() || (root && object->Name == identifier))
+            continue;
+        Root::Variant& local = context.Local(object->Name);
+        if (root)
+            local.Set_Weak(StrongPtr<Abstract>(object));
+        else
+            local = Root::Variant(StrongPtr<Abstract>(object));
+    }
+}
+
+} // namespace
+
 ScriptContext ScriptContext::Create(Engine* engine, const StrongPtr<Root::APINode>& thisType,
     const WeakPtr<Abstract>& self, const StrongPtr<Root::APINode>& node, const StrongPtr<Root::Script>& script,
-    const StrongPtr<Abstract>& owner)
+    const StrongPtr<Abstract>& owner, const StrongPtr<Root::ObjectResource>& resource)
 {
     ScriptContext context(engine, thisType, node, script, self.lock());
     context.mPreviousEngine = gEngine;
@@ -84,16 +122,16 @@ ScriptContext ScriptContext::Create(Engine* engine, const StrongPtr<Root::APINod
     }
     context.mEngine = engine;
     // A script read by a plug-in's own project runs in that project's scope: "App" is its application node.
-    if (script) {
-        StrongPtr<Abstract> domain = script->m_Domain.lock();
-        StrongPtr<Root::Project> main = Root::SystemInfo::Get_AppProject().lock();
-        if (auto* project = dynamic_cast<Root::Project*>(domain.Ptr()); project && project != main.Ptr())
-            context.mPluginProject = StaticCast<Root::Project>(domain);
-    }
+    if (script)
+        context.mPluginProject = PluginProject(script->m_Domain.lock());
+    if (!context.mPluginProject && resource)
+        context.mPluginProject = PluginProject(StrongPtr<Abstract>(resource->Project.lock()));
     if (owner)
         context.Local("owner").Set_Weak(owner);
     if (context.mThis)
         context.Local("this").Set_Weak(context.mThis);
+    if (resource && owner)
+        DeclareResourceObjects(context, *resource, owner);
     return context;
 }
 

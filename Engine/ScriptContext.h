@@ -6,6 +6,7 @@
 #include "Base/InstanceMeta.h"
 #include "Base/Ptr.h"
 
+#include <map>
 #include <memory>
 
 namespace Root {
@@ -33,10 +34,13 @@ public:
     ~ScriptContext();
 
     // A context for a run; without an engine it runs on gEngine, made first (a temporary engine)
-    // when there is none. The caller that saw no gEngine calls ReleaseEngine after the run.
+    // when there is none. The caller that saw no gEngine calls ReleaseEngine after the run. With an object
+    // resource, the objects it made for the owner are locals by their names, and a plug-in's resource runs in
+    // its project's scope.
     static ScriptContext Create(Engine* engine, const StrongPtr<Root::APINode>& thisType = nullptr,
         const WeakPtr<Abstract>& self = nullptr, const StrongPtr<Root::APINode>& node = nullptr,
-        const StrongPtr<Root::Script>& script = nullptr, const StrongPtr<Abstract>& owner = nullptr);
+        const StrongPtr<Root::Script>& script = nullptr, const StrongPtr<Abstract>& owner = nullptr,
+        const StrongPtr<Root::ObjectResource>& resource = nullptr);
 
     // Ends the temporary engine of this context and restores the engine and state from before it.
     void ReleaseEngine();
@@ -80,6 +84,13 @@ public:
     bool mReportErrors = true;
     bool mErrorsAsErrors = true;
     bool mTypedReturn = false;
+    // The pending delayed call of the current row paused through one of the row's protected calls: on resume the
+    // row runs again and its call takes up the paused child, so that the protected call returns the child's value.
+    bool mRunRowAgain = false;
+    // The script-function calls of the row being run, counted in their order, and the values of those among them that
+    // paused and have finished since: when the row runs again such a call gives its value without running again.
+    int32_t mRowCall = 0;
+    std::map<int32_t, Root::Variant> mRowResults;
     // The names of the script's own `local` statements: their Lua values are kept as they are while the run is
     // withdrawn (a pause, a call into another script), in mLuaLocals.
     Array<String> mScriptLocals;

@@ -60,11 +60,25 @@ bool IsNameByte(char c, bool first)
     return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (!first && c >= '0' && c <= '9');
 }
 
+// A keyword at the start of a line, as a whole word: "endTime = 1" or "elsewhere()" is a statement. The keywords
+// written with their blank ("if ", "while ") are whole words by it.
+bool BeginsWithKeyword(const String& line, const char* keyword)
+{
+    const size_t length = std::char_traits<char>::length(keyword);
+    return BeginsWith(line, keyword) && (line.size() == length || !IsNameByte(line[length], false));
+}
+
+// A line that opens the next branch of an if.
+bool IsBranchLine(const String& line)
+{
+    return BeginsWith(line, "elseif ") || BeginsWithKeyword(line, "else");
+}
+
 // A return ends the program however it is written: "return", "return;", "return(x)" and "return -- done" end it
 // like "return x", as they end a Lua chunk; only a longer name such as "returned = 1" is a statement.
 bool IsReturnLine(const String& line)
 {
-    return BeginsWith(line, "return") && (line.size() == 6 || !IsNameByte(line[6], false));
+    return BeginsWithKeyword(line, "return");
 }
 
 bool IsName(const String& text)
@@ -191,7 +205,7 @@ void ResumableProgram::AppendRow(int32_t row, const StringArray& lines)
         kind = LineKind::E_if;
         next = NextStatementLine(row, lines);
         otherwise = IfElseRow(row, row, lines);
-    } else if (BeginsWith(line, "else")) {
+    } else if (BeginsWithKeyword(line, "else")) {
         text.clear();
         next = row + 1;
     } else if (BeginsWith(line, "while ")) {
@@ -203,7 +217,7 @@ void ResumableProgram::AppendRow(int32_t row, const StringArray& lines)
             Fail("Error reading script, could not find the end of the while loop");
             otherwise = count;
         }
-    } else if (BeginsWith(line, "repeat")) {
+    } else if (BeginsWithKeyword(line, "repeat")) {
         text.clear();
         next = row + 1;
     } else if (line.size() >= 5 && BeginsWith(line, "::") && EndsWith(line, "::")) {
@@ -212,10 +226,10 @@ void ResumableProgram::AppendRow(int32_t row, const StringArray& lines)
     } else if (BeginsWith(line, "goto ")) {
         text.clear();
         next = FindGotoLabel(row, lines);
-    } else if (BeginsWith(line, "end")) {
+    } else if (BeginsWithKeyword(line, "end")) {
         text.clear();
         next = EndSuccessor(row, lines);
-    } else if (BeginsWith(line, "break")) {
+    } else if (BeginsWithKeyword(line, "break")) {
         text.clear();
         next = BreakTarget(row, lines);
     } else if (BeginsWith(line, "until ")) {
@@ -264,7 +278,7 @@ int32_t ResumableProgram::EndSuccessor(int32_t row, const StringArray& lines)
             if (depth <= 0)
                 return r;
             --depth;
-        } else if (BeginsWith(line, "end")) {
+        } else if (BeginsWithKeyword(line, "end")) {
             ++depth;
         }
     }
@@ -277,7 +291,7 @@ int32_t ResumableProgram::BreakTarget(int32_t row, const StringArray& lines)
     int32_t bodyStart = -1;
     for (int32_t r = row; r >= 0; --r) {
         const String& line = Line(lines, r);
-        if (BeginsWith(line, "repeat") || BeginsWith(line, "while ")) {
+        if (BeginsWithKeyword(line, "repeat") || BeginsWith(line, "while ")) {
             if (depth <= 0) {
                 bodyStart = r + 1;
                 break;
@@ -287,7 +301,7 @@ int32_t ResumableProgram::BreakTarget(int32_t row, const StringArray& lines)
             // An if whose end was counted closes that level; otherwise the break lies inside it.
             if (depth > 0)
                 --depth;
-        } else if (BeginsWith(line, "end") || BeginsWith(line, "until ")) {
+        } else if (BeginsWithKeyword(line, "end") || BeginsWith(line, "until ")) {
             ++depth;
         }
     }
@@ -307,7 +321,7 @@ int32_t ResumableProgram::RepeatRow(int32_t row, const StringArray& lines)
     int32_t depth = 0;
     for (int32_t r = row - 1; r >= 0; --r) {
         const String& line = Line(lines, r);
-        if (BeginsWith(line, "repeat")) {
+        if (BeginsWithKeyword(line, "repeat")) {
             if (depth <= 0)
                 return r;
             --depth;
@@ -324,19 +338,19 @@ int32_t ResumableProgram::FindBlockEnd(const StringArray& lines, int32_t start, 
     int32_t depth = 0;
     for (int32_t r = start; IsRow(lines, r); ++r) {
         const String& line = Line(lines, r);
-        if (BeginsWith(line, "end") || (countUntil && BeginsWith(line, "until "))) {
+        if (BeginsWithKeyword(line, "end") || (countUntil && BeginsWith(line, "until "))) {
             if (depth > 0) {
                 --depth;
                 continue;
             }
             // The block ended a then-branch: its else branch is skipped too.
-            if (IsRow(lines, r + 1) && BeginsWith(Line(lines, r + 1), "else")) {
+            if (IsRow(lines, r + 1) && IsBranchLine(Line(lines, r + 1))) {
                 depth = 0;
                 continue;
             }
             return r + 1;
         }
-        if (BeginsWith(line, "if ") || BeginsWith(line, "while ") || (countUntil && BeginsWith(line, "repeat")))
+        if (BeginsWith(line, "if ") || BeginsWith(line, "while ") || (countUntil && BeginsWithKeyword(line, "repeat")))
             ++depth;
     }
     return -1;
@@ -347,13 +361,13 @@ int32_t ResumableProgram::FindElseBranch(const StringArray& lines, int32_t opene
     int32_t depth = 0;
     for (int32_t r = opener + 1; r < limit && IsRow(lines, r); ++r) {
         const String& line = Line(lines, r);
-        if (BeginsWith(line, "end")) {
+        if (BeginsWithKeyword(line, "end")) {
             if (depth <= 0)
                 return -1;
             --depth;
         } else if (BeginsWith(line, "if ") || BeginsWith(line, "while ")) {
             ++depth;
-        } else if (depth == 0 && (BeginsWith(line, "elseif ") || BeginsWith(line, "else"))) {
+        } else if (depth == 0 && IsBranchLine(line)) {
             return r;
         }
     }
@@ -363,7 +377,7 @@ int32_t ResumableProgram::FindElseBranch(const StringArray& lines, int32_t opene
 int32_t ResumableProgram::NextStatementLine(int32_t row, const StringArray& lines)
 {
     int32_t r = row + 1;
-    while (IsRow(lines, r) && (BeginsWith(Line(lines, r), "elseif ") || BeginsWith(Line(lines, r), "else"))) {
+    while (IsRow(lines, r) && IsBranchLine(Line(lines, r))) {
         r = FindBlockEnd(lines, r, false);
         if (r == -1)
             return static_cast<int32_t>(lines.size());

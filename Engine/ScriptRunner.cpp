@@ -328,6 +328,12 @@ enum class Resumed { RunRow, Continue, Paused, Failed };
         context.mResuming = false;
         return Resumed::RunRow;
     }
+    if (context.mRunRowAgain) {
+        // The row's own call resumes the child when the row runs again.
+        context.mRunRowAgain = false;
+        context.mResuming = false;
+        return Resumed::RunRow;
+    }
     Engine* engine = child->mEngine ? child->mEngine : gEngine;
     if (engine)
         engine->RunScript(child->mScript, *child);
@@ -413,11 +419,14 @@ int RunRows(lua_State* state)
         }
         if (ran) {
             TraceRow(context, text);
+            context.mRowCall = 0;
             if (slots.Push(state, cache, rows, text, line))
                 lua_call(state, 0, LUA_MULTRET);
         }
         if (RunnerQuitting() || context.mPause)
             return lua_gettop(state) - base;
+        if (!context.mRowResults.empty()) [[unlikely]]
+            context.mRowResults.clear();
         switch (kind) {
         case LineKind::E_if:
         case LineKind::E_while:

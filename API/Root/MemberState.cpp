@@ -3,6 +3,7 @@
 
 #include "API/Root/APINode.h"
 #include "API/Root/InstanceModel.h"
+#include "API/Root/InstanceSerialize.h"
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/CheckPointer.h"
@@ -63,6 +64,9 @@ void InitPropertyState(const QEN::StrongPtr<QEN::Abstract>& object, QEN::Instanc
     const QEN::StrongPtr<APINode>& member, bool apply, QEN::ScriptContext* context)
 {
     const APINode& node = *CheckPointer(member);
+    // The member node's own property scripts run first, in the caller's context.
+    if (context)
+        ApplyPropertyScripts(*member, context);
     if (HasFlag(node.Flags, Enum_APINodeFlags::E_override)) {
         if (QEN::StrongPtr<APINode> destination = member->Get_OverrideDestination()) {
             if (apply)

@@ -8,6 +8,9 @@ namespace Support::Css {
 
 namespace {
 
+// Deep enough for any real stylesheet; the readers below recurse once per level.
+constexpr int kMaxNesting = 128;
+
 std::string Lower(std::string text)
 {
     for (char& c : text) {
@@ -261,18 +264,41 @@ void Parser::ConsumeRules()
     }
 }
 
-void Parser::ConsumeComponent(std::vector<Token>& out)
+void Parser::ConsumeComponent(std::vector<Token>& out, int depth)
 {
     TokenType closing = ClosingOf(Peek().type);
+    if (closing != TokenType::EndOfFile && depth >= kMaxNesting) {
+        SkipNestedBlocks();
+        return;
+    }
     out.push_back(Consume());
     if (closing == TokenType::EndOfFile)
         return;
     while (Peek().type != closing && Peek().type != TokenType::EndOfFile)
-        ConsumeComponent(out);
+        ConsumeComponent(out, depth + 1);
     if (Peek().type == closing)
         out.push_back(Consume());
-    else
+    else if (!m_tooDeep)
         Error(Peek().line, "unexpected end of input inside a block");
+}
+
+void Parser::SkipNestedBlocks()
+{
+    if (!m_tooDeep)
+        Error(Peek().line, "blocks nested too deeply");
+    m_tooDeep = true;
+    std::vector<TokenType> open;
+    do {
+        const TokenType type = Peek().type;
+        if (type == TokenType::EndOfFile)
+            return;
+        const TokenType closing = ClosingOf(type);
+        if (closing != TokenType::EndOfFile)
+            open.push_back(closing);
+        else if (type == open.back())
+            open.pop_back();
+        Consume();
+    } while (!open.empty());
 }
 
 void Parser::ConsumeAtRule()
@@ -295,6 +321,7 @@ void Parser::ConsumeAtRule()
 
 void Parser::ConsumeQualifiedRule()
 {
+    m_tooDeep = false;
     int line = Peek().line;
     std::vector<Token> prelude;
     while (Peek().type != TokenType::LeftBrace) {
@@ -306,6 +333,8 @@ void Parser::ConsumeQualifiedRule()
     }
     std::vector<Token> block;
     ConsumeComponent(block);
+    if (m_tooDeep)
+        return;
     Rule rule;
     rule.line = line;
     if (!ParseSelectors(prelude, rule.selectors))

@@ -24,8 +24,10 @@ private:
     void ConsumeRules();
     void ConsumeAtRule();
     void ConsumeQualifiedRule();
-    // Consumes one component value and appends its tokens to out.
-    void ConsumeComponent(std::vector<Token>& out);
+    // Consumes one component value and appends its tokens to out. Blocks nested deeper than the limit are
+    // skipped whole (without recursion) and mark the rule that holds them as faulty.
+    void ConsumeComponent(std::vector<Token>& out, int depth = 0);
+    void SkipNestedBlocks();
     void ParseDeclarations(const std::vector<Token>& block, Rule& rule);
     bool ParseDeclaration(const std::vector<Token>& tokens, Declaration& declaration);
     bool ParseSelectors(const std::vector<Token>& prelude, std::vector<Selector>& selectors);
@@ -33,6 +35,8 @@ private:
 
     std::vector<Token> m_tokens;
     size_t m_position = 0;
+    // Set when a component went past the nesting limit; the rule being read is dropped.
+    bool m_tooDeep = false;
     Stylesheet m_sheet;
 };
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 std::string Items(const QEN::ExpressionParser& parser)
@@ -119,6 +121,41 @@ TEST(ExpressionParser, StopsAtTheFirstProblemWithItsMessages)
         QEN::ExpressionParser parser;
         EXPECT_FALSE(parser.Parse(c.input));
         EXPECT_EQ(parser.Messages(), c.messages);
+    }
+}
+
+// Input nested past the limit fails with one message, however it nests; nesting well inside the limit parses.
+TEST(ExpressionParser, RefusesInputNestedTooDeeply)
+{
+    const auto repeat = [](const std::string& part, size_t count) {
+        std::string text;
+        for (size_t i = 0; i < count; ++i)
+            text += part;
+        return text;
+    };
+    const struct {
+        const char* name;
+        std::string deep;
+        std::string fine;
+    } cases[] = {
+        { "parentheses", repeat("(", 30000) + "a" + repeat(")", 30000), repeat("(", 100) + "a" + repeat(")", 100) },
+        { "unclosed parentheses", repeat("(", 30000) + "a", "" },
+        { "braces", "T" + repeat("{", 20000) + "a" + repeat("}", 20000), "T" + repeat("{", 50) + "a" + repeat("}", 50) },
+        { "calls", repeat("f(", 20000) + "a" + repeat(")", 20000), repeat("f(", 100) + "a" + repeat(")", 100) },
+        { "indexes", repeat("a[", 20000) + "1" + repeat("]", 20000), repeat("a[", 100) + "1" + repeat("]", 100) },
+        { "prefix operators", repeat("!", 50000) + "a", repeat("-", 150) + "a" },
+        { "assignments", repeat("a = ", 30000) + "1", repeat("a = ", 100) + "1" },
+        { "conditionals", repeat("a ? b : ", 30000) + "c", repeat("a ? b : ", 100) + "c" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QEN::ExpressionParser deep;
+        EXPECT_FALSE(deep.Parse(c.deep));
+        EXPECT_EQ(deep.Messages(), QEN::MessageList { "Expression nested too deeply." });
+        if (c.fine.empty())
+            continue;
+        QEN::ExpressionParser fine;
+        EXPECT_TRUE(fine.Parse(c.fine)) << fine.JoinedMessages();
     }
 }
 

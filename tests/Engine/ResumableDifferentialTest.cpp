@@ -327,3 +327,49 @@ TEST_F(ResumableDifferential, AReturnAtAnyDepthEndsTheScriptAsInTheInterpreter)
 } // namespace
 
 } // namespace ResumableTest
+
+namespace ResumableTest {
+
+namespace {
+
+// Names that only begin like a keyword are ordinary names: their rows run, beside the real keywords' rows, with
+// waits between them, and the program ends as it does in the interpreter.
+TEST_F(ResumableDifferential, NamesThatBeginLikeKeywordsAgreeWithTheInterpreter)
+{
+    const char* const program
+        = "local endTime, repeats, breakCount, elsewhere, untilNow = 5, 0, 0, 1, 0\n"
+          "local iffy, whileX, gotoX, localValue, returned = 0, 0, 0, 0, 0\n"
+          "local ending = function(x) return x + 1 end\n"
+          "while c1 < 3 do\n"
+          "  c1 = c1 + 1\n"
+          "  endTime = endTime + 10\n"
+          "  hold()\n"
+          "  repeats = repeats + 1\n"
+          "  if c1 == 2 then\n"
+          "    breakCount = breakCount + 1\n"
+          "  else\n"
+          "    elsewhere = elsewhere * 2\n"
+          "  end\n"
+          "end\n"
+          "ending(1)\n"
+          "repeat\n"
+          "  hold()\n"
+          "  untilNow = untilNow + 1\n"
+          "  if untilNow > 2 then\n"
+          "    break\n"
+          "  end\n"
+          "  breakCount = breakCount + 10\n"
+          "until false\n"
+          "iffy = ending(iffy)\n"
+          "whileX = 3\n"
+          "gotoX = whileX + 1\n"
+          "localValue = gotoX * 2\n"
+          "returned = localValue + 1\n"
+          "report(endTime .. ' ' .. repeats .. ' ' .. breakCount .. ' ' .. elsewhere .. ' ' .. untilNow .. ' ' .. "
+          "iffy .. ' ' .. whileX .. ' ' .. gotoX .. ' ' .. localValue .. ' ' .. returned .. ' ' .. ending(9))";
+    ExpectSameResult(String(kDeclarations) + program);
+}
+
+} // namespace
+
+} // namespace ResumableTest

@@ -501,6 +501,87 @@ TEST_F(DelayedCall, AFailedCallFailsTheCallingRow)
     EXPECT_TRUE(m_engine->mPausedContexts.empty());
 }
 
+// A delayed call inside the script's own protected call: the row stops at the pause and runs again on resume, where
+// the same call takes up the paused function, so the protected call returns true and the function's value.
+TEST_F(DelayedCall, AProtectedCallOfAPausingFunctionReturnsItsValue)
+{
+    const char* const rows[] = {
+        "local ok, x = pcall(w.Scripted, w, 1)",
+        "local ok, x = xpcall(function() return w:Scripted(1) end, function(m) report('handler') return m end)",
+        "local ok, x = coroutine.resume(coroutine.create(function() return w:Scripted(1) end))",
+        "local ok, x = pcall(pcall, w.Scripted, w, 1); x = select(2, pcall(w.Scripted, w, 1))",
+        "local ok, x = pcall(w.Scripted, w, 1); local _, y = pcall(w.Scripted, w, 1); x = select(2, pcall(w.Scripted, "
+        "w, 1)) + y - x",
+    };
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        Reports().clear();
+        m_log.Clear();
+        QEN::ScriptContext& context
+            = Run(String("local w = Test.Widget(100)\n") + row + "\nreport(tostring(ok) .. ' ' .. tostring(x))");
+        EXPECT_TRUE(context.mPause);
+        EXPECT_TRUE(Reports().empty()) << "the row stops at the pause";
+        // Each protected call of the row pauses once; the ones that finished give their values when it runs again.
+        ResumeAll(10);
+        EXPECT_EQ(Reports(), std::vector<String> { "true 111" }) << m_log.Text();
+        EXPECT_FALSE(m_log.Text().find("[Error]") != String::npos) << m_log.Text();
+        EXPECT_FALSE(m_log.Text().find("Ignoring return value") != String::npos) << m_log.Text();
+        EXPECT_TRUE(m_engine->mPausedContexts.empty());
+    }
+}
+
+// A wait inside a protected call is no error either: the row pauses and runs again, and a real error after a wait
+// that was already pending is still the protected call's to catch.
+TEST_F(DelayedCall, AWaitInsideAProtectedCallPausesTheRow)
+{
+    QEN::ScriptContext& context = Run("local failed, text\n"
+                                      "local ok = pcall(function() report('in') hold() report('on') end)\n"
+                                      "report('ok ' .. tostring(ok))\n"
+                                      "hold() failed, text = pcall(error, 'boom', 0) report(text)\n"
+                                      "report(tostring(failed))");
+    EXPECT_TRUE(context.mPause);
+    EXPECT_EQ(ResumeAll(), 2);
+    EXPECT_EQ(Reports(), (std::vector<String> { "in", "on", "in", "on", "ok true", "boom", "boom", "false" }))
+        << m_log.Text();
+    EXPECT_FALSE(m_log.Text().find("[Error]") != String::npos) << m_log.Text();
+}
+
+// A resource wait raises its pause as an error: a protected call, or a coroutine, raises it on to the row.
+TEST_F(DelayedCall, APauseRaisedInsideAProtectedCallStopsTheRow)
+{
+    lua_State* state = State();
+    lua_pushglobaltable(state);
+    lua_pushliteral(state, "wait");
+    lua_pushcfunction(state, [](lua_State* inner) -> int {
+        QEN::ScriptContext* running = QEN::LuaRunningContext(inner);
+        const bool first = !running->FindLocal("_Waited");
+        running->Local("_Waited") = Root::Variant(true);
+        if (!first)
+            return 0;
+        running->mPause = true;
+        lua_pushliteral(inner, "Waiting on resource.");
+        return lua_error(inner);
+    });
+    lua_rawset(state, -3);
+    lua_pop(state, 1);
+    const char* const rows[] = {
+        "local ok, m = pcall(function() wait() report('loaded') end)",
+        "local ok, m = xpcall(function() wait() report('loaded') end, function(e) report('handler') return e end)",
+        "local ok, m = coroutine.resume(coroutine.create(function() wait() report('loaded') end))",
+    };
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        Reports().clear();
+        m_log.Clear();
+        QEN::ScriptContext& context = Run(String(row) + "\nif not ok then\nreport('error branch')\nend\nreport('done')");
+        EXPECT_TRUE(context.mPause);
+        EXPECT_FALSE(context.mFailed);
+        EXPECT_EQ(ResumeAll(), 1);
+        EXPECT_EQ(Reports(), (std::vector<String> { "loaded", "done" })) << m_log.Text();
+        EXPECT_FALSE(m_log.Text().find("[Error]") != String::npos) << m_log.Text();
+    }
+}
+
 } // namespace
 
 } // namespace ResumableTest

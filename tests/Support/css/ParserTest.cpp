@@ -214,6 +214,43 @@ TEST(Parser, UnclosedInputIsReportedAtTheEnd)
     EXPECT_EQ(prelude.rules.size(), 1u);
 }
 
+TEST(Parser, BlocksNestedTooDeeplyDropOnlyTheirRule)
+{
+    struct NestingCase {
+        const char* name;
+        std::string text;
+        size_t rules;
+    };
+    const auto nested = [](const char* open, const char* close, size_t depth, bool closed) {
+        std::string text;
+        for (size_t i = 0; i < depth; ++i)
+            text += open;
+        if (closed) {
+            for (size_t i = 0; i < depth; ++i)
+                text += close;
+        }
+        return text;
+    };
+    const NestingCase cases[] = {
+        { "brackets in a value", "A { Width: 1 }\nB { Width: " + nested("[", "]", 200000, true) + " }\nC { Width: 3 }", 2 },
+        { "unclosed brackets", "A { Width: 1 }\nB { Width: " + nested("[", "]", 200000, false), 1 },
+        { "parentheses in a selector", "A { Width: 1 }\n" + nested("(", ")", 50000, true) + " { Width: 2 }\nC { }", 2 },
+        { "functions", "A { Width: " + nested("f(", ")", 50000, true) + " }\nC { Width: 3 }", 1 },
+        { "braces in an at-rule", "@media x " + nested("{", "}", 100000, true) + "\nC { Width: 3 }", 2 },
+    };
+    for (const NestingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stylesheet sheet = Parser::Parse(c.text);
+        ASSERT_EQ(sheet.errors.size(), 1u);
+        EXPECT_EQ(sheet.errors[0].message, "blocks nested too deeply");
+        EXPECT_EQ(sheet.rules.size(), c.rules);
+    }
+    // Nesting well inside the limit is read as before.
+    Stylesheet fine = Parser::Parse("A { Width: " + nested("[", "]", 100, true) + " }");
+    EXPECT_TRUE(fine.errors.empty());
+    EXPECT_EQ(fine.rules.size(), 1u);
+}
+
 TEST(Parser, EmptyTextGivesNoRules)
 {
     Stylesheet sheet = Parser::Parse("  <!-- /* only a comment */ -->  ");
