@@ -627,17 +627,14 @@ TEST_F(GameDrawHook, SplashFadesOverFiveSecondsOfDrawsAndOtherBrandingsEndItAtOn
     canvas->DrawInterval = 2.0f;
     QEN::Array<String> calls;
     {
-        // Without the logo file the splash runs with its label alone, and says so once.
+        // Without the logo file the splash runs with its label alone, and nothing is reported.
         QEN::LogCapture log;
         calls = Draw();
         Draw();
-        EXPECT_TRUE(log.Contains(
-            Root::Enum_LogLevel::E_Warning, "The splash logo could not be loaded: Editor/Res/General/logo.png"))
-            << log.Text();
-        size_t warnings = 0;
+        size_t problems = 0;
         for (const QEN::LogRecord& entry : log.Entries())
-            warnings += entry.level == Root::Enum_LogLevel::E_Warning;
-        EXPECT_EQ(warnings, 1u);
+            problems += entry.level >= Root::Enum_LogLevel::E_Warning;
+        EXPECT_EQ(problems, 0u) << log.Text();
     }
     // 800 by 600 scales by a quarter: the label is 2.5 pixels a character and 5 high, faded to 60 % alpha.
     ASSERT_EQ(calls.size(), 2u);
@@ -675,24 +672,28 @@ TEST_F(GameStartup, LogoAttemptsFollowTheExtension)
     struct Case {
         String path;
         String found;
+        String contentType;
     };
     const Case cases[] = {
-        { (folder / "logo.png").string(), svg },
-        { (folder / "logo.svg").string(), svg },
-        { (folder / "logo").string(), svg },
-        { (folder / "other.svg").string(), png },
-        { (folder / "other.bmp").string(), png },
-        { (folder / "none.png").string(), "" },
+        { (folder / "logo.png").string(), svg, "iamge/svg" },
+        { (folder / "logo.svg").string(), svg, "iamge/svg" },
+        { (folder / "logo").string(), svg, "iamge/svg" },
+        { (folder / "other.svg").string(), png, "iamge/png" },
+        { (folder / "other.bmp").string(), png, "iamge/png" },
+        { (folder / "none.png").string(), "", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         QEN::StrongPtr<Root::Image> image = Game::LoadImageResource(c.path, false);
-        String found;
+        String found, contentType;
         if (image)
             for (const auto& format : image->Formats)
-                if (auto* files = dynamic_cast<Root::RFFilenames*>(format.Ptr()); files && !files->Files.empty())
+                if (auto* files = dynamic_cast<Root::RFFilenames*>(format.Ptr()); files && !files->Files.empty()) {
                     found = files->Files.front().Path;
+                    contentType = files->Files.front().ContentType;
+                }
         EXPECT_EQ(found, c.found);
+        EXPECT_EQ(contentType, c.contentType);
     }
     std::filesystem::remove_all(folder);
 }
