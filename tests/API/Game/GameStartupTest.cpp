@@ -855,8 +855,12 @@ TEST_F(GameStartup, GridFunctionsConvertBetweenPositionsAndCells)
         { corner, "Root.Vector3(0.5, 0.25, 0), " + wide, "16.0,8.0,0.0" },
         // Cells beyond the 32-bit range stop at its ends.
         { cell, "Root.Vector3(1e12, -1e12, 0), " + unit, "2147483647,-2147483648,0" },
+        // Axes that span no space are not reported: the singular basis inverts to the zero matrix, whose transform
+        // is the zero vector.
         { cell, "Root.Vector3(1, 2, 3), Root.Vector3(1, 0, 0), Root.Vector3(2, 0, 0), Root.Vector3(0, 0, 1)",
-            "test:1: Game::GetGridCoordByVector: the grid axes do not span space." },
+            "0,0,0" },
+        { cell, "Root.Vector3(1, 2, 3), Root.Vector3(0, 0, 0), Root.Vector3(0, 0, 0), Root.Vector3(0, 0, 0)",
+            "0,0,0" },
         { cell, unit, "test:1: Function 'Game::GetGridCoordByVector' expected 4 argument(s), but 3 was provided." },
     };
     for (const auto& c : cases)
@@ -940,6 +944,21 @@ TEST_F(GameStartup, AddedObjectsGetTheirClassDefaults)
     ASSERT_TRUE(resource->AddInstance(scene, light, true));
     EXPECT_EQ(light->PhysicsType, Game::Enum_PhysicsType::E_Disabled);
     EXPECT_EQ(scene->Children.size(), 2u);
+    // A tile patch is static and lies along the project's default axes.
+    config->DefaultAxisX = Root::Vector3(2, 0, 0);
+    config->DefaultAxisY = Root::Vector3(0, 3, 0);
+    config->DefaultAxisZ = Root::Vector3(0, 0, 4);
+    QEN::StrongPtr<Game::Tilepatch> patch = Game::Tilepatch::Func__New();
+    ASSERT_TRUE(resource->AddInstance(scene, patch, true));
+    EXPECT_EQ(patch->PhysicsType, Game::Enum_PhysicsType::E_Static);
+    EXPECT_EQ(patch->TileAxisX, Root::Vector3(2, 0, 0));
+    EXPECT_EQ(patch->TileAxisY, Root::Vector3(0, 3, 0));
+    EXPECT_EQ(patch->TileAxisZ, Root::Vector3(0, 0, 4));
+    // Without the defaults it keeps its own.
+    QEN::StrongPtr<Game::Tilepatch> own = Game::Tilepatch::Func__New();
+    own->TileAxisX = Root::Vector3(5, 0, 0);
+    ASSERT_TRUE(resource->AddInstance(scene, own, false));
+    EXPECT_EQ(own->TileAxisX, Root::Vector3(5, 0, 0));
 }
 
 TEST_F(GameStartup, ActivationPlacesScenesInConfiguredOrderAndReplacesAnEarlierOne)
