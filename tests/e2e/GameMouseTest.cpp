@@ -29,7 +29,7 @@ const char* const kSprite = R"(<Game.SpriteData Name="Hero">
 
 // The actor in the middle of the canvas, the hologram 40 pixels to its right; each object logs its mouse events.
 // The run ends once the hologram saw its release.
-const char* const kScript = R"(
+const char* const kScript = R"lua(
 rawset(_G, 'say', function(text) Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, text)) end)
 rawset(_G, 'find', function(name) local resources = Root.SystemInfo.Resources for i = 1, #resources do local entry = resources[i] if entry and entry.Name == name then return entry end end end)
 rawset(_G, 'handler', function(text) local s = Root.Script() s.Code = text return s end)
@@ -64,7 +64,7 @@ local waited = 0
 while waited < 600 and not rawget(_G, 'done') do Root.Delay(Root.Time(0.1)) waited = waited + 1 end
 say('quitting')
 Root.Quit()
-)";
+)lua";
 
 std::string Project()
 {

@@ -205,13 +205,15 @@ TEST_F(GameCursorHits, AFrozenViewWithoutACameraIsFoundUnderTheCursor)
     const QEN::StrongPtr<Game::GameCanvas>& gameCanvas = state->Canvases[0];
     QEN::StrongPtr<Game::Scene> frozen = Game::Scene::Func__New();
     frozen->Frozen = true;
+    frozen->OwnerInstance = frozen;
+    gameCanvas->Scenes.push_back(frozen);
     QEN::StrongPtr<Game::View> view = Game::View::Func__New();
     view->Name = "Placeholder";
     view->OwnerInstance = frozen;
     view->ManagedCamera = nullptr;
-    view->Set_Position(Root::Vector3(0, 0, 0));
-    view->Set_Scale(Root::Vector3(32, 32, 1));
+    view->FocusedScene = frozen;
     view->Event_MouseEntered = Handler(&RecordHover<kEntered>);
+    view->Event_MouseLeft = Handler(&RecordHover<kLeft>);
     view->Event_MousePressed = Handler(&RecordButton<kPressed>);
     gameCanvas->Views.push_back(view);
     state->CurrentCanvas = gameCanvas;
@@ -226,9 +228,15 @@ TEST_F(GameCursorHits, AFrozenViewWithoutACameraIsFoundUnderTheCursor)
     EXPECT_EQ(cursor->HoveringObject.lock(), view);
     cursor->Func_Action(nullptr, true);
     EXPECT_EQ(Take(), "Placeholder pressed 0 -; ");
-    // Right of the view's rectangle lies the cleared background.
-    cursor->Position = Root::Vector3(48, 16, 0);
+    // The view fills the canvas: it is found anywhere on it.
+    cursor->Position = Root::Vector3(60, 30, 0);
     Game::GameCursor::HitTest(cursor, nullptr, Game::GameCursor::HitAction::Hover);
+    EXPECT_EQ(Take(), "");
+    EXPECT_EQ(cursor->HoveringObject.lock(), view);
+    // A view that cursors must not hit is empty space.
+    view->CursorHitTest = false;
+    Game::GameCursor::HitTest(cursor, nullptr, Game::GameCursor::HitAction::Hover);
+    EXPECT_EQ(Take(), "Placeholder left 0; ");
     EXPECT_FALSE(cursor->HoveringObject.lock());
     EXPECT_FALSE(capture.Contains(Root::Enum_LogLevel::E_Warning, "No hit-test color provided!")) << capture.Text();
 }
