@@ -27,42 +27,51 @@ const char* const kSprite = R"(<Game.SpriteData Name="Hero">
 <Tiles Name="body"><Poses Name="stand"><Sequences><Tracks ImageIndex="0"/></Sequences></Poses></Tiles>
 </Game.SpriteData>)";
 
-// The actor in the middle of the canvas, the hologram 40 pixels to its right; each object logs its mouse events.
-// The run ends once the hologram saw its release.
+// The events of an object, each logging itself; the hologram's release ends the run.
+std::string Events(const std::string& name)
+{
+    const std::string extras = "' device ' .. Device";
+    const std::string button = extras + " .. ' by ' .. Keybind.Name";
+    std::string events = "<Event_MouseEntered Code=\"" + XmlAttribute(Say("'entered " + name + "' .. " + extras))
+        + "\"/><Event_MouseLeft Code=\"" + XmlAttribute(Say("'left " + name + "'"))
+        + "\"/><Event_MousePressed Code=\"" + XmlAttribute(Say("'pressed " + name + "' .. " + button))
+        + "\"/><Event_MouseReleased Code=\""
+        + XmlAttribute(Say("'released " + name + "' .. " + button) + (name == "Sign" ? "\nrawset(_G, 'done', 1)" : ""))
+        + "\"/>";
+    return events;
+}
+
+// Seen from above: the actor in the middle of the canvas, the hologram 40 pixels to its right.
+std::string Scene()
+{
+    return "<Game.SceneResource Name=\"Level\" Type=\"Game.Scene\"><Formats><Root.RFInternal/></Formats><Object>"
+           "<Game.Scene Name=\"Level\"><AmbientLightColor Red=\"1\" Green=\"1\" Blue=\"1\" Alpha=\"1\"/>"
+           "<DefaultCamera Clearing=\"Color\"><Orientation Y=\"0.70710678\" W=\"0.70710678\"/>"
+           "<BackgroundColor Red=\"0\" Green=\"0\" Blue=\"0\" Alpha=\"1\"/></DefaultCamera><Children>"
+           "<Game.Actor Name=\"Knight\"><Layers Sprite=\"Hero\"/>"
+        + Events("Knight")
+        + "</Game.Actor><Game.Hologram Name=\"Sign\" Image=\"Logo\"><Position X=\"0\" Y=\"40\" Z=\"0\"/>"
+          "<Scale X=\"16\" Y=\"16\" Z=\"16\"/>"
+        + Events("Sign") + "</Game.Hologram></Children></Game.Scene></Object></Game.SceneResource>";
+}
+
+// One statement per line: the player resumes a delayed script only as such.
 const char* const kScript = R"lua(
-rawset(_G, 'say', function(text) Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, text)) end)
 rawset(_G, 'find', function(name) local resources = Root.SystemInfo.Resources for i = 1, #resources do local entry = resources[i] if entry and entry.Name == name then return entry end end end)
-rawset(_G, 'handler', function(text) local s = Root.Script() s.Code = text return s end)
-rawset(_G, 'listen', function(object) object.Event_MouseEntered = handler("say('entered ' .. this.Name .. ' device ' .. Device)") object.Event_MouseLeft = handler("say('left ' .. this.Name)") object.Event_MousePressed = handler("say('pressed ' .. this.Name .. ' device ' .. Device .. ' by ' .. Keybind.Name)") object.Event_MouseReleased = handler("say('released ' .. this.Name .. ' device ' .. Device .. ' by ' .. Keybind.Name) if this.Name == 'Sign' then rawset(_G, 'done', 1) end") end)
 Root.Delay(Root.Time(0.5))
 local hero = find('Hero')
 hero:PrimeObject()
 hero.Object.Images = find('Sheet')
-local scene = Game.Scene()
-scene.Frozen = false
-scene.AmbientLightColor = Root.ColorHDR(1, 1, 1, 1)
-scene.DefaultCamera.Clearing = 1
-scene.DefaultCamera.BackgroundColor = Root.ColorHDR(0, 0, 0, 1)
-scene.DefaultCamera.Orientation = Root.Vector4.CreateAnglesXYZ(Root.Vector3(0, 1.5707964, 0))
-local knight = Game.Actor()
-knight.Name = 'Knight'
-knight.Layers = { Game.ActorLayer(hero, 0) }
-listen(knight)
-scene:_Add_Children(knight)
-local sign = Game.Hologram()
-sign.Name = 'Sign'
-sign.Image = find('Logo')
-sign.Position = Root.Vector3(0, 40, 0)
-sign.Scale = Root.Vector3(16, 16, 16)
-listen(sign)
-scene:_Add_Children(sign)
-Game.State.Canvases[1]:_Add_Scenes(scene)
-knight:PlayPose('stand', 1, 0, 0, 0)
+local scene = Game.State.Canvases[1].Scenes[1]
+scene.Children[1]:PlayPose('stand', 1, 0, 0, 0)
 Root.Delay(Root.Time(0.5))
 GUI.Windows[1].Caption = 'Ready'
 local waited = 0
-while waited < 600 and not rawget(_G, 'done') do Root.Delay(Root.Time(0.1)) waited = waited + 1 end
-say('quitting')
+while waited < 600 and not rawget(_G, 'done') do
+Root.Delay(Root.Time(0.1))
+waited = waited + 1
+end
+Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'quitting'))
 Root.Quit()
 )lua";
 
@@ -84,7 +93,7 @@ std::string Project()
           "<Event_Pressed Code=\""
         + XmlAttribute(cursor + ":Action(this, 1)") + "\"/><Event_Released Code=\""
         + XmlAttribute(cursor + ":Action(this, 0)") + "\"/></Keybinds></Game.KeybindsData></Object></Game.Keybinds>";
-    return "<Root Name=\"Mouse\"><Resources>" + window + keybinds
+    return "<Root Name=\"Mouse\"><Resources>" + window + keybinds + Scene()
         + "<Root.ImageList Name=\"Sheet\"><Formats><Root.RFPackageEntry/></Formats></Root.ImageList>"
           "<Root.Image Name=\"Logo\"><Formats><Root.RFPackageEntry/></Formats></Root.Image>"
           "<Game.Sprite Name=\"Hero\" Type=\"Game.SpriteData\"><Formats><Root.RFInternal/></Formats><Object>"
@@ -93,7 +102,7 @@ std::string Project()
           "<Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
           "<Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
           "<Plugins Plugin=\"OpenGL\"/><Plugins Plugin=\"Game\"><Config><Game.Config><Keybinds Keybinds=\"Controls\"/>"
-          "<Canvases ControlName=\"Game\"/></Game.Config></Config></Plugins>"
+          "<Canvases ControlName=\"Game\"><Scenes Scenes=\"Level\"/></Canvases></Game.Config></Config></Plugins>"
           "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
         + XmlAttribute(kScript) + "\"/></Children></API></Root>";
 }
