@@ -207,7 +207,8 @@ void Actor::SelectOrderSequence(
     Root::Vector4 direction = facing;
     if (tile.DirectionCamera) {
         QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
-        const auto* camera = renderer ? static_cast<const Camera*>(renderer->CurrentViewObject) : nullptr;
+        const QEN::StrongPtr<Camera> camera
+            = renderer ? CastTo<Camera>(renderer->CurrentViewObject.lock()) : QEN::StrongPtr<Camera>();
         if (camera && camera->Projection == Enum_CameraProjection::E_Perspective) {
             const Root::Vector3 toActor = Root::Vector3::Subtract(actor.Position, camera->VectorSource);
             direction = Root::Vector4::MultiplyQuaternion(direction, LookAlong(toActor).Inverted());

@@ -213,14 +213,15 @@ bool Config::operator==(const Config& other) const
         && RenderGroupIndex == other.RenderGroupIndex;
 }
 
-QEN::StrongPtr<Config> ProjectConfig()
+QEN::StrongPtr<Config> ProjectConfig(ConfigCreation creation)
 {
     QEN::StrongPtr<Root::Project> project = Root::SystemInfo::Get_AppProject().lock();
     if (!project || !Config::sType.lock())
         return nullptr;
-    // Never made here: a project without the Game plug-in has no groups, and a new configuration per call would cost
-    // a camera per drawn object.
-    QEN::StrongPtr<Root::Config> config = project->Func_GetPluginConfig(Config::sType.lock(), false);
+    // Drawing only finds it: a project without the Game plug-in has no groups, and a new configuration per call would
+    // cost a camera per drawn object.
+    QEN::StrongPtr<Root::Config> config
+        = project->Func_GetPluginConfig(Config::sType.lock(), creation == ConfigCreation::Create);
     return CastTo<Config>(config);
 }
 

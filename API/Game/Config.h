@@ -81,7 +81,8 @@ private:
     void SerializeKeybinds(QEN::Serial* serial);
 };
 
-// The running project's Game configuration, or null when the project has none.
-QEN::StrongPtr<Config> ProjectConfig();
+// The running project's Game configuration; null when the project has none and creation was not asked for.
+enum class ConfigCreation { Find, Create };
+QEN::StrongPtr<Config> ProjectConfig(ConfigCreation creation = ConfigCreation::Find);
 
 } // namespace Game

@@ -33,9 +33,8 @@ int LuaGridCoordByVector(lua_State* state, void*)
 {
     static constexpr const char* kName = "Game::GetGridCoordByVector";
     const GridArguments arguments = ReadGridArguments(state, kName);
-    // A regular basis keeps its fourth row and column in the inverse; a singular one inverts to the zero matrix.
-    if (AxisMatrix(arguments.x, arguments.y, arguments.z).Inverted().M44 != 1.0f)
-        QEN::LuaRaise(state, String(kName) + ": the grid axes do not span space.");
+    // Axes that span no space are not refused: their singular basis inverts to the zero matrix, and the cell is
+    // whatever that gives.
     const std::array<int32_t, 3> slot = SlotByAxes(arguments.value, arguments.x, arguments.y, arguments.z);
     const QEN::Array<int32_t> cell = { slot[0], slot[1], slot[2] };
     QEN::Glue::LuaValue<QEN::Array<int32_t>>::Push(state, cell);

@@ -31,6 +31,7 @@
 #include "API/Game/Shape.h"
 #include "API/Game/Speaker.h"
 #include "API/Game/Sprite.h"
+#include "API/Game/SpriteModelTextures.h"
 #include "API/Game/Tilepatch.h"
 #include "API/Game/View.h"
 #include "API/Root/APINode.h"
@@ -123,6 +124,7 @@ void RegisterTypes()
     BindTypeRows(kTypes, std::size(kTypes));
     // Root.TestSerial walks an actor's layers through the module's step.
     InstallSerialSelfTestSteps();
+    InstallSpriteModelTextures();
 }
 
 void RegisterResourceURI(const QEN::WeakPtr<Root::APINode>& type, Root::APINode::FindURIFunctionType findURI)

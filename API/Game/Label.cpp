@@ -45,10 +45,12 @@ void FilterGlyphTextures(HologramParameters& parameters, QEN::StrongPtr<Root::Fo
 {
     if (!font)
         return;
-    auto freeType = CastTo<OpenGL::RFFreeTypeFont>(ConvertResolved(OpenGL::RFFreeTypeFont::sType, font, false));
+    // A font or atlas that cannot be had is reported by its conversion: the label then draws with no filtering.
+    auto freeType = CastTo<OpenGL::RFFreeTypeFont>(ConvertResolved(OpenGL::RFFreeTypeFont::sType, font, true));
     if (!freeType || !freeType->GlyphImages)
         return;
-    auto atlas = CastTo<GUI::RFImageAtlas>(ConvertResolved(GUI::RFImageAtlas::sType, freeType->GlyphImages, false));
+    QEN::StrongPtr<Root::ImageList> glyphs = freeType->GlyphImages;
+    auto atlas = CastTo<GUI::RFImageAtlas>(ResolveAndConvert(GUI::RFImageAtlas::sType, glyphs, true));
     if (!atlas)
         return;
     for (const QEN::StrongPtr<Root::Image>& page : atlas->Canvases)

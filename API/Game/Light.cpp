@@ -2,6 +2,7 @@
 
 #include "API/Game/GameTypes.h"
 #include "API/Game/Scene.h"
+#include "API/Game/View.h"
 #include "API/OpenGL/Surface.h"
 #include "Base/Serial.h"
 
@@ -14,8 +15,8 @@ QEN::StrongPtr<Light> Light::Func__New()
     return NewObject<Light>();
 }
 
-// Shadow data belongs to the light it was rendered for. The children are cloned as for any object, so that the
-// two trees never share a child.
+// Shadow data belongs to the light it was rendered for. Unlike other objects the copy keeps the source's children
+// as they are: only the instance step runs on it. A physics body handle stays with the object it was made for.
 QEN::StrongPtr<QEN::Abstract> Light::AbstractClone() const
 {
     QEN::StrongPtr<Light> copy = QEN::NewPtr<Light>(*this);
@@ -23,7 +24,10 @@ QEN::StrongPtr<QEN::Abstract> Light::AbstractClone() const
     copy->ShadowTextures.clear();
     copy->ShadowRenderList.clear();
     copy->MatrixShadows.clear();
-    CloneInto(*copy, *this);
+    copy->PhysicsBody = 0;
+    copy->EffectInstances.clear();
+    Root::Instance::CloneFrom(copy.Ptr(), *this);
+    copy->PostInit();
     return copy;
 }
 
@@ -53,8 +57,8 @@ void Light::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
         entry.shadowTextures = ShadowTextures;
         scene->RenderLights.push_back(entry);
         if (scene->Frozen) {
-            RenderEntry drawn;
-            drawn.object = this;
+            // Lights sort after every render group.
+            RenderEntry drawn = MakeRenderEntry(*scene, *this);
             drawn.OrderIndex = INT_MAX;
             scene->RenderList.push_back(drawn);
         }

@@ -187,6 +187,11 @@ void Object::Func_DrawPre(QEN::StrongPtr<GUI::RenderContext>)
     if (!renderer)
         return;
     renderer->CurrentDrawObject = this;
+    if (renderer->CurrentPhase == OpenGL::Renderer::Enum_RenderPhase::E_HitTest) {
+        // The colour handed out here is what the object's own draw paints, so the cursor finds it.
+        renderer->Func_CreateHitTestResult(GetThis());
+        return;
+    }
     if (renderer->CurrentPhase != OpenGL::Renderer::Enum_RenderPhase::E_Draw)
         return;
     PublishLights(*renderer, SceneOf());

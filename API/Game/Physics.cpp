@@ -21,6 +21,7 @@ void Physics::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);
     serial->Serialize("Updating", &Updating, false);
+    QEN::Abstract::Serialize(serial);
 }
 
 void Physics::Overwrite(QEN::StrongPtr<QEN::Abstract> other)

@@ -161,8 +161,8 @@ Scene::~Scene()
         Root::SystemInfo::Func_UnregisterTick(SceneTickNode(), this);
 }
 
-// Keeps the target's own physics object and lock: two scenes stepping one world would leave the back-end naming
-// only one of them.
+// The physics object is shared with the source; the lock and the effect manager stay the target's own, since each
+// scene owns and frees its own.
 Scene& Scene::operator=(const Scene& other)
 {
     if (this == &other)
@@ -176,6 +176,7 @@ Scene& Scene::operator=(const Scene& other)
     RenderList = other.RenderList;
     RenderLights = other.RenderLights;
     AlwaysProcess = other.AlwaysProcess;
+    Physics = other.Physics;
     PhysicsQueuedRegisters = other.PhysicsQueuedRegisters;
     PhysicsQueuedUnregisters = other.PhysicsQueuedUnregisters;
     PhysicsQueuedCollisionStarts = other.PhysicsQueuedCollisionStarts;

@@ -179,7 +179,7 @@ void Scene::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
     const Phase phase = renderer->CurrentPhase;
     if (phase == Phase::E_Draw || (phase == Phase::E_HitTest && Root::gSystemLogOptions.DebugPixelClicks))
         CollectRenderList(*renderer);
-    auto* camera = static_cast<Camera*>(renderer->CurrentViewObject);
+    const QEN::StrongPtr<Camera> camera = CastTo<Camera>(renderer->CurrentViewObject.lock());
     const bool cull = camera != nullptr;
     FrustumPlanes planes;
     if (cull)
@@ -250,7 +250,7 @@ void Scene::Func_SceneDrawPrepare(QEN::StrongPtr<GUI::RenderContext> context)
         renderer->Set_CurrentSurface(light->ShadowSurface);
         renderer->CurrentCanvasSize = Root::Vector2(float(size), float(size));
         renderer->CurrentRenderViewport = Root::Rect(0, 0, float(size), float(size));
-        renderer->CurrentViewObject = &camera;
+        renderer->CurrentViewObject = camera.GetThis();
         renderer->Func_Prepare();
         OpenGL::Func_Enable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));
         OpenGL::Func_ClearDepth(1.0f);

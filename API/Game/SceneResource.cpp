@@ -8,6 +8,7 @@
 #include "API/Game/HandleArrays.h"
 #include "API/Game/Object.h"
 #include "API/Game/Scene.h"
+#include "API/Game/Tilepatch.h"
 #include "API/Root/RFInternal.h"
 #include "API/Root/Vector4.h"
 #include "Base/Log.h"
@@ -117,8 +118,13 @@ bool SceneResource::AddInstance(const ObjectHandle& parent, const InstanceHandle
         return true;
     const Root::Vector4 turned = Root::Vector4::CreateStandardOrientation(Root::Enum_StandardOrientation::E_YP);
     if (TypeIs(*child, "Game.Tilepatch")) {
-        // Tile patches come with the tile patch class; until then they are only made static.
         child->Set_PhysicsType(Enum_PhysicsType::E_Static);
+        QEN::StrongPtr<Config> config = ProjectConfig(ConfigCreation::Create);
+        if (auto* patch = dynamic_cast<Tilepatch*>(child.Ptr()); patch && config) {
+            patch->TileAxisX = config->DefaultAxisX;
+            patch->TileAxisY = config->DefaultAxisY;
+            patch->TileAxisZ = config->DefaultAxisZ;
+        }
     } else if (TypeIs(*child, "Game.Actor")) {
         child->Set_Orientation(turned);
     } else if (TypeIs(*child, "Game.Hologram")) {

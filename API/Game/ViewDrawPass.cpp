@@ -196,8 +196,11 @@ void View::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
                 continue;
             if (frozen) {
                 Root::Color fill(255, 255, 255, 255);
-                if (renderer->CurrentPhase == Phase::E_HitTest)
+                if (renderer->CurrentPhase == Phase::E_HitTest) {
+                    // The placeholder is itself what the cursor finds in its rectangle.
+                    renderer->Func_CreateHitTestResult(GetThis(), 0);
                     fill = renderer->Get_CurrentHitTestColor();
+                }
                 OpenGL::Func_Enable(kScissorTest);
                 ClearColorBuffer(fill);
                 OpenGL::Func_Disable(kScissorTest);
@@ -320,7 +323,7 @@ void View::SetUpCamera(OpenGL::Renderer& renderer, Camera& camera, Camera* sourc
         source->VectorVRPositions = camera.VectorVRPositions;
         source->VectorVROrientations = camera.VectorVROrientations;
     }
-    renderer.CurrentViewObject = &camera;
+    renderer.CurrentViewObject = camera.GetThis();
     ProjectionInfo = renderer.Get_ProjectionInfo();
 }
 

@@ -11,9 +11,6 @@ namespace OpenGL {
 namespace {
 
 const char* const kCommonHeader = R"(#version 140
-#ifdef GFX_SHADOWMAP
-#extension GL_ARB_gpu_shader5 : require
-#endif
 varying vec4 position;
 #ifdef GFX_TEXTURE
 #ifdef GFX_TWO_UV

@@ -5,6 +5,7 @@
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Renderer.h"
+#include "Base/GuardFailure.h"
 #include "Base/Log.h"
 #include "Engine/LuaValues.h"
 #include "Platform/GLContext.h"
@@ -20,8 +21,6 @@ namespace OpenGL {
 
 namespace {
 
-lua_State* g_glScriptState = nullptr;
-
 constexpr int32_t kGLInvalid = -1;
 
 uint32_t FromTable(const uint32_t* table, size_t size, int32_t value, uint32_t fallback)
@@ -36,14 +35,11 @@ String ErrorText(const char* prefix, GLenum code, const char* callText)
     return String(prefix) + hex + callText;
 }
 
-// A script call ends in a Lua error; the engine's own calls stop the process, as a broken invariant does.
+// Under a script's call into the engine (generated glue and hand-written callers alike, also inside pcall) the
+// failure is that script's Lua error; the engine's own calls stop the process, as a broken invariant does.
 [[noreturn]] void GLFail(const String& text)
 {
-    if (lua_State* state = g_glScriptState) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
-        g_glScriptState = nullptr;
-        QEN::LuaRaise(state, text);
-    }
+    QEN::OfferGuardFailure(text);
     QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal, text);
     QEN::FatalExit();
 }
@@ -55,9 +51,9 @@ bool GLReady()
     FlushImageBatch();
     if (Platform::GLIsCurrent())
         return true;
-    if (g_glScriptState)
-        GLFail("No current OpenGL context.");
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "No current OpenGL context.");
+    const String text = "No current OpenGL context.";
+    QEN::OfferGuardFailure(text);
+    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
     return false;
 }
 
@@ -80,8 +76,8 @@ bool IsRunSwitch(int32_t capability)
 // The active renderer for the depth-test bookkeeping; a script gets an error while there is none.
 Renderer* DepthRenderer()
 {
-    if (!ActiveGLRenderer() && g_glScriptState)
-        GLFail("No active OpenGL renderer.");
+    if (!ActiveGLRenderer())
+        QEN::OfferGuardFailure("No active OpenGL renderer.");
     return &CheckedActiveGLRenderer();
 }
 
@@ -93,22 +89,6 @@ void CheckLocation(int32_t location, const char* expression)
 }
 
 } // namespace
-
-ScriptCallScope::ScriptCallScope(lua_State* state)
-    : m_previous(g_glScriptState)
-{
-    g_glScriptState = state;
-}
-
-ScriptCallScope::~ScriptCallScope()
-{
-    g_glScriptState = m_previous;
-}
-
-lua_State* ScriptCallState()
-{
-    return g_glScriptState;
-}
 
 // ---- The guard ----
 
@@ -266,21 +246,29 @@ void Func_PluginTerminate()
 
 void Func_ActiveTexture(int32_t texture)
 {
-    if (GLReady())
-        glActiveTexture(GLenum(GL_TEXTURE0 + uint32_t(texture)));
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glActiveTexture(GL_TEXTURE0 + Texture)");
+    glActiveTexture(GLenum(GL_TEXTURE0 + uint32_t(texture)));
+    GLGuardAfter(": glActiveTexture(GL_TEXTURE0 + Texture)");
 }
 
 void Func_BindTexture(int32_t target, int32_t texture)
 {
-    if (GLReady())
-        glBindTexture(GLTarget(target), GLuint(texture));
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glBindTexture(Target, Texture)");
+    glBindTexture(GLTarget(target), GLuint(texture));
+    GLGuardAfter(": glBindTexture(Target, Texture)");
 }
 
 void Func_BlendFunc(int32_t source, int32_t destination)
 {
     if (!GLReadyForSwitch())
         return;
+    GLGuardBefore(": glBlendFunc(SFactor, DFactor)");
     glBlendFunc(GLFactor(source), GLFactor(destination));
+    GLGuardAfter(": glBlendFunc(SFactor, DFactor)");
     NoteRunBlendFunc(GLFactor(source), GLFactor(destination));
 }
 
@@ -295,26 +283,38 @@ void Func_Clear(int32_t mask)
 
 void Func_ClearColor(float red, float green, float blue, float alpha)
 {
-    if (GLReady())
-        glClearColor(red, green, blue, alpha);
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glClearColor(Red, Green, Blue, Alpha)");
+    glClearColor(red, green, blue, alpha);
+    GLGuardAfter(": glClearColor(Red, Green, Blue, Alpha)");
 }
 
 void Func_ClearDepth(float depth)
 {
-    if (GLReady())
-        glClearDepth(double(depth));
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glClearDepth(Depth)");
+    glClearDepth(double(depth));
+    GLGuardAfter(": glClearDepth(Depth)");
 }
 
 void Func_ClearStencil(int32_t value)
 {
-    if (GLReady())
-        glClearStencil(value);
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glClearStencil(S)");
+    glClearStencil(value);
+    GLGuardAfter(": glClearStencil(S)");
 }
 
 void Func_ColorMask(int32_t red, int32_t green, int32_t blue, int32_t alpha)
 {
-    if (GLReady())
-        glColorMask(red != 0, green != 0, blue != 0, alpha != 0);
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glColorMask(Red, Green, Blue, Alpha)");
+    glColorMask(red != 0, green != 0, blue != 0, alpha != 0);
+    GLGuardAfter(": glColorMask(Red, Green, Blue, Alpha)");
 }
 
 // Its eight integers carry no enum types to convert, so it is left without effect.
@@ -324,7 +324,9 @@ void Func_CullFace(int32_t mode)
 {
     if (!GLReadyForSwitch())
         return;
+    GLGuardBefore(": glCullFace(Mode)");
     glCullFace(GLCullMode(mode));
+    GLGuardAfter(": glCullFace(Mode)");
     NoteRunSwitch(GL_CULL_FACE_MODE, int32_t(GLCullMode(mode)));
 }
 
@@ -332,7 +334,9 @@ void Func_DepthFunc(int32_t function)
 {
     if (!GLReadyForSwitch())
         return;
+    GLGuardBefore(": glDepthFunc(Func)");
     glDepthFunc(GLFunc(function));
+    GLGuardAfter(": glDepthFunc(Func)");
     NoteRunSwitch(GL_DEPTH_FUNC, int32_t(GLFunc(function)));
 }
 
@@ -340,14 +344,19 @@ void Func_DepthMask(bool flag)
 {
     if (!GLReadyForSwitch())
         return;
+    GLGuardBefore(": glDepthMask(Flag)");
     glDepthMask(flag ? GL_TRUE : GL_FALSE);
+    GLGuardAfter(": glDepthMask(Flag)");
     NoteRunSwitch(GL_DEPTH_WRITEMASK, flag ? GL_TRUE : GL_FALSE);
 }
 
 void Func_DepthRange(float nearValue, float farValue)
 {
-    if (GLReady())
-        glDepthRange(double(nearValue), double(farValue));
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glDepthRange(Near, Far)");
+    glDepthRange(double(nearValue), double(farValue));
+    GLGuardAfter(": glDepthRange(Near, Far)");
 }
 
 void Func_Disable(int32_t capability)
@@ -356,20 +365,28 @@ void Func_Disable(int32_t capability)
         return;
     if (capability == int32_t(Enum_Cap::E_DEPTH_TEST))
         DepthRenderer()->CurrentDepth = false;
+    GLGuardBefore(": glDisable(Cap)");
     glDisable(GLCap(capability));
+    GLGuardAfter(": glDisable(Cap)");
     NoteRunSwitch(GLCap(capability), GL_FALSE);
 }
 
 void Func_DrawArrays(int32_t mode, int32_t first, int32_t count)
 {
-    if (GLReady())
-        glDrawArrays(GLMode(mode), first, count);
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glDrawArrays(Mode, First, Count)");
+    glDrawArrays(GLMode(mode), first, count);
+    GLGuardAfter(": glDrawArrays(Mode, First, Count)");
 }
 
 void Func_DrawElements(int32_t mode, int32_t count, int32_t type, const void* indices)
 {
-    if (GLReady())
-        glDrawElements(GLMode(mode), count, GLType(type), indices);
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glDrawElements(Mode, Count, Type, Indices)");
+    glDrawElements(GLMode(mode), count, GLType(type), indices);
+    GLGuardAfter(": glDrawElements(Mode, Count, Type, Indices)");
 }
 
 void Func_Enable(int32_t capability)
@@ -378,7 +395,9 @@ void Func_Enable(int32_t capability)
         return;
     if (capability == int32_t(Enum_Cap::E_DEPTH_TEST))
         DepthRenderer()->CurrentDepth = true;
+    GLGuardBefore(": glEnable(Cap)");
     glEnable(GLCap(capability));
+    GLGuardAfter(": glEnable(Cap)");
     NoteRunSwitch(GLCap(capability), GL_TRUE);
 }
 
@@ -386,7 +405,9 @@ void Func_FrontFace(int32_t mode)
 {
     if (!GLReadyForSwitch())
         return;
+    GLGuardBefore(": glFrontFace(Mode)");
     glFrontFace(GLFrontFace(mode));
+    GLGuardAfter(": glFrontFace(Mode)");
     NoteRunSwitch(GL_FRONT_FACE, int32_t(GLFrontFace(mode)));
 }
 
@@ -412,20 +433,29 @@ int32_t Func_GetError()
 
 void Func_StencilFunc(int32_t function, int32_t reference, int32_t mask)
 {
-    if (GLReady())
-        glStencilFunc(GLFunc(function), reference, GLuint(mask));
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glStencilFunc(Func, Ref, Mask)");
+    glStencilFunc(GLFunc(function), reference, GLuint(mask));
+    GLGuardAfter(": glStencilFunc(Func, Ref, Mask)");
 }
 
 void Func_StencilMask(int32_t mask)
 {
-    if (GLReady())
-        glStencilMask(GLuint(mask));
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glStencilMask(Mask)");
+    glStencilMask(GLuint(mask));
+    GLGuardAfter(": glStencilMask(Mask)");
 }
 
 void Func_StencilOp(int32_t fail, int32_t depthFail, int32_t depthPass)
 {
-    if (GLReady())
-        glStencilOp(GLTest(fail), GLTest(depthFail), GLTest(depthPass));
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glStencilOp(Fail, ZFail, ZPass)");
+    glStencilOp(GLTest(fail), GLTest(depthFail), GLTest(depthPass));
+    GLGuardAfter(": glStencilOp(Fail, ZFail, ZPass)");
 }
 
 void Func_Viewport(int32_t x, int32_t y, int32_t width, int32_t height)
@@ -441,7 +471,12 @@ void Func_Viewport(int32_t x, int32_t y, int32_t width, int32_t height)
 
 int32_t Func_CreateShader(int32_t type)
 {
-    return GLReady() ? int32_t(glCreateShader(GLShaderType(type))) : 0;
+    if (!GLReady())
+        return 0;
+    GLGuardBefore(": glCreateShader(Type)");
+    const auto result = int32_t(glCreateShader(GLShaderType(type)));
+    GLGuardAfter(": glCreateShader(Type)");
+    return result;
 }
 
 void Func_ShaderSource(int32_t shader, int32_t count, const String& source)
@@ -495,13 +530,21 @@ String Func_GetShaderInfoLog(int32_t shader)
 
 int32_t Func_CreateProgram()
 {
-    return GLReady() ? int32_t(glCreateProgram()) : 0;
+    if (!GLReady())
+        return 0;
+    GLGuardBefore(": glCreateProgram()");
+    const auto result = int32_t(glCreateProgram());
+    GLGuardAfter(": glCreateProgram()");
+    return result;
 }
 
 void Func_AttachShader(int32_t program, int32_t shader)
 {
-    if (GLReady())
-        glAttachShader(GLuint(program), GLuint(shader));
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glAttachShader(Program, Shader)");
+    glAttachShader(GLuint(program), GLuint(shader));
+    GLGuardAfter(": glAttachShader(Program, Shader)");
 }
 
 void Func_LinkProgram(int32_t program)
@@ -542,14 +585,20 @@ String Func_GetProgramInfoLog(int32_t program)
 
 void Func_UseProgram(int32_t program)
 {
-    if (GLReady())
-        glUseProgram(GLuint(program));
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glUseProgram(Program)");
+    glUseProgram(GLuint(program));
+    GLGuardAfter(": glUseProgram(Program)");
 }
 
 void Func_ValidateProgram(int32_t program)
 {
-    if (GLReady())
-        glValidateProgram(GLuint(program));
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glValidateProgram(Program)");
+    glValidateProgram(GLuint(program));
+    GLGuardAfter(": glValidateProgram(Program)");
 }
 
 void Func_DeleteShader(int32_t shader)
@@ -572,12 +621,22 @@ void Func_DeleteProgram(int32_t program)
 
 int32_t Func_GetAttribLocation(int32_t program, const String& name)
 {
-    return GLReady() ? int32_t(glGetAttribLocation(GLuint(program), name.c_str())) : kGLInvalid;
+    if (!GLReady())
+        return kGLInvalid;
+    GLGuardBefore(": glGetAttribLocation(Program, Name)");
+    const auto result = int32_t(glGetAttribLocation(GLuint(program), name.c_str()));
+    GLGuardAfter(": glGetAttribLocation(Program, Name)");
+    return result;
 }
 
 int32_t Func_GetUniformLocation(int32_t program, const String& name)
 {
-    return GLReady() ? int32_t(glGetUniformLocation(GLuint(program), name.c_str())) : kGLInvalid;
+    if (!GLReady())
+        return kGLInvalid;
+    GLGuardBefore(": glGetUniformLocation(Program, Name)");
+    const auto result = int32_t(glGetUniformLocation(GLuint(program), name.c_str()));
+    GLGuardAfter(": glGetUniformLocation(Program, Name)");
+    return result;
 }
 
 // ---- Uniforms and attributes: the "not found" location is refused ----
@@ -585,63 +644,90 @@ int32_t Func_GetUniformLocation(int32_t program, const String& name)
 void Func_Uniform1f(int32_t location, float value)
 {
     CheckLocation(location, "Location != INVALID");
-    if (GLReady())
-        glUniform1f(location, value);
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glUniform1f(Location, V0)");
+    glUniform1f(location, value);
+    GLGuardAfter(": glUniform1f(Location, V0)");
 }
 
 void Func_Uniform1i(int32_t location, int32_t value)
 {
     CheckLocation(location, "Location != INVALID");
-    if (GLReady())
-        glUniform1i(location, value);
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glUniform1i(Location, V0)");
+    glUniform1i(location, value);
+    GLGuardAfter(": glUniform1i(Location, V0)");
 }
 
 void Func_Uniform2fv(int32_t location, int32_t count, const float* values)
 {
     CheckLocation(location, "Location != INVALID");
-    if (GLReady())
-        glUniform2fv(location, count, values);
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glUniform2fv(Location, Count, Value)");
+    glUniform2fv(location, count, values);
+    GLGuardAfter(": glUniform2fv(Location, Count, Value)");
 }
 
 void Func_Uniform3fv(int32_t location, int32_t count, const float* values)
 {
     CheckLocation(location, "Location != INVALID");
-    if (GLReady())
-        glUniform3fv(location, count, values);
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glUniform3fv(Location, Count, Value)");
+    glUniform3fv(location, count, values);
+    GLGuardAfter(": glUniform3fv(Location, Count, Value)");
 }
 
 void Func_Uniform4fv(int32_t location, int32_t count, const float* values)
 {
     CheckLocation(location, "Location != INVALID");
-    if (GLReady())
-        glUniform4fv(location, count, values);
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glUniform4fv(Location, Count, Value)");
+    glUniform4fv(location, count, values);
+    GLGuardAfter(": glUniform4fv(Location, Count, Value)");
 }
 
 void Func_UniformMatrix4fv(int32_t location, int32_t count, bool transpose, const float* values)
 {
     CheckLocation(location, "Location != INVALID");
-    if (GLReady())
-        glUniformMatrix4fv(location, count, transpose ? GL_TRUE : GL_FALSE, values);
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glUniformMatrix4fv(Location, Count, Transpose, Value)");
+    glUniformMatrix4fv(location, count, transpose ? GL_TRUE : GL_FALSE, values);
+    GLGuardAfter(": glUniformMatrix4fv(Location, Count, Transpose, Value)");
 }
 
 void Func_VertexAttribPointer(
     int32_t index, int32_t size, int32_t type, bool normalized, int32_t stride, const void* pointer)
 {
     CheckLocation(index, "Index != INVALID");
-    if (GLReady())
-        glVertexAttribPointer(GLuint(index), size, GLType(type), normalized ? GL_TRUE : GL_FALSE, stride, pointer);
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glVertexAttribPointer(Index, Size, Type, Normalized, Stride, Pointer)");
+    glVertexAttribPointer(GLuint(index), size, GLType(type), normalized ? GL_TRUE : GL_FALSE, stride, pointer);
+    GLGuardAfter(": glVertexAttribPointer(Index, Size, Type, Normalized, Stride, Pointer)");
 }
 
 void Func_EnableVertexAttribArray(int32_t index)
 {
-    if (GLReady())
-        glEnableVertexAttribArray(GLuint(index));
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glEnableVertexAttribArray(Index)");
+    glEnableVertexAttribArray(GLuint(index));
+    GLGuardAfter(": glEnableVertexAttribArray(Index)");
 }
 
 void Func_DisableVertexAttribArray(int32_t index)
 {
-    if (GLReady())
-        glDisableVertexAttribArray(GLuint(index));
+    if (!GLReady())
+        return;
+    GLGuardBefore(": glDisableVertexAttribArray(Index)");
+    glDisableVertexAttribArray(GLuint(index));
+    GLGuardAfter(": glDisableVertexAttribArray(Index)");
 }
 
 } // namespace OpenGL

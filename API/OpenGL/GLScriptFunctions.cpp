@@ -1,7 +1,7 @@
-// The Lua callers of the module functions. Written by hand so that every call from a script runs inside a script
-// scope: a GL error it raises becomes a Lua error instead of ending the process. Also where scripts get a safer
-// form: uniform setters pass over location -1 as GL does, and DeleteTextures takes a table of names. A shader's
-// Permutate is here too: it takes its defines as a table.
+// The Lua callers of the module functions; a GL error a script's call raises is that script's Lua error, through
+// the engine's guard around every call from a script. Also where scripts get a safer form: uniform setters pass
+// over location -1 as GL does, and DeleteTextures takes a table of names. A shader's Permutate is here too: it takes
+// its defines as a table.
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Shader.h"
 #include "API/Root/APINode.h"
@@ -20,18 +20,12 @@ namespace OpenGL {
 
 namespace {
 
-template <Root::APINode::LuaCallerType Inner> int ScriptScoped(lua_State* state, void* self)
-{
-    ScriptCallScope scope(state);
-    return Inner(state, self);
-}
-
 template <class Adaptor, class Name, int Required, class... Args> constexpr Root::APINode::LuaCallerType Scripted()
 {
     constexpr Root::APINode::LuaCallerType inner
         = QEN::Glue::LuaCaller<QEN::Glue::ModuleScope, Adaptor, Name, false, Required, Args...>();
     static_assert(inner != nullptr, "a module function's arguments or result do not convert");
-    return &ScriptScoped<inner>;
+    return inner;
 }
 
 template <class Adaptor, class Name, int Required, class... Args>
@@ -109,7 +103,6 @@ constexpr Root::APINode::LuaCallerType kCallUniform1i
 // The names come as a table; the count never reaches past it.
 int LuaDeleteTextures(lua_State* state, void*)
 {
-    ScriptCallScope scope(state);
     QEN::Glue::CheckLuaArguments(state, "OpenGL::DeleteTextures", false, 2, 2);
     const int64_t count = QEN::LuaReadInteger(state, -2);
     if (!lua_istable(state, -1))

@@ -235,11 +235,12 @@ void CountImmediateDrawCall(Enum_Mode mode, int32_t count)
         DrawList().push_back({ int32_t(mode), count });
 }
 
-void ImmediateDrawArrays(Enum_Mode mode, int32_t count)
+void ImmediateDrawArrays(Enum_Mode mode, int32_t count, ImmediateFacing facing)
 {
     CountImmediateDrawCall(mode, count);
-    const bool faces
-        = mode == Enum_Mode::E_TRIANGLES || mode == Enum_Mode::E_TRIANGLE_STRIP || mode == Enum_Mode::E_TRIANGLE_FAN;
+    const bool faces = facing == ImmediateFacing::BothSides
+        && (mode == Enum_Mode::E_TRIANGLES || mode == Enum_Mode::E_TRIANGLE_STRIP
+            || mode == Enum_Mode::E_TRIANGLE_FAN);
     const bool culled = faces && Platform::GLIsCurrent() && glIsEnabled(GL_CULL_FACE);
     if (culled)
         glDisable(GL_CULL_FACE);
@@ -300,7 +301,7 @@ void FlushImageQuads()
         Upload(image.uvStream, image.uvs, 4);
         Upload(image.colorStream, image.colors, 4);
         Upload(image.specularStream, image.speculars, 4);
-        ImmediateDrawArrays(Enum_Mode::E_TRIANGLE_STRIP, 4);
+        ImmediateDrawArrays(Enum_Mode::E_TRIANGLE_STRIP, 4, ImmediateFacing::BothSides);
     } else {
         // The strip's triangles keep their winding: (0, 1, 2) and (2, 1, 3).
         static constexpr int kOrder[6] = { 0, 1, 2, 2, 1, 3 };
@@ -323,7 +324,7 @@ void FlushImageQuads()
         Upload(image.uvStream, batch.triangleUVs.data(), vertices);
         Upload(image.colorStream, batch.triangleColors.data(), vertices);
         Upload(image.specularStream, batch.triangleSpeculars.data(), vertices);
-        ImmediateDrawArrays(Enum_Mode::E_TRIANGLES, int32_t(vertices));
+        ImmediateDrawArrays(Enum_Mode::E_TRIANGLES, int32_t(vertices), ImmediateFacing::BothSides);
     }
     batch.positions.clear();
     batch.uvs.clear();

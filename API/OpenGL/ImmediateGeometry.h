@@ -76,9 +76,11 @@ struct ImmediateDraw {
 };
 uint64_t ImmediateDrawCallCount();
 void CountImmediateDrawCall(Enum_Mode mode, int32_t count);
-// The draw call of an immediate draw. Flat shapes face either way (a fan's winding follows its points, a mirrored
-// image turns over), so triangles are drawn with face culling off, and the culling state is restored after.
-void ImmediateDrawArrays(Enum_Mode mode, int32_t count);
+// The draw call of an immediate draw, under the culling state in force. The 2-D fills (image quads, text, filled
+// ellipses) face either way (a mirrored image turns over, the y-down projection reverses a fan's winding), so they
+// are drawn with face culling off and the culling state restored after; 3-D shapes can be culled.
+enum class ImmediateFacing { AsCulled, BothSides };
+void ImmediateDrawArrays(Enum_Mode mode, int32_t count, ImmediateFacing facing);
 // Starts (emptying the list) or stops the listing.
 void RecordImmediateDraws(bool on);
 const std::vector<ImmediateDraw>& RecordedImmediateDraws();

@@ -120,19 +120,4 @@ uint32_t GLType(int32_t value);
 void GLGuardBefore(const char* callText);
 void GLGuardAfter(const char* callText);
 
-// While one is alive, guarded errors and checked-argument failures raise a Lua error on the state instead of ending
-// the process: the calls come from a script.
-class ScriptCallScope {
-public:
-    explicit ScriptCallScope(lua_State* state);
-    ~ScriptCallScope();
-    ScriptCallScope(const ScriptCallScope&) = delete;
-    ScriptCallScope& operator=(const ScriptCallScope&) = delete;
-
-private:
-    lua_State* m_previous;
-};
-// The state of the script call in progress, or null.
-lua_State* ScriptCallState();
-
 } // namespace OpenGL

@@ -53,8 +53,6 @@ public:
 
     // Interned uniform name (array elements by element name) to its position in Uniforms.
     Root::MapSymbolInt m_UniformMap;
-    // Whether the program got the ambient light a drawing outside any scene sees; set when it is first bound.
-    bool m_AmbientGiven = false;
 
     static QEN::StrongPtr<RFShader> Func__New();
     ~RFShader() override;

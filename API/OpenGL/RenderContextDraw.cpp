@@ -11,6 +11,7 @@
 #include "Base/Log.h"
 
 #include <cmath>
+#include <utility>
 
 namespace OpenGL {
 
@@ -56,6 +57,23 @@ LineBuffers& PolygonBuffers()
     return buffers;
 }
 
+// Set while a 2-D fill draws through the 3-D shapes: its faces are drawn from both sides.
+ImmediateFacing g_facing = ImmediateFacing::AsCulled;
+
+class FlatFill {
+public:
+    FlatFill()
+        : m_saved(std::exchange(g_facing, ImmediateFacing::BothSides))
+    {
+    }
+    ~FlatFill() { g_facing = m_saved; }
+    FlatFill(const FlatFill&) = delete;
+    FlatFill& operator=(const FlatFill&) = delete;
+
+private:
+    ImmediateFacing m_saved;
+};
+
 // The protocol with the line shader over one call site's buffers, then the draw call.
 void DrawLines(LineBuffers& buffers, size_t count, bool resized, Enum_Mode mode)
 {
@@ -71,7 +89,7 @@ void DrawLines(LineBuffers& buffers, size_t count, bool resized, Enum_Mode mode)
         if (program->AttributeColor != -1)
             buffers.colorStream.Point(program->AttributeColor, 4, kDrawUnsignedByte, true);
     }
-    ImmediateDrawArrays(mode, int32_t(count));
+    ImmediateDrawArrays(mode, int32_t(count), g_facing);
 }
 
 // World = W × R × T for the call, restored by the destructor.
@@ -221,6 +239,7 @@ void RenderContext::Func_DrawUnfilledEllipse(const Root::Rect& area, const Root:
 
 void RenderContext::Func_DrawFilledEllipse(const Root::Rect& area, const Root::Color& color)
 {
+    FlatFill flat;
     RenderContext::Func_Draw3DEllipse(Root::Vector3(area.X + area.Width * 0.5f, area.Y + area.Height * 0.5f, 0.0f),
         Root::Vector2(area.Width, area.Height), Root::Vector4(0.0f, 0.0f, 0.0f, 1.0f), 180, color, color);
 }

@@ -264,7 +264,7 @@ void DrawPage(Renderer& renderer, const QEN::StrongPtr<Shader>& shader, const QE
             Func_Uniform2fv(program->UniformUV0Scale, 1, scale);
     }
     renderer.Func_ChangeTexture(0, -1, page);
-    ImmediateDrawArrays(Enum_Mode::E_TRIANGLES, int32_t(vertices));
+    ImmediateDrawArrays(Enum_Mode::E_TRIANGLES, int32_t(vertices), ImmediateFacing::BothSides);
 }
 
 // The start of the text on a whole pixel step of the view.

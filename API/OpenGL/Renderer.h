@@ -64,7 +64,8 @@ public:
     int32_t CurrentLightShadowIndex = 0;
     QEN::Array<int32_t> CurrentLightList;
     void* CurrentView = nullptr;
-    void* CurrentViewObject = nullptr;
+    // The camera in use: weak, since a script may draw a scene after the view that set it is gone.
+    QEN::WeakPtr<QEN::Abstract> CurrentViewObject;
     bool CurrentProcessRenderObjects = false;
     bool CurrentDepth = false;
     bool CurrentVREnabled = false;

@@ -65,20 +65,6 @@ void UploadMatrix(int32_t location, const Root::Matrix4x4& matrix)
         Func_UniformMatrix4fv(location, 1, false, &matrix.M11);
 }
 
-// Only a scene publishes its ambient light ("inAmbient", a global uniform). A program first bound while none is
-// published starts with white ambient light, so that a model drawn outside a scene shows its material's ambient
-// colour instead of black; a published value replaces it through the global uniforms.
-void GiveDefaultAmbient(const RFShader& program, const Root::MapSymbolVariant& globals)
-{
-    static const uint32_t ambient = ShaderSymbol("inAmbient");
-    const int32_t index = program.UniformIndex(ambient);
-    if (index < 0 || size_t(index) >= program.Uniforms.size() || !globals.Get(ambient).IsEmpty())
-        return;
-    static const float white[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
-    if (program.Uniforms[size_t(index)].Index != -1)
-        Func_Uniform4fv(program.Uniforms[size_t(index)].Index, 1, white);
-}
-
 } // namespace
 
 void BindSharedVertexArray()
@@ -164,10 +150,6 @@ QEN::StrongPtr<RFShader> Renderer::ChangeShader(const QEN::StrongPtr<Shader>& sh
     }
     if (isNew || permutation.Ptr() != CurrentShader.lock().Ptr()) {
         Func_UseProgram(program->Handle);
-        if (!program->m_AmbientGiven) {
-            program->m_AmbientGiven = true;
-            GiveDefaultAmbient(*program, GlobalShaderUniforms);
-        }
         const auto attributes = int32_t(program->Attributes.size());
         for (int32_t index = 0; index < 8; ++index) {
             if (index < attributes)

@@ -211,3 +211,99 @@ TEST(ModelDraw, PackedModelsAreImportedFromMemoryFilesAndDrawnTexturedAndAnimate
     EXPECT_GT(Differing(a, b, half, 0, a.width, a.height), 50) << first << " " << second;
     EXPECT_GT(CountNear(a, half, 0, a.width, a.height, Rgb { 255, 255, 255 }, 10), 100) << first;
 }
+
+namespace {
+
+// The box belongs to a sprite whose image list holds a plain magenta picture under the asset name of the box's
+// texture file, which the package does not carry: the import takes the sprite's picture as the texture.
+const char* const kSpriteBoxDraw
+    = "if not rawget(_G, 'BoxReady') then\n"
+      "rawset(_G, 'BoxReady', true)\n"
+      "local resources = Root.SystemInfo.Resources\n"
+      "local found = {}\n"
+      "for i = 1, #resources do local entry = resources[i] if entry then found[entry.Name] = entry end end\n"
+      "local hero = found['Hero']\n"
+      "hero:PrimeObject()\n"
+      "hero.Object.Images = found['Sheet']\n"
+      "local asset = Game.SpriteAsset()\n"
+      "asset.Name = 'CesiumLogoFlat.png'\n"
+      "asset.ImageIndex = 0\n"
+      "hero.Object.Assets = { asset }\n"
+      "Box.AuxPaths = { 'BoxTextured.gltf', 'BoxTextured0.bin' }\n"
+      "hero.Object.Models = { Box }\n"
+      "rawset(_G, 'SpriteBox', hero.Object.Models[1])\n"
+      "local format = rawget(_G, 'SpriteBox').RFModel\n"
+      "format.Materials[1].Shader = GUI.ActiveRenderer.ShaderColor\n"
+      "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'Box textured ' .. tostring(format.Materials[1].TextureDiffuse ~= nil)))\n"
+      "end\n"
+      "RenderContext:Clear(Root.Color(0, 0, 0, 255))\n"
+      "local m = Root.Matrix4x4.Multiply(Root.Matrix4x4.CreateScaling(Root.Vector3(160, 160, 160)), "
+      "Root.Matrix4x4.CreateTranslation(Root.Vector3(100, 100, 1000)))\n"
+      "GUI.ActiveRenderer.MatrixWorld = m\n"
+      "RenderContext:DrawModel(rawget(_G, 'SpriteBox'), -1, 0, 1, 0)\n"
+      "local frames = (rawget(_G, 'BoxFrames') or 0) + 1\n"
+      "rawset(_G, 'BoxFrames', frames)\n"
+      "if frames == 3 then GUI.Windows[1].Caption = 'Drawn' end\n";
+
+std::string SpriteBoxProject()
+{
+    const std::string start = "local signal = os.getenv('QEN_TEST_CAPTURED')\nlocal waited = 0\n"
+        + WaitUntil("io.open(signal)") + Say("'Hiding'") + "\nGUI.Windows[1]:Hide()";
+    return "<Root Name=\"Models\"><Resources>"
+           "<Root.Model Name=\"Box\"><Formats><Root.RFPackageEntry/></Formats></Root.Model>"
+           "<Root.ImageList Name=\"Sheet\"><Formats><Root.RFPackageEntry/></Formats></Root.ImageList>"
+           "<Game.Sprite Name=\"Hero\" Type=\"Game.SpriteData\"><Formats><Root.RFInternal/></Formats><Object>"
+           "<Game.SpriteData Name=\"Hero\"/></Object></Game.Sprite>"
+           "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+           "<GUI.Window Name=\"Main\" Caption=\"Models\"><Size X=\"440\" Y=\"220\"/><Children>"
+           "<GUI.Container Name=\"Row\" Alignment=\"ExpandH,ExpandV\"><Children>"
+        + Canvas("View", kSpriteBoxDraw)
+        + "</Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>"
+          "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+          "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+          "<Plugins Plugin=\"OpenGL\"/><Plugins Plugin=\"Game\"/>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(start) + "\"/></Children></API></Root>";
+}
+
+} // namespace
+
+TEST(ModelDraw, ASpriteModelTakesItsTextureFromTheSpriteImageList)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
+    QenRunOptions options = GuiRunOptions();
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    options.files["project.xml"] = SpriteBoxProject();
+    options.files["BoxTextured.gltf"] = ReadFileBytes(kModels + "BoxTextured-glTF/BoxTextured.gltf");
+    options.files["BoxTextured0.bin"] = ReadFileBytes(kModels + "BoxTextured-glTF/BoxTextured0.bin");
+    options.files["sheet.bin"] = PackedImageList({ RgbPng(8, 8, [](int, int) { return 0xFF00FFu; }) });
+    options.packArguments
+        = { "--split", "Box=BoxTextured.gltf,BoxTextured0.bin", "--split", "Sheet=sheet.bin" };
+    options.timeoutSeconds = 120;
+    const std::string captured = std::string(QEN_E2E_OUTPUT_DIR) + "/sprite-model-captured";
+    std::filesystem::remove(captured);
+    options.environment["QEN_TEST_CAPTURED"] = captured;
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+
+    const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/sprite-model.png";
+    std::filesystem::remove(picture);
+    const std::string id = WaitForWindow("Drawn", 60);
+    if (!id.empty())
+        RunCommand("timeout 20 import -window '" + id + "' '" + picture + "'");
+    RunCommand("touch '" + captured + "'");
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(80)), std::future_status::ready) << "qen did not end";
+    QenResult result = run.get();
+    std::filesystem::remove(captured);
+    ASSERT_FALSE(id.empty()) << result.log << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    EXPECT_NE(result.log.find("App [Info] Box textured true"), std::string::npos) << result.log;
+    for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
+        EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+
+    // The box in the middle of the canvas's left half shows the sprite's magenta picture.
+    Pixels pixels;
+    ASSERT_TRUE(ReadPicture(picture, pixels)) << picture;
+    EXPECT_GT(CountNear(pixels, 0, 0, pixels.width / 2, pixels.height, Rgb { 255, 0, 255 }, 12), 2000) << picture;
+}

@@ -147,10 +147,10 @@ TEST(ModelMesh, ScriptMeshesAreDrawnAndAModelRoundTripsThroughXML)
         int x, y;
         int r, g, b;
     };
-    // No scene publishes an ambient light here: the model shader sees white ambient light, so the default material
-    // shows its white ambient colour times the green tint; the glowing one, without an ambient colour, its red.
+    // No scene publishes an ambient light here: the default material, lit by nothing, comes out black; the glowing
+    // one shows its emissive red.
     const Probe probes[] = {
-        { "default material triangle centre", 80, 120, 0, 255, 0 },
+        { "default material triangle centre", 80, 120, 0, 0, 0 },
         { "glowing triangle centre", 240, 120, 255, 0, 0 },
         { "between the triangles", 160, 60, 255, 255, 255 },
     };

@@ -10,6 +10,7 @@
 #include "API/Game/GameModule.h"
 #include "API/Game/GamePlugin.h"
 #include "API/Game/GameState.h"
+#include "API/Game/Keybind.h"
 #include "API/Game/Scene.h"
 #include "API/Game/View.h"
 #include "API/OpenGL/Renderer.h"
@@ -18,6 +19,7 @@
 #include "API/Root/ResourceTypes.h"
 #include "API/Root/RunFunctions.h"
 #include "API/Root/Script.h"
+#include "Base/LogCapture.h"
 #include "Engine/Engine.h"
 #include "GameGtkFixture.h"
 
@@ -31,18 +33,27 @@ using Toolkit::Testing::Settle;
 
 std::vector<String> g_mouse;
 
-// Mouse events carry extras: a native handler gets the first one's object, which "Device" does not have.
+// Native handlers receive the extras as trailing arguments: the device number, and for presses and releases the key
+// binding that caused them.
 template <const char* Kind>
-void RecordMouse(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract>)
+void RecordHover(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, int32_t device)
 {
-    g_mouse.push_back(dynamic_cast<Game::Object&>(*self).Name + " " + Kind);
+    g_mouse.push_back(dynamic_cast<Game::Object&>(*self).Name + " " + Kind + " " + std::to_string(device));
+}
+
+template <const char* Kind>
+void RecordButton(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, int32_t device,
+    QEN::StrongPtr<QEN::Abstract> keybind)
+{
+    auto* binding = dynamic_cast<Game::Keybind*>(keybind.Ptr());
+    g_mouse.push_back(dynamic_cast<Game::Object&>(*self).Name + " " + Kind + " " + std::to_string(device) + " "
+        + (binding ? binding->Name : String("-")));
 }
 
 constexpr char kEntered[] = "entered", kMoved[] = "moved", kLeft[] = "left", kPressed[] = "pressed",
                kReleased[] = "released";
 
-QEN::StrongPtr<Root::Script> Handler(
-    void (*function)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract>, QEN::StrongPtr<QEN::Abstract>))
+template <class Function> QEN::StrongPtr<Root::Script> Handler(Function function)
 {
     return Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Internal),
         reinterpret_cast<Root::Script::InternalFunction>(function), "");
@@ -52,11 +63,11 @@ QEN::StrongPtr<Game::Object> MouseObject(const char* name)
 {
     QEN::StrongPtr<Game::Object> object = Game::Object::Func__New();
     object->Name = name;
-    object->Event_MouseEntered = Handler(&RecordMouse<kEntered>);
-    object->Event_MouseMoved = Handler(&RecordMouse<kMoved>);
-    object->Event_MouseLeft = Handler(&RecordMouse<kLeft>);
-    object->Event_MousePressed = Handler(&RecordMouse<kPressed>);
-    object->Event_MouseReleased = Handler(&RecordMouse<kReleased>);
+    object->Event_MouseEntered = Handler(&RecordHover<kEntered>);
+    object->Event_MouseMoved = Handler(&RecordHover<kMoved>);
+    object->Event_MouseLeft = Handler(&RecordHover<kLeft>);
+    object->Event_MousePressed = Handler(&RecordButton<kPressed>);
+    object->Event_MouseReleased = Handler(&RecordButton<kReleased>);
     return object;
 }
 
@@ -139,28 +150,95 @@ TEST_F(GameCursorHits, ACursorMovedAcrossTwoObjectsLeavesEntersAndMovesInOrder)
         Game::GameCursor::HitTest(cursor, nullptr, Game::GameCursor::HitAction::Hover);
     };
     hover(8, 16);
-    EXPECT_EQ(Take(), "A entered; A moved; ");
+    EXPECT_EQ(Take(), "A entered 0; A moved 0; ");
     EXPECT_EQ(cursor->HoveringObject.lock(), view->left);
     hover(12, 16);
-    EXPECT_EQ(Take(), "A moved; ");
+    EXPECT_EQ(Take(), "A moved 0; ");
     hover(48, 16);
-    EXPECT_EQ(Take(), "A left; B entered; B moved; ");
+    EXPECT_EQ(Take(), "A left 0; B entered 0; B moved 0; ");
     EXPECT_EQ(cursor->HoveringObject.lock(), view->right);
     // Presses go to the object under the cursor and leave the hovering alone.
-    cursor->Func_Action(nullptr, true);
-    EXPECT_EQ(Take(), "B pressed; ");
+    QEN::StrongPtr<Game::Keybind> click = Game::Keybind::Func__New();
+    click->Name = "Click";
+    cursor->Func_Action(click, true);
+    EXPECT_EQ(Take(), "B pressed 0 Click; ");
     EXPECT_EQ(cursor->HoveringObject.lock(), view->right);
     hover(8, 16);
-    EXPECT_EQ(Take(), "B left; A entered; A moved; ");
+    EXPECT_EQ(Take(), "B left 0; A entered 0; A moved 0; ");
     cursor->Func_Action(nullptr, false);
-    EXPECT_EQ(Take(), "A released; ");
+    EXPECT_EQ(Take(), "A released 0 -; ");
     // An object that cursors must not hit counts as empty space.
     view->left->CursorHitTest = false;
     hover(9, 16);
-    EXPECT_EQ(Take(), "A left; ");
+    EXPECT_EQ(Take(), "A left 0; ");
     EXPECT_FALSE(cursor->HoveringObject.lock());
     cursor->Func_Action(nullptr, true);
     EXPECT_EQ(Take(), "");
+}
+
+} // namespace
+
+namespace {
+
+// The placeholder a frozen view without a camera draws is itself what the cursor finds: the view registers in the
+// hit-test pass and fills its rectangle with its own colour, with no warning about a missing colour.
+TEST_F(GameCursorHits, AFrozenViewWithoutACameraIsFoundUnderTheCursor)
+{
+    QEN::StrongPtr<Game::Config> config = Game::Config::Func__New();
+    config->Canvases.push_back({});
+    config->Canvases.back().ControlName = "Game";
+    QEN::StrongPtr<GUI::Canvas> canvas = GUI::Canvas::Func__New();
+    canvas->Name = "Game";
+    canvas->Set_Size(Root::Vector2(64, 32));
+    window = GUI::Window::Func__New();
+    window->Set_Size(Root::Vector2(164, 132));
+    QEN::StrongPtr<GUI::Container> row = GUI::Container::Func__New();
+    window->Func__Add_Children(row);
+    row->Func__Add_Children(canvas);
+    state = Game::GameState::Func__New();
+    Root::InstanceValue(m_engine->GetScope("App"), Game::GameState::kVariable)
+        = Root::Variant(QEN::StrongPtr<QEN::Abstract>(state));
+    ASSERT_EQ(Game::BindCanvas(config, window, state), canvas);
+    window->Func_Show();
+    Settle(10);
+
+    const QEN::StrongPtr<Game::GameCanvas>& gameCanvas = state->Canvases[0];
+    QEN::StrongPtr<Game::Scene> frozen = Game::Scene::Func__New();
+    frozen->Frozen = true;
+    frozen->OwnerInstance = frozen;
+    gameCanvas->Scenes.push_back(frozen);
+    QEN::StrongPtr<Game::View> view = Game::View::Func__New();
+    view->Name = "Placeholder";
+    view->OwnerInstance = frozen;
+    view->ManagedCamera = nullptr;
+    view->FocusedScene = frozen;
+    view->Event_MouseEntered = Handler(&RecordHover<kEntered>);
+    view->Event_MouseLeft = Handler(&RecordHover<kLeft>);
+    view->Event_MousePressed = Handler(&RecordButton<kPressed>);
+    gameCanvas->Views.push_back(view);
+    state->CurrentCanvas = gameCanvas;
+    ASSERT_TRUE(view->IsFrozen());
+
+    QEN::StrongPtr<Game::GameCursor> cursor = gameCanvas->Cursors[0];
+    ASSERT_TRUE(cursor);
+    QEN::LogCapture capture;
+    cursor->Position = Root::Vector3(8, 16, 0);
+    Game::GameCursor::HitTest(cursor, nullptr, Game::GameCursor::HitAction::Hover);
+    EXPECT_EQ(Take(), "Placeholder entered 0; ");
+    EXPECT_EQ(cursor->HoveringObject.lock(), view);
+    cursor->Func_Action(nullptr, true);
+    EXPECT_EQ(Take(), "Placeholder pressed 0 -; ");
+    // The view fills the canvas: it is found anywhere on it.
+    cursor->Position = Root::Vector3(60, 30, 0);
+    Game::GameCursor::HitTest(cursor, nullptr, Game::GameCursor::HitAction::Hover);
+    EXPECT_EQ(Take(), "");
+    EXPECT_EQ(cursor->HoveringObject.lock(), view);
+    // A view that cursors must not hit is empty space.
+    view->CursorHitTest = false;
+    Game::GameCursor::HitTest(cursor, nullptr, Game::GameCursor::HitAction::Hover);
+    EXPECT_EQ(Take(), "Placeholder left 0; ");
+    EXPECT_FALSE(cursor->HoveringObject.lock());
+    EXPECT_FALSE(capture.Contains(Root::Enum_LogLevel::E_Warning, "No hit-test color provided!")) << capture.Text();
 }
 
 } // namespace

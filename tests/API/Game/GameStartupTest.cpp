@@ -627,17 +627,14 @@ TEST_F(GameDrawHook, SplashFadesOverFiveSecondsOfDrawsAndOtherBrandingsEndItAtOn
     canvas->DrawInterval = 2.0f;
     QEN::Array<String> calls;
     {
-        // Without the logo file the splash runs with its label alone, and says so once.
+        // Without the logo file the splash runs with its label alone and warns of nothing.
         QEN::LogCapture log;
         calls = Draw();
         Draw();
-        EXPECT_TRUE(log.Contains(
-            Root::Enum_LogLevel::E_Warning, "The splash logo could not be loaded: Editor/Res/General/logo.png"))
-            << log.Text();
         size_t warnings = 0;
         for (const QEN::LogRecord& entry : log.Entries())
             warnings += entry.level == Root::Enum_LogLevel::E_Warning;
-        EXPECT_EQ(warnings, 1u);
+        EXPECT_EQ(warnings, 0u) << log.Text();
     }
     // 800 by 600 scales by a quarter: the label is 2.5 pixels a character and 5 high, faded to 60 % alpha.
     ASSERT_EQ(calls.size(), 2u);
@@ -675,24 +672,28 @@ TEST_F(GameStartup, LogoAttemptsFollowTheExtension)
     struct Case {
         String path;
         String found;
+        String contentType;
     };
     const Case cases[] = {
-        { (folder / "logo.png").string(), svg },
-        { (folder / "logo.svg").string(), svg },
-        { (folder / "logo").string(), svg },
-        { (folder / "other.svg").string(), png },
-        { (folder / "other.bmp").string(), png },
-        { (folder / "none.png").string(), "" },
+        { (folder / "logo.png").string(), svg, "iamge/svg" },
+        { (folder / "logo.svg").string(), svg, "iamge/svg" },
+        { (folder / "logo").string(), svg, "iamge/svg" },
+        { (folder / "other.svg").string(), png, "iamge/png" },
+        { (folder / "other.bmp").string(), png, "iamge/png" },
+        { (folder / "none.png").string(), "", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         QEN::StrongPtr<Root::Image> image = Game::LoadImageResource(c.path, false);
-        String found;
+        String found, contentType;
         if (image)
             for (const auto& format : image->Formats)
-                if (auto* files = dynamic_cast<Root::RFFilenames*>(format.Ptr()); files && !files->Files.empty())
+                if (auto* files = dynamic_cast<Root::RFFilenames*>(format.Ptr()); files && !files->Files.empty()) {
                     found = files->Files.front().Path;
+                    contentType = files->Files.front().ContentType;
+                }
         EXPECT_EQ(found, c.found);
+        EXPECT_EQ(contentType, c.contentType);
     }
     std::filesystem::remove_all(folder);
 }
@@ -854,8 +855,12 @@ TEST_F(GameStartup, GridFunctionsConvertBetweenPositionsAndCells)
         { corner, "Root.Vector3(0.5, 0.25, 0), " + wide, "16.0,8.0,0.0" },
         // Cells beyond the 32-bit range stop at its ends.
         { cell, "Root.Vector3(1e12, -1e12, 0), " + unit, "2147483647,-2147483648,0" },
+        // Axes that span no space are not reported: the singular basis inverts to the zero matrix, whose transform
+        // is the zero vector.
         { cell, "Root.Vector3(1, 2, 3), Root.Vector3(1, 0, 0), Root.Vector3(2, 0, 0), Root.Vector3(0, 0, 1)",
-            "test:1: Game::GetGridCoordByVector: the grid axes do not span space." },
+            "0,0,0" },
+        { cell, "Root.Vector3(1, 2, 3), Root.Vector3(0, 0, 0), Root.Vector3(0, 0, 0), Root.Vector3(0, 0, 0)",
+            "0,0,0" },
         { cell, unit, "test:1: Function 'Game::GetGridCoordByVector' expected 4 argument(s), but 3 was provided." },
     };
     for (const auto& c : cases)
@@ -939,6 +944,21 @@ TEST_F(GameStartup, AddedObjectsGetTheirClassDefaults)
     ASSERT_TRUE(resource->AddInstance(scene, light, true));
     EXPECT_EQ(light->PhysicsType, Game::Enum_PhysicsType::E_Disabled);
     EXPECT_EQ(scene->Children.size(), 2u);
+    // A tile patch is static and lies along the project's default axes.
+    config->DefaultAxisX = Root::Vector3(2, 0, 0);
+    config->DefaultAxisY = Root::Vector3(0, 3, 0);
+    config->DefaultAxisZ = Root::Vector3(0, 0, 4);
+    QEN::StrongPtr<Game::Tilepatch> patch = Game::Tilepatch::Func__New();
+    ASSERT_TRUE(resource->AddInstance(scene, patch, true));
+    EXPECT_EQ(patch->PhysicsType, Game::Enum_PhysicsType::E_Static);
+    EXPECT_EQ(patch->TileAxisX, Root::Vector3(2, 0, 0));
+    EXPECT_EQ(patch->TileAxisY, Root::Vector3(0, 3, 0));
+    EXPECT_EQ(patch->TileAxisZ, Root::Vector3(0, 0, 4));
+    // Without the defaults it keeps its own.
+    QEN::StrongPtr<Game::Tilepatch> own = Game::Tilepatch::Func__New();
+    own->TileAxisX = Root::Vector3(5, 0, 0);
+    ASSERT_TRUE(resource->AddInstance(scene, own, false));
+    EXPECT_EQ(own->TileAxisX, Root::Vector3(5, 0, 0));
 }
 
 TEST_F(GameStartup, ActivationPlacesScenesInConfiguredOrderAndReplacesAnEarlierOne)

@@ -4,7 +4,9 @@
 #include "SpriteFixture.h"
 
 #include "API/GUI/RFImageAtlas.h"
+#include "API/GUI/RFImageList.h"
 #include "API/Game/Shape.h"
+#include "API/Game/SpriteModelTextures.h"
 #include "API/Game/SpriteSupport.h"
 #include "API/OpenGL/RFModel.h"
 #include "Base/LogCapture.h"
@@ -475,6 +477,75 @@ TEST_F(SpriteModel, TheTileBoxCoversItsTracksThroughTheHologramMesh)
     EXPECT_NEAR(tile->Get_BoundingBox().X, expected.X + 100, 1e-3);
     tile->Set_BoundingBox(Root::Box(1, 2, 3, 4, 5, 6));
     EXPECT_EQ(tile->Get_BoundingBox(), Root::Box(1, 2, 3, 4, 5, 6));
+}
+
+} // namespace
+
+namespace {
+
+// The model import asks the sprite that owns a model for its textures: the image list's image whose asset name the
+// texture's path ends with (the longest such name), remembered per texture name in the model's asset.
+TEST_F(SpriteModel, ModelsTakeTheirTexturesFromTheSpriteImageList)
+{
+    ASSERT_EQ(OpenGL::gSpriteTextureHook, &Game::SpriteModelTexture) << "the module installs the look-up";
+    QEN::StrongPtr<Game::SpriteData> data = Data();
+    data->Images = Root::ImageList::Func__New();
+    QEN::StrongPtr<GUI::RFImageList> list = GUI::RFImageList::Func__New();
+    for (int i = 0; i < 3; ++i)
+        list->Images.push_back(Root::Image::Func__New());
+    data->Images->AddFormat(list);
+    QEN::StrongPtr<Root::Model> model = Root::Model::Func__New();
+    model->ParentInstance = data;
+    data->Models.push_back(model);
+    auto asset = [&](const char* name, int32_t image, int32_t modelIndex) {
+        QEN::StrongPtr<Game::SpriteAsset> made = Game::SpriteAsset::Func__New();
+        made->Name = name;
+        made->ImageIndex = image;
+        made->ModelIndex = modelIndex;
+        data->Assets.push_back(made);
+        return made;
+    };
+    QEN::StrongPtr<Game::SpriteAsset> own = asset("hero.fbx", -1, 0);
+    asset("wood.png", 0, -1);
+    asset("tex/wood.png", 1, -1);
+    asset("Stone.PNG", 2, -1);
+
+    struct Case {
+        const char* name;
+        OpenGL::SpriteTextureResult result;
+        int image;
+    };
+    const Case cases[] = {
+        { "C:/x/tex/wood.png", OpenGL::SpriteTextureResult::Found, 1 },
+        { "wood.png", OpenGL::SpriteTextureResult::Found, 0 },
+        { "textures\\stone.png", OpenGL::SpriteTextureResult::Found, 2 },
+        { "metal.png", OpenGL::SpriteTextureResult::NotFound, -1 },
+        // Found again through the remembered index.
+        { "C:/x/tex/wood.png", OpenGL::SpriteTextureResult::Found, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QEN::StrongPtr<Root::Image> image;
+        EXPECT_EQ(Game::SpriteModelTexture(*model, c.name, image), c.result);
+        EXPECT_EQ(image.Ptr(), c.image < 0 ? nullptr : list->Images[size_t(c.image)].Ptr());
+    }
+    const QEN::Array<String> paths = { "C:/x/tex/wood.png", "wood.png", "textures\\stone.png", "metal.png" };
+    EXPECT_EQ(own->ModelTexturePaths, paths);
+    const QEN::Array<int32_t> indices = { 1, 0, 2, -1 };
+    EXPECT_EQ(own->ModelTextureImageIndices, indices);
+
+    // A stale index is dropped for the asset search.
+    own->ModelTextureImageIndices[1] = 2;
+    QEN::StrongPtr<Root::Image> image;
+    EXPECT_EQ(Game::SpriteModelTexture(*model, "wood.png", image), OpenGL::SpriteTextureResult::Found);
+    EXPECT_EQ(image.Ptr(), list->Images[0].Ptr());
+    EXPECT_EQ(own->ModelTextureImageIndices[1], 0);
+
+    // A model of no sprite takes nothing from here.
+    QEN::StrongPtr<Root::Model> loose = Root::Model::Func__New();
+    image = nullptr;
+    EXPECT_EQ(Game::SpriteModelTexture(*loose, "wood.png", image), OpenGL::SpriteTextureResult::NotFound);
+    EXPECT_FALSE(image);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "Base/SerialBinaryRead.h"
 #include "Base/SerialBinaryWrite.h"
 #include "Base/SerialXMLRead.h"
+#include "Base/InstanceMeta.h"
 #include "Base/LogCapture.h"
 #include "Base/SerialXMLWrite.h"
 #include "Engine/FrameTick.h"
@@ -388,7 +389,7 @@ TEST_F(GameScene, GravityGoesThroughThePhysicsAndRawGravityDoesNot)
     EXPECT_EQ(scene->Gravity, Vector3(0, -9.8f, 0));
 }
 
-TEST_F(GameScene, ClonesAndOverwritesLeaveTheWorldResourcesWithTheirOwner)
+TEST_F(GameScene, ClonesLeaveTheWorldResourcesWithTheirOwnerAndOverwritesShareThePhysics)
 {
     QEN::StrongPtr<RecordingPhysics> physics;
     ScenePtr scene = MakeScene("Level", &physics);
@@ -411,20 +412,18 @@ TEST_F(GameScene, ClonesAndOverwritesLeaveTheWorldResourcesWithTheirOwner)
     EXPECT_TRUE(copy->Event_Opened);
     EXPECT_NE(copy->Event_Opened, scene->Event_Opened);
 
-    // Overwrite takes the values but keeps the target's physics and lock.
+    // Overwrite takes the values and shares the source's physics, but keeps the target's own lock.
     QEN::StrongPtr<RecordingPhysics> ownPhysics;
     ScenePtr target = MakeScene("Other", &ownPhysics);
     auto ownLock = std::make_shared<std::mutex>();
     target->PhysicsLock = ownLock;
     target->Overwrite(scene);
-    EXPECT_EQ(target->Physics, QEN::StrongPtr<Game::Physics>(ownPhysics));
+    ASSERT_TRUE(scene->Physics);
+    EXPECT_EQ(target->Physics, scene->Physics);
     EXPECT_EQ(target->PhysicsLock, ownLock);
     EXPECT_EQ(target->AmbientLightColor, scene->AmbientLightColor);
     EXPECT_EQ(target->Name, "Level");
     EXPECT_EQ(target->Event_Opened, scene->Event_Opened);
-    // Each physics object names its own scene, so the two differ until they share one.
-    EXPECT_FALSE(*target == *scene);
-    target->Physics = scene->Physics;
     EXPECT_TRUE(*target == *scene);
     target->RenderOrderIndex = 4;
     EXPECT_FALSE(*target == *scene);
@@ -529,6 +528,22 @@ template <class T> QEN::StrongPtr<T> ThroughXML(const QEN::StrongPtr<T>& source,
     reader.Parse(*text);
     into->Serialize(&reader);
     return into;
+}
+
+// The physics object writes its one member and then what every engine object writes, here its property scripts.
+TEST_F(GameScene, APhysicsObjectStoresUpdatingAndTheBaseMembers)
+{
+    QEN::StrongPtr<RecordingPhysics> physics = RecordingPhysics::Make();
+    physics->Updating = true;
+    physics->mMeta = std::make_unique<QEN::InstanceMeta>();
+    const QEN::PropertyPath path { { "Updating" }, { -1 } };
+    physics->mMeta->mPropertyScripts[path] = Root::Script::Func__New();
+    String text;
+    QEN::StrongPtr<RecordingPhysics> read = ThroughXML(physics, RecordingPhysics::Make(), &text);
+    EXPECT_NE(text.find("Updating"), String::npos) << text;
+    EXPECT_TRUE(read->Updating) << text;
+    ASSERT_TRUE(read->mMeta) << text;
+    EXPECT_EQ(read->mMeta->mPropertyScripts.size(), 1u) << text;
 }
 
 TEST_F(GameCamera, NewCamerasAreNotBodiesAndHaveFiveJoints)
@@ -868,8 +883,9 @@ TEST_F(GameLight, LightsJoinTheSceneListAndLeaveTheirShadowsWithIt)
     ASSERT_TRUE(copy);
     EXPECT_TRUE(copy->ShadowTextures.empty());
     EXPECT_TRUE(copy->MatrixShadows.empty());
+    // A light's copy keeps the source's children instead of cloning them.
     ASSERT_EQ(copy->Children.size(), 1u);
-    EXPECT_NE(copy->Children[0], light->Children[0]);
+    EXPECT_EQ(copy->Children[0], light->Children[0]);
 
     for (bool frozen : { true, false }) {
         ScenePtr scene = MakeScene("Level", nullptr);
@@ -877,13 +893,18 @@ TEST_F(GameLight, LightsJoinTheSceneListAndLeaveTheirShadowsWithIt)
         ObjectPtr holder = MakeObject("Holder");
         scene->Func__Add_Children(holder);
         holder->Func__Add_Children(light);
+        // An entry collected before the light's: the light's entry counts it.
+        scene->RenderList.push_back(Game::RenderEntry());
         scene->Func_DrawProcess(scene);
         ASSERT_EQ(scene->RenderLights.size(), 1u);
         EXPECT_EQ(scene->RenderLights[0].light.lock(), QEN::StrongPtr<Game::Object>(light));
         EXPECT_EQ(scene->RenderLights[0].style, int32_t(Game::Light::Enum_LightStyle::E_Spot));
-        ASSERT_EQ(scene->RenderList.size(), frozen ? 1u : 0u);
-        if (frozen)
-            EXPECT_EQ(scene->RenderList[0].OrderIndex, 2147483647);
+        ASSERT_EQ(scene->RenderList.size(), frozen ? 2u : 1u);
+        if (frozen) {
+            EXPECT_EQ(scene->RenderList[1].OrderIndex, 2147483647);
+            EXPECT_EQ(scene->RenderList[1].Index, 1);
+            EXPECT_EQ(scene->RenderList[1].object, light.Ptr());
+        }
         holder->Func__Remove_Children(light);
     }
     ScenePtr scene = MakeScene("Level", nullptr);

@@ -210,18 +210,18 @@ TEST_F(MeshDraw, NothingIsDrawnWithoutIndicesAndAMissingMaterialIsReported)
     EXPECT_TRUE(Shows(frame, 100, 80, Color(128, 64, 0, 255)));
 }
 
-TEST_F(MeshDraw, WithoutAPublishedAmbientLightTheModelShaderSeesWhiteAmbientLight)
+TEST_F(MeshDraw, WithoutAPublishedAmbientLightTheModelShaderSeesNoAmbientLight)
 {
-    // Lit by nothing but the ambient light: the ambient colour shows, times the tint.
+    // Outside a scene nothing publishes an ambient light: a model lit by nothing else comes out black.
     ModelMaterial material;
     material.Ambient = ColorHDR(1, 0.5f, 0, 1);
     material.Diffuse = ColorHDR(0, 1, 0, 1);
     const ModelMesh mesh = Triangle(20, 10, 180, 110);
     const QENTest::ModelFrame plain = Draw(
         [&](OpenGL::RenderContext& context) { context.Func_DrawMesh(mesh, { material }, ColorHDR(1, 0.5f, 1, 1)); });
-    EXPECT_TRUE(Shows(plain, 100, 80, Color(255, 64, 0, 255)));
+    EXPECT_TRUE(Shows(plain, 100, 80, Color(0, 0, 0, 255)));
 
-    // A published ambient light takes its place, and the animated shader sees it too.
+    // A published ambient light lights it, and the animated shader sees it too.
     OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
     renderer.GlobalShaderUniforms.Set(
         OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { 0.5f, 0.5f, 0.5f, 1.0f }));
