@@ -176,10 +176,18 @@ String MaskValues(const String& message, const FilledStatement& filled, const St
     const size_t line = masked.rfind("' at line ");
     if (near != String::npos && line != String::npos && line > near + 6) {
         const size_t start = near + 6;
-        const String quote = masked.substr(start, line - start);
-        const size_t at = filled.text.find(quote);
+        String quote = masked.substr(start, line - start);
+        // A quote cut short ends in "...".
+        const bool cut = quote.size() > 3 && quote.compare(quote.size() - 3, 3, "...") == 0;
+        size_t at = filled.text.find(quote);
+        const bool stripped = at == String::npos && cut;
+        if (stripped) {
+            quote.resize(quote.size() - 3);
+            at = filled.text.find(quote);
+        }
         if (at != String::npos)
-            masked = masked.substr(0, start) + MaskedRange(filled, at, quote.size()) + masked.substr(line);
+            masked = masked.substr(0, start) + MaskedRange(filled, at, quote.size()) + (stripped ? "..." : "")
+                + masked.substr(line);
     }
     const size_t quotedLength = filled.values.front().second;
     masked = ReplaceAll(masked, filled.text.substr(filled.values.front().first, quotedLength));
