@@ -24,7 +24,7 @@ extern "C" __attribute__((visibility("default"))) const QEN::ModuleRegistration*
         { "OpenGL", OpenGL::RegisterTypes, OpenGL::RegisterMembers },
         { "QRCode", QRCode::RegisterTypes, QRCode::RegisterMembers },
         { "Console", Console::RegisterTypes, Console::RegisterMembers },
-        { "Networking", Networking::RegisterTypes, Networking::RegisterMembers },
+        { "Networking", Networking::RegisterTypes, Networking::RegisterMembers, Networking::RegisterProjectMembers },
         { "Audio", Audio::RegisterTypes, Audio::RegisterMembers },
         { "Game", Game::RegisterTypes, Game::RegisterMembers },
         { "PhysicsBox2D", PhysicsBox2D::RegisterTypes, PhysicsBox2D::RegisterMembers },

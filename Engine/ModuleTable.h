@@ -9,6 +9,8 @@ struct ModuleRegistration {
     const char* name;
     void (*registerTypes)();
     void (*registerMembers)();
+    // Runs once the application node holds the project's own API, before any script of it runs.
+    void (*registerProject)() = nullptr;
 };
 
 // Root is part of the player. The other modules, with the many libraries they use, are one library beside the

@@ -92,17 +92,17 @@ void StartLibraryProbes()
     EarlyProbes().child = Platform::StartProbesApart(probes);
 }
 
-void RunAppGuarded()
+void RunAppGuarded(void (*appNodeReady)())
 {
     RunGuarded(
-        [](void*) {
-            RunApp();
+        [](void* ready) {
+            RunApp(reinterpret_cast<void (*)()>(ready));
             return 0;
         },
-        nullptr);
+        reinterpret_cast<void*>(appNodeReady));
 }
 
-void RunApp()
+void RunApp(void (*appNodeReady)())
 {
     Root::Project* project = CheckPointer(gProject);
     Verbose("Initializing plugins.");
@@ -111,6 +111,8 @@ void RunApp()
     for (const auto& [name, probe] : kCheckedLibraries)
         CheckLibrary(name, probe);
     project->Func_UpdateAppNode();
+    if (appNodeReady)
+        appNodeReady();
     Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
     // The run-time script engine lives to the end of the process.
     gEngine = std::make_unique<Engine>().release();

@@ -12,9 +12,10 @@ namespace QEN {
 class Engine;
 
 // Runs RunApp under the crash guard (directly when a debugger is attached).
-void RunAppGuarded();
-// Returns when the main loop has ended.
-void RunApp();
+void RunAppGuarded(void (*appNodeReady)() = nullptr);
+// Returns when the main loop has ended. appNodeReady runs once the application node holds the project's own API,
+// before any script of it runs.
+void RunApp(void (*appNodeReady)() = nullptr);
 // One frame, then the done check of the plug-ins; the main loop calls it whenever it is idle.
 void OnIdleFrame();
 // Returns only when the shared library loads and exports the probe (when one is given); else a fatal stop.

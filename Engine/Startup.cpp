@@ -98,6 +98,9 @@ void ReadPluginDescriptions()
     }
 }
 
+// The modules' steps for the project's own API, run once the application node holds it.
+std::vector<void (*)()> g_projectRegistrations;
+
 // Root first, then the modules of the module library when the package lists any plug-in besides Root.
 std::vector<ModuleRegistration> PlayerModules(const ModuleRegistration& root)
 {
@@ -172,6 +175,7 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
     gAPI->SpawnNode(gAPI->mRootNode);
 
     StartupVerbose("Registering classes.");
+    std::vector<ModuleRegistration> registered;
     for (const ModuleRegistration& module : PlayerModules(root)) {
         // A module linked into the player but not among the project's plug-ins has no nodes to bind.
         const auto& plugins = gAPI->mRootNode->Children;
@@ -180,6 +184,7 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
             continue;
         module.registerTypes();
         module.registerMembers();
+        registered.push_back(module);
     }
     StartupVerbose("Initializing root plugin.");
     Root::Func_PluginInit();
@@ -198,7 +203,13 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
 
     StartupVerbose("Spawning API.");
     gAPI->SpawnNode(gAPI->mRootNode);
-    RunAppGuarded();
+    for (const ModuleRegistration& module : registered)
+        if (module.registerProject)
+            g_projectRegistrations.push_back(module.registerProject);
+    RunAppGuarded([] {
+        for (void (*registerProject)() : g_projectRegistrations)
+            registerProject();
+    });
 
     StartupVerbose("Terminating API.");
     gAPI.reset();

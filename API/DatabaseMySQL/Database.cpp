@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace DatabaseMySQL {
 
@@ -103,18 +105,94 @@ bool EscapingChecked(Connection& connection)
     return connection.escapeCheck == Connection::EscapeCheck::Passed;
 }
 
+// What a statement became once its value was filled in: the text sent and where each copy of the value sits in it.
+struct FilledStatement {
+    String text;
+    std::vector<std::pair<size_t, size_t>> values; // start and length of each quoted value
+};
+
 // Replaces from the start; the scan goes on after each inserted text, which is never scanned again.
-String FillPlaceholders(const String& statement, const String& quoted)
+FilledStatement FillPlaceholders(const String& statement, const String& quoted)
 {
-    String filled;
+    FilledStatement filled;
     size_t from = 0;
     for (size_t at = statement.find(kPlaceholder); at != String::npos; at = statement.find(kPlaceholder, from)) {
-        filled.append(statement, from, at - from);
-        filled += quoted;
+        filled.text.append(statement, from, at - from);
+        filled.values.emplace_back(filled.text.size(), quoted.size());
+        filled.text += quoted;
         from = at + std::char_traits<char>::length(kPlaceholder);
     }
-    filled.append(statement, from, String::npos);
+    filled.text.append(statement, from, String::npos);
     return filled;
+}
+
+constexpr const char* kMask = "****";
+
+// Every occurrence of the needle in the text as the mask; the inserted masks are not scanned again.
+String ReplaceAll(const String& text, const String& needle)
+{
+    if (needle.empty())
+        return text;
+    String result;
+    size_t from = 0;
+    for (size_t at = text.find(needle); at != String::npos; at = text.find(needle, from)) {
+        result.append(text, from, at - from);
+        result += kMask;
+        from = at + needle.size();
+    }
+    result.append(text, from, String::npos);
+    return result;
+}
+
+// The part of the sent statement from start on, length bytes, with each value in it (or the piece of it the range
+// holds) as one mask.
+String MaskedRange(const FilledStatement& filled, size_t start, size_t length)
+{
+    String result;
+    const size_t end = start + length;
+    size_t at = start;
+    for (const auto& [valueStart, valueLength] : filled.values) {
+        const size_t valueEnd = valueStart + valueLength;
+        if (valueEnd <= at || valueStart >= end)
+            continue;
+        if (valueStart > at)
+            result.append(filled.text, at, valueStart - at);
+        result += kMask;
+        at = std::min(valueEnd, end);
+    }
+    if (at < end)
+        result.append(filled.text, at, end - at);
+    return result;
+}
+
+// The server's error text quotes the statement from the error point on, cut after a number of characters, and may
+// name a value it refused: every substituted value's text in it, whole or cut, becomes the mask.
+String MaskValues(const String& message, const FilledStatement& filled, const String& escaped, const String& value)
+{
+    if (filled.values.empty())
+        return message;
+    String masked = message;
+    const size_t near = masked.find("near '");
+    const size_t line = masked.rfind("' at line ");
+    if (near != String::npos && line != String::npos && line > near + 6) {
+        const size_t start = near + 6;
+        String quote = masked.substr(start, line - start);
+        // A quote cut short ends in "...".
+        const bool cut = quote.size() > 3 && quote.compare(quote.size() - 3, 3, "...") == 0;
+        size_t at = filled.text.find(quote);
+        const bool stripped = at == String::npos && cut;
+        if (stripped) {
+            quote.resize(quote.size() - 3);
+            at = filled.text.find(quote);
+        }
+        if (at != String::npos)
+            masked = masked.substr(0, start) + MaskedRange(filled, at, quote.size()) + (stripped ? "..." : "")
+                + masked.substr(line);
+    }
+    const size_t quotedLength = filled.values.front().second;
+    masked = ReplaceAll(masked, filled.text.substr(filled.values.front().first, quotedLength));
+    masked = ReplaceAll(masked, escaped);
+    return ReplaceAll(masked, value);
 }
 
 void LogFailedStatement(const String& statement, const String& message)
@@ -215,21 +293,25 @@ QEN::StrongPtr<Root::DatabaseResult> Database::Query(const String& query, const 
     }
     // Held for the call: the result may take over the connection.
     const std::shared_ptr<Connection> connection = m_connection;
-    String statement = query;
+    FilledStatement statement { query, {} };
+    String escaped;
     if (!value.empty()) {
         if (!EscapingChecked(*connection))
             return nullptr;
-        statement = FillPlaceholders(query, "'" + Escape(*connection, value) + "'");
+        escaped = Escape(*connection, value);
+        statement = FillPlaceholders(query, "'" + escaped + "'");
     }
+    const String& text = statement.text;
     const ClientLibrary& client = connection->Client();
-    if (client.realQuery(connection->Handle(), statement.data(), static_cast<unsigned long>(statement.size())) != 0) {
-        LogFailedStatement(query, "Could not execute MySQL query: " + Get_Error());
+    if (client.realQuery(connection->Handle(), text.data(), static_cast<unsigned long>(text.size())) != 0) {
+        LogFailedStatement(
+            query, "Could not execute MySQL query: " + MaskValues(Get_Error(), statement, escaped, value));
         return nullptr;
     }
     MYSQL_RES* rows = Unbuffered ? client.useResult(connection->Handle()) : client.storeResult(connection->Handle());
     const String error = Get_Error();
     if (!rows && !error.empty()) {
-        LogFailedStatement(query, "Failed to execute MySQL query: " + error);
+        LogFailedStatement(query, "Failed to execute MySQL query: " + MaskValues(error, statement, escaped, value));
         return nullptr;
     }
     QEN::StrongPtr<DatabaseResult> result = DatabaseResult::Func__New();

@@ -200,7 +200,7 @@ void ConnectionHTTP::SendRequests()
 void ConnectionHTTP::ReceiveResponses(bool closed)
 {
     ConnectionRaw& raw = *ConnectionTCP;
-    bool invalid = false;
+    QEN::StrongPtr<RequestResult> invalid;
     for (const QEN::StrongPtr<RequestResult>& entry : Requests) {
         RequestResult* request = QEN::CheckPointer(entry);
         // No response comes for a request that did not go out.
@@ -222,16 +222,18 @@ void ConnectionHTTP::ReceiveResponses(bool closed)
         if (result == HttpResponseReader::Result::Incomplete)
             break;
         m_ResponseStarted = false;
-        request->Received = true;
         if (result == HttpResponseReader::Result::Invalid) {
-            LogNet(Enum_LogLevel::E_Warning, "Invalid HTTP response from " + Hostname + ".");
-            invalid = true;
+            // A failed request: it leaves the queue without Received, so no caller takes its text for the answer.
+            LogNet(Enum_LogLevel::E_Error, "Invalid HTTP response from " + Hostname + ".");
+            invalid = entry;
             break;
         }
+        request->Received = true;
         raw.BufferReceiveOffset = int32_t(offset + m_Response.Consumed());
         raw.OffloadReceive();
     }
     if (invalid) {
+        std::erase_if(Requests, [&](const QEN::StrongPtr<RequestResult>& entry) { return entry == invalid; });
         // Nothing after a malformed response can be trusted to start the next one.
         raw.BufferReceiveOffset = 0;
         raw.BufferReceive.Func_Clear();

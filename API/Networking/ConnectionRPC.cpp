@@ -4,9 +4,11 @@
 #include "API/Networking/ConnectionRPC.h"
 
 #include "API/Networking/ConnectionRawInternal.h"
+#include "API/Networking/ProjectNetworkFunctions.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Resource.h"
 #include "API/Root/Script.h"
+#include "API/Root/StreamVariants.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/CheckPointer.h"
 #include "Base/Serial.h"
@@ -320,6 +322,12 @@ bool ConnectionRPC::Func_SendRPC(
         LogNet(Enum_LogLevel::E_Error, "Could not send '" + uri + "' due to stream error: " + arguments.Get_Error());
         return false;
     }
+    // Any node a script names that was never registered: refused before its flags are read.
+    const uint16_t id = uint16_t(function->NetworkFunctionID);
+    if (id == 0) {
+        LogNet(Enum_LogLevel::E_Error, "Function is not a network function: " + uri);
+        return false;
+    }
     int32_t flags = function->NetworkFlags;
     if (Verbose())
         LogNet(Enum_LogLevel::E_Debug, "Sending: " + uri + "[" + std::to_string(arguments.Get_Size()) + "]");
@@ -338,11 +346,6 @@ bool ConnectionRPC::Func_SendRPC(
     // Until UDP is proved usable (and always over TLS) every call takes the guaranteed channel, in order.
     if (!CanUDP && !HasFlags(flags, kOrdered | kGuaranteed))
         flags = kOrdered | kGuaranteed;
-    const uint16_t id = uint16_t(function->NetworkFunctionID);
-    if (id == 0) {
-        LogNet(Enum_LogLevel::E_Error, "Function is not a network function: " + uri);
-        return false;
-    }
     // A guaranteed call goes over TCP without a sequence number, whether or not it is also ordered.
     const bool guaranteed = (flags & kGuaranteed) != 0;
     const bool counted = !guaranteed && (flags & kOrdered);
@@ -378,7 +381,9 @@ bool ConnectionRPC::Func_SendRPC(
             last.Suppress = true;
     }
     const Enum_Message kind = counted ? Enum_Message::E_RPC_Counter : Enum_Message::E_RPC_Plain;
-    channel->Func_SendMessage(int32_t(kind), message, metadata);
+    // A frame the channel refused at its limit is no sent call.
+    if (!channel->SendMessageQueued(int32_t(kind), message, metadata))
+        return false;
     TimeLastSent = 0.0f;
     return true;
 }
@@ -514,7 +519,14 @@ void ConnectionRPC::ReceiveCall(ConnectionRPC& connection, ConnectionRaw& raw, b
     if (Verbose())
         LogNet(Enum_LogLevel::E_Debug,
             "Received: " + function->GetURI() + "[" + std::to_string(arguments.Get_Size()) + "]");
-    function->Func_Call(arguments, nullptr);
+    if (function->ScripterCaller) {
+        function->Func_Call(arguments, nullptr);
+    } else {
+        // A script function reads values, not the typed bytes its sender wrote.
+        Root::StreamVariants values;
+        if (ReadCallArguments(*function, arguments, values))
+            function->Func_Call(values, nullptr);
+    }
     ReceivedMessageFunction = nullptr;
 }
 

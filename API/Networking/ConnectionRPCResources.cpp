@@ -4,6 +4,7 @@
 #include "API/Networking/ConnectionRPC.h"
 
 #include "API/Networking/ConnectionRawInternal.h"
+#include "API/Networking/NetworkLimits.h"
 #include "API/Networking/RFNetworkFiles.h"
 #include "API/Root/APINode.h"
 #include "API/Root/ObjectResource.h"
@@ -174,10 +175,12 @@ void ConnectionRPC::Func_NetResourceRequest(int32_t managedID)
         }
     }
     if (send && memory) {
+        // A script can give a file any hash: such a resource is not served.
         for (const ResourceNetworkFile& file : format->Files) {
             if (!Root::Text::Func_ValidateFilename(file.Hash)) {
-                LogNet(Enum_LogLevel::E_Fatal, "Failed assertion: Root::Text::Func_ValidateFilename(file.Get_Hash())");
-                QEN::FatalExit();
+                detail::FailCheck("Root::Text::Func_ValidateFilename(file.Get_Hash())");
+                send = false;
+                break;
             }
         }
     }
@@ -235,8 +238,8 @@ void ConnectionRPC::SendResourceChunk()
         }
         int64_t length = 0;
         if (total == 0) {
-            // An empty file is an ordinary part of a resource: noted, not a warning that would fail the run.
-            LogNet(Enum_LogLevel::E_Info, "Resource has no data to send: " + uri);
+            // Sent all the same: the receiver completes the file with the empty chunk.
+            LogNet(Enum_LogLevel::E_Warning, "Resource has no data to send: " + uri);
         } else {
             length = std::min<int64_t>(kChunkSize, total - record.CurrentOffset);
             if (length < 1) {
@@ -302,6 +305,21 @@ void ConnectionRPC::Func_NetResourceSize(int32_t managedID, const QEN::Array<int
     if (memory) {
         if (count != memory->Files.size() || count != format->Files.size()) {
             LogNet(Enum_LogLevel::E_Error, "Received incorrect number of memory file sizes.");
+            return;
+        }
+        // The new sizes replace this record's own in the totals the limit holds.
+        int64_t total = 0;
+        for (int64_t size : sizes)
+            if (size > 0 && size <= RFNetworkFiles::kMaxMemoryFile)
+                total += size;
+        const int64_t limit = TransferLimit();
+        const int64_t others = PendingMemoryBytes(record);
+        if (total > limit || others + total > limit) {
+            LogNet(Enum_LogLevel::E_Error,
+                "Received sizes would pass the memory limit ("
+                    + Root::Text::Func_FormatUnits(
+                        total > limit ? total : others + total, Root::Text::Enum_Units::E_Memory_Auto1000)
+                    + "): " + URIOf(format));
             return;
         }
         for (size_t i = 0; i < count; ++i) {

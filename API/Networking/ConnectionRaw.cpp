@@ -3,6 +3,7 @@
 #include "API/Networking/ConnectionRaw.h"
 
 #include "API/Networking/ConnectionRawInternal.h"
+#include "API/Networking/NetworkLimits.h"
 #include "API/Root/SystemInfo.h"
 
 #include <algorithm>
@@ -149,6 +150,15 @@ void ConnectionRaw::SetAddress(const Platform::SocketAddress& address)
     m_Address = address;
 }
 
+void ConnectionRaw::AdoptBoundPort(int socket)
+{
+    Platform::SocketAddress local {};
+    if (Port != 0 || !Platform::LocalAddress(socket, local) || !m_Address)
+        return;
+    m_Address->port = local.port;
+    Port = local.port;
+}
+
 bool ConnectionRaw::ConnectAddress(const Platform::SocketAddress& address)
 {
     SetAddress(address);
@@ -198,6 +208,7 @@ bool ConnectionRaw::BindListen(const Platform::SocketAddress& address)
         LogNet(Enum_LogLevel::E_Warning, "Socket bind on port " + std::to_string(Port) + " error: " + Code(error));
         return false;
     }
+    AdoptBoundPort(m_Socket);
     // A bound datagram socket is a working server: it receives without listening.
     if (Protocol != Enum_ConnectionProtocol::E_TCP)
         return true;
@@ -373,7 +384,23 @@ ConnectionRaw::Progress ConnectionRaw::ReceiveStep()
     // A full buffer stops reading: TCP then holds the peer back. A datagram is read whole.
     if (room <= 0)
         return Progress::None;
-    const int64_t count = Protocol == Enum_ConnectionProtocol::E_UDP ? readable : std::min(readable, room);
+    // All buffers together stay within their limit: a stream whose bytes would pass it is closed, since a frame it
+    // waits for may never fit; a datagram beyond it is dropped.
+    const int64_t shared = BufferLimit() - BufferedReceiveBytes();
+    const bool datagram = Protocol == Enum_ConnectionProtocol::E_UDP;
+    if (shared <= 0 || (datagram && readable > shared)) {
+        const String text = "Receive buffers limit reached on " + target->Endpoint() + ".";
+        if (!datagram) {
+            CloseAfter(Enum_LogLevel::E_Error, text);
+            return Progress::None;
+        }
+        LogNet(Enum_LogLevel::E_Error, text);
+        int error = 0;
+        String dropped(size_t(readable), '\0');
+        Platform::ReceiveBytes(m_Socket, dropped.data(), readable, error);
+        return Progress::None;
+    }
+    const int64_t count = datagram ? readable : std::min({ readable, room, shared });
     String bytes(size_t(count), '\0');
     int error = 0;
     const int64_t received = Platform::ReceiveBytes(m_Socket, bytes.data(), count, error);

@@ -62,6 +62,8 @@ public:
 
     // Keeps the address (TCP and UDP) and shows it in AddressIP and Port.
     void SetAddress(const Platform::SocketAddress& address);
+    // After a bind to port 0: Port and the address take the port the system chose for the socket.
+    void AdoptBoundPort(int socket);
     bool ConnectAddress(const Platform::SocketAddress& address);
     bool BindListen(const Platform::SocketAddress& address);
     // Makes this connection a relay client of a hosting UDP connection that talks to the peer.
@@ -74,6 +76,8 @@ public:
 
     // ---- Frames and the send queue (ConnectionRawFrames.cpp) ----
     void Func_SendMessage(int32_t id, Root::Stream& payload, const Root::StreamMemory& metadata);
+    // The same, answering whether the frame was queued (false after the limit's log line).
+    bool SendMessageQueued(int32_t id, Root::Stream& payload, const Root::StreamMemory& metadata);
     void Func_SendStream(Root::Stream& stream, const Root::StreamMemory& metadata);
     void Func_SendString(const String& text, const Root::StreamMemory& metadata);
     // Takes at most one whole frame from BufferReceive into ReceivedMessageID and ReceivedMessageData.
@@ -127,7 +131,8 @@ private:
     int64_t SendRangeEnd();
     int64_t DatagramEnd(int64_t end);
     // Appends one send and its record, unless the queue would pass its limit.
-    void Queue(const void* data, int64_t size, const Root::StreamMemory& metadata, bool announce);
+    // False, after the limit's log line, when the bytes would pass the send buffer's limit.
+    bool Queue(const void* data, int64_t size, const Root::StreamMemory& metadata, bool announce);
     // Drops what was consumed from the front of a buffer once it is large.
     void CompactSend();
     void CompactReceive();

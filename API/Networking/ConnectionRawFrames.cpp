@@ -33,17 +33,23 @@ void DropFront(Root::StreamMemory& buffer, int64_t count)
 
 void ConnectionRaw::Func_SendMessage(int32_t id, Root::Stream& payload, const Root::StreamMemory& metadata)
 {
+    SendMessageQueued(id, payload, metadata);
+}
+
+bool ConnectionRaw::SendMessageQueued(int32_t id, Root::Stream& payload, const Root::StreamMemory& metadata)
+{
     const int64_t size = payload.Get_Size();
     // Refused before the frame is built: its length must fit the header's 32 bits.
     if (size > kMaxBufferedBytes) {
         LogNet(Enum_LogLevel::E_Error, "Send buffer limit reached on " + Endpoint() + ".");
-        return;
+        return false;
     }
     Root::StreamMemory frame;
     frame.Func_WriteInt(int32_t(size + kFrameHeaderSize));
     frame.Func_WriteByte(uint8_t(id));
     frame.Func_WriteStream(payload);
-    Func_SendStream(frame, metadata);
+    const int64_t length = frame.Get_Size();
+    return Queue(length > 0 ? frame.GetRawData(0, length) : nullptr, length, metadata, true);
 }
 
 void ConnectionRaw::Func_SendStream(Root::Stream& stream, const Root::StreamMemory& metadata)
@@ -62,12 +68,12 @@ void ConnectionRaw::Func_SendString(const String& text, const Root::StreamMemory
     Queue(text.data(), int64_t(text.size()), metadata, false);
 }
 
-void ConnectionRaw::Queue(const void* data, int64_t size, const Root::StreamMemory& metadata, bool announce)
+bool ConnectionRaw::Queue(const void* data, int64_t size, const Root::StreamMemory& metadata, bool announce)
 {
     const int64_t waiting = BufferSend.Get_Size() - BufferSendOffset;
     if (waiting + size > kMaxBufferedBytes) {
         LogNet(Enum_LogLevel::E_Error, "Send buffer limit reached on " + Endpoint() + ".");
-        return;
+        return false;
     }
     SendingChunk chunk;
     chunk.Offset = int32_t(BufferSend.Get_Seek());
@@ -79,6 +85,7 @@ void ConnectionRaw::Queue(const void* data, int64_t size, const Root::StreamMemo
     if (announce && appending && Verbose())
         LogNet(Enum_LogLevel::E_Debug, "Appending to send buffer: " + std::to_string(BufferSend.Get_Size()));
     TotalBytesSent += size;
+    return true;
 }
 
 int64_t ConnectionRaw::SendRangeEnd()

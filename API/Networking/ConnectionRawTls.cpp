@@ -4,6 +4,7 @@
 #include "API/Networking/ConnectionRPC.h"
 
 #include "API/Networking/ConnectionRawInternal.h"
+#include "API/Networking/NetworkLimits.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/Assert.h"
 #include "Base/HexText.h"
@@ -290,6 +291,7 @@ bool ConnectionRaw::TlsHost(const String& certificate, const String& key)
         LogNet(Enum_LogLevel::E_Warning, "TLS bind error: -0x" + Code(result));
         return false;
     }
+    AdoptBoundPort(m_Tls->socket);
     result = mbedtls_ssl_config_defaults(
         &shared.config, MBEDTLS_SSL_IS_SERVER, MBEDTLS_SSL_TRANSPORT_STREAM, MBEDTLS_SSL_PRESET_DEFAULT);
     if (result != 0) {
@@ -452,6 +454,11 @@ ConnectionRaw::Progress ConnectionRaw::TlsReceiveStep()
     // A full buffer stops reading: TCP then holds the peer back.
     if (buffer.Get_Size() - BufferReceiveOffset >= kMaxBufferedBytes)
         return Progress::None;
+    // All buffers together stay within their limit; a frame this one waits for may never fit.
+    if (BufferedReceiveBytes() >= BufferLimit()) {
+        CloseAfter(Enum_LogLevel::E_Error, "Receive buffers limit reached on " + Endpoint() + ".");
+        return Progress::None;
+    }
     unsigned char first = 0;
     int result = mbedtls_ssl_read(&m_Tls->session, &first, 1);
     if (result == MBEDTLS_ERR_SSL_WANT_READ || result == MBEDTLS_ERR_SSL_WANT_WRITE)

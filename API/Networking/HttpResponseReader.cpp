@@ -201,12 +201,12 @@ HttpResponseReader::Result HttpResponseReader::ReadChunked(const char* data, int
             break;
         }
         case Phase::Data: {
-            const int64_t count = std::min(m_ChunkLeft, size - m_Position);
-            body.append(data + m_Position, size_t(count));
-            m_Position += count;
-            m_ChunkLeft -= count;
-            if (m_ChunkLeft > 0)
+            // The text grows by whole chunks only: a chunk's bytes are taken once all of them have arrived.
+            if (size - m_Position < m_ChunkLeft)
                 return Result::Incomplete;
+            body.append(data + m_Position, size_t(m_ChunkLeft));
+            m_Position += m_ChunkLeft;
+            m_ChunkLeft = 0;
             m_Phase = Phase::DataEnd;
             break;
         }

@@ -6,6 +6,7 @@
 #include "API/Networking/ConnectionRPC.h"
 #include "API/Networking/ConnectionRaw.h"
 #include "API/Networking/PendingResource.h"
+#include "API/Networking/ProjectNetworkFunctions.h"
 #include "API/Networking/RFNetworkFiles.h"
 #include "API/Networking/ResourceNetworkFile.h"
 #include "API/Networking/SendingChunk.h"
@@ -55,5 +56,10 @@ void RegisterTypes()
 }
 
 // RegisterMembers is generated from the description (the NetworkingGlue library).
+
+void RegisterProjectMembers()
+{
+    RegisterProjectFunctions();
+}
 
 } // namespace Networking

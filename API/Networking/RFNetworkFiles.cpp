@@ -3,6 +3,7 @@
 #include "API/Networking/RFNetworkFiles.h"
 
 #include "API/Networking/ConnectionRawInternal.h"
+#include "API/Networking/NetworkLimits.h"
 #include "API/Root/APINode.h"
 #include "API/Root/CacheRecord.h"
 #include "API/Root/Filesystem.h"
@@ -23,6 +24,7 @@
 
 namespace Networking {
 
+using detail::FailCheck;
 using detail::LogNet;
 using Root::Enum_LogLevel;
 
@@ -44,10 +46,31 @@ bool ClientMode()
     return Root::SystemInfo::LaunchMode == Root::Enum_SystemLaunchMode::E_Client;
 }
 
-[[noreturn]] void FailedAssertion(const String& text)
+String Bytes(int64_t count)
 {
-    LogNet(Enum_LogLevel::E_Fatal, "Failed assertion: " + text);
-    QEN::FatalExit();
+    return Root::Text::Func_FormatUnits(count, Root::Text::Enum_Units::E_Memory_Auto1000);
+}
+
+// The memory files are sized from the declared sizes before a byte arrives: the list, the files of one transfer and
+// those of all transfers being received must stay within their limits.
+bool MemoryFitsLimits(const QEN::Array<ResourceNetworkFile>& files, const String& uri)
+{
+    int64_t total = 0;
+    for (const ResourceNetworkFile& file : files)
+        if (file.Size > 0 && file.Size <= RFNetworkFiles::kMaxMemoryFile)
+            total += file.Size;
+    const int64_t limit = TransferLimit();
+    if (total > limit) {
+        LogNet(Enum_LogLevel::E_Error, "Resource too large to receive into memory (" + Bytes(total) + "): " + uri);
+        return false;
+    }
+    const int64_t pending = PendingMemoryBytes();
+    if (pending + total > limit) {
+        LogNet(Enum_LogLevel::E_Error,
+            "Resources being received would pass the memory limit (" + Bytes(pending + total) + "): " + uri);
+        return false;
+    }
+    return true;
 }
 
 String ResourceURI(const QEN::WeakPtr<Root::Resource>& resource)
@@ -175,6 +198,8 @@ int32_t RFNetworkFiles::Func_Export(const FormatHandle& destination)
         pending.RFNetworkFiles = QEN::StaticCast<RFNetworkFiles>(GetThis().lock());
         total = 0;
         sizeUnknown = false;
+        if (memory && !cached && !MemoryFitsLimits(Files, uri))
+            return Root::FormatFailed;
         if (memory) {
             Root::RFMemoryFiles* files = CheckedAs<Root::RFMemoryFiles>(destination);
             files->Files.clear();
@@ -259,8 +284,11 @@ void RFNetworkFiles::Func_Initialize()
     if (received) {
         if (!Connection)
             Connection = received;
-        else if (Connection != received)
-            FailedAssertion("m_Connection == ConnectionRPC::Get_ReceivedMessageConnection()");
+        else if (Connection != received) {
+            // A script can start a format of its own connection while another one's message is dispatched.
+            FailCheck("m_Connection == ConnectionRPC::Get_ReceivedMessageConnection()");
+            return;
+        }
     }
     if (!Connection) {
         if (QEN::StrongPtr<Root::ObjectResource> priming = Root::ObjectResource::PrimingResource.lock()) {
@@ -268,8 +296,11 @@ void RFNetworkFiles::Func_Initialize()
                 Connection = format->Connection;
         }
     }
-    if (!Connection)
-        FailedAssertion("m_Connection");
+    // A script or a project file can make the format outside any connection: nothing to enter it in.
+    if (!Connection) {
+        FailCheck("m_Connection");
+        return;
+    }
     Connection->ManagedResources.push_back(Resource);
     const int32_t index = int32_t(Connection->ManagedResources.size()) - 1;
     if (Managed && (LocalID == -1 || Creator)) {
@@ -345,11 +376,13 @@ void RFNetworkFiles::Serialize(QEN::Serial* serial)
     SerializeFiles(serial);
     serial->Serialize("ManagedID", &ManagedID, int32_t(-1));
     serial->Serialize("Managed", &Managed, false);
+    // The format is meant for binary streams only; a project file or a script can still put it into text, which
+    // then reads and writes its plain fields.
     if (ClientMode()) {
         if (serial->IsTextBased() && serial->IsWriting())
-            FailedAssertion("!(serial->IsTextBased() && serial->IsWriting())");
+            FailCheck("!(serial->IsTextBased() && serial->IsWriting())");
     } else if (serial->IsTextBased()) {
-        FailedAssertion("!serial->IsTextBased()");
+        FailCheck("!serial->IsTextBased()");
     }
     ResourceFormat::Serialize(serial);
 }

@@ -8,8 +8,9 @@
 #include "API/PhysicsBox2D/PhysicsInternal.h"
 #include "API/Root/Project.h"
 #include "API/Root/SystemInfo.h"
-#include "Base/Assert.h"
 #include "Base/CheckPointer.h"
+#include "Base/GuardFailure.h"
+#include "Base/Log.h"
 #include "Base/Serial.h"
 
 #include <algorithm>
@@ -159,8 +160,12 @@ bool Physics::Func_IsLocked()
 void Physics::Func_Step()
 {
     QEN::StrongPtr<Game::Scene> scene = Scene.lock();
-    if (!scene)
-        QEN::FailAssertion("m_Scene");
+    // Scripts can step a world that was never given a scene: their error, not the player's end.
+    if (!scene) {
+        QEN::OfferGuardFailure("Failed assertion: m_Scene");
+        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Failed assertion: m_Scene");
+        return;
+    }
 
     const QEN::Array<uint32_t> removals = scene->PhysicsQueuedUnregisters;
     const QEN::Array<QEN::WeakPtr<Game::Object>> registers = scene->PhysicsQueuedRegisters;

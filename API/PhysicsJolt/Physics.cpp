@@ -20,16 +20,6 @@
 
 namespace PhysicsJolt {
 
-namespace {
-
-[[noreturn]] void FailedAssertion(const char* expression)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal, String("Failed assertion: ") + expression);
-    QEN::FatalExit();
-}
-
-} // namespace
-
 QEN::StrongPtr<Physics> Physics::Func__New()
 {
     return Game::NewObject<Physics>();
@@ -140,16 +130,11 @@ void Physics::RegisterPendingObjects()
 {
     QEN::StrongPtr<Game::Scene> scene = Scene.lock();
     // Removals first: a body whose object left the scene goes before anything new is added.
+    // The objects gave up their handles when queued; a handle of a body this world does not hold (one of a world
+    // the scene had before) removes nothing.
     const QEN::Array<uint32_t> removals = scene->PhysicsQueuedUnregisters;
-    for (uint32_t handle : removals) {
-        QEN::StrongPtr<Game::Scene> carrier = Scene.lock();
-        Game::Scene* sceneObject = QEN::CheckPointer(carrier);
-        if (sceneObject->PhysicsBody != 0)
-            FailedAssertion("!m_Scene->Get_PhysicsData()");
-        sceneObject->PhysicsBody = handle;
-        Func_UnregisterObject(carrier);
-        sceneObject->PhysicsBody = 0;
-    }
+    for (uint32_t handle : removals)
+        DestroyBody(handle);
     const QEN::Array<QEN::WeakPtr<Game::Object>> registers = scene->PhysicsQueuedRegisters;
     for (const QEN::WeakPtr<Game::Object>& entry : registers) {
         if (QEN::StrongPtr<Game::Object> object = entry.lock())

@@ -13,7 +13,10 @@
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
 
+#include "Base/Assert.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 
@@ -22,6 +25,18 @@ namespace PhysicsJolt {
 namespace {
 
 constexpr float kSmallest = 1.0e-6f;
+
+// Handles are unique across all worlds: an object still holding one of another world's bodies must never name a body
+// of this one. 0 stays "no body".
+std::atomic<uint32_t> g_nextBodyHandle { 1 };
+
+uint32_t NextBodyHandle()
+{
+    uint32_t handle = g_nextBodyHandle.fetch_add(1);
+    while (handle == 0)
+        handle = g_nextBodyHandle.fetch_add(1);
+    return handle;
+}
 
 void LogAt(Root::Enum_LogLevel level, const String& text)
 {
@@ -244,15 +259,13 @@ void Physics::Func_RegisterObject(ObjectHandle object)
             LogAt(Root::Enum_LogLevel::E_Error, "Physics body could not be made: " + target->Name);
         return;
     }
-    if (body->GetID().IsInvalid()) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal,
-            "Failed assertion: !body->GetID().IsInvalid()");
-        QEN::FatalExit();
-    }
+    // The library hands out only valid ids for a body it made.
+    if (body->GetID().IsInvalid())
+        QEN::FailAssertion("!body->GetID().IsInvalid()");
     body->SetUserData(reinterpret_cast<JPH::uint64>(record));
     bodies.AddBody(body->GetID(), JPH::EActivation::Activate);
     record->Object = object;
-    const uint32_t handle = body->GetID().GetIndexAndSequenceNumber() + 1;
+    const uint32_t handle = NextBodyHandle();
     m_Bodies[handle] = body;
     target->PhysicsBody = handle;
 }

@@ -262,6 +262,38 @@ TEST_F(MySQLDatabase, AFailingStatementLogsItWithItsPlaceholdersButNeverTheValue
     EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
 }
 
+// Where the server's text quotes the value (the statement after the error point, a refused value, a quote cut short),
+// the logged text has the mask in its place; the server's own text still names the value.
+TEST_F(MySQLDatabase, TheServersErrorTextIsLoggedWithEveryValueMasked)
+{
+    DatabasePtr database = Connected();
+    Run(*database, "CREATE OR REPLACE TABLE unique_values (v VARCHAR(64) PRIMARY KEY)");
+    const String longValue = "secret-" + String(150, 'x');
+    const struct {
+        const char* statement;
+        String value;
+        const char* logged; // a part of the logged text
+    } cases[] = {
+        { "SELECT * FROM WHERE a = '********'", "the-secret-value", "near 'WHERE a = ****' at line 1" },
+        { "SELECT * FROM WHERE a IN ('********', '********')", "it's-secret", "near 'WHERE a IN (****, ****)' at line 1" },
+        { "SELECT * FROM WHERE a = '********'", longValue, "near 'WHERE a = ****...' at line 1" },
+        { "INSERT INTO unique_values (v) VALUES ('********'), ('********')", "the-secret-value",
+            "Duplicate entry **** for key" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        m_log.Clear();
+        EXPECT_FALSE(database->Query(c.statement, c.value));
+        const std::vector<QEN::LogRecord> entries = m_log.Entries();
+        ASSERT_EQ(entries.size(), 2u) << m_log.Text();
+        EXPECT_EQ(entries[0].message, String("SQL: ") + c.statement);
+        EXPECT_EQ(entries[1].level, Level::E_Warning);
+        EXPECT_NE(entries[1].message.find(c.logged), String::npos) << entries[1].message;
+        EXPECT_FALSE(LogHas("secret")) << m_log.Text();
+        EXPECT_NE(database->Get_Error().find("secret"), String::npos) << database->Get_Error();
+    }
+}
+
 TEST_F(MySQLDatabase, WithoutAConnectionNothingReachesTheLibrary)
 {
     DatabasePtr database = DatabaseMySQL::Database::Func__New();

@@ -177,8 +177,13 @@ TEST(ConnectionHTTP, ResponseCutOffByTheServerIsSentAgain)
     auto cut = Get(*http, "/cutchunk");
     auto behind = Get(*http, "/length/3");
     const Networking::ConnectionRaw* first = http->ConnectionTCP.Ptr();
-    ASSERT_TRUE(TickHttp(*http, [&] { return cut->ResponseText.size() > 3; }));
-    EXPECT_EQ(cut->ResponseText, "abconly part");
+    // The text grows by whole chunks: the first one shows, nothing of the second, which never completes.
+    bool partial = false;
+    ASSERT_TRUE(TickHttp(*http, [&] {
+        partial = partial || cut->ResponseText.find("only") != String::npos;
+        return cut->ResponseText == "abc";
+    }));
+    EXPECT_FALSE(partial);
     // The server closes mid-chunk: the request goes out again on a new connection, from a clean text.
     ASSERT_TRUE(TickHttp(*http, [&] { return http->ConnectionTCP.Ptr() != first && cut->Sent; }));
     EXPECT_FALSE(cut->Received);
@@ -212,7 +217,7 @@ TEST(ConnectionHTTP, FailedConnectIsRetriedAfterOneSecond)
     QEN::SetTickClock(previous);
 }
 
-TEST(ConnectionHTTP, MalformedResponsesEndTheirRequestAndTheConnection)
+TEST(ConnectionHTTP, MalformedResponsesFailTheirRequestAndEndTheConnection)
 {
     struct Case {
         std::string response;
@@ -237,9 +242,13 @@ TEST(ConnectionHTTP, MalformedResponsesEndTheirRequestAndTheConnection)
         ASSERT_TRUE(http->Func_Connect("127.0.0.1", peer.Port(), false, "", "example.test"));
         auto request = Get(*http, "/");
         auto behind = Get(*http, "/");
-        ASSERT_TRUE(TickHttp(*http, [&] { return request->Received; }, 5)) << log.Text();
+        ASSERT_TRUE(TickHttp(*http, [&] { return http->Requests.size() == 1u; }, 5)) << log.Text();
+        // A failed request: gone from the queue, never received; its text holds only whole chunks before the fault.
+        EXPECT_FALSE(request->Received);
+        EXPECT_TRUE(request->Sent);
+        EXPECT_EQ(http->Requests[0], behind);
         EXPECT_EQ(request->ResponseText, test.text);
-        EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Invalid HTTP response from example.test.")) << log.Text();
+        EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid HTTP response from example.test.")) << log.Text();
         EXPECT_FALSE(http->Connected);
         EXPECT_EQ(http->ConnectionTCP->GetSocket(), Platform::kNoSocket);
         // The request behind goes out again on the next connection.

@@ -379,6 +379,45 @@ TEST_F(ConnectionRPCTest, RefusedSendsLogOneLineAndQueueNothing)
     }
 }
 
+// A frame its channel refuses at the send buffer's limit is no sent call: false, and the keep-alive clock goes on.
+TEST_F(ConnectionRPCTest, ACallTheChannelRefusesAtItsLimitIsNotSent)
+{
+    RPC full = Fake(false, true);
+    full->ConnectionTCP->Func_SendString(String(size_t(ConnectionRaw::kMaxBufferedBytes) - 9, 'x'), {});
+    full->TimeLastSent = 3.0f;
+    Root::StreamMemory arguments = IntArgument(1);
+    QEN::LogCapture log;
+    EXPECT_FALSE(full->Func_SendRPC(m_reliable, arguments, Root::StreamMemory()));
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Send buffer limit reached on :0.")) << log.Text();
+    EXPECT_EQ(full->TimeLastSent, 3.0f);
+    EXPECT_EQ(full->ConnectionTCP->BufferSendChunks.size(), 1u);
+}
+
+// Hosting on port 0 takes the port the system chose: Port tells it, the UDP socket is bound to the same one, and a
+// client reaches both.
+TEST_F(ConnectionRPCTest, HostingOnPortZeroTellsTheBoundPortAndSharesItWithUDP)
+{
+    m_server = ConnectionRPC::Func__New();
+    ASSERT_TRUE(m_server->Func_Host("127.0.0.1", 0));
+    const int32_t port = m_server->ConnectionTCP->Port;
+    EXPECT_NE(port, 0);
+    EXPECT_EQ(m_server->ConnectionUDP->Port, port);
+    for (const auto& channel : { m_server->ConnectionTCP, m_server->ConnectionUDP }) {
+        Platform::SocketAddress bound {};
+        ASSERT_TRUE(Platform::LocalAddress(channel->GetSocket(), bound));
+        EXPECT_EQ(int32_t(bound.port), port);
+    }
+    m_client = ConnectionRPC::Func__New();
+    ASSERT_TRUE(m_client->Func_Connect("127.0.0.1", port));
+    ASSERT_TRUE(TickAllUntil([&] { return m_client->CanUDP && m_server->Clients.size() == 1 && Object()->CanUDP; }));
+
+    RPC secure = ConnectionRPC::Func__New();
+    ASSERT_TRUE(secure->Func_Host("127.0.0.1", 0, Cert("localhost.pem"), Cert("localhost.key")));
+    EXPECT_NE(secure->ConnectionTCP->Port, 0);
+    EXPECT_NE(secure->ConnectionTCP->Port, port);
+    secure->Func_Close();
+}
+
 TEST_F(ConnectionRPCTest, OrderedSequencesCountPerConnectionAndPerFunction)
 {
     Node second = AddFunction("TestOrderedToo", S | C | O);

@@ -62,8 +62,14 @@ TEST(HttpResponseReader, WalksAChunkedBodyOnceAcrossCalls)
     const std::string bytes = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2;x\r\nde\r\n0\r\n\r\n";
     HttpResponseReader reader;
     String body;
-    for (size_t arrived = 0; arrived < bytes.size(); ++arrived)
+    const size_t firstEnd = bytes.find("abc") + 3;
+    const size_t secondEnd = bytes.find("de") + 2;
+    for (size_t arrived = 0; arrived < bytes.size(); ++arrived) {
         ASSERT_EQ(reader.Read(bytes.data(), int64_t(arrived), false, body), ReaderResult::Incomplete) << arrived;
+        // The text grows by whole chunks: nothing of a chunk shows before its last byte.
+        const char* expected = arrived < firstEnd ? "" : arrived < secondEnd ? "abc" : "abcde";
+        ASSERT_EQ(body, expected) << arrived;
+    }
     EXPECT_EQ(reader.Read(bytes.data(), int64_t(bytes.size()), false, body), ReaderResult::Complete);
     // Each byte was appended once although the reader saw the beginning many times.
     EXPECT_EQ(body, "abcde");

@@ -414,6 +414,22 @@ TEST_F(NetworkingLua, PushersAndStaticProperties)
     EXPECT_EQ(Eval("collectgarbage() return rawget(_G, 'Kept').Hosting"), "1");
 }
 
+// A script that starts a network-files format outside any connection gets a Lua error, inside pcall too, and runs on.
+TEST_F(NetworkingLua, AFormatWithoutItsConnectionIsALuaError)
+{
+    StartScripts();
+    const String check = "local ok, e = pcall(function() f:%s() end) "
+                         "return tostring(ok) .. ' ' .. tostring(string.find(e, 'Failed assertion: m_Connection', 1, "
+                         "true) ~= nil)";
+    for (const char* member : { "Initialize", "Finish" }) {
+        SCOPED_TRACE(member);
+        String code = check;
+        code.replace(code.find("%s"), 2, member);
+        EXPECT_EQ(Eval("local f = Networking.RFNetworkFiles() " + code), "false true");
+    }
+    EXPECT_EQ(Eval("local f = Networking.RFNetworkFiles() return f.Managed"), "0");
+}
+
 // ---- Arrays ----------------------------------------------------------------------------------------------------
 
 // The array operations of a chunk, on the array ARR of O (or the static list when STATIC is set), elements named by

@@ -243,7 +243,7 @@ TEST_F(ResourceTransfer, ThreeFilesTravelInChunksAndArriveWhole)
     const std::vector<WireChunk> expected = { { 1, 0, 0, 131072 }, { 1, 0, 131072, 131072 },
         { 1, 0, 262144, 37856 }, { 1, 1, 0, 0 }, { 1, 2, 0, 5 } };
     EXPECT_EQ(g_wire, expected);
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Info, "Resource has no data to send: Pack")) << log.Text();
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Resource has no data to send: Pack")) << log.Text();
     ASSERT_EQ(target->Files.size(), 3u);
     for (size_t i = 0; i < contents.size(); ++i) {
         EXPECT_TRUE(target->Files[i].Stream.Get_Data() == contents[i]) << i;
@@ -611,6 +611,88 @@ TEST_F(ResourceTransfer, ExportSizesDecideWhetherToRequest)
         << log.Text();
 }
 
+// What peers declare is sized before a byte arrives: one transfer, and all of them together, stay within the limit of
+// the setting; a declaration beyond it is refused with an Error and sizes nothing.
+TEST_F(ResourceTransfer, DeclaredSizesStayWithinTheTransferLimit)
+{
+    Pair();
+    Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Server;
+    setenv("QEN_NETWORK_TRANSFER_LIMIT", "1000", 1);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int64_t, String>> files;
+        int32_t status;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "two files within", { { 600, "" }, { 300, "" } }, Root::FormatPending, nullptr },
+        { "one alone beyond", { { 700, "" }, { 301, "" } }, Root::FormatFailed,
+            "Resource too large to receive into memory (1 kB): Net" },
+        { "beyond with the pending", { { 101, "" } }, Root::FormatFailed,
+            "Resources being received would pass the memory limit (1 kB): Net" },
+        { "the rest fits", { { 100, "" } }, Root::FormatPending, nullptr },
+    };
+    std::vector<ResourceHandle> kept;
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        ResourceHandle resource;
+        QEN::StrongPtr<RFNetworkFiles> format
+            = ReceivedFormat(m_client, resource, item.files, int32_t(kept.size()) + 10);
+        QEN::StrongPtr<Root::RFMemoryFiles> target = Root::RFMemoryFiles::Func__New();
+        resource->AddFormat(target);
+        kept.push_back(resource);
+        QEN::LogCapture log;
+        EXPECT_EQ(format->Func_Export(target), item.status);
+        if (item.error) {
+            EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, item.error)) << log.Text();
+            EXPECT_TRUE(target->Files.empty() || target->Files[0].Stream.Get_Size() == 0);
+        }
+    }
+    ASSERT_EQ(m_client->PendingResourcesReceive.size(), 2u);
+    // New sizes of a rebuilt resource count instead of its own: 900 may become 800, never 1001 with the other 100.
+    QEN::StrongPtr<RFNetworkFiles> first = m_client->PendingResourcesReceive[0].RFNetworkFiles.lock();
+    auto sizes = [&](QEN::Array<int64_t> values) {
+        QEN::LogCapture log;
+        ConnectionRPC::Set_ReceivedMessageConnection(m_client);
+        ConnectionRPC::Func_NetResourceSize(first->ManagedID, values);
+        ConnectionRPC::Set_ReceivedMessageConnection(nullptr);
+        return log.Text();
+    };
+    const String refused = sizes({ 600, 301 });
+    EXPECT_NE(refused.find("Received sizes would pass the memory limit (1 kB): Net"), String::npos) << refused;
+    EXPECT_EQ(first->Files[1].Size, 300);
+    EXPECT_EQ(sizes({ 500, 300 }), "");
+    EXPECT_EQ(first->Files[0].Size, 500);
+    unsetenv("QEN_NETWORK_TRANSFER_LIMIT");
+}
+
+// Initializing the format needs a connection to enter the resource in: without one, or with one other than the
+// connection whose message is dispatched, it is an Error outside a script and the format stays unmanaged.
+TEST_F(ResourceTransfer, InitializeWithoutItsConnectionIsAnError)
+{
+    RPC connection = ConnectionRPC::Func__New();
+    RPC other = ConnectionRPC::Func__New();
+    ResourceHandle resource = Root::Resource::Func__New();
+    QEN::StrongPtr<RFNetworkFiles> format = RFNetworkFiles::Func__New();
+    resource->AddFormat(format);
+    QEN::LogCapture log;
+    format->Func_Initialize();
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Failed assertion: m_Connection")) << log.Text();
+    EXPECT_FALSE(format->Managed);
+    format->Func_Finish();
+    EXPECT_EQ(log.Count(), 2u) << log.Text();
+    format->Connection = connection;
+    ConnectionRPC::Set_ReceivedMessageConnection(other);
+    format->Func_Initialize();
+    ConnectionRPC::Set_ReceivedMessageConnection(nullptr);
+    EXPECT_TRUE(log.Contains(
+        Enum_LogLevel::E_Error, "Failed assertion: m_Connection == ConnectionRPC::Get_ReceivedMessageConnection()"))
+        << log.Text();
+    EXPECT_TRUE(connection->ManagedResources.empty());
+    EXPECT_TRUE(other->ManagedResources.empty());
+    EXPECT_FALSE(log.Contains(Enum_LogLevel::E_Fatal, "")) << log.Text();
+}
+
 TEST_F(ResourceTransfer, InitializeGivesIdsAndTerminateCancelsOneRecordEachWay)
 {
     RPC connection = ConnectionRPC::Func__New();
@@ -769,22 +851,27 @@ TEST_F(ResourceTransfer, AChunkNotMatchingItsHashCompletesWithoutACacheRecord)
     EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Debug, "Could not write cache for resource: :Net")) << log.Text();
 }
 
-TEST_F(ResourceTransfer, TextSerializersStopTheProcess)
+// A project file or a script can put the format into text: the failed check is an Error and the fields are stored.
+TEST_F(ResourceTransfer, TextSerializersAreAnErrorNotAStop)
 {
     QEN::StrongPtr<RFNetworkFiles> format = RFNetworkFiles::Func__New();
-    EXPECT_EXIT(
-        {
-            QEN::SerialXMLWrite writer;
-            format->Serialize(&writer);
-        },
-        ::testing::ExitedWithCode(1), "Failed assertion: !\\(serial->IsTextBased\\(\\) && serial->IsWriting\\(\\)\\)");
-    Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Server;
-    EXPECT_EXIT(
-        {
-            QEN::SerialXMLWrite writer;
-            format->Serialize(&writer);
-        },
-        ::testing::ExitedWithCode(1), "Failed assertion: !serial->IsTextBased\\(\\)");
+    format->ManagedID = 7;
+    const struct {
+        Root::Enum_SystemLaunchMode mode;
+        const char* text;
+    } cases[] = {
+        { Root::Enum_SystemLaunchMode::E_Client, "Failed assertion: !(serial->IsTextBased() && serial->IsWriting())" },
+        { Root::Enum_SystemLaunchMode::E_Server, "Failed assertion: !serial->IsTextBased()" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Root::SystemInfo::LaunchMode = c.mode;
+        QEN::LogCapture log;
+        QEN::SerialXMLWrite writer;
+        format->Serialize(&writer);
+        EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, c.text)) << log.Text();
+        EXPECT_FALSE(log.Contains(Enum_LogLevel::E_Fatal, "")) << log.Text();
+    }
 }
 
 // ---- A receiver written from the wire format ------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // The world's step on real Game scenes: free fall against the closed form on both planes, the time accumulator,
 // off-plane gravity and motion with its limits, the scene's queues, and what a world leaves behind when it goes.
+#include "Base/LogCapture.h"
 #include "Box2DFixture.h"
 
 #include <cfloat>
@@ -168,9 +169,14 @@ TEST_F(Box2DFixture, AWorldThatGoesClearsTheBodiesOfItsObjects)
     EXPECT_EQ(ground->PhysicsBody, 0u);
 }
 
-TEST_F(Box2DFixture, StepWithoutItsSceneIsAFailedAssertion)
+// A script can step a world it made without a scene: the failed check is an Error and nothing steps.
+TEST_F(Box2DFixture, StepWithoutItsSceneIsAnErrorNotAStop)
 {
     MakeScene(Enum_Axis::E_XY, {});
     m_world->Scene = QEN::WeakPtr<Game::Scene>();
-    EXPECT_EXIT(m_world->Func_Step(), ::testing::ExitedWithCode(1), "Failed assertion: m_Scene");
+    const float before = m_world->Time;
+    QEN::LogCapture log;
+    m_world->Func_Step();
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Failed assertion: m_Scene")) << log.Text();
+    EXPECT_EQ(m_world->Time, before);
 }

@@ -266,6 +266,51 @@ TEST_F(JoltBodies, DestroyingTheWorldClearsItsObjects)
     EXPECT_EQ(object->PhysicsBody, 0u);
 }
 
+// An object that moves on to a second world while it still has a body in the first takes nothing of the second
+// world with it: the second world's own body keeps falling, and each world answers only for its own bodies.
+TEST_F(JoltBodies, AHandleNamesABodyOfOneWorldOnly)
+{
+    QEN::StrongPtr<Physics> other;
+    QEN::StrongPtr<Game::Scene> otherScene = MakeScene(&other);
+    // Each world's first body: the library numbers both alike.
+    QEN::StrongPtr<Game::Object> falling = MakeBox("Falling", otherScene, Root::Vector3(1, 1, 1));
+    falling->Position = Root::Vector3(0, 100, 0);
+    other->Func_RegisterObject(falling);
+    QEN::StrongPtr<Game::Object> traveller = MakeBox("Traveller", scene, Root::Vector3(1, 1, 1));
+    traveller->Position = Root::Vector3(50, 0, 0);
+    traveller->PhysicsGravityFactor = 0;
+    world->Func_RegisterObject(traveller);
+    ASSERT_NE(traveller->PhysicsBody, falling->PhysicsBody);
+
+    QEN::LogCapture log;
+    other->Func_RegisterObject(traveller);
+    EXPECT_EQ(other->BodyCount(), 2u);
+    ASSERT_NE(other->BodyOf(*falling), nullptr);
+    EXPECT_EQ(world->BodyOf(*traveller), nullptr);
+    Root::SystemInfo::TickInterval = 1.0 / 60.0;
+    for (int i = 0; i < 30; ++i) {
+        other->Time = 0.0001f;
+        other->Func_Step();
+    }
+    const float dt = 1.0f / 60.0f;
+    EXPECT_NEAR(other->Func_GetPosition(falling).Y, 100.0 - 9.81 * dt * dt * 30 * 31 / 2.0, 1e-3);
+    EXPECT_NEAR(other->Func_GetPosition(traveller).X, 50.0, 1e-6);
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+
+    // A removal queued for a body of the scene's earlier world, applied by the world it has now, removes nothing.
+    QEN::StrongPtr<Game::Object> stay = MakeBox("Stay", scene, Root::Vector3(1, 1, 1));
+    world->Func_RegisterObject(stay);
+    scene->Physics = other;
+    other->Scene = scene;
+    scene->PhysicsQueuedUnregisters.push_back(stay->PhysicsBody);
+    scene->PhysicsQueuedUnregisters.push_back(12345);
+    other->Func_Step();
+    EXPECT_EQ(other->BodyCount(), 2u);
+    EXPECT_NE(world->BodyOf(*stay), nullptr);
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+    otherScene->Physics = nullptr;
+}
+
 // ---- The compound ----
 
 QEN::StrongPtr<Game::ShapeBox> Box(const Root::Vector3& size, float cornerRadius)

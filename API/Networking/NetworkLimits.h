@@ -1,0 +1,22 @@
+// Networking::NetworkLimits: what peers together may make this process hold, beyond the limits of a single file or
+// frame. Both limits are environment settings in bytes, read at each check.
+#pragma once
+
+#include <cstdint>
+
+namespace Networking {
+
+class PendingResource;
+
+// QEN_NETWORK_TRANSFER_LIMIT, 1 GiB unless set: the memory files of one transfer being received, and of all of them
+// together, are sized from what the peer declared before a byte of them arrives.
+int64_t TransferLimit();
+// QEN_NETWORK_BUFFER_LIMIT, 1 GiB unless set: the unread bytes of all receive buffers together.
+int64_t BufferLimit();
+
+// The bytes the memory files of every transfer being received are sized to, but those of the record left out.
+int64_t PendingMemoryBytes(const PendingResource* except = nullptr);
+// The unread bytes in the receive buffers of every raw connection.
+int64_t BufferedReceiveBytes();
+
+} // namespace Networking

@@ -1,0 +1,266 @@
+// Peers that declare more than the player may hold: a host announcing huge sizes for a resource the player waits for,
+// and clients that each fill a receive buffer with the start of a frame too large to finish. The player refuses
+// beyond the limits of its settings with an Error, its peak memory (read from /proc while it runs) stays far below
+// what was declared, and its run goes on to the end.
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+using namespace QENTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kLog = "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, ";
+
+std::string Project(const std::string& start, const std::string& done)
+{
+    return "<Root>"
+           "<Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+           "<Plugins Plugin=\"Networking\"/>"
+           "<Plugins Plugin=\"App\"/>"
+           "<API NodeType=\"namespace\">"
+           "<Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(start)
+        + "\"/></Children>"
+          "<Children NodeType=\"function\" Name=\"PluginDone\" Type=\"bool\"><Script Code=\""
+        + XmlAttribute(done) + "\"/></Children></API></Root>";
+}
+
+QenRunOptions Options(const std::string& project, const std::string& name)
+{
+    QenRunOptions options;
+    options.files["project.xml"] = project;
+    options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"Networking\"/>"
+                                       "<Plugin Name=\"App\" ProjectName=\"" + name + "\"/></Root>";
+    options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
+    options.timeoutSeconds = 120;
+    return options;
+}
+
+bool Has(const QenResult& result, const std::string& line)
+{
+    return result.log.find(line) != std::string::npos;
+}
+
+// The peak resident size in KiB of the qen process that runs in the folder, watched until it ends.
+class PeakMemory {
+public:
+    void Watch(const std::string& folder)
+    {
+        m_thread = std::thread([this, folder] { Run(folder); });
+    }
+    int64_t Wait()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_peak;
+    }
+
+private:
+    void Run(const std::string& folder)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        std::string pid;
+        while (pid.empty() && std::chrono::steady_clock::now() < end) {
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator("/proc", error)) {
+                std::error_code inner;
+                if (fs::read_symlink(entry.path() / "cwd", inner) == fs::path(folder)
+                    && fs::read_symlink(entry.path() / "exe", inner).filename() == "qen") {
+                    pid = entry.path().filename().string();
+                    break;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        while (!pid.empty()) {
+            std::ifstream status("/proc/" + pid + "/status");
+            if (!status)
+                return;
+            std::string line;
+            while (std::getline(status, line))
+                if (line.rfind("VmHWM:", 0) == 0)
+                    m_peak = std::max<int64_t>(m_peak, std::atoll(line.c_str() + 6));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    std::thread m_thread;
+    int64_t m_peak = 0;
+};
+
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (unsigned char c : bytes) {
+        text += digits[c >> 4];
+        text += digits[c & 15];
+    }
+    return text;
+}
+
+std::string Int32(int32_t value)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[size_t(i)] = char((uint32_t(value) >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+std::string Int64(int64_t value)
+{
+    std::string bytes(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        bytes[size_t(i)] = char((uint64_t(value) >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+constexpr int64_t kLimit = 64 << 20;
+
+} // namespace
+
+// The player waits for a resource of four files of unknown size; the host then declares 250 MB for each.
+TEST(NetworkingLimits, DeclaredSizesBeyondTheLimitAreRefused)
+{
+    char folder[] = "/tmp/qen-limits-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string report = std::string(folder) + "/report.txt";
+    // NetResourceSize (the module's third network function): managed id 0, then the four sizes.
+    std::string arguments = Int32(0) + Int32(4);
+    for (int i = 0; i < 4; ++i)
+        arguments += Int64(250000000);
+    const std::string command = "python3 " QEN_SOURCE_DIR "/tests/API/Networking/rpc_peer.py server " + report
+        + " sleep:1.5 tcp-call:3:" + Hex(arguments) + " sleep:1.5 close";
+    FILE* peer = popen(command.c_str(), "r");
+    ASSERT_NE(peer, nullptr);
+    char line[64] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, peer), nullptr);
+    const int port = std::atoi(line);
+    ASSERT_GT(port, 0);
+
+    const std::string start = "local c = Networking.ConnectionRPC() rawset(_G, 'C', c) rawset(_G, 'Phase', 0) "
+                              "rawset(_G, 'Frames', 0) c:Connect('127.0.0.1', "
+        + std::to_string(port) + ")";
+    const std::string done = "local c = rawget(_G, 'C') local phase = rawget(_G, 'Phase') "
+                             "local frames = rawget(_G, 'Frames') + 1 rawset(_G, 'Frames', frames) "
+                             "if frames > 40000 then "
+        + kLog + "'Gave up in phase ' .. phase)) return true end "
+                 "if phase == 0 and c.CanUDP == 1 then "
+                 "  local r = Root.Resource() r.Name = 'Huge' "
+                 "  local m = r:CreateFormat(Root.RFMemoryFiles, 1) "
+                 "  local n = r:CreateFormat(Networking.RFNetworkFiles, 1) "
+                 "  for i = 1, 4 do local f = Networking.ResourceNetworkFile() f.Path = 'f' .. i f.Size = -1 "
+                 "n:_Add_Files(f) end "
+                 "  n.ManagedID = 0 n.Managed = 1 "
+                 "  Networking.ConnectionRPC.ReceivedMessageConnection = c n:Initialize() "
+                 "  Networking.ConnectionRPC.ReceivedMessageConnection = null "
+                 "  m.Status = 2 "
+        + kLog + "'Waiting, status ' .. n:Export(m))) "
+                 "  rawset(_G, 'R', r) rawset(_G, 'M', m) rawset(_G, 'Phase', 1) "
+                 "elseif phase == 1 and c.Connected == 0 then "
+                 "  local m = rawget(_G, 'M') local total = 0 "
+                 "  for i = 1, #m.Files do total = total + m.Files[i].Stream.Size end "
+        + kLog + "'Peer gone, sized ' .. total .. ' bytes, receiving ' .. #c.PendingResourcesReceive)) return true "
+                 "end "
+                 "return false";
+    QenRunOptions options = Options(Project(start, done), "LimitsClient");
+    options.environment["QEN_NETWORK_TRANSFER_LIMIT"] = std::to_string(kLimit);
+    PeakMemory memory;
+    options.started = [&](const std::string& runFolder) { memory.Watch(runFolder); };
+    const QenResult result = RunQen(options);
+    const int64_t peak = memory.Wait();
+    pclose(peer);
+    fs::remove_all(folder);
+    EXPECT_TRUE(Has(result, "App [Info] Waiting, status 2")) << result.log;
+    EXPECT_TRUE(Has(result, "Engine [Error] Received sizes would pass the memory limit (1 GB): Huge")) << result.log;
+    EXPECT_TRUE(Has(result, "App [Info] Peer gone, sized 0 bytes, receiving 0")) << result.log;
+    EXPECT_EQ(result.exitCode, 1) << result.log;
+    // A gigabyte was declared; the player holds what it holds without it.
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 300 * 1024) << "peak resident KiB";
+}
+
+// Eight clients each send the header of a 200 MB frame and then 60 MB of it: the buffers together stop at the limit,
+// the connections beyond it are closed with an Error, and the host runs on until they are all gone.
+TEST(NetworkingLimits, ReceiveBuffersTogetherStayWithinTheLimit)
+{
+    const std::string start = "local s = Networking.ConnectionRPC() rawset(_G, 'S', s) rawset(_G, 'Frames', 0) "
+                              "rawset(_G, 'Seen', 0) s:Host('127.0.0.1', 0) "
+        + kLog + "'Hosting on ' .. s.ConnectionTCP.Port))";
+    const std::string done = "local s = rawget(_G, 'S') local frames = rawget(_G, 'Frames') + 1 "
+                             "rawset(_G, 'Frames', frames) "
+                             "if frames > 400000 then "
+        + kLog + "'Gave up')) return true end "
+                 "if s.AcceptedConnection ~= nil and s.AcceptedConnection.Hosting == 1 then "
+                 "rawset(_G, 'Seen', rawget(_G, 'Seen') + 1) end "
+                 "if rawget(_G, 'Seen') >= 8 and #s.Clients == 0 then "
+        + kLog + "'All gone after ' .. rawget(_G, 'Seen') .. ' clients')) s:Close() return true end "
+                 "return false";
+    QenRunOptions options = Options(Project(start, done), "LimitsHost");
+    options.environment["QEN_NETWORK_BUFFER_LIMIT"] = std::to_string(kLimit);
+    PeakMemory memory;
+    std::promise<std::string> folderPromise;
+    options.started = [&](const std::string& runFolder) {
+        memory.Watch(runFolder);
+        folderPromise.set_value(runFolder);
+    };
+    auto host = std::async(std::launch::async, [&] { return RunQen(options); });
+    const std::string runFolder = folderPromise.get_future().get();
+    // The port the host got, from its log.
+    int port = 0;
+    for (int wait = 0; wait < 600 && port == 0; ++wait) {
+        std::error_code error;
+        if (fs::is_directory(runFolder + "/Logs", error))
+            for (const auto& item : fs::directory_iterator(runFolder + "/Logs", error)) {
+                const std::string text = ReadFileBytes(item.path());
+                const size_t at = text.find("App [Info] Hosting on ");
+                if (at != std::string::npos)
+                    port = std::atoi(text.c_str() + at + 22);
+            }
+        if (port == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_GT(port, 0);
+    const std::string flood = "import socket, struct, time\n"
+                              "conns = []\n"
+                              "for i in range(8):\n"
+                              "    c = socket.create_connection(('127.0.0.1', "
+        + std::to_string(port)
+        + "))\n"
+          "    c.sendall(struct.pack('<iBi', 200000009, 5, 200000000))\n"
+          "    conns.append(c)\n"
+          "piece = bytes(1 << 20)\n"
+          "for c in conns:\n"
+          "    try:\n"
+          "        c.settimeout(10)\n"
+          "        for j in range(60):\n"
+          "            c.sendall(piece)\n"
+          "    except OSError:\n"
+          "        pass\n"
+          "time.sleep(1)\n"
+          "for c in conns:\n"
+          "    c.close()\n";
+    const std::string script = runFolder + "/../flood.py";
+    std::ofstream(script) << flood;
+    EXPECT_EQ(std::system(("python3 " + script).c_str()), 0);
+    const QenResult result = host.get();
+    const int64_t peak = memory.Wait();
+    EXPECT_TRUE(Has(result, "App [Info] All gone after 8 clients")) << result.log;
+    EXPECT_TRUE(Has(result, "Engine [Error] Receive buffers limit reached on 127.0.0.1:")) << result.log;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    // 480 MB were sent; the buffers hold at most the limit.
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 300 * 1024) << "peak resident KiB";
+}

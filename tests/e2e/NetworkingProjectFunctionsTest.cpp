@@ -1,0 +1,206 @@
+// Two real players run one project that declares network functions of its own: the client calls Add with three
+// arguments through its send form, the host runs it and sends its result back through Result, which runs on the
+// client. Both number the functions alike, after the modules' ones.
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace QENTest;
+
+namespace {
+
+int FreePort()
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int probe = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+        const int datagram = socket(AF_INET, SOCK_DGRAM, 0);
+        const bool free = bind(datagram, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(datagram);
+        close(probe);
+        if (free)
+            return ntohs(address.sin_port);
+    }
+    return 0;
+}
+
+bool Listening(int port)
+{
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, ":%04X ", port);
+    while (std::getline(table, line)) {
+        const size_t local = line.find(wanted);
+        if (local != std::string::npos && local < 24 && line.find(" 0A ") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+const std::string kLog = "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, ";
+
+std::string Function(const std::string& name, const std::string& flags, const std::string& arguments,
+    const std::string& code)
+{
+    return "<Children NodeType=\"function\" Name=\"" + name + "\"" + (flags.empty() ? "" : " NetworkFlags=\"" + flags + "\"")
+        + ">" + arguments + "<Script Code=\"" + XmlAttribute(code) + "\"/></Children>";
+}
+
+std::string Argument(const std::string& name, const std::string& type, const std::string& flags = "")
+{
+    return "<Children NodeType=\"arg\" Name=\"" + name + "\" Type=\"" + type + "\""
+        + (flags.empty() ? "" : " Flags=\"" + flags + "\"") + "/>";
+}
+
+// The project both players run: the network functions, and the roles' own start and done scripts.
+std::string Project(const std::string& start, const std::string& done)
+{
+    const std::string add = kLog
+        + "'Add ran: ' .. a .. ' + ' .. b .. ', ' .. label .. ', ' .. #weights .. ' weights')) "
+          "local back = App._Send_Result(Networking.ConnectionRPC.ReceivedMessageConnection, a + b, label) "
+        + kLog + "'Result sent: ' .. back))";
+    const std::string result = kLog + "'Result arrived: ' .. value .. ' for ' .. label)) rawset(_G, 'Got', 1)";
+    return "<Root>"
+           "<Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+           "<Plugins Plugin=\"Networking\"/>"
+           "<Plugins Plugin=\"App\"/>"
+           "<API NodeType=\"namespace\">"
+        + Function("Start", "", "", start) + Function("PluginDone", "", "", done)
+        + Function("Result", "server", Argument("value", "int") + Argument("label", "String"), result)
+        + Function("Add", "client", Argument("a", "int") + Argument("b", "int") + Argument("label", "String")
+                + Argument("weights", "double", "array"),
+            add)
+        + "</API></Root>";
+}
+
+QenRunOptions Options(const std::string& project, const std::string& name)
+{
+    QenRunOptions options;
+    options.files["project.xml"] = project;
+    options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"Networking\"/>"
+                                       "<Plugin Name=\"App\" ProjectName=\"" + name + "\"/></Root>";
+    options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
+    options.timeoutSeconds = 120;
+    return options;
+}
+
+bool Has(const QenResult& result, const std::string& line)
+{
+    return result.log.find("App [Info] " + line) != std::string::npos;
+}
+
+void ExpectClean(const QenResult& result)
+{
+    for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
+        EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+}
+
+// Both ends number the project's functions after the four of the module, in the order of their URIs.
+const std::string kIds = "'Ids: ' .. Root.APINode.FindURI('App.Add').NetworkFunctionID .. ' ' .. "
+                         "Root.APINode.FindURI('App.Result').NetworkFunctionID";
+
+} // namespace
+
+TEST(NetworkingProjectFunctions, AClientsCallRunsOnTheHostAndItsResultComesBack)
+{
+    const int port = FreePort();
+    const std::string hostStart = "local s = Networking.ConnectionRPC() rawset(_G, 'S', s) rawset(_G, 'Frames', 0) "
+        + kLog + kIds + ")) " + kLog + "'Hosting: ' .. s:Host('127.0.0.1', " + std::to_string(port) + ")))";
+    const std::string hostDone = "local s = rawget(_G, 'S') local frames = rawget(_G, 'Frames') + 1 "
+                                 "rawset(_G, 'Frames', frames) "
+                                 "if frames > 40000 then "
+        + kLog + "'Gave up')) return true end "
+                 "if rawget(_G, 'Seen') == nil and #s.Clients == 1 then rawset(_G, 'Seen', 1) end "
+                 "if rawget(_G, 'Seen') == 1 and #s.Clients == 0 then "
+        + kLog + "'Client gone')) s:Close() return true end "
+                 "return false";
+    const std::string clientStart = "local c = Networking.ConnectionRPC() rawset(_G, 'C', c) rawset(_G, 'Phase', 0) "
+                                    "rawset(_G, 'Frames', 0) "
+        + kLog + kIds + ")) c:Connect('127.0.0.1', " + std::to_string(port) + ")";
+    const std::string clientDone = "local c = rawget(_G, 'C') local phase = rawget(_G, 'Phase') "
+                                   "local frames = rawget(_G, 'Frames') + 1 rawset(_G, 'Frames', frames) "
+                                   "if frames > 40000 then "
+        + kLog + "'Gave up in phase ' .. phase)) return true end "
+                 "if phase == 0 and c.Connected == 1 then "
+                 "  local sent = App._Send_Add(c, 2, 3, 'sum', {0.5, 1.5}) "
+        + kLog + "'Add sent: ' .. sent)) rawset(_G, 'Phase', 1) "
+                 "elseif phase == 1 and rawget(_G, 'Got') == 1 then "
+                 "  c:Close() "
+        + kLog + "'Closed')) return true "
+                 "end "
+                 "return false";
+    auto host = std::async(std::launch::async, [&] { return RunQen(Options(Project(hostStart, hostDone), "FnHost")); });
+    auto client = std::async(std::launch::async, [&] {
+        for (int wait = 0; wait < 600 && !Listening(port); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return RunQen(Options(Project(clientStart, clientDone), "FnClient"));
+    });
+    const QenResult hostResult = host.get();
+    const QenResult clientResult = client.get();
+    EXPECT_EQ(hostResult.exitCode, 0) << hostResult.log;
+    EXPECT_TRUE(Has(hostResult, "Ids: 5 6")) << hostResult.log;
+    EXPECT_TRUE(Has(hostResult, "Add ran: 2 + 3, sum, 2 weights")) << hostResult.log;
+    EXPECT_TRUE(Has(hostResult, "Result sent: 1")) << hostResult.log;
+    EXPECT_TRUE(Has(hostResult, "Client gone")) << hostResult.log;
+    ExpectClean(hostResult);
+    EXPECT_EQ(clientResult.exitCode, 0) << clientResult.log;
+    EXPECT_TRUE(Has(clientResult, "Ids: 5 6")) << clientResult.log;
+    EXPECT_TRUE(Has(clientResult, "Add sent: 1")) << clientResult.log;
+    EXPECT_TRUE(Has(clientResult, "Result arrived: 5 for sum")) << clientResult.log;
+    // The client's own Add never ran: the send form sent it.
+    EXPECT_FALSE(Has(clientResult, "Add ran")) << clientResult.log;
+    EXPECT_TRUE(Has(clientResult, "Closed")) << clientResult.log;
+    ExpectClean(clientResult);
+}
+
+// A script can send only registered functions; a plain project function named to SendRPC is refused by name, and a
+// send form with the wrong count is a Lua error.
+TEST(NetworkingProjectFunctions, MisuseOfTheSendFormsIsAnError)
+{
+    const std::string start
+        = "local c = Networking.ConnectionRPC() "
+          "local cases = { "
+          "  { 'count', function() return App._Send_Add(c, 1) end }, "
+          "  { 'no connection', function() return App._Send_Add(nil, 1, 2, 'x', {}) end }, "
+          "  { 'unconnected', function() return App._Send_Add(c, 1, 2, 'x', {}) end }, "
+          "  { 'plain', function() return c:SendRPC(Root.APINode.FindURI('App.Start'), Root.StreamMemory(), "
+          "Root.StreamMemory()) end }, "
+          "} "
+          "for _, case in ipairs(cases) do "
+          "  local ok, result = pcall(case[2]) "
+        + kLog + "'Case ' .. case[1] .. ': ' .. tostring(ok) .. ' ' .. tostring(result))) end";
+    const QenResult result = RunQen(Options(Project(start, "return true"), "FnMisuse"));
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    EXPECT_TRUE(Has(result, "Case count: false ")) << result.log;
+    EXPECT_NE(result.log.find("Function 'App._Send_Add' expected 5 argument(s), but 2 was provided."),
+        std::string::npos)
+        << result.log;
+    EXPECT_TRUE(Has(result, "Case no connection: true 0")) << result.log;
+    EXPECT_NE(result.log.find("Engine [Warning] No connection to send 'Func__Send_Add'."), std::string::npos)
+        << result.log;
+    EXPECT_TRUE(Has(result, "Case unconnected: true 0")) << result.log;
+    EXPECT_NE(result.log.find("Engine [Error] Network function requiring connection could not be sent: App.Add"),
+        std::string::npos)
+        << result.log;
+    EXPECT_TRUE(Has(result, "Case plain: true 0")) << result.log;
+    EXPECT_NE(result.log.find("Engine [Error] Function is not a network function: App.Start"), std::string::npos)
+        << result.log;
+    EXPECT_FALSE(Has(result, "Add ran")) << result.log;
+    EXPECT_EQ(result.exitCode, 1);
+}
