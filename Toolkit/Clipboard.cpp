@@ -205,10 +205,15 @@ bool gui_clipboard_set_files(const std::vector<std::string>& paths)
 
 std::vector<std::string> gui_clipboard_get_files()
 {
-    std::vector<std::string> paths;
     std::string list;
     if (!gui_clipboard_get("text/uri-list", list))
-        return paths;
+        return {};
+    return gui_clipboard_files_of_uri_list(list);
+}
+
+std::vector<std::string> gui_clipboard_files_of_uri_list(const std::string& list)
+{
+    std::vector<std::string> paths;
     gchar** uris = g_uri_list_extract_uris(list.c_str());
     for (gchar** uri = uris; uri && *uri; ++uri) {
         gchar* scheme = g_uri_parse_scheme(*uri);

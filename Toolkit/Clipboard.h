@@ -25,6 +25,8 @@ bool gui_clipboard_get(const std::string& format, std::string& data);
 // File paths, exchanged as "text/uri-list".
 bool gui_clipboard_set_files(const std::vector<std::string>& paths);
 std::vector<std::string> gui_clipboard_get_files();
+// The file paths of a "text/uri-list" text: file URIs and relative references; other schemes are left out.
+std::vector<std::string> gui_clipboard_files_of_uri_list(const std::string& list);
 
 // The formats the clipboard's owner offers; false when there is no display or no owner answered.
 bool gui_clipboard_formats(std::vector<std::string>& formats);

@@ -3,6 +3,7 @@
 // memory the files are found again through AuxPaths and read in place.
 #include "API/OpenGL/ModelImport.h"
 
+#include "API/OpenGL/ModelImportChecks.h"
 #include "API/OpenGL/ModelImportInternal.h"
 #include "API/OpenGL/RFModel.h"
 #include "API/Root/Filesystem.h"
@@ -16,12 +17,15 @@
 #include "Base/Unicode.h"
 
 #include <assimp/Importer.hpp>
+#include <assimp/importerdesc.h>
 #include <assimp/MemoryIOWrapper.h>
 #include <assimp/config.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
 #include <cstring>
+#include <map>
+#include <set>
 
 namespace OpenGL {
 
@@ -157,13 +161,118 @@ Assimp::IOStream* OpenModelMemoryFile(ModelImportSource& source, const char* fil
     return new Assimp::MemoryIOStream(bytes ? bytes : &s_empty, size_t(size), false);
 }
 
+// ---- What Assimp's readers are given ----
+
+namespace {
+
+// A main file's stream, reporting when the reader is done with it.
+class GuardedStream final : public Assimp::IOStream {
+public:
+    GuardedStream(Assimp::IOStream* inner, std::function<void(Assimp::IOStream*)> closed)
+        : m_inner(inner)
+        , m_closed(std::move(closed))
+    {
+    }
+    ~GuardedStream() override
+    {
+        m_closed(this);
+        delete m_inner;
+    }
+    size_t Read(void* buffer, size_t size, size_t count) override { return m_inner->Read(buffer, size, count); }
+    size_t Write(const void* buffer, size_t size, size_t count) override
+    {
+        return m_inner->Write(buffer, size, count);
+    }
+    aiReturn Seek(size_t offset, aiOrigin origin) override { return m_inner->Seek(offset, origin); }
+    size_t Tell() const override { return m_inner->Tell(); }
+    size_t FileSize() const override { return m_inner->FileSize(); }
+    void Flush() override { m_inner->Flush(); }
+
+private:
+    Assimp::IOStream* m_inner;
+    std::function<void(Assimp::IOStream*)> m_closed;
+};
+
+bool HasExtension(const char* list, std::string_view extension)
+{
+    std::string_view rest = list ? list : "";
+    while (!rest.empty()) {
+        const size_t end = std::min(rest.find(' '), rest.size());
+        if (rest.substr(0, end) == extension)
+            return true;
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return false;
+}
+
+} // namespace
+
+ModelFileGuard::Reader ModelFileGuard::CurrentReader() const
+{
+    // Assimp records the reader it chose before that reader opens anything.
+    const int index = m_importer.GetPropertyInteger("importerIndex", -1);
+    const aiImporterDesc* reader = index >= 0 ? m_importer.GetImporterInfo(size_t(index)) : nullptr;
+    if (!reader)
+        return Reader::Other;
+    if (HasExtension(reader->mFileExtensions, "ply"))
+        return Reader::Ply;
+    if (HasExtension(reader->mFileExtensions, "dae"))
+        return Reader::Collada;
+    if (HasExtension(reader->mFileExtensions, "obj"))
+        return Reader::Obj;
+    return Reader::Other;
+}
+
+String ModelFileGuard::Check(Reader reader, bool isMain, Assimp::IOStream& stream)
+{
+    const size_t size = stream.FileSize();
+    if (uint64_t(size) > uint64_t(kModelFileByteLimit))
+        return "the file takes more than " + std::to_string(kModelFileByteLimit) + " bytes";
+    // The OBJ reader opens its material libraries while it reads the main file, under any name, the main one too.
+    const bool material = reader == Reader::Obj && !m_openMain.empty();
+    if (!material && !(isMain && (reader == Reader::Ply || reader == Reader::Collada)))
+        return {};
+    String bytes(size, '\0');
+    const size_t read = size > 0 ? stream.Read(bytes.data(), 1, size) : 0;
+    stream.Seek(0, aiOrigin_SET);
+    bytes.resize(read);
+    if (material)
+        return CheckObjMaterialFile(bytes);
+    return reader == Reader::Ply ? CheckPlyFile(bytes) : CheckColladaFile(bytes);
+}
+
+Assimp::IOStream* ModelFileGuard::Admit(Assimp::IOSystem& system, Assimp::IOStream* stream, const char* file)
+{
+    if (!stream)
+        return nullptr;
+    const String name = file ? file : "";
+    const bool isMain = IsSameFileName(name, m_mainName);
+    const Reader reader = CurrentReader();
+    const String key = std::to_string(int(reader)) + (isMain && m_openMain.empty() ? "main:" : "other:") + name;
+    auto found = m_checked.find(key);
+    if (found == m_checked.end())
+        found = m_checked.emplace(key, Check(reader, isMain, *stream)).first;
+    if (!found->second.empty()) {
+        if (m_refusal.empty())
+            m_refusal = found->second + " (" + name + ")";
+        system.Close(stream);
+        return nullptr;
+    }
+    if (!isMain || !m_openMain.empty())
+        return stream;
+    auto* guarded = new GuardedStream(stream, [this](Assimp::IOStream* closed) { m_openMain.erase(closed); });
+    m_openMain.insert(guarded);
+    return guarded;
+}
+
 bool ReadModelFile(RFModel& model, ModelImportSource& source, const String& mainName)
 {
     Assimp::Importer importer;
+    ModelFileGuard guard(importer, mainName);
     if (source.FileList) {
         auto* system = new ModelFileIOSystem();
-        system->SetOpen([system, &source](const char* file, const char* mode) {
-            return OpenModelDiskFile(*system, source, file, mode);
+        system->SetOpen([system, &source, &guard](const char* file, const char* mode) {
+            return guard.Admit(*system, OpenModelDiskFile(*system, source, file, mode), file);
         });
         importer.SetIOHandler(system);
     } else {
@@ -171,8 +280,9 @@ bool ReadModelFile(RFModel& model, ModelImportSource& source, const String& main
         system->SetExists([&source](const char* file) {
             return source.Resource && FindAuxPathIndex(*source.Resource, file ? file : "") != -1;
         });
-        system->SetOpen(
-            [&source](const char* file, const char* mode) { return OpenModelMemoryFile(source, file, mode); });
+        system->SetOpen([system, &source, &guard](const char* file, const char* mode) {
+            return guard.Admit(*system, OpenModelMemoryFile(source, file, mode), file);
+        });
         importer.SetIOHandler(system);
     }
     // Every split mesh stays addressable by signed 16-bit indices.
@@ -180,9 +290,9 @@ bool ReadModelFile(RFModel& model, ModelImportSource& source, const String& main
     // Packed files can be damaged: Assimp's own check of the scene runs before the steps, some of which stop the
     // process on a scene they cannot handle, and refuses such a scene with its error.
     const aiScene* scene = importer.ReadFile(mainName.c_str(), kModelImportFlags | aiProcess_ValidateDataStructure);
-    if (!scene) {
+    if (!guard.Refusal().empty() || !scene) {
         QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
-            "Failed to load model: " + String(importer.GetErrorString()));
+            "Failed to load model: " + (guard.Refusal().empty() ? String(importer.GetErrorString()) : guard.Refusal()));
         return false;
     }
     ConvertModelScene(model, *scene, source);

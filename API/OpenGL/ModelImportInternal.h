@@ -8,6 +8,12 @@
 #include <assimp/IOSystem.hpp>
 
 #include <functional>
+#include <map>
+#include <set>
+
+namespace Assimp {
+class Importer;
+} // namespace Assimp
 
 namespace OpenGL {
 
@@ -39,6 +45,34 @@ public:
 private:
     std::function<bool(const char*)> m_exists;
     ModelOpenCallback m_open;
+};
+
+// What one import lets Assimp's readers open: files within the size bound and, for the readers that rely on their
+// format's rules, files that pass its check (ModelImportChecks.h). A refused file is not opened, and the import fails
+// with the first refusal.
+class ModelFileGuard {
+public:
+    ModelFileGuard(const Assimp::Importer& importer, const String& mainName)
+        : m_importer(importer)
+        , m_mainName(mainName)
+    {
+    }
+    // The stream, or null (closed through the system) when the file is refused.
+    Assimp::IOStream* Admit(Assimp::IOSystem& system, Assimp::IOStream* stream, const char* file);
+    // Why the first refused file was, with its name; empty while none was.
+    const String& Refusal() const { return m_refusal; }
+
+private:
+    enum class Reader { Other, Ply, Collada, Obj };
+    Reader CurrentReader() const;
+    String Check(Reader reader, bool isMain, Assimp::IOStream& stream);
+
+    const Assimp::Importer& m_importer;
+    String m_mainName;
+    // The main file's streams the reader holds open.
+    std::set<Assimp::IOStream*> m_openMain;
+    std::map<String, String> m_checked;
+    String m_refusal;
 };
 
 Assimp::IOStream* OpenModelDiskFile(

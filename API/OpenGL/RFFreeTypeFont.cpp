@@ -5,6 +5,7 @@
 #include "API/GUI/RFImage.h"
 #include "API/GUI/RFImageList.h"
 #include "API/GUI/RenderContext.h"
+#include "API/OpenGL/FontImportBounds.h"
 #include "API/OpenGL/OwnedImage.h"
 #include "API/OpenGL/SystemFonts.h"
 #include "API/Root/Font.h"
@@ -25,6 +26,7 @@
 #include FT_STROKER_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -120,9 +122,9 @@ void ChooseStrike(FT_Face face, int32_t size)
         FT_Set_Pixel_Sizes(face, 0, FT_UInt(best));
 }
 
-// Every glyph becomes an image of its own: together they may take what one decoded image may, so that a size no
-// text needs cannot take the process's memory glyph by glyph.
-constexpr int64_t kGlyphImageBytes = GUI::RFImage::kMaxRasterBytes;
+// Every glyph becomes an image of its own, and the atlas a copy of them all: together they are bounded, so that a
+// size no text needs cannot take the process's memory glyph by glyph.
+constexpr int64_t kGlyphImageBytes = kFontGlyphImageBytes;
 
 // The bytes of the image of a glyph box, pixels rounded up.
 int64_t GlyphImageBytes(int64_t width, int64_t height)
@@ -131,6 +133,41 @@ int64_t GlyphImageBytes(int64_t width, int64_t height)
 }
 
 enum class Rasterized { Done, NoStroker, TooLarge };
+
+// The pixels emboldening and stroking add around a glyph's box, on each side.
+int64_t GlyphMargin(const Root::FontParameters& style)
+{
+    return (style.Bold ? 1 : 0) + int64_t(std::ceil(std::max(style.Outline, 0.0f))) + 1;
+}
+
+// Why the characters' glyphs cannot all be rasterized within the bounds, measured from their boxes before any is
+// rendered; empty when they can. Rendering is what costs, so a font that cannot fit fails before it starts.
+String MeasureGlyphs(FreeTypeSession& session, const String& characters, FT_Int32 flags,
+    const Root::FontParameters& style, const String& uri, int32_t size)
+{
+    const String where = uri + " at size " + std::to_string(size);
+    const int64_t margin = GlyphMargin(style);
+    int64_t bytes = 0;
+    int64_t count = 0;
+    for (size_t position = 0; position < characters.size();) {
+        const int32_t character = RFFreeTypeFont::DecodeCharacter(characters, position);
+        if (++count > kFontCharacterLimit)
+            return "Font characters exceed " + std::to_string(kFontCharacterLimit) + ": " + where;
+        if (FT_Load_Char(session.face, FT_ULong(uint32_t(character)), flags) != 0)
+            continue;
+        const FT_Glyph_Metrics& box = session.face->glyph->metrics;
+        const int64_t width = (int64_t(box.width) + 63) / 64;
+        const int64_t height = (int64_t(box.height) + 63) / 64;
+        if (width <= 0 || height <= 0)
+            continue;
+        bytes += GlyphImageBytes(width + 2 * margin, height + 2 * margin);
+        if (bytes > kGlyphImageBytes)
+            return "Font glyphs exceed " + std::to_string(kGlyphImageBytes) + " bytes of images: " + where;
+        if (width + 2 * margin > kFontGlyphSideLimit || height + 2 * margin > kFontGlyphSideLimit)
+            return "Font glyphs exceed " + std::to_string(kFontGlyphSideLimit) + " pixels a side: " + where;
+    }
+    return {};
+}
 
 // A bitmap glyph of the character, or null when the face cannot give one. A glyph whose box alone takes more than
 // the bytes left is not rendered at all.
@@ -329,6 +366,11 @@ int32_t RFFreeTypeFont::Func_Import(const FormatHandle& source)
     m_characterIndex.clear();
     const String characters = font->Characters.empty() ? DefaultCharacters() : font->Characters;
     const float ascender = float(metrics.ascender) / 64.0f;
+    const String refusal = MeasureGlyphs(session, characters, flags, font->Parameters, font->GetURI(), size);
+    if (!refusal.empty()) {
+        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, refusal);
+        return Root::FormatFailed;
+    }
     int64_t bytesLeft = kGlyphImageBytes;
     for (size_t position = 0; position < characters.size();) {
         const int32_t character = DecodeCharacter(characters, position);

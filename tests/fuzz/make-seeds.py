@@ -464,3 +464,84 @@ put("font_import", "bdf", b"\x08\x00\x03" + b"A\xc3\xa9" + bdf())
 put("font_import", "truetype", b"\x18\x0b\x03" + b"A\xc3\xa9" + truetype())
 put("font_import", "truetype-outline", b"\x0c\x20\x00" + truetype())
 put("font_import", "not-a-font", b"\x0a\x00\x01" + b"A" + b"OTTO\0\x01\0\0")
+
+
+# The module targets' stored forms: the seeds of each class's fresh object come from the target itself
+# (QEN_FUZZ_WRITE_SEEDS, see ModuleFuzzTree.h); here the project's own documents, read as whatever class they name.
+window = (b'<GUI.WindowResource Name="Main" Type="GUI.Window"><Formats><Root.RFInternal/></Formats><Object>'
+          b'<GUI.Window Name="Main" Caption="Demo"><Size X="320" Y="200"/><Children>'
+          b'<GUI.Container Name="Column" ContainerStyle="Vertical" Alignment="ExpandH,ExpandV"><Children>'
+          b'<GUI.Label Name="Banner" Text="Red" Alignment="ExpandH"><Size X="300" Y="50"/>'
+          b'<BackgroundColor Red="255" Green="0" Blue="0" Alpha="255"/></GUI.Label>'
+          b'<GUI.Button Name="Quit" Text="Quit" Alignment="ExpandH"><Size X="300" Y="40"/>'
+          b'<Event_Clicked Code="this.Window:Hide()"/></GUI.Button>'
+          b'</Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>')
+put("gui_forms", "window-resource", b"\x07\x00" + window)
+put("editortools_forms", "tools", b"\x01" + b'<Root><ToolbarTools TooltipText="Move" Icon="move.png" SpecificObjects="1">'
+    b'<ReferenceTypeURIs Values0="Game.Sprite"/></ToolbarTools><NavigationTools TooltipText="Up"/></Root>')
+put("editortools_forms", "empty-binary", b"\x00" + i32(1) + i32(0) * 12)
+
+# Replies as the OpenAI service sends them; the first byte is the request (0 text or chat, 1 images, 2 moderation).
+for name, choice, body in [
+        ("chat", 0, '{"id": "c", "usage": {"prompt_tokens": 3, "completion_tokens": 2, "total_tokens": 5}, "choices": '
+                    '[{"index": 0, "message": {"role": "assistant", "content": "Hello there"}, "finish_reason": "stop"}]}'),
+        ("responses", 0, '{"output": [{"status": "completed", "role": "assistant", "content": [{"text": "one"}, '
+                         '{"text": "two"}]}], "usage": {"input_tokens": 1, "output_tokens": 2}}'),
+        ("error", 0, '{"error": {"type": "invalid", "message": "bad", "code": 400, "param": null}}'),
+        ("images", 1, '{"data": [{"b64_json": "' + __import__("base64").b64encode(png).decode() + '"}, {"b64_json": "***"}]}'),
+        ("moderation", 2, '{"results": [{"flagged": true, "categories": {"violence": true, "hate": false}, '
+                          '"category_scores": {"violence": 0.75, "hate": 0.125, "unlisted": 0.5}}, {"categories": {}}]}')]:
+    put("openai_replies", name, bytes([choice]) + body.encode())
+
+
+# MySQL rows: column count, per column type index, flags (two bytes), decimals, character set, name; then cells.
+def column(type_index, flags, decimals, binary, name):
+    return bytes([type_index, flags & 255, flags >> 8, decimals, binary, len(name)]) + name
+
+
+def cell(value):
+    return b"\xff" if value is None else bytes([len(value)]) + value
+
+
+NUM = 32768
+put("mysql_replies", "numbers", bytes([2]) + column(3, NUM, 0, 0, b"id") + column(5, NUM, 2, 0, b"price")
+    + column(25, 0, 0, 0, b"name") + cell(b"42") + cell(b"3.25") + cell(b"apple") + cell(b"-7") + cell(None)
+    + cell(b"\x00pear"))
+put("mysql_replies", "odd-numbers", bytes([1]) + column(8, NUM | 32, 0, 1, b"n") + cell(b"18446744073709551615")
+    + cell(b"1e999") + cell(b"") + cell(b"0x1F"))
+
+# A shader's data: GLSL stages, and a flow graph stage the player transcribes.
+vertex = "#version 330 core\nlayout(location = 0) in vec3 position;\nvoid main() { gl_Position = vec4(position, 1.0); }"
+fragment = "#version 330 core\nout vec4 color;\nvoid main() { color = vec4(1.0); }"
+put("shader_sources", "glsl", b"\x00\x03" + ('<Root><Event_ProgramVertex Language="GLSL" Code="' + vertex.replace("\n", "&#10;")
+    + '"/><Event_ProgramFragment Language="GLSL" Code="' + fragment.replace("\n", "&#10;") + '"/></Root>').encode())
+put("shader_sources", "flow", b"\x05\x00" + b'<Root><Event_ProgramVertex Language="Flow"><RootNode><Nodes>'
+    b'<Entries Node="Root.Start"/><Connections Node="1"/></Nodes><Nodes><Entries Node="Root.Log.Add"/></Nodes>'
+    b'</RootNode></Event_ProgramVertex></Root>')
+
+# A module description as a package carries it.
+for name in ["QRCode", "TOTP", "Console"]:
+    put("api_description", name.lower(), read("API/%s/%s.xml" % (name, name)))
+put("api_description", "plugins", read("examples/hello/API/plugins.xml"))
+
+
+# Flow graphs: the start node, then one node per entry chain, each connected to the next (first byte: language).
+def flow(nodes):
+    text = '<Script Language="Flow"><RootNode><Nodes><Entries Node="Root.Start"/><Connections Node="1"/></Nodes>'
+    for i, node in enumerate(nodes):
+        text += "<Nodes>" + node
+        if i + 1 < len(nodes):
+            text += '<Connections Node="%d"/>' % (i + 2)
+        text += "</Nodes>"
+    return (text + "</RootNode></Script>").encode()
+
+
+log_node = ('<Entries Node="Root.Log.Add" Arguments0="Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, '
+            '&quot;Flow: hello&quot;)"/>')
+put("script_graph", "log", b"\x00" + flow([log_node]))
+put("script_graph", "loop", b"\x01" + flow(['<Entries Node="Root.LoopRepeat" Arguments0="3"/><Nodes>' + log_node
+                                           + "</Nodes>", log_node]))
+
+# The clipboard's file list from another program.
+put("clipboard_files", "uris", b"file:///tmp/a%20b.txt\r\n# a comment\r\nrelative/name.png\r\nhttp://host/x\r\n"
+    b"file://host/share/c.txt\r\nFILE:///tmp/%C3%A9\r\n")

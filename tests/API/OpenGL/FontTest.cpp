@@ -325,7 +325,7 @@ TEST_F(FontFixture, AStoredGlyphCountAboveTheLimitIsRefused)
 TEST_F(FontFixture, GlyphImagesTogetherStayWithinOneImagesRasterBound)
 {
     // Every glyph is an image of its own, so a size no text needs would take the memory glyph by glyph: the images
-    // of a font may take what one decoded image may (256 MiB), else the import fails with an error.
+    // of a font may take 64 MiB together, else the import fails with an error.
     struct Case {
         const char* what;
         int32_t size;
@@ -344,7 +344,7 @@ TEST_F(FontFixture, GlyphImagesTogetherStayWithinOneImagesRasterBound)
         QEN::LogCapture log;
         OpenGL::RFFreeTypeFont* format = FreeType(font);
         const String refusal
-            = "Font glyphs exceed 268435456 bytes of images: " + font->GetURI() + " at size " + std::to_string(c.size);
+            = "Font glyphs exceed 67108864 bytes of images: " + font->GetURI() + " at size " + std::to_string(c.size);
         EXPECT_EQ(log.Contains(Enum_LogLevel::E_Error, refusal), !c.imported) << log.Text();
         ASSERT_EQ(format != nullptr, c.imported) << log.Text();
         if (!format)
@@ -355,7 +355,7 @@ TEST_F(FontFixture, GlyphImagesTogetherStayWithinOneImagesRasterBound)
         for (const QEN::StrongPtr<Root::Image>& image : images->Images)
             bytes += int64_t(image->Width) * image->Height * 4;
         EXPECT_EQ(format->Glyphs.size(), 126u);
-        EXPECT_LE(bytes, GUI::RFImage::kMaxRasterBytes);
+        EXPECT_LE(bytes, int64_t(64) << 20);
     }
 }
 

@@ -1,0 +1,28 @@
+// Checks a model file must pass before Assimp's reader of its format gets it. Those readers loop for ever, stop the
+// process or read out of bounds on some malformed files, so a file that breaks what its reader relies on is refused
+// first, with the reason.
+#pragma once
+
+#include "Base/String.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace OpenGL {
+
+// The largest file, main or auxiliary, an import hands to Assimp.
+constexpr int64_t kModelFileByteLimit = int64_t(256) << 20;
+// A PLY header this long without its end line is no header.
+constexpr size_t kPlyHeaderByteLimit = 64 * 1024;
+
+// Each returns why the file is refused, or an empty text when it may be read.
+// A PLY file: a header of known statements that ends with an "end_header" line, and a body that holds every element
+// the header declares, each face with at least three vertex indices.
+String CheckPlyFile(std::string_view bytes);
+// A COLLADA document: well-formed, every data array holding as many values as its count says, every accessor within
+// the array it reads.
+String CheckColladaFile(std::string_view bytes);
+// A material library of an OBJ file: nothing but blank lines and comments before the first "newmtl".
+String CheckObjMaterialFile(std::string_view bytes);
+
+} // namespace OpenGL

@@ -1,0 +1,17 @@
+// The Networking module's stored forms (its configuration, requests and results, resources): one object of a class the
+// second byte chooses, read from XML or bytes (see ReadStoredForm), used and stored again.
+#include "ModuleFuzzTree.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    QENFuzz::UseAllModulesTree();
+    static const std::vector<QEN::StrongPtr<Root::APINode>> classes = [] {
+        std::vector<QEN::StrongPtr<Root::APINode>> found = QENFuzz::StoredClasses({ "Networking" },
+            // Read only from a connection's received message, where resource_transfer reads it.
+            { "Networking.RFNetworkFiles" });
+        QENFuzz::WriteClassSeeds(found);
+        return found;
+    }();
+    QENFuzz::ReadStoredForm(classes, data, size);
+    return 0;
+}
