@@ -200,12 +200,13 @@ TEST_F(RootRegistration, OnlyDeclaredNodesAreMarkedRegistered)
     EXPECT_EQ(QEN::GlueRegistrationTotals().declared, declared);
 }
 
-// What this registration reached where it is short of the reference; a drop below is a member lost.
-constexpr int kLuaCallersReached = 2897;
-constexpr int kLuaSettersReached = 455;
+// The reference registration's totals are 3,633 records, 1,504 declared, 613 stream callers, 3,063 Lua callers and
+// 462 Lua setters. Where this registration is short of them (members whose glue is written by hand, outside the
+// records, or not built), the totals it reaches are pinned: a member that goes missing, or one that is added, fails.
+constexpr int kStreamCallersReached = 604;
+constexpr int kLuaCallersReached = 2939;
+constexpr int kLuaSettersReached = 460;
 
-// The run's totals; the reference registration's are 3,633 records, 1,504 declared, 613 stream callers, 3,063 Lua
-// callers and 462 Lua setters. Listed for the record, held so that nothing is lost.
 TEST_F(RootRegistration, TotalsOfTheRun)
 {
     const QEN::GlueTotals& totals = QEN::GlueRegistrationTotals();
@@ -219,8 +220,9 @@ TEST_F(RootRegistration, TotalsOfTheRun)
     RecordProperty("luaSetters", totals.luaSetters);
     EXPECT_EQ(totals.records, 3633);
     EXPECT_EQ(totals.declared, 1504);
-    EXPECT_GE(totals.luaCallers, kLuaCallersReached);
-    EXPECT_GE(totals.luaSetters, kLuaSettersReached);
+    EXPECT_EQ(totals.streamCallers, kStreamCallersReached);
+    EXPECT_EQ(totals.luaCallers, kLuaCallersReached);
+    EXPECT_EQ(totals.luaSetters, kLuaSettersReached);
 }
 
 } // namespace
