@@ -191,6 +191,10 @@ TEST(RootGlue, RefusedMembersAndCountTextsNameTheMember)
         Fails("Root.Log.Add()", "Function 'Root::Log::Add' expected 1 argument(s), but 0 was provided."),
         Fails("Root.LogEntry._New2(2, 3, 'a', 4)",
             "Function 'Root::LogEntry::_New2' expected 0 to 3 arguments, but 4 was provided."),
+        // A structure's text is its stored, writable members in braces.
+        Is("tostring(Root.Vector3(1, 2.5, 3))", "'{1,2.5,3}'"),
+        Is("tostring(Root.Vector4._New2(1, 2, 3, 4))", "'{1,2,3,4}'"),
+        Is("tostring(Root.Rect(1, 2, 30, 40))", "'{1,2,30,40}'"),
         Is("Root.LogEntry._New2().Level .. ' ' .. Root.LogEntry._New2(0, 5, 'x').Process", "'3 0'"),
     };
     // A package entry's link takes only a real package: other resources and other classes are refused.
