@@ -673,6 +673,7 @@ String LuaUserdataToString(lua_State* state, int index, const StrongPtr<APINode>
             if (!child || !child->Is(Enum_APINodeType::E_property) || (uint32_t(child->Flags) & skipped) != 0)
                 continue;
             PropertyGetter getter({ child->Name }, { -1 });
+            getter.mVariant = Root::Variant();
             if (serialize)
                 serialize(object, &getter);
             const auto* value = std::any_cast<Root::Variant>(&getter.mVariant);
