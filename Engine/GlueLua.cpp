@@ -58,18 +58,12 @@ void ReportStreamCount(Root::Stream& stream, int32_t count)
     Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
 }
 
-void RefuseCallbackStream(Root::Stream& parameters, void*, void*)
-{
-    const String text = "A callback cannot be read from a parameter stream.";
-    parameters.Set_Error(text);
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
-}
-
 namespace {
 
 String NullElementText(const StrongPtr<Root::APINode>& type)
 {
-    return type ? "Unexpected null pointer of type: " + type->GetURI() : String("Unexpected null pointer of unknown type.");
+    return type ? "Unexpected null pointer of type: " + type->GetURI()
+                : String("Unexpected null pointer of unknown type.");
 }
 
 } // namespace
@@ -96,8 +90,8 @@ void ReportForeignObject(const StrongPtr<Root::APINode>& expected, const StrongP
 {
     StrongPtr<Root::APINode> actual = object->GetType().lock();
     Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-        "Value of type '" + (expected ? expected->GetURI() : String("?")) + "' expected; found: "
-            + (actual ? actual->GetURI() : String("?")));
+        "Value of type '" + (expected ? expected->GetURI() : String("?"))
+            + "' expected; found: " + (actual ? actual->GetURI() : String("?")));
 }
 
 void BindClass(BindFunction bind, const char* uri)

@@ -121,10 +121,21 @@ template <class T> void SerializeRecord(void* object, Serial* serial)
     static_cast<T*>(object)->Serialize(serial);
 }
 
+// An engine object is written or read by its own class's Serialize, also through the node of a base class.
+template <class T> void SerializeObject(void* object, Serial* serial)
+{
+    static_cast<T*>(object)->Serialize(serial);
+}
+
 // The type hooks of a record, so that generic code (variants, "==" and tostring in scripts) copies, compares and
-// writes it through its node. Hooks another registration set are kept.
+// writes it through its node. Hooks another registration set are kept. An engine object gets its serialization
+// hook only: it is made and copied through its handles, never as a loose block.
 template <class T> void BindRecordHooks(Root::APINode& node)
 {
+    if constexpr (AbstractClass<T>) {
+        if (!node.Get_SerializeFunction())
+            node.Set_SerializeFunction(&SerializeObject<T>);
+    }
     if constexpr (!AbstractClass<T> && !std::is_abstract_v<T>) {
         if constexpr (std::is_copy_constructible_v<T> && std::is_destructible_v<T>) {
             if (!node.Get_CopyFunction()) {
@@ -409,8 +420,8 @@ template <class R> void PushLuaResult(lua_State* state, R&& value)
             PushBorrowedElement<E>(state, value, int32_t(i), value[i]);
             LuaSetElement(state, int(i + 1));
         }
-    } else if constexpr (!std::is_lvalue_reference_v<R> && Record<V> && !std::is_abstract_v<V>
-        && std::is_move_constructible_v<V>) {
+    } else if constexpr (!std::is_lvalue_reference_v<
+                             R> && Record<V> && !std::is_abstract_v<V> && std::is_move_constructible_v<V>) {
         // A record made for the call is moved into Lua's copy: a file stream keeps its open file that way.
         const Root::APINode& type = RequireTypeNode(state, TypeNode<V>());
         auto moved = std::make_unique<V>(std::move(value));
@@ -581,8 +592,8 @@ int LuaCallbackCall(lua_State* state, void*)
     // Braces read the arguments in parameter order.
     std::tuple<Args...> values { Args(LuaValue<Args>::Read(state, index++))... };
     PushRecordCopy(state,
-        std::apply([&](const Args&... arguments) { return MakeCallback<Args...>(*Handle, self, arguments...); },
-            values));
+        std::apply(
+            [&](const Args&... arguments) { return MakeCallback<Args...>(*Handle, self, arguments...); }, values));
     return 1;
 }
 
@@ -869,7 +880,10 @@ constexpr Root::APINode::LuaCallerType LuaArrayCaller()
             ReadableTypeName<E>::Get();
         };
         constexpr bool converts = LuaReadable<E> && LuaPushable<E> && std::is_copy_constructible_v<E>;
-        constexpr bool links = !kLinks<Link> || requires(C * owner, E & element) { Link::Link(owner, element); };
+        constexpr bool links = !kLinks<Link> || requires(C * owner, E & element)
+        {
+            Link::Link(owner, element);
+        };
         if constexpr (converts && named && compares && links && (writable || kReadsArray<Operation>))
             return &LuaArrayCall<C, A, N, Instance, Operation, E, Link>;
         else
@@ -902,7 +916,10 @@ template <class R> R FreeValue(R (&compute)())
         {                                                                                                              \
             return self->Name;                                                                                         \
         }                                                                                                              \
-        template <class C> static auto Get(QEN::Glue::Last, C* self) -> decltype(self->Name()) { return self->Name(); } \
+        template <class C> static auto Get(QEN::Glue::Last, C* self) -> decltype(self->Name())                         \
+        {                                                                                                              \
+            return self->Name();                                                                                       \
+        }                                                                                                              \
         template <class C> static auto Call(C* self) -> decltype(Get(QEN::Glue::Preferred {}, self))                   \
         {                                                                                                              \
             return Get(QEN::Glue::Preferred {}, self);                                                                 \

@@ -16,6 +16,8 @@
 
 namespace Root {
 class Callback;
+class MapStringPointer;
+class MapStringVariant;
 } // namespace Root
 
 namespace QEN::Glue {
@@ -122,7 +124,8 @@ template <class H> struct IsByURI<ByURI<H>> : std::true_type {
     using Handle = H;
 };
 
-// Records read themselves through the stream serializer; a serializer error shows on the stream.
+// Records read themselves through the stream serializer; a serializer error shows on the stream. A record whose
+// serialization visits nothing (a callback, a map of pointers) takes no bytes and arrives empty.
 template <class T> T ReadStreamRecord(Root::Stream& stream)
 {
     T value {};
@@ -135,6 +138,13 @@ template <class T> T ReadStreamRecord(Root::Stream& stream)
 }
 
 template <class T> T ReadStreamArgument(Root::Stream& stream);
+
+// Records whose serialization visits nothing: an array of them is its count alone.
+template <class T>
+inline constexpr bool kTakesNoBytes
+    = std::is_same_v<T,
+          Root::Callback> || std::is_same_v<T, Root::MapStringVariant> || std::is_same_v<T, Root::MapStringPointer>;
+inline constexpr int64_t kMostEmptyElements = 65536;
 
 // Sets the stream's error for an element count it cannot hold, and logs it.
 void ReportStreamCount(Root::Stream& stream, int32_t count);
@@ -165,10 +175,13 @@ template <class T> Array<T> ReadStreamArray(Root::Stream& stream)
         return result;
     } else {
         // Parameter streams also arrive from the network: a count below zero or beyond the bytes left sizes
-        // nothing and reads as an empty array, with the stream's error set.
+        // nothing and reads as an empty array, with the stream's error set. Elements that take no bytes are
+        // bounded by a fixed count instead.
         const int32_t count = stream.Func_ReadInt();
         Array<T> result;
-        if (count < 0 || int64_t(count) > int64_t(stream.Get_Size()) - int64_t(stream.Get_Seek())) {
+        const int64_t limit
+            = kTakesNoBytes<T> ? kMostEmptyElements : int64_t(stream.Get_Size()) - int64_t(stream.Get_Seek());
+        if (count < 0 || int64_t(count) > limit) {
             ReportStreamCount(stream, count);
             return result;
         }
@@ -322,7 +335,8 @@ template <class V> bool RefusesNullElement(Root::Stream& parameters, const V& va
         using E = typename IsArray<V>::Element;
         for (const E& element : values) {
             if (IsNullElement(element)) {
-                using Element = typename std::conditional_t<IsStrongPtr<E>::value, IsStrongPtr<E>, IsWeakPtr<E>>::Element;
+                using Element =
+                    typename std::conditional_t<IsStrongPtr<E>::value, IsStrongPtr<E>, IsWeakPtr<E>>::Element;
                 ReportNullElement(&parameters, "Parameter stream", Element::sType.lock());
                 return true;
             }
@@ -351,17 +365,9 @@ template <class C, class M, class... Args> void StreamCall(Root::Stream& paramet
         arguments);
 }
 
-// A callback names a live function and object: it has no stream form, and a stream caller that would take one
-// refuses the call instead of running the member with an empty callback.
-template <class T>
-constexpr bool kCarriesCallback = std::is_same_v<T, Root::Callback> || std::is_same_v<T, Array<Root::Callback>>;
-void RefuseCallbackStream(Root::Stream& parameters, void* self, void* result);
-
 template <class C, class M, class... Args> constexpr Root::APINode::ScripterCallerType StreamCaller()
 {
-    if constexpr (Callable<C, M, typename StreamValue<Args>::Passed...> && (kCarriesCallback<Args> || ...))
-        return &RefuseCallbackStream;
-    else if constexpr (Callable<C, M, typename StreamValue<Args>::Passed...>)
+    if constexpr (Callable<C, M, typename StreamValue<Args>::Passed...>)
         return &StreamCall<C, M, Args...>;
     else
         return nullptr;
@@ -384,10 +390,7 @@ template <class C, class M, class... Args> constexpr Root::APINode::ScripterCall
     // Records are deleted by the receiver through their own type; a polymorphic one needs a virtual destructor.
     if constexpr (!std::is_base_of_v<Abstract,
                       C> && (!std::is_polymorphic_v<C> || std::has_virtual_destructor_v<C>)&&Callable<C, M, Args...>) {
-        if constexpr ((kCarriesCallback<Args> || ...))
-            return &RefuseCallbackStream;
-        else
-            return &StreamConstruct<C, M, Args...>;
+        return &StreamConstruct<C, M, Args...>;
     } else {
         return nullptr;
     }

@@ -521,6 +521,10 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
     }
     const bool builtIn
         = origin->Has(Enum_APINodeGeneratedFlags::E_constructor) || origin->Has(Enum_APINodeGeneratedFlags::E_cloner);
+    // A module's function without native glue and without a script has nothing to run: the script's error.
+    if (!builtIn && !HasScript(*origin) && origin->Is(Enum_APINodeType::E_function)
+        && origin->Has(Enum_APINodeGeneratedFlags::E_registered))
+        LuaRaise(state, "Function '" + origin->GetURI() + "' has no native caller and cannot be called from a script.");
     const bool scripted = HasScript(*origin) && !origin->Is(Enum_APINodeType::E_event);
     // A row run again to take up a paused call: a call of it that finished on an earlier run gives its value.
     const int32_t call = scripted ? parent->mRowCall++ : -1;

@@ -5,10 +5,12 @@
 #include "Base/Assert.h"
 #include "Base/Log.h"
 #include "Base/NumberText.h"
+#include "Base/PropertyGetter.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/LuaInternal.h"
 
 #include <algorithm>
+#include <any>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -661,23 +663,25 @@ String LuaUserdataToString(lua_State* state, int index, const StrongPtr<APINode>
     if (type && type == LuaVariantType())
         return static_cast<Root::Variant*>(object)->ToString();
     if (type && type->Get_IsStructure()) {
-        // The readable members of a structure come from its generated property readers: "{X=1.0, Y=2.0}".
-        String text = "{";
-        const int top = lua_gettop(state);
-        LuaBorrowScope borrow(state, index);
+        // The stored, writable members of a structure, each read through the structure's own serialization:
+        // "{1,2.5,3}". Computed and read-only members are left out.
+        constexpr uint32_t skipped = uint32_t(Enum_APINodeFlags::E_readonly) | uint32_t(Enum_APINodeFlags::E_transient)
+            | uint32_t(Enum_APINodeFlags::E_transparent);
+        const auto serialize = type->Get_SerializeFunction();
+        String text;
         for (const StrongPtr<APINode>& child : type->Children) {
-            if (!child || !child->Is(Enum_APINodeType::E_property) || !child->LuaCaller
-                || !child->Get_HasInstanceParameter() || child->Has(Enum_APINodeFlags::E_array))
+            if (!child || !child->Is(Enum_APINodeType::E_property) || (uint32_t(child->Flags) & skipped) != 0)
                 continue;
-            // Values only: a member that is itself a structure (a normalized copy) would print without end.
-            if (LuaRunCaller(state, child->LuaCaller, object) > 0 && lua_type(state, -1) != LUA_TUSERDATA) {
-                size_t length = 0;
-                const char* value = luaL_tolstring(state, -1, &length);
-                text += (text.size() > 1 ? ", " : "") + child->Name + "=" + String(value, length);
-            }
-            lua_settop(state, top);
+            PropertyGetter getter({ child->Name }, { -1 });
+            getter.mVariant = Root::Variant();
+            if (serialize)
+                serialize(object, &getter);
+            const auto* value = std::any_cast<Root::Variant>(&getter.mVariant);
+            text += (value ? value->ToString() : String()) + ",";
         }
-        return text + "}";
+        if (!text.empty())
+            text.pop_back();
+        return "{" + text + "}";
     }
     LogReadersError("Invalid use of string conversion.");
     return String();

@@ -35,14 +35,13 @@ void RegisterTypes()
     QEN::gAPI->RegisterType<RFAudio>("Audio.RFAudio");
     if (QEN::StrongPtr<Root::APINode> node = RFAudio::sType.lock())
         node->Set_NewFunction(&NewFormat);
-    // The module tick is in the tick list before any plug-in starts. Its node gets its stream caller here: the
-    // generated glue leaves the module-level tick out (AudioGlueExceptions.txt).
-    if (QEN::StrongPtr<Root::APINode> tick = QEN::gAPI->Find("Audio.Tick")) {
-        tick->ScripterCaller = [](Root::Stream&, void*, void*) { Func_Tick(); };
-        Root::Callback callback(tick, nullptr, nullptr);
-        callback.TickCallInterval = tick->TickCallInterval;
-        Root::SystemInfo::Func_RegisterTick(callback);
-    }
+}
+
+void RegisterTickCallback(const QEN::StrongPtr<Root::APINode>& tick)
+{
+    Root::Callback callback = Func__Callback_Tick();
+    callback.TickCallInterval = tick->TickCallInterval;
+    Root::SystemInfo::Func_RegisterTick(callback);
 }
 
 // RegisterMembers is generated from the description (the AudioGlue library).

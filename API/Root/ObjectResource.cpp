@@ -7,6 +7,7 @@
 #include "API/Root/RFInternal.h"
 #include "API/Root/Stylesheet.h"
 #include "Base/CheckPointer.h"
+#include "Base/GuardFailure.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
 #include "Base/SerialVisitor.h"
@@ -393,6 +394,8 @@ void InstallObjectResourceStreamHooks()
         }
         return {};
     };
+    // An operation a stream kind lacks, asked for by a script, is that script's error.
+    hooks.Unsupported = [](const String& text) { QEN::OfferGuardFailure(text); };
     QEN::SetStreamHooks(hooks);
 }
 

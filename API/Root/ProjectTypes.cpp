@@ -80,6 +80,11 @@ void RegisterProjectTypes()
             node->Set_NewFunction([]() -> QEN::StrongPtr<QEN::Abstract> { return APINode::Func__New(); });
         if (!node->Get_EqualFunction())
             node->Set_EqualFunction(&APINode::EqualValues);
+        // A node read back from its URI text is found by its dotted name.
+        node->Set_FindURI([](const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain,
+                              const QEN::StrongPtr<APINode>&) -> QEN::StrongPtr<QEN::Abstract> {
+            return APINode::Func_FindURI(uri, domain);
+        });
     }
 }
 

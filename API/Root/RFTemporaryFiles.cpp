@@ -5,6 +5,7 @@
 #include "API/Root/RFFilenames.h"
 #include "API/Root/RFMemoryFiles.h"
 #include "API/Root/Resource.h"
+#include "Base/GuardFailure.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
 
@@ -16,6 +17,7 @@ namespace Root {
 namespace {
 
 constexpr const char* kTemporaryFolder = "Editor/Temp/Data";
+constexpr const char* kIllegalPath = "Illegal temporary path: ";
 
 void Error(const String& text)
 {
@@ -40,7 +42,7 @@ RFTemporaryFiles::RFTemporaryFiles(const RFTemporaryFiles& other)
 
 RFTemporaryFiles::~RFTemporaryFiles()
 {
-    Func_Clear();
+    ClearFiles();
 }
 
 bool RFTemporaryFiles::IsNamedElsewhere(const String& path) const
@@ -56,14 +58,34 @@ bool RFTemporaryFiles::IsNamedElsewhere(const String& path) const
     return false;
 }
 
+String RFTemporaryFiles::OutsidePath() const
+{
+    for (const ResourceFilename& file : Files)
+        if (file.Path.rfind(kTemporaryFolder, 0) != 0)
+            return file.Path;
+    return {};
+}
+
+// A path outside the folder comes from whoever filled Files (a script can): it is refused, never deleted, and the
+// run goes on. Inside a script the refusal is the script's error and nothing is cleared.
 void RFTemporaryFiles::Func_Clear()
 {
+    if (Files.empty())
+        return;
+    const String outside = OutsidePath();
+    if (!outside.empty())
+        QEN::OfferGuardFailure(kIllegalPath + outside);
+    ClearFiles();
+}
+
+void RFTemporaryFiles::ClearFiles()
+{
     for (ResourceFilename& file : Files) {
-        if (file.Path.rfind(kTemporaryFolder, 0) != 0) {
-            QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Fatal, "Illegal temporary path: " + file.Path);
-            QEN::FatalExit();
-        }
         file.Func_Close();
+        if (file.Path.rfind(kTemporaryFolder, 0) != 0) {
+            Error(kIllegalPath + file.Path);
+            continue;
+        }
         // A file list that was handed this file by name still reads it: it stays until the process ends.
         if (IsNamedElsewhere(file.Path))
             continue;

@@ -18,7 +18,8 @@ public:
     static QEN::StrongPtr<QEN::Abstract> NewAbstract() { return Func__New(); }
     ~RFTemporaryFiles() override;
 
-    // Deletes the files (unless a file list still names them) and empties Files.
+    // Deletes the files (unless a file list still names them) and empties Files; a path outside the temporary folder
+    // is refused and its file left alone.
     void Func_Clear();
 
     int32_t Func_GetPriority(const TypeHandle& otherType, bool otherSide) override;
@@ -45,6 +46,10 @@ private:
     // Makes this (new) format's own copies of the source's files.
     void Duplicate(const RFTemporaryFiles& source);
     bool IsNamedElsewhere(const String& path) const;
+    // The first record's path that lies outside the temporary folder, or empty.
+    String OutsidePath() const;
+    // Deletes the files inside the temporary folder, logs each one outside it as refused, and empties Files.
+    void ClearFiles();
 
     // File lists that were handed our files by name; their files are theirs as long as they name them.
     QEN::Array<QEN::WeakPtr<RFFilenames>> m_HandedTo;

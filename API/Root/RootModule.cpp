@@ -9,11 +9,13 @@
 #include "API/Root/Log.h"
 #include "API/Root/LogEntryGlue.h"
 #include "API/Root/ObjectResource.h"
+#include "API/Root/PackageEntryGlue.h"
 #include "API/Root/ProjectTypes.h"
 #include "API/Root/ResourceTypes.h"
 #include "API/Root/ScriptTypes.h"
 #include "API/Root/SelfTests.h"
 #include "API/Root/TestSerialObject.h"
+#include "API/Root/UnsafeMemberGlue.h"
 #include "API/Root/VariantArrayViewGlue.h"
 #include "API/Root/VariantPropertyAccess.h"
 #include "Engine/ApiBuilder.h"
@@ -31,6 +33,8 @@ void RegisterTypes()
     InstallLogEntryGlue();
     InstallComponentArrayGlue();
     InstallVariantArrayViewGlue();
+    InstallUnsafeMemberGlue();
+    InstallPackageEntryGlue();
     InstallObjectResourceStreamHooks();
     if (QEN::gAPI) {
         QEN::gAPI->RegisterType<Array>("Root.Array");

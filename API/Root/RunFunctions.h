@@ -12,8 +12,8 @@ namespace Root {
 
 class Time;
 
-// "Root.null": the empty handle the script global null also holds.
-inline const QEN::StrongPtr<QEN::Abstract> null;
+// "Root.null": empty at start-up; a script may store a handle in it, which its getter then returns.
+inline QEN::StrongPtr<QEN::Abstract> null;
 
 // The system cursors behind "Root.Cursors"; the frame tick works on the first.
 extern QEN::Array<Cursor> Cursors;

@@ -6,6 +6,7 @@
 #include "API/Root/SelfTestsInternal.h"
 #include "Base/CheckPointer.h"
 #include "Base/Diagnostics.h"
+#include "Base/Log.h"
 #include "Base/PropertyChanger.h"
 #include "Base/PropertyGetter.h"
 
@@ -217,7 +218,13 @@ void Func_TestSerial()
         CheckSelfTestRows<detail::SerialSelfTest>(test, own.rows);
         step = own.number + 1;
     }
-    // A step whose module is not in the project (or has installed no steps yet) is skipped.
+    // A step whose module is not in the project (or has installed no steps yet) is skipped, and the log says so.
+    const char* const names[] = { "GUI", "Game" };
+    for (size_t i = 0; i < std::size(modules); ++i)
+        if (!modules[i])
+            QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Verbose,
+                String("Serialization self-test: the ") + names[i]
+                    + " steps are skipped, the module's plug-in has not started.");
     for (; step <= detail::kLastSerialStep; ++step) {
         for (const std::unique_ptr<SerialSelfTestSteps>& steps : modules) {
             if (steps && steps->RunStep(step))

@@ -17,6 +17,7 @@ constexpr uint32_t kAudioUndeclaredKinds = 0x100 | 0x80 | 0x8 | 0x10 | 0x40 | 0x
 constexpr uint32_t kAudioReadonly = 0x2000;
 constexpr uint32_t kAudioArray = 0x800;
 constexpr uint32_t kAudioTick = 0x10000000;
+constexpr uint32_t kAudioCallback = 0x20000000;
 
 bool IsDeclaredMember(const Root::APINode& node)
 {
@@ -116,6 +117,10 @@ TEST_F(AudioApi, BothTicksRunEveryFrameAndHandOutCallbacks)
         EXPECT_NE(uint32_t(tick->Flags) & kAudioTick, 0u);
         EXPECT_EQ(tick->TickCallInterval, 0.0f);
     }
+    // The plug-in start hands out a callback too: its node is a callback member.
+    const Node start = QEN::gAPI->Find("Audio.PluginStart");
+    ASSERT_TRUE(start);
+    EXPECT_NE(uint32_t(start->Flags) & kAudioCallback, 0u);
     const Node play = QEN::gAPI->Find("Audio.Play");
     ASSERT_TRUE(play);
     ASSERT_EQ(play->Children.size(), 9u);

@@ -43,8 +43,7 @@ TEST_F(AudioApi, RegistrationMarksTheKeptMembersAndStoresTheirCallers)
         { "Audio.RFAudio._Clone", false, true, false },
         { "Audio.RFAudio.CanImport", false, true, false },
         { "Audio.RFAudio.Terminate", false, true, false },
-        // The module tick's stream caller is stored with its tick entry; its Lua form waits for the generator.
-        { "Audio.Tick", true, false, false },
+        { "Audio.Tick", true, true, false },
         { "Audio.ListenerPosition", false, true, true },
         { "Audio.ListenerOrientation", false, true, true },
         { "Audio.Play", false, true, false },
@@ -87,16 +86,19 @@ TEST_F(AudioApi, RegistrationMarksTheKeptMembersAndStoresTheirCallers)
 
 TEST_F(AudioApi, RegistrationTotalsAndTheModuleTickListedOnce)
 {
+    // The tick is listed as its node is bound: a second registration starts from an empty list.
+    Root::SystemInfo::GetTicks().clear();
     QEN::ResetGlueRegistrationTotals();
     Audio::RegisterMembers();
     const QEN::GlueTotals& totals = QEN::GlueRegistrationTotals();
     std::cout << "Audio registration: " << totals.records << " records, " << totals.declared << " declared, "
               << totals.streamCallers << " stream callers, " << totals.luaCallers << " Lua callers, "
               << totals.luaSetters << " Lua setters\n";
-    // 46 look-ups, 26 kept; 9 stream callers, of which the module tick's comes with its tick entry.
+    // 46 look-ups, 26 kept; 9 stream callers: the three plug-in hooks, the two ticks, the creator and the three
+    // setters.
     EXPECT_EQ(totals.records, 46);
     EXPECT_EQ(totals.declared, 26);
-    EXPECT_EQ(totals.streamCallers, 8);
+    EXPECT_EQ(totals.streamCallers, 9);
     EXPECT_EQ(totals.luaSetters, 3);
     const AudioNode tick = FindAudioNode("Audio.Tick");
     int listed = 0;

@@ -168,18 +168,24 @@ TEST_F(RFTemporary, CloneCopiesFilesOnlyFromASuccessfulFormat)
     }
 }
 
+// A path outside the folder can come from a script: it is refused with an Error, its file stays, the run goes on.
 TEST_F(RFTemporary, ClearRefusesPathsOutsideTheTemporaryFolder)
 {
     for (const char* path : { "Temp/a.dat", "editor/temp/data/a.dat" }) {
         SCOPED_TRACE(path);
         Write(path, "keep");
-        EXPECT_EXIT(
-            {
-                StrongPtr<RFTemporaryFiles> temporary = RFTemporaryFiles::Func__New();
-                temporary->Files.emplace_back().Path = path;
+        for (bool destroy : { false, true }) {
+            QEN::LogCapture log;
+            StrongPtr<RFTemporaryFiles> temporary = RFTemporaryFiles::Func__New();
+            temporary->Files.emplace_back().Path = path;
+            if (destroy)
                 temporary.reset();
-            },
-            ::testing::ExitedWithCode(1), std::string("\\[Fatal\\] Illegal temporary path: ") + path);
-        EXPECT_EQ(Read(path), "keep");
+            else
+                temporary->Func_Clear();
+            EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, String("Illegal temporary path: ") + path)) << log.Text();
+            EXPECT_EQ(Read(path), "keep");
+            if (temporary)
+                EXPECT_TRUE(temporary->Files.empty());
+        }
     }
 }

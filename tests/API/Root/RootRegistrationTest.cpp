@@ -1,7 +1,11 @@
 // The completeness check of the Root registration: after the real start-up registration on the real description,
 // every declared member is bound or named with its reason in the exceptions file, and only declared nodes are marked.
 #include "API/Root/APINode.h"
+#include "API/Root/Image.h"
 #include "API/Root/RootModule.h"
+#include "API/Root/Variant.h"
+#include "API/Root/VariantPropertyAccess.h"
+#include "Base/PropertyGetter.h"
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"
@@ -9,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <any>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -200,12 +205,34 @@ TEST_F(RootRegistration, OnlyDeclaredNodesAreMarkedRegistered)
     EXPECT_EQ(QEN::GlueRegistrationTotals().declared, declared);
 }
 
-// What this registration reached where it is short of the reference; a drop below is a member lost.
-constexpr int kLuaCallersReached = 2897;
-constexpr int kLuaSettersReached = 455;
+// An engine object's serialization hook runs the object's own Serialize, also through the node of a base class.
+TEST_F(RootRegistration, ObjectSerializationHooksRunTheObjectsOwnSerialize)
+{
+    for (const char* uri : { "Root.Resource", "Root.Image", "Root.RFNull", "Root.Timer", "Root.Project" }) {
+        SCOPED_TRACE(uri);
+        RegNode type = QEN::gAPI->Find(uri);
+        ASSERT_TRUE(type);
+        EXPECT_TRUE(type->Get_SerializeFunction());
+    }
+    QEN::StrongPtr<Root::Image> image = Root::Image::Func__New();
+    image->Width = 7;
+    // The getter hands its value over through the variant access the type registration installs.
+    Root::VariantPropertyAccess::Install();
+    QEN::PropertyGetter getter({ "Width" }, { -1 });
+    getter.mVariant = Root::Variant();
+    QEN::CheckPointer(QEN::gAPI->Find("Root.Resource"))->Get_SerializeFunction()(image.Ptr(), &getter);
+    const auto* value = std::any_cast<Root::Variant>(&getter.mVariant);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->ToString(), "7");
+}
 
-// The run's totals; the reference registration's are 3,633 records, 1,504 declared, 613 stream callers, 3,063 Lua
-// callers and 462 Lua setters. Listed for the record, held so that nothing is lost.
+// The reference registration's totals are 3,633 records, 1,504 declared, 613 stream callers, 3,063 Lua callers and
+// 462 Lua setters. Where this registration is short of them (members whose glue is written by hand, outside the
+// records, or not built), the totals it reaches are pinned: a member that goes missing, or one that is added, fails.
+constexpr int kStreamCallersReached = 604;
+constexpr int kLuaCallersReached = 2939;
+constexpr int kLuaSettersReached = 460;
+
 TEST_F(RootRegistration, TotalsOfTheRun)
 {
     const QEN::GlueTotals& totals = QEN::GlueRegistrationTotals();
@@ -219,8 +246,9 @@ TEST_F(RootRegistration, TotalsOfTheRun)
     RecordProperty("luaSetters", totals.luaSetters);
     EXPECT_EQ(totals.records, 3633);
     EXPECT_EQ(totals.declared, 1504);
-    EXPECT_GE(totals.luaCallers, kLuaCallersReached);
-    EXPECT_GE(totals.luaSetters, kLuaSettersReached);
+    EXPECT_EQ(totals.streamCallers, kStreamCallersReached);
+    EXPECT_EQ(totals.luaCallers, kLuaCallersReached);
+    EXPECT_EQ(totals.luaSetters, kLuaSettersReached);
 }
 
 } // namespace

@@ -273,7 +273,13 @@ TEST_F(TestClasses, SerialTestPassesWithoutTheHigherModules)
     ASSERT_FALSE(Root::detail::MakeModuleSerialSteps(Root::SerialSelfTestModule::GUI));
     ASSERT_FALSE(Root::detail::MakeModuleSerialSteps(Root::SerialSelfTestModule::Game));
     Root::Func_TestSerial();
-    EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+    // Only the two skipped modules are named, at Verbose.
+    EXPECT_EQ(m_log.Count(), 2u) << m_log.Text();
+    for (const char* module : { "GUI", "Game" })
+        EXPECT_TRUE(m_log.Contains(Root::Enum_LogLevel::E_Verbose,
+            String("Serialization self-test: the ") + module
+                + " steps are skipped, the module's plug-in has not started."))
+            << m_log.Text();
 }
 
 TEST_F(TestClasses, BranchLabelsThroughStreamAndLua)

@@ -1,0 +1,248 @@
+// The Root glue as project scripts meet it through the real player: callbacks a script makes, owner links of assigned
+// arrays, stream callers reached through APINode:Call, the settable null global, refused members and their texts,
+// and stream operations a kind lacks, each row under pcall so that the run goes on after an error.
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace QENTest;
+
+namespace {
+
+// Each row is { "expression", value } or { "expression", err = "exact error text" }; a row that does not load as an
+// expression runs as a block. One "ROW n FAIL ..." line per failing row, then "ROWS <piece> <count> failed <n>".
+const char* const kHarness = R"LUA(
+local function say(text) Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, text)) end
+local function show(v) return type(v) .. ':' .. tostring(v) end
+local function RunRows(piece, rows)
+  local failed = 0
+  for n, row in ipairs(rows) do
+    local chunk, problem = load('return ' .. row[1], '=row', 't', _ENV)
+    if not chunk then chunk, problem = load(row[1], '=row', 't', _ENV) end
+    local ok, got
+    if chunk then ok, got = pcall(chunk) else ok, got = false, problem end
+    local fault
+    if row.err then
+      if ok then fault = 'no error, got ' .. show(got)
+      else
+        local text = tostring(got):gsub('^[^\n]-:%d+: ', '')
+        if text ~= row.err then fault = 'error ' .. text end
+      end
+    elseif not ok then fault = 'error ' .. tostring(got)
+    elseif got ~= row[2] then fault = 'got ' .. show(got)
+    end
+    if fault then
+      failed = failed + 1
+      say('ROW ' .. n .. ' FAIL ' .. row[1] .. ' | ' .. fault .. ' | expected ' .. (row.err or show(row[2])))
+    end
+  end
+  say('ROWS ' .. piece .. ' ' .. #rows .. ' failed ' .. failed)
+end
+)LUA";
+
+struct Row {
+    std::string expression;
+    std::string expected; // a Lua value as source text; empty when the row expects an error
+    std::string error;
+};
+
+Row Is(const std::string& expression, const std::string& expected)
+{
+    return { expression, expected, "" };
+}
+
+Row Fails(const std::string& expression, const std::string& error)
+{
+    return { expression, "", error };
+}
+
+std::string RowTable(const std::vector<Row>& rows)
+{
+    std::string text = "{\n";
+    for (const Row& row : rows)
+        text += "{ " + LuaQuoted(row.expression)
+            + (row.error.empty() ? ", " + row.expected : ", err = " + LuaQuoted(row.error)) + " },\n";
+    return text + "}";
+}
+
+// Runs the rows in a project's Start function with the plug-ins listed and returns the run; every row must pass.
+QenResult ExpectRows(const std::string& piece, const std::vector<Row>& rows, const std::string& plugins = "")
+{
+    // Project scripts run line by line, so the harness and the rows go in as one chunk on one line.
+    const std::string code = "load("
+        + LuaQuoted(std::string(kHarness) + "\nRunRows(" + LuaQuoted(piece) + ", " + RowTable(rows) + ")") + ")()";
+    QenRunOptions options;
+    options.files["project.xml"]
+        = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+        + plugins + "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(code) + "\"/></Children></API></Root>";
+    QenResult result = RunQen(options);
+    EXPECT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    const std::string done = "ROWS " + piece + " " + std::to_string(rows.size()) + " failed 0";
+    EXPECT_NE(result.log.find(done), std::string::npos) << "exit " << result.exitCode << "\n"
+                                                        << result.err << result.log;
+    std::istringstream lines(result.log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" FAIL ") != std::string::npos)
+            ADD_FAILURE() << line;
+    return result;
+}
+
+} // namespace
+
+// A native callback object made by a script is the target of the callbacks its members hand out; they run its
+// virtual operations, which answer false and do nothing in the base class.
+TEST(RootGlue, ScriptMadeNativeCallbacksRun)
+{
+    QenResult result = ExpectRows("callbacks",
+        {
+            Is("(function() local c = Root.CCallback() return c:CallBool():CallBool() end)()", "0"),
+            Is("(function() local c = Root.CCallback() c:CallVoid():CallVoid() "
+               "c:CallVoidString('text'):CallVoid() c:CallVoidObject(Root.Timer()):CallVoid() return 'ran' end)()",
+                "'ran'"),
+            Is("(function() local c = Root.CCallback() local w = Root.WaitCallback(c:CallVoid(), c:CallBool()) "
+               "return w.Action:CallBool() .. ' ' .. w.Condition:CallBool() .. ' ' .. w.Action.Valid end)()",
+                "'0 0 1'"),
+            // A callback read from a parameter stream takes no bytes and arrives unbound.
+            Is("(function() local s = Root.StreamMemory() s:WriteInt(2) "
+               "Root.APINode.FindURI('Root.Log._Set_LogCallbacks'):Call(s, null) local n = "
+               "Root.Log._Size_LogCallbacks() "
+               "local valid = Root.Log._GetAt_LogCallbacks(0).Valid Root.Log._Clear_LogCallbacks() "
+               "return n .. ' ' .. valid end)()",
+                "'2 0'"),
+        });
+    EXPECT_EQ(result.log.find("no way to call it"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("cannot be read from a parameter stream"), std::string::npos) << result.log;
+}
+
+// Constructors reached through their stream callers make their value and hand it on; the call reports no error.
+TEST(RootGlue, StreamConstructorsRunThroughAPINodeCalls)
+{
+    const std::string call = "Root.APINode.FindURI(uri):Call(s, null) ";
+    QenResult result = ExpectRows("stream constructors",
+        {
+            Is("(function() for _, uri in ipairs({ 'Root.StreamMemory._New', 'Root.StreamFile._New', "
+               "'Root.StreamVariants._New', 'Root.LogEntry._New' }) do local s = Root.StreamMemory() "
+                    + call + "end return 'made' end)()",
+                "'made'"),
+            Is("(function() local uri = 'Root.StreamMemory._New2' local s = Root.StreamMemory() "
+               "s:WriteString('bytes') "
+                    + call + "return s.Seek end)()",
+                "9"),
+            Is("(function() local uri = 'Root.LogEntry._New2' local s = Root.StreamMemory() s:WriteInt(0) "
+               "s:WriteInt(5) s:WriteString('from a stream') "
+                    + call + "return s.Seek end)()",
+                "25"),
+        });
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("from a stream"), std::string::npos) << result.log;
+}
+
+// Formats and resources stored in their owner's arrays point back at it; a null element is refused.
+TEST(RootGlue, AssignedArraysLinkTheirOwners)
+{
+    const std::string owner = "local r = Root.Resource() r.Name = 'owner' local f = Root.RFNull() ";
+    ExpectRows("owner links",
+        {
+            Is("(function() " + owner + "r.Formats = { f } return f.Resource.Name end)()", "'owner'"),
+            Is("(function() " + owner + "r.LinkedFormats = { f } return f.Resource.Name end)()", "'owner'"),
+            Is("(function() " + owner + "r.MutedFormats = { f } return f.Resource.Name end)()", "'owner'"),
+            Is("(function() " + owner + "r.MutedLinkedFormats = { f } return f.Resource.Name end)()", "'owner'"),
+            Is("(function() " + owner + "r:_Add_Formats(f) return f.Resource.Name .. ' ' .. #r.Formats end)()",
+                "'owner 1'"),
+            // A project's resources take the project's owner setter, which refuses an empty element whole.
+            Is("(function() local p = Root.Project() local r = Root.Resource() p.Resources = { r } "
+               "return #p.Resources end)()",
+                "1"),
+            Fails("(function() local p = Root.Project() p.Resources = { Root.Resource(), null } end)()",
+                "Root::Project::Resources: Unexpected null pointer of type: Root.Resource"),
+            Fails("(function() local p = Root.Project() p:_Add_Resources(null) end)()",
+                "Root::Project::_Add_Resources: Unexpected null pointer of type: Root.Resource"),
+            Fails("(function() " + owner + "r.Formats = { f, null } end)()",
+                "Root::Resource::Formats: Unexpected null pointer of type: Root.ResourceFormat"),
+            Is("(function() " + owner + "pcall(function() r.Formats = { f, null } end) return #r.Formats end)()", "0"),
+        });
+}
+
+// The null global is empty until a script stores a handle in it; its getter returns what was stored.
+TEST(RootGlue, TheNullGlobalCanBeSet)
+{
+    ExpectRows("null global",
+        {
+            Is("(function() local t = Root.Timer() t.Ticks = 5 Root.null = t local ticks = Root.null.Ticks "
+               "Root.null = null return ticks end)()",
+                "5"),
+            // Emptied again, the getter hands out an empty handle: reading a member through it is an error.
+            Is("(function() Root.null = null return (pcall(function() return Root.null.Ticks end)) end)()", "false"),
+        });
+}
+
+// Members refused from Lua and the count texts of the log's hand-written members.
+TEST(RootGlue, RefusedMembersAndCountTextsNameTheMember)
+{
+    std::vector<Row> rows = {
+        Fails("Root.Log.Add(Root.LogEntry(), 2)",
+            "Function 'Root::Log::Add' expected 1 argument(s), but 2 was provided."),
+        Fails("Root.Log.Add()", "Function 'Root::Log::Add' expected 1 argument(s), but 0 was provided."),
+        Fails("Root.LogEntry._New2(2, 3, 'a', 4)",
+            "Function 'Root::LogEntry::_New2' expected 0 to 3 arguments, but 4 was provided."),
+        // A structure's text is its stored, writable members in braces.
+        Is("tostring(Root.Vector3(1, 2.5, 3))", "'{1,2.5,3}'"),
+        Is("tostring(Root.Vector4._New2(1, 2, 3, 4))", "'{1,2,3,4}'"),
+        Is("tostring(Root.Rect(1, 2, 30, 40))", "'{1,2,30,40}'"),
+        Is("Root.LogEntry._New2().Level .. ' ' .. Root.LogEntry._New2(0, 5, 'x').Process", "'3 0'"),
+    };
+    // A package entry's link takes only a real package: other resources and other classes are refused.
+    rows.push_back(Fails("(function() local e = Root.RFPackageEntry() e.Package = Root.Resource() end)()",
+        "Value of type 'Root.Package' expected; found: Root.Resource"));
+    rows.push_back(Is("(function() local e = Root.RFPackageEntry() local r = Root.Resource() r.Name = 'other' "
+                      "pcall(function() e.Package = r end) return e.Package.Name ~= 'other' end)()",
+        "true"));
+    for (const char* number : { "11", "24", "26", "27" })
+        rows.push_back(Fails(std::string("Root.Variant._New") + number + "(1)",
+            std::string("Function 'Root::Variant::_New") + number
+                + "' cannot be called from a script: it takes a raw memory address."));
+    ExpectRows("refused members", rows);
+}
+
+// Operations a stream kind lacks are the script's error; the run goes on. A temporary-files format refuses to
+// delete a path outside its folder.
+TEST(RootGlue, UnsupportedStreamOperationsAndIllegalTemporaryPathsAreLuaErrors)
+{
+    QenResult result = ExpectRows("stream kinds",
+        {
+            Fails("Root.StreamFile():ReadPointer()", "StreamFile does not support pointer access."),
+            Fails("Root.StreamFile():WritePointer(Root.Timer())", "StreamFile does not support pointer access."),
+            Fails("Root.StreamFile():ReadVariant()", "StreamFile does not support Variant access."),
+            Fails("Root.StreamFile():WriteVariant(Root.Variant())", "StreamFile does not support Variant access."),
+            Fails("Root.StreamMemory():ReadVariant()", "StreamMemory does not support Variant access."),
+            Fails("Root.StreamMemory():WriteVariant(Root.Variant())", "StreamMemory does not support Variant access."),
+            Is("(function() local s = Root.StreamMemory() local t = Root.Timer() t.Ticks = 9 s:WritePointer(t) "
+               "s.Seek = 0 return s:ReadPointer().Ticks end)()",
+                "9"),
+            Fails("(function() local f = Root.RFTemporaryFiles() local r = Root.ResourceFilename() r.Path = "
+                  "'Temp/a.dat' f:_Add_Files(r) f:Clear() end)()",
+                "Illegal temporary path: Temp/a.dat"),
+        });
+    // The refused record stays with the format, whose destruction logs it as an Error: the run ends with 1.
+    EXPECT_NE(result.log.find("Engine [Error] Illegal temporary path: Temp/a.dat"), std::string::npos) << result.log;
+    EXPECT_EQ(result.exitCode, 1) << result.log;
+}
+
+// The Audio module's tick and plug-in start hand out callbacks of their nodes to scripts.
+TEST(RootGlue, AudioTickAndPluginStartHandOutCallbacks)
+{
+    ExpectRows("audio callbacks",
+        {
+            Is("Audio.Tick().Valid", "1"),
+            Is("Audio.Tick().Function.Name", "'Tick'"),
+            Is("Audio.PluginStart(Root.RootConfig()).Function.Name", "'PluginStart'"),
+            Is("(function() Audio.PluginStart(Root.RootConfig()):CallVoid() return 'started' end)()", "'started'"),
+        },
+        "<Plugins Plugin=\"Audio\"/>");
+}
