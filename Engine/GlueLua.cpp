@@ -55,21 +55,22 @@ void ReportStreamCount(Root::Stream& stream, int32_t count)
 {
     const String text = "Array count out of range in parameter stream: " + std::to_string(count);
     stream.Set_Error(text);
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
+    LogError(text);
 }
 
 void RefuseCallbackStream(Root::Stream& parameters, void*, void*)
 {
     const String text = "A callback cannot be read from a parameter stream.";
     parameters.Set_Error(text);
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
+    LogError(text);
 }
 
 namespace {
 
 String NullElementText(const StrongPtr<Root::APINode>& type)
 {
-    return type ? "Unexpected null pointer of type: " + type->GetURI() : String("Unexpected null pointer of unknown type.");
+    return type ? "Unexpected null pointer of type: " + type->GetURI()
+                : String("Unexpected null pointer of unknown type.");
 }
 
 } // namespace
@@ -84,7 +85,7 @@ void ReportNullElement(Root::Stream* stream, const char* member, const StrongPtr
     const String text = String(member) + ": " + NullElementText(type);
     if (stream)
         stream->Set_Error(text);
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
+    LogError(text);
 }
 
 void RaiseNullValueObject(lua_State* state, const StrongPtr<Root::APINode>& type)
@@ -95,9 +96,8 @@ void RaiseNullValueObject(lua_State* state, const StrongPtr<Root::APINode>& type
 void ReportForeignObject(const StrongPtr<Root::APINode>& expected, const StrongPtr<Abstract>& object)
 {
     StrongPtr<Root::APINode> actual = object->GetType().lock();
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-        "Value of type '" + (expected ? expected->GetURI() : String("?")) + "' expected; found: "
-            + (actual ? actual->GetURI() : String("?")));
+    LogError("Value of type '" + (expected ? expected->GetURI() : String("?"))
+        + "' expected; found: " + (actual ? actual->GetURI() : String("?")));
 }
 
 void BindClass(BindFunction bind, const char* uri)

@@ -29,7 +29,7 @@ using Root::Enum_ScriptLanguage;
 
 void LogCallsError(const String& text)
 {
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
+    LogError(text);
 }
 
 APINode& UpvalueNode(lua_State* state)
@@ -96,16 +96,8 @@ bool Bind(lua_State* state, ScriptContext& parent, const StrongPtr<APINode>& ori
     CountArguments(*origin, required, total);
     const int32_t given = lua_gettop(state) - (instance ? 1 : 0);
     if (given < required || given > total) {
-        const String uri = origin->GetURI();
-        if (required == total) {
-            LogCallsError("Function '" + uri + "' expected " + std::to_string(total) + " argument(s), but "
-                + std::to_string(given) + " was provided.");
-        } else {
-            LogCallsError("Function '" + uri + "' expected " + std::to_string(required) + " to " + std::to_string(total)
-                + " arguments, but " + std::to_string(given) + " was provided.");
-            child.reset();
-            return false;
-        }
+        child.reset();
+        LuaArgumentRangeError(state, origin->GetURI(), required, total, given);
     }
     int32_t position = total - 1;
     for (auto it = origin->Children.rbegin(); it != origin->Children.rend(); ++it, --position) {

@@ -31,11 +31,8 @@ int NewLogEntry(lua_State* state, void*)
 // Root.Log.Add: the entry is copied, so a script keeps its own.
 int AddLogEntry(lua_State* state, void*)
 {
-    if (lua_gettop(state) != 1) {
-        QEN::LuaRaise(state,
-            "Function 'Root.Log.Add' expected 1 argument(s), but " + std::to_string(lua_gettop(state))
-                + " was provided.");
-    }
+    if (lua_gettop(state) != 1)
+        QEN::LuaArgumentCountError(state, "Root.Log.Add", 1, lua_gettop(state));
     LogEntry entry = *static_cast<LogEntry*>(QEN::LuaReadCPtr(state, 1, LogEntry::sType.lock(), true));
     Log::Func_Add(entry);
     return 0;
