@@ -25,7 +25,6 @@ namespace QEN {
 namespace {
 
 using Root::Enum_LogLevel;
-using Root::Enum_LogProcess;
 
 } // namespace
 

@@ -167,7 +167,7 @@ void DeclareTypedLocals(const Root::Script& script, ScriptContext& context)
         Root::APINode* variable = CheckPointer(child);
         StrongPtr<Root::APINode> type = variable->Get_Type().lock();
         if (!type)
-            LogAt(Root::Enum_LogLevel::E_Warning, "Local variable does not have a type: " + variable->Name);
+            LogWarning("Local variable does not have a type: " + variable->Name);
         context.Local(variable->Name)
             = Root::Variant::VariantOfType(variable->Default, type, uint32_t(variable->Flags));
     }
@@ -284,7 +284,7 @@ void Engine::RunScript(StrongPtr<Root::Script> script, ScriptContext& context)
     if (state == Enum_SystemState::E_Paused)
         return;
     if (state != Enum_SystemState::E_Running && state != Enum_SystemState::E_Hybrid) {
-        LogAt(Root::Enum_LogLevel::E_Warning, "Suppressed script due to system state: " + context.Describe());
+        LogWarning("Suppressed script due to system state: " + context.Describe());
         return;
     }
     if (script && script->Get_Valid()) {
@@ -306,7 +306,7 @@ void Engine::RunScript(StrongPtr<Root::Script> script, ScriptContext& context)
             if (!context.mScript)
                 context.mScript = script;
             if (LogScriptExecution())
-                LogAt(Root::Enum_LogLevel::E_Debug, "Lua script: " + context.Describe());
+                LogDebug("Lua script: " + context.Describe());
             if (!context.mResuming)
                 DeclareTypedLocals(*script, context);
             // Flow graphs and expressions reach the scripter as their transcription into Lua.
@@ -319,16 +319,15 @@ void Engine::RunScript(StrongPtr<Root::Script> script, ScriptContext& context)
             if (!lines.empty())
                 scripter.Run(context, lines);
             if (mContext != &context)
-                LogAt(Root::Enum_LogLevel::E_Warning, "Unexpected change of script context.");
+                LogWarning("Unexpected change of script context.");
             mContext = savedContext;
             if (context.mPause)
                 KeepPausedRun(context);
             if (!mContext)
                 Root::SystemInfo::ResetEventTimer = false;
             if (LogScriptExecution())
-                LogAt(Root::Enum_LogLevel::E_Debug,
-                    "Lua [" + std::to_string(context.Depth())
-                        + "] done script: " + (context.mNode ? context.mNode->GetURI() : String()));
+                LogDebug("Lua [" + std::to_string(context.Depth())
+                    + "] done script: " + (context.mNode ? context.mNode->GetURI() : String()));
             gEngine = savedEngine;
         }
     }
@@ -351,7 +350,7 @@ void Engine::KeepPausedRun(ScriptContext& context)
         return;
     }
     if (LogScriptExecution())
-        LogAt(Root::Enum_LogLevel::E_Debug, "Pausing Lua.");
+        LogDebug("Pausing Lua.");
     auto* copy = std::make_unique<ScriptContext>(context).release();
     mPausedContexts.insert(copy);
     String text;
@@ -367,7 +366,7 @@ void Engine::KeepPausedRun(ScriptContext& context)
 void Engine::Resume(ScriptContext* paused)
 {
     if (LogScriptExecution())
-        LogAt(Root::Enum_LogLevel::E_Debug, "Resuming Lua.");
+        LogDebug("Resuming Lua.");
     mPausedContexts.erase(paused);
     ScriptContext* top = paused;
     while (top->mParentContext)
@@ -464,9 +463,9 @@ size_t Engine::PollJobs()
         }
         std::unique_ptr<Job> done = std::move(m_jobs[i]);
         m_jobs.erase(m_jobs.begin() + static_cast<std::ptrdiff_t>(i));
-        LogAt(Root::Enum_LogLevel::E_Trace, "Thread done.");
+        LogTrace("Thread done.");
         const bool succeeded = done->result.get();
-        LogAt(Root::Enum_LogLevel::E_Trace, succeeded ? "Thread returned true." : "Thread returned false.");
+        LogTrace(succeeded ? "Thread returned true." : "Thread returned false.");
         if (succeeded)
             done->success();
         else

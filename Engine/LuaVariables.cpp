@@ -76,7 +76,7 @@ Variant* LoadOnDemand(
     const Root::Enum_SystemState systemState = Root::SystemInfo::State;
     const bool hybrid = systemState == Root::Enum_SystemState::E_Hybrid;
     if (systemState != Root::Enum_SystemState::E_Running && !hybrid) {
-        LogAt(Root::Enum_LogLevel::E_Warning, "Cannot load resource object on-demand while not running: " + name);
+        LogWarning("Cannot load resource object on-demand while not running: " + name);
         return nullptr;
     }
     const StrongPtr<Abstract> held = entry.Get_Pointer();
@@ -124,7 +124,7 @@ Variant* LoadOnDemand(
         return nullptr;
     }
     // Said once per load: a run that finds the load still under way waits on silently.
-    LogAt(Root::Enum_LogLevel::E_Verbose, "Waiting on resource.");
+    LogVerbose("Waiting on resource.");
     return PauseForResource(state, *context);
 }
 

@@ -28,9 +28,6 @@ namespace QEN {
 
 namespace {
 
-using Root::Enum_LogLevel;
-using Root::Enum_LogProcess;
-
 // Every project plug-in's ".PluginInit" but Root's, which start-up has run already.
 void InitializeProjectPlugins(Root::Project& project)
 {

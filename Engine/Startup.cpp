@@ -38,7 +38,6 @@ namespace QEN {
 namespace {
 
 using Root::Enum_LogLevel;
-using Root::Enum_LogProcess;
 
 bool AsksForVersion(int argc, char** argv)
 {
