@@ -91,6 +91,7 @@ TEST(ScriptFailures, EngineMisuseRaisesCatchableErrorsAndTheRunGoesOn)
     QenRunOptions options = Options(Function("Start", start) + Function("Styled", "body { color: red }", "CSS")
         + Function("Greet", Say("'greeted'")));
     QenResult result = RunQen(options);
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
     // Every failure was caught: nothing was logged at Error, so the run ends well.
     EXPECT_EQ(result.exitCode, 0) << result.log;
     for (const char* level : { "[Error]", "[Fatal]" })
@@ -116,6 +117,7 @@ TEST(ScriptFailures, EngineMisuseRaisesCatchableErrorsAndTheRunGoesOn)
 TEST(ScriptFailures, ALanguageWithoutARunnerOutsideAScriptIsALoggedError)
 {
     QenResult result = RunQen(Options(Function("Start", "body { color: red }", "CSS")));
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
     EXPECT_EQ(result.exitCode, 1) << result.log;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
     const size_t refused = result.log.find("Engine [Error] No scripter: 4\n");
@@ -128,6 +130,7 @@ TEST(ScriptFailures, ALanguageWithoutARunnerOutsideAScriptIsALoggedError)
 TEST(ScriptFailures, TheTerminalShowsTheLogFilesEntriesFromInfoUp)
 {
     QenResult result = RunExample();
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.log;
     EXPECT_NE(result.err.find("App [Info] Hello from the project script.\n"), std::string::npos) << result.err;
@@ -159,6 +162,7 @@ TEST(ScriptFailures, PerFrameTracesStayInTheLogFile)
     QenRunOptions options = Options(Function("PluginDone", "return false", "", " Type=\"bool\"")
         + Function("Frame", frame, "", " Flags=\"tick\" TickCallInterval=\"0\""));
     QenResult result = RunQen(options);
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.log;
     for (int n = 1; n <= 5; ++n)
         EXPECT_NE(result.log.find("App [Trace] frame " + std::to_string(n) + "\n"), std::string::npos) << result.log;
