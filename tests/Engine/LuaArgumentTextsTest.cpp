@@ -67,6 +67,8 @@ TEST_F(LuaArgumentTexts, EachKindOfWrongArgumentNamesWhatWasExpectedAndFound)
             "test:1: Function 'Root::APINode::IsA' expected 1 argument(s), but 0 was provided." },
         { "Root.APINode.FindURI()",
             "test:1: Function 'Root::APINode::FindURI' expected 1 to 3 arguments, but 0 was provided." },
+        { "Root.Timer():_Set_Limit(1, 2)",
+            "test:1: Setter function 'Root::Timer::Limit' expected 1 argument, but 2 was provided." },
         // Plain Lua values where a record is read.
         { "Root.Timer().Interval = 5", "test:1: Value of type 'Root.Time' expected; found: number" },
         { "Root.Timer().Interval = {}", "test:1: Value of type 'Root.Time' expected; found: table" },
@@ -80,6 +82,8 @@ TEST_F(LuaArgumentTexts, EachKindOfWrongArgumentNamesWhatWasExpectedAndFound)
             "test:1: Value of type 'Root.Time' expected; found: Class__StrongPtr__Root__Timer" },
         { "Root.Timer().Limit = Root.Timer()", "test:1: Integer value expected; found: Class__StrongPtr__Root__Timer" },
         { "Root.Timer().Limit = io.stdout", "test:1: Integer value expected; found: FILE*" },
+        { "Root.Vector2(1, 2).X = Root.Timer()",
+            "test:1: Floating-point value expected; found: Class__StrongPtr__Root__Timer" },
         { "Root.Timer().Interval = io.stdout", "test:1: Value of type 'Root.Time' expected; found: FILE*" },
         // A value that has the class's name but is no pointer, and a value that names no type: the member and the
         // argument are named.
