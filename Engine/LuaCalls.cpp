@@ -29,7 +29,7 @@ using Root::Enum_ScriptLanguage;
 
 void LogCallsError(const String& text)
 {
-    LogError(text);
+    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
 }
 
 APINode& UpvalueNode(lua_State* state)
@@ -78,8 +78,8 @@ void PushNew(lua_State* state, APINode& type)
     LuaPushStrongPtr(state, type.Func_New(), &type);
 }
 
-// Creates the child context for a script function and binds its arguments; false when the count is
-// out of range and nothing may run.
+// Creates the child context for a script function and binds its arguments; a count out of range is the calling
+// script's error, and nothing runs.
 bool Bind(lua_State* state, ScriptContext& parent, const StrongPtr<APINode>& origin, Abstract* instance,
     std::unique_ptr<ScriptContext>& child)
 {
