@@ -74,8 +74,7 @@ void Abstract::CloneObject(Abstract* copy, const Abstract& source)
 {
     StrongPtr<Root::APINode> type = copy->GetType().lock();
     if (++g_cloneDepth > kMaxCloneDepth) {
-        Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
-            "Recursive pointer detected during cloning: " + TypeURIOf(type));
+        LogWarning("Recursive pointer detected during cloning: " + TypeURIOf(type));
     } else {
         copy->CopyEvents();
         const ObjectModelHooks& hooks = GetObjectModelHooks();
@@ -87,7 +86,7 @@ void Abstract::CloneObject(Abstract* copy, const Abstract& source)
 
 void Abstract::Overwrite(StrongPtr<Abstract> other)
 {
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Overwrite() not implemented for this type.");
+    LogError("Overwrite() not implemented for this type.");
 }
 
 void Abstract::CopyEvents() { }
@@ -95,8 +94,7 @@ void Abstract::CopyEvents() { }
 String Abstract::GetURI() const
 {
     StrongPtr<Root::APINode> type(CheckPointer(GetType()) ? GetType().lock() : nullptr);
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-        "GetURI() not implemented for: " + TypeURIOf(type));
+    LogError("GetURI() not implemented for: " + TypeURIOf(type));
     return String();
 }
 

@@ -10,14 +10,12 @@ void ReportBadArrayIndex(ArrayOperation operation, const String& typeName, int32
     const char* what = operation == ArrayOperation::Insert ? "' array insert index: "
         : operation == ArrayOperation::Remove              ? "' array remove index: "
                                                            : "' array index: ";
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-        "Invalid '" + typeName + what + std::to_string(index) + ", size: " + std::to_string(size));
+    LogError("Invalid '" + typeName + what + std::to_string(index) + ", size: " + std::to_string(size));
 }
 
 void ReportArrayCopyIntoItself()
 {
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-        "Destination and source cannot be the same array.");
+    LogError("Destination and source cannot be the same array.");
 }
 
 const String& GetStringAt(const StringArray& array, int32_t index, const String& fallback)

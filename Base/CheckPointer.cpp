@@ -1,7 +1,6 @@
 // The fatal path of the null-pointer guard.
 #include "Base/CheckPointer.h"
 
-#include "Base/GuardFailure.h"
 #include "Base/Log.h"
 #include "Base/ObjectModelHooks.h"
 
@@ -14,9 +13,7 @@ void ReportNullPointer(const WeakPtr<Root::APINode>* typeNode)
     const String text = type && hooks.TypeURI ? "Unexpected null pointer of type: " + hooks.TypeURI(type)
                                               : String("Unexpected null pointer of unknown type.");
     type.reset();
-    OfferGuardFailure(text);
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal, text);
-    FatalExit();
+    FatalStop(text);
 }
 
 } // namespace QEN

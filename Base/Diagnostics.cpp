@@ -25,7 +25,6 @@ namespace QEN {
 namespace {
 
 using Root::Enum_LogLevel;
-using Root::Enum_LogProcess;
 
 } // namespace
 
@@ -43,7 +42,7 @@ void DumpStack()
     String text = Platform::StackTraceText(1);
     if (!sourceRoot.empty())
         text = ReplaceAll(text, sourceRoot, "");
-    Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Verbose, text);
+    LogVerbose(text);
     WithLogCore([](LogCore& core) { core.Flush(); });
     LogMemoryUsage();
 }
@@ -63,9 +62,8 @@ String FormatMegabytes(uint64_t bytes)
 void LogMemoryUsage()
 {
     const Platform::MemoryCounters counters = Platform::ReadMemoryCounters();
-    Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Trace,
-        "Memory usage: " + FormatMegabytes(counters.residentBytes) + " / "
-            + FormatMegabytes(counters.peakResidentBytes));
+    LogTrace("Memory usage: " + FormatMegabytes(counters.residentBytes) + " / "
+        + FormatMegabytes(counters.peakResidentBytes));
     WithLogCore([](LogCore& core) { core.Flush(); });
 }
 
@@ -101,19 +99,23 @@ void OfferGuardFailure(const String& text)
         handler(text);
 }
 
+void FatalStop(const String& text)
+{
+    OfferGuardFailure(text);
+    LogAt(Enum_LogLevel::E_Fatal, text);
+    FatalExit();
+}
+
 void FailAssertion(const char* expression)
 {
-    const String text = String("Failed assertion: ") + expression;
-    OfferGuardFailure(text);
-    Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Fatal, text);
-    FatalExit();
+    FatalStop(String("Failed assertion: ") + expression);
 }
 
 void HandleFatalException(uint32_t exceptionCode)
 {
     DumpStack();
     gDumpStackOnExit = false;
-    Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Fatal, "Exception occurred: " + std::to_string(exceptionCode));
+    LogAt(Enum_LogLevel::E_Fatal, "Exception occurred: " + std::to_string(exceptionCode));
     FatalExit();
 }
 

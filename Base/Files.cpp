@@ -20,7 +20,7 @@ constexpr const char* g_listFailed = "Path not found: ";
 
 void LogFileError(Root::Enum_LogLevel level, const char* message, const String& path)
 {
-    Log(Root::Enum_LogProcess::E_Engine, level, message + path);
+    LogAt(level, message + path);
 }
 
 // Paths may be written with \ as on the system the projects come from; here it separates levels too.

@@ -80,8 +80,7 @@ const WeakPtr<Root::APINode>& InstanceMeta::GetOverrideType()
         if (found)
             mOverrideType = found;
         else
-            Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
-                "Instance type expired: " + mOverrideTypeURI);
+            LogWarning("Instance type expired: " + mOverrideTypeURI);
     }
     return mOverrideType;
 }

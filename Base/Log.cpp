@@ -85,6 +85,41 @@ void Log(Root::Enum_LogProcess process, Root::Enum_LogLevel level, const String&
         "Truncated previous message size: " + std::to_string(text.size()));
 }
 
+void LogAt(Root::Enum_LogLevel level, const String& text)
+{
+    Log(Root::Enum_LogProcess::E_Engine, level, text);
+}
+
+void LogDebug(const String& text)
+{
+    LogAt(Root::Enum_LogLevel::E_Debug, text);
+}
+
+void LogTrace(const String& text)
+{
+    LogAt(Root::Enum_LogLevel::E_Trace, text);
+}
+
+void LogVerbose(const String& text)
+{
+    LogAt(Root::Enum_LogLevel::E_Verbose, text);
+}
+
+void LogInfo(const String& text)
+{
+    LogAt(Root::Enum_LogLevel::E_Info, text);
+}
+
+void LogWarning(const String& text)
+{
+    LogAt(Root::Enum_LogLevel::E_Warning, text);
+}
+
+void LogError(const String& text)
+{
+    LogAt(Root::Enum_LogLevel::E_Error, text);
+}
+
 LogCore* SetLogCore(LogCore* core)
 {
     auto lock = LogFront::Lock();
@@ -102,6 +137,11 @@ void WithLogCore(void (*function)(LogCore& core))
 {
     auto lock = LogFront::Lock();
     function(GetLogCore());
+}
+
+bool ShowsOnTerminal(Root::Enum_LogLevel level)
+{
+    return level >= Root::Enum_LogLevel::E_Info;
 }
 
 const char* LogLevelName(Root::Enum_LogLevel level)

@@ -36,6 +36,10 @@ String FormatLogLine(const LogRecord& record);
 const char* LogLevelName(Root::Enum_LogLevel level);
 const char* LogProcessName(Root::Enum_LogProcess process);
 
+// Whether the terminal (the standard error stream) shows an entry of the level: Info and above, so that a project's
+// own lines show and per-frame traces stay in the log file.
+bool ShowsOnTerminal(Root::Enum_LogLevel level);
+
 // Runs the function on the core under the log front's lock.
 void WithLogCore(void (*function)(LogCore& core));
 

@@ -10,7 +10,8 @@ void MemoryLogCore::Add(const LogRecord& record)
     m_entries.push_back(record);
     if (static_cast<int>(record.level) > m_worstLevel)
         m_worstLevel = static_cast<int>(record.level);
-    Platform::WriteStandardError(FormatLogLine(record) + "\n");
+    if (ShowsOnTerminal(record.level))
+        Platform::WriteStandardError(FormatLogLine(record) + "\n");
 }
 
 } // namespace QEN

@@ -9,16 +9,6 @@
 
 namespace QEN::detail {
 
-inline void LogError(const String& text)
-{
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
-}
-
-inline void LogWarning(const String& text)
-{
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning, text);
-}
-
 inline String NodeURI(const StrongPtr<Root::APINode>& node)
 {
     auto uri = GetObjectModelHooks().TypeURI;

@@ -43,8 +43,7 @@ void SerialXML::MoveNext(const char* name)
     if (!next) {
         next = m_current->Parent();
         if (!next) {
-            Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal, "Invalid read serialization.");
-            FatalExit();
+            FatalStop("Invalid read serialization.");
         }
     }
     m_current = next;

@@ -249,8 +249,7 @@ void SerialXMLRead::Serialize(const char* name, const StringArray& names, int32_
     int32_t mode = LaunchMode();
     auto level
         = mode >= LaunchServer && mode <= LaunchSlave ? Root::Enum_LogLevel::E_Verbose : Root::Enum_LogLevel::E_Warning;
-    Log(Root::Enum_LogProcess::E_Engine, level,
-        "Unknown XML enum constant for '" + NameText(name) + "': " + text + ".");
+    LogAt(level, "Unknown XML enum constant for '" + NameText(name) + "': " + text + ".");
 }
 
 uint64_t SerialXMLRead::ReadFlags(const char* name, const StringArray& names, uint64_t defaultValue, int bits)
@@ -266,8 +265,7 @@ uint64_t SerialXMLRead::ReadFlags(const char* name, const StringArray& names, ui
         if (index >= 0 && index < bits)
             value |= uint64_t(1) << index;
         else
-            Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Verbose,
-                "Unknown XML flag constant for '" + String(name) + "': " + piece + ".");
+            LogVerbose("Unknown XML flag constant for '" + String(name) + "': " + piece + ".");
     });
     return value;
 }

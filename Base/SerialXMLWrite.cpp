@@ -139,8 +139,7 @@ void SerialXMLWrite::Serialize(const char* name, String* value, const String& de
 {
     if (!name) {
         if (value->empty()) {
-            Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal, "Cannot write empty value.");
-            FatalExit();
+            FatalStop("Cannot write empty value.");
         }
         m_current->SetName(value->c_str());
         return;
@@ -251,8 +250,7 @@ void SerialXMLWrite::Next(const char* name, int32_t index, bool dynamic)
         return;
     }
     if (m_current->Name().empty()) {
-        Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal, "Left empty XML element.");
-        FatalExit();
+        FatalStop("Left empty XML element.");
     }
     MoveNext(name ? name : "");
 }

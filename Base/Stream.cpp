@@ -48,7 +48,7 @@ int32_t Stream::Func_ReadSize()
     uint32_t count = static_cast<uint32_t>(Func_ReadInt());
     if (count <= MaxCount)
         return static_cast<int32_t>(count);
-    StreamError("Invalid number of elements in stream: " + std::to_string(count));
+    QEN::LogError("Invalid number of elements in stream: " + std::to_string(count));
     return -1;
 }
 

@@ -94,7 +94,7 @@ void StreamFile::Close()
         return;
     std::fflush(m_Handle);
     if (std::fclose(m_Handle) != 0)
-        StreamError("Could not close file.");
+        QEN::LogError("Could not close file.");
     m_Handle = nullptr;
 }
 
@@ -115,7 +115,7 @@ bool StreamFile::Usable() const
 {
     if (m_Handle)
         return true;
-    StreamError("StreamFile has no open file.");
+    QEN::LogError("StreamFile has no open file.");
     return false;
 }
 
@@ -166,13 +166,13 @@ const uint8_t* StreamFile::GetRawData(int64_t offset, int64_t count)
 const uint8_t* StreamFile::ReadRawData(int64_t count)
 {
     if (count > RawLimit)
-        StreamFatal("StreamFile cannot read that much data.");
+        QEN::FatalStop("StreamFile cannot read that much data.");
     if (!Usable())
         return nullptr;
     if (Buffer.size() < static_cast<uint64_t>(count))
         Buffer.resize(count, '\0');
     if (std::fread(Buffer.data(), 1, count, m_Handle) != static_cast<size_t>(count)) {
-        StreamError("Could not read raw data from file.");
+        QEN::LogError("Could not read raw data from file.");
         return nullptr;
     }
     return reinterpret_cast<const uint8_t*>(Buffer.data());
@@ -181,11 +181,11 @@ const uint8_t* StreamFile::ReadRawData(int64_t count)
 void StreamFile::WriteRawData(const void* data, int64_t count)
 {
     if (count > RawLimit)
-        StreamFatal("StreamFile cannot write that much data.");
+        QEN::FatalStop("StreamFile cannot write that much data.");
     if (!Usable())
         return;
     if (std::fwrite(data, 1, count, m_Handle) != static_cast<size_t>(count))
-        StreamError("Could not write raw data to file.");
+        QEN::LogError("Could not write raw data to file.");
 }
 
 void StreamFile::Func_WriteRawStream(Stream&)
@@ -206,7 +206,7 @@ bool StreamFile::ReadScalar(void* target, size_t width)
         return false;
     if (std::fread(target, width, 1, m_Handle) == 1)
         return true;
-    StreamError("Could not read from file.");
+    QEN::LogError("Could not read from file.");
     return false;
 }
 
@@ -215,7 +215,7 @@ void StreamFile::WriteScalar(const void* source, size_t width)
     if (!Usable())
         return;
     if (std::fwrite(source, width, 1, m_Handle) != 1)
-        StreamError("Could not write to file.");
+        QEN::LogError("Could not write to file.");
 }
 
 bool StreamFile::Func_ReadBool()
@@ -295,7 +295,7 @@ bool StreamFile::HasBytes(uint64_t count)
 {
     if (count <= static_cast<uint64_t>(Get_Size() - Get_Seek()))
         return true;
-    StreamError("Could not read array from file.");
+    QEN::LogError("Could not read array from file.");
     return false;
 }
 
@@ -306,7 +306,7 @@ String StreamFile::Func_ReadString()
         return String();
     String value(count, '\0');
     if (std::fread(value.data(), 1, count, m_Handle) != static_cast<size_t>(count)) {
-        StreamError("Could not read array from file.");
+        QEN::LogError("Could not read array from file.");
         value.clear();
     }
     return value;
@@ -318,7 +318,7 @@ void StreamFile::Func_WriteString(const String& value)
     if (value.empty() || !Usable())
         return;
     if (std::fwrite(value.data(), 1, value.size(), m_Handle) != value.size())
-        StreamError("Could not write string to file.");
+        QEN::LogError("Could not write string to file.");
 }
 
 template <class T> QEN::Array<T> StreamFile::ReadPacked()
@@ -329,7 +329,7 @@ template <class T> QEN::Array<T> StreamFile::ReadPacked()
         return values;
     values.resize(count);
     if (std::fread(values.data(), sizeof(T), count, m_Handle) != static_cast<size_t>(count)) {
-        StreamError("Could not read array from file.");
+        QEN::LogError("Could not read array from file.");
         values.clear();
     }
     return values;
@@ -341,7 +341,7 @@ template <class T> void StreamFile::WritePacked(const QEN::Array<T>& values)
     if (values.empty() || !Usable())
         return;
     if (std::fwrite(values.data(), sizeof(T), values.size(), m_Handle) != values.size())
-        StreamError("Could not write array to file.");
+        QEN::LogError("Could not write array to file.");
 }
 
 QEN::Array<bool> StreamFile::Func_ReadArrayBool()

@@ -174,9 +174,9 @@ void StreamMemory::Set_Seek(int64_t position)
 const uint8_t* StreamMemory::GetRawData(int64_t offset, int64_t count)
 {
     if (static_cast<uint64_t>(offset) + static_cast<uint64_t>(count) >= AddressLimit)
-        StreamFatal("StreamMemory cannot access that much data.");
+        QEN::FatalStop("StreamMemory cannot access that much data.");
     if (offset < 0 || count < 0 || offset + count > Get_Size())
-        StreamFatal("StreamMemory raw data access out of bounds.");
+        QEN::FatalStop("StreamMemory raw data access out of bounds.");
     return reinterpret_cast<const uint8_t*>(m_Data.data()) + offset;
 }
 
@@ -191,7 +191,7 @@ const uint8_t* StreamMemory::ReadRawData(int64_t count)
 uint8_t* StreamMemory::Reserve(uint64_t end)
 {
     if (end >= AddressLimit)
-        StreamFatal("StreamMemory cannot access that much data.");
+        QEN::FatalStop("StreamMemory cannot access that much data.");
     if (end > m_Data.size())
         m_Data.resize(end, '\0');
     return reinterpret_cast<uint8_t*>(m_Data.data()) + m_Position;
@@ -212,7 +212,7 @@ void StreamMemory::Func_WriteRawStream(Stream& other)
     if (count == 0)
         return;
     if (static_cast<uint64_t>(count) >= AddressLimit)
-        StreamFatal("StreamMemory cannot access that much data.");
+        QEN::FatalStop("StreamMemory cannot access that much data.");
     // The other stream may be this one: take its bytes before the data grows.
     if (&other == this) {
         String copy = m_Data;
@@ -229,7 +229,7 @@ void StreamMemory::ReadFileData(FILE* file, int64_t fileOffset, int64_t count)
     uint64_t end = uint64_t(m_Position) + static_cast<uint64_t>(count);
     uint8_t* target = Reserve(end);
     if (!Platform::ReadFileAt(file, fileOffset, target, static_cast<size_t>(count)))
-        StreamError("Could not read file handle into memory stream.");
+        QEN::LogError("Could not read file handle into memory stream.");
     m_Position = static_cast<uint32_t>(end);
 }
 
@@ -240,7 +240,7 @@ bool StreamMemory::Overruns(uint64_t width)
     uint64_t end = uint64_t(m_Position) + width;
     if (end <= m_Data.size())
         return false;
-    StreamError("Stream buffer read overrun " + std::to_string(m_Data.size()) + " of " + std::to_string(end));
+    QEN::LogError("Stream buffer read overrun " + std::to_string(m_Data.size()) + " of " + std::to_string(end));
     return true;
 }
 
@@ -338,11 +338,11 @@ int32_t StreamMemory::ReadElementCount(uint32_t width)
     int32_t count = 0;
     ReadBytes(&count, sizeof count);
     if (static_cast<uint32_t>(count) > MaxCount) {
-        StreamError("Invalid count value for : " + std::to_string(count));
+        QEN::LogError("Invalid count value for : " + std::to_string(count));
         return -1;
     }
     if (uint64_t(count) * width > MaxCount) {
-        StreamError("Invalid number of elements for : " + std::to_string(count));
+        QEN::LogError("Invalid number of elements for : " + std::to_string(count));
         return -1;
     }
     return count;
@@ -492,7 +492,7 @@ QEN::StrongPtr<QEN::Abstract> StreamMemory::Func_ReadPointer()
         return ReadSwizzled(index);
     if (index >= 0 && static_cast<size_t>(index) < StrongPointers.size())
         return StrongPointers[index].lock();
-    StreamError("Invalid pointer index.");
+    QEN::LogError("Invalid pointer index.");
     return nullptr;
 }
 
@@ -502,22 +502,22 @@ int32_t StreamMemory::SwizzleId(const QEN::StrongPtr<QEN::Abstract>& object)
     const QEN::StreamHooks& hooks = QEN::GetStreamHooks();
     QEN::StrongPtr<QEN::Abstract> resource = LastResource.lock();
     if (!resource) {
-        StreamError("No cumulative resource streamed previously to stream pointer.");
+        QEN::LogError("No cumulative resource streamed previously to stream pointer.");
         return -1;
     }
     if (!hooks.IsObjectResource || !hooks.IsObjectResource(resource)) {
-        StreamError("Cumulative resource streamed previously was not an ObjectResource which handles instances.");
+        QEN::LogError("Cumulative resource streamed previously was not an ObjectResource which handles instances.");
         return -1;
     }
     if (!object)
         return -1;
     int32_t id = -1;
     if (!hooks.InstanceID || !hooks.InstanceID(object, id)) {
-        StreamError("Cannot stream pointers that are not instances when serializing pointers by ID.");
+        QEN::LogError("Cannot stream pointers that are not instances when serializing pointers by ID.");
         return -1;
     }
     if (id == -1)
-        StreamError("Instance does not have ID defined.");
+        QEN::LogError("Instance does not have ID defined.");
     return id;
 }
 
@@ -526,18 +526,18 @@ QEN::StrongPtr<QEN::Abstract> StreamMemory::ReadSwizzled(int32_t id)
     const QEN::StreamHooks& hooks = QEN::GetStreamHooks();
     QEN::StrongPtr<QEN::Abstract> resource = LastResource.lock();
     if (!resource) {
-        StreamError("No cumulative data resource streamed previously to stream pointer.");
+        QEN::LogError("No cumulative data resource streamed previously to stream pointer.");
         return nullptr;
     }
     if (!hooks.IsObjectResource || !hooks.IsObjectResource(resource)) {
-        StreamError("Cumulative resource streamed previously was not an ObjectResource which handles instances.");
+        QEN::LogError("Cumulative resource streamed previously was not an ObjectResource which handles instances.");
         return nullptr;
     }
     if (id == -1)
         return nullptr;
     QEN::StrongPtr<QEN::Abstract> instance = hooks.FindInstance ? hooks.FindInstance(resource, id) : nullptr;
     if (!instance)
-        StreamError("Invalid instance identifier streamed.");
+        QEN::LogError("Invalid instance identifier streamed.");
     return instance;
 }
 

@@ -53,7 +53,7 @@ QEN::StrongPtr<QEN::Abstract> Stream::Func_ReadObject()
     // has said why, and the caller gets nothing.
     if (!instance) {
         if (!type)
-            StreamWarning("Cannot create instance of class: " + uri);
+            QEN::LogWarning("Cannot create instance of class: " + uri);
         return nullptr;
     }
 
@@ -81,7 +81,7 @@ QEN::StrongPtr<QEN::Abstract> Stream::Func_ReadResource()
     QEN::StrongPtr<QEN::Abstract> project = Domain.lock();
     if (!project) {
         LastResource.reset();
-        StreamWarning("Could not locate resource without stream domain.");
+        QEN::LogWarning("Could not locate resource without stream domain.");
         return nullptr;
     }
     const QEN::StreamHooks& hooks = QEN::GetStreamHooks();
@@ -96,7 +96,7 @@ QEN::StrongPtr<QEN::Abstract> Stream::Func_ReadResource()
         }
     }
     if (!found)
-        StreamWarning("Could not locate received resource identifier: " + std::to_string(id));
+        QEN::LogWarning("Could not locate received resource identifier: " + std::to_string(id));
     LastResource = found;
     return found;
 }
@@ -112,7 +112,7 @@ QEN::StrongPtr<QEN::Abstract> Stream::Func_ReadURI(const QEN::StrongPtr<APINode>
     String uri = Func_ReadString();
     const QEN::SerialHooks& hooks = QEN::GetSerialHooks();
     if (!type || (hooks.NodeType && hooks.NodeType(type) == UnresolvedNodeType)) {
-        StreamError("Invalid type to read URI.");
+        QEN::LogError("Invalid type to read URI.");
         return nullptr;
     }
     QEN::StrongPtr<QEN::Abstract> found = hooks.CallFindURI ? hooks.CallFindURI(type, uri, Domain.lock()) : nullptr;

@@ -83,11 +83,11 @@ bool Stream::Func_Compress(Stream& OutputStream, int64_t Amount, int32_t Level)
     z_stream zstream;
     std::memset(&zstream, 0, sizeof zstream);
     if (deflateInit(&zstream, Level) != Z_OK) {
-        StreamError("Zlib: defilateInit() failed.");
+        QEN::LogError("Zlib: defilateInit() failed.");
         return false;
     }
     auto fail = [&zstream](const char* text) {
-        StreamError(text);
+        QEN::LogError(text);
         deflateEnd(&zstream);
         return false;
     };
@@ -137,7 +137,7 @@ bool Stream::Func_Compress(Stream& OutputStream, int64_t Amount, int32_t Level)
     } while (result != Z_STREAM_END);
 
     if (deflateEnd(&zstream) != Z_OK) {
-        StreamError("Zlib: deflateEnd() failed.");
+        QEN::LogError("Zlib: deflateEnd() failed.");
         return false;
     }
     Require(OutputStream.Get_Seek() - originalOffsetOut == totalOut,
@@ -151,11 +151,11 @@ bool Stream::Func_Decompress(Stream& OutputStream, int64_t Amount)
     z_stream zstream;
     std::memset(&zstream, 0, sizeof zstream);
     if (inflateInit(&zstream) != Z_OK) {
-        StreamError("Zlib: inflateInit() failed.");
+        QEN::LogError("Zlib: inflateInit() failed.");
         return false;
     }
     auto failAt = [&zstream](Enum_LogLevel level, const char* text) {
-        QEN::Log(Enum_LogProcess::E_Engine, level, text);
+        QEN::LogAt(level, text);
         inflateEnd(&zstream);
         return false;
     };
@@ -223,7 +223,7 @@ bool Stream::Func_Decompress(Stream& OutputStream, int64_t Amount)
     }
 
     if (inflateEnd(&zstream) != Z_OK) {
-        StreamError("Zlib: inflateEnd() failed.");
+        QEN::LogError("Zlib: inflateEnd() failed.");
         return false;
     }
     Require(OutputStream.Get_Seek() - originalOffsetOut == totalOut,

@@ -298,7 +298,7 @@ void ApiBuilder::BindType(const String& name, WeakPtr<Root::APINode>& type, cons
         // The editor's own plug-ins are not part of a player run.
         const bool editorType = name.rfind("Editor.", 0) == 0;
         if (!(editorType && Root::SystemInfo::LaunchMode == Root::Enum_SystemLaunchMode::E_Client))
-            Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Could not register type.");
+            LogError("Could not register type.");
         return;
     }
     type = node;

@@ -128,12 +128,12 @@ Node ApiBuilder::SpawnMember(const Node& owner, const Node& source, uint32_t kin
     if (!text.empty()) {
         if (kind == kConstructor || kind == kCloner) {
             if (from.Name == text)
-                Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Node already spawned.");
+                LogError("Node already spawned.");
             name = text;
         } else {
             const String prefix = "_" + text + "_";
             if (from.Name.compare(0, prefix.size(), prefix) == 0)
-                Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Node already spawned.");
+                LogError("Node already spawned.");
             name = prefix + from.Name;
         }
     }

@@ -14,6 +14,7 @@
 #include "Base/Abstract.h"
 #include "Base/Assert.h"
 #include "Base/CheckPointer.h"
+#include "Base/GuardFailure.h"
 #include "Base/Log.h"
 #include "Base/StringUtil.h"
 #include "Engine/LuaScripter.h"
@@ -40,9 +41,18 @@ using Root::Enum_SystemState;
 
 constexpr int kLua = int(Enum_ScriptLanguage::E_Lua);
 
-void EngineLog(Root::Enum_LogLevel level, const String& text)
+// Raised in the script whose call ran this one, or logged when no script call is under way.
+void RefuseLanguage(ScriptContext& context, int language)
 {
-    Log(Root::Enum_LogProcess::E_Engine, level, text);
+    const String text = "No scripter: " + std::to_string(language);
+    context.mFailed = true;
+    context.mError = text;
+    // The Lua error unwinds the call that made this context, which frees it: its parent must not keep it as the
+    // child to resume.
+    if (ScriptContext* parent = context.mParentContext; parent && parent->mChildContext == &context)
+        parent->mChildContext = nullptr;
+    OfferGuardFailure(text);
+    LogError(text);
 }
 
 // A native function as the target of a wait's action or condition; the wait holds it strongly.
@@ -157,7 +167,7 @@ void DeclareTypedLocals(const Root::Script& script, ScriptContext& context)
         Root::APINode* variable = CheckPointer(child);
         StrongPtr<Root::APINode> type = variable->Get_Type().lock();
         if (!type)
-            EngineLog(Root::Enum_LogLevel::E_Warning, "Local variable does not have a type: " + variable->Name);
+            LogWarning("Local variable does not have a type: " + variable->Name);
         context.Local(variable->Name)
             = Root::Variant::VariantOfType(variable->Default, type, uint32_t(variable->Flags));
     }
@@ -222,13 +232,17 @@ InstanceMeta& Engine::GetScope(const String& name)
     return mScopes[name];
 }
 
+Scripter* Engine::FindScripter(int language)
+{
+    const auto found = mScripters.find(language);
+    return found != mScripters.end() ? found->second.get() : nullptr;
+}
+
 Scripter& Engine::GetScripter(int language)
 {
-    std::unique_ptr<Scripter>& scripter = mScripters[language];
-    if (!scripter) {
-        EngineLog(Root::Enum_LogLevel::E_Fatal, "No scripter: " + std::to_string(language));
-        FatalExit();
-    }
+    Scripter* scripter = FindScripter(language);
+    if (!scripter)
+        FatalStop("No scripter: " + std::to_string(language));
     return *scripter;
 }
 
@@ -270,7 +284,7 @@ void Engine::RunScript(StrongPtr<Root::Script> script, ScriptContext& context)
     if (state == Enum_SystemState::E_Paused)
         return;
     if (state != Enum_SystemState::E_Running && state != Enum_SystemState::E_Hybrid) {
-        EngineLog(Root::Enum_LogLevel::E_Warning, "Suppressed script due to system state: " + context.Describe());
+        LogWarning("Suppressed script due to system state: " + context.Describe());
         return;
     }
     if (script && script->Get_Valid()) {
@@ -278,7 +292,13 @@ void Engine::RunScript(StrongPtr<Root::Script> script, ScriptContext& context)
         if (language == int(Enum_ScriptLanguage::E_Flow) || language == int(Enum_ScriptLanguage::E_Expression))
             language = kLua;
         if (language != int(Enum_ScriptLanguage::E_None) && language != int(Enum_ScriptLanguage::E_Internal)) {
-            Scripter& scripter = GetScripter(language);
+            Scripter* found = FindScripter(language);
+            if (!found) {
+                // A script's language is project data: a language without a runner fails this run only.
+                RefuseLanguage(context, language);
+                return;
+            }
+            Scripter& scripter = *found;
             Engine* savedEngine = gEngine;
             gEngine = this;
             ScriptContext* savedContext = mContext;
@@ -286,7 +306,7 @@ void Engine::RunScript(StrongPtr<Root::Script> script, ScriptContext& context)
             if (!context.mScript)
                 context.mScript = script;
             if (LogScriptExecution())
-                EngineLog(Root::Enum_LogLevel::E_Debug, "Lua script: " + context.Describe());
+                LogDebug("Lua script: " + context.Describe());
             if (!context.mResuming)
                 DeclareTypedLocals(*script, context);
             // Flow graphs and expressions reach the scripter as their transcription into Lua.
@@ -299,16 +319,15 @@ void Engine::RunScript(StrongPtr<Root::Script> script, ScriptContext& context)
             if (!lines.empty())
                 scripter.Run(context, lines);
             if (mContext != &context)
-                EngineLog(Root::Enum_LogLevel::E_Warning, "Unexpected change of script context.");
+                LogWarning("Unexpected change of script context.");
             mContext = savedContext;
             if (context.mPause)
                 KeepPausedRun(context);
             if (!mContext)
                 Root::SystemInfo::ResetEventTimer = false;
             if (LogScriptExecution())
-                EngineLog(Root::Enum_LogLevel::E_Debug,
-                    "Lua [" + std::to_string(context.Depth())
-                        + "] done script: " + (context.mNode ? context.mNode->GetURI() : String()));
+                LogDebug("Lua [" + std::to_string(context.Depth())
+                    + "] done script: " + (context.mNode ? context.mNode->GetURI() : String()));
             gEngine = savedEngine;
         }
     }
@@ -331,7 +350,7 @@ void Engine::KeepPausedRun(ScriptContext& context)
         return;
     }
     if (LogScriptExecution())
-        EngineLog(Root::Enum_LogLevel::E_Debug, "Pausing Lua.");
+        LogDebug("Pausing Lua.");
     auto* copy = std::make_unique<ScriptContext>(context).release();
     mPausedContexts.insert(copy);
     String text;
@@ -347,7 +366,7 @@ void Engine::KeepPausedRun(ScriptContext& context)
 void Engine::Resume(ScriptContext* paused)
 {
     if (LogScriptExecution())
-        EngineLog(Root::Enum_LogLevel::E_Debug, "Resuming Lua.");
+        LogDebug("Resuming Lua.");
     mPausedContexts.erase(paused);
     ScriptContext* top = paused;
     while (top->mParentContext)
@@ -444,9 +463,9 @@ size_t Engine::PollJobs()
         }
         std::unique_ptr<Job> done = std::move(m_jobs[i]);
         m_jobs.erase(m_jobs.begin() + static_cast<std::ptrdiff_t>(i));
-        EngineLog(Root::Enum_LogLevel::E_Trace, "Thread done.");
+        LogTrace("Thread done.");
         const bool succeeded = done->result.get();
-        EngineLog(Root::Enum_LogLevel::E_Trace, succeeded ? "Thread returned true." : "Thread returned false.");
+        LogTrace(succeeded ? "Thread returned true." : "Thread returned false.");
         if (succeeded)
             done->success();
         else

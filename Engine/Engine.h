@@ -34,7 +34,9 @@ public:
 
     // The scope of that name, made empty when missing.
     InstanceMeta& GetScope(const String& name);
-    // The scripter of a Root::Enum_ScriptLanguage value; a language without one is a fatal stop.
+    // The scripter of a Root::Enum_ScriptLanguage value, or null.
+    Scripter* FindScripter(int language);
+    // The same for the engine's own callers, which only ask for a language they installed: a fatal stop otherwise.
     Scripter& GetScripter(int language);
 
     void RegisterType(const StrongPtr<Root::APINode>& type);

@@ -55,7 +55,7 @@ void ReportStreamCount(Root::Stream& stream, int32_t count)
 {
     const String text = "Array count out of range in parameter stream: " + std::to_string(count);
     stream.Set_Error(text);
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
+    LogError(text);
 }
 
 namespace {
@@ -78,7 +78,7 @@ void ReportNullElement(Root::Stream* stream, const char* member, const StrongPtr
     const String text = String(member) + ": " + NullElementText(type);
     if (stream)
         stream->Set_Error(text);
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
+    LogError(text);
 }
 
 void RaiseNullValueObject(lua_State* state, const StrongPtr<Root::APINode>& type)
@@ -89,9 +89,8 @@ void RaiseNullValueObject(lua_State* state, const StrongPtr<Root::APINode>& type
 void ReportForeignObject(const StrongPtr<Root::APINode>& expected, const StrongPtr<Abstract>& object)
 {
     StrongPtr<Root::APINode> actual = object->GetType().lock();
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-        "Value of type '" + (expected ? expected->GetURI() : String("?"))
-            + "' expected; found: " + (actual ? actual->GetURI() : String("?")));
+    LogError("Value of type '" + (expected ? expected->GetURI() : String("?"))
+        + "' expected; found: " + (actual ? actual->GetURI() : String("?")));
 }
 
 void BindClass(BindFunction bind, const char* uri)

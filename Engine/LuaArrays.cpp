@@ -21,11 +21,6 @@ using Root::Enum_APINodeType;
 using Root::Variant;
 using K = Enum_APINodeGeneratedFlags;
 
-void LogArraysError(const String& text)
-{
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
-}
-
 // The eleven operations in the order their bits are tested, with the name their count message shows.
 struct ArrayMethod {
     K kind;
@@ -187,7 +182,7 @@ int LuaArrayTableIndex(lua_State* state)
     const String key = LuaToString(state, 2);
     auto method = TableMethods().find(key);
     if (method == TableMethods().end()) {
-        LogArraysError("Unknown array function: " + key);
+        LogError("Unknown array function: " + key);
         return 0;
     }
     if (method->second == uint32_t(K::E_arrayer_size)) {
@@ -226,17 +221,15 @@ int LuaArrayAccessor(lua_State* state, uint32_t kind, Variant& variant)
             FailAssertion("type->IsEither(type, class, enum, flags)");
         const int given = lua_gettop(state) - 1;
         if (given != operation.arguments) {
-            LogArraysError("Function '" + String(operation.name) + "' expected " + std::to_string(operation.arguments)
-                + " argument(s), but " + std::to_string(given) + " was provided.");
-            return 0;
+            LuaArgumentCountError(state, operation.name, operation.arguments, given);
         }
         if (!variant.Get_IsArray()) {
-            LogArraysError("Cannot access elements of variant that is not an array.");
+            LogError("Cannot access elements of variant that is not an array.");
             return 0;
         }
         return RunOperation(state, operation.kind, variant);
     }
-    LogArraysError("Unimplemented accessor: " + std::to_string(kind));
+    LogError("Unimplemented accessor: " + std::to_string(kind));
     return 0;
 }
 

@@ -80,8 +80,8 @@ void PushNew(lua_State* state, APINode& type)
     LuaPushStrongPtr(state, type.Func_New(), &type);
 }
 
-// Creates the child context for a script function and binds its arguments; false when the count is
-// out of range and nothing may run.
+// Creates the child context for a script function and binds its arguments; a count out of range is the calling
+// script's error, and nothing runs.
 bool Bind(lua_State* state, ScriptContext& parent, const StrongPtr<APINode>& origin, Abstract* instance,
     std::unique_ptr<ScriptContext>& child)
 {
@@ -115,16 +115,8 @@ bool Bind(lua_State* state, ScriptContext& parent, const StrongPtr<APINode>& ori
     CountArguments(*origin, required, total);
     const int32_t given = lua_gettop(state) - (instance ? 1 : 0);
     if (given < required || given > total) {
-        const String uri = origin->GetURI();
-        if (required == total) {
-            LogCallsError("Function '" + uri + "' expected " + std::to_string(total) + " argument(s), but "
-                + std::to_string(given) + " was provided.");
-        } else {
-            LogCallsError("Function '" + uri + "' expected " + std::to_string(required) + " to " + std::to_string(total)
-                + " arguments, but " + std::to_string(given) + " was provided.");
-            child.reset();
-            return false;
-        }
+        child.reset();
+        LuaArgumentRangeError(state, origin->GetURI(), required, total, given);
     }
     int32_t position = total - 1;
     for (auto it = origin->Children.rbegin(); it != origin->Children.rend(); ++it, --position) {

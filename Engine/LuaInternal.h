@@ -311,6 +311,29 @@ private:
     lua_State* m_previous;
 };
 
+// The property whose setter a script's assignment runs: Lua names only the metamethod, so a reader's error asks here.
+class LuaSettingScope {
+public:
+    explicit LuaSettingScope(const Root::APINode& member)
+        : m_previous(s_member)
+    {
+        s_member = &member;
+    }
+    ~LuaSettingScope() { s_member = m_previous; }
+    LuaSettingScope(const LuaSettingScope&) = delete;
+    LuaSettingScope& operator=(const LuaSettingScope&) = delete;
+
+    static const Root::APINode* Current() { return s_member; }
+
+private:
+    static inline thread_local const Root::APINode* s_member = nullptr;
+    const Root::APINode* m_previous;
+};
+
+// Where the value at index sits in the running native call, for a reader's error: " (argument 2 of 'Name')", " (the
+// object of 'Name')" or " (the value set to 'URI')"; empty when Lua knows nothing of the call.
+String LuaArgumentPlace(lua_State* state, int index);
+
 // A handler that a script called itself with another number of arguments than Lua gives it: the failed assertion
 // becomes the script's Lua error rather than a stop of the player.
 [[noreturn, gnu::noinline]] void LuaFailArgumentCount(lua_State* state, const char* expression);

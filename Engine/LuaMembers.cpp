@@ -25,11 +25,6 @@ using Root::Enum_APINodeType;
 
 enum class InstanceRule { Pointer, Strong, Weak };
 
-void LogMembersError(const String& text)
-{
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
-}
-
 APINode& HandlerNode(lua_State* state)
 {
     return *static_cast<APINode*>(lua_touserdata(state, lua_upvalueindex(1)));
@@ -108,7 +103,7 @@ int VariantMethod(lua_State* state)
     auto kind = static_cast<uint32_t>(lua_tointeger(state, lua_upvalueindex(1)));
     auto* variant = static_cast<Root::Variant*>(lua_touserdata(state, lua_upvalueindex(2)));
     if (!variant) {
-        LogMembersError("Member function expected instance.");
+        LogError("Member function expected instance.");
         return 0;
     }
     return LuaArrayAccessor(state, kind, *variant);
@@ -127,7 +122,7 @@ int ReadVariantArray(lua_State* state, InstanceRule rule, const APINode*& lookup
     StrongPtr<Abstract> hold;
     auto* variant = static_cast<Root::Variant*>(TakeInstance(state, 1, rule, &hold));
     if (!variant) {
-        LogMembersError("Variant function expected instance.");
+        LogError("Variant function expected instance.");
         return 0;
     }
     int isInteger = 0;
@@ -621,10 +616,10 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
     if (!member) {
         const String& name = *found;
         if (lua_isinteger(state, 2) || (lua_type(state, 2) == LUA_TSTRING && lua_tointegerx(state, 2, nullptr)))
-            LogMembersError("Attempting to access object of type " + Quoted(lookup->Name)
+            LogError("Attempting to access object of type " + Quoted(lookup->Name)
                 + " as if it were an array (index: " + Quoted(name) + ").");
         else
-            LogMembersError(Quoted(name) + " is not a member of " + Quoted(lookup->Name) + ".");
+            LogError(Quoted(name) + " is not a member of " + Quoted(lookup->Name) + ".");
         return 0;
     }
     const auto type = static_cast<Enum_APINodeType>(member->NodeType);
@@ -635,7 +630,7 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
     if (hit.takesInstance) {
         instance = TakeInstance(state, 1, rule, closure ? nullptr : &hold);
         if (!instance) {
-            LogMembersError("Function expected instance: " + member->GetURI());
+            LogError("Function expected instance: " + member->GetURI());
             return 0;
         }
     }
@@ -708,11 +703,10 @@ int MemberWrite(lua_State* state, InstanceRule rule)
         LuaFailArgumentCount(state, "lua_gettop(L) == 3");
     String storage;
     const String* found = nullptr;
-    FoundMember hit = FindMember(
-        state, &node, found, storage, lua_type(state, lua_upvalueindex(2)) == LUA_TTABLE);
+    FoundMember hit = FindMember(state, &node, found, storage, lua_type(state, lua_upvalueindex(2)) == LUA_TTABLE);
     APINode* member = hit.node;
     if (!member) {
-        LogMembersError(Quoted(*found) + " is not a member of " + Quoted(node.Name) + ".");
+        LogError(Quoted(*found) + " is not a member of " + Quoted(node.Name) + ".");
         return 0;
     }
     // The value goes back on top for the code below, which works on the three arguments.
@@ -723,12 +717,12 @@ int MemberWrite(lua_State* state, InstanceRule rule)
     if (hit.takesInstance) {
         instance = TakeInstance(state, 1, rule, &hold);
         if (!instance) {
-            LogMembersError("Property expected instance: " + member->GetURI());
+            LogError("Property expected instance: " + member->GetURI());
             return 0;
         }
     }
     if (!member->Is(Enum_APINodeType::E_property)) {
-        LogMembersError("Setter used on non-property.");
+        LogError("Setter used on non-property.");
         return 0;
     }
     lua_remove(state, 2);
@@ -739,6 +733,7 @@ int MemberWrite(lua_State* state, InstanceRule rule)
         LuaGuardScope guard(state);
         LuaAnchorScope anchors(state);
         LuaBorrowScope borrow(state, 0);
+        LuaSettingScope setting(*member);
         return LuaRunCaller(state, member->LuaSetter, instance);
     }
     if (instance && rule == InstanceRule::Pointer)
@@ -869,12 +864,12 @@ int LuaVariantLength(lua_State* state)
 {
     APINode& node = HandlerNode(state);
     if (node.Self() != LuaVariantType()) {
-        LogMembersError("Invalid use of length operator.");
+        LogError("Invalid use of length operator.");
         return 0;
     }
     auto* variant = LuaRecordFits(state, 1, 0, node) ? static_cast<Root::Variant*>(LuaFirstWord(state, 1)) : nullptr;
     if (!variant) {
-        LogMembersError("Size function expected instance.");
+        LogError("Size function expected instance.");
         return 0;
     }
     lua_settop(state, 1);
@@ -925,7 +920,7 @@ int LuaCollectNewCPtr(lua_State* state)
     // object, given this metatable by a script is left alone.
     LuaDestroyFunction destroy = nullptr;
     if (LuaEngineUserdataKind(state, 1) != LuaUserdataKind::Owned || !LuaRecordedOwned(state, 1, destroy)) {
-        LogMembersError("Invalid instance destruction.");
+        LogError("Invalid instance destruction.");
         return 0;
     }
     void** memory = static_cast<void**>(lua_touserdata(state, 1));
@@ -943,7 +938,7 @@ int CollectHandle(lua_State* state)
     const int prefix
         = LuaEngineUserdataKind(state, 1) == LuaUserdataKind::Handle ? LuaClassPrefixOfValue(state, 1, nullptr) : -1;
     if (prefix != 2 && prefix != 3) {
-        LogMembersError("Invalid instance destruction.");
+        LogError("Invalid instance destruction.");
         return 0;
     }
     // Emptied rather than destroyed: a collector a script calls itself may run on the value more than once.

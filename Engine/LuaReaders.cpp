@@ -25,11 +25,6 @@ using Root::APINode;
 using Root::Enum_APINodeFlags;
 using Root::Enum_APINodeType;
 
-void LogReadersError(const String& text)
-{
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
-}
-
 uint64_t EngineTag(const void* memory, LuaUserdataKind kind)
 {
     return LuaEngineTag(memory, kind);
@@ -553,6 +548,46 @@ String LuaGetTypeName(lua_State* state, int index)
     return name;
 }
 
+String LuaFoundName(lua_State* state, int index)
+{
+    String name = LuaGetTypeName(state, index);
+    if (name.empty() || name == "void")
+        return lua_typename(state, lua_type(state, index));
+    return name;
+}
+
+String LuaArgumentPlace(lua_State* state, int index)
+{
+    const int position = lua_absindex(state, index);
+    lua_Debug call;
+    if (!lua_getstack(state, 0, &call) || !lua_getinfo(state, "n", &call))
+        return String();
+    const String namewhat = call.namewhat ? call.namewhat : "";
+    if (namewhat == "metamethod") {
+        if (const APINode* member = LuaSettingScope::Current())
+            return " (the value set to '" + member->GetURI() + "')";
+        return String();
+    }
+    // A method's object is the first value; Lua counts its arguments after it.
+    const int argument = namewhat == "method" ? position - 1 : position;
+    const String of = call.name ? " of '" + String(call.name) + "'" : String();
+    if (argument < 1)
+        return " (the object" + of + ")";
+    return " (argument " + std::to_string(argument) + of + ")";
+}
+
+namespace {
+
+// The type a value names when it stands for a node, for the error when none has that name.
+String UnresolvedName(lua_State* state, int index, const String& text)
+{
+    if (text.empty() || text == "void")
+        return lua_typename(state, lua_type(state, index));
+    return text;
+}
+
+} // namespace
+
 StrongPtr<APINode> LuaTypeFromName(const String& name)
 {
     String text = name;
@@ -590,7 +625,7 @@ int64_t LuaReadInteger(lua_State* state, int index)
         return lua_tointegerx(state, index, nullptr);
     auto* variant = static_cast<Root::Variant*>(LuaReadCPtr(state, index, LuaVariantType(), false));
     if (!variant)
-        LuaRaise(state, "Integer value expected; found: " + LuaGetTypeName(state, index));
+        LuaRaise(state, "Integer value expected; found: " + LuaFoundName(state, index));
     return variant->ToInt();
 }
 
@@ -608,7 +643,7 @@ namespace {
     if (kind == LUA_TUSERDATA) {
         auto* variant = static_cast<Root::Variant*>(LuaReadCPtr(state, index, LuaVariantType(), false));
         if (!variant)
-            LuaRaise(state, "Floating-point value expected; found: " + LuaGetTypeName(state, index));
+            LuaRaise(state, "Floating-point value expected; found: " + LuaFoundName(state, index));
         return variant->ToDouble();
     }
     if (kind == LUA_TFUNCTION)
@@ -634,7 +669,7 @@ String LuaToString(lua_State* state, int index)
     case LUA_TNUMBER:
         return FormatDouble(LuaReadNumber(state, index), 6, false);
     case LUA_TTABLE:
-        LogReadersError("Array cannot be converted to string.");
+        LogError("Array cannot be converted to string.");
         return String();
     case LUA_TFUNCTION:
         LuaRaise(state, "Value cannot be converted to a string.");
@@ -657,7 +692,7 @@ String LuaUserdataToString(lua_State* state, int index, const StrongPtr<APINode>
 {
     void* object = LuaFirstWord(state, index);
     if (!object) {
-        LogReadersError("String conversion function expected instance.");
+        LogError("String conversion function expected instance.");
         return String();
     }
     if (type && type == LuaVariantType())
@@ -683,7 +718,7 @@ String LuaUserdataToString(lua_State* state, int index, const StrongPtr<APINode>
             text.pop_back();
         return "{" + text + "}";
     }
-    LogReadersError("Invalid use of string conversion.");
+    LogError("Invalid use of string conversion.");
     return String();
 }
 
@@ -697,12 +732,13 @@ void* LuaReadCPtr(lua_State* state, int index, const StrongPtr<APINode>& type, b
     if (!fits || (isUserdata && kind == LuaUserdataKind::None)) {
         if (!required)
             return nullptr;
-        LuaRaise(state, "Value of type '" + type->GetURI() + "' expected; found: " + found);
+        LuaRaise(state, "Value of type '" + type->GetURI() + "' expected; found: " + LuaFoundName(state, index));
     }
     if (!isUserdata) {
         if (!required)
             return nullptr;
-        LuaRaise(state, "Value of type '" + type->GetURI() + "' expected to be a pointer.");
+        LuaRaise(state,
+            "Value of type '" + type->GetURI() + "' expected to be a pointer" + LuaArgumentPlace(state, index) + ".");
     }
     // A borrowed value whose storage went away raises the null-structure error, also where a value is optional.
     void* object = LuaUserdataObject(state, index, kind);
@@ -763,7 +799,9 @@ StrongPtr<Abstract> LuaReadStrongPtrTyped(lua_State* state, int index, const Str
     String found;
     if (LuaCheckType(state, index, type, found, { kLuaStrongPtrPrefix, kLuaWeakPtrPrefix })) {
         if (!IsHandleUserdata(state, index))
-            LuaRaise(state, "Value of type '" + type->GetURI() + "' expected to be a pointer.");
+            LuaRaise(state,
+                "Value of type '" + type->GetURI() + "' expected to be a pointer" + LuaArgumentPlace(state, index)
+                    + ".");
         return HandleOf(state, index, found);
     }
     StrongPtr<APINode> nodeType = LuaAPINodeType();
@@ -772,12 +810,13 @@ StrongPtr<Abstract> LuaReadStrongPtrTyped(lua_State* state, int index, const Str
         String text = LuaReplace(LuaCutPrefix(LuaCutPrefix(found, kLuaCPtrPrefix), "Enum__"), "__", ".");
         StrongPtr<APINode> node = FindType(text);
         if (!node)
-            LuaRaise(state, "Could not resolve to type: " + text);
+            LuaRaise(state,
+                "Could not resolve to type: " + UnresolvedName(state, index, text) + LuaArgumentPlace(state, index));
         return node;
     }
     auto* variant = static_cast<Root::Variant*>(LuaReadCPtr(state, index, LuaVariantType(), false));
     if (!variant)
-        LuaRaise(state, "Value of type '" + type->GetURI() + "' expected; found: " + found);
+        LuaRaise(state, "Value of type '" + type->GetURI() + "' expected; found: " + LuaFoundName(state, index));
     StrongPtr<APINode> held = variant->Get_Type();
     if (held && held->Func_IsA(type))
         return variant->Get_Pointer();
@@ -789,7 +828,9 @@ WeakPtr<Abstract> LuaReadWeakPtrTyped(lua_State* state, int index, const StrongP
     String found;
     if (LuaCheckType(state, index, type, found, { kLuaStrongPtrPrefix, kLuaWeakPtrPrefix })) {
         if (!IsHandleUserdata(state, index))
-            LuaRaise(state, "Value of type '" + type->GetURI() + "' expected to be a pointer.");
+            LuaRaise(state,
+                "Value of type '" + type->GetURI() + "' expected to be a pointer" + LuaArgumentPlace(state, index)
+                    + ".");
         void* memory = lua_touserdata(state, index);
         if (found.rfind(kLuaWeakPtrPrefix, 0) == 0)
             return *static_cast<WeakPtr<Abstract>*>(memory);
@@ -800,12 +841,13 @@ WeakPtr<Abstract> LuaReadWeakPtrTyped(lua_State* state, int index, const StrongP
         String text = LuaReplace(LuaCutPrefix(found, kLuaCPtrPrefix), "__", ".");
         StrongPtr<APINode> node = FindType(text);
         if (!node)
-            LuaRaise(state, "Could not resolve to type: " + text);
+            LuaRaise(state,
+                "Could not resolve to type: " + UnresolvedName(state, index, text) + LuaArgumentPlace(state, index));
         return WeakPtr<Abstract>(StrongPtr<Abstract>(node));
     }
     auto* variant = static_cast<Root::Variant*>(LuaReadCPtr(state, index, LuaVariantType(), false));
     if (!variant)
-        LuaRaise(state, "Value of type '" + type->GetURI() + "' expected; found: " + found);
+        LuaRaise(state, "Value of type '" + type->GetURI() + "' expected; found: " + LuaFoundName(state, index));
     StrongPtr<APINode> held = variant->Get_Type();
     if (held && held->Func_IsA(type))
         return variant->Get_Weak();
@@ -818,9 +860,9 @@ StrongPtr<Abstract> LuaReadStrongPtrOfType(lua_State* state, int index, const St
         return LuaReadStrongPtrTyped(state, index, type);
     String found = LuaGetTypeName(state, index);
     if (type && !LuaCheckType(state, index, type, found, { kLuaStrongPtrPrefix, kLuaWeakPtrPrefix }))
-        LuaRaise(state, "Value of type '" + type->GetURI() + "' expected; found: " + found);
+        LuaRaise(state, "Value of type '" + type->GetURI() + "' expected; found: " + LuaFoundName(state, index));
     if (!IsHandleUserdata(state, index))
-        LuaRaise(state, "Value expected to be a pointer.");
+        LuaRaise(state, "Value expected to be a pointer" + LuaArgumentPlace(state, index) + ".");
     return HandleOf(state, index, found);
 }
 
@@ -875,18 +917,23 @@ void LuaRaise(lua_State* state, const String& text)
     __builtin_unreachable();
 }
 
+String LuaArgumentCountText(const String& function, int least, int most, int given)
+{
+    const String head = "Function '" + function + "' expected " + std::to_string(least);
+    const String tail = ", but " + std::to_string(given) + " was provided.";
+    if (least == most)
+        return head + " argument(s)" + tail;
+    return head + " to " + std::to_string(most) + " arguments" + tail;
+}
+
 void LuaArgumentCountError(lua_State* state, const String& function, int expected, int given)
 {
-    LuaRaise(state,
-        "Function '" + function + "' expected " + std::to_string(expected) + " argument(s), but "
-            + std::to_string(given) + " was provided.");
+    LuaRaise(state, LuaArgumentCountText(function, expected, expected, given));
 }
 
 void LuaArgumentRangeError(lua_State* state, const String& function, int least, int most, int given)
 {
-    LuaRaise(state,
-        "Function '" + function + "' expected " + std::to_string(least) + " to " + std::to_string(most)
-            + " arguments, but " + std::to_string(given) + " was provided.");
+    LuaRaise(state, LuaArgumentCountText(function, least, most, given));
 }
 
 void LuaSetterCountError(lua_State* state, const String& function, int given)

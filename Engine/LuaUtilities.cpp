@@ -11,19 +11,8 @@ namespace {
 
 using Root::Enum_APINodeGeneratedFlags;
 
-void LogUtilitiesError(const String& text)
-{
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
-}
-
 constexpr const char* kKeywords[] = { "and", "break", "do", "else", "elseif", "end", "false", "for", "function", "goto",
     "if", "in", "local", "nil", "not", "or", "repeat", "return", "then", "true", "until", "while" };
-
-String CountMessage(const char* function, int expected, int given)
-{
-    return String("Function '") + function + "' expected " + std::to_string(expected) + " argument(s), but "
-        + std::to_string(given) + " was provided.";
-}
 
 } // namespace
 
@@ -31,19 +20,15 @@ int LuaTableAccess(lua_State* state, uint32_t kind)
 {
     const int values = lua_gettop(state);
     if (kind == uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_getat)) {
-        if (values != 2) {
-            LogUtilitiesError(CountMessage("Lua table get at", 1, values - 1));
-            return 0;
-        }
+        if (values != 2)
+            LuaArgumentCountError(state, "Lua table get at", 1, values - 1);
         const int64_t index = LuaReadInteger(state, 2);
         lua_rawgeti(state, 1, static_cast<lua_Integer>(index + 1));
         return 1;
     }
     if (kind == uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_insertat)) {
-        if (values != 3) {
-            LogUtilitiesError(CountMessage("Lua table insert at", 2, values - 1));
-            return 0;
-        }
+        if (values != 3)
+            LuaArgumentCountError(state, "Lua table insert at", 2, values - 1);
         const int64_t index = LuaReadInteger(state, 2);
         const auto length = static_cast<int64_t>(lua_rawlen(state, 1));
         for (int64_t j = length - 1; j >= index; --j) {
@@ -55,7 +40,7 @@ int LuaTableAccess(lua_State* state, uint32_t kind)
         lua_remove(state, 2);
         return 0;
     }
-    LogUtilitiesError("Unimplemented Lua table accessor: " + std::to_string(kind));
+    LogError("Unimplemented Lua table accessor: " + std::to_string(kind));
     return 0;
 }
 
@@ -98,7 +83,7 @@ void LuaDumpStack(lua_State* state, bool enabled, int first)
     String text = "Lua Stack Dump " + std::to_string(count) + " item(s):\n";
     for (int i = first; i <= count; ++i)
         text += "[" + std::to_string(i) + "] " + LuaDescribeValue(state, i, 0) + "\n";
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Debug, text);
+    LogDebug(text);
 }
 
 String LuaDescribeValue(lua_State* state, int index, int depth)

@@ -41,6 +41,9 @@ String LuaToString(lua_State* state, int index);
 String LuaUserdataToString(lua_State* state, int index, const StrongPtr<Root::APINode>& type);
 // The metatable's "__name" of the value, or "void" without a metatable.
 String LuaGetTypeName(lua_State* state, int index);
+// What an error names as found: the type of an engine value, the Lua type name ("number", "table", "nil") of
+// anything else.
+String LuaFoundName(lua_State* state, int index);
 StrongPtr<Root::APINode> LuaTypeFromName(const String& name);
 bool LuaCheckType(lua_State* state, int index, const StrongPtr<Root::APINode>& type, String& foundName,
     std::initializer_list<const char*> prefixes);
@@ -130,6 +133,9 @@ Root::Variant* LuaReadVariantInto(lua_State* state, int index);
 // Writes the top value into the variant, keeping its declared type and flags.
 void LuaPullVariant(lua_State* state, Root::Variant& variant);
 
+// The one text of a wrong argument count: "Function '<function>' expected N argument(s), but G was provided.", or
+// "... expected N to M arguments, but G was provided." when least and most differ.
+String LuaArgumentCountText(const String& function, int least, int most, int given);
 // Argument checks of generated callers: raise the fixed messages.
 [[noreturn]] void LuaArgumentCountError(lua_State* state, const String& function, int expected, int given);
 [[noreturn]] void LuaArgumentRangeError(lua_State* state, const String& function, int least, int most, int given);

@@ -23,16 +23,6 @@ using Root::Enum_APINodeFlags;
 using Root::Enum_APINodeGeneratedFlags;
 using Root::Variant;
 
-void LogAt(Root::Enum_LogLevel level, const String& text)
-{
-    Log(Root::Enum_LogProcess::E_Engine, level, text);
-}
-
-void LogVariablesError(const String& text)
-{
-    LogAt(Root::Enum_LogLevel::E_Error, text);
-}
-
 Engine* ContextEngine(ScriptContext* context)
 {
     return context && context->mEngine ? context->mEngine : gEngine;
@@ -86,14 +76,14 @@ Variant* LoadOnDemand(
     const Root::Enum_SystemState systemState = Root::SystemInfo::State;
     const bool hybrid = systemState == Root::Enum_SystemState::E_Hybrid;
     if (systemState != Root::Enum_SystemState::E_Running && !hybrid) {
-        LogAt(Root::Enum_LogLevel::E_Warning, "Cannot load resource object on-demand while not running: " + name);
+        LogWarning("Cannot load resource object on-demand while not running: " + name);
         return nullptr;
     }
     const StrongPtr<Abstract> held = entry.Get_Pointer();
     const auto* placeholder = dynamic_cast<const Root::UnloadedResource*>(held.Ptr());
     const StrongPtr<Root::ObjectResource> resource = placeholder ? placeholder->Resource.lock() : nullptr;
     if (!resource) {
-        LogVariablesError("Invalid unloaded resource: " + name);
+        LogError("Invalid unloaded resource: " + name);
         return nullptr;
     }
     if (hybrid && resource->Object) {
@@ -113,7 +103,7 @@ Variant* LoadOnDemand(
         // The load ended without an object: it failed, and waiting longer would never end.
         if (!resource->Object) {
             engine.ForgetResourceLoad(held);
-            LogVariablesError("Invalid unloaded resource: " + name);
+            LogError("Invalid unloaded resource: " + name);
             return nullptr;
         }
         // Still loading (its formats are not finished): the run waits another frame.
@@ -130,11 +120,11 @@ Variant* LoadOnDemand(
         resource->Func_Start();
     if (!resource->Object) {
         engine.ForgetResourceLoad(held);
-        LogVariablesError("Invalid unloaded resource: " + name);
+        LogError("Invalid unloaded resource: " + name);
         return nullptr;
     }
     // Said once per load: a run that finds the load still under way waits on silently.
-    LogAt(Root::Enum_LogLevel::E_Verbose, "Waiting on resource.");
+    LogVerbose("Waiting on resource.");
     return PauseForResource(state, *context);
 }
 
@@ -153,7 +143,7 @@ Variant* LuaFindVariable(lua_State* state, const String& scope, const String& na
     if (!entry && engine)
         entry = const_cast<Variant*>(Root::FindInstanceValue(engine->GetScope(scope), name));
     if (!entry) {
-        LogVariablesError("Variable does not exist: " + name);
+        LogError("Variable does not exist: " + name);
         return nullptr;
     }
     if (!engine || !HoldsPlaceholder(*entry))
@@ -177,7 +167,7 @@ int LuaAccessVariable(
         lua_rawget(state, -2);
         lua_remove(state, -2);
         if (lua_isnil(state, -1))
-            LogVariablesError("Variable does not exist: " + global);
+            LogError("Variable does not exist: " + global);
         return 1;
     }
     if (!global.empty())

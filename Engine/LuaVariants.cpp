@@ -19,11 +19,6 @@ using Root::Enum_APINodeFlags;
 using Root::Enum_APINodeType;
 using Root::Variant;
 
-void LogVariantsError(const String& text)
-{
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
-}
-
 // The element classes of a Lua table, in the order they are tested.
 enum class ElementClass { Pointer, CPointer, String, Double, Float, Long, Int, Short, Byte, Bool, Count };
 
@@ -99,7 +94,7 @@ Variant ReadTable(lua_State* state, int index)
         lua_pop(state, 1);
         std::optional<ElementClass> kind = Classify(element);
         if (!kind) {
-            LogVariantsError("Lua table contains an invalid value.");
+            LogError("Lua table contains an invalid value.");
             break;
         }
         found[size_t(*kind)] = true;
@@ -111,7 +106,7 @@ Variant ReadTable(lua_State* state, int index)
         regular = regular || found[kind];
     if ((has(ElementClass::Pointer) && has(ElementClass::CPointer))
         || ((has(ElementClass::Pointer) || has(ElementClass::CPointer)) && regular)) {
-        LogVariantsError("Lua table contains pointers mixed with regular values.");
+        LogError("Lua table contains pointers mixed with regular values.");
         return Variant();
     }
     if (has(ElementClass::Pointer)) {
@@ -172,12 +167,12 @@ Variant ReadUserdata(lua_State* state, int index)
     if (name.rfind(kLuaNewCPtrPrefix, 0) == 0 || name.rfind(kLuaCPtrPrefix, 0) == 0) {
         StrongPtr<APINode> type = LuaTypeFromName(name);
         if (!type) {
-            LogVariantsError("Unknown Lua type: " + name);
+            LogError("Unknown Lua type: " + name);
             return Variant();
         }
         void* object = LuaFirstWord(state, index);
         if (!object) {
-            LogVariantsError("Lua is a nil pointer.");
+            LogError("Lua is a nil pointer.");
             return Variant();
         }
         return OwnedStructureCopy(type, object, static_cast<uint32_t>(Enum_APINodeFlags::E_cpointer));
@@ -211,8 +206,7 @@ Variant LuaReadVariant(lua_State* state, int index)
     case LUA_TTABLE:
         return ReadTable(state, index);
     default:
-        LogVariantsError(
-            "Invalid Lua type to convert to Variant: " + String(lua_typename(state, lua_type(state, index))));
+        LogError("Invalid Lua type to convert to Variant: " + String(lua_typename(state, lua_type(state, index))));
         return Variant();
     }
 }
@@ -291,7 +285,7 @@ void LuaPullVariant(lua_State* state, Variant& variant)
     const APINode* node = type.Ptr();
     if (Root::HasFlag(flags, Enum_APINodeFlags::E_array)) {
         if (type && type == LuaVariantType()) {
-            LogVariantsError("Variant arrays not supported yet!");
+            LogError("Variant arrays not supported yet!");
             return;
         }
         Variant read = LuaReadVariant(state, -1);
@@ -332,7 +326,7 @@ void LuaPullVariant(lua_State* state, Variant& variant)
         variant = LuaReadVariant(state, -1);
     else if (Root::HasFlag(flags, Enum_APINodeFlags::E_cpointer) && node && node->Has(Enum_APINodeFlags::E_struct)) {
         if (lua_type(state, -1) != LUA_TUSERDATA) {
-            LogVariantsError("Could not pull value into nil pointer variable.");
+            LogError("Could not pull value into nil pointer variable.");
             return;
         }
         void* object = LuaReadCPtr(state, -1, type, true);
@@ -360,11 +354,11 @@ int LuaToNumberGlobal(lua_State* state)
             lua_pushnumber(state, static_cast<Variant*>(LuaReadCPtr(state, 1, LuaVariantType(), true))->ToDouble());
             return 1;
         }
-        LogVariantsError("Invalid Lua type to convert to number: " + name);
+        LogError("Invalid Lua type to convert to number: " + name);
         return 0;
     }
     default:
-        LogVariantsError("Invalid Lua type to convert to number: " + String(lua_typename(state, kind)));
+        LogError("Invalid Lua type to convert to number: " + String(lua_typename(state, kind)));
         return 0;
     }
 }

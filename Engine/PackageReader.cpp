@@ -17,12 +17,6 @@ constexpr const char* kPackageMissing
 
 String g_result;
 
-void PackageFatalStop(const String& text)
-{
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal, text);
-    FatalExit();
-}
-
 } // namespace
 
 void ReadPackage(const String& path)
@@ -30,7 +24,7 @@ void ReadPackage(const String& path)
     gPackage = NewPtr<Root::Package>();
     gPackage->PostInit();
     if (!gPackage->Func_Open(path))
-        PackageFatalStop(kPackageMissing);
+        FatalStop(kPackageMissing);
 }
 
 const String& FindPlainPackageEntry(const String& path)
@@ -43,7 +37,7 @@ const String& FindPlainPackageEntry(const String& path)
     const Root::PackageEntry* entry = gPackage->Func_FindEntry(path);
     if (!entry) {
         g_result.clear();
-        PackageFatalStop("Could not find plain package entry: " + path);
+        FatalStop("Could not find plain package entry: " + path);
     }
     if (!entry->Func__IsPlain())
         FailAssertion("!entry.Func__Size_Offsets()");

@@ -30,7 +30,7 @@ StrongPtr<Root::Project> LoadProject(const String& projectText)
     SerialXMLRead reader;
     reader.Parse(projectText);
     if (reader.HasError()) {
-        Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "project.xml - " + reader.GetError());
+        LogError("project.xml - " + reader.GetError());
     } else {
         reader.SetDomain(gProject);
         gProject->Serialize(&reader);

@@ -28,14 +28,6 @@ namespace QEN {
 
 namespace {
 
-using Root::Enum_LogLevel;
-using Root::Enum_LogProcess;
-
-void Verbose(const String& text)
-{
-    Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Verbose, text);
-}
-
 // Every project plug-in's ".PluginInit" but Root's, which start-up has run already.
 void InitializeProjectPlugins(Root::Project& project)
 {
@@ -44,7 +36,7 @@ void InitializeProjectPlugins(Root::Project& project)
         StrongPtr<Root::Plugin> plugin = entry.Plugin.lock();
         if (!plugin)
             continue;
-        Verbose("Initializing " + plugin->Name + " plugin.");
+        LogVerbose("Initializing " + plugin->Name + " plugin.");
         StrongPtr<Root::APINode> node = gAPI ? gAPI->Find(plugin->Name + ".PluginInit") : nullptr;
         if (!node || node->Is(Root::Enum_APINodeType::E_unresolved) || node == rootInit)
             continue;
@@ -105,7 +97,7 @@ void RunAppGuarded(void (*appNodeReady)())
 void RunApp(void (*appNodeReady)())
 {
     Root::Project* project = CheckPointer(gProject);
-    Verbose("Initializing plugins.");
+    LogVerbose("Initializing plugins.");
     InitializeProjectPlugins(*project);
     RunStandardSelfTests();
     for (const auto& [name, probe] : kCheckedLibraries)
@@ -118,7 +110,7 @@ void RunApp(void (*appNodeReady)())
     gEngine = std::make_unique<Engine>().release();
     GiveAppNodeChildren(*gEngine, *project);
     project->Register(true);
-    Verbose("Displaying user interface.");
+    LogVerbose("Displaying user interface.");
     // The plain main loop: the toolkit's message loop takes its place once a user interface has started.
     if (void (*runMainLoop)(void (*)()) = GetEngineHooks().RunMainLoop) {
         runMainLoop(&OnIdleFrame);
@@ -159,16 +151,14 @@ void CheckLibrary(const String& name, const char* probe)
         return;
     Root::RemoveCrashFile();
     gCrashReporting = false;
-    Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Fatal,
-        name + " could not be found! Please make sure to extract all files if this was downloaded.");
-    FatalExit();
+    FatalStop(name + " could not be found! Please make sure to extract all files if this was downloaded.");
 }
 
 void RunStandardSelfTests()
 {
     if (Root::SystemInfo::LaunchMode == Root::Enum_SystemLaunchMode::E_Server)
         return;
-    Verbose("Running standard self-tests.");
+    LogVerbose("Running standard self-tests.");
     if (!gAPI)
         return;
     // The tests stop the process at their first failed check.

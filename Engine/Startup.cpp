@@ -38,23 +38,6 @@ namespace QEN {
 namespace {
 
 using Root::Enum_LogLevel;
-using Root::Enum_LogProcess;
-
-void StartupVerbose(const String& text)
-{
-    Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Verbose, text);
-}
-
-void Info(const String& text)
-{
-    Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Info, text);
-}
-
-[[noreturn]] void FatalStop(const String& text)
-{
-    Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Fatal, text);
-    FatalExit();
-}
 
 bool AsksForVersion(int argc, char** argv)
 {
@@ -73,7 +56,7 @@ bool ProjectAllowsLogging(const String& projectText)
 
 void LoadPluginList()
 {
-    StartupVerbose("Loading plugins.");
+    LogVerbose("Loading plugins.");
     SerialXMLRead reader;
     reader.Parse(FindPlainPackageEntry("API/plugins.xml"));
     if (reader.HasError())
@@ -162,19 +145,19 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
     // Debugging switches for a run, as a list of their names (for example "LogPhysicsVerbose,DebugBoundingBoxes").
     if (const char* names = std::getenv("QEN_LOG_OPTIONS"))
         for (const std::string& unknown : Root::gSystemLogOptions.SwitchOn(names))
-            Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning, "Unknown log option: " + String(unknown));
-    Info("~~ Starting app powered by QEN. ~~");
+            LogWarning("Unknown log option: " + String(unknown));
+    LogInfo("~~ Starting app powered by QEN. ~~");
     const std::string release = Platform::KernelRelease();
     if (!release.empty())
-        StartupVerbose("OS: Linux " + release);
+        LogVerbose("OS: Linux " + release);
 
     LoadPluginList();
     gAPI = std::make_unique<ApiBuilder>();
-    StartupVerbose("Building API.");
+    LogVerbose("Building API.");
     ReadPluginDescriptions();
     gAPI->SpawnNode(gAPI->mRootNode);
 
-    StartupVerbose("Registering classes.");
+    LogVerbose("Registering classes.");
     std::vector<ModuleRegistration> registered;
     for (const ModuleRegistration& module : PlayerModules(root)) {
         // A module linked into the player but not among the project's plug-ins has no nodes to bind.
@@ -186,12 +169,12 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
         module.registerMembers();
         registered.push_back(module);
     }
-    StartupVerbose("Initializing root plugin.");
+    LogVerbose("Initializing root plugin.");
     Root::Func_PluginInit();
-    StartupVerbose("Processing resource formats.");
+    LogVerbose("Processing resource formats.");
     ProcessResourceFormats();
 
-    StartupVerbose("Serializing project info and resources.");
+    LogVerbose("Serializing project info and resources.");
     LoadProject(FindPlainPackageEntry("project.xml"));
     // A configuration that forbids logging ends the file the raw-text test let open; entries stay in memory.
     StrongPtr<Root::Config> config = CheckPointer(gProject)->Func_GetPluginConfig(Root::RootConfig::sType.lock(), true);
@@ -201,7 +184,7 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
         rootConfig && !rootConfig->AllowLogging)
         Root::Log::Func_End();
 
-    StartupVerbose("Spawning API.");
+    LogVerbose("Spawning API.");
     gAPI->SpawnNode(gAPI->mRootNode);
     for (const ModuleRegistration& module : registered)
         if (module.registerProject)
@@ -211,10 +194,10 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
             registerProject();
     });
 
-    StartupVerbose("Terminating API.");
+    LogVerbose("Terminating API.");
     gAPI.reset();
     const int exitCode = ExitCodeFromLog();
-    Info("Finishing application with exit code: 0x" + ToHexString(static_cast<uint64_t>(exitCode), 0));
+    LogInfo("Finishing application with exit code: 0x" + ToHexString(static_cast<uint64_t>(exitCode), 0));
     Root::Log::Func_End();
     KeepRegisteredNodesToTheEnd();
     return exitCode;

@@ -26,15 +26,13 @@ namespace {
 constexpr int32_t kMaxCallbackDepth = 2;
 constexpr int64_t kTimestampLength = 19;
 
-// Hands the log front's records to Root::Log; the standard error stream still shows every line,
-// since until a user interface exists nothing else would show a stop before the file opens.
+// Hands the log front's records to Root::Log, which also shows them on the terminal.
 class FileLogCore : public QEN::LogCore {
 public:
     void Add(const QEN::LogRecord& record) override
     {
         LogEntry entry(record.process, record.level, record.message);
         Log::Func_Add(entry);
-        Platform::WriteStandardError(QEN::FormatLogLine(record) + "\n");
     }
     void Flush() override
     {
@@ -129,6 +127,10 @@ void Log::Func_Add(LogEntry& entry)
         const String line = EntryLine(entry);
         if (s_File)
             WriteLine(s_File, entry.Timestamp + " " + line);
+        // Whatever the file gets, from the engine and from scripts alike, the terminal shows from Info up; it also
+        // shows what comes before the file opens or when it cannot.
+        if (QEN::ShowsOnTerminal(entry.Level))
+            Platform::WriteStandardError(line);
     }
     Entries.push_back(entry);
     if (LogCallbacks.empty()) {

@@ -49,7 +49,7 @@ const Variant* StreamVariants::Next()
 {
     const int64_t count = Get_Size();
     if (RawSeek < 0 || RawSeek >= count) {
-        detail::StreamError("Stream buffer read overrun " + std::to_string(count) + " of " + std::to_string(RawSeek));
+        QEN::LogError("Stream buffer read overrun " + std::to_string(count) + " of " + std::to_string(RawSeek));
         return nullptr;
     }
     return &Variants[static_cast<size_t>(RawSeek++)];

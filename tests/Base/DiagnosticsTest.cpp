@@ -2,10 +2,14 @@
 #include "Base/Diagnostics.h"
 
 #include "Base/Assert.h"
+#include "Base/GuardFailure.h"
 #include "Base/Log.h"
 #include "Base/LogCapture.h"
+#include "Base/LogCore.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <sys/mman.h>
 
@@ -18,6 +22,18 @@ int TouchProtectedPage(void*)
     void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     *static_cast<volatile int*>(page) = 1;
     return 0;
+}
+
+// Every entry, as the log file gets it, on the standard error stream that the death test reads: the terminal shows
+// Info and above only, and the stack dump is Verbose.
+struct EveryEntryCore : QEN::LogCore {
+    void Add(const QEN::LogRecord& record) override { std::fputs((QEN::FormatLogLine(record) + "\n").c_str(), stderr); }
+};
+
+void InstallEveryEntryCore()
+{
+    static EveryEntryCore core;
+    QEN::SetLogCore(&core);
 }
 
 int ReturnSeven(void*)
@@ -36,10 +52,60 @@ TEST_F(DiagnosticsDeathTest, FailedAssertionLogsTheExpressionAndExitsWithOne)
     EXPECT_EXIT(QEN_ASSERT(count == 3), ExitedWithCode(1), "Engine \\[Fatal\\] Failed assertion: count == 3\n");
 }
 
+TEST_F(DiagnosticsDeathTest, FatalStopWithoutARunningScriptLogsTheTextAndExitsWithOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(QEN::FatalStop("Broken invariant"), ExitedWithCode(1), "Engine \\[Fatal\\] Broken invariant\n");
+}
+
+namespace {
+
+struct OfferedFailure {
+    String text;
+};
+
+[[noreturn]] void ThrowOffered(const String& text)
+{
+    throw OfferedFailure { text };
+}
+
+} // namespace
+
+// A running script's call takes the failure as its own error: nothing is logged at Fatal and the process goes on.
+TEST(Diagnostics, FatalStopAndFailedAssertionGoToTheRunningScriptFirst)
+{
+    const QEN::GuardFailureHandler previous = QEN::SetGuardFailureHandler(&ThrowOffered);
+    const struct {
+        void (*stop)();
+        const char* text;
+    } cases[] = {
+        { [] { QEN::FatalStop("No scripter: 4"); }, "No scripter: 4" },
+        { [] { QEN::FailAssertion("m_Connection"); }, "Failed assertion: m_Connection" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QEN::LogCapture capture;
+        String offered;
+        try {
+            c.stop();
+        } catch (const OfferedFailure& failure) {
+            offered = failure.text;
+        }
+        EXPECT_EQ(offered, c.text);
+        EXPECT_EQ(capture.Count(), 0u);
+    }
+    QEN::SetGuardFailureHandler(previous);
+}
+
 TEST_F(DiagnosticsDeathTest, FatalExitDumpsTheStackAndTheMemoryLine)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(QEN::FatalExit(), ExitedWithCode(1),
+    EXPECT_EXIT(
+        {
+            InstallEveryEntryCore();
+            QEN::FatalExit();
+        },
+        ExitedWithCode(1),
         "Engine \\[Verbose\\] 0x[0-9a-f]+ \\(.*Engine \\[Trace\\] Memory usage: [0-9.]+ MB / [0-9.]+ MB\n");
 }
 
@@ -60,6 +126,7 @@ TEST_F(DiagnosticsDeathTest, CrashGuardDumpsTheStackOnce)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
+            InstallEveryEntryCore();
             gDebuggerAttached = false;
             QEN::RunGuarded(TouchProtectedPage, nullptr);
         },

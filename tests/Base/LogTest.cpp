@@ -99,3 +99,50 @@ TEST(Log, EntriesFromSeveralThreadsAllArrive)
         thread.join();
     EXPECT_EQ(capture.Count(), static_cast<size_t>(kThreads * kPerThread));
 }
+
+TEST(Log, EachLevelHelperLogsTheEnginesOwnEntryAtItsLevel)
+{
+    const struct {
+        void (*helper)(const String& text);
+        Enum_LogLevel level;
+    } cases[] = {
+        { QEN::LogDebug, Enum_LogLevel::E_Debug },
+        { QEN::LogTrace, Enum_LogLevel::E_Trace },
+        { QEN::LogVerbose, Enum_LogLevel::E_Verbose },
+        { QEN::LogInfo, Enum_LogLevel::E_Info },
+        { QEN::LogWarning, Enum_LogLevel::E_Warning },
+        { QEN::LogError, Enum_LogLevel::E_Error },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QEN::LogLevelName(c.level));
+        for (int way = 0; way < 2; ++way) {
+            LogCapture capture;
+            if (way == 0)
+                c.helper("helper text");
+            else
+                QEN::LogAt(c.level, "helper text");
+            const auto entries = capture.Entries();
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries[0].process, Enum_LogProcess::E_Engine);
+            EXPECT_EQ(entries[0].level, c.level);
+            EXPECT_EQ(entries[0].message, "helper text");
+        }
+    }
+}
+
+TEST(Log, TheTerminalShowsInfoAndAbove)
+{
+    const std::pair<Enum_LogLevel, bool> cases[]
+        = { { Enum_LogLevel::E_Debug, false }, { Enum_LogLevel::E_Trace, false }, { Enum_LogLevel::E_Verbose, false },
+              { Enum_LogLevel::E_Info, true }, { Enum_LogLevel::E_Warning, true }, { Enum_LogLevel::E_Error, true },
+              { Enum_LogLevel::E_Fatal, true }, { Enum_LogLevel::E_Internal, true } };
+    for (const auto& [level, shown] : cases) {
+        SCOPED_TRACE(QEN::LogLevelName(level));
+        EXPECT_EQ(QEN::ShowsOnTerminal(level), shown);
+        // The default core writes what it shows to the standard error stream.
+        testing::internal::CaptureStderr();
+        QEN::Log(Enum_LogProcess::E_App, level, "terminal line");
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, shown ? "App [" + String(QEN::LogLevelName(level)) + "] terminal line\n" : "");
+    }
+}

@@ -103,7 +103,7 @@ TEST_F(GlueLuaRootTest, RecordsAreMadeReadAndStoredByValue)
         { "local t = Root.Timer() t.Interval = Root.Time(0.5) return t.Interval.TotalSeconds", "0.5" },
         { "local t = Root.Timer() t.Interval = null",
             "test:1: Value of type 'Root.Time' expected; found: Class__StrongPtr__Abstract" },
-        { "local t = Root.Timer() t.Interval = 5", "test:1: Value of type 'Root.Time' expected; found: void" },
+        { "local t = Root.Timer() t.Interval = 5", "test:1: Value of type 'Root.Time' expected; found: number" },
     });
 }
 
@@ -152,8 +152,8 @@ TEST_F(GlueLuaRootTest, StructuresAreReadAsTheStructureTheyWereMadeAs)
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.chunk);
-        EXPECT_EQ(Eval(String("local m = debug.getregistry()['Class__NewCPtr__Root__Vector3'] ") + item.chunk),
-            item.result);
+        EXPECT_EQ(
+            Eval(String("local m = debug.getregistry()['Class__NewCPtr__Root__Vector3'] ") + item.chunk), item.result);
     }
 }
 
@@ -188,7 +188,8 @@ TEST_F(GlueLuaRootTest, HandlesAreReadByClassAndPushedByTheObjectsType)
             "test:1: Function 'Root::APINode::IsA' expected 1 argument(s), but 0 was provided." },
         { "return Root.APINode.FindURI()",
             "test:1: Function 'Root::APINode::FindURI' expected 1 to 3 arguments, but 0 was provided." },
-        { "local n = Root.APINode.FindURI('Root.Color') return n:IsA(5)", "test:1: Could not resolve to type: void" },
+        { "local n = Root.APINode.FindURI('Root.Color') return n:IsA(5)",
+            "test:1: Could not resolve to type: number (argument 1 of 'IsA')" },
     });
 }
 

@@ -161,7 +161,7 @@ TEST_F(LuaArrays, BadIndicesAreReportedWithTheElementTypeName)
     EXPECT_EQ(Elements(ints).rfind("10,20,30", 0), 0u);
 }
 
-TEST_F(LuaArrays, ArgumentCountsAreLoggedWithoutInterruptingTheScript)
+TEST_F(LuaArrays, WrongArgumentCountsRaiseTheCountTextAndChangeNothing)
 {
     Variant ints(QEN::Array<int32_t> { 1 });
     Publish("ints", ints);
@@ -173,9 +173,7 @@ TEST_F(LuaArrays, ArgumentCountsAreLoggedWithoutInterruptingTheScript)
     };
     for (const EvalCase& c : cases) {
         SCOPED_TRACE(c.code);
-        m_log.Clear();
-        EXPECT_EQ(Eval(c.code), "integer 1");
-        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, c.expected)) << m_log.Text();
+        EXPECT_EQ(Eval(c.code), "error [string \"" + String(c.code) + "\"]:1: " + c.expected);
     }
     EXPECT_EQ(Elements(ints), "1");
 }

@@ -302,8 +302,8 @@ TEST_F(LuaMembers, AnotherLibrarysUserdataIsNeverReadAsAnEngineObject)
         local w = Test.Widget()
         w.Peer = f)");
     EXPECT_TRUE(m_context->mFailed);
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Lua error: Value expected to be a pointer.")
-        || m_log.Contains(Enum_LogLevel::E_Error, "Lua error: Value of type 'Test.Widget' expected to be a pointer."))
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
+        "Lua error: Value of type 'Test.Widget' expected to be a pointer (the value set to 'Test.Widget.Peer')."))
         << m_log.Text();
 }
 
@@ -334,11 +334,13 @@ TEST_F(LuaMembers, ScriptFunctionsRunInAChildContextWithTheirArguments)
     scripted->Get_Script()->Code = "return A + B + this.Count";
     EXPECT_EQ(Run("local w = Test.Widget(100) return w:Scripted(1)").mReturn.ToInt(), 111) << m_log.Text();
     EXPECT_EQ(Run("local w = Test.Widget(100) return w:Scripted(1, 2)").mReturn.ToInt(), 103) << m_log.Text();
+    // A wrong count is the calling script's error: nothing of the function runs.
     m_log.Clear();
     QEN::ScriptContext& context = Run("local w = Test.Widget(100) return w:Scripted(1, 2, 3)");
+    EXPECT_TRUE(context.mFailed);
     EXPECT_TRUE(context.mReturn.IsEmpty());
-    EXPECT_TRUE(m_log.Contains(
-        Enum_LogLevel::E_Error, "Function 'Test.Widget.Scripted' expected 1 to 2 arguments, but 3 was provided."))
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
+        "Lua error: Function 'Test.Widget.Scripted' expected 1 to 2 arguments, but 3 was provided."))
         << m_log.Text();
 }
 
@@ -394,7 +396,8 @@ TEST_F(LuaMembers, ValuesAreReadAsTheClassTheyWereMadeAsWhateverMetatableTheyCar
         for i = 1, 3 do assert(read(w, "Count") == 4 and read(g, "Count") == nil) end)"),
         "")
         << m_log.Text();
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Count")) << m_log.Text();
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Count"))
+        << m_log.Text();
 }
 
 // A handle's collector releases it as the handle it was made as, once, whichever collector runs and however often.

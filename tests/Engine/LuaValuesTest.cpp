@@ -118,7 +118,7 @@ TEST_F(LuaValues, HandleReadersTakeNullAndRefuseOtherClasses)
     EXPECT_EQ(Read("null", widget).value, "empty");
     EXPECT_EQ(
         Read("Test.Widget", widget).error, "Value of type 'Test.Widget' expected; found: Class__CPtr__Test__Widget");
-    EXPECT_EQ(Read("1", widget).error, "Value of type 'Test.Widget' expected; found: void");
+    EXPECT_EQ(Read("1", widget).error, "Value of type 'Test.Widget' expected; found: number");
 
     const Reader node = [](lua_State* state) {
         StrongPtr<Root::APINode> handle;
@@ -127,14 +127,16 @@ TEST_F(LuaValues, HandleReadersTakeNullAndRefuseOtherClasses)
     };
     EXPECT_EQ(Read("Test.Widget", node).value, "Test.Widget");
     EXPECT_EQ(Read("Test.Mood", node).value, "Test.Mood");
-    EXPECT_EQ(Read("1", node).error, "Could not resolve to type: void");
+    // Called from C, the reader has no name from Lua: the argument alone is named.
+    EXPECT_EQ(Read("1", node).error, "Could not resolve to type: number (argument 1)");
 
     const Reader structure = [](lua_State* state) {
         return QEN::LuaReadCPtr(state, 1, QEN::gAPI->Find("Root.Vector2"), true) ? String("pointer") : String("null");
     };
     EXPECT_EQ(
         Read("null", structure).error, "Value of type 'Root.Vector2' expected; found: Class__StrongPtr__Abstract");
-    EXPECT_EQ(Read("Root.Vector2", structure).error, "Value of type 'Root.Vector2' expected to be a pointer.");
+    EXPECT_EQ(
+        Read("Root.Vector2", structure).error, "Value of type 'Root.Vector2' expected to be a pointer (argument 1).");
 }
 
 TEST_F(LuaValues, PushedValuesByVariantType)

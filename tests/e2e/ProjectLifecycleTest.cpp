@@ -12,9 +12,10 @@ namespace {
 
 // The probe's functions write to the standard error stream, where the player's log lines go too, so that one
 // stream shows the order of both.
+// An App line at Info: the log file gets it in order with the engine's own lines, Verbose ones too.
 std::string Note(const std::string& text)
 {
-    return "io.stderr:write('" + text + "\\n')";
+    return "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, '" + text + "'))";
 }
 
 std::string Function(const std::string& name, const std::string& code, const std::string& extra = "")
@@ -95,17 +96,17 @@ TEST(ProjectLifecycle, PluginStartsThenApplicationStartsThenDoneEndsTheRunOnce)
         + Note("Probe: done ' .. n .. '") + " return n >= 3";
     QenResult result = RunQen(ProbeOptions(done));
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    ExpectInOrder(result.err,
+    ExpectInOrder(result.log,
         { "Engine [Verbose] Initializing App plugin.", "Probe: start\n",
             "Engine [Verbose] Starting App.Start and tick functions.", "Probe: application start\n",
             "Engine [Verbose] Displaying user interface.", "Probe: done 1\n", "Probe: done 2\n", "Probe: done 3\n",
             "Engine [Info] Quitting application.", "Probe: terminate\n", "Engine [Verbose] Terminating API." });
     // The run step looks the init node up before the application node is filled, so it finds nothing to call.
-    EXPECT_EQ(Count(result.err, "Probe: init"), 0u) << result.err;
-    EXPECT_EQ(Count(result.err, "Probe: start"), 1u) << result.err;
-    EXPECT_EQ(Count(result.err, "Probe: application start"), 1u) << result.err;
-    EXPECT_EQ(Count(result.err, "Probe: done"), 3u) << result.err;
-    EXPECT_EQ(Count(result.err, "Probe: terminate"), 1u) << result.err;
+    EXPECT_EQ(Count(result.log, "Probe: init"), 0u) << result.log;
+    EXPECT_EQ(Count(result.log, "Probe: start"), 1u) << result.log;
+    EXPECT_EQ(Count(result.log, "Probe: application start"), 1u) << result.log;
+    EXPECT_EQ(Count(result.log, "Probe: done"), 3u) << result.log;
+    EXPECT_EQ(Count(result.log, "Probe: terminate"), 1u) << result.log;
 }
 
 TEST(ProjectLifecycle, ProjectWithoutDoneFunctionsQuitsAtTheFirstIdleFrame)
@@ -116,10 +117,10 @@ TEST(ProjectLifecycle, ProjectWithoutDoneFunctionsQuitsAtTheFirstIdleFrame)
           "</Config></Plugins><Plugins Plugin=\"Gone\"/></Root>";
     QenResult result = RunQen(options);
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    ExpectInOrder(result.err,
+    ExpectInOrder(result.log,
         { "Engine [Verbose] Initializing Root plugin.", "Engine [Verbose] Starting App.Start and tick functions.",
             "Engine [Verbose] Displaying user interface.", "Engine [Info] Quitting application." });
-    EXPECT_EQ(result.err.find("Initializing Gone plugin."), std::string::npos) << result.err;
+    EXPECT_EQ(result.log.find("Initializing Gone plugin."), std::string::npos) << result.log;
 }
 
 // A quit from inside the frame tick: an application tick function ends the run in its third frame, while the other
@@ -141,12 +142,12 @@ TEST(ProjectLifecycle, AQuitFromATickFunctionEndsTheRunCleanly)
                                        "<Plugin Name=\"App\" ProjectName=\"Probe\"/></Root>";
     QenResult result = RunQen(options);
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    ExpectInOrder(result.err,
+    ExpectInOrder(result.log,
         { "Engine [Verbose] Initializing OpenGL plugin.", "Probe: quitting in frame 3\n",
             "Engine [Info] Quitting application.", "Engine [Info] Finishing application with exit code: 0x0" });
-    EXPECT_EQ(result.err.find("Lost callback function"), std::string::npos) << result.err;
+    EXPECT_EQ(result.log.find("Lost callback function"), std::string::npos) << result.log;
     for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
-        EXPECT_EQ(result.err.find(level), std::string::npos) << result.err;
+        EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
 }
 
 TEST(ProjectLifecycle, ConfigurationThatForbidsLoggingEndsTheLogFile)
@@ -161,7 +162,9 @@ TEST(ProjectLifecycle, ConfigurationThatForbidsLoggingEndsTheLogFile)
     ASSERT_EQ(result.logFiles.size(), 1u) << result.err;
     EXPECT_NE(result.log.find("Serializing project info and resources."), std::string::npos) << result.log;
     EXPECT_EQ(result.log.find("Spawning API."), std::string::npos) << result.log;
-    EXPECT_NE(result.err.find("Engine [Verbose] Spawning API."), std::string::npos) << result.err;
+    // Later entries still reach the terminal.
+    EXPECT_EQ(result.log.find("Quitting application."), std::string::npos) << result.log;
+    EXPECT_NE(result.err.find("Engine [Info] Quitting application."), std::string::npos) << result.err;
 }
 
 TEST(ProjectLifecycle, BrandingPopupWithoutWindowsIsSkippedWithANote)
@@ -186,9 +189,9 @@ TEST(ProjectLifecycle, ModuleFunctionsJoinTheApplicationNodeUnderTheirFolder)
         + "<API NodeType=\"namespace\">" + Function("Start", "App.Lib.Hello()") + "</API></Root>";
     QenResult result = RunQen(options);
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    ExpectInOrder(result.err,
+    ExpectInOrder(result.log,
         { "Engine [Verbose] Starting App.Start and tick functions.", "Module: hello\n",
             "Engine [Info] Quitting application." });
     for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
-        EXPECT_EQ(result.err.find(level), std::string::npos) << result.err;
+        EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
 }

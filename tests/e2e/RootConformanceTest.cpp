@@ -227,7 +227,7 @@ TEST(RootConformance, ValuesHandlesAndTypeErrors)
             Is("Root.APINode.FindURI('Root.Math') == Root.null", "false"),
             Is("Root.Image() == Root.null", "false"),
             Is("Root.Timer() ~= Root.null", "true"),
-            Fails("Root.APINode.FindURI('Root.Math'):IsA(5)", "Could not resolve to type: void"),
+            Fails("Root.APINode.FindURI('Root.Math'):IsA(5)", "Could not resolve to type: number (argument 1 of 'IsA')"),
             Fails("Root.APINode.FindURI('Root.Math'):IsA()",
                 "Function 'Root::APINode::IsA' expected 1 argument(s), but 0 was provided."),
             Fails("Root.APINode.FindURI()",
@@ -236,7 +236,7 @@ TEST(RootConformance, ValuesHandlesAndTypeErrors)
             Is("Root.APINode.FindURI('Root.Math'):IsA(Root.APINode)", "0"),
             Fails("Root.Vector3.Dot(Root.null, Root.Vector3(1, 2, 3))",
                 "Value of type 'Root.Vector3' expected; found: Class__StrongPtr__Abstract"),
-            Fails("Root.Vector3.Dot(5, Root.Vector3(1, 2, 3))", "Value of type 'Root.Vector3' expected; found: void"),
+            Fails("Root.Vector3.Dot(5, Root.Vector3(1, 2, 3))", "Value of type 'Root.Vector3' expected; found: number"),
             Fails("Root.Text.Join('a', ',')", "Array expected but non-array was provided."),
             Is("Root.Text.Join({ 'a', 'b' }, ',')", "'a,b'"),
             Is("Root.Math.RoundUpInt('7', 5)", "10"),
@@ -958,7 +958,7 @@ TEST(RootConformance, SettersByFamily)
                "return r.Width .. ',' .. r.Y .. ',' .. r.Height end)()",
                 "'40.0,5.0,55.0'"),
             Fails("(function() local r = Root.Rect(10, 20, 30, 40) r.Center = 5 end)()",
-                "Value of type 'Root.Vector2' expected; found: void"),
+                "Value of type 'Root.Vector2' expected; found: number"),
             // Values are copied in: changing the script's own value later changes nothing.
             Is("(function() local m = Root.Matrix4x4() m.M23 = 7 local info = Root.MatrixProjectionInfo._New() "
                "info.Matrix = m m.M23 = 1 return info.Matrix.M23 .. ' ' .. info.Matrix.M22 end)()",
@@ -989,7 +989,7 @@ TEST(RootConformance, SettersByFamily)
                "local b = t.Value t.Value = 0 t.Days = 2 return a .. ' ' .. b .. ' ' .. t.Value end)()",
                 "'1500000000 -2 172800000000000'"),
             Fails("(function() local t = Root.Timer() t.Interval = 5 end)()",
-                "Value of type 'Root.Time' expected; found: void"),
+                "Value of type 'Root.Time' expected; found: number"),
             // Variants: a typed setter makes the variant of that type.
             Is("(function() local v = Root.Variant() v.Int = 2^32 + 5 local a = v.Int v.Byte = 300 local b = v.Byte "
                "v.Short = 70000 return a .. ' ' .. b .. ' ' .. v.Short end)()",

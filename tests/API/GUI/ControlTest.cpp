@@ -598,7 +598,7 @@ TEST_F(ControlLuaFixture, ScriptsBuildReadAndMisuseControls)
         { "column:GetAbsolutePosition(1, 2, 3)",
             "test:1: Function 'GUI::Control::GetAbsolutePosition' expected 0 to 2 arguments, but 3 was provided." },
         // The glue refuses a nil element before the control sees it.
-        { "column:_Add_Children(nil)", "test:1: Value of type 'GUI.Control' expected; found: void" },
+        { "column:_Add_Children(nil)", "test:1: Value of type 'GUI.Control' expected; found: nil" },
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.chunk);

@@ -34,7 +34,7 @@ TEST_F(ListsLuaFixture, ScriptsReadAndSetListMembers)
             "c" },
         { "local l = GUI.Listbox() l.Style = 3 l:Create() local k = l.Style l:Destroy() return k", "3" },
         { "local l = GUI.Listbox() l.ArrowColor = nil",
-            "test:1: Value of type 'Root.Color' expected; found: void" },
+            "test:1: Value of type 'Root.Color' expected; found: nil" },
         // Graphic list boxes and their items.
         { "local g = GUI.GraphicListbox() return g.ConcreteTheme .. g.HoveredIndex .. g.HoveredMappedIndex .. '['"
           " .. g.HoveredKey .. ']' .. g.HoveredEllipsis",

@@ -572,7 +572,7 @@ TEST_F(MenuToolbarFixture, ScriptsReachEveryMemberAndGetTheCountMessages)
         { "local m = GUI.Menu() m:Show(nil, Root.Vector2(1, 2), 3)",
             "test:1: Function 'GUI::Menu::Show' expected 0 to 2 arguments, but 3 was provided." },
         { "local m = GUI.Menu() m:_Add_Menus(nil) return m:_Size_Menus()",
-            "test:1: Value of type 'GUI.Menu' expected; found: void" },
+            "test:1: Value of type 'GUI.Menu' expected; found: nil" },
         { "local m = GUI.Menu() m.Text = 'x' local c = m:_Clone() return c.Text .. tostring(c == m)", "xfalse" },
         { "local b = GUI.Menubar() return b.Popup .. b.IconScale .. b.IconTintColor.Red .. #b.Menus", "01.02550" },
         { "local b = GUI.Menubar() b.IconTintColor.Red = 9 b.IconScale = 1.5 b.Popup = 1 "
@@ -603,7 +603,7 @@ TEST_F(MenuToolbarFixture, ScriptsReachEveryMemberAndGetTheCountMessages)
         { "local t = GUI.ToolbarTool() t:_Set_TooltipText()",
             "test:1: Setter function 'GUI::ToolbarTool::TooltipText' expected 1 argument, but 0 was provided." },
         { "local b = GUI.Toolbar() b:_Add_Tools(nil) return b:_Size_Tools()",
-            "test:1: Value of type 'GUI.ToolbarTool' expected; found: void" },
+            "test:1: Value of type 'GUI.ToolbarTool' expected; found: nil" },
         { "local b = GUI.Toolbar() local t = GUI.ToolbarTool() t.Style = 1 b:_Add_Tools(t) b:Create() t.Checked = 1 "
           "local c = t.Checked b:Destroy() t.Checked = false return c .. t.Checked .. tostring(t.Toolbar == b)",
             "10true" },

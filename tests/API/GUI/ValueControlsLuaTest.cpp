@@ -38,7 +38,7 @@ TEST_F(ValueControlsLuaFixture, ScriptsReadAndSetEveryProperty)
             "5678" },
         { "local t = GUI.Textbox() t:_Set_SelectionStart(1, 2)",
             "test:1: Setter function 'GUI::Textbox::SelectionStart' expected 1 argument, but 2 was provided." },
-        { "local t = GUI.Textbox() t.ArrowColor = 3", "test:1: Value of type 'Root.Color' expected; found: void" },
+        { "local t = GUI.Textbox() t.ArrowColor = 3", "test:1: Value of type 'Root.Color' expected; found: number" },
         { "local t = GUI.Textbox() return t.ConcreteTheme", "1" },
         // Toggles.
         { "local g = GUI.Toggle() g.Style = 1 g.Text = 'On' g.Checked = 3 return g.Style .. g.Text .. g.Checked",
@@ -87,7 +87,7 @@ TEST_F(ValueControlsLuaFixture, ScriptsReadAndSetEveryProperty)
             "1" },
         { "local p = GUI.Popup() p:Show(GUI.Window(), GUI.Window())",
             "test:1: Function 'GUI::Popup::Show' expected 0 to 1 arguments, but 2 was provided." },
-        { "local p = GUI.Popup() p:Show(3)", "test:1: Value of type 'GUI.Window' expected; found: void" },
+        { "local p = GUI.Popup() p:Show(3)", "test:1: Value of type 'GUI.Window' expected; found: number" },
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.chunk);

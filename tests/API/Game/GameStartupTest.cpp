@@ -821,7 +821,7 @@ TEST_F(GameCanvasScenes, LuaSurfaceOfCanvasesAndCursors)
     EXPECT_EQ(Eval("local o = canvas:GetVROrientation(-1) return o.X + o.Y + o.Z .. ',' .. o.W"), "0.0,1.0");
     EXPECT_EQ(Eval("local p = canvas:GetVRPosition(3) return p.X + p.Y + p.Z"), "0.0");
     const String refused = Eval("canvas:_Add_Views(nil)");
-    EXPECT_EQ(refused, "test:1: Value of type 'Game.View' expected; found: void");
+    EXPECT_EQ(refused, "test:1: Value of type 'Game.View' expected; found: nil");
     EXPECT_EQ(Eval("canvas:_Remove_Scenes(Game.Scene()) return canvas:_Size_Scenes()"), "1");
     EXPECT_EQ(Eval("canvas:_Remove_Scenes(scene) return canvas:_Size_Views()"), "0");
     EXPECT_EQ(TakeEvents(), "S+ S- ");

@@ -64,7 +64,7 @@ TEST_F(SpriteLua, MembersThroughTheGlue)
           "return k:_Size_KeysScale() .. k:_Size_KeysPosition()",
             "01" },
         { "local ok, e = pcall(function() Game.SpriteSequenceTrack():SetKeyframe(nil, 1) end) return e",
-            "test:1: Value of type 'Game.SpriteSequenceKey' expected; found: void" },
+            "test:1: Value of type 'Game.SpriteSequenceKey' expected; found: nil" },
         // Checked setters keep a refused count.
         { "local d = Game.SpriteData() d.TileCountX = 100 d.TileCountY = 2 return d.TileCountX .. d.TileCountY", "82",
             "Tile counts must be between 1 and 64." },

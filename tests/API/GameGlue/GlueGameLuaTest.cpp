@@ -208,9 +208,9 @@ TEST_F(GlueGameTest, NullElementsAreRefusedBeforeAnythingIsStored)
         { "board:_Add_Watched(null) return board:_Size_Watched()", "1" },
         { (p + "board:_Add_Items(a) local ok, e = pcall(board._Add_Items, board, nil) return e .. '|' .. labels()")
                 .c_str(),
-            "Value of type 'GlueGame.Item' expected; found: void|a" },
+            "Value of type 'GlueGame.Item' expected; found: nil|a" },
         { (p + "local ok, e = pcall(function() board.Items = {a, 5} end) return e .. '|' .. labels()").c_str(),
-            "test:1: Value of type 'GlueGame.Item' expected; found: void|" },
+            "test:1: Value of type 'GlueGame.Item' expected; found: number|" },
     });
 }
 
@@ -382,7 +382,7 @@ TEST_F(GlueGameTest, ValueObjectsAndTheTypeReference)
         // The object handed out is a copy.
         { "board.Template.Label = 'lost' return board.Template.Label", "tpl" },
         { "local ok, e = pcall(function() board.Template = nil end) return e",
-            "test:1: Value of type 'GlueGame.Item' expected; found: void" },
+            "test:1: Value of type 'GlueGame.Item' expected; found: nil" },
     });
     EXPECT_EQ(board->Template.Label, "tpl");
 

@@ -256,17 +256,17 @@ TEST_F(NetworkingLua, ReadersTakeOrRefuseEachKindOfValue)
     StartScripts();
     const String rpc = "local c = Networking.ConnectionRPC() ";
     Expect({
-        // nil, numbers, texts and tables are no handles; the text's metatable has no name.
+        // nil, numbers, texts and tables are no handles, each named by its Lua type.
         { rpc + "c.AcceptedConnection = nil return 1",
-            "test:1: Value of type 'Networking.ConnectionRPC' expected; found: void" },
+            "test:1: Value of type 'Networking.ConnectionRPC' expected; found: nil" },
         { rpc + "c.AcceptedConnection = 5 return 1",
-            "test:1: Value of type 'Networking.ConnectionRPC' expected; found: void" },
+            "test:1: Value of type 'Networking.ConnectionRPC' expected; found: number" },
         { rpc + "c.AcceptedConnection = true return 1",
-            "test:1: Value of type 'Networking.ConnectionRPC' expected; found: void" },
+            "test:1: Value of type 'Networking.ConnectionRPC' expected; found: boolean" },
         { rpc + "c.AcceptedConnection = {} return 1",
-            "test:1: Value of type 'Networking.ConnectionRPC' expected; found: void" },
+            "test:1: Value of type 'Networking.ConnectionRPC' expected; found: table" },
         { rpc + "c.AcceptedConnection = 'x' return 1",
-            "test:1: Value of type 'Networking.ConnectionRPC' expected; found: " },
+            "test:1: Value of type 'Networking.ConnectionRPC' expected; found: string" },
         // null is the empty handle.
         { rpc
                 + "c.AcceptedConnection = Networking.ConnectionRPC() c.AcceptedConnection = null "
@@ -301,7 +301,8 @@ TEST_F(NetworkingLua, ReadersTakeOrRefuseEachKindOfValue)
           "return c.ReceivedMessageFunction:GetURI()",
             "Networking.ConnectionRaw.ConnectionProtocol" },
         { "local c = Networking.ConnectionRPC() c.ReceivedMessageFunction = nil return 1",
-            "test:1: Could not resolve to type: void" },
+            "test:1: Could not resolve to type: nil "
+            "(the value set to 'Networking.ConnectionRPC.ReceivedMessageFunction')" },
         // Arrays: a record array names its type; an engine value is no array.
         { "local c = Networking.ConnectionRPC() c.PendingResourcesSend = 5 return 1",
             "test:1: Array of type 'Networking.PendingResource' expected but non-array was provided." },

@@ -47,7 +47,7 @@ TEST_F(OpenAILua, ConstructorsTakeTheirRangesAndDefaults)
         { "return OpenAI.AICompletionOptions._New2()",
             "test:1: Function 'OpenAI::AICompletionOptions::_New2' expected 1 to 7 arguments, but 0 was provided." },
         { "return OpenAI.AICompletionOptions._New2('x')",
-            "test:1: Value of type 'OpenAI.AIBaseOptions' expected; found: " },
+            "test:1: Value of type 'OpenAI.AIBaseOptions' expected; found: string" },
         { "local c = OpenAI.AICompletionOptions._New2(OpenAI.AIBaseOptions._New2(7)) return c.Base.MaxTokens .. ',' "
           ".. c.LogProbabilities .. ',' .. c.BestOf .. ',' .. c.PresencePenalty .. ',' .. #c.Stop .. ',' .. "
           "#c.LogitBias",
@@ -91,7 +91,7 @@ TEST_F(OpenAILua, SettersConvertAndNameTheProperty)
             "7" },
         { "local c = OpenAI.AICompletionOptions() c.Base.MaxTokens = 9 "
           "local ok, e = pcall(function() c.Base = 5 end) return e .. '|' .. c.Base.MaxTokens",
-            "test:1: Value of type 'OpenAI.AIBaseOptions' expected; found: void|9" },
+            "test:1: Value of type 'OpenAI.AIBaseOptions' expected; found: number|9" },
         { "local o, m = OpenAI.AIBaseOptions(), Root.MapStringVariant() m:Set('type', Root.Variant('object')) "
           "o.ResponseSchema = m m:Set('x', Root.Variant('y')) return o.ResponseSchema.Size .. "
           "o.ResponseSchema:Get('type').String",

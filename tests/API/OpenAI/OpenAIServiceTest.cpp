@@ -671,7 +671,7 @@ TEST_F(OpenAIService, EntryPointsCheckTheirCountsAndReadTheirArguments)
         { "OpenAI.RequestResponses(0, OpenAI.AIBaseOptions(), '', '')",
             "test:1: Function 'OpenAI::RequestResponses' expected 5 argument(s), but 4 was provided." },
         { "OpenAI.RequestChatCompletions(0, 'x', {})",
-            "test:1: Value of type 'OpenAI.AICompletionOptions' expected; found: " },
+            "test:1: Value of type 'OpenAI.AICompletionOptions' expected; found: string" },
         { "return math.type(OpenAI.RequestModeration({}).Ready)", "integer" },
     };
     for (const auto& item : cases)

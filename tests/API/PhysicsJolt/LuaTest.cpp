@@ -57,7 +57,7 @@ TEST_F(JoltLua, MembersThroughTheGlue)
             "test:1: Function 'PhysicsJolt::Physics::RegisterObject' expected 1 argument(s), but 0 was provided." },
         { "return physics:Move(crate, Root.Vector3(), Root.Vector4())",
             "test:1: Function 'PhysicsJolt::Physics::Move' expected 4 argument(s), but 3 was provided." },
-        { "return physics:RegisterObject(5)", "test:1: Value of type 'Game.Object' expected; found: void" },
+        { "return physics:RegisterObject(5)", "test:1: Value of type 'Game.Object' expected; found: number" },
         { "physics.Time = '0.5' return physics.Time", "0.5" },
         { "physics.Time = {} return physics.Time", "0.0" },
         { "physics.Time = 0.25 return physics._Get_Time and physics.Time", "0.25" },

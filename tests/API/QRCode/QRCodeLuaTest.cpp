@@ -308,12 +308,12 @@ TEST_F(QRCodeLua, BoxPropertiesFromScripts)
         { "local b = QRCode.QRCodeBox._New() b.BackgroundColor.Red = 7 return b.BackgroundColor.Red", "7" },
         { "local b = QRCode.QRCodeBox._New() b.Size = Root.Vector2(20, 20) b.Data = 'abc' local i = b.Image "
           "local ok, e = pcall(function() b.Image = nil end) return e .. ' / ' .. tostring(b.Image == i)",
-            "test:1: Value of type 'Root.Image' expected; found: void / true" },
+            "test:1: Value of type 'Root.Image' expected; found: nil / true" },
         { "local b = QRCode.QRCodeBox._New() local ok = pcall(function() b.Data = string.rep('a', 3000) end) "
           "return tostring(ok)",
             "true" },
         { "local b = QRCode.QRCodeBox._New() b.Data = 'a' b.Data = 'b' b.Font = 1",
-            "test:1: Value of type 'Root.FontParameters' expected; found: void" },
+            "test:1: Value of type 'Root.FontParameters' expected; found: number" },
         { "local b = QRCode.QRCodeBox._New() local c = b:_Clone() return tostring(c.Data == '')", "true" },
         { "local b = QRCode.QRCodeBox._New() b:_Set_Data('a', 'b')",
             "test:1: Setter function 'QRCode::QRCodeBox::Data' expected 1 argument, but 2 was provided." },

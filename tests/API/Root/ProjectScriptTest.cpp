@@ -58,7 +58,7 @@ TEST_F(ProjectScriptTest, AddWithoutAnEntryIsALuaError)
         const char* error;
     } cases[] = {
         { "Root.Log.Add()", "Lua error: Function 'Root::Log::Add' expected 1 argument(s), but 0 was provided." },
-        { "Root.Log.Add('text')", "Lua error: Value of type 'Root.LogEntry' expected; found: " },
+        { "Root.Log.Add('text')", "Lua error: Value of type 'Root.LogEntry' expected; found: string" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
