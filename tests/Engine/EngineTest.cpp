@@ -1,6 +1,9 @@
 // The script engine: scopes, scripters, the run-state gate, temporary engines, contexts and worker jobs.
 #include "LuaTestApi.h"
 
+#include "API/Root/Instance.h"
+#include "API/Root/ObjectResource.h"
+#include "API/Root/Project.h"
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
 
@@ -14,6 +17,32 @@ namespace {
 using QEN::StrongPtr;
 using Root::Enum_LogLevel;
 using Root::Enum_SystemState;
+
+// An object resource whose objects for an owner are the owner and a list of further objects.
+class ListedResource : public Root::ObjectResource {
+    QEN_OBJECT(ListedResource)
+public:
+    QEN::Array<StrongPtr<Root::Instance>> objects;
+
+    InstanceHandle Func_GetNextInstance(const ObjectHandle& root, const InstanceHandle& current) override
+    {
+        if (!current)
+            return QEN::StaticCast<Root::Instance>(root);
+        size_t next = 0;
+        while (next < objects.size() && current.Ptr() != objects[next].Ptr() && current.Ptr() != root.Ptr())
+            ++next;
+        if (current.Ptr() != root.Ptr())
+            ++next;
+        return next < objects.size() ? objects[next] : nullptr;
+    }
+};
+
+StrongPtr<Root::Instance> Named(const String& name)
+{
+    StrongPtr<Root::Instance> instance = Root::Instance::Func__New();
+    instance->Name = name;
+    return instance;
+}
 
 } // namespace
 
@@ -156,6 +185,52 @@ TEST_F(Engine, WorkerJobsCompleteIntoTheirActionOnThisThread)
     while (m_engine->PollJobs() > 0) { }
     EXPECT_TRUE(failed);
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Trace, "Thread returned false.")) << m_log.Text();
+}
+
+// The objects an object resource made for the owner are in scope by their names: the root weakly (unless it is named
+// like the resource's own variable), the others strongly; a resource of another project runs in that project's scope.
+TEST_F(Engine, AContextWithAnObjectResourceHasItsNamedObjectsAndItsProject)
+{
+    StrongPtr<ListedResource> resource = QEN::NewPtr<ListedResource>();
+    resource->Name = "Forms";
+    resource->objects = { Named("OK"), Named(""), Named("Cancel") };
+    struct Case {
+        const char* name;
+        const char* rootName;
+        bool rootInScope;
+    };
+    for (const Case& c : { Case { "root of its own name", "Main", true }, Case { "root named like the resource",
+                                                                               "Forms", false } }) {
+        SCOPED_TRACE(c.name);
+        StrongPtr<Root::Instance> owner = Named(c.rootName);
+        QEN::ScriptContext context = QEN::ScriptContext::Create(
+            m_engine.get(), nullptr, nullptr, nullptr, nullptr, StrongPtr<QEN::Abstract>(owner), resource);
+        const Root::Variant* root = context.FindLocal(c.rootName);
+        EXPECT_EQ(root != nullptr, c.rootInScope);
+        if (root)
+            EXPECT_EQ(root->Get_Flags(), uint32_t(Root::Enum_APINodeFlags::E_weak));
+        for (const char* name : { "OK", "Cancel" }) {
+            const Root::Variant* object = context.FindLocal(name);
+            ASSERT_NE(object, nullptr) << name;
+            EXPECT_EQ(object->Get_Flags(), uint32_t(Root::Enum_APINodeFlags::E_pointer)) << name;
+            EXPECT_EQ(object->Get_Pointer().Ptr(), context.FindLocal(name)->Get_Pointer().Ptr());
+        }
+        EXPECT_EQ(context.FindLocal(""), nullptr);
+        EXPECT_EQ(context.mPluginProject, nullptr);
+    }
+    // A resource read by another project than the running one.
+    StrongPtr<Root::Project> main = QEN::NewPtr<Root::Project>();
+    StrongPtr<Root::Project> plugin = QEN::NewPtr<Root::Project>();
+    Root::SystemInfo::Set_AppProject(main);
+    resource->Project = plugin;
+    QEN::ScriptContext inPlugin = QEN::ScriptContext::Create(
+        m_engine.get(), nullptr, nullptr, nullptr, nullptr, StrongPtr<QEN::Abstract>(Named("Main")), resource);
+    EXPECT_EQ(inPlugin.mPluginProject, plugin);
+    resource->Project = main;
+    QEN::ScriptContext inMain = QEN::ScriptContext::Create(
+        m_engine.get(), nullptr, nullptr, nullptr, nullptr, StrongPtr<QEN::Abstract>(Named("Main")), resource);
+    EXPECT_EQ(inMain.mPluginProject, nullptr);
+    Root::SystemInfo::Set_AppProject(nullptr);
 }
 
 } // namespace LuaTest
