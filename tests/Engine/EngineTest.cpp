@@ -199,8 +199,8 @@ TEST_F(Engine, AContextWithAnObjectResourceHasItsNamedObjectsAndItsProject)
         const char* rootName;
         bool rootInScope;
     };
-    for (const Case& c : { Case { "root of its own name", "Main", true }, Case { "root named like the resource",
-                                                                               "Forms", false } }) {
+    for (const Case& c :
+        { Case { "root of its own name", "Main", true }, Case { "root named like the resource", "Forms", false } }) {
         SCOPED_TRACE(c.name);
         StrongPtr<Root::Instance> owner = Named(c.rootName);
         QEN::ScriptContext context = QEN::ScriptContext::Create(
