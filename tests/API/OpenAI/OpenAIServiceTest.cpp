@@ -444,7 +444,8 @@ TEST_F(OpenAIService, RefusedImageRequestsSendNothing)
             "Invalid image basis provided." },
         { Picture(4, 2), nullptr, "edit", "Invalid image basis provided; must be square image.\n\nCurrently: 4x2" },
         { nullptr, Picture(3, 5), "edit", "Invalid image mask provided; must be square image.\n\nCurrently: 3x5" },
-        { Picture(6, 6), Picture(2, 3), "edit", "Invalid image mask provided; must be square image.\n\nCurrently: 2x3" },
+        { Picture(6, 6), Picture(2, 3), "edit",
+            "Invalid image mask provided; must be square image.\n\nCurrently: 2x3" },
         { nullptr, Picture(4, 4), "edit", "Image mask provided without image basis." },
         { Picture(512, 512), Picture(256, 256), "edit",
             "Image mask size does not match image basis size.\n\nBasis: 512x512\nMask: 256x256" },
@@ -590,6 +591,25 @@ TEST_F(OpenAIService, ErrorRepliesAreJoinedAndOtherBodiesAreInvalid)
         MapStringVariant reply;
         EXPECT_EQ(OpenAI::ParseError(error, reply, request), item.usable);
         EXPECT_EQ(error, item.error);
+    }
+}
+
+// The reply reader recurses once per level of nesting: a reply nested past its limit is an invalid response, one
+// nested a little is read.
+TEST_F(OpenAIService, AReplyNestedTooDeeplyIsAnInvalidResponse)
+{
+    const auto nested
+        = [](size_t depth) { return "{\"id\": \"a\", \"data\": " + String(depth, '[') + String(depth, ']') + "}"; };
+    for (const size_t depth : { size_t(100000), size_t(50) }) {
+        SCOPED_TRACE(depth);
+        QEN::StrongPtr<Networking::RequestResult> request = Networking::RequestResult::Func__New();
+        request->ResponseText = nested(depth);
+        request->Received = true;
+        String error;
+        MapStringVariant reply;
+        const bool usable = OpenAI::ParseError(error, reply, request);
+        EXPECT_EQ(usable, depth < 1000);
+        EXPECT_EQ(error.rfind("Invalid response: ", 0) == 0, !usable);
     }
 }
 
