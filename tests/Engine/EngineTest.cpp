@@ -244,8 +244,9 @@ TEST_F(Engine, AContextWithAnObjectResourceHasItsNamedObjectsAndItsProject)
             m_engine.get(), nullptr, nullptr, nullptr, nullptr, StrongPtr<QEN::Abstract>(owner), resource);
         const Root::Variant* root = context.FindLocal(c.rootName);
         EXPECT_EQ(root != nullptr, c.rootInScope);
-        if (root)
+        if (root) {
             EXPECT_EQ(root->Get_Flags(), uint32_t(Root::Enum_APINodeFlags::E_weak));
+        }
         for (const char* name : { "OK", "Cancel" }) {
             const Root::Variant* object = context.FindLocal(name);
             ASSERT_NE(object, nullptr) << name;
