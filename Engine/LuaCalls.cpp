@@ -551,8 +551,10 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
         const bool takenUp = !bound;
         child->mScript = origin->Get_Script();
         engine.RunScript(origin->Get_Script(), *child);
+        // Kept as the call hands it out: a function that declares no value gives none.
+        const bool declared = origin->Type.lock() != nullptr || origin->Flags != 0;
         if (takenUp && !child->mPause && !child->mFailed)
-            parent->mRowResults[call] = child->mReturn;
+            parent->mRowResults[call] = declared ? child->mReturn : Root::Variant();
         return EndCall(state, *parent, *origin, child);
     }
     if (origin->Has(Enum_APINodeGeneratedFlags::E_cloner)) {

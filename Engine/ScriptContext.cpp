@@ -83,7 +83,7 @@ void DeclareResourceObjects(ScriptContext& context, Root::ObjectResource& resour
     const String identifier = resource.Get_AppNodeIdentifier();
     bool first = true;
     for (StrongPtr<Root::Instance> object = resource.Func_GetNextInstance(owner, nullptr); object;
-        object = resource.Func_GetNextInstance(owner, object)) {
+         object = resource.Func_GetNextInstance(owner, object)) {
         const bool root = first;
         first = false;
         if (object->Name.empty() || (root && object->Name == identifier))

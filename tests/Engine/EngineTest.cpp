@@ -1,8 +1,16 @@
 // The script engine: scopes, scripters, the run-state gate, temporary engines, contexts and worker jobs.
 #include "LuaTestApi.h"
 
+#include "API/Root/Instance.h"
+#include "API/Root/ObjectResource.h"
+#include "API/Root/Project.h"
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
+#include "Engine/LuaInternal.h"
+#include "Engine/ScriptContext.h"
+
+#include <lauxlib.h>
+#include <lua.h>
 
 #include <atomic>
 #include <thread>
@@ -14,6 +22,64 @@ namespace {
 using QEN::StrongPtr;
 using Root::Enum_LogLevel;
 using Root::Enum_SystemState;
+
+// An object resource whose objects for an owner are the owner and a list of further objects.
+class ListedResource : public Root::ObjectResource {
+    QEN_OBJECT(ListedResource)
+public:
+    QEN::Array<StrongPtr<Root::Instance>> objects;
+
+    InstanceHandle Func_GetNextInstance(const ObjectHandle& root, const InstanceHandle& current) override
+    {
+        if (!current)
+            return QEN::StaticCast<Root::Instance>(root);
+        size_t next = 0;
+        while (next < objects.size() && current.Ptr() != objects[next].Ptr() && current.Ptr() != root.Ptr())
+            ++next;
+        if (current.Ptr() != root.Ptr())
+            ++next;
+        return next < objects.size() ? objects[next] : nullptr;
+    }
+};
+
+// An instance of an object resource's tree, as controls and scene objects are.
+class OwnedItem : public Root::Instance {
+    QEN_OBJECT(OwnedItem)
+public:
+    StrongPtr<Root::Resource> resource;
+    StrongPtr<Root::Resource> Get_OwnerResource() const override { return resource; }
+};
+
+// What the running context of a script function saw, read by a native function the script calls.
+struct Seen {
+    String thisType;
+    QEN::Abstract* owner = nullptr;
+    bool named = false;
+};
+
+Seen& LastSeen()
+{
+    static Seen seen;
+    return seen;
+}
+
+int Inspect(lua_State* state)
+{
+    const QEN::ScriptContext* context = QEN::LuaRunningContext(state);
+    Seen& seen = LastSeen();
+    seen.thisType = context->mThisType ? context->mThisType->Name : String("none");
+    const Root::Variant* owner = context->FindLocal("owner");
+    seen.owner = owner ? owner->Get_Pointer().Ptr() : nullptr;
+    seen.named = context->FindLocal("OK") != nullptr;
+    return 0;
+}
+
+StrongPtr<Root::Instance> Named(const String& name)
+{
+    StrongPtr<Root::Instance> instance = Root::Instance::Func__New();
+    instance->Name = name;
+    return instance;
+}
 
 } // namespace
 
@@ -156,6 +222,107 @@ TEST_F(Engine, WorkerJobsCompleteIntoTheirActionOnThisThread)
     while (m_engine->PollJobs() > 0) { }
     EXPECT_TRUE(failed);
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Trace, "Thread returned false.")) << m_log.Text();
+}
+
+// The objects an object resource made for the owner are in scope by their names: the root weakly (unless it is named
+// like the resource's own variable), the others strongly; a resource of another project runs in that project's scope.
+TEST_F(Engine, AContextWithAnObjectResourceHasItsNamedObjectsAndItsProject)
+{
+    StrongPtr<ListedResource> resource = QEN::NewPtr<ListedResource>();
+    resource->Name = "Forms";
+    resource->objects = { Named("OK"), Named(""), Named("Cancel") };
+    struct Case {
+        const char* name;
+        const char* rootName;
+        bool rootInScope;
+    };
+    for (const Case& c :
+        { Case { "root of its own name", "Main", true }, Case { "root named like the resource", "Forms", false } }) {
+        SCOPED_TRACE(c.name);
+        StrongPtr<Root::Instance> owner = Named(c.rootName);
+        QEN::ScriptContext context = QEN::ScriptContext::Create(
+            m_engine.get(), nullptr, nullptr, nullptr, nullptr, StrongPtr<QEN::Abstract>(owner), resource);
+        const Root::Variant* root = context.FindLocal(c.rootName);
+        EXPECT_EQ(root != nullptr, c.rootInScope);
+        if (root) {
+            EXPECT_EQ(root->Get_Flags(), uint32_t(Root::Enum_APINodeFlags::E_weak));
+        }
+        for (const char* name : { "OK", "Cancel" }) {
+            const Root::Variant* object = context.FindLocal(name);
+            ASSERT_NE(object, nullptr) << name;
+            EXPECT_EQ(object->Get_Flags(), uint32_t(Root::Enum_APINodeFlags::E_pointer)) << name;
+            EXPECT_EQ(object->Get_Pointer().Ptr(), context.FindLocal(name)->Get_Pointer().Ptr());
+        }
+        EXPECT_EQ(context.FindLocal(""), nullptr);
+        EXPECT_EQ(context.mPluginProject, nullptr);
+    }
+    // A resource read by another project than the running one.
+    StrongPtr<Root::Project> main = QEN::NewPtr<Root::Project>();
+    StrongPtr<Root::Project> plugin = QEN::NewPtr<Root::Project>();
+    Root::SystemInfo::Set_AppProject(main);
+    resource->Project = plugin;
+    QEN::ScriptContext inPlugin = QEN::ScriptContext::Create(
+        m_engine.get(), nullptr, nullptr, nullptr, nullptr, StrongPtr<QEN::Abstract>(Named("Main")), resource);
+    EXPECT_EQ(inPlugin.mPluginProject, plugin);
+    resource->Project = main;
+    QEN::ScriptContext inMain = QEN::ScriptContext::Create(
+        m_engine.get(), nullptr, nullptr, nullptr, nullptr, StrongPtr<QEN::Abstract>(Named("Main")), resource);
+    EXPECT_EQ(inMain.mPluginProject, nullptr);
+    Root::SystemInfo::Set_AppProject(nullptr);
+}
+
+// A method called on an instance of an object resource's tree runs as the resource's class, with the instance's owner
+// and the resource's named objects; a resource of another project than the caller's is refused by the call.
+TEST_F(Engine, AMethodOfAResourcesInstanceRunsWithTheResourcesClassOwnerAndObjects)
+{
+    StrongPtr<Root::APINode> widget = Node("Test.Widget");
+    Root::Instance::sType = widget;
+    OwnedItem::sType = widget;
+    StrongPtr<ListedResource> resource = QEN::NewPtr<ListedResource>();
+    resource->Name = "Forms";
+    resource->objects = { Named("OK") };
+    StrongPtr<OwnedItem> owner = QEN::NewPtr<OwnedItem>();
+    owner->Name = "Main";
+    owner->resource = resource;
+    StrongPtr<OwnedItem> item = QEN::NewPtr<OwnedItem>();
+    item->Name = "Item";
+    item->resource = resource;
+    item->OwnerInstance = StrongPtr<Root::Instance>(owner);
+    // A raw set: the globals table sends new names to the engine's variables.
+    lua_pushglobaltable(State());
+    lua_pushliteral(State(), "inspect");
+    lua_pushcfunction(State(), Inspect);
+    lua_rawset(State(), -3);
+    lua_pop(State(), 1);
+    StrongPtr<Root::APINode> scripted = Node("Test.Widget.Scripted");
+    scripted->Set_Script(Root::Script::Func__New());
+    scripted->Get_Script()->Code = "inspect()\nreturn A";
+    const auto run = [&](const String& code) {
+        StrongPtr<Root::Script> script = Root::Script::Func__New();
+        script->Code = code;
+        m_context = std::make_unique<QEN::ScriptContext>(m_engine.get(), nullptr, nullptr, script, nullptr);
+        m_context->Local("item") = Root::Variant(StrongPtr<QEN::Abstract>(item));
+        m_engine->RunScript(script, *m_context);
+    };
+    run("local x = item:Scripted(7)\nreturn x");
+    EXPECT_EQ(m_context->mReturn.ToInt(), 7) << m_log.Text();
+    EXPECT_EQ(LastSeen().thisType, "_Res_Forms");
+    EXPECT_EQ(LastSeen().owner, owner.Ptr());
+    EXPECT_TRUE(LastSeen().named);
+
+    StrongPtr<Root::Project> main = QEN::NewPtr<Root::Project>();
+    Root::SystemInfo::Set_AppProject(main);
+    StrongPtr<Root::Project> plugin = QEN::NewPtr<Root::Project>();
+    resource->Project = plugin;
+    m_log.Clear();
+    run("local ok, problem = pcall(item.Scripted, item, 7)\nreturn problem");
+    EXPECT_EQ(
+        m_context->mReturn.Get_String(), "Failed assertion: newContext->mPluginProject == context->mPluginProject")
+        << m_log.Text();
+    Root::SystemInfo::Set_AppProject(nullptr);
+    scripted->Set_Script({});
+    OwnedItem::sType.reset();
+    Root::Instance::sType.reset();
 }
 
 } // namespace LuaTest

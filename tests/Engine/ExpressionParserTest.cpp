@@ -140,7 +140,8 @@ TEST(ExpressionParser, RefusesInputNestedTooDeeply)
     } cases[] = {
         { "parentheses", repeat("(", 30000) + "a" + repeat(")", 30000), repeat("(", 100) + "a" + repeat(")", 100) },
         { "unclosed parentheses", repeat("(", 30000) + "a", "" },
-        { "braces", "T" + repeat("{", 20000) + "a" + repeat("}", 20000), "T" + repeat("{", 50) + "a" + repeat("}", 50) },
+        { "braces", "T" + repeat("{", 20000) + "a" + repeat("}", 20000),
+            "T" + repeat("{", 50) + "a" + repeat("}", 50) },
         { "calls", repeat("f(", 20000) + "a" + repeat(")", 20000), repeat("f(", 100) + "a" + repeat(")", 100) },
         { "indexes", repeat("a[", 20000) + "1" + repeat("]", 20000), repeat("a[", 100) + "1" + repeat("]", 100) },
         { "prefix operators", repeat("!", 50000) + "a", repeat("-", 150) + "a" },

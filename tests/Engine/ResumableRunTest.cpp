@@ -573,7 +573,8 @@ TEST_F(DelayedCall, APauseRaisedInsideAProtectedCallStopsTheRow)
         SCOPED_TRACE(row);
         Reports().clear();
         m_log.Clear();
-        QEN::ScriptContext& context = Run(String(row) + "\nif not ok then\nreport('error branch')\nend\nreport('done')");
+        QEN::ScriptContext& context
+            = Run(String(row) + "\nif not ok then\nreport('error branch')\nend\nreport('done')");
         EXPECT_TRUE(context.mPause);
         EXPECT_FALSE(context.mFailed);
         EXPECT_EQ(ResumeAll(), 1);

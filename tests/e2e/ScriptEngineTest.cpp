@@ -62,7 +62,8 @@ QenResult RunProject(const std::string& resources, const std::string& functions)
     QenRunOptions options;
     options.files["project.xml"] = Project(resources, functions);
     // The project provides the App plug-in itself: its PluginDone keeps the run while scripts wait.
-    options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"App\" ProjectName=\"Probe\"/></Root>";
+    options.files["API/plugins.xml"]
+        = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"App\" ProjectName=\"Probe\"/></Root>";
     options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
     return RunQen(options);
 }
@@ -88,7 +89,8 @@ TEST(ScriptEngine, AResourceReadInsideAProtectedCallWaitsInsteadOfFailing)
     const std::string body = "function() local name = Panel.Name; " + Say("'side effect'") + "; return name end";
     const Case cases[] = {
         { "pcall", "local ok, value = pcall(" + body + ")" },
-        { "xpcall", "local ok, value = xpcall(" + body + ", function(m) " + Say("'handler: ' .. tostring(m)")
+        { "xpcall",
+            "local ok, value = xpcall(" + body + ", function(m) " + Say("'handler: ' .. tostring(m)")
                 + "; return m end)" },
         { "coroutine.resume", "local ok, value = coroutine.resume(coroutine.create(" + body + "))" },
         { "nested pcall", "local ok, value = pcall(function() return select(2, pcall(" + body + ")) end)" },
@@ -98,8 +100,7 @@ TEST(ScriptEngine, AResourceReadInsideAProtectedCallWaitsInsteadOfFailing)
         QenResult result = RunProject(PanelResource("Panel", "Top"),
             Function("Start",
                 { Say("'before'"), c.call, "if ok ~= true then", "  " + Say("'error branch: ' .. tostring(value)"),
-                    "end", Say("'value: ' .. tostring(ok) .. ' ' .. tostring(value)"), Say("'finished'"),
-                    kFinish }));
+                    "end", Say("'value: ' .. tostring(ok) .. ' ' .. tostring(value)"), Say("'finished'"), kFinish }));
         ExpectCleanRun(result);
         EXPECT_EQ(Count(result.log, "Waiting on resource."), 1u) << result.log;
         EXPECT_EQ(Count(result.log, "App [Info] side effect"), 1u) << result.log;
@@ -123,8 +124,8 @@ TEST(ScriptEngine, AProtectedCallOfAPausingScriptFunctionReturnsItsValue)
                 "local ok2, value2 = pcall(function() return App.Twice() + 1 end)",
                 Say("'nested: ' .. tostring(ok2) .. ' ' .. tostring(value2)"),
                 "local ok4, value4 = pcall(function() local a = App.Quick(); return App.Slow() + a end)",
-                Say("'mixed: ' .. tostring(ok4) .. ' ' .. tostring(value4)"),
-                "local ok5, first, ok6, second", "ok5, first = pcall(App.Slow); ok6, second = pcall(App.Twice)",
+                Say("'mixed: ' .. tostring(ok4) .. ' ' .. tostring(value4)"), "local ok5, first, ok6, second",
+                "ok5, first = pcall(App.Slow); ok6, second = pcall(App.Twice)",
                 Say("'two calls: ' .. tostring(first) .. ' ' .. tostring(second)"),
                 "local ok3, value3 = pcall(function() Root.Delay(Root.Time(0.05)); error('real', 0) end)",
                 Say("'error: ' .. tostring(ok3) .. ' ' .. tostring(value3)"), "local plain = App.Slow()",
@@ -151,9 +152,9 @@ TEST(ScriptEngine, RowsThatBeginLikeKeywordsAreStatements)
         "local iffy, whileX, gotoX, localValue, count = 0, 0, 0, 0, 0", "local endings = 0",
         "local ending = function() endings = endings + 1 end", "endTime = endTime + 10", "ending()", "repeats = 4",
         "breakCount = 7", "elsewhere = 3", "untilNow = 2", "iffy = 1", "whileX = 6", "gotoX = 8", "localValue = 9",
-        "while count < 10 do", "  count = count + 1", "  if count == 3 then", "    break", "  end", "end",
-        "repeat", "  untilNow = untilNow + 1", "until untilNow >= 4", "if iffy == 1 then", "  iffy = 11", "else",
-        "  iffy = 12", "end", "goto skip", "iffy = 13", "::skip::",
+        "while count < 10 do", "  count = count + 1", "  if count == 3 then", "    break", "  end", "end", "repeat",
+        "  untilNow = untilNow + 1", "until untilNow >= 4", "if iffy == 1 then", "  iffy = 11", "else", "  iffy = 12",
+        "end", "goto skip", "iffy = 13", "::skip::",
         Say("'values: ' .. endTime .. ' ' .. endings .. ' ' .. repeats .. ' ' .. breakCount .. ' ' .. elsewhere .. ' ' "
             ".. untilNow .. ' ' .. iffy .. ' ' .. whileX .. ' ' .. gotoX .. ' ' .. localValue .. ' ' .. count"),
         Say("'finished'"), kFinish };

@@ -593,6 +593,25 @@ TEST_F(OpenAIService, ErrorRepliesAreJoinedAndOtherBodiesAreInvalid)
     }
 }
 
+// The reply reader recurses once per level of nesting: a reply nested past its limit is an invalid response, one
+// nested a little is read.
+TEST_F(OpenAIService, AReplyNestedTooDeeplyIsAnInvalidResponse)
+{
+    const auto nested
+        = [](size_t depth) { return "{\"id\": \"a\", \"data\": " + String(depth, '[') + String(depth, ']') + "}"; };
+    for (const size_t depth : { size_t(100000), size_t(50) }) {
+        SCOPED_TRACE(depth);
+        QEN::StrongPtr<Networking::RequestResult> request = Networking::RequestResult::Func__New();
+        request->ResponseText = nested(depth);
+        request->Received = true;
+        String error;
+        MapStringVariant reply;
+        const bool usable = OpenAI::ParseError(error, reply, request);
+        EXPECT_EQ(usable, depth < 1000);
+        EXPECT_EQ(error.rfind("Invalid response: ", 0) == 0, !usable);
+    }
+}
+
 TEST_F(OpenAIService, AChunkedErrorReplyReachesTheResult)
 {
     StartStub({ { "/v1/responses",

@@ -240,3 +240,31 @@ TEST_F(MemberStateFixture, InitializeMembersWithoutARunningProjectMakesNoScriptC
     EXPECT_TRUE(Has("Health"));
     EXPECT_EQ(QEN::gEngine, nullptr); // the engine made for the second pass is released again
 }
+
+// Given a context, the member node's own property scripts run in it first, on the member node.
+TEST_F(MemberStateFixture, AMembersOwnPropertyScriptsRunInTheGivenContextFirst)
+{
+    StrongPtr<APINode> nodeClass = Add(root, "APINode", Enum_APINodeType::E_class, 0, 0, abstractClass);
+    Add(nodeClass, "Default", Enum_APINodeType::E_property, 0, 0, stringType);
+    APINode::sType = nodeClass;
+    StrongPtr<APINode> health = Member("Health", Enum_APINodeType::E_property, 0, intType);
+    StrongPtr<Root::Script> script = Root::Script::Func__New();
+    script->Code = "return 'ran'";
+    script->Language = int32_t(Root::Enum_ScriptLanguage::E_Lua);
+    health->mMeta = std::make_unique<QEN::InstanceMeta>();
+    health->mMeta->mPropertyScripts[QEN::PropertyPath { { "Default" }, { -1 } }] = script;
+
+    Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
+    QEN::Engine engine;
+    engine.RegisterType(root);
+    QEN::ScriptContext context(&engine, nullptr, nullptr, nullptr, nullptr);
+    LogCapture log;
+    Init(health, true, &context);
+    // The run left its value in the context, and the member node as its object.
+    EXPECT_EQ(context.mReturn.ToString(), "ran") << log.Text();
+    const Variant* self = context.FindLocal("this");
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(self->Get_Pointer().Ptr(), health.Ptr());
+    EXPECT_TRUE(Has("Health"));
+    APINode::sType.reset();
+}

@@ -232,7 +232,8 @@ TEST(Parser, BlocksNestedTooDeeplyDropOnlyTheirRule)
         return text;
     };
     const NestingCase cases[] = {
-        { "brackets in a value", "A { Width: 1 }\nB { Width: " + nested("[", "]", 200000, true) + " }\nC { Width: 3 }", 2 },
+        { "brackets in a value", "A { Width: 1 }\nB { Width: " + nested("[", "]", 200000, true) + " }\nC { Width: 3 }",
+            2 },
         { "unclosed brackets", "A { Width: 1 }\nB { Width: " + nested("[", "]", 200000, false), 1 },
         { "parentheses in a selector", "A { Width: 1 }\n" + nested("(", ")", 50000, true) + " { Width: 2 }\nC { }", 2 },
         { "functions", "A { Width: " + nested("f(", ")", 50000, true) + " }\nC { Width: 3 }", 1 },
