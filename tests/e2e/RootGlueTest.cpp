@@ -83,6 +83,8 @@ QenResult ExpectRows(const std::string& piece, const std::vector<Row>& rows, con
     QenResult result = RunQen(options);
     EXPECT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    // Under the sanitizer, values a row left behind (a handle stored in Root.null) are freed cleanly at exit.
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
     const std::string done = "ROWS " + piece + " " + std::to_string(rows.size()) + " failed 0";
     EXPECT_NE(result.log.find(done), std::string::npos) << "exit " << result.exitCode << "\n"
                                                         << result.err << result.log;
@@ -179,6 +181,8 @@ TEST(RootGlue, TheNullGlobalCanBeSet)
                 "5"),
             // Emptied again, the getter hands out an empty handle: reading a member through it is an error.
             Is("(function() Root.null = null return (pcall(function() return Root.null.Ticks end)) end)()", "false"),
+            // A handle left in the global when the run ends is released with the other values.
+            Is("(function() Root.null = Root.Timer() return Root.null.Ticks end)()", "0"),
         });
 }
 
