@@ -250,3 +250,33 @@ TEST(RootGlue, AudioTickAndPluginStartHandOutCallbacks)
         },
         "<Plugins Plugin=\"Audio\"/>");
 }
+
+// Rectangles and boxes from Lua: edge points, touching pairs, expansion and the normalizing constructor. An edge
+// point counts only with inclusive set; the box tests its depth too.
+TEST(RootGlue, RectangleAndBoxEdgeCases)
+{
+    ExpectRows("rects and boxes",
+        {
+            Is("Root.Rect(0, 0, 10, 10):ContainsVector(Root.Vector2(5, 0))", "0"),
+            Is("Root.Rect(0, 0, 10, 10):ContainsVector(Root.Vector2(5, 0), 1)", "1"),
+            Is("Root.Rect(0, 0, 10, 10):ContainsVector(Root.Vector2(5, 5))", "1"),
+            Is("Root.Box(0, 0, 0, 1, 1, 1):ContainsVector(Root.Vector3(0.5, 0.5, 2))", "0"),
+            Is("Root.Rect(0, 0, 1, 1):IntersectRect(Root.Rect(1, 0, 1, 1))", "0"),
+            Is("Root.Box(0, 0, 0, 1, 1, 1):IntersectBox(Root.Box(1, 0, 0, 1, 1, 1))", "1"),
+            Is("Root.Box(0, 0, 0, 1, 1, 1):ContainsVector(Root.Vector3(0.5, 0, 0))", "0"),
+            Is("(function() local b = Root.Box(0, 0, 0, 2, 4, 6) local c = b.Center "
+               "return c.X .. ' ' .. c.Y .. ' ' .. c.Z .. ' ' .. b.Back end)()",
+                "'1.0 2.0 3.0 6.0'"),
+            Is("(function() local b = Root.Box._New3(Root.Vector3(10, 0, 0), Root.Vector3(-4, 2, 2)) "
+               "return b.X .. ' ' .. b.Width end)()",
+                "'6.0 4.0'"),
+            Is("(function() local b = Root.Box(0, 0, 0, 1, 1, 1) b:ExpandBox(Root.Box(2, 2, 2, 1, 1, 1)) "
+               "return tostring(b) end)()",
+                "'{0,0,0,3,3,3}'"),
+            Is("(function() local b = Root.Box(0, 0, 0, 1, 1, 1) b:ExpandBox(Root.Box(2, 2, 2, 1, 1, 1), 1) "
+               "return tostring(b) end)()",
+                "'{2,2,2,1,1,1}'"),
+            Fails("Root.Box._New2(1, 2, 3, 4, 5)",
+                "Function 'Root::Box::_New2' expected 6 argument(s), but 5 was provided."),
+        });
+}
