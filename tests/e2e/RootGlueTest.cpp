@@ -207,6 +207,9 @@ TEST(RootGlue, RefusedMembersAndCountTextsNameTheMember)
     rows.push_back(Is("(function() local e = Root.RFPackageEntry() local r = Root.Resource() r.Name = 'other' "
                       "pcall(function() e.Package = r end) return e.Package.Name ~= 'other' end)()",
         "true"));
+    // A flow-script node kind has no caller: calling it is one clear error naming it.
+    rows.push_back(
+        Fails("Root.Comment()", "Function 'Root.Comment' has no native caller and cannot be called from a script."));
     for (const char* number : { "11", "24", "26", "27" })
         rows.push_back(Fails(std::string("Root.Variant._New") + number + "(1)",
             std::string("Function 'Root::Variant::_New") + number
