@@ -110,6 +110,8 @@ TEST(RootGlue, ScriptMadeNativeCallbacksRun)
             Is("(function() local c = Root.CCallback() local w = Root.WaitCallback(c:CallVoid(), c:CallBool()) "
                "return w.Action:CallBool() .. ' ' .. w.Condition:CallBool() .. ' ' .. w.Action.Valid end)()",
                 "'0 0 1'"),
+            // The API node's type finds a node by its dotted name through its URI look-up slot.
+            Is("Root.APINode.FindURI('Root.APINode'):CallFindURI('Root.Vector3').Name", "'Vector3'"),
             // A callback read from a parameter stream takes no bytes and arrives unbound.
             Is("(function() local s = Root.StreamMemory() s:WriteInt(2) "
                "Root.APINode.FindURI('Root.Log._Set_LogCallbacks'):Call(s, null) local n = "
