@@ -285,3 +285,28 @@ TEST(RootGlue, RectangleAndBoxEdgeCases)
                 "Function 'Root::Box::_New2' expected 6 argument(s), but 5 was provided."),
         });
 }
+
+// An API node's children from Lua: the array operations link a stored child to its parent, a removed one keeps it.
+TEST(RootGlue, APINodeChildrenKeepTheirParent)
+{
+    const std::string nodes = "local p = Root.APINode() p.Name = 'parent' local c = Root.APINode() c.Name = 'child' ";
+    ExpectRows("api node children",
+        {
+            Is("(function() " + nodes + "p:_Add_Children(c) return c.Parent.Name end)()", "'parent'"),
+            Is("(function() " + nodes + "p:_Add_Children(c) p:_RemoveAt_Children(0) "
+                    + "return c.Parent.Name .. ' ' .. p:_Size_Children() end)()",
+                "'parent 0'"),
+            Is("(function() " + nodes + "local o = Root.APINode() p:_Add_Children(c) p:_Insert_Children(o, c) "
+                    + "return p:_Size_Children() end)()",
+                "1"),
+            Is("(function() " + nodes + "local d = Root.APINode() d.Name = 'last' p:_Add_Children(c) "
+                    + "p:_Add_Children(d) return p:_GetBackAt_Children(0).Name end)()",
+                "'last'"),
+            Is("(function() " + nodes + "local d = Root.APINode() p:_Add_Children(c) p:_SetAt_Children(0, d) "
+                    + "return d.Parent.Name end)()",
+                "'parent'"),
+            Fails("Root.APINode():_Add_Children(null)",
+                "Root::APINode::_Add_Children: Unexpected null pointer of type: Root.APINode"),
+            Is("Root.APINode.FindURI('Root.APINode').IsClass", "1"),
+        });
+}
