@@ -83,6 +83,8 @@ QenResult ExpectRows(const std::string& piece, const std::vector<Row>& rows, con
     QenResult result = RunQen(options);
     EXPECT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    // Under the sanitizer, values a row left behind (a handle stored in Root.null) are freed cleanly at exit.
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
     const std::string done = "ROWS " + piece + " " + std::to_string(rows.size()) + " failed 0";
     EXPECT_NE(result.log.find(done), std::string::npos) << "exit " << result.exitCode << "\n"
                                                         << result.err << result.log;
@@ -108,6 +110,8 @@ TEST(RootGlue, ScriptMadeNativeCallbacksRun)
             Is("(function() local c = Root.CCallback() local w = Root.WaitCallback(c:CallVoid(), c:CallBool()) "
                "return w.Action:CallBool() .. ' ' .. w.Condition:CallBool() .. ' ' .. w.Action.Valid end)()",
                 "'0 0 1'"),
+            // The API node's type finds a node by its dotted name through its URI look-up slot.
+            Is("Root.APINode.FindURI('Root.APINode'):CallFindURI('Root.Vector3').Name", "'Vector3'"),
             // A callback read from a parameter stream takes no bytes and arrives unbound.
             Is("(function() local s = Root.StreamMemory() s:WriteInt(2) "
                "Root.APINode.FindURI('Root.Log._Set_LogCallbacks'):Call(s, null) local n = "
@@ -179,6 +183,8 @@ TEST(RootGlue, TheNullGlobalCanBeSet)
                 "5"),
             // Emptied again, the getter hands out an empty handle: reading a member through it is an error.
             Is("(function() Root.null = null return (pcall(function() return Root.null.Ticks end)) end)()", "false"),
+            // A handle left in the global when the run ends is released with the other values.
+            Is("(function() Root.null = Root.Timer() return Root.null.Ticks end)()", "0"),
         });
 }
 
@@ -203,6 +209,9 @@ TEST(RootGlue, RefusedMembersAndCountTextsNameTheMember)
     rows.push_back(Is("(function() local e = Root.RFPackageEntry() local r = Root.Resource() r.Name = 'other' "
                       "pcall(function() e.Package = r end) return e.Package.Name ~= 'other' end)()",
         "true"));
+    // A flow-script node kind has no caller: calling it is one clear error naming it.
+    rows.push_back(
+        Fails("Root.Comment()", "Function 'Root.Comment' has no native caller and cannot be called from a script."));
     for (const char* number : { "11", "24", "26", "27" })
         rows.push_back(Fails(std::string("Root.Variant._New") + number + "(1)",
             std::string("Function 'Root::Variant::_New") + number
@@ -245,4 +254,59 @@ TEST(RootGlue, AudioTickAndPluginStartHandOutCallbacks)
             Is("(function() Audio.PluginStart(Root.RootConfig()):CallVoid() return 'started' end)()", "'started'"),
         },
         "<Plugins Plugin=\"Audio\"/>");
+}
+
+// Rectangles and boxes from Lua: edge points, touching pairs, expansion and the normalizing constructor. An edge
+// point counts only with inclusive set; the box tests its depth too.
+TEST(RootGlue, RectangleAndBoxEdgeCases)
+{
+    ExpectRows("rects and boxes",
+        {
+            Is("Root.Rect(0, 0, 10, 10):ContainsVector(Root.Vector2(5, 0))", "0"),
+            Is("Root.Rect(0, 0, 10, 10):ContainsVector(Root.Vector2(5, 0), 1)", "1"),
+            Is("Root.Rect(0, 0, 10, 10):ContainsVector(Root.Vector2(5, 5))", "1"),
+            Is("Root.Box(0, 0, 0, 1, 1, 1):ContainsVector(Root.Vector3(0.5, 0.5, 2))", "0"),
+            Is("Root.Rect(0, 0, 1, 1):IntersectRect(Root.Rect(1, 0, 1, 1))", "0"),
+            Is("Root.Box(0, 0, 0, 1, 1, 1):IntersectBox(Root.Box(1, 0, 0, 1, 1, 1))", "1"),
+            Is("Root.Box(0, 0, 0, 1, 1, 1):ContainsVector(Root.Vector3(0.5, 0, 0))", "0"),
+            Is("(function() local b = Root.Box(0, 0, 0, 2, 4, 6) local c = b.Center "
+               "return c.X .. ' ' .. c.Y .. ' ' .. c.Z .. ' ' .. b.Back end)()",
+                "'1.0 2.0 3.0 6.0'"),
+            Is("(function() local b = Root.Box._New3(Root.Vector3(10, 0, 0), Root.Vector3(-4, 2, 2)) "
+               "return b.X .. ' ' .. b.Width end)()",
+                "'6.0 4.0'"),
+            Is("(function() local b = Root.Box(0, 0, 0, 1, 1, 1) b:ExpandBox(Root.Box(2, 2, 2, 1, 1, 1)) "
+               "return tostring(b) end)()",
+                "'{0,0,0,3,3,3}'"),
+            Is("(function() local b = Root.Box(0, 0, 0, 1, 1, 1) b:ExpandBox(Root.Box(2, 2, 2, 1, 1, 1), 1) "
+               "return tostring(b) end)()",
+                "'{2,2,2,1,1,1}'"),
+            Fails("Root.Box._New2(1, 2, 3, 4, 5)",
+                "Function 'Root::Box::_New2' expected 6 argument(s), but 5 was provided."),
+        });
+}
+
+// An API node's children from Lua: the array operations link a stored child to its parent, a removed one keeps it.
+TEST(RootGlue, APINodeChildrenKeepTheirParent)
+{
+    const std::string nodes = "local p = Root.APINode() p.Name = 'parent' local c = Root.APINode() c.Name = 'child' ";
+    ExpectRows("api node children",
+        {
+            Is("(function() " + nodes + "p:_Add_Children(c) return c.Parent.Name end)()", "'parent'"),
+            Is("(function() " + nodes + "p:_Add_Children(c) p:_RemoveAt_Children(0) "
+                    + "return c.Parent.Name .. ' ' .. p:_Size_Children() end)()",
+                "'parent 0'"),
+            Is("(function() " + nodes + "local o = Root.APINode() p:_Add_Children(c) p:_Insert_Children(o, c) "
+                    + "return p:_Size_Children() end)()",
+                "1"),
+            Is("(function() " + nodes + "local d = Root.APINode() d.Name = 'last' p:_Add_Children(c) "
+                    + "p:_Add_Children(d) return p:_GetBackAt_Children(0).Name end)()",
+                "'last'"),
+            Is("(function() " + nodes + "local d = Root.APINode() p:_Add_Children(c) p:_SetAt_Children(0, d) "
+                    + "return d.Parent.Name end)()",
+                "'parent'"),
+            Fails("Root.APINode():_Add_Children(null)",
+                "Root::APINode::_Add_Children: Unexpected null pointer of type: Root.APINode"),
+            Is("Root.APINode.FindURI('Root.APINode').IsClass", "1"),
+        });
 }

@@ -2,10 +2,14 @@
 // every declared member is bound or named with its reason in the exceptions file, and only declared nodes are marked.
 #include "API/Root/APINode.h"
 #include "API/Root/Image.h"
+#include "API/Root/Project.h"
+#include "API/Root/RFNull.h"
 #include "API/Root/RootModule.h"
 #include "API/Root/Variant.h"
 #include "API/Root/VariantPropertyAccess.h"
+#include "Base/LogCapture.h"
 #include "Base/PropertyGetter.h"
+#include "Base/StreamMemory.h"
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"
@@ -15,6 +19,7 @@
 
 #include <any>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -224,6 +229,51 @@ TEST_F(RootRegistration, ObjectSerializationHooksRunTheObjectsOwnSerialize)
     const auto* value = std::any_cast<Root::Variant>(&getter.mVariant);
     ASSERT_TRUE(value);
     EXPECT_EQ(value->ToString(), "7");
+}
+
+// Arrays stored through their stream setters point their elements back at the owner; a null element is refused
+// whole, leaving the array as it was.
+TEST_F(RootRegistration, OwnerArraysLinkTheirElementsThroughTheStreamSetters)
+{
+    QEN::StrongPtr<Root::Project> project = Root::Project::Func__New();
+    QEN::StrongPtr<Root::Resource> resource = Root::Resource::Func__New();
+    QEN::StrongPtr<Root::RFNull> format = Root::RFNull::Func__New();
+    struct Case {
+        const char* setter;
+        QEN::Abstract* owner;
+        QEN::StrongPtr<QEN::Abstract> element;
+        std::function<QEN::Abstract*()> linked;
+    } cases[] = {
+        { "Root.Project._Set_Resources", project.Ptr(), resource, [&] { return resource->Project.lock().Ptr(); } },
+        { "Root.Resource._Set_Formats", resource.Ptr(), format, [&] { return format->Resource.lock().Ptr(); } },
+        { "Root.Resource._Set_LinkedFormats", resource.Ptr(), format, [&] { return format->Resource.lock().Ptr(); } },
+        { "Root.Resource._Set_MutedFormats", resource.Ptr(), format, [&] { return format->Resource.lock().Ptr(); } },
+        { "Root.Resource._Set_MutedLinkedFormats", resource.Ptr(), format,
+            [&] { return format->Resource.lock().Ptr(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setter);
+        RegNode setter = QEN::gAPI->Find(c.setter);
+        ASSERT_TRUE(setter && setter->ScripterCaller);
+        Root::StreamMemory refused;
+        refused.Func_WriteArrayPointer({ c.element, nullptr });
+        refused.Set_Seek(0);
+        QEN::LogCapture log;
+        setter->ScripterCaller(refused, c.owner, nullptr);
+        EXPECT_EQ(c.linked(), nullptr);
+        const String text = "Parameter stream: Unexpected null pointer of type: "
+            + String(c.element == resource ? "Root.Resource" : "Root.ResourceFormat");
+        EXPECT_EQ(refused.Get_Error(), text);
+        EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, text)) << log.Text();
+        Root::StreamMemory stream;
+        stream.Func_WriteArrayPointer({ c.element });
+        stream.Set_Seek(0);
+        setter->ScripterCaller(stream, c.owner, nullptr);
+        EXPECT_EQ(c.linked(), c.owner);
+        format->Resource.reset();
+    }
+    EXPECT_EQ(project->Resources.size(), 1u);
+    EXPECT_EQ(resource->Formats.size(), 1u);
 }
 
 // The reference registration's totals are 3,633 records, 1,504 declared, 613 stream callers, 3,063 Lua callers and
