@@ -215,13 +215,14 @@ TEST(ModelDraw, PackedModelsAreImportedFromMemoryFilesAndDrawnTexturedAndAnimate
 namespace {
 
 // The box belongs to a sprite whose image list holds a plain magenta picture under the asset name of the box's
-// texture file, which the package does not carry: the import takes the sprite's picture as the texture.
+// texture file, which the package does not carry: the import takes the sprite's picture as the texture. A model of
+// the sprite is named after it, so its package entry is too.
 const char* const kSpriteBoxDraw
     = "if not rawget(_G, 'BoxReady') then\n"
       "rawset(_G, 'BoxReady', true)\n"
       "local resources = Root.SystemInfo.Resources\n"
       "local found = {}\n"
-      "for i = 1, #resources do local entry = resources[i] if entry then found[entry.Name] = entry end end\n"
+      "for i = 1, #resources do local entry = resources[i] found[entry and entry.Name or ''] = entry end\n"
       "local hero = found['Hero']\n"
       "hero:PrimeObject()\n"
       "hero.Object.Images = found['Sheet']\n"
@@ -241,14 +242,13 @@ const char* const kSpriteBoxDraw
       "Root.Matrix4x4.CreateTranslation(Root.Vector3(100, 100, 1000)))\n"
       "GUI.ActiveRenderer.MatrixWorld = m\n"
       "RenderContext:DrawModel(rawget(_G, 'SpriteBox'), -1, 0, 1, 0)\n"
-      "local frames = (rawget(_G, 'BoxFrames') or 0) + 1\n"
-      "rawset(_G, 'BoxFrames', frames)\n"
-      "if frames == 3 then GUI.Windows[1].Caption = 'Drawn' end\n";
+      "rawset(_G, 'BoxFrames', (rawget(_G, 'BoxFrames') or 0) + 1)\n";
 
 std::string SpriteBoxProject()
 {
     const std::string start = "local signal = os.getenv('QEN_TEST_CAPTURED')\nlocal waited = 0\n"
-        + WaitUntil("io.open(signal)") + Say("'Hiding'") + "\nGUI.Windows[1]:Hide()";
+        + WaitUntil("(rawget(_G, 'BoxFrames') or 0) >= 3") + "GUI.Windows[1].Caption = 'Drawn'\nwaited = 0\n"
+        + WaitUntil("io.open(signal)") + Say("'Quitting'") + "\nRoot.Quit()";
     return "<Root Name=\"Models\"><Resources>"
            "<Root.Model Name=\"Box\"><Formats><Root.RFPackageEntry/></Formats></Root.Model>"
            "<Root.ImageList Name=\"Sheet\"><Formats><Root.RFPackageEntry/></Formats></Root.ImageList>"
@@ -280,7 +280,7 @@ TEST(ModelDraw, ASpriteModelTakesItsTextureFromTheSpriteImageList)
     options.files["BoxTextured0.bin"] = ReadFileBytes(kModels + "BoxTextured-glTF/BoxTextured0.bin");
     options.files["sheet.bin"] = PackedImageList({ RgbPng(8, 8, [](int, int) { return 0xFF00FFu; }) });
     options.packArguments
-        = { "--split", "Box=BoxTextured.gltf,BoxTextured0.bin", "--split", "Sheet=sheet.bin" };
+        = { "--split", "Hero:Hero:Box=BoxTextured.gltf,BoxTextured0.bin", "--split", "Sheet=sheet.bin" };
     options.timeoutSeconds = 120;
     const std::string captured = std::string(QEN_E2E_OUTPUT_DIR) + "/sprite-model-captured";
     std::filesystem::remove(captured);

@@ -26,12 +26,21 @@ std::string GLStart()
         + "\nGUI.Windows[1]:Hide()";
 }
 
+// Generated glue that fails in GL inside a Draw event: the script catches the error once and the player goes on.
+std::string GLDraw()
+{
+    return "if not rawget(_G, 'SurfaceTried') then\nrawset(_G, 'SurfaceTried', 1)\n"
+           "local made = { pcall(OpenGL.Surface._New2, -1, -1) }\n"
+        + Say("'Surface ' .. tostring(made[1]) .. ' ' .. tostring(made[2])") + "\nend\n";
+}
+
 std::string GLProject()
 {
     return "<Root Name=\"GL\"><Resources>"
            "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
            "<GUI.Window Name=\"Main\" Caption=\"Drawing\"><Size X=\"640\" Y=\"480\"/><Children>"
-           "<GUI.Canvas Name=\"Main\" Renderer=\"OpenGL\"><Size X=\"640\" Y=\"480\"/></GUI.Canvas>"
+           "<GUI.Canvas Name=\"Main\" Renderer=\"OpenGL\"><Size X=\"640\" Y=\"480\"/><Event_Draw Code=\""
+        + XmlAttribute(GLDraw()) + "\"/></GUI.Canvas>"
            "</Children></GUI.Window></Object></GUI.WindowResource>"
            "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
            "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
@@ -51,28 +60,17 @@ TEST(OpenGLContext, AnOpenGLCanvasGetsItsContextAndScriptsCallGL)
     options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.files["project.xml"] = GLProject();
-    // The logged GL error shows the error box; its OK lets the run go on.
-    const std::filesystem::path answers
-        = std::filesystem::temp_directory_path() / ("qen-gl-answers-" + std::to_string(::getpid()));
-    {
-        std::ofstream file(answers);
-        file << "ok\n";
-    }
-    options.environment["QEN_DIALOG_ANSWERS"] = answers.string();
     options.timeoutSeconds = 80;
     QenResult result = RunQen(options);
-    std::filesystem::remove(answers);
     ASSERT_NE(result.exitCode, -1) << result.err;
-    // The run ends by itself; the one logged error gives the exit code.
-    EXPECT_EQ(result.exitCode, 1) << result.log << result.err;
+    // The run ends by itself; the GL error the script caught is its own and reports nothing.
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     for (const char* line : { "Creating render window: Main (", "OpenGL Device: ", "OpenGL Version: ",
              "OpenGL Context Flags: ", "App [Info] Texture width 100 height 50",
-             "Engine [Error] OpenGL Error #501: glDeleteShader(Shader)", "App [Info] Went on" })
+             "App [Info] Caught false OpenGL Error #501: glDeleteShader(Shader)", "App [Info] Surface false OpenGL Error #",
+             "App [Info] Went on" })
         EXPECT_NE(result.log.find(line), std::string::npos) << line << "\n" << result.log;
-    EXPECT_NE(result.log.find("Caught false "), std::string::npos) << result.log;
-    EXPECT_NE(result.log.find("OpenGL Error #501: glDeleteShader(Shader)", result.log.find("Caught false ")),
-        std::string::npos)
-        << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
     EXPECT_EQ(result.log.find("Failed to create OpenGL context."), std::string::npos) << result.log;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;

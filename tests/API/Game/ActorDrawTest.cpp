@@ -3,7 +3,10 @@
 // and the attachment queries.
 #include "ActorFixture.h"
 
+#include "API/GUI/Renderer.h"
 #include "API/Game/ActorInternal.h"
+#include "API/Game/Camera.h"
+#include "API/OpenGL/Renderer.h"
 #include "API/Game/SpriteSupport.h"
 #include "Base/LogCapture.h"
 
@@ -322,6 +325,30 @@ TEST_F(ActorOrders, TheSequenceFacesTheActorAndMirrorsWhereTheTileAllows)
         EXPECT_EQ(order.mFlipY, c.flipY);
         EXPECT_FALSE(order.mFlipX);
     }
+}
+
+// A tile that faces the camera reads the renderer's current camera, which a view sets: once that camera is gone (its
+// view dropped), the choice is made as without a camera, and nothing of the old one is read.
+TEST_F(ActorOrders, ACameraFacingTileFollowsTheCurrentCameraOnlyWhileItLives)
+{
+    QEN::StrongPtr<Game::SpriteSequence> side = AddSequence(bodyWalk->Parent.lock(), 1.5707964f, 1);
+    body->DirectionCamera = true;
+    QEN::StrongPtr<OpenGL::Renderer> renderer = OpenGL::Renderer::Func__New();
+    const QEN::StrongPtr<GUI::Renderer> previous = GUI::ActiveRenderer;
+    GUI::ActiveRenderer = renderer;
+    QEN::StrongPtr<Game::Actor> actor = MakeActor({ Layer(sprite, 0) });
+    actor->Orientation = Facing(0.0f);
+    const QEN::StrongPtr<Game::SpriteSequence> alone = actor->BuildSpriteOrders().at(0).mSequence;
+    EXPECT_EQ(alone, bodyWalk);
+
+    QEN::StrongPtr<Game::Camera> camera = Game::Camera::Func__New();
+    camera->Projection = Game::Enum_CameraProjection::E_Perspective;
+    camera->VectorSource = Root::Vector3(10, 0, 0);
+    renderer->CurrentViewObject = camera->GetThis();
+    EXPECT_EQ(actor->BuildSpriteOrders().at(0).mSequence, side);
+    camera = nullptr;
+    EXPECT_EQ(actor->BuildSpriteOrders().at(0).mSequence, alone);
+    GUI::ActiveRenderer = previous;
 }
 
 TEST(ActorDrawMath, MaskRotationAxesKeepsOnlyTheAllowedAngles)

@@ -329,6 +329,11 @@ TEST_F(MeshDraw, ConsecutiveLikeMeshesAreMergedIntoOneCallWithThePixelsOfOneCall
 TEST_F(MeshDraw, AMergedRunHoldingTheTexturesLastHandleStillDrawsIt)
 {
     OpenGL::SetImageBatching(true);
+    // Lit by a white ambient light, the texture shows unchanged.
+    OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+    renderer.GlobalShaderUniforms.Set(
+        OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { 1.0f, 1.0f, 1.0f, 1.0f }));
+    renderer.GlobalShaderUniformsChanged = true;
     const ModelMesh quad = Quad(20, 20, 180, 100);
     QEN::StrongPtr<Root::Image> kept;
     const auto scene = [&](bool keep) {

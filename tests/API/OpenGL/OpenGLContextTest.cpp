@@ -286,10 +286,28 @@ TEST_F(GLCanvasFixture, AScriptsGLErrorIsALuaErrorAndTheScriptGoesOn)
 {
     ShowOne();
     QEN::LogCapture capture;
-    EXPECT_EQ(Eval("local ok, e = pcall(OpenGL.DeleteShader, 987654) return tostring(ok) .. ' ' .. e"),
-        "false OpenGL Error #501: glDeleteShader(Shader)");
-    EXPECT_TRUE(capture.Contains(Enum_LogLevel::E_Error, "OpenGL Error #501: glDeleteShader(Shader)"))
-        << capture.Text();
+    // Caught by the script, the error is the script's own: nothing is logged.
+    const struct {
+        const char* call;
+        const char* message;
+    } errors[] = {
+        { "OpenGL.DeleteShader, 987654", "false OpenGL Error #501: glDeleteShader(Shader)" },
+        { "OpenGL.BindTexture, 0, 987654", "false OpenGL Error #502: glBindTexture(Target, Texture)" },
+        { "OpenGL.FrontFace, 2", "false OpenGL Error #500: glFrontFace(Mode)" },
+        { "OpenGL.Enable, 99", "false OpenGL Error #500: glEnable(Cap)" },
+    };
+    for (const auto& e : errors)
+        EXPECT_EQ(Eval(String("local ok, e = pcall(") + e.call + ") return tostring(ok) .. ' ' .. e"), e.message);
+    // Generated glue reaches GL as well: its error is a Lua error too.
+    EXPECT_NE(Eval("local ok, e = pcall(OpenGL.Surface._New2, -1, -1) return tostring(ok) .. ' ' .. tostring(e)")
+                  .find("false OpenGL Error #"),
+        String::npos);
+    // No error was left queued for the next guarded call.
+    OpenGL::Func_Clear(1);
+    size_t problems = 0;
+    for (const QEN::LogRecord& entry : capture.Entries())
+        problems += entry.level >= Enum_LogLevel::E_Warning;
+    EXPECT_EQ(problems, 0u) << capture.Text();
     // Location -1 is passed over for scripts; count is clamped to the table of names.
     EXPECT_EQ(Eval("OpenGL.Uniform1f(-1, 2) OpenGL.Uniform1i(-1, 2) return 'on'"), "on");
     GLuint names[2] = {};
@@ -326,8 +344,8 @@ TEST_F(GLCanvasFixture, EnumTablesMatchGLsOwnState)
     OpenGL::Func_FrontFace(1);
     glGetIntegerv(GL_FRONT_FACE, &value);
     EXPECT_EQ(value, GL_CW);
-    OpenGL::Func_FrontFace(2);
-    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_ENUM));
+    // A value outside the table is GL's own error: a script's call raises it and the state stays.
+    EXPECT_EQ(Eval("return (select(2, pcall(OpenGL.FrontFace, 2)))"), "OpenGL Error #500: glFrontFace(Mode)");
     glGetIntegerv(GL_FRONT_FACE, &value);
     EXPECT_EQ(value, GL_CW);
 

@@ -349,6 +349,7 @@ TEST_F(GLDrawFixture, EachPrimitiveMakesTheDrawCallsOfItsShape)
     const QEN::Array<Vector3> five = points3(
         { { 10.5f, 10.5f, 0 }, { 50.5f, 10.5f, 0 }, { 50.5f, 30.5f, 0 }, { 10.5f, 30.5f, 0 }, { 10.5f, 50.5f, 0 } });
     const QEN::Array<Vector3> square = points3({ { 20, 20, 0 }, { 60, 20, 0 }, { 60, 60, 0 }, { 20, 60, 0 } });
+    const QEN::Array<Vector3> turned = points3({ { 20, 20, 0 }, { 20, 60, 0 }, { 60, 60, 0 }, { 60, 20, 0 } });
     const Vector4 identity(0, 0, 0, 1);
     const Color red(255, 0, 0, 255);
     struct Case {
@@ -375,12 +376,15 @@ TEST_F(GLDrawFixture, EachPrimitiveMakesTheDrawCallsOfItsShape)
         { "an empty path", [&](auto& c) { c.Func_Draw3DPath(QEN::Array<Vector3>(), red, false); }, {}, {} },
         { "a polygon with a fill of alpha 0: the closed outline",
             [&](auto& c) { c.Func_Draw3DPolygon(square, red, kNone); }, { { strip, 5 } }, { { { 40, 40 }, kWhite } } },
-        { "a polygon with an outline of alpha 0: the fill", [&](auto& c) { c.Func_Draw3DPolygon(square, kNone, red); },
-            { { fan, 4 } }, { { { 40, 40 }, red } } },
+        // 3-D shapes draw under the canvas's face culling: in the y-down canvas these points turn their back.
+        { "a polygon with an outline of alpha 0: the fill, culled",
+            [&](auto& c) { c.Func_Draw3DPolygon(square, kNone, red); }, { { fan, 4 } }, { { { 40, 40 }, kWhite } } },
+        { "the polygon's points the other way round: the fill, facing the view",
+            [&](auto& c) { c.Func_Draw3DPolygon(turned, kNone, red); }, { { fan, 4 } }, { { { 40, 40 }, red } } },
         { "an empty polygon", [&](auto& c) { c.Func_Draw3DPolygon(QEN::Array<Vector3>(), red, red); }, {}, {} },
-        { "an ellipse of 180 points",
+        { "an ellipse of 180 points, its fill culled",
             [&](auto& c) { c.Func_Draw3DEllipse(Vector3(60, 40, 0), Vector2(80, 60), identity, 180, kBlack, red); },
-            { { strip, 181 }, { fan, 180 } }, { { { 60, 40 }, red } } },
+            { { strip, 181 }, { fan, 180 } }, { { { 60, 40 }, kWhite } } },
         { "an ellipse of one point",
             [&](auto& c) { c.Func_Draw3DEllipse(Vector3(60, 40, 0), Vector2(80, 60), identity, 1, kBlack, red); }, {},
             {} },
