@@ -43,7 +43,8 @@ QenRunOptions Options(const std::string& project, const std::string& name)
     QenRunOptions options;
     options.files["project.xml"] = project;
     options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"Networking\"/>"
-                                       "<Plugin Name=\"App\" ProjectName=\"" + name + "\"/></Root>";
+                                       "<Plugin Name=\"App\" ProjectName=\""
+        + name + "\"/></Root>";
     options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
     options.timeoutSeconds = 120;
     return options;
@@ -156,25 +157,28 @@ TEST(NetworkingLimits, DeclaredSizesBeyondTheLimitAreRefused)
     const std::string done = "local c = rawget(_G, 'C') local phase = rawget(_G, 'Phase') "
                              "local frames = rawget(_G, 'Frames') + 1 rawset(_G, 'Frames', frames) "
                              "if frames > 40000 then "
-        + kLog + "'Gave up in phase ' .. phase)) return true end "
-                 "if phase == 0 and c.CanUDP == 1 then "
-                 "  local r = Root.Resource() r.Name = 'Huge' "
-                 "  local m = r:CreateFormat(Root.RFMemoryFiles, 1) "
-                 "  local n = r:CreateFormat(Networking.RFNetworkFiles, 1) "
-                 "  for i = 1, 4 do local f = Networking.ResourceNetworkFile() f.Path = 'f' .. i f.Size = -1 "
-                 "n:_Add_Files(f) end "
-                 "  n.ManagedID = 0 n.Managed = 1 "
-                 "  Networking.ConnectionRPC.ReceivedMessageConnection = c n:Initialize() "
-                 "  Networking.ConnectionRPC.ReceivedMessageConnection = null "
-                 "  m.Status = 2 "
-        + kLog + "'Waiting, status ' .. n:Export(m))) "
-                 "  rawset(_G, 'R', r) rawset(_G, 'M', m) rawset(_G, 'Phase', 1) "
-                 "elseif phase == 1 and c.Connected == 0 then "
-                 "  local m = rawget(_G, 'M') local total = 0 "
-                 "  for i = 1, #m.Files do total = total + m.Files[i].Stream.Size end "
-        + kLog + "'Peer gone, sized ' .. total .. ' bytes, receiving ' .. #c.PendingResourcesReceive)) return true "
-                 "end "
-                 "return false";
+        + kLog
+        + "'Gave up in phase ' .. phase)) return true end "
+          "if phase == 0 and c.CanUDP == 1 then "
+          "  local r = Root.Resource() r.Name = 'Huge' "
+          "  local m = r:CreateFormat(Root.RFMemoryFiles, 1) "
+          "  local n = r:CreateFormat(Networking.RFNetworkFiles, 1) "
+          "  for i = 1, 4 do local f = Networking.ResourceNetworkFile() f.Path = 'f' .. i f.Size = -1 "
+          "n:_Add_Files(f) end "
+          "  n.ManagedID = 0 n.Managed = 1 "
+          "  Networking.ConnectionRPC.ReceivedMessageConnection = c n:Initialize() "
+          "  Networking.ConnectionRPC.ReceivedMessageConnection = null "
+          "  m.Status = 2 "
+        + kLog
+        + "'Waiting, status ' .. n:Export(m))) "
+          "  rawset(_G, 'R', r) rawset(_G, 'M', m) rawset(_G, 'Phase', 1) "
+          "elseif phase == 1 and c.Connected == 0 then "
+          "  local m = rawget(_G, 'M') local total = 0 "
+          "  for i = 1, #m.Files do total = total + m.Files[i].Stream.Size end "
+        + kLog
+        + "'Peer gone, sized ' .. total .. ' bytes, receiving ' .. #c.PendingResourcesReceive)) return true "
+          "end "
+          "return false";
     QenRunOptions options = Options(Project(start, done), "LimitsClient");
     options.environment["QEN_NETWORK_TRANSFER_LIMIT"] = std::to_string(kLimit);
     PeakMemory memory;
@@ -202,12 +206,14 @@ TEST(NetworkingLimits, ReceiveBuffersTogetherStayWithinTheLimit)
     const std::string done = "local s = rawget(_G, 'S') local frames = rawget(_G, 'Frames') + 1 "
                              "rawset(_G, 'Frames', frames) "
                              "if frames > 400000 then "
-        + kLog + "'Gave up')) return true end "
-                 "if s.AcceptedConnection ~= nil and s.AcceptedConnection.Hosting == 1 then "
-                 "rawset(_G, 'Seen', rawget(_G, 'Seen') + 1) end "
-                 "if rawget(_G, 'Seen') >= 8 and #s.Clients == 0 then "
-        + kLog + "'All gone after ' .. rawget(_G, 'Seen') .. ' clients')) s:Close() return true end "
-                 "return false";
+        + kLog
+        + "'Gave up')) return true end "
+          "if s.AcceptedConnection ~= nil and s.AcceptedConnection.Hosting == 1 then "
+          "rawset(_G, 'Seen', rawget(_G, 'Seen') + 1) end "
+          "if rawget(_G, 'Seen') >= 8 and #s.Clients == 0 then "
+        + kLog
+        + "'All gone after ' .. rawget(_G, 'Seen') .. ' clients')) s:Close() return true end "
+          "return false";
     QenRunOptions options = Options(Project(start, done), "LimitsHost");
     options.environment["QEN_NETWORK_BUFFER_LIMIT"] = std::to_string(kLimit);
     PeakMemory memory;
