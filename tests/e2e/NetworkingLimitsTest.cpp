@@ -129,6 +129,37 @@ std::string Int64(int64_t value)
 
 constexpr int64_t kLimit = 64 << 20;
 
+// What a run keeps back of freed memory (a sanitizer's quarantine) is no buffer of the player's: kept small.
+void SmallQuarantine(QenRunOptions& options)
+{
+    const char* own = std::getenv("ASAN_OPTIONS");
+    options.environment["ASAN_OPTIONS"]
+        = (own && *own ? std::string(own) + ":" : std::string()) + "quarantine_size_mb=8";
+}
+
+// The peak resident KiB of a player that hosts and runs a few hundred frames with no peer: what the limits add to.
+int64_t BaselinePeak()
+{
+    static int64_t peak = -1;
+    if (peak >= 0)
+        return peak;
+    const std::string start = "local s = Networking.ConnectionRPC() rawset(_G, 'S', s) rawset(_G, 'Frames', 0) "
+                              "s:Host('127.0.0.1', 0)";
+    const std::string done = "local frames = rawget(_G, 'Frames') + 1 rawset(_G, 'Frames', frames) "
+                             "if frames > 300 then rawget(_G, 'S'):Close() return true end return false";
+    QenRunOptions options = Options(Project(start, done), "LimitsBaseline");
+    SmallQuarantine(options);
+    PeakMemory memory;
+    options.started = [&](const std::string& runFolder) { memory.Watch(runFolder); };
+    const QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.log;
+    peak = memory.Wait();
+    return peak;
+}
+
+// The limits' 64 MiB and room for the copies of a read on its way; far below the hundreds of MB declared.
+constexpr int64_t kAllowedKiB = 200 * 1024;
+
 } // namespace
 
 // The player waits for a resource of four files of unknown size; the host then declares 250 MB for each.
@@ -180,6 +211,8 @@ TEST(NetworkingLimits, DeclaredSizesBeyondTheLimitAreRefused)
           "return false";
     QenRunOptions options = Options(Project(start, done), "LimitsClient");
     options.environment["QEN_NETWORK_TRANSFER_LIMIT"] = std::to_string(kLimit);
+    SmallQuarantine(options);
+    const int64_t baseline = BaselinePeak();
     PeakMemory memory;
     options.started = [&](const std::string& runFolder) { memory.Watch(runFolder); };
     const QenResult result = RunQen(options);
@@ -192,7 +225,7 @@ TEST(NetworkingLimits, DeclaredSizesBeyondTheLimitAreRefused)
     EXPECT_EQ(result.exitCode, 1) << result.log;
     // A gigabyte was declared; the player holds what it holds without it.
     EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, 300 * 1024) << "peak resident KiB";
+    EXPECT_LT(peak, baseline + kAllowedKiB) << "peak resident KiB, " << baseline << " without a peer";
 }
 
 // Eight clients each send the header of a 200 MB frame and then 60 MB of it: the buffers together stop at the limit,
@@ -215,6 +248,8 @@ TEST(NetworkingLimits, ReceiveBuffersTogetherStayWithinTheLimit)
           "return false";
     QenRunOptions options = Options(Project(start, done), "LimitsHost");
     options.environment["QEN_NETWORK_BUFFER_LIMIT"] = std::to_string(kLimit);
+    SmallQuarantine(options);
+    const int64_t baseline = BaselinePeak();
     PeakMemory memory;
     std::promise<std::string> folderPromise;
     options.started = [&](const std::string& runFolder) {
@@ -267,5 +302,5 @@ TEST(NetworkingLimits, ReceiveBuffersTogetherStayWithinTheLimit)
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
     // 480 MB were sent; the buffers hold at most the limit.
     EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, 300 * 1024) << "peak resident KiB";
+    EXPECT_LT(peak, baseline + kAllowedKiB) << "peak resident KiB, " << baseline << " without a peer";
 }
