@@ -332,12 +332,6 @@ void RegisterProjectFunctions(const QEN::StrongPtr<APINode>& application)
     }
 }
 
-bool HasWireArguments(const APINode& function)
-{
-    return std::all_of(function.Children.begin(), function.Children.end(),
-        [](const Node& child) { return !IsArgument(child) || FormOf(*child).kind != Wire::None; });
-}
-
 bool ReadCallArguments(const APINode& function, Root::Stream& wire, Root::StreamVariants& values)
 {
     for (const Node& child : function.Children) {
