@@ -158,7 +158,6 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
     gAPI->SpawnNode(gAPI->mRootNode);
 
     LogVerbose("Registering classes.");
-    std::vector<ModuleRegistration> registered;
     for (const ModuleRegistration& module : PlayerModules(root)) {
         // A module linked into the player but not among the project's plug-ins has no nodes to bind.
         const auto& plugins = gAPI->mRootNode->Children;
@@ -167,7 +166,8 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
             continue;
         module.registerTypes();
         module.registerMembers();
-        registered.push_back(module);
+        if (module.registerProject)
+            g_projectRegistrations.push_back(module.registerProject);
     }
     LogVerbose("Initializing root plugin.");
     Root::Func_PluginInit();
@@ -186,9 +186,6 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
 
     LogVerbose("Spawning API.");
     gAPI->SpawnNode(gAPI->mRootNode);
-    for (const ModuleRegistration& module : registered)
-        if (module.registerProject)
-            g_projectRegistrations.push_back(module.registerProject);
     RunAppGuarded([] {
         for (void (*registerProject)() : g_projectRegistrations)
             registerProject();

@@ -210,8 +210,7 @@ int Send(lua_State* state, size_t slot)
     const int given = QEN::Glue::CheckLuaArguments(state, form.name.c_str(), false, required + 1, total + 1);
     QEN::StrongPtr<ConnectionRPC> connection;
     if (!lua_isnil(state, 1))
-        connection = QEN::StaticCast<ConnectionRPC>(
-            QEN::LuaReadStrongPtrOfType(state, 1, ConnectionRPC::sType.lock()));
+        connection = QEN::StaticCast<ConnectionRPC>(QEN::LuaReadStrongPtrOfType(state, 1, ConnectionRPC::sType.lock()));
     Root::StreamMemory arguments;
     arguments.Set_Flags(int32_t(Root::Enum_StreamMemoryFlags::E_PointerSwizzle));
     int position = 2;
@@ -260,7 +259,8 @@ void CollectFunctions(const Node& node, std::vector<Node>& functions)
     for (const Node& child : node->Children) {
         if (!child)
             continue;
-        if (child->Is(Enum_APINodeType::E_function) && (child->NetworkFlags & (ConnectionRPC::kServer | ConnectionRPC::kClient)))
+        if (child->Is(Enum_APINodeType::E_function)
+            && (child->NetworkFlags & (ConnectionRPC::kServer | ConnectionRPC::kClient)))
             functions.push_back(child);
         else if (child->Is(Enum_APINodeType::E_namespace) || child->Is(Enum_APINodeType::E_class))
             CollectFunctions(child, functions);
@@ -313,7 +313,8 @@ void RegisterProjectFunctions(const QEN::StrongPtr<APINode>& application)
         return;
     std::vector<Node> functions;
     CollectFunctions(application, functions);
-    std::sort(functions.begin(), functions.end(), [](const Node& a, const Node& b) { return a->GetURI() < b->GetURI(); });
+    std::sort(
+        functions.begin(), functions.end(), [](const Node& a, const Node& b) { return a->GetURI() < b->GetURI(); });
     QEN::Array<QEN::WeakPtr<APINode>>& table = ConnectionRPC::NetworkFunctions;
     for (const Node& function : functions) {
         const uint16_t preset = uint16_t(function->NetworkFunctionID);
@@ -331,12 +332,6 @@ void RegisterProjectFunctions(const QEN::StrongPtr<APINode>& application)
     }
 }
 
-bool HasWireArguments(const APINode& function)
-{
-    return std::all_of(function.Children.begin(), function.Children.end(),
-        [](const Node& child) { return !IsArgument(child) || FormOf(*child).kind != Wire::None; });
-}
-
 bool ReadCallArguments(const APINode& function, Root::Stream& wire, Root::StreamVariants& values)
 {
     for (const Node& child : function.Children) {
@@ -346,7 +341,8 @@ bool ReadCallArguments(const APINode& function, Root::Stream& wire, Root::Stream
         }
         const WireForm form = FormOf(*child);
         if (form.kind == Wire::None) {
-            LogNet(Enum_LogLevel::E_Error, "Received network function whose arguments cannot be read: " + function.GetURI());
+            LogNet(Enum_LogLevel::E_Error,
+                "Received network function whose arguments cannot be read: " + function.GetURI());
             return false;
         }
         // Bytes missing at the end are logged by the stream and read as the defaults, as for the modules' functions.

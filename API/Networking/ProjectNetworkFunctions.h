@@ -19,8 +19,6 @@ void RegisterProjectFunctions();
 // The same under the given node (the application's node at start-up).
 void RegisterProjectFunctions(const QEN::StrongPtr<Root::APINode>& application);
 
-// Whether every argument of the function has a form on the wire.
-bool HasWireArguments(const Root::APINode& function);
 // A script function reads its arguments as values: the arguments of a received call, read from the call's stream by
 // the function's declared types, one value per child node. False, after an Error, when an argument has no form on the
 // wire.

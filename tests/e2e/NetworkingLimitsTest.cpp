@@ -6,14 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <sstream>
 #include <thread>
 #include <unistd.h>
 
@@ -43,7 +42,8 @@ QenRunOptions Options(const std::string& project, const std::string& name)
     QenRunOptions options;
     options.files["project.xml"] = project;
     options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"Networking\"/>"
-                                       "<Plugin Name=\"App\" ProjectName=\"" + name + "\"/></Root>";
+                                       "<Plugin Name=\"App\" ProjectName=\""
+        + name + "\"/></Root>";
     options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
     options.timeoutSeconds = 120;
     return options;
@@ -129,6 +129,37 @@ std::string Int64(int64_t value)
 
 constexpr int64_t kLimit = 64 << 20;
 
+// What a run keeps back of freed memory (a sanitizer's quarantine) is no buffer of the player's: kept small.
+void SmallQuarantine(QenRunOptions& options)
+{
+    const char* own = std::getenv("ASAN_OPTIONS");
+    options.environment["ASAN_OPTIONS"]
+        = (own && *own ? std::string(own) + ":" : std::string()) + "quarantine_size_mb=8";
+}
+
+// The peak resident KiB of a player that hosts and runs a few hundred frames with no peer: what the limits add to.
+int64_t BaselinePeak()
+{
+    static int64_t peak = -1;
+    if (peak >= 0)
+        return peak;
+    const std::string start = "local s = Networking.ConnectionRPC() rawset(_G, 'S', s) rawset(_G, 'Frames', 0) "
+                              "s:Host('127.0.0.1', 0)";
+    const std::string done = "local frames = rawget(_G, 'Frames') + 1 rawset(_G, 'Frames', frames) "
+                             "if frames > 300 then rawget(_G, 'S'):Close() return true end return false";
+    QenRunOptions options = Options(Project(start, done), "LimitsBaseline");
+    SmallQuarantine(options);
+    PeakMemory memory;
+    options.started = [&](const std::string& runFolder) { memory.Watch(runFolder); };
+    const QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.log;
+    peak = memory.Wait();
+    return peak;
+}
+
+// The limits' 64 MiB and room for the copies of a read on its way; far below the hundreds of MB declared.
+constexpr int64_t kAllowedKiB = 200 * 1024;
+
 } // namespace
 
 // The player waits for a resource of four files of unknown size; the host then declares 250 MB for each.
@@ -156,27 +187,32 @@ TEST(NetworkingLimits, DeclaredSizesBeyondTheLimitAreRefused)
     const std::string done = "local c = rawget(_G, 'C') local phase = rawget(_G, 'Phase') "
                              "local frames = rawget(_G, 'Frames') + 1 rawset(_G, 'Frames', frames) "
                              "if frames > 40000 then "
-        + kLog + "'Gave up in phase ' .. phase)) return true end "
-                 "if phase == 0 and c.CanUDP == 1 then "
-                 "  local r = Root.Resource() r.Name = 'Huge' "
-                 "  local m = r:CreateFormat(Root.RFMemoryFiles, 1) "
-                 "  local n = r:CreateFormat(Networking.RFNetworkFiles, 1) "
-                 "  for i = 1, 4 do local f = Networking.ResourceNetworkFile() f.Path = 'f' .. i f.Size = -1 "
-                 "n:_Add_Files(f) end "
-                 "  n.ManagedID = 0 n.Managed = 1 "
-                 "  Networking.ConnectionRPC.ReceivedMessageConnection = c n:Initialize() "
-                 "  Networking.ConnectionRPC.ReceivedMessageConnection = null "
-                 "  m.Status = 2 "
-        + kLog + "'Waiting, status ' .. n:Export(m))) "
-                 "  rawset(_G, 'R', r) rawset(_G, 'M', m) rawset(_G, 'Phase', 1) "
-                 "elseif phase == 1 and c.Connected == 0 then "
-                 "  local m = rawget(_G, 'M') local total = 0 "
-                 "  for i = 1, #m.Files do total = total + m.Files[i].Stream.Size end "
-        + kLog + "'Peer gone, sized ' .. total .. ' bytes, receiving ' .. #c.PendingResourcesReceive)) return true "
-                 "end "
-                 "return false";
+        + kLog
+        + "'Gave up in phase ' .. phase)) return true end "
+          "if phase == 0 and c.CanUDP == 1 then "
+          "  local r = Root.Resource() r.Name = 'Huge' "
+          "  local m = r:CreateFormat(Root.RFMemoryFiles, 1) "
+          "  local n = r:CreateFormat(Networking.RFNetworkFiles, 1) "
+          "  for i = 1, 4 do local f = Networking.ResourceNetworkFile() f.Path = 'f' .. i f.Size = -1 "
+          "n:_Add_Files(f) end "
+          "  n.ManagedID = 0 n.Managed = 1 "
+          "  Networking.ConnectionRPC.ReceivedMessageConnection = c n:Initialize() "
+          "  Networking.ConnectionRPC.ReceivedMessageConnection = null "
+          "  m.Status = 2 "
+        + kLog
+        + "'Waiting, status ' .. n:Export(m))) "
+          "  rawset(_G, 'R', r) rawset(_G, 'M', m) rawset(_G, 'Phase', 1) "
+          "elseif phase == 1 and c.Connected == 0 then "
+          "  local m = rawget(_G, 'M') local total = 0 "
+          "  for i = 1, #m.Files do total = total + m.Files[i].Stream.Size end "
+        + kLog
+        + "'Peer gone, sized ' .. total .. ' bytes, receiving ' .. #c.PendingResourcesReceive)) return true "
+          "end "
+          "return false";
     QenRunOptions options = Options(Project(start, done), "LimitsClient");
     options.environment["QEN_NETWORK_TRANSFER_LIMIT"] = std::to_string(kLimit);
+    SmallQuarantine(options);
+    const int64_t baseline = BaselinePeak();
     PeakMemory memory;
     options.started = [&](const std::string& runFolder) { memory.Watch(runFolder); };
     const QenResult result = RunQen(options);
@@ -189,7 +225,7 @@ TEST(NetworkingLimits, DeclaredSizesBeyondTheLimitAreRefused)
     EXPECT_EQ(result.exitCode, 1) << result.log;
     // A gigabyte was declared; the player holds what it holds without it.
     EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, 300 * 1024) << "peak resident KiB";
+    EXPECT_LT(peak, baseline + kAllowedKiB) << "peak resident KiB, " << baseline << " without a peer";
 }
 
 // Eight clients each send the header of a 200 MB frame and then 60 MB of it: the buffers together stop at the limit,
@@ -202,14 +238,18 @@ TEST(NetworkingLimits, ReceiveBuffersTogetherStayWithinTheLimit)
     const std::string done = "local s = rawget(_G, 'S') local frames = rawget(_G, 'Frames') + 1 "
                              "rawset(_G, 'Frames', frames) "
                              "if frames > 400000 then "
-        + kLog + "'Gave up')) return true end "
-                 "if s.AcceptedConnection ~= nil and s.AcceptedConnection.Hosting == 1 then "
-                 "rawset(_G, 'Seen', rawget(_G, 'Seen') + 1) end "
-                 "if rawget(_G, 'Seen') >= 8 and #s.Clients == 0 then "
-        + kLog + "'All gone after ' .. rawget(_G, 'Seen') .. ' clients')) s:Close() return true end "
-                 "return false";
+        + kLog
+        + "'Gave up')) return true end "
+          "if s.AcceptedConnection ~= nil and s.AcceptedConnection.Hosting == 1 then "
+          "rawset(_G, 'Seen', rawget(_G, 'Seen') + 1) end "
+          "if rawget(_G, 'Seen') >= 8 and #s.Clients == 0 then "
+        + kLog
+        + "'All gone after ' .. rawget(_G, 'Seen') .. ' clients')) s:Close() return true end "
+          "return false";
     QenRunOptions options = Options(Project(start, done), "LimitsHost");
     options.environment["QEN_NETWORK_BUFFER_LIMIT"] = std::to_string(kLimit);
+    SmallQuarantine(options);
+    const int64_t baseline = BaselinePeak();
     PeakMemory memory;
     std::promise<std::string> folderPromise;
     options.started = [&](const std::string& runFolder) {
@@ -262,5 +302,5 @@ TEST(NetworkingLimits, ReceiveBuffersTogetherStayWithinTheLimit)
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
     // 480 MB were sent; the buffers hold at most the limit.
     EXPECT_GT(peak, 0);
-    EXPECT_LT(peak, 300 * 1024) << "peak resident KiB";
+    EXPECT_LT(peak, baseline + kAllowedKiB) << "peak resident KiB, " << baseline << " without a peer";
 }

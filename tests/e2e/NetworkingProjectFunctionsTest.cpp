@@ -55,11 +55,12 @@ bool Listening(int port)
 
 const std::string kLog = "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, ";
 
-std::string Function(const std::string& name, const std::string& flags, const std::string& arguments,
-    const std::string& code)
+std::string Function(
+    const std::string& name, const std::string& flags, const std::string& arguments, const std::string& code)
 {
-    return "<Children NodeType=\"function\" Name=\"" + name + "\"" + (flags.empty() ? "" : " NetworkFlags=\"" + flags + "\"")
-        + ">" + arguments + "<Script Code=\"" + XmlAttribute(code) + "\"/></Children>";
+    return "<Children NodeType=\"function\" Name=\"" + name + "\""
+        + (flags.empty() ? "" : " NetworkFlags=\"" + flags + "\"") + ">" + arguments + "<Script Code=\""
+        + XmlAttribute(code) + "\"/></Children>";
 }
 
 std::string Argument(const std::string& name, const std::string& type, const std::string& flags = "")
@@ -83,7 +84,8 @@ std::string Project(const std::string& start, const std::string& done)
            "<API NodeType=\"namespace\">"
         + Function("Start", "", "", start) + Function("PluginDone", "", "", done)
         + Function("Result", "server", Argument("value", "int") + Argument("label", "String"), result)
-        + Function("Add", "client", Argument("a", "int") + Argument("b", "int") + Argument("label", "String")
+        + Function("Add", "client",
+            Argument("a", "int") + Argument("b", "int") + Argument("label", "String")
                 + Argument("weights", "double", "array"),
             add)
         + "</API></Root>";
@@ -94,7 +96,8 @@ QenRunOptions Options(const std::string& project, const std::string& name)
     QenRunOptions options;
     options.files["project.xml"] = project;
     options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"Networking\"/>"
-                                       "<Plugin Name=\"App\" ProjectName=\"" + name + "\"/></Root>";
+                                       "<Plugin Name=\"App\" ProjectName=\""
+        + name + "\"/></Root>";
     options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
     options.timeoutSeconds = 120;
     return options;
@@ -125,26 +128,31 @@ TEST(NetworkingProjectFunctions, AClientsCallRunsOnTheHostAndItsResultComesBack)
     const std::string hostDone = "local s = rawget(_G, 'S') local frames = rawget(_G, 'Frames') + 1 "
                                  "rawset(_G, 'Frames', frames) "
                                  "if frames > 40000 then "
-        + kLog + "'Gave up')) return true end "
-                 "if rawget(_G, 'Seen') == nil and #s.Clients == 1 then rawset(_G, 'Seen', 1) end "
-                 "if rawget(_G, 'Seen') == 1 and #s.Clients == 0 then "
-        + kLog + "'Client gone')) s:Close() return true end "
-                 "return false";
+        + kLog
+        + "'Gave up')) return true end "
+          "if rawget(_G, 'Seen') == nil and #s.Clients == 1 then rawset(_G, 'Seen', 1) end "
+          "if rawget(_G, 'Seen') == 1 and #s.Clients == 0 then "
+        + kLog
+        + "'Client gone')) s:Close() return true end "
+          "return false";
     const std::string clientStart = "local c = Networking.ConnectionRPC() rawset(_G, 'C', c) rawset(_G, 'Phase', 0) "
                                     "rawset(_G, 'Frames', 0) "
         + kLog + kIds + ")) c:Connect('127.0.0.1', " + std::to_string(port) + ")";
     const std::string clientDone = "local c = rawget(_G, 'C') local phase = rawget(_G, 'Phase') "
                                    "local frames = rawget(_G, 'Frames') + 1 rawset(_G, 'Frames', frames) "
                                    "if frames > 40000 then "
-        + kLog + "'Gave up in phase ' .. phase)) return true end "
-                 "if phase == 0 and c.Connected == 1 then "
-                 "  local sent = App._Send_Add(c, 2, 3, 'sum', {0.5, 1.5}) "
-        + kLog + "'Add sent: ' .. sent)) rawset(_G, 'Phase', 1) "
-                 "elseif phase == 1 and rawget(_G, 'Got') == 1 then "
-                 "  c:Close() "
-        + kLog + "'Closed')) return true "
-                 "end "
-                 "return false";
+        + kLog
+        + "'Gave up in phase ' .. phase)) return true end "
+          "if phase == 0 and c.Connected == 1 then "
+          "  local sent = App._Send_Add(c, 2, 3, 'sum', {0.5, 1.5}) "
+        + kLog
+        + "'Add sent: ' .. sent)) rawset(_G, 'Phase', 1) "
+          "elseif phase == 1 and rawget(_G, 'Got') == 1 then "
+          "  c:Close() "
+        + kLog
+        + "'Closed')) return true "
+          "end "
+          "return false";
     auto host = std::async(std::launch::async, [&] { return RunQen(Options(Project(hostStart, hostDone), "FnHost")); });
     auto client = std::async(std::launch::async, [&] {
         for (int wait = 0; wait < 600 && !Listening(port); ++wait)
@@ -188,8 +196,8 @@ TEST(NetworkingProjectFunctions, MisuseOfTheSendFormsIsAnError)
     const QenResult result = RunQen(Options(Project(start, "return true"), "FnMisuse"));
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
     EXPECT_TRUE(Has(result, "Case count: false ")) << result.log;
-    EXPECT_NE(result.log.find("Function 'App._Send_Add' expected 5 argument(s), but 2 was provided."),
-        std::string::npos)
+    EXPECT_NE(
+        result.log.find("Function 'App._Send_Add' expected 5 argument(s), but 2 was provided."), std::string::npos)
         << result.log;
     EXPECT_TRUE(Has(result, "Case no connection: true 0")) << result.log;
     EXPECT_NE(result.log.find("Engine [Warning] No connection to send 'Func__Send_Add'."), std::string::npos)

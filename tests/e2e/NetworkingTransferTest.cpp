@@ -198,8 +198,8 @@ struct Player {
                 end = log.size();
             const std::string line = log.substr(start, end - start);
             start = end + 1;
-            const bool failure = line.find("[Warning]") != std::string::npos || line.find("[Error]") != std::string::npos
-                || line.find("[Fatal]") != std::string::npos;
+            const bool failure = line.find("[Warning]") != std::string::npos
+                || line.find("[Error]") != std::string::npos || line.find("[Fatal]") != std::string::npos;
             if (failure && (allowed.empty() || line.find(allowed) == std::string::npos))
                 return false;
         }

@@ -275,7 +275,8 @@ TEST_F(MySQLDatabase, TheServersErrorTextIsLoggedWithEveryValueMasked)
         const char* logged; // a part of the logged text
     } cases[] = {
         { "SELECT * FROM WHERE a = '********'", "the-secret-value", "near 'WHERE a = ****' at line 1" },
-        { "SELECT * FROM WHERE a IN ('********', '********')", "it's-secret", "near 'WHERE a IN (****, ****)' at line 1" },
+        { "SELECT * FROM WHERE a IN ('********', '********')", "it's-secret",
+            "near 'WHERE a IN (****, ****)' at line 1" },
         { "SELECT * FROM WHERE a = '********'", longValue, "near 'WHERE a = ****...' at line 1" },
         { "INSERT INTO unique_values (v) VALUES ('********'), ('********')", "the-secret-value",
             "Duplicate entry **** for key" },

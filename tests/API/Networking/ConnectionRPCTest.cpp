@@ -2,6 +2,7 @@
 // written from the wire format (rpc_peer.py) as client and as server, the network-function table, and the bytes a
 // call leaves in its channel by flags and state.
 #include "API/Networking/ConnectionRPC.h"
+#include "API/Networking/ProjectNetworkFunctions.h"
 
 #include "API/Root/APINode.h"
 #include "API/Root/SystemInfo.h"
@@ -286,6 +287,48 @@ TEST_F(ConnectionRPCTest, AnIdTakenTwiceStopsTheProcessNamingBothNodes)
         "Network function ID conflict: 5 with: 'Networking.Conflict' and 'Networking.TestBoth'");
     EXPECT_EXIT(ConnectionRPC::Func_RegisterNetworkFunction(m_ordered), ::testing::ExitedWithCode(1),
         "Network function ID conflict: 6 with: 'Networking.TestOrdered' and 'Networking.TestOrdered'");
+}
+
+// The project's own network functions follow the modules' ones in the order of their URIs, wherever they were
+// declared; a node without network flags is left alone, a preset id another node holds is an Error, not a stop, and
+// registering again changes nothing.
+TEST_F(ConnectionRPCTest, TheProjectsFunctionsFollowInTheOrderOfTheirURIs)
+{
+    Node app = Root::APINode::Func__New();
+    app->Name = "App";
+    app->NodeType = int32_t(Root::Enum_APINodeType::E_namespace);
+    Node inner = Root::APINode::Func__New();
+    inner->Name = "Inner";
+    inner->NodeType = int32_t(Root::Enum_APINodeType::E_namespace);
+    auto function = [](const Node& owner, const char* name, int32_t flags, int16_t id = 0) {
+        Node node = Root::APINode::Func__New();
+        node->Name = name;
+        node->NodeType = int32_t(Root::Enum_APINodeType::E_function);
+        node->NetworkFlags = flags;
+        node->NetworkFunctionID = id;
+        owner->AddChild(node);
+        return node;
+    };
+    const Node zeta = function(app, "Zeta", S | C);
+    const Node local = function(app, "Local", 0);
+    const Node taken = function(app, "Taken", C, 5);
+    const Node deep = function(inner, "Deep", S);
+    const Node alpha = function(app, "Alpha", C | O);
+    app->AddChild(inner);
+    QEN::LogCapture log;
+    Networking::RegisterProjectFunctions(app);
+    Networking::RegisterProjectFunctions(app);
+    EXPECT_EQ(Id(alpha), 12);
+    EXPECT_EQ(Id(deep), 13);
+    EXPECT_EQ(Id(zeta), 14);
+    EXPECT_EQ(Id(local), 0);
+    EXPECT_EQ(ConnectionRPC::NetworkFunctions.at(5).lock(), m_both);
+    EXPECT_EQ(ConnectionRPC::NetworkFunctions.at(14).lock(), zeta);
+    EXPECT_EQ(log.Count(), 2u) << log.Text();
+    EXPECT_TRUE(
+        log.Contains(Enum_LogLevel::E_Error, "Network function ID conflict: 5 with: 'App.Taken' and 'Networking.TestBoth'"))
+        << log.Text();
+    EXPECT_EQ(ConnectionRPC::LastNetworkFunctionID, 14);
 }
 
 // ---- Sending: the channel, the message id and the body by flags and state -----------------------

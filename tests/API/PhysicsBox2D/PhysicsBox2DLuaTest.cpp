@@ -50,6 +50,9 @@ TEST_F(Box2DLua, ArgumentCountsAndSettersAreChecked)
         // Queries without arguments ignore extra ones.
         { "return world:IsLocked(1, 2, 3)", "0" },
         { "world:Step(7) return world.Time", "0.0" },
+        // A world without a scene does not step: the script's error, inside pcall too.
+        { "local ok, e = pcall(function() PhysicsBox2D.Physics():Step() end) return tostring(ok) .. ' ' .. e",
+            "false test:1: Failed assertion: m_Scene" },
     });
 }
 

@@ -65,6 +65,9 @@ TEST_F(JoltLua, MembersThroughTheGlue)
         { "local r = PhysicsJolt.BodyUserData() r.Object = null return tostring(r.Object == null)", "true" },
         { "local w = PhysicsJolt.Physics() return w:GetGravity().Y .. ' ' .. w.Time", "-9.8100004196167 0.0" },
         { "return physics:GetScale(crate).X", "1.0" },
+        // A world without a scene does not step: the script's error, inside pcall too.
+        { "local ok, e = pcall(function() PhysicsJolt.Physics():Step() end) return tostring(ok) .. ' ' .. e",
+            "false test:1: Failed assertion: m_Scene" },
         { "physics.Time = 0.75 local copy = physics:_Clone() return copy.Time .. ' ' .. copy:GetGravity().Y",
             "0.75 -9.8100004196167" },
     };
