@@ -185,8 +185,9 @@ String ParsePlyHeader(std::string_view bytes, PlyHeader& header)
         if (HasStrayLineEnd(line))
             return "a PLY header line has a stray line end";
         if (line == "end_header") {
-            // The reader's binary data begins one character after the statement, whatever the line end.
-            header.bodyStart = lineStart + line.size() + 1;
+            // The reader's binary data begins one character after the statement, whatever the line end; its text
+            // lines begin after the line end.
+            header.bodyStart = header.encoding == PlyEncoding::Ascii ? position : lineStart + line.size() + 1;
             return {};
         }
         tokens = SplitBlanks(line);
