@@ -50,8 +50,9 @@ std::string StartScript()
     for (const Refused& refused : kRefused) {
         script += std::string(refused.resource) + ".AuxPaths = { " + refused.files + " }\n";
         script += "local imported = " + std::string(refused.resource) + ".RFModel\n";
-        script += Say("'" + std::string(refused.resource) + " imported ' .. tostring(imported ~= nil and #imported.Meshes "
-                                                          "> 0)")
+        script += Say("'" + std::string(refused.resource)
+                      + " imported ' .. tostring(imported ~= nil and #imported.Meshes "
+                        "> 0)")
             + "\n";
     }
     // A glyph atlas at a size no text needs: measured and refused before any glyph is rendered.
@@ -97,10 +98,8 @@ TEST(ModelImportRefusal, MalformedModelsAndAnOversizedFontAreRefusedAndTheRunGoe
     ASSERT_EQ(result.exitCode, 0) << result.log << result.err;
     for (const Refused& refused : kRefused) {
         SCOPED_TRACE(refused.resource);
-        EXPECT_NE(result.log.find(std::string("Engine [Warning] ") + refused.message), std::string::npos)
-            << result.log;
-        EXPECT_NE(result.log.find(std::string("App [Info] ") + refused.resource + " imported false"),
-            std::string::npos)
+        EXPECT_NE(result.log.find(std::string("Engine [Warning] ") + refused.message), std::string::npos) << result.log;
+        EXPECT_NE(result.log.find(std::string("App [Info] ") + refused.resource + " imported false"), std::string::npos)
             << result.log;
     }
     EXPECT_NE(result.log.find("Engine [Error] Font glyphs exceed 67108864 bytes of images: "), std::string::npos)

@@ -48,8 +48,9 @@ TEST(ModelImportChecks, PlyFilesPassOnlyWithAClosedHeaderAndFacesOfThreeIndicesO
 {
     const Case cases[] = {
         { "text body", kPlyHeader + kVertices + "3 0 1 2\n", "" },
-        { "text body with CR LF line ends", "ply\r\nformat ascii 1.0\r\nelement vertex 1\r\nproperty float x\r\n"
-                                            "end_header\r\n1.5e3\r\n",
+        { "text body with CR LF line ends",
+            "ply\r\nformat ascii 1.0\r\nelement vertex 1\r\nproperty float x\r\n"
+            "end_header\r\n1.5e3\r\n",
             "" },
         { "binary body", Binary(Indices(3)), "" },
         { "binary body with a quad", Binary(Indices(4)), "" },
@@ -59,21 +60,21 @@ TEST(ModelImportChecks, PlyFilesPassOnlyWithAClosedHeaderAndFacesOfThreeIndicesO
             "a PLY header does not end with an \"end_header\" line within 65536 bytes" },
         { "end_header with more on its line", "ply\nformat ascii 1.0\nend_header x\n",
             "a PLY header has an unknown statement" },
-        { "unknown list type", "ply\nformat ascii 1.0\nelement face 1\nproperty list uhar int vertex_indices\n"
-                               "end_header\n3 0 1 2\n",
+        { "unknown list type",
+            "ply\nformat ascii 1.0\nelement face 1\nproperty list uhar int vertex_indices\n"
+            "end_header\n3 0 1 2\n",
             "a PLY list property has an unknown type" },
         { "element without a count", "ply\nformat ascii 1.0\nelement fat y\nend_header\n",
             "a PLY element line is malformed" },
-        { "comment after an element", "ply\nformat ascii 1.0\nelement vertex 1\ncomment x\nproperty float x\n"
-                                      "end_header\n1\n",
+        { "comment after an element",
+            "ply\nformat ascii 1.0\nelement vertex 1\ncomment x\nproperty float x\n"
+            "end_header\n1\n",
             "a PLY header has a comment the reader would misread" },
         { "comment that reads as an element", "ply\nformat ascii 1.0\ncomment element vertex 1\nend_header\n",
             "a PLY header has a comment the reader would misread" },
         { "no format line", "ply\nelement vertex 1\nend_header\n", "a PLY header has no format line" },
-        { "face without indices", kPlyHeader + kVertices + "0\n",
-            "a PLY face has fewer than three vertex indices" },
-        { "face of two indices", kPlyHeader + kVertices + "2 0 1\n",
-            "a PLY face has fewer than three vertex indices" },
+        { "face without indices", kPlyHeader + kVertices + "0\n", "a PLY face has fewer than three vertex indices" },
+        { "face of two indices", kPlyHeader + kVertices + "2 0 1\n", "a PLY face has fewer than three vertex indices" },
         { "list longer than its line", kPlyHeader + kVertices + "9 0 1 2\n",
             "a PLY line holds fewer values than its element" },
         { "body short of its faces", kPlyHeader + kVertices, "a PLY body ends before its last element" },
@@ -110,8 +111,7 @@ TEST(ModelImportChecks, ColladaArraysHoldWhatTheirCountsSayAndAccessorsStayWithi
             "a COLLADA data array holds its values in pieces" },
         { "negative count", document("<float_array id=\"pa\" count=\"-1\"/>", ""),
             "a COLLADA data array has a malformed count" },
-        { "accessor past its array",
-            document("<float_array id=\"pa\" count=\"6\">0 0 0 1 0 0</float_array>", accessor),
+        { "accessor past its array", document("<float_array id=\"pa\" count=\"6\">0 0 0 1 0 0</float_array>", accessor),
             "a COLLADA accessor reads past the end of its array" },
         { "not well-formed", "<COLLADA><library_geometries>", "a COLLADA document is not well-formed" },
     };
