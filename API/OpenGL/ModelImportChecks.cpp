@@ -95,9 +95,8 @@ struct PlyType {
 const PlyType kPlyTypes[] = { { "char", 1, true, false }, { "int8", 1, true, false }, { "uchar", 1, false, false },
     { "uint8", 1, false, false }, { "short", 2, true, false }, { "int16", 2, true, false },
     { "ushort", 2, false, false }, { "uint16", 2, false, false }, { "int", 4, true, false },
-    { "int32", 4, true, false }, { "uint", 4, false, false }, { "uint32", 4, false, false },
-    { "float", 4, true, true }, { "float32", 4, true, true }, { "double", 8, true, true },
-    { "float64", 8, true, true } };
+    { "int32", 4, true, false }, { "uint", 4, false, false }, { "uint32", 4, false, false }, { "float", 4, true, true },
+    { "float32", 4, true, true }, { "double", 8, true, true }, { "float64", 8, true, true } };
 
 const PlyType* FindPlyType(std::string_view name)
 {
@@ -180,13 +179,14 @@ String ParsePlyHeader(std::string_view bytes, PlyHeader& header)
     for (;;) {
         const size_t lineStart = position;
         if (!NextLine(head, position, line) || (position == head.size() && head.size() < bytes.size()))
-            return "a PLY header does not end with an \"end_header\" line within "
-                + std::to_string(kPlyHeaderByteLimit) + " bytes";
+            return "a PLY header does not end with an \"end_header\" line within " + std::to_string(kPlyHeaderByteLimit)
+                + " bytes";
         if (HasStrayLineEnd(line))
             return "a PLY header line has a stray line end";
         if (line == "end_header") {
-            // The reader's binary data begins one character after the statement, whatever the line end.
-            header.bodyStart = lineStart + line.size() + 1;
+            // The reader's binary data begins one character after the statement, whatever the line end; its text
+            // lines begin after the line end.
+            header.bodyStart = header.encoding == PlyEncoding::Ascii ? position : lineStart + line.size() + 1;
             return {};
         }
         tokens = SplitBlanks(line);
@@ -502,8 +502,8 @@ String CheckObjMaterialFile(std::string_view bytes)
     size_t start = 0;
     while (start <= bytes.size()) {
         size_t end = start;
-        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r' && bytes[end] != '\0'
-            && bytes[end] != '\f')
+        while (
+            end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r' && bytes[end] != '\0' && bytes[end] != '\f')
             ++end;
         std::string_view line = bytes.substr(start, end - start);
         while (!line.empty() && IsBlank(line.front()))

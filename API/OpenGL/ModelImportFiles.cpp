@@ -17,9 +17,9 @@
 #include "Base/Unicode.h"
 
 #include <assimp/Importer.hpp>
-#include <assimp/importerdesc.h>
 #include <assimp/MemoryIOWrapper.h>
 #include <assimp/config.h>
+#include <assimp/importerdesc.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
@@ -179,10 +179,7 @@ public:
         delete m_inner;
     }
     size_t Read(void* buffer, size_t size, size_t count) override { return m_inner->Read(buffer, size, count); }
-    size_t Write(const void* buffer, size_t size, size_t count) override
-    {
-        return m_inner->Write(buffer, size, count);
-    }
+    size_t Write(const void* buffer, size_t size, size_t count) override { return m_inner->Write(buffer, size, count); }
     aiReturn Seek(size_t offset, aiOrigin origin) override { return m_inner->Seek(offset, origin); }
     size_t Tell() const override { return m_inner->Tell(); }
     size_t FileSize() const override { return m_inner->FileSize(); }

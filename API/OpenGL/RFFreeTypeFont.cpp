@@ -149,6 +149,7 @@ String MeasureGlyphs(FreeTypeSession& session, const String& characters, FT_Int3
     const int64_t margin = GlyphMargin(style);
     int64_t bytes = 0;
     int64_t count = 0;
+    int64_t side = 0;
     for (size_t position = 0; position < characters.size();) {
         const int32_t character = RFFreeTypeFont::DecodeCharacter(characters, position);
         if (++count > kFontCharacterLimit)
@@ -163,9 +164,10 @@ String MeasureGlyphs(FreeTypeSession& session, const String& characters, FT_Int3
         bytes += GlyphImageBytes(width + 2 * margin, height + 2 * margin);
         if (bytes > kGlyphImageBytes)
             return "Font glyphs exceed " + std::to_string(kGlyphImageBytes) + " bytes of images: " + where;
-        if (width + 2 * margin > kFontGlyphSideLimit || height + 2 * margin > kFontGlyphSideLimit)
-            return "Font glyphs exceed " + std::to_string(kFontGlyphSideLimit) + " pixels a side: " + where;
+        side = std::max({ side, width + 2 * margin, height + 2 * margin });
     }
+    if (side > kFontGlyphSideLimit)
+        return "Font glyphs exceed " + std::to_string(kFontGlyphSideLimit) + " pixels a side: " + where;
     return {};
 }
 

@@ -1,6 +1,6 @@
 // The GUI module's stored forms: window resources and the controls they hold, menus, and the other GUI classes a
-// package stores: one object of a class the
-// second byte chooses, read from XML or bytes (see ReadStoredForm), used and stored again.
+// package stores: one object of a class the second byte chooses, read from XML or bytes (see ReadStoredForm), used and
+// stored again.
 #include "ModuleFuzzTree.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -136,8 +136,7 @@ inline void WriteClassSeeds(const std::vector<QEN::StrongPtr<Root::APINode>>& cl
 
 // The first byte chooses the form (bit 0: XML, else bytes; bit 1: an XML form names its class; bit 2: that class may
 // be any, as a resource's document names it), the second the class (modulo the classes); the rest is the stored form.
-inline void ReadStoredForm(
-    const std::vector<QEN::StrongPtr<Root::APINode>>& classes, const uint8_t* data, size_t size)
+inline void ReadStoredForm(const std::vector<QEN::StrongPtr<Root::APINode>>& classes, const uint8_t* data, size_t size)
 {
     if (size < 2 || size > (1 << 20) || classes.empty())
         return;

@@ -64,11 +64,11 @@ void FreeResult(MYSQL_RES*) { }
 
 // The field types the library reports, among which the input's type byte chooses.
 const enum_field_types kTypes[] = { MYSQL_TYPE_DECIMAL, MYSQL_TYPE_TINY, MYSQL_TYPE_SHORT, MYSQL_TYPE_LONG,
-    MYSQL_TYPE_FLOAT, MYSQL_TYPE_DOUBLE, MYSQL_TYPE_NULL, MYSQL_TYPE_TIMESTAMP, MYSQL_TYPE_LONGLONG,
-    MYSQL_TYPE_INT24, MYSQL_TYPE_DATE, MYSQL_TYPE_TIME, MYSQL_TYPE_DATETIME, MYSQL_TYPE_YEAR, MYSQL_TYPE_NEWDATE,
-    MYSQL_TYPE_VARCHAR, MYSQL_TYPE_BIT, MYSQL_TYPE_JSON, MYSQL_TYPE_NEWDECIMAL, MYSQL_TYPE_ENUM, MYSQL_TYPE_SET,
-    MYSQL_TYPE_TINY_BLOB, MYSQL_TYPE_MEDIUM_BLOB, MYSQL_TYPE_LONG_BLOB, MYSQL_TYPE_BLOB, MYSQL_TYPE_VAR_STRING,
-    MYSQL_TYPE_STRING, MYSQL_TYPE_GEOMETRY };
+    MYSQL_TYPE_FLOAT, MYSQL_TYPE_DOUBLE, MYSQL_TYPE_NULL, MYSQL_TYPE_TIMESTAMP, MYSQL_TYPE_LONGLONG, MYSQL_TYPE_INT24,
+    MYSQL_TYPE_DATE, MYSQL_TYPE_TIME, MYSQL_TYPE_DATETIME, MYSQL_TYPE_YEAR, MYSQL_TYPE_NEWDATE, MYSQL_TYPE_VARCHAR,
+    MYSQL_TYPE_BIT, MYSQL_TYPE_JSON, MYSQL_TYPE_NEWDECIMAL, MYSQL_TYPE_ENUM, MYSQL_TYPE_SET, MYSQL_TYPE_TINY_BLOB,
+    MYSQL_TYPE_MEDIUM_BLOB, MYSQL_TYPE_LONG_BLOB, MYSQL_TYPE_BLOB, MYSQL_TYPE_VAR_STRING, MYSQL_TYPE_STRING,
+    MYSQL_TYPE_GEOMETRY };
 
 } // namespace
 
@@ -122,8 +122,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QEN::StrongPtr<DatabaseMySQL::Database> database = DatabaseMySQL::Database::Func__New();
     QEN::StrongPtr<DatabaseMySQL::DatabaseResult> result = DatabaseMySQL::DatabaseResult::Func__New();
     result->Database = database;
-    result->SetRows(std::make_shared<DatabaseMySQL::detail::ResultSet>(
-        client, reinterpret_cast<MYSQL_RES*>(&reply), nullptr));
+    result->SetRows(
+        std::make_shared<DatabaseMySQL::detail::ResultSet>(client, reinterpret_cast<MYSQL_RES*>(&reply), nullptr));
     result->Get_NumRows();
     for (size_t i = 0; i <= reply.cells.size(); ++i) {
         Root::MapStringVariant row = result->FetchRow();

@@ -1,5 +1,5 @@
-// The stored forms of the two physics modules' classes (worlds, bodies, shapes, joints and their settings): one object of a class the
-// second byte chooses, read from XML or bytes (see ReadStoredForm), used and stored again.
+// The stored forms of the two physics modules' classes (worlds, bodies, shapes, joints and their settings): one object
+// of a class the second byte chooses, read from XML or bytes (see ReadStoredForm), used and stored again.
 #include "ModuleFuzzTree.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

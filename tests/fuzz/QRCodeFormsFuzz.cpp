@@ -1,5 +1,5 @@
-// The QRCode module's stored forms: one object of a class the
-// second byte chooses, read from XML or bytes (see ReadStoredForm), used and stored again.
+// The QRCode module's stored forms: one object of a class the second byte chooses, read from XML or bytes (see
+// ReadStoredForm), used and stored again.
 #include "ModuleFuzzTree.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

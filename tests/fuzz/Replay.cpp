@@ -1,16 +1,26 @@
-// Runs a fuzz target over files and folders of inputs without mutating them: how the corpus is replayed
-// in builds without libFuzzer. Every target is linked in; the first argument names the one to run.
-//   fuzz_replay TARGET INPUT... [--skip NAME]     ("--skip NAME" leaves out an input of that file name)
+// Runs a fuzz target over files and folders of inputs: how the corpus is replayed in builds without libFuzzer.
+// Every target is linked in; the first argument names the one to run.
+//   fuzz_replay TARGET INPUT... [--skip NAME] [--mutate SECONDS COUNT] [--seed SEED]
+// "--skip NAME" leaves out an input of that file name. "--mutate" then runs the target on inputs made by small changes
+// to the replayed ones, for at most SECONDS of processor time and COUNT inputs, so that a target whose reader changed
+// meets more than its corpus; an input that stops the process is written to "fuzz-replay-crash-TARGET" first.
 #include "FuzzSupport.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -23,7 +33,116 @@ std::map<std::string, QENFuzz::Entry>& Entries()
     return entries;
 }
 
+// The input being run and where it goes if the process stops during it (written from a signal handler).
+const std::string* g_current = nullptr;
+char g_crashPath[256] = "";
+
+void WriteCurrentInput()
+{
+    if (!g_current || g_crashPath[0] == '\0')
+        return;
+    const int file = open(g_crashPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (file < 0)
+        return;
+    const char* at = g_current->data();
+    size_t left = g_current->size();
+    while (left > 0) {
+        const ssize_t written = write(file, at, left);
+        if (written <= 0)
+            break;
+        at += written;
+        left -= size_t(written);
+    }
+    close(file);
+    const char note[] = "replay: the input that stopped the process is in ";
+    [[maybe_unused]] ssize_t ignored = write(2, note, sizeof note - 1);
+    ignored = write(2, g_crashPath, std::strlen(g_crashPath));
+    ignored = write(2, "\n", 1);
+}
+
+void OnFatalSignal(int signal)
+{
+    WriteCurrentInput();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// Numbers a text format reads, to put in place of a digit run.
+const char* const kNumbers[] = { "0", "-1", "1", "255", "256", "65535", "65536", "2147483647", "2147483648",
+    "4294967295", "-2147483648", "9999999999999", "1e308", "nan", "3" };
+
+// One small change, as a mutating fuzzer's: flipped bits, special bytes, inserted, erased, repeated or spliced runs,
+// and digit runs replaced by boundary numbers.
+std::string Mutate(const std::string& input, const std::vector<std::string>& corpus, std::mt19937& random)
+{
+    std::string out = input;
+    const int steps = 1 + int(random() % 4);
+    for (int step = 0; step < steps; ++step) {
+        const size_t size = out.size();
+        const size_t at = size ? random() % size : 0;
+        switch (random() % 8) {
+        case 0:
+            if (size)
+                out[at] = char(out[at] ^ (1 << (random() % 8)));
+            break;
+        case 1: {
+            static const char special[] = { 0, '\xff', '\x7f', '\x80', '\x01', '<', '>', '"', '\n', ' ' };
+            if (size)
+                out[at] = special[random() % sizeof special];
+            break;
+        }
+        case 2:
+            out.insert(at, std::string(1 + random() % 8, char(random())));
+            break;
+        case 3:
+            if (size)
+                out.erase(at, 1 + random() % std::min<size_t>(size - at, 64));
+            break;
+        case 4:
+            if (size) {
+                const std::string run = out.substr(at, 1 + random() % 32);
+                out.insert(random() % (out.size() + 1), run);
+            }
+            break;
+        case 5: {
+            const std::string& other = corpus[random() % corpus.size()];
+            if (!other.empty()) {
+                const size_t from = random() % other.size();
+                out = out.substr(0, at) + other.substr(from, 1 + random() % 256);
+            }
+            break;
+        }
+        case 6: {
+            size_t digit = at;
+            while (digit < size && (out[digit] < '0' || out[digit] > '9'))
+                ++digit;
+            size_t end = digit;
+            while (end < size && out[end] >= '0' && out[end] <= '9')
+                ++end;
+            if (digit < size)
+                out.replace(digit, end - digit, kNumbers[random() % std::size(kNumbers)]);
+            break;
+        }
+        default:
+            if (size >= 4) {
+                const uint32_t values[] = { 0, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x10000u };
+                const uint32_t value = values[random() % std::size(values)];
+                std::memcpy(out.data() + std::min(at, size - 4), &value, 4);
+            }
+            break;
+        }
+    }
+    return out;
+}
+
+double ProcessorSeconds()
+{
+    return double(std::clock()) / CLOCKS_PER_SEC;
+}
+
 } // namespace
+
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 
 bool QENFuzz::RegisterEntry(const char* name, Entry entry)
 {
@@ -44,10 +163,19 @@ int main(int argc, char** argv)
     const QENFuzz::Entry entry = found->second;
     std::set<std::string> skipped;
     std::vector<fs::path> inputs;
+    double mutateSeconds = 0.0;
+    long mutateCount = 0;
+    unsigned seed = unsigned(std::time(nullptr));
     for (int i = 2; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--skip" && i + 1 < argc) {
             skipped.insert(argv[++i]);
+        } else if (argument == "--mutate" && i + 2 < argc) {
+            mutateSeconds = std::atof(argv[i + 1]);
+            mutateCount = std::atol(argv[i + 2]);
+            i += 2;
+        } else if (argument == "--seed" && i + 1 < argc) {
+            seed = unsigned(std::strtoul(argv[++i], nullptr, 10));
         } else if (fs::is_directory(argument)) {
             for (const fs::directory_entry& item : fs::directory_iterator(argument)) {
                 if (item.is_regular_file())
@@ -61,16 +189,37 @@ int main(int argc, char** argv)
         }
     }
     std::sort(inputs.begin(), inputs.end());
-    int count = 0;
+    std::snprintf(g_crashPath, sizeof g_crashPath, "fuzz-replay-crash-%s", argv[1]);
+    for (int signal : { SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL })
+        std::signal(signal, OnFatalSignal);
+    if (__sanitizer_set_death_callback)
+        __sanitizer_set_death_callback(WriteCurrentInput);
+    std::vector<std::string> corpus;
     for (const fs::path& path : inputs) {
         if (skipped.count(path.filename().string()))
             continue;
         std::ifstream file(path, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        corpus.emplace_back((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         std::fprintf(stderr, "replay: %s\n", path.string().c_str());
-        entry(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        ++count;
+        g_current = &corpus.back();
+        entry(reinterpret_cast<const uint8_t*>(corpus.back().data()), corpus.back().size());
     }
-    std::fprintf(stderr, "replay: %d inputs\n", count);
-    return count > 0 ? 0 : 1;
+    std::fprintf(stderr, "replay: %zu inputs\n", corpus.size());
+    if (corpus.empty())
+        return 1;
+    if (mutateCount > 0) {
+        std::fprintf(stderr, "replay: mutating with seed %u\n", seed);
+        std::mt19937 random(seed);
+        const double start = ProcessorSeconds();
+        long made = 0;
+        for (; made < mutateCount && ProcessorSeconds() - start < mutateSeconds; ++made) {
+            const std::string input = Mutate(corpus[random() % corpus.size()], corpus, random);
+            g_current = &input;
+            entry(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+            g_current = nullptr;
+        }
+        std::fprintf(stderr, "replay: %ld mutated inputs in %.1f s\n", made, ProcessorSeconds() - start);
+    }
+    g_current = nullptr;
+    return 0;
 }

@@ -1,0 +1,138 @@
+// The checks model files pass before Assimp's readers get them: well-formed files of each format pass, and each
+// malformed kind is refused with its reason.
+#include "API/OpenGL/ModelImportChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+struct Case {
+    const char* what;
+    std::string file;
+    const char* refusal; // empty: the file passes
+};
+
+const std::string kPlyHeader = "ply\nformat ascii 1.0\ncomment made by hand\nelement vertex 3\nproperty float x\n"
+                               "property float y\nproperty float z\nelement face 1\n"
+                               "property list uchar int vertex_indices\nend_header\n";
+const std::string kVertices = "0 0 0\n1 0 0\n0 1 0\n";
+
+std::string Binary(const std::string& faceBytes)
+{
+    std::string file = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                       "property float z\nelement face 1\nproperty list uchar int vertex_indices\nend_header\n";
+    file += std::string(36, '\0');
+    return file + faceBytes;
+}
+
+std::string Indices(uint8_t count)
+{
+    std::string bytes(1, char(count));
+    for (int32_t index = 0; index < count; ++index)
+        bytes += std::string(reinterpret_cast<const char*>(&index), 4);
+    return bytes;
+}
+
+void Expect(const Case& c, const String& refusal)
+{
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(refusal, c.refusal);
+}
+
+} // namespace
+
+TEST(ModelImportChecks, PlyFilesPassOnlyWithAClosedHeaderAndFacesOfThreeIndicesOrMore)
+{
+    const Case cases[] = {
+        { "text body", kPlyHeader + kVertices + "3 0 1 2\n", "" },
+        { "text body with CR LF line ends",
+            "ply\r\nformat ascii 1.0\r\nelement vertex 1\r\nproperty float x\r\n"
+            "end_header\r\n1.5e3\r\n",
+            "" },
+        { "binary body", Binary(Indices(3)), "" },
+        { "binary body with a quad", Binary(Indices(4)), "" },
+        { "no end_header line", "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\n",
+            "a PLY header does not end with an \"end_header\" line within 65536 bytes" },
+        { "end_header past the bound", "ply\nformat ascii 1.0\ncomment " + std::string(70000, 'x') + "\nend_header\n",
+            "a PLY header does not end with an \"end_header\" line within 65536 bytes" },
+        { "end_header with more on its line", "ply\nformat ascii 1.0\nend_header x\n",
+            "a PLY header has an unknown statement" },
+        { "unknown list type",
+            "ply\nformat ascii 1.0\nelement face 1\nproperty list uhar int vertex_indices\n"
+            "end_header\n3 0 1 2\n",
+            "a PLY list property has an unknown type" },
+        { "element without a count", "ply\nformat ascii 1.0\nelement fat y\nend_header\n",
+            "a PLY element line is malformed" },
+        { "comment after an element",
+            "ply\nformat ascii 1.0\nelement vertex 1\ncomment x\nproperty float x\n"
+            "end_header\n1\n",
+            "a PLY header has a comment the reader would misread" },
+        { "comment that reads as an element", "ply\nformat ascii 1.0\ncomment element vertex 1\nend_header\n",
+            "a PLY header has a comment the reader would misread" },
+        { "no format line", "ply\nelement vertex 1\nend_header\n", "a PLY header has no format line" },
+        { "face without indices", kPlyHeader + kVertices + "0\n", "a PLY face has fewer than three vertex indices" },
+        { "face of two indices", kPlyHeader + kVertices + "2 0 1\n", "a PLY face has fewer than three vertex indices" },
+        { "list longer than its line", kPlyHeader + kVertices + "9 0 1 2\n",
+            "a PLY line holds fewer values than its element" },
+        { "body short of its faces", kPlyHeader + kVertices, "a PLY body ends before its last element" },
+        { "blank line in the body", kPlyHeader + "0 0 0\n\n1 0 0\n0 1 0\n3 0 1 2\n", "a PLY body has a blank line" },
+        { "value that is no number", kPlyHeader + "0 0 x\n1 0 0\n0 1 0\n3 0 1 2\n",
+            "a PLY line holds a value that is no number" },
+        { "lone carriage return", kPlyHeader + kVertices + "3 0 1 2\r", "a PLY text body has a stray line end" },
+        { "binary face without indices", Binary(Indices(0)), "a PLY face has fewer than three vertex indices" },
+        { "binary body cut short", Binary(Indices(3)).substr(0, Binary(Indices(3)).size() - 2),
+            "a PLY body ends before its last element" },
+    };
+    for (const Case& c : cases)
+        Expect(c, OpenGL::CheckPlyFile(c.file));
+}
+
+TEST(ModelImportChecks, ColladaArraysHoldWhatTheirCountsSayAndAccessorsStayWithinThem)
+{
+    const auto document = [](const std::string& array, const std::string& accessor) {
+        return "<?xml version=\"1.0\"?><COLLADA version=\"1.4.1\"><library_geometries><geometry id=\"g\"><mesh>"
+               "<source id=\"p\">"
+            + array + "<technique_common>" + accessor
+            + "</technique_common></source></mesh></geometry></library_geometries></COLLADA>";
+    };
+    const std::string accessor = "<accessor source=\"#pa\" count=\"3\" stride=\"3\"/>";
+    const Case cases[] = {
+        { "matching", document("<float_array id=\"pa\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array>", accessor), "" },
+        { "values in a CDATA section",
+            document("<float_array id=\"pa\" count=\"9\"><![CDATA[0 0 0 1 0 0 0 1 0]]></float_array>", accessor), "" },
+        { "count 0 holding values", document("<float_array id=\"pa\" count=\"0\">0 0 0 1 0 0 0 1 0</float_array>", ""),
+            "a COLLADA data array holds 9 values, its count says 0" },
+        { "count above its values", document("<Name_array id=\"n\" count=\"3\">a b</Name_array>", ""),
+            "a COLLADA data array holds 2 values, its count says 3" },
+        { "values in pieces", document("<float_array id=\"pa\" count=\"2\">1<!-- x -->2</float_array>", ""),
+            "a COLLADA data array holds its values in pieces" },
+        { "negative count", document("<float_array id=\"pa\" count=\"-1\"/>", ""),
+            "a COLLADA data array has a malformed count" },
+        { "accessor past its array", document("<float_array id=\"pa\" count=\"6\">0 0 0 1 0 0</float_array>", accessor),
+            "a COLLADA accessor reads past the end of its array" },
+        { "not well-formed", "<COLLADA><library_geometries>", "a COLLADA document is not well-formed" },
+    };
+    for (const Case& c : cases)
+        Expect(c, OpenGL::CheckColladaFile(c.file));
+}
+
+TEST(ModelImportChecks, MaterialLibrariesMakeAMaterialBeforeAnyStatement)
+{
+    const Case cases[] = {
+        { "newmtl first", "newmtl skin\nKd 1 0 0\nmap_Kd a.png\n", "" },
+        { "comments and blank lines first", "# made by hand\n\n   \r\nnewmtl skin\nbump b.png\n", "" },
+        { "byte order mark", "\xEF\xBB\xBFnewmtl skin\nKd 1 1 1\n", "" },
+        { "empty", "", "" },
+        { "texture before newmtl", "map_Kd a.png\nnewmtl skin\n",
+            "a material library has a statement before its first \"newmtl\"" },
+        { "indented colour before newmtl", "# x\n  Kd 1 0 0\nnewmtl skin\n",
+            "a material library has a statement before its first \"newmtl\"" },
+        { "bump after a NUL line end", std::string("#\0bump b.png\nnewmtl skin\n", 25),
+            "a material library has a statement before its first \"newmtl\"" },
+    };
+    for (const Case& c : cases)
+        Expect(c, OpenGL::CheckObjMaterialFile(c.file));
+}
