@@ -39,6 +39,12 @@ void gui_combobox::set_style_flags(uint32_t flags)
         m_impl->set_flags(flags);
 }
 
+void gui_combobox::enable_edit(bool enabled)
+{
+    if (m_impl)
+        m_impl->enable_edit(enabled);
+}
+
 void gui_combobox::set_text(const std::string& text)
 {
     if (!m_impl)

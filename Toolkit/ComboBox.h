@@ -22,6 +22,8 @@ public:
     // A text equal to an item selects that item; any other goes into the edit field.
     void set_text(const std::string& text) override;
     std::string get_text() const override;
+    // Enables or disables the edit field only; the list still drops down.
+    void enable_edit(bool enabled);
 
     void insert_item(const std::string& text, int32_t index) override;
     std::string get_item_text(int32_t index) const override;

@@ -137,6 +137,8 @@ public:
     // The text of the edit field, or of the current item without one.
     virtual std::string get_text() const = 0;
     virtual void set_text(const std::string& text) = 0;
+    // The native edit field alone; a box without one, or drawn by the skin, has nothing to change.
+    virtual void enable_edit(bool) { }
 };
 
 // One menu entry. An entry gets its command number from gui_menu::assign_command when it is first added.

@@ -163,8 +163,12 @@ gui_widget* gui_panel::get_content() const
 
 void gui_panel::set_content(gui_widget* content, uint8_t alignment)
 {
-    if (gui_widget* old = get_content())
+    // The old content stays where the holder put it unless it is hidden: it would show through the new one.
+    if (gui_widget* old = get_content()) {
         m_holder->remove_child(old);
+        if (old != content)
+            old->show(false);
+    }
     m_content = content;
     if (content) {
         m_holder->add_child(content, alignment, 0, true);

@@ -22,7 +22,8 @@ public:
     void connect(gui_event_handler* handler, void* userData, bool owned = false, bool append = false) override;
     void disconnect(gui_event_handler* handler, void* userData) override;
     void set_style(const gui_style& style) override;
-    gui_size get_best_size() override { return { 16, 26 }; }
+    // Small by itself, whatever it scrolls; a size asked for is the size it takes.
+    gui_size get_best_size() override { return gui_size(16, 26).max(get_requested_size()) + border_extent(); }
     void set_background_color(gui_color color) override;
     gui_color get_background_color() const override;
     void refresh(int32_t flags = 0, const gui_rect* area = nullptr) override;
@@ -35,7 +36,7 @@ public:
     virtual void set_bar_thickness(int32_t pixels);
     virtual void set_bar_arrows(bool shown);
 
-    // The old content is taken out of the holder, not deleted.
+    // The old content is taken out of the holder and hidden, not deleted.
     void set_content(gui_widget* content, uint8_t alignment);
     // Null once the content has left the holder: a content widget may be taken out and deleted by its owner.
     gui_widget* get_content() const;

@@ -264,6 +264,8 @@ void Control::Func_Destroy()
         if (child)
             child->Parent = self;
     }
+    if (QEN::gAPI && window)
+        RaiseDestroyed();
     if (Handle) {
         Toolkit::gui_widget* widget = Handle;
         Handle = nullptr;
@@ -272,6 +274,9 @@ void Control::Func_Destroy()
         // the sizer must not keep a widget that the tick deletes.
         if (Toolkit::gui_container* sizer = widget->get_parent_container())
             sizer->remove_child(widget);
+        // The control's font may go before the tick deletes the widget.
+        if (mNativeFont)
+            widget->set_font(nullptr);
         QueueWidgetDeletion(widget);
     }
 }

@@ -11,9 +11,11 @@
 #include "API/Root/Vector2.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Toolkit {
 class gui_container;
+class gui_font;
 class gui_widget;
 } // namespace Toolkit
 
@@ -210,9 +212,13 @@ protected:
     virtual void PlaceChildWidget(Control& child, bool relayout);
     // Whether setting a child's Position moves the child's widget.
     virtual bool MovesChildWidget(const Control& child) const { return true; }
+    // Step 5 of the destroy step: a window raises its Destroyed event there, before its widget is released.
+    virtual void RaiseDestroyed() { }
 
     // The connection's user data: events that arrive after the control is gone find it expired.
     QEN::WeakPtr<Control> mEventSelf;
+    // The toolkit font the widget was given: the widget only points at it.
+    std::shared_ptr<Toolkit::gui_font> mNativeFont;
 
 private:
     void ApplyExpandBit(float before, float after, Enum_ControlAlignment bit, bool& changed);

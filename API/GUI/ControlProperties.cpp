@@ -2,9 +2,12 @@
 #include "API/GUI/Control.h"
 
 #include "API/GUI/ControlInternal.h"
+#include "API/GUI/RFFont.h"
 #include "API/Root/Cursor.h"
+#include "API/Root/Font.h"
 #include "API/Root/RunFunctions.h"
 #include "API/Root/SystemInfo.h"
+#include "Base/GuardFailure.h"
 #include "Base/Log.h"
 #include "Toolkit/Container.h"
 #include "Toolkit/Widget.h"
@@ -277,9 +280,11 @@ void Control::Set_Theme(Enum_ControlTheme theme)
     Theme = theme;
     const Enum_ControlTheme concrete = Get_ConcreteTheme();
     if (concrete == Enum_ControlTheme::E_Default) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal,
-            "Failed assertion: newTheme != Enum_ControlTheme::E_Default");
-        QEN::FatalExit();
+        // A class's own answer can lead here from a script: the script's error, or a logged Error, and no change.
+        const String text = "Failed assertion: newTheme != Enum_ControlTheme::E_Default";
+        QEN::OfferGuardFailure(text);
+        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
+        return;
     }
     if (concrete == CurrentTheme) {
         if (Handle)
@@ -296,8 +301,11 @@ void Control::Set_Font(const Root::FontParameters& font)
     Font = font;
     if (!Handle)
         return;
-    // Native fonts come from the font format, which is not built yet: the widget keeps its default font.
-    Handle->set_font(nullptr);
+    // The widget only points at the font: the control keeps it for as long as the widget may use it.
+    QEN::StrongPtr<Root::Font> resource = Font.Get_Font();
+    std::shared_ptr<Toolkit::gui_font> native = RFFont::NativeFontOf(resource);
+    Handle->set_font(native.get());
+    mNativeFont = std::move(native);
     if (!Cached)
         return;
     if (Handle->get_kind() == 9 && Get_ConcreteTheme() == Enum_ControlTheme::E_System)

@@ -9,6 +9,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Toolkit/Container.h"
 #include "Toolkit/NativeWindow.h"
+#include "Toolkit/Panel.h"
 #include "Toolkit/Widget.h"
 
 namespace GUI {
@@ -23,6 +24,34 @@ bool g_relativePosition = false;
 Toolkit::gui_container* AsContainer(Toolkit::gui_widget* widget)
 {
     return widget && widget->is_container() ? static_cast<Toolkit::gui_container*>(widget) : nullptr;
+}
+
+Toolkit::gui_panel* AsPanel(Toolkit::gui_widget* widget)
+{
+    return widget && widget->get_kind() == Toolkit::gui_kind_panel ? static_cast<Toolkit::gui_panel*>(widget) : nullptr;
+}
+
+// A child that joined a widget inside scrolling panels changes what they scroll: their bars follow, up to the first
+// sizer that places its children by hand.
+void UpdateEnclosingPanels(Toolkit::gui_widget* widget)
+{
+    for (Toolkit::gui_widget* at = widget; at; at = at->get_parent()) {
+        if (Toolkit::gui_panel* panel = AsPanel(at))
+            panel->update_scrollbars(true);
+        else if (at->is_container() && (at->get_style_flags() & Toolkit::gui_sizer_manual))
+            break;
+    }
+}
+
+// Takes the child's widget out of this control's widget: the content of a panel, a child of any other sizer.
+void DetachChildWidget(Toolkit::gui_container* sizer, Toolkit::gui_widget* child)
+{
+    if (Toolkit::gui_panel* panel = AsPanel(sizer)) {
+        if (panel->get_content() == child)
+            panel->set_content(nullptr, 2);
+        return;
+    }
+    sizer->remove_child(child);
 }
 
 void CollectDescendants(const Control& control, QEN::Array<QEN::StrongPtr<Control>>& result)
@@ -61,8 +90,11 @@ void Control::Func__Add_Children(const QEN::StrongPtr<Control>& child)
         return;
     if (!child->Handle)
         child->Func_Create();
-    if (child->Handle)
-        PlaceChildWidget(*child, true);
+    if (!child->Handle)
+        return;
+    PlaceChildWidget(*child, true);
+    if (!AsPanel(Handle))
+        UpdateEnclosingPanels(Handle);
 }
 
 Toolkit::gui_container* Control::ChildContainer() const
@@ -75,6 +107,14 @@ void Control::PlaceChildWidget(Control& child, bool relayout)
     Toolkit::gui_container* container = ChildContainer();
     if (!container || !child.Handle)
         return;
+    // A panel scrolls one widget: the child's replaces the content before it.
+    if (Toolkit::gui_panel* panel = AsPanel(container)) {
+        panel->set_content(child.Handle, ControlAlignmentToVuka(child.Alignment));
+        if (child.Visible || child.IsFrozen())
+            child.Handle->show(true);
+        panel->update_scrollbars(true);
+        return;
+    }
     child.Weight = child.Handle->get_weight();
     container->add_child(child.Handle, ControlAlignmentToVuka(child.Alignment), child.Weight, relayout);
 }
@@ -107,7 +147,7 @@ void Control::Func__RemoveAt_Children(int32_t index)
         child->Parent.reset();
         Toolkit::gui_container* sizer = ChildContainer();
         if (sizer && child->Handle) {
-            sizer->remove_child(child->Handle);
+            DetachChildWidget(sizer, child->Handle);
             if (RefreshChildren)
                 sizer->layout();
         }
@@ -123,7 +163,7 @@ void Control::Func__Clear_Children()
             continue;
         child->Parent.reset();
         if (sizer && child->Handle)
-            sizer->remove_child(child->Handle);
+            DetachChildWidget(sizer, child->Handle);
     }
     Children.clear();
 }

@@ -4,7 +4,9 @@
 
 #include "API/GUI/ControlInternal.h"
 #include "API/GUI/ListEventHandlers.h"
+#include "API/GUI/RFFont.h"
 #include "API/GUI/RenderContext.h"
+#include "API/Root/Font.h"
 #include "API/Root/Script.h"
 #include "Base/CheckPointer.h"
 #include "Base/Serial.h"
@@ -37,8 +39,8 @@ void DatalessListbox::Func_Create()
     if (ReplaceWidget())
         return;
     if (ItemHeight == 0) {
-        // Native fonts are not made from font resources yet: the row is measured in the toolkit's default font.
-        const Toolkit::gui_size measured = Toolkit::gui_painter::measure(nullptr, " ", 0);
+        const std::shared_ptr<Toolkit::gui_font> font = RFFont::NativeFontOf(Font.Get_Font());
+        const Toolkit::gui_size measured = Toolkit::gui_painter::measure(font.get(), " ", 0);
         ItemHeight = int32_t(Unscale(measured.height));
     }
     Toolkit::gui_style style;
@@ -141,8 +143,7 @@ void DatalessListbox::Serialize(QEN::Serial* serial)
     serial->Serialize("ItemHeight", &ItemHeight, 0);
     serial->SerializePointer("Event_Selected", &evt_Selected, Root::Script::sType.lock(), &NewEventScript, false);
     serial->SerializePointer("Event_DrawItem", &evt_DrawItem, Root::Script::sType.lock(), &NewEventScript, false);
-    serial->SerializePointer(
-        "Event_MeasureItem", &evt_MeasureItem, Root::Script::sType.lock(), &NewEventScript, false);
+    serial->SerializePointer("Event_MeasureItem", &evt_MeasureItem, Root::Script::sType.lock(), &NewEventScript, false);
     Control::Serialize(serial);
 }
 

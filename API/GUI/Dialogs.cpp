@@ -10,8 +10,8 @@
 #include "API/Root/Stylesheet.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/Assert.h"
-#include "Base/NativeLabelText.h"
 #include "Base/Log.h"
+#include "Base/NativeLabelText.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/GlueLua.h"
@@ -86,8 +86,8 @@ bool HasExtension(const String& path)
     return point != String::npos && point > 0 && point + 1 < name.size();
 }
 
-bool RunFileDialog(bool save, const String& title, int32_t flags, const String& filter, int32_t filterIndex,
-    const String& defaultName)
+bool RunFileDialog(
+    bool save, const String& title, int32_t flags, const String& filter, int32_t filterIndex, const String& defaultName)
 {
     RequireGUIThread();
     Toolkit::gui_file_dialog dialog;
@@ -212,15 +212,14 @@ void Func_ShowErrorBox(const String& caption, const String& text)
 
 bool Func_ShowWarningBox(const String& caption, const String& text)
 {
-    return ShowModuleBox(caption, text, Toolkit::gui_message_icon::warning, Toolkit::gui_message_buttons::ok_cancel,
-               true)
+    return ShowModuleBox(
+               caption, text, Toolkit::gui_message_icon::warning, Toolkit::gui_message_buttons::ok_cancel, true)
         == Toolkit::gui_message_answer::ok;
 }
 
 bool Func_ShowQuestionBox(const String& caption, const String& text)
 {
-    return ShowModuleBox(
-               caption, text, Toolkit::gui_message_icon::question, Toolkit::gui_message_buttons::yes_no, true)
+    return ShowModuleBox(caption, text, Toolkit::gui_message_icon::question, Toolkit::gui_message_buttons::yes_no, true)
         == Toolkit::gui_message_answer::yes;
 }
 
@@ -305,24 +304,8 @@ bool Func_GetKey(int32_t key)
 
 Root::Vector2 Func_GetTextDimensions(const String& text, const QEN::StrongPtr<Root::Font>& font, int32_t wrapWidth)
 {
-    Toolkit::gui_font* native = nullptr;
-    std::shared_ptr<Toolkit::gui_font> keep;
-    if (font) {
-        QEN::StrongPtr<Root::Font> resolved = font;
-        // A font still referred to by its URI is looked up first.
-        if (font->Is_Placeholder()) {
-            QEN::StrongPtr<Root::Resource> found
-                = Root::Resource::Func_FindURI(font->GetURI(), font->UnresolvedDomain.lock());
-            resolved = found && !found->Is_Placeholder() && dynamic_cast<Root::Font*>(found.Ptr())
-                ? QEN::StaticCast<Root::Font>(found)
-                : nullptr;
-        }
-        QEN::StrongPtr<Root::ResourceFormat> format = resolved ? resolved->Get_RFFont().lock() : nullptr;
-        if (auto* rfFont = dynamic_cast<RFFont*>(format.Ptr())) {
-            keep = rfFont->NativeFont;
-            native = keep.get();
-        }
-    }
+    const std::shared_ptr<Toolkit::gui_font> keep = RFFont::NativeFontOf(font);
+    Toolkit::gui_font* native = keep.get();
     const Toolkit::gui_size size = Toolkit::gui_measure_text(native, text, wrapWidth);
     return Root::Vector2(
         Root::SystemInfo::Func_UnscaleDpi(float(size.width)), Root::SystemInfo::Func_UnscaleDpi(float(size.height)));

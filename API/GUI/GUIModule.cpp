@@ -9,17 +9,21 @@
 #include "API/GUI/Container.h"
 #include "API/GUI/Control.h"
 #include "API/GUI/ControlEditorData.h"
+#include "API/GUI/DatalessListbox.h"
+#include "API/GUI/GraphicListbox.h"
+#include "API/GUI/ImageAtlasItem.h"
 #include "API/GUI/Label.h"
+#include "API/GUI/Listbox.h"
 #include "API/GUI/Menu.h"
 #include "API/GUI/Menubar.h"
+#include "API/GUI/Notebook.h"
 #include "API/GUI/Panel.h"
 #include "API/GUI/Picture.h"
 #include "API/GUI/Popup.h"
 #include "API/GUI/RFFont.h"
-#include "API/GUI/ImageAtlasItem.h"
+#include "API/GUI/RFImage.h"
 #include "API/GUI/RFImageAtlas.h"
 #include "API/GUI/RFImageList.h"
-#include "API/GUI/RFImage.h"
 #include "API/GUI/RenderContext.h"
 #include "API/GUI/Renderer.h"
 #include "API/GUI/ResourceImageParametersMetadata.h"
@@ -32,10 +36,6 @@
 #include "API/GUI/Toolbar.h"
 #include "API/GUI/ToolbarTool.h"
 #include "API/GUI/Window.h"
-#include "API/GUI/DatalessListbox.h"
-#include "API/GUI/GraphicListbox.h"
-#include "API/GUI/Listbox.h"
-#include "API/GUI/Notebook.h"
 #include "API/GUI/WindowResource.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Callback.h"
@@ -191,8 +191,12 @@ void RegisterTickCallback(const QEN::StrongPtr<Root::APINode>& tick)
 
 void RegisterWindowResourceURI(const QEN::StrongPtr<Root::APINode>&)
 {
-    if (QEN::StrongPtr<Root::APINode> node = WindowResource::sType.lock())
-        node->Set_FindURI(&WindowResource::Func_FindURI);
+    QEN::StrongPtr<Root::APINode> node = WindowResource::sType.lock();
+    if (!node) {
+        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Type is not registered.");
+        return;
+    }
+    node->Set_FindURI(&WindowResource::Func_FindURI);
 }
 
 } // namespace GUI

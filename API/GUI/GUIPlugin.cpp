@@ -60,6 +60,22 @@ public:
 
 IdleHandler g_idleHandler;
 
+// The run is over: the windows still open go now, while the toolkit they live in is still whole. Left in the list,
+// they would be destroyed with the other statics at exit, after the toolkit's tables and while the list itself is
+// being torn down.
+void ReleaseOpenWindows()
+{
+    QEN::Array<QEN::StrongPtr<Window>> open;
+    open.swap(Windows);
+    for (const QEN::StrongPtr<Window>& window : open) {
+        if (window && window->Handle)
+            window->Func_Destroy();
+    }
+    open.clear();
+    while (PendingWidgetCount() > 0)
+        Func_Tick();
+}
+
 void RunToolkitLoop(void (*idleFrame)())
 {
     g_idleFrame = idleFrame;
@@ -69,6 +85,7 @@ void RunToolkitLoop(void (*idleFrame)())
         Toolkit::gui_app::run();
     app.disconnect(&g_idleHandler, nullptr);
     g_idleFrame = nullptr;
+    ReleaseOpenWindows();
 }
 
 // The frame tick paces at full rate while one of the application's windows has the input focus.
@@ -113,8 +130,8 @@ Toolkit::gui_message_answer ShowBox(const Root::LogEntry& entry, Toolkit::gui_me
 {
     Toolkit::gui_message_box box;
     const size_t process = size_t(entry.Process);
-    box.caption = (process < Root::EnumNames_LogProcess.size() ? Root::EnumNames_LogProcess[process] : String())
-        + " Error";
+    box.caption
+        = (process < Root::EnumNames_LogProcess.size() ? Root::EnumNames_LogProcess[process] : String()) + " Error";
     box.text = entry.Message + position;
     box.icon = icon;
     box.buttons = buttons;
@@ -198,8 +215,8 @@ bool Func_PluginValidate(const QEN::StrongPtr<Config>& config)
     QEN::StrongPtr<Root::APINode> start = Root::APINode::Func_FindURI("App.Start");
     if (start && !start->Is(Root::Enum_APINodeType::E_unresolved))
         return true;
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning,
-        "No starting window has been set in \"Project Options\".");
+    QEN::Log(
+        Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning, "No starting window has been set in \"Project Options\".");
     return false;
 }
 
@@ -310,7 +327,8 @@ bool ReportLogEntry(Root::LogEntry entry)
         return false;
     const String position = abortable ? ScriptPositionText() : String();
     const bool error = entry.Level == Enum_LogLevel::E_Error;
-    const auto buttons = error && abortable ? Toolkit::gui_message_buttons::ok_cancel : Toolkit::gui_message_buttons::ok;
+    const auto buttons
+        = error && abortable ? Toolkit::gui_message_buttons::ok_cancel : Toolkit::gui_message_buttons::ok;
     const auto icon = error ? Toolkit::gui_message_icon::warning : Toolkit::gui_message_icon::error;
     if (!Toolkit::gui_app::is_ui_thread()) {
         // The toolkit belongs to the user-interface thread: the box is shown there, and its Cancel quits there.

@@ -4,6 +4,8 @@
 
 #include "API/GUI/ControlInternal.h"
 #include "API/GUI/ListEventHandlers.h"
+#include "API/GUI/RFFont.h"
+#include "API/Root/Font.h"
 #include "API/Root/Script.h"
 #include "Base/CheckPointer.h"
 #include "Base/Serial.h"
@@ -95,8 +97,9 @@ void Listbox::Func_Create()
         widget = new Toolkit::gui_listbox(int32_t(flags));
         break;
     case Enum_ListboxStyle::E_Checkbox:
-        // Native fonts are not made from font resources yet: the check list measures its rows in its own font.
-        widget = new Toolkit::gui_check_listbox(int32_t(flags), nullptr);
+        // The check list measures its rows in the control's font, which the control keeps for the widget.
+        mNativeFont = RFFont::NativeFontOf(Font.Get_Font());
+        widget = new Toolkit::gui_check_listbox(int32_t(flags), mNativeFont.get());
         break;
     case Enum_ListboxStyle::E_Dropdown:
         flags |= Toolkit::gui_combobox_list_only;
@@ -111,6 +114,9 @@ void Listbox::Func_Create()
         break;
     }
     widget->set_items(ItemTexts(Items));
+    // A frozen drop-down keeps its list usable; only its edit field takes no input.
+    if (Style == Enum_ListboxStyle::E_DropdownEdit && IsFrozen())
+        static_cast<Toolkit::gui_combobox*>(widget)->enable_edit(false);
     AdoptWidget(widget, flags);
     widget->set_style(style);
     if (SelectedIndex >= 0) {
@@ -283,13 +289,10 @@ void Listbox::Func__Add_Items(const String& text)
         ItemWidget(Handle)->insert_item(text, -1);
 }
 
+// InsertAt and SetAt change the stored array only: the widget shows them at the next Items or Create.
 void Listbox::Func__InsertAt_Items(int32_t index, const String& text)
 {
-    // A bad index appends, in the array and in the widget alike, so both keep the same rows.
-    const bool inRange = static_cast<uint32_t>(index) <= Items.Size();
     Items.InsertAt(index, text);
-    if (Handle)
-        ItemWidget(Handle)->insert_item(text, inRange ? index : -1);
 }
 
 void Listbox::Func__RemoveAt_Items(int32_t index)
@@ -307,10 +310,7 @@ void Listbox::Func__RemoveAt_Items(int32_t index)
 
 void Listbox::Func__SetAt_Items(int32_t index, const String& text)
 {
-    const bool inRange = index >= 0 && size_t(index) < Items.size();
     Items.at(index) = text;
-    if (inRange && Handle)
-        ItemWidget(Handle)->set_item_text(text, index);
 }
 
 void Listbox::Func__Clear_Items()

@@ -4,7 +4,9 @@
 
 #include "API/GUI/ControlInternal.h"
 #include "API/GUI/ListEventHandlers.h"
+#include "API/GUI/RFFont.h"
 #include "API/Root/APINode.h"
+#include "API/Root/Font.h"
 #include "API/Root/Image.h"
 #include "API/Root/RootEnums.h"
 #include "API/Root/Script.h"
@@ -86,8 +88,8 @@ void Notebook::Func_Create()
     SetNotebookColor(config.close, ArrowColor);
     SetNotebookColor(config.light, BorderLightColor);
     SetNotebookColor(config.dark, BorderDarkColor);
-    // Native fonts are not made from font resources yet: the selected caption keeps the widget's font.
-    config.selected_font = nullptr;
+    mSelectedNativeFont = RFFont::NativeFontOf(SelectedFont.Get_Font());
+    config.selected_font = mSelectedNativeFont.get();
     int32_t side = Toolkit::gui_notebook_top;
     switch (TabDirection) {
     case 0:

@@ -6,6 +6,7 @@
 #include "API/GUI/NotebookTab.h"
 #include "API/GUI/RFImage.h"
 
+#include <memory>
 #include <vector>
 
 namespace GUI {
@@ -85,6 +86,8 @@ private:
     void SelectTab(int32_t index);
     // Tab icons the widget shows; it does not own them.
     std::vector<RFImage::Raster> mIcons;
+    // The selected caption's font; the widget only points at it.
+    std::shared_ptr<Toolkit::gui_font> mSelectedNativeFont;
 };
 
 } // namespace GUI

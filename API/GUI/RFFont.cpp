@@ -17,6 +17,25 @@ QEN::StrongPtr<RFFont> RFFont::Func__New()
     return format;
 }
 
+std::shared_ptr<Toolkit::gui_font> RFFont::NativeFontOf(const QEN::StrongPtr<Root::Font>& font)
+{
+    if (!font)
+        return nullptr;
+    QEN::StrongPtr<Root::Font> resolved = font;
+    if (font->Is_Placeholder()) {
+        QEN::StrongPtr<Root::Resource> found
+            = Root::Resource::Func_FindURI(font->GetURI(), font->UnresolvedDomain.lock());
+        resolved = found && !found->Is_Placeholder() && dynamic_cast<Root::Font*>(found.Ptr())
+            ? QEN::StaticCast<Root::Font>(found)
+            : nullptr;
+    }
+    if (!resolved)
+        return nullptr;
+    QEN::StrongPtr<Root::ResourceFormat> format = resolved->Get_RFFont().lock();
+    auto* native = dynamic_cast<RFFont*>(format.Ptr());
+    return native ? native->NativeFont : nullptr;
+}
+
 RFFont::~RFFont()
 {
     Func_Terminate();

@@ -11,6 +11,10 @@ namespace Toolkit {
 class gui_font;
 }
 
+namespace Root {
+class Font;
+}
+
 namespace GUI {
 
 class RFFont : public Root::ResourceFormat {
@@ -26,6 +30,10 @@ public:
 
     void Constructor() { Root::ResourceFormat::Constructor(); }
     void PostInit() { Root::ResourceFormat::PostInit(); }
+
+    // The toolkit font of a font resource, through its format; a resource still named by its URI is looked up first.
+    // Empty when there is no font or no format: the widget's default font.
+    static std::shared_ptr<Toolkit::gui_font> NativeFontOf(const QEN::StrongPtr<Root::Font>& font);
 
     bool Func_CanImport(const TypeHandle& sourceType) override;
     bool Func_CanExport(const TypeHandle&) override { return false; }

@@ -244,6 +244,8 @@ int32_t RFImageAtlas::Func_Import(const FormatHandle& source)
 
         QEN::StrongPtr<Root::Image> canvas
             = Func_CreateImage(int32_t(size), int32_t(size), Root::Color(0, 0, 0, 0), alpha);
+        if (!canvas)
+            return Root::FormatFailed;
         canvas->Name = "Canvases[" + std::to_string(k) + "]";
         canvas->ParentResource = Resource;
         QEN::StrongPtr<RFImage> canvasFormat = RFImage::Of(canvas);

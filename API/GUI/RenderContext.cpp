@@ -379,23 +379,10 @@ void RenderContext::Func_DrawBezier(const Root::Vector2& start, const Root::Vect
 
 void RenderContext::SelectFont(const QEN::StrongPtr<Root::Font>& font)
 {
-    if (!font)
+    std::shared_ptr<Toolkit::gui_font> native = RFFont::NativeFontOf(font);
+    if (!native)
         return;
-    QEN::StrongPtr<Root::Font> resolved = font;
-    if (font->Is_Placeholder()) {
-        QEN::StrongPtr<Root::Resource> found
-            = Root::Resource::Func_FindURI(font->GetURI(), font->UnresolvedDomain.lock());
-        resolved = found && !found->Is_Placeholder() && dynamic_cast<Root::Font*>(found.Ptr())
-            ? QEN::StaticCast<Root::Font>(found)
-            : nullptr;
-    }
-    if (!resolved)
-        return;
-    QEN::StrongPtr<Root::ResourceFormat> format = resolved->Get_RFFont().lock();
-    auto* native = dynamic_cast<RFFont*>(format.Ptr());
-    if (!native || !native->NativeFont)
-        return;
-    m_font = native->NativeFont;
+    m_font = std::move(native);
     m_painter->set_font(m_font.get());
 }
 
@@ -492,6 +479,12 @@ void RenderContext::Func_Draw3DLine(const Root::Vector3& from, const Root::Vecto
 void RenderContext::Func_Draw3DBezier(const Root::Vector3& start, const Root::Vector3& control1,
     const Root::Vector3& control2, const Root::Vector3& end, int32_t pointCount, const Root::Color& color)
 {
+    if (pointCount > kMaxBezierPoints) {
+        Report(Enum_LogLevel::E_Error,
+            "Too many Bezier points: " + std::to_string(pointCount) + " (at most " + std::to_string(kMaxBezierPoints)
+                + ").");
+        return;
+    }
     QEN::Array<Root::Vector3>& buffer = Bezier3D();
     buffer.resize(size_t(std::max(pointCount, 0)));
     for (int32_t i = 0; i < pointCount; ++i) {
@@ -533,10 +526,16 @@ void Control::Set_RenderContext(const QEN::StrongPtr<GUI::RenderContext>& contex
 
 QEN::StrongPtr<Root::Image> Func_CreateImage(int32_t width, int32_t height, const Root::Color& color, bool alpha)
 {
-    QEN::StrongPtr<Root::Image> image = Root::Image::Func__New();
     // A size below zero makes an empty image: no pixel can lie outside it.
     width = std::max(width, 0);
     height = std::max(height, 0);
+    if (int64_t(width) * int64_t(height) * 4 > RFImage::kMaxRasterBytes) {
+        Report(Enum_LogLevel::E_Error,
+            "Image size too large: " + std::to_string(width) + " x " + std::to_string(height) + " (at most "
+                + std::to_string(RFImage::kMaxRasterBytes / 4) + " pixels).");
+        return nullptr;
+    }
+    QEN::StrongPtr<Root::Image> image = Root::Image::Func__New();
     auto raster = std::make_shared<Toolkit::gui_image>();
     if (width > 0 && height > 0)
         raster->create(width, height, alpha ? Toolkit::GUI_IMAGE_RGBA32 : Toolkit::GUI_IMAGE_RGB24);

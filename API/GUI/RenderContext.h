@@ -94,6 +94,8 @@ public:
     void Func_DrawPoint(const Root::Vector2& position, const Root::Color& color);
     void Func_DrawLine(const Root::Vector2& from, const Root::Vector2& to, const Root::Color& color);
     void Func_Draw3DLine(const Root::Vector3& from, const Root::Vector3& to, const Root::Color& color);
+    // More points than this on one curve is a script's mistake, not a drawing: refused with an Error.
+    static constexpr int32_t kMaxBezierPoints = 1 << 16;
     void Func_Draw3DBezier(const Root::Vector3& start, const Root::Vector3& control1, const Root::Vector3& control2,
         const Root::Vector3& end, int32_t pointCount, const Root::Color& color);
     void Func_Draw3DEllipsoid(const Root::Vector3& position, const Root::Vector3& size, const Root::Vector4& rotation,

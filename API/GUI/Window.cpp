@@ -281,16 +281,8 @@ void Window::Func_Create()
         mBrandingStrip = strip;
     }
     const QEN::Array<QEN::StrongPtr<Control>> children = Children;
-    size_t roomTakers = 0;
-    for (const QEN::StrongPtr<Control>& child : children) {
-        Control* checked = QEN::CheckPointer(child);
-        checked->Func_Create();
-        if (checked->Handle && TakesRoom(*checked->Handle))
-            ++roomTakers;
-    }
-    // One child fills the window; several keep the places and sizes the project gave them.
-    if (!labels && roomTakers > 1)
-        MakeChildSizer();
+    for (const QEN::StrongPtr<Control>& child : children)
+        QEN::CheckPointer(child)->Func_Create();
     for (const QEN::StrongPtr<Control>& child : children) {
         if (child->Handle)
             PlaceChildWidget(*child, false);
@@ -320,18 +312,14 @@ void Window::Func_Create()
 
 void Window::Func_Destroy()
 {
-    // The window's handler stays connected through the control's destroy step, which hides the window (Hidden);
-    // Destroyed follows.
+    // The window's handler stays connected through the control's destroy step, which hides the window (Hidden) and
+    // raises Destroyed before the widget is released.
     Toolkit::gui_widget* widget = Handle;
     Control::Func_Destroy();
-    if (widget) {
-        if (QEN::StrongPtr<Window> self = QEN::StaticCast<Window>(GetThis().lock()))
-            RaiseWindowEvent(self, 5);
+    if (widget)
         widget->disconnect(&g_windowHandler, &mWindowSelf);
-    }
     ReleaseOwnWidget(mBrandingLabel);
     ReleaseOwnWidget(mBrandingStrip);
-    ReleaseOwnWidget(mChildSizer);
     for (size_t i = 0; i < Windows.size(); ++i) {
         if (Windows[i].Ptr() == this) {
             Windows.erase(Windows.begin() + ptrdiff_t(i));
@@ -340,14 +328,19 @@ void Window::Func_Destroy()
     }
 }
 
+void Window::RaiseDestroyed()
+{
+    // Also a window that never had a widget; a window whose last handle is going has no handle left to raise with.
+    if (QEN::StrongPtr<Window> self = QEN::StaticCast<Window>(GetThis().lock()))
+        RaiseWindowEvent(self, 5);
+}
+
 // ---- Placing the children ----
 
 Toolkit::gui_container* Window::ChildContainer() const
 {
     if (mBrandingStrip)
         return mBrandingStrip;
-    if (mChildSizer)
-        return mChildSizer;
     return Control::ChildContainer();
 }
 
@@ -370,43 +363,16 @@ void Window::PlaceChildWidget(Control& child, bool relayout)
         Toolkit::gui_menubar::attach_in(widget, window);
         return;
     }
-    if (!mChildSizer && !window->get_children().empty())
-        MakeChildSizer();
-    const uint8_t alignment = ControlAlignmentToVuka(child.Alignment);
-    if (!mChildSizer) {
-        window->add_child(widget, alignment, child.Weight, relayout);
+    // The window holds a single child, its content: later children get widgets but are not placed.
+    if (!window->get_children().empty() || widget->get_parent())
         return;
-    }
-    // The sizer places nothing: the child stands where it was last put, at the size it was last given.
-    widget->set_outer_position(ScaleToDevice(child.CachedPosition.X), ScaleToDevice(child.CachedPosition.Y));
-    if (child.CachedSize.X > 0 || child.CachedSize.Y > 0)
-        widget->set_outer_size(ScaleToDevice(child.CachedSize.X), ScaleToDevice(child.CachedSize.Y));
-    mChildSizer->add_child(widget, alignment, child.Weight, relayout);
-}
-
-void Window::MakeChildSizer()
-{
-    Toolkit::gui_window* window = NativeWindow();
-    Toolkit::gui_widget* filling = window->get_children().empty() ? nullptr : window->get_children().front();
-    if (filling)
-        window->remove_child(filling);
-    mChildSizer = new Toolkit::gui_sizer(Toolkit::gui_sizer_manual, 1);
-    window->add_child(mChildSizer, 0xc0, 1, false);
-    if (!filling)
-        return;
-    for (const QEN::StrongPtr<Control>& child : Children) {
-        if (child && child->Handle == filling) {
-            PlaceChildWidget(*child, false);
-            return;
-        }
-    }
-    mChildSizer->add_child(filling, filling->get_alignment(), filling->get_weight(), false);
+    window->add_child(widget, ControlAlignmentToVuka(child.Alignment), child.Weight, relayout);
 }
 
 bool Window::MovesChildWidget(const Control& child) const
 {
     // The widget that fills the window, or a branding strip's entry, is placed by the window.
-    return mChildSizer || child.IsOfType("GUI.Popup");
+    return child.IsOfType("GUI.Popup");
 }
 
 void Window::Func_Show(const QEN::StrongPtr<Window>& parent, bool wait)

@@ -85,8 +85,7 @@ public:
     QEN::WeakPtr<Root::Image> Icon;
     Enum_DisplayState Display = Enum_DisplayState::E_Normal;
     QEN::StrongPtr<Root::APINode> API;
-    QEN::StrongPtr<Root::Script> Event_Created, Event_Opened, Event_Shown, Event_Hidden, Event_Closed,
-        Event_Destroyed;
+    QEN::StrongPtr<Root::Script> Event_Created, Event_Opened, Event_Shown, Event_Hidden, Event_Closed, Event_Destroyed;
 
 protected:
     Window() = default;
@@ -95,19 +94,16 @@ protected:
 
     Toolkit::gui_container* ChildContainer() const override;
     void PlaceChildWidget(Control& child, bool relayout) override;
+    void RaiseDestroyed() override;
     bool MovesChildWidget(const Control& child) const override;
 
 private:
     void ApplyIcon();
-    // Gives the window the sizer that holds several children; the widget that filled the window moves into it.
-    void MakeChildSizer();
     // The user data of the window handler's connection.
     QEN::WeakPtr<Window> mWindowSelf;
     // The branding strip and its label, which no control owns; they go with the native window.
     Toolkit::gui_sizer* mBrandingStrip = nullptr;
     Toolkit::gui_widget* mBrandingLabel = nullptr;
-    // Holds the children's widgets at their own places once more than one shares the window; no control owns it.
-    Toolkit::gui_sizer* mChildSizer = nullptr;
 };
 
 // The module's list of created windows (GUI.Windows): it keeps each alive until it is destroyed.

@@ -132,6 +132,8 @@ public:
         gtk_window_set_default_size(m_gtkWindow, std::max(width, 1), std::max(height, 1));
         m_native = MakeContainerWindow(window, window);
         m_native->set_closable((flags & gui_window_closable) != 0);
+        if (!gtk_window_get_resizable(m_gtkWindow))
+            m_native->resize_client({ width, height });
         front->set_current_size({ width, height });
         return m_native;
     }
@@ -327,12 +329,17 @@ bool gui_gtk_backend::show_message_box(const gui_message_box& box, gui_message_a
         parent = GTK_WINDOW(native->outer());
     }
     GtkButtonsType buttons = box.buttons == gui_message_buttons::ok_cancel ? GTK_BUTTONS_OK_CANCEL
-        : box.buttons == gui_message_buttons::yes_no                     ? GTK_BUTTONS_YES_NO
-                                                                         : GTK_BUTTONS_OK;
+        : box.buttons == gui_message_buttons::yes_no                       ? GTK_BUTTONS_YES_NO
+                                                                           : GTK_BUTTONS_OK;
     GtkWidget* dialog = gtk_message_dialog_new(parent, box.modal ? GTK_DIALOG_MODAL : GtkDialogFlags(0),
         MessageType(box.icon), buttons, "%s", box.text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), box.caption.c_str());
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    // The first button (OK or Yes) is the default answer and has the focus, so that Return chooses it.
+    const gint first = box.buttons == gui_message_buttons::yes_no ? GTK_RESPONSE_YES : GTK_RESPONSE_OK;
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), first);
+    if (GtkWidget* button = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), first))
+        gtk_widget_grab_focus(button);
     const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
     gtk_widget_destroy(dialog);
     switch (response) {

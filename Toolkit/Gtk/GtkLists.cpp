@@ -343,6 +343,11 @@ public:
     }
 
     void set_flags(uint32_t flags) override { m_front->gui_widget::set_style_flags(flags); }
+    void enable_edit(bool enabled) override
+    {
+        if (GtkWidget* entry = m_entry ? gtk_bin_get_child(GTK_BIN(m_combo)) : nullptr)
+            gtk_widget_set_sensitive(entry, enabled);
+    }
     void insert_item(const std::string& text, int32_t index) override
     {
         QuietScope quiet(m_quiet);

@@ -389,6 +389,10 @@ void gui_gtk_window::resize_client(gui_size size)
     // X windows are at most 32,767 pixels each way; more is refused with an error.
     int32_t width = std::clamp(size.width, 1, kLargestSide);
     int32_t height = std::clamp(size.height + bar_height(), 1, kLargestSide);
+    // A window the user cannot resize takes the size GTK asks of its content, and an empty client area asks for
+    // none, which GTK answers with its own default: the client area asks for the size itself.
+    if (GTK_IS_WINDOW(m_outer) && !gtk_window_get_resizable(GTK_WINDOW(m_outer)) && m_fixed)
+        gtk_widget_set_size_request(m_fixed, width, std::clamp(size.height, 1, kLargestSide));
     gtk_window_resize(GTK_WINDOW(m_outer), width, height);
 }
 

@@ -18,8 +18,8 @@ namespace {
 // The bytes of a Python expression, through its hex text.
 String PythonBytes(const String& expression)
 {
-    const String hex = RunCommand(
-        String(kPython) + " -c \"import struct, sys; sys.stdout.write((" + expression + ").hex())\"");
+    const String hex
+        = RunCommand(String(kPython) + " -c \"import struct, sys; sys.stdout.write((" + expression + ").hex())\"");
     String bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
         bytes.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
@@ -118,8 +118,9 @@ TEST_F(ImageListFormatTest, TheStoredFormIsACountThenLengthPrefixedFiles)
     const String png = ReadFile(Corpus() + "/rgb.png");
     m_format->Images.push_back(ImageOfBytes(png));
     const String two = Exported();
-    EXPECT_EQ(two, PythonBytes("struct.pack('<ii', 2, 3) + b'ABC' + struct.pack('<i', " + std::to_string(png.size())
-                       + ") + open('" + Corpus() + "/rgb.png', 'rb').read()"));
+    EXPECT_EQ(two,
+        PythonBytes("struct.pack('<ii', 2, 3) + b'ABC' + struct.pack('<i', " + std::to_string(png.size()) + ") + open('"
+            + Corpus() + "/rgb.png', 'rb').read()"));
     EXPECT_EQ(two.size(), 4 + (4 + 3) + (4 + png.size()));
 
     // Read back: two images named by index, under the list, holding the same bytes; the PNG decodes.
@@ -138,16 +139,16 @@ TEST_F(ImageListFormatTest, TheStoredFormIsACountThenLengthPrefixedFiles)
     EXPECT_EQ(read->Images[1]->Width, 7);
 }
 
-TEST_F(ImageListFormatTest, CountsOutsideTheLimitAreRefused)
+TEST_F(ImageListFormatTest, CountsOutsideTheLimitEmptyTheList)
 {
-    m_format->Images.push_back(ImageOfBytes("keep"));
     for (int32_t count : { 2000, 1025, -1 }) {
+        m_format->Images.push_back(ImageOfBytes("old"));
         QEN::LogCapture capture;
         EXPECT_EQ(m_format->Func_Import(MemoryOf(PythonBytes("struct.pack('<i', " + std::to_string(count) + ")"))),
-            Root::FormatFailed)
+            Root::FormatSuccess)
             << count;
         EXPECT_TRUE(capture.Contains(Root::Enum_LogLevel::E_Error, "Invalid imagelist data.")) << count;
-        EXPECT_EQ(m_format->Images.size(), 1u);
+        EXPECT_TRUE(m_format->Images.empty()) << count;
     }
     // The limit itself is accepted; entries the data lacks read as empty.
     ASSERT_EQ(m_format->Func_Import(MemoryOf(PythonBytes("struct.pack('<i', 1024)"))), Root::FormatSuccess);

@@ -10,8 +10,8 @@
 #include "API/GUI/Notebook.h"
 #include "API/GUI/RenderContext.h"
 #include "API/Root/APINode.h"
-#include "Base/StreamMemory.h"
 #include "Base/LogCapture.h"
+#include "Base/StreamMemory.h"
 #include "Toolkit/Canvas.h"
 #include "Toolkit/DatalessListBox.h"
 #include "Toolkit/GraphicListBox.h"
@@ -92,8 +92,7 @@ std::vector<RemovedCall> g_removed;
 void RecordRemoved(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control> control, int32_t index, String text,
     QEN::StrongPtr<QEN::Abstract> data, bool active)
 {
-    g_removed.push_back(
-        { index, text, data.Ptr(), active, static_cast<GUI::Notebook&>(*control).Tabs.size() });
+    g_removed.push_back({ index, text, data.Ptr(), active, static_cast<GUI::Notebook&>(*control).Tabs.size() });
 }
 
 // The widget's rows as the widget holds them.
@@ -325,18 +324,27 @@ TEST_F(ListsFixture, ClicksAndKeysRaiseChangedThenSelected)
         EXPECT_EQ(event, "Selected checks");
 }
 
-// InsertAt and SetAt reach the widget as Add and RemoveAt do, so a later RemoveAt removes the same row from both.
-TEST_F(ListsFixture, ArrayOperationsKeepItemsAndWidgetRowsEqual)
+// Add, RemoveAt and Clear reach the widget; InsertAt and SetAt change the stored array only, until the next Items or
+// Create shows the whole array again.
+TEST_F(ListsFixture, InsertAtAndSetAtOfItemsChangeTheArrayOnly)
 {
     QEN::StrongPtr<GUI::Listbox> list = GUI::Listbox::Func__New();
     list->Size = Root::Vector2(200, 100);
     list->Set_Items({ "a", "b" });
     Show({ list });
     list->Func__InsertAt_Items(0, "front");
+    EXPECT_EQ(WidgetRows(*list), (std::vector<std::string> { "a", "b" }));
+    // Index 0 is the new text in the array; the widget's first row is still the former first item.
+    list->Set_SelectedIndex(0);
+    EXPECT_EQ(list->Get_SelectedText(), "front");
     list->Func__Add_Items("back");
     list->Func__SetAt_Items(1, "A");
-    // A bad index appends in both.
+    // A bad index appends to the array.
     list->Func__InsertAt_Items(9, "tail");
+    EXPECT_EQ(Texts(list->Items), (std::vector<std::string> { "front", "A", "b", "back", "tail" }));
+    EXPECT_EQ(WidgetRows(*list), (std::vector<std::string> { "a", "b", "back" }));
+    const QEN::Array<String> all = list->Items;
+    list->Set_Items(all);
     EXPECT_EQ(WidgetRows(*list), Texts(list->Items));
     list->Func__RemoveAt_Items(1);
     list->Func__RemoveAt_Items(7);
@@ -420,8 +428,7 @@ void CompareByLength(Root::Stream& parameters, void*, void* result)
     g_compares.push_back(call);
     static uint32_t state = 7;
     state = state * 1103515245u + 12345u;
-    *static_cast<bool*>(result)
-        = g_randomCompare ? ((state >> 16) & 1) != 0 : call.keyA.size() > call.keyB.size();
+    *static_cast<bool*>(result) = g_randomCompare ? ((state >> 16) & 1) != 0 : call.keyA.size() > call.keyB.size();
 }
 
 // The project's compare function gets each pair's index, key and data in its stream and decides the order; one that
@@ -594,7 +601,8 @@ TEST_F(ListsFixture, HighlightIsDrawnBeforeOrAfterTheHandler)
     EXPECT_EQ(ScreenPixel(CanvasPoint(*over, x, y)), (std::array<int, 3> { 255, 255, 0 }));
     // The unselected row is the handler's colour in both.
     const Root::Rect second = g_drawn[1].area;
-    EXPECT_EQ(ScreenPixel(CanvasPoint(*over, x, int(second.Y + second.Height / 2))), (std::array<int, 3> { 0, 0, 200 }));
+    EXPECT_EQ(
+        ScreenPixel(CanvasPoint(*over, x, int(second.Y + second.Height / 2))), (std::array<int, 3> { 0, 0, 200 }));
 }
 
 int g_replaceAt = -1;
@@ -750,8 +758,8 @@ TEST_F(ListsFixture, NotebookTabsAndChanged)
     EXPECT_EQ(static_cast<Toolkit::gui_notebook*>(book->Handle)->get_count(), 2);
     QEN::LogCapture capture;
     book->Func_DestroyTab(2);
-    EXPECT_TRUE(capture.Contains(Root::Enum_LogLevel::E_Error,
-        "Invalid 'struct GUI::NotebookTab' array remove index: 2, size: 2"))
+    EXPECT_TRUE(capture.Contains(
+        Root::Enum_LogLevel::E_Error, "Invalid 'struct GUI::NotebookTab' array remove index: 2, size: 2"))
         << capture.Text();
     book->Func_DestroyTab(1);
     EXPECT_EQ(book->Tabs.size(), 1u);

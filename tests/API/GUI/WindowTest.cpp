@@ -158,8 +158,7 @@ TEST_F(WindowFixture, StyleFlagsFollowTheBoxesCaptionAndDisplayState)
     };
     const Case cases[] = {
         { "new window", [](Window&) {}, 0x11F },
-        { "all boxes off",
-            [](Window& w) { w.MinimizeBox = w.MaximizeBox = w.CloseBox = w.Resizable = false; }, 0x001 },
+        { "all boxes off", [](Window& w) { w.MinimizeBox = w.MaximizeBox = w.CloseBox = w.Resizable = false; }, 0x001 },
         { "caption", [](Window& w) { w.Caption = "Main"; }, 0x11F | 0x010 },
         { "taskbar", [](Window& w) { w.Taskbar = true; }, 0x11F | 0x200 },
         { "maximized", [](Window& w) { w.Display = Window::Enum_DisplayState::E_Maximized; }, 0x11F | 0x080 },
@@ -288,148 +287,48 @@ TEST_F(WindowFixture, ALoneContentChildFillsTheWindowAndOwnWindowsTakeNoRoom)
     }
 }
 
-TEST_F(WindowFixture, SeveralContentChildrenKeepTheirOwnPlacesAndSizes)
-{
-    // Two canvases side by side, and a canvas beside another control, at two scales.
-    struct Case {
-        const char* what;
-        int32_t dpi;
-        bool secondIsCanvas;
-    };
-    const Case cases[] = {
-        { "two canvases", 96, true },
-        { "canvas beside a container", 96, false },
-        { "two canvases at 150 %", 144, true },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Root::SystemInfo::Dpi = c.dpi;
-        QEN::StrongPtr<GUI::Canvas> left = GUI::Canvas::Func__New();
-        left->Position = Root::Vector2(0, 0);
-        left->Size = Root::Vector2(150, 200);
-        QEN::StrongPtr<Control> right;
-        if (c.secondIsCanvas)
-            right = GUI::Canvas::Func__New();
-        else
-            right = Container::Func__New();
-        right->Position = Root::Vector2(155, 10);
-        right->Size = Root::Vector2(165, 101);
-        QEN::StrongPtr<Label> label = Label::Func__New();
-        QEN::StrongPtr<Window> window = WindowWith({ left, right, label });
-        window->Func_Create();
-        const auto scaled = [&](float units) { return int32_t(float(c.dpi) * units / 96.0f); };
-        const std::vector<Toolkit::gui_widget*> content = ContentOf(*window);
-        ASSERT_EQ(content.size(), 1u);
-        auto* sizer = static_cast<Toolkit::gui_container*>(content[0]);
-        EXPECT_EQ(String(sizer->get_type_name()), "gui_sizer");
-        EXPECT_EQ(sizer->get_size(), Toolkit::gui_size(scaled(320), scaled(200)));
-        EXPECT_EQ(
-            sizer->get_children(), (std::vector<Toolkit::gui_widget*> { left->Handle, right->Handle, label->Handle }));
-        Toolkit::Testing::FakeWindow* top = Toolkit::Testing::Fake(window->Handle->get_native_widget());
-        struct Placed {
-            Control* control;
-            Toolkit::gui_point position;
-            Toolkit::gui_size size;
-        };
-        const Placed placed[] = {
-            { left.Ptr(), { 0, 0 }, { scaled(150), scaled(200) } },
-            { right.Ptr(), { scaled(155), scaled(10) }, { scaled(165), scaled(101) } },
-        };
-        for (const Placed& p : placed) {
-            Toolkit::Testing::FakeWindow* native = Toolkit::Testing::Fake(p.control->Handle->get_native_widget());
-            ASSERT_NE(native, nullptr);
-            EXPECT_EQ(native->parent ? native->parent->parent : nullptr, top);
-            EXPECT_EQ(native->position, p.position);
-            EXPECT_EQ(native->size, p.size);
-        }
-        // Among several, a child moves where it is put.
-        right->Set_Position(Root::Vector2(40, 50));
-        EXPECT_EQ(Toolkit::Testing::Fake(right->Handle->get_native_widget())->position,
-            Toolkit::gui_point(scaled(40), scaled(50)));
-        EXPECT_EQ(right->Get_Position(), Root::Vector2(40, 50));
-        window->Func_Destroy();
-        GUI::Func_Tick();
-    }
-}
-
-TEST_F(WindowFixture, ChildrenAddedToACreatedWindowJoinItsContent)
+// The toolkit window holds a single child: the first child that takes room is the content, later ones get their
+// widgets and no place, at creation and when added to a created window alike.
+TEST_F(WindowFixture, OnlyTheFirstChildIsPlacedInTheWindow)
 {
     Root::SystemInfo::Dpi = 96;
     QEN::StrongPtr<GUI::Canvas> first = GUI::Canvas::Func__New();
     first->Position = Root::Vector2(10, 20);
     first->Size = Root::Vector2(100, 80);
-    QEN::StrongPtr<Window> window = WindowWith({ first });
+    QEN::StrongPtr<Container> second = Container::Func__New();
+    second->Position = Root::Vector2(155, 10);
+    QEN::StrongPtr<Label> third = Label::Func__New();
+    QEN::StrongPtr<Window> window = WindowWith({ first, second, third });
     window->Func_Create();
     Toolkit::Testing::FakeWindow* top = Toolkit::Testing::Fake(window->Handle->get_native_widget());
+    EXPECT_EQ(ContentOf(*window), (std::vector<Toolkit::gui_widget*> { first->Handle }));
     Toolkit::Testing::FakeWindow* firstNative = Toolkit::Testing::Fake(first->Handle->get_native_widget());
     EXPECT_EQ(firstNative->parent, top);
+    // The content fills the window.
     EXPECT_EQ(firstNative->size, Toolkit::gui_size(320, 200));
+    for (Control* later : { static_cast<Control*>(second.Ptr()), static_cast<Control*>(third.Ptr()) }) {
+        ASSERT_NE(later->Handle, nullptr);
+        EXPECT_EQ(later->Handle->get_parent(), nullptr);
+    }
 
-    // The second child makes the first leave the fill for the place and size it was given.
-    QEN::StrongPtr<GUI::Canvas> second = GUI::Canvas::Func__New();
-    second->Position = Root::Vector2(150, 20);
-    second->Size = Root::Vector2(90, 60);
-    window->Func__Add_Children(second);
-    const std::vector<Toolkit::gui_widget*> content = ContentOf(*window);
-    ASSERT_EQ(content.size(), 1u);
-    auto* sizer = static_cast<Toolkit::gui_container*>(content[0]);
-    EXPECT_EQ(sizer->get_children(), (std::vector<Toolkit::gui_widget*> { first->Handle, second->Handle }));
-    Toolkit::Testing::FakeWindow* secondNative = Toolkit::Testing::Fake(second->Handle->get_native_widget());
-    for (Toolkit::Testing::FakeWindow* native : { firstNative, secondNative })
-        EXPECT_EQ(native->parent ? native->parent->parent : nullptr, top);
-    EXPECT_EQ(firstNative->position, Toolkit::gui_point(10, 20));
-    EXPECT_EQ(firstNative->size, Toolkit::gui_size(100, 80));
-    EXPECT_EQ(secondNative->position, Toolkit::gui_point(150, 20));
-    EXPECT_EQ(secondNative->size, Toolkit::gui_size(90, 60));
+    // Added to the created window: a widget, no place.
+    QEN::StrongPtr<GUI::Canvas> added = GUI::Canvas::Func__New();
+    window->Func__Add_Children(added);
+    ASSERT_NE(added->Handle, nullptr);
+    EXPECT_EQ(added->Handle->get_parent(), nullptr);
+    EXPECT_EQ(ContentOf(*window), (std::vector<Toolkit::gui_widget*> { first->Handle }));
 
-    // A child taken out leaves the content, and can go into another window.
-    window->Func__RemoveAt_Children(1);
-    EXPECT_EQ(sizer->get_children(), (std::vector<Toolkit::gui_widget*> { first->Handle }));
-    EXPECT_EQ(second->Handle->get_parent(), nullptr);
+    // Once the content is taken out, the next child added is placed; a child taken out can go into another window.
+    window->Func__RemoveAt_Children(0);
+    EXPECT_TRUE(ContentOf(*window).empty());
+    EXPECT_EQ(first->Handle->get_parent(), nullptr);
+    QEN::StrongPtr<Label> next = Label::Func__New();
+    window->Func__Add_Children(next);
+    EXPECT_EQ(ContentOf(*window), (std::vector<Toolkit::gui_widget*> { next->Handle }));
     QEN::StrongPtr<Window> other = WindowWith({});
     other->Func_Create();
-    other->Func__Add_Children(second);
-    EXPECT_EQ(ContentOf(*other), (std::vector<Toolkit::gui_widget*> { second->Handle }));
-
-    // A re-created child comes back at its place.
-    first->Func_Recreate();
-    ASSERT_NE(first->Handle, nullptr);
-    EXPECT_EQ(sizer->get_children(), (std::vector<Toolkit::gui_widget*> { first->Handle }));
-    EXPECT_EQ(Toolkit::Testing::Fake(first->Handle->get_native_widget())->position, Toolkit::gui_point(10, 20));
-}
-
-TEST_F(WindowFixture, BrandingLabelsPutEveryChildIntoADarkStripEndingWithTheLabel)
-{
-    rootConfig->BrandingType = Root::Enum_BrandingType::E_WindowLabels;
-    rootConfig->BrandingLabel = Root::Enum_BrandingLabel::E_PoweredBy;
-    QEN::StrongPtr<Container> first = Container::Func__New();
-    first->Alignment = Control::Enum_ControlAlignment(0x10);
-    first->Weight = 5;
-    QEN::StrongPtr<Label> second = Label::Func__New();
-    QEN::StrongPtr<Window> window = WindowWith({ first, second });
-    window->Func_Create();
-    const std::vector<Toolkit::gui_widget*> content = ContentOf(*window);
-    ASSERT_EQ(content.size(), 1u);
-    auto* strip = static_cast<Toolkit::gui_container*>(content[0]);
-    const std::vector<Toolkit::gui_widget*> entries = strip->get_children();
-    ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries[0], first->Handle);
-    EXPECT_EQ(entries[1], second->Handle);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(entries[size_t(i)]->get_alignment(), 0xc0);
-        EXPECT_EQ(entries[size_t(i)]->get_weight(), 1);
-    }
-    EXPECT_EQ(String(entries[2]->get_type_name()), "gui_label");
-    EXPECT_EQ(entries[2]->get_alignment(), 0x10);
-
-    // A child added to the created window joins the strip before the label.
-    QEN::StrongPtr<Label> third = Label::Func__New();
-    window->Func__Add_Children(third);
-    const std::vector<Toolkit::gui_widget*> after = strip->get_children();
-    ASSERT_EQ(after.size(), 4u);
-    EXPECT_EQ(after[2], third->Handle);
-    EXPECT_EQ(after[2]->get_alignment(), 0xc0);
-    EXPECT_EQ(after[3], entries[2]);
+    other->Func__Add_Children(first);
+    EXPECT_EQ(ContentOf(*other), (std::vector<Toolkit::gui_widget*> { first->Handle }));
 }
 
 // ---- GUI.Windows, showing and the events ----
@@ -452,9 +351,10 @@ TEST_F(WindowFixture, CreateListsTheWindowOnceAndDestroyRemovesIt)
     EXPECT_EQ(g_calls, 1);
     QEN::StrongPtr<Window> other = Window::Func__New();
     other->Func_Create();
+    // A window without its widget raises Destroyed all the same.
     window->Func_Destroy();
     EXPECT_EQ(GUI::Windows.size(), 1u);
-    EXPECT_EQ(g_calls, 1);
+    EXPECT_EQ(g_calls, 2);
     // Show creates the window anew and shows it.
     window->Func_Show();
     ASSERT_NE(window->Handle, nullptr);
@@ -462,6 +362,46 @@ TEST_F(WindowFixture, CreateListsTheWindowOnceAndDestroyRemovesIt)
     EXPECT_EQ(GUI::Windows.size(), 2u);
     window->Func_Hide();
     EXPECT_FALSE(window->Get_Visible());
+}
+
+// Destroyed is raised inside the destroy step: the children are destroyed by then, the window's own widget is not
+// released yet.
+namespace {
+struct DestroyedSeen {
+    bool raised = false;
+    bool windowHadWidget = false;
+    bool childHadWidget = true;
+};
+DestroyedSeen g_destroyedSeen;
+QEN::WeakPtr<Control> g_destroyedChild;
+
+void RecordDestroyed(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control> window)
+{
+    g_destroyedSeen.raised = true;
+    g_destroyedSeen.windowHadWidget = window && window->Handle;
+    QEN::StrongPtr<Control> child = g_destroyedChild.lock();
+    g_destroyedSeen.childHadWidget = child && child->Handle;
+}
+} // namespace
+
+TEST_F(WindowFixture, DestroyedComesAfterTheChildrenAndBeforeTheWidgetIsReleased)
+{
+    QEN::StrongPtr<Container> child = Container::Func__New();
+    QEN::StrongPtr<Window> window = WindowWith({ child });
+    QEN::StrongPtr<Root::Script> script = Root::Script::Func__New();
+    script->Language = int32_t(Root::Enum_ScriptLanguage::E_Internal);
+    script->m_InternalFunction = reinterpret_cast<decltype(script->m_InternalFunction)>(&RecordDestroyed);
+    window->Event_Destroyed = script;
+    window->Func_Create();
+    ASSERT_NE(child->Handle, nullptr);
+    g_destroyedSeen = {};
+    g_destroyedChild = child;
+    window->Func_Destroy();
+    EXPECT_TRUE(g_destroyedSeen.raised);
+    EXPECT_TRUE(g_destroyedSeen.windowHadWidget);
+    EXPECT_FALSE(g_destroyedSeen.childHadWidget);
+    EXPECT_EQ(window->Handle, nullptr);
+    g_destroyedChild.reset();
 }
 
 TEST_F(WindowFixture, ShowGivesTheParentsWindowAsOwnerAndAppliesTheDisplayState)
@@ -494,8 +434,8 @@ TEST_F(WindowFixture, ClosedWithCancelEventKeepsTheWindowAndFrozenWindowsSkipThe
         bool handled;
         int calls;
     };
-    for (const Case& test : { Case { false, false, false, 1 }, Case { true, false, true, 1 },
-             Case { false, true, true, 0 } }) {
+    for (const Case& test :
+        { Case { false, false, false, 1 }, Case { true, false, true, 1 }, Case { false, true, true, 0 } }) {
         SCOPED_TRACE(std::to_string(test.cancel) + std::to_string(test.frozen));
         QEN::StrongPtr<Window> window = Window::Func__New();
         window->Event_Closed = NativeHandler();
@@ -798,9 +738,9 @@ TEST_F(WindowFixture, TheIconIsClearedWhenSetAndAppliedOnceItsImageHasLoaded)
     const size_t opened = Root::SystemInfo::WaitCallbacks.size();
     Toolkit::Testing::FakeWindowState& state = Toolkit::Testing::WindowState(window->Handle->get_native_widget());
     auto iconSize = [&] {
-        return state.icon ? std::to_string(state.icon->get_size().width) + "x"
-                + std::to_string(state.icon->get_size().height)
-                          : String("none");
+        return state.icon
+            ? std::to_string(state.icon->get_size().width) + "x" + std::to_string(state.icon->get_size().height)
+            : String("none");
     };
 
     // Loaded: applied at once, with the pixels of the image's own format.
@@ -890,21 +830,33 @@ TEST_F(LogBoxFixture, ErrorAndFatalEntriesShowBoxesByStateAndOption)
     const Case cases[] = {
         { S::E_Editing, Enum_LogLevel::E_Warning, false, "", "", true },
         { S::E_Running, Enum_LogLevel::E_Info, true, "", "", true },
-        { S::E_Editing, Enum_LogLevel::E_Error, false, "cancel", "buttons=ok\ticon=warning\towner=none\tmodal=yes"
-                                                                  "\tanswer=ok", true },
-        { S::E_Running, Enum_LogLevel::E_Error, false, "ok", "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes"
-                                                             "\tanswer=ok", true },
+        { S::E_Editing, Enum_LogLevel::E_Error, false, "cancel",
+            "buttons=ok\ticon=warning\towner=none\tmodal=yes"
+            "\tanswer=ok",
+            true },
+        { S::E_Running, Enum_LogLevel::E_Error, false, "ok",
+            "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes"
+            "\tanswer=ok",
+            true },
         { S::E_Running, Enum_LogLevel::E_Error, false, "cancel",
             "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes\tanswer=cancel", false },
-        { S::E_Running, Enum_LogLevel::E_Error, false, "", "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes"
-                                                           "\tanswer=cancel", false },
+        { S::E_Running, Enum_LogLevel::E_Error, false, "",
+            "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes"
+            "\tanswer=cancel",
+            false },
         { S::E_Hybrid, Enum_LogLevel::E_Error, false, "ok", "", false },
-        { S::E_Hybrid, Enum_LogLevel::E_Error, true, "ok", "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes"
-                                                           "\tanswer=ok", true },
-        { S::E_Paused, Enum_LogLevel::E_Error, false, "cancel", "buttons=ok\ticon=warning\towner=none\tmodal=yes"
-                                                                "\tanswer=ok", true },
-        { S::E_Running, Enum_LogLevel::E_Fatal, false, "cancel", "buttons=ok\ticon=error\towner=none\tmodal=yes"
-                                                                 "\tanswer=ok", true },
+        { S::E_Hybrid, Enum_LogLevel::E_Error, true, "ok",
+            "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes"
+            "\tanswer=ok",
+            true },
+        { S::E_Paused, Enum_LogLevel::E_Error, false, "cancel",
+            "buttons=ok\ticon=warning\towner=none\tmodal=yes"
+            "\tanswer=ok",
+            true },
+        { S::E_Running, Enum_LogLevel::E_Fatal, false, "cancel",
+            "buttons=ok\ticon=error\towner=none\tmodal=yes"
+            "\tanswer=ok",
+            true },
         { S::E_Hybrid, Enum_LogLevel::E_Fatal, false, "", "buttons=ok\ticon=error\towner=none\tmodal=yes\tanswer=ok",
             true },
     };
