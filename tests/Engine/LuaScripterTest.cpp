@@ -267,4 +267,35 @@ TEST(LuaScripterRootTree, PublishesTheRootDescription)
     Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
 }
 
+// Outside a pause the script's protected calls answer as Lua's own: results, errors, message handlers, a coroutine
+// that yields through them and one that fails.
+TEST_F(LuaScripter, ProtectedCallsAnswerAsLuasOwnWithoutAPause)
+{
+    const char* const checks[] = {
+        "local r = table.pack(pcall(function(a, b) return a + b, a * b end, 2, 3)) "
+        "assert(r.n == 3 and r[1] == true and r[2] == 5 and r[3] == 6)",
+        "local ok, m = pcall(error, 'boom', 0) assert(ok == false and m == 'boom')",
+        "local ok, m = pcall(error, {code = 7}) assert(ok == false and m.code == 7)",
+        "local ok, m = pcall(nil) assert(ok == false and m:find('attempt to call'))",
+        "assert(select('#', pcall(function() end)) == 1)",
+        "local ok, m = xpcall(error, function(e) return 'handled ' .. e end, 'x', 0) "
+        "assert(ok == false and m == 'handled x')",
+        "local r = table.pack(xpcall(function(a) return a, 'b' end, print, 'a')) "
+        "assert(r.n == 3 and r[1] == true and r[2] == 'a' and r[3] == 'b')",
+        "local ok, m = pcall(xpcall) assert(ok == false)",
+        "local co = coroutine.create(function(a) local ok, v = pcall(coroutine.yield, a + 1) "
+        "local ok2, w = xpcall(function() return coroutine.yield(v * 2) end, print) return ok, v, ok2, w end) "
+        "local _, first = coroutine.resume(co, 1) local _, second = coroutine.resume(co, 10) "
+        "local r = table.pack(coroutine.resume(co, 30)) "
+        "assert(first == 2 and second == 20 and r[1] and r[2] == true and r[3] == 10 and r[4] == true and r[5] == 30)",
+        "local ok, m = coroutine.resume(coroutine.create(function() error('inside', 0) end)) "
+        "assert(ok == false and m == 'inside')",
+        "local ok, m = coroutine.resume(coroutine.create(function() end)) assert(ok == true and m == nil)",
+    };
+    for (const char* check : checks) {
+        SCOPED_TRACE(check);
+        EXPECT_EQ(DoString(check), "");
+    }
+}
+
 } // namespace LuaTest
