@@ -309,8 +309,7 @@ TEST(RootGlue, APINodeChildrenKeepTheirParent)
             Is("(function() " + nodes + "p:_Add_Children(c) c:_Add_Children(p) p:_Add_Children(p) "
                     + "return p:_Size_Children() .. ' ' .. c:_Size_Children() .. ' ' .. p:GetURI() end)()",
                 "'1 0 parent'"),
-            Fails("Root.APINode():_Add_Children(null)",
-                "Root::APINode::_Add_Children: Unexpected null pointer of type: Root.APINode"),
+            Fails("Root.APINode():_Add_Children(null)", "Unexpected null pointer of type: Root.APINode"),
             Is("Root.APINode.FindURI('Root.APINode').IsClass", "1"),
         });
 }
