@@ -428,6 +428,10 @@ public:
     void AddChild(const QEN::StrongPtr<APINode>& child);
     void InsertChild(int32_t index, const QEN::StrongPtr<APINode>& child);
     // Replaces the list whole; every child's parent becomes this node.
+    const QEN::Array<QEN::StrongPtr<APINode>>& Get_Children() const
+    {
+        return Children;
+    }
     void Set_Children(const QEN::Array<QEN::StrongPtr<APINode>>& children);
     static void MoveChild(QEN::Array<QEN::StrongPtr<APINode>>& children, int32_t indexSource, int32_t indexDestination);
     static bool AddIfAbsent(QEN::Array<QEN::StrongPtr<APINode>>& nodes, const QEN::StrongPtr<APINode>& node);

@@ -305,8 +305,11 @@ TEST(RootGlue, APINodeChildrenKeepTheirParent)
             Is("(function() " + nodes + "local d = Root.APINode() p:_Add_Children(c) p:_SetAt_Children(0, d) "
                     + "return d.Parent.Name end)()",
                 "'parent'"),
-            Fails("Root.APINode():_Add_Children(null)",
-                "Root::APINode::_Add_Children: Unexpected null pointer of type: Root.APINode"),
+            // A node above it is refused with an Error and the children stay as they were.
+            Is("(function() " + nodes + "p:_Add_Children(c) c:_Add_Children(p) p:_Add_Children(p) "
+                    + "return p:_Size_Children() .. ' ' .. c:_Size_Children() .. ' ' .. p:GetURI() end)()",
+                "'1 0 parent'"),
+            Fails("Root.APINode():_Add_Children(null)", "Unexpected null pointer of type: Root.APINode"),
             Is("Root.APINode.FindURI('Root.APINode').IsClass", "1"),
         });
 }
