@@ -3,6 +3,7 @@
 #include "API/Game/SpriteModelTextures.h"
 
 #include "API/GUI/RFImageList.h"
+#include "API/Game/Object.h"
 #include "API/Game/SpriteData.h"
 #include "API/OpenGL/ModelImport.h"
 #include "API/Root/Image.h"
