@@ -41,8 +41,8 @@ QEN::StrongPtr<Root::Script>& MouseHandler(Object& object, MouseEvent event)
 }
 
 using NativeHoverHandler = void (*)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract>, int32_t);
-using NativeButtonHandler = void (*)(
-    QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract>, int32_t, QEN::StrongPtr<QEN::Abstract>);
+using NativeButtonHandler
+    = void (*)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract>, int32_t, QEN::StrongPtr<QEN::Abstract>);
 
 void FireMouseEvent(Object& object, MouseEvent event, int32_t device, const QEN::StrongPtr<QEN::Abstract>* keybind)
 {
@@ -56,13 +56,13 @@ void FireMouseEvent(Object& object, MouseEvent event, int32_t device, const QEN:
         extras.push_back({ "Keybind", *keybind ? Root::Variant(*keybind) : Root::Variant(), *keybind });
     EventTarget target = EventTargetOf(object);
     // Native handlers take the extras as trailing arguments: the device, and for presses the key binding.
-    target.native = [&](void (*entry)(), const QEN::StrongPtr<Root::Instance>& owner,
-                        const QEN::StrongPtr<QEN::Abstract>& self) {
-        if (keybind)
-            reinterpret_cast<NativeButtonHandler>(entry)(owner, self, device, *keybind);
-        else
-            reinterpret_cast<NativeHoverHandler>(entry)(owner, self, device);
-    };
+    target.native
+        = [&](void (*entry)(), const QEN::StrongPtr<Root::Instance>& owner, const QEN::StrongPtr<QEN::Abstract>& self) {
+              if (keybind)
+                  reinterpret_cast<NativeButtonHandler>(entry)(owner, self, device, *keybind);
+              else
+                  reinterpret_cast<NativeHoverHandler>(entry)(owner, self, device);
+          };
     DispatchEvent(target, node, handler, extras, false, false);
 }
 

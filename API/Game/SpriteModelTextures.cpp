@@ -3,6 +3,7 @@
 #include "API/Game/SpriteModelTextures.h"
 
 #include "API/GUI/RFImageList.h"
+#include "API/Game/Object.h"
 #include "API/Game/SpriteData.h"
 #include "API/OpenGL/ModelImport.h"
 #include "API/Root/Image.h"
@@ -26,8 +27,8 @@ bool EndsWithNoCase(const String& text, const String& suffix)
 }
 
 // The list's images, resolving a placeholder list by its URI first; null when there is no list format.
-const QEN::Array<QEN::StrongPtr<Root::Image>>* ListImages(QEN::StrongPtr<Root::ImageList>& images,
-    QEN::StrongPtr<GUI::RFImageList>& format)
+const QEN::Array<QEN::StrongPtr<Root::Image>>* ListImages(
+    QEN::StrongPtr<Root::ImageList>& images, QEN::StrongPtr<GUI::RFImageList>& format)
 {
     if (images->UnresolvedDomain.lock()) {
         QEN::StrongPtr<QEN::Abstract> domain = images->UnresolvedDomain.lock();
@@ -49,7 +50,8 @@ bool ValidIndex(int32_t index, const QEN::Array<QEN::StrongPtr<Root::Image>>& im
 }
 
 // The image the asset list names for the texture: the longest asset name the texture's path ends with.
-int32_t MatchAssetImage(const SpriteData& data, const String& name, const QEN::Array<QEN::StrongPtr<Root::Image>>& images)
+int32_t MatchAssetImage(
+    const SpriteData& data, const String& name, const QEN::Array<QEN::StrongPtr<Root::Image>>& images)
 {
     const SpriteAsset* best = nullptr;
     for (size_t i = data.Assets.size(); i-- > 0;) {

@@ -239,8 +239,7 @@ void ImmediateDrawArrays(Enum_Mode mode, int32_t count, ImmediateFacing facing)
 {
     CountImmediateDrawCall(mode, count);
     const bool faces = facing == ImmediateFacing::BothSides
-        && (mode == Enum_Mode::E_TRIANGLES || mode == Enum_Mode::E_TRIANGLE_STRIP
-            || mode == Enum_Mode::E_TRIANGLE_FAN);
+        && (mode == Enum_Mode::E_TRIANGLES || mode == Enum_Mode::E_TRIANGLE_STRIP || mode == Enum_Mode::E_TRIANGLE_FAN);
     const bool culled = faces && Platform::GLIsCurrent() && glIsEnabled(GL_CULL_FACE);
     if (culled)
         glDisable(GL_CULL_FACE);

@@ -33,9 +33,8 @@ std::string Events(const std::string& name)
     const std::string extras = "' device ' .. Device";
     const std::string button = extras + " .. ' by ' .. Keybind.Name";
     std::string events = "<Event_MouseEntered Code=\"" + XmlAttribute(Say("'entered " + name + "' .. " + extras))
-        + "\"/><Event_MouseLeft Code=\"" + XmlAttribute(Say("'left " + name + "'"))
-        + "\"/><Event_MousePressed Code=\"" + XmlAttribute(Say("'pressed " + name + "' .. " + button))
-        + "\"/><Event_MouseReleased Code=\""
+        + "\"/><Event_MouseLeft Code=\"" + XmlAttribute(Say("'left " + name + "'")) + "\"/><Event_MousePressed Code=\""
+        + XmlAttribute(Say("'pressed " + name + "' .. " + button)) + "\"/><Event_MouseReleased Code=\""
         + XmlAttribute(Say("'released " + name + "' .. " + button) + (name == "Sign" ? "\nrawset(_G, 'done', 1)" : ""))
         + "\"/>";
     return events;
@@ -163,9 +162,9 @@ TEST(GameMouse, TheActorAndTheHologramUnderThePointerAnswerHoverPressAndRelease)
     const QenResult result = run.get();
     ASSERT_FALSE(id.empty()) << result.log << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
-    const char* const events[] = { "App [Info] entered Knight device 0\n", "App [Info] pressed Knight device 0 by Click\n",
-        "App [Info] released Knight device 0 by Click\n", "App [Info] left Knight\n",
-        "App [Info] entered Sign device 0\n", "App [Info] pressed Sign device 0 by Click\n",
+    const char* const events[] = { "App [Info] entered Knight device 0\n",
+        "App [Info] pressed Knight device 0 by Click\n", "App [Info] released Knight device 0 by Click\n",
+        "App [Info] left Knight\n", "App [Info] entered Sign device 0\n", "App [Info] pressed Sign device 0 by Click\n",
         "App [Info] released Sign device 0 by Click\n", "App [Info] quitting\n" };
     EXPECT_EQ(MissingInOrder(result.log, { std::begin(events), std::end(events) }), "") << result.log;
     for (const char* line : events)

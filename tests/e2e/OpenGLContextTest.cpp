@@ -40,12 +40,13 @@ std::string GLProject()
            "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
            "<GUI.Window Name=\"Main\" Caption=\"Drawing\"><Size X=\"640\" Y=\"480\"/><Children>"
            "<GUI.Canvas Name=\"Main\" Renderer=\"OpenGL\"><Size X=\"640\" Y=\"480\"/><Event_Draw Code=\""
-        + XmlAttribute(GLDraw()) + "\"/></GUI.Canvas>"
-           "</Children></GUI.Window></Object></GUI.WindowResource>"
-           "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
-           "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
-           "<Plugins Plugin=\"OpenGL\"/>"
-           "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(GLDraw())
+        + "\"/></GUI.Canvas>"
+          "</Children></GUI.Window></Object></GUI.WindowResource>"
+          "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+          "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+          "<Plugins Plugin=\"OpenGL\"/>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
         + XmlAttribute(GLStart()) + "\"/></Children></API></Root>";
 }
 
@@ -65,10 +66,10 @@ TEST(OpenGLContext, AnOpenGLCanvasGetsItsContextAndScriptsCallGL)
     ASSERT_NE(result.exitCode, -1) << result.err;
     // The run ends by itself; the GL error the script caught is its own and reports nothing.
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
-    for (const char* line : { "Creating render window: Main (", "OpenGL Device: ", "OpenGL Version: ",
-             "OpenGL Context Flags: ", "App [Info] Texture width 100 height 50",
-             "App [Info] Caught false OpenGL Error #501: glDeleteShader(Shader)", "App [Info] Surface false OpenGL Error #",
-             "App [Info] Went on" })
+    for (const char* line : { "Creating render window: Main (",
+             "OpenGL Device: ", "OpenGL Version: ", "OpenGL Context Flags: ", "App [Info] Texture width 100 height 50",
+             "App [Info] Caught false OpenGL Error #501: glDeleteShader(Shader)",
+             "App [Info] Surface false OpenGL Error #", "App [Info] Went on" })
         EXPECT_NE(result.log.find(line), std::string::npos) << line << "\n" << result.log;
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
     EXPECT_EQ(result.log.find("Failed to create OpenGL context."), std::string::npos) << result.log;

@@ -6,8 +6,8 @@
 #include "API/GUI/Renderer.h"
 #include "API/Game/ActorInternal.h"
 #include "API/Game/Camera.h"
-#include "API/OpenGL/Renderer.h"
 #include "API/Game/SpriteSupport.h"
+#include "API/OpenGL/Renderer.h"
 #include "Base/LogCapture.h"
 
 #include <glm/gtc/quaternion.hpp>

@@ -857,10 +857,8 @@ TEST_F(GameStartup, GridFunctionsConvertBetweenPositionsAndCells)
         { cell, "Root.Vector3(1e12, -1e12, 0), " + unit, "2147483647,-2147483648,0" },
         // Axes that span no space are not reported: the singular basis inverts to the zero matrix, whose transform
         // is the zero vector.
-        { cell, "Root.Vector3(1, 2, 3), Root.Vector3(1, 0, 0), Root.Vector3(2, 0, 0), Root.Vector3(0, 0, 1)",
-            "0,0,0" },
-        { cell, "Root.Vector3(1, 2, 3), Root.Vector3(0, 0, 0), Root.Vector3(0, 0, 0), Root.Vector3(0, 0, 0)",
-            "0,0,0" },
+        { cell, "Root.Vector3(1, 2, 3), Root.Vector3(1, 0, 0), Root.Vector3(2, 0, 0), Root.Vector3(0, 0, 1)", "0,0,0" },
+        { cell, "Root.Vector3(1, 2, 3), Root.Vector3(0, 0, 0), Root.Vector3(0, 0, 0), Root.Vector3(0, 0, 0)", "0,0,0" },
         { cell, unit, "test:1: Function 'Game::GetGridCoordByVector' expected 4 argument(s), but 3 was provided." },
     };
     for (const auto& c : cases)
