@@ -254,6 +254,25 @@ TEST(ConnectionRaw, HostedUdpReceivesAndDropsEmptyDatagrams)
     EXPECT_EQ(log.Count(), 0u) << log.Text();
 }
 
+// All receive buffers together stay within the limit of the setting: a datagram that would pass it is dropped with an
+// Error, the next one that fits is read, and the socket stays open.
+TEST(ConnectionRaw, ADatagramBeyondTheBuffersLimitIsDropped)
+{
+    const int port = FreePort(SOCK_DGRAM);
+    auto host = ConnectionRaw::Func__New();
+    setenv("QEN_NETWORK_BUFFER_LIMIT", "64", 1);
+    QEN::LogCapture log;
+    ASSERT_TRUE(host->Func_Host("127.0.0.1", port, Protocol::E_UDP));
+    PythonPeer sender({ "udp-send", std::to_string(port), Hex(Frame(4, String(100, 'x'))), Hex(Frame(5, "fits")) });
+    ASSERT_TRUE(TickUntil([&] { return host->Func_ReceiveMessage(); }, { host.Ptr() }));
+    unsetenv("QEN_NETWORK_BUFFER_LIMIT");
+    EXPECT_EQ(host->ReceivedMessageID, 5);
+    EXPECT_EQ(host->ReceivedMessageData.Get_Data(), "fits");
+    EXPECT_NE(host->GetSocket(), Platform::kNoSocket);
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Receive buffers limit reached on 127.0.0.1:" + std::to_string(port) + "."))
+        << log.Text();
+}
+
 TEST(ConnectionRaw, RelayClientsOnOneAddressGetTheirOwnDatagrams)
 {
     const int port = FreePort(SOCK_DGRAM);
