@@ -69,7 +69,7 @@ TEST(ScriptFailures, EngineMisuseRaisesCatchableErrorsAndTheRunGoesOn)
     } cases[] = {
         { "language", "App.Styled()", "No scripter: 4" },
         { "script count", "App.Greet(1, 2)", "Function 'App.Greet' expected 0 argument(s), but 2 was provided." },
-        { "log count", "Root.Log.Add()", "Function 'Root.Log.Add' expected 1 argument(s), but 0 was provided." },
+        { "log count", "Root.Log.Add()", "Function 'Root::Log::Add' expected 1 argument(s), but 0 was provided." },
         { "record number", "Root.Timer().Interval = 5", "Value of type 'Root.Time' expected; found: number" },
         { "record table", "Root.Vector2.Add({}, Root.Vector2())",
             "Value of type 'Root.Vector2' expected; found: table" },
