@@ -362,6 +362,35 @@ TEST_F(ListsFixture, InsertAtAndSetAtOfItemsChangeTheArrayOnly)
     EXPECT_TRUE(WidgetRows(*list).empty());
 }
 
+// A frozen DropdownEdit keeps its list and takes no typing: its edit field alone is disabled; without the freeze
+// nothing is.
+TEST_F(ListsFixture, AFrozenDropdownEditHasItsEditFieldDisabled)
+{
+    struct Case {
+        GUI::Listbox::Enum_ListboxStyle style;
+        bool frozen;
+        bool editEnabled;
+    };
+    const Case cases[] = {
+        { GUI::Listbox::Enum_ListboxStyle::E_DropdownEdit, true, false },
+        { GUI::Listbox::Enum_ListboxStyle::E_DropdownEdit, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frozen ? "frozen" : "not frozen");
+        QEN::StrongPtr<GUI::Listbox> list = GUI::Listbox::Func__New();
+        list->Set_Style(c.style);
+        list->Frozen = c.frozen;
+        list->Set_Items({ "a", "b" });
+        Show({ list });
+        GtkWidget* combo = Gtk(*list);
+        ASSERT_TRUE(GTK_IS_COMBO_BOX(combo));
+        GtkWidget* entry = gtk_bin_get_child(GTK_BIN(combo));
+        ASSERT_TRUE(GTK_IS_ENTRY(entry));
+        EXPECT_EQ(gtk_widget_get_sensitive(entry), c.editEnabled);
+        EXPECT_TRUE(gtk_widget_get_sensitive(combo));
+    }
+}
+
 // Insertion order unsorted; sorted by the keys as bytes, prefix first and equal keys in insertion order; reversed.
 TEST_F(ListsFixture, GraphicItemsAreDrawnInInsertionOrSortedOrder)
 {
