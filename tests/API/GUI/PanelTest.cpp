@@ -246,6 +246,7 @@ TEST_F(PanelFixture, ChildrenAddedAndRemovedWhileCreatedAreThePanelsContent)
     EXPECT_TRUE(first->Handle->is_visible());
 
     QEN::StrongPtr<Container> column = Container::Func__New();
+    column->Set_ContainerStyle(Container::Enum_Style::E_Vertical);
     column->Size = Root::Vector2(100, 60);
     panel->Func__Add_Children(column);
     EXPECT_EQ(widget->get_content(), column->Handle);
@@ -253,7 +254,12 @@ TEST_F(PanelFixture, ChildrenAddedAndRemovedWhileCreatedAreThePanelsContent)
     EXPECT_FALSE(first->Handle->is_visible());
     Toolkit::Testing::Settle(10);
     EXPECT_FALSE(widget->is_vertical_needed());
-    // Content taller than the panel brings the bar at once.
+    // A child that makes the content taller than the panel brings the bar; so does taller content set directly.
+    QEN::StrongPtr<Label> inner = Label::Func__New();
+    inner->Size = Root::Vector2(100, 500);
+    column->Func__Add_Children(inner);
+    EXPECT_TRUE(widget->is_vertical_needed());
+    EXPECT_EQ(widget->get_size().height, 150);
     QEN::StrongPtr<Label> tall = Label::Func__New();
     tall->Size = Root::Vector2(100, 600);
     panel->Func__Add_Children(tall);
