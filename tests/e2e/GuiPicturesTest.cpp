@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
