@@ -32,6 +32,8 @@ public:
     void resize(int32_t width, int32_t height, bool apply) override;
     // The panel places its parts itself.
     void layout() override { m_layoutPending = false; }
+    // Content that changes size is scrolled, not fitted: the panel keeps its own size, and the bars follow.
+    void fit(bool) override { update_scrollbars(true); }
 
     virtual void set_bar_thickness(int32_t pixels);
     virtual void set_bar_arrows(bool shown);

@@ -130,8 +130,8 @@ Toolkit::gui_message_answer ShowBox(const Root::LogEntry& entry, Toolkit::gui_me
 {
     Toolkit::gui_message_box box;
     const size_t process = size_t(entry.Process);
-    box.caption
-        = (process < Root::EnumNames_LogProcess.size() ? Root::EnumNames_LogProcess[process] : String()) + " Error";
+    box.caption = (process < Root::EnumNames_LogProcess.size() ? Root::EnumNames_LogProcess[process] : String())
+        + " Error";
     box.text = entry.Message + position;
     box.icon = icon;
     box.buttons = buttons;
@@ -215,8 +215,8 @@ bool Func_PluginValidate(const QEN::StrongPtr<Config>& config)
     QEN::StrongPtr<Root::APINode> start = Root::APINode::Func_FindURI("App.Start");
     if (start && !start->Is(Root::Enum_APINodeType::E_unresolved))
         return true;
-    QEN::Log(
-        Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning, "No starting window has been set in \"Project Options\".");
+    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning,
+        "No starting window has been set in \"Project Options\".");
     return false;
 }
 
@@ -327,8 +327,7 @@ bool ReportLogEntry(Root::LogEntry entry)
         return false;
     const String position = abortable ? ScriptPositionText() : String();
     const bool error = entry.Level == Enum_LogLevel::E_Error;
-    const auto buttons
-        = error && abortable ? Toolkit::gui_message_buttons::ok_cancel : Toolkit::gui_message_buttons::ok;
+    const auto buttons = error && abortable ? Toolkit::gui_message_buttons::ok_cancel : Toolkit::gui_message_buttons::ok;
     const auto icon = error ? Toolkit::gui_message_icon::warning : Toolkit::gui_message_icon::error;
     if (!Toolkit::gui_app::is_ui_thread()) {
         // The toolkit belongs to the user-interface thread: the box is shown there, and its Cancel quits there.

@@ -529,7 +529,7 @@ QEN::StrongPtr<Root::Image> Func_CreateImage(int32_t width, int32_t height, cons
     // A size below zero makes an empty image: no pixel can lie outside it.
     width = std::max(width, 0);
     height = std::max(height, 0);
-    if (int64_t(width) * int64_t(height) * 4 > RFImage::kMaxRasterBytes) {
+    if (int64_t(width) * int64_t(height) > RFImage::kMaxRasterBytes / 4) {
         Report(Enum_LogLevel::E_Error,
             "Image size too large: " + std::to_string(width) + " x " + std::to_string(height) + " (at most "
                 + std::to_string(RFImage::kMaxRasterBytes / 4) + " pixels).");

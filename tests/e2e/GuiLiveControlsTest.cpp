@@ -307,26 +307,46 @@ TEST(GuiLiveControls, AGraphicListboxTakesItsScrollPositionFromLua)
     ExpectCleanEnd(result);
 }
 
-// Two windows open whose script handles were collected, and Root.Quit from a script: the windows go while the
-// toolkit is whole, and the process ends cleanly (the sanitizer build reports nothing).
+// Two windows open whose script handles were collected, and Root.Quit from a button's Clicked script, inside the
+// toolkit's loop: the windows go while the toolkit is whole, and the process ends cleanly (the sanitizer build
+// reports nothing).
 TEST(GuiLiveControls, QuittingWithOpenWindowsEndsCleanly)
 {
-    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
-        GTEST_SKIP() << "needs the test display";
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
     const std::string start = "for i = 1, 2 do local w = GUI.Window() w.Caption = 'Open ' .. i "
-                              "w.Size = Root.Vector2(160, 100) local label = GUI.Label() label.Text = 'window ' .. i "
+                              "w.Position = Root.Vector2(300 + 200 * i, 300) w.Size = Root.Vector2(160, 100) "
+                              "local label = GUI.Label() label.Text = 'window ' .. i "
                               "w:_Add_Children(label) w:Show() end\n"
-                              "collectgarbage() collectgarbage()\n"
-        + Say("'open windows ' .. #GUI.Windows") + "\nRoot.Quit()";
-    for (int run = 0; run < 3; ++run) {
-        SCOPED_TRACE(run);
-        QenRunOptions options = GuiRunOptions();
-        options.files["project.xml"] = ProjectWith("", "<GUI.Config/>", StartFunction(start));
-        QenResult result = RunQen(options);
-        EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
-        EXPECT_NE(result.log.find("App [Info] open windows 2"), std::string::npos) << result.log;
-        EXPECT_NE(result.log.find("Finishing application with exit code: 0x0"), std::string::npos) << result.log;
-        ExpectCleanEnd(result);
-        EXPECT_EQ(result.err.find("corruption"), std::string::npos) << result.err;
+        + Say("'open windows ' .. #GUI.Windows")
+        + "\n"
+          // Only the list holds the windows now: the copy of it that the count read is collected too.
+          "collectgarbage() collectgarbage()\n";
+    const std::string clicked = Say("'quitting'") + "\nRoot.Quit()";
+    const std::string resource = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
+                                 "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Main\"><Size X=\"200\" "
+                                 "Y=\"100\"/><Children><GUI.Button Name=\"Quit\" Text=\"Quit\" "
+                                 "Alignment=\"ExpandH,ExpandV\"><Event_Clicked Code=\""
+        + XmlAttribute(clicked) + "\"/></GUI.Button></Children></GUI.Window></Object></GUI.WindowResource>";
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = ProjectWith(resource, "<GUI.Config StartingWindow=\"Main\"/>", StartFunction(start));
+    options.timeoutSeconds = 90;
+    const LiveLog log(options);
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+    const std::string id = WaitForWindow("Main", 60);
+    if (id.empty()) {
+        QenResult result = run.get();
+        FAIL() << "no window titled Main appeared\n" << result.log << result.err;
     }
+    const WindowBox box = WaitForSteadyGeometry(id, 20);
+    EXPECT_TRUE(log.WaitFor("open windows 3", 30)) << log.Text();
+    EXPECT_TRUE(ClickOn(id, box.x + box.width / 2, box.y + box.height / 2));
+    EXPECT_EQ(run.wait_for(std::chrono::seconds(40)), std::future_status::ready) << "qen did not end";
+    QenResult result = run.get();
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    EXPECT_NE(result.log.find("App [Info] quitting"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("Finishing application with exit code: 0x0"), std::string::npos) << result.log;
+    ExpectCleanEnd(result);
+    EXPECT_EQ(result.err.find("heap-use-after-free"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("corruption"), std::string::npos) << result.err;
 }

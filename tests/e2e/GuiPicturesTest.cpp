@@ -264,7 +264,10 @@ TEST(GuiPictures, TheBrandingPopupShowsTheLogoBeforeTheApplicationStarts)
     EXPECT_LE(std::abs((popup.top + popup.bottom) / 2 - pixels.height / 2), 1) << shot;
     EXPECT_EQ(logo.count, 64 * 64) << shot;
     EXPECT_EQ(logo.count, logo.Width() * logo.Height()) << shot;
-    EXPECT_GE(logo.top, popup.top + (popup.bottom - popup.top) / 6) << shot;
+    // The label's text lies wholly above the logo, however tall its font makes it.
+    const Box text = FindColour(pixels, 200, 200, 200, &popup);
+    EXPECT_GT(text.count, 10) << shot;
+    EXPECT_LT(text.bottom, logo.top) << shot;
     Box above = popup;
     above.bottom = logo.top - 1;
     EXPECT_GT(FindColour(pixels, 45, 45, 45, &above).count, 100) << "no dark label above the logo in " << shot;

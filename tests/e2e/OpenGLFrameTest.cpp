@@ -2,8 +2,8 @@
 // renderer's frame tick draws both, their Lua Draw handlers clear them to red and to blue, an ImageMagick capture of
 // the window shows each colour in its canvas's rectangle ("opengl-frame.png" in the build tree), and with both
 // frame-rate limits at 20 a script logs each canvas's measured rate after four seconds. The handlers clear through the
-// module functions. Two canvases placed directly in the window, with a gap between them, are both drawn at their own
-// places ("opengl-side-by-side.png").
+// module functions. Two canvases placed in a fixed container that fills the window, with a gap between them, are both
+// drawn at their own places ("opengl-side-by-side.png").
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -55,7 +55,8 @@ std::string FrameProject()
         + XmlAttribute(FrameStart()) + "\"/></Children></API></Root>";
 }
 
-// Two canvases directly in the window, not in a container, with a gap between them; each logs its first frame.
+// Two canvases in a fixed container (a window places its first child only), with a gap between them; each logs its
+// first frame.
 std::string SideBySideCanvas(const std::string& name, int x, const std::string& colour)
 {
     const std::string flag = "'Drawn" + name + "'";
@@ -77,8 +78,9 @@ std::string SideBySideProject()
     return "<Root Name=\"SideBySide\"><Resources>"
            "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
            "<GUI.Window Name=\"Main\" Caption=\"Side by side\"><Size X=\"600\" Y=\"240\"/><Children>"
+           "<GUI.Container Name=\"Place\" ContainerStyle=\"Fixed\" Alignment=\"ExpandH,ExpandV\"><Children>"
         + SideBySideCanvas("Left", 0, "1, 0, 0, 1") + SideBySideCanvas("Right", 320, "0, 1, 0, 1")
-        + "</Children></GUI.Window></Object></GUI.WindowResource>"
+        + "</Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>"
           "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
           "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
           "<Plugins Plugin=\"OpenGL\"/>"
@@ -169,7 +171,7 @@ TEST(OpenGLFrame, TwoCanvasesAreClearedByTheirDrawScriptsAtTheirFrameRate)
     }
 }
 
-TEST(OpenGLFrame, TwoCanvasesDirectlyInTheWindowAreBothDrawnAtTheirPlaces)
+TEST(OpenGLFrame, TwoCanvasesInAFixedContainerAreBothDrawnAtTheirPlaces)
 {
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";

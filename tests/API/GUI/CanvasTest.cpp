@@ -340,6 +340,46 @@ TEST_F(RenderContextDrawing, ModelsImagesAndThreeDimensionalShapesAreRefusedWhet
     EXPECT_EQ(unsupported, 4u) << capture.Text();
 }
 
+// A script cannot make the player take all memory: a Bezier curve of more points than the bound, or an image larger
+// than a picture may be, is an Error and nothing is drawn or made. At the bound the curve goes on to its path.
+TEST_F(RenderContextDrawing, OversizedBezierCurvesAndImagesAreRefused)
+{
+    QEN::StrongPtr<RenderContext> context = RenderContext::Func__New();
+    const Root::Vector3 zero(0, 0, 0);
+    struct Curve {
+        int32_t points;
+        bool drawn;
+    };
+    for (const Curve& c : { Curve { RenderContext::kMaxBezierPoints, true },
+             Curve { RenderContext::kMaxBezierPoints + 1, false }, Curve { 0x7fffffff, false } }) {
+        SCOPED_TRACE(c.points);
+        QEN::LogCapture capture;
+        context->Func_Draw3DBezier(zero, zero, zero, zero, c.points, Color(255, 0, 0, 255));
+        // An unbound context refuses the path itself: the curve reached it.
+        EXPECT_EQ(capture.Contains(Enum_LogLevel::E_Warning, kOutside), c.drawn) << capture.Text();
+        EXPECT_EQ(capture.Contains(Enum_LogLevel::E_Error,
+                      "Too many Bezier points: " + std::to_string(c.points) + " (at most 65536)."),
+            !c.drawn)
+            << capture.Text();
+    }
+    struct Size {
+        int32_t width, height;
+        bool made;
+    };
+    for (const Size& size : { Size { 64, 32, true }, Size { 100000, 1000, false },
+             Size { 0x7fffffff, 0x7fffffff, false }, Size { 0x7fffffff, 0, true } }) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        QEN::LogCapture capture;
+        QEN::StrongPtr<Root::Image> image = GUI::Func_CreateImage(size.width, size.height, Color(), true);
+        EXPECT_EQ(bool(image), size.made);
+        EXPECT_EQ(capture.Contains(Enum_LogLevel::E_Error,
+                      "Image size too large: " + std::to_string(size.width) + " x " + std::to_string(size.height)
+                          + " (at most 67108864 pixels)."),
+            !size.made)
+            << capture.Text();
+    }
+}
+
 // The transform is kept, not applied; clones are never bound and copy it.
 TEST_F(RenderContextDrawing, TheTransformIsStoredAndClonesAreUnbound)
 {

@@ -279,6 +279,39 @@ TEST_F(ControlFixture, ThemeChangesRecreateTheWidgetOwnerDrawnOrNative)
     EXPECT_EQ(spacer->Handle, kept);
 }
 
+namespace {
+
+// A class whose own concrete theme answers Default, which no theme setter may take.
+class DefaultThemedControl : public GUI::Control {
+    QEN_OBJECT(DefaultThemedControl)
+
+public:
+    Enum_ControlTheme Get_ConcreteTheme() const override { return Enum_ControlTheme::E_Default; }
+
+protected:
+    DefaultThemedControl() = default;
+};
+
+} // namespace
+
+// Outside a script the failed check is a logged Error and the run goes on; the control keeps its concrete theme.
+TEST_F(ControlFixture, AConcreteThemeOfDefaultIsAnErrorNotAStop)
+{
+    QEN::StrongPtr<DefaultThemedControl> control = QEN::NewPtr<DefaultThemedControl>();
+    control->Constructor();
+    control->PostInit();
+    const Control::Enum_ControlTheme before = control->CurrentTheme;
+    QEN::LogCapture capture;
+    control->Set_Theme(Control::Enum_ControlTheme::E_Custom);
+    EXPECT_TRUE(
+        capture.Contains(Root::Enum_LogLevel::E_Error, "Failed assertion: newTheme != Enum_ControlTheme::E_Default"))
+        << capture.Text();
+    EXPECT_FALSE(
+        capture.Contains(Root::Enum_LogLevel::E_Fatal, "Failed assertion: newTheme != Enum_ControlTheme::E_Default"));
+    EXPECT_EQ(control->CurrentTheme, before);
+    EXPECT_EQ(control->Theme, Control::Enum_ControlTheme::E_Custom);
+}
+
 TEST_F(ControlFixture, ContainerStyleAndColumnsGoToTheSizer)
 {
     QEN::StrongPtr<Container> container = Container::Func__New();

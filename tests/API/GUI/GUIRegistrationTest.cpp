@@ -1,25 +1,26 @@
 // The GUI registration on the real descriptions: exactly the kept nodes are marked, every hidden node is looked up,
 // each declared member is bound or named with its reason, and a description that lacks a class stops the start-up.
-#include "LuaEval.h"
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/Notebook.h"
 #include "API/GUI/Picture.h"
+#include "API/GUI/WindowResource.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Callback.h"
 #include "API/Root/Image.h"
+#include "API/Root/RootModule.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/Timer.h"
+#include "Base/Abstract.h"
 #include "Base/LogCapture.h"
 #include "Base/StreamMemory.h"
 #include "Base/StringUtil.h"
-#include "API/Root/RootModule.h"
-#include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/GeneratedFlagIndex.h"
 #include "Engine/GlueRecords.h"
 #include "Engine/LuaScripter.h"
 #include "GUI/GUIHandles.gen.h"
+#include "LuaEval.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,8 @@ bool IsKept(const APINode& node)
         | uint32_t(Enum_APINodeGeneratedFlags::E_setter) | uint32_t(Enum_APINodeGeneratedFlags::E_callbacker)
         | uint32_t(Enum_APINodeGeneratedFlags::E_sender) | uint32_t(Enum_APINodeGeneratedFlags::E_branches) | 0xFFE00u;
     const bool member = node.Is(Enum_APINodeType::E_property) || node.Is(Enum_APINodeType::E_function)
-        || node.Is(Enum_APINodeType::E_event) || node.Is(Enum_APINodeType::E_enum) || node.Is(Enum_APINodeType::E_flags);
+        || node.Is(Enum_APINodeType::E_event) || node.Is(Enum_APINodeType::E_enum)
+        || node.Is(Enum_APINodeType::E_flags);
     return member && !node.Name.empty() && (uint32_t(node.GeneratedFlags) & hidden) == 0;
 }
 
@@ -211,6 +213,23 @@ TEST_F(GUIRegistration, TheTickIsBoundAndRegistered)
     const Root::Callback callback = GUI::Func__Callback_Tick();
     EXPECT_EQ(callback.Function.lock(), tick);
     EXPECT_FALSE(callback.This.lock());
+}
+
+// The window resource's URI look-up goes into its type node; without a bound type the registration reports it and
+// goes on.
+TEST_F(GUIRegistration, TheWindowResourceFindsItsURIOrTheMissingTypeIsReported)
+{
+    GUINode type = GUI::WindowResource::sType.lock();
+    ASSERT_TRUE(type);
+    EXPECT_TRUE(type->Get_FindURI());
+    const QEN::WeakPtr<Root::APINode> kept = GUI::WindowResource::sType;
+    GUI::WindowResource::sType.reset();
+    {
+        QEN::LogCapture log;
+        GUI::RegisterWindowResourceURI(nullptr);
+        EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Type is not registered.")) << log.Text();
+    }
+    GUI::WindowResource::sType = kept;
 }
 
 // A class node the description lacks: reported once by the type registration, then a fatal stop at the first look-up

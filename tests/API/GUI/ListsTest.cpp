@@ -10,8 +10,8 @@
 #include "API/GUI/Notebook.h"
 #include "API/GUI/RenderContext.h"
 #include "API/Root/APINode.h"
-#include "Base/LogCapture.h"
 #include "Base/StreamMemory.h"
+#include "Base/LogCapture.h"
 #include "Toolkit/Canvas.h"
 #include "Toolkit/DatalessListBox.h"
 #include "Toolkit/GraphicListBox.h"
@@ -92,7 +92,8 @@ std::vector<RemovedCall> g_removed;
 void RecordRemoved(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control> control, int32_t index, String text,
     QEN::StrongPtr<QEN::Abstract> data, bool active)
 {
-    g_removed.push_back({ index, text, data.Ptr(), active, static_cast<GUI::Notebook&>(*control).Tabs.size() });
+    g_removed.push_back(
+        { index, text, data.Ptr(), active, static_cast<GUI::Notebook&>(*control).Tabs.size() });
 }
 
 // The widget's rows as the widget holds them.
@@ -362,6 +363,35 @@ TEST_F(ListsFixture, InsertAtAndSetAtOfItemsChangeTheArrayOnly)
     EXPECT_TRUE(WidgetRows(*list).empty());
 }
 
+// A frozen DropdownEdit keeps its list and takes no typing: its edit field alone is disabled; without the freeze
+// nothing is.
+TEST_F(ListsFixture, AFrozenDropdownEditHasItsEditFieldDisabled)
+{
+    struct Case {
+        GUI::Listbox::Enum_ListboxStyle style;
+        bool frozen;
+        bool editEnabled;
+    };
+    const Case cases[] = {
+        { GUI::Listbox::Enum_ListboxStyle::E_DropdownEdit, true, false },
+        { GUI::Listbox::Enum_ListboxStyle::E_DropdownEdit, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frozen ? "frozen" : "not frozen");
+        QEN::StrongPtr<GUI::Listbox> list = GUI::Listbox::Func__New();
+        list->Set_Style(c.style);
+        list->Frozen = c.frozen;
+        list->Set_Items({ "a", "b" });
+        Show({ list });
+        GtkWidget* combo = Gtk(*list);
+        ASSERT_TRUE(GTK_IS_COMBO_BOX(combo));
+        GtkWidget* entry = gtk_bin_get_child(GTK_BIN(combo));
+        ASSERT_TRUE(GTK_IS_ENTRY(entry));
+        EXPECT_EQ(gtk_widget_get_sensitive(entry), c.editEnabled);
+        EXPECT_TRUE(gtk_widget_get_sensitive(combo));
+    }
+}
+
 // Insertion order unsorted; sorted by the keys as bytes, prefix first and equal keys in insertion order; reversed.
 TEST_F(ListsFixture, GraphicItemsAreDrawnInInsertionOrSortedOrder)
 {
@@ -428,7 +458,8 @@ void CompareByLength(Root::Stream& parameters, void*, void* result)
     g_compares.push_back(call);
     static uint32_t state = 7;
     state = state * 1103515245u + 12345u;
-    *static_cast<bool*>(result) = g_randomCompare ? ((state >> 16) & 1) != 0 : call.keyA.size() > call.keyB.size();
+    *static_cast<bool*>(result)
+        = g_randomCompare ? ((state >> 16) & 1) != 0 : call.keyA.size() > call.keyB.size();
 }
 
 // The project's compare function gets each pair's index, key and data in its stream and decides the order; one that
@@ -601,8 +632,7 @@ TEST_F(ListsFixture, HighlightIsDrawnBeforeOrAfterTheHandler)
     EXPECT_EQ(ScreenPixel(CanvasPoint(*over, x, y)), (std::array<int, 3> { 255, 255, 0 }));
     // The unselected row is the handler's colour in both.
     const Root::Rect second = g_drawn[1].area;
-    EXPECT_EQ(
-        ScreenPixel(CanvasPoint(*over, x, int(second.Y + second.Height / 2))), (std::array<int, 3> { 0, 0, 200 }));
+    EXPECT_EQ(ScreenPixel(CanvasPoint(*over, x, int(second.Y + second.Height / 2))), (std::array<int, 3> { 0, 0, 200 }));
 }
 
 int g_replaceAt = -1;
@@ -758,8 +788,8 @@ TEST_F(ListsFixture, NotebookTabsAndChanged)
     EXPECT_EQ(static_cast<Toolkit::gui_notebook*>(book->Handle)->get_count(), 2);
     QEN::LogCapture capture;
     book->Func_DestroyTab(2);
-    EXPECT_TRUE(capture.Contains(
-        Root::Enum_LogLevel::E_Error, "Invalid 'struct GUI::NotebookTab' array remove index: 2, size: 2"))
+    EXPECT_TRUE(capture.Contains(Root::Enum_LogLevel::E_Error,
+        "Invalid 'struct GUI::NotebookTab' array remove index: 2, size: 2"))
         << capture.Text();
     book->Func_DestroyTab(1);
     EXPECT_EQ(book->Tabs.size(), 1u);

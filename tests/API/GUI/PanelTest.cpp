@@ -227,3 +227,57 @@ TEST_F(PanelFixture, EditorDrawRunsWhileThePanelPaints)
     Toolkit::Testing::Settle(10);
     EXPECT_EQ(panel->Get_TooltipText(), "true true");
 }
+
+// A child added to a created panel becomes its content in the panel's holder, replacing the one before, which is
+// hidden; removed or cleared, the content leaves the panel and is hidden. The bars follow the content at once.
+TEST_F(PanelFixture, ChildrenAddedAndRemovedWhileCreatedAreThePanelsContent)
+{
+    QEN::StrongPtr<Panel> panel = Panel::Func__New();
+    panel->Size = Root::Vector2(200, 150);
+    Show({ panel });
+    auto* widget = static_cast<Toolkit::gui_panel*>(panel->Handle);
+    ASSERT_EQ(widget->get_content(), nullptr);
+
+    QEN::StrongPtr<Label> first = Label::Func__New();
+    panel->Func__Add_Children(first);
+    ASSERT_NE(first->Handle, nullptr);
+    EXPECT_EQ(widget->get_content(), first->Handle);
+    EXPECT_EQ(first->Handle->get_parent(), widget->get_holder());
+    EXPECT_TRUE(first->Handle->is_visible());
+
+    QEN::StrongPtr<Container> column = Container::Func__New();
+    column->Set_ContainerStyle(Container::Enum_Style::E_Vertical);
+    column->Size = Root::Vector2(100, 60);
+    panel->Func__Add_Children(column);
+    EXPECT_EQ(widget->get_content(), column->Handle);
+    EXPECT_EQ(first->Handle->get_parent(), nullptr);
+    EXPECT_FALSE(first->Handle->is_visible());
+    Toolkit::Testing::Settle(10);
+    EXPECT_FALSE(widget->is_vertical_needed());
+    // A child that makes the content taller than the panel brings the bar; so does taller content set directly.
+    QEN::StrongPtr<Label> inner = Label::Func__New();
+    inner->Size = Root::Vector2(100, 500);
+    column->Func__Add_Children(inner);
+    EXPECT_TRUE(widget->is_vertical_needed());
+    EXPECT_EQ(widget->get_size().height, 150);
+    QEN::StrongPtr<Label> tall = Label::Func__New();
+    tall->Size = Root::Vector2(100, 600);
+    panel->Func__Add_Children(tall);
+    EXPECT_TRUE(widget->is_vertical_needed())
+        << widget->get_size().width << "x" << widget->get_size().height << " " << tall->Handle->get_best_size().height;
+    panel->Func__RemoveAt_Children(2);
+    EXPECT_FALSE(tall->Handle->is_visible());
+
+    panel->Func__RemoveAt_Children(1);
+    EXPECT_EQ(widget->get_content(), nullptr);
+    EXPECT_EQ(column->Handle->get_parent(), nullptr);
+    EXPECT_FALSE(column->Handle->is_visible());
+    EXPECT_EQ(panel->Children.size(), 1u);
+
+    panel->Func__Add_Children(column);
+    EXPECT_EQ(widget->get_content(), column->Handle);
+    EXPECT_TRUE(column->Handle->is_visible());
+    panel->Func__Clear_Children();
+    EXPECT_EQ(widget->get_content(), nullptr);
+    EXPECT_TRUE(panel->Children.empty());
+}
