@@ -98,6 +98,13 @@ class Bench:
                  + "\nlocal p = require('checked_getter')(1, 2)")
         return lua_loop(setup, "for i = 1, {N} do local v = p.X end", PASSES)
 
+    def rpc_player(self):
+        milliseconds, self.rpc_bytes = games.rpc_player(self.build, self.work)
+        return milliseconds / 1000
+
+    def rpc_anchor(self):
+        return games.pingpong(self.work, self.rpc_bytes) / 1000
+
     def tool(self, name):
         return os.path.join(self.build, "tests", "bench", name)
 
@@ -169,7 +176,9 @@ def rows(bench):
         ]),
         "sprites": ("sprites at 60 fps, 32x32 disc at seeded places on 800x600 (scripts/bench-sprites; anchor: LOVE "
                     "love.graphics.draw)", 1.0, []),
-        "rpc": ("RPC round trip between two qen on loopback (anchor: raw TCP ping-pong of the same bytes)", 2.0, []),
+        "rpc": ("RPC round trip, a network function with an integer argument and its reply, between two qen on "
+                "loopback (anchor: a raw TCP ping-pong of the bytes the call sent, between two processes)", 2.0, [
+            ("round trip", "ms", lambda: bench.rpc_player(), lambda: bench.rpc_anchor())]),
         "frame": ("frame time, clear and present, 800x600 under Xvfb (anchor: LOVE, the same frame)", 1.0, [
             ("empty frame", "ms", lambda: bench.games.frame_player(0), love(lambda: bench.games.frame_love(0))),
             ("500 sprites", "ms", lambda: bench.games.frame_player(500), love(lambda: bench.games.frame_love(500)),

@@ -165,37 +165,32 @@ STEPS = 120
 
 
 def box2d_start():
+    # One statement per line: the project runner resumes scripts line by line.
     lines = []
     for count in BOX_COUNTS:
+        p = "physics%d" % count
         lines += [
-            "do",
-            "local scene = Game.Scene()",
-            "scene.Frozen = false",
-            "scene.Gravity = Root.Vector3(0, -980, 0)",
-            "local physics = PhysicsBox2D.Physics()",
-            "scene.Physics = physics",
-            "physics.Scene = scene",
-            "physics:RegisterObject(scene)",
-            "local ground = Game.Object()",
-            "ground.PhysicsType = Game.PhysicsType.Static",
-            "ground.BoundingBox = Root.Box(-1000, -50, -50, 2000, 100, 100)",
-            "scene:_Add_Children(ground)",
-            "for i = 0, %d do" % (count - 1),
-            "  local box = Game.Object()",
-            "  box.BoundingBox = Root.Box(-10, -10, -10, 20, 20, 20)",
-            "  box.Position = Root.Vector3((i %% 50) * 24 - 600, 100 + (i // 50) * 24, 0)",
-            "  scene:_Add_Children(box)",
-            "end",
+            "local scene%d = Game.Scene()" % count,
+            "scene%d.Frozen = false" % count,
+            "scene%d.Gravity = Root.Vector3(0, -980, 0)" % count,
+            "local %s = PhysicsBox2D.Physics()" % p,
+            "scene%d.Physics = %s" % (count, p),
+            "%s.Scene = scene%d" % (p, count),
+            "%s:RegisterObject(scene%d)" % (p, count),
+            "local ground%d = Game.Object()" % count,
+            "ground%d.PhysicsType = Game.PhysicsType.Static" % count,
+            "ground%d.BoundingBox = Root.Box(-1000, -50, -50, 2000, 100, 100)" % count,
+            "scene%d:_Add_Children(ground%d)" % (count, count),
+            "for i = 0, %d do local box = Game.Object() box.BoundingBox = Root.Box(-10, -10, -10, 20, 20, 20) "
+            "box.Position = Root.Vector3((i %% 50) * 24 - 600, 100 + (i // 50) * 24, 0) scene%d:_Add_Children(box) "
+            "end" % (count - 1, count),
             # Each Step runs exactly one fixed step, whatever the tick interval is.
-            "local function step()",
-            "  physics.Time = (1 / 60) * 1.0001 - Root.SystemInfo.TickInterval",
-            "  physics:Step()",
-            "end",
-            "step()",
-            "local t0 = os.clock()",
-            "for k = 1, %d do step() end" % STEPS,
-            SAY % ('string.format("Box2D %d %%.4f ms", (os.clock() - t0) * 1000 / %d)' % (count, STEPS)),
-            "end",
+            "local function step%d() %s.Time = (1 / 60) * 1.0001 - Root.SystemInfo.TickInterval %s:Step() end"
+            % (count, p, p),
+            "step%d()" % count,
+            "local t%d = os.clock()" % count,
+            "for k = 1, %d do step%d() end" % (STEPS, count),
+            SAY % ('string.format("Box2D %d %%.4f ms", (os.clock() - t%d) * 1000 / %d)' % (count, count, STEPS)),
         ]
     lines.append("Root.Quit()")
     return "\n".join(lines) + "\n"
@@ -299,10 +294,10 @@ class Games:
                 shutil.copy(DISC, os.path.join(folder, "disc.png"))
         return folder
 
-    def run_player(self, package, env):
+    def run_player(self, package, env, timeout=600):
         with tempfile.TemporaryDirectory(prefix="qen-game-", dir=self.work) as work:
             shutil.copy(package, os.path.join(work, "app.qen"))
-            subprocess.run([os.path.join(self.build, "qen")], cwd=work, env=env, timeout=600,
+            subprocess.run([os.path.join(self.build, "qen")], cwd=work, env=env, timeout=timeout,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             text = ""
             for root, _, files in os.walk(os.path.join(work, "Logs")):
@@ -346,7 +341,7 @@ class Games:
 
     # Processor time per Box2D step, in seconds, for each box count.
     def box2d_player(self):
-        text = self.run_player(self.package("box2d", box2d_project()), self.environment())
+        text = self.run_player(self.package("box2d", box2d_project()), self.environment(), timeout=180)
         return tuple(self.figure(text, r"Box2D %d ([\d.]+) ms" % count, "the player's Box2D step") / 1000
                      for count in BOX_COUNTS)
 
@@ -365,3 +360,144 @@ class Games:
         if not found:
             raise RuntimeError("scripts/bench-sprites printed no result:\n" + done.stderr[-600:])
         return tuple(float(v) if re.fullmatch(r"[\d.]+", v) else None for v in found.groups())
+
+
+# ---- RPC round trip: the client sends Ping(n) to the host, whose Ping sends Pong(n + 1) back, whose Pong sends the
+# next Ping; after warm-up trips the client logs the wall time and TCP bytes it sent per round trip.
+RPC_TRIPS = 400
+RPC_WARM = 20
+
+
+def free_port():
+    import socket
+    for _ in range(50):
+        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe, \
+                socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as datagram:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+            try:
+                datagram.bind(("127.0.0.1", port))
+                return port
+            except OSError:
+                continue
+    raise RuntimeError("no free loopback port")
+
+
+def listening(port):
+    wanted = ":%04X " % port
+    for line in open("/proc/net/tcp").read().splitlines()[1:]:
+        if wanted in line[:24] and " 0A " in line:
+            return True
+    return False
+
+
+def rpc_function(name, flags, arguments, code):
+    return ('<Children NodeType="function" Name="%s"%s>%s<Script Code="%s"/></Children>'
+            % (name, ' NetworkFlags="%s"' % flags if flags else "", arguments, attribute(code)))
+
+
+def rpc_project(start, done):
+    argument = '<Children NodeType="arg" Name="n" Type="int"/>'
+    ping = "App._Send_Pong(Networking.ConnectionRPC.ReceivedMessageConnection, n + 1)"
+    pong = """local R = rawget(_G, "RpcBench")
+if n == %d then
+  R.t0 = Root.Time.Now().TotalMilliseconds
+  R.bytes = R.c.ConnectionTCP.TotalBytesSent
+end
+if n < %d then
+  App._Send_Ping(R.c, n)
+else
+  local spent = Root.Time.Now().TotalMilliseconds - R.t0
+  local bytes = R.c.ConnectionTCP.TotalBytesSent - R.bytes
+  %s
+  R.finished = true
+end
+""" % (RPC_WARM, RPC_WARM + RPC_TRIPS,
+       SAY % 'string.format("RPC %.4f ms %d bytes", spent / ' + str(RPC_TRIPS) + ', bytes // ' + str(RPC_TRIPS) + ')')
+    return ('<Root><Plugins Plugin="Root"><Config><Root.RootConfig BrandingType="NoBranding"/></Config></Plugins>'
+            '<Plugins Plugin="Networking"/><Plugins Plugin="App"/><API NodeType="namespace">'
+            + rpc_function("Start", "", "", start) + rpc_function("PluginDone", "", "", done)
+            + rpc_function("Pong", "server", argument, pong) + rpc_function("Ping", "client", argument, ping)
+            + "</API></Root>\n")
+
+
+def rpc_host(port):
+    start = ("local s = Networking.ConnectionRPC() rawset(_G, 'S', s) s:Host('127.0.0.1', %d)" % port)
+    done = ("local s = rawget(_G, 'S') "
+            "if rawget(_G, 'Seen') == nil and #s.Clients == 1 then rawset(_G, 'Seen', 1) end "
+            "if rawget(_G, 'Seen') == 1 and #s.Clients == 0 then s:Close() return true end "
+            "return false")
+    return rpc_project(start, done)
+
+
+def rpc_client(port):
+    start = ("local c = Networking.ConnectionRPC() rawset(_G, 'RpcBench', { c = c, frames = 0 }) "
+             "c:Connect('127.0.0.1', %d)" % port)
+    done = ("local R = rawget(_G, 'RpcBench') R.frames = R.frames + 1 "
+            "if R.frames > 400000 then return true end "
+            "if not R.sent and R.c.Connected == 1 then R.sent = true App._Send_Ping(R.c, 0) end "
+            "if R.finished then R.c:Close() return true end "
+            "return false")
+    return rpc_project(start, done)
+
+
+def rpc_package(work, name, project):
+    folder = os.path.join(work, "src-rpc-" + name)
+    os.makedirs(os.path.join(folder, "API"), exist_ok=True)
+    files = {"project.xml": project, "API/App.xml": '<App NodeType="namespace"/>',
+             "API/plugins.xml": '<Root><Plugin Name="Root"/><Plugin Name="Networking"/>'
+                                '<Plugin Name="App" ProjectName="Rpc%s"/></Root>' % name.capitalize()}
+    for path, text in files.items():
+        with open(os.path.join(folder, path), "w") as f:
+            f.write(text)
+    subprocess.run([sys.executable, os.path.join(SOURCE, "tools", "qenpack.py"), folder, "-o",
+                    os.path.join(folder, "app.qen")], check=True, stdout=subprocess.DEVNULL)
+    return os.path.join(folder, "app.qen")
+
+
+def logs_of(folder):
+    text = ""
+    for root, _, files in os.walk(os.path.join(folder, "Logs")):
+        for name in sorted(files):
+            text += open(os.path.join(root, name), errors="replace").read()
+    return text
+
+
+def rpc_player(build, work):
+    """Wall milliseconds per round trip between two qen, and the TCP bytes the client sent per trip."""
+    import time
+    port = free_port()
+    with tempfile.TemporaryDirectory(prefix="qen-rpc-", dir=work) as run:
+        folders = {}
+        for role, project in (("host", rpc_host(port)), ("client", rpc_client(port))):
+            folders[role] = os.path.join(run, role)
+            os.makedirs(folders[role])
+            shutil.copy(rpc_package(run, role, project), os.path.join(folders[role], "app.qen"))
+        qen = os.path.join(build, "qen")
+        host = subprocess.Popen([qen], cwd=folders["host"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            for _ in range(600):
+                if listening(port):
+                    break
+                time.sleep(0.05)
+            subprocess.run([qen], cwd=folders["client"], timeout=300, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+            host.wait(timeout=60)
+        finally:
+            if host.poll() is None:
+                host.kill()
+                host.wait()
+        text = logs_of(folders["client"])
+        found = re.findall(r"RPC ([\d.]+) ms (\d+) bytes", text)
+        if not found:
+            raise RuntimeError("the RPC client printed no figure:\n" + text[-600:] + logs_of(folders["host"])[-600:])
+        return float(found[-1][0]), int(found[-1][1])
+
+
+def pingpong(work, size):
+    program = os.path.join(work, "pingpong")
+    if not os.path.exists(program):
+        subprocess.run(["cc", "-O2", "-o", program, os.path.join(HERE, "pingpong.c")], check=True)
+    done = subprocess.run([program, str(max(size, 1)), str(RPC_TRIPS)], capture_output=True, text=True, timeout=120,
+                          check=True)
+    return float(done.stdout)
