@@ -363,7 +363,7 @@ class Games:
 
 
 # ---- RPC round trip: the client sends Ping(n) to the host, whose Ping sends Pong(n + 1) back, whose Pong sends the
-# next Ping; after warm-up trips the client logs the wall time and TCP bytes it sent per round trip.
+# next Ping; after warm-up trips the client logs the wall time and the bytes it sent (TCP and UDP) per round trip.
 RPC_TRIPS = 400
 RPC_WARM = 20
 
@@ -399,21 +399,15 @@ def rpc_function(name, flags, arguments, code):
 def rpc_project(start, done):
     argument = '<Children NodeType="arg" Name="n" Type="int"/>'
     ping = "App._Send_Pong(Networking.ConnectionRPC.ReceivedMessageConnection, n + 1)"
-    pong = """local R = rawget(_G, "RpcBench")
-if n == %d then
-  R.t0 = Root.Time.Now().TotalMilliseconds
-  R.bytes = R.c.ConnectionTCP.TotalBytesSent
-end
-if n < %d then
-  App._Send_Ping(R.c, n)
-else
-  local spent = Root.Time.Now().TotalMilliseconds - R.t0
-  local bytes = R.c.ConnectionTCP.TotalBytesSent - R.bytes
-  %s
-  R.finished = true
-end
-""" % (RPC_WARM, RPC_WARM + RPC_TRIPS,
-       SAY % 'string.format("RPC %.4f ms %d bytes", spent / ' + str(RPC_TRIPS) + ', bytes // ' + str(RPC_TRIPS) + ')')
+    # On one line: the project runner resumes function scripts line by line.
+    pong = ("local R = rawget(_G, 'RpcBench') "
+            "if n == %d then R.t0 = Root.Time.Now().TotalMilliseconds R.bytes = R.c.ConnectionTCP.TotalBytesSent + R.c.ConnectionUDP.TotalBytesSent end "
+            "if n < %d then App._Send_Ping(R.c, n) else "
+            "local spent = Root.Time.Now().TotalMilliseconds - R.t0 "
+            "local bytes = R.c.ConnectionTCP.TotalBytesSent + R.c.ConnectionUDP.TotalBytesSent - R.bytes "
+            % (RPC_WARM, RPC_WARM + RPC_TRIPS)
+            + SAY % ('string.format("RPC %%.4f ms %%d bytes", spent / %d, bytes // %d)' % (RPC_TRIPS, RPC_TRIPS))
+            + " R.finished = true end")
     return ('<Root><Plugins Plugin="Root"><Config><Root.RootConfig BrandingType="NoBranding"/></Config></Plugins>'
             '<Plugins Plugin="Networking"/><Plugins Plugin="App"/><API NodeType="namespace">'
             + rpc_function("Start", "", "", start) + rpc_function("PluginDone", "", "", done)
@@ -464,7 +458,7 @@ def logs_of(folder):
 
 
 def rpc_player(build, work):
-    """Wall milliseconds per round trip between two qen, and the TCP bytes the client sent per trip."""
+    """Wall milliseconds per round trip between two qen, and the bytes the client sent per trip."""
     import time
     port = free_port()
     with tempfile.TemporaryDirectory(prefix="qen-rpc-", dir=work) as run:
@@ -480,7 +474,7 @@ def rpc_player(build, work):
                 if listening(port):
                     break
                 time.sleep(0.05)
-            subprocess.run([qen], cwd=folders["client"], timeout=300, stdout=subprocess.DEVNULL,
+            subprocess.run([qen], cwd=folders["client"], timeout=60, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
             host.wait(timeout=60)
         finally:
