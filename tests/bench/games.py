@@ -159,7 +159,8 @@ end
 LOVE_FIRST_MAIN = "function love.draw() love.event.quit() end\n"
 
 # Boxes of 20 units in columns of 50 above a static ground, falling under gravity 980; the processor time of 120
-# steps of 1/60 s after the step that makes the bodies, per step.
+# steps of 1/60 s after the step that makes the bodies, per step. LOVE's fixtures get the player's default density
+# and friction (1), so that both worlds hold the same scene.
 BOX_COUNTS = (500, 2000)
 STEPS = 120
 
@@ -214,10 +215,10 @@ def love_box2d_main():
   for _, count in ipairs({ %s }) do
     local world = love.physics.newWorld(0, -980, true)
     local ground = love.physics.newBody(world, 0, 0, "static")
-    love.physics.newFixture(ground, love.physics.newRectangleShape(2000, 100), 1)
+    love.physics.newFixture(ground, love.physics.newRectangleShape(2000, 100), 1):setFriction(1)
     for i = 0, count - 1 do
       local body = love.physics.newBody(world, (i %% 50) * 24 - 600, 100 + math.floor(i / 50) * 24, "dynamic")
-      love.physics.newFixture(body, love.physics.newRectangleShape(20, 20), 1)
+      love.physics.newFixture(body, love.physics.newRectangleShape(20, 20), 1):setFriction(1)
     end
     world:update(1 / 60)
     local t0 = os.clock()
