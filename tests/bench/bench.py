@@ -305,7 +305,10 @@ def print_row(name, measure, unit, player, anchor, ratios, goal, missing):
         player = (player[0] * scale, player[1])
         anchor = None if anchor is None else (anchor[0] * scale, anchor[1])
     else:
+        # Measures in milliseconds come back in seconds.
         labels = ["%s (%s)" % (part, unit) for part in parts]
+        player = tuple(value * scale for value in player)
+        anchor = None if anchor is None else tuple(value * scale for value in anchor)
     for i, label in enumerate(labels):
         line = "  %-28s player %10.3f" % (label, player[i])
         if anchor is None:
