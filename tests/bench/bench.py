@@ -2,7 +2,7 @@
 """The player beside the runtimes users compare it with: each row runs the player and its anchor in turn, repeated,
 and prints the medians and their ratio. Run through scripts/bench, which builds what it needs first.
 
-Usage: tests/bench/bench.py <build folder> [--runs N] [--rows name,name,...]
+Usage: tests/bench/bench.py <build folder> [--runs N] [--jobs N] [--rows name,name,...]
 Times are processor time of the measured part (start-up: wall time to exit, and peak RSS), medians of the runs. The
 ratio is the median of the ratios of each run's player and anchor, measured one right after the other: this machine
 changes speed by a third from one second to the next, and a ratio of the two medians could set a fast player beside
