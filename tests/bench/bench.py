@@ -3,7 +3,8 @@
 and prints the medians and their ratio. Run through scripts/bench, which builds what it needs first.
 
 Usage: tests/bench/bench.py <build folder> [--runs N] [--jobs N] [--rows name,name,...]
-Times are processor time of the measured part (start-up: wall time to exit, and peak RSS), medians of the runs. The
+Times are processor time of the measured part (frames and the RPC round trip: wall time; start-up and first frame: wall
+time to exit, and peak RSS), medians of the runs; the sprite row is one search per run of the bench. The
 ratio is the median of the ratios of each run's player and anchor, measured one right after the other: this machine
 changes speed by a third from one second to the next, and a ratio of the two medians could set a fast player beside
 a slow anchor.
