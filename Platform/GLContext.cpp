@@ -53,13 +53,15 @@ VisualID WindowVisual(void* xDisplay, unsigned long xWindow)
 }
 
 // GLX reports a refused request as an X error, which the toolkit's own handler would treat as fatal; while a trap
-// lives, errors of the display are only noted. The first sync hands errors of earlier requests to that handler.
+// lives, errors of the display are only noted. The first sync hands errors of earlier requests to that handler; a
+// trap around a present skips it (one round trip a frame less), so such errors are only noted too.
 class XErrorTrap {
 public:
-    explicit XErrorTrap(Display* display)
+    explicit XErrorTrap(Display* display, bool handOnEarlier = true)
         : m_display(display)
     {
-        XSync(m_display, False);
+        if (handOnEarlier)
+            XSync(m_display, False);
         s_failed = false;
         m_previous = XSetErrorHandler(&XErrorTrap::Note);
     }
@@ -392,7 +394,7 @@ void GLSwapBuffers(GLSurface* surface)
         eglSwapBuffers(g_eglDisplay, surface->eglSurface);
     } else if (g_binding == GLBinding::GLX && surface->glxDrawable) {
         // The window may have gone before its surface: the refused present is only noted.
-        XErrorTrap trap(XDisplayOf(g_nativeDisplay));
+        XErrorTrap trap(XDisplayOf(g_nativeDisplay), false);
         glXSwapBuffers(XDisplayOf(g_nativeDisplay), surface->glxDrawable);
     }
 }

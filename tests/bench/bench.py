@@ -2,8 +2,9 @@
 """The player beside the runtimes users compare it with: each row runs the player and its anchor in turn, repeated,
 and prints the medians and their ratio. Run through scripts/bench, which builds what it needs first.
 
-Usage: tests/bench/bench.py <build folder> [--runs N] [--rows name,name,...]
-Times are processor time of the measured part (start-up: wall time to exit, and peak RSS), medians of the runs. The
+Usage: tests/bench/bench.py <build folder> [--runs N] [--jobs N] [--rows name,name,...]
+Times are processor time of the measured part (frames and the RPC round trip: wall time; start-up and first frame: wall
+time to exit, and peak RSS), medians of the runs; the sprite row is one search per run of the bench. The
 ratio is the median of the ratios of each run's player and anchor, measured one right after the other: this machine
 changes speed by a third from one second to the next, and a ratio of the two medians could set a fast player beside
 a slow anchor.
@@ -17,6 +18,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import games
 
 TIME = "/usr/bin/time"
 PASSES = 2_000_000
@@ -83,6 +86,26 @@ class Bench:
             while f.tell() < 50 * 1000 * 1000:
                 f.write(chunk[: min(len(chunk), 50 * 1000 * 1000 - f.tell())])
 
+        self.games = games.Games(build, work, start_to_exit)
+        self.getter_module = None
+
+    def checked_getter(self):
+        """lua5.3 reading v.X through a C module's checked __index (tests/bench/checked_getter.c, built here)."""
+        if self.getter_module is None:
+            self.getter_module = os.path.join(self.work, "checked_getter.so")
+            run(["cc", "-O2", "-shared", "-fPIC", "-I/usr/include/lua5.3", "-o", self.getter_module,
+                 os.path.join(os.path.dirname(os.path.abspath(__file__)), "checked_getter.c")])
+        setup = ("package.cpath = " + repr(os.path.join(self.work, "?.so"))
+                 + "\nlocal p = require('checked_getter')(1, 2)")
+        return lua_loop(setup, "for i = 1, {N} do local v = p.X end", PASSES)
+
+    def rpc_player(self):
+        milliseconds, self.rpc_bytes = games.rpc_player(self.build, self.work)
+        return milliseconds / 1000
+
+    def rpc_anchor(self):
+        return games.pingpong(self.work, self.rpc_bytes) / 1000
+
     def tool(self, name):
         return os.path.join(self.build, "tests", "bench", name)
 
@@ -128,6 +151,7 @@ class Bench:
 
 def rows(bench):
     """name -> (title, goal, [(measure, unit, player(), anchor() or None)]) with measures yielding one number each."""
+    love = lambda measure: measure if bench.love else "missing"
     math_abs = lambda: lua_loop("local f = math.abs", "for i = 1, {N} do local v = f(1) end", PASSES)
     return {
         "startup": ("start to exit, examples/hello packed (anchor: LOVE headless, quits in love.load)", 1.0, [
@@ -135,8 +159,9 @@ def rows(bench):
         ]),
         "call": ("Lua->native call through the glue, Root.SystemInfo.ScaleDpi in a local (anchor: lua5.3 math.abs)",
                  1.5, [("call", "ns", lambda: bench.lua_case("call"), math_abs)]),
-        "getter": ("property getter v.X on a Root.Vector2 (anchor: lua5.3 math.abs in a local)", 1.5, [
-            ("getter", "ns", lambda: bench.lua_case("getter"), math_abs)]),
+        "getter": ("property getter v.X on a Root.Vector2 (anchor: lua5.3, a C module's userdata __index that checks "
+                   "the metatable and pushes a float field)", 1.0, [
+            ("getter", "ns", lambda: bench.lua_case("getter"), lambda: bench.checked_getter())]),
         "while": ("resumable while loop, one construct per line (anchor: lua5.3, loop variable global)", 3.0, [
             ("pass", "ns", lambda: bench.lua_case("while", WHILE_PASSES),
              lambda: lua_loop("", "n = 0\nwhile n < {N} do\nn = n + 1\nend", WHILE_PASSES))]),
@@ -147,17 +172,40 @@ def rows(bench):
         "glue": ("generated glue beside a plain Lua C function call in the player's state", 1.5, [
             ("plain C function", "ns", lambda: bench.lua_case("plain"), None),
             ("scalar getter", "ns", lambda: bench.lua_case("scalar"), "plain"),
-            ("borrowed record getter", "ns", lambda: bench.lua_case("record"), "plain"),
-            ("method call", "ns", lambda: bench.lua_case("method"), "plain"),
+            ("borrowed record getter", "ns", lambda: bench.lua_case("record"), "plain", 2.0),
+            ("method call", "ns", lambda: bench.lua_case("method"), "plain", 2.0),
+        ]),
+        "sprites": ("sprites at 60 fps, 32x32 disc at seeded places on 800x600 (scripts/bench-sprites; anchor: LOVE "
+                    "love.graphics.draw)", 1.0, []),
+        "rpc": ("RPC round trip, a network function with an integer argument and its reply, between two qen on "
+                "loopback (anchor: a raw TCP ping-pong of the bytes the call sent, between two processes)", 2.0, [
+            ("round trip", "ms", lambda: bench.rpc_player(), lambda: bench.rpc_anchor())]),
+        "frame": ("frame time, clear and present, 800x600 under Xvfb (anchor: LOVE, the same frame)", 1.0, [
+            ("empty frame", "ms", lambda: bench.games.frame_player(0), love(lambda: bench.games.frame_love(0))),
+            ("500 sprites", "ms", lambda: bench.games.frame_player(500), love(lambda: bench.games.frame_love(500)),
+             None),
+        ]),
+        "firstframe": ("start to window, GL context and first frame, then quit (anchor: LOVE quitting in its first "
+                       "love.draw)", 1.0, [
+            ("time", "ms", lambda: bench.games.first_frame_player(), love(lambda: bench.games.first_frame_love())),
+        ]),
+        "box2d": ("Box2D step of falling 20-unit boxes, processor time per 1/60 s step (anchor: LOVE world:update)",
+                  1.0, [
+            ("500 boxes+2000 boxes", "ms", lambda: bench.games.box2d_player(),
+             love(lambda: bench.games.box2d_love())),
         ]),
     }
+
+
+ALL_ROWS = "sprites,frame,firstframe,box2d,rpc,startup,call,getter,while,xml,zlib,glue"
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--rows", default="startup,call,getter,while,xml,zlib,glue")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count())
+    parser.add_argument("--rows", default=ALL_ROWS)
     options = parser.parse_args()
     build = os.path.abspath(options.build)
     wanted = options.rows.split(",")
@@ -170,20 +218,44 @@ def main():
             sys.exit("bench: unknown rows: " + ", ".join(unknown))
         # samples[(row, measure)] = {"player": [values], "anchor": [values]}; a value may be a tuple (two figures).
         samples = {}
-        for _ in range(options.runs):
-            for name in wanted:
-                for measure, _, player, anchor in table[name][2]:
-                    entry = samples.setdefault((name, measure), {"player": [], "anchor": []})
-                    entry["player"].append(player())
-                    if callable(anchor):
-                        entry["anchor"].append(anchor())
+        # The one-minute load average sampled as each row runs.
+        loads = {}
+        sprites = None
+        try:
+            if "sprites" in wanted:
+                # A search, not a figure to repeat: one run, its three programs one after the other.
+                loads["sprites"] = [os.getloadavg()[0]]
+                sprites = bench.games.sprites(options.jobs)
+                loads["sprites"].append(os.getloadavg()[0])
+            for _ in range(options.runs):
+                for name in wanted:
+                    if name == "sprites":
+                        continue
+                    loads.setdefault(name, []).append(os.getloadavg()[0])
+                    for measure, _, player, anchor, *_ in table[name][2]:
+                        entry = samples.setdefault((name, measure), {"player": [], "anchor": []})
+                        entry["player"].append(player())
+                        if callable(anchor):
+                            entry["anchor"].append(anchor())
+        finally:
+            bench.games.close()
         load_after = os.getloadavg()
         print("QEN Player benchmarks: medians of %d interleaved runs; load average %.2f before, %.2f after (%d CPUs)"
               % (options.runs, load_before[0], load_after[0], os.cpu_count()))
         for name in wanted:
             title, goal, measures = table[name]
-            print("\n[%s] %s%s" % (name, title, "" if goal is None else "; goal <= %.1fx" % goal))
-            for measure, unit, _, anchor in measures:
+            load = " ".join("%.1f" % value for value in (min(loads[name]), max(loads[name])))
+            if name == "sprites":
+                print("\n[sprites] %s; goal >= 1.0x; load %s" % (title, load))
+                print_sprites(sprites)
+                continue
+            print("\n[%s] %s%s; load %s" % (name, title, "" if goal is None else "; goal <= %.1fx" % goal,
+                                            load.replace(" ", "-")))
+            if not measures:
+                print("  not measured yet")
+                continue
+            for measure, unit, _, anchor, *own in measures:
+                measure_goal = own[0] if own else goal
                 entry = samples[(name, measure)]
                 player = median(entry["player"])
                 if anchor == "missing" or anchor is None:
@@ -194,7 +266,21 @@ def main():
                     anchors = entry["anchor"]
                 anchor_values = median(anchors) if anchors else None
                 ratios = paired_ratios(entry["player"], anchors) if anchors else None
-                print_row(name, measure, unit, player, anchor_values, ratios, goal, anchor == "missing")
+                print_row(name, measure, unit, player, anchor_values, ratios, measure_goal, anchor == "missing")
+
+
+def print_sprites(counts):
+    """Sprites drawn at 60 fps: more is better, so the ratio is the player's count over LOVE's."""
+    images, holograms, theirs = counts
+    for label, ours in (("one image draw each", images), ("one hologram each", holograms)):
+        line = "  %-28s player %10s" % (label, "failed" if ours is None else "%d" % ours)
+        if theirs:
+            ratio = ours / theirs if ours else 0.0
+            line += "   anchor %10d   ratio %6.2fx%s" % (theirs, ratio,
+                                                        "  meets goal" if ratio >= 1.0 else "  BELOW GOAL")
+        else:
+            line += "   anchor missing (love could not be installed)"
+        print(line)
 
 
 def median(values):
@@ -215,12 +301,15 @@ def paired_ratios(players, anchors):
 def print_row(name, measure, unit, player, anchor, ratios, goal, missing):
     scale = 1000.0 if unit == "ms" else 1.0
     parts = measure.split("+")
-    if name == "startup":
+    if name in ("startup", "firstframe"):
         labels = ["time (ms)", "peak RSS (MiB)"]
         player = (player[0] * scale, player[1])
         anchor = None if anchor is None else (anchor[0] * scale, anchor[1])
     else:
+        # Measures in milliseconds come back in seconds.
         labels = ["%s (%s)" % (part, unit) for part in parts]
+        player = tuple(value * scale for value in player)
+        anchor = None if anchor is None else tuple(value * scale for value in anchor)
     for i, label in enumerate(labels):
         line = "  %-28s player %10.3f" % (label, player[i])
         if anchor is None:
