@@ -109,7 +109,8 @@ TEST(GuiScriptErrors, ImageExportToARefusedPathReportsFailure)
     options.files["project.xml"] = GuiProject("local exportTo = " + exportTo + " "
         + CaseRunner("{ 'refused', function() return exportTo('" + (outside / "out.png").string() + "') end }, "
                      "{ 'data', function() return exportTo(Root.Filesystem.DataPath .. '/qen-e2e-export.png') end }, "
-                     "{ 'where', function() return Root.Filesystem.DataPath end }, "));
+                     "{ 'where', function() return Root.Filesystem.DataPath end }, "
+                     "{ 'list nil', function() return GUI.RFImageList._New():Export(nil) end }, "));
     const QenResult result = RunQen(options);
     const bool written = std::filesystem::exists(outside / "out.png");
     std::filesystem::remove_all(outside);
@@ -124,6 +125,10 @@ TEST(GuiScriptErrors, ImageExportToARefusedPathReportsFailure)
         << result.log;
     EXPECT_FALSE(written);
     EXPECT_EQ(CaseLine(result.log, "data"), "true 1") << result.log;
+    // An image list exported to nothing: a Lua error naming the expected class, not a stop.
+    const std::string listNil = CaseLine(result.log, "list nil");
+    EXPECT_EQ(listNil.rfind("false ", 0), 0u) << listNil;
+    EXPECT_NE(listNil.find("Root.ResourceFormat"), std::string::npos) << listNil;
     const std::string where = CaseLine(result.log, "where");
     ASSERT_EQ(where.rfind("true /", 0), 0u) << where;
     const std::filesystem::path inData = std::filesystem::path(where.substr(5)) / "qen-e2e-export.png";
