@@ -529,7 +529,10 @@ QEN::Array<QEN::StrongPtr<QEN::Abstract>> GraphicListbox::Get_SelectedRecursiveD
         values.RemoveAt(index);                                                                                        \
         Set_##Name(values);                                                                                            \
     }                                                                                                                  \
-    void GraphicListbox::Func__SetAt_##Name(int32_t, const Type&) { QEN::LogError(kNotImplemented); }                             \
+    void GraphicListbox::Func__SetAt_##Name(int32_t, const Type&)                                                      \
+    {                                                                                                                  \
+        QEN::LogError(kNotImplemented);                                                                                \
+    }                                                                                                                  \
     void GraphicListbox::Func__Clear_##Name() { Set_##Name(QEN::Array<Type>()); }                                      \
     void GraphicListbox::Func__Insert_##Name(const Type& existing, const Type& value)                                  \
     {                                                                                                                  \

@@ -225,7 +225,8 @@ void GraphicListboxEventHandler::RaiseSelected(Toolkit::gui_event& record, void*
     if (!list)
         return;
     QEN::StrongPtr<Root::Instance> owner = list->OwnerInstance.lock();
-    QEN::LogTrace("Selected: " + (owner ? owner->Name : String("???")) + "." + list->Name + " {" + list->SelectionText() + "}");
+    QEN::LogTrace(
+        "Selected: " + (owner ? owner->Name : String("???")) + "." + list->Name + " {" + list->SelectionText() + "}");
     control = nullptr;
     RaiseControlEvent(record, userData, "GUI.GraphicListbox.Selected", &SelectedHolder<GraphicListbox>);
 }

@@ -472,8 +472,8 @@ void RenderContext::Func_Draw3DBezier(const Root::Vector3& start, const Root::Ve
     const Root::Vector3& control2, const Root::Vector3& end, int32_t pointCount, const Root::Color& color)
 {
     if (pointCount > kMaxBezierPoints) {
-        QEN::LogError("Too many Bezier points: " + std::to_string(pointCount) + " (at most " + std::to_string(kMaxBezierPoints)
-                + ").");
+        QEN::LogError("Too many Bezier points: " + std::to_string(pointCount) + " (at most "
+            + std::to_string(kMaxBezierPoints) + ").");
         return;
     }
     QEN::Array<Root::Vector3>& buffer = Bezier3D();
@@ -522,7 +522,7 @@ QEN::StrongPtr<Root::Image> Func_CreateImage(int32_t width, int32_t height, cons
     height = std::max(height, 0);
     if (int64_t(width) * int64_t(height) > RFImage::kMaxRasterBytes / 4) {
         QEN::LogError("Image size too large: " + std::to_string(width) + " x " + std::to_string(height) + " (at most "
-                + std::to_string(RFImage::kMaxRasterBytes / 4) + " pixels).");
+            + std::to_string(RFImage::kMaxRasterBytes / 4) + " pixels).");
         return nullptr;
     }
     QEN::StrongPtr<Root::Image> image = Root::Image::Func__New();

@@ -138,8 +138,8 @@ void ToolbarEventHandler::RaiseSelected(Toolkit::gui_tool_event& record, void* u
     }
     if (clicked == ItemRaise::NoHandler) {
         QEN::StrongPtr<Root::Instance> owner = toolbar->OwnerInstance.lock();
-        QEN::LogTrace("Selected: " + (owner ? owner->Name : String("???")) + "." + toolbar->Name + " {" + DescribeTool(*tool)
-                + "}");
+        QEN::LogTrace("Selected: " + (owner ? owner->Name : String("???")) + "." + toolbar->Name + " {"
+            + DescribeTool(*tool) + "}");
     }
     if (toolbarGone())
         return;
