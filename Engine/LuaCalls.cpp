@@ -432,6 +432,19 @@ void* MethodInstance(
     return instance;
 }
 
+// A member that packs its call into a Root::Callback counts its object among its arguments, and its maker checks
+// that count before it reads the object: a call with another count gets the maker's message, not the instance check.
+bool CountFailsCallbackMaker(lua_State* state, const APINode& node)
+{
+    const bool maker = node.Has(Root::Enum_APINodeFlags::E_tick) || node.Has(Root::Enum_APINodeFlags::E_callback);
+    if (!node.LuaCaller || !maker)
+        return false;
+    int expected = 1;
+    for (const StrongPtr<APINode>& child : node.Get_Children())
+        expected += child && child->Is(Enum_APINodeType::E_arg);
+    return lua_gettop(state) != expected;
+}
+
 } // namespace
 
 int LuaMemberFunctionCall(lua_State* state)
@@ -488,7 +501,7 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
     void* instance = nullptr;
     void* memory = nullptr;
     LuaUserdataKind kind = LuaUserdataKind::None;
-    if (data.takesInstance)
+    if (data.takesInstance && !CountFailsCallbackMaker(state, node))
         instance = MethodInstance(state, data, hold, memory, kind);
     if (node.LuaCaller) {
         LuaAnchorScope anchors(state);

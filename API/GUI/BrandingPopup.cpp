@@ -65,8 +65,7 @@ void ShowBrandingPopup(const String& labelText)
 {
     // The GUI plug-in's start hands long operations its event pump; before that there is no toolkit to show with.
     if (QEN::gPumpEvents != &PumpEvents) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Verbose,
-            "Branding popup skipped: no window system is registered.");
+        QEN::LogVerbose("Branding popup skipped: no window system is registered.");
         return;
     }
     QEN::StrongPtr<Window> window = Window::Func__New();

@@ -80,8 +80,7 @@ void Canvas::LogDrawEvent(const Root::APINode& node) const
     if (quiet && (!owner || Root::SystemInfo::LastEvent.Ptr() == &node))
         return;
     Root::SystemInfo::LastEvent = node.Self();
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Trace,
-        node.Name + ": " + (owner ? owner->Name : String("???")) + "." + Name);
+    QEN::LogTrace(node.Name + ": " + (owner ? owner->Name : String("???")) + "." + Name);
 }
 
 void Canvas::RunDrawScript(const QEN::StrongPtr<Root::Script>& script, const QEN::StrongPtr<Root::APINode>& node,

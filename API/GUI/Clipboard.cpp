@@ -20,9 +20,6 @@ namespace GUI {
 
 namespace {
 
-using Root::Enum_LogLevel;
-using Root::Enum_LogProcess;
-
 constexpr size_t kBmpFileHeader = 14;
 constexpr size_t kDibHeader = 40;
 
@@ -48,11 +45,6 @@ ClipboardCache& ClipboardState()
     return cache;
 }
 
-void ClipboardWarning(const String& text)
-{
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning, text);
-}
-
 enum class ReadResult { failed, unchanged, read };
 
 // Takes the clipboard's content in the format unless the remembered read is of that content already.
@@ -60,7 +52,7 @@ ReadResult ReadFormat(const char* format, std::string& bytes)
 {
     ClipboardCache& cache = ClipboardState();
     if (!Toolkit::gui_clipboard_has_display()) {
-        ClipboardWarning("Clipboard paste OpenClipboard() failed: 0");
+        QEN::LogWarning("Clipboard paste OpenClipboard() failed: 0");
         return ReadResult::failed;
     }
     const uint64_t changes = Toolkit::gui_clipboard_change_count();
@@ -76,11 +68,11 @@ ReadResult ReadFormat(const char* format, std::string& bytes)
 void StoreOnClipboard(const std::vector<Toolkit::gui_clipboard_item>& items)
 {
     if (!Toolkit::gui_clipboard_has_display()) {
-        ClipboardWarning("Clipboard copy OpenClipboard() failed: 0");
+        QEN::LogWarning("Clipboard copy OpenClipboard() failed: 0");
         return;
     }
     if (!Toolkit::gui_clipboard_set(items))
-        ClipboardWarning("Clipboard copy SetClipboardData() failed: 0");
+        QEN::LogWarning("Clipboard copy SetClipboardData() failed: 0");
 }
 
 uint32_t ReadLittle32(const uint8_t* bytes)
@@ -111,7 +103,7 @@ void DecodeBmp(const std::string& file, Root::Image& image)
 {
     const auto* bytes = reinterpret_cast<const uint8_t*>(file.data());
     if (file.size() < kBmpFileHeader + kDibHeader || bytes[0] != 'B' || bytes[1] != 'M') {
-        ClipboardWarning("Clipboard bitmap is shorter than its header.");
+        QEN::LogWarning("Clipboard bitmap is shorter than its header.");
         return;
     }
     const uint8_t* dib = bytes + kBmpFileHeader;
@@ -122,11 +114,11 @@ void DecodeBmp(const std::string& file, Root::Image& image)
     const uint16_t bits = ReadLittle16(dib + 14);
     const uint32_t compression = ReadLittle32(dib + 16);
     if ((bits != 24 && bits != 32) || compression != 0) {
-        ClipboardWarning("Palette DIB pasting is not supported.");
+        QEN::LogWarning("Palette DIB pasting is not supported.");
         return;
     }
     if (height < 0) {
-        ClipboardWarning("Inverted DIB pasting is not supported.");
+        QEN::LogWarning("Inverted DIB pasting is not supported.");
         return;
     }
     const size_t pixelSize = bits / 8;
@@ -135,7 +127,7 @@ void DecodeBmp(const std::string& file, Root::Image& image)
         && width <= Toolkit::gui_image::max_dimension && height <= Toolkit::gui_image::max_dimension
         && rowBytes * size_t(height) <= dibSize - headerSize;
     if (!fits) {
-        ClipboardWarning("Clipboard bitmap claims more than its data holds.");
+        QEN::LogWarning("Clipboard bitmap claims more than its data holds.");
         return;
     }
     auto raster = std::make_shared<Toolkit::gui_image>();
@@ -189,11 +181,11 @@ QEN::StrongPtr<Root::Image> ResolvedImage(QEN::StrongPtr<Root::Image> image)
 void Clipboard::Func_Clear()
 {
     if (!Toolkit::gui_clipboard_has_display()) {
-        ClipboardWarning("Clipboard empty OpenClipboard() failed: 0");
+        QEN::LogWarning("Clipboard empty OpenClipboard() failed: 0");
         return;
     }
     if (!Toolkit::gui_clipboard_empty())
-        ClipboardWarning("Clipboard empty EmptyClipboard() failed: 0");
+        QEN::LogWarning("Clipboard empty EmptyClipboard() failed: 0");
 }
 
 String& Clipboard::Get_Text()
@@ -246,7 +238,7 @@ QEN::StrongPtr<Root::Image> Clipboard::Get_Image()
 {
     ClipboardCache& cache = ClipboardState();
     if (!Toolkit::gui_clipboard_has_display()) {
-        ClipboardWarning("Clipboard paste OpenClipboard() failed: 0");
+        QEN::LogWarning("Clipboard paste OpenClipboard() failed: 0");
         cache.image = nullptr;
         return cache.image;
     }
@@ -276,7 +268,7 @@ void Clipboard::Set_Image(QEN::StrongPtr<Root::Image> image)
     QEN::StrongPtr<Root::ResourceFormat> format = image ? image->Get_RFImage().lock() : nullptr;
     auto* rfImage = dynamic_cast<RFImage*>(format.Ptr());
     if (!files || files->Files.empty() || !rfImage || !rfImage->RasterImage || !rfImage->RasterImage->get_data()) {
-        ClipboardWarning("Cannot write image that isn't loaded yet to clipboard.");
+        QEN::LogWarning("Cannot write image that isn't loaded yet to clipboard.");
         return;
     }
     Toolkit::gui_image& raster = *rfImage->RasterImage;
@@ -291,7 +283,7 @@ QEN::Array<String>& Clipboard::Get_Files()
     ClipboardCache& cache = ClipboardState();
     std::string bytes;
     if (!Toolkit::gui_clipboard_has_display()) {
-        ClipboardWarning("Clipboard paste OpenClipboard() failed: 0");
+        QEN::LogWarning("Clipboard paste OpenClipboard() failed: 0");
         cache.files.clear();
         return cache.files;
     }
@@ -309,12 +301,12 @@ QEN::Array<String>& Clipboard::Get_Files()
 void Clipboard::Set_Files(const QEN::Array<String>& files)
 {
     if (!Toolkit::gui_clipboard_has_display()) {
-        ClipboardWarning("Clipboard copy OpenClipboard() failed: 0");
+        QEN::LogWarning("Clipboard copy OpenClipboard() failed: 0");
         return;
     }
     std::vector<std::string> paths(files.begin(), files.end());
     if (!Toolkit::gui_clipboard_set_files(paths))
-        ClipboardWarning("Clipboard copy SetClipboardData() failed: 0");
+        QEN::LogWarning("Clipboard copy SetClipboardData() failed: 0");
 }
 
 void Clipboard::Func__Add_Files(const String& name)

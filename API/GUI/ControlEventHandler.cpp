@@ -153,8 +153,7 @@ void LogEvent(const Root::APINode& node, const Control& control)
     if (quiet && (!owner || Root::SystemInfo::LastEvent.Ptr() == &node))
         return;
     Root::SystemInfo::LastEvent = node.Self();
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Trace,
-        node.Name + ": " + (owner ? owner->Name : String("???")) + "." + control.Name);
+    QEN::LogTrace(node.Name + ": " + (owner ? owner->Name : String("???")) + "." + control.Name);
 }
 
 // The procedure itself; answers whether the toolkit event was consumed.

@@ -283,7 +283,7 @@ void Control::Set_Theme(Enum_ControlTheme theme)
         // A class's own answer can lead here from a script: the script's error, or a logged Error, and no change.
         const String text = "Failed assertion: newTheme != Enum_ControlTheme::E_Default";
         QEN::OfferGuardFailure(text);
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
+        QEN::LogError(text);
         return;
     }
     if (concrete == CurrentTheme) {

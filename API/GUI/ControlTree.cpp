@@ -69,7 +69,7 @@ void CollectDescendants(const Control& control, QEN::Array<QEN::StrongPtr<Contro
 void Control::Func__Add_Children(const QEN::StrongPtr<Control>& child)
 {
     if (!child) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, kNullChild);
+        QEN::LogError(kNullChild);
         return;
     }
     QEN::StrongPtr<Control> keep = child;

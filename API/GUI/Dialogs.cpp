@@ -27,9 +27,6 @@ namespace GUI {
 
 namespace {
 
-using Root::Enum_LogLevel;
-using Root::Enum_LogProcess;
-
 // While the script engine exists a box belongs to the active window; before it, it has none.
 Toolkit::gui_window* ActiveToolkitWindow()
 {
@@ -236,12 +233,12 @@ bool Func_ShowColorDialog(int32_t)
     NativeDialogModality(true, true, nullptr);
     Root::SystemInfo::ResetEventTimer = true;
     if (!chosen) {
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Trace, "ChooseColor = false, CommDlgExtendedError = 0");
+        QEN::LogTrace("ChooseColor = false, CommDlgExtendedError = 0");
         return false;
     }
     ColorDialogSelection = Root::Color(color.r, color.g, color.b, 255);
     ColorDialogSelectionHDR = Root::ColorHDR(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, 1.0f);
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Trace, "ChooseColor = true");
+    QEN::LogTrace("ChooseColor = true");
     return true;
 }
 

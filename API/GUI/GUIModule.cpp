@@ -193,7 +193,7 @@ void RegisterWindowResourceURI(const QEN::StrongPtr<Root::APINode>&)
 {
     QEN::StrongPtr<Root::APINode> node = WindowResource::sType.lock();
     if (!node) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Type is not registered.");
+        QEN::LogError("Type is not registered.");
         return;
     }
     node->Set_FindURI(&WindowResource::Func_FindURI);

@@ -94,11 +94,6 @@ bool HasForegroundWindow()
     return Toolkit::gui_window::get_active_window() != nullptr;
 }
 
-void Verbose(const String& text)
-{
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Verbose, text);
-}
-
 String MissingDisplayText()
 {
     const char* display = std::getenv("DISPLAY");
@@ -172,12 +167,11 @@ int LogCallbackLuaCaller(lua_State* state, void*)
 
 void Func_PluginInit()
 {
-    Verbose("Initializing VUKA.");
-    if (!Toolkit::gui_app::init(0, nullptr)) {
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Fatal, MissingDisplayText());
-        QEN::FatalExit();
-    }
-    Verbose("Determining DPI.");
+    QEN::LogVerbose("Initializing VUKA.");
+    // Without a display the GUI back-end cannot run at all: a Fatal line naming it and exit code 1.
+    if (!Toolkit::gui_app::init(0, nullptr))
+        QEN::FatalStop(MissingDisplayText());
+    QEN::LogVerbose("Determining DPI.");
     const int32_t dpi = Toolkit::gui_app::get_screen_dpi();
     Root::SystemInfo::Dpi = dpi > 0 ? dpi : kDefaultDpi;
     // From here the toolkit's loop is the main loop, and long operations pump its events.
@@ -208,15 +202,13 @@ bool Func_PluginValidate(const QEN::StrongPtr<Config>& config)
     if (QEN::StrongPtr<WindowResource> window = checked->StartingWindow.lock()) {
         if (!window->UnresolvedDomain.lock())
             return true;
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error,
-            "Starting window in \"Project Options\" is not valid: " + window->GetURI());
+        QEN::LogError("Starting window in \"Project Options\" is not valid: " + window->GetURI());
         return false;
     }
     QEN::StrongPtr<Root::APINode> start = Root::APINode::Func_FindURI("App.Start");
     if (start && !start->Is(Root::Enum_APINodeType::E_unresolved))
         return true;
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning,
-        "No starting window has been set in \"Project Options\".");
+    QEN::LogWarning("No starting window has been set in \"Project Options\".");
     return false;
 }
 

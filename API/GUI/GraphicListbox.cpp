@@ -28,14 +28,11 @@ namespace GUI {
 
 namespace {
 
+const char* const kNotImplemented = "Not implemented!";
+
 bool KeyMatches(const String& key, const String& wanted)
 {
     return key.size() == wanted.size() && std::memcmp(key.data(), wanted.data(), key.size()) == 0;
-}
-
-void LogNotImplemented()
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Not implemented!");
 }
 
 template <class T> bool SameElement(const T& a, const T& b)
@@ -532,7 +529,10 @@ QEN::Array<QEN::StrongPtr<QEN::Abstract>> GraphicListbox::Get_SelectedRecursiveD
         values.RemoveAt(index);                                                                                        \
         Set_##Name(values);                                                                                            \
     }                                                                                                                  \
-    void GraphicListbox::Func__SetAt_##Name(int32_t, const Type&) { LogNotImplemented(); }                             \
+    void GraphicListbox::Func__SetAt_##Name(int32_t, const Type&)                                                      \
+    {                                                                                                                  \
+        QEN::LogError(kNotImplemented);                                                                                \
+    }                                                                                                                  \
     void GraphicListbox::Func__Clear_##Name() { Set_##Name(QEN::Array<Type>()); }                                      \
     void GraphicListbox::Func__Insert_##Name(const Type& existing, const Type& value)                                  \
     {                                                                                                                  \

@@ -216,8 +216,7 @@ bool Manipulation::BlendWith(const QEN::StrongPtr<RFImage>& blending)
     if (!a || !b || !b->get_data())
         return false;
     if (a->get_size().width != b->get_size().width || a->get_size().height != b->get_size().height) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-            "Source image sizes do not match for blend operation.");
+        QEN::LogError("Source image sizes do not match for blend operation.");
         return false;
     }
     b->convert(Toolkit::GUI_IMAGE_BGRA32);

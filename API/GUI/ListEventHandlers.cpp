@@ -225,7 +225,7 @@ void GraphicListboxEventHandler::RaiseSelected(Toolkit::gui_event& record, void*
     if (!list)
         return;
     QEN::StrongPtr<Root::Instance> owner = list->OwnerInstance.lock();
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Trace,
+    QEN::LogTrace(
         "Selected: " + (owner ? owner->Name : String("???")) + "." + list->Name + " {" + list->SelectionText() + "}");
     control = nullptr;
     RaiseControlEvent(record, userData, "GUI.GraphicListbox.Selected", &SelectedHolder<GraphicListbox>);

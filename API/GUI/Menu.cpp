@@ -122,7 +122,7 @@ void Menu::Func__Add_Menus(const MenuHandle& menu)
 {
     // A script's empty handle would stop the player further on: it is refused here.
     if (!menu) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, kNullEntry);
+        QEN::LogError(kNullEntry);
         return;
     }
     Menus.push_back(menu);
@@ -176,7 +176,7 @@ void Menu::Func_Show(const QEN::StrongPtr<Window>& window, const Root::Vector2& 
         }
     }
     if (!owner) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, kNoOwner);
+        QEN::LogError(kNoOwner);
         return;
     }
     popup->OwnerInstance = owner;

@@ -179,7 +179,7 @@ void Menubar::Func__Add_Menus(const MenuHandle& menu)
 {
     // A script's empty handle would stop the player further on: it is refused here.
     if (!menu) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, kNullMenu);
+        QEN::LogError(kNullMenu);
         return;
     }
     Menus.push_back(menu);
@@ -250,7 +250,7 @@ QEN::Array<Menubar::MenuHandle> Menubar::CollectMenus() const
 void Menubar::Func_Show(const QEN::StrongPtr<Window>& window, const Root::Vector2& position)
 {
     if (!Popup) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, kNotPopup);
+        QEN::LogError(kNotPopup);
         return;
     }
     const int32_t width = int32_t(Root::SystemInfo::Func_ScaleDpi(Size.X));

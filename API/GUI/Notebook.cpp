@@ -58,8 +58,7 @@ void Notebook::AddPage(NotebookTab& tab)
     Toolkit::gui_widget* page = nullptr;
     // The notebook or a control that holds it cannot be its own page: creating it would never end.
     if (tab.Control && HoldsThis(tab.Control.Ptr())) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-            "A notebook's page cannot be the notebook or a control that holds it: " + tab.Control->Name);
+        QEN::LogError("A notebook's page cannot be the notebook or a control that holds it: " + tab.Control->Name);
     } else if (tab.Control) {
         tab.Control->Func_Create();
         page = tab.Control->Handle;
@@ -132,8 +131,7 @@ void Notebook::Func_AddTab(const QEN::StrongPtr<Control>& control, const String&
     // A page that holds the notebook would also keep it alive for ever: the tab goes without it.
     const bool refused = control && HoldsThis(control.Ptr());
     if (refused) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-            "A notebook's page cannot be the notebook or a control that holds it: " + control->Name);
+        QEN::LogError("A notebook's page cannot be the notebook or a control that holds it: " + control->Name);
     }
     tab.Control = refused ? nullptr : control;
     tab.Text = text;

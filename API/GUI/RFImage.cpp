@@ -17,17 +17,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace GUI {
 
 namespace {
 
 const char* const kFileFilters = "Image/Vector Files (*.png;*.svg;*.bmp)|*.png;*.svg;*.bmp|";
-
-void LogAt(Root::Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, level, text);
-}
 
 // Writes into a byte string that grows to take every write; reading is there for completeness.
 class StringImageStream final : public Toolkit::gui_stream {
@@ -84,11 +80,16 @@ int32_t WholeSize(float value)
     return int32_t(float(std::ceil(double(value))));
 }
 
-bool WritePng(Toolkit::gui_image& raster, const String& path)
+// A path the sandbox refuses (it logged why) is a failed write, not a write to the null device.
+bool WritePng(Toolkit::gui_image& raster, const Root::ResourceFilename& file)
 {
+    const std::optional<String> resolved = Root::Filesystem::ResolvePath(file.Path);
+    if (!resolved)
+        return false;
+    const String& path = *resolved;
     Toolkit::gui_file_stream stream(path, true);
     if (!stream.is_open()) {
-        LogAt(Root::Enum_LogLevel::E_Error, "Could not write to file: " + path);
+        QEN::LogAt(Root::Enum_LogLevel::E_Error, "Could not write to file: " + path);
         return false;
     }
     return raster.save_png(stream);
@@ -211,7 +212,7 @@ int32_t RFImage::Func_Import(const FormatHandle& source)
     if (memory) {
         // The memory files are spent once their picture is decoded.
         if (Root::gSystemLogOptions.LogResourceConversions)
-            LogAt(Root::Enum_LogLevel::E_Debug, "Resource expiring of RFMemoryFiles.");
+            QEN::LogAt(Root::Enum_LogLevel::E_Debug, "Resource expiring of RFMemoryFiles.");
         memory->Status = Root::Enum_ResourceFormatStatus::E_Expired;
         memory->Files.clear();
     }
@@ -234,13 +235,13 @@ int32_t RFImage::ExportTo(const FormatHandle& destination)
         if (!files)
             return Root::FormatFailed;
         if (files->Files.empty()) {
-            LogAt(Root::Enum_LogLevel::E_Warning, "Writing to a temporary PNG file.");
+            QEN::LogAt(Root::Enum_LogLevel::E_Warning, "Writing to a temporary PNG file.");
             Root::ResourceFilename entry;
             entry.Path = Root::Filesystem::Func_TemporaryFilename(".dat");
             entry.ContentType = "image/png";
             files->Files.push_back(std::move(entry));
         }
-        return WritePng(*RasterImage, files->Files[0].Get_AbsolutePath()) ? Root::FormatSuccess : Root::FormatFailed;
+        return WritePng(*RasterImage, files->Files[0]) ? Root::FormatSuccess : Root::FormatFailed;
     }
     if (TypeIsA<Root::RFTemporaryFiles>(type)) {
         auto* files = dynamic_cast<Root::RFTemporaryFiles*>(destination.Ptr());
@@ -251,7 +252,7 @@ int32_t RFImage::ExportTo(const FormatHandle& destination)
         entry.Path = Root::Filesystem::Func_TemporaryFilename(".dat");
         entry.ContentType = "image/png";
         files->Files.push_back(std::move(entry));
-        return WritePng(*RasterImage, files->Files[0].Get_AbsolutePath()) ? Root::FormatSuccess : Root::FormatFailed;
+        return WritePng(*RasterImage, files->Files[0]) ? Root::FormatSuccess : Root::FormatFailed;
     }
     if (TypeIsA<Root::RFMemoryFiles>(type)) {
         auto* files = dynamic_cast<Root::RFMemoryFiles*>(destination.Ptr());
@@ -276,12 +277,12 @@ int32_t RFImage::ExportTo(const FormatHandle& destination)
 int64_t RFImage::PixelOffset(int32_t x, int32_t y, int32_t& format) const
 {
     if (!RasterImage || !RasterImage->get_data()) {
-        LogAt(Root::Enum_LogLevel::E_Error, "Image is not available.");
+        QEN::LogAt(Root::Enum_LogLevel::E_Error, "Image is not available.");
         return -1;
     }
     const Toolkit::gui_size size = RasterImage->get_size();
     if (x < 0 || y < 0 || x >= size.width || y >= size.height) {
-        LogAt(Root::Enum_LogLevel::E_Error, "Invalid image co-ordinates.");
+        QEN::LogAt(Root::Enum_LogLevel::E_Error, "Invalid image co-ordinates.");
         return -1;
     }
     format = RasterImage->get_format();
@@ -294,7 +295,7 @@ int64_t RFImage::PixelOffset(int32_t x, int32_t y, int32_t& format) const
     case Toolkit::GUI_IMAGE_BGR24:
         return index * 3;
     default:
-        LogAt(Root::Enum_LogLevel::E_Error, "Invalid image format.");
+        QEN::LogAt(Root::Enum_LogLevel::E_Error, "Invalid image format.");
         return -1;
     }
 }

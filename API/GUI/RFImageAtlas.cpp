@@ -21,11 +21,6 @@ namespace GUI {
 
 namespace {
 
-void Report(const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
-}
-
 int64_t RoundPower2(int64_t value)
 {
     if (value <= 0)
@@ -132,7 +127,7 @@ int32_t RFImageAtlas::Func_Import(const FormatHandle& source)
     Items.resize(list->Images.size());
     // No section could be smaller than one pixel.
     if (padding < 0 || int64_t(maximum) <= 2 * int64_t(padding)) {
-        Report("Atlas design failed.");
+        QEN::LogError("Atlas design failed.");
         return Root::FormatFailed;
     }
     const int32_t side = maximum - 2 * padding;
@@ -236,7 +231,7 @@ int32_t RFImageAtlas::Func_Import(const FormatHandle& source)
                 continue;
             }
             if (!placedAny) {
-                Report("Atlas design failed.");
+                QEN::LogError("Atlas design failed.");
                 return Root::FormatFailed;
             }
             break;
@@ -276,7 +271,7 @@ void RFImageAtlas::Func_DrawItem(
     const QEN::StrongPtr<RenderContext>& context, int32_t item, const Root::Rect& area, const Root::Color& color)
 {
     if (uint32_t(item) >= uint32_t(Items.size())) {
-        Report("Invalid item to draw: " + std::to_string(item));
+        QEN::LogError("Invalid item to draw: " + std::to_string(item));
         return;
     }
     // A script's handle that holds nothing has no context to draw with.

@@ -41,7 +41,7 @@ int32_t RFImageList::Func_Import(const FormatHandle& source)
     const int32_t count = stream.Func_ReadInt();
     if (uint32_t(count) > uint32_t(kMaxImages)) {
         // A damaged count leaves an empty list; the import itself goes on as done.
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Invalid imagelist data.");
+        QEN::LogError("Invalid imagelist data.");
         Images.clear();
         return Root::FormatSuccess;
     }

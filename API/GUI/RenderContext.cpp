@@ -25,14 +25,6 @@ namespace GUI {
 
 namespace {
 
-using Root::Enum_LogLevel;
-using Root::Enum_LogProcess;
-
-void Report(Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Enum_LogProcess::E_Engine, level, text);
-}
-
 int32_t Device(float value)
 {
     return int32_t(Root::SystemInfo::Func_ScaleDpi(value));
@@ -203,13 +195,13 @@ bool RenderContext::CanDraw() const
 {
     if (m_painter)
         return true;
-    Report(Enum_LogLevel::E_Warning, "Cannot perform render context functions outside of Draw event.");
+    QEN::LogWarning("Cannot perform render context functions outside of Draw event.");
     return false;
 }
 
 QEN::StrongPtr<Root::Image> RenderContext::Get_Image()
 {
-    Report(Enum_LogLevel::E_Error, "Getting image from a GUI render context is not available yet!");
+    QEN::LogError("Getting image from a GUI render context is not available yet!");
     return nullptr;
 }
 
@@ -410,7 +402,7 @@ Root::Vector2 RenderContext::Func_GetTextDimensions(
 void RenderContext::Func_DrawModel(
     const QEN::StrongPtr<Root::Model>&, int32_t, double, double, int32_t, const Root::ColorHDR&)
 {
-    Report(Enum_LogLevel::E_Error, "GUI render context does not support models. Use OpenGL renderer instead.");
+    QEN::LogError("GUI render context does not support models. Use OpenGL renderer instead.");
 }
 
 void RenderContext::Func_Blit(const Root::Rect& destination, const Root::Rect& source)
@@ -442,13 +434,13 @@ void RenderContext::Func_Draw3DPolygon(
 void RenderContext::Func_Draw3DEllipse(
     const Root::Vector3&, const Root::Vector2&, const Root::Vector4&, int32_t, const Root::Color&, const Root::Color&)
 {
-    Report(Enum_LogLevel::E_Warning, "Not supported!");
+    QEN::LogWarning("Not supported!");
 }
 
 void RenderContext::Func_Draw3DBox(
     const Root::Vector3&, const Root::Vector3&, const Root::Vector4&, const Root::Color&, const Root::Color&)
 {
-    Report(Enum_LogLevel::E_Warning, "Not supported!");
+    QEN::LogWarning("Not supported!");
 }
 
 // ---- Members built on the virtual operations ----
@@ -480,9 +472,8 @@ void RenderContext::Func_Draw3DBezier(const Root::Vector3& start, const Root::Ve
     const Root::Vector3& control2, const Root::Vector3& end, int32_t pointCount, const Root::Color& color)
 {
     if (pointCount > kMaxBezierPoints) {
-        Report(Enum_LogLevel::E_Error,
-            "Too many Bezier points: " + std::to_string(pointCount) + " (at most " + std::to_string(kMaxBezierPoints)
-                + ").");
+        QEN::LogError("Too many Bezier points: " + std::to_string(pointCount) + " (at most "
+            + std::to_string(kMaxBezierPoints) + ").");
         return;
     }
     QEN::Array<Root::Vector3>& buffer = Bezier3D();
@@ -530,9 +521,8 @@ QEN::StrongPtr<Root::Image> Func_CreateImage(int32_t width, int32_t height, cons
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (int64_t(width) * int64_t(height) > RFImage::kMaxRasterBytes / 4) {
-        Report(Enum_LogLevel::E_Error,
-            "Image size too large: " + std::to_string(width) + " x " + std::to_string(height) + " (at most "
-                + std::to_string(RFImage::kMaxRasterBytes / 4) + " pixels).");
+        QEN::LogError("Image size too large: " + std::to_string(width) + " x " + std::to_string(height) + " (at most "
+            + std::to_string(RFImage::kMaxRasterBytes / 4) + " pixels).");
         return nullptr;
     }
     QEN::StrongPtr<Root::Image> image = Root::Image::Func__New();

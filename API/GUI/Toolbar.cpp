@@ -165,7 +165,7 @@ void Toolbar::Func__Add_Tools(const ToolHandle& tool)
 {
     // A script's empty handle would stop the player further on: it is refused here.
     if (!tool) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, kNullTool);
+        QEN::LogError(kNullTool);
         return;
     }
     Tools.push_back(tool);

@@ -86,8 +86,7 @@ void LogItemEvent(const Root::APINode& node, const Root::Instance& sender)
     if (quiet && (!owner || Root::SystemInfo::LastEvent.Ptr() == &node))
         return;
     Root::SystemInfo::LastEvent = node.Self();
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Trace,
-        node.Name + ": " + (owner ? owner->Name : String("???")) + "." + sender.Name);
+    QEN::LogTrace(node.Name + ": " + (owner ? owner->Name : String("???")) + "." + sender.Name);
 }
 
 ItemRaise RaiseItemEvent(Root::Instance& sender, QEN::Engine* engine, const char* eventURI,
@@ -139,9 +138,8 @@ void ToolbarEventHandler::RaiseSelected(Toolkit::gui_tool_event& record, void* u
     }
     if (clicked == ItemRaise::NoHandler) {
         QEN::StrongPtr<Root::Instance> owner = toolbar->OwnerInstance.lock();
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Trace,
-            "Selected: " + (owner ? owner->Name : String("???")) + "." + toolbar->Name + " {" + DescribeTool(*tool)
-                + "}");
+        QEN::LogTrace("Selected: " + (owner ? owner->Name : String("???")) + "." + toolbar->Name + " {"
+            + DescribeTool(*tool) + "}");
     }
     if (toolbarGone())
         return;

@@ -48,8 +48,7 @@ void LogControlEvent(const Root::APINode& node, const Control& control)
     if (quiet && (!owner || Root::SystemInfo::LastEvent.Ptr() == &node))
         return;
     Root::SystemInfo::LastEvent = node.Self();
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Trace,
-        node.Name + ": " + (owner ? owner->Name : String("???")) + "." + control.Name);
+    QEN::LogTrace(node.Name + ": " + (owner ? owner->Name : String("???")) + "." + control.Name);
 }
 
 namespace {

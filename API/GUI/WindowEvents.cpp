@@ -46,8 +46,7 @@ void LogWindowEvent(const Root::APINode& node, const Window& window)
     if (quiet && (!owner || Root::SystemInfo::LastEvent.Ptr() == &node))
         return;
     Root::SystemInfo::LastEvent = node.Self();
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Trace,
-        node.Name + ": " + (owner ? owner->Name : String("???")) + "." + window.Name);
+    QEN::LogTrace(node.Name + ": " + (owner ? owner->Name : String("???")) + "." + window.Name);
 }
 
 void RunHandler(const QEN::StrongPtr<Root::Script>& script, Window& window, const QEN::StrongPtr<Root::APINode>& node)

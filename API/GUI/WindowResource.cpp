@@ -61,7 +61,7 @@ WindowResource::InstanceHandle WindowResource::Func_GetNextInstance(
     const ObjectHandle& root, const InstanceHandle& current)
 {
     if (!root) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "No window specified.");
+        QEN::LogError("No window specified.");
         return nullptr;
     }
     if (!current)

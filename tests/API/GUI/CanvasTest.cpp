@@ -683,7 +683,9 @@ TEST_F(RendererTest, ARendererRegistersOneTickAndRemovesItWhenReleased)
 TEST_F(RendererTest, TickFromLuaReturnsACallbackAndChecksItsArgument)
 {
     EXPECT_EQ(Eval("local r = GUI.Renderer() return r.Tick(r) ~= nil"), "true");
-    // The member dispatch refuses a call without its object before the caller runs; the caller itself checks too.
+    // The maker counts the object among its arguments and checks the count before any instance check.
+    EXPECT_EQ(Eval("local ok, e = pcall(GUI.Renderer.Tick) return e"),
+        "Function 'GUI::Renderer::_Callback_Tick' expected 1 argument(s), but 0 was provided.");
     lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
     lua_pushcfunction(state, [](lua_State* L) { return QEN::gAPI->Find("GUI.Renderer.Tick")->LuaCaller(L, nullptr); });
     ASSERT_NE(lua_pcall(state, 0, 1, 0), LUA_OK);

@@ -2,12 +2,14 @@
 // refused pictures, memory sources, the placeholder, single pixels, PNG export checked by pngcheck and PIL, copies.
 #include "ImageTestSupport.h"
 
+#include "API/Root/Filesystem.h"
 #include "API/Root/RFTemporaryFiles.h"
 #include "API/Root/SystemLogOptions.h"
 #include "Base/LogCapture.h"
 #include "Toolkit/Image.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include <cstdlib>
 
@@ -266,6 +268,30 @@ TEST_F(ImageFormatTest, ExportTargetsWithoutAFileAndFailures)
     EXPECT_EQ(format->Func_Export(FilesOf({ bad })), Root::FormatFailed);
     EXPECT_TRUE(capture.Contains(Root::Enum_LogLevel::E_Error, "Could not write to file: " + bad)) << capture.Text();
     EXPECT_EQ(format->Func_Export(Root::RFNull::Func__New()), Root::FormatFailed);
+}
+
+// A path the file sandbox refuses is a failed export: nothing written, the refusal logged, no success reported.
+TEST_F(ImageFormatTest, ExportToARefusedPathFails)
+{
+    QEN::StrongPtr<RFImage> format = NewFormat();
+    ASSERT_EQ(format->Func_Import(Root::RFNull::Func__New()), Root::FormatSuccess);
+    // A writable folder outside both roots: only the sandbox stands between the export and the file.
+    char pattern[] = "/tmp/qen-refused-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const String outside = pattern;
+    ASSERT_FALSE(Root::Filesystem::IsPathInside(outside, Root::Filesystem::Get_RootPath()));
+    ASSERT_FALSE(Root::Filesystem::IsPathInside(outside, Root::Filesystem::Get_DataPath()));
+    const String relative = "../../../../../../../../.." + outside + "/up.png";
+    for (const String& path : { outside + "/out.png", relative }) {
+        SCOPED_TRACE(path);
+        QEN::LogCapture capture;
+        EXPECT_EQ(format->Func_Export(FilesOf({ path })), Root::FormatFailed);
+        // Without a running engine the sandbox is the application's root.
+        EXPECT_TRUE(capture.Contains(Root::Enum_LogLevel::E_Error, "Unsafe file access outside of app root: " + path))
+            << capture.Text();
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(outside)));
+    std::filesystem::remove_all(std::filesystem::path(outside));
 }
 
 TEST_F(ImageFormatTest, ClonesOwnTheirPixelsAndOverwritesShareThem)
