@@ -2,9 +2,10 @@
 # and in processor time (user + system of the command and every process it waited for).
 stage_ticks=$(getconf CLK_TCK)
 stage_cpu() {
-    # This shell's children's user and system times, in clock ticks (fields 16 and 17 of its stat line).
+    # This shell's children's user and system times, in clock ticks (fields 16 and 17 of its stat line). The shell
+    # is $BASHPID: in a subshell $$ names the parent, whose children are still running.
     local fields
-    read -r -a fields < "/proc/$$/stat"
+    read -r -a fields < "/proc/$BASHPID/stat"
     stage_cpu_ticks=$(( fields[15] + fields[16] ))
 }
 stage() {

@@ -124,6 +124,9 @@ TEST(Box2DDebugDrawer, ColoursAreScaledAndTruncatedToBytes)
 TEST_F(Box2DFixture, AWorldWithoutBodiesNeverTouchesTheContext)
 {
     MakeScene(PhysicsBox2D::Enum_Axis::E_XY, {});
-    m_world->Func_DrawDebug(nullptr);
-    SUCCEED();
+    QEN::StrongPtr<RecordingContext> context = RecordingContext::Make();
+    m_world->Func_DrawDebug(context);
+    // Every outline the drawer makes arrives as a path or an ellipse.
+    EXPECT_TRUE(context->lines.empty());
+    EXPECT_TRUE(context->ellipses.empty());
 }

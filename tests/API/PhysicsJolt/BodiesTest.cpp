@@ -693,7 +693,10 @@ TEST_F(JoltContacts, ATouchingPairStartsAndEndsOnce)
     }
     EXPECT_EQ(starts, 1u);
     EXPECT_NEAR(world->Func_GetPosition(box).Y, 0.5, 0.05);
-    ASSERT_GE(scene->PhysicsQueuedCollisionStarts.size(), 0u);
+    // At rest on the ground the pair stays in contact: a further step queues neither a start nor an end.
+    Steps(1);
+    EXPECT_TRUE(scene->PhysicsQueuedCollisionStarts.empty());
+    EXPECT_TRUE(scene->PhysicsQueuedCollisionEnds.empty());
     // Lifted away: one end.
     world->Func_SetPosition(box, Root::Vector3(0, 10, 0));
     size_t ends = 0;

@@ -1,7 +1,7 @@
 // Not a test: the mean cost of one world step for N dynamic 1 m boxes stacked in columns over a static ground, 300
 // frames of exactly 1/60 s, beside a bare Box2D world stepping the same bodies at the same iterations. Run by hand from
 // the release build through box2d_bench.py, which also times LOVE's world:update on the same scene.
-#include "Box2DFixture.h"
+#include "API/PhysicsBox2D/Box2DFixture.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,7 +1,7 @@
 // Not a test: the scene tick's cost per 10,000 objects, flat and nested four deep, without physics; without handlers
 // and with a trivial Lua Ticked handler on every object, beside a plain Lua function call in the same run. Run by
 // hand from the release build: qen_bench_scene_tick.
-#include "GameObjectFixture.h"
+#include "API/GameObject/GameObjectFixture.h"
 
 #include "API/Root/SystemLogOptions.h"
 #include "Base/LogCapture.h"

@@ -55,7 +55,7 @@ end
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build/release"
-    program = os.path.join(build, "tests", "API", "PhysicsBox2D", "qen_bench_box2d")
+    program = os.path.join(build, "tests", "bench", "qen_bench_box2d")
     output = subprocess.run([program], capture_output=True, text=True, check=True).stdout
     rows = re.findall(r"boxes (\d+) ours ([\d.]+) ms bare ([\d.]+) ms", output)
     love = shutil.which("love")
