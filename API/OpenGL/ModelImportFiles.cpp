@@ -217,6 +217,8 @@ ModelFileGuard::Reader ModelFileGuard::CurrentReader() const
         return Reader::Collada;
     if (HasExtension(reader->mFileExtensions, "obj"))
         return Reader::Obj;
+    if (HasExtension(reader->mFileExtensions, "off"))
+        return Reader::Off;
     return Reader::Other;
 }
 
@@ -227,7 +229,7 @@ String ModelFileGuard::Check(Reader reader, bool isMain, Assimp::IOStream& strea
         return "the file takes more than " + std::to_string(kModelFileByteLimit) + " bytes";
     // The OBJ reader opens its material libraries while it reads the main file, under any name, the main one too.
     const bool material = reader == Reader::Obj && !m_openMain.empty();
-    if (!material && !(isMain && (reader == Reader::Ply || reader == Reader::Collada)))
+    if (!material && !(isMain && reader != Reader::Other && reader != Reader::Obj))
         return {};
     String bytes(size, '\0');
     const size_t read = size > 0 ? stream.Read(bytes.data(), 1, size) : 0;
@@ -237,6 +239,8 @@ String ModelFileGuard::Check(Reader reader, bool isMain, Assimp::IOStream& strea
         return CheckObjMaterialFile(bytes);
     if (reader == Reader::Ply)
         return CheckPlyFile(bytes);
+    if (reader == Reader::Off)
+        return CheckOffFile(bytes);
     // FIXME: a zipped COLLADA file reaches the reader through its own archive reader, unchecked.
     if (bytes.compare(0, 4, "PK\x03\x04") == 0)
         return {};

@@ -63,7 +63,7 @@ public:
     const String& Refusal() const { return m_refusal; }
 
 private:
-    enum class Reader { Other, Ply, Collada, Obj };
+    enum class Reader { Other, Ply, Collada, Obj, Off };
     Reader CurrentReader() const;
     String Check(Reader reader, bool isMain, Assimp::IOStream& stream);
 
