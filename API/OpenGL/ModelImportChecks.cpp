@@ -561,8 +561,12 @@ String CheckOffFile(std::string_view bytes)
     }
     size_t at = 0;
     bool dimension = false;
-    if (!tokens.empty() && tokens[0].find("OFF") != std::string_view::npos) {
-        dimension = tokens[0].find("nOFF") != std::string_view::npos;
+    const size_t keyword = tokens.empty() ? std::string_view::npos : tokens[0].find("OFF");
+    if (keyword != std::string_view::npos) {
+        dimension = tokens[0].substr(0, keyword).find('n') != std::string_view::npos;
+        // The reader reads on right after the keyword: a number joined to it is the next value.
+        if (keyword + 3 < tokens[0].size())
+            tokens.insert(tokens.begin() + 1, tokens[0].substr(keyword + 3));
         ++at;
     }
     if (dimension)

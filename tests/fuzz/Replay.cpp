@@ -187,7 +187,8 @@ int main(int argc, char** argv)
     std::vector<fs::path> inputs;
     double mutateSeconds = 0.0;
     long mutateCount = 0;
-    unsigned seed = unsigned(std::time(nullptr));
+    // The day's number: a run repeated the same day meets the same inputs, and each day other ones.
+    unsigned seed = unsigned(std::time(nullptr) / 86400);
     for (int i = 2; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--skip" && i + 1 < argc) {

@@ -160,6 +160,8 @@ TEST(ModelImportChecks, OffFilesDeclareNoMoreVerticesOrFacesThanTheyHaveLines)
             "an OFF file declares more vertices or faces than it has lines" },
         { "faces beyond the lines", "OFF\n1 4000000 0\n0 0 0\n",
             "an OFF file declares more vertices or faces than it has lines" },
+        { "count joined to the keyword", "OFF9999999999999 2 0\n0 0 0\n",
+            "an OFF file declares more vertices or faces than it has lines" },
     };
     for (const Case& c : cases)
         Expect(c, OpenGL::CheckOffFile(c.file));
