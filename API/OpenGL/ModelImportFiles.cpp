@@ -207,8 +207,8 @@ bool HasExtension(const char* list, std::string_view extension)
 ModelFileGuard::Reader ModelFileGuard::CurrentReader() const
 {
     // Assimp records the reader it chose before that reader opens anything.
-    const int index = m_importer.GetPropertyInteger("importerIndex", -1);
-    const aiImporterDesc* reader = index >= 0 ? m_importer.GetImporterInfo(size_t(index)) : nullptr;
+    const int index = m_importer ? m_importer->GetPropertyInteger("importerIndex", -1) : -1;
+    const aiImporterDesc* reader = index >= 0 ? m_importer->GetImporterInfo(size_t(index)) : nullptr;
     if (!reader)
         return Reader::Other;
     if (HasExtension(reader->mFileExtensions, "ply"))
@@ -273,8 +273,9 @@ Assimp::IOStream* ModelFileGuard::Admit(Assimp::IOSystem& system, Assimp::IOStre
 
 bool ReadModelFile(RFModel& model, ModelImportSource& source, const String& mainName)
 {
+    ModelFileGuard guard(mainName);
     Assimp::Importer importer;
-    ModelFileGuard guard(importer, mainName);
+    guard.Watch(importer);
     if (source.FileList) {
         auto* system = new ModelFileIOSystem();
         system->SetOpen([system, &source, &guard](const char* file, const char* mode) {
