@@ -1,5 +1,6 @@
 // Packed model files that used to hang or stop the player inside the library that reads them: a project imports each
 // in turn, each is refused with the model import's failure message, and the run goes on to its end.
+#include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ std::string StartScript()
         script += name + ".AuxPaths = { " + refused.files + " }\n";
         script += "local _ = " + name + ".RFModel\n" + Say("'" + name + " done'") + "\n";
     }
-    return script + Say("'Still running'");
+    return script + Say("'Still running'") + "\nGUI.Windows[1]:Hide()";
 }
 
 std::string Project()
@@ -61,9 +62,14 @@ std::string Project()
     for (const Refused& refused : kRefused)
         resources += "<Root.Model Name=\"" + std::string(refused.resource)
             + "\"><Formats><Root.RFPackageEntry/></Formats></Root.Model>";
+    // A window keeps the run going while the start script imports; hiding it ends the run.
+    resources += "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+                 "<GUI.Window Name=\"Main\" Caption=\"Refusals\"><Size X=\"160\" Y=\"100\"/></GUI.Window></Object>"
+                 "</GUI.WindowResource>";
     return "<Root Name=\"Refusals\"><Resources>" + resources
         + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
-          "</Plugins><Plugins Plugin=\"OpenGL\"/>"
+          "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+          "<Plugins Plugin=\"OpenGL\"/>"
           "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
         + XmlAttribute(StartScript()) + "\"/></Children></API></Root>";
 }
@@ -72,7 +78,7 @@ std::string Project()
 
 TEST(ModelImportRefusal, MalformedModelFilesAreRefusedAndTheRunGoesOn)
 {
-    QenRunOptions options;
+    QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = Project();
     options.files["header.ply"] = CorpusFile("ply-header-without-end-hang-in-assimp");
     options.files["face.ply"] = CorpusFile("ply-face-without-indices-abort-in-assimp");
@@ -87,13 +93,13 @@ TEST(ModelImportRefusal, MalformedModelFilesAreRefusedAndTheRunGoesOn)
     // Each import used to hang or stop the process: the run ends well within this.
     options.timeoutSeconds = 90;
     const QenResult result = RunQen(options);
-    // Without a display the player reports the OpenGL context it could not make in its exit code.
-    ASSERT_NE(result.exitCode, -1) << result.log << result.err;
+    // The refusals are warnings, which the exit code reports once the run has gone to its end.
+    ASSERT_EQ(result.exitCode, 1) << result.log << result.err;
     for (const Refused& refused : kRefused) {
         SCOPED_TRACE(refused.resource);
         EXPECT_NE(result.log.find(std::string("Engine [Warning] ") + refused.message), std::string::npos) << result.log;
         EXPECT_NE(result.log.find(std::string("App [Info] ") + refused.resource + " done"), std::string::npos)
             << result.log;
     }
-    EXPECT_NE(result.log.find("App [Info] Still running"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] Still running"), std::string::npos) << result.log << result.err;
 }
