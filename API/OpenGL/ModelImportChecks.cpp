@@ -398,6 +398,37 @@ String CountArrayValues(const tinyxml2::XMLElement& array, uint64_t& count)
     return {};
 }
 
+// The index lists the reader parses number by number until their text ends: a token that is no integer stops its
+// parse without moving on, so it would read the same place for ever.
+bool IsIndexList(const char* name)
+{
+    return std::strcmp(name, "p") == 0 || std::strcmp(name, "vcount") == 0 || std::strcmp(name, "v") == 0
+        || std::strcmp(name, "h") == 0;
+}
+
+bool HoldsOnlyIntegers(const tinyxml2::XMLElement& list)
+{
+    for (const tinyxml2::XMLNode* child = list.FirstChild(); child; child = child->NextSibling()) {
+        const tinyxml2::XMLText* text = child->ToText();
+        if (!text || !text->Value())
+            continue;
+        bool digitSeen = false;
+        for (const char* at = text->Value(); *at; ++at) {
+            if (IsColladaSpace(*at)) {
+                digitSeen = false;
+            } else if (*at >= '0' && *at <= '9') {
+                digitSeen = true;
+            } else if ((*at == '-' || *at == '+') && !digitSeen && (at == text->Value() || IsColladaSpace(at[-1]))) {
+                if (!(at[1] >= '0' && at[1] <= '9'))
+                    return false;
+            } else {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool ReadUnsignedAttribute(const tinyxml2::XMLElement& element, const char* name, uint64_t fallback, uint64_t& value)
 {
     const char* text = element.Attribute(name);
@@ -438,6 +469,9 @@ void WalkCollada(const tinyxml2::XMLElement& element, ColladaWalk& walk, int dep
             walk.arrays[id] = count;
     } else if (std::strcmp(name, "accessor") == 0) {
         walk.accessors.push_back(&element);
+    } else if (IsIndexList(name) && !HoldsOnlyIntegers(element)) {
+        walk.fault = "a COLLADA index list holds a value that is no integer";
+        return;
     }
     for (const tinyxml2::XMLElement* child = element.FirstChildElement(); child && walk.fault.empty();
          child = child->NextSiblingElement())
@@ -462,6 +496,20 @@ String CheckAccessor(const tinyxml2::XMLElement& accessor, const ColladaWalk& wa
     if (offset + count * stride > found->second)
         return "a COLLADA accessor reads past the end of its array";
     return {};
+}
+
+// ---- OFF ----
+
+// A count as the reader parses it: digits into 32 bits, wrapping.
+uint64_t ParseWrapped(std::string_view token)
+{
+    uint32_t value = 0;
+    for (char c : token) {
+        if (c < '0' || c > '9')
+            break;
+        value = value * 10 + uint32_t(c - '0');
+    }
+    return value;
 }
 
 } // namespace ModelImportChecksDetail
@@ -491,6 +539,42 @@ String CheckColladaFile(std::string_view bytes)
         if (!fault.empty())
             return fault;
     }
+    return {};
+}
+
+String CheckOffFile(std::string_view bytes)
+{
+    // The tokens before the vertices, comments left out: the header keyword, then (after an "n" prefix) the
+    // dimension, the vertex count and the face count.
+    std::vector<std::string_view> tokens;
+    size_t position = 0;
+    std::string_view line;
+    size_t lines = 0;
+    while (NextLine(bytes, position, line)) {
+        ++lines;
+        if (tokens.size() >= 4)
+            continue;
+        const size_t comment = line.find('#');
+        for (std::string_view token : SplitBlanks(line.substr(0, comment)))
+            if (tokens.size() < 4)
+                tokens.push_back(token);
+    }
+    size_t at = 0;
+    bool dimension = false;
+    const size_t keyword = tokens.empty() ? std::string_view::npos : tokens[0].find("OFF");
+    if (keyword != std::string_view::npos) {
+        dimension = tokens[0].substr(0, keyword).find('n') != std::string_view::npos;
+        // The reader reads on right after the keyword: a number joined to it is the next value.
+        if (keyword + 3 < tokens[0].size())
+            tokens.insert(tokens.begin() + 1, tokens[0].substr(keyword + 3));
+        ++at;
+    }
+    if (dimension)
+        ++at;
+    // Every vertex and every face takes a line of its own; the reader makes room for the counts before it reads.
+    for (size_t i = at; i < at + 2 && i < tokens.size(); ++i)
+        if (ParseWrapped(tokens[i]) > lines)
+            return "an OFF file declares more vertices or faces than it has lines";
     return {};
 }
 

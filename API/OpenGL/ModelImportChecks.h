@@ -20,8 +20,10 @@ constexpr size_t kPlyHeaderByteLimit = 64 * 1024;
 // the header declares, each face with at least three vertex indices.
 String CheckPlyFile(std::string_view bytes);
 // A COLLADA document: well-formed, every data array holding as many values as its count says, every accessor within
-// the array it reads.
+// the array it reads, every index list made of integers.
 String CheckColladaFile(std::string_view bytes);
+// An OFF file: no more vertices or faces declared than it has lines.
+String CheckOffFile(std::string_view bytes);
 // A material library of an OBJ file: nothing but blank lines and comments before the first "newmtl".
 String CheckObjMaterialFile(std::string_view bytes);
 

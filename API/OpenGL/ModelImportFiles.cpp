@@ -207,8 +207,8 @@ bool HasExtension(const char* list, std::string_view extension)
 ModelFileGuard::Reader ModelFileGuard::CurrentReader() const
 {
     // Assimp records the reader it chose before that reader opens anything.
-    const int index = m_importer.GetPropertyInteger("importerIndex", -1);
-    const aiImporterDesc* reader = index >= 0 ? m_importer.GetImporterInfo(size_t(index)) : nullptr;
+    const int index = m_importer ? m_importer->GetPropertyInteger("importerIndex", -1) : -1;
+    const aiImporterDesc* reader = index >= 0 ? m_importer->GetImporterInfo(size_t(index)) : nullptr;
     if (!reader)
         return Reader::Other;
     if (HasExtension(reader->mFileExtensions, "ply"))
@@ -217,6 +217,8 @@ ModelFileGuard::Reader ModelFileGuard::CurrentReader() const
         return Reader::Collada;
     if (HasExtension(reader->mFileExtensions, "obj"))
         return Reader::Obj;
+    if (HasExtension(reader->mFileExtensions, "off"))
+        return Reader::Off;
     return Reader::Other;
 }
 
@@ -227,7 +229,7 @@ String ModelFileGuard::Check(Reader reader, bool isMain, Assimp::IOStream& strea
         return "the file takes more than " + std::to_string(kModelFileByteLimit) + " bytes";
     // The OBJ reader opens its material libraries while it reads the main file, under any name, the main one too.
     const bool material = reader == Reader::Obj && !m_openMain.empty();
-    if (!material && !(isMain && (reader == Reader::Ply || reader == Reader::Collada)))
+    if (!material && !(isMain && reader != Reader::Other && reader != Reader::Obj))
         return {};
     String bytes(size, '\0');
     const size_t read = size > 0 ? stream.Read(bytes.data(), 1, size) : 0;
@@ -235,7 +237,14 @@ String ModelFileGuard::Check(Reader reader, bool isMain, Assimp::IOStream& strea
     bytes.resize(read);
     if (material)
         return CheckObjMaterialFile(bytes);
-    return reader == Reader::Ply ? CheckPlyFile(bytes) : CheckColladaFile(bytes);
+    if (reader == Reader::Ply)
+        return CheckPlyFile(bytes);
+    if (reader == Reader::Off)
+        return CheckOffFile(bytes);
+    // FIXME: a zipped COLLADA file reaches the reader through its own archive reader, unchecked.
+    if (bytes.compare(0, 4, "PK\x03\x04") == 0)
+        return {};
+    return CheckColladaFile(bytes);
 }
 
 Assimp::IOStream* ModelFileGuard::Admit(Assimp::IOSystem& system, Assimp::IOStream* stream, const char* file)
@@ -264,8 +273,9 @@ Assimp::IOStream* ModelFileGuard::Admit(Assimp::IOSystem& system, Assimp::IOStre
 
 bool ReadModelFile(RFModel& model, ModelImportSource& source, const String& mainName)
 {
+    ModelFileGuard guard(mainName);
     Assimp::Importer importer;
-    ModelFileGuard guard(importer, mainName);
+    guard.Watch(importer);
     if (source.FileList) {
         auto* system = new ModelFileIOSystem();
         system->SetOpen([system, &source, &guard](const char* file, const char* mode) {

@@ -52,22 +52,21 @@ private:
 // with the first refusal.
 class ModelFileGuard {
 public:
-    ModelFileGuard(const Assimp::Importer& importer, const String& mainName)
-        : m_importer(importer)
-        , m_mainName(mainName)
-    {
-    }
+    // The guard outlives the importer, whose streams report to it when they close.
+    explicit ModelFileGuard(const String& mainName) : m_mainName(mainName) { }
+    // The importer whose chosen reader decides which checks a file gets.
+    void Watch(const Assimp::Importer& importer) { m_importer = &importer; }
     // The stream, or null (closed through the system) when the file is refused.
     Assimp::IOStream* Admit(Assimp::IOSystem& system, Assimp::IOStream* stream, const char* file);
     // Why the first refused file was, with its name; empty while none was.
     const String& Refusal() const { return m_refusal; }
 
 private:
-    enum class Reader { Other, Ply, Collada, Obj };
+    enum class Reader { Other, Ply, Collada, Obj, Off };
     Reader CurrentReader() const;
     String Check(Reader reader, bool isMain, Assimp::IOStream& stream);
 
-    const Assimp::Importer& m_importer;
+    const Assimp::Importer* m_importer = nullptr;
     String m_mainName;
     // The main file's streams the reader holds open.
     std::set<Assimp::IOStream*> m_openMain;

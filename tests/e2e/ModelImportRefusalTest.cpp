@@ -1,5 +1,6 @@
-// Packed model and font files that used to hang or stop the player inside the libraries that read them: a project
-// imports each in turn, each is refused with its format's failure message, and the run goes on to its end.
+// Packed model files that used to hang or stop the player inside the library that reads them: a project imports each
+// in turn, each is refused with the model import's failure message, and the run goes on to its end.
+#include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -48,16 +49,11 @@ std::string StartScript()
 {
     std::string script;
     for (const Refused& refused : kRefused) {
-        script += std::string(refused.resource) + ".AuxPaths = { " + refused.files + " }\n";
-        script += "local imported = " + std::string(refused.resource) + ".RFModel\n";
-        script += Say("'" + std::string(refused.resource)
-                      + " imported ' .. tostring(imported ~= nil and #imported.Meshes "
-                        "> 0)")
-            + "\n";
+        const std::string name = refused.resource;
+        script += name + ".AuxPaths = { " + refused.files + " }\n";
+        script += "local _ = " + name + ".RFModel\n" + Say("'" + name + " done'") + "\n";
     }
-    // A glyph atlas at a size no text needs: measured and refused before any glyph is rendered.
-    script += "local glyphs = Huge.RFFont\n" + Say("'Huge imported ' .. tostring(glyphs ~= nil)") + "\n";
-    return script + Say("'Still running'");
+    return script + Say("'Still running'") + "\nGUI.Windows[1]:Hide()";
 }
 
 std::string Project()
@@ -66,20 +62,23 @@ std::string Project()
     for (const Refused& refused : kRefused)
         resources += "<Root.Model Name=\"" + std::string(refused.resource)
             + "\"><Formats><Root.RFPackageEntry/></Formats></Root.Model>";
-    resources += "<Root.Font Name=\"Huge\"><Parameters Family=\"Packed Sans\" Size=\"3000\"/>"
-                 "<Formats><Root.RFPackageEntry/></Formats></Root.Font>";
+    // A window keeps the run going while the start script imports; hiding it ends the run.
+    resources += "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+                 "<GUI.Window Name=\"Main\" Caption=\"Refusals\"><Size X=\"160\" Y=\"100\"/></GUI.Window></Object>"
+                 "</GUI.WindowResource>";
     return "<Root Name=\"Refusals\"><Resources>" + resources
         + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
-          "</Plugins><Plugins Plugin=\"OpenGL\"/>"
+          "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+          "<Plugins Plugin=\"OpenGL\"/>"
           "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
         + XmlAttribute(StartScript()) + "\"/></Children></API></Root>";
 }
 
 } // namespace
 
-TEST(ModelImportRefusal, MalformedModelsAndAnOversizedFontAreRefusedAndTheRunGoesOn)
+TEST(ModelImportRefusal, MalformedModelFilesAreRefusedAndTheRunGoesOn)
 {
-    QenRunOptions options;
+    QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = Project();
     options.files["header.ply"] = CorpusFile("ply-header-without-end-hang-in-assimp");
     options.files["face.ply"] = CorpusFile("ply-face-without-indices-abort-in-assimp");
@@ -87,23 +86,20 @@ TEST(ModelImportRefusal, MalformedModelsAndAnOversizedFontAreRefusedAndTheRunGoe
     const auto [obj, mtl] = ObjFiles();
     options.files["model.obj"] = obj;
     options.files["model.mtl"] = mtl;
-    options.files["huge.ttf"] = ReadFileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     for (const auto& [name, bytes] : options.files)
         ASSERT_FALSE(bytes.empty()) << name;
     options.packArguments = { "--split", "PlyHeader=header.ply", "--split", "PlyFace=face.ply", "--split",
-        "Collada=arrays.dae", "--split", "ObjMaterial=model.obj,model.mtl", "--split", "Huge=huge.ttf" };
+        "Collada=arrays.dae", "--split", "ObjMaterial=model.obj,model.mtl" };
     // Each import used to hang or stop the process: the run ends well within this.
     options.timeoutSeconds = 90;
     const QenResult result = RunQen(options);
-    ASSERT_EQ(result.exitCode, 0) << result.log << result.err;
+    // The refusals are warnings, which the exit code reports once the run has gone to its end.
+    ASSERT_EQ(result.exitCode, 1) << result.log << result.err;
     for (const Refused& refused : kRefused) {
         SCOPED_TRACE(refused.resource);
         EXPECT_NE(result.log.find(std::string("Engine [Warning] ") + refused.message), std::string::npos) << result.log;
-        EXPECT_NE(result.log.find(std::string("App [Info] ") + refused.resource + " imported false"), std::string::npos)
+        EXPECT_NE(result.log.find(std::string("App [Info] ") + refused.resource + " done"), std::string::npos)
             << result.log;
     }
-    EXPECT_NE(result.log.find("Engine [Error] Font glyphs exceed 67108864 bytes of images: "), std::string::npos)
-        << result.log;
-    EXPECT_NE(result.log.find("App [Info] Huge imported false"), std::string::npos) << result.log;
-    EXPECT_NE(result.log.find("App [Info] Still running"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] Still running"), std::string::npos) << result.log << result.err;
 }

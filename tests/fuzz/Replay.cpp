@@ -3,7 +3,8 @@
 //   fuzz_replay TARGET INPUT... [--skip NAME] [--mutate SECONDS COUNT] [--seed SEED]
 // "--skip NAME" leaves out an input of that file name. "--mutate" then runs the target on inputs made by small changes
 // to the replayed ones, for at most SECONDS of processor time and COUNT inputs, so that a target whose reader changed
-// meets more than its corpus; an input that stops the process is written to "fuzz-replay-crash-TARGET" first.
+// meets more than its corpus. An input that stops the process, or runs longer than 30 s (QEN_FUZZ_INPUT_SECONDS), is
+// written to "fuzz-replay-crash-TARGET" first.
 #include "FuzzSupport.h"
 
 #include <algorithm>
@@ -65,6 +66,27 @@ void OnFatalSignal(int signal)
     WriteCurrentInput();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
+}
+
+// An input that runs this long is a finding, as a fuzzer's time-out is (set by QEN_FUZZ_INPUT_SECONDS).
+unsigned g_inputSeconds = 30;
+
+void OnTimeOut(int)
+{
+    const char note[] = "replay: an input ran longer than its time limit\n";
+    [[maybe_unused]] ssize_t ignored = write(2, note, sizeof note - 1);
+    WriteCurrentInput();
+    std::signal(SIGABRT, SIG_DFL);
+    std::abort();
+}
+
+void Run(QENFuzz::Entry entry, const std::string& input)
+{
+    g_current = &input;
+    alarm(g_inputSeconds);
+    entry(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+    alarm(0);
+    g_current = nullptr;
 }
 
 // Numbers a text format reads, to put in place of a digit run.
@@ -165,7 +187,8 @@ int main(int argc, char** argv)
     std::vector<fs::path> inputs;
     double mutateSeconds = 0.0;
     long mutateCount = 0;
-    unsigned seed = unsigned(std::time(nullptr));
+    // The day's number: a run repeated the same day meets the same inputs, and each day other ones.
+    unsigned seed = unsigned(std::time(nullptr) / 86400);
     for (int i = 2; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--skip" && i + 1 < argc) {
@@ -192,6 +215,9 @@ int main(int argc, char** argv)
     std::snprintf(g_crashPath, sizeof g_crashPath, "fuzz-replay-crash-%s", argv[1]);
     for (int signal : { SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL })
         std::signal(signal, OnFatalSignal);
+    if (const char* seconds = std::getenv("QEN_FUZZ_INPUT_SECONDS"))
+        g_inputSeconds = unsigned(std::max(1L, std::atol(seconds)));
+    std::signal(SIGALRM, OnTimeOut);
     if (__sanitizer_set_death_callback)
         __sanitizer_set_death_callback(WriteCurrentInput);
     std::vector<std::string> corpus;
@@ -201,8 +227,7 @@ int main(int argc, char** argv)
         std::ifstream file(path, std::ios::binary);
         corpus.emplace_back((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         std::fprintf(stderr, "replay: %s\n", path.string().c_str());
-        g_current = &corpus.back();
-        entry(reinterpret_cast<const uint8_t*>(corpus.back().data()), corpus.back().size());
+        Run(entry, corpus.back());
     }
     std::fprintf(stderr, "replay: %zu inputs\n", corpus.size());
     if (corpus.empty())
@@ -213,10 +238,7 @@ int main(int argc, char** argv)
         const double start = ProcessorSeconds();
         long made = 0;
         for (; made < mutateCount && ProcessorSeconds() - start < mutateSeconds; ++made) {
-            const std::string input = Mutate(corpus[random() % corpus.size()], corpus, random);
-            g_current = &input;
-            entry(reinterpret_cast<const uint8_t*>(input.data()), input.size());
-            g_current = nullptr;
+            Run(entry, Mutate(corpus[random() % corpus.size()], corpus, random));
         }
         std::fprintf(stderr, "replay: %ld mutated inputs in %.1f s\n", made, ProcessorSeconds() - start);
     }

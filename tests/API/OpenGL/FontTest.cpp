@@ -359,6 +359,19 @@ TEST_F(FontFixture, GlyphImagesTogetherStayWithinOneImagesRasterBound)
     }
 }
 
+TEST_F(FontFixture, AGlyphBeyondTheSideBoundIsRefusedBeforeItIsRendered)
+{
+    // One glyph at a size no text needs: within the bytes the images may take, but wider than an atlas page should
+    // hold, so it is measured and refused without being rendered.
+    QEN::StrongPtr<Root::Font> font = FileFont({ kDejaVu }, 2500);
+    font->Characters = "W";
+    QEN::LogCapture log;
+    EXPECT_EQ(FreeType(font), nullptr) << log.Text();
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error,
+        "Font glyphs exceed 2048 pixels a side: " + font->GetURI() + " at size " + std::to_string(font->Get_SizeDpi())))
+        << log.Text();
+}
+
 TEST_F(FontFixture, ABitmapFaceUsesTheLargestStrikeNotAboveTheSize)
 {
     // Terminus has strikes of 12, 14, 16, ... pixels; below the smallest one, the smallest is used.

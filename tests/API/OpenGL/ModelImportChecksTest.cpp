@@ -92,12 +92,13 @@ TEST(ModelImportChecks, PlyFilesPassOnlyWithAClosedHeaderAndFacesOfThreeIndicesO
 
 TEST(ModelImportChecks, ColladaArraysHoldWhatTheirCountsSayAndAccessorsStayWithinThem)
 {
-    const auto document = [](const std::string& array, const std::string& accessor) {
-        return "<?xml version=\"1.0\"?><COLLADA version=\"1.4.1\"><library_geometries><geometry id=\"g\"><mesh>"
-               "<source id=\"p\">"
-            + array + "<technique_common>" + accessor
-            + "</technique_common></source></mesh></geometry></library_geometries></COLLADA>";
-    };
+    const auto document
+        = [](const std::string& array, const std::string& accessor, const std::string& primitives = "") {
+              return "<?xml version=\"1.0\"?><COLLADA version=\"1.4.1\"><library_geometries><geometry id=\"g\"><mesh>"
+                     "<source id=\"p\">"
+                  + array + "<technique_common>" + accessor + "</technique_common></source>" + primitives
+                  + "</mesh></geometry></library_geometries></COLLADA>";
+          };
     const std::string accessor = "<accessor source=\"#pa\" count=\"3\" stride=\"3\"/>";
     const Case cases[] = {
         { "matching", document("<float_array id=\"pa\" count=\"9\">0 0 0 1 0 0 0 1 0</float_array>", accessor), "" },
@@ -114,6 +115,15 @@ TEST(ModelImportChecks, ColladaArraysHoldWhatTheirCountsSayAndAccessorsStayWithi
         { "accessor past its array", document("<float_array id=\"pa\" count=\"6\">0 0 0 1 0 0</float_array>", accessor),
             "a COLLADA accessor reads past the end of its array" },
         { "not well-formed", "<COLLADA><library_geometries>", "a COLLADA document is not well-formed" },
+        { "index lists of integers",
+            document("<float_array id=\"pa\" count=\"1\">0</float_array>", "",
+                "<triangles count=\"1\"><p>0 -1 +2\n3</p></triangles><polylist count=\"2\"><vcount>3 4</vcount>"
+                "</polylist>"),
+            "" },
+        { "index that is no integer", document("", "", "<triangles count=\"1\"><p>0 1 2t_</p></triangles>"),
+            "a COLLADA index list holds a value that is no integer" },
+        { "sign without digits", document("", "", "<polylist count=\"1\"><vcount>3 -</vcount></polylist>"),
+            "a COLLADA index list holds a value that is no integer" },
     };
     for (const Case& c : cases)
         Expect(c, OpenGL::CheckColladaFile(c.file));
@@ -135,4 +145,24 @@ TEST(ModelImportChecks, MaterialLibrariesMakeAMaterialBeforeAnyStatement)
     };
     for (const Case& c : cases)
         Expect(c, OpenGL::CheckObjMaterialFile(c.file));
+}
+
+TEST(ModelImportChecks, OffFilesDeclareNoMoreVerticesOrFacesThanTheyHaveLines)
+{
+    const Case cases[] = {
+        { "counts within", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "" },
+        { "counts on the keyword's line, comments between",
+            "OFF # made by hand\n# counts\n3 1 3\n0 0 0\n1 0 0\n"
+            "0 1 0\n3 0 1 2\n",
+            "" },
+        { "dimension first", "nOFF\n3\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "" },
+        { "vertices beyond the lines", "OFF\n9999999999999 2 0\n0 0 0\n",
+            "an OFF file declares more vertices or faces than it has lines" },
+        { "faces beyond the lines", "OFF\n1 4000000 0\n0 0 0\n",
+            "an OFF file declares more vertices or faces than it has lines" },
+        { "count joined to the keyword", "OFF9999999999999 2 0\n0 0 0\n",
+            "an OFF file declares more vertices or faces than it has lines" },
+    };
+    for (const Case& c : cases)
+        Expect(c, OpenGL::CheckOffFile(c.file));
 }
