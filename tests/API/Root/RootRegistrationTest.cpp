@@ -301,4 +301,28 @@ TEST_F(RootRegistration, TotalsOfTheRun)
     EXPECT_EQ(totals.luaSetters, kLuaSettersReached);
 }
 
+// What a script finds bound after the registration, hand-written glue and generated glue together: the nodes of the
+// module's whole tree that carry a stream caller, a Lua caller or a Lua setter.
+TEST_F(RootRegistration, BoundNodesOfTheWholeTree)
+{
+    int stream = 0;
+    int lua = 0;
+    int setters = 0;
+    std::function<void(const RegNode&)> walk = [&](const RegNode& node) {
+        for (const RegNode& child : node->Children) {
+            if (!child)
+                continue;
+            stream += child->ScripterCaller ? 1 : 0;
+            lua += child->LuaCaller ? 1 : 0;
+            setters += child->LuaSetter ? 1 : 0;
+            walk(child);
+        }
+    };
+    walk(mModule);
+    std::cout << "Bound: " << stream << " stream callers, " << lua << " Lua callers, " << setters << " Lua setters\n";
+    EXPECT_EQ(stream, 613);
+    EXPECT_EQ(lua, 3063);
+    EXPECT_EQ(setters, 462);
+}
+
 } // namespace
