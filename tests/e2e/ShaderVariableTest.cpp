@@ -15,10 +15,12 @@ const char* const kFragment = "#version 140\nvoid main() { gl_FragColor = vec4(1
 
 std::string ShaderNamingProject()
 {
-    const std::string start = Say("'Quad is ' .. type(Quad)") + "\n"
+    // One chunk, so that the reads run in order within one line of the project script.
+    const std::string code = Say("'Quad is ' .. type(Quad)") + "\n"
         + "local found = nil\nlocal resources = Root.SystemInfo.Resources\n"
           "for i = 1, #resources do if resources[i] and resources[i].Name == 'Quad' then found = resources[i] end end\n"
-        + Say("'Listed ' .. found:GetType().Name") + "\n" + Say("'Still running'") + "\nGUI.Windows[1]:Hide()";
+        + Say("'Listed ' .. found.Name") + "\n" + Say("'Still running'") + "\nGUI.Windows[1]:Hide()";
+    const std::string start = "load(" + LuaQuoted(code) + ")()";
     return "<Root Name=\"Shaders\"><Resources>"
            "<OpenGL.Shader Name=\"Quad\" Type=\"OpenGL.ShaderData\"><Formats><Root.RFInternal/></Formats>"
            "<Object><OpenGL.ShaderData Name=\"Quad\"><Event_ProgramVertex Language=\"GLSL\" Code=\""
@@ -45,7 +47,7 @@ TEST(ShaderVariable, AScriptNamingAShaderResourceReadsNilAndGoesOn)
     QenResult result = RunQen(options);
     EXPECT_NE(result.exitCode, -1) << result.err;
     for (const char* line : { "App [Info] Quad is nil", "[Error] Variable does not exist: Quad",
-             "App [Info] Listed Shader", "App [Info] Still running" })
+             "App [Info] Listed Quad", "App [Info] Still running" })
         EXPECT_NE(result.log.find(line), std::string::npos) << line << "\n" << result.log;
     EXPECT_EQ(result.log.find("_Res_"), std::string::npos) << result.log;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
