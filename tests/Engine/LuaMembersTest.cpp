@@ -322,7 +322,7 @@ TEST_F(LuaMembers, ConstructorCallsCreateOrCast)
         "Lua error: Value of type 'Test.Gadget' expected; found: Class__StrongPtr__Test__Widget"))
         << m_log.Text();
     m_log.Clear();
-    Run("return Root.Vector2._New()");
+    Run("return Root.Vector2()");
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Constructor has not been generated: Root.Vector2"))
         << m_log.Text();
 }
