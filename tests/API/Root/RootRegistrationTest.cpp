@@ -307,10 +307,12 @@ TEST_F(RootRegistration, TotalsOfTheRun)
 // CCallback's four calls and of Timer.Tick) and 462 Lua setters. Left out on purpose, so short of those:
 // - Root.RFCacheFiles.Files (its getter, setter and eleven array operations: 13 Lua callers, the property's Lua
 //   setter and the setter's stream caller): its plain records have no API class, see RootGlueExceptions.txt;
-// - two Lua callers not traced to a member yet.
+// - Root.Crash, a module method here kept without callers beside the flow-script node kinds (one Lua caller);
+// - one Lua caller not traced to a member yet.
 constexpr int kCacheFilesLuaCallers = 13;
 constexpr int kSecondStores = 5;
-constexpr int kUntracedLuaCallers = 2;
+constexpr int kCrashLuaCallers = 1;
+constexpr int kUntracedLuaCallers = 1;
 
 TEST_F(RootRegistration, BoundNodesOfTheWholeTree)
 {
@@ -332,7 +334,7 @@ TEST_F(RootRegistration, BoundNodesOfTheWholeTree)
     };
     walk(mModule);
     EXPECT_EQ(stream, 613 - 1);
-    EXPECT_EQ(lua, 3063 - kSecondStores - kCacheFilesLuaCallers - kUntracedLuaCallers);
+    EXPECT_EQ(lua, 3063 - kSecondStores - kCacheFilesLuaCallers - kCrashLuaCallers - kUntracedLuaCallers);
     EXPECT_EQ(setters, 462 - 1);
     // The hand-written members counted above, each bound.
     for (const char* uri : { "Root.LogEntry._New", "Root.LogEntry._New2", "Root.RFPackageEntry._Set_Package",
