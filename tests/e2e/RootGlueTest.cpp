@@ -327,9 +327,17 @@ TEST(RootGlue, ConstructorCallsPickTheirConstructorByTheArgumentCount)
             Is("(function() local v = Root.Vector3(1, 2.5, 3) return v.X .. ',' .. v.Y .. ',' .. v.Z end)()",
                 "'1.0,2.5,3.0'"),
             Fails("Root.Vector2()", "Function 'Root::Vector2::_New2' expected 2 argument(s), but 0 was provided."),
+            Fails("Root.FontParameters()",
+                "Function 'Root::FontParameters::_New2' expected 1 to 5 arguments, but 0 was provided."),
+            Is("(function() local p = Root.FontParameters('Sans') return p.Family .. ' ' .. p.Size .. ' ' "
+               ".. p.Outline .. ' ' .. tostring(p.Bold == false or p.Bold == 0) end)()",
+                "'Sans 12 0.0 true'"),
             Is("(function() local p = Root.FontParameters('Sans', 10, 0, true, false) return p.Family .. ' ' "
                ".. p.Size end)()",
                 "'Sans 10'"),
+            Is("(function() local p = Root.ImageParameters() return p.Scale.X == 1 and p.Scale.Y == 1 "
+               "and p.Crop.Width == 1 and p.Crop.X == 0 and p.BlendingImageMode == 0 end)()",
+                "true"),
             Fails("Root.StreamMemory()",
                 "Function 'Root::StreamMemory::_New2' expected 1 argument(s), but 0 was provided."),
             Is("Root.StreamMemory._New().Size", "0"),
