@@ -67,14 +67,6 @@ void CountArguments(const APINode& origin, int32_t& required, int32_t& total)
 constexpr int kStrongPrefix = 2;
 constexpr int kWeakPrefix = 3;
 
-bool AcceptsNoArguments(const APINode& constructor)
-{
-    int32_t required = 0;
-    int32_t total = 0;
-    CountArguments(constructor, required, total);
-    return required == 0;
-}
-
 void PushNew(lua_State* state, APINode& type)
 {
     LuaPushStrongPtr(state, type.Func_New(), &type);
@@ -252,11 +244,8 @@ int LuaConstructorCall(lua_State* state)
     lua_remove(state, 1);
     const int given = lua_gettop(state);
     StrongPtr<APINode> found;
-    if (StrongPtr<APINode> constructor = type.Func_GetDefaultConstructor(given)) {
-        // With no arguments a class whose declared constructors all take some is made by its plain creator.
-        if (given > 0 || AcceptsNoArguments(*constructor))
-            found = constructor->GeneratedFunctions.Get(0).lock();
-    }
+    if (StrongPtr<APINode> constructor = type.Func_GetDefaultConstructor(given))
+        found = constructor->GeneratedFunctions.Get(0).lock();
     if (!found)
         found = type.GeneratedFunctions.Get(0).lock();
     if (!found) {

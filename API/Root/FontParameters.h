@@ -32,7 +32,8 @@ struct FontParameters {
     QEN::WeakPtr<Font> CachedFont {};
 
     static FontParameters _New() { return {}; }
-    static FontParameters _New2(const String& family, int32_t size, float outline, bool bold, bool italics);
+    static FontParameters _New2(
+        const String& family, int32_t size = 12, float outline = 0, bool bold = false, bool italics = false);
 
     // The font of these values (an empty family reads as "Verdana", size 0 as 12), found or made; never null.
     QEN::StrongPtr<Font> Get_Font();

@@ -3,6 +3,7 @@
 #include "API/Root/APINode.h"
 #include "API/Root/Callback.h"
 #include "API/Root/InstanceModel.h"
+#include "API/Root/Module.h"
 #include "API/Root/ObjectResource.h"
 #include "API/Root/Plugin.h"
 #include "API/Root/Project.h"
@@ -71,6 +72,25 @@ Variant ResourceValue(const QEN::StrongPtr<Resource>& resource)
     return Variant::VariantFromStrongPtr(resource);
 }
 
+// An object resource that keeps the plain resource refresh of its API (a shader) puts no class into the application
+// tree: its live object would reach scripts typed by a class they have no metatable for, so its name is no variable.
+bool PublishesVariable(const Resource& resource)
+{
+    const APINode* type = QEN::CheckPointer(resource.GetType(false));
+    if (!type->Func_IsA(ObjectResource::sType.lock()) || dynamic_cast<const Module*>(&resource))
+        return true;
+    Node sprite = APINode::FindExisting("Game.Sprite");
+    if (sprite && type->Func_IsA(sprite))
+        return true;
+    if (!resource.API)
+        return true;
+    for (const Node& child : resource.API->Children) {
+        if (child && child->Has(Enum_APINodeGeneratedFlags::E_primary))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void Project::Register(bool start)
@@ -84,8 +104,10 @@ void Project::Register(bool start)
     engine->RegisterType(AppNode);
 
     QEN::InstanceMeta& scope = engine->GetScope(appNode->Name);
-    for (const QEN::StrongPtr<Resource>& resource : Resources)
-        InstanceValue(scope, QEN::CheckPointer(resource)->Get_AppNodeIdentifier()) = ResourceValue(resource);
+    for (const QEN::StrongPtr<Resource>& resource : Resources) {
+        if (PublishesVariable(*QEN::CheckPointer(resource)))
+            InstanceValue(scope, resource->Get_AppNodeIdentifier()) = ResourceValue(resource);
+    }
     for (auto& [name, value] : scope.mValues) {
         if (Variant* variant = std::any_cast<Variant>(&value))
             engine->DefineVariable(name, true, *variant, false);

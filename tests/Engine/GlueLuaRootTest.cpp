@@ -243,10 +243,10 @@ TEST_F(GlueLuaRootTest, ModuleMembersStreamsAndPlainNativesAnswerScripts)
         { "return Root.Vector3.Dot(Root.Vector3(1, 0, 0), Root.Vector3(0, 1, 0))", "0.0" },
         // The module's null is the empty handle the global null holds.
         { "return getmetatable(Root.null).__name == getmetatable(null).__name", "true" },
-        { "local s = Root.StreamMemory() s:WriteInt(-7) s:WriteString('abc') s.Seek = 0 "
+        { "local s = Root.StreamMemory._New() s:WriteInt(-7) s:WriteString('abc') s.Seek = 0 "
           "return s:ReadInt() .. ' ' .. s:ReadString() .. ' ' .. s.Size",
             "-7 abc 11" },
-        { "return getmetatable(Root.StreamMemory()).__name", "Class__NewCPtr__Root__StreamMemory" },
+        { "return getmetatable(Root.StreamMemory._New()).__name", "Class__NewCPtr__Root__StreamMemory" },
         { "return Root.Cursors.Size >= 0", "true" },
     });
 }
@@ -276,7 +276,7 @@ TEST_F(GlueLuaRootTest, MembersWithScriptFormsOfTheirNatives)
             "0 true false" },
     });
     const String path = ::testing::TempDir() + "glue_stream_file.bin";
-    EXPECT_EQ(Eval("local f = Root.StreamFile() local opened = f:Open('" + path
+    EXPECT_EQ(Eval("local f = Root.StreamFile._New() local opened = f:Open('" + path
                   + "', 1) f:WriteInt(42) f:Close() "
                     "f:Open('"
                   + path + "', 0) local v = f:ReadInt() f:Close() return tostring(opened) .. ' ' .. v"),
@@ -315,8 +315,9 @@ TEST_F(GlueLuaRootTest, BorrowedFieldKeepsItsOwnerAlive)
         { "local i = Root.Timer().Interval collectgarbage() collectgarbage() i.Seconds = 3 return i.Seconds", "3" },
         { "local i = Root.Timer().Interval collectgarbage() return getmetatable(i).__name", "Class__CPtr__Root__Time" },
         // A field of a record Lua owns keeps that record; so does a field of that field.
-        { "local s = Root.ScriptConnection().Stem collectgarbage() collectgarbage() s.X = 4 return s.X", "4.0" },
-        { "local p = Root.ScriptConnection().PlugArea collectgarbage() collectgarbage() p.Width = 6 return p.Width",
+        { "local s = Root.ScriptConnection._New().Stem collectgarbage() collectgarbage() s.X = 4 return s.X", "4.0" },
+        { "local p = Root.ScriptConnection._New().PlugArea collectgarbage() collectgarbage() p.Width = 6 return "
+          "p.Width",
             "6.0" },
         { "local n = Root.ScriptNode() local s = n.Position s.Y = 2 n = nil collectgarbage() collectgarbage() "
           "return s.Y",
@@ -328,7 +329,7 @@ TEST_F(GlueLuaRootTest, BorrowedFieldKeepsItsOwnerAlive)
 // let it go, the value is null, and nothing reads the old storage.
 TEST_F(GlueLuaRootTest, BorrowedElementIsNullOnceItsArrayMovesOrDropsIt)
 {
-    const char* setup = "local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection()) "
+    const char* setup = "local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection._New()) "
                         "local c = n:_GetAt_Connections(0) ";
     struct Change {
         const char* code;
@@ -339,13 +340,14 @@ TEST_F(GlueLuaRootTest, BorrowedElementIsNullOnceItsArrayMovesOrDropsIt)
         { "c.InsertGlow = 2 assert(n:_GetAt_Connections(0).InsertGlow == 2) ", false },
         { "n:_Clear_Connections() ", true },
         { "n:_RemoveAt_Connections(0) ", true },
-        { "for i = 1, 64 do n:_Add_Connections(Root.ScriptConnection()) end ", true },
+        { "for i = 1, 64 do n:_Add_Connections(Root.ScriptConnection._New()) end ", true },
         { "n.Connections = {} ", true },
     };
     // tostring reaches the value through a C function: its error has no script position.
     const char* uses[] = { "return c.InsertGlow", "c.InsertSelected = true return 1", "return c.Stem.X",
         "return tostring(c):sub(1, 0)", "n:_Add_Connections(c) return 1",
-        "local m = Root.ScriptNode() m:_Add_Connections(Root.ScriptConnection()) return c == m:_GetAt_Connections(0)" };
+        "local m = Root.ScriptNode() m:_Add_Connections(Root.ScriptConnection._New()) return c == "
+        "m:_GetAt_Connections(0)" };
     for (const Change& change : changes) {
         for (const char* use : uses) {
             const String chunk = String(setup) + change.code + use;
@@ -364,20 +366,20 @@ TEST_F(GlueLuaRootTest, BorrowedElementIsNullOnceItsArrayMovesOrDropsIt)
 TEST_F(GlueLuaRootTest, BorrowedChainsAndWholeArraysCarryTheElementsCheck)
 {
     RunCases({
-        { "local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection()) "
+        { "local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection._New()) "
           "local p = n:_GetAt_Connections(0).PlugArea p.X = 5 return n:_GetAt_Connections(0).PlugArea.X",
             "5.0" },
-        { "local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection()) "
+        { "local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection._New()) "
           "local p = n:_GetAt_Connections(0).PlugArea n:_Clear_Connections() return p.X",
             "test:1: Structure of type 'Root.Rect' is null." },
-        { "local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection()) "
+        { "local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection._New()) "
           "local all = n.Connections all[1].InsertGlow = 3 return n:_GetAt_Connections(0).InsertGlow",
             "3.0" },
-        { "local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection()) "
+        { "local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection._New()) "
           "local first = n.Connections[1] n:_Clear_Connections() return first.InsertGlow",
             "test:1: Structure of type 'Root.ScriptConnection' is null." },
         // The element keeps the node alive: the check never looks at a freed array.
-        { "local c = (function() local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection()) "
+        { "local c = (function() local n = Root.ScriptNode() n:_Add_Connections(Root.ScriptConnection._New()) "
           "return n:_GetAt_Connections(0) end)() collectgarbage() collectgarbage() return c.InsertGlow",
             "0.0" },
         // A bad index is logged and gives the array's spare element, read as the default.

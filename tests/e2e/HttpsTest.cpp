@@ -49,10 +49,10 @@ std::string HttpsProject(int port, const std::string& caPem)
         + std::to_string(port) + ", true, " + LuaQuoted(caPem)
         + ") "
           "local none = Root.MapStringVariant() "
-          "rawset(_G, 'Get', http:SendRequest('GET', '/length/5', none, none, Root.StreamMemory())) "
+          "rawset(_G, 'Get', http:SendRequest('GET', '/length/5', none, none, Root.StreamMemory._New())) "
           "local fields = Root.MapStringVariant() "
           "fields:Set('prompt', 'a small picture') fields:Set('image', Picture) "
-          "rawset(_G, 'Post', http:SendRequest('POST', '/form', none, fields, Root.StreamMemory()))";
+          "rawset(_G, 'Post', http:SendRequest('POST', '/form', none, fields, Root.StreamMemory._New()))";
     const std::string log = "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, ";
     const std::string done = "local t = rawget(_G, 'Elapsed') + Root.SystemInfo.TickInterval rawset(_G, 'Elapsed', t) "
                              "local logged = rawget(_G, 'Logged') "

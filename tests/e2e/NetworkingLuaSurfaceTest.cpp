@@ -65,7 +65,7 @@ std::string SurfaceProject(int httpPort, int rpcPort, int rawPort)
         + std::to_string(httpPort)
         + ", 0) "
           "local none = Root.MapStringVariant() "
-          "rawset(_G, 'Get', h:SendRequest('GET', '/length/5', none, none, Root.StreamMemory())) "
+          "rawset(_G, 'Get', h:SendRequest('GET', '/length/5', none, none, Root.StreamMemory._New())) "
           "local ok, message = pcall(function() return h:SendRequest('GET', '/') end) "
           "say('Caught: ' .. tostring(ok) .. ' ' .. (message:gsub('^.-:%d+: ', ''))) "
           "local s = Networking.ConnectionRPC() local c = Networking.ConnectionRPC() "
@@ -105,7 +105,7 @@ std::string SurfaceProject(int httpPort, int rpcPort, int rawPort)
           "  local a = rs:Accept() "
           "  if a.Port ~= 0 then "
           "    rawset(_G, 'RA', a) rawset(_G, 'RawPhase', 1) "
-          "    rc:SendMessage(42, Root.StreamMemory('over raw'), Root.StreamMemory()) "
+          "    rc:SendMessage(42, Root.StreamMemory('over raw'), Root.StreamMemory._New()) "
           "  end "
           "elseif raw == 1 then "
           "  local a = rawget(_G, 'RA') "

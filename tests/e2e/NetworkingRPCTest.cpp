@@ -250,18 +250,19 @@ TEST(NetworkingRPC, TwoPlayersCallOverTlsAndUDPStaysUnused)
 // tick harmlessly.
 TEST(NetworkingRPC, ScriptMisuseIsAnErrorNotAStop)
 {
-    const std::string start
-        = "local c = Networking.ConnectionRPC() rawset(_G, 'Frames', 0) "
-          "local cases = { "
-          "  { 'send form none', function() return Networking.ConnectionRPC.NetNoOp() end }, "
-          "  { 'connect one', function() return c:Connect('127.0.0.1') end }, "
-          "  { 'send three', function() return c:SendRPC(nil, Root.StreamMemory()) end }, "
-          "  { 'unconnected', function() return c:NetNoOp() end }, "
-          "  { 'no function', function() return c:SendRPC(nil, Root.StreamMemory(), Root.StreamMemory()) end }, "
-          "  { 'record', function() local r = Networking.PendingResource() r.CurrentFile = 7 return r.CurrentFile end }, "
-          "} "
-          "for _, case in ipairs(cases) do "
-          "  local ok, result = pcall(case[2]) "
+    const std::string start = "local c = Networking.ConnectionRPC() rawset(_G, 'Frames', 0) "
+                              "local cases = { "
+                              "  { 'send form none', function() return Networking.ConnectionRPC.NetNoOp() end }, "
+                              "  { 'connect one', function() return c:Connect('127.0.0.1') end }, "
+                              "  { 'send three', function() return c:SendRPC(nil, Root.StreamMemory._New()) end }, "
+                              "  { 'unconnected', function() return c:NetNoOp() end }, "
+                              "  { 'no function', function() return c:SendRPC(nil, Root.StreamMemory._New(), "
+                              "Root.StreamMemory._New()) end }, "
+                              "  { 'record', function() local r = Networking.PendingResource() r.CurrentFile = 7 "
+                              "return r.CurrentFile end }, "
+                              "} "
+                              "for _, case in ipairs(cases) do "
+                              "  local ok, result = pcall(case[2]) "
         + kLog
         + "'Case ' .. case[1] .. ': ' .. tostring(ok) .. ' ' .. tostring(result))) "
           "end "

@@ -29,8 +29,8 @@ std::string EchoProject(int tcpPort, int udpPort)
           "udp:Connect('127.0.0.1', "
         + std::to_string(udpPort)
         + ", 1) "
-          "tcp:SendMessage(7, Root.StreamMemory('over tcp'), Root.StreamMemory()) "
-          "udp:SendMessage(8, Root.StreamMemory('over udp'), Root.StreamMemory())";
+          "tcp:SendMessage(7, Root.StreamMemory('over tcp'), Root.StreamMemory._New()) "
+          "udp:SendMessage(8, Root.StreamMemory('over udp'), Root.StreamMemory._New())";
     const std::string log = "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, ";
     const std::string done = "local frames = rawget(_G, 'Frames') + 1 rawset(_G, 'Frames', frames) "
                              "for _, c in ipairs({ rawget(_G, 'Tcp'), rawget(_G, 'Udp') }) do "

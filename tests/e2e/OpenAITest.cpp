@@ -93,13 +93,13 @@ const char* const kPictureBase64
 // GUI image format for its size) and ends the run when both are, or after ten seconds.
 std::string RequestProject()
 {
-    const std::string start
-        = "OpenAI.AIKeyOpenAI = 'sk-e2e-never-logged' "
-          "local message = OpenAI.AIChatMessage() message.Role = 'user' message.Content = 'Hello?' "
-          "rawset(_G, 'Chat', OpenAI.RequestChatCompletions(OpenAI.AIModelChat.gpt_4o, OpenAI.AICompletionOptions(), "
-          "{message})) "
-          "rawset(_G, 'Picture', OpenAI.RequestImage(OpenAI.AIModelImage.dall_e_2, 0, 0, 'a dot')) "
-          "rawset(_G, 'Elapsed', 0) rawset(_G, 'Logged', 0)";
+    const std::string start = "OpenAI.AIKeyOpenAI = 'sk-e2e-never-logged' "
+                              "local message = OpenAI.AIChatMessage() message.Role = 'user' message.Content = 'Hello?' "
+                              "rawset(_G, 'Chat', OpenAI.RequestChatCompletions(OpenAI.AIModelChat.gpt_4o, "
+                              "OpenAI.AICompletionOptions._New(), "
+                              "{message})) "
+                              "rawset(_G, 'Picture', OpenAI.RequestImage(OpenAI.AIModelImage.dall_e_2, 0, 0, 'a dot')) "
+                              "rawset(_G, 'Elapsed', 0) rawset(_G, 'Logged', 0)";
     const std::string log = "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, ";
     const std::string done = "local t = rawget(_G, 'Elapsed') + Root.SystemInfo.TickInterval rawset(_G, 'Elapsed', t) "
                              "local chat, picture = rawget(_G, 'Chat'), rawget(_G, 'Picture') "

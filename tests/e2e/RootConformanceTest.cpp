@@ -215,8 +215,8 @@ TEST(RootConformance, ValuesHandlesAndTypeErrors)
 {
     ExpectRows("values",
         {
-            Is("type(Root.Variant())", "'userdata'"),
-            Is("Root.Variant().IsEmpty", "1"),
+            Is("type(Root.Variant._New())", "'userdata'"),
+            Is("Root.Variant._New().IsEmpty", "1"),
             Is("Root.Variant(5).IsEmpty", "0"),
             Is("Root.Variant('abc').String", "'abc'"),
             Is("Root.null == Root.null", "true"),
@@ -227,7 +227,8 @@ TEST(RootConformance, ValuesHandlesAndTypeErrors)
             Is("Root.APINode.FindURI('Root.Math') == Root.null", "false"),
             Is("Root.Image() == Root.null", "false"),
             Is("Root.Timer() ~= Root.null", "true"),
-            Fails("Root.APINode.FindURI('Root.Math'):IsA(5)", "Could not resolve to type: number (argument 1 of 'IsA')"),
+            Fails(
+                "Root.APINode.FindURI('Root.Math'):IsA(5)", "Could not resolve to type: number (argument 1 of 'IsA')"),
             Fails("Root.APINode.FindURI('Root.Math'):IsA()",
                 "Function 'Root::APINode::IsA' expected 1 argument(s), but 0 was provided."),
             Fails("Root.APINode.FindURI()",
@@ -549,15 +550,15 @@ TEST(RootConformance, StreamsAndStaticArrays)
 {
     ExpectRows("streams",
         {
-            Is("(function() local s = Root.StreamMemory() s:WriteByte(300) s:WriteShort(-2) s:WriteLong(2^40) "
+            Is("(function() local s = Root.StreamMemory._New() s:WriteByte(300) s:WriteShort(-2) s:WriteLong(2^40) "
                "s:WriteFloat(1.5) s:WriteDouble(0.1) s:WriteBool(2) s:WriteArrayInt({ 1, 2, 3 }) "
                "s:WriteArrayString({ 'a', 'b' }) s:WriteString('x\\0y') s.Seek = 0 "
                "return table.concat({ s:ReadByte(), s:ReadShort(), s:ReadLong(), s:ReadFloat(), s:ReadDouble(), "
                "s:ReadBool(), table.concat(s:ReadArrayInt(), ','), table.concat(s:ReadArrayString(), ','), "
                "#s:ReadString() }, ' ') end)()",
                 "'44 -2 1099511627776 1.5 0.1 1 1,2,3 a,b 3'"),
-            Fails("Root.StreamMemory():WriteArrayInt('x')", "Array expected but non-array was provided."),
-            Fails("Root.StreamMemory():WriteInt()",
+            Fails("Root.StreamMemory._New():WriteArrayInt('x')", "Array expected but non-array was provided."),
+            Fails("Root.StreamMemory._New():WriteInt()",
                 "Function 'Root::StreamMemory::WriteInt' expected 1 argument(s), but 0 was provided."),
             Is("Root.Log._Size_Entries() == #Root.Log.Entries", "true"),
             Is("(function() Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'marker row')) return "
@@ -574,7 +575,7 @@ TEST(RootConformance, StreamsAndStaticArrays)
             Fails(
                 "Root._GetAt_Cursors()", "Function 'Root::_GetAt_Cursors' expected 1 argument(s), but 0 was provided."),
             Is("(function() local cb = Root.Callback(Root.APINode.FindURI('Root.APINode._Set_Description'), "
-               "Root.StreamMemory(), null) Root.Log._Add_LogCallbacks(cb) local n = Root.Log._Size_LogCallbacks() "
+               "Root.StreamMemory._New(), null) Root.Log._Add_LogCallbacks(cb) local n = Root.Log._Size_LogCallbacks() "
                "local same = Root.Log._GetAt_LogCallbacks(0) == cb Root.Log._Clear_LogCallbacks() "
                "return n .. ' ' .. tostring(same) .. ' ' .. Root.Log._Size_LogCallbacks() end)()",
                 "'1 true 0'"),
@@ -591,7 +592,7 @@ TEST(RootConformance, StreamsAndStaticArrays)
 // Members called through their stream callers: the arguments written to a memory stream, rewound by every call.
 TEST(RootConformance, StreamCallersThroughAPINodeCalls)
 {
-    const std::string setter = "local s = Root.StreamMemory() local n = Root.APINode.FindURI('Conformance.Probe') "
+    const std::string setter = "local s = Root.StreamMemory._New() local n = Root.APINode.FindURI('Conformance.Probe') "
                                "local set = Root.APINode.FindURI('Root.APINode._Set_Description') ";
     ExpectRows("stream callers",
         {
@@ -609,11 +610,11 @@ TEST(RootConformance, StreamCallersThroughAPINodeCalls)
                     + "s:WriteString('lost') set:Call(s, null) set:Call(s, Root.Timer()) "
                       "return 'still here' end)()",
                 "'still here'"),
-            Is("(function() local s = Root.StreamMemory() s:WriteInt(7) s.Seek = 4 local a = "
+            Is("(function() local s = Root.StreamMemory._New() s:WriteInt(7) s.Seek = 4 local a = "
                "Root.APINode.FindURI('Root._Branches_BranchOnce'):CallArrayString(s, null) return #a .. ' ' .. s.Seek "
                "end)()",
                 "'0 0'"),
-            Is("Root.APINode.FindURI('Root.Text.ValidateIdentifier'):CallBool(Root.StreamMemory(), null)", "0"),
+            Is("Root.APINode.FindURI('Root.Text.ValidateIdentifier'):CallBool(Root.StreamMemory._New(), null)", "0"),
         });
 }
 
@@ -629,7 +630,7 @@ TEST(RootConformance, StreamCallersThroughCallbacksAndValueTexts)
           "<Children NodeType=\"property\" Name=\"Turn\" Type=\"Root.Vector4\" "
           "Default=\"{0, 0, 1}\"/><Children NodeType=\"property\" Name=\"N\" Type=\"int\" Default=\"41\"/>";
     const std::string setup = "rowenv.Node = function(uri) return Root.APINode.FindURI(uri) end "
-                              "rowenv.Args = function(text) local s = Root.StreamMemory() s:WriteString(text) "
+                              "rowenv.Args = function(text) local s = Root.StreamMemory._New() s:WriteString(text) "
                               "return s end\n";
     ExpectRows("callbacks and value texts",
         {
@@ -649,7 +650,8 @@ TEST(RootConformance, StreamCallersThroughCallbacksAndValueTexts)
                 "'twice'"),
             // A function without a stream caller answers false, with the log's error.
             Is("Root.Callback(Node('Root.Text.ValidateIdentifier'), Args('good_name'), null):CallBool()", "0"),
-            Fails("Root.Callback(null, Root.StreamMemory(), null)", "Unexpected null pointer of type: Root.APINode"),
+            Fails(
+                "Root.Callback(null, Root.StreamMemory._New(), null)", "Unexpected null pointer of type: Root.APINode"),
         },
         setup, locals, { "Where", "Area", "Turn", "N" });
 }
@@ -659,7 +661,7 @@ TEST(RootConformance, StreamCallersThroughCallbacksAndValueTexts)
 TEST(RootConformance, VariantArrayViews)
 {
     const std::string setup
-        = "rowenv.Ints = function(...) local v = Root.Variant() "
+        = "rowenv.Ints = function(...) local v = Root.Variant._New() "
           "for _, x in ipairs({ ... }) do v:_Add_ValueArrayInt(x) end return v end "
           "rowenv.Show = function(v, view) local out = {} "
           "for i = 0, v['_Size_' .. view](v) - 1 do out[#out + 1] = tostring(v['_GetAt_' .. view](v, i)) end "
@@ -683,32 +685,34 @@ TEST(RootConformance, VariantArrayViews)
             Is("(function() local v = Ints(1, 2) v:_Clear_ValueArrayInt(1, 2, 3) return v:_Size_ValueArrayInt(4) "
                "end)()",
                 "0"),
-            Is("(function() local v = Root.Variant() v:_Add_ValueArrayByte(44) v:_Add_ValueArrayByte(45) "
+            Is("(function() local v = Root.Variant._New() v:_Add_ValueArrayByte(44) v:_Add_ValueArrayByte(45) "
                "v:_Remove_ValueArrayByte(300) return Show(v, 'ValueArrayByte') end)()",
                 "'45'"),
-            Is("(function() local v = Root.Variant() v:_Add_ValueArrayShort(-1) v:_Remove_ValueArrayShort(65535) "
+            Is("(function() local v = Root.Variant._New() v:_Add_ValueArrayShort(-1) v:_Remove_ValueArrayShort(65535) "
                "return v:_Size_ValueArrayShort() end)()",
                 "0"),
-            Is("(function() local v = Root.Variant() v:_Add_ValueArrayFloat(0.1) v:_Remove_ValueArrayFloat(0.1) "
-               "local d = Root.Variant() d:_Add_ValueArrayDouble(0.1) d:_Remove_ValueArrayDouble(0.10000000149011612) "
+            Is("(function() local v = Root.Variant._New() v:_Add_ValueArrayFloat(0.1) v:_Remove_ValueArrayFloat(0.1) "
+               "local d = Root.Variant._New() d:_Add_ValueArrayDouble(0.1) "
+               "d:_Remove_ValueArrayDouble(0.10000000149011612) "
                "return v:_Size_ValueArrayFloat() .. ' ' .. d:_Size_ValueArrayDouble() end)()",
                 "'0 1'"),
-            Is("(function() local v = Root.Variant() v:_Add_ValueArrayString('Name') v:_Add_ValueArrayString('name') "
+            Is("(function() local v = Root.Variant._New() v:_Add_ValueArrayString('Name') "
+               "v:_Add_ValueArrayString('name') "
                "v:_Remove_ValueArrayString('Nam') v:_Remove_ValueArrayString('name') return Show(v, "
                "'ValueArrayString') "
                "end)()",
                 "'Name'"),
             // A Lua boolean reads as 1 or 0.
-            Is("(function() local v = Root.Variant() v:_Add_ValueArrayBool(true) v:_Add_ValueArrayBool(0) "
+            Is("(function() local v = Root.Variant._New() v:_Add_ValueArrayBool(true) v:_Add_ValueArrayBool(0) "
                "v:_Add_ValueArrayBool(1) return Show(v, 'ValueArrayBool') .. ' ' .. v:_Size_ValueArrayBool() end)()",
                 "'1 0 1 3'"),
             // Handles are found as the same object, not as an equal one.
-            Is("(function() local a, b, c = Root.Timer(), Root.Timer(), Root.Timer() local v = Root.Variant() "
+            Is("(function() local a, b, c = Root.Timer(), Root.Timer(), Root.Timer() local v = Root.Variant._New() "
                "v:_Add_ValueArrayPointer(a) v:_Add_ValueArrayPointer(b) v:_Insert_ValueArrayPointer(b, c) "
                "v:_Insert_ValueArrayPointer(Root.Timer(), a) "
                "return v:_Size_ValueArrayPointer() .. ' ' .. tostring(v:_GetAt_ValueArrayPointer(1) == c) end)()",
                 "'3 true'"),
-            Is("(function() local a = Root.Timer() local v = Root.Variant() v:_Add_ValueArrayWeak(a) "
+            Is("(function() local a = Root.Timer() local v = Root.Variant._New() v:_Add_ValueArrayWeak(a) "
                "v:_Add_ValueArrayWeak(Root.Timer()) v:_Remove_ValueArrayWeak(a) return v:_Size_ValueArrayWeak() end)()",
                 "1"),
             Fails("Ints(1):_InsertAt_ValueArrayInt(1)",
@@ -944,12 +948,13 @@ TEST(RootConformance, SettersByFamily)
                "return tostring(a.Parent == n) .. tostring(b.Parent == n) .. #n.Children end)()",
                 "'truetrue2'"),
             // Boxes and rectangles: edges move one side, centres keep the size.
-            Is("(function() local b = Root.Box() b.X = 10 b.Width = 5 b.Left = 8 local l = b.X .. ',' .. b.Width "
+            Is("(function() local b = Root.Box._New() b.X = 10 b.Width = 5 b.Left = 8 local l = b.X .. ',' .. b.Width "
                "b.X = 10 b.Width = 5 b.Right = 4 return l .. ' ' .. b.Width end)()",
                 "'8.0,7.0 -6.0'"),
             Is("(function() local r = Root.RectInt(10, 20, 30, 40) r.Bottom = 100 local h = r.Height "
                "r = Root.RectInt(10, 20, 30, 40) r.Left = 0 local w = r.X .. ',' .. r.Width "
-               "r = Root.RectInt(10, 20, 30, 40) r.Top = 0 return h .. ' ' .. w .. ' ' .. r.Y .. ',' .. r.Height end)()",
+               "r = Root.RectInt(10, 20, 30, 40) r.Top = 0 return h .. ' ' .. w .. ' ' .. r.Y .. ',' .. r.Height "
+               "end)()",
                 "'80 0,40 0,60'"),
             Is("(function() local r = Root.RectInt(0, 0, 5, 5) r.Center = Root.Vector2(10.9, -10.9) "
                "return r.X .. ',' .. r.Y end)()",
@@ -980,18 +985,20 @@ TEST(RootConformance, SettersByFamily)
                "local uri = e.Node e.NodeObject = null return uri .. '|' .. e.Node end)()",
                 "'Root.Math|'"),
             // Streams: size and position.
-            Is("(function() local s = Root.StreamMemory() s:WriteString('0123456789') s.Size = 4 local a = s.Seek "
+            Is("(function() local s = Root.StreamMemory._New() s:WriteString('0123456789') s.Size = 4 local a = s.Seek "
                "s.Size = 20 return a .. ' ' .. s.Seek .. ' ' .. s.Size end)()",
                 "'4 4 20'"),
-            Is("(function() local s = Root.StreamMemory() s.Data = 'hello' return s.Size end)()", "5"),
+            Is("(function() local s = Root.StreamMemory._New() s.Data = 'hello' return s.Size end)()", "5"),
             // Times: totals in nanoseconds, truncated toward zero.
-            Is("(function() local t = Root.Time() t.TotalSeconds = 1.5 local a = t.Value t.TotalNanoseconds = -2.9 "
+            Is("(function() local t = Root.Time._New() t.TotalSeconds = 1.5 local a = t.Value t.TotalNanoseconds = "
+               "-2.9 "
                "local b = t.Value t.Value = 0 t.Days = 2 return a .. ' ' .. b .. ' ' .. t.Value end)()",
                 "'1500000000 -2 172800000000000'"),
             Fails("(function() local t = Root.Timer() t.Interval = 5 end)()",
                 "Value of type 'Root.Time' expected; found: number"),
             // Variants: a typed setter makes the variant of that type.
-            Is("(function() local v = Root.Variant() v.Int = 2^32 + 5 local a = v.Int v.Byte = 300 local b = v.Byte "
+            Is("(function() local v = Root.Variant._New() v.Int = 2^32 + 5 local a = v.Int v.Byte = 300 local b = "
+               "v.Byte "
                "v.Short = 70000 return a .. ' ' .. b .. ' ' .. v.Short end)()",
                 "'5 44 4464'"),
             Is("(function() local v = Root.Variant('text') v.Int = 7 return v.Int .. ' ' .. v.Flags end)()", "'7 0'"),
@@ -999,7 +1006,7 @@ TEST(RootConformance, SettersByFamily)
             Is("(function() local v = Root.Vector2(6, 8) v.Length = 5 local z = Root.Vector2(0, 0) z.Length = 5 "
                "return v.X .. ',' .. v.Y .. ' ' .. z.X .. ',' .. z.Y end)()",
                 "'3.0,4.0 0.0,0.0'"),
-            Is("(function() local w = Root.WaitCallback() w.ResetLine = 2^32 + 3 w.Delay = 0.1 "
+            Is("(function() local w = Root.WaitCallback._New() w.ResetLine = 2^32 + 3 w.Delay = 0.1 "
                "return w.ResetLine .. ' ' .. w.Delay end)()",
                 "'3 0.1'"),
             // A list holding an empty handle is refused whole; a node never holds itself or a node above it.
@@ -1026,7 +1033,8 @@ TEST(RootConformance, MapsArraysStreamsAndRecords)
     ExpectRows("records",
         {
             Is("(function() local m = Root.MapStringInt() m:Set('a', 2^32 + 7) m:Set('b', -1) "
-               "return m:Get('a') .. ' ' .. m:Get('zz') .. ' ' .. m.Size .. ' ' .. m:Exists('b') .. m:Exists('c') end)()",
+               "return m:Get('a') .. ' ' .. m:Get('zz') .. ' ' .. m.Size .. ' ' .. m:Exists('b') .. m:Exists('c') "
+               "end)()",
                 "'7 -1 2 10'"),
             Is("(function() local m = Root.MapStringString() m:Set('k', 'v') m:Clear() return m.Size .. m:Get('k') "
                "end)()",
@@ -1043,27 +1051,31 @@ TEST(RootConformance, MapsArraysStreamsAndRecords)
             Is("(function() local t = Root.Tween(0, 10, 2) return t:Valid() .. ' ' .. t.Start .. ' ' .. t.End .. ' ' "
                ".. t.TimeTotal .. ' ' .. math.type(t:Step()) end)()",
                 "'1 0.0 10.0 2.0 float'"),
-            Is("(function() local t = Root.Tween() t.TimeTotal = 0.1 return t.TimeTotal end)()", "0.10000000149011612"),
+            Is("(function() local t = Root.Tween._New() t.TimeTotal = 0.1 return t.TimeTotal end)()",
+                "0.10000000149011612"),
             // File streams in the project's folder; a variant stream counts its items.
             Is("(function() local f = Root.StreamFile('row.bin', 1) f:WriteInt(12345) f:WriteString('tail') f:Close() "
-               "local g = Root.StreamFile() local opened = g:Open('row.bin', 0) local v = g:ReadInt() "
+               "local g = Root.StreamFile._New() local opened = g:Open('row.bin', 0) local v = g:ReadInt() "
                "local s = g:ReadString() g:Close() return opened .. ' ' .. v .. ' ' .. s end)()",
                 "'1 12345 tail'"),
-            Is("Root.StreamFile():Open('no/such/folder/file.bin', 0)", "0"),
+            Is("Root.StreamFile._New():Open('no/such/folder/file.bin', 0)", "0"),
             Is("(function() local s = Root.StreamVariants() s:WriteInt(3) s:WriteString('x') s.Seek = 1 "
                "return #s.Variants .. ' ' .. s:ReadString() .. ' ' .. s.RawSeek end)()",
                 "'2 x 2'"),
-            Is("(function() local r = Root.Raw() local d = Root.StreamMemory() d:WriteString('abc') r.Data = d "
+            Is("(function() local r = Root.Raw() local d = Root.StreamMemory._New() d:WriteString('abc') r.Data = d "
                "d:WriteString('more') return r.Data.Size end)()",
                 "7"),
             // Parameters records: fields set and read; a font's parameters are copied in.
-            Is("(function() local p = Root.FontParameters() p.Family = 'Sans' p.Size = 12 p.Bold = 2 p.Outline = 0.5 "
+            Is("(function() local p = Root.FontParameters._New() p.Family = 'Sans' p.Size = 12 p.Bold = 2 p.Outline = "
+               "0.5 "
                "return p.Family .. ' ' .. p.Size .. ' ' .. p.Bold .. ' ' .. p.Outline .. ' ' .. p.Italics end)()",
                 "'Sans 12 1 0.5 0'"),
-            Is("(function() local f = Root.Font() local p = Root.FontParameters() p.Family = 'Serif' f.Parameters = p "
+            Is("(function() local f = Root.Font() local p = Root.FontParameters._New() p.Family = 'Serif' f.Parameters "
+               "= p "
                "p.Family = 'Mono' return f.Parameters.Family end)()",
                 "'Serif'"),
-            Is("(function() local p = Root.ImageParameters() p.Crop = Root.Rect(1, 2, 3, 4) p.Scale = Root.Vector2(2, 3) "
+            Is("(function() local p = Root.ImageParameters._New() p.Crop = Root.Rect(1, 2, 3, 4) p.Scale = "
+               "Root.Vector2(2, 3) "
                "p.TintColor = Root.Color(10, 20, 30, 40) return p.Crop.Width .. ' ' .. p.Scale.Y .. ' ' .. "
                "p.TintColor.Alpha .. ' ' .. tostring(p.BlendingImage == Root.null) end)()",
                 "'3.0 3.0 40 true'"),
@@ -1072,7 +1084,8 @@ TEST(RootConformance, MapsArraysStreamsAndRecords)
             Is("(function() local p = Root.Plugin() p.Keywords = { 'a', 'b' } local k = p.Keywords k[3] = 'c' "
                "return #p.Keywords .. ' ' .. table.concat(p.Keywords, ',') end)()",
                 "'2 a,b'"),
-            Is("(function() local t = Root.EditorToolbarTool() t.ReferenceTypes = { Root.APINode.FindURI('Root.Image') } "
+            Is("(function() local t = Root.EditorToolbarTool() t.ReferenceTypes = { Root.APINode.FindURI('Root.Image') "
+               "} "
                "t.TooltipText = 'tip' return #t.ReferenceTypes .. ' ' .. t.TooltipText .. ' ' .. "
                "tostring(t.ReferenceTypes[1] == Root.APINode.FindURI('Root.Image')) end)()",
                 "'1 tip true'"),

@@ -113,7 +113,7 @@ TEST(RootGlue, ScriptMadeNativeCallbacksRun)
             // The API node's type finds a node by its dotted name through its URI look-up slot.
             Is("Root.APINode.FindURI('Root.APINode'):CallFindURI('Root.Vector3').Name", "'Vector3'"),
             // A callback read from a parameter stream takes no bytes and arrives unbound.
-            Is("(function() local s = Root.StreamMemory() s:WriteInt(2) "
+            Is("(function() local s = Root.StreamMemory._New() s:WriteInt(2) "
                "Root.APINode.FindURI('Root.Log._Set_LogCallbacks'):Call(s, null) local n = "
                "Root.Log._Size_LogCallbacks() "
                "local valid = Root.Log._GetAt_LogCallbacks(0).Valid Root.Log._Clear_LogCallbacks() "
@@ -131,14 +131,14 @@ TEST(RootGlue, StreamConstructorsRunThroughAPINodeCalls)
     QenResult result = ExpectRows("stream constructors",
         {
             Is("(function() for _, uri in ipairs({ 'Root.StreamMemory._New', 'Root.StreamFile._New', "
-               "'Root.StreamVariants._New', 'Root.LogEntry._New' }) do local s = Root.StreamMemory() "
+               "'Root.StreamVariants._New', 'Root.LogEntry._New' }) do local s = Root.StreamMemory._New() "
                     + call + "end return 'made' end)()",
                 "'made'"),
-            Is("(function() local uri = 'Root.StreamMemory._New2' local s = Root.StreamMemory() "
+            Is("(function() local uri = 'Root.StreamMemory._New2' local s = Root.StreamMemory._New() "
                "s:WriteString('bytes') "
                     + call + "return s.Seek end)()",
                 "9"),
-            Is("(function() local uri = 'Root.LogEntry._New2' local s = Root.StreamMemory() s:WriteInt(0) "
+            Is("(function() local uri = 'Root.LogEntry._New2' local s = Root.StreamMemory._New() s:WriteInt(0) "
                "s:WriteInt(5) s:WriteString('from a stream') "
                     + call + "return s.Seek end)()",
                 "25"),
@@ -225,13 +225,15 @@ TEST(RootGlue, UnsupportedStreamOperationsAndIllegalTemporaryPathsAreLuaErrors)
 {
     QenResult result = ExpectRows("stream kinds",
         {
-            Fails("Root.StreamFile():ReadPointer()", "StreamFile does not support pointer access."),
-            Fails("Root.StreamFile():WritePointer(Root.Timer())", "StreamFile does not support pointer access."),
-            Fails("Root.StreamFile():ReadVariant()", "StreamFile does not support Variant access."),
-            Fails("Root.StreamFile():WriteVariant(Root.Variant())", "StreamFile does not support Variant access."),
-            Fails("Root.StreamMemory():ReadVariant()", "StreamMemory does not support Variant access."),
-            Fails("Root.StreamMemory():WriteVariant(Root.Variant())", "StreamMemory does not support Variant access."),
-            Is("(function() local s = Root.StreamMemory() local t = Root.Timer() t.Ticks = 9 s:WritePointer(t) "
+            Fails("Root.StreamFile._New():ReadPointer()", "StreamFile does not support pointer access."),
+            Fails("Root.StreamFile._New():WritePointer(Root.Timer())", "StreamFile does not support pointer access."),
+            Fails("Root.StreamFile._New():ReadVariant()", "StreamFile does not support Variant access."),
+            Fails("Root.StreamFile._New():WriteVariant(Root.Variant._New())",
+                "StreamFile does not support Variant access."),
+            Fails("Root.StreamMemory._New():ReadVariant()", "StreamMemory does not support Variant access."),
+            Fails("Root.StreamMemory._New():WriteVariant(Root.Variant._New())",
+                "StreamMemory does not support Variant access."),
+            Is("(function() local s = Root.StreamMemory._New() local t = Root.Timer() t.Ticks = 9 s:WritePointer(t) "
                "s.Seek = 0 return s:ReadPointer().Ticks end)()",
                 "9"),
             Fails("(function() local f = Root.RFTemporaryFiles() local r = Root.ResourceFilename() r.Path = "
@@ -311,5 +313,35 @@ TEST(RootGlue, APINodeChildrenKeepTheirParent)
                 "'1 0 parent'"),
             Fails("Root.APINode():_Add_Children(null)", "Unexpected null pointer of type: Root.APINode"),
             Is("Root.APINode.FindURI('Root.APINode').IsClass", "1"),
+        });
+}
+
+// A class called from a script runs the first constructor whose argument bounds admit the count, else the one with
+// the most arguments, whose own count check then speaks; the explicit creator makes the default value.
+TEST(RootGlue, ConstructorCallsPickTheirConstructorByTheArgumentCount)
+{
+    ExpectRows("constructor choice",
+        {
+            Fails("Root.Vector3()", "Function 'Root::Vector3::_New2' expected 3 argument(s), but 0 was provided."),
+            Is("(function() local v = Root.Vector3._New() return v.X == 0 and v.Y == 0 and v.Z == 0 end)()", "true"),
+            Is("(function() local v = Root.Vector3(1, 2.5, 3) return v.X .. ',' .. v.Y .. ',' .. v.Z end)()",
+                "'1.0,2.5,3.0'"),
+            Fails("Root.Vector2()", "Function 'Root::Vector2::_New2' expected 2 argument(s), but 0 was provided."),
+            Fails("Root.FontParameters()",
+                "Function 'Root::FontParameters::_New2' expected 1 to 5 arguments, but 0 was provided."),
+            Is("(function() local p = Root.FontParameters('Sans') return p.Family .. ' ' .. p.Size .. ' ' "
+               ".. p.Outline .. ' ' .. tostring(p.Bold == false or p.Bold == 0) end)()",
+                "'Sans 12 0.0 true'"),
+            Is("(function() local p = Root.FontParameters('Sans', 10, 0, true, false) return p.Family .. ' ' "
+               ".. p.Size end)()",
+                "'Sans 10'"),
+            Is("(function() local p = Root.ImageParameters() return p.Scale.X == 1 and p.Scale.Y == 1 "
+               "and p.Crop.Width == 1 and p.Crop.X == 0 and p.BlendingImageMode == 0 end)()",
+                "true"),
+            Fails("Root.StreamMemory()",
+                "Function 'Root::StreamMemory::_New2' expected 1 argument(s), but 0 was provided."),
+            Is("Root.StreamMemory._New().Size", "0"),
+            // A class without declared constructors is still made by its creator.
+            Is("Root.Timer() ~= nil", "true"),
         });
 }

@@ -75,7 +75,7 @@ TEST(RootMembers, QuitEndsTheRunWithExitCodeZero)
 
 TEST(RootMembers, StreamsValuesAndHelpersAnswerScripts)
 {
-    QenResult result = RunStart({ "local s = Root.StreamMemory()", "s:WriteInt(42)", "s:WriteString('hi there')",
+    QenResult result = RunStart({ "local s = Root.StreamMemory._New()", "s:WriteInt(42)", "s:WriteString('hi there')",
         "s.Seek = 0", Say("'stream: ' .. s:ReadInt() .. ' ' .. s:ReadString() .. ' size ' .. s.Size"),
         Say("'round: ' .. Root.Math.RoundUpInt(2.1) .. ' ' .. Root.Math.RoundUpInt(7.2, 5)"),
         Say("'dot: ' .. Root.Vector3(1, 2, 3):Dot(Root.Vector3(4, 5, 6))"), "local now = Root.Time.Now()",

@@ -44,7 +44,7 @@ std::string StartScript()
     return "Root.Delay(Root.Time(2))\n"
            "GUI.Windows[1].Caption = 'Text drawn'\n"
         + Say("'Dpi ' .. Root.SystemInfo.Dpi") + "\n"
-        + Say("'Default ' .. " + Measure("Root.FontParameters().Font")) + "\n"
+        + Say("'Default ' .. " + Measure("Root.FontParameters._New().Font")) + "\n"
         + Say("'Packed ' .. " + Measure("Packed")) + "\nRoot.Delay(Root.Time(3))\nGUI.Windows[1]:Hide()";
 }
 

@@ -343,10 +343,11 @@ TEST_F(AtlasTest, RecordsFromLua)
         eval("local i = GUI.ImageAtlasItem() i:_Add_Sections(GUI.ImageAtlasItemSection()) "
              "local t = i.Sections t[1].CanvasIndex = 3 return i:_Size_Sections() .. ' ' .. i.Sections[1].CanvasIndex"),
         "1 3");
-    EXPECT_EQ(eval("local a = GUI.RFImageAtlas() local ok, e = pcall(a.DrawItem, a, GUI.RenderContext(), 0) return e"),
+    EXPECT_EQ(
+        eval("local a = GUI.RFImageAtlas() local ok, e = pcall(a.DrawItem, a, GUI.RenderContext._New(), 0) return e"),
         "Function 'GUI::RFImageAtlas::DrawItem' expected 3 to 4 arguments, but 2 was provided.");
     QEN::LogCapture capture;
-    EXPECT_EQ(eval("local a = GUI.RFImageAtlas() a:DrawItem(GUI.RenderContext(), -1, Root.Rect(0, 0, 1, 1)) "
+    EXPECT_EQ(eval("local a = GUI.RFImageAtlas() a:DrawItem(GUI.RenderContext._New(), -1, Root.Rect(0, 0, 1, 1)) "
                    "a.Items = {} return a:_Size_Items()"),
         "0");
     EXPECT_TRUE(capture.Contains(Root::Enum_LogLevel::E_Error, "Invalid item to draw: -1")) << capture.Text();

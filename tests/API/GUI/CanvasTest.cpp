@@ -705,24 +705,25 @@ using DrawingLua = DrawingFixture;
 TEST_F(DrawingLua, RenderContextMembersCheckTheirArgumentsAndDrawOnlyInsideAnEvent)
 {
     QEN::LogCapture capture;
-    EXPECT_EQ(Eval("local c = GUI.RenderContext() local ok, e = pcall(c.DrawImage, c, nil) return e"),
+    EXPECT_EQ(Eval("local c = GUI.RenderContext._New() local ok, e = pcall(c.DrawImage, c, nil) return e"),
         "Function 'GUI::RenderContext::DrawImage' expected 2 to 4 arguments, but 1 was provided.");
-    EXPECT_EQ(Eval("local c = GUI.RenderContext() local ok, e = pcall(c.Clear, c, Root.Color(), 2) return e"),
+    EXPECT_EQ(Eval("local c = GUI.RenderContext._New() local ok, e = pcall(c.Clear, c, Root.Color._New(), 2) return e"),
         "Function 'GUI::RenderContext::Clear' expected 0 to 1 arguments, but 2 was provided.");
-    EXPECT_EQ(
-        Eval("local c = GUI.RenderContext() local ok, e = pcall(c.Blit, c, Root.Rect(), Root.Rect(), 3) return e"),
+    EXPECT_EQ(Eval("local c = GUI.RenderContext._New() local ok, e = pcall(c.Blit, c, Root.Rect._New(), "
+                   "Root.Rect._New(), 3) return e"),
         "Function 'GUI::RenderContext::Blit' expected 2 argument(s), but 3 was provided.");
     EXPECT_EQ(
-        Eval("local c = GUI.RenderContext() local ok, e = pcall(c.GetTextDimensions, c, 'a', nil, 0, 4) return e"),
+        Eval("local c = GUI.RenderContext._New() local ok, e = pcall(c.GetTextDimensions, c, 'a', nil, 0, 4) return e"),
         "Function 'GUI::RenderContext::GetTextDimensions' expected 1 to 3 arguments, but 4 was provided.");
     capture.Clear();
     EXPECT_EQ(
-        Eval("local c = GUI.RenderContext() c:DrawFilledRectangle(Root.Rect(0, 0, 5, 5), Root.Color(1, 2, 3, 255)) "
-             "local d = c:GetTextDimensions('x') return d.X .. ',' .. d.Y"),
+        Eval(
+            "local c = GUI.RenderContext._New() c:DrawFilledRectangle(Root.Rect(0, 0, 5, 5), Root.Color(1, 2, 3, 255)) "
+            "local d = c:GetTextDimensions('x') return d.X .. ',' .. d.Y"),
         "0.0,0.0");
     EXPECT_TRUE(capture.Contains(Enum_LogLevel::E_Warning, kOutside)) << capture.Text();
-    EXPECT_EQ(Eval("local c = GUI.RenderContext() return tostring(c.Image == nil)"), "false");
-    EXPECT_EQ(Eval("local c = GUI.RenderContext() local s = c.Scaling s.Y = 4 return c.Scaling.Y"), "4.0");
+    EXPECT_EQ(Eval("local c = GUI.RenderContext._New() return tostring(c.Image == nil)"), "false");
+    EXPECT_EQ(Eval("local c = GUI.RenderContext._New() local s = c.Scaling s.Y = 4 return c.Scaling.Y"), "4.0");
     EXPECT_EQ(Eval("local ok, e = pcall(GUI.RenderContext._New2) return e"),
         "Function 'GUI::RenderContext::_New2' expected 1 argument(s), but 0 was provided.");
     EXPECT_EQ(Eval("local c = GUI.Canvas() local r = GUI.RenderContext._New2(c) return r.Parent == c"), "true");

@@ -194,7 +194,7 @@ TEST_F(DialogsTest, CreateImageFillsEveryPixelByTheColourRules)
     // Sizes without pixels make an image without a raster; nothing is written.
     EXPECT_EQ(Eval("local i = GUI.CreateImage(-3, 0, Root.Color(1, 2, 3, 4), true) return i.Width .. 'x' .. i.Height"),
         "0x0");
-    EXPECT_EQ(Eval("return select(2, pcall(GUI.CreateImage, 1, 2, Root.Color()))"),
+    EXPECT_EQ(Eval("return select(2, pcall(GUI.CreateImage, 1, 2, Root.Color._New()))"),
         "Function 'GUI::CreateImage' expected 4 argument(s), but 3 was provided.");
 }
 
@@ -254,7 +254,7 @@ TEST_F(DialogsTest, ClipboardRoundTripsWithAnotherClient)
         "2 /data/é.txt /data/b.txt 2");
 
     // Engine data: the raw stream bytes.
-    Eval("local s = Root.StreamMemory() s:WriteByte(1) s:WriteByte(2) s:WriteByte(3) GUI.Clipboard.Data = s");
+    Eval("local s = Root.StreamMemory._New() s:WriteByte(1) s:WriteByte(2) s:WriteByte(3) GUI.Clipboard.Data = s");
     EXPECT_EQ(WhileServing("xclip -selection clipboard -t application/x-qen-data -o | od -An -tx1 | tr -d ' \\n'"),
         "010203");
     WriteFile(file, String("\x04\x05", 2));

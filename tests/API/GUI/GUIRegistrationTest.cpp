@@ -407,7 +407,7 @@ TEST_F(GUILua, BorrowedGUIRecordsAreCheckedAndKeepTheirOwners)
     ExpectResults({
         { "local g = GUI.GraphicListbox() local c = g.ArrowColor c.Red = 9 return g.ArrowColor.Red", "9" },
         { "local g = GUI.GraphicListbox() local a, b = g.ArrowColor, g.ArrowColor a.Green = 4 return b.Green", "4" },
-        { "local i = GUI.GraphicListboxItem() local s = i.Size s.X = 5 return i.Size.X", "5.0" },
+        { "local i = GUI.GraphicListboxItem._New() local s = i.Size s.X = 5 return i.Size.X", "5.0" },
         { "local c = (function() local g = GUI.GraphicListbox() g.ArrowColor.Blue = 7 return g.ArrowColor end)() "
           "collectgarbage() collectgarbage() return c.Blue",
             "7" },

@@ -63,15 +63,16 @@ TEST_F(ImageLuaTest, FormatsPixelsAndManipulationsFromScripts)
         { "local c = img:GetPixel(0, 0) c.Red = 0 return img:GetPixel(0, 0).Red", "255" },
         { "return img.Manipulations", "16" },
         { "img.Manipulations = 3 return img.Manipulations", "3" },
-        { "local p = Root.ImageParameters() p.TintColor = Root.Color(255, 0, 0, 255) "
+        { "local p = Root.ImageParameters._New() p.TintColor = Root.Color(255, 0, 0, 255) "
           "local red = img:ManipulateImage(p) local c = red.RFImage:GetPixel(4, 4) "
           "return c.Red .. ',' .. c.Green .. ',' .. #img.SubResources",
             "255,0,1" },
-        { "return img:ManipulateImage(Root.ImageParameters()) == image", "true" },
+        { "return img:ManipulateImage(Root.ImageParameters._New()) == image", "true" },
         { "return img:CanImport(Root.APINode.FindURI('Root.RFMemoryFiles'))", "1" },
         { "return img:_Clone() ~= img", "true" },
         { "img:GetPixel(3)", "test:1: Function 'GUI::RFImage::GetPixel' expected 2 argument(s), but 1 was provided." },
-        { "img:SetPixel(1, 2)", "test:1: Function 'GUI::RFImage::SetPixel' expected 3 argument(s), but 2 was provided." },
+        { "img:SetPixel(1, 2)",
+            "test:1: Function 'GUI::RFImage::SetPixel' expected 3 argument(s), but 2 was provided." },
         { "img:ManipulateImage()",
             "test:1: Function 'GUI::RFImage::ManipulateImage' expected 1 argument(s), but 0 was provided." },
         { "local meta = GUI.ResourceImageParametersMetadata._New() meta.Parameters.Scale = Root.Vector2(2, 3) "

@@ -33,8 +33,7 @@ TEST_F(ListsLuaFixture, ScriptsReadAndSetListMembers)
           "local s = l.SelectedText l:Destroy() return s",
             "c" },
         { "local l = GUI.Listbox() l.Style = 3 l:Create() local k = l.Style l:Destroy() return k", "3" },
-        { "local l = GUI.Listbox() l.ArrowColor = nil",
-            "test:1: Value of type 'Root.Color' expected; found: nil" },
+        { "local l = GUI.Listbox() l.ArrowColor = nil", "test:1: Value of type 'Root.Color' expected; found: nil" },
         // Graphic list boxes and their items.
         { "local g = GUI.GraphicListbox() return g.ConcreteTheme .. g.HoveredIndex .. g.HoveredMappedIndex .. '['"
           " .. g.HoveredKey .. ']' .. g.HoveredEllipsis",
@@ -51,7 +50,7 @@ TEST_F(ListsLuaFixture, ScriptsReadAndSetListMembers)
             "kpt20.0-1100.0-1" },
         { "local i = GUI.GraphicListboxItem('k')",
             "test:1: Function 'GUI::GraphicListboxItem::_New2' expected 6 argument(s), but 1 was provided." },
-        { "local i = GUI.GraphicListboxItem() i.Selected = 1 i.Expanded = 1 return i.Selected .. i.Expanded "
+        { "local i = GUI.GraphicListboxItem._New() i.Selected = 1 i.Expanded = 1 return i.Selected .. i.Expanded "
           ".. i.Hovered",
             "110" },
         // Dataless list boxes.
@@ -64,7 +63,8 @@ TEST_F(ListsLuaFixture, ScriptsReadAndSetListMembers)
           "d:Destroy() return s",
             "4" },
         // Notebooks and tabs.
-        { "local n = GUI.Notebook() n:AddTab(GUI.Label(), 'One') n:AddTab(GUI.Label(), 'Two', GUI.CreateImage(4, 4, Root.Color(1, 2, 3, 255), 0), GUI.Label(), true) "
+        { "local n = GUI.Notebook() n:AddTab(GUI.Label(), 'One') n:AddTab(GUI.Label(), 'Two', GUI.CreateImage(4, 4, "
+          "Root.Color(1, 2, 3, 255), 0), GUI.Label(), true) "
           "return #n.Tabs .. n.Tabs[2].Text .. n.Tabs[2].CloseButton .. n.ConcreteTheme",
             "2Two12" },
         { "local n = GUI.Notebook() n:AddTab(GUI.Label())",

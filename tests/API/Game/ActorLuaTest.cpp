@@ -112,17 +112,17 @@ TEST_F(ActorLua, MembersThroughTheGlue)
           "return tostring(l.Sprite == null) .. type(l.Sprite)",
             "trueuserdata" },
         // Setters of the records, and the 32-bit integer rule.
-        { "local l = Game.ActorLayer() l.Tile = 2^32 + 5 l.Attachment = 3 l.Sprite = sprite l.TintColor = "
+        { "local l = Game.ActorLayer._New() l.Tile = 2^32 + 5 l.Attachment = 3 l.Sprite = sprite l.TintColor = "
           "Root.ColorHDR(0, 1, 0, 1) return l.Tile .. l.Attachment .. l.TintColor.Green .. tostring(l.Sprite == "
           "sprite)",
             "531.0true" },
         { "local l = Game.ActorLayer(sprite, 0) l.Sprite = null return tostring(l.Sprite == null)", "true" },
-        { "local p = Game.ActorPose() p.Name = 'x' p.Speed = -1 p.Counter = 7 p:_Set_Limit(2) "
+        { "local p = Game.ActorPose._New() p.Name = 'x' p.Speed = -1 p.Counter = 7 p:_Set_Limit(2) "
           "return p.Name .. p.Speed .. p.Counter .. p.Limit",
             "x-1.072" },
-        { "local ok, e = pcall(function() local p = Game.ActorPose() p:_Set_Speed() end) return e",
+        { "local ok, e = pcall(function() local p = Game.ActorPose._New() p:_Set_Speed() end) return e",
             "test:1: Setter function 'Game::ActorPose::Speed' expected 1 argument, but 0 was provided." },
-        { "local ok, e = pcall(function() Game.ActorLayer().TintColor = 3 end) return e",
+        { "local ok, e = pcall(function() Game.ActorLayer._New().TintColor = 3 end) return e",
             "test:1: Value of type 'Root.ColorHDR' expected; found: " },
         // The actor's layers are borrowed records: editing one changes the actor; growing the table does not.
         { "local a = Game.Actor() a:_Add_Layers(Game.ActorLayer(sprite, 0)) local t = a.Layers t[1].Tile = 3 "
@@ -139,7 +139,7 @@ TEST_F(ActorLua, MembersThroughTheGlue)
         { "local a = Game.Actor() local ok, e = pcall(function() a.Layers = 'x' end) return e",
             "test:1: Array of type 'Game.ActorLayer' expected but non-array was provided." },
         { "local a = Game.Actor() a:_Add_Layers(Game.ActorLayer(sprite, 0)) "
-          "local ok, e = pcall(function() a.Layers = { Game.ActorLayer(sprite, 1), Game.ActorPose() } end) "
+          "local ok, e = pcall(function() a.Layers = { Game.ActorLayer(sprite, 1), Game.ActorPose._New() } end) "
           "return a:_GetAt_Layers(0).Tile",
             "0" },
         // _Insert_ finds the existing layer by value; _Remove_ takes only the first equal pose.

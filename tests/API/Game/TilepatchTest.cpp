@@ -540,9 +540,11 @@ TEST_F(TilepatchLua, MembersThroughTheGlue)
         { grid + "p:_Set_Tiles({ 3, 2 }) p:_Set_TileSpanX1(9) return #p.Tiles .. p.TileSpanX1", "29" },
         { grid + "p.Sprite = null return tostring(p.Sprite == null) .. p.TileCountX", "true4" },
         // Counts and the argument rules of the glue.
-        { "local ok, e = pcall(function() return Game.Tilepatch():GetSlotByVector(Root.Vector3(), 1) end) return e",
+        { "local ok, e = pcall(function() return Game.Tilepatch():GetSlotByVector(Root.Vector3._New(), 1) end) return "
+          "e",
             "test:1: Function 'Game::Tilepatch::GetSlotByVector' expected 1 argument(s), but 2 was provided." },
-        { "local ok, e = pcall(function() return Game.Tilepatch():GetTileCoordByVector(Root.Vector3()) end) return e",
+        { "local ok, e = pcall(function() return Game.Tilepatch():GetTileCoordByVector(Root.Vector3._New()) end) "
+          "return e",
             "test:1: Function 'Game::Tilepatch::GetTileCoordByVector' expected 2 argument(s), but 1 was provided." },
         { "local p = Game.Tilepatch() p:Tick(1, 2, 3) return p.TileCountX", "0" },
         { "local p = Game.Tilepatch(1, 2) local c = p:_Clone() c.TileSpanX1 = 3 return p.TileSpanX1 .. c.TileSpanX1",

@@ -522,11 +522,12 @@ TEST_F(TrackDraw, DrawingMembersThroughTheGlue)
           "p.Cubemap .. p.Scale.Y",
             "1932.010010011.02901.0" },
         { "local ok, e = pcall(function() local p = Game.HologramParameters() "
-          "p:Draw(null, Root.Vector3(), Root.Vector3(), Root.Vector4(), 0, Root.ColorHDR(), Root.ColorHDR(), "
-          "Root.ColorHDR(), null) end) return e",
+          "p:Draw(null, Root.Vector3._New(), Root.Vector3._New(), Root.Vector4._New(), 0, Root.ColorHDR._New(), "
+          "Root.ColorHDR._New(), "
+          "Root.ColorHDR._New(), null) end) return e",
             "test:1: Function 'Game::HologramParameters::Draw' expected 10 argument(s), but 9 was provided." },
-        { "local ok, e = pcall(function() Game.SpriteSequenceTrack():Draw(null, null, null, 0, Root.ColorHDR(), "
-          "Root.ColorHDR()) end) return e",
+        { "local ok, e = pcall(function() Game.SpriteSequenceTrack():Draw(null, null, null, 0, Root.ColorHDR._New(), "
+          "Root.ColorHDR._New()) end) return e",
             "test:1: Function 'Game::SpriteSequenceTrack::Draw' expected 7 to 8 arguments, but 6 was provided." },
         { "local ok, e = pcall(function() Game.HologramParameters():DrawPre(null) end) return e",
             "test:1: Function 'Game::HologramParameters::DrawPre' expected 4 argument(s), but 1 was provided." },
@@ -538,7 +539,7 @@ TEST_F(TrackDraw, DrawingMembersThroughTheGlue)
             "5.0 13" },
         // A script may bracket drawing of its own: the world matrix is placed, then put back.
         { "local p = Game.HologramParameters() p:DrawPre(null, Root.Vector3(1, 2, 3), Root.Vector3(2, 2, 2), "
-          "Root.Vector4()) local m = p.OldMatrixWorld.M41 p:DrawPost(null) return m",
+          "Root.Vector4._New()) local m = p.OldMatrixWorld.M41 p:DrawPost(null) return m",
             "0.0" },
         // The static array is one for every value.
         { "local H = Game.HologramParameters local m = Root.Model() local n = H._Size_ManagedHolograms() "
@@ -548,8 +549,8 @@ TEST_F(TrackDraw, DrawingMembersThroughTheGlue)
           "m)",
             "1truetrue" },
         // A track outside a sprite data draws nothing but the script's error.
-        { "local ok, e = pcall(function() Game.SpriteSequenceTrack():Draw(null, null, null, 0, Root.ColorHDR(), "
-          "Root.ColorHDR(), Root.ColorHDR()) end) return tostring(ok)",
+        { "local ok, e = pcall(function() Game.SpriteSequenceTrack():Draw(null, null, null, 0, Root.ColorHDR._New(), "
+          "Root.ColorHDR._New(), Root.ColorHDR._New()) end) return tostring(ok)",
             "false" },
     };
     for (const auto& c : cases) {

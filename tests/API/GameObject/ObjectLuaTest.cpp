@@ -151,7 +151,7 @@ TEST_F(ObjectLua, ShapesAndValueTypes)
           "return p.Offset.Y .. p.Shape.Size.X",
             "2.0100.0" },
         { "local p = Game.ActorPose('Walk', 2) return p.Name .. p.Speed .. p.Time .. p.Counter", "Walk2.00.00" },
-        { "local l = Game.ActorLayer() return l.Tile .. l.Attachment", "0-1" },
+        { "local l = Game.ActorLayer._New() return l.Tile .. l.Attachment", "0-1" },
         { "local o = Game.Object() o.BoundingBox = Root.Box(0, 0, 0, 10, 0, 5) local s = physics:GetShapes(o) "
           "return #s .. ' ' .. s[1].Shape.Size.Y .. ' ' .. s[1].Shape.Center.X .. ' ' .. s[1].Orientation.W",
             "1 9.9999997473788e-05 5.0 1.0" },

@@ -281,16 +281,16 @@ TEST_F(NetworkingLua, ReadersTakeOrRefuseEachKindOfValue)
         { "local h = Networking.ConnectionHTTP() local r = Networking.ConnectionRaw() r.Owner = h "
           "return r.Owner == h",
             "true" },
-        { "local r = Networking.ConnectionRaw() r.RelaySend = Root.Variant() return 1",
+        { "local r = Networking.ConnectionRaw() r.RelaySend = Root.Variant._New() return 1",
             "test:1: Value of type 'Networking.ConnectionRaw' expected; found: void" },
         // A record where a handle belongs, and the other way round.
-        { "local r = Networking.ConnectionRaw() r:SendMessage(1, Networking.ConnectionRaw(), Root.StreamMemory()) "
+        { "local r = Networking.ConnectionRaw() r:SendMessage(1, Networking.ConnectionRaw(), Root.StreamMemory._New()) "
           "return 1",
             "test:1: Value of type 'Root.Stream' expected; found: Class__StrongPtr__Networking__ConnectionRaw" },
         // Integers: numbers, numeric texts, booleans; a variant gives its value.
         { "local r = Networking.ConnectionRaw() r.Port = '8080' return r.Port", "8080" },
         { "local r = Networking.ConnectionRaw() r.Port = Root.Variant(77) return r.Port", "77" },
-        { "local r = Networking.ConnectionRaw() r.Port = Root.StreamMemory() return 1",
+        { "local r = Networking.ConnectionRaw() r.Port = Root.StreamMemory._New() return 1",
             "test:1: Integer value expected; found: Class__NewCPtr__Root__StreamMemory" },
         // The type-node reader takes a class or an enum, and refuses nil.
         { "local c = Networking.ConnectionRPC() c.ReceivedMessageFunction = Networking.ConnectionRaw "
@@ -308,7 +308,7 @@ TEST_F(NetworkingLua, ReadersTakeOrRefuseEachKindOfValue)
             "test:1: Array of type 'Networking.PendingResource' expected but non-array was provided." },
         { "local h = Networking.ConnectionHTTP() h.Requests = 5 return 1",
             "test:1: Array expected but non-array was provided." },
-        { "local h = Networking.ConnectionHTTP() h.Requests = Root.StreamMemory() return 1",
+        { "local h = Networking.ConnectionHTTP() h.Requests = Root.StreamMemory._New() return 1",
             "test:1: Array expected but non-array was provided." },
     });
 }
@@ -642,7 +642,7 @@ TEST_F(EditorNetworkFunctions, CountsAreCheckedBeforeAnythingIsSent)
             "provided." },
         { "return EditorBase.NetClientWindowSizeChanged(C, W, 1, print)",
             "test:1: Value cannot be converted to a number." },
-        { "return EditorBase.NetClientControlParentChanged(C, W, I1, I2, Root.StreamMemory())",
+        { "return EditorBase.NetClientControlParentChanged(C, W, I1, I2, Root.StreamMemory._New())",
             "test:1: Integer value expected; found: Class__NewCPtr__Root__StreamMemory" },
         { "return EditorBase.NetClientControlParentChanged(C, I1, I1, I2, 1)",
             "test:1: Value of type 'GUI.WindowResource' expected; found: Class__StrongPtr__Root__Instance" },

@@ -86,10 +86,10 @@ TEST_F(OpenAILua, SettersConvertAndNameTheProperty)
         { "local o = OpenAI.AIBaseOptions() o:_Set_MaxTokens()",
             "test:1: Setter function 'OpenAI::AIBaseOptions::MaxTokens' expected 1 argument, but 0 was provided." },
         // Records are copied in; a wrong type is refused and the member keeps its value.
-        { "local c, b = OpenAI.AICompletionOptions(), OpenAI.AIBaseOptions._New2(7) c.Base = b b.MaxTokens = 8 "
+        { "local c, b = OpenAI.AICompletionOptions._New(), OpenAI.AIBaseOptions._New2(7) c.Base = b b.MaxTokens = 8 "
           "return c.Base.MaxTokens",
             "7" },
-        { "local c = OpenAI.AICompletionOptions() c.Base.MaxTokens = 9 "
+        { "local c = OpenAI.AICompletionOptions._New() c.Base.MaxTokens = 9 "
           "local ok, e = pcall(function() c.Base = 5 end) return e .. '|' .. c.Base.MaxTokens",
             "test:1: Value of type 'OpenAI.AIBaseOptions' expected; found: number|9" },
         { "local o, m = OpenAI.AIBaseOptions(), Root.MapStringVariant() m:Set('type', Root.Variant('object')) "
@@ -100,9 +100,9 @@ TEST_F(OpenAILua, SettersConvertAndNameTheProperty)
           "OpenAI.AIChatMessage() end) return e",
             "test:1: Value of type 'Root.MapStringVariant' expected; found: Class__NewCPtr__OpenAI__AIChatMessage" },
         // A borrowed member writes through to its owner.
-        { "local c = OpenAI.AICompletionOptions() local b = c.Base b.Temperature = 0.5 return c.Base.Temperature",
+        { "local c = OpenAI.AICompletionOptions._New() local b = c.Base b.Temperature = 0.5 return c.Base.Temperature",
             "0.5" },
-        { "local c = OpenAI.AICompletionOptions() c.Stop = {'a', 'b'} c.Stop = {'c'} local t = c.Stop "
+        { "local c = OpenAI.AICompletionOptions._New() c.Stop = {'a', 'b'} c.Stop = {'c'} local t = c.Stop "
           "c:_Add_Stop('z') t[1] = 'q' return #t .. table.concat(c.Stop, '|')",
             "1c|z" },
     });
@@ -125,23 +125,23 @@ TEST_F(OpenAILua, ModuleSettingsAreSetBothWays)
 TEST_F(OpenAILua, ArrayOperationsReportBadPositionsAndGoOn)
 {
     RunCases({
-        { "local c = OpenAI.AICompletionOptions() c.Stop = {'a', 'b'} c:_InsertAt_Stop(5, 'x') "
+        { "local c = OpenAI.AICompletionOptions._New() c.Stop = {'a', 'b'} c:_InsertAt_Stop(5, 'x') "
           "return table.concat(c.Stop, '|')",
             "a|b|x", "Invalid 'String' array insert index: 5, size: 2" },
-        { "local c = OpenAI.AICompletionOptions() c.Stop = {'a', 'b'} c:_InsertAt_Stop(0, 'x') "
+        { "local c = OpenAI.AICompletionOptions._New() c.Stop = {'a', 'b'} c:_InsertAt_Stop(0, 'x') "
           "c:_InsertAt_Stop(2.5, 'y') return table.concat(c.Stop, '|')",
             "y|x|a|b" },
-        { "local c = OpenAI.AICompletionOptions() return c:_GetBackAt_LogitBias(0).TokenID", "0",
+        { "local c = OpenAI.AICompletionOptions._New() return c:_GetBackAt_LogitBias(0).TokenID", "0",
             "Invalid 'OpenAI::AITokenBias' array index: -1, size: 0" },
-        { "local c = OpenAI.AICompletionOptions() c.LogitBias = {OpenAI.AITokenBias._New2(1, 0/0)} "
+        { "local c = OpenAI.AICompletionOptions._New() c.LogitBias = {OpenAI.AITokenBias._New2(1, 0/0)} "
           "c:_Remove_LogitBias(OpenAI.AITokenBias._New2(1, 0/0)) return c:_Size_LogitBias()",
             "1" },
-        { "local c = OpenAI.AICompletionOptions() c.Stop = {'a', 'b', 'a'} c:_Insert_Stop('a', 'x') "
+        { "local c = OpenAI.AICompletionOptions._New() c.Stop = {'a', 'b', 'a'} c:_Insert_Stop('a', 'x') "
           "c:_Insert_Stop('ABC', 'y') c:_Remove_Stop('a') return table.concat(c.Stop, '|')",
             "x|b|a" },
-        { "local c = OpenAI.AICompletionOptions() c:_Add_Stop()",
+        { "local c = OpenAI.AICompletionOptions._New() c:_Add_Stop()",
             "test:1: Function 'OpenAI::AICompletionOptions::_Add_Stop' expected 1 argument(s), but 0 was provided." },
-        { "local c = OpenAI.AICompletionOptions() c:_SetAt_LogitBias(0)",
+        { "local c = OpenAI.AICompletionOptions._New() c:_SetAt_LogitBias(0)",
             "test:1: Function 'OpenAI::AICompletionOptions::_SetAt_LogitBias' expected 2 argument(s), but 1 was "
             "provided." },
         { "local r = OpenAI.AIResult() r:_RemoveAt_Outputs(0) return #r.Outputs", "0",

@@ -679,7 +679,7 @@ TEST_F(OpenAIService, EntryPointsCheckTheirCountsAndReadTheirArguments)
         const char* chunk;
         const char* result;
     } cases[] = {
-        { "OpenAI.RequestChatCompletions(0, OpenAI.AICompletionOptions())",
+        { "OpenAI.RequestChatCompletions(0, OpenAI.AICompletionOptions._New())",
             "test:1: Function 'OpenAI::RequestChatCompletions' expected 3 to 4 arguments, but 2 was provided." },
         { "OpenAI.RequestCompletions(0)",
             "test:1: Function 'OpenAI::RequestCompletions' expected 3 to 6 arguments, but 1 was provided." },
@@ -696,7 +696,7 @@ TEST_F(OpenAIService, EntryPointsCheckTheirCountsAndReadTheirArguments)
     for (const auto& item : cases)
         EXPECT_EQ(Eval(item.chunk), item.result) << item.chunk;
     EXPECT_EQ(Received().size(), 0u) << "nothing has been sent before a frame";
-    EXPECT_EQ(Eval("local r = OpenAI.RequestCompletions(0, OpenAI.AICompletionOptions(), {'p'}, 1, '', true) "
+    EXPECT_EQ(Eval("local r = OpenAI.RequestCompletions(0, OpenAI.AICompletionOptions._New(), {'p'}, 1, '', true) "
                    "rawset(_G, 'Pending', r) return r.Ready"),
         "0");
     ASSERT_TRUE(Pump([&] { return Eval("return Pending.Ready") == "1"; })) << m_log.Text();

@@ -664,7 +664,8 @@ TEST_F(FontFixture, ScriptsReachTheFontFormats)
     EXPECT_EQ(Eval("OpenGL.RFFont():AddCharacters('x') return 'alive'"), "alive");
     EXPECT_EQ(log.Count(), 1u) << log.Text();
     EXPECT_EQ(Eval("return OpenGL.RFFont():Import(OpenGL.RFFont())"), "0") << "a foreign source fails";
-    const String measured = Eval("local size = OpenGL.GetTextDimensions('Hello', Root.FontParameters().Font) return size.X .. ' ' .. size.Y");
+    const String measured = Eval("local size = OpenGL.GetTextDimensions('Hello', Root.FontParameters._New().Font) "
+                                 "return size.X .. ' ' .. size.Y");
     const Vector2 size = OpenGL::Func_GetTextDimensions("Hello", nullptr);
     std::ostringstream expected;
     expected << size.X << ' ' << size.Y;

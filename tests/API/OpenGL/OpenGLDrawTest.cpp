@@ -716,7 +716,7 @@ TEST_F(GLDrawFixture, ScriptsDrawThroughTheGeneratedBindings)
         { "Blit", "RenderContext:Blit(Root.Rect(0, 0, 1, 1), Root.Rect(0, 0, 1, 1)) this.Name = 'blit'", "blit",
             "OpenGL contexts do not support blitting." },
         { "Blit with one rectangle",
-            "local ok, e = pcall(function() RenderContext:Blit(Root.Rect()) end) this.Name = e",
+            "local ok, e = pcall(function() RenderContext:Blit(Root.Rect._New()) end) this.Name = e",
             "Function 'OpenGL::RenderContext::Blit' expected 2 argument(s), but 1 was provided.", nullptr },
         { "a component of the translation",
             "local before = GUI.ActiveRenderer.MatrixView.M41 RenderContext.Translation.X = 7 "
@@ -733,7 +733,8 @@ TEST_F(GLDrawFixture, ScriptsDrawThroughTheGeneratedBindings)
             "RenderContext:Draw3DEllipse(Root.Vector3(60, 40, 0), Root.Vector2(10, 10), Root.Vector4(0, 0, 0, 1), 20, "
             "Root.Color(0, 0, 0, 255), Root.Color(0, 0, 0, 0)) this.Name = 'drawn'",
             "drawn", nullptr },
-        { "DrawPolygon", "RenderContext:DrawPolygon({Root.Vector2(1, 1)}, Root.Color(), Root.Color()) this.Name = 'p'",
+        { "DrawPolygon",
+            "RenderContext:DrawPolygon({Root.Vector2(1, 1)}, Root.Color._New(), Root.Color._New()) this.Name = 'p'",
             "p", "Not implemented!" },
     };
     for (const Case& c : cases) {

@@ -921,8 +921,8 @@ TEST_F(GLFrameFixture, RendererAndWindowBindingsCallTheirSettersWhereTheyMust)
         { "local w = OpenGL.RendererWindow() w.HitTested = 2 return w.HitTested", "1" },
         { "local w = OpenGL.RendererWindow() return type(w.Canvas) .. ' ' .. tostring(w.Canvas == nil)",
             "userdata false" },
-        { "return OpenGL.HitTestResult(OpenGL.Surface(), 2, Root.Color(255, 0, 0, 255)).Color", "-65536" },
-        { "local s = OpenGL.Surface() s.Width = 5 return s.Framebuffer .. ' ' .. s.Width", "0 5" },
+        { "return OpenGL.HitTestResult(OpenGL.Surface._New(), 2, Root.Color(255, 0, 0, 255)).Color", "-65536" },
+        { "local s = OpenGL.Surface._New() s.Width = 5 return s.Framebuffer .. ' ' .. s.Width", "0 5" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chunk);

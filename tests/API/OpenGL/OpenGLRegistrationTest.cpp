@@ -266,8 +266,10 @@ TEST_F(OpenGLLua, ReadersRefuseWrongValues)
 TEST_F(OpenGLLua, ABadIndexIsLoggedAndTheScriptGoesOn)
 {
     QEN::LogCapture log;
-    EXPECT_EQ(Eval("local m = OpenGL.ModelMesh() m.Vertices = { OpenGL.ModelMeshVertex(), OpenGL.ModelMeshVertex(), "
-                   "OpenGL.ModelMeshVertex() } m:_GetAt_Vertices(5) return 'on'"),
+    EXPECT_EQ(
+        Eval(
+            "local m = OpenGL.ModelMesh() m.Vertices = { OpenGL.ModelMeshVertex._New(), OpenGL.ModelMeshVertex._New(), "
+            "OpenGL.ModelMeshVertex._New() } m:_GetAt_Vertices(5) return 'on'"),
         "on");
     EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Invalid 'OpenGL::ModelMeshVertex' array index: 5, size: 3"))
         << log.Text();

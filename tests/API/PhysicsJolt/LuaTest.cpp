@@ -55,7 +55,7 @@ TEST_F(JoltLua, MembersThroughTheGlue)
         { "return physics:IsLocked()", "0" },
         { "return physics:RegisterObject()",
             "test:1: Function 'PhysicsJolt::Physics::RegisterObject' expected 1 argument(s), but 0 was provided." },
-        { "return physics:Move(crate, Root.Vector3(), Root.Vector4())",
+        { "return physics:Move(crate, Root.Vector3._New(), Root.Vector4._New())",
             "test:1: Function 'PhysicsJolt::Physics::Move' expected 4 argument(s), but 3 was provided." },
         { "return physics:RegisterObject(5)", "test:1: Value of type 'Game.Object' expected; found: number" },
         { "physics.Time = '0.5' return physics.Time", "0.5" },
