@@ -168,7 +168,7 @@ void Scene::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
         return;
     QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
     if (!renderer) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "No active renderer to draw a scene.");
+        QEN::LogError("No active renderer to draw a scene.");
         return;
     }
     renderer->GlobalShaderUniforms.Set(OpenGL::ShaderSymbol("inAmbient"),
@@ -208,13 +208,11 @@ void Scene::Func_SceneDrawPrepare(QEN::StrongPtr<GUI::RenderContext> context)
 {
     QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
     if (!renderer) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-            "No active renderer to draw a scene's shadows.");
+        QEN::LogError("No active renderer to draw a scene's shadows.");
         return;
     }
     if (!DefaultCamera) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-            "A scene without a default camera has no shadow range.");
+        QEN::LogError("A scene without a default camera has no shadow range.");
         return;
     }
     // The draws may drop the last reference to the scene or change its light list.
