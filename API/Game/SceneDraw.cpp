@@ -11,6 +11,7 @@
 #include "API/OpenGL/Surface.h"
 #include "API/Root/SystemLogOptions.h"
 #include "Base/CheckPointer.h"
+#include "Base/FailCheck.h"
 #include "Base/Log.h"
 #include "Platform/GLContext.h"
 
@@ -150,8 +151,9 @@ void Scene::CollectRenderList(OpenGL::Renderer& renderer)
         RenderList.clear();
         RenderLights.clear();
         Func_DrawProcess(QEN::StaticCast<Scene>(GetThis().lock()));
+        // The flag is a renderer property a draw-process handler can clear: reported, and the list drawn as it is.
         if (!renderer.CurrentProcessRenderObjects)
-            QEN::FailAssertion("renderer->Get_CurrentProcessRenderObjects()");
+            QEN::FailCheck("renderer->Get_CurrentProcessRenderObjects()");
         renderer.CurrentProcessRenderObjects = false;
         if (RenderList.size() < 2)
             return;
