@@ -22,11 +22,6 @@ namespace {
 
 using AudioHandle = QEN::StrongPtr<Root::Audio>;
 
-void Report(Root::Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, level, text);
-}
-
 // A placeholder whose resource now exists is replaced by it; one still missing stays.
 void ResolveResource(AudioHandle& audio)
 {
@@ -92,15 +87,14 @@ std::unique_ptr<sf::Music> OpenStream(RFAudio& format, const Root::Audio& audio)
             reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + (data ? size : 0));
         if (bytes->empty() || !detail::ProbeSoundFormat(bytes->data(), bytes->size())
             || !music->openFromMemory(bytes->data(), bytes->size()))
-            Report(Root::Enum_LogLevel::E_Error,
-                "Could not repeatedly load audio from memory of size: " + std::to_string(size));
+            QEN::LogError("Could not repeatedly load audio from memory of size: " + std::to_string(size));
         format.KeepStreamBytes(bytes);
     } else if (QEN::StrongPtr<Root::RFFilenames> files = audio.FindFormatAs<Root::RFFilenames>()) {
         if (files->Files.empty())
             return music;
         const String path = files->Files[0].Get_AbsolutePath();
         if (!detail::ProbeSoundFormat(path) || !music->openFromFile(path))
-            Report(Root::Enum_LogLevel::E_Error, "Could not repeatedly load audio file: " + path);
+            QEN::LogError("Could not repeatedly load audio file: " + path);
     }
     return music;
 }
@@ -308,7 +302,7 @@ Root::Time Func_GetSeek(const AudioHandle& audio)
     if (!format)
         return Root::Time();
     if (format->Sources.size() > 1)
-        Report(Root::Enum_LogLevel::E_Warning, "Multiple sources for retrieving seek.");
+        QEN::LogWarning("Multiple sources for retrieving seek.");
     for (const ResourceAudioSource& record : format->Sources) {
         if (record.Source)
             return Root::Time::_New3(double(detail::GetPlayingOffset(*record.Source).asSeconds()));

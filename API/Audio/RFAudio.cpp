@@ -39,11 +39,6 @@ void WatchAudios()
     static AudiosWatch watch;
 }
 
-void ReportError(const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
-}
-
 } // namespace
 
 QEN::StrongPtr<RFAudio> RFAudio::Func__New()
@@ -130,7 +125,7 @@ int32_t RFAudio::Func_Import(const FormatHandle& source)
             Sources.push_back(detail::NewRecord(music.release()));
         }
         if (!loaded) {
-            ReportError("Could not load audio file: " + path);
+            QEN::LogError("Could not load audio file: " + path);
             return 0;
         }
     } else if (TypeIsA<Root::RFMemoryFiles>(type)) {
@@ -159,7 +154,7 @@ int32_t RFAudio::Func_Import(const FormatHandle& source)
             Sources.push_back(detail::NewRecord(music.release()));
         }
         if (!loaded) {
-            ReportError("Could not load audio from memory of size: " + std::to_string(size));
+            QEN::LogError("Could not load audio from memory of size: " + std::to_string(size));
             return 0;
         }
     } else {

@@ -42,7 +42,7 @@ bool PluginValidate(const QEN::StrongPtr<Config>&)
 {
     if (!g_binding.Bound())
         return true;
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Cannot launch multiple native consoles.");
+    QEN::LogError("Cannot launch multiple native consoles.");
     return false;
 }
 

@@ -22,11 +22,6 @@ namespace {
 // Every placeholder in a statement receives the one quoted value.
 constexpr const char* kPlaceholder = "'********'";
 
-void Warn(const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning, text);
-}
-
 // Names the server listening on this machine's socket: the library connects through it, never over the network.
 bool IsLocalSocketHost(const String& host)
 {
@@ -99,8 +94,7 @@ bool EscapingChecked(Connection& connection)
         const bool sound = probe == "A\\'\\\"B" || probe == "A''\"B";
         connection.escapeCheck = sound ? Connection::EscapeCheck::Passed : Connection::EscapeCheck::Failed;
         if (!sound)
-            QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-                "MySQL string escaping failed its self-check.");
+            QEN::LogError("MySQL string escaping failed its self-check.");
     }
     return connection.escapeCheck == Connection::EscapeCheck::Passed;
 }
@@ -198,8 +192,8 @@ String MaskValues(const String& message, const FilledStatement& filled, const St
 void LogFailedStatement(const String& statement, const String& message)
 {
     // The statement as the caller wrote it: the value stays out of the log.
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Verbose, "SQL: " + statement);
-    Warn(message);
+    QEN::LogVerbose("SQL: " + statement);
+    QEN::LogWarning(message);
 }
 
 } // namespace
@@ -245,12 +239,12 @@ bool Database::Connect(const String& host, const String& user, const String& pas
     Close();
     const ClientLibrary* client = detail::Client();
     if (!client) {
-        Warn("Could not load the MySQL client library.");
+        QEN::LogWarning("Could not load the MySQL client library.");
         return false;
     }
     MYSQL* handle = client->init(nullptr);
     if (!handle) {
-        Warn("Could not initialize MySQL database connection handle: " + Get_Error());
+        QEN::LogWarning("Could not initialize MySQL database connection handle: " + Get_Error());
         return false;
     }
     m_connection = std::make_shared<Connection>(*client, handle);
@@ -262,7 +256,7 @@ bool Database::Connect(const String& host, const String& user, const String& pas
     ChooseTransport(*client, handle, host);
     // Port 0 and no socket: the library's defaults, which follow MYSQL_TCP_PORT and MYSQL_UNIX_PORT.
     if (!client->realConnect(handle, host.c_str(), user.c_str(), password.c_str(), database.c_str(), 0, nullptr, 0)) {
-        Warn("Could not connect to MySQL database: " + Get_Error());
+        QEN::LogWarning("Could not connect to MySQL database: " + Get_Error());
         return false;
     }
     Connected = true;
@@ -277,7 +271,7 @@ String Database::Get_Error()
 String Database::EscapeString(const String& text)
 {
     if (!m_connection) {
-        Warn("No database connection to escape a string with.");
+        QEN::LogWarning("No database connection to escape a string with.");
         return String();
     }
     if (!EscapingChecked(*m_connection))
@@ -288,7 +282,7 @@ String Database::EscapeString(const String& text)
 QEN::StrongPtr<Root::DatabaseResult> Database::Query(const String& query, const String& value)
 {
     if (!m_connection) {
-        Warn("No database connection to run a query on.");
+        QEN::LogWarning("No database connection to run a query on.");
         return nullptr;
     }
     // Held for the call: the result may take over the connection.
@@ -330,7 +324,7 @@ void Database::Close()
 int32_t Database::Get_AffectedRows()
 {
     if (!m_connection) {
-        Warn("No database connection to count affected rows on.");
+        QEN::LogWarning("No database connection to count affected rows on.");
         return -1;
     }
     // The low 32 bits, signed: the library's all-ones error value arrives as -1.

@@ -12,11 +12,6 @@ namespace DatabaseMySQL {
 
 namespace {
 
-void Warn(const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning, text);
-}
-
 // The API type a numeric column's values take.
 QEN::StrongPtr<Root::APINode> NumericType(enum_field_types type)
 {
@@ -63,11 +58,11 @@ Root::MapStringVariant DatabaseResult::FetchRow()
     Root::MapStringVariant row;
     QEN::StrongPtr<Root::Database> database = Database.lock();
     if (!database) {
-        Warn("No database connection to fetch a row from.");
+        QEN::LogWarning("No database connection to fetch a row from.");
         return row;
     }
     if (!m_rows) {
-        Warn("Could not fetch row from empty MySQL result: " + database->Get_Error());
+        QEN::LogWarning("Could not fetch row from empty MySQL result: " + database->Get_Error());
         return row;
     }
     const detail::ClientLibrary& client = m_rows->Client();
@@ -78,7 +73,7 @@ Root::MapStringVariant DatabaseResult::FetchRow()
     if (const std::shared_ptr<detail::Connection>& connection = m_rows->ReadingFrom()) {
         const String error = connection->Error();
         if (!error.empty()) {
-            Warn("Could not fetch row from MySQL result: " + error);
+            QEN::LogWarning("Could not fetch row from MySQL result: " + error);
             return row;
         }
     }
@@ -100,11 +95,11 @@ Root::MapStringVariant DatabaseResult::FetchRow()
 int32_t DatabaseResult::Get_NumRows()
 {
     if (!Database.lock()) {
-        Warn("No database connection to row count from.");
+        QEN::LogWarning("No database connection to row count from.");
         return -1;
     }
     if (!m_rows) {
-        Warn("Could not fetch row from empty MySQL result.");
+        QEN::LogWarning("Could not fetch row from empty MySQL result.");
         return 0;
     }
     // An unbuffered set counts the rows fetched so far.

@@ -71,8 +71,7 @@ void ReportSelfAttachment(Actor& actor)
     if (actor.m_selfAttachmentReported)
         return;
     actor.m_selfAttachmentReported = true;
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-        "Sprite attachment onto its own tile or sequence skipped: " + actor.Name);
+    QEN::LogError("Sprite attachment onto its own tile or sequence skipped: " + actor.Name);
 }
 
 // The parent track's owners for an attachment; false when one of them is gone.

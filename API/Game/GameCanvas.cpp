@@ -1,15 +1,16 @@
 // Game::GameCanvas: the scene operations, the one-view-per-scene rule and the virtual-reality queries.
 #include "API/Game/GameCanvas.h"
 
+#include "API/GUI/Canvas.h"
+#include "API/GUI/Renderer.h"
 #include "API/Game/GameCursor.h"
+#include "API/Game/GameEvents.h"
 #include "API/Game/GameTypes.h"
 #include "API/Game/HandleArrays.h"
 #include "API/Game/Scene.h"
-#include "API/Game/GameEvents.h"
 #include "API/Game/View.h"
-#include "API/GUI/Canvas.h"
-#include "API/GUI/Renderer.h"
 #include "API/OpenGL/Renderer.h"
+#include "Base/FailCheck.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
 
@@ -18,7 +19,7 @@ namespace Game {
 namespace {
 
 // A script can hand any view in; the canvas only moves its own.
-const char* const kForeignViewAssertion = "Failed assertion: ArrayContains(m_Views, View)";
+const char* const kForeignViewCheck = "ArrayContains(m_Views, View)";
 
 QEN::StrongPtr<OpenGL::Renderer> ActiveOpenGLRenderer()
 {
@@ -78,7 +79,7 @@ void GameCanvas::EnsureView(const QEN::StrongPtr<Scene>& scene, bool add, const 
     QEN::StrongPtr<View> target;
     if (view) {
         if (!ArrayContains(Views, view)) {
-            QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, kForeignViewAssertion);
+            QEN::FailCheck(kForeignViewCheck);
             return;
         }
         target = view;

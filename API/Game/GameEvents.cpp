@@ -34,8 +34,7 @@ void TraceEvent(const Root::APINode& event, const EventTarget& target)
     if (quiet && (!owner || Root::SystemInfo::LastEvent.Ptr() == &event))
         return;
     Root::SystemInfo::LastEvent = event.Self();
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Trace,
-        event.Name + ": " + (owner ? owner->Name : String("???")) + "." + target.name);
+    QEN::LogTrace(event.Name + ": " + (owner ? owner->Name : String("???")) + "." + target.name);
 }
 
 void RunHandler(const EventTarget& target, const QEN::StrongPtr<Root::APINode>& event,

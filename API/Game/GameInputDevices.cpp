@@ -17,11 +17,6 @@ namespace Game {
 
 namespace {
 
-void LogInput(Root::Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, level, text);
-}
-
 Toolkit::gui_native_window* NativeWindowOf(const QEN::StrongPtr<GUI::Control>& control)
 {
     Toolkit::gui_widget* widget = control ? control->Get_Handle() : nullptr;
@@ -75,19 +70,19 @@ private:
 void CreateGamepads(GameState& state, Platform::InputSystem& system, const Platform::InputGate& gate)
 {
     const int32_t count = system.EnumerateGamepads();
-    LogInput(Root::Enum_LogLevel::E_Verbose, "Found " + std::to_string(count) + " gamepad(s).");
+    QEN::LogVerbose("Found " + std::to_string(count) + " gamepad(s).");
     for (int32_t index = 0; index < count; ++index) {
         const String number = std::to_string(index + 1);
         std::shared_ptr<Platform::InputDevice> gamepad = system.CreateGamepad(index);
         if (!gamepad) {
-            LogInput(Root::Enum_LogLevel::E_Warning, "Could not create gamepad " + number + " device.");
+            QEN::LogWarning("Could not create gamepad " + number + " device.");
             continue;
         }
         gamepad->SetCooperativeLevel(gate);
         state.GamepadDevices.push_back(gamepad);
         state.GamepadStates.push_back(std::make_shared<Platform::JoystickState>());
         state.GamepadStatesPrevious.push_back(std::make_shared<Platform::JoystickState>());
-        LogInput(Root::Enum_LogLevel::E_Verbose, "Created gamepad " + number + " device.");
+        QEN::LogVerbose("Created gamepad " + number + " device.");
     }
 }
 
@@ -112,7 +107,7 @@ void CreateInputDevices(
     if (window) {
         keyboardGate = WindowGate(window);
     } else {
-        LogInput(Root::Enum_LogLevel::E_Warning, "Could not find a primary window for input.");
+        QEN::LogWarning("Could not find a primary window for input.");
         keyboardGate = ApplicationGate();
         otherGate = keyboardGate;
     }
@@ -126,25 +121,25 @@ void CreateInputDevices(
     state.GamepadStatesPrevious.clear();
 
     if (!system) {
-        LogInput(Root::Enum_LogLevel::E_Error, "Could not setup DirectInput.");
+        QEN::LogError("Could not setup DirectInput.");
         return;
     }
     state.DirectInput = std::move(system);
 
     state.KeyboardDevice = state.DirectInput->CreateKeyboard();
     if (!state.KeyboardDevice) {
-        LogInput(Root::Enum_LogLevel::E_Error, "Could not create keyboard device.");
+        QEN::LogError("Could not create keyboard device.");
     } else {
         state.KeyboardDevice->SetCooperativeLevel(keyboardGate);
-        LogInput(Root::Enum_LogLevel::E_Verbose, "Created keyboard device.");
+        QEN::LogVerbose("Created keyboard device.");
     }
 
     state.MouseDevice = state.DirectInput->CreateMouse();
     if (!state.MouseDevice) {
-        LogInput(Root::Enum_LogLevel::E_Error, "Could not create mouse device.");
+        QEN::LogError("Could not create mouse device.");
     } else {
         state.MouseDevice->SetCooperativeLevel(otherGate);
-        LogInput(Root::Enum_LogLevel::E_Verbose, "Created mouse device.");
+        QEN::LogVerbose("Created mouse device.");
         for (const QEN::StrongPtr<GameCanvas>& gameCanvas : state.Canvases)
             if (QEN::StrongPtr<GUI::Canvas> canvas = gameCanvas ? gameCanvas->Canvas.lock() : nullptr)
                 WatchCanvasWheel(state, *canvas);

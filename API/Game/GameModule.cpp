@@ -133,7 +133,7 @@ void RegisterResourceURI(const QEN::WeakPtr<Root::APINode>& type, Root::APINode:
         node->Set_FindURI(findURI);
         return;
     }
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Type is not registered.");
+    QEN::LogError("Type is not registered.");
 }
 
 // Each resource class installs its look-up between its Finish and FindURI records.

@@ -33,11 +33,6 @@ namespace Game {
 
 namespace {
 
-void LogError(const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
-}
-
 QEN::StrongPtr<Root::APINode> FindType(const char* uri)
 {
     return QEN::gAPI ? QEN::gAPI->Find(uri) : Root::APINode::FindExisting(uri);
@@ -164,7 +159,7 @@ Root::Callback Func__Callback_PluginStart(const QEN::StrongPtr<Config>& config)
 bool PluginValidate(const QEN::StrongPtr<Config>& config)
 {
     if (!config || config->Canvases.empty() || config->Canvases.front().ControlName.empty()) {
-        LogError("No canvas control name has been set in \"Project Options\".");
+        QEN::LogError("No canvas control name has been set in \"Project Options\".");
         return false;
     }
     bool scenesFound = false;
@@ -174,11 +169,11 @@ bool PluginValidate(const QEN::StrongPtr<Config>& config)
         for (const QEN::WeakPtr<SceneResource>& handle : canvas.Scenes) {
             QEN::StrongPtr<SceneResource> resource = handle.lock();
             if (!resource) {
-                LogError("A canvas scene in \"Project Options\" has not been set properly.");
+                QEN::LogError("A canvas scene in \"Project Options\" has not been set properly.");
                 return false;
             }
             if (resource->Is_Placeholder()) {
-                LogError("A canvas scene in \"Project Options\" is not valid: " + resource->GetURI());
+                QEN::LogError("A canvas scene in \"Project Options\" is not valid: " + resource->GetURI());
                 return false;
             }
         }
@@ -188,7 +183,7 @@ bool PluginValidate(const QEN::StrongPtr<Config>& config)
     QEN::StrongPtr<Root::APINode> start = Root::APINode::Func_FindURI("App.Start");
     if (start && !start->Is(Root::Enum_APINodeType::E_unresolved))
         return true;
-    LogError("No canvas scenes have been set in \"Project Options\".");
+    QEN::LogError("No canvas scenes have been set in \"Project Options\".");
     return false;
 }
 
@@ -197,13 +192,12 @@ void PluginStart(const QEN::StrongPtr<Config>& config)
     // The player passes no configuration when the project lists the plug-in without one: such a project uses the
     // Game classes from its scripts and runs no game on canvases.
     if (!config) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Verbose,
-            "The Game plug-in has no configuration: no game canvases are started.");
+        QEN::LogVerbose("The Game plug-in has no configuration: no game canvases are started.");
         return;
     }
     QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
     if (!renderer) {
-        LogError("The Game plug-in cannot start without an active OpenGL renderer.");
+        QEN::LogError("The Game plug-in cannot start without an active OpenGL renderer.");
         return;
     }
     if (!QEN::gEngine)
@@ -265,7 +259,8 @@ void PluginStart(const QEN::StrongPtr<Config>& config)
         QEN::StringArray names;
         for (const ConfigCanvas& canvas : config->Canvases)
             names.push_back(canvas.ControlName);
-        LogError("Could not find any canvas controls set in \"Project Options\" named: " + Root::Text::Func_Join(names, ", "));
+        QEN::LogError("Could not find any canvas controls set in \"Project Options\" named: "
+            + Root::Text::Func_Join(names, ", "));
     }
     renderer->CurrentVRScale = config->VRScale;
     renderer->CurrentVROffset = config->VROffset;

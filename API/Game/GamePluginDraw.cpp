@@ -1,5 +1,7 @@
 // The draw hook of a bound canvas: the loading screen until the canvas has a scene, then its views in scene order,
 // with the statistics overlay and the branding splash over them; and the splash logo's loading.
+#include "API/GUI/Canvas.h"
+#include "API/GUI/Renderer.h"
 #include "API/Game/Config.h"
 #include "API/Game/GameCanvas.h"
 #include "API/Game/GamePlugin.h"
@@ -7,8 +9,6 @@
 #include "API/Game/GameTypes.h"
 #include "API/Game/Scene.h"
 #include "API/Game/View.h"
-#include "API/GUI/Canvas.h"
-#include "API/GUI/Renderer.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/Filesystem.h"
 #include "API/Root/FontParameters.h"
@@ -20,6 +20,7 @@
 #include "API/Root/SystemInfo.h"
 #include "API/Root/SystemLogOptions.h"
 #include "API/Root/Text.h"
+#include "Base/FailCheck.h"
 #include "Base/Log.h"
 #include "Base/NumberText.h"
 
@@ -190,7 +191,7 @@ void DrawCanvasHook(const QEN::StrongPtr<Root::Instance>& owner, const QEN::Stro
     }
     QEN::StrongPtr<GameCanvas> gameCanvas = state->CurrentCanvas.lock();
     if (!gameCanvas) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Failed assertion: gameCanvas");
+        QEN::FailCheck("gameCanvas");
         return;
     }
     if (gameCanvas->Scenes.empty()) {

@@ -99,8 +99,7 @@ QEN::StrongPtr<GameState> GameState::FromAppScope(bool* present)
     QEN::StrongPtr<QEN::Abstract> object = value->IsPointer() ? value->Get_Pointer() : nullptr;
     QEN::StrongPtr<GameState> state = CastTo<GameState>(object);
     if (!state)
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-            "The App variable _GameState does not hold a Game::GameState.");
+        QEN::LogError("The App variable _GameState does not hold a Game::GameState.");
     return state;
 }
 

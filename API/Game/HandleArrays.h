@@ -6,6 +6,7 @@
 #include "Base/Array.h"
 #include "Base/Assert.h"
 #include "Base/CheckPointer.h"
+#include "Base/FailCheck.h"
 #include "Base/Log.h"
 #include "Base/Ptr.h"
 #include "Base/Serial.h"
@@ -85,8 +86,11 @@ template <class T> void MoveArrayElement(QEN::Array<QEN::StrongPtr<T>>& array, c
     int32_t movement)
 {
     const int32_t index = FindHandle(array, object);
-    if (index < 0)
-        QEN::FailAssertion("index != INVALID");
+    // The object comes from the caller (a script's list of objects to move): one not in the array moves nothing.
+    if (index < 0) {
+        QEN::FailCheck("index != INVALID");
+        return;
+    }
     const auto at = array.begin() + index;
     switch (movement) {
     case 1:
@@ -104,7 +108,7 @@ template <class T> void MoveArrayElement(QEN::Array<QEN::StrongPtr<T>>& array, c
         std::rotate(array.begin(), at, at + 1);
         break;
     default:
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Invalid array movement.");
+        QEN::LogError("Invalid array movement.");
         break;
     }
 }

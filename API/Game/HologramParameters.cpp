@@ -133,9 +133,8 @@ void BuildPatch(OpenGL::ModelMesh& mesh, const HologramParameters& parameters, b
         const double columns = TileCount(ix, ex, ti);
         const double rows = TileCount(iy, ey, ti);
         if ((columns + 3) * (rows + 3) * 4 > kPatchVertexLimit) {
-            QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
-                "Too many tiles for a tiled patch hologram, drawn stretched: " + WholeNumber(columns) + " x "
-                    + WholeNumber(rows));
+            QEN::LogWarning("Too many tiles for a tiled patch hologram, drawn stretched: " + WholeNumber(columns)
+                + " x " + WholeNumber(rows));
             tiled = false;
         }
     }

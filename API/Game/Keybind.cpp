@@ -8,6 +8,7 @@
 #include "API/Game/KeybindsData.h"
 #include "API/Game/Object.h"
 #include "API/Root/SystemInfo.h"
+#include "Base/FailCheck.h"
 #include "Base/Log.h"
 
 #include <algorithm>
@@ -122,7 +123,7 @@ void Keybind::MoveInstanceInList(
 {
     // An element that is not in the list is reported and nothing moves.
     if (FindHandle(list, element) < 0) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Failed assertion: index != INVALID");
+        QEN::FailCheck("index != INVALID");
         return;
     }
     MoveArrayElement(list, element, direction);

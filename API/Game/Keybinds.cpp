@@ -10,6 +10,7 @@
 #include "API/Game/Object.h"
 #include "API/Root/InstanceModel.h"
 #include "API/Root/RFInternal.h"
+#include "Base/FailCheck.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
 #include "Engine/Engine.h"
@@ -19,11 +20,6 @@ namespace Game {
 namespace {
 
 constexpr int32_t kRegisterLine = 14;
-
-void LogError(const char* text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
-}
 
 bool GameStateExists()
 {
@@ -35,7 +31,7 @@ void RegisterKeybindsData(const QEN::WeakPtr<KeybindsData>& handle)
     // The variable can only have been emptied again since the condition held.
     QEN::StrongPtr<GameState> state = GameState::FromAppScope();
     if (!state) {
-        LogError("Failed assertion: gamestate");
+        QEN::FailCheck("gamestate");
         return;
     }
     QEN::StrongPtr<KeybindsData> set = handle.lock();
@@ -75,7 +71,7 @@ QEN::StrongPtr<QEN::Abstract> Keybinds::AbstractClone() const
 Keybinds::InstanceHandle Keybinds::Func_GetNextInstance(const ObjectHandle& root, const InstanceHandle& current)
 {
     if (!root) {
-        LogError("No keybinds specified.");
+        QEN::LogError("No keybinds specified.");
         return {};
     }
     if (!current)

@@ -111,7 +111,7 @@ void Object::Func_Tick()
 void Object::Func_Push(const Root::Vector3& velocity, float time, bool constant)
 {
     if (time <= 0) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Invalid push duration.");
+        QEN::LogError("Invalid push duration.");
         return;
     }
     const Root::Vector3 push = velocity;
@@ -128,7 +128,7 @@ void Object::Func_Push(const Root::Vector3& velocity, float time, bool constant)
 void Object::Func_Slide(const Root::Vector3& offset, float time, bool constant)
 {
     if (time <= 0) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Invalid slide duration.");
+        QEN::LogError("Invalid slide duration.");
         return;
     }
     Func_Push(Root::Vector3(offset.X / time, offset.Y / time, offset.Z / time), time, constant);

@@ -18,11 +18,6 @@ namespace Game {
 
 namespace {
 
-void LogTreeError(const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
-}
-
 // The child's descendants, depth first, then the child itself.
 QEN::Array<QEN::StrongPtr<Object>> SubtreeOf(const QEN::StrongPtr<Object>& child)
 {
@@ -71,16 +66,16 @@ void Object::Func__Add_Children(QEN::StrongPtr<Object> child)
 void Object::Func__InsertAt_Children(int32_t index, QEN::StrongPtr<Object> child)
 {
     if (!child) {
-        LogTreeError("Cannot add a null object to a scene.");
+        QEN::LogError("Cannot add a null object to a scene.");
         return;
     }
     if (std::find(Children.begin(), Children.end(), child) != Children.end()) {
-        LogTreeError("Object is already a child of this object.");
+        QEN::LogError("Object is already a child of this object.");
         return;
     }
     // A tree with a cycle would never end a walk.
     if (child->HasInSubtree(this)) {
-        LogTreeError("Cannot add an object to its own subtree.");
+        QEN::LogError("Cannot add an object to its own subtree.");
         return;
     }
     if (uint32_t(index) > Children.Size()) {

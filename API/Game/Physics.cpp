@@ -60,8 +60,7 @@ void Physics::Func_CollisionEvent(ObjectHandle objectA, ObjectHandle objectB, bo
     QEN::StrongPtr<Game::Scene> scene = Scene.lock();
     if (!scene) {
         // A script can call this on a physics object whose scene is gone: the contact has nowhere to go.
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-            "Collision event of a physics object without a scene.");
+        QEN::LogError("Collision event of a physics object without a scene.");
         return;
     }
     QEN::Array<QEN::WeakPtr<Object>>& queue

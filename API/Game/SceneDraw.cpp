@@ -11,6 +11,7 @@
 #include "API/OpenGL/Surface.h"
 #include "API/Root/SystemLogOptions.h"
 #include "Base/CheckPointer.h"
+#include "Base/FailCheck.h"
 #include "Base/Log.h"
 #include "Platform/GLContext.h"
 
@@ -150,8 +151,9 @@ void Scene::CollectRenderList(OpenGL::Renderer& renderer)
         RenderList.clear();
         RenderLights.clear();
         Func_DrawProcess(QEN::StaticCast<Scene>(GetThis().lock()));
+        // The flag is a renderer property a draw-process handler can clear: reported, and the list drawn as it is.
         if (!renderer.CurrentProcessRenderObjects)
-            QEN::FailAssertion("renderer->Get_CurrentProcessRenderObjects()");
+            QEN::FailCheck("renderer->Get_CurrentProcessRenderObjects()");
         renderer.CurrentProcessRenderObjects = false;
         if (RenderList.size() < 2)
             return;
@@ -168,7 +170,7 @@ void Scene::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
         return;
     QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
     if (!renderer) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "No active renderer to draw a scene.");
+        QEN::LogError("No active renderer to draw a scene.");
         return;
     }
     renderer->GlobalShaderUniforms.Set(OpenGL::ShaderSymbol("inAmbient"),
@@ -208,13 +210,11 @@ void Scene::Func_SceneDrawPrepare(QEN::StrongPtr<GUI::RenderContext> context)
 {
     QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
     if (!renderer) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-            "No active renderer to draw a scene's shadows.");
+        QEN::LogError("No active renderer to draw a scene's shadows.");
         return;
     }
     if (!DefaultCamera) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-            "A scene without a default camera has no shadow range.");
+        QEN::LogError("A scene without a default camera has no shadow range.");
         return;
     }
     // The draws may drop the last reference to the scene or change its light list.

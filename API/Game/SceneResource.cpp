@@ -66,7 +66,7 @@ SceneResource::InstanceHandle SceneResource::Func_GetNextInstance(
     const ObjectHandle& root, const InstanceHandle& current)
 {
     if (!root) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "No scene specified.");
+        QEN::LogError("No scene specified.");
         return {};
     }
     if (!current)

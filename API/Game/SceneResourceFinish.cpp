@@ -21,6 +21,7 @@
 #include "API/Root/ImageList.h"
 #include "API/Root/InstanceModel.h"
 #include "API/Root/Model.h"
+#include "Base/FailCheck.h"
 #include "Base/Log.h"
 #include "Engine/Engine.h"
 
@@ -67,7 +68,7 @@ void PlaceOnCanvases(const Root::Resource* resource, const QEN::WeakPtr<Scene>& 
     const Root::Variant& value = Root::InstanceValue(QEN::gEngine->GetScope("App"), GameState::kVariable);
     QEN::StrongPtr<GameState> state = value.IsPointer() ? CastTo<GameState>(value.Get_Pointer()) : nullptr;
     if (!state) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Failed assertion: gamestate");
+        QEN::FailCheck("gamestate");
         return;
     }
     const QEN::Array<QEN::StrongPtr<GameCanvas>> canvases = state->Canvases;
@@ -136,8 +137,7 @@ bool IsSpriteReady(QEN::StrongPtr<Sprite> sprite)
     for (const QEN::StrongPtr<Root::Model>& model : data->Models) {
         // A script can leave an empty entry: it has nothing to load.
         if (!model) {
-            QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-                "Unexpected null pointer of type: Root.Model");
+            QEN::LogError("Unexpected null pointer of type: Root.Model");
             continue;
         }
         if (!AssetFinished(model, OpenGL::RFModel::sType))

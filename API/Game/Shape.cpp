@@ -107,7 +107,7 @@ void ShapeBox::Set_AxisAligned(bool aligned)
 
 void ShapeBox::Func_ExpandVector(const Root::Vector3&)
 {
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Not implemented yet!");
+    QEN::LogError("Not implemented yet!");
 }
 
 void ShapeBox::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)

@@ -35,7 +35,7 @@ Root::ObjectResource::InstanceHandle Sprite::Func_GetNextInstance(
     const ObjectHandle& root, const InstanceHandle& previous)
 {
     if (!root) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "No sprite specified.");
+        QEN::LogError("No sprite specified.");
         return {};
     }
     if (previous)

@@ -30,7 +30,7 @@ void LogTileCounts(bool refusal, const String& text)
     const Root::Enum_LogLevel level = !player ? Root::Enum_LogLevel::E_Verbose
         : refusal                             ? Root::Enum_LogLevel::E_Error
                                               : Root::Enum_LogLevel::E_Warning;
-    QEN::Log(Root::Enum_LogProcess::E_Engine, level, text);
+    QEN::LogAt(level, text);
 }
 
 // The image list, resolved by its URI first when it is still a placeholder; the handle then names the list found.

@@ -78,8 +78,7 @@ SpriteTextureResult SpriteModelTexture(Root::Model& owner, const String& name, Q
         images = ListImages(list, format);
         if (!list->Get_Finished()) {
             if (Root::gSystemLogOptions.LogResourceConversions)
-                QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Debug,
-                    "Delaying import to reload with pending sprite texture: " + name);
+                QEN::LogDebug("Delaying import to reload with pending sprite texture: " + name);
             return SpriteTextureResult::Delayed;
         }
     }

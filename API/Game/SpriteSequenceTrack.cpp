@@ -54,13 +54,12 @@ void SpriteSequenceTrack::Func_SetKeyframe(
     const QEN::StrongPtr<SpriteSequenceKey>& key, float time, const QEN::StrongPtr<Root::APINode>& property)
 {
     if (!key) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "No key structure.");
+        QEN::LogError("No key structure.");
         return;
     }
     bool ownerMatches = true;
     if (property && property->Parent.lock().Ptr() != SpriteSequenceKey::sType.lock().Ptr()) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
-            "Invalid property for setting sequence key frame: " + property->GetURI());
+        QEN::LogWarning("Invalid property for setting sequence key frame: " + property->GetURI());
         ownerMatches = false;
     }
     auto wanted = [&](const char* member) { return !property || (ownerMatches && property->Name == member); };

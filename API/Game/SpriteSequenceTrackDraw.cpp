@@ -162,7 +162,7 @@ size_t SelectAnimationFrame(const SpriteAnimation& animation, int32_t repeatingM
 void SpriteSequenceTrack::Func_GetKeyframe(const QEN::StrongPtr<SpriteSequenceKey>& key, float time, bool repeat)
 {
     if (!key) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "No key structure.");
+        QEN::LogError("No key structure.");
         return;
     }
     SpriteSequence* sequence = QEN::CheckPointer(Parent);

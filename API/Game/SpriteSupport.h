@@ -15,8 +15,7 @@ namespace Game {
 // A null element of an array that scripts or stored files can fill: reported once per walk, then skipped.
 inline void ReportNullElement(const char* array)
 {
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-        String("Null element skipped in ") + array + ".");
+    QEN::LogError(String("Null element skipped in ") + array + ".");
 }
 
 // Drops the null elements a stored file left (an element of an unknown type), with one report.

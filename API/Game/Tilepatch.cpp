@@ -23,7 +23,7 @@ constexpr int32_t kLargestCount = 255;
 
 void LogTileIndex(Root::Enum_LogLevel level)
 {
-    QEN::Log(Root::Enum_LogProcess::E_Engine, level, Tilepatch::kInvalidTileText);
+    QEN::LogAt(level, Tilepatch::kInvalidTileText);
 }
 
 // Half a unit along the axis's direction; an axis of no length has no direction and adds nothing.

@@ -113,7 +113,7 @@ void View::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
 {
     QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
     if (!renderer) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "No active renderer to draw a view.");
+        QEN::LogError("No active renderer to draw a view.");
         return;
     }
     // The handlers may drop the last reference to the view.

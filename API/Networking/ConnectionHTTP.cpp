@@ -11,7 +11,6 @@ namespace Networking {
 
 namespace {
 
-using detail::LogNet;
 using Root::Enum_LogLevel;
 
 int64_t Now()
@@ -224,7 +223,7 @@ void ConnectionHTTP::ReceiveResponses(bool closed)
         m_ResponseStarted = false;
         if (result == HttpResponseReader::Result::Invalid) {
             // A failed request: it leaves the queue without Received, so no caller takes its text for the answer.
-            LogNet(Enum_LogLevel::E_Error, "Invalid HTTP response from " + Hostname + ".");
+            QEN::LogError("Invalid HTTP response from " + Hostname + ".");
             invalid = entry;
             break;
         }

@@ -21,7 +21,6 @@ namespace Networking {
 
 namespace {
 
-using detail::LogNet;
 using Root::Enum_LogLevel;
 
 constexpr const char* kBoundaryAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -150,7 +149,7 @@ bool MultipartBody(std::vector<Field>& fields, const Root::MapStringVariant& val
             if (field.pointer && !field.attachment) {
                 const Attach check = CheckAttachment(values.mMap.at(field.name), field);
                 if (check == Attach::Refused) {
-                    LogNet(Enum_LogLevel::E_Error, "Error with attachment.");
+                    QEN::LogError("Error with attachment.");
                     return false;
                 }
             }
@@ -185,7 +184,7 @@ QEN::StrongPtr<RequestResult> ConnectionHTTP::Func_SendRequest(const String& met
 {
     // A line break in any of these would let the caller's text write further header lines.
     const auto refuse = [](const String& name) {
-        LogNet(Enum_LogLevel::E_Error, "Line break in HTTP request field: " + name);
+        QEN::LogError("Line break in HTTP request field: " + name);
         return QEN::StrongPtr<RequestResult>();
     };
     if (HasLineBreak(method))
@@ -197,7 +196,7 @@ QEN::StrongPtr<RequestResult> ConnectionHTTP::Func_SendRequest(const String& met
             return refuse(name);
     }
     if (!ConnectionTCP)
-        LogNet(Enum_LogLevel::E_Warning, "Sending request before connection started.");
+        QEN::LogWarning("Sending request before connection started.");
 
     std::vector<Field> entries;
     bool anyPointer = false;
@@ -218,7 +217,7 @@ QEN::StrongPtr<RequestResult> ConnectionHTTP::Func_SendRequest(const String& met
     if (entries.empty() || !multipart) {
         if (!entries.empty()) {
             if (anyPointer) {
-                LogNet(Enum_LogLevel::E_Error, "Cannot send files with body data.");
+                QEN::LogError("Cannot send files with body data.");
                 return nullptr;
             }
             String query;

@@ -20,7 +20,6 @@ namespace Networking {
 
 namespace {
 
-using detail::LogNet;
 using detail::Verbose;
 using Root::Enum_LogLevel;
 using Protocol = ConnectionRaw::Enum_ConnectionProtocol;
@@ -301,10 +300,8 @@ void ConnectionRPC::Func_RegisterNetworkFunction(const QEN::StrongPtr<Root::APIN
     if (size_t(id) >= NetworkFunctions.size())
         NetworkFunctions.resize(size_t(id) + 1);
     if (QEN::StrongPtr<Root::APINode> existing = NetworkFunctions[id].lock()) {
-        LogNet(Enum_LogLevel::E_Fatal,
-            "Network function ID conflict: " + std::to_string(id) + " with: '" + node->GetURI() + "' and '"
-                + existing->GetURI() + "'");
-        QEN::FatalExit();
+        QEN::FatalStop("Network function ID conflict: " + std::to_string(id) + " with: '" + node->GetURI() + "' and '"
+            + existing->GetURI() + "'");
     }
     NetworkFunctions[id] = function;
 }
@@ -314,33 +311,33 @@ bool ConnectionRPC::Func_SendRPC(
 {
     // A script can name any node, or none: only a registered network function is sent.
     if (!function) {
-        LogNet(Enum_LogLevel::E_Error, "Function is not a network function: null");
+        QEN::LogError("Function is not a network function: null");
         return false;
     }
     const String uri = function->GetURI();
     if (!arguments.Get_Error().empty()) {
-        LogNet(Enum_LogLevel::E_Error, "Could not send '" + uri + "' due to stream error: " + arguments.Get_Error());
+        QEN::LogError("Could not send '" + uri + "' due to stream error: " + arguments.Get_Error());
         return false;
     }
     // Any node a script names that was never registered: refused before its flags are read.
     const uint16_t id = uint16_t(function->NetworkFunctionID);
     if (id == 0) {
-        LogNet(Enum_LogLevel::E_Error, "Function is not a network function: " + uri);
+        QEN::LogError("Function is not a network function: " + uri);
         return false;
     }
     int32_t flags = function->NetworkFlags;
     if (Verbose())
-        LogNet(Enum_LogLevel::E_Debug, "Sending: " + uri + "[" + std::to_string(arguments.Get_Size()) + "]");
+        QEN::LogDebug("Sending: " + uri + "[" + std::to_string(arguments.Get_Size()) + "]");
     if (!Connected) {
-        LogNet(Enum_LogLevel::E_Error, "Network function requiring connection could not be sent: " + uri);
+        QEN::LogError("Network function requiring connection could not be sent: " + uri);
         return false;
     }
     if (Hosting && !(flags & kServer)) {
-        LogNet(Enum_LogLevel::E_Error, "Network function is not intended to be sent by the server: " + uri);
+        QEN::LogError("Network function is not intended to be sent by the server: " + uri);
         return false;
     }
     if (!Hosting && !(flags & kClient)) {
-        LogNet(Enum_LogLevel::E_Error, "Network function is not intended to be sent by a client: " + uri);
+        QEN::LogError("Network function is not intended to be sent by a client: " + uri);
         return false;
     }
     // Until UDP is proved usable (and always over TLS) every call takes the guaranteed channel, in order.
@@ -360,20 +357,20 @@ bool ConnectionRPC::Func_SendRPC(
     if (guaranteed) {
         channel = ConnectionTCP.Ptr();
         if (!channel) {
-            LogNet(Enum_LogLevel::E_Error, "Guaranteed network function requiring TCP could not be sent: " + uri);
+            QEN::LogError("Guaranteed network function requiring TCP could not be sent: " + uri);
             return false;
         }
     } else {
         channel = ConnectionUDP.Ptr();
         if (!channel) {
-            LogNet(Enum_LogLevel::E_Error, "Non-guaranteed network function requiring UDP could not be sent: " + uri);
+            QEN::LogError("Non-guaranteed network function requiring UDP could not be sent: " + uri);
             return false;
         }
     }
     if ((flags & kRedundant) && !channel->BufferSendChunks.empty()) {
         Root::StreamMemory tag = metadata;
         if (tag.Get_Size() == 0) {
-            LogNet(Enum_LogLevel::E_Error, "Redundant network function sent without metadata: " + uri);
+            QEN::LogError("Redundant network function sent without metadata: " + uri);
             return false;
         }
         SendingChunk& last = channel->BufferSendChunks.back();
@@ -416,9 +413,9 @@ void ConnectionRPC::ProcessMessage(ConnectionRPC& connection, ConnectionRaw& raw
         return;
     case Enum_Message::E_Server_UDP:
         if (connection.Hosting)
-            LogNet(Enum_LogLevel::E_Error, "Received server UDP message as a server.");
+            QEN::LogError("Received server UDP message as a server.");
         else if (raw.Protocol != Protocol::E_UDP)
-            LogNet(Enum_LogLevel::E_Error, "Expected to receive server UDP message via UDP.");
+            QEN::LogError("Expected to receive server UDP message via UDP.");
         else
             SendEmpty(raw, Enum_Message::E_Server_UDP_Received);
         return;
@@ -434,7 +431,7 @@ void ConnectionRPC::ProcessMessage(ConnectionRPC& connection, ConnectionRaw& raw
         ReceiveCall(connection, raw, id == int32_t(Enum_Message::E_RPC_Counter));
         return;
     default:
-        LogNet(Enum_LogLevel::E_Error, "Unknown RPC message received: " + std::to_string(id) + ".");
+        QEN::LogError("Unknown RPC message received: " + std::to_string(id) + ".");
         return;
     }
 }
@@ -442,17 +439,17 @@ void ConnectionRPC::ProcessMessage(ConnectionRPC& connection, ConnectionRaw& raw
 void ConnectionRPC::ReceiveClientUDP(ConnectionRPC& connection, const String& payload)
 {
     if (!connection.Hosting) {
-        LogNet(Enum_LogLevel::E_Error, "Received client UDP message as a client.");
+        QEN::LogError("Received client UDP message as a client.");
         return;
     }
     if (connection.ConnectionUDP) {
-        LogNet(Enum_LogLevel::E_Warning, "Received client UDP message multiple times.");
+        QEN::LogWarning("Received client UDP message multiple times.");
         return;
     }
     PayloadReader reader(payload);
     int32_t port = 0;
     if (!reader.ReadI32(port) || port < 1 || port > 65535) {
-        LogNet(Enum_LogLevel::E_Error, kMalformed);
+        QEN::LogError(kMalformed);
         return;
     }
     // The relay needs the listening connection's UDP socket: gone, or never made when hosting with TLS.
@@ -460,7 +457,7 @@ void ConnectionRPC::ReceiveClientUDP(ConnectionRPC& connection, const String& pa
     auto* listening = dynamic_cast<ConnectionRPC*>(owner.Ptr());
     if (!listening || !listening->ConnectionUDP || !connection.ConnectionTCP
         || !connection.ConnectionTCP->GetAddress()) {
-        LogNet(Enum_LogLevel::E_Warning, "Received client UDP message without a hosting UDP connection.");
+        QEN::LogWarning("Received client UDP message without a hosting UDP connection.");
         return;
     }
     Platform::SocketAddress peer = *connection.ConnectionTCP->GetAddress();
@@ -481,35 +478,35 @@ void ConnectionRPC::ReceiveCall(ConnectionRPC& connection, ConnectionRaw& raw, b
     String argumentBytes;
     if (!reader.ReadU16(id) || (counted && !reader.ReadI32(sequence)) || !reader.ReadI32(length)
         || !reader.ReadBytes(length, argumentBytes)) {
-        LogNet(Enum_LogLevel::E_Error, kMalformed);
+        QEN::LogError(kMalformed);
         return;
     }
     QEN::StrongPtr<Root::APINode> function;
     if (id <= kMaxNetworkFunctionID && size_t(id) < NetworkFunctions.size())
         function = NetworkFunctions[id].lock();
     if (id == 0 || !function || function->Is(Root::Enum_APINodeType::E_unresolved)) {
-        LogNet(Enum_LogLevel::E_Error, "Received invalid network function.");
+        QEN::LogError("Received invalid network function.");
         return;
     }
     if (connection.Hosting && !(function->NetworkFlags & kClient)) {
-        LogNet(Enum_LogLevel::E_Error, "Network function is not intended to be received by a client.");
+        QEN::LogError("Network function is not intended to be received by a client.");
         return;
     }
     if (!connection.Hosting && !(function->NetworkFlags & kServer)) {
-        LogNet(Enum_LogLevel::E_Error, "Network function is not intended to be received by the server.");
+        QEN::LogError("Network function is not intended to be received by the server.");
         return;
     }
     if (counted) {
         int32_t& highest = connection.ReceivedSequences[function.Ptr()];
         if (sequence <= highest) {
             if (Verbose())
-                LogNet(Enum_LogLevel::E_Debug, "Scrapped unordered message.");
+                QEN::LogDebug("Scrapped unordered message.");
             return;
         }
         highest = sequence;
     }
     if (!function->ScripterCaller && !(function->Get_Script() && function->Get_Script()->Get_Valid())) {
-        LogNet(Enum_LogLevel::E_Error, "Received network function that has no script.");
+        QEN::LogError("Received network function that has no script.");
         return;
     }
     ReceivedMessageFunction = function;
@@ -517,8 +514,7 @@ void ConnectionRPC::ReceiveCall(ConnectionRPC& connection, ConnectionRaw& raw, b
     arguments.Set_Flags(int32_t(Root::Enum_StreamMemoryFlags::E_PointerSwizzle));
     arguments.Set_Domain(connection.Domain);
     if (Verbose())
-        LogNet(Enum_LogLevel::E_Debug,
-            "Received: " + function->GetURI() + "[" + std::to_string(arguments.Get_Size()) + "]");
+        QEN::LogDebug("Received: " + function->GetURI() + "[" + std::to_string(arguments.Get_Size()) + "]");
     if (function->ScripterCaller) {
         function->Func_Call(arguments, nullptr);
     } else {

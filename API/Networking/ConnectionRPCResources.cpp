@@ -15,6 +15,7 @@
 #include "API/Root/SystemInfo.h"
 #include "API/Root/Text.h"
 #include "Base/CheckPointer.h"
+#include "Base/FailCheck.h"
 #include "Base/SerialVisitor.h"
 #include "Engine/ApiBuilder.h"
 
@@ -22,7 +23,6 @@
 
 namespace Networking {
 
-using detail::LogNet;
 using detail::Verbose;
 using Root::Enum_LogLevel;
 
@@ -113,17 +113,16 @@ void ConnectionRPC::Func_NetResourceRequest(int32_t managedID)
     if (managedID >= 0 && size_t(managedID) < connection.ManagedResources.size())
         resource = connection.ManagedResources[size_t(managedID)].lock();
     if (!resource) {
-        LogNet(Enum_LogLevel::E_Error, "Requested resource ID is invalid.");
+        QEN::LogError("Requested resource ID is invalid.");
         return;
     }
     QEN::StrongPtr<RFNetworkFiles> format = resource->ConvertFormatAs<RFNetworkFiles>();
     if (!format || !format->Creator) {
-        LogNet(Enum_LogLevel::E_Error, "Requested resource ID references a resource we have not created.");
+        QEN::LogError("Requested resource ID references a resource we have not created.");
         return;
     }
     if (VerboseConversions())
-        LogNet(Enum_LogLevel::E_Debug,
-            "Having resource requested MID#" + std::to_string(managedID) + ": " + resource->GetURI());
+        QEN::LogDebug("Having resource requested MID#" + std::to_string(managedID) + ": " + resource->GetURI());
 
     // A resource whose object refers to others is rebuilt for the occasion, and its new sizes announced.
     const QEN::Array<QEN::StrongPtr<Root::Resource>> subResources = SubResourcesOf(resource);
@@ -131,7 +130,7 @@ void ConnectionRPC::Func_NetResourceRequest(int32_t managedID)
         resource->Func_ExpireFormats({ Root::RFInternal::sType.lock() });
         QEN::StrongPtr<Root::RFMemoryFiles> memory = resource->ConvertFormatAs<Root::RFMemoryFiles>();
         if (!memory) {
-            LogNet(Enum_LogLevel::E_Warning, "Requested resource did not have transmittable data.");
+            QEN::LogWarning("Requested resource did not have transmittable data.");
             return;
         }
         QEN::Array<int64_t> sizes;
@@ -141,7 +140,7 @@ void ConnectionRPC::Func_NetResourceRequest(int32_t managedID)
         if (!format)
             return;
         if (VerboseConversions())
-            LogNet(Enum_LogLevel::E_Debug, "New resource MID#" + std::to_string(format->ManagedID));
+            QEN::LogDebug("New resource MID#" + std::to_string(format->ManagedID));
         Func__Send_NetResourceSize(ReceivedMessageConnection, format->ManagedID, sizes);
     }
 
@@ -150,7 +149,7 @@ void ConnectionRPC::Func_NetResourceRequest(int32_t managedID)
         QEN::StrongPtr<RFNetworkFiles> sending = record.RFNetworkFiles.lock();
         if (sending && sending->Resource.lock() == resource) {
             if (Root::gSystemLogOptions.LogResourceConversions)
-                LogNet(Enum_LogLevel::E_Debug, "Cancelling sending resource: " + resource->GetURI());
+                QEN::LogDebug("Cancelling sending resource: " + resource->GetURI());
             RemoveFirstEqual(connection.PendingResourcesSend, record);
             break;
         }
@@ -161,14 +160,13 @@ void ConnectionRPC::Func_NetResourceRequest(int32_t managedID)
     bool send = true;
     if (!memory && !temporary) {
         if (Verbose())
-            LogNet(Enum_LogLevel::E_Debug,
-                "Resource requested without having file/memory representation: " + resource->GetURI());
+            QEN::LogDebug("Resource requested without having file/memory representation: " + resource->GetURI());
         send = false;
     } else if (!memory) {
         for (const Root::ResourceFilename& file : temporary->Files) {
             if (!file.Stream.IsOpen()) {
                 if (Verbose())
-                    LogNet(Enum_LogLevel::E_Debug,
+                    QEN::LogDebug(
                         "Resource requested has invalid temporary file representation: " + resource->GetURI());
                 send = false;
             }
@@ -178,7 +176,7 @@ void ConnectionRPC::Func_NetResourceRequest(int32_t managedID)
         // A script can give a file any hash: such a resource is not served.
         for (const ResourceNetworkFile& file : format->Files) {
             if (!Root::Text::Func_ValidateFilename(file.Hash)) {
-                detail::FailCheck("Root::Text::Func_ValidateFilename(file.Get_Hash())");
+                QEN::FailCheck("Root::Text::Func_ValidateFilename(file.Get_Hash())");
                 send = false;
                 break;
             }
@@ -204,7 +202,7 @@ void ConnectionRPC::SendResourceChunk()
         PendingResource& record = PendingResourcesSend.front();
         QEN::StrongPtr<RFNetworkFiles> format = record.RFNetworkFiles.lock();
         if (!format || format->Is(Root::Enum_ResourceFormatStatus::E_Expired)) {
-            LogNet(Enum_LogLevel::E_Warning, "Resource requested has became irrelevant.");
+            QEN::LogWarning("Resource requested has became irrelevant.");
             PendingResourcesSend.erase(PendingResourcesSend.begin());
             continue;
         }
@@ -225,27 +223,26 @@ void ConnectionRPC::SendResourceChunk()
             temporaryFile = &temporary->Files[index];
             if (!temporaryFile->Stream.IsOpen()) {
                 // Nothing can be read from it: the record goes, so the queue moves on.
-                LogNet(Enum_LogLevel::E_Error, "Missing file handle.");
+                QEN::LogError("Missing file handle.");
                 PendingResourcesSend.erase(PendingResourcesSend.begin());
                 continue;
             }
             total = temporaryFile->Stream.Get_Size();
             path = temporaryFile->Path;
         } else {
-            LogNet(Enum_LogLevel::E_Error, "Invalid pending entry.");
+            QEN::LogError("Invalid pending entry.");
             PendingResourcesSend.erase(PendingResourcesSend.begin());
             continue;
         }
         int64_t length = 0;
         if (total == 0) {
             // Sent all the same: the receiver completes the file with the empty chunk.
-            LogNet(Enum_LogLevel::E_Warning, "Resource has no data to send: " + uri);
+            QEN::LogWarning("Resource has no data to send: " + uri);
         } else {
             length = std::min<int64_t>(kChunkSize, total - record.CurrentOffset);
             if (length < 1) {
-                LogNet(Enum_LogLevel::E_Error,
-                    "Sent too much data for resource: " + uri + " [" + std::to_string(record.CurrentOffset)
-                        + ", expected: " + std::to_string(total) + "]");
+                QEN::LogError("Sent too much data for resource: " + uri + " [" + std::to_string(record.CurrentOffset)
+                    + ", expected: " + std::to_string(total) + "]");
                 PendingResourcesSend.erase(PendingResourcesSend.begin());
                 continue;
             }
@@ -265,13 +262,12 @@ void ConnectionRPC::SendResourceChunk()
             bytes = temporaryFile->Stream.ReadRawData(length);
         }
         if (VerboseConversions())
-            LogNet(Enum_LogLevel::E_Debug,
-                "Sending chunk " + std::to_string(record.CurrentOffset) + "-"
-                    + std::to_string(record.CurrentOffset + length) + " of " + std::to_string(total) + " from "
-                    + path + ":" + std::to_string(reinterpret_cast<uintptr_t>(bytes)));
+            QEN::LogDebug("Sending chunk " + std::to_string(record.CurrentOffset) + "-"
+                + std::to_string(record.CurrentOffset + length) + " of " + std::to_string(total) + " from " + path + ":"
+                + std::to_string(reinterpret_cast<uintptr_t>(bytes)));
         if (length > 0) {
             if (!bytes) {
-                LogNet(Enum_LogLevel::E_Error, "Missing file handle.");
+                QEN::LogError("Missing file handle.");
                 PendingResourcesSend.erase(PendingResourcesSend.begin());
                 continue;
             }
@@ -304,7 +300,7 @@ void ConnectionRPC::Func_NetResourceSize(int32_t managedID, const QEN::Array<int
     const size_t count = sizes.size();
     if (memory) {
         if (count != memory->Files.size() || count != format->Files.size()) {
-            LogNet(Enum_LogLevel::E_Error, "Received incorrect number of memory file sizes.");
+            QEN::LogError("Received incorrect number of memory file sizes.");
             return;
         }
         // The new sizes replace this record's own in the totals the limit holds.
@@ -315,26 +311,24 @@ void ConnectionRPC::Func_NetResourceSize(int32_t managedID, const QEN::Array<int
         const int64_t limit = TransferLimit();
         const int64_t others = PendingMemoryBytes(record);
         if (total > limit || others + total > limit) {
-            LogNet(Enum_LogLevel::E_Error,
-                "Received sizes would pass the memory limit ("
-                    + Root::Text::Func_FormatUnits(
-                        total > limit ? total : others + total, Root::Text::Enum_Units::E_Memory_Auto1000)
-                    + "): " + URIOf(format));
+            QEN::LogError("Received sizes would pass the memory limit ("
+                + Root::Text::Func_FormatUnits(
+                    total > limit ? total : others + total, Root::Text::Enum_Units::E_Memory_Auto1000)
+                + "): " + URIOf(format));
             return;
         }
         for (size_t i = 0; i < count; ++i) {
             if (sizes[i] < 0 || sizes[i] > RFNetworkFiles::kMaxMemoryFile) {
-                LogNet(Enum_LogLevel::E_Error,
-                    "Size too large to store into memory ("
-                        + Root::Text::Func_FormatUnits(sizes[i], Root::Text::Enum_Units::E_Memory_Auto1000)
-                        + "): " + URIOf(format));
+                QEN::LogError("Size too large to store into memory ("
+                    + Root::Text::Func_FormatUnits(sizes[i], Root::Text::Enum_Units::E_Memory_Auto1000)
+                    + "): " + URIOf(format));
                 break;
             }
             memory->Files[i].Stream.Set_Size(sizes[i]);
         }
     } else if (temporary) {
         if (count != temporary->Files.size() || count != format->Files.size()) {
-            LogNet(Enum_LogLevel::E_Error, "Received incorrect number of temporary file sizes.");
+            QEN::LogError("Received incorrect number of temporary file sizes.");
             return;
         }
     } else if (count != format->Files.size()) {
@@ -360,7 +354,7 @@ void ConnectionRPC::Func_NetResourceChunk(
     ConnectionRPC& connection = *QEN::CheckPointer(ReceivedMessageConnection);
     PendingResource* record = FindByManagedID(connection.PendingResourcesReceive, managedID);
     if (!record) {
-        LogNet(Enum_LogLevel::E_Warning, "Received data for unknown resource MID#" + std::to_string(managedID));
+        QEN::LogWarning("Received data for unknown resource MID#" + std::to_string(managedID));
         return;
     }
     QEN::StrongPtr<RFNetworkFiles> format = record->RFNetworkFiles.lock();
@@ -377,15 +371,13 @@ void ConnectionRPC::Func_NetResourceChunk(
         record->CurrentFile = 0;
         record->CurrentOffset = 0;
     } else if (version == record->CurrentVersion || record->CurrentFile != 0 || record->CurrentOffset != 0) {
-        LogNet(Enum_LogLevel::E_Error,
-            "Received data with incorrect offset for resource: " + uri + " [" + std::to_string(file) + ":"
-                + std::to_string(offset) + ", expected: " + std::to_string(record->CurrentFile) + ":"
-                + std::to_string(record->CurrentOffset) + "]");
+        QEN::LogError("Received data with incorrect offset for resource: " + uri + " [" + std::to_string(file) + ":"
+            + std::to_string(offset) + ", expected: " + std::to_string(record->CurrentFile) + ":"
+            + std::to_string(record->CurrentOffset) + "]");
         return;
     } else {
-        LogNet(Enum_LogLevel::E_Verbose,
-            "Ditching outdated data for resource: " + uri + " [" + std::to_string(file) + ":" + std::to_string(offset)
-                + "]");
+        QEN::LogVerbose("Ditching outdated data for resource: " + uri + " [" + std::to_string(file) + ":"
+            + std::to_string(offset) + "]");
         return;
     }
     const size_t index = size_t(record->CurrentFile);
@@ -396,9 +388,8 @@ void ConnectionRPC::Func_NetResourceChunk(
         && (index >= memory->Files.size()
             || record->CurrentOffset + length > int64_t(memory->Files[index].Stream.Get_Data().size()));
     if (index >= format->Files.size() || size - record->CurrentOffset < length || outside) {
-        LogNet(Enum_LogLevel::E_Error,
-            "Received too much data for resource: " + uri + " [" + std::to_string(record->CurrentOffset + length)
-                + ", expected: " + std::to_string(size) + "]");
+        QEN::LogError("Received too much data for resource: " + uri + " ["
+            + std::to_string(record->CurrentOffset + length) + ", expected: " + std::to_string(size) + "]");
         return;
     }
     if (memory && length > 0) {
@@ -410,7 +401,7 @@ void ConnectionRPC::Func_NetResourceChunk(
         const int64_t before = stream.Get_Seek();
         stream.WriteRawData(data.data(), length);
         if (!stream.IsOpen() || stream.Get_Seek() - before < length) {
-            LogNet(Enum_LogLevel::E_Error, "Could not write to temporary file.");
+            QEN::LogError("Could not write to temporary file.");
             if (stream.IsOpen())
                 stream.Set_Seek(before);
             return;
@@ -430,7 +421,7 @@ void ConnectionRPC::Func_NetResourceChunk(
         for (size_t i = 0; client && i < memory->Files.size() && i < format->Files.size(); ++i) {
             const String& hash = format->Files[i].Hash;
             if (!hash.empty() && !WriteCacheRecord(memory->Files[i].Stream, hash))
-                LogNet(Enum_LogLevel::E_Debug, "Could not write cache for resource: " + uri);
+                QEN::LogDebug("Could not write cache for resource: " + uri);
         }
     } else if (temporary) {
         for (size_t i = 0; i < temporary->Files.size(); ++i) {
@@ -438,7 +429,7 @@ void ConnectionRPC::Func_NetResourceChunk(
             if (client && i < format->Files.size() && !format->Files[i].Hash.empty()) {
                 local.Stream.Set_Seek(0);
                 if (!WriteCacheRecord(local.Stream, format->Files[i].Hash))
-                    LogNet(Enum_LogLevel::E_Debug, "Could not write cache for resource: " + uri);
+                    QEN::LogDebug("Could not write cache for resource: " + uri);
             }
             local.Func_Close();
         }
@@ -449,7 +440,7 @@ void ConnectionRPC::Func_NetResourceChunk(
         QEN::ReportNullPointer(&Root::ResourceFormat::sType);
     target->Func_Finish();
     if (Verbose())
-        LogNet(Enum_LogLevel::E_Debug, "Received resource (MID#" + std::to_string(managedID) + "): " + uri);
+        QEN::LogDebug("Received resource (MID#" + std::to_string(managedID) + "): " + uri);
     // Finishing may have run code that changed the list: the record is found again.
     if (PendingResource* done = FindByManagedID(connection.PendingResourcesReceive, managedID))
         RemoveFirstEqual(connection.PendingResourcesReceive, *done);

@@ -12,7 +12,6 @@ namespace Networking {
 
 namespace {
 
-using detail::LogNet;
 using detail::Verbose;
 using Root::Enum_LogLevel;
 
@@ -128,7 +127,7 @@ bool ConnectionRaw::Func_Create(Enum_ConnectionProtocol protocol)
     } else if (protocol == Enum_ConnectionProtocol::E_TLS) {
         return TlsCreate();
     }
-    LogNet(Enum_LogLevel::E_Error, "Could not create socket.");
+    QEN::LogError("Could not create socket.");
     return false;
 }
 
@@ -136,7 +135,7 @@ void ConnectionRaw::Func_ImportAddress(const String& name, int32_t port)
 {
     uint32_t address = 0;
     if (!Platform::ResolveIPv4(name, address)) {
-        LogNet(Enum_LogLevel::E_Verbose, "DNS could not resolve hostname.");
+        QEN::LogVerbose("DNS could not resolve hostname.");
         return;
     }
     AddressName = name;
@@ -165,7 +164,7 @@ bool ConnectionRaw::ConnectAddress(const Platform::SocketAddress& address)
     const int error = Platform::ConnectSocket(m_Socket, address);
     if (error == 0)
         return true;
-    LogNet(Enum_LogLevel::E_Warning, "Socket TCP connect error: " + Code(error));
+    QEN::LogWarning("Socket TCP connect error: " + Code(error));
     return false;
 }
 
@@ -180,7 +179,7 @@ bool ConnectionRaw::Func_Connect(const String& address, int32_t port, Enum_Conne
     if (AddressIP.empty() || !m_Address)
         return false;
     if (Verbose())
-        LogNet(Enum_LogLevel::E_Debug, "Attempting to connect: " + Endpoint());
+        QEN::LogDebug("Attempting to connect: " + Endpoint());
     if (protocol == Enum_ConnectionProtocol::E_TLS)
         return TlsConnect(certificate, hostName);
     return ConnectAddress(*m_Address);
@@ -205,7 +204,7 @@ bool ConnectionRaw::BindListen(const Platform::SocketAddress& address)
     SetAddress(address);
     int error = Platform::BindSocket(m_Socket, address);
     if (error != 0) {
-        LogNet(Enum_LogLevel::E_Warning, "Socket bind on port " + std::to_string(Port) + " error: " + Code(error));
+        QEN::LogWarning("Socket bind on port " + std::to_string(Port) + " error: " + Code(error));
         return false;
     }
     AdoptBoundPort(m_Socket);
@@ -214,7 +213,7 @@ bool ConnectionRaw::BindListen(const Platform::SocketAddress& address)
         return true;
     error = Platform::ListenSocket(m_Socket);
     if (error != 0) {
-        LogNet(Enum_LogLevel::E_Warning, "Socket listen on port " + std::to_string(Port) + " error: " + Code(error));
+        QEN::LogWarning("Socket listen on port " + std::to_string(Port) + " error: " + Code(error));
         return false;
     }
     Listening = true;
@@ -230,8 +229,7 @@ QEN::StrongPtr<ConnectionRaw> ConnectionRaw::Func_Accept()
     const int accepted = Platform::AcceptSocket(m_Socket, peer, error);
     if (accepted == Platform::kNoSocket) {
         if (error != 0)
-            LogNet(
-                Enum_LogLevel::E_Warning, "Socket accept on port " + std::to_string(Port) + " error: " + Code(error));
+            QEN::LogWarning("Socket accept on port " + std::to_string(Port) + " error: " + Code(error));
         return nullptr;
     }
     QEN::StrongPtr<ConnectionRaw> connection = Func__New();
@@ -266,7 +264,7 @@ void ConnectionRaw::Func_Close()
     QEN::StrongPtr<QEN::Abstract> self = GetThis().lock();
     if (m_Socket != Platform::kNoSocket) {
         if (Verbose())
-            LogNet(Enum_LogLevel::E_Debug, "Closing connection: " + Endpoint());
+            QEN::LogDebug("Closing connection: " + Endpoint());
         Platform::CloseSocket(m_Socket);
         m_Socket = Platform::kNoSocket;
     }
@@ -292,7 +290,7 @@ void ConnectionRaw::Func_Close()
 
 void ConnectionRaw::CloseAfter(Enum_LogLevel level, const String& text)
 {
-    LogNet(level, text);
+    QEN::LogAt(level, text);
     Func_Close();
 }
 
@@ -337,9 +335,9 @@ ConnectionRaw::Progress ConnectionRaw::TickPass()
     if (StatusError) {
         if (hangUp) {
             if (Verbose())
-                LogNet(Enum_LogLevel::E_Verbose, "Remote socket disconnected.");
+                QEN::LogVerbose("Remote socket disconnected.");
         } else {
-            LogNet(Enum_LogLevel::E_Warning, "Socket status error on port " + std::to_string(Port) + ".");
+            QEN::LogWarning("Socket status error on port " + std::to_string(Port) + ".");
         }
         Func_Close();
         return Progress::None;
@@ -394,7 +392,7 @@ ConnectionRaw::Progress ConnectionRaw::ReceiveStep()
             CloseAfter(Enum_LogLevel::E_Error, text);
             return Progress::None;
         }
-        LogNet(Enum_LogLevel::E_Error, text);
+        QEN::LogError(text);
         int error = 0;
         String dropped(size_t(readable), '\0');
         Platform::ReceiveBytes(m_Socket, dropped.data(), readable, error);

@@ -3,7 +3,7 @@
 #include "API/Networking/ConnectionRaw.h"
 
 #include "API/Networking/ConnectionRawInternal.h"
-#include "Base/Assert.h"
+#include "Base/FailCheck.h"
 
 #include <algorithm>
 
@@ -11,7 +11,6 @@ namespace Networking {
 
 namespace {
 
-using detail::LogNet;
 using detail::Verbose;
 using Root::Enum_LogLevel;
 
@@ -41,7 +40,7 @@ bool ConnectionRaw::SendMessageQueued(int32_t id, Root::Stream& payload, const R
     const int64_t size = payload.Get_Size();
     // Refused before the frame is built: its length must fit the header's 32 bits.
     if (size > kMaxBufferedBytes) {
-        LogNet(Enum_LogLevel::E_Error, "Send buffer limit reached on " + Endpoint() + ".");
+        QEN::LogError("Send buffer limit reached on " + Endpoint() + ".");
         return false;
     }
     Root::StreamMemory frame;
@@ -72,7 +71,7 @@ bool ConnectionRaw::Queue(const void* data, int64_t size, const Root::StreamMemo
 {
     const int64_t waiting = BufferSend.Get_Size() - BufferSendOffset;
     if (waiting + size > kMaxBufferedBytes) {
-        LogNet(Enum_LogLevel::E_Error, "Send buffer limit reached on " + Endpoint() + ".");
+        QEN::LogError("Send buffer limit reached on " + Endpoint() + ".");
         return false;
     }
     SendingChunk chunk;
@@ -83,7 +82,7 @@ bool ConnectionRaw::Queue(const void* data, int64_t size, const Root::StreamMemo
     const bool appending = BufferSend.Get_Size() > 0;
     BufferSend.WriteRawData(data, size);
     if (announce && appending && Verbose())
-        LogNet(Enum_LogLevel::E_Debug, "Appending to send buffer: " + std::to_string(BufferSend.Get_Size()));
+        QEN::LogDebug("Appending to send buffer: " + std::to_string(BufferSend.Get_Size()));
     TotalBytesSent += size;
     return true;
 }
@@ -120,7 +119,7 @@ int64_t ConnectionRaw::DatagramEnd(int64_t end)
         }
         if (datagramEnd > BufferSendOffset)
             break;
-        LogNet(Enum_LogLevel::E_Warning, "Message too large for UDP: " + std::to_string(chunk.Size));
+        QEN::LogWarning("Message too large for UDP: " + std::to_string(chunk.Size));
         BufferSendOffset = chunk.Offset + chunk.Size;
         BufferSendChunks.RemoveAt(int32_t(index));
         return SendRangeEnd();
@@ -138,9 +137,10 @@ ConnectionRaw::Progress ConnectionRaw::SendStep()
     Progress progress = Progress::None;
     int64_t end = 0;
     if (m_Tls && BufferSendLastSize != 0) {
-        // The session holds an unfinished record of exactly this range: the write is repeated unchanged.
+        // The session holds an unfinished record of exactly this range: the write is repeated unchanged. A script
+        // can set the size beyond the buffer: reported, and the range check below then sends nothing.
         if (BufferSendLastSize > BufferSend.Get_Size())
-            QEN::FailAssertion("m_BufferSendLastSize <= (int)m_BufferSend.Get_Size()");
+            QEN::FailCheck("m_BufferSendLastSize <= (int)m_BufferSend.Get_Size()");
         end = BufferSendLastSize;
         BufferSendLastSize = 0;
     } else {
@@ -179,10 +179,10 @@ ConnectionRaw::Progress ConnectionRaw::SendStep()
         BufferSend.Func_Clear();
         BufferSendChunks.clear();
     } else if (BufferSendOffset > size) {
-        LogNet(Enum_LogLevel::E_Error, "Offloaded too much send buffer.");
+        QEN::LogError("Offloaded too much send buffer.");
     } else {
         if (Verbose())
-            LogNet(Enum_LogLevel::E_Debug, "Failed to offload send buffer: " + std::to_string(size - BufferSendOffset));
+            QEN::LogDebug("Failed to offload send buffer: " + std::to_string(size - BufferSendOffset));
         CompactSend();
     }
     return progress;
@@ -217,7 +217,7 @@ bool ConnectionRaw::Func_ReceiveMessage()
             RejectFrame();
         } else if (total > available) {
             if (Verbose())
-                LogNet(Enum_LogLevel::E_Debug,
+                QEN::LogDebug(
                     "Received partial message: " + std::to_string(available) + " of " + std::to_string(total));
         } else {
             ReceivedMessageID = header[4];
@@ -230,8 +230,7 @@ bool ConnectionRaw::Func_ReceiveMessage()
                 BufferReceive.Func_Clear();
             } else {
                 if (Verbose())
-                    LogNet(Enum_LogLevel::E_Debug,
-                        "Failed to offload receive buffer: " + std::to_string(size - BufferReceiveOffset));
+                    QEN::LogDebug("Failed to offload receive buffer: " + std::to_string(size - BufferReceiveOffset));
                 CompactReceive();
             }
             taken = true;
@@ -268,7 +267,7 @@ void ConnectionRaw::CompactReceive()
 void ConnectionRaw::RejectFrame()
 {
     // Nothing after a broken length can be trusted to start a frame: a stream is given up, a datagram dropped.
-    LogNet(Enum_LogLevel::E_Warning, "Invalid message frame from " + Endpoint() + ".");
+    QEN::LogWarning("Invalid message frame from " + Endpoint() + ".");
     BufferReceive.Func_Clear();
     BufferReceiveOffset = 0;
     if (Protocol != Enum_ConnectionProtocol::E_UDP)

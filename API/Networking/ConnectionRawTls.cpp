@@ -87,7 +87,6 @@ namespace Networking {
 
 namespace {
 
-using detail::LogNet;
 using detail::TlsCertificate;
 using detail::TlsKey;
 using detail::TlsShared;
@@ -192,7 +191,7 @@ bool ConnectionRaw::Func_ImportCertificate(const String& certificate)
     m_TlsCertificate = std::make_shared<TlsCertificate>();
     const auto* bytes = reinterpret_cast<const unsigned char*>(certificate.c_str());
     if (certificate.empty() || mbedtls_x509_crt_parse(&m_TlsCertificate->chain, bytes, ParseLength(certificate)) != 0) {
-        LogNet(Enum_LogLevel::E_Warning, "Could not parse certificate.");
+        QEN::LogWarning("Could not parse certificate.");
         return false;
     }
     return true;
@@ -203,7 +202,7 @@ bool ConnectionRaw::Func_ImportKey(const String& key)
     m_TlsKey = std::make_shared<TlsKey>();
     const auto* bytes = reinterpret_cast<const unsigned char*>(key.c_str());
     if (key.empty() || mbedtls_pk_parse_key(&m_TlsKey->key, bytes, ParseLength(key), nullptr, 0) != 0) {
-        LogNet(Enum_LogLevel::E_Warning, "Could not parse key.");
+        QEN::LogWarning("Could not parse key.");
         return false;
     }
     return true;
@@ -217,7 +216,7 @@ bool ConnectionRaw::TlsCreate()
     m_Tls = std::make_shared<TlsState>();
     m_Tls->shared = shared;
     if (mbedtls_ctr_drbg_seed(&shared->random, mbedtls_entropy_func, &shared->entropy, nullptr, 0) != 0) {
-        LogNet(Enum_LogLevel::E_Error, "Could not generate TLS seed.");
+        QEN::LogError("Could not generate TLS seed.");
         return false;
     }
     mbedtls_ssl_set_bio(&m_Tls->session, m_Tls.get(), SendCallback, ReceiveCallback, nullptr);
@@ -229,7 +228,7 @@ bool ConnectionRaw::TlsConnect(const String& certificate, const String& hostName
     if (!m_Tls)
         return false;
     if (!certificate.empty() && !Func_ImportCertificate(certificate)) {
-        LogNet(Enum_LogLevel::E_Error, "Invalid client certificate.");
+        QEN::LogError("Invalid client certificate.");
         return false;
     }
     TlsShared& shared = *m_Tls->shared;
@@ -237,13 +236,13 @@ bool ConnectionRaw::TlsConnect(const String& certificate, const String& hostName
     m_Tls->socket = Platform::kNoSocket;
     int result = NetConnect(m_Tls->socket, AddressIP, Port);
     if (result != 0) {
-        LogNet(Enum_LogLevel::E_Warning, "TLS connect error: -0x" + Code(result));
+        QEN::LogWarning("TLS connect error: -0x" + Code(result));
         return false;
     }
     result = mbedtls_ssl_config_defaults(
         &shared.config, MBEDTLS_SSL_IS_CLIENT, MBEDTLS_SSL_TRANSPORT_STREAM, MBEDTLS_SSL_PRESET_DEFAULT);
     if (result != 0) {
-        LogNet(Enum_LogLevel::E_Warning, "TLS secure config error: -0x" + Code(result));
+        QEN::LogWarning("TLS secure config error: -0x" + Code(result));
         return false;
     }
     mbedtls_ssl_conf_rng(&shared.config, mbedtls_ctr_drbg_random, &shared.random);
@@ -253,13 +252,13 @@ bool ConnectionRaw::TlsConnect(const String& certificate, const String& hostName
     mbedtls_ssl_conf_ca_chain(&shared.config, &shared.certificate->chain, nullptr);
     result = mbedtls_ssl_setup(&m_Tls->session, &shared.config);
     if (result != 0) {
-        LogNet(Enum_LogLevel::E_Warning, "TLS secure setup error: -0x" + Code(result));
+        QEN::LogWarning("TLS secure setup error: -0x" + Code(result));
         return false;
     }
     const String& name = hostName.empty() ? AddressName : hostName;
     result = mbedtls_ssl_set_hostname(&m_Tls->session, name.c_str());
     if (result != 0) {
-        LogNet(Enum_LogLevel::E_Warning, "TLS secure set hostname error: -0x" + Code(result));
+        QEN::LogWarning("TLS secure set hostname error: -0x" + Code(result));
         return false;
     }
     return true;
@@ -270,11 +269,11 @@ bool ConnectionRaw::TlsHost(const String& certificate, const String& key)
     if (!m_Tls)
         return false;
     if (!Func_ImportCertificate(certificate)) {
-        LogNet(Enum_LogLevel::E_Error, "Invalid host certificate.");
+        QEN::LogError("Invalid host certificate.");
         return false;
     }
     if (!Func_ImportKey(key)) {
-        LogNet(Enum_LogLevel::E_Error, "Invalid host certificate key.");
+        QEN::LogError("Invalid host certificate key.");
         return false;
     }
     TlsShared& shared = *m_Tls->shared;
@@ -288,14 +287,14 @@ bool ConnectionRaw::TlsHost(const String& certificate, const String& key)
     else if (Platform::ListenSocket(m_Tls->socket) != 0)
         result = MBEDTLS_ERR_NET_LISTEN_FAILED;
     if (result != 0) {
-        LogNet(Enum_LogLevel::E_Warning, "TLS bind error: -0x" + Code(result));
+        QEN::LogWarning("TLS bind error: -0x" + Code(result));
         return false;
     }
     AdoptBoundPort(m_Tls->socket);
     result = mbedtls_ssl_config_defaults(
         &shared.config, MBEDTLS_SSL_IS_SERVER, MBEDTLS_SSL_TRANSPORT_STREAM, MBEDTLS_SSL_PRESET_DEFAULT);
     if (result != 0) {
-        LogNet(Enum_LogLevel::E_Warning, "TLS secure config error: -0x" + Code(result));
+        QEN::LogWarning("TLS secure config error: -0x" + Code(result));
         return false;
     }
     mbedtls_ssl_conf_rng(&shared.config, mbedtls_ctr_drbg_random, &shared.random);
@@ -307,12 +306,12 @@ bool ConnectionRaw::TlsHost(const String& certificate, const String& key)
         mbedtls_ssl_conf_ca_chain(&shared.config, own->next, nullptr);
     result = mbedtls_ssl_conf_own_cert(&shared.config, own, &shared.key->key);
     if (result != 0) {
-        LogNet(Enum_LogLevel::E_Warning, "TLS own cert error: -0x" + Code(result));
+        QEN::LogWarning("TLS own cert error: -0x" + Code(result));
         return false;
     }
     result = mbedtls_ssl_setup(&m_Tls->session, &shared.config);
     if (result != 0) {
-        LogNet(Enum_LogLevel::E_Warning, "TLS secure setup error: -0x" + Code(result));
+        QEN::LogWarning("TLS secure setup error: -0x" + Code(result));
         return false;
     }
     Listening = true;
@@ -328,7 +327,7 @@ QEN::StrongPtr<ConnectionRaw> ConnectionRaw::TlsAccept()
     const int accepted = Platform::AcceptSocket(m_Tls->socket, peer, error);
     if (accepted == Platform::kNoSocket) {
         if (error != 0)
-            LogNet(Enum_LogLevel::E_Warning, "TLS accept error: -0x" + Code(MBEDTLS_ERR_NET_ACCEPT_FAILED));
+            QEN::LogWarning("TLS accept error: -0x" + Code(MBEDTLS_ERR_NET_ACCEPT_FAILED));
         return nullptr;
     }
     auto state = std::make_shared<TlsState>();
@@ -336,7 +335,7 @@ QEN::StrongPtr<ConnectionRaw> ConnectionRaw::TlsAccept()
     state->socket = accepted;
     const int result = mbedtls_ssl_setup(&state->session, &state->shared->config);
     if (result != 0) {
-        LogNet(Enum_LogLevel::E_Warning, "TLS accept error: -0x" + Code(result));
+        QEN::LogWarning("TLS accept error: -0x" + Code(result));
         return nullptr;
     }
     mbedtls_ssl_set_bio(&state->session, state.get(), SendCallback, ReceiveCallback, nullptr);
@@ -354,7 +353,7 @@ void ConnectionRaw::TlsClose()
     if (!m_Tls)
         return;
     if (Verbose())
-        LogNet(Enum_LogLevel::E_Debug, "Closing connection: " + Endpoint());
+        QEN::LogDebug("Closing connection: " + Endpoint());
     // A peer told of the end can tell it from a cut connection; the notice is best effort.
     if (StatusSend)
         mbedtls_ssl_close_notify(&m_Tls->session);
@@ -421,7 +420,7 @@ void ConnectionRaw::TlsHandshakeFailed(int result)
             text = "Certificate has future start date.";
     }
     if (!text.empty()) {
-        LogNet(Enum_LogLevel::E_Error, text);
+        QEN::LogError(text);
     } else {
         if (result == MBEDTLS_ERR_SSL_CONN_EOF)
             text = "Connection abruptly blocked during TLS handshake.";
@@ -431,7 +430,7 @@ void ConnectionRaw::TlsHandshakeFailed(int result)
             text = "Connection sent unexpected message during TLS handshake.";
         else
             text = "TLS handshake error: -0x" + Code(result);
-        LogNet(PeerFailureLevel(Enum_LogLevel::E_Error), text);
+        QEN::LogAt(PeerFailureLevel(Enum_LogLevel::E_Error), text);
     }
     ConnectionRPC::Set_ReceivedMessageConnection(nullptr);
     Func_Close();
@@ -465,7 +464,7 @@ ConnectionRaw::Progress ConnectionRaw::TlsReceiveStep()
         return Progress::None;
     if (result == 0 || result == MBEDTLS_ERR_NET_CONN_RESET || result == MBEDTLS_ERR_SSL_PEER_CLOSE_NOTIFY) {
         if (Verbose())
-            LogNet(Enum_LogLevel::E_Verbose, "Remote TLS connection disconnected.");
+            QEN::LogVerbose("Remote TLS connection disconnected.");
         Func_Close();
         return Progress::None;
     }

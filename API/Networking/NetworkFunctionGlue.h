@@ -22,8 +22,7 @@ inline bool DispatchedConnectionIsConnected()
 // A sender given no connection logs this and sends nothing.
 inline void LogNoConnectionToSend(const char* sender)
 {
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
-        String("No connection to send '") + sender + "'.");
+    QEN::LogWarning(String("No connection to send '") + sender + "'.");
 }
 
 } // namespace Networking

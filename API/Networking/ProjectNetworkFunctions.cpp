@@ -26,7 +26,6 @@ namespace Networking {
 
 namespace {
 
-using detail::LogNet;
 using Root::APINode;
 using Root::Enum_APINodeFlags;
 using Root::Enum_APINodeType;
@@ -291,7 +290,7 @@ void BindSendForm(const Node& function)
         }
     }
     if (g_sendForms.size() >= kSendForms) {
-        LogNet(Enum_LogLevel::E_Error, "Too many network functions for their send forms: " + function->GetURI());
+        QEN::LogError("Too many network functions for their send forms: " + function->GetURI());
         return;
     }
     g_sendForms.push_back({ function, sender->GetURI() });
@@ -321,9 +320,8 @@ void RegisterProjectFunctions(const QEN::StrongPtr<APINode>& application)
         const Node holder = preset != 0 && preset < table.size() ? table[preset].lock() : nullptr;
         if (holder && holder != function) {
             // A project file chose the id: refused here, where the modules' own conflicts stop the process.
-            LogNet(Enum_LogLevel::E_Error,
-                "Network function ID conflict: " + std::to_string(preset) + " with: '" + function->GetURI() + "' and '"
-                    + holder->GetURI() + "'");
+            QEN::LogError("Network function ID conflict: " + std::to_string(preset) + " with: '" + function->GetURI()
+                + "' and '" + holder->GetURI() + "'");
             continue;
         }
         if (!holder)
@@ -341,8 +339,7 @@ bool ReadCallArguments(const APINode& function, Root::Stream& wire, Root::Stream
         }
         const WireForm form = FormOf(*child);
         if (form.kind == Wire::None) {
-            LogNet(Enum_LogLevel::E_Error,
-                "Received network function whose arguments cannot be read: " + function.GetURI());
+            QEN::LogError("Received network function whose arguments cannot be read: " + function.GetURI());
             return false;
         }
         // Bytes missing at the end are logged by the stream and read as the defaults, as for the modules' functions.

@@ -16,6 +16,7 @@
 #include "API/Root/Text.h"
 #include "Base/CheckPointer.h"
 #include "Base/Digest.h"
+#include "Base/FailCheck.h"
 #include "Base/Files.h"
 #include "Base/Serial.h"
 
@@ -24,8 +25,6 @@
 
 namespace Networking {
 
-using detail::FailCheck;
-using detail::LogNet;
 using Root::Enum_LogLevel;
 
 namespace {
@@ -61,13 +60,12 @@ bool MemoryFitsLimits(const QEN::Array<ResourceNetworkFile>& files, const String
             total += file.Size;
     const int64_t limit = TransferLimit();
     if (total > limit) {
-        LogNet(Enum_LogLevel::E_Error, "Resource too large to receive into memory (" + Bytes(total) + "): " + uri);
+        QEN::LogError("Resource too large to receive into memory (" + Bytes(total) + "): " + uri);
         return false;
     }
     const int64_t pending = PendingMemoryBytes();
     if (pending + total > limit) {
-        LogNet(Enum_LogLevel::E_Error,
-            "Resources being received would pass the memory limit (" + Bytes(pending + total) + "): " + uri);
+        QEN::LogError("Resources being received would pass the memory limit (" + Bytes(pending + total) + "): " + uri);
         return false;
     }
     return true;
@@ -193,7 +191,7 @@ int32_t RFNetworkFiles::Func_Export(const FormatHandle& destination)
             cached = cached && !Files.empty();
         }
         if (VerboseConversions())
-            LogNet(Enum_LogLevel::E_Debug, (cached ? "Retrieving resource from cache: " : "Requesting resource: ") + uri);
+            QEN::LogDebug((cached ? "Retrieving resource from cache: " : "Requesting resource: ") + uri);
         pending = PendingResource();
         pending.RFNetworkFiles = QEN::StaticCast<RFNetworkFiles>(GetThis().lock());
         total = 0;
@@ -209,7 +207,7 @@ int32_t RFNetworkFiles::Func_Export(const FormatHandle& destination)
                 local.ContentType = file.ContentType;
                 if (cached) {
                     if (!LoadCacheRecord(file.Hash, local.Stream)) {
-                        LogNet(Enum_LogLevel::E_Warning, "Could not read from cache: " + file.Hash);
+                        QEN::LogWarning("Could not read from cache: " + file.Hash);
                         cached = false;
                         again = true;
                         break;
@@ -219,10 +217,9 @@ int32_t RFNetworkFiles::Func_Export(const FormatHandle& destination)
                     sizeUnknown = true;
                 } else if (file.Size < -1 || file.Size > kMaxMemoryFile) {
                     // A size below -1 comes only from a faulty list: refused like one too large, bytes unsized.
-                    LogNet(Enum_LogLevel::E_Error,
-                        "File too large to store into memory ("
-                            + Root::Text::Func_FormatUnits(file.Size, Root::Text::Enum_Units::E_Memory_Auto1000)
-                            + "): " + uri);
+                    QEN::LogError("File too large to store into memory ("
+                        + Root::Text::Func_FormatUnits(file.Size, Root::Text::Enum_Units::E_Memory_Auto1000)
+                        + "): " + uri);
                     return Root::FormatFailed;
                 } else {
                     local.Stream.Set_Size(file.Size);
@@ -240,14 +237,14 @@ int32_t RFNetworkFiles::Func_Export(const FormatHandle& destination)
                 local.Hash = file.Hash;
                 // The name is the player's own, under its root: not a path for the scripts' sandbox.
                 if (!local.Stream.Open(Root::Filesystem::Get_RootPath() + "/" + local.Path, true)) {
-                    LogNet(Enum_LogLevel::E_Error, "Could not open for write the created temporary file.");
+                    QEN::LogError("Could not open for write the created temporary file.");
                     return Root::FormatFailed;
                 }
                 if (cached) {
                     const bool loaded = LoadCacheRecord(file.Hash, local.Stream);
                     local.Func_Close();
                     if (!loaded) {
-                        LogNet(Enum_LogLevel::E_Warning, "Could not transfer from cache: " + file.Hash);
+                        QEN::LogWarning("Could not transfer from cache: " + file.Hash);
                         cached = false;
                         again = true;
                         break;
@@ -262,17 +259,17 @@ int32_t RFNetworkFiles::Func_Export(const FormatHandle& destination)
     if ((total == 0 && !sizeUnknown) || cached)
         return Root::FormatSuccess;
     if (Creator) {
-        LogNet(Enum_LogLevel::E_Error, "Incorrectly requesting resource that we ourselves created: " + uri);
+        QEN::LogError("Incorrectly requesting resource that we ourselves created: " + uri);
         return Root::FormatFailed;
     }
     if (VerboseConversions())
-        LogNet(Enum_LogLevel::E_Debug, "Pending resource receive MID#" + std::to_string(ManagedID));
+        QEN::LogDebug("Pending resource receive MID#" + std::to_string(ManagedID));
     connection->PendingResourcesReceive.push_back(pending);
     const QEN::StrongPtr<Root::Resource> owner = Resource.lock();
     const bool parented = owner && owner->ParentInstance.lock();
     if (!sizeUnknown && !parented) {
         if (VerboseConversions())
-            LogNet(Enum_LogLevel::E_Debug, "Explicit resource request MID#" + std::to_string(ManagedID));
+            QEN::LogDebug("Explicit resource request MID#" + std::to_string(ManagedID));
         ConnectionRPC::Func__Send_NetResourceRequest(Connection, ManagedID);
     }
     return Root::FormatPending;
@@ -286,7 +283,7 @@ void RFNetworkFiles::Func_Initialize()
             Connection = received;
         else if (Connection != received) {
             // A script can start a format of its own connection while another one's message is dispatched.
-            FailCheck("m_Connection == ConnectionRPC::Get_ReceivedMessageConnection()");
+            QEN::FailCheck("m_Connection == ConnectionRPC::Get_ReceivedMessageConnection()");
             return;
         }
     }
@@ -298,7 +295,7 @@ void RFNetworkFiles::Func_Initialize()
     }
     // A script or a project file can make the format outside any connection: nothing to enter it in.
     if (!Connection) {
-        FailCheck("m_Connection");
+        QEN::FailCheck("m_Connection");
         return;
     }
     Connection->ManagedResources.push_back(Resource);
@@ -323,7 +320,7 @@ void RFNetworkFiles::Func_Terminate()
             if (records[i].RFNetworkFiles.lock().Ptr() != this)
                 continue;
             if (Root::gSystemLogOptions.LogNetworkingVerbose)
-                LogNet(Enum_LogLevel::E_Debug, message + uri);
+                QEN::LogDebug(message + uri);
             const PendingResource record = records[i];
             auto equal = std::find(records.begin(), records.end(), record);
             records.erase(equal);
@@ -344,7 +341,7 @@ void RFNetworkFiles::SerializeFiles(QEN::Serial* serial)
     serial->Begin("Files", &count, true, false);
     bool walk = serial->GetSkipDepth() == 0;
     if (walk && (count < 0 || count > kMaxFiles)) {
-        LogNet(Enum_LogLevel::E_Error, "Invalid count value for Files: " + std::to_string(count));
+        QEN::LogError("Invalid count value for Files: " + std::to_string(count));
         walk = false;
     }
     if (walk) {
@@ -380,9 +377,9 @@ void RFNetworkFiles::Serialize(QEN::Serial* serial)
     // then reads and writes its plain fields.
     if (ClientMode()) {
         if (serial->IsTextBased() && serial->IsWriting())
-            FailCheck("!(serial->IsTextBased() && serial->IsWriting())");
+            QEN::FailCheck("!(serial->IsTextBased() && serial->IsWriting())");
     } else if (serial->IsTextBased()) {
-        FailCheck("!serial->IsTextBased()");
+        QEN::FailCheck("!serial->IsTextBased()");
     }
     ResourceFormat::Serialize(serial);
 }

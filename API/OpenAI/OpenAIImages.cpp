@@ -17,11 +17,6 @@ namespace OpenAI {
 
 namespace {
 
-void LogError(const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
-}
-
 String ReplaceAll(String text, const String& find, const String& replacement)
 {
     for (size_t at = text.find(find); at != String::npos; at = text.find(find, at + replacement.size()))
@@ -41,11 +36,11 @@ bool CheckSquareImage(const String& name, QEN::StrongPtr<Root::Image>& image)
     if (image->Width != 0 && image->Height != 0) {
         if (image->Width == image->Height)
             return true;
-        LogError("Invalid image " + name + " provided; must be square image.\n\nCurrently: "
+        QEN::LogError("Invalid image " + name + " provided; must be square image.\n\nCurrently: "
             + std::to_string(image->Width) + "x" + std::to_string(image->Height));
         return false;
     }
-    LogError("Invalid image " + name + " provided.");
+    QEN::LogError("Invalid image " + name + " provided.");
     return false;
 }
 
@@ -55,11 +50,11 @@ QEN::StrongPtr<AIResult> RequestImage(enum_int model, enum_int quality, enum_int
     if (!CheckSquareImage("basis", basis) || !CheckSquareImage("mask", mask))
         return nullptr;
     if (mask && !basis) {
-        LogError("Image mask provided without image basis.");
+        QEN::LogError("Image mask provided without image basis.");
         return nullptr;
     }
     if (mask && basis && mask->Get_Size() != basis->Get_Size()) {
-        LogError("Image mask size does not match image basis size.\n\nBasis: " + std::to_string(basis->Width) + "x"
+        QEN::LogError("Image mask size does not match image basis size.\n\nBasis: " + std::to_string(basis->Width) + "x"
             + std::to_string(basis->Height) + "\nMask: " + std::to_string(mask->Width) + "x"
             + std::to_string(mask->Height));
         return nullptr;
@@ -68,13 +63,13 @@ QEN::StrongPtr<AIResult> RequestImage(enum_int model, enum_int quality, enum_int
     if (!basis) {
         path = "/v1/images/generations";
         if (prompt.empty()) {
-            LogError("Missing prompt for image generation.");
+            QEN::LogError("Missing prompt for image generation.");
             return nullptr;
         }
     } else if (!mask && prompt.empty()) {
         path = "/v1/images/variations";
     } else if (prompt.empty()) {
-        LogError("Missing prompt for image edit.");
+        QEN::LogError("Missing prompt for image edit.");
         return nullptr;
     }
 
@@ -114,8 +109,7 @@ void ParseImages(const QEN::StrongPtr<AIResult>& result, const QEN::StrongPtr<Ne
         const String bytes = QEN::DecodeBase64(text);
         // Every element gives one image, so the images keep the reply's order; one that does not decode is empty.
         if (bytes.empty() && !text.empty())
-            QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
-                "Could not decode image data in OpenAI reply.");
+            QEN::LogWarning("Could not decode image data in OpenAI reply.");
         target.ResponseImages.push_back(CreateInstantImage({ bytes }, {}, { "image/png" }));
     }
 }

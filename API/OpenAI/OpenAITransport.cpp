@@ -42,8 +42,7 @@ int32_t SettingNumber(const char* name, int32_t fallback)
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
     if (*end != '\0' || value < 0 || value > 0x7fffffff) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
-            "Invalid " + String(name) + " setting: " + text);
+        QEN::LogWarning("Invalid " + String(name) + " setting: " + text);
         return fallback;
     }
     return int32_t(value);
@@ -101,8 +100,7 @@ ServiceSettings ReadServiceSettings()
         settings.certificate = QEN::ReadFileBytes(caFile, 0, 0x100000);
         // An unreadable anchor must not fall back to the trusted roots: it trusts nothing instead.
         if (settings.certificate.empty()) {
-            QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-                "Could not read the OpenAI certificate file: " + caFile);
+            QEN::LogError("Could not read the OpenAI certificate file: " + caFile);
             settings.certificate = "-";
         }
     }

@@ -35,15 +35,6 @@ String ErrorText(const char* prefix, GLenum code, const char* callText)
     return String(prefix) + hex + callText;
 }
 
-// Under a script's call into the engine (generated glue and hand-written callers alike, also inside pcall) the
-// failure is that script's Lua error; the engine's own calls stop the process, as a broken invariant does.
-[[noreturn]] void GLFail(const String& text)
-{
-    QEN::OfferGuardFailure(text);
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Fatal, text);
-    QEN::FatalExit();
-}
-
 // GL is called only with a context current: without one the entry points cannot be resolved.
 bool GLReady()
 {
@@ -53,7 +44,7 @@ bool GLReady()
         return true;
     const String text = "No current OpenGL context.";
     QEN::OfferGuardFailure(text);
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
+    QEN::LogError(text);
     return false;
 }
 
@@ -85,7 +76,9 @@ void CheckLocation(int32_t location, const char* expression)
 {
     if (location != kGLInvalid)
         return;
-    GLFail(String("Failed assertion: ") + expression);
+    // Under a script's call into the engine (generated glue and hand-written callers alike, also inside pcall) the
+    // failure is that script's Lua error; the engine's own calls stop the process, as a broken invariant does.
+    QEN::FailAssertion(expression);
 }
 
 } // namespace
@@ -96,8 +89,7 @@ void GLGuardBefore(const char* callText)
 {
     GLenum code = glGetError();
     for (int reported = 0; code != GL_NO_ERROR && reported < 10; ++reported) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
-            ErrorText("OpenGL Previous Error #", code, callText));
+        QEN::LogWarning(ErrorText("OpenGL Previous Error #", code, callText));
         code = glGetError();
     }
 }
@@ -106,7 +98,7 @@ void GLGuardAfter(const char* callText)
 {
     GLenum code = glGetError();
     if (code != GL_NO_ERROR)
-        GLFail(ErrorText("OpenGL Error #", code, callText));
+        QEN::FatalStop(ErrorText("OpenGL Error #", code, callText));
 }
 
 // ---- Enum tables ----

@@ -15,11 +15,6 @@ namespace {
 
 constexpr const char* kBeforeUpload = ": \"Before glTexImage2D\"";
 
-void LogTexture(Root::Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, level, text);
-}
-
 } // namespace
 
 void Func_GenTextures(int32_t count, uint32_t* textures)
@@ -80,11 +75,11 @@ QEN::StrongPtr<Root::Image> Func_CreateTexture(
     const bool rgb = format == int32_t(Enum_Format::E_RGB);
     const bool rgba = format == int32_t(Enum_Format::E_RGBA);
     if (clear && !rgb && !rgba) {
-        LogTexture(Root::Enum_LogLevel::E_Error, "Invalid format to clear texture.");
+        QEN::LogError("Invalid format to clear texture.");
         return nullptr;
     }
     if (!Platform::GLIsCurrent()) {
-        LogTexture(Root::Enum_LogLevel::E_Error, "No current OpenGL context.");
+        QEN::LogError("No current OpenGL context.");
         return nullptr;
     }
     // The texture is made at the power-of-two size; TextureArea marks the part the image covers.
@@ -132,8 +127,7 @@ QEN::StrongPtr<Root::Image> Func_CreateTexture(
     GLint made = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &made);
     if (made == 0) {
-        LogTexture(Root::Enum_LogLevel::E_Warning,
-            "Could not create texture: " + std::to_string(width) + "x" + std::to_string(height));
+        QEN::LogWarning("Could not create texture: " + std::to_string(width) + "x" + std::to_string(height));
         // The name made above is given back, so a refused size leaks nothing.
         Func_DeleteTextures(1, &name);
         return nullptr;

@@ -51,13 +51,12 @@ int32_t GLWindowContext::Initialize(void* xDisplay, unsigned long window, bool v
     String error;
     m_surface = Platform::GLCreateSurface(xDisplay, window, debugContext, BindingNeed(vrEnabled), &created, &error);
     if (!m_surface) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Verbose, "OpenGL context: " + error + ".");
+        QEN::LogVerbose("OpenGL context: " + error + ".");
         return 1;
     }
     // The loader step: the context is current and offers GL 3.1 or later.
     if (Platform::GLCurrentVersion() < 31) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Verbose,
-            "OpenGL context: the driver offers no OpenGL 3.1.");
+        QEN::LogVerbose("OpenGL context: the driver offers no OpenGL 3.1.");
         Platform::GLReleaseCurrent();
         Platform::GLDestroySurface(m_surface);
         m_surface = nullptr;

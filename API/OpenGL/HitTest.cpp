@@ -19,11 +19,6 @@ namespace {
 // Codes live in the 24 colour bits; code 0 is the cleared background.
 constexpr int64_t kLargestHitCode = 0xFFFFFF;
 
-void LogHitTest(const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning, text);
-}
-
 // The bound framebuffer's pixel as 0xAARRGGBB; 0 where nothing was read.
 uint32_t ReadHitPixel(int32_t x, int32_t y)
 {
@@ -38,14 +33,14 @@ void Renderer::Func_CreateHitTestResult(const QEN::WeakPtr<QEN::Abstract>& objec
 {
     QEN::StrongPtr<RendererWindow> window = CurrentRenderWindow.lock();
     if (!window) {
-        LogHitTest("Hit-test result created outside rendering.");
+        QEN::LogWarning("Hit-test result created outside rendering.");
         return;
     }
     const int64_t position = int64_t(window->HitTestResults.size()) + 1;
     const int64_t code = Root::gSystemLogOptions.DebugPixelClicks ? position * 50 : position;
     // Past the colour bits the codes would wrap onto earlier objects.
     if (code > kLargestHitCode) {
-        LogHitTest("Too many hit-test results.");
+        QEN::LogWarning("Too many hit-test results.");
         return;
     }
     CurrentHitTestColor
@@ -66,7 +61,7 @@ HitTestResult Renderer::Func_HitTest(
         }
     }
     if (!window) {
-        LogHitTest("Hit-test used after renderer window has been lost.");
+        QEN::LogWarning("Hit-test used after renderer window has been lost.");
         return {};
     }
     Set_CurrentRenderWindow(window);
@@ -107,7 +102,7 @@ HitTestResult Renderer::Func_HitTest(
         if (uint32_t(result.Color) == found)
             return result;
     }
-    LogHitTest("Invalid hit-test color value: " + std::to_string(int32_t(found)));
+    QEN::LogWarning("Invalid hit-test color value: " + std::to_string(int32_t(found)));
     return {};
 }
 

@@ -89,7 +89,7 @@ void RegisterShaderURI(const QEN::StrongPtr<Root::APINode>&)
         node->Set_FindURI(&Shader::Func_FindURI);
         return;
     }
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Type is not registered.");
+    QEN::LogError("Type is not registered.");
 }
 
 // RegisterMembers is generated from the description (the OpenGLGlue library).

@@ -12,7 +12,7 @@ void detail::WarnIfAbstract(const QEN::StrongPtr<Root::APINode>& type)
 {
     QEN::StrongPtr<Root::APINode> abstractType = QEN::Abstract::sType.lock();
     if (abstractType && abstractType == type)
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning, "Creating a dummy Abstract instance.");
+        QEN::LogWarning("Creating a dummy Abstract instance.");
 }
 
 QEN::StrongPtr<QEN::Abstract> detail::NewOfType(const QEN::StrongPtr<Root::APINode>& type)

@@ -55,7 +55,7 @@ void GrowBox(const RFModel& model, const ModelNode& node, const Root::Matrix4x4&
 void ExpireMemorySource(Root::RFMemoryFiles& memory)
 {
     if (Root::gSystemLogOptions.LogResourceConversions)
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Debug, "Resource expiring of RFMemoryFiles.");
+        QEN::LogDebug("Resource expiring of RFMemoryFiles.");
     memory.Status = Root::Enum_ResourceFormatStatus::E_Expired;
     memory.Files.clear();
 }

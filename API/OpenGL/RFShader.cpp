@@ -33,11 +33,6 @@ namespace {
 // Uniform arrays up to the light slots are expanded per element, so that every light slot has its own entry.
 constexpr int32_t kExpandedArrayLimit = 120;
 
-void LogShader(Root::Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, level, text);
-}
-
 const String& SymbolText(uint32_t symbol)
 {
     QEN::InternedString interned;
@@ -83,9 +78,8 @@ int32_t CompileStage(const String& key, const String& text, int32_t type, const 
         return shader;
     const String log = Func_GetShaderInfoLog(shader);
     Func_DeleteShader(shader);
-    LogShader(Root::Enum_LogLevel::E_Warning,
-        String("Could not compile ") + stage + " shader (" + key + "):\n"
-            + Root::Text::Func_TrimSides(log, " \t\n\r\f\v"));
+    QEN::LogWarning(String("Could not compile ") + stage + " shader (" + key + "):\n"
+        + Root::Text::Func_TrimSides(log, " \t\n\r\f\v"));
     return 0;
 }
 
@@ -250,7 +244,7 @@ int32_t RFShader::Func_Import(const FormatHandle& source)
     if (!ProgramValue(program, Enum_ObjectParam::E_LINK_STATUS)) {
         const String log = Func_GetProgramInfoLog(program);
         Func_DeleteProgram(program);
-        LogShader(Root::Enum_LogLevel::E_Warning, "Could not link shader program: " + log);
+        QEN::LogWarning("Could not link shader program: " + log);
         return Root::FormatFailed;
     }
     Reflect(program);
@@ -305,8 +299,7 @@ void RFShader::MapGLType(ShaderVariable& variable, uint32_t glType)
             return;
         }
     }
-    LogShader(Root::Enum_LogLevel::E_Error,
-        "Unknown attribute/uniform type for '" + variable.Name + "': 0x" + QEN::ToHexString(glType, 0));
+    QEN::LogError("Unknown attribute/uniform type for '" + variable.Name + "': 0x" + QEN::ToHexString(glType, 0));
     variable.Type = uint32_t(Enum_Type::E_BYTE);
     variable.Components = 1;
 }

@@ -24,11 +24,6 @@ namespace OpenGL {
 
 namespace {
 
-void LogTextureFormat(Root::Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, level, text);
-}
-
 bool IsPowerOfTwo(int32_t value)
 {
     return value > 0 && (value & (value - 1)) == 0;
@@ -127,7 +122,7 @@ int32_t RFTexture::Func_Import(const FormatHandle& source)
     uint32_t name = 0;
     Func_GenTextures(1, &name);
     if (name == 0) {
-        LogTextureFormat(Root::Enum_LogLevel::E_Error, "Could not generate OpenGL texture.");
+        QEN::LogError("Could not generate OpenGL texture.");
         return Root::FormatFailed;
     }
     if (image->get_bits_per_pixel() == 24) {
@@ -180,8 +175,7 @@ int32_t RFTexture::Func_Import(const FormatHandle& source)
     GLint made = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &made);
     if (made == 0) {
-        LogTextureFormat(
-            Root::Enum_LogLevel::E_Warning, "Could not import texture: " + std::to_string(w) + "x" + std::to_string(h));
+        QEN::LogWarning("Could not import texture: " + std::to_string(w) + "x" + std::to_string(h));
         // The name made above is given back, so a refused upload leaks nothing.
         Func_DeleteTextures(1, &name);
         return Root::FormatFailed;
@@ -195,7 +189,7 @@ int32_t RFTexture::Func_Import(const FormatHandle& source)
     Width = w;
     Height = h;
     if (Root::gSystemLogOptions.LogResourceConversions)
-        LogTextureFormat(Root::Enum_LogLevel::E_Debug, "Resource expiring of RFImage.");
+        QEN::LogDebug("Resource expiring of RFImage.");
     imageFormat->Status = Root::Enum_ResourceFormatStatus::E_Expired;
     imageFormat->RasterImage.reset();
     return Root::FormatSuccess;

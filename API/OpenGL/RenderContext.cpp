@@ -43,11 +43,6 @@ const DebugFlags& FixedDebugFlags()
     return flags;
 }
 
-void LogGL(Root::Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, level, text);
-}
-
 String WindowLine(const char* prefix, GUI::Canvas& canvas)
 {
     Root::Vector2 size = canvas.Get_Size().ScaleDpi();
@@ -74,7 +69,7 @@ void InstallDebugOutput(bool logging)
         return;
     glDebugMessageCallback(&OnOpenGLDebugMessage, nullptr);
     if (logging)
-        LogGL(Root::Enum_LogLevel::E_Verbose, "OpenGL debug logging enabled.");
+        QEN::LogVerbose("OpenGL debug logging enabled.");
     glDebugMessageControl(GL_DONT_CARE, GL_DONT_CARE, GL_DONT_CARE, 0, nullptr, logging ? GL_TRUE : GL_FALSE);
     glEnable(GL_DEBUG_OUTPUT);
     glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
@@ -85,7 +80,7 @@ void LogContextFlags()
     GLint flags = 0;
     glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
     if (flags == 0) {
-        LogGL(Root::Enum_LogLevel::E_Debug, "OpenGL Context Flags: default");
+        QEN::LogDebug("OpenGL Context Flags: default");
         return;
     }
     QEN::StringArray names;
@@ -97,7 +92,7 @@ void LogContextFlags()
         names.push_back("robust");
     if (flags & GL_CONTEXT_FLAG_NO_ERROR_BIT_KHR)
         names.push_back("noerror");
-    LogGL(Root::Enum_LogLevel::E_Debug, "OpenGL Context Flags: " + Root::Text::Func_Join(names, ","));
+    QEN::LogDebug("OpenGL Context Flags: " + Root::Text::Func_Join(names, ","));
 }
 
 // A 2 by 2 opaque white texture that untextured drawing samples.
@@ -138,7 +133,7 @@ void LogOpenGLDebugMessage(uint32_t severity, const char* message)
     default:
         break;
     }
-    LogGL(Root::Enum_LogLevel::E_Debug, String("OpenGL (") + name + ") " + (message ? message : ""));
+    QEN::LogDebug(String("OpenGL (") + name + ") " + (message ? message : ""));
 }
 
 bool RenderContext::DebugContextFlag()
@@ -166,10 +161,10 @@ void RenderContext::Func_Create()
         QEN::FailAssertion("canvas");
     auto* canvas = dynamic_cast<GUI::Canvas*>(parent.Ptr());
     if (!canvas) {
-        LogGL(Root::Enum_LogLevel::E_Error, "Failed to create OpenGL context.");
+        QEN::LogError("Failed to create OpenGL context.");
         return;
     }
-    LogGL(Root::Enum_LogLevel::E_Debug, WindowLine("Creating render window: ", *canvas));
+    QEN::LogDebug(WindowLine("Creating render window: ", *canvas));
 
     QEN::StrongPtr<Root::Project> project = Root::SystemInfo::Get_AppProject().lock();
     QEN::StrongPtr<Root::Config> config
@@ -180,7 +175,7 @@ void RenderContext::Func_Create()
 
     const DebugFlags& flags = FixedDebugFlags();
     if (flags.context)
-        LogGL(Root::Enum_LogLevel::E_Verbose, "OpenGL debug context enabled.");
+        QEN::LogVerbose("OpenGL debug context enabled.");
 
     QEN::StrongPtr<RendererWindow> window = RendererWindow::Func__New();
     window->Canvas = QEN::StaticCast<GUI::Canvas>(parent);
@@ -209,7 +204,7 @@ void RenderContext::Func_Create()
         });
     }
     if (result != 0) {
-        LogGL(Root::Enum_LogLevel::E_Error, "Failed to create OpenGL context.");
+        QEN::LogError("Failed to create OpenGL context.");
         return;
     }
 
@@ -217,10 +212,8 @@ void RenderContext::Func_Create()
     renderer->Set_CurrentRenderWindow(window);
     BindSharedVertexArray();
     InstallDebugOutput(flags.logging);
-    LogGL(Root::Enum_LogLevel::E_Debug,
-        String("OpenGL Device: ") + GLText(GL_VENDOR) + " - " + GLText(GL_RENDERER));
-    LogGL(Root::Enum_LogLevel::E_Debug,
-        String("OpenGL Version: ") + GLText(GL_VERSION) + " - " + GLText(GL_SHADING_LANGUAGE_VERSION));
+    QEN::LogDebug(String("OpenGL Device: ") + GLText(GL_VENDOR) + " - " + GLText(GL_RENDERER));
+    QEN::LogDebug(String("OpenGL Version: ") + GLText(GL_VERSION) + " - " + GLText(GL_SHADING_LANGUAGE_VERSION));
     LogContextFlags();
     MakeEmptyTexture(*renderer);
     // No particle-effect library here: the particle renderer stays null.
@@ -231,9 +224,9 @@ void RenderContext::Func_Destroy()
     QEN::StrongPtr<GUI::Control> parent = Parent.lock();
     auto* canvas = dynamic_cast<GUI::Canvas*>(parent.Ptr());
     if (canvas)
-        LogGL(Root::Enum_LogLevel::E_Debug, WindowLine("Destroying render window: ", *canvas));
+        QEN::LogDebug(WindowLine("Destroying render window: ", *canvas));
     else
-        LogGL(Root::Enum_LogLevel::E_Warning, "Destroying render window abruptly.");
+        QEN::LogWarning("Destroying render window abruptly.");
     QEN::StrongPtr<GUI::Renderer> active = GUI::ActiveRenderer;
     auto* renderer = dynamic_cast<Renderer*>(active.Ptr());
     if (!renderer)
@@ -258,12 +251,11 @@ void RenderContext::Func_Destroy()
             match = window;
     }
     if (!match) {
-        LogGL(Root::Enum_LogLevel::E_Warning, "Could not remove renderer window.");
+        QEN::LogWarning("Could not remove renderer window.");
         return;
     }
     if (renderer->CurrentRendering && renderer->CurrentRenderWindow.lock().Ptr() == match.Ptr()) {
-        LogGL(Root::Enum_LogLevel::E_Fatal, "Render context being destroyed while rendering.");
-        QEN::FatalExit();
+        QEN::FatalStop("Render context being destroyed while rendering.");
     }
     if (match->Canvas.lock().Ptr() != static_cast<QEN::Abstract*>(parent.Ptr()))
         QEN::FailAssertion("rw->Get_Canvas() == m_Parent");
@@ -299,7 +291,7 @@ void RenderContext::Func_Clear(const Root::Color& color)
 
 void RenderContext::Func_Blit(const Root::Rect&, const Root::Rect&)
 {
-    LogGL(Root::Enum_LogLevel::E_Error, "OpenGL contexts do not support blitting.");
+    QEN::LogError("OpenGL contexts do not support blitting.");
 }
 
 QEN::StrongPtr<Root::Image> RenderContext::Get_Image()

@@ -112,11 +112,6 @@ private:
     Root::Matrix4x4 m_saved;
 };
 
-void LogNotImplemented()
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Not implemented!");
-}
-
 Root::Vector3 Lift(const Root::Vector2& point)
 {
     return Root::Vector3(point.X, point.Y, 0.0f);
@@ -216,12 +211,12 @@ void RenderContext::Func_DrawPolygon(
 
 void RenderContext::Func_DrawUnfilledPolygon(const QEN::Array<Root::Vector2>&, const Root::Color&)
 {
-    LogNotImplemented();
+    QEN::LogError("Not implemented!");
 }
 
 void RenderContext::Func_DrawFilledPolygon(const QEN::Array<Root::Vector2>&, const Root::Color&)
 {
-    LogNotImplemented();
+    QEN::LogError("Not implemented!");
 }
 
 void RenderContext::Func_DrawEllipse(const Root::Rect& area, const Root::Color& lineColor, const Root::Color& fillColor)

@@ -141,7 +141,7 @@ Root::Color& Renderer::Get_CurrentHitTestColor()
     QEN::StrongPtr<RendererWindow> window = CurrentRenderWindow.lock();
     if (window && !window->HitTestResults.empty())
         return CurrentHitTestColor;
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning, "No hit-test color provided!");
+    QEN::LogWarning("No hit-test color provided!");
     // A script may have written through the last answer.
     black = Root::Color(0, 0, 0, 255);
     return black;

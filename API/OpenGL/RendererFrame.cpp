@@ -421,7 +421,7 @@ void Renderer::Set_CurrentSurface(const QEN::WeakPtr<Surface>& surface)
         return;
     CurrentSurface = surface;
     if (!Platform::GLIsCurrent()) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "No current OpenGL context.");
+        QEN::LogError("No current OpenGL context.");
         return;
     }
     if (value) {

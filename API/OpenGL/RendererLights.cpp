@@ -42,11 +42,6 @@ const std::array<std::array<uint32_t, kLightSlots>, kLightArrayCount>& LightKeys
     return keys;
 }
 
-void LogLightError(const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
-}
-
 } // namespace
 
 void Renderer::Func_ChangeLight(int32_t index, int32_t type, int32_t shadow, const Root::Vector3& position,
@@ -56,15 +51,15 @@ void Renderer::Func_ChangeLight(int32_t index, int32_t type, int32_t shadow, con
 {
     // Scripts reach this: a bad call is reported and leaves the light set as it was.
     if (index < 0 || index >= kLightSlots) {
-        LogLightError("Invalid light index: " + std::to_string(index));
+        QEN::LogError("Invalid light index: " + std::to_string(index));
         return;
     }
     if (shadowMatrices.size() != shadowTextures.size()) {
-        LogLightError("Failed assertion: ShadowMatrices.size() == ShadowTextures.size()");
+        QEN::LogError("Failed assertion: ShadowMatrices.size() == ShadowTextures.size()");
         return;
     }
     if (shadowMatrices.size() > 1) {
-        LogLightError("Failed assertion: ShadowMatrices.size() == 1");
+        QEN::LogError("Failed assertion: ShadowMatrices.size() == 1");
         return;
     }
     const auto& keys = LightKeys();

@@ -25,11 +25,6 @@ namespace OpenGL {
 
 namespace {
 
-void LogRenderer(Root::Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, level, text);
-}
-
 QEN::StrongPtr<Root::Script> GLSLScript(const String& code)
 {
     QEN::StrongPtr<Root::Script> script = Root::Script::Func__New();
@@ -117,7 +112,7 @@ QEN::StrongPtr<RFShader> Renderer::ChangeShader(const QEN::StrongPtr<Shader>& sh
 {
     FlushImageBatch();
     if (!shader) {
-        LogRenderer(Root::Enum_LogLevel::E_Warning, "Invalid shader.");
+        QEN::LogWarning("Invalid shader.");
         return {};
     }
     bool isNew = false;
@@ -195,8 +190,7 @@ void Renderer::Func_ApplyUniforms(const Root::MapSymbolVariant& uniforms)
         const int32_t location = variable.Index;
         if (location == -1)
             continue;
-        auto invalidValue
-            = [&] { LogRenderer(Root::Enum_LogLevel::E_Warning, "Invalid uniform value: " + variable.Name); };
+        auto invalidValue = [&] { QEN::LogWarning("Invalid uniform value: " + variable.Name); };
         if (variable.Type == uint32_t(Enum_Type::E_FLOAT)) {
             const int32_t components = variable.Components;
             if (components == 1) {
@@ -213,13 +207,11 @@ void Renderer::Func_ApplyUniforms(const Root::MapSymbolVariant& uniforms)
                 else
                     Func_UniformMatrix4fv(location, 1, false, floats.data());
             } else {
-                LogRenderer(
-                    Root::Enum_LogLevel::E_Warning, "Invalid float uniform components: " + std::to_string(components));
+                QEN::LogWarning("Invalid float uniform components: " + std::to_string(components));
             }
         } else if (variable.Type == uint32_t(Enum_Type::E_INT)) {
             if (variable.Components != 1) {
-                LogRenderer(Root::Enum_LogLevel::E_Warning,
-                    "Invalid int uniform components: " + std::to_string(variable.Components));
+                QEN::LogWarning("Invalid int uniform components: " + std::to_string(variable.Components));
             } else if (value.Get_Flags() == strongFlag || value.Get_Flags() == weakFlag) {
                 QEN::StrongPtr<Root::Image> image = GLCast<Root::Image>(value.Get_Pointer());
                 if (!image) {
@@ -232,7 +224,7 @@ void Renderer::Func_ApplyUniforms(const Root::MapSymbolVariant& uniforms)
                 Func_Uniform1i(location, value.Get_Int());
             }
         } else {
-            LogRenderer(Root::Enum_LogLevel::E_Warning, "Invalid uniform type: " + std::to_string(variable.Type));
+            QEN::LogWarning("Invalid uniform type: " + std::to_string(variable.Type));
         }
     }
 }

@@ -159,7 +159,7 @@ Root::ObjectResource::InstanceHandle Shader::Func_GetNextInstance(
     const ObjectHandle& root, const InstanceHandle& previous)
 {
     if (!root) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "No shader specified.");
+        QEN::LogError("No shader specified.");
         return {};
     }
     if (previous)

@@ -25,11 +25,6 @@ template <class Call> void SurfaceGuarded(const char* callText, Call&& call)
     GLGuardAfter(callText);
 }
 
-void LogSurface(Root::Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, level, text);
-}
-
 // GL objects are deleted only while a context exists: the active renderer holds a window, and that context is
 // current.
 bool SurfaceContextExists()
@@ -70,7 +65,7 @@ QEN::StrongPtr<Surface> Surface::Func__New2(int32_t width, int32_t height, QEN::
 void Surface::Constructor(int32_t width, int32_t height, QEN::StrongPtr<Root::Image> image)
 {
     if (!Platform::GLIsCurrent()) {
-        LogSurface(Root::Enum_LogLevel::E_Error, "No current OpenGL context.");
+        QEN::LogError("No current OpenGL context.");
         Width = width;
         Height = height;
         return;
@@ -171,23 +166,21 @@ void Surface::DeleteOwnedNames()
     SurfaceGuarded(": glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer)",
         [&] { glBindFramebuffer(GL_FRAMEBUFFER, m_owned.framebuffer); });
     if (m_owned.renderbufferColor) {
-        LogSurface(
-            Root::Enum_LogLevel::E_Debug, "Deleting color renderbuffer " + std::to_string(m_owned.renderbufferColor));
+        QEN::LogDebug("Deleting color renderbuffer " + std::to_string(m_owned.renderbufferColor));
         if (!glIsRenderbuffer(m_owned.renderbufferColor))
             QEN::FailAssertion("glIsRenderbuffer(m_RenderbufferColor)");
         SurfaceGuarded(": glDeleteRenderbuffers(1, (const GLuint*)&m_RenderbufferColor)",
             [&] { glDeleteRenderbuffers(1, &m_owned.renderbufferColor); });
     }
     if (m_owned.renderbufferDepth) {
-        LogSurface(
-            Root::Enum_LogLevel::E_Debug, "Deleting depth renderbuffer " + std::to_string(m_owned.renderbufferDepth));
+        QEN::LogDebug("Deleting depth renderbuffer " + std::to_string(m_owned.renderbufferDepth));
         if (!glIsRenderbuffer(m_owned.renderbufferDepth))
             QEN::FailAssertion("glIsRenderbuffer(m_RenderbufferDepth)");
         SurfaceGuarded(": glDeleteRenderbuffers(1, (const GLuint*)&m_RenderbufferDepth)",
             [&] { glDeleteRenderbuffers(1, &m_owned.renderbufferDepth); });
     }
     if (m_owned.framebuffer) {
-        LogSurface(Root::Enum_LogLevel::E_Debug, "Deleting framebuffer " + std::to_string(m_owned.framebuffer));
+        QEN::LogDebug("Deleting framebuffer " + std::to_string(m_owned.framebuffer));
         if (!glIsFramebuffer(m_owned.framebuffer))
             QEN::FailAssertion("glIsFramebuffer(m_Framebuffer)");
         SurfaceGuarded(": glDeleteFramebuffers(1, (const GLuint*)&m_Framebuffer)",

@@ -9,6 +9,7 @@
 #include "API/Root/Project.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/CheckPointer.h"
+#include "Base/FailCheck.h"
 #include "Base/GuardFailure.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
@@ -162,8 +163,7 @@ void Physics::Func_Step()
     QEN::StrongPtr<Game::Scene> scene = Scene.lock();
     // Scripts can step a world that was never given a scene: their error, not the player's end.
     if (!scene) {
-        QEN::OfferGuardFailure("Failed assertion: m_Scene");
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Failed assertion: m_Scene");
+        QEN::FailCheck("m_Scene");
         return;
     }
 

@@ -206,8 +206,7 @@ void Physics::Func_SetPhysicsProperty(Game::Enum_PhysicsQueued property, ObjectH
 
 void Physics::Func_Move(ObjectHandle, const Root::Vector3&, const Root::Vector4&, float)
 {
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
-        "Box2D does not have Move implemented yet!");
+    QEN::LogWarning("Box2D does not have Move implemented yet!");
 }
 
 } // namespace PhysicsBox2D

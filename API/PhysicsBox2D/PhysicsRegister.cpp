@@ -42,15 +42,10 @@ String Number(double value)
     return text;
 }
 
-void LogDebug(const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Debug, text);
-}
-
 void LogTooSmall(const char* what, float units)
 {
     if (Root::gSystemLogOptions.LogPhysicsVerbose)
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning, what + Number(units));
+        QEN::LogWarning(what + Number(units));
 }
 
 const char* BodyTypeName(b2BodyType type)
@@ -106,8 +101,7 @@ void Physics::Func_RegisterObject(ObjectHandle handle)
     }
     QEN::StrongPtr<Game::Object> parent = object.Parent.lock();
     if (!parent) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-            "Cannot register actor that has no parent.");
+        QEN::LogError("Cannot register actor that has no parent.");
         return;
     }
     if (object.PhysicsType == Game::Enum_PhysicsType::E_Disabled)
@@ -138,7 +132,7 @@ void Physics::Func_RegisterObject(ObjectHandle handle)
     definition.gravityScale = Finite(object.PhysicsGravityFactor);
 
     if (Root::gSystemLogOptions.LogPhysicsVerbose)
-        LogDebug(String("Registering ") + BodyTypeName(definition.type) + " physics object: " + object.Name
+        QEN::LogDebug(String("Registering ") + BodyTypeName(definition.type) + " physics object: " + object.Name
             + " Physics Position: " + Number(definition.position.x) + ", " + Number(definition.position.y) + ", "
             + Number(worldPosition.Z));
 
@@ -201,7 +195,7 @@ void Physics::Func_RegisterObject(ObjectHandle handle)
             const float angle
                 = PlanarAngle(Axis, Root::Vector4::MultiplyQuaternion(rotation, box->Get_AxisOrientation()));
             if (Root::gSystemLogOptions.LogPhysicsVerbose)
-                LogDebug(" Physics Box: (" + Number(middle.x) + ", " + Number(middle.y) + ")-(" + Number(halfWidth)
+                QEN::LogDebug(" Physics Box: (" + Number(middle.x) + ", " + Number(middle.y) + ")-(" + Number(halfWidth)
                     + ", " + Number(halfHeight) + ")");
             // Box2D asserts on a polygon without area: such a box makes no fixture.
             if (!(4.0f * halfWidth * halfHeight > kMinimumBoxArea) || !std::isfinite(halfWidth * halfHeight)) {
@@ -222,7 +216,7 @@ void Physics::Func_RegisterObject(ObjectHandle handle)
             circle.m_radius = ((scale.X + scale.Y) * 0.5f * radius) / kUnitsPerMetre;
             circle.m_p = ToBox2D(Axis, Root::Vector3::Multiply(Root::Vector3::Add(entry.Offset, capsule->Get_PointA()), scale));
             if (Root::gSystemLogOptions.LogPhysicsVerbose)
-                LogDebug(" Physics Circle: (" + Number(circle.m_p.x) + ", " + Number(circle.m_p.y) + ")-("
+                QEN::LogDebug(" Physics Circle: (" + Number(circle.m_p.x) + ", " + Number(circle.m_p.y) + ")-("
                     + Number(circle.m_radius) + ")");
             if (!(circle.m_radius > 0.0f) || !std::isfinite(circle.m_radius)) {
                 LogTooSmall("Sphere radius is too small: ", circle.m_radius * kUnitsPerMetre);

@@ -162,9 +162,8 @@ void Physics::Func_DrawDebug(QEN::StrongPtr<GUI::RenderContext> context)
     // Scripts reach this: a missing context or renderer is their error, reported, not the player's end.
     OpenGL::Renderer* renderer = dynamic_cast<OpenGL::Renderer*>(GUI::ActiveRenderer.Ptr());
     if (!context || !renderer) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-            context ? "Physics debug drawing needs an OpenGL renderer."
-                    : "Physics debug drawing needs a render context.");
+        QEN::LogError(context ? "Physics debug drawing needs an OpenGL renderer."
+                              : "Physics debug drawing needs a render context.");
         return;
     }
     if (!gDebugDrawer) {

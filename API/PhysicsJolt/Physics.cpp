@@ -11,6 +11,7 @@
 #include "API/PhysicsJolt/PhysicsJolt.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/CheckPointer.h"
+#include "Base/FailCheck.h"
 #include "Base/GuardFailure.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
@@ -149,8 +150,7 @@ void Physics::Func_Step()
 {
     if (!Scene.lock()) {
         // Scripts can step a world that was never given a scene: that is their error, not the player's end.
-        QEN::OfferGuardFailure("Failed assertion: m_Scene");
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Failed assertion: m_Scene");
+        QEN::FailCheck("m_Scene");
         return;
     }
     // Held for the step: a registration may run code that drops the last other handle.

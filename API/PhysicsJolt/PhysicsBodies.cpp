@@ -38,11 +38,6 @@ uint32_t NextBodyHandle()
     return handle;
 }
 
-void LogAt(Root::Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Root::Enum_LogProcess::E_Engine, level, text);
-}
-
 String FormatFloat(double value)
 {
     char buffer[64];
@@ -86,7 +81,7 @@ void AddBox(JPH::StaticCompoundShapeSettings& compound, const Game::PhysicsShape
     const float smallest = std::fmin(half.X, std::fmin(half.Y, half.Z));
     if (!(smallest > kSmallest)) {
         if (verbose)
-            LogAt(Root::Enum_LogLevel::E_Warning, "Box size is too small: " + FormatFloat(smallest));
+            QEN::LogWarning("Box size is too small: " + FormatFloat(smallest));
         return;
     }
     float radius = std::isnan(box.CornerRadius) ? 0.0f : box.CornerRadius;
@@ -104,7 +99,7 @@ void AddCapsule(JPH::StaticCompoundShapeSettings& compound, const Game::PhysicsS
     const float radius = (scale.X + scale.Y + scale.Z) / 3.0f * capsule.Get_Diameter() * 0.5f;
     if (!(radius > kSmallest)) {
         if (verbose)
-            LogAt(Root::Enum_LogLevel::E_Warning, "Sphere radius is too small: " + FormatFloat(radius));
+            QEN::LogWarning("Sphere radius is too small: " + FormatFloat(radius));
         return;
     }
     const V& a = capsule.Get_PointA();
@@ -185,7 +180,7 @@ void Physics::Func_RegisterObject(ObjectHandle object)
     }
     QEN::StrongPtr<Game::Object> parent = target->Parent.lock();
     if (!parent) {
-        LogAt(Root::Enum_LogLevel::E_Error, "Cannot register actor that has no parent.");
+        QEN::LogError("Cannot register actor that has no parent.");
         return;
     }
     if (target->PhysicsType == Game::Enum_PhysicsType::E_Disabled)
@@ -230,10 +225,9 @@ void Physics::Func_RegisterObject(ObjectHandle object)
 
     const bool verbose = Root::gSystemLogOptions.LogPhysicsVerbose;
     if (verbose) {
-        LogAt(Root::Enum_LogLevel::E_Debug, String("Registering ") + typeName + " physics object: " + target->Name);
-        LogAt(Root::Enum_LogLevel::E_Debug,
-            " Physics Position: " + FormatFloat(settings.mPosition.GetX()) + ", "
-                + FormatFloat(settings.mPosition.GetY()) + ", " + FormatFloat(settings.mPosition.GetZ()));
+        QEN::LogDebug(String("Registering ") + typeName + " physics object: " + target->Name);
+        QEN::LogDebug(" Physics Position: " + FormatFloat(settings.mPosition.GetX()) + ", "
+            + FormatFloat(settings.mPosition.GetY()) + ", " + FormatFloat(settings.mPosition.GetZ()));
     }
     // The old body goes before the shapes are gathered, so a registration without shapes leaves none.
     if (target->PhysicsBody != 0) {
@@ -254,9 +248,9 @@ void Physics::Func_RegisterObject(ObjectHandle object)
     if (!body) {
         delete record;
         if (system.GetNumBodies() >= system.GetMaxBodies())
-            LogAt(Root::Enum_LogLevel::E_Error, "Physics body limit reached: " + target->Name);
+            QEN::LogError("Physics body limit reached: " + target->Name);
         else
-            LogAt(Root::Enum_LogLevel::E_Error, "Physics body could not be made: " + target->Name);
+            QEN::LogError("Physics body could not be made: " + target->Name);
         return;
     }
     // The library hands out only valid ids for a body it made.

@@ -30,7 +30,7 @@ void TraceHook(const char* format, ...)
     va_start(arguments, format);
     std::vsnprintf(buffer, sizeof(buffer), format, arguments);
     va_end(arguments);
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Debug, buffer);
+    QEN::LogDebug(buffer);
 }
 
 void PluginInit()

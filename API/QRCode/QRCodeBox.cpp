@@ -26,8 +26,7 @@ void QRCodeBox::Set_Data(const String& text)
             String error;
             Image = EncodeToImage(Data, int32_t(Size.X), int32_t(Size.Y), &error);
             if (!Image)
-                QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-                    "Could not encode QR code: " + error);
+                QEN::LogError("Could not encode QR code: " + error);
         }
     }
     if (Picture)

@@ -27,8 +27,7 @@ void APINode::Set_Children(const QEN::Array<QEN::StrongPtr<APINode>>& children)
         QEN::StrongPtr<APINode> above = Self();
         for (int depth = 0; above && depth < 100000; above = above->Parent.lock(), ++depth) {
             if (above == child) {
-                QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error,
-                    "An API node cannot hold itself or a node above it: " + child->Name);
+                QEN::LogError("An API node cannot hold itself or a node above it: " + child->Name);
                 return;
             }
         }

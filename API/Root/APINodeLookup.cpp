@@ -175,7 +175,7 @@ QEN::Array<String> APINode::Func_GetPropertyPath(const QEN::Array<QEN::StrongPtr
 QEN::Array<String> APINode::Func_GetEnumConstantsAliases(const QEN::StrongPtr<APINode>& node)
 {
     if (!node || !(node->Is(Enum_APINodeType::E_enum) || node->Is(Enum_APINodeType::E_flags))) {
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "Provided node is not an enumeration.");
+        QEN::LogError("Provided node is not an enumeration.");
         return {};
     }
     QEN::Array<String> aliases;

@@ -76,9 +76,8 @@ void SerializeChildArray(QEN::Serial* serial, const char* key, QEN::Array<QEN::S
         if (!children[i] && serial->IsParenting())
             children[i] = APINode::Func__New();
         if (!children[i] && !serial->IsProcessor())
-            LogMessage(Enum_LogLevel::E_Warning,
-                "Missing element index " + std::to_string(i) + " of array with " + std::to_string(children.size())
-                    + " element(s).");
+            QEN::LogWarning("Missing element index " + std::to_string(i) + " of array with "
+                + std::to_string(children.size()) + " element(s).");
         QEN::StrongPtr<QEN::Abstract> element = children[i];
         serial->SerializePointer(key, &element, true);
         if (element.Ptr() != children[i].Ptr())
@@ -177,7 +176,7 @@ private:
             m_serial->SetParentObject(parent);
             m_serial->SetThis(self);
         } else {
-            LogMessage(Enum_LogLevel::E_Error, "API Default Object serialization children mismatch: " + node.GetURI());
+            QEN::LogError("API Default Object serialization children mismatch: " + node.GetURI());
         }
         m_serial->End("Children", false);
     }

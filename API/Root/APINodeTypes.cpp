@@ -144,7 +144,7 @@ bool APINode::Func_IsA(const QEN::StrongPtr<APINode>& other) const
     if (Same(other->CloneSource, this) || source == other || (source && source == other->CloneSource.lock()))
         return true;
     if (Is(Enum_APINodeType::E_unresolved)) {
-        LogMessage(Enum_LogLevel::E_Error, "Checked type of an unresolved type.");
+        QEN::LogError("Checked type of an unresolved type.");
         return false;
     }
     if (other->Is(Enum_APINodeType::E_unresolved))
@@ -296,7 +296,7 @@ QEN::StrongPtr<APINode> APINode::Get_OverrideDestination()
                 continue;
             if (candidate->Get_Type().lock() == ownType)
                 return child;
-            LogMessage(LaunchModeLevel(Enum_LogLevel::E_Warning),
+            QEN::LogAt(LaunchModeLevel(Enum_LogLevel::E_Warning),
                 "Override property doesn't match type of property it is replacing.");
         }
     }

@@ -22,11 +22,6 @@ namespace {
 constexpr int64_t g_headerSize = 24;
 constexpr size_t g_keyLength = 32;
 
-void LogCache(Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Enum_LogProcess::E_Engine, level, text);
-}
-
 // Keys name files and fill the two 64-bit header halves, so only 32 hexadecimal digits are taken.
 bool IsValidKey(const String& key)
 {
@@ -94,7 +89,7 @@ String WriteCacheRecord(Stream& data, const String& key)
     std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
     // A key handed in by a peer must name this content, or the cache would serve other bytes under it.
     if (!IsValidKey(used) || lowered != hash) {
-        LogCache(Enum_LogLevel::E_Error, "Could not establish cache for: " + used);
+        QEN::LogError("Could not establish cache for: " + used);
         return {};
     }
     // The player's own folder beside its package, not a path a script names: no sandbox applies.
@@ -103,13 +98,12 @@ String WriteCacheRecord(Stream& data, const String& key)
     String path = Filesystem::Get_RootPath() + "/" + relative;
     FILE* handle = std::fopen(path.c_str(), QEN::PathExists(path) ? "r+b" : "w+b");
     if (!handle) {
-        LogCache(Enum_LogLevel::E_Debug, "Could not create cache file '" + relative + "' for: " + key);
+        QEN::LogDebug("Could not create cache file '" + relative + "' for: " + key);
         return {};
     }
     StreamFile file(handle);
     int64_t position = AppendPosition(file);
-    LogCache(Enum_LogLevel::E_Debug,
-        (position != 0 ? "Continuing cache file '" : "Creating cache file '") + relative + "' for: " + used);
+    QEN::LogDebug((position != 0 ? "Continuing cache file '" : "Creating cache file '") + relative + "' for: " + used);
     file.Func_WriteLong(static_cast<int64_t>(HashHigh(used)));
     file.Func_WriteLong(static_cast<int64_t>(HashLow(used)));
     file.Func_WriteLong(-1);
@@ -124,7 +118,7 @@ String WriteCacheRecord(Stream& data, const String& key)
         compressed = data.Func_Compress(file, -1, 1);
     }
     if (!compressed) {
-        LogCache(Enum_LogLevel::E_Warning, "Could not write cache file '" + relative + "' for: " + key);
+        QEN::LogWarning("Could not write cache file '" + relative + "' for: " + key);
         return {};
     }
     int64_t end = file.Get_Seek();
@@ -136,7 +130,7 @@ String WriteCacheRecord(Stream& data, const String& key)
 bool ReadCacheRecord(Stream& output, const String& key, bool decompress)
 {
     if (!IsValidKey(key)) {
-        LogCache(Enum_LogLevel::E_Error, "Could not search cache for: " + key);
+        QEN::LogError("Could not search cache for: " + key);
         return false;
     }
     if (SystemInfo::LaunchMode != Enum_SystemLaunchMode::E_Client)
@@ -145,12 +139,12 @@ bool ReadCacheRecord(Stream& output, const String& key, bool decompress)
     String path = Filesystem::Get_RootPath() + "/" + relative;
     String suffix = "' for: " + key;
     if (!QEN::PathExists(path)) {
-        LogCache(Enum_LogLevel::E_Debug, "No cache file '" + relative + suffix);
+        QEN::LogDebug("No cache file '" + relative + suffix);
         return false;
     }
     FILE* handle = std::fopen(path.c_str(), "r+b");
     if (!handle) {
-        LogCache(Enum_LogLevel::E_Warning, "Could not access cache file '" + relative + suffix);
+        QEN::LogWarning("Could not access cache file '" + relative + suffix);
         return false;
     }
     StreamFile file(handle);
@@ -169,18 +163,18 @@ bool ReadCacheRecord(Stream& output, const String& key, bool decompress)
                 return true;
             StrippedZlibHeader stripped;
             if (!file.Func_Decompress(output, length)) {
-                LogCache(Enum_LogLevel::E_Warning, "Could not read cache file '" + relative + suffix);
+                QEN::LogWarning("Could not read cache file '" + relative + suffix);
                 return false;
             }
             return true;
         }
         if (length < 0 || length > size - position - g_headerSize) {
-            LogCache(Enum_LogLevel::E_Warning, "Corrupt cache table in file '" + relative + suffix);
+            QEN::LogWarning("Corrupt cache table in file '" + relative + suffix);
             return false;
         }
         position += g_headerSize + length;
     }
-    LogCache(Enum_LogLevel::E_Debug, "Not found in cache file '" + relative + suffix);
+    QEN::LogDebug("Not found in cache file '" + relative + suffix);
     return false;
 }
 

@@ -31,28 +31,22 @@ private:
     QEN::Engine* m_previous;
 };
 
-void Report(Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Enum_LogProcess::E_Engine, level, text);
-}
-
 } // namespace
 
 Callback::Callback(
     const QEN::StrongPtr<APINode>& function, const StreamMemory& parameters, const QEN::StrongPtr<QEN::Abstract>& self)
 {
     if (!function)
-        Report(Enum_LogLevel::E_Error, "Dead function provided.");
+        QEN::LogError("Dead function provided.");
     APINode& node = *QEN::CheckPointer(function);
     if (SystemInfo::State == Enum_SystemState::E_Running) {
         if (!node.ScripterCaller && !node.Get_Script())
-            Report(Enum_LogLevel::E_Error, "Function callback provided with no way to call it: " + node.GetURI());
+            QEN::LogError("Function callback provided with no way to call it: " + node.GetURI());
     } else if (!node.ScripterCaller) {
-        Report(Enum_LogLevel::E_Error,
-            "Function callback provided with no Caller function while in incorrect state: " + node.GetURI());
+        QEN::LogError("Function callback provided with no Caller function while in incorrect state: " + node.GetURI());
     }
     if (node.Get_HasInstanceParameter() && !self)
-        Report(Enum_LogLevel::E_Error, "This required for callback that requires instance.");
+        QEN::LogError("This required for callback that requires instance.");
     Set_Function(function);
     Parameters = parameters;
     This = self;
@@ -110,7 +104,7 @@ void Callback::Func_CallVoid()
     }
     const Enum_SystemLaunchMode mode = SystemInfo::LaunchMode;
     const bool client = mode == Enum_SystemLaunchMode::E_Client || mode == Enum_SystemLaunchMode::E_Process;
-    Report(client ? Enum_LogLevel::E_Warning : Enum_LogLevel::E_Verbose, kLost + DebugFunctionPath);
+    QEN::LogAt(client ? Enum_LogLevel::E_Warning : Enum_LogLevel::E_Verbose, kLost + DebugFunctionPath);
 }
 
 bool Callback::Func_CallBool()
@@ -122,7 +116,7 @@ bool Callback::Func_CallBool()
         Parameters.Set_Seek(0);
         return function->Func_CallBool(Parameters, self);
     }
-    Report(Enum_LogLevel::E_Error, kLost + DebugFunctionPath);
+    QEN::LogError(kLost + DebugFunctionPath);
     return false;
 }
 

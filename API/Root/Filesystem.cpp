@@ -29,7 +29,7 @@ constexpr size_t g_maxPathUnits = 260;
 
 void LogError(const char* message, const String& path)
 {
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, message + path);
+    QEN::LogError(message + path);
 }
 
 // "." elements go, ".." removes the element before it (or nothing at the top), links are not followed.

@@ -82,7 +82,7 @@ void WriteConfig(const String& key, const String& text, const String& section, c
     if (NeedsUnicodeIni(section) || NeedsUnicodeIni(key) || (textIsValue && NeedsUnicodeIni(text)))
         EnsureUnicodeIniFile(*path);
     if (!Platform::WriteProfileString(*path, NativeText(section), NativeText(key), NativeText(text)))
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning, failure + key);
+        QEN::LogWarning(failure + key);
 }
 
 } // namespace

@@ -10,11 +10,6 @@ namespace Root {
 
 namespace {
 
-void Error(const String& text)
-{
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, text);
-}
-
 // A class derived from Root::Resource, not the base class itself.
 bool IsResourceClass(const QEN::StrongPtr<APINode>& type)
 {
@@ -28,7 +23,7 @@ QEN::StrongPtr<Resource> Filesystem::Func_FileReadResource(
     const QEN::Array<String>& paths, const QEN::StrongPtr<APINode>& type)
 {
     if (!IsResourceClass(type)) {
-        Error("Invalid requested resource type to read.");
+        QEN::LogError("Invalid requested resource type to read.");
         return {};
     }
     return CreateInstantResource<Resource>(paths, {}, true, false, type);
@@ -37,17 +32,17 @@ QEN::StrongPtr<Resource> Filesystem::Func_FileReadResource(
 bool Filesystem::Func_FileWriteResource(const QEN::Array<String>& paths, const QEN::StrongPtr<Resource>& resource)
 {
     if (!resource) {
-        Error("No resource provided.");
+        QEN::LogError("No resource provided.");
         return false;
     }
     if (!IsResourceClass(resource->GetType().lock())) {
-        Error("Invalid resource type to write.");
+        QEN::LogError("Invalid resource type to write.");
         return false;
     }
     QEN::StrongPtr<ResourceFormat> format = ConvertFormat<Resource>(RFMemoryFiles::sType, resource, true);
     auto* memory = dynamic_cast<RFMemoryFiles*>(format.Ptr());
     if (!memory) {
-        Error("Resource does not have file representation yet.");
+        QEN::LogError("Resource does not have file representation yet.");
         return false;
     }
     int32_t written = 0;

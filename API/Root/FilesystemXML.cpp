@@ -14,7 +14,7 @@ bool Filesystem::Func_FileWriteXMLObject(
     const String& path, const QEN::StrongPtr<QEN::Abstract>& object, bool dynamic)
 {
     if (!object) {
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "Attempting to write a null object.");
+        QEN::LogError("Attempting to write a null object.");
         return false;
     }
     QEN::SerialXMLWrite writer;
@@ -26,7 +26,7 @@ bool Filesystem::Func_FileWriteXMLObject(
     }
     writer.SaveFile(Func_GetAbsolutePath(path));
     if (writer.HasError()) {
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "XML writer error: " + writer.GetError());
+        QEN::LogError("XML writer error: " + writer.GetError());
         return false;
     }
     return true;
@@ -38,8 +38,7 @@ QEN::StrongPtr<QEN::Abstract> Filesystem::Func_FileReadXMLObject(
     QEN::SerialXMLRead reader;
     reader.LoadFile(Func_GetAbsolutePath(path));
     if (reader.HasError()) {
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning,
-            "XML reader error for " + path + ": " + reader.GetError());
+        QEN::LogWarning("XML reader error for " + path + ": " + reader.GetError());
         return {};
     }
     QEN::StrongPtr<QEN::Abstract> object;

@@ -72,11 +72,6 @@ StrongPtr<QEN::Abstract> NewScriptObject()
     return Script::Func__New();
 }
 
-void Warn(const String& text)
-{
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning, text);
-}
-
 // The registry's intrinsic node of that kind, compared by identity; a loose tree without a registry
 // compares the intrinsic node's name.
 bool Intrinsic(const StrongPtr<APINode>& type, const StrongPtr<APINode> QEN::ApiBuilder::*member, const char* name)
@@ -179,7 +174,8 @@ template <class T> void ArrayMember(QEN::Serial* serial, const char* name, Varia
 void WarnUnserializable(const APINode& member, const StrongPtr<APINode>& type, bool array)
 {
     const String uri = type ? type->GetURI() : String("void");
-    Warn(String(array ? "Could not serialize array member of type: " : "Could not serialize member of type: ") + uri);
+    QEN::LogWarning(
+        String(array ? "Could not serialize array member of type: " : "Could not serialize member of type: ") + uri);
 }
 
 void SerializeArrayValue(QEN::Serial* serial, const APINode& member, const StrongPtr<APINode>& type, Variant& value)
@@ -450,14 +446,12 @@ Variant FinishScriptRun(QEN::ScriptContext& context)
         // Paused again: the newer copy goes on, unless it ran to its end within the same round, which
         // freed it before it could be held.
         if (!AwaitsResume(*engine, next)) {
-            QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error,
-                "Script " + RunName(context) + " ended unseen while its caller waited.");
+            QEN::LogError("Script " + RunName(context) + " ended unseen while its caller waited.");
             return Variant();
         }
         pending = next;
     }
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error,
-        "Script " + RunName(context) + " paused with nothing to resume it while its caller waits.");
+    QEN::LogError("Script " + RunName(context) + " paused with nothing to resume it while its caller waits.");
     // The run stays with its engine, which resumes it on a later frame or drops it when it goes.
     if (pending)
         pending->mWaited = false;

@@ -183,7 +183,7 @@ void Log::Func_Report(const String& text)
     // Split into an argument vector: the text reaches the reporter as arguments, never through a shell.
     const int processId = Platform::SpawnProcess(program, Platform::SplitCommandLine(commandLine));
     if (processId < 0) {
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "Could not create process to send crash log.");
+        QEN::LogError("Could not create process to send crash log.");
         return;
     }
     Platform::LowerProcessPriority(processId);

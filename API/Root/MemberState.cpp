@@ -167,7 +167,7 @@ void ApplyDefaultObject(Variant& value, const QEN::StrongPtr<APINode>& member, b
         const bool server = SystemInfo::LaunchMode == Enum_SystemLaunchMode::E_Server
             || SystemInfo::LaunchMode == Enum_SystemLaunchMode::E_Master
             || SystemInfo::LaunchMode == Enum_SystemLaunchMode::E_Slave;
-        QEN::Log(Enum_LogProcess::E_Engine, server ? Enum_LogLevel::E_Verbose : Enum_LogLevel::E_Warning,
+        QEN::LogAt(server ? Enum_LogLevel::E_Verbose : Enum_LogLevel::E_Warning,
             "Malformed default object for: " + node.GetURI());
     }
     // With a script context the value stays: the scripts may have set it.

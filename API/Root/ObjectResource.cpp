@@ -19,11 +19,6 @@ namespace Root {
 
 namespace {
 
-void LogAt(Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Enum_LogProcess::E_Engine, level, text);
-}
-
 QEN::StrongPtr<APINode> TypeOf(const QEN::Abstract& object)
 {
     return object.GetType(false).lock();
@@ -89,7 +84,7 @@ void ObjectResource::Set_Object(const ObjectHandle& object)
     if (!object)
         return;
     if (TypeIsA(TypeOf(*object), Resource::sType)) {
-        LogAt(Enum_LogLevel::E_Error, "Attempting to apply a resource directly to an object resource's object.");
+        QEN::LogError("Attempting to apply a resource directly to an object resource's object.");
         return;
     }
     IDTable.clear();
@@ -216,7 +211,7 @@ QEN::Array<String> ObjectResource::Func_ValidateInstances()
 bool ObjectResource::AddInstance(const ObjectHandle& parent, const InstanceHandle& instance, bool rename)
 {
     if (!parent) {
-        LogAt(Enum_LogLevel::E_Error, "Object resource could not add instance without parent specified.");
+        QEN::LogError("Object resource could not add instance without parent specified.");
         return false;
     }
     InstanceArray list { instance };

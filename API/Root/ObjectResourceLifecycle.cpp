@@ -22,11 +22,6 @@ namespace {
 constexpr const char* kStartWaitFile = "api/root/root/objectresource/method_start";
 constexpr int32_t kStartWaitLine = 6;
 
-void LogAt(Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Enum_LogProcess::E_Engine, level, text);
-}
-
 // Every object resource is one variable of this scope: its project's application node's, or "App".
 String ScopeName(const ObjectResource& resource)
 {
@@ -63,7 +58,7 @@ void AddWaitCallback(std::function<bool()> condition, std::function<void()> acti
         return;
     }
     if (!QEN::gEngine) {
-        LogAt(Enum_LogLevel::E_Warning, "Cannot wait for an object resource to finish loading.");
+        QEN::LogWarning("Cannot wait for an object resource to finish loading.");
         return;
     }
     QEN::gEngine->AddWaitCallback(kStartWaitFile, kStartWaitLine, std::move(condition), std::move(action));
@@ -111,7 +106,7 @@ void ObjectResource::Func_PrimeObject(bool refresh)
     QEN::StrongPtr<APINode> internalType = APINode::FindExisting("Root.RFInternal");
     if (internalType && Func_FindFormat(internalType)) {
         if (!Object)
-            LogAt(Enum_LogLevel::E_Error, "Missing object resource's object.");
+            QEN::LogError("Missing object resource's object.");
         if (refresh)
             Func_RefreshProperties(Object, true);
         return;
@@ -251,7 +246,7 @@ void ObjectResource::InstantiateObject()
         if (variable->IsPointer() && variable->Get_Type() == Get_ClassNode())
             return;
         if (!PointerTypeIsA(*variable, UnloadedResource::sType.lock())) {
-            LogAt(Enum_LogLevel::E_Warning, "Object resource variable name conflict: " + GetURI());
+            QEN::LogWarning("Object resource variable name conflict: " + GetURI());
             return;
         }
     }

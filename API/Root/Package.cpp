@@ -97,7 +97,7 @@ bool Package::ReadEntries(Stream& file)
     const int64_t size = file.Get_Size();
     for (const PackageEntry& entry : entries) {
         if (!PartsInside(entry, size)) {
-            QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "Invalid package entry: " + entry.Path);
+            QEN::LogError("Invalid package entry: " + entry.Path);
             Entries.clear();
             return false;
         }

@@ -60,7 +60,7 @@ void StreamSetPackage(Stream& parameters, void* self, void*)
     const String refusal = RefusalOf(object);
     if (!refusal.empty()) {
         parameters.Set_Error(refusal);
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, refusal);
+        QEN::LogError(refusal);
         return;
     }
     if (self)

@@ -174,7 +174,7 @@ void Project::Func_UpdateAppNode(const QEN::StrongPtr<Script>& script, const QEN
     if (QEN::gAPI)
         QEN::gAPI->ClearCache();
     CachedAPINodes.Clear();
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Debug, "Updated App node.");
+    QEN::LogDebug("Updated App node.");
 
     APINode* appNode = QEN::CheckPointer(AppNode);
     appNode->Children.clear();

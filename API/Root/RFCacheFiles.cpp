@@ -39,7 +39,7 @@ int32_t RFCacheFiles::Func_Export(const FormatHandle& destination)
         ResourceMemoryFile& file = memory->Files.emplace_back();
         file.ContentType = cached.ContentType;
         if (!ReadCached(file.Stream, cached.Hash)) {
-            QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning, "Could not stream cache for: " + cached.Hash);
+            QEN::LogWarning("Could not stream cache for: " + cached.Hash);
             return FormatFailed;
         }
     }

@@ -50,14 +50,14 @@ int32_t RFFilenames::Func_Import(const FormatHandle& source)
         return FormatFailed;
     const RFMemoryFiles* memory = CheckedAs<RFMemoryFiles>(source);
     if (Files.empty()) {
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning, "Writing to a temporary DAT file.");
+        QEN::LogWarning("Writing to a temporary DAT file.");
         ResourceFilename file;
         file.Path = "Temp/" + CheckResource()->GetURI() + ".dat";
         file.ContentType = "binary";
         Files.push_back(std::move(file));
     }
     if (Files.size() != memory->Files.size()) {
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "Invalid file list.");
+        QEN::LogError("Invalid file list.");
         return FormatFailed;
     }
     // Every file is attempted; one that could not be written fails the import, as its data is lost.

@@ -25,11 +25,6 @@ namespace {
 constexpr const char* kObjectMember = "Object";
 constexpr const char* kContentType = "text/xml";
 
-void LogAt(Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Enum_LogProcess::E_Engine, level, text);
-}
-
 String URIOf(const QEN::StrongPtr<APINode>& node)
 {
     return node ? node->GetURI() : String("void");
@@ -87,7 +82,7 @@ void ReadStoredObject(
     reader.SerializeAPINode(&stored);
     QEN::StrongPtr<APINode> storedType = stored.lock();
     if (!expectedType && storedType && !IsCreatableDataType(storedType)) {
-        LogAt(Enum_LogLevel::E_Warning, "Refused to create data object of type '" + URIOf(storedType) + "'.");
+        QEN::LogWarning("Refused to create data object of type '" + URIOf(storedType) + "'.");
         object.reset();
         return;
     }
@@ -159,7 +154,7 @@ int32_t RFInternal::Func_Import(const FormatHandle& source)
         return FormatFailed;
     }
     if (reader.HasError()) {
-        LogAt(Enum_LogLevel::E_Error, "XML Error - " + reader.GetError());
+        QEN::LogError("XML Error - " + reader.GetError());
         return FormatFailed;
     }
 
@@ -174,15 +169,13 @@ int32_t RFInternal::Func_Import(const FormatHandle& source)
     ObjectResource::PrimingResource = outerPriming;
 
     if (!object) {
-        LogAt(Enum_LogLevel::E_Error,
-            "Could not serialize object resource: '" + resource->GetURI() + "' from '" + sourceName + "'.");
+        QEN::LogError("Could not serialize object resource: '" + resource->GetURI() + "' from '" + sourceName + "'.");
         return FormatFailed;
     }
     QEN::StrongPtr<APINode> objectType = object->GetType(false).lock();
     if (expectedType && objectType != expectedType) {
-        LogAt(Enum_LogLevel::E_Error,
-            "Serialized data object as a '" + URIOf(objectType) + "' instead of as an expected '" + URIOf(expectedType)
-                + "'.");
+        QEN::LogError("Serialized data object as a '" + URIOf(objectType) + "' instead of as an expected '"
+            + URIOf(expectedType) + "'.");
         return FormatFailed;
     }
     if (sUpgradeSceneData && IsA(objectType, "Game.Scene"))
@@ -193,7 +186,7 @@ int32_t RFInternal::Func_Import(const FormatHandle& source)
         if (!problems.empty()) {
             const bool client = SystemInfo::LaunchMode == Enum_SystemLaunchMode::E_Client
                 || SystemInfo::LaunchMode == Enum_SystemLaunchMode::E_Process;
-            LogAt(client ? Enum_LogLevel::E_Warning : Enum_LogLevel::E_Verbose,
+            QEN::LogAt(client ? Enum_LogLevel::E_Warning : Enum_LogLevel::E_Verbose,
                 "Could not load resource due to an invalid base type with the following instances (or their "
                 "children) in "
                     + resource->GetURI() + ":\n" + Text::Func_Join(problems, "\n"));
@@ -210,9 +203,8 @@ int32_t RFInternal::Func_Export(const FormatHandle& destination)
     ObjectResource* target = TargetResource();
     if (!target) {
         QEN::StrongPtr<Root::Resource> owner = Resource.lock();
-        LogAt(Enum_LogLevel::E_Error,
-            "Invalid resource to have its internal format saved to a file: "
-                + URIOf(owner ? owner->GetType(false).lock() : nullptr));
+        QEN::LogError("Invalid resource to have its internal format saved to a file: "
+            + URIOf(owner ? owner->GetType(false).lock() : nullptr));
         return FormatFailed;
     }
     const TypeHandle destinationType = TypeOf(destination);
@@ -220,13 +212,13 @@ int32_t RFInternal::Func_Export(const FormatHandle& destination)
     if (TypeIsA<RFFilenames>(destinationType)) {
         auto* files = CheckedAs<RFFilenames>(destination);
         if (files->Files.empty()) {
-            LogAt(Enum_LogLevel::E_Warning, "Writing to a temporary XML file.");
+            QEN::LogWarning("Writing to a temporary XML file.");
             files->Files.emplace_back();
             files->Files.back().Path = tempPath;
             files->Files.back().ContentType = kContentType;
         }
         if (files->Files.size() > 1) {
-            LogAt(Enum_LogLevel::E_Error, "Attempting to write XML to multiple files.");
+            QEN::LogError("Attempting to write XML to multiple files.");
             return FormatFailed;
         }
         files->Files.front().Hash.clear();
@@ -249,7 +241,7 @@ int32_t RFInternal::Func_Export(const FormatHandle& destination)
         if (!Filesystem::Func_FileWriteXMLObject(record.Path, target->Object, true))
             return FormatFailed;
         if (!record.Stream.Open(record.Get_AbsolutePath(), false)) {
-            LogAt(Enum_LogLevel::E_Error, "Could not open created temporary XML file.");
+            QEN::LogError("Could not open created temporary XML file.");
             return FormatFailed;
         }
         return FormatSuccess;
@@ -262,7 +254,7 @@ int32_t RFInternal::Func_Export(const FormatHandle& destination)
             files->Files.back().ContentType = kContentType;
         }
         if (files->Files.size() > 1) {
-            LogAt(Enum_LogLevel::E_Error, "Attempting to write XML to multiple memory files.");
+            QEN::LogError("Attempting to write XML to multiple memory files.");
             return FormatFailed;
         }
         QEN::SerialXMLWrite writer;
@@ -270,7 +262,7 @@ int32_t RFInternal::Func_Export(const FormatHandle& destination)
         String text;
         writer.Print(text);
         if (writer.HasError()) {
-            LogAt(Enum_LogLevel::E_Error, "Failed to write to memory XML: " + writer.GetError());
+            QEN::LogError("Failed to write to memory XML: " + writer.GetError());
             return FormatFailed;
         }
         files->Files.front().Stream.Set_Data(text);
@@ -285,7 +277,7 @@ void RFInternal::Func_Initialize()
     if (!target)
         return;
     if (!target->IDTable.empty()) {
-        LogAt(Enum_LogLevel::E_Warning, "Data ID table already initialized.");
+        QEN::LogWarning("Data ID table already initialized.");
         target->IDTable.clear();
     }
     if (!target->Object)

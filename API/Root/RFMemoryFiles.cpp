@@ -75,7 +75,7 @@ int32_t RFMemoryFiles::Func_Import(const FormatHandle& source)
         const String path = record.Get_AbsolutePath();
         String bytes;
         if (!LoadFile(path, bytes)) {
-            QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning, "Could not open file: " + path);
+            QEN::LogWarning("Could not open file: " + path);
             return FormatFailed;
         }
         file.Stream.Set_Data(bytes);

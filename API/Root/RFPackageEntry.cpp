@@ -16,11 +16,6 @@ namespace {
 
 constexpr size_t kMaxFiles = 0x4000000;
 
-void Error(const String& text)
-{
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, text);
-}
-
 template <class T> QEN::StrongPtr<T> FormatOf(const Resource& resource)
 {
     return resource.FindFormatAs<T>();
@@ -106,7 +101,7 @@ int32_t RFPackageEntry::Func_Export(const FormatHandle& destination)
     if (const PackageEntry* found = package->Func_FindEntry(uri))
         entry = *found;
     else
-        Error("Could not find package entry: " + uri);
+        QEN::LogError("Could not find package entry: " + uri);
     Stream& source = memoryFiles ? static_cast<Stream&>(memoryFiles->Files.at(0).Stream)
                                  : static_cast<Stream&>(QEN::CheckPointer(fileList)->Files.at(0).Stream);
     if (!TypeIsA<RFMemoryFiles>(TypeOf(destination)))
@@ -114,7 +109,7 @@ int32_t RFPackageEntry::Func_Export(const FormatHandle& destination)
     RFMemoryFiles* target = CheckedAs<RFMemoryFiles>(destination);
     const size_t count = entry.Offsets.size();
     if (count > kMaxFiles) {
-        Error("Invalid count value for package.");
+        QEN::LogError("Invalid count value for package.");
         return FormatFailed;
     }
     if (target->Files.empty()) {
@@ -122,7 +117,7 @@ int32_t RFPackageEntry::Func_Export(const FormatHandle& destination)
             target->Files.emplace_back().ContentType = "binary";
     }
     if (target->Files.size() != count) {
-        Error("Invalid file list.");
+        QEN::LogError("Invalid file list.");
         return FormatFailed;
     }
     bool unpacked = true;

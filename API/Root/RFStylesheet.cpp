@@ -131,8 +131,7 @@ QEN::StrongPtr<APINode> PropertyNode(const String& name, const detail::Styleshee
 void LogParseError(const Support::Css::ParseError& error)
 {
     const String message = error.message.substr(0, kMaxErrorMessage);
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error,
-        "CSS error: " + message + "\nLine: " + std::to_string(error.line));
+    QEN::LogError("CSS error: " + message + "\nLine: " + std::to_string(error.line));
 }
 
 } // namespace

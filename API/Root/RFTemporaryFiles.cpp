@@ -19,11 +19,6 @@ namespace {
 constexpr const char* kTemporaryFolder = "Editor/Temp/Data";
 constexpr const char* kIllegalPath = "Illegal temporary path: ";
 
-void Error(const String& text)
-{
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, text);
-}
-
 } // namespace
 
 QEN::StrongPtr<RFTemporaryFiles> RFTemporaryFiles::Func__New()
@@ -83,7 +78,7 @@ void RFTemporaryFiles::ClearFiles()
     for (ResourceFilename& file : Files) {
         file.Func_Close();
         if (file.Path.rfind(kTemporaryFolder, 0) != 0) {
-            Error(kIllegalPath + file.Path);
+            QEN::LogError(kIllegalPath + file.Path);
             continue;
         }
         // A file list that was handed this file by name still reads it: it stays until the process ends.
@@ -138,11 +133,11 @@ int32_t RFTemporaryFiles::Func_Import(const FormatHandle& source)
             written = Filesystem::Func_FileWriteString(name, record.Stream.Get_Data());
         }
         if (!written) {
-            Error("Could not create temporary file.");
+            QEN::LogError("Could not create temporary file.");
             return FormatFailed;
         }
         if (!file.Stream.Open(file.Get_AbsolutePath(), false)) {
-            Error("Could not open for read the created temporary file.");
+            QEN::LogError("Could not open for read the created temporary file.");
             return FormatFailed;
         }
         if (owner)
@@ -167,12 +162,12 @@ int32_t RFTemporaryFiles::Func_Export(const FormatHandle& destination)
         return FormatSuccess;
     }
     if (target->Files.size() != Files.size()) {
-        Error("Temporary files does not match size of filenames.");
+        QEN::LogError("Temporary files does not match size of filenames.");
         return FormatFailed;
     }
     for (size_t i = 0; i < Files.size(); ++i) {
         if (!Filesystem::Func_FileCopy(Files[i].Path, target->Files[i].Path, true)) {
-            Error("Could not load temporary file.");
+            QEN::LogError("Could not load temporary file.");
             return FormatFailed;
         }
     }
@@ -215,12 +210,12 @@ void RFTemporaryFiles::Duplicate(const RFTemporaryFiles& source)
         file.ContentType = record.ContentType;
         file.Hash = record.Hash;
         if (!Filesystem::Func_FileCopy(record.Path, name, false)) {
-            Error("Could not duplicate temporary file.");
+            QEN::LogError("Could not duplicate temporary file.");
             Status = Enum_ResourceFormatStatus::E_Failed;
             return;
         }
         if (!file.Stream.Open(file.Get_AbsolutePath(), false)) {
-            Error("Could not open for read the duplicated temporary file.");
+            QEN::LogError("Could not open for read the duplicated temporary file.");
             Status = Enum_ResourceFormatStatus::E_Failed;
             return;
         }

@@ -22,11 +22,6 @@ namespace {
 constexpr size_t kFormatElementSize = 40;
 constexpr int32_t kMaxIntents = 8388608;
 
-void LogAt(Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Enum_LogProcess::E_Engine, level, text);
-}
-
 String ReplaceChar(String text, char from, const String& to)
 {
     String result;
@@ -222,7 +217,7 @@ QEN::StrongPtr<Resource> Resource::Func_FindURI(
         }
     }
     if (SystemInfo::Get_AppProject().lock())
-        LogAt(Enum_LogLevel::E_Warning, "Missing domain for unresolved resource: " + uri);
+        QEN::LogWarning("Missing domain for unresolved resource: " + uri);
     if (QEN::StrongPtr<QEN::Abstract> existing = SystemInfo::UnresolvedResources.Get(uri)) {
         if (dynamic_cast<Resource*>(existing.Ptr()))
             return QEN::StaticCast<Resource>(existing);
@@ -296,7 +291,7 @@ void SerializeIntents(QEN::Serial* serial, Resource& resource)
     serial->Begin("Intents", &count, true, false);
     bool walk = serial->GetSkipDepth() == 0;
     if (walk && !serial->IsWriting() && (count < 0 || count > kMaxIntents)) {
-        LogAt(Enum_LogLevel::E_Error, "Invalid count value for Intents: " + std::to_string(count));
+        QEN::LogError("Invalid count value for Intents: " + std::to_string(count));
         walk = false;
     }
     if (walk && serial->IsWriting()) {
@@ -365,7 +360,7 @@ void Resource::Serialize(QEN::Serial* serial)
     if (serial->IsWriting() && !serial->IsProcessor() && Formats.empty()) {
         QEN::StrongPtr<QEN::Abstract> parent = serial->GetParentObject();
         if (parent && !dynamic_cast<Root::Project*>(parent.Ptr()))
-            LogAt(Enum_LogLevel::E_Error, "Writing out sub-resource without any data.");
+            QEN::LogError("Writing out sub-resource without any data.");
     }
     QEN::Abstract::Serialize(serial);
 }

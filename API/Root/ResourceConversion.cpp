@@ -22,15 +22,10 @@ constexpr int32_t kUnreachable = 1000000;
 // Set by every probe: true when the step found is an import by the destination.
 bool g_conversionIsImport = false;
 
-void LogAt(Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Enum_LogProcess::E_Engine, level, text);
-}
-
 void Debug(const String& text)
 {
     if (gSystemLogOptions.LogResourceConversions)
-        LogAt(Enum_LogLevel::E_Debug, text);
+        QEN::LogDebug(text);
 }
 
 TypeHandle TypeOf(const FormatHandle& format)
@@ -166,7 +161,7 @@ int32_t Resource::ConvertResourceFormat(const TypeHandle& wanted, bool report)
 {
     QEN::StrongPtr<APINode> formatBase = ResourceFormat::sType.lock();
     if (!wanted || !formatBase || wanted == formatBase || !wanted->Func_IsA(formatBase)) {
-        LogAt(Enum_LogLevel::E_Error, "Invalid format provided.");
+        QEN::LogError("Invalid format provided.");
         return FormatFailed;
     }
     Debug("Resource '" + GetURI() + "' converting from " + DescribeConversionPath(wanted) + ".");
@@ -197,11 +192,10 @@ int32_t Resource::ConvertResourceFormat(const TypeHandle& wanted, bool report)
     }
     if (source < 0) {
         if (report && hadFormats)
-            LogAt(Enum_LogLevel::E_Warning,
-                "Could not indirectly convert resource '" + GetURI() + "' from " + DescribeConversionPath(wanted)
-                    + ".");
+            QEN::LogWarning("Could not indirectly convert resource '" + GetURI() + "' from "
+                + DescribeConversionPath(wanted) + ".");
         else if (report)
-            LogAt(Enum_LogLevel::E_Warning, "Could not convert resource '" + GetURI() + "' to " + URIOf(wanted) + ".");
+            QEN::LogWarning("Could not convert resource '" + GetURI() + "' to " + URIOf(wanted) + ".");
         return FormatFailed;
     }
 
@@ -230,7 +224,7 @@ int32_t Resource::ConvertResourceFormat(const TypeHandle& wanted, bool report)
             if (report) {
                 const bool loud = SystemInfo::LaunchMode == Enum_SystemLaunchMode::E_Client
                     || SystemInfo::LaunchMode == Enum_SystemLaunchMode::E_Process;
-                LogAt(loud ? Enum_LogLevel::E_Warning : Enum_LogLevel::E_Verbose,
+                QEN::LogAt(loud ? Enum_LogLevel::E_Warning : Enum_LogLevel::E_Verbose,
                     "Failed resource conversion '" + GetURI() + "' from " + URIOf(TypeOf(from)) + " to "
                         + URIOf(nextType) + ".");
             }

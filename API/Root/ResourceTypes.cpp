@@ -161,7 +161,7 @@ void MakeFormatPrototypes()
             continue;
         QEN::StrongPtr<QEN::Abstract> prototype = type->Get_NewFunction()();
         if (!dynamic_cast<ResourceFormat*>(prototype.Ptr())) {
-            QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "Resource format not registered.");
+            QEN::LogError("Resource format not registered.");
             continue;
         }
         ResourceFormat::ResourceFormats.push_back(QEN::StaticCast<ResourceFormat>(prototype));

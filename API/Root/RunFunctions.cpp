@@ -56,7 +56,7 @@ void Func_PluginInit()
     if (SystemInfo::LaunchMode != Enum_SystemLaunchMode::E_Client
         && SystemInfo::LaunchMode != Enum_SystemLaunchMode::E_Process)
         return;
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Verbose, "Running boot self-tests.");
+    QEN::LogVerbose("Running boot self-tests.");
     if (!QEN::gAPI)
         return;
     QEN::ApiBuilder::VisitNodes(
@@ -73,7 +73,7 @@ void Func_Quit()
     if (g_quitting)
         return;
     g_quitting = true;
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Info, "Quitting application.");
+    QEN::LogInfo("Quitting application.");
     for (const QEN::StrongPtr<Plugin>& plugin : Plugins) {
         const Plugin* checked = QEN::CheckPointer(plugin);
         if (gCallPluginFunction)

@@ -84,7 +84,7 @@ int32_t ScriptNode::SiblingIndex(const QEN::StrongPtr<ScriptNode>& target, const
 {
     QEN::StrongPtr<ScriptNode> parent = reference ? reference->Parent.lock() : nullptr;
     if (!parent) {
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning, "Script connection outside of node.");
+        QEN::LogWarning("Script connection outside of node.");
         return -1;
     }
     for (size_t i = 0; i < parent->Nodes.size(); ++i) {
@@ -240,8 +240,7 @@ bool RefusesLoop(const QEN::StrongPtr<ScriptNode>& node, const ScriptNode* holde
 {
     if (!ReachesNode(node, holder))
         return false;
-    QEN::Log(
-        Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "A script node cannot hold itself or a node that holds it.");
+    QEN::LogError("A script node cannot hold itself or a node that holds it.");
     return true;
 }
 

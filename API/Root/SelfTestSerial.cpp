@@ -222,9 +222,8 @@ void Func_TestSerial()
     const char* const names[] = { "GUI", "Game" };
     for (size_t i = 0; i < std::size(modules); ++i)
         if (!modules[i])
-            QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Verbose,
-                String("Serialization self-test: the ") + names[i]
-                    + " steps are skipped, the module's plug-in has not started.");
+            QEN::LogVerbose(String("Serialization self-test: the ") + names[i]
+                + " steps are skipped, the module's plug-in has not started.");
     for (; step <= detail::kLastSerialStep; ++step) {
         for (const std::unique_ptr<SerialSelfTestSteps>& steps : modules) {
             if (steps && steps->RunStep(step))

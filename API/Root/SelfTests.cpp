@@ -22,8 +22,7 @@ using detail::NoSelfTestContext;
 
 void FailSelfTest(const char* message)
 {
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Fatal, message);
-    QEN::FatalExit();
+    QEN::FatalStop(message);
 }
 
 namespace detail {

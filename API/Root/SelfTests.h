@@ -34,8 +34,8 @@ QEN::StringArray Func__Branches_BranchRange(const String& value, const String& l
 QEN::StringArray Func__Branches_BranchSwitch(const String& value, const QEN::StringArray& cases);
 QEN::StringArray Func__Branches_BranchTimes(const String& times);
 
-// The failure path every self-test shares: the message ("Failed assertion: " and the check's expression) at
-// Fatal, then the process ends with exit code 1.
+// The failure path every self-test shares: the message ("Failed assertion: " and the check's expression) goes to
+// the fatal stop, and the process ends with exit code 1.
 [[noreturn]] void FailSelfTest(const char* message);
 inline void CheckSelfTest(bool holds, const char* message)
 {

@@ -27,11 +27,6 @@ namespace {
 
 constexpr int32_t kLua = int32_t(Enum_ScriptLanguage::E_Lua);
 
-void LogError(const String& text)
-{
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, text);
-}
-
 constexpr const char* kSetValue = "__setvalue";
 
 // A copy of the running script's context, so that the text sees the caller's owner, this and locals.
@@ -100,7 +95,7 @@ bool CheckAssignedName(const String& name)
 {
     if (Structure::IsDottedName(name))
         return true;
-    LogError("Invalid name for assignment: " + name);
+    QEN::LogError("Invalid name for assignment: " + name);
     return false;
 }
 
@@ -155,7 +150,7 @@ Variant Structure::Func_CallByName(
 {
     QEN::StrongPtr<APINode> node = APINode::Func_FindURI(name);
     if (node && node->Is(Enum_APINodeType::E_function) && node->Get_HasInstanceParameter() && !object)
-        LogError("Function expected instance: " + node->GetURI());
+        QEN::LogError("Function expected instance: " + node->GetURI());
     return Variant();
 }
 
@@ -165,7 +160,7 @@ QEN::StrongPtr<ScriptEvaluation> Structure::Func_Run(int32_t language, const Str
         = language == int32_t(Enum_ScriptLanguage::E_Flow) || language == int32_t(Enum_ScriptLanguage::E_Expression);
     QEN::Scripter* scripter = FindScripter(transcribed ? kLua : language);
     if (!scripter) {
-        LogError("Cannot evaluate expression with selected language.");
+        QEN::LogError("Cannot evaluate expression with selected language.");
         return nullptr;
     }
     QEN::StrongPtr<ScriptEvaluation> evaluation = ScriptEvaluation::Func__New();
@@ -191,7 +186,7 @@ void Structure::Func_SetByName(const String& name, const Variant& value)
         return;
     QEN::Scripter* scripter = FindScripter(kLua);
     if (!scripter) {
-        LogError("Cannot evaluate expression with selected language.");
+        QEN::LogError("Cannot evaluate expression with selected language.");
         return;
     }
     std::shared_ptr<QEN::ScriptContext> context = DerivedContext();
@@ -204,7 +199,7 @@ void Structure::Func_Interpolate(const String& name, const Variant& value, const
     if (!CheckAssignedName(name))
         return;
     if (!FindScripter(kLua)) {
-        LogError("Cannot evaluate expression with selected language.");
+        QEN::LogError("Cannot evaluate expression with selected language.");
         return;
     }
     auto record = std::make_unique<QEN::PropertyInterpolation>();
@@ -221,7 +216,7 @@ void Structure::Func_Interpolate(const String& name, const Variant& value, const
 String Structure::Func_Transcribe(int32_t language, const String& expression)
 {
     if (language != kLua) {
-        LogError("Invalid transcription language.");
+        QEN::LogError("Invalid transcription language.");
         return String();
     }
     return TranscribeToLua(QEN::gEngine ? QEN::gEngine->mContext : nullptr, expression, true, true);
@@ -230,7 +225,7 @@ String Structure::Func_Transcribe(int32_t language, const String& expression)
 bool Structure::Func_Validate(int32_t language, const String& code)
 {
     if (language <= int32_t(Enum_ScriptLanguage::E_None) || language > kLua) {
-        LogError("Invalid transcription language.");
+        QEN::LogError("Invalid transcription language.");
         return false;
     }
     if (language == kLua) {
@@ -248,11 +243,11 @@ bool Structure::Func_IsType(
     const QEN::StrongPtr<QEN::Abstract>& object, const QEN::StrongPtr<APINode>& type, bool derived)
 {
     if (!type) {
-        LogError("Invalid type being checked.");
+        QEN::LogError("Invalid type being checked.");
         return false;
     }
     if (!object) {
-        LogError("Pointer is null and cannot have its object's type checked.");
+        QEN::LogError("Pointer is null and cannot have its object's type checked.");
         return false;
     }
     QEN::StrongPtr<APINode> own = object->GetType(false).lock();

@@ -225,9 +225,8 @@ void Stylesheet::AddWaitCallback(
         return;
     }
     // Before the script engine exists nothing runs waits: the application is dropped, and said so.
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning,
-        "No wait-callback queue for the deferred stylesheet application at " + String(file) + ":"
-            + std::to_string(line));
+    QEN::LogWarning("No wait-callback queue for the deferred stylesheet application at " + String(file) + ":"
+        + std::to_string(line));
 }
 
 void Stylesheet::Serialize(QEN::Serial* serial)

@@ -62,11 +62,6 @@ double NowInSeconds()
     return static_cast<double>(Time::Now().Value) / kNanosecondsPerSecond;
 }
 
-void Warn(const String& text)
-{
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning, text);
-}
-
 QEN::StrongPtr<Script> AsScript(const QEN::StrongPtr<QEN::Abstract>& object)
 {
     if (!object || !dynamic_cast<Script*>(object.Ptr()))
@@ -100,7 +95,7 @@ void SystemInfo::Func_UnregisterTick(const QEN::WeakPtr<APINode>& function, cons
 {
     const QEN::StrongPtr<APINode> node = function.lock();
     if (!node) {
-        Warn("Could not unregister null tick function.");
+        QEN::LogWarning("Could not unregister null tick function.");
         return;
     }
     QEN::PtrBlock* block = object ? BlockOf(object) : nullptr;
@@ -118,7 +113,7 @@ void SystemInfo::Func_UnregisterTick(const QEN::WeakPtr<APINode>& function, cons
 void SystemInfo::Func_UnregisterTicks(const QEN::Abstract* object)
 {
     if (!object) {
-        Warn("Could not unregister ticks of a null object.");
+        QEN::LogWarning("Could not unregister ticks of a null object.");
         return;
     }
     QEN::PtrBlock* block = BlockOf(object);

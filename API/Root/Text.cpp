@@ -304,7 +304,7 @@ String Text::Func_FormatUnits(int64_t value, Enum_Units units, bool showUnits)
         powers = static_cast<int>(units) - static_cast<int>(Enum_Units::E_Memory_kB) + 1;
         break;
     default:
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "Specified units are not supported.");
+        QEN::LogError("Specified units are not supported.");
         return {};
     }
     String number;

@@ -57,7 +57,7 @@ Variant FromJSON(const cJSON* item)
         return Variant(bool(cJSON_IsTrue(item)));
     if (cJSON_IsNull(item))
         return Variant();
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning, "Invalid JSON type: " + std::to_string(item->type));
+    QEN::LogWarning("Invalid JSON type: " + std::to_string(item->type));
     return Variant();
 }
 
@@ -112,7 +112,7 @@ cJSON* ToJSON(const Variant& value)
         return cJSON_CreateString(value.Get_String().c_str());
     if (value.Get_IsVariant())
         return ToJSON(value.Get_Variant());
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "Could not convert item to JSON.");
+    QEN::LogError("Could not convert item to JSON.");
     return cJSON_CreateString("<Error>");
 }
 

@@ -283,13 +283,12 @@ size_t PatternWeight(const String& pattern)
 size_t StackNeeded(const String& text, const String& pattern)
 {
     if (pattern.size() > kMaxPatternBytes) {
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error,
-            "Regular expression pattern is longer than " + std::to_string(kMaxPatternBytes) + " bytes.");
+        QEN::LogError("Regular expression pattern is longer than " + std::to_string(kMaxPatternBytes) + " bytes.");
         return 0;
     }
     const size_t weight = PatternWeight(pattern);
     if (text.size() + 1 > kMaxRegexStackBytes / kStackPerWeightByte / weight) {
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error,
+        QEN::LogError(
             "Regular expression input of " + std::to_string(text.size()) + " bytes is too large for the pattern.");
         return 0;
     }
@@ -353,8 +352,7 @@ template <class Work> bool RunRegex(const String& text, const String& pattern, W
     }
     if (failure.empty())
         return true;
-    QEN::Log(
-        Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "Regular expression '" + pattern + "' failed: " + failure);
+    QEN::LogError("Regular expression '" + pattern + "' failed: " + failure);
     return false;
 }
 

@@ -26,7 +26,7 @@ bool ParseInto(QEN::SerialXMLRead& reader, const String& text)
     reader.Parse(text);
     if (!reader.HasError())
         return true;
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Warning, "XML reader error in memory: " + reader.GetError());
+    QEN::LogWarning("XML reader error in memory: " + reader.GetError());
     return false;
 }
 
@@ -63,7 +63,7 @@ QEN::StrongPtr<QEN::Abstract> Text::Func_ReadXMLObject(
         if (!stored)
             return {};
         if (!type || !stored->Func_IsA(type)) {
-            QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error,
+            QEN::LogError(
                 "Serialized object as a '" + URIOf(stored) + "' instead of as an expected '" + URIOf(type) + "'.");
             return {};
         }
@@ -84,7 +84,7 @@ QEN::StrongPtr<QEN::Abstract> Text::Func_ReadXMLObject(
 String Text::Func_WriteXMLObject(const QEN::StrongPtr<QEN::Abstract>& object, bool polymorphic)
 {
     if (!object) {
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "Attempting to write a null object.");
+        QEN::LogError("Attempting to write a null object.");
         return {};
     }
     QEN::SerialXMLWrite writer;
@@ -101,7 +101,7 @@ String Text::Func_WriteXMLObject(const QEN::StrongPtr<QEN::Abstract>& object, bo
     if (!text.empty() && text.back() == '\0')
         text.pop_back();
     if (writer.HasError()) {
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "XML writer error: " + writer.GetError());
+        QEN::LogError("XML writer error: " + writer.GetError());
         return {};
     }
     return text;

@@ -156,12 +156,12 @@ Enum_LogLevel VariantModeLevel(Enum_LogLevel clientLevel)
 
 void LogConversion(const String& text)
 {
-    LogVariant(VariantModeLevel(Enum_LogLevel::E_Error), text);
+    QEN::LogAt(VariantModeLevel(Enum_LogLevel::E_Error), text);
 }
 
 void LogConstruction(const String& text)
 {
-    LogVariant(VariantModeLevel(Enum_LogLevel::E_Warning), text);
+    QEN::LogAt(VariantModeLevel(Enum_LogLevel::E_Warning), text);
 }
 
 // ---- Dispatch ----
@@ -376,7 +376,7 @@ void Variant::ReleaseValue()
 void Variant::Release()
 {
     if (m_kind == Kind::None && (Flags & kArrayFlag) && Dispatch() == Kind::None)
-        LogVariant(Enum_LogLevel::E_Error, "Could not destroy variant array of type: " + TypeText());
+        QEN::LogError("Could not destroy variant array of type: " + TypeText());
     ReleaseValue();
     Type.reset();
     Flags = 0;
@@ -389,7 +389,7 @@ void Variant::CopyValueFrom(const Variant& other)
     switch (other.m_kind) {
     case Kind::None:
         if ((other.Flags & kArrayFlag) && other.Dispatch() == Kind::None)
-            LogVariant(Enum_LogLevel::E_Error, "Could not copy variant array of type: " + other.TypeText());
+            QEN::LogError("Could not copy variant array of type: " + other.TypeText());
         break;
     case Kind::String:
         MakeLive(Kind::String);
@@ -414,7 +414,7 @@ void Variant::CopyValueFrom(const Variant& other)
         const bool copyable = other.m_block == Block::Dictionary || other.m_block == Block::Variant
             || (other.m_block == Block::Structure && other.Type.lock());
         if (!copyable) {
-            LogVariant(Enum_LogLevel::E_Error, "Could not copy variant array without type.");
+            QEN::LogError("Could not copy variant array without type.");
             break;
         }
         for (void* block : other.m_value.ValueArrayCPointer)
@@ -487,7 +487,7 @@ void* VariantDetail::CopyBlock(const Variant& owner, const void* source)
     default:
         break;
     }
-    LogVariant(Enum_LogLevel::E_Error, "Could not copy variant without type.");
+    QEN::LogError("Could not copy variant without type.");
     return nullptr;
 }
 

@@ -127,7 +127,7 @@ void VariantDetail::StoreConverted(Variant& array, Kind kind, int32_t index, con
 Variant Variant::ElementAt(int32_t index) const
 {
     if (!(Flags & kArrayFlag)) {
-        LogVariant(Enum_LogLevel::E_Error, "Cannot access elements of variant that is not an array.");
+        QEN::LogError("Cannot access elements of variant that is not an array.");
         return Variant();
     }
     const Kind kind = Live();
@@ -174,7 +174,7 @@ Variant Variant::ElementAt(int32_t index) const
 int32_t Variant::Size() const
 {
     if (!(Flags & kArrayFlag)) {
-        LogVariant(Enum_LogLevel::E_Error, "Cannot get number of elements of variant that is not an array.");
+        QEN::LogError("Cannot get number of elements of variant that is not an array.");
         return 0;
     }
     switch (m_kind) {
@@ -222,7 +222,7 @@ void Variant::Func__InsertAt_Array(int32_t index, const Variant& value)
 {
     if (!(Flags & kArrayFlag)) {
         if (index != 0)
-            LogVariant(Enum_LogLevel::E_Error, "Cannot insert non-0 element of variant that is not an array.");
+            QEN::LogError("Cannot insert non-0 element of variant that is not an array.");
         Set_Array(QEN::Array<Variant> { value });
         return;
     }
@@ -284,7 +284,7 @@ void Variant::Func__InsertAt_Array(int32_t index, const Variant& value)
 void Variant::Func__RemoveAt_Array(int32_t index)
 {
     if (!(Flags & kArrayFlag)) {
-        LogVariant(Enum_LogLevel::E_Error, "Cannot remove elements of variant that is not an array.");
+        QEN::LogError("Cannot remove elements of variant that is not an array.");
         return;
     }
     switch (m_kind) {
@@ -333,7 +333,7 @@ void Variant::Func__RemoveAt_Array(int32_t index)
 void Variant::Func__SetAt_Array(int32_t index, const Variant& value)
 {
     if (!(Flags & kArrayFlag)) {
-        LogVariant(Enum_LogLevel::E_Error, "Cannot replace elements of variant that is not an array.");
+        QEN::LogError("Cannot replace elements of variant that is not an array.");
         return;
     }
     const Variant copy = value;
@@ -379,7 +379,7 @@ void Variant::Set_Array(const QEN::Array<Variant>& elements)
         MakeLive(D::ArrayOf(firstKind));
     const Kind kind = Dispatch();
     if (kind == Kind::None || kind == Kind::ArrayCPointer) {
-        LogVariant(Enum_LogLevel::E_Error, "Could not set variant array of type: " + TypeText());
+        QEN::LogError("Could not set variant array of type: " + TypeText());
         return;
     }
     MakeLive(kind);

@@ -230,14 +230,13 @@ bool VariantView::PlainArraysEqual(Kind kind, const Variant& a, const Variant& b
 bool VariantView::ArraysEqual(const Variant& a, const Variant& b)
 {
     if (!a.SameType(b)) {
-        LogVariant(Enum_LogLevel::E_Error,
-            "Cannot compare variant arrays of different types: " + a.TypeText() + ", " + b.TypeText());
+        QEN::LogError("Cannot compare variant arrays of different types: " + a.TypeText() + ", " + b.TypeText());
         return false;
     }
     const Kind kind = a.Live();
     if (kind == Kind::None || b.Live() != kind) {
         if (a.Dispatch() == Kind::None) {
-            LogVariant(Enum_LogLevel::E_Error, "Could not compare variant array of type: " + a.TypeText());
+            QEN::LogError("Could not compare variant array of type: " + a.TypeText());
             return false;
         }
         // The same kind with nothing stored on one side compares as an empty array.
@@ -278,7 +277,7 @@ bool VariantView::ScalarsEqual(const Variant& a, const Variant& b)
     if (kind == Kind::String)
         return Text(a) == Text(b);
     if (!D::IsScalar(kind)) {
-        LogVariant(Enum_LogLevel::E_Error, "Could not compare variant of type: " + a.TypeText());
+        QEN::LogError("Could not compare variant of type: " + a.TypeText());
         return false;
     }
     const Number x = ReadNumber(a, kind);
@@ -378,8 +377,7 @@ bool Variant::Func_ObjectEqual(const Variant& other) const
     if ((Flags & handleBits) == 0)
         return *this == other;
     if ((Flags & kArrayFlag) && !SameType(other)) {
-        LogVariant(Enum_LogLevel::E_Error,
-            "Cannot compare variant arrays of different types: " + TypeText() + ", " + other.TypeText());
+        QEN::LogError("Cannot compare variant arrays of different types: " + TypeText() + ", " + other.TypeText());
         return false;
     }
     return VariantView::HandlesEqual(*this, other, ObjectsAlike);
@@ -562,7 +560,7 @@ QEN::StrongPtr<QEN::Abstract> Variant::Get_Pointer() const
         return nullptr;
     const Kind kind = Dispatch();
     if (Flags & kCPointerFlag)
-        LogVariant(Enum_LogLevel::E_Error, "Cannot convert variant void pointer type to pointer.");
+        QEN::LogError("Cannot convert variant void pointer type to pointer.");
     else if (D::IsScalar(kind))
         LogConversion("Cannot convert variant numeric type to pointer: " + Get_String());
     else if (kind == Kind::String)
@@ -580,7 +578,7 @@ QEN::WeakPtr<QEN::Abstract> Variant::Get_Weak() const
 void* Variant::GetCPointer() const
 {
     if (Flags & kArrayFlag) {
-        LogVariant(Enum_LogLevel::E_Error, "Cannot convert variant array to void pointer.");
+        QEN::LogError("Cannot convert variant array to void pointer.");
         return nullptr;
     }
     if (Flags & kCPointerFlag)
@@ -593,11 +591,11 @@ void* Variant::GetCPointer() const
     if (kind == Kind::Weak)
         return Get_ValueWeak().lock().Ptr();
     if (D::IsScalar(kind))
-        LogVariant(Enum_LogLevel::E_Error, "Cannot convert variant numeric type to void pointer.");
+        QEN::LogError("Cannot convert variant numeric type to void pointer.");
     else if (kind == Kind::String)
-        LogVariant(Enum_LogLevel::E_Error, "Cannot convert variant string type to void pointer.");
+        QEN::LogError("Cannot convert variant string type to void pointer.");
     else
-        LogVariant(Enum_LogLevel::E_Error, "Cannot convert variant to void pointer.");
+        QEN::LogError("Cannot convert variant to void pointer.");
     return nullptr;
 }
 
@@ -637,7 +635,7 @@ QEN::Array<Variant> Variant::Get_Array() const
 {
     QEN::Array<Variant> elements;
     if (!(Flags & kArrayFlag)) {
-        LogVariant(Enum_LogLevel::E_Error, "Cannot convert variant to array.");
+        QEN::LogError("Cannot convert variant to array.");
         return elements;
     }
     for (int32_t i = 0; i < Size(); ++i)
@@ -685,7 +683,7 @@ QEN::Array<Variant> Variant::Get_SafeArray() const
         return {};
     if (Flags & kArrayFlag)
         return Get_Array();
-    LogVariant(Enum_LogLevel::E_Error, "Cannot convert variant to array.");
+    QEN::LogError("Cannot convert variant to array.");
     return {};
 }
 

@@ -47,11 +47,6 @@ inline constexpr int32_t kWeakFlag = int32_t(Enum_APINodeFlags::E_weak);
 inline constexpr int32_t kCPointerFlag = int32_t(Enum_APINodeFlags::E_cpointer);
 inline constexpr int32_t kArrayFlag = int32_t(Enum_APINodeFlags::E_array);
 
-inline void LogVariant(Enum_LogLevel level, const String& text)
-{
-    QEN::Log(Enum_LogProcess::E_Engine, level, text);
-}
-
 // Conversion messages: Error in the Client and Process launch modes, Verbose in the others.
 void LogConversion(const String& text);
 // Construction messages: Warning in the Client and Process launch modes, Verbose in the others.

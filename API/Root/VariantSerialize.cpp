@@ -128,9 +128,9 @@ void Variant::Serialize(QEN::Serial* serial)
     default:
         if (Flags & kArrayFlag) {
             if (HasLiveType() || Flags != kArrayFlag)
-                LogVariant(Enum_LogLevel::E_Warning, "Could not serialize variant array of type: " + TypeText());
+                QEN::LogWarning("Could not serialize variant array of type: " + TypeText());
         } else if (HasLiveType() || Flags != 0) {
-            LogVariant(Enum_LogLevel::E_Warning, "Could not serialize variant of type: " + TypeText());
+            QEN::LogWarning("Could not serialize variant of type: " + TypeText());
         }
         break;
     }
@@ -147,7 +147,7 @@ void Variant::Serialize(QEN::Serial* serial)
     }
     const int32_t now = serial->GetSeek();
     if (int64_t(now) != end) {
-        LogVariant(VariantModeLevel(Enum_LogLevel::E_Warning),
+        QEN::LogAt(VariantModeLevel(Enum_LogLevel::E_Warning),
             "Variant of type '" + TypeText() + "' could not be streamed properly: " + std::to_string(now)
                 + ", expected: " + std::to_string(end));
         serial->SetSeek(int32_t(end));

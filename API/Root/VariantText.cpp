@@ -119,7 +119,7 @@ void* StructureFromText(const QEN::StrongPtr<APINode>& type, const String& text)
         function = type->Get_GeneratedFunctions().at(0).lock();
         arguments = type;
         if (!function) {
-            LogVariant(Enum_LogLevel::E_Warning, "Constructor has not been generated: " + type->GetURI());
+            QEN::LogWarning("Constructor has not been generated: " + type->GetURI());
             Variant::ConstructionError = true;
             return nullptr;
         }
@@ -265,7 +265,7 @@ void Variant::ConstructFromText(const String& text, const QEN::StrongPtr<APINode
             D::AppendConverted(*this, Dispatch(), element);
         ConstructionError = failed;
     } else if (type == D::VariantNode()) {
-        LogVariant(Enum_LogLevel::E_Error, "Variant arrays not supported yet!");
+        QEN::LogError("Variant arrays not supported yet!");
     } else if (type->Get_IsStructure()) {
         QEN::Array<void*> blocks;
         bool failed = false;

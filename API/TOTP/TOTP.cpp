@@ -100,8 +100,7 @@ String GenerateRandomKey()
     ByteString bytes(g_keyBytes, 0);
     WipeOnExit wipe(bytes);
     if (!Platform::FillSecureRandom(bytes.data(), bytes.size())) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-            "Could not draw a key from the system's random source.");
+        QEN::LogError("Could not draw a key from the system's random source.");
         return {};
     }
     // 40 bytes are exactly 64 characters of 5 bits: no padding.
