@@ -1,9 +1,9 @@
 // A scene's draw pass: collect the draw list (again while an ordering asks for split drawing), cull it against the
 // frustum of the camera in use and draw it; and the depth maps of its shadow-mapped lights.
+#include "API/GUI/Renderer.h"
 #include "API/Game/Light.h"
 #include "API/Game/Scene.h"
 #include "API/Game/ViewDraw.h"
-#include "API/GUI/Renderer.h"
 #include "API/OpenGL/OpenGLEnums.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Renderer.h"

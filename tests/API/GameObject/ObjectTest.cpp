@@ -704,6 +704,12 @@ TEST_F(GameObject, HandleArraysCompareByObject)
         EXPECT_TRUE(Game::ArrayEquals(array, move.expected, -1)) << move.movement;
         EXPECT_EQ(log.Contains(Level::E_Error, "Invalid array movement."), move.movement == 3);
     }
+    // An object the array does not hold moves nothing: the failed check is reported and the run goes on.
+    Strong without { b, c };
+    log.Clear();
+    Game::MoveArrayElement(without, a, 1);
+    EXPECT_TRUE(Game::ArrayEquals(without, Strong { b, c }, -1));
+    EXPECT_TRUE(log.Contains(Level::E_Error, "Failed assertion: index != INVALID")) << log.Text();
 }
 
 // xmllint's verdict on the text.
