@@ -580,7 +580,10 @@ class GLCallCount {
 public:
     GLCallCount()
     {
-        // The entry points are resolved by their first call: wrapping the resolver would lose the wrapper.
+        // The entry points are resolved by their first call, which replaces them: they are called once first, with
+        // nothing to draw, so that the wrappers go over the resolved ones.
+        glDrawArrays(GL_POINTS, 0, 0);
+        glDrawElements(GL_POINTS, 0, GL_UNSIGNED_SHORT, nullptr);
         s_arrays = epoxy_glDrawArrays;
         s_elements = epoxy_glDrawElements;
         epoxy_glDrawArrays = &Arrays;
@@ -710,6 +713,12 @@ TEST_F(GLDrawFixture, APendingRunIsDrawnByTheEndOfTheFrameAndBeforeAReadBack)
 {
     QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(120, 80);
     QEN::StrongPtr<Root::Image> green = GUI::Func_CreateImage(8, 8, Color(40, 200, 90, 255), true);
+    // A new image's first draw makes its texture, which flushes once: it is drawn once before.
+    g_scene = [&](OpenGL::RenderContext& context, Phase) {
+        context.Func_DrawImage(green, Rect(0, 0, 4, 4));
+        context.Func_DrawImage(green, Rect(0, 0, 4, 4));
+    };
+    DrawPass(canvas);
     int beforeRead = -1;
     QEN::StrongPtr<Root::Image> read;
     g_scene = [&](OpenGL::RenderContext& context, Phase) {
@@ -739,11 +748,13 @@ TEST_F(GLDrawFixture, APendingRunIsDrawnByTheEndOfTheFrameAndBeforeAReadBack)
 TEST_F(GLDrawFixture, ImagesDrawnFromAScriptMergeIntoOneDrawCall)
 {
     QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(120, 80);
-    DrawPass(canvas);
     canvas->evt_Draw = Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Lua), nullptr,
-        "local image = Root.Image() for i = 1, 100 do RenderContext:DrawImage(image, Root.Rect(i % 90, i % 50, 16, "
+        "local image = rawget(_G, 'Kept') or Root.Image() rawset(_G, 'Kept', image) for i = 1, 100 do "
+        "RenderContext:DrawImage(image, Root.Rect(i % 90, i % 50, 16, "
         "16), Root.Color(255, i, 255, 255)) end this.Name = 'drawn'");
     canvas->Name = "";
+    // The image's texture is made in the first pass.
+    DrawPass(canvas);
     QEN::LogCapture log;
     int calls = -1;
     {
