@@ -575,6 +575,198 @@ TEST_F(GLDrawFixture, ImagesOfAHitTestPassAreNeverMerged)
     EXPECT_EQ(result.Tag, 3);
 }
 
+// The draw calls that reach GL itself, counted by wrappers the test puts over the context's entry points.
+class GLCallCount {
+public:
+    GLCallCount()
+    {
+        // The entry points are resolved by their first call, which replaces them: they are called once first, with
+        // nothing to draw, so that the wrappers go over the resolved ones.
+        glDrawArrays(GL_POINTS, 0, 0);
+        glDrawElements(GL_POINTS, 0, GL_UNSIGNED_SHORT, nullptr);
+        s_arrays = epoxy_glDrawArrays;
+        s_elements = epoxy_glDrawElements;
+        epoxy_glDrawArrays = &Arrays;
+        epoxy_glDrawElements = &Elements;
+        s_calls = 0;
+    }
+    ~GLCallCount()
+    {
+        epoxy_glDrawArrays = s_arrays;
+        epoxy_glDrawElements = s_elements;
+    }
+    GLCallCount(const GLCallCount&) = delete;
+    GLCallCount& operator=(const GLCallCount&) = delete;
+
+    static int Calls() { return s_calls; }
+
+private:
+    static void EPOXY_CALLSPEC Arrays(GLenum mode, GLint first, GLsizei count)
+    {
+        ++s_calls;
+        s_arrays(mode, first, count);
+    }
+    static void EPOXY_CALLSPEC Elements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+    {
+        ++s_calls;
+        s_elements(mode, count, type, indices);
+    }
+
+    static inline PFNGLDRAWARRAYSPROC s_arrays = nullptr;
+    static inline PFNGLDRAWELEMENTSPROC s_elements = nullptr;
+    static inline int s_calls = 0;
+};
+
+TEST_F(GLDrawFixture, ConsecutiveLikeImagesReachGLAsOneDrawCall)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(200, 120);
+    QEN::StrongPtr<Root::Image> disc = Picture();
+    QEN::StrongPtr<Root::Image> other = GUI::Func_CreateImage(8, 8, Color(40, 200, 90, 255), true);
+    // Resolves the entry points before they are wrapped.
+    g_scene = [&](OpenGL::RenderContext& context, Phase) {
+        context.Func_DrawImage(disc, Rect(0, 0, 4, 4));
+        context.Func_DrawUnfilledRectangle(Rect(0, 0, 4, 4), kBlack);
+    };
+    DrawPass(canvas);
+    auto place = [](int i) { return Rect(float(i * 37 % 180), float(i * 23 % 100), 16, 16); };
+    auto images = [&](OpenGL::RenderContext& context, int from, int to) {
+        for (int i = from; i < to; ++i)
+            context.Func_DrawImage(disc, place(i), Color(255, uint8_t(i * 5), 255, 255));
+    };
+    struct Case {
+        const char* what;
+        std::function<void(OpenGL::RenderContext&)> draw;
+        int calls;
+    };
+    const Case cases[] = {
+        { "one image", [&](auto& c) { images(c, 0, 1); }, 1 },
+        { "200 images of one texture, each with its own tint and place", [&](auto& c) { images(c, 0, 200); }, 1 },
+        { "filled rectangles share the empty texture",
+            [&](auto& c) {
+                for (int i = 0; i < 30; ++i)
+                    c.Func_DrawFilledRectangle(place(i), Color(uint8_t(i * 8), 0, 0, 255));
+            },
+            1 },
+        { "two textures in turn: every image flushes the one before",
+            [&](auto& c) {
+                for (int i = 0; i < 10; ++i)
+                    c.Func_DrawImage(i % 2 ? other : disc, place(i));
+            },
+            10 },
+        { "runs of one texture: one call per run",
+            [&](auto& c) {
+                for (int i = 0; i < 30; ++i)
+                    c.Func_DrawImage(i / 10 == 1 ? other : disc, place(i));
+            },
+            3 },
+        { "a path between two runs",
+            [&](auto& c) {
+                images(c, 0, 20);
+                c.Func_DrawUnfilledRectangle(Rect(5, 5, 50, 50), kBlack);
+                images(c, 20, 40);
+            },
+            3 },
+        { "a filled rectangle, another texture, between two runs",
+            [&](auto& c) {
+                images(c, 0, 20);
+                c.Func_DrawFilledRectangle(Rect(5, 5, 50, 50), kBlack);
+                images(c, 20, 40);
+            },
+            3 },
+        { "a new world matrix between two runs",
+            [&](auto& c) {
+                images(c, 0, 20);
+                const Root::Matrix4x4 saved = Renderer().MatrixWorld;
+                Renderer().Set_MatrixWorld(
+                    Root::Matrix4x4::Multiply(saved, Root::Matrix4x4::CreateTranslation(Vector3(3, 2, 0))));
+                images(c, 20, 40);
+                Renderer().Set_MatrixWorld(saved);
+            },
+            2 },
+        { "a blend switch between two runs",
+            [&](auto& c) {
+                images(c, 0, 20);
+                OpenGL::Func_Disable(int32_t(OpenGL::Enum_Cap::E_BLEND));
+                images(c, 20, 40);
+                OpenGL::Func_Enable(int32_t(OpenGL::Enum_Cap::E_BLEND));
+            },
+            2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int inScene = -1;
+        g_scene = [&](OpenGL::RenderContext& context, Phase) {
+            GLCallCount count;
+            c.draw(context);
+            OpenGL::FlushImageBatch();
+            inScene = GLCallCount::Calls();
+        };
+        QEN::LogCapture log;
+        const Frame frame = DrawPass(canvas);
+        EXPECT_EQ(Problems(log), 0u) << log.Text();
+        EXPECT_EQ(inScene, c.calls);
+        EXPECT_GT(QENTest::PaintedPixels(frame.rgba), 0u);
+    }
+}
+
+TEST_F(GLDrawFixture, APendingRunIsDrawnByTheEndOfTheFrameAndBeforeAReadBack)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(120, 80);
+    QEN::StrongPtr<Root::Image> green = GUI::Func_CreateImage(8, 8, Color(40, 200, 90, 255), true);
+    // A new image's first draw makes its texture, which flushes once: it is drawn once before.
+    g_scene = [&](OpenGL::RenderContext& context, Phase) {
+        context.Func_DrawImage(green, Rect(0, 0, 4, 4));
+        context.Func_DrawImage(green, Rect(0, 0, 4, 4));
+    };
+    DrawPass(canvas);
+    int beforeRead = -1;
+    QEN::StrongPtr<Root::Image> read;
+    g_scene = [&](OpenGL::RenderContext& context, Phase) {
+        GLCallCount count;
+        for (int i = 0; i < 5; ++i)
+            context.Func_DrawImage(green, Rect(float(i * 20), 10, 16, 16));
+        read = context.Get_Image();
+        beforeRead = GLCallCount::Calls();
+        // Left pending: the end of the frame draws it.
+        for (int i = 0; i < 5; ++i)
+            context.Func_DrawImage(green, Rect(float(i * 20), 50, 16, 16));
+    };
+    const Frame frame = DrawPass(canvas);
+    EXPECT_EQ(beforeRead, 1) << "the run is drawn before the pixels are read";
+    ASSERT_TRUE(read);
+    QEN::StrongPtr<GUI::RFImage> pixels = GUI::RFImage::Of(read);
+    ASSERT_TRUE(pixels);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(Near(pixels->Func_GetPixel(i * 20 + 8, 18), Color(40, 200, 90, 255)))
+            << Describe(pixels->Func_GetPixel(i * 20 + 8, 18));
+        EXPECT_TRUE(Near(pixels->Func_GetPixel(i * 20 + 8, 58), kWhite)) << "not drawn yet when read";
+        EXPECT_TRUE(Near(frame.At(i * 20 + 8, 58), Color(40, 200, 90, 255))) << Describe(frame.At(i * 20 + 8, 58));
+    }
+}
+
+TEST_F(GLDrawFixture, ImagesDrawnFromAScriptMergeIntoOneDrawCall)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(120, 80);
+    canvas->evt_Draw = Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Lua), nullptr,
+        "local image = rawget(_G, 'Kept') or Root.Image() rawset(_G, 'Kept', image) for i = 1, 100 do "
+        "RenderContext:DrawImage(image, Root.Rect(i % 90, i % 50, 16, "
+        "16), Root.Color(255, i, 255, 255)) end this.Name = 'drawn'");
+    canvas->Name = "";
+    // The image's texture is made in the first pass.
+    DrawPass(canvas);
+    QEN::LogCapture log;
+    int calls = -1;
+    {
+        GLCallCount count;
+        DrawPass(canvas);
+        calls = GLCallCount::Calls();
+    }
+    EXPECT_EQ(String(canvas->Name), "drawn") << log.Text();
+    EXPECT_EQ(CountLevel(log, Enum_LogLevel::E_Error), 0u) << log.Text();
+    EXPECT_EQ(calls, 1) << "the frame draws nothing else here";
+}
+
 // ---- Hit testing ----
 
 class GLHitFixture : public GLDrawFixture {
