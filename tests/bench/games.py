@@ -160,7 +160,9 @@ LOVE_FIRST_MAIN = "function love.draw() love.event.quit() end\n"
 
 # Boxes of 20 units in columns of 50 above a static ground, falling under gravity 980; the processor time of 120
 # steps of 1/60 s after the step that makes the bodies, per step. LOVE's fixtures get the player's default density
-# and friction (1), so that both worlds hold the same scene.
+# and friction (1), and LOVE's meter is the player's 100 units, so that both Box2D worlds hold the same scene in
+# metres (at 1 unit a metre LOVE's boxes were 20 m wide, a hundred times the player's, and Box2D's fixed margins
+# and tolerances made that a much cheaper world to step).
 BOX_COUNTS = (500, 2000)
 STEPS = 120
 
@@ -211,7 +213,7 @@ def box2d_project():
 
 def love_box2d_main():
     return """function love.load()
-  love.physics.setMeter(1)
+  love.physics.setMeter(100)
   for _, count in ipairs({ %s }) do
     local world = love.physics.newWorld(0, -980, true)
     local ground = love.physics.newBody(world, 0, 0, "static")
