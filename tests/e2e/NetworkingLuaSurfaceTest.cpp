@@ -18,26 +18,6 @@ using namespace QENTest;
 namespace {
 
 // A loopback port free for TCP and for UDP.
-int FreePort()
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int probe = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-        const int datagram = socket(AF_INET, SOCK_DGRAM, 0);
-        const bool free = bind(datagram, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(datagram);
-        close(probe);
-        if (free)
-            return ntohs(address.sin_port);
-    }
-    return 0;
-}
-
 // Start defines say(text), which logs the text.
 const char* const kSay = "rawset(_G, 'say', function(text) "
                          "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, text)) end) ";

@@ -19,40 +19,6 @@ using namespace QENTest;
 
 namespace {
 
-int FreePort()
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int probe = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-        const int datagram = socket(AF_INET, SOCK_DGRAM, 0);
-        const bool free = bind(datagram, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(datagram);
-        close(probe);
-        if (free)
-            return ntohs(address.sin_port);
-    }
-    return 0;
-}
-
-bool Listening(int port)
-{
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    char wanted[16];
-    std::snprintf(wanted, sizeof wanted, ":%04X ", port);
-    while (std::getline(table, line)) {
-        const size_t local = line.find(wanted);
-        if (local != std::string::npos && local < 24 && line.find(" 0A ") != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 const std::string kLog = "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, ";
 
 std::string Function(

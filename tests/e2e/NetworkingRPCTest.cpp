@@ -20,27 +20,6 @@ using namespace QENTest;
 
 namespace {
 
-// A loopback port that nothing uses right now, for TCP and for UDP.
-int FreePort()
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int probe = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-        const int datagram = socket(AF_INET, SOCK_DGRAM, 0);
-        const bool free = bind(datagram, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(datagram);
-        close(probe);
-        if (free)
-            return ntohs(address.sin_port);
-    }
-    return 0;
-}
-
 const std::string kLog = "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, ";
 
 std::string Project(const std::string& start, const std::string& done)
@@ -162,22 +141,6 @@ void ExpectClean(const QenResult& result)
 bool Has(const QenResult& result, const std::string& line)
 {
     return result.log.find("App [Info] " + line) != std::string::npos;
-}
-
-// Whether a socket listens on the loopback port, read from the kernel's table so that asking connects nothing.
-bool Listening(int port)
-{
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    char wanted[16];
-    std::snprintf(wanted, sizeof wanted, ":%04X ", port);
-    while (std::getline(table, line)) {
-        // "sl local_address rem_address st ...": the state 0A is LISTEN.
-        const size_t local = line.find(wanted);
-        if (local != std::string::npos && local < 24 && line.find(" 0A ") != std::string::npos)
-            return true;
-    }
-    return false;
 }
 
 // The client player starts once the host listens, so that its first connect is not refused.

@@ -12,8 +12,11 @@
 #include <stdexcept>
 #include <thread>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -297,6 +300,41 @@ std::string MissingInOrder(const std::string& log, const std::vector<std::string
         from = at;
     }
     return {};
+}
+
+int FreePort()
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int probe = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
+        const int datagram = socket(AF_INET, SOCK_DGRAM, 0);
+        const bool free = bind(datagram, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        close(datagram);
+        close(probe);
+        if (free)
+            return ntohs(address.sin_port);
+    }
+    return 0;
+}
+
+bool Listening(int port)
+{
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    char wanted[16];
+    std::snprintf(wanted, sizeof wanted, ":%04X ", port);
+    while (std::getline(table, line)) {
+        // "sl local_address rem_address st ...": the state 0A is LISTEN.
+        const size_t local = line.find(wanted);
+        if (local != std::string::npos && local < 24 && line.find(" 0A ") != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 } // namespace QENTest

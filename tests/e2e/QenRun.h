@@ -68,4 +68,9 @@ std::string PackedImageList(const std::vector<std::string>& images);
 std::string SourcePath(const std::string& relative);
 std::string QenBinary();
 
+// A loopback port that nothing uses right now, for TCP and for UDP (0 when none was found).
+int FreePort();
+// Whether a socket listens on the loopback TCP port.
+bool Listening(int port);
+
 } // namespace QENTest
