@@ -387,7 +387,7 @@ void* InstanceByPrefix(lua_State* state, LuaUserdataKind kind, void* memory, int
 {
     LuaRaise(state,
         "Function expected instance: " + node.GetURI()
-            + "; found: " + (empty ? String("null") : LuaGetTypeName(state, 1)));
+            + "; found: " + (empty ? String("null") : LuaFoundName(state, 1)));
 }
 
 // The object a method runs on, with the class check of its value; a value whose class metatable the call accepted

@@ -182,9 +182,9 @@ TEST_F(LuaMembers, AMethodCalledOnAForeignObjectRaisesAnErrorNamingIt)
         const char* found;
     };
     const Case cases[] = {
-        { "5", "void" },
-        { "nil", "void" },
-        { "{}", "void" },
+        { "5", "number" },
+        { "nil", "nil" },
+        { "{}", "table" },
         { "null", "null" },
         { "Test.Widget().Peer", "null" },
     };
@@ -278,7 +278,7 @@ TEST_F(LuaMembers, EveryModuleFunctionReachesItsOwnNode)
         "")
         << m_log.Text();
     EXPECT_EQ(DoString("local ok, e = pcall(Test.Widget.Add) assert(not ok) error(e, 0)"),
-        "Function expected instance: Test.Widget.Add; found: void");
+        "Function expected instance: Test.Widget.Add; found: no value");
 }
 
 TEST_F(LuaMembers, AForeignHandleIsRefusedByTheTypedReader)

@@ -298,10 +298,10 @@ TEST(EngineJoins, AScriptsLocalsLiveOnThroughCallsAndPauses)
     QenResult result = RunQen(options);
     EXPECT_EQ(result.exitCode, 1) << "the uncaught misuse is an error\n" << result.log;
     ExpectInOrder(result.log,
-        { "Engine [Error] Lua error: Function expected instance: Root.Timer.Reset; found: void",
+        { "Engine [Error] Lua error: Function expected instance: Root.Timer.Reset; found: nil",
             "Engine [Verbose] Waiting on resource.",
             "App [Info] locals: 3.0 3 6.0 4.0 Top Anil false Function expected instance: Root.Timer.Reset; found: "
-            "void" });
+            "no value" });
     EXPECT_EQ(Count(result.log, "[Error]"), 1u) << result.log;
     EXPECT_EQ(result.log.find("not reached"), std::string::npos) << result.log;
 }
