@@ -29,11 +29,6 @@ using Root::Enum_APINodeGeneratedFlags;
 using Root::Enum_APINodeType;
 using Root::Enum_ScriptLanguage;
 
-void LogCallsError(const String& text)
-{
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, text);
-}
-
 APINode& UpvalueNode(lua_State* state)
 {
     return *static_cast<APINode*>(lua_touserdata(state, lua_upvalueindex(1)));
@@ -144,15 +139,15 @@ int EndCall(lua_State* state, ScriptContext& parent, const APINode& origin, std:
     if (declared && returned) {
         const int language = origin.Get_Script() ? origin.Get_Script()->Language : 0;
         if (language != int(Enum_ScriptLanguage::E_Lua) && language != int(Enum_ScriptLanguage::E_Flow))
-            LogCallsError("Unexpected scripting language returned a value from: " + origin.GetURI());
+            LogError("Unexpected scripting language returned a value from: " + origin.GetURI());
         // The child goes now: a record it returned must not be handed out as a pointer into it.
         LuaPushValueCopy(state, child->mReturn);
         results = 1;
     } else if (declared) {
         if (!(gEngine && gEngine->mQuitting))
-            LogCallsError("Function expected a return value: " + origin.GetURI());
+            LogError("Function expected a return value: " + origin.GetURI());
     } else if (returned) {
-        LogCallsError("Function did not expect a return value: " + origin.GetURI());
+        LogError("Function did not expect a return value: " + origin.GetURI());
     }
     child.reset();
     parent.mChildContext = nullptr;
@@ -249,7 +244,7 @@ int LuaConstructorCall(lua_State* state)
     if (!found)
         found = type.GeneratedFunctions.Get(0).lock();
     if (!found) {
-        LogCallsError("Constructor has not been generated: " + type.GetURI());
+        LogError("Constructor has not been generated: " + type.GetURI());
         return 0;
     }
     if (found->LuaCaller) {
@@ -510,7 +505,7 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
     }
     ScriptContext* parent = LuaRunningContext(state);
     if (!parent) {
-        LogCallsError("Function expected a running script: " + origin->GetURI());
+        LogError("Function expected a running script: " + origin->GetURI());
         return 0;
     }
     const bool builtIn
@@ -569,7 +564,7 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
     }
     if (origin->Has(Enum_APINodeGeneratedFlags::E_constructor)) {
         if (!origin->Children.empty()) {
-            LogCallsError("Custom constructor does not have a script: " + origin->GetURI());
+            LogError("Custom constructor does not have a script: " + origin->GetURI());
             return 0;
         }
         if (parent->mChildContext)

@@ -22,17 +22,12 @@ using Root::Enum_APINodeFlags;
 using Root::Enum_APINodeGeneratedFlags;
 using Root::Variant;
 
-void ScripterLog(Root::Enum_LogLevel level, const String& text)
-{
-    Log(Root::Enum_LogProcess::E_Engine, level, text);
-}
-
 int Panic(lua_State*)
 {
     // Inside a row the runner takes the error as the row's failure.
     if (LuaPanicGuardArmed())
         LuaPanicReturn();
-    ScripterLog(Root::Enum_LogLevel::E_Fatal, "Fatal Lua error.");
+    LogAt(Root::Enum_LogLevel::E_Fatal, "Fatal Lua error.");
     FatalExit();
 }
 
@@ -90,7 +85,7 @@ bool Protected(lua_State* state, const std::function<void(lua_State*)>& body, in
         return true;
     String text = lua_type(state, -1) == LUA_TSTRING ? LuaToString(state, -1) : String("Unknown error.");
     lua_pop(state, 1);
-    ScripterLog(Root::Enum_LogLevel::E_Error, "Lua error: " + text);
+    LogError("Lua error: " + text);
     return false;
 }
 
@@ -364,7 +359,7 @@ void LuaScripter::DefineVariable(const String& name, bool, Variant& value, bool 
         if (!quiet) {
             LuaPushString(state, name);
             if (lua_rawget(state, -2) != LUA_TNIL)
-                ScripterLog(Root::Enum_LogLevel::E_Warning, "Variable name conflict: " + name);
+                LogWarning("Variable name conflict: " + name);
             lua_pop(state, 1);
         }
         const uint32_t flags = value.Get_Flags();
@@ -504,7 +499,7 @@ void LuaScripter::Run(ScriptContext& context, const Array<String>& lines)
     const bool ran = !Quitting() && RunResumableProgram(state, context, program);
     if (ran && context.mFailed) {
         String message = lua_type(state, -1) == LUA_TSTRING ? LuaToString(state, -1) : String("Unknown error.");
-        ScripterLog(Root::Enum_LogLevel::E_Error, "Lua error: " + StripChunkName(message));
+        LogError("Lua error: " + StripChunkName(message));
     } else if (ran) {
         if (lua_gettop(state) == height + 1) {
             if (!Quitting())
@@ -526,7 +521,7 @@ void LuaScripter::Run(ScriptContext& context, const Array<String>& lines)
                 lua_pop(state, 1);
         }
         if (lua_gettop(state) != height)
-            ScripterLog(Root::Enum_LogLevel::E_Error, "Lua stack error.");
+            LogError("Lua stack error.");
     }
     lua_settop(state, base);
     WithdrawVariables(context, context.mPause);

@@ -183,7 +183,7 @@ void ResumableProgram::PassOverEmptyRows()
 
 void ResumableProgram::Fail(const char* message)
 {
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, message);
+    LogError(message);
     mValid = false;
 }
 
@@ -393,7 +393,7 @@ int32_t ResumableProgram::FindGotoLabel(int32_t row, const StringArray& lines)
             return r;
     }
     // A missing label ends the run at the goto; the rest of the program stays runnable.
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "Could not find label to goto");
+    LogError("Could not find label to goto");
     return static_cast<int32_t>(lines.size());
 }
 

@@ -37,11 +37,6 @@ struct PanicGuard {
 
 PanicGuard g_guard;
 
-void RunnerLog(Enum_LogLevel level, const String& text)
-{
-    Log(Root::Enum_LogProcess::E_Engine, level, text);
-}
-
 bool RunnerQuitting()
 {
     return gEngine && gEngine->mQuitting;
@@ -65,8 +60,7 @@ String NodeSuffix(const ScriptContext& context)
     if (trimmed.empty() || trimmed == "end"
         || (trimmed.size() >= 4 && trimmed.rfind("::", 0) == 0 && trimmed.compare(trimmed.size() - 2, 2, "::") == 0))
         return;
-    RunnerLog(Enum_LogLevel::E_Debug,
-        "Lua [" + std::to_string(context.Depth()) + NodeSuffix(context) + "] line " + std::to_string(context.mLine + 1)
+    LogDebug("Lua [" + std::to_string(context.Depth()) + NodeSuffix(context) + "] line " + std::to_string(context.mLine + 1)
             + ": " + text);
 }
 
@@ -295,7 +289,7 @@ void Deliver(lua_State* state, ScriptContext& context, const ProgramRow& row, Sc
     }
     const StringArray names = AssignedLocals(context, row.text);
     if (names.empty()) {
-        RunnerLog(Enum_LogLevel::E_Warning, "Ignoring return value of delayed function: " + NodeSuffix(child));
+        LogWarning("Ignoring return value of delayed function: " + NodeSuffix(child));
         return;
     }
     // As Lua assigns one value to a list of names: the first takes it, the others nil.
@@ -450,7 +444,7 @@ bool RunResumableProgram(lua_State* state, ScriptContext& context, const Resumab
 {
     const int32_t count = program.LineCount();
     if (context.mLine < 0 || context.mLine >= count) {
-        RunnerLog(Enum_LogLevel::E_Error, "Invalid script line number");
+        LogError("Invalid script line number");
         return false;
     }
     const RowFunctions rows(state, lua_gettop(state), program);

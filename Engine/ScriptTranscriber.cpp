@@ -236,8 +236,7 @@ void ReportError(ScriptTranscriber& t, const String& message)
 {
     ScriptTranscriber& root = t.GetRoot();
     if (root.ReportErrors && !root.Failed) {
-        Log(Root::Enum_LogProcess::E_Engine,
-            root.ErrorsAsErrors ? Root::Enum_LogLevel::E_Error : Root::Enum_LogLevel::E_Warning,
+        LogAt(root.ErrorsAsErrors ? Root::Enum_LogLevel::E_Error : Root::Enum_LogLevel::E_Warning,
             "Transcription Error: " + message + "\n\nExpression: " + t.Expression);
     }
     root.Failed = true;

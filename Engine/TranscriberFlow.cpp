@@ -121,8 +121,7 @@ String BuildChain(ScriptTranscriber& t, ScriptNode& node)
             if (!arrayerFollows)
                 chain += (chain.empty() ? "" : ".") + api->Name;
         } else if (api->Is(Enum_APINodeType::E_unresolved)) {
-            Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
-                "Unresolved script node: " + api->Name);
+            LogWarning("Unresolved script node: " + api->Name);
         }
     }
     return chain;

@@ -153,8 +153,7 @@ bool StructureCall(ScriptTranscriber& t, const NodePtr& f, const std::vector<Tra
             text = "assert(load(\"return(\" .. Root.Structure.Transcribe(Root.ScriptLanguage.Lua, "
                 + CastValueText(t, a[0], n.String) + ") .. \")\"))()";
         } else if (t.Language == kLanguageCPP) {
-            Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-                "Cannot call something by name in native code.");
+            LogError("Cannot call something by name in native code.");
         }
         t.Stack.push_back(TranscribedValue(text, n.Variant, 0));
         return true;

@@ -235,8 +235,7 @@ String DeclareQuickLocal(ScriptTranscriber& t, String& name, NodePtr type, const
     output += "\n";
     int32_t flags = 0;
     if (!type) {
-        Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
-            "Could not deduce type for quick local " + name + ", from: " + initial);
+        LogWarning("Could not deduce type for quick local " + name + ", from: " + initial);
     } else if (type->Get_IsClass()) {
         flags = int32_t(Enum_APINodeFlags::E_pointer);
     }

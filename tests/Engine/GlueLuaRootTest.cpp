@@ -346,8 +346,8 @@ TEST_F(GlueLuaRootTest, BorrowedElementIsNullOnceItsArrayMovesOrDropsIt)
     // tostring reaches the value through a C function: its error has no script position.
     const char* uses[] = { "return c.InsertGlow", "c.InsertSelected = true return 1", "return c.Stem.X",
         "return tostring(c):sub(1, 0)", "n:_Add_Connections(c) return 1",
-        "local m = Root.ScriptNode() m:_Add_Connections(Root.ScriptConnection._New()) return c == "
-        "m:_GetAt_Connections(0)" };
+        ("local m = Root.ScriptNode() m:_Add_Connections(Root.ScriptConnection._New()) return c == "
+         "m:_GetAt_Connections(0)") };
     for (const Change& change : changes) {
         for (const char* use : uses) {
             const String chunk = String(setup) + change.code + use;
