@@ -6,6 +6,7 @@
 #include "API/DatabaseMySQL/DatabaseResult.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
+#include "Base/StringUtil.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -122,22 +123,6 @@ FilledStatement FillPlaceholders(const String& statement, const String& quoted)
 
 constexpr const char* kMask = "****";
 
-// Every occurrence of the needle in the text as the mask; the inserted masks are not scanned again.
-String ReplaceAll(const String& text, const String& needle)
-{
-    if (needle.empty())
-        return text;
-    String result;
-    size_t from = 0;
-    for (size_t at = text.find(needle); at != String::npos; at = text.find(needle, from)) {
-        result.append(text, from, at - from);
-        result += kMask;
-        from = at + needle.size();
-    }
-    result.append(text, from, String::npos);
-    return result;
-}
-
 // The part of the sent statement from start on, length bytes, with each value in it (or the piece of it the range
 // holds) as one mask.
 String MaskedRange(const FilledStatement& filled, size_t start, size_t length)
@@ -184,9 +169,9 @@ String MaskValues(const String& message, const FilledStatement& filled, const St
                 + masked.substr(line);
     }
     const size_t quotedLength = filled.values.front().second;
-    masked = ReplaceAll(masked, filled.text.substr(filled.values.front().first, quotedLength));
-    masked = ReplaceAll(masked, escaped);
-    return ReplaceAll(masked, value);
+    masked = QEN::ReplaceAll(masked, filled.text.substr(filled.values.front().first, quotedLength), kMask);
+    masked = QEN::ReplaceAll(masked, escaped, kMask);
+    return QEN::ReplaceAll(masked, value, kMask);
 }
 
 void LogFailedStatement(const String& statement, const String& message)

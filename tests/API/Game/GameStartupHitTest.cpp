@@ -95,6 +95,28 @@ public:
 
 class GameCursorHits : public GameTest::GameGtkFixture {
 protected:
+    // A shown window whose 64x32 canvas "Game" is bound to a game canvas of the game state.
+    void ShowGameCanvas()
+    {
+        QEN::StrongPtr<Game::Config> config = Game::Config::Func__New();
+        config->Canvases.push_back({});
+        config->Canvases.back().ControlName = "Game";
+        QEN::StrongPtr<GUI::Canvas> canvas = GUI::Canvas::Func__New();
+        canvas->Name = "Game";
+        canvas->Set_Size(Root::Vector2(64, 32));
+        window = GUI::Window::Func__New();
+        window->Set_Size(Root::Vector2(164, 132));
+        QEN::StrongPtr<GUI::Container> row = GUI::Container::Func__New();
+        window->Func__Add_Children(row);
+        row->Func__Add_Children(canvas);
+        state = Game::GameState::Func__New();
+        Root::InstanceValue(m_engine->GetScope("App"), Game::GameState::kVariable)
+            = Root::Variant(QEN::StrongPtr<QEN::Abstract>(state));
+        ASSERT_EQ(Game::BindCanvas(config, window, state), canvas);
+        window->Func_Show();
+        Settle(10);
+    }
+
     void SetUp() override
     {
         GameGtkFixture::SetUp();
@@ -112,23 +134,7 @@ protected:
 
 TEST_F(GameCursorHits, ACursorMovedAcrossTwoObjectsLeavesEntersAndMovesInOrder)
 {
-    QEN::StrongPtr<Game::Config> config = Game::Config::Func__New();
-    config->Canvases.push_back({});
-    config->Canvases.back().ControlName = "Game";
-    QEN::StrongPtr<GUI::Canvas> canvas = GUI::Canvas::Func__New();
-    canvas->Name = "Game";
-    canvas->Set_Size(Root::Vector2(64, 32));
-    window = GUI::Window::Func__New();
-    window->Set_Size(Root::Vector2(164, 132));
-    QEN::StrongPtr<GUI::Container> row = GUI::Container::Func__New();
-    window->Func__Add_Children(row);
-    row->Func__Add_Children(canvas);
-    state = Game::GameState::Func__New();
-    Root::InstanceValue(m_engine->GetScope("App"), Game::GameState::kVariable)
-        = Root::Variant(QEN::StrongPtr<QEN::Abstract>(state));
-    ASSERT_EQ(Game::BindCanvas(config, window, state), canvas);
-    window->Func_Show();
-    Settle(10);
+    ASSERT_NO_FATAL_FAILURE(ShowGameCanvas());
 
     // The game canvas shows a scene through the view that marks the two halves.
     const QEN::StrongPtr<Game::GameCanvas>& gameCanvas = state->Canvases[0];
@@ -184,23 +190,7 @@ namespace {
 // hit-test pass and fills its rectangle with its own colour, with no warning about a missing colour.
 TEST_F(GameCursorHits, AFrozenViewWithoutACameraIsFoundUnderTheCursor)
 {
-    QEN::StrongPtr<Game::Config> config = Game::Config::Func__New();
-    config->Canvases.push_back({});
-    config->Canvases.back().ControlName = "Game";
-    QEN::StrongPtr<GUI::Canvas> canvas = GUI::Canvas::Func__New();
-    canvas->Name = "Game";
-    canvas->Set_Size(Root::Vector2(64, 32));
-    window = GUI::Window::Func__New();
-    window->Set_Size(Root::Vector2(164, 132));
-    QEN::StrongPtr<GUI::Container> row = GUI::Container::Func__New();
-    window->Func__Add_Children(row);
-    row->Func__Add_Children(canvas);
-    state = Game::GameState::Func__New();
-    Root::InstanceValue(m_engine->GetScope("App"), Game::GameState::kVariable)
-        = Root::Variant(QEN::StrongPtr<QEN::Abstract>(state));
-    ASSERT_EQ(Game::BindCanvas(config, window, state), canvas);
-    window->Func_Show();
-    Settle(10);
+    ASSERT_NO_FATAL_FAILURE(ShowGameCanvas());
 
     const QEN::StrongPtr<Game::GameCanvas>& gameCanvas = state->Canvases[0];
     QEN::StrongPtr<Game::Scene> frozen = Game::Scene::Func__New();
