@@ -61,8 +61,7 @@ size_t ModelImportSource::FileCount() const
 void ModelImportSource::ReportMissing(const char* kind, const String& what, const String& name) const
 {
     const String uri = Resource ? Resource->GetURI() : String();
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
-        "Could not locate " + String(kind) + " '" + uri + "' " + what + ": " + name);
+    QEN::LogWarning("Could not locate " + String(kind) + " '" + uri + "' " + what + ": " + name);
 }
 
 bool IsSameFileName(const String& a, const String& b)
@@ -298,8 +297,7 @@ bool ReadModelFile(RFModel& model, ModelImportSource& source, const String& main
     // process on a scene they cannot handle, and refuses such a scene with its error.
     const aiScene* scene = importer.ReadFile(mainName.c_str(), kModelImportFlags | aiProcess_ValidateDataStructure);
     if (!guard.Refusal().empty() || !scene) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
-            "Failed to load model: " + (guard.Refusal().empty() ? String(importer.GetErrorString()) : guard.Refusal()));
+        QEN::LogWarning("Failed to load model: " + (guard.Refusal().empty() ? String(importer.GetErrorString()) : guard.Refusal()));
         return false;
     }
     ConvertModelScene(model, *scene, source);

@@ -102,8 +102,7 @@ void RFFont::Func_AddCharacters(const String& characters)
     QEN::StrongPtr<Root::Resource> resource = Resource.lock();
     if (!dynamic_cast<Root::Font*>(resource.Ptr())) {
         // A format a script made belongs to no font: there is no list to grow.
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-            "The glyph atlas belongs to no font: characters cannot be added.");
+        QEN::LogError("The glyph atlas belongs to no font: characters cannot be added.");
         return;
     }
     QEN::StrongPtr<Root::Font> font = QEN::StaticCast<Root::Font>(resource);
@@ -129,7 +128,7 @@ void RFFont::Func_AddCharacters(const String& characters)
         return;
 
     if (Root::gSystemLogOptions.LogResourceConversions)
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Debug, "Resource expiring of RFFreeTypeFont.");
+        QEN::LogDebug("Resource expiring of RFFreeTypeFont.");
     QEN::StrongPtr<RFFont> keepAlive = QEN::StaticCast<RFFont>(GetThis().lock());
     Status = Root::Enum_ResourceFormatStatus::E_Expired;
     Func_Terminate();

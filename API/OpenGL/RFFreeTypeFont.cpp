@@ -38,7 +38,7 @@ const char* const kFontFileFilters = "TrueType/OpenType Font Files (*.ttf;*.otf)
 
 void WarnFont(const String& text)
 {
-    QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning, text);
+    QEN::LogWarning(text);
 }
 
 // One import's FreeType objects, released on every path out of it.
@@ -370,7 +370,7 @@ int32_t RFFreeTypeFont::Func_Import(const FormatHandle& source)
     const float ascender = float(metrics.ascender) / 64.0f;
     const String refusal = MeasureGlyphs(session, characters, flags, font->Parameters, font->GetURI(), size);
     if (!refusal.empty()) {
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, refusal);
+        QEN::LogError(refusal);
         return Root::FormatFailed;
     }
     int64_t bytesLeft = kGlyphImageBytes;
@@ -388,8 +388,7 @@ int32_t RFFreeTypeFont::Func_Import(const FormatHandle& source)
             bytesLeft -= GlyphImageBytes(pixels.width, pixels.rows);
         }
         if (result == Rasterized::TooLarge || bytesLeft < 0) {
-            QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-                "Font glyphs exceed " + std::to_string(kGlyphImageBytes) + " bytes of images: " + font->GetURI()
+            QEN::LogError("Font glyphs exceed " + std::to_string(kGlyphImageBytes) + " bytes of images: " + font->GetURI()
                     + " at size " + std::to_string(size));
             return Root::FormatFailed;
         }

@@ -68,7 +68,7 @@ bool RefusesObject(const APINode& member, const QEN::StrongPtr<QEN::Abstract>& s
     QEN::StrongPtr<APINode> type = self ? self->GetType().lock() : nullptr;
     if (type && type->Func_IsA(owner))
         return false;
-    LogMessage(Enum_LogLevel::E_Error, "Function expected instance: " + member.GetURI());
+    QEN::LogError("Function expected instance: " + member.GetURI());
     return true;
 }
 
@@ -154,7 +154,7 @@ Variant APINode::Func_CallUserVariant(Stream& parameters, const QEN::StrongPtr<Q
         return Variant();
     parameters.Set_Seek(0);
     if (ScripterCaller) {
-        LogMessage(Enum_LogLevel::E_Error, "Cannot call user variant function on a system function.");
+        QEN::LogError("Cannot call user variant function on a system function.");
         return Variant();
     }
     UserFunctionRun* run = nullptr;
@@ -171,7 +171,7 @@ QEN::StrongPtr<QEN::Abstract> APINode::Func_CallFindURI(
 {
     if (Get_FindURI())
         return Get_FindURI()(uri, domain, type);
-    LogMessage(Enum_LogLevel::E_Warning, "Cannot find URI via type: " + GetURI());
+    QEN::LogWarning("Cannot find URI via type: " + GetURI());
     return {};
 }
 
@@ -267,7 +267,7 @@ QEN::StrongPtr<QEN::Abstract> APINode::NewOnChain(std::unordered_set<const APINo
     if (Get_NewFunction() && !Get_IsStructure())
         return Get_NewFunction()();
     if (!Get_NewFunction() && !Has(Enum_APINodeGeneratedFlags::E_user)) {
-        LogMessage(Enum_LogLevel::E_Warning, "Cannot create instance of class: " + GetURI());
+        QEN::LogWarning("Cannot create instance of class: " + GetURI());
         return {};
     }
     QEN::StrongPtr<APINode> base = Type.lock();
@@ -292,8 +292,7 @@ QEN::StrongPtr<QEN::Abstract> APINode::NewOnChain(std::unordered_set<const APINo
 void* APINode::CopyStructure(const void* source)
 {
     if (this == AbstractType().Ptr() || (Is(Enum_APINodeType::E_class) && !Has(Enum_APINodeFlags::E_struct))) {
-        LogMessage(
-            Enum_LogLevel::E_Warning, "Cannot create copy of class that is not actually a structure: " + GetURI());
+        QEN::LogWarning("Cannot create copy of class that is not actually a structure: " + GetURI());
         return nullptr;
     }
     if (CopyFunctionType copy = Get_CopyFunction())
@@ -306,7 +305,7 @@ void* APINode::CopyStructure(const void* source)
         m_rarities.Writable().UserStructureCopies.push_back(object);
         return object.Ptr();
     }
-    LogMessage(Enum_LogLevel::E_Warning, "Cannot create copy of structure: " + GetURI());
+    QEN::LogWarning("Cannot create copy of structure: " + GetURI());
     return nullptr;
 }
 
@@ -316,7 +315,7 @@ bool APINode::CompareStructure(const void* a, const void* b)
         return equal(a, b);
     if (Has(Enum_APINodeGeneratedFlags::E_user))
         return a == b;
-    LogMessage(Enum_LogLevel::E_Warning, "Cannot compare structure: " + GetURI());
+    QEN::LogWarning("Cannot compare structure: " + GetURI());
     return false;
 }
 

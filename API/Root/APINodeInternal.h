@@ -21,10 +21,4 @@ QEN::StrongPtr<APINode> AbstractType();
 // Message levels that follow the launch mode: Client and Process see warnings, the others verbose.
 Enum_LogLevel LaunchModeLevel(Enum_LogLevel clientLevel);
 
-// Old name of QEN::LogAt, still used by the node call glue.
-inline void LogMessage(Enum_LogLevel level, const String& text)
-{
-    QEN::LogAt(level, text);
-}
-
 } // namespace Root::detail

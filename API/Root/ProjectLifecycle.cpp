@@ -122,8 +122,7 @@ void Project::Register(bool start)
         if (sShowBrandingPopup)
             sShowBrandingPopup(rootConfig->GetBrandingLabelText());
         else
-            QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Verbose,
-                "Branding popup skipped: no window system is registered.");
+            QEN::LogVerbose("Branding popup skipped: no window system is registered.");
     }
 
     m_starts.clear();
@@ -176,7 +175,7 @@ bool Project::CanStartApp()
 
 void Project::StartApp()
 {
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Verbose, "Starting App.Start and tick functions.");
+    QEN::LogVerbose("Starting App.Start and tick functions.");
     // The node may be replaced by a later update; the loop holds the children it walks.
     Node appNode = AppNode;
     const QEN::Array<Node> children = QEN::CheckPointer(appNode)->Children;

@@ -176,14 +176,24 @@ void SystemInfo::Set_TickInterval(double seconds)
     ValueSettings::SetTickInterval(seconds);
 }
 
+namespace {
+
+// Without a screen (no GUI plug-in) or with a DPI set to nothing, values stay unscaled rather than divided by 0.
+float ScalingDpi()
+{
+    return SystemInfo::Dpi > 0 ? static_cast<float>(SystemInfo::Dpi) : 96.0f;
+}
+
+} // namespace
+
 float SystemInfo::Func_ScaleDpi(float value)
 {
-    return static_cast<float>(Dpi) * value / 96.0f;
+    return ScalingDpi() * value / 96.0f;
 }
 
 float SystemInfo::Func_UnscaleDpi(float value)
 {
-    return value * 96.0f / static_cast<float>(Dpi);
+    return value * 96.0f / ScalingDpi();
 }
 
 void SystemInfo::Func_PerformanceTick(const String& name)

@@ -47,13 +47,25 @@ TEST(SystemInfo, VersionCarriesTheBuildTimeOnlyWithoutADebugger)
     gDebuggerAttached = attached;
 }
 
-TEST(SystemInfo, ScalesByTheScreenDpi)
+// No screen gave a DPI (a project without the GUI plug-in) or a script set none: values stay as they are, never
+// divided by 0 into a NaN that a caller converts to an integer.
+TEST(SystemInfo, ScalesByTheScreenDpiAndLeavesValuesUnscaledWithoutOne)
 {
-    SystemInfo::Dpi = 144;
-    EXPECT_FLOAT_EQ(SystemInfo::Func_ScaleDpi(10.0f), 15.0f);
-    EXPECT_FLOAT_EQ(SystemInfo::Func_UnscaleDpi(15.0f), 10.0f);
-    SystemInfo::Dpi = 0;
-    EXPECT_FLOAT_EQ(SystemInfo::Func_ScaleDpi(10.0f), 0.0f);
+    const int32_t saved = SystemInfo::Dpi;
+    const struct {
+        int32_t dpi;
+        float scaled; // 10 scaled
+        float unscaled; // 15 unscaled
+    } cases[] = { { 144, 15.0f, 10.0f }, { 96, 10.0f, 15.0f }, { 192, 20.0f, 7.5f }, { 0, 10.0f, 15.0f },
+        { -96, 10.0f, 15.0f } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        SystemInfo::Dpi = c.dpi;
+        EXPECT_FLOAT_EQ(SystemInfo::Func_ScaleDpi(10.0f), c.scaled);
+        EXPECT_FLOAT_EQ(SystemInfo::Func_UnscaleDpi(15.0f), c.unscaled);
+        EXPECT_EQ(int32_t(SystemInfo::Func_UnscaleDpi(15.0f)), int32_t(c.unscaled));
+    }
+    SystemInfo::Dpi = saved;
 }
 
 TEST(SystemInfo, PerformanceTockMeasuresFromTheLastTick)
