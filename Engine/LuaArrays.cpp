@@ -181,10 +181,8 @@ int LuaArrayTableIndex(lua_State* state)
     }
     const String key = LuaToString(state, 2);
     auto method = TableMethods().find(key);
-    if (method == TableMethods().end()) {
-        LogError("Unknown array function: " + key);
-        return 0;
-    }
+    if (method == TableMethods().end())
+        LuaRaise(state, "Unknown array function: " + key);
     if (method->second == uint32_t(K::E_arrayer_size)) {
         // On an array table Size is a property: t.Size, not t:Size().
         lua_len(state, 1);
@@ -223,10 +221,8 @@ int LuaArrayAccessor(lua_State* state, uint32_t kind, Variant& variant)
         if (given != operation.arguments) {
             LuaArgumentCountError(state, operation.name, operation.arguments, given);
         }
-        if (!variant.Get_IsArray()) {
-            LogError("Cannot access elements of variant that is not an array.");
-            return 0;
-        }
+        if (!variant.Get_IsArray())
+            LuaRaise(state, "Cannot access elements of variant that is not an array.");
         return RunOperation(state, operation.kind, variant);
     }
     LogError("Unimplemented accessor: " + std::to_string(kind));

@@ -669,8 +669,7 @@ String LuaToString(lua_State* state, int index)
     case LUA_TNUMBER:
         return FormatDouble(LuaReadNumber(state, index), 6, false);
     case LUA_TTABLE:
-        LogError("Array cannot be converted to string.");
-        return String();
+        LuaRaise(state, "String value expected; found: table (an array cannot be converted to a string)");
     case LUA_TFUNCTION:
         LuaRaise(state, "Value cannot be converted to a string.");
     case LUA_TSTRING: {

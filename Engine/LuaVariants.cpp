@@ -3,6 +3,7 @@
 #include "API/Root/Variant.h"
 #include "Base/Abstract.h"
 #include "Base/Assert.h"
+#include "Base/GuardFailure.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/LuaInternal.h"
@@ -13,6 +14,14 @@
 namespace QEN {
 
 namespace {
+
+// A value a script handed over that no variant can hold: the script's Lua error while its call into the engine runs,
+// a logged Error when the engine reads a script's result.
+void Refuse(const String& text)
+{
+    OfferGuardFailure(text);
+    LogError(text);
+}
 
 using Root::APINode;
 using Root::Enum_APINodeFlags;
@@ -94,7 +103,7 @@ Variant ReadTable(lua_State* state, int index)
         lua_pop(state, 1);
         std::optional<ElementClass> kind = Classify(element);
         if (!kind) {
-            LogError("Lua table contains an invalid value.");
+            Refuse("Lua table contains an invalid value.");
             break;
         }
         found[size_t(*kind)] = true;
@@ -106,7 +115,7 @@ Variant ReadTable(lua_State* state, int index)
         regular = regular || found[kind];
     if ((has(ElementClass::Pointer) && has(ElementClass::CPointer))
         || ((has(ElementClass::Pointer) || has(ElementClass::CPointer)) && regular)) {
-        LogError("Lua table contains pointers mixed with regular values.");
+        Refuse("Lua table contains pointers mixed with regular values.");
         return Variant();
     }
     if (has(ElementClass::Pointer)) {
@@ -167,12 +176,12 @@ Variant ReadUserdata(lua_State* state, int index)
     if (name.rfind(kLuaNewCPtrPrefix, 0) == 0 || name.rfind(kLuaCPtrPrefix, 0) == 0) {
         StrongPtr<APINode> type = LuaTypeFromName(name);
         if (!type) {
-            LogError("Unknown Lua type: " + name);
+            Refuse("Unknown Lua type: " + name);
             return Variant();
         }
         void* object = LuaFirstWord(state, index);
         if (!object) {
-            LogError("Lua is a nil pointer.");
+            Refuse("Lua is a nil pointer.");
             return Variant();
         }
         return OwnedStructureCopy(type, object, static_cast<uint32_t>(Enum_APINodeFlags::E_cpointer));
@@ -206,7 +215,7 @@ Variant LuaReadVariant(lua_State* state, int index)
     case LUA_TTABLE:
         return ReadTable(state, index);
     default:
-        LogError("Invalid Lua type to convert to Variant: " + String(lua_typename(state, lua_type(state, index))));
+        Refuse("Invalid Lua type to convert to Variant: " + String(lua_typename(state, lua_type(state, index))));
         return Variant();
     }
 }
@@ -285,7 +294,7 @@ void LuaPullVariant(lua_State* state, Variant& variant)
     const APINode* node = type.Ptr();
     if (Root::HasFlag(flags, Enum_APINodeFlags::E_array)) {
         if (type && type == LuaVariantType()) {
-            LogError("Variant arrays not supported yet!");
+            Refuse("Variant arrays not supported yet!");
             return;
         }
         Variant read = LuaReadVariant(state, -1);
@@ -326,7 +335,7 @@ void LuaPullVariant(lua_State* state, Variant& variant)
         variant = LuaReadVariant(state, -1);
     else if (Root::HasFlag(flags, Enum_APINodeFlags::E_cpointer) && node && node->Has(Enum_APINodeFlags::E_struct)) {
         if (lua_type(state, -1) != LUA_TUSERDATA) {
-            LogError("Could not pull value into nil pointer variable.");
+            Refuse("Could not pull value into nil pointer variable.");
             return;
         }
         void* object = LuaReadCPtr(state, -1, type, true);

@@ -94,11 +94,17 @@ void GLGuardBefore(const char* callText)
     }
 }
 
+// GL leaves its state as it was on an error, and the values that reach it come from scripts and project files as
+// often as from the engine: the call's failure is the running script's Lua error, or a logged Error, and the run goes
+// on.
 void GLGuardAfter(const char* callText)
 {
     GLenum code = glGetError();
-    if (code != GL_NO_ERROR)
-        QEN::FatalStop(ErrorText("OpenGL Error #", code, callText));
+    if (code == GL_NO_ERROR)
+        return;
+    const String text = ErrorText("OpenGL Error #", code, callText);
+    QEN::OfferGuardFailure(text);
+    QEN::LogError(text);
 }
 
 // ---- Enum tables ----

@@ -17,6 +17,7 @@
 #include "API/Root/SystemInfo.h"
 #include "API/Root/SystemLogOptions.h"
 #include "Base/Assert.h"
+#include "Base/FailCheck.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
@@ -48,7 +49,7 @@ QEN::StrongPtr<Root::APINode> FrameDrawNode()
     return node;
 }
 
-// The guarded framebuffer binding of the frame: queued errors are warnings, its own error is fatal.
+// The guarded framebuffer binding of the frame: queued errors are warnings, its own error is an Error.
 void BindFramebufferGuarded(uint32_t framebuffer, const char* callText)
 {
     GLGuardBefore(callText);
@@ -297,9 +298,13 @@ void Renderer::Func_Render(const QEN::StrongPtr<GUI::Canvas>& canvas, int32_t ph
         effective = Enum_RenderPhase::E_HitTest;
         debugHitDraw = true;
     }
-    QEN::StrongPtr<RendererWindow> window = QEN::CheckPointer(CurrentRenderWindow.lock())->GetThis().lock();
-    if (window->Canvas.lock().Ptr() != canvas.Ptr())
-        QEN::FailAssertion("m_CurrentRenderWindow->Get_Canvas() == Canvas");
+    // Scripts can set the current window, also from the handler of an earlier pass of this frame: a window that is
+    // not this canvas's (or none) is their error, and the pass is left out.
+    QEN::StrongPtr<RendererWindow> window = CurrentRenderWindow.lock();
+    if (!window || window->Canvas.lock().Ptr() != canvas.Ptr()) {
+        QEN::FailCheck("m_CurrentRenderWindow->Get_Canvas() == Canvas");
+        return;
+    }
     GUI::Canvas* target = QEN::CheckPointer(canvas);
     CurrentPhase = effective;
     CurrentShader = QEN::WeakPtr<Shader>();

@@ -3,6 +3,8 @@
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/ShaderDefines.h"
 #include "API/Root/Variant.h"
+#include "Base/FailCheck.h"
+#include "Base/GuardFailure.h"
 #include "Base/Log.h"
 
 #include <array>
@@ -49,17 +51,20 @@ void Renderer::Func_ChangeLight(int32_t index, int32_t type, int32_t shadow, con
     float spotInner, const QEN::Array<Root::Matrix4x4>& shadowMatrices,
     const QEN::Array<QEN::StrongPtr<Root::Image>>& shadowTextures)
 {
-    // Scripts reach this: a bad call is reported and leaves the light set as it was.
+    // Scripts reach this: a bad call is the script's error (a logged one outside a script) and leaves the light set
+    // as it was.
     if (index < 0 || index >= kLightSlots) {
-        QEN::LogError("Invalid light index: " + std::to_string(index));
+        const String text = "Invalid light index: " + std::to_string(index);
+        QEN::OfferGuardFailure(text);
+        QEN::LogError(text);
         return;
     }
     if (shadowMatrices.size() != shadowTextures.size()) {
-        QEN::LogError("Failed assertion: ShadowMatrices.size() == ShadowTextures.size()");
+        QEN::FailCheck("ShadowMatrices.size() == ShadowTextures.size()");
         return;
     }
     if (shadowMatrices.size() > 1) {
-        QEN::LogError("Failed assertion: ShadowMatrices.size() == 1");
+        QEN::FailCheck("ShadowMatrices.size() == 1");
         return;
     }
     const auto& keys = LightKeys();

@@ -17,7 +17,7 @@ namespace OpenGL {
 
 namespace {
 
-// A guarded GL call: queued errors are warnings naming the call, its own error is fatal.
+// A guarded GL call: queued errors are warnings naming the call, its own error is an Error.
 template <class Call> void SurfaceGuarded(const char* callText, Call&& call)
 {
     GLGuardBefore(callText);

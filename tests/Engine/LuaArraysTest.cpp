@@ -81,8 +81,8 @@ TEST_F(LuaArrays, ArrayTablesAnswerPositionsSizeAndTwoMethods)
 
 TEST_F(LuaArrays, ArrayTablesReportUnknownAndUnimplementedMethods)
 {
-    EXPECT_EQ(Eval("local t = _QEN_ARRAY_MERGE({1, 2, 3}) return t.Foo"), "nil");
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Unknown array function: Foo")) << m_log.Text();
+    EXPECT_TRUE(Eval("local t = _QEN_ARRAY_MERGE({1, 2, 3}) return select(2, pcall(function() return t.Foo end))")
+                    .ends_with(": Unknown array function: Foo"));
     EXPECT_EQ(Eval("local t = _QEN_ARRAY_MERGE({1, 2, 3}) t:Add(5) return #t"), "integer 3");
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Unimplemented Lua table accessor: 512")) << m_log.Text();
 }

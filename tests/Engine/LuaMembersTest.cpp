@@ -75,8 +75,8 @@ TEST_F(LuaMembers, AMemberRebuiltAfterItsFirstUseIsFoundAfresh)
     RebuildCountWithoutDescribe();
     EXPECT_EQ(DoString("local w = rawget(_G, 'w') assert(w.Count == 42, tostring(w.Count))"), "") << m_log.Text();
     m_log.Clear();
-    EXPECT_EQ(DoString("local w = rawget(_G, 'w') assert(w.Describe == nil)"), "");
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "\"Describe\" is not a member of \"Widget\".")) << m_log.Text();
+    EXPECT_TRUE(DoString("local w = rawget(_G, 'w') return w.Describe")
+                    .ends_with(": \"Describe\" is not a member of \"Widget\"."));
 }
 
 // Getters and methods read again and again are found by their key's address: a rebuilt member and another library's
@@ -92,19 +92,23 @@ TEST_F(LuaMembers, MembersReadOftenAreCheckedOnEveryRead)
     EXPECT_EQ(DoString(R"(
         local f = io.tmpfile()
         debug.setmetatable(f, debug.getregistry()["Class__StrongPtr__Test__Widget"])
-        for i = 1, 3 do assert(f.Count == nil and f.Add == nil) end
+        for i = 1, 3 do
+            local ok, e = pcall(function() return f.Count end)
+            assert(not ok and e:find("Function expected instance: Test.Widget.Count; found: ", 1, true), e)
+            ok, e = pcall(function() return f.Add end)
+            assert(not ok and e:find("Function expected instance: Test.Widget.Add; found: ", 1, true), e)
+        end
         for i = 1, 3 do assert(rawget(_G, 'w').Count == 4) end)"),
         "")
-        << m_log.Text();
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Count"))
         << m_log.Text();
     const StrongPtr<APINode> oldCount = Node("Test.Widget.Count");
     const StrongPtr<APINode> oldDescribe = Node("Test.Widget.Describe");
     RebuildCountWithoutDescribe();
-    m_log.Clear();
-    EXPECT_EQ(DoString("local w = rawget(_G, 'w') for i = 1, 3 do assert(w.Count == 42 and w.Describe == nil) end"), "")
+    EXPECT_EQ(DoString("local w = rawget(_G, 'w') for i = 1, 3 do assert(w.Count == 42) "
+                       "local e = select(2, pcall(function() return w.Describe end)) "
+                       "assert(e:find(': \"Describe\" is not a member of \"Widget\".', 1, true), e) end"),
+        "")
         << m_log.Text();
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "\"Describe\" is not a member of \"Widget\".")) << m_log.Text();
 }
 
 TEST_F(LuaMembers, BooleansCrossAsIntegersAndAreReadAsOneOrZero)
@@ -142,27 +146,39 @@ TEST_F(LuaMembers, KeywordMembersAreReachedByTheirEscapedName)
     EXPECT_EQ(Run("local w = Test.Widget(2) return w:___end()").mReturn.ToInt(), 200) << m_log.Text();
 }
 
-TEST_F(LuaMembers, MissingMembersAreLoggedAndGiveNil)
+// Misuse of members is the script's Lua error, which it can catch and go past: the text names what was asked for and
+// what was found (by Lua's type name for what is no engine value), and nothing is logged.
+TEST_F(LuaMembers, MemberMisuseRaisesErrorsNamingWhatWasExpectedAndFound)
 {
     struct Case {
-        const char* code;
+        const char* code; // runs inside pcall
         const char* message;
     };
     const Case cases[] = {
-        { "local w = Test.Widget() return w.Colour == nil", "\"Colour\" is not a member of \"Widget\"." },
-        { "local w = Test.Widget() w.Colour = 1 return true", "\"Colour\" is not a member of \"Widget\"." },
-        { "local w = Test.Widget() return w[3] == nil",
+        { "local w = Test.Widget() return w.Colour", "\"Colour\" is not a member of \"Widget\"." },
+        { "local w = Test.Widget() w.Colour = 1", "\"Colour\" is not a member of \"Widget\"." },
+        { "return Test.Colour", "\"Colour\" is not a member of \"Test\"." },
+        { "local w = Test.Widget() return w[3]",
             "Attempting to access object of type \"Widget\" as if it were an array (index: \"3\")." },
-        { "local w = Test.Widget() w.Add = 1 return true", "Setter used on non-property." },
-        { "return Test.Widget.Count == nil", "Function expected instance: Test.Widget.Count" },
+        { "local w = Test.Widget() w.Add = 1", "Setter used on non-property: Test.Widget.Add" },
+        { "return Test.Widget.Count", "Function expected instance: Test.Widget.Count; found: Class__CPtr__Test__Widget" },
+        { "Test.Widget.Count = 1", "Property expected instance: Test.Widget.Count; found: Class__CPtr__Test__Widget" },
+        { "local w = Test.Widget() w.Label = { 1 }",
+            "String value expected; found: table (an array cannot be converted to a string)" },
+        { "local w = Test.Widget() w.Label = print", "Value cannot be converted to a string." },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         m_log.Clear();
-        QEN::ScriptContext& context = Run(c.code);
+        QEN::ScriptContext& context = Run(String("local ok, e = pcall(function() ") + c.code
+            + " end) return tostring(ok) .. ' ' .. tostring(e)");
         EXPECT_FALSE(context.mFailed) << m_log.Text();
-        EXPECT_TRUE(context.mReturn.ToBool());
-        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, c.message)) << m_log.Text();
+        // After the position of the row that erred.
+        const String result = context.mReturn.ToString();
+        const String tail = String(": ") + c.message;
+        EXPECT_EQ(result.rfind("false ", 0), 0u) << result;
+        EXPECT_TRUE(result.size() > tail.size() && result.ends_with(tail)) << result << "\n" << m_log.Text();
+        EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
     }
 }
 
@@ -385,7 +401,7 @@ TEST_F(LuaMembers, ValuesAreReadAsTheClassTheyWereMadeAsWhateverMetatableTheyCar
         m_log.Clear();
         Run(disguised + row.code);
         if (row.logged)
-            EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, row.logged)) << row.code << "\n" << m_log.Text();
+            EXPECT_NE(m_log.Text().find(row.logged), String::npos) << row.code << "\n" << m_log.Text();
     }
     // The class's own handler, taken from its metatable and called with a value of another class.
     m_log.Clear();
@@ -393,10 +409,12 @@ TEST_F(LuaMembers, ValuesAreReadAsTheClassTheyWereMadeAsWhateverMetatableTheyCar
         local w = Test.Widget(4)
         local g = Test.Gadget()
         local read = debug.getmetatable(w).__index
-        for i = 1, 3 do assert(read(w, "Count") == 4 and read(g, "Count") == nil) end)"),
+        for i = 1, 3 do
+            assert(read(w, "Count") == 4)
+            local ok, e = pcall(read, g, "Count")
+            assert(not ok and e:find("Function expected instance: Test.Widget.Count; found: ", 1, true), e)
+        end)"),
         "")
-        << m_log.Text();
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Count"))
         << m_log.Text();
 }
 
@@ -413,7 +431,7 @@ TEST_F(LuaMembers, HandlesAreReleasedOnceAsTheHandlesTheyWereMadeAs)
         local v = kept
         local collect = debug.getmetatable(v).__gc
         collect(v) collect(v)
-        assert(v.Count == nil)
+        assert(not pcall(function() return v.Count end))
         v = nil
         collectgarbage() collectgarbage())");
     EXPECT_FALSE(m_context->mFailed) << m_log.Text();

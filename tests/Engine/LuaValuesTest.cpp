@@ -90,9 +90,7 @@ TEST_F(LuaValues, NumberReaderAndTextConversion)
     }
     EXPECT_EQ(Read("'a\\0b'", text).value, String("a\0b", 3));
     EXPECT_EQ(Read("print", text).error, "Value cannot be converted to a string.");
-    m_log.Clear();
-    EXPECT_EQ(Read("{1}", text).value, "");
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Array cannot be converted to string.")) << m_log.Text();
+    EXPECT_EQ(Read("{1}", text).error, "String value expected; found: table (an array cannot be converted to a string)");
 }
 
 TEST_F(LuaValues, FoundTypeNames)

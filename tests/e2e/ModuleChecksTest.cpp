@@ -1,6 +1,7 @@
 // Checks of the modules that a script can fail, through the real player: a physics world stepped without a scene and
 // a view handed to a canvas that does not hold it each raise "Failed assertion: " and the check as a Lua error the
-// script catches, nothing is logged at Error or Fatal, and the run goes on to its quit with exit 0.
+// script catches, nothing is logged at Error or Fatal, and the run goes on to its quit with exit 0. A check that fails
+// outside a script because of what a script did is a logged Error, and the run goes on as well.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -84,4 +85,51 @@ TEST(ModuleChecks, Box2DWorldCheckIsACatchableError)
         {
             { "step without scene", "PhysicsBox2D.Physics():Step()", "Failed assertion: m_Scene" },
         });
+}
+
+namespace {
+
+// A canvas's Draw handler (raised in the frame's shadow-map pass before its draw pass) takes the renderer's current
+// window away once; the frame's next pass finds none.
+std::string WindowTakenProject()
+{
+    const std::string draw = "if not rawget(_G, 'Taken') then rawset(_G, 'Taken', 1)\n"
+                             "GUI.ActiveRenderer.CurrentRenderWindow = nil\n"
+        + Say("'taken in phase ' .. GUI.ActiveRenderer.CurrentPhase") + "\nend\n";
+    const std::string start = "Root.Delay(Root.Time(1))\n" + Say("'Went on'") + "\nGUI.Windows[1]:Hide()";
+    return "<Root Name=\"GL\"><Resources>"
+           "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+           "<GUI.Window Name=\"Main\" Caption=\"Drawing\"><Size X=\"320\" Y=\"240\"/><Children>"
+           "<GUI.Canvas Name=\"Main\" Renderer=\"OpenGL\"><Size X=\"320\" Y=\"240\"/><Event_Draw Code=\""
+        + XmlAttribute(draw)
+        + "\"/></GUI.Canvas></Children></GUI.Window></Object></GUI.WindowResource></Resources>"
+          "<Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+          "<Plugins Plugin=\"OpenGL\"/><API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\">"
+          "<Script Code=\""
+        + XmlAttribute(start) + "\"/></Children></API></Root>";
+}
+
+} // namespace
+
+TEST(ModuleChecks, ARenderWindowTakenAwayByAScriptIsALoggedErrorAndTheFramesGoOn)
+{
+    QenRunOptions options = GuiRunOptions();
+    options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    options.files["project.xml"] = WindowTakenProject();
+    options.timeoutSeconds = 80;
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+    // The Error the engine logged is the run's failure; nothing stopped it.
+    EXPECT_EQ(result.exitCode, 1) << result.log;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    const size_t taken = result.log.find("App [Info] taken in phase 2");
+    ASSERT_NE(taken, std::string::npos) << result.log;
+    const size_t failed
+        = result.log.find("Engine [Error] Failed assertion: m_CurrentRenderWindow->Get_Canvas() == Canvas\n", taken);
+    ASSERT_NE(failed, std::string::npos) << result.log;
+    // Once: the next frame makes the canvas's window current again.
+    EXPECT_EQ(result.log.find("Failed assertion", failed + 1), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] Went on", failed), std::string::npos) << result.log;
 }

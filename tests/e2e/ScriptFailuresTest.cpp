@@ -79,6 +79,14 @@ TEST(ScriptFailures, EngineMisuseRaisesCatchableErrorsAndTheRunGoesOn)
             "Value of type 'Root.Vector2' expected to be a pointer (argument 2 of 'Add')." },
         { "type", "Root.APINode.FindURI('Root.Color'):IsA(5)",
             "Could not resolve to type: number (argument 1 of 'IsA')" },
+        { "read no member", "return Root.Timer().Colour", "\"Colour\" is not a member of \"Timer\"." },
+        { "write no member", "Root.Timer().Colour = 1", "\"Colour\" is not a member of \"Timer\"." },
+        { "write a function", "Root.Timer().Reset = 1", "Setter used on non-property: Root.Timer.Reset" },
+        { "index an object", "return Root.Timer()[2]",
+            "Attempting to access object of type \"Timer\" as if it were an array (index: \"2\")." },
+        { "class property", "return Root.Timer.Interval", "Function expected instance: Root.Timer.Interval; found: table" },
+        { "table as text", "Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, { 1 })",
+            "String value expected; found: table (an array cannot be converted to a string)" },
     };
     std::string start = "local cases = { ";
     for (const auto& c : cases)

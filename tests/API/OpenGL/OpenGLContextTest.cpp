@@ -270,16 +270,29 @@ TEST_F(GLCanvasFixture, AQueuedErrorIsOneWarningBeforeTheGuardedCall)
     EXPECT_EQ(capture.Count(), 1u) << capture.Text();
 }
 
-TEST_F(GLCanvasFixture, AnEngineCallsGLErrorStopsTheProcess)
+// Outside a script the values GL refuses come as often from project files as from the engine: the call's error is
+// one Error entry, nothing stays queued for the next guarded call, and the caller goes on.
+TEST_F(GLCanvasFixture, AGLErrorOutsideAScriptIsALoggedErrorAndTheRunGoesOn)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            ShowOne();
-            OpenGL::Func_DeleteShader(987654);
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(1), "OpenGL Error #501: glDeleteShader\\(Shader\\)");
+    ShowOne();
+    const struct {
+        void (*call)();
+        const char* message;
+    } errors[] = {
+        { [] { OpenGL::Func_DeleteShader(987654); }, "OpenGL Error #501: glDeleteShader(Shader)" },
+        { [] { OpenGL::Func_FrontFace(2); }, "OpenGL Error #500: glFrontFace(Mode)" },
+        { [] { OpenGL::Func_BindTexture(0, 987654); }, "OpenGL Error #502: glBindTexture(Target, Texture)" },
+    };
+    for (const auto& e : errors) {
+        SCOPED_TRACE(e.message);
+        QEN::LogCapture capture;
+        e.call();
+        EXPECT_TRUE(capture.Contains(Enum_LogLevel::E_Error, e.message)) << capture.Text();
+        EXPECT_EQ(capture.Count(), 1u) << capture.Text();
+        OpenGL::Func_Clear(1);
+        EXPECT_EQ(capture.Count(), 1u) << capture.Text();
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
 }
 
 TEST_F(GLCanvasFixture, AScriptsGLErrorIsALuaErrorAndTheScriptGoesOn)

@@ -236,14 +236,29 @@ TEST_F(OpenGLLightsLua, ScriptsSetLightsAndBadOnesGoOn)
     EXPECT_EQ(Eval("local r = OpenGL.Renderer() " + call(0, "{ Root.Matrix4x4() }", "{ Root.Image() }")
                   + call(1, "{}", "{}") + "return r.CurrentLightShadowIndex"),
         "1");
+    // A bad call inside a script is that script's Lua error, caught here; nothing is logged and the light set stays.
     QEN::LogCapture log;
-    EXPECT_EQ(Eval("local r = OpenGL.Renderer() " + call(0, "{ Root.Matrix4x4() }", "{}") + call(400, "{}", "{}")
-                  + "return 'on ' .. r.CurrentLightShadowIndex"),
-        "on 0");
-    EXPECT_TRUE(
-        log.Contains(Enum_LogLevel::E_Error, "Failed assertion: ShadowMatrices.size() == ShadowTextures.size()"))
-        << log.Text();
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid light index: 400")) << log.Text();
+    const struct {
+        int index;
+        const char* matrices;
+        const char* textures;
+        const char* message;
+    } bad[] = {
+        { 0, "{ Root.Matrix4x4() }", "{}", "Failed assertion: ShadowMatrices.size() == ShadowTextures.size()" },
+        { 0, "{ Root.Matrix4x4(), Root.Matrix4x4() }", "{ Root.Image(), Root.Image() }",
+            "Failed assertion: ShadowMatrices.size() == 1" },
+        { 400, "{}", "{}", "Invalid light index: 400" },
+    };
+    for (const auto& row : bad) {
+        SCOPED_TRACE(row.message);
+        const String result = Eval("local r = OpenGL.Renderer() r.CurrentLightShadowIndex = 3 "
+                                   "local ok, e = pcall(function() "
+            + call(row.index, row.matrices, row.textures)
+            + " end) return tostring(ok) .. ' ' .. r.CurrentLightShadowIndex .. ' ' .. tostring(e)");
+        EXPECT_EQ(result.substr(0, 8), "false 3 ") << result;
+        EXPECT_NE(result.find(row.message), String::npos) << result;
+        EXPECT_FALSE(log.Contains(Enum_LogLevel::E_Error, row.message)) << log.Text();
+    }
     const String wrong = Eval("local r = OpenGL.Renderer() r:ChangeLight(0, 2) return 'on'");
     EXPECT_NE(wrong.find("ChangeLight"), String::npos) << wrong;
 }
