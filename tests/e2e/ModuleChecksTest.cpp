@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -90,11 +93,11 @@ TEST(ModuleChecks, Box2DWorldCheckIsACatchableError)
 namespace {
 
 // A canvas's Draw handler (raised in the frame's shadow-map pass before its draw pass) takes the renderer's current
-// window away once; the frame's next pass finds none.
+// window away once, for a window of no canvas; the frame's next pass does not find its own.
 std::string WindowTakenProject()
 {
     const std::string draw = "if not rawget(_G, 'Taken') then rawset(_G, 'Taken', 1)\n"
-                             "GUI.ActiveRenderer.CurrentRenderWindow = nil\n"
+                             "GUI.ActiveRenderer.CurrentRenderWindow = OpenGL.RendererWindow()\n"
         + Say("'taken in phase ' .. GUI.ActiveRenderer.CurrentPhase") + "\nend\n";
     const std::string start = "Root.Delay(Root.Time(1))\n" + Say("'Went on'") + "\nGUI.Windows[1]:Hide()";
     return "<Root Name=\"GL\"><Resources>"
@@ -117,6 +120,12 @@ TEST(ModuleChecks, ARenderWindowTakenAwayByAScriptIsALoggedErrorAndTheFramesGoOn
     QenRunOptions options = GuiRunOptions();
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.files["project.xml"] = WindowTakenProject();
+    // The Error's box is answered with OK, so that the run goes on.
+    char pattern[] = "/tmp/qen-e2e-window-taken-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const std::filesystem::path folder(pattern);
+    std::ofstream(folder / "answers.txt") << "ok\n";
+    options.environment["QEN_DIALOG_ANSWERS"] = (folder / "answers.txt").string();
     options.timeoutSeconds = 80;
     QenResult result = RunQen(options);
     ASSERT_NE(result.exitCode, -1) << result.err;
@@ -130,6 +139,7 @@ TEST(ModuleChecks, ARenderWindowTakenAwayByAScriptIsALoggedErrorAndTheFramesGoOn
         = result.log.find("Engine [Error] Failed assertion: m_CurrentRenderWindow->Get_Canvas() == Canvas\n", taken);
     ASSERT_NE(failed, std::string::npos) << result.log;
     // Once: the next frame makes the canvas's window current again.
-    EXPECT_EQ(result.log.find("Failed assertion", failed + 1), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("Failed assertion", result.log.find('\n', failed)), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("App [Info] Went on", failed), std::string::npos) << result.log;
+    std::filesystem::remove_all(folder);
 }
