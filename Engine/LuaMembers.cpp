@@ -82,6 +82,17 @@ void* TakeInstance(lua_State* state, int index, InstanceRule rule, StrongPtr<Abs
     return nullptr;
 }
 
+// What a member's object was found to be when TakeInstance refused it: a handle made as the class holds no object
+// ("null"); anything else is named by its type.
+String FoundInstance(lua_State* state, InstanceRule rule)
+{
+    void* memory = nullptr;
+    if (rule != InstanceRule::Pointer && LuaEngineUserdataKind(state, 1, memory) == LuaUserdataKind::Handle
+        && LuaRecordFits(state, 1, RuleSlot(rule), HandlerNode(state)))
+        return "null";
+    return LuaFoundName(state, 1);
+}
+
 const std::unordered_map<String, uint32_t>& ArrayMethods()
 {
     static std::unordered_map<String, uint32_t> methods;
@@ -628,7 +639,7 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
     if (hit.takesInstance) {
         instance = TakeInstance(state, 1, rule, closure ? nullptr : &hold);
         if (!instance)
-            LuaRaise(state, "Function expected instance: " + member->GetURI() + "; found: " + LuaFoundName(state, 1));
+            LuaRaise(state, "Function expected instance: " + member->GetURI() + "; found: " + FoundInstance(state, rule));
     }
     // A getter keeps its object on the stack: the borrowed values it hands out hold on to it.
     const bool getter = instance && member->Is(Enum_APINodeType::E_property) && member->LuaCaller;
@@ -711,7 +722,7 @@ int MemberWrite(lua_State* state, InstanceRule rule)
     if (hit.takesInstance) {
         instance = TakeInstance(state, 1, rule, &hold);
         if (!instance)
-            LuaRaise(state, "Property expected instance: " + member->GetURI() + "; found: " + LuaFoundName(state, 1));
+            LuaRaise(state, "Property expected instance: " + member->GetURI() + "; found: " + FoundInstance(state, rule));
     }
     if (!member->Is(Enum_APINodeType::E_property))
         LuaRaise(state, "Setter used on non-property: " + member->GetURI());

@@ -31,8 +31,13 @@ String RegisteredName(lua_State* state, const String& name)
 
 bool HasField(lua_State* state, const String& metatable, const char* field)
 {
+    // Raw: a metatable's own metatable reads its members, and a missing one is a Lua error.
     luaL_getmetatable(state, metatable.c_str());
-    const bool has = lua_istable(state, -1) && lua_getfield(state, -1, field) != LUA_TNIL;
+    bool has = false;
+    if (lua_istable(state, -1)) {
+        lua_pushstring(state, field);
+        has = lua_rawget(state, -2) != LUA_TNIL;
+    }
     lua_settop(state, 0);
     return has;
 }
