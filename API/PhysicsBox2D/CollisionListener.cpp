@@ -124,6 +124,8 @@ void CollisionListener::EndContact(b2Contact* contact)
         RemoveLimit(*b.record, a.object);
         return;
     }
+    // Only queued here: the scene's handlers run after the step. The records are the world's own and no script reaches
+    // them, so a begin without its limits is a broken invariant of this listener.
     m_World.Func_CollisionEvent(a.object, b.object, false);
     bool found = RemoveLimit(*a.record, b.object);
     QEN_ASSERT(found);

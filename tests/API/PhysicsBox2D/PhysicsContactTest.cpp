@@ -73,8 +73,8 @@ TEST_F(Box2DFixture, OffPlaneCasesOfTwoTouchingBoxes)
 TEST_F(Box2DFixture, EachTouchingPairStartsAndEndsOnce)
 {
     QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, { 0, -980, 0 });
-    QEN::StrongPtr<Game::Object> ground
-        = AddBox(scene, "Ground", { 0, 0, 0 }, Root::Box(-500, -50, -50, 1000, 100, 100), Game::Enum_PhysicsType::E_Static);
+    QEN::StrongPtr<Game::Object> ground = AddBox(
+        scene, "Ground", { 0, 0, 0 }, Root::Box(-500, -50, -50, 1000, 100, 100), Game::Enum_PhysicsType::E_Static);
     QEN::StrongPtr<Game::Object> box = AddBox(scene, "Box", { 0, 200, 0 }, Root::Box(-50, -50, -50, 100, 100, 100));
     for (int i = 0; i < 180; ++i)
         StepOnce();
@@ -117,4 +117,61 @@ TEST_F(Box2DFixture, SensorsReportContactsAndGainLimits)
     EXPECT_EQ(RecordOf(ghost)->PositionLimits.size(), 1u);
     // It pushes nothing and is pushed by nothing.
     EXPECT_FLOAT_EQ(m_world->Func_GetPosition(ghost).X, 10.0f);
+}
+
+// The off-plane limits are the listener's own bookkeeping: a contact's begin adds one to each side and its end takes
+// them away again. Nothing a script can do to the objects between the two (its collision handlers run after the
+// step, from the scene's queue) leaves an end without its limits, so the listener's check of that is an invariant.
+TEST_F(Box2DFixture, WhatAScriptDoesToTouchingObjectsKeepsEachContactsLimitsPaired)
+{
+    struct Case {
+        const char* name;
+        void (*change)(PhysicsBox2D::Physics& world, Game::Scene& scene, QEN::StrongPtr<Game::Object>& a);
+    };
+    const Case cases[] = {
+        { "registered again",
+            [](PhysicsBox2D::Physics& world, Game::Scene&, QEN::StrongPtr<Game::Object>& a) {
+                world.Func_RegisterObject(a);
+            } },
+        { "unregistered",
+            [](PhysicsBox2D::Physics& world, Game::Scene&, QEN::StrongPtr<Game::Object>& a) {
+                world.Func_UnregisterObject(a);
+            } },
+        { "dropped",
+            [](PhysicsBox2D::Physics&, Game::Scene& scene, QEN::StrongPtr<Game::Object>& a) {
+                scene.Func__Remove_Children(a);
+                a.reset();
+            } },
+        { "moved away",
+            [](PhysicsBox2D::Physics& world, Game::Scene&, QEN::StrongPtr<Game::Object>& a) {
+                world.Func_SetPosition(a, Root::Vector3(5000, 0, 0));
+            } },
+        { "shapes gone",
+            [](PhysicsBox2D::Physics& world, Game::Scene&, QEN::StrongPtr<Game::Object>& a) {
+                a->BoundingBox = Root::Box();
+                world.Func_RegisterObject(a);
+            } },
+        { "in another world and back",
+            [](PhysicsBox2D::Physics& world, Game::Scene&, QEN::StrongPtr<Game::Object>& a) {
+                QEN::StrongPtr<PhysicsBox2D::Physics> other = PhysicsBox2D::Physics::Func__New();
+                other->Func_RegisterObject(a);
+                world.Func_RegisterObject(a);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+        QEN::StrongPtr<Game::Object> a = AddBox(scene, "A", { 0, 0, 0 }, kSlab);
+        QEN::StrongPtr<Game::Object> b = AddBox(scene, "B", { 10, 0, 0 }, kSlab, Game::Enum_PhysicsType::E_Static);
+        StepOnce();
+        ASSERT_EQ(RecordOf(b)->PositionLimits.size(), 1u);
+        c.change(*m_world, *scene, a);
+        for (int i = 0; i < 3; ++i)
+            StepOnce();
+        if (a)
+            m_world->Func_UnregisterObject(a);
+        m_world->Func_UnregisterObject(b);
+        // Every contact ended (B's unregistration ends what is left), and each end found the limits its begin added.
+        EXPECT_EQ(scene->PhysicsQueuedCollisionStarts.size(), scene->PhysicsQueuedCollisionEnds.size());
+    }
 }
