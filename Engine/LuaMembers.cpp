@@ -627,8 +627,8 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
         const String& name = *found;
         if (lua_isinteger(state, 2) || (lua_type(state, 2) == LUA_TSTRING && lua_tointegerx(state, 2, nullptr)))
             LuaRaise(state,
-                "Attempting to access object of type " + Quoted(lookup->Name) + " as if it were an array (index: "
-                    + Quoted(name) + ").");
+                "Attempting to access object of type " + Quoted(lookup->Name)
+                    + " as if it were an array (index: " + Quoted(name) + ").");
         LuaRaise(state, Quoted(name) + " is not a member of " + Quoted(lookup->Name) + ".");
     }
     const auto type = static_cast<Enum_APINodeType>(member->NodeType);
@@ -639,7 +639,8 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
     if (hit.takesInstance) {
         instance = TakeInstance(state, 1, rule, closure ? nullptr : &hold);
         if (!instance)
-            LuaRaise(state, "Function expected instance: " + member->GetURI() + "; found: " + FoundInstance(state, rule));
+            LuaRaise(
+                state, "Function expected instance: " + member->GetURI() + "; found: " + FoundInstance(state, rule));
     }
     // A getter keeps its object on the stack: the borrowed values it hands out hold on to it.
     const bool getter = instance && member->Is(Enum_APINodeType::E_property) && member->LuaCaller;
@@ -722,7 +723,8 @@ int MemberWrite(lua_State* state, InstanceRule rule)
     if (hit.takesInstance) {
         instance = TakeInstance(state, 1, rule, &hold);
         if (!instance)
-            LuaRaise(state, "Property expected instance: " + member->GetURI() + "; found: " + FoundInstance(state, rule));
+            LuaRaise(
+                state, "Property expected instance: " + member->GetURI() + "; found: " + FoundInstance(state, rule));
     }
     if (!member->Is(Enum_APINodeType::E_property))
         LuaRaise(state, "Setter used on non-property: " + member->GetURI());

@@ -297,7 +297,8 @@ bool ReadModelFile(RFModel& model, ModelImportSource& source, const String& main
     // process on a scene they cannot handle, and refuses such a scene with its error.
     const aiScene* scene = importer.ReadFile(mainName.c_str(), kModelImportFlags | aiProcess_ValidateDataStructure);
     if (!guard.Refusal().empty() || !scene) {
-        QEN::LogWarning("Failed to load model: " + (guard.Refusal().empty() ? String(importer.GetErrorString()) : guard.Refusal()));
+        QEN::LogWarning(
+            "Failed to load model: " + (guard.Refusal().empty() ? String(importer.GetErrorString()) : guard.Refusal()));
         return false;
     }
     ConvertModelScene(model, *scene, source);

@@ -388,8 +388,8 @@ int32_t RFFreeTypeFont::Func_Import(const FormatHandle& source)
             bytesLeft -= GlyphImageBytes(pixels.width, pixels.rows);
         }
         if (result == Rasterized::TooLarge || bytesLeft < 0) {
-            QEN::LogError("Font glyphs exceed " + std::to_string(kGlyphImageBytes) + " bytes of images: " + font->GetURI()
-                    + " at size " + std::to_string(size));
+            QEN::LogError("Font glyphs exceed " + std::to_string(kGlyphImageBytes)
+                + " bytes of images: " + font->GetURI() + " at size " + std::to_string(size));
             return Root::FormatFailed;
         }
         if (!bitmap)

@@ -555,7 +555,7 @@ TEST_F(GlueLuaRootTest, HotFieldReadsThroughAWeakHandleStopWithItsObject)
     const String gone = Eval(read);
     size_t refusals = 0;
     for (size_t at = gone.find("Function expected instance: Root.Timer.Limit"); at != String::npos;
-        at = gone.find("Function expected instance: Root.Timer.Limit", at + 1))
+         at = gone.find("Function expected instance: Root.Timer.Limit", at + 1))
         ++refusals;
     EXPECT_EQ(refusals, 4u) << gone;
     // A method's kept closure, handed out only while the object lives.

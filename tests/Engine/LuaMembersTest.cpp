@@ -161,7 +161,8 @@ TEST_F(LuaMembers, MemberMisuseRaisesErrorsNamingWhatWasExpectedAndFound)
         { "local w = Test.Widget() return w[3]",
             "Attempting to access object of type \"Widget\" as if it were an array (index: \"3\")." },
         { "local w = Test.Widget() w.Add = 1", "Setter used on non-property: Test.Widget.Add" },
-        { "return Test.Widget.Count", "Function expected instance: Test.Widget.Count; found: Class__CPtr__Test__Widget" },
+        { "return Test.Widget.Count",
+            "Function expected instance: Test.Widget.Count; found: Class__CPtr__Test__Widget" },
         { "Test.Widget.Count = 1", "Property expected instance: Test.Widget.Count; found: Class__CPtr__Test__Widget" },
         { "local w = Test.Widget() w.Label = { 1 }",
             "String value expected; found: table (an array cannot be converted to a string)" },
@@ -170,8 +171,8 @@ TEST_F(LuaMembers, MemberMisuseRaisesErrorsNamingWhatWasExpectedAndFound)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         m_log.Clear();
-        QEN::ScriptContext& context = Run(String("local ok, e = pcall(function() ") + c.code
-            + " end) return tostring(ok) .. ' ' .. tostring(e)");
+        QEN::ScriptContext& context = Run(
+            String("local ok, e = pcall(function() ") + c.code + " end) return tostring(ok) .. ' ' .. tostring(e)");
         EXPECT_FALSE(context.mFailed) << m_log.Text();
         // After the position of the row that erred.
         const String result = context.mReturn.ToString();

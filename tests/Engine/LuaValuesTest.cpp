@@ -90,7 +90,8 @@ TEST_F(LuaValues, NumberReaderAndTextConversion)
     }
     EXPECT_EQ(Read("'a\\0b'", text).value, String("a\0b", 3));
     EXPECT_EQ(Read("print", text).error, "Value cannot be converted to a string.");
-    EXPECT_EQ(Read("{1}", text).error, "String value expected; found: table (an array cannot be converted to a string)");
+    EXPECT_EQ(
+        Read("{1}", text).error, "String value expected; found: table (an array cannot be converted to a string)");
 }
 
 TEST_F(LuaValues, FoundTypeNames)

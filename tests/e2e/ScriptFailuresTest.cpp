@@ -84,7 +84,8 @@ TEST(ScriptFailures, EngineMisuseRaisesCatchableErrorsAndTheRunGoesOn)
         { "write a function", "Root.Timer().Reset = 1", "Setter used on non-property: Root.Timer.Reset" },
         { "index an object", "return Root.Timer()[2]",
             "Attempting to access object of type \"Timer\" as if it were an array (index: \"2\")." },
-        { "class property", "return Root.Timer.Interval", "Function expected instance: Root.Timer.Interval; found: Class__CPtr__Root__Timer" },
+        { "class property", "return Root.Timer.Interval",
+            "Function expected instance: Root.Timer.Interval; found: Class__CPtr__Root__Timer" },
         { "table as text", "Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, { 1 })",
             "String value expected; found: table (an array cannot be converted to a string)" },
     };
