@@ -86,6 +86,10 @@ TEST(ScriptFailures, EngineMisuseRaisesCatchableErrorsAndTheRunGoesOn)
             "Attempting to access object of type \"Timer\" as if it were an array (index: \"2\")." },
         { "class property", "return Root.Timer.Interval",
             "Function expected instance: Root.Timer.Interval; found: Class__CPtr__Root__Timer" },
+        { "function as value", "Root.MapStringVariant():Set('k', print)",
+            "Invalid Lua type to convert to Variant: function" },
+        { "mixed table as value", "Root.MapStringVariant():Set('k', { Root.Timer(), 1 })",
+            "Lua table contains pointers mixed with regular values." },
         { "table as text", "Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, { 1 })",
             "String value expected; found: table (an array cannot be converted to a string)" },
     };
