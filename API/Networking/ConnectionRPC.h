@@ -129,11 +129,17 @@ public:
     // A chunk of a resource carries at most this many bytes of one file.
     static constexpr int64_t kChunkSize = 0x20000;
 
+    // Every RPC connection that exists, in no particular order: the frame tick's wait asks whether one has a whole
+    // message waiting.
+    static const std::vector<ConnectionRPC*>& Live() { return s_Live; }
+
 protected:
-    ConnectionRPC() = default;
+    ConnectionRPC();
     ConnectionRPC(const ConnectionRPC& other);
 
 private:
+    static inline std::vector<ConnectionRPC*> s_Live;
+
     void TickConnected();
     void TickListening();
     void TickConnecting();

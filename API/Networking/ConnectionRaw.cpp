@@ -24,9 +24,15 @@ String Code(int error)
 
 // ---- Life cycle ----------------------------------------------------------------------------------
 
+ConnectionRaw::ConnectionRaw()
+{
+    s_Live.push_back(this);
+}
+
 ConnectionRaw::ConnectionRaw(const ConnectionRaw& other)
     : Connection(other)
 {
+    s_Live.push_back(this);
     *this = other;
 }
 
@@ -64,6 +70,11 @@ ConnectionRaw& ConnectionRaw::operator=(const ConnectionRaw& other)
 ConnectionRaw::~ConnectionRaw()
 {
     Func_Close();
+    auto listed = std::find(s_Live.begin(), s_Live.end(), this);
+    if (listed != s_Live.end()) {
+        *listed = s_Live.back();
+        s_Live.pop_back();
+    }
 }
 
 QEN::StrongPtr<ConnectionRaw> ConnectionRaw::Func__New()
