@@ -237,6 +237,13 @@ QEN::StrongPtr<ConnectionRaw> ConnectionRaw::Func_Accept()
         return TlsAccept();
     Platform::SocketAddress peer;
     int error = 0;
+    // A listening socket is asked first: a poll costs a fraction of a refused accept, and the listening RPC
+    // connection asks in every frame.
+    Platform::SocketStatus status;
+    if (Listening && Platform::PollSocket(m_Socket, 0, status, error) && !status.readable && !status.error
+        && !status.hangUp && !status.invalid)
+        return nullptr;
+    error = 0;
     const int accepted = Platform::AcceptSocket(m_Socket, peer, error);
     if (accepted == Platform::kNoSocket) {
         if (error != 0)
