@@ -544,6 +544,7 @@ void ConnectionRPC::ReceiveCall(ConnectionRPC& connection, ConnectionRaw& raw, b
 
 void ConnectionRPC::Func_Tick()
 {
+    m_Ticked = true;
     // Closing on the way (here or in a dispatched function) may drop the last other handle of this object.
     QEN::StrongPtr<QEN::Abstract> self = GetThis().lock();
     if (Connected)

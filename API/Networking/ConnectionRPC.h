@@ -132,6 +132,8 @@ public:
     // Every RPC connection that exists, in no particular order: the frame tick's wait asks whether one has a whole
     // message waiting.
     static const std::vector<ConnectionRPC*>& Live() { return s_Live; }
+    // Whether this connection's tick has run: the wait counts only messages that a tick takes.
+    bool HasTicked() const { return m_Ticked; }
 
 protected:
     ConnectionRPC();
@@ -139,6 +141,7 @@ protected:
 
 private:
     static inline std::vector<ConnectionRPC*> s_Live;
+    bool m_Ticked = false;
 
     void TickConnected();
     void TickListening();

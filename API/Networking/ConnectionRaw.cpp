@@ -316,6 +316,7 @@ void ConnectionRaw::CloseAfter(Enum_LogLevel level, const String& text)
 
 void ConnectionRaw::Func_Tick()
 {
+    m_Ticked = true;
     // A relay client that is closed on the way may hold the last handle to this connection.
     QEN::StrongPtr<ConnectionRaw> self = GetThis().lock();
     while (TickPass() == Progress::Some) {

@@ -93,6 +93,9 @@ public:
     // The socket whose readiness this connection's tick acts on: its own, its session's, or its relay host's.
     int WaitSocket() const;
     bool IsRelayClient() const { return m_Socket == Platform::kNoSocket && RelaySend; }
+    // Whether this connection's tick has run: one whose tick never runs (its engine not started yet) would keep a
+    // ready socket ready, so the wait leaves it out.
+    bool HasTicked() const { return m_Ticked; }
     // The send step on its own, as far as the socket takes bytes now: what a received call queued goes out in the
     // frame it arrived in.
     void FlushSend();
@@ -178,6 +181,7 @@ private:
     static inline int s_FlushScopes = 0;
     static inline std::vector<QEN::WeakPtr<QEN::Abstract>> s_FlushPending;
 
+    bool m_Ticked = false;
     int m_Socket = Platform::kNoSocket;
     // The TLS objects of an open TLS connection; the configuration inside is shared with accepted connections.
     std::shared_ptr<detail::TlsState> m_Tls;

@@ -68,12 +68,12 @@ void ConnectionRaw::SendFlushScope::Flush()
 bool CollectWakeSockets(std::vector<Platform::SocketWait>& sockets)
 {
     for (ConnectionRPC* rpc : ConnectionRPC::Live()) {
-        if (rpc->Connected && (HasWholeFrame(rpc->ConnectionTCP.Ptr()) || HasWholeFrame(rpc->ConnectionUDP.Ptr())))
+        if (rpc->HasTicked() && rpc->Connected && (HasWholeFrame(rpc->ConnectionTCP.Ptr()) || HasWholeFrame(rpc->ConnectionUDP.Ptr())))
             return true;
     }
     for (ConnectionRaw* raw : ConnectionRaw::Live()) {
         // Accepting waits for the paced tick: nothing may take a listening socket's clients.
-        if (raw->Listening)
+        if (raw->Listening || !raw->HasTicked())
             continue;
         const int socket = raw->WaitSocket();
         if (socket == Platform::kNoSocket)

@@ -18,6 +18,7 @@
 #include "Engine/GlueRecords.h"
 #include "NetworkingTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -646,15 +647,25 @@ TEST_F(ConnectionRPCTest, TheFrameWaitWakesOnTheChannelsAndSkipsTheSleepForAWhol
     EXPECT_FALSE(collect(sockets));
     ASSERT_TRUE(find(sockets, m_client->ConnectionUDP->GetSocket()));
     EXPECT_TRUE(find(sockets, m_client->ConnectionUDP->GetSocket())->write);
-    // A whole message in a connected object's channel is work for this frame; a part of one is not.
-    RPC fake = Fake(false, false);
+    // A whole message in a connected object's channel is work for this frame; a part of one is not, nor a message
+    // for a connection whose tick has never run (its engine not started) or that is not connected.
     const std::string frame = Frame(5, Le16(Id(m_both)) + Le32(4) + Le32(9));
-    fake->ConnectionTCP->BufferReceive.WriteRawData(frame.data(), 10);
+    RPC fake = Fake(false, false);
+    fake->ConnectionTCP->BufferReceive.WriteRawData(frame.data(), int64_t(frame.size()));
     EXPECT_FALSE(collect(sockets));
-    fake->ConnectionTCP->BufferReceive.WriteRawData(frame.data() + 10, int64_t(frame.size()) - 10);
+    Root::StreamMemory& received = m_client->ConnectionUDP->BufferReceive;
+    received.WriteRawData(frame.data(), 10);
+    EXPECT_FALSE(collect(sockets));
+    received.WriteRawData(frame.data() + 10, int64_t(frame.size()) - 10);
     EXPECT_TRUE(collect(sockets));
-    fake->Connected = false;
+    m_client->Connected = false;
     EXPECT_FALSE(collect(sockets));
+    m_client->Connected = true;
+    // Taken by the client's next tick: the wait has nothing to skip for any more.
+    TickAll();
+    EXPECT_FALSE(collect(sockets));
+    EXPECT_TRUE(std::any_of(g_calls.begin(), g_calls.end(),
+        [&](const Call& call) { return call.connection == m_client.Ptr() && call.argument == 9; }));
 }
 
 TEST_F(ConnectionRPCTest, TwoClientsOnOneAddressHaveTheirOwnChannelsAndCounters)
