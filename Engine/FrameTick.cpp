@@ -9,6 +9,7 @@
 #include "Engine/Engine.h"
 #include "Engine/EngineHooks.h"
 #include "Engine/FrameTickPasses.h"
+#include "Platform/Socket.h"
 #include "Platform/SteadyClock.h"
 
 #include <algorithm>
@@ -26,6 +27,13 @@ class SystemTickClock : public TickClock {
 public:
     int64_t Now() override { return Platform::SteadyNanoseconds(); }
     void Sleep(int64_t nanoseconds) override { Platform::SleepNanoseconds(nanoseconds); }
+    void SleepUnlessReady(int64_t nanoseconds, const std::vector<Platform::SocketWait>& sockets) override
+    {
+        if (sockets.empty())
+            Sleep(nanoseconds);
+        else
+            Platform::WaitForSockets(sockets.data(), sockets.size(), nanoseconds);
+    }
 };
 
 SystemTickClock g_systemClock;
@@ -83,18 +91,35 @@ struct WaitCallbackOps {
     }
 };
 
-// Sleeps up to the end of the frame interval, at most 1 ms at a time; answers the clock afterwards.
+// Sleeps up to the end of the frame interval, at most 1 ms at a time; answers the clock afterwards. A call that
+// arrives ends the sleep, so that it is answered in this frame instead of up to a frame later on each side; work
+// already waiting (a whole message buffered) skips it.
 int64_t Pace(TickClock& clock, int64_t interval)
 {
     const int64_t now = clock.Now();
     const int64_t remaining = interval - (now - g_state.LastTickTime);
     if (remaining <= 0)
         return now;
-    clock.Sleep(std::min(remaining, kMaxSleepNanoseconds));
+    const int64_t nanoseconds = std::min(remaining, kMaxSleepNanoseconds);
+    if (!g_frameHooks.CollectWakeSockets) {
+        clock.Sleep(nanoseconds);
+        return clock.Now();
+    }
+    // Kept between ticks: filled a thousand times a second.
+    static std::vector<Platform::SocketWait> sockets;
+    sockets.clear();
+    if (g_frameHooks.CollectWakeSockets(sockets))
+        return clock.Now();
+    clock.SleepUnlessReady(nanoseconds, sockets);
     return clock.Now();
 }
 
 } // namespace
+
+void TickClock::SleepUnlessReady(int64_t nanoseconds, const std::vector<Platform::SocketWait>&)
+{
+    Sleep(nanoseconds);
+}
 
 TickClock& GetTickClock()
 {

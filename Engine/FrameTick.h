@@ -5,6 +5,11 @@
 #include "Base/Array.h"
 
 #include <cstdint>
+#include <vector>
+
+namespace Platform {
+struct SocketWait;
+} // namespace Platform
 
 namespace Root {
 class Callback;
@@ -21,6 +26,8 @@ public:
     // Nanoseconds of a monotonic clock.
     virtual int64_t Now() = 0;
     virtual void Sleep(int64_t nanoseconds) = 0;
+    // The same sleep, ended early once one of the sockets is ready. A clock that knows no sockets just sleeps.
+    virtual void SleepUnlessReady(int64_t nanoseconds, const std::vector<Platform::SocketWait>& sockets);
 };
 
 TickClock& GetTickClock();
@@ -34,6 +41,9 @@ struct FrameTickHooks {
     bool (*HasForegroundWindow)() = nullptr;
     // Marks the mouse position for a fresh read from the system.
     void (*MarkMousePosition)() = nullptr;
+    // Fills the sockets whose readiness ends the pacing sleep (a call arriving, queued bytes that can go out); true
+    // when work is waiting already, so that the tick does not sleep at all. The networking module answers.
+    bool (*CollectWakeSockets)(std::vector<Platform::SocketWait>& sockets) = nullptr;
 };
 
 const FrameTickHooks& GetFrameTickHooks();
@@ -50,7 +60,7 @@ struct FrameTickState {
 
 FrameTickState& GetFrameTickState();
 
-// One frame, in order: collection in spare time, pacing, frame time, tick functions, wait callbacks,
+// One frame, in order: collection in spare time, pacing (ended early by network input), frame time, tick functions, wait callbacks,
 // mouse position, property interpolations.
 void RunFrameTick();
 

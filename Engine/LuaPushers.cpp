@@ -43,6 +43,13 @@ struct BorrowedBox {
 
 static_assert(sizeof(BorrowedBox) % alignof(BorrowedLink) == 0);
 
+// A kept field's key in its owner's table: the field's address as an integer, which Lua finds by the integer path
+// instead of the general one a light userdata key takes.
+lua_Integer KeptKey(const void* object)
+{
+    return lua_Integer(reinterpret_cast<uintptr_t>(object));
+}
+
 // The stack index of the running call's value when it is still the one the scope named, or 0.
 int ParentIndex(lua_State* state)
 {
@@ -82,11 +89,11 @@ void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const 
         }
         kept = lua_gettop(state);
         void* memory = nullptr;
-        if (lua_rawgetp(state, kept, object) == LUA_TUSERDATA
+        if (lua_rawgeti(state, kept, KeptKey(object)) == LUA_TUSERDATA
             && LuaEngineUserdataKind(state, -1, memory) == LuaUserdataKind::Borrowed) {
             const auto* box = static_cast<const BorrowedBox*>(memory);
             if (box->object == object && box->type == type && box->links == 0) {
-                lua_remove(state, kept);
+                lua_replace(state, kept);
                 return;
             }
         }
@@ -114,8 +121,8 @@ void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const 
     }
     if (keep) {
         lua_pushvalue(state, -1);
-        lua_rawsetp(state, kept, object);
-        lua_remove(state, kept);
+        lua_rawseti(state, kept, KeptKey(object));
+        lua_replace(state, kept);
     }
 }
 

@@ -14,6 +14,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace Platform {
 
 namespace {
@@ -134,6 +136,22 @@ bool PollSocket(int socket, int timeoutMilliseconds, SocketStatus& status, int& 
     status.peerEnded = (entry.revents & POLLRDHUP) != 0 && ReadableBytes(socket) == 0;
     status.invalid = (entry.revents & POLLNVAL) != 0;
     return true;
+}
+
+void WaitForSockets(const SocketWait* sockets, size_t count, int64_t nanoseconds)
+{
+    if (nanoseconds <= 0)
+        return;
+    // Kept between waits: the frame tick waits a thousand times a second.
+    thread_local std::vector<pollfd> entries;
+    entries.clear();
+    for (size_t i = 0; i < count; ++i) {
+        const short events = short((sockets[i].read ? POLLIN : 0) | (sockets[i].write ? POLLOUT : 0));
+        if (sockets[i].socket != kNoSocket && events != 0)
+            entries.push_back(pollfd { sockets[i].socket, events, 0 });
+    }
+    const timespec timeout { time_t(nanoseconds / 1000000000), long(nanoseconds % 1000000000) };
+    ::ppoll(entries.data(), entries.size(), &timeout, nullptr);
 }
 
 int64_t ReadableBytes(int socket)

@@ -1,6 +1,7 @@
 // Non-blocking IPv4 sockets over POSIX: the calls a raw network connection makes, with errno as the error code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -58,6 +59,17 @@ int AcceptSocket(int socket, SocketAddress& peer, int& error);
 
 // Polls one socket for reading and writing; false (with the error code) when the poll itself failed.
 bool PollSocket(int socket, int timeoutMilliseconds, SocketStatus& status, int& error);
+// A socket a wait ends on: when it can be read, or written.
+struct SocketWait {
+    int socket = kNoSocket;
+    bool read = false;
+    bool write = false;
+};
+
+// Waits until one of the sockets is ready as asked, or the time is up; an interrupted or failed wait ends early (the
+// caller polls its sockets afterwards anyway).
+void WaitForSockets(const SocketWait* sockets, size_t count, int64_t nanoseconds);
+
 // Bytes that can be read now (the size of the next datagram on a datagram socket); -1 on failure.
 int64_t ReadableBytes(int socket);
 

@@ -1,6 +1,7 @@
 // The connection base: listing, tick entry, removal on destruction and the module's plug-in hooks.
 #include "API/Networking/Connection.h"
 
+#include "API/Networking/ConnectionWake.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Callback.h"
 #include "API/Root/SystemInfo.h"
@@ -9,6 +10,7 @@
 #include "Base/WeakArray.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+#include "Engine/FrameTick.h"
 #include "Platform/Socket.h"
 
 namespace Networking {
@@ -88,6 +90,9 @@ void Connection::Func__SetAt_Connections(int32_t index, const QEN::WeakPtr<Conne
 void Func_PluginInit()
 {
     Platform::IgnoreBrokenPipe();
+    QEN::FrameTickHooks hooks = QEN::GetFrameTickHooks();
+    hooks.CollectWakeSockets = &CollectWakeSockets;
+    QEN::SetFrameTickHooks(hooks);
 }
 
 void Func_PluginEnd() { }

@@ -96,14 +96,25 @@ bool SocketOpen(const ConnectionRaw& raw)
 
 // ---- Life cycle ----------------------------------------------------------------------------------
 
+ConnectionRPC::ConnectionRPC()
+{
+    s_Live.push_back(this);
+}
+
 ConnectionRPC::ConnectionRPC(const ConnectionRPC& other)
     : Connection(other)
 {
+    s_Live.push_back(this);
     *this = other;
 }
 
 ConnectionRPC::~ConnectionRPC()
 {
+    auto listed = std::find(s_Live.begin(), s_Live.end(), this);
+    if (listed != s_Live.end()) {
+        *listed = s_Live.back();
+        s_Live.pop_back();
+    }
     // A relay and the listening UDP connection hold each other: the last holder of the relay lets it go, so that
     // neither outlives the objects that made them.
     if (ConnectionUDP && ConnectionUDP->RelaySend) {
@@ -397,11 +408,14 @@ void ConnectionRPC::Func_ProcessConnection(
     QEN::StrongPtr<ConnectionRPC> heldConnection = connection;
     QEN::StrongPtr<ConnectionRaw> heldRaw = raw;
     ReceivedMessageConnection = connection;
+    // What the message makes this side send (a call's reply, a hand-shake answer) goes out now, not a frame later.
+    ConnectionRaw::SendFlushScope flush;
     if (raw->Func_ReceiveMessage())
         ProcessMessage(*connection, *raw);
     if (raw == ConnectionTCP && !PendingResourcesSend.empty())
         SendResourceChunk();
     ReceivedMessageConnection = nullptr;
+    flush.Flush();
 }
 
 void ConnectionRPC::ProcessMessage(ConnectionRPC& connection, ConnectionRaw& raw)
@@ -530,6 +544,7 @@ void ConnectionRPC::ReceiveCall(ConnectionRPC& connection, ConnectionRaw& raw, b
 
 void ConnectionRPC::Func_Tick()
 {
+    m_Ticked = true;
     // Closing on the way (here or in a dispatched function) may drop the last other handle of this object.
     QEN::StrongPtr<QEN::Abstract> self = GetThis().lock();
     if (Connected)

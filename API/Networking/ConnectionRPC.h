@@ -129,11 +129,20 @@ public:
     // A chunk of a resource carries at most this many bytes of one file.
     static constexpr int64_t kChunkSize = 0x20000;
 
+    // Every RPC connection that exists, in no particular order: the frame tick's wait asks whether one has a whole
+    // message waiting.
+    static const std::vector<ConnectionRPC*>& Live() { return s_Live; }
+    // Whether this connection's tick has run: the wait counts only messages that a tick takes.
+    bool HasTicked() const { return m_Ticked; }
+
 protected:
-    ConnectionRPC() = default;
+    ConnectionRPC();
     ConnectionRPC(const ConnectionRPC& other);
 
 private:
+    static inline std::vector<ConnectionRPC*> s_Live;
+    bool m_Ticked = false;
+
     void TickConnected();
     void TickListening();
     void TickConnecting();

@@ -24,9 +24,15 @@ String Code(int error)
 
 // ---- Life cycle ----------------------------------------------------------------------------------
 
+ConnectionRaw::ConnectionRaw()
+{
+    s_Live.push_back(this);
+}
+
 ConnectionRaw::ConnectionRaw(const ConnectionRaw& other)
     : Connection(other)
 {
+    s_Live.push_back(this);
     *this = other;
 }
 
@@ -64,6 +70,11 @@ ConnectionRaw& ConnectionRaw::operator=(const ConnectionRaw& other)
 ConnectionRaw::~ConnectionRaw()
 {
     Func_Close();
+    auto listed = std::find(s_Live.begin(), s_Live.end(), this);
+    if (listed != s_Live.end()) {
+        *listed = s_Live.back();
+        s_Live.pop_back();
+    }
 }
 
 QEN::StrongPtr<ConnectionRaw> ConnectionRaw::Func__New()
@@ -226,6 +237,13 @@ QEN::StrongPtr<ConnectionRaw> ConnectionRaw::Func_Accept()
         return TlsAccept();
     Platform::SocketAddress peer;
     int error = 0;
+    // A listening socket is asked first: a poll costs a fraction of a refused accept, and the listening RPC
+    // connection asks in every frame.
+    Platform::SocketStatus status;
+    if (Listening && Platform::PollSocket(m_Socket, 0, status, error) && !status.readable && !status.error
+        && !status.hangUp && !status.invalid)
+        return nullptr;
+    error = 0;
     const int accepted = Platform::AcceptSocket(m_Socket, peer, error);
     if (accepted == Platform::kNoSocket) {
         if (error != 0)
@@ -298,6 +316,7 @@ void ConnectionRaw::CloseAfter(Enum_LogLevel level, const String& text)
 
 void ConnectionRaw::Func_Tick()
 {
+    m_Ticked = true;
     // A relay client that is closed on the way may hold the last handle to this connection.
     QEN::StrongPtr<ConnectionRaw> self = GetThis().lock();
     while (TickPass() == Progress::Some) {

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace Networking {
 
@@ -86,6 +87,29 @@ public:
     // else drops a large consumed front.
     void OffloadReceive();
 
+    // ---- Waking the frame tick (ConnectionWake.cpp) ----
+    // Every raw connection that exists, in no particular order.
+    static const std::vector<ConnectionRaw*>& Live() { return s_Live; }
+    // The socket whose readiness this connection's tick acts on: its own, its session's, or its relay host's.
+    int WaitSocket() const;
+    bool IsRelayClient() const { return m_Socket == Platform::kNoSocket && RelaySend; }
+    // Whether this connection's tick has run: one whose tick never runs (its engine not started yet) would keep a
+    // ready socket ready, so the wait leaves it out.
+    bool HasTicked() const { return m_Ticked; }
+    // The send step on its own, as far as the socket takes bytes now: what a received call queued goes out in the
+    // frame it arrived in.
+    void FlushSend();
+    // While one lives, the connections that queue sends are noted; Flush sends what they queued.
+    class SendFlushScope {
+    public:
+        SendFlushScope() { ++s_FlushScopes; }
+        ~SendFlushScope() { --s_FlushScopes; }
+        SendFlushScope(const SendFlushScope&) = delete;
+        SendFlushScope& operator=(const SendFlushScope&) = delete;
+        // Only the outermost scope sends.
+        void Flush();
+    };
+
     // Overwrites every property but the socket, which stays the target's own.
     ConnectionRaw& operator=(const ConnectionRaw& other);
     bool operator==(const ConnectionRaw& other) const;
@@ -114,7 +138,7 @@ public:
     int64_t TotalBytesReceived = 0;
 
 protected:
-    ConnectionRaw() = default;
+    ConnectionRaw();
     // A copy takes every property, the queued sends and the address, but never the socket.
     ConnectionRaw(const ConnectionRaw& other);
 
@@ -151,7 +175,13 @@ private:
     // Bytes the session took, 0 when it wants the same write again, -1 after an error closed the connection.
     int64_t TlsWrite(const uint8_t* data, int64_t length);
     Progress TlsReceiveStep();
+    int TlsSocket() const;
 
+    static inline std::vector<ConnectionRaw*> s_Live;
+    static inline int s_FlushScopes = 0;
+    static inline std::vector<QEN::WeakPtr<QEN::Abstract>> s_FlushPending;
+
+    bool m_Ticked = false;
     int m_Socket = Platform::kNoSocket;
     // The TLS objects of an open TLS connection; the configuration inside is shared with accepted connections.
     std::shared_ptr<detail::TlsState> m_Tls;

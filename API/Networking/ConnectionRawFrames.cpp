@@ -84,6 +84,9 @@ bool ConnectionRaw::Queue(const void* data, int64_t size, const Root::StreamMemo
     if (announce && appending && Verbose())
         QEN::LogDebug("Appending to send buffer: " + std::to_string(BufferSend.Get_Size()));
     TotalBytesSent += size;
+    // A received call is running: what it sends goes out when it returns.
+    if (s_FlushScopes > 0 && (s_FlushPending.empty() || s_FlushPending.back().PtrIfAlive() != this))
+        s_FlushPending.push_back(GetThis());
     return true;
 }
 

@@ -362,6 +362,11 @@ void ConnectionRaw::TlsClose()
 
 // ---- Tick ------------------------------------------------------------------------------------------
 
+int ConnectionRaw::TlsSocket() const
+{
+    return m_Tls ? m_Tls->socket : Platform::kNoSocket;
+}
+
 ConnectionRaw::Progress ConnectionRaw::TlsTickPass()
 {
     if (!m_Tls)

@@ -11,6 +11,7 @@
 #include "Engine/Engine.h"
 #include "Engine/EngineHooks.h"
 #include "Engine/FrameTickPasses.h"
+#include "Platform/Socket.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,31 @@ public:
         now += nanoseconds;
     }
 
+    // A wait on sockets: recorded with the sockets' count; one of them gets ready after readyAfter, when set.
+    void SleepUnlessReady(int64_t nanoseconds, const std::vector<Platform::SocketWait>& sockets) override
+    {
+        waits.push_back({ nanoseconds, sockets.size() });
+        now += readyAfter >= 0 ? std::min(readyAfter, nanoseconds) : nanoseconds;
+    }
+
     int64_t now = 1000 * kMs;
     std::vector<int64_t> sleeps;
+    std::vector<std::pair<int64_t, size_t>> waits;
+    int64_t readyAfter = -1;
 };
+
+// What the networking hook answers in a test: the sockets it names and whether a message waits already.
+size_t g_wakeSockets = 0;
+bool g_messageWaiting = false;
+int g_wakeQuestions = 0;
+
+bool CollectTestSockets(std::vector<Platform::SocketWait>& sockets)
+{
+    ++g_wakeQuestions;
+    for (size_t i = 0; i < g_wakeSockets; ++i)
+        sockets.push_back(Platform::SocketWait { int(10 + i), true, false });
+    return g_messageWaiting;
+}
 
 bool g_foreground = true;
 int g_collections = 0;
@@ -177,6 +200,53 @@ TEST_F(FrameTick, PacesUpToTheFrameIntervalAtMostOneMillisecondAtATime)
         EXPECT_EQ(m_clock.sleeps, item.sleeps);
         EXPECT_EQ(g_collections, item.collections);
         EXPECT_NEAR(SystemInfo::TickInterval, item.tickInterval, 1e-9);
+    }
+}
+
+TEST_F(FrameTick, ANetworkWakeEndsTheSleepEarlyAndAWaitingMessageSkipsIt)
+{
+    struct Case {
+        const char* name;
+        size_t sockets;
+        bool messageWaiting;
+        int64_t readyAfter;
+        bool disableSleep;
+        int64_t gap;
+        int questions;
+        std::vector<std::pair<int64_t, size_t>> waits;
+        double tickInterval;
+    };
+    const Case cases[] = {
+        { "nothing ready: the whole sleep", 2, false, -1, false, kMs / 4, 1, { { 3 * kMs / 4, 2 } }, 0.001 },
+        { "a socket gets ready", 2, false, kMs / 10, false, kMs / 4, 1, { { 3 * kMs / 4, 2 } }, 0.00035 },
+        { "no sockets: the clock just sleeps", 0, false, -1, false, kMs / 4, 1, { { 3 * kMs / 4, 0 } }, 0.001 },
+        { "a message waits: no sleep", 2, true, -1, false, kMs / 4, 1, {}, 0.00025 },
+        { "sleep disabled: nothing is asked", 2, false, -1, true, kMs / 4, 0, {}, 0.00025 },
+        { "on time: nothing is asked", 2, false, -1, false, kMs, 0, {}, 0.001 },
+    };
+    QEN::FrameTickHooks hooks = QEN::GetFrameTickHooks();
+    hooks.CollectWakeSockets = &CollectTestSockets;
+    QEN::SetFrameTickHooks(hooks);
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        Reset();
+        g_wakeSockets = item.sockets;
+        g_messageWaiting = item.messageWaiting;
+        m_clock.readyAfter = item.readyAfter;
+        Root::gSystemLogOptions.DisableSleep = item.disableSleep;
+        SystemInfo::Tick();
+        m_clock.waits.clear();
+        g_wakeQuestions = 0;
+        g_collections = 0;
+        SystemInfo::TickInterval = 0.0;
+        TickAfter(item.gap);
+        EXPECT_EQ(g_wakeQuestions, item.questions);
+        EXPECT_EQ(m_clock.waits, item.waits);
+        // The plain sleep is never taken while the hook is there.
+        EXPECT_TRUE(m_clock.sleeps.empty());
+        // Collection in spare time comes first, whatever the wait does.
+        EXPECT_EQ(g_collections, item.gap < kMs ? 1 : 0);
+        EXPECT_NEAR(SystemInfo::TickInterval, item.tickInterval, 1e-12);
     }
 }
 

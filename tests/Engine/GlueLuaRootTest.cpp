@@ -129,6 +129,12 @@ TEST_F(GlueLuaRootTest, RecordFieldIsBorrowedFromItsObject)
         { "local t = Root.Timer() return getmetatable(t.Interval).__name", "Class__CPtr__Root__Time" },
         // Setting a field through the borrowed pointer changes the object's own field.
         { "local t = Root.Timer() local i = t.Interval i.Seconds = 2 return t.Interval.Seconds", "2" },
+        // Two fields of one type on one object, and the same field on another object, read in turns: each read
+        // reaches its own field.
+        { "local t, u = Root.Timer(), Root.Timer() t.LastTime.Seconds = 2 t.Interval.Seconds = 3 "
+          "u.Interval.Seconds = 4 local s = '' for k = 1, 2 do s = s .. t.LastTime.Seconds .. t.Interval.Seconds "
+          ".. u.Interval.Seconds end return s",
+            "234234" },
     });
 }
 

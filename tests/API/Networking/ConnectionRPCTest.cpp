@@ -2,6 +2,7 @@
 // written from the wire format (rpc_peer.py) as client and as server, the network-function table, and the bytes a
 // call leaves in its channel by flags and state.
 #include "API/Networking/ConnectionRPC.h"
+#include "API/Networking/ConnectionWake.h"
 #include "API/Networking/ProjectNetworkFunctions.h"
 
 #include "API/Root/APINode.h"
@@ -17,6 +18,7 @@
 #include "Engine/GlueRecords.h"
 #include "NetworkingTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +54,21 @@ void RecordCall(Root::Stream& parameters, void*, void*)
     g_calls.push_back({ function ? std::string(function->Name) : std::string(),
         ConnectionRPC::Get_ReceivedMessageConnection().Ptr(),
         parameters.Get_Size() >= 4 ? parameters.Func_ReadInt() : -1 });
+}
+
+// The function an echo answers with, and the echo itself: on the hosting side it sends its argument + 1 back to
+// where the call came from.
+Node g_reply;
+
+void EchoCall(Root::Stream& parameters, void* object, void* context)
+{
+    RecordCall(parameters, object, context);
+    const RPC sender = ConnectionRPC::Get_ReceivedMessageConnection();
+    if (!sender || !sender->Hosting)
+        return;
+    Root::StreamMemory argument;
+    argument.Func_WriteInt(g_calls.back().argument + 1);
+    sender->Func_SendRPC(g_reply, argument, Root::StreamMemory());
 }
 
 std::string Le16(uint16_t value)
@@ -543,6 +560,112 @@ TEST_F(ConnectionRPCTest, TheHandshakeMakesUDPUsableAndCallsReachTheOtherSide)
     }
     EXPECT_FALSE(ConnectionRPC::Get_ReceivedMessageConnection());
     EXPECT_FALSE(ConnectionRPC::Get_ReceivedMessageFunction());
+}
+
+TEST_F(ConnectionRPCTest, AReplyADispatchedCallSendsLeavesBeforeItsFrameEnds)
+{
+    struct Case {
+        const char* name;
+        int32_t flags;
+        bool overUDP;
+    };
+    const Case cases[] = {
+        { "unguaranteed, over UDP", S | C, true },
+        { "ordered and guaranteed, over TCP", S | C | O | G, false },
+    };
+    Pair();
+    RPC object = Object();
+    ASSERT_TRUE(object);
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        g_calls.clear();
+        g_reply = item.overUDP ? m_both : m_reliable;
+        Node echo = AddFunction(std::string("TestEcho") + (item.overUDP ? "UDP" : "TCP"), item.flags);
+        echo->ScripterCaller = &EchoCall;
+        Root::StreamMemory five = IntArgument(5);
+        ASSERT_TRUE(m_client->Func_SendRPC(echo, five, Root::StreamMemory()));
+        // The server side ticks what receives and dispatches the call, never the channel the reply goes out on
+        // (over UDP the host's socket receives for the relay that answers).
+        ConnectionRaw& channel = item.overUDP ? *object->ConnectionUDP : *object->ConnectionTCP;
+        ConnectionRaw& receiver = item.overUDP ? *m_server->ConnectionUDP : *object->ConnectionTCP;
+        const int64_t sentBefore = channel.TotalBytesSent;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (g_calls.empty() && std::chrono::steady_clock::now() < end) {
+            m_client->ConnectionUDP->Func_Tick();
+            m_client->ConnectionTCP->Func_Tick();
+            receiver.Func_Tick();
+            m_server->Func_Tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(g_calls.size(), 1u);
+        EXPECT_EQ(g_calls[0].argument, 5);
+        EXPECT_GT(channel.TotalBytesSent, sentBefore);
+        EXPECT_EQ(channel.BufferSend.Get_Size(), 0);
+        EXPECT_TRUE(channel.BufferSendChunks.empty());
+        // Only the client ticks from here: the reply is on its way already.
+        ASSERT_TRUE(TickUntil([&] {
+            m_client->Func_Tick();
+            return g_calls.size() == 2;
+        }, { m_client->ConnectionUDP.Ptr(), m_client->ConnectionTCP.Ptr() }));
+        EXPECT_EQ(g_calls[1].function, g_reply->Name);
+        EXPECT_EQ(g_calls[1].connection, m_client.Ptr());
+        EXPECT_EQ(g_calls[1].argument, 6);
+    }
+    g_reply = nullptr;
+}
+
+TEST_F(ConnectionRPCTest, TheFrameWaitWakesOnTheChannelsAndSkipsTheSleepForAWholeMessage)
+{
+    Pair();
+    RPC object = Object();
+    ASSERT_TRUE(object);
+    auto collect = [](std::vector<Platform::SocketWait>& sockets) {
+        sockets.clear();
+        return Networking::CollectWakeSockets(sockets);
+    };
+    auto find = [](const std::vector<Platform::SocketWait>& sockets, int socket) {
+        const Platform::SocketWait* found = nullptr;
+        for (const Platform::SocketWait& wait : sockets)
+            if (wait.socket == socket)
+                found = &wait;
+        return found;
+    };
+    std::vector<Platform::SocketWait> sockets;
+    EXPECT_FALSE(collect(sockets));
+    // Every channel is read when it gets ready; nothing waits to go out; accepting is left to the paced tick.
+    for (int socket : { m_client->ConnectionTCP->GetSocket(), m_client->ConnectionUDP->GetSocket(),
+             object->ConnectionTCP->GetSocket(), m_server->ConnectionUDP->GetSocket() }) {
+        const Platform::SocketWait* wait = find(sockets, socket);
+        ASSERT_TRUE(wait) << socket;
+        EXPECT_TRUE(wait->read);
+        EXPECT_FALSE(wait->write);
+    }
+    EXPECT_FALSE(find(sockets, m_server->ConnectionTCP->GetSocket()));
+    // A call queued on the client's UDP channel wakes the tick once its socket takes it.
+    Root::StreamMemory one = IntArgument(1);
+    ASSERT_TRUE(m_client->Func_SendRPC(m_both, one, Root::StreamMemory()));
+    EXPECT_FALSE(collect(sockets));
+    ASSERT_TRUE(find(sockets, m_client->ConnectionUDP->GetSocket()));
+    EXPECT_TRUE(find(sockets, m_client->ConnectionUDP->GetSocket())->write);
+    // A whole message in a connected object's channel is work for this frame; a part of one is not, nor a message
+    // for a connection whose tick has never run (its engine not started) or that is not connected.
+    const std::string frame = Frame(5, Le16(Id(m_both)) + Le32(4) + Le32(9));
+    RPC fake = Fake(false, false);
+    fake->ConnectionTCP->BufferReceive.WriteRawData(frame.data(), int64_t(frame.size()));
+    EXPECT_FALSE(collect(sockets));
+    Root::StreamMemory& received = m_client->ConnectionUDP->BufferReceive;
+    received.WriteRawData(frame.data(), 10);
+    EXPECT_FALSE(collect(sockets));
+    received.WriteRawData(frame.data() + 10, int64_t(frame.size()) - 10);
+    EXPECT_TRUE(collect(sockets));
+    m_client->Connected = false;
+    EXPECT_FALSE(collect(sockets));
+    m_client->Connected = true;
+    // Taken by the client's next tick: the wait has nothing to skip for any more.
+    TickAll();
+    EXPECT_FALSE(collect(sockets));
+    EXPECT_TRUE(std::any_of(g_calls.begin(), g_calls.end(),
+        [&](const Call& call) { return call.connection == m_client.Ptr() && call.argument == 9; }));
 }
 
 TEST_F(ConnectionRPCTest, TwoClientsOnOneAddressHaveTheirOwnChannelsAndCounters)

@@ -1,0 +1,96 @@
+// Waking the frame tick for the connections: the sockets whose readiness ends the pacing sleep, the whole messages
+// that make it skip the sleep, and the sends a received call makes, pushed out before its frame ends.
+#include "API/Networking/ConnectionRPC.h"
+#include "API/Networking/ConnectionRaw.h"
+#include "API/Networking/ConnectionWake.h"
+#include "API/Root/SystemInfo.h"
+
+#include <cstring>
+
+namespace Networking {
+
+namespace {
+
+bool HasUnsentBytes(ConnectionRaw& raw)
+{
+    return raw.BufferSend.Get_Size() > raw.BufferSendOffset;
+}
+
+// A whole frame (or one too short to be one, which taking it drops) waits in the receive buffer.
+bool HasWholeFrame(ConnectionRaw* raw)
+{
+    if (!raw)
+        return false;
+    const int64_t available = raw->BufferReceive.Get_Size() - raw->BufferReceiveOffset;
+    if (available < ConnectionRaw::kFrameHeaderSize || raw->BufferReceiveOffset < 0)
+        return false;
+    int32_t total = 0;
+    std::memcpy(&total, raw->BufferReceive.GetRawData(raw->BufferReceiveOffset, sizeof total), sizeof total);
+    return total <= available;
+}
+
+} // namespace
+
+int ConnectionRaw::WaitSocket() const
+{
+    if (m_Tls)
+        return TlsSocket();
+    if (m_Socket != Platform::kNoSocket)
+        return m_Socket;
+    return RelaySend ? RelaySend->m_Socket : Platform::kNoSocket;
+}
+
+void ConnectionRaw::FlushSend()
+{
+    // A listening connection sends nothing; one that never polled writable (still connecting) waits for its tick.
+    if (Listening || !StatusSend || WaitSocket() == Platform::kNoSocket)
+        return;
+    // As the tick's passes: go on while the socket takes whole ranges (a datagram per range over UDP).
+    while (HasUnsentBytes(*this) && SendStep() == Progress::Some) {
+        if (WaitSocket() == Platform::kNoSocket)
+            return;
+    }
+}
+
+void ConnectionRaw::SendFlushScope::Flush()
+{
+    if (s_FlushScopes != 1)
+        return;
+    std::vector<QEN::WeakPtr<QEN::Abstract>> pending = std::move(s_FlushPending);
+    s_FlushPending.clear();
+    for (const QEN::WeakPtr<QEN::Abstract>& entry : pending) {
+        QEN::StrongPtr<QEN::Abstract> held = entry.lock();
+        if (auto* raw = dynamic_cast<ConnectionRaw*>(held.Ptr()))
+            raw->FlushSend();
+    }
+}
+
+bool CollectWakeSockets(std::vector<Platform::SocketWait>& sockets)
+{
+    for (ConnectionRPC* rpc : ConnectionRPC::Live()) {
+        if (rpc->HasTicked() && rpc->Connected && (HasWholeFrame(rpc->ConnectionTCP.Ptr()) || HasWholeFrame(rpc->ConnectionUDP.Ptr())))
+            return true;
+    }
+    for (ConnectionRaw* raw : ConnectionRaw::Live()) {
+        // Accepting waits for the paced tick: nothing may take a listening socket's clients.
+        if (raw->Listening || !raw->HasTicked())
+            continue;
+        const int socket = raw->WaitSocket();
+        if (socket == Platform::kNoSocket)
+            continue;
+        Platform::SocketWait wait;
+        wait.socket = socket;
+        // A relay client's datagrams are read by its host; a full buffer is not read, so its socket would stay ready.
+        wait.read = !raw->IsRelayClient()
+            && raw->BufferReceive.Get_Size() - raw->BufferReceiveOffset < ConnectionRaw::kMaxBufferedBytes;
+        // Queued bytes go out once the socket takes them. A stream socket not yet seen writable is still connecting;
+        // a session's hand-shake is left to the paced tick, since its socket is writable throughout.
+        const bool tls = raw->Protocol == ConnectionRaw::Enum_ConnectionProtocol::E_TLS;
+        wait.write = raw->StatusSend ? HasUnsentBytes(*raw) : !tls;
+        if (wait.read || wait.write)
+            sockets.push_back(wait);
+    }
+    return false;
+}
+
+} // namespace Networking
