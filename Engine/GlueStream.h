@@ -66,6 +66,16 @@ struct ModuleScope { };
 template <class T>
 concept AbstractClass = std::is_base_of_v<Abstract, T>;
 
+// An engine class declares its type node through QEN_OBJECT. One that does not answers its base's node, which objects
+// of other classes pass too: its values are told apart by their class, and an empty one is refused.
+template <class T>
+concept ClassWithoutTypeNode = AbstractClass<T> && !std::is_same_v<T, Abstract> && !requires(const T& object)
+{
+    {
+        object.GetThis()
+        } -> std::same_as<WeakPtr<T>>;
+};
+
 // The self pointer the engine hands to a caller: the object's QEN::Abstract part, or the record itself.
 template <class C> C* SelfAs(void* self)
 {
@@ -104,7 +114,10 @@ template <class T> StrongPtr<T> ConvertObject(const StrongPtr<Abstract>& object)
             return nullptr;
         StrongPtr<Root::APINode> expected = T::sType.lock();
         StrongPtr<Root::APINode> actual = object->GetType().lock();
-        if (!expected || !actual || !actual->Func_IsA(expected)) {
+        bool foreign = !expected || !actual || !actual->Func_IsA(expected);
+        if constexpr (ClassWithoutTypeNode<T>)
+            foreign = foreign || !dynamic_cast<const T*>(object.Ptr());
+        if (foreign) {
             ReportForeignObject(expected, object);
             return nullptr;
         }
@@ -328,6 +341,13 @@ concept OwnerArraySetter = requires
 // Logs "<member>: Unexpected null pointer of type: <URI>" at Error and sets it as the stream's error.
 void ReportNullElement(Root::Stream* stream, const char* member, const StrongPtr<Root::APINode>& type);
 
+// A handle of a class without a type node of its own stands for a record (a cache format's file): it is never
+// empty in an array, and two of them compare by the records' values.
+template <class E> inline constexpr bool kRecordHandle = false;
+template <class T> inline constexpr bool kRecordHandle<StrongPtr<T>> = ClassWithoutTypeNode<T>;
+template <class V> inline constexpr bool kRefusesNullElements = false;
+template <class E> inline constexpr bool kRefusesNullElements<Array<E>> = kRecordHandle<E>;
+
 // Whether an owner array read from a stream holds a null element; such an assignment is refused whole.
 template <class V> bool RefusesNullElement(Root::Stream& parameters, const V& values)
 {
@@ -349,7 +369,7 @@ template <class C, class M, class... Args> void StreamCall(Root::Stream& paramet
 {
     // Arguments are read in parameter order before the member runs; braces fix the order of evaluation.
     std::tuple<typename StreamValue<Args>::Held...> arguments { StreamValue<Args>::Read(parameters)... };
-    if constexpr (OwnerArraySetter<M> && sizeof...(Args) == 1) {
+    if constexpr ((OwnerArraySetter<M> || (kRefusesNullElements<Args> && ...)) && sizeof...(Args) == 1) {
         if (RefusesNullElement(parameters, std::get<0>(arguments)))
             return;
     }

@@ -1,6 +1,6 @@
 // The cache-file format: references into the editor cache exported into memory files.
-#include "API/Root/CacheRecord.h"
 #include "API/Root/RFCacheFiles.h"
+#include "API/Root/CacheRecord.h"
 #include "API/Root/RFMemoryFiles.h"
 #include "Base/LogCapture.h"
 #include "Base/SerialXMLRead.h"
@@ -35,7 +35,7 @@ protected:
     {
         QEN::StrongPtr<Root::RFCacheFiles> format = Root::RFCacheFiles::Func__New();
         for (const auto& [contentType, hash] : files)
-            format->Files.push_back({ contentType, hash });
+            format->Files.push_back(Root::ResourceCacheFile::Func__New(contentType, hash));
         return format;
     }
 };
@@ -108,7 +108,7 @@ TEST_F(RFCacheFiles, StoredFormReadsBackEqualAndClonesAreEqual)
     EXPECT_TRUE(*read == *format);
     QEN::StrongPtr<QEN::Abstract> clone = format->AbstractClone();
     EXPECT_TRUE(*QEN::StaticCast<Root::RFCacheFiles>(clone) == *format);
-    read->Files[1].ContentType = "text/plain";
+    read->Files[1]->ContentType = "text/plain";
     EXPECT_FALSE(*read == *format);
 }
 

@@ -277,11 +277,12 @@ TEST_F(RootRegistration, OwnerArraysLinkTheirElementsThroughTheStreamSetters)
 }
 
 // The reference registration's totals are 3,633 records, 1,504 declared, 613 stream callers, 3,063 Lua callers and
-// 462 Lua setters. Where this registration is short of them (members whose glue is written by hand, outside the
-// records, or not built), the totals it reaches are pinned: a member that goes missing, or one that is added, fails.
-constexpr int kStreamCallersReached = 604;
-constexpr int kLuaCallersReached = 2939;
-constexpr int kLuaSettersReached = 460;
+// 462 Lua setters. The records here store fewer: the glue of a few members is written by hand and stored outside
+// them (counted in BoundNodesOfTheWholeTree, which reaches the reference's totals). What the records reach is pinned
+// too: a member that goes missing, or one that is added, fails.
+constexpr int kStreamCallersReached = 605;
+constexpr int kLuaCallersReached = 2954;
+constexpr int kLuaSettersReached = 461;
 
 TEST_F(RootRegistration, TotalsOfTheRun)
 {
@@ -303,16 +304,9 @@ TEST_F(RootRegistration, TotalsOfTheRun)
 
 // What a script finds bound after the registration, hand-written glue and generated glue together: the nodes of the
 // module's whole tree that carry a stream caller, a Lua caller or a Lua setter. The reference stores 613 stream
-// callers, 3,063 Lua callers (five of them second stores into a node already served: the callback callers of
-// CCallback's four calls and of Timer.Tick) and 462 Lua setters. Left out on purpose, so short of those:
-// - Root.RFCacheFiles.Files (its getter, setter and eleven array operations: 13 Lua callers, the property's Lua
-//   setter and the setter's stream caller): its plain records have no API class, see RootGlueExceptions.txt;
-// - Root.Crash, a module method here kept without callers beside the flow-script node kinds (one Lua caller);
-// - one Lua caller not traced to a member yet.
-constexpr int kCacheFilesLuaCallers = 13;
+// callers, 3,063 Lua callers and 462 Lua setters; five of its Lua callers are second stores into a node already
+// served (the callback callers of CCallback's four calls and of Timer.Tick), which a walk of the nodes counts once.
 constexpr int kSecondStores = 5;
-constexpr int kCrashLuaCallers = 1;
-constexpr int kUntracedLuaCallers = 1;
 
 TEST_F(RootRegistration, BoundNodesOfTheWholeTree)
 {
@@ -333,9 +327,9 @@ TEST_F(RootRegistration, BoundNodesOfTheWholeTree)
         }
     };
     walk(mModule);
-    EXPECT_EQ(stream, 613 - 1);
-    EXPECT_EQ(lua, 3063 - kSecondStores - kCacheFilesLuaCallers - kCrashLuaCallers - kUntracedLuaCallers);
-    EXPECT_EQ(setters, 462 - 1);
+    EXPECT_EQ(stream, 613);
+    EXPECT_EQ(lua, 3063 - kSecondStores);
+    EXPECT_EQ(setters, 462);
     // The hand-written members counted above, each bound.
     for (const char* uri : { "Root.LogEntry._New", "Root.LogEntry._New2", "Root.RFPackageEntry._Set_Package",
              "Root._Branches_BranchSwitch", "Root._Branches_BranchOnce", "Root._Branches_BranchTimes",
