@@ -87,6 +87,14 @@ void ReportNullElement(Root::Stream* stream, const char* member, const StrongPtr
     LogError(text);
 }
 
+void ReportNullElement(Root::Stream* stream, const char* member, const String& className)
+{
+    const String text = String(member) + ": Unexpected null pointer of type: " + ReplaceAll(className, "::", ".");
+    if (stream)
+        stream->Set_Error(text);
+    LogError(text);
+}
+
 void RaiseNullValueObject(lua_State* state, const StrongPtr<Root::APINode>& type)
 {
     LuaRaise(state, NullElementText(type));
@@ -104,6 +112,13 @@ void ReportForeignObject(const StrongPtr<Root::APINode>& expected, const StrongP
 {
     StrongPtr<Root::APINode> actual = object->GetType().lock();
     LogError("Value of type '" + (expected ? expected->GetURI() : String("?"))
+        + "' expected; found: " + (actual ? actual->GetURI() : String("?")));
+}
+
+void ReportForeignObject(const String& className, const StrongPtr<Abstract>& object)
+{
+    StrongPtr<Root::APINode> actual = object->GetType().lock();
+    LogError("Value of type '" + ReplaceAll(className, "::", ".")
         + "' expected; found: " + (actual ? actual->GetURI() : String("?")));
 }
 

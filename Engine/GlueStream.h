@@ -9,6 +9,7 @@
 #include "Base/SerialStreamRead.h"
 #include "Base/Stream.h"
 #include "Base/StreamMemory.h"
+#include "Base/TypeName.h"
 
 #include <concepts>
 #include <type_traits>
@@ -103,6 +104,8 @@ template <class T> struct IsArray<Array<T>> : std::true_type {
 
 // Logs at Error that a stream held an object of another class than the parameter's.
 void ReportForeignObject(const StrongPtr<Root::APINode>& expected, const StrongPtr<Abstract>& object);
+// The same for a class without a node of its own, named by its dotted class name.
+void ReportForeignObject(const String& className, const StrongPtr<Abstract>& object);
 
 // An object of another class than the parameter's arrives as a null handle, and is logged.
 template <class T> StrongPtr<T> ConvertObject(const StrongPtr<Abstract>& object)
@@ -114,10 +117,13 @@ template <class T> StrongPtr<T> ConvertObject(const StrongPtr<Abstract>& object)
             return nullptr;
         StrongPtr<Root::APINode> expected = T::sType.lock();
         StrongPtr<Root::APINode> actual = object->GetType().lock();
-        bool foreign = !expected || !actual || !actual->Func_IsA(expected);
-        if constexpr (ClassWithoutTypeNode<T>)
-            foreign = foreign || !dynamic_cast<const T*>(object.Ptr());
-        if (foreign) {
+        if constexpr (ClassWithoutTypeNode<T>) {
+            if (!dynamic_cast<const T*>(object.Ptr())) {
+                ReportForeignObject(GetTypeName<T>(), object);
+                return nullptr;
+            }
+        }
+        if (!expected || !actual || !actual->Func_IsA(expected)) {
             ReportForeignObject(expected, object);
             return nullptr;
         }
@@ -340,6 +346,8 @@ concept OwnerArraySetter = requires
 
 // Logs "<member>: Unexpected null pointer of type: <URI>" at Error and sets it as the stream's error.
 void ReportNullElement(Root::Stream* stream, const char* member, const StrongPtr<Root::APINode>& type);
+// The same for a class without a node of its own, named by its dotted class name.
+void ReportNullElement(Root::Stream* stream, const char* member, const String& className);
 
 // A handle of a class without a type node of its own stands for a record (a cache format's file): it is never
 // empty in an array, and two of them compare by the records' values.
@@ -357,7 +365,10 @@ template <class V> bool RefusesNullElement(Root::Stream& parameters, const V& va
             if (IsNullElement(element)) {
                 using Element =
                     typename std::conditional_t<IsStrongPtr<E>::value, IsStrongPtr<E>, IsWeakPtr<E>>::Element;
-                ReportNullElement(&parameters, "Parameter stream", Element::sType.lock());
+                if constexpr (kRecordHandle<E>)
+                    ReportNullElement(&parameters, "Parameter stream", GetTypeName<Element>());
+                else
+                    ReportNullElement(&parameters, "Parameter stream", Element::sType.lock());
                 return true;
             }
         }

@@ -113,3 +113,31 @@ TEST_F(RFCacheFiles, StoredFormReadsBackEqualAndClonesAreEqual)
 }
 
 } // namespace
+
+namespace {
+
+// Files are held by handles and lists may share them: reading a stored form into a list fills files of its own and
+// leaves a shared file, and the other list, as they were.
+TEST_F(RFCacheFiles, ReadingTheStoredFormLeavesSharedFilesAlone)
+{
+    QEN::StrongPtr<Root::RFCacheFiles> source = Format({ { "text/plain", "000000000000000000000000000000aa" } });
+    QEN::SerialXMLWrite writer;
+    source->Serialize(&writer);
+    String text;
+    writer.Print(text);
+
+    QEN::StrongPtr<Root::RFCacheFiles> other = Format({ { "image/png", "000000000000000000000000000000bb" } });
+    QEN::StrongPtr<Root::RFCacheFiles> read = Root::RFCacheFiles::Func__New();
+    read->Files = other->Files;
+    QEN::SerialXMLRead reader;
+    reader.Parse(text);
+    read->Serialize(&reader);
+    ASSERT_EQ(read->Files.size(), 1u);
+    EXPECT_EQ(read->Files[0]->Hash, "000000000000000000000000000000aa");
+    EXPECT_NE(read->Files[0], other->Files[0]);
+    EXPECT_EQ(other->Files[0]->Hash, "000000000000000000000000000000bb");
+    EXPECT_TRUE(*read == *source);
+    EXPECT_FALSE(*read == *other);
+}
+
+} // namespace

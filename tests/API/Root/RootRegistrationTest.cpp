@@ -3,8 +3,10 @@
 #include "API/Root/APINode.h"
 #include "API/Root/Image.h"
 #include "API/Root/Project.h"
+#include "API/Root/RFCacheFiles.h"
 #include "API/Root/RFNull.h"
 #include "API/Root/RootModule.h"
+#include "API/Root/Timer.h"
 #include "API/Root/Variant.h"
 #include "API/Root/VariantPropertyAccess.h"
 #include "Base/LogCapture.h"
@@ -339,6 +341,92 @@ TEST_F(RootRegistration, BoundNodesOfTheWholeTree)
         ASSERT_TRUE(node);
         EXPECT_TRUE(node->ScripterCaller);
     }
+}
+
+// A cache format's stream setter takes only its own files: another object arrives as an empty handle (logged), and
+// an empty element refuses the whole assignment.
+TEST_F(RootRegistration, CacheFilesStreamSetterTakesOnlyFiles)
+{
+    QEN::StrongPtr<Root::RFCacheFiles> format = Root::RFCacheFiles::Func__New();
+    RegNode setter = QEN::gAPI->Find("Root.RFCacheFiles._Set_Files");
+    ASSERT_TRUE(setter && setter->ScripterCaller);
+    const String empty = "Parameter stream: Unexpected null pointer of type: Root.ResourceCacheFile";
+    struct Case {
+        const char* name;
+        QEN::Array<QEN::StrongPtr<QEN::Abstract>> elements;
+        const char* logged;
+    } cases[] = {
+        { "an empty element", { Root::ResourceCacheFile::Func__New("a", "b"), nullptr }, "" },
+        { "another object", { Root::ResourceCacheFile::Func__New("a", "b"), Root::RFNull::Func__New() },
+            "Value of type 'Root.ResourceCacheFile' expected; found: Root.RFNull" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Root::StreamMemory stream;
+        stream.Func_WriteArrayPointer(c.elements);
+        stream.Set_Seek(0);
+        QEN::LogCapture log;
+        setter->ScripterCaller(stream, format.Ptr(), nullptr);
+        EXPECT_TRUE(format->Files.empty());
+        EXPECT_EQ(stream.Get_Error(), empty);
+        EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, empty)) << log.Text();
+        if (*c.logged)
+            EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, c.logged)) << log.Text();
+    }
+    QEN::StrongPtr<Root::ResourceCacheFile> file = Root::ResourceCacheFile::Func__New("text/plain", "aa");
+    Root::StreamMemory stream;
+    stream.Func_WriteArrayPointer({ file });
+    stream.Set_Seek(0);
+    setter->ScripterCaller(stream, format.Ptr(), nullptr);
+    ASSERT_EQ(format->Files.size(), 1u);
+    EXPECT_EQ(format->Files[0], file);
+}
+
+// A loose copy made through a class's type node: equal to its source but another object, held by no handle (its weak
+// self pointer is empty), changed on its own, and freed through the node's release hook.
+template <class T> void CheckLooseCopy(const char* uri, const QEN::StrongPtr<T>& source, void (*change)(T&))
+{
+    SCOPED_TRACE(uri);
+    RegNode node = QEN::gAPI->Find(uri);
+    ASSERT_TRUE(node);
+    ASSERT_TRUE(node->Get_CopyFunction());
+    ASSERT_TRUE(node->Get_ReleaseFunction());
+    ASSERT_TRUE(node->Get_EqualFunction());
+    auto* copy = static_cast<T*>(node->Get_CopyFunction()(source.Ptr()));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, source.Ptr());
+    EXPECT_FALSE(copy->GetThis().lock());
+    EXPECT_TRUE(node->Get_EqualFunction()(copy, source.Ptr()));
+    change(*copy);
+    EXPECT_FALSE(node->Get_EqualFunction()(copy, source.Ptr()));
+    node->Get_ReleaseFunction()(copy);
+    // Without a source the copy is a default object.
+    void* fresh = node->Get_CopyFunction()(nullptr);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(static_cast<T*>(fresh)->GetThis().lock());
+    node->Get_ReleaseFunction()(fresh);
+}
+
+TEST_F(RootRegistration, EngineClassesCopyThroughTheirTypeNodeOutsideAnyHandle)
+{
+    Root::RegisterTypes();
+    Root::RegisterMembers();
+    QEN::StrongPtr<Root::Timer> timer = Root::Timer::Func__New();
+    timer->Ticks = 7;
+    CheckLooseCopy<Root::Timer>("Root.Timer", timer, [](Root::Timer& copy) { copy.Ticks = 8; });
+    QEN::StrongPtr<Root::RFCacheFiles> format = Root::RFCacheFiles::Func__New();
+    format->Files.push_back(Root::ResourceCacheFile::Func__New("text/plain", "aa"));
+    CheckLooseCopy<Root::RFCacheFiles>("Root.RFCacheFiles", format,
+        [](Root::RFCacheFiles& copy) { copy.Files.push_back(Root::ResourceCacheFile::Func__New("image/png", "bb")); });
+    EXPECT_EQ(format->Files.size(), 1u);
+    // An abstract class has no copy to make; the generic structure copy refuses every class node, so no variant or
+    // script is ever handed a loose copy.
+    EXPECT_FALSE(QEN::gAPI->Find("Root.ResourceFormat")->Get_CopyFunction());
+    QEN::LogCapture log;
+    EXPECT_EQ(QEN::gAPI->Find("Root.Timer")->CopyStructure(timer.Ptr()), nullptr);
+    EXPECT_TRUE(log.Contains(
+        Root::Enum_LogLevel::E_Warning, "Cannot create copy of class that is not actually a structure: Root.Timer"))
+        << log.Text();
 }
 
 } // namespace
