@@ -119,8 +119,15 @@ TEST(RootGlue, ScriptMadeNativeCallbacksRun)
                "local valid = Root.Log._GetAt_LogCallbacks(0).Valid Root.Log._Clear_LogCallbacks() "
                "return n .. ' ' .. valid end)()",
                 "'2 0'"),
+            // The wait callback's constructors take their callbacks from a stream the same way.
+            Is("(function() for _, uri in ipairs({ 'Root.WaitCallback._New2', 'Root.WaitCallback._New3' }) do "
+               "Root.APINode.FindURI(uri):Call(Root.StreamMemory._New(), null) end "
+               "local s = Root.StreamMemory._New() s:WriteDouble(1.5) "
+               "Root.APINode.FindURI('Root.WaitCallback._New4'):Call(s, null) return s.Seek end)()",
+                "8"),
         });
     EXPECT_EQ(result.log.find("no way to call it"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
     EXPECT_EQ(result.log.find("cannot be read from a parameter stream"), std::string::npos) << result.log;
 }
 
