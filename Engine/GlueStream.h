@@ -67,15 +67,10 @@ struct ModuleScope { };
 template <class T>
 concept AbstractClass = std::is_base_of_v<Abstract, T>;
 
-// An engine class declares its type node through QEN_OBJECT. One that does not answers its base's node, which objects
-// of other classes pass too: its values are told apart by their class, and an empty one is refused.
+// An engine class declares its type node through QEN_OBJECT. One that declares none answers the node of
+// QEN::Abstract, which every object passes: its values are told apart by their class, and an empty one is refused.
 template <class T>
-concept ClassWithoutTypeNode = AbstractClass<T> && !std::is_same_v<T, Abstract> && !requires(const T& object)
-{
-    {
-        object.GetThis()
-        } -> std::same_as<WeakPtr<T>>;
-};
+concept ClassWithoutTypeNode = AbstractClass<T> && !std::is_same_v<T, Abstract> && (&T::sType == &Abstract::sType);
 
 // The self pointer the engine hands to a caller: the object's QEN::Abstract part, or the record itself.
 template <class C> C* SelfAs(void* self)
