@@ -162,10 +162,17 @@ template <class T> void BindRecordHooks(Root::APINode& node)
                 node.Set_ReleaseFunction(&ReleaseLooseObject<T>);
             }
         }
-        if constexpr (std::equality_comparable<T>) {
+        if constexpr (!std::is_abstract_v<T> && std::equality_comparable<T>) {
             if (!node.Get_EqualFunction())
                 node.Set_EqualFunction(&EqualRecords<T>);
         }
+    }
+    // An abstract class (a stream, a format) has no value of its own to copy, and two of its values are never equal.
+    if constexpr (std::is_abstract_v<T>) {
+        if (!node.Get_CopyFunction())
+            node.Set_CopyFunction([](const void*) -> void* { return nullptr; });
+        if (!node.Get_EqualFunction())
+            node.Set_EqualFunction([](const void*, const void*) { return false; });
     }
     if constexpr (!AbstractClass<T> && !std::is_abstract_v<T>) {
         if constexpr (std::is_copy_constructible_v<T> && std::is_destructible_v<T>) {

@@ -419,9 +419,24 @@ TEST_F(RootRegistration, EngineClassesCopyThroughTheirTypeNodeOutsideAnyHandle)
     CheckLooseCopy<Root::RFCacheFiles>("Root.RFCacheFiles", format,
         [](Root::RFCacheFiles& copy) { copy.Files.push_back(Root::ResourceCacheFile::Func__New("image/png", "bb")); });
     EXPECT_EQ(format->Files.size(), 1u);
-    // An abstract class has no copy to make; the generic structure copy refuses every class node, so no variant or
-    // script is ever handed a loose copy.
-    EXPECT_FALSE(QEN::gAPI->Find("Root.ResourceFormat")->Get_CopyFunction());
+    // An abstract type makes no copy and its values are never equal, not even one to itself.
+    QEN::StrongPtr<Root::RFNull> null = Root::RFNull::Func__New();
+    Root::StreamMemory stream;
+    const struct {
+        const char* uri;
+        const void* value;
+    } abstracts[] = { { "Root.ResourceFormat", static_cast<const Root::ResourceFormat*>(null.Ptr()) },
+        { "Root.Stream", static_cast<const Root::Stream*>(&stream) }, { "Root.Database", nullptr },
+        { "Root.DatabaseResult", nullptr } };
+    for (const auto& type : abstracts) {
+        SCOPED_TRACE(type.uri);
+        RegNode node = QEN::gAPI->Find(type.uri);
+        ASSERT_TRUE(node && node->Get_CopyFunction() && node->Get_EqualFunction());
+        EXPECT_EQ(node->Get_CopyFunction()(type.value), nullptr);
+        EXPECT_EQ(node->Get_CopyFunction()(nullptr), nullptr);
+        EXPECT_FALSE(node->Get_EqualFunction()(type.value, type.value));
+    }
+    // The generic structure copy refuses every class node, so no variant or script is ever handed a loose copy.
     QEN::LogCapture log;
     EXPECT_EQ(QEN::gAPI->Find("Root.Timer")->CopyStructure(timer.Ptr()), nullptr);
     EXPECT_TRUE(log.Contains(
