@@ -157,7 +157,8 @@ template <class T> void BindRecordHooks(Root::APINode& node)
         if (!node.Get_SerializeFunction())
             node.Set_SerializeFunction(&SerializeObject<T>);
         if constexpr (!std::is_abstract_v<T> && LooseCopy::kPossible<T>) {
-            if (!node.Get_CopyFunction()) {
+            // A node flagged as a structure would have its copies adopted by variants: such a node gets none.
+            if (!node.Get_CopyFunction() && !node.Get_IsStructure()) {
                 node.Set_CopyFunction(&CopyLooseObject<T>);
                 node.Set_ReleaseFunction(&ReleaseLooseObject<T>);
             }
