@@ -427,7 +427,7 @@ TEST(RootGlue, CacheFilesHoldTheirFilesAsEngineObjects)
 TEST(RootGlue, CrashEndsThePlayerAtOnce)
 {
     QenRunOptions options;
-    const std::string code = Say("'before the crash'") + " pcall(Root.Crash) " + Say("'after the crash'");
+    const std::string code = Say("'before the crash'") + " pcall(Root.Crash, 'ignored', 2) " + Say("'after the crash'");
     options.files["project.xml"]
         = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
           "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
