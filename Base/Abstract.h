@@ -20,11 +20,13 @@ class Serial;
 
 template <class T, class... Args> StrongPtr<T> NewPtr(Args&&... args);
 template <class T> void DeletePtr(T* object);
+struct LooseCopy;
 
 // Friends and type of an engine class; put at the top of every class derived from Abstract.
 #define QEN_OBJECT(ClassName)                                                                                          \
     template <class QenT, class... QenArgs> friend ::QEN::StrongPtr<QenT>(::QEN::NewPtr)(QenArgs && ...);              \
     template <class QenT> friend void(::QEN::DeletePtr)(QenT*);                                                        \
+    friend struct ::QEN::LooseCopy;                                                                                    \
                                                                                                                        \
 public:                                                                                                                \
     static inline ::QEN::WeakPtr<::Root::APINode> sType;                                                               \
@@ -123,6 +125,18 @@ template <class T, class... Args> StrongPtr<T> NewPtr(Args&&... args)
         static_cast<Abstract*>(object)->mWeakThis = handle;
     return handle;
 }
+
+// Copies outside any handle, for the copy hook of a class's type node: no Constructor or PostInit runs and the weak
+// self pointer stays empty. Whoever gets one owns it and frees it through Free; no handle or script may take it.
+struct LooseCopy {
+    template <class T> static constexpr bool kPossible = requires(const T& source)
+    {
+        ::new T(source);
+        ::new T();
+    };
+    template <class T> static T* Make(const T* source) { return source ? ::new T(*source) : ::new T(); }
+    template <class T> static void Free(T* object) { ::delete object; }
+};
 
 // Runs the object's virtual destructor; its memory is the handle block's, which NewPtr made it in.
 template <class T> void DeletePtr(T* object)

@@ -3,6 +3,7 @@
 
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
+#include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/LuaInternal.h"
 
@@ -73,9 +74,22 @@ void RaiseNullElement(lua_State* state, const char* member, const StrongPtr<Root
     LuaRaise(state, String(member) + ": " + NullElementText(type));
 }
 
+void RaiseNullElement(lua_State* state, const char* member, const String& className)
+{
+    LuaRaise(state, String(member) + ": Unexpected null pointer of type: " + ReplaceAll(className, "::", "."));
+}
+
 void ReportNullElement(Root::Stream* stream, const char* member, const StrongPtr<Root::APINode>& type)
 {
     const String text = String(member) + ": " + NullElementText(type);
+    if (stream)
+        stream->Set_Error(text);
+    LogError(text);
+}
+
+void ReportNullElement(Root::Stream* stream, const char* member, const String& className)
+{
+    const String text = String(member) + ": Unexpected null pointer of type: " + ReplaceAll(className, "::", ".");
     if (stream)
         stream->Set_Error(text);
     LogError(text);
@@ -86,10 +100,25 @@ void RaiseNullValueObject(lua_State* state, const StrongPtr<Root::APINode>& type
     LuaRaise(state, NullElementText(type));
 }
 
+void RaiseForeignObject(lua_State* state, int index, const String& className, const StrongPtr<Abstract>& found)
+{
+    StrongPtr<Root::APINode> type = CheckPointer(found)->GetType().lock();
+    LuaRaise(state,
+        "Value of type '" + ReplaceAll(className, "::", ".")
+            + "' expected; found: " + (type ? type->GetURI() : String("void")) + LuaArgumentPlace(state, index));
+}
+
 void ReportForeignObject(const StrongPtr<Root::APINode>& expected, const StrongPtr<Abstract>& object)
 {
     StrongPtr<Root::APINode> actual = object->GetType().lock();
     LogError("Value of type '" + (expected ? expected->GetURI() : String("?"))
+        + "' expected; found: " + (actual ? actual->GetURI() : String("?")));
+}
+
+void ReportForeignObject(const String& className, const StrongPtr<Abstract>& object)
+{
+    StrongPtr<Root::APINode> actual = object->GetType().lock();
+    LogError("Value of type '" + ReplaceAll(className, "::", ".")
         + "' expected; found: " + (actual ? actual->GetURI() : String("?")));
 }
 

@@ -7,6 +7,7 @@
 #include "API/Root/Variant.h"
 #include "Base/Array.h"
 #include "Base/String.h"
+#include "Base/TypeName.h"
 #include "Engine/GlueStream.h"
 #include "Engine/LuaValues.h"
 
@@ -70,6 +71,10 @@ template <class T> StrongPtr<Root::APINode> TypeNode()
         if (StrongPtr<Root::APINode> own = T::sType.lock())
             return own;
     }
+    if constexpr (ClassWithoutTypeNode<T>) {
+        if (!BoundType<T>::node)
+            return T::sType.lock();
+    }
     return BoundType<T>::node.lock();
 }
 
@@ -79,6 +84,10 @@ template <class T> const Root::APINode* TypeNodeAddress()
     if constexpr (OwnsTypeNode<T>) {
         if (const Root::APINode* own = T::sType.PtrIfAlive())
             return own;
+    }
+    if constexpr (ClassWithoutTypeNode<T>) {
+        if (!BoundType<T>::node)
+            return T::sType.PtrIfAlive();
     }
     return BoundType<T>::node.PtrIfAlive();
 }
@@ -127,14 +136,44 @@ template <class T> void SerializeObject(void* object, Serial* serial)
     static_cast<T*>(object)->Serialize(serial);
 }
 
+// A loose copy of an engine object (LooseCopy): owned by whoever asked the node for it, never by a handle.
+template <class T> void* CopyLooseObject(const void* source)
+{
+    return LooseCopy::Make(static_cast<const T*>(source));
+}
+
+template <class T> void ReleaseLooseObject(void* block)
+{
+    LooseCopy::Free(static_cast<T*>(block));
+}
+
 // The type hooks of a record, so that generic code (variants, "==" and tostring in scripts) copies, compares and
-// writes it through its node. Hooks another registration set are kept. An engine object gets its serialization
-// hook only: it is made and copied through its handles, never as a loose block.
+// writes it through its node. Hooks another registration set are kept. An engine object's copy hook makes a loose
+// object that only its caller holds: the generic copy of a structure value refuses class nodes, so no variant or
+// script ever gets one.
 template <class T> void BindRecordHooks(Root::APINode& node)
 {
     if constexpr (AbstractClass<T>) {
         if (!node.Get_SerializeFunction())
             node.Set_SerializeFunction(&SerializeObject<T>);
+        if constexpr (!std::is_abstract_v<T> && LooseCopy::kPossible<T>) {
+            // A node flagged as a structure would have its copies adopted by variants: such a node gets none.
+            if (!node.Get_CopyFunction() && !node.Get_IsStructure()) {
+                node.Set_CopyFunction(&CopyLooseObject<T>);
+                node.Set_ReleaseFunction(&ReleaseLooseObject<T>);
+            }
+        }
+        if constexpr (!std::is_abstract_v<T> && std::equality_comparable<T>) {
+            if (!node.Get_EqualFunction())
+                node.Set_EqualFunction(&EqualRecords<T>);
+        }
+    }
+    // An abstract class (a stream, a format) has no value of its own to copy, and two of its values are never equal.
+    if constexpr (std::is_abstract_v<T>) {
+        if (!node.Get_CopyFunction())
+            node.Set_CopyFunction([](const void*) -> void* { return nullptr; });
+        if (!node.Get_EqualFunction())
+            node.Set_EqualFunction([](const void*, const void*) { return false; });
     }
     if constexpr (!AbstractClass<T> && !std::is_abstract_v<T>) {
         if constexpr (std::is_copy_constructible_v<T> && std::is_destructible_v<T>) {
@@ -239,13 +278,23 @@ template <> struct LuaValue<String> {
     static void Push(lua_State* state, const String& value) { LuaPushString(state, value); }
 };
 
+// An object of another class where a class without a type node of its own is read: "Value of type '<class>'
+// expected; found: <URI>", followed by where the value was given. The class is named by its dotted name.
+[[noreturn]] void RaiseForeignObject(
+    lua_State* state, int index, const String& className, const StrongPtr<Abstract>& found);
+
 template <class T>
 requires Complete<T>
 struct LuaValue<StrongPtr<T>> {
     using Local = StrongPtr<T>;
     static StrongPtr<T> Read(lua_State* state, int index)
     {
-        return StaticCast<T>(LuaReadStrongPtrTyped(state, index, RequireTypeNode(state, TypeNode<T>()).Self()));
+        StrongPtr<Abstract> object = LuaReadStrongPtrTyped(state, index, RequireTypeNode(state, TypeNode<T>()).Self());
+        if constexpr (ClassWithoutTypeNode<T>) {
+            if (object && !dynamic_cast<const T*>(object.Ptr()))
+                RaiseForeignObject(state, index, GetTypeName<T>(), object);
+        }
+        return StaticCast<T>(object);
     }
     static void Push(lua_State* state, const StrongPtr<T>& value)
     {
@@ -625,6 +674,8 @@ template <class Field, class O> void LinkToOwner(Field& field, O* owner)
 
 // "Unexpected null pointer of type: <URI>" (the element class's node), as a Lua error naming the member.
 [[noreturn]] void RaiseNullElement(lua_State* state, const char* member, const StrongPtr<Root::APINode>& type);
+// The same for a class without a node of its own, named by its dotted class name.
+[[noreturn]] void RaiseNullElement(lua_State* state, const char* member, const String& className);
 
 template <class E> StrongPtr<Root::APINode> ElementTypeNode()
 {
@@ -634,6 +685,23 @@ template <class E> StrongPtr<Root::APINode> ElementTypeNode()
         return TypeNode<typename IsWeakPtr<E>::Element>();
     else
         return nullptr;
+}
+
+template <class E> [[noreturn]] void RaiseNullElementOf(lua_State* state, const char* member)
+{
+    if constexpr (kRecordHandle<E>)
+        RaiseNullElement(state, member, GetTypeName<typename IsStrongPtr<E>::Element>());
+    else
+        RaiseNullElement(state, member, ElementTypeNode<E>());
+}
+
+// Whether two elements are the same for "_Insert_" and "_Remove_": handles standing for records by value.
+template <class E> bool SameElement(const E& element, const E& sought)
+{
+    if constexpr (kRecordHandle<E>)
+        return element && sought && *element == *sought;
+    else
+        return element == sought;
 }
 
 // ---- Properties ----
@@ -679,10 +747,10 @@ template <class C, class S, class N, bool Instance, class V> int LuaSet(lua_Stat
     CheckLuaSetter(state, N::Text, Instance);
     LuaLocal<V> value = LuaValue<V>::Read(state, -1);
     // The whole assignment is refused before anything is stored.
-    if constexpr (OwnerArraySetter<S> && IsArray<V>::value) {
+    if constexpr ((OwnerArraySetter<S> || kRefusesNullElements<V>)&&IsArray<V>::value) {
         for (const auto& element : value)
             if (IsNullElement(element))
-                RaiseNullElement(state, N::Text, ElementTypeNode<typename IsArray<V>::Element>());
+                RaiseNullElementOf<typename IsArray<V>::Element>(state, N::Text);
     }
     S::Call(SelfAs<C>(self), std::forward<LuaLocal<V>>(value));
     return 0;
@@ -785,9 +853,13 @@ int LuaArrayCall(lua_State* state, void* self)
         existing = LuaValue<E>::Read(state, -2);
     if constexpr (stores || Operation == ArrayOperation::Remove)
         value = LuaValue<E>::Read(state, -1);
-    if constexpr (kLinks<Link> && stores) {
+    if constexpr ((kLinks<Link> && stores) || (kRecordHandle<E> && (stores || Operation == ArrayOperation::Remove))) {
         if (IsNullElement(value))
-            RaiseNullElement(state, N::Text, ElementTypeNode<E>());
+            RaiseNullElementOf<E>(state, N::Text);
+    }
+    if constexpr (kRecordHandle<E> && Operation == ArrayOperation::Insert) {
+        if (IsNullElement(existing))
+            RaiseNullElementOf<E>(state, N::Text);
     }
     auto&& array = A::Array(object);
     const int32_t size = int32_t(array.size());
@@ -805,9 +877,9 @@ int LuaArrayCall(lua_State* state, void* self)
         for (int32_t i = 0; i < int32_t(array.size()); ++i) {
             bool found = false;
             if constexpr (Operation == ArrayOperation::Insert)
-                found = array[size_t(i)] == existing;
+                found = SameElement<E>(array[size_t(i)], existing);
             else
-                found = array[size_t(i)] == value;
+                found = SameElement<E>(array[size_t(i)], value);
             if (found) {
                 if constexpr (Operation == ArrayOperation::Insert) {
                     array.InsertAt(i, value);

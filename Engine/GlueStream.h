@@ -9,6 +9,7 @@
 #include "Base/SerialStreamRead.h"
 #include "Base/Stream.h"
 #include "Base/StreamMemory.h"
+#include "Base/TypeName.h"
 
 #include <concepts>
 #include <type_traits>
@@ -66,6 +67,11 @@ struct ModuleScope { };
 template <class T>
 concept AbstractClass = std::is_base_of_v<Abstract, T>;
 
+// An engine class declares its type node through QEN_OBJECT. One that declares none answers the node of
+// QEN::Abstract, which every object passes: its values are told apart by their class, and an empty one is refused.
+template <class T>
+concept ClassWithoutTypeNode = AbstractClass<T> && !std::is_same_v<T, Abstract> && (&T::sType == &Abstract::sType);
+
 // The self pointer the engine hands to a caller: the object's QEN::Abstract part, or the record itself.
 template <class C> C* SelfAs(void* self)
 {
@@ -93,6 +99,8 @@ template <class T> struct IsArray<Array<T>> : std::true_type {
 
 // Logs at Error that a stream held an object of another class than the parameter's.
 void ReportForeignObject(const StrongPtr<Root::APINode>& expected, const StrongPtr<Abstract>& object);
+// The same for a class without a node of its own, named by its dotted class name.
+void ReportForeignObject(const String& className, const StrongPtr<Abstract>& object);
 
 // An object of another class than the parameter's arrives as a null handle, and is logged.
 template <class T> StrongPtr<T> ConvertObject(const StrongPtr<Abstract>& object)
@@ -104,6 +112,12 @@ template <class T> StrongPtr<T> ConvertObject(const StrongPtr<Abstract>& object)
             return nullptr;
         StrongPtr<Root::APINode> expected = T::sType.lock();
         StrongPtr<Root::APINode> actual = object->GetType().lock();
+        if constexpr (ClassWithoutTypeNode<T>) {
+            if (!dynamic_cast<const T*>(object.Ptr())) {
+                ReportForeignObject(GetTypeName<T>(), object);
+                return nullptr;
+            }
+        }
         if (!expected || !actual || !actual->Func_IsA(expected)) {
             ReportForeignObject(expected, object);
             return nullptr;
@@ -327,6 +341,15 @@ concept OwnerArraySetter = requires
 
 // Logs "<member>: Unexpected null pointer of type: <URI>" at Error and sets it as the stream's error.
 void ReportNullElement(Root::Stream* stream, const char* member, const StrongPtr<Root::APINode>& type);
+// The same for a class without a node of its own, named by its dotted class name.
+void ReportNullElement(Root::Stream* stream, const char* member, const String& className);
+
+// A handle of a class without a type node of its own stands for a record (a cache format's file): it is never
+// empty in an array, and two of them compare by the records' values.
+template <class E> inline constexpr bool kRecordHandle = false;
+template <class T> inline constexpr bool kRecordHandle<StrongPtr<T>> = ClassWithoutTypeNode<T>;
+template <class V> inline constexpr bool kRefusesNullElements = false;
+template <class E> inline constexpr bool kRefusesNullElements<Array<E>> = kRecordHandle<E>;
 
 // Whether an owner array read from a stream holds a null element; such an assignment is refused whole.
 template <class V> bool RefusesNullElement(Root::Stream& parameters, const V& values)
@@ -337,7 +360,10 @@ template <class V> bool RefusesNullElement(Root::Stream& parameters, const V& va
             if (IsNullElement(element)) {
                 using Element =
                     typename std::conditional_t<IsStrongPtr<E>::value, IsStrongPtr<E>, IsWeakPtr<E>>::Element;
-                ReportNullElement(&parameters, "Parameter stream", Element::sType.lock());
+                if constexpr (kRecordHandle<E>)
+                    ReportNullElement(&parameters, "Parameter stream", GetTypeName<Element>());
+                else
+                    ReportNullElement(&parameters, "Parameter stream", Element::sType.lock());
                 return true;
             }
         }
@@ -349,7 +375,7 @@ template <class C, class M, class... Args> void StreamCall(Root::Stream& paramet
 {
     // Arguments are read in parameter order before the member runs; braces fix the order of evaluation.
     std::tuple<typename StreamValue<Args>::Held...> arguments { StreamValue<Args>::Read(parameters)... };
-    if constexpr (OwnerArraySetter<M> && sizeof...(Args) == 1) {
+    if constexpr ((OwnerArraySetter<M> || (kRefusesNullElements<Args> && ...)) && sizeof...(Args) == 1) {
         if (RefusesNullElement(parameters, std::get<0>(arguments)))
             return;
     }

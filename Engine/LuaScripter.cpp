@@ -295,14 +295,23 @@ LuaScripter::LuaScripter()
     PassPausesThroughProtectedCalls(state);
     lua_atpanic(state, Panic);
     // Handles typed only as Abstract (null among them) compare by object like any class's handles, so that an
-    // empty handle of any class equals null.
+    // empty handle of any class equals null; like them, they release their object when collected.
+    const StrongPtr<Root::APINode> abstractNode = LuaAbstractType();
     luaL_newmetatable(state, "Class__StrongPtr__Abstract");
     lua_pushcfunction(state, LuaObjectIdentity);
     lua_setfield(state, -2, "__eq");
+    lua_pushcfunction(state, LuaCollectStrong);
+    lua_setfield(state, -2, "__gc");
+    if (abstractNode)
+        LuaRememberClassMetatable(state, -1, kLuaStrongPtrPrefix, *abstractNode);
     lua_pop(state, 1);
     luaL_newmetatable(state, "Class__WeakPtr__Abstract");
     lua_pushcfunction(state, LuaObjectIdentity);
     lua_setfield(state, -2, "__eq");
+    lua_pushcfunction(state, LuaCollectWeak);
+    lua_setfield(state, -2, "__gc");
+    if (abstractNode)
+        LuaRememberClassMetatable(state, -1, kLuaWeakPtrPrefix, *abstractNode);
     lua_pop(state, 1);
     lua_pushglobaltable(state);
     lua_pushliteral(state, "null");

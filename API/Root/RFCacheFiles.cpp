@@ -35,22 +35,68 @@ int32_t RFCacheFiles::Func_Export(const FormatHandle& destination)
         return FormatFailed;
     RFMemoryFiles* memory = CheckedAs<RFMemoryFiles>(destination);
     memory->Files.clear();
-    for (const ResourceCacheFile& cached : Files) {
+    for (const QEN::StrongPtr<ResourceCacheFile>& cached : Files) {
+        const ResourceCacheFile& record = *QEN::CheckPointer(cached);
         ResourceMemoryFile& file = memory->Files.emplace_back();
-        file.ContentType = cached.ContentType;
-        if (!ReadCached(file.Stream, cached.Hash)) {
-            QEN::LogWarning("Could not stream cache for: " + cached.Hash);
+        file.ContentType = record.ContentType;
+        if (!ReadCached(file.Stream, record.Hash)) {
+            QEN::LogWarning("Could not stream cache for: " + record.Hash);
             return FormatFailed;
         }
     }
     return FormatSuccess;
 }
 
+namespace detail {
+
+// One element of the stored list, walked like a structure value. A reader fills a record of its own: the one it
+// replaces may be shared with another list.
+struct StoredCacheFile {
+    QEN::StrongPtr<ResourceCacheFile> file;
+
+    void Serialize(QEN::Serial* serial)
+    {
+        if (!serial->IsWriting())
+            file = file ? QEN::StaticCast<ResourceCacheFile>(file->AbstractClone()) : ResourceCacheFile::Func__New();
+        file->Serialize(serial);
+    }
+};
+
+} // namespace detail
+
+} // namespace Root
+
+// The stored list stands for the array of handles in the serializer's messages.
+QEN_READABLE_TYPE_NAME(Root::detail::StoredCacheFile, "class QEN::StrongPtr<class Root::ResourceCacheFile>")
+
+namespace Root {
+
 void RFCacheFiles::Serialize(QEN::Serial* serial)
 {
     serial->SetThis(this);
-    serial->SerializeConnection("Files", &Files);
+    QEN::Array<detail::StoredCacheFile> stored;
+    for (const QEN::StrongPtr<ResourceCacheFile>& file : Files)
+        stored.push_back({ file ? file : ResourceCacheFile::Func__New() });
+    serial->SerializeConnection("Files", &stored, sizeof(ResourceCacheFile));
+    if (!serial->IsWriting()) {
+        Files.clear();
+        for (detail::StoredCacheFile& element : stored)
+            Files.push_back(element.file ? std::move(element.file) : ResourceCacheFile::Func__New());
+    }
     ResourceFormat::Serialize(serial);
+}
+
+bool RFCacheFiles::operator==(const RFCacheFiles& other) const
+{
+    if (!ResourceFormat::operator==(other) || Files.size() != other.Files.size())
+        return false;
+    for (size_t i = 0; i < Files.size(); ++i) {
+        const ResourceCacheFile* mine = Files[i].Ptr();
+        const ResourceCacheFile* theirs = other.Files[i].Ptr();
+        if (mine != theirs && (!mine || !theirs || *mine != *theirs))
+            return false;
+    }
+    return true;
 }
 
 void RFCacheFiles::Overwrite(QEN::StrongPtr<QEN::Abstract> other)

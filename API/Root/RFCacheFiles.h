@@ -10,7 +10,8 @@ class RFCacheFiles : public ResourceFormat {
     QEN_OBJECT(RFCacheFiles)
 
 public:
-    QEN::Array<ResourceCacheFile> Files;
+    // The files in order; no element is empty (the glue refuses one).
+    QEN::Array<QEN::StrongPtr<ResourceCacheFile>> Files;
 
     static QEN::StrongPtr<RFCacheFiles> Func__New();
     static QEN::StrongPtr<QEN::Abstract> NewAbstract() { return Func__New(); }
@@ -26,10 +27,8 @@ public:
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneAs(*this); }
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
-    bool operator==(const RFCacheFiles& other) const
-    {
-        return ResourceFormat::operator==(other) && Files == other.Files;
-    }
+    // Files are compared by their values, in order.
+    bool operator==(const RFCacheFiles& other) const;
 
 protected:
     RFCacheFiles() = default;

@@ -82,6 +82,11 @@ void Func_Quit()
     Plugins.clear();
 }
 
+void Func_Crash()
+{
+    QEN::FatalExit();
+}
+
 bool Get_QuitRequested()
 {
     return g_quitting;

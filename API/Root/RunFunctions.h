@@ -1,4 +1,4 @@
-// The Root module's run functions: Root.PluginInit, Root.Quit and Root.Delay.
+// The Root module's run functions: Root.PluginInit, Root.Quit, Root.Crash and Root.Delay.
 #pragma once
 
 #include "API/Root/Cursor.h"
@@ -23,6 +23,9 @@ extern QEN::Array<Cursor> Cursors;
 void Func_PluginInit();
 // Acts once: logs the quit, calls every plug-in's ".PluginTerminate" and empties Root.Plugins.
 void Func_Quit();
+// Ends the process at once with exit code 1, logging nothing first: a deliberate end on request, not a failure a
+// script could catch.
+[[noreturn]] void Func_Crash();
 // Pauses the running script until the duration has passed, one frame at a time.
 void Func_Delay(const Time& duration);
 

@@ -75,12 +75,14 @@ TEST_F(LuaScripter, MetatableEntriesFollowTheKind)
         { "Class__CPtr__Root__Variant", "__len", true },
         { "Class__StrongPtr__Root__Variant", "__len", false },
         { "Class__CPtr__Test__Widget", "__len", false },
-        // The null value's metatables never get handlers: Abstract is a type, which is not published.
+        // The null value's metatables get no members: Abstract is a type, which is not published.
         { "Class__StrongPtr__Abstract", "__index", false },
-        { "Class__StrongPtr__Abstract", "__gc", false },
-        // ... except equality, which compares objects: an empty handle of any class equals null.
+        // Equality compares objects: an empty handle of any class equals null. An object of a class without a
+        // node of its own travels under these metatables, so they release their handles when collected.
         { "Class__StrongPtr__Abstract", "__eq", true },
         { "Class__WeakPtr__Abstract", "__eq", true },
+        { "Class__StrongPtr__Abstract", "__gc", true },
+        { "Class__WeakPtr__Abstract", "__gc", true },
         // Members are published into each kind's metatable.
         { "Class__StrongPtr__Test__Widget", "Add", true },
         { "Class__CPtr__Test__Widget", "___end", true },
@@ -127,6 +129,21 @@ TEST_F(LuaScripter, NullIsAnEmptyAbstractHandle)
     EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
     Run("local x = null.Anything");
     EXPECT_TRUE(m_context->mFailed);
+}
+
+// An object handed to Lua typed only as Abstract is released once Lua has collected its value.
+TEST_F(LuaScripter, AbstractHandlesReleaseTheirObjectWhenCollected)
+{
+    QEN::StrongPtr<QEN::Abstract> object = QEN::NewPtr<QEN::Abstract>();
+    QEN::LuaPushStrongPtr(State(), object, QEN::gAPI->mAbstract.Ptr());
+    ASSERT_EQ(luaL_getmetafield(State(), -1, "__name"), LUA_TSTRING);
+    EXPECT_EQ(String(lua_tostring(State(), -1)), "Class__StrongPtr__Abstract");
+    lua_pop(State(), 1);
+    EXPECT_EQ(object.UseCount(), 2);
+    lua_settop(State(), 0);
+    lua_gc(State(), LUA_GCCOLLECT, 0);
+    EXPECT_EQ(object.UseCount(), 1);
+    EXPECT_FALSE(m_log.Contains(Enum_LogLevel::E_Error, "Invalid instance destruction.")) << m_log.Text();
 }
 
 TEST_F(LuaScripter, ReturnedValueKeepsItsTypeOrTheNodesType)

@@ -119,8 +119,15 @@ TEST(RootGlue, ScriptMadeNativeCallbacksRun)
                "local valid = Root.Log._GetAt_LogCallbacks(0).Valid Root.Log._Clear_LogCallbacks() "
                "return n .. ' ' .. valid end)()",
                 "'2 0'"),
+            // The wait callback's constructors take their callbacks from a stream the same way.
+            Is("(function() for _, uri in ipairs({ 'Root.WaitCallback._New2', 'Root.WaitCallback._New3' }) do "
+               "Root.APINode.FindURI(uri):Call(Root.StreamMemory._New(), null) end "
+               "local s = Root.StreamMemory._New() s:WriteDouble(1.5) "
+               "Root.APINode.FindURI('Root.WaitCallback._New4'):Call(s, null) return s.Seek end)()",
+                "8"),
         });
     EXPECT_EQ(result.log.find("no way to call it"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
     EXPECT_EQ(result.log.find("cannot be read from a parameter stream"), std::string::npos) << result.log;
 }
 
@@ -347,4 +354,94 @@ TEST(RootGlue, ConstructorCallsPickTheirConstructorByTheArgumentCount)
             // A class without declared constructors is still made by its creator.
             Is("Root.Timer() ~= nil", "true"),
         });
+}
+
+// A cache format's files are engine objects under the node of QEN::Abstract: the stored form makes them, the array
+// operations hand them around, compare them by value and take nothing but such a file.
+TEST(RootGlue, CacheFilesHoldTheirFilesAsEngineObjects)
+{
+    // Two formats read from the same stored form: equal files that are distinct objects.
+    const std::string read
+        = "local xml = '<Root><Files ContentType=\"text/plain\" Hash=\"aa\"/>"
+          "<Files ContentType=\"image/png\" Hash=\"bb\"/></Root>' "
+          "local type = Root.APINode.FindURI('Root.RFCacheFiles') "
+          "local f = Root.Text.ReadXMLObject(xml, type) local h = Root.Text.ReadXMLObject(xml, type) ";
+    const std::string text = "Root.Text.WriteXMLObject";
+    ExpectRows("cache files",
+        {
+            Is("(function() " + read + "return #f.Files .. ' ' .. f:_Size_Files() .. ' ' .. #f:_Get_Files() end)()",
+                "'2 2 2'"),
+            // Files reach the script as objects of QEN::Abstract; their stored form is the record's.
+            Is("(function() " + read
+                    + "return getmetatable(f.Files[1]).__name .. ' ' .. "
+                      "getmetatable(f:_GetAt_Files(1)).__name end)()",
+                "'Class__StrongPtr__Abstract Class__StrongPtr__Abstract'"),
+            Is("(function() " + read + "local x = " + text
+                    + "(f:_GetBackAt_Files(0)) return x:find('Hash=\"bb\"', 1, true) ~= nil end)()",
+                "true"),
+            // Assigned, added, inserted and set elements are the same files; the source format keeps its own list.
+            Is("(function() " + read
+                    + "local g = Root.RFCacheFiles() g.Files = f.Files g:_Add_Files(h:_GetAt_Files(0)) "
+                      "g:_InsertAt_Files(0, h:_GetAt_Files(1)) g:_SetBackAt_Files(0, f:_GetAt_Files(1)) "
+                      "return g:_Size_Files() .. ' ' .. f:_Size_Files() .. ' ' .. "
+                    + text + "(g) end)()",
+                "'4 2 ' .. Root.Text.WriteXMLObject(Root.Text.ReadXMLObject('<Root><Files ContentType=\"image/png\" "
+                "Hash=\"bb\"/><Files ContentType=\"text/plain\" Hash=\"aa\"/><Files ContentType=\"image/png\" "
+                "Hash=\"bb\"/><Files ContentType=\"image/png\" Hash=\"bb\"/></Root>', "
+                "Root.APINode.FindURI('Root.RFCacheFiles')))"),
+            // Insert and Remove find the first file equal by value, also when it is another object.
+            Is("(function() " + read
+                    + "f:_Remove_Files(h:_GetAt_Files(1)) f:_Insert_Files(h:_GetAt_Files(0), "
+                      "h:_GetAt_Files(1)) local x = "
+                    + text
+                    + "(f) return f:_Size_Files() .. ' ' .. "
+                      "x:find('bb', 1, true) .. ' ' .. x:find('aa', 1, true) end)()",
+                "(function() local x = Root.Text.WriteXMLObject(Root.Text.ReadXMLObject('<Root><Files "
+                "ContentType=\"image/png\" Hash=\"bb\"/><Files ContentType=\"text/plain\" Hash=\"aa\"/></Root>', "
+                "Root.APINode.FindURI('Root.RFCacheFiles'))) return '2 ' .. x:find('bb', 1, true) .. ' ' .. "
+                "x:find('aa', 1, true) end)()"),
+            Is("(function() " + read
+                    + "local c = f:_Clone() c:_Clear_Files() f:_RemoveAt_Files(0) "
+                      "return f:_Size_Files() .. ' ' .. c:_Size_Files() .. ' ' .. h:_Size_Files() end)()",
+                "'1 0 2'"),
+            // Another object, or none, is refused with the member named, and the list stays as it was.
+            Fails("(function() " + read + "f:_Add_Files(Root.Timer()) end)()",
+                "Value of type 'Root.ResourceCacheFile' expected; found: Root.Timer (argument 1 of '_Add_Files')"),
+            Fails("(function() " + read + "f:_Insert_Files(Root.RFNull(), h:_GetAt_Files(0)) end)()",
+                "Value of type 'Root.ResourceCacheFile' expected; found: Root.RFNull (argument 1 of '_Insert_Files')"),
+            Fails("(function() " + read + "f:_SetAt_Files(0, null) end)()",
+                "Root::RFCacheFiles::_SetAt_Files: Unexpected null pointer of type: Root.ResourceCacheFile"),
+            Fails("(function() " + read + "f:_Remove_Files(null) end)()",
+                "Root::RFCacheFiles::_Remove_Files: Unexpected null pointer of type: Root.ResourceCacheFile"),
+            Fails("(function() " + read + "f.Files = { h:_GetAt_Files(0), Root.Image() } end)()",
+                "Value of type 'Root.ResourceCacheFile' expected; found: Root.Image (the value set to "
+                "'Root.RFCacheFiles.Files')"),
+            Fails("(function() " + read + "f.Files = { h:_GetAt_Files(0), null } end)()",
+                "Root::RFCacheFiles::Files: Unexpected null pointer of type: Root.ResourceCacheFile"),
+            Is("(function() " + read
+                    + "pcall(function() f.Files = { null } end) "
+                      "pcall(function() f:_Add_Files(Root.Timer()) end) return f:_Size_Files() .. ' ' .. tostring("
+                    + text + "(f) == " + text + "(h)) end)()",
+                "'2 true'"),
+        });
+}
+
+// Root.Crash ends the player at once with exit code 1, also under pcall, and logs nothing before it.
+TEST(RootGlue, CrashEndsThePlayerAtOnce)
+{
+    QenRunOptions options;
+    const std::string code = Say("'before the crash'") + " pcall(Root.Crash, 'ignored', 2) " + Say("'after the crash'");
+    options.files["project.xml"]
+        = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(code) + "\"/></Children></API></Root>";
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 1) << result.err << result.log;
+    EXPECT_NE(result.log.find("before the crash"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("after the crash"), std::string::npos) << result.log;
+    // No reason is logged on the way out: the end is the request itself, not a failure (the exit's own stack dump
+    // at Verbose may follow).
+    const std::string after = result.log.substr(result.log.find("before the crash"));
+    for (const char* level : { "[Fatal]", "[Error]", "[Warning]" })
+        EXPECT_EQ(after.find(level), std::string::npos) << level << "\n" << result.log;
 }

@@ -177,6 +177,13 @@ GlueNatives GlueNatives::Parse(const String& text)
                 natives.through.insert(words[1]);
             continue;
         }
+        if (!words.empty() && words[0] == "object") {
+            if (words.size() != 4)
+                natives.errors.push_back(line + ": expected \"object <type URI> <class> <header>\"");
+            else
+                natives.objects[words[1]] = { words[2], words[3] };
+            continue;
+        }
         if (!words.empty() && words[0] == "sequence") {
             if (words.size() != 2)
                 natives.errors.push_back(line + ": expected \"sequence <array URI>\"");
@@ -300,10 +307,16 @@ std::vector<GlueFile> GlueEmitter::Emit()
             m_errors.push_back(uri + ": the natives table links the elements of a node that is no array property");
     for (const String& uri : m_natives.through)
         if (!arrayProperty(uri))
-            m_errors.push_back(uri + ": the natives table stores through its property a node that is no array property");
+            m_errors.push_back(
+                uri + ": the natives table stores through its property a node that is no array property");
     for (const String& uri : m_natives.sequences)
         if (!arrayProperty(uri))
             m_errors.push_back(uri + ": the natives table reads as a sequence a node that is no array property");
+    for (const auto& [uri, object] : m_natives.objects) {
+        Node found = QEN::gAPI ? QEN::gAPI->Find(uri) : nullptr;
+        if (found && !found->Is(Enum_APINodeType::E_unresolved))
+            m_errors.push_back(uri + ": the natives table names the class of a type that has a node of its own");
+    }
     // The module's own generated part comes last: its properties' hidden nodes and its branch lists.
     m_adaptorCount = moduleCount;
     for (const Node& child : m_module->Children) {
@@ -575,6 +588,13 @@ String GlueEmitter::StreamTypeText(const APINode& node, std::set<String>& header
         if (flags & uint32_t(Enum_APINodeFlags::E_array))
             return {};
         return "QEN::Glue::EnumValue";
+    } else if (auto object = type->Is(Enum_APINodeType::E_unresolved) ? m_natives.objects.find(type->Name)
+                                                                      : m_natives.objects.end();
+               object != m_natives.objects.end()) {
+        // An engine object without a node of its own is always held by a handle.
+        headers.insert(object->second.header);
+        element = "QEN::StrongPtr<" + object->second.type + ">";
+        return flags & uint32_t(Enum_APINodeFlags::E_array) ? "QEN::Array<" + element + ">" : element;
     } else if (type->Is(Enum_APINodeType::E_class)) {
         const APINode* top = type.Ptr();
         for (Node outer = type->Parent.lock(); outer && outer->Is(Enum_APINodeType::E_class);
@@ -711,9 +731,9 @@ String GlueEmitter::SetterStreamCallerOf(const Node& property, Block& block, con
     const String declaration = owner.module
         ? "QEN_GLUE_FREE_SETTER(" + adaptor + ", " + owner.scope + ", " + property->Name + ")\n"
         : !link.empty() ? "QEN_GLUE_LINK(Link" + number + ", " + link + ")\nQEN_GLUE_OWNER_SETTER(" + adaptor + ", "
-                + property->Name + ", Link" + number + ")\n"
+            + property->Name + ", Link" + number + ")\n"
                         : "QEN_GLUE_" + String(property->Has(Enum_APINodeFlags::E_static) ? "STATIC_" : "") + "SETTER("
-                + adaptor + ", " + property->Name + ")\n";
+            + adaptor + ", " + property->Name + ")\n";
     AddCaller(block, headers, declaration, caller,
         "QEN::Glue::StreamCaller<" + owner.type + ", " + adaptor + ", " + type + ">()",
         "Root::APINode::ScripterCallerType", require);
@@ -792,8 +812,9 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
         { Enum_APINodeGeneratedFlags::E_arrayer_clear, "Clear" },
     };
     const String arrayAdaptor = "Array" + number;
-    String declarations = through ? "QEN_GLUE_THROUGH_ARRAY(" + arrayAdaptor + ", " + property->Name + ")\n"
-                                  : "QEN_GLUE_" + scope + "ARRAY(" + arrayAdaptor + ", " + where + property->Name + ")\n";
+    String declarations = through
+        ? "QEN_GLUE_THROUGH_ARRAY(" + arrayAdaptor + ", " + property->Name + ")\n"
+        : "QEN_GLUE_" + scope + "ARRAY(" + arrayAdaptor + ", " + where + property->Name + ")\n";
     for (const auto& [kind, operation] : operations) {
         Node node = Generated(*property, kind);
         if (!node)

@@ -33,7 +33,8 @@ struct GlueExceptions {
 // the member's handle, instead of with its own record.
 // "link <array URI> <field>" points each stored element's field back at the array's owner (an element class whose
 // back link the description flags "parent" needs no line). "through <array URI>" edits the array through its
-// property: a copy from Get_X, handed back to Set_X.
+// property: a copy from Get_X, handed back to Set_X. "object <type URI> <class> <header>" names the engine class of
+// a type the description names but declares no node for: its values are strong handles of that class.
 struct GlueNatives {
     struct Owner {
         std::vector<String> headers;
@@ -43,11 +44,16 @@ struct GlueNatives {
         String function;
         String header;
     };
+    struct Object {
+        String type;
+        String header;
+    };
     std::map<String, Owner> owners;
     std::map<String, Hook> hooks;
     std::set<String> late;
     std::map<String, String> links;
     std::set<String> through;
+    std::map<String, Object> objects;
     // Arrays that scripts must give as sequences: other keys are refused instead of being read in table order.
     std::set<String> sequences;
     std::vector<String> errors;
@@ -134,8 +140,8 @@ private:
     // Network functions (GlueNetwork.cpp): the step that enters the node in the network-function table, run right
     // after its record even where its glue is left out; its dispatch caller, its send form and its sender.
     void RegisterNetworkFunction(Record& record, Block& block);
-    void NetworkFunctionOf(const QEN::StrongPtr<Root::APINode>& function, Record& record, Block& block,
-        const String& require);
+    void NetworkFunctionOf(
+        const QEN::StrongPtr<Root::APINode>& function, Record& record, Block& block, const String& require);
     // The owner of a member the glue binds, its headers added to headers; false for a secret member or one whose
     // owner has no native.
     bool OwnerOf(const QEN::StrongPtr<Root::APINode>& member, Owner& owner, std::set<String>& headers) const;

@@ -1,5 +1,6 @@
 // The GUI registration on the real descriptions: exactly the kept nodes are marked, every hidden node is looked up,
 // each declared member is bound or named with its reason, and a description that lacks a class stops the start-up.
+#include "API/GUI/Button.h"
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/Notebook.h"
 #include "API/GUI/Picture.h"
@@ -230,6 +231,33 @@ TEST_F(GUIRegistration, TheWindowResourceFindsItsURIOrTheMissingTypeIsReported)
         EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Type is not registered.")) << log.Text();
     }
     GUI::WindowResource::sType = kept;
+}
+
+// Every class with a creator copies through its type node as a loose object: equal to its source, held by no handle,
+// freed through the node's release hook.
+TEST_F(GUIRegistration, ClassesCopyThroughTheirTypeNodeOutsideAnyHandle)
+{
+    int classes = 0;
+    EachNode(mModule, [&](const APINode& node) {
+        if (!node.Is(Enum_APINodeType::E_class) || !node.Get_NewFunction())
+            return;
+        ++classes;
+        EXPECT_TRUE(node.Get_CopyFunction() && node.Get_ReleaseFunction()) << node.GetURI();
+    });
+    EXPECT_EQ(classes, 31);
+    QEN::StrongPtr<GUI::Button> button = GUI::Button::Func__New();
+    button->Text = "OK";
+    GUINode node = QEN::gAPI->Find("GUI.Button");
+    ASSERT_TRUE(node && node->Get_CopyFunction() && node->Get_EqualFunction());
+    auto* copy = static_cast<GUI::Button*>(node->Get_CopyFunction()(button.Ptr()));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, button.Ptr());
+    EXPECT_FALSE(copy->GetThis().lock());
+    EXPECT_TRUE(node->Get_EqualFunction()(copy, button.Ptr()));
+    copy->Text = "Cancel";
+    EXPECT_FALSE(node->Get_EqualFunction()(copy, button.Ptr()));
+    EXPECT_EQ(button->Text, "OK");
+    node->Get_ReleaseFunction()(copy);
 }
 
 // A class node the description lacks: reported once by the type registration, then a fatal stop at the first look-up

@@ -1,6 +1,6 @@
 // The cache-file format: references into the editor cache exported into memory files.
-#include "API/Root/CacheRecord.h"
 #include "API/Root/RFCacheFiles.h"
+#include "API/Root/CacheRecord.h"
 #include "API/Root/RFMemoryFiles.h"
 #include "Base/LogCapture.h"
 #include "Base/SerialXMLRead.h"
@@ -35,7 +35,7 @@ protected:
     {
         QEN::StrongPtr<Root::RFCacheFiles> format = Root::RFCacheFiles::Func__New();
         for (const auto& [contentType, hash] : files)
-            format->Files.push_back({ contentType, hash });
+            format->Files.push_back(Root::ResourceCacheFile::Func__New(contentType, hash));
         return format;
     }
 };
@@ -108,8 +108,36 @@ TEST_F(RFCacheFiles, StoredFormReadsBackEqualAndClonesAreEqual)
     EXPECT_TRUE(*read == *format);
     QEN::StrongPtr<QEN::Abstract> clone = format->AbstractClone();
     EXPECT_TRUE(*QEN::StaticCast<Root::RFCacheFiles>(clone) == *format);
-    read->Files[1].ContentType = "text/plain";
+    read->Files[1]->ContentType = "text/plain";
     EXPECT_FALSE(*read == *format);
+}
+
+} // namespace
+
+namespace {
+
+// Files are held by handles and lists may share them: reading a stored form into a list fills files of its own and
+// leaves a shared file, and the other list, as they were.
+TEST_F(RFCacheFiles, ReadingTheStoredFormLeavesSharedFilesAlone)
+{
+    QEN::StrongPtr<Root::RFCacheFiles> source = Format({ { "text/plain", "000000000000000000000000000000aa" } });
+    QEN::SerialXMLWrite writer;
+    source->Serialize(&writer);
+    String text;
+    writer.Print(text);
+
+    QEN::StrongPtr<Root::RFCacheFiles> other = Format({ { "image/png", "000000000000000000000000000000bb" } });
+    QEN::StrongPtr<Root::RFCacheFiles> read = Root::RFCacheFiles::Func__New();
+    read->Files = other->Files;
+    QEN::SerialXMLRead reader;
+    reader.Parse(text);
+    read->Serialize(&reader);
+    ASSERT_EQ(read->Files.size(), 1u);
+    EXPECT_EQ(read->Files[0]->Hash, "000000000000000000000000000000aa");
+    EXPECT_NE(read->Files[0], other->Files[0]);
+    EXPECT_EQ(other->Files[0]->Hash, "000000000000000000000000000000bb");
+    EXPECT_TRUE(*read == *source);
+    EXPECT_FALSE(*read == *other);
 }
 
 } // namespace

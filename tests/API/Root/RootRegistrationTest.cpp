@@ -3,8 +3,10 @@
 #include "API/Root/APINode.h"
 #include "API/Root/Image.h"
 #include "API/Root/Project.h"
+#include "API/Root/RFCacheFiles.h"
 #include "API/Root/RFNull.h"
 #include "API/Root/RootModule.h"
+#include "API/Root/Timer.h"
 #include "API/Root/Variant.h"
 #include "API/Root/VariantPropertyAccess.h"
 #include "Base/LogCapture.h"
@@ -277,11 +279,12 @@ TEST_F(RootRegistration, OwnerArraysLinkTheirElementsThroughTheStreamSetters)
 }
 
 // The reference registration's totals are 3,633 records, 1,504 declared, 613 stream callers, 3,063 Lua callers and
-// 462 Lua setters. Where this registration is short of them (members whose glue is written by hand, outside the
-// records, or not built), the totals it reaches are pinned: a member that goes missing, or one that is added, fails.
-constexpr int kStreamCallersReached = 604;
-constexpr int kLuaCallersReached = 2939;
-constexpr int kLuaSettersReached = 460;
+// 462 Lua setters. The records here store fewer: the glue of a few members is written by hand and stored outside
+// them (counted in BoundNodesOfTheWholeTree, which reaches the reference's totals). What the records reach is pinned
+// too: a member that goes missing, or one that is added, fails.
+constexpr int kStreamCallersReached = 605;
+constexpr int kLuaCallersReached = 2954;
+constexpr int kLuaSettersReached = 461;
 
 TEST_F(RootRegistration, TotalsOfTheRun)
 {
@@ -303,16 +306,9 @@ TEST_F(RootRegistration, TotalsOfTheRun)
 
 // What a script finds bound after the registration, hand-written glue and generated glue together: the nodes of the
 // module's whole tree that carry a stream caller, a Lua caller or a Lua setter. The reference stores 613 stream
-// callers, 3,063 Lua callers (five of them second stores into a node already served: the callback callers of
-// CCallback's four calls and of Timer.Tick) and 462 Lua setters. Left out on purpose, so short of those:
-// - Root.RFCacheFiles.Files (its getter, setter and eleven array operations: 13 Lua callers, the property's Lua
-//   setter and the setter's stream caller): its plain records have no API class, see RootGlueExceptions.txt;
-// - Root.Crash, a module method here kept without callers beside the flow-script node kinds (one Lua caller);
-// - one Lua caller not traced to a member yet.
-constexpr int kCacheFilesLuaCallers = 13;
+// callers, 3,063 Lua callers and 462 Lua setters; five of its Lua callers are second stores into a node already
+// served (the callback callers of CCallback's four calls and of Timer.Tick), which a walk of the nodes counts once.
 constexpr int kSecondStores = 5;
-constexpr int kCrashLuaCallers = 1;
-constexpr int kUntracedLuaCallers = 1;
 
 TEST_F(RootRegistration, BoundNodesOfTheWholeTree)
 {
@@ -333,9 +329,9 @@ TEST_F(RootRegistration, BoundNodesOfTheWholeTree)
         }
     };
     walk(mModule);
-    EXPECT_EQ(stream, 613 - 1);
-    EXPECT_EQ(lua, 3063 - kSecondStores - kCacheFilesLuaCallers - kCrashLuaCallers - kUntracedLuaCallers);
-    EXPECT_EQ(setters, 462 - 1);
+    EXPECT_EQ(stream, 613);
+    EXPECT_EQ(lua, 3063 - kSecondStores);
+    EXPECT_EQ(setters, 462);
     // The hand-written members counted above, each bound.
     for (const char* uri : { "Root.LogEntry._New", "Root.LogEntry._New2", "Root.RFPackageEntry._Set_Package",
              "Root._Branches_BranchSwitch", "Root._Branches_BranchOnce", "Root._Branches_BranchTimes",
@@ -345,6 +341,107 @@ TEST_F(RootRegistration, BoundNodesOfTheWholeTree)
         ASSERT_TRUE(node);
         EXPECT_TRUE(node->ScripterCaller);
     }
+}
+
+// A cache format's stream setter takes only its own files: another object arrives as an empty handle (logged), and
+// an empty element refuses the whole assignment.
+TEST_F(RootRegistration, CacheFilesStreamSetterTakesOnlyFiles)
+{
+    QEN::StrongPtr<Root::RFCacheFiles> format = Root::RFCacheFiles::Func__New();
+    RegNode setter = QEN::gAPI->Find("Root.RFCacheFiles._Set_Files");
+    ASSERT_TRUE(setter && setter->ScripterCaller);
+    const String empty = "Parameter stream: Unexpected null pointer of type: Root.ResourceCacheFile";
+    struct Case {
+        const char* name;
+        QEN::Array<QEN::StrongPtr<QEN::Abstract>> elements;
+        const char* logged;
+    } cases[] = {
+        { "an empty element", { Root::ResourceCacheFile::Func__New("a", "b"), nullptr }, "" },
+        { "another object", { Root::ResourceCacheFile::Func__New("a", "b"), Root::RFNull::Func__New() },
+            "Value of type 'Root.ResourceCacheFile' expected; found: Root.RFNull" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Root::StreamMemory stream;
+        stream.Func_WriteArrayPointer(c.elements);
+        stream.Set_Seek(0);
+        QEN::LogCapture log;
+        setter->ScripterCaller(stream, format.Ptr(), nullptr);
+        EXPECT_TRUE(format->Files.empty());
+        EXPECT_EQ(stream.Get_Error(), empty);
+        EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, empty)) << log.Text();
+        if (*c.logged)
+            EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, c.logged)) << log.Text();
+    }
+    QEN::StrongPtr<Root::ResourceCacheFile> file = Root::ResourceCacheFile::Func__New("text/plain", "aa");
+    Root::StreamMemory stream;
+    stream.Func_WriteArrayPointer({ file });
+    stream.Set_Seek(0);
+    setter->ScripterCaller(stream, format.Ptr(), nullptr);
+    ASSERT_EQ(format->Files.size(), 1u);
+    EXPECT_EQ(format->Files[0], file);
+}
+
+// A loose copy made through a class's type node: equal to its source but another object, held by no handle (its weak
+// self pointer is empty), changed on its own, and freed through the node's release hook.
+template <class T> void CheckLooseCopy(const char* uri, const QEN::StrongPtr<T>& source, void (*change)(T&))
+{
+    SCOPED_TRACE(uri);
+    RegNode node = QEN::gAPI->Find(uri);
+    ASSERT_TRUE(node);
+    ASSERT_TRUE(node->Get_CopyFunction());
+    ASSERT_TRUE(node->Get_ReleaseFunction());
+    ASSERT_TRUE(node->Get_EqualFunction());
+    auto* copy = static_cast<T*>(node->Get_CopyFunction()(source.Ptr()));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, source.Ptr());
+    EXPECT_FALSE(copy->GetThis().lock());
+    EXPECT_TRUE(node->Get_EqualFunction()(copy, source.Ptr()));
+    change(*copy);
+    EXPECT_FALSE(node->Get_EqualFunction()(copy, source.Ptr()));
+    node->Get_ReleaseFunction()(copy);
+    // Without a source the copy is a default object.
+    void* fresh = node->Get_CopyFunction()(nullptr);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(static_cast<T*>(fresh)->GetThis().lock());
+    node->Get_ReleaseFunction()(fresh);
+}
+
+TEST_F(RootRegistration, EngineClassesCopyThroughTheirTypeNodeOutsideAnyHandle)
+{
+    Root::RegisterTypes();
+    Root::RegisterMembers();
+    QEN::StrongPtr<Root::Timer> timer = Root::Timer::Func__New();
+    timer->Ticks = 7;
+    CheckLooseCopy<Root::Timer>("Root.Timer", timer, [](Root::Timer& copy) { copy.Ticks = 8; });
+    QEN::StrongPtr<Root::RFCacheFiles> format = Root::RFCacheFiles::Func__New();
+    format->Files.push_back(Root::ResourceCacheFile::Func__New("text/plain", "aa"));
+    CheckLooseCopy<Root::RFCacheFiles>("Root.RFCacheFiles", format,
+        [](Root::RFCacheFiles& copy) { copy.Files.push_back(Root::ResourceCacheFile::Func__New("image/png", "bb")); });
+    EXPECT_EQ(format->Files.size(), 1u);
+    // An abstract type makes no copy and its values are never equal, not even one to itself.
+    QEN::StrongPtr<Root::RFNull> null = Root::RFNull::Func__New();
+    Root::StreamMemory stream;
+    const struct {
+        const char* uri;
+        const void* value;
+    } abstracts[] = { { "Root.ResourceFormat", static_cast<const Root::ResourceFormat*>(null.Ptr()) },
+        { "Root.Stream", static_cast<const Root::Stream*>(&stream) }, { "Root.Database", nullptr },
+        { "Root.DatabaseResult", nullptr } };
+    for (const auto& type : abstracts) {
+        SCOPED_TRACE(type.uri);
+        RegNode node = QEN::gAPI->Find(type.uri);
+        ASSERT_TRUE(node && node->Get_CopyFunction() && node->Get_EqualFunction());
+        EXPECT_EQ(node->Get_CopyFunction()(type.value), nullptr);
+        EXPECT_EQ(node->Get_CopyFunction()(nullptr), nullptr);
+        EXPECT_FALSE(node->Get_EqualFunction()(type.value, type.value));
+    }
+    // The generic structure copy refuses every class node, so no variant or script is ever handed a loose copy.
+    QEN::LogCapture log;
+    EXPECT_EQ(QEN::gAPI->Find("Root.Timer")->CopyStructure(timer.Ptr()), nullptr);
+    EXPECT_TRUE(log.Contains(
+        Root::Enum_LogLevel::E_Warning, "Cannot create copy of class that is not actually a structure: Root.Timer"))
+        << log.Text();
 }
 
 } // namespace

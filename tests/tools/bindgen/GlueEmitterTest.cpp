@@ -72,7 +72,9 @@ TEST_F(GlueEmitterTest, DeclaredRecordsKeepHandlesAndSettersGetStreamCallers)
         // A property's own record stores its Lua getter and setter.
         { "    { \"Sample.Widget.Count\", &Sample::g_property_Sample_Widget_Count, nullptr, kLuaGet", true },
         { "    { \"Sample.Widget.Resize\", &Sample::g_function_Sample_Widget_Resize, nullptr, kLuaCall", true },
-        { "    { \"Sample.Widget.Changed\", &Sample::g_event_Sample_Widget_Changed, nullptr, nullptr, nullptr, nullptr },\n", true },
+        { "    { \"Sample.Widget.Changed\", &Sample::g_event_Sample_Widget_Changed, nullptr, nullptr, nullptr, nullptr "
+          "},\n",
+            true },
         { "    { \"Sample.Widget._New2\", &Sample::g_function_Sample_Widget__New2, kStream", true },
         // The first look-up of a setter node stores the stream setter; accessor nodes keep no handle.
         { "    { \"Sample.Widget._Set_Count\", nullptr, kStream", true },
@@ -108,7 +110,8 @@ TEST_F(GlueEmitterTest, DeclaredRecordsKeepHandlesAndSettersGetStreamCallers)
     ASSERT_NE(run, String::npos);
     ASSERT_NE(widgetCall, String::npos);
     EXPECT_LT(run, widgetCall);
-    EXPECT_TRUE(Has(registration, "    { \"Sample.Options\", &Sample::g_flags_Sample_Options, nullptr, nullptr, nullptr, nullptr },\n"));
+    EXPECT_TRUE(Has(registration,
+        "    { \"Sample.Options\", &Sample::g_flags_Sample_Options, nullptr, nullptr, nullptr, nullptr },\n"));
     EXPECT_TRUE(Has(
         files.at("SampleHandles.gen.h"), "extern QEN::StrongPtr<Root::APINode> g_function_Sample_Widget_Resize;\n"));
 }
@@ -183,8 +186,8 @@ TEST_F(GlueEmitterTest, ExceptionTableLeavesMembersToHandWrittenGlue)
     EXPECT_TRUE(Has(files.at("Widget.gen.cpp"), "\"Sample.Widget._Set_Ratio\""));
     // An excepted class keeps its declared records but gets no callers, no binding and no header.
     const String& point = files.at("Point.gen.cpp");
-    EXPECT_TRUE(
-        Has(point, "    { \"Sample.Point.X\", &Sample::g_property_Sample_Point_X, nullptr, nullptr, nullptr, nullptr },\n"));
+    EXPECT_TRUE(Has(point,
+        "    { \"Sample.Point.X\", &Sample::g_property_Sample_Point_X, nullptr, nullptr, nullptr, nullptr },\n"));
     EXPECT_FALSE(Has(point, "kStream"));
     EXPECT_FALSE(Has(point, "kLua"));
     EXPECT_FALSE(Has(point, "kBindType"));
@@ -202,8 +205,8 @@ TEST_F(GlueEmitterTest, UnboundMembersAreErrorsUnlessExcepted)
         std::vector<String> expected;
     };
     const Case cases[] = {
-        { "module members without a natives line", "", "", false, { "Sample.Reset: its owner has no native",
-            "Sample.Main: its owner has no native" } },
+        { "module members without a natives line", "", "", false,
+            { "Sample.Reset: its owner has no native", "Sample.Main: its owner has no native" } },
         { "module members excepted", "Sample.Reset flow kind\nSample.Main none\n", "", false, {} },
         { "exception without its reason", "Sample.Reset\n", "Sample x.h\n", false,
             { "Sample.Reset: an exception needs its reason on the same line" } },
@@ -256,6 +259,55 @@ TEST_F(GlueEmitterTest, NativesTableNamesHeadersAndPlainNames)
     EXPECT_TRUE(Has(RecordLine(registration, "Sample.Reset"), ", kLuaCall"));
     EXPECT_TRUE(Has(RecordLine(registration, "Sample._Get_Main"), ", kLuaGet"));
     EXPECT_TRUE(Has(registration, "QEN::Glue::LuaCaller<QEN::Glue::ModuleScope, "));
+}
+
+// A type the description names without declaring it is carried by the engine class the natives table gives it:
+// its values are strong handles of that class, in arrays too.
+TEST_F(GlueEmitterTest, NativesTableNamesTheClassOfAnUndeclaredType)
+{
+    auto emitRecords = [&](const char* natives) {
+        QEN::StrongPtr<Root::APINode> module
+            = Bindgen::BuildModuleTree({ kData + "BindgenRoot.xml", kData + "BindgenRecords.xml" }, "Records");
+        EXPECT_TRUE(module);
+        GlueEmitter emitter(module, "Records.xml", {}, GlueNatives::Parse(natives));
+        std::map<String, String> files;
+        for (const Bindgen::GlueFile& file : emitter.Emit())
+            files[file.name] = file.text;
+        errors = emitter.Errors();
+        return files;
+    };
+    emitRecords("");
+    EXPECT_NE(
+        std::find(errors.begin(), errors.end(), "Records.Shelf.Entries: its type has no native form"), errors.end());
+    QEN::gAPI.reset();
+
+    const std::map<String, String> files = emitRecords("object Records.Entry Records::Entry API/Records/Entry.h\n");
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    const String& shelf = files.at("Shelf.gen.cpp");
+    EXPECT_TRUE(Has(shelf, "#include \"API/Records/Entry.h\"\n"));
+    EXPECT_TRUE(Has(shelf,
+        "QEN::Glue::LuaSetter<Records::Shelf, Setter1, Name1, true, "
+        "QEN::Array<QEN::StrongPtr<Records::Entry>>>()"));
+    EXPECT_TRUE(Has(shelf, ", QEN::Glue::ArrayOperation::Add, QEN::StrongPtr<Records::Entry>, NativeAdd1>()"));
+    EXPECT_TRUE(Has(shelf, "QEN::Glue::StreamCaller<Records::Shelf, Adaptor"));
+    QEN::gAPI.reset();
+
+    struct Case {
+        const char* natives;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "object Records.Entry Records::Entry\n",
+            "object Records.Entry Records::Entry: expected \"object <type URI> <class> <header>\"" },
+        { "object Records.Entry Records::Entry API/Records/Entry.h\nobject Records.Shelf Records::Shelf x.h\n",
+            "Records.Shelf: the natives table names the class of a type that has a node of its own" },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.natives);
+        emitRecords(item.natives);
+        EXPECT_NE(std::find(errors.begin(), errors.end(), item.error), errors.end());
+        QEN::gAPI.reset();
+    }
 }
 
 // A module without generated module nodes writes no empty table (no valid C++).
