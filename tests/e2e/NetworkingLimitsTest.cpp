@@ -240,7 +240,8 @@ TEST(NetworkingLimits, ReceiveBuffersTogetherStayWithinTheLimit)
                              "if frames > 400000 then "
         + kLog
         + "'Gave up')) return true end "
-          "if s.AcceptedConnection ~= nil and s.AcceptedConnection.Hosting == 1 then "
+          "local accepted = s.AcceptedConnection "
+          "if accepted ~= Root.null and accepted.Hosting == 1 then "
           "rawset(_G, 'Seen', rawget(_G, 'Seen') + 1) end "
           "if rawget(_G, 'Seen') >= 8 and #s.Clients == 0 then "
         + kLog
