@@ -152,8 +152,7 @@ TEST_F(OpenAIRegistration, TypeNodesAreBoundWithTheirCallbacks)
         EXPECT_TRUE(node->Get_SerializeFunction());
         const bool isClass = String(uri) == "OpenAI.AIResult" || String(uri) == "OpenAI.AIModerationResult";
         EXPECT_EQ(node->Get_NewFunction() != nullptr, isClass);
-        // Records are copied raw; engine objects live only in handles.
-        EXPECT_EQ(node->Get_CopyFunction() != nullptr, !isClass);
+        EXPECT_TRUE(node->Get_CopyFunction());
         if (isClass) {
             StrongPtr<QEN::Abstract> made = node->Get_NewFunction()();
             ASSERT_TRUE(made);

@@ -500,16 +500,15 @@ TEST_F(GLFrameFixture, EachClearingModeIsSeenInTheReadBackPixels)
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-TEST_F(GLFrameFixture, APassOfAnotherCanvasThanTheCurrentWindowsStops)
+// A script can set the current window, so a pass for another canvas is an Error and is left out; the run goes on.
+TEST_F(GLFrameFixture, APassOfAnotherCanvasThanTheCurrentWindowsIsAnErrorAndLeftOut)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            ShowCurrent();
-            Renderer().Func_Render(GLCanvas("Stranger", 10, 10), int32_t(Phase::E_Draw));
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(1), "Failed assertion: m_CurrentRenderWindow->Get_Canvas\\(\\) == Canvas");
+    ShowCurrent();
+    QEN::LogCapture capture;
+    Renderer().Func_Render(GLCanvas("Stranger", 10, 10), int32_t(Phase::E_Draw));
+    EXPECT_TRUE(capture.Contains(Enum_LogLevel::E_Error, "Failed assertion: m_CurrentRenderWindow->Get_Canvas() == Canvas"))
+        << capture.Text();
+    EXPECT_EQ(capture.Count(), 1u) << capture.Text();
 }
 
 TEST_F(GLFrameFixture, PrepareResetsTheTwoDimensionalState)

@@ -265,8 +265,7 @@ TEST_F(QRCodeLua, RegistrationBindsTheFunctionAndTheBoxTable)
     ASSERT_TRUE(box);
     EXPECT_EQ(QRCode::QRCodeBox::sType.lock(), box);
     EXPECT_NE(box->Get_NewFunction(), nullptr);
-    // Engine objects live only in handles: the engine gives their types no raw copy.
-    EXPECT_EQ(box->Get_CopyFunction(), nullptr);
+    EXPECT_NE(box->Get_CopyFunction(), nullptr);
     EXPECT_NE(box->Get_EqualFunction(), nullptr);
     EXPECT_NE(box->Get_SerializeFunction(), nullptr);
     for (const auto& member : box->Children) {
