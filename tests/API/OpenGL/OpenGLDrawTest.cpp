@@ -553,6 +553,29 @@ TEST_F(GLDrawFixture, AMergedRunHoldingTheImagesLastHandleStillDrawsItsPixels)
     EXPECT_TRUE(Near(frame.At(45, 10), kBlack)) << Describe(frame.At(45, 10));
 }
 
+// Merged runs share one index pattern that only grows: a short run after a long one, and a longer one after both,
+// still draw each quad's own corners.
+TEST_F(GLDrawFixture, MergedRunsOfGrowingAndShrinkingLengthGiveThePixelsOfOneCallPerImage)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(200, 120);
+    QEN::StrongPtr<Root::Image> pictures[2] = { Picture(), GUI::Func_CreateImage(6, 6, Color(40, 200, 90, 200), true) };
+    g_scene = [&](OpenGL::RenderContext& context, Phase) {
+        int placed = 0;
+        // Each run ends where the other picture begins.
+        for (int length : { 3, 300, 5, 700, 2 }) {
+            for (int i = 0; i < length; ++i, ++placed)
+                context.Func_DrawImage(pictures[0], Rect(float((placed * 37) % 190), float((placed * 53) % 110), 10, 10));
+            context.Func_DrawImage(pictures[1], Rect(float(placed % 150), 50, 40, 8));
+        }
+    };
+    OpenGL::SetImageBatching(false);
+    const Frame single = DrawPass(canvas);
+    OpenGL::SetImageBatching(true);
+    const Frame merged = DrawPass(canvas);
+    EXPECT_EQ(QENTest::DifferingBytes(single.rgba, merged.rgba), 0u);
+    EXPECT_GT(QENTest::PaintedPixels(merged.rgba), merged.rgba.size() / 8) << "the scene covers the canvas";
+}
+
 TEST_F(GLDrawFixture, ImagesOfAHitTestPassAreNeverMerged)
 {
     QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(100, 60);
