@@ -62,6 +62,7 @@ struct ImageBatch {
     VertexStream indexStream;
     size_t indexedQuads = 0;
     // What the run was started under.
+    const Shader* shader = nullptr;
     QEN::StrongPtr<Root::Image> texture;
     RunTarget target;
     Root::Matrix4x4 world;
@@ -73,9 +74,17 @@ ImageBatch& Batch()
     return batch;
 }
 
+// The shader an image quad asks for: in a hit-test pass always ShaderLit, whose hit-test permutation is the one
+// specified for it.
+const QEN::StrongPtr<Shader>& QuadShader(const Renderer& renderer)
+{
+    return renderer.CurrentPhase == Renderer::Enum_RenderPhase::E_Draw ? renderer.ImageQuadShader()
+                                                                        : renderer.ShaderLit;
+}
+
 bool JoinsBatch(const ImageBatch& batch, const Renderer& renderer, const ImageQuad& quad)
 {
-    return batch.pending && batch.texture.Ptr() == quad.texture.Ptr()
+    return batch.pending && batch.texture.Ptr() == quad.texture.Ptr() && QuadShader(renderer).Ptr() == batch.shader
         && renderer.CurrentPhase == Renderer::Enum_RenderPhase::E_Draw && batch.target.Matches(renderer)
         && !renderer.GlobalShaderDefinesChanged && !renderer.GlobalShaderUniformsChanged
         && SameMatrix(batch.world, renderer.MatrixWorld);
@@ -400,7 +409,8 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad)
         if (quad.texture)
             image.uvs[corner] = quad.uvs[corner];
     }
-    QEN::StrongPtr<RFShader> program = ImmediateChangeShader(renderer, renderer.ShaderLit, image.positions, false);
+    const QEN::StrongPtr<Shader>& shader = QuadShader(renderer);
+    QEN::StrongPtr<RFShader> program = ImmediateChangeShader(renderer, shader, image.positions, false);
     if (!program && !renderer.CurrentShader.lock())
         return;
     if (program) {
@@ -434,6 +444,7 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad)
     AppendQuad(batch,
         ImageQuad { { image.positions[0], image.positions[1], image.positions[2], image.positions[3] },
             { image.uvs[0], image.uvs[1], image.uvs[2], image.uvs[3] }, quad.color, nullptr });
+    batch.shader = shader.Ptr();
     batch.texture = quad.texture;
     batch.target = RunTarget::Of(renderer);
     batch.world = renderer.MatrixWorld;
