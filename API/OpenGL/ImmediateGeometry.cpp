@@ -79,7 +79,7 @@ ImageBatch& Batch()
 const QEN::StrongPtr<Shader>& QuadShader(const Renderer& renderer)
 {
     return renderer.CurrentPhase == Renderer::Enum_RenderPhase::E_Draw ? renderer.ImageQuadShader()
-                                                                        : renderer.ShaderLit;
+                                                                       : renderer.ShaderLit;
 }
 
 bool JoinsBatch(const ImageBatch& batch, const Renderer& renderer, const ImageQuad& quad)
@@ -285,9 +285,9 @@ class BothSidesDrawn {
 public:
     BothSidesDrawn(Enum_Mode mode, ImmediateFacing facing)
         : m_culled(facing == ImmediateFacing::BothSides
-              && (mode == Enum_Mode::E_TRIANGLES || mode == Enum_Mode::E_TRIANGLE_STRIP
-                  || mode == Enum_Mode::E_TRIANGLE_FAN)
-              && Platform::GLIsCurrent() && glIsEnabled(GL_CULL_FACE))
+            && (mode == Enum_Mode::E_TRIANGLES || mode == Enum_Mode::E_TRIANGLE_STRIP
+                || mode == Enum_Mode::E_TRIANGLE_FAN)
+            && Platform::GLIsCurrent() && glIsEnabled(GL_CULL_FACE))
     {
         if (m_culled)
             glDisable(GL_CULL_FACE);

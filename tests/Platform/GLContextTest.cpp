@@ -9,6 +9,12 @@
 #include <cstdlib>
 #include <string>
 
+// The driver and the window system keep caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:swrast_dri\nleak:libgallium\nleak:libLLVM\nleak:libGLX\nleak:libX11\nleak:libepoxy\n";
+}
+
 namespace {
 
 int g_unexpected = 0;
@@ -36,7 +42,8 @@ protected:
             return;
         Platform::GLDeleteSharedContext();
         XSetErrorHandler(m_previous);
-        XCloseDisplay(m_display);
+        // The connection stays open, as the toolkit's does: closing it unloads the driver, whose caches would then
+        // be reported as leaks of an unknown module.
     }
 
     unsigned long MapWindow(int width, int height)

@@ -566,7 +566,8 @@ TEST_F(GLDrawFixture, MergedRunsOfGrowingAndShrinkingLengthGiveThePixelsOfOneCal
         // Each run ends where the other picture begins.
         for (int length : { 3, 300, 5, 700, 2 }) {
             for (int i = 0; i < length; ++i, ++placed)
-                context.Func_DrawImage(pictures[0], Rect(float((placed * 37) % 190), float((placed * 53) % 110), 10, 10));
+                context.Func_DrawImage(
+                    pictures[0], Rect(float((placed * 37) % 190), float((placed * 53) % 110), 10, 10));
             context.Func_DrawImage(pictures[1], Rect(float(placed % 150), 50, 40, 8));
         }
     };
@@ -597,8 +598,9 @@ TEST_F(GLDrawFixture, ImagesDrawnThroughTheColourShaderGiveTheLitShadersPixels)
         for (int i = 0; i < 40; ++i) {
             const Rect area(float((i * 29) % 120), float((i * 17) % 70), float(20 + i % 40), float(12 + i % 25));
             const Color tint = i % 3 == 0 ? kWhite : Color(uint8_t(i * 6), 200, uint8_t(255 - i * 5), uint8_t(i * 6));
-            context.Func_DrawImage(i % 4 == 0 ? picture : i % 4 == 3 ? QEN::StrongPtr<Root::Image>() : ramp, area,
-                tint, Rect(0, 0, 1, 1));
+            // The ramp, the test picture, or no image (a plain rectangle).
+            const QEN::StrongPtr<Root::Image> image = i % 4 == 0 ? picture : ramp;
+            context.Func_DrawImage(i % 4 == 3 ? QEN::StrongPtr<Root::Image>() : image, area, tint, Rect(0, 0, 1, 1));
         }
         OpenGL::FlushImageBatch();
         used = ActiveGL().CurrentShader;
