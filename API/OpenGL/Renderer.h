@@ -195,6 +195,9 @@ public:
     // has a black specular, a white tint and a black tint specular, which ShaderLit adds and multiplies to no effect,
     // so both give the same pixels; the software rasterizer shades ShaderColor's fragments markedly faster.
     const QEN::StrongPtr<Shader>& ImageQuadShader() const;
+    // Whether ShaderModel, ShaderColor and ShaderGeneral are the built-in ones, so that a mesh whose lighting and
+    // tint leave the texel as it is may be drawn through ShaderColor instead of ShaderModel.
+    bool BuiltinModelShaders() const;
 
 protected:
     Renderer() = default;
@@ -205,6 +208,7 @@ private:
     QEN::WeakPtr<Shader> m_builtinColor;
     QEN::WeakPtr<Shader> m_builtinLit;
     QEN::WeakPtr<Shader> m_builtinGeneral;
+    QEN::WeakPtr<Shader> m_builtinModel;
 
     // The steps of the tick for one render window, and the raise of a canvas's Draw event.
     void TickWindow(const QEN::WeakPtr<RendererWindow>& entry);

@@ -106,6 +106,7 @@ void Renderer::Constructor()
     m_builtinColor = ShaderColor;
     m_builtinLit = ShaderLit;
     m_builtinGeneral = ShaderGeneral;
+    m_builtinModel = ShaderModel;
 
     const size_t joints = EnumNames_VRJoint.size();
     CurrentVRPositions.assign(joints, Root::Vector3(0.0f, 0.0f, 0.0f));
@@ -125,6 +126,12 @@ const QEN::StrongPtr<Shader>& Renderer::ImageQuadShader() const
             return ShaderLit;
     }
     return ShaderColor;
+}
+
+bool Renderer::BuiltinModelShaders() const
+{
+    return ShaderModel && ShaderColor && ShaderModel.Block() == m_builtinModel.Block()
+        && ShaderColor.Block() == m_builtinColor.Block() && ShaderGeneral.Block() == m_builtinGeneral.Block();
 }
 
 QEN::StrongPtr<RFShader> Renderer::ChangeShader(const QEN::StrongPtr<Shader>& shader, const void* key)
