@@ -54,7 +54,8 @@ VisualID WindowVisual(void* xDisplay, unsigned long xWindow)
 
 // GLX reports a refused request as an X error, which the toolkit's own handler would treat as fatal; while a trap
 // lives, errors of the display are only noted. The first sync hands errors of earlier requests to that handler; a
-// trap around a present skips it (one round trip a frame less), so such errors are only noted too.
+// trap around a present skips it (one round trip a frame less), so such errors are only noted too. The last sync is
+// left out when nothing is left unanswered.
 class XErrorTrap {
 public:
     explicit XErrorTrap(Display* display, bool handOnEarlier = true)
@@ -67,7 +68,10 @@ public:
     }
     ~XErrorTrap()
     {
-        XSync(m_display, False);
+        // When every request sent so far has been answered (a present through shared memory ends in the binding's
+        // own sync), their errors have all been read under this trap: another round trip would find none.
+        if (LastKnownRequestProcessed(m_display) + 1 != NextRequest(m_display))
+            XSync(m_display, False);
         XSetErrorHandler(m_previous);
     }
     XErrorTrap(const XErrorTrap&) = delete;

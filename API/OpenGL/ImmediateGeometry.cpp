@@ -54,12 +54,15 @@ struct ImageBatch {
     std::vector<Root::Vector3> positions;
     std::vector<Root::Vector2> uvs;
     std::vector<Root::Color> colors;
-    // The same as triangles (top-right, top-left, bottom-right), (bottom-right, top-left, bottom-left), six per quad.
-    std::vector<Root::Vector3> trianglePositions;
-    std::vector<Root::Vector2> triangleUVs;
-    std::vector<Root::Color> triangleColors;
-    std::vector<Root::Color> triangleSpeculars;
+    // The specular of every corner, which is always black; grown with the longest run.
+    std::vector<Root::Color> speculars;
+    // Six indices per quad, the triangles (top-right, top-left, bottom-right), (bottom-right, top-left,
+    // bottom-left); the pattern only grows, so the buffer object is filled again only for a longer run.
+    std::vector<uint32_t> indices;
+    VertexStream indexStream;
+    size_t indexedQuads = 0;
     // What the run was started under.
+    const Shader* shader = nullptr;
     QEN::StrongPtr<Root::Image> texture;
     RunTarget target;
     Root::Matrix4x4 world;
@@ -71,9 +74,17 @@ ImageBatch& Batch()
     return batch;
 }
 
+// The shader an image quad asks for: in a hit-test pass always ShaderLit, whose hit-test permutation is the one
+// specified for it.
+const QEN::StrongPtr<Shader>& QuadShader(const Renderer& renderer)
+{
+    return renderer.CurrentPhase == Renderer::Enum_RenderPhase::E_Draw ? renderer.ImageQuadShader()
+                                                                       : renderer.ShaderLit;
+}
+
 bool JoinsBatch(const ImageBatch& batch, const Renderer& renderer, const ImageQuad& quad)
 {
-    return batch.pending && batch.texture.Ptr() == quad.texture.Ptr()
+    return batch.pending && batch.texture.Ptr() == quad.texture.Ptr() && QuadShader(renderer).Ptr() == batch.shader
         && renderer.CurrentPhase == Renderer::Enum_RenderPhase::E_Draw && batch.target.Matches(renderer)
         && !renderer.GlobalShaderDefinesChanged && !renderer.GlobalShaderUniformsChanged
         && SameMatrix(batch.world, renderer.MatrixWorld);
@@ -92,6 +103,26 @@ void AppendQuad(ImageBatch& batch, const ImageQuad& quad)
 template <class T> void Upload(VertexStream& stream, const T* data, size_t count)
 {
     stream.Upload(data, count * sizeof(T));
+}
+
+// Binds the run's index buffer, holding at least the given number of quads' indices of this context.
+void BindQuadIndices(ImageBatch& batch, size_t quads)
+{
+    if (batch.indexStream.Holds() && batch.indexedQuads >= quads) {
+        batch.indexStream.BindIndices();
+        return;
+    }
+    static constexpr uint32_t kOrder[6] = { 0, 1, 2, 2, 1, 3 };
+    const size_t have = batch.indices.size() / 6;
+    if (have < quads) {
+        batch.indices.reserve(quads * 6);
+        for (size_t quad = have; quad < quads; ++quad)
+            for (uint32_t corner : kOrder)
+                batch.indices.push_back(uint32_t(quad * 4) + corner);
+    }
+    // The whole pattern goes up, so that shorter runs after it need no upload.
+    batch.indexStream.UploadIndices(batch.indices.data(), batch.indices.size() * sizeof(uint32_t));
+    batch.indexedQuads = batch.indices.size() / 6;
 }
 
 } // namespace
@@ -121,6 +152,7 @@ void ImmediateContextRenewed()
     ImageBatch& batch = Batch();
     batch.pending = false;
     batch.texture = nullptr;
+    batch.indexedQuads = 0;
 }
 
 void VertexStream::Bind(Target target)
@@ -152,6 +184,17 @@ void VertexStream::Store(Target target, const void* data, size_t bytes)
     }
     if (bytes)
         glBufferSubData(binding, 0, GLsizeiptr(bytes), data);
+}
+
+bool VertexStream::Holds() const
+{
+    return m_name != 0 && m_generation == g_contextGeneration;
+}
+
+void VertexStream::BindIndices()
+{
+    if (Platform::GLIsCurrent())
+        Bind(Target::Indices);
 }
 
 void VertexStream::Upload(const void* data, size_t bytes)
@@ -235,17 +278,46 @@ void CountImmediateDrawCall(Enum_Mode mode, int32_t count)
         DrawList().push_back({ int32_t(mode), count });
 }
 
+namespace {
+
+// Face culling off around a 2-D fill's draw call, when it is on.
+class BothSidesDrawn {
+public:
+    BothSidesDrawn(Enum_Mode mode, ImmediateFacing facing)
+        : m_culled(facing == ImmediateFacing::BothSides
+            && (mode == Enum_Mode::E_TRIANGLES || mode == Enum_Mode::E_TRIANGLE_STRIP
+                || mode == Enum_Mode::E_TRIANGLE_FAN)
+            && Platform::GLIsCurrent() && glIsEnabled(GL_CULL_FACE))
+    {
+        if (m_culled)
+            glDisable(GL_CULL_FACE);
+    }
+    ~BothSidesDrawn()
+    {
+        if (m_culled)
+            glEnable(GL_CULL_FACE);
+    }
+    BothSidesDrawn(const BothSidesDrawn&) = delete;
+    BothSidesDrawn& operator=(const BothSidesDrawn&) = delete;
+
+private:
+    bool m_culled;
+};
+
+} // namespace
+
 void ImmediateDrawArrays(Enum_Mode mode, int32_t count, ImmediateFacing facing)
 {
     CountImmediateDrawCall(mode, count);
-    const bool faces = facing == ImmediateFacing::BothSides
-        && (mode == Enum_Mode::E_TRIANGLES || mode == Enum_Mode::E_TRIANGLE_STRIP || mode == Enum_Mode::E_TRIANGLE_FAN);
-    const bool culled = faces && Platform::GLIsCurrent() && glIsEnabled(GL_CULL_FACE);
-    if (culled)
-        glDisable(GL_CULL_FACE);
+    BothSidesDrawn sides(mode, facing);
     Func_DrawArrays(int32_t(mode), 0, count);
-    if (culled)
-        glEnable(GL_CULL_FACE);
+}
+
+void ImmediateDrawElements(Enum_Mode mode, int32_t count, ImmediateFacing facing)
+{
+    CountImmediateDrawCall(mode, count);
+    BothSidesDrawn sides(mode, facing);
+    Func_DrawElements(int32_t(mode), count, int32_t(Enum_Type::E_UNSIGNED_INT), nullptr);
 }
 
 void RecordImmediateDraws(bool on)
@@ -302,28 +374,17 @@ void FlushImageQuads()
         Upload(image.specularStream, image.speculars, 4);
         ImmediateDrawArrays(Enum_Mode::E_TRIANGLE_STRIP, 4, ImmediateFacing::BothSides);
     } else {
-        // The strip's triangles keep their winding: (0, 1, 2) and (2, 1, 3).
-        static constexpr int kOrder[6] = { 0, 1, 2, 2, 1, 3 };
-        const size_t vertices = quads * 6;
-        batch.trianglePositions.resize(vertices);
-        batch.triangleUVs.resize(vertices);
-        batch.triangleColors.resize(vertices);
-        if (batch.triangleSpeculars.size() < vertices)
-            batch.triangleSpeculars.resize(vertices, Root::Color(0, 0, 0, 255));
-        for (size_t quad = 0; quad < quads; ++quad) {
-            for (size_t corner = 0; corner < 6; ++corner) {
-                const size_t from = quad * 4 + size_t(kOrder[corner]);
-                const size_t to = quad * 6 + corner;
-                batch.trianglePositions[to] = batch.positions[from];
-                batch.triangleUVs[to] = batch.uvs[from];
-                batch.triangleColors[to] = batch.colors[from];
-            }
-        }
-        Upload(image.positionStream, batch.trianglePositions.data(), vertices);
-        Upload(image.uvStream, batch.triangleUVs.data(), vertices);
-        Upload(image.colorStream, batch.triangleColors.data(), vertices);
-        Upload(image.specularStream, batch.triangleSpeculars.data(), vertices);
-        ImmediateDrawArrays(Enum_Mode::E_TRIANGLES, int32_t(vertices), ImmediateFacing::BothSides);
+        // Four corners a quad and an index buffer, as the single quad's strip: its triangles keep their winding,
+        // (0, 1, 2) and (2, 1, 3), and each corner is shaded once instead of at each of its triangles.
+        const size_t corners = quads * 4;
+        if (batch.speculars.size() < corners)
+            batch.speculars.resize(corners, Root::Color(0, 0, 0, 255));
+        Upload(image.positionStream, batch.positions.data(), corners);
+        Upload(image.uvStream, batch.uvs.data(), corners);
+        Upload(image.colorStream, batch.colors.data(), corners);
+        Upload(image.specularStream, batch.speculars.data(), corners);
+        BindQuadIndices(batch, quads);
+        ImmediateDrawElements(Enum_Mode::E_TRIANGLES, int32_t(quads * 6), ImmediateFacing::BothSides);
     }
     batch.positions.clear();
     batch.uvs.clear();
@@ -348,7 +409,8 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad)
         if (quad.texture)
             image.uvs[corner] = quad.uvs[corner];
     }
-    QEN::StrongPtr<RFShader> program = ImmediateChangeShader(renderer, renderer.ShaderLit, image.positions, false);
+    const QEN::StrongPtr<Shader>& shader = QuadShader(renderer);
+    QEN::StrongPtr<RFShader> program = ImmediateChangeShader(renderer, shader, image.positions, false);
     if (!program && !renderer.CurrentShader.lock())
         return;
     if (program) {
@@ -382,6 +444,7 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad)
     AppendQuad(batch,
         ImageQuad { { image.positions[0], image.positions[1], image.positions[2], image.positions[3] },
             { image.uvs[0], image.uvs[1], image.uvs[2], image.uvs[3] }, quad.color, nullptr });
+    batch.shader = shader.Ptr();
     batch.texture = quad.texture;
     batch.target = RunTarget::Of(renderer);
     batch.world = renderer.MatrixWorld;

@@ -24,6 +24,10 @@ public:
     void Upload(const void* data, size_t bytes);
     // The same for the indices of an indexed draw: the buffer stays bound to GL_ELEMENT_ARRAY_BUFFER.
     void UploadIndices(const void* data, size_t bytes);
+    // Whether the buffer object exists in the current shared context (it may hold older bytes).
+    bool Holds() const;
+    // Binds the buffer object to GL_ELEMENT_ARRAY_BUFFER as it is.
+    void BindIndices();
     // Points the attribute at the buffer object (offset 0, stride 0).
     void Point(int32_t location, int32_t components, int32_t type, bool normalized);
     // Points the attribute at interleaved data in the buffer object.
@@ -81,6 +85,8 @@ void CountImmediateDrawCall(Enum_Mode mode, int32_t count);
 // are drawn with face culling off and the culling state restored after; 3-D shapes can be culled.
 enum class ImmediateFacing { AsCulled, BothSides };
 void ImmediateDrawArrays(Enum_Mode mode, int32_t count, ImmediateFacing facing);
+// The same with the 32-bit indices of the buffer bound to GL_ELEMENT_ARRAY_BUFFER; count is the index count.
+void ImmediateDrawElements(Enum_Mode mode, int32_t count, ImmediateFacing facing);
 // Starts (emptying the list) or stops the listing.
 void RecordImmediateDraws(bool on);
 const std::vector<ImmediateDraw>& RecordedImmediateDraws();

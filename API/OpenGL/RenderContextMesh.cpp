@@ -11,11 +11,13 @@
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/ResolveFormat.h"
 #include "API/OpenGL/Shader.h"
+#include "API/OpenGL/ShaderDefines.h"
 #include "Base/CheckPointer.h"
 #include "Platform/GLContext.h"
 
 #include <epoxy/gl.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <vector>
@@ -355,6 +357,42 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m)
         *index++ = uint32_t(base) + uint32_t(source);
 }
 
+// Whether ShaderModel gives this unskinned mesh of the Draw phase its bare texel, which ShaderColor gives too: no
+// lights (NoLight), a published ambient light and a material ambient of exactly white (so the ambient term is 1),
+// an opaque material diffuse, a black emissive and a finite specular (so the specular term is 0), a white tint and
+// a black tint specular, and white vertex colours (which ShaderColor multiplies and ShaderModel leaves out).
+bool ShadesAsTexel(const Renderer& renderer, const ModelMesh& mesh, const ModelMaterial& material,
+    const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular)
+{
+    if (renderer.CurrentPhase != Renderer::Enum_RenderPhase::E_Draw || !renderer.BuiltinModelShaders())
+        return false;
+    auto white = [](const Root::ColorHDR& c) { return c.Red == 1.0f && c.Green == 1.0f && c.Blue == 1.0f; };
+    auto black = [](const Root::ColorHDR& c) { return c.Red == 0.0f && c.Green == 0.0f && c.Blue == 0.0f; };
+    const Root::ColorHDR& s = material.Specular;
+    if (!white(tint) || tint.Alpha != 1.0f || !black(tintSpecular) || !white(material.Ambient)
+        || material.Diffuse.Alpha != 1.0f || !black(material.Emissive) || !std::isfinite(s.Red)
+        || !std::isfinite(s.Green) || !std::isfinite(s.Blue))
+        return false;
+    static const uint32_t noLight = ShaderSymbol(ShaderDefine::NoLight);
+    static const uint32_t ambient = ShaderSymbol("inAmbient");
+    const auto& defines = renderer.GlobalShaderDefines.mMap;
+    const auto lights = defines.find(noLight);
+    if (lights != defines.end() && !lights->second.Get_ValueBool())
+        return false;
+    const auto& uniforms = renderer.GlobalShaderUniforms.mMap;
+    const auto light = uniforms.find(ambient);
+    if (light == uniforms.end())
+        return false;
+    const QEN::Array<float> values = light->second.Get_ValueArrayFloat();
+    if (values.size() < 3 || values[0] != 1.0f || values[1] != 1.0f || values[2] != 1.0f)
+        return false;
+    for (const ModelMeshVertex& vertex : mesh.Vertices) {
+        if (!white(vertex.Color) || vertex.Color.Alpha != 1.0f)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Renderer* ActiveGLRenderer()
@@ -469,7 +507,14 @@ void RenderContext::Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelM
 
     const QEN::StrongPtr<Shader> own = material.Shader.lock();
     const bool skinned = !mesh.BoneIDs.empty() && !mesh.BoneWeights.empty();
-    const QEN::StrongPtr<Shader>& shader = own ? own : skinned ? renderer.ShaderModelAnimated : renderer.ShaderModel;
+    const QEN::StrongPtr<Shader>* chosen = &renderer.ShaderModel;
+    if (own)
+        chosen = &own;
+    else if (skinned)
+        chosen = &renderer.ShaderModelAnimated;
+    else if (ShadesAsTexel(renderer, mesh, material, tintColor, tintSpecular))
+        chosen = &renderer.ShaderColor;
+    const QEN::StrongPtr<Shader>& shader = *chosen;
     const Root::Rect window = TextureWindow(material);
     const bool mergeable = Mergeable(renderer, mesh, bool(own), skinned, material);
     MeshRun& run = Run();

@@ -190,11 +190,26 @@ public:
     bool operator!=(const Renderer& other) const { return !(*this == other); }
     Renderer& operator=(const Renderer& other) = default;
 
+    // The shader an image quad of the Draw phase is drawn with: ShaderLit, or the built-in ShaderColor while
+    // ShaderLit, ShaderColor and ShaderGeneral are the built-in ones and no global uniform sets the tint. Such a quad
+    // has a black specular, a white tint and a black tint specular, which ShaderLit adds and multiplies to no effect,
+    // so both give the same pixels; the software rasterizer shades ShaderColor's fragments markedly faster.
+    const QEN::StrongPtr<Shader>& ImageQuadShader() const;
+    // Whether ShaderModel, ShaderColor and ShaderGeneral are the built-in ones, so that a mesh whose lighting and
+    // tint leave the texel as it is may be drawn through ShaderColor instead of ShaderModel.
+    bool BuiltinModelShaders() const;
+
 protected:
     Renderer() = default;
     Renderer(const Renderer& other) = default;
 
 private:
+    // The built-in shaders as the constructor made them (held weakly, so that a replaced one is told apart).
+    QEN::WeakPtr<Shader> m_builtinColor;
+    QEN::WeakPtr<Shader> m_builtinLit;
+    QEN::WeakPtr<Shader> m_builtinGeneral;
+    QEN::WeakPtr<Shader> m_builtinModel;
+
     // The steps of the tick for one render window, and the raise of a canvas's Draw event.
     void TickWindow(const QEN::WeakPtr<RendererWindow>& entry);
     void RaiseDraw(GUI::Canvas& canvas);

@@ -103,9 +103,35 @@ void Renderer::Constructor()
     ShaderModelAnimated = ShaderGeneral->Func_Permutate(defines);
     ShaderModelAnimated->Name = "ShaderModelAnimated";
 
+    m_builtinColor = ShaderColor;
+    m_builtinLit = ShaderLit;
+    m_builtinGeneral = ShaderGeneral;
+    m_builtinModel = ShaderModel;
+
     const size_t joints = EnumNames_VRJoint.size();
     CurrentVRPositions.assign(joints, Root::Vector3(0.0f, 0.0f, 0.0f));
     CurrentVROrientations.assign(joints, Root::Vector4(0.0f, 0.0f, 0.0f, 1.0f));
+}
+
+const QEN::StrongPtr<Shader>& Renderer::ImageQuadShader() const
+{
+    if (ShaderLit.Block() != m_builtinLit.Block() || ShaderColor.Block() != m_builtinColor.Block()
+        || ShaderGeneral.Block() != m_builtinGeneral.Block() || !ShaderColor)
+        return ShaderLit;
+    if (!GlobalShaderUniforms.mMap.empty()) {
+        static const uint32_t tintColor = ShaderSymbol("inTintColor");
+        static const uint32_t tintSpecular = ShaderSymbol("inTintSpecular");
+        const auto& uniforms = GlobalShaderUniforms.mMap;
+        if (uniforms.find(tintColor) != uniforms.end() || uniforms.find(tintSpecular) != uniforms.end())
+            return ShaderLit;
+    }
+    return ShaderColor;
+}
+
+bool Renderer::BuiltinModelShaders() const
+{
+    return ShaderModel && ShaderColor && ShaderModel.Block() == m_builtinModel.Block()
+        && ShaderColor.Block() == m_builtinColor.Block() && ShaderGeneral.Block() == m_builtinGeneral.Block();
 }
 
 QEN::StrongPtr<RFShader> Renderer::ChangeShader(const QEN::StrongPtr<Shader>& shader, const void* key)

@@ -235,7 +235,9 @@ end
 
 
 def start_display():
-    """One X server for every game row; its number comes back through -displayfd."""
+    """One X server for every game row, with a window manager; its number comes back through -displayfd. Without a
+    window manager no window ever has the input focus, and the player paces a window-less (background) application's
+    ticks with a sleep each, which a game on a desktop never sees."""
     read, write = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                               pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -247,7 +249,46 @@ def start_display():
             break
         number += chunk
     os.close(read)
-    return server, ":" + number.decode().strip()
+    display = ":" + number.decode().strip()
+    manager = start_window_manager(display)
+    return Display(server, manager), display
+
+
+class Display:
+    """The X server and its window manager, stopped together."""
+    def __init__(self, server, manager):
+        self.server = server
+        self.manager = manager
+
+    def terminate(self):
+        for process in (self.manager, self.server):
+            if process and process.poll() is None:
+                process.terminate()
+
+    def wait(self):
+        for process in (self.manager, self.server):
+            if process:
+                process.wait()
+
+
+def start_window_manager(display):
+    """openbox on the display, once it has announced itself on the root window (so that it focuses the first
+    window); None when it is not installed or does not come up."""
+    import time
+    if not shutil.which("openbox"):
+        print("bench: openbox is not installed; windows get no input focus", file=sys.stderr)
+        return None
+    environment = dict(os.environ, DISPLAY=display)
+    manager = subprocess.Popen(["openbox", "--sm-disable"], env=environment, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    for _ in range(100):
+        probe = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=environment,
+                               capture_output=True, text=True)
+        if "window id" in probe.stdout:
+            return manager
+        time.sleep(0.05)
+    print("bench: openbox did not start; windows get no input focus", file=sys.stderr)
+    return manager
 
 
 class Games:

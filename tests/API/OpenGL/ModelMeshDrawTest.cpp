@@ -210,6 +210,52 @@ TEST_F(MeshDraw, NothingIsDrawnWithoutIndicesAndAMissingMaterialIsReported)
     EXPECT_TRUE(Shows(frame, 100, 80, Color(128, 64, 0, 255)));
 }
 
+// An unlit mesh under a white ambient light with the default material, a white tint and white vertex colours is its
+// bare texel: it goes through the colour shader, and gives the pixels the model shader gives the same mesh with other
+// vertex colours (which the model shader leaves out); a tint that is not white keeps the model shader.
+TEST_F(MeshDraw, AMeshShadedAsItsTexelGoesThroughTheColourShaderWithTheModelShadersPixels)
+{
+    // Every alpha from 0 to 255, the ones below the alpha test among them.
+    QEN::StrongPtr<Root::Image> ramp = GUI::Func_CreateImage(32, 8, Color(0, 0, 0, 0), true);
+    QEN::StrongPtr<GUI::RFImage> pixels = GUI::RFImage::Of(ramp);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 32; ++x)
+            pixels->Func_SetPixel(x, y, Color(uint8_t(x * 8), uint8_t(255 - y * 30), 90, uint8_t((y * 32 + x) & 255)));
+    ModelMaterial material;
+    material.TextureDiffuse = ramp;
+    OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+    renderer.GlobalShaderUniforms.Set(
+        OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { 1.0f, 1.0f, 1.0f, 1.0f }));
+    renderer.GlobalShaderUniformsChanged = true;
+    const ModelMesh white = Quad(20, 10, 180, 110);
+    ModelMesh coloured = white;
+    for (ModelMeshVertex& vertex : coloured.Vertices)
+        vertex.Color = ColorHDR(0.2f, 0.4f, 0.6f, 1.0f);
+    struct Case {
+        const ModelMesh& mesh;
+        ColorHDR tint;
+        const QEN::StrongPtr<OpenGL::Shader>& expected;
+    };
+    const Case cases[] = { { white, ColorHDR(1, 1, 1, 1), renderer.ShaderColor },
+        { coloured, ColorHDR(1, 1, 1, 1), renderer.ShaderModel },
+        { white, ColorHDR(1, 1, 1, 0.5f), renderer.ShaderModel } };
+    std::vector<QENTest::ModelFrame> frames;
+    for (const Case& c : cases) {
+        QEN::WeakPtr<OpenGL::Shader> used;
+        frames.push_back(Draw([&](OpenGL::RenderContext& context) {
+            context.Func_DrawMesh(c.mesh, { material }, c.tint);
+            OpenGL::FlushImageBatch();
+            used = QENTest::ActiveModelRenderer().CurrentShader;
+        }));
+        EXPECT_EQ(used.lock().Ptr(), c.expected.Ptr());
+    }
+    EXPECT_EQ(QENTest::DifferingBytes(frames[0].rgba, frames[1].rgba), 0u);
+    EXPECT_GT(QENTest::DifferingBytes(frames[0].rgba, frames[2].rgba), 0u) << "the half-transparent tint shows";
+    EXPECT_GT(QENTest::PaintedPixels(frames[0].rgba), frames[0].rgba.size() / 4 / 4) << "the quad covers the canvas";
+    renderer.GlobalShaderUniforms.mMap.erase(OpenGL::ShaderSymbol("inAmbient"));
+    renderer.GlobalShaderUniformsChanged = true;
+}
+
 TEST_F(MeshDraw, WithoutAPublishedAmbientLightTheModelShaderSeesNoAmbientLight)
 {
     // Outside a scene nothing publishes an ambient light: a model lit by nothing else comes out black.

@@ -14,6 +14,8 @@
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/RendererWindow.h"
 #include "API/OpenGL/ResolveFormat.h"
+#include "API/OpenGL/Shader.h"
+#include "API/OpenGL/ShaderDefines.h"
 #include "API/Root/Project.h"
 #include "API/Root/ResourceTypes.h"
 #include "API/Root/Script.h"
@@ -551,6 +553,107 @@ TEST_F(GLDrawFixture, AMergedRunHoldingTheImagesLastHandleStillDrawsItsPixels)
     const Frame frame = DrawPass(canvas);
     EXPECT_TRUE(Near(frame.At(15, 15), green)) << Describe(frame.At(15, 15));
     EXPECT_TRUE(Near(frame.At(45, 10), kBlack)) << Describe(frame.At(45, 10));
+}
+
+// Merged runs share one index pattern that only grows: a short run after a long one, and a longer one after both,
+// still draw each quad's own corners.
+TEST_F(GLDrawFixture, MergedRunsOfGrowingAndShrinkingLengthGiveThePixelsOfOneCallPerImage)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(200, 120);
+    QEN::StrongPtr<Root::Image> pictures[2] = { Picture(), GUI::Func_CreateImage(6, 6, Color(40, 200, 90, 200), true) };
+    g_scene = [&](OpenGL::RenderContext& context, Phase) {
+        int placed = 0;
+        // Each run ends where the other picture begins.
+        for (int length : { 3, 300, 5, 700, 2 }) {
+            for (int i = 0; i < length; ++i, ++placed)
+                context.Func_DrawImage(
+                    pictures[0], Rect(float((placed * 37) % 190), float((placed * 53) % 110), 10, 10));
+            context.Func_DrawImage(pictures[1], Rect(float(placed % 150), 50, 40, 8));
+        }
+    };
+    OpenGL::SetImageBatching(false);
+    const Frame single = DrawPass(canvas);
+    OpenGL::SetImageBatching(true);
+    const Frame merged = DrawPass(canvas);
+    EXPECT_EQ(QENTest::DifferingBytes(single.rgba, merged.rgba), 0u);
+    EXPECT_GT(QENTest::PaintedPixels(merged.rgba), merged.rgba.size() / 8) << "the scene covers the canvas";
+}
+
+// Image quads of the Draw phase go through the built-in ShaderColor while it gives ShaderLit's pixels: the same
+// scene drawn through ShaderLit (a global tint uniform keeps them there) gives the same bytes.
+TEST_F(GLDrawFixture, ImagesDrawnThroughTheColourShaderGiveTheLitShadersPixels)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(160, 100);
+    // Every alpha from 0 to 255 across the picture, the ones below the alpha test among them.
+    QEN::StrongPtr<Root::Image> ramp = GUI::Func_CreateImage(32, 8, Color(0, 0, 0, 0), true);
+    QEN::StrongPtr<GUI::RFImage> pixels = GUI::RFImage::Of(ramp);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 32; ++x)
+            pixels->Func_SetPixel(x, y, Color(uint8_t(x * 8), uint8_t(255 - y * 30), 90, uint8_t((y * 32 + x) & 255)));
+    QEN::StrongPtr<Root::Image> picture = Picture();
+    QEN::WeakPtr<OpenGL::Shader> used;
+    g_scene = [&](OpenGL::RenderContext& context, Phase phase) {
+        if (phase != Phase::E_Draw)
+            return;
+        for (int i = 0; i < 40; ++i) {
+            const Rect area(float((i * 29) % 120), float((i * 17) % 70), float(20 + i % 40), float(12 + i % 25));
+            const Color tint = i % 3 == 0 ? kWhite : Color(uint8_t(i * 6), 200, uint8_t(255 - i * 5), uint8_t(i * 6));
+            // The ramp, the test picture, or no image (a plain rectangle).
+            const QEN::StrongPtr<Root::Image> image = i % 4 == 0 ? picture : ramp;
+            context.Func_DrawImage(i % 4 == 3 ? QEN::StrongPtr<Root::Image>() : image, area, tint, Rect(0, 0, 1, 1));
+        }
+        OpenGL::FlushImageBatch();
+        used = ActiveGL().CurrentShader;
+    };
+    OpenGL::Renderer& renderer = ActiveGL();
+    const uint32_t tintKey = OpenGL::ShaderSymbol("inTintColor");
+    const Frame fast = DrawPass(canvas);
+    EXPECT_EQ(used.lock().Ptr(), renderer.ShaderColor.Ptr());
+    renderer.GlobalShaderUniforms.Set(tintKey, Root::Variant(QEN::Array<float> { 1, 1, 1, 1 }));
+    renderer.GlobalShaderUniformsChanged = true;
+    const Frame lit = DrawPass(canvas);
+    EXPECT_EQ(used.lock().Ptr(), renderer.ShaderLit.Ptr());
+    renderer.GlobalShaderUniforms.mMap.erase(tintKey);
+    renderer.GlobalShaderUniformsChanged = true;
+    EXPECT_EQ(QENTest::DifferingBytes(fast.rgba, lit.rgba), 0u);
+    EXPECT_GT(QENTest::PaintedPixels(fast.rgba), fast.rgba.size() / 4 / 8) << "an eighth of the canvas is painted";
+}
+
+// A project's own ShaderLit draws the images, and taking it in the middle of a run starts a run of its own; a
+// hit-test pass uses ShaderLit's hit-test permutation.
+TEST_F(GLDrawFixture, ImagesUseAProjectsOwnLitShaderAndTheLitShaderInAHitTestPass)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(100, 60);
+    OpenGL::Renderer& renderer = ActiveGL();
+    const QEN::StrongPtr<OpenGL::Shader> builtin = renderer.ShaderLit;
+    // Any other textured shader stands for the project's own.
+    const QEN::StrongPtr<OpenGL::Shader> own = renderer.ShaderModel;
+    QEN::StrongPtr<Root::Image> picture = Picture();
+    QEN::WeakPtr<OpenGL::Shader> used;
+    QEN::WeakPtr<OpenGL::Shader> hitUsed;
+    g_scene = [&](OpenGL::RenderContext& context, Phase phase) {
+        if (phase == Phase::E_HitTest) {
+            ActiveGL().Func_CreateHitTestResult(QEN::StrongPtr<QEN::Abstract>(canvas), 1);
+            context.Func_DrawImage(picture, Rect(0, 0, 10, 10));
+            hitUsed = ActiveGL().CurrentShader;
+            return;
+        }
+        OpenGL::RecordImmediateDraws(true);
+        context.Func_DrawImage(picture, Rect(0, 0, 10, 10));
+        ActiveGL().ShaderLit = own;
+        context.Func_DrawImage(picture, Rect(20, 0, 10, 10));
+        OpenGL::FlushImageBatch();
+        m_calls = OpenGL::RecordedImmediateDraws();
+        OpenGL::RecordImmediateDraws(false);
+        used = ActiveGL().CurrentShader;
+        ActiveGL().ShaderLit = builtin;
+    };
+    DrawPass(canvas);
+    EXPECT_EQ(m_calls.size(), 2u);
+    EXPECT_EQ(used.lock().Ptr(), own.Ptr());
+    renderer.Func_HitTest(canvas, Vector2(5, 5), true, 0);
+    ASSERT_TRUE(hitUsed.lock());
+    EXPECT_EQ(hitUsed.lock().Ptr(), builtin->PermutationHitTest.lock().Ptr());
 }
 
 TEST_F(GLDrawFixture, ImagesOfAHitTestPassAreNeverMerged)
