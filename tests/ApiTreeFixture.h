@@ -4,7 +4,9 @@
 //
 // A case gets the tree as the build left it: after every case the tree is compared with a fingerprint taken when it
 // was built (its shape and every field a node carries, caches aside), and a tree the case changed is dropped, so the
-// next case builds a fresh one. Between cases QEN::gAPI is null, as it was when each case built its own.
+// next case builds a fresh one. Between cases QEN::gAPI is null, as it was when each case built its own, and a case
+// of a suite that does not share the tree finds it destroyed. A sharing fixture calls UseSharedApiTree in its SetUp,
+// ReleaseSharedApiTree in its TearDown and ShareApiTreeInThisSuite in its SetUpTestSuite.
 // QEN_TEST_FRESH_API_TREE=1 builds a tree for every case (to tell a fault of the sharing from one of the code), and
 // QEN_TEST_API_TREE_REPORT=1 names the cases that changed the tree.
 #pragma once
@@ -12,6 +14,7 @@
 #include "API/Root/APINode.h"
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
+#include "Engine/GlueRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -151,17 +155,28 @@ struct SharedTree {
     std::string recipe;
     std::unique_ptr<QEN::ApiBuilder> api;
     uint64_t fingerprint = 0;
+    // The registration totals the build left, which a case reading them would have seen after its own build.
+    QEN::GlueTotals totals;
     // The recipe of the tree gAPI holds now, while a case uses it.
     bool inUse = false;
+    // The suites whose cases share the tree.
+    std::set<std::string> suites;
 };
 
-// Destroys the kept tree when the cases are done, while everything its nodes' destructors reach is still whole (at
-// exit, statics made after it would go first).
+// Keeps the tree for the cases of the sharing suites only: before a case of any other suite it is destroyed, as it
+// was after every case before, so that type handles bound to it are dead to that case as they were. At the end of
+// the program it goes while everything its nodes' destructors reach is still whole (statics made after it would be
+// destroyed first at exit).
 class DropSharedTree : public ::testing::EmptyTestEventListener {
 public:
     explicit DropSharedTree(SharedTree& shared)
         : m_shared(shared)
     {
+    }
+    void OnTestStart(const ::testing::TestInfo& test) override
+    {
+        if (!m_shared.suites.count(test.test_suite_name()))
+            m_shared.api.reset();
     }
     void OnTestProgramEnd(const ::testing::UnitTest&) override { m_shared.api.reset(); }
 
@@ -180,24 +195,41 @@ inline SharedTree& Shared()
     return shared;
 }
 
+inline void MarkSuiteSharing(SharedTree& shared)
+{
+    if (const ::testing::TestSuite* suite = ::testing::UnitTest::GetInstance()->current_test_suite())
+        shared.suites.insert(suite->name());
+}
+
 } // namespace detail
+
+// For a sharing fixture's SetUpTestSuite: the suite's cases share the tree from its first case on (without it, from
+// its second, as the first case's set-up marks the suite).
+inline void ShareApiTreeInThisSuite()
+{
+    detail::MarkSuiteSharing(detail::Shared());
+}
 
 // Makes QEN::gAPI the program's tree of recipe: the one kept from an earlier case when that case asked for the same
 // recipe and left it as built, otherwise a new one made by build (which sets QEN::gAPI and registers what the recipe
-// names). Returns true when build ran. QEN::Abstract::sType names the tree's Abstract node either way.
+// names). Returns true when build ran. Either way QEN::Abstract::sType names the tree's Abstract node and the glue
+// registration totals are the ones the build left.
 inline bool UseSharedApiTree(const std::string& recipe, const std::function<void()>& build)
 {
     detail::SharedTree& shared = detail::Shared();
+    detail::MarkSuiteSharing(shared);
     const bool fresh = detail::EnvironmentSet("QEN_TEST_FRESH_API_TREE");
     bool built = false;
     if (shared.api && shared.recipe == recipe && !fresh) {
         QEN::gAPI = std::move(shared.api);
+        const_cast<QEN::GlueTotals&>(QEN::GlueRegistrationTotals()) = shared.totals;
     } else {
         shared.api.reset();
         build();
         built = true;
         shared.recipe = recipe;
         shared.fingerprint = QEN::gAPI ? detail::Fingerprint(*QEN::gAPI) : 0;
+        shared.totals = QEN::GlueRegistrationTotals();
     }
     shared.inUse = true;
     if (QEN::gAPI) {

@@ -34,6 +34,7 @@ inline String ReadSource(const char* relative)
 
 class GameObjectFixture : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { QENTest::ShareApiTreeInThisSuite(); }
     void SetUp() override { SetUpWith("", nullptr); }
     // The set-up with more registered on the tree: what names the registrations, which make the tree's recipe.
     void SetUpWith(const std::string& what, void (*more)())
