@@ -240,12 +240,16 @@ inline bool UseSharedApiTree(const std::string& recipe, const std::function<void
 }
 
 // Ends a case's use of the shared tree: takes QEN::gAPI back (leaving it null) and keeps it for the next case when
-// it is as it was built; a changed tree is destroyed here, as every case's tree used to be.
+// it is as it was built; a changed tree is destroyed here, as every case's tree used to be. Without a shared tree in
+// use it destroys QEN::gAPI.
 inline void ReleaseSharedApiTree()
 {
     detail::SharedTree& shared = detail::Shared();
-    if (!shared.inUse)
+    if (!shared.inUse) {
+        // A tree the case built for itself.
+        QEN::gAPI.reset();
         return;
+    }
     shared.inUse = false;
     std::unique_ptr<QEN::ApiBuilder> api = std::move(QEN::gAPI);
     if (!api)

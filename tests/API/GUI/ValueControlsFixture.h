@@ -79,7 +79,7 @@ protected:
         // Controls the scripts left to the collector queue their widgets as the engine goes.
         GUI::Func_Tick();
         QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
         Root::SystemInfo::Dpi = 0;
         Root::SystemInfo::CancelEvent = false;
