@@ -12,12 +12,15 @@
 #pragma once
 
 #include "API/Root/APINode.h"
+#include "API/Root/Callback.h"
+#include "API/Root/SystemInfo.h"
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GlueRecords.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +31,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace QENTest {
 
@@ -157,10 +161,18 @@ struct SharedTree {
     uint64_t fingerprint = 0;
     // The registration totals the build left, which a case reading them would have seen after its own build.
     QEN::GlueTotals totals;
+    // The ticks the registration added (module ticks): fixtures clear the tick list after each case.
+    std::vector<Root::Callback> ticks;
     // The recipe of the tree gAPI holds now, while a case uses it.
     bool inUse = false;
     // The suites whose cases share the tree.
     std::set<std::string> suites;
+
+    void Drop()
+    {
+        ticks.clear();
+        api.reset();
+    }
 };
 
 // Keeps the tree for the cases of the sharing suites only: before a case of any other suite it is destroyed, as it
@@ -176,9 +188,9 @@ public:
     void OnTestStart(const ::testing::TestInfo& test) override
     {
         if (!m_shared.suites.count(test.test_suite_name()))
-            m_shared.api.reset();
+            m_shared.Drop();
     }
-    void OnTestProgramEnd(const ::testing::UnitTest&) override { m_shared.api.reset(); }
+    void OnTestProgramEnd(const ::testing::UnitTest&) override { m_shared.Drop(); }
 
 private:
     SharedTree& m_shared;
@@ -212,8 +224,8 @@ inline void ShareApiTreeInThisSuite()
 
 // Makes QEN::gAPI the program's tree of recipe: the one kept from an earlier case when that case asked for the same
 // recipe and left it as built, otherwise a new one made by build (which sets QEN::gAPI and registers what the recipe
-// names). Returns true when build ran. Either way QEN::Abstract::sType names the tree's Abstract node and the glue
-// registration totals are the ones the build left.
+// names). Returns true when build ran. Either way QEN::Abstract::sType names the tree's Abstract node, the glue
+// registration totals are the ones the build left, and the ticks the build registered are registered.
 inline bool UseSharedApiTree(const std::string& recipe, const std::function<void()>& build)
 {
     detail::SharedTree& shared = detail::Shared();
@@ -223,10 +235,15 @@ inline bool UseSharedApiTree(const std::string& recipe, const std::function<void
     if (shared.api && shared.recipe == recipe && !fresh) {
         QEN::gAPI = std::move(shared.api);
         const_cast<QEN::GlueTotals&>(QEN::GlueRegistrationTotals()) = shared.totals;
+        for (const Root::Callback& tick : shared.ticks)
+            Root::SystemInfo::Func_RegisterTick(tick);
     } else {
-        shared.api.reset();
+        shared.Drop();
+        const size_t ticksBefore = Root::SystemInfo::GetTicks().size();
         build();
         built = true;
+        const QEN::Array<Root::Callback>& ticks = Root::SystemInfo::GetTicks();
+        shared.ticks.assign(ticks.begin() + std::min(ticksBefore, ticks.size()), ticks.end());
         shared.recipe = recipe;
         shared.fingerprint = QEN::gAPI ? detail::Fingerprint(*QEN::gAPI) : 0;
         shared.totals = QEN::GlueRegistrationTotals();
@@ -260,6 +277,7 @@ inline void ReleaseSharedApiTree()
             std::fprintf(stderr, "api tree: %s.%s changed the shared tree (%s)\n", test ? test->test_suite_name() : "?",
                 test ? test->name() : "?", shared.recipe.c_str());
         }
+        shared.ticks.clear();
         return;
     }
     shared.api = std::move(api);
