@@ -2,23 +2,55 @@
 #include "TranscriberFixture.h"
 
 #include "API/Root/RootModule.h"
+#include "API/Root/Variant.h"
 #include "Engine/ApiBuilder.h"
+
+#include "ApiTreeFixture.h"
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <unistd.h>
+
+namespace {
+
+// The Root tree with its types bound, and with more registered when asked (what names it).
+void UseRootTree(const std::string& what, void (*more)())
+{
+    QENTest::UseSharedApiTree("Root; Root types" + what, [more] {
+        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+        std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
+        std::stringstream text;
+        text << file.rdbuf();
+        QEN::gAPI->ReadPluginText(text.str());
+        QEN::gAPI->ResolveIntrinsics();
+        QEN::gAPI->SpawnNode(QEN::gAPI->mRootNode);
+        Root::RegisterTypes();
+        if (more)
+            more();
+    });
+}
+
+} // namespace
+
+void TranscriberFixture::SetUpTestSuite()
+{
+    QENTest::ShareApiTreeInThisSuite();
+}
 
 void TranscriberFixture::SetUp()
 {
-    QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-    std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
-    std::stringstream text;
-    text << file.rdbuf();
-    QEN::gAPI->ReadPluginText(text.str());
-    QEN::gAPI->ResolveIntrinsics();
-    QEN::gAPI->SpawnNode(QEN::gAPI->mRootNode);
-    Root::RegisterTypes();
+    SetUpWith("", nullptr);
+}
+
+void TranscriberFixture::SetUpWith(const std::string& what, void (*more)())
+{
+    UseRootTree(what, more);
+    // The variant's type is bound by the member registration: without it the type is unbound, whatever an earlier
+    // case's registration bound (and a transcription's node cache still holds).
+    if (!more)
+        Root::Variant::sType.reset();
     m_script = Root::Script::Func__New();
     m_script->API = Root::APINode::Func__New();
     m_script->API->NodeType = int32_t(Root::Enum_APINodeType::E_function);
@@ -29,7 +61,7 @@ void TranscriberFixture::TearDown()
 {
     m_context.mScript = nullptr;
     m_script = nullptr;
-    QEN::gAPI.reset();
+    QENTest::ReleaseSharedApiTree();
 }
 
 QEN::StrongPtr<Root::APINode> TranscriberFixture::Find(const String& uri) const

@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 class TranscriberFixture : public ::testing::Test {
 protected:
+    static void SetUpTestSuite();
     void SetUp() override;
+    // The set-up with more registered on the tree: what names the registrations, which make the tree's recipe.
+    void SetUpWith(const std::string& what, void (*more)());
     void TearDown() override;
 
     QEN::StrongPtr<Root::APINode> Find(const String& uri) const;

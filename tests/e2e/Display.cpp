@@ -1,4 +1,5 @@
 #include "e2e/Display.h"
+#include "PointerMove.h"
 
 #include <algorithm>
 #include <chrono>
@@ -206,7 +207,7 @@ bool CoveredAt(const std::string& id, int x, int y)
 
 bool ClickOn(const std::string& id, int x, int y, int button)
 {
-    RunCommand("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+    RunCommand("xdotool " + QENTest::PointerMoveArguments(x, y));
     const bool ours = PollUntil(10, [&] {
         if (!CoveredAt(id, x, y))
             return true;
@@ -226,7 +227,7 @@ void Xdo(const std::string& arguments, int settleMilliseconds)
 
 void ClickAt(int x, int y, int button, int settleMilliseconds)
 {
-    Xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y), settleMilliseconds);
+    Xdo(QENTest::PointerMoveArguments(x, y), settleMilliseconds);
     Xdo("click " + std::to_string(button), settleMilliseconds);
 }
 

@@ -2,6 +2,7 @@
 // resources over files made with sox and oggenc, and OpenAL Soft's wave-file output, measured by wavstats.py.
 #pragma once
 
+#include "ApiTreeFixture.h"
 #include "API/Audio/Audio.h"
 #include "API/Audio/AudioModule.h"
 #include "API/Audio/RFAudio.h"
@@ -148,17 +149,21 @@ inline void Wait(double seconds)
 // The Root and Audio descriptions read, spawned and bound as start-up binds them, with the format prototypes made.
 class AudioApi : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { QENTest::ShareApiTreeInThisSuite(); }
     void SetUp() override
     {
         Scratch();
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(ReadText(QEN_SOURCE_DIR "/API/Root/Root.xml"));
-        m_module = QEN::gAPI->ReadPluginText(ReadText(QEN_SOURCE_DIR "/API/Audio/Audio.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        QEN::gAPI->SpawnNode(QEN::gAPI->mRootNode);
-        Root::RegisterTypes();
-        Audio::RegisterTypes();
-        Audio::RegisterMembers();
+        QENTest::UseSharedApiTree("Root Audio; Root types, Audio registered", [] {
+            QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+            QEN::gAPI->ReadPluginText(ReadText(QEN_SOURCE_DIR "/API/Root/Root.xml"));
+            QEN::gAPI->ReadPluginText(ReadText(QEN_SOURCE_DIR "/API/Audio/Audio.xml"));
+            QEN::gAPI->ResolveIntrinsics();
+            QEN::gAPI->SpawnNode(QEN::gAPI->mRootNode);
+            Root::RegisterTypes();
+            Audio::RegisterTypes();
+            Audio::RegisterMembers();
+        });
+        m_module = QEN::gAPI->Find("Audio");
         Root::MakeFormatPrototypes();
     }
     void TearDown() override
@@ -170,7 +175,7 @@ protected:
         Audio::ListenerPosition = Root::Vector3();
         Audio::ListenerOrientation = Root::Vector4();
         Root::ValueSettings::SetTickInterval(0);
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
     }
 
     // An audio resource over one file, kept until the test ends.

@@ -2,6 +2,7 @@
 // test program's MariaDB server with helpers to connect to it and to run Lua scripts through the generated glue.
 #pragma once
 
+#include "ApiTreeFixture.h"
 #include "API/DatabaseMySQL/Database.h"
 #include "API/DatabaseMySQL/DatabaseMySQLModule.h"
 #include "API/DatabaseMySQL/DatabaseResult.h"
@@ -65,25 +66,29 @@ private:
 
 class DatabaseMySQLFixture : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { QENTest::ShareApiTreeInThisSuite(); }
     void SetUp() override
     {
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
-        m_module = QEN::gAPI->ReadPluginText(ReadSource("API/DatabaseMySQL/DatabaseMySQL.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        Root::RegisterTypes();
-        Root::RegisterMembers();
-        QEN::ResetGlueRegistrationTotals();
-        DatabaseMySQL::RegisterTypes();
-        DatabaseMySQL::RegisterMembers();
+        QENTest::UseSharedApiTree("Root DatabaseMySQL; both registered", [] {
+            QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+            QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
+            QEN::gAPI->ReadPluginText(ReadSource("API/DatabaseMySQL/DatabaseMySQL.xml"));
+            QEN::gAPI->ResolveIntrinsics();
+            QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+            Root::RegisterTypes();
+            Root::RegisterMembers();
+            QEN::ResetGlueRegistrationTotals();
+            DatabaseMySQL::RegisterTypes();
+            DatabaseMySQL::RegisterMembers();
+        });
+        m_module = QEN::gAPI->Find("DatabaseMySQL");
         m_totals = QEN::GlueRegistrationTotals();
         m_entriesBefore = Root::Log::Entries.size();
     }
     void TearDown() override
     {
         m_module = nullptr;
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
     }
 
     static MariaDBServer& Server() { return MariaDBServer::Get(); }

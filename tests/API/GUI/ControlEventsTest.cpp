@@ -20,6 +20,7 @@
 #include "Toolkit/Gtk/GtkWindow.h"
 #include "Toolkit/NativeWindow.h"
 #include "Toolkit/Window.h"
+#include "PointerMove.h"
 
 #include <gtest/gtest.h>
 #include <lauxlib.h>
@@ -135,7 +136,7 @@ protected:
         QEN::gEngine = nullptr;
         m_engine.reset();
         QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
         Root::SystemInfo::Dpi = 0;
         Root::SystemInfo::CancelEvent = false;
@@ -181,7 +182,7 @@ protected:
     void ClickAt(Control& control, int32_t x, int32_t y, int button)
     {
         const gui_point at = ScreenPoint(control, x, y);
-        Xdo("mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y));
+        Xdo(QENTest::PointerMoveArguments(at.x, at.y));
         g_seen.clear();
         Xdo("click " + std::to_string(button));
     }
@@ -247,7 +248,7 @@ TEST_F(ControlEventsFixture, EnterAndSpaceOnAFocusedButtonClickIt)
     Show();
     // Without a window manager the keys go to the window under the pointer.
     const gui_point at = ScreenPoint(*label, 2, 2);
-    Xdo("mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y));
+    Xdo(QENTest::PointerMoveArguments(at.x, at.y));
     button->Set_Focused(true);
     Settle(10);
     ASSERT_TRUE(button->Get_Focused());
@@ -275,7 +276,7 @@ TEST_F(ControlEventsFixture, KeysReachTheContainerUnlessTheChildCancelsThem)
     column->evt_KeyPressed = NativeOf(&OnKey<12>);
     Show();
     const gui_point at = ScreenPoint(*label, 2, 2);
-    Xdo("mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y));
+    Xdo(QENTest::PointerMoveArguments(at.x, at.y));
     button->Set_Focused(true);
     Settle(10);
     g_seen.clear();
@@ -305,7 +306,7 @@ TEST_F(ControlEventsFixture, ATypedCharacterArrivesAsUTF8)
     button->evt_CharacterTyped = NativeOf(&OnCharacter);
     Show();
     const gui_point at = ScreenPoint(*label, 2, 2);
-    Xdo("mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y));
+    Xdo(QENTest::PointerMoveArguments(at.x, at.y));
     button->Set_Focused(true);
     Settle(10);
     g_seen.clear();
@@ -331,7 +332,7 @@ TEST_F(ControlEventsFixture, FocusConfinesThePointerToAConstrainedControl)
     button->CursorConstrain = true;
     Show();
     const gui_point inside = ScreenPoint(*button, 5, 5);
-    Xdo("mousemove --sync " + std::to_string(inside.x) + " " + std::to_string(inside.y));
+    Xdo(QENTest::PointerMoveArguments(inside.x, inside.y));
     button->Set_Focused(true);
     Settle(10);
     Xdo("mousemove 1000 900");

@@ -8,6 +8,8 @@
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
 
+#include "ApiTreeFixture.h"
+
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -23,21 +25,24 @@ inline String ReadSourceText(const char* relative)
     return text.str();
 }
 
-// Builds the Root and GUI trees and registers both modules, the system running at 96 dpi.
+// Builds the Root and GUI trees and registers both modules, the system running at 96 dpi: the program's shared tree
+// (ApiTreeFixture.h), which the case gives back with ReleaseSharedApiTree.
 inline void RegisterRootAndGUI()
 {
     Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
     Root::SystemInfo::Dpi = 96;
-    QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-    QEN::gAPI->ReadPluginText(ReadSourceText("API/Root/Root.xml"));
-    QEN::gAPI->ResolveIntrinsics();
-    QEN::gAPI->ReadPluginText(ReadSourceText("API/GUI/GUI.xml"));
-    QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-    QEN::Abstract::sType = QEN::gAPI->mAbstract;
-    Root::RegisterTypes();
-    Root::RegisterMembers();
-    GUI::RegisterTypes();
-    GUI::RegisterMembers();
+    UseSharedApiTree("Root GUI; both registered", [] {
+        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+        QEN::gAPI->ReadPluginText(ReadSourceText("API/Root/Root.xml"));
+        QEN::gAPI->ResolveIntrinsics();
+        QEN::gAPI->ReadPluginText(ReadSourceText("API/GUI/GUI.xml"));
+        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+        QEN::Abstract::sType = QEN::gAPI->mAbstract;
+        Root::RegisterTypes();
+        Root::RegisterMembers();
+        GUI::RegisterTypes();
+        GUI::RegisterMembers();
+    });
 }
 
 } // namespace QENTest

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "API/GUI/GUIModule.h"
+#include "API/GUI/GUITestTree.h"
 #include "API/GUI/RFImage.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Image.h"
@@ -85,20 +86,10 @@ inline const String& Corpus()
 
 class ImageFixture : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { QENTest::ShareApiTreeInThisSuite(); }
     void SetUp() override
     {
-        Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-        Root::SystemInfo::Dpi = 96;
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(ReadFile(String(QEN_SOURCE_DIR) + "/API/Root/Root.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        QEN::gAPI->ReadPluginText(ReadFile(String(QEN_SOURCE_DIR) + "/API/GUI/GUI.xml"));
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterTypes();
-        Root::RegisterMembers();
-        GUI::RegisterTypes();
-        GUI::RegisterMembers();
+        QENTest::RegisterRootAndGUI();
         Root::MakeFormatPrototypes();
     }
     void TearDown() override
@@ -107,7 +98,7 @@ protected:
         Root::SystemInfo::Func_UnregisterTick(GUI::g_function_GUI_Tick, nullptr);
         Root::ResourceFormat::ResourceFormats.clear();
         QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
         Root::SystemInfo::Dpi = 0;
     }

@@ -19,6 +19,7 @@
 #include "Toolkit/Notebook.h"
 #include "Toolkit/Painter.h"
 #include "Toolkit/ScrollSizer.h"
+#include "PointerMove.h"
 
 #include <gtk/gtk.h>
 
@@ -839,8 +840,7 @@ TEST_F(ListsFixture, ClosingATabRaisesRemovedAfterTheTabIsGone)
     Toolkit::gui_canvas* canvas = widget->get_canvas();
     Toolkit::gui_point origin;
     ASSERT_TRUE(canvas->get_native_widget()->get_screen_position(origin));
-    Xdo("mousemove --sync " + std::to_string(origin.x + close.x + close.width / 2) + " "
-        + std::to_string(origin.y + close.y + close.height / 2));
+    Xdo(QENTest::PointerMoveArguments(origin.x + close.x + close.width / 2, origin.y + close.y + close.height / 2));
     Xdo("click 1");
     ASSERT_EQ(g_removed.size(), 1u);
     EXPECT_EQ(g_removed[0].index, 1);

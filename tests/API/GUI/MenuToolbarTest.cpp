@@ -20,6 +20,7 @@
 #include "Toolkit/MenuBar.h"
 #include "Toolkit/Tool.h"
 #include "Toolkit/Toolbar.h"
+#include "PointerMove.h"
 
 using GUI::Menu;
 using GUI::Menubar;
@@ -164,7 +165,7 @@ protected:
         gint originX = 0;
         gint originY = 0;
         gdk_window_get_origin(gtk_widget_get_window(top), &originX, &originY);
-        Xdo("mousemove --sync " + std::to_string(originX + x) + " " + std::to_string(originY + y));
+        Xdo(QENTest::PointerMoveArguments(originX + x, originY + y));
         Xdo("click 1");
     }
 

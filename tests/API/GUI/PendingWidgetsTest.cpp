@@ -26,7 +26,7 @@ protected:
         GUI::Func_Tick();
         Root::SystemInfo::Func_UnregisterTick(GUI::g_function_GUI_Tick, nullptr);
         QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
     }
 
     // A created button, destroyed: its widget, which has connections, waits in the queue.

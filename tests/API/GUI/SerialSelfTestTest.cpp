@@ -24,7 +24,7 @@ protected:
         Root::SystemInfo::Func_UnregisterTick(GUI::g_function_GUI_Tick, nullptr);
         Root::SetSerialSelfTestSteps(Root::SerialSelfTestModule::GUI, nullptr);
         QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
         Root::SystemInfo::Dpi = 0;
     }

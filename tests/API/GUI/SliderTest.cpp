@@ -8,6 +8,7 @@
 #include "Base/LogCapture.h"
 #include "Toolkit/ScrollBar.h"
 #include "Toolkit/Slider.h"
+#include "PointerMove.h"
 
 #include <cmath>
 
@@ -231,10 +232,10 @@ TEST_F(SliderFixture, ChangedRunsOncePerPositionChange)
     GtkAllocation slide;
     gtk_range_get_slider_range(GTK_RANGE(Gtk(*slider)), &slide.x, &slide.width);
     const int thumbX = thumb.x + (slide.x + slide.width) / 2;
-    Xdo("mousemove --sync " + std::to_string(thumbX) + " " + std::to_string(thumb.y));
+    Xdo(QENTest::PointerMoveArguments(thumbX, thumb.y));
     Xdo("mousedown 1");
     for (int step = 1; step <= 4; ++step)
-        Xdo("mousemove --sync " + std::to_string(thumbX + step * 30) + " " + std::to_string(thumb.y));
+        Xdo(QENTest::PointerMoveArguments(thumbX + step * 30, thumb.y));
     Xdo("mouseup 1");
     ASSERT_FALSE(g_values.empty());
     for (size_t i = 1; i < g_values.size(); ++i)

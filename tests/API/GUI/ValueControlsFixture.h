@@ -16,6 +16,7 @@
 #include "Toolkit/Gtk/GtkWindow.h"
 #include "Toolkit/NativeWindow.h"
 #include "Toolkit/Window.h"
+#include "PointerMove.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ protected:
         // Controls the scripts left to the collector queue their widgets as the engine goes.
         GUI::Func_Tick();
         QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
         Root::SystemInfo::Dpi = 0;
         Root::SystemInfo::CancelEvent = false;
@@ -118,7 +119,7 @@ protected:
     void MoveTo(GUI::Control& control, int32_t x, int32_t y)
     {
         const Toolkit::gui_point at = ScreenPoint(control, x, y);
-        Xdo("mousemove --sync " + std::to_string(at.x) + " " + std::to_string(at.y));
+        Xdo(QENTest::PointerMoveArguments(at.x, at.y));
     }
 
     // Without a window manager the keys go to the window under the pointer: the pointer rests on the control.

@@ -158,7 +158,7 @@ protected:
         project = nullptr;
         Root::SystemInfo::Func_UnregisterTick(GUI::g_function_GUI_Tick, nullptr);
         QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
         Root::SystemInfo::Dpi = 0;
         Root::SystemInfo::CancelEvent = false;

@@ -109,7 +109,7 @@ protected:
         resources.clear();
         project = nullptr;
         QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
         Root::SystemInfo::Dpi = 0;
     }

@@ -13,6 +13,7 @@
 #include "GameGtkFixture.h"
 #include "Toolkit/NativeWindow.h"
 #include "Toolkit/Widget.h"
+#include "PointerMove.h"
 
 #include <SDL.h>
 
@@ -134,7 +135,7 @@ protected:
     void MoveTo(int x, int y)
     {
         const auto [screenX, screenY] = ScreenPoint(x, y);
-        ASSERT_FALSE(Xdotool("mousemove --sync " + std::to_string(screenX) + " " + std::to_string(screenY)).empty());
+        ASSERT_FALSE(Xdotool(QENTest::PointerMoveArguments(screenX, screenY)).empty());
     }
 
     static constexpr const char* kGameCaption = "QEN game input";

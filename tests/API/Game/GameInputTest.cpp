@@ -161,11 +161,12 @@ class GameInput : public GameObjectFixture {
 protected:
     void SetUp() override
     {
-        GameObjectFixture::SetUp();
-        GUI::RegisterTypes();
-        GUI::RegisterMembers();
-        OpenGL::RegisterTypes();
-        OpenGL::RegisterMembers();
+        GameObjectFixture::SetUpWith("; GUI and OpenGL registered", [] {
+            GUI::RegisterTypes();
+            GUI::RegisterMembers();
+            OpenGL::RegisterTypes();
+            OpenGL::RegisterMembers();
+        });
         Root::SystemInfo::Dpi = 96;
         Root::Cursors.assign(1, Root::Cursor());
         project = Root::Project::Func__New();

@@ -186,11 +186,12 @@ class GameStartup : public GameObjectFixture {
 protected:
     void SetUp() override
     {
-        GameObjectFixture::SetUp();
-        GUI::RegisterTypes();
-        GUI::RegisterMembers();
-        OpenGL::RegisterTypes();
-        OpenGL::RegisterMembers();
+        GameObjectFixture::SetUpWith("; GUI and OpenGL registered", [] {
+            GUI::RegisterTypes();
+            GUI::RegisterMembers();
+            OpenGL::RegisterTypes();
+            OpenGL::RegisterMembers();
+        });
         Root::SystemInfo::Dpi = 96;
         project = Root::Project::Func__New();
         rootConfig = Root::RootConfig::Func__New();

@@ -19,9 +19,10 @@ class SpriteFixture : public GameObjectFixture {
 protected:
     void SetUp() override
     {
-        GameObjectFixture::SetUp();
-        GUI::RegisterTypes();
-        OpenGL::RegisterTypes();
+        GameObjectFixture::SetUpWith("; GUI and OpenGL types", [] {
+            GUI::RegisterTypes();
+            OpenGL::RegisterTypes();
+        });
         Game::HologramParameters::ManagedHolograms.clear();
     }
     void TearDown() override

@@ -12,6 +12,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/GlueRecords.h"
+#include "ApiTreeFixture.h"
 #include "RecordingPhysics.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 
 namespace GameTest {
 
@@ -32,24 +34,31 @@ inline String ReadSource(const char* relative)
 
 class GameObjectFixture : public ::testing::Test {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite() { QENTest::ShareApiTreeInThisSuite(); }
+    void SetUp() override { SetUpWith("", nullptr); }
+    // The set-up with more registered on the tree: what names the registrations, which make the tree's recipe.
+    void SetUpWith(const std::string& what, void (*more)())
     {
         Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
         Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
         Root::SystemInfo::TickInterval = 0.01;
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        for (const char* other : { "API/GUI/GUI.xml", "API/OpenGL/OpenGL.xml", "API/Audio/Audio.xml",
-                 "API/Game/Game.xml" })
-            QEN::gAPI->ReadPluginText(ReadSource(other));
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterTypes();
-        Root::RegisterMembers();
-        QEN::ResetGlueRegistrationTotals();
-        Game::RegisterTypes();
-        Game::RegisterMembers();
+        QENTest::UseSharedApiTree("Root GUI OpenGL Audio Game; Root and Game registered" + what, [more] {
+            QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+            QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
+            QEN::gAPI->ResolveIntrinsics();
+            for (const char* other : { "API/GUI/GUI.xml", "API/OpenGL/OpenGL.xml", "API/Audio/Audio.xml",
+                     "API/Game/Game.xml" })
+                QEN::gAPI->ReadPluginText(ReadSource(other));
+            QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+            QEN::Abstract::sType = QEN::gAPI->mAbstract;
+            Root::RegisterTypes();
+            Root::RegisterMembers();
+            QEN::ResetGlueRegistrationTotals();
+            Game::RegisterTypes();
+            Game::RegisterMembers();
+            if (more)
+                more();
+        });
         m_engine = std::make_unique<QEN::Engine>();
         QEN::gEngine = m_engine.get();
         m_engine->RegisterType(QEN::gAPI->GetRoot());
@@ -63,7 +72,7 @@ protected:
         Root::SystemInfo::LastEvent = nullptr;
         Root::SystemInfo::CancelEvent = false;
         QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
         Root::SystemInfo::TickInterval = 0.0;
     }

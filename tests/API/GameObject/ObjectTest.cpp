@@ -842,11 +842,12 @@ class DrawHooks : public GameTest::GameObjectFixture {
 protected:
     void SetUp() override
     {
-        GameObjectFixture::SetUp();
-        GUI::RegisterTypes();
-        GUI::RegisterMembers();
-        OpenGL::RegisterTypes();
-        OpenGL::RegisterMembers();
+        GameObjectFixture::SetUpWith("; GUI and OpenGL registered", [] {
+            GUI::RegisterTypes();
+            GUI::RegisterMembers();
+            OpenGL::RegisterTypes();
+            OpenGL::RegisterMembers();
+        });
         renderer = OpenGL::Renderer::Func__New();
         GUI::ActiveRenderer = renderer;
     }

@@ -62,24 +62,28 @@ inline Pixel PixelAt(int x, int y)
     return pixel;
 }
 
-// The Root, GUI, OpenGL, Audio and Game descriptions read, spawned and registered.
+// The Root, GUI, OpenGL, Audio and Game descriptions read, spawned and registered: the program's shared tree
+// (ApiTreeFixture.h).
 inline void RegisterGameTrees()
 {
-    QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-    QEN::gAPI->ReadPluginText(QENTest::ReadSourceText("API/Root/Root.xml"));
-    QEN::gAPI->ResolveIntrinsics();
-    for (const char* other : { "API/GUI/GUI.xml", "API/OpenGL/OpenGL.xml", "API/Audio/Audio.xml", "API/Game/Game.xml" })
-        QEN::gAPI->ReadPluginText(QENTest::ReadSourceText(other));
-    QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-    QEN::Abstract::sType = QEN::gAPI->mAbstract;
-    Root::RegisterTypes();
-    Root::RegisterMembers();
-    GUI::RegisterTypes();
-    GUI::RegisterMembers();
-    OpenGL::RegisterTypes();
-    OpenGL::RegisterMembers();
-    Game::RegisterTypes();
-    Game::RegisterMembers();
+    QENTest::UseSharedApiTree("Root GUI OpenGL Audio Game; Root, GUI, OpenGL and Game registered", [] {
+        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+        QEN::gAPI->ReadPluginText(QENTest::ReadSourceText("API/Root/Root.xml"));
+        QEN::gAPI->ResolveIntrinsics();
+        for (const char* other :
+            { "API/GUI/GUI.xml", "API/OpenGL/OpenGL.xml", "API/Audio/Audio.xml", "API/Game/Game.xml" })
+            QEN::gAPI->ReadPluginText(QENTest::ReadSourceText(other));
+        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+        QEN::Abstract::sType = QEN::gAPI->mAbstract;
+        Root::RegisterTypes();
+        Root::RegisterMembers();
+        GUI::RegisterTypes();
+        GUI::RegisterMembers();
+        OpenGL::RegisterTypes();
+        OpenGL::RegisterMembers();
+        Game::RegisterTypes();
+        Game::RegisterMembers();
+    });
 }
 
 // A running player over the GTK back-end under the test display: the trees, an engine, a project with the OpenGL
@@ -120,7 +124,7 @@ public:
         QEN::gEngine = nullptr;
         m_engine.reset();
         QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
         Root::SystemInfo::Dpi = 0;
     }
@@ -131,6 +135,7 @@ public:
 
 class GameViewPixels : public ::testing::Test, protected GameGLRun {
 protected:
+    static void SetUpTestSuite() { QENTest::ShareApiTreeInThisSuite(); }
     void SetUp() override
     {
         if (!Start(Root::Enum_SystemLaunchMode::E_Client))

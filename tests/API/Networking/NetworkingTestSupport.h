@@ -2,6 +2,7 @@
 // tree built from the Root and Networking descriptions with the module's types bound.
 #pragma once
 
+#include "ApiTreeFixture.h"
 #include "API/Networking/ConnectionRaw.h"
 #include "API/Networking/NetworkingModule.h"
 #include "API/Networking/PythonPeer.h"
@@ -89,19 +90,24 @@ inline std::string ReadFile(const std::string& path)
 // The Root and Networking descriptions read, spawned and bound, as start-up does before the members are registered.
 class NetworkingApi : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { QENTest::ShareApiTreeInThisSuite(); }
     void SetUp() override
     {
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(ReadFile(QEN_SOURCE_DIR "/API/Root/Root.xml"));
-        m_module = QEN::gAPI->ReadPluginText(ReadFile(QEN_SOURCE_DIR "/API/Networking/Networking.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        QEN::gAPI->SpawnNode(QEN::gAPI->mRootNode);
-        Networking::RegisterTypes();
+        QENTest::UseSharedApiTree("Root Networking; Networking types", [] {
+            QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+            QEN::gAPI->ReadPluginText(ReadFile(QEN_SOURCE_DIR "/API/Root/Root.xml"));
+            QEN::gAPI->ReadPluginText(ReadFile(QEN_SOURCE_DIR "/API/Networking/Networking.xml"));
+            QEN::gAPI->ResolveIntrinsics();
+            QEN::gAPI->SpawnNode(QEN::gAPI->mRootNode);
+            Networking::RegisterTypes();
+        });
+        m_module = QEN::gAPI->Find("Networking");
     }
     void TearDown() override
     {
         Networking::Connection::Connections.clear();
-        QEN::gAPI.reset();
+        m_module = nullptr;
+        QENTest::ReleaseSharedApiTree();
     }
 
     QEN::StrongPtr<Root::APINode> m_module;

@@ -2,6 +2,7 @@
 // engine whose scripts reach the generated glue.
 #pragma once
 
+#include "ApiTreeFixture.h"
 #include "LuaEval.h"
 #include "API/GUI/GUIModule.h"
 #include "API/Networking/NetworkingModule.h"
@@ -78,10 +79,13 @@ inline StrongPtr<Root::APINode> BuildOpenAITree(const String& description)
 
 class OpenAIFixture : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { QENTest::ShareApiTreeInThisSuite(); }
     void SetUp() override
     {
         Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-        m_module = BuildOpenAITree(ReadSource("API/OpenAI/OpenAI.xml"));
+        QENTest::UseSharedApiTree("Root GUI Networking OpenAI; all registered",
+            [] { BuildOpenAITree(ReadSource("API/OpenAI/OpenAI.xml")); });
+        m_module = QEN::gAPI->Find("OpenAI");
         m_totals = QEN::GlueRegistrationTotals();
         m_engine = std::make_unique<QEN::Engine>();
         QEN::gEngine = m_engine.get();
@@ -95,7 +99,7 @@ protected:
         OpenAI::AIKeyOpenAI.clear();
         OpenAI::AIUser.clear();
         QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
     }
 

@@ -91,6 +91,7 @@ protected:
     // One test CA and server certificate for the whole suite: making them takes seconds.
     static void SetUpTestSuite()
     {
+        OpenAIFixture::SetUpTestSuite();
         char pattern[] = "/tmp/qen-openai-certs-XXXXXX";
         ASSERT_TRUE(mkdtemp(pattern));
         s_certificates = pattern;

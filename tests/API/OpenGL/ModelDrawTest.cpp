@@ -84,7 +84,7 @@ protected:
         m_renderer = nullptr;
         Root::SystemInfo::GetTicks().clear();
         QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
     }
 

@@ -176,7 +176,7 @@ protected:
     void TearDown() override
     {
         QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
         Root::gSystemLogOptions = Root::SystemLogOptions();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
         fs::remove_all(m_base);

@@ -129,7 +129,7 @@ protected:
         QEN::gEngine = nullptr;
         m_engine.reset();
         QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
         Root::SystemInfo::Dpi = 0;
     }

@@ -205,7 +205,7 @@ protected:
         QEN::gEngine = nullptr;
         m_engine.reset();
         QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
         Root::gSystemLogOptions = Root::SystemLogOptions();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
         Root::SystemInfo::Dpi = 0;

@@ -38,24 +38,27 @@ inline size_t PaintedPixels(const std::vector<uint8_t>& rgba)
     return count;
 }
 
-// Builds the three trees and registers the modules, the system running at 96 dpi.
+// Builds the three trees and registers the modules, the system running at 96 dpi: the program's shared tree
+// (ApiTreeFixture.h), which the case gives back with ReleaseSharedApiTree.
 inline void RegisterRootGUIAndOpenGL()
 {
     Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
     Root::SystemInfo::Dpi = 96;
-    QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-    QEN::gAPI->ReadPluginText(ReadSourceText("API/Root/Root.xml"));
-    QEN::gAPI->ResolveIntrinsics();
-    QEN::gAPI->ReadPluginText(ReadSourceText("API/GUI/GUI.xml"));
-    QEN::gAPI->ReadPluginText(ReadSourceText("API/OpenGL/OpenGL.xml"));
-    QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-    QEN::Abstract::sType = QEN::gAPI->mAbstract;
-    Root::RegisterTypes();
-    Root::RegisterMembers();
-    GUI::RegisterTypes();
-    GUI::RegisterMembers();
-    OpenGL::RegisterTypes();
-    OpenGL::RegisterMembers();
+    UseSharedApiTree("Root GUI OpenGL; all three registered", [] {
+        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+        QEN::gAPI->ReadPluginText(ReadSourceText("API/Root/Root.xml"));
+        QEN::gAPI->ResolveIntrinsics();
+        QEN::gAPI->ReadPluginText(ReadSourceText("API/GUI/GUI.xml"));
+        QEN::gAPI->ReadPluginText(ReadSourceText("API/OpenGL/OpenGL.xml"));
+        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+        QEN::Abstract::sType = QEN::gAPI->mAbstract;
+        Root::RegisterTypes();
+        Root::RegisterMembers();
+        GUI::RegisterTypes();
+        GUI::RegisterMembers();
+        OpenGL::RegisterTypes();
+        OpenGL::RegisterMembers();
+    });
 }
 
 // The running application's project: the Root plug-in without branding, GUI, and OpenGL with the configuration given.
@@ -96,7 +99,7 @@ inline void StopFontTestEngine(std::unique_ptr<QEN::Engine>& engine, QEN::Strong
     QEN::gEngine = nullptr;
     engine.reset();
     QEN::Abstract::sType.reset();
-    QEN::gAPI.reset();
+    ReleaseSharedApiTree();
     Root::gSystemLogOptions = Root::SystemLogOptions();
     Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
     Root::SystemInfo::Dpi = 0;

@@ -2,6 +2,7 @@
 // Lua engine and helpers that build scenes of real Game objects on a Box2D world.
 #pragma once
 
+#include "ApiTreeFixture.h"
 #include "LuaEval.h"
 #include "API/GUI/GUIModule.h"
 #include "API/Game/GameModule.h"
@@ -44,29 +45,33 @@ inline const Root::Box kCube(-50, -50, -50, 100, 100, 100);
 
 class Box2DFixture : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { QENTest::ShareApiTreeInThisSuite(); }
     void SetUp() override
     {
         Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
         Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
         Root::SystemInfo::TickInterval = 0.0;
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        for (const char* other : { "API/GUI/GUI.xml", "API/OpenGL/OpenGL.xml", "API/Audio/Audio.xml",
-                 "API/Game/Game.xml" })
-            QEN::gAPI->ReadPluginText(ReadSource(other));
-        m_module = QEN::gAPI->ReadPluginText(ReadSource("API/PhysicsBox2D/PhysicsBox2D.xml"));
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterTypes();
-        Root::RegisterMembers();
-        GUI::RegisterTypes();
-        GUI::RegisterMembers();
-        Game::RegisterTypes();
-        Game::RegisterMembers();
-        QEN::ResetGlueRegistrationTotals();
-        PhysicsBox2D::RegisterTypes();
-        PhysicsBox2D::RegisterMembers();
+        QENTest::UseSharedApiTree(
+            "Root GUI OpenGL Audio Game PhysicsBox2D; Root, GUI, Game and PhysicsBox2D registered", [] {
+                QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+                QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
+                QEN::gAPI->ResolveIntrinsics();
+                for (const char* other : { "API/GUI/GUI.xml", "API/OpenGL/OpenGL.xml", "API/Audio/Audio.xml",
+                         "API/Game/Game.xml", "API/PhysicsBox2D/PhysicsBox2D.xml" })
+                    QEN::gAPI->ReadPluginText(ReadSource(other));
+                QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+                QEN::Abstract::sType = QEN::gAPI->mAbstract;
+                Root::RegisterTypes();
+                Root::RegisterMembers();
+                GUI::RegisterTypes();
+                GUI::RegisterMembers();
+                Game::RegisterTypes();
+                Game::RegisterMembers();
+                QEN::ResetGlueRegistrationTotals();
+                PhysicsBox2D::RegisterTypes();
+                PhysicsBox2D::RegisterMembers();
+            });
+        m_module = QEN::gAPI->Find("PhysicsBox2D");
         m_engine = std::make_unique<QEN::Engine>();
         QEN::gEngine = m_engine.get();
         m_engine->RegisterType(QEN::gAPI->GetRoot());
@@ -87,7 +92,7 @@ protected:
         Root::SystemInfo::LastEvent = nullptr;
         m_module = nullptr;
         QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
         Root::SystemInfo::TickInterval = 0.0;
     }

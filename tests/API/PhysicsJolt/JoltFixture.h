@@ -17,6 +17,8 @@
 #include "Engine/Engine.h"
 #include "Engine/GlueRecords.h"
 
+#include "ApiTreeFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -35,26 +37,30 @@ inline String ReadSource(const char* relative)
 
 class JoltFixture : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { QENTest::ShareApiTreeInThisSuite(); }
     void SetUp() override
     {
         Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
         Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
         Root::SystemInfo::TickInterval = 0.0;
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        for (const char* other : { "API/GUI/GUI.xml", "API/OpenGL/OpenGL.xml", "API/Audio/Audio.xml",
-                 "API/Game/Game.xml", "API/PhysicsJolt/PhysicsJolt.xml" })
-            m_module = QEN::gAPI->ReadPluginText(ReadSource(other));
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterTypes();
-        Root::RegisterMembers();
-        Game::RegisterTypes();
-        Game::RegisterMembers();
-        PhysicsJolt::RegisterTypes();
-        QEN::ResetGlueRegistrationTotals();
-        PhysicsJolt::RegisterMembers();
+        QENTest::UseSharedApiTree("Root GUI OpenGL Audio Game PhysicsJolt; Root, Game and PhysicsJolt registered", [] {
+            QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+            QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
+            QEN::gAPI->ResolveIntrinsics();
+            for (const char* other : { "API/GUI/GUI.xml", "API/OpenGL/OpenGL.xml", "API/Audio/Audio.xml",
+                     "API/Game/Game.xml", "API/PhysicsJolt/PhysicsJolt.xml" })
+                QEN::gAPI->ReadPluginText(ReadSource(other));
+            QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+            QEN::Abstract::sType = QEN::gAPI->mAbstract;
+            Root::RegisterTypes();
+            Root::RegisterMembers();
+            Game::RegisterTypes();
+            Game::RegisterMembers();
+            PhysicsJolt::RegisterTypes();
+            QEN::ResetGlueRegistrationTotals();
+            PhysicsJolt::RegisterMembers();
+        });
+        m_module = QEN::gAPI->Find("PhysicsJolt");
         m_totals = QEN::GlueRegistrationTotals();
         m_engine = std::make_unique<QEN::Engine>();
         QEN::gEngine = m_engine.get();
@@ -69,7 +75,7 @@ protected:
         Root::SystemInfo::CancelEvent = false;
         QEN::Abstract::sType.reset();
         m_module = nullptr;
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
         Root::SystemInfo::TickInterval = 0.0;
     }

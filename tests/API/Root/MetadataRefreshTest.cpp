@@ -37,8 +37,7 @@ class MetadataRefresh : public ProjectFixture {
 protected:
     void SetUp() override
     {
-        ProjectFixture::SetUp();
-        Root::RegisterMembers();
+        SetUpWith("; Root members", &Root::RegisterMembers);
         Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
         project = Root::Project::Func__New();
         engine = std::make_unique<QEN::Engine>();

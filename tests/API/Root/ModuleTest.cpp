@@ -15,8 +15,7 @@ class ModuleTest : public ProjectFixture {
 protected:
     void SetUp() override
     {
-        ProjectFixture::SetUp();
-        Root::RegisterMembers();
+        SetUpWith("; Root members", &Root::RegisterMembers);
     }
 
     void TearDown() override

@@ -17,8 +17,7 @@ class NativeSetter : public ProjectFixture {
 protected:
     void SetUp() override
     {
-        ProjectFixture::SetUp();
-        Root::RegisterMembers();
+        SetUpWith("; Root members", &Root::RegisterMembers);
         instanceClass = Find("Root.Instance");
         ASSERT_TRUE(instanceClass);
         game = Add(QEN::gAPI->GetRoot(), "Game", Enum_APINodeType::E_namespace, 0, 0, nullptr);

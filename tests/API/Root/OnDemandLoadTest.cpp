@@ -23,8 +23,7 @@ class OnDemandLoad : public ProjectFixture {
 protected:
     void SetUp() override
     {
-        ProjectFixture::SetUp();
-        Root::RegisterMembers();
+        SetUpWith("; Root members", &Root::RegisterMembers);
         Root::SystemInfo::WaitCallbacks.clear();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
         project = Root::Project::Func__New();

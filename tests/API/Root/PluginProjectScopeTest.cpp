@@ -31,8 +31,7 @@ class PluginProjectScope : public ProjectFixture {
 protected:
     void SetUp() override
     {
-        ProjectFixture::SetUp();
-        Root::RegisterMembers();
+        SetUpWith("; Root members", &Root::RegisterMembers);
         // Outside the running application a resource's object is handed out at once, as a copy.
         Root::SystemInfo::State = Root::Enum_SystemState::E_Hybrid;
         main = ReadInto(ProjectText("application panel"));

@@ -12,10 +12,13 @@
 #include "Base/SerialXMLWrite.h"
 #include "Engine/ApiBuilder.h"
 
+#include "ApiTreeFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
+#include <string>
 
 namespace QENTest {
 
@@ -24,16 +27,23 @@ using Node = StrongPtr<Root::APINode>;
 
 class ProjectFixture : public ::testing::Test {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite() { ShareApiTreeInThisSuite(); }
+    void SetUp() override { SetUpWith("", nullptr); }
+    // The set-up with more registered on the tree: what names the registrations, which make the tree's recipe.
+    void SetUpWith(const std::string& what, void (*more)())
     {
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
-        std::stringstream text;
-        text << file.rdbuf();
-        QEN::gAPI->ReadPluginText(text.str());
-        QEN::gAPI->ResolveIntrinsics();
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        Root::RegisterTypes();
+        UseSharedApiTree("Root; Root types" + what, [more] {
+            QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+            std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
+            std::stringstream text;
+            text << file.rdbuf();
+            QEN::gAPI->ReadPluginText(text.str());
+            QEN::gAPI->ResolveIntrinsics();
+            QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+            Root::RegisterTypes();
+            if (more)
+                more();
+        });
         for (const char* name : { "Root", "GUI" }) {
             StrongPtr<Root::Plugin> plugin = Root::Plugin::Func__New();
             plugin->Name = name;
@@ -44,7 +54,7 @@ protected:
     {
         Root::Plugins.clear();
         Root::SystemInfo::Set_AppProject(nullptr);
-        QEN::gAPI.reset();
+        ReleaseSharedApiTree();
     }
 
     static Node Find(const String& path) { return QEN::gAPI->Find(path); }

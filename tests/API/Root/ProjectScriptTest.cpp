@@ -14,8 +14,7 @@ class ProjectScriptTest : public ProjectFixture {
 protected:
     void SetUp() override
     {
-        ProjectFixture::SetUp();
-        Root::RegisterMembers();
+        SetUpWith("; Root members", &Root::RegisterMembers);
     }
 
     // Runs Lua code in a context of a temporary engine.

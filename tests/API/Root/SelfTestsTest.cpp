@@ -30,9 +30,7 @@ class SelfTests : public ProjectFixture {
 protected:
     void SetUp() override
     {
-        ProjectFixture::SetUp();
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterMembers();
+        SetUpWith("; Root members", &Root::RegisterMembers);
     }
     void TearDown() override
     {

@@ -31,8 +31,7 @@ class Structure : public TranscriberFixture {
 protected:
     void SetUp() override
     {
-        TranscriberFixture::SetUp();
-        Root::RegisterMembers();
+        SetUpWith("; Root members", &Root::RegisterMembers);
         m_savedState = Root::SystemInfo::State;
         Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
         m_engine = std::make_unique<QEN::Engine>();

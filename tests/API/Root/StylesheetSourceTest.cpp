@@ -17,8 +17,7 @@ class StylesheetSource : public ProjectFixture {
 protected:
     void SetUp() override
     {
-        ProjectFixture::SetUp();
-        Root::RegisterMembers();
+        SetUpWith("; Root members", &Root::RegisterMembers);
         Root::MakeFormatPrototypes();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
         stylesheet = Root::Stylesheet::Func__New();

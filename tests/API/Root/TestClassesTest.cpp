@@ -25,9 +25,7 @@ class TestClasses : public ProjectFixture {
 protected:
     void SetUp() override
     {
-        ProjectFixture::SetUp();
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterMembers();
+        SetUpWith("; Root members", &Root::RegisterMembers);
     }
     void TearDown() override
     {

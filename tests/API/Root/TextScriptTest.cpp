@@ -13,8 +13,7 @@ class TextScript : public ProjectFixture {
 protected:
     void SetUp() override
     {
-        ProjectFixture::SetUp();
-        Root::RegisterMembers();
+        SetUpWith("; Root members", &Root::RegisterMembers);
     }
 
     // The text the Lua expression gives, passed back through a log entry.
