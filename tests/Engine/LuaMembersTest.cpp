@@ -209,9 +209,10 @@ TEST_F(LuaMembers, APlainMethodChecksItsObjectLikeAnyMethod)
         SCOPED_TRACE(c.object);
         m_log.Clear();
         // After a good call too: the class the call accepted last is no pass for another value.
-        EXPECT_EQ(DoString(String("local w = Test.Widget() local f = w['end'] assert(f(w) == 0) local ok, e = pcall(f, ")
-                      + c.object + ") assert(not ok and e:find('Function expected instance: Test.Widget.end; found: "
-                      + c.found + "', 1, true), e)"),
+        EXPECT_EQ(
+            DoString(String("local w = Test.Widget() local f = w['end'] assert(f(w) == 0) local ok, e = pcall(f, ")
+                + c.object + ") assert(not ok and e:find('Function expected instance: Test.Widget.end; found: "
+                + c.found + "', 1, true), e)"),
             "")
             << m_log.Text();
     }

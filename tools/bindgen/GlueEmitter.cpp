@@ -866,8 +866,8 @@ String GlueEmitter::LuaMethodOf(const Node& function, Block& block, const String
     // Methods as well as functions: the object's own checks stay in the method path, only the scopes go.
     plain = "kLuaPlain" + number;
     AddCaller(block, {}, {}, plain,
-        "QEN::Glue::PlainCall<" + owner.type + ", " + adaptor + ", Name" + number + ", "
-            + (isStatic ? "false" : "true") + ", " + std::to_string(required) + arguments + ">()",
+        "QEN::Glue::PlainCall<" + owner.type + ", " + adaptor + ", Name" + number + ", " + (isStatic ? "false" : "true")
+            + ", " + std::to_string(required) + arguments + ">()",
         "bool", {});
     return caller;
 }
