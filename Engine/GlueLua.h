@@ -581,13 +581,13 @@ template <class T>
 inline constexpr bool kPlainValue
     = std::is_arithmetic_v<std::remove_cvref_t<T>> || std::is_enum_v<std::remove_cvref_t<T>>;
 
-// A static function without defaults that takes and gives plain values alone: its call reads no variant and hands out
-// no borrowed value, so it runs without the scopes for them.
-template <class C, class M, class N, int Required, class... Args> constexpr bool PlainCall()
+// A function or method without defaults that takes and gives plain values alone: its call reads no variant and hands
+// out no borrowed value, so it runs without the scopes for them. A method's object is checked all the same.
+template <class C, class M, class N, bool Instance, int Required, class... Args> constexpr bool PlainCall()
 {
     if constexpr (Required != int(sizeof...(Args)) || !(kPlainValue<Args> && ...)) {
         return false;
-    } else if constexpr (!kBound<LuaCaller<C, M, N, false, Required, Args...>()>) {
+    } else if constexpr (!kBound<LuaCaller<C, M, N, Instance, Required, Args...>()>) {
         return false;
     } else {
         using R = decltype(M::Call(static_cast<C*>(nullptr), std::declval<LuaLocal<Args>>()...));

@@ -487,6 +487,9 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
     LuaUserdataKind kind = LuaUserdataKind::None;
     if (data.takesInstance && !CountFailsCallbackMaker(state, node))
         instance = MethodInstance(state, data, hold, memory, kind);
+    // Checked like any method's object; what the call reads and gives needs no anchors and borrows nothing.
+    if (node.LuaCaller && node.LuaCaller == data.plainCaller)
+        return LuaRunCaller(state, node.LuaCaller, instance);
     if (node.LuaCaller) {
         LuaAnchorScope anchors(state);
         LuaBorrowScope borrow(state, instance ? 1 : 0, memory, kind);

@@ -8,6 +8,8 @@
 #include "Base/Array.h"
 #include "Base/TypeName.h"
 
+#include <vector>
+
 namespace Root {
 
 class APINode;
@@ -109,6 +111,8 @@ public:
     bool CanStartApp();
     void StartApp();
     bool PluginsDone();
+    // Forgets the plug-ins' done nodes found so far: the next frame looks them up by name again.
+    void ForgetDoneNodes() { m_doneLookups.clear(); }
     void EndPlugins();
     // Runs the application start once its condition holds; the idle frame asks while a start is pending.
     void PollAppStart();
@@ -125,6 +129,16 @@ private:
     // The ".PluginStart" nodes that Register called; a wait that runs one of them holds the start back.
     QEN::Array<QEN::WeakPtr<APINode>> m_starts;
     bool m_appStartPending = false;
+    // The ".PluginDone" node of each plug-in entry as last found, by entry index: asked every frame, the look-up by
+    // name cost more than the question. Renewed when the app node is rebuilt or the entry's name or API changes.
+    struct DoneLookup {
+        const void* api = nullptr;
+        String name;
+        QEN::WeakPtr<APINode> node;
+        bool found = false;
+    };
+    std::vector<DoneLookup> m_doneLookups;
+    QEN::StrongPtr<APINode> DoneNode(size_t index, const String& name);
 };
 
 } // namespace Root

@@ -174,6 +174,7 @@ void Project::Func_UpdateAppNode(const QEN::StrongPtr<Script>& script, const QEN
     if (QEN::gAPI)
         QEN::gAPI->ClearCache();
     CachedAPINodes.Clear();
+    ForgetDoneNodes();
     QEN::LogDebug("Updated App node.");
 
     APINode* appNode = QEN::CheckPointer(AppNode);

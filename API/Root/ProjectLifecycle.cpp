@@ -197,13 +197,32 @@ void Project::StartApp()
     --SystemInfo::TestInstanceStartedCounter;
 }
 
+// Only the app node's rebuild changes which paths the tree answers while a project runs, and it forgets these.
+Node Project::DoneNode(size_t index, const String& name)
+{
+    if (!QEN::gAPI)
+        return FindCallable(name + ".PluginDone");
+    if (m_doneLookups.size() < Plugins.size())
+        m_doneLookups.resize(Plugins.size());
+    DoneLookup& lookup = m_doneLookups[index];
+    const void* api = QEN::gAPI.get();
+    Node node = lookup.node.lock();
+    // A found node that went away is looked up again: another may answer the path now.
+    if (lookup.api != api || lookup.name != name || (lookup.found && !node)) {
+        node = QEN::gAPI->Find(name + ".PluginDone");
+        lookup = { api, name, node, node != nullptr };
+    }
+    // Whether it is unresolved is asked at each call, as the look-up did.
+    return node && !node->Is(Enum_APINodeType::E_unresolved) ? node : Node();
+}
+
 bool Project::PluginsDone()
 {
-    for (const ProjectPlugin& entry : Plugins) {
-        QEN::StrongPtr<Root::Plugin> plugin = entry.Plugin.lock();
+    for (size_t index = 0; index < Plugins.size(); ++index) {
+        QEN::StrongPtr<Root::Plugin> plugin = Plugins[index].Plugin.lock();
         if (!plugin)
             continue;
-        Node node = FindCallable(plugin->Name + ".PluginDone");
+        Node node = DoneNode(index, plugin->Name);
         if (!node)
             continue;
         StreamMemory parameters;

@@ -438,7 +438,7 @@ TEST(GlueLuaPlainGetters, OnlyScalarFieldsReadInPlaceArePlain)
         EXPECT_EQ(item.plain, item.expected) << item.name;
 }
 
-// Only a static function without defaults that takes and gives numbers, booleans or enumerations is a plain call.
+// Only a function or method without defaults that takes and gives numbers, booleans or enumerations is a plain call.
 TEST(GlueLuaPlainCalls, OnlyFunctionsOfPlainValuesWithoutDefaultsArePlain)
 {
     using Mode = PlainProbe::Mode;
@@ -448,13 +448,18 @@ TEST(GlueLuaPlainCalls, OnlyFunctionsOfPlainValuesWithoutDefaultsArePlain)
         bool expected;
     };
     const Case cases[] = {
-        { "numbers and an enumeration", QEN::Glue::PlainCall<PlainProbe, TwiceCall, TwiceName, 2, int32_t, Mode>(),
+        { "numbers and an enumeration",
+            QEN::Glue::PlainCall<PlainProbe, TwiceCall, TwiceName, false, 2, int32_t, Mode>(), true },
+        { "with a default", QEN::Glue::PlainCall<PlainProbe, TwiceCall, TwiceName, false, 1, int32_t, Mode>(), false },
+        { "text result", QEN::Glue::PlainCall<PlainProbe, NameCall, TwiceName, false, 1, int32_t>(), false },
+        { "array result", QEN::Glue::PlainCall<PlainProbe, RangeCall, TwiceName, false, 1, int32_t>(), false },
+        { "text arguments", QEN::Glue::PlainCall<GlueWidget, JoinCall, JoinName, false, 2, String, String>(), false },
+        { "no native", QEN::Glue::PlainCall<GlueWidget, MissingCall, JoinName, false, 1, int32_t>(), false },
+        { "method of numbers", QEN::Glue::PlainCall<GlueWidget, ResizeCall, ResizeName, true, 2, int32_t, int32_t>(),
             true },
-        { "with a default", QEN::Glue::PlainCall<PlainProbe, TwiceCall, TwiceName, 1, int32_t, Mode>(), false },
-        { "text result", QEN::Glue::PlainCall<PlainProbe, NameCall, TwiceName, 1, int32_t>(), false },
-        { "array result", QEN::Glue::PlainCall<PlainProbe, RangeCall, TwiceName, 1, int32_t>(), false },
-        { "text arguments", QEN::Glue::PlainCall<GlueWidget, JoinCall, JoinName, 2, String, String>(), false },
-        { "no native", QEN::Glue::PlainCall<GlueWidget, MissingCall, JoinName, 1, int32_t>(), false },
+        { "method with a default",
+            QEN::Glue::PlainCall<GlueWidget, ResizeCall, ResizeName, true, 1, int32_t, int32_t>(), false },
+        { "method of text", QEN::Glue::PlainCall<GlueWidget, RenameCall, RenameName, true, 1, String>(), false },
     };
     for (const Case& item : cases)
         EXPECT_EQ(item.plain, item.expected) << item.name;

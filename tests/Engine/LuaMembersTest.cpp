@@ -183,6 +183,41 @@ TEST_F(LuaMembers, MemberMisuseRaisesErrorsNamingWhatWasExpectedAndFound)
     }
 }
 
+// A method the glue marks plain runs without the call's scopes, but its object is checked like any method's.
+TEST_F(LuaMembers, APlainMethodChecksItsObjectLikeAnyMethod)
+{
+    ASSERT_TRUE(QEN::LuaIsPlainCaller(Node("Test.Widget.end")->LuaCaller));
+    StrongPtr<Gadget> gadget = QEN::NewPtr<Gadget>();
+    Root::InstanceValue(m_engine->GetScope("App"), "gadget") = Root::Variant::VariantFromStrongPtr(gadget);
+    EXPECT_EQ(DoString("local w = Test.Widget(3) local f = w['end'] "
+                       "for i = 1, 3 do assert(f(w) == 300 and w['end'](w) == 300) end"),
+        "")
+        << m_log.Text();
+    struct Case {
+        const char* object;
+        const char* found;
+    };
+    const Case cases[] = {
+        { "5", "number" },
+        { "nil", "nil" },
+        { "{}", "table" },
+        { "null", "null" },
+        { "Test.Widget().Peer", "null" },
+        { "gadget", "Class__StrongPtr__Test__Gadget" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        m_log.Clear();
+        // After a good call too: the class the call accepted last is no pass for another value.
+        EXPECT_EQ(
+            DoString(String("local w = Test.Widget() local f = w['end'] assert(f(w) == 0) local ok, e = pcall(f, ")
+                + c.object + ") assert(not ok and e:find('Function expected instance: Test.Widget.end; found: "
+                + c.found + "', 1, true), e)"),
+            "")
+            << m_log.Text();
+    }
+}
+
 TEST_F(LuaMembers, AMethodCalledOnAForeignObjectRaisesAnErrorNamingIt)
 {
     StrongPtr<Gadget> gadget = QEN::NewPtr<Gadget>();

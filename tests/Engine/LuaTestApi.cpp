@@ -5,6 +5,7 @@
 #include "API/Root/SystemInfo.h"
 #include "API/Root/Variant.h"
 #include "Engine/ApiBuilder.h"
+#include "Engine/LuaInternal.h"
 #include "Engine/LuaValues.h"
 
 #include <lauxlib.h>
@@ -225,6 +226,8 @@ void LuaFixture::SetUp()
     Bind("Test.Widget.Add", CallAdd);
     Bind("Test.Widget.Describe", CallDescribe);
     Bind("Test.Widget.end", CallEnd);
+    // A method of plain values alone, marked as the generated glue marks such methods.
+    QEN::LuaMarkPlainCaller(CallEnd);
     Bind("Root.Twice", CallTwice);
     // The constructor the spawner generates for a class: its first generated member.
     g_newNode = APINode::Func__New();

@@ -884,13 +884,12 @@ String GlueEmitter::LuaMethodOf(const Node& function, Block& block, const String
         "QEN::Glue::LuaCaller<" + owner.type + ", " + adaptor + ", Name" + number + ", " + (isStatic ? "false" : "true")
             + ", " + std::to_string(required) + arguments + ">()",
         "Root::APINode::LuaCallerType", require);
-    if (isStatic) {
-        plain = "kLuaPlain" + number;
-        AddCaller(block, {}, {}, plain,
-            "QEN::Glue::PlainCall<" + owner.type + ", " + adaptor + ", Name" + number + ", " + std::to_string(required)
-                + arguments + ">()",
-            "bool", {});
-    }
+    // Methods as well as functions: the object's own checks stay in the method path, only the scopes go.
+    plain = "kLuaPlain" + number;
+    AddCaller(block, {}, {}, plain,
+        "QEN::Glue::PlainCall<" + owner.type + ", " + adaptor + ", Name" + number + ", " + (isStatic ? "false" : "true")
+            + ", " + std::to_string(required) + arguments + ">()",
+        "bool", {});
     return caller;
 }
 

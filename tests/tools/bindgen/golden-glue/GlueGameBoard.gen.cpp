@@ -616,6 +616,8 @@ QEN_GLUE_NAME(Name15, "GlueGame::Board::Place")
 constexpr Root::APINode::LuaCallerType kLuaCall15 = QEN::Glue::LuaCaller<GlueGame::Board, LuaAdaptor15, Name15, true, 2, QEN::StrongPtr<GlueGame::Item>, QEN::Array<GlueGame::Spot>>();
 static_assert(QEN::Glue::kBound<kLuaCall15>, "GlueGame.Board.Place has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
 
+constexpr bool kLuaPlain15 = QEN::Glue::PlainCall<GlueGame::Board, LuaAdaptor15, Name15, true, 2, QEN::StrongPtr<GlueGame::Item>, QEN::Array<GlueGame::Spot>>();
+
 namespace {
 QEN_GLUE_CONSTRUCTOR(Adaptor16, )
 } // namespace
@@ -719,7 +721,7 @@ const QEN::GlueRecord kRecords[] = {
     { "GlueGame.Board.Template", &GlueGame::g_property_GlueGame_Board_Template, nullptr, kLuaGet11, kLuaSet11, nullptr, nullptr, kLuaPlain11 },
     { "GlueGame.Board.Physics", &GlueGame::g_property_GlueGame_Board_Physics, nullptr, kLuaGet12, kLuaSet12, nullptr, nullptr, kLuaPlain12 },
     { "GlueGame.Board.Tick", &GlueGame::g_function_GlueGame_Board_Tick, kStream13, kLuaCallback14, nullptr, QEN::Glue::VariantCaller<kStream13>() },
-    { "GlueGame.Board.Place", &GlueGame::g_function_GlueGame_Board_Place, nullptr, kLuaCall15, nullptr, nullptr },
+    { "GlueGame.Board.Place", &GlueGame::g_function_GlueGame_Board_Place, nullptr, kLuaCall15, nullptr, nullptr, nullptr, kLuaPlain15 },
     { "GlueGame.Board._New", &GlueGame::g_function_GlueGame_Board__New, kStream16, kLuaNew17, nullptr, QEN::Glue::VariantCaller<kStream16>() },
     { "GlueGame.Board._Clone", &GlueGame::g_function_GlueGame_Board__Clone, nullptr, kLuaClone18, nullptr, nullptr },
     { "GlueGame.Board._Get_Items", nullptr, nullptr, kLuaGet1, nullptr, nullptr },

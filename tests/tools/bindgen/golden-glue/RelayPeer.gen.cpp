@@ -51,7 +51,7 @@ QEN_GLUE_NAME(Name9, "Relay::Peer::Local")
 constexpr Root::APINode::LuaCallerType kLuaCall9 = QEN::Glue::LuaCaller<Relay::Peer, LuaAdaptor9, Name9, false, 1, int32_t>();
 static_assert(QEN::Glue::kBound<kLuaCall9>, "Relay.Peer.Local has no native to call: bind it or list it in RelayGlueExceptions.txt with the reason");
 
-constexpr bool kLuaPlain9 = QEN::Glue::PlainCall<Relay::Peer, LuaAdaptor9, Name9, 1, int32_t>();
+constexpr bool kLuaPlain9 = QEN::Glue::PlainCall<Relay::Peer, LuaAdaptor9, Name9, false, 1, int32_t>();
 
 namespace {
 QEN_GLUE_CONSTRUCTOR(Adaptor10, )

@@ -54,7 +54,7 @@ QEN_GLUE_NAME(Name8, "Shapes::Show")
 constexpr Root::APINode::LuaCallerType kLuaCall8 = QEN::Glue::LuaCaller<QEN::Glue::ModuleScope, LuaAdaptor8, Name8, false, 0, String, int32_t>();
 static_assert(QEN::Glue::kBound<kLuaCall8>, "Shapes.Show has no native to call: bind it or list it in ShapesGlueExceptions.txt with the reason");
 
-constexpr bool kLuaPlain8 = QEN::Glue::PlainCall<QEN::Glue::ModuleScope, LuaAdaptor8, Name8, 0, String, int32_t>();
+constexpr bool kLuaPlain8 = QEN::Glue::PlainCall<QEN::Glue::ModuleScope, LuaAdaptor8, Name8, false, 0, String, int32_t>();
 
 namespace {
 QEN_GLUE_FREE_GETTER(Getter9, Shapes, InputText)
