@@ -237,23 +237,37 @@ TEST_F(JoltBodies, ReRegisteringReplacesTheBodyAndShapesTooSmallRemoveIt)
     EXPECT_EQ(world->BodyCount(), 0u);
 }
 
-// The world holds 65,536 bodies: the next object is refused and left without a body, its name in the message.
+// The world holds 65,536 bodies: the next object is refused and left without a body, its name in the message. The
+// world's capacity is its library system's: all but the last two bodies are made there directly (one shared box,
+// not added to the simulation), which spares 65,534 objects and registrations; the last two come from registered
+// objects, so the world fills through its own registration.
 TEST_F(JoltBodies, AFullWorldRefusesTheNextBody)
 {
+    JPH::PhysicsSystem& system = *world->Get_PhysicsSystem();
+    ASSERT_EQ(system.GetMaxBodies(), Physics::kMaxBodies);
+    JPH::BodyInterface& bodies = system.GetBodyInterface();
+    const JPH::Ref<JPH::BoxShapeSettings> brick = new JPH::BoxShapeSettings(JPH::Vec3(0.5f, 0.5f, 0.5f));
+    for (unsigned i = 0; i + 2 < Physics::kMaxBodies; ++i) {
+        const JPH::BodyCreationSettings settings(brick, JPH::RVec3(float(i % 256) * 2, 0, float(i / 256) * 2),
+            JPH::Quat::sIdentity(), JPH::EMotionType::Static, PhysicsJolt::Layers::NON_MOVING);
+        ASSERT_NE(bodies.CreateBody(settings), nullptr) << i;
+    }
     std::vector<QEN::StrongPtr<Game::Object>> objects;
-    for (unsigned i = 0; i < Physics::kMaxBodies; ++i) {
+    for (int i = 0; i < 2; ++i) {
         QEN::StrongPtr<Game::Object> object = MakeBox("Brick", scene, Root::Vector3(1, 1, 1));
         object->PhysicsType = Type::E_Static;
-        object->Position = Root::Vector3(float(i % 256) * 2, 0, float(i / 256) * 2);
+        object->Position = Root::Vector3(float(i) * 2, 4, 0);
         world->Func_RegisterObject(object);
+        EXPECT_NE(object->PhysicsBody, 0u);
         objects.push_back(object);
     }
-    ASSERT_EQ(world->BodyCount(), size_t(Physics::kMaxBodies));
+    ASSERT_EQ(system.GetNumBodies(), Physics::kMaxBodies);
     QEN::StrongPtr<Game::Object> last = MakeBox("Last", scene, Root::Vector3(1, 1, 1));
     QEN::LogCapture log;
     world->Func_RegisterObject(last);
     EXPECT_EQ(last->PhysicsBody, 0u);
     EXPECT_TRUE(log.Contains(Level::E_Error, "Physics body limit reached: Last")) << log.Text();
+    EXPECT_EQ(world->BodyCount(), 2u);
 }
 
 TEST_F(JoltBodies, DestroyingTheWorldClearsItsObjects)

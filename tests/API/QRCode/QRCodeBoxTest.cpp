@@ -16,6 +16,7 @@
 #include "Toolkit/Gtk/GtkSupport.h"
 #include "Toolkit/Gtk/GtkWindow.h"
 #include "Toolkit/Window.h"
+#include "ApiTreeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -55,24 +56,27 @@ String ZbarFile(const String& path)
 
 class QRCodeBoxFixture : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { QENTest::ShareApiTreeInThisSuite(); }
     void SetUp() override
     {
         QEN_START_GTK();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
         Root::SystemInfo::Dpi = 96;
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        QEN::gAPI->ReadPluginText(ReadBoxSource("API/Root/Root.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        QEN::gAPI->ReadPluginText(ReadBoxSource("API/GUI/GUI.xml"));
-        QEN::gAPI->ReadPluginText(ReadBoxSource("API/QRCode/QRCode.xml"));
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterTypes();
-        Root::RegisterMembers();
-        GUI::RegisterTypes();
-        GUI::RegisterMembers();
-        QRCode::RegisterTypes();
-        QRCode::RegisterMembers();
+        QENTest::UseSharedApiTree("Root GUI QRCode; all registered", [] {
+            QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+            QEN::gAPI->ReadPluginText(ReadBoxSource("API/Root/Root.xml"));
+            QEN::gAPI->ResolveIntrinsics();
+            QEN::gAPI->ReadPluginText(ReadBoxSource("API/GUI/GUI.xml"));
+            QEN::gAPI->ReadPluginText(ReadBoxSource("API/QRCode/QRCode.xml"));
+            QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+            QEN::Abstract::sType = QEN::gAPI->mAbstract;
+            Root::RegisterTypes();
+            Root::RegisterMembers();
+            GUI::RegisterTypes();
+            GUI::RegisterMembers();
+            QRCode::RegisterTypes();
+            QRCode::RegisterMembers();
+        });
         m_engine = std::make_unique<QEN::Engine>();
         QEN::gEngine = m_engine.get();
         m_engine->RegisterType(QEN::gAPI->GetRoot());
@@ -96,7 +100,7 @@ protected:
         QEN::gEngine = nullptr;
         m_engine.reset();
         QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
         Root::SystemInfo::Dpi = 0;
     }

@@ -16,6 +16,7 @@
 #include "Engine/LuaScripter.h"
 #include "Toolkit/Image.h"
 #include "Toolkit/ImageStream.h"
+#include "ApiTreeFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -191,23 +192,28 @@ TEST(QRCodeImage, EdgeTextsAndSizes)
 
 class QRCodeLua : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { QENTest::ShareApiTreeInThisSuite(); }
     void SetUp() override
     {
         Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-        QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
-        m_root = QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
-        QEN::gAPI->ResolveIntrinsics();
-        QEN::gAPI->ReadPluginText(ReadSource("API/GUI/GUI.xml"));
-        m_module = QEN::gAPI->ReadPluginText(ReadSource("API/QRCode/QRCode.xml"));
-        QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
-        QEN::Abstract::sType = QEN::gAPI->mAbstract;
-        Root::RegisterTypes();
-        Root::RegisterMembers();
-        GUI::RegisterTypes();
-        GUI::RegisterMembers();
-        QEN::ResetGlueRegistrationTotals();
-        QRCode::RegisterTypes();
-        QRCode::RegisterMembers();
+        QENTest::UseSharedApiTree("Root GUI QRCode; all registered, QRCode's totals", [] {
+            QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+            QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
+            QEN::gAPI->ResolveIntrinsics();
+            QEN::gAPI->ReadPluginText(ReadSource("API/GUI/GUI.xml"));
+            QEN::gAPI->ReadPluginText(ReadSource("API/QRCode/QRCode.xml"));
+            QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
+            QEN::Abstract::sType = QEN::gAPI->mAbstract;
+            Root::RegisterTypes();
+            Root::RegisterMembers();
+            GUI::RegisterTypes();
+            GUI::RegisterMembers();
+            QEN::ResetGlueRegistrationTotals();
+            QRCode::RegisterTypes();
+            QRCode::RegisterMembers();
+        });
+        m_root = QEN::gAPI->Find("Root");
+        m_module = QEN::gAPI->Find("QRCode");
         m_engine = std::make_unique<QEN::Engine>();
         QEN::gEngine = m_engine.get();
         m_engine->RegisterType(QEN::gAPI->GetRoot());
@@ -219,7 +225,7 @@ protected:
         m_module = nullptr;
         m_root = nullptr;
         QEN::Abstract::sType.reset();
-        QEN::gAPI.reset();
+        QENTest::ReleaseSharedApiTree();
         Root::SystemInfo::State = Root::Enum_SystemState::E_Editing;
     }
 
