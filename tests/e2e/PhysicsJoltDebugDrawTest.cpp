@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -70,7 +71,13 @@ while level.Time < 2.5 do
 Root.Delay(Root.Time(0.25))
 end
 GUI.Windows[1].Caption = 'Resting'
-Root.Delay(Root.Time(20))
+-- The test leaves a file once it has its pictures; 20 s at most without one.
+local yes = { [true] = true, [1] = true }
+local waited = 0
+while not yes[Root.Filesystem.FileExists(Root.Filesystem.DataPath .. '/captured')] and waited < 80 do
+Root.Delay(Root.Time(0.25))
+waited = waited + 1
+end
 Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'Leaving'))
 Root.Quit()
 )";
@@ -157,6 +164,11 @@ TEST(PhysicsJoltDebugDraw, AViewShowsEachBodysOutlineInItsMotionTypeColourWhenPh
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
     options.files["project.xml"] = OutlineProject();
     options.timeoutSeconds = 120;
+    // The player's data folder, where the test leaves its sign, is its own.
+    const std::string data = std::string(QEN_E2E_OUTPUT_DIR) + "/physics-jolt-data";
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    options.environment["XDG_DATA_HOME"] = data;
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
 
     const std::string id = WaitForWindow("Resting", 60);
@@ -184,6 +196,10 @@ TEST(PhysicsJoltDebugDraw, AViewShowsEachBodysOutlineInItsMotionTypeColourWhenPh
     EXPECT_NE(switched.find("$1 = 1"), std::string::npos) << switched;
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const std::string on = Capture("physics-jolt-outlines.png");
+    // In the folder the player made for itself below it, whatever the app's name.
+    for (const auto& made : std::filesystem::directory_iterator(data))
+        if (made.is_directory())
+            std::ofstream(made.path() / "captured") << "done\n";
 
     ASSERT_EQ(run.wait_for(std::chrono::seconds(90)), std::future_status::ready) << "qen did not end";
     QenResult result = run.get();

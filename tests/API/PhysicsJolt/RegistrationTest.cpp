@@ -5,6 +5,7 @@
 #include "API/PhysicsJolt/BodyUserData.h"
 #include "Base/LogCapture.h"
 
+#include <cmath>
 #include <set>
 
 namespace {
