@@ -10,6 +10,7 @@
 #include "Engine/LuaInternal.h"
 
 #include <algorithm>
+#include <array>
 #include <any>
 #include <cstring>
 #include <memory>
@@ -120,7 +121,14 @@ struct MetatableInfo {
 
 struct StateCache {
     std::unordered_map<uintptr_t, int> metatables;
+    // Never erased from, so the last info found stays valid (the map's nodes do not move).
     std::unordered_map<const void*, MetatableInfo> infos;
+    // The infos found last, by the metatable's address: a call's arguments are of a few classes.
+    struct Recent {
+        const void* record = nullptr;
+        MetatableInfo* info = nullptr;
+    };
+    std::array<Recent, 16> recent {};
 };
 
 // The registry userdata that owns a state's cache; collected with the state.
@@ -295,8 +303,15 @@ MetatableInfo* RecordInfo(lua_State* state, const void* record)
     if (!record)
         return nullptr;
     StateCache& cache = CacheOf(state);
+    // Each table takes some 64 bytes, so the low bits say little.
+    StateCache::Recent& recent = cache.recent[(reinterpret_cast<uintptr_t>(record) >> 6) % cache.recent.size()];
+    if (recent.record == record)
+        return recent.info;
     const auto found = cache.infos.find(record);
-    return found == cache.infos.end() ? nullptr : &found->second;
+    if (found == cache.infos.end())
+        return nullptr;
+    recent = { record, &found->second };
+    return recent.info;
 }
 
 // The node the info's class metatable stands for; once that node has gone, the one its name resolves to now.
@@ -846,6 +861,11 @@ lua_Integer LuaSequenceLength(lua_State* state, int table)
 }
 
 } // namespace
+
+bool LuaReadFittingHandle(lua_State* state, int index, const APINode& type, StrongPtr<Abstract>& handle)
+{
+    return FastHandle(state, index, &type, handle);
+}
 
 StrongPtr<Abstract> LuaReadStrongPtrTyped(lua_State* state, int index, const StrongPtr<APINode>& type)
 {
