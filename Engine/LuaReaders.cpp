@@ -10,8 +10,8 @@
 #include "Engine/LuaInternal.h"
 
 #include <algorithm>
-#include <array>
 #include <any>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <new>
