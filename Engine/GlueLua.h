@@ -289,7 +289,11 @@ struct LuaValue<StrongPtr<T>> {
     using Local = StrongPtr<T>;
     static StrongPtr<T> Read(lua_State* state, int index)
     {
-        StrongPtr<Abstract> object = LuaReadStrongPtrTyped(state, index, RequireTypeNode(state, TypeNode<T>()).Self());
+        StrongPtr<Abstract> object;
+        const StrongPtr<Root::APINode> node = TypeNode<T>();
+        const Root::APINode& type = RequireTypeNode(state, node);
+        if (!LuaReadFittingHandle(state, index, type, object))
+            object = LuaReadStrongPtrTyped(state, index, type.Self());
         if constexpr (ClassWithoutTypeNode<T>) {
             if (object && !dynamic_cast<const T*>(object.Ptr()))
                 RaiseForeignObject(state, index, GetTypeName<T>(), object);

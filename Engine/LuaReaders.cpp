@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <any>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -120,7 +121,14 @@ struct MetatableInfo {
 
 struct StateCache {
     std::unordered_map<uintptr_t, int> metatables;
+    // Never erased from, so the last info found stays valid (the map's nodes do not move).
     std::unordered_map<const void*, MetatableInfo> infos;
+    // The infos found last, by the metatable's address: a call's arguments are of a few classes.
+    struct Recent {
+        const void* record = nullptr;
+        MetatableInfo* info = nullptr;
+    };
+    std::array<Recent, 16> recent {};
 };
 
 // The registry userdata that owns a state's cache; collected with the state.
@@ -295,8 +303,15 @@ MetatableInfo* RecordInfo(lua_State* state, const void* record)
     if (!record)
         return nullptr;
     StateCache& cache = CacheOf(state);
+    // Each table takes some 64 bytes, so the low bits say little.
+    StateCache::Recent& recent = cache.recent[(reinterpret_cast<uintptr_t>(record) >> 6) % cache.recent.size()];
+    if (recent.record == record)
+        return recent.info;
     const auto found = cache.infos.find(record);
-    return found == cache.infos.end() ? nullptr : &found->second;
+    if (found == cache.infos.end())
+        return nullptr;
+    recent = { record, &found->second };
+    return recent.info;
 }
 
 // The node the info's class metatable stands for; once that node has gone, the one its name resolves to now.
@@ -596,6 +611,39 @@ StrongPtr<APINode> LuaTypeFromName(const String& name)
     return FindType(LuaReplace(text, "__", "."));
 }
 
+namespace {
+
+// Prefix slots, in the order of the prefix table.
+constexpr unsigned kPointerSlots = 1u << 0 | 1u << 1;
+constexpr unsigned kHandleSlots = 1u << 2 | 1u << 3;
+constexpr int kWeakSlot = 3;
+
+// The success path of the object readers, without reading the class name: an engine userdata whose class
+// metatable the state registered, of one of the kinds asked for (a bit per prefix slot), whose class is the type
+// or derives from it. Anything else answers null and goes the checked way, which words the refusal.
+void* FastFit(lua_State* state, int index, const APINode& type, unsigned slots, int& prefix, LuaUserdataKind& kind)
+{
+    void* memory = nullptr;
+    const void* record = nullptr;
+    kind = LuaEngineUserdataKind(state, index, memory, record);
+    if (kind == LuaUserdataKind::None || !record)
+        return nullptr;
+    MetatableInfo* info = RecordInfo(state, record);
+    if (!info || info->prefix < 0 || (slots & (1u << unsigned(info->prefix))) == 0)
+        return nullptr;
+    // A handle of its own class needs no reference taken; another one is checked through its node.
+    const APINode* held = info->type.PtrIfAlive();
+    if (held != &type || held->Is(Enum_APINodeType::E_unresolved)) {
+        const StrongPtr<APINode> found = InfoType(*info);
+        if (!found || found->Is(Enum_APINodeType::E_unresolved) || !found->Func_IsA(type.Self()))
+            return nullptr;
+    }
+    prefix = info->prefix;
+    return memory;
+}
+
+} // namespace
+
 bool LuaCheckType(lua_State* state, int index, const StrongPtr<APINode>& type, String& foundName,
     std::initializer_list<const char*> prefixes)
 {
@@ -723,6 +771,12 @@ String LuaUserdataToString(lua_State* state, int index, const StrongPtr<APINode>
 
 void* LuaReadCPtr(lua_State* state, int index, const StrongPtr<APINode>& type, bool required)
 {
+    int prefix = -1;
+    LuaUserdataKind fastKind = LuaUserdataKind::None;
+    if (type && FastFit(state, index, *type, kPointerSlots, prefix, fastKind)) {
+        if (void* object = LuaUserdataObject(state, index, fastKind))
+            return object;
+    }
     String found;
     const bool fits = LuaCheckType(state, index, type, found, { kLuaCPtrPrefix, kLuaNewCPtrPrefix });
     const bool isUserdata = lua_type(state, index) == LUA_TUSERDATA;
@@ -762,6 +816,21 @@ StrongPtr<Abstract> HandleOf(lua_State* state, int index, const String& foundNam
     return nullptr;
 }
 
+// A handle userdata that passes the fast check, read without its class name.
+bool FastHandle(lua_State* state, int index, const APINode* type, StrongPtr<Abstract>& handle)
+{
+    int prefix = -1;
+    LuaUserdataKind kind = LuaUserdataKind::None;
+    void* memory = type ? FastFit(state, index, *type, kHandleSlots, prefix, kind) : nullptr;
+    if (!memory || kind != LuaUserdataKind::Handle)
+        return false;
+    if (prefix == kWeakSlot)
+        handle = static_cast<WeakPtr<Abstract>*>(memory)->lock();
+    else
+        handle = *static_cast<StrongPtr<Abstract>*>(memory);
+    return true;
+}
+
 bool IsHandleUserdata(lua_State* state, int index)
 {
     return LuaEngineUserdataKind(state, index) == LuaUserdataKind::Handle;
@@ -793,8 +862,15 @@ lua_Integer LuaSequenceLength(lua_State* state, int table)
 
 } // namespace
 
+bool LuaReadFittingHandle(lua_State* state, int index, const APINode& type, StrongPtr<Abstract>& handle)
+{
+    return FastHandle(state, index, &type, handle);
+}
+
 StrongPtr<Abstract> LuaReadStrongPtrTyped(lua_State* state, int index, const StrongPtr<APINode>& type)
 {
+    if (StrongPtr<Abstract> handle; FastHandle(state, index, type.Ptr(), handle))
+        return handle;
     String found;
     if (LuaCheckType(state, index, type, found, { kLuaStrongPtrPrefix, kLuaWeakPtrPrefix })) {
         if (!IsHandleUserdata(state, index))
@@ -824,6 +900,14 @@ StrongPtr<Abstract> LuaReadStrongPtrTyped(lua_State* state, int index, const Str
 
 WeakPtr<Abstract> LuaReadWeakPtrTyped(lua_State* state, int index, const StrongPtr<APINode>& type)
 {
+    int prefix = -1;
+    LuaUserdataKind kind = LuaUserdataKind::None;
+    if (void* memory = type ? FastFit(state, index, *type, kHandleSlots, prefix, kind) : nullptr;
+        memory && kind == LuaUserdataKind::Handle) {
+        if (prefix == kWeakSlot)
+            return *static_cast<WeakPtr<Abstract>*>(memory);
+        return WeakPtr<Abstract>(*static_cast<StrongPtr<Abstract>*>(memory));
+    }
     String found;
     if (LuaCheckType(state, index, type, found, { kLuaStrongPtrPrefix, kLuaWeakPtrPrefix })) {
         if (!IsHandleUserdata(state, index))
@@ -857,6 +941,8 @@ StrongPtr<Abstract> LuaReadStrongPtrOfType(lua_State* state, int index, const St
 {
     if (type && type == LuaAPINodeType())
         return LuaReadStrongPtrTyped(state, index, type);
+    if (StrongPtr<Abstract> handle; type && FastHandle(state, index, type.Ptr(), handle))
+        return handle;
     String found = LuaGetTypeName(state, index);
     if (type && !LuaCheckType(state, index, type, found, { kLuaStrongPtrPrefix, kLuaWeakPtrPrefix }))
         LuaRaise(state, "Value of type '" + type->GetURI() + "' expected; found: " + LuaFoundName(state, index));

@@ -56,6 +56,9 @@ WeakPtr<Abstract> LuaReadWeakPtrOfType(lua_State* state, int index, const Strong
 // The typed handle readers in their type-erased form; the templates below give them the class's type.
 StrongPtr<Abstract> LuaReadStrongPtrTyped(lua_State* state, int index, const StrongPtr<Root::APINode>& type);
 WeakPtr<Abstract> LuaReadWeakPtrTyped(lua_State* state, int index, const StrongPtr<Root::APINode>& type);
+// The common case of LuaReadStrongPtrTyped, which raises nothing: true with the handle when the value is a handle
+// userdata of the type (or a derived one), false for everything else, which LuaReadStrongPtrTyped then words.
+bool LuaReadFittingHandle(lua_State* state, int index, const Root::APINode& type, StrongPtr<Abstract>& handle);
 
 template <class T> void LuaReadStrongPtr(lua_State* state, int index, StrongPtr<T>& output)
 {

@@ -80,7 +80,13 @@ void Canvas::LogDrawEvent(const Root::APINode& node) const
     if (quiet && (!owner || Root::SystemInfo::LastEvent.Ptr() == &node))
         return;
     Root::SystemInfo::LastEvent = node.Self();
-    QEN::LogTrace(node.Name + ": " + (owner ? owner->Name : String("???")) + "." + Name);
+    // Written every frame: one allocation, not one per piece.
+    static const String unknown = "???";
+    const String& ownerName = owner ? owner->Name : unknown;
+    String line;
+    line.reserve(node.Name.size() + ownerName.size() + Name.size() + 3);
+    line.append(node.Name).append(": ").append(ownerName).append(".").append(Name);
+    QEN::LogTrace(line);
 }
 
 void Canvas::RunDrawScript(const QEN::StrongPtr<Root::Script>& script, const QEN::StrongPtr<Root::APINode>& node,

@@ -225,4 +225,36 @@ QEN::StrongPtr<Config> ProjectConfig(ConfigCreation creation)
     return CastTo<Config>(config);
 }
 
+namespace {
+
+// Drawing runs on the user-interface thread alone.
+RenderListConfigScope* g_renderListScope = nullptr;
+
+} // namespace
+
+RenderListConfigScope::RenderListConfigScope()
+    : m_outer(g_renderListScope)
+{
+    g_renderListScope = this;
+}
+
+RenderListConfigScope::~RenderListConfigScope()
+{
+    g_renderListScope = m_outer;
+}
+
+QEN::StrongPtr<Config> ProjectConfigForEntries()
+{
+    RenderListConfigScope* scope = g_renderListScope;
+    if (!scope)
+        return ProjectConfig();
+    const QEN::WeakPtr<Root::Project>& project = Root::SystemInfo::Get_AppProject();
+    if (!scope->m_found || scope->m_project.Block() != project.Block()) {
+        scope->m_config = ProjectConfig();
+        scope->m_project = project;
+        scope->m_found = true;
+    }
+    return scope->m_config;
+}
+
 } // namespace Game

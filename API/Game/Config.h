@@ -10,6 +10,10 @@
 #include "API/Root/MapStringInt.h"
 #include "API/Root/Vector3.h"
 
+namespace Root {
+class Project;
+} // namespace Root
+
 namespace Game {
 
 class Keybinds;
@@ -84,5 +88,26 @@ private:
 // The running project's Game configuration; null when the project has none and creation was not asked for.
 enum class ConfigCreation { Find, Create };
 QEN::StrongPtr<Config> ProjectConfig(ConfigCreation creation = ConfigCreation::Find);
+
+// While one lives, ProjectConfigForEntries finds the configuration once for every entry of the render list being
+// collected, and again only when the running project changes. Scopes nest.
+class RenderListConfigScope {
+public:
+    RenderListConfigScope();
+    ~RenderListConfigScope();
+    RenderListConfigScope(const RenderListConfigScope&) = delete;
+    RenderListConfigScope& operator=(const RenderListConfigScope&) = delete;
+
+private:
+    friend QEN::StrongPtr<Config> ProjectConfigForEntries();
+    RenderListConfigScope* m_outer;
+    // Held weakly so that its block, which identifies it, cannot be reused by another project meanwhile.
+    QEN::WeakPtr<Root::Project> m_project;
+    bool m_found = false;
+    QEN::StrongPtr<Config> m_config;
+};
+
+// ProjectConfig(Find), through the innermost render-list scope when there is one.
+QEN::StrongPtr<Config> ProjectConfigForEntries();
 
 } // namespace Game

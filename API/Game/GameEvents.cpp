@@ -34,7 +34,13 @@ void TraceEvent(const Root::APINode& event, const EventTarget& target)
     if (quiet && (!owner || Root::SystemInfo::LastEvent.Ptr() == &event))
         return;
     Root::SystemInfo::LastEvent = event.Self();
-    QEN::LogTrace(event.Name + ": " + (owner ? owner->Name : String("???")) + "." + target.name);
+    // Written every frame: one allocation, not one per piece.
+    static const String unknown = "???";
+    const String& ownerName = owner ? owner->Name : unknown;
+    String line;
+    line.reserve(event.Name.size() + ownerName.size() + target.name.size() + 3);
+    line.append(event.Name).append(": ").append(ownerName).append(".").append(target.name);
+    QEN::LogTrace(line);
 }
 
 void RunHandler(const EventTarget& target, const QEN::StrongPtr<Root::APINode>& event,

@@ -1,6 +1,7 @@
 // A scene's draw pass: collect the draw list (again while an ordering asks for split drawing), cull it against the
 // frustum of the camera in use and draw it; and the depth maps of its shadow-mapped lights.
 #include "API/GUI/Renderer.h"
+#include "API/Game/Config.h"
 #include "API/Game/Light.h"
 #include "API/Game/Scene.h"
 #include "API/Game/ViewDraw.h"
@@ -150,7 +151,10 @@ void Scene::CollectRenderList(OpenGL::Renderer& renderer)
         renderer.CurrentProcessRenderObjects = true;
         RenderList.clear();
         RenderLights.clear();
-        Func_DrawProcess(QEN::StaticCast<Scene>(GetThis().lock()));
+        {
+            const RenderListConfigScope entries;
+            Func_DrawProcess(QEN::StaticCast<Scene>(GetThis().lock()));
+        }
         // The flag is a renderer property a draw-process handler can clear: reported, and the list drawn as it is.
         if (!renderer.CurrentProcessRenderObjects)
             QEN::FailCheck("renderer->Get_CurrentProcessRenderObjects()");

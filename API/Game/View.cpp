@@ -187,7 +187,7 @@ RenderEntry MakeRenderEntry(const Scene& scene, Object& object)
     RenderEntry entry;
     entry.object = &object;
     entry.Index = int32_t(scene.RenderList.size());
-    if (QEN::StrongPtr<Config> config = ProjectConfig()) {
+    if (QEN::StrongPtr<Config> config = ProjectConfigForEntries()) {
         if (const RenderGroup* group = config->FindRenderGroup(object.RenderGroup)) {
             entry.OrderIndex = group->OrderIndex;
             entry.Sorting = int32_t(group->Sorting);

@@ -2,6 +2,7 @@
 #include "LuaTestApi.h"
 
 #include "API/Root/Variant.h"
+#include "API/Root/Vector2.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/LuaValues.h"
 
@@ -136,6 +137,85 @@ TEST_F(LuaValues, HandleReadersTakeNullAndRefuseOtherClasses)
         Read("null", structure).error, "Value of type 'Root.Vector2' expected; found: Class__StrongPtr__Abstract");
     EXPECT_EQ(
         Read("Root.Vector2", structure).error, "Value of type 'Root.Vector2' expected to be a pointer (argument 1).");
+}
+
+// Each object reader over the values a script can pass, read in turns so that the classes seen last change: the
+// fitting ones give their object, every other one its exact refusal.
+TEST_F(LuaValues, ObjectReadersGiveTheSameAnswerWhateverWasReadBefore)
+{
+    const Reader strong = [](lua_State* state) {
+        StrongPtr<Widget> handle;
+        QEN::LuaReadStrongPtr<Widget>(state, 1, handle);
+        return handle ? "widget " + std::to_string(handle->Count) : String("empty");
+    };
+    const Reader weak = [](lua_State* state) {
+        QEN::WeakPtr<QEN::Abstract> handle = QEN::LuaReadWeakPtrTyped(state, 1, Widget::sType.lock());
+        return handle.lock() ? String("widget") : String("empty");
+    };
+    const Reader ofType = [](lua_State* state) {
+        return QEN::LuaReadStrongPtrOfType(state, 1, Gadget::sType.lock()) ? String("gadget") : String("empty");
+    };
+    const Reader fits = [](lua_State* state) {
+        StrongPtr<QEN::Abstract> handle;
+        return String(QEN::LuaReadFittingHandle(state, 1, *Widget::sType.lock(), handle) ? "fits" : "no");
+    };
+    const Reader vector = [](lua_State* state) {
+        auto* value = static_cast<Root::Vector2*>(QEN::LuaReadCPtr(state, 1, QEN::gAPI->Find("Root.Vector2"), true));
+        return std::to_string(int(value->X));
+    };
+    lua_State* state = State();
+    StrongPtr<Gadget> made = QEN::NewPtr<Gadget>();
+    // Kept in the registry: the globals of the fixture's state are its scopes.
+    QEN::LuaPushStrongPtr(state, made, Gadget::sType.lock().Ptr());
+    lua_setfield(state, LUA_REGISTRYINDEX, "test.gadget");
+    Root::Vector2 point;
+    point.X = 7;
+    QEN::LuaPushCPtr(state, &point, QEN::gAPI->Find("Root.Vector2").Ptr());
+    lua_setfield(state, LUA_REGISTRYINDEX, "test.point");
+    const String widget = "Value of type 'Test.Widget' expected; found: ";
+    const String another = "Value of type 'Test.Gadget' expected; found: ";
+    const String pointer = "Value of type 'Root.Vector2' expected; found: ";
+    struct Case {
+        const char* expression;
+        const Reader* reader;
+        const char* value;
+        String error;
+    };
+    const Case cases[] = {
+        { "(function() local w = Test.Widget() w.Count = 3 return w end)()", &strong, "widget 3", "" },
+        { "debug.getregistry()['test.point']", &vector, "7", "" },
+        { "Test.Widget()", &weak, "widget", "" },
+        { "debug.getregistry()['test.gadget']", &ofType, "gadget", "" },
+        { "Test.Widget()", &fits, "fits", "" },
+        { "debug.getregistry()['test.gadget']", &fits, "no", "" },
+        { "debug.getregistry()['test.point']", &fits, "no", "" },
+        { "null", &fits, "no", "" },
+        { "debug.getregistry()['test.gadget']", &strong, "", widget + "Class__StrongPtr__Test__Gadget" },
+        { "debug.getregistry()['test.gadget']", &weak, "", widget + "Class__StrongPtr__Test__Gadget" },
+        { "Test.Widget()", &ofType, "", another + "Class__StrongPtr__Test__Widget" },
+        { "Test.Widget()", &vector, "", pointer + "Class__StrongPtr__Test__Widget" },
+        { "debug.getregistry()['test.point']", &strong, "", widget + "Class__CPtr__Root__Vector2" },
+        { "null", &strong, "empty", "" },
+        { "null", &weak, "empty", "" },
+        { "nil", &strong, "", widget + "nil" },
+        { "2", &weak, "", widget + "number" },
+        { "io.stdout", &strong, "", widget + "FILE*" },
+        { "io.stdout", &ofType, "", another + "FILE*" },
+        { "io.stdout", &vector, "", pointer + "FILE*" },
+        { "{}", &vector, "", pointer + "table" },
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.expression);
+            const Outcome outcome = Read(c.expression, *c.reader);
+            EXPECT_EQ(outcome.value, c.value);
+            EXPECT_EQ(outcome.error, c.error);
+        }
+    }
+    lua_pushnil(state);
+    lua_setfield(state, LUA_REGISTRYINDEX, "test.point");
+    lua_pushnil(state);
+    lua_setfield(state, LUA_REGISTRYINDEX, "test.gadget");
 }
 
 TEST_F(LuaValues, PushedValuesByVariantType)

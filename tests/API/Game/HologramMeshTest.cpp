@@ -344,3 +344,57 @@ TEST_F(HologramMesh, TheHologramObjectBoxIsItsMeshAtItsScale)
 }
 
 } // namespace
+
+namespace {
+
+// The render-group slot of the one entry a hologram of that group adds to a fresh list of the scene.
+int32_t EntrySlot(Game::Scene& scene, Game::Hologram& hologram, const String& group)
+{
+    scene.RenderList.clear();
+    hologram.RenderGroup = group;
+    hologram.Func_DrawProcess(QEN::StaticCast<Game::Scene>(scene.GetThis().lock()));
+    return scene.RenderList.empty() ? -1 : scene.RenderList.back().OrderIndex;
+}
+
+Game::RenderGroup Group(const String& name)
+{
+    Game::RenderGroup group;
+    group.Name = name;
+    return group;
+}
+
+} // namespace
+
+// A list collection finds the project's configuration once: its groups are still read as they are, and another
+// running project, or none, is seen at the next entry.
+TEST_F(HologramMesh, RenderEntriesOfOneCollectionFollowTheRunningProjectsGroups)
+{
+    QEN::StrongPtr<Game::Config> first = UseProject({});
+    first->Set_RenderGroups({ Group("back"), Group("front") });
+    QEN::StrongPtr<Root::Project> firstProject = m_project;
+    QEN::StrongPtr<Game::Scene> scene = MakeScene("s", nullptr);
+    QEN::StrongPtr<Game::Hologram> hologram = Game::Hologram::Func__New();
+    {
+        const Game::RenderListConfigScope scope;
+        EXPECT_EQ(EntrySlot(*scene, *hologram, "front"), 1);
+        first->Set_RenderGroups({ Group("front"), Group("back") });
+        EXPECT_EQ(EntrySlot(*scene, *hologram, "front"), 0);
+
+        QEN::StrongPtr<Game::Config> second = UseProject({});
+        second->Set_RenderGroups({ Group("a"), Group("b"), Group("front") });
+        EXPECT_EQ(EntrySlot(*scene, *hologram, "front"), 2);
+        {
+            // An inner collection looks for itself and leaves the outer one as it was.
+            const Game::RenderListConfigScope inner;
+            Root::SystemInfo::Set_AppProject(firstProject);
+            EXPECT_EQ(EntrySlot(*scene, *hologram, "front"), 0);
+            Root::SystemInfo::Set_AppProject(m_project);
+        }
+        EXPECT_EQ(EntrySlot(*scene, *hologram, "front"), 2);
+        Root::SystemInfo::Set_AppProject(nullptr);
+        EXPECT_EQ(EntrySlot(*scene, *hologram, "front"), 0);
+    }
+    // Outside a collection every entry looks again.
+    Root::SystemInfo::Set_AppProject(firstProject);
+    EXPECT_EQ(EntrySlot(*scene, *hologram, "front"), 0);
+}
