@@ -7,16 +7,13 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <netinet/in.h>
 #include <random>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -24,26 +21,6 @@ using namespace QENTest;
 namespace fs = std::filesystem;
 
 namespace {
-
-int FreeTransferPort()
-{
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const int probe = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-        const int datagram = socket(AF_INET, SOCK_DGRAM, 0);
-        const bool free = bind(datagram, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        close(datagram);
-        close(probe);
-        if (free)
-            return ntohs(address.sin_port);
-    }
-    return 0;
-}
 
 const std::string kTransferLog = "rawset(_G, 'log', function(t) Root.Log.Add(Root.LogEntry(Root.LogProcess.App, "
                                  "Root.LogLevel.Info, tostring(t))) end) ";
@@ -271,7 +248,7 @@ TEST(NetworkingTransfer, AClientReceivesTheHostsResourceAndLaterTakesItFromItsCa
         SCOPED_TRACE(run == 0 ? "first run" : "second run, from the cache");
         for (const std::string& path : copyPaths)
             fs::remove(path);
-        const int port = FreeTransferPort();
+        const int port = FreePort();
         Player host { MakeFolder("qen-transfer-host-XXXXXX"), dataHome };
         auto hosting = std::async(std::launch::async, [&] { host.Run(HostProject(port, paths), "TransferHost"); });
         // The client connects once the host listens: its log says so (a loaded machine can take seconds to start).
