@@ -49,7 +49,7 @@ set_property(CACHE QEN_LIBRARY_KIND PROPERTY STRINGS STATIC SHARED)
 # layers the player itself is made of) keeps the program's own code model, which reaches thread-local variables
 # directly, and the other libraries, whose objects make up the modules' shared library, take position-independent
 # code. Every unit takes the same setting as the precompiled header it is built on.
-set(QEN_CORE_TARGETS Platform Support Base Root RootGlue Engine)
+set(QEN_CORE_TARGETS Platform Support Base Core RootGlue)
 if(QEN_LIBRARY_KIND STREQUAL "SHARED")
     add_compile_options(-fPIC)
 endif()
@@ -101,7 +101,7 @@ function(qen_library name)
     target_precompile_headers(${name} REUSE_FROM ${pch})
 endfunction()
 
-# A link from a library to one that links it in turn (the core's two halves, a module and its glue). Static archives
+# A link from a library to one that links it in turn (a module and its glue). Static archives
 # may name each other; shared objects may not, so there the link goes to the library's users only and the calls
 # resolve when both are loaded.
 function(qen_link_back name other)

@@ -4,10 +4,15 @@
 # Every declared member must be bound or named with its reason in the exceptions file: the generator refuses a member
 # it cannot reach, and each generated caller asserts at compile time that its native exists.
 
-# qen_generate_glue(<Module> DESCRIPTION <file> [EXCEPTIONS <file>] [NATIVES <file>] [INPUTS <other descriptions...>])
+# qen_generate_glue(<Module> DESCRIPTION <file> [LIBRARY <target>] [EXCEPTIONS <file>] [NATIVES <file>]
+#                   [INPUTS <other descriptions...>])
+#   LIBRARY: the library holding the module's natives when it is not named after the module (Root's is the core).
 #   NATIVES: where natives live when not in API/<Module>/<Class>.h as Func_X/Get_X/Set_X ("<owner> <header> [plain]").
 function(qen_generate_glue module)
-    cmake_parse_arguments(ARG "" "DESCRIPTION;EXCEPTIONS;NATIVES" "INPUTS" ${ARGN})
+    cmake_parse_arguments(ARG "" "DESCRIPTION;LIBRARY;EXCEPTIONS;NATIVES" "INPUTS" ${ARGN})
+    if(NOT ARG_LIBRARY)
+        set(ARG_LIBRARY ${module})
+    endif()
     set(description ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DESCRIPTION})
     set(folder ${PROJECT_BINARY_DIR}/generated/${module})
     # The class list decides the file names; the description is a configure input so that a new class
@@ -44,7 +49,7 @@ function(qen_generate_glue module)
         COMMENT "Generating the ${module} glue"
         VERBATIM)
     qen_library(${module}Glue ${outputs})
-    target_link_libraries(${module}Glue PUBLIC ${module} Engine)
+    target_link_libraries(${module}Glue PUBLIC ${ARG_LIBRARY} Core)
     # Each generated file keeps its names in a namespace of its own, so the glue compiles in a few large units.
     set_target_properties(${module}Glue PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 24)
 endfunction()

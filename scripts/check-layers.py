@@ -9,6 +9,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TOP = ["Base", "Engine", "Platform", "Toolkit", "Support", "tools", "examples", "tests"]
 CODE_LAYERS = ["Base", "Engine", "Platform", "Toolkit", "Support"]
 KEYS = ("Holds:", "May use:", "Must not:", "Generated from:")
+# One library built from two folders: each may include the other.
+CORE = {"Engine", "API/Root"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
@@ -63,6 +65,8 @@ def main():
     for folder in CODE_LAYERS + ["API/" + m for m in module_names]:
         fields = readme_fields(folder) or {}
         allowed = allowed_layers(fields.get("May use:", ""), module_names) | {folder}
+        if folder in CORE:
+            allowed |= CORE
         for base, _, files in os.walk(os.path.join(ROOT, folder)):
             for name in files:
                 if not name.endswith((".h", ".cpp", ".hpp", ".c")):
