@@ -7,7 +7,10 @@
 # qen_generate_glue(<Module> DESCRIPTION <file> [LIBRARY <target>] [EXCEPTIONS <file>] [NATIVES <file>]
 #                   [INPUTS <other descriptions...>])
 #   LIBRARY: the library holding the module's natives when it is not named after the module (Root's is the core).
-#   NATIVES: where natives live when not in API/<Module>/<Class>.h as Func_X/Get_X/Set_X ("<owner> <header> [plain]").
+#   NATIVES: where natives live when not in the module folder's <Class>.h as Func_X/Get_X/Set_X
+#   ("<owner> <header> [plain]").
+# The generator finds a class's header by its file name in an index of the headers under each description's folder
+# (the module's and its inputs'), wherever they sit inside it; the index is rewritten only when the list changes.
 function(qen_generate_glue module)
     cmake_parse_arguments(ARG "" "DESCRIPTION;LIBRARY;EXCEPTIONS;NATIVES" "INPUTS" ${ARGN})
     if(NOT ARG_LIBRARY)
@@ -31,6 +34,18 @@ function(qen_generate_glue module)
         list(APPEND inputs --input ${other})
         list(APPEND depends ${other})
     endforeach()
+    set(index "")
+    foreach(source IN LISTS ARG_INPUTS description)
+        get_filename_component(owner ${source} NAME_WE)
+        get_filename_component(owner_folder ${source} DIRECTORY)
+        file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR} ${owner_folder}/*.h)
+        list(SORT headers)
+        foreach(header IN LISTS headers)
+            string(APPEND index "${owner} ${header}\n")
+        endforeach()
+    endforeach()
+    file(CONFIGURE OUTPUT ${folder}/${module}Headers.txt CONTENT "${index}" @ONLY)
+    list(APPEND depends ${folder}/${module}Headers.txt)
     set(tables)
     if(ARG_EXCEPTIONS)
         list(APPEND tables --exceptions ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_EXCEPTIONS})
@@ -44,7 +59,7 @@ function(qen_generate_glue module)
     add_custom_command(
         OUTPUT ${outputs}
         COMMAND qen-bindgen glue --module ${module} ${inputs} --input ${description} --output ${folder}
-            --name ${name} --source ${PROJECT_SOURCE_DIR} ${tables}
+            --name ${name} --source ${PROJECT_SOURCE_DIR} --headers ${folder}/${module}Headers.txt ${tables}
         DEPENDS qen-bindgen ${depends}
         COMMENT "Generating the ${module} glue"
         VERBATIM)

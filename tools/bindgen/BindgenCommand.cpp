@@ -28,6 +28,7 @@ struct Options {
     String output;
     String exceptions;
     String natives;
+    String headers;
     String source;
     String name;
     std::vector<String> moduleNames;
@@ -84,6 +85,9 @@ bool ParseOptions(int argc, char** argv, Options& options)
         } else if (option == "--natives") {
             if (!value(options.natives))
                 return false;
+        } else if (option == "--headers") {
+            if (!value(options.headers))
+                return false;
         } else if (option == "--source") {
             if (!value(options.source))
                 return false;
@@ -131,8 +135,17 @@ int RunGlue(const Options& options, const QEN::StrongPtr<Root::APINode>& module)
         }
         natives = GlueNatives::Parse(text);
     }
-    GlueEmitter emitter(
-        module, options.name.empty() ? options.inputs.front() : options.name, exceptions, natives, options.source);
+    HeaderIndex headers;
+    if (!options.headers.empty()) {
+        String text;
+        if (!ReadWholeFile(options.headers, text)) {
+            Fail("Could not read header index: " + options.headers);
+            return 1;
+        }
+        headers = HeaderIndex::Parse(text);
+    }
+    GlueEmitter emitter(module, options.name.empty() ? options.inputs.front() : options.name, exceptions, natives,
+        options.source, headers);
     const std::vector<GlueFile> files = emitter.Emit();
     // Nothing is written while a declared member has neither a native nor an exception.
     if (!emitter.Errors().empty()) {

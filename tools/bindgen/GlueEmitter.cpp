@@ -209,15 +209,37 @@ GlueNatives GlueNatives::Parse(const String& text)
     return natives;
 }
 
-GlueEmitter::GlueEmitter(
-    const Node& module, String inputName, GlueExceptions exceptions, GlueNatives natives, String sourceFolder)
+GlueEmitter::GlueEmitter(const Node& module, String inputName, GlueExceptions exceptions, GlueNatives natives,
+    String sourceFolder, HeaderIndex headerIndex)
     : m_module(module)
     , m_moduleName(module->Name)
     , m_inputName(std::move(inputName))
     , m_exceptions(std::move(exceptions))
     , m_natives(std::move(natives))
     , m_sourceFolder(std::move(sourceFolder))
+    , m_headerIndex(std::move(headerIndex))
 {
+}
+
+String GlueEmitter::ResolvedHeader(const String& header)
+{
+    String path;
+    String problem;
+    if (m_headerIndex.Resolve(m_moduleName, header, path, problem))
+        return path;
+    m_errors.push_back(header + ": the natives table names a header the index does not find: " + problem);
+    return header;
+}
+
+void GlueEmitter::ResolveNativesHeaders()
+{
+    for (auto& [uri, owner] : m_natives.owners)
+        for (String& header : owner.headers)
+            header = ResolvedHeader(header);
+    for (auto& [uri, hook] : m_natives.hooks)
+        hook.header = ResolvedHeader(hook.header);
+    for (auto& [uri, object] : m_natives.objects)
+        object.header = ResolvedHeader(object.header);
 }
 
 String GlueEmitter::HandleName(const APINode& node)
@@ -252,6 +274,12 @@ std::vector<GlueFile> GlueEmitter::Emit()
     m_handles.clear();
     m_errors = m_exceptions.errors;
     m_errors.insert(m_errors.end(), m_natives.errors.begin(), m_natives.errors.end());
+    m_errors.insert(m_errors.end(), m_headerIndex.Errors().begin(), m_headerIndex.Errors().end());
+    m_headerErrors.clear();
+    ResolveNativesHeaders();
+    String problem;
+    if (!m_headerIndex.Find(m_moduleName, m_moduleName + "Module.h", m_moduleHeader, problem))
+        m_errors.push_back(m_moduleName + ": the module's registration header is missing: " + problem);
     m_missingHeaders.clear();
     m_usedHooks.clear();
     m_usedLate.clear();
@@ -324,6 +352,8 @@ std::vector<GlueFile> GlueEmitter::Emit()
             && (IsDeclared(*child) || HasGenerated(*child, Enum_APINodeGeneratedFlags::E_branches)))
             AddGenerated(child, m_moduleBlock, m_moduleGenerated);
     }
+
+    m_errors.insert(m_errors.end(), m_headerErrors.begin(), m_headerErrors.end());
 
     std::vector<GlueFile> files;
     for (const Block& block : m_blocks)
@@ -512,7 +542,13 @@ std::vector<String> GlueEmitter::HeadersOf(const APINode& classNode) const
     auto listed = m_natives.owners.find(top->GetURI());
     if (listed != m_natives.owners.end())
         return listed->second.headers;
-    return { "API/" + ModuleOf(classNode) + "/" + top->Name + ".h" };
+    String path;
+    String problem;
+    if (m_headerIndex.Find(ModuleOf(classNode), top->Name + ".h", path, problem))
+        return { path };
+    m_headerErrors.insert(
+        top->GetURI() + ": " + problem + "; name its header in the natives table or list the class in the exceptions");
+    return {};
 }
 
 String GlueEmitter::LinkFieldOf(const Node& property)
@@ -1025,7 +1061,8 @@ String GlueEmitter::ClassFileText(const Block& block) const
 String GlueEmitter::RegistrationText() const
 {
     std::set<String> headers = m_moduleBlock.headers;
-    headers.insert("API/" + m_moduleName + "/" + m_moduleName + "Module.h");
+    // Found before the files are made: a missing one is an error of the run.
+    headers.insert(m_moduleHeader);
     String text = Banner() + IncludesText(m_moduleName, headers);
     const String scope = Scope(m_moduleBlock);
     text += "namespace " + scope + " {\n\n";

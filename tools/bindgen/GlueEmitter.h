@@ -4,6 +4,7 @@
 
 #include "Base/Ptr.h"
 #include "Base/String.h"
+#include "tools/bindgen/HeaderIndex.h"
 
 #include <map>
 #include <set>
@@ -25,8 +26,10 @@ struct GlueExceptions {
     bool Has(const String& uri) const { return entries.count(uri) != 0; }
 };
 
-// Where the natives of a module live when not in API/<Module>/<Class>.h under the names Func_X, Get_X and Set_X:
-// one "<owner URI> <header> [plain]" a line. The owner is a class or the module itself (its module-level members);
+// Where the natives of a module live when not in the header of the module folder named after the class (found
+// through the header index) under the names Func_X, Get_X and Set_X: one "<owner URI> <header> [plain]" a line. A
+// header with a folder is a path from the source root; a bare file name is the header of that name in the table's
+// own module folder, wherever it sits there. The owner is a class or the module itself (its module-level members);
 // "plain" says the owner's functions are named X instead of Func_X. An owner may have several lines.
 // "after <URI> <function> <header>" has the registration call the function right after the look-up of that node.
 // "late <URI>" stores the Lua caller of that callback member after the last accessor node of its class, through
@@ -67,10 +70,10 @@ struct GlueFile {
 
 class GlueEmitter {
 public:
-    // With a source folder the headers the glue includes must exist there; a member whose native cannot be reached
-    // and that the exceptions do not name is an error.
+    // A class's header is found in the index; with a source folder the headers the glue includes must exist there.
+    // A member whose native cannot be reached and that the exceptions do not name is an error.
     GlueEmitter(const QEN::StrongPtr<Root::APINode>& module, String inputName, GlueExceptions exceptions,
-        GlueNatives natives = {}, String sourceFolder = {});
+        GlueNatives natives = {}, String sourceFolder = {}, HeaderIndex headerIndex = {});
 
     // Every file of the module's glue, in a fixed order; the same tree always gives the same texts.
     std::vector<GlueFile> Emit();
@@ -149,6 +152,9 @@ private:
     String StreamTypeText(const Root::APINode& node, std::set<String>& headers) const;
     bool ArgumentList(const Root::APINode& function, std::set<String>& headers, String& arguments, int& required) const;
     std::vector<String> HeadersOf(const Root::APINode& classNode) const;
+    // The natives table's headers as paths from the source root.
+    void ResolveNativesHeaders();
+    String ResolvedHeader(const String& header);
     // The field of an array's elements that points back at the array's owner; empty for an unlinked array.
     String LinkFieldOf(const QEN::StrongPtr<Root::APINode>& property);
     // Adds a constexpr caller to the block; a required caller gets a static_assert naming the member.
@@ -169,6 +175,11 @@ private:
     GlueExceptions m_exceptions;
     GlueNatives m_natives;
     String m_sourceFolder;
+    HeaderIndex m_headerIndex;
+    // The module's registration header, "<Module>Module.h" of its folder.
+    String m_moduleHeader;
+    // Classes whose header the index does not give, found while the const look-ups run.
+    mutable std::set<String> m_headerErrors;
     std::vector<Block> m_blocks;
     Block m_moduleBlock;
     // Module-level runs between the classes: index of the block they precede, or the end.

@@ -5,6 +5,7 @@
 
 #include "API/Root/APINode.h"
 #include "Engine/ApiBuilder.h"
+#include "tests/tools/bindgen/TestHeaderIndex.h"
 #include "tools/bindgen/BindgenCommand.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,8 @@ protected:
         std::map<String, String> files;
         if (!module)
             return files;
-        GlueEmitter emitter(module, "Draw.xml", GlueExceptions::Parse(""), GlueNatives::Parse(natives));
+        GlueEmitter emitter(module, "Draw.xml", GlueExceptions::Parse(""), GlueNatives::Parse(natives), {},
+            BindgenTest::FlatHeaderIndex());
         for (const Bindgen::GlueFile& file : emitter.Emit())
             files[file.name] = file.text;
         errors = emitter.Errors();

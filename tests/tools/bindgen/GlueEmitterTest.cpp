@@ -2,6 +2,7 @@
 
 #include "API/Root/APINode.h"
 #include "Engine/ApiBuilder.h"
+#include "tests/tools/bindgen/TestHeaderIndex.h"
 #include "tools/bindgen/BindgenCommand.h"
 #include "tools/bindgen/TextLiteral.h"
 
@@ -34,7 +35,7 @@ protected:
         std::map<String, String> files;
         if (!module)
             return files;
-        GlueEmitter emitter(module, "Sample.xml", exceptions, natives, source);
+        GlueEmitter emitter(module, "Sample.xml", exceptions, natives, source, BindgenTest::FlatHeaderIndex());
         for (const Bindgen::GlueFile& file : emitter.Emit())
             files[file.name] = file.text;
         errors = emitter.Errors();
@@ -232,6 +233,58 @@ TEST_F(GlueEmitterTest, UnboundMembersAreErrorsUnlessExcepted)
     }
 }
 
+// A class's header, the module's registration header and a bare natives header are found by file name wherever
+// they sit in the module's folder; a missing or shared name is an error, never a guess at a path.
+TEST_F(GlueEmitterTest, HeadersAreFoundThroughTheIndex)
+{
+    const String root = "Root API/Root/RootModule.h\n";
+    const String sample = "Sample API/Sample/SampleModule.h\nSample API/Sample/shapes/Point.h\n"
+                          "Sample API/Sample/images/_Res_Image.h\nSample API/Sample/run/SampleFunctions.h\n";
+    struct Case {
+        const char* name;
+        String index;
+        std::vector<String> includes;
+        std::vector<String> expected;
+    };
+    const Case cases[] = {
+        { "in concern folders", root + sample + "Sample API/Sample/widgets/Widget.h\n",
+            { "#include \"API/Sample/widgets/Widget.h\"\n", "#include \"API/Sample/run/SampleFunctions.h\"\n",
+                "#include \"API/Sample/SampleModule.h\"\n" },
+            {} },
+        { "missing", root + sample, {},
+            { "Sample.Widget: no header Widget.h in the Sample module folder; name its header in the natives table or "
+              "list the class in the exceptions" } },
+        { "shared name",
+            root + sample
+                + "Sample API/Sample/a/Widget.h\nSample API/Sample/b/Widget.h\nSample API/Sample/a/Widget.h\n",
+            {},
+            { "Sample.Widget: the Sample module folder holds several headers named Widget.h (API/Sample/a/Widget.h, "
+              "API/Sample/b/Widget.h); name the class's header in the natives table; name its header in the natives "
+              "table or list the class in the exceptions" } },
+        { "no registration header", "Sample API/Sample/Widget.h\n" + sample.substr(sample.find('\n') + 1), {},
+            { "Sample: the module's registration header is missing: no header SampleModule.h in the Sample module "
+              "folder" } },
+        { "bad line", root + sample + "Sample API/Sample/Widget.h\nAPI/Sample/Lone.h\n", {},
+            { "API/Sample/Lone.h: a header index line is \"<module> <header path>\"" } },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        QEN::StrongPtr<Root::APINode> module
+            = Bindgen::BuildModuleTree({ kData + "BindgenRoot.xml", kData + "BindgenSample.xml" }, "Sample");
+        ASSERT_TRUE(module);
+        GlueEmitter emitter(module, "Sample.xml", {}, GlueNatives::Parse("Sample SampleFunctions.h\n"), {},
+            Bindgen::HeaderIndex::Parse(item.index));
+        std::map<String, String> files;
+        for (const Bindgen::GlueFile& file : emitter.Emit())
+            files[file.name] = file.text;
+        const std::vector<String>& found = emitter.Errors();
+        EXPECT_EQ(found, item.expected);
+        for (const String& include : item.includes)
+            EXPECT_TRUE(Has(files.at("Widget.gen.cpp") + files.at("SampleRegistration.gen.cpp"), include)) << include;
+        QEN::gAPI.reset();
+    }
+}
+
 TEST_F(GlueEmitterTest, NativesTableNamesHeadersAndPlainNames)
 {
     const GlueNatives natives = GlueNatives::Parse("# where\nSample API/Sample/Run.h\nSample API/Sample/More.h\n"
@@ -269,7 +322,7 @@ TEST_F(GlueEmitterTest, NativesTableNamesTheClassOfAnUndeclaredType)
         QEN::StrongPtr<Root::APINode> module
             = Bindgen::BuildModuleTree({ kData + "BindgenRoot.xml", kData + "BindgenRecords.xml" }, "Records");
         EXPECT_TRUE(module);
-        GlueEmitter emitter(module, "Records.xml", {}, GlueNatives::Parse(natives));
+        GlueEmitter emitter(module, "Records.xml", {}, GlueNatives::Parse(natives), {}, BindgenTest::FlatHeaderIndex());
         std::map<String, String> files;
         for (const Bindgen::GlueFile& file : emitter.Emit())
             files[file.name] = file.text;

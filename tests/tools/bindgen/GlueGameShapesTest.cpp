@@ -5,6 +5,7 @@
 
 #include "API/Root/APINode.h"
 #include "Engine/ApiBuilder.h"
+#include "tests/tools/bindgen/TestHeaderIndex.h"
 #include "tools/bindgen/BindgenCommand.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,8 @@ protected:
         if (!module)
             return files;
         GlueEmitter emitter(module, "GlueGame.xml", GlueExceptions::Parse(""),
-            GlueNatives::Parse(ReadText(kGlueGameFolder + "GlueGameNatives.txt") + extraNatives));
+            GlueNatives::Parse(ReadText(kGlueGameFolder + "GlueGameNatives.txt") + extraNatives), {},
+            BindgenTest::FlatHeaderIndex());
         for (const Bindgen::GlueFile& file : emitter.Emit())
             files[file.name] = file.text;
         errors = emitter.Errors();

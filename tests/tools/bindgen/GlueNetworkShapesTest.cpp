@@ -5,6 +5,7 @@
 
 #include "API/Root/APINode.h"
 #include "Engine/ApiBuilder.h"
+#include "tests/tools/bindgen/TestHeaderIndex.h"
 #include "tools/bindgen/BindgenCommand.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,8 @@ protected:
         for (const auto& [uri, reason] : kRelayFaults)
             if (uri != keep)
                 exceptions += uri + " " + reason + "\n";
-        GlueEmitter emitter(module, "Relay.xml", GlueExceptions::Parse(exceptions), GlueNatives::Parse(natives));
+        GlueEmitter emitter(module, "Relay.xml", GlueExceptions::Parse(exceptions), GlueNatives::Parse(natives), {},
+            BindgenTest::FlatHeaderIndex());
         for (const Bindgen::GlueFile& file : emitter.Emit())
             files[file.name] = file.text;
         errors = emitter.Errors();

@@ -4,6 +4,7 @@
 
 #include "API/Root/APINode.h"
 #include "Engine/ApiBuilder.h"
+#include "tests/tools/bindgen/TestHeaderIndex.h"
 #include "tools/bindgen/BindgenCommand.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,8 @@ protected:
         std::map<String, String> files;
         if (!module)
             return files;
-        GlueEmitter emitter(module, "Shapes.xml", GlueExceptions::Parse(exceptions), GlueNatives::Parse(natives));
+        GlueEmitter emitter(module, "Shapes.xml", GlueExceptions::Parse(exceptions), GlueNatives::Parse(natives), {},
+            BindgenTest::FlatHeaderIndex());
         for (const Bindgen::GlueFile& file : emitter.Emit())
             files[file.name] = file.text;
         errors = emitter.Errors();
