@@ -168,9 +168,18 @@ void Object::Func__RemoveAt_Children(int32_t index)
 
 void Object::Func__Remove_Children(QEN::StrongPtr<Object> child)
 {
-    for (int32_t i = int32_t(Children.Size()) - 1; i >= 0; --i)
-        if (uint32_t(i) < Children.Size() && Children[uint32_t(i)] == child)
-            Func__RemoveAt_Children(i);
+    // Every copy goes, from the back. The scan between two removals compares plain pointers: a script that empties
+    // a large scene one child at a time would otherwise pay a checked read per child and per removal.
+    const Object* target = child.Ptr();
+    for (int32_t i = int32_t(Children.Size()) - 1; i >= 0; --i) {
+        i = std::min(i, int32_t(Children.Size()) - 1);
+        const QEN::StrongPtr<Object>* entries = Children.data();
+        while (i >= 0 && entries[i].Ptr() != target)
+            --i;
+        if (i < 0)
+            return;
+        Func__RemoveAt_Children(i);
+    }
 }
 
 void Object::Func__SetAt_Children(int32_t index, QEN::StrongPtr<Object> child)

@@ -74,16 +74,28 @@ SceneResource::InstanceHandle SceneResource::Func_GetNextInstance(
     QEN::StrongPtr<Game::Object> node = ObjectHandleOf(current);
     if (!node)
         return {};
-    if (!node->Children.empty())
+    if (!node->Children.empty()) {
+        m_walkParent = node.Ptr();
+        m_walkIndex = 0;
         return node->Children.front();
+    }
     // Climb until an ancestor has a next sibling; the walk ends above the topmost object.
     for (;;) {
         QEN::StrongPtr<Game::Object> parent = node->Parent.lock();
         if (!parent)
             return {};
-        const int32_t at = FindHandle(parent->Children, node);
-        if (at >= 0 && size_t(at) + 1 < parent->Children.size())
-            return parent->Children[size_t(at) + 1];
+        const auto& siblings = parent->Children;
+        // A child is held once by its parent, so the remembered place, when it still holds the object, is its place.
+        int32_t at = -1;
+        if (parent.Ptr() == m_walkParent && m_walkIndex < siblings.size() && siblings[m_walkIndex] == node)
+            at = int32_t(m_walkIndex);
+        else
+            at = FindHandle(siblings, node);
+        if (at >= 0 && size_t(at) + 1 < siblings.size()) {
+            m_walkParent = parent.Ptr();
+            m_walkIndex = size_t(at) + 1;
+            return siblings[size_t(at) + 1];
+        }
         node = parent;
     }
 }

@@ -49,6 +49,12 @@ protected:
     SceneResource() = default;
     SceneResource(const SceneResource& other) = default;
     SceneResource& operator=(const SceneResource& other) = default;
+
+private:
+    // Where the last step of the walk found its object among its siblings: the next step looks there first, so that
+    // a walk over many siblings does not search the sibling list at every step. Checked before use, never owned.
+    const Game::Object* m_walkParent = nullptr;
+    size_t m_walkIndex = 0;
 };
 
 } // namespace Game

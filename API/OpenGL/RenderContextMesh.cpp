@@ -64,18 +64,29 @@ void PointAt(VertexStream& stream, int32_t location, int32_t components, size_t 
         stream.Point(location, components, kFloat, false, kVertexStride, offset);
 }
 
-// The diffuse texture's area in its atlas, portioned by the material's offset and scale.
-Root::Rect TextureWindow(const ModelMaterial& material)
+const RFTexture* TextureFormatOf(const QEN::StrongPtr<Root::Image>& image)
+{
+    if (!image || image->Is_Placeholder())
+        return nullptr;
+    return dynamic_cast<const RFTexture*>(image->Get_RFTexture().lock().Ptr());
+}
+
+// The diffuse texture's area in its atlas, portioned by the material's offset and scale. loaded is the texture format
+// of a diffuse image that is no placeholder (TextureFormatOf); a placeholder is resolved here.
+Root::Rect TextureWindow(const ModelMaterial& material, const RFTexture* loaded)
 {
     Root::Rect area(material.TextureDiffuseOffset.X, material.TextureDiffuseOffset.Y, material.TextureDiffuseScale.X,
         material.TextureDiffuseScale.Y);
     if (!material.TextureDiffuse)
         return area;
-    QEN::StrongPtr<Root::Image> image = material.TextureDiffuse;
-    QEN::StrongPtr<Root::ResourceFormat> format = image->Is_Placeholder()
-        ? ResolveFormat(RFTexture::sType, image, true)
-        : QEN::StrongPtr<Root::ResourceFormat>(image->Get_RFTexture().lock());
-    if (auto* texture = dynamic_cast<RFTexture*>(format.Ptr()))
+    const RFTexture* texture = loaded;
+    QEN::StrongPtr<Root::ResourceFormat> resolved;
+    if (material.TextureDiffuse->Is_Placeholder()) {
+        QEN::StrongPtr<Root::Image> image = material.TextureDiffuse;
+        resolved = ResolveFormat(RFTexture::sType, image, true);
+        texture = dynamic_cast<const RFTexture*>(resolved.Ptr());
+    }
+    if (texture)
         area = texture->TextureArea.Portioned(area);
     return area;
 }
@@ -206,13 +217,6 @@ Switches CurrentSwitches()
     return mirror.valid ? mirror.switches : Switches::Read();
 }
 
-const RFTexture* TextureFormatOf(const QEN::StrongPtr<Root::Image>& image)
-{
-    if (!image || image->Is_Placeholder())
-        return nullptr;
-    return dynamic_cast<const RFTexture*>(image->Get_RFTexture().lock().Ptr());
-}
-
 // The world matrix moves points without a projective part, so that it can be applied before the shader.
 bool IsAffine(const Root::Matrix4x4& m)
 {
@@ -274,8 +278,9 @@ bool SameShaderMap(const Root::MapSymbolVariant& first, const Root::MapSymbolVar
     return true;
 }
 
+// textureFormat is TextureFormatOf the material's diffuse image, found by the caller for this draw.
 bool JoinsRun(const MeshRun& run, const Renderer& renderer, const QEN::StrongPtr<Shader>& shader,
-    const ModelMaterial& material, const Root::Rect& window, const Root::ColorHDR& tint,
+    const ModelMaterial& material, const RFTexture* textureFormat, const Root::Rect& window, const Root::ColorHDR& tint,
     const Root::ColorHDR& tintSpecular)
 {
     if (!run.pending || run.requested != shader.Ptr() || !run.target.Matches(renderer))
@@ -290,8 +295,7 @@ bool JoinsRun(const MeshRun& run, const Renderer& renderer, const QEN::StrongPtr
     if (material.TextureDiffuse.Ptr() != run.texture.Ptr())
         return false;
     if (run.textureFormat
-        && (TextureFormatOf(material.TextureDiffuse) != run.textureFormat
-            || run.textureFormat->FilteringMin != run.filteringMin
+        && (textureFormat != run.textureFormat || run.textureFormat->FilteringMin != run.filteringMin
             || run.textureFormat->FilteringMag != run.filteringMag))
         return false;
     return std::memcmp(&window, &run.textureWindow, sizeof(Root::Rect)) == 0
@@ -383,8 +387,16 @@ bool ShadesAsTexel(const Renderer& renderer, const ModelMesh& mesh, const ModelM
     const auto light = uniforms.find(ambient);
     if (light == uniforms.end())
         return false;
-    const QEN::Array<float> values = light->second.Get_ValueArrayFloat();
-    if (values.size() < 3 || values[0] != 1.0f || values[1] != 1.0f || values[2] != 1.0f)
+    // The answer for the last ambient value seen: the draws of one scene see the same value, and a copy of its
+    // array per draw would cost more than the comparison.
+    static Root::Variant checked;
+    static bool whiteAmbient = false;
+    if (!checked.IsSameValue(light->second)) {
+        const QEN::Array<float> values = light->second.Get_ValueArrayFloat();
+        whiteAmbient = values.size() >= 3 && values[0] == 1.0f && values[1] == 1.0f && values[2] == 1.0f;
+        checked = light->second;
+    }
+    if (!whiteAmbient)
         return false;
     for (const ModelMeshVertex& vertex : mesh.Vertices) {
         if (!white(vertex.Color) || vertex.Color.Alpha != 1.0f)
@@ -515,10 +527,16 @@ void RenderContext::Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelM
     else if (ShadesAsTexel(renderer, mesh, material, tintColor, tintSpecular))
         chosen = &renderer.ShaderColor;
     const QEN::StrongPtr<Shader>& shader = *chosen;
-    const Root::Rect window = TextureWindow(material);
+    // The image's format is looked up once for the window and the run; a placeholder's only after it is resolved.
+    const QEN::StrongPtr<Root::Image>& image = material.TextureDiffuse;
+    const bool placeholder = image && image->Is_Placeholder();
+    const RFTexture* loaded = placeholder ? nullptr : TextureFormatOf(image);
+    const Root::Rect window = TextureWindow(material, loaded);
+    if (placeholder)
+        loaded = TextureFormatOf(image);
     const bool mergeable = Mergeable(renderer, mesh, bool(own), skinned, material);
     MeshRun& run = Run();
-    if (mergeable && JoinsRun(run, renderer, shader, material, window, tintColor, tintSpecular)) {
+    if (mergeable && JoinsRun(run, renderer, shader, material, loaded, window, tintColor, tintSpecular)) {
         Append(run, mesh, renderer.MatrixWorld);
         return;
     }

@@ -897,6 +897,21 @@ TEST_F(GameStartup, SceneResourceWalksPreOrderAndMovesSiblings)
     for (auto x = resource->Func_GetNextInstance(scene, nullptr); x; x = resource->Func_GetNextInstance(scene, x))
         walk += x->Name + " ";
     EXPECT_EQ(walk, "scene A A1 B C ");
+    // A walk whose tree changes between its steps goes on from where the object is now.
+    {
+        QEN::StrongPtr<Game::Object> x = MakeObject("X");
+        auto step = resource->Func_GetNextInstance(scene, a1);
+        ASSERT_EQ(step.Ptr(), b.Ptr());
+        scene->Func__InsertAt_Children(0, x);
+        EXPECT_EQ(resource->Func_GetNextInstance(scene, b).Ptr(), c.Ptr());
+        EXPECT_EQ(resource->Func_GetNextInstance(scene, x).Ptr(), a.Ptr());
+        scene->Func__Remove_Children(x);
+        EXPECT_EQ(resource->Func_GetNextInstance(scene, c).Ptr(), nullptr);
+        String again;
+        for (auto y = resource->Func_GetNextInstance(scene, nullptr); y; y = resource->Func_GetNextInstance(scene, y))
+            again += y->Name + " ";
+        EXPECT_EQ(again, "scene A A1 B C ");
+    }
     {
         QEN::LogCapture log;
         EXPECT_FALSE(resource->Func_GetNextInstance(nullptr, nullptr));

@@ -332,6 +332,35 @@ TEST_F(GameObject, TreeOperationsRefuseWithTheirMessages)
     EXPECT_FALSE(child->Parent.lock());
 }
 
+TEST_F(GameObject, RemoveTakesEveryCopyOfTheChildAndLeavesTheOthersInOrder)
+{
+    ObjectPtr parent = MakeObject("P");
+    ObjectPtr a = MakeObject("A"), b = MakeObject("B"), c = MakeObject("C");
+    struct Case {
+        std::vector<ObjectPtr> children;
+        ObjectPtr removed;
+        std::vector<ObjectPtr> left;
+    };
+    // A whole assignment does not refuse copies; removal takes all of them.
+    const Case cases[] = {
+        { { a, b, c }, c, { a, b } },
+        { { a, b, c }, a, { b, c } },
+        { { a, b, a, c, a }, a, { b, c } },
+        { { a, b }, c, { a, b } },
+        { {}, a, {} },
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.removed->Name);
+        parent->Set_Children(QEN::Array<ObjectPtr>(entry.children.begin(), entry.children.end()));
+        QEN::LogCapture log;
+        parent->Func__Remove_Children(entry.removed);
+        EXPECT_EQ(log.Count(), 0u) << log.Text();
+        ASSERT_EQ(parent->Children.size(), entry.left.size());
+        for (size_t i = 0; i < entry.left.size(); ++i)
+            EXPECT_EQ(parent->Children[i], entry.left[i]);
+    }
+}
+
 TEST_F(GameObject, SubtreesMoveBetweenScenesThroughPhysicsOrQueues)
 {
     for (const bool locked : { false, true }) {

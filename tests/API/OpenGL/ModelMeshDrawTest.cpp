@@ -256,6 +256,37 @@ TEST_F(MeshDraw, AMeshShadedAsItsTexelGoesThroughTheColourShaderWithTheModelShad
     renderer.GlobalShaderUniformsChanged = true;
 }
 
+// The colour shader's choice follows every change of the published ambient light, back and forth, whatever the light
+// was at the draw before.
+TEST_F(MeshDraw, TheTexelShortcutFollowsEachChangeOfTheAmbientLight)
+{
+    ModelMaterial material;
+    material.TextureDiffuse = GUI::Func_CreateImage(8, 8, Color(200, 100, 50, 255), true);
+    OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+    const ModelMesh quad = Quad(20, 10, 180, 110);
+    struct Case {
+        QEN::Array<float> ambient;
+        bool texel;
+    };
+    const Case cases[] = { { { 1, 1, 1, 1 }, true }, { { 0.5f, 0.5f, 0.5f, 1 }, false }, { { 1, 1, 1, 1 }, true },
+        { { 1, 1, 1, 1 }, true }, { { 1, 1, 0.99f, 1 }, false }, { { 1, 1, 1, 0.25f }, true }, { { 1, 1 }, false },
+        { { 1, 1, 1 }, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<float>(c.ambient.begin(), c.ambient.end())));
+        renderer.GlobalShaderUniforms.Set(OpenGL::ShaderSymbol("inAmbient"), Root::Variant(c.ambient));
+        renderer.GlobalShaderUniformsChanged = true;
+        QEN::WeakPtr<OpenGL::Shader> used;
+        Draw([&](OpenGL::RenderContext& context) {
+            context.Func_DrawMesh(quad, { material }, ColorHDR(1, 1, 1, 1));
+            OpenGL::FlushImageBatch();
+            used = QENTest::ActiveModelRenderer().CurrentShader;
+        });
+        EXPECT_EQ(used.lock().Ptr(), (c.texel ? renderer.ShaderColor : renderer.ShaderModel).Ptr());
+    }
+    renderer.GlobalShaderUniforms.mMap.erase(OpenGL::ShaderSymbol("inAmbient"));
+    renderer.GlobalShaderUniformsChanged = true;
+}
+
 TEST_F(MeshDraw, WithoutAPublishedAmbientLightTheModelShaderSeesNoAmbientLight)
 {
     // Outside a scene nothing publishes an ambient light: a model lit by nothing else comes out black.
