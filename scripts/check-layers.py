@@ -7,7 +7,8 @@ import os
 import re
 import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The tree to check: the repository, or the folder given as the one argument.
+ROOT = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TOP = ["Base", "Engine", "Platform", "Toolkit", "Support", "tools", "examples", "tests"]
 CODE_LAYERS = ["Base", "Engine", "Platform", "Toolkit", "Support"]
 KEYS = ("Holds:", "May use:", "Must not:", "Generated from:")
