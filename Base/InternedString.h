@@ -18,7 +18,6 @@ public:
     const String& Get() const;
 
     bool operator==(const InternedString& other) const { return index == other.index; }
-    bool operator!=(const InternedString& other) const { return index != other.index; }
 
     uint32_t index = 0;
 };

@@ -59,7 +59,7 @@ void RegisterGlueRecords(std::span<const GlueRecord> records)
         }
         if (record.luaSetter)
             CheckPointer(node)->LuaSetter = record.luaSetter;
-        // A node whose callers are not built yet is looked up all the same: the description must have it.
+        // A node the glue leaves alone is looked up all the same: the description must have it.
         if (!record.handle && !record.streamCaller && !record.variantCaller && !record.luaCaller && !record.luaSetter)
             CheckPointer(node);
         if (record.after) {

@@ -680,7 +680,7 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
         }
         if (instance && rule == InstanceRule::Pointer)
             LuaRaise(state, "Member '" + member->GetURI() + "' has no native caller and cannot run on a structure.");
-        // A declared property whose native code is not built yet is no script variable either.
+        // A declared property without native code is no script variable either.
         if (!IsScriptVariable(*member))
             LuaRaise(state, "Property '" + member->GetURI() + "' has no native getter.");
         return LuaAccessVariable(

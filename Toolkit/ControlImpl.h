@@ -79,61 +79,48 @@ public:
     virtual char32_t get_password_character() const { return 0; }
 };
 
-// List boxes and check lists. Indices are zero-based; -1 means none. The front applies sorting, so
-// insert_item puts the item exactly where it is told (-1 appends).
-class gui_listbox_impl : public gui_widget_impl {
+// The item operations that list boxes, check lists and combo boxes share; one front forwards them. Indices are
+// zero-based; -1 means none. The front applies sorting, so insert_item puts the item exactly where it is told
+// (-1 appends).
+class gui_item_list_impl : public gui_widget_impl {
+public:
+    virtual gui_size measure() = 0;
+    virtual void set_flags(uint32_t flags) = 0;
+    virtual void insert_item(const std::string& text, int32_t index) = 0;
+    virtual std::string get_item_text(int32_t index) const = 0;
+    virtual void set_item_text(const std::string& text, int32_t index) = 0;
+    virtual void select(int32_t index) = 0;
+    virtual void deselect(int32_t index) = 0;
+    virtual void remove_item(int32_t index) = 0;
+    virtual int32_t get_selection() const = 0;
+    virtual std::string get_selected_text() const = 0;
+    virtual int32_t get_count() const = 0;
+    virtual bool is_selected(int32_t index) const = 0;
+    // Appends the selected indices in ascending order. A list answers how many it appended, a combo box (which
+    // appends its current index, if any) the size of the list afterwards.
+    virtual int32_t get_selected_indices(std::vector<int32_t>& indices) const = 0;
+    virtual int32_t find_item(const std::string& text) const = 0;
+    virtual void set_items(const std::vector<std::string>& items) = 0;
+    virtual void clear() = 0;
+    virtual int32_t item_at(int32_t y) const = 0;
+    virtual gui_size measure_content() = 0;
+    virtual void apply_style() { }
+};
+
+// List boxes and check lists.
+class gui_listbox_impl : public gui_item_list_impl {
 public:
     // A check list reads its font from the front, which has it before create.
     virtual gui_native_window* create(gui_item_widget* front, int32_t style) = 0;
-    virtual gui_size measure() = 0;
-    virtual void insert_item(const std::string& text, int32_t index) = 0;
-    virtual std::string get_item_text(int32_t index) const = 0;
-    virtual void set_item_text(const std::string& text, int32_t index) = 0;
     virtual void select_all() = 0;
     virtual void deselect_all() = 0;
-    virtual void select(int32_t index) = 0;
-    virtual void deselect(int32_t index) = 0;
-    virtual void remove_item(int32_t index) = 0;
-    virtual int32_t get_selection() const = 0;
-    virtual std::string get_selected_text() const = 0;
-    virtual bool is_selected(int32_t index) const = 0;
-    // Appends the selected indices in ascending order; answers how many it appended.
-    virtual int32_t get_selected_indices(std::vector<int32_t>& indices) const = 0;
-    virtual void set_flags(uint32_t flags) = 0;
-    virtual int32_t find_item(const std::string& text) const = 0;
-    virtual void set_items(const std::vector<std::string>& items) = 0;
-    virtual void clear() = 0;
-    virtual int32_t item_at(int32_t y) const = 0;
-    virtual int32_t get_count() const = 0;
-    virtual gui_size measure_content() = 0;
-    virtual void apply_style() { }
     virtual bool has_focus() const { return false; }
 };
 
-class gui_combobox_impl : public gui_widget_impl {
+class gui_combobox_impl : public gui_item_list_impl {
 public:
     // Style bit 0x1: a drop-down list without an edit field.
     virtual gui_native_window* create(gui_combobox* front, int32_t style) = 0;
-    virtual void set_flags(uint32_t flags) = 0;
-    virtual void insert_item(const std::string& text, int32_t index) = 0;
-    virtual std::string get_item_text(int32_t index) const = 0;
-    virtual void set_item_text(const std::string& text, int32_t index) = 0;
-    virtual void select(int32_t index) = 0;
-    virtual void deselect(int32_t index) = 0;
-    virtual void remove_item(int32_t index) = 0;
-    virtual int32_t get_selection() const = 0;
-    virtual std::string get_selected_text() const = 0;
-    virtual int32_t get_count() const = 0;
-    virtual bool is_selected(int32_t index) const = 0;
-    // Appends the current index, if any; answers the size of the list afterwards.
-    virtual int32_t get_selected_indices(std::vector<int32_t>& indices) const = 0;
-    virtual int32_t find_item(const std::string& text) const = 0;
-    virtual void set_items(const std::vector<std::string>& items) = 0;
-    virtual void clear() = 0;
-    virtual int32_t item_at(int32_t y) const = 0;
-    virtual gui_size measure_content() = 0;
-    virtual gui_size measure() = 0;
-    virtual void apply_style() { }
     // The text of the edit field, or of the current item without one.
     virtual std::string get_text() const = 0;
     virtual void set_text(const std::string& text) = 0;

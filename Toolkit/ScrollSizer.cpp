@@ -31,7 +31,7 @@ public:
     }
 };
 
-class BarHandler : public gui_event_handler {
+class ScrollBarHandler : public gui_event_handler {
 public:
     void on_change(gui_event&, void* userData) override
     {
@@ -47,7 +47,7 @@ public:
 
 PaintHandler g_paintHandler;
 ResizeHandler g_resizeHandler;
-BarHandler g_barHandler;
+ScrollBarHandler g_scrollBarHandler;
 
 } // namespace
 
@@ -73,7 +73,7 @@ std::unique_ptr<gui_scrollbar> gui_scroll_sizer::make_bar(uint32_t flags)
 {
     auto bar = std::make_unique<gui_scrollbar>(int32_t(flags));
     bar->set_border(0);
-    bar->connect(&g_barHandler, this);
+    bar->connect(&g_scrollBarHandler, this);
     add_child(bar.get(), gui_align_left, 0, true);
     return bar;
 }

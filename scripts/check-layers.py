@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
-"""Checks that every layer has its README and includes only the layers its "May use:" line names."""
+"""Checks that every folder of code has its README, that every layer's README has the four fields, and that a
+layer includes only the layers its "May use:" line names. "Holds" is a line ("Holds: ...") or, where it is long, a
+"## Holds" heading over a table (folder or file prefix, concern, key files)."""
 
 import os
 import re
 import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The tree to check: the repository, or the folder given as the one argument.
+ROOT = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 TOP = ["Base", "Engine", "Platform", "Toolkit", "Support", "tools", "examples", "tests"]
 CODE_LAYERS = ["Base", "Engine", "Platform", "Toolkit", "Support"]
 KEYS = ("Holds:", "May use:", "Must not:", "Generated from:")
 # One library built from two folders: each may include the other.
 CORE = {"Engine", "API/Root"}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+HOLDS_HEADING = re.compile(r"^#+\s*Holds\s*$")
+CODE_FILE = re.compile(r"(\.(h|hpp|c|cpp|py|sh|cmake)|^CMakeLists\.txt)$")
+# Folders of data (seeds, expected outputs, fixtures): what they hold is said by the README above them.
+DATA_FOLDERS = {"corpus", "golden", "golden-glue", "fixtures", "data"}
 
 
 def modules():
@@ -24,11 +31,36 @@ def readme_fields(folder):
     if not os.path.isfile(path):
         return None
     fields = {}
+    table = None
     for line in open(path, encoding="utf-8"):
+        if table is not None:
+            if line.startswith("|"):
+                table.append(line.strip())
+                continue
+            if table or line.strip():
+                fields["Holds:"] = " ".join(table)
+                table = None
+        if HOLDS_HEADING.match(line):
+            table = []
+            continue
         for key in KEYS:
             if line.startswith(key):
                 fields[key] = line[len(key):].strip()
+    if table:
+        fields["Holds:"] = " ".join(table)
     return fields
+
+
+def code_folders():
+    """Every folder under the root that holds a source, script or build file, data folders and hidden ones aside."""
+    found = []
+    for base, dirs, files in os.walk(ROOT):
+        dirs[:] = sorted(d for d in dirs if not d.startswith(".") and not d.startswith("build") and d not in DATA_FOLDERS)
+        if base == ROOT:
+            continue
+        if any(CODE_FILE.search(name) or (os.path.basename(base) == "scripts" and "." not in name) for name in files):
+            found.append(os.path.relpath(base, ROOT))
+    return found
 
 
 def layer_of(include, module_names):
@@ -52,14 +84,14 @@ def allowed_layers(text, module_names):
 def main():
     problems = []
     module_names = modules()
-    folders = TOP + ["API"] + ["API/" + m for m in module_names]
-    for folder in folders:
+    layers = TOP + ["API"] + ["API/" + m for m in module_names]
+    for folder in layers + [f for f in code_folders() if f not in layers]:
         fields = readme_fields(folder)
         if fields is None:
             problems.append("%s: no README.md" % folder)
             continue
-        for key in KEYS:
-            if key not in fields:
+        for key in KEYS if folder in layers else KEYS[:1]:
+            if not fields.get(key):
                 problems.append("%s/README.md: no '%s' line" % (folder, key))
 
     for folder in CODE_LAYERS + ["API/" + m for m in module_names]:

@@ -35,7 +35,6 @@ struct ResourceAudioSource {
         return Source == other.Source && VolumeTween == other.VolumeTween && State == other.State
             && Engine == other.Engine;
     }
-    bool operator!=(const ResourceAudioSource& other) const { return !(*this == other); }
 };
 
 class RFAudio : public Root::ResourceFormat {
@@ -84,7 +83,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const RFAudio& other) const;
-    bool operator!=(const RFAudio& other) const { return !(*this == other); }
 
     // The bytes a memory stream reads while it plays; kept by the format until its streams are gone.
     using StreamBytes = std::shared_ptr<const std::vector<char>>;

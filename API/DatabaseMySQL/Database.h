@@ -34,7 +34,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const Database& other) const;
-    bool operator!=(const Database& other) const { return !(*this == other); }
     // A copy never takes the connection: each connection has one owner, which closes it.
     Database& operator=(const Database& other);
 

@@ -25,7 +25,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const DatabaseResult& other) const;
-    bool operator!=(const DatabaseResult& other) const { return !(*this == other); }
     // Copies share the rows: the set is freed once, by the last of them.
     DatabaseResult& operator=(const DatabaseResult& other) = default;
 

@@ -31,7 +31,6 @@ public:
 
     // Same instance metadata and the same records in the same order.
     bool operator==(const Config& other) const;
-    bool operator!=(const Config& other) const { return !(*this == other); }
     Config& operator=(const Config& other) = default;
 
 protected:

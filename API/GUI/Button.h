@@ -26,7 +26,6 @@ public:
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneControl(*this); }
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     bool operator==(const Button& other) const;
-    bool operator!=(const Button& other) const { return !(*this == other); }
 
     String Text;
     Root::Color BorderLightColor { 0, 0, 0, 0 };

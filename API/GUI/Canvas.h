@@ -34,7 +34,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     void CopyEvents() override;
     bool operator==(const Canvas& other) const;
-    bool operator!=(const Canvas& other) const { return !(*this == other); }
 
     void Set_FramerateCalculateBufferTime(const QEN::Array<float>& values) { FramerateCalculateBufferTime = values; }
 

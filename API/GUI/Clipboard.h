@@ -69,7 +69,6 @@ struct Clipboard {
 
     void Serialize(QEN::Serial*) { }
     bool operator==(const Clipboard& other) const { return this == &other; }
-    bool operator!=(const Clipboard& other) const { return !(*this == other); }
 };
 
 } // namespace GUI

@@ -31,7 +31,6 @@ public:
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneAs(*this); }
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
     bool operator==(const Config& other) const;
-    bool operator!=(const Config& other) const { return !(*this == other); }
     Config& operator=(const Config& other) = default;
 
     QEN::WeakPtr<WindowResource> StartingWindow;

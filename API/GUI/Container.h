@@ -30,7 +30,6 @@ public:
         return Control::operator==(other) && ContainerStyle == other.ContainerStyle && Margin == other.Margin
             && ColumnCount == other.ColumnCount;
     }
-    bool operator!=(const Container& other) const { return !(*this == other); }
 
     // The sizer layout bit of a style; 0 for a value outside the table.
     static uint32_t SizerBit(Enum_Style style);

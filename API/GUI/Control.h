@@ -66,7 +66,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     void CopyEvents() override;
     bool operator==(const Control& other) const;
-    bool operator!=(const Control& other) const { return !(*this == other); }
 
     // ---- Tree ----
     void Func__Add_Children(const QEN::StrongPtr<Control>& child);

@@ -27,7 +27,6 @@ struct ControlEditorData : public ControlEditorDataEnums {
     void Serialize(QEN::Serial* serial);
 
     bool operator==(const ControlEditorData& other) const { return Style == other.Style && Selected == other.Selected; }
-    bool operator!=(const ControlEditorData& other) const { return !(*this == other); }
 };
 
 } // namespace GUI

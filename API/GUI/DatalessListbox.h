@@ -32,7 +32,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     void CopyEvents() override;
     bool operator==(const DatalessListbox& other) const;
-    bool operator!=(const DatalessListbox& other) const { return !(*this == other); }
 
     int32_t ItemCount = 0;
     bool BlendSelection = false;

@@ -70,8 +70,8 @@ template <class T> void BindRecord(const char* name)
     QEN::gAPI->RegisterType<T>(name);
 }
 
-// One row per class in the order of the description. A row without a binding is a class not built yet: its node is
-// still looked up, so a description that lacks it is reported all the same.
+// One row per class in the order of the description. Its node is looked up, so a description that lacks it is
+// reported.
 struct TypeRow {
     const char* name;
     void (*bind)(const char* name);

@@ -114,7 +114,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     void CopyEvents() override;
     bool operator==(const GraphicListbox& other) const;
-    bool operator!=(const GraphicListbox& other) const { return !(*this == other); }
 
     QEN::Array<GraphicListboxItem> Items;
     bool MultiSelect = false;

@@ -64,7 +64,6 @@ struct GraphicListboxItem {
     void Serialize(QEN::Serial* serial);
 
     bool operator==(const GraphicListboxItem& other) const;
-    bool operator!=(const GraphicListboxItem& other) const { return !(*this == other); }
 
 private:
     // The list's widget when IndexHandle names one of its entries; a handle outside them counts as none.

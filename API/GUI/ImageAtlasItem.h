@@ -19,7 +19,6 @@ struct ImageAtlasItem {
     void Serialize(QEN::Serial* serial);
 
     bool operator==(const ImageAtlasItem& other) const { return Sections == other.Sections && Size == other.Size; }
-    bool operator!=(const ImageAtlasItem& other) const { return !(*this == other); }
 };
 
 } // namespace GUI

@@ -39,7 +39,6 @@ struct ImageAtlasItemSection {
         return CanvasIndex == other.CanvasIndex && ImageRect == other.ImageRect && TextureRect == other.TextureRect
             && SourceTextureRect == other.SourceTextureRect && SourceImageRect == other.SourceImageRect;
     }
-    bool operator!=(const ImageAtlasItemSection& other) const { return !(*this == other); }
 };
 
 } // namespace GUI

@@ -21,7 +21,6 @@ public:
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneControl(*this); }
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     bool operator==(const Label& other) const { return Control::operator==(other) && Text == other.Text; }
-    bool operator!=(const Label& other) const { return !(*this == other); }
 
     String Text = "Label";
 

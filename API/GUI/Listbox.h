@@ -62,7 +62,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     void CopyEvents() override;
     bool operator==(const Listbox& other) const;
-    bool operator!=(const Listbox& other) const { return !(*this == other); }
 
     Enum_ListboxStyle Style = Enum_ListboxStyle::E_Simple;
     QEN::Array<String> Items;

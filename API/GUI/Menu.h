@@ -82,7 +82,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     void CopyEvents() override;
     bool operator==(const Menu& other) const;
-    bool operator!=(const Menu& other) const { return !(*this == other); }
 
     Enum_MenuStyle Style = Enum_MenuStyle::E_Button;
     String Text;

@@ -56,7 +56,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     void CopyEvents() override;
     bool operator==(const Menubar& other) const;
-    bool operator!=(const Menubar& other) const { return !(*this == other); }
 
     bool Popup = false;
     Root::Color IconTintColor { 255, 255, 255, 255 };

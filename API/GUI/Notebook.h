@@ -48,7 +48,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     void CopyEvents() override;
     bool operator==(const Notebook& other) const;
-    bool operator!=(const Notebook& other) const { return !(*this == other); }
 
     // A Root Direction4 value: Left, Up, Right, Down.
     int32_t TabDirection = 0;

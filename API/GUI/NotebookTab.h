@@ -38,7 +38,6 @@ struct NotebookTab {
     void Serialize(QEN::Serial* serial);
 
     bool operator==(const NotebookTab& other) const;
-    bool operator!=(const NotebookTab& other) const { return !(*this == other); }
 };
 
 // Two objects equal as the notebook compares its tabs' page controls and data: the same object, or of one type that

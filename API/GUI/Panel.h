@@ -24,7 +24,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     void CopyEvents() override;
     bool operator==(const Panel& other) const;
-    bool operator!=(const Panel& other) const { return !(*this == other); }
 
     // The colours reach the widget at the next creation.
     Root::Color ArrowColor { 0, 0, 0, 0 };

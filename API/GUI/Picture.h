@@ -35,7 +35,6 @@ public:
     {
         return Control::operator==(other) && Image.lock() == other.Image.lock();
     }
-    bool operator!=(const Picture& other) const { return !(*this == other); }
 
     // The image shown now (a derived image, or the resource itself), empty when nothing is shown.
     QEN::StrongPtr<Root::Image> Get_ShownImage() const { return m_shownImage; }

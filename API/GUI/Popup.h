@@ -24,7 +24,6 @@ public:
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneControl(*this); }
     bool operator==(const Popup& other) const { return Control::operator==(other); }
-    bool operator!=(const Popup& other) const { return !(*this == other); }
 
 protected:
     Popup() = default;

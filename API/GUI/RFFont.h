@@ -50,7 +50,6 @@ public:
     {
         return Root::ResourceFormat::operator==(other) && NativeFont == other.NativeFont;
     }
-    bool operator!=(const RFFont& other) const { return !(*this == other); }
 
 protected:
     RFFont() = default;

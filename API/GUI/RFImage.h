@@ -72,7 +72,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const RFImage& other) const;
-    bool operator!=(const RFImage& other) const { return !(*this == other); }
 
     // The GUI::RFImage of an image, resolving a placeholder first (the handle is then replaced by the resource).
     static QEN::StrongPtr<RFImage> Of(QEN::StrongPtr<Root::Image>& image);

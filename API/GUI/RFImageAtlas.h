@@ -48,7 +48,6 @@ public:
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     bool operator==(const RFImageAtlas& other) const;
-    bool operator!=(const RFImageAtlas& other) const { return !(*this == other); }
 
 protected:
     RFImageAtlas() = default;

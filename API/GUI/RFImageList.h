@@ -37,7 +37,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const RFImageList& other) const;
-    bool operator!=(const RFImageList& other) const { return !(*this == other); }
 
 protected:
     RFImageList() = default;

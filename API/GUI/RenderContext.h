@@ -116,7 +116,6 @@ public:
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     bool operator==(const RenderContext& other) const;
-    bool operator!=(const RenderContext& other) const { return !(*this == other); }
 
     QEN::WeakPtr<Control> Parent;
     Root::Vector3 Translation { 0.0f, 0.0f, 0.0f };

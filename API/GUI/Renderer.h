@@ -28,7 +28,6 @@ public:
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneAs(*this); }
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     bool operator==(const Renderer& other) const { return MatchEntries(other); }
-    bool operator!=(const Renderer& other) const { return !(*this == other); }
 
 protected:
     Renderer() = default;

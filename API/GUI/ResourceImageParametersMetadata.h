@@ -27,7 +27,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const ResourceImageParametersMetadata& other) const;
-    bool operator!=(const ResourceImageParametersMetadata& other) const { return !(*this == other); }
 
 protected:
     ResourceImageParametersMetadata() = default;

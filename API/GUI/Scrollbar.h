@@ -36,7 +36,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     void CopyEvents() override;
     bool operator==(const Scrollbar& other) const;
-    bool operator!=(const Scrollbar& other) const { return !(*this == other); }
 
     Enum_ScrollbarOrientation Orientation = Enum_ScrollbarOrientation::E_Horizontal;
     float Value = 0;

@@ -38,7 +38,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     void CopyEvents() override;
     bool operator==(const Slider& other) const;
-    bool operator!=(const Slider& other) const { return !(*this == other); }
 
     Enum_SliderOrientation Orientation = Enum_SliderOrientation::E_Horizontal;
     float Value = 0;

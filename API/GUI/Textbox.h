@@ -44,7 +44,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     void CopyEvents() override;
     bool operator==(const Textbox& other) const;
-    bool operator!=(const Textbox& other) const { return !(*this == other); }
 
     String Text;
     bool ReadOnly = false;

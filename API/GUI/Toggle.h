@@ -29,7 +29,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     void CopyEvents() override;
     bool operator==(const Toggle& other) const;
-    bool operator!=(const Toggle& other) const { return !(*this == other); }
 
     Enum_ToggleStyle Style = Enum_ToggleStyle::E_Checkbox;
     String Text;

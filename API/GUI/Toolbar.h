@@ -42,7 +42,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     void CopyEvents() override;
     bool operator==(const Toolbar& other) const;
-    bool operator!=(const Toolbar& other) const { return !(*this == other); }
 
     QEN::Array<ToolHandle> Tools;
     Root::Color IconTintColor { 255, 255, 255, 255 };

@@ -61,7 +61,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     void CopyEvents() override;
     bool operator==(const ToolbarTool& other) const;
-    bool operator!=(const ToolbarTool& other) const { return !(*this == other); }
 
     Enum_ToolbarToolStyle Style = Enum_ToolbarToolStyle::E_Button;
     bool Checked = false;

@@ -69,7 +69,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     void CopyEvents() override;
     bool operator==(const Window& other) const;
-    bool operator!=(const Window& other) const { return !(*this == other); }
 
     QEN::StrongPtr<Root::Script>& WindowEventHolder(int index);
 

@@ -37,7 +37,6 @@ public:
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
     bool operator==(const WindowResource& other) const { return ObjectResource::operator==(other); }
-    bool operator!=(const WindowResource& other) const { return !(*this == other); }
 
 protected:
     WindowResource() = default;

@@ -61,7 +61,6 @@ public:
     void Func__SetAt_Poses(int32_t index, const ActorPose& pose) { Poses.at(index) = pose; }
 
     bool operator==(const Actor& other) const;
-    bool operator!=(const Actor& other) const { return !(*this == other); }
 
     Root::ColorHDR TintColor { 1, 1, 1, 1 };
     Root::ColorHDR TintSpecular { 0, 0, 0, 1 };

@@ -31,7 +31,6 @@ public:
         return Sprite.Block() == other.Sprite.Block() && Tile == other.Tile && TintColor == other.TintColor
             && Attachment == other.Attachment;
     }
-    bool operator!=(const ActorLayer& other) const { return !(*this == other); }
 
     // The sprite is stored by its URI.
     void Serialize(QEN::Serial* serial);

@@ -30,7 +30,6 @@ public:
         return Name == other.Name && Speed == other.Speed && Time == other.Time && Limit == other.Limit
             && EndTime == other.EndTime && Duration == other.Duration && Counter == other.Counter;
     }
-    bool operator!=(const ActorPose& other) const { return !(*this == other); }
 
     void Serialize(QEN::Serial* serial)
     {

@@ -20,7 +20,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const Camera& other) const;
-    bool operator!=(const Camera& other) const { return !(*this == other); }
 
     // A GUI canvas clearing mode; None by default.
     int32_t Clearing = 3;

@@ -34,7 +34,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
 
     bool operator==(const Config& other) const;
-    bool operator!=(const Config& other) const { return !(*this == other); }
 
     // Copies the groups, numbers their order slots and rebuilds the name map; returns the number of slots used.
     int32_t Set_RenderGroups(const QEN::Array<RenderGroup>& groups);

@@ -26,7 +26,6 @@ public:
 
     // Scenes compare by the resources they lock to; two expired entries at one place are equal.
     bool operator==(const ConfigCanvas& other) const;
-    bool operator!=(const ConfigCanvas& other) const { return !(*this == other); }
 
     String ControlName;
     QEN::Array<QEN::WeakPtr<SceneResource>> Scenes;

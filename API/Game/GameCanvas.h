@@ -34,7 +34,6 @@ public:
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     bool operator==(const GameCanvas& other) const;
-    bool operator!=(const GameCanvas& other) const { return !(*this == other); }
 
     // Gives the scene a view on this canvas (add) or takes it away; a given view is moved instead of a managed one.
     void EnsureView(const QEN::StrongPtr<Scene>& scene, bool add, const QEN::StrongPtr<View>& view = nullptr);

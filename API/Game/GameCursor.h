@@ -25,7 +25,6 @@ public:
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     bool operator==(const GameCursor& other) const;
-    bool operator!=(const GameCursor& other) const { return !(*this == other); }
 
     // A press (true) or release on the object under the cursor, caused by the key binding (which may be empty).
     void Func_Action(const QEN::StrongPtr<Keybind>& keybind, bool pressed);

@@ -52,7 +52,6 @@ public:
     static QEN::StrongPtr<GameState> FromAppScope(bool* present = nullptr);
 
     bool operator==(const GameState& other) const;
-    bool operator!=(const GameState& other) const { return !(*this == other); }
 
     QEN::WeakPtr<GameCanvas> CurrentCanvas;
     float BrandingSplashTime = 5.0f;

@@ -25,8 +25,7 @@ template <class T> QEN::StrongPtr<QEN::Abstract> NewAbstract()
     return T::Func__New();
 }
 
-// One row of the type table: the dotted type name and how its class binds to it. A row without a binding is a class
-// not built yet; its node is still looked up, so a description that lacks it is reported all the same.
+// One row of the type table: the dotted type name and how its class binds to it.
 struct TypeRow {
     const char* name;
     void (*bind)(const char* name);

@@ -28,7 +28,6 @@ public:
     void Func_Draw(QEN::StrongPtr<GUI::RenderContext> context) override;
 
     bool operator==(const Hologram& other) const;
-    bool operator!=(const Hologram& other) const { return !(*this == other); }
 
     Root::ColorHDR TintColor { 1, 1, 1, 1 };
     Root::ColorHDR TintSpecular { 0, 0, 0, 1 };

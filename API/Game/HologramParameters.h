@@ -96,7 +96,6 @@ public:
     void Func_DrawPost(const QEN::StrongPtr<GUI::RenderContext>& context);
 
     bool operator==(const HologramParameters& other) const;
-    bool operator!=(const HologramParameters& other) const { return !(*this == other); }
     void Serialize(QEN::Serial* serial);
 
 private:

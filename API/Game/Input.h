@@ -29,7 +29,6 @@ public:
             && GamepadAction == other.GamepadAction && VRAction == other.VRAction && Device == other.Device
             && Player == other.Player && Factor == other.Factor;
     }
-    bool operator!=(const Input& other) const { return !(*this == other); }
 
     // The four actions by name, then the device, the player and the factor.
     void Serialize(QEN::Serial* serial);

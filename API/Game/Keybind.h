@@ -64,7 +64,6 @@ public:
     }
 
     bool operator==(const Keybind& other) const;
-    bool operator!=(const Keybind& other) const { return !(*this == other); }
 
     QEN::Array<float> PlayerValues;
     QEN::Array<bool> PlayerPresses;

@@ -43,7 +43,6 @@ public:
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
     bool operator==(const Keybinds& other) const { return ObjectResource::operator==(other); }
-    bool operator!=(const Keybinds& other) const { return !(*this == other); }
 
 protected:
     Keybinds() = default;

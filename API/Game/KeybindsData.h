@@ -54,7 +54,6 @@ public:
     static int32_t ScanCode(int32_t keyboardKey);
 
     bool operator==(const KeybindsData& other) const;
-    bool operator!=(const KeybindsData& other) const { return !(*this == other); }
 
     QEN::WeakPtr<Game::Keybinds> Resource;
     // The engine the bindings' events run in; not owned.

@@ -31,7 +31,6 @@ public:
     Root::Vector2 Get_TextDimensions();
 
     bool operator==(const Label& other) const;
-    bool operator!=(const Label& other) const { return !(*this == other); }
 
     String Text = "Label";
     Root::FontParameters Font;

@@ -30,7 +30,6 @@ public:
     void ReleaseShadows();
 
     bool operator==(const Light& other) const;
-    bool operator!=(const Light& other) const { return !(*this == other); }
 
     Enum_LightStyle Style = Enum_LightStyle::E_Point;
     Enum_ShadowingMode Shadowing = Enum_ShadowingMode::E_Disabled;

@@ -26,7 +26,6 @@ public:
     {
         return Scene.lock().Ptr() == other.Scene.lock().Ptr() && Position == other.Position;
     }
-    bool operator!=(const Location& other) const { return !(*this == other); }
 
     void Serialize(QEN::Serial* serial);
 

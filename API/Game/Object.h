@@ -183,7 +183,6 @@ public:
     bool RaiseEvent(int index);
 
     bool operator==(const Object& other) const;
-    bool operator!=(const Object& other) const { return !(*this == other); }
 
     QEN::WeakPtr<Object> Parent;
     QEN::Array<QEN::StrongPtr<Object>> Children;

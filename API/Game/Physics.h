@@ -62,7 +62,6 @@ public:
     QEN::Array<PhysicsShape> Func_GetShapes(ObjectHandle object);
 
     bool operator==(const Physics& other) const;
-    bool operator!=(const Physics& other) const { return !(*this == other); }
 
     QEN::WeakPtr<Game::Scene> Scene;
     bool Updating = false;

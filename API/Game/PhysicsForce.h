@@ -16,7 +16,6 @@ public:
     {
         return Velocity == other.Velocity && Time == other.Time && Constant == other.Constant;
     }
-    bool operator!=(const PhysicsForce& other) const { return !(*this == other); }
 
     void Serialize(QEN::Serial* serial)
     {

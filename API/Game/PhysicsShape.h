@@ -18,7 +18,6 @@ public:
     {
         return Shape == other.Shape && Offset == other.Offset && Orientation == other.Orientation;
     }
-    bool operator!=(const PhysicsShape& other) const { return !(*this == other); }
 
     void Serialize(QEN::Serial* serial)
     {

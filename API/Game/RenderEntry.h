@@ -25,7 +25,6 @@ struct RenderEntry {
     int32_t Sorting = 0;
 
     bool operator==(const RenderEntry& other) const = default;
-    bool operator!=(const RenderEntry& other) const = default;
 };
 
 // True when a is drawn before b. May mark an object whose depth range contains the other's for split drawing, and

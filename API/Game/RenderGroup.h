@@ -18,7 +18,6 @@ public:
     {
         return Name == other.Name && Sorting == other.Sorting && OrderIndex == other.OrderIndex;
     }
-    bool operator!=(const RenderGroup& other) const { return !(*this == other); }
 
     // The order index is not stored: the project's configuration gives it.
     void Serialize(QEN::Serial* serial)

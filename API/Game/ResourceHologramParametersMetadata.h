@@ -24,7 +24,6 @@ public:
     {
         return Parameters == other.Parameters && MatchEntries(other);
     }
-    bool operator!=(const ResourceHologramParametersMetadata& other) const { return !(*this == other); }
     ResourceHologramParametersMetadata& operator=(const ResourceHologramParametersMetadata& other) = default;
 
     HologramParameters Parameters;

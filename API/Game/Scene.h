@@ -84,7 +84,6 @@ public:
     QEN::StrongPtr<Root::Script>& SceneEventHolder(int index);
 
     bool operator==(const Scene& other) const;
-    bool operator!=(const Scene& other) const { return !(*this == other); }
 
     // The resource the running scene was started from.
     QEN::WeakPtr<SceneResource> Resource;

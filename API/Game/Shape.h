@@ -35,7 +35,6 @@ public:
     const ShapeGeometry& Geometry() const { return m_geometry; }
 
     bool operator==(const Shape&) const { return true; }
-    bool operator!=(const Shape& other) const { return !(*this == other); }
 
     QEN::WeakPtr<SpriteData> Parent;
 
@@ -72,7 +71,6 @@ public:
     void Func_ExpandVector(const Root::Vector3& vector);
 
     bool operator==(const ShapeBox& other) const;
-    bool operator!=(const ShapeBox& other) const { return !(*this == other); }
     ShapeBox& operator=(const ShapeBox& other) = default;
 
     bool AxisAligned = false;
@@ -112,7 +110,6 @@ public:
     void Set_Sphere(bool sphere);
 
     bool operator==(const ShapeCapsule& other) const;
-    bool operator!=(const ShapeCapsule& other) const { return !(*this == other); }
     ShapeCapsule& operator=(const ShapeCapsule& other) = default;
 
     bool Sphere = false;

@@ -21,7 +21,6 @@ public:
     {
         return Object::operator==(other) && BoundingBox == other.BoundingBox;
     }
-    bool operator!=(const Speaker& other) const { return !(*this == other); }
 
 protected:
     Speaker() = default;

@@ -35,7 +35,6 @@ public:
         const QEN::StrongPtr<QEN::Abstract>& domain = nullptr, const QEN::StrongPtr<Root::APINode>& type = nullptr);
 
     bool operator==(const Sprite& other) const { return Root::ObjectResource::operator==(other); }
-    bool operator!=(const Sprite& other) const { return !(*this == other); }
     Sprite& operator=(const Sprite& other) = default;
 
 protected:

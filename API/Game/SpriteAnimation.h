@@ -30,7 +30,6 @@ public:
     {
         return ImageIndex == other.ImageIndex && Time == other.Time && MatchEntries(other);
     }
-    bool operator!=(const SpriteAnimationFrame& other) const { return !(*this == other); }
     SpriteAnimationFrame& operator=(const SpriteAnimationFrame& other) = default;
 
     int32_t ImageIndex = 0;
@@ -58,7 +57,6 @@ public:
     int32_t Get_Index() const;
 
     bool operator==(const SpriteAnimation& other) const;
-    bool operator!=(const SpriteAnimation& other) const { return !(*this == other); }
     SpriteAnimation& operator=(const SpriteAnimation& other) = default;
 
     QEN::Array<QEN::StrongPtr<SpriteAnimationFrame>> Frames;

@@ -30,7 +30,6 @@ public:
             && PhysicsShapeIndex == other.PhysicsShapeIndex && ModelTextureImageIndices == other.ModelTextureImageIndices
             && ModelTexturePaths == other.ModelTexturePaths && MatchEntries(other);
     }
-    bool operator!=(const SpriteAsset& other) const { return !(*this == other); }
     SpriteAsset& operator=(const SpriteAsset& other) = default;
 
     String Name;

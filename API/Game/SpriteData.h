@@ -51,7 +51,6 @@ public:
     QEN::StrongPtr<GUI::RFImageAtlas> ImageAtlas();
 
     bool operator==(const SpriteData& other) const;
-    bool operator!=(const SpriteData& other) const { return !(*this == other); }
     SpriteData& operator=(const SpriteData& other) = default;
 
     QEN::WeakPtr<Sprite> Resource;

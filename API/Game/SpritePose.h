@@ -36,7 +36,6 @@ public:
     bool Get_Empty() const;
 
     bool operator==(const SpritePose& other) const;
-    bool operator!=(const SpritePose& other) const { return !(*this == other); }
     SpritePose& operator=(const SpritePose& other) = default;
 
     String Name;

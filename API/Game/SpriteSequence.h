@@ -31,7 +31,6 @@ public:
     bool Get_Empty() const { return Tracks.empty(); }
 
     bool operator==(const SpriteSequence& other) const;
-    bool operator!=(const SpriteSequence& other) const { return !(*this == other); }
     SpriteSequence& operator=(const SpriteSequence& other) = default;
 
     Root::Vector4 Orientation { 0, 0, 0, 1 };

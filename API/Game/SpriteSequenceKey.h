@@ -31,7 +31,6 @@ public:
     static V DefaultValue() { return Tag::Default(); }
 
     bool operator==(const SpriteKeyRecord& other) const { return Time == other.Time && Value == other.Value; }
-    bool operator!=(const SpriteKeyRecord& other) const { return !(*this == other); }
 
     void Serialize(QEN::Serial* serial)
     {
@@ -122,7 +121,6 @@ public:
         return Position == other.Position && Scale == other.Scale && Orientation == other.Orientation
             && Color == other.Color && MatchEntries(other);
     }
-    bool operator!=(const SpriteSequenceKey& other) const { return !(*this == other); }
     SpriteSequenceKey& operator=(const SpriteSequenceKey& other) = default;
 
     Root::Vector3 Position { 0, 0, 0 };
@@ -141,7 +139,6 @@ public:
     static const QEN::WeakPtr<Root::APINode>& GetType(bool = false) { return sType; }
 
     bool operator==(const SpriteSequenceResult& other) const;
-    bool operator!=(const SpriteSequenceResult& other) const { return !(*this == other); }
     // A result is an answer, never stored.
     void Serialize(QEN::Serial*) { }
 

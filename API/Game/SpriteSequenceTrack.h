@@ -52,7 +52,6 @@ public:
     Root::Vector4 DefaultOrientation() const;
 
     bool operator==(const SpriteSequenceTrack& other) const;
-    bool operator!=(const SpriteSequenceTrack& other) const { return !(*this == other); }
     SpriteSequenceTrack& operator=(const SpriteSequenceTrack& other) = default;
 
     int32_t RenderLayer = 0;

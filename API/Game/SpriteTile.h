@@ -34,7 +34,6 @@ public:
     void Set_BoundingBox(const Root::Box& box) { BoundingBox = box; }
 
     bool operator==(const SpriteTile& other) const;
-    bool operator!=(const SpriteTile& other) const { return !(*this == other); }
     SpriteTile& operator=(const SpriteTile& other) = default;
 
     String Name;

@@ -57,7 +57,6 @@ public:
     void Set_Sprite(QEN::WeakPtr<Game::Sprite> sprite);
 
     bool operator==(const Tilepatch& other) const;
-    bool operator!=(const Tilepatch& other) const { return !(*this == other); }
 
     Root::ColorHDR TintColor { 1, 1, 1, 1 };
     Root::ColorHDR TintSpecular { 0, 0, 0, 1 };

@@ -75,7 +75,6 @@ public:
     QEN::StrongPtr<Root::Script>& DrawEventHolder(int index);
 
     bool operator==(const View& other) const;
-    bool operator!=(const View& other) const { return !(*this == other); }
 
     QEN::WeakPtr<Scene> FocusedScene;
     QEN::WeakPtr<Camera> FocusedCamera;

@@ -37,7 +37,6 @@ public:
 
     ConnectionHTTP& operator=(const ConnectionHTTP& other);
     bool operator==(const ConnectionHTTP& other) const;
-    bool operator!=(const ConnectionHTTP& other) const { return !(*this == other); }
 
     QEN::StrongPtr<ConnectionRaw> ConnectionTCP;
     bool Connected = false;

@@ -100,7 +100,6 @@ public:
 
     ConnectionRPC& operator=(const ConnectionRPC& other);
     bool operator==(const ConnectionRPC& other) const;
-    bool operator!=(const ConnectionRPC& other) const { return !(*this == other); }
 
     QEN::Array<QEN::StrongPtr<ConnectionRPC>> Clients;
     bool Hosting = false;

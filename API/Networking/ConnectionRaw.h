@@ -113,7 +113,6 @@ public:
     // Overwrites every property but the socket, which stays the target's own.
     ConnectionRaw& operator=(const ConnectionRaw& other);
     bool operator==(const ConnectionRaw& other) const;
-    bool operator!=(const ConnectionRaw& other) const { return !(*this == other); }
 
     bool Hosting = false;
     String AddressName;

@@ -31,7 +31,6 @@ public:
     PendingResource& operator=(const PendingResource& other);
 
     bool operator==(const PendingResource& other) const;
-    bool operator!=(const PendingResource& other) const { return !(*this == other); }
 
     // The three integers only; the handles belong to the running process.
     void Serialize(QEN::Serial* serial);

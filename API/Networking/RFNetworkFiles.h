@@ -45,7 +45,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const RFNetworkFiles& other) const;
-    bool operator!=(const RFNetworkFiles& other) const { return !(*this == other); }
 
 protected:
     RFNetworkFiles() = default;

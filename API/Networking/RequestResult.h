@@ -21,7 +21,6 @@ public:
 
     RequestResult& operator=(const RequestResult& other) = default;
     bool operator==(const RequestResult& other) const;
-    bool operator!=(const RequestResult& other) const { return !(*this == other); }
 
     QEN::WeakPtr<ConnectionHTTP> Connection;
     // Request line, header lines, empty line and body.

@@ -33,7 +33,6 @@ public:
     bool Rebuilt = false;
 
     bool operator==(const ResourceNetworkFile& other) const;
-    bool operator!=(const ResourceNetworkFile& other) const { return !(*this == other); }
 
     void Serialize(QEN::Serial* serial);
 };

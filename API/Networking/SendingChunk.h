@@ -26,7 +26,6 @@ public:
     bool Suppress = false;
 
     bool operator==(const SendingChunk& other) const;
-    bool operator!=(const SendingChunk& other) const { return !(*this == other); }
 
     // A queued send is run-time state: nothing is stored.
     void Serialize(QEN::Serial*) { }

@@ -44,7 +44,6 @@ public:
 
     // Floats compare as numbers: a NaN member makes the record unequal, even to itself.
     bool operator==(const AIBaseOptions& other) const;
-    bool operator!=(const AIBaseOptions& other) const { return !(*this == other); }
 };
 
 } // namespace OpenAI

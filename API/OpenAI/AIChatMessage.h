@@ -31,7 +31,6 @@ public:
     {
         return Role == other.Role && Name == other.Name && Content == other.Content;
     }
-    bool operator!=(const AIChatMessage& other) const { return !(*this == other); }
 };
 
 } // namespace OpenAI

@@ -28,7 +28,6 @@ public:
     {
         return TokenID == other.TokenID && Probability == other.Probability;
     }
-    bool operator!=(const AITokenBias& other) const { return !(*this == other); }
 };
 
 class AICompletionOptions {
@@ -59,7 +58,6 @@ public:
     void Serialize(QEN::Serial* serial);
 
     bool operator==(const AICompletionOptions& other) const;
-    bool operator!=(const AICompletionOptions& other) const { return !(*this == other); }
 };
 
 } // namespace OpenAI

@@ -34,7 +34,6 @@ public:
     void Serialize(QEN::Serial* serial);
 
     bool operator==(const AIModerationInput& other) const { return Input == other.Input && Type == other.Type; }
-    bool operator!=(const AIModerationInput& other) const { return !(*this == other); }
 };
 
 } // namespace OpenAI

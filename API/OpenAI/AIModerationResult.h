@@ -25,7 +25,6 @@ public:
     {
         return Name == other.Name && Flagged == other.Flagged && Score == other.Score;
     }
-    bool operator!=(const AIModerationResultCategory& other) const { return !(*this == other); }
 };
 
 class AIModerationResultObject {
@@ -42,7 +41,6 @@ public:
     {
         return Flagged == other.Flagged && Categories == other.Categories;
     }
-    bool operator!=(const AIModerationResultObject& other) const { return !(*this == other); }
 };
 
 class AIModerationResult : public QEN::Abstract {
@@ -66,7 +64,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
 
     bool operator==(const AIModerationResult& other) const;
-    bool operator!=(const AIModerationResult& other) const { return !(*this == other); }
     AIModerationResult& operator=(const AIModerationResult& other) = default;
 
 protected:

@@ -28,7 +28,6 @@ public:
     {
         return Token == other.Token && Probability == other.Probability;
     }
-    bool operator!=(const AIResultTokenProbability& other) const { return !(*this == other); }
 };
 
 class AIResultOutputLogProbability {
@@ -45,7 +44,6 @@ public:
     void Serialize(QEN::Serial* serial);
 
     bool operator==(const AIResultOutputLogProbability& other) const;
-    bool operator!=(const AIResultOutputLogProbability& other) const { return !(*this == other); }
 };
 
 class AIResultOutput {
@@ -63,7 +61,6 @@ public:
     void Serialize(QEN::Serial* serial);
 
     bool operator==(const AIResultOutput& other) const;
-    bool operator!=(const AIResultOutput& other) const { return !(*this == other); }
 };
 
 class AIResult : public QEN::Abstract {
@@ -93,7 +90,6 @@ public:
 
     // Images compare as objects: the same handle, or equal images of one type.
     bool operator==(const AIResult& other) const;
-    bool operator!=(const AIResult& other) const { return !(*this == other); }
     AIResult& operator=(const AIResult& other) = default;
 
 protected:

@@ -27,7 +27,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
 
     bool operator==(const Config& other) const;
-    bool operator!=(const Config& other) const { return !(*this == other); }
     Config& operator=(const Config& other) = default;
 
 protected:

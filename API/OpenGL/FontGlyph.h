@@ -25,7 +25,6 @@ public:
 
     // Member by member in declaration order; a NaN member makes a value unequal to itself.
     bool operator==(const FontGlyph& other) const;
-    bool operator!=(const FontGlyph& other) const { return !(*this == other); }
 
     // The canvas is stored with the record, as an image of its own.
     void Serialize(QEN::Serial* serial);

@@ -24,7 +24,6 @@ public:
 
     // Member by member in declaration order; a NaN member makes a value unequal to itself.
     bool operator==(const FreeTypeFontGlyph& other) const;
-    bool operator!=(const FreeTypeFontGlyph& other) const { return !(*this == other); }
 
     void Serialize(QEN::Serial* serial);
 };

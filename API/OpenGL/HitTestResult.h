@@ -30,7 +30,6 @@ public:
 
     // Member by member in declaration order; a NaN member makes a value unequal to itself.
     bool operator==(const HitTestResult& other) const;
-    bool operator!=(const HitTestResult& other) const { return !(*this == other); }
 
     // A hit-test result is run-time state: nothing is stored.
     void Serialize(QEN::Serial*) { }

@@ -81,7 +81,6 @@ public:
 
     // Member by member in declaration order; a NaN member makes a value unequal to itself.
     bool operator==(const ModelMeshVertex& other) const;
-    bool operator!=(const ModelMeshVertex& other) const { return !(*this == other); }
 
     // The stored model format; the same walk reads, writes and visits.
     void Serialize(QEN::Serial* serial);

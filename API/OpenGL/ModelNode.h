@@ -32,7 +32,6 @@ public:
 
     // Member by member in declaration order; a NaN member makes a value unequal to itself.
     bool operator==(const ModelNode& other) const;
-    bool operator!=(const ModelNode& other) const { return !(*this == other); }
 
     // The stored model format; the same walk reads, writes and visits.
     void Serialize(QEN::Serial* serial);

@@ -24,7 +24,6 @@ public:
 
     // Member by member in declaration order; a NaN member makes a value unequal to itself.
     bool operator==(const ModelNodeAnimationKeyVector3& other) const;
-    bool operator!=(const ModelNodeAnimationKeyVector3& other) const { return !(*this == other); }
 
     // The stored model format; the same walk reads, writes and visits.
     void Serialize(QEN::Serial* serial);

@@ -38,7 +38,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
 
     bool operator==(const RFFont& other) const;
-    bool operator!=(const RFFont& other) const { return !(*this == other); }
     RFFont& operator=(const RFFont& other) = default;
 
 protected:

@@ -57,7 +57,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
 
     bool operator==(const RFFreeTypeFont& other) const;
-    bool operator!=(const RFFreeTypeFont& other) const { return !(*this == other); }
     RFFreeTypeFont& operator=(const RFFreeTypeFont& other) = default;
 
 protected:

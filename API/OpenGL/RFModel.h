@@ -71,7 +71,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const RFModel& other) const;
-    bool operator!=(const RFModel& other) const { return !(*this == other); }
     // A copy refers to its own nodes and never takes over the effect, which it must import again.
     RFModel& operator=(const RFModel& other);
 

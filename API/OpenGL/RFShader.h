@@ -85,7 +85,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const RFShader& other) const;
-    bool operator!=(const RFShader& other) const { return !(*this == other); }
     RFShader& operator=(const RFShader& other) = default;
 
 protected:

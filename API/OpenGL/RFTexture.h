@@ -52,7 +52,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const RFTexture& other) const;
-    bool operator!=(const RFTexture& other) const { return !(*this == other); }
     RFTexture& operator=(const RFTexture& other) = default;
 
 protected:

@@ -94,7 +94,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const RenderContext& other) const { return GUI::RenderContext::operator==(other); }
-    bool operator!=(const RenderContext& other) const { return !(*this == other); }
 
     // The debug flags fixed by the first render window of the process.
     static bool DebugContextFlag();

@@ -187,7 +187,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const Renderer& other) const;
-    bool operator!=(const Renderer& other) const { return !(*this == other); }
     Renderer& operator=(const Renderer& other) = default;
 
     // The shader an image quad of the Draw phase is drawn with: ShaderLit, or the built-in ShaderColor while

@@ -41,7 +41,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
 
     bool operator==(const RendererWindow& other) const;
-    bool operator!=(const RendererWindow& other) const { return !(*this == other); }
     // Every field but the window context, which stays with its window.
     RendererWindow& operator=(const RendererWindow& other);
 

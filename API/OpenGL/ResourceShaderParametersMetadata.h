@@ -34,7 +34,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
 
     bool operator==(const ResourceShaderParametersMetadata& other) const;
-    bool operator!=(const ResourceShaderParametersMetadata& other) const { return !(*this == other); }
     ResourceShaderParametersMetadata& operator=(const ResourceShaderParametersMetadata& other) = default;
 
 protected:

@@ -60,7 +60,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
 
     bool operator==(const Shader& other) const;
-    bool operator!=(const Shader& other) const { return !(*this == other); }
     Shader& operator=(const Shader& other) = default;
 
 protected:

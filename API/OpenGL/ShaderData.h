@@ -30,7 +30,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
 
     bool operator==(const ShaderData& other) const;
-    bool operator!=(const ShaderData& other) const { return !(*this == other); }
     ShaderData& operator=(const ShaderData& other) = default;
 
 protected:

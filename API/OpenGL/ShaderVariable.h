@@ -27,7 +27,6 @@ public:
 
     // Member by member in declaration order; a NaN member makes a value unequal to itself.
     bool operator==(const ShaderVariable& other) const;
-    bool operator!=(const ShaderVariable& other) const { return !(*this == other); }
 
     // Reflected from the linked program each run: nothing is stored.
     void Serialize(QEN::Serial*) { }

@@ -41,7 +41,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
 
     bool operator==(const Surface& other) const;
-    bool operator!=(const Surface& other) const { return !(*this == other); }
     // Copies share the names; only the surface that made them deletes them.
     Surface& operator=(const Surface& other);
 

@@ -15,7 +15,6 @@ public:
     static const QEN::WeakPtr<Root::APINode>& GetType() { return sType; }
 
     bool operator==(const BodyUserData& other) const;
-    bool operator!=(const BodyUserData& other) const { return !(*this == other); }
 
     // A record describes a live body: nothing of it is stored.
     void Serialize(QEN::Serial*) { }

@@ -26,7 +26,6 @@ public:
         return Object.lock().Ptr() == other.Object.lock().Ptr() && Minimum == other.Minimum
             && Maximum == other.Maximum;
     }
-    bool operator!=(const BodyUserDataPositionLimit& other) const { return !(*this == other); }
 
     // The limits live only while their contact does: nothing of them is stored.
     void Serialize(QEN::Serial*) { }

@@ -58,7 +58,6 @@ public:
     void Func_DrawDebug(QEN::StrongPtr<GUI::RenderContext> context) override;
 
     bool operator==(const Physics& other) const;
-    bool operator!=(const Physics& other) const { return !(*this == other); }
 
     // The Box2D side, for the listener, the drawer and tests.
     b2World* World() const { return m_World.get(); }

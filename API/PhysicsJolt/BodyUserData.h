@@ -23,7 +23,6 @@ struct BodyUserData {
 
     // Same object, or both gone.
     bool operator==(const BodyUserData& other) const { return Object.lock() == other.Object.lock(); }
-    bool operator!=(const BodyUserData& other) const { return !(*this == other); }
 
     QEN::WeakPtr<Game::Object> Object;
 };

@@ -68,7 +68,6 @@ public:
     void Func_DrawDebug(QEN::StrongPtr<GUI::RenderContext> context) override;
 
     bool operator==(const Physics& other) const;
-    bool operator!=(const Physics& other) const { return !(*this == other); }
 
     Support::Jolt::PhysicsSystem* Get_PhysicsSystem() const { return m_PhysicsSystem; }
     CollisionListener* Get_ContactListener() const { return m_ContactListener; }

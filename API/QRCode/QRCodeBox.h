@@ -43,7 +43,6 @@ public:
         return GUI::Control::operator==(other) && Data == other.Data && Picture == other.Picture
             && Image == other.Image;
     }
-    bool operator!=(const QRCodeBox& other) const { return !(*this == other); }
 
     String Data;
     QEN::StrongPtr<GUI::Picture> Picture;

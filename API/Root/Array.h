@@ -33,7 +33,6 @@ public:
 
     // An empty record: only a record is equal to itself, and nothing is stored.
     bool operator==(const Array& other) const { return this == &other; }
-    bool operator!=(const Array& other) const { return !(*this == other); }
     void Serialize(QEN::Serial*) { }
 };
 

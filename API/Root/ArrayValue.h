@@ -41,7 +41,6 @@ public:
 
     // Only the instance metadata can differ.
     bool operator==(const ArrayValue& other) const { return MatchEntries(other); }
-    bool operator!=(const ArrayValue& other) const { return !(*this == other); }
     ArrayValue& operator=(const ArrayValue& other) = default;
 
 protected:

@@ -33,7 +33,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const Audio& other) const;
-    bool operator!=(const Audio& other) const { return !(*this == other); }
 
 protected:
     Audio() = default;

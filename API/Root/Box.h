@@ -72,7 +72,6 @@ public:
         return X == other.X && Y == other.Y && Z == other.Z && Width == other.Width && Height == other.Height
             && Depth == other.Depth;
     }
-    bool operator!=(const Box& other) const { return !(*this == other); }
 };
 
 } // namespace Root

@@ -68,7 +68,6 @@ public:
     bool Get_Valid() const;
 
     bool operator==(const Callback& other) const;
-    bool operator!=(const Callback& other) const { return !(*this == other); }
 
     // A callback is run-time state: nothing is stored.
     void Serialize(QEN::Serial*) { }

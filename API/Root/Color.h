@@ -69,7 +69,6 @@ public:
     {
         return Red == other.Red && Green == other.Green && Blue == other.Blue && Alpha == other.Alpha;
     }
-    bool operator!=(const Color& other) const { return !(*this == other); }
 };
 
 } // namespace Root

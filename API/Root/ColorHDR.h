@@ -58,7 +58,6 @@ public:
     {
         return Red == other.Red && Green == other.Green && Blue == other.Blue && Alpha == other.Alpha;
     }
-    bool operator!=(const ColorHDR& other) const { return !(*this == other); }
 };
 
 } // namespace Root

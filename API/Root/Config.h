@@ -24,7 +24,6 @@ public:
 
     // Only the instance metadata can differ.
     bool operator==(const Config& other) const { return MatchEntries(other); }
-    bool operator!=(const Config& other) const { return !(*this == other); }
     Config& operator=(const Config& other) = default;
 
 protected:

@@ -37,7 +37,6 @@ public:
     void Serialize(QEN::Serial* serial);
 
     bool operator==(const Cursor& other) const { return Position == other.Position && Polled == other.Polled; }
-    bool operator!=(const Cursor& other) const { return !(*this == other); }
 };
 
 } // namespace Root

@@ -29,7 +29,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
 
     bool operator==(const Database& other) const { return Connected == other.Connected && MatchEntries(other); }
-    bool operator!=(const Database& other) const { return !(*this == other); }
     Database& operator=(const Database& other) = default;
 
 protected:

@@ -23,7 +23,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
 
     bool operator==(const DatabaseResult& other) const;
-    bool operator!=(const DatabaseResult& other) const { return !(*this == other); }
     DatabaseResult& operator=(const DatabaseResult& other) = default;
 
 protected:

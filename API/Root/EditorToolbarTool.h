@@ -46,7 +46,6 @@ public:
 
     // References are equal when they name the same nodes, or else when their URIs are equal.
     bool operator==(const EditorToolbarTool& other) const;
-    bool operator!=(const EditorToolbarTool& other) const { return !(*this == other); }
 
 private:
     void SerializeReferenceTypes(QEN::Serial* serial);

@@ -40,7 +40,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const Font& other) const;
-    bool operator!=(const Font& other) const { return !(*this == other); }
 
 protected:
     Font() = default;

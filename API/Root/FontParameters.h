@@ -48,7 +48,6 @@ struct FontParameters {
         return Family == other.Family && Size == other.Size && Outline == other.Outline && Bold == other.Bold
             && Italics == other.Italics;
     }
-    bool operator!=(const FontParameters& other) const { return !(*this == other); }
 };
 
 } // namespace Root

@@ -40,7 +40,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const Image& other) const;
-    bool operator!=(const Image& other) const { return !(*this == other); }
 
 protected:
     Image() = default;

@@ -31,7 +31,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const ImageList& other) const;
-    bool operator!=(const ImageList& other) const { return !(*this == other); }
 
 protected:
     ImageList() = default;

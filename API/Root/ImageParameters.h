@@ -42,7 +42,6 @@ public:
 
     // Every field, the cached format included, although it is never stored.
     bool operator==(const ImageParameters& other) const;
-    bool operator!=(const ImageParameters& other) const { return !(*this == other); }
 };
 
 } // namespace Root

@@ -42,7 +42,6 @@ public:
     static void CloneFrom(QEN::Abstract* destination, const QEN::Abstract& source);
 
     bool operator==(const Instance& other) const;
-    bool operator!=(const Instance& other) const { return !(*this == other); }
 
 protected:
     Instance() = default;

@@ -48,7 +48,6 @@ struct LogEntry {
     void Serialize(QEN::Serial* serial);
 
     bool operator==(const LogEntry& other) const;
-    bool operator!=(const LogEntry& other) const { return !(*this == other); }
 };
 
 // Process-wide state only; there are no instances. Add is serialized by the log front's lock, since

@@ -69,7 +69,6 @@ public:
         }
         return true;
     }
-    bool operator!=(const KeyedMap& other) const { return !(*this == other); }
 
     // The entries are never stored: maps hold run-time state only.
     void Serialize(QEN::Serial*) { }

@@ -67,7 +67,6 @@ public:
     void Serialize(QEN::Serial* serial);
 
     bool operator==(const Matrix4x4& other) const;
-    bool operator!=(const Matrix4x4& other) const { return !(*this == other); }
 };
 
 } // namespace Root

@@ -30,7 +30,6 @@ public:
     void Serialize(QEN::Serial* serial);
 
     bool operator==(const MatrixProjectionInfo& other) const;
-    bool operator!=(const MatrixProjectionInfo& other) const { return !(*this == other); }
 };
 
 } // namespace Root

@@ -36,7 +36,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const Model& other) const;
-    bool operator!=(const Model& other) const { return !(*this == other); }
 
 protected:
     Model() = default;

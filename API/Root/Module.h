@@ -25,8 +25,7 @@ public:
 
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
-    bool operator==(const Module& other) const { return !(ObjectResource::operator!=(other)); }
-    bool operator!=(const Module& other) const { return ObjectResource::operator!=(other); }
+    bool operator==(const Module& other) const { return ObjectResource::operator==(other); }
 
 protected:
     Module() = default;

@@ -97,7 +97,6 @@ public:
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
     bool operator==(const ObjectResource& other) const;
-    bool operator!=(const ObjectResource& other) const { return !(*this == other); }
 
     // Services the run time provides; each is optional, and without it the step it serves is skipped.
     struct Services {

@@ -37,7 +37,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const Package& other) const { return Entries == other.Entries; }
-    bool operator!=(const Package& other) const { return !(*this == other); }
     // The entry table only: the open file stays with its own package.
     Package& operator=(const Package& other);
 

@@ -29,7 +29,6 @@ struct PackageEntry {
     void Serialize(QEN::Serial* serial);
 
     bool operator==(const PackageEntry& other) const;
-    bool operator!=(const PackageEntry& other) const { return !(*this == other); }
 };
 
 } // namespace Root

@@ -44,7 +44,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
 
     bool operator==(const Plugin& other) const;
-    bool operator!=(const Plugin& other) const { return !(*this == other); }
     Plugin& operator=(const Plugin& other) = default;
 
 protected:

@@ -28,7 +28,6 @@ struct ProjectPlugin {
 
     void Serialize(QEN::Serial* serial);
     bool operator==(const ProjectPlugin& other) const;
-    bool operator!=(const ProjectPlugin& other) const { return !(*this == other); }
 };
 
 struct ProjectResourceFolder {
@@ -40,7 +39,6 @@ struct ProjectResourceFolder {
 
     void Serialize(QEN::Serial* serial);
     bool operator==(const ProjectResourceFolder& other) const;
-    bool operator!=(const ProjectResourceFolder& other) const { return !(*this == other); }
 };
 
 struct ProjectResourceURIHistory {
@@ -55,7 +53,6 @@ struct ProjectResourceURIHistory {
 
     void Serialize(QEN::Serial* serial);
     bool operator==(const ProjectResourceURIHistory& other) const;
-    bool operator!=(const ProjectResourceURIHistory& other) const { return !(*this == other); }
 };
 
 class Project : public QEN::Abstract {
@@ -86,7 +83,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
     Project& operator=(const Project& other) = default;
     bool operator==(const Project& other) const;
-    bool operator!=(const Project& other) const { return !(*this == other); }
 
     // Load, application node and plug-in configuration (ProjectAppNode.cpp).
     bool Func_Load();

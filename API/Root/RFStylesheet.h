@@ -33,7 +33,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const RFStylesheet& other) const;
-    bool operator!=(const RFStylesheet& other) const { return !(*this == other); }
 
 protected:
     RFStylesheet() = default;

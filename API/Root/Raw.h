@@ -24,7 +24,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const Raw& other) const;
-    bool operator!=(const Raw& other) const { return !(*this == other); }
 
 protected:
     Raw() = default;

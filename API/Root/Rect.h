@@ -76,7 +76,6 @@ public:
     {
         return X == other.X && Y == other.Y && Width == other.Width && Height == other.Height;
     }
-    bool operator!=(const Rect& other) const { return !(*this == other); }
 };
 
 } // namespace Root

@@ -59,7 +59,6 @@ public:
     {
         return X == other.X && Y == other.Y && Width == other.Width && Height == other.Height;
     }
-    bool operator!=(const RectInt& other) const { return !(*this == other); }
 };
 
 } // namespace Root

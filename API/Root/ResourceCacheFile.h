@@ -28,7 +28,6 @@ public:
     {
         return ContentType == other.ContentType && Hash == other.Hash && MatchEntries(other);
     }
-    bool operator!=(const ResourceCacheFile& other) const { return !(*this == other); }
 
 protected:
     ResourceCacheFile() = default;

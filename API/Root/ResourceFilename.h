@@ -37,7 +37,6 @@ struct ResourceFilename {
     void Serialize(QEN::Serial* serial);
 
     bool operator==(const ResourceFilename& other) const;
-    bool operator!=(const ResourceFilename& other) const { return !(*this == other); }
 };
 
 } // namespace Root

@@ -51,7 +51,6 @@ public:
     bool Is(Enum_ResourceFormatStatus status) const { return Status == status; }
 
     bool operator==(const ResourceFormat& other) const;
-    bool operator!=(const ResourceFormat& other) const { return !(*this == other); }
 
 protected:
     ResourceFormat() = default;

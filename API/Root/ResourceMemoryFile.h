@@ -24,7 +24,6 @@ struct ResourceMemoryFile {
     void Serialize(QEN::Serial* serial);
 
     bool operator==(const ResourceMemoryFile& other) const;
-    bool operator!=(const ResourceMemoryFile& other) const { return !(*this == other); }
 };
 
 } // namespace Root

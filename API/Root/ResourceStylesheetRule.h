@@ -20,7 +20,6 @@ struct ResourceStylesheetRule {
     {
         return SelectorSets == other.SelectorSets && Declarations == other.Declarations;
     }
-    bool operator!=(const ResourceStylesheetRule& other) const { return !(*this == other); }
 };
 
 } // namespace Root

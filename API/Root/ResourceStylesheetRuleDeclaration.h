@@ -21,7 +21,6 @@ struct ResourceStylesheetRuleDeclaration {
     {
         return Property == other.Property && Value == other.Value;
     }
-    bool operator!=(const ResourceStylesheetRuleDeclaration& other) const { return !(*this == other); }
 };
 
 } // namespace Root

@@ -30,7 +30,6 @@ struct ResourceStylesheetRuleSelector : ResourceStylesheetRuleSelectorEnums {
     void Serialize(QEN::Serial* serial);
 
     bool operator==(const ResourceStylesheetRuleSelector& other) const;
-    bool operator!=(const ResourceStylesheetRuleSelector& other) const { return !(*this == other); }
 };
 
 // The same node or both null; two different nodes only when their type's comparison finds them equal.

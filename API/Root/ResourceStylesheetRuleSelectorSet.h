@@ -18,7 +18,6 @@ struct ResourceStylesheetRuleSelectorSet {
     {
         return ArrayEquals(Selectors, other.Selectors, -1);
     }
-    bool operator!=(const ResourceStylesheetRuleSelectorSet& other) const { return !(*this == other); }
 };
 
 } // namespace Root

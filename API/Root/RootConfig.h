@@ -28,7 +28,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
 
     bool operator==(const RootConfig& other) const;
-    bool operator!=(const RootConfig& other) const { return !(*this == other); }
     RootConfig& operator=(const RootConfig& other) = default;
 
 protected:

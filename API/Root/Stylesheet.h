@@ -42,7 +42,6 @@ public:
 
     // The resource part only; the source script takes no part.
     bool operator==(const Stylesheet& other) const { return Resource::Equal(*this, other); }
-    bool operator!=(const Stylesheet& other) const { return !(*this == other); }
 
 protected:
     Stylesheet() = default;

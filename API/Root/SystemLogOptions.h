@@ -51,7 +51,6 @@ struct SystemLogOptions {
     std::vector<std::string> SwitchOn(std::string_view names);
 
     bool operator==(const SystemLogOptions& other) const = default;
-    bool operator!=(const SystemLogOptions& other) const = default;
 };
 
 // The process-wide switches. Constant-initialized, so they hold their defaults before any code runs;

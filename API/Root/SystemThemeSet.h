@@ -20,7 +20,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
 
     bool operator==(const SystemThemeSet& other) const;
-    bool operator!=(const SystemThemeSet& other) const { return !(*this == other); }
     SystemThemeSet& operator=(const SystemThemeSet& other) = default;
 
 protected:

@@ -24,7 +24,6 @@ public:
     {
         return TestClassesParent::operator==(other) && PropB == other.PropB;
     }
-    bool operator!=(const TestClassesChild& other) const { return !(*this == other); }
 
 protected:
     TestClassesChild() = default;

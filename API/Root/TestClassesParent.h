@@ -22,7 +22,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const TestClassesParent& other) const { return PropA == other.PropA && MatchEntries(other); }
-    bool operator!=(const TestClassesParent& other) const { return !(*this == other); }
 
 protected:
     TestClassesParent() = default;

@@ -35,7 +35,6 @@ public:
 
     // Handles compare by their targets, elements at the same index.
     bool operator==(const TestSerialObject& other) const;
-    bool operator!=(const TestSerialObject& other) const { return !(*this == other); }
 
 protected:
     TestSerialObject() = default;

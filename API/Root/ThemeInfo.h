@@ -19,7 +19,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override { OverwriteAs(*this, other); }
 
     bool operator==(const ThemeInfo& other) const { return Name == other.Name && MatchEntries(other); }
-    bool operator!=(const ThemeInfo& other) const { return !(*this == other); }
     ThemeInfo& operator=(const ThemeInfo& other) = default;
 
 protected:

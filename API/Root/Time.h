@@ -82,7 +82,6 @@ public:
     void Serialize(QEN::Serial* serial);
 
     bool operator==(const Time& other) const { return Value == other.Value; }
-    bool operator!=(const Time& other) const { return Value != other.Value; }
 };
 
 } // namespace Root

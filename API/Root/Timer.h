@@ -44,7 +44,6 @@ public:
     void CopyEvents() override;
 
     bool operator==(const Timer& other) const;
-    bool operator!=(const Timer& other) const { return !(*this == other); }
 
     bool Started = false;
     bool Countdown = false;

@@ -40,7 +40,6 @@ public:
         return Start == other.Start && End == other.End && TimeCurrent == other.TimeCurrent
             && TimeTotal == other.TimeTotal;
     }
-    bool operator!=(const Tween& other) const { return !(*this == other); }
 };
 
 } // namespace Root

@@ -22,7 +22,6 @@ public:
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
 
     bool operator==(const UnloadedResource& other) const;
-    bool operator!=(const UnloadedResource& other) const { return !(*this == other); }
 
 protected:
     UnloadedResource() = default;

@@ -79,7 +79,6 @@ public:
 
     // Comparison and tests (VariantConvert.cpp).
     bool operator==(const Variant& other) const;
-    bool operator!=(const Variant& other) const { return !(*this == other); }
     bool Func_ObjectEqual(const Variant& other) const;
     // The same type node, flags and stored value, compared without conversions. False also for values that would
     // compare equal after a conversion: for callers that skip work only when nothing at all changed.

@@ -52,7 +52,6 @@ public:
     void Serialize(QEN::Serial* serial);
 
     bool operator==(const Vector2& other) const { return X == other.X && Y == other.Y; }
-    bool operator!=(const Vector2& other) const { return !(*this == other); }
 };
 
 } // namespace Root

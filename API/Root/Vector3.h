@@ -60,7 +60,6 @@ public:
     void Serialize(QEN::Serial* serial);
 
     bool operator==(const Vector3& other) const { return X == other.X && Y == other.Y && Z == other.Z; }
-    bool operator!=(const Vector3& other) const { return !(*this == other); }
 };
 
 } // namespace Root

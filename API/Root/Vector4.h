@@ -77,7 +77,6 @@ public:
     void Serialize(QEN::Serial* serial);
 
     bool operator==(const Vector4& other) const { return X == other.X && Y == other.Y && Z == other.Z && W == other.W; }
-    bool operator!=(const Vector4& other) const { return !(*this == other); }
 };
 
 } // namespace Root

@@ -46,7 +46,6 @@ public:
     void Set_ResetReference(const QEN::WeakPtr<QEN::Abstract>& reference) { ResetReference = reference; }
 
     bool operator==(const WaitCallback& other) const;
-    bool operator!=(const WaitCallback& other) const { return !(*this == other); }
 
     // Only Info is stored.
     void Serialize(QEN::Serial* serial);

@@ -52,37 +52,20 @@ private:
     }
 };
 
-// Wheel events raised on the front, as the scrolled lists and text boxes do.
-class gui_skin_scrollbar_wheel : public gui_event_handler {
-public:
-    void on_wheel(gui_wheel_event& e, void* self) override
-    {
-        static_cast<gui_skin_scrollbar*>(self)->wheel(e.dx, e.dy);
-    }
-};
-
 namespace {
 
 constexpr int32_t kSmallestThumb = 8;
 
 gui_skin_scrollbar_handler g_scrollbarHandler;
-gui_skin_scrollbar_wheel g_scrollbarWheel;
 
 } // namespace
-
-gui_skin_scrollbar::~gui_skin_scrollbar()
-{
-    if (m_front)
-        m_front->disconnect(&g_scrollbarWheel, this);
-}
 
 gui_native_window* gui_skin_scrollbar::create(gui_scrollbar* front, int32_t style)
 {
     m_arrows = true;
     m_thickness = 20;
-    m_horizontal = (uint32_t(style) & gui_scrollbar_horizontal) != 0;
-    gui_native_window* native = create_surface(front, g_scrollbarHandler, this);
-    front->connect(&g_scrollbarWheel, this);
+    bool horizontal = (uint32_t(style) & gui_scrollbar_horizontal) != 0;
+    gui_native_window* native = create_range(front, g_scrollbarHandler, this, horizontal);
     m_position = 0;
     set_range(0, 0);
     int32_t lines = gui_app::get_wheel_lines();
@@ -101,13 +84,6 @@ gui_size gui_skin_scrollbar::measure()
 int32_t gui_skin_scrollbar::high() const
 {
     return std::max(m_minimum, m_maximum - m_pageStep);
-}
-
-void gui_skin_scrollbar::set_range(int32_t minimum, int32_t maximum)
-{
-    m_minimum = minimum;
-    m_maximum = maximum;
-    set_position(m_position);
 }
 
 void gui_skin_scrollbar::set_steps(int32_t line, int32_t page)
@@ -135,12 +111,6 @@ void gui_skin_scrollbar::set_arrows(bool shown)
     layout();
     place_thumb();
     refresh();
-}
-
-void gui_skin_scrollbar::changed()
-{
-    gui_event record(m_front);
-    gui_object::raise_event(record, gui_slot::on_change);
 }
 
 void gui_skin_scrollbar::step(int32_t delta)
@@ -250,13 +220,6 @@ void gui_skin_scrollbar::drag(gui_point p)
         // Every movement with the button held pages again.
         page_towards(p);
     }
-}
-
-void gui_skin_scrollbar::wheel(double dx, double dy)
-{
-    // Turning the wheel away from the user (positive dy) scrolls back.
-    auto notches = int32_t(dx - dy);
-    set_position(m_position + m_lineStep * notches);
 }
 
 void gui_skin_scrollbar::key(uint16_t key)

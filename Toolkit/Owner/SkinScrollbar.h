@@ -1,22 +1,22 @@
 // The owner-drawn scroll bar: two arrow boxes and a thumb over a track, scrolled by mouse, keys and wheel.
 #pragma once
 
-#include "Toolkit/Owner/SkinWidget.h"
+#include "Toolkit/Owner/SkinRange.h"
 #include "Toolkit/WidgetImpl.h"
 
 #include <array>
 
 namespace Toolkit {
 
-class gui_skin_scrollbar : public gui_scrollbar_impl, public gui_skin_widget {
+class gui_skin_scrollbar : public gui_scrollbar_impl, public gui_skin_range {
 public:
     gui_skin_scrollbar() = default;
-    ~gui_skin_scrollbar() override;
+    ~gui_skin_scrollbar() override = default;
 
     gui_native_window* create(gui_scrollbar* front, int32_t style) override;
     // Horizontal (40, thickness), vertical (thickness, 40).
     gui_size measure() override;
-    void set_range(int32_t minimum, int32_t maximum) override;
+    void set_range(int32_t minimum, int32_t maximum) override { keep_range(minimum, maximum); }
     // Clamped to minimum .. max(minimum, maximum - page step); raises on_change on the front when it moved.
     void set_position(int32_t position) override;
     int32_t get_position() override { return m_position; }
@@ -33,7 +33,6 @@ public:
 
 private:
     friend class gui_skin_scrollbar_handler;
-    friend class gui_skin_scrollbar_wheel;
 
     int32_t high() const;
     // The length of each arrow box along the bar.
@@ -45,16 +44,11 @@ private:
     void press(gui_point point);
     void drag(gui_point point);
     void page_towards(gui_point point);
-    void wheel(double dx, double dy);
+    int32_t wheel_step() const override { return m_lineStep; }
     void key(uint16_t key);
-    void changed();
     void paint(gui_paint_event& event);
 
-    bool m_horizontal = false;
     gui_point m_lastPress;
-    int32_t m_minimum = 0;
-    int32_t m_maximum = 0;
-    int32_t m_position = 0;
     int32_t m_lineStep = 1;
     int32_t m_pageStep = 1;
     int32_t m_thickness = 20;

@@ -15,7 +15,10 @@ public:
     void on_mouse_down(gui_mouse_event& e, void* self) override { press(e, self); }
     void on_mouse_drag(gui_mouse_event& e, void* self) override { press(e, self); }
     void on_key_down(gui_key_event& e, void* self) override { static_cast<gui_skin_slider*>(self)->key(e.key); }
-    void on_wheel(gui_wheel_event& e, void* self) override { wheel(e, self); }
+    void on_wheel(gui_wheel_event& e, void* self) override
+    {
+        static_cast<gui_skin_slider*>(self)->wheel(e.dx, e.dy);
+    }
     void on_size(gui_size_event& e, void* self) override
     {
         auto* s = static_cast<gui_skin_slider*>(self);
@@ -23,12 +26,6 @@ public:
         s->refresh();
     }
     void on_paint(gui_paint_event& e, void* self) override { static_cast<gui_skin_slider*>(self)->paint(e); }
-
-    static void wheel(gui_wheel_event& e, void* self)
-    {
-        auto* s = static_cast<gui_skin_slider*>(self);
-        s->set_position(s->m_position + s->m_step * int32_t(e.dx - e.dy));
-    }
 
 private:
     static void press(gui_mouse_event& e, void* self)
@@ -39,25 +36,13 @@ private:
     }
 };
 
-class gui_skin_slider_wheel : public gui_event_handler {
-public:
-    void on_wheel(gui_wheel_event& e, void* self) override { gui_skin_slider_handler::wheel(e, self); }
-};
-
 namespace {
 
 gui_skin_slider_handler g_sliderHandler;
-gui_skin_slider_wheel g_sliderWheel;
 
 constexpr uint32_t kHorizontal = 0x01000000;
 
 } // namespace
-
-gui_skin_slider::~gui_skin_slider()
-{
-    if (m_front)
-        m_front->disconnect(&g_sliderWheel, this);
-}
 
 gui_native_window* gui_skin_slider::create(gui_slider* front, int32_t style)
 {
@@ -66,22 +51,13 @@ gui_native_window* gui_skin_slider::create(gui_slider* front, int32_t style)
 
 gui_native_window* gui_skin_slider::create(gui_widget* front, int32_t style)
 {
-    m_horizontal = (uint32_t(style) & kHorizontal) != 0;
     // The surface stays under the front, which owns its window from here on, as every skin front does.
-    gui_native_window* native = create_surface(front, g_sliderHandler, this);
-    front->connect(&g_sliderWheel, this);
+    gui_native_window* native = create_range(front, g_sliderHandler, this, (uint32_t(style) & kHorizontal) != 0);
     m_position = m_tickInterval = 0;
     set_range(0, 0);
     m_step = 1;
     refresh();
     return native;
-}
-
-void gui_skin_slider::set_range(int32_t minimum, int32_t maximum)
-{
-    m_minimum = minimum;
-    m_maximum = maximum;
-    set_position(m_position);
 }
 
 void gui_skin_slider::set_position(int32_t value)
@@ -91,10 +67,8 @@ void gui_skin_slider::set_position(int32_t value)
     m_position = position;
     refresh();
     // Last: the handler may delete the slider.
-    if (moved) {
-        gui_event record(m_front);
-        gui_object::raise_event(record, gui_slot::on_change);
-    }
+    if (moved)
+        changed();
 }
 
 void gui_skin_slider::step(int32_t delta)

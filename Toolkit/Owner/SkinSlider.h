@@ -2,16 +2,16 @@
 #pragma once
 
 #include "Toolkit/ControlImpl.h"
-#include "Toolkit/Owner/SkinWidget.h"
+#include "Toolkit/Owner/SkinRange.h"
 
 #include <vector>
 
 namespace Toolkit {
 
-class gui_skin_slider : public gui_slider_impl, public gui_skin_widget {
+class gui_skin_slider : public gui_slider_impl, public gui_skin_range {
 public:
     gui_skin_slider() = default;
-    ~gui_skin_slider() override;
+    ~gui_skin_slider() override = default;
 
     gui_native_window* create(gui_slider* front, int32_t style) override;
     gui_size measure() override { return get_best_size(); }
@@ -24,7 +24,7 @@ public:
     // Horizontal (24, 12), vertical (12, 24).
     // Paint lays the track and the 20-pixel thumb out in a band 32 across: at less they leave the surface.
     gui_size get_best_size() const { return m_horizontal ? gui_size(24, 32) : gui_size(32, 24); }
-    void set_range(int32_t minimum, int32_t maximum) override;
+    void set_range(int32_t minimum, int32_t maximum) override { keep_range(minimum, maximum); }
     // Clamped into the range; raises on_change on the front when it moved.
     void set_position(int32_t position) override;
     void set_step(int32_t step) { m_step = step; }
@@ -37,17 +37,13 @@ public:
 
 private:
     friend class gui_skin_slider_handler;
-    friend class gui_skin_slider_wheel;
 
+    int32_t wheel_step() const override { return m_step; }
     void step(int32_t delta);
     void point_at(gui_point point);
     void key(uint16_t key);
     void paint(gui_paint_event& event);
 
-    bool m_horizontal = false;
-    int32_t m_minimum = 0;
-    int32_t m_maximum = 0;
-    int32_t m_position = 0;
     int32_t m_tickInterval = 0;
     int32_t m_step = 1;
 };

@@ -364,7 +364,6 @@ public:
         *this = *static_cast<const GameProbe*>(QEN::CheckPointer(other));
     }
     bool operator==(const GameProbe& other) const { return value == other.value; }
-    bool operator!=(const GameProbe& other) const { return !(*this == other); }
 
     int value = 0;
     int steps = 0;
