@@ -19,10 +19,16 @@ TEST(ExampleProject, HelloRunsWithItsPackedResource)
 // libraries of the modules it uses: a project using Root alone starts without any, and a listed module's API is there.
 TEST(ExampleProject, AModuleLibraryIsLoadedOnlyForAPackageListingItsModule)
 {
-    const std::string script = "local mapped = {} "
+    // A module's code is its library, or in a build of shared layers the module's own layer library that it names.
+    const std::string script = "local modules = {} "
+                               "for _, name in ipairs({ 'Audio', 'Console', 'DatabaseMySQL', 'GUI', 'Game', "
+                               "'Networking', 'OpenAI', 'OpenGL', 'PhysicsBox2D', 'PhysicsJolt', 'QRCode', 'TOTP' }) "
+                               "do modules[name] = true end "
+                               "local mapped = {} "
                                "for line in io.lines('/proc/self/maps') do "
-                               "local name = line:match('libqen%-module%-(%w+)%.so') "
-                               "if name and not mapped[name] then mapped[name] = true mapped[#mapped + 1] = name end end "
+                               "local name = line:match('/libqen%-module%-(%w+)%.so') or line:match('/lib(%w+)%.so') "
+                               "if modules[name] and not mapped[name] then mapped[name] = true "
+                               "mapped[#mapped + 1] = name end end "
                                "table.sort(mapped) "
         + Say("'modules mapped: ' .. table.concat(mapped, ' ') .. ', GUI: ' .. type(rawget(_G, 'GUI')) .. ', "
               "OpenGL: ' .. type(rawget(_G, 'OpenGL')) .. ', Game: ' .. type(rawget(_G, 'Game'))");
