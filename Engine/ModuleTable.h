@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace QEN {
 
@@ -13,11 +14,22 @@ struct ModuleRegistration {
     void (*registerProject)() = nullptr;
 };
 
-// Root is part of the player. The other modules, with the many libraries they use, are one library beside the
-// player's program file, loaded only for a package that lists one of them; it exports one function under
-// kModuleTableSymbol that gives their registrations, in registration order, and their count.
-using ModuleTableFunction = const ModuleRegistration* (*)(size_t* count);
-inline constexpr const char* kModuleLibraryFile = "libqen-modules.so";
-inline constexpr const char* kModuleTableSymbol = "QenModuleTable";
+// Root is part of the player. Each other module, with the libraries it uses, is a library of its own beside the
+// player's program file, loaded only for a package that lists the module; it names the libraries of the modules it
+// uses, which come with it. Its one export, named by ModuleSymbol, gives its registration. Every module comes after
+// the modules it uses.
+inline constexpr const char* kLoadedModules[] = { "GUI", "OpenGL", "QRCode", "Console", "Networking", "Audio", "Game",
+    "PhysicsBox2D", "PhysicsJolt", "DatabaseMySQL", "TOTP", "OpenAI" };
+using ModuleFunction = const ModuleRegistration* (*)();
+
+inline std::string ModuleLibraryFile(const std::string& module)
+{
+    return "libqen-module-" + module + ".so";
+}
+
+inline std::string ModuleSymbol(const std::string& module)
+{
+    return "QenModule_" + module;
+}
 
 } // namespace QEN

@@ -84,22 +84,24 @@ void ReadPluginDescriptions()
 // The modules' steps for the project's own API, run once the application node holds it.
 std::vector<void (*)()> g_projectRegistrations;
 
-// Root first, then the modules of the module library when the package lists any plug-in besides Root.
+// Root first, then, in registration order, each module the package lists, from its own library beside the player.
 std::vector<ModuleRegistration> PlayerModules(const ModuleRegistration& root)
 {
     std::vector<ModuleRegistration> modules { root };
     const auto& plugins = gAPI->mRootNode->Children;
-    if (std::none_of(plugins.begin(), plugins.end(), [&](const auto& node) { return node && node->Name != root.name; }))
-        return modules;
     const std::string program = Platform::ExecutableFile();
-    const std::string path = program.substr(0, program.rfind('/') + 1) + kModuleLibraryFile;
-    void* library = Platform::OpenLibrary(path);
-    const auto table = reinterpret_cast<ModuleTableFunction>(Platform::LibrarySymbol(library, kModuleTableSymbol));
-    if (!table)
-        FatalStop("Cannot load the modules from " + path + ": " + Platform::LibraryError());
-    size_t count = 0;
-    const ModuleRegistration* entries = table(&count);
-    modules.insert(modules.end(), entries, entries + count);
+    const std::string folder = program.substr(0, program.rfind('/') + 1);
+    for (const char* name : kLoadedModules) {
+        if (std::none_of(plugins.begin(), plugins.end(), [&](const auto& node) { return node && node->Name == name; }))
+            continue;
+        const std::string path = folder + ModuleLibraryFile(name);
+        // The modules share their C++ definitions with those they use: one copy each, whichever library came first.
+        void* library = Platform::OpenLibrary(path, Platform::LibraryScope::Shared);
+        const auto entry = reinterpret_cast<ModuleFunction>(Platform::LibrarySymbol(library, ModuleSymbol(name).c_str()));
+        if (!entry)
+            FatalStop("Cannot load the module " + std::string(name) + " from " + path + ": " + Platform::LibraryError());
+        modules.push_back(*entry());
+    }
     return modules;
 }
 

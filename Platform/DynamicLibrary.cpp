@@ -118,10 +118,10 @@ std::vector<bool> TakeProbesApart(pid_t child, size_t count)
     return found;
 }
 
-void* OpenLibrary(const std::string& name)
+void* OpenLibrary(const std::string& name, LibraryScope scope)
 {
     // Never unloaded: the functions looked up in it are kept in tables for the life of the process.
-    return dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    return dlopen(name.c_str(), RTLD_NOW | RTLD_NODELETE | (scope == LibraryScope::Shared ? RTLD_GLOBAL : RTLD_LOCAL));
 }
 
 std::string LibraryError()

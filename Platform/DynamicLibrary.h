@@ -24,9 +24,13 @@ pid_t StartProbesApart(const std::vector<LibraryProbe>& probes);
 // none (it could not be waited for, or it died before it had answered).
 std::vector<bool> TakeProbesApart(pid_t child, size_t count);
 
+// Whether a loaded library's exports resolve the imports of libraries loaded after it. Libraries that share C++
+// definitions (template statics, type information) need that to keep one copy of each.
+enum class LibraryScope { Own, Shared };
+
 // Loads a library through the system's search order and keeps it for the rest of the process; null when it cannot
 // be loaded. Loading the same name again gives the same library.
-void* OpenLibrary(const std::string& name);
+void* OpenLibrary(const std::string& name, LibraryScope scope = LibraryScope::Own);
 
 // Why the last OpenLibrary or LibrarySymbol failed, as the system tells it; empty when it tells nothing.
 std::string LibraryError();

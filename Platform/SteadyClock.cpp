@@ -1,6 +1,8 @@
 // The monotonic clock over clock_gettime and the sleep over nanosleep.
 #include "Platform/SteadyClock.h"
 
+#include <sys/prctl.h>
+
 #include <cerrno>
 #include <ctime>
 
@@ -23,6 +25,10 @@ void SleepNanoseconds(int64_t nanoseconds)
 {
     if (nanoseconds <= 0)
         return;
+    // The kernel may end a sleep up to 50 us late by default, a twentieth of a 1 ms frame; a sleeping thread asks
+    // for its own length instead.
+    thread_local const bool precise = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    (void)precise;
     timespec remaining { static_cast<time_t>(nanoseconds / kNanosecondsPerSecond),
         static_cast<long>(nanoseconds % kNanosecondsPerSecond) };
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) { }

@@ -1,13 +1,13 @@
 # The player's link for a quick start, kept apart from the layers' libraries and the test programs.
 #
-# The player is the core (the layers below the modules, Root and its glue); the other modules are one library beside
-# it that start-up loads only for a package listing one of them (Engine/ModuleTable.h). In a static build the player
-# carries every object of the core (QEN_CORE_TARGETS) and exports its symbols, which the module library resolves
+# The player is the core (the layers below the modules, Root and its glue); each other module is a library beside it
+# that start-up loads only for a package listing that module (Engine/ModuleTable.h). In a static build the player
+# carries every object of the core (QEN_CORE_TARGETS) and exports its symbols, which the module libraries resolve
 # against.
 
 # At start-up the dynamic loader resolves every loaded library's imports by walking the libraries in load order,
 # which follows the needed libraries of the program and then of the loaded library. Most imports are from the C and
-# C++ runtimes, and in the module library's libraries from GLib; listed first, they end most walks after a few steps.
+# C++ runtimes, and in the module libraries' libraries from GLib; listed first, they end most walks after a few steps.
 option(QEN_PLAYER_LINK_ORDER "List the most-imported system libraries first in the player's needed libraries" ON)
 
 function(qen_player_link_order target)
@@ -38,8 +38,11 @@ endfunction()
 
 # The objects of the given static libraries and of every library of ours they link, except those named after
 # EXCLUDE, in <objects_var>; the other libraries they link (system libraries, imported targets) in <libraries_var>.
+# TAKEN names a variable for the libraries whose objects were taken, REACHED one for the excluded libraries they link.
 function(qen_loaded_objects objects_var libraries_var)
-    cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "" "TAKEN;REACHED" "EXCLUDE" ${ARGN})
+    set(taken)
+    set(reached)
     set(objects)
     set(libraries)
     set(seen ${ARG_EXCLUDE})
@@ -48,6 +51,9 @@ function(qen_loaded_objects objects_var libraries_var)
         list(POP_FRONT queue item)
         # A static library's private links are in its interface as link-only items.
         string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+        if(item IN_LIST ARG_EXCLUDE AND NOT item IN_LIST reached)
+            list(APPEND reached ${item})
+        endif()
         if(item MATCHES "^::@" OR item IN_LIST seen)
             continue()
         endif()
@@ -68,6 +74,7 @@ function(qen_loaded_objects objects_var libraries_var)
         if(NOT type STREQUAL "INTERFACE_LIBRARY")
             list(APPEND objects $<TARGET_OBJECTS:${item}>)
         endif()
+        list(APPEND taken ${item})
         get_target_property(links ${item} INTERFACE_LINK_LIBRARIES)
         if(links)
             list(APPEND queue ${links})
@@ -75,4 +82,10 @@ function(qen_loaded_objects objects_var libraries_var)
     endwhile()
     set(${objects_var} ${objects} PARENT_SCOPE)
     set(${libraries_var} ${libraries} PARENT_SCOPE)
+    if(ARG_TAKEN)
+        set(${ARG_TAKEN} ${taken} PARENT_SCOPE)
+    endif()
+    if(ARG_REACHED)
+        set(${ARG_REACHED} ${reached} PARENT_SCOPE)
+    endif()
 endfunction()

@@ -317,6 +317,12 @@ class Games:
             os.makedirs(folder)
             with open(os.path.join(folder, "project.xml"), "w") as f:
                 f.write(project)
+            # The package lists the plug-ins its project configures, as a game does (and as LOVE's games leave out
+            # the modules they do not use): the player loads no other module.
+            os.makedirs(os.path.join(folder, "API"))
+            with open(os.path.join(folder, "API", "plugins.xml"), "w") as f:
+                f.write("<Root>%s</Root>\n" % "".join('<Plugin Name="%s"/>' % name
+                                                     for name in re.findall(r'<Plugins Plugin="(\w+)"', project)))
             command = [sys.executable, os.path.join(SOURCE, "tools", "qenpack.py"), folder, "-o",
                        os.path.join(folder, "app.qen"), "--api", os.path.join(SOURCE, "API")]
             if disc:

@@ -15,14 +15,23 @@ TEST(ExampleProject, HelloRunsWithItsPackedResource)
         EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
 }
 
-// The modules other than Root are one library that the player loads only for a package listing one of them: a
-// project using Root alone starts without it, and with a module listed the module's API is there.
-TEST(ExampleProject, TheModuleLibraryIsLoadedOnlyForAPackageListingAModule)
+// Each module other than Root is a library that the player loads only for a package listing that module, with the
+// libraries of the modules it uses: a project using Root alone starts without any, and a listed module's API is there.
+TEST(ExampleProject, AModuleLibraryIsLoadedOnlyForAPackageListingItsModule)
 {
-    const std::string script = "local mapped = false "
+    // A module's code is its library, or in a build of shared layers the module's own layer library that it names.
+    const std::string script = "local modules = {} "
+                               "for _, name in ipairs({ 'Audio', 'Console', 'DatabaseMySQL', 'GUI', 'Game', "
+                               "'Networking', 'OpenAI', 'OpenGL', 'PhysicsBox2D', 'PhysicsJolt', 'QRCode', 'TOTP' }) "
+                               "do modules[name] = true end "
+                               "local mapped = {} "
                                "for line in io.lines('/proc/self/maps') do "
-                               "if line:find('libqen-modules.so', 1, true) then mapped = true end end "
-        + Say("'modules mapped: ' .. tostring(mapped) .. ', GUI: ' .. type(rawget(_G, 'GUI'))");
+                               "local name = line:match('/libqen%-module%-(%w+)%.so') or line:match('/lib(%w+)%.so') "
+                               "if modules[name] and not mapped[name] then mapped[name] = true "
+                               "mapped[#mapped + 1] = name end end "
+                               "table.sort(mapped) "
+        + Say("'modules mapped: ' .. table.concat(mapped, ' ') .. ', GUI: ' .. type(rawget(_G, 'GUI')) .. ', "
+              "OpenGL: ' .. type(rawget(_G, 'OpenGL')) .. ', Game: ' .. type(rawget(_G, 'Game'))");
     const std::string project = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/>"
                                 "</Config></Plugins><API NodeType=\"namespace\"><Children NodeType=\"function\" "
                                 "Name=\"Start\"><Script Code=\""
@@ -31,8 +40,15 @@ TEST(ExampleProject, TheModuleLibraryIsLoadedOnlyForAPackageListingAModule)
         const char* plugins; // the project's own plug-in list; null for the package tool's list of every module
         const char* expected;
     } cases[] = {
-        { "<Root><Plugin Name=\"Root\"/></Root>", "App [Info] modules mapped: false, GUI: nil" },
-        { nullptr, "App [Info] modules mapped: true, GUI: table" },
+        { "<Root><Plugin Name=\"Root\"/></Root>", "App [Info] modules mapped: , GUI: nil, OpenGL: nil, Game: nil" },
+        { "<Root><Plugin Name=\"Root\"/><Plugin Name=\"GUI\"/></Root>",
+            "App [Info] modules mapped: GUI, GUI: table, OpenGL: nil, Game: nil" },
+        // OpenGL uses GUI: its library comes along, but only what the package lists is registered.
+        { "<Root><Plugin Name=\"Root\"/><Plugin Name=\"OpenGL\"/></Root>",
+            "App [Info] modules mapped: GUI OpenGL, GUI: nil, OpenGL: table, Game: nil" },
+        { nullptr,
+            "App [Info] modules mapped: Audio Console DatabaseMySQL GUI Game Networking OpenAI OpenGL PhysicsBox2D "
+            "PhysicsJolt QRCode TOTP, GUI: table, OpenGL: table, Game: table" },
     };
     for (const auto& each : cases) {
         QenRunOptions options;
