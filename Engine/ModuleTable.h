@@ -1,6 +1,8 @@
 // The modules the start-up registers, in their registration order.
 #pragma once
 
+#include "Engine/ModuleOrder.gen.h"
+
 #include <cstddef>
 #include <string>
 
@@ -16,10 +18,8 @@ struct ModuleRegistration {
 
 // Root is part of the player. Each other module, with the libraries it uses, is a library of its own beside the
 // player's program file, loaded only for a package that lists the module; it names the libraries of the modules it
-// uses, which come with it. Its one export, named by ModuleSymbol, gives its registration. Every module comes after
-// the modules it uses.
-inline constexpr const char* kLoadedModules[] = { "GUI", "OpenGL", "QRCode", "Console", "Networking", "Audio", "Game",
-    "PhysicsBox2D", "PhysicsJolt", "DatabaseMySQL", "TOTP", "OpenAI" };
+// uses, which come with it. Its one export, named by ModuleSymbol, gives its registration. kLoadedModules, written
+// by the build, gives their order: every module comes after the modules it uses.
 using ModuleFunction = const ModuleRegistration* (*)();
 
 inline std::string ModuleLibraryFile(const std::string& module)
