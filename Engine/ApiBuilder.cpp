@@ -1,8 +1,8 @@
 // QEN::ApiBuilder: the tree's root, dotted look-up, tree walks, description reading and cache clearing.
 #include "Engine/ApiBuilder.h"
 
-#include "API/Root/APINode.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
 #include "Base/SerialXMLRead.h"

@@ -1,6 +1,6 @@
 // QEN::ApiBuilder, spawning: the hidden member nodes that bindings and scripts look up by name.
-#include "API/Root/APINode.h"
-#include "API/Root/Script.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"

@@ -1,7 +1,7 @@
 // The lexer of the C-like expression language: ordered rules over a byte reader, producing a token queue.
 #pragma once
 
-#include "API/Root/ExpressionVocabulary.h"
+#include "API/Root/script/ExpressionVocabulary.h"
 #include "Base/String.h"
 
 #include <deque>

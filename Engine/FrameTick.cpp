@@ -1,11 +1,11 @@
 // The frame tick: paces the main loop on the steady clock and runs each frame's per-frame work.
 #include "Engine/FrameTick.h"
 
-#include "API/Root/CCallback.h"
-#include "API/Root/Callback.h"
-#include "API/Root/SystemInfo.h"
-#include "API/Root/SystemLogOptions.h"
-#include "API/Root/WaitCallback.h"
+#include "API/Root/log/SystemLogOptions.h"
+#include "API/Root/script/CCallback.h"
+#include "API/Root/script/Callback.h"
+#include "API/Root/script/WaitCallback.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Engine/Engine.h"
 #include "Engine/EngineHooks.h"
 #include "Engine/FrameTickPasses.h"

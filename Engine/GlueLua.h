@@ -3,8 +3,8 @@
 // getter, setter, method, function, constructor, clone, the eleven array operations and the callback caller.
 #pragma once
 
-#include "API/Root/Callback.h"
-#include "API/Root/Variant.h"
+#include "API/Root/script/Callback.h"
+#include "API/Root/variant/Variant.h"
 #include "Base/Array.h"
 #include "Base/String.h"
 #include "Base/TypeName.h"

@@ -1,7 +1,7 @@
 // The generated member registration as data: one record per node look-up, walked in order by one loop.
 #pragma once
 
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 
 #include <span>
 

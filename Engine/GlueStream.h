@@ -2,8 +2,8 @@
 // the member runs, and the result is handed back in the kind the invoking node operation passes.
 #pragma once
 
-#include "API/Root/APINode.h"
-#include "API/Root/StreamVariants.h"
+#include "API/Root/tree/APINode.h"
+#include "API/Root/variant/StreamVariants.h"
 #include "Base/Abstract.h"
 #include "Base/Array.h"
 #include "Base/SerialStreamRead.h"

@@ -2,7 +2,7 @@
 // replaced (a description read anew): the body of a type-reference property's Get_ and Set_ accessors.
 #pragma once
 
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/CheckPointer.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"

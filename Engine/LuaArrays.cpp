@@ -1,6 +1,6 @@
 // Script arrays in Lua: array tables, live arrays inside variants, merge and mid, and reading Lua arrays back.
-#include "API/Root/APINode.h"
-#include "API/Root/Variant.h"
+#include "API/Root/tree/APINode.h"
+#include "API/Root/variant/Variant.h"
 #include "Base/Abstract.h"
 #include "Base/Assert.h"
 #include "Base/Log.h"

@@ -1,9 +1,9 @@
 // Calling API functions and constructors from Lua: generated callers, script functions in child contexts,
 // events, and the built-in creation and cloning.
-#include "API/Root/APINode.h"
-#include "API/Root/Instance.h"
-#include "API/Root/ObjectResource.h"
-#include "API/Root/Script.h"
+#include "API/Root/resources/Instance.h"
+#include "API/Root/resources/ObjectResource.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Abstract.h"
 #include "Base/Assert.h"
 #include "Base/GuardFailure.h"

@@ -1,7 +1,7 @@
 // Shared parts of the Lua engine: the Lua headers, the handlers the metatables hold and small helpers.
 #pragma once
 
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"

@@ -1,6 +1,6 @@
 // Member access from Lua: the __index, __newindex, __len, __tostring, __eq and __gc handlers of the metatables.
-#include "API/Root/APINode.h"
-#include "API/Root/Variant.h"
+#include "API/Root/tree/APINode.h"
+#include "API/Root/variant/Variant.h"
 #include "Base/Abstract.h"
 #include "Base/Assert.h"
 #include "Base/Log.h"

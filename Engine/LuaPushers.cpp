@@ -1,6 +1,6 @@
 // Pushing engine values to Lua: raw pointers, handles, scalars and the value of any variant.
-#include "API/Root/APINode.h"
-#include "API/Root/Variant.h"
+#include "API/Root/tree/APINode.h"
+#include "API/Root/variant/Variant.h"
 #include "Base/Abstract.h"
 #include "Base/Assert.h"
 #include "Engine/LuaInternal.h"

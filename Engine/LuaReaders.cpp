@@ -1,6 +1,6 @@
 // Reading Lua values: integers, numbers, texts, raw pointers and object handles, with their exact errors.
-#include "API/Root/APINode.h"
-#include "API/Root/Variant.h"
+#include "API/Root/tree/APINode.h"
+#include "API/Root/variant/Variant.h"
 #include "Base/Abstract.h"
 #include "Base/Assert.h"
 #include "Base/Log.h"

@@ -1,8 +1,8 @@
 // The Lua scripter: the state with its globals, publishing variables and running the lines of a script.
 #include "Engine/LuaScripter.h"
 
-#include "API/Root/APINode.h"
-#include "API/Root/Variant.h"
+#include "API/Root/tree/APINode.h"
+#include "API/Root/variant/Variant.h"
 #include "Base/Assert.h"
 #include "Base/Log.h"
 #include "Base/StringUtil.h"

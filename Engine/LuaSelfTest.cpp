@@ -2,10 +2,10 @@
 // by line; the first failed check stops the process.
 #include "Engine/LuaSelfTest.h"
 
-#include "API/Root/APINode.h"
-#include "API/Root/InstanceModel.h"
-#include "API/Root/SelfTests.h"
-#include "API/Root/Variant.h"
+#include "API/Root/script/InstanceModel.h"
+#include "API/Root/selftests/SelfTests.h"
+#include "API/Root/tree/APINode.h"
+#include "API/Root/variant/Variant.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/LuaScripter.h"

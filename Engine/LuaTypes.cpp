@@ -1,6 +1,6 @@
 // Publishing the API tree to Lua: namespace, class and enum tables, the four userdata metatables per class,
 // function closures and constants.
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/CheckPointer.h"
 #include "Engine/LuaInternal.h"
 #include "Engine/LuaScripter.h"

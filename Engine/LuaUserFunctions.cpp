@@ -2,7 +2,7 @@
 // when none exists, the arguments as locals and the script's return value as the result.
 #include "Engine/LuaUserFunctions.h"
 
-#include "API/Root/Script.h"
+#include "API/Root/script/Script.h"
 #include "Base/Abstract.h"
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"

@@ -1,7 +1,7 @@
 // Native calls of script-defined API functions: the runner behind Root::APINode's call family.
 #pragma once
 
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 
 namespace QEN {
 

@@ -1,7 +1,7 @@
 // Readers and pushers between the Lua stack and engine values; every Lua glue function goes through them.
 #pragma once
 
-#include "API/Root/Variant.h"
+#include "API/Root/variant/Variant.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
 

@@ -1,6 +1,6 @@
 // Variants from Lua values: the free conversion, the typed pull into a declared variable, and "_QEN_TONUMBER".
-#include "API/Root/APINode.h"
-#include "API/Root/Variant.h"
+#include "API/Root/tree/APINode.h"
+#include "API/Root/variant/Variant.h"
 #include "Base/Abstract.h"
 #include "Base/Assert.h"
 #include "Base/GuardFailure.h"

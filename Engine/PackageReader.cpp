@@ -1,7 +1,7 @@
 // Reading "app.qen" at start-up and finding its plain entries.
 #include "Engine/PackageReader.h"
 
-#include "API/Root/Package.h"
+#include "API/Root/project/Package.h"
 #include "Base/Assert.h"
 #include "Base/Files.h"
 #include "Base/Log.h"

@@ -1,12 +1,12 @@
 // Reading the project, preparing its resources and application node, and giving package-entry formats the package.
 #include "Engine/ProjectLoader.h"
 
-#include "API/Root/APINode.h"
-#include "API/Root/Package.h"
-#include "API/Root/Project.h"
-#include "API/Root/RFPackageEntry.h"
-#include "API/Root/Resource.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/project/Package.h"
+#include "API/Root/project/Project.h"
+#include "API/Root/resources/RFPackageEntry.h"
+#include "API/Root/resources/Resource.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Log.h"
 #include "Base/SerialXMLRead.h"
 #include "Engine/ApiBuilder.h"

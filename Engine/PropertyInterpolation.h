@@ -2,7 +2,7 @@
 // to End over Duration seconds by running the context's assignment script with "__setvalue".
 #pragma once
 
-#include "API/Root/Variant.h"
+#include "API/Root/variant/Variant.h"
 #include "Engine/ScriptContext.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // The state of one script run: engine, node, script, "this", locals, return value and where it stopped.
 #pragma once
 
-#include "API/Root/Variant.h"
+#include "API/Root/variant/Variant.h"
 #include "Base/Array.h"
 #include "Base/InstanceMeta.h"
 #include "Base/Ptr.h"

@@ -1,9 +1,9 @@
 // The row runner: each row of a ResumableProgram runs as its own cached chunk; between rows a run can pause.
 #include "Engine/ScriptRunner.h"
 
-#include "API/Root/APINode.h"
-#include "API/Root/SystemLogOptions.h"
-#include "API/Root/Variant.h"
+#include "API/Root/log/SystemLogOptions.h"
+#include "API/Root/tree/APINode.h"
+#include "API/Root/variant/Variant.h"
 #include "Base/Log.h"
 #include "Base/StringUtil.h"
 #include "Engine/Engine.h"

@@ -2,10 +2,10 @@
 // resolution and error reporting.
 #include "Engine/ScriptTranscriber.h"
 
-#include "API/Root/APINode.h"
-#include "API/Root/InstanceModel.h"
-#include "API/Root/Project.h"
-#include "API/Root/Script.h"
+#include "API/Root/project/Project.h"
+#include "API/Root/script/InstanceModel.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/ExpressionParser.h"

@@ -1,7 +1,7 @@
 // The API nodes that the transcriber recognises by identity, found once per built tree.
 #pragma once
 
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Ptr.h"
 
 namespace QEN {

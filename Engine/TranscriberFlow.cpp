@@ -1,8 +1,8 @@
 // Flow graphs written out as statements and control structures, one node at a time.
-#include "API/Root/APINode.h"
-#include "API/Root/Script.h"
-#include "API/Root/ScriptNode.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/script/ScriptNode.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
 #include "Base/StringUtil.h"

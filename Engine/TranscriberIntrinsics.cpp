@@ -1,5 +1,5 @@
 // Intrinsic functions written as operators and math calls, value casts, concatenation and conditions.
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Log.h"
 #include "Engine/ScriptTranscriber.h"
 #include "Engine/ScriptTranscriberInternal.h"

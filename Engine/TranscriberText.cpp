@@ -1,9 +1,9 @@
 // Operator texts, the conditional, string literals, the rewrites before parsing, quick locals, call
 // arguments and default values.
-#include "API/Root/APINode.h"
-#include "API/Root/InstanceModel.h"
-#include "API/Root/Script.h"
-#include "API/Root/Variant.h"
+#include "API/Root/script/InstanceModel.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/tree/APINode.h"
+#include "API/Root/variant/Variant.h"
 #include "Base/Assert.h"
 #include "Base/Log.h"
 #include "Engine/ScriptContext.h"

@@ -11,9 +11,9 @@
 // QEN_TEST_API_TREE_REPORT=1 names the cases that changed the tree.
 #pragma once
 
-#include "API/Root/APINode.h"
-#include "API/Root/Callback.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/script/Callback.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GlueRecords.h"

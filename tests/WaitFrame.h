@@ -2,9 +2,9 @@
 // and goes; the others wait for the next frame.
 #pragma once
 
-#include "API/Root/CCallback.h"
-#include "API/Root/SystemInfo.h"
-#include "API/Root/WaitCallback.h"
+#include "API/Root/script/CCallback.h"
+#include "API/Root/script/WaitCallback.h"
+#include "API/Root/system/SystemInfo.h"
 
 namespace QENTest {
 

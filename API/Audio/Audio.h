@@ -2,10 +2,10 @@
 // listener's two values, and the plug-in hooks.
 #pragma once
 
-#include "API/Root/Callback.h"
-#include "API/Root/Time.h"
-#include "API/Root/Vector3.h"
-#include "API/Root/Vector4.h"
+#include "API/Root/script/Callback.h"
+#include "API/Root/values/Time.h"
+#include "API/Root/values/Vector3.h"
+#include "API/Root/values/Vector4.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
 

@@ -1,8 +1,8 @@
 // The listener: two module values that the module tick hands to the audio library's one listener.
 #include "API/Audio/Audio.h"
 
-#include "API/Root/APINode.h"
-#include "API/Root/Matrix4x4.h"
+#include "API/Root/tree/APINode.h"
+#include "API/Root/values/Matrix4x4.h"
 #include "Engine/ApiBuilder.h"
 
 #include <SFML/Audio/Listener.hpp>

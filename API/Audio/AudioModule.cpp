@@ -3,9 +3,9 @@
 
 #include "API/Audio/Audio.h"
 #include "API/Audio/RFAudio.h"
-#include "API/Root/APINode.h"
-#include "API/Root/Audio.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/resources/Audio.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Stream.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "API/Audio/AudioEnums.h"
-#include "API/Root/ResourceFormat.h"
-#include "API/Root/Tween.h"
+#include "API/Root/resources/ResourceFormat.h"
+#include "API/Root/values/Tween.h"
 
 #include <memory>
 #include <vector>

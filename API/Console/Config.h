@@ -2,7 +2,7 @@
 // scriptable; nothing in the module reads them.
 #pragma once
 
-#include "API/Root/Config.h"
+#include "API/Root/project/Config.h"
 #include "Base/TypeName.h"
 
 namespace Console {

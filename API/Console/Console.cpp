@@ -2,7 +2,7 @@
 // terminal layer puts the console there.
 #include "API/Console/Console.h"
 
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Base/Log.h"
 #include "Platform/Terminal.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "API/Console/Config.h"
-#include "API/Root/Color.h"
+#include "API/Root/values/Color.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
 

@@ -3,7 +3,7 @@
 #include "API/Console/ConsoleModule.h"
 
 #include "API/Console/Config.h"
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 
 namespace Console {

@@ -2,7 +2,7 @@
 // whose placeholders take a quoted value, and results read row by row.
 #pragma once
 
-#include "API/Root/Database.h"
+#include "API/Root/system/Database.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 
 #include "API/DatabaseMySQL/Database.h"
 #include "API/DatabaseMySQL/DatabaseResult.h"
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 
 namespace DatabaseMySQL {

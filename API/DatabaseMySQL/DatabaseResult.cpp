@@ -2,8 +2,8 @@
 #include "API/DatabaseMySQL/DatabaseResult.h"
 
 #include "API/DatabaseMySQL/ClientLibrary.h"
-#include "API/Root/APINode.h"
-#include "API/Root/Database.h"
+#include "API/Root/system/Database.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
 #include "Engine/ApiBuilder.h"

@@ -2,7 +2,7 @@
 // maps from column names to values typed after their columns.
 #pragma once
 
-#include "API/Root/DatabaseResult.h"
+#include "API/Root/system/DatabaseResult.h"
 
 #include <memory>
 

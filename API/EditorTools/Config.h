@@ -2,8 +2,8 @@
 // node and no creator to it; it holds, copies, compares and stores itself like every configuration.
 #pragma once
 
-#include "API/Root/Config.h"
-#include "API/Root/EditorToolbarTool.h"
+#include "API/Root/project/Config.h"
+#include "API/Root/project/EditorToolbarTool.h"
 #include "Base/Array.h"
 #include "Base/TypeName.h"
 

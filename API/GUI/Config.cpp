@@ -3,9 +3,9 @@
 #include "API/GUI/Config.h"
 
 #include "API/GUI/WindowResource.h"
-#include "API/Root/Project.h"
-#include "API/Root/Stylesheet.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/project/Project.h"
+#include "API/Root/stylesheet/Stylesheet.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Base/Assert.h"
 #include "Base/Serial.h"
 

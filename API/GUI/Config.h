@@ -2,7 +2,7 @@
 // application's windows use by default.
 #pragma once
 
-#include "API/Root/Config.h"
+#include "API/Root/project/Config.h"
 #include "Base/TypeName.h"
 
 namespace Root {

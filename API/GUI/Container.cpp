@@ -1,7 +1,7 @@
 // Containers: the sizer widget with its layout style and column count, built around the children's widgets.
 #include "API/GUI/Container.h"
 
-#include "API/Root/Script.h"
+#include "API/Root/script/Script.h"
 #include "Base/CheckPointer.h"
 #include "Base/Serial.h"
 #include "Base/SerialTemplates.h"

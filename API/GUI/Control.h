@@ -4,11 +4,11 @@
 
 #include "API/GUI/ControlEditorData.h"
 #include "API/GUI/GUIEnums.h"
-#include "API/Root/Color.h"
-#include "API/Root/FontParameters.h"
-#include "API/Root/Instance.h"
-#include "API/Root/Rect.h"
-#include "API/Root/Vector2.h"
+#include "API/Root/resources/FontParameters.h"
+#include "API/Root/resources/Instance.h"
+#include "API/Root/values/Color.h"
+#include "API/Root/values/Rect.h"
+#include "API/Root/values/Vector2.h"
 
 #include <cstdint>
 #include <memory>

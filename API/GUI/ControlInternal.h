@@ -1,10 +1,10 @@
 // What the control's files share inside the module: the event handler object, the colour and unit conversions.
 #pragma once
 
-#include "API/Root/Color.h"
-#include "API/Root/Rect.h"
-#include "API/Root/SystemInfo.h"
-#include "API/Root/Variant.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/values/Color.h"
+#include "API/Root/values/Rect.h"
+#include "API/Root/variant/Variant.h"
 #include "Base/Ptr.h"
 #include "Toolkit/Color.h"
 

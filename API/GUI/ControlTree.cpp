@@ -2,8 +2,8 @@
 #include "API/GUI/Control.h"
 
 #include "API/GUI/ControlInternal.h"
-#include "API/Root/APINode.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"

@@ -2,10 +2,10 @@
 // dialogs, the modal section, text measuring, the font families, the key test and the colour self-test.
 #pragma once
 
-#include "API/Root/Color.h"
-#include "API/Root/ColorHDR.h"
-#include "API/Root/Font.h"
-#include "API/Root/Vector2.h"
+#include "API/Root/resources/Font.h"
+#include "API/Root/values/Color.h"
+#include "API/Root/values/ColorHDR.h"
+#include "API/Root/values/Vector2.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"

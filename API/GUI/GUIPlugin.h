@@ -2,7 +2,7 @@
 // the done test, the event pump and quitting.
 #pragma once
 
-#include "API/Root/Log.h"
+#include "API/Root/log/Log.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
 

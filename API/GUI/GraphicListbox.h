@@ -5,7 +5,7 @@
 #include "API/GUI/Control.h"
 #include "API/GUI/GraphicListboxItem.h"
 #include "API/GUI/RFImage.h"
-#include "API/Root/Callback.h"
+#include "API/Root/script/Callback.h"
 
 namespace Root {
 class Image;

@@ -3,8 +3,8 @@
 // state; a copy acts on the same entry.
 #pragma once
 
-#include "API/Root/Rect.h"
-#include "API/Root/Vector2.h"
+#include "API/Root/values/Rect.h"
+#include "API/Root/values/Vector2.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
 #include "Base/TypeName.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "API/GUI/ImageAtlasItemSection.h"
-#include "API/Root/Vector2.h"
+#include "API/Root/values/Vector2.h"
 #include "Base/Array.h"
 
 namespace GUI {

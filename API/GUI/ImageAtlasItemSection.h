@@ -1,8 +1,8 @@
 // GUI::ImageAtlasItemSection: where one piece of an atlas image lies, on its canvas and in its source image.
 #pragma once
 
-#include "API/Root/Rect.h"
-#include "API/Root/RectInt.h"
+#include "API/Root/values/Rect.h"
+#include "API/Root/values/RectInt.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
 

@@ -5,9 +5,9 @@
 
 #include "API/GUI/RFImage.h"
 #include "API/GUI/ValueEventHandlers.h"
-#include "API/Root/Color.h"
-#include "API/Root/Rect.h"
-#include "API/Root/Variant.h"
+#include "API/Root/values/Color.h"
+#include "API/Root/values/Rect.h"
+#include "API/Root/variant/Variant.h"
 
 #include <functional>
 #include <vector>

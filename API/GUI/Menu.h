@@ -3,8 +3,8 @@
 #pragma once
 
 #include "API/GUI/GUIEnums.h"
-#include "API/Root/Instance.h"
-#include "API/Root/Vector2.h"
+#include "API/Root/resources/Instance.h"
+#include "API/Root/values/Vector2.h"
 
 namespace Toolkit {
 class gui_menu;

@@ -4,9 +4,9 @@
 
 #include "API/GUI/Menu.h"
 #include "API/GUI/Menubar.h"
-#include "API/Root/APINode.h"
-#include "API/Root/Script.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Toolkit/Event.h"

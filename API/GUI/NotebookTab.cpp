@@ -2,8 +2,8 @@
 #include "API/GUI/NotebookTab.h"
 
 #include "API/GUI/Notebook.h"
-#include "API/Root/APINode.h"
-#include "API/Root/Image.h"
+#include "API/Root/resources/Image.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Serial.h"
 #include "Toolkit/Notebook.h"
 

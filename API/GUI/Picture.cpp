@@ -4,7 +4,7 @@
 
 #include "API/GUI/ResourceImageParametersMetadata.h"
 
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/CheckPointer.h"
 #include "Base/Serial.h"
 #include "Engine/Engine.h"

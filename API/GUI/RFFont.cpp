@@ -1,8 +1,8 @@
 // The font format: a toolkit font from the font resource's parameters, and the line height it measures.
 #include "API/GUI/RFFont.h"
 
-#include "API/Root/Font.h"
-#include "API/Root/RFNull.h"
+#include "API/Root/resources/Font.h"
+#include "API/Root/resources/RFNull.h"
 #include "Base/Serial.h"
 #include "Toolkit/Font.h"
 #include "Toolkit/Painter.h"

@@ -1,7 +1,7 @@
 // GUI::RFFont: the native font of a font resource, made from its family, size and style.
 #pragma once
 
-#include "API/Root/ResourceFormat.h"
+#include "API/Root/resources/ResourceFormat.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
 

@@ -1,10 +1,10 @@
 // GUI::RFImage: the pixels of an image resource for the GUI: read from files or memory, derived, exported as PNG.
 #pragma once
 
-#include "API/Root/Color.h"
-#include "API/Root/Image.h"
-#include "API/Root/ImageParameters.h"
-#include "API/Root/ResourceFormat.h"
+#include "API/Root/resources/Image.h"
+#include "API/Root/resources/ImageParameters.h"
+#include "API/Root/resources/ResourceFormat.h"
+#include "API/Root/values/Color.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
 

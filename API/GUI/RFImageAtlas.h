@@ -3,10 +3,10 @@
 #pragma once
 
 #include "API/GUI/ImageAtlasItem.h"
-#include "API/Root/Color.h"
-#include "API/Root/Image.h"
-#include "API/Root/Rect.h"
-#include "API/Root/ResourceFormat.h"
+#include "API/Root/resources/Image.h"
+#include "API/Root/resources/ResourceFormat.h"
+#include "API/Root/values/Color.h"
+#include "API/Root/values/Rect.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"

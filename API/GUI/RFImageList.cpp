@@ -1,9 +1,9 @@
 // The image list format: the stored form (a count, then each image file's bytes with their length) and copies.
 #include "API/GUI/RFImageList.h"
 
-#include "API/Root/APINode.h"
-#include "API/Root/ImageList.h"
-#include "API/Root/RFMemoryFiles.h"
+#include "API/Root/resources/ImageList.h"
+#include "API/Root/resources/RFMemoryFiles.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"

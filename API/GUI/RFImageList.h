@@ -1,8 +1,8 @@
 // GUI::RFImageList: the images of an image list resource, read from and written to its one packed memory file.
 #pragma once
 
-#include "API/Root/Image.h"
-#include "API/Root/ResourceFormat.h"
+#include "API/Root/resources/Image.h"
+#include "API/Root/resources/ResourceFormat.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"

@@ -3,13 +3,13 @@
 // context derives from it and overrides every drawing operation.
 #pragma once
 
-#include "API/Root/Color.h"
-#include "API/Root/ColorHDR.h"
-#include "API/Root/Image.h"
-#include "API/Root/Rect.h"
-#include "API/Root/Vector2.h"
-#include "API/Root/Vector3.h"
-#include "API/Root/Vector4.h"
+#include "API/Root/resources/Image.h"
+#include "API/Root/values/Color.h"
+#include "API/Root/values/ColorHDR.h"
+#include "API/Root/values/Rect.h"
+#include "API/Root/values/Vector2.h"
+#include "API/Root/values/Vector3.h"
+#include "API/Root/values/Vector4.h"
 #include "Base/Abstract.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"

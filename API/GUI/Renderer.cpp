@@ -1,9 +1,9 @@
 // The renderer's tick registration through the kept node "GUI.Renderer.Tick".
 #include "API/GUI/Renderer.h"
 
-#include "API/Root/APINode.h"
-#include "API/Root/Callback.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/script/Callback.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/CheckPointer.h"
 #include "Base/Serial.h"
 #include "Base/StreamMemory.h"

@@ -2,7 +2,7 @@
 // tag of every image derived by a manipulation.
 #pragma once
 
-#include "API/Root/ImageParameters.h"
+#include "API/Root/resources/ImageParameters.h"
 #include "Base/Abstract.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"

@@ -5,7 +5,7 @@
 #include "API/GUI/ControlInternal.h"
 #include "API/GUI/SliderMapping.h"
 #include "API/GUI/ValueEventHandlers.h"
-#include "API/Root/Script.h"
+#include "API/Root/script/Script.h"
 #include "Base/CheckPointer.h"
 #include "Base/Serial.h"
 #include "Base/SerialTemplates.h"

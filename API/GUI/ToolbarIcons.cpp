@@ -2,9 +2,9 @@
 #include "API/GUI/ToolbarIcons.h"
 
 #include "API/GUI/RFImage.h"
-#include "API/Root/APINode.h"
-#include "API/Root/Image.h"
-#include "API/Root/Vector2.h"
+#include "API/Root/resources/Image.h"
+#include "API/Root/tree/APINode.h"
+#include "API/Root/values/Vector2.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 

@@ -2,8 +2,8 @@
 // wait for an image that is still loading.
 #pragma once
 
-#include "API/Root/Color.h"
-#include "API/Root/ImageParameters.h"
+#include "API/Root/resources/ImageParameters.h"
+#include "API/Root/values/Color.h"
 #include "Base/Ptr.h"
 
 #include <functional>

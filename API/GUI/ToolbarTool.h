@@ -3,7 +3,7 @@
 #pragma once
 
 #include "API/GUI/GUIEnums.h"
-#include "API/Root/Instance.h"
+#include "API/Root/resources/Instance.h"
 
 namespace Toolkit {
 class gui_tool;

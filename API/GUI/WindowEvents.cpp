@@ -2,12 +2,12 @@
 // script) on the window's own engine, and the linked handler.
 #include "API/GUI/Window.h"
 
-#include "API/Root/APINode.h"
-#include "API/Root/ObjectResource.h"
 #include "API/Root/RootEnums.h"
-#include "API/Root/Script.h"
-#include "API/Root/SystemInfo.h"
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
+#include "API/Root/resources/ObjectResource.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"

@@ -3,7 +3,7 @@
 // resource has loaded.
 #pragma once
 
-#include "API/Root/ObjectResource.h"
+#include "API/Root/resources/ObjectResource.h"
 
 namespace GUI {
 

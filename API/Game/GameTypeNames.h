@@ -4,8 +4,8 @@
 #pragma once
 
 #include "API/OpenGL/OpenGLTypeNames.h"
-#include "API/Root/Image.h"
-#include "API/Root/Model.h"
+#include "API/Root/resources/Image.h"
+#include "API/Root/resources/Model.h"
 #include "Base/TypeName.h"
 
 namespace Game {

@@ -2,7 +2,7 @@
 // rows of the module's type table.
 #pragma once
 
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Abstract.h"
 #include "Base/CheckPointer.h"
 #include "Engine/ApiBuilder.h"

@@ -2,9 +2,9 @@
 #include "API/Networking/Connection.h"
 
 #include "API/Networking/ConnectionWake.h"
-#include "API/Root/APINode.h"
-#include "API/Root/Callback.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/script/Callback.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/CheckPointer.h"
 #include "Base/Serial.h"
 #include "Base/WeakArray.h"

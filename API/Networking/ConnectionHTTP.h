@@ -6,7 +6,7 @@
 #include "API/Networking/ConnectionRaw.h"
 #include "API/Networking/HttpResponseReader.h"
 #include "API/Networking/RequestResult.h"
-#include "API/Root/MapStringVariant.h"
+#include "API/Root/variant/MapStringVariant.h"
 
 namespace Networking {
 

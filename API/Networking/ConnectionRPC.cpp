@@ -5,11 +5,11 @@
 
 #include "API/Networking/ConnectionRawInternal.h"
 #include "API/Networking/ProjectNetworkFunctions.h"
-#include "API/Root/APINode.h"
-#include "API/Root/Resource.h"
-#include "API/Root/Script.h"
-#include "API/Root/StreamVariants.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/resources/Resource.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
+#include "API/Root/variant/StreamVariants.h"
 #include "Base/CheckPointer.h"
 #include "Base/Serial.h"
 

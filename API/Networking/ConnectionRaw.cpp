@@ -4,7 +4,7 @@
 
 #include "API/Networking/ConnectionRawInternal.h"
 #include "API/Networking/NetworkLimits.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Helpers shared by the raw connection's socket and frame halves: the module's log calls.
 #pragma once
 
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
 #include "Base/GuardFailure.h"
 #include "Base/Log.h"
 

@@ -1,11 +1,11 @@
 // TLS on raw connections: certificates and keys, the client's own non-blocking connect, the listener and its
 // accepted connections, the handshake stepped from the tick, and encrypted writes and reads of the two buffers.
-#include "API/Networking/ConnectionRaw.h"
 #include "API/Networking/ConnectionRPC.h"
+#include "API/Networking/ConnectionRaw.h"
 
 #include "API/Networking/ConnectionRawInternal.h"
 #include "API/Networking/NetworkLimits.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Base/Assert.h"
 #include "Base/HexText.h"
 

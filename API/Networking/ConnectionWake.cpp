@@ -1,9 +1,9 @@
 // Waking the frame tick for the connections: the sockets whose readiness ends the pacing sleep, the whole messages
 // that make it skip the sleep, and the sends a received call makes, pushed out before its frame ends.
+#include "API/Networking/ConnectionWake.h"
 #include "API/Networking/ConnectionRPC.h"
 #include "API/Networking/ConnectionRaw.h"
-#include "API/Networking/ConnectionWake.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "API/GUI/WindowResource.h"
 #include "API/Networking/NetworkFunctionGlue.h"
-#include "API/Root/Instance.h"
+#include "API/Root/resources/Instance.h"
 #include "Base/CheckPointer.h"
 #include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "API/Networking/ConnectionRPC.h"
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Ptr.h"
 
 struct lua_State;

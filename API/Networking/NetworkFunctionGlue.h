@@ -3,7 +3,7 @@
 #pragma once
 
 #include "API/Networking/ConnectionRPC.h"
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
 #include "Base/Log.h"
 #include "Base/StreamMemory.h"
 

@@ -3,7 +3,7 @@
 
 #include "API/Networking/ConnectionRPC.h"
 #include "API/Networking/ConnectionRaw.h"
-#include "API/Root/RFMemoryFiles.h"
+#include "API/Root/resources/RFMemoryFiles.h"
 
 #include <cstdlib>
 

@@ -10,7 +10,7 @@
 #include "API/Networking/RFNetworkFiles.h"
 #include "API/Networking/ResourceNetworkFile.h"
 #include "API/Networking/SendingChunk.h"
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 
 namespace Networking {

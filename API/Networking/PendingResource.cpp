@@ -2,7 +2,7 @@
 #include "API/Networking/PendingResource.h"
 
 #include "API/Networking/RFNetworkFiles.h"
-#include "API/Root/Resource.h"
+#include "API/Root/resources/Resource.h"
 #include "Base/CheckPointer.h"
 #include "Base/Serial.h"
 

@@ -5,7 +5,7 @@
 
 #include "API/Networking/ConnectionRPC.h"
 #include "API/Networking/ResourceNetworkFile.h"
-#include "API/Root/ResourceFormat.h"
+#include "API/Root/resources/ResourceFormat.h"
 
 namespace Networking {
 

@@ -2,7 +2,7 @@
 // inside OpenAI::AICompletionOptions).
 #pragma once
 
-#include "API/Root/MapStringVariant.h"
+#include "API/Root/variant/MapStringVariant.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
 #include "Base/TypeName.h"

@@ -1,8 +1,8 @@
 // The text and image result and its output records: creation, copies, comparison and what is stored of them.
 #include "API/OpenAI/AIResult.h"
 
-#include "API/Root/Image.h"
-#include "API/Root/ObjectArrays.h"
+#include "API/Root/resources/Image.h"
+#include "API/Root/variant/ObjectArrays.h"
 #include "Base/Serial.h"
 
 namespace OpenAI {

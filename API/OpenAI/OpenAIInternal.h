@@ -2,7 +2,7 @@
 #pragma once
 
 #include "API/OpenAI/OpenAI.h"
-#include "API/Root/MapStringVariant.h"
+#include "API/Root/variant/MapStringVariant.h"
 
 #include <functional>
 

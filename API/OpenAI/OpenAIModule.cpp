@@ -8,7 +8,7 @@
 #include "API/OpenAI/AIModerationInput.h"
 #include "API/OpenAI/AIModerationResult.h"
 #include "API/OpenAI/AIResult.h"
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 
 namespace OpenAI {

@@ -3,7 +3,7 @@
 
 #include "API/Networking/RequestResult.h"
 #include "API/OpenAI/OpenAIEnums.h"
-#include "API/Root/Variant.h"
+#include "API/Root/variant/Variant.h"
 #include "Base/EnumNames.h"
 
 namespace OpenAI {

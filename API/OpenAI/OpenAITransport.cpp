@@ -4,8 +4,8 @@
 
 #include "API/Networking/ConnectionHTTP.h"
 #include "API/Networking/RequestResult.h"
-#include "API/Root/Text.h"
-#include "API/Root/Variant.h"
+#include "API/Root/text/Text.h"
+#include "API/Root/variant/Variant.h"
 #include "Base/Files.h"
 #include "Base/InstanceMeta.h"
 #include "Base/Log.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "API/OpenGL/OpenGLEnums.h"
-#include "API/Root/Config.h"
+#include "API/Root/project/Config.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
 

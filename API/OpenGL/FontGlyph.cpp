@@ -2,7 +2,7 @@
 #include "API/OpenGL/FontGlyph.h"
 
 #include "API/OpenGL/OwnedImage.h"
-#include "API/Root/ObjectArrays.h"
+#include "API/Root/variant/ObjectArrays.h"
 #include "Base/Serial.h"
 
 namespace OpenGL {

@@ -1,8 +1,8 @@
 // OpenGL::FontGlyph: where one character of a glyph-atlas font lies in its image.
 #pragma once
 
-#include "API/Root/Image.h"
-#include "API/Root/Rect.h"
+#include "API/Root/resources/Image.h"
+#include "API/Root/values/Rect.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
 

@@ -1,7 +1,7 @@
 // OpenGL::FreeTypeFontGlyph: the metrics of one rasterized character of a FreeType font.
 #pragma once
 
-#include "API/Root/Rect.h"
+#include "API/Root/values/Rect.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
 

@@ -4,9 +4,9 @@
 // its defines as a table.
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Shader.h"
-#include "API/Root/APINode.h"
-#include "API/Root/Color.h"
-#include "API/Root/Image.h"
+#include "API/Root/resources/Image.h"
+#include "API/Root/tree/APINode.h"
+#include "API/Root/values/Color.h"
 #include "Base/InternedString.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GlueLua.h"

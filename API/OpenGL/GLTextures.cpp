@@ -1,7 +1,7 @@
 // Texture names, uploads and parameters, and empty textures made as image resources.
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFTexture.h"
-#include "API/Root/Math.h"
+#include "API/Root/values/Math.h"
 #include "Base/Log.h"
 #include "Platform/GLContext.h"
 

@@ -3,7 +3,7 @@
 #include "API/GUI/Canvas.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/Renderer.h"
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
 #include "Base/Assert.h"
 #include "Base/Log.h"
 #include "Platform/GLContext.h"

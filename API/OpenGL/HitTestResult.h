@@ -1,7 +1,7 @@
 // OpenGL::HitTestResult: one object drawn in a hit-test pass, with the colour that marks it.
 #pragma once
 
-#include "API/Root/Color.h"
+#include "API/Root/values/Color.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
 

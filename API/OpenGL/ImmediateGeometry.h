@@ -5,10 +5,10 @@
 
 #include "API/OpenGL/RFShader.h"
 #include "API/OpenGL/Renderer.h"
-#include "API/Root/Color.h"
-#include "API/Root/Image.h"
-#include "API/Root/Vector2.h"
-#include "API/Root/Vector3.h"
+#include "API/Root/resources/Image.h"
+#include "API/Root/values/Color.h"
+#include "API/Root/values/Vector2.h"
+#include "API/Root/values/Vector3.h"
 #include "Base/Ptr.h"
 
 #include <cstddef>

@@ -3,10 +3,10 @@
 #include "API/OpenGL/ModelImport.h"
 
 #include "API/GUI/RFImage.h"
-#include "API/Root/Image.h"
-#include "API/Root/Model.h"
-#include "API/Root/RFFilenames.h"
-#include "API/Root/RFMemoryFiles.h"
+#include "API/Root/resources/Image.h"
+#include "API/Root/resources/Model.h"
+#include "API/Root/resources/RFFilenames.h"
+#include "API/Root/resources/RFMemoryFiles.h"
 #include "Toolkit/Image.h"
 
 #include <assimp/scene.h>

@@ -2,7 +2,7 @@
 #include "API/OpenGL/ModelMaterial.h"
 
 #include "API/OpenGL/Shader.h"
-#include "API/Root/ObjectArrays.h"
+#include "API/Root/variant/ObjectArrays.h"
 
 namespace OpenGL {
 

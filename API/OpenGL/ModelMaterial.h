@@ -1,11 +1,11 @@
 // OpenGL::ModelMaterial: the shader, uniforms, textures and colours a mesh is drawn with.
 #pragma once
 
-#include "API/Root/Color.h"
-#include "API/Root/ColorHDR.h"
-#include "API/Root/Image.h"
-#include "API/Root/MapSymbolVariant.h"
-#include "API/Root/Vector2.h"
+#include "API/Root/resources/Image.h"
+#include "API/Root/values/Color.h"
+#include "API/Root/values/ColorHDR.h"
+#include "API/Root/values/Vector2.h"
+#include "API/Root/variant/MapSymbolVariant.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
 

@@ -2,10 +2,10 @@
 // so the layout below is fixed and pinned.
 #pragma once
 
-#include "API/Root/Color.h"
-#include "API/Root/ColorHDR.h"
-#include "API/Root/Vector2.h"
-#include "API/Root/Vector3.h"
+#include "API/Root/values/Color.h"
+#include "API/Root/values/ColorHDR.h"
+#include "API/Root/values/Vector2.h"
+#include "API/Root/values/Vector3.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
 

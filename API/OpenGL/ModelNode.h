@@ -3,7 +3,7 @@
 
 #include "API/OpenGL/ModelNodeAnimation.h"
 #include "API/OpenGL/OpenGLTypeNames.h"
-#include "API/Root/Matrix4x4.h"
+#include "API/Root/values/Matrix4x4.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "API/OpenGL/OpenGLTypeNames.h"
-#include "API/Root/Vector3.h"
+#include "API/Root/values/Vector3.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
 

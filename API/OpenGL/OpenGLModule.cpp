@@ -27,7 +27,7 @@
 #include "API/OpenGL/ShaderData.h"
 #include "API/OpenGL/ShaderVariable.h"
 #include "API/OpenGL/Surface.h"
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
 

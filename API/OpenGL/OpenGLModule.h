@@ -1,9 +1,9 @@
 // Registration of the OpenGL module: its types and its member callers.
 #pragma once
 
-#include "API/Root/Color.h"
-#include "API/Root/Image.h"
-#include "API/Root/Vector2.h"
+#include "API/Root/resources/Image.h"
+#include "API/Root/values/Color.h"
+#include "API/Root/values/Vector2.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
 

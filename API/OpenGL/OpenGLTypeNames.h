@@ -1,9 +1,9 @@
 // Names of the Root value types that OpenGL arrays hold, for the checked arrays' messages.
 #pragma once
 
-#include "API/Root/Matrix4x4.h"
-#include "API/Root/Vector3.h"
-#include "API/Root/Vector4.h"
+#include "API/Root/values/Matrix4x4.h"
+#include "API/Root/values/Vector3.h"
+#include "API/Root/values/Vector4.h"
 #include "Base/TypeName.h"
 
 QEN_READABLE_TYPE_NAME(Root::Vector3, "class Root::Vector3")

@@ -1,7 +1,7 @@
 // Owned members: what a loading pass makes, and when a member missing from the stored data is kept.
 #include "API/OpenGL/OwnedImage.h"
 
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Assert.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"

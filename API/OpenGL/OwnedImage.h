@@ -2,7 +2,7 @@
 // absent, made when stored data names one the record lacks, emptied when stored data leaves it out.
 #pragma once
 
-#include "API/Root/Image.h"
+#include "API/Root/resources/Image.h"
 #include "Base/Serial.h"
 
 namespace OpenGL {

@@ -3,8 +3,8 @@
 // makes no manager; tests install their own.
 #pragma once
 
-#include "API/Root/Color.h"
-#include "API/Root/Vector3.h"
+#include "API/Root/values/Color.h"
+#include "API/Root/values/Vector3.h"
 #include "Base/String.h"
 
 #include <array>

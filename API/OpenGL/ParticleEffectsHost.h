@@ -3,7 +3,7 @@
 #pragma once
 
 #include "API/OpenGL/ParticleEffects.h"
-#include "API/Root/ColorHDR.h"
+#include "API/Root/values/ColorHDR.h"
 #include "Base/Array.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "API/OpenGL/FontGlyph.h"
-#include "API/Root/ResourceFormat.h"
+#include "API/Root/resources/ResourceFormat.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"

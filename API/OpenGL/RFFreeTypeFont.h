@@ -2,8 +2,8 @@
 #pragma once
 
 #include "API/OpenGL/FreeTypeFontGlyph.h"
-#include "API/Root/ImageList.h"
-#include "API/Root/ResourceFormat.h"
+#include "API/Root/resources/ImageList.h"
+#include "API/Root/resources/ResourceFormat.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"

@@ -2,9 +2,9 @@
 #pragma once
 
 #include "API/OpenGL/ShaderVariable.h"
-#include "API/Root/MapSymbolInt.h"
-#include "API/Root/MapSymbolVariant.h"
-#include "API/Root/ResourceFormat.h"
+#include "API/Root/resources/ResourceFormat.h"
+#include "API/Root/variant/MapSymbolInt.h"
+#include "API/Root/variant/MapSymbolVariant.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"

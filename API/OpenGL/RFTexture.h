@@ -1,8 +1,8 @@
 // OpenGL::RFTexture: an image uploaded as an OpenGL texture.
 #pragma once
 
-#include "API/Root/Rect.h"
-#include "API/Root/ResourceFormat.h"
+#include "API/Root/resources/ResourceFormat.h"
+#include "API/Root/values/Rect.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
 

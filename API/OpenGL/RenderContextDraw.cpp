@@ -7,7 +7,7 @@
 #include "API/OpenGL/RenderContext.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/ResolveFormat.h"
-#include "API/Root/Matrix4x4.h"
+#include "API/Root/values/Matrix4x4.h"
 #include "Base/Log.h"
 
 #include <cmath>

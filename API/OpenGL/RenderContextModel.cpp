@@ -7,7 +7,7 @@
 #include "API/OpenGL/RFModel.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/ResolveFormat.h"
-#include "API/Root/Model.h"
+#include "API/Root/resources/Model.h"
 
 #include <cmath>
 

@@ -1,6 +1,7 @@
 // Text on the OpenGL render context: the font's FreeType metrics lay the text out by code points, with word wrap at
 // a width, and its glyph atlas draws it as one textured quad per glyph, one draw call per atlas page. Measuring
 // follows the same rules.
+#include "API/GUI/RFImageAtlas.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFFont.h"
@@ -9,10 +10,9 @@
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/ResolveFormat.h"
 #include "API/OpenGL/Shader.h"
-#include "API/GUI/RFImageAtlas.h"
-#include "API/Root/Font.h"
-#include "API/Root/FontParameters.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/resources/Font.h"
+#include "API/Root/resources/FontParameters.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Base/Assert.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "API/OpenGL/GLWindowContext.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
-#include "API/Root/ObjectArrays.h"
+#include "API/Root/variant/ObjectArrays.h"
 #include "Base/Assert.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"

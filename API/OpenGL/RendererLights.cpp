@@ -2,7 +2,7 @@
 // light set published in the global defines.
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/ShaderDefines.h"
-#include "API/Root/Variant.h"
+#include "API/Root/variant/Variant.h"
 #include "Base/FailCheck.h"
 #include "Base/GuardFailure.h"
 #include "Base/Log.h"

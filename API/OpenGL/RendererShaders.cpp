@@ -12,8 +12,8 @@
 #include "API/OpenGL/ResourceShaderParametersMetadata.h"
 #include "API/OpenGL/ShaderData.h"
 #include "API/OpenGL/ShaderDefines.h"
-#include "API/Root/RFInternal.h"
-#include "API/Root/Script.h"
+#include "API/Root/resources/RFInternal.h"
+#include "API/Root/script/Script.h"
 #include "Base/Log.h"
 #include "Platform/GLContext.h"
 

@@ -4,7 +4,7 @@
 #include "API/GUI/Renderer.h"
 #include "API/OpenGL/GLWindowContext.h"
 #include "API/OpenGL/Renderer.h"
-#include "API/Root/ObjectArrays.h"
+#include "API/Root/variant/ObjectArrays.h"
 #include "Base/Serial.h"
 
 namespace OpenGL {

@@ -2,8 +2,8 @@
 // this way), and the guarded look-up of a model's node by bone index.
 #pragma once
 
-#include "API/Root/Resource.h"
-#include "API/Root/ResourceFormat.h"
+#include "API/Root/resources/Resource.h"
+#include "API/Root/resources/ResourceFormat.h"
 #include "Base/Array.h"
 #include "Base/CheckPointer.h"
 #include "Base/TypeName.h"

@@ -1,7 +1,7 @@
 // OpenGL::ResourceShaderParametersMetadata: the defines a shader permutation is made with.
 #pragma once
 
-#include "API/Root/MapSymbolVariant.h"
+#include "API/Root/variant/MapSymbolVariant.h"
 #include "Base/Abstract.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"

@@ -5,7 +5,7 @@
 #include "API/OpenGL/RFShader.h"
 #include "API/OpenGL/ResourceShaderParametersMetadata.h"
 #include "API/OpenGL/ShaderData.h"
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Log.h"
 
 namespace OpenGL {

@@ -1,9 +1,9 @@
 // OpenGL::Shader: a shader asset and, for its permutations, their cached program formats.
 #pragma once
 
-#include "API/Root/MapSymbolVariant.h"
-#include "API/Root/ObjectResource.h"
-#include "API/Root/RFInternal.h"
+#include "API/Root/resources/ObjectResource.h"
+#include "API/Root/resources/RFInternal.h"
+#include "API/Root/variant/MapSymbolVariant.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
 

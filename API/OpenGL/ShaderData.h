@@ -1,8 +1,8 @@
 // OpenGL::ShaderData: the vertex and fragment scripts of a shader, as the events of an instance.
 #pragma once
 
-#include "API/Root/Instance.h"
-#include "API/Root/Script.h"
+#include "API/Root/resources/Instance.h"
+#include "API/Root/script/Script.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
 

@@ -2,7 +2,7 @@
 // these, and the scene publishes its light set under them in the renderer's global defines.
 #pragma once
 
-#include "API/Root/MapSymbolVariant.h"
+#include "API/Root/variant/MapSymbolVariant.h"
 #include "Base/InternedString.h"
 
 #include <cstdint>

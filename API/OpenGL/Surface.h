@@ -3,7 +3,7 @@
 #pragma once
 
 #include "API/OpenGL/RFTexture.h"
-#include "API/Root/Image.h"
+#include "API/Root/resources/Image.h"
 #include "Base/Abstract.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"

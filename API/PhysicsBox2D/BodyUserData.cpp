@@ -1,7 +1,7 @@
 // The body record's equality and its shape insertion by identity.
 #include "API/PhysicsBox2D/BodyUserData.h"
 
-#include "API/Game/Object.h"
+#include "API/Game/objects/Object.h"
 
 namespace PhysicsBox2D {
 

@@ -2,9 +2,9 @@
 // own space and the off-plane limits of the contacts it is in.
 #pragma once
 
-#include "API/Game/Shape.h"
+#include "API/Game/physics/Shape.h"
 #include "API/PhysicsBox2D/BodyUserDataPositionLimit.h"
-#include "API/Root/Box.h"
+#include "API/Root/values/Box.h"
 #include "Base/Array.h"
 
 namespace PhysicsBox2D {

@@ -2,7 +2,7 @@
 // switched off when the bodies lie apart along the off-plane axis.
 #include "API/PhysicsBox2D/CollisionListener.h"
 
-#include "API/Game/Object.h"
+#include "API/Game/objects/Object.h"
 #include "API/PhysicsBox2D/Physics.h"
 #include "API/PhysicsBox2D/PhysicsInternal.h"
 #include "Base/Assert.h"

@@ -3,7 +3,7 @@
 
 #include "API/PhysicsBox2D/PhysicsBox2DEnums.h"
 #include "API/PhysicsBox2D/PhysicsBox2DTypeNames.h"
-#include "API/Root/Config.h"
+#include "API/Root/project/Config.h"
 
 namespace PhysicsBox2D {
 

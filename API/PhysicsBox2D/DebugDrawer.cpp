@@ -4,7 +4,7 @@
 #include "API/GUI/RenderContext.h"
 #include "API/PhysicsBox2D/Physics.h"
 #include "API/PhysicsBox2D/PhysicsInternal.h"
-#include "API/Root/Color.h"
+#include "API/Root/values/Color.h"
 #include "Base/CheckPointer.h"
 
 #include <cstdint>

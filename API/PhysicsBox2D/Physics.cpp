@@ -1,13 +1,13 @@
 // The 2-D world: construction, copies, the fixed-step loop with its off-plane motion, gravity and the stored form.
 #include "API/PhysicsBox2D/Physics.h"
 
-#include "API/Game/Object.h"
-#include "API/Game/Scene.h"
+#include "API/Game/objects/Object.h"
+#include "API/Game/scene/Scene.h"
 #include "API/PhysicsBox2D/CollisionListener.h"
 #include "API/PhysicsBox2D/Config.h"
 #include "API/PhysicsBox2D/PhysicsInternal.h"
-#include "API/Root/Project.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/project/Project.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Base/CheckPointer.h"
 #include "Base/FailCheck.h"
 #include "Base/GuardFailure.h"

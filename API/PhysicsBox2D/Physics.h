@@ -2,7 +2,7 @@
 // to the metre); the third, the off-plane axis, is moved and limited here.
 #pragma once
 
-#include "API/Game/Physics.h"
+#include "API/Game/physics/Physics.h"
 #include "API/PhysicsBox2D/BodyUserData.h"
 #include "API/PhysicsBox2D/PhysicsBox2DEnums.h"
 #include "API/PhysicsBox2D/PhysicsBox2DTypeNames.h"

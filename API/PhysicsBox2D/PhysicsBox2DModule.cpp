@@ -5,7 +5,7 @@
 #include "API/PhysicsBox2D/BodyUserData.h"
 #include "API/PhysicsBox2D/Config.h"
 #include "API/PhysicsBox2D/Physics.h"
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 
 namespace PhysicsBox2D {

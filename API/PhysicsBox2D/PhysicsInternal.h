@@ -4,8 +4,8 @@
 
 #include "API/Game/GameEnums.h"
 #include "API/PhysicsBox2D/PhysicsBox2DEnums.h"
-#include "API/Root/Vector3.h"
-#include "API/Root/Vector4.h"
+#include "API/Root/values/Vector3.h"
+#include "API/Root/values/Vector4.h"
 
 #include <box2d/box2d.h>
 

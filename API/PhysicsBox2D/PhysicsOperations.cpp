@@ -1,10 +1,10 @@
 // The per-object operations of the 2-D world: transform and velocity of a body, its type and properties. While Box2D
 // steps, the changes that touch the body are left to the object's tick through its queued flags.
-#include "API/Game/Object.h"
+#include "API/Game/objects/Object.h"
 #include "API/PhysicsBox2D/Physics.h"
 #include "API/PhysicsBox2D/PhysicsInternal.h"
-#include "API/Root/Matrix4x4.h"
 #include "API/Root/RootEnums.h"
+#include "API/Root/values/Matrix4x4.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
 

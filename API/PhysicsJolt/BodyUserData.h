@@ -1,7 +1,7 @@
 // PhysicsJolt::BodyUserData: the link record a body carries as its user data, leading back to its scene object.
 #pragma once
 
-#include "API/Game/Object.h"
+#include "API/Game/objects/Object.h"
 #include "Base/Ptr.h"
 
 namespace QEN {

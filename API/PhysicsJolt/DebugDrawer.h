@@ -2,7 +2,7 @@
 // the engine's render context. One drawer serves the whole module; each DrawDebug points it at its world.
 #pragma once
 
-#include "API/Root/Vector3.h"
+#include "API/Root/values/Vector3.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Support/jolt/DebugRenderer.h"

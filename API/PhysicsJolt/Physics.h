@@ -2,7 +2,7 @@
 // from the scene's tick, turns scene objects into bodies and answers their position and velocity queries.
 #pragma once
 
-#include "API/Game/Physics.h"
+#include "API/Game/physics/Physics.h"
 
 #include <cstdint>
 #include <unordered_map>

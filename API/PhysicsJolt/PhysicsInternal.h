@@ -2,9 +2,9 @@
 // listener, and the conversions between engine and library values.
 #pragma once
 
-#include "API/Game/PhysicsShape.h"
-#include "API/Root/Vector3.h"
-#include "API/Root/Vector4.h"
+#include "API/Game/physics/PhysicsShape.h"
+#include "API/Root/values/Vector3.h"
+#include "API/Root/values/Vector4.h"
 #include "Support/jolt/Jolt.h"
 
 namespace JPH = Support::Jolt;

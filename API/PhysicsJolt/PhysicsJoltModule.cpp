@@ -5,7 +5,7 @@
 #include "API/Game/GameTypes.h"
 #include "API/PhysicsJolt/BodyUserData.h"
 #include "API/PhysicsJolt/Physics.h"
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 
 namespace PhysicsJolt {

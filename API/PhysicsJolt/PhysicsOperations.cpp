@@ -1,9 +1,9 @@
 // Per-object operations: position, scale, orientation, velocities, physics type and properties, kinematic moves.
 // While the world updates, setters only record their request on the object; its tick replays them.
-#include "API/Game/Object.h"
+#include "API/Game/objects/Object.h"
 #include "API/PhysicsJolt/Physics.h"
 #include "API/PhysicsJolt/PhysicsInternal.h"
-#include "API/Root/Matrix4x4.h"
+#include "API/Root/values/Matrix4x4.h"
 #include "Base/CheckPointer.h"
 
 namespace PhysicsJolt {

@@ -1,7 +1,7 @@
 // The QRCode module's image maker: a text's QR symbol as a new image of the requested pixel size.
 #pragma once
 
-#include "API/Root/Image.h"
+#include "API/Root/resources/Image.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
 

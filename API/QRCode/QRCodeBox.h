@@ -3,7 +3,7 @@
 
 #include "API/GUI/Control.h"
 #include "API/GUI/Picture.h"
-#include "API/Root/Image.h"
+#include "API/Root/resources/Image.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
 #include "Base/TypeName.h"

@@ -4,7 +4,7 @@
 
 #include "API/QRCode/QRCode.h"
 #include "API/QRCode/QRCodeBox.h"
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GlueLua.h"
 #include "Engine/LuaValues.h"

@@ -1,7 +1,7 @@
 // The enumerations of the Root module and their name tables: position i names value i (bit i of a flag set).
 #pragma once
 
-#include "API/Root/GeometryEnums.h"
+#include "API/Root/values/GeometryEnums.h"
 #include "Base/Array.h"
 #include "Base/Log.h"
 #include "Base/String.h"

@@ -2,7 +2,7 @@
 // except the Lua callers of the two functions that decode a key, which are written here.
 #include "API/TOTP/TOTPModule.h"
 
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "API/TOTP/TOTP.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GlueLua.h"

@@ -1,6 +1,6 @@
 #include "Engine/ApiBuilder.h"
-#include "API/Root/APINode.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/LogCapture.h"
 #include "Base/Serial.h"
 

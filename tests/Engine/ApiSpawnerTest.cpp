@@ -1,6 +1,6 @@
-#include "API/Root/APINode.h"
-#include "Engine/ApiBuilder.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/LogCapture.h"
+#include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The script engine: scopes, scripters, the run-state gate, temporary engines, contexts and worker jobs.
 #include "LuaTestApi.h"
 
-#include "API/Root/Instance.h"
-#include "API/Root/ObjectResource.h"
-#include "API/Root/Project.h"
-#include "API/Root/Script.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/project/Project.h"
+#include "API/Root/resources/Instance.h"
+#include "API/Root/resources/ObjectResource.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Engine/LuaInternal.h"
 #include "Engine/ScriptContext.h"
 

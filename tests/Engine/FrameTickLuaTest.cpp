@@ -2,9 +2,9 @@
 // wait callbacks of the system list and property interpolations.
 #include "LuaTestApi.h"
 
-#include "API/Root/Callback.h"
-#include "API/Root/SystemInfo.h"
-#include "API/Root/WaitCallback.h"
+#include "API/Root/script/Callback.h"
+#include "API/Root/script/WaitCallback.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Engine/FrameTick.h"
 #include "Engine/PropertyInterpolation.h"
 

@@ -2,10 +2,10 @@
 // removal, and the wait-callback pass.
 #include "Engine/FrameTick.h"
 
-#include "API/Root/APINode.h"
-#include "API/Root/Callback.h"
-#include "API/Root/SystemInfo.h"
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
+#include "API/Root/script/Callback.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Abstract.h"
 #include "Base/LogCapture.h"
 #include "Engine/Engine.h"

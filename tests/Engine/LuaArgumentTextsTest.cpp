@@ -1,7 +1,7 @@
 // The texts of wrong arguments, one row per kind, through real Root members called from scripts: each names what
 // was expected and what was found, by Lua type name where the value is no engine value.
 #include "API/Root/RootModule.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Base/Abstract.h"
 #include "Base/LogCapture.h"
 #include "Engine/ApiBuilder.h"

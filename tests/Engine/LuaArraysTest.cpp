@@ -1,7 +1,7 @@
 // Script arrays in Lua: array tables, live arrays in variants, merge, mid and reading Lua arrays back.
 #include "LuaTestApi.h"
 
-#include "API/Root/Variant.h"
+#include "API/Root/variant/Variant.h"
 #include "Engine/LuaInternal.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 // Member access and calls from Lua: properties through the glue, methods, constructors and their errors.
 #include "LuaTestApi.h"
 
-#include "API/Root/InstanceModel.h"
-#include "API/Root/Script.h"
+#include "API/Root/script/InstanceModel.h"
+#include "API/Root/script/Script.h"
 #include "Engine/LuaValues.h"
 
 #include <lauxlib.h>

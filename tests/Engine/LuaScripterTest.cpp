@@ -1,10 +1,10 @@
 // The Lua scripter: its state and globals, type registration, running scripts and reporting their errors.
 #include "LuaTestApi.h"
 
-#include "API/Root/Variant.h"
+#include "API/Root/variant/Variant.h"
 #include "Engine/LuaValues.h"
 
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
 
 #include <lauxlib.h>
 #include <lua.h>

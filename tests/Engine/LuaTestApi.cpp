@@ -1,9 +1,9 @@
 // The test API tree and its hand-written glue, shaped like the generated glue: count checks, readers, pushers.
 #include "LuaTestApi.h"
 
-#include "API/Root/Script.h"
-#include "API/Root/SystemInfo.h"
-#include "API/Root/Variant.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/variant/Variant.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/LuaInternal.h"
 #include "Engine/LuaValues.h"

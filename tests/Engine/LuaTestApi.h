@@ -1,9 +1,9 @@
 // A small hand-written API tree with hand-written Lua glue, registered on an engine for the Lua tests.
 #pragma once
 
-#include "API/Root/APINode.h"
-#include "API/Root/InstanceModel.h"
-#include "API/Root/Script.h"
+#include "API/Root/script/InstanceModel.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Abstract.h"
 #include "Base/LogCapture.h"
 #include "Engine/ApiBuilder.h"

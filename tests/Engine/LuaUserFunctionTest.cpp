@@ -2,8 +2,8 @@
 // context of their own, the script runs in Lua and its return value is the call's result.
 #include "LuaTestApi.h"
 
-#include "API/Root/StreamVariants.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/variant/StreamVariants.h"
 #include "Engine/LuaUserFunctions.h"
 
 namespace LuaTest {

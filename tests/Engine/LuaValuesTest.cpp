@@ -1,8 +1,8 @@
 // Readers, pushers and variants from Lua: each Lua value through each reader, with the exact errors.
 #include "LuaTestApi.h"
 
-#include "API/Root/Variant.h"
-#include "API/Root/Vector2.h"
+#include "API/Root/values/Vector2.h"
+#include "API/Root/variant/Variant.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/LuaValues.h"
 

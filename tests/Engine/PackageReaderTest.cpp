@@ -1,7 +1,7 @@
 // Plain-entry look-up: from the package, and from files when there is none.
 #include "Engine/PackageReader.h"
 
-#include "API/Root/Package.h"
+#include "API/Root/project/Package.h"
 #include "Base/LogCapture.h"
 
 #include <gtest/gtest.h>

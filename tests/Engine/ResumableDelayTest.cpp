@@ -2,8 +2,8 @@
 // once the time has passed.
 #include "ResumableTestSupport.h"
 
-#include "API/Root/RunFunctions.h"
-#include "API/Root/Time.h"
+#include "API/Root/system/RunFunctions.h"
+#include "API/Root/values/Time.h"
 #include "Engine/FrameTick.h"
 
 namespace {

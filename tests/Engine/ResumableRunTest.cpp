@@ -1,7 +1,7 @@
 // The row runner and resumption: successors, tests, failures, pauses, resumes and values kept across them.
 #include "ResumableTestSupport.h"
 
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
 #include "Engine/ScriptRewriter.h"
 #include "Engine/ScriptRunner.h"
 

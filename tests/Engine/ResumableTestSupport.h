@@ -3,10 +3,10 @@
 
 #include "LuaTestApi.h"
 
-#include "API/Root/CCallback.h"
-#include "API/Root/RunFunctions.h"
-#include "API/Root/SystemInfo.h"
-#include "API/Root/Time.h"
+#include "API/Root/script/CCallback.h"
+#include "API/Root/system/RunFunctions.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/values/Time.h"
 #include "Engine/FrameTick.h"
 #include "Engine/LuaInternal.h"
 

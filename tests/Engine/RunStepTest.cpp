@@ -1,8 +1,8 @@
 // The library probes of the run step and the engine's share of the application node.
 #include "Engine/RunStep.h"
 
-#include "API/Root/APINode.h"
-#include "API/Root/Project.h"
+#include "API/Root/project/Project.h"
+#include "API/Root/tree/APINode.h"
 #include "Engine/Engine.h"
 #include "Platform/DynamicLibrary.h"
 

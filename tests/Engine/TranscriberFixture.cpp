@@ -2,7 +2,7 @@
 #include "TranscriberFixture.h"
 
 #include "API/Root/RootModule.h"
-#include "API/Root/Variant.h"
+#include "API/Root/variant/Variant.h"
 #include "Engine/ApiBuilder.h"
 
 #include "ApiTreeFixture.h"

@@ -1,8 +1,8 @@
 // The Root description loaded into the API builder, a script with variables and a context to transcribe in.
 #pragma once
 
-#include "API/Root/APINode.h"
-#include "API/Root/Script.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/LogCapture.h"
 #include "Engine/ScriptContext.h"
 #include "Engine/ScriptTranscriber.h"

@@ -1,8 +1,8 @@
 // Flow graphs written as Lua and native text: loops, branches, labels, sub-scripts and waits, run by lua5.3.
 #include "TranscriberFixture.h"
 
-#include "API/Root/ScriptNode.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/script/ScriptNode.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 

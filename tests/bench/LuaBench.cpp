@@ -9,10 +9,10 @@
 //   record    a borrowed record getter (Root.Timer.Interval)
 //   method    a method call (Root.Timer:Reset())
 #include "API/GUI/GUIModule.h"
-#include "API/Root/APINode.h"
 #include "API/Root/RootModule.h"
-#include "API/Root/Script.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"

@@ -1,9 +1,9 @@
 // Not a test: the scene tick's cost per 10,000 objects, flat and nested four deep, without physics; without handlers
 // and with a trivial Lua Ticked handler on every object, beside a plain Lua function call in the same run. Run by
 // hand from the release build: qen_bench_scene_tick.
-#include "API/GameObject/GameObjectFixture.h"
+#include "tests/API/Game/objects/GameObjectFixture.h"
 
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
 #include "Base/LogCapture.h"
 #include "Engine/LuaScripter.h"
 

@@ -4,7 +4,7 @@
 // developer would. A capture before ("physics-jolt-outlines-off.png") has no outline colours; a capture after
 // ("physics-jolt-outlines.png" in the build tree) shows the ground in grey, the kinematic box in green and each
 // dynamic box in its own colour, each outline as wide and as high as its box and the dynamic ones on the ground.
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 

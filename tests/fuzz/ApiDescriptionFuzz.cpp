@@ -3,7 +3,7 @@
 // again so that every input meets the same tree.
 #include "FuzzSupport.h"
 
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/SerialXMLRead.h"
 #include "Engine/ApiBuilder.h"
 

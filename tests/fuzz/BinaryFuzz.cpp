@@ -2,7 +2,7 @@
 // resources are read.
 #include "FuzzSupport.h"
 
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Abstract.h"
 #include "Base/SerialBinaryRead.h"
 #include "Engine/ApiBuilder.h"

@@ -3,7 +3,7 @@
 
 #include "API/GUI/Clipboard.h"
 #include "API/GUI/RFImage.h"
-#include "API/Root/Image.h"
+#include "API/Root/resources/Image.h"
 #include "Toolkit/Image.h"
 
 #include <string>

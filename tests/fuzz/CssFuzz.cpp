@@ -1,8 +1,8 @@
 // The CSS tokenizer and parser, and the stylesheet import that turns their tree into rules and variable nodes.
 #include "FuzzSupport.h"
 
-#include "API/Root/RFStylesheet.h"
-#include "API/Root/VariantPropertyAccess.h"
+#include "API/Root/stylesheet/RFStylesheet.h"
+#include "API/Root/variant/VariantPropertyAccess.h"
 #include "Support/css/Parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

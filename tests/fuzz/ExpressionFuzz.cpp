@@ -2,8 +2,8 @@
 // transcribed to Lua (language 3) and native text (language 7) in the context of a script with a few variables.
 #include "FuzzSupport.h"
 
-#include "API/Root/APINode.h"
-#include "API/Root/Script.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/ExpressionLexer.h"
 #include "Engine/ExpressionParser.h"

@@ -7,8 +7,8 @@
 
 #include "API/OpenGL/RFFont.h"
 #include "API/OpenGL/RFFreeTypeFont.h"
-#include "API/Root/Font.h"
-#include "API/Root/RFMemoryFiles.h"
+#include "API/Root/resources/Font.h"
+#include "API/Root/resources/RFMemoryFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,7 +1,7 @@
 #include "FuzzSupport.h"
 
-#include "API/Root/APINode.h"
 #include "API/Root/RootModule.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Abstract.h"
 #include "Base/LogCore.h"
 #include "Base/SerialBinaryWrite.h"

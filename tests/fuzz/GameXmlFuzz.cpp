@@ -4,12 +4,12 @@
 // used as the player uses it (see UseGameObject).
 #include "GameFuzzTree.h"
 
-#include "API/Game/Keybinds.h"
-#include "API/Game/Scene.h"
-#include "API/Game/SceneResource.h"
-#include "API/Game/Sprite.h"
-#include "API/Root/RFMemoryFiles.h"
-#include "API/Root/Text.h"
+#include "API/Game/input/Keybinds.h"
+#include "API/Game/scene/Scene.h"
+#include "API/Game/scene/SceneResource.h"
+#include "API/Game/sprites/Sprite.h"
+#include "API/Root/resources/RFMemoryFiles.h"
+#include "API/Root/text/Text.h"
 #include "Base/SerialXMLRead.h"
 
 namespace {

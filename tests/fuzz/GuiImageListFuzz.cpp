@@ -2,7 +2,7 @@
 #include "FuzzSupport.h"
 
 #include "API/GUI/RFImageList.h"
-#include "API/Root/RFMemoryFiles.h"
+#include "API/Root/resources/RFMemoryFiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

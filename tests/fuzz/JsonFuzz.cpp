@@ -1,8 +1,8 @@
 // JSON text to a variant dictionary, and the dictionary written back as text.
 #include "FuzzSupport.h"
 
-#include "API/Root/MapStringVariant.h"
-#include "API/Root/Text.h"
+#include "API/Root/text/Text.h"
+#include "API/Root/variant/MapStringVariant.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,8 +5,8 @@
 #include "OpenGLFuzzTree.h"
 
 #include "API/OpenGL/RFModel.h"
-#include "API/Root/Model.h"
-#include "API/Root/RFMemoryFiles.h"
+#include "API/Root/resources/Model.h"
+#include "API/Root/resources/RFMemoryFiles.h"
 
 #include <iterator>
 #include <string_view>

@@ -5,9 +5,9 @@
 // read (bone table, bounding box), and each format is copied, compared and stored again.
 #include "OpenGLFuzzTree.h"
 
-#include "API/Root/Font.h"
-#include "API/Root/Model.h"
-#include "API/Root/Text.h"
+#include "API/Root/resources/Font.h"
+#include "API/Root/resources/Model.h"
+#include "API/Root/text/Text.h"
 #include "Base/SerialBinaryRead.h"
 
 namespace {

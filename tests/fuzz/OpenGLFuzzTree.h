@@ -9,10 +9,10 @@
 #include "API/OpenGL/RFFont.h"
 #include "API/OpenGL/RFFreeTypeFont.h"
 #include "API/OpenGL/RFModel.h"
-#include "API/Root/APINode.h"
-#include "API/Root/Resource.h"
-#include "API/Root/ResourceTypes.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/resources/Resource.h"
+#include "API/Root/resources/ResourceTypes.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 
 namespace QENFuzz {

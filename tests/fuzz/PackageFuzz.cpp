@@ -2,7 +2,7 @@
 // from where the table says it lies.
 #include "FuzzSupport.h"
 
-#include "API/Root/Package.h"
+#include "API/Root/project/Package.h"
 #include "Base/StreamMemory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -2,7 +2,7 @@
 // the first byte chooses match, search or replace; its bounds must hold for every pattern.
 #include "FuzzSupport.h"
 
-#include "API/Root/Text.h"
+#include "API/Root/text/Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

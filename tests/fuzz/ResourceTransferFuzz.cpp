@@ -6,11 +6,11 @@
 #include "API/Networking/ConnectionRPC.h"
 #include "API/Networking/NetworkingModule.h"
 #include "API/Networking/RFNetworkFiles.h"
-#include "API/Root/APINode.h"
-#include "API/Root/Instance.h"
-#include "API/Root/RFMemoryFiles.h"
-#include "API/Root/Resource.h"
-#include "API/Root/ResourceTypes.h"
+#include "API/Root/resources/Instance.h"
+#include "API/Root/resources/RFMemoryFiles.h"
+#include "API/Root/resources/Resource.h"
+#include "API/Root/resources/ResourceTypes.h"
+#include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 
 #include <fstream>

@@ -5,7 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "API/Networking/ConnectionRPC.h"
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 
 using Networking::ConnectionRaw;
 using Networking::ConnectionRPC;

@@ -2,11 +2,11 @@
 // transcribed to Lua as the player does before it runs the script, and to native text.
 #include "FuzzSupport.h"
 
-#include "API/Root/APINode.h"
 #include "API/Root/RootEnums.h"
-#include "API/Root/Script.h"
-#include "API/Root/SystemInfo.h"
-#include "API/Root/Text.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/text/Text.h"
+#include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/ScriptContext.h"
 #include "Engine/ScriptTranscriber.h"

@@ -3,11 +3,11 @@
 // injected (the first byte: which defines are switched on, and the text one of them stands for).
 #include "ModuleFuzzTree.h"
 
-#include "API/Root/MapSymbolVariant.h"
+#include "API/Root/variant/MapSymbolVariant.h"
 
 #include "API/OpenGL/RFShader.h"
 #include "API/OpenGL/ShaderData.h"
-#include "API/Root/Script.h"
+#include "API/Root/script/Script.h"
 #include "Base/InternedString.h"
 #include "Engine/ScriptContext.h"
 #include "Engine/ScriptTranscriber.h"

@@ -3,12 +3,12 @@
 // argument readers interleave as the fuzzer likes. The first byte chooses pointer swizzling.
 #include "FuzzSupport.h"
 
-#include "API/Root/Color.h"
-#include "API/Root/MapStringVariant.h"
-#include "API/Root/Rect.h"
-#include "API/Root/Resource.h"
-#include "API/Root/ResourceFilename.h"
-#include "API/Root/Variant.h"
+#include "API/Root/resources/Resource.h"
+#include "API/Root/resources/ResourceFilename.h"
+#include "API/Root/values/Color.h"
+#include "API/Root/values/Rect.h"
+#include "API/Root/variant/MapStringVariant.h"
+#include "API/Root/variant/Variant.h"
 #include "Base/Abstract.h"
 #include "Base/StreamMemory.h"
 #include "Engine/GlueStream.h"

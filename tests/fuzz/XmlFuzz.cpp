@@ -2,9 +2,9 @@
 // its stored class checked against that type first, and "project.xml" read into a project as at start-up.
 #include "FuzzSupport.h"
 
-#include "API/Root/APINode.h"
-#include "API/Root/Project.h"
-#include "API/Root/Text.h"
+#include "API/Root/project/Project.h"
+#include "API/Root/text/Text.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/SerialXMLRead.h"
 #include "Engine/ApiBuilder.h"
 

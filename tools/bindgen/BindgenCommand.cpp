@@ -1,7 +1,7 @@
 // Command-line front of the generator: option parsing, tree building, file output.
 #include "tools/bindgen/BindgenCommand.h"
 
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Files.h"
 #include "Base/Log.h"
 #include "Base/StringUtil.h"

@@ -1,7 +1,7 @@
 // Registration glue of one module: declared records with handles, generated records with their callers.
 #include "tools/bindgen/GlueEmitter.h"
 
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Files.h"
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"

@@ -3,7 +3,7 @@
 // right after the node's record.
 #include "tools/bindgen/GlueEmitter.h"
 
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "tools/bindgen/TextLiteral.h"
 
 namespace Bindgen {

@@ -1,5 +1,5 @@
 // qen-bindgen: writes the binding glue of one API module from the descriptions, as the player builds the tree.
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Files.h"
 #include "Base/LogCore.h"
 #include "Engine/ApiBuilder.h"

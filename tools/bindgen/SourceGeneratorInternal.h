@@ -1,7 +1,7 @@
 // Shared state of one node's generation and the helpers of the generator's texts.
 #pragma once
 
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "tools/bindgen/SourceGenerator.h"
 #include "tools/bindgen/TextLiteral.h"
 

@@ -1,6 +1,6 @@
 // The Audio description spawned as start-up spawns it: the member nodes the registration keeps, the hidden nodes it
 // looks up, the stream callers and Lua setters it stores, and the ticks that must run every frame.
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "AudioTestSupport.h"
 #include "Engine/GeneratedFlagIndex.h"
 

@@ -2,7 +2,7 @@
 // vector, read back through the library's own listener.
 #include "AudioTestSupport.h"
 
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
 
 #include <SFML/Audio/Listener.hpp>
 

@@ -2,10 +2,10 @@
 // leaves, seeking and its warning, and the plug-in hooks.
 #include "AudioTestSupport.h"
 
-#include "API/Root/CCallback.h"
-#include "API/Root/Config.h"
-#include "API/Root/Project.h"
-#include "API/Root/WaitCallback.h"
+#include "API/Root/project/Config.h"
+#include "API/Root/project/Project.h"
+#include "API/Root/script/CCallback.h"
+#include "API/Root/script/WaitCallback.h"
 #include "Base/LogCapture.h"
 #include "Engine/Engine.h"
 #include "WaitFrame.h"

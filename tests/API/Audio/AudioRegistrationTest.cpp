@@ -1,8 +1,8 @@
 // The generated Audio registration with the module's hand part: every kept member marked, the callers stored, the
 // tick callbacks, and the module tick listed once before any plug-in starts.
 #include "API/Audio/AudioModule.h"
-#include "API/Root/APINode.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "AudioTestSupport.h"
 #include "Engine/GeneratedFlagIndex.h"
 #include "Engine/GlueRecords.h"

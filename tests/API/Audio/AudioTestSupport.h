@@ -2,18 +2,18 @@
 // resources over files made with sox and oggenc, and OpenAL Soft's wave-file output, measured by wavstats.py.
 #pragma once
 
-#include "ApiTreeFixture.h"
 #include "API/Audio/Audio.h"
 #include "API/Audio/AudioModule.h"
 #include "API/Audio/RFAudio.h"
-#include "API/Root/APINode.h"
-#include "API/Root/Audio.h"
-#include "API/Root/RFFilenames.h"
-#include "API/Root/RFMemoryFiles.h"
-#include "API/Root/ResourceTypes.h"
 #include "API/Root/RootModule.h"
-#include "API/Root/SystemInfo.h"
-#include "API/Root/ValueSettings.h"
+#include "API/Root/resources/Audio.h"
+#include "API/Root/resources/RFFilenames.h"
+#include "API/Root/resources/RFMemoryFiles.h"
+#include "API/Root/resources/ResourceTypes.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
+#include "API/Root/values/ValueSettings.h"
+#include "ApiTreeFixture.h"
 #include "Engine/ApiBuilder.h"
 
 #include <gtest/gtest.h>

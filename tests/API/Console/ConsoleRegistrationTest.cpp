@@ -2,7 +2,7 @@
 // that get callers, the nodes kept and marked registered, and the counts of each kind of caller.
 #include "API/Console/Config.h"
 #include "API/Console/ConsoleModule.h"
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 

@@ -3,7 +3,7 @@
 // shows), or without any terminal, where a new window comes from the terminal program (a fake, or the real xterm).
 #include "API/Console/Console.h"
 
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Base/LogCapture.h"
 #include "Platform/Terminal.h"
 

@@ -2,14 +2,14 @@
 // test program's MariaDB server with helpers to connect to it and to run Lua scripts through the generated glue.
 #pragma once
 
-#include "ApiTreeFixture.h"
 #include "API/DatabaseMySQL/Database.h"
 #include "API/DatabaseMySQL/DatabaseMySQLModule.h"
 #include "API/DatabaseMySQL/DatabaseResult.h"
-#include "API/Root/APINode.h"
-#include "API/Root/Log.h"
 #include "API/Root/RootModule.h"
-#include "API/Root/Script.h"
+#include "API/Root/log/Log.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/tree/APINode.h"
+#include "ApiTreeFixture.h"
 #include "Base/LogCapture.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"

@@ -1,26 +1,26 @@
 // Controls on real GTK widgets in a toolkit window, driven by real X input through xdotool: the events a click, a
 // key or a typed character raises, frozen controls, cancelled events, the DPI of the event positions, the cursor
 // confinement on focus, and a picture of the controls.
-#include "LuaEval.h"
-#include "API/GUI/GUITestTree.h"
 #include "API/GUI/Button.h"
 #include "API/GUI/Container.h"
 #include "API/GUI/Control.h"
 #include "API/GUI/GUIModule.h"
+#include "API/GUI/GUITestTree.h"
 #include "API/GUI/Label.h"
-#include "API/Root/APINode.h"
 #include "API/Root/RootModule.h"
-#include "API/Root/Script.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/LuaScripter.h"
 #include "GUI/GUIHandles.gen.h"
+#include "LuaEval.h"
+#include "PointerMove.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 #include "Toolkit/Gtk/GtkWindow.h"
 #include "Toolkit/NativeWindow.h"
 #include "Toolkit/Window.h"
-#include "PointerMove.h"
 
 #include <gtest/gtest.h>
 #include <lauxlib.h>

@@ -1,18 +1,17 @@
 // Controls over the recording toolkit back-end on the real descriptions: creation pushes the properties to the
 // widget, destruction queues it, re-creation and re-parenting keep the tree's order, clones, copies, equality and
 // the stored form.
-#include "LuaEval.h"
-#include "API/GUI/GUITestTree.h"
 #include "API/GUI/Control.h"
 #include "API/GUI/Button.h"
 #include "API/GUI/Container.h"
 #include "API/GUI/GUIModule.h"
+#include "API/GUI/GUITestTree.h"
 #include "API/GUI/Label.h"
 #include "API/GUI/Spacer.h"
-#include "API/Root/APINode.h"
 #include "API/Root/RootModule.h"
-#include "API/Root/Script.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/LogCapture.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
@@ -20,6 +19,7 @@
 #include "Engine/Engine.h"
 #include "Engine/LuaScripter.h"
 #include "GUI/GUIHandles.gen.h"
+#include "LuaEval.h"
 #include "Toolkit/FakeBackend.h"
 #include "Toolkit/Sizer.h"
 

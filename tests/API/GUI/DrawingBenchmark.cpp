@@ -3,10 +3,10 @@
 // hand from a release build; the aim is a Lua call within twice the cost of a direct painter call.
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/RenderContext.h"
-#include "API/Root/APINode.h"
 #include "API/Root/RootModule.h"
-#include "API/Root/Script.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"

@@ -4,8 +4,8 @@
 
 #include "API/GUI/RFFont.h"
 #include "API/GUI/RFImageList.h"
-#include "API/Root/Font.h"
-#include "API/Root/ImageList.h"
+#include "API/Root/resources/Font.h"
+#include "API/Root/resources/ImageList.h"
 #include "Base/LogCapture.h"
 #include "Toolkit/Font.h"
 

@@ -1,7 +1,7 @@
 // The GUI module's enum name tables: every table both ways, and the values its classes store by name.
 #include "API/GUI/GUIEnums.h"
-#include "API/Root/ValueTestSupport.h"
 #include "EnumTableCheck.h"
+#include "tests/API/Root/values/ValueTestSupport.h"
 
 using Kind = EnumTableKind;
 

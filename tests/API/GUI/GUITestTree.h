@@ -4,7 +4,7 @@
 
 #include "API/GUI/GUIModule.h"
 #include "API/Root/RootModule.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
 

@@ -2,9 +2,9 @@
 // release build; the aim is at most 1.5 times the plain call for a scalar getter, a borrowed record getter and a
 // method call.
 #include "API/GUI/GUIModule.h"
-#include "API/Root/APINode.h"
 #include "API/Root/RootModule.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"

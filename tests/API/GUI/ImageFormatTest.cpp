@@ -2,9 +2,9 @@
 // refused pictures, memory sources, the placeholder, single pixels, PNG export checked by pngcheck and PIL, copies.
 #include "ImageTestSupport.h"
 
-#include "API/Root/Filesystem.h"
-#include "API/Root/RFTemporaryFiles.h"
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
+#include "API/Root/project/Filesystem.h"
+#include "API/Root/resources/RFTemporaryFiles.h"
 #include "Base/LogCapture.h"
 #include "Toolkit/Image.h"
 

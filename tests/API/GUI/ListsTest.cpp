@@ -9,9 +9,10 @@
 #include "API/GUI/Listbox.h"
 #include "API/GUI/Notebook.h"
 #include "API/GUI/RenderContext.h"
-#include "API/Root/APINode.h"
-#include "Base/StreamMemory.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/LogCapture.h"
+#include "Base/StreamMemory.h"
+#include "PointerMove.h"
 #include "Toolkit/Canvas.h"
 #include "Toolkit/DatalessListBox.h"
 #include "Toolkit/GraphicListBox.h"
@@ -19,7 +20,6 @@
 #include "Toolkit/Notebook.h"
 #include "Toolkit/Painter.h"
 #include "Toolkit/ScrollSizer.h"
-#include "PointerMove.h"
 
 #include <gtk/gtk.h>
 

@@ -9,18 +9,18 @@
 #include "API/GUI/RenderContext.h"
 #include "API/GUI/Toolbar.h"
 #include "API/GUI/ToolbarTool.h"
-#include "API/Root/RFInternal.h"
-#include "API/Root/RFMemoryFiles.h"
-#include "API/Root/ResourceTypes.h"
+#include "API/Root/resources/RFInternal.h"
+#include "API/Root/resources/RFMemoryFiles.h"
+#include "API/Root/resources/ResourceTypes.h"
 #include "Base/LogCapture.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
+#include "PointerMove.h"
 #include "Toolkit/Image.h"
 #include "Toolkit/Menu.h"
 #include "Toolkit/MenuBar.h"
 #include "Toolkit/Tool.h"
 #include "Toolkit/Toolbar.h"
-#include "PointerMove.h"
 
 using GUI::Menu;
 using GUI::Menubar;

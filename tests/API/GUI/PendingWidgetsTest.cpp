@@ -1,11 +1,11 @@
 // Widgets of destroyed controls wait for the next tick; the ones still waiting when the plug-in ends or the process
 // exits go before the toolkit's connection table does.
-#include "API/GUI/GUITestTree.h"
 #include "API/GUI/Button.h"
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/GUIPlugin.h"
-#include "API/Root/APINode.h"
-#include "API/Root/SystemInfo.h"
+#include "API/GUI/GUITestTree.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 #include "GUI/GUIHandles.gen.h"
 #include "Toolkit/FakeBackend.h"

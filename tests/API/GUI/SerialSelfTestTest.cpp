@@ -2,9 +2,9 @@
 // by element, and a boolean set inside a label's font.
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/GUITestTree.h"
-#include "API/Root/SelfTests.h"
-#include "API/Root/SelfTestsInternal.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/selftests/SelfTests.h"
+#include "API/Root/selftests/SelfTestsInternal.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Base/LogCapture.h"
 #include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"

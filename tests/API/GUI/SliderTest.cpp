@@ -4,11 +4,11 @@
 
 #include "API/GUI/Scrollbar.h"
 #include "API/GUI/Slider.h"
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
 #include "Base/LogCapture.h"
+#include "PointerMove.h"
 #include "Toolkit/ScrollBar.h"
 #include "Toolkit/Slider.h"
-#include "PointerMove.h"
 
 #include <cmath>
 

@@ -6,17 +6,17 @@
 #include "API/GUI/Control.h"
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/GUITestTree.h"
-#include "API/Root/Script.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Engine/Engine.h"
 #include "Engine/LuaScripter.h"
 #include "GUI/GUIHandles.gen.h"
 #include "LuaEval.h"
+#include "PointerMove.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 #include "Toolkit/Gtk/GtkWindow.h"
 #include "Toolkit/NativeWindow.h"
 #include "Toolkit/Window.h"
-#include "PointerMove.h"
 
 #include <gtest/gtest.h>
 

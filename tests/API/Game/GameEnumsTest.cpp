@@ -1,7 +1,7 @@
 // The Game module's enum name tables: every table both ways, the long input tables, and stored flag sets.
 #include "API/Game/GameEnums.h"
-#include "API/Root/ValueTestSupport.h"
 #include "EnumTableCheck.h"
+#include "tests/API/Root/values/ValueTestSupport.h"
 
 using Kind = EnumTableKind;
 

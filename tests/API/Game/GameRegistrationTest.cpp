@@ -2,8 +2,8 @@
 // member registration, the stops at a missing node, and the machinery the Game classes are made with.
 #include "API/Game/GameModule.h"
 #include "API/Game/GameTypes.h"
-#include "API/Root/APINode.h"
 #include "API/Root/RootModule.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Abstract.h"
 #include "Base/CheckPointer.h"
 #include "Base/LogCapture.h"

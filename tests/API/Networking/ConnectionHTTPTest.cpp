@@ -3,9 +3,9 @@
 // bytes as the server received them.
 #include "API/Networking/ConnectionHTTP.h"
 
-#include "API/Root/RFMemoryFiles.h"
-#include "API/Root/Raw.h"
 #include "API/Root/RootModule.h"
+#include "API/Root/resources/RFMemoryFiles.h"
+#include "API/Root/resources/Raw.h"
 #include "Base/LogCapture.h"
 #include "ChildProcess.h"
 #include "Engine/FrameTick.h"

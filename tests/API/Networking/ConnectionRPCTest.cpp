@@ -5,18 +5,18 @@
 #include "API/Networking/ConnectionWake.h"
 #include "API/Networking/ProjectNetworkFunctions.h"
 
-#include "API/Root/APINode.h"
-#include "API/Root/SystemInfo.h"
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
+#include "API/Root/resources/RFMemoryFiles.h"
+#include "API/Root/resources/RFTemporaryFiles.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/LogCapture.h"
 #include "Base/LogCore.h"
 #include "Base/SerialBinaryRead.h"
 #include "Base/SerialBinaryWrite.h"
-#include "API/Root/RFMemoryFiles.h"
-#include "API/Root/RFTemporaryFiles.h"
-#include "Platform/Socket.h"
 #include "Engine/GlueRecords.h"
 #include "NetworkingTestSupport.h"
+#include "Platform/Socket.h"
 
 #include <algorithm>
 #include <cstdio>

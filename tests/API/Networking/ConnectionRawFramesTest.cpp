@@ -2,7 +2,7 @@
 // both buffers and the send limit.
 #include "API/Networking/ConnectionRaw.h"
 
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Base/LogCapture.h"
 #include "NetworkingTestSupport.h"
 

@@ -2,8 +2,8 @@
 // byte at a time or two in one write, queued bytes after a reconnect, hosting, accepting and UDP relay routing.
 #include "API/Networking/ConnectionRaw.h"
 
-#include "API/Root/SystemInfo.h"
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Base/LogCapture.h"
 #include "NetworkingTestSupport.h"
 

@@ -3,8 +3,8 @@
 // message, our listener serving a verifying client, and a large write to a slow reader.
 #include "API/Networking/ConnectionRaw.h"
 
-#include "API/Root/SystemInfo.h"
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Base/LogCapture.h"
 #include "ChildProcess.h"
 #include "NetworkingTestSupport.h"

@@ -4,8 +4,8 @@
 
 #include "API/Networking/ConnectionRaw.h"
 #include "API/Networking/SendingChunk.h"
-#include "API/Root/APINode.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/LogCapture.h"
 #include "NetworkingTestSupport.h"
 

@@ -1,6 +1,6 @@
 // The Networking description spawned as start-up spawns it: every member node and hidden node that the member
 // registration binds, counted per group, and the nodes the spawner adds for the connections and network functions.
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Engine/GeneratedFlagIndex.h"
 #include "NetworkingTestSupport.h"
 

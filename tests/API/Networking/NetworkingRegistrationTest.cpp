@@ -4,7 +4,7 @@
 #include "API/Networking/ConnectionRPC.h"
 #include "API/Networking/NetworkingModule.h"
 #include "API/Networking/SendingChunk.h"
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/StringUtil.h"
 #include "Engine/GeneratedFlagIndex.h"
 #include "Engine/GlueRecords.h"

@@ -2,7 +2,7 @@
 // dispatch) between two connections in this process with the ticks driven back to back, over TCP and over UDP,
 // beside a raw TCP ping-pong of the same frame bytes over non-blocking sockets polled in one thread.
 #include "API/Networking/ConnectionRPC.h"
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 
 #include <benchmark/benchmark.h>
 

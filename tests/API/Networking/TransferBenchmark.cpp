@@ -3,11 +3,11 @@
 #include "API/Networking/ConnectionRPC.h"
 #include "API/Networking/NetworkingModule.h"
 #include "API/Networking/RFNetworkFiles.h"
-#include "API/Root/RFMemoryFiles.h"
-#include "API/Root/Resource.h"
-#include "API/Root/ResourceTypes.h"
 #include "API/Root/RootModule.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/resources/RFMemoryFiles.h"
+#include "API/Root/resources/Resource.h"
+#include "API/Root/resources/ResourceTypes.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Engine/ApiBuilder.h"
 
 #include <benchmark/benchmark.h>

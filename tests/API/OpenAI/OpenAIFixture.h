@@ -2,21 +2,21 @@
 // engine whose scripts reach the generated glue.
 #pragma once
 
-#include "ApiTreeFixture.h"
-#include "LuaEval.h"
 #include "API/GUI/GUIModule.h"
 #include "API/Networking/NetworkingModule.h"
 #include "API/OpenAI/OpenAI.h"
 #include "API/OpenAI/OpenAIModule.h"
-#include "API/Root/APINode.h"
 #include "API/Root/RootModule.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
+#include "ApiTreeFixture.h"
 #include "Base/Abstract.h"
 #include "Base/LogCapture.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/GlueRecords.h"
 #include "Engine/LuaScripter.h"
+#include "LuaEval.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "API/OpenAI/AICompletionOptions.h"
 #include "API/OpenAI/AIModerationInput.h"
 #include "API/OpenAI/AIResult.h"
-#include "API/Root/Variant.h"
+#include "API/Root/variant/Variant.h"
 #include "Base/SerialStreamWrite.h"
 #include "Base/StreamMemory.h"
 

@@ -1,5 +1,6 @@
 // Fonts without a display: FreeType glyph records and images against freetype-py, the fontconfig look-up, strikes
 // of a bitmap face, the glyph atlas, characters added on demand, and text measuring cross-checked with fontTools.
+#include "API/Root/resources/Font.h"
 #include "API/GUI/RFImage.h"
 #include "API/GUI/RFImageAtlas.h"
 #include "API/GUI/RFImageList.h"
@@ -8,21 +9,20 @@
 #include "API/OpenGL/RFFont.h"
 #include "API/OpenGL/RFFreeTypeFont.h"
 #include "API/OpenGL/SystemFonts.h"
-#include "API/Root/Filesystem.h"
-#include "API/Root/Font.h"
-#include "API/Root/RFFilenames.h"
-#include "API/Root/RFMemoryFiles.h"
-#include "API/Root/ResourceTypes.h"
-#include "API/Root/SystemInfo.h"
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
+#include "API/Root/project/Filesystem.h"
+#include "API/Root/resources/RFFilenames.h"
+#include "API/Root/resources/RFMemoryFiles.h"
+#include "API/Root/resources/ResourceTypes.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Base/LogCapture.h"
 #include "Base/SerialBinaryRead.h"
 #include "Base/SerialBinaryWrite.h"
 #include "Engine/Engine.h"
 #include "Engine/LuaScripter.h"
 #include "LuaEval.h"
-#include "Toolkit/Image.h"
 #include "OpenGLTestTree.h"
+#include "Toolkit/Image.h"
 
 #include <gtest/gtest.h>
 

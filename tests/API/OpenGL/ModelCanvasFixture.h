@@ -11,15 +11,15 @@
 #include "API/OpenGL/RenderContext.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/RendererWindow.h"
-#include "API/Root/Project.h"
-#include "API/Root/ResourceTypes.h"
-#include "API/Root/Script.h"
-#include "API/Root/SystemInfo.h"
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
+#include "API/Root/project/Project.h"
+#include "API/Root/resources/ResourceTypes.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Engine/Engine.h"
 #include "GUI/GUIHandles.gen.h"
-#include "Toolkit/Gtk/GtkSupport.h"
 #include "OpenGLTestTree.h"
+#include "Toolkit/Gtk/GtkSupport.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "API/OpenGL/RFModel.h"
 #include "API/OpenGL/RenderContext.h"
 #include "API/OpenGL/Renderer.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Base/LogCapture.h"
 #include "OpenGLTestTree.h"
 

@@ -1,16 +1,16 @@
 // Model import without a display: Debian's sample models against what "assimp info" prints, files the tests write,
 // scenes built in memory for the conversion rules, auxiliary files from disk and memory, the sandbox, embedded
 // textures against "assimp extract", the effect reader, and the format's copy, box and equality.
-#include "API/GUI/RFImage.h"
 #include "API/OpenGL/ModelImport.h"
+#include "API/GUI/RFImage.h"
 #include "API/OpenGL/RFModel.h"
-#include "API/Root/Filesystem.h"
-#include "API/Root/Model.h"
-#include "API/Root/RFFilenames.h"
-#include "API/Root/RFInternal.h"
-#include "API/Root/RFMemoryFiles.h"
-#include "API/Root/SystemInfo.h"
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
+#include "API/Root/project/Filesystem.h"
+#include "API/Root/resources/Model.h"
+#include "API/Root/resources/RFFilenames.h"
+#include "API/Root/resources/RFInternal.h"
+#include "API/Root/resources/RFMemoryFiles.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Base/LogCapture.h"
 #include "OpenGLTestTree.h"
 

@@ -4,8 +4,8 @@
 #include "API/OpenGL/ModelMesh.h"
 #include "API/OpenGL/ModelMeshVertex.h"
 #include "API/OpenGL/Shader.h"
-#include "API/Root/Image.h"
-#include "API/Root/ObjectArrays.h"
+#include "API/Root/resources/Image.h"
+#include "API/Root/variant/ObjectArrays.h"
 #include "Base/LogCapture.h"
 #include "ModelTestSupport.h"
 

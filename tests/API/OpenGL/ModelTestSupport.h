@@ -2,17 +2,17 @@
 // scripts, and small builders of records.
 #pragma once
 
-#include "LuaEval.h"
-#include "OpenGLTestTree.h"
 #include "API/OpenGL/ModelMesh.h"
 #include "API/OpenGL/ModelNode.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/Root/RootModule.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/LuaScripter.h"
+#include "LuaEval.h"
+#include "OpenGLTestTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The OpenGL module's enum name tables: every table both ways, and the values stored by name.
 #include "API/OpenGL/OpenGLEnums.h"
-#include "API/Root/ValueTestSupport.h"
 #include "EnumTableCheck.h"
+#include "tests/API/Root/values/ValueTestSupport.h"
 
 using Kind = EnumTableKind;
 

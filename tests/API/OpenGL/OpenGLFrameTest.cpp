@@ -16,11 +16,11 @@
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/RendererWindow.h"
 #include "API/OpenGL/Surface.h"
-#include "API/Root/Project.h"
-#include "API/Root/RootConfig.h"
-#include "API/Root/Script.h"
-#include "API/Root/SystemInfo.h"
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
+#include "API/Root/project/Project.h"
+#include "API/Root/project/RootConfig.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Base/LogCapture.h"
 #include "Base/SerialBinaryRead.h"
 #include "Base/SerialBinaryWrite.h"
@@ -31,10 +31,10 @@
 #include "Engine/LuaScripter.h"
 #include "GUI/GUIHandles.gen.h"
 #include "LuaEval.h"
+#include "OpenGLTestTree.h"
 #include "Platform/GLContext.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 #include "Toolkit/NativeWindow.h"
-#include "OpenGLTestTree.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

@@ -1,15 +1,14 @@
 // The OpenGL member registration on the real descriptions: its records and slots, the steps that stand outside the
 // record pattern, and the stop at a missing node; then scripts on the registered tree.
-#include "LuaEval.h"
 #include "API/OpenGL/ModelMesh.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFModel.h"
 #include "API/OpenGL/Renderer.h"
-#include "API/Root/APINode.h"
-#include "API/Root/Callback.h"
-#include "API/Root/Image.h"
 #include "API/Root/RootModule.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/resources/Image.h"
+#include "API/Root/script/Callback.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Abstract.h"
 #include "Base/LogCapture.h"
 #include "Base/StreamMemory.h"
@@ -18,6 +17,7 @@
 #include "Engine/GlueRecords.h"
 #include "Engine/GlueStream.h"
 #include "Engine/LuaScripter.h"
+#include "LuaEval.h"
 #include "OpenGL/OpenGLHandles.gen.h"
 
 #include <gtest/gtest.h>

@@ -10,8 +10,8 @@
 #include "API/OpenGL/ShaderData.h"
 #include "API/OpenGL/ShaderDefines.h"
 #include "API/Root/RootModule.h"
-#include "API/Root/Script.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Base/LogCapture.h"
 #include "Engine/ApiBuilder.h"
 

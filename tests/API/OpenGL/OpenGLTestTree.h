@@ -6,12 +6,12 @@
 #include "API/GUI/GUITestTree.h"
 #include "API/OpenGL/Config.h"
 #include "API/OpenGL/OpenGLModule.h"
-#include "API/Root/Filesystem.h"
-#include "API/Root/FontParameters.h"
-#include "API/Root/Project.h"
-#include "API/Root/ResourceTypes.h"
-#include "API/Root/RootConfig.h"
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
+#include "API/Root/project/Filesystem.h"
+#include "API/Root/project/Project.h"
+#include "API/Root/project/RootConfig.h"
+#include "API/Root/resources/FontParameters.h"
+#include "API/Root/resources/ResourceTypes.h"
 #include "Engine/Engine.h"
 
 #include <cstdint>

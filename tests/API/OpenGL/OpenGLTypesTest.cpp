@@ -7,7 +7,7 @@
 #include "API/OpenGL/Shader.h"
 #include "API/OpenGL/ShaderVariable.h"
 #include "API/OpenGL/Surface.h"
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/CheckPointer.h"
 #include "Base/LogCapture.h"
 #include "Engine/ApiBuilder.h"

@@ -16,7 +16,7 @@
 #include "API/OpenGL/Shader.h"
 #include "API/OpenGL/ShaderVariable.h"
 #include "API/OpenGL/Surface.h"
-#include "API/Root/Font.h"
+#include "API/Root/resources/Font.h"
 #include "Base/LogCapture.h"
 
 #include <gtest/gtest.h>

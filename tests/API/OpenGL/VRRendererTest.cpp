@@ -13,17 +13,17 @@
 #include "API/OpenGL/RendererWindow.h"
 #include "API/OpenGL/Surface.h"
 #include "API/OpenGL/VRBackend.h"
-#include "API/Root/Project.h"
-#include "API/Root/RootConfig.h"
-#include "API/Root/Script.h"
-#include "API/Root/SystemInfo.h"
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
+#include "API/Root/project/Project.h"
+#include "API/Root/project/RootConfig.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Engine/Engine.h"
 #include "Engine/FrameTick.h"
 #include "GUI/GUIHandles.gen.h"
+#include "OpenGLTestTree.h"
 #include "Platform/GLContext.h"
 #include "Toolkit/Gtk/GtkSupport.h"
-#include "OpenGLTestTree.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

@@ -2,25 +2,25 @@
 // Lua engine and helpers that build scenes of real Game objects on a Box2D world.
 #pragma once
 
-#include "ApiTreeFixture.h"
-#include "LuaEval.h"
 #include "API/GUI/GUIModule.h"
 #include "API/Game/GameModule.h"
-#include "API/Game/Object.h"
-#include "API/Game/Scene.h"
+#include "API/Game/objects/Object.h"
+#include "API/Game/scene/Scene.h"
 #include "API/PhysicsBox2D/Config.h"
 #include "API/PhysicsBox2D/Physics.h"
 #include "API/PhysicsBox2D/PhysicsBox2DModule.h"
-#include "API/Root/APINode.h"
-#include "API/Root/Project.h"
 #include "API/Root/RootModule.h"
-#include "API/Root/SystemInfo.h"
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
+#include "API/Root/project/Project.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
+#include "ApiTreeFixture.h"
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/GlueRecords.h"
 #include "Engine/LuaScripter.h"
+#include "LuaEval.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // circles of a ball, scale rules, body settings from the physics properties, re-registration, and the log.
 #include "Box2DFixture.h"
 
-#include "API/Game/Light.h"
-#include "API/Game/PhysicsShape.h"
-#include "API/Game/Shape.h"
+#include "API/Game/objects/Light.h"
+#include "API/Game/physics/PhysicsShape.h"
+#include "API/Game/physics/Shape.h"
 #include "Base/LogCapture.h"
 
 using Box2DTest::Box2DFixture;

@@ -3,16 +3,16 @@
 // events through a scene.
 #include "JoltFixture.h"
 
-#include "API/Game/Actor.h"
-#include "API/Game/Light.h"
-#include "API/Game/SpriteBuilders.h"
-#include "API/Game/Tilepatch.h"
+#include "API/Game/objects/Actor.h"
+#include "API/Game/objects/Light.h"
+#include "API/Game/objects/Tilepatch.h"
 #include "API/PhysicsJolt/BodyUserData.h"
 #include "API/PhysicsJolt/PhysicsInternal.h"
-#include "API/Root/SystemLogOptions.h"
+#include "API/Root/log/SystemLogOptions.h"
 #include "Base/InstanceMeta.h"
 #include "Base/LogCapture.h"
 #include "Support/jolt/Jolt.h"
+#include "tests/API/Game/sprites/SpriteBuilders.h"
 
 #include <cmath>
 #include <functional>

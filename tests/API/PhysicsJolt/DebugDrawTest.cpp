@@ -7,9 +7,9 @@
 #include "API/GUI/Renderer.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/PhysicsJolt/DebugDrawer.h"
-#include "API/Root/Color.h"
-#include "API/Root/Matrix4x4.h"
-#include "API/Root/Rect.h"
+#include "API/Root/values/Color.h"
+#include "API/Root/values/Matrix4x4.h"
+#include "API/Root/values/Rect.h"
 #include "Base/LogCapture.h"
 #include "Support/jolt/Jolt.h"
 

@@ -1,9 +1,9 @@
 // Benchmark, not a test: falling cubes as Game objects with box shapes in a scene stepped by the PhysicsJolt world,
 // against the same cubes in a bare Bullet world, in the same run.
-#include "API/Game/Object.h"
-#include "API/Game/Scene.h"
+#include "API/Game/objects/Object.h"
+#include "API/Game/scene/Scene.h"
 #include "API/PhysicsJolt/Physics.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
 
 #include <btBulletDynamicsCommon.h>
 

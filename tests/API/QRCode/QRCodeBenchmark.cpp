@@ -4,7 +4,7 @@
 #include "API/QRCode/QRCodeModule.h"
 #include "API/QRCode/QRSymbol.h"
 #include "API/Root/RootModule.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"

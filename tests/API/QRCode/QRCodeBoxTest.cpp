@@ -7,7 +7,8 @@
 #include "API/GUI/Picture.h"
 #include "API/QRCode/QRCodeModule.h"
 #include "API/Root/RootModule.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
+#include "ApiTreeFixture.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
 #include "Engine/ApiBuilder.h"
@@ -16,7 +17,6 @@
 #include "Toolkit/Gtk/GtkSupport.h"
 #include "Toolkit/Gtk/GtkWindow.h"
 #include "Toolkit/Window.h"
-#include "ApiTreeFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,22 +1,22 @@
 // The QRCode module through the real registration and Lua engine, and its images: the GUI::RFImage raster of
 // QRCode.GenerateQRCode read back by zbarimg and sampled for the border and the stretched grid.
-#include "LuaEval.h"
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/RFImage.h"
 #include "API/QRCode/QRCode.h"
 #include "API/QRCode/QRCodeBox.h"
 #include "API/QRCode/QRCodeModule.h"
-#include "API/Root/APINode.h"
 #include "API/Root/RootModule.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
+#include "ApiTreeFixture.h"
 #include "Base/Abstract.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/GlueRecords.h"
 #include "Engine/LuaScripter.h"
+#include "LuaEval.h"
 #include "Toolkit/Image.h"
 #include "Toolkit/ImageStream.h"
-#include "ApiTreeFixture.h"
 
 #include <gtest/gtest.h>
 

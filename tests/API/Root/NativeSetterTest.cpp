@@ -1,9 +1,9 @@
 // Script-defined classes on native Root classes: the object model sets a native member through the setter the
 // registration bound to it, as the player binds it; no test puts a caller of its own in place.
-#include "API/Root/Instance.h"
-#include "API/Root/InstanceModel.h"
+#include "API/Root/resources/Instance.h"
+#include "API/Root/script/InstanceModel.h"
 #include "Base/InstanceMeta.h"
-#include "ProjectFixture.h"
+#include "tests/API/Root/project/ProjectFixture.h"
 
 using namespace QENTest;
 using Root::APINode;

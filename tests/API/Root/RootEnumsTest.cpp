@@ -1,8 +1,8 @@
 // The Root module's enum name tables: sizes, positions and values of the tables that other code reads.
 #include "API/Root/RootEnums.h"
 #include "API/EnumTableCheck.h"
-#include "API/Root/EditorToolbarTool.h"
-#include "API/Root/Text.h"
+#include "API/Root/project/EditorToolbarTool.h"
+#include "API/Root/text/Text.h"
 #include "Base/EnumNames.h"
 #include "Base/StreamMemory.h"
 

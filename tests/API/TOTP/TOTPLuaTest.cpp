@@ -1,9 +1,8 @@
 // The TOTP module through the real registration and Lua engine: the four nodes and their callers, the count
 // errors, and key decoding errors that reach the script as Lua errors.
-#include "LuaEval.h"
-#include "API/Root/APINode.h"
 #include "API/Root/RootModule.h"
-#include "API/Root/SystemInfo.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "API/TOTP/OneTimePassword.h"
 #include "API/TOTP/TOTP.h"
 #include "API/TOTP/TOTPInternal.h"
@@ -13,6 +12,7 @@
 #include "Engine/Engine.h"
 #include "Engine/GlueRecords.h"
 #include "Engine/LuaScripter.h"
+#include "LuaEval.h"
 
 #include <gtest/gtest.h>
 

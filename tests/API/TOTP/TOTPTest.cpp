@@ -1,7 +1,7 @@
 // The TOTP module's functions: keys from the system's random source, codes against oathtool, validation that
 // accepts a code once, and provisioning URLs parsed by Python's urllib.
 #include "API/TOTP/TOTP.h"
-#include "API/Root/Math.h"
+#include "API/Root/values/Math.h"
 #include "API/TOTP/OneTimePassword.h"
 #include "API/TOTP/TOTPInternal.h"
 

@@ -1,6 +1,6 @@
 #include "tools/bindgen/GlueEmitter.h"
 
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 #include "tests/tools/bindgen/TestHeaderIndex.h"
 #include "tools/bindgen/BindgenCommand.h"

@@ -3,7 +3,7 @@
 // record constructors that find a resource by URI, and the natives-table lines the generator refuses.
 #include "tools/bindgen/GlueEmitter.h"
 
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 #include "tests/tools/bindgen/TestHeaderIndex.h"
 #include "tools/bindgen/BindgenCommand.h"
@@ -21,7 +21,7 @@ using Bindgen::GlueEmitter;
 using Bindgen::GlueExceptions;
 using Bindgen::GlueNatives;
 
-const String kGlueGameFolder = QEN_SOURCE_DIR "/tests/API/GameGlue/";
+const String kGlueGameFolder = QEN_SOURCE_DIR "/tests/API/Game/glue/";
 const String kGlueGameGolden = QEN_SOURCE_DIR "/tests/tools/bindgen/golden-glue/";
 
 String ReadText(const String& path)

@@ -2,7 +2,7 @@
 // callback makers of module functions, redeclared and inherited members, look-ups of nodes without a native yet.
 #include "tools/bindgen/GlueEmitter.h"
 
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 #include "tests/tools/bindgen/TestHeaderIndex.h"
 #include "tools/bindgen/BindgenCommand.h"

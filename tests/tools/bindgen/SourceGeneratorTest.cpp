@@ -1,6 +1,6 @@
 #include "tools/bindgen/SourceGenerator.h"
 
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/LogCapture.h"
 #include "Engine/ApiBuilder.h"
 #include "tools/bindgen/BindgenCommand.h"

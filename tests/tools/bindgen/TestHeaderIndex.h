@@ -2,7 +2,7 @@
 // were written, with its registration header beside them.
 #pragma once
 
-#include "API/Root/APINode.h"
+#include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 #include "tools/bindgen/HeaderIndex.h"
 

@@ -5,7 +5,7 @@
 #include "Engine/GlueStream.h"
 #include "API/Root/APINode.h"
 #include "API/Root/Image.h"
-#include "tests/API/GameGlue/GlueGameClasses.h"
+#include "tests/API/Game/glue/GlueGameClasses.h"
 
 namespace Glue_GlueGame_Board {
 

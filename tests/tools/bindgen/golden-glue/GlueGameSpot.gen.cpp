@@ -4,7 +4,7 @@
 #include "Engine/GlueRecords.h"
 #include "Engine/GlueStream.h"
 #include "API/Root/Image.h"
-#include "tests/API/GameGlue/GlueGameClasses.h"
+#include "tests/API/Game/glue/GlueGameClasses.h"
 
 namespace Glue_GlueGame_Spot {
 

@@ -1,0 +1,236 @@
+// Game::Actor: copies, equality, stored form, the layers' bounding box, the pose calls and the pose timing.
+#include "API/Game/objects/Actor.h"
+
+#include "API/Game/GameTypes.h"
+#include "API/Game/sprites/Sprite.h"
+#include "API/Game/sprites/SpriteData.h"
+#include "API/Game/sprites/SpriteTile.h"
+#include "API/Game/view/View.h"
+#include "API/Root/system/SystemInfo.h"
+#include "Base/Assert.h"
+#include "Base/Serial.h"
+#include "Base/SerialTemplates.h"
+#include "Engine/Engine.h"
+#include "Engine/ScriptContext.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace Game {
+
+namespace {
+
+// The context of the calling script; the pose calls are made from scripts, so a missing one is a broken invariant.
+QEN::ScriptContext& CallingContext()
+{
+    if (!QEN::gEngine)
+        QEN::FailAssertion("gEngine");
+    if (!QEN::gEngine->mContext)
+        QEN::FailAssertion("gEngine->mContext");
+    return *QEN::gEngine->mContext;
+}
+
+// The tile a layer shows, when its sprite lives, has data and the index is in range.
+QEN::StrongPtr<SpriteTile> LayerTile(ActorLayer& layer)
+{
+    QEN::StrongPtr<Sprite> sprite = Sprite::Resolve(layer.Sprite);
+    if (!sprite)
+        return nullptr;
+    sprite->Func_PrimeObject(false);
+    QEN::StrongPtr<SpriteData> data = CastTo<SpriteData>(sprite->Get_Object());
+    if (!data || layer.Tile < 0 || size_t(layer.Tile) >= data->Tiles.size())
+        return nullptr;
+    return data->Tiles[size_t(layer.Tile)];
+}
+
+// A cube about the origin that holds the box in any orientation.
+Root::Box TurningCube(const Root::Box& box)
+{
+    const Root::Vector3 centre = box.Get_Center();
+    const float half[3]
+        = { box.Width * 0.5f * float(M_SQRT2), box.Height * 0.5f * float(M_SQRT2), box.Depth * 0.5f * float(M_SQRT2) };
+    const float middle[3] = { centre.X, centre.Y, centre.Z };
+    float m = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+        m = std::max({ m, std::fabs(middle[axis] - half[axis]), std::fabs(middle[axis] + half[axis]) });
+    return Root::Box(-m, -m, -m, 2 * m, 2 * m, 2 * m);
+}
+
+// The completed cycles: the quotient in single precision, floored in double; a quotient that does not fit (Duration 0
+// among them) gives the lowest integer.
+int32_t CompletedCycles(float time, float duration)
+{
+    const float quotient = time / duration;
+    const double cycles = std::floor(double(quotient));
+    if (!std::isfinite(quotient) || cycles < double(INT32_MIN) || cycles > double(INT32_MAX))
+        return INT32_MIN;
+    return int32_t(cycles);
+}
+
+bool PoseEnded(const ActorPose& pose)
+{
+    const bool counted = (pose.EndTime != 0 && pose.Limit == 0) || (pose.Limit > 0 && pose.Counter >= pose.Limit);
+    if (!counted)
+        return false;
+    return pose.EndTime == 0 || pose.Time - float(pose.Counter) * pose.Duration >= pose.EndTime;
+}
+
+} // namespace
+
+QEN::StrongPtr<Actor> Actor::Func__New()
+{
+    return NewObject<Actor>();
+}
+
+QEN::StrongPtr<QEN::Abstract> Actor::AbstractClone() const
+{
+    QEN::StrongPtr<Actor> copy = QEN::NewPtr<Actor>(*this);
+    CloneInto(*copy, *this);
+    return copy;
+}
+
+void Actor::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
+{
+    OverwriteAs(*this, other);
+}
+
+bool Actor::operator==(const Actor& other) const
+{
+    return Object::operator==(other) && TintColor == other.TintColor && TintSpecular == other.TintSpecular
+        && Layers == other.Layers && Poses == other.Poses && BoundingBox == other.BoundingBox;
+}
+
+void Actor::Serialize(QEN::Serial* serial)
+{
+    serial->SetThis(this);
+    const Root::ColorHDR white { 1, 1, 1, 1 };
+    const Root::ColorHDR black { 0, 0, 0, 1 };
+    serial->SerializeMember("TintColor", &TintColor, &white);
+    serial->SerializeMember("TintSpecular", &TintSpecular, &black);
+    serial->SerializeConnection("Layers", &Layers);
+    serial->SerializeConnection("Poses", &Poses);
+    Object::Serialize(serial);
+}
+
+Root::Box& Actor::Get_BoundingBox()
+{
+    if (BoundingBox.Width != 0 || BoundingBox.Height != 0 || BoundingBox.Depth != 0)
+        return BoundingBox;
+    bool first = true;
+    for (ActorLayer& layer : Layers) {
+        QEN::StrongPtr<SpriteTile> tile = LayerTile(layer);
+        if (!tile)
+            continue;
+        Root::Box box = tile->Get_BoundingBox();
+        // A tile that cannot compute its box yet: stay empty, so that the next read tries again.
+        if (box.Width < 0) {
+            BoundingBox = Root::Box();
+            return BoundingBox;
+        }
+        if (tile->DirectionRotateGraphic != 0)
+            box = TurningCube(box);
+        BoundingBox.ExpandBox(box, first);
+        first = false;
+    }
+    return BoundingBox;
+}
+
+void Actor::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
+{
+    if (scene)
+        AddPointRenderEntry(*scene, *this);
+    Object::Func_DrawProcess(scene);
+}
+
+void Actor::Func_Tick()
+{
+    // An event handler of the Object's tick may drop the last reference to this actor.
+    QEN::StrongPtr<QEN::Abstract> self = GetThis().lock();
+    Object::Func_Tick();
+    if (IsFrozen())
+        return;
+    const double interval = Root::SystemInfo::TickInterval;
+    for (size_t i = 0; i < Poses.size();) {
+        ActorPose& pose = Poses[i];
+        pose.Time = float(double(pose.Speed) * interval + double(pose.Time));
+        pose.Counter = CompletedCycles(pose.Time, pose.Duration);
+        if (PoseEnded(pose))
+            Poses.erase(Poses.begin() + std::ptrdiff_t(i));
+        else
+            ++i;
+    }
+}
+
+void Actor::Func_PlayPose(const String& name, float speed, float playTime, int32_t limit, float time, float endTime)
+{
+    float storedSpeed = speed;
+    float duration = 0.0f;
+    if (playTime == 0) {
+        if (limit != 0)
+            duration = Func_GetPoseDuration(name);
+    } else if (speed == 0) {
+        duration = Func_GetPoseDuration(name);
+        storedSpeed = duration / playTime;
+    } else if (limit != 0) {
+        duration = playTime;
+    }
+    // A sprite still loading: the script repeats the call on a later frame.
+    if (CallingContext().mPause)
+        return;
+    bool found = false;
+    for (size_t i = Poses.size(); i-- > 0;) {
+        if (Poses[i].Name != name)
+            continue;
+        if (found) {
+            Poses.erase(Poses.begin() + std::ptrdiff_t(i));
+            continue;
+        }
+        ActorPose& pose = Poses[i];
+        pose.Speed = storedSpeed;
+        pose.Time = time;
+        pose.Limit = limit;
+        pose.EndTime = endTime;
+        pose.Duration = duration;
+        found = true;
+    }
+    if (!found)
+        Poses.push_back(ActorPose(name, storedSpeed, time, limit, endTime, duration));
+}
+
+void Actor::Func_StopPose(const String& name)
+{
+    std::erase_if(Poses, [&](const ActorPose& pose) { return pose.Name == name; });
+}
+
+float Actor::Func_GetPoseDuration(const String& name)
+{
+    for (const ActorPose& pose : Poses) {
+        if (pose.Name == name && pose.Duration != 0)
+            return pose.Duration;
+    }
+    float result = 0.0f;
+    for (ActorLayer& layer : Layers) {
+        QEN::StrongPtr<Sprite> sprite = Sprite::Resolve(layer.Sprite);
+        if (!sprite)
+            continue;
+        sprite->Func_PrimeObject(false);
+        if (!sprite->Get_Finished()) {
+            CallingContext().mPause = true;
+            return 0.0f;
+        }
+        QEN::StrongPtr<SpriteData> data = CastTo<SpriteData>(sprite->Get_Object());
+        if (!data || layer.Tile < 0 || size_t(layer.Tile) >= data->Tiles.size())
+            continue;
+        QEN::StrongPtr<SpriteTile> tile = data->Tiles[size_t(layer.Tile)];
+        if (!tile)
+            continue;
+        for (const QEN::StrongPtr<SpritePose>& pose : tile->Poses) {
+            if (pose && (!pose->Sequences.empty() || !pose->PhysicsShapes.empty()) && pose->Name == name)
+                result = std::max(result, pose->Get_SequenceDurationConcrete());
+        }
+    }
+    return result;
+}
+
+} // namespace Game

@@ -1,0 +1,431 @@
+// Game::Actor drawing: the sprite order list of the layers, attachments, the sorted draw with its depth bias steps and
+// mirrored windings, and the attachment queries.
+#include "API/Game/objects/ActorInternal.h"
+
+#include "API/GUI/Renderer.h"
+#include "API/Game/GameTypes.h"
+#include "API/Game/objects/Camera.h"
+#include "API/Game/sprites/Sprite.h"
+#include "API/Game/sprites/SpriteSupport.h"
+#include "API/OpenGL/OpenGLEnums.h"
+#include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/Renderer.h"
+#include "API/Root/values/Color.h"
+#include "API/Root/values/Matrix4x4.h"
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat3x3.hpp>
+#include <glm/vec3.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Game {
+
+namespace {
+
+using HologramType = HologramParameters::Enum_HologramType;
+
+// One scratch key per operation, made on first use: drawing and the queries evaluate keys every frame.
+SpriteSequenceKey& ScratchKey(int operation)
+{
+    static QEN::StrongPtr<SpriteSequenceKey> keys[3];
+    QEN::StrongPtr<SpriteSequenceKey>& key = keys[operation];
+    if (!key)
+        key = SpriteSequenceKey::Func__New();
+    return *key;
+}
+constexpr int kResolveKey = 0;
+constexpr int kDrawKey = 1;
+constexpr int kQueryKey = 2;
+
+// Copies of the poses being played, newest first.
+std::vector<const ActorPose*> NewestFirst(const QEN::Array<ActorPose>& poses)
+{
+    std::vector<const ActorPose*> playing;
+    playing.reserve(poses.size());
+    for (size_t i = poses.size(); i-- > 0;)
+        playing.push_back(&poses[i]);
+    return playing;
+}
+
+// Drops the entries that an earlier one of the same attachment group and render layer shows another pose for.
+void DropShadowedOrders(std::vector<SpriteOrder>& orders)
+{
+    for (size_t i = 0; i < orders.size();) {
+        const SpriteOrder& entry = orders[i];
+        const bool shadowed
+            = std::any_of(orders.begin(), orders.begin() + std::ptrdiff_t(i), [&](const SpriteOrder& earlier) {
+                  return earlier.mAttachment == entry.mAttachment && earlier.mRenderLayer == entry.mRenderLayer
+                      && earlier.mPoseName != entry.mPoseName;
+              });
+        if (shadowed)
+            orders.erase(orders.begin() + std::ptrdiff_t(i));
+        else
+            ++i;
+    }
+}
+
+void ReportSelfAttachment(Actor& actor)
+{
+    if (actor.m_selfAttachmentReported)
+        return;
+    actor.m_selfAttachmentReported = true;
+    QEN::LogError("Sprite attachment onto its own tile or sequence skipped: " + actor.Name);
+}
+
+// The parent track's owners for an attachment; false when one of them is gone.
+bool TakeAttachmentOwners(SpriteOrder& order, const QEN::StrongPtr<SpriteSequenceTrack>& track)
+{
+    order.mAttachmentTrack = track;
+    order.mAttachmentSequence = track->Parent.lock();
+    order.mAttachmentPose = order.mAttachmentSequence ? order.mAttachmentSequence->Parent.lock() : nullptr;
+    order.mAttachmentTile = order.mAttachmentPose ? order.mAttachmentPose->Parent.lock() : nullptr;
+    return order.mAttachmentTile != nullptr;
+}
+
+Root::Vector3 Mirrored(Root::Vector3 v, const SpriteOrder& order)
+{
+    if (order.mFlipX)
+        v.X = -v.X;
+    if (order.mFlipY)
+        v.Y = -v.Y;
+    if (order.mFlipZ)
+        v.Z = -v.Z;
+    return v;
+}
+
+bool ReversesWinding(const SpriteOrder& order)
+{
+    if (!order.mFlipX && !order.mFlipY && !order.mFlipZ)
+        return false;
+    switch (order.mTrack->Hologram.Type) {
+    case HologramType::E_PlaneFlat:
+    case HologramType::E_PatchStretched:
+    case HologramType::E_PatchTiled:
+        return order.mFlipX != order.mFlipY;
+    case HologramType::E_PlaneTall:
+        return order.mFlipX != order.mFlipZ;
+    default:
+        return (order.mFlipX != order.mFlipY) != order.mFlipZ;
+    }
+}
+
+// TintSpecular with the editor highlight added as 8-bit colours, saturating.
+Root::ColorHDR DrawnSpecular(const Actor& actor)
+{
+    const Root::Color sum
+        = Root::Color::Add(Root::Color::_New4(actor.TintSpecular), Root::Color::_New4(actor.Get_EditorHighlight()));
+    return Root::ColorHDR::_New4(sum);
+}
+
+template <class V> bool Holds(const QEN::Array<V>& values, const V& value)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
+
+// The attachment points of an index, positions and orientations paired.
+void GatherAttachments(
+    Actor& actor, int32_t attachment, QEN::Array<Root::Vector3>* positions, QEN::Array<Root::Vector4>* orientations)
+{
+    QEN::Array<Root::Vector3> foundPositions;
+    QEN::Array<Root::Vector4> foundOrientations;
+    SpriteSequenceKey& key = ScratchKey(kQueryKey);
+    for (const SpriteOrder& order : actor.BuildSpriteOrders()) {
+        if (order.mTrack->AttachmentIndex != attachment)
+            continue;
+        if (!EvaluateOrderKey(order.mTrack, order.mTile, order.mPose, order.mTime, key))
+            continue;
+        if (Holds(foundPositions, key.Position) && Holds(foundOrientations, key.Orientation))
+            continue;
+        foundPositions.push_back(key.Position);
+        foundOrientations.push_back(key.Orientation);
+    }
+    if (positions)
+        *positions = std::move(foundPositions);
+    if (orientations)
+        *orientations = std::move(foundOrientations);
+}
+
+} // namespace
+
+Root::Vector4 MaskRotationAxes(const Root::Vector4& rotation, int32_t mask)
+{
+    if (mask == 7)
+        return rotation;
+    Root::Vector3 angles = rotation.AnglesXYZ();
+    if ((mask & 1) == 0)
+        angles.X = 0;
+    if ((mask & 2) == 0)
+        angles.Y = 0;
+    if ((mask & 4) == 0)
+        angles.Z = 0;
+    return Root::Vector4::CreateAnglesXYZ(angles);
+}
+
+Root::Vector4 LookAlong(const Root::Vector3& direction)
+{
+    const glm::vec3 target(direction.X, direction.Y, direction.Z);
+    const glm::vec3 worldUp(0, 0, 1);
+    const glm::vec3 localForward(0, -1, 0);
+    const glm::vec3 localUp(0, 0, 1);
+    // Without a direction, or looking straight up or down, there is no turn to make.
+    const glm::vec3 worldRight = glm::cross(worldUp, target);
+    if (glm::length(target) == 0 || glm::length(worldRight) <= 1e-6f * glm::length(target))
+        return Root::Vector4(0, 0, 0, 1);
+    const glm::vec3 forward = glm::normalize(target);
+    const glm::vec3 right = glm::normalize(worldRight);
+    const glm::vec3 up = glm::normalize(glm::cross(forward, right));
+    const glm::vec3 localRight = glm::normalize(glm::cross(localUp, localForward));
+    // The turn maps the local basis onto the world one: (right, up, forward) times the inverse of the local
+    // (right, up, forward), whose inverse is its transpose.
+    const glm::mat3 world(right, up, forward);
+    const glm::mat3 local(localRight, localUp, localForward);
+    const glm::quat turn = glm::normalize(glm::quat_cast(world * glm::transpose(local)));
+    return Root::Vector4(turn.x, turn.y, turn.z, turn.w);
+}
+
+QEN::StrongPtr<SpriteData> TileData(const QEN::StrongPtr<SpriteTile>& tile)
+{
+    return tile ? tile->Parent.lock() : nullptr;
+}
+
+bool EvaluateOrderKey(const QEN::StrongPtr<SpriteSequenceTrack>& track, const QEN::StrongPtr<SpriteTile>& tile,
+    const QEN::StrongPtr<SpritePose>& pose, float time, SpriteSequenceKey& key)
+{
+    QEN::StrongPtr<SpriteData> data = TileData(tile);
+    if (!track || !data || !pose)
+        return false;
+    EvaluateTrackRepeated(*data, *pose, *track, key, time);
+    return true;
+}
+
+void Actor::SelectOrderSequence(
+    SpriteOrder& order, Actor& actor, const SpriteTile& tile, const SpritePose& pose, const Root::Vector4& facing)
+{
+    Root::Vector4 direction = facing;
+    if (tile.DirectionCamera) {
+        QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
+        const QEN::StrongPtr<Camera> camera
+            = renderer ? CastTo<Camera>(renderer->CurrentViewObject.lock()) : QEN::StrongPtr<Camera>();
+        if (camera && camera->Projection == Enum_CameraProjection::E_Perspective) {
+            const Root::Vector3 toActor = Root::Vector3::Subtract(actor.Position, camera->VectorSource);
+            direction = Root::Vector4::MultiplyQuaternion(direction, LookAlong(toActor).Inverted());
+        }
+    }
+    const SpriteSequenceResult result = pose.Func_FindClosestSequence(direction);
+    QEN::StrongPtr<SpriteSequence> sequence = result.Sequence.lock();
+    if (!sequence) {
+        order.mSequence = nullptr;
+        return;
+    }
+    order.mFlipX = result.FlipX;
+    order.mFlipY = result.FlipY;
+    order.mFlipZ = result.FlipZ;
+    order.mSequence = sequence;
+    order.mSequenceOrientation = sequence->Orientation;
+}
+
+std::vector<SpriteOrder> Actor::BuildSpriteOrders()
+{
+    std::vector<SpriteOrder> orders;
+    orders.reserve(Layers.size());
+    const std::vector<const ActorPose*> playing = NewestFirst(Poses);
+    for (ActorLayer& layer : Layers) {
+        QEN::StrongPtr<Sprite> sprite = Sprite::Resolve(layer.Sprite);
+        if (!sprite)
+            continue;
+        sprite->Func_PrimeObject(false);
+        QEN::StrongPtr<SpriteData> data = CastTo<SpriteData>(sprite->Get_Object());
+        if (!data || layer.Tile < 0 || size_t(layer.Tile) >= data->Tiles.size())
+            continue;
+        QEN::StrongPtr<SpriteTile> tile = data->Tiles[size_t(layer.Tile)];
+        if (!tile || tile->Poses.empty())
+            continue;
+        QEN::StrongPtr<SpritePose> primary = tile->Get_PrimaryPose();
+        if (!primary)
+            continue;
+        SpriteOrder order;
+        order.mLayer = &layer;
+        order.mSpriteData = data;
+        order.mTile = tile;
+        ActorPose fallback(primary->Name);
+        fallback.Time = Time;
+        const std::vector<const ActorPose*> fallbackOnly { &fallback };
+        bool found = false;
+        for (int pass = 0; pass < 2 && !found; ++pass) {
+            const std::vector<const ActorPose*>& candidates = pass == 0 && !playing.empty() ? playing : fallbackOnly;
+            for (const ActorPose* playingPose : candidates) {
+                for (const QEN::StrongPtr<SpritePose>& pose : tile->Poses) {
+                    if (!pose || pose->Sequences.empty()
+                        || (pose->Name != playingPose->Name && !playingPose->Name.empty()))
+                        continue;
+                    found = true;
+                    SelectOrderSequence(order, *this, *tile, *pose, Get_Orientation());
+                    if (!order.mSequence)
+                        continue;
+                    order.mPoseName = pose->Name;
+                    order.mPose = pose;
+                    order.mTime = playingPose->Time;
+                    order.mAttachment = layer.Attachment;
+                    order.mAttachmentTrack = nullptr;
+                    for (const QEN::StrongPtr<SpriteSequenceTrack>& track : order.mSequence->Func_GetAllTracks(false)) {
+                        if (!track)
+                            continue;
+                        order.mTrack = track;
+                        order.mRenderLayer = track->RenderLayer;
+                        orders.push_back(order);
+                    }
+                }
+            }
+        }
+    }
+    DropShadowedOrders(orders);
+    return orders;
+}
+
+void ResolveAttachments(Actor& actor, std::vector<SpriteOrder>& orders)
+{
+    SpriteSequenceKey& key = ScratchKey(kResolveKey);
+    for (size_t a = 0; a < orders.size(); ++a) {
+        if (orders[a].mAttachmentTrack || orders[a].mAttachment < 0)
+            continue;
+        const SpriteOrder attached = orders[a];
+        bool placed = false;
+        for (size_t b = 0; b < orders.size(); ++b) {
+            if (b == a || orders[b].mAttachmentTrack || !orders[b].mSequence)
+                continue;
+            // The parent entry is copied: inserting below moves the list.
+            const SpriteOrder parent = orders[b];
+            for (const QEN::StrongPtr<SpriteSequenceTrack>& track : parent.mSequence->Func_GetAllTracks(false)) {
+                if (!track || track->AttachmentIndex != attached.mAttachment
+                    || track->RenderLayer != parent.mRenderLayer)
+                    continue;
+                SpriteOrder candidate = attached;
+                if (!TakeAttachmentOwners(candidate, track)
+                    || !EvaluateOrderKey(
+                        track, candidate.mAttachmentTile, candidate.mAttachmentPose, parent.mTime, key))
+                    continue;
+                Actor::SelectOrderSequence(candidate, actor, *candidate.mTile, *candidate.mPose, key.Orientation);
+                if (candidate.mAttachmentSequence == candidate.mSequence
+                    || candidate.mAttachmentTile == candidate.mTile) {
+                    ReportSelfAttachment(actor);
+                    continue;
+                }
+                candidate.mFlipX ^= parent.mFlipX;
+                candidate.mFlipY ^= parent.mFlipY;
+                candidate.mFlipZ ^= parent.mFlipZ;
+                if (!placed) {
+                    orders[a] = std::move(candidate);
+                    placed = true;
+                    continue;
+                }
+                ++a;
+                orders.insert(orders.begin() + std::ptrdiff_t(a), std::move(candidate));
+                if (b >= a)
+                    ++b;
+            }
+        }
+    }
+}
+
+void SortSpriteOrders(std::vector<SpriteOrder>& orders)
+{
+    std::stable_sort(orders.begin(), orders.end(),
+        [](const SpriteOrder& x, const SpriteOrder& y) { return x.mRenderLayer < y.mRenderLayer; });
+}
+
+SpritePlacement PlaceSpriteOrder(const Actor& actor, const SpriteOrder& order, const SpriteSequenceKey* attachmentKey)
+{
+    SpritePlacement placement;
+    placement.layerTint = order.mLayer->TintColor;
+    placement.orientation = Root::Vector4(0, 0, 0, 1);
+    const int32_t mask = order.mTile->DirectionRotateGraphic;
+    if (mask != 0) {
+        Root::Vector4 rotation = actor.Orientation;
+        if (attachmentKey) {
+            Root::Vector4 hung = attachmentKey->Orientation;
+            FlipOrientation(hung, order.mFlipX, order.mFlipY, order.mFlipZ);
+            rotation = order.mAttachmentTile->DirectionRotateGraphic != 0
+                ? Root::Vector4::MultiplyQuaternion(actor.Orientation, hung)
+                : hung;
+        }
+        // The sequence's own facing is taken out again, on the allowed axes only.
+        rotation = Root::Vector4::MultiplyQuaternion(
+            rotation, MaskRotationAxes(order.mSequenceOrientation, mask).Inverted());
+        placement.orientation = MaskRotationAxes(rotation, mask);
+    }
+    placement.reverseWinding = ReversesWinding(order);
+    if (attachmentKey) {
+        placement.position = Root::Vector3::Add(actor.Position, Mirrored(attachmentKey->Position, order));
+        placement.scale = Root::Vector3::Multiply(actor.Scale, attachmentKey->Scale);
+        placement.layerTint = Root::ColorHDR::Modulate(placement.layerTint, attachmentKey->Color);
+    } else {
+        placement.position = actor.Position;
+        placement.scale = Mirrored(actor.Scale, order);
+    }
+    return placement;
+}
+
+void Actor::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
+{
+    // The scene stays while its objects draw, whatever a track's drawing does.
+    QEN::StrongPtr<Root::Instance> owner = OwnerInstance.lock();
+    QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
+    if (!renderer || Layers.empty() || Scale.X == 0 || Scale.Y == 0 || Scale.Z == 0
+        || TintColor == Root::ColorHDR(0, 0, 0, 0))
+        return;
+    renderer->Set_MatrixWorld(Get_MatrixWorld());
+    Func_DrawPre(context);
+    std::vector<SpriteOrder> orders = BuildSpriteOrders();
+    ResolveAttachments(*this, orders);
+    SortSpriteOrders(orders);
+    QEN::StrongPtr<Object> parent = Parent.lock();
+    const Root::Matrix4x4 nest = parent ? parent->Get_MatrixNest() : Root::Matrix4x4();
+    const Root::ColorHDR specular = DrawnSpecular(*this);
+    SpriteSequenceKey& key = ScratchKey(kDrawKey);
+    int32_t lastRenderLayer = 0;
+    int32_t biasStep = 0;
+    for (size_t i = 0; i < orders.size(); ++i) {
+        const SpriteOrder& order = orders[i];
+        const SpriteSequenceKey* attachmentKey = nullptr;
+        if (order.mAttachmentTrack) {
+            if (!EvaluateOrderKey(
+                    order.mAttachmentTrack, order.mAttachmentTile, order.mAttachmentPose, order.mTime, key))
+                continue;
+            attachmentKey = &key;
+        }
+        const SpritePlacement placement = PlaceSpriteOrder(*this, order, attachmentKey);
+        renderer->Set_MatrixWorld(
+            Root::Matrix4x4::CreateTransformation(placement.position, placement.scale, placement.orientation, nest));
+        if (placement.reverseWinding)
+            OpenGL::Func_FrontFace(int32_t(OpenGL::Enum_FrontFaceMode::E_CW));
+        if (order.mRenderLayer != lastRenderLayer) {
+            ++biasStep;
+            lastRenderLayer = order.mRenderLayer;
+            renderer->Func_ChangeZBias(biasStep);
+        }
+        renderer->CurrentSpriteTrack = int32_t(i);
+        order.mTrack->Func_Draw(
+            context, order.mSpriteData, order.mPose, order.mTime, TintColor, specular, placement.layerTint, false);
+        if (placement.reverseWinding)
+            OpenGL::Func_FrontFace(int32_t(OpenGL::Enum_FrontFaceMode::E_CCW));
+    }
+    renderer->Func_ChangeZBias(0);
+}
+
+QEN::Array<Root::Vector3> Actor::Func_GetAttachmentPositions(int32_t attachment)
+{
+    QEN::Array<Root::Vector3> positions;
+    GatherAttachments(*this, attachment, &positions, nullptr);
+    return positions;
+}
+
+QEN::Array<Root::Vector4> Actor::Func_GetAttachmentOrientations(int32_t attachment)
+{
+    QEN::Array<Root::Vector4> orientations;
+    GatherAttachments(*this, attachment, nullptr, &orientations);
+    return orientations;
+}
+
+} // namespace Game

@@ -1,0 +1,77 @@
+// The sprite order list an actor draws from, and the steps of its drawing that need no renderer: attachments, the
+// order of drawing and where each entry is drawn.
+#pragma once
+
+#include "API/Game/objects/Actor.h"
+#include "API/Game/sprites/SpriteData.h"
+#include "API/Game/sprites/SpritePose.h"
+#include "API/Game/sprites/SpriteSequence.h"
+#include "API/Game/sprites/SpriteSequenceTrack.h"
+#include "API/Game/sprites/SpriteTile.h"
+#include "API/Root/values/ColorHDR.h"
+#include "API/Root/values/Vector3.h"
+#include "API/Root/values/Vector4.h"
+
+#include <vector>
+
+namespace Game {
+
+// One track to draw; built afresh at every call and never kept.
+struct SpriteOrder {
+    // Valid only during the call that built the list.
+    const ActorLayer* mLayer = nullptr;
+    QEN::StrongPtr<SpriteData> mSpriteData;
+    QEN::StrongPtr<SpriteTile> mTile;
+    String mPoseName;
+    QEN::StrongPtr<SpritePose> mPose;
+    QEN::StrongPtr<SpriteSequence> mSequence;
+    Root::Vector4 mSequenceOrientation { 0, 0, 0, 1 };
+    QEN::StrongPtr<SpriteSequenceTrack> mTrack;
+    int32_t mAttachment = -1;
+    // The parent track this entry hangs on and its owners; empty when not attached.
+    QEN::StrongPtr<SpriteSequenceTrack> mAttachmentTrack;
+    QEN::StrongPtr<SpriteSequence> mAttachmentSequence;
+    QEN::StrongPtr<SpritePose> mAttachmentPose;
+    QEN::StrongPtr<SpriteTile> mAttachmentTile;
+    bool mFlipX = false;
+    bool mFlipY = false;
+    bool mFlipZ = false;
+    float mTime = 0.0f;
+    int32_t mRenderLayer = 0;
+};
+
+// Where and how one entry is drawn.
+struct SpritePlacement {
+    Root::Vector3 position;
+    Root::Vector3 scale;
+    Root::Vector4 orientation;
+    Root::ColorHDR layerTint;
+    bool reverseWinding = false;
+};
+
+// The rotation with the Euler angles outside the mask (bit 0 X, bit 1 Y, bit 2 Z) set to 0; mask 7 keeps it whole.
+Root::Vector4 MaskRotationAxes(const Root::Vector4& rotation, int32_t mask);
+
+// The turn that points local -Y along the direction with local +Z kept as near world +Z as it can be.
+Root::Vector4 LookAlong(const Root::Vector3& direction);
+
+// Hangs every entry with an attachment index on each matching track of the other entries' sequences (one copy per
+// match, right behind each other); attachments are one level deep. A match onto the entry's own tile or sequence is
+// skipped, reported at most once per actor.
+void ResolveAttachments(Actor& actor, std::vector<SpriteOrder>& orders);
+
+// Stable, by render layer.
+void SortSpriteOrders(std::vector<SpriteOrder>& orders);
+
+// The entry's place in the actor's parent space, its layer tint and its winding; attachmentKey is the parent
+// track's key at the entry's time (attached entries only).
+SpritePlacement PlaceSpriteOrder(const Actor& actor, const SpriteOrder& order, const SpriteSequenceKey* attachmentKey);
+
+// The sprite data that owns the tile, through the null guard's skip rule: empty when it is gone.
+QEN::StrongPtr<SpriteData> TileData(const QEN::StrongPtr<SpriteTile>& tile);
+
+// The track's key at the time, the pose's repeating rule applied; false when the owners needed are gone.
+bool EvaluateOrderKey(const QEN::StrongPtr<SpriteSequenceTrack>& track, const QEN::StrongPtr<SpriteTile>& tile,
+    const QEN::StrongPtr<SpritePose>& pose, float time, SpriteSequenceKey& key);
+
+} // namespace Game

@@ -1,0 +1,181 @@
+// Game::Label: stored form, copies, equality, the measured box and the text drawing.
+#include "API/Game/objects/Label.h"
+
+#include "API/GUI/RFImageAtlas.h"
+#include "API/GUI/RenderContext.h"
+#include "API/GUI/Renderer.h"
+#include "API/Game/GameTypes.h"
+#include "API/Game/scene/ResourceResolution.h"
+#include "API/Game/scene/Scene.h"
+#include "API/Game/view/View.h"
+#include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/RFFreeTypeFont.h"
+#include "API/OpenGL/RenderContext.h"
+#include "API/OpenGL/Renderer.h"
+#include "API/Root/resources/Font.h"
+#include "API/Root/values/Color.h"
+#include "API/Root/values/Matrix4x4.h"
+#include "API/Root/values/Rect.h"
+#include "Base/Serial.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Game {
+
+namespace {
+
+uint8_t ToByte(float channel)
+{
+    return uint8_t(std::clamp(channel * 255.0f, 0.0f, 255.0f));
+}
+
+Root::Color ToColor(const Root::ColorHDR& color)
+{
+    return Root::Color(ToByte(color.Red), ToByte(color.Green), ToByte(color.Blue), ToByte(color.Alpha));
+}
+
+Root::ColorHDR ToColorHDR(const Root::Color& color)
+{
+    return Root::ColorHDR(color.Red / 255.0f, color.Green / 255.0f, color.Blue / 255.0f, color.Alpha / 255.0f);
+}
+
+// The parameters' texture filtering on every page of the font's glyph atlas.
+void FilterGlyphTextures(HologramParameters& parameters, QEN::StrongPtr<Root::Font> font)
+{
+    if (!font)
+        return;
+    // A font or atlas that cannot be had is reported by its conversion: the label then draws with no filtering.
+    auto freeType = CastTo<OpenGL::RFFreeTypeFont>(ConvertResolved(OpenGL::RFFreeTypeFont::sType, font, true));
+    if (!freeType || !freeType->GlyphImages)
+        return;
+    QEN::StrongPtr<Root::ImageList> glyphs = freeType->GlyphImages;
+    auto atlas = CastTo<GUI::RFImageAtlas>(ResolveAndConvert(GUI::RFImageAtlas::sType, glyphs, true));
+    if (!atlas)
+        return;
+    for (const QEN::StrongPtr<Root::Image>& page : atlas->Canvases)
+        parameters.Func_ApplyFiltering(page);
+}
+
+} // namespace
+
+QEN::StrongPtr<Label> Label::Func__New()
+{
+    return NewObject<Label>();
+}
+
+QEN::StrongPtr<QEN::Abstract> Label::AbstractClone() const
+{
+    QEN::StrongPtr<Label> copy = QEN::NewPtr<Label>(*this);
+    CloneInto(*copy, *this);
+    return copy;
+}
+
+void Label::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
+{
+    OverwriteAs(*this, other);
+}
+
+bool Label::operator==(const Label& other) const
+{
+    return Object::operator==(other) && Text == other.Text && Font == other.Font
+        && m__Override_Font == other.m__Override_Font && TextColorTop == other.TextColorTop
+        && m__Override_TextColorTop == other.m__Override_TextColorTop && TextColorBottom == other.TextColorBottom
+        && m__Override_TextColorBottom == other.m__Override_TextColorBottom && ShadowColor == other.ShadowColor
+        && m__Override_ShadowColor == other.m__Override_ShadowColor && ShadowDistance == other.ShadowDistance
+        && LineSpacing == other.LineSpacing && CharacterSpacing == other.CharacterSpacing
+        && WrapWidth == other.WrapWidth && Parameters == other.Parameters && BoundingBox == other.BoundingBox;
+}
+
+void Label::Serialize(QEN::Serial* serial)
+{
+    serial->SetThis(this);
+    serial->Serialize("Text", &Text, String("Label"));
+    const Root::FontParameters defaultFont;
+    serial->SerializeMember("Font", &Font, &defaultFont);
+    serial->SerializeOverride("Font", &m__Override_Font);
+    const Root::ColorHDR white { 1, 1, 1, 1 }, grey { 0.6f, 0.6f, 0.6f, 1 }, shadow { 0, 0, 0, 0.1f };
+    serial->SerializeMember("TextColorTop", &TextColorTop, &white);
+    serial->SerializeOverride("TextColorTop", &m__Override_TextColorTop);
+    serial->SerializeMember("TextColorBottom", &TextColorBottom, &grey);
+    serial->SerializeOverride("TextColorBottom", &m__Override_TextColorBottom);
+    serial->SerializeMember("ShadowColor", &ShadowColor, &shadow);
+    serial->SerializeOverride("ShadowColor", &m__Override_ShadowColor);
+    serial->Serialize("ShadowDistance", &ShadowDistance, 0.1f);
+    serial->Serialize("LineSpacing", &LineSpacing, 1.0f);
+    serial->Serialize("CharacterSpacing", &CharacterSpacing, 1.0f);
+    serial->Serialize("WrapWidth", &WrapWidth, 0.0f);
+    const HologramParameters defaults;
+    serial->SerializeMember("Parameters", &Parameters, &defaults);
+    Object::Serialize(serial);
+}
+
+Root::Vector2 Label::Get_TextDimensions()
+{
+    return OpenGL::Func_GetTextDimensions(
+        Text, Font.Get_Font(), WrapWidth, Root::Vector2(Scale.X, Scale.Y), LineSpacing, CharacterSpacing);
+}
+
+Root::Box& Label::Get_BoundingBox()
+{
+    if (BoundingBox.Width == 0 && BoundingBox.Height == 0 && BoundingBox.Depth == 0) {
+        const Root::Vector2 size = Get_TextDimensions();
+        BoundingBox = Root::Box(0, 0, 0, size.X, size.Y, 0);
+    }
+    return BoundingBox;
+}
+
+void Label::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
+{
+    if (scene)
+        AddPointRenderEntry(*scene, *this);
+    Object::Func_DrawProcess(scene);
+}
+
+void Label::DrawLabelText(
+    GUI::RenderContext& context, const Root::Rect& area, const Root::ColorHDR& top, const Root::ColorHDR& bottom)
+{
+    QEN::StrongPtr<Scene> scene = Get_Scene().lock();
+    // Without a scene the colours are drawn as they are.
+    const Root::Color ambient = scene ? ToColor(scene->AmbientLightColor) : Root::Color(255, 255, 255, 255);
+    const Root::Color first = Root::Color::Modulate(ToColor(top), ambient);
+    const Root::Color second = Root::Color::Modulate(ToColor(bottom), ambient);
+    // The parameters' placement and drawing switches hold for this text only.
+    const bool placed = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer) != nullptr;
+    if (placed)
+        Parameters.Func_DrawPre(nullptr, Root::Vector3(0, 0, 0), Root::Vector3(1, 1, 1), Root::Vector4(0, 0, 0, 1));
+    if (auto* gl = dynamic_cast<OpenGL::RenderContext*>(&context))
+        gl->Func_DrawTextEx(
+            Text, area, ToColorHDR(first), ToColorHDR(second), Font.Get_Font(), LineSpacing, CharacterSpacing, nullptr);
+    else
+        context.Func_DrawText(Text, area, first, second, Font.Get_Font());
+    if (placed)
+        Parameters.Func_DrawPost(nullptr);
+}
+
+void Label::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
+{
+    if (Text.empty() || !context)
+        return;
+    QEN::StrongPtr<OpenGL::Renderer> renderer = CastTo<OpenGL::Renderer>(GUI::ActiveRenderer);
+    const auto phase = renderer ? renderer->CurrentPhase : OpenGL::Renderer::Enum_RenderPhase::E_Draw;
+    const bool casts = (enum_int(Parameters.Drawing) & enum_int(HologramParameters::Enum_DrawingFlags::E_Shadow)) != 0;
+    if (phase == OpenGL::Renderer::Enum_RenderPhase::E_ShadowMap && !casts)
+        return;
+    if (renderer)
+        renderer->Set_MatrixWorld(Get_MatrixWorld());
+    Func_DrawPre(context);
+    FilterGlyphTextures(Parameters, Font.Get_Font());
+    context->Set_TextScaling(Root::Vector2(Scale.X, Scale.Y));
+    if (phase == OpenGL::Renderer::Enum_RenderPhase::E_Draw && ShadowColor.Alpha != 0) {
+        const float offset = ShadowDistance * float(Font.Get_Font()->LineHeight);
+        if (renderer)
+            OpenGL::Func_DepthMask(false);
+        DrawLabelText(*context, Root::Rect(offset, offset, WrapWidth, 0), ShadowColor, ShadowColor);
+        if (renderer)
+            OpenGL::Func_DepthMask(true);
+    }
+    DrawLabelText(*context, Root::Rect(0, 0, WrapWidth, 0), TextColorTop, TextColorBottom);
+}
+
+} // namespace Game

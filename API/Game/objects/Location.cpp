@@ -1,0 +1,14 @@
+#include "API/Game/objects/Location.h"
+
+#include "API/Game/scene/Scene.h"
+
+namespace Game {
+
+void Location::Serialize(QEN::Serial* serial)
+{
+    serial->SerializePointer("Scene", &Scene, Game::Scene::sType.lock(), false);
+    const Root::Vector3 zero;
+    serial->SerializeMember("Position", &Position, &zero);
+}
+
+} // namespace Game

@@ -1,0 +1,517 @@
+#include "API/Game/objects/Object.h"
+
+#include "API/Game/physics/Physics.h"
+#include "API/Game/scene/Scene.h"
+#include "API/Game/scene/SceneResource.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
+#include "Base/CheckPointer.h"
+#include "Engine/ApiBuilder.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace Game {
+
+namespace {
+
+bool Simulated(Enum_PhysicsType type)
+{
+    return type == Enum_PhysicsType::E_Controlled || type == Enum_PhysicsType::E_Dynamic;
+}
+
+// A class node by URI, looked up again only when the tree it came from is gone or replaced: the tests below run for
+// every drawn object.
+class ClassNode {
+public:
+    explicit ClassNode(const char* uri)
+        : m_uri(uri)
+    {
+    }
+
+    QEN::StrongPtr<Root::APINode> Get()
+    {
+        if (!QEN::gAPI)
+            return {};
+        QEN::StrongPtr<Root::APINode> found = m_node.lock();
+        if (!found || m_api != QEN::gAPI.get()) {
+            found = QEN::gAPI->Find(m_uri);
+            m_node = found;
+            m_api = QEN::gAPI.get();
+        }
+        return found;
+    }
+
+private:
+    const char* m_uri;
+    const QEN::ApiBuilder* m_api = nullptr;
+    QEN::WeakPtr<Root::APINode> m_node;
+};
+
+ClassNode g_lightClass { "Game.Light" };
+ClassNode g_labelClass { "Game.Label" };
+ClassNode g_hologramClass { "Game.Hologram" };
+ClassNode g_actorClass { "Game.Actor" };
+
+bool TypeIsA(const Object& object, ClassNode& base)
+{
+    const QEN::StrongPtr<Root::APINode> node = base.Get();
+    if (!node)
+        return false;
+    QEN::StrongPtr<Root::APINode> type = object.GetType(false).lock();
+    return type && type->Func_IsA(node);
+}
+
+Root::Vector4 NormalizedProduct(const Root::Vector4& a, const Root::Vector4& b)
+{
+    return Root::Vector4::MultiplyQuaternion(a, b).Normalized();
+}
+
+} // namespace
+
+const char* const Object::kEventNames[kEventCount] = { "CollisionActorStarted", "CollisionActorEnded",
+    "CollisionStarted", "CollisionEnded", "Created", "Ticked", "MousePressed", "MouseEntered", "MouseMoved",
+    "MouseLeft", "MouseReleased" };
+
+QEN::StrongPtr<Object> Object::Func__New()
+{
+    QEN::StrongPtr<Object> object = QEN::NewPtr<Object>();
+    object->Constructor();
+    object->PostInit();
+    return object;
+}
+
+QEN::StrongPtr<Root::Script>& Object::EventHolder(int index)
+{
+    QEN::StrongPtr<Root::Script>* holders[kEventCount] = { &Event_CollisionActorStarted, &Event_CollisionActorEnded,
+        &Event_CollisionStarted, &Event_CollisionEnded, &Event_Created, &Event_Ticked, &Event_MousePressed,
+        &Event_MouseEntered, &Event_MouseMoved, &Event_MouseLeft, &Event_MouseReleased };
+    return *holders[index];
+}
+
+QEN::StrongPtr<Root::Resource> Object::Get_OwnerResource() const
+{
+    QEN::StrongPtr<Root::Instance> owner = OwnerInstance.lock();
+    auto* scene = dynamic_cast<Scene*>(owner.Ptr());
+    return scene ? scene->Resource.lock() : nullptr;
+}
+
+QEN::Engine* Object::GetEngine() const
+{
+    QEN::StrongPtr<Root::Instance> owner = OwnerInstance.lock();
+    auto* scene = dynamic_cast<Scene*>(owner.Ptr());
+    return scene ? scene->Engine : nullptr;
+}
+
+bool Object::IsFrozen() const
+{
+    if (Root::SystemInfo::LaunchMode != Root::Enum_SystemLaunchMode::E_Client)
+        return true;
+    QEN::StrongPtr<Root::Instance> owner = OwnerInstance.lock();
+    auto* scene = dynamic_cast<Scene*>(owner.Ptr());
+    return scene ? scene->Frozen : false;
+}
+
+void Object::ClearPhysicsProperties()
+{
+    PhysicsType = Enum_PhysicsType::E_Disabled;
+    PhysicsDensity = 0.0f;
+    PhysicsFriction = 0.0f;
+    PhysicsRestitution = 0.0f;
+    PhysicsVelocityDamping = 0.0f;
+    PhysicsRotationDamping = 0.0f;
+    PhysicsInertiaMultiplier = 0.0f;
+    PhysicsSolid = false;
+    PhysicsRotate = 0;
+    PhysicsTranslate = 0;
+    PhysicsOrientation = 0;
+    PhysicsSweep = false;
+    PhysicsSleep = false;
+    PhysicsMaximumVelocity = 0.0f;
+    PhysicsMaximumRotation = 0.0f;
+    PhysicsGravityFactor = 0.0f;
+}
+
+bool Object::IsSceneType() const
+{
+    const QEN::WeakPtr<Root::APINode>& type = GetType(false);
+    if (!type)
+        QEN::CheckPointer(type);
+    SceneTypeMemo& memo = m_sceneTypeMemo;
+    if (type.Block() != memo.type.Block() || Scene::sType.Block() != memo.sceneType.Block() || !memo.type) {
+        QEN::StrongPtr<Root::APINode> sceneType = Scene::sType.lock();
+        memo.isScene = sceneType && type.lock()->Func_IsA(sceneType);
+        memo.type = type;
+        memo.sceneType = Scene::sType;
+    }
+    return memo.isScene;
+}
+
+Scene* Object::SceneOf() const
+{
+    if (!QEN::Abstract::GetThis())
+        return dynamic_cast<Scene*>(OwnerInstance.PtrIfAlive());
+    // Nothing runs during the walk, so the objects on the way need no references.
+    for (const Object* object = this; object; object = object->Parent.PtrIfAlive()) {
+        if (object->IsSceneType())
+            return static_cast<Scene*>(const_cast<Object*>(object));
+    }
+    return nullptr;
+}
+
+QEN::WeakPtr<Scene> Object::Get_Scene() const
+{
+    Scene* scene = SceneOf();
+    return scene ? scene->GetThis() : QEN::WeakPtr<Scene>();
+}
+
+QEN::StrongPtr<Physics> Object::ScenePhysics() const
+{
+    Scene* scene = SceneOf();
+    return scene ? scene->Physics : nullptr;
+}
+
+// Transform.
+
+void Object::Set_RawPosition(const Root::Vector3& position)
+{
+    if (position == Position)
+        return;
+    Position = position;
+    Func_MatrixUnprepare();
+}
+
+void Object::Set_RawScale(const Root::Vector3& scale)
+{
+    if (scale == Scale)
+        return;
+    Scale = scale;
+    Func_MatrixUnprepare();
+}
+
+void Object::Set_RawOrientation(const Root::Vector4& orientation)
+{
+    if (orientation == Orientation)
+        return;
+    Orientation = orientation;
+    Func_MatrixUnprepare();
+}
+
+Root::Vector3& Object::Get_Position()
+{
+    if (!(int32_t(PhysicsQueued) & int32_t(Enum_PhysicsQueued::E_Position)) && Simulated(PhysicsType))
+        if (QEN::StrongPtr<Physics> physics = ScenePhysics())
+            Set_RawPosition(physics->Func_GetPosition(GetThis().lock()));
+    return Position;
+}
+
+Root::Vector4& Object::Get_Orientation()
+{
+    if (!(int32_t(PhysicsQueued) & int32_t(Enum_PhysicsQueued::E_Orientation)) && Simulated(PhysicsType)) {
+        if (QEN::StrongPtr<Physics> physics = ScenePhysics()) {
+            const Root::Vector4 body = physics->Func_GetOrientation(GetThis().lock());
+            Set_RawOrientation(PhysicsOrientation == 7 ? body : MergeAxes(Orientation, body, PhysicsOrientation));
+        }
+    }
+    return Orientation;
+}
+
+Root::Vector3& Object::Get_Velocity()
+{
+    if (Simulated(PhysicsType))
+        if (QEN::StrongPtr<Physics> physics = ScenePhysics())
+            Velocity = physics->Func_GetVelocity(GetThis().lock());
+    return Velocity;
+}
+
+Root::Vector3& Object::Get_AngularVelocity()
+{
+    if (Simulated(PhysicsType))
+        if (QEN::StrongPtr<Physics> physics = ScenePhysics())
+            AngularVelocity = physics->Func_GetAngularVelocity(GetThis().lock());
+    return AngularVelocity;
+}
+
+void Object::Set_Position(const Root::Vector3& position)
+{
+    const Root::Vector3 value = position;
+    Set_RawPosition(value);
+    if (PhysicsType == Enum_PhysicsType::E_Disabled)
+        return;
+    if (QEN::StrongPtr<Physics> physics = ScenePhysics())
+        physics->Func_SetPosition(GetThis().lock(), value);
+}
+
+void Object::Set_Scale(const Root::Vector3& scale)
+{
+    Set_RawScale(scale);
+}
+
+void Object::Set_Orientation(const Root::Vector4& orientation)
+{
+    const Root::Vector4 value = orientation;
+    Set_RawOrientation(value);
+    if (PhysicsType == Enum_PhysicsType::E_Disabled)
+        return;
+    if (QEN::StrongPtr<Physics> physics = ScenePhysics()) {
+        QEN::StrongPtr<Object> self = GetThis().lock();
+        if (PhysicsOrientation == 7)
+            physics->Func_SetOrientation(self, value);
+        else
+            physics->Func_SetOrientation(
+                self, MergeAxes(physics->Func_GetOrientation(self), value, PhysicsOrientation));
+    }
+}
+
+void Object::Set_Velocity(const Root::Vector3& velocity)
+{
+    Velocity = velocity;
+    if (PhysicsType == Enum_PhysicsType::E_Disabled)
+        return;
+    if (QEN::StrongPtr<Physics> physics = ScenePhysics())
+        physics->Func_SetVelocity(GetThis().lock(), Velocity);
+}
+
+void Object::Set_AngularVelocity(const Root::Vector3& velocity)
+{
+    AngularVelocity = velocity;
+    if (PhysicsType == Enum_PhysicsType::E_Disabled)
+        return;
+    if (QEN::StrongPtr<Physics> physics = ScenePhysics())
+        physics->Func_SetAngularVelocity(GetThis().lock(), AngularVelocity);
+}
+
+Root::Vector4 Object::MergeAxes(const Root::Vector4& base, const Root::Vector4& source, int32_t axes)
+{
+    Root::Vector3 angles = base.AnglesXYZ();
+    const Root::Vector3 from = source.AnglesXYZ();
+    if (axes & 1)
+        angles.X = from.X;
+    if (axes & 2)
+        angles.Y = from.Y;
+    if (axes & 4)
+        angles.Z = from.Z;
+    return Root::Vector4::CreateAnglesXYZ(angles);
+}
+
+// Matrices.
+
+void Object::Func_MatrixPrepare()
+{
+    const Root::Vector3 p = Get_Position();
+    const Root::Vector3 s = Scale;
+    const Root::Vector4 q = Get_Orientation();
+    const bool unscaled
+        = TypeIsA(*this, g_lightClass) || TypeIsA(*this, g_labelClass) || TypeIsA(*this, g_hologramClass);
+    const Root::Matrix4x4 identity;
+    MatrixLocal = Root::Matrix4x4::CreateTransformation(p, s, q, identity);
+    QEN::StrongPtr<Object> parent = Parent.lock();
+    Root::Matrix4x4 nest;
+    if (parent) {
+        if (!parent->MatrixPrepared)
+            parent->Func_MatrixPrepare();
+        nest = parent->MatrixNest;
+    }
+    if (unscaled)
+        MatrixWorld = Root::Matrix4x4::CreateTransformation(p, Root::Vector3(1, 1, 1), q, nest);
+    else
+        MatrixWorld = parent ? Root::Matrix4x4::Multiply(MatrixLocal, nest) : MatrixLocal;
+    MatrixNest = Root::Matrix4x4::CreateTransformation(PropagatePosition ? p : Root::Vector3(),
+        PropagateScale ? s : Root::Vector3(1, 1, 1), PropagateOrientation ? q : Root::Vector4(), nest);
+    MatrixPrepared = true;
+}
+
+void Object::Func_MatrixUnprepare()
+{
+    MatrixPrepared = false;
+    for (const QEN::StrongPtr<Object>& child : Children)
+        QEN::CheckPointer(child)->Func_MatrixUnprepare();
+}
+
+Root::Matrix4x4& Object::Get_MatrixLocal()
+{
+    if (!MatrixPrepared)
+        Func_MatrixPrepare();
+    return MatrixLocal;
+}
+
+Root::Matrix4x4& Object::Get_MatrixWorld()
+{
+    if (!MatrixPrepared)
+        Func_MatrixPrepare();
+    return MatrixWorld;
+}
+
+Root::Matrix4x4& Object::Get_MatrixNest()
+{
+    if (!MatrixPrepared)
+        Func_MatrixPrepare();
+    return MatrixNest;
+}
+
+Root::Vector3 Object::Get_PositionWorld()
+{
+    const Root::Vector3 position = Get_Position();
+    if (QEN::StrongPtr<Object> parent = Parent.lock())
+        return parent->Get_MatrixNest().TransformPosition(position);
+    return position;
+}
+
+Root::Vector3 Object::Get_RawPositionWorld()
+{
+    if (QEN::StrongPtr<Object> parent = Parent.lock())
+        return parent->Get_MatrixNest().TransformPosition(Position);
+    return Position;
+}
+
+Root::Vector3 Object::Get_ScaleWorld()
+{
+    for (QEN::StrongPtr<Object> up = Parent.lock(); up; up = up->Parent.lock())
+        if (up->PropagateScale)
+            return Root::Vector3::Multiply(up->Get_ScaleWorld(), Scale);
+    return Scale;
+}
+
+Root::Vector4 Object::Get_OrientationWorld()
+{
+    for (QEN::StrongPtr<Object> up = Parent.lock(); up; up = up->Parent.lock())
+        if (up->PropagateOrientation)
+            return NormalizedProduct(up->Get_OrientationWorld(), Get_Orientation());
+    return Get_Orientation();
+}
+
+Root::Vector4 Object::Get_RawOrientationNest()
+{
+    if (PropagateOrientation)
+        return Get_RawOrientationWorld();
+    if (QEN::StrongPtr<Object> parent = Parent.lock())
+        return parent->Get_RawOrientationNest();
+    return Root::Vector4();
+}
+
+Root::Vector4 Object::Get_RawOrientationWorld()
+{
+    if (QEN::StrongPtr<Object> parent = Parent.lock())
+        return NormalizedProduct(parent->Get_RawOrientationNest(), Orientation);
+    return Orientation;
+}
+
+Root::Box TransformBox(
+    const Root::Box& box, const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation)
+{
+    const Root::Vector3 low(box.X * scale.X, box.Y * scale.Y, box.Z * scale.Z);
+    const Root::Vector3 size(box.Width * scale.X, box.Height * scale.Y, box.Depth * scale.Z);
+    Root::Vector3 least(INFINITY, INFINITY, INFINITY);
+    Root::Vector3 most(-INFINITY, -INFINITY, -INFINITY);
+    for (int corner = 0; corner < 8; ++corner) {
+        const Root::Vector3 point(low.X + ((corner & 1) ? size.X : 0), low.Y + ((corner & 2) ? size.Y : 0),
+            low.Z + ((corner & 4) ? size.Z : 0));
+        const Root::Vector3 turned = rotation.TransformPosition(point);
+        least = Root::Vector3(std::fmin(least.X, turned.X), std::fmin(least.Y, turned.Y), std::fmin(least.Z, turned.Z));
+        most = Root::Vector3(std::fmax(most.X, turned.X), std::fmax(most.Y, turned.Y), std::fmax(most.Z, turned.Z));
+    }
+    Root::Box result = Root::Box::_New3(least, Root::Vector3::Subtract(most, least));
+    result.X += position.X;
+    result.Y += position.Y;
+    result.Z += position.Z;
+    return result;
+}
+
+Root::Box Object::Get_BoundingBoxWorld()
+{
+    const Root::Box box = Get_BoundingBox();
+    Root::Vector4 rotation;
+    Root::Vector3 scale(1, 1, 1);
+    if (TypeIsA(*this, g_hologramClass) || TypeIsA(*this, g_labelClass)) {
+        rotation = Get_OrientationWorld();
+    } else if (TypeIsA(*this, g_actorClass)) {
+        scale = Get_ScaleWorld();
+    } else {
+        rotation = Get_OrientationWorld();
+        scale = Get_ScaleWorld();
+    }
+    const Root::Vector3 position = Get_PositionWorld();
+    // The culling asks for every object on every frame, mostly of objects that did not move: the box is kept with
+    // what it was made from.
+    const float inputs[16] = { box.X, box.Y, box.Z, box.Width, box.Height, box.Depth, position.X, position.Y,
+        position.Z, scale.X, scale.Y, scale.Z, rotation.X, rotation.Y, rotation.Z, rotation.W };
+    WorldBoxMemo& memo = m_worldBoxMemo;
+    if (memo.valid && std::memcmp(memo.inputs, inputs, sizeof(inputs)) == 0)
+        return memo.box;
+    memo.box = TransformBox(box, position, scale, rotation);
+    std::memcpy(memo.inputs, inputs, sizeof(inputs));
+    memo.valid = true;
+    return memo.box;
+}
+
+// Copies and equality.
+
+void Object::CloneInto(Object& copy, const Object& source)
+{
+    copy.Children.clear();
+    for (const QEN::StrongPtr<Object>& child : source.Children) {
+        QEN::StrongPtr<Object> clone = CastTo<Object>(QEN::CheckPointer(child)->AbstractClone());
+        QEN::CheckPointer(clone)->Parent.reset();
+        copy.Func__Add_Children(clone);
+    }
+    copy.PhysicsBody = 0;
+    Root::Instance::CloneFrom(&copy, source);
+    copy.EffectInstances.clear();
+    copy.PostInit();
+}
+
+QEN::StrongPtr<QEN::Abstract> Object::AbstractClone() const
+{
+    QEN::StrongPtr<Object> copy = QEN::NewPtr<Object>(*this);
+    CloneInto(*copy, *this);
+    return copy;
+}
+
+void Object::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
+{
+    OverwriteAs(*this, other);
+}
+
+void Object::Func__Copy(QEN::StrongPtr<Object> source)
+{
+    if (source && source.Ptr() != this)
+        *this = *source;
+}
+
+void Object::CopyEvents()
+{
+    for (int i = 0; i < kEventCount; ++i) {
+        QEN::StrongPtr<Root::Script>& holder = EventHolder(i);
+        if (holder)
+            holder = CastTo<Root::Script>(holder->AbstractClone());
+    }
+}
+
+bool Object::operator==(const Object& other) const
+{
+    return Root::Instance::operator==(other) && Children == other.Children && Position == other.Position
+        && Scale == other.Scale && Orientation == other.Orientation && MovePosition == other.MovePosition
+        && MoveOrientation == other.MoveOrientation && MoveTime == other.MoveTime
+        && PropagatePosition == other.PropagatePosition && PropagateScale == other.PropagateScale
+        && PropagateOrientation == other.PropagateOrientation && EditorPosition == other.EditorPosition
+        && EditorGlow == other.EditorGlow && Visible == other.Visible && Selectable == other.Selectable
+        && CursorHitTest == other.CursorHitTest && RenderGroup == other.RenderGroup
+        && RenderSplit == other.RenderSplit && PhysicsType == other.PhysicsType
+        && PhysicsDensity == other.PhysicsDensity && PhysicsFriction == other.PhysicsFriction
+        && PhysicsRestitution == other.PhysicsRestitution && PhysicsVelocityDamping == other.PhysicsVelocityDamping
+        && PhysicsRotationDamping == other.PhysicsRotationDamping
+        && PhysicsInertiaMultiplier == other.PhysicsInertiaMultiplier && PhysicsSolid == other.PhysicsSolid
+        && PhysicsRotate == other.PhysicsRotate && PhysicsTranslate == other.PhysicsTranslate
+        && PhysicsOrientation == other.PhysicsOrientation && PhysicsSweep == other.PhysicsSweep
+        && PhysicsSleep == other.PhysicsSleep && PhysicsMaximumVelocity == other.PhysicsMaximumVelocity
+        && PhysicsMaximumRotation == other.PhysicsMaximumRotation
+        && PhysicsGravityFactor == other.PhysicsGravityFactor && CollisionObjects == other.CollisionObjects
+        && Velocity == other.Velocity && AngularVelocity == other.AngularVelocity && Forces == other.Forces
+        && EffectInstances == other.EffectInstances && Time == other.Time && PhysicsBody == other.PhysicsBody
+        && PhysicsQueued == other.PhysicsQueued && MatrixPrepared == other.MatrixPrepared
+        && MatrixLocal == other.MatrixLocal && MatrixWorld == other.MatrixWorld && MatrixNest == other.MatrixNest
+        && BoundingBox == other.BoundingBox && TickCallTime == other.TickCallTime
+        && TickCallInterval == other.TickCallInterval;
+}
+
+} // namespace Game

@@ -1,0 +1,274 @@
+// Game::Object: the base of everything in a scene: transform with physics read-back and write-through, cached
+// matrices, the object tree, tick and motion, the physics body description, events and the drawing hooks.
+#pragma once
+
+#include "API/Game/GameEnums.h"
+#include "API/Game/GameTypeNames.h"
+#include "API/Game/physics/PhysicsForce.h"
+#include "API/Root/resources/Instance.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/values/Box.h"
+#include "API/Root/values/ColorHDR.h"
+#include "API/Root/values/Matrix4x4.h"
+#include "API/Root/values/Vector3.h"
+#include "API/Root/values/Vector4.h"
+#include "Base/Array.h"
+
+#include <cstdint>
+
+namespace QEN {
+class Engine;
+} // namespace QEN
+
+namespace GUI {
+class RenderContext;
+} // namespace GUI
+
+namespace Root {
+class APINode;
+class ObjectResource;
+} // namespace Root
+
+namespace Game {
+
+class Physics;
+class Scene;
+
+// The handle as a T when the object is one, else empty.
+template <class T, class U> QEN::StrongPtr<T> CastTo(const QEN::StrongPtr<U>& handle)
+{
+    return dynamic_cast<T*>(handle.Ptr()) ? QEN::StaticCast<T>(handle) : QEN::StrongPtr<T>();
+}
+
+// The box scaled, its corners turned about the origin (the enclosing axis-aligned box), then moved.
+Root::Box TransformBox(
+    const Root::Box& box, const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation);
+
+class Object : public Root::Instance {
+    QEN_OBJECT(Object)
+
+public:
+    static constexpr int kEventCount = 11;
+    // Event names in declared order; the stored form prefixes each with "Event_".
+    static const char* const kEventNames[kEventCount];
+
+    static QEN::StrongPtr<Object> Func__New();
+    void Constructor() { }
+    void PostInit() { Root::Instance::PostInit(); }
+    ~Object() override = default;
+    // Member-wise assignment, as Overwrite makes it.
+    Object& operator=(const Object& other) = default;
+
+    // Virtual slots, in the order every derived class keeps.
+    void Serialize(QEN::Serial* serial) override;
+    QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
+    void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
+    void CopyEvents() override;
+    QEN::StrongPtr<Root::Resource> Get_OwnerResource() const override;
+    virtual QEN::Engine* GetEngine() const;
+    virtual bool IsFrozen() const;
+    virtual Root::Box& Get_BoundingBox() { return BoundingBox; }
+    virtual void Set_BoundingBox(const Root::Box& box) { BoundingBox = box; }
+    virtual void Func_DrawProcess(QEN::StrongPtr<Scene> scene);
+    virtual void Func_Draw(QEN::StrongPtr<GUI::RenderContext>) { }
+    virtual void Func_Tick();
+
+    // Copies every member from the source (the API's _Copy).
+    void Func__Copy(QEN::StrongPtr<Object> source);
+
+    // Transform: the plain pairs talk to the scene's physics, the Raw pairs touch only the stored value.
+    Root::Vector3& Get_Position();
+    void Set_Position(const Root::Vector3& position);
+    Root::Vector3& Get_Scale() { return Scale; }
+    void Set_Scale(const Root::Vector3& scale);
+    Root::Vector4& Get_Orientation();
+    void Set_Orientation(const Root::Vector4& orientation);
+    Root::Vector3& Get_Velocity();
+    void Set_Velocity(const Root::Vector3& velocity);
+    Root::Vector3& Get_AngularVelocity();
+    void Set_AngularVelocity(const Root::Vector3& velocity);
+    Root::Vector3& Get_RawPosition() { return Position; }
+    void Set_RawPosition(const Root::Vector3& position);
+    Root::Vector3& Get_RawScale() { return Scale; }
+    void Set_RawScale(const Root::Vector3& scale);
+    Root::Vector4& Get_RawOrientation() { return Orientation; }
+    void Set_RawOrientation(const Root::Vector4& orientation);
+    Root::Vector3& Get_RawVelocity() { return Velocity; }
+    void Set_RawVelocity(const Root::Vector3& velocity) { Velocity = velocity; }
+    Root::Vector3& Get_RawAngularVelocity() { return AngularVelocity; }
+    void Set_RawAngularVelocity(const Root::Vector3& velocity) { AngularVelocity = velocity; }
+
+    // Keeps the axes outside the mask from the base orientation and takes the others from the source.
+    static Root::Vector4 MergeAxes(const Root::Vector4& base, const Root::Vector4& source, int32_t axes);
+
+    // Matrices, prepared on demand.
+    void Func_MatrixPrepare();
+    void Func_MatrixUnprepare();
+    Root::Matrix4x4& Get_MatrixLocal();
+    Root::Matrix4x4& Get_MatrixWorld();
+    Root::Matrix4x4& Get_MatrixNest();
+    void Set_MatrixLocal(const Root::Matrix4x4& matrix) { MatrixLocal = matrix; }
+    void Set_MatrixWorld(const Root::Matrix4x4& matrix) { MatrixWorld = matrix; }
+    void Set_MatrixNest(const Root::Matrix4x4& matrix) { MatrixNest = matrix; }
+
+    Root::Vector3 Get_PositionWorld();
+    Root::Vector3 Get_RawPositionWorld();
+    Root::Vector3 Get_ScaleWorld();
+    Root::Vector4 Get_OrientationWorld();
+    Root::Vector4 Get_RawOrientationWorld();
+    Root::Vector4 Get_RawOrientationNest();
+    Root::Box Get_BoundingBoxWorld();
+    Root::ColorHDR Get_EditorHighlight() const { return Root::ColorHDR(0, 0, 0, 1); }
+
+    QEN::WeakPtr<Scene> Get_Scene() const;
+    // The scene's physics object, or none when there is no scene or it has none.
+    QEN::StrongPtr<Physics> ScenePhysics() const;
+
+    // The tree.
+    // Stores the reference only; the tree operations are the normal way to re-parent. Refuses a cycle.
+    void Set_Parent(const QEN::WeakPtr<Object>& parent);
+    QEN::Array<QEN::StrongPtr<Object>>& Get_Children() { return Children; }
+    void Set_Children(const QEN::Array<QEN::StrongPtr<Object>>& children);
+    void Func__Add_Children(QEN::StrongPtr<Object> child);
+    void Func__InsertAt_Children(int32_t index, QEN::StrongPtr<Object> child);
+    void Func__Insert_Children(QEN::StrongPtr<Object> before, QEN::StrongPtr<Object> child);
+    void Func__RemoveAt_Children(int32_t index);
+    void Func__Remove_Children(QEN::StrongPtr<Object> child);
+    void Func__SetAt_Children(int32_t index, QEN::StrongPtr<Object> child);
+    void Func__SetBackAt_Children(int32_t index, QEN::StrongPtr<Object> child);
+    void Func__Clear_Children();
+    QEN::StrongPtr<Object>& Func__GetAt_Children(int32_t index) { return Children.at(index); }
+    QEN::StrongPtr<Object>& Func__GetBackAt_Children(int32_t index)
+    {
+        return Children.at(int32_t(Children.Size()) - 1 - index);
+    }
+    int32_t Func__Size_Children() const { return int32_t(Children.Size()); }
+    QEN::Array<QEN::StrongPtr<Object>> Func_GetAllChildren(QEN::StrongPtr<Root::APINode> type = nullptr);
+    // True when the object is this one or lies below it.
+    bool HasInSubtree(const Object* object) const;
+
+    // Tick and motion.
+    void Func_Push(const Root::Vector3& velocity, float time, bool constant = false);
+    void Func_Slide(const Root::Vector3& offset, float time, bool constant = false);
+    void Func_Move(const Root::Vector3& position, const Root::Vector4& orientation, float time);
+    QEN::Array<PhysicsForce>& Get_Forces() { return Forces; }
+    void Set_Forces(const QEN::Array<PhysicsForce>& forces);
+    // Takes a force's part out of a velocity, never reversing a component.
+    static Root::Vector3 RemoveForce(const Root::Vector3& velocity, const Root::Vector3& force);
+
+    // Physics properties: each setter hands its bit to the scene's physics, changed or not.
+    void Set_PhysicsType(Enum_PhysicsType type);
+    void Set_PhysicsDensity(float value);
+    void Set_PhysicsFriction(float value);
+    void Set_PhysicsRestitution(float value);
+    void Set_PhysicsVelocityDamping(float value);
+    void Set_PhysicsRotationDamping(float value);
+    void Set_PhysicsInertiaMultiplier(float value);
+    void Set_PhysicsSolid(bool value);
+    void Set_PhysicsRotate(int32_t value);
+    void Set_PhysicsTranslate(int32_t value);
+    void Set_PhysicsOrientation(int32_t value);
+    void Set_PhysicsSweep(bool value);
+    void Set_PhysicsSleep(bool value);
+    void Set_PhysicsMaximumVelocity(float value);
+    void Set_PhysicsMaximumRotation(float value);
+    void Set_PhysicsGravityFactor(float value);
+
+    // Drawing hooks.
+    void Func_DrawPre(QEN::StrongPtr<GUI::RenderContext> context = nullptr);
+
+    // The handler of event i of kEventNames.
+    QEN::StrongPtr<Root::Script>& EventHolder(int index);
+    // Raises event i through the common dispatch with both options; true when the caller must stop.
+    bool RaiseEvent(int index);
+
+    bool operator==(const Object& other) const;
+
+    QEN::WeakPtr<Object> Parent;
+    QEN::Array<QEN::StrongPtr<Object>> Children;
+    Root::Vector3 Position;
+    Root::Vector3 Scale { 1, 1, 1 };
+    Root::Vector4 Orientation;
+    Root::Vector3 MovePosition;
+    Root::Vector4 MoveOrientation;
+    float MoveTime = 0.0f;
+    bool PropagatePosition = false;
+    bool PropagateScale = false;
+    bool PropagateOrientation = false;
+    Root::Vector3 EditorPosition;
+    float EditorGlow = 0.0f;
+    bool Visible = true;
+    bool Selectable = true;
+    bool CursorHitTest = true;
+    String RenderGroup;
+    bool RenderSplit = false;
+    Enum_PhysicsType PhysicsType = Enum_PhysicsType::E_Dynamic;
+    float PhysicsDensity = 1.0f;
+    float PhysicsFriction = 1.0f;
+    float PhysicsRestitution = 0.0f;
+    float PhysicsVelocityDamping = 0.0f;
+    float PhysicsRotationDamping = 0.0f;
+    float PhysicsInertiaMultiplier = 1.0f;
+    bool PhysicsSolid = true;
+    int32_t PhysicsRotate = 7;
+    int32_t PhysicsTranslate = 7;
+    int32_t PhysicsOrientation = 7;
+    bool PhysicsSweep = false;
+    bool PhysicsSleep = true;
+    float PhysicsMaximumVelocity = 500.0f;
+    float PhysicsMaximumRotation = 47.12389f;
+    float PhysicsGravityFactor = 1.0f;
+    QEN::Array<QEN::WeakPtr<Object>> CollisionObjects;
+    Root::Vector3 Velocity;
+    Root::Vector3 AngularVelocity;
+    QEN::Array<PhysicsForce> Forces;
+    // Handles of particle effects started for this object; effects are not played here, so nothing fills it.
+    QEN::Array<int32_t> EffectInstances;
+    float Time = 0.0f;
+    uint32_t PhysicsBody = 0;
+    Enum_PhysicsQueued PhysicsQueued = Enum_PhysicsQueued(0);
+    bool MatrixPrepared = false;
+    Root::Matrix4x4 MatrixLocal;
+    Root::Matrix4x4 MatrixWorld;
+    Root::Matrix4x4 MatrixNest;
+    Root::Box BoundingBox;
+    float TickCallTime = 0.0f;
+    float TickCallInterval = 0.015f;
+    QEN::StrongPtr<Root::Script> Event_CollisionActorStarted, Event_CollisionActorEnded, Event_CollisionStarted,
+        Event_CollisionEnded, Event_Created, Event_Ticked, Event_MousePressed, Event_MouseEntered, Event_MouseMoved,
+        Event_MouseLeft, Event_MouseReleased;
+
+protected:
+    Object() = default;
+    // For objects that are never bodies (scenes, cameras, views): every physics property off.
+    void ClearPhysicsProperties();
+    Object(const Object& other) = default;
+
+    // The deep part of a clone: children cloned, no body, no effects.
+    static void CloneInto(Object& copy, const Object& source);
+
+private:
+    void AttachChild(const QEN::StrongPtr<Object>& child);
+    void TellPhysicsProperty(Enum_PhysicsQueued bit);
+    // The scene Get_Scene answers, as a pointer that is valid while nothing runs.
+    Scene* SceneOf() const;
+    bool IsSceneType() const;
+
+    // Whether the type is a scene type, kept with the two nodes it was asked of (held, so that their places are not
+    // taken by other nodes): the scene of an object is asked several times per object and frame.
+    struct SceneTypeMemo {
+        QEN::WeakPtr<Root::APINode> type;
+        QEN::WeakPtr<Root::APINode> sceneType;
+        bool isScene = false;
+    };
+    // The world box of the last call with the inputs it was made from, compared bit for bit.
+    struct WorldBoxMemo {
+        float inputs[16] = {};
+        Root::Box box;
+        bool valid = false;
+    };
+    mutable SceneTypeMemo m_sceneTypeMemo;
+    WorldBoxMemo m_worldBoxMemo;
+};
+
+} // namespace Game

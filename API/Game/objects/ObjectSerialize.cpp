@@ -1,0 +1,209 @@
+// The stored form of a scene object and its drawing hooks.
+#include "API/Game/objects/Object.h"
+
+#include "API/GUI/Renderer.h"
+#include "API/Game/scene/Scene.h"
+#include "API/Game/sprites/SpriteSupport.h"
+#include "API/OpenGL/GLCast.h"
+#include "API/OpenGL/Renderer.h"
+#include "API/Root/RootEnums.h"
+#include "API/Root/script/Script.h"
+#include "Base/Serial.h"
+
+namespace Game {
+
+namespace {
+
+QEN::StrongPtr<QEN::Abstract> NewEventScript()
+{
+    return Root::Script::Func__New();
+}
+
+// Reads or writes a value through the object's accessors: the getter's value is written, a read value that
+// differs goes through the setter.
+template <class V, class Get, class Set> void ThroughAccessors(QEN::Serial* serial, const char* name, Get get, Set set,
+    const V& fallback)
+{
+    V value = get();
+    if constexpr (std::is_same_v<V, bool> || std::is_same_v<V, float> || std::is_same_v<V, int32_t>
+        || std::is_same_v<V, String>)
+        serial->Serialize(name, &value, fallback);
+    else
+        serial->SerializeMember(name, &value, &fallback);
+    if (!serial->IsWriting() && value != get())
+        set(value);
+}
+
+constexpr size_t kMaximumLights = 20;
+
+// The lights last published and the renderer they went to: consecutive objects of one scene leave the defines alone.
+struct PublishedLights {
+    QEN::WeakPtr<OpenGL::Renderer> renderer;
+    QEN::Array<QEN::WeakPtr<Object>> lights;
+};
+
+PublishedLights& LastPublished()
+{
+    static PublishedLights published;
+    return published;
+}
+
+// Publishes the first lights of the scene's frame list to the renderer's light slots and the GFX_* defines, unless
+// the renderer already holds exactly these lights.
+void PublishLights(OpenGL::Renderer& renderer, const Scene* scene)
+{
+    QEN::Array<const SceneLight*> lights;
+    QEN::Array<QEN::WeakPtr<Object>> identities;
+    if (scene) {
+        for (const SceneLight& entry : scene->RenderLights) {
+            if (lights.size() == kMaximumLights)
+                break;
+            if (!entry.light.lock())
+                continue;
+            lights.push_back(&entry);
+            identities.push_back(entry.light);
+        }
+    }
+    PublishedLights& last = LastPublished();
+    if (last.renderer.lock().Ptr() == &renderer && last.lights == identities)
+        return;
+    for (size_t i = 0; i < lights.size(); ++i) {
+        const SceneLight& entry = *lights[i];
+        QEN::StrongPtr<Object> light = entry.light.lock();
+        renderer.Func_ChangeLight(int32_t(i), entry.style, entry.shadowing, light->Get_PositionWorld(),
+            light->Get_OrientationWorld(), light->Get_ScaleWorld().Get_Length(), entry.color, entry.attenuation,
+            entry.spotOuter, entry.spotInner, entry.shadowMatrices, entry.shadowTextures);
+    }
+    renderer.PublishLights(int32_t(lights.size()));
+    last.renderer = renderer.GetThis();
+    last.lights = identities;
+}
+
+} // namespace
+
+void Object::Serialize(QEN::Serial* serial)
+{
+    serial->SetThis(this);
+    if (serial->IsParenting())
+        Parent = serial->GetParent<Object>();
+    serial->SerializeDynamicChildren("Children", &Children);
+    // A stored child of a class that cannot be made reads as empty; the tree never holds one (copies stop on it).
+    if (!serial->IsWriting() && !serial->IsProcessor())
+        DropNullElements(Children, "the children of an object");
+
+    ThroughAccessors<Root::Vector3>(
+        serial, "Position", [&] { return Get_Position(); }, [&](const Root::Vector3& v) { Set_Position(v); }, {});
+    ThroughAccessors<Root::Vector3>(
+        serial, "Scale", [&] { return Scale; }, [&](const Root::Vector3& v) { Set_Scale(v); }, { 1, 1, 1 });
+    ThroughAccessors<Root::Vector4>(serial, "Orientation", [&] { return Get_Orientation(); },
+        [&](const Root::Vector4& v) { Set_Orientation(v); }, {});
+    if (serial->IsProcessor()) {
+        ThroughAccessors<Root::Vector3>(
+            serial, "RawPosition", [&] { return Position; }, [&](const Root::Vector3& v) { Set_RawPosition(v); },
+            {});
+        ThroughAccessors<Root::Vector3>(
+            serial, "RawScale", [&] { return Scale; }, [&](const Root::Vector3& v) { Set_RawScale(v); }, { 0, 0, 0 });
+        ThroughAccessors<Root::Vector4>(serial, "RawOrientation", [&] { return Orientation; },
+            [&](const Root::Vector4& v) { Set_RawOrientation(v); }, {});
+        ThroughAccessors<Root::Vector3>(
+            serial, "RawVelocity", [&] { return Velocity; }, [&](const Root::Vector3& v) { Velocity = v; }, {});
+        ThroughAccessors<Root::Vector3>(serial, "RawAngularVelocity", [&] { return AngularVelocity; },
+            [&](const Root::Vector3& v) { AngularVelocity = v; }, {});
+    }
+    serial->Serialize("PropagatePosition", &PropagatePosition, false);
+    serial->Serialize("PropagateScale", &PropagateScale, false);
+    serial->Serialize("PropagateOrientation", &PropagateOrientation, false);
+    const Root::Vector3 zero;
+    serial->SerializeMember("EditorPosition", &EditorPosition, &zero);
+    serial->Serialize("Visible", &Visible, true);
+    serial->Serialize("Selectable", &Selectable, true);
+    serial->Serialize("CursorHitTest", &CursorHitTest, true);
+    serial->Serialize("RenderGroup", &RenderGroup, String());
+
+    int32_t type = int32_t(PhysicsType);
+    serial->Serialize("PhysicsType", EnumNames_PhysicsType, &type, int32_t(Enum_PhysicsType::E_Dynamic));
+    if (!serial->IsWriting())
+        Set_PhysicsType(Enum_PhysicsType(type));
+    auto physicsFloat = [&](const char* name, float& field, float fallback, void (Object::*set)(float)) {
+        float value = field;
+        serial->Serialize(name, &value, fallback);
+        if (!serial->IsWriting())
+            (this->*set)(value);
+    };
+    auto physicsBool = [&](const char* name, bool& field, bool fallback, void (Object::*set)(bool)) {
+        bool value = field;
+        serial->Serialize(name, &value, fallback);
+        if (!serial->IsWriting())
+            (this->*set)(value);
+    };
+    auto physicsAxes = [&](const char* name, int32_t& field, void (Object::*set)(int32_t)) {
+        int32_t value = field;
+        serial->SerializeFlags(name, Root::EnumNames_Axes, &value, 7);
+        if (!serial->IsWriting())
+            (this->*set)(value);
+    };
+    physicsFloat("PhysicsDensity", PhysicsDensity, 1.0f, &Object::Set_PhysicsDensity);
+    physicsFloat("PhysicsFriction", PhysicsFriction, 1.0f, &Object::Set_PhysicsFriction);
+    physicsFloat("PhysicsRestitution", PhysicsRestitution, 0.0f, &Object::Set_PhysicsRestitution);
+    physicsFloat("PhysicsVelocityDamping", PhysicsVelocityDamping, 0.0f, &Object::Set_PhysicsVelocityDamping);
+    physicsFloat("PhysicsRotationDamping", PhysicsRotationDamping, 0.0f, &Object::Set_PhysicsRotationDamping);
+    physicsFloat("PhysicsInertiaMultiplier", PhysicsInertiaMultiplier, 1.0f, &Object::Set_PhysicsInertiaMultiplier);
+    physicsBool("PhysicsSolid", PhysicsSolid, true, &Object::Set_PhysicsSolid);
+    physicsAxes("PhysicsRotate", PhysicsRotate, &Object::Set_PhysicsRotate);
+    physicsAxes("PhysicsTranslate", PhysicsTranslate, &Object::Set_PhysicsTranslate);
+    physicsAxes("PhysicsOrientation", PhysicsOrientation, &Object::Set_PhysicsOrientation);
+    physicsBool("PhysicsSweep", PhysicsSweep, false, &Object::Set_PhysicsSweep);
+    physicsBool("PhysicsSleep", PhysicsSleep, true, &Object::Set_PhysicsSleep);
+    physicsFloat("PhysicsMaximumVelocity", PhysicsMaximumVelocity, 500.0f, &Object::Set_PhysicsMaximumVelocity);
+    physicsFloat("PhysicsMaximumRotation", PhysicsMaximumRotation, 47.12389f, &Object::Set_PhysicsMaximumRotation);
+    physicsFloat("PhysicsGravityFactor", PhysicsGravityFactor, 1.0f, &Object::Set_PhysicsGravityFactor);
+
+    ThroughAccessors<Root::Vector3>(
+        serial, "Velocity", [&] { return Get_Velocity(); }, [&](const Root::Vector3& v) { Set_Velocity(v); }, {});
+    ThroughAccessors<Root::Vector3>(serial, "AngularVelocity", [&] { return Get_AngularVelocity(); },
+        [&](const Root::Vector3& v) { Set_AngularVelocity(v); }, {});
+
+    if (serial->IsWriting()) {
+        serial->SerializeConnection("Forces", &Forces);
+    } else {
+        QEN::Array<PhysicsForce> forces = Forces;
+        serial->SerializeConnection("Forces", &forces);
+        if (forces != Forces)
+            Set_Forces(forces);
+    }
+    serial->Serialize("TickCallInterval", &TickCallInterval, 0.015f);
+
+    const QEN::StrongPtr<Root::APINode> scriptType = Root::Script::sType.lock();
+    for (int i = 0; i < kEventCount; ++i) {
+        const String name = String("Event_") + kEventNames[i];
+        serial->SerializePointer(name.c_str(), &EventHolder(i), scriptType, &NewEventScript, false);
+    }
+    Root::Instance::Serialize(serial);
+}
+
+void Object::Func_DrawPre(QEN::StrongPtr<GUI::RenderContext>)
+{
+    OpenGL::Renderer* renderer = OpenGL::ActiveGLRenderer();
+    if (!renderer)
+        return;
+    renderer->CurrentDrawObject = this;
+    if (renderer->CurrentPhase == OpenGL::Renderer::Enum_RenderPhase::E_HitTest) {
+        // The colour handed out here is what the object's own draw paints, so the cursor finds it.
+        renderer->Func_CreateHitTestResult(GetThis());
+        return;
+    }
+    if (renderer->CurrentPhase != OpenGL::Renderer::Enum_RenderPhase::E_Draw)
+        return;
+    PublishLights(*renderer, SceneOf());
+}
+
+void Object::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
+{
+    for (size_t i = 0; i < Children.size(); ++i) {
+        QEN::StrongPtr<Object> child = Children[i];
+        if (child && (child->Visible || child->IsFrozen()))
+            child->Func_DrawProcess(scene);
+    }
+}
+
+} // namespace Game

@@ -1,0 +1,255 @@
+// The object tree: adding, inserting and removing children, and what moving a subtree between scenes does to the
+// scenes' physics objects, queues and collision bookkeeping.
+#include "API/Game/objects/Object.h"
+
+#include "API/Game/objects/GameEvents.h"
+#include "API/Game/physics/Physics.h"
+#include "API/Game/scene/Scene.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
+#include "Base/CheckPointer.h"
+#include "Base/Log.h"
+#include "Engine/ApiBuilder.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace Game {
+
+namespace {
+
+// The child's descendants, depth first, then the child itself.
+QEN::Array<QEN::StrongPtr<Object>> SubtreeOf(const QEN::StrongPtr<Object>& child)
+{
+    QEN::Array<QEN::StrongPtr<Object>> list = child->Func_GetAllChildren();
+    list.push_back(child);
+    return list;
+}
+
+// Takes a subtree out of a scene's physics: directly, or through the scene's queues while the back-end steps.
+void UnregisterSubtree(Scene& scene, const QEN::Array<QEN::StrongPtr<Object>>& list)
+{
+    QEN::StrongPtr<Physics> physics = scene.Physics;
+    if (physics->Func_IsLocked()) {
+        for (const QEN::StrongPtr<Object>& object : list) {
+            auto& queued = scene.PhysicsQueuedRegisters;
+            auto found = std::find_if(queued.begin(), queued.end(),
+                [&](const QEN::WeakPtr<Object>& entry) { return entry.lock() == object; });
+            if (found != queued.end())
+                queued.erase(found);
+            scene.PhysicsQueuedUnregisters.push_back(object->PhysicsBody);
+            object->PhysicsBody = 0;
+        }
+        return;
+    }
+    for (const QEN::StrongPtr<Object>& object : list)
+        physics->Func_UnregisterObject(object);
+}
+
+} // namespace
+
+bool Object::HasInSubtree(const Object* object) const
+{
+    if (object == this)
+        return true;
+    for (const QEN::StrongPtr<Object>& child : Children)
+        if (child && child->HasInSubtree(object))
+            return true;
+    return false;
+}
+
+void Object::Func__Add_Children(QEN::StrongPtr<Object> child)
+{
+    Func__InsertAt_Children(int32_t(Children.Size()), std::move(child));
+}
+
+void Object::Func__InsertAt_Children(int32_t index, QEN::StrongPtr<Object> child)
+{
+    if (!child) {
+        QEN::LogError("Cannot add a null object to a scene.");
+        return;
+    }
+    if (std::find(Children.begin(), Children.end(), child) != Children.end()) {
+        QEN::LogError("Object is already a child of this object.");
+        return;
+    }
+    // A tree with a cycle would never end a walk.
+    if (child->HasInSubtree(this)) {
+        QEN::LogError("Cannot add an object to its own subtree.");
+        return;
+    }
+    if (uint32_t(index) > Children.Size()) {
+        QEN::ReportBadArrayIndex(QEN::ArrayOperation::Insert, QEN::GetTypeName<QEN::StrongPtr<Object>>(), index,
+            Children.Size());
+        return;
+    }
+    Children.InsertAt(index, child);
+    AttachChild(child);
+}
+
+void Object::Func__Insert_Children(QEN::StrongPtr<Object> before, QEN::StrongPtr<Object> child)
+{
+    auto found = std::find(Children.begin(), Children.end(), before);
+    Func__InsertAt_Children(int32_t(found - Children.begin()), std::move(child));
+}
+
+void Object::AttachChild(const QEN::StrongPtr<Object>& child)
+{
+    QEN::StrongPtr<Scene> oldScene = child->Get_Scene().lock();
+    const QEN::Array<QEN::StrongPtr<Object>> list = SubtreeOf(child);
+    if (!child->OwnerInstance.lock())
+        for (const QEN::StrongPtr<Object>& object : list)
+            object->OwnerInstance = OwnerInstance;
+    QEN::StrongPtr<Object> oldParent = child->Parent.lock();
+    child->Parent = GetThis();
+    QEN::StrongPtr<Scene> newScene = child->Get_Scene().lock();
+
+    if (oldScene && oldScene != newScene && oldScene->Physics)
+        UnregisterSubtree(*oldScene, list);
+    if (!(oldScene && oldScene == newScene))
+        child->EffectInstances.clear();
+    if (oldParent && oldParent.Ptr() != this) {
+        auto& siblings = oldParent->Children;
+        auto found = std::find(siblings.begin(), siblings.end(), child);
+        if (found != siblings.end())
+            siblings.erase(found);
+    }
+    if (newScene && newScene != oldScene && newScene->Physics) {
+        QEN::StrongPtr<Physics> physics = newScene->Physics;
+        if (!physics->Func_IsLocked()) {
+            for (const QEN::StrongPtr<Object>& object : list)
+                physics->Func_RegisterObject(object);
+        } else {
+            for (const QEN::StrongPtr<Object>& object : list)
+                newScene->PhysicsQueuedRegisters.push_back(object);
+        }
+    }
+    const Root::Enum_SystemState state = Root::SystemInfo::State;
+    const bool running = state == Root::Enum_SystemState::E_Running || state == Root::Enum_SystemState::E_Hybrid;
+    if (running && newScene && !newScene->Frozen)
+        child->RaiseEvent(4);
+}
+
+void Object::Func__RemoveAt_Children(int32_t index)
+{
+    if (uint32_t(index) >= Children.Size()) {
+        QEN::ReportBadArrayIndex(QEN::ArrayOperation::Remove, QEN::GetTypeName<QEN::StrongPtr<Object>>(), index,
+            Children.Size());
+        return;
+    }
+    QEN::StrongPtr<Object> child = Children[uint32_t(index)];
+    if (child) {
+        if (QEN::StrongPtr<Scene> scene = child->Get_Scene().lock()) {
+            const QEN::Array<QEN::StrongPtr<Object>> list = SubtreeOf(child);
+            if (scene->Physics) {
+                UnregisterSubtree(*scene, list);
+                for (const QEN::StrongPtr<Object>& object : list) {
+                    for (const QEN::WeakPtr<Object>& entry : QEN::Array<QEN::WeakPtr<Object>>(object->CollisionObjects)) {
+                        QEN::StrongPtr<Object> other = entry.lock();
+                        if (!other)
+                            continue;
+                        auto& touching = other->CollisionObjects;
+                        auto found = std::find_if(touching.begin(), touching.end(),
+                            [&](const QEN::WeakPtr<Object>& back) { return back.lock() == object; });
+                        if (found != touching.end())
+                            touching.erase(found);
+                    }
+                    object->CollisionObjects.clear();
+                }
+            }
+        }
+        child->EffectInstances.clear();
+        child->Parent.reset();
+    }
+    // The index may have moved if the detach changed the array.
+    if (uint32_t(index) < Children.Size() && Children[uint32_t(index)] == child)
+        Children.RemoveAt(index);
+}
+
+void Object::Func__Remove_Children(QEN::StrongPtr<Object> child)
+{
+    // Every copy goes, from the back. The scan between two removals compares plain pointers: a script that empties
+    // a large scene one child at a time would otherwise pay a checked read per child and per removal.
+    const Object* target = child.Ptr();
+    for (int32_t i = int32_t(Children.Size()) - 1; i >= 0; --i) {
+        i = std::min(i, int32_t(Children.Size()) - 1);
+        const QEN::StrongPtr<Object>* entries = Children.data();
+        while (i >= 0 && entries[i].Ptr() != target)
+            --i;
+        if (i < 0)
+            return;
+        Func__RemoveAt_Children(i);
+    }
+}
+
+void Object::Func__SetAt_Children(int32_t index, QEN::StrongPtr<Object> child)
+{
+    Func__RemoveAt_Children(index);
+    Func__InsertAt_Children(index, std::move(child));
+}
+
+void Object::Func__SetBackAt_Children(int32_t index, QEN::StrongPtr<Object> child)
+{
+    Func__SetAt_Children(int32_t(Children.Size()) - 1 - index, std::move(child));
+}
+
+void Object::Func__Clear_Children()
+{
+    for (int32_t i = int32_t(Children.Size()) - 1; i >= 0; --i)
+        Func__RemoveAt_Children(i);
+}
+
+// A whole assignment (a script's "Children = {...}") is checked before anything changes: a null element or one that
+// would close a cycle refuses it, and the caller sees the refusal as an error of the assignment.
+void Object::Set_Children(const QEN::Array<QEN::StrongPtr<Object>>& children)
+{
+    const QEN::Array<QEN::StrongPtr<Object>> copy = children;
+    for (const QEN::StrongPtr<Object>& child : copy) {
+        if (!child)
+            throw std::invalid_argument("Game::Object::Children: Unexpected null pointer of type: Game.Object");
+        if (child->HasInSubtree(this))
+            throw std::invalid_argument("Game::Object::Children: Cannot add an object to its own subtree.");
+    }
+    Children = copy;
+    for (const QEN::StrongPtr<Object>& child : Children)
+        child->Parent = GetThis();
+}
+
+void Object::Set_Parent(const QEN::WeakPtr<Object>& parent)
+{
+    QEN::StrongPtr<Object> object = parent.lock();
+    if (object && HasInSubtree(object.Ptr()))
+        throw std::invalid_argument("Game::Object::Parent: Cannot add an object to its own subtree.");
+    Parent = parent;
+}
+
+QEN::Array<QEN::StrongPtr<Object>> Object::Func_GetAllChildren(QEN::StrongPtr<Root::APINode> type)
+{
+    QEN::Array<QEN::StrongPtr<Object>> result;
+    for (const QEN::StrongPtr<Object>& child : Children) {
+        if (!child)
+            continue;
+        if (type) {
+            QEN::StrongPtr<Root::APINode> childType = child->GetType(false).lock();
+            if (!childType || !childType->Func_IsA(type))
+                continue;
+        }
+        result.push_back(child);
+        QEN::Array<QEN::StrongPtr<Object>> below = child->Func_GetAllChildren(type);
+        result.insert(result.end(), below.begin(), below.end());
+    }
+    return result;
+}
+
+bool Object::RaiseEvent(int index)
+{
+    static QEN::WeakPtr<Root::APINode> nodes[kEventCount];
+    QEN::StrongPtr<Root::APINode> node = nodes[index].lock();
+    if (!node && QEN::gAPI) {
+        node = QEN::gAPI->Find(String("Game.Object.") + kEventNames[index]);
+        nodes[index] = node;
+    }
+    return DispatchEvent(*this, node, EventHolder(index), nullptr, nullptr, true, true);
+}
+
+} // namespace Game

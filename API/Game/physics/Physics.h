@@ -1,0 +1,74 @@
+// Game::Physics: the abstract physics object of one scene. The 2-D and 3-D back-ends derive from it; every other Game
+// class reaches physics only through these slots.
+#pragma once
+
+#include "API/Game/GameEnums.h"
+#include "API/Game/GameTypeNames.h"
+#include "API/Root/values/Vector3.h"
+#include "API/Root/values/Vector4.h"
+#include "Base/Abstract.h"
+#include "Base/Array.h"
+
+namespace GUI {
+class RenderContext;
+} // namespace GUI
+
+namespace Game {
+
+class Object;
+class Scene;
+class PhysicsShape;
+
+class Physics : public QEN::Abstract {
+    QEN_OBJECT(Physics)
+
+public:
+    using ObjectHandle = QEN::StrongPtr<Object>;
+
+    ~Physics() override = default;
+    // Member-wise assignment, as Overwrite makes it.
+    Physics& operator=(const Physics& other) = default;
+
+    void Serialize(QEN::Serial* serial) override;
+    void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
+
+    virtual void Func_RegisterObject(ObjectHandle) { }
+    virtual void Func_UnregisterObject(ObjectHandle) { }
+    virtual void Func_Step() { }
+    // The slots below have no work of their own: a back-end gives each its meaning.
+    virtual bool Func_IsLocked() { return false; }
+    virtual void Func_SetGravity(const Root::Vector3&) { }
+    virtual Root::Vector3 Func_GetGravity() { return {}; }
+    virtual void Func_SetPosition(ObjectHandle, const Root::Vector3&) { }
+    virtual Root::Vector3 Func_GetPosition(ObjectHandle object);
+    virtual void Func_SetScale(ObjectHandle, const Root::Vector3&) { }
+    virtual Root::Vector3 Func_GetScale(ObjectHandle object);
+    virtual void Func_SetOrientation(ObjectHandle, const Root::Vector4&) { }
+    virtual Root::Vector4 Func_GetOrientation(ObjectHandle object);
+    virtual void Func_SetVelocity(ObjectHandle, const Root::Vector3&) { }
+    virtual Root::Vector3 Func_GetVelocity(ObjectHandle object);
+    virtual void Func_SetAngularVelocity(ObjectHandle, const Root::Vector3&) { }
+    virtual Root::Vector3 Func_GetAngularVelocity(ObjectHandle object);
+    virtual void Func_SetPhysicsType(ObjectHandle, Enum_PhysicsType) { }
+    virtual void Func_SetPhysicsProperty(Enum_PhysicsQueued, ObjectHandle) { }
+    virtual void Func_Move(ObjectHandle, const Root::Vector3&, const Root::Vector4&, float) { }
+    virtual void Func_DrawDebug(QEN::StrongPtr<GUI::RenderContext>) { }
+
+    // A contact reported by a back-end (or a script): the pair goes to the scene's start or end queue, under the
+    // scene's lock when it has one.
+    void Func_CollisionEvent(ObjectHandle objectA, ObjectHandle objectB, bool start);
+    // The collision shapes that make up the object and where they sit on it. Objects without shapes of their own
+    // get one made from their bounding box; such shapes are shared, so each call overwrites the previous values.
+    QEN::Array<PhysicsShape> Func_GetShapes(ObjectHandle object);
+
+    bool operator==(const Physics& other) const;
+
+    QEN::WeakPtr<Game::Scene> Scene;
+    bool Updating = false;
+
+protected:
+    Physics() = default;
+    Physics(const Physics& other) = default;
+};
+
+} // namespace Game

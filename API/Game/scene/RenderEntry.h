@@ -1,0 +1,49 @@
+// One entry of a scene's draw list: the object drawn and where its render group and depth put it; the ordering of a
+// draw list and the frustum test that decides whether an entry is drawn.
+#pragma once
+
+#include "API/Root/values/Box.h"
+#include "API/Root/values/Vector3.h"
+#include "Base/Array.h"
+
+#include <array>
+#include <cstdint>
+
+namespace Game {
+
+class Object;
+
+struct RenderEntry {
+    Object* object = nullptr;
+    float DepthNear = 0.0f;
+    float DepthFar = 0.0f;
+    // Collection order: the list's length when the entry was made.
+    int32_t Index = 0;
+    // The part of the object to draw; -1 for the whole object.
+    int32_t SubObjectIndex = -1;
+    int32_t OrderIndex = 0;
+    int32_t Sorting = 0;
+
+    bool operator==(const RenderEntry& other) const = default;
+};
+
+// True when a is drawn before b. May mark an object whose depth range contains the other's for split drawing, and
+// then sets splitRequested; a is the entry being moved by the sort.
+bool RenderEntryPrecedes(const RenderEntry& a, const RenderEntry& b, bool& splitRequested);
+
+// Stable in-place ordering by RenderEntryPrecedes. Never clears splitRequested.
+void SortRenderEntries(QEN::Array<RenderEntry>& entries, bool& splitRequested);
+
+// A plane n.x + d = 0 whose normal points out of the volume it bounds.
+struct FrustumPlane {
+    Root::Vector3 normal;
+    float distance = 0.0f;
+};
+using FrustumPlanes = std::array<FrustumPlane, 6>;
+
+enum class CullResult { Outside = 0, Intersecting = 1, Inside = 2 };
+
+// Tests a world box against the planes.
+CullResult CullTest(const FrustumPlanes& planes, const Root::Box& box);
+
+} // namespace Game

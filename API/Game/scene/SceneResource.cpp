@@ -1,0 +1,177 @@
+// Game::SceneResource: the walk over the scene's object tree, added objects' defaults, reordering, the initial scene
+// of a new resource and copies. The activation of a started scene is in SceneResourceFinish.cpp.
+#include "API/Game/scene/SceneResource.h"
+
+#include "API/Game/GameTypes.h"
+#include "API/Game/objects/Camera.h"
+#include "API/Game/objects/HandleArrays.h"
+#include "API/Game/objects/Object.h"
+#include "API/Game/objects/Tilepatch.h"
+#include "API/Game/plugin/Config.h"
+#include "API/Game/scene/Scene.h"
+#include "API/Root/resources/RFInternal.h"
+#include "API/Root/values/Vector4.h"
+#include "Base/Log.h"
+#include "Base/Serial.h"
+
+namespace Game {
+
+namespace {
+
+QEN::StrongPtr<Game::Object> ObjectHandleOf(const QEN::StrongPtr<QEN::Abstract>& handle)
+{
+    return CastTo<Game::Object>(handle);
+}
+
+bool TypeIs(const QEN::Abstract& object, const char* uri)
+{
+    QEN::StrongPtr<Root::APINode> type = object.GetType(false).lock();
+    QEN::StrongPtr<Root::APINode> wanted = QEN::gAPI ? QEN::gAPI->Find(uri) : nullptr;
+    return type && wanted && type->Func_IsA(wanted);
+}
+
+} // namespace
+
+QEN::StrongPtr<SceneResource> SceneResource::Func__New()
+{
+    QEN::StrongPtr<SceneResource> resource = QEN::NewPtr<SceneResource>();
+    resource->Constructor();
+    resource->PostInit();
+    return resource;
+}
+
+QEN::StrongPtr<QEN::Abstract> SceneResource::Func_FindURI(
+    const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain, const QEN::StrongPtr<Root::APINode>& type)
+{
+    return Root::Resource::Func_FindURI(uri, domain, type);
+}
+
+void SceneResource::Serialize(QEN::Serial* serial)
+{
+    serial->SetThis(this);
+    Root::ObjectResource::Serialize(serial);
+}
+
+QEN::StrongPtr<QEN::Abstract> SceneResource::AbstractClone() const
+{
+    QEN::StrongPtr<SceneResource> copy = QEN::NewPtr<SceneResource>(*this);
+    copy->MutedObject.reset();
+    copy->Object = Object ? Object->AbstractClone() : nullptr;
+    copy->CloneFrom(*this);
+    copy->PostInit();
+    return copy;
+}
+
+SceneResource::InstanceHandle SceneResource::Func_GetNextInstance(
+    const ObjectHandle& root, const InstanceHandle& current)
+{
+    if (!root) {
+        QEN::LogError("No scene specified.");
+        return {};
+    }
+    if (!current)
+        return CastTo<Root::Instance>(root);
+    QEN::StrongPtr<Game::Object> node = ObjectHandleOf(current);
+    if (!node)
+        return {};
+    if (!node->Children.empty()) {
+        m_walkParent = node.Ptr();
+        m_walkIndex = 0;
+        return node->Children.front();
+    }
+    // Climb until an ancestor has a next sibling; the walk ends above the topmost object.
+    for (;;) {
+        QEN::StrongPtr<Game::Object> parent = node->Parent.lock();
+        if (!parent)
+            return {};
+        const auto& siblings = parent->Children;
+        // A child is held once by its parent, so the remembered place, when it still holds the object, is its place.
+        int32_t at = -1;
+        if (parent.Ptr() == m_walkParent && m_walkIndex < siblings.size() && siblings[m_walkIndex] == node)
+            at = int32_t(m_walkIndex);
+        else
+            at = FindHandle(siblings, node);
+        if (at >= 0 && size_t(at) + 1 < siblings.size()) {
+            m_walkParent = parent.Ptr();
+            m_walkIndex = size_t(at) + 1;
+            return siblings[size_t(at) + 1];
+        }
+        node = parent;
+    }
+}
+
+SceneResource::InstanceHandle SceneResource::Func_GetInstanceParent(
+    const ObjectHandle& root, const InstanceHandle& instance)
+{
+    (void)root;
+    Game::Object* object = QEN::CheckPointer(ObjectHandleOf(instance));
+    return object->Parent.lock();
+}
+
+SceneResource::InstanceArray SceneResource::Func_GetInstanceChildren(
+    const ObjectHandle& root, const InstanceHandle& instance)
+{
+    (void)root;
+    Game::Object* object = QEN::CheckPointer(ObjectHandleOf(instance));
+    InstanceArray children;
+    for (const QEN::StrongPtr<Game::Object>& child : object->Children)
+        children.push_back(child);
+    return children;
+}
+
+bool SceneResource::AddInstance(const ObjectHandle& parent, const InstanceHandle& instance, bool defaults)
+{
+    if (!Root::ObjectResource::AddInstance(parent, instance, defaults))
+        return false;
+    Game::Object* parentObject = QEN::CheckPointer(ObjectHandleOf(parent));
+    QEN::StrongPtr<Game::Object> child = ObjectHandleOf(instance);
+    parentObject->Func__Add_Children(child);
+    if (!defaults || !child)
+        return true;
+    const Root::Vector4 turned = Root::Vector4::CreateStandardOrientation(Root::Enum_StandardOrientation::E_YP);
+    if (TypeIs(*child, "Game.Tilepatch")) {
+        child->Set_PhysicsType(Enum_PhysicsType::E_Static);
+        QEN::StrongPtr<Config> config = ProjectConfig(ConfigCreation::Create);
+        if (auto* patch = dynamic_cast<Tilepatch*>(child.Ptr()); patch && config) {
+            patch->TileAxisX = config->DefaultAxisX;
+            patch->TileAxisY = config->DefaultAxisY;
+            patch->TileAxisZ = config->DefaultAxisZ;
+        }
+    } else if (TypeIs(*child, "Game.Actor")) {
+        child->Set_Orientation(turned);
+    } else if (TypeIs(*child, "Game.Hologram")) {
+        child->Set_PhysicsType(Enum_PhysicsType::E_Disabled);
+        child->Set_Orientation(turned);
+    } else {
+        child->Set_PhysicsType(Enum_PhysicsType::E_Disabled);
+    }
+    return true;
+}
+
+void SceneResource::MoveInstances(
+    const QEN::Array<QEN::StrongPtr<Game::Object>>& objects, Root::Enum_ObjectResourceMoveAction action)
+{
+    const int32_t movement = Movement(action);
+    for (const QEN::StrongPtr<Game::Object>& object : objects) {
+        QEN::StrongPtr<Game::Object> parent = QEN::CheckPointer(object)->Parent.lock();
+        MoveArrayElement(QEN::CheckPointer(parent)->Children, object, movement);
+    }
+}
+
+void SceneResource::CreateDefaultObject()
+{
+    QEN::StrongPtr<Scene> scene = Scene::Func__New();
+    AddFormat(Root::RFInternal::Func__New());
+    Set_Type(Scene::sType.lock());
+    Set_Object(scene);
+    QEN::StrongPtr<Config> config = ProjectConfig();
+    if (!config)
+        return;
+    scene->GridAxisX = config->DefaultAxisX;
+    scene->GridAxisY = config->DefaultAxisY;
+    scene->GridAxisZ = config->DefaultAxisZ;
+    if (scene->DefaultCamera && config->DefaultCamera)
+        *scene->DefaultCamera = *config->DefaultCamera;
+}
+
+} // namespace Game

@@ -1,0 +1,59 @@
+// Game::SceneResource: the project resource that holds one scene. It walks the scene's object tree as its instances,
+// gives added objects their class defaults, reorders siblings and turns a started copy into a running scene.
+#pragma once
+
+#include "API/Game/GameTypeNames.h"
+#include "API/Root/RootEnums.h"
+#include "API/Root/resources/ObjectResource.h"
+
+namespace Game {
+
+class Object;
+class Scene;
+
+class SceneResource : public Root::ObjectResource {
+    QEN_OBJECT(SceneResource)
+
+public:
+    static constexpr const char* kFinishSource = "api/game/game/sceneresource/method_finish";
+
+    static QEN::StrongPtr<SceneResource> Func__New();
+    static QEN::StrongPtr<QEN::Abstract> NewAbstract() { return Func__New(); }
+    void Constructor() { Root::ObjectResource::Constructor(); }
+    void PostInit() { Root::ObjectResource::PostInit(); }
+
+    static QEN::StrongPtr<QEN::Abstract> Func_FindURI(const String& uri,
+        const QEN::StrongPtr<QEN::Abstract>& domain = nullptr, const QEN::StrongPtr<Root::APINode>& type = nullptr);
+
+    // A pre-order walk over the scene and its objects, one step per call.
+    InstanceHandle Func_GetNextInstance(const ObjectHandle& root, const InstanceHandle& current) override;
+    InstanceHandle Func_GetInstanceParent(const ObjectHandle& root, const InstanceHandle& instance) override;
+    InstanceArray Func_GetInstanceChildren(const ObjectHandle& root, const InstanceHandle& instance) override;
+    // Appends the object to the parent's children; with defaults, the object's class gets its physics and turn.
+    bool AddInstance(const ObjectHandle& parent, const InstanceHandle& instance, bool defaults) override;
+    InstanceHandle GetFirstSelected() override { return {}; }
+    // Moves each object among its siblings: Front and Back to an end, Forward and Backward by one place.
+    void MoveInstances(
+        const QEN::Array<QEN::StrongPtr<Game::Object>>& objects, Root::Enum_ObjectResourceMoveAction action);
+    // The initial scene of a new resource, with the project's default axes and camera.
+    void CreateDefaultObject();
+    // Binds the started scene and queues its placement on the canvases, its physics and its Created events.
+    void Func_Finish(const ObjectHandle& object) override;
+
+    void Serialize(QEN::Serial* serial) override;
+    QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;
+    bool operator==(const SceneResource& other) const { return ObjectResource::operator==(other); }
+
+protected:
+    SceneResource() = default;
+    SceneResource(const SceneResource& other) = default;
+    SceneResource& operator=(const SceneResource& other) = default;
+
+private:
+    // Where the last step of the walk found its object among its siblings: the next step looks there first, so that
+    // a walk over many siblings does not search the sibling list at every step. Checked before use, never owned.
+    const Game::Object* m_walkParent = nullptr;
+    size_t m_walkIndex = 0;
+};
+
+} // namespace Game

@@ -1,0 +1,144 @@
+// The scene's frame tick: physics step, contacts into the objects' collision lists and events, stale matrices of
+// physics-moved objects, then the object tick.
+#include "API/Game/scene/Scene.h"
+
+#include "API/Game/objects/GameEvents.h"
+#include "API/Game/physics/Physics.h"
+#include "API/Root/tree/APINode.h"
+#include "Engine/ApiBuilder.h"
+
+namespace Game {
+
+namespace {
+
+// Indexes into Object::kEventNames.
+constexpr int kCollisionActorStartedEvent = 0;
+constexpr int kCollisionActorEndedEvent = 1;
+constexpr int kCollisionStartedEvent = 2;
+constexpr int kCollisionEndedEvent = 3;
+
+QEN::StrongPtr<Root::APINode> CollisionEventNode(int index)
+{
+    static QEN::WeakPtr<Root::APINode> nodes[4];
+    QEN::StrongPtr<Root::APINode> node = nodes[index].lock();
+    if (!node && QEN::gAPI) {
+        node = QEN::gAPI->Find(String("Game.Object.") + Object::kEventNames[index]);
+        nodes[index] = node;
+    }
+    return node;
+}
+
+bool IsActor(const Object& object)
+{
+    static QEN::WeakPtr<Root::APINode> actorType;
+    QEN::StrongPtr<Root::APINode> actor = actorType.lock();
+    if (!actor && QEN::gAPI) {
+        actor = QEN::gAPI->Find("Game.Actor");
+        actorType = actor;
+    }
+    QEN::StrongPtr<Root::APINode> type = object.GetType(false).lock();
+    return actor && type && type->Func_IsA(actor);
+}
+
+// Raises one collision event of the object about the other, without the dispatch's gate and stop checks: the next
+// event and the next pair follow whatever a handler did.
+void RaiseCollision(const QEN::StrongPtr<Object>& object, const QEN::StrongPtr<Object>& other, int index)
+{
+    const char* argument = index == kCollisionActorStartedEvent || index == kCollisionActorEndedEvent ? "Actor"
+                                                                                                      : "Object";
+    DispatchEvent(*object, CollisionEventNode(index), object->EventHolder(index), argument, other, false, false);
+}
+
+} // namespace
+
+void Scene::AddCollisionObject(Object& object, const QEN::StrongPtr<Object>& other)
+{
+    object.CollisionObjects.push_back(other);
+}
+
+bool Scene::HasCollisionObject(const Object& object, const QEN::StrongPtr<Object>& other)
+{
+    for (const QEN::WeakPtr<Object>& entry : object.CollisionObjects) {
+        QEN::StrongPtr<Object> live = entry.lock();
+        if (live && live == other)
+            return true;
+    }
+    return false;
+}
+
+void Scene::RemoveCollisionObject(Object& object, const QEN::StrongPtr<Object>& other)
+{
+    for (size_t i = 0; i < object.CollisionObjects.size(); ++i) {
+        QEN::StrongPtr<Object> live = object.CollisionObjects[i].lock();
+        if (live && live == other) {
+            object.CollisionObjects.erase(object.CollisionObjects.begin() + long(i));
+            return;
+        }
+    }
+}
+
+void Scene::UnprepareMovingMatrices(Object& object)
+{
+    if (object.PhysicsType != Enum_PhysicsType::E_Disabled && object.PhysicsType != Enum_PhysicsType::E_Static)
+        object.MatrixPrepared = false;
+    for (size_t i = 0; i < object.Children.size(); ++i) {
+        QEN::StrongPtr<Object> child = object.Children[i];
+        if (child)
+            UnprepareMovingMatrices(*child);
+    }
+}
+
+void Scene::DrainCollisions(QEN::Array<QEN::WeakPtr<Object>>& queue, bool start)
+{
+    // Handlers may append to the queue: its size is read again before every pair. A trailing element without a
+    // partner is left unread.
+    for (size_t i = 0; i + 1 < queue.size(); i += 2) {
+        QEN::StrongPtr<Object> a = queue[i].lock();
+        QEN::StrongPtr<Object> b = queue[i + 1].lock();
+        if (!a || !b)
+            continue;
+        const bool aKnows = HasCollisionObject(*a, b);
+        const bool bKnows = HasCollisionObject(*b, a);
+        if (start) {
+            if (aKnows && bKnows)
+                continue;
+            if (!aKnows)
+                AddCollisionObject(*a, b);
+            if (!bKnows)
+                AddCollisionObject(*b, a);
+        } else {
+            if (!aKnows || !bKnows)
+                continue;
+            RemoveCollisionObject(*a, b);
+            RemoveCollisionObject(*b, a);
+        }
+        const int plain = start ? kCollisionStartedEvent : kCollisionEndedEvent;
+        const int actor = start ? kCollisionActorStartedEvent : kCollisionActorEndedEvent;
+        RaiseCollision(a, b, plain);
+        if (IsActor(*b))
+            RaiseCollision(a, b, actor);
+        RaiseCollision(b, a, plain);
+        if (IsActor(*a))
+            RaiseCollision(b, a, actor);
+    }
+    queue.clear();
+}
+
+void Scene::Func_SceneTick()
+{
+    if (IsFrozen())
+        return;
+    if (!AlwaysProcess && FocusedViews.empty())
+        return;
+    // Held for the whole tick: a handler may drop the last other reference to the scene or its physics.
+    QEN::StrongPtr<QEN::Abstract> keep = GetThis().lock();
+    if (QEN::StrongPtr<Game::Physics> physics = Physics) {
+        physics->Func_Step();
+        DrainCollisions(PhysicsQueuedCollisionStarts, true);
+        DrainCollisions(PhysicsQueuedCollisionEnds, false);
+        UnprepareMovingMatrices(*this);
+    }
+    Object::Func_Tick();
+}
+
+} // namespace Game

@@ -1,0 +1,414 @@
+#include "API/Game/sprites/HologramParameters.h"
+
+#include "API/Game/objects/Object.h"
+#include "API/Game/sprites/ResourceHologramParametersMetadata.h"
+#include "API/OpenGL/ModelMesh.h"
+#include "API/OpenGL/RFModel.h"
+#include "Base/CheckPointer.h"
+#include "Base/Log.h"
+#include "Base/Serial.h"
+#include "Base/SerialTemplates.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+namespace Game {
+
+namespace {
+
+using Vertex = OpenGL::ModelMeshVertex;
+
+Vertex PlaneVertex(float x, float y, float z, float nx, float ny, float nz, float u, float v)
+{
+    Vertex vertex;
+    vertex.X = x;
+    vertex.Y = y;
+    vertex.Z = z;
+    vertex.NX = nx;
+    vertex.NY = ny;
+    vertex.NZ = nz;
+    vertex.TU0 = u;
+    vertex.TV0 = v;
+    vertex.Color = Root::ColorHDR(1, 1, 1, 1);
+    vertex.Specular = Root::ColorHDR(0, 0, 0, 0);
+    return vertex;
+}
+
+void AddQuadIndices(OpenGL::ModelMesh& mesh, int32_t base)
+{
+    for (int32_t offset : { 3, 1, 0, 3, 0, 2 })
+        mesh.Indices.push_back(int16_t(base + offset));
+}
+
+void BuildPlane(OpenGL::ModelMesh& mesh, HologramParameters::Enum_HologramType type)
+{
+    using Type = HologramParameters::Enum_HologramType;
+    if (type == Type::E_PlaneFlat) {
+        mesh.Vertices = { PlaneVertex(-0.5f, -0.5f, 0, 0, 0, 1, 0, 0), PlaneVertex(0.5f, -0.5f, 0, 0, 0, 1, 1, 0),
+            PlaneVertex(-0.5f, 0.5f, 0, 0, 0, 1, 0, 1), PlaneVertex(0.5f, 0.5f, 0, 0, 0, 1, 1, 1) };
+        AddQuadIndices(mesh, 0);
+    } else if (type == Type::E_PlaneTall) {
+        mesh.Vertices = { PlaneVertex(-0.5f, 0, 1, 0, 1, 0, 0, 0), PlaneVertex(0.5f, 0, 1, 0, 1, 0, 1, 0),
+            PlaneVertex(-0.5f, 0, 0, 0, 1, 0, 0, 1), PlaneVertex(0.5f, 0, 0, 0, 1, 0, 1, 1) };
+        AddQuadIndices(mesh, 0);
+    } else {
+        // The bent plane's middle normal stays unnormalised.
+        mesh.Vertices = { PlaneVertex(-0.5f, 0, 0.5f, 0, 0, 1, 0, 0), PlaneVertex(0.5f, 0, 0.5f, 0, 0, 1, 1, 0),
+            PlaneVertex(-0.5f, 0.5f, 0.5f, 0, 1, 1, 0, 0.5f), PlaneVertex(0.5f, 0.5f, 0.5f, 0, 1, 1, 1, 0.5f),
+            PlaneVertex(-0.5f, 0.5f, 0, 0, 1, 0, 0, 1), PlaneVertex(0.5f, 0.5f, 0, 0, 1, 0, 1, 1) };
+        AddQuadIndices(mesh, 0);
+        AddQuadIndices(mesh, 2);
+    }
+}
+
+float BorderSize(float edge, float size)
+{
+    if (edge > size)
+        return size;
+    return edge < 0 ? 0.0f : edge;
+}
+
+// The middle tiles of one axis of a tiled patch; a quotient that is not finite adds none.
+double TileCount(float inner, float border, float textureInner)
+{
+    const float quotient = std::ceil(inner / (border * textureInner * 3.0f));
+    return std::isfinite(quotient) && quotient > 0 ? double(quotient) : 0.0;
+}
+
+// The tile breaks of one axis of a tiled patch: texture widths and positions of the middle tiles.
+void AddTiles(QEN::Array<float>& texture, QEN::Array<float>& position, float inner, float border, float size,
+    float textureInner)
+{
+    const float tile = border * textureInner * 3.0f;
+    const int32_t count = int32_t(TileCount(inner, border, textureInner));
+    for (int32_t k = 1; k <= count; ++k) {
+        if (k < count)
+            texture.push_back(textureInner);
+        else
+            texture.push_back(float(std::fmod(double(inner), double(tile))) * textureInner / tile);
+        position.push_back((inner * float(k) / float(count) + border) / size);
+    }
+}
+
+// Truncated toward zero and held to the int range, NaN as 0: a truncation outside the range has no value.
+int32_t TruncatedInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
+String WholeNumber(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
+}
+
+// A mesh takes four vertices a cell, addressed by signed 16-bit indices.
+constexpr double kPatchVertexLimit = 32767;
+
+void BuildPatch(OpenGL::ModelMesh& mesh, const HologramParameters& parameters, bool tiled)
+{
+    const float sx = parameters.Scale.X;
+    const float sy = parameters.Scale.Y;
+    const float ex = BorderSize(parameters.PatchEdgeScale, sx);
+    const float ey = BorderSize(parameters.PatchEdgeScale, sy);
+    const float ix = std::fmax(0.0f, sx - 2 * ex);
+    const float iy = std::fmax(0.0f, sy - 2 * ey);
+    const float t = parameters.PatchEdgeTexture;
+    const float te = std::fmin(std::fmax(t, 0.0f), 1.0f);
+    const float ti = std::fmin(std::fmax(1 - 2 * t, 0.0f), 1.0f);
+    QEN::Array<float> u { 0, te };
+    QEN::Array<float> v { 0, te };
+    QEN::Array<float> x { 0, ex / sx };
+    QEN::Array<float> y { 0, ey / sy };
+    if (tiled) {
+        // More tiles than the indices reach (or than memory holds) are drawn as one stretched middle instead.
+        const double columns = TileCount(ix, ex, ti);
+        const double rows = TileCount(iy, ey, ti);
+        if ((columns + 3) * (rows + 3) * 4 > kPatchVertexLimit) {
+            QEN::LogWarning("Too many tiles for a tiled patch hologram, drawn stretched: " + WholeNumber(columns)
+                + " x " + WholeNumber(rows));
+            tiled = false;
+        }
+    }
+    if (tiled) {
+        AddTiles(u, x, ix, ex, sx, ti);
+        AddTiles(v, y, iy, ey, sy, ti);
+    }
+    u.push_back(1 - te);
+    v.push_back(1 - te);
+    x.push_back(1 - ex / sx);
+    y.push_back(1 - ey / sy);
+    for (QEN::Array<float>* list : { &u, &v, &x, &y })
+        list->push_back(1);
+    const size_t columns = x.size() - 1;
+    const size_t rows = y.size() - 1;
+    for (size_t i = 0; i < columns; ++i) {
+        const bool middleColumn = tiled && i != 0 && i != columns - 1;
+        const float u0 = middleColumn ? te : u[i];
+        const float u1 = middleColumn ? te + u[i] : u[i + 1];
+        for (size_t j = 0; j < rows; ++j) {
+            const bool middleRow = tiled && j != 0 && j != rows - 1;
+            const float v0 = middleRow ? te : v[j];
+            const float v1 = middleRow ? te + v[j] : v[j + 1];
+            const float x0 = x[i] - 0.5f;
+            const float x1 = x[i + 1] - 0.5f;
+            const float y0 = y[j] - 0.5f;
+            const float y1 = y[j + 1] - 0.5f;
+            const int32_t base = int32_t(mesh.Vertices.size());
+            mesh.Vertices.push_back(PlaneVertex(x0, y0, 0, 0, 0, 1, u0, v0));
+            mesh.Vertices.push_back(PlaneVertex(x1, y0, 0, 0, 0, 1, u1, v0));
+            mesh.Vertices.push_back(PlaneVertex(x0, y1, 0, 0, 0, 1, u0, v1));
+            mesh.Vertices.push_back(PlaneVertex(x1, y1, 0, 0, 0, 1, u1, v1));
+            AddQuadIndices(mesh, base);
+        }
+    }
+}
+
+void BuildBox(OpenGL::ModelMesh& mesh, bool cubemap)
+{
+    struct Face {
+        float corners[6][3];
+        float normal[3];
+        float cell[2];
+    };
+    static const Face kFaces[6] = {
+        { { { 0.5f, 0.5f, -0.5f }, { 0.5f, -0.5f, -0.5f }, { 0.5f, -0.5f, 0.5f }, { 0.5f, -0.5f, 0.5f },
+              { 0.5f, 0.5f, 0.5f }, { 0.5f, 0.5f, -0.5f } },
+            { 1, 0, 0 }, { 0.5f, 1.0f / 3.0f } },
+        { { { -0.5f, -0.5f, -0.5f }, { -0.5f, 0.5f, -0.5f }, { -0.5f, 0.5f, 0.5f }, { -0.5f, 0.5f, 0.5f },
+              { -0.5f, -0.5f, 0.5f }, { -0.5f, -0.5f, -0.5f } },
+            { -1, 0, 0 }, { 0, 1.0f / 3.0f } },
+        { { { -0.5f, 0.5f, -0.5f }, { 0.5f, 0.5f, -0.5f }, { 0.5f, 0.5f, 0.5f }, { 0.5f, 0.5f, 0.5f },
+              { -0.5f, 0.5f, 0.5f }, { -0.5f, 0.5f, -0.5f } },
+            { 0, 1, 0 }, { 0.25f, 1.0f / 3.0f } },
+        { { { 0.5f, -0.5f, -0.5f }, { -0.5f, -0.5f, -0.5f }, { -0.5f, -0.5f, 0.5f }, { -0.5f, -0.5f, 0.5f },
+              { 0.5f, -0.5f, 0.5f }, { 0.5f, -0.5f, -0.5f } },
+            { 0, -1, 0 }, { 0.75f, 1.0f / 3.0f } },
+        { { { -0.5f, 0.5f, 0.5f }, { 0.5f, 0.5f, 0.5f }, { 0.5f, -0.5f, 0.5f }, { 0.5f, -0.5f, 0.5f },
+              { -0.5f, -0.5f, 0.5f }, { -0.5f, 0.5f, 0.5f } },
+            { 0, 0, 1 }, { 0.25f, 0 } },
+        { { { -0.5f, -0.5f, -0.5f }, { 0.5f, -0.5f, -0.5f }, { 0.5f, 0.5f, -0.5f }, { 0.5f, 0.5f, -0.5f },
+              { -0.5f, 0.5f, -0.5f }, { -0.5f, -0.5f, -0.5f } },
+            { 0, 0, -1 }, { 0.25f, 2.0f / 3.0f } },
+    };
+    static const float kTexture[6][2] = { { 0, 1 }, { 1, 1 }, { 1, 0 }, { 1, 0 }, { 0, 0 }, { 0, 1 } };
+    for (const Face& face : kFaces) {
+        for (int k = 0; k < 6; ++k) {
+            float u = kTexture[k][0];
+            float v = kTexture[k][1];
+            if (cubemap) {
+                u = u / 4 + face.cell[0];
+                v = v / 3 + face.cell[1];
+            }
+            Vertex vertex = PlaneVertex(face.corners[k][0], face.corners[k][1], face.corners[k][2], face.normal[0],
+                face.normal[1], face.normal[2], u, v);
+            vertex.Specular = Root::ColorHDR(0, 0, 0, 1);
+            mesh.Vertices.push_back(vertex);
+        }
+    }
+}
+
+void CropToSection(OpenGL::ModelMesh& mesh, const Root::Rect& section)
+{
+    // A triangle list without indices (the box) is never cropped.
+    if (mesh.Indices.empty())
+        return;
+    if (section.X <= 0 && section.Y <= 0 && section.X + section.Width >= 1 && section.Y + section.Height >= 1)
+        return;
+    auto inside = [&](int16_t index) {
+        if (index < 0 || size_t(index) >= mesh.Vertices.size())
+            return false;
+        const Vertex& vertex = mesh.Vertices[size_t(index)];
+        return section.ContainsVector(Root::Vector2(vertex.TU0, vertex.TV0), true);
+    };
+    QEN::Array<int16_t> kept;
+    for (size_t i = 0; i + 2 < mesh.Indices.size(); i += 3) {
+        if (inside(mesh.Indices[i]) || inside(mesh.Indices[i + 1]) || inside(mesh.Indices[i + 2]))
+            kept.insert(kept.end(), { mesh.Indices[i], mesh.Indices[i + 1], mesh.Indices[i + 2] });
+    }
+    mesh.Indices = kept;
+    // Nothing left to show: without this the metrics would index every vertex again.
+    if (kept.empty())
+        mesh.Vertices.clear();
+}
+
+} // namespace
+
+QEN::StrongPtr<OpenGL::RFModel> ModelFormatOf(QEN::StrongPtr<Root::Model>& model)
+{
+    if (!model)
+        return {};
+    if (QEN::StrongPtr<QEN::Abstract> domain = model->UnresolvedDomain.lock()) {
+        QEN::StrongPtr<Root::Resource> found
+            = Root::Resource::Func_FindURI(model->GetURI(), domain, Root::Model::sType.lock());
+        QEN::StrongPtr<Root::Model> resolved = CastTo<Root::Model>(found);
+        if (!resolved || resolved->UnresolvedDomain.lock())
+            return {};
+        model = resolved;
+        return CastTo<OpenGL::RFModel>(model->Func_ConvertFormat(OpenGL::RFModel::sType.lock()));
+    }
+    return CastTo<OpenGL::RFModel>(model->Get_RFModel().lock());
+}
+
+Root::Box ModelFormatBox(OpenGL::RFModel& format)
+{
+    return format.Get_BoundingBox();
+}
+
+String HologramParameters::HologramName() const
+{
+    String name = "_InstantHologram_" + std::to_string(Detail);
+    const int32_t type = int32_t(Type);
+    if (type >= 0 && size_t(type) < EnumNames_HologramType.size())
+        name += EnumNames_HologramType[size_t(type)];
+    if (Cubemap)
+        name += "cube";
+    if (Type == Enum_HologramType::E_PatchStretched || Type == Enum_HologramType::E_PatchTiled) {
+        char sizes[128];
+        std::snprintf(sizes, sizeof(sizes), "%dx%dx%fx%f", TruncatedInt(Scale.X), TruncatedInt(Scale.Y),
+            double(PatchEdgeTexture), double(PatchEdgeScale));
+        name += sizes;
+    }
+    return name;
+}
+
+void HologramParameters::BuildMesh(OpenGL::ModelMesh& mesh) const
+{
+    switch (Type) {
+    case Enum_HologramType::E_PlaneFlat:
+    case Enum_HologramType::E_PlaneTall:
+    case Enum_HologramType::E_PlaneBent:
+        BuildPlane(mesh, Type);
+        break;
+    case Enum_HologramType::E_PatchStretched:
+    case Enum_HologramType::E_PatchTiled:
+        BuildPatch(mesh, *this, Type == Enum_HologramType::E_PatchTiled);
+        break;
+    case Enum_HologramType::E_Box:
+        BuildBox(mesh, Cubemap);
+        break;
+    default:
+        break;
+    }
+    CropToSection(mesh, Section);
+    mesh.Func_UpdateMetrics();
+}
+
+bool HologramParameters::Matches(const QEN::StrongPtr<Root::Model>& model, const HologramParameters& parameters)
+{
+    if (!model)
+        return false;
+    auto* metadata = dynamic_cast<ResourceHologramParametersMetadata*>(model->Metadata.Ptr());
+    return metadata && metadata->Parameters == parameters;
+}
+
+void HologramParameters::TrimManaged()
+{
+    for (size_t i = 0; ManagedHolograms.size() > kManagedLimit && i < ManagedHolograms.size();) {
+        if (ManagedHolograms[i].UseCount() <= 1)
+            ManagedHolograms.erase(ManagedHolograms.begin() + std::ptrdiff_t(i));
+        else
+            ++i;
+    }
+}
+
+QEN::StrongPtr<Root::Model> HologramParameters::Func_GetHologram()
+{
+    QEN::StrongPtr<Root::Model> source = Model.lock();
+    if (source)
+        Type = Enum_HologramType::E_Custom;
+    if (QEN::StrongPtr<Root::Model> cached = CachedHologram.lock(); Matches(cached, *this))
+        return cached;
+    CachedHologram.reset();
+    for (const QEN::StrongPtr<Root::Model>& managed : ManagedHolograms) {
+        if (Matches(managed, *this)) {
+            CachedHologram = managed;
+            return managed;
+        }
+    }
+    QEN::StrongPtr<Root::ResourceFormat> format;
+    if (Type == Enum_HologramType::E_Custom) {
+        QEN::StrongPtr<OpenGL::RFModel> found = ModelFormatOf(source);
+        if (!found)
+            return {};
+        Model = source;
+        format = found;
+    } else {
+        QEN::StrongPtr<OpenGL::RFModel> built = OpenGL::RFModel::Func__New();
+        built->Materials = { Material };
+        OpenGL::ModelMesh mesh;
+        BuildMesh(mesh);
+        built->Meshes = { mesh };
+        built->RootNode.MeshIndices = { 0 };
+        built->RootNode.TransformationLocal
+            = Root::Matrix4x4::CreateRotationXYZ(Root::Vector3(-1.5707964f, 1.5707964f, 0.0f));
+        format = built;
+    }
+    QEN::StrongPtr<Root::Model> model = Root::Model::Func__New();
+    model->Name = HologramName();
+    model->AddFormat(format);
+    QEN::StrongPtr<ResourceHologramParametersMetadata> metadata = ResourceHologramParametersMetadata::Func__New();
+    metadata->Parameters = *this;
+    model->Metadata = metadata;
+    ManagedHolograms.push_back(model);
+    CachedHologram = model;
+    TrimManaged();
+    return model;
+}
+
+bool HologramParameters::operator==(const HologramParameters& other) const
+{
+    return Type == other.Type && Cubemap == other.Cubemap && Detail == other.Detail
+        && PatchEdgeTexture == other.PatchEdgeTexture && PatchEdgeScale == other.PatchEdgeScale
+        && Model.lock().Ptr() == other.Model.lock().Ptr() && InternalVersion == other.InternalVersion
+        && Section == other.Section && Scale == other.Scale && AnimationTrack == other.AnimationTrack
+        && AnimationRepeatingMethod == other.AnimationRepeatingMethod && AnimationSpeed == other.AnimationSpeed
+        && Drawing == other.Drawing && Rendering == other.Rendering && Coloring == other.Coloring
+        && Filtering == other.Filtering && Siding == other.Siding && !(Material != other.Material);
+}
+
+void HologramParameters::Serialize(QEN::Serial* serial)
+{
+    auto serializeEnum = [serial](const char* name, const QEN::StringArray& names, auto* value, int32_t fallback) {
+        int32_t stored = int32_t(*value);
+        serial->Serialize(name, names, &stored, fallback);
+        *value = std::remove_pointer_t<decltype(value)>(stored);
+    };
+    serializeEnum("Type", EnumNames_HologramType, &Type, int32_t(Enum_HologramType::E_PlaneFlat));
+    serial->Serialize("Cubemap", &Cubemap, false);
+    serial->Serialize("Detail", &Detail, 9);
+    serial->Serialize("PatchEdgeTexture", &PatchEdgeTexture, 1.0f / 3.0f);
+    serial->Serialize("PatchEdgeScale", &PatchEdgeScale, 32.0f);
+    QEN::WeakPtr<QEN::Abstract> model = Model.lock();
+    serial->SerializeResource("Model", &model, Root::Model::sType.lock(), String(), nullptr, false);
+    if (!serial->IsWriting())
+        Model = CastTo<Root::Model>(model.lock());
+    serial->Serialize("InternalVersion", &InternalVersion, 0);
+    serial->Serialize("AnimationTrack", &AnimationTrack, 0);
+    serial->Serialize("AnimationRepeatingMethod", Root::EnumNames_StandardRepeatingMethod, &AnimationRepeatingMethod, 0);
+    serial->Serialize("AnimationSpeed", &AnimationSpeed, 1.0f);
+    int32_t drawing = int32_t(Drawing);
+    serial->SerializeFlags("Drawing", EnumNames_DrawingFlags, &drawing, 29);
+    Drawing = Enum_DrawingFlags(drawing);
+    serializeEnum("Rendering", EnumNames_RenderingMode, &Rendering, 0);
+    serializeEnum("Coloring", EnumNames_ColoringMode, &Coloring, 0);
+    serializeEnum("Filtering", EnumNames_FilteringMode, &Filtering, 0);
+    serializeEnum("Siding", EnumNames_SidingMode, &Siding, 0);
+    const OpenGL::ModelMaterial defaultMaterial;
+    serial->SerializeMember("Material", &Material, &defaultMaterial);
+    if (!serial->IsWriting() && !serial->IsProcessor() && !serial->IsPropertyPath()) {
+        if (InternalVersion < kCurrentVersion)
+            Drawing = Enum_DrawingFlags(int32_t(Drawing) | int32_t(Enum_DrawingFlags::E_Shadow));
+        InternalVersion = kCurrentVersion;
+    }
+}
+
+} // namespace Game

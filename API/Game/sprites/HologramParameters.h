@@ -1,0 +1,126 @@
+// Game::HologramParameters: how an image or a model becomes a textured mesh in a scene, and the shared cache of the
+// meshes built for distinct parameter sets.
+#pragma once
+
+#include "API/Game/GameEnums.h"
+#include "API/Game/GameTypeNames.h"
+#include "API/OpenGL/ModelMaterial.h"
+#include "API/Root/RootEnums.h"
+#include "API/Root/resources/Model.h"
+#include "API/Root/values/Box.h"
+#include "API/Root/values/Matrix4x4.h"
+#include "API/Root/values/Rect.h"
+#include "API/Root/values/Vector3.h"
+#include "API/Root/values/Vector4.h"
+#include "API/Root/variant/Variant.h"
+#include "Base/Array.h"
+#include "Base/Ptr.h"
+
+#include <cstdint>
+
+namespace GUI {
+class RenderContext;
+} // namespace GUI
+
+namespace OpenGL {
+class RFModel;
+class ModelMesh;
+} // namespace OpenGL
+
+namespace Root {
+class Image;
+} // namespace Root
+
+namespace Game {
+
+class HologramParameters : public HologramParametersEnums {
+public:
+    static inline QEN::WeakPtr<Root::APINode> sType;
+    static const QEN::WeakPtr<Root::APINode>& GetType(bool = false) { return sType; }
+
+    // Built models that only the cache holds are dropped, oldest first, once the cache holds more than this.
+    static constexpr size_t kManagedLimit = 256;
+    static constexpr int32_t kCurrentVersion = 1001001;
+
+    Enum_HologramType Type = Enum_HologramType::E_PlaneFlat;
+    bool Cubemap = false;
+    int32_t Detail = 9;
+    float PatchEdgeTexture = 1.0f / 3.0f;
+    float PatchEdgeScale = 32.0f;
+    QEN::WeakPtr<Root::Model> Model;
+    int32_t InternalVersion = kCurrentVersion;
+    Root::Rect Section { 0, 0, 1, 1 };
+    Root::Vector3 Scale { 1, 1, 1 };
+    int32_t AnimationTrack = 0;
+    int32_t AnimationRepeatingMethod = 0;
+    float AnimationSpeed = 1.0f;
+    Enum_DrawingFlags Drawing = Enum_DrawingFlags(29);
+    Enum_RenderingMode Rendering = Enum_RenderingMode::E_Default;
+    Enum_ColoringMode Coloring = Enum_ColoringMode::E_Normal;
+    Enum_FilteringMode Filtering = Enum_FilteringMode::E_Block;
+    Enum_SidingMode Siding = Enum_SidingMode::E_Outside;
+    OpenGL::ModelMaterial Material;
+    QEN::WeakPtr<Root::Model> CachedHologram;
+    Root::Variant OldNoLight;
+    Root::Variant OldInAmbient;
+    Root::Matrix4x4 OldMatrixWorld;
+
+    // Every model GetHologram built; the parameter sets only observe them.
+    static inline QEN::Array<QEN::StrongPtr<Root::Model>> ManagedHolograms;
+
+    // The model for these parameters: found again when an equal set made one, else built and kept in the cache.
+    // Empty for a Custom set without a live model that has a model format.
+    QEN::StrongPtr<Root::Model> Func_GetHologram();
+    // "_InstantHologram_" with the detail, the type and, for patches, their sizes.
+    String HologramName() const;
+    // Fills the mesh for this set's type, drops the triangles outside Section and updates the mesh metrics.
+    void BuildMesh(OpenGL::ModelMesh& mesh) const;
+
+    // ---- Drawing (HologramParametersDraw.cpp), through the active renderer ----
+    // The texture filters of the image's texture by Filtering; nothing for no image or no texture.
+    void Func_ApplyFiltering(const QEN::WeakPtr<Root::Image>& image);
+    // The image on this set's mesh, its area as the texture window, the scale reordered and the mesh turned into the
+    // plane the sprites stand in. Draws nothing when the set gives no model.
+    void Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& position,
+        const Root::Vector3& scale, const Root::Vector4& rotation, float time, const Root::ColorHDR& tint,
+        const Root::ColorHDR& specular, const Root::ColorHDR& layer, const QEN::StrongPtr<Root::Image>& image,
+        const Root::Rect& area);
+    // Any model between DrawPre and DrawPost, with this set's animation settings; the tint times layer when Tinted.
+    void Func_DrawModel(const QEN::StrongPtr<GUI::RenderContext>& context, const QEN::StrongPtr<Root::Model>& model,
+        const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation, float time,
+        const Root::ColorHDR& tint, const Root::ColorHDR& specular, const Root::ColorHDR& layer);
+    // Saves the world matrix and composes the placement onto it (turned to the camera by Rendering), then switches
+    // depth, culling, blending and lighting as the set asks. DrawPost on the same set puts them back.
+    void Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& position,
+        const Root::Vector3& scale, const Root::Vector4& rotation);
+    void Func_DrawPost(const QEN::StrongPtr<GUI::RenderContext>& context);
+
+    bool operator==(const HologramParameters& other) const;
+    void Serialize(QEN::Serial* serial);
+
+private:
+    // Whether DrawPre turned the depth test off, so that DrawPost turns back on only what DrawPre changed.
+    bool m_depthTurnedOff = false;
+    // The world matrix DrawPre composed last with what it was composed of (placement, then the saved world matrix),
+    // compared bit for bit: a hologram that did not move is placed again without three matrix products.
+    struct PlacementMemo {
+        float inputs[26] = {};
+        Root::Matrix4x4 world;
+        bool valid = false;
+    };
+    PlacementMemo m_placement;
+
+    const Root::Matrix4x4& Placement(
+        const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation);
+
+    static bool Matches(const QEN::StrongPtr<Root::Model>& model, const HologramParameters& parameters);
+    static void TrimManaged();
+};
+
+// The model format of a model, resolving a placeholder first (the handle then names the model found); empty when
+// there is none.
+QEN::StrongPtr<OpenGL::RFModel> ModelFormatOf(QEN::StrongPtr<Root::Model>& model);
+// The model-space bounds of a model format, computed from its node tree when still zero.
+Root::Box ModelFormatBox(OpenGL::RFModel& format);
+
+} // namespace Game

@@ -1,0 +1,302 @@
+// Drawing of hologram parameter sets through the active renderer: the texture filters, the image on the set's mesh,
+// and the state a drawing switches around itself (placement and facing, depth, culling, blending, lighting).
+#include "API/Game/sprites/HologramParameters.h"
+
+#include "API/GUI/Renderer.h"
+#include "API/Game/objects/Object.h"
+#include "API/Game/scene/ResourceResolution.h"
+#include "API/OpenGL/GLCast.h"
+#include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/RFModel.h"
+#include "API/OpenGL/RFTexture.h"
+#include "API/OpenGL/RenderContext.h"
+#include "API/OpenGL/Renderer.h"
+#include "API/OpenGL/ShaderDefines.h"
+#include "API/Root/resources/Image.h"
+#include "Base/CheckPointer.h"
+
+#include <cstring>
+#include <iterator>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace Game {
+
+namespace {
+
+using Filter = OpenGL::Enum_TexParameterFilter;
+using Flags = HologramParameters::Enum_DrawingFlags;
+
+bool Has(HologramParameters::Enum_DrawingFlags drawing, Flags flag)
+{
+    return (enum_int(drawing) & enum_int(flag)) != 0;
+}
+
+OpenGL::Renderer& ActiveRenderer()
+{
+    return OpenGL::CheckedActiveGLRenderer();
+}
+
+glm::vec3 ToGLM(const Root::Vector3& v)
+{
+    return glm::vec3(v.X, v.Y, v.Z);
+}
+
+// The shortest turn that brings one unit direction onto another.
+glm::quat ShortestTurn(const glm::vec3& from, const glm::vec3& to)
+{
+    const float cosine = glm::dot(from, to);
+    if (cosine < -0.999999f) {
+        glm::vec3 axis = glm::cross(glm::vec3(1, 0, 0), from);
+        if (glm::dot(axis, axis) < 1e-12f)
+            axis = glm::cross(glm::vec3(0, 1, 0), from);
+        return glm::angleAxis(glm::pi<float>(), glm::normalize(axis));
+    }
+    const glm::vec3 axis = glm::cross(from, to);
+    return glm::normalize(glm::quat(1 + cosine, axis.x, axis.y, axis.z));
+}
+
+// The rotation that turns forward onto target and brings the up axis as near to worldUp as that allows.
+glm::quat LookAt(const glm::vec3& forward, const glm::vec3& target, const glm::vec3& up, const glm::vec3& worldUp)
+{
+    const glm::vec3 f = glm::normalize(forward);
+    const glm::vec3 t = glm::normalize(target);
+    const glm::vec3 right = glm::cross(worldUp, t);
+    // Looking along the world up leaves the roll open: the shortest turn decides it.
+    if (glm::dot(right, right) < 1e-12f)
+        return ShortestTurn(f, t);
+    const glm::vec3 u = glm::normalize(up - f * glm::dot(up, f));
+    const glm::vec3 r = glm::normalize(right);
+    const glm::mat3 from(glm::cross(u, f), u, f);
+    const glm::mat3 onto(r, glm::cross(t, r), t);
+    // Orthonormal bases: the inverse of the first is its transpose.
+    return glm::normalize(glm::quat_cast(onto * glm::transpose(from)));
+}
+
+// The eye of the camera the current view renders with. A view matrix is a turn R then a move t (row vectors), so the
+// eye is -t R^T, exact for a view that only moves.
+Root::Vector3 EyePosition(OpenGL::Renderer& renderer)
+{
+    const Root::Matrix4x4& v = renderer.Get_MatrixView();
+    return Root::Vector3(-(v.M41 * v.M11 + v.M42 * v.M12 + v.M43 * v.M13),
+        -(v.M41 * v.M21 + v.M42 * v.M22 + v.M43 * v.M23), -(v.M41 * v.M31 + v.M42 * v.M32 + v.M43 * v.M33));
+}
+
+// The rotation turned so that the local forward (-Y) points from the eye past the hologram, with the local up
+// (+Z) kept near the world's up. The turn is found in the frame of the saved world matrix, under which it is drawn,
+// so that a turned or parented hologram faces the camera too.
+Root::Vector4 FacingRotation(const HologramParameters& set, OpenGL::Renderer& renderer, const Root::Vector4& rotation)
+{
+    using Mode = HologramParameters::Enum_RenderingMode;
+    const Root::Matrix4x4& world = set.OldMatrixWorld;
+    const Root::Vector3 eye = EyePosition(renderer);
+    const Root::Vector3 at = world.TransformPosition(Root::Vector3(0, 0, 0));
+    Root::Vector3 d(at.X - eye.X, at.Y - eye.Y, at.Z - eye.Z);
+    if (set.Rendering == Mode::E_FacingX)
+        d.X = 0;
+    else if (set.Rendering == Mode::E_FacingY)
+        d.Y = 0;
+    else if (set.Rendering == Mode::E_FacingZ)
+        d.Z = 0;
+    if (d.X == 0 && d.Y == 0 && d.Z == 0)
+        return rotation;
+    const Root::Matrix4x4 local = world.Inverted();
+    const glm::quat q = LookAt(glm::vec3(0, -1, 0), ToGLM(local.TransformDirection(d)), glm::vec3(0, 0, 1),
+        ToGLM(local.TransformDirection(Root::Vector3(0, 0, 1))));
+    return Root::Vector4::MultiplyQuaternion(Root::Vector4(q.x, q.y, q.z, q.w), rotation);
+}
+
+struct LightingKeys {
+    uint32_t noLight = OpenGL::ShaderSymbol(OpenGL::ShaderDefine::NoLight);
+    uint32_t ambient = OpenGL::ShaderSymbol("inAmbient");
+};
+
+const LightingKeys& Lighting()
+{
+    static const LightingKeys keys;
+    return keys;
+}
+
+// The values an unlit drawing publishes, made once; again when the API tree they were typed by is gone.
+struct LightingValues {
+    Root::Variant on;
+    Root::Variant white;
+};
+
+const LightingValues& Unlit()
+{
+    static LightingValues values;
+    if (!values.on.Type || !values.white.Type) {
+        values.on = Root::Variant(true);
+        values.white = Root::Variant(QEN::Array<float> { 1, 1, 1, 1 });
+    }
+    return values;
+}
+
+// The map's entry for the key copied into saved, or saved emptied when there is none.
+void Save(const Root::MapSymbolVariant& map, uint32_t key, Root::Variant& saved)
+{
+    const auto found = map.mMap.find(key);
+    if (found != map.mMap.end())
+        saved = found->second;
+    else if (!saved.IsEmpty())
+        saved = Root::Variant();
+}
+
+// Stores the value unless the entry already holds the same one (same type, flags and value); answers whether it
+// stored, so that an unchanged map is not flagged for the shaders again.
+bool Store(Root::MapSymbolVariant& map, uint32_t key, const Root::Variant& value)
+{
+    const auto [entry, added] = map.mMap.try_emplace(key);
+    Root::Variant& stored = entry->second;
+    if (!added && stored.IsSameValue(value))
+        return false;
+    stored = value;
+    return true;
+}
+
+} // namespace
+
+void HologramParameters::Func_ApplyFiltering(const QEN::WeakPtr<Root::Image>& image)
+{
+    QEN::StrongPtr<Root::Image> target = image.lock();
+    if (!target)
+        return;
+    QEN::StrongPtr<OpenGL::RFTexture> texture;
+    if (target->Is_Placeholder())
+        texture = CastTo<OpenGL::RFTexture>(ResolveAndConvert(OpenGL::RFTexture::sType, target, false));
+    else
+        texture = CastTo<OpenGL::RFTexture>(target->Get_RFTexture().lock());
+    if (!texture)
+        return;
+    static const Filter kFilters[][2] = {
+        { Filter::E_NEAREST, Filter::E_NEAREST },
+        { Filter::E_LINEAR, Filter::E_LINEAR },
+        { Filter::E_NEAREST_MIPMAP_NEAREST, Filter::E_NEAREST },
+        { Filter::E_NEAREST_MIPMAP_LINEAR, Filter::E_NEAREST },
+        { Filter::E_LINEAR_MIPMAP_NEAREST, Filter::E_LINEAR },
+        { Filter::E_LINEAR_MIPMAP_LINEAR, Filter::E_LINEAR },
+    };
+    const size_t mode = size_t(Filtering);
+    if (mode >= std::size(kFilters))
+        return;
+    texture->FilteringMin = uint32_t(kFilters[mode][0]);
+    texture->FilteringMag = uint32_t(kFilters[mode][1]);
+}
+
+void HologramParameters::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector3& position,
+    const Root::Vector3& scale, const Root::Vector4& rotation, float time, const Root::ColorHDR& tint,
+    const Root::ColorHDR& specular, const Root::ColorHDR& layer, const QEN::StrongPtr<Root::Image>& image,
+    const Root::Rect& area)
+{
+    // The patch mesh is built for the drawn size.
+    if (Type == Enum_HologramType::E_PatchStretched || Type == Enum_HologramType::E_PatchTiled)
+        Scale = scale;
+    QEN::StrongPtr<Root::Model> model = Func_GetHologram();
+    QEN::StrongPtr<OpenGL::RFModel> format = ModelFormatOf(model);
+    // A Custom set without a usable model has nothing to show.
+    if (!format)
+        return;
+    if (!format->Materials.empty()) {
+        OpenGL::ModelMaterial& material = format->Materials.front();
+        material.TextureDiffuse = image;
+        material.TextureDiffuseOffset = Root::Vector2(area.X, area.Y);
+        material.TextureDiffuseScale = Root::Vector2(area.Width, area.Height);
+    }
+    Func_ApplyFiltering(image);
+    // Images stand in the plane the mesh is turned into, with the scale axes to match.
+    static const Root::Vector4 turn = Root::Vector4::CreateAnglesXYZ(Root::Vector3(0, -1.5707964f, 0));
+    Func_DrawModel(context, model, position, Root::Vector3(scale.Z, scale.X, scale.Y),
+        Root::Vector4::MultiplyQuaternion(rotation, turn), time, tint, specular, layer);
+}
+
+void HologramParameters::Func_DrawModel(const QEN::StrongPtr<GUI::RenderContext>& context,
+    const QEN::StrongPtr<Root::Model>& model, const Root::Vector3& position, const Root::Vector3& scale,
+    const Root::Vector4& rotation, float time, const Root::ColorHDR& tint, const Root::ColorHDR& specular,
+    const Root::ColorHDR& layer)
+{
+    GUI::RenderContext& target = *QEN::CheckPointer(context);
+    const Root::ColorHDR color = Has(Drawing, Flags::E_Tinted) ? Root::ColorHDR::Modulate(tint, layer) : tint;
+    Func_DrawPre(context, position, scale, rotation);
+    if (auto* gl = dynamic_cast<OpenGL::RenderContext*>(&target))
+        gl->Func_DrawModel(
+            model, AnimationTrack, double(time), double(AnimationSpeed), AnimationRepeatingMethod, color, specular);
+    else
+        target.Func_DrawModel(
+            model, AnimationTrack, double(time), double(AnimationSpeed), AnimationRepeatingMethod, color);
+    Func_DrawPost(context);
+}
+
+const Root::Matrix4x4& HologramParameters::Placement(
+    const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation)
+{
+    static_assert(sizeof(Root::Matrix4x4) == 16 * sizeof(float));
+    const Root::Matrix4x4& base = OldMatrixWorld;
+    float inputs[std::size(PlacementMemo {}.inputs)] = { position.X, position.Y, position.Z, scale.X, scale.Y, scale.Z,
+        rotation.X, rotation.Y, rotation.Z, rotation.W };
+    std::memcpy(inputs + 10, &base, sizeof(Root::Matrix4x4));
+    PlacementMemo& memo = m_placement;
+    if (!memo.valid || std::memcmp(memo.inputs, inputs, sizeof(inputs)) != 0) {
+        memo.world = Root::Matrix4x4::CreateTransformation(position, scale, rotation, base);
+        std::memcpy(memo.inputs, inputs, sizeof(inputs));
+        memo.valid = true;
+    }
+    return memo.world;
+}
+
+void HologramParameters::Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>&, const Root::Vector3& position,
+    const Root::Vector3& scale, const Root::Vector4& rotation)
+{
+    OpenGL::Renderer& renderer = ActiveRenderer();
+    OldMatrixWorld = renderer.Get_MatrixWorld();
+    const Root::Vector4 facing
+        = Rendering == Enum_RenderingMode::E_Default ? rotation : FacingRotation(*this, renderer, rotation);
+    renderer.Set_MatrixWorld(Placement(position, scale, facing));
+    m_depthTurnedOff = renderer.CurrentDepth && !Has(Drawing, Flags::E_Depth);
+    if (m_depthTurnedOff)
+        OpenGL::Func_Disable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));
+    if (Siding == Enum_SidingMode::E_Inside)
+        OpenGL::Func_CullFace(int32_t(OpenGL::Enum_CullMode::E_FRONT));
+    else if (Siding == Enum_SidingMode::E_Both)
+        OpenGL::Func_Disable(int32_t(OpenGL::Enum_Cap::E_CULL_FACE));
+    if (Coloring == Enum_ColoringMode::E_Additive)
+        OpenGL::Func_BlendFunc(int32_t(OpenGL::Enum_Factor::E_SRC_ALPHA), int32_t(OpenGL::Enum_Factor::E_ONE));
+    if (!Has(Drawing, Flags::E_Lit)) {
+        const LightingKeys& keys = Lighting();
+        const LightingValues& unlit = Unlit();
+        Save(renderer.GlobalShaderDefines, keys.noLight, OldNoLight);
+        Save(renderer.GlobalShaderUniforms, keys.ambient, OldInAmbient);
+        if (Store(renderer.GlobalShaderDefines, keys.noLight, unlit.on))
+            renderer.GlobalShaderDefinesChanged = true;
+        if (Store(renderer.GlobalShaderUniforms, keys.ambient, unlit.white))
+            renderer.GlobalShaderUniformsChanged = true;
+    }
+}
+
+void HologramParameters::Func_DrawPost(const QEN::StrongPtr<GUI::RenderContext>&)
+{
+    OpenGL::Renderer& renderer = ActiveRenderer();
+    if (!Has(Drawing, Flags::E_Lit)) {
+        const LightingKeys& keys = Lighting();
+        if (!OldNoLight.IsEmpty() && Store(renderer.GlobalShaderDefines, keys.noLight, OldNoLight))
+            renderer.GlobalShaderDefinesChanged = true;
+        if (!OldInAmbient.IsEmpty() && Store(renderer.GlobalShaderUniforms, keys.ambient, OldInAmbient))
+            renderer.GlobalShaderUniformsChanged = true;
+    }
+    if (Siding == Enum_SidingMode::E_Inside)
+        OpenGL::Func_CullFace(int32_t(OpenGL::Enum_CullMode::E_BACK));
+    else if (Siding == Enum_SidingMode::E_Both)
+        OpenGL::Func_Enable(int32_t(OpenGL::Enum_Cap::E_CULL_FACE));
+    if (Coloring != Enum_ColoringMode::E_Normal)
+        OpenGL::Func_BlendFunc(
+            int32_t(OpenGL::Enum_Factor::E_SRC_ALPHA), int32_t(OpenGL::Enum_Factor::E_ONE_MINUS_SRC_ALPHA));
+    // A scene drawn without depth testing keeps it off.
+    if (m_depthTurnedOff)
+        OpenGL::Func_Enable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));
+    m_depthTurnedOff = false;
+    renderer.Set_MatrixWorld(OldMatrixWorld);
+}
+
+} // namespace Game

@@ -1,0 +1,215 @@
+// The log file, the in-memory entries and the log callbacks behind the log front.
+#include "API/Root/log/Log.h"
+
+#include "API/Root/RootEnums.h"
+#include "API/Root/log/SystemLogOptions.h"
+#include "API/Root/project/Filesystem.h"
+#include "API/Root/system/RunFunctions.h"
+#include "API/Root/system/SystemInfo.h"
+#include "Base/LogCore.h"
+#include "Base/LogFront.h"
+#include "Base/SerialStreamWrite.h"
+#include "Base/StreamMemory.h"
+#include "Base/TimeText.h"
+#include "Engine/EngineHooks.h"
+#include "Platform/DataFolders.h"
+#include "Platform/Diagnostics.h"
+#include "Platform/Process.h"
+
+#include <cstdio>
+
+namespace Root {
+
+namespace {
+
+// Nested callback passes beyond this reach no callback, so a callback that logs cannot recurse forever.
+constexpr int32_t kMaxCallbackDepth = 2;
+constexpr int64_t kTimestampLength = 19;
+
+// Hands the log front's records to Root::Log, which also shows them on the terminal.
+class FileLogCore : public QEN::LogCore {
+public:
+    void Add(const QEN::LogRecord& record) override
+    {
+        LogEntry entry(record.process, record.level, record.message);
+        Log::Func_Add(entry);
+    }
+    void Flush() override
+    {
+        // Nothing is buffered: lines are flushed as they are written when asked to.
+    }
+    void End() override { Log::Func_End(); }
+    void Report() override { Log::Func_Report(Log::Timestamp); }
+};
+
+FileLogCore g_core;
+
+String EntryLine(const LogEntry& entry)
+{
+    // Out-of-table values are reported by the checked access and leave the name empty.
+    const String& process = EnumNames_LogProcess.at(static_cast<int32_t>(entry.Process));
+    const String& level = EnumNames_LogLevel.at(static_cast<int32_t>(entry.Level));
+    return process + " [" + level + "] " + entry.Message + "\n";
+}
+
+void WriteLine(FILE* file, const String& line)
+{
+    std::fwrite(line.data(), 1, line.size(), file);
+    if (gSystemLogOptions.LogForceFlush || SystemInfo::LaunchMode != Enum_SystemLaunchMode::E_Client)
+        std::fflush(file);
+}
+
+// Each callback reads the entry from its own copy of the stream.
+bool CallLogCallback(Callback& callback, const StreamMemory& parameters)
+{
+    callback.Parameters = parameters;
+    return callback.Func_CallBool();
+}
+
+void RunCallbacks(const LogEntry& entry)
+{
+    StreamMemory parameters;
+    LogEntry copy = entry;
+    QEN::SerialStreamWrite writer(&parameters);
+    copy.Serialize(&writer);
+    if (writer.HasError())
+        parameters.Set_Error(writer.GetError());
+    // A callback may change the list; the pass walks what was registered when it began.
+    QEN::Array<Callback> callbacks = Log::LogCallbacks;
+    for (Callback& callback : callbacks) {
+        if (CallLogCallback(callback, parameters))
+            continue;
+        QEN::AbortRunningEngine();
+        Func_Quit();
+    }
+}
+
+} // namespace
+
+// ---- LogEntry -------------------------------------------------------------------------------------
+
+LogEntry::LogEntry()
+    : Timestamp(QEN::TimeStamp(QEN::GetUnixTime()))
+{
+}
+
+LogEntry::LogEntry(Enum_LogProcess process, Enum_LogLevel level, const String& message)
+    : Process(process)
+    , Level(level)
+    , Message(message)
+    , Timestamp(QEN::TimeStamp(QEN::GetUnixTime()))
+{
+}
+
+void LogEntry::Serialize(QEN::Serial* serial)
+{
+    auto process = static_cast<int32_t>(Process);
+    auto level = static_cast<int32_t>(Level);
+    serial->Serialize("Process", EnumNames_LogProcess, &process, static_cast<int32_t>(Enum_LogProcess::E_App));
+    serial->Serialize("Level", EnumNames_LogLevel, &level, static_cast<int32_t>(Enum_LogLevel::E_Info));
+    Process = static_cast<Enum_LogProcess>(process);
+    Level = static_cast<Enum_LogLevel>(level);
+    serial->Serialize("Message", &Message, "");
+    serial->Serialize("Timestamp", &Timestamp, "");
+}
+
+bool LogEntry::operator==(const LogEntry& other) const
+{
+    return Process == other.Process && Level == other.Level && Message == other.Message && Timestamp == other.Timestamp;
+}
+
+// ---- Log ------------------------------------------------------------------------------------------
+
+void Log::Func_Add(LogEntry& entry)
+{
+    auto lock = QEN::LogFront::Lock();
+    if (entry.Process != Enum_LogProcess::E_Relay) {
+        const String line = EntryLine(entry);
+        if (s_File)
+            WriteLine(s_File, entry.Timestamp + " " + line);
+        // Whatever the file gets, from the engine and from scripts alike, the terminal shows from Info up; it also
+        // shows what comes before the file opens or when it cannot.
+        if (QEN::ShowsOnTerminal(entry.Level))
+            Platform::WriteStandardError(line);
+    }
+    Entries.push_back(entry);
+    if (LogCallbacks.empty()) {
+        if (gEntryHandler)
+            gEntryHandler(entry);
+        return;
+    }
+    if (++LogCallbackDepth > kMaxCallbackDepth) {
+        --LogCallbackDepth;
+        return;
+    }
+    RunCallbacks(entry);
+    --LogCallbackDepth;
+}
+
+void Log::Func_Start()
+{
+    auto lock = QEN::LogFront::Lock();
+    Filesystem::Func_CreateDirectory("Logs");
+    if (CrashReportEnabled && Filesystem::Func_FileExists(Get_CrashFilename())) {
+        Func_Report(Filesystem::Func_FileReadString(Get_CrashFilename(), 0, kTimestampLength));
+        Func_End();
+    }
+    Timestamp = QEN::TimeStamp(QEN::GetUnixTime());
+    LogFilename = Filesystem::Func_GetAbsolutePath("Logs/" + Tag + "." + Timestamp + ".log");
+    // A second start opens a new file; the earlier one is closed rather than leaked.
+    if (s_File)
+        std::fclose(s_File);
+    s_File = std::fopen(LogFilename.c_str(), "a+");
+}
+
+void Log::Func_End()
+{
+    auto lock = QEN::LogFront::Lock();
+    if (s_File) {
+        std::fflush(s_File);
+        std::fclose(s_File);
+        s_File = nullptr;
+    }
+    RemoveCrashFile();
+    LogCallbacks.clear();
+}
+
+void Log::Func_Report(const String& text)
+{
+    if (!CrashReportEnabled)
+        return;
+    const String program = Platform::ExecutableFile();
+    const String commandLine = program + " " + CrashReportArguments + " --crash " + text;
+    // Split into an argument vector: the text reaches the reporter as arguments, never through a shell.
+    const int processId = Platform::SpawnProcess(program, Platform::SplitCommandLine(commandLine));
+    if (processId < 0) {
+        QEN::LogError("Could not create process to send crash log.");
+        return;
+    }
+    Platform::LowerProcessPriority(processId);
+    Platform::WaitForProcess(processId);
+}
+
+void Log::Set_Entries(const QEN::Array<LogEntry>& entries)
+{
+    if (&entries != &Entries)
+        Entries = entries;
+}
+
+void Log::Set_LogCallbacks(const QEN::Array<Callback>& callbacks)
+{
+    if (&callbacks != &LogCallbacks)
+        LogCallbacks = callbacks;
+}
+
+void Log::Install()
+{
+    QEN::SetLogCore(&g_core);
+}
+
+void RemoveCrashFile()
+{
+    std::remove((Filesystem::Get_RootPath() + "/" + Log::Get_CrashFilename()).c_str());
+}
+
+} // namespace Root

@@ -1,0 +1,112 @@
+// Root::Log: the log's entries, its file under "Logs/", its callbacks and the log core that feeds them.
+#pragma once
+
+#include "API/Root/script/Callback.h"
+#include "Base/Array.h"
+#include "Base/Log.h"
+#include "Base/TypeName.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace QEN {
+class Serial;
+} // namespace QEN
+
+extern bool gCrashReporting;
+
+namespace Root {
+
+class APINode;
+
+struct LogEntry {
+    static inline QEN::WeakPtr<APINode> sType;
+
+    // Process App, level Info, no message, stamped now.
+    LogEntry();
+    // Stamped with the current local time.
+    LogEntry(Enum_LogProcess process, Enum_LogLevel level, const String& message);
+
+    static LogEntry _New() { return {}; }
+    static LogEntry _New2(Enum_LogProcess process, Enum_LogLevel level, const String& message)
+    {
+        return { process, level, message };
+    }
+    // The constructors under the native names the generated glue calls.
+    static LogEntry Func__New() { return _New(); }
+    static LogEntry Func__New2(Enum_LogProcess process, Enum_LogLevel level, const String& message)
+    {
+        return _New2(process, level, message);
+    }
+
+    Enum_LogProcess Process = Enum_LogProcess::E_App;
+    Enum_LogLevel Level = Enum_LogLevel::E_Info;
+    String Message;
+    String Timestamp;
+
+    // "Process" and "Level" by name, then "Message" and "Timestamp".
+    void Serialize(QEN::Serial* serial);
+
+    bool operator==(const LogEntry& other) const;
+};
+
+// Process-wide state only; there are no instances. Add is serialized by the log front's lock, since
+// worker threads log too.
+class Log {
+public:
+    // Every entry of the run, oldest first; nothing trims it.
+    static inline QEN::Array<LogEntry> Entries;
+    // Called for every entry, in order; a false answer ends the application.
+    static inline QEN::Array<Callback> LogCallbacks;
+    // Name part of the log files.
+    static inline String Tag;
+    // Start time of the current log file.
+    static inline String Timestamp;
+    static inline String LogFilename;
+    // Nesting of the callback pass; entries logged deeper than two passes reach no callback.
+    static inline int32_t LogCallbackDepth = 0;
+    // The crash-report switch: the start-up clears it and nothing sets it again.
+    static inline bool& CrashReportEnabled = gCrashReporting;
+    static inline String CrashReportArguments;
+
+    // The handler that sees each entry while no callback is registered (the GUI's message boxes);
+    // its answer is ignored. Null until the GUI installs it.
+    using EntryHandler = bool (*)(const LogEntry& entry);
+    static inline EntryHandler gEntryHandler = nullptr;
+
+    // Writes the entry's line to the open log file (never for Relay entries), keeps the entry and
+    // hands it to the callbacks.
+    static void Func_Add(LogEntry& entry);
+    // Opens "Logs/" + Tag + "." + time stamp + ".log" for appending.
+    static void Func_Start();
+    // Closes the log file, removes the crash file and drops the callbacks; entries stay in memory.
+    static void Func_End();
+    // Starts the crash reporter for the run stamped so and waits for it; only while reports are on.
+    static void Func_Report(const String& text);
+    static String Get_CrashFilename() { return "Logs/" + Tag + ".crash"; }
+    static bool IsFileOpen() { return s_File != nullptr; }
+
+    static const QEN::Array<LogEntry>& Get_Entries() { return Entries; }
+    static void Set_Entries(const QEN::Array<LogEntry>& entries);
+    static const QEN::Array<Callback>& Get_LogCallbacks() { return LogCallbacks; }
+    static void Set_LogCallbacks(const QEN::Array<Callback>& callbacks);
+    static const String& Get_Tag() { return Tag; }
+    static void Set_Tag(const String& tag) { Tag = tag; }
+    static const String& Get_Timestamp() { return Timestamp; }
+    static void Set_Timestamp(const String& timestamp) { Timestamp = timestamp; }
+    static const String& Get_LogFilename() { return LogFilename; }
+    static void Set_LogFilename(const String& filename) { LogFilename = filename; }
+
+    // Puts this log in place of the default log core, so that every message reaches Func_Add.
+    static void Install();
+
+private:
+    static inline FILE* s_File = nullptr;
+};
+
+// Deletes the crash file of the current tag; a missing file is no error.
+void RemoveCrashFile();
+
+} // namespace Root
+
+QEN_READABLE_TYPE_NAME(Root::LogEntry, "struct Root::LogEntry")

@@ -1,0 +1,107 @@
+// The model resource: its stored form, copies and equality.
+#include "API/Root/resources/Model.h"
+
+#include "API/Root/resources/TypedResourceInternal.h"
+#include "API/Root/tree/APINodeInternal.h"
+#include "Base/Serial.h"
+
+namespace Root {
+
+namespace {
+
+// Position by position the same image, or two images of one type that its comparison finds equal.
+bool ImagesEqual(const QEN::Array<QEN::StrongPtr<Image>>& a, const QEN::Array<QEN::StrongPtr<Image>>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!detail::ObjectsEqual(a[i], b[i]))
+            return false;
+    }
+    return true;
+}
+
+// An image put into a model belongs to it; a null one breaks the model's invariant.
+const QEN::StrongPtr<Image>& Adopt(Model& model, const QEN::StrongPtr<Image>& image)
+{
+    QEN::CheckPointer(image)->ParentResource = QEN::StaticCast<Resource>(model.QEN::Abstract::GetThis().lock());
+    return image;
+}
+
+} // namespace
+
+QEN::StrongPtr<Model> Model::Func__New()
+{
+    QEN::StrongPtr<Model> resource = QEN::NewPtr<Model>();
+    resource->Constructor();
+    resource->PostInit();
+    return resource;
+}
+
+Model::~Model()
+{
+    Destructor();
+}
+
+void Model::Serialize(QEN::Serial* serial)
+{
+    serial->SetThis(this);
+    serial->Serialize("AuxPaths", &AuxPaths);
+    Resource::Serialize(serial);
+}
+
+QEN::StrongPtr<QEN::Abstract> Model::AbstractClone() const
+{
+    QEN::StrongPtr<Model> copy = QEN::NewPtr<Model>(*this);
+    copy->CloneFrom(*this);
+    // The clone shares the images themselves, whatever the deep copy made of them.
+    copy->AuxImages.assign(AuxImages.begin(), AuxImages.end());
+    copy->PostInit();
+    return copy;
+}
+
+void Model::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
+{
+    Resource::Overwrite(other);
+    const auto* source = dynamic_cast<const Model*>(other.Ptr());
+    if (!source || source == this)
+        return;
+    AuxPaths = source->AuxPaths;
+    AuxImages = source->AuxImages;
+    RFModel = source->RFModel;
+}
+
+bool Model::operator==(const Model& other) const
+{
+    return Resource::Equal(*this, other) && AuxPaths == other.AuxPaths && ImagesEqual(AuxImages, other.AuxImages)
+        && RFModel.lock() == other.RFModel.lock();
+}
+
+Model::FormatReference Model::Get_RFModel()
+{
+    return detail::RefreshTypedFormat(*this, RFModel, "OpenGL.RFModel");
+}
+
+void Model::Set_AuxImages(const QEN::Array<QEN::StrongPtr<Image>>& images)
+{
+    for (const QEN::StrongPtr<Image>& image : images)
+        Adopt(*this, image);
+    AuxImages = images;
+}
+
+void Model::Func__Add_AuxImages(const QEN::StrongPtr<Image>& image)
+{
+    AuxImages.push_back(Adopt(*this, image));
+}
+
+void Model::Func__InsertAt_AuxImages(int32_t index, const QEN::StrongPtr<Image>& image)
+{
+    AuxImages.InsertAt(index, Adopt(*this, image));
+}
+
+void Model::Func__SetAt_AuxImages(int32_t index, const QEN::StrongPtr<Image>& image)
+{
+    AuxImages.at(index) = Adopt(*this, image);
+}
+
+} // namespace Root

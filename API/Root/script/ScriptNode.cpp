@@ -1,0 +1,482 @@
+// Root::ScriptNode: graph walks, node IDs, the start node, cloning with re-targeted connections, equality
+// and the stored form.
+#include "API/Root/script/ScriptNode.h"
+
+#include "API/Root/script/Script.h"
+#include "API/Root/tree/APINode.h"
+#include "API/Root/variant/LinkedArrays.h"
+#include "API/Root/variant/Variant.h"
+#include "Base/CheckPointer.h"
+#include "Base/Log.h"
+#include "Base/Serial.h"
+
+#include <unordered_set>
+#include <vector>
+
+namespace Root {
+
+namespace {
+
+QEN::StrongPtr<QEN::Abstract> NewScriptNode()
+{
+    return ScriptNode::Func__New();
+}
+
+bool HasContainerFlag(const QEN::StrongPtr<APINode>& node)
+{
+    return node && node->Has(Enum_APINodeFlags::E_container);
+}
+
+QEN::StrongPtr<APINode> VariantType()
+{
+    QEN::StrongPtr<APINode> type = Variant::sType.lock();
+    return type ? type : APINode::FindExisting("Root.Variant");
+}
+
+} // namespace
+
+QEN::StrongPtr<APINode> FindFlowNode(const char* uri)
+{
+    return APINode::FindExisting(uri);
+}
+
+QEN::StrongPtr<ScriptNode> ScriptNode::Func__New()
+{
+    QEN::StrongPtr<ScriptNode> node = QEN::NewPtr<ScriptNode>();
+    node->Constructor();
+    node->PostInit();
+    return node;
+}
+
+bool ScriptNode::HoldsContainer()
+{
+    return !Entries.empty() && HasContainerFlag(Entries.back().Get_NodeObject());
+}
+
+QEN::Array<QEN::StrongPtr<ScriptNode>> ScriptNode::Func_GetAllNodes(bool all)
+{
+    QEN::Array<QEN::StrongPtr<ScriptNode>> result;
+    for (const QEN::StrongPtr<ScriptNode>& child : Nodes) {
+        const bool descend
+            = child && (all || (!child->Condensed && (!child->Nodes.empty() || child->HoldsContainer())));
+        if (descend) {
+            QEN::Array<QEN::StrongPtr<ScriptNode>> below = child->Func_GetAllNodes(all);
+            result.insert(result.end(), below.begin(), below.end());
+        }
+        result.push_back(child);
+    }
+    return result;
+}
+
+void ScriptNode::Func_InitializeStart()
+{
+    Nodes.clear();
+    QEN::StrongPtr<ScriptNode> start = ScriptNode::Func__New();
+    ScriptNodeEntry entry;
+    entry.Parent = start;
+    entry.Set_NodeObject(FindFlowNode("Root.Start"));
+    start->Entries.push_back(entry);
+    start->Connections.push_back(ScriptConnection(start, nullptr));
+    AddNode(start);
+}
+
+int32_t ScriptNode::SiblingIndex(const QEN::StrongPtr<ScriptNode>& target, const QEN::StrongPtr<ScriptNode>& reference)
+{
+    QEN::StrongPtr<ScriptNode> parent = reference ? reference->Parent.lock() : nullptr;
+    if (!parent) {
+        QEN::LogWarning("Script connection outside of node.");
+        return -1;
+    }
+    for (size_t i = 0; i < parent->Nodes.size(); ++i) {
+        if (parent->Nodes[i] && parent->Nodes[i] == target)
+            return int32_t(i);
+    }
+    return -1;
+}
+
+QEN::StrongPtr<ScriptNode> ScriptNode::SiblingAt(const QEN::StrongPtr<ScriptNode>& reference, int32_t id)
+{
+    if (id < 0 || !reference)
+        return nullptr;
+    QEN::StrongPtr<ScriptNode> parent = reference->Parent.lock();
+    if (!parent || size_t(id) >= parent->Nodes.size())
+        return nullptr;
+    return parent->Nodes[size_t(id)];
+}
+
+namespace {
+
+QEN::StrongPtr<ScriptNode> AsScriptNode(const QEN::StrongPtr<QEN::Abstract>& object)
+{
+    return object && dynamic_cast<ScriptNode*>(object.Ptr()) ? QEN::StaticCast<ScriptNode>(object)
+                                                             : QEN::StrongPtr<ScriptNode>();
+}
+
+} // namespace
+
+int32_t ScriptNode::Func_GetID(const QEN::StrongPtr<QEN::Abstract>&, const QEN::StrongPtr<QEN::Abstract>& second)
+{
+    return SiblingIndex(GetThis().lock(), AsScriptNode(second));
+}
+
+QEN::StrongPtr<QEN::Abstract> ScriptNode::Func_FindID(
+    const QEN::StrongPtr<QEN::Abstract>&, const QEN::StrongPtr<QEN::Abstract>& second, int32_t index)
+{
+    return SiblingAt(AsScriptNode(second), index);
+}
+
+void ScriptNode::Set_Script(const QEN::WeakPtr<Root::Script>& script)
+{
+    Script = script;
+    for (const QEN::StrongPtr<ScriptNode>& child : Nodes)
+        QEN::CheckPointer(child)->Set_Script(script);
+}
+
+bool ScriptNode::Get_Expanded()
+{
+    if (Condensed)
+        return false;
+    return !Nodes.empty() || HoldsContainer();
+}
+
+QEN::StrongPtr<APINode> ScriptNode::Get_ObjectVariantType()
+{
+    if (Entries.size() >= 2) {
+        ScriptNodeEntry& entry = Entries[Entries.size() - 2];
+        if (QEN::StrongPtr<APINode> type = entry.Get_OverrideType().lock())
+            return type;
+        if (QEN::StrongPtr<APINode> node = entry.Get_NodeObject()) {
+            if (QEN::StrongPtr<APINode> type = node->Get_Type().lock())
+                return type;
+        }
+    }
+    return VariantType();
+}
+
+int32_t ScriptNode::Get_ObjectVariantFlags()
+{
+    if (Entries.size() < 2)
+        return 0;
+    ScriptNodeEntry& entry = Entries[Entries.size() - 2];
+    if (entry.Get_OverrideType().lock())
+        return entry.OverrideFlags;
+    QEN::StrongPtr<APINode> node = entry.Get_NodeObject();
+    if (node && node->Get_Type().lock())
+        return node->Flags;
+    return 0;
+}
+
+void ScriptNode::AddNode(const QEN::StrongPtr<ScriptNode>& node)
+{
+    Nodes.push_back(node);
+    if (node)
+        node->Parent = GetThis();
+}
+
+namespace {
+
+void LinkToNode(QEN::StrongPtr<ScriptNode>& element, const QEN::WeakPtr<ScriptNode>& node)
+{
+    if (element)
+        element->Parent = node;
+}
+
+template <class E> void LinkToNode(E& element, const QEN::WeakPtr<ScriptNode>& node)
+{
+    element.Parent = node;
+}
+
+bool SameElement(const QEN::StrongPtr<ScriptNode>& a, const QEN::StrongPtr<ScriptNode>& b)
+{
+    return a.Ptr() == b.Ptr();
+}
+
+template <class E> bool SameElement(const E& a, const E& b)
+{
+    return a == b;
+}
+
+// The three ways a script node puts an element into one of its arrays, each linking the element to the node.
+template <class E>
+void InsertLinked(QEN::Array<E>& array, int32_t index, const E& value, const QEN::WeakPtr<ScriptNode>& node)
+{
+    LinkedArrays::InsertAt(array, index, value, [&](E& element) { LinkToNode(element, node); });
+}
+
+template <class E>
+void InsertBeforeLinked(QEN::Array<E>& array, const E& existing, const E& value, const QEN::WeakPtr<ScriptNode>& node)
+{
+    LinkedArrays::InsertBefore(
+        array, existing, value, [](const E& a, const E& b) { return SameElement(a, b); },
+        [&](E& element) { LinkToNode(element, node); });
+}
+
+template <class E>
+void SetLinked(QEN::Array<E>& array, int32_t index, const E& value, const QEN::WeakPtr<ScriptNode>& node)
+{
+    LinkedArrays::SetAt(array, index, value, [&](E& element) { LinkToNode(element, node); });
+}
+
+// True when `node` is `holder` or has it somewhere below: holding it would close a loop that every walk of the
+// graph (script, clone, store, transcription) would follow forever.
+bool ReachesNode(const QEN::StrongPtr<ScriptNode>& node, const ScriptNode* holder)
+{
+    std::vector<const ScriptNode*> pending { node.Ptr() };
+    std::unordered_set<const ScriptNode*> seen;
+    while (!pending.empty()) {
+        const ScriptNode* at = pending.back();
+        pending.pop_back();
+        if (!at || !seen.insert(at).second)
+            continue;
+        if (at == holder)
+            return true;
+        for (const QEN::StrongPtr<ScriptNode>& child : at->Nodes)
+            pending.push_back(child.Ptr());
+    }
+    return false;
+}
+
+bool RefusesLoop(const QEN::StrongPtr<ScriptNode>& node, const ScriptNode* holder)
+{
+    if (!ReachesNode(node, holder))
+        return false;
+    QEN::LogError("A script node cannot hold itself or a node that holds it.");
+    return true;
+}
+
+} // namespace
+
+void ScriptNode::Set_Nodes(const QEN::Array<QEN::StrongPtr<ScriptNode>>& nodes)
+{
+    for (const QEN::StrongPtr<ScriptNode>& node : nodes) {
+        QEN::CheckPointer(node);
+        if (RefusesLoop(node, this))
+            return;
+    }
+    Nodes = nodes;
+    for (const QEN::StrongPtr<ScriptNode>& node : Nodes)
+        node->Parent = GetThis();
+}
+
+void ScriptNode::Set_Entries(const QEN::Array<ScriptNodeEntry>& entries)
+{
+    Entries = entries;
+    for (ScriptNodeEntry& entry : Entries)
+        entry.Parent = GetThis();
+}
+
+void ScriptNode::Set_Connections(const QEN::Array<ScriptConnection>& connections)
+{
+    Connections = connections;
+    for (ScriptConnection& connection : Connections)
+        connection.Parent = GetThis();
+}
+
+void ScriptNode::Func__Add_Nodes(const QEN::StrongPtr<ScriptNode>& node)
+{
+    if (RefusesLoop(node, this))
+        return;
+    AddNode(node);
+}
+
+void ScriptNode::Func__InsertAt_Nodes(int32_t index, const QEN::StrongPtr<ScriptNode>& node)
+{
+    if (RefusesLoop(node, this))
+        return;
+    InsertLinked(Nodes, index, node, GetThis());
+}
+
+void ScriptNode::Func__Insert_Nodes(const QEN::StrongPtr<ScriptNode>& existing, const QEN::StrongPtr<ScriptNode>& node)
+{
+    if (RefusesLoop(node, this))
+        return;
+    InsertBeforeLinked(Nodes, existing, node, GetThis());
+}
+
+void ScriptNode::Func__SetAt_Nodes(int32_t index, const QEN::StrongPtr<ScriptNode>& node)
+{
+    if (RefusesLoop(node, this))
+        return;
+    SetLinked(Nodes, index, node, GetThis());
+}
+
+void ScriptNode::Func__SetBackAt_Nodes(int32_t index, const QEN::StrongPtr<ScriptNode>& node)
+{
+    if (RefusesLoop(node, this))
+        return;
+    SetLinked(Nodes, LinkedArrays::BackIndex(Nodes, index), node, GetThis());
+}
+
+void ScriptNode::Func__Add_Entries(const ScriptNodeEntry& entry)
+{
+    Entries.push_back(entry);
+    Entries.back().Parent = GetThis();
+}
+
+void ScriptNode::Func__InsertAt_Entries(int32_t index, const ScriptNodeEntry& entry)
+{
+    InsertLinked(Entries, index, entry, GetThis());
+}
+
+void ScriptNode::Func__Insert_Entries(const ScriptNodeEntry& existing, const ScriptNodeEntry& entry)
+{
+    InsertBeforeLinked(Entries, existing, entry, GetThis());
+}
+
+void ScriptNode::Func__SetAt_Entries(int32_t index, const ScriptNodeEntry& entry)
+{
+    SetLinked(Entries, index, entry, GetThis());
+}
+
+void ScriptNode::Func__SetBackAt_Entries(int32_t index, const ScriptNodeEntry& entry)
+{
+    SetLinked(Entries, LinkedArrays::BackIndex(Entries, index), entry, GetThis());
+}
+
+void ScriptNode::Func__Add_Connections(const ScriptConnection& connection)
+{
+    Connections.push_back(connection);
+    Connections.back().Parent = GetThis();
+}
+
+void ScriptNode::Func__InsertAt_Connections(int32_t index, const ScriptConnection& connection)
+{
+    InsertLinked(Connections, index, connection, GetThis());
+}
+
+void ScriptNode::Func__Insert_Connections(const ScriptConnection& existing, const ScriptConnection& connection)
+{
+    InsertBeforeLinked(Connections, existing, connection, GetThis());
+}
+
+void ScriptNode::Func__SetAt_Connections(int32_t index, const ScriptConnection& connection)
+{
+    SetLinked(Connections, index, connection, GetThis());
+}
+
+void ScriptNode::Func__SetBackAt_Connections(int32_t index, const ScriptConnection& connection)
+{
+    SetLinked(Connections, LinkedArrays::BackIndex(Connections, index), connection, GetThis());
+}
+
+void ScriptNode::Serialize(QEN::Serial* serial)
+{
+    serial->SetThis(this);
+    if (!serial->IsWriting()) {
+        QEN::StrongPtr<ScriptNode> parent = serial->GetParent<ScriptNode>();
+        Parent = parent;
+    }
+    serial->SerializeChildren("Nodes", &Nodes, ScriptNode::sType.lock(), &NewScriptNode);
+    if (!serial->IsWriting())
+        ResolvePendingConnections();
+    static const Vector2 origin;
+    serial->SerializeMember("Position", &Position, &origin);
+    serial->SerializeConnection("Entries", &Entries);
+    serial->SerializeConnection("Connections", &Connections);
+    serial->Serialize("Condensed", &Condensed, false);
+    serial->Serialize("Wait", &Wait, false);
+    serial->Serialize("Comment", &Comment, String());
+    QEN::Abstract::Serialize(serial);
+}
+
+// Connections read by ID find their targets once every sibling has been read.
+void ScriptNode::ResolvePendingConnections()
+{
+    for (const QEN::StrongPtr<ScriptNode>& child : Nodes) {
+        if (!child)
+            continue;
+        for (ScriptConnection& connection : child->Connections) {
+            if (connection.m_PendingID == -1)
+                continue;
+            connection.Node = SiblingAt(child, connection.m_PendingID);
+            connection.m_PendingID = -1;
+        }
+    }
+}
+
+// ---- Cloning ----
+
+void ScriptNode::ClearCloneDestinations()
+{
+    CloneDestination = nullptr;
+    for (const QEN::StrongPtr<ScriptNode>& child : Nodes)
+        QEN::CheckPointer(child)->ClearCloneDestinations();
+}
+
+void ScriptNode::RetargetConnections()
+{
+    for (ScriptConnection& connection : Connections) {
+        QEN::StrongPtr<ScriptNode> target = connection.Node.lock();
+        if (!target)
+            continue;
+        if (QEN::StrongPtr<ScriptNode> clone = target->CloneDestination.lock())
+            connection.Node = clone;
+    }
+    for (const QEN::StrongPtr<ScriptNode>& child : Nodes)
+        QEN::CheckPointer(child)->RetargetConnections();
+}
+
+QEN::StrongPtr<QEN::Abstract> ScriptNode::AbstractClone() const
+{
+    auto* source = const_cast<ScriptNode*>(this);
+    QEN::StrongPtr<ScriptNode> copy = QEN::NewPtr<ScriptNode>(*this);
+    CloneObject(copy.Ptr(), *this);
+    copy->Nodes.clear();
+    copy->Parent = nullptr;
+    copy->CloneDestination = nullptr;
+    source->ClearCloneDestinations();
+    source->CloneDestination = copy;
+    for (const QEN::StrongPtr<ScriptNode>& child : Nodes) {
+        QEN::StrongPtr<ScriptNode> childCopy = QEN::StaticCast<ScriptNode>(QEN::CheckPointer(child)->AbstractClone());
+        copy->Nodes.push_back(childCopy);
+        childCopy->Parent = copy;
+    }
+    for (ScriptNodeEntry& entry : copy->Entries)
+        entry.Parent = copy;
+    for (ScriptConnection& connection : copy->Connections)
+        connection.Parent = copy;
+    // Targets inside the cloned subtree now have clones; targets outside keep pointing where they did.
+    copy->RetargetConnections();
+    copy->PostInit();
+    return copy;
+}
+
+void ScriptNode::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
+{
+    OverwriteAs(*this, other);
+}
+
+bool ScriptNode::operator==(const ScriptNode& other) const
+{
+    if (Nodes.size() != other.Nodes.size() || Entries.size() != other.Entries.size()
+        || Connections.size() != other.Connections.size())
+        return false;
+    for (size_t i = 0; i < Nodes.size(); ++i) {
+        const QEN::StrongPtr<ScriptNode>& a = Nodes[i];
+        const QEN::StrongPtr<ScriptNode>& b = other.Nodes[i];
+        if ((!a || !b) ? (a || b) : !(*a == *b))
+            return false;
+    }
+    for (size_t i = 0; i < Entries.size(); ++i) {
+        if (!(Entries[i] == other.Entries[i]))
+            return false;
+    }
+    if (Condensed != other.Condensed || Wait != other.Wait || Comment != other.Comment)
+        return false;
+    // Connections compare by their targets' places among the siblings.
+    auto id = [](const ScriptConnection& connection, const QEN::StrongPtr<ScriptNode>& self) {
+        QEN::StrongPtr<ScriptNode> target = connection.Node.lock();
+        if (!target || !self || !self->Parent.lock())
+            return -1;
+        return SiblingIndex(target, self);
+    };
+    QEN::StrongPtr<ScriptNode> self = GetThis().lock();
+    QEN::StrongPtr<ScriptNode> otherSelf = other.GetThis().lock();
+    for (size_t i = 0; i < Connections.size(); ++i) {
+        if (id(Connections[i], self) != id(other.Connections[i], otherSelf))
+            return false;
+    }
+    return true;
+}
+
+} // namespace Root

@@ -1,0 +1,132 @@
+// Start, end and waiting of the application, as the Root module's functions.
+#include "API/Root/system/RunFunctions.h"
+
+#include "API/Root/project/Plugin.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
+#include "API/Root/values/Math.h"
+#include "API/Root/values/Time.h"
+#include "Base/Assert.h"
+#include "Base/CheckPointer.h"
+#include "Base/Log.h"
+#include "Base/StreamMemory.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
+#include "Engine/FrameTick.h"
+#include "Engine/ScriptContext.h"
+#include "Platform/System.h"
+
+namespace Root {
+
+namespace {
+
+bool g_quitting = false;
+
+void CallWithoutArguments(APINode& node)
+{
+    StreamMemory parameters;
+    node.Func_Call(parameters, nullptr);
+}
+
+// After its tick functions the frame tick has the pointer position read anew at its next use.
+void MarkMousePosition()
+{
+    Cursors.at(0).Set_Polled(0);
+}
+
+} // namespace
+
+QEN::Array<Cursor> Cursors;
+
+void CallFunctionByPath(const String& path)
+{
+    // The look-up leaves an unresolved node for a plug-in without the function; that one is not called.
+    QEN::StrongPtr<APINode> node = APINode::Func_FindURI(path);
+    if (node && !node->Is(Enum_APINodeType::E_unresolved))
+        CallWithoutArguments(*node);
+}
+
+void Func_PluginInit()
+{
+    Cursors.resize(1);
+    QEN::FrameTickHooks hooks = QEN::GetFrameTickHooks();
+    hooks.MarkMousePosition = &MarkMousePosition;
+    QEN::SetFrameTickHooks(hooks);
+    Math::ResetRandomEngine(Platform::SystemRandom32());
+    if (SystemInfo::LaunchMode != Enum_SystemLaunchMode::E_Client
+        && SystemInfo::LaunchMode != Enum_SystemLaunchMode::E_Process)
+        return;
+    QEN::LogVerbose("Running boot self-tests.");
+    if (!QEN::gAPI)
+        return;
+    QEN::ApiBuilder::VisitNodes(
+        QEN::gAPI->GetRoot(),
+        [](const APINode& node) {
+            return node.Is(Enum_APINodeType::E_function)
+                && node.Visibility == int32_t(Enum_APINodeVisibility::E_test_boot);
+        },
+        [](const QEN::StrongPtr<APINode>& node) { CallWithoutArguments(*node); });
+}
+
+void Func_Quit()
+{
+    if (g_quitting)
+        return;
+    g_quitting = true;
+    QEN::LogInfo("Quitting application.");
+    for (const QEN::StrongPtr<Plugin>& plugin : Plugins) {
+        const Plugin* checked = QEN::CheckPointer(plugin);
+        if (gCallPluginFunction)
+            gCallPluginFunction(checked->Name + ".PluginTerminate");
+    }
+    Plugins.clear();
+}
+
+void Func_Crash()
+{
+    QEN::FatalExit();
+}
+
+bool Get_QuitRequested()
+{
+    return g_quitting;
+}
+
+bool DelayCountdown(QEN::Array<float>& delays, int32_t line, double durationSeconds, float tickInterval)
+{
+    if (line < 0)
+        QEN::FailAssertion("mLine >= 0");
+    if (delays.size() < static_cast<size_t>(line) + 1)
+        delays.resize(static_cast<size_t>(line) + 1, -1.0f);
+    float& slot = delays[static_cast<size_t>(line)];
+    if (slot < 0) {
+        // A negative duration would restart on every resume and never end; it waits one frame like zero.
+        slot = static_cast<float>(durationSeconds > 0 ? durationSeconds : 0.0);
+        return true;
+    }
+    slot -= tickInterval;
+    if (slot > 0)
+        return true;
+    // A countdown that ends at exactly zero must not leave 0 behind: the next Delay on this line would
+    // read it as a running countdown and continue after a single frame.
+    slot = -1.0f;
+    return false;
+}
+
+void Func_Delay(const Time& duration)
+{
+    if (!QEN::gEngine)
+        QEN::FailAssertion("gEngine");
+    QEN::ScriptContext* context = QEN::gEngine->mContext;
+    if (!context)
+        QEN::FailAssertion("gEngine->mContext");
+    // One countdown per line, kept with the run: the line runs again on every resume until it is over.
+    Variant& delays = context->Local("_Delays");
+    if (!delays.Get_IsArray())
+        delays = Variant(QEN::Array<float>());
+    if (DelayCountdown(delays.ValueArray<float>(), context->mLine, duration.Get_TotalSeconds(),
+            static_cast<float>(SystemInfo::TickInterval)))
+        context->mPause = true;
+}
+
+} // namespace Root

@@ -1,0 +1,44 @@
+// The Root module's run functions: Root.PluginInit, Root.Quit, Root.Crash and Root.Delay.
+#pragma once
+
+#include "API/Root/system/Cursor.h"
+#include "Base/Abstract.h"
+#include "Base/Array.h"
+#include "Base/Ptr.h"
+
+#include <cstdint>
+
+namespace Root {
+
+class Time;
+
+// "Root.null": empty at start-up; a script may store a handle in it, which its getter then returns.
+inline QEN::StrongPtr<QEN::Abstract> null;
+
+// The system cursors behind "Root.Cursors"; the frame tick works on the first.
+extern QEN::Array<Cursor> Cursors;
+
+// Resets Root.Cursors to one cursor, seeds the random engine from the system's random source and runs
+// the boot self-tests.
+void Func_PluginInit();
+// Acts once: logs the quit, calls every plug-in's ".PluginTerminate" and empties Root.Plugins.
+void Func_Quit();
+// Ends the process at once with exit code 1, logging nothing first: a deliberate end on request, not a failure a
+// script could catch.
+[[noreturn]] void Func_Crash();
+// Pauses the running script until the duration has passed, one frame at a time.
+void Func_Delay(const Time& duration);
+
+// True once Root.Quit has run; the plain main loop ends then.
+bool Get_QuitRequested();
+
+// One Delay call at a script line: the countdown in slot line of delays (grown with -1 slots) starts
+// when the slot is below zero and loses one frame otherwise. True when the script must pause.
+bool DelayCountdown(QEN::Array<float>& delays, int32_t line, double durationSeconds, float tickInterval);
+
+// Calls the function node of a dotted path with no arguments, when it exists; tests replace it.
+using PluginFunctionCaller = void (*)(const String& path);
+void CallFunctionByPath(const String& path);
+inline PluginFunctionCaller gCallPluginFunction = &CallFunctionByPath;
+
+} // namespace Root

@@ -1,0 +1,224 @@
+// Timers: time on the steady clock, ticks per interval boundary, the finish, and the tick entry.
+#include "API/Root/system/Timer.h"
+
+#include "API/Root/resources/ObjectResource.h"
+#include "API/Root/script/Callback.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/system/TimerInternal.h"
+#include "API/Root/tree/APINode.h"
+#include "Base/Serial.h"
+#include "Base/SerialTemplates.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
+#include "Engine/FrameTick.h"
+#include "Engine/ScriptContext.h"
+
+#include <cstdlib>
+
+namespace Root {
+
+namespace {
+
+constexpr const char* kTickFunction = "Root.Timer.Tick";
+
+Time SteadyNow()
+{
+    return Time(QEN::GetTickClock().Now());
+}
+
+QEN::StrongPtr<APINode> TickFunctionNode()
+{
+    return QEN::gAPI ? QEN::gAPI->Find(kTickFunction) : nullptr;
+}
+
+QEN::StrongPtr<QEN::Abstract> NewScript()
+{
+    return Script::Func__New();
+}
+
+void RunEventScript(Timer& timer, const QEN::StrongPtr<Script>& script, const char* eventName)
+{
+    QEN::StrongPtr<APINode> type = timer.GetType().lock();
+    QEN::StrongPtr<APINode> event = type ? type->Func_FindChild({ eventName }) : nullptr;
+    QEN::StrongPtr<QEN::Abstract> self = timer.GetThis().lock();
+    // Ticks run only while the run-time engine exists, so the context never makes an engine of its own
+    // and there is none to release afterwards.
+    QEN::ScriptContext context = QEN::ScriptContext::Create(QEN::gEngine, type, self, event, script, self);
+    context.mEngine->RunScript(script, context);
+}
+
+// The timer an object resource stores is the template its live copies are made from: only the copies tick, so a
+// stored timer's events run once per tick, on the object scripts see.
+bool IsResourceTemplate(const Timer& timer)
+{
+    const QEN::StrongPtr<QEN::Abstract> parent = timer.Parent.lock();
+    const auto* resource = dynamic_cast<const ObjectResource*>(parent.Ptr());
+    return resource && (resource->Object.Ptr() == &timer || resource->MutedObject.Ptr() == &timer);
+}
+
+TimerEventSink g_eventSink = nullptr;
+
+} // namespace
+
+TimerEventSink SetTimerEventSink(TimerEventSink sink)
+{
+    TimerEventSink previous = g_eventSink;
+    g_eventSink = sink;
+    return previous;
+}
+
+Timer::~Timer()
+{
+    if (QEN::gAPI)
+        SystemInfo::Func_UnregisterTick(TickFunctionNode(), this);
+}
+
+QEN::StrongPtr<Timer> Timer::Func__New()
+{
+    QEN::StrongPtr<Timer> timer = QEN::NewPtr<Timer>();
+    timer->Constructor();
+    timer->PostInit();
+    return timer;
+}
+
+QEN::StrongPtr<Timer> Timer::Func__Clone() const
+{
+    return QEN::StaticCast<Timer>(AbstractClone());
+}
+
+// ---- Time -----------------------------------------------------------------------------------------
+
+Time Timer::Get_Time()
+{
+    if (!Started)
+        return mTime;
+    const Time now = SteadyNow();
+    const int64_t elapsed = now.Value - LastTime.Value;
+    mTime.Value = Countdown ? mTime.Value - elapsed : mTime.Value + elapsed;
+    LastTime = now;
+    if (Countdown && mTime.Value <= 0)
+        mTime.Value = 0;
+    return mTime;
+}
+
+void Timer::Set_Started(bool started)
+{
+    if (started == Started)
+        return;
+    Started = started;
+    if (started)
+        LastTime = SteadyNow();
+}
+
+void Timer::Func_Reset()
+{
+    mTime = Time();
+    Ticks = 0;
+    if (Started) {
+        Set_Started(false);
+        Set_Started(true);
+    }
+}
+
+void Timer::Func_Tick()
+{
+    if (!QEN::gEngine || SystemInfo::State != Enum_SystemState::E_Running || !Started || IsResourceTemplate(*this))
+        return;
+    // Raising events may drop the last outside handle to the timer.
+    QEN::StrongPtr<Timer> self = GetThis().lock();
+    const int64_t old = mTime.Value;
+    const int64_t current = Get_Time().Value;
+    bool finished = Countdown && old > 0 && current <= 0;
+    if (Interval.Value > 0) {
+        int64_t count = std::llabs(current / Interval.Value - old / Interval.Value);
+        if (CatchUp > 0 && count > CatchUp)
+            count = CatchUp;
+        if (Limit > 0 && Ticks + count >= Limit) {
+            count = Limit - Ticks;
+            // Below zero when Limit was lowered under Ticks: no tick, but the finish again.
+            if (count != 0)
+                finished = true;
+        }
+        for (int64_t i = 0; i < count; ++i) {
+            ++Ticks;
+            RaiseEvent(Event_Ticked, "Ticked");
+        }
+    }
+    if (finished)
+        RaiseEvent(Event_Finished, "Finished");
+}
+
+void Timer::RaiseEvent(const QEN::StrongPtr<Script>& script, const char* eventName)
+{
+    if (g_eventSink)
+        g_eventSink(*this, script, eventName);
+    else if (script)
+        RunEventScript(*this, script, eventName);
+}
+
+// ---- Object operations ----------------------------------------------------------------------------
+
+void Timer::PostInit()
+{
+    QEN::Abstract::PostInit();
+    // Without an API tree there is no function to bind: nothing ticks the timer then.
+    QEN::StrongPtr<APINode> function = TickFunctionNode();
+    if (!function)
+        return;
+    Callback tick(function, nullptr, GetThis().lock());
+    tick.BoundEngine = QEN::gEngine;
+    tick.TickCallInterval = function->TickCallInterval;
+    SystemInfo::Func_RegisterTick(tick);
+}
+
+void Timer::Serialize(QEN::Serial* serial)
+{
+    bool started = Started;
+    serial->Serialize("Started", &started, false);
+    if (!serial->IsWriting() && started != Started)
+        Set_Started(started);
+    serial->Serialize("Countdown", &Countdown, false);
+    const Time zero;
+    Time time = serial->IsWriting() ? Get_Time() : mTime;
+    serial->SerializeMember("Time", &time, &zero);
+    if (!serial->IsWriting() && time != mTime)
+        Set_Time(time);
+    serial->Serialize("Limit", &Limit, 0);
+    serial->SerializeMember("Interval", &Interval, &zero);
+    serial->Serialize("CatchUp", &CatchUp, 1);
+    if (serial->IsParenting())
+        Parent = serial->GetParentObject();
+    const QEN::StrongPtr<APINode> scriptType = Script::sType.lock();
+    serial->SerializePointer("Event_Ticked", &Event_Ticked, scriptType, &NewScript, false);
+    serial->SerializePointer("Event_Finished", &Event_Finished, scriptType, &NewScript, false);
+    QEN::Abstract::Serialize(serial);
+}
+
+QEN::StrongPtr<QEN::Abstract> Timer::AbstractClone() const
+{
+    return CloneAs<Timer>(*this);
+}
+
+void Timer::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
+{
+    OverwriteAs<Timer>(*this, other);
+}
+
+void Timer::CopyEvents()
+{
+    QEN::Abstract::CopyEvents();
+    if (Event_Ticked)
+        Event_Ticked = QEN::StaticCast<Script>(Event_Ticked->AbstractClone());
+    if (Event_Finished)
+        Event_Finished = QEN::StaticCast<Script>(Event_Finished->AbstractClone());
+}
+
+bool Timer::operator==(const Timer& other) const
+{
+    return Started == other.Started && Countdown == other.Countdown && mTime == other.mTime
+        && LastTime == other.LastTime && Limit == other.Limit && Ticks == other.Ticks && Interval == other.Interval
+        && CatchUp == other.CatchUp && MatchEntries(other);
+}
+
+} // namespace Root

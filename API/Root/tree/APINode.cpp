@@ -1,0 +1,255 @@
+// Root::APINode: creation, and the services the object model and the serializers reach the tree through.
+#include "API/Root/tree/APINode.h"
+
+#include "API/Root/script/InstanceSerialize.h"
+#include "API/Root/script/Script.h"
+#include "API/Root/system/SystemInfo.h"
+#include "Base/ObjectModelHooks.h"
+#include "Base/SerialHooks.h"
+
+namespace Root {
+
+bool APINode::sReadingDescription = false;
+
+namespace {
+
+QEN::WeakPtr<APINode> g_treeRoot;
+
+} // namespace
+
+int32_t GetBitIndex(uint32_t value)
+{
+    for (int32_t bit = 0; bit < 32; ++bit) {
+        if (value == (1u << bit))
+            return bit;
+    }
+    return -1;
+}
+
+void APINode::Call(const QEN::Array<Variant>& arguments, const QEN::StrongPtr<QEN::Abstract>& self)
+{
+    if (Is(Enum_APINodeType::E_unresolved) || !Caller)
+        return;
+    Caller(arguments, self);
+}
+
+void APINode::SetTreeRoot(const QEN::StrongPtr<APINode>& root)
+{
+    g_treeRoot = root;
+}
+
+QEN::StrongPtr<APINode> APINode::GetTreeRoot()
+{
+    return g_treeRoot.lock();
+}
+
+APINodeFunctionTable& APINodeFunctionTable::operator=(const APINodeFunctionTable& other)
+{
+    if (this == &other)
+        return *this;
+    m_size = other.m_size;
+    m_mask = other.m_mask;
+    m_full = other.m_full ? std::make_unique<Table>(*other.m_full) : nullptr;
+    m_packed.reset();
+    if (other.m_packed) {
+        const auto count = uint32_t(__builtin_popcount(other.m_mask));
+        m_packed = std::make_unique<Entry[]>(count);
+        std::copy(other.m_packed.get(), other.m_packed.get() + count, m_packed.get());
+    }
+    return *this;
+}
+
+APINodeFunctionTable& APINodeFunctionTable::operator=(const Table& table)
+{
+    m_packed.reset();
+    m_mask = 0;
+    m_full = std::make_unique<Table>(table);
+    m_size = m_full->Size();
+    return *this;
+}
+
+APINodeFunctionTable::Table& APINodeFunctionTable::Unpack() const
+{
+    if (!m_full) {
+        auto full = std::make_unique<Table>(m_size);
+        for (uint32_t index = 0, place = 0; index < kPackedMost; ++index) {
+            if (m_mask & (1u << index))
+                (*full)[index] = m_packed[place++];
+        }
+        m_full = std::move(full);
+        m_packed.reset();
+    }
+    return *m_full;
+}
+
+const APINodeFunctionTable::Table& APINodeFunctionTable::View() const
+{
+    static const Table s_none;
+    static const Table s_unset(Kinds);
+    if (HasStorage() || (m_size != 0 && m_size != Kinds))
+        return Unpack();
+    return m_size == Kinds ? s_unset : s_none;
+}
+
+const APINodeFunctionTable::Entry& APINodeFunctionTable::at(int32_t index) const
+{
+    if (m_full)
+        return m_full->at(index);
+    // A bad index is reported as the full list reports it.
+    if (static_cast<uint32_t>(index) >= m_size)
+        return View().at(index);
+    static const Entry s_empty;
+    const auto bit = static_cast<uint32_t>(index);
+    return (m_mask & (1u << bit)) ? m_packed[PackedPlace(bit)] : s_empty;
+}
+
+const APINodeFunctionTable::Entry& APINodeFunctionTable::operator[](size_t index) const
+{
+    return at(static_cast<int32_t>(index));
+}
+
+APINodeFunctionTable::Entry& APINodeFunctionTable::at(int32_t index)
+{
+    const auto bit = static_cast<uint32_t>(index);
+    if (m_full || bit >= m_size || m_size > kPackedMost)
+        return Writable().at(index);
+    const uint32_t place = PackedPlace(bit);
+    if (!(m_mask & (1u << bit))) {
+        const auto count = uint32_t(__builtin_popcount(m_mask));
+        auto packed = std::make_unique<Entry[]>(count + 1);
+        for (uint32_t i = 0; i < count; ++i)
+            packed[i < place ? i : i + 1] = std::move(m_packed[i]);
+        m_packed = std::move(packed);
+        m_mask |= 1u << bit;
+    }
+    return m_packed[place];
+}
+
+APINodeFunctionTable::Table& APINodeFunctionTable::Writable()
+{
+    return Unpack();
+}
+
+void APINodeFunctionTable::resize(size_t count)
+{
+    if (m_full) {
+        m_full->resize(count);
+        return;
+    }
+    if (count > kPackedMost) {
+        Unpack().resize(count);
+        return;
+    }
+    // The slots beyond the new end go.
+    const auto size = static_cast<uint32_t>(count);
+    const uint32_t kept = size == kPackedMost ? m_mask : m_mask & ((1u << size) - 1);
+    if (kept != m_mask) {
+        const auto left = uint32_t(__builtin_popcount(kept));
+        std::unique_ptr<Entry[]> packed;
+        if (left != 0) {
+            packed = std::make_unique<Entry[]>(left);
+            std::copy(m_packed.get(), m_packed.get() + left, packed.get());
+        }
+        m_packed = std::move(packed);
+        m_mask = kept;
+    }
+    m_size = size;
+}
+
+void APINodeFunctionTable::clear()
+{
+    m_packed.reset();
+    m_full.reset();
+    m_mask = 0;
+    m_size = 0;
+}
+
+APINode::APINode() = default;
+
+QEN::StrongPtr<APINode> APINode::Func__New()
+{
+    QEN::StrongPtr<APINode> node = QEN::NewPtr<APINode>();
+    node->Constructor();
+    node->PostInit();
+    return node;
+}
+
+void APINode::Constructor()
+{
+    QEN::Abstract::Constructor();
+    GeneratedFunctions.resize(GeneratedKinds);
+}
+
+namespace {
+
+QEN::StrongPtr<APINode> AsNode(const QEN::StrongPtr<QEN::Abstract>& object)
+{
+    if (!object || !dynamic_cast<APINode*>(object.Ptr()))
+        return {};
+    return QEN::StaticCast<APINode>(object);
+}
+
+QEN::StrongPtr<APINode> FindInTree(const QEN::StrongPtr<QEN::Abstract>& object, const QEN::StringArray& names)
+{
+    QEN::StrongPtr<APINode> top = AsNode(object);
+    if (!top)
+        return {};
+    while (QEN::StrongPtr<APINode> parent = top->Parent.lock())
+        top = parent;
+    return top->Func_FindChild(names);
+}
+
+bool HasDefault(const QEN::StrongPtr<APINode>& member)
+{
+    return !member->Get_DefaultObject().IsEmpty() || (!member->Default.empty() && member->Default != "null");
+}
+
+struct HookInstaller {
+    HookInstaller()
+    {
+        QEN::ObjectModelHooks objectHooks = QEN::GetObjectModelHooks();
+        objectHooks.APINodeType = &APINode::sType;
+        objectHooks.TypeURI = [](const QEN::StrongPtr<APINode>& type) { return type->GetURI(); };
+        objectHooks.FindType = [](const String& uri) { return APINode::Func_FindURI(uri); };
+        QEN::SetObjectModelHooks(objectHooks);
+
+        QEN::SerialHooks serialHooks = QEN::GetSerialHooks();
+        serialHooks.FindURI = [](const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain) {
+            return APINode::Func_FindURI(uri, domain);
+        };
+        serialHooks.FindInTree = &FindInTree;
+        serialHooks.CallFindURI
+            = [](const QEN::StrongPtr<APINode>& type, const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain) {
+                  return type->Func_CallFindURI(uri, domain, type);
+              };
+        serialHooks.IsA = [](const QEN::StrongPtr<APINode>& type, const QEN::StrongPtr<APINode>& base) {
+            return type->Func_IsA(base);
+        };
+        serialHooks.NodeType = [](const QEN::StrongPtr<APINode>& node) { return node->NodeType; };
+        serialHooks.New = [](const QEN::StrongPtr<APINode>& type) { return type->Func_New(); };
+        serialHooks.FindMember = [](const QEN::StrongPtr<APINode>& type, const String& name) {
+            return type ? type->Func_FindChild({ name }, true) : QEN::StrongPtr<APINode>();
+        };
+        serialHooks.HasDefault = &HasDefault;
+        serialHooks.NodeAsObject
+            = [](const QEN::StrongPtr<APINode>& node) { return QEN::StrongPtr<QEN::Abstract>(node); };
+        serialHooks.ObjectAsNode = &AsNode;
+        serialHooks.LaunchMode = [] { return int32_t(SystemInfo::LaunchMode); };
+        serialHooks.ScriptType = &Script::sType;
+        serialHooks.NewScript = [] { return QEN::StrongPtr<QEN::Abstract>(Script::Func__New()); };
+        serialHooks.ScriptAsObject
+            = [](const QEN::StrongPtr<Script>& script) { return QEN::StrongPtr<QEN::Abstract>(script); };
+        serialHooks.ObjectAsScript = [](const QEN::StrongPtr<QEN::Abstract>& object) {
+            return object && dynamic_cast<Script*>(object.Ptr()) ? QEN::StaticCast<Script>(object)
+                                                                 : QEN::StrongPtr<Script>();
+        };
+        serialHooks.SerializeInstanceMembers = &SerializeInstanceMembers;
+        QEN::SetSerialHooks(serialHooks);
+    }
+};
+
+const HookInstaller g_hookInstaller;
+
+} // namespace
+
+} // namespace Root

@@ -1,0 +1,227 @@
+// Root::APINode look-up: URIs, child paths, placeholders for unknown URIs, native names and siblings.
+#include "API/Root/tree/APINode.h"
+
+#include "API/Root/system/SystemInfo.h"
+#include "Base/Log.h"
+#include "Base/StringUtil.h"
+#include "Engine/ApiBuilder.h"
+
+namespace Root {
+
+namespace {
+
+constexpr int32_t LocalOrArgument
+    = int32_t(Enum_APINodeGeneratedFlags::E_local) | int32_t(Enum_APINodeGeneratedFlags::E_argument);
+
+String ReplaceDoubleDollars(String text)
+{
+    size_t position = 0;
+    while ((position = text.find("$$", position)) != String::npos) {
+        text.replace(position, 2, "::");
+        position += 2;
+    }
+    return text;
+}
+
+} // namespace
+
+void APINodeNameCache::Set(std::string_view name, const QEN::WeakPtr<QEN::Abstract>& value)
+{
+    Entries& entries = m_entries.Make();
+    auto found = entries.find(name);
+    if (found != entries.end())
+        found->second = value;
+    else
+        entries.emplace(String(name), value);
+}
+
+String APINode::GetURI() const
+{
+    QEN::StrongPtr<APINode> parent = Parent.lock();
+    if (!parent || (parent->Is(Enum_APINodeType::E_root) && parent->Name.empty()))
+        return Name;
+    // The intrinsic and value types of the Root module go by their bare names.
+    if (Is(Enum_APINodeType::E_type) && parent->Name == "Root")
+        return Name;
+    return parent->GetURI() + "." + Name;
+}
+
+bool APINode::HasURI(std::string_view uri) const
+{
+    // GetURI's names and rules from this node up, matched against the text from its end.
+    const APINode* node = this;
+    while (true) {
+        const String& name = node->Name;
+        if (uri.size() < name.size() || uri.substr(uri.size() - name.size()) != name)
+            return false;
+        uri.remove_suffix(name.size());
+        const APINode* parent = node->Parent.PtrIfAlive();
+        if (!parent || (parent->Is(Enum_APINodeType::E_root) && parent->Name.empty())
+            || (node->Is(Enum_APINodeType::E_type) && parent->Name == "Root"))
+            return uri.empty();
+        if (uri.empty() || uri.back() != '.')
+            return false;
+        uri.remove_suffix(1);
+        node = parent;
+    }
+}
+
+QEN::StrongPtr<APINode> APINode::Func_FindChild(const QEN::Array<String>& path, bool useBaseType)
+{
+    QEN::StrongPtr<APINode> current = Self();
+    for (const String& segment : path) {
+        QEN::StrongPtr<QEN::Abstract> cached = current->ChildNameCache.Get(segment).lock();
+        if (cached) {
+            current = QEN::StaticCast<APINode>(cached);
+            continue;
+        }
+        QEN::StrongPtr<APINode> found;
+        for (const QEN::StrongPtr<APINode>& child : current->Children) {
+            if (child && child->Name == segment) {
+                found = child;
+                break;
+            }
+        }
+        if (!found) {
+            // The retry restarts the whole path at the base of the node asked, not of the current one.
+            QEN::StrongPtr<APINode> base = Type.lock();
+            if (useBaseType && base)
+                return base->Func_FindChild(path, useBaseType);
+            return {};
+        }
+        current->ChildNameCache.Set(segment, found);
+        current = found;
+    }
+    return current;
+}
+
+QEN::StrongPtr<APINode> APINode::FindExisting(const String& uri)
+{
+    if (uri.empty())
+        return {};
+    if (QEN::gAPI)
+        return QEN::gAPI->Find(uri);
+    if (QEN::StrongPtr<APINode> root = GetTreeRoot())
+        return root->Func_FindChild(QEN::SplitString(uri, "."));
+    return {};
+}
+
+QEN::StrongPtr<APINode> APINode::Func_FindURI(
+    const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain, const QEN::StrongPtr<QEN::Abstract>&)
+{
+    if (uri.empty())
+        return {};
+    if (QEN::StrongPtr<APINode> node = FindExisting(uri))
+        return node;
+    if (uri == "void")
+        return {};
+    if (QEN::StrongPtr<QEN::Abstract> existing = SystemInfo::UnresolvedNodes.Get(uri))
+        return QEN::StaticCast<APINode>(existing);
+    QEN::StrongPtr<APINode> placeholder = Func__New();
+    placeholder->NodeType = int32_t(Enum_APINodeType::E_unresolved);
+    placeholder->Name = uri;
+    placeholder->Set_UnresolvedDomain(domain);
+    SystemInfo::UnresolvedNodes.Set(uri, placeholder);
+    return placeholder;
+}
+
+String APINode::Func_GetIdentifierPath(bool full) const
+{
+    const APINode* node = this;
+    QEN::StrongPtr<APINode> destination = CloneDestination.lock();
+    if (destination && destination->NodeType == NodeType)
+        node = destination.Ptr();
+    String identifier;
+    if (node->Is(Enum_APINodeType::E_enum) || node->Is(Enum_APINodeType::E_flags))
+        identifier = "Enum_" + node->Name;
+    else if (node->Is(Enum_APINodeType::E_const))
+        identifier = "E_" + node->Name;
+    else
+        identifier = node->Name;
+    identifier = ReplaceDoubleDollars(identifier);
+    if (node->Is(Enum_APINodeType::E_type))
+        return identifier;
+    QEN::StrongPtr<APINode> parent = node->Parent.lock();
+    if (parent && !parent->Is(Enum_APINodeType::E_root)) {
+        QEN::StrongPtr<APINode> grandParent = parent->Parent.lock();
+        if (full || (grandParent && !grandParent->Is(Enum_APINodeType::E_root)))
+            return parent->Func_GetIdentifierPath(full) + "::" + identifier;
+    }
+    return identifier;
+}
+
+String APINode::Func_GetNamesPath() const
+{
+    String base = Is(Enum_APINodeType::E_enum) || Is(Enum_APINodeType::E_flags) ? "EnumNames_" + Name : Name;
+    if (Is(Enum_APINodeType::E_type))
+        return base;
+    APINode* parent = QEN::CheckPointer(Parent);
+    if (!parent->Is(Enum_APINodeType::E_root))
+        return parent->Func_GetIdentifierPath(true) + "::" + base;
+    return base;
+}
+
+QEN::Array<String> APINode::Func_GetPropertyPath(const QEN::Array<QEN::StrongPtr<APINode>>& nodes)
+{
+    QEN::Array<String> path;
+    for (const QEN::StrongPtr<APINode>& node : nodes) {
+        if (!node)
+            return {};
+        path.push_back(node->Is(Enum_APINodeType::E_event) ? "Event_" + node->Name : node->Name);
+    }
+    return path;
+}
+
+QEN::Array<String> APINode::Func_GetEnumConstantsAliases(const QEN::StrongPtr<APINode>& node)
+{
+    if (!node || !(node->Is(Enum_APINodeType::E_enum) || node->Is(Enum_APINodeType::E_flags))) {
+        QEN::LogError("Provided node is not an enumeration.");
+        return {};
+    }
+    QEN::Array<String> aliases;
+    for (const QEN::StrongPtr<APINode>& child : node->Children)
+        aliases.push_back(QEN::CheckPointer(child)->Get_ConcreteAlias());
+    return aliases;
+}
+
+QEN::StrongPtr<APINode> APINode::Get_PluginNamespace() const
+{
+    QEN::StrongPtr<APINode> node = CloneDestination.lock();
+    if (!node)
+        node = Self();
+    while (node) {
+        if (node->Is(Enum_APINodeType::E_namespace) && QEN::CheckPointer(node->Parent)->Is(Enum_APINodeType::E_root))
+            return node;
+        node = node->Parent.lock();
+    }
+    return {};
+}
+
+String APINode::Get_PluginIdentifier() const
+{
+    if (QEN::StrongPtr<APINode> plugin = Get_PluginNamespace())
+        return plugin->Name;
+    return (GeneratedFlags & LocalOrArgument) == 0 ? "App" : String();
+}
+
+QEN::StrongPtr<APINode> APINode::Get_Next() const
+{
+    const QEN::Array<QEN::StrongPtr<APINode>>& siblings = QEN::CheckPointer(Parent)->Children;
+    for (size_t i = 0; i < siblings.size(); ++i) {
+        if (siblings[i].Ptr() == this)
+            return i + 1 < siblings.size() ? siblings[i + 1] : QEN::StrongPtr<APINode>();
+    }
+    return {};
+}
+
+QEN::StrongPtr<APINode> APINode::Get_Previous() const
+{
+    const QEN::Array<QEN::StrongPtr<APINode>>& siblings = QEN::CheckPointer(Parent)->Children;
+    for (size_t i = 0; i < siblings.size(); ++i) {
+        if (siblings[i].Ptr() == this)
+            return i > 0 ? siblings[i - 1] : QEN::StrongPtr<APINode>();
+    }
+    return {};
+}
+
+} // namespace Root

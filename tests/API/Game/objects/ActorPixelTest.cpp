@@ -1,0 +1,231 @@
+// Actors drawn through a view on an OpenGL canvas under the test display: a body layer whose walk animation shows
+// its frames at the pose times the test sets, with a second layer hung on the body's attachment track above it; and
+// a sequence mirrored for the facing it lacks. The frames are written to the build tree as "game-actor-*.png".
+#include "tests/API/Game/view/GamePixelFixture.h"
+
+#include "tests/API/Game/objects/ActorFixture.h"
+
+#include "API/GUI/RFImage.h"
+#include "API/GUI/RFImageAtlas.h"
+#include "API/GUI/RFImageList.h"
+#include "API/GUI/RenderContext.h"
+#include "API/Game/objects/Actor.h"
+#include "API/Game/sprites/Sprite.h"
+#include "API/Game/sprites/SpriteAnimation.h"
+#include "API/Game/sprites/SpriteData.h"
+#include "API/Root/resources/ImageList.h"
+#include "Toolkit/Image.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace GamePixels;
+using Drawing = Game::HologramParameters::Enum_DrawingFlags;
+
+const Root::Color kRed(255, 0, 0, 255), kGreen(0, 255, 0, 255), kBlue(0, 0, 255, 255), kWhite(255, 255, 255, 255),
+    kYellow(255, 255, 0, 255);
+const Root::ColorHDR kBackground(0, 0, 0, 1);
+float kLookDown = 1.5707964f;
+
+// An image of the size, its left half one colour and its right half another.
+QEN::StrongPtr<Root::Image> SplitImage(int32_t width, int32_t height, const Root::Color& left, const Root::Color& right)
+{
+    QEN::StrongPtr<Root::Image> image = GUI::Func_CreateImage(width, height, left, false);
+    Toolkit::gui_image& pixels = *GUI::RFImage::Of(image)->RasterImage;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const Root::Color& c = x < width / 2 ? left : right;
+            uint8_t* p = pixels.get_data() + (size_t(y) * size_t(width) + size_t(x)) * 3;
+            p[0] = c.Red;
+            p[1] = c.Green;
+            p[2] = c.Blue;
+        }
+    return image;
+}
+
+class ActorPixels : public GameViewPixels {
+protected:
+    // The hologram mesh cache outlives a test's tree; each test starts without it.
+    void TearDown() override
+    {
+        Game::HologramParameters::ManagedHolograms.clear();
+        GameViewPixels::TearDown();
+    }
+    // An image list of the images with its atlas designed.
+    static QEN::StrongPtr<Root::ImageList> Sheet(const std::vector<QEN::StrongPtr<Root::Image>>& images)
+    {
+        QEN::StrongPtr<Root::ImageList> list = Root::ImageList::Func__New();
+        QEN::StrongPtr<GUI::RFImageList> source = GUI::RFImageList::Func__New();
+        for (const QEN::StrongPtr<Root::Image>& image : images)
+            source->Images.push_back(image);
+        list->AddFormat(source);
+        QEN::StrongPtr<GUI::RFImageAtlas> atlas = GUI::RFImageAtlas::Func__New();
+        list->AddFormat(atlas);
+        EXPECT_EQ(atlas->Func_Import(source), Root::FormatSuccess);
+        return list;
+    }
+    static QEN::StrongPtr<Game::SpriteTile> AddTile(const QEN::StrongPtr<Game::SpriteData>& data)
+    {
+        QEN::StrongPtr<Game::SpriteTile> tile = Game::SpriteTile::Func__New();
+        tile->Parent = data;
+        data->Tiles.push_back(tile);
+        return tile;
+    }
+    static QEN::StrongPtr<Game::SpriteSequence> AddSequence(
+        const QEN::StrongPtr<Game::SpriteTile>& tile, const String& pose, const Root::Vector4& facing)
+    {
+        QEN::StrongPtr<Game::SpritePose> owner;
+        for (const QEN::StrongPtr<Game::SpritePose>& existing : tile->Poses)
+            if (existing->Name == pose)
+                owner = existing;
+        if (!owner) {
+            owner = Game::SpritePose::Func__New();
+            owner->Name = pose;
+            owner->Parent = tile;
+            tile->Poses.push_back(owner);
+        }
+        QEN::StrongPtr<Game::SpriteSequence> sequence = Game::SpriteSequence::Func__New();
+        sequence->Orientation = facing;
+        sequence->Parent = owner;
+        owner->Sequences.push_back(sequence);
+        return sequence;
+    }
+    // A track of the sequence showing an image (or an animation), lit by the scene's white ambient light, without
+    // depth test.
+    static QEN::StrongPtr<Game::SpriteSequenceTrack> AddTrack(
+        const QEN::StrongPtr<Game::SpriteSequence>& sequence, int32_t image, int32_t animation = -1)
+    {
+        QEN::StrongPtr<Game::SpriteSequenceTrack> track = Game::SpriteSequenceTrack::Func__New();
+        track->ImageIndex = image;
+        track->AnimationIndex = animation;
+        track->Hologram.Drawing = Drawing(int32_t(Drawing::E_Tinted) | int32_t(Drawing::E_Lit));
+        track->Parent = sequence;
+        sequence->Tracks.push_back(track);
+        return track;
+    }
+    static Root::Vector4 Facing(float angle) { return Root::Vector4(0, 0, std::sin(angle / 2), std::cos(angle / 2)); }
+
+    // A 64 by 64 canvas with one view over a lit scene that holds the actor; draws one frame.
+    void DrawFrame(const QEN::StrongPtr<Game::Actor>& actor)
+    {
+        if (!m_canvas) {
+            m_canvas = ShowCanvas(64, 64);
+            m_view = ColourView(0, 64, 64, kBackground);
+            scenes.back()->AmbientLightColor = Root::ColorHDR(1, 1, 1, 1);
+            // Looking straight down onto the ground plane, where flat sprites lie.
+            scenes.back()->DefaultCamera->Orientation = Root::Vector4::CreateAnglesXYZ(Root::Vector3(0, kLookDown, 0));
+        }
+        if (actor && !actor->Parent.lock())
+            scenes.back()->Func__Add_Children(actor);
+        g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { m_view->Func_Draw(context); };
+        ActiveGL().Func_Render(m_canvas, int32_t(Phase::E_Draw));
+    }
+    // The colours in one column of the canvas, bottom to top, each run once.
+    static std::vector<Pixel> ColumnColours(int x)
+    {
+        std::vector<Pixel> runs;
+        for (int y = 0; y < 64; ++y) {
+            const Pixel pixel = PixelAt(x, y);
+            if (runs.empty() || runs.back() != pixel)
+                runs.push_back(pixel);
+        }
+        return runs;
+    }
+
+    QEN::StrongPtr<GUI::Canvas> m_canvas;
+    QEN::StrongPtr<Game::View> m_view;
+};
+
+Pixel Of(const Root::Color& c)
+{
+    return Pixel { c.Red, c.Green, c.Blue, 255 };
+}
+
+} // namespace
+
+TEST_F(ActorPixels, TheWalkShowsItsFramesAtThePoseTimes)
+{
+    QEN::StrongPtr<Game::SpriteData> data = Game::SpriteData::Func__New();
+    data->Images = Sheet({ SplitImage(16, 16, kRed, kRed), SplitImage(16, 16, kGreen, kGreen),
+        SplitImage(16, 16, kBlue, kBlue), SplitImage(8, 8, kWhite, kWhite) });
+    // The walk animation: three frames of 0.1 s.
+    QEN::StrongPtr<Game::SpriteAnimation> walk = Game::SpriteAnimation::Func__New();
+    walk->Parent = data;
+    for (int32_t image = 0; image < 3; ++image) {
+        QEN::StrongPtr<Game::SpriteAnimationFrame> frame = Game::SpriteAnimationFrame::Func__New();
+        frame->ImageIndex = image;
+        frame->Parent = walk;
+        walk->Frames.push_back(frame);
+    }
+    data->Animations.push_back(walk);
+    QEN::StrongPtr<Game::SpriteTile> body = AddTile(data);
+    QEN::StrongPtr<Game::SpriteSequence> bodyWalk = AddSequence(body, "walk", Root::Vector4(0, 0, 0, 1));
+    bodyWalk->Parent.lock()->SequenceDuration = 0.3f;
+    AddTrack(bodyWalk, -1, 0);
+    // The neck: an invisible track (no image) carrying attachment 1, 12 units above the body.
+    QEN::StrongPtr<Game::SpriteSequenceTrack> neck = AddTrack(bodyWalk, -1);
+    neck->AttachmentIndex = 1;
+    neck->KeysPosition = { Game::SpriteSequenceKeyPosition(0, Root::Vector3(12, 0, 0)) };
+    QEN::StrongPtr<Game::SpriteTile> head = AddTile(data);
+    QEN::StrongPtr<Game::SpriteSequence> headWalk = AddSequence(head, "walk", Root::Vector4(0, 0, 0, 1));
+    AddTrack(headWalk, 3)->RenderLayer = 1;
+    QEN::StrongPtr<Game::Sprite> sprite = GameTest::MakeSprite(data);
+
+    QEN::StrongPtr<Game::Actor> actor = Game::Actor::Func__New();
+    actor->Layers = { Game::ActorLayer(sprite, 0), Game::ActorLayer(sprite, 1, Root::ColorHDR(1, 1, 0, 1), 1) };
+    actor->Poses = { Game::ActorPose("walk") };
+    // Frame times come from the tick, 0.1 s a step; the test never reads the clock.
+    Root::SystemInfo::TickInterval = 0.05;
+    const Root::Color expected[] = { kRed, kGreen, kBlue, kRed, kGreen };
+    for (size_t step = 0; step < std::size(expected); ++step) {
+        SCOPED_TRACE(step);
+        actor->Func_Tick();
+        DrawFrame(actor);
+        if (step == 0)
+            WriteScreenshot(64, 64, "game-actor-walk");
+        ASSERT_EQ(actor->Poses.size(), 1u);
+        EXPECT_FLOAT_EQ(actor->Poses[0].Time, 0.05f + 0.1f * float(step)) << "set by the ticks below";
+        Root::SystemInfo::TickInterval = 0.1;
+        // The body fills 16 by 16 pixels about the centre; the yellow-tinted white head sits 12 above it.
+        const Pixel centre = PixelAt(32, 32);
+        EXPECT_EQ(centre, Of(expected[step]));
+        EXPECT_EQ(PixelAt(32, 32 + 12), Of(kYellow));
+        EXPECT_EQ(PixelAt(32, 4), (Pixel { 0, 0, 0, 255 }));
+        EXPECT_EQ(PixelAt(4, 32), (Pixel { 0, 0, 0, 255 }));
+        // The head's render layer stepped the depth bias; the draw resets it.
+        GLfloat range[2] = { -1, -1 };
+        glGetFloatv(GL_DEPTH_RANGE, range);
+        EXPECT_EQ(range[0], 0.0f);
+        EXPECT_EQ(range[1], 1.0f);
+    }
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(ActorPixels, AFacingWithoutItsSequenceShowsTheMirroredOne)
+{
+    QEN::StrongPtr<Game::SpriteData> data = Game::SpriteData::Func__New();
+    data->Images = Sheet({ SplitImage(16, 16, kRed, kBlue) });
+    QEN::StrongPtr<Game::SpriteTile> tile = AddTile(data);
+    AddTrack(AddSequence(tile, "stand", Facing(0)), 0);
+    QEN::StrongPtr<Game::Sprite> sprite = GameTest::MakeSprite(data);
+    QEN::StrongPtr<Game::Actor> actor = Game::Actor::Func__New();
+    actor->Layers = { Game::ActorLayer(sprite, 0) };
+    DrawFrame(actor);
+    const std::vector<Pixel> facing = ColumnColours(32);
+    WriteScreenshot(64, 64, "game-actor-facing");
+    actor->Orientation = Facing(3.14159265f);
+    DrawFrame(actor);
+    const std::vector<Pixel> mirrored = ColumnColours(32);
+    WriteScreenshot(64, 64, "game-actor-mirrored");
+    const Pixel black { 0, 0, 0, 255 };
+    ASSERT_EQ(facing.size(), 4u);
+    EXPECT_EQ(facing[0], black);
+    EXPECT_EQ(facing[3], black);
+    // The two halves swap sides.
+    EXPECT_EQ(mirrored, (std::vector<Pixel> { black, facing[2], facing[1], black }));
+    EXPECT_NE(facing[1], facing[2]);
+}

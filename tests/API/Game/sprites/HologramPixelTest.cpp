@@ -1,0 +1,298 @@
+// Holograms drawn by the OpenGL renderer under the test display: a hologram in a scene shows its PNG picture, tinted,
+// with the colours PIL reads from the file times the tint; and the state DrawPre switches for each combination of
+// the drawing flags and modes is what DrawPost leaves as it found it; a box hologram shows the faces its siding asks
+// for. The hologram frame is written to the build tree as "game-hologram.png".
+#include "API/Game/objects/Hologram.h"
+#include "API/OpenGL/RFModel.h"
+#include "API/OpenGL/ShaderDefines.h"
+#include "API/Root/project/Filesystem.h"
+#include "API/Root/resources/RFFilenames.h"
+#include "API/Root/variant/Variant.h"
+#include "tests/API/Game/view/GamePixelFixture.h"
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace GamePixels;
+using Parameters = Game::HologramParameters;
+
+const char* const kPython = "/usr/bin/python3";
+
+std::string Shell(const std::string& command, int* status = nullptr)
+{
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe))
+        output += buffer;
+    const int code = pclose(pipe);
+    if (status)
+        *status = code;
+    return output;
+}
+
+std::string Oracle(const std::string& arguments, int* status)
+{
+    return Shell(
+        std::string(kPython) + " '" + QEN_SOURCE_DIR + "/tests/API/Game/sprites/hologram_oracle.py' " + arguments,
+        status);
+}
+
+// An image resource read from a picture file.
+QEN::StrongPtr<Root::Image> FileImage(const std::string& path)
+{
+    QEN::StrongPtr<Root::Image> image = Root::Image::Func__New();
+    QEN::StrongPtr<Root::RFFilenames> files = Root::RFFilenames::Func__New();
+    Root::ResourceFilename entry;
+    entry.Path = path;
+    files->Files.push_back(entry);
+    image->AddFormat(files);
+    return image;
+}
+
+bool HavePIL()
+{
+    int status = -1;
+    Shell(std::string(kPython) + " -c 'import PIL'", &status);
+    return status == 0;
+}
+
+// A folder for the oracle's pictures, made inside the application's data folder, which the file access allows.
+std::string ScratchFolder()
+{
+    const std::string folder = Root::Filesystem::Get_DataPath() + "/hologram-scratch-" + std::to_string(getpid());
+    Shell("mkdir -p '" + folder + "'");
+    return folder;
+}
+
+TEST_F(GameViewPixels, AHologramShowsItsPictureTinted)
+{
+    if (!HavePIL())
+        GTEST_SKIP() << "the oracle needs PIL (python3-pil)";
+    int status = -1;
+    const std::string folder = ScratchFolder();
+    const std::string png = folder + "/quadrants.png";
+    ASSERT_EQ((Oracle("make '" + png + "'", &status), status), 0);
+    QEN::StrongPtr<Root::Image> image = FileImage(png);
+
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(64, 64);
+    QEN::StrongPtr<Game::View> view = ColourView(0, 64, 64, Root::ColorHDR(0, 0, 0, 1));
+    QEN::StrongPtr<Game::Hologram> hologram = Game::Hologram::Func__New();
+    hologram->Position = Root::Vector3(10, 0, 0);
+    hologram->Scale = Root::Vector3(32, 32, 32);
+    // Holograms lie in the ground plane, their pictures' tops towards -X; stood up and turned about the view axis,
+    // this one faces the camera, which looks along +X, top up.
+    hologram->Orientation = Root::Vector4::CreateAnglesXYZ(Root::Vector3(3.1415927f, -1.5707964f, 0));
+    hologram->Image = image;
+    hologram->TintColor = Root::ColorHDR(1, 0.5f, 0.25f, 1);
+    hologram->LayerColor = Root::ColorHDR(1, 1, 1, 1);
+    // Unlit: the picture times the tint, whatever the scene's light.
+    hologram->Parameters.Drawing = Parameters::Enum_DrawingFlags(25);
+    scenes.back()->Func__Add_Children(hologram);
+    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+    QEN::LogCapture logged;
+    ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+    WriteScreenshot(64, 64, "game-hologram");
+    EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
+
+    std::istringstream expected(Oracle("expect '" + png + "' 1 0.5 0.25 1", &status));
+    ASSERT_EQ(status, 0);
+    // The picture stands upright and unmirrored, 32 pixels square about the view's centre; GL rows run upwards.
+    const std::array<std::pair<int, int>, 4> samples { { { 24, 40 }, { 40, 40 }, { 24, 24 }, { 40, 24 } } };
+    for (const auto& [x, y] : samples) {
+        int red = -1, green = -1, blue = -1;
+        expected >> red >> green >> blue;
+        const Pixel pixel = PixelAt(x, y);
+        SCOPED_TRACE(testing::Message() << x << "," << y << ": " << int(pixel[0]) << " " << int(pixel[1]) << " "
+                                        << int(pixel[2]));
+        EXPECT_NEAR(pixel[0], red, 2);
+        EXPECT_NEAR(pixel[1], green, 2);
+        EXPECT_NEAR(pixel[2], blue, 2);
+    }
+    // Outside the picture the camera's clear colour.
+    EXPECT_EQ(PixelAt(4, 4), (Pixel { 0, 0, 0, 255 }));
+    EXPECT_EQ(PixelAt(60, 60), (Pixel { 0, 0, 0, 255 }));
+    Shell("rm -rf '" + folder + "'");
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// The renderer and GL state a hologram drawing touches.
+struct DrawState {
+    Root::Matrix4x4 world;
+    bool currentDepth;
+    GLboolean depth, cull;
+    GLint cullMode, source, destination;
+    Root::Variant noLight, ambient;
+
+    static DrawState Read()
+    {
+        OpenGL::Renderer& renderer = ActiveGL();
+        DrawState state { renderer.MatrixWorld, renderer.CurrentDepth, glIsEnabled(GL_DEPTH_TEST),
+            glIsEnabled(GL_CULL_FACE), 0, 0, 0,
+            renderer.GlobalShaderDefines.Get(OpenGL::ShaderSymbol(OpenGL::ShaderDefine::NoLight)),
+            renderer.GlobalShaderUniforms.Get(OpenGL::ShaderSymbol("inAmbient")) };
+        glGetIntegerv(GL_CULL_FACE_MODE, &state.cullMode);
+        glGetIntegerv(GL_BLEND_SRC_RGB, &state.source);
+        glGetIntegerv(GL_BLEND_DST_RGB, &state.destination);
+        return state;
+    }
+    bool operator==(const DrawState& other) const
+    {
+        return world == other.world && currentDepth == other.currentDepth && depth == other.depth && cull == other.cull
+            && cullMode == other.cullMode && source == other.source && destination == other.destination
+            && noLight == other.noLight && ambient == other.ambient;
+    }
+};
+
+TEST_F(GameViewPixels, DrawPreSwitchesWhatTheParametersAskAndDrawPostPutsItBack)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(32, 32);
+    int combinations = 0;
+    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) {
+        OpenGL::Renderer& renderer = ActiveGL();
+        renderer.GlobalShaderDefines.Set(OpenGL::ShaderSymbol(OpenGL::ShaderDefine::NoLight), Root::Variant(false));
+        renderer.GlobalShaderUniforms.Set(
+            OpenGL::ShaderSymbol("inAmbient"), Root::Variant(QEN::Array<float> { 0.25f, 0.25f, 0.25f, 1 }));
+        const Root::Matrix4x4 placed = Root::Matrix4x4::CreateTransformation(
+            Root::Vector3(5, 6, 7), Root::Vector3(2, 2, 2), Root::Vector4(0, 0, 0.6f, 0.8f), {});
+        for (bool depthOn : { false, true }) {
+            for (int drawing : { 29, 25, 21, 17 }) {
+                for (auto siding : { Parameters::Enum_SidingMode::E_Outside, Parameters::Enum_SidingMode::E_Inside,
+                         Parameters::Enum_SidingMode::E_Both }) {
+                    for (auto coloring :
+                        { Parameters::Enum_ColoringMode::E_Normal, Parameters::Enum_ColoringMode::E_Additive }) {
+                        for (auto rendering : { Parameters::Enum_RenderingMode::E_Default,
+                                 Parameters::Enum_RenderingMode::E_Billboard }) {
+                            SCOPED_TRACE(testing::Message()
+                                << "depth " << depthOn << " drawing " << drawing << " siding " << int(siding)
+                                << " coloring " << int(coloring) << " rendering " << int(rendering));
+                            depthOn ? OpenGL::Func_Enable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST))
+                                    : OpenGL::Func_Disable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));
+                            renderer.Set_MatrixWorld(placed);
+                            Parameters parameters;
+                            parameters.Drawing = Parameters::Enum_DrawingFlags(drawing);
+                            parameters.Siding = siding;
+                            parameters.Coloring = coloring;
+                            parameters.Rendering = rendering;
+                            const DrawState before = DrawState::Read();
+                            parameters.Func_DrawPre(
+                                context, Root::Vector3(1, 0, 0), Root::Vector3(1, 1, 1), Root::Vector4(0, 0, 0, 1));
+                            const DrawState during = DrawState::Read();
+                            parameters.Func_DrawPost(context);
+                            EXPECT_TRUE(DrawState::Read() == before);
+                            // What the drawing itself runs with.
+                            const bool lit = (drawing & 4) != 0;
+                            const bool depth = (drawing & 8) != 0;
+                            EXPECT_EQ(during.depth, GLboolean(depthOn && depth));
+                            EXPECT_EQ(during.currentDepth, depthOn && depth);
+                            EXPECT_EQ(during.cull, GLboolean(siding != Parameters::Enum_SidingMode::E_Both));
+                            EXPECT_EQ(
+                                during.cullMode, siding == Parameters::Enum_SidingMode::E_Inside ? GL_FRONT : GL_BACK);
+                            EXPECT_EQ(during.destination,
+                                coloring == Parameters::Enum_ColoringMode::E_Additive ? GL_ONE
+                                                                                      : GL_ONE_MINUS_SRC_ALPHA);
+                            EXPECT_TRUE(during.noLight == Root::Variant(!lit));
+                            if (!lit)
+                                EXPECT_TRUE(during.ambient == Root::Variant(QEN::Array<float> { 1, 1, 1, 1 }));
+                            // The hologram stands where its position puts it under the saved matrix.
+                            const Root::Vector3 at = during.world.TransformPosition(Root::Vector3());
+                            const Root::Vector3 expected = placed.TransformPosition(Root::Vector3(1, 0, 0));
+                            EXPECT_NEAR(at.X, expected.X, 1e-4);
+                            EXPECT_NEAR(at.Y, expected.Y, 1e-4);
+                            EXPECT_NEAR(at.Z, expected.Z, 1e-4);
+                            ++combinations;
+                        }
+                    }
+                }
+            }
+        }
+    };
+    ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+    EXPECT_EQ(combinations, 96);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A box is a plain triangle list; its drawn mesh still has the index list the metrics append. Seen along +X with a
+// cube-cross picture, the face the depth test keeps with both sides drawn is the near one; drawing only outsides
+// shows that same face, drawing only insides the far one. The outside frame is written to the build tree as
+// "game-hologram-box.png".
+TEST_F(GameViewPixels, ABoxHologramShowsItsNearFaceOutsideAndItsFarFaceInside)
+{
+    if (!HavePIL())
+        GTEST_SKIP() << "the oracle needs PIL (python3-pil)";
+    int status = -1;
+    const std::string folder = ScratchFolder();
+    const std::string png = folder + "/cross.png";
+    // One line per face, 0 to 5: the colour of its cell of the cross.
+    std::istringstream cells(Oracle("cube '" + png + "'", &status));
+    ASSERT_EQ(status, 0);
+    std::vector<Pixel> faces;
+    for (int red = 0, green = 0, blue = 0; cells >> red >> green >> blue;)
+        faces.push_back(Pixel { uint8_t(red), uint8_t(green), uint8_t(blue), 255 });
+    ASSERT_EQ(faces.size(), 6u);
+
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(64, 64);
+    QEN::StrongPtr<Game::View> view = ColourView(0, 64, 64, Root::ColorHDR(0, 0, 0, 1));
+    QEN::StrongPtr<Game::Hologram> box = Game::Hologram::Func__New();
+    box->Position = Root::Vector3(40, 0, 0);
+    box->Scale = Root::Vector3(24, 24, 24);
+    // The hologram holds its image weakly.
+    const QEN::StrongPtr<Root::Image> image = FileImage(png);
+    box->Image = image;
+    box->Parameters.Type = Parameters::Enum_HologramType::E_Box;
+    box->Parameters.Cubemap = true;
+    // Unlit, with the depth test.
+    box->Parameters.Drawing = Parameters::Enum_DrawingFlags(25);
+    scenes.back()->Func__Add_Children(box);
+    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+
+    auto shown = [&](Parameters::Enum_SidingMode siding) {
+        box->Parameters.Siding = siding;
+        QEN::LogCapture logged;
+        ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+        EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
+        if (siding == Parameters::Enum_SidingMode::E_Outside)
+            WriteScreenshot(64, 64, "game-hologram-box");
+        // Around the box the clear colour.
+        EXPECT_EQ(PixelAt(4, 4), (Pixel { 0, 0, 0, 255 }));
+        EXPECT_EQ(PixelAt(32, 60), (Pixel { 0, 0, 0, 255 }));
+        const Pixel centre = PixelAt(32, 32);
+        const auto face = std::find(faces.begin(), faces.end(), centre);
+        EXPECT_NE(face, faces.end()) << int(centre[0]) << " " << int(centre[1]) << " " << int(centre[2]);
+        // The face fills the box's square of 24 pixels.
+        EXPECT_EQ(PixelAt(22, 22), centre);
+        EXPECT_EQ(PixelAt(41, 41), centre);
+        return face - faces.begin();
+    };
+    const auto nearest = shown(Parameters::Enum_SidingMode::E_Both);
+    QEN::StrongPtr<Root::Model> model = box->Parameters.Func_GetHologram();
+    ASSERT_TRUE(model);
+    QEN::StrongPtr<OpenGL::RFModel> format = Game::CastTo<OpenGL::RFModel>(model->Get_RFModel().lock());
+    ASSERT_TRUE(format);
+    ASSERT_EQ(format->Meshes.size(), 1u);
+    EXPECT_EQ(format->Meshes[0].Vertices.size(), 36u);
+    EXPECT_EQ(format->Meshes[0].Indices.size(), 36u);
+    EXPECT_EQ(format->Meshes[0].Faces, 12);
+    EXPECT_EQ(shown(Parameters::Enum_SidingMode::E_Outside), nearest);
+    const auto inside = shown(Parameters::Enum_SidingMode::E_Inside);
+    EXPECT_NE(inside, nearest);
+    // The near and the far face are a pair of opposite faces: 0 and 1, 2 and 3, or 4 and 5.
+    EXPECT_EQ(inside / 2, nearest / 2) << nearest << " " << inside;
+    Game::HologramParameters::ManagedHolograms.clear();
+    Shell("rm -rf '" + folder + "'");
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+} // namespace

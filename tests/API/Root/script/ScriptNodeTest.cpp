@@ -1,0 +1,255 @@
+// The script graph model: validity, the start node, node IDs, walks, cloning with re-targeted connections,
+// equality and the stored form with connections resolved once their siblings exist.
+#include "API/Root/script/ScriptNode.h"
+
+#include "API/Root/script/Script.h"
+#include "API/Root/script/ScriptEvaluation.h"
+#include "Base/SerialBinaryRead.h"
+#include "Base/SerialBinaryWrite.h"
+#include "Base/SerialXMLRead.h"
+#include "Base/SerialXMLWrite.h"
+#include "Engine/ScriptContext.h"
+#include "TranscriberFixture.h"
+
+using QEN::StrongPtr;
+using Root::ScriptNode;
+
+namespace {
+
+StrongPtr<ScriptNode> Child(const StrongPtr<ScriptNode>& owner, const String& entry = String())
+{
+    StrongPtr<ScriptNode> node = ScriptNode::Func__New();
+    if (!entry.empty()) {
+        Root::ScriptNodeEntry record;
+        record.Parent = node;
+        record.Node = entry;
+        record.Arguments = { "1", "a + b" };
+        node->Entries.push_back(record);
+    }
+    owner->AddNode(node);
+    return node;
+}
+
+void Connect(const StrongPtr<ScriptNode>& from, const StrongPtr<ScriptNode>& to)
+{
+    from->Connections.push_back(Root::ScriptConnection(from, to));
+}
+
+template <class T> String WriteXML(const StrongPtr<T>& object)
+{
+    QEN::SerialXMLWrite writer;
+    object->Serialize(&writer);
+    String text;
+    writer.Print(text);
+    return text;
+}
+
+template <class T> StrongPtr<T> ReadXML(const String& text)
+{
+    StrongPtr<T> object = T::Func__New();
+    QEN::SerialXMLRead reader;
+    reader.Parse(text);
+    object->Serialize(&reader);
+    return object;
+}
+
+} // namespace
+
+class ScriptGraph : public TranscriberFixture {
+protected:
+    void SetUp() override
+    {
+        TranscriberFixture::SetUp();
+        m_root = ScriptNode::Func__New();
+        m_a = Child(m_root, "Root.Quit");
+        m_b = Child(m_root, "Root.Comment");
+        m_c = Child(m_root);
+        m_inner = Child(m_b, "Root.Delay");
+        Connect(m_a, m_c);
+        Connect(m_c, m_b);
+        Connect(m_inner, m_a);
+    }
+
+    StrongPtr<ScriptNode> m_root, m_a, m_b, m_c, m_inner;
+};
+
+TEST_F(ScriptGraph, ClearMakesAFlowShellThatIsValidOnceASecondNodeExists)
+{
+    m_script->Language = int32_t(Root::Enum_ScriptLanguage::E_Expression);
+    m_script->Code = "1 + 2";
+    EXPECT_TRUE(m_script->Get_Valid());
+    m_script->Func_Clear();
+    EXPECT_EQ(m_script->Language, int32_t(Root::Enum_ScriptLanguage::E_Flow));
+    EXPECT_EQ(m_script->Code, "1 + 2");
+    ASSERT_EQ(m_script->RootNode->Nodes.size(), 1u);
+    StrongPtr<ScriptNode> start = m_script->RootNode->Nodes[0];
+    ASSERT_EQ(start->Entries.size(), 1u);
+    EXPECT_EQ(start->Entries[0].Node, "Root.Start");
+    EXPECT_EQ(start->Entries[0].Get_NodeObject(), Find("Root.Start"));
+    ASSERT_EQ(start->Connections.size(), 1u);
+    EXPECT_FALSE(start->Connections[0].Node.lock());
+    EXPECT_EQ(start->Parent.lock(), m_script->RootNode);
+    EXPECT_FALSE(m_script->Get_Valid());
+    m_script->RootNode->AddNode(ScriptNode::Func__New());
+    EXPECT_TRUE(m_script->Get_Valid());
+
+    m_script->Language = int32_t(Root::Enum_ScriptLanguage::E_None);
+    EXPECT_FALSE(m_script->Get_Valid());
+    m_script->Language = int32_t(Root::Enum_ScriptLanguage::E_Internal);
+    EXPECT_FALSE(m_script->Get_Valid());
+    m_script->m_InternalFunction = [] {};
+    EXPECT_TRUE(m_script->Get_Valid());
+}
+
+TEST_F(ScriptGraph, IDsAreSiblingIndices)
+{
+    EXPECT_EQ(ScriptNode::SiblingIndex(m_c, m_a), 2);
+    EXPECT_EQ(ScriptNode::SiblingIndex(m_inner, m_a), -1);
+    EXPECT_EQ(ScriptNode::SiblingAt(m_a, 1), m_b);
+    EXPECT_FALSE(ScriptNode::SiblingAt(m_a, 3));
+    EXPECT_FALSE(ScriptNode::SiblingAt(m_a, -1));
+    EXPECT_FALSE(ScriptNode::SiblingAt(m_root, 0));
+    EXPECT_EQ(m_log.Count(), 0u);
+    EXPECT_EQ(ScriptNode::SiblingIndex(m_a, m_root), -1);
+    EXPECT_EQ(OnlyLogEntry(), "4|Script connection outside of node.");
+}
+
+TEST_F(ScriptGraph, WalksListEveryNodeAfterItsBody)
+{
+    m_b->Condensed = true;
+    const auto all = m_root->Func_GetAllNodes(true);
+    EXPECT_EQ(all, (QEN::Array<StrongPtr<ScriptNode>> { m_a, m_inner, m_b, m_c }));
+    const auto shown = m_root->Func_GetAllNodes(false);
+    EXPECT_EQ(shown, (QEN::Array<StrongPtr<ScriptNode>> { m_a, m_b, m_c }));
+    EXPECT_FALSE(m_b->Get_Expanded());
+    m_b->Condensed = false;
+    EXPECT_TRUE(m_b->Get_Expanded());
+    EXPECT_FALSE(m_a->Get_Expanded());
+}
+
+TEST_F(ScriptGraph, ClonesRetargetConnectionsInsideTheSubtree)
+{
+    StrongPtr<ScriptNode> outside = ScriptNode::Func__New();
+    Connect(m_c, outside);
+    StrongPtr<ScriptNode> copy = QEN::StaticCast<ScriptNode>(m_root->AbstractClone());
+    ASSERT_EQ(copy->Nodes.size(), 3u);
+    EXPECT_EQ(m_root->CloneDestination.lock(), copy);
+    EXPECT_EQ(m_a->CloneDestination.lock(), copy->Nodes[0]);
+    EXPECT_EQ(copy->Nodes[0]->Connections[0].Node.lock(), copy->Nodes[2]);
+    EXPECT_EQ(copy->Nodes[0]->Connections[0].Parent.lock(), copy->Nodes[0]);
+    EXPECT_EQ(copy->Nodes[2]->Connections[1].Node.lock(), outside);
+    EXPECT_EQ(copy->Nodes[1]->Nodes[0]->Connections[0].Node.lock(), copy->Nodes[0]);
+    EXPECT_EQ(copy->Nodes[1]->Parent.lock(), copy);
+    EXPECT_EQ(copy->Nodes[0]->Entries[0].Parent.lock(), copy->Nodes[0]);
+    EXPECT_TRUE(*copy == *m_root);
+    copy->Nodes[1]->Nodes[0]->Wait = true;
+    EXPECT_FALSE(*copy == *m_root);
+
+    StrongPtr<ScriptNode> again = QEN::StaticCast<ScriptNode>(m_root->AbstractClone());
+    EXPECT_EQ(m_root->CloneDestination.lock(), again);
+}
+
+TEST_F(ScriptGraph, StoredFormResolvesConnectionsToLaterSiblings)
+{
+    for (const bool binary : { false, true }) {
+        SCOPED_TRACE(binary);
+        StrongPtr<ScriptNode> copy;
+        if (binary) {
+            String data;
+            QEN::SerialBinaryWrite writer(&data);
+            m_root->Serialize(&writer);
+            copy = ScriptNode::Func__New();
+            QEN::SerialBinaryRead reader(&data);
+            copy->Serialize(&reader);
+        } else {
+            copy = ReadXML<ScriptNode>(WriteXML(m_root));
+        }
+        ASSERT_EQ(copy->Nodes.size(), 3u);
+        EXPECT_EQ(copy->Nodes[0]->Connections[0].Node.lock(), copy->Nodes[2]);
+        EXPECT_EQ(copy->Nodes[2]->Connections[0].Node.lock(), copy->Nodes[1]);
+        EXPECT_EQ(copy->Nodes[1]->Nodes[0]->Connections[0].Node.lock(), nullptr);
+        EXPECT_EQ(copy->Nodes[1]->Parent.lock(), copy);
+        EXPECT_EQ(copy->Nodes[0]->Entries[0].Parent.lock(), copy->Nodes[0]);
+        EXPECT_EQ(copy->Nodes[0]->Entries[0].Arguments, (QEN::Array<String> { "1", "a + b" }));
+        EXPECT_EQ(copy->Nodes[0]->Connections[0].Parent.lock(), copy->Nodes[0]);
+    }
+}
+
+TEST_F(ScriptGraph, ScriptsRoundTripWithTheirGraph)
+{
+    m_script->Func_Clear();
+    m_script->RootNode->AddNode(ScriptNode::Func__New());
+    m_script->RootNode->Nodes[0]->Connections[0].Node = m_script->RootNode->Nodes[1];
+    m_script->RootNode->Nodes[0]->Comment = "begins";
+    StrongPtr<Root::Script> copy = ReadXML<Root::Script>(WriteXML(m_script));
+    EXPECT_EQ(copy->Language, int32_t(Root::Enum_ScriptLanguage::E_Flow));
+    ASSERT_TRUE(copy->RootNode);
+    ASSERT_EQ(copy->RootNode->Nodes.size(), 2u);
+    EXPECT_EQ(copy->RootNode->Nodes[0]->Connections[0].Node.lock(), copy->RootNode->Nodes[1]);
+    EXPECT_EQ(copy->RootNode->Nodes[0]->Comment, "begins");
+    EXPECT_TRUE(*copy == *m_script);
+
+    StrongPtr<Root::Script> clone = QEN::StaticCast<Root::Script>(m_script->AbstractClone());
+    EXPECT_NE(clone->RootNode, m_script->RootNode);
+    EXPECT_TRUE(*clone == *m_script);
+    clone->Code = "changed";
+    EXPECT_FALSE(*clone == *m_script);
+}
+
+TEST_F(ScriptGraph, EntriesFindTheScriptsVariablesAndCopiesLoseTheTypeName)
+{
+    AddVariable("score", "int");
+    m_a->Set_Script(m_script);
+    Root::ScriptNodeEntry& entry = m_a->Entries[0];
+    entry.Node = "score";
+    entry.NodeObject = nullptr;
+    EXPECT_EQ(entry.Get_NodeObject()->Name, "score");
+    EXPECT_EQ(entry.Get_NodeObject(), m_script->API->Children[0]);
+
+    entry.Set_OverrideType(Find("Root.Vector2"));
+    Root::ScriptNodeEntry copy(entry);
+    EXPECT_EQ(copy.OverrideTypeName, "");
+    EXPECT_EQ(entry.OverrideTypeName, "Root.Vector2");
+    Root::ScriptNodeEntry assigned;
+    assigned.OverrideTypeName = "kept";
+    assigned = entry;
+    EXPECT_EQ(assigned.OverrideTypeName, "kept");
+    EXPECT_TRUE(copy == entry);
+}
+
+TEST_F(ScriptGraph, ObjectTypeComesFromTheEntryBeforeTheLast)
+{
+    StrongPtr<ScriptNode> node = Child(m_root, "Root.Script.Code");
+    EXPECT_EQ(node->Get_ObjectVariantType(), Find("Root.Variant"));
+    EXPECT_EQ(node->Get_ObjectVariantFlags(), 0);
+    Root::ScriptNodeEntry last;
+    last.Parent = node;
+    last.Node = "Root.Quit";
+    node->Entries.push_back(last);
+    EXPECT_EQ(node->Get_ObjectVariantType(), Find("String"));
+    node->Entries[0].Set_OverrideType(Find("Root.Vector2"));
+    node->Entries[0].OverrideFlags = 0x100;
+    EXPECT_EQ(node->Get_ObjectVariantType(), Find("Root.Vector2"));
+    EXPECT_EQ(node->Get_ObjectVariantFlags(), 0x100);
+}
+
+TEST(ScriptEvaluation, TerminatesItsRunAndTheRunsItCalled)
+{
+    StrongPtr<Root::ScriptEvaluation> empty = Root::ScriptEvaluation::Func__New();
+    empty->Func_Terminate();
+    EXPECT_TRUE(empty->Get_Return().IsEmpty());
+
+    auto context = std::make_shared<QEN::ScriptContext>();
+    QEN::ScriptContext child;
+    context->mChildContext = &child;
+    context->mReturn = Root::Variant(int32_t(7));
+    StrongPtr<Root::ScriptEvaluation> evaluation = Root::ScriptEvaluation::Func__New();
+    evaluation->SetContext(context);
+    EXPECT_EQ(evaluation->Get_Return().Get_Long(), 7);
+    evaluation->Func_Terminate();
+    EXPECT_TRUE(context->mTerminated);
+    EXPECT_TRUE(child.mTerminated);
+    StrongPtr<Root::ScriptEvaluation> clone = QEN::StaticCast<Root::ScriptEvaluation>(evaluation->AbstractClone());
+    EXPECT_TRUE(*clone == *evaluation);
+    EXPECT_FALSE(*empty == *evaluation);
+}

@@ -1,0 +1,164 @@
+// Root.Quit acting once and the frame countdown of Root.Delay.
+#include "API/Root/system/RunFunctions.h"
+
+#include "API/Root/project/Plugin.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
+#include "API/Root/values/Time.h"
+#include "Base/LogCapture.h"
+#include "Engine/ApiBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using Root::DelayCountdown;
+using Root::Enum_LogLevel;
+
+TEST(RunFunctions, DelayPausesUntilTheFramesAddUpToTheDuration)
+{
+    struct Case {
+        const char* name;
+        double duration;
+        float frame;
+        std::vector<bool> pauses; // one Delay call per resume at the same line
+    };
+    const Case cases[] = {
+        { "one second of quarter frames", 1.0, 0.25f, { true, true, true, true, false } },
+        { "zero pauses exactly once", 0.0, 0.25f, { true, false } },
+        { "a frame longer than the wait", 0.1, 0.25f, { true, false } },
+        { "negative waits like zero", -1.0, 0.25f, { true, false } },
+        // Once the countdown is over, the next Delay on the line waits again in full.
+        { "restarts after running out at exactly zero", 0.5, 0.25f, { true, true, false, true, true, false } },
+        { "restarts after running out below zero", 0.3, 0.25f, { true, true, false, true, true, false } },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        QEN::Array<float> delays;
+        for (size_t call = 0; call < item.pauses.size(); ++call) {
+            SCOPED_TRACE(call);
+            EXPECT_EQ(DelayCountdown(delays, 0, item.duration, item.frame), item.pauses[call]);
+        }
+    }
+}
+
+TEST(RunFunctions, DelaySlotsBelongToTheirLines)
+{
+    QEN::Array<float> delays;
+    EXPECT_TRUE(DelayCountdown(delays, 3, 1.0, 0.5f));
+    ASSERT_EQ(delays.size(), 4u);
+    EXPECT_EQ(delays[0], -1.0f);
+    EXPECT_EQ(delays[2], -1.0f);
+    EXPECT_EQ(delays[3], 1.0f);
+    EXPECT_TRUE(DelayCountdown(delays, 1, 0.5, 0.5f));
+    EXPECT_TRUE(DelayCountdown(delays, 3, 1.0, 0.5f));
+    EXPECT_FALSE(DelayCountdown(delays, 1, 0.5, 0.5f));
+    EXPECT_EQ(delays[3], 0.5f);
+}
+
+TEST(RunFunctions, QuitActsOnceAndEmptiesThePluginList)
+{
+    Root::Plugins.push_back(Root::Plugin::Func__New());
+    Root::Plugins.back()->Name = "Root";
+    std::vector<String> called;
+    static std::vector<String>* s_called = &called;
+    Root::gCallPluginFunction = [](const String& path) { s_called->push_back(path); };
+    QEN::LogCapture log;
+    EXPECT_FALSE(Root::Get_QuitRequested());
+    Root::Func_Quit();
+    EXPECT_TRUE(Root::Get_QuitRequested());
+    EXPECT_TRUE(Root::Plugins.empty());
+    EXPECT_EQ(called, std::vector<String> { "Root.PluginTerminate" });
+    Root::Plugins.push_back(Root::Plugin::Func__New());
+    Root::Func_Quit();
+    EXPECT_EQ(called.size(), 1u);
+    EXPECT_EQ(Root::Plugins.size(), 1u);
+    ASSERT_EQ(log.Count(), 1u) << log.Text();
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Info, "Quitting application."));
+    Root::Plugins.clear();
+    Root::gCallPluginFunction = nullptr;
+}
+
+TEST(RunFunctionsDeathTest, QuitStopsAtANullPlugin)
+{
+    Root::Plugins.push_back(nullptr);
+    EXPECT_EXIT(Root::Func_Quit(), testing::ExitedWithCode(1), "Fatal\\] Unexpected null pointer of");
+    Root::Plugins.clear();
+}
+
+TEST(RunFunctionsDeathTest, DelayOutsideAScriptStops)
+{
+    EXPECT_EXIT(Root::Func_Delay(Root::Time()), testing::ExitedWithCode(1), "Fatal\\] Failed assertion: gEngine");
+}
+
+TEST(RunFunctions, PluginInitRunsBootSelfTestsOnlyForClientAndProcess)
+{
+    struct Case {
+        Root::Enum_SystemLaunchMode mode;
+        bool bootLine;
+    };
+    const Case cases[] = {
+        { Root::Enum_SystemLaunchMode::E_Client, true },
+        { Root::Enum_SystemLaunchMode::E_Server, false },
+        { Root::Enum_SystemLaunchMode::E_Master, false },
+        { Root::Enum_SystemLaunchMode::E_Slave, false },
+        { Root::Enum_SystemLaunchMode::E_Process, true },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(static_cast<int>(item.mode));
+        Root::SystemInfo::LaunchMode = item.mode;
+        QEN::LogCapture log;
+        Root::Func_PluginInit();
+        EXPECT_EQ(log.Contains(Enum_LogLevel::E_Verbose, "Running boot self-tests."), item.bootLine) << log.Text();
+    }
+    Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
+}
+
+namespace {
+
+std::vector<String>* s_ran = nullptr;
+
+void Record(Root::Stream&, void*, void*)
+{
+    s_ran->push_back("ran");
+}
+
+} // namespace
+
+TEST(RunFunctions, PluginInitKeepsOneCursorAndCallsEveryBootTestFunction)
+{
+    QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+    QEN::gAPI->ReadPluginText(R"(<namespace Name="Tests">
+        <class Name="Checks">
+            <function Name="Boot1" Flags="static" Visibility="test_boot"/>
+            <function Name="Normal" Flags="static"/>
+            <property Name="BootProperty" Flags="static" Visibility="test_boot" Type="int"/>
+            <function Name="Boot2" Flags="static" Visibility="test_boot"/>
+        </class>
+    </namespace>)");
+    std::vector<String> ran;
+    s_ran = &ran;
+    for (const char* path : { "Tests.Checks.Boot1", "Tests.Checks.Normal", "Tests.Checks.BootProperty",
+             "Tests.Checks.Boot2" })
+        QEN::gAPI->Find(path)->ScripterCaller = &Record;
+
+    Root::Cursors.resize(3);
+    Root::Func_PluginInit();
+    EXPECT_EQ(Root::Cursors.size(), 1u);
+    EXPECT_EQ(ran.size(), 2u);
+
+    Root::Cursors.clear();
+    Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Server;
+    Root::Func_PluginInit();
+    Root::SystemInfo::LaunchMode = Root::Enum_SystemLaunchMode::E_Client;
+    EXPECT_EQ(Root::Cursors.size(), 1u);
+    EXPECT_EQ(ran.size(), 2u);
+
+    // The plug-in caller runs a function that exists and leaves a missing one unresolved.
+    ran.clear();
+    Root::CallFunctionByPath("Tests.Checks.Boot2");
+    Root::CallFunctionByPath("Tests.Missing.PluginTerminate");
+    EXPECT_EQ(ran.size(), 1u);
+    s_ran = nullptr;
+    QEN::gAPI.reset();
+}

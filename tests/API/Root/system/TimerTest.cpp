@@ -1,0 +1,262 @@
+// Timers on a fake steady clock: counting up and down, ticks per interval boundary, catch-up and
+// limits, the finish, reset, and the tick entry a timer registers.
+#include "API/Root/system/Timer.h"
+
+#include "API/Root/resources/ObjectResource.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/system/TimerInternal.h"
+#include "API/Root/tree/APINode.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/Engine.h"
+#include "Engine/FrameTick.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using Root::SystemInfo;
+using Root::Timer;
+
+namespace {
+
+constexpr int64_t kMs = 1000000;
+constexpr int64_t kSecond = 1000 * kMs;
+
+class FakeClock : public QEN::TickClock {
+public:
+    int64_t Now() override { return now; }
+    void Sleep(int64_t nanoseconds) override { now += nanoseconds; }
+    int64_t now = 100 * kSecond;
+};
+
+int g_ticked = 0;
+int g_finished = 0;
+
+void CountEvent(Timer&, const QEN::StrongPtr<Root::Script>&, const char* eventName)
+{
+    ++(String(eventName) == "Ticked" ? g_ticked : g_finished);
+}
+
+class RootTimer : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_previousClock = QEN::SetTickClock(&m_clock);
+        m_previousSink = Root::SetTimerEventSink(&CountEvent);
+        QEN::gEngine = &m_engine;
+        SystemInfo::State = Root::Enum_SystemState::E_Running;
+        g_ticked = 0;
+        g_finished = 0;
+    }
+    void TearDown() override
+    {
+        SystemInfo::State = Root::Enum_SystemState::E_Editing;
+        QEN::gEngine = nullptr;
+        Root::SetTimerEventSink(m_previousSink);
+        QEN::SetTickClock(m_previousClock);
+    }
+
+    FakeClock m_clock;
+    QEN::Engine m_engine;
+    QEN::TickClock* m_previousClock = nullptr;
+    Root::TimerEventSink m_previousSink = nullptr;
+};
+
+} // namespace
+
+TEST_F(RootTimer, RaisesTicksPerBoundaryWithinCatchUpAndLimit)
+{
+    struct Step {
+        int64_t advance; // nanoseconds on the clock before the Tick
+        int ticked;
+        int finished;
+    };
+    struct Case {
+        const char* name;
+        bool countdown;
+        int64_t start;
+        int64_t interval;
+        int32_t catchUp;
+        int32_t limit;
+        int32_t ticks;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        { "a stall raises one tick with catch-up 1", false, 0, kSecond, 1, 0, 0, { { 3500 * kMs, 1, 0 } } },
+        { "catch-up 0 raises every boundary", false, 0, kSecond, 0, 0, 0, { { 3500 * kMs, 3, 0 } } },
+        { "catch-up 2 caps at two", false, 0, kSecond, 2, 0, 0, { { 3500 * kMs, 2, 0 }, { 600 * kMs, 1, 0 } } },
+        { "boundaries between frames", false, 0, kSecond, 1, 0, 0,
+            { { 400 * kMs, 0, 0 }, { 400 * kMs, 0, 0 }, { 400 * kMs, 1, 0 }, { 900 * kMs, 1, 0 } } },
+        { "the limit cuts the ticks and finishes once", false, 0, kSecond, 0, 5, 4,
+            { { 3200 * kMs, 1, 1 }, { 2000 * kMs, 0, 0 } } },
+        { "a limit below the ticks finishes every time", false, 0, kSecond, 0, 2, 3,
+            { { 1000 * kMs, 0, 1 }, { 10 * kMs, 0, 1 } } },
+        { "countdown crosses 2 s and 1 s, then finishes without a tick", true, 2500 * kMs, kSecond, 1, 0, 0,
+            { { 600 * kMs, 1, 0 }, { 1000 * kMs, 1, 0 }, { 900 * kMs, 0, 1 }, { 900 * kMs, 0, 0 } } },
+        { "no interval, no ticks", false, 0, 0, 1, 0, 0, { { 5 * kSecond, 0, 0 } } },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        QEN::StrongPtr<Timer> timer = Timer::Func__New();
+        timer->Countdown = item.countdown;
+        timer->Set_Time(Root::Time(item.start));
+        timer->Interval = Root::Time(item.interval);
+        timer->CatchUp = item.catchUp;
+        timer->Limit = item.limit;
+        timer->Ticks = item.ticks;
+        timer->Set_Started(true);
+        int32_t raised = 0;
+        for (size_t index = 0; index < item.steps.size(); ++index) {
+            SCOPED_TRACE(index);
+            const Step& step = item.steps[index];
+            g_ticked = 0;
+            g_finished = 0;
+            m_clock.now += step.advance;
+            timer->Func_Tick();
+            EXPECT_EQ(g_ticked, step.ticked);
+            EXPECT_EQ(g_finished, step.finished);
+            raised += g_ticked;
+        }
+        EXPECT_EQ(timer->Ticks, item.ticks + raised);
+    }
+}
+
+TEST_F(RootTimer, CountdownStopsAtZeroAndKeepsRunning)
+{
+    QEN::StrongPtr<Timer> timer = Timer::Func__New();
+    timer->Countdown = true;
+    timer->Set_Time(Root::Time(kSecond));
+    timer->Set_Started(true);
+    m_clock.now += 3 * kSecond;
+    EXPECT_EQ(timer->Get_Time().Value, 0);
+    EXPECT_TRUE(timer->Started);
+}
+
+TEST_F(RootTimer, TimeFollowsTheClockOnlyWhileStarted)
+{
+    QEN::StrongPtr<Timer> timer = Timer::Func__New();
+    m_clock.now += kSecond;
+    EXPECT_EQ(timer->Get_Time().Value, 0);
+    timer->Set_Started(true);
+    m_clock.now += 250 * kMs;
+    EXPECT_EQ(timer->Get_Time().Value, 250 * kMs);
+    // Stopping drops the time since the last update.
+    m_clock.now += 100 * kMs;
+    timer->Set_Started(false);
+    EXPECT_EQ(timer->Get_Time().Value, 250 * kMs);
+}
+
+TEST_F(RootTimer, StartingAgainLeavesLastTimeAlone)
+{
+    QEN::StrongPtr<Timer> timer = Timer::Func__New();
+    timer->Set_Started(true);
+    const int64_t started = timer->LastTime.Value;
+    m_clock.now += kSecond;
+    timer->Set_Started(true);
+    EXPECT_EQ(timer->LastTime.Value, started);
+}
+
+TEST_F(RootTimer, ResetRestartsARunningTimerAndLeavesAStoppedOneStopped)
+{
+    QEN::StrongPtr<Timer> running = Timer::Func__New();
+    running->Set_Started(true);
+    running->Ticks = 4;
+    m_clock.now += 2 * kSecond;
+    running->Func_Reset();
+    EXPECT_TRUE(running->Started);
+    EXPECT_EQ(running->Ticks, 0);
+    EXPECT_EQ(running->LastTime.Value, m_clock.now);
+    m_clock.now += 300 * kMs;
+    EXPECT_EQ(running->Get_Time().Value, 300 * kMs);
+
+    QEN::StrongPtr<Timer> stopped = Timer::Func__New();
+    stopped->Set_Time(Root::Time(kSecond));
+    stopped->Func_Reset();
+    EXPECT_FALSE(stopped->Started);
+    EXPECT_EQ(stopped->Get_Time().Value, 0);
+}
+
+TEST_F(RootTimer, TickWaitsForARunningSystemWithAnEngine)
+{
+    QEN::StrongPtr<Timer> timer = Timer::Func__New();
+    timer->Interval = Root::Time(kSecond);
+    timer->Set_Started(true);
+    m_clock.now += 2 * kSecond;
+    SystemInfo::State = Root::Enum_SystemState::E_Paused;
+    timer->Func_Tick();
+    QEN::gEngine = nullptr;
+    SystemInfo::State = Root::Enum_SystemState::E_Running;
+    timer->Func_Tick();
+    EXPECT_EQ(g_ticked, 0);
+    EXPECT_EQ(timer->LastTime.Value, 100 * kSecond) << "time is not brought up to date";
+    // The backlog is raised on resume within the catch-up cap.
+    QEN::gEngine = &m_engine;
+    timer->Func_Tick();
+    EXPECT_EQ(g_ticked, 1);
+}
+
+TEST_F(RootTimer, EqualityComparesTheStateFields)
+{
+    QEN::StrongPtr<Timer> a = Timer::Func__New();
+    QEN::StrongPtr<Timer> b = Timer::Func__New();
+    EXPECT_TRUE(*a == *b);
+    b->CatchUp = 3;
+    EXPECT_FALSE(*a == *b);
+    QEN::StrongPtr<Timer> copy = a->Func__Clone();
+    EXPECT_TRUE(*copy == *a);
+}
+
+// The object an object resource stores is the template of the live copies scripts get: the copy raises the events,
+// the template none, also while it is muted.
+TEST_F(RootTimer, AnObjectResourcesStoredTimerLeavesTheTickingToItsCopy)
+{
+    QEN::StrongPtr<Root::ObjectResource> resource = Root::ObjectResource::Func__New();
+    QEN::StrongPtr<Timer> stored = Timer::Func__New();
+    stored->Interval.Value = kSecond;
+    stored->Parent = resource;
+    stored->Set_Started(true);
+    resource->Object = stored;
+    QEN::StrongPtr<Timer> live = stored->Func__Clone();
+    EXPECT_EQ(live->Parent.lock(), resource);
+    m_clock.now += 2 * kSecond;
+    stored->Func_Tick();
+    EXPECT_EQ(g_ticked, 0);
+    EXPECT_EQ(stored->Ticks, 0);
+    live->Func_Tick();
+    EXPECT_EQ(g_ticked, 1);
+    resource->Func_MuteObject(true);
+    m_clock.now += 2 * kSecond;
+    stored->Func_Tick();
+    EXPECT_EQ(g_ticked, 1);
+    resource->Func_MuteObject(false);
+    // A timer that only names the resource as its parent is live.
+    resource->Object.reset();
+    stored->Func_Tick();
+    EXPECT_EQ(g_ticked, 2);
+}
+
+TEST(TimerTick, RegistersItsTickFunctionAndRemovesItWhenDestroyed)
+{
+    QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
+    QEN::gAPI->ReadPluginText(R"(<?xml version="1.0"?>
+<namespace Name="Root">
+    <class Name="Timer">
+        <function Name="Tick" Flags="tick" TickCallInterval="0.05"/>
+    </class>
+</namespace>
+)");
+    QEN::StrongPtr<Root::APINode> tick = QEN::gAPI->Find("Root.Timer.Tick");
+    ASSERT_TRUE(tick);
+    SystemInfo::GetTicks().clear();
+    QEN::StrongPtr<Timer> timer = Timer::Func__New();
+    ASSERT_EQ(SystemInfo::GetTicks().size(), 1u);
+    EXPECT_EQ(SystemInfo::GetTicks()[0].Function, tick);
+    EXPECT_EQ(SystemInfo::GetTicks()[0].This.lock(), timer);
+    EXPECT_FLOAT_EQ(SystemInfo::GetTicks()[0].TickCallInterval, 0.05f);
+    QEN::StrongPtr<Timer> copy = timer->Func__Clone();
+    EXPECT_EQ(SystemInfo::GetTicks().size(), 2u) << "a clone ticks on its own";
+    timer.reset();
+    copy.reset();
+    EXPECT_TRUE(SystemInfo::GetTicks().empty());
+    QEN::gAPI.reset();
+}

@@ -1,0 +1,263 @@
+// The API node's data model, look-up, paths and siblings on a tree read from a hand-written description.
+#include "APINodeTestTree.h"
+
+#include "API/Root/resources/Image.h"
+#include "Base/InstanceMeta.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+using Root::Enum_APINodeType;
+
+TEST_F(APINode, NewNodeHasTheDocumentedDefaults)
+{
+    QEN::StrongPtr<Root::APINode> node = Root::APINode::Func__New();
+    EXPECT_EQ(node->NodeType, int32_t(Enum_APINodeType::E_root));
+    EXPECT_TRUE(node->Name.empty());
+    EXPECT_EQ(node->TickCallInterval, 0.015f);
+    uint32_t bits;
+    std::memcpy(&bits, &node->TickCallInterval, 4);
+    EXPECT_EQ(bits, 0x3C75C28Fu);
+    EXPECT_EQ(node->Visibility, 0);
+    EXPECT_EQ(node->Expanded, -1);
+    EXPECT_EQ(node->ScopeIndex, -1);
+    EXPECT_EQ(node->ErrorLevel, 0);
+    ASSERT_EQ(node->GeneratedFunctions.size(), 20u);
+    for (const auto& entry : node->GeneratedFunctions)
+        EXPECT_FALSE(entry.lock());
+    EXPECT_EQ(node->Get_NewFunction(), nullptr);
+    EXPECT_EQ(node->ScripterCaller, nullptr);
+    EXPECT_EQ(int32_t(Root::Enum_APINodeFlags::E_branches), int32_t(0x80000000u));
+}
+
+TEST_F(APINode, GetTypeWithBaseTypeIgnoresTheInstanceOverride)
+{
+    QEN::StrongPtr<Root::APINode> node = Root::APINode::Func__New();
+    node->mMeta = std::make_unique<QEN::InstanceMeta>();
+    node->mMeta->SetOverrideType(Find("Shapes.Shape"));
+    EXPECT_EQ(node->GetType(false).lock(), Find("Shapes.Shape"));
+    EXPECT_EQ(node->GetType(true).lock(), Find("Root.APINode"));
+}
+
+TEST_F(APINode, DescriptionBuildsTheTreeInDocumentOrder)
+{
+    QEN::StrongPtr<Root::APINode> shape = Find("Shapes.Shape");
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->NodeType, int32_t(Enum_APINodeType::E_class));
+    ASSERT_EQ(shape->Children.size(), 9u);
+    const char* names[] = { "", "Width", "Label", "Fill", "Edges", "Owner", "Count", "Resize", "Changed" };
+    for (size_t i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shape->Children[i]->Name, names[i]);
+        EXPECT_EQ(shape->Children[i]->Parent.lock(), shape);
+    }
+    EXPECT_EQ(shape->Get_Description(), "A drawable shape.");
+    QEN::StrongPtr<Root::APINode> count = Find("Shapes.Shape.Count");
+    EXPECT_EQ(count->Flags, int32_t(Root::Enum_APINodeFlags::E_static) | int32_t(Root::Enum_APINodeFlags::E_readonly));
+    EXPECT_EQ(count->Visibility, int32_t(Root::Enum_APINodeVisibility::E_runtime));
+    EXPECT_EQ(Find("Shapes.Shape.Resize")->Difficulty, int32_t(Root::Enum_Difficulty::E_advanced));
+    EXPECT_EQ(Find("Shapes.Circle.Radius")->TickCallInterval, 0.02f);
+    QEN::StrongPtr<Root::APINode> ring = Find("Shapes.Ring");
+    EXPECT_EQ(ring->NetworkFlags, 0x2 | 0x4);
+    EXPECT_EQ(ring->EditorFlags, 0x2);
+    EXPECT_EQ(Find("Shapes.Edges")->NodeType, int32_t(Enum_APINodeType::E_flags));
+}
+
+TEST_F(APINode, URIsFollowTheParentChain)
+{
+    struct Case {
+        const char* find;
+        const char* uri;
+    } cases[] = { { "Shapes", "Shapes" }, { "Shapes.Shape", "Shapes.Shape" },
+        { "Shapes.Shape.Resize.Height", "Shapes.Shape.Resize.Height" }, { "int", "int" },
+        { "Root.APINode", "Root.APINode" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.find);
+        QEN::StrongPtr<Root::APINode> node = Find(c.find);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->GetURI(), c.uri);
+    }
+    // A constructor has an empty name.
+    EXPECT_EQ(Find("Shapes.Shape")->Children[0]->GetURI(), "Shapes.Shape.");
+    QEN::StrongPtr<Root::APINode> orphan = NewNode(Enum_APINodeType::E_property, "Lost");
+    {
+        QEN::StrongPtr<Root::APINode> parent = NewNode(Enum_APINodeType::E_class, "Gone");
+        parent->AddChild(orphan);
+        EXPECT_EQ(orphan->GetURI(), "Gone.Lost");
+    }
+    EXPECT_EQ(orphan->GetURI(), "Lost");
+}
+
+// HasURI answers what comparing with GetURI answers, for every node of the test tree and of the repository's Root
+// description (bare type names, constructors with empty names, orphans), and refuses every near miss.
+TEST_F(APINode, HasURIAgreesWithTheBuiltURI)
+{
+    std::ifstream file(QEN_SOURCE_DIR "/API/Root/Root.xml");
+    ASSERT_TRUE(file);
+    std::stringstream text;
+    text << file.rdbuf();
+    QEN::gAPI->ReadPluginText(text.str());
+    QEN::StrongPtr<Root::APINode> orphan = NewNode(Enum_APINodeType::E_property, "Lost");
+    std::vector<QEN::StrongPtr<Root::APINode>> nodes { orphan };
+    for (QEN::StrongPtr<Root::APINode> node = QEN::gAPI->GetRoot(); node; node = QEN::ApiBuilder::NextNode(node))
+        nodes.push_back(node);
+    ASSERT_GT(nodes.size(), 1000u);
+    size_t checked = 0;
+    for (const auto& node : nodes) {
+        const String uri = node->GetURI();
+        SCOPED_TRACE(uri);
+        ASSERT_TRUE(node->HasURI(uri));
+        const String misses[] = { uri + "x", "x" + uri, uri + ".", "." + uri, uri.empty() ? "x" : uri.substr(1),
+            uri.empty() ? "." : uri.substr(0, uri.size() - 1), "Root." + uri, "App." + uri };
+        for (const String& miss : misses)
+            EXPECT_FALSE(node->HasURI(miss)) << miss;
+        ++checked;
+    }
+    // Every node against the URI of the node after it in the walk.
+    for (size_t i = 0; i + 1 < nodes.size(); ++i)
+        EXPECT_EQ(nodes[i]->HasURI(nodes[i + 1]->GetURI()), nodes[i]->GetURI() == nodes[i + 1]->GetURI());
+    EXPECT_EQ(checked, nodes.size());
+}
+
+TEST_F(APINode, FindChildWalksSegmentsAndBaseClassesOnRequest)
+{
+    QEN::StrongPtr<Root::APINode> ring = Find("Shapes.Ring");
+    EXPECT_FALSE(ring->Func_FindChild({ "Width" }, false));
+    EXPECT_EQ(ring->Func_FindChild({ "Width" }, true), Find("Shapes.Shape.Width"));
+    EXPECT_EQ(ring->Func_FindChild({ "Radius" }, true), Find("Shapes.Circle.Radius"));
+    EXPECT_EQ(ring->Func_FindChild({ "Resize", "Height" }, true), Find("Shapes.Shape.Resize.Height"));
+    EXPECT_FALSE(ring->Func_FindChild({ "width" }, true));
+    EXPECT_EQ(ring->Func_FindChild({}), ring);
+}
+
+TEST_F(APINode, FindChildKeepsFindingARemovedChildUntilTheCachesAreFlushed)
+{
+    QEN::StrongPtr<Root::APINode> shape = Find("Shapes.Shape");
+    QEN::StrongPtr<Root::APINode> label = shape->Func_FindChild({ "Label" });
+    ASSERT_TRUE(label);
+    shape->Children.RemoveAt(2);
+    EXPECT_EQ(shape->Func_FindChild({ "Label" }), label);
+    QEN::gAPI->ClearCache();
+    EXPECT_FALSE(shape->Func_FindChild({ "Label" }));
+}
+
+TEST_F(APINode, FindURIHandsOutOnePlaceholderPerUnknownURI)
+{
+    EXPECT_FALSE(Root::APINode::Func_FindURI(""));
+    EXPECT_FALSE(Root::APINode::Func_FindURI("void"));
+    EXPECT_EQ(Root::SystemInfo::UnresolvedNodes.Get_Size(), 1); // Shapes.Circle, named before it existed
+    QEN::StrongPtr<Root::APINode> domain = Find("Shapes");
+    QEN::StrongPtr<Root::APINode> first = Root::APINode::Func_FindURI("Shapes.Square", domain);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->NodeType, int32_t(Enum_APINodeType::E_unresolved));
+    EXPECT_EQ(first->Name, "Shapes.Square");
+    EXPECT_EQ(first->Get_UnresolvedDomain().lock(), domain);
+    QEN::StrongPtr<Root::APINode> second = Root::APINode::Func_FindURI("Shapes.Square", Find("Root"));
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(second->Get_UnresolvedDomain().lock(), domain);
+    EXPECT_EQ(Root::APINode::Func_FindURI("Shapes.Shape.Width"), Find("Shapes.Shape.Width"));
+}
+
+TEST_F(APINode, IdentifierAndNamesPaths)
+{
+    QEN::StrongPtr<Root::APINode> edges = Find("Shapes.Edges");
+    QEN::StrongPtr<Root::APINode> top = Find("Shapes.Edges.Top");
+    EXPECT_EQ(edges->Func_GetIdentifierPath(true), "Shapes::Enum_Edges");
+    EXPECT_EQ(edges->Func_GetIdentifierPath(false), "Enum_Edges");
+    EXPECT_EQ(top->Func_GetIdentifierPath(false), "Enum_Edges::E_Top");
+    EXPECT_EQ(top->Func_GetIdentifierPath(true), "Shapes::Enum_Edges::E_Top");
+    EXPECT_EQ(Find("Shapes.Shape.Resize")->Func_GetIdentifierPath(false), "Shape::Resize");
+    EXPECT_EQ(Find("int")->Func_GetIdentifierPath(true), "int");
+    EXPECT_EQ(edges->Func_GetNamesPath(), "Shapes::EnumNames_Edges");
+
+    // A constant of a flag set inside a class.
+    QEN::StrongPtr<Root::APINode> inner = NewNode(Enum_APINodeType::E_flags, "Fl");
+    Find("Shapes.Shape")->AddChild(inner);
+    QEN::StrongPtr<Root::APINode> x = NewNode(Enum_APINodeType::E_const, "x");
+    inner->AddChild(x);
+    EXPECT_EQ(x->Func_GetIdentifierPath(false), "Shape::Enum_Fl::E_x");
+    EXPECT_EQ(x->Func_GetIdentifierPath(true), "Shapes::Shape::Enum_Fl::E_x");
+    EXPECT_EQ(inner->Func_GetNamesPath(), "Shapes::Shape::EnumNames_Fl");
+
+    QEN::StrongPtr<Root::APINode> dollars = NewNode(Enum_APINodeType::E_function, "A$$B");
+    Find("Shapes.Shape")->AddChild(dollars);
+    EXPECT_EQ(dollars->Func_GetIdentifierPath(false), "Shape::A::B");
+}
+
+TEST_F(APINode, PropertyPathsAndEnumAliases)
+{
+    QEN::Array<QEN::StrongPtr<Root::APINode>> nodes { Find("Shapes.Shape"), Find("Shapes.Shape.Changed") };
+    EXPECT_EQ(Root::APINode::Func_GetPropertyPath(nodes), (QEN::Array<String> { "Shape", "Event_Changed" }));
+    nodes.push_back(nullptr);
+    EXPECT_TRUE(Root::APINode::Func_GetPropertyPath(nodes).empty());
+
+    EXPECT_EQ(Root::APINode::Func_GetEnumConstantsAliases(Find("Shapes.Fill")),
+        (QEN::Array<String> { "None", "Solid", "Hatched" }));
+    QEN::LogCapture capture;
+    EXPECT_TRUE(Root::APINode::Func_GetEnumConstantsAliases(Find("Shapes.Shape")).empty());
+    EXPECT_TRUE(capture.Contains(Root::Enum_LogLevel::E_Error, "Provided node is not an enumeration."));
+    EXPECT_EQ(capture.Count(), 1u);
+}
+
+TEST_F(APINode, PluginNamespaceAndIdentifier)
+{
+    EXPECT_EQ(Find("Shapes.Shape.Resize.Width")->Get_PluginNamespace(), Find("Shapes"));
+    EXPECT_EQ(Find("Shapes.Shape.Resize.Width")->Get_PluginIdentifier(), "Shapes");
+    QEN::StrongPtr<Root::APINode> loose = NewNode(Enum_APINodeType::E_property, "Free");
+    EXPECT_EQ(loose->Get_PluginIdentifier(), "App");
+    loose->GeneratedFlags = int32_t(Root::Enum_APINodeGeneratedFlags::E_local);
+    EXPECT_EQ(loose->Get_PluginIdentifier(), "");
+    loose->GeneratedFlags = int32_t(Root::Enum_APINodeGeneratedFlags::E_argument);
+    EXPECT_EQ(loose->Get_PluginIdentifier(), "");
+}
+
+TEST_F(APINode, NextAndPreviousSiblings)
+{
+    QEN::StrongPtr<Root::APINode> fill = Find("Shapes.Fill");
+    EXPECT_EQ(Find("Shapes.Fill.Solid")->Get_Next(), Find("Shapes.Fill.Hatched"));
+    EXPECT_EQ(Find("Shapes.Fill.Solid")->Get_Previous(), Find("Shapes.Fill.None"));
+    EXPECT_FALSE(Find("Shapes.Fill.None")->Get_Previous());
+    EXPECT_FALSE(Find("Shapes.Fill.Hatched")->Get_Next());
+}
+
+TEST_F(APINode, MoveChildShiftsTheElementsBetween)
+{
+    struct Case {
+        int32_t from;
+        int32_t to;
+        const char* order;
+    } cases[] = { { 0, 2, "BCAD" }, { 3, 1, "ADBC" }, { 2, 2, "ABCD" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.order);
+        QEN::Array<QEN::StrongPtr<Root::APINode>> children;
+        for (const char* name : { "A", "B", "C", "D" })
+            children.push_back(NewNode(Enum_APINodeType::E_property, name));
+        const int32_t uses = children[0].UseCount();
+        Root::APINode::MoveChild(children, c.from, c.to);
+        String order;
+        for (const auto& child : children)
+            order += child->Name;
+        EXPECT_EQ(order, c.order);
+        EXPECT_EQ(children[0].UseCount(), uses);
+    }
+}
+
+TEST_F(APINode, MoveChildOutsideTheArrayStopsTheProcess)
+{
+    EXPECT_EXIT(
+        {
+            QEN::Array<QEN::StrongPtr<Root::APINode>> children(4);
+            Root::APINode::MoveChild(children, 4, 0);
+        },
+        testing::ExitedWithCode(1), "");
+}
+
+TEST_F(APINode, AddIfAbsentAppendsOnlyNewNodes)
+{
+    QEN::Array<QEN::StrongPtr<Root::APINode>> nodes;
+    EXPECT_TRUE(Root::APINode::AddIfAbsent(nodes, Find("int")));
+    EXPECT_FALSE(Root::APINode::AddIfAbsent(nodes, Find("int")));
+    EXPECT_EQ(nodes.size(), 1u);
+}
