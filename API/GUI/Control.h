@@ -3,7 +3,7 @@
 #pragma once
 
 #include "API/GUI/ControlEditorData.h"
-#include "API/GUI/GUIEnums.h"
+#include "GUI/GUIEnums.gen.h"
 #include "API/Root/Color.h"
 #include "API/Root/FontParameters.h"
 #include "API/Root/Instance.h"

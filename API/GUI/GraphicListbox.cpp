@@ -11,7 +11,7 @@
 #include "API/Root/Image.h"
 #include "API/Root/ImageParameters.h"
 #include "API/Root/Resource.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/Script.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"

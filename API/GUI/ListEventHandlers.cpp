@@ -13,7 +13,7 @@
 #include "API/Root/Image.h"
 #include "API/Root/ImageParameters.h"
 #include "API/Root/ObjectResource.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/Log.h"

@@ -7,7 +7,7 @@
 #include "API/GUI/ToolbarTool.h"
 #include "API/GUI/Window.h"
 #include "API/Root/Image.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/Script.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"

@@ -2,7 +2,7 @@
 // its toolkit item; from then on Checked, Visible and Enabled go through to the item and are read back from it.
 #pragma once
 
-#include "API/GUI/GUIEnums.h"
+#include "GUI/GUIEnums.gen.h"
 #include "API/Root/Instance.h"
 #include "API/Root/Vector2.h"
 

@@ -8,7 +8,7 @@
 #include "API/Root/APINode.h"
 #include "API/Root/Font.h"
 #include "API/Root/Image.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/Script.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"

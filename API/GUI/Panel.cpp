@@ -7,7 +7,7 @@
 #include "API/Root/APINode.h"
 #include "API/Root/ObjectResource.h"
 #include "API/Root/Rect.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
 #include "Base/CheckPointer.h"

@@ -6,7 +6,7 @@
 #include "API/GUI/ToolbarEventHandler.h"
 #include "API/GUI/ToolbarIcons.h"
 #include "API/Root/Image.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/Script.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"

@@ -7,7 +7,7 @@
 #include "API/Game/GameTypes.h"
 #include "API/Game/Sprite.h"
 #include "API/Game/SpriteSupport.h"
-#include "API/OpenGL/OpenGLEnums.h"
+#include "OpenGL/OpenGLEnums.gen.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/Color.h"

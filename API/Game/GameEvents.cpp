@@ -5,7 +5,7 @@
 #include "API/Root/APINode.h"
 #include "API/Root/Instance.h"
 #include "API/Root/ObjectResource.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/SystemLogOptions.h"

@@ -2,14 +2,14 @@
 // meshes built for distinct parameter sets.
 #pragma once
 
-#include "API/Game/GameEnums.h"
+#include "Game/GameEnums.gen.h"
 #include "API/Game/GameTypeNames.h"
 #include "API/OpenGL/ModelMaterial.h"
 #include "API/Root/Box.h"
 #include "API/Root/Matrix4x4.h"
 #include "API/Root/Model.h"
 #include "API/Root/Rect.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/Variant.h"
 #include "API/Root/Vector3.h"
 #include "API/Root/Vector4.h"

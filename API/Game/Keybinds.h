@@ -5,7 +5,7 @@
 
 #include "API/Game/GameTypeNames.h"
 #include "API/Root/ObjectResource.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 
 namespace Game {
 

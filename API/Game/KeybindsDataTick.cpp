@@ -11,7 +11,7 @@
 #include "API/Game/Object.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/APINode.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/Vector4.h"
 #include "Engine/ApiBuilder.h"

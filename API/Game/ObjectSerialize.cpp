@@ -6,7 +6,7 @@
 #include "API/Game/SpriteSupport.h"
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/Renderer.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/Script.h"
 #include "Base/Serial.h"
 

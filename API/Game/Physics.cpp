@@ -9,7 +9,7 @@
 #include "API/Game/Sprite.h"
 #include "API/Game/SpriteData.h"
 #include "API/Game/Tilepatch.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "Base/Log.h"
 
 #include <mutex>

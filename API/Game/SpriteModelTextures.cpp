@@ -9,7 +9,7 @@
 #include "API/Root/Image.h"
 #include "API/Root/ImageList.h"
 #include "API/Root/Model.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/SystemLogOptions.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"

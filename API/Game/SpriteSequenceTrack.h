@@ -2,7 +2,7 @@
 // position, scale, orientation and colour keys.
 #pragma once
 
-#include "API/Game/GameEnums.h"
+#include "Game/GameEnums.gen.h"
 #include "API/Game/HologramParameters.h"
 #include "API/Game/SpriteSequenceKey.h"
 #include "API/Root/Rect.h"

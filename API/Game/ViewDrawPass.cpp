@@ -9,7 +9,7 @@
 #include "API/Game/ViewDraw.h"
 #include "API/GUI/RenderContext.h"
 #include "API/GUI/Renderer.h"
-#include "API/OpenGL/OpenGLEnums.h"
+#include "OpenGL/OpenGLEnums.gen.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFTexture.h"
 #include "API/OpenGL/Renderer.h"

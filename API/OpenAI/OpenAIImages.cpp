@@ -3,7 +3,8 @@
 
 #include "API/GUI/RFImage.h"
 #include "API/Networking/RequestResult.h"
-#include "API/OpenAI/OpenAIEnums.h"
+#include "OpenAI/OpenAIEnums.gen.h"
+#include "API/OpenAI/OpenAIWireName.h"
 #include "API/Root/Image.h"
 #include "API/Root/RFMemoryFiles.h"
 #include "API/Root/ResourceMemoryFile.h"

@@ -2,7 +2,8 @@
 #include "API/OpenAI/OpenAIInternal.h"
 
 #include "API/Networking/RequestResult.h"
-#include "API/OpenAI/OpenAIEnums.h"
+#include "OpenAI/OpenAIEnums.gen.h"
+#include "API/OpenAI/OpenAIWireName.h"
 #include "API/Root/Variant.h"
 #include "Base/EnumNames.h"
 

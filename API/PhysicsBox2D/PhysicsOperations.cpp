@@ -4,7 +4,7 @@
 #include "API/PhysicsBox2D/Physics.h"
 #include "API/PhysicsBox2D/PhysicsInternal.h"
 #include "API/Root/Matrix4x4.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
 

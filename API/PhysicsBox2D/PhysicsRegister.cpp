@@ -9,7 +9,7 @@
 #include "API/Root/APINode.h"
 #include "API/Root/Box.h"
 #include "API/Root/Matrix4x4.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/SystemLogOptions.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"

@@ -1,7 +1,7 @@
 // Root::APINode: one node of the API tree (module, namespace, type, class, member, argument, enum, constant).
 #pragma once
 
-#include "API/Root/APINodeEnums.h"
+#include "API/Root/APINodeFlags.h"
 #include "API/Root/Variant.h"
 #include "Base/Abstract.h"
 #include "Base/Array.h"

@@ -2,7 +2,7 @@
 #include "API/Root/ImageParameters.h"
 
 #include "API/Root/Image.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "Base/Serial.h"
 
 namespace Root {

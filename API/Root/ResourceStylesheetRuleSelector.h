@@ -2,7 +2,7 @@
 #pragma once
 
 #include "API/Root/ObjectArrays.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "API/Root/Config.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 
 namespace Root {
 

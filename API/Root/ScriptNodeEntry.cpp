@@ -2,7 +2,7 @@
 #include "API/Root/ScriptNodeEntry.h"
 
 #include "API/Root/APINode.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/Script.h"
 #include "API/Root/ScriptNode.h"
 #include "Base/Assert.h"

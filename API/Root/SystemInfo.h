@@ -5,7 +5,7 @@
 #include "API/Root/Callback.h"
 #include "API/Root/MapStringPointer.h"
 #include "API/Root/MapStringVariant.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/WaitCallback.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"

@@ -1,8 +1,8 @@
 // The engine's tagged value: a type node, flags (pointer, weak, cpointer, array) and one value storage.
 #pragma once
 
-#include "API/Root/APINodeEnums.h"
-#include "API/Root/RootEnums.h"
+#include "API/Root/APINodeFlags.h"
+#include "Root/RootEnums.gen.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"

@@ -1,5 +1,5 @@
 // Variant serialization: end position, type, flags and one value member named by the kind, with recovery.
-#include "API/Root/APINodeEnums.h"
+#include "API/Root/APINodeFlags.h"
 #include "API/Root/VariantInternal.h"
 #include "Base/Abstract.h"
 #include "Base/Serial.h"

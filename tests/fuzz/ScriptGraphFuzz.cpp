@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 
 #include "API/Root/APINode.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/Script.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/Text.h"

@@ -191,6 +191,9 @@ GlueNatives GlueNatives::Parse(const String& text)
                 natives.sequences.insert(words[1]);
             continue;
         }
+        // The enumerations' lines belong to the enum writer, which checks them.
+        if (!words.empty() && words[0] == "enum")
+            continue;
         if (!words.empty() && words[0] == "late") {
             if (words.size() != 2)
                 natives.errors.push_back(line + ": expected \"late <URI>\"");

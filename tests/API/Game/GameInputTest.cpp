@@ -19,7 +19,7 @@
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/InstanceModel.h"
 #include "API/Root/Project.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/RunFunctions.h"
 #include "Base/LogCapture.h"
 #include "Platform/InputDevices.h"

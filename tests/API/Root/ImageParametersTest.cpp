@@ -1,7 +1,7 @@
 // Image parameters: defaults, construction with some arguments, the stored form and equality.
 #include "API/Root/ImageParameters.h"
 #include "API/Root/Image.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/ValueTestSupport.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "API/Root/APINode.h"
 #include "API/Root/Filesystem.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/RunFunctions.h"
 #include "API/Root/SystemInfo.h"
 #include "API/Root/SystemLogOptions.h"

@@ -1,0 +1,55 @@
+// The enumerations of one module description as small records: what the enum headers and name tables are made of.
+#pragma once
+
+#include "Base/String.h"
+
+#include <map>
+#include <vector>
+
+namespace Bindgen {
+
+enum class EnumKind { Enumeration, FlagSet };
+
+struct EnumConstant {
+    String name;
+    // The description's text for it, a comment of the generated declaration.
+    String description;
+};
+
+// One <enum> or <flags> node: its constants in order give the values (position i, or bit i of a flag set).
+struct EnumRecord {
+    String uri;
+    String name;
+    String description;
+    // The class path that declares it ("Structure"), empty at module level.
+    String holder;
+    EnumKind kind = EnumKind::Enumeration;
+    std::vector<EnumConstant> constants;
+};
+
+// An enumeration declared by hand: "enum <URI> <C++ type> <header>" of the natives table. A module-level one is
+// named Enum_<Name> in the module's namespace through an alias and gets its name table; a class-level one is its
+// class's own, table included. Either way each value is checked against the description when the tables compile.
+struct HandWrittenEnum {
+    String type;
+    String header;
+};
+
+struct EnumModule {
+    String name;
+    std::vector<EnumRecord> enums;
+    std::map<String, HandWrittenEnum> handWritten;
+};
+
+// A flag set of more constants than this is 64 bits wide.
+constexpr size_t kFlagBitsNarrow = 32;
+constexpr size_t kFlagBitsWide = 64;
+
+// Reads the enumerations of the description's top-level namespace and of its classes, in document order; false
+// with the reason when the text is no description.
+bool ReadEnumModule(const String& xml, EnumModule& module, String& problem);
+
+// The "enum" lines of a natives table; other lines are the glue generator's. Bad "enum" lines go to errors.
+std::map<String, HandWrittenEnum> ParseHandWrittenEnums(const String& text, std::vector<String>& errors);
+
+} // namespace Bindgen
