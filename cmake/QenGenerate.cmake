@@ -65,6 +65,12 @@ function(qen_generate_glue module)
     set(enum_natives)
     if(ARG_NATIVES)
         set(enum_natives --natives ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_NATIVES})
+        # A "types" line of the natives table has the module's type rows generated as well.
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_NATIVES})
+        file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_NATIVES} type_lines REGEX "^types ")
+        if(type_lines)
+            list(APPEND enum_outputs ${folder}/${module}Types.gen.cpp)
+        endif()
     endif()
     add_custom_command(
         OUTPUT ${enum_outputs}

@@ -60,6 +60,30 @@ String Comment(const String& indent, const String& text)
                         : RenderTemplate(kCommentTemplate, { { "indent", indent }, { "text", CommentText(text) } });
 }
 
+constexpr const char* kTypesTemplate = R"({{banner}}{{headers}}
+{{includes}}
+#include <iterator>
+
+namespace {{module}} {
+
+namespace {
+
+// One row per class in the order of the description.
+const TypeRow kTypeRows[] = {
+{{rows}}};
+
+} // namespace
+
+const TypeRow* TypeRows(size_t& count)
+{
+    count = std::size(kTypeRows);
+    return kTypeRows;
+}
+
+} // namespace {{module}}
+)";
+constexpr const char* kTypeRowTemplate = "    { \"{{uri}}\", &{{bind}}<{{name}}> },\n";
+
 String IncludeLines(const std::vector<String>& headers)
 {
     String text;
@@ -153,8 +177,48 @@ std::vector<EnumFile> EnumEmitter::Emit()
             continue;
         (record.holder.empty() ? headerIncludes : sourceIncludes).push_back(hand->second.header);
     }
-    return { { m_module.name + "Enums.gen.h", HeaderText(headerIncludes) },
+    std::vector<EnumFile> files = { { m_module.name + "Enums.gen.h", HeaderText(headerIncludes) },
         { m_module.name + "Enums.gen.cpp", SourceText(sourceIncludes) } };
+    if (!m_module.types.headers.empty())
+        files.push_back({ m_module.name + "Types.gen.cpp", TypesText() });
+    return files;
+}
+
+String EnumEmitter::TypesText()
+{
+    const TypeRowTable& table = m_module.types;
+    std::set<String> uris;
+    std::vector<String> includes;
+    String rows;
+    for (const ClassRecord& record : m_module.classes) {
+        uris.insert(record.uri);
+        auto listed = table.classHeaders.find(record.uri);
+        String path;
+        String problem;
+        if (listed != table.classHeaders.end() ? m_headerIndex.Resolve(m_module.name, listed->second, path, problem)
+                                               : m_headerIndex.Find(m_module.name, record.name + ".h", path, problem))
+            includes.push_back(path);
+        else
+            m_errors.push_back(record.uri + ": the type rows need its header: " + problem);
+        const bool creatable = !record.record && !table.abstract.count(record.uri);
+        rows += RenderTemplate(kTypeRowTemplate,
+            { { "uri", record.uri }, { "bind", creatable ? "BindCreatable" : "BindPlain" }, { "name", record.name } });
+    }
+    for (const String& uri : table.abstract)
+        if (!uris.count(uri))
+            m_errors.push_back(uri + ": the natives table binds without a creator a class the module does not have");
+    std::vector<String> headers;
+    for (const String& header : table.headers) {
+        String path;
+        String problem;
+        if (m_headerIndex.Resolve(m_module.name, header, path, problem))
+            headers.push_back(path);
+        else
+            m_errors.push_back(header + ": the natives table names a header the index does not find: " + problem);
+    }
+    return RenderTemplate(kTypesTemplate,
+        { { "banner", Banner() }, { "headers", IncludeLines(headers) }, { "includes", IncludeLines(includes) },
+            { "module", m_module.name }, { "rows", rows } });
 }
 
 String EnumEmitter::HeaderText(const std::vector<String>& headerIncludes) const

@@ -1,4 +1,5 @@
-// Emits a module's enumerations and their name tables: <Module>Enums.gen.h and <Module>Enums.gen.cpp.
+// Emits a module's enumerations and their name tables (<Module>Enums.gen.h and <Module>Enums.gen.cpp) and, where the
+// natives table asks for them, its type rows (<Module>Types.gen.cpp).
 #pragma once
 
 #include "Base/String.h"
@@ -20,7 +21,7 @@ class EnumEmitter {
 public:
     EnumEmitter(EnumModule module, String inputName, HeaderIndex headerIndex = {});
 
-    // Both files; the same model always gives the same texts.
+    // The files in a fixed order; the same model always gives the same texts.
     std::vector<EnumFile> Emit();
 
     // Natives lines that name no enumeration of the module, headers the index does not find, flag sets too wide.
@@ -35,6 +36,8 @@ private:
     String Declaration(const EnumRecord& record, const Shape& shape, const String& indent) const;
     String Checks(const EnumRecord& record, const HandWrittenEnum& hand, const Shape& shape) const;
     String HeaderText(const std::vector<String>& headerIncludes) const;
+    // The type rows, when the natives table asks for them.
+    String TypesText();
     String SourceText(const std::vector<String>& sourceIncludes) const;
     String Banner() const;
 

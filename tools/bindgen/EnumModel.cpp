@@ -40,6 +40,10 @@ void ReadScope(const QEN::XMLTreeElement& scope, const String& uri, const String
             module.enums.push_back(std::move(record));
         } else if (child->Name() == "class") {
             const String name = NameOf(*child);
+            if (holder.empty()) {
+                const String flags = "," + AttributeOf(*child, "Flags") + ",";
+                module.classes.push_back({ uri + "." + name, name, flags.find(",struct,") != String::npos });
+            }
             ReadScope(*child, uri + "." + name, holder + name, module);
         }
     }
@@ -74,6 +78,7 @@ bool ReadEnumModule(const String& xml, EnumModule& module, String& problem)
     }
     module.name = NameOf(*top);
     module.enums.clear();
+    module.classes.clear();
     ReadScope(*top, module.name, {}, module);
     return true;
 }
@@ -91,6 +96,34 @@ std::map<String, HandWrittenEnum> ParseHandWrittenEnums(const String& text, std:
             enums[words[1]] = { words[2], words[3] };
     }
     return enums;
+}
+
+TypeRowTable ParseTypeRowTable(const String& text, std::vector<String>& errors)
+{
+    // The glue generator's own line kinds, which name no class header.
+    static const std::set<String> kOtherKinds = { "after", "link", "through", "object", "sequence", "late", "enum" };
+    TypeRowTable table;
+    for (const String& line : QEN::SplitString(text, "\n")) {
+        const std::vector<String> words = LineWords(line);
+        if (words.empty() || kOtherKinds.count(words[0]))
+            continue;
+        if (words[0] == "types") {
+            if (words.size() < 2)
+                errors.push_back(QEN::TrimString(line, " \t\r") + ": expected \"types <header>...\"");
+            table.headers.insert(table.headers.end(), words.begin() + 1, words.end());
+            continue;
+        }
+        if (words[0] == "abstract") {
+            if (words.size() != 2)
+                errors.push_back(QEN::TrimString(line, " \t\r") + ": expected \"abstract <class URI>\"");
+            else
+                table.abstract.insert(words[1]);
+            continue;
+        }
+        if (words.size() >= 2 && !table.classHeaders.count(words[0]))
+            table.classHeaders[words[0]] = words[1];
+    }
+    return table;
 }
 
 } // namespace Bindgen

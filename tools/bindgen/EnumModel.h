@@ -4,6 +4,7 @@
 #include "Base/String.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 namespace Bindgen {
@@ -35,10 +36,29 @@ struct HandWrittenEnum {
     String header;
 };
 
+// A class of the module's top level, in description order: its type row binds it to its node.
+struct ClassRecord {
+    String uri;
+    String name;
+    // A record (Flags "struct") has no creator.
+    bool record = false;
+};
+
+// What the natives table says of the type rows: "types <header>..." generates them, the headers declaring TypeRow,
+// BindCreatable<T>, BindPlain<T> and TypeRows(size_t&); "abstract <class URI>" binds a class without a creator
+// although the description does not flag it a record; "<owner URI> <header> [plain]" names a class's header.
+struct TypeRowTable {
+    std::vector<String> headers;
+    std::set<String> abstract;
+    std::map<String, String> classHeaders;
+};
+
 struct EnumModule {
     String name;
     std::vector<EnumRecord> enums;
     std::map<String, HandWrittenEnum> handWritten;
+    std::vector<ClassRecord> classes;
+    TypeRowTable types;
 };
 
 // A flag set of more constants than this is 64 bits wide.
@@ -51,5 +71,8 @@ bool ReadEnumModule(const String& xml, EnumModule& module, String& problem);
 
 // The "enum" lines of a natives table; other lines are the glue generator's. Bad "enum" lines go to errors.
 std::map<String, HandWrittenEnum> ParseHandWrittenEnums(const String& text, std::vector<String>& errors);
+
+// The type-row lines of a natives table, and the first header each owner line names.
+TypeRowTable ParseTypeRowTable(const String& text, std::vector<String>& errors);
 
 } // namespace Bindgen

@@ -89,6 +89,7 @@ int Run(const Options& options)
         if (!ReadWholeFile(options.natives, text))
             return 1;
         module.handWritten = Bindgen::ParseHandWrittenEnums(text, errors);
+        module.types = Bindgen::ParseTypeRowTable(text, errors);
     }
     Bindgen::HeaderIndex headers;
     if (!options.headers.empty()) {

@@ -191,8 +191,8 @@ GlueNatives GlueNatives::Parse(const String& text)
                 natives.sequences.insert(words[1]);
             continue;
         }
-        // The enumerations' lines belong to the enum writer, which checks them.
-        if (!words.empty() && words[0] == "enum")
+        // The enumerations' and type rows' lines belong to the enum writer, which checks them.
+        if (!words.empty() && (words[0] == "enum" || words[0] == "types" || words[0] == "abstract"))
             continue;
         if (!words.empty() && words[0] == "late") {
             if (words.size() != 2)

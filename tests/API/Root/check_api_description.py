@@ -399,6 +399,22 @@ def argument_range(function):
     return sum(1 for a in args if "Default" not in a.attrib), len(args)
 
 
+def read_enum_tables(api_dir, module):
+    """Enumeration name -> its names, from the generated <Module>Enums.gen.cpp; and the set of flag enumerations.
+    The generated files are in QEN_GENERATED_DIR/<Module>/ (the build's generated folder)."""
+    folder = os.path.join(os.environ["QEN_GENERATED_DIR"], module)
+    with open(os.path.join(folder, module + "Enums.gen.cpp")) as source:
+        text = source.read()
+    tables = {}
+    for name, body in re.findall(r"const QEN::StringArray (?:\w+::)?EnumNames_(\w+) \{(.*?)\};", text, re.S):
+        tables[name] = re.findall(r'"([^"]*)"', body)
+    with open(os.path.join(folder, module + "Enums.gen.h")) as source:
+        header = source.read()
+    flags = {name for name, body in re.findall(r"enum class Enum_(\w+) : \w+ \{(.*?)\};", header, re.S)
+             if "1 << " in body or "<< 0" in body}
+    return tables, flags
+
+
 class PluginListTest(unittest.TestCase):
     def setUp(self):
         self.names, self.tree = load(API_DIR)

@@ -191,6 +191,54 @@ TEST(EnumEmitter, RefusesWhatItCannotWrite)
     }
 }
 
+// The type rows follow the description's classes in order: records and the classes the natives table names
+// abstract bind plain, the others with their creator; a class's header is its owner line's or its own file name's.
+TEST(EnumEmitter, WritesTypeRowsFromTheClasses)
+{
+    const String natives = "types SampleModule.h SampleTypes.h\nabstract Sample.Base\nSample.Point Shapes.h plain\n"
+                           "after Sample.Widget.Finish Sample::Hook SampleModule.h\n";
+    EnumModule module;
+    String problem;
+    ASSERT_TRUE(Bindgen::ReadEnumModule("<namespace Name=\"Sample\"><class Name=\"Base\"/><class Name=\"Widget\">"
+                                        "<class Name=\"Inner\"/></class><class Name=\"Point\" Flags=\"static,struct\"/>"
+                                        "</namespace>",
+        module, problem));
+    std::vector<String> errors;
+    module.types = Bindgen::ParseTypeRowTable(natives, errors);
+    EXPECT_TRUE(errors.empty());
+    const String index
+        = "Sample API/Sample/SampleModule.h\nSample API/Sample/SampleTypes.h\nSample API/Sample/a/Base.h\n"
+          "Sample API/Sample/b/Widget.h\nSample API/Sample/b/Shapes.h\n";
+    EnumEmitter emitter(module, "Sample.xml", Bindgen::HeaderIndex::Parse(index));
+    const std::vector<Bindgen::EnumFile> files = emitter.Emit();
+    ASSERT_TRUE(emitter.Errors().empty()) << emitter.Errors().front();
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files[2].name, "SampleTypes.gen.cpp");
+    const String& text = files[2].text;
+    EXPECT_TRUE(HasPart(text,
+        "#include \"API/Sample/SampleModule.h\"\n#include \"API/Sample/SampleTypes.h\"\n\n"
+        "#include \"API/Sample/a/Base.h\"\n#include \"API/Sample/b/Shapes.h\"\n"
+        "#include \"API/Sample/b/Widget.h\"\n"))
+        << text;
+    EXPECT_TRUE(HasPart(text,
+        "const TypeRow kTypeRows[] = {\n    { \"Sample.Base\", &BindPlain<Base> },\n"
+        "    { \"Sample.Widget\", &BindCreatable<Widget> },\n"
+        "    { \"Sample.Point\", &BindPlain<Point> },\n};\n"))
+        << text;
+    EXPECT_TRUE(HasPart(text, "const TypeRow* TypeRows(size_t& count)\n"));
+
+    module.types = Bindgen::ParseTypeRowTable("types SampleModule.h\nabstract Sample.Gone\nabstract\n", errors);
+    EXPECT_EQ(errors, std::vector<String> { "abstract: expected \"abstract <class URI>\"" });
+    EnumEmitter missing(module, "Sample.xml", Bindgen::HeaderIndex::Parse("Sample API/Sample/SampleModule.h\n"));
+    missing.Emit();
+    EXPECT_EQ(missing.Errors(),
+        (std::vector<String> {
+            "Sample.Base: the type rows need its header: no header Base.h in the Sample module folder",
+            "Sample.Widget: the type rows need its header: no header Widget.h in the Sample module folder",
+            "Sample.Point: the type rows need its header: no header Point.h in the Sample module folder",
+            "Sample.Gone: the natives table binds without a creator a class the module does not have" }));
+}
+
 TEST(EnumEmitter, RefusesADocumentThatIsNoDescription)
 {
     EnumModule module;
