@@ -6,7 +6,7 @@
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"
-#include "tools/bindgen/SourceGeneratorInternal.h"
+#include "tools/bindgen/sourcetree/SourceGeneratorInternal.h"
 #include "tools/bindgen/TextLiteral.h"
 
 #include <algorithm>
