@@ -192,6 +192,8 @@ String EnumEmitter::TypesText()
     String rows;
     for (const ClassRecord& record : m_module.classes) {
         uris.insert(record.uri);
+        if (table.custom.count(record.uri))
+            continue;
         auto listed = table.classHeaders.find(record.uri);
         String path;
         String problem;
@@ -207,6 +209,9 @@ String EnumEmitter::TypesText()
     for (const String& uri : table.abstract)
         if (!uris.count(uri))
             m_errors.push_back(uri + ": the natives table binds without a creator a class the module does not have");
+    for (const String& uri : table.custom)
+        if (!uris.count(uri))
+            m_errors.push_back(uri + ": the natives table binds by hand a class the module does not have");
     std::vector<String> headers;
     for (const String& header : table.headers) {
         String path;

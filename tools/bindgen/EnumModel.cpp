@@ -113,11 +113,11 @@ TypeRowTable ParseTypeRowTable(const String& text, std::vector<String>& errors)
             table.headers.insert(table.headers.end(), words.begin() + 1, words.end());
             continue;
         }
-        if (words[0] == "abstract") {
+        if (words[0] == "abstract" || words[0] == "custom") {
             if (words.size() != 2)
-                errors.push_back(QEN::TrimString(line, " \t\r") + ": expected \"abstract <class URI>\"");
+                errors.push_back(QEN::TrimString(line, " \t\r") + ": expected \"" + words[0] + " <class URI>\"");
             else
-                table.abstract.insert(words[1]);
+                (words[0] == "abstract" ? table.abstract : table.custom).insert(words[1]);
             continue;
         }
         if (words.size() >= 2 && !table.classHeaders.count(words[0]))

@@ -6,8 +6,8 @@
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"
-#include "tools/bindgen/sourcetree/SourceGeneratorInternal.h"
 #include "tools/bindgen/TextLiteral.h"
+#include "tools/bindgen/sourcetree/SourceGeneratorInternal.h"
 
 #include <algorithm>
 #include <string_view>
@@ -214,7 +214,8 @@ GlueNatives GlueNatives::Parse(const String& text)
             continue;
         }
         // The enumerations' and type rows' lines belong to the enum writer, which checks them.
-        if (!words.empty() && (words[0] == "enum" || words[0] == "types" || words[0] == "abstract"))
+        if (!words.empty()
+            && (words[0] == "enum" || words[0] == "types" || words[0] == "abstract" || words[0] == "custom"))
             continue;
         if (!words.empty() && words[0] == "late") {
             if (words.size() != 2)

@@ -227,16 +227,18 @@ TEST(EnumEmitter, WritesTypeRowsFromTheClasses)
         << text;
     EXPECT_TRUE(HasPart(text, "const TypeRow* TypeRows(size_t& count)\n"));
 
-    module.types = Bindgen::ParseTypeRowTable("types SampleModule.h\nabstract Sample.Gone\nabstract\n", errors);
+    // A class the module binds by hand has no row and needs no header.
+    module.types = Bindgen::ParseTypeRowTable(
+        "types SampleModule.h\nabstract Sample.Gone\nabstract\ncustom Sample.Widget\ncustom Sample.None\n", errors);
     EXPECT_EQ(errors, std::vector<String> { "abstract: expected \"abstract <class URI>\"" });
     EnumEmitter missing(module, "Sample.xml", Bindgen::HeaderIndex::Parse("Sample API/Sample/SampleModule.h\n"));
     missing.Emit();
     EXPECT_EQ(missing.Errors(),
         (std::vector<String> {
             "Sample.Base: the type rows need its header: no header Base.h in the Sample module folder",
-            "Sample.Widget: the type rows need its header: no header Widget.h in the Sample module folder",
             "Sample.Point: the type rows need its header: no header Point.h in the Sample module folder",
-            "Sample.Gone: the natives table binds without a creator a class the module does not have" }));
+            "Sample.Gone: the natives table binds without a creator a class the module does not have",
+            "Sample.None: the natives table binds by hand a class the module does not have" }));
 }
 
 TEST(EnumEmitter, RefusesADocumentThatIsNoDescription)
