@@ -22,12 +22,6 @@ bool gCrashReporting = true;
 
 namespace QEN {
 
-namespace {
-
-using Root::Enum_LogLevel;
-
-} // namespace
-
 void InitDiagnostics()
 {
     gDebuggerAttached = Platform::IsDebuggerAttached();
@@ -102,7 +96,7 @@ void OfferGuardFailure(const String& text)
 void FatalStop(const String& text)
 {
     OfferGuardFailure(text);
-    LogAt(Enum_LogLevel::E_Fatal, text);
+    LogAt(LogLevel::E_Fatal, text);
     FatalExit();
 }
 
@@ -115,7 +109,7 @@ void HandleFatalException(uint32_t exceptionCode)
 {
     DumpStack();
     gDumpStackOnExit = false;
-    LogAt(Enum_LogLevel::E_Fatal, "Exception occurred: " + std::to_string(exceptionCode));
+    LogAt(LogLevel::E_Fatal, "Exception occurred: " + std::to_string(exceptionCode));
     FatalExit();
 }
 

@@ -18,7 +18,7 @@ constexpr const char* g_saveFailed = "Could not save file: ";
 constexpr const char* g_sizeFailed = "Could not get file size: ";
 constexpr const char* g_listFailed = "Path not found: ";
 
-void LogFileError(Root::Enum_LogLevel level, const char* message, const String& path)
+void LogFileError(QEN::LogLevel level, const char* message, const String& path)
 {
     LogAt(level, message + path);
 }
@@ -72,7 +72,7 @@ String ReadFileBytes(const String& path, int32_t offset, int32_t length)
 {
     FileHandle file = OpenFile(path, "rb");
     if (!file) {
-        LogFileError(Root::Enum_LogLevel::E_Error, g_openFailed, path);
+        LogFileError(QEN::LogLevel::E_Error, g_openFailed, path);
         return {};
     }
     if (length <= 0 || std::fseek(file.get(), 0, SEEK_END) != 0)
@@ -95,7 +95,7 @@ bool SaveFileBytes(const String& path, const String& bytes)
 {
     FileHandle file = OpenFile(path, "w+b");
     if (!file) {
-        LogFileError(Root::Enum_LogLevel::E_Error, g_saveFailed, path);
+        LogFileError(QEN::LogLevel::E_Error, g_saveFailed, path);
         return false;
     }
     size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file.get());
@@ -107,7 +107,7 @@ bool SaveFileStrings(const String& path, const StringArray& parts)
 {
     FileHandle file = OpenFile(path, "w+b");
     if (!file) {
-        LogFileError(Root::Enum_LogLevel::E_Error, g_saveFailed, path);
+        LogFileError(QEN::LogLevel::E_Error, g_saveFailed, path);
         return false;
     }
     bool whole = true;
@@ -122,7 +122,7 @@ int64_t QueryFileSize(const String& path)
 {
     Platform::FileStatus status = Platform::StatusOf(NativePath(path));
     if (!status.Exists()) {
-        LogFileError(Root::Enum_LogLevel::E_Warning, g_sizeFailed, path);
+        LogFileError(QEN::LogLevel::E_Warning, g_sizeFailed, path);
         return 0;
     }
     return status.size;
@@ -281,7 +281,7 @@ void ListInto(StringArray& listing, const String& path, bool includeFiles, bool 
         prefix += '/';
     std::vector<Platform::FolderEntry> entries;
     if (path.empty() || !Platform::ListFolderEntries(NativePath(path), entries)) {
-        LogFileError(Root::Enum_LogLevel::E_Error, g_listFailed, path);
+        LogFileError(QEN::LogLevel::E_Error, g_listFailed, path);
         return;
     }
     ancestors.push_back(Platform::StatusOf(NativePath(path)));

@@ -72,7 +72,7 @@ void RemoveCapture(LogCapture* capture)
 
 } // namespace LogFront
 
-void Log(Root::Enum_LogProcess process, Root::Enum_LogLevel level, const String& text)
+void Log(QEN::LogProcess process, QEN::LogLevel level, const String& text)
 {
     auto lock = LogFront::Lock();
     if (text.size() <= kMessageLimit) {
@@ -81,43 +81,43 @@ void Log(Root::Enum_LogProcess process, Root::Enum_LogLevel level, const String&
     }
     // Cut by bytes, even inside a multi-byte character; the notice always comes from the engine.
     Deliver(LogRecord { process, level, text.substr(0, kMessageLimit) });
-    Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
+    Log(QEN::LogProcess::E_Engine, QEN::LogLevel::E_Warning,
         "Truncated previous message size: " + std::to_string(text.size()));
 }
 
-void LogAt(Root::Enum_LogLevel level, const String& text)
+void LogAt(QEN::LogLevel level, const String& text)
 {
-    Log(Root::Enum_LogProcess::E_Engine, level, text);
+    Log(QEN::LogProcess::E_Engine, level, text);
 }
 
 void LogDebug(const String& text)
 {
-    LogAt(Root::Enum_LogLevel::E_Debug, text);
+    LogAt(QEN::LogLevel::E_Debug, text);
 }
 
 void LogTrace(const String& text)
 {
-    LogAt(Root::Enum_LogLevel::E_Trace, text);
+    LogAt(QEN::LogLevel::E_Trace, text);
 }
 
 void LogVerbose(const String& text)
 {
-    LogAt(Root::Enum_LogLevel::E_Verbose, text);
+    LogAt(QEN::LogLevel::E_Verbose, text);
 }
 
 void LogInfo(const String& text)
 {
-    LogAt(Root::Enum_LogLevel::E_Info, text);
+    LogAt(QEN::LogLevel::E_Info, text);
 }
 
 void LogWarning(const String& text)
 {
-    LogAt(Root::Enum_LogLevel::E_Warning, text);
+    LogAt(QEN::LogLevel::E_Warning, text);
 }
 
 void LogError(const String& text)
 {
-    LogAt(Root::Enum_LogLevel::E_Error, text);
+    LogAt(QEN::LogLevel::E_Error, text);
 }
 
 LogCore* SetLogCore(LogCore* core)
@@ -139,18 +139,18 @@ void WithLogCore(void (*function)(LogCore& core))
     function(GetLogCore());
 }
 
-bool ShowsOnTerminal(Root::Enum_LogLevel level)
+bool ShowsOnTerminal(QEN::LogLevel level)
 {
-    return level >= Root::Enum_LogLevel::E_Info;
+    return level >= QEN::LogLevel::E_Info;
 }
 
-const char* LogLevelName(Root::Enum_LogLevel level)
+const char* LogLevelName(QEN::LogLevel level)
 {
     const auto index = static_cast<size_t>(level);
     return index < std::size(kLevelNames) ? kLevelNames[index] : "";
 }
 
-const char* LogProcessName(Root::Enum_LogProcess process)
+const char* LogProcessName(QEN::LogProcess process)
 {
     const auto index = static_cast<size_t>(process);
     return index < std::size(kProcessNames) ? kProcessNames[index] : "";

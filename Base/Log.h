@@ -3,10 +3,11 @@
 
 #include "Base/String.h"
 
-namespace Root {
+namespace QEN {
 
-// What a level tells whoever reads the log; the names are those the log writes.
-enum class Enum_LogLevel : enum_int {
+// What a level tells whoever reads the log; the names are those the log writes. The API description declares the
+// same enumeration: its generated header names this type and checks every value.
+enum class LogLevel : enum_int {
     // Detail for whoever works on the engine itself.
     E_Debug = 0,
     // One line per event, frame or call: far too many for the terminal.
@@ -26,22 +27,19 @@ enum class Enum_LogLevel : enum_int {
     E_Internal = 7,
 };
 
-enum class Enum_LogProcess : enum_int {
+// Who wrote a line: the engine, a plug-in, the project, or a relayed peer.
+enum class LogProcess : enum_int {
     E_Engine = 0,
     E_Plugin = 1,
     E_App = 2,
     E_Relay = 3,
 };
 
-} // namespace Root
-
-namespace QEN {
-
 // Hands one message to the log core. Texts over the message limit are cut and the cut is announced.
-void Log(Root::Enum_LogProcess process, Root::Enum_LogLevel level, const String& text);
+void Log(LogProcess process, LogLevel level, const String& text);
 
 // The engine's own messages: process kind Engine, one helper per level.
-void LogAt(Root::Enum_LogLevel level, const String& text);
+void LogAt(LogLevel level, const String& text);
 void LogDebug(const String& text);
 void LogTrace(const String& text);
 void LogVerbose(const String& text);

@@ -21,7 +21,7 @@ std::vector<LogRecord> LogCapture::Entries() const
     return m_entries;
 }
 
-bool LogCapture::Contains(Root::Enum_LogLevel level, const String& text) const
+bool LogCapture::Contains(QEN::LogLevel level, const String& text) const
 {
     auto lock = LogFront::Lock();
     for (const LogRecord& record : m_entries) {

@@ -14,7 +14,7 @@ public:
 
     std::vector<LogRecord> Entries() const;
     // True when an entry has exactly this level and text.
-    bool Contains(Root::Enum_LogLevel level, const String& text) const;
+    bool Contains(QEN::LogLevel level, const String& text) const;
     size_t Count() const;
     // All entries as log lines, one a line, for failure messages.
     String Text() const;

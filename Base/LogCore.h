@@ -8,8 +8,8 @@
 namespace QEN {
 
 struct LogRecord {
-    Root::Enum_LogProcess process = Root::Enum_LogProcess::E_Engine;
-    Root::Enum_LogLevel level = Root::Enum_LogLevel::E_Debug;
+    QEN::LogProcess process = QEN::LogProcess::E_Engine;
+    QEN::LogLevel level = QEN::LogLevel::E_Debug;
     String message;
 };
 
@@ -33,12 +33,12 @@ LogCore& GetLogCore();
 
 // The line a log writes for an entry: process name, " [", level name, "] ", message.
 String FormatLogLine(const LogRecord& record);
-const char* LogLevelName(Root::Enum_LogLevel level);
-const char* LogProcessName(Root::Enum_LogProcess process);
+const char* LogLevelName(QEN::LogLevel level);
+const char* LogProcessName(QEN::LogProcess process);
 
 // Whether the terminal (the standard error stream) shows an entry of the level: Info and above, so that a project's
 // own lines show and per-frame traces stay in the log file.
-bool ShowsOnTerminal(Root::Enum_LogLevel level);
+bool ShowsOnTerminal(QEN::LogLevel level);
 
 // Runs the function on the core under the log front's lock.
 void WithLogCore(void (*function)(LogCore& core));

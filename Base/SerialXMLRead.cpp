@@ -248,7 +248,7 @@ void SerialXMLRead::Serialize(const char* name, const StringArray& names, int32_
     }
     int32_t mode = LaunchMode();
     auto level
-        = mode >= LaunchServer && mode <= LaunchSlave ? Root::Enum_LogLevel::E_Verbose : Root::Enum_LogLevel::E_Warning;
+        = mode >= LaunchServer && mode <= LaunchSlave ? QEN::LogLevel::E_Verbose : QEN::LogLevel::E_Warning;
     LogAt(level, "Unknown XML enum constant for '" + NameText(name) + "': " + text + ".");
 }
 

@@ -154,13 +154,13 @@ bool Stream::Func_Decompress(Stream& OutputStream, int64_t Amount)
         QEN::LogError("Zlib: inflateInit() failed.");
         return false;
     }
-    auto failAt = [&zstream](Enum_LogLevel level, const char* text) {
+    auto failAt = [&zstream](QEN::LogLevel level, const char* text) {
         QEN::LogAt(level, text);
         inflateEnd(&zstream);
         return false;
     };
-    auto fail = [&failAt](const char* text) { return failAt(Enum_LogLevel::E_Error, text); };
-    auto warn = [&failAt](const char* text) { return failAt(Enum_LogLevel::E_Warning, text); };
+    auto fail = [&failAt](const char* text) { return failAt(QEN::LogLevel::E_Error, text); };
+    auto warn = [&failAt](const char* text) { return failAt(QEN::LogLevel::E_Warning, text); };
     if (&OutputStream == this)
         return fail("Cannot decompress a stream into itself.");
     if (!ResolveAmount(*this, Amount))

@@ -62,7 +62,7 @@ set(QEN_PCH_STANDARD
     <string_view> <unordered_map> <unordered_set> <utility> <vector>)
 set(QEN_PCH_API
     <Base/Abstract.h> <Base/Array.h> <Base/InstanceMeta.h> <Base/Ptr.h> <Base/String.h> <API/Root/tree/APINode.h>
-    <API/Root/RootEnums.h> <API/Root/system/SystemInfo.h> <API/Root/variant/Variant.h> <Engine/Engine.h>)
+    <Root/RootEnums.gen.h> <API/Root/system/SystemInfo.h> <API/Root/variant/Variant.h> <Engine/Engine.h>)
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/QenPch.cpp CONTENT "// Carries a precompiled header.\n")
 add_library(qen_pch_standard OBJECT ${PROJECT_BINARY_DIR}/QenPch.cpp)
 target_precompile_headers(qen_pch_standard PRIVATE ${QEN_PCH_STANDARD})

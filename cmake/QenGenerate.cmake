@@ -1,5 +1,6 @@
 # Runs the binding generator at build time: a module's glue is generated into <build>/generated/<Module>/
-# (one .gen.cpp per API class plus the module's registration) and compiled into the library <Module>Glue.
+# (one .gen.cpp per API class plus the module's registration) and compiled into the library <Module>Glue; its
+# enumerations (<Module>Enums.gen.h/.cpp) are compiled into the module's library.
 # The generator rewrites only files whose content changes, so unchanged glue is not compiled again.
 # Every declared member must be bound or named with its reason in the exceptions file: the generator refuses a member
 # it cannot reach, and each generated caller asserts at compile time that its native exists.
@@ -63,6 +64,40 @@ function(qen_generate_glue module)
         DEPENDS qen-bindgen ${depends}
         COMMENT "Generating the ${module} glue"
         VERBATIM)
+    # The enumerations and their name tables go into the module's own library, whose code declares with them. Their
+    # writer links only Base, so the core's own enumerations exist before the core is compiled.
+    set(enum_outputs ${folder}/${module}Enums.gen.h ${folder}/${module}Enums.gen.cpp)
+    set(enum_natives)
+    if(ARG_NATIVES)
+        set(enum_natives --natives ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_NATIVES})
+        # A "types" line of the natives table has the module's type rows generated as well.
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_NATIVES})
+        file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_NATIVES} type_lines REGEX "^types ")
+        if(type_lines)
+            list(APPEND enum_outputs ${folder}/${module}Types.gen.cpp)
+        endif()
+    endif()
+    add_custom_command(
+        OUTPUT ${enum_outputs}
+        COMMAND qen-bindgen-enums --input ${description} --output ${folder} --name ${name}
+            --headers ${folder}/${module}Headers.txt ${enum_natives}
+        DEPENDS qen-bindgen-enums ${depends}
+        COMMENT "Generating the ${module} enumerations"
+        VERBATIM)
+    add_custom_target(${module}Enums DEPENDS ${enum_outputs})
+    if(TARGET ${ARG_LIBRARY})
+        target_sources(${ARG_LIBRARY} PRIVATE ${enum_outputs})
+        add_dependencies(${ARG_LIBRARY} ${module}Enums)
+    endif()
+    # The core's headers are precompiled for the libraries above it.
+    if(module STREQUAL "Root")
+        foreach(pch qen_pch_api qen_pch_api_pic)
+            if(TARGET ${pch})
+                add_dependencies(${pch} ${module}Enums)
+            endif()
+        endforeach()
+    endif()
+
     qen_library(${module}Glue ${outputs})
     target_link_libraries(${module}Glue PUBLIC ${ARG_LIBRARY} Core)
     # Each generated file keeps its names in a namespace of its own, so the glue compiles in a few large units.

@@ -2,7 +2,7 @@
 // resource's playing objects and the fades that its own tick carries.
 #pragma once
 
-#include "API/Audio/AudioEnums.h"
+#include "Audio/AudioEnums.gen.h"
 #include "API/Root/resources/ResourceFormat.h"
 #include "API/Root/values/Tween.h"
 

@@ -3,7 +3,7 @@
 #include "API/GUI/Canvas.h"
 
 #include "API/GUI/ControlInternal.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/script/Script.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "API/GUI/Control.h"
-#include "API/GUI/GUIEnums.h"
+#include "GUI/GUIEnums.gen.h"
 #include "API/GUI/RenderContext.h"
 #include "Base/Array.h"
 #include "Toolkit/EventHandler.h"

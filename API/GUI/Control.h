@@ -3,7 +3,7 @@
 #pragma once
 
 #include "API/GUI/ControlEditorData.h"
-#include "API/GUI/GUIEnums.h"
+#include "GUI/GUIEnums.gen.h"
 #include "API/Root/resources/FontParameters.h"
 #include "API/Root/resources/Instance.h"
 #include "API/Root/values/Color.h"

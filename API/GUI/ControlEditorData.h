@@ -1,7 +1,7 @@
 // GUI::ControlEditorData: the editor's record of a control (its grip style and selection).
 #pragma once
 
-#include "API/GUI/GUIEnums.h"
+#include "GUI/GUIEnums.gen.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
 

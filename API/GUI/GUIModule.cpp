@@ -1,6 +1,8 @@
 // The GUI module's single registration table; each class's row gains its binding when the class is built.
 #include "API/GUI/GUIModule.h"
 
+#include "API/GUI/GUITypes.h"
+
 #include "API/GUI/BrandingPopup.h"
 #include "API/GUI/Button.h"
 #include "API/GUI/Canvas.h"
@@ -52,71 +54,6 @@ namespace GUI {
 
 namespace {
 
-template <class T> QEN::StrongPtr<QEN::Abstract> NewAs()
-{
-    return T::Func__New();
-}
-
-// Creatable classes also get their creator, once their node is found.
-template <class T> void BindCreatable(const char* name)
-{
-    QEN::gAPI->RegisterType<T>(name);
-    if (QEN::StrongPtr<Root::APINode> node = T::sType.lock())
-        node->Set_NewFunction(&NewAs<T>);
-}
-
-template <class T> void BindRecord(const char* name)
-{
-    QEN::gAPI->RegisterType<T>(name);
-}
-
-// One row per class in the order of the description. Its node is looked up, so a description that lacks it is
-// reported.
-struct TypeRow {
-    const char* name;
-    void (*bind)(const char* name);
-};
-
-const TypeRow kTypes[] = {
-    { "GUI.Config", &BindCreatable<Config> },
-    { "GUI.WindowResource", &BindCreatable<WindowResource> },
-    { "GUI.Clipboard", &BindRecord<Clipboard> },
-    { "GUI.RenderContext", &BindCreatable<RenderContext> },
-    { "GUI.Renderer", &BindCreatable<Renderer> },
-    { "GUI.ControlEditorData", &BindRecord<ControlEditorData> },
-    { "GUI.Control", &BindCreatable<Control> },
-    { "GUI.Button", &BindCreatable<Button> },
-    { "GUI.Textbox", &BindCreatable<Textbox> },
-    { "GUI.Label", &BindCreatable<Label> },
-    { "GUI.Picture", &BindCreatable<Picture> },
-    { "GUI.Listbox", &BindCreatable<Listbox> },
-    { "GUI.GraphicListboxItem", &BindRecord<GraphicListboxItem> },
-    { "GUI.GraphicListbox", &BindCreatable<GraphicListbox> },
-    { "GUI.DatalessListbox", &BindCreatable<DatalessListbox> },
-    { "GUI.Toggle", &BindCreatable<Toggle> },
-    { "GUI.Scrollbar", &BindCreatable<Scrollbar> },
-    { "GUI.Slider", &BindCreatable<Slider> },
-    { "GUI.NotebookTab", &BindRecord<NotebookTab> },
-    { "GUI.Notebook", &BindCreatable<Notebook> },
-    { "GUI.ToolbarTool", &BindCreatable<ToolbarTool> },
-    { "GUI.Toolbar", &BindCreatable<Toolbar> },
-    { "GUI.Menu", &BindCreatable<Menu> },
-    { "GUI.Menubar", &BindCreatable<Menubar> },
-    { "GUI.Canvas", &BindCreatable<Canvas> },
-    { "GUI.Spacer", &BindCreatable<Spacer> },
-    { "GUI.Popup", &BindCreatable<Popup> },
-    { "GUI.Container", &BindCreatable<Container> },
-    { "GUI.Panel", &BindCreatable<Panel> },
-    { "GUI.Window", &BindCreatable<Window> },
-    { "GUI.RFFont", &BindCreatable<RFFont> },
-    { "GUI.ResourceImageParametersMetadata", &BindCreatable<ResourceImageParametersMetadata> },
-    { "GUI.RFImage", &BindCreatable<RFImage> },
-    { "GUI.RFImageList", &BindCreatable<RFImageList> },
-    { "GUI.ImageAtlasItemSection", &BindRecord<ImageAtlasItemSection> },
-    { "GUI.ImageAtlasItem", &BindRecord<ImageAtlasItem> },
-    { "GUI.RFImageAtlas", &BindCreatable<RFImageAtlas> },
-};
-
 // Widgets of destroyed controls: a widget may still be delivering the event whose script destroyed its control, so
 // it is deleted on the next tick, never inside the destroy step. A widget's destructor drops its connections, so the
 // queue is made after the toolkit's connection table and goes before it at exit.
@@ -141,14 +78,10 @@ void RegisterTypes()
     // A project without the GUI plug-in has none of its nodes: nothing to bind, and nothing is missing.
     if (!QEN::gAPI || !QEN::gAPI->Find("GUI"))
         return;
-    for (const TypeRow& row : kTypes) {
-        if (row.bind) {
-            row.bind(row.name);
-            continue;
-        }
-        QEN::WeakPtr<Root::APINode> unbuilt;
-        QEN::gAPI->BindType(row.name, unbuilt, {});
-    }
+    size_t count = 0;
+    const TypeRow* rows = TypeRows(count);
+    for (size_t i = 0; i < count; ++i)
+        rows[i].bind(rows[i].name);
     // Root's images reach their derived images through the image format.
     Root::Image::sManipulate = &RFImage::ManipulateHook;
     // The project's start shows its branding with the module's window, label and picture.

@@ -16,6 +16,11 @@ class Callback;
 
 namespace GUI {
 
+struct TypeRow;
+
+// The module's type table, generated from the description in its order.
+const TypeRow* TypeRows(size_t& count);
+
 // Binds each of the module's 37 classes to its type node; a missing node is reported and the rest go on.
 void RegisterTypes();
 // Generated from the description (the GUIGlue library): every kept and hidden node of the module.

@@ -7,7 +7,7 @@
 #include "API/GUI/ListEventHandlers.h"
 #include "API/GUI/NotebookTab.h"
 #include "API/GUI/RenderContext.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/resources/ImageParameters.h"
 #include "API/Root/resources/Resource.h"

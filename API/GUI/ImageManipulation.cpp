@@ -2,7 +2,7 @@
 #include "API/GUI/RFImage.h"
 #include "API/GUI/ResourceImageParametersMetadata.h"
 
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "Base/Log.h"
 #include "Support/svg/Svg.h"
 #include "Toolkit/Image.h"

@@ -9,7 +9,7 @@
 #include "API/GUI/Listbox.h"
 #include "API/GUI/Notebook.h"
 #include "API/GUI/RenderContext.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/resources/ImageParameters.h"
 #include "API/Root/resources/ObjectResource.h"

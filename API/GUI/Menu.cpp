@@ -6,7 +6,7 @@
 #include "API/GUI/Menubar.h"
 #include "API/GUI/ToolbarTool.h"
 #include "API/GUI/Window.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/script/Script.h"
 #include "Base/Log.h"

@@ -2,7 +2,7 @@
 // its toolkit item; from then on Checked, Visible and Enabled go through to the item and are read back from it.
 #pragma once
 
-#include "API/GUI/GUIEnums.h"
+#include "GUI/GUIEnums.gen.h"
 #include "API/Root/resources/Instance.h"
 #include "API/Root/values/Vector2.h"
 

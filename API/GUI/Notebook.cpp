@@ -5,7 +5,7 @@
 #include "API/GUI/ControlInternal.h"
 #include "API/GUI/ListEventHandlers.h"
 #include "API/GUI/RFFont.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/resources/Font.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/script/Script.h"

@@ -4,7 +4,7 @@
 #include "API/GUI/ControlInternal.h"
 #include "API/GUI/RenderContext.h"
 #include "API/GUI/ValueEventHandlers.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/script/Script.h"
 #include "API/Root/system/SystemInfo.h"

@@ -5,7 +5,7 @@
 #include "API/GUI/ControlInternal.h"
 #include "API/GUI/ToolbarEventHandler.h"
 #include "API/GUI/ToolbarIcons.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/script/Script.h"
 #include "Base/CheckPointer.h"

@@ -4,7 +4,7 @@
 
 #include "API/GUI/Toolbar.h"
 #include "API/GUI/ToolbarTool.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/resources/Resource.h"

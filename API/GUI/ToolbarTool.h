@@ -2,7 +2,7 @@
 // state goes through to that tool and is read back from it.
 #pragma once
 
-#include "API/GUI/GUIEnums.h"
+#include "GUI/GUIEnums.gen.h"
 #include "API/Root/resources/Instance.h"
 
 namespace Toolkit {

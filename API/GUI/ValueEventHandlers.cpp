@@ -7,7 +7,7 @@
 #include "API/GUI/Slider.h"
 #include "API/GUI/Textbox.h"
 #include "API/GUI/Toggle.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/script/Script.h"

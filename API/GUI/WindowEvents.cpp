@@ -2,7 +2,7 @@
 // script) on the window's own engine, and the linked handler.
 #include "API/GUI/Window.h"
 
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/script/Script.h"

@@ -44,66 +44,6 @@
 
 namespace Game {
 
-namespace {
-
-const TypeRow kTypes[] = {
-    { "Game.Input", &BindPlain<Input> },
-    { "Game.Keybind", &BindCreatable<Keybind> },
-    { "Game.KeybindsData", &BindCreatable<KeybindsData> },
-    { "Game.Keybinds", &BindCreatable<Keybinds> },
-    { "Game.GameCursor", &BindCreatable<GameCursor> },
-    { "Game.ConfigCanvas", &BindPlain<ConfigCanvas> },
-    { "Game.GameCanvas", &BindCreatable<GameCanvas> },
-    { "Game.GameState", &BindCreatable<GameState> },
-    { "Game.HologramParameters", &BindPlain<HologramParameters> },
-    { "Game.ResourceHologramParametersMetadata", &BindCreatable<ResourceHologramParametersMetadata> },
-    { "Game.Shape", &BindPlain<Shape> },
-    { "Game.ShapeCapsule", &BindCreatable<ShapeCapsule> },
-    { "Game.ShapeBox", &BindCreatable<ShapeBox> },
-    { "Game.PhysicsShape", &BindPlain<PhysicsShape> },
-    { "Game.Physics", &BindPlain<Physics> },
-    { "Game.SpriteSequenceKey", &BindCreatable<SpriteSequenceKey> },
-    { "Game.SpriteSequenceKeyPosition", &BindPlain<SpriteSequenceKeyPosition> },
-    { "Game.SpriteSequenceKeyScale", &BindPlain<SpriteSequenceKeyScale> },
-    { "Game.SpriteSequenceKeyOrientation", &BindPlain<SpriteSequenceKeyOrientation> },
-    { "Game.SpriteSequenceKeyColor", &BindPlain<SpriteSequenceKeyColor> },
-    { "Game.SpriteSequenceTrack", &BindCreatable<SpriteSequenceTrack> },
-    { "Game.SpriteSequenceResult", &BindPlain<SpriteSequenceResult> },
-    { "Game.SpriteSequence", &BindCreatable<SpriteSequence> },
-    { "Game.SpritePose", &BindCreatable<SpritePose> },
-    { "Game.SpriteTile", &BindCreatable<SpriteTile> },
-    { "Game.SpriteAnimationFrame", &BindCreatable<SpriteAnimationFrame> },
-    { "Game.SpriteAnimation", &BindCreatable<SpriteAnimation> },
-    { "Game.SpriteAsset", &BindCreatable<SpriteAsset> },
-    { "Game.SpriteData", &BindCreatable<SpriteData> },
-    { "Game.Sprite", &BindCreatable<Sprite> },
-    { "Game.SceneResource", &BindCreatable<SceneResource> },
-    { "Game.PhysicsForce", &BindPlain<PhysicsForce> },
-    { "Game.Object", &BindCreatable<Object> },
-    { "Game.Light", &BindCreatable<Light> },
-    { "Game.Scene", &BindCreatable<Scene> },
-    { "Game.ActorLayer", &BindPlain<ActorLayer> },
-    { "Game.ActorPose", &BindPlain<ActorPose> },
-    { "Game.Actor", &BindCreatable<Actor> },
-    { "Game.Hologram", &BindCreatable<Hologram> },
-    { "Game.Tilepatch", &BindCreatable<Tilepatch> },
-    { "Game.Label", &BindCreatable<Label> },
-    { "Game.Speaker", &BindCreatable<Speaker> },
-    { "Game.Camera", &BindCreatable<Camera> },
-    { "Game.View", &BindCreatable<View> },
-    { "Game.Location", &BindPlain<Location> },
-    { "Game.RenderGroup", &BindPlain<RenderGroup> },
-    { "Game.Config", &BindCreatable<Config> },
-};
-
-} // namespace
-
-const TypeRow* TypeRows(size_t& count)
-{
-    count = std::size(kTypes);
-    return kTypes;
-}
-
 void BindTypeRows(const TypeRow* rows, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
@@ -121,7 +61,9 @@ void RegisterTypes()
     // A project without the Game plug-in has none of its nodes: nothing to bind, and nothing is missing.
     if (!QEN::gAPI || !QEN::gAPI->Find("Game"))
         return;
-    BindTypeRows(kTypes, std::size(kTypes));
+    size_t count = 0;
+    const TypeRow* rows = TypeRows(count);
+    BindTypeRows(rows, count);
     // Root.TestSerial walks an actor's layers through the module's step.
     InstallSerialSelfTestSteps();
     InstallSpriteModelTextures();

@@ -4,7 +4,7 @@
 
 #include "API/Networking/Connection.h"
 #include "API/Networking/ConnectionRaw.h"
-#include "API/Networking/NetworkingEnums.h"
+#include "Networking/NetworkingEnums.gen.h"
 #include "API/Networking/PendingResource.h"
 #include "Base/StreamMemory.h"
 

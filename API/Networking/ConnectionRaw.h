@@ -3,9 +3,10 @@
 #pragma once
 
 #include "API/Networking/Connection.h"
-#include "API/Networking/NetworkingEnums.h"
+#include "Networking/NetworkingEnums.gen.h"
 #include "API/Networking/SendingChunk.h"
 #include "Base/Log.h"
+#include "Root/RootEnums.gen.h"
 #include "Base/StreamMemory.h"
 #include "Platform/Socket.h"
 

@@ -1,6 +1,8 @@
 // The Networking module's single registration table: its types, bound to their nodes in the module's order.
 #include "API/Networking/NetworkingModule.h"
 
+#include "API/Networking/NetworkingTypes.h"
+
 #include "API/Networking/Connection.h"
 #include "API/Networking/ConnectionHTTP.h"
 #include "API/Networking/ConnectionRPC.h"
@@ -15,23 +17,6 @@
 
 namespace Networking {
 
-namespace {
-
-template <class T> QEN::StrongPtr<QEN::Abstract> NewAs()
-{
-    return T::Func__New();
-}
-
-// Creatable classes also get their creator, once their node is found.
-template <class T> void RegisterCreatable(const char* name)
-{
-    QEN::gAPI->RegisterType<T>(name);
-    if (QEN::StrongPtr<Root::APINode> node = T::sType.lock())
-        node->Set_NewFunction(&NewAs<T>);
-}
-
-} // namespace
-
 void RegisterTypes()
 {
     // A project without the Networking plug-in has none of its nodes: nothing to bind, and nothing is missing.
@@ -45,14 +30,10 @@ void RegisterTypes()
     base.serialize = [](void* object, QEN::Serial* serial) { static_cast<Connection*>(object)->Serialize(serial); };
     base.equal = [](const void*, const void*) { return false; };
     QEN::gAPI->BindType("Networking.Connection", Connection::sType, base);
-    QEN::gAPI->RegisterType<SendingChunk>("Networking.SendingChunk");
-    RegisterCreatable<ConnectionRaw>("Networking.ConnectionRaw");
-    QEN::gAPI->RegisterType<PendingResource>("Networking.PendingResource");
-    RegisterCreatable<ConnectionRPC>("Networking.ConnectionRPC");
-    RegisterCreatable<RequestResult>("Networking.RequestResult");
-    RegisterCreatable<ConnectionHTTP>("Networking.ConnectionHTTP");
-    QEN::gAPI->RegisterType<ResourceNetworkFile>("Networking.ResourceNetworkFile");
-    RegisterCreatable<RFNetworkFiles>("Networking.RFNetworkFiles");
+    size_t count = 0;
+    const TypeRow* rows = TypeRows(count);
+    for (size_t i = 0; i < count; ++i)
+        rows[i].bind(rows[i].name);
 }
 
 // RegisterMembers is generated from the description (the NetworkingGlue library).

@@ -1,7 +1,14 @@
 // Registration of the Networking module: its types and its member callers.
 #pragma once
 
+#include <cstddef>
+
 namespace Networking {
+
+struct TypeRow;
+
+// The module's type table, generated from the description in its order; the connection base is bound by hand.
+const TypeRow* TypeRows(size_t& count);
 
 void RegisterTypes();
 void RegisterMembers();

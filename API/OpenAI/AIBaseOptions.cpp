@@ -1,7 +1,7 @@
 // The base options record: construction, comparison and what is stored of it.
 #include "API/OpenAI/AIBaseOptions.h"
 
-#include "API/OpenAI/OpenAIEnums.h"
+#include "OpenAI/OpenAIEnums.gen.h"
 #include "Base/Serial.h"
 
 namespace OpenAI {

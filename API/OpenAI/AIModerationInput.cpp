@@ -1,7 +1,7 @@
 // What is stored of a moderation input.
 #include "API/OpenAI/AIModerationInput.h"
 
-#include "API/OpenAI/OpenAIEnums.h"
+#include "OpenAI/OpenAIEnums.gen.h"
 #include "Base/Serial.h"
 
 namespace OpenAI {

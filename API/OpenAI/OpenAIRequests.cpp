@@ -2,8 +2,9 @@
 #include "API/OpenAI/OpenAIInternal.h"
 
 #include "API/Networking/RequestResult.h"
-#include "API/OpenAI/OpenAIEnums.h"
+#include "OpenAI/OpenAIEnums.gen.h"
 #include "API/Root/variant/Variant.h"
+#include "API/OpenAI/OpenAIWireName.h"
 #include "Base/EnumNames.h"
 
 namespace OpenAI {

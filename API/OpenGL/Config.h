@@ -1,7 +1,7 @@
 // OpenGL::Config: the module's plug-in configuration: which virtual-reality runtimes a render window may use.
 #pragma once
 
-#include "API/OpenGL/OpenGLEnums.h"
+#include "OpenGL/OpenGLEnums.gen.h"
 #include "API/Root/project/Config.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"

@@ -7,6 +7,7 @@
 #include "Base/Ptr.h"
 #include "Base/String.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct lua_State;
@@ -17,6 +18,11 @@ class Font;
 } // namespace Root
 
 namespace OpenGL {
+
+struct TypeRow;
+
+// The module's type table, generated from the description in its order.
+const TypeRow* TypeRows(size_t& count);
 
 void RegisterTypes();
 void RegisterMembers();

@@ -5,7 +5,7 @@
 
 #include "API/GUI/Renderer.h"
 #include "API/OpenGL/HitTestResult.h"
-#include "API/OpenGL/OpenGLEnums.h"
+#include "OpenGL/OpenGLEnums.gen.h"
 #include "API/OpenGL/OpenGLTypeNames.h"
 #include "API/OpenGL/RFShader.h"
 #include "API/OpenGL/RendererWindow.h"

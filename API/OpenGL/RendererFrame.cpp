@@ -9,7 +9,7 @@
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFTexture.h"
 #include "API/OpenGL/VRBackend.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/resources/Resource.h"

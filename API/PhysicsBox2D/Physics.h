@@ -4,7 +4,7 @@
 
 #include "API/Game/physics/Physics.h"
 #include "API/PhysicsBox2D/BodyUserData.h"
-#include "API/PhysicsBox2D/PhysicsBox2DEnums.h"
+#include "PhysicsBox2D/PhysicsBox2DEnums.gen.h"
 #include "API/PhysicsBox2D/PhysicsBox2DTypeNames.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 // reaching Box2D in a form its assertions reject.
 #pragma once
 
-#include "API/Game/GameEnums.h"
-#include "API/PhysicsBox2D/PhysicsBox2DEnums.h"
+#include "Game/GameEnums.gen.h"
+#include "PhysicsBox2D/PhysicsBox2DEnums.gen.h"
 #include "API/Root/values/Vector3.h"
 #include "API/Root/values/Vector4.h"
 

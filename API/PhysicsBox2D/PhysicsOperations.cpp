@@ -3,7 +3,7 @@
 #include "API/Game/objects/Object.h"
 #include "API/PhysicsBox2D/Physics.h"
 #include "API/PhysicsBox2D/PhysicsInternal.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/values/Matrix4x4.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"

@@ -6,7 +6,7 @@
 #include "API/Game/scene/Scene.h"
 #include "API/PhysicsBox2D/Physics.h"
 #include "API/PhysicsBox2D/PhysicsInternal.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/tree/APINode.h"
 #include "API/Root/values/Box.h"

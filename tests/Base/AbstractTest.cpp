@@ -15,7 +15,7 @@ using QEN::NewPtr;
 using QEN::StrongPtr;
 using QEN::WeakPtr;
 using QENTest::Probe;
-using Root::Enum_LogLevel;
+using QEN::LogLevel;
 
 namespace {
 
@@ -139,7 +139,7 @@ TEST(Abstract, CloneOfACycleStopsAtTheDepthLimit)
     LogCapture capture;
     StrongPtr<Abstract> clone = a->AbstractClone();
     EXPECT_EQ(capture.Count(), 1u) << capture.Text();
-    EXPECT_TRUE(capture.Contains(Enum_LogLevel::E_Warning, "Recursive pointer detected during cloning: void"));
+    EXPECT_TRUE(capture.Contains(QEN::LogLevel::E_Warning, "Recursive pointer detected during cloning: void"));
 
     // Ten levels are deep clones; the eleventh keeps its copy constructor's link to an original.
     int depth = 1;
@@ -171,8 +171,8 @@ TEST(Abstract, OverwriteAndGetURIDefaultsReportAtError)
     LogCapture capture;
     object->Overwrite(NewPtr<Abstract>());
     EXPECT_EQ(object->GetURI(), "");
-    EXPECT_TRUE(capture.Contains(Enum_LogLevel::E_Error, "Overwrite() not implemented for this type."));
-    EXPECT_TRUE(capture.Contains(Enum_LogLevel::E_Error, "GetURI() not implemented for: Abstract"));
+    EXPECT_TRUE(capture.Contains(QEN::LogLevel::E_Error, "Overwrite() not implemented for this type."));
+    EXPECT_TRUE(capture.Contains(QEN::LogLevel::E_Error, "GetURI() not implemented for: Abstract"));
     EXPECT_EQ(capture.Count(), 2u);
     Abstract::sType.reset();
 }

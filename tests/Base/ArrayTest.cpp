@@ -8,13 +8,13 @@
 
 using QEN::Array;
 using QEN::LogCapture;
-using Root::Enum_LogLevel;
+using QEN::LogLevel;
 
 namespace {
 
 ::testing::AssertionResult LoggedError(const LogCapture& capture, const String& text)
 {
-    if (capture.Count() == 1 && capture.Contains(Enum_LogLevel::E_Error, text))
+    if (capture.Count() == 1 && capture.Contains(QEN::LogLevel::E_Error, text))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "expected one Error \"" << text << "\", got:\n" << capture.Text();
 }

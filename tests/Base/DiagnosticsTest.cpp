@@ -148,8 +148,8 @@ TEST(Diagnostics, MemoryLineIsLoggedAtTrace)
     QEN::LogMemoryUsage();
     const auto entries = capture.Entries();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].level, Root::Enum_LogLevel::E_Trace);
-    EXPECT_EQ(entries[0].process, Root::Enum_LogProcess::E_Engine);
+    EXPECT_EQ(entries[0].level, QEN::LogLevel::E_Trace);
+    EXPECT_EQ(entries[0].process, QEN::LogProcess::E_Engine);
     EXPECT_TRUE(entries[0].message.starts_with("Memory usage: ")) << entries[0].message;
 }
 

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 using QEN::LogCapture;
-using Root::Enum_LogLevel;
+using QEN::LogLevel;
 using Strings = std::vector<std::string>;
 
 namespace {
@@ -127,7 +127,7 @@ TEST_F(Files, ReadFileBytesLogsWhatItCannotOpen)
         LogCapture capture;
         EXPECT_EQ(QEN::ReadFileBytes(path, 0, 100), "");
         EXPECT_EQ(capture.Count(), 1u) << capture.Text();
-        EXPECT_TRUE(capture.Contains(Enum_LogLevel::E_Error, "Could not open file: " + path)) << capture.Text();
+        EXPECT_TRUE(capture.Contains(QEN::LogLevel::E_Error, "Could not open file: " + path)) << capture.Text();
     }
 }
 
@@ -154,7 +154,7 @@ TEST_F(Files, SaveFileBytesIntoAMissingFolderFails)
         EXPECT_FALSE(QEN::SaveFileBytes(path, "x"));
         EXPECT_FALSE(QEN::SaveFileStrings(path, { "x" }));
         EXPECT_EQ(capture.Count(), 2u) << capture.Text();
-        EXPECT_TRUE(capture.Contains(Enum_LogLevel::E_Error, "Could not save file: " + path)) << capture.Text();
+        EXPECT_TRUE(capture.Contains(QEN::LogLevel::E_Error, "Could not save file: " + path)) << capture.Text();
     }
     EXPECT_FALSE(Exists("missing"));
 }
@@ -200,7 +200,7 @@ TEST_F(Files, QueryFileSizeWarnsOnlyForMissingPaths)
     LogCapture capture;
     EXPECT_EQ(QEN::QueryFileSize(Path("missing")), 0);
     EXPECT_EQ(capture.Count(), 1u) << capture.Text();
-    EXPECT_TRUE(capture.Contains(Enum_LogLevel::E_Warning, "Could not get file size: " + Path("missing")));
+    EXPECT_TRUE(capture.Contains(QEN::LogLevel::E_Warning, "Could not get file size: " + Path("missing")));
 }
 
 TEST_F(Files, QueryFileModifiedTimeGivesSecondsOrMinusOne)
@@ -469,7 +469,7 @@ TEST_F(Files, ListFolderLogsAPathItCannotList)
         LogCapture capture;
         EXPECT_EQ(QEN::ListFolder(path, true, true, false, ""), Strings {});
         EXPECT_EQ(capture.Count(), 1u) << capture.Text();
-        EXPECT_TRUE(capture.Contains(Enum_LogLevel::E_Error, "Path not found: " + path)) << capture.Text();
+        EXPECT_TRUE(capture.Contains(QEN::LogLevel::E_Error, "Path not found: " + path)) << capture.Text();
     }
 }
 

@@ -103,7 +103,7 @@ TEST(InstanceMeta, ExpiredOverrideTypeIsFoundAgainByItsURI)
     }
     LogCapture capture;
     EXPECT_FALSE(meta.GetOverrideType());
-    EXPECT_TRUE(capture.Contains(Root::Enum_LogLevel::E_Warning, "Instance type expired: Game.Enemy"));
+    EXPECT_TRUE(capture.Contains(QEN::LogLevel::E_Warning, "Instance type expired: Game.Enemy"));
     EXPECT_FALSE(meta.GetOverrideType()); // asked again, warned again
     EXPECT_EQ(capture.Count(), 2u);
 

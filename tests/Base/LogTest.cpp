@@ -10,8 +10,8 @@
 
 using QEN::LogCapture;
 using QEN::LogRecord;
-using Root::Enum_LogLevel;
-using Root::Enum_LogProcess;
+using QEN::LogLevel;
+using QEN::LogProcess;
 
 TEST(Log, CutsTextsOverTheLimitAndAnnouncesTheCut)
 {
@@ -24,15 +24,15 @@ TEST(Log, CutsTextsOverTheLimitAndAnnouncesTheCut)
         SCOPED_TRACE(c.length);
         LogCapture capture;
         const String text(c.length, 'x');
-        QEN::Log(Enum_LogProcess::E_App, Enum_LogLevel::E_Debug, text);
+        QEN::Log(QEN::LogProcess::E_App, QEN::LogLevel::E_Debug, text);
         const auto entries = capture.Entries();
         ASSERT_EQ(entries.size(), c.entries);
-        EXPECT_EQ(entries[0].process, Enum_LogProcess::E_App);
-        EXPECT_EQ(entries[0].level, Enum_LogLevel::E_Debug);
+        EXPECT_EQ(entries[0].process, QEN::LogProcess::E_App);
+        EXPECT_EQ(entries[0].level, QEN::LogLevel::E_Debug);
         EXPECT_EQ(entries[0].message, text.substr(0, 65536));
         if (c.entries == 2) {
-            EXPECT_EQ(entries[1].process, Enum_LogProcess::E_Engine);
-            EXPECT_EQ(entries[1].level, Enum_LogLevel::E_Warning);
+            EXPECT_EQ(entries[1].process, QEN::LogProcess::E_Engine);
+            EXPECT_EQ(entries[1].level, QEN::LogLevel::E_Warning);
             EXPECT_EQ(entries[1].message, "Truncated previous message size: " + std::to_string(c.length));
         }
     }
@@ -42,7 +42,7 @@ TEST(Log, CutsByBytesInsideAMultiByteCharacter)
 {
     LogCapture capture;
     const String text = String(65535, 'a') + "\xC3\xA9"; // the cut falls between the two bytes of U+00E9
-    QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Info, text);
+    QEN::Log(QEN::LogProcess::E_Engine, QEN::LogLevel::E_Info, text);
     const auto entries = capture.Entries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].message, String(65535, 'a') + "\xC3");
@@ -52,8 +52,8 @@ TEST(Log, CutsByBytesInsideAMultiByteCharacter)
 TEST(Log, FatalLevelDoesNotStopByItself)
 {
     LogCapture capture;
-    QEN::Log(Enum_LogProcess::E_Plugin, Enum_LogLevel::E_Fatal, "still running");
-    EXPECT_TRUE(capture.Contains(Enum_LogLevel::E_Fatal, "still running"));
+    QEN::Log(QEN::LogProcess::E_Plugin, QEN::LogLevel::E_Fatal, "still running");
+    EXPECT_TRUE(capture.Contains(QEN::LogLevel::E_Fatal, "still running"));
 }
 
 TEST(Log, FormatsLinesWithProcessAndLevelNames)
@@ -62,7 +62,7 @@ TEST(Log, FormatsLinesWithProcessAndLevelNames)
     const char* const processes[] = { "Engine", "Plugin", "App", "Relay" };
     for (int level = 0; level < 8; ++level) {
         for (int process = 0; process < 4; ++process) {
-            const LogRecord record { static_cast<Enum_LogProcess>(process), static_cast<Enum_LogLevel>(level), "m" };
+            const LogRecord record { static_cast<QEN::LogProcess>(process), static_cast<QEN::LogLevel>(level), "m" };
             EXPECT_EQ(QEN::FormatLogLine(record), String(processes[process]) + " [" + levels[level] + "] m");
         }
     }
@@ -75,12 +75,12 @@ TEST(Log, ReachesAnInstalledCore)
         std::vector<LogRecord> records;
     } core;
     QEN::LogCore* previous = QEN::SetLogCore(&core);
-    QEN::Log(Enum_LogProcess::E_Relay, Enum_LogLevel::E_Error, "to the core");
+    QEN::Log(QEN::LogProcess::E_Relay, QEN::LogLevel::E_Error, "to the core");
     QEN::SetLogCore(previous);
-    QEN::Log(Enum_LogProcess::E_Relay, Enum_LogLevel::E_Error, "not to the core");
+    QEN::Log(QEN::LogProcess::E_Relay, QEN::LogLevel::E_Error, "not to the core");
     ASSERT_EQ(core.records.size(), 1u);
     EXPECT_EQ(core.records[0].message, "to the core");
-    EXPECT_EQ(core.records[0].process, Enum_LogProcess::E_Relay);
+    EXPECT_EQ(core.records[0].process, QEN::LogProcess::E_Relay);
 }
 
 TEST(Log, EntriesFromSeveralThreadsAllArrive)
@@ -92,7 +92,7 @@ TEST(Log, EntriesFromSeveralThreadsAllArrive)
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([t] {
             for (int i = 0; i < kPerThread; ++i)
-                QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Debug, std::to_string(t));
+                QEN::Log(QEN::LogProcess::E_Engine, QEN::LogLevel::E_Debug, std::to_string(t));
         });
     }
     for (std::thread& thread : threads)
@@ -104,14 +104,14 @@ TEST(Log, EachLevelHelperLogsTheEnginesOwnEntryAtItsLevel)
 {
     const struct {
         void (*helper)(const String& text);
-        Enum_LogLevel level;
+        QEN::LogLevel level;
     } cases[] = {
-        { QEN::LogDebug, Enum_LogLevel::E_Debug },
-        { QEN::LogTrace, Enum_LogLevel::E_Trace },
-        { QEN::LogVerbose, Enum_LogLevel::E_Verbose },
-        { QEN::LogInfo, Enum_LogLevel::E_Info },
-        { QEN::LogWarning, Enum_LogLevel::E_Warning },
-        { QEN::LogError, Enum_LogLevel::E_Error },
+        { QEN::LogDebug, QEN::LogLevel::E_Debug },
+        { QEN::LogTrace, QEN::LogLevel::E_Trace },
+        { QEN::LogVerbose, QEN::LogLevel::E_Verbose },
+        { QEN::LogInfo, QEN::LogLevel::E_Info },
+        { QEN::LogWarning, QEN::LogLevel::E_Warning },
+        { QEN::LogError, QEN::LogLevel::E_Error },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QEN::LogLevelName(c.level));
@@ -123,7 +123,7 @@ TEST(Log, EachLevelHelperLogsTheEnginesOwnEntryAtItsLevel)
                 QEN::LogAt(c.level, "helper text");
             const auto entries = capture.Entries();
             ASSERT_EQ(entries.size(), 1u);
-            EXPECT_EQ(entries[0].process, Enum_LogProcess::E_Engine);
+            EXPECT_EQ(entries[0].process, QEN::LogProcess::E_Engine);
             EXPECT_EQ(entries[0].level, c.level);
             EXPECT_EQ(entries[0].message, "helper text");
         }
@@ -132,16 +132,16 @@ TEST(Log, EachLevelHelperLogsTheEnginesOwnEntryAtItsLevel)
 
 TEST(Log, TheTerminalShowsInfoAndAbove)
 {
-    const std::pair<Enum_LogLevel, bool> cases[]
-        = { { Enum_LogLevel::E_Debug, false }, { Enum_LogLevel::E_Trace, false }, { Enum_LogLevel::E_Verbose, false },
-              { Enum_LogLevel::E_Info, true }, { Enum_LogLevel::E_Warning, true }, { Enum_LogLevel::E_Error, true },
-              { Enum_LogLevel::E_Fatal, true }, { Enum_LogLevel::E_Internal, true } };
+    const std::pair<QEN::LogLevel, bool> cases[]
+        = { { QEN::LogLevel::E_Debug, false }, { QEN::LogLevel::E_Trace, false }, { QEN::LogLevel::E_Verbose, false },
+              { QEN::LogLevel::E_Info, true }, { QEN::LogLevel::E_Warning, true }, { QEN::LogLevel::E_Error, true },
+              { QEN::LogLevel::E_Fatal, true }, { QEN::LogLevel::E_Internal, true } };
     for (const auto& [level, shown] : cases) {
         SCOPED_TRACE(QEN::LogLevelName(level));
         EXPECT_EQ(QEN::ShowsOnTerminal(level), shown);
         // The default core writes what it shows to the standard error stream.
         testing::internal::CaptureStderr();
-        QEN::Log(Enum_LogProcess::E_App, level, "terminal line");
+        QEN::Log(QEN::LogProcess::E_App, level, "terminal line");
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(err, shown ? "App [" + String(QEN::LogLevelName(level)) + "] terminal line\n" : "");
     }

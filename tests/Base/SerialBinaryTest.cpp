@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace QENTest;
-using Root::Enum_LogLevel;
+using QEN::LogLevel;
 
 namespace {
 
@@ -170,13 +170,13 @@ TEST(SerialBinaryRead, ReportsAnOverrunAndReadsNothing)
     reader.Serialize("Value", &value, 0);
     EXPECT_EQ(value, 77);
     EXPECT_EQ(reader.GetSeek(), 0);
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Stream buffer read overrun 3 of 4")) << log.Text();
+    EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Error, "Stream buffer read overrun 3 of 4")) << log.Text();
     EXPECT_FALSE(reader.HasError());
 
     reader.SetSeek(-8);
     reader.Serialize("Value", &value, 0);
     EXPECT_EQ(value, 77);
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Stream buffer read overrun 3 of 4294967292")) << log.Text();
+    EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Error, "Stream buffer read overrun 3 of 4294967292")) << log.Text();
 }
 
 TEST(SerialBinaryRead, ATextLongerThanTheBytesLeftReadsEmpty)
@@ -189,7 +189,7 @@ TEST(SerialBinaryRead, ATextLongerThanTheBytesLeftReadsEmpty)
     reader.Serialize("Text", &text, String());
     EXPECT_TRUE(text.empty());
     EXPECT_EQ(log.Count(), 1u) << log.Text();
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Stream buffer read overrun 7 of 67108868")) << log.Text();
+    EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Error, "Stream buffer read overrun 7 of 67108868")) << log.Text();
 
     // A length that fits still reads its bytes.
     data = Bytes("03000000") + "abc";
@@ -212,7 +212,7 @@ TEST(SerialBinaryRead, ADamagedCountOverrunsOnceNotOncePerElement)
     reader.Serialize("Value", &value, 0);
     EXPECT_EQ(value, 77);
     EXPECT_EQ(log.Count(), 1u) << log.Text();
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Stream buffer read overrun 4 of 8")) << log.Text();
+    EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Error, "Stream buffer read overrun 4 of 8")) << log.Text();
 
     // Moving the position starts over.
     reader.SetSeek(0);
@@ -224,7 +224,7 @@ TEST(SerialBinaryRead, ADamagedCountOverrunsOnceNotOncePerElement)
     QEN::SerialBinaryRead partial(&data);
     partial.Serialize("Texts", &texts);
     EXPECT_EQ(texts, (Array<String> { "ab", "" }));
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Stream buffer read overrun 20 of 23")) << log.Text();
+    EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Error, "Stream buffer read overrun 20 of 23")) << log.Text();
 }
 
 TEST(SerialBinaryRead, ReadsAnyNonZeroByteAsTrue)
@@ -264,7 +264,7 @@ TEST(SerialBinaryRead, RefusesInvalidCounts)
         EXPECT_EQ(count, c.expected);
         if (c.expected != c.stored)
             EXPECT_TRUE(
-                log.Contains(Enum_LogLevel::E_Error, "Invalid count value for Member: " + std::to_string(c.stored)))
+                log.Contains(QEN::LogLevel::E_Error, "Invalid count value for Member: " + std::to_string(c.stored)))
                 << log.Text();
         else
             EXPECT_EQ(log.Count(), 0u) << log.Text();
@@ -296,13 +296,13 @@ TEST(SerialBinaryRead, BoundsArraysByTheirByteSize)
         else
             reader.Serialize("Values", &bytes);
         String refusal = "Invalid number of elements for Values: " + std::to_string(c.count);
-        EXPECT_EQ(log.Contains(Enum_LogLevel::E_Error, refusal), c.refused) << log.Text();
+        EXPECT_EQ(log.Contains(QEN::LogLevel::E_Error, refusal), c.refused) << log.Text();
         if (c.refused) {
             EXPECT_EQ(ints.size(), 1u);
         } else {
             // Accepted, then the missing elements overrun: the array is sized only by elements that are there.
             EXPECT_TRUE(c.ints ? ints.empty() : bytes.empty());
-            EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error,
+            EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Error,
                 "Stream buffer read overrun 4 of " + std::to_string(4 + uint64_t(c.count) * (c.ints ? 4 : 1))))
                 << log.Text();
         }
@@ -344,7 +344,7 @@ TEST(SerialBinary, StopsWritingAPointerCycleAtTheNestingLimit)
     link->next.reset();
     EXPECT_TRUE(writer.HasError());
     EXPECT_TRUE(
-        log.Contains(Enum_LogLevel::E_Error, "Recursive pointer detected during serialization: 'void' to 'void'"));
+        log.Contains(QEN::LogLevel::E_Error, "Recursive pointer detected during serialization: 'void' to 'void'"));
     // 25 counts of 1, then the count 0 written at the limit.
     EXPECT_EQ(data.size(), 26u * 4);
     EXPECT_EQ(writer.GetNestingDepth(), 0);
@@ -363,7 +363,7 @@ TEST(SerialBinaryRead, RefusesInputNestedBeyondTheLimit)
     link->Serialize(&reader);
     EXPECT_TRUE(reader.HasError());
     EXPECT_TRUE(
-        log.Contains(Enum_LogLevel::E_Error, "Recursive pointer detected during serialization: 'void' to 'void'"));
+        log.Contains(QEN::LogLevel::E_Error, "Recursive pointer detected during serialization: 'void' to 'void'"));
     EXPECT_EQ(link->Length(), 26);
     EXPECT_EQ(reader.GetNestingDepth(), 0);
 }

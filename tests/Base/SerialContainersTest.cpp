@@ -16,7 +16,7 @@
 #include <deque>
 
 using namespace QENTest;
-using Root::Enum_LogLevel;
+using QEN::LogLevel;
 
 namespace {
 
@@ -70,9 +70,9 @@ TEST(Serial, WarnsAboutArrayElementsItCannotCreate)
         ASSERT_EQ(holder->items.size(), 2u);
         EXPECT_EQ(bool(holder->items[1]), c.created);
         if (c.warning)
-            EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, c.warning)) << log.Text();
+            EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Warning, c.warning)) << log.Text();
         if (!c.created)
-            EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Missing element index 1 of array with 2 element(s)."))
+            EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Warning, "Missing element index 1 of array with 2 element(s)."))
                 << log.Text();
         else
             EXPECT_EQ(log.Count(), 0u) << log.Text();

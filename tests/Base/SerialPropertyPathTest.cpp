@@ -11,7 +11,7 @@
 
 using namespace QENTest;
 using QEN::SerialPropertyPath;
-using Root::Enum_LogLevel;
+using QEN::LogLevel;
 
 namespace {
 
@@ -140,15 +140,15 @@ TEST(PropertyChanger, ReportsBadIndicesAndSizesAndChangesNothing)
     StrongPtr<Sample> sample = MakeFullSample(tree);
     Change(*sample, { "Ints" }, { -1 }, int32_t(5), SerialPropertyPath::Remove);
     EXPECT_EQ(sample->ints.size(), 3u);
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid 'int' array remove index: 5, size: 3")) << log.Text();
+    EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Error, "Invalid 'int' array remove index: 5, size: 3")) << log.Text();
 
     Change(*sample, { "Ints" }, { -1 }, int32_t(-1));
     EXPECT_EQ(sample->ints.size(), 3u);
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid count value for Ints: -1")) << log.Text();
+    EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Error, "Invalid count value for Ints: -1")) << log.Text();
 
     Change(*sample, { "Texts" }, { 7 }, String("x"));
     EXPECT_EQ(sample->texts.size(), 3u);
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid 'String' array index: 7, size: 3")) << log.Text();
+    EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Error, "Invalid 'String' array index: 7, size: 3")) << log.Text();
 
     Change(*sample, { "Children" }, { -1 }, int32_t(3), SerialPropertyPath::Remove);
     EXPECT_EQ(sample->children.size(), 2u);
@@ -180,7 +180,7 @@ TEST(PropertyChanger, MovesAnElementBySuccessiveSwaps)
         EXPECT_EQ(sample->ints, c.expected);
         EXPECT_EQ(changed, c.changed);
         if (!c.changed)
-            EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error,
+            EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Error,
                 "Invalid move values for Ints: " + std::to_string(c.source) + ", " + std::to_string(c.destination)))
                 << log.Text();
     }
@@ -206,7 +206,7 @@ TEST(PropertyChanger, RemovesAndMovesElementsOfHandleArrays)
 
     QEN::LogCapture log;
     Change(*sample, { "Children" }, { -1 }, Array<int32_t> { 0, 3 }, SerialPropertyPath::Move);
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid move values for Children: 0, 3")) << log.Text();
+    EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Error, "Invalid move values for Children: 0, 3")) << log.Text();
     EXPECT_EQ(sample->children.size(), 3u);
 }
 
@@ -219,13 +219,13 @@ TEST(PropertyChanger, SetsEnumsAndFlagsByName)
     EXPECT_EQ(sample->options, 5);
     EXPECT_TRUE(Change(*sample, { "Options" }, { -1 }, String("A, C"), SerialPropertyPath::ByName));
     EXPECT_EQ(sample->options, 1);
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Unknown property changer flag constant:  C.")) << log.Text();
+    EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Warning, "Unknown property changer flag constant:  C.")) << log.Text();
 
     EXPECT_TRUE(Change(*sample, { "Kind" }, { -1 }, String("First"), SerialPropertyPath::ByName));
     EXPECT_EQ(sample->kind, 1);
     EXPECT_TRUE(Change(*sample, { "Kind" }, { -1 }, String("Fourth"), SerialPropertyPath::ByName));
     EXPECT_EQ(sample->kind, 0);
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Unknown property changer enum constant: Fourth."));
+    EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Warning, "Unknown property changer enum constant: Fourth."));
 }
 
 TEST(PropertyChanger, MarksTheMembersOnItsPathAsOverridden)
@@ -275,7 +275,7 @@ TEST(PropertyChanger, ReadsAndReplacesDynamicTypes)
     QEN::LogCapture log;
     Change(*sample, { "Shape" }, { -1 }, String("Test.Other"), SerialPropertyPath::DynamicType);
     EXPECT_FALSE(sample->shape);
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Dynamic type 'Test.Other' is not a 'Test.Shape'."));
+    EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Warning, "Dynamic type 'Test.Other' is not a 'Test.Shape'."));
 }
 
 TEST(PropertyChanger, BindsAndReadsPropertyScripts)

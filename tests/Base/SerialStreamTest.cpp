@@ -20,7 +20,7 @@ using QEN::SerialStreamWrite;
 using QEN::StrongPtr;
 using QENTest::Sample;
 using QENTest::TestTree;
-using Root::Enum_LogLevel;
+using QEN::LogLevel;
 using Root::StreamFile;
 using Root::StreamMemory;
 using StreamTest::Logged;
@@ -141,7 +141,7 @@ TEST(SerialStream, RefusesInvalidCountsAndGoesOn)
         reader.End("Items", false);
         EXPECT_EQ(count, 0);
         EXPECT_TRUE(
-            Logged(capture, Enum_LogLevel::E_Error, "Invalid count value for Items: " + std::to_string(c.stored)));
+            Logged(capture, QEN::LogLevel::E_Error, "Invalid count value for Items: " + std::to_string(c.stored)));
         EXPECT_FALSE(reader.HasError());
         int32_t next = 0;
         reader.Serialize("Next", &next, 0);
@@ -171,7 +171,7 @@ TEST(SerialStream, AfterAnOverrunTheRestOfTheRecordReadsAsNothing)
     EXPECT_EQ(text, "");
     EXPECT_EQ(count, 0);
     EXPECT_EQ(capture.Count(), 1u) << capture.Text();
-    EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, "Stream buffer read overrun 6 of 8"));
+    EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, "Stream buffer read overrun 6 of 8"));
 
     // Moving the position reads afresh.
     reader.SetSeek(0);

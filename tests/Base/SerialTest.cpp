@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace QENTest;
-using Root::Enum_LogLevel;
+using QEN::LogLevel;
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST(Serial, AcceptsTwentyFiveLevelsAndRefusesDeeperOnes)
     EXPECT_TRUE(serial.HasError());
     EXPECT_EQ(serial.GetError(), message);
     ASSERT_EQ(log.Count(), 2u);
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, message));
+    EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Error, message));
 
     for (int level = 27; level > 0; --level)
         serial.End("Level", false);
@@ -72,7 +72,7 @@ TEST(Serial, RecursionMessageNamesParentAndThisTypes)
         int32_t count = 1;
         serial.Begin(nullptr, &count, false, false);
     }
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, String(g_recursion) + "void' to 'Test.Sample'"));
+    EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Error, String(g_recursion) + "void' to 'Test.Sample'"));
 }
 
 TEST(Serial, WritesNodeReferencesAsURIText)
@@ -172,7 +172,7 @@ TEST(Serial, ResourceOfAnotherTypeIsRefusedWithAWarning)
     bool visited = false;
     reader.SerializeResource("Resource", &resource, tree.sampleType, String(), &visited, false);
     EXPECT_FALSE(resource);
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Resource points to type 'APINode' instead of 'Test.Sample'."))
+    EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Warning, "Resource points to type 'APINode' instead of 'Test.Sample'."))
         << log.Text();
 
     reader.SerializeResource("Resource", &resource, tree.apiNodeType, String(), &visited, false);

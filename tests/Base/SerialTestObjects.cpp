@@ -185,7 +185,7 @@ TestTree::TestTree()
     hooks.New = [](const StrongPtr<Root::APINode>& type) {
         if (type->Create)
             return type->Create();
-        QEN::Log(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Warning,
+        QEN::Log(QEN::LogProcess::E_Engine, QEN::LogLevel::E_Warning,
             "Cannot create instance of class: " + type->GetURI());
         return StrongPtr<Abstract>();
     };

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace QENTest;
-using Root::Enum_LogLevel;
+using QEN::LogLevel;
 
 namespace {
 
@@ -140,5 +140,5 @@ TEST(SerialVisitor, StopsDescendingAtTheNestingLimit)
     EXPECT_EQ(reports, 25u);
     EXPECT_TRUE(visitor.HasError());
     EXPECT_TRUE(log.Contains(
-        Enum_LogLevel::E_Error, "Recursive pointer detected during serialization: 'Test.Sample' to 'Test.Sample'"));
+        QEN::LogLevel::E_Error, "Recursive pointer detected during serialization: 'Test.Sample' to 'Test.Sample'"));
 }

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 using namespace QENTest;
-using Root::Enum_LogLevel;
+using QEN::LogLevel;
 
 namespace {
 
@@ -201,7 +201,7 @@ TEST(SerialXMLRead, ReadsFlagNamesAndLogsUnknownPieces)
         EXPECT_EQ(value, c.expected);
         if (c.unknown)
             EXPECT_TRUE(log.Contains(
-                Enum_LogLevel::E_Verbose, String("Unknown XML flag constant for 'Options': ") + c.unknown + "."))
+                QEN::LogLevel::E_Verbose, String("Unknown XML flag constant for 'Options': ") + c.unknown + "."))
                 << log.Text();
         else
             EXPECT_EQ(log.Count(), 0u) << log.Text();
@@ -218,10 +218,10 @@ TEST(SerialXMLRead, LogsAnUnknownEnumNameByLaunchModeAndKeepsTheDefault)
     TestTree tree;
     struct Case {
         int32_t launchMode;
-        Enum_LogLevel level;
+        QEN::LogLevel level;
     };
-    const Case cases[] = { { 0, Enum_LogLevel::E_Warning }, { 1, Enum_LogLevel::E_Verbose },
-        { 3, Enum_LogLevel::E_Verbose }, { 4, Enum_LogLevel::E_Warning } };
+    const Case cases[] = { { 0, QEN::LogLevel::E_Warning }, { 1, QEN::LogLevel::E_Verbose },
+        { 3, QEN::LogLevel::E_Verbose }, { 4, QEN::LogLevel::E_Warning } };
     static int32_t s_launchMode = 0;
     QEN::SerialHooks hooks = QEN::GetSerialHooks();
     hooks.LaunchMode = [] { return s_launchMode; };
@@ -270,7 +270,7 @@ TEST(SerialXMLRead, RefusesTwoElementsForOneMember)
     QEN::LogCapture log;
     StrongPtr<Sample> sample = ReadSample("<Root><Child Number=\"1\"/><Child Number=\"2\"/></Root>");
     EXPECT_FALSE(sample->child);
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid count value for Child: 2")) << log.Text();
+    EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Error, "Invalid count value for Child: 2")) << log.Text();
 }
 
 TEST(SerialXMLRead, ReadsAnEmptyOrInvalidByteArrayAsEmpty)
@@ -322,7 +322,7 @@ TEST(SerialXMLRead, CreatesDynamicMembersOfTheStoredType)
         StrongPtr<Sample> sample = ReadSample(c.document);
         EXPECT_EQ(sample->shape ? sample->shape->GetType().lock() : StrongPtr<Root::APINode>(), c.type);
         if (c.warning)
-            EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, c.warning)) << log.Text();
+            EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Warning, c.warning)) << log.Text();
         else
             EXPECT_EQ(log.Count(), 0u) << log.Text();
     }
@@ -341,7 +341,7 @@ TEST(SerialXMLWrite, StopsAPointerCycleAtTheParsersDepth)
     sample->child.reset();
     EXPECT_TRUE(writer.HasError());
     EXPECT_TRUE(log.Contains(
-        Enum_LogLevel::E_Error, "Recursive pointer detected during serialization: 'Test.Sample' to 'Test.Sample'"));
+        QEN::LogLevel::E_Error, "Recursive pointer detected during serialization: 'Test.Sample' to 'Test.Sample'"));
 
     // What the writer stopped at, the reader reads back without refusing anything.
     String text;

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using QEN::LogCapture;
-using Root::Enum_LogLevel;
+using QEN::LogLevel;
 using Root::StreamFile;
 using StreamTest::Logged;
 using StreamTest::ReadFile;
@@ -96,7 +96,7 @@ TEST(StreamFile, AnIntWithThreeBytesLeftLogsOnce)
     StreamFile stream(folder / "short", false);
     LogCapture capture;
     stream.Func_ReadInt();
-    EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, "Could not read from file."));
+    EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, "Could not read from file."));
     EXPECT_EQ(capture.Count(), 1u);
 }
 
@@ -124,7 +124,7 @@ TEST(StreamFile, TruncatedStringsAndArraysReadAsEmpty)
             EXPECT_TRUE(stream.Func_ReadString().empty());
         else
             EXPECT_TRUE(stream.Func_ReadArrayInt().empty());
-        EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, c.message));
+        EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, c.message));
     }
 }
 
@@ -160,7 +160,7 @@ TEST(StreamFile, GetRawDataMatchesASeekAndARawReadAndKeepsThePosition)
     LogCapture capture;
     EXPECT_NE(stream.ReadRawData(0), nullptr);
     EXPECT_EQ(stream.ReadRawData(5), nullptr);
-    EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, "Could not read raw data from file."));
+    EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, "Could not read raw data from file."));
     EXPECT_EQ(capture.Count(), 1u);
 }
 
@@ -201,7 +201,7 @@ TEST(StreamFile, OperationsOnAClosedStreamAreErrors)
     EXPECT_EQ(stream.ReadRawData(4), nullptr);
     EXPECT_EQ(stream.Get_Size(), 0);
     stream.Close();
-    EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, "StreamFile has no open file."));
+    EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, "StreamFile has no open file."));
     for (const QEN::LogRecord& record : capture.Entries())
         EXPECT_EQ(record.message, "StreamFile has no open file.");
 }

@@ -16,7 +16,7 @@
 using QEN::LogCapture;
 using QEN::NewPtr;
 using QEN::StrongPtr;
-using Root::Enum_LogLevel;
+using QEN::LogLevel;
 using Root::StreamMemory;
 using StreamTest::Logged;
 
@@ -178,7 +178,7 @@ TEST(StreamMemory, AReadPastTheEndLogsTheOverrunAndLeavesThePosition)
         LogCapture capture;
         EXPECT_TRUE(c.readIsEmpty(stream));
         EXPECT_EQ(stream.Get_Seek(), c.seekAfter);
-        EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, c.message));
+        EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, c.message));
         EXPECT_EQ(capture.Count(), 1u);
     }
 }
@@ -206,7 +206,7 @@ TEST(StreamMemory, RefusesCorruptCountsWithoutAllocatingForThem)
             EXPECT_TRUE(stream.Func_ReadString().empty());
         else
             EXPECT_TRUE(stream.Func_ReadArrayInt().empty());
-        EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, c.message));
+        EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, c.message));
     }
 }
 
@@ -217,7 +217,7 @@ TEST(StreamMemory, AnIntArrayOfTheLargestCountIsAcceptedAndThenOverruns)
     stream.Set_Seek(0);
     LogCapture capture;
     EXPECT_TRUE(stream.Func_ReadArrayInt().empty());
-    EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, "Stream buffer read overrun 4 of 67108868"));
+    EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, "Stream buffer read overrun 4 of 67108868"));
 }
 
 TEST(StreamMemory, ACorruptStringArrayStopsAtTheEndOfTheData)
@@ -300,7 +300,7 @@ TEST(StreamMemory, ReadFileDataCopiesBytesFromAnOpenFile)
     LogCapture capture;
     stream.ReadFileData(file, 8, 4);
     EXPECT_EQ(stream.Get_Data(), String("a345689\0\0", 9));
-    EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, "Could not read file handle into memory stream."));
+    EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, "Could not read file handle into memory stream."));
     std::fclose(file);
 }
 
@@ -361,7 +361,7 @@ TEST(StreamMemory, PlainPointersAreStreamedByTheirIndexOfFirstAppearance)
     stream.Set_Seek(20);
     LogCapture capture;
     EXPECT_FALSE(stream.Func_ReadPointer());
-    EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, "Invalid pointer index."));
+    EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, "Invalid pointer index."));
 }
 
 TEST(StreamMemory, StreamedPointersHoldNoReference)
@@ -484,7 +484,7 @@ TEST_F(SwizzleTest, WritesMinusOneWithTheReasonWhenAPointerCannotBeSwizzled)
         if (c.message.empty())
             EXPECT_EQ(capture.Count(), 0u) << capture.Text();
         else
-            EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, c.message));
+            EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, c.message));
     }
 }
 
@@ -513,7 +513,7 @@ TEST_F(SwizzleTest, ReadingNamesWhatIsMissing)
         if (c.message.empty())
             EXPECT_EQ(capture.Count(), 0u) << capture.Text();
         else
-            EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, c.message));
+            EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, c.message));
     }
 }
 

@@ -15,7 +15,7 @@ using QEN::StrongPtr;
 using QENTest::Circle;
 using QENTest::Sample;
 using QENTest::TestTree;
-using Root::Enum_LogLevel;
+using QEN::LogLevel;
 using Root::StreamMemory;
 using StreamTest::Logged;
 
@@ -59,7 +59,7 @@ TEST(StreamObjects, AnObjectOfAnUnknownTypeReadsAsNull)
         stream.Set_Seek(0);
         LogCapture capture;
         EXPECT_FALSE(stream.Func_ReadObject());
-        EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Warning, String("Cannot create instance of class: ") + uri));
+        EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Warning, String("Cannot create instance of class: ") + uri));
     }
 }
 
@@ -93,7 +93,7 @@ TEST(StreamObjects, ACorruptObjectCountEndsAtTheEndOfTheData)
     LogCapture capture;
     Array<StrongPtr<QEN::Abstract>> read = stream.Func_ReadArrayObject();
     EXPECT_LE(read.size(), 2u);
-    EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, "Stream buffer read overrun 8 of 12"));
+    EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, "Stream buffer read overrun 8 of 12"));
 }
 
 // ===== Resources and URIs, against a stand-in project holding two resources =====
@@ -175,7 +175,7 @@ TEST_F(ResourceTest, AnUnknownIdOrAMissingDomainWarnsAndClearsTheLastResource)
         EXPECT_FALSE(stream.Func_ReadResource());
         EXPECT_FALSE(stream.Get_LastResource());
         EXPECT_EQ(stream.Get_Seek(), 4);
-        EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Warning, c.message));
+        EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Warning, c.message));
     }
 }
 
@@ -209,7 +209,7 @@ TEST(StreamObjects, UrisAreLookedUpThroughTheTypeNode)
         stream.Set_Seek(0);
         LogCapture capture;
         EXPECT_FALSE(stream.Func_ReadURI(type));
-        EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, "Invalid type to read URI."));
+        EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, "Invalid type to read URI."));
         EXPECT_EQ(stream.Get_LastResource().Ptr(), tree.sampleType.Ptr());
     }
 }

@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 using QEN::LogCapture;
-using Root::Enum_LogLevel;
+using QEN::LogLevel;
 using Root::StreamFile;
 using Root::StreamMemory;
 using StreamTest::Logged;
@@ -78,7 +78,7 @@ TEST(Stream, ReadSizeAcceptsCountsUpToTheLimit)
         if (c.message.empty())
             EXPECT_EQ(capture.Count(), 0u);
         else
-            EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, c.message));
+            EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, c.message));
     }
 }
 
@@ -155,10 +155,10 @@ TEST(Stream, RefusesAnEmptyOrOutOfRangeAmount)
         LogCapture capture;
         input.Set_Seek(c.seek);
         EXPECT_FALSE(input.Func_Compress(output, c.amount));
-        EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, "Invalid compression size amount."));
+        EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, "Invalid compression size amount."));
         input.Set_Seek(c.seek);
         EXPECT_FALSE(input.Func_Decompress(output, c.amount));
-        EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, "Invalid decompression size amount."));
+        EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, "Invalid decompression size amount."));
         EXPECT_EQ(output.Get_Size(), 0);
     }
 }
@@ -168,10 +168,10 @@ TEST(Stream, RefusesToCompressIntoItself)
     StreamMemory stream(SampleBytes(1000));
     LogCapture capture;
     EXPECT_FALSE(stream.Func_Compress(stream));
-    EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, "Cannot compress a stream into itself."));
+    EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, "Cannot compress a stream into itself."));
     StreamMemory packed(Compressed(SampleBytes(1000)));
     EXPECT_FALSE(packed.Func_Decompress(packed));
-    EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, "Cannot decompress a stream into itself."));
+    EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, "Cannot decompress a stream into itself."));
     EXPECT_EQ(stream.Get_Data(), SampleBytes(1000));
     EXPECT_EQ(packed.Get_Data(), Compressed(SampleBytes(1000)));
 }
@@ -261,7 +261,7 @@ TEST(Stream, HeaderlessInflationStillChecksTheTrailer)
     LogCapture capture;
     Headerless mode;
     EXPECT_FALSE(input.Func_Decompress(output));
-    EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Warning, "Zlib: inflate() failed."));
+    EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Warning, "Zlib: inflate() failed."));
 }
 
 TEST(Stream, BytesAfterTheCompressedDataAreLeftToTheNextRead)
@@ -304,7 +304,7 @@ TEST(Stream, BrokenCompressedDataFailsWithAWarningAndKeepsWhatCameOut)
         StreamMemory output;
         LogCapture capture;
         EXPECT_FALSE(input.Func_Decompress(output));
-        EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Warning, "Zlib: inflate() failed."));
+        EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Warning, "Zlib: inflate() failed."));
         EXPECT_EQ(output.Get_Size() > 0, c.producesOutput);
         EXPECT_TRUE(output.Get_Data() == data.substr(0, output.Get_Size()));
     }
@@ -321,7 +321,7 @@ TEST(Stream, InflatingStopsAtTheSizeLimit)
     LogCapture capture;
     EXPECT_FALSE(input.Func_Decompress(output));
     Root::Stream::sInflateLimit = previous;
-    EXPECT_TRUE(Logged(capture, Enum_LogLevel::E_Error, "Zlib: inflated data exceeds the size limit."));
+    EXPECT_TRUE(Logged(capture, QEN::LogLevel::E_Error, "Zlib: inflated data exceeds the size limit."));
     EXPECT_LE(output.Get_Size(), 300000);
 }
 

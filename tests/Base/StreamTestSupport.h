@@ -90,7 +90,7 @@ inline String SampleBytes(size_t count)
     return bytes;
 }
 
-inline ::testing::AssertionResult Logged(const QEN::LogCapture& capture, Root::Enum_LogLevel level, const String& text)
+inline ::testing::AssertionResult Logged(const QEN::LogCapture& capture, QEN::LogLevel level, const String& text)
 {
     if (capture.Contains(level, text))
         return ::testing::AssertionSuccess();

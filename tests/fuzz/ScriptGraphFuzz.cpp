@@ -2,7 +2,7 @@
 // transcribed to Lua as the player does before it runs the script, and to native text.
 #include "FuzzSupport.h"
 
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/script/Script.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/text/Text.h"

@@ -8,7 +8,7 @@
 #include "Engine/ApiBuilder.h"
 #include "tools/bindgen/GeneratedFileWriter.h"
 #include "tools/bindgen/GlueEmitter.h"
-#include "tools/bindgen/SourceGenerator.h"
+#include "tools/bindgen/sourcetree/SourceGenerator.h"
 
 #include <fstream>
 #include <map>

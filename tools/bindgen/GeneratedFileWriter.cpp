@@ -10,8 +10,8 @@
 
 namespace Bindgen {
 
-using Root::Enum_LogLevel;
-using Root::Enum_LogProcess;
+using LogLevel = QEN::LogLevel;
+using LogProcess = QEN::LogProcess;
 
 namespace {
 
@@ -100,17 +100,17 @@ void GeneratedFileWriter::WriteGeneratedFile(const String& path, const String& t
             newText = MergeGeneratedText(existing, text);
         if (newText == existing)
             return;
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Info, "Modifying file: " + path);
+        QEN::Log(LogProcess::E_Engine, LogLevel::E_Info, "Modifying file: " + path);
     } else {
         if (QEN::PathExists(path)) {
-            QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "Could not read existing file: " + path);
+            QEN::Log(LogProcess::E_Engine, LogLevel::E_Error, "Could not read existing file: " + path);
             return;
         }
         if (path.size() < 6 || path.compare(path.size() - 6, 6, ".h.gen") != 0)
-            QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Info, "Creating new file: " + path);
+            QEN::Log(LogProcess::E_Engine, LogLevel::E_Info, "Creating new file: " + path);
     }
     if (!WriteText(path, newText)) {
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "Could not modify file: " + path);
+        QEN::Log(LogProcess::E_Engine, LogLevel::E_Error, "Could not modify file: " + path);
         return;
     }
     ++m_written;
@@ -124,7 +124,7 @@ bool GeneratedFileWriter::WriteIfChanged(const String& path, const String& text)
     const String temporary = path + ".tmp";
     if (!WriteText(temporary, text) || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::remove(temporary.c_str());
-        QEN::Log(Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "Could not modify file: " + path);
+        QEN::Log(LogProcess::E_Engine, LogLevel::E_Error, "Could not modify file: " + path);
         return false;
     }
     return true;

@@ -6,10 +6,11 @@
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"
-#include "tools/bindgen/SourceGeneratorInternal.h"
 #include "tools/bindgen/TextLiteral.h"
+#include "tools/bindgen/sourcetree/SourceGeneratorInternal.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace Bindgen {
 
@@ -21,7 +22,27 @@ using Node = QEN::StrongPtr<APINode>;
 
 namespace {
 
-constexpr uint32_t kArrayKinds = 0xFFE00;
+// The eleven array operations' hidden nodes.
+constexpr uint32_t kArrayKinds = uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_add)
+    | uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_insertat) | uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_insert)
+    | uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_removeat) | uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_remove)
+    | uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_getat) | uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_getbackat)
+    | uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_setat) | uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_setbackat)
+    | uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_clear) | uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_size);
+static_assert(kArrayKinds == 0xFFE00, "the array operations are the generated-flag bits 9 to 19");
+
+// The self-test visibilities: plain, boot, slow and continuous tests, which the test runner calls natively.
+constexpr int32_t kFirstTestVisibility = int32_t(Root::Enum_APINodeVisibility::E_test);
+constexpr int32_t kLastTestVisibility = int32_t(Root::Enum_APINodeVisibility::E_test_continuous);
+
+// A function a server or a client may receive over an RPC connection.
+constexpr int32_t kNetworkPeers
+    = int32_t(Root::Enum_APINodeNetworkFlags::E_server) | int32_t(Root::Enum_APINodeNetworkFlags::E_client);
+
+// The native form of an array property ("QEN::Array<T>") around its element type.
+constexpr std::string_view kArrayTypePrefix = "QEN::Array<";
+constexpr std::string_view kConstructorPrefix = "_New";
+constexpr std::string_view kStreamSuffix = ":stream";
 constexpr uint32_t kUndeclaredKinds = uint32_t(Enum_APINodeGeneratedFlags::E_getter)
     | uint32_t(Enum_APINodeGeneratedFlags::E_setter) | uint32_t(Enum_APINodeGeneratedFlags::E_callbacker)
     | uint32_t(Enum_APINodeGeneratedFlags::E_sender) | uint32_t(Enum_APINodeGeneratedFlags::E_branches) | kArrayKinds;
@@ -70,9 +91,9 @@ bool QualifiesForStreamCaller(const APINode& function)
     const uint32_t flags = uint32_t(function.Flags);
     if (flags & (uint32_t(Enum_APINodeFlags::E_tick) | uint32_t(Enum_APINodeFlags::E_callback)))
         return true;
-    if (function.Visibility >= 10 && function.Visibility <= 13)
+    if (function.Visibility >= kFirstTestVisibility && function.Visibility <= kLastTestVisibility)
         return true;
-    if (function.NetworkFlags & 0x3)
+    if (function.NetworkFlags & kNetworkPeers)
         return true;
     if (HasGenerated(function, Enum_APINodeGeneratedFlags::E_constructor))
         return true;
@@ -88,7 +109,8 @@ String MemberAdaptor(const String& adaptor, const String& native, bool isStatic)
 // "_New" gives the empty number, "_New2" gives 2: the suffix of the creator's native names.
 String ConstructorNumber(const APINode& constructor)
 {
-    return constructor.Name.rfind("_New", 0) == 0 ? constructor.Name.substr(4) : String();
+    return constructor.Name.rfind(kConstructorPrefix, 0) == 0 ? constructor.Name.substr(kConstructorPrefix.size())
+                                                              : String();
 }
 
 } // namespace
@@ -191,6 +213,10 @@ GlueNatives GlueNatives::Parse(const String& text)
                 natives.sequences.insert(words[1]);
             continue;
         }
+        // The enumerations' and type rows' lines belong to the enum writer, which checks them.
+        if (!words.empty()
+            && (words[0] == "enum" || words[0] == "types" || words[0] == "abstract" || words[0] == "custom"))
+            continue;
         if (!words.empty() && words[0] == "late") {
             if (words.size() != 2)
                 natives.errors.push_back(line + ": expected \"late <URI>\"");
@@ -286,8 +312,10 @@ std::vector<GlueFile> GlueEmitter::Emit()
     m_adaptorCount = 0;
     // An exception or a natives line that names no node is stale.
     for (const auto& [uri, reason] : m_exceptions.entries) {
-        const String node
-            = uri.size() > 7 && uri.compare(uri.size() - 7, 7, ":stream") == 0 ? uri.substr(0, uri.size() - 7) : uri;
+        const String node = uri.size() > kStreamSuffix.size()
+                && std::string_view(uri).substr(uri.size() - kStreamSuffix.size()) == kStreamSuffix
+            ? uri.substr(0, uri.size() - kStreamSuffix.size())
+            : uri;
         Node found = QEN::gAPI ? QEN::gAPI->Find(node) : nullptr;
         if (uri.rfind(m_moduleName + ".", 0) == 0 && (!found || found->Is(Enum_APINodeType::E_unresolved)))
             m_errors.push_back(uri + ": the exceptions name a node the description does not have");
@@ -630,7 +658,7 @@ String GlueEmitter::StreamTypeText(const APINode& node, std::set<String>& header
         // An engine object without a node of its own is always held by a handle.
         headers.insert(object->second.header);
         element = "QEN::StrongPtr<" + object->second.type + ">";
-        return flags & uint32_t(Enum_APINodeFlags::E_array) ? "QEN::Array<" + element + ">" : element;
+        return flags & uint32_t(Enum_APINodeFlags::E_array) ? String(kArrayTypePrefix) + element + ">" : element;
     } else if (type->Is(Enum_APINodeType::E_class)) {
         const APINode* top = type.Ptr();
         for (Node outer = type->Parent.lock(); outer && outer->Is(Enum_APINodeType::E_class);
@@ -650,7 +678,7 @@ String GlueEmitter::StreamTypeText(const APINode& node, std::set<String>& header
     else if (flags & uint32_t(Enum_APINodeFlags::E_pointer))
         element = "QEN::StrongPtr<" + element + ">";
     if (flags & uint32_t(Enum_APINodeFlags::E_array))
-        element = "QEN::Array<" + element + ">";
+        element = String(kArrayTypePrefix) + element + ">";
     return element;
 }
 
@@ -831,9 +859,9 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
                 + ">()",
             "Root::APINode::LuaSetterType", setterExcepted ? String() : require);
     }
-    if (!property->Has(Enum_APINodeFlags::E_array) || type.rfind("QEN::Array<", 0) != 0)
+    if (!property->Has(Enum_APINodeFlags::E_array) || type.rfind(kArrayTypePrefix, 0) != 0)
         return glue;
-    const String element = type.substr(11, type.size() - 12);
+    const String element = type.substr(kArrayTypePrefix.size(), type.size() - kArrayTypePrefix.size() - 1);
     static const std::pair<Enum_APINodeGeneratedFlags, const char*> operations[] = {
         { Enum_APINodeGeneratedFlags::E_arrayer_getat, "GetAt" },
         { Enum_APINodeGeneratedFlags::E_arrayer_getbackat, "GetBackAt" },

@@ -83,7 +83,9 @@ bool IsIdentifier(const String& name)
 
 bool GlueEmitter::IsNetworkFunction(const APINode& node)
 {
-    return node.Is(Enum_APINodeType::E_function) && (node.NetworkFlags & 0x3) != 0;
+    constexpr int32_t peers
+        = int32_t(Root::Enum_APINodeNetworkFlags::E_server) | int32_t(Root::Enum_APINodeNetworkFlags::E_client);
+    return node.Is(Enum_APINodeType::E_function) && (node.NetworkFlags & peers) != 0;
 }
 
 void GlueEmitter::RegisterNetworkFunction(Record& record, Block& block)
@@ -139,7 +141,8 @@ void GlueEmitter::NetworkFunctionOf(const Node& function, Record& record, Block&
     const String number = std::to_string(++m_adaptorCount);
     record.streamCaller = "kStream" + number;
     AddCaller(block, headers,
-        "QEN_GLUE_NETWORK_FUNCTION(Adaptor" + number + ", " + (owner.plain ? function->Name : "Func_" + function->Name) + ")\n",
+        "QEN_GLUE_NETWORK_FUNCTION(Adaptor" + number + ", " + (owner.plain ? function->Name : "Func_" + function->Name)
+            + ")\n",
         record.streamCaller, "QEN::Glue::StreamCaller<" + owner.type + ", Adaptor" + number + arguments + ">()",
         "Root::APINode::ScripterCallerType", require);
 

@@ -1,8 +1,8 @@
 // Game::Input: the stored form and the names CreateInput reads.
 #include "API/Game/input/Input.h"
 
-#include "API/Game/GameEnums.h"
-#include "API/Root/RootEnums.h"
+#include "Game/GameEnums.gen.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/text/Text.h"
 #include "Base/NumberText.h"
 

@@ -10,7 +10,7 @@
 #include "API/Game/objects/Object.h"
 #include "API/Game/plugin/GameState.h"
 #include "API/OpenGL/Renderer.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
 #include "API/Root/values/Vector4.h"

@@ -7,7 +7,7 @@
 #include "API/Game/objects/Camera.h"
 #include "API/Game/sprites/Sprite.h"
 #include "API/Game/sprites/SpriteSupport.h"
-#include "API/OpenGL/OpenGLEnums.h"
+#include "OpenGL/OpenGLEnums.gen.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/values/Color.h"

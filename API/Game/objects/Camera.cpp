@@ -1,8 +1,8 @@
 #include "API/Game/objects/Camera.h"
 
-#include "API/GUI/GUIEnums.h"
+#include "GUI/GUIEnums.gen.h"
 #include "API/Game/GameTypes.h"
-#include "API/OpenGL/OpenGLEnums.h"
+#include "OpenGL/OpenGLEnums.gen.h"
 #include "Base/Serial.h"
 
 namespace Game {

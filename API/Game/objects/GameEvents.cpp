@@ -2,7 +2,7 @@
 
 #include "API/Game/input/Keybind.h"
 #include "API/Game/objects/Object.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/Instance.h"
 #include "API/Root/resources/ObjectResource.h"

@@ -2,7 +2,7 @@
 // is gone names none), used by the scenes, views, scene resources and locations.
 #pragma once
 
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "Base/Array.h"
 #include "Base/Assert.h"
 #include "Base/CheckPointer.h"

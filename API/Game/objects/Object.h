@@ -2,7 +2,7 @@
 // matrices, the object tree, tick and motion, the physics body description, events and the drawing hooks.
 #pragma once
 
-#include "API/Game/GameEnums.h"
+#include "Game/GameEnums.gen.h"
 #include "API/Game/GameTypeNames.h"
 #include "API/Game/physics/PhysicsForce.h"
 #include "API/Root/resources/Instance.h"

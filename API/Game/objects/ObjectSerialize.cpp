@@ -6,7 +6,7 @@
 #include "API/Game/sprites/SpriteSupport.h"
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/Renderer.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/script/Script.h"
 #include "Base/Serial.h"
 

@@ -9,7 +9,7 @@
 #include "API/Game/scene/Scene.h"
 #include "API/Game/sprites/Sprite.h"
 #include "API/Game/sprites/SpriteData.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "Base/Log.h"
 
 #include <mutex>

@@ -2,7 +2,7 @@
 // class reaches physics only through these slots.
 #pragma once
 
-#include "API/Game/GameEnums.h"
+#include "Game/GameEnums.gen.h"
 #include "API/Game/GameTypeNames.h"
 #include "API/Root/values/Vector3.h"
 #include "API/Root/values/Vector4.h"

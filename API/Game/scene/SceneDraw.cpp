@@ -5,7 +5,7 @@
 #include "API/Game/plugin/Config.h"
 #include "API/Game/scene/Scene.h"
 #include "API/Game/view/ViewDraw.h"
-#include "API/OpenGL/OpenGLEnums.h"
+#include "OpenGL/OpenGLEnums.gen.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/ShaderDefines.h"

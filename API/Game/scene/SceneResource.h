@@ -3,7 +3,7 @@
 #pragma once
 
 #include "API/Game/GameTypeNames.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/resources/ObjectResource.h"
 
 namespace Game {

@@ -2,10 +2,10 @@
 // meshes built for distinct parameter sets.
 #pragma once
 
-#include "API/Game/GameEnums.h"
+#include "Game/GameEnums.gen.h"
 #include "API/Game/GameTypeNames.h"
 #include "API/OpenGL/ModelMaterial.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/resources/Model.h"
 #include "API/Root/values/Box.h"
 #include "API/Root/values/Matrix4x4.h"

@@ -6,7 +6,7 @@
 #include "API/Game/objects/Object.h"
 #include "API/Game/sprites/SpriteData.h"
 #include "API/OpenGL/ModelImport.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/resources/ImageList.h"

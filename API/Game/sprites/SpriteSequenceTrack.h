@@ -2,7 +2,7 @@
 // position, scale, orientation and colour keys.
 #pragma once
 
-#include "API/Game/GameEnums.h"
+#include "Game/GameEnums.gen.h"
 #include "API/Game/sprites/HologramParameters.h"
 #include "API/Game/sprites/SpriteSequenceKey.h"
 #include "API/Root/values/Rect.h"

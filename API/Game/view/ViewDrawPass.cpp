@@ -9,7 +9,7 @@
 #include "API/Game/scene/Scene.h"
 #include "API/Game/view/View.h"
 #include "API/Game/view/ViewDraw.h"
-#include "API/OpenGL/OpenGLEnums.h"
+#include "OpenGL/OpenGLEnums.gen.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFTexture.h"
 #include "API/OpenGL/Renderer.h"

@@ -1,7 +1,7 @@
 // The log file, the in-memory entries and the log callbacks behind the log front.
 #include "API/Root/log/Log.h"
 
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/project/Filesystem.h"
 #include "API/Root/system/RunFunctions.h"

@@ -1,7 +1,7 @@
 // Root::RootConfig: the Root plug-in's configuration in the project: build goal, branding and the logging switch.
 #pragma once
 
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/project/Config.h"
 
 namespace Root {

@@ -1,7 +1,7 @@
 // Image parameters: construction, the stored form and equality.
 #include "API/Root/resources/ImageParameters.h"
 
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/resources/Image.h"
 #include "Base/Serial.h"
 

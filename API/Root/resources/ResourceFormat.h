@@ -1,7 +1,7 @@
 // Root::ResourceFormat: one representation of a resource's data, and the prototypes the conversion searches.
 #pragma once
 
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "Base/Abstract.h"
 #include "Base/Array.h"
 #include "Base/CheckPointer.h"

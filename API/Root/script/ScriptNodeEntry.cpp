@@ -1,7 +1,7 @@
 // Root::ScriptNodeEntry: node resolution, the override type and the stored form.
 #include "API/Root/script/ScriptNodeEntry.h"
 
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/script/Script.h"
 #include "API/Root/script/ScriptNode.h"
 #include "API/Root/tree/APINode.h"

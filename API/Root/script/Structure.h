@@ -2,7 +2,7 @@
 // type tests and handle tests.
 #pragma once
 
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"

@@ -1,7 +1,7 @@
 // Root::ResourceStylesheetRuleSelector: one simple selector of a stylesheet rule: a type, an object name or a tag.
 #pragma once
 
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/variant/ObjectArrays.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"

@@ -1,7 +1,7 @@
 // The cursor record: polling and moving the system cursor, and its stored form.
 #include "API/Root/system/Cursor.h"
 
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/values/ValueMathInternal.h"
 #include "Base/Serial.h"
 #include "Platform/Cursor.h"

@@ -2,7 +2,7 @@
 // application name and version, DPI scaling, performance counters and the live resources.
 #pragma once
 
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/script/Callback.h"
 #include "API/Root/script/WaitCallback.h"
 #include "API/Root/variant/MapStringPointer.h"

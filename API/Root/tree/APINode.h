@@ -1,7 +1,7 @@
 // Root::APINode: one node of the API tree (module, namespace, type, class, member, argument, enum, constant).
 #pragma once
 
-#include "API/Root/tree/APINodeEnums.h"
+#include "API/Root/tree/APINodeFlags.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/Abstract.h"
 #include "Base/Array.h"

@@ -1,7 +1,7 @@
 // Four-component float vector, also used as a rotation quaternion (X, Y, Z vector part, W scalar) and a plane.
 #pragma once
 
-#include "API/Root/values/GeometryEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "Base/Array.h"
 
 namespace QEN {

@@ -1,7 +1,7 @@
 // Root::Array: the static array functions of the API over variant arrays; the record itself holds nothing.
 #pragma once
 
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 

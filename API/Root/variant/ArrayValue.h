@@ -2,7 +2,7 @@
 // every operation leaves it as it is and every query gives the neutral answer.
 #pragma once
 
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/Abstract.h"
 

@@ -1,8 +1,8 @@
 // The engine's tagged value: a type node, flags (pointer, weak, cpointer, array) and one value storage.
 #pragma once
 
-#include "API/Root/RootEnums.h"
-#include "API/Root/tree/APINodeEnums.h"
+#include "Root/RootEnums.gen.h"
+#include "API/Root/tree/APINodeFlags.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"

@@ -1,5 +1,5 @@
 // Variant serialization: end position, type, flags and one value member named by the kind, with recovery.
-#include "API/Root/tree/APINodeEnums.h"
+#include "API/Root/tree/APINodeFlags.h"
 #include "API/Root/variant/VariantInternal.h"
 #include "Base/Abstract.h"
 #include "Base/Serial.h"

@@ -1,5 +1,5 @@
 // The Audio module's enum name table.
-#include "API/Audio/AudioEnums.h"
+#include "Audio/AudioEnums.gen.h"
 #include "EnumTableCheck.h"
 
 TEST(AudioEnums, SourceStateConvertsNamesAndValuesBothWays)

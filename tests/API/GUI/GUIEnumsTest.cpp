@@ -1,5 +1,5 @@
 // The GUI module's enum name tables: every table both ways, and the values its classes store by name.
-#include "API/GUI/GUIEnums.h"
+#include "GUI/GUIEnums.gen.h"
 #include "EnumTableCheck.h"
 #include "tests/API/Root/values/ValueTestSupport.h"
 

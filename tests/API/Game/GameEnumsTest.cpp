@@ -1,5 +1,5 @@
 // The Game module's enum name tables: every table both ways, the long input tables, and stored flag sets.
-#include "API/Game/GameEnums.h"
+#include "Game/GameEnums.gen.h"
 #include "EnumTableCheck.h"
 #include "tests/API/Root/values/ValueTestSupport.h"
 

@@ -1,5 +1,5 @@
 // The Networking module's enum name tables.
-#include "API/Networking/NetworkingEnums.h"
+#include "Networking/NetworkingEnums.gen.h"
 #include "EnumTableCheck.h"
 
 TEST(NetworkingEnums, EveryTableConvertsNamesAndValuesBothWays)

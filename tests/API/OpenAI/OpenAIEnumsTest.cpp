@@ -1,5 +1,6 @@
 // The OpenAI module's enum name tables and the ids that requests send for them.
-#include "API/OpenAI/OpenAIEnums.h"
+#include "OpenAI/OpenAIEnums.gen.h"
+#include "API/OpenAI/OpenAIWireName.h"
 #include "EnumTableCheck.h"
 
 using Kind = EnumTableKind;

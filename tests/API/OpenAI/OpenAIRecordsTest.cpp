@@ -8,7 +8,7 @@
 #include "API/OpenAI/AIModerationInput.h"
 #include "API/OpenAI/AIModerationResult.h"
 #include "API/OpenAI/AIResult.h"
-#include "API/OpenAI/OpenAIEnums.h"
+#include "OpenAI/OpenAIEnums.gen.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/PropertyChanger.h"

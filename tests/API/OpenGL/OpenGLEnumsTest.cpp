@@ -1,5 +1,5 @@
 // The OpenGL module's enum name tables: every table both ways, and the values stored by name.
-#include "API/OpenGL/OpenGLEnums.h"
+#include "OpenGL/OpenGLEnums.gen.h"
 #include "EnumTableCheck.h"
 #include "tests/API/Root/values/ValueTestSupport.h"
 

@@ -1,5 +1,5 @@
 // The PhysicsBox2D module's enum name table.
-#include "API/PhysicsBox2D/PhysicsBox2DEnums.h"
+#include "PhysicsBox2D/PhysicsBox2DEnums.gen.h"
 #include "EnumTableCheck.h"
 
 TEST(PhysicsBox2DEnums, AxisConvertsNamesAndValuesBothWays)

@@ -1,5 +1,5 @@
 // The Root module's enum name tables: sizes, positions and values of the tables that other code reads.
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/EnumTableCheck.h"
 #include "API/Root/project/EditorToolbarTool.h"
 #include "API/Root/text/Text.h"

@@ -400,16 +400,18 @@ def argument_range(function):
 
 
 def read_enum_tables(api_dir, module):
-    """Enumeration name -> its names, from <Module>Enums.cpp; and the set of flag enumerations."""
-    with open(os.path.join(api_dir, module, module + "Enums.cpp")) as source:
+    """Enumeration name -> its names, from the generated <Module>Enums.gen.cpp; and the set of flag enumerations.
+    The generated files are in QEN_GENERATED_DIR/<Module>/ (the build's generated folder)."""
+    folder = os.path.join(os.environ["QEN_GENERATED_DIR"], module)
+    with open(os.path.join(folder, module + "Enums.gen.cpp")) as source:
         text = source.read()
     tables = {}
     for name, body in re.findall(r"const QEN::StringArray (?:\w+::)?EnumNames_(\w+) \{(.*?)\};", text, re.S):
         tables[name] = re.findall(r'"([^"]*)"', body)
-    with open(os.path.join(api_dir, module, module + "Enums.h")) as source:
+    with open(os.path.join(folder, module + "Enums.gen.h")) as source:
         header = source.read()
     flags = {name for name, body in re.findall(r"enum class Enum_(\w+) : \w+ \{(.*?)\};", header, re.S)
-             if "1 << " in body}
+             if "1 << " in body or "<< 0" in body}
     return tables, flags
 
 

@@ -17,7 +17,7 @@
 #include "API/Game/view/GameCanvas.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Renderer.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/project/Project.h"
 #include "API/Root/script/InstanceModel.h"
 #include "API/Root/system/RunFunctions.h"

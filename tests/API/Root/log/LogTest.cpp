@@ -2,7 +2,7 @@
 // callback pass with its nesting limit.
 #include "API/Root/log/Log.h"
 
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/project/Filesystem.h"
 #include "API/Root/system/RunFunctions.h"

@@ -1,6 +1,6 @@
 // Image parameters: defaults, construction with some arguments, the stored form and equality.
 #include "API/Root/resources/ImageParameters.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "API/Root/resources/Image.h"
 #include "tests/API/Root/values/ValueTestSupport.h"
 

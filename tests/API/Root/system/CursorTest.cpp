@@ -1,6 +1,6 @@
 // The cursor record on a display: the first read polls the pointer, writing moves it; checked with Xlib directly.
 #include "API/Root/system/Cursor.h"
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 #include "tests/API/Root/values/ValueTestSupport.h"
 
 #include <X11/Xlib.h>

@@ -1,9 +1,9 @@
 // Binding source generator: the texts of a property (storage, accessors, comparison, copying, serialization).
-#include "tools/bindgen/SourceGenerator.h"
+#include "tools/bindgen/sourcetree/SourceGenerator.h"
 
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
-#include "tools/bindgen/SourceGeneratorInternal.h"
+#include "tools/bindgen/sourcetree/SourceGeneratorInternal.h"
 
 namespace Bindgen {
 

@@ -1,9 +1,9 @@
 // Binding source generator: node handles, functions, arguments, enums and events.
-#include "tools/bindgen/SourceGenerator.h"
+#include "tools/bindgen/sourcetree/SourceGenerator.h"
 
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
-#include "tools/bindgen/SourceGeneratorInternal.h"
+#include "tools/bindgen/sourcetree/SourceGeneratorInternal.h"
 
 namespace Bindgen {
 

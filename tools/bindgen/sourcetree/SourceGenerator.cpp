@@ -1,11 +1,11 @@
 // Binding source generator: the recursion over the API tree, stale entries and the files of each node.
-#include "tools/bindgen/SourceGenerator.h"
+#include "tools/bindgen/sourcetree/SourceGenerator.h"
 
 #include "Base/Files.h"
 #include "Base/Log.h"
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
-#include "tools/bindgen/SourceGeneratorInternal.h"
+#include "tools/bindgen/sourcetree/SourceGeneratorInternal.h"
 
 #include <algorithm>
 #include <ctime>

@@ -1,7 +1,7 @@
-// Flag helpers over the API node enumerations (declared with the Root tables); a variant's Flags use the same bits.
+// Flag helpers over the API node enumerations (generated with the Root tables); a variant's Flags use the same bits.
 #pragma once
 
-#include "API/Root/RootEnums.h"
+#include "Root/RootEnums.gen.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // Binding source generator: the texts of namespaces and classes.
-#include "tools/bindgen/SourceGenerator.h"
+#include "tools/bindgen/sourcetree/SourceGenerator.h"
 
 #include "Base/Files.h"
 #include "Base/Log.h"
-#include "tools/bindgen/SourceGeneratorInternal.h"
+#include "tools/bindgen/sourcetree/SourceGeneratorInternal.h"
 
 #include <algorithm>
 #include <set>

@@ -1,4 +1,4 @@
-#include "tools/bindgen/SourceGenerator.h"
+#include "tools/bindgen/sourcetree/SourceGenerator.h"
 
 #include "API/Root/tree/APINode.h"
 #include "Base/LogCapture.h"

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "API/Root/tree/APINode.h"
-#include "tools/bindgen/SourceGenerator.h"
+#include "tools/bindgen/sourcetree/SourceGenerator.h"
 #include "tools/bindgen/TextLiteral.h"
 
 namespace Bindgen {
