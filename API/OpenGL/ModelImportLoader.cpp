@@ -3,8 +3,8 @@
 #include "API/OpenGL/ModelImport.h"
 
 #include "Base/Log.h"
-#include "Platform/DynamicLibrary.h"
 #include "Platform/DataFolders.h"
+#include "Platform/DynamicLibrary.h"
 
 extern "C" {
 // Defined only where the reader is linked in: the test programs. The player's module leaves it undefined.

@@ -47,8 +47,8 @@ void ModelImportSource::ReportMissing(const char* kind, const String& what, cons
 
 bool IsSameFileName(const String& a, const String& b)
 {
-    return Root::Text::Func_Equals(Root::Filesystem::Func_GetFilenameAndExtension(a),
-        Root::Filesystem::Func_GetFilenameAndExtension(b), false);
+    return Root::Text::Func_Equals(
+        Root::Filesystem::Func_GetFilenameAndExtension(a), Root::Filesystem::Func_GetFilenameAndExtension(b), false);
 }
 
 int32_t FindAuxPathIndex(const Root::Model& model, const String& name)
@@ -63,8 +63,8 @@ String ChooseAuxFile(const Root::RFFilenames& source, const String& name, bool* 
 {
     const String folder = source.Files.empty() ? String() : Root::Filesystem::Func_GetDirectory(source.Files[0].Path);
     const String prefix = folder.empty() ? String() : folder + "/";
-    const String candidates[3] = { prefix + Root::Filesystem::Func_GetFilenameAndExtension(name),
-        prefix + Slashed(name), Slashed(name) };
+    const String candidates[3]
+        = { prefix + Root::Filesystem::Func_GetFilenameAndExtension(name), prefix + Slashed(name), Slashed(name) };
     if (exists)
         *exists = true;
     for (const String& candidate : candidates)
@@ -104,8 +104,7 @@ size_t ModelEffectFileReader::Read(void* buffer, size_t size)
     return size;
 }
 
-std::unique_ptr<ParticleEffects::FileReader> OpenEffectDiskFile(
-    ModelImportSource& source, const std::u16string& path)
+std::unique_ptr<ParticleEffects::FileReader> OpenEffectDiskFile(ModelImportSource& source, const std::u16string& path)
 {
     const String name = QEN::Utf16ToUtf8(path);
     const std::optional<String> resolved = Root::Filesystem::ResolvePath(name);
@@ -134,8 +133,7 @@ std::unique_ptr<ParticleEffects::FileReader> OpenEffectDiskFile(
     return std::make_unique<OwningReader>(std::move(bytes));
 }
 
-std::unique_ptr<ParticleEffects::FileReader> OpenEffectMemoryFile(
-    ModelImportSource& source, const std::u16string& path)
+std::unique_ptr<ParticleEffects::FileReader> OpenEffectMemoryFile(ModelImportSource& source, const std::u16string& path)
 {
     const String name = QEN::Utf16ToUtf8(path);
     const int32_t index = source.Resource ? FindAuxPathIndex(*source.Resource, name) : -1;

@@ -55,8 +55,8 @@ bool LoadOpenXRLoader()
             QEN_OPENXR_LOADER_FUNCTIONS(QEN_OPENXR_FIELD)
 #undef QEN_OPENXR_FIELD
         } found;
-#define QEN_OPENXR_RESOLVE(name) \
-    found.name = reinterpret_cast<PFN_##name>(Platform::LibrarySymbol(library, #name)); \
+#define QEN_OPENXR_RESOLVE(name)                                                                                       \
+    found.name = reinterpret_cast<PFN_##name>(Platform::LibrarySymbol(library, #name));                                \
     complete = complete && found.name;
         QEN_OPENXR_LOADER_FUNCTIONS(QEN_OPENXR_RESOLVE)
 #undef QEN_OPENXR_RESOLVE

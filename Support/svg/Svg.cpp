@@ -30,8 +30,7 @@ struct RsvgFunctions {
     decltype(&rsvg_handle_render_document) RenderDocument = nullptr;
 };
 
-template <typename Function>
-bool Resolve(void* library, const char* name, Function& function)
+template <typename Function> bool Resolve(void* library, const char* name, Function& function)
 {
     function = reinterpret_cast<Function>(dlsym(library, name));
     return function != nullptr;
