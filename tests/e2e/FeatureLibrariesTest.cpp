@@ -1,6 +1,7 @@
 // Libraries that serve one feature are mapped by the real player only once the feature is first used: a project of
 // the GUI and OpenGL modules starts without the model reader, Assimp, librsvg, FreeImage or the OpenXR loader, and
 // reading a model brings the reader and Assimp and gives the model's mesh.
+#include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,8 @@ TEST(FeatureLibraries, AreMappedOnlyWhenTheirFeatureIsFirstUsed)
           "<Plugins Plugin=\"GUI\"/><Plugins Plugin=\"OpenGL\"/>"
           "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
         + XmlAttribute(script) + "\"/></Children></API></Root>";
-    QenRunOptions options;
+    // GTK starts without a window: its libraries' own leaks are suppressed as in the other display runs.
+    QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = project;
     options.files["API/plugins.xml"]
         = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"GUI\"/><Plugin Name=\"OpenGL\"/></Root>";
@@ -36,7 +38,7 @@ TEST(FeatureLibraries, AreMappedOnlyWhenTheirFeatureIsFirstUsed)
     options.packArguments = { "--split", "Tri=tri.obj" };
     QenResult result = RunQen(options);
     ASSERT_NE(result.exitCode, -1) << result.err;
-    EXPECT_EQ(result.exitCode, 0) << result.log;
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     EXPECT_NE(
         result.log.find("App [Info] before: [], meshes: 1, after: [libassimp libqen-model-reader]"), std::string::npos)
         << result.log;
