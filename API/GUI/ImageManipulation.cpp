@@ -1,13 +1,13 @@
 // Derived images: rasterize, blend, crop, tint and scale, each result kept in the source format's store.
 #include "API/GUI/RFImage.h"
+
+#include "API/GUI/FreeImageLibrary.h"
 #include "API/GUI/ResourceImageParametersMetadata.h"
 
 #include "Root/RootEnums.gen.h"
 #include "Base/Log.h"
 #include "Support/svg/Svg.h"
 #include "Toolkit/Image.h"
-
-#include <FreeImage.h>
 
 #include <algorithm>
 #include <cmath>
@@ -282,6 +282,7 @@ bool Manipulation::Scale(int32_t width, int32_t height)
     Raster raster = NewRaster(width, height);
     if (!source || !raster)
         return false;
+    LoadFreeImage();
     const Toolkit::gui_size size = source->get_size();
     FIBITMAP* view = FreeImage_ConvertFromRawBitsEx(FALSE, source->get_data(), FIT_BITMAP, size.width, size.height,
         size.width * 4, 32, 0xFF0000, 0xFF00, 0xFF, FALSE);

@@ -1,9 +1,8 @@
 // Pictures the toolkit's reader refuses go through FreeImage, bounded: the size is read before the pixels are.
 #include "API/GUI/RFImage.h"
 
+#include "API/GUI/FreeImageLibrary.h"
 #include "Toolkit/Image.h"
-
-#include <FreeImage.h>
 
 #include <cstring>
 #include <functional>
@@ -16,7 +15,10 @@ namespace {
 void InitialiseFreeImage()
 {
     static std::once_flag once;
-    std::call_once(once, [] { FreeImage_Initialise(FALSE); });
+    std::call_once(once, [] {
+        if (LoadFreeImage())
+            FreeImage_Initialise(FALSE);
+    });
 }
 
 // The first frame's size from a GIF's image descriptor, which is what FreeImage allocates; false when not found.

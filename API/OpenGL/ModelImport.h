@@ -52,8 +52,15 @@ void RecordAuxFile(Root::Model& model, Root::RFFilenames& source, const String& 
 // The candidate a requested name resolves to beside the main file, or the last candidate.
 String ChooseAuxFile(const Root::RFFilenames& source, const String& name, bool* exists = nullptr);
 // Reads the main file with Assimp through an IO system of the source's kind and converts the scene. False, with
-// "Failed to load model: " and Assimp's error logged, when nothing was read.
+// "Failed to load model: " and Assimp's error logged, when nothing was read. The reader is a library of its own,
+// loaded at the first read (ModelImportLoader.cpp); without it every read fails so, with the loader's reason.
 bool ReadModelFile(RFModel& model, ModelImportSource& source, const String& mainName);
+// The reader's own function, in the model reader's library, which gives it through its exported entry
+// qen_model_file_reader (a program that links the reader in finds it there without loading anything).
+using ModelFileReader = bool (*)(RFModel& model, ModelImportSource& source, const String& mainName);
+bool ReadModelFileWithAssimp(RFModel& model, ModelImportSource& source, const String& mainName);
+// The bytes of memory file index, read in place.
+const uint8_t* ModelMemoryFileBytes(Root::RFMemoryFiles& memory, size_t index, int64_t& size);
 
 // Reads an effect file's bytes in place; a read past the end reads nothing.
 class ModelEffectFileReader final : public ParticleEffects::FileReader {

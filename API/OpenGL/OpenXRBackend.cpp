@@ -3,6 +3,7 @@
 #include "API/OpenGL/OpenXRBackend.h"
 
 #include "API/OpenGL/OpenXRBackendInternal.h"
+#include "Platform/DynamicLibrary.h"
 #include "Platform/GLContext.h"
 #include "Toolkit/App.h"
 
@@ -40,6 +41,34 @@ XrReferenceSpaceType XRSpaceTypeForOrigin(int32_t trackingOrigin)
 }
 
 } // namespace
+
+bool LoadOpenXRLoader()
+{
+    static const bool s_loaded = [] {
+        void* library = Platform::OpenLibrary("libopenxr_loader.so.1");
+        if (!library)
+            return false;
+        bool complete = true;
+        // All or none: a partial loader would answer some calls and refuse others.
+        struct Found {
+#define QEN_OPENXR_FIELD(name) PFN_##name name = nullptr;
+            QEN_OPENXR_LOADER_FUNCTIONS(QEN_OPENXR_FIELD)
+#undef QEN_OPENXR_FIELD
+        } found;
+#define QEN_OPENXR_RESOLVE(name)                                                                                       \
+    found.name = reinterpret_cast<PFN_##name>(Platform::LibrarySymbol(library, #name));                                \
+    complete = complete && found.name;
+        QEN_OPENXR_LOADER_FUNCTIONS(QEN_OPENXR_RESOLVE)
+#undef QEN_OPENXR_RESOLVE
+        if (!complete)
+            return false;
+#define QEN_OPENXR_INSTALL(name) OpenGL::name = found.name;
+        QEN_OPENXR_LOADER_FUNCTIONS(QEN_OPENXR_INSTALL)
+#undef QEN_OPENXR_INSTALL
+        return true;
+    }();
+    return s_loaded;
+}
 
 std::unique_ptr<VRBackend> CreateOpenXRBackend()
 {
@@ -143,6 +172,8 @@ XrResult OpenXRBackend::CreateInstance(const String& name)
     if (m_instance != XR_NULL_HANDLE)
         return XrResult(kVRNotSetUp);
     m_handTrackingSupported = false;
+    if (!LoadOpenXRLoader())
+        return XR_ERROR_RUNTIME_UNAVAILABLE;
     uint32_t count = 0;
     if (XR_SUCCEEDED(xrEnumerateInstanceExtensionProperties(nullptr, 0, &count, nullptr))) {
         std::vector<XrExtensionProperties> extensions(

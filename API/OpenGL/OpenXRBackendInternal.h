@@ -9,6 +9,8 @@
 #include <epoxy/gl.h>
 #define XR_USE_PLATFORM_EGL
 #define XR_USE_GRAPHICS_API_OPENGL
+// The loader's functions are called through the pointers below, filled when the first instance is made.
+#define XR_NO_PROTOTYPES
 #include <openxr/openxr.h>
 #include <openxr/openxr_platform.h>
 
@@ -17,6 +19,62 @@
 #include <vector>
 
 namespace OpenGL {
+
+// Every loader function the back-end calls.
+#define QEN_OPENXR_LOADER_FUNCTIONS(X)                                                                                 \
+    X(xrAcquireSwapchainImage)                                                                                         \
+    X(xrAttachSessionActionSets)                                                                                       \
+    X(xrBeginFrame)                                                                                                    \
+    X(xrBeginSession)                                                                                                  \
+    X(xrCreateAction)                                                                                                  \
+    X(xrCreateActionSet)                                                                                               \
+    X(xrCreateActionSpace)                                                                                             \
+    X(xrCreateInstance)                                                                                                \
+    X(xrCreateReferenceSpace)                                                                                          \
+    X(xrCreateSession)                                                                                                 \
+    X(xrCreateSwapchain)                                                                                               \
+    X(xrDestroyActionSet)                                                                                              \
+    X(xrDestroyInstance)                                                                                               \
+    X(xrDestroySession)                                                                                                \
+    X(xrDestroySpace)                                                                                                  \
+    X(xrDestroySwapchain)                                                                                              \
+    X(xrEndFrame)                                                                                                      \
+    X(xrEndSession)                                                                                                    \
+    X(xrEnumerateInstanceExtensionProperties)                                                                          \
+    X(xrEnumerateSwapchainFormats)                                                                                     \
+    X(xrEnumerateSwapchainImages)                                                                                      \
+    X(xrEnumerateViewConfigurationViews)                                                                               \
+    X(xrGetActionStateBoolean)                                                                                         \
+    X(xrGetActionStateFloat)                                                                                           \
+    X(xrGetActionStatePose)                                                                                            \
+    X(xrGetInstanceProcAddr)                                                                                           \
+    X(xrGetSystem)                                                                                                     \
+    X(xrGetSystemProperties)                                                                                           \
+    X(xrLocateSpace)                                                                                                   \
+    X(xrLocateViews)                                                                                                   \
+    X(xrPollEvent)                                                                                                     \
+    X(xrReleaseSwapchainImage)                                                                                         \
+    X(xrStringToPath)                                                                                                  \
+    X(xrSuggestInteractionProfileBindings)                                                                             \
+    X(xrSyncActions)                                                                                                   \
+    X(xrWaitFrame)                                                                                                     \
+    X(xrWaitSwapchainImage)
+
+// What a loader function gives while the loader is not loaded: the runtime is missing.
+template <typename Function> struct XRMissingLoader;
+template <typename... Arguments> struct XRMissingLoader<XrResult(XRAPI_PTR*)(Arguments...)> {
+    static XrResult XRAPI_CALL Call(Arguments...) { return XR_ERROR_RUNTIME_UNAVAILABLE; }
+};
+
+// The loader is loaded when the first instance is made, so that a program without virtual reality never maps it;
+// calls name these pointers as they would the loader's own functions.
+#define QEN_OPENXR_DECLARE(name) inline PFN_##name name = XRMissingLoader<PFN_##name>::Call;
+QEN_OPENXR_LOADER_FUNCTIONS(QEN_OPENXR_DECLARE)
+#undef QEN_OPENXR_DECLARE
+
+// Loads the loader once and points the functions at it; false (the functions give the missing runtime) when it or
+// one of its functions is missing.
+bool LoadOpenXRLoader();
 
 // The program's own code for a swapchain-format count that changed between the two enumerations.
 constexpr XrResult kXRFormatCountChanged = XrResult(-1000108000);

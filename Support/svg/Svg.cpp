@@ -4,6 +4,8 @@
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 
+#include <dlfcn.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,12 +19,50 @@ struct NSVGrasterizer {
 
 namespace {
 
+// librsvg is loaded at the first picture: a program that reads none never maps it. The header gives the types only.
+struct RsvgFunctions {
+    decltype(&rsvg_handle_new_from_file) NewFromFile = nullptr;
+    decltype(&rsvg_handle_new_from_data) NewFromData = nullptr;
+    decltype(&rsvg_handle_set_dpi) SetDPI = nullptr;
+    decltype(&rsvg_handle_get_intrinsic_size_in_pixels) IntrinsicSizeInPixels = nullptr;
+    decltype(&rsvg_handle_get_intrinsic_dimensions) IntrinsicDimensions = nullptr;
+    decltype(&rsvg_handle_get_geometry_for_layer) GeometryForLayer = nullptr;
+    decltype(&rsvg_handle_render_document) RenderDocument = nullptr;
+};
+
+template <typename Function> bool Resolve(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Null when the library or one of its functions is missing: then no picture parses.
+const RsvgFunctions* Rsvg()
+{
+    static const RsvgFunctions* s_functions = []() -> const RsvgFunctions* {
+        // Kept for the rest of the process: its types stay registered with GObject.
+        void* library = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        if (!library)
+            return nullptr;
+        static RsvgFunctions functions;
+        const bool complete = Resolve(library, "rsvg_handle_new_from_file", functions.NewFromFile)
+            && Resolve(library, "rsvg_handle_new_from_data", functions.NewFromData)
+            && Resolve(library, "rsvg_handle_set_dpi", functions.SetDPI)
+            && Resolve(library, "rsvg_handle_get_intrinsic_size_in_pixels", functions.IntrinsicSizeInPixels)
+            && Resolve(library, "rsvg_handle_get_intrinsic_dimensions", functions.IntrinsicDimensions)
+            && Resolve(library, "rsvg_handle_get_geometry_for_layer", functions.GeometryForLayer)
+            && Resolve(library, "rsvg_handle_render_document", functions.RenderDocument);
+        return complete ? &functions : nullptr;
+    }();
+    return s_functions;
+}
+
 // Size of a picture in pixels: its width and height attributes, else its view box, else what it draws.
-bool MeasureDocument(RsvgHandle* handle, NSVGimage& image)
+bool MeasureDocument(const RsvgFunctions& rsvg, RsvgHandle* handle, NSVGimage& image)
 {
     gdouble width = 0.0;
     gdouble height = 0.0;
-    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) && width > 0.0 && height > 0.0) {
+    if (rsvg.IntrinsicSizeInPixels(handle, &width, &height) && width > 0.0 && height > 0.0) {
         image.width = float(width);
         image.height = float(height);
     } else {
@@ -32,7 +72,7 @@ bool MeasureDocument(RsvgHandle* handle, NSVGimage& image)
         RsvgLength lengthW;
         RsvgLength lengthH;
         RsvgRectangle viewBox;
-        rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &lengthW, &hasHeight, &lengthH, &hasViewBox, &viewBox);
+        rsvg.IntrinsicDimensions(handle, &hasWidth, &lengthW, &hasHeight, &lengthH, &hasViewBox, &viewBox);
         if (hasViewBox && viewBox.width > 0.0 && viewBox.height > 0.0) {
             image.width = float(viewBox.width);
             image.height = float(viewBox.height);
@@ -42,7 +82,7 @@ bool MeasureDocument(RsvgHandle* handle, NSVGimage& image)
     RsvgRectangle ink {};
     RsvgRectangle logical {};
     GError* error = nullptr;
-    if (!rsvg_handle_get_geometry_for_layer(handle, nullptr, &viewport, &ink, &logical, &error)) {
+    if (!rsvg.GeometryForLayer(handle, nullptr, &viewport, &ink, &logical, &error)) {
         if (error)
             g_error_free(error);
         return false;
@@ -56,14 +96,14 @@ bool MeasureDocument(RsvgHandle* handle, NSVGimage& image)
     return std::isfinite(image.width) && std::isfinite(image.height);
 }
 
-NSVGimage* Adopt(RsvgHandle* handle, float dpi)
+NSVGimage* Adopt(const RsvgFunctions& rsvg, RsvgHandle* handle, float dpi)
 {
     if (!handle)
         return nullptr;
-    rsvg_handle_set_dpi(handle, dpi > 0.0f ? dpi : 96.0);
+    rsvg.SetDPI(handle, dpi > 0.0f ? dpi : 96.0);
     auto* image = new NSVGimage;
     image->document = handle;
-    if (!MeasureDocument(handle, *image)) {
+    if (!MeasureDocument(rsvg, handle, *image)) {
         nsvgDelete(image);
         return nullptr;
     }
@@ -74,24 +114,26 @@ NSVGimage* Adopt(RsvgHandle* handle, float dpi)
 
 NSVGimage* nsvgParseFromFile(const char* filename, const char* /*units*/, float dpi)
 {
-    if (!filename)
+    const RsvgFunctions* rsvg = filename ? Rsvg() : nullptr;
+    if (!rsvg)
         return nullptr;
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_file(filename, &error);
+    RsvgHandle* handle = rsvg->NewFromFile(filename, &error);
     if (error)
         g_error_free(error);
-    return Adopt(handle, dpi);
+    return Adopt(*rsvg, handle, dpi);
 }
 
 NSVGimage* nsvgParse(const char* data, size_t length, const char* /*units*/, float dpi)
 {
-    if (!data || length == 0)
+    const RsvgFunctions* rsvg = data && length != 0 ? Rsvg() : nullptr;
+    if (!rsvg)
         return nullptr;
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(data), gsize(length), &error);
+    RsvgHandle* handle = rsvg->NewFromData(reinterpret_cast<const guint8*>(data), gsize(length), &error);
     if (error)
         g_error_free(error);
-    return Adopt(handle, dpi);
+    return Adopt(*rsvg, handle, dpi);
 }
 
 void nsvgDelete(NSVGimage* image)
@@ -120,6 +162,7 @@ void nsvgRasterize(NSVGrasterizer* rasterizer, NSVGimage* image, float tx, float
         return;
     for (int y = 0; y < h; ++y)
         std::memset(dst + size_t(y) * size_t(stride), 0, size_t(w) * 4);
+    // A document exists only once the library is loaded.
     if (!image || !image->document || !image->hasShapes)
         return;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
@@ -132,7 +175,7 @@ void nsvgRasterize(NSVGrasterizer* rasterizer, NSVGimage* image, float tx, float
     cairo_scale(cr, scale, scale);
     RsvgRectangle viewport { 0.0, 0.0, image->width, image->height };
     GError* error = nullptr;
-    rsvg_handle_render_document(static_cast<RsvgHandle*>(image->document), cr, &viewport, &error);
+    Rsvg()->RenderDocument(static_cast<RsvgHandle*>(image->document), cr, &viewport, &error);
     if (error)
         g_error_free(error);
     cairo_destroy(cr);

@@ -1,0 +1,149 @@
+// Model import sources: the files of one import, the auxiliary files found beside the main one and recorded in the
+// resource, and the effect library's files. None of this needs the model reader, which is loaded on first use.
+#include "API/OpenGL/ModelImport.h"
+
+#include "API/Root/Filesystem.h"
+#include "API/Root/Model.h"
+#include "API/Root/RFFilenames.h"
+#include "API/Root/RFMemoryFiles.h"
+#include "API/Root/Text.h"
+#include "Base/Assert.h"
+#include "Base/Files.h"
+#include "Base/Log.h"
+#include "Base/Unicode.h"
+
+#include <cstring>
+
+namespace OpenGL {
+
+namespace {
+
+String Slashed(const String& name)
+{
+    return Root::Text::Func_Replace(name, "\\", "/");
+}
+
+} // namespace
+
+const uint8_t* ModelMemoryFileBytes(Root::RFMemoryFiles& memory, size_t index, int64_t& size)
+{
+    Root::StreamMemory& stream = memory.Files[index].Stream;
+    size = stream.Get_Size();
+    return size > 0 ? stream.GetRawData(0, size) : nullptr;
+}
+
+size_t ModelImportSource::FileCount() const
+{
+    if (FileList)
+        return FileList->Files.size();
+    return Memory ? Memory->Files.size() : 0;
+}
+
+void ModelImportSource::ReportMissing(const char* kind, const String& what, const String& name) const
+{
+    const String uri = Resource ? Resource->GetURI() : String();
+    QEN::LogWarning("Could not locate " + String(kind) + " '" + uri + "' " + what + ": " + name);
+}
+
+bool IsSameFileName(const String& a, const String& b)
+{
+    return Root::Text::Func_Equals(
+        Root::Filesystem::Func_GetFilenameAndExtension(a), Root::Filesystem::Func_GetFilenameAndExtension(b), false);
+}
+
+int32_t FindAuxPathIndex(const Root::Model& model, const String& name)
+{
+    for (size_t i = 0; i < model.AuxPaths.size(); ++i)
+        if (IsSameFileName(model.AuxPaths[i], name))
+            return int32_t(i);
+    return name == "null" ? 0 : -1;
+}
+
+String ChooseAuxFile(const Root::RFFilenames& source, const String& name, bool* exists)
+{
+    const String folder = source.Files.empty() ? String() : Root::Filesystem::Func_GetDirectory(source.Files[0].Path);
+    const String prefix = folder.empty() ? String() : folder + "/";
+    const String candidates[3]
+        = { prefix + Root::Filesystem::Func_GetFilenameAndExtension(name), prefix + Slashed(name), Slashed(name) };
+    if (exists)
+        *exists = true;
+    for (const String& candidate : candidates)
+        if (Root::Filesystem::Func_FileExists(candidate) && !Root::Filesystem::Func_IsDirectory(candidate))
+            return candidate;
+    if (exists)
+        *exists = false;
+    return candidates[2];
+}
+
+void RecordAuxFile(Root::Model& model, Root::RFFilenames& source, const String& name)
+{
+    const String absolute = Root::Filesystem::Func_GetAbsolutePath(ChooseAuxFile(source, name));
+    // A path the sandbox refused (it logged why) is never part of the resource.
+    if (absolute == Root::Filesystem::NullPath())
+        return;
+    for (const Root::ResourceFilename& file : source.Files)
+        if (file.Get_AbsolutePath() == absolute)
+            return;
+    Root::ResourceFilename& added = source.Files.emplace_back();
+    added.Path = absolute;
+    model.AuxPaths.push_back(name);
+    if (source.Files.size() != model.AuxPaths.size())
+        QEN::FailAssertion("rfFilenames->Func__Size_Files() == resource->Func__Size_AuxPaths()");
+}
+
+// ---- The effect library's files ----
+
+size_t ModelEffectFileReader::Read(void* buffer, size_t size)
+{
+    // A malformed effect asking past the end fails its read instead of stopping the process.
+    if (m_offset < 0 || m_offset > m_size || int64_t(size) > m_size - m_offset)
+        return 0;
+    if (size > 0)
+        std::memcpy(buffer, m_data + m_offset, size);
+    m_offset += int64_t(size);
+    return size;
+}
+
+std::unique_ptr<ParticleEffects::FileReader> OpenEffectDiskFile(ModelImportSource& source, const std::u16string& path)
+{
+    const String name = QEN::Utf16ToUtf8(path);
+    const std::optional<String> resolved = Root::Filesystem::ResolvePath(name);
+    if (!resolved || !QEN::PathExists(*resolved))
+        return nullptr;
+    auto bytes = std::make_shared<String>(Root::Filesystem::Func_FileReadString(*resolved));
+    if (source.FileList && source.Resource)
+        RecordAuxFile(*source.Resource, *source.FileList, name);
+    // The reader keeps the bytes it reads alive.
+    class OwningReader final : public ParticleEffects::FileReader {
+    public:
+        explicit OwningReader(std::shared_ptr<String> data)
+            : m_bytes(std::move(data))
+            , m_reader(reinterpret_cast<const uint8_t*>(m_bytes->data()), int64_t(m_bytes->size()))
+        {
+        }
+        size_t Read(void* buffer, size_t size) override { return m_reader.Read(buffer, size); }
+        void Seek(int64_t position) override { m_reader.Seek(position); }
+        int64_t GetPosition() const override { return m_reader.GetPosition(); }
+        int64_t GetLength() const override { return m_reader.GetLength(); }
+
+    private:
+        std::shared_ptr<String> m_bytes;
+        ModelEffectFileReader m_reader;
+    };
+    return std::make_unique<OwningReader>(std::move(bytes));
+}
+
+std::unique_ptr<ParticleEffects::FileReader> OpenEffectMemoryFile(ModelImportSource& source, const std::u16string& path)
+{
+    const String name = QEN::Utf16ToUtf8(path);
+    const int32_t index = source.Resource ? FindAuxPathIndex(*source.Resource, name) : -1;
+    if (index < 0 || size_t(index) >= source.FileCount() || !source.Memory) {
+        source.ReportMissing("effect", "auxiliary file", name);
+        return nullptr;
+    }
+    int64_t size = 0;
+    const uint8_t* bytes = ModelMemoryFileBytes(*source.Memory, size_t(index), size);
+    return std::make_unique<ModelEffectFileReader>(bytes, size);
+}
+
+} // namespace OpenGL
