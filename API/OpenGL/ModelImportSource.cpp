@@ -2,11 +2,11 @@
 // resource, and the effect library's files. None of this needs the model reader, which is loaded on first use.
 #include "API/OpenGL/ModelImport.h"
 
-#include "API/Root/Filesystem.h"
-#include "API/Root/Model.h"
-#include "API/Root/RFFilenames.h"
-#include "API/Root/RFMemoryFiles.h"
-#include "API/Root/Text.h"
+#include "API/Root/project/Filesystem.h"
+#include "API/Root/resources/Model.h"
+#include "API/Root/resources/RFFilenames.h"
+#include "API/Root/resources/RFMemoryFiles.h"
+#include "API/Root/text/Text.h"
 #include "Base/Assert.h"
 #include "Base/Files.h"
 #include "Base/Log.h"
