@@ -31,6 +31,7 @@ namespace {
 // Every project plug-in's ".PluginInit" but Root's, which start-up has run already.
 void InitializeProjectPlugins(Root::Project& project)
 {
+    // The generator links the core before the glue and its handles exist, so the core finds nodes by name.
     StrongPtr<Root::APINode> rootInit = gAPI ? gAPI->Find("Root.PluginInit") : nullptr;
     for (const Root::ProjectPlugin& entry : project.Plugins) {
         StrongPtr<Root::Plugin> plugin = entry.Plugin.lock();

@@ -3,6 +3,7 @@
 
 #include "API/Root/tree/APINode.h"
 #include "API/Root/values/Matrix4x4.h"
+#include "Audio/AudioHandles.gen.h"
 #include "Engine/ApiBuilder.h"
 
 #include <SFML/Audio/Listener.hpp>
@@ -24,7 +25,7 @@ void Func_Tick()
 
 Root::Callback Func__Callback_Tick()
 {
-    QEN::StrongPtr<Root::APINode> function = QEN::gAPI ? QEN::gAPI->Find("Audio.Tick") : nullptr;
+    QEN::StrongPtr<Root::APINode> function = QEN::gAPI ? g_function_Audio_Tick : nullptr;
     if (!function)
         return Root::Callback();
     return Root::Callback(function, Root::StreamMemory(), nullptr);

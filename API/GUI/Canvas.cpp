@@ -126,6 +126,7 @@ QEN::StrongPtr<GUI::RenderContext> Canvas::MakeRenderContext() const
     if (Renderer == Enum_CanvasRenderer::E_OpenGL) {
         // The OpenGL module installs the creator of its context in its type node; GUI never includes it. Until
         // it is there the canvas draws with the module's own context.
+        // A class of a module GUI does not use, found by name.
         QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? QEN::gAPI->Find("OpenGL.RenderContext") : nullptr;
         if (node && !node->Is(Root::Enum_APINodeType::E_unresolved) && node->Get_NewFunction()) {
             QEN::StrongPtr<QEN::Abstract> made = node->Get_NewFunction()();

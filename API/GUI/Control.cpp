@@ -60,6 +60,7 @@ QEN::StrongPtr<QEN::Abstract> NewEventScript()
 
 Root::Variant RectVariant(const Root::Rect& rect)
 {
+    // Classes have no generated handle: the type is found by name.
     QEN::StrongPtr<Root::APINode> type = QEN::gAPI ? QEN::gAPI->Find("Root.Rect") : nullptr;
     if (!type || !type->Get_CopyFunction())
         return Root::Variant();

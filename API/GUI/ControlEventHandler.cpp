@@ -79,6 +79,7 @@ QEN::StrongPtr<Root::APINode> EventNode(int index)
 
 Root::Variant VectorVariant(const Root::Vector2& value)
 {
+    // Classes have no generated handle: the type is found by name.
     QEN::StrongPtr<Root::APINode> type = QEN::gAPI ? QEN::gAPI->Find("Root.Vector2") : nullptr;
     if (!type || !type->Get_CopyFunction())
         return Root::Variant();

@@ -21,6 +21,7 @@
 #include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+#include "GUI/GUIHandles.gen.h"
 #include "Engine/EngineHooks.h"
 #include "Engine/FrameTick.h"
 #include "Engine/GlueLua.h"
@@ -279,7 +280,7 @@ Root::Callback Func__Callback_LogCallback(const Root::LogEntry& entry)
     Root::LogEntry copy = entry;
     QEN::SerialStreamWrite writer(&parameters);
     copy.Serialize(&writer);
-    QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? QEN::gAPI->Find("GUI.LogCallback") : nullptr;
+    QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? g_function_GUI_LogCallback : nullptr;
     return Root::Callback(node, parameters, nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+#include "GUI/GUIHandles.gen.h"
 #include "Toolkit/Event.h"
 
 namespace GUI {
@@ -36,7 +37,7 @@ void MenuEventHandler::RaiseMenuClicked(Toolkit::gui_mouse_event& record, void* 
     if (!chosen)
         return;
     auto barGone = [&] { return !weak->lock() || bar.UseCount() <= 1; };
-    QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? QEN::gAPI->Find("GUI.Menubar.MenuClicked") : nullptr;
+    QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? g_event_GUI_Menubar_MenuClicked : nullptr;
     if (QEN::HasEventScript(node, bar.Ptr(), bar->evt_MenuClicked)) {
         if (bar->IsFrozen()) {
             record.set_handled();

@@ -15,6 +15,7 @@
 #include "Base/SerialTemplates.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+#include "GUI/GUIHandles.gen.h"
 #include "Engine/ScriptContext.h"
 #include "Toolkit/Painter.h"
 #include "Toolkit/Panel.h"
@@ -113,7 +114,7 @@ void PanelEventHandler::RaiseEditorDraw(Toolkit::gui_paint_event& record, void* 
     // The panel never makes a render context of its own: without one the handler has nothing to draw through.
     if (!panel->RenderContext)
         return;
-    QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? QEN::gAPI->Find("GUI.Panel.EditorDraw") : nullptr;
+    QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? g_event_GUI_Panel_EditorDraw : nullptr;
     if (node)
         LogControlEvent(*node, *panel);
     Root::SystemInfo::CancelEvent = false;

@@ -18,6 +18,7 @@ QEN::StrongPtr<Root::APINode> TickNode()
     static QEN::WeakPtr<Root::APINode> node;
     QEN::StrongPtr<Root::APINode> found = node.lock();
     if (!found && QEN::gAPI) {
+        // Renderers are also made on trees without the GUI glue registered, where no handle is set: found by name.
         found = QEN::gAPI->Find("GUI.Renderer.Tick");
         node = found;
     }

@@ -14,6 +14,7 @@
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+#include "GUI/GUIHandles.gen.h"
 #include "Engine/ScriptContext.h"
 #include "Toolkit/Event.h"
 
@@ -143,7 +144,7 @@ void ToolbarEventHandler::RaiseSelected(Toolkit::gui_tool_event& record, void* u
     }
     if (toolbarGone())
         return;
-    QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? QEN::gAPI->Find("GUI.Toolbar.Selected") : nullptr;
+    QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? g_event_GUI_Toolbar_Selected : nullptr;
     if (!QEN::HasEventScript(node, toolbar.Ptr(), toolbar->evt_Selected))
         return;
     if (toolbar->IsFrozen()) {

@@ -14,6 +14,7 @@ namespace {
 
 QEN::StrongPtr<Root::APINode> GuiImageType()
 {
+    // Classes have no generated handle: the type is found by name.
     return QEN::gAPI ? QEN::gAPI->Find("GUI.RFImage") : nullptr;
 }
 

@@ -465,6 +465,7 @@ void Window::Set_Icon(const QEN::WeakPtr<Root::Image>& icon)
     QEN::StrongPtr<Root::Image> image = Icon.lock();
     if (!image)
         return;
+    // Classes have no generated handle: the type is found by name.
     QEN::StrongPtr<Root::APINode> formatType = QEN::gAPI ? QEN::gAPI->Find("GUI.RFImage") : nullptr;
     // Looks a placeholder up again in its domain, then asks for the window's image format.
     auto prepare = [formatType](QEN::WeakPtr<Root::Image>& reference) -> QEN::StrongPtr<Root::Image> {

@@ -43,6 +43,7 @@ QEN::StrongPtr<Root::APINode> FrameDrawNode()
     static QEN::WeakPtr<Root::APINode> cache;
     QEN::StrongPtr<Root::APINode> node = cache.lock();
     if (!node && QEN::gAPI) {
+        // Frames are also drawn on trees without the GUI glue registered, where no handle is set: found by name.
         node = QEN::gAPI->Find("GUI.Canvas.Draw");
         cache = node;
     }

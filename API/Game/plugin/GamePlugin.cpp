@@ -28,6 +28,7 @@
 #include "API/Root/variant/Variant.h"
 #include "Base/Log.h"
 #include "Engine/Engine.h"
+#include "Game/GameHandles.gen.h"
 
 namespace Game {
 
@@ -320,12 +321,7 @@ void CanvasEventHook(const QEN::StrongPtr<Root::Instance>& owner, const QEN::Str
             if (view)
                 view->Set_Scale(Root::Vector3(size.X, size.Y, 0.0f));
     }
-    static QEN::WeakPtr<Root::APINode> resizedNode;
-    QEN::StrongPtr<Root::APINode> node = resizedNode.lock();
-    if (!node && QEN::gAPI) {
-        node = QEN::gAPI->Find("Game.Scene.Resized");
-        resizedNode = node;
-    }
+    const QEN::StrongPtr<Root::APINode>& node = g_event_Game_Scene_Resized;
     const QEN::Array<QEN::StrongPtr<Scene>> scenes = MakeStrongArray(state->Scenes);
     for (const QEN::StrongPtr<Scene>& scene : scenes)
         if (scene && !scene->FocusedViews.empty())

@@ -10,6 +10,7 @@
 #include "Base/Serial.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
+#include "Game/GameHandles.gen.h"
 
 #include <any>
 
@@ -19,7 +20,7 @@ namespace {
 
 QEN::StrongPtr<Root::APINode> GameStateTickNode()
 {
-    return QEN::gAPI ? QEN::gAPI->Find("Game.GameState.Tick") : nullptr;
+    return QEN::gAPI ? g_function_Game_GameState_Tick : nullptr;
 }
 
 } // namespace

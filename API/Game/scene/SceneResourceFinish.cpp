@@ -18,6 +18,7 @@
 #include "API/Game/view/GameCanvas.h"
 #include "API/Game/view/View.h"
 #include "API/OpenGL/RFModel.h"
+#include "Game/GameHandles.gen.h"
 #include "API/Root/resources/ImageList.h"
 #include "API/Root/resources/Model.h"
 #include "API/Root/script/InstanceModel.h"
@@ -168,12 +169,7 @@ bool SpritesReady(SceneResource& resource, const QEN::StrongPtr<Scene>& scene)
 
 void RaiseCreated(SceneResource& resource, const QEN::StrongPtr<Scene>& scene)
 {
-    static QEN::WeakPtr<Root::APINode> cache;
-    QEN::StrongPtr<Root::APINode> node = cache.lock();
-    if (!node && QEN::gAPI) {
-        node = QEN::gAPI->Find("Game.Object.Created");
-        cache = node;
-    }
+    const QEN::StrongPtr<Root::APINode>& node = g_event_Game_Object_Created;
     WalkScene(resource, scene, [&](Object* object) {
         QEN::StrongPtr<Root::Script> handler = object->Event_Created;
         DispatchEvent(*object, node, handler, nullptr, nullptr, false, false);
@@ -184,6 +180,7 @@ void RaiseCreated(SceneResource& resource, const QEN::StrongPtr<Scene>& scene)
 void AttachPhysics(SceneResource& resource, const QEN::StrongPtr<Scene>& scene, const QEN::StrongPtr<Config>& config)
 {
     QEN::StrongPtr<Root::APINode> type = config ? config->Get_Physics().lock() : nullptr;
+    // Classes have no generated handle: the type is found by name.
     QEN::StrongPtr<Root::APINode> base = QEN::gAPI ? QEN::gAPI->Find("Game.Physics") : nullptr;
     QEN::StrongPtr<Physics> physics;
     if (type && base && type->Func_IsA(base))
@@ -191,7 +188,8 @@ void AttachPhysics(SceneResource& resource, const QEN::StrongPtr<Scene>& scene, 
     scene->Physics = physics;
     if (physics) {
         physics->Scene = scene;
-        // Only the Jolt-shaped back-end queues collisions from its own threads.
+        // Only the Jolt-shaped back-end queues collisions from its own threads (a class of a module Game does not use,
+        // found by name).
         if (QEN::gAPI && type == QEN::gAPI->Find("PhysicsJolt.Physics"))
             scene->PhysicsLock = std::make_shared<std::mutex>();
         WalkScene(resource, scene,

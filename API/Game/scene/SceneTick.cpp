@@ -33,6 +33,7 @@ bool IsActor(const Object& object)
     static QEN::WeakPtr<Root::APINode> actorType;
     QEN::StrongPtr<Root::APINode> actor = actorType.lock();
     if (!actor && QEN::gAPI) {
+        // Classes have no generated handle: the type is found by name.
         actor = QEN::gAPI->Find("Game.Actor");
         actorType = actor;
     }

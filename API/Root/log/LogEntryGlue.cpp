@@ -81,6 +81,7 @@ void InstallLogEntryGlue()
     if (!type || !type->Get_CopyFunction() || !QEN::gAPI)
         return;
     QEN::LuaSetDestroyFunction(type.Ptr(), type->Get_ReleaseFunction());
+    // The generator links the core before the glue and its handles exist, so the core finds nodes by name.
     if (QEN::StrongPtr<APINode> constructor = QEN::gAPI->Find("Root.LogEntry._New")) {
         constructor->LuaCaller = &NewLogEntry;
         constructor->ScripterCaller = &StreamNewLogEntry;

@@ -202,6 +202,7 @@ QEN::StrongPtr<Image> APINode::Func_GetConcreteIcon(bool fallback)
     }
     if (!fallback || !QEN::gAPI)
         return {};
+    // The generator links the core before the glue and its handles exist, so the core finds nodes by name.
     QEN::StrongPtr<APINode> kinds = QEN::gAPI->Find("Root.APINodeType");
     if (!kinds)
         return {};

@@ -265,6 +265,7 @@ bool APINode::Get_IsPropertyObjectVariantTyped() const
     QEN::StrongPtr<APINode> grandParent = parent ? parent->Parent.lock() : nullptr;
     if (!grandParent || !QEN::gAPI)
         return false;
+    // Classes have no generated handle: the type is found by name.
     QEN::StrongPtr<APINode> value = QEN::gAPI->Find("Root.Value");
     QEN::StrongPtr<APINode> arrayValue = QEN::gAPI->Find("Root.ArrayValue");
     return (value && grandParent == value) || (arrayValue && grandParent == arrayValue);
