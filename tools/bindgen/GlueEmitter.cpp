@@ -6,6 +6,8 @@
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"
+#include "tools/bindgen/GlueTemplates.h"
+#include "tools/bindgen/Template.h"
 #include "tools/bindgen/TextLiteral.h"
 #include "tools/bindgen/sourcetree/SourceGeneratorInternal.h"
 
@@ -713,13 +715,14 @@ void GlueEmitter::AddCaller(Block& block, const std::set<String>& headers, const
         }
         block.headers.insert(header);
     }
-    String text = declarations.empty() ? String() : "namespace {\n" + declarations + "} // namespace\n";
-    text += "constexpr " + type + " " + name + " = " + expression + ";\n";
-    if (!require.empty())
-        text += "static_assert(QEN::Glue::kBound<" + name + ">, "
-            + QuotedLiteral(require + " has no native to call: bind it or list it in " + m_moduleName
-                + "GlueExceptions.txt with the reason")
-            + ");\n";
+    String text = declarations.empty() ? String()
+                                       : RenderTemplate(GlueTemplates::kDeclarations, { { "declarations", declarations } });
+    text += RenderTemplate(GlueTemplates::kCaller, { { "type", type }, { "name", name }, { "expression", expression } });
+    if (!require.empty()) {
+        const String message
+            = RenderTemplate(GlueTemplates::kRequiredMessage, { { "uri", require }, { "module", m_moduleName } });
+        text += RenderTemplate(GlueTemplates::kRequired, { { "name", name }, { "message", QuotedLiteral(message) } });
+    }
     block.prologue.push_back(std::move(text));
 }
 
@@ -1034,19 +1037,26 @@ String GlueEmitter::Scope(const Block& block) const
 
 String GlueEmitter::RecordsText(const String& name, const std::vector<Record>& records) const
 {
-    String text = "const QEN::GlueRecord " + name + "[] = {\n";
+    auto caller = [](const String& expression) { return expression.empty() ? String("nullptr") : expression; };
+    String rows;
     for (const Record& record : records) {
-        auto caller = [](const String& expression) { return expression.empty() ? String("nullptr") : expression; };
-        text += "    { " + QuotedLiteral(record.uri) + ", "
-            + (record.handle.empty() ? String("nullptr") : "&" + m_moduleName + "::" + record.handle) + ", "
-            + caller(record.streamCaller) + ", " + caller(record.luaCaller) + ", " + caller(record.luaSetter) + ", "
-            + (record.streamCaller.empty() ? String("nullptr")
-                                           : "QEN::Glue::VariantCaller<" + record.streamCaller + ">()")
-            + (record.after.empty() ? (record.plainCaller.empty() ? String() : String(", nullptr"))
-                                    : ", &" + record.after)
-            + (record.plainCaller.empty() ? String() : ", " + record.plainCaller) + " },\n";
+        // The two optional fields: a plain-caller constant needs the after-step's place held.
+        const String after = !record.after.empty() ? ", &" + record.after
+            : !record.plainCaller.empty()          ? String(", nullptr")
+                                                   : String();
+        rows += RenderTemplate(GlueTemplates::kRecordRow,
+            { { "uri", QuotedLiteral(record.uri) },
+                { "handle", record.handle.empty() ? String("nullptr") : "&" + m_moduleName + "::" + record.handle },
+                { "stream", caller(record.streamCaller) }, { "lua", caller(record.luaCaller) },
+                { "setter", caller(record.luaSetter) },
+                { "variant",
+                    record.streamCaller.empty()
+                        ? String("nullptr")
+                        : RenderTemplate(GlueTemplates::kVariantCaller, { { "stream", record.streamCaller } }) },
+                { "after", after },
+                { "plain", record.plainCaller.empty() ? String() : ", " + record.plainCaller } });
     }
-    return text + "};\n";
+    return RenderTemplate(GlueTemplates::kRecords, { { "name", name }, { "rows", rows } });
 }
 
 namespace {
@@ -1073,7 +1083,7 @@ String GlueEmitter::ClassFileText(const Block& block) const
     text += "namespace " + m_moduleName + " {\n\n";
     for (const Record& record : block.records) {
         if (!record.handle.empty())
-            text += "QEN::StrongPtr<Root::APINode> " + record.handle + ";\n";
+            text += RenderTemplate(GlueTemplates::kHandleDefinition, { { "handle", record.handle } });
     }
     // The class is bound to its node before its members, so their glue finds the type.
     text += "\nvoid RegisterMembers_" + block.className + "()\n{\n";
@@ -1111,7 +1121,7 @@ String GlueEmitter::RegistrationText() const
     text += "\n";
     for (const Record& record : moduleRecords)
         if (!record.handle.empty())
-            text += "QEN::StrongPtr<Root::APINode> " + record.handle + ";\n";
+            text += RenderTemplate(GlueTemplates::kHandleDefinition, { { "handle", record.handle } });
     text += "\n// One straight run in the description's order: module runs stand where the description declares "
             "them.\nvoid RegisterMembers()\n{\n";
     size_t next = 0;
@@ -1135,7 +1145,7 @@ String GlueEmitter::HandlesText() const
         + "#pragma once\n\n#include \"Base/Ptr.h\"\n\nnamespace Root {\nclass APINode;\n} // namespace Root\n\n";
     text += "namespace " + m_moduleName + " {\n\n";
     for (const String& handle : m_handles)
-        text += "extern QEN::StrongPtr<Root::APINode> " + handle + ";\n";
+        text += RenderTemplate(GlueTemplates::kHandleDeclaration, { { "handle", handle } });
     return text + "\n} // namespace " + m_moduleName + "\n";
 }
 
