@@ -21,6 +21,7 @@ using Root::Enum_APINodeFlags;
 using Root::Enum_APINodeGeneratedFlags;
 using Root::Enum_APINodeType;
 using Node = QEN::StrongPtr<APINode>;
+namespace Shape = GlueTemplates;
 
 namespace {
 
@@ -105,7 +106,8 @@ bool QualifiesForStreamCaller(const APINode& function)
 // The adaptor that names a native member function, on the object or static.
 String MemberAdaptor(const String& adaptor, const String& native, bool isStatic)
 {
-    return String(isStatic ? "QEN_GLUE_FUNCTION(" : "QEN_GLUE_METHOD(") + adaptor + ", " + native + ")\n";
+    return RenderTemplate(
+        isStatic ? Shape::kStaticAdaptor : Shape::kMethodAdaptor, { { "adaptor", adaptor }, { "native", native } });
 }
 
 // "_New" gives the empty number, "_New2" gives 2: the suffix of the creator's native names.
@@ -123,7 +125,7 @@ namespace {
 String FunctionAdaptor(const String& adaptor, const String& native, bool isStatic, bool module, const String& scope)
 {
     if (module)
-        return "QEN_GLUE_FREE_FUNCTION(" + adaptor + ", " + scope + "::" + native + ")\n";
+        return RenderTemplate(Shape::kFreeAdaptor, { { "adaptor", adaptor }, { "scope", scope }, { "native", native } });
     return MemberAdaptor(adaptor, native, isStatic);
 }
 
@@ -401,7 +403,7 @@ GlueEmitter::Record GlueEmitter::Declared(const Node& member, bool ownerBound, B
     if (hook != m_natives.hooks.end()) {
         record.after = hook->second.function;
         AddCaller(block, { hook->second.header }, {}, "kAfter" + std::to_string(++m_adaptorCount),
-            "&" + hook->second.function, "QEN::GlueRecord::AfterFunction", {});
+            RenderTemplate(Shape::kAfterExpression, { { "function", hook->second.function } }), Shape::kAfterType, {});
         m_usedHooks.insert(record.uri);
     }
     // A network function takes its id whether or not its glue is left out: the ids travel on the wire.
@@ -461,7 +463,8 @@ void GlueEmitter::EmitClass(const Node& owner, Block& block)
         }
         if (block.bound)
             AddCaller(block, { headers.begin(), headers.end() }, {}, "kBindType",
-                "&QEN::Glue::BindType<" + owner->Func_GetIdentifierPath() + ">", "QEN::Glue::BindFunction", {});
+                RenderTemplate(Shape::kBindExpression, { { "class", owner->Func_GetIdentifierPath() } }),
+                Shape::kBindType, {});
     }
     for (const Node& member : owner->Children) {
         if (member && IsDeclared(*member) && (!member->IsSecret() || member->Is(Enum_APINodeType::E_event)))
@@ -763,18 +766,22 @@ String GlueEmitter::StreamCallerOf(const Node& function, Block& block, const Str
     if (HasGenerated(*function, Enum_APINodeGeneratedFlags::E_constructor)) {
         Node parent = function->Parent.lock();
         const bool isRecord = parent && parent->Has(Enum_APINodeFlags::E_struct);
-        AddCaller(block, headers, "QEN_GLUE_CONSTRUCTOR(" + adaptor + ", " + ConstructorNumber(*function) + ")\n",
+        AddCaller(block, headers,
+            RenderTemplate(
+                Shape::kConstructorAdaptor, { { "adaptor", adaptor }, { "number", ConstructorNumber(*function) } }),
             caller,
-            String(isRecord ? "QEN::Glue::RecordConstructor<" : "QEN::Glue::StreamCaller<") + owner.type + ", "
-                + adaptor + arguments + ">()",
-            "Root::APINode::ScripterCallerType", require);
+            RenderTemplate(isRecord ? Shape::kRecordConstructor : Shape::kStreamCaller,
+                { { "class", owner.type }, { "adaptor", adaptor }, { "arguments", arguments } }),
+            Shape::kStreamCallerType, require);
         return caller;
     }
     const bool isStatic = function->Has(Enum_APINodeFlags::E_static);
     AddCaller(block, headers,
         FunctionAdaptor(adaptor, NativeFunctionName(*function, owner.plain), isStatic, owner.module, owner.scope),
-        caller, "QEN::Glue::StreamCaller<" + owner.type + ", " + adaptor + arguments + ">()",
-        "Root::APINode::ScripterCallerType", require);
+        caller,
+        RenderTemplate(
+            Shape::kStreamCaller, { { "class", owner.type }, { "adaptor", adaptor }, { "arguments", arguments } }),
+        Shape::kStreamCallerType, require);
     return caller;
 }
 
@@ -795,15 +802,19 @@ String GlueEmitter::SetterStreamCallerOf(const Node& property, Block& block, con
     const String adaptor = "Adaptor" + number;
     const String caller = "kStream" + number;
     const String link = owner.module ? String() : LinkFieldOf(property);
+    const String linkAdaptor = "Link" + number;
     const String declaration = owner.module
-        ? "QEN_GLUE_FREE_SETTER(" + adaptor + ", " + owner.scope + ", " + property->Name + ")\n"
-        : !link.empty() ? "QEN_GLUE_LINK(Link" + number + ", " + link + ")\nQEN_GLUE_OWNER_SETTER(" + adaptor + ", "
-            + property->Name + ", Link" + number + ")\n"
-                        : "QEN_GLUE_" + String(property->Has(Enum_APINodeFlags::E_static) ? "STATIC_" : "") + "SETTER("
-            + adaptor + ", " + property->Name + ")\n";
+        ? RenderTemplate(
+            Shape::kFreeSetter, { { "adaptor", adaptor }, { "scope", owner.scope }, { "property", property->Name } })
+        : !link.empty() ? RenderTemplate(Shape::kLink, { { "adaptor", linkAdaptor }, { "field", link } })
+            + RenderTemplate(Shape::kOwnerSetter,
+                { { "adaptor", adaptor }, { "property", property->Name }, { "link", linkAdaptor } })
+                        : RenderTemplate(Shape::kSetter,
+                            { { "scope", property->Has(Enum_APINodeFlags::E_static) ? "STATIC_" : "" },
+                                { "adaptor", adaptor }, { "where", "" }, { "property", property->Name } });
     AddCaller(block, headers, declaration, caller,
-        "QEN::Glue::StreamCaller<" + owner.type + ", " + adaptor + ", " + type + ">()",
-        "Root::APINode::ScripterCallerType", require);
+        RenderTemplate(Shape::kStreamCaller, { { "class", owner.type }, { "adaptor", adaptor }, { "arguments", ", " + type } }),
+        Shape::kStreamCallerType, require);
     return caller;
 }
 
