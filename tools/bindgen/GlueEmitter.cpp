@@ -849,29 +849,39 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
     const String link = owner.module ? String() : LinkFieldOf(property);
     const String linkAdaptor = link.empty() ? String() : "Link" + number;
     const bool through = !owner.module && m_natives.through.count(property->GetURI()) != 0;
+    const String getter = "Getter" + number;
     AddCaller(block, headers,
-        (link.empty() ? String() : "QEN_GLUE_LINK(" + linkAdaptor + ", " + link + ")\n") + "QEN_GLUE_" + scope
-            + "GETTER(Getter" + number + ", " + where + property->Name + ")\n",
-        glue.getter, "QEN::Glue::LuaGetter<" + className + ", Getter" + number + ">()", "Root::APINode::LuaCallerType",
-        require);
+        (link.empty() ? String() : RenderTemplate(Shape::kLink, { { "adaptor", linkAdaptor }, { "field", link } }))
+            + RenderTemplate(Shape::kGetter,
+                { { "scope", scope }, { "adaptor", getter }, { "where", where }, { "property", property->Name } }),
+        glue.getter, RenderTemplate(Shape::kLuaGetter, { { "class", className }, { "adaptor", getter } }),
+        Shape::kLuaCallerType, require);
     if (!isStatic) {
         glue.plainGetter = "kLuaPlain" + number;
-        AddCaller(block, {}, {}, glue.plainGetter, "QEN::Glue::PlainGetter<" + className + ", Getter" + number + ">()",
-            "bool", {});
+        AddCaller(block, {}, {}, glue.plainGetter,
+            RenderTemplate(Shape::kPlainGetter, { { "class", className }, { "adaptor", getter } }), Shape::kPlainType,
+            {});
     }
     Node setterNode = Generated(*property, Enum_APINodeGeneratedFlags::E_setter);
     if (!property->Has(Enum_APINodeFlags::E_readonly)) {
         const bool setterExcepted = setterNode && m_exceptions.Has(setterNode->GetURI());
         glue.setter = "kLuaSet" + number;
+        const String setter = "Setter" + number;
         const String setterDeclaration = link.empty()
-            ? "QEN_GLUE_" + scope + "SETTER(Setter" + number + ", " + where + property->Name + ")\n"
-            : "QEN_GLUE_OWNER_SETTER(Setter" + number + ", " + property->Name + ", " + linkAdaptor + ")\n";
-        AddCaller(block, headers, setterDeclaration + "QEN_GLUE_NAME(" + name + ", " + QuotedLiteral(nameText) + ")\n",
+            ? RenderTemplate(Shape::kSetter,
+                { { "scope", scope }, { "adaptor", setter }, { "where", where }, { "property", property->Name } })
+            : RenderTemplate(
+                Shape::kOwnerSetter, { { "adaptor", setter }, { "property", property->Name }, { "link", linkAdaptor } });
+        const String valueType = m_natives.sequences.count(property->GetURI())
+            ? RenderTemplate(Shape::kLuaSequence, { { "type", type } })
+            : type;
+        AddCaller(block, headers,
+            setterDeclaration + RenderTemplate(Shape::kName, { { "name", name }, { "text", QuotedLiteral(nameText) } }),
             glue.setter,
-            "QEN::Glue::LuaSetter<" + className + ", Setter" + number + ", " + name + ", " + instance + ", "
-                + (m_natives.sequences.count(property->GetURI()) ? "QEN::Glue::LuaSequence<" + type + ">" : type)
-                + ">()",
-            "Root::APINode::LuaSetterType", setterExcepted ? String() : require);
+            RenderTemplate(Shape::kLuaSetter,
+                { { "class", className }, { "adaptor", setter }, { "name", name }, { "instance", instance },
+                    { "type", valueType } }),
+            Shape::kLuaSetterType, setterExcepted ? String() : require);
     }
     if (!property->Has(Enum_APINodeFlags::E_array) || type.rfind(kArrayTypePrefix, 0) != 0)
         return glue;
@@ -891,17 +901,19 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
     };
     const String arrayAdaptor = "Array" + number;
     String declarations = through
-        ? "QEN_GLUE_THROUGH_ARRAY(" + arrayAdaptor + ", " + property->Name + ")\n"
-        : "QEN_GLUE_" + scope + "ARRAY(" + arrayAdaptor + ", " + where + property->Name + ")\n";
+        ? RenderTemplate(Shape::kThroughArray, { { "adaptor", arrayAdaptor }, { "property", property->Name } })
+        : RenderTemplate(Shape::kArray,
+            { { "scope", scope }, { "adaptor", arrayAdaptor }, { "where", where }, { "property", property->Name } });
     for (const auto& [kind, operation] : operations) {
         Node node = Generated(*property, kind);
         if (!node)
             continue;
-        declarations += "QEN_GLUE_NAME(" + name + operation + ", "
-            + QuotedLiteral(nameText.substr(0, nameText.rfind("::")) + "::" + node->Name) + ")\n";
+        declarations += RenderTemplate(Shape::kName,
+            { { "name", name + operation },
+                { "text", QuotedLiteral(nameText.substr(0, nameText.rfind("::")) + "::" + node->Name) } });
         // The class's own member for the operation, where it has one ("_Add_X" has Func__Add_X).
         if (owner.module)
-            declarations += "struct Native" + String(operation) + number + " {\n};\n";
+            declarations += RenderTemplate(Shape::kNoOperation, { { "adaptor", "Native" + String(operation) + number } });
         else
             declarations += MemberAdaptor("Native" + String(operation) + number, "Func_" + node->Name, isStatic);
     }
@@ -921,10 +933,12 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
         const bool excepted = m_exceptions.Has(node->GetURI()) || (leading && m_exceptions.Has(leading->GetURI()))
             || (writes && setterNode && m_exceptions.Has(setterNode->GetURI()));
         AddCaller(block, headers, first ? declarations : String(), caller,
-            "QEN::Glue::LuaArrayCaller<" + className + ", " + arrayAdaptor + ", " + name + operation + ", " + instance
-                + ", QEN::Glue::ArrayOperation::" + operation + ", " + element + ", Native" + operation + number
-                + (linkAdaptor.empty() ? String() : ", " + linkAdaptor) + ">()",
-            "Root::APINode::LuaCallerType", excepted || require.empty() ? String() : node->GetURI());
+            RenderTemplate(Shape::kLuaArrayCaller,
+                { { "class", className }, { "adaptor", arrayAdaptor }, { "name", name + operation },
+                    { "instance", instance }, { "operation", operation }, { "element", element },
+                    { "native", "Native" + String(operation) + number },
+                    { "link", linkAdaptor.empty() ? String() : ", " + linkAdaptor } }),
+            Shape::kLuaCallerType, excepted || require.empty() ? String() : node->GetURI());
         first = false;
     }
     return glue;
