@@ -968,20 +968,18 @@ String GlueEmitter::LuaMethodOf(const Node& function, Block& block, const String
     const String number = std::to_string(++m_adaptorCount);
     const String adaptor = "LuaAdaptor" + number;
     const String caller = "kLuaCall" + number;
+    const String name = "Name" + number;
     const String nameText = (owner.module ? owner.scope : owner.type) + "::" + function->Name;
+    const std::initializer_list<TemplateField> call = { { "class", owner.type }, { "adaptor", adaptor },
+        { "name", name }, { "instance", isStatic ? "false" : "true" }, { "required", std::to_string(required) },
+        { "arguments", arguments } };
     AddCaller(block, headers,
         FunctionAdaptor(adaptor, NativeFunctionName(*function, owner.plain), isStatic, owner.module, owner.scope)
-            + "QEN_GLUE_NAME(Name" + number + ", " + QuotedLiteral(nameText) + ")\n",
-        caller,
-        "QEN::Glue::LuaCaller<" + owner.type + ", " + adaptor + ", Name" + number + ", " + (isStatic ? "false" : "true")
-            + ", " + std::to_string(required) + arguments + ">()",
-        "Root::APINode::LuaCallerType", require);
+            + RenderTemplate(Shape::kName, { { "name", name }, { "text", QuotedLiteral(nameText) } }),
+        caller, RenderTemplate(Shape::kLuaCaller, call), Shape::kLuaCallerType, require);
     // Methods as well as functions: the object's own checks stay in the method path, only the scopes go.
     plain = "kLuaPlain" + number;
-    AddCaller(block, {}, {}, plain,
-        "QEN::Glue::PlainCall<" + owner.type + ", " + adaptor + ", Name" + number + ", " + (isStatic ? "false" : "true")
-            + ", " + std::to_string(required) + arguments + ">()",
-        "bool", {});
+    AddCaller(block, {}, {}, plain, RenderTemplate(Shape::kPlainCall, call), Shape::kPlainType, {});
     return caller;
 }
 
@@ -1001,13 +999,18 @@ String GlueEmitter::LuaConstructorOf(const Node& constructor, Block& block, cons
     }
     const String number = std::to_string(++m_adaptorCount);
     const String caller = "kLuaNew" + number;
+    const String adaptor = "LuaConstructor" + number;
+    const String name = "Name" + number;
     AddCaller(block, headers,
-        "QEN_GLUE_CONSTRUCTOR(LuaConstructor" + number + ", " + ConstructorNumber(*constructor)
-            + ")\nQEN_GLUE_NAME(Name" + number + ", " + QuotedLiteral(owner.type + "::" + constructor->Name) + ")\n",
+        RenderTemplate(
+            Shape::kConstructorAdaptor, { { "adaptor", adaptor }, { "number", ConstructorNumber(*constructor) } })
+            + RenderTemplate(
+                Shape::kName, { { "name", name }, { "text", QuotedLiteral(owner.type + "::" + constructor->Name) } }),
         caller,
-        "QEN::Glue::LuaCaller<" + owner.type + ", LuaConstructor" + number + ", Name" + number + ", false, "
-            + std::to_string(required) + arguments + ">()",
-        "Root::APINode::LuaCallerType", require);
+        RenderTemplate(Shape::kLuaCaller,
+            { { "class", owner.type }, { "adaptor", adaptor }, { "name", name }, { "instance", "false" },
+                { "required", std::to_string(required) }, { "arguments", arguments } }),
+        Shape::kLuaCallerType, require);
     return caller;
 }
 
@@ -1018,8 +1021,8 @@ String GlueEmitter::LuaClonerOf(const Node& cloner, Block& block)
     if (!OwnerOf(cloner, owner, headers) || owner.module)
         return {};
     const String caller = "kLuaClone" + std::to_string(++m_adaptorCount);
-    AddCaller(
-        block, headers, {}, caller, "QEN::Glue::LuaCloner<" + owner.type + ">()", "Root::APINode::LuaCallerType", {});
+    AddCaller(block, headers, {}, caller, RenderTemplate(Shape::kLuaCloner, { { "class", owner.type } }),
+        Shape::kLuaCallerType, {});
     return caller;
 }
 
@@ -1043,10 +1046,13 @@ String GlueEmitter::LuaCallbackOf(const Node& function, Block& block, const Stri
     // The callback names the member's own node, which the registration keeps in its handle. A module's maker is
     // named in its namespace ("GUI::_Callback_Tick").
     const String maker = (owner.module ? owner.scope : owner.type) + "::_Callback_" + function->Name;
-    AddCaller(block, headers, "QEN_GLUE_NAME(Name" + number + ", " + QuotedLiteral(maker) + ")\n", caller,
-        "QEN::Glue::LuaCallbackCaller<" + owner.type + ", &" + m_moduleName + "::" + HandleName(*function) + ", Name"
-            + number + ", " + (instance ? "true" : "false") + arguments + ">()",
-        "Root::APINode::LuaCallerType", require);
+    const String name = "Name" + number;
+    AddCaller(block, headers, RenderTemplate(Shape::kName, { { "name", name }, { "text", QuotedLiteral(maker) } }),
+        caller,
+        RenderTemplate(Shape::kLuaCallbackCaller,
+            { { "class", owner.type }, { "module", m_moduleName }, { "handle", HandleName(*function) },
+                { "name", name }, { "instance", instance ? "true" : "false" }, { "arguments", arguments } }),
+        Shape::kLuaCallerType, require);
     return caller;
 }
 
