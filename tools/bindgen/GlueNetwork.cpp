@@ -4,6 +4,8 @@
 #include "tools/bindgen/GlueEmitter.h"
 
 #include "API/Root/tree/APINode.h"
+#include "tools/bindgen/GlueTemplates.h"
+#include "tools/bindgen/Template.h"
 #include "tools/bindgen/TextLiteral.h"
 
 namespace Bindgen {
@@ -12,6 +14,7 @@ using Root::APINode;
 using Root::Enum_APINodeFlags;
 using Root::Enum_APINodeType;
 using Node = QEN::StrongPtr<APINode>;
+namespace Shape = GlueTemplates;
 
 namespace {
 
@@ -42,16 +45,19 @@ String TypedWrite(const String& type, const String& name)
         { "QEN::Array<double>", "Func_WriteArrayDouble" },
         { "QEN::Array<String>", "Func_WriteArrayString" },
     };
-    for (const auto& [written, write] : writes) {
+    auto write = [](const char* function, const String& value) {
+        return RenderTemplate(Shape::kTypedWrite, { { "write", function }, { "value", value } });
+    };
+    for (const auto& [written, function] : writes) {
         if (type == written)
-            return "    arguments." + String(write) + "(" + name + ");\n";
+            return write(function, name);
     }
     if (type == "QEN::Glue::EnumValue")
-        return "    arguments.Func_WriteInt(int32_t(" + name + "));\n";
+        return write("Func_WriteInt", RenderTemplate(Shape::kEnumWrite, { { "name", name } }));
     if (type.rfind("QEN::StrongPtr<", 0) == 0)
-        return "    arguments.Func_WritePointer(QEN::StrongPtr<QEN::Abstract>(" + name + "));\n";
+        return write("Func_WritePointer", RenderTemplate(Shape::kPointerWrite, { { "name", name } }));
     if (type.rfind("QEN::WeakPtr<", 0) == 0)
-        return "    arguments.Func_WritePointer(QEN::StrongPtr<QEN::Abstract>(" + name + ".lock()));\n";
+        return write("Func_WritePointer", RenderTemplate(Shape::kWeakPointerWrite, { { "name", name } }));
     return {};
 }
 
@@ -61,11 +67,11 @@ String SenderParameter(const String& type, const String& name)
     static const char* const byValue[] = { "bool", "uint8_t", "int16_t", "int32_t", "int64_t", "float", "double" };
     for (const char* scalar : byValue) {
         if (type == scalar)
-            return type + " " + name;
+            return RenderTemplate(Shape::kValueParameter, { { "type", type }, { "name", name } });
     }
     if (type == "QEN::Glue::EnumValue")
-        return "int32_t " + name;
-    return "const " + type + "& " + name;
+        return RenderTemplate(Shape::kValueParameter, { { "type", "int32_t" }, { "name", name } });
+    return RenderTemplate(Shape::kReferenceParameter, { { "type", type }, { "name", name } });
 }
 
 bool IsIdentifier(const String& name)
@@ -96,7 +102,7 @@ void GlueEmitter::RegisterNetworkFunction(Record& record, Block& block)
     }
     record.after = kRegisterFunction;
     AddCaller(block, { kNetworkHeader }, {}, "kAfter" + std::to_string(++m_adaptorCount),
-        String("&") + kRegisterFunction, "QEN::GlueRecord::AfterFunction", {});
+        RenderTemplate(Shape::kAfterExpression, { { "function", kRegisterFunction } }), Shape::kAfterType, {});
 }
 
 void GlueEmitter::NetworkFunctionOf(const Node& function, Record& record, Block& block, const String& require)
@@ -139,37 +145,43 @@ void GlueEmitter::NetworkFunctionOf(const Node& function, Record& record, Block&
 
     // The dispatch side: reads every argument, runs the native only for a dispatched call on a connected connection.
     const String number = std::to_string(++m_adaptorCount);
+    const String adaptor = "Adaptor" + number;
     record.streamCaller = "kStream" + number;
     AddCaller(block, headers,
-        "QEN_GLUE_NETWORK_FUNCTION(Adaptor" + number + ", " + (owner.plain ? function->Name : "Func_" + function->Name)
-            + ")\n",
-        record.streamCaller, "QEN::Glue::StreamCaller<" + owner.type + ", Adaptor" + number + arguments + ">()",
-        "Root::APINode::ScripterCallerType", require);
+        RenderTemplate(Shape::kNetworkAdaptor,
+            { { "adaptor", adaptor }, { "native", owner.plain ? function->Name : "Func_" + function->Name } }),
+        record.streamCaller,
+        RenderTemplate(
+            Shape::kStreamCaller, { { "class", owner.type }, { "adaptor", adaptor }, { "arguments", arguments } }),
+        Shape::kStreamCallerType, require);
 
     // The send form: the connection, then the parameters, all required; the sender's answer as 0 or 1.
     const String sender = "Func__Send_" + function->Name;
     const String send = std::to_string(++m_adaptorCount);
     record.luaCaller = "kLuaSend" + send;
+    const String sendAdaptor = "SendAdaptor" + send;
+    const String name = "Name" + send;
     AddCaller(block, headers,
-        "QEN_GLUE_FUNCTION(SendAdaptor" + send + ", " + sender + ")\nQEN_GLUE_NAME(Name" + send + ", "
-            + QuotedLiteral(owner.type + "::_Send_" + function->Name) + ")\n",
+        RenderTemplate(Shape::kStaticAdaptor, { { "adaptor", sendAdaptor }, { "native", sender } })
+            + RenderTemplate(Shape::kName,
+                { { "name", name }, { "text", QuotedLiteral(owner.type + "::_Send_" + function->Name) } }),
         record.luaCaller,
-        "QEN::Glue::LuaCaller<" + owner.type + ", SendAdaptor" + send + ", Name" + send + ", false, "
-            + std::to_string(parameters.size() + 1) + ", " + kConnectionType + arguments + ">()",
-        "Root::APINode::LuaCallerType", require);
+        RenderTemplate(Shape::kLuaCaller,
+            { { "class", owner.type }, { "adaptor", sendAdaptor }, { "name", name }, { "instance", "false" },
+                { "required", std::to_string(parameters.size() + 1) },
+                { "arguments", ", " + String(kConnectionType) + arguments } }),
+        Shape::kLuaCallerType, require);
 
-    // The sender, a static member the class declares: the arguments in declaration order, sent with the node.
-    String text = "bool " + owner.type + "::" + sender + "(const " + kConnectionType + "& connection";
-    for (const auto& [type, name] : parameters)
-        text += ", " + SenderParameter(type, name);
-    text += ")\n{\n    if (!connection) {\n        Networking::LogNoConnectionToSend(" + QuotedLiteral(sender)
-        + ");\n        return false;\n    }\n    Root::StreamMemory arguments;\n"
-          "    arguments.Set_Flags(int32_t(Root::Enum_StreamMemoryFlags::E_PointerSwizzle));\n";
-    for (const auto& [type, name] : parameters)
-        text += TypedWrite(type, name);
-    text += "    return connection->Func_SendRPC(" + m_moduleName + "::" + record.handle
-        + ", arguments, Root::StreamMemory());\n}\n";
-    block.senders.push_back(std::move(text));
+    String senderParameters;
+    String writes;
+    for (const auto& [type, parameter] : parameters) {
+        senderParameters += ", " + SenderParameter(type, parameter);
+        writes += TypedWrite(type, parameter);
+    }
+    block.senders.push_back(RenderTemplate(Shape::kSender,
+        { { "class", owner.type }, { "sender", sender }, { "connection", kConnectionType },
+            { "parameters", senderParameters }, { "senderText", QuotedLiteral(sender) }, { "writes", writes },
+            { "module", m_moduleName }, { "handle", record.handle } }));
 }
 
 } // namespace Bindgen

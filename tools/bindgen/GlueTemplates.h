@@ -55,6 +55,26 @@ constexpr const char* kLuaCallbackCaller
 constexpr const char* kStreamCaller = "QEN::Glue::StreamCaller<{{class}}, {{adaptor}}{{arguments}}>()";
 constexpr const char* kRecordConstructor = "QEN::Glue::RecordConstructor<{{class}}, {{adaptor}}{{arguments}}>()";
 
+// A network function's sender, a static member its class declares: the arguments written in declaration order,
+// then sent with the function's node.
+constexpr const char* kSender = R"(bool {{class}}::{{sender}}(const {{connection}}& connection{{parameters}})
+{
+    if (!connection) {
+        Networking::LogNoConnectionToSend({{senderText}});
+        return false;
+    }
+    Root::StreamMemory arguments;
+    arguments.Set_Flags(int32_t(Root::Enum_StreamMemoryFlags::E_PointerSwizzle));
+{{writes}}    return connection->Func_SendRPC({{module}}::{{handle}}, arguments, Root::StreamMemory());
+}
+)";
+constexpr const char* kTypedWrite = "    arguments.{{write}}({{value}});\n";
+constexpr const char* kEnumWrite = "int32_t({{name}})";
+constexpr const char* kPointerWrite = "QEN::StrongPtr<QEN::Abstract>({{name}})";
+constexpr const char* kWeakPointerWrite = "QEN::StrongPtr<QEN::Abstract>({{name}}.lock())";
+constexpr const char* kValueParameter = "{{type}} {{name}}";
+constexpr const char* kReferenceParameter = "const {{type}}& {{name}}";
+
 // A registration record: URI, handle, stream caller, Lua caller, Lua setter, variant caller, then the optional
 // after-step and plain-caller constant.
 constexpr const char* kRecords = "const QEN::GlueRecord {{name}}[] = {\n{{rows}}};\n";
