@@ -166,6 +166,7 @@ private:
     String HandlesText() const;
     String Banner() const;
     String RecordsText(const String& name, const std::vector<Record>& records) const;
+    static std::vector<String> HandlesOf(const std::vector<Record>& records);
     String Scope(const Block& block) const;
     bool Excluded(const Root::APINode& node) const;
 
