@@ -6,6 +6,7 @@
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"
+#include "tools/bindgen/GlueModel.h"
 #include "tools/bindgen/GlueTemplates.h"
 #include "tools/bindgen/Template.h"
 #include "tools/bindgen/TextLiteral.h"
@@ -42,8 +43,6 @@ constexpr int32_t kLastTestVisibility = int32_t(Root::Enum_APINodeVisibility::E_
 constexpr int32_t kNetworkPeers
     = int32_t(Root::Enum_APINodeNetworkFlags::E_server) | int32_t(Root::Enum_APINodeNetworkFlags::E_client);
 
-// The native form of an array property ("QEN::Array<T>") around its element type.
-constexpr std::string_view kArrayTypePrefix = "QEN::Array<";
 constexpr std::string_view kConstructorPrefix = "_New";
 constexpr std::string_view kStreamSuffix = ":stream";
 constexpr uint32_t kUndeclaredKinds = uint32_t(Enum_APINodeGeneratedFlags::E_getter)
@@ -627,22 +626,24 @@ bool GlueEmitter::OwnerOf(const Node& member, Owner& owner, std::set<String>& he
     return true;
 }
 
-// The C++ type that carries a value of the node's type through a parameter stream, or empty when it cannot.
-String GlueEmitter::StreamTypeText(const APINode& node, std::set<String>& headers) const
+// The native type that carries a value of the node's type through a parameter stream; of kind none when it cannot.
+NativeType GlueEmitter::NativeTypeOf(const APINode& node, std::set<String>& headers) const
 {
+    using Kind = NativeType::Kind;
     const uint32_t flags = uint32_t(node.Flags);
+    const bool array = (flags & uint32_t(Enum_APINodeFlags::E_array)) != 0;
     Node type = const_cast<APINode&>(node).Get_Type().lock();
     // A borrowed object (a stream given by reference) crosses as the record Lua holds.
     if (flags & uint32_t(Enum_APINodeFlags::E_cpointer)) {
-        if (!type || !type->Is(Enum_APINodeType::E_class) || (flags & uint32_t(Enum_APINodeFlags::E_array)))
+        if (!type || !type->Is(Enum_APINodeType::E_class) || array)
             return {};
         for (const String& header : HeadersOf(*type))
             headers.insert(header);
-        return type->Func_GetIdentifierPath();
+        return { Kind::Borrowed, type->Func_GetIdentifierPath() };
     }
     if (!type)
-        return "void";
-    String element;
+        return { Kind::Void };
+    NativeType native;
     static const std::map<String, String> intrinsics = { { "byte", "uint8_t" }, { "short", "int16_t" },
         { "int", "int32_t" }, { "Long", "int64_t" }, { "float", "float" }, { "double", "double" }, { "bool", "bool" },
         { "String", "String" }, { "LocalizedString", "String" }, { "Abstract", "QEN::Abstract" } };
@@ -650,18 +651,17 @@ String GlueEmitter::StreamTypeText(const APINode& node, std::set<String>& header
         auto found = intrinsics.find(type->Name);
         if (found == intrinsics.end())
             return {};
-        element = found->second;
+        native = { Kind::Value, found->second };
     } else if (type->Is(Enum_APINodeType::E_enum) || type->Is(Enum_APINodeType::E_flags)) {
-        if (flags & uint32_t(Enum_APINodeFlags::E_array))
+        if (array)
             return {};
-        return "QEN::Glue::EnumValue";
+        return { Kind::Enum };
     } else if (auto object = type->Is(Enum_APINodeType::E_unresolved) ? m_natives.objects.find(type->Name)
                                                                       : m_natives.objects.end();
                object != m_natives.objects.end()) {
         // An engine object without a node of its own is always held by a handle.
         headers.insert(object->second.header);
-        element = "QEN::StrongPtr<" + object->second.type + ">";
-        return flags & uint32_t(Enum_APINodeFlags::E_array) ? String(kArrayTypePrefix) + element + ">" : element;
+        return { Kind::Object, object->second.type, NativeType::Holder::Strong, array };
     } else if (type->Is(Enum_APINodeType::E_class)) {
         const APINode* top = type.Ptr();
         for (Node outer = type->Parent.lock(); outer && outer->Is(Enum_APINodeType::E_class);
@@ -672,17 +672,16 @@ String GlueEmitter::StreamTypeText(const APINode& node, std::set<String>& header
             return {};
         for (const String& header : HeadersOf(*type))
             headers.insert(header);
-        element = type->Func_GetIdentifierPath();
+        native = { Kind::Object, type->Func_GetIdentifierPath() };
     } else {
         return {};
     }
     if (flags & uint32_t(Enum_APINodeFlags::E_weak))
-        element = "QEN::WeakPtr<" + element + ">";
+        native.holder = NativeType::Holder::Weak;
     else if (flags & uint32_t(Enum_APINodeFlags::E_pointer))
-        element = "QEN::StrongPtr<" + element + ">";
-    if (flags & uint32_t(Enum_APINodeFlags::E_array))
-        element = String(kArrayTypePrefix) + element + ">";
-    return element;
+        native.holder = NativeType::Holder::Strong;
+    native.array = array;
+    return native;
 }
 
 // The argument types of a function as template arguments (", T1, T2"), and how many are required; false when one
@@ -695,10 +694,10 @@ bool GlueEmitter::ArgumentList(
         if (!argument || !argument->Is(Enum_APINodeType::E_arg))
             continue;
         ++index;
-        const String type = StreamTypeText(*argument, headers);
-        if (type.empty() || type == "void")
+        const NativeType type = NativeTypeOf(*argument, headers);
+        if (!type.Carries())
             return false;
-        arguments += ", " + type;
+        arguments += ", " + type.Text();
         if (argument->Default.empty())
             required = index;
     }
@@ -746,11 +745,12 @@ String GlueEmitter::StreamCallerOf(const Node& function, Block& block, const Str
     for (const Node& argument : function->Children) {
         if (!argument || !argument->Is(Enum_APINodeType::E_arg))
             continue;
-        String type = StreamTypeText(*argument, headers);
-        if (type.empty() || type == "void") {
+        const NativeType native = NativeTypeOf(*argument, headers);
+        if (!native.Carries()) {
             Require(require, "argument " + argument->Name + " has no native form");
             return {};
         }
+        String type = native.Text();
         Node argumentType = argument->Get_Type().lock();
         if (recordConstructor && resource && argumentType && argumentType->Is(Enum_APINodeType::E_class)
             && argumentType->Func_IsA(resource) && !argument->Has(Enum_APINodeFlags::E_array)
@@ -791,11 +791,12 @@ String GlueEmitter::SetterStreamCallerOf(const Node& property, Block& block, con
         Require(require, "its owner has no native");
         return {};
     }
-    const String type = StreamTypeText(*property, headers);
-    if (type.empty() || type == "void") {
+    const NativeType native = NativeTypeOf(*property, headers);
+    if (!native.Carries()) {
         Require(require, "its type has no native form");
         return {};
     }
+    const String type = native.Text();
     const String number = std::to_string(++m_adaptorCount);
     const String adaptor = "Adaptor" + number;
     const String caller = "kStream" + number;
@@ -829,11 +830,12 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
         Require(require, "its owner has no native");
         return glue;
     }
-    const String type = StreamTypeText(*property, headers);
-    if (type.empty() || type == "void") {
+    const NativeType native = NativeTypeOf(*property, headers);
+    if (!native.Carries()) {
         Require(require, "its type has no native form");
         return glue;
     }
+    const String type = native.Text();
     const String& className = owner.type;
     const bool isStatic = property->Has(Enum_APINodeFlags::E_static) || owner.module;
     const String instance = isStatic ? "false" : "true";
@@ -881,9 +883,9 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
                     { "type", valueType } }),
             Shape::kLuaSetterType, setterExcepted ? String() : require);
     }
-    if (!property->Has(Enum_APINodeFlags::E_array) || type.rfind(kArrayTypePrefix, 0) != 0)
+    if (!property->Has(Enum_APINodeFlags::E_array) || !native.array)
         return glue;
-    const String element = type.substr(kArrayTypePrefix.size(), type.size() - kArrayTypePrefix.size() - 1);
+    const String element = native.Element().Text();
     static const std::pair<Enum_APINodeGeneratedFlags, const char*> operations[] = {
         { Enum_APINodeGeneratedFlags::E_arrayer_getat, "GetAt" },
         { Enum_APINodeGeneratedFlags::E_arrayer_getbackat, "GetBackAt" },

@@ -4,6 +4,7 @@
 
 #include "Base/Ptr.h"
 #include "Base/String.h"
+#include "tools/bindgen/GlueModel.h"
 #include "tools/bindgen/HeaderIndex.h"
 
 #include <map>
@@ -148,8 +149,8 @@ private:
     // The owner of a member the glue binds, its headers added to headers; false for a secret member or one whose
     // owner has no native.
     bool OwnerOf(const QEN::StrongPtr<Root::APINode>& member, Owner& owner, std::set<String>& headers) const;
-    // The C++ type that carries a value of the node's type, its headers added; empty when it has none.
-    String StreamTypeText(const Root::APINode& node, std::set<String>& headers) const;
+    // The native type that carries a value of the node's type, its headers added; of kind none when it has none.
+    NativeType NativeTypeOf(const Root::APINode& node, std::set<String>& headers) const;
     bool ArgumentList(const Root::APINode& function, std::set<String>& headers, String& arguments, int& required) const;
     std::vector<String> HeadersOf(const Root::APINode& classNode) const;
     // The natives table's headers as paths from the source root.

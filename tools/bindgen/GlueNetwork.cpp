@@ -25,53 +25,52 @@ constexpr const char* kConnectionType = "QEN::StrongPtr<Networking::ConnectionRP
 
 // The typed write of a parameter in the argument stream, as the dispatch side's stream caller reads it back; empty
 // for a type that has none.
-String TypedWrite(const String& type, const String& name)
+String TypedWrite(const NativeType& type, const String& name)
 {
+    // Numbers and texts, one at a time or as arrays.
     static const std::pair<const char*, const char*> writes[] = {
-        { "bool", "Func_WriteBool" },
-        { "uint8_t", "Func_WriteByte" },
-        { "int16_t", "Func_WriteShort" },
-        { "int32_t", "Func_WriteInt" },
-        { "int64_t", "Func_WriteLong" },
-        { "float", "Func_WriteFloat" },
-        { "double", "Func_WriteDouble" },
-        { "String", "Func_WriteString" },
-        { "QEN::Array<bool>", "Func_WriteArrayBool" },
-        { "QEN::Array<uint8_t>", "Func_WriteArrayByte" },
-        { "QEN::Array<int16_t>", "Func_WriteArrayShort" },
-        { "QEN::Array<int32_t>", "Func_WriteArrayInt" },
-        { "QEN::Array<int64_t>", "Func_WriteArrayLong" },
-        { "QEN::Array<float>", "Func_WriteArrayFloat" },
-        { "QEN::Array<double>", "Func_WriteArrayDouble" },
-        { "QEN::Array<String>", "Func_WriteArrayString" },
+        { "bool", "Bool" },
+        { "uint8_t", "Byte" },
+        { "int16_t", "Short" },
+        { "int32_t", "Int" },
+        { "int64_t", "Long" },
+        { "float", "Float" },
+        { "double", "Double" },
+        { "String", "String" },
     };
-    auto write = [](const char* function, const String& value) {
+    auto write = [](const String& function, const String& value) {
         return RenderTemplate(Shape::kTypedWrite, { { "write", function }, { "value", value } });
     };
-    for (const auto& [written, function] : writes) {
-        if (type == written)
-            return write(function, name);
+    const bool plain = type.holder == NativeType::Holder::Plain;
+    if (type.kind == NativeType::Kind::Value && plain) {
+        for (const auto& [written, suffix] : writes) {
+            if (type.name == written)
+                return write(String("Func_Write") + (type.array ? "Array" : "") + suffix, name);
+        }
     }
-    if (type == "QEN::Glue::EnumValue")
+    if (type.kind == NativeType::Kind::Enum)
         return write("Func_WriteInt", RenderTemplate(Shape::kEnumWrite, { { "name", name } }));
-    if (type.rfind("QEN::StrongPtr<", 0) == 0)
-        return write("Func_WritePointer", RenderTemplate(Shape::kPointerWrite, { { "name", name } }));
-    if (type.rfind("QEN::WeakPtr<", 0) == 0)
-        return write("Func_WritePointer", RenderTemplate(Shape::kWeakPointerWrite, { { "name", name } }));
-    return {};
+    // Objects go as pointers, which the stream swizzles; an array of them has no typed write.
+    if (type.array || plain || !(type.kind == NativeType::Kind::Value || type.kind == NativeType::Kind::Object))
+        return {};
+    return write("Func_WritePointer",
+        RenderTemplate(type.holder == NativeType::Holder::Strong ? Shape::kPointerWrite : Shape::kWeakPointerWrite,
+            { { "name", name } }));
 }
 
 // How the sender takes a parameter of the type: numbers by value, the rest by reference.
-String SenderParameter(const String& type, const String& name)
+String SenderParameter(const NativeType& type, const String& name)
 {
     static const char* const byValue[] = { "bool", "uint8_t", "int16_t", "int32_t", "int64_t", "float", "double" };
-    for (const char* scalar : byValue) {
-        if (type == scalar)
-            return RenderTemplate(Shape::kValueParameter, { { "type", type }, { "name", name } });
+    if (type.kind == NativeType::Kind::Value && type.holder == NativeType::Holder::Plain && !type.array) {
+        for (const char* scalar : byValue) {
+            if (type.name == scalar)
+                return RenderTemplate(Shape::kValueParameter, { { "type", type.name }, { "name", name } });
+        }
     }
-    if (type == "QEN::Glue::EnumValue")
+    if (type.kind == NativeType::Kind::Enum)
         return RenderTemplate(Shape::kValueParameter, { { "type", "int32_t" }, { "name", name } });
-    return RenderTemplate(Shape::kReferenceParameter, { { "type", type }, { "name", name } });
+    return RenderTemplate(Shape::kReferenceParameter, { { "type", type.Text() }, { "name", name } });
 }
 
 bool IsIdentifier(const String& name)
@@ -118,15 +117,15 @@ void GlueEmitter::NetworkFunctionOf(const Node& function, Record& record, Block&
         Require(record.uri, "a network function must be a static member of a class");
         return;
     }
-    std::vector<std::pair<String, String>> parameters;
+    std::vector<std::pair<NativeType, String>> parameters;
     String arguments;
     int index = 0;
     for (const Node& argument : function->Children) {
         if (!argument || !argument->Is(Enum_APINodeType::E_arg))
             continue;
         ++index;
-        const String type = StreamTypeText(*argument, headers);
-        if (type.empty() || type == "void") {
+        const NativeType type = NativeTypeOf(*argument, headers);
+        if (!type.Carries()) {
             Require(require, "argument " + argument->Name + " has no native form");
             return;
         }
@@ -140,7 +139,7 @@ void GlueEmitter::NetworkFunctionOf(const Node& function, Record& record, Block&
             return;
         }
         parameters.emplace_back(type, name);
-        arguments += ", " + type;
+        arguments += ", " + type.Text();
     }
 
     // The dispatch side: reads every argument, runs the native only for a dispatched call on a connected connection.
