@@ -642,7 +642,7 @@ NativeType GlueEmitter::NativeTypeOf(const APINode& node, std::set<String>& head
         return { Kind::Borrowed, type->Func_GetIdentifierPath() };
     }
     if (!type)
-        return { Kind::Void };
+        return { Kind::Void, {} };
     NativeType native;
     static const std::map<String, String> intrinsics = { { "byte", "uint8_t" }, { "short", "int16_t" },
         { "int", "int32_t" }, { "Long", "int64_t" }, { "float", "float" }, { "double", "double" }, { "bool", "bool" },
@@ -655,7 +655,7 @@ NativeType GlueEmitter::NativeTypeOf(const APINode& node, std::set<String>& head
     } else if (type->Is(Enum_APINodeType::E_enum) || type->Is(Enum_APINodeType::E_flags)) {
         if (array)
             return {};
-        return { Kind::Enum };
+        return { Kind::Enum, {} };
     } else if (auto object = type->Is(Enum_APINodeType::E_unresolved) ? m_natives.objects.find(type->Name)
                                                                       : m_natives.objects.end();
                object != m_natives.objects.end()) {
@@ -944,6 +944,19 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
     return glue;
 }
 
+bool GlueEmitter::CallOf(const Node& function, bool classOnly, const String& require, Call& call)
+{
+    if (!OwnerOf(function, call.owner, call.headers) || (classOnly && call.owner.module)) {
+        Require(require, "its owner has no native");
+        return false;
+    }
+    if (!ArgumentList(*function, call.headers, call.arguments, call.required)) {
+        Require(require, "an argument has no native form");
+        return false;
+    }
+    return true;
+}
+
 String GlueEmitter::LuaMethodOf(const Node& function, Block& block, const String& require, String& plain)
 {
     const uint32_t generated = uint32_t(function->GeneratedFlags);
@@ -952,18 +965,10 @@ String GlueEmitter::LuaMethodOf(const Node& function, Block& block, const String
             & (uint32_t(Enum_APINodeGeneratedFlags::E_constructor) | uint32_t(Enum_APINodeGeneratedFlags::E_cloner)
                 | uint32_t(Enum_APINodeGeneratedFlags::E_branches))))
         return {};
-    std::set<String> headers;
-    Owner owner;
-    if (!OwnerOf(function, owner, headers)) {
-        Require(require, "its owner has no native");
+    Call target;
+    if (!CallOf(function, false, require, target))
         return {};
-    }
-    String arguments;
-    int required = 0;
-    if (!ArgumentList(*function, headers, arguments, required)) {
-        Require(require, "an argument has no native form");
-        return {};
-    }
+    const auto& [owner, headers, arguments, required] = target;
     const bool isStatic = function->Has(Enum_APINodeFlags::E_static) || owner.module;
     const String number = std::to_string(++m_adaptorCount);
     const String adaptor = "LuaAdaptor" + number;
@@ -985,18 +990,10 @@ String GlueEmitter::LuaMethodOf(const Node& function, Block& block, const String
 
 String GlueEmitter::LuaConstructorOf(const Node& constructor, Block& block, const String& require)
 {
-    std::set<String> headers;
-    Owner owner;
-    if (!OwnerOf(constructor, owner, headers) || owner.module) {
-        Require(require, "its owner has no native");
+    Call target;
+    if (!CallOf(constructor, true, require, target))
         return {};
-    }
-    String arguments;
-    int required = 0;
-    if (!ArgumentList(*constructor, headers, arguments, required)) {
-        Require(require, "an argument has no native form");
-        return {};
-    }
+    const auto& [owner, headers, arguments, required] = target;
     const String number = std::to_string(++m_adaptorCount);
     const String caller = "kLuaNew" + number;
     const String adaptor = "LuaConstructor" + number;
@@ -1028,18 +1025,10 @@ String GlueEmitter::LuaClonerOf(const Node& cloner, Block& block)
 
 String GlueEmitter::LuaCallbackOf(const Node& function, Block& block, const String& require)
 {
-    std::set<String> headers;
-    Owner owner;
-    if (!OwnerOf(function, owner, headers)) {
-        Require(require, "its owner has no native");
+    Call target;
+    if (!CallOf(function, false, require, target))
         return {};
-    }
-    String arguments;
-    int required = 0;
-    if (!ArgumentList(*function, headers, arguments, required)) {
-        Require(require, "an argument has no native form");
-        return {};
-    }
+    const auto& [owner, headers, arguments, required] = target;
     const String number = std::to_string(++m_adaptorCount);
     const String caller = "kLuaCallback" + number;
     const bool instance = !owner.module && function->Get_HasInstanceParameter();

@@ -127,6 +127,15 @@ private:
         bool plain = false;
     };
 
+    // A Lua-called function as its shapes take it: the owner, the headers it needs, its argument types as template
+    // arguments (", T1, T2") and how many of them are required.
+    struct Call {
+        Owner owner;
+        std::set<String> headers;
+        String arguments;
+        int required = 0;
+    };
+
     void EmitClass(const QEN::StrongPtr<Root::APINode>& owner, Block& block);
     // Moves the Lua caller of a "late" callback member to a step after the class's last record.
     void StoreLate(Block& block);
@@ -136,6 +145,9 @@ private:
     String SetterStreamCallerOf(const QEN::StrongPtr<Root::APINode>& property, Block& block, const String& require);
     const LuaPropertyGlue& LuaPropertyOf(
         const QEN::StrongPtr<Root::APINode>& property, Block& block, const String& require);
+    // The call of a function; false, with the problem required of it, when its owner (a class's, for classOnly) or
+    // an argument has no native.
+    bool CallOf(const QEN::StrongPtr<Root::APINode>& function, bool classOnly, const String& require, Call& call);
     String LuaMethodOf(
         const QEN::StrongPtr<Root::APINode>& function, Block& block, const String& require, String& plain);
     String LuaConstructorOf(const QEN::StrongPtr<Root::APINode>& constructor, Block& block, const String& require);
