@@ -6,6 +6,9 @@
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"
+#include "tools/bindgen/GlueModel.h"
+#include "tools/bindgen/GlueTemplates.h"
+#include "tools/bindgen/Template.h"
 #include "tools/bindgen/TextLiteral.h"
 #include "tools/bindgen/sourcetree/SourceGeneratorInternal.h"
 
@@ -19,6 +22,7 @@ using Root::Enum_APINodeFlags;
 using Root::Enum_APINodeGeneratedFlags;
 using Root::Enum_APINodeType;
 using Node = QEN::StrongPtr<APINode>;
+namespace Shape = GlueTemplates;
 
 namespace {
 
@@ -39,8 +43,6 @@ constexpr int32_t kLastTestVisibility = int32_t(Root::Enum_APINodeVisibility::E_
 constexpr int32_t kNetworkPeers
     = int32_t(Root::Enum_APINodeNetworkFlags::E_server) | int32_t(Root::Enum_APINodeNetworkFlags::E_client);
 
-// The native form of an array property ("QEN::Array<T>") around its element type.
-constexpr std::string_view kArrayTypePrefix = "QEN::Array<";
 constexpr std::string_view kConstructorPrefix = "_New";
 constexpr std::string_view kStreamSuffix = ":stream";
 constexpr uint32_t kUndeclaredKinds = uint32_t(Enum_APINodeGeneratedFlags::E_getter)
@@ -103,7 +105,8 @@ bool QualifiesForStreamCaller(const APINode& function)
 // The adaptor that names a native member function, on the object or static.
 String MemberAdaptor(const String& adaptor, const String& native, bool isStatic)
 {
-    return String(isStatic ? "QEN_GLUE_FUNCTION(" : "QEN_GLUE_METHOD(") + adaptor + ", " + native + ")\n";
+    return RenderTemplate(
+        isStatic ? Shape::kStaticAdaptor : Shape::kMethodAdaptor, { { "adaptor", adaptor }, { "native", native } });
 }
 
 // "_New" gives the empty number, "_New2" gives 2: the suffix of the creator's native names.
@@ -121,7 +124,7 @@ namespace {
 String FunctionAdaptor(const String& adaptor, const String& native, bool isStatic, bool module, const String& scope)
 {
     if (module)
-        return "QEN_GLUE_FREE_FUNCTION(" + adaptor + ", " + scope + "::" + native + ")\n";
+        return RenderTemplate(Shape::kFreeAdaptor, { { "adaptor", adaptor }, { "scope", scope }, { "native", native } });
     return MemberAdaptor(adaptor, native, isStatic);
 }
 
@@ -399,7 +402,7 @@ GlueEmitter::Record GlueEmitter::Declared(const Node& member, bool ownerBound, B
     if (hook != m_natives.hooks.end()) {
         record.after = hook->second.function;
         AddCaller(block, { hook->second.header }, {}, "kAfter" + std::to_string(++m_adaptorCount),
-            "&" + hook->second.function, "QEN::GlueRecord::AfterFunction", {});
+            RenderTemplate(Shape::kAfterExpression, { { "function", hook->second.function } }), Shape::kAfterType, {});
         m_usedHooks.insert(record.uri);
     }
     // A network function takes its id whether or not its glue is left out: the ids travel on the wire.
@@ -459,7 +462,8 @@ void GlueEmitter::EmitClass(const Node& owner, Block& block)
         }
         if (block.bound)
             AddCaller(block, { headers.begin(), headers.end() }, {}, "kBindType",
-                "&QEN::Glue::BindType<" + owner->Func_GetIdentifierPath() + ">", "QEN::Glue::BindFunction", {});
+                RenderTemplate(Shape::kBindExpression, { { "class", owner->Func_GetIdentifierPath() } }),
+                Shape::kBindType, {});
     }
     for (const Node& member : owner->Children) {
         if (member && IsDeclared(*member) && (!member->IsSecret() || member->Is(Enum_APINodeType::E_event)))
@@ -489,11 +493,9 @@ void GlueEmitter::StoreLate(Block& block)
         }
         const String number = std::to_string(++m_adaptorCount);
         const String function = "StoreLate" + number;
-        block.prologue.push_back("// The Lua caller of " + record.uri
-            + " is stored after the class's accessor nodes.\n"
-              "void "
-            + function + "(const QEN::StrongPtr<Root::APINode>&)\n{\n    QEN::CheckPointer(" + m_moduleName
-            + "::" + record.handle + ")->LuaCaller = " + caller + ";\n}\n");
+        block.prologue.push_back(RenderTemplate(Shape::kStoreLate,
+            { { "uri", record.uri }, { "function", function }, { "module", m_moduleName },
+                { "handle", record.handle }, { "caller", caller } }));
         last.after = Scope(block) + "::" + function;
     }
 }
@@ -624,22 +626,24 @@ bool GlueEmitter::OwnerOf(const Node& member, Owner& owner, std::set<String>& he
     return true;
 }
 
-// The C++ type that carries a value of the node's type through a parameter stream, or empty when it cannot.
-String GlueEmitter::StreamTypeText(const APINode& node, std::set<String>& headers) const
+// The native type that carries a value of the node's type through a parameter stream; of kind none when it cannot.
+NativeType GlueEmitter::NativeTypeOf(const APINode& node, std::set<String>& headers) const
 {
+    using Kind = NativeType::Kind;
     const uint32_t flags = uint32_t(node.Flags);
+    const bool array = (flags & uint32_t(Enum_APINodeFlags::E_array)) != 0;
     Node type = const_cast<APINode&>(node).Get_Type().lock();
     // A borrowed object (a stream given by reference) crosses as the record Lua holds.
     if (flags & uint32_t(Enum_APINodeFlags::E_cpointer)) {
-        if (!type || !type->Is(Enum_APINodeType::E_class) || (flags & uint32_t(Enum_APINodeFlags::E_array)))
+        if (!type || !type->Is(Enum_APINodeType::E_class) || array)
             return {};
         for (const String& header : HeadersOf(*type))
             headers.insert(header);
-        return type->Func_GetIdentifierPath();
+        return { Kind::Borrowed, type->Func_GetIdentifierPath() };
     }
     if (!type)
-        return "void";
-    String element;
+        return { Kind::Void, {} };
+    NativeType native;
     static const std::map<String, String> intrinsics = { { "byte", "uint8_t" }, { "short", "int16_t" },
         { "int", "int32_t" }, { "Long", "int64_t" }, { "float", "float" }, { "double", "double" }, { "bool", "bool" },
         { "String", "String" }, { "LocalizedString", "String" }, { "Abstract", "QEN::Abstract" } };
@@ -647,18 +651,17 @@ String GlueEmitter::StreamTypeText(const APINode& node, std::set<String>& header
         auto found = intrinsics.find(type->Name);
         if (found == intrinsics.end())
             return {};
-        element = found->second;
+        native = { Kind::Value, found->second };
     } else if (type->Is(Enum_APINodeType::E_enum) || type->Is(Enum_APINodeType::E_flags)) {
-        if (flags & uint32_t(Enum_APINodeFlags::E_array))
+        if (array)
             return {};
-        return "QEN::Glue::EnumValue";
+        return { Kind::Enum, {} };
     } else if (auto object = type->Is(Enum_APINodeType::E_unresolved) ? m_natives.objects.find(type->Name)
                                                                       : m_natives.objects.end();
                object != m_natives.objects.end()) {
         // An engine object without a node of its own is always held by a handle.
         headers.insert(object->second.header);
-        element = "QEN::StrongPtr<" + object->second.type + ">";
-        return flags & uint32_t(Enum_APINodeFlags::E_array) ? String(kArrayTypePrefix) + element + ">" : element;
+        return { Kind::Object, object->second.type, NativeType::Holder::Strong, array };
     } else if (type->Is(Enum_APINodeType::E_class)) {
         const APINode* top = type.Ptr();
         for (Node outer = type->Parent.lock(); outer && outer->Is(Enum_APINodeType::E_class);
@@ -669,17 +672,16 @@ String GlueEmitter::StreamTypeText(const APINode& node, std::set<String>& header
             return {};
         for (const String& header : HeadersOf(*type))
             headers.insert(header);
-        element = type->Func_GetIdentifierPath();
+        native = { Kind::Object, type->Func_GetIdentifierPath() };
     } else {
         return {};
     }
     if (flags & uint32_t(Enum_APINodeFlags::E_weak))
-        element = "QEN::WeakPtr<" + element + ">";
+        native.holder = NativeType::Holder::Weak;
     else if (flags & uint32_t(Enum_APINodeFlags::E_pointer))
-        element = "QEN::StrongPtr<" + element + ">";
-    if (flags & uint32_t(Enum_APINodeFlags::E_array))
-        element = String(kArrayTypePrefix) + element + ">";
-    return element;
+        native.holder = NativeType::Holder::Strong;
+    native.array = array;
+    return native;
 }
 
 // The argument types of a function as template arguments (", T1, T2"), and how many are required; false when one
@@ -692,10 +694,10 @@ bool GlueEmitter::ArgumentList(
         if (!argument || !argument->Is(Enum_APINodeType::E_arg))
             continue;
         ++index;
-        const String type = StreamTypeText(*argument, headers);
-        if (type.empty() || type == "void")
+        const NativeType type = NativeTypeOf(*argument, headers);
+        if (!type.Carries())
             return false;
-        arguments += ", " + type;
+        arguments += ", " + type.Text();
         if (argument->Default.empty())
             required = index;
     }
@@ -713,13 +715,14 @@ void GlueEmitter::AddCaller(Block& block, const std::set<String>& headers, const
         }
         block.headers.insert(header);
     }
-    String text = declarations.empty() ? String() : "namespace {\n" + declarations + "} // namespace\n";
-    text += "constexpr " + type + " " + name + " = " + expression + ";\n";
-    if (!require.empty())
-        text += "static_assert(QEN::Glue::kBound<" + name + ">, "
-            + QuotedLiteral(require + " has no native to call: bind it or list it in " + m_moduleName
-                + "GlueExceptions.txt with the reason")
-            + ");\n";
+    String text = declarations.empty() ? String()
+                                       : RenderTemplate(GlueTemplates::kDeclarations, { { "declarations", declarations } });
+    text += RenderTemplate(GlueTemplates::kCaller, { { "type", type }, { "name", name }, { "expression", expression } });
+    if (!require.empty()) {
+        const String message
+            = RenderTemplate(GlueTemplates::kRequiredMessage, { { "uri", require }, { "module", m_moduleName } });
+        text += RenderTemplate(GlueTemplates::kRequired, { { "name", name }, { "message", QuotedLiteral(message) } });
+    }
     block.prologue.push_back(std::move(text));
 }
 
@@ -742,11 +745,12 @@ String GlueEmitter::StreamCallerOf(const Node& function, Block& block, const Str
     for (const Node& argument : function->Children) {
         if (!argument || !argument->Is(Enum_APINodeType::E_arg))
             continue;
-        String type = StreamTypeText(*argument, headers);
-        if (type.empty() || type == "void") {
+        const NativeType native = NativeTypeOf(*argument, headers);
+        if (!native.Carries()) {
             Require(require, "argument " + argument->Name + " has no native form");
             return {};
         }
+        String type = native.Text();
         Node argumentType = argument->Get_Type().lock();
         if (recordConstructor && resource && argumentType && argumentType->Is(Enum_APINodeType::E_class)
             && argumentType->Func_IsA(resource) && !argument->Has(Enum_APINodeFlags::E_array)
@@ -760,18 +764,22 @@ String GlueEmitter::StreamCallerOf(const Node& function, Block& block, const Str
     if (HasGenerated(*function, Enum_APINodeGeneratedFlags::E_constructor)) {
         Node parent = function->Parent.lock();
         const bool isRecord = parent && parent->Has(Enum_APINodeFlags::E_struct);
-        AddCaller(block, headers, "QEN_GLUE_CONSTRUCTOR(" + adaptor + ", " + ConstructorNumber(*function) + ")\n",
+        AddCaller(block, headers,
+            RenderTemplate(
+                Shape::kConstructorAdaptor, { { "adaptor", adaptor }, { "number", ConstructorNumber(*function) } }),
             caller,
-            String(isRecord ? "QEN::Glue::RecordConstructor<" : "QEN::Glue::StreamCaller<") + owner.type + ", "
-                + adaptor + arguments + ">()",
-            "Root::APINode::ScripterCallerType", require);
+            RenderTemplate(isRecord ? Shape::kRecordConstructor : Shape::kStreamCaller,
+                { { "class", owner.type }, { "adaptor", adaptor }, { "arguments", arguments } }),
+            Shape::kStreamCallerType, require);
         return caller;
     }
     const bool isStatic = function->Has(Enum_APINodeFlags::E_static);
     AddCaller(block, headers,
         FunctionAdaptor(adaptor, NativeFunctionName(*function, owner.plain), isStatic, owner.module, owner.scope),
-        caller, "QEN::Glue::StreamCaller<" + owner.type + ", " + adaptor + arguments + ">()",
-        "Root::APINode::ScripterCallerType", require);
+        caller,
+        RenderTemplate(
+            Shape::kStreamCaller, { { "class", owner.type }, { "adaptor", adaptor }, { "arguments", arguments } }),
+        Shape::kStreamCallerType, require);
     return caller;
 }
 
@@ -783,24 +791,29 @@ String GlueEmitter::SetterStreamCallerOf(const Node& property, Block& block, con
         Require(require, "its owner has no native");
         return {};
     }
-    const String type = StreamTypeText(*property, headers);
-    if (type.empty() || type == "void") {
+    const NativeType native = NativeTypeOf(*property, headers);
+    if (!native.Carries()) {
         Require(require, "its type has no native form");
         return {};
     }
+    const String type = native.Text();
     const String number = std::to_string(++m_adaptorCount);
     const String adaptor = "Adaptor" + number;
     const String caller = "kStream" + number;
     const String link = owner.module ? String() : LinkFieldOf(property);
+    const String linkAdaptor = "Link" + number;
     const String declaration = owner.module
-        ? "QEN_GLUE_FREE_SETTER(" + adaptor + ", " + owner.scope + ", " + property->Name + ")\n"
-        : !link.empty() ? "QEN_GLUE_LINK(Link" + number + ", " + link + ")\nQEN_GLUE_OWNER_SETTER(" + adaptor + ", "
-            + property->Name + ", Link" + number + ")\n"
-                        : "QEN_GLUE_" + String(property->Has(Enum_APINodeFlags::E_static) ? "STATIC_" : "") + "SETTER("
-            + adaptor + ", " + property->Name + ")\n";
+        ? RenderTemplate(
+            Shape::kFreeSetter, { { "adaptor", adaptor }, { "scope", owner.scope }, { "property", property->Name } })
+        : !link.empty() ? RenderTemplate(Shape::kLink, { { "adaptor", linkAdaptor }, { "field", link } })
+            + RenderTemplate(Shape::kOwnerSetter,
+                { { "adaptor", adaptor }, { "property", property->Name }, { "link", linkAdaptor } })
+                        : RenderTemplate(Shape::kSetter,
+                            { { "scope", property->Has(Enum_APINodeFlags::E_static) ? "STATIC_" : "" },
+                                { "adaptor", adaptor }, { "where", "" }, { "property", property->Name } });
     AddCaller(block, headers, declaration, caller,
-        "QEN::Glue::StreamCaller<" + owner.type + ", " + adaptor + ", " + type + ">()",
-        "Root::APINode::ScripterCallerType", require);
+        RenderTemplate(Shape::kStreamCaller, { { "class", owner.type }, { "adaptor", adaptor }, { "arguments", ", " + type } }),
+        Shape::kStreamCallerType, require);
     return caller;
 }
 
@@ -817,11 +830,12 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
         Require(require, "its owner has no native");
         return glue;
     }
-    const String type = StreamTypeText(*property, headers);
-    if (type.empty() || type == "void") {
+    const NativeType native = NativeTypeOf(*property, headers);
+    if (!native.Carries()) {
         Require(require, "its type has no native form");
         return glue;
     }
+    const String type = native.Text();
     const String& className = owner.type;
     const bool isStatic = property->Has(Enum_APINodeFlags::E_static) || owner.module;
     const String instance = isStatic ? "false" : "true";
@@ -835,33 +849,43 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
     const String link = owner.module ? String() : LinkFieldOf(property);
     const String linkAdaptor = link.empty() ? String() : "Link" + number;
     const bool through = !owner.module && m_natives.through.count(property->GetURI()) != 0;
+    const String getter = "Getter" + number;
     AddCaller(block, headers,
-        (link.empty() ? String() : "QEN_GLUE_LINK(" + linkAdaptor + ", " + link + ")\n") + "QEN_GLUE_" + scope
-            + "GETTER(Getter" + number + ", " + where + property->Name + ")\n",
-        glue.getter, "QEN::Glue::LuaGetter<" + className + ", Getter" + number + ">()", "Root::APINode::LuaCallerType",
-        require);
+        (link.empty() ? String() : RenderTemplate(Shape::kLink, { { "adaptor", linkAdaptor }, { "field", link } }))
+            + RenderTemplate(Shape::kGetter,
+                { { "scope", scope }, { "adaptor", getter }, { "where", where }, { "property", property->Name } }),
+        glue.getter, RenderTemplate(Shape::kLuaGetter, { { "class", className }, { "adaptor", getter } }),
+        Shape::kLuaCallerType, require);
     if (!isStatic) {
         glue.plainGetter = "kLuaPlain" + number;
-        AddCaller(block, {}, {}, glue.plainGetter, "QEN::Glue::PlainGetter<" + className + ", Getter" + number + ">()",
-            "bool", {});
+        AddCaller(block, {}, {}, glue.plainGetter,
+            RenderTemplate(Shape::kPlainGetter, { { "class", className }, { "adaptor", getter } }), Shape::kPlainType,
+            {});
     }
     Node setterNode = Generated(*property, Enum_APINodeGeneratedFlags::E_setter);
     if (!property->Has(Enum_APINodeFlags::E_readonly)) {
         const bool setterExcepted = setterNode && m_exceptions.Has(setterNode->GetURI());
         glue.setter = "kLuaSet" + number;
+        const String setter = "Setter" + number;
         const String setterDeclaration = link.empty()
-            ? "QEN_GLUE_" + scope + "SETTER(Setter" + number + ", " + where + property->Name + ")\n"
-            : "QEN_GLUE_OWNER_SETTER(Setter" + number + ", " + property->Name + ", " + linkAdaptor + ")\n";
-        AddCaller(block, headers, setterDeclaration + "QEN_GLUE_NAME(" + name + ", " + QuotedLiteral(nameText) + ")\n",
+            ? RenderTemplate(Shape::kSetter,
+                { { "scope", scope }, { "adaptor", setter }, { "where", where }, { "property", property->Name } })
+            : RenderTemplate(
+                Shape::kOwnerSetter, { { "adaptor", setter }, { "property", property->Name }, { "link", linkAdaptor } });
+        const String valueType = m_natives.sequences.count(property->GetURI())
+            ? RenderTemplate(Shape::kLuaSequence, { { "type", type } })
+            : type;
+        AddCaller(block, headers,
+            setterDeclaration + RenderTemplate(Shape::kName, { { "name", name }, { "text", QuotedLiteral(nameText) } }),
             glue.setter,
-            "QEN::Glue::LuaSetter<" + className + ", Setter" + number + ", " + name + ", " + instance + ", "
-                + (m_natives.sequences.count(property->GetURI()) ? "QEN::Glue::LuaSequence<" + type + ">" : type)
-                + ">()",
-            "Root::APINode::LuaSetterType", setterExcepted ? String() : require);
+            RenderTemplate(Shape::kLuaSetter,
+                { { "class", className }, { "adaptor", setter }, { "name", name }, { "instance", instance },
+                    { "type", valueType } }),
+            Shape::kLuaSetterType, setterExcepted ? String() : require);
     }
-    if (!property->Has(Enum_APINodeFlags::E_array) || type.rfind(kArrayTypePrefix, 0) != 0)
+    if (!property->Has(Enum_APINodeFlags::E_array) || !native.array)
         return glue;
-    const String element = type.substr(kArrayTypePrefix.size(), type.size() - kArrayTypePrefix.size() - 1);
+    const String element = native.Element().Text();
     static const std::pair<Enum_APINodeGeneratedFlags, const char*> operations[] = {
         { Enum_APINodeGeneratedFlags::E_arrayer_getat, "GetAt" },
         { Enum_APINodeGeneratedFlags::E_arrayer_getbackat, "GetBackAt" },
@@ -877,17 +901,19 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
     };
     const String arrayAdaptor = "Array" + number;
     String declarations = through
-        ? "QEN_GLUE_THROUGH_ARRAY(" + arrayAdaptor + ", " + property->Name + ")\n"
-        : "QEN_GLUE_" + scope + "ARRAY(" + arrayAdaptor + ", " + where + property->Name + ")\n";
+        ? RenderTemplate(Shape::kThroughArray, { { "adaptor", arrayAdaptor }, { "property", property->Name } })
+        : RenderTemplate(Shape::kArray,
+            { { "scope", scope }, { "adaptor", arrayAdaptor }, { "where", where }, { "property", property->Name } });
     for (const auto& [kind, operation] : operations) {
         Node node = Generated(*property, kind);
         if (!node)
             continue;
-        declarations += "QEN_GLUE_NAME(" + name + operation + ", "
-            + QuotedLiteral(nameText.substr(0, nameText.rfind("::")) + "::" + node->Name) + ")\n";
+        declarations += RenderTemplate(Shape::kName,
+            { { "name", name + operation },
+                { "text", QuotedLiteral(nameText.substr(0, nameText.rfind("::")) + "::" + node->Name) } });
         // The class's own member for the operation, where it has one ("_Add_X" has Func__Add_X).
         if (owner.module)
-            declarations += "struct Native" + String(operation) + number + " {\n};\n";
+            declarations += RenderTemplate(Shape::kNoOperation, { { "adaptor", "Native" + String(operation) + number } });
         else
             declarations += MemberAdaptor("Native" + String(operation) + number, "Func_" + node->Name, isStatic);
     }
@@ -907,13 +933,28 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
         const bool excepted = m_exceptions.Has(node->GetURI()) || (leading && m_exceptions.Has(leading->GetURI()))
             || (writes && setterNode && m_exceptions.Has(setterNode->GetURI()));
         AddCaller(block, headers, first ? declarations : String(), caller,
-            "QEN::Glue::LuaArrayCaller<" + className + ", " + arrayAdaptor + ", " + name + operation + ", " + instance
-                + ", QEN::Glue::ArrayOperation::" + operation + ", " + element + ", Native" + operation + number
-                + (linkAdaptor.empty() ? String() : ", " + linkAdaptor) + ">()",
-            "Root::APINode::LuaCallerType", excepted || require.empty() ? String() : node->GetURI());
+            RenderTemplate(Shape::kLuaArrayCaller,
+                { { "class", className }, { "adaptor", arrayAdaptor }, { "name", name + operation },
+                    { "instance", instance }, { "operation", operation }, { "element", element },
+                    { "native", "Native" + String(operation) + number },
+                    { "link", linkAdaptor.empty() ? String() : ", " + linkAdaptor } }),
+            Shape::kLuaCallerType, excepted || require.empty() ? String() : node->GetURI());
         first = false;
     }
     return glue;
+}
+
+bool GlueEmitter::CallOf(const Node& function, bool classOnly, const String& require, Call& call)
+{
+    if (!OwnerOf(function, call.owner, call.headers) || (classOnly && call.owner.module)) {
+        Require(require, "its owner has no native");
+        return false;
+    }
+    if (!ArgumentList(*function, call.headers, call.arguments, call.required)) {
+        Require(require, "an argument has no native form");
+        return false;
+    }
+    return true;
 }
 
 String GlueEmitter::LuaMethodOf(const Node& function, Block& block, const String& require, String& plain)
@@ -924,62 +965,49 @@ String GlueEmitter::LuaMethodOf(const Node& function, Block& block, const String
             & (uint32_t(Enum_APINodeGeneratedFlags::E_constructor) | uint32_t(Enum_APINodeGeneratedFlags::E_cloner)
                 | uint32_t(Enum_APINodeGeneratedFlags::E_branches))))
         return {};
-    std::set<String> headers;
-    Owner owner;
-    if (!OwnerOf(function, owner, headers)) {
-        Require(require, "its owner has no native");
+    Call target;
+    if (!CallOf(function, false, require, target))
         return {};
-    }
-    String arguments;
-    int required = 0;
-    if (!ArgumentList(*function, headers, arguments, required)) {
-        Require(require, "an argument has no native form");
-        return {};
-    }
+    const auto& [owner, headers, arguments, required] = target;
     const bool isStatic = function->Has(Enum_APINodeFlags::E_static) || owner.module;
     const String number = std::to_string(++m_adaptorCount);
     const String adaptor = "LuaAdaptor" + number;
     const String caller = "kLuaCall" + number;
+    const String name = "Name" + number;
     const String nameText = (owner.module ? owner.scope : owner.type) + "::" + function->Name;
+    const std::initializer_list<TemplateField> call = { { "class", owner.type }, { "adaptor", adaptor },
+        { "name", name }, { "instance", isStatic ? "false" : "true" }, { "required", std::to_string(required) },
+        { "arguments", arguments } };
     AddCaller(block, headers,
         FunctionAdaptor(adaptor, NativeFunctionName(*function, owner.plain), isStatic, owner.module, owner.scope)
-            + "QEN_GLUE_NAME(Name" + number + ", " + QuotedLiteral(nameText) + ")\n",
-        caller,
-        "QEN::Glue::LuaCaller<" + owner.type + ", " + adaptor + ", Name" + number + ", " + (isStatic ? "false" : "true")
-            + ", " + std::to_string(required) + arguments + ">()",
-        "Root::APINode::LuaCallerType", require);
+            + RenderTemplate(Shape::kName, { { "name", name }, { "text", QuotedLiteral(nameText) } }),
+        caller, RenderTemplate(Shape::kLuaCaller, call), Shape::kLuaCallerType, require);
     // Methods as well as functions: the object's own checks stay in the method path, only the scopes go.
     plain = "kLuaPlain" + number;
-    AddCaller(block, {}, {}, plain,
-        "QEN::Glue::PlainCall<" + owner.type + ", " + adaptor + ", Name" + number + ", " + (isStatic ? "false" : "true")
-            + ", " + std::to_string(required) + arguments + ">()",
-        "bool", {});
+    AddCaller(block, {}, {}, plain, RenderTemplate(Shape::kPlainCall, call), Shape::kPlainType, {});
     return caller;
 }
 
 String GlueEmitter::LuaConstructorOf(const Node& constructor, Block& block, const String& require)
 {
-    std::set<String> headers;
-    Owner owner;
-    if (!OwnerOf(constructor, owner, headers) || owner.module) {
-        Require(require, "its owner has no native");
+    Call target;
+    if (!CallOf(constructor, true, require, target))
         return {};
-    }
-    String arguments;
-    int required = 0;
-    if (!ArgumentList(*constructor, headers, arguments, required)) {
-        Require(require, "an argument has no native form");
-        return {};
-    }
+    const auto& [owner, headers, arguments, required] = target;
     const String number = std::to_string(++m_adaptorCount);
     const String caller = "kLuaNew" + number;
+    const String adaptor = "LuaConstructor" + number;
+    const String name = "Name" + number;
     AddCaller(block, headers,
-        "QEN_GLUE_CONSTRUCTOR(LuaConstructor" + number + ", " + ConstructorNumber(*constructor)
-            + ")\nQEN_GLUE_NAME(Name" + number + ", " + QuotedLiteral(owner.type + "::" + constructor->Name) + ")\n",
+        RenderTemplate(
+            Shape::kConstructorAdaptor, { { "adaptor", adaptor }, { "number", ConstructorNumber(*constructor) } })
+            + RenderTemplate(
+                Shape::kName, { { "name", name }, { "text", QuotedLiteral(owner.type + "::" + constructor->Name) } }),
         caller,
-        "QEN::Glue::LuaCaller<" + owner.type + ", LuaConstructor" + number + ", Name" + number + ", false, "
-            + std::to_string(required) + arguments + ">()",
-        "Root::APINode::LuaCallerType", require);
+        RenderTemplate(Shape::kLuaCaller,
+            { { "class", owner.type }, { "adaptor", adaptor }, { "name", name }, { "instance", "false" },
+                { "required", std::to_string(required) }, { "arguments", arguments } }),
+        Shape::kLuaCallerType, require);
     return caller;
 }
 
@@ -990,41 +1018,36 @@ String GlueEmitter::LuaClonerOf(const Node& cloner, Block& block)
     if (!OwnerOf(cloner, owner, headers) || owner.module)
         return {};
     const String caller = "kLuaClone" + std::to_string(++m_adaptorCount);
-    AddCaller(
-        block, headers, {}, caller, "QEN::Glue::LuaCloner<" + owner.type + ">()", "Root::APINode::LuaCallerType", {});
+    AddCaller(block, headers, {}, caller, RenderTemplate(Shape::kLuaCloner, { { "class", owner.type } }),
+        Shape::kLuaCallerType, {});
     return caller;
 }
 
 String GlueEmitter::LuaCallbackOf(const Node& function, Block& block, const String& require)
 {
-    std::set<String> headers;
-    Owner owner;
-    if (!OwnerOf(function, owner, headers)) {
-        Require(require, "its owner has no native");
+    Call target;
+    if (!CallOf(function, false, require, target))
         return {};
-    }
-    String arguments;
-    int required = 0;
-    if (!ArgumentList(*function, headers, arguments, required)) {
-        Require(require, "an argument has no native form");
-        return {};
-    }
+    const auto& [owner, headers, arguments, required] = target;
     const String number = std::to_string(++m_adaptorCount);
     const String caller = "kLuaCallback" + number;
     const bool instance = !owner.module && function->Get_HasInstanceParameter();
     // The callback names the member's own node, which the registration keeps in its handle. A module's maker is
     // named in its namespace ("GUI::_Callback_Tick").
     const String maker = (owner.module ? owner.scope : owner.type) + "::_Callback_" + function->Name;
-    AddCaller(block, headers, "QEN_GLUE_NAME(Name" + number + ", " + QuotedLiteral(maker) + ")\n", caller,
-        "QEN::Glue::LuaCallbackCaller<" + owner.type + ", &" + m_moduleName + "::" + HandleName(*function) + ", Name"
-            + number + ", " + (instance ? "true" : "false") + arguments + ">()",
-        "Root::APINode::LuaCallerType", require);
+    const String name = "Name" + number;
+    AddCaller(block, headers, RenderTemplate(Shape::kName, { { "name", name }, { "text", QuotedLiteral(maker) } }),
+        caller,
+        RenderTemplate(Shape::kLuaCallbackCaller,
+            { { "class", owner.type }, { "module", m_moduleName }, { "handle", HandleName(*function) },
+                { "name", name }, { "instance", instance ? "true" : "false" }, { "arguments", arguments } }),
+        Shape::kLuaCallerType, require);
     return caller;
 }
 
 String GlueEmitter::Banner() const
 {
-    return "// Generated by qen-bindgen from " + m_inputName + ": do not edit.\n";
+    return RenderTemplate(Shape::kBanner, { { "input", m_inputName } });
 }
 
 String GlueEmitter::Scope(const Block& block) const
@@ -1034,56 +1057,75 @@ String GlueEmitter::Scope(const Block& block) const
 
 String GlueEmitter::RecordsText(const String& name, const std::vector<Record>& records) const
 {
-    String text = "const QEN::GlueRecord " + name + "[] = {\n";
+    auto caller = [](const String& expression) { return expression.empty() ? String("nullptr") : expression; };
+    String rows;
     for (const Record& record : records) {
-        auto caller = [](const String& expression) { return expression.empty() ? String("nullptr") : expression; };
-        text += "    { " + QuotedLiteral(record.uri) + ", "
-            + (record.handle.empty() ? String("nullptr") : "&" + m_moduleName + "::" + record.handle) + ", "
-            + caller(record.streamCaller) + ", " + caller(record.luaCaller) + ", " + caller(record.luaSetter) + ", "
-            + (record.streamCaller.empty() ? String("nullptr")
-                                           : "QEN::Glue::VariantCaller<" + record.streamCaller + ">()")
-            + (record.after.empty() ? (record.plainCaller.empty() ? String() : String(", nullptr"))
-                                    : ", &" + record.after)
-            + (record.plainCaller.empty() ? String() : ", " + record.plainCaller) + " },\n";
+        // The two optional fields: a plain-caller constant needs the after-step's place held.
+        const String after = !record.after.empty() ? ", &" + record.after
+            : !record.plainCaller.empty()          ? String(", nullptr")
+                                                   : String();
+        rows += RenderTemplate(Shape::kRecordRow,
+            { { "uri", QuotedLiteral(record.uri) },
+                { "handle", record.handle.empty() ? String("nullptr") : "&" + m_moduleName + "::" + record.handle },
+                { "stream", caller(record.streamCaller) }, { "lua", caller(record.luaCaller) },
+                { "setter", caller(record.luaSetter) },
+                { "variant",
+                    record.streamCaller.empty()
+                        ? String("nullptr")
+                        : RenderTemplate(Shape::kVariantCaller, { { "stream", record.streamCaller } }) },
+                { "after", after }, { "plain", record.plainCaller.empty() ? String() : ", " + record.plainCaller } });
     }
-    return text + "};\n";
+    return RenderTemplate(Shape::kRecords, { { "name", name }, { "rows", rows } });
 }
 
 namespace {
 
 String IncludesText(const String& module, const std::set<String>& headers)
 {
-    String text = "#include \"" + module + "/" + module + "Handles.gen.h\"\n";
-    text += "#include \"Engine/GlueLua.h\"\n#include \"Engine/GlueRecords.h\"\n#include \"Engine/GlueStream.h\"\n";
+    String lines;
     for (const String& header : headers)
-        text += "#include \"" + header + "\"\n";
-    return text + "\n";
+        lines += RenderTemplate(Shape::kInclude, { { "header", header } });
+    return RenderTemplate(Shape::kIncludes, { { "module", module }, { "headers", lines } });
+}
+
+String HandleLines(const char* shape, const std::vector<String>& handles)
+{
+    String text;
+    for (const String& handle : handles)
+        if (!handle.empty())
+            text += RenderTemplate(shape, { { "handle", handle } });
+    return text;
 }
 
 } // namespace
 
+std::vector<String> GlueEmitter::HandlesOf(const std::vector<Record>& records)
+{
+    std::vector<String> handles;
+    for (const Record& record : records)
+        handles.push_back(record.handle);
+    return handles;
+}
+
 String GlueEmitter::ClassFileText(const Block& block) const
 {
-    String text = Banner() + IncludesText(m_moduleName, block.headers);
-    // Each file has a namespace of its own, so that the glue compiles in batches.
-    text += "namespace " + Scope(block) + " {\n\n";
-    for (const String& prologue : block.prologue)
-        text += prologue + "\n";
-    text += RecordsText("kRecords", block.records) + "\n} // namespace " + Scope(block) + "\n\n";
-    text += "namespace " + m_moduleName + " {\n\n";
-    for (const Record& record : block.records) {
-        if (!record.handle.empty())
-            text += "QEN::StrongPtr<Root::APINode> " + record.handle + ";\n";
-    }
-    // The class is bound to its node before its members, so their glue finds the type.
-    text += "\nvoid RegisterMembers_" + block.className + "()\n{\n";
-    if (block.bound)
-        text += "    QEN::Glue::BindClass(" + Scope(block) + "::kBindType, " + QuotedLiteral(block.classURI) + ");\n";
-    text += "    QEN::RegisterGlueRecords(" + Scope(block) + "::kRecords);\n}\n\n";
-    text += "} // namespace " + m_moduleName + "\n";
+    String prologue;
+    for (const String& step : block.prologue)
+        prologue += step + "\n";
+    String senders;
     for (const String& sender : block.senders)
-        text += "\n" + sender;
-    return text;
+        senders += "\n" + sender;
+    const String scope = Scope(block);
+    return RenderTemplate(Shape::kClassFile,
+        { { "banner", Banner() }, { "includes", IncludesText(m_moduleName, block.headers) }, { "scope", scope },
+            { "prologue", prologue }, { "records", RecordsText("kRecords", block.records) },
+            { "module", m_moduleName },
+            { "handles", HandleLines(Shape::kHandleDefinition, HandlesOf(block.records)) },
+            { "class", block.className },
+            { "bind",
+                block.bound ? RenderTemplate(Shape::kBindClass, { { "scope", scope }, { "uri", QuotedLiteral(block.classURI) } })
+                            : String() },
+            { "senders", senders } });
 }
 
 String GlueEmitter::RegistrationText() const
@@ -1091,52 +1133,47 @@ String GlueEmitter::RegistrationText() const
     std::set<String> headers = m_moduleBlock.headers;
     // Found before the files are made: a missing one is an error of the run.
     headers.insert(m_moduleHeader);
-    String text = Banner() + IncludesText(m_moduleName, headers);
     const String scope = Scope(m_moduleBlock);
-    text += "namespace " + scope + " {\n\n";
-    for (const String& prologue : m_moduleBlock.prologue)
-        text += prologue + "\n";
+    String prologue;
+    for (const String& step : m_moduleBlock.prologue)
+        prologue += step + "\n";
+    String records;
     for (size_t i = 0; i < m_moduleRuns.size(); ++i)
-        text += RecordsText("kModuleRun" + std::to_string(i), m_moduleRuns[i].second) + "\n";
+        records += RecordsText("kModuleRun" + std::to_string(i), m_moduleRuns[i].second) + "\n";
     // An empty array is no valid C++: a module without generated module nodes has no table for them.
     if (!m_moduleGenerated.empty())
-        text += RecordsText("kModuleGenerated", m_moduleGenerated) + "\n";
-    text += "} // namespace " + scope + "\n\nnamespace " + m_moduleName + " {\n\n";
+        records += RecordsText("kModuleGenerated", m_moduleGenerated) + "\n";
+    String registers;
     for (const Block& block : m_blocks)
-        text += "void RegisterMembers_" + block.className + "();\n";
+        registers += RenderTemplate(Shape::kRegisterDeclaration, { { "class", block.className } });
     std::vector<Record> moduleRecords;
     for (const auto& run : m_moduleRuns)
         moduleRecords.insert(moduleRecords.end(), run.second.begin(), run.second.end());
     moduleRecords.insert(moduleRecords.end(), m_moduleGenerated.begin(), m_moduleGenerated.end());
-    text += "\n";
-    for (const Record& record : moduleRecords)
-        if (!record.handle.empty())
-            text += "QEN::StrongPtr<Root::APINode> " + record.handle + ";\n";
-    text += "\n// One straight run in the description's order: module runs stand where the description declares "
-            "them.\nvoid RegisterMembers()\n{\n";
+    String steps;
     size_t next = 0;
     for (size_t block = 0; block <= m_blocks.size(); ++block) {
         while (next < m_moduleRuns.size() && m_moduleRuns[next].first == block) {
-            text += "    QEN::RegisterGlueRecords(" + scope + "::kModuleRun" + std::to_string(next) + ");\n";
+            steps += RenderTemplate(
+                Shape::kRegisterRecordsStep, { { "scope", scope }, { "records", "kModuleRun" + std::to_string(next) } });
             ++next;
         }
         if (block < m_blocks.size())
-            text += "    RegisterMembers_" + m_blocks[block].className + "();\n";
+            steps += RenderTemplate(Shape::kRegisterClassStep, { { "class", m_blocks[block].className } });
     }
     if (!m_moduleGenerated.empty())
-        text += "    QEN::RegisterGlueRecords(" + scope + "::kModuleGenerated);\n";
-    text += "}\n\n} // namespace " + m_moduleName + "\n";
-    return text;
+        steps += RenderTemplate(Shape::kRegisterRecordsStep, { { "scope", scope }, { "records", "kModuleGenerated" } });
+    return RenderTemplate(Shape::kRegistrationFile,
+        { { "banner", Banner() }, { "includes", IncludesText(m_moduleName, headers) }, { "scope", scope },
+            { "prologue", prologue }, { "records", records }, { "module", m_moduleName }, { "registers", registers },
+            { "handles", HandleLines(Shape::kHandleDefinition, HandlesOf(moduleRecords)) }, { "steps", steps } });
 }
 
 String GlueEmitter::HandlesText() const
 {
-    String text = Banner()
-        + "#pragma once\n\n#include \"Base/Ptr.h\"\n\nnamespace Root {\nclass APINode;\n} // namespace Root\n\n";
-    text += "namespace " + m_moduleName + " {\n\n";
-    for (const String& handle : m_handles)
-        text += "extern QEN::StrongPtr<Root::APINode> " + handle + ";\n";
-    return text + "\n} // namespace " + m_moduleName + "\n";
+    return RenderTemplate(Shape::kHandlesFile,
+        { { "banner", Banner() }, { "module", m_moduleName },
+            { "handles", HandleLines(Shape::kHandleDeclaration, m_handles) } });
 }
 
 } // namespace Bindgen

@@ -4,6 +4,7 @@
 
 #include "Base/Ptr.h"
 #include "Base/String.h"
+#include "tools/bindgen/GlueModel.h"
 #include "tools/bindgen/HeaderIndex.h"
 
 #include <map>
@@ -126,6 +127,15 @@ private:
         bool plain = false;
     };
 
+    // A Lua-called function as its shapes take it: the owner, the headers it needs, its argument types as template
+    // arguments (", T1, T2") and how many of them are required.
+    struct Call {
+        Owner owner;
+        std::set<String> headers;
+        String arguments;
+        int required = 0;
+    };
+
     void EmitClass(const QEN::StrongPtr<Root::APINode>& owner, Block& block);
     // Moves the Lua caller of a "late" callback member to a step after the class's last record.
     void StoreLate(Block& block);
@@ -135,6 +145,9 @@ private:
     String SetterStreamCallerOf(const QEN::StrongPtr<Root::APINode>& property, Block& block, const String& require);
     const LuaPropertyGlue& LuaPropertyOf(
         const QEN::StrongPtr<Root::APINode>& property, Block& block, const String& require);
+    // The call of a function; false, with the problem required of it, when its owner (a class's, for classOnly) or
+    // an argument has no native.
+    bool CallOf(const QEN::StrongPtr<Root::APINode>& function, bool classOnly, const String& require, Call& call);
     String LuaMethodOf(
         const QEN::StrongPtr<Root::APINode>& function, Block& block, const String& require, String& plain);
     String LuaConstructorOf(const QEN::StrongPtr<Root::APINode>& constructor, Block& block, const String& require);
@@ -148,8 +161,8 @@ private:
     // The owner of a member the glue binds, its headers added to headers; false for a secret member or one whose
     // owner has no native.
     bool OwnerOf(const QEN::StrongPtr<Root::APINode>& member, Owner& owner, std::set<String>& headers) const;
-    // The C++ type that carries a value of the node's type, its headers added; empty when it has none.
-    String StreamTypeText(const Root::APINode& node, std::set<String>& headers) const;
+    // The native type that carries a value of the node's type, its headers added; of kind none when it has none.
+    NativeType NativeTypeOf(const Root::APINode& node, std::set<String>& headers) const;
     bool ArgumentList(const Root::APINode& function, std::set<String>& headers, String& arguments, int& required) const;
     std::vector<String> HeadersOf(const Root::APINode& classNode) const;
     // The natives table's headers as paths from the source root.
@@ -166,6 +179,7 @@ private:
     String HandlesText() const;
     String Banner() const;
     String RecordsText(const String& name, const std::vector<Record>& records) const;
+    static std::vector<String> HandlesOf(const std::vector<Record>& records);
     String Scope(const Block& block) const;
     bool Excluded(const Root::APINode& node) const;
 

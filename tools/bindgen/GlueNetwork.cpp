@@ -4,6 +4,8 @@
 #include "tools/bindgen/GlueEmitter.h"
 
 #include "API/Root/tree/APINode.h"
+#include "tools/bindgen/GlueTemplates.h"
+#include "tools/bindgen/Template.h"
 #include "tools/bindgen/TextLiteral.h"
 
 namespace Bindgen {
@@ -12,6 +14,7 @@ using Root::APINode;
 using Root::Enum_APINodeFlags;
 using Root::Enum_APINodeType;
 using Node = QEN::StrongPtr<APINode>;
+namespace Shape = GlueTemplates;
 
 namespace {
 
@@ -22,50 +25,52 @@ constexpr const char* kConnectionType = "QEN::StrongPtr<Networking::ConnectionRP
 
 // The typed write of a parameter in the argument stream, as the dispatch side's stream caller reads it back; empty
 // for a type that has none.
-String TypedWrite(const String& type, const String& name)
+String TypedWrite(const NativeType& type, const String& name)
 {
+    // Numbers and texts, one at a time or as arrays.
     static const std::pair<const char*, const char*> writes[] = {
-        { "bool", "Func_WriteBool" },
-        { "uint8_t", "Func_WriteByte" },
-        { "int16_t", "Func_WriteShort" },
-        { "int32_t", "Func_WriteInt" },
-        { "int64_t", "Func_WriteLong" },
-        { "float", "Func_WriteFloat" },
-        { "double", "Func_WriteDouble" },
-        { "String", "Func_WriteString" },
-        { "QEN::Array<bool>", "Func_WriteArrayBool" },
-        { "QEN::Array<uint8_t>", "Func_WriteArrayByte" },
-        { "QEN::Array<int16_t>", "Func_WriteArrayShort" },
-        { "QEN::Array<int32_t>", "Func_WriteArrayInt" },
-        { "QEN::Array<int64_t>", "Func_WriteArrayLong" },
-        { "QEN::Array<float>", "Func_WriteArrayFloat" },
-        { "QEN::Array<double>", "Func_WriteArrayDouble" },
-        { "QEN::Array<String>", "Func_WriteArrayString" },
+        { "bool", "Bool" },
+        { "uint8_t", "Byte" },
+        { "int16_t", "Short" },
+        { "int32_t", "Int" },
+        { "int64_t", "Long" },
+        { "float", "Float" },
+        { "double", "Double" },
+        { "String", "String" },
     };
-    for (const auto& [written, write] : writes) {
-        if (type == written)
-            return "    arguments." + String(write) + "(" + name + ");\n";
+    auto write = [](const String& function, const String& value) {
+        return RenderTemplate(Shape::kTypedWrite, { { "write", function }, { "value", value } });
+    };
+    const bool plain = type.holder == NativeType::Holder::Plain;
+    if (type.kind == NativeType::Kind::Value && plain) {
+        for (const auto& [written, suffix] : writes) {
+            if (type.name == written)
+                return write(String("Func_Write") + (type.array ? "Array" : "") + suffix, name);
+        }
     }
-    if (type == "QEN::Glue::EnumValue")
-        return "    arguments.Func_WriteInt(int32_t(" + name + "));\n";
-    if (type.rfind("QEN::StrongPtr<", 0) == 0)
-        return "    arguments.Func_WritePointer(QEN::StrongPtr<QEN::Abstract>(" + name + "));\n";
-    if (type.rfind("QEN::WeakPtr<", 0) == 0)
-        return "    arguments.Func_WritePointer(QEN::StrongPtr<QEN::Abstract>(" + name + ".lock()));\n";
-    return {};
+    if (type.kind == NativeType::Kind::Enum)
+        return write("Func_WriteInt", RenderTemplate(Shape::kEnumWrite, { { "name", name } }));
+    // Objects go as pointers, which the stream swizzles; an array of them has no typed write.
+    if (type.array || plain || !(type.kind == NativeType::Kind::Value || type.kind == NativeType::Kind::Object))
+        return {};
+    return write("Func_WritePointer",
+        RenderTemplate(type.holder == NativeType::Holder::Strong ? Shape::kPointerWrite : Shape::kWeakPointerWrite,
+            { { "name", name } }));
 }
 
 // How the sender takes a parameter of the type: numbers by value, the rest by reference.
-String SenderParameter(const String& type, const String& name)
+String SenderParameter(const NativeType& type, const String& name)
 {
     static const char* const byValue[] = { "bool", "uint8_t", "int16_t", "int32_t", "int64_t", "float", "double" };
-    for (const char* scalar : byValue) {
-        if (type == scalar)
-            return type + " " + name;
+    if (type.kind == NativeType::Kind::Value && type.holder == NativeType::Holder::Plain && !type.array) {
+        for (const char* scalar : byValue) {
+            if (type.name == scalar)
+                return RenderTemplate(Shape::kValueParameter, { { "type", type.name }, { "name", name } });
+        }
     }
-    if (type == "QEN::Glue::EnumValue")
-        return "int32_t " + name;
-    return "const " + type + "& " + name;
+    if (type.kind == NativeType::Kind::Enum)
+        return RenderTemplate(Shape::kValueParameter, { { "type", "int32_t" }, { "name", name } });
+    return RenderTemplate(Shape::kReferenceParameter, { { "type", type.Text() }, { "name", name } });
 }
 
 bool IsIdentifier(const String& name)
@@ -96,7 +101,7 @@ void GlueEmitter::RegisterNetworkFunction(Record& record, Block& block)
     }
     record.after = kRegisterFunction;
     AddCaller(block, { kNetworkHeader }, {}, "kAfter" + std::to_string(++m_adaptorCount),
-        String("&") + kRegisterFunction, "QEN::GlueRecord::AfterFunction", {});
+        RenderTemplate(Shape::kAfterExpression, { { "function", kRegisterFunction } }), Shape::kAfterType, {});
 }
 
 void GlueEmitter::NetworkFunctionOf(const Node& function, Record& record, Block& block, const String& require)
@@ -112,15 +117,15 @@ void GlueEmitter::NetworkFunctionOf(const Node& function, Record& record, Block&
         Require(record.uri, "a network function must be a static member of a class");
         return;
     }
-    std::vector<std::pair<String, String>> parameters;
+    std::vector<std::pair<NativeType, String>> parameters;
     String arguments;
     int index = 0;
     for (const Node& argument : function->Children) {
         if (!argument || !argument->Is(Enum_APINodeType::E_arg))
             continue;
         ++index;
-        const String type = StreamTypeText(*argument, headers);
-        if (type.empty() || type == "void") {
+        const NativeType type = NativeTypeOf(*argument, headers);
+        if (!type.Carries()) {
             Require(require, "argument " + argument->Name + " has no native form");
             return;
         }
@@ -134,42 +139,48 @@ void GlueEmitter::NetworkFunctionOf(const Node& function, Record& record, Block&
             return;
         }
         parameters.emplace_back(type, name);
-        arguments += ", " + type;
+        arguments += ", " + type.Text();
     }
 
     // The dispatch side: reads every argument, runs the native only for a dispatched call on a connected connection.
     const String number = std::to_string(++m_adaptorCount);
+    const String adaptor = "Adaptor" + number;
     record.streamCaller = "kStream" + number;
     AddCaller(block, headers,
-        "QEN_GLUE_NETWORK_FUNCTION(Adaptor" + number + ", " + (owner.plain ? function->Name : "Func_" + function->Name)
-            + ")\n",
-        record.streamCaller, "QEN::Glue::StreamCaller<" + owner.type + ", Adaptor" + number + arguments + ">()",
-        "Root::APINode::ScripterCallerType", require);
+        RenderTemplate(Shape::kNetworkAdaptor,
+            { { "adaptor", adaptor }, { "native", owner.plain ? function->Name : "Func_" + function->Name } }),
+        record.streamCaller,
+        RenderTemplate(
+            Shape::kStreamCaller, { { "class", owner.type }, { "adaptor", adaptor }, { "arguments", arguments } }),
+        Shape::kStreamCallerType, require);
 
     // The send form: the connection, then the parameters, all required; the sender's answer as 0 or 1.
     const String sender = "Func__Send_" + function->Name;
     const String send = std::to_string(++m_adaptorCount);
     record.luaCaller = "kLuaSend" + send;
+    const String sendAdaptor = "SendAdaptor" + send;
+    const String name = "Name" + send;
     AddCaller(block, headers,
-        "QEN_GLUE_FUNCTION(SendAdaptor" + send + ", " + sender + ")\nQEN_GLUE_NAME(Name" + send + ", "
-            + QuotedLiteral(owner.type + "::_Send_" + function->Name) + ")\n",
+        RenderTemplate(Shape::kStaticAdaptor, { { "adaptor", sendAdaptor }, { "native", sender } })
+            + RenderTemplate(Shape::kName,
+                { { "name", name }, { "text", QuotedLiteral(owner.type + "::_Send_" + function->Name) } }),
         record.luaCaller,
-        "QEN::Glue::LuaCaller<" + owner.type + ", SendAdaptor" + send + ", Name" + send + ", false, "
-            + std::to_string(parameters.size() + 1) + ", " + kConnectionType + arguments + ">()",
-        "Root::APINode::LuaCallerType", require);
+        RenderTemplate(Shape::kLuaCaller,
+            { { "class", owner.type }, { "adaptor", sendAdaptor }, { "name", name }, { "instance", "false" },
+                { "required", std::to_string(parameters.size() + 1) },
+                { "arguments", ", " + String(kConnectionType) + arguments } }),
+        Shape::kLuaCallerType, require);
 
-    // The sender, a static member the class declares: the arguments in declaration order, sent with the node.
-    String text = "bool " + owner.type + "::" + sender + "(const " + kConnectionType + "& connection";
-    for (const auto& [type, name] : parameters)
-        text += ", " + SenderParameter(type, name);
-    text += ")\n{\n    if (!connection) {\n        Networking::LogNoConnectionToSend(" + QuotedLiteral(sender)
-        + ");\n        return false;\n    }\n    Root::StreamMemory arguments;\n"
-          "    arguments.Set_Flags(int32_t(Root::Enum_StreamMemoryFlags::E_PointerSwizzle));\n";
-    for (const auto& [type, name] : parameters)
-        text += TypedWrite(type, name);
-    text += "    return connection->Func_SendRPC(" + m_moduleName + "::" + record.handle
-        + ", arguments, Root::StreamMemory());\n}\n";
-    block.senders.push_back(std::move(text));
+    String senderParameters;
+    String writes;
+    for (const auto& [type, parameter] : parameters) {
+        senderParameters += ", " + SenderParameter(type, parameter);
+        writes += TypedWrite(type, parameter);
+    }
+    block.senders.push_back(RenderTemplate(Shape::kSender,
+        { { "class", owner.type }, { "sender", sender }, { "connection", kConnectionType },
+            { "parameters", senderParameters }, { "senderText", QuotedLiteral(sender) }, { "writes", writes },
+            { "module", m_moduleName }, { "handle", record.handle } }));
 }
 
 } // namespace Bindgen
