@@ -244,7 +244,7 @@ TEST(EnumEmitter, WritesTypeRowsFromTheClasses)
             "Sample.Gone: the natives table binds without a creator a class the module does not have",
             "Sample.None: the natives table binds by hand a class the module does not have",
             "Sample.Lost: the natives table leaves unbound a class the module does not have" }));
-    const String& unboundText = missing.Emit()[2].text;
+    const String unboundText = missing.Emit()[2].text;
     EXPECT_FALSE(HasPart(unboundText, "Sample.Point")) << unboundText;
     EXPECT_FALSE(HasPart(unboundText, "Sample.Widget")) << unboundText;
 
