@@ -3,6 +3,7 @@
 #include "tools/bindgen/EnumEmitter.h"
 
 #include "API/Root/tree/APINode.h"
+#include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "tools/bindgen/BindgenCommand.h"
 
@@ -255,6 +256,23 @@ TEST(EnumEmitter, WritesTypeRowsFromTheClasses)
     both.Emit();
     EXPECT_EQ(both.Errors(),
         (std::vector<String> { "Sample.Base: the natives table both binds and leaves unbound a class" }));
+}
+
+// The memory stream lives in Base, below the generated headers, so Base keeps its flags' one table; it must name what
+// the description names.
+TEST(EnumEmitter, BaseKeepsTheDescriptionsStreamFlagNames)
+{
+    EnumModule module;
+    String problem;
+    ASSERT_TRUE(Bindgen::ReadEnumModule(ReadDescription(QEN_SOURCE_DIR "/API/Root/Root.xml"), module, problem))
+        << problem;
+    QEN::StringArray names;
+    for (const Bindgen::EnumRecord& record : module.enums)
+        if (record.uri == "Root.StreamMemory.StreamMemoryFlags")
+            for (const Bindgen::EnumConstant& constant : record.constants)
+                names.push_back(constant.name);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(Root::EnumNames_StreamMemoryFlags, names);
 }
 
 TEST(EnumEmitter, RefusesADocumentThatIsNoDescription)
