@@ -1,4 +1,5 @@
-// The Audio module's type registration: its format class, the resource length it answers, and the module tick.
+// The Audio module's type registration: its format class (bound by the type rows generated from the description),
+// the resource length it answers, and the module tick.
 #include "API/Audio/AudioModule.h"
 
 #include "API/Audio/Audio.h"
@@ -7,7 +8,6 @@
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
 #include "Base/Stream.h"
-#include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 
 namespace Audio {
@@ -20,11 +20,6 @@ int64_t DecodedLength(const Root::ResourceFormat& format)
     return audio ? audio->DecodedMicroseconds() : -1;
 }
 
-QEN::StrongPtr<QEN::Abstract> NewFormat()
-{
-    return RFAudio::Func__New();
-}
-
 } // namespace
 
 void RegisterTypes()
@@ -32,9 +27,9 @@ void RegisterTypes()
     Root::Audio::sDecodedLength = &DecodedLength;
     if (!QEN::gAPI)
         return;
-    QEN::gAPI->RegisterType<RFAudio>("Audio.RFAudio");
-    if (QEN::StrongPtr<Root::APINode> node = RFAudio::sType.lock())
-        node->Set_NewFunction(&NewFormat);
+    size_t count = 0;
+    const TypeRow* rows = TypeRows(count);
+    QEN::BindTypeRows(rows, count);
 }
 
 void RegisterTickCallback(const QEN::StrongPtr<Root::APINode>& tick)

@@ -2,12 +2,19 @@
 #pragma once
 
 #include "Base/Ptr.h"
+#include "Engine/TypeRows.h"
 
 namespace Root {
 class APINode;
 } // namespace Root
 
 namespace Audio {
+
+// The shapes the generated type rows bind with, and the rows themselves, in the description's order.
+using QEN::BindCreatable;
+using QEN::BindPlain;
+using QEN::TypeRow;
+const TypeRow* TypeRows(size_t& count);
 
 void RegisterTypes();
 void RegisterMembers();

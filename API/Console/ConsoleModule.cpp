@@ -1,10 +1,6 @@
-// The Console module's single registration table: its configuration class. The member registration, with the
-// callback makers of the plug-in functions, is generated from the description.
+// The Console module's registration: its configuration class is bound by the type rows generated from the
+// description. The member registration, with the callback makers of the plug-in functions, is generated as well.
 #include "API/Console/ConsoleModule.h"
-
-#include "API/Console/Config.h"
-#include "API/Root/tree/APINode.h"
-#include "Engine/ApiBuilder.h"
 
 namespace Console {
 
@@ -12,9 +8,9 @@ void RegisterTypes()
 {
     if (!QEN::gAPI)
         return;
-    QEN::gAPI->RegisterType<Config>("Console.Config");
-    if (QEN::StrongPtr<Root::APINode> node = Config::sType.lock())
-        node->Set_NewFunction(&Config::NewAbstract);
+    size_t count = 0;
+    const TypeRow* rows = TypeRows(count);
+    QEN::BindTypeRows(rows, count);
 }
 
 // RegisterMembers is generated from the description (the ConsoleGlue library).

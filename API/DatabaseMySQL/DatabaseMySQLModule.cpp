@@ -1,35 +1,16 @@
-// The DatabaseMySQL module's single registration table: its two classes, bound to their nodes with their creators.
+// The DatabaseMySQL module's registration: its two classes are bound to their nodes with their creators by the type
+// rows generated from the description.
 #include "API/DatabaseMySQL/DatabaseMySQLModule.h"
 
-#include "API/DatabaseMySQL/Database.h"
-#include "API/DatabaseMySQL/DatabaseResult.h"
-#include "API/Root/tree/APINode.h"
-#include "Engine/ApiBuilder.h"
-
 namespace DatabaseMySQL {
-
-namespace {
-
-template <class T> QEN::StrongPtr<QEN::Abstract> NewAs()
-{
-    return T::Func__New();
-}
-
-template <class T> void RegisterCreatable(const char* name)
-{
-    QEN::gAPI->RegisterType<T>(name);
-    if (QEN::StrongPtr<Root::APINode> node = T::sType.lock())
-        node->Set_NewFunction(&NewAs<T>);
-}
-
-} // namespace
 
 void RegisterTypes()
 {
     if (!QEN::gAPI)
         return;
-    RegisterCreatable<DatabaseResult>("DatabaseMySQL.DatabaseResult");
-    RegisterCreatable<Database>("DatabaseMySQL.Database");
+    size_t count = 0;
+    const TypeRow* rows = TypeRows(count);
+    QEN::BindTypeRows(rows, count);
 }
 
 void Func_PluginInit() { }

@@ -1,8 +1,6 @@
 // The GUI module's single registration table; each class's row gains its binding when the class is built.
 #include "API/GUI/GUIModule.h"
 
-#include "API/GUI/GUITypes.h"
-
 #include "API/GUI/BrandingPopup.h"
 #include "API/GUI/Button.h"
 #include "API/GUI/Canvas.h"
@@ -80,8 +78,7 @@ void RegisterTypes()
         return;
     size_t count = 0;
     const TypeRow* rows = TypeRows(count);
-    for (size_t i = 0; i < count; ++i)
-        rows[i].bind(rows[i].name);
+    QEN::BindTypeRows(rows, count);
     // Root's images reach their derived images through the image format.
     Root::Image::sManipulate = &RFImage::ManipulateHook;
     // The project's start shows its branding with the module's window, label and picture.

@@ -2,8 +2,7 @@
 #pragma once
 
 #include "Base/Ptr.h"
-
-#include <cstddef>
+#include "Engine/TypeRows.h"
 
 namespace Toolkit {
 class gui_widget;
@@ -16,7 +15,10 @@ class Callback;
 
 namespace GUI {
 
-struct TypeRow;
+// The shapes the generated type rows bind with.
+using QEN::BindCreatable;
+using QEN::BindPlain;
+using QEN::TypeRow;
 
 // The module's type table, generated from the description in its order.
 const TypeRow* TypeRows(size_t& count);

@@ -1,8 +1,6 @@
 // The Networking module's single registration table: its types, bound to their nodes in the module's order.
 #include "API/Networking/NetworkingModule.h"
 
-#include "API/Networking/NetworkingTypes.h"
-
 #include "API/Networking/Connection.h"
 #include "API/Networking/ConnectionHTTP.h"
 #include "API/Networking/ConnectionRPC.h"
@@ -32,8 +30,7 @@ void RegisterTypes()
     QEN::gAPI->BindType("Networking.Connection", Connection::sType, base);
     size_t count = 0;
     const TypeRow* rows = TypeRows(count);
-    for (size_t i = 0; i < count; ++i)
-        rows[i].bind(rows[i].name);
+    QEN::BindTypeRows(rows, count);
 }
 
 // RegisterMembers is generated from the description (the NetworkingGlue library).

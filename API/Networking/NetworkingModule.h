@@ -1,11 +1,14 @@
 // Registration of the Networking module: its types and its member callers.
 #pragma once
 
-#include <cstddef>
+#include "Engine/TypeRows.h"
 
 namespace Networking {
 
-struct TypeRow;
+// The shapes the generated type rows bind with.
+using QEN::BindCreatable;
+using QEN::BindPlain;
+using QEN::TypeRow;
 
 // The module's type table, generated from the description in its order; the connection base is bound by hand.
 const TypeRow* TypeRows(size_t& count);

@@ -2,8 +2,6 @@
 // classes with their creators, and the shader type's look-up step of the member registration.
 #include "API/OpenGL/OpenGLModule.h"
 
-#include "API/OpenGL/OpenGLTypes.h"
-
 #include "API/OpenGL/Config.h"
 #include "API/OpenGL/FontGlyph.h"
 #include "API/OpenGL/FreeTypeFontGlyph.h"
@@ -42,8 +40,7 @@ void RegisterTypes()
         return;
     size_t count = 0;
     const TypeRow* rows = TypeRows(count);
-    for (size_t i = 0; i < count; ++i)
-        rows[i].bind(rows[i].name);
+    QEN::BindTypeRows(rows, count);
     RegisterScriptFunctions();
 }
 

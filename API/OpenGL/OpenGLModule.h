@@ -6,8 +6,8 @@
 #include "API/Root/values/Vector2.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
+#include "Engine/TypeRows.h"
 
-#include <cstddef>
 #include <cstdint>
 
 struct lua_State;
@@ -19,7 +19,10 @@ class Font;
 
 namespace OpenGL {
 
-struct TypeRow;
+// The shapes the generated type rows bind with.
+using QEN::BindCreatable;
+using QEN::BindPlain;
+using QEN::TypeRow;
 
 // The module's type table, generated from the description in its order.
 const TypeRow* TypeRows(size_t& count);

@@ -1,12 +1,6 @@
-// The PhysicsBox2D module's single registration table: its configuration, its two body records and its world. The
-// member registration is generated from the description.
+// The PhysicsBox2D module's registration: its configuration, its two body records and its world are bound by the
+// type rows generated from the description. The member registration is generated as well.
 #include "API/PhysicsBox2D/PhysicsBox2DModule.h"
-
-#include "API/PhysicsBox2D/BodyUserData.h"
-#include "API/PhysicsBox2D/Config.h"
-#include "API/PhysicsBox2D/Physics.h"
-#include "API/Root/tree/APINode.h"
-#include "Engine/ApiBuilder.h"
 
 namespace PhysicsBox2D {
 
@@ -14,14 +8,9 @@ void RegisterTypes()
 {
     if (!QEN::gAPI)
         return;
-    QEN::gAPI->RegisterType<Config>("PhysicsBox2D.Config");
-    if (QEN::StrongPtr<Root::APINode> node = Config::sType.lock())
-        node->Set_NewFunction(&Config::NewAbstract);
-    QEN::gAPI->RegisterType<BodyUserDataPositionLimit>("PhysicsBox2D.BodyUserDataPositionLimit");
-    QEN::gAPI->RegisterType<BodyUserData>("PhysicsBox2D.BodyUserData");
-    QEN::gAPI->RegisterType<Physics>("PhysicsBox2D.Physics");
-    if (QEN::StrongPtr<Root::APINode> node = Physics::sType.lock())
-        node->Set_NewFunction(&Physics::NewAbstract);
+    size_t count = 0;
+    const TypeRow* rows = TypeRows(count);
+    QEN::BindTypeRows(rows, count);
 }
 
 // RegisterMembers is generated from the description (the PhysicsBox2DGlue library).

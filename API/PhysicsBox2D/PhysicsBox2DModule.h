@@ -1,7 +1,15 @@
 // Registration of the PhysicsBox2D module: its types and its member callers.
 #pragma once
 
+#include "Engine/TypeRows.h"
+
 namespace PhysicsBox2D {
+
+// The shapes the generated type rows bind with, and the rows themselves, in the description's order.
+using QEN::BindCreatable;
+using QEN::BindPlain;
+using QEN::TypeRow;
+const TypeRow* TypeRows(size_t& count);
 
 void RegisterTypes();
 void RegisterMembers();

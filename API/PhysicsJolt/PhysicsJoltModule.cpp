@@ -1,12 +1,6 @@
-// The PhysicsJolt module's single registration table: the link record and the world. The member registration, with
-// the plug-in callbacks, is generated from the description.
+// The PhysicsJolt module's registration: the link record and the world are bound by the type rows generated from
+// the description. The member registration, with the plug-in callbacks, is generated as well.
 #include "API/PhysicsJolt/PhysicsJoltModule.h"
-
-#include "API/Game/GameTypes.h"
-#include "API/PhysicsJolt/BodyUserData.h"
-#include "API/PhysicsJolt/Physics.h"
-#include "API/Root/tree/APINode.h"
-#include "Engine/ApiBuilder.h"
 
 namespace PhysicsJolt {
 
@@ -14,10 +8,9 @@ void RegisterTypes()
 {
     if (!QEN::gAPI)
         return;
-    QEN::gAPI->RegisterType<BodyUserData>("PhysicsJolt.BodyUserData");
-    QEN::gAPI->RegisterType<Physics>("PhysicsJolt.Physics");
-    if (QEN::StrongPtr<Root::APINode> node = Physics::sType.lock())
-        node->Set_NewFunction(&Game::NewAbstract<Physics>);
+    size_t count = 0;
+    const TypeRow* rows = TypeRows(count);
+    QEN::BindTypeRows(rows, count);
 }
 
 // RegisterMembers is generated from the description (the PhysicsJoltGlue library).

@@ -1,9 +1,8 @@
-// The QRCode module's registration: its member registration is generated from the description, except the Lua
-// caller of GenerateQRCode, written here so that a text too long for a symbol ends as a Lua error.
+// The QRCode module's registration: its type rows and member registration are generated from the description, except
+// the Lua caller of GenerateQRCode, written here so that a text too long for a symbol ends as a Lua error.
 #include "API/QRCode/QRCodeModule.h"
 
 #include "API/QRCode/QRCode.h"
-#include "API/QRCode/QRCodeBox.h"
 #include "API/Root/tree/APINode.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/GlueLua.h"
@@ -35,9 +34,9 @@ void RegisterTypes()
 {
     if (!QEN::gAPI)
         return;
-    QEN::gAPI->RegisterType<QRCodeBox>("QRCode.QRCodeBox");
-    if (QEN::StrongPtr<Root::APINode> node = QRCodeBox::sType.lock())
-        node->Set_NewFunction(&QRCodeBox::NewAbstract);
+    size_t count = 0;
+    const TypeRow* rows = TypeRows(count);
+    QEN::BindTypeRows(rows, count);
     if (QEN::StrongPtr<Root::APINode> node = QEN::gAPI->Find("QRCode.GenerateQRCode"))
         node->LuaCaller = &LuaGenerateQRCode;
 }

@@ -192,7 +192,7 @@ String EnumEmitter::TypesText()
     String rows;
     for (const ClassRecord& record : m_module.classes) {
         uris.insert(record.uri);
-        if (table.custom.count(record.uri))
+        if (table.custom.count(record.uri) || table.unbound.count(record.uri))
             continue;
         auto listed = table.classHeaders.find(record.uri);
         String path;
@@ -212,6 +212,12 @@ String EnumEmitter::TypesText()
     for (const String& uri : table.custom)
         if (!uris.count(uri))
             m_errors.push_back(uri + ": the natives table binds by hand a class the module does not have");
+    for (const String& uri : table.unbound)
+        if (!uris.count(uri))
+            m_errors.push_back(uri + ": the natives table leaves unbound a class the module does not have");
+    for (const String& uri : table.unbound)
+        if (table.custom.count(uri) || table.abstract.count(uri))
+            m_errors.push_back(uri + ": the natives table both binds and leaves unbound a class");
     std::vector<String> headers;
     for (const String& header : table.headers) {
         String path;

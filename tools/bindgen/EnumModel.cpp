@@ -113,11 +113,14 @@ TypeRowTable ParseTypeRowTable(const String& text, std::vector<String>& errors)
             table.headers.insert(table.headers.end(), words.begin() + 1, words.end());
             continue;
         }
-        if (words[0] == "abstract" || words[0] == "custom") {
-            if (words.size() != 2)
-                errors.push_back(QEN::TrimString(line, " \t\r") + ": expected \"" + words[0] + " <class URI>\"");
-            else
-                (words[0] == "abstract" ? table.abstract : table.custom).insert(words[1]);
+        std::set<String>* classes = words[0] == "abstract" ? &table.abstract
+            : words[0] == "custom"                          ? &table.custom
+            : words[0] == "unbound"                         ? &table.unbound
+                                                            : nullptr;
+        if (classes) {
+            if (words.size() < 2)
+                errors.push_back(QEN::TrimString(line, " \t\r") + ": expected \"" + words[0] + " <class URI>...\"");
+            classes->insert(words.begin() + 1, words.end());
             continue;
         }
         if (words.size() >= 2 && !table.classHeaders.count(words[0]))

@@ -218,7 +218,8 @@ GlueNatives GlueNatives::Parse(const String& text)
         }
         // The enumerations' and type rows' lines belong to the enum writer, which checks them.
         if (!words.empty()
-            && (words[0] == "enum" || words[0] == "types" || words[0] == "abstract" || words[0] == "custom"))
+            && (words[0] == "enum" || words[0] == "types" || words[0] == "abstract" || words[0] == "custom"
+                || words[0] == "unbound"))
             continue;
         if (!words.empty() && words[0] == "late") {
             if (words.size() != 2)

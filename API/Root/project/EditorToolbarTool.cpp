@@ -7,8 +7,6 @@
 
 namespace Root {
 
-const QEN::StringArray EditorToolbarTool::EnumNames_WindowType { "ToolAPI", "ToolResources" };
-
 namespace {
 
 QEN::Array<String> URIsOf(const QEN::Array<QEN::WeakPtr<APINode>>& references)

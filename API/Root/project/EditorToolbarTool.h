@@ -5,6 +5,7 @@
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
+#include "Root/RootEnums.gen.h"
 
 namespace QEN {
 class Serial;
@@ -14,15 +15,10 @@ namespace Root {
 
 class APINode;
 
-class EditorToolbarTool {
+// The window type and its names come from the generated holder.
+class EditorToolbarTool : public EditorToolbarToolEnums {
 public:
     static inline QEN::WeakPtr<APINode> sType;
-
-    enum class Enum_WindowType : enum_int {
-        E_ToolAPI = 0,
-        E_ToolResources = 1,
-    };
-    static const QEN::StringArray EnumNames_WindowType;
 
     String TooltipText;
     // An Enum_WindowType value: the editor window the tool belongs to.

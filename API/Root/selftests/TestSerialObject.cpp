@@ -1,12 +1,10 @@
-// The self-tests' serial object: creation, stored form, overwrite, equality by target, and the registration of
-// the three self-test classes.
+// The self-tests' serial object: creation, stored form, overwrite and equality by target. The three self-test
+// classes are bound by Root's generated type rows.
 #include "API/Root/selftests/TestSerialObject.h"
 
-#include "API/Root/selftests/TestClassesChild.h"
 #include "API/Root/tree/APINode.h"
 #include "API/Root/variant/ObjectArrays.h"
 #include "Base/Serial.h"
-#include "Engine/ApiBuilder.h"
 
 namespace Root {
 
@@ -16,13 +14,6 @@ namespace {
 QEN::StrongPtr<QEN::Abstract> NewTestSerialObject()
 {
     return TestSerialObject::Func__New();
-}
-
-template <class T> void BindTestClass(const char* uri)
-{
-    QEN::gAPI->RegisterType<T>(uri);
-    if (QEN::StrongPtr<APINode> node = T::sType.lock())
-        node->Set_NewFunction(&T::NewAbstract);
 }
 
 } // namespace
@@ -55,15 +46,6 @@ void TestSerialObject::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
 bool TestSerialObject::operator==(const TestSerialObject& other) const
 {
     return ObjectEquals(Prop, other.Prop) && ArrayObjectEquals(Array, other.Array, -1) && MatchEntries(other);
-}
-
-void RegisterTestClasses()
-{
-    if (!QEN::gAPI)
-        return;
-    BindTestClass<TestClassesParent>("Root.TestClassesParent");
-    BindTestClass<TestClassesChild>("Root.TestClassesChild");
-    BindTestClass<TestSerialObject>("Root.TestSerialObject");
 }
 
 } // namespace Root

@@ -42,9 +42,6 @@ protected:
     TestSerialObject& operator=(const TestSerialObject& other) = default;
 };
 
-// Binds the three self-test classes to their nodes, when the tree has them.
-void RegisterTestClasses();
-
 } // namespace Root
 
 QEN_READABLE_TYPE_NAME(Root::TestSerialObject, "class Root::TestSerialObject")

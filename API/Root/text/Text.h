@@ -4,6 +4,7 @@
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
+#include "Root/RootEnums.gen.h"
 
 #include <cstdint>
 
@@ -16,33 +17,10 @@ namespace Root {
 class APINode;
 class MapStringVariant;
 
+// The units and walk flags and their names come from the generated holder.
 // Texts are byte strings; every position and count is in bytes. Case and character classes are the C locale's.
-class Text {
+class Text : public TextEnums {
 public:
-    enum class Enum_Units : enum_int {
-        E_None = 0,
-        E_Memory_Auto1000 = 1,
-        E_Memory_Auto1024 = 2,
-        E_Memory_kB = 3,
-        E_Memory_MB = 4,
-        E_Memory_GB = 5,
-        E_Memory_TB = 6,
-        E_Memory_PB = 7,
-        E_Memory_KiB = 8,
-        E_Memory_MiB = 9,
-        E_Memory_GiB = 10,
-        E_Memory_TiB = 11,
-        E_Memory_PiB = 12,
-    };
-    enum class Enum_ExpressionWalkFlags : enum_int {
-        E_stop_symbol = 1 << 0,
-        E_stop_bracket = 1 << 1,
-        E_stop_scope = 1 << 2,
-        E_stop_comma = 1 << 3,
-        E_stop_quote = 1 << 4,
-    };
-    static const QEN::StringArray EnumNames_Units;
-    static const QEN::StringArray EnumNames_ExpressionWalkFlags;
     // The default set of the trim functions.
     static const String Whitespace;
 

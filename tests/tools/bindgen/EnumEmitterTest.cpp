@@ -3,6 +3,7 @@
 #include "tools/bindgen/EnumEmitter.h"
 
 #include "API/Root/tree/APINode.h"
+#include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "tools/bindgen/BindgenCommand.h"
 
@@ -227,18 +228,51 @@ TEST(EnumEmitter, WritesTypeRowsFromTheClasses)
         << text;
     EXPECT_TRUE(HasPart(text, "const TypeRow* TypeRows(size_t& count)\n"));
 
-    // A class the module binds by hand has no row and needs no header.
-    module.types = Bindgen::ParseTypeRowTable(
-        "types SampleModule.h\nabstract Sample.Gone\nabstract\ncustom Sample.Widget\ncustom Sample.None\n", errors);
-    EXPECT_EQ(errors, std::vector<String> { "abstract: expected \"abstract <class URI>\"" });
+    // A class the module binds by hand, or that no native type is bound to, has no row and needs no header; a line
+    // may name several classes.
+    module.types = Bindgen::ParseTypeRowTable("types SampleModule.h\nabstract Sample.Gone\nabstract\n"
+                                              "custom Sample.Widget Sample.None\nunbound Sample.Point Sample.Lost\n"
+                                              "unbound\n",
+        errors);
+    EXPECT_EQ(errors,
+        (std::vector<String> {
+            "abstract: expected \"abstract <class URI>...\"", "unbound: expected \"unbound <class URI>...\"" }));
     EnumEmitter missing(module, "Sample.xml", Bindgen::HeaderIndex::Parse("Sample API/Sample/SampleModule.h\n"));
     missing.Emit();
     EXPECT_EQ(missing.Errors(),
         (std::vector<String> {
             "Sample.Base: the type rows need its header: no header Base.h in the Sample module folder",
-            "Sample.Point: the type rows need its header: no header Point.h in the Sample module folder",
             "Sample.Gone: the natives table binds without a creator a class the module does not have",
-            "Sample.None: the natives table binds by hand a class the module does not have" }));
+            "Sample.None: the natives table binds by hand a class the module does not have",
+            "Sample.Lost: the natives table leaves unbound a class the module does not have" }));
+    const String unboundText = missing.Emit()[2].text;
+    EXPECT_FALSE(HasPart(unboundText, "Sample.Point")) << unboundText;
+    EXPECT_FALSE(HasPart(unboundText, "Sample.Widget")) << unboundText;
+
+    // A class is either bound or left unbound, never both.
+    module.types = Bindgen::ParseTypeRowTable(
+        "types SampleModule.h\ncustom Sample.Base\nunbound Sample.Base Sample.Widget Sample.Point\n", errors);
+    EnumEmitter both(module, "Sample.xml", Bindgen::HeaderIndex::Parse("Sample API/Sample/SampleModule.h\n"));
+    both.Emit();
+    EXPECT_EQ(both.Errors(),
+        (std::vector<String> { "Sample.Base: the natives table both binds and leaves unbound a class" }));
+}
+
+// The memory stream lives in Base, below the generated headers, so Base keeps its flags' one table; it must name what
+// the description names.
+TEST(EnumEmitter, BaseKeepsTheDescriptionsStreamFlagNames)
+{
+    EnumModule module;
+    String problem;
+    ASSERT_TRUE(Bindgen::ReadEnumModule(ReadDescription(QEN_SOURCE_DIR "/API/Root/Root.xml"), module, problem))
+        << problem;
+    QEN::StringArray names;
+    for (const Bindgen::EnumRecord& record : module.enums)
+        if (record.uri == "Root.StreamMemory.StreamMemoryFlags")
+            for (const Bindgen::EnumConstant& constant : record.constants)
+                names.push_back(constant.name);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(Root::EnumNames_StreamMemoryFlags, names);
 }
 
 TEST(EnumEmitter, RefusesADocumentThatIsNoDescription)
