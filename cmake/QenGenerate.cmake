@@ -9,7 +9,7 @@
 #                   [INPUTS <other descriptions...>])
 #   LIBRARY: the library holding the module's natives when it is not named after the module (Root's is the core).
 #   NATIVES: where natives live when not in the module folder's <Class>.h as Func_X/Get_X/Set_X
-#   ("<owner> <header> [plain]").
+#   ("<owner> <header> [plain]"), and the enum and type-row lines (tools/bindgen/README.md).
 # The generator finds a class's header by its file name in an index of the headers under each description's folder
 # (the module's and its inputs'), wherever they sit inside it; the index is rewritten only when the list changes.
 function(qen_generate_glue module)
