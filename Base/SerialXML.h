@@ -4,7 +4,6 @@
 #include "Base/Serial.h"
 #include "Base/XMLTree.h"
 
-
 namespace QEN {
 
 // An object is an element, its scalar members are attributes and its object members child elements.

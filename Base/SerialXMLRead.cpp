@@ -247,8 +247,7 @@ void SerialXMLRead::Serialize(const char* name, const StringArray& names, int32_
             return;
     }
     int32_t mode = LaunchMode();
-    auto level
-        = mode >= LaunchServer && mode <= LaunchSlave ? QEN::LogLevel::E_Verbose : QEN::LogLevel::E_Warning;
+    auto level = mode >= LaunchServer && mode <= LaunchSlave ? QEN::LogLevel::E_Verbose : QEN::LogLevel::E_Warning;
     LogAt(level, "Unknown XML enum constant for '" + NameText(name) + "': " + text + ".");
 }
 

@@ -126,7 +126,8 @@ public:
     void Func_WriteArrayResource(const QEN::Array<QEN::StrongPtr<QEN::Abstract>>& resources);
     // The script form holds handles of the resource class.
     template <class R>
-    requires(!std::is_same_v<R, QEN::Abstract>) void Func_WriteArrayResource(const QEN::Array<QEN::StrongPtr<R>>& resources)
+    requires(!std::is_same_v<R, QEN::Abstract>) void Func_WriteArrayResource(
+        const QEN::Array<QEN::StrongPtr<R>>& resources)
     {
         Func_WriteArrayResource(QEN::Array<QEN::StrongPtr<QEN::Abstract>>(resources.begin(), resources.end()));
     }

@@ -60,8 +60,8 @@ struct FrameTickState {
 
 FrameTickState& GetFrameTickState();
 
-// One frame, in order: collection in spare time, pacing (ended early by network input), frame time, tick functions, wait callbacks,
-// mouse position, property interpolations.
+// One frame, in order: collection in spare time, pacing (ended early by network input), frame time, tick functions,
+// wait callbacks, mouse position, property interpolations.
 void RunFrameTick();
 
 // The engine a tick entry was bound under; its entries run only once that engine has started.

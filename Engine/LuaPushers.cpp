@@ -73,8 +73,8 @@ void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const 
     if (parentKind == LuaUserdataKind::None)
         parent = 0;
     // A borrowed parent passes on its checks and its owner: the chain never grows a userdata per level.
-    BorrowedBox* from = parentKind == LuaUserdataKind::Borrowed ? static_cast<BorrowedBox*>(lua_touserdata(state, parent))
-                                                                : nullptr;
+    BorrowedBox* from
+        = parentKind == LuaUserdataKind::Borrowed ? static_cast<BorrowedBox*>(lua_touserdata(state, parent)) : nullptr;
     // A field of a handle or of a Lua-owned record is handed out as one userdata for as long as that value lives,
     // kept in the value's user value by its address: a read of the field makes no new userdata. Array elements and
     // values reached through borrowed ones carry checks and are made anew.

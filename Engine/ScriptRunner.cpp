@@ -60,8 +60,8 @@ String NodeSuffix(const ScriptContext& context)
     if (trimmed.empty() || trimmed == "end"
         || (trimmed.size() >= 4 && trimmed.rfind("::", 0) == 0 && trimmed.compare(trimmed.size() - 2, 2, "::") == 0))
         return;
-    LogDebug("Lua [" + std::to_string(context.Depth()) + NodeSuffix(context) + "] line " + std::to_string(context.mLine + 1)
-            + ": " + text);
+    LogDebug("Lua [" + std::to_string(context.Depth()) + NodeSuffix(context) + "] line "
+        + std::to_string(context.mLine + 1) + ": " + text);
 }
 
 void TraceRow(const ScriptContext& context, const String& text)

@@ -497,9 +497,8 @@ bool Evaluation::Member()
                 Push(TranscribedValue(object.Text + MethodSeparator(m_t) + member.Text,
                     SameNode(result, nodes.Variant) ? type : result, object.Flags & ~kTranscriberArray, child));
             } else {
-                Push(TranscribedValue(
-                    object.Text + MemberSeparator(m_t) + member.Text, TypeOf(child), child->Flags & ~kTranscriberArray,
-                    child));
+                Push(TranscribedValue(object.Text + MemberSeparator(m_t) + member.Text, TypeOf(child),
+                    child->Flags & ~kTranscriberArray, child));
             }
             return true;
         }

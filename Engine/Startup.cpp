@@ -97,9 +97,11 @@ std::vector<ModuleRegistration> PlayerModules(const ModuleRegistration& root)
         const std::string path = folder + ModuleLibraryFile(name);
         // The modules share their C++ definitions with those they use: one copy each, whichever library came first.
         void* library = Platform::OpenLibrary(path, Platform::LibraryScope::Shared);
-        const auto entry = reinterpret_cast<ModuleFunction>(Platform::LibrarySymbol(library, ModuleSymbol(name).c_str()));
+        const auto entry
+            = reinterpret_cast<ModuleFunction>(Platform::LibrarySymbol(library, ModuleSymbol(name).c_str()));
         if (!entry)
-            FatalStop("Cannot load the module " + std::string(name) + " from " + path + ": " + Platform::LibraryError());
+            FatalStop(
+                "Cannot load the module " + std::string(name) + " from " + path + ": " + Platform::LibraryError());
         modules.push_back(*entry());
     }
     return modules;

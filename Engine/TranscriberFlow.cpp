@@ -30,7 +30,6 @@ using NodePtr = StrongPtr<APINode>;
 
 namespace {
 
-
 // Array elements through the index test: a missing one logs and reads as empty.
 template <class T> T ElementAt(const Array<T>& elements, int32_t index, const char* typeName)
 {

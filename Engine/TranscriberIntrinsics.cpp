@@ -12,7 +12,6 @@ using NodePtr = StrongPtr<APINode>;
 
 namespace {
 
-
 // The type two math operands are brought to.
 NodePtr CommonMathType(const NodePtr& a, const NodePtr& b)
 {

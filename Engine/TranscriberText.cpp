@@ -22,7 +22,6 @@ using NodePtr = StrongPtr<APINode>;
 
 namespace {
 
-
 bool Braced(const String& text)
 {
     return text.size() >= 2 && text.front() == '{' && text.back() == '}';

@@ -115,8 +115,8 @@ std::string FileDialogRecord(const gui_file_dialog& dialog)
     std::string filters;
     for (const auto& [name, patterns] : dialog.filters)
         filters += (filters.empty() ? "" : "|") + name + "|" + patterns;
-    return std::string(dialog.save ? "save-file-dialog" : "open-file-dialog") + "\ttitle="
-        + DialogRecordText(dialog.title) + "\tfilters=" + DialogRecordText(filters)
+    return std::string(dialog.save ? "save-file-dialog" : "open-file-dialog")
+        + "\ttitle=" + DialogRecordText(dialog.title) + "\tfilters=" + DialogRecordText(filters)
         + "\tindex=" + std::to_string(dialog.filter_index) + "\tinitial=" + DialogRecordText(dialog.initial_file)
         + "\tflags=" + (dialog.multiple ? "multiple" : "none");
 }
@@ -142,8 +142,7 @@ bool AnsweredColorDialog(gui_color& color)
 {
     std::string line;
     gui_dialog_next_answer(line);
-    const std::string start
-        = std::to_string(color.r) + "," + std::to_string(color.g) + "," + std::to_string(color.b);
+    const std::string start = std::to_string(color.r) + "," + std::to_string(color.g) + "," + std::to_string(color.b);
     std::vector<std::string> parts = gui_split_answer(line, ',');
     bool chosen = parts.size() == 3;
     int channels[3] = {};

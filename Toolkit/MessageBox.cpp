@@ -140,8 +140,8 @@ gui_message_answer gui_show_message_box(const gui_message_box& box)
         std::string line;
         gui_dialog_next_answer(line);
         gui_message_answer answer = closed;
-        for (gui_message_answer candidate : { gui_message_answer::ok, gui_message_answer::cancel,
-                 gui_message_answer::yes, gui_message_answer::no }) {
+        for (gui_message_answer candidate :
+            { gui_message_answer::ok, gui_message_answer::cancel, gui_message_answer::yes, gui_message_answer::no }) {
             if (line == gui_message_answer_name(candidate) && Allowed(box.buttons, candidate))
                 answer = candidate;
         }

@@ -136,9 +136,9 @@ inline void HashNode(TreeHash& hash, const Root::APINode& node)
 inline uint64_t Fingerprint(const QEN::ApiBuilder& api)
 {
     TreeHash hash;
-    for (const QEN::StrongPtr<Root::APINode>* handle : { &api.mRootNode, &api.mByte, &api.mShort, &api.mInt,
-             &api.mLong, &api.mFloat, &api.mDouble, &api.mBool, &api.mString, &api.mLocalizedString, &api.mAbstract,
-             &api.mResource, &api.mStream, &api.mStreamMemory })
+    for (const QEN::StrongPtr<Root::APINode>* handle :
+        { &api.mRootNode, &api.mByte, &api.mShort, &api.mInt, &api.mLong, &api.mFloat, &api.mDouble, &api.mBool,
+            &api.mString, &api.mLocalizedString, &api.mAbstract, &api.mResource, &api.mStream, &api.mStreamMemory })
         hash.Identity(*handle);
     const Root::APINode* root = api.mRootNode.Ptr();
     for (const Root::APINode* node = root; node;) {

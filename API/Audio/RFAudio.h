@@ -2,9 +2,9 @@
 // resource's playing objects and the fades that its own tick carries.
 #pragma once
 
-#include "Audio/AudioEnums.gen.h"
 #include "API/Root/resources/ResourceFormat.h"
 #include "API/Root/values/Tween.h"
+#include "Audio/AudioEnums.gen.h"
 
 #include <memory>
 #include <vector>

@@ -3,7 +3,6 @@
 #include "API/GUI/Canvas.h"
 
 #include "API/GUI/ControlInternal.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/script/Script.h"
@@ -14,6 +13,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
+#include "Root/RootEnums.gen.h"
 #include "Toolkit/Backend.h"
 #include "Toolkit/Canvas.h"
 #include "Toolkit/Painter.h"

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "API/GUI/Control.h"
-#include "GUI/GUIEnums.gen.h"
 #include "API/GUI/RenderContext.h"
 #include "Base/Array.h"
+#include "GUI/GUIEnums.gen.h"
 #include "Toolkit/EventHandler.h"
 
 #include <cstdint>

@@ -170,7 +170,8 @@ QEN::StrongPtr<Root::Image> ResolvedImage(QEN::StrongPtr<Root::Image> image)
 {
     if (!image || !image->Is_Placeholder())
         return image;
-    QEN::StrongPtr<Root::Resource> found = Root::Resource::Func_FindURI(image->GetURI(), image->UnresolvedDomain.lock());
+    QEN::StrongPtr<Root::Resource> found
+        = Root::Resource::Func_FindURI(image->GetURI(), image->UnresolvedDomain.lock());
     if (!found || found->Is_Placeholder() || !dynamic_cast<Root::Image*>(found.Ptr()))
         return nullptr;
     return QEN::StaticCast<Root::Image>(found);
@@ -245,7 +246,8 @@ QEN::StrongPtr<Root::Image> Clipboard::Get_Image()
     // PNG where the owner offers it, else the bitmap.
     std::vector<std::string> formats;
     Toolkit::gui_clipboard_formats(formats);
-    auto offered = [&](const char* format) { return std::find(formats.begin(), formats.end(), format) != formats.end(); };
+    auto offered
+        = [&](const char* format) { return std::find(formats.begin(), formats.end(), format) != formats.end(); };
     const bool png = offered(kPngFormat);
     if (!png && !offered(kBmpFormat)) {
         cache.image = nullptr;

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "API/GUI/ControlEditorData.h"
-#include "GUI/GUIEnums.gen.h"
 #include "API/Root/resources/FontParameters.h"
 #include "API/Root/resources/Instance.h"
 #include "API/Root/values/Color.h"
 #include "API/Root/values/Rect.h"
 #include "API/Root/values/Vector2.h"
+#include "GUI/GUIEnums.gen.h"
 
 #include <cstdint>
 #include <memory>

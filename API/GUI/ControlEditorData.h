@@ -1,9 +1,9 @@
 // GUI::ControlEditorData: the editor's record of a control (its grip style and selection).
 #pragma once
 
-#include "GUI/GUIEnums.gen.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
+#include "GUI/GUIEnums.gen.h"
 
 #include <cstdint>
 

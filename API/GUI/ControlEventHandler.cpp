@@ -4,7 +4,6 @@
 
 #include "API/GUI/Control.h"
 #include "API/GUI/ControlInternal.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/script/Script.h"
@@ -15,6 +14,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
+#include "Root/RootEnums.gen.h"
 #include "Toolkit/NativeWindow.h"
 #include "Toolkit/Object.h"
 #include "Toolkit/Widget.h"

@@ -143,8 +143,7 @@ void DatalessListbox::Serialize(QEN::Serial* serial)
     serial->Serialize("ItemHeight", &ItemHeight, 0);
     serial->SerializePointer("Event_Selected", &evt_Selected, Root::Script::sType.lock(), &NewEventScript, false);
     serial->SerializePointer("Event_DrawItem", &evt_DrawItem, Root::Script::sType.lock(), &NewEventScript, false);
-    serial->SerializePointer(
-        "Event_MeasureItem", &evt_MeasureItem, Root::Script::sType.lock(), &NewEventScript, false);
+    serial->SerializePointer("Event_MeasureItem", &evt_MeasureItem, Root::Script::sType.lock(), &NewEventScript, false);
     Control::Serialize(serial);
 }
 

@@ -83,8 +83,8 @@ bool HasExtension(const String& path)
     return point != String::npos && point > 0 && point + 1 < name.size();
 }
 
-bool RunFileDialog(bool save, const String& title, int32_t flags, const String& filter, int32_t filterIndex,
-    const String& defaultName)
+bool RunFileDialog(
+    bool save, const String& title, int32_t flags, const String& filter, int32_t filterIndex, const String& defaultName)
 {
     RequireGUIThread();
     Toolkit::gui_file_dialog dialog;
@@ -209,15 +209,14 @@ void Func_ShowErrorBox(const String& caption, const String& text)
 
 bool Func_ShowWarningBox(const String& caption, const String& text)
 {
-    return ShowModuleBox(caption, text, Toolkit::gui_message_icon::warning, Toolkit::gui_message_buttons::ok_cancel,
-               true)
+    return ShowModuleBox(
+               caption, text, Toolkit::gui_message_icon::warning, Toolkit::gui_message_buttons::ok_cancel, true)
         == Toolkit::gui_message_answer::ok;
 }
 
 bool Func_ShowQuestionBox(const String& caption, const String& text)
 {
-    return ShowModuleBox(
-               caption, text, Toolkit::gui_message_icon::question, Toolkit::gui_message_buttons::yes_no, true)
+    return ShowModuleBox(caption, text, Toolkit::gui_message_icon::question, Toolkit::gui_message_buttons::yes_no, true)
         == Toolkit::gui_message_answer::yes;
 }
 

@@ -61,8 +61,7 @@ int32_t NativeTextLength(const String& text, bool mnemonics);
 
 // ---- Other module functions ----
 bool Func_GetKey(int32_t key);
-Root::Vector2 Func_GetTextDimensions(
-    const String& text, const QEN::StrongPtr<Root::Font>& font, int32_t wrapWidth = 0);
+Root::Vector2 Func_GetTextDimensions(const String& text, const QEN::StrongPtr<Root::Font>& font, int32_t wrapWidth = 0);
 void Func_TestColor();
 // The installed font families, enumerated once per run.
 QEN::Array<String> Get_FontFamilies();

@@ -21,12 +21,12 @@
 #include "Base/StreamMemory.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
-#include "GUI/GUIHandles.gen.h"
 #include "Engine/EngineHooks.h"
 #include "Engine/FrameTick.h"
 #include "Engine/GlueLua.h"
 #include "Engine/GlueStream.h"
 #include "Engine/ScriptContext.h"
+#include "GUI/GUIHandles.gen.h"
 #include "Toolkit/App.h"
 #include "Toolkit/EventHandler.h"
 #include "Toolkit/MessageBox.h"
@@ -126,8 +126,8 @@ Toolkit::gui_message_answer ShowBox(const Root::LogEntry& entry, Toolkit::gui_me
 {
     Toolkit::gui_message_box box;
     const size_t process = size_t(entry.Process);
-    box.caption = (process < Root::EnumNames_LogProcess.size() ? Root::EnumNames_LogProcess[process] : String())
-        + " Error";
+    box.caption
+        = (process < Root::EnumNames_LogProcess.size() ? Root::EnumNames_LogProcess[process] : String()) + " Error";
     box.text = entry.Message + position;
     box.icon = icon;
     box.buttons = buttons;
@@ -320,7 +320,8 @@ bool ReportLogEntry(Root::LogEntry entry)
         return false;
     const String position = abortable ? ScriptPositionText() : String();
     const bool error = entry.Level == Enum_LogLevel::E_Error;
-    const auto buttons = error && abortable ? Toolkit::gui_message_buttons::ok_cancel : Toolkit::gui_message_buttons::ok;
+    const auto buttons
+        = error && abortable ? Toolkit::gui_message_buttons::ok_cancel : Toolkit::gui_message_buttons::ok;
     const auto icon = error ? Toolkit::gui_message_icon::warning : Toolkit::gui_message_icon::error;
     if (!Toolkit::gui_app::is_ui_thread()) {
         // The toolkit belongs to the user-interface thread: the box is shown there, and its Cancel quits there.

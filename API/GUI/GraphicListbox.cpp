@@ -7,7 +7,6 @@
 #include "API/GUI/ListEventHandlers.h"
 #include "API/GUI/NotebookTab.h"
 #include "API/GUI/RenderContext.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/resources/ImageParameters.h"
 #include "API/Root/resources/Resource.h"
@@ -18,6 +17,7 @@
 #include "Base/Serial.h"
 #include "Base/SerialTemplates.h"
 #include "Base/StreamMemory.h"
+#include "Root/RootEnums.gen.h"
 #include "Toolkit/GraphicListBox.h"
 #include "Toolkit/Style.h"
 
@@ -226,7 +226,8 @@ void GraphicListbox::SetItems(const QEN::Array<GraphicListboxItem>& items)
         widget->refresh();
 }
 
-bool GraphicListbox::CompareItems(const Toolkit::gui_graphic_listbox_item& a, const Toolkit::gui_graphic_listbox_item& b)
+bool GraphicListbox::CompareItems(
+    const Toolkit::gui_graphic_listbox_item& a, const Toolkit::gui_graphic_listbox_item& b)
 {
     const int32_t indexA = a.index_handle ? *a.index_handle : -1;
     const int32_t indexB = b.index_handle ? *b.index_handle : -1;
@@ -510,7 +511,10 @@ QEN::Array<QEN::StrongPtr<QEN::Abstract>> GraphicListbox::Get_SelectedRecursiveD
         QEN::Array<Type> values = Get_##Name();                                                                        \
         return values.at(index);                                                                                       \
     }                                                                                                                  \
-    int32_t GraphicListbox::Func__Size_##Name() { return int32_t(Get_##Name().size()); }
+    int32_t GraphicListbox::Func__Size_##Name()                                                                        \
+    {                                                                                                                  \
+        return int32_t(Get_##Name().size());                                                                           \
+    }
 
 #define QEN_GRAPHIC_LISTBOX_ARRAY(Name, Type)                                                                          \
     QEN_GRAPHIC_LISTBOX_READ_ARRAY(Name, Type)                                                                         \
@@ -522,7 +526,10 @@ QEN::Array<QEN::StrongPtr<QEN::Abstract>> GraphicListbox::Get_SelectedRecursiveD
         values.push_back(value);                                                                                       \
         Set_##Name(values);                                                                                            \
     }                                                                                                                  \
-    void GraphicListbox::Func__InsertAt_##Name(int32_t, const Type& value) { Func__Add_##Name(value); }                \
+    void GraphicListbox::Func__InsertAt_##Name(int32_t, const Type& value)                                             \
+    {                                                                                                                  \
+        Func__Add_##Name(value);                                                                                       \
+    }                                                                                                                  \
     void GraphicListbox::Func__RemoveAt_##Name(int32_t index)                                                          \
     {                                                                                                                  \
         QEN::Array<Type> values = Get_##Name();                                                                        \
@@ -533,7 +540,10 @@ QEN::Array<QEN::StrongPtr<QEN::Abstract>> GraphicListbox::Get_SelectedRecursiveD
     {                                                                                                                  \
         QEN::LogError(kNotImplemented);                                                                                \
     }                                                                                                                  \
-    void GraphicListbox::Func__Clear_##Name() { Set_##Name(QEN::Array<Type>()); }                                      \
+    void GraphicListbox::Func__Clear_##Name()                                                                          \
+    {                                                                                                                  \
+        Set_##Name(QEN::Array<Type>());                                                                                \
+    }                                                                                                                  \
     void GraphicListbox::Func__Insert_##Name(const Type& existing, const Type& value)                                  \
     {                                                                                                                  \
         for (int32_t k = 0; k < Func__Size_##Name(); ++k) {                                                            \
@@ -707,12 +717,11 @@ bool GraphicListbox::operator==(const GraphicListbox& other) const
         && QEN_SAME_OVERRIDE(CategoryBackgroundColor) && QEN_SAME_OVERRIDE(CategoryTextColor)
         && QEN_SAME_OVERRIDE(CategoryBorderColor) && QEN_SAME_OVERRIDE(ArrowColor) && QEN_SAME_OVERRIDE(ScrollbarColor)
         && QEN_SAME_OVERRIDE(ScrollbarBackgroundColor) && QEN_SAME_OVERRIDE(BorderLightColor)
-        && QEN_SAME_OVERRIDE(BorderDarkColor) && QEN_SAME_OVERRIDE(IconTintColor)
-        && QEN_SAME_OVERRIDE(CollapseImage) && QEN_SAME_OVERRIDE(ExpandImage)
-        && QEN_SAME_OVERRIDE(ExpandCollapseTintColor) && HeadingDepth == other.HeadingDepth
-        && HeadingKeySeparator == other.HeadingKeySeparator && QEN_SAME_OVERRIDE(BackgroundImage)
-        && QEN_SAME_OVERRIDE(BackgroundImageTintColor) && QEN_SAME_OVERRIDE(BackgroundImageScale)
-        && ScrollPosition == other.ScrollPosition;
+        && QEN_SAME_OVERRIDE(BorderDarkColor) && QEN_SAME_OVERRIDE(IconTintColor) && QEN_SAME_OVERRIDE(CollapseImage)
+        && QEN_SAME_OVERRIDE(ExpandImage) && QEN_SAME_OVERRIDE(ExpandCollapseTintColor)
+        && HeadingDepth == other.HeadingDepth && HeadingKeySeparator == other.HeadingKeySeparator
+        && QEN_SAME_OVERRIDE(BackgroundImage) && QEN_SAME_OVERRIDE(BackgroundImageTintColor)
+        && QEN_SAME_OVERRIDE(BackgroundImageScale) && ScrollPosition == other.ScrollPosition;
 #undef QEN_SAME_OVERRIDE
 }
 

@@ -77,7 +77,7 @@ public:
     void Func__InsertAt_##Name(int32_t index, const Type& value);                                                      \
     void Func__RemoveAt_##Name(int32_t index);                                                                         \
     void Func__SetAt_##Name(int32_t index, const Type& value);                                                         \
-    void Func__Clear_##Name();                                                                                          \
+    void Func__Clear_##Name();                                                                                         \
     void Func__Insert_##Name(const Type& existing, const Type& value);                                                 \
     void Func__Remove_##Name(const Type& value);                                                                       \
     void Func__SetBackAt_##Name(int32_t index, const Type& value);

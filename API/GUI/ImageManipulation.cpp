@@ -4,8 +4,8 @@
 #include "API/GUI/FreeImageLibrary.h"
 #include "API/GUI/ResourceImageParametersMetadata.h"
 
-#include "Root/RootEnums.gen.h"
 #include "Base/Log.h"
+#include "Root/RootEnums.gen.h"
 #include "Support/svg/Svg.h"
 #include "Toolkit/Image.h"
 
@@ -163,8 +163,8 @@ ImageHandle Manipulation::Find(const Root::ImageParameters& parameters) const
 {
     for (const QEN::StrongPtr<Root::Resource>& entry : m_format.SubResources) {
         // Entries a script added without metadata, or with another kind, never match.
-        const auto* metadata = entry ? dynamic_cast<const ResourceImageParametersMetadata*>(entry->Metadata.Ptr())
-                                     : nullptr;
+        const auto* metadata
+            = entry ? dynamic_cast<const ResourceImageParametersMetadata*>(entry->Metadata.Ptr()) : nullptr;
         if (metadata && metadata->Parameters == parameters && dynamic_cast<Root::Image*>(entry.Ptr()))
             return QEN::StaticCast<Root::Image>(entry);
     }
@@ -199,8 +199,8 @@ bool Manipulation::Rasterize(int32_t width, int32_t height, float scale)
     if (!raster)
         return false;
     uint8_t* pixels = raster->get_data();
-    Support::Svg::nsvgRasterize(Rasterizer(), m_format.VectorImage.get(), 0.0f, 0.0f, scale, pixels, width, height,
-        width * 4);
+    Support::Svg::nsvgRasterize(
+        Rasterizer(), m_format.VectorImage.get(), 0.0f, 0.0f, scale, pixels, width, height, width * 4);
     for (size_t i = 0, n = PixelCount(*raster); i < n; ++i)
         std::swap(pixels[4 * i], pixels[4 * i + 2]);
     Add(raster);

@@ -132,7 +132,10 @@ bool AnsweredInputDialog(const String& caption, const String& prompt, const Stri
     const bool accepted = line.rfind("text:", 0) == 0;
     const bool closed = !accepted && line != "cancel";
     Toolkit::gui_dialog_record("input-dialog\tcaption=" + RecordText(caption) + "\tprompt=" + RecordText(prompt)
-        + "\ttext=" + RecordText(text) + "\tanswer=" + RecordText(accepted ? line : closed ? "close" : "cancel"));
+        + "\ttext=" + RecordText(text) + "\tanswer="
+        + RecordText(accepted ? line
+                : closed      ? "close"
+                              : "cancel"));
     if (accepted)
         InputText = line.substr(5);
     else if (!closed)

@@ -9,7 +9,6 @@
 #include "API/GUI/Listbox.h"
 #include "API/GUI/Notebook.h"
 #include "API/GUI/RenderContext.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/resources/ImageParameters.h"
 #include "API/Root/resources/ObjectResource.h"
@@ -20,6 +19,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
+#include "Root/RootEnums.gen.h"
 #include "Toolkit/DatalessListBox.h"
 #include "Toolkit/GraphicListBox.h"
 #include "Toolkit/Notebook.h"
@@ -269,17 +269,17 @@ void GraphicListboxEventHandler::RaiseDrawItem(Toolkit::gui_event& base, void* u
     QEN::WeakPtr<Control> self = list->GetThis();
     const String key = record.item->key;
     EventValues values;
-    values.callNative = [&](void* function, const QEN::StrongPtr<Root::Instance>& owner,
-                            const QEN::StrongPtr<Control>& self) {
-        using DrawItemFunction = void (*)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control>,
-            QEN::StrongPtr<RenderContext>, const Root::Rect*, int32_t, String, QEN::StrongPtr<QEN::Abstract>,
-            GraphicListboxItem*);
-        auto* owned = dynamic_cast<GraphicListbox*>(self.Ptr());
-        if (!owned || size_t(index) >= owned->Items.size())
-            return;
-        GraphicListboxItem& item = owned->ItemAt(index);
-        reinterpret_cast<DrawItemFunction>(function)(owner, self, context, &area, index, key, item.Data, &item);
-    };
+    values.callNative
+        = [&](void* function, const QEN::StrongPtr<Root::Instance>& owner, const QEN::StrongPtr<Control>& self) {
+              using DrawItemFunction
+                  = void (*)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control>, QEN::StrongPtr<RenderContext>,
+                      const Root::Rect*, int32_t, String, QEN::StrongPtr<QEN::Abstract>, GraphicListboxItem*);
+              auto* owned = dynamic_cast<GraphicListbox*>(self.Ptr());
+              if (!owned || size_t(index) >= owned->Items.size())
+                  return;
+              GraphicListboxItem& item = owned->ItemAt(index);
+              reinterpret_cast<DrawItemFunction>(function)(owner, self, context, &area, index, key, item.Data, &item);
+          };
     values.fillLocals = [&](QEN::ScriptContext& scriptContext) {
         QEN::StrongPtr<Control> current = self.lock();
         auto* owned = dynamic_cast<GraphicListbox*>(current.Ptr());
@@ -321,12 +321,12 @@ void DatalessListboxEventHandler::RaiseItemEvent(Toolkit::gui_event& base, void*
     Root::Rect area = UnscaleRect(record.rect.x, record.rect.y, record.rect.width, record.rect.height);
     if (record.measure) {
         EventValues values;
-        values.callNative = [&](void* function, const QEN::StrongPtr<Root::Instance>& owner,
-                                const QEN::StrongPtr<Control>& self) {
-            using MeasureFunction
-                = void (*)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control>, Root::Rect*, int32_t);
-            reinterpret_cast<MeasureFunction>(function)(owner, self, &area, index);
-        };
+        values.callNative
+            = [&](void* function, const QEN::StrongPtr<Root::Instance>& owner, const QEN::StrongPtr<Control>& self) {
+                  using MeasureFunction
+                      = void (*)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control>, Root::Rect*, int32_t);
+                  reinterpret_cast<MeasureFunction>(function)(owner, self, &area, index);
+              };
         values.fillLocals = [&](QEN::ScriptContext& scriptContext) {
             scriptContext.Local("Area") = RectVariant(area);
             scriptContext.Local("Index") = Root::Variant(index);
@@ -340,8 +340,8 @@ void DatalessListboxEventHandler::RaiseItemEvent(Toolkit::gui_event& base, void*
         control = nullptr;
         RaiseControlEventWith(record, userData, "GUI.DatalessListbox.MeasureItem", &MeasureItemHolder, values);
         if (!record.is_handled()) {
-            record.rect = Toolkit::gui_rect(ScaleToDevice(area.X), ScaleToDevice(area.Y), ScaleToDevice(area.Width),
-                ScaleToDevice(area.Height));
+            record.rect = Toolkit::gui_rect(
+                ScaleToDevice(area.X), ScaleToDevice(area.Y), ScaleToDevice(area.Width), ScaleToDevice(area.Height));
         }
         return;
     }
@@ -362,12 +362,12 @@ void DatalessListboxEventHandler::RaiseItemEvent(Toolkit::gui_event& base, void*
         list->DrawItemHighlight(false, area, list->Get_SelectedIndex() == index, list->HoveredRow() == index);
     QEN::WeakPtr<Control> self = list->GetThis();
     EventValues values;
-    values.callNative = [&](void* function, const QEN::StrongPtr<Root::Instance>& owner,
-                            const QEN::StrongPtr<Control>& self) {
-        using DrawFunction = void (*)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control>,
-            QEN::StrongPtr<RenderContext>, const Root::Rect*, int32_t);
-        reinterpret_cast<DrawFunction>(function)(owner, self, context, &area, index);
-    };
+    values.callNative
+        = [&](void* function, const QEN::StrongPtr<Root::Instance>& owner, const QEN::StrongPtr<Control>& self) {
+              using DrawFunction = void (*)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control>,
+                  QEN::StrongPtr<RenderContext>, const Root::Rect*, int32_t);
+              reinterpret_cast<DrawFunction>(function)(owner, self, context, &area, index);
+          };
     values.fillLocals = [&](QEN::ScriptContext& scriptContext) {
         scriptContext.Local("RenderContext") = Root::Variant(QEN::StrongPtr<QEN::Abstract>(context));
         scriptContext.Local("Area") = RectVariant(area);
@@ -413,12 +413,12 @@ void NotebookEventHandler::RaiseRemoved(Toolkit::gui_index_event& record, void* 
     notebook->Func_DestroyTab(index);
     const bool wasActive = index == active;
     EventValues values;
-    values.callNative = [&](void* function, const QEN::StrongPtr<Root::Instance>& owner,
-                            const QEN::StrongPtr<Control>& self) {
-        using RemovedFunction = void (*)(
-            QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control>, int32_t, String, QEN::StrongPtr<QEN::Abstract>, bool);
-        reinterpret_cast<RemovedFunction>(function)(owner, self, index, text, data, wasActive);
-    };
+    values.callNative
+        = [&](void* function, const QEN::StrongPtr<Root::Instance>& owner, const QEN::StrongPtr<Control>& self) {
+              using RemovedFunction = void (*)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control>, int32_t, String,
+                  QEN::StrongPtr<QEN::Abstract>, bool);
+              reinterpret_cast<RemovedFunction>(function)(owner, self, index, text, data, wasActive);
+          };
     values.fillLocals = [&](QEN::ScriptContext& scriptContext) {
         scriptContext.Local("Index") = Root::Variant(index);
         scriptContext.Local("Text") = Root::Variant(text);

@@ -30,7 +30,8 @@ class RenderContext;
 // what callNative passes on; a script gets the named values that fillLocals puts into its context (after the run,
 // readLocals may take values back from it).
 struct EventValues {
-    std::function<void(void* function, const QEN::StrongPtr<Root::Instance>& owner, const QEN::StrongPtr<Control>& self)>
+    std::function<void(
+        void* function, const QEN::StrongPtr<Root::Instance>& owner, const QEN::StrongPtr<Control>& self)>
         callNative;
     std::function<void(QEN::ScriptContext& context)> fillLocals;
     std::function<void(QEN::ScriptContext& context)> readLocals;

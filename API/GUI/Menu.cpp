@@ -6,11 +6,11 @@
 #include "API/GUI/Menubar.h"
 #include "API/GUI/ToolbarTool.h"
 #include "API/GUI/Window.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/script/Script.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
+#include "Root/RootEnums.gen.h"
 #include "Toolkit/Menu.h"
 
 namespace GUI {

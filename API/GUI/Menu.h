@@ -2,9 +2,9 @@
 // its toolkit item; from then on Checked, Visible and Enabled go through to the item and are read back from it.
 #pragma once
 
-#include "GUI/GUIEnums.gen.h"
 #include "API/Root/resources/Instance.h"
 #include "API/Root/values/Vector2.h"
+#include "GUI/GUIEnums.gen.h"
 
 namespace Toolkit {
 class gui_menu;

@@ -44,15 +44,15 @@ void MenuEventHandler::RaiseMenuClicked(Toolkit::gui_mouse_event& record, void* 
             return;
         }
         const ItemEventValues values { chosen->MenuID, chosen->Text, chosen->Data };
-        if (RaiseItemEvent(*bar, bar->GetOwnerEngine(), "GUI.Menubar.MenuClicked", bar->evt_MenuClicked, &values,
-                barGone)
+        if (RaiseItemEvent(
+                *bar, bar->GetOwnerEngine(), "GUI.Menubar.MenuClicked", bar->evt_MenuClicked, &values, barGone)
             == ItemRaise::Cancelled) {
             record.set_handled();
             return;
         }
     }
-    if (RaiseItemEvent(*chosen, chosen->GetOwnerEngine(), "GUI.Menu.Clicked", chosen->evt_Clicked, nullptr,
-            [] { return false; })
+    if (RaiseItemEvent(
+            *chosen, chosen->GetOwnerEngine(), "GUI.Menu.Clicked", chosen->evt_Clicked, nullptr, [] { return false; })
         == ItemRaise::Cancelled)
         record.set_handled();
 }

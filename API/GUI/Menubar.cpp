@@ -7,7 +7,6 @@
 #include "API/GUI/ToolbarIcons.h"
 #include "API/GUI/ToolbarTool.h"
 #include "API/GUI/Window.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/script/Script.h"
 #include "API/Root/system/RunFunctions.h"
@@ -16,6 +15,7 @@
 #include "Base/Log.h"
 #include "Base/Serial.h"
 #include "Base/SerialTemplates.h"
+#include "Root/RootEnums.gen.h"
 #include "Toolkit/Menu.h"
 #include "Toolkit/MenuBar.h"
 #include "Toolkit/PopupMenu.h"
@@ -312,8 +312,7 @@ void Menubar::Serialize(QEN::Serial* serial)
         if (changed)
             Set_Menus(entries);
     }
-    serial->SerializePointer(
-        "Event_MenuClicked", &evt_MenuClicked, Root::Script::sType.lock(), &NewEventScript, false);
+    serial->SerializePointer("Event_MenuClicked", &evt_MenuClicked, Root::Script::sType.lock(), &NewEventScript, false);
     Control::Serialize(serial);
 }
 

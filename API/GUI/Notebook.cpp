@@ -5,7 +5,6 @@
 #include "API/GUI/ControlInternal.h"
 #include "API/GUI/ListEventHandlers.h"
 #include "API/GUI/RFFont.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/resources/Font.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/script/Script.h"
@@ -14,6 +13,7 @@
 #include "Base/Log.h"
 #include "Base/Serial.h"
 #include "Base/SerialTemplates.h"
+#include "Root/RootEnums.gen.h"
 #include "Toolkit/Notebook.h"
 
 #include <memory>

@@ -28,7 +28,8 @@ QEN::StrongPtr<Root::Image> Resolve(QEN::WeakPtr<Root::Image>& handle)
     QEN::StrongPtr<Root::Image> image = handle.lock();
     if (!image || !image->Is_Placeholder())
         return image;
-    QEN::StrongPtr<Root::Resource> found = Root::Resource::Func_FindURI(image->GetURI(), image->UnresolvedDomain.lock());
+    QEN::StrongPtr<Root::Resource> found
+        = Root::Resource::Func_FindURI(image->GetURI(), image->UnresolvedDomain.lock());
     if (!found || found->Is_Placeholder() || !dynamic_cast<Root::Image*>(found.Ptr()))
         return image;
     image = QEN::StaticCast<Root::Image>(found);
@@ -107,7 +108,11 @@ QEN::StrongPtr<Picture> Picture::Func__New()
     return picture;
 }
 
-Picture::Picture(const Picture& other) : Control(other), Image(other.Image) { }
+Picture::Picture(const Picture& other)
+    : Control(other)
+    , Image(other.Image)
+{
+}
 
 Picture& Picture::operator=(const Picture& other)
 {
@@ -173,8 +178,8 @@ void Picture::Apply()
         const Root::Vector2 size = Get_Size().ScaleDpi();
         const Root::Vector2 imageSize = image->Get_Size();
         if (imageSize.X > 0.0f && imageSize.Y > 0.0f)
-            parameters.Scale = Root::Vector2(
-                parameters.Scale.X * size.X / imageSize.X, parameters.Scale.Y * size.Y / imageSize.Y);
+            parameters.Scale
+                = Root::Vector2(parameters.Scale.X * size.X / imageSize.X, parameters.Scale.Y * size.Y / imageSize.Y);
     }
     QEN::StrongPtr<Root::Image> shown = format->Func_ManipulateImage(parameters);
     QEN::StrongPtr<RFImage> shownFormat = shown ? RFImage::Of(shown) : nullptr;

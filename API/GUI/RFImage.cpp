@@ -28,7 +28,10 @@ const char* const kFileFilters = "Image/Vector Files (*.png;*.svg;*.bmp)|*.png;*
 // Writes into a byte string that grows to take every write; reading is there for completeness.
 class StringImageStream final : public Toolkit::gui_stream {
 public:
-    explicit StringImageStream(String& data) : m_data(data) { }
+    explicit StringImageStream(String& data)
+        : m_data(data)
+    {
+    }
 
     int32_t seek(int32_t position) override
     {
@@ -152,9 +155,8 @@ int32_t RFImage::Func_Import(const FormatHandle& source)
         return Root::FormatFailed;
     const TypeHandle sourceType = TypeOf(source);
     auto* files = TypeIsA<Root::RFFilenames>(sourceType) ? dynamic_cast<Root::RFFilenames*>(source.Ptr()) : nullptr;
-    auto* memory = !files && TypeIsA<Root::RFMemoryFiles>(sourceType)
-        ? dynamic_cast<Root::RFMemoryFiles*>(source.Ptr())
-        : nullptr;
+    auto* memory = !files && TypeIsA<Root::RFMemoryFiles>(sourceType) ? dynamic_cast<Root::RFMemoryFiles*>(source.Ptr())
+                                                                      : nullptr;
     const bool placeholder = !files && !memory && TypeIsA<Root::RFNull>(sourceType);
     if (!files && !memory && !placeholder)
         return Root::FormatFailed;

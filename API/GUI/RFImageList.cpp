@@ -29,8 +29,8 @@ bool RFImageList::Func_CanImport(const TypeHandle& sourceType)
 int32_t RFImageList::Func_Import(const FormatHandle& source)
 {
     QEN::CheckPointer(source);
-    auto* memory = TypeIsA<Root::RFMemoryFiles>(TypeOf(source)) ? dynamic_cast<Root::RFMemoryFiles*>(source.Ptr())
-                                                                  : nullptr;
+    auto* memory
+        = TypeIsA<Root::RFMemoryFiles>(TypeOf(source)) ? dynamic_cast<Root::RFMemoryFiles*>(source.Ptr()) : nullptr;
     if (!memory || memory->Files.size() != 1)
         return Root::FormatFailed;
     Root::StreamMemory stream(memory->Files[0].Stream.Get_Data());
@@ -78,8 +78,8 @@ int32_t RFImageList::Func_Export(const FormatHandle& destination)
     for (QEN::StrongPtr<Root::Image> image : Images) {
         String bytes;
         if (image && image->Is_Placeholder()) {
-            QEN::StrongPtr<Root::Resource> found = Root::Resource::Func_FindURI(image->GetURI(),
-                image->UnresolvedDomain.lock());
+            QEN::StrongPtr<Root::Resource> found
+                = Root::Resource::Func_FindURI(image->GetURI(), image->UnresolvedDomain.lock());
             image = found && !found->Is_Placeholder() && dynamic_cast<Root::Image*>(found.Ptr())
                 ? QEN::StaticCast<Root::Image>(found)
                 : nullptr;

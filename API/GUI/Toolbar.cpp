@@ -5,13 +5,13 @@
 #include "API/GUI/ControlInternal.h"
 #include "API/GUI/ToolbarEventHandler.h"
 #include "API/GUI/ToolbarIcons.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/script/Script.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
 #include "Base/SerialTemplates.h"
+#include "Root/RootEnums.gen.h"
 #include "Toolkit/Tool.h"
 #include "Toolkit/Toolbar.h"
 
@@ -96,8 +96,7 @@ QEN::StrongPtr<Root::Image> Toolbar::BuildTool(ToolbarTool& tool, const Root::Im
 {
     QEN::StrongPtr<Root::Image> image = PrepareIconImage(tool.Icon);
     QEN::StrongPtr<Root::Image> rendered = RenderIcon(image, parameters);
-    auto native = std::make_unique<Toolkit::gui_tool>(
-        ToolkitToolKind(tool.Style), tool.Text, IconPixels(rendered), 0);
+    auto native = std::make_unique<Toolkit::gui_tool>(ToolkitToolKind(tool.Style), tool.Text, IconPixels(rendered), 0);
     if (tool.Style != ToolbarTool::Enum_ToolbarToolStyle::E_Separator)
         native->set_tooltip(tool.TooltipText);
     tool.SetNativeTool(nullptr);
@@ -118,21 +117,22 @@ void Toolbar::WaitForIcon(
     const QEN::StrongPtr<Root::Image>& image, const Root::ImageParameters& parameters, Toolkit::gui_tool* native)
 {
     QEN::WeakPtr<Toolbar> self = GetThis();
-    WhenIconReady(kToolsSource, kToolsLine, image, [self, parameters, native](const QEN::StrongPtr<Root::Image>& ready) {
-        QEN::StrongPtr<Toolbar> toolbar = self.lock();
-        if (!toolbar || !toolbar->Handle)
-            return;
-        // The tool may have been built again, or have left the toolbar, since.
-        for (const ToolHandle& tool : toolbar->Tools) {
-            if (!tool || tool->GetNativeTool() != native)
-                continue;
-            if (QEN::StrongPtr<Root::Image> rendered = RenderIcon(ready, parameters)) {
-                tool->SetRenderedIcon(rendered);
-                native->set_icon(IconPixels(rendered));
+    WhenIconReady(
+        kToolsSource, kToolsLine, image, [self, parameters, native](const QEN::StrongPtr<Root::Image>& ready) {
+            QEN::StrongPtr<Toolbar> toolbar = self.lock();
+            if (!toolbar || !toolbar->Handle)
+                return;
+            // The tool may have been built again, or have left the toolbar, since.
+            for (const ToolHandle& tool : toolbar->Tools) {
+                if (!tool || tool->GetNativeTool() != native)
+                    continue;
+                if (QEN::StrongPtr<Root::Image> rendered = RenderIcon(ready, parameters)) {
+                    tool->SetRenderedIcon(rendered);
+                    native->set_icon(IconPixels(rendered));
+                }
+                return;
             }
-            return;
-        }
-    });
+        });
 }
 
 // ---- Tools ----

@@ -58,8 +58,8 @@ protected:
 private:
     // Builds the tool's toolkit tool at the end of the toolkit toolbar; answers the icon image still loading.
     QEN::StrongPtr<Root::Image> BuildTool(ToolbarTool& tool, const Root::ImageParameters& parameters);
-    void WaitForIcon(const QEN::StrongPtr<Root::Image>& image, const Root::ImageParameters& parameters,
-        Toolkit::gui_tool* native);
+    void WaitForIcon(
+        const QEN::StrongPtr<Root::Image>& image, const Root::ImageParameters& parameters, Toolkit::gui_tool* native);
     // Before the toolkit toolbar goes, its tools leave it, so none forwards to it or outlives it there.
     void DetachTools();
 };

@@ -4,7 +4,6 @@
 
 #include "API/GUI/Toolbar.h"
 #include "API/GUI/ToolbarTool.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/resources/Resource.h"
@@ -14,8 +13,9 @@
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
-#include "GUI/GUIHandles.gen.h"
 #include "Engine/ScriptContext.h"
+#include "GUI/GUIHandles.gen.h"
+#include "Root/RootEnums.gen.h"
 #include "Toolkit/Event.h"
 
 namespace GUI {
@@ -45,8 +45,8 @@ void RunItemHandler(const QEN::StrongPtr<Root::Script>& script, Root::Instance& 
     auto* objectResource = dynamic_cast<Root::ObjectResource*>(resource.Ptr());
     QEN::StrongPtr<Root::APINode> classNode = objectResource ? objectResource->Get_ClassNode() : nullptr;
     const bool hadEngine = QEN::gEngine != nullptr;
-    QEN::ScriptContext context = QEN::ScriptContext::Create(engine, classNode, sender.GetThis(), node, script,
-        QEN::StrongPtr<QEN::Abstract>(owner));
+    QEN::ScriptContext context = QEN::ScriptContext::Create(
+        engine, classNode, sender.GetThis(), node, script, QEN::StrongPtr<QEN::Abstract>(owner));
     if (values) {
         context.Local("ID") = Root::Variant(values->id);
         context.Local("Text") = Root::Variant(values->text);
@@ -152,8 +152,8 @@ void ToolbarEventHandler::RaiseSelected(Toolkit::gui_tool_event& record, void* u
         return;
     }
     const ItemEventValues values { tool->ToolID, tool->Get_Text(), tool->Data };
-    if (RaiseItemEvent(*toolbar, toolbar->GetOwnerEngine(), "GUI.Toolbar.Selected", toolbar->evt_Selected, &values,
-            toolbarGone)
+    if (RaiseItemEvent(
+            *toolbar, toolbar->GetOwnerEngine(), "GUI.Toolbar.Selected", toolbar->evt_Selected, &values, toolbarGone)
         == ItemRaise::Cancelled)
         record.set_handled();
 }

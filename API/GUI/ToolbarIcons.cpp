@@ -46,7 +46,8 @@ Root::ImageParameters IconParameters(const Root::Color& tint, float scale)
     return parameters;
 }
 
-QEN::StrongPtr<Root::Image> RenderIcon(const QEN::StrongPtr<Root::Image>& image, const Root::ImageParameters& parameters)
+QEN::StrongPtr<Root::Image> RenderIcon(
+    const QEN::StrongPtr<Root::Image>& image, const Root::ImageParameters& parameters)
 {
     if (!image)
         return nullptr;

@@ -25,7 +25,8 @@ QEN::StrongPtr<Root::Image> PrepareIconImage(QEN::WeakPtr<Root::Image>& referenc
 Root::ImageParameters IconParameters(const Root::Color& tint, float scale);
 
 // The tinted and scaled copy of a loaded image; null when the image has no GUI format yet.
-QEN::StrongPtr<Root::Image> RenderIcon(const QEN::StrongPtr<Root::Image>& image, const Root::ImageParameters& parameters);
+QEN::StrongPtr<Root::Image> RenderIcon(
+    const QEN::StrongPtr<Root::Image>& image, const Root::ImageParameters& parameters);
 
 // The pixels of a rendered copy, which keeps them alive.
 Toolkit::gui_image* IconPixels(const QEN::StrongPtr<Root::Image>& rendered);

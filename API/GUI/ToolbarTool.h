@@ -2,8 +2,8 @@
 // state goes through to that tool and is read back from it.
 #pragma once
 
-#include "GUI/GUIEnums.gen.h"
 #include "API/Root/resources/Instance.h"
+#include "GUI/GUIEnums.gen.h"
 
 namespace Toolkit {
 class gui_tool;

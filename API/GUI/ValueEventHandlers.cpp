@@ -7,7 +7,6 @@
 #include "API/GUI/Slider.h"
 #include "API/GUI/Textbox.h"
 #include "API/GUI/Toggle.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/script/Script.h"
@@ -17,6 +16,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
+#include "Root/RootEnums.gen.h"
 
 namespace GUI {
 

@@ -84,8 +84,7 @@ public:
     QEN::WeakPtr<Root::Image> Icon;
     Enum_DisplayState Display = Enum_DisplayState::E_Normal;
     QEN::StrongPtr<Root::APINode> API;
-    QEN::StrongPtr<Root::Script> Event_Created, Event_Opened, Event_Shown, Event_Hidden, Event_Closed,
-        Event_Destroyed;
+    QEN::StrongPtr<Root::Script> Event_Created, Event_Opened, Event_Shown, Event_Hidden, Event_Closed, Event_Destroyed;
 
 protected:
     Window() = default;

@@ -2,7 +2,6 @@
 // script) on the window's own engine, and the linked handler.
 #include "API/GUI/Window.h"
 
-#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/script/Script.h"
@@ -12,6 +11,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
+#include "Root/RootEnums.gen.h"
 
 namespace GUI {
 

@@ -29,8 +29,8 @@ QEN::StrongPtr<Control> AsControl(const QEN::StrongPtr<QEN::Abstract>& object)
 bool AnyWindowResourceLoading()
 {
     QEN::StrongPtr<Root::APINode> windowResourceType = WindowResource::sType.lock();
-    for (const QEN::WeakPtr<Root::Resource>& handle : QEN::Array<QEN::WeakPtr<Root::Resource>>(
-             Root::SystemInfo::Resources)) {
+    for (const QEN::WeakPtr<Root::Resource>& handle :
+        QEN::Array<QEN::WeakPtr<Root::Resource>>(Root::SystemInfo::Resources)) {
         QEN::StrongPtr<Root::Resource> resource = handle.lock();
         QEN::StrongPtr<Root::APINode> type = QEN::CheckPointer(resource)->GetType(false).lock();
         if (QEN::CheckPointer(type)->Func_IsA(windowResourceType) && !resource->Get_Finished())
@@ -118,8 +118,7 @@ void WindowResource::Func_Finish(const ObjectHandle& object)
     window->ScriptEngine = QEN::gEngine;
     window->Set_Visible(false);
     QEN::StrongPtr<Root::Project> project = Root::SystemInfo::Get_AppProject().lock();
-    QEN::StrongPtr<Root::Config> config
-        = QEN::CheckPointer(project)->Func_GetPluginConfig(Config::sType.lock(), true);
+    QEN::StrongPtr<Root::Config> config = QEN::CheckPointer(project)->Func_GetPluginConfig(Config::sType.lock(), true);
     const auto* gui = dynamic_cast<const Config*>(QEN::CheckPointer(config));
     if (!gui || gui->StartingWindow.lock().Ptr() != this)
         return;

@@ -124,8 +124,8 @@ bool ConnectionHTTP::Func_Connect(
     Hostname = hostnameText.empty() ? addressText : hostnameText;
     const int32_t used = port != 0 ? port : secure ? 443 : 80;
     m_NextAttempt = Now() + kRetryNanoseconds;
-    const auto protocol = secure ? ConnectionRaw::Enum_ConnectionProtocol::E_TLS
-                                 : ConnectionRaw::Enum_ConnectionProtocol::E_TCP;
+    const auto protocol
+        = secure ? ConnectionRaw::Enum_ConnectionProtocol::E_TLS : ConnectionRaw::Enum_ConnectionProtocol::E_TCP;
     Connecting = ConnectionTCP->Func_Connect(addressText, used, protocol, certificateText, Hostname);
     return Connecting;
 }
@@ -214,7 +214,8 @@ void ConnectionHTTP::ReceiveResponses(bool closed)
             m_ResponseStarted = true;
             request->ResponseText.clear();
         }
-        const char* data = size > offset ? reinterpret_cast<const char*>(raw.BufferReceive.GetRawData(offset, size - offset)) : "";
+        const char* data
+            = size > offset ? reinterpret_cast<const char*>(raw.BufferReceive.GetRawData(offset, size - offset)) : "";
         const HttpResponseReader::Result result = m_Response.Read(data, size - offset, closed, request->ResponseText);
         if (m_Response.HeaderFound())
             KeepAlive = m_Response.KeepAlive();

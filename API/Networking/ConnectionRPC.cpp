@@ -46,7 +46,8 @@ public:
         uint8_t raw[4];
         if (!Take(raw, 4))
             return false;
-        value = int32_t(uint32_t(raw[0]) | (uint32_t(raw[1]) << 8) | (uint32_t(raw[2]) << 16) | (uint32_t(raw[3]) << 24));
+        value
+            = int32_t(uint32_t(raw[0]) | (uint32_t(raw[1]) << 8) | (uint32_t(raw[2]) << 16) | (uint32_t(raw[3]) << 24));
         return true;
     }
     bool ReadBytes(int32_t count, String& out)
@@ -150,12 +151,11 @@ ConnectionRPC& ConnectionRPC::operator=(const ConnectionRPC& other)
 
 bool ConnectionRPC::operator==(const ConnectionRPC& other) const
 {
-    if (!EqualsConnection(other) || Clients != other.Clients || Hosting != other.Hosting
-        || Connected != other.Connected || !SameHandle(ConnectionTCP, other.ConnectionTCP)
-        || !SameHandle(ConnectionUDP, other.ConnectionUDP) || SentSequences != other.SentSequences
-        || ReceivedSequences != other.ReceivedSequences || CanUDP != other.CanUDP
-        || AcceptedConnection != other.AcceptedConnection || TimeLastSent != other.TimeLastSent
-        || PendingResourcesSend != other.PendingResourcesSend
+    if (!EqualsConnection(other) || Clients != other.Clients || Hosting != other.Hosting || Connected != other.Connected
+        || !SameHandle(ConnectionTCP, other.ConnectionTCP) || !SameHandle(ConnectionUDP, other.ConnectionUDP)
+        || SentSequences != other.SentSequences || ReceivedSequences != other.ReceivedSequences
+        || CanUDP != other.CanUDP || AcceptedConnection != other.AcceptedConnection
+        || TimeLastSent != other.TimeLastSent || PendingResourcesSend != other.PendingResourcesSend
         || PendingResourcesReceive != other.PendingResourcesReceive || Domain != other.Domain
         || ManagedResources.size() != other.ManagedResources.size())
         return false;

@@ -4,9 +4,9 @@
 
 #include "API/Networking/Connection.h"
 #include "API/Networking/ConnectionRaw.h"
-#include "Networking/NetworkingEnums.gen.h"
 #include "API/Networking/PendingResource.h"
 #include "Base/StreamMemory.h"
+#include "Networking/NetworkingEnums.gen.h"
 
 #include <map>
 
@@ -54,7 +54,8 @@ public:
     bool Func_SendRPC(
         const QEN::StrongPtr<Root::APINode>& function, Root::Stream& arguments, const Root::StreamMemory& metadata);
     // Takes at most one message from raw, which belongs to connection, and acts on it.
-    void Func_ProcessConnection(const QEN::StrongPtr<ConnectionRPC>& connection, const QEN::StrongPtr<ConnectionRaw>& raw);
+    void Func_ProcessConnection(
+        const QEN::StrongPtr<ConnectionRPC>& connection, const QEN::StrongPtr<ConnectionRaw>& raw);
 
     // Gives the node its network id (in registration order unless the description preset one) and enters it in
     // NetworkFunctions; an id taken twice stops the process.
@@ -96,7 +97,8 @@ public:
     void Func__InsertAt_Clients(int32_t index, const QEN::StrongPtr<ConnectionRPC>& client);
     void Func__SetAt_Clients(int32_t index, const QEN::StrongPtr<ConnectionRPC>& client);
     void Func__SetAt_ManagedResources(int32_t index, const QEN::WeakPtr<Root::Resource>& resource);
-    void Func__Insert_ManagedResources(const QEN::WeakPtr<Root::Resource>& before, const QEN::WeakPtr<Root::Resource>& item);
+    void Func__Insert_ManagedResources(
+        const QEN::WeakPtr<Root::Resource>& before, const QEN::WeakPtr<Root::Resource>& item);
 
     ConnectionRPC& operator=(const ConnectionRPC& other);
     bool operator==(const ConnectionRPC& other) const;

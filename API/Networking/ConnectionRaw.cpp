@@ -107,11 +107,11 @@ bool ConnectionRaw::operator==(const ConnectionRaw& other) const
         && Listening == other.Listening && BufferSend == other.BufferSend && BufferReceive == other.BufferReceive
         && BufferSendOffset == other.BufferSendOffset && BufferSendLastSize == other.BufferSendLastSize
         && BufferReceiveOffset == other.BufferReceiveOffset && BufferSendChunks == other.BufferSendChunks
-        && m_Socket == other.m_Socket && m_Tls == other.m_Tls && m_Address == other.m_Address && RelaySend == other.RelaySend
-        && RelayReceive == other.RelayReceive && StatusReceive == other.StatusReceive && StatusSend == other.StatusSend
-        && StatusError == other.StatusError && ReceivedMessageID == other.ReceivedMessageID
-        && ReceivedMessageData == other.ReceivedMessageData && TotalBytesSent == other.TotalBytesSent
-        && TotalBytesReceived == other.TotalBytesReceived;
+        && m_Socket == other.m_Socket && m_Tls == other.m_Tls && m_Address == other.m_Address
+        && RelaySend == other.RelaySend && RelayReceive == other.RelayReceive && StatusReceive == other.StatusReceive
+        && StatusSend == other.StatusSend && StatusError == other.StatusError
+        && ReceivedMessageID == other.ReceivedMessageID && ReceivedMessageData == other.ReceivedMessageData
+        && TotalBytesSent == other.TotalBytesSent && TotalBytesReceived == other.TotalBytesReceived;
 }
 
 String ConnectionRaw::Endpoint() const
@@ -196,8 +196,8 @@ bool ConnectionRaw::Func_Connect(const String& address, int32_t port, Enum_Conne
     return ConnectAddress(*m_Address);
 }
 
-bool ConnectionRaw::Func_Host(const String& address, int32_t port, Enum_ConnectionProtocol protocol,
-    const String& certificate, const String& key)
+bool ConnectionRaw::Func_Host(
+    const String& address, int32_t port, Enum_ConnectionProtocol protocol, const String& certificate, const String& key)
 {
     Func_Create(protocol);
     Hosting = true;

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "API/Networking/Connection.h"
-#include "Networking/NetworkingEnums.gen.h"
 #include "API/Networking/SendingChunk.h"
 #include "Base/Log.h"
-#include "Root/RootEnums.gen.h"
 #include "Base/StreamMemory.h"
+#include "Networking/NetworkingEnums.gen.h"
 #include "Platform/Socket.h"
+#include "Root/RootEnums.gen.h"
 
 #include <memory>
 #include <optional>

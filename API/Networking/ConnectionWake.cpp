@@ -68,7 +68,8 @@ void ConnectionRaw::SendFlushScope::Flush()
 bool CollectWakeSockets(std::vector<Platform::SocketWait>& sockets)
 {
     for (ConnectionRPC* rpc : ConnectionRPC::Live()) {
-        if (rpc->HasTicked() && rpc->Connected && (HasWholeFrame(rpc->ConnectionTCP.Ptr()) || HasWholeFrame(rpc->ConnectionUDP.Ptr())))
+        if (rpc->HasTicked() && rpc->Connected
+            && (HasWholeFrame(rpc->ConnectionTCP.Ptr()) || HasWholeFrame(rpc->ConnectionUDP.Ptr())))
             return true;
     }
     for (ConnectionRaw* raw : ConnectionRaw::Live()) {

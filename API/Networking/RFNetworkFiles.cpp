@@ -401,8 +401,8 @@ void RFNetworkFiles::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
 
 bool RFNetworkFiles::operator==(const RFNetworkFiles& other) const
 {
-    const bool sameConnection = Connection == other.Connection
-        || (Connection && other.Connection && *Connection == *other.Connection);
+    const bool sameConnection
+        = Connection == other.Connection || (Connection && other.Connection && *Connection == *other.Connection);
     return ResourceFormat::operator==(other) && Files == other.Files && sameConnection && ManagedID == other.ManagedID
         && Managed == other.Managed && LocalID == other.LocalID && Creator == other.Creator;
 }

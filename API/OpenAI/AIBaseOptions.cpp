@@ -1,8 +1,8 @@
 // The base options record: construction, comparison and what is stored of it.
 #include "API/OpenAI/AIBaseOptions.h"
 
-#include "OpenAI/OpenAIEnums.gen.h"
 #include "Base/Serial.h"
+#include "OpenAI/OpenAIEnums.gen.h"
 
 namespace OpenAI {
 

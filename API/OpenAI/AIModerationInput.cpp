@@ -1,8 +1,8 @@
 // What is stored of a moderation input.
 #include "API/OpenAI/AIModerationInput.h"
 
-#include "OpenAI/OpenAIEnums.gen.h"
 #include "Base/Serial.h"
+#include "OpenAI/OpenAIEnums.gen.h"
 
 namespace OpenAI {
 

@@ -3,16 +3,16 @@
 
 #include "API/GUI/RFImage.h"
 #include "API/Networking/RequestResult.h"
-#include "OpenAI/OpenAIEnums.gen.h"
+#include "API/OpenAI/OpenAIWireName.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/resources/RFMemoryFiles.h"
 #include "API/Root/resources/ResourceMemoryFile.h"
 #include "API/Root/text/Text.h"
 #include "API/Root/variant/Variant.h"
-#include "API/OpenAI/OpenAIWireName.h"
 #include "Base/Assert.h"
 #include "Base/Base64.h"
 #include "Base/Log.h"
+#include "OpenAI/OpenAIEnums.gen.h"
 
 namespace OpenAI {
 

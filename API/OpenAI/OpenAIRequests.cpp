@@ -2,10 +2,10 @@
 #include "API/OpenAI/OpenAIInternal.h"
 
 #include "API/Networking/RequestResult.h"
-#include "OpenAI/OpenAIEnums.gen.h"
-#include "API/Root/variant/Variant.h"
 #include "API/OpenAI/OpenAIWireName.h"
+#include "API/Root/variant/Variant.h"
 #include "Base/EnumNames.h"
+#include "OpenAI/OpenAIEnums.gen.h"
 
 namespace OpenAI {
 

@@ -1,10 +1,10 @@
 // OpenGL::Config: the module's plug-in configuration: which virtual-reality runtimes a render window may use.
 #pragma once
 
-#include "OpenGL/OpenGLEnums.gen.h"
 #include "API/Root/project/Config.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
+#include "OpenGL/OpenGLEnums.gen.h"
 
 #include <cstdint>
 

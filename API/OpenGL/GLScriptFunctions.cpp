@@ -97,8 +97,7 @@ QEN_GLUE_NAME(NameUniform1f, "OpenGL::Uniform1f")
 constexpr Root::APINode::LuaCallerType kCallUniform1f = kScripted<AdaptorUniform1f, NameUniform1f, 2, int32_t, float>;
 QEN_GLUE_FREE_FUNCTION(AdaptorUniform1i, ScriptUniform1i)
 QEN_GLUE_NAME(NameUniform1i, "OpenGL::Uniform1i")
-constexpr Root::APINode::LuaCallerType kCallUniform1i
-    = kScripted<AdaptorUniform1i, NameUniform1i, 2, int32_t, int32_t>;
+constexpr Root::APINode::LuaCallerType kCallUniform1i = kScripted<AdaptorUniform1i, NameUniform1i, 2, int32_t, int32_t>;
 
 // The names come as a table; the count never reaches past it.
 int LuaDeleteTextures(lua_State* state, void*)

@@ -42,8 +42,8 @@ int32_t Func_TexImage2D(int32_t target, int32_t level, int32_t internalFormat, i
         return int32_t(GL_INVALID_OPERATION);
     GLGuardBefore(kBeforeUpload);
     GLGuardAfter(kBeforeUpload);
-    glTexImage2D(GLTarget(target), level, GLint(GLFormat(internalFormat)), width, height, border,
-        GLFormat(pixelFormat), GLType(type), pixels);
+    glTexImage2D(GLTarget(target), level, GLint(GLFormat(internalFormat)), width, height, border, GLFormat(pixelFormat),
+        GLType(type), pixels);
     return int32_t(glGetError());
 }
 
@@ -95,7 +95,8 @@ QEN::StrongPtr<Root::Image> Func_CreateTexture(
         pixels.resize(size_t(textureWidth) * size_t(textureHeight) * channels);
         const bool zero = clearColor == Root::Color(0, 0, 0, 0);
         const bool white = clearColor == Root::Color(255, 255, 255, 255)
-            || (rgb && Root::Color(clearColor.Red, clearColor.Green, clearColor.Blue, 255)
+            || (rgb
+                && Root::Color(clearColor.Red, clearColor.Green, clearColor.Blue, 255)
                     == Root::Color(255, 255, 255, 255));
         if (zero || white) {
             std::fill(pixels.begin(), pixels.end(), zero ? 0 : 255);

@@ -65,7 +65,11 @@ const uint8_t* ModelMemoryFileBytes(Root::RFMemoryFiles& memory, size_t index, i
 // Reads an effect file's bytes in place; a read past the end reads nothing.
 class ModelEffectFileReader final : public ParticleEffects::FileReader {
 public:
-    ModelEffectFileReader(const uint8_t* data, int64_t size) : m_data(data), m_size(size) { }
+    ModelEffectFileReader(const uint8_t* data, int64_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
     size_t Read(void* buffer, size_t size) override;
     void Seek(int64_t position) override { m_offset = position; }
     int64_t GetPosition() const override { return m_offset; }
@@ -89,8 +93,7 @@ public:
 };
 
 // The openers of the two source kinds.
-std::unique_ptr<ParticleEffects::FileReader> OpenEffectDiskFile(
-    ModelImportSource& source, const std::u16string& path);
+std::unique_ptr<ParticleEffects::FileReader> OpenEffectDiskFile(ModelImportSource& source, const std::u16string& path);
 std::unique_ptr<ParticleEffects::FileReader> OpenEffectMemoryFile(
     ModelImportSource& source, const std::u16string& path);
 
@@ -104,12 +107,11 @@ void ConvertModelScene(RFModel& model, const aiScene& scene, ModelImportSource& 
 enum class SpriteTextureResult { NotFound, Found, Delayed };
 // The game module's look-up of a texture in the image list of the sprite that owns a model; until it installs one,
 // models take no textures from sprites.
-using SpriteTextureHook = SpriteTextureResult (*)(
-    Root::Model& owner, const String& name, QEN::StrongPtr<Root::Image>& image);
+using SpriteTextureHook
+    = SpriteTextureResult (*)(Root::Model& owner, const String& name, QEN::StrongPtr<Root::Image>& image);
 inline SpriteTextureHook gSpriteTextureHook = nullptr;
 
 // The image a material's texture name stands for, or empty (with a Warning) when it is found nowhere.
-QEN::StrongPtr<Root::Image> ImportMaterialTexture(
-    const aiScene& scene, ModelImportSource& source, const String& name);
+QEN::StrongPtr<Root::Image> ImportMaterialTexture(const aiScene& scene, ModelImportSource& source, const String& name);
 
 } // namespace OpenGL

@@ -61,8 +61,8 @@ void ModelMemoryIOSystem::Close(Assimp::IOStream* stream)
     delete stream;
 }
 
-Assimp::IOStream* OpenModelDiskFile(ModelFileIOSystem& system, ModelImportSource& source, const char* file,
-    const char* mode)
+Assimp::IOStream* OpenModelDiskFile(
+    ModelFileIOSystem& system, ModelImportSource& source, const char* file, const char* mode)
 {
     // Names come from model files: only what the sandbox accepts is opened (a refusal is logged there).
     const std::optional<String> resolved = Root::Filesystem::ResolvePath(file ? file : "");

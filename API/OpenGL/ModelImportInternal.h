@@ -53,7 +53,10 @@ private:
 class ModelFileGuard {
 public:
     // The guard outlives the importer, whose streams report to it when they close.
-    explicit ModelFileGuard(const String& mainName) : m_mainName(mainName) { }
+    explicit ModelFileGuard(const String& mainName)
+        : m_mainName(mainName)
+    {
+    }
     // The importer whose chosen reader decides which checks a file gets.
     void Watch(const Assimp::Importer& importer) { m_importer = &importer; }
     // The stream, or null (closed through the system) when the file is refused.

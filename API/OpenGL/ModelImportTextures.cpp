@@ -121,8 +121,7 @@ QEN::StrongPtr<Root::Image> AuxImage(ModelImportSource& source, const String& na
 
 } // namespace
 
-QEN::StrongPtr<Root::Image> ImportMaterialTexture(
-    const aiScene& scene, ModelImportSource& source, const String& name)
+QEN::StrongPtr<Root::Image> ImportMaterialTexture(const aiScene& scene, ModelImportSource& source, const String& name)
 {
     if (const aiTexture* embedded = FindEmbedded(scene, name))
         return EmbeddedImage(*embedded);

@@ -37,7 +37,8 @@ template <class T> constexpr uint32_t StoredLimit()
     else if constexpr (std::is_same_v<T, ModelNodeAnimation>)
         return 1864135;
     else {
-        static_assert(std::is_same_v<T, ModelNodeAnimationKeyVector3> || std::is_same_v<T, ModelNodeAnimationKeyVector4>);
+        static_assert(
+            std::is_same_v<T, ModelNodeAnimationKeyVector3> || std::is_same_v<T, ModelNodeAnimationKeyVector4>);
         return 2796202;
     }
 }
@@ -108,8 +109,7 @@ void ModelMeshVertex::Serialize(QEN::Serial* serial)
     SerializeProperty(serial, "Position", this, &ModelMeshVertex::Get_Position, &ModelMeshVertex::Set_Position, origin);
     SerializeProperty(serial, "Normal", this, &ModelMeshVertex::Get_Normal, &ModelMeshVertex::Set_Normal, origin);
     SerializeProperty(serial, "Tangent", this, &ModelMeshVertex::Get_Tangent, &ModelMeshVertex::Set_Tangent, origin);
-    SerializeProperty(
-        serial, "Binormal", this, &ModelMeshVertex::Get_Binormal, &ModelMeshVertex::Set_Binormal, origin);
+    SerializeProperty(serial, "Binormal", this, &ModelMeshVertex::Get_Binormal, &ModelMeshVertex::Set_Binormal, origin);
     SerializeProperty(
         serial, "Texture0", this, &ModelMeshVertex::Get_Texture0, &ModelMeshVertex::Set_Texture0, Root::Vector2());
 }

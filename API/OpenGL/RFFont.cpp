@@ -67,8 +67,8 @@ int32_t RFFont::Func_Export(const FormatHandle&)
 int32_t RFFont::Func_Import(const FormatHandle& source)
 {
     // Scripts reach Import too: a missing or foreign source fails instead of stopping the player.
-    auto* freeType = source && TypeIsA<RFFreeTypeFont>(TypeOf(source)) ? dynamic_cast<RFFreeTypeFont*>(source.Ptr())
-                                                                       : nullptr;
+    auto* freeType
+        = source && TypeIsA<RFFreeTypeFont>(TypeOf(source)) ? dynamic_cast<RFFreeTypeFont*>(source.Ptr()) : nullptr;
     if (!freeType)
         return Root::FormatFailed;
     if (!m_addingCharacters)

@@ -57,16 +57,13 @@ struct FreeTypeSession {
             FT_Done_FreeType(library);
     }
 
-    bool Open(const String& path)
-    {
-        return FT_New_Face(library, path.c_str(), 0, &face) == 0;
-    }
+    bool Open(const String& path) { return FT_New_Face(library, path.c_str(), 0, &face) == 0; }
 
     // The bytes must outlive the face: they are the packed file's, held by the source format during the import.
     bool Open(const String& bytes, bool)
     {
-        return FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()), 0,
-                   &face)
+        return FT_New_Memory_Face(
+                   library, reinterpret_cast<const FT_Byte*>(bytes.data()), FT_Long(bytes.size()), 0, &face)
             == 0;
     }
 };
@@ -195,8 +192,8 @@ Rasterized RasterizeGlyph(FreeTypeSession& session, FT_ULong character, FT_Int32
                 FT_Done_Glyph(glyph);
                 return Rasterized::NoStroker;
             }
-            FT_Stroker_Set(stroker, FT_Fixed(style.Outline * 64.0f), FT_STROKER_LINECAP_ROUND,
-                FT_STROKER_LINEJOIN_ROUND, 0);
+            FT_Stroker_Set(
+                stroker, FT_Fixed(style.Outline * 64.0f), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
             FT_Glyph_Stroke(&glyph, stroker, true);
             FT_Stroker_Done(stroker);
         }
@@ -398,8 +395,8 @@ int32_t RFFreeTypeFont::Func_Import(const FormatHandle& source)
         const FT_Glyph_Metrics& glyph = session.face->glyph->metrics;
         FreeTypeFontGlyph record;
         record.Character = character;
-        record.PaintArea = Root::Rect(float(glyph.horiBearingX) / 64.0f,
-            ascender - float(glyph.horiBearingY) / 64.0f, float(glyph.width) / 64.0f, float(glyph.height) / 64.0f);
+        record.PaintArea = Root::Rect(float(glyph.horiBearingX) / 64.0f, ascender - float(glyph.horiBearingY) / 64.0f,
+            float(glyph.width) / 64.0f, float(glyph.height) / 64.0f);
         record.Advance = float(glyph.horiAdvance) / 64.0f;
         m_characterIndex[character] = int32_t(Glyphs.size());
         Glyphs.push_back(record);

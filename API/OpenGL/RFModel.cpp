@@ -183,9 +183,8 @@ bool RFModel::operator==(const RFModel& other) const
 {
     return Root::ResourceFormat::operator==(other) && Meshes == other.Meshes && Materials == other.Materials
         && Animations == other.Animations && BoneDataOffset == other.BoneDataOffset
-        && BoneDataFinal == other.BoneDataFinal && RootNode == other.RootNode
-        && BoundingBox == other.BoundingBox && Root::ObjectEquals(Thumbnail, other.Thumbnail)
-        && Primed == other.Primed && Effect == other.Effect;
+        && BoneDataFinal == other.BoneDataFinal && RootNode == other.RootNode && BoundingBox == other.BoundingBox
+        && Root::ObjectEquals(Thumbnail, other.Thumbnail) && Primed == other.Primed && Effect == other.Effect;
 }
 
 String RFModel::Get_FileFilters()
@@ -211,9 +210,8 @@ int32_t RFModel::Func_Import(const FormatHandle& source)
 {
     const TypeHandle type = TypeOf(source);
     auto* fileList = TypeIsA<Root::RFFilenames>(type) ? dynamic_cast<Root::RFFilenames*>(source.Ptr()) : nullptr;
-    auto* memory = !fileList && TypeIsA<Root::RFMemoryFiles>(type)
-        ? dynamic_cast<Root::RFMemoryFiles*>(source.Ptr())
-        : nullptr;
+    auto* memory
+        = !fileList && TypeIsA<Root::RFMemoryFiles>(type) ? dynamic_cast<Root::RFMemoryFiles*>(source.Ptr()) : nullptr;
     if (!fileList && !memory)
         return Root::FormatFailed;
     QEN::StrongPtr<Root::Model> owner = QEN::StaticCast<Root::Model>(Resource.lock());

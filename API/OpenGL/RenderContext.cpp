@@ -46,8 +46,7 @@ const DebugFlags& FixedDebugFlags()
 String WindowLine(const char* prefix, GUI::Canvas& canvas)
 {
     Root::Vector2 size = canvas.Get_Size().ScaleDpi();
-    return prefix + canvas.Name + " (" + std::to_string(int32_t(size.X)) + "x" + std::to_string(int32_t(size.Y))
-        + ")";
+    return prefix + canvas.Name + " (" + std::to_string(int32_t(size.X)) + "x" + std::to_string(int32_t(size.Y)) + ")";
 }
 
 const char* GLText(GLenum name)
@@ -167,8 +166,7 @@ void RenderContext::Func_Create()
     QEN::LogDebug(WindowLine("Creating render window: ", *canvas));
 
     QEN::StrongPtr<Root::Project> project = Root::SystemInfo::Get_AppProject().lock();
-    QEN::StrongPtr<Root::Config> config
-        = QEN::CheckPointer(project)->Func_GetPluginConfig(Config::sType.lock(), true);
+    QEN::StrongPtr<Root::Config> config = QEN::CheckPointer(project)->Func_GetPluginConfig(Config::sType.lock(), true);
     auto* openGLConfig = QEN::CheckPointer(QEN::StaticCast<Config>(config));
     QEN::StrongPtr<GUI::Renderer> active = GUI::ActiveRenderer;
     auto* renderer = QEN::CheckPointer(QEN::StaticCast<Renderer>(active));
@@ -245,8 +243,8 @@ void RenderContext::Func_Destroy()
         QEN::StrongPtr<QEN::Abstract> windowCanvas = window->Canvas.lock();
         // A window without a GL context, or whose canvas is gone, is matched by its canvas alone.
         const bool sameCanvas = windowCanvas.Ptr() == static_cast<QEN::Abstract*>(parent.Ptr());
-        const bool sameWindow = parentWindow != 0 && window->WindowContext
-            && window->WindowContext->getWindowHandle() == parentWindow;
+        const bool sameWindow
+            = parentWindow != 0 && window->WindowContext && window->WindowContext->getWindowHandle() == parentWindow;
         if (sameCanvas || sameWindow)
             match = window;
     }
@@ -333,9 +331,10 @@ void RenderContext::UpdateView()
 {
     QEN::StrongPtr<GUI::Renderer> active = GUI::ActiveRenderer;
     auto* renderer = QEN::CheckPointer(QEN::StaticCast<Renderer>(active));
-    renderer->Set_MatrixView(Root::Matrix4x4::Multiply(
-        Root::Matrix4x4::Multiply(Root::Matrix4x4::CreateScaling(Scaling), Root::Matrix4x4::CreateRotationQuaternion(Rotation)),
-        Root::Matrix4x4::CreateTranslation(Translation)));
+    renderer->Set_MatrixView(
+        Root::Matrix4x4::Multiply(Root::Matrix4x4::Multiply(Root::Matrix4x4::CreateScaling(Scaling),
+                                      Root::Matrix4x4::CreateRotationQuaternion(Rotation)),
+            Root::Matrix4x4::CreateTranslation(Translation)));
 }
 
 void RenderContext::Set_Translation(const Root::Vector3& value)

@@ -72,8 +72,9 @@ public:
     // The text from the area's top-left corner, wrapped at its width (0: no wrapping); the top colour on the glyphs'
     // top edges, the bottom colour on their bottom edges. An empty font is the default font.
     void Func_DrawTextEx(const String& text, const Root::Rect& area, const Root::ColorHDR& topColor,
-        const Root::ColorHDR& bottomColor = Root::ColorHDR(0, 0, 0, 0), const QEN::StrongPtr<Root::Font>& font = nullptr,
-        float lineSpacing = 1.0f, float characterSpacing = 1.0f, const QEN::StrongPtr<Shader>& shader = nullptr);
+        const Root::ColorHDR& bottomColor = Root::ColorHDR(0, 0, 0, 0),
+        const QEN::StrongPtr<Root::Font>& font = nullptr, float lineSpacing = 1.0f, float characterSpacing = 1.0f,
+        const QEN::StrongPtr<Shader>& shader = nullptr);
 
     // ---- Models (RenderContextModel.cpp) ----
     void Func_DrawModel(const QEN::StrongPtr<Root::Model>& model, int32_t animation, double time, double speed,

@@ -160,8 +160,8 @@ void RenderContext::Func_Draw3DEllipse(const Root::Vector3& position, const Root
     for (int32_t i = 0; i < pointCount; ++i) {
         const float angle = float(i) / float(pointCount - 1) * 3.1415927f * 2.0f;
         const double wide = double(angle);
-        outline[size_t(i)] = Root::Vector3(float(std::cos(wide) * double(size.X) * 0.5),
-            float(std::sin(wide) * double(size.Y) * 0.5), 0.0f);
+        outline[size_t(i)] = Root::Vector3(
+            float(std::cos(wide) * double(size.X) * 0.5), float(std::sin(wide) * double(size.Y) * 0.5), 0.0f);
     }
     // The polygon may draw through a derived class that keeps the list: hand it a copy.
     const QEN::Array<Root::Vector3> points = outline;
@@ -179,8 +179,8 @@ void RenderContext::Func_Draw3DBox(const Root::Vector3& position, const Root::Ve
     const float hz = size.Z * 0.5f;
     const Root::Vector3 c[8] = { { -hx, -hy, -hz }, { hx, -hy, -hz }, { hx, hy, -hz }, { -hx, hy, -hz },
         { -hx, -hy, hz }, { hx, -hy, hz }, { hx, hy, hz }, { -hx, hy, hz } };
-    const int faces[6][4] = { { 4, 0, 3, 7 }, { 0, 1, 2, 3 }, { 5, 4, 7, 6 }, { 1, 5, 6, 2 }, { 4, 5, 1, 0 },
-        { 3, 2, 6, 7 } };
+    const int faces[6][4]
+        = { { 4, 0, 3, 7 }, { 0, 1, 2, 3 }, { 5, 4, 7, 6 }, { 1, 5, 6, 2 }, { 4, 5, 1, 0 }, { 3, 2, 6, 7 } };
     // The first four faces cover every edge; the last two close a filled box.
     const int count = fillColor.Alpha != 0 ? 6 : 4;
     for (int face = 0; face < count; ++face) {

@@ -38,8 +38,8 @@ void ComputePass(ModelNode& node, const Root::Matrix4x4& parent, int32_t animati
         ComputePass(child, global, animation, time);
 }
 
-void DrawPass(RenderContext& context, Renderer& renderer, RFModel& model, ModelNode& node,
-    const Root::Matrix4x4& world, const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular)
+void DrawPass(RenderContext& context, Renderer& renderer, RFModel& model, ModelNode& node, const Root::Matrix4x4& world,
+    const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular)
 {
     if (!node.MeshIndices.empty()) {
         renderer.Set_MatrixWorld(Root::Matrix4x4::Multiply(node.TransformationGlobal, world));
@@ -140,9 +140,8 @@ void DrawParticleModel(RenderContext& context, Renderer& renderer, RFModel& mode
 {
     if (renderer.CurrentPhase == Phase::E_ShadowMap)
         return;
-    ParticleHost* object = gParticleObjectHost && renderer.CurrentDrawObject
-        ? gParticleObjectHost(renderer.CurrentDrawObject)
-        : nullptr;
+    ParticleHost* object
+        = gParticleObjectHost && renderer.CurrentDrawObject ? gParticleObjectHost(renderer.CurrentDrawObject) : nullptr;
     ParticleHost* scene = object ? object->ParticleScene() : nullptr;
     const Root::Matrix4x4 world = renderer.Get_MatrixWorld();
     if (renderer.CurrentPhase == Phase::E_HitTest) {
@@ -160,9 +159,8 @@ void DrawParticleModel(RenderContext& context, Renderer& renderer, RFModel& mode
     std::shared_ptr<ParticleEffects::Manager>* slot = nullptr;
     if (object && scene) {
         slot = &scene->ParticleManager();
-    } else if (ParticleHost* view = gParticleViewHost && renderer.CurrentView
-                   ? gParticleViewHost(renderer.CurrentView)
-                   : nullptr) {
+    } else if (ParticleHost* view
+        = gParticleViewHost && renderer.CurrentView ? gParticleViewHost(renderer.CurrentView) : nullptr) {
         slot = &view->ParticleManager();
         object = view;
     } else if (!object) {

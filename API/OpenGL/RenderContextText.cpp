@@ -195,7 +195,8 @@ private:
         for (const PendingGlyph& pending : m_word) {
             if (pending.index >= 0) {
                 const FontGlyph& atlasGlyph = m_font.Atlas().Glyphs.at(pending.index);
-                if (atlasGlyph.Canvas && atlasGlyph.Canvas.Ptr() == m_page && m_vertices + 6 <= buffers.positions.size())
+                if (atlasGlyph.Canvas && atlasGlyph.Canvas.Ptr() == m_page
+                    && m_vertices + 6 <= buffers.positions.size())
                     Emit(buffers, *pending.glyph, atlasGlyph);
             }
             m_pen.X += pending.glyph->Advance * m_scaling.X * m_characterSpacing;
@@ -215,8 +216,7 @@ private:
         const float corners[6][2] = { { 0, 0 }, { 0, 1 }, { 1, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
         for (const auto& corner : corners) {
             const size_t at = m_vertices++;
-            buffers.positions[at]
-                = Root::Vector3(corner[0] == 0 ? left : right, corner[1] == 0 ? top : bottom, 0.0f);
+            buffers.positions[at] = Root::Vector3(corner[0] == 0 ? left : right, corner[1] == 0 ? top : bottom, 0.0f);
             buffers.uvs[at] = Root::Vector2(t.X + corner[0] * t.Width, t.Y + corner[1] * t.Height);
             buffers.colors[at] = corner[1] == 0 ? m_top : m_bottom;
         }
@@ -337,8 +337,8 @@ void RenderContext::Func_DrawText(const String& text, const Root::Rect& area, co
     const Root::Color& secondColor, const QEN::StrongPtr<Root::Font>& font)
 {
     auto wide = [](const Root::Color& c) {
-        return Root::ColorHDR(float(c.Red) / 255.0f, float(c.Green) / 255.0f, float(c.Blue) / 255.0f,
-            float(c.Alpha) / 255.0f);
+        return Root::ColorHDR(
+            float(c.Red) / 255.0f, float(c.Green) / 255.0f, float(c.Blue) / 255.0f, float(c.Alpha) / 255.0f);
     };
     Func_DrawTextEx(text, area, wide(color), wide(secondColor), font, 1.0f, 1.0f, nullptr);
 }
@@ -358,9 +358,8 @@ void RenderContext::Func_DrawTextEx(const String& text, const Root::Rect& area, 
     QEN::StrongPtr<Root::ImageList> list = fonts.FreeType().GlyphImages;
     QEN::StrongPtr<Root::ResourceFormat> atlasFormat;
     if (list) {
-        atlasFormat = list->Is_Placeholder()
-            ? ResolveFormat(GUI::RFImageAtlas::sType, list, true)
-            : QEN::StrongPtr<Root::ResourceFormat>(list->Get_RFImageAtlas().lock());
+        atlasFormat = list->Is_Placeholder() ? ResolveFormat(GUI::RFImageAtlas::sType, list, true)
+                                             : QEN::StrongPtr<Root::ResourceFormat>(list->Get_RFImageAtlas().lock());
     }
     auto* atlas = dynamic_cast<GUI::RFImageAtlas*>(atlasFormat.Ptr());
     if (!atlas)

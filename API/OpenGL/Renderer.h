@@ -5,7 +5,6 @@
 
 #include "API/GUI/Renderer.h"
 #include "API/OpenGL/HitTestResult.h"
-#include "OpenGL/OpenGLEnums.gen.h"
 #include "API/OpenGL/OpenGLTypeNames.h"
 #include "API/OpenGL/RFShader.h"
 #include "API/OpenGL/RendererWindow.h"
@@ -25,6 +24,7 @@
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/TypeName.h"
+#include "OpenGL/OpenGLEnums.gen.h"
 
 #include <cstdint>
 
@@ -161,8 +161,8 @@ public:
     // Stores one light's uniforms in GlobalShaderUniforms under the element names of the light arrays; lights come
     // in slot order from 0, and slot 0 restarts the shadow count. Needs no GL context.
     virtual void Func_ChangeLight(int32_t index, int32_t type, int32_t shadow, const Root::Vector3& position,
-        const Root::Vector4& orientation, float range, const Root::ColorHDR& color, float attenuation,
-        float spotOuter, float spotInner, const QEN::Array<Root::Matrix4x4>& shadowMatrices,
+        const Root::Vector4& orientation, float range, const Root::ColorHDR& color, float attenuation, float spotOuter,
+        float spotInner, const QEN::Array<Root::Matrix4x4>& shadowMatrices,
         const QEN::Array<QEN::StrongPtr<Root::Image>>& shadowTextures);
     // After the last ChangeLight of a set: publishes the light and shadow counts in GlobalShaderDefines (no light
     // at all switches the light loop off) and marks the defines changed.

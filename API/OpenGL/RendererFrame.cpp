@@ -9,7 +9,6 @@
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFTexture.h"
 #include "API/OpenGL/VRBackend.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/resources/Resource.h"
@@ -23,6 +22,7 @@
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
 #include "Platform/GLContext.h"
+#include "Root/RootEnums.gen.h"
 #include "Toolkit/NativeWindow.h"
 #include "Toolkit/Widget.h"
 

@@ -23,8 +23,7 @@ public:
     // Objects that are gone compare as no object; a NaN bound equals nothing.
     bool operator==(const BodyUserDataPositionLimit& other) const
     {
-        return Object.lock().Ptr() == other.Object.lock().Ptr() && Minimum == other.Minimum
-            && Maximum == other.Maximum;
+        return Object.lock().Ptr() == other.Object.lock().Ptr() && Minimum == other.Minimum && Maximum == other.Maximum;
     }
 
     // The limits live only while their contact does: nothing of them is stored.

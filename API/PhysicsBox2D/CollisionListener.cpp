@@ -62,8 +62,8 @@ Stacking StackingOf(Enum_Axis axis, const Side& a, const Side& b)
     Stacking result;
     result.centreDistance = hB - hA;
     result.bLies = hB > hA;
-    result.gap = result.bLies ? LowerFace(axis, boxB) - UpperFace(axis, boxA)
-                              : UpperFace(axis, boxB) - LowerFace(axis, boxA);
+    result.gap
+        = result.bLies ? LowerFace(axis, boxB) - UpperFace(axis, boxA) : UpperFace(axis, boxB) - LowerFace(axis, boxA);
     result.stacked = std::fabs(d) >= std::fabs(0.9f * result.gap);
     return result;
 }

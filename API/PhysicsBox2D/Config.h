@@ -1,9 +1,9 @@
 // PhysicsBox2D::Config: the 2-D physics plug-in's configuration in the project: the plane new worlds start in.
 #pragma once
 
-#include "PhysicsBox2D/PhysicsBox2DEnums.gen.h"
 #include "API/PhysicsBox2D/PhysicsBox2DTypeNames.h"
 #include "API/Root/project/Config.h"
+#include "PhysicsBox2D/PhysicsBox2DEnums.gen.h"
 
 namespace PhysicsBox2D {
 

@@ -4,8 +4,8 @@
 
 #include "API/Game/physics/Physics.h"
 #include "API/PhysicsBox2D/BodyUserData.h"
-#include "PhysicsBox2D/PhysicsBox2DEnums.gen.h"
 #include "API/PhysicsBox2D/PhysicsBox2DTypeNames.h"
+#include "PhysicsBox2D/PhysicsBox2DEnums.gen.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,8 +53,8 @@ public:
     Root::Vector3 Func_GetAngularVelocity(ObjectHandle object) override;
     void Func_SetPhysicsType(ObjectHandle object, Game::Enum_PhysicsType type) override;
     void Func_SetPhysicsProperty(Game::Enum_PhysicsQueued property, ObjectHandle object) override;
-    void Func_Move(ObjectHandle object, const Root::Vector3& position, const Root::Vector4& orientation,
-        float time) override;
+    void Func_Move(
+        ObjectHandle object, const Root::Vector3& position, const Root::Vector4& orientation, float time) override;
     void Func_DrawDebug(QEN::StrongPtr<GUI::RenderContext> context) override;
 
     bool operator==(const Physics& other) const;

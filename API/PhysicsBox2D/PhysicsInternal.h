@@ -2,10 +2,10 @@
 // reaching Box2D in a form its assertions reject.
 #pragma once
 
-#include "Game/GameEnums.gen.h"
-#include "PhysicsBox2D/PhysicsBox2DEnums.gen.h"
 #include "API/Root/values/Vector3.h"
 #include "API/Root/values/Vector4.h"
+#include "Game/GameEnums.gen.h"
+#include "PhysicsBox2D/PhysicsBox2DEnums.gen.h"
 
 #include <box2d/box2d.h>
 

@@ -3,10 +3,10 @@
 #include "API/Game/objects/Object.h"
 #include "API/PhysicsBox2D/Physics.h"
 #include "API/PhysicsBox2D/PhysicsInternal.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/values/Matrix4x4.h"
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
+#include "Root/RootEnums.gen.h"
 
 namespace PhysicsBox2D {
 

@@ -6,7 +6,6 @@
 #include "API/Game/scene/Scene.h"
 #include "API/PhysicsBox2D/Physics.h"
 #include "API/PhysicsBox2D/PhysicsInternal.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/tree/APINode.h"
 #include "API/Root/values/Box.h"
@@ -14,6 +13,7 @@
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
+#include "Root/RootEnums.gen.h"
 
 #include <atomic>
 #include <cmath>
@@ -214,7 +214,8 @@ void Physics::Func_RegisterObject(ObjectHandle handle)
             merge(Root::Vector3::Subtract(rotation.TransformPosition(capsule->Get_PointB()), corner), extent);
             b2CircleShape circle;
             circle.m_radius = ((scale.X + scale.Y) * 0.5f * radius) / kUnitsPerMetre;
-            circle.m_p = ToBox2D(Axis, Root::Vector3::Multiply(Root::Vector3::Add(entry.Offset, capsule->Get_PointA()), scale));
+            circle.m_p = ToBox2D(
+                Axis, Root::Vector3::Multiply(Root::Vector3::Add(entry.Offset, capsule->Get_PointA()), scale));
             if (Root::gSystemLogOptions.LogPhysicsVerbose)
                 QEN::LogDebug(" Physics Circle: (" + Number(circle.m_p.x) + ", " + Number(circle.m_p.y) + ")-("
                     + Number(circle.m_radius) + ")");

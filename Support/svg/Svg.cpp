@@ -78,7 +78,8 @@ bool MeasureDocument(const RsvgFunctions& rsvg, RsvgHandle* handle, NSVGimage& i
             image.height = float(viewBox.height);
         }
     }
-    RsvgRectangle viewport { 0.0, 0.0, image.width > 0.0f ? image.width : 1.0, image.height > 0.0f ? image.height : 1.0 };
+    RsvgRectangle viewport { 0.0, 0.0, image.width > 0.0f ? image.width : 1.0,
+        image.height > 0.0f ? image.height : 1.0 };
     RsvgRectangle ink {};
     RsvgRectangle logical {};
     GError* error = nullptr;

@@ -329,8 +329,8 @@ bool gui_gtk_backend::show_message_box(const gui_message_box& box, gui_message_a
         parent = GTK_WINDOW(native->outer());
     }
     GtkButtonsType buttons = box.buttons == gui_message_buttons::ok_cancel ? GTK_BUTTONS_OK_CANCEL
-        : box.buttons == gui_message_buttons::yes_no                     ? GTK_BUTTONS_YES_NO
-                                                                         : GTK_BUTTONS_OK;
+        : box.buttons == gui_message_buttons::yes_no                       ? GTK_BUTTONS_YES_NO
+                                                                           : GTK_BUTTONS_OK;
     GtkWidget* dialog = gtk_message_dialog_new(parent, box.modal ? GTK_DIALOG_MODAL : GtkDialogFlags(0),
         MessageType(box.icon), buttons, "%s", box.text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), box.caption.c_str());

@@ -15,10 +15,7 @@ public:
     void on_mouse_down(gui_mouse_event& e, void* self) override { press(e, self); }
     void on_mouse_drag(gui_mouse_event& e, void* self) override { press(e, self); }
     void on_key_down(gui_key_event& e, void* self) override { static_cast<gui_skin_slider*>(self)->key(e.key); }
-    void on_wheel(gui_wheel_event& e, void* self) override
-    {
-        static_cast<gui_skin_slider*>(self)->wheel(e.dx, e.dy);
-    }
+    void on_wheel(gui_wheel_event& e, void* self) override { static_cast<gui_skin_slider*>(self)->wheel(e.dx, e.dy); }
     void on_size(gui_size_event& e, void* self) override
     {
         auto* s = static_cast<gui_skin_slider*>(self);

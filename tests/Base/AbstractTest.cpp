@@ -11,11 +11,11 @@
 using QEN::Abstract;
 using QEN::InstanceMeta;
 using QEN::LogCapture;
+using QEN::LogLevel;
 using QEN::NewPtr;
 using QEN::StrongPtr;
 using QEN::WeakPtr;
 using QENTest::Probe;
-using QEN::LogLevel;
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <thread>
 
 using QEN::LogCapture;
-using QEN::LogRecord;
 using QEN::LogLevel;
 using QEN::LogProcess;
+using QEN::LogRecord;
 
 TEST(Log, CutsTextsOverTheLimitAndAnnouncesTheCut)
 {

@@ -6,9 +6,9 @@
 #include "Base/SerialBinaryRead.h"
 #include "Base/SerialBinaryWrite.h"
 #include "Base/SerialStreamRead.h"
-#include "Base/StreamMemory.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
+#include "Base/StreamMemory.h"
 #include "SerialTestObjects.h"
 
 #include <gtest/gtest.h>

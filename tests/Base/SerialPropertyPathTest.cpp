@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 using namespace QENTest;
-using QEN::SerialPropertyPath;
 using QEN::LogLevel;
+using QEN::SerialPropertyPath;
 
 namespace {
 

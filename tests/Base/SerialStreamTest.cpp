@@ -14,13 +14,13 @@
 #include <filesystem>
 
 using QEN::LogCapture;
+using QEN::LogLevel;
 using QEN::NewPtr;
 using QEN::SerialStreamRead;
 using QEN::SerialStreamWrite;
 using QEN::StrongPtr;
 using QENTest::Sample;
 using QENTest::TestTree;
-using QEN::LogLevel;
 using Root::StreamFile;
 using Root::StreamMemory;
 using StreamTest::Logged;

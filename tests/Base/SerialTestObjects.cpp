@@ -185,8 +185,8 @@ TestTree::TestTree()
     hooks.New = [](const StrongPtr<Root::APINode>& type) {
         if (type->Create)
             return type->Create();
-        QEN::Log(QEN::LogProcess::E_Engine, QEN::LogLevel::E_Warning,
-            "Cannot create instance of class: " + type->GetURI());
+        QEN::Log(
+            QEN::LogProcess::E_Engine, QEN::LogLevel::E_Warning, "Cannot create instance of class: " + type->GetURI());
         return StrongPtr<Abstract>();
     };
     hooks.FindMember = [](const StrongPtr<Root::APINode>& type, const String& name) {

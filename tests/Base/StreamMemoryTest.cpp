@@ -14,9 +14,9 @@
 #include <map>
 
 using QEN::LogCapture;
+using QEN::LogLevel;
 using QEN::NewPtr;
 using QEN::StrongPtr;
-using QEN::LogLevel;
 using Root::StreamMemory;
 using StreamTest::Logged;
 

@@ -10,12 +10,12 @@
 
 using QEN::Array;
 using QEN::LogCapture;
+using QEN::LogLevel;
 using QEN::NewPtr;
 using QEN::StrongPtr;
 using QENTest::Circle;
 using QENTest::Sample;
 using QENTest::TestTree;
-using QEN::LogLevel;
 using Root::StreamMemory;
 using StreamTest::Logged;
 

@@ -61,7 +61,8 @@ String ReadWithTree(const String& text)
 TEST(XMLTree, ReadsEveryDocumentAsTheLibraryDoes)
 {
     const char* documents[] = {
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root a=\"1\" b='two'>\n    <C x=\"&amp;&lt;&gt;&quot;&apos;\"/>\n</Root>\n",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root a=\"1\" b='two'>\n    <C "
+        "x=\"&amp;&lt;&gt;&quot;&apos;\"/>\n</Root>\n",
         "\xEF\xBB\xBF<Root/>",
         "<Root a=\"line\r\nend\rcr\n\rlf\"/>",
         "<Root a=\"&#10;&#x41;&#65;&#xD;\"/>",
@@ -116,8 +117,9 @@ TEST(XMLTree, DeepDocumentsAndTheDepthBound)
 // Random byte changes to a document in the written form: each variant reads as the library reads it.
 TEST(XMLTree, MutatedDocumentsReadAsTheLibraryReadsThem)
 {
-    const String base = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root Name=\"a&amp;b\" Values0=\"1\" "
-                        "Values1=\"2.5\">\n    <Child Text='x&#10;y'/>\n    <!-- note -->\n    <Child>t</Child>\n</Root>\n";
+    const String base
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root Name=\"a&amp;b\" Values0=\"1\" "
+          "Values1=\"2.5\">\n    <Child Text='x&#10;y'/>\n    <!-- note -->\n    <Child>t</Child>\n</Root>\n";
     const char alphabet[] = "<>/=\"'&;#!?- \r\nabxR0";
     std::mt19937 random(12345);
     for (int round = 0; round < 3000; ++round) {
@@ -126,9 +128,14 @@ TEST(XMLTree, MutatedDocumentsReadAsTheLibraryReadsThem)
         for (int i = 0; i < changes; ++i) {
             const size_t at = random() % text.size();
             switch (random() % 3) {
-            case 0: text[at] = alphabet[random() % (sizeof(alphabet) - 1)]; break;
-            case 1: text.erase(at, 1); break;
-            default: text.insert(at, 1, alphabet[random() % (sizeof(alphabet) - 1)]);
+            case 0:
+                text[at] = alphabet[random() % (sizeof(alphabet) - 1)];
+                break;
+            case 1:
+                text.erase(at, 1);
+                break;
+            default:
+                text.insert(at, 1, alphabet[random() % (sizeof(alphabet) - 1)]);
             }
         }
         SCOPED_TRACE(text);
@@ -147,7 +154,8 @@ TEST(XMLTree, PrintsAsTheLibraryPrints)
         document.InsertFirstChild(document.NewDeclaration());
         tinyxml2::XMLElement* libraryRoot = document.NewElement("Root");
         document.InsertEndChild(libraryRoot);
-        std::vector<std::pair<XMLTreeElement*, tinyxml2::XMLElement*>> open { { tree.NewDocument("Root"), libraryRoot } };
+        std::vector<std::pair<XMLTreeElement*, tinyxml2::XMLElement*>> open { { tree.NewDocument("Root"),
+            libraryRoot } };
         for (int step = 0; step < 40; ++step) {
             auto [mine, theirs] = open[random() % open.size()];
             const int kind = static_cast<int>(random() % 4);

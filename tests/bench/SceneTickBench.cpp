@@ -76,8 +76,9 @@ TEST_F(SceneTickBench, Report)
     lua_State* state = static_cast<QEN::LuaScripter&>(m_engine->GetScripter(3)).GetState();
     // The anchor's result comes back on the stack: the engine's state keeps no plain globals.
     const int top = lua_gettop(state);
-    luaL_dostring(state, "local function f() local x = 1 end local c = os.clock() for i = 1, 10000000 do f() end "
-                         "return (os.clock() - c) * 100");
+    luaL_dostring(state,
+        "local function f() local x = 1 end local c = os.clock() for i = 1, 10000000 do f() end "
+        "return (os.clock() - c) * 100");
     std::printf("plain Lua 5.3 call in this run: %.1f ns\n", lua_tonumber(state, -1));
     lua_settop(state, top);
 }

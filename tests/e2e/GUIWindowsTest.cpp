@@ -36,8 +36,8 @@ std::string StartFunction(const std::string& code)
 // hides the window.
 std::string DemoWindowResource()
 {
-    const std::string clicked = Say("'Clicked at ' .. Position.X .. ',' .. Position.Y .. ' with button ' .. Button")
-        + "\nthis.Window:Hide()";
+    const std::string clicked
+        = Say("'Clicked at ' .. Position.X .. ',' .. Position.Y .. ' with button ' .. Button") + "\nthis.Window:Hide()";
     return "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
            "<GUI.Window Name=\"Main\" Caption=\"Demo\"><Size X=\"320\" Y=\"200\"/><Children>"
            "<GUI.Container Name=\"Column\" ContainerStyle=\"Vertical\" Alignment=\"ExpandH,ExpandV\"><Children>"
@@ -115,8 +115,8 @@ TEST(GUIWindows, DemoProjectOpensItsWindowAndQuitsWhenTheButtonIsClicked)
     if (!HaveDisplayTools())
         GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
     QenRunOptions options = GuiRunOptions();
-    options.files["project.xml"] = ProjectWith(DemoWindowResource(),
-        "<GUI.Config StartingWindow=\"Main\"/>", StartFunction(DemoStart()));
+    options.files["project.xml"]
+        = ProjectWith(DemoWindowResource(), "<GUI.Config StartingWindow=\"Main\"/>", StartFunction(DemoStart()));
     options.timeoutSeconds = 50;
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
 
@@ -234,9 +234,8 @@ TEST(GUIWindows, TheStartingWindowOpensAfterTheStartAndScriptsReachWindowsAndRes
         + "\nlocal found = shown.Resource\n" + Say("'found ' .. found:GetURI(1)") + "\n"
         + Say("'find: ' .. tostring(select(2, pcall(GUI.WindowResource.FindURI, 'a', nil, nil, 1)))")
         + "\nlocal children = found:GetInstanceChildren(found.Object, found.Object)\n"
-        + Say("'children ' .. #children .. ' ' .. children[1].Name")
-        + "\nshown.Caption = 'Renamed'\nGUI.DoEvents()\n" + Say("'caption ' .. shown.Caption .. ' display ' .. shown.Display")
-        + "\nshown:Hide()";
+        + Say("'children ' .. #children .. ' ' .. children[1].Name") + "\nshown.Caption = 'Renamed'\nGUI.DoEvents()\n"
+        + Say("'caption ' .. shown.Caption .. ' display ' .. shown.Display") + "\nshown:Hide()";
     QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = ProjectWith(resource("One", true, "") + resource("Two", true, "")
             + resource("Three", false, Say("'Opened ' .. this.Caption")),
@@ -268,10 +267,11 @@ TEST(GUIWindows, AShownWindowKeepsTheRunForADelayedScript)
 {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs the test display";
-    const std::string window = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
-                               "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Delay\"><Size X=\"200\" Y=\"100\"/>"
-                               "<Children><GUI.Container Name=\"Column\"/></Children></GUI.Window></Object>"
-                               "</GUI.WindowResource>";
+    const std::string window
+        = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
+          "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Delay\"><Size X=\"200\" Y=\"100\"/>"
+          "<Children><GUI.Container Name=\"Column\"/></Children></GUI.Window></Object>"
+          "</GUI.WindowResource>";
     const std::string start = "local i = 0\nwhile i < 3 do\n" + Say("'tick ' .. i")
         + "\nRoot.Delay(Root.Time(0.05))\ni = i + 1\nend\n" + Say("'loop done'") + "\nGUI.Windows[1]:Hide()";
     QenRunOptions options = GuiRunOptions();
@@ -294,10 +294,11 @@ TEST(GUIWindows, AFlowGraphWaitPausesTheGraphWhileAWindowKeepsTheRun)
 {
     if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs the test display";
-    const std::string window = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
-                               "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Wait\"><Size X=\"200\" Y=\"100\"/>"
-                               "<Children><GUI.Container Name=\"Column\"/></Children></GUI.Window></Object>"
-                               "</GUI.WindowResource>";
+    const std::string window
+        = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
+          "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Wait\"><Size X=\"200\" Y=\"100\"/>"
+          "<Children><GUI.Container Name=\"Column\"/></Children></GUI.Window></Object>"
+          "</GUI.WindowResource>";
     const auto log = [](const std::string& message) {
         return "<Entries Node=\"Root.Log.Add\" Arguments0=\"Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, "
                "&quot;"
@@ -341,7 +342,8 @@ TEST(GUIWindows, WithoutADisplayTheRunStopsWithAFatalLine)
     options.environment["WAYLAND_DISPLAY"] = "";
     QenResult result = RunQen(options);
     EXPECT_EQ(result.exitCode, 1) << result.log << result.err;
-    EXPECT_NE(result.log.find("Engine [Fatal] No display: the user interface needs an X display and DISPLAY is not set."),
+    EXPECT_NE(
+        result.log.find("Engine [Fatal] No display: the user interface needs an X display and DISPLAY is not set."),
         std::string::npos)
         << result.log << result.err;
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;

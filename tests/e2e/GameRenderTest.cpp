@@ -11,9 +11,10 @@ namespace {
 
 std::string LayeringProject()
 {
-    const std::string window = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
-                               "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Views\"><Size X=\"200\" Y=\"100\"/>"
-                               "</GUI.Window></Object></GUI.WindowResource>";
+    const std::string window
+        = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
+          "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Views\"><Size X=\"200\" Y=\"100\"/>"
+          "</GUI.Window></Object></GUI.WindowResource>";
     const std::string opened
         = "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'opened ' .. this.Name))";
     const std::string closed
@@ -54,8 +55,8 @@ TEST(GameRender, ScriptLayeringRaisesTheStoredScenesOpenedAndClosedOnce)
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     size_t from = 0;
-    for (const char* line : { "App [Info] opened Menu", "App [Info] still 1", "App [Info] closed Menu",
-             "App [Info] density 2.5 0" }) {
+    for (const char* line :
+        { "App [Info] opened Menu", "App [Info] still 1", "App [Info] closed Menu", "App [Info] density 2.5 0" }) {
         const size_t found = result.log.find(line, from);
         ASSERT_NE(found, std::string::npos) << line << "\n" << result.log;
         from = found;

@@ -15,9 +15,10 @@ namespace {
 
 std::string SceneTimeProject(const std::string& code, const std::string& resources)
 {
-    const std::string window = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
-                               "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Time\"><Size X=\"200\" Y=\"100\"/>"
-                               "</GUI.Window></Object></GUI.WindowResource>";
+    const std::string window
+        = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
+          "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Time\"><Size X=\"200\" Y=\"100\"/>"
+          "</GUI.Window></Object></GUI.WindowResource>";
     return "<Root Name=\"Time\"><Resources>" + window + resources
         + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
           "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
@@ -50,8 +51,9 @@ scene:_Add_Children(Quarter)
 local timer = Root.Timer()
 timer.Started = true
 Root.Delay(Root.Time(2))
-)" + Say("string.format('clock %.3f scene %.3f runner %.3f quarters %d', timer.Time.TotalSeconds, scene.Time, "
-             "runner.Position.X, rawget(_G, 'quarters') or 0)")
+)"
+        + Say("string.format('clock %.3f scene %.3f runner %.3f quarters %d', timer.Time.TotalSeconds, scene.Time, "
+              "runner.Position.X, rawget(_G, 'quarters') or 0)")
         + "\nRoot.Quit()\n";
     QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = SceneTimeProject(script, quarter);

@@ -13,9 +13,10 @@ namespace {
 
 std::string ScenesProject(const std::string& code, const std::string& resources = "")
 {
-    const std::string window = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
-                               "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Scenes\"><Size X=\"200\" Y=\"100\"/>"
-                               "</GUI.Window></Object></GUI.WindowResource>";
+    const std::string window
+        = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
+          "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Scenes\"><Size X=\"200\" Y=\"100\"/>"
+          "</GUI.Window></Object></GUI.WindowResource>";
     return "<Root Name=\"Scenes\"><Resources>" + window + resources
         + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
           "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
@@ -36,7 +37,7 @@ local runner = Game.Object()
 runner.Velocity = Root.Vector3(0, 2, 0)
 moving:_Add_Children(runner)
 )"
-                          R"(
+                            R"(
 Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'built ' .. string.format('%.2f %.2f', still.Position.X, runner.Position.Y)))
 Root.Delay(Root.Time(0.5))
 Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'frozen ' .. string.format('%.2f', still.Position.X) .. ' time ' .. frozen.Time))
@@ -57,7 +58,8 @@ TEST(GameScenes, TheFrameTickMovesTheUnfrozenSceneOnly)
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     size_t from = 0;
-    for (const char* line : { "App [Info] built 0.00 0.00", "App [Info] frozen 0.00 time 0.0", "App [Info] moving true true" }) {
+    for (const char* line :
+        { "App [Info] built 0.00 0.00", "App [Info] frozen 0.00 time 0.0", "App [Info] moving true true" }) {
         const size_t found = result.log.find(line, from);
         ASSERT_NE(found, std::string::npos) << line << "\n" << result.log;
         from = found;

@@ -66,8 +66,8 @@ struct DialogRun {
 
     explicit DialogRun(const std::string& name, const std::string& answerLines)
     {
-        folder = std::filesystem::temp_directory_path()
-            / ("qen-gui-dialogs-" + name + "-" + std::to_string(::getpid()));
+        folder
+            = std::filesystem::temp_directory_path() / ("qen-gui-dialogs-" + name + "-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         answers = (folder / "answers.txt").string();
@@ -145,7 +145,7 @@ TEST(GuiDialogs, AnsweredDialogsFillTheClipboardThatAnotherClientReads)
         << record;
     EXPECT_NE(record.find("open-file-dialog\ttitle=Pick a file\tfilters=Text files|*.txt;*.text|All files|*.*\t"
                           "index=1\tinitial=\tflags=none\tanswer="
-            + chosen),
+                  + chosen),
         std::string::npos)
         << record;
     EXPECT_EQ(Occurrences(record, "\n"), 3u) << record;
@@ -209,13 +209,11 @@ TEST(GuiDialogs, FileDialogsKeepTheSelectionAndApproveTheChosenPaths)
     const std::string code = std::string(kTruth)
         + "local many = GUI.ShowOpenFileDialog('Many', 1)\n"
           "local all = table.concat(GUI.FileDialogSelection, ';') .. ';'\n"
-        + SayLine("'many ' .. tostring(yes[many]) .. ' ' .. all")
-        + "local again = GUI.ShowOpenFileDialog()\n"
+        + SayLine("'many ' .. tostring(yes[many]) .. ' ' .. all") + "local again = GUI.ShowOpenFileDialog()\n"
         + SayLine("'again ' .. tostring(yes[again]) .. ' ' .. #GUI.FileDialogSelection")
         + "local saved = GUI.ShowSaveFileDialog('Save as', 0, 'Archives|*.tar.gz|Text|*.txt', 2, 'report.tar.gz')\n"
         + SayLine("'saved ' .. tostring(yes[saved]) .. ' ' .. GUI.FileDialogSelection[1]")
-        + "GUI.ShowOpenFileDialog()\n"
-        + SayLine("'readable ' .. Root.Filesystem.FileSize(GUI.FileDialogSelection[1])");
+        + "GUI.ShowOpenFileDialog()\n" + SayLine("'readable ' .. Root.Filesystem.FileSize(GUI.FileDialogSelection[1])");
     const QenResult result = RunQen(run.Options(code));
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     EXPECT_NE(result.log.find("many true " + a + ";" + b + ";" + c + ";"), std::string::npos) << result.log;
@@ -245,23 +243,22 @@ TEST(GuiDialogs, ColorDialogAndArgumentCounts)
     if (!HaveDisplay())
         GTEST_SKIP() << "needs the test display";
     DialogRun run("color", "cancel\n10,20,30\n");
-    const std::string code = std::string(kTruth)
-        + "local s = GUI.ColorDialogSelection\n"
+    const std::string code = std::string(kTruth) + "local s = GUI.ColorDialogSelection\n"
         + SayLine("'start ' .. s.Red .. ',' .. s.Green .. ',' .. s.Blue .. ',' .. s.Alpha .. ' ' .. "
-              "GUI.ColorDialogSelectionHDR.Red")
+                  "GUI.ColorDialogSelectionHDR.Red")
         + "GUI.ColorDialogSelection = Root.Color(1, 2, 3, 40)\n"
           "local first = GUI.ShowColorDialog()\n"
           "local c = GUI.ColorDialogSelection\n"
         + SayLine("'cancelled ' .. tostring(yes[first]) .. ' ' .. c.Red .. ',' .. c.Green .. ',' .. c.Blue .. ',' .. "
-              "c.Alpha")
+                  "c.Alpha")
         + "local second = GUI.ShowColorDialog(1)\n"
           "local d = GUI.ColorDialogSelection\n"
           "local h = GUI.ColorDialogSelectionHDR\n"
         + SayLine("'chosen ' .. tostring(yes[second]) .. ' ' .. d.Red .. ',' .. d.Green .. ',' .. d.Blue .. ',' .. "
-              "d.Alpha .. ' ' .. string.format('%.4f %.4f', h.Red, h.Alpha)")
+                  "d.Alpha .. ' ' .. string.format('%.4f %.4f', h.Red, h.Alpha)")
         + SayLine("'save ' .. select(2, pcall(GUI.ShowSaveFileDialog, 'a', 0, 'b', 0, 'c', 'd'))")
-        + SayLine("'alert ' .. select(2, pcall(GUI.ShowAlertBox, 'only one'))")
-        + "GUI.InputText = 'a\\0b'\n" + SayLine("'input ' .. #GUI.InputText");
+        + SayLine("'alert ' .. select(2, pcall(GUI.ShowAlertBox, 'only one'))") + "GUI.InputText = 'a\\0b'\n"
+        + SayLine("'input ' .. #GUI.InputText");
     const QenResult result = RunQen(run.Options(code));
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     EXPECT_NE(result.log.find("start 255,255,255,255 1"), std::string::npos) << result.log;

@@ -52,8 +52,8 @@ std::string WindowResource()
            "<Menus Name=\"File\" Text=\"File\">"
         + Entry("Open", 1) + Entry("Autosave", 2, " Style=\"Checkbox\"", " .. ' Checked=' .. this.Checked")
         + "</Menus><Menus Name=\"Edit\" Text=\"Edit\">" + Entry("Copy", 5) + Entry("Paste", 6)
-        + "</Menus><Menus Name=\"Help\" Text=\"Help\">" + Entry("About", 3)
-        + "</Menus><Event_MenuClicked Code=\"" + XmlAttribute(menuClicked)
+        + "</Menus><Menus Name=\"Help\" Text=\"Help\">" + Entry("About", 3) + "</Menus><Event_MenuClicked Code=\""
+        + XmlAttribute(menuClicked)
         + "\"/></GUI.Menubar>"
           "<GUI.Toolbar Name=\"Tools\" Alignment=\"ExpandH\"><Size X=\"320\" Y=\"40\"/>"
         + Tool("New", 10) + Tool("Bold", 11) + Tool("Save", 12) + "<Event_Selected Code=\"" + XmlAttribute(selected)

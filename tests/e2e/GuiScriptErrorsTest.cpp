@@ -59,12 +59,12 @@ TEST(GuiScriptErrors, RendererTickChecksItsCountBeforeItsObject)
 {
     RequireDisplay();
     QenRunOptions options = GuiRunOptions();
-    options.files["project.xml"] = GuiProject(CaseRunner(
-        "{ 'none', function() return GUI.Renderer.Tick() end }, "
-        "{ 'two', function() local r = GUI.Renderer() return r.Tick(r, 1) end }, "
-        "{ 'three', function() local r = GUI.Renderer() return GUI.Renderer.Tick(r, 1, 2) end }, "
-        "{ 'not an object', function() return GUI.Renderer.Tick(5) end }, "
-        "{ 'made', function() local r = GUI.Renderer() return r:Tick() ~= nil end }, "));
+    options.files["project.xml"] = GuiProject(
+        CaseRunner("{ 'none', function() return GUI.Renderer.Tick() end }, "
+                   "{ 'two', function() local r = GUI.Renderer() return r.Tick(r, 1) end }, "
+                   "{ 'three', function() local r = GUI.Renderer() return GUI.Renderer.Tick(r, 1, 2) end }, "
+                   "{ 'not an object', function() return GUI.Renderer.Tick(5) end }, "
+                   "{ 'made', function() local r = GUI.Renderer() return r:Tick() ~= nil end }, "));
     const QenResult result = RunQen(options);
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
@@ -107,10 +107,11 @@ TEST(GuiScriptErrors, ImageExportToARefusedPathReportsFailure)
     QenRunOptions options = GuiRunOptions();
     options.environment["QEN_DIALOG_ANSWERS"] = (outside / "answers.txt").string();
     options.files["project.xml"] = GuiProject("local exportTo = " + exportTo + " "
-        + CaseRunner("{ 'refused', function() return exportTo('" + (outside / "out.png").string() + "') end }, "
-                     "{ 'data', function() return exportTo(Root.Filesystem.DataPath .. '/qen-e2e-export.png') end }, "
-                     "{ 'where', function() return Root.Filesystem.DataPath end }, "
-                     "{ 'list nil', function() return GUI.RFImageList._New():Export(nil) end }, "));
+        + CaseRunner("{ 'refused', function() return exportTo('" + (outside / "out.png").string()
+            + "') end }, "
+              "{ 'data', function() return exportTo(Root.Filesystem.DataPath .. '/qen-e2e-export.png') end }, "
+              "{ 'where', function() return Root.Filesystem.DataPath end }, "
+              "{ 'list nil', function() return GUI.RFImageList._New():Export(nil) end }, "));
     const QenResult result = RunQen(options);
     const bool written = std::filesystem::exists(outside / "out.png");
     std::filesystem::remove_all(outside);

@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
-#include <thread>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace QENTest;
@@ -61,9 +61,7 @@ std::string HostProject(int port, bool tls, const std::string& certificate, cons
         + ready
         + " then "
           "      rawset(_G, 'O', o) rawset(_G, 'Base', "
-        + channel
-        + ".TotalBytesReceived) rawset(_G, 'Phase', 1) "
-        + kLog
+        + channel + ".TotalBytesReceived) rawset(_G, 'Phase', 1) " + kLog
         + "'Client ready, CanUDP ' .. o.CanUDP)) "
           "    end "
           "  end "
@@ -126,7 +124,8 @@ QenRunOptions Options(const std::string& project, const std::string& name)
     QenRunOptions options;
     options.files["project.xml"] = project;
     options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"Networking\"/>"
-                                       "<Plugin Name=\"App\" ProjectName=\"" + name + "\"/></Root>";
+                                       "<Plugin Name=\"App\" ProjectName=\""
+        + name + "\"/></Root>";
     options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
     options.timeoutSeconds = 120;
     return options;
@@ -170,7 +169,8 @@ std::string CertificateFolder()
 TEST(NetworkingRPC, TwoPlayersCallOverUDPAfterTheHandshake)
 {
     const int port = FreePort();
-    auto host = std::async(std::launch::async, [&] { return RunQen(Options(HostProject(port, false, "", ""), "RpcHost")); });
+    auto host
+        = std::async(std::launch::async, [&] { return RunQen(Options(HostProject(port, false, "", ""), "RpcHost")); });
     auto client = StartClientAfterHost(port, Options(ClientProject(port, false, ""), "RpcClient"));
     const QenResult hostResult = host.get();
     const QenResult clientResult = client.get();
@@ -194,7 +194,8 @@ TEST(NetworkingRPC, TwoPlayersCallOverTlsAndUDPStaysUnused)
     const std::string key = ReadFileBytes(folder + "/localhost.key");
     const std::string authority = ReadFileBytes(folder + "/ca.pem");
     const int port = FreePort();
-    auto host = std::async(std::launch::async, [&] { return RunQen(Options(HostProject(port, true, certificate, key), "RpcTlsHost")); });
+    auto host = std::async(
+        std::launch::async, [&] { return RunQen(Options(HostProject(port, true, certificate, key), "RpcTlsHost")); });
     auto client = StartClientAfterHost(port, Options(ClientProject(port, true, authority), "RpcTlsClient"));
     const QenResult hostResult = host.get();
     const QenResult clientResult = client.get();
@@ -233,8 +234,9 @@ TEST(NetworkingRPC, ScriptMisuseIsAnErrorNotAStop)
           "local connected = Networking.ConnectionRPC() connected.Connected = 1 rawset(_G, 'K', connected)";
     const std::string done = "local frames = rawget(_G, 'Frames') + 1 rawset(_G, 'Frames', frames) "
                              "if frames < 20 then return false end "
-        + kLog + "'After ticks: hosting ' .. rawget(_G, 'H').Hosting .. ', connected ' .. rawget(_G, 'K').Connected)) "
-                 "return true";
+        + kLog
+        + "'After ticks: hosting ' .. rawget(_G, 'H').Hosting .. ', connected ' .. rawget(_G, 'K').Connected)) "
+          "return true";
     const QenResult result = RunQen(Options(Project(start, done), "RpcMisuse"));
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
     const struct {
@@ -243,8 +245,10 @@ TEST(NetworkingRPC, ScriptMisuseIsAnErrorNotAStop)
     } cases[] = {
         { "send form none",
             "false Function 'Networking::ConnectionRPC::_Send_NetNoOp' expected 1 argument(s), but 0 was provided." },
-        { "connect one", "false Function 'Networking::ConnectionRPC::Connect' expected 2 to 4 arguments, but 1 was provided." },
-        { "send three", "false Function 'Networking::ConnectionRPC::SendRPC' expected 3 argument(s), but 2 was provided." },
+        { "connect one",
+            "false Function 'Networking::ConnectionRPC::Connect' expected 2 to 4 arguments, but 1 was provided." },
+        { "send three",
+            "false Function 'Networking::ConnectionRPC::SendRPC' expected 3 argument(s), but 2 was provided." },
         { "unconnected", "true 0" },
         { "no function", "false " },
         { "record", "true 7" },

@@ -50,7 +50,8 @@ std::string EchoProject(int tcpPort, int udpPort)
            "<Plugins Plugin=\"Networking\"/>"
            "<Plugins Plugin=\"App\"/>"
            "<API NodeType=\"namespace\">"
-        + Function("Start", XmlAttribute(start)) + Function("PluginDone", XmlAttribute(done), " Type=\"bool\"") + "</API></Root>";
+        + Function("Start", XmlAttribute(start)) + Function("PluginDone", XmlAttribute(done), " Type=\"bool\"")
+        + "</API></Root>";
 }
 
 } // namespace

@@ -113,7 +113,8 @@ std::string RequestProject()
         + "'Images: ' .. #picture.ResponseImages .. ' ' .. picture:_GetAt_ResponseImages(0).Name)) "
           "    local image = picture:_GetAt_ResponseImages(0) "
           "    local decoded = image.RFImage "
-        + log + "'Decoded: ' .. image.Width .. ' x ' .. image.Height)) "
+        + log
+        + "'Decoded: ' .. image.Width .. ' x ' .. image.Height)) "
           "  end "
           "end "
           "return rawget(_G, 'Logged') == 1 or t > 10";

@@ -18,30 +18,31 @@ using namespace QENTest;
 
 namespace {
 
-const char* const kDraw = "local r = GUI.ActiveRenderer\n"
-                          "local hit = r.CurrentPhase == 1\n"
-                          "if not hit then\n"
-                          "  RenderContext:Clear(Root.Color(255, 255, 255, 255))\n"
-                          "end\n"
-                          "if hit then\n"
-                          "  r:CreateHitTestResult(this, 7)\n"
-                          "end\n"
-                          "RenderContext:DrawRectangle(Root.Rect(10, 10, 80, 50), Root.Color(0, 0, 0, 255), "
-                          "Root.Color(220, 40, 40, 255))\n"
-                          "if hit then\n"
-                          "  r:CreateHitTestResult(this, 8)\n"
-                          "end\n"
-                          "RenderContext:DrawFilledRectangle(Root.Rect(100, 10, 60, 50), Root.Color(40, 120, 220, 255))\n"
-                          "if hit then\n"
-                          "  r:CreateHitTestResult(this, 9)\n"
-                          "end\n"
-                          "RenderContext:DrawImage(Picture, Root.Rect(180, 20, 32, 32))\n"
-                          "RenderContext:DrawEllipse(Root.Rect(10, 90, 100, 60), Root.Color(0, 0, 0, 255), "
-                          "Root.Color(240, 200, 0, 255))\n"
-                          "RenderContext:DrawBezier(Root.Vector2(130, 150), Root.Vector2(150, 90), "
-                          "Root.Vector2(180, 190), Root.Vector2(200, 150), Root.Color(200, 0, 200, 255))\n"
-                          "RenderContext:Draw3DBox(Root.Vector3(260, 130, 0), Root.Vector3(60, 60, 60), "
-                          "Root.Vector4(0, 0, 0, 1), Root.Color(0, 0, 0, 255), Root.Color(0, 160, 80, 255))\n";
+const char* const kDraw
+    = "local r = GUI.ActiveRenderer\n"
+      "local hit = r.CurrentPhase == 1\n"
+      "if not hit then\n"
+      "  RenderContext:Clear(Root.Color(255, 255, 255, 255))\n"
+      "end\n"
+      "if hit then\n"
+      "  r:CreateHitTestResult(this, 7)\n"
+      "end\n"
+      "RenderContext:DrawRectangle(Root.Rect(10, 10, 80, 50), Root.Color(0, 0, 0, 255), "
+      "Root.Color(220, 40, 40, 255))\n"
+      "if hit then\n"
+      "  r:CreateHitTestResult(this, 8)\n"
+      "end\n"
+      "RenderContext:DrawFilledRectangle(Root.Rect(100, 10, 60, 50), Root.Color(40, 120, 220, 255))\n"
+      "if hit then\n"
+      "  r:CreateHitTestResult(this, 9)\n"
+      "end\n"
+      "RenderContext:DrawImage(Picture, Root.Rect(180, 20, 32, 32))\n"
+      "RenderContext:DrawEllipse(Root.Rect(10, 90, 100, 60), Root.Color(0, 0, 0, 255), "
+      "Root.Color(240, 200, 0, 255))\n"
+      "RenderContext:DrawBezier(Root.Vector2(130, 150), Root.Vector2(150, 90), "
+      "Root.Vector2(180, 190), Root.Vector2(200, 150), Root.Color(200, 0, 200, 255))\n"
+      "RenderContext:Draw3DBox(Root.Vector3(260, 130, 0), Root.Vector3(60, 60, 60), "
+      "Root.Vector4(0, 0, 0, 1), Root.Color(0, 0, 0, 255), Root.Color(0, 160, 80, 255))\n";
 
 std::string GalleryStart()
 {
@@ -52,7 +53,7 @@ std::string GalleryStart()
                         "local canvas = GUI.Windows[1].Children[1]\n";
     for (const char* point : { "50, 35", "130, 35", "196, 36", "300, 20" })
         start += Say(std::string("'Hit ") + point + " ' .. GUI.ActiveRenderer:HitTest(canvas, Root.Vector2(" + point
-                   + ")).Tag")
+                     + ")).Tag")
             + "\n";
     return start + "Root.Delay(Root.Time(1))\n" + Say("'Hiding'") + "\nGUI.Windows[1]:Hide()";
 }
@@ -108,7 +109,8 @@ TEST(OpenGLDraw, AGalleryDrawnByAScriptMatchesItsPictureAndHitTestsFindItsObject
         const char* point;
         const char* tag;
     };
-    for (const Hit& hit : { Hit { "50, 35", "7" }, Hit { "130, 35", "8" }, Hit { "196, 36", "9" }, Hit { "300, 20", "0" } })
+    for (const Hit& hit :
+        { Hit { "50, 35", "7" }, Hit { "130, 35", "8" }, Hit { "196, 36", "9" }, Hit { "300, 20", "0" } })
         EXPECT_NE(result.log.find(std::string("App [Info] Hit ") + hit.point + " " + hit.tag + "\n"), std::string::npos)
             << hit.point << "\n"
             << result.log;

@@ -28,8 +28,8 @@ std::string FrameStart()
     return "Root.Delay(Root.Time(4.5))\n"
            "local row = GUI.Windows[1].Children[1]\n"
         + Say("'Rate Left ' .. string.format('%.2f', row.Children[1].FramerateCurrent)") + "\n"
-        + Say("'Rate Right ' .. string.format('%.2f', row.Children[2].FramerateCurrent)") + "\n"
-        + Say("'Hiding'") + "\nGUI.Windows[1]:Hide()";
+        + Say("'Rate Right ' .. string.format('%.2f', row.Children[2].FramerateCurrent)") + "\n" + Say("'Hiding'")
+        + "\nGUI.Windows[1]:Hide()";
 }
 
 std::string FrameCanvas(const std::string& name, int x, const std::string& colour)

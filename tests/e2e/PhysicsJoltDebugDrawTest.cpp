@@ -186,8 +186,7 @@ TEST(PhysicsJoltDebugDraw, AViewShowsEachBodysOutlineInItsMotionTypeColourWhenPh
     const std::string field = "*((unsigned char*)&'Root::gSystemLogOptions' + "
         + std::to_string(offsetof(Root::SystemLogOptions, LogPhysicsVerbose)) + ")";
     // The symbol tables are enough for the address: without reading the debug information gdb attaches in seconds.
-    const std::string switched = RunCommand("timeout 60 gdb -nx -batch --readnever -p "
-        + pid.substr(0, pid.find('\n'))
+    const std::string switched = RunCommand("timeout 60 gdb -nx -batch --readnever -p " + pid.substr(0, pid.find('\n'))
         + " -ex \"set var " + field + " = 1\" -ex \"print (int)" + field + "\" 2>&1");
     if (switched.find("ptrace: Operation not permitted") != std::string::npos) {
         run.wait();

@@ -9,7 +9,7 @@ TEST(Player, PrintsItsVersion)
 {
     QenRunOptions options;
     options.makePackage = false;
-    options.qenArguments = {"--version"};
+    options.qenArguments = { "--version" };
     QenResult result = RunQen(options);
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_NE(result.out.find("QEN Player "), std::string::npos) << result.out;

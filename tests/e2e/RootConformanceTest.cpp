@@ -733,8 +733,7 @@ TEST(RootConformance, SystemInfoOptionsConfigAndThemes)
             Is("Root.SystemInfo.CancelEvent .. ' ' .. Root.SystemInfo.LaunchMode .. ' ' .. Root.SystemInfo.Dpi",
                 "'0 0 0'"),
             Is("Root.SystemInfo.State", "1"),
-            Is("(function() Root.SystemInfo.Dpi = 96 return Root.SystemInfo.ScaleDpi(1.1) end)()",
-                "1.100000023841858"),
+            Is("(function() Root.SystemInfo.Dpi = 96 return Root.SystemInfo.ScaleDpi(1.1) end)()", "1.100000023841858"),
             Is("Root.SystemInfo.UnscaleDpi(48)", "48.0"),
             Is("(function() Root.SystemInfo.Dpi = 192 local v = Root.SystemInfo.ScaleDpi(10) .. ' ' .. "
                "Root.SystemInfo.UnscaleDpi(10) Root.SystemInfo.Dpi = 96 return v end)()",
@@ -897,11 +896,13 @@ TEST(RootConformance, ScriptGraphs)
                "e:_Add_Arguments('y') e:_SetBackAt_Arguments(0, 'z') "
                "return table.concat(e.Arguments, ',') .. ' ' .. e:_GetBackAt_Arguments(1) end)()",
                 "'w,z w'"),
-            Is("(function() local p, q = Root.ScriptNode(), Root.ScriptNode() local c = Root.ScriptConnection._New2(p, q) "
+            Is("(function() local p, q = Root.ScriptNode(), Root.ScriptNode() local c = Root.ScriptConnection._New2(p, "
+               "q) "
                "return tostring(c.Parent == p) .. ' ' .. tostring(c.Node == q) .. ' ' .. c.InsertGlow .. ' ' .. "
                "c.InsertSelected end)()",
                 "'true true 0.0 0'"),
-            Is("(function() local p, q = Root.ScriptNode(), Root.ScriptNode() local c = Root.ScriptConnection._New2(p, q) "
+            Is("(function() local p, q = Root.ScriptNode(), Root.ScriptNode() local c = Root.ScriptConnection._New2(p, "
+               "q) "
                "q:_Add_Connections(c) local stored = q:_GetAt_Connections(0) stored.InsertGlow = 0.5 "
                "return tostring(stored.Parent == q) .. ' ' .. q.Connections[1].InsertGlow .. ' ' .. "
                "tostring(c.Parent == p) end)()",
@@ -914,7 +915,8 @@ TEST(RootConformance, ScriptGraphs)
             // Descendants: each child after its own descendants; FindID and GetID count among the parent's children.
             Is("(function() " + graph
                     + "local c = Root.ScriptNode() a:_Add_Nodes(c) local all = top:GetAllNodes(1) local r = {} "
-                      "for _, n in ipairs(all) do r[#r + 1] = n == c and 'c' or n == a and 'a' or n == b and 'b' or '?' "
+                      "for _, n in ipairs(all) do r[#r + 1] = n == c and 'c' or n == a and 'a' or n == b and 'b' or "
+                      "'?' "
                       "end return table.concat(r) .. ' ' .. a:GetID(null, b) .. ' ' .. top:GetID(null, b) end)()",
                 "'bca 1 -1'"),
             Fails("Root.ScriptNode():GetAllNodes()",
@@ -1141,7 +1143,8 @@ TEST(RootConformance, ResourcesFormatsAndStylesheetRules)
             Is("(function() local sel = Root.ResourceStylesheetRuleSelector() sel.Text = 'Button' sel.Mode = 1 "
                "local set = Root.ResourceStylesheetRuleSelectorSet() set:_Add_Selectors(sel) sel.Text = 'changed' "
                "local twin = Root.ResourceStylesheetRuleSelector() twin.Text = 'Button' twin.Mode = 1 "
-               "local first = Root.ResourceStylesheetRuleSelector() first.Text = 'First' set:_Insert_Selectors(twin, first) "
+               "local first = Root.ResourceStylesheetRuleSelector() first.Text = 'First' set:_Insert_Selectors(twin, "
+               "first) "
                "return set:_Size_Selectors() .. ' ' .. set:_GetAt_Selectors(0).Text .. ' ' .. "
                "set:_GetBackAt_Selectors(0).Text .. ' ' .. set:_GetBackAt_Selectors(0).Mode end)()",
                 "'2 First Button 1'"),
@@ -1149,9 +1152,11 @@ TEST(RootConformance, ResourcesFormatsAndStylesheetRules)
                "d:_Remove_Property('Size') d:_InsertAt_Property(2, 'Y') local t = d.Property t[1] = 'no' "
                "return table.concat(d.Property, ',') end)()",
                 "'X,Size,Y'"),
-            Is("(function() local rule = Root.ResourceStylesheetRule() local d = Root.ResourceStylesheetRuleDeclaration() "
+            Is("(function() local rule = Root.ResourceStylesheetRule() local d = "
+               "Root.ResourceStylesheetRuleDeclaration() "
                "d.Value = Root.Variant(5) rule:_Add_Declarations(d) rule.Declarations[1].Value = Root.Variant(6) "
-               "local s = Root.RFStylesheet() s:_Add_Rules(rule) return rule:_GetAt_Declarations(0).Value.Int .. ' ' .. "
+               "local s = Root.RFStylesheet() s:_Add_Rules(rule) return rule:_GetAt_Declarations(0).Value.Int .. ' ' "
+               ".. "
                "s:_Size_Rules() .. ' ' .. tostring(Root.ResourceStylesheetRuleSelector().Type == Root.null) end)()",
                 "'6 1 true'"),
         });

@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!image)
         __builtin_trap();
     if (QEN::StrongPtr<GUI::RFImage> format = image->FindFormatAs<GUI::RFImage>()) {
-        const Toolkit::gui_size pixels = format->RasterImage ? format->RasterImage->get_size() : Toolkit::gui_size(0, 0);
+        const Toolkit::gui_size pixels
+            = format->RasterImage ? format->RasterImage->get_size() : Toolkit::gui_size(0, 0);
         if (image->Width * image->Height > 0 && (pixels.width != image->Width || pixels.height != image->Height))
             __builtin_trap();
     }

@@ -22,8 +22,14 @@ struct TranscriberScript {
         script->API = Root::APINode::Func__New();
         script->API->NodeType = int32_t(Root::Enum_APINodeType::E_function);
         const char* const variables[][2] = {
-            { "i", "int" }, { "f", "float" }, { "s", "String" }, { "b", "bool" }, { "v", "Root.Vector3" },
-            { "list", "Root.Array" }, { "node", "Root.APINode" }, { "color", "Root.Color" },
+            { "i", "int" },
+            { "f", "float" },
+            { "s", "String" },
+            { "b", "bool" },
+            { "v", "Root.Vector3" },
+            { "list", "Root.Array" },
+            { "node", "Root.APINode" },
+            { "color", "Root.Color" },
         };
         for (const auto& [name, type] : variables) {
             QEN::StrongPtr<Root::APINode> variable = Root::APINode::Func__New();

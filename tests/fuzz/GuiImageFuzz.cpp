@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (raster->get_format() != Toolkit::GUI_IMAGE_BGRA32 || !raster->get_data())
             __builtin_trap();
     }
-    Support::Svg::NSVGimage* svg
-        = Support::Svg::nsvgParse(reinterpret_cast<const char*>(data), size, "px", 96.0f);
+    Support::Svg::NSVGimage* svg = Support::Svg::nsvgParse(reinterpret_cast<const char*>(data), size, "px", 96.0f);
     if (svg && svg->hasShapes && svg->width > 0.0f && svg->height > 0.0f) {
         const int w = std::min(64, int(std::ceil(std::min(svg->width, 64.0f))));
         const int h = std::min(64, int(std::ceil(std::min(svg->height, 64.0f))));

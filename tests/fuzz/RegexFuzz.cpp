@@ -13,9 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     String text;
     QENFuzz::Split(QENFuzz::Text(data + 1, size - 1), '\0', pattern, text);
     switch (data[0] % 3) {
-    case 0: Root::Text::Func_RegexMatch(text, pattern); break;
-    case 1: Root::Text::Func_RegexSearch(text, pattern); break;
-    case 2: Root::Text::Func_RegexReplace(text, pattern, "[$1$&]"); break;
+    case 0:
+        Root::Text::Func_RegexMatch(text, pattern);
+        break;
+    case 1:
+        Root::Text::Func_RegexSearch(text, pattern);
+        break;
+    case 2:
+        Root::Text::Func_RegexReplace(text, pattern, "[$1$&]");
+        break;
     }
     return 0;
 }

@@ -2,7 +2,6 @@
 // transcribed to Lua as the player does before it runs the script, and to native text.
 #include "FuzzSupport.h"
 
-#include "Root/RootEnums.gen.h"
 #include "API/Root/script/Script.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/text/Text.h"
@@ -10,6 +9,7 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/ScriptContext.h"
 #include "Engine/ScriptTranscriber.h"
+#include "Root/RootEnums.gen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -114,9 +114,9 @@ TypeRowTable ParseTypeRowTable(const String& text, std::vector<String>& errors)
             continue;
         }
         std::set<String>* classes = words[0] == "abstract" ? &table.abstract
-            : words[0] == "custom"                          ? &table.custom
-            : words[0] == "unbound"                         ? &table.unbound
-                                                            : nullptr;
+            : words[0] == "custom"                         ? &table.custom
+            : words[0] == "unbound"                        ? &table.unbound
+                                                           : nullptr;
         if (classes) {
             if (words.size() < 2)
                 errors.push_back(QEN::TrimString(line, " \t\r") + ": expected \"" + words[0] + " <class URI>...\"");

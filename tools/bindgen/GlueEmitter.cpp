@@ -124,7 +124,8 @@ namespace {
 String FunctionAdaptor(const String& adaptor, const String& native, bool isStatic, bool module, const String& scope)
 {
     if (module)
-        return RenderTemplate(Shape::kFreeAdaptor, { { "adaptor", adaptor }, { "scope", scope }, { "native", native } });
+        return RenderTemplate(
+            Shape::kFreeAdaptor, { { "adaptor", adaptor }, { "scope", scope }, { "native", native } });
     return MemberAdaptor(adaptor, native, isStatic);
 }
 
@@ -495,8 +496,8 @@ void GlueEmitter::StoreLate(Block& block)
         const String number = std::to_string(++m_adaptorCount);
         const String function = "StoreLate" + number;
         block.prologue.push_back(RenderTemplate(Shape::kStoreLate,
-            { { "uri", record.uri }, { "function", function }, { "module", m_moduleName },
-                { "handle", record.handle }, { "caller", caller } }));
+            { { "uri", record.uri }, { "function", function }, { "module", m_moduleName }, { "handle", record.handle },
+                { "caller", caller } }));
         last.after = Scope(block) + "::" + function;
     }
 }
@@ -716,9 +717,11 @@ void GlueEmitter::AddCaller(Block& block, const std::set<String>& headers, const
         }
         block.headers.insert(header);
     }
-    String text = declarations.empty() ? String()
-                                       : RenderTemplate(GlueTemplates::kDeclarations, { { "declarations", declarations } });
-    text += RenderTemplate(GlueTemplates::kCaller, { { "type", type }, { "name", name }, { "expression", expression } });
+    String text = declarations.empty()
+        ? String()
+        : RenderTemplate(GlueTemplates::kDeclarations, { { "declarations", declarations } });
+    text
+        += RenderTemplate(GlueTemplates::kCaller, { { "type", type }, { "name", name }, { "expression", expression } });
     if (!require.empty()) {
         const String message
             = RenderTemplate(GlueTemplates::kRequiredMessage, { { "uri", require }, { "module", m_moduleName } });
@@ -803,9 +806,8 @@ String GlueEmitter::SetterStreamCallerOf(const Node& property, Block& block, con
     const String caller = "kStream" + number;
     const String link = owner.module ? String() : LinkFieldOf(property);
     const String linkAdaptor = "Link" + number;
-    const String declaration = owner.module
-        ? RenderTemplate(
-            Shape::kFreeSetter, { { "adaptor", adaptor }, { "scope", owner.scope }, { "property", property->Name } })
+    const String declaration = owner.module ? RenderTemplate(Shape::kFreeSetter,
+                                   { { "adaptor", adaptor }, { "scope", owner.scope }, { "property", property->Name } })
         : !link.empty() ? RenderTemplate(Shape::kLink, { { "adaptor", linkAdaptor }, { "field", link } })
             + RenderTemplate(Shape::kOwnerSetter,
                 { { "adaptor", adaptor }, { "property", property->Name }, { "link", linkAdaptor } })
@@ -813,7 +815,8 @@ String GlueEmitter::SetterStreamCallerOf(const Node& property, Block& block, con
                             { { "scope", property->Has(Enum_APINodeFlags::E_static) ? "STATIC_" : "" },
                                 { "adaptor", adaptor }, { "where", "" }, { "property", property->Name } });
     AddCaller(block, headers, declaration, caller,
-        RenderTemplate(Shape::kStreamCaller, { { "class", owner.type }, { "adaptor", adaptor }, { "arguments", ", " + type } }),
+        RenderTemplate(
+            Shape::kStreamCaller, { { "class", owner.type }, { "adaptor", adaptor }, { "arguments", ", " + type } }),
         Shape::kStreamCallerType, require);
     return caller;
 }
@@ -871,8 +874,8 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
         const String setterDeclaration = link.empty()
             ? RenderTemplate(Shape::kSetter,
                 { { "scope", scope }, { "adaptor", setter }, { "where", where }, { "property", property->Name } })
-            : RenderTemplate(
-                Shape::kOwnerSetter, { { "adaptor", setter }, { "property", property->Name }, { "link", linkAdaptor } });
+            : RenderTemplate(Shape::kOwnerSetter,
+                { { "adaptor", setter }, { "property", property->Name }, { "link", linkAdaptor } });
         const String valueType = m_natives.sequences.count(property->GetURI())
             ? RenderTemplate(Shape::kLuaSequence, { { "type", type } })
             : type;
@@ -914,7 +917,8 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
                 { "text", QuotedLiteral(nameText.substr(0, nameText.rfind("::")) + "::" + node->Name) } });
         // The class's own member for the operation, where it has one ("_Add_X" has Func__Add_X).
         if (owner.module)
-            declarations += RenderTemplate(Shape::kNoOperation, { { "adaptor", "Native" + String(operation) + number } });
+            declarations
+                += RenderTemplate(Shape::kNoOperation, { { "adaptor", "Native" + String(operation) + number } });
         else
             declarations += MemberAdaptor("Native" + String(operation) + number, "Func_" + node->Name, isStatic);
     }
@@ -1119,12 +1123,12 @@ String GlueEmitter::ClassFileText(const Block& block) const
     const String scope = Scope(block);
     return RenderTemplate(Shape::kClassFile,
         { { "banner", Banner() }, { "includes", IncludesText(m_moduleName, block.headers) }, { "scope", scope },
-            { "prologue", prologue }, { "records", RecordsText("kRecords", block.records) },
-            { "module", m_moduleName },
+            { "prologue", prologue }, { "records", RecordsText("kRecords", block.records) }, { "module", m_moduleName },
             { "handles", HandleLines(Shape::kHandleDefinition, HandlesOf(block.records)) },
             { "class", block.className },
             { "bind",
-                block.bound ? RenderTemplate(Shape::kBindClass, { { "scope", scope }, { "uri", QuotedLiteral(block.classURI) } })
+                block.bound ? RenderTemplate(
+                    Shape::kBindClass, { { "scope", scope }, { "uri", QuotedLiteral(block.classURI) } })
                             : String() },
             { "senders", senders } });
 }
@@ -1155,8 +1159,8 @@ String GlueEmitter::RegistrationText() const
     size_t next = 0;
     for (size_t block = 0; block <= m_blocks.size(); ++block) {
         while (next < m_moduleRuns.size() && m_moduleRuns[next].first == block) {
-            steps += RenderTemplate(
-                Shape::kRegisterRecordsStep, { { "scope", scope }, { "records", "kModuleRun" + std::to_string(next) } });
+            steps += RenderTemplate(Shape::kRegisterRecordsStep,
+                { { "scope", scope }, { "records", "kModuleRun" + std::to_string(next) } });
             ++next;
         }
         if (block < m_blocks.size())

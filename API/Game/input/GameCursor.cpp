@@ -35,8 +35,8 @@ QEN::StrongPtr<Root::APINode> MouseEventNode(MouseEvent event)
 
 QEN::StrongPtr<Root::Script>& MouseHandler(Object& object, MouseEvent event)
 {
-    QEN::StrongPtr<Root::Script>* handlers[MouseEventCount] = { &object.Event_MousePressed,
-        &object.Event_MouseEntered, &object.Event_MouseMoved, &object.Event_MouseLeft, &object.Event_MouseReleased };
+    QEN::StrongPtr<Root::Script>* handlers[MouseEventCount] = { &object.Event_MousePressed, &object.Event_MouseEntered,
+        &object.Event_MouseMoved, &object.Event_MouseLeft, &object.Event_MouseReleased };
     return *handlers[event];
 }
 
@@ -87,9 +87,8 @@ void GameCursor::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
 
 bool GameCursor::operator==(const GameCursor& other) const
 {
-    return Position == other.Position && Delta == other.Delta
-        && HoveringObject.lock() == other.HoveringObject.lock() && Valid == other.Valid
-        && HitTestTimeLast == other.HitTestTimeLast;
+    return Position == other.Position && Delta == other.Delta && HoveringObject.lock() == other.HoveringObject.lock()
+        && Valid == other.Valid && HitTestTimeLast == other.HitTestTimeLast;
 }
 
 void GameCursor::Serialize(QEN::Serial* serial)

@@ -1,10 +1,10 @@
 // Game::Input: the stored form and the names CreateInput reads.
 #include "API/Game/input/Input.h"
 
-#include "Game/GameEnums.gen.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/text/Text.h"
 #include "Base/NumberText.h"
+#include "Game/GameEnums.gen.h"
+#include "Root/RootEnums.gen.h"
 
 #include <unordered_map>
 

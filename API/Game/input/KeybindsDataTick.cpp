@@ -10,11 +10,11 @@
 #include "API/Game/objects/Object.h"
 #include "API/Game/plugin/GameState.h"
 #include "API/OpenGL/Renderer.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
 #include "API/Root/values/Vector4.h"
 #include "Engine/ApiBuilder.h"
+#include "Root/RootEnums.gen.h"
 
 #include <algorithm>
 #include <array>

@@ -7,11 +7,11 @@
 #include "API/Game/objects/Camera.h"
 #include "API/Game/sprites/Sprite.h"
 #include "API/Game/sprites/SpriteSupport.h"
-#include "OpenGL/OpenGLEnums.gen.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/values/Color.h"
 #include "API/Root/values/Matrix4x4.h"
+#include "OpenGL/OpenGLEnums.gen.h"
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat3x3.hpp>

@@ -1,9 +1,9 @@
 #include "API/Game/objects/Camera.h"
 
-#include "GUI/GUIEnums.gen.h"
 #include "API/Game/GameTypes.h"
-#include "OpenGL/OpenGLEnums.gen.h"
 #include "Base/Serial.h"
+#include "GUI/GUIEnums.gen.h"
+#include "OpenGL/OpenGLEnums.gen.h"
 
 namespace Game {
 
@@ -57,8 +57,8 @@ void Camera::Serialize(QEN::Serial* serial)
     const Root::ColorHDR clear { 0, 0, 0, 0 };
     serial->SerializeMember("BackgroundColor", &BackgroundColor, &clear);
     int32_t projection = int32_t(Projection);
-    serial->Serialize("Projection", EnumNames_CameraProjection, &projection,
-        int32_t(Enum_CameraProjection::E_Orthogonal));
+    serial->Serialize(
+        "Projection", EnumNames_CameraProjection, &projection, int32_t(Enum_CameraProjection::E_Orthogonal));
     Projection = Enum_CameraProjection(projection);
     serial->Serialize("FieldOfView", &FieldOfView, 1.570796f);
     serial->Serialize("RangeNear", &RangeNear, 32.0f);

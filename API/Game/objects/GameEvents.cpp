@@ -2,7 +2,6 @@
 
 #include "API/Game/input/Keybind.h"
 #include "API/Game/objects/Object.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/Instance.h"
 #include "API/Root/resources/ObjectResource.h"
@@ -12,6 +11,7 @@
 #include "Base/Log.h"
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
+#include "Root/RootEnums.gen.h"
 
 namespace Game {
 

@@ -2,7 +2,6 @@
 // is gone names none), used by the scenes, views, scene resources and locations.
 #pragma once
 
-#include "Root/RootEnums.gen.h"
 #include "Base/Array.h"
 #include "Base/Assert.h"
 #include "Base/CheckPointer.h"
@@ -10,6 +9,7 @@
 #include "Base/Log.h"
 #include "Base/Ptr.h"
 #include "Base/Serial.h"
+#include "Root/RootEnums.gen.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -50,7 +50,8 @@ template <class H, class K> bool ArrayEquals(const QEN::Array<H>& a, const QEN::
         return false;
     }
     for (int32_t i = 0; i < count; ++i)
-        if (static_cast<const void*>(HandleObject(a[size_t(i)])) != static_cast<const void*>(HandleObject(b[size_t(i)])))
+        if (static_cast<const void*>(HandleObject(a[size_t(i)]))
+            != static_cast<const void*>(HandleObject(b[size_t(i)])))
             return false;
     return true;
 }
@@ -82,8 +83,8 @@ inline int32_t Movement(Root::Enum_ObjectResourceMoveAction action)
 }
 
 // Moves the object one place (+1, -1) or to an end (+2, -2); the others keep their order.
-template <class T> void MoveArrayElement(QEN::Array<QEN::StrongPtr<T>>& array, const QEN::StrongPtr<T>& object,
-    int32_t movement)
+template <class T>
+void MoveArrayElement(QEN::Array<QEN::StrongPtr<T>>& array, const QEN::StrongPtr<T>& object, int32_t movement)
 {
     const int32_t index = FindHandle(array, object);
     // The object comes from the caller (a script's list of objects to move): one not in the array moves nothing.
@@ -114,7 +115,8 @@ template <class T> void MoveArrayElement(QEN::Array<QEN::StrongPtr<T>>& array, c
 }
 
 // One weak member in the stored form: written when its object is alive, read back empty when absent.
-template <class T> void SerializeWeakMember(QEN::Serial& serial, const char* name, QEN::WeakPtr<T>& member, bool element)
+template <class T>
+void SerializeWeakMember(QEN::Serial& serial, const char* name, QEN::WeakPtr<T>& member, bool element)
 {
     int32_t present = member.lock() ? 1 : 0;
     serial.Begin(name, &present, false, false);

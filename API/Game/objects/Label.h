@@ -55,8 +55,8 @@ protected:
     Label(const Label& other) = default;
 
 private:
-    void DrawLabelText(GUI::RenderContext& context, const Root::Rect& area, const Root::ColorHDR& top,
-        const Root::ColorHDR& bottom);
+    void DrawLabelText(
+        GUI::RenderContext& context, const Root::Rect& area, const Root::ColorHDR& top, const Root::ColorHDR& bottom);
 };
 
 } // namespace Game

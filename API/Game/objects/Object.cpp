@@ -69,9 +69,9 @@ Root::Vector4 NormalizedProduct(const Root::Vector4& a, const Root::Vector4& b)
 
 } // namespace
 
-const char* const Object::kEventNames[kEventCount] = { "CollisionActorStarted", "CollisionActorEnded",
-    "CollisionStarted", "CollisionEnded", "Created", "Ticked", "MousePressed", "MouseEntered", "MouseMoved",
-    "MouseLeft", "MouseReleased" };
+const char* const Object::kEventNames[kEventCount]
+    = { "CollisionActorStarted", "CollisionActorEnded", "CollisionStarted", "CollisionEnded", "Created", "Ticked",
+          "MousePressed", "MouseEntered", "MouseMoved", "MouseLeft", "MouseReleased" };
 
 QEN::StrongPtr<Object> Object::Func__New()
 {
@@ -495,18 +495,18 @@ bool Object::operator==(const Object& other) const
         && PropagatePosition == other.PropagatePosition && PropagateScale == other.PropagateScale
         && PropagateOrientation == other.PropagateOrientation && EditorPosition == other.EditorPosition
         && EditorGlow == other.EditorGlow && Visible == other.Visible && Selectable == other.Selectable
-        && CursorHitTest == other.CursorHitTest && RenderGroup == other.RenderGroup
-        && RenderSplit == other.RenderSplit && PhysicsType == other.PhysicsType
-        && PhysicsDensity == other.PhysicsDensity && PhysicsFriction == other.PhysicsFriction
-        && PhysicsRestitution == other.PhysicsRestitution && PhysicsVelocityDamping == other.PhysicsVelocityDamping
+        && CursorHitTest == other.CursorHitTest && RenderGroup == other.RenderGroup && RenderSplit == other.RenderSplit
+        && PhysicsType == other.PhysicsType && PhysicsDensity == other.PhysicsDensity
+        && PhysicsFriction == other.PhysicsFriction && PhysicsRestitution == other.PhysicsRestitution
+        && PhysicsVelocityDamping == other.PhysicsVelocityDamping
         && PhysicsRotationDamping == other.PhysicsRotationDamping
         && PhysicsInertiaMultiplier == other.PhysicsInertiaMultiplier && PhysicsSolid == other.PhysicsSolid
         && PhysicsRotate == other.PhysicsRotate && PhysicsTranslate == other.PhysicsTranslate
         && PhysicsOrientation == other.PhysicsOrientation && PhysicsSweep == other.PhysicsSweep
         && PhysicsSleep == other.PhysicsSleep && PhysicsMaximumVelocity == other.PhysicsMaximumVelocity
-        && PhysicsMaximumRotation == other.PhysicsMaximumRotation
-        && PhysicsGravityFactor == other.PhysicsGravityFactor && CollisionObjects == other.CollisionObjects
-        && Velocity == other.Velocity && AngularVelocity == other.AngularVelocity && Forces == other.Forces
+        && PhysicsMaximumRotation == other.PhysicsMaximumRotation && PhysicsGravityFactor == other.PhysicsGravityFactor
+        && CollisionObjects == other.CollisionObjects && Velocity == other.Velocity
+        && AngularVelocity == other.AngularVelocity && Forces == other.Forces
         && EffectInstances == other.EffectInstances && Time == other.Time && PhysicsBody == other.PhysicsBody
         && PhysicsQueued == other.PhysicsQueued && MatrixPrepared == other.MatrixPrepared
         && MatrixLocal == other.MatrixLocal && MatrixWorld == other.MatrixWorld && MatrixNest == other.MatrixNest

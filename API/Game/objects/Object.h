@@ -2,7 +2,6 @@
 // matrices, the object tree, tick and motion, the physics body description, events and the drawing hooks.
 #pragma once
 
-#include "Game/GameEnums.gen.h"
 #include "API/Game/GameTypeNames.h"
 #include "API/Game/physics/PhysicsForce.h"
 #include "API/Root/resources/Instance.h"
@@ -13,6 +12,7 @@
 #include "API/Root/values/Vector3.h"
 #include "API/Root/values/Vector4.h"
 #include "Base/Array.h"
+#include "Game/GameEnums.gen.h"
 
 #include <cstdint>
 

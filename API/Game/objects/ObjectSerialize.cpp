@@ -6,9 +6,9 @@
 #include "API/Game/sprites/SpriteSupport.h"
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/Renderer.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/script/Script.h"
 #include "Base/Serial.h"
+#include "Root/RootEnums.gen.h"
 
 namespace Game {
 
@@ -21,12 +21,12 @@ QEN::StrongPtr<QEN::Abstract> NewEventScript()
 
 // Reads or writes a value through the object's accessors: the getter's value is written, a read value that
 // differs goes through the setter.
-template <class V, class Get, class Set> void ThroughAccessors(QEN::Serial* serial, const char* name, Get get, Set set,
-    const V& fallback)
+template <class V, class Get, class Set>
+void ThroughAccessors(QEN::Serial* serial, const char* name, Get get, Set set, const V& fallback)
 {
     V value = get();
-    if constexpr (std::is_same_v<V, bool> || std::is_same_v<V, float> || std::is_same_v<V, int32_t>
-        || std::is_same_v<V, String>)
+    if constexpr (std::is_same_v<V,
+                      bool> || std::is_same_v<V, float> || std::is_same_v<V, int32_t> || std::is_same_v<V, String>)
         serial->Serialize(name, &value, fallback);
     else
         serial->SerializeMember(name, &value, &fallback);
@@ -95,19 +95,21 @@ void Object::Serialize(QEN::Serial* serial)
         serial, "Position", [&] { return Get_Position(); }, [&](const Root::Vector3& v) { Set_Position(v); }, {});
     ThroughAccessors<Root::Vector3>(
         serial, "Scale", [&] { return Scale; }, [&](const Root::Vector3& v) { Set_Scale(v); }, { 1, 1, 1 });
-    ThroughAccessors<Root::Vector4>(serial, "Orientation", [&] { return Get_Orientation(); },
-        [&](const Root::Vector4& v) { Set_Orientation(v); }, {});
+    ThroughAccessors<Root::Vector4>(
+        serial, "Orientation", [&] { return Get_Orientation(); }, [&](const Root::Vector4& v) { Set_Orientation(v); },
+        {});
     if (serial->IsProcessor()) {
         ThroughAccessors<Root::Vector3>(
-            serial, "RawPosition", [&] { return Position; }, [&](const Root::Vector3& v) { Set_RawPosition(v); },
-            {});
+            serial, "RawPosition", [&] { return Position; }, [&](const Root::Vector3& v) { Set_RawPosition(v); }, {});
         ThroughAccessors<Root::Vector3>(
             serial, "RawScale", [&] { return Scale; }, [&](const Root::Vector3& v) { Set_RawScale(v); }, { 0, 0, 0 });
-        ThroughAccessors<Root::Vector4>(serial, "RawOrientation", [&] { return Orientation; },
+        ThroughAccessors<Root::Vector4>(
+            serial, "RawOrientation", [&] { return Orientation; },
             [&](const Root::Vector4& v) { Set_RawOrientation(v); }, {});
         ThroughAccessors<Root::Vector3>(
             serial, "RawVelocity", [&] { return Velocity; }, [&](const Root::Vector3& v) { Velocity = v; }, {});
-        ThroughAccessors<Root::Vector3>(serial, "RawAngularVelocity", [&] { return AngularVelocity; },
+        ThroughAccessors<Root::Vector3>(
+            serial, "RawAngularVelocity", [&] { return AngularVelocity; },
             [&](const Root::Vector3& v) { AngularVelocity = v; }, {});
     }
     serial->Serialize("PropagatePosition", &PropagatePosition, false);
@@ -160,7 +162,8 @@ void Object::Serialize(QEN::Serial* serial)
 
     ThroughAccessors<Root::Vector3>(
         serial, "Velocity", [&] { return Get_Velocity(); }, [&](const Root::Vector3& v) { Set_Velocity(v); }, {});
-    ThroughAccessors<Root::Vector3>(serial, "AngularVelocity", [&] { return Get_AngularVelocity(); },
+    ThroughAccessors<Root::Vector3>(
+        serial, "AngularVelocity", [&] { return Get_AngularVelocity(); },
         [&](const Root::Vector3& v) { Set_AngularVelocity(v); }, {});
 
     if (serial->IsWriting()) {

@@ -79,8 +79,8 @@ void Object::Func__InsertAt_Children(int32_t index, QEN::StrongPtr<Object> child
         return;
     }
     if (uint32_t(index) > Children.Size()) {
-        QEN::ReportBadArrayIndex(QEN::ArrayOperation::Insert, QEN::GetTypeName<QEN::StrongPtr<Object>>(), index,
-            Children.Size());
+        QEN::ReportBadArrayIndex(
+            QEN::ArrayOperation::Insert, QEN::GetTypeName<QEN::StrongPtr<Object>>(), index, Children.Size());
         return;
     }
     Children.InsertAt(index, child);
@@ -133,8 +133,8 @@ void Object::AttachChild(const QEN::StrongPtr<Object>& child)
 void Object::Func__RemoveAt_Children(int32_t index)
 {
     if (uint32_t(index) >= Children.Size()) {
-        QEN::ReportBadArrayIndex(QEN::ArrayOperation::Remove, QEN::GetTypeName<QEN::StrongPtr<Object>>(), index,
-            Children.Size());
+        QEN::ReportBadArrayIndex(
+            QEN::ArrayOperation::Remove, QEN::GetTypeName<QEN::StrongPtr<Object>>(), index, Children.Size());
         return;
     }
     QEN::StrongPtr<Object> child = Children[uint32_t(index)];
@@ -144,7 +144,8 @@ void Object::Func__RemoveAt_Children(int32_t index)
             if (scene->Physics) {
                 UnregisterSubtree(*scene, list);
                 for (const QEN::StrongPtr<Object>& object : list) {
-                    for (const QEN::WeakPtr<Object>& entry : QEN::Array<QEN::WeakPtr<Object>>(object->CollisionObjects)) {
+                    for (const QEN::WeakPtr<Object>& entry :
+                        QEN::Array<QEN::WeakPtr<Object>>(object->CollisionObjects)) {
                         QEN::StrongPtr<Object> other = entry.lock();
                         if (!other)
                             continue;

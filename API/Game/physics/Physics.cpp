@@ -9,8 +9,8 @@
 #include "API/Game/scene/Scene.h"
 #include "API/Game/sprites/Sprite.h"
 #include "API/Game/sprites/SpriteData.h"
-#include "Root/RootEnums.gen.h"
 #include "Base/Log.h"
+#include "Root/RootEnums.gen.h"
 
 #include <mutex>
 #include <stdexcept>

@@ -2,12 +2,12 @@
 // class reaches physics only through these slots.
 #pragma once
 
-#include "Game/GameEnums.gen.h"
 #include "API/Game/GameTypeNames.h"
 #include "API/Root/values/Vector3.h"
 #include "API/Root/values/Vector4.h"
 #include "Base/Abstract.h"
 #include "Base/Array.h"
+#include "Game/GameEnums.gen.h"
 
 namespace GUI {
 class RenderContext;

@@ -18,8 +18,8 @@ const Root::Color kShapeLine(255, 255, 0, 255);
 const Root::Color kShapeFill(0, 0, 0, 0);
 
 // A vector member read through its setter when the stored value differs.
-template <class V, class Set> void SerializeShapeVector(QEN::Serial* serial, const char* name, const V& current,
-    const V& fallback, Set set)
+template <class V, class Set>
+void SerializeShapeVector(QEN::Serial* serial, const char* name, const V& current, const V& fallback, Set set)
 {
     V value = current;
     serial->SerializeMember(name, &value, &fallback);
@@ -75,7 +75,8 @@ void ShapeBox::Constructor()
 // Both forms take half of Size as their half-extents, so turning a box never changes how far it reaches.
 void ShapeBox::Rebuild()
 {
-    m_geometry = AxisAligned ? ShapeGeometry::Box(Center, Size) : ShapeGeometry::OrientedBox(Center, Size, AxisOrientation);
+    m_geometry
+        = AxisAligned ? ShapeGeometry::Box(Center, Size) : ShapeGeometry::OrientedBox(Center, Size, AxisOrientation);
 }
 
 void ShapeBox::Set_Center(const Root::Vector3& center)

@@ -21,7 +21,8 @@ struct ShapeGeometry {
     float radius = 0.0f;
 
     static ShapeGeometry Box(const Root::Vector3& center, const Root::Vector3& size);
-    static ShapeGeometry OrientedBox(const Root::Vector3& center, const Root::Vector3& size, const Root::Vector4& rotation);
+    static ShapeGeometry OrientedBox(
+        const Root::Vector3& center, const Root::Vector3& size, const Root::Vector4& rotation);
     static ShapeGeometry Sphere(const Root::Vector3& center, float radius);
     static ShapeGeometry Capsule(const Root::Vector3& a, const Root::Vector3& b, float radius);
 
@@ -31,7 +32,8 @@ struct ShapeGeometry {
 };
 
 // The distance between two segments, and between a segment and a box.
-float SegmentSegmentDistance(const Root::Vector3& p1, const Root::Vector3& q1, const Root::Vector3& p2, const Root::Vector3& q2);
+float SegmentSegmentDistance(
+    const Root::Vector3& p1, const Root::Vector3& q1, const Root::Vector3& p2, const Root::Vector3& q2);
 float SegmentBoxDistance(const Root::Vector3& a, const Root::Vector3& b, const ShapeGeometry& box);
 
 } // namespace Game

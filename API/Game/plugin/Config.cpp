@@ -201,7 +201,8 @@ bool Config::operator==(const Config& other) const
 {
     // Two empty handles say nothing: the URIs decide unless both name one live node.
     QEN::StrongPtr<Root::APINode> physics = Physics.lock();
-    const bool physicsEqual = (physics && physics.Ptr() == other.Physics.lock().Ptr()) || PhysicsURI == other.PhysicsURI;
+    const bool physicsEqual
+        = (physics && physics.Ptr() == other.Physics.lock().Ptr()) || PhysicsURI == other.PhysicsURI;
     return Root::Config::operator==(other) && CanvasObjectName == other.CanvasObjectName
         && CanvasObjectNames == other.CanvasObjectNames && ArrayEquals(ScreenScenes, other.ScreenScenes, -1)
         && ValueArrayEquals(Canvases, other.Canvases, -1) && ArrayEquals(Keybinds, other.Keybinds, -1)

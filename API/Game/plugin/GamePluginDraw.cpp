@@ -59,8 +59,8 @@ void DrawLoadingScreen(GUI::RenderContext& context, float width, float height)
         QEN::StrongPtr<Root::Font> font = config ? config->LoadingFont.Get_Font() : nullptr;
         const Root::Vector2 size = context.Func_GetTextDimensions(text, font, int32_t(width));
         context.Func_DrawText(text,
-            Root::Rect(width * 0.5f - size.X * 0.5f, height * 0.475f - size.Y - margin, size.X, size.Y), kWhite,
-            kWhite, font);
+            Root::Rect(width * 0.5f - size.X * 0.5f, height * 0.475f - size.Y - margin, size.X, size.Y), kWhite, kWhite,
+            font);
     }
     context.Func_DrawFilledRectangle(Root::Rect(width * 0.35f, height * 0.475f, width * 0.3f, height * 0.05f), kWhite);
     context.Func_DrawFilledRectangle(Root::Rect(width * 0.35f + margin, height * 0.475f + margin,
@@ -131,8 +131,8 @@ void DrawSplash(GameState& state, const GUI::Canvas& canvas, GUI::RenderContext&
     const float scale = SplashScale(std::min(width, height));
     context.Set_TextScaling(Root::Vector2(scale, scale));
     const Root::Vector2 text = context.Func_GetTextDimensions(label, font, 0);
-    const Root::Vector2 image = logo ? Root::Vector2(logo->Get_Size().X * scale, logo->Get_Size().Y * scale)
-                                     : Root::Vector2(0.0f, 0.0f);
+    const Root::Vector2 image
+        = logo ? Root::Vector2(logo->Get_Size().X * scale, logo->Get_Size().Y * scale) : Root::Vector2(0.0f, 0.0f);
     context.Func_DrawText(label,
         Root::Rect(width / 2 - text.X / 2, height / 2 - image.Y / 2 - 2 * text.Y, text.X, text.Y), faded, faded, font);
     if (logo)

@@ -1,8 +1,8 @@
 // The drawing order of a scene's draw list and the frustum test of its entries.
 #include "API/Game/scene/RenderEntry.h"
 
-#include "Game/GameEnums.gen.h"
 #include "API/Game/objects/Object.h"
+#include "Game/GameEnums.gen.h"
 
 #include <functional>
 

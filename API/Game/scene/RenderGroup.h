@@ -1,10 +1,10 @@
 // Game::RenderGroup: a named drawing group and how its objects are ordered in a scene's draw list.
 #pragma once
 
-#include "Game/GameEnums.gen.h"
 #include "API/Game/GameTypeNames.h"
 #include "Base/Ptr.h"
 #include "Base/Serial.h"
+#include "Game/GameEnums.gen.h"
 
 #include <cstdint>
 

@@ -12,15 +12,16 @@ namespace Game {
 // The resource of T that the placeholder now stands for, or empty while it is still missing.
 template <class T> QEN::StrongPtr<T> FindResolved(const QEN::StrongPtr<T>& resource)
 {
-    QEN::StrongPtr<Root::Resource> found = Root::Resource::Func_FindURI(
-        resource->GetURI(), resource->UnresolvedDomain.lock(), T::sType.lock());
+    QEN::StrongPtr<Root::Resource> found
+        = Root::Resource::Func_FindURI(resource->GetURI(), resource->UnresolvedDomain.lock(), T::sType.lock());
     if (!found || found->Is_Placeholder() || !dynamic_cast<T*>(found.Ptr()))
         return nullptr;
     return QEN::StaticCast<T>(found);
 }
 
 // The format of the resource; a placeholder is looked up again each time and the caller's handle is left alone.
-template <class T> QEN::StrongPtr<Root::ResourceFormat> ConvertResolved(
+template <class T>
+QEN::StrongPtr<Root::ResourceFormat> ConvertResolved(
     const QEN::WeakPtr<Root::APINode>& format, const QEN::StrongPtr<T>& resource, bool report)
 {
     QEN::CheckPointer(resource);
@@ -31,7 +32,8 @@ template <class T> QEN::StrongPtr<Root::ResourceFormat> ConvertResolved(
 }
 
 // The same, and the resource found replaces the caller's handle.
-template <class T> QEN::StrongPtr<Root::ResourceFormat> ResolveAndConvert(
+template <class T>
+QEN::StrongPtr<Root::ResourceFormat> ResolveAndConvert(
     const QEN::WeakPtr<Root::APINode>& format, QEN::StrongPtr<T>& resource, bool report)
 {
     QEN::CheckPointer(resource);
@@ -45,7 +47,8 @@ template <class T> QEN::StrongPtr<Root::ResourceFormat> ResolveAndConvert(
 }
 
 // The asset in the format of that type node; the asset's handle is replaced when a placeholder resolves.
-template <class T> QEN::StrongPtr<Root::ResourceFormat> ResourceOf(
+template <class T>
+QEN::StrongPtr<Root::ResourceFormat> ResourceOf(
     const QEN::WeakPtr<Root::APINode>& format, QEN::StrongPtr<T>& asset, bool report)
 {
     return ResolveAndConvert(format, asset, report);

@@ -15,8 +15,8 @@
 
 namespace Game {
 
-const char* const Scene::kSceneEventNames[kSceneEventCount] = { "Opened", "Closed", "Navigation", "Accepted",
-    "Cancelled", "Resized" };
+const char* const Scene::kSceneEventNames[kSceneEventCount]
+    = { "Opened", "Closed", "Navigation", "Accepted", "Cancelled", "Resized" };
 
 namespace {
 
@@ -250,8 +250,8 @@ bool Scene::IsFrozen() const
 
 QEN::StrongPtr<Root::Script>& Scene::SceneEventHolder(int index)
 {
-    QEN::StrongPtr<Root::Script>* holders[kSceneEventCount] = { &Event_Opened, &Event_Closed, &Event_Navigation,
-        &Event_Accepted, &Event_Cancelled, &Event_Resized };
+    QEN::StrongPtr<Root::Script>* holders[kSceneEventCount]
+        = { &Event_Opened, &Event_Closed, &Event_Navigation, &Event_Accepted, &Event_Cancelled, &Event_Resized };
     return *holders[index];
 }
 

@@ -5,7 +5,6 @@
 #include "API/Game/plugin/Config.h"
 #include "API/Game/scene/Scene.h"
 #include "API/Game/view/ViewDraw.h"
-#include "OpenGL/OpenGLEnums.gen.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/ShaderDefines.h"
@@ -14,6 +13,7 @@
 #include "Base/CheckPointer.h"
 #include "Base/FailCheck.h"
 #include "Base/Log.h"
+#include "OpenGL/OpenGLEnums.gen.h"
 #include "Platform/GLContext.h"
 
 #include <epoxy/gl.h>
@@ -178,8 +178,8 @@ void Scene::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
         return;
     }
     renderer->GlobalShaderUniforms.Set(OpenGL::ShaderSymbol("inAmbient"),
-        Root::Variant(QEN::Array<float> { AmbientLightColor.Red, AmbientLightColor.Green, AmbientLightColor.Blue,
-            AmbientLightColor.Alpha }));
+        Root::Variant(QEN::Array<float> {
+            AmbientLightColor.Red, AmbientLightColor.Green, AmbientLightColor.Blue, AmbientLightColor.Alpha }));
     renderer->GlobalShaderUniformsChanged = true;
     renderer->CurrentLightList.clear();
     const Phase phase = renderer->CurrentPhase;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "API/Game/GameTypeNames.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/resources/ObjectResource.h"
+#include "Root/RootEnums.gen.h"
 
 namespace Game {
 

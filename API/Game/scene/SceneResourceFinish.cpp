@@ -18,13 +18,13 @@
 #include "API/Game/view/GameCanvas.h"
 #include "API/Game/view/View.h"
 #include "API/OpenGL/RFModel.h"
-#include "Game/GameHandles.gen.h"
 #include "API/Root/resources/ImageList.h"
 #include "API/Root/resources/Model.h"
 #include "API/Root/script/InstanceModel.h"
 #include "Base/FailCheck.h"
 #include "Base/Log.h"
 #include "Engine/Engine.h"
+#include "Game/GameHandles.gen.h"
 
 #include <algorithm>
 #include <mutex>

@@ -45,8 +45,8 @@ bool IsActor(const Object& object)
 // event and the next pair follow whatever a handler did.
 void RaiseCollision(const QEN::StrongPtr<Object>& object, const QEN::StrongPtr<Object>& other, int index)
 {
-    const char* argument = index == kCollisionActorStartedEvent || index == kCollisionActorEndedEvent ? "Actor"
-                                                                                                      : "Object";
+    const char* argument
+        = index == kCollisionActorStartedEvent || index == kCollisionActorEndedEvent ? "Actor" : "Object";
     DispatchEvent(*object, CollisionEventNode(index), object->EventHolder(index), argument, other, false, false);
 }
 

@@ -77,8 +77,8 @@ double TileCount(float inner, float border, float textureInner)
 }
 
 // The tile breaks of one axis of a tiled patch: texture widths and positions of the middle tiles.
-void AddTiles(QEN::Array<float>& texture, QEN::Array<float>& position, float inner, float border, float size,
-    float textureInner)
+void AddTiles(
+    QEN::Array<float>& texture, QEN::Array<float>& position, float inner, float border, float size, float textureInner)
 {
     const float tile = border * textureInner * 3.0f;
     const int32_t count = int32_t(TileCount(inner, border, textureInner));
@@ -393,7 +393,8 @@ void HologramParameters::Serialize(QEN::Serial* serial)
         Model = CastTo<Root::Model>(model.lock());
     serial->Serialize("InternalVersion", &InternalVersion, 0);
     serial->Serialize("AnimationTrack", &AnimationTrack, 0);
-    serial->Serialize("AnimationRepeatingMethod", Root::EnumNames_StandardRepeatingMethod, &AnimationRepeatingMethod, 0);
+    serial->Serialize(
+        "AnimationRepeatingMethod", Root::EnumNames_StandardRepeatingMethod, &AnimationRepeatingMethod, 0);
     serial->Serialize("AnimationSpeed", &AnimationSpeed, 1.0f);
     int32_t drawing = int32_t(Drawing);
     serial->SerializeFlags("Drawing", EnumNames_DrawingFlags, &drawing, 29);

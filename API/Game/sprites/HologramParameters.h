@@ -2,10 +2,8 @@
 // meshes built for distinct parameter sets.
 #pragma once
 
-#include "Game/GameEnums.gen.h"
 #include "API/Game/GameTypeNames.h"
 #include "API/OpenGL/ModelMaterial.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/resources/Model.h"
 #include "API/Root/values/Box.h"
 #include "API/Root/values/Matrix4x4.h"
@@ -15,6 +13,8 @@
 #include "API/Root/variant/Variant.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
+#include "Game/GameEnums.gen.h"
+#include "Root/RootEnums.gen.h"
 
 #include <cstdint>
 

@@ -27,7 +27,8 @@ public:
     {
         return Name == other.Name && Visible == other.Visible && ImageIndex == other.ImageIndex
             && AnimationIndex == other.AnimationIndex && ModelIndex == other.ModelIndex
-            && PhysicsShapeIndex == other.PhysicsShapeIndex && ModelTextureImageIndices == other.ModelTextureImageIndices
+            && PhysicsShapeIndex == other.PhysicsShapeIndex
+            && ModelTextureImageIndices == other.ModelTextureImageIndices
             && ModelTexturePaths == other.ModelTexturePaths && MatchEntries(other);
     }
     SpriteAsset& operator=(const SpriteAsset& other) = default;

@@ -17,16 +17,14 @@ namespace {
 
 String CountsText(int32_t product, int32_t x, int32_t y, int32_t z)
 {
-    return std::to_string(product) + " {" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z)
-        + "}";
+    return std::to_string(product) + " {" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) + "}";
 }
 
 // Refusals are errors, and large grids warnings, only where a player runs the project; elsewhere they are notes.
 void LogTileCounts(bool refusal, const String& text)
 {
     const auto mode = Root::SystemInfo::LaunchMode;
-    const bool player
-        = mode == Root::Enum_SystemLaunchMode::E_Client || mode == Root::Enum_SystemLaunchMode::E_Process;
+    const bool player = mode == Root::Enum_SystemLaunchMode::E_Client || mode == Root::Enum_SystemLaunchMode::E_Process;
     const Root::Enum_LogLevel level = !player ? Root::Enum_LogLevel::E_Verbose
         : refusal                             ? Root::Enum_LogLevel::E_Error
                                               : Root::Enum_LogLevel::E_Warning;
@@ -39,8 +37,8 @@ void ResolveImages(QEN::StrongPtr<Root::ImageList>& images)
     QEN::StrongPtr<QEN::Abstract> domain = images ? images->UnresolvedDomain.lock() : nullptr;
     if (!domain)
         return;
-    QEN::StrongPtr<Root::ImageList> found
-        = CastTo<Root::ImageList>(Root::Resource::Func_FindURI(images->GetURI(), domain, Root::ImageList::sType.lock()));
+    QEN::StrongPtr<Root::ImageList> found = CastTo<Root::ImageList>(
+        Root::Resource::Func_FindURI(images->GetURI(), domain, Root::ImageList::sType.lock()));
     if (found && !found->UnresolvedDomain.lock())
         images = found;
 }

@@ -6,7 +6,6 @@
 #include "API/Game/objects/Object.h"
 #include "API/Game/sprites/SpriteData.h"
 #include "API/OpenGL/ModelImport.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/resources/ImageList.h"
@@ -14,6 +13,7 @@
 #include "Base/CheckPointer.h"
 #include "Base/Log.h"
 #include "Base/StringUtil.h"
+#include "Root/RootEnums.gen.h"
 
 namespace Game {
 

@@ -157,7 +157,8 @@ void SpritePose::Serialize(QEN::Serial* serial)
     serial->SetThis(this);
     serial->Serialize("Name", &Name, String());
     serial->Serialize("SequenceDuration", &SequenceDuration, 5.0f);
-    serial->SerializeChildren("Sequences", &Sequences, SpriteSequence::sType.lock(), &Game::NewAbstract<SpriteSequence>);
+    serial->SerializeChildren(
+        "Sequences", &Sequences, SpriteSequence::sType.lock(), &Game::NewAbstract<SpriteSequence>);
     serial->SerializeDynamicChildren("PhysicsShapes", &PhysicsShapes);
     if (!serial->IsWriting())
         DropNullElements(PhysicsShapes, "the physics shapes of a sprite pose");

@@ -2,11 +2,11 @@
 // position, scale, orientation and colour keys.
 #pragma once
 
-#include "Game/GameEnums.gen.h"
 #include "API/Game/sprites/HologramParameters.h"
 #include "API/Game/sprites/SpriteSequenceKey.h"
 #include "API/Root/values/Rect.h"
 #include "Base/Abstract.h"
+#include "Game/GameEnums.gen.h"
 
 namespace GUI {
 class RenderContext;

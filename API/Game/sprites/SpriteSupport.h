@@ -42,7 +42,8 @@ template <class T> bool ObjectsEqual(const QEN::StrongPtr<T>& a, const QEN::Stro
     return a->MatchEntries(*b);
 }
 
-template <class T> bool ObjectArraysEqual(const QEN::Array<QEN::StrongPtr<T>>& a, const QEN::Array<QEN::StrongPtr<T>>& b)
+template <class T>
+bool ObjectArraysEqual(const QEN::Array<QEN::StrongPtr<T>>& a, const QEN::Array<QEN::StrongPtr<T>>& b)
 {
     if (a.size() != b.size())
         return false;

@@ -114,7 +114,8 @@ Root::Box SpriteTile::Get_BoundingBox()
                 if (track->ImageIndex >= 0) {
                     images.push_back(track->ImageIndex);
                 } else if (size_t(track->AnimationIndex) < data->Animations.size()) {
-                    if (const QEN::StrongPtr<SpriteAnimation>& animation = data->Animations[size_t(track->AnimationIndex)])
+                    if (const QEN::StrongPtr<SpriteAnimation>& animation
+                        = data->Animations[size_t(track->AnimationIndex)])
                         for (const QEN::StrongPtr<SpriteAnimationFrame>& frame : animation->Frames)
                             if (frame)
                                 images.push_back(frame->ImageIndex);

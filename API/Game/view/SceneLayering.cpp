@@ -27,8 +27,8 @@ QEN::StrongPtr<Root::APINode> SceneEventNode(QEN::WeakPtr<Root::APINode>& cache,
 void RaiseSceneEvent(Scene& scene, bool opened)
 {
     static QEN::WeakPtr<Root::APINode> openedNode, closedNode;
-    QEN::StrongPtr<Root::APINode> node = opened ? SceneEventNode(openedNode, "Game.Scene.Opened")
-                                                : SceneEventNode(closedNode, "Game.Scene.Closed");
+    QEN::StrongPtr<Root::APINode> node
+        = opened ? SceneEventNode(openedNode, "Game.Scene.Opened") : SceneEventNode(closedNode, "Game.Scene.Closed");
     // The handler may drop the last reference to the scene.
     QEN::StrongPtr<Scene> keep = scene.GetThis().lock();
     DispatchEvent(scene, node, opened ? scene.Event_Opened : scene.Event_Closed, nullptr, nullptr, false, false);

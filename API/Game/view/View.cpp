@@ -68,8 +68,8 @@ void View::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
 
 QEN::StrongPtr<Root::Script>& View::DrawEventHolder(int index)
 {
-    QEN::StrongPtr<Root::Script>* holders[kDrawEventCount] = { &Event_DrawBefore, &Event_DrawBelow, &Event_DrawAbove,
-        &Event_DrawAfter };
+    QEN::StrongPtr<Root::Script>* holders[kDrawEventCount]
+        = { &Event_DrawBefore, &Event_DrawBelow, &Event_DrawAbove, &Event_DrawAfter };
     return *holders[index];
 }
 

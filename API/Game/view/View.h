@@ -102,8 +102,8 @@ private:
     // Empties a focused actor or camera that lives outside the focused scene.
     void DropForeignFocus();
     // Brings the render image's texture and surface to the size and binds them; false when no texture was made.
-    bool BindRenderImage(OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::RenderContext>& context,
-        const Root::Vector2& size);
+    bool BindRenderImage(
+        OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector2& size);
     void ClearPass(const Camera& camera, const QEN::StrongPtr<GUI::RenderContext>& context);
     // The pass's matrices and the camera's vectors, copied back to the camera they came from.
     void SetUpCamera(OpenGL::Renderer& renderer, Camera& camera, Camera* source, bool vr);

@@ -9,7 +9,6 @@
 #include "API/Game/scene/Scene.h"
 #include "API/Game/view/View.h"
 #include "API/Game/view/ViewDraw.h"
-#include "OpenGL/OpenGLEnums.gen.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFTexture.h"
 #include "API/OpenGL/Renderer.h"
@@ -18,6 +17,7 @@
 #include "API/Root/values/Color.h"
 #include "Base/CheckPointer.h"
 #include "Engine/ApiBuilder.h"
+#include "OpenGL/OpenGLEnums.gen.h"
 
 #include <algorithm>
 
@@ -66,8 +66,8 @@ enum DrawEvent { kBefore = 0, kBelow = 1, kAbove = 2, kAfter = 3 };
 
 } // namespace
 
-bool View::BindRenderImage(OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::RenderContext>& context,
-    const Root::Vector2& size)
+bool View::BindRenderImage(
+    OpenGL::Renderer& renderer, const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Vector2& size)
 {
     QEN::StrongPtr<Root::Image> image = RenderImage.lock();
     QEN::StrongPtr<Root::APINode> textureType = OpenGL::RFTexture::sType.lock();
@@ -128,8 +128,8 @@ void View::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
     const Root::Vector2 size(farCorner.X - corner.X, farCorner.Y - corner.Y);
     const bool vr = renderer->CurrentVREnabled;
     SavedState saved { renderer->Viewport, renderer->CurrentRenderViewport, renderer->CurrentCanvasSize,
-        renderer->MatrixWorld, renderer->MatrixView, renderer->MatrixProjection,
-        renderer->CurrentSurface.lock(), renderer->ViewportMinZ, renderer->ViewportMaxZ, depthAtEntry };
+        renderer->MatrixWorld, renderer->MatrixView, renderer->MatrixProjection, renderer->CurrentSurface.lock(),
+        renderer->ViewportMinZ, renderer->ViewportMaxZ, depthAtEntry };
     // A projection that flips an axis gives a negative size: that draws to the canvas, like a zero one.
     if (RenderImage.lock() && size.X > 0 && size.Y > 0) {
         if (!BindRenderImage(*renderer, context, size)) {
@@ -206,8 +206,8 @@ void View::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
                 OpenGL::Func_Disable(kScissorTest);
                 continue;
             }
-            renderer->Set_MatrixProjection(Root::Matrix4x4::CreateOrtho(renderer->Viewport.Width,
-                renderer->Viewport.Height, renderer->ViewportMinZ, renderer->ViewportMaxZ));
+            renderer->Set_MatrixProjection(Root::Matrix4x4::CreateOrtho(
+                renderer->Viewport.Width, renderer->Viewport.Height, renderer->ViewportMinZ, renderer->ViewportMaxZ));
             Raise(*this, kBelow, context);
             Raise(*this, kAbove, context);
             continue;
@@ -252,8 +252,8 @@ void View::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
 void View::ClearPass(const Camera& camera, const QEN::StrongPtr<GUI::RenderContext>& context)
 {
     const Root::ColorHDR& background = camera.BackgroundColor;
-    const Root::Color color(Channel(background.Red), Channel(background.Green), Channel(background.Blue),
-        Channel(background.Alpha));
+    const Root::Color color(
+        Channel(background.Red), Channel(background.Green), Channel(background.Blue), Channel(background.Alpha));
     OpenGL::Func_Enable(kScissorTest);
     switch (camera.Clearing) {
     case 0:

@@ -1,7 +1,6 @@
 // The log file, the in-memory entries and the log callbacks behind the log front.
 #include "API/Root/log/Log.h"
 
-#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/project/Filesystem.h"
 #include "API/Root/system/RunFunctions.h"
@@ -15,6 +14,7 @@
 #include "Platform/DataFolders.h"
 #include "Platform/Diagnostics.h"
 #include "Platform/Process.h"
+#include "Root/RootEnums.gen.h"
 
 #include <cstdio>
 

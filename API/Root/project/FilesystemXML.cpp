@@ -10,8 +10,7 @@
 
 namespace Root {
 
-bool Filesystem::Func_FileWriteXMLObject(
-    const String& path, const QEN::StrongPtr<QEN::Abstract>& object, bool dynamic)
+bool Filesystem::Func_FileWriteXMLObject(const String& path, const QEN::StrongPtr<QEN::Abstract>& object, bool dynamic)
 {
     if (!object) {
         QEN::LogError("Attempting to write a null object.");

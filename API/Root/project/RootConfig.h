@@ -1,8 +1,8 @@
 // Root::RootConfig: the Root plug-in's configuration in the project: build goal, branding and the logging switch.
 #pragma once
 
-#include "Root/RootEnums.gen.h"
 #include "API/Root/project/Config.h"
+#include "Root/RootEnums.gen.h"
 
 namespace Root {
 

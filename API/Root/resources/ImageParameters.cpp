@@ -1,9 +1,9 @@
 // Image parameters: construction, the stored form and equality.
 #include "API/Root/resources/ImageParameters.h"
 
-#include "Root/RootEnums.gen.h"
 #include "API/Root/resources/Image.h"
 #include "Base/Serial.h"
+#include "Root/RootEnums.gen.h"
 
 namespace Root {
 

@@ -1,11 +1,11 @@
 // Root::ResourceFormat: one representation of a resource's data, and the prototypes the conversion searches.
 #pragma once
 
-#include "Root/RootEnums.gen.h"
 #include "Base/Abstract.h"
 #include "Base/Array.h"
 #include "Base/CheckPointer.h"
 #include "Base/TypeName.h"
+#include "Root/RootEnums.gen.h"
 
 namespace Root {
 

@@ -64,8 +64,7 @@ Callback::Callback(
     DebugFunctionPath = node.GetURI();
 }
 
-Callback::Callback(
-    const QEN::StrongPtr<APINode>& function, std::nullptr_t, const QEN::StrongPtr<QEN::Abstract>& self)
+Callback::Callback(const QEN::StrongPtr<APINode>& function, std::nullptr_t, const QEN::StrongPtr<QEN::Abstract>& self)
 {
     Set_Function(function);
     This = self;

@@ -1,10 +1,10 @@
 // Root::Script: the code behind an event, a function or a resource: source text, or a flow graph.
 #pragma once
 
-#include "Root/RootEnums.gen.h"
 #include "Base/Abstract.h"
 #include "Base/Array.h"
 #include "Base/InstanceMeta.h"
+#include "Root/RootEnums.gen.h"
 
 namespace Root {
 

@@ -1,12 +1,12 @@
 // Root::ScriptNodeEntry: node resolution, the override type and the stored form.
 #include "API/Root/script/ScriptNodeEntry.h"
 
-#include "Root/RootEnums.gen.h"
 #include "API/Root/script/Script.h"
 #include "API/Root/script/ScriptNode.h"
 #include "API/Root/tree/APINode.h"
 #include "Base/Assert.h"
 #include "Base/Serial.h"
+#include "Root/RootEnums.gen.h"
 
 namespace Root {
 

@@ -2,10 +2,10 @@
 // type tests and handle tests.
 #pragma once
 
-#include "Root/RootEnums.gen.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
+#include "Root/RootEnums.gen.h"
 
 namespace Root {
 

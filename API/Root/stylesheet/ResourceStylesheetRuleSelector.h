@@ -1,12 +1,12 @@
 // Root::ResourceStylesheetRuleSelector: one simple selector of a stylesheet rule: a type, an object name or a tag.
 #pragma once
 
-#include "Root/RootEnums.gen.h"
 #include "API/Root/variant/ObjectArrays.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
 #include "Base/TypeName.h"
+#include "Root/RootEnums.gen.h"
 
 namespace QEN {
 class Serial;

@@ -1,10 +1,10 @@
 // The cursor record: polling and moving the system cursor, and its stored form.
 #include "API/Root/system/Cursor.h"
 
-#include "Root/RootEnums.gen.h"
 #include "API/Root/values/ValueMathInternal.h"
 #include "Base/Serial.h"
 #include "Platform/Cursor.h"
+#include "Root/RootEnums.gen.h"
 
 namespace Root {
 

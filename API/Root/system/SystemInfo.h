@@ -2,13 +2,13 @@
 // application name and version, DPI scaling, performance counters and the live resources.
 #pragma once
 
-#include "Root/RootEnums.gen.h"
 #include "API/Root/script/Callback.h"
 #include "API/Root/script/WaitCallback.h"
 #include "API/Root/variant/MapStringPointer.h"
 #include "API/Root/variant/MapStringVariant.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
+#include "Root/RootEnums.gen.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // Four-component float vector, also used as a rotation quaternion (X, Y, Z vector part, W scalar) and a plane.
 #pragma once
 
-#include "Root/RootEnums.gen.h"
 #include "Base/Array.h"
+#include "Root/RootEnums.gen.h"
 
 namespace QEN {
 class Serial;

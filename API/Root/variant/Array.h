@@ -1,9 +1,9 @@
 // Root::Array: the static array functions of the API over variant arrays; the record itself holds nothing.
 #pragma once
 
-#include "Root/RootEnums.gen.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
+#include "Root/RootEnums.gen.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 // every operation leaves it as it is and every query gives the neutral answer.
 #pragma once
 
-#include "Root/RootEnums.gen.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/Abstract.h"
+#include "Root/RootEnums.gen.h"
 
 namespace Root {
 

@@ -1,12 +1,12 @@
 // The engine's tagged value: a type node, flags (pointer, weak, cpointer, array) and one value storage.
 #pragma once
 
-#include "Root/RootEnums.gen.h"
 #include "API/Root/tree/APINodeFlags.h"
 #include "Base/Array.h"
 #include "Base/Ptr.h"
 #include "Base/String.h"
 #include "Base/TypeName.h"
+#include "Root/RootEnums.gen.h"
 
 namespace QEN {
 class Abstract;

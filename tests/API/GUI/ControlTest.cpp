@@ -40,10 +40,7 @@ using GUI::Spacer;
 // The Root and GUI trees registered as the start-up registers them, with the recording back-end under the widgets.
 class ControlFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        QENTest::RegisterRootAndGUI();
-    }
+    void SetUp() override { QENTest::RegisterRootAndGUI(); }
     void TearDown() override
     {
         GUI::Func_Tick();

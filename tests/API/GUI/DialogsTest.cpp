@@ -255,8 +255,8 @@ TEST_F(DialogsTest, ClipboardRoundTripsWithAnotherClient)
 
     // Engine data: the raw stream bytes.
     Eval("local s = Root.StreamMemory._New() s:WriteByte(1) s:WriteByte(2) s:WriteByte(3) GUI.Clipboard.Data = s");
-    EXPECT_EQ(WhileServing("xclip -selection clipboard -t application/x-qen-data -o | od -An -tx1 | tr -d ' \\n'"),
-        "010203");
+    EXPECT_EQ(
+        WhileServing("xclip -selection clipboard -t application/x-qen-data -o | od -An -tx1 | tr -d ' \\n'"), "010203");
     WriteFile(file, String("\x04\x05", 2));
     OfferWithXclip(file, "application/x-qen-data");
     EXPECT_EQ(Eval("local d = GUI.Clipboard.Data return d.Size"), "2");

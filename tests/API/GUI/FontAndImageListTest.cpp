@@ -18,8 +18,8 @@ namespace {
 // The bytes of a Python expression, through its hex text.
 String PythonBytes(const String& expression)
 {
-    const String hex = RunCommand(
-        String(kPython) + " -c \"import struct, sys; sys.stdout.write((" + expression + ").hex())\"");
+    const String hex
+        = RunCommand(String(kPython) + " -c \"import struct, sys; sys.stdout.write((" + expression + ").hex())\"");
     String bytes;
     for (size_t i = 0; i + 1 < hex.size(); i += 2)
         bytes.push_back(char(std::stoi(hex.substr(i, 2), nullptr, 16)));
@@ -118,8 +118,9 @@ TEST_F(ImageListFormatTest, TheStoredFormIsACountThenLengthPrefixedFiles)
     const String png = ReadFile(Corpus() + "/rgb.png");
     m_format->Images.push_back(ImageOfBytes(png));
     const String two = Exported();
-    EXPECT_EQ(two, PythonBytes("struct.pack('<ii', 2, 3) + b'ABC' + struct.pack('<i', " + std::to_string(png.size())
-                       + ") + open('" + Corpus() + "/rgb.png', 'rb').read()"));
+    EXPECT_EQ(two,
+        PythonBytes("struct.pack('<ii', 2, 3) + b'ABC' + struct.pack('<i', " + std::to_string(png.size()) + ") + open('"
+            + Corpus() + "/rgb.png', 'rb').read()"));
     EXPECT_EQ(two.size(), 4 + (4 + 3) + (4 + png.size()));
 
     // Read back: two images named by index, under the list, holding the same bytes; the PNG decodes.

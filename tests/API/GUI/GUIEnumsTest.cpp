@@ -1,6 +1,6 @@
 // The GUI module's enum name tables: every table both ways, and the values its classes store by name.
-#include "GUI/GUIEnums.gen.h"
 #include "EnumTableCheck.h"
+#include "GUI/GUIEnums.gen.h"
 #include "tests/API/Root/values/ValueTestSupport.h"
 
 using Kind = EnumTableKind;

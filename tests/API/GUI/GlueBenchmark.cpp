@@ -65,8 +65,8 @@ void RunLoop(benchmark::State& run, const char* body)
 {
     lua_State* state = State();
     // The plain function comes in as the chunk's argument: the engine's globals are API names.
-    const String chunk = "local plain = ... local t = Root.Timer() for i = 1, " + std::to_string(kAccesses) + " do "
-        + body + " end";
+    const String chunk
+        = "local plain = ... local t = Root.Timer() for i = 1, " + std::to_string(kAccesses) + " do " + body + " end";
     if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=benchmark") != LUA_OK) {
         run.SkipWithError(lua_tostring(state, -1));
         return;
@@ -83,10 +83,22 @@ void RunLoop(benchmark::State& run, const char* body)
     run.SetItemsProcessed(run.iterations() * kAccesses);
 }
 
-void PlainCFunctionCall(benchmark::State& run) { RunLoop(run, "local v = plain(t)"); }
-void ScalarGetter(benchmark::State& run) { RunLoop(run, "local v = t.Limit"); }
-void BorrowedRecordGetter(benchmark::State& run) { RunLoop(run, "local v = t.Interval"); }
-void MethodCall(benchmark::State& run) { RunLoop(run, "t:Reset()"); }
+void PlainCFunctionCall(benchmark::State& run)
+{
+    RunLoop(run, "local v = plain(t)");
+}
+void ScalarGetter(benchmark::State& run)
+{
+    RunLoop(run, "local v = t.Limit");
+}
+void BorrowedRecordGetter(benchmark::State& run)
+{
+    RunLoop(run, "local v = t.Interval");
+}
+void MethodCall(benchmark::State& run)
+{
+    RunLoop(run, "t:Reset()");
+}
 
 BENCHMARK(PlainCFunctionCall);
 BENCHMARK(ScalarGetter);

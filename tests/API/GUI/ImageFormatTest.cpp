@@ -230,8 +230,9 @@ TEST_F(ImageFormatTest, ExportedPngsPassPngcheckAndReadBackEqualWithPIL)
         int status = -1;
         const String check = RunCommand("pngcheck '" + out + "' 2>&1", &status);
         EXPECT_EQ(status, 0) << check;
-        RunCommand(String(kPython) + " -c \"import sys; from PIL import Image; "
-            "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\" '"
+        RunCommand(String(kPython)
+            + " -c \"import sys; from PIL import Image; "
+              "open(sys.argv[2], 'wb').write(Image.open(sys.argv[1]).convert('RGBA').tobytes())\" '"
             + out + "' '" + out + ".rgba'");
         ExpectPixels(*format, ReadFile(out + ".rgba"), 0, file);
 
@@ -329,8 +330,9 @@ TEST_F(ImageFormatTest, SvgPicturesKeepTheirVectorAndWholeSizes)
     for (bool fromMemory : { false, true }) {
         QEN::StrongPtr<Root::Image> image;
         QEN::StrongPtr<RFImage> format = NewFormat(&image);
-        QEN::StrongPtr<Root::ResourceFormat> source = fromMemory ? QEN::StrongPtr<Root::ResourceFormat>(MemoryOf(svg))
-                                                                 : QEN::StrongPtr<Root::ResourceFormat>(FilesOf({ path }));
+        QEN::StrongPtr<Root::ResourceFormat> source = fromMemory
+            ? QEN::StrongPtr<Root::ResourceFormat>(MemoryOf(svg))
+            : QEN::StrongPtr<Root::ResourceFormat>(FilesOf({ path }));
         ASSERT_EQ(format->Func_Import(source), Root::FormatSuccess) << fromMemory;
         EXPECT_TRUE(format->VectorImage);
         EXPECT_FALSE(format->RasterImage);

@@ -1,7 +1,7 @@
 // The image and font formats from Lua: the members every format shares, pixels, manipulations, the image list's
 // array and the import parameters, and the misuse of each.
-#include "LuaEval.h"
 #include "ImageTestSupport.h"
+#include "LuaEval.h"
 
 #include "Base/LogCapture.h"
 #include "Engine/Engine.h"

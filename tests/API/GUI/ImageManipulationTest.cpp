@@ -89,8 +89,8 @@ TEST_F(ImageManipulationTest, SeparableBlendModesMatchTheirFormulasComputedInPyt
     }
     const String inputPath = ScratchFolder() + "/blend-input.txt";
     WriteFile(inputPath, input);
-    std::istringstream expected(RunCommand(
-        String(kPython) + " '" + QEN_SOURCE_DIR + "/tests/API/GUI/blend-oracle.py' < '" + inputPath + "'"));
+    std::istringstream expected(
+        RunCommand(String(kPython) + " '" + QEN_SOURCE_DIR + "/tests/API/GUI/blend-oracle.py' < '" + inputPath + "'"));
 
     for (int mode = 1; mode <= 7; ++mode) {
         Root::ImageParameters request;
@@ -104,9 +104,9 @@ TEST_F(ImageManipulationTest, SeparableBlendModesMatchTheirFormulasComputedInPyt
             expected >> r >> g >> b >> alpha;
             const Root::Color c = blended->Func_GetPixel(i, 0);
             if (c != Root::Color(uint8_t(r), uint8_t(g), uint8_t(b), uint8_t(alpha)) && mismatches++ < 3)
-                ADD_FAILURE() << "mode " << mode << " pixel " << i << ": " << int(c.Red) << " " << int(c.Green)
-                              << " " << int(c.Blue) << " " << int(c.Alpha) << " against " << r << " " << g << " "
-                              << b << " " << alpha;
+                ADD_FAILURE() << "mode " << mode << " pixel " << i << ": " << int(c.Red) << " " << int(c.Green) << " "
+                              << int(c.Blue) << " " << int(c.Alpha) << " against " << r << " " << g << " " << b << " "
+                              << alpha;
         }
     }
 }

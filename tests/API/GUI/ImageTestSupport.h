@@ -77,7 +77,8 @@ inline const String& Corpus()
     static const String folder = [] {
         String path = ScratchFolder() + "/corpus";
         int status = -1;
-        RunCommand(String(kPython) + " '" + QEN_SOURCE_DIR + "/tests/API/GUI/make-image-corpus.py' '" + path + "'", &status);
+        RunCommand(
+            String(kPython) + " '" + QEN_SOURCE_DIR + "/tests/API/GUI/make-image-corpus.py' '" + path + "'", &status);
         EXPECT_EQ(status, 0) << "the corpus script failed";
         return path;
     }();

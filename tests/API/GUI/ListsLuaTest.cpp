@@ -122,8 +122,7 @@ TEST_F(ListsLuaFixture, SelectionArraysThroughEveryOperation)
         { "return table.concat(G.SelectedRecursiveIndices, ',') .. ' ' .. G:_GetAt_SelectedRecursiveTags(2) .. "
           "G:_GetBackAt_SelectedRecursiveKeys(0) .. G:_Size_SelectedRecursiveDatas()",
             "0,1,2,3 tcd4" },
-        { "G.SelectedData = G:_GetAt_SelectedRecursiveDatas(1) return G.SelectedKey .. G:_Size_SelectedDatas()",
-            "b1" },
+        { "G.SelectedData = G:_GetAt_SelectedRecursiveDatas(1) return G.SelectedKey .. G:_Size_SelectedDatas()", "b1" },
         { "G:_Add_SelectedDatas(G:_GetAt_SelectedDatas(0)) return table.concat(G.SelectedKeys, ',')", "b" },
         { "G:_Clear_SelectedTags() return G.SelectedCount .. G.SelectedMappedIndex", "0-1" },
         { "G.SelectedMappedIndex = 1 return G.SelectedKey", "b" },
@@ -161,7 +160,8 @@ TEST_F(ListsLuaFixture, LuaHandlersMeasureAndDrawRows)
     list->evt_DrawItem->Code = "rawset(_G, 'Seen' .. Index, Key .. '/' .. Item.Key .. '/' .. Item.IndexHandle)\n"
                                "Item.Key = 'changed'\n"
                                "if Index == 1 then\nItem.Selected = 1\nend";
-    for (const QEN::StrongPtr<GUI::Control>& control : { QEN::StrongPtr<GUI::Control>(rows), QEN::StrongPtr<GUI::Control>(list) })
+    for (const QEN::StrongPtr<GUI::Control>& control :
+        { QEN::StrongPtr<GUI::Control>(rows), QEN::StrongPtr<GUI::Control>(list) })
         control->Alignment = GUI::Control::Enum_ControlAlignment(1 | 2);
     Show({ rows, list });
     EXPECT_EQ(Eval("return rawget(_G, 'Row0') .. ' ' .. rawget(_G, 'Row1') .. ' ' .. rawget(_G, 'Row2') .. ' ' .. "

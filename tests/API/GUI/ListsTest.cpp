@@ -93,8 +93,7 @@ std::vector<RemovedCall> g_removed;
 void RecordRemoved(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<Control> control, int32_t index, String text,
     QEN::StrongPtr<QEN::Abstract> data, bool active)
 {
-    g_removed.push_back(
-        { index, text, data.Ptr(), active, static_cast<GUI::Notebook&>(*control).Tabs.size() });
+    g_removed.push_back({ index, text, data.Ptr(), active, static_cast<GUI::Notebook&>(*control).Tabs.size() });
 }
 
 // The widget's rows as the widget holds them.
@@ -459,8 +458,7 @@ void CompareByLength(Root::Stream& parameters, void*, void* result)
     g_compares.push_back(call);
     static uint32_t state = 7;
     state = state * 1103515245u + 12345u;
-    *static_cast<bool*>(result)
-        = g_randomCompare ? ((state >> 16) & 1) != 0 : call.keyA.size() > call.keyB.size();
+    *static_cast<bool*>(result) = g_randomCompare ? ((state >> 16) & 1) != 0 : call.keyA.size() > call.keyB.size();
 }
 
 // The project's compare function gets each pair's index, key and data in its stream and decides the order; one that
@@ -633,7 +631,8 @@ TEST_F(ListsFixture, HighlightIsDrawnBeforeOrAfterTheHandler)
     EXPECT_EQ(ScreenPixel(CanvasPoint(*over, x, y)), (std::array<int, 3> { 255, 255, 0 }));
     // The unselected row is the handler's colour in both.
     const Root::Rect second = g_drawn[1].area;
-    EXPECT_EQ(ScreenPixel(CanvasPoint(*over, x, int(second.Y + second.Height / 2))), (std::array<int, 3> { 0, 0, 200 }));
+    EXPECT_EQ(
+        ScreenPixel(CanvasPoint(*over, x, int(second.Y + second.Height / 2))), (std::array<int, 3> { 0, 0, 200 }));
 }
 
 int g_replaceAt = -1;
@@ -789,8 +788,8 @@ TEST_F(ListsFixture, NotebookTabsAndChanged)
     EXPECT_EQ(static_cast<Toolkit::gui_notebook*>(book->Handle)->get_count(), 2);
     QEN::LogCapture capture;
     book->Func_DestroyTab(2);
-    EXPECT_TRUE(capture.Contains(Root::Enum_LogLevel::E_Error,
-        "Invalid 'struct GUI::NotebookTab' array remove index: 2, size: 2"))
+    EXPECT_TRUE(capture.Contains(
+        Root::Enum_LogLevel::E_Error, "Invalid 'struct GUI::NotebookTab' array remove index: 2, size: 2"))
         << capture.Text();
     book->Func_DestroyTab(1);
     EXPECT_EQ(book->Tabs.size(), 1u);

@@ -100,8 +100,8 @@ GtkWidget* ToolWidget(Toolbar& toolbar, ToolbarTool& tool)
     GtkWidget* bar = static_cast<Toolkit::gui_gtk_window*>(toolbar.Handle->get_native_widget())->outer();
     for (int i = 0; i < gtk_toolbar_get_n_items(GTK_TOOLBAR(bar)); ++i) {
         GtkToolItem* item = gtk_toolbar_get_nth_item(GTK_TOOLBAR(bar), i);
-        if (tool.GetNativeTool() && g_object_get_data(G_OBJECT(item), "qen-tool")
-            == static_cast<void*>(tool.GetNativeTool()->get_impl()))
+        if (tool.GetNativeTool()
+            && g_object_get_data(G_OBJECT(item), "qen-tool") == static_cast<void*>(tool.GetNativeTool()->get_impl()))
             return GTK_WIDGET(item);
     }
     return nullptr;
@@ -177,10 +177,7 @@ protected:
     }
 
     // Runs xdotool on its own after the delay, while the test is held in a pop-up menu.
-    void Later(const std::string& keys)
-    {
-        QENTest::RunCommand("(sleep 1; xdotool " + keys + ") >/dev/null 2>&1 &");
-    }
+    void Later(const std::string& keys) { QENTest::RunCommand("(sleep 1; xdotool " + keys + ") >/dev/null 2>&1 &"); }
 };
 
 TEST_F(MenuToolbarFixture, AChoiceRaisesMenuClickedWithTheEntryValuesThenTheEntryClicked)
@@ -335,7 +332,8 @@ TEST_F(MenuToolbarFixture, ShowOpensAPopupThatBlocksUntilClosed)
     // Escape closes it without an event; one frame tick ran before the menu opened.
     int ticks = 0;
     bool done = false;
-    m_engine->AddWaitCallback("test", 1, [&] { return ++ticks, done; }, [] { });
+    m_engine->AddWaitCallback(
+        "test", 1, [&] { return ++ticks, done; }, [] {});
     ASSERT_EQ(ticks, 1);
     Later("key Escape");
     context->Func_Show();
@@ -417,8 +415,8 @@ TEST_F(MenuToolbarFixture, ToolClicksRaiseClickedThenSelected)
     EXPECT_FALSE(save->Get_Checked());
     gap->Set_Text("x");
     const std::string refused = testing::internal::GetCapturedStderr();
-    EXPECT_NE(refused.find("Only GUI_TOOL_RADIOBUTTON and GUI_TOOL_TOGGLEBUTTON have a state property."),
-        std::string::npos);
+    EXPECT_NE(
+        refused.find("Only GUI_TOOL_RADIOBUTTON and GUI_TOOL_TOGGLEBUTTON have a state property."), std::string::npos);
     EXPECT_NE(refused.find("GUI_TOOL_SEPARATOR does not have a label property."), std::string::npos);
     EXPECT_FALSE(save->Checked);
     save->Set_Enabled(false);

@@ -132,7 +132,8 @@ protected:
         gui_point windowOrigin;
         EXPECT_TRUE(control.Handle->get_native_widget()->get_screen_position(origin));
         gdk_window_get_origin(top, &windowOrigin.x, &windowOrigin.y);
-        GdkPixbuf* shot = gdk_pixbuf_get_from_window(top, origin.x - windowOrigin.x + x, origin.y - windowOrigin.y + y, 1, 1);
+        GdkPixbuf* shot
+            = gdk_pixbuf_get_from_window(top, origin.x - windowOrigin.x + x, origin.y - windowOrigin.y + y, 1, 1);
         if (!shot)
             return Root::Color(0, 0, 0, 0);
         const guchar* p = gdk_pixbuf_get_pixels(shot);

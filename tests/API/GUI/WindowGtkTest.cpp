@@ -440,8 +440,8 @@ TEST_F(WindowGtkFixture, AnErrorFromAnotherThreadShowsItsBoxOnTheInterfaceThread
     setenv("QEN_DIALOG_RECORD", (folder + "/record").c_str(), 1);
     bool answer = false;
     std::thread worker([&] {
-        answer = GUI::ReportLogEntry(Root::LogEntry(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error,
-            "From a worker"));
+        answer = GUI::ReportLogEntry(
+            Root::LogEntry(Root::Enum_LogProcess::E_Engine, Root::Enum_LogLevel::E_Error, "From a worker"));
     });
     worker.join();
     EXPECT_TRUE(answer);
@@ -450,8 +450,9 @@ TEST_F(WindowGtkFixture, AnErrorFromAnotherThreadShowsItsBoxOnTheInterfaceThread
     std::ifstream record(folder + "/record");
     std::string line;
     std::getline(record, line);
-    EXPECT_EQ(line, "message-box\tcaption=Engine Error\ttext=From a worker\tbuttons=ok-cancel\ticon=warning"
-                    "\towner=none\tmodal=yes\tanswer=ok");
+    EXPECT_EQ(line,
+        "message-box\tcaption=Engine Error\ttext=From a worker\tbuttons=ok-cancel\ticon=warning"
+        "\towner=none\tmodal=yes\tanswer=ok");
     EXPECT_FALSE(Root::Get_QuitRequested());
     unsetenv("QEN_DIALOG_ANSWERS");
     unsetenv("QEN_DIALOG_RECORD");

@@ -158,8 +158,7 @@ TEST_F(WindowFixture, StyleFlagsFollowTheBoxesCaptionAndDisplayState)
     };
     const Case cases[] = {
         { "new window", [](Window&) {}, 0x11F },
-        { "all boxes off",
-            [](Window& w) { w.MinimizeBox = w.MaximizeBox = w.CloseBox = w.Resizable = false; }, 0x001 },
+        { "all boxes off", [](Window& w) { w.MinimizeBox = w.MaximizeBox = w.CloseBox = w.Resizable = false; }, 0x001 },
         { "caption", [](Window& w) { w.Caption = "Main"; }, 0x11F | 0x010 },
         { "taskbar", [](Window& w) { w.Taskbar = true; }, 0x11F | 0x200 },
         { "maximized", [](Window& w) { w.Display = Window::Enum_DisplayState::E_Maximized; }, 0x11F | 0x080 },
@@ -435,8 +434,8 @@ TEST_F(WindowFixture, ClosedWithCancelEventKeepsTheWindowAndFrozenWindowsSkipThe
         bool handled;
         int calls;
     };
-    for (const Case& test : { Case { false, false, false, 1 }, Case { true, false, true, 1 },
-             Case { false, true, true, 0 } }) {
+    for (const Case& test :
+        { Case { false, false, false, 1 }, Case { true, false, true, 1 }, Case { false, true, true, 0 } }) {
         SCOPED_TRACE(std::to_string(test.cancel) + std::to_string(test.frozen));
         QEN::StrongPtr<Window> window = Window::Func__New();
         window->Event_Closed = NativeHandler();
@@ -739,9 +738,9 @@ TEST_F(WindowFixture, TheIconIsClearedWhenSetAndAppliedOnceItsImageHasLoaded)
     const size_t opened = Root::SystemInfo::WaitCallbacks.size();
     Toolkit::Testing::FakeWindowState& state = Toolkit::Testing::WindowState(window->Handle->get_native_widget());
     auto iconSize = [&] {
-        return state.icon ? std::to_string(state.icon->get_size().width) + "x"
-                + std::to_string(state.icon->get_size().height)
-                          : String("none");
+        return state.icon
+            ? std::to_string(state.icon->get_size().width) + "x" + std::to_string(state.icon->get_size().height)
+            : String("none");
     };
 
     // Loaded: applied at once, with the pixels of the image's own format.
@@ -831,21 +830,33 @@ TEST_F(LogBoxFixture, ErrorAndFatalEntriesShowBoxesByStateAndOption)
     const Case cases[] = {
         { S::E_Editing, Enum_LogLevel::E_Warning, false, "", "", true },
         { S::E_Running, Enum_LogLevel::E_Info, true, "", "", true },
-        { S::E_Editing, Enum_LogLevel::E_Error, false, "cancel", "buttons=ok\ticon=warning\towner=none\tmodal=yes"
-                                                                  "\tanswer=ok", true },
-        { S::E_Running, Enum_LogLevel::E_Error, false, "ok", "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes"
-                                                             "\tanswer=ok", true },
+        { S::E_Editing, Enum_LogLevel::E_Error, false, "cancel",
+            "buttons=ok\ticon=warning\towner=none\tmodal=yes"
+            "\tanswer=ok",
+            true },
+        { S::E_Running, Enum_LogLevel::E_Error, false, "ok",
+            "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes"
+            "\tanswer=ok",
+            true },
         { S::E_Running, Enum_LogLevel::E_Error, false, "cancel",
             "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes\tanswer=cancel", false },
-        { S::E_Running, Enum_LogLevel::E_Error, false, "", "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes"
-                                                           "\tanswer=cancel", false },
+        { S::E_Running, Enum_LogLevel::E_Error, false, "",
+            "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes"
+            "\tanswer=cancel",
+            false },
         { S::E_Hybrid, Enum_LogLevel::E_Error, false, "ok", "", false },
-        { S::E_Hybrid, Enum_LogLevel::E_Error, true, "ok", "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes"
-                                                           "\tanswer=ok", true },
-        { S::E_Paused, Enum_LogLevel::E_Error, false, "cancel", "buttons=ok\ticon=warning\towner=none\tmodal=yes"
-                                                                "\tanswer=ok", true },
-        { S::E_Running, Enum_LogLevel::E_Fatal, false, "cancel", "buttons=ok\ticon=error\towner=none\tmodal=yes"
-                                                                 "\tanswer=ok", true },
+        { S::E_Hybrid, Enum_LogLevel::E_Error, true, "ok",
+            "buttons=ok-cancel\ticon=warning\towner=none\tmodal=yes"
+            "\tanswer=ok",
+            true },
+        { S::E_Paused, Enum_LogLevel::E_Error, false, "cancel",
+            "buttons=ok\ticon=warning\towner=none\tmodal=yes"
+            "\tanswer=ok",
+            true },
+        { S::E_Running, Enum_LogLevel::E_Fatal, false, "cancel",
+            "buttons=ok\ticon=error\towner=none\tmodal=yes"
+            "\tanswer=ok",
+            true },
         { S::E_Hybrid, Enum_LogLevel::E_Fatal, false, "", "buttons=ok\ticon=error\towner=none\tmodal=yes\tanswer=ok",
             true },
     };

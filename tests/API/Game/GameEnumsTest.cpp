@@ -1,6 +1,6 @@
 // The Game module's enum name tables: every table both ways, the long input tables, and stored flag sets.
-#include "Game/GameEnums.gen.h"
 #include "EnumTableCheck.h"
+#include "Game/GameEnums.gen.h"
 #include "tests/API/Root/values/ValueTestSupport.h"
 
 using Kind = EnumTableKind;

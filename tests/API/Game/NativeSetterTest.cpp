@@ -775,8 +775,8 @@ TEST_F(NativeSetters, EveryHiddenSetterStoresWhatTheStreamHolds)
     };
     // The classes whose every "_Set_" node with a native caller must have a row above.
     const char* const kClasses[] = { "Game.Object", "Game.Camera", "Game.Hologram", "Game.HologramParameters",
-        "Game.ResourceHologramParametersMetadata", "Game.Label", "Game.Light", "Game.Scene", "Game.View", "Game.Tilepatch",
-        "Game.Location", "Game.RenderGroup", "Game.SpriteData", "Game.SpriteTile", "Game.SpritePose",
+        "Game.ResourceHologramParametersMetadata", "Game.Label", "Game.Light", "Game.Scene", "Game.View",
+        "Game.Tilepatch", "Game.Location", "Game.RenderGroup", "Game.SpriteData", "Game.SpriteTile", "Game.SpritePose",
         "Game.SpriteSequence", "Game.SpriteSequenceTrack", "Game.SpriteSequenceKey", "Game.SpriteSequenceKeyColor",
         "Game.SpriteSequenceKeyOrientation", "Game.SpriteSequenceKeyPosition", "Game.SpriteSequenceKeyScale",
         "Game.SpriteSequenceResult", "Game.SpriteAnimation", "Game.SpriteAnimationFrame", "Game.SpriteAsset",

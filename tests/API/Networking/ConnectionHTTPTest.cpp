@@ -202,14 +202,17 @@ TEST(ConnectionHTTP, FailedConnectIsRetriedAfterOneSecond)
     auto request = Get(*http, "/length/1");
     const Networking::ConnectionRaw* attempt = http->ConnectionTCP.Ptr();
     // The refusal closes the raw connection; frozen time makes no second attempt.
-    TickHttp(*http, [&] { return false; }, 0.3);
+    TickHttp(
+        *http, [&] { return false; }, 0.3);
     EXPECT_EQ(http->ConnectionTCP.Ptr(), attempt);
     EXPECT_FALSE(http->Connected);
     clock.now += 999000000;
-    TickHttp(*http, [&] { return false; }, 0.05);
+    TickHttp(
+        *http, [&] { return false; }, 0.05);
     EXPECT_EQ(http->ConnectionTCP.Ptr(), attempt);
     clock.now += 1000000;
-    TickHttp(*http, [&] { return http->ConnectionTCP.Ptr() != attempt; }, 1);
+    TickHttp(
+        *http, [&] { return http->ConnectionTCP.Ptr() != attempt; }, 1);
     EXPECT_NE(http->ConnectionTCP.Ptr(), attempt);
     EXPECT_EQ(http->ConnectionTCP->Port, port);
     EXPECT_EQ(http->ConnectionTCP->AddressName, "127.0.0.1");
@@ -242,7 +245,9 @@ TEST(ConnectionHTTP, MalformedResponsesFailTheirRequestAndEndTheConnection)
         ASSERT_TRUE(http->Func_Connect("127.0.0.1", peer.Port(), false, "", "example.test"));
         auto request = Get(*http, "/");
         auto behind = Get(*http, "/");
-        ASSERT_TRUE(TickHttp(*http, [&] { return http->Requests.size() == 1u; }, 5)) << log.Text();
+        ASSERT_TRUE(TickHttp(
+            *http, [&] { return http->Requests.size() == 1u; }, 5))
+            << log.Text();
         // A failed request: gone from the queue, never received; its text holds only whole chunks before the fault.
         EXPECT_FALSE(request->Received);
         EXPECT_TRUE(request->Sent);
@@ -369,8 +374,8 @@ protected:
     }
 
     // A raw-data resource holding one memory file.
-    static QEN::StrongPtr<Root::Resource> Attachment(const std::string& path, const std::string& bytes,
-        const std::string& contentType = "")
+    static QEN::StrongPtr<Root::Resource> Attachment(
+        const std::string& path, const std::string& bytes, const std::string& contentType = "")
     {
         QEN::StrongPtr<Root::Raw> resource = Root::Raw::Func__New();
         QEN::StrongPtr<Root::RFMemoryFiles> files = Root::RFMemoryFiles::Func__New();
@@ -422,17 +427,17 @@ TEST_F(ConnectionHTTPForm, ContentTypesByExtensionAndBadAttachments)
 {
     auto http = ConnectionHTTP::Func__New();
     Root::StreamMemory empty;
-    const std::pair<const char*, const char*> types[] = { { "a.JPEG", "image/jpeg" }, { "a.jpg", "image/jpeg" },
-        { "a.gif", "image/gif" }, { "a.bmp", "image/bmp" }, { "a.ogg", "audio/ogg" }, { "a.wav", "audio/wav" },
-        { "a.txt", "text/plain" }, { "a.log", "text/plain" }, { "a.bin", "application/octet-stream" },
-        { "noextension", "application/octet-stream" } };
+    const std::pair<const char*, const char*> types[]
+        = { { "a.JPEG", "image/jpeg" }, { "a.jpg", "image/jpeg" }, { "a.gif", "image/gif" }, { "a.bmp", "image/bmp" },
+              { "a.ogg", "audio/ogg" }, { "a.wav", "audio/wav" }, { "a.txt", "text/plain" }, { "a.log", "text/plain" },
+              { "a.bin", "application/octet-stream" }, { "noextension", "application/octet-stream" } };
     for (const auto& [path, type] : types) {
         Root::MapStringVariant fields;
         fields.Set("f", Root::Variant(QEN::StrongPtr<QEN::Abstract>(Attachment(path, "z"))));
         auto request = http->Func_SendRequest("POST", "/", {}, fields, empty);
         ASSERT_TRUE(request);
-        EXPECT_NE(request->RequestText.find(std::string("\r\nContent-Type: ") + type + "\r\n\r\nz\r\n"),
-            std::string::npos)
+        EXPECT_NE(
+            request->RequestText.find(std::string("\r\nContent-Type: ") + type + "\r\n\r\nz\r\n"), std::string::npos)
             << path;
     }
     // A resource with two files is not one attachment.

@@ -51,9 +51,9 @@ std::vector<Call> g_calls;
 void RecordCall(Root::Stream& parameters, void*, void*)
 {
     const Node function = ConnectionRPC::Get_ReceivedMessageFunction();
-    g_calls.push_back({ function ? std::string(function->Name) : std::string(),
-        ConnectionRPC::Get_ReceivedMessageConnection().Ptr(),
-        parameters.Get_Size() >= 4 ? parameters.Func_ReadInt() : -1 });
+    g_calls.push_back(
+        { function ? std::string(function->Name) : std::string(), ConnectionRPC::Get_ReceivedMessageConnection().Ptr(),
+            parameters.Get_Size() >= 4 ? parameters.Func_ReadInt() : -1 });
 }
 
 // The function an echo answers with, and the echo itself: on the hosting side it sends its argument + 1 back to
@@ -234,18 +234,17 @@ protected:
         if (tls) {
             ASSERT_TRUE(m_server->Func_Host("127.0.0.1", port, Cert("localhost.pem"), Cert("localhost.key")));
             ASSERT_TRUE(m_client->Func_Connect("127.0.0.1", port, Cert("ca.pem"), "localhost"));
-            ASSERT_TRUE(TickAllUntil(
-                [&] { return m_client->Connected && m_server->Clients.size() == 1 && Object()->ConnectionTCP->StatusSend; }));
+            ASSERT_TRUE(TickAllUntil([&] {
+                return m_client->Connected && m_server->Clients.size() == 1 && Object()->ConnectionTCP->StatusSend;
+            }));
             return;
         }
         ASSERT_TRUE(m_server->Func_Host("127.0.0.1", port));
         ASSERT_TRUE(m_client->Func_Connect("127.0.0.1", port));
-        ASSERT_TRUE(TickAllUntil([&] { return m_client->CanUDP && m_server->Clients.size() == 1 && Object()->CanUDP; }));
+        ASSERT_TRUE(
+            TickAllUntil([&] { return m_client->CanUDP && m_server->Clients.size() == 1 && Object()->CanUDP; }));
     }
-    RPC Object(size_t index = 0) const
-    {
-        return index < m_server->Clients.size() ? m_server->Clients[index] : RPC();
-    }
+    RPC Object(size_t index = 0) const { return index < m_server->Clients.size() ? m_server->Clients[index] : RPC(); }
 
     static std::string Cert(const std::string& name)
     {
@@ -342,8 +341,8 @@ TEST_F(ConnectionRPCTest, TheProjectsFunctionsFollowInTheOrderOfTheirURIs)
     EXPECT_EQ(ConnectionRPC::NetworkFunctions.at(5).lock(), m_both);
     EXPECT_EQ(ConnectionRPC::NetworkFunctions.at(14).lock(), zeta);
     EXPECT_EQ(log.Count(), 2u) << log.Text();
-    EXPECT_TRUE(
-        log.Contains(Enum_LogLevel::E_Error, "Network function ID conflict: 5 with: 'App.Taken' and 'Networking.TestBoth'"))
+    EXPECT_TRUE(log.Contains(
+        Enum_LogLevel::E_Error, "Network function ID conflict: 5 with: 'App.Taken' and 'Networking.TestBoth'"))
         << log.Text();
     EXPECT_EQ(ConnectionRPC::LastNetworkFunctionID, 14);
 }
@@ -417,7 +416,8 @@ TEST_F(ConnectionRPCTest, RefusedSendsLogOneLineAndQueueNothing)
             "Network function is not intended to be sent by the server: Networking.TestClientOnly" },
         { Fake(false, true), m_serverOnly, "",
             "Network function is not intended to be sent by a client: Networking.TestServerOnly" },
-        { noTCP, m_reliable, "", "Guaranteed network function requiring TCP could not be sent: Networking.TestReliable" },
+        { noTCP, m_reliable, "",
+            "Guaranteed network function requiring TCP could not be sent: Networking.TestReliable" },
         { noUDP, m_both, "", "Non-guaranteed network function requiring UDP could not be sent: Networking.TestBoth" },
         { Fake(false, true), plain, "", "Function is not a network function: Networking.NotNetworked" },
         { Fake(false, true), nullptr, "", "Function is not a network function: null" },
@@ -603,10 +603,12 @@ TEST_F(ConnectionRPCTest, AReplyADispatchedCallSendsLeavesBeforeItsFrameEnds)
         EXPECT_EQ(channel.BufferSend.Get_Size(), 0);
         EXPECT_TRUE(channel.BufferSendChunks.empty());
         // Only the client ticks from here: the reply is on its way already.
-        ASSERT_TRUE(TickUntil([&] {
-            m_client->Func_Tick();
-            return g_calls.size() == 2;
-        }, { m_client->ConnectionUDP.Ptr(), m_client->ConnectionTCP.Ptr() }));
+        ASSERT_TRUE(TickUntil(
+            [&] {
+                m_client->Func_Tick();
+                return g_calls.size() == 2;
+            },
+            { m_client->ConnectionUDP.Ptr(), m_client->ConnectionTCP.Ptr() }));
         EXPECT_EQ(g_calls[1].function, g_reply->Name);
         EXPECT_EQ(g_calls[1].connection, m_client.Ptr());
         EXPECT_EQ(g_calls[1].argument, 6);
@@ -785,12 +787,13 @@ TEST_F(ConnectionRPCTest, ATlsHandshakeFailureIsToldWithTheConnectionItBelongsTo
             if (entry.first.find("TLS handshake") != std::string::npos && entry.second == object.Ptr() && object)
                 return true;
         return false;
-    })) << [&] {
-        std::string text;
-        for (const auto& entry : log.entries)
-            text += entry.first + (entry.second ? " (with connection)\n" : "\n");
-        return text;
-    }();
+    })) <<
+        [&] {
+            std::string text;
+            for (const auto& entry : log.entries)
+                text += entry.first + (entry.second ? " (with connection)\n" : "\n");
+            return text;
+        }();
     EXPECT_FALSE(ConnectionRPC::Get_ReceivedMessageConnection());
 }
 
@@ -831,8 +834,9 @@ TEST_F(ConnectionRPCTest, APythonServerCompletesTheHandshakeAndReceivesOurCalls)
 TEST_F(ConnectionRPCTest, APythonServerSendsWhatAClientMustRefuse)
 {
     Report report;
-    PythonPeer peer({ "server", report.Path(), "tcp-call:" + std::to_string(Id(m_clientOnly)) + ":",
-                        "tcp:1:" + Hex(Le32(4000)), "tcp-call:" + std::to_string(Id(m_serverOnly)) + ":" + Hex(Le32(9)) },
+    PythonPeer peer(
+        { "server", report.Path(), "tcp-call:" + std::to_string(Id(m_clientOnly)) + ":", "tcp:1:" + Hex(Le32(4000)),
+            "tcp-call:" + std::to_string(Id(m_serverOnly)) + ":" + Hex(Le32(9)) },
         RpcPeerScript());
     m_client = ConnectionRPC::Func__New();
     QEN::LogCapture log;
@@ -860,13 +864,14 @@ TEST_F(ConnectionRPCTest, APythonClientIsCheckedMessageByMessage)
         return channel + "-call:" + std::to_string(id) + ":" + Hex(arguments);
     };
     auto counter = [&](int sequence) {
-        return "udp-counter:" + std::to_string(Id(m_ordered)) + ":" + std::to_string(sequence) + ":" + Hex(Le32(sequence));
+        return "udp-counter:" + std::to_string(Id(m_ordered)) + ":" + std::to_string(sequence) + ":"
+            + Hex(Le32(sequence));
     };
     Report report;
-    PythonPeer peer({ "client", std::to_string(port), report.Path(), call("tcp", 0), call("tcp", 32768),
-                        call("tcp", 4000), call("tcp", removedId), call("tcp", Id(m_serverOnly)),
-                        call("tcp", Id(scriptless)), counter(1), counter(3), counter(2), counter(3), "tcp:9:",
-                        "tcp:1:" + Hex(Le32(5555)), call("udp", Id(m_both), Le32(42)) },
+    PythonPeer peer(
+        { "client", std::to_string(port), report.Path(), call("tcp", 0), call("tcp", 32768), call("tcp", 4000),
+            call("tcp", removedId), call("tcp", Id(m_serverOnly)), call("tcp", Id(scriptless)), counter(1), counter(3),
+            counter(2), counter(3), "tcp:9:", "tcp:1:" + Hex(Le32(5555)), call("udp", Id(m_both), Le32(42)) },
         RpcPeerScript());
     QEN::LogCapture log;
     ASSERT_TRUE(TickAllUntil([&] { return g_calls.size() == 3; }, 10)) << report.Text() << log.Text();
@@ -897,11 +902,11 @@ TEST_F(ConnectionRPCTest, MalformedMessagesAreDroppedAndTheConnectionGoesOn)
     ASSERT_TRUE(m_server->Func_Host("127.0.0.1", port));
     const std::string id = Le16(Id(m_reliable));
     const std::string payloads[] = {
-        "",                                  // no function id
-        std::string("\x05", 1),              // half a function id
-        id + std::string("\x04\x00", 2),     // half a length
-        id + Le32(8) + Le32(1),              // arguments shorter than their length
-        id + Le32(-1),                       // a negative length
+        "", // no function id
+        std::string("\x05", 1), // half a function id
+        id + std::string("\x04\x00", 2), // half a length
+        id + Le32(8) + Le32(1), // arguments shorter than their length
+        id + Le32(-1), // a negative length
     };
     std::vector<std::string> steps = { "--no-handshake" };
     for (const std::string& payload : payloads)
@@ -919,7 +924,8 @@ TEST_F(ConnectionRPCTest, MalformedMessagesAreDroppedAndTheConnectionGoesOn)
     EXPECT_EQ(g_calls[0].argument, 11);
     int malformed = 0;
     for (const QEN::LogRecord& entry : log.Entries())
-        malformed += entry.level == Enum_LogLevel::E_Error && entry.message == "Received malformed RPC message." ? 1 : 0;
+        malformed
+            += entry.level == Enum_LogLevel::E_Error && entry.message == "Received malformed RPC message." ? 1 : 0;
     EXPECT_EQ(malformed, 10) << log.Text();
     EXPECT_FALSE(Object()->ConnectionUDP);
 }

@@ -269,7 +269,8 @@ TEST(ConnectionRaw, ADatagramBeyondTheBuffersLimitIsDropped)
     EXPECT_EQ(host->ReceivedMessageID, 5);
     EXPECT_EQ(host->ReceivedMessageData.Get_Data(), "fits");
     EXPECT_NE(host->GetSocket(), Platform::kNoSocket);
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Receive buffers limit reached on 127.0.0.1:" + std::to_string(port) + "."))
+    EXPECT_TRUE(log.Contains(
+        Enum_LogLevel::E_Error, "Receive buffers limit reached on 127.0.0.1:" + std::to_string(port) + "."))
         << log.Text();
 }
 

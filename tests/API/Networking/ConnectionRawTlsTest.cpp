@@ -42,9 +42,9 @@ protected:
     static std::unique_ptr<ChildProcess> StartServer(const std::string& stem, int& port)
     {
         port = FreePort(SOCK_STREAM);
-        auto server = std::make_unique<ChildProcess>(std::vector<std::string> { "openssl", "s_server", "-accept",
-            "127.0.0.1:" + std::to_string(port), "-cert", Path(stem + ".pem"), "-cert_chain", Path(stem + ".pem"),
-            "-key", Path(stem + ".key"), "-rev" });
+        auto server = std::make_unique<ChildProcess>(
+            std::vector<std::string> { "openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
+                Path(stem + ".pem"), "-cert_chain", Path(stem + ".pem"), "-key", Path(stem + ".key"), "-rev" });
         EXPECT_TRUE(server->WaitFor("ACCEPT")) << server->Output();
         return server;
     }
@@ -108,8 +108,7 @@ TEST_F(TlsCertificates, ClientExchangesWithAVerifiedServer)
         EXPECT_EQ(connection->AddressIP, "127.0.0.1");
         EXPECT_FALSE(connection->StatusSend);
         connection->Func_SendString("hello\n", {});
-        ASSERT_TRUE(TickUntil([&] { return connection->BufferReceive.Get_Data() == "olleh\n"; },
-            { connection.Ptr() }))
+        ASSERT_TRUE(TickUntil([&] { return connection->BufferReceive.Get_Data() == "olleh\n"; }, { connection.Ptr() }))
             << log.Text() << server->Output();
         EXPECT_TRUE(connection->StatusSend);
         EXPECT_TRUE(connection->StatusReceive);

@@ -1,6 +1,6 @@
 // The Networking module's enum name tables.
-#include "Networking/NetworkingEnums.gen.h"
 #include "EnumTableCheck.h"
+#include "Networking/NetworkingEnums.gen.h"
 
 TEST(NetworkingEnums, EveryTableConvertsNamesAndValuesBothWays)
 {

@@ -2,10 +2,10 @@
 // tree built from the Root and Networking descriptions with the module's types bound.
 #pragma once
 
-#include "ApiTreeFixture.h"
 #include "API/Networking/ConnectionRaw.h"
 #include "API/Networking/NetworkingModule.h"
 #include "API/Networking/PythonPeer.h"
+#include "ApiTreeFixture.h"
 #include "Engine/ApiBuilder.h"
 
 #include <gtest/gtest.h>

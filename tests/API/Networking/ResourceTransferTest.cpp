@@ -240,8 +240,8 @@ TEST_F(ResourceTransfer, ThreeFilesTravelInChunksAndArriveWhole)
     ASSERT_TRUE(TickEveryUntil([&] { return m_client->PendingResourcesReceive.empty(); })) << log.Text();
     EXPECT_TRUE(target->Is(Root::Enum_ResourceFormatStatus::E_Success));
     EXPECT_TRUE(m_creator->PendingResourcesSend.empty());
-    const std::vector<WireChunk> expected = { { 1, 0, 0, 131072 }, { 1, 0, 131072, 131072 },
-        { 1, 0, 262144, 37856 }, { 1, 1, 0, 0 }, { 1, 2, 0, 5 } };
+    const std::vector<WireChunk> expected
+        = { { 1, 0, 0, 131072 }, { 1, 0, 131072, 131072 }, { 1, 0, 262144, 37856 }, { 1, 1, 0, 0 }, { 1, 2, 0, 5 } };
     EXPECT_EQ(g_wire, expected);
     EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Resource has no data to send: Pack")) << log.Text();
     ASSERT_EQ(target->Files.size(), 3u);
@@ -298,7 +298,10 @@ TEST_F(ResourceTransfer, RequestsTheCreatorRefusesAndChunksTheReceiverDrops)
             "Requested resource ID is invalid." },
         { "id past the list", [&] { ConnectionRPC::Func__Send_NetResourceRequest(m_client, 7); },
             Enum_LogLevel::E_Error, "Requested resource ID is invalid." },
-        { "unknown id", [&] { ConnectionRPC::Func__Send_NetResourceChunk(m_creator, 9, 1, 0, 0, { 1, 2 }); },
+        { "unknown id",
+            [&] {
+                ConnectionRPC::Func__Send_NetResourceChunk(m_creator, 9, 1, 0, 0, { 1, 2 });
+            },
             Enum_LogLevel::E_Warning, "Received data for unknown resource MID#9" },
     };
     for (const Case& item : cases) {
@@ -346,9 +349,12 @@ TEST_F(ResourceTransfer, RequestsTheCreatorRefusesAndChunksTheReceiverDrops)
     const Chunk chunks[] = {
         { 4, 0, 100, 10, Enum_LogLevel::E_Verbose, "Ditching outdated data for resource: :Copy [0:100]" },
         { 4, 0, 0, 10, Enum_LogLevel::E_Debug, "" },
-        { 4, 0, 50, 10, Enum_LogLevel::E_Error, "Received data with incorrect offset for resource: :Copy [0:50, expected: 0:10]" },
-        { 2, 0, 70, 10, Enum_LogLevel::E_Error, "Received data with incorrect offset for resource: :Copy [0:70, expected: 0:10]" },
-        { 4, 0, 10, 199991, Enum_LogLevel::E_Error, "Received too much data for resource: :Copy [200001, expected: 200000]" },
+        { 4, 0, 50, 10, Enum_LogLevel::E_Error,
+            "Received data with incorrect offset for resource: :Copy [0:50, expected: 0:10]" },
+        { 2, 0, 70, 10, Enum_LogLevel::E_Error,
+            "Received data with incorrect offset for resource: :Copy [0:70, expected: 0:10]" },
+        { 4, 0, 10, 199991, Enum_LogLevel::E_Error,
+            "Received too much data for resource: :Copy [200001, expected: 200000]" },
     };
     for (const Chunk& chunk : chunks) {
         SCOPED_TRACE(chunk.message);
@@ -407,7 +413,8 @@ TEST_F(ResourceTransfer, SizesAreBoundedAndRestartARecordPastItsStart)
     ConnectionRPC::Set_ReceivedMessageConnection(m_client);
     ConnectionRPC::Func_NetResourceChunk(format->ManagedID, record.CurrentVersion, 0, 0, QEN::Array<uint8_t>(4, 1));
     ConnectionRPC::Set_ReceivedMessageConnection(nullptr);
-    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Received too much data for resource: :Copy [4, expected: 268435457]"))
+    EXPECT_TRUE(
+        log.Contains(Enum_LogLevel::E_Error, "Received too much data for resource: :Copy [4, expected: 268435457]"))
         << log.Text();
 }
 
@@ -523,8 +530,8 @@ TEST_F(ResourceTransfer, ExportTakesTheCacheOnlyWhenEveryFileIsThereInClientMode
             Root::FormatPending },
         { "one empty hash", Root::Enum_SystemLaunchMode::E_Client, { { 40, Md5Of(a) }, { 50, "" } },
             Root::FormatPending },
-        { "one of 31 digits", Root::Enum_SystemLaunchMode::E_Client,
-            { { 40, Md5Of(a) }, { 50, Md5Of(b).substr(1) } }, Root::FormatPending },
+        { "one of 31 digits", Root::Enum_SystemLaunchMode::E_Client, { { 40, Md5Of(a) }, { 50, Md5Of(b).substr(1) } },
+            Root::FormatPending },
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
@@ -940,8 +947,8 @@ TEST_F(ResourceTransfer, APythonReceiverGetsTheChunksAsTheWireFormatTellsThem)
         }
         return chunks.size() == 5;
     }));
-    const std::vector<WireChunk> expected = { { 1, 0, 0, 131072 }, { 1, 0, 131072, 131072 },
-        { 1, 0, 262144, 37856 }, { 1, 1, 0, 0 }, { 1, 2, 0, 5 } };
+    const std::vector<WireChunk> expected
+        = { { 1, 0, 0, 131072 }, { 1, 0, 131072, 131072 }, { 1, 0, 262144, 37856 }, { 1, 1, 0, 0 }, { 1, 2, 0, 5 } };
     EXPECT_EQ(chunks, expected);
     for (size_t i = 0; i < 3; ++i)
         EXPECT_EQ(PythonMd5(files[i]), PythonMd5(contents[i])) << i;

@@ -73,8 +73,8 @@ int FreePort()
 void RpcRoundTrip(benchmark::State& state, bool udp)
 {
     if (!g_ping) {
-        const int32_t reliable = ConnectionRPC::kServer | ConnectionRPC::kClient | ConnectionRPC::kOrdered
-            | ConnectionRPC::kGuaranteed;
+        const int32_t reliable
+            = ConnectionRPC::kServer | ConnectionRPC::kClient | ConnectionRPC::kOrdered | ConnectionRPC::kGuaranteed;
         const int32_t plain = ConnectionRPC::kServer | ConnectionRPC::kClient;
         g_ping = Function("Ping", reliable, &Answer);
         g_pong = Function("Pong", reliable, &Count);

@@ -1,7 +1,7 @@
 // The OpenAI module's enum name tables and the ids that requests send for them.
-#include "OpenAI/OpenAIEnums.gen.h"
 #include "API/OpenAI/OpenAIWireName.h"
 #include "EnumTableCheck.h"
+#include "OpenAI/OpenAIEnums.gen.h"
 
 using Kind = EnumTableKind;
 

@@ -83,8 +83,8 @@ protected:
     void SetUp() override
     {
         Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
-        QENTest::UseSharedApiTree("Root GUI Networking OpenAI; all registered",
-            [] { BuildOpenAITree(ReadSource("API/OpenAI/OpenAI.xml")); });
+        QENTest::UseSharedApiTree(
+            "Root GUI Networking OpenAI; all registered", [] { BuildOpenAITree(ReadSource("API/OpenAI/OpenAI.xml")); });
         m_module = QEN::gAPI->Find("OpenAI");
         m_totals = QEN::GlueRegistrationTotals();
         m_engine = std::make_unique<QEN::Engine>();

@@ -8,12 +8,12 @@
 #include "API/OpenAI/AIModerationInput.h"
 #include "API/OpenAI/AIModerationResult.h"
 #include "API/OpenAI/AIResult.h"
-#include "OpenAI/OpenAIEnums.gen.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/PropertyChanger.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
+#include "OpenAI/OpenAIEnums.gen.h"
 
 #include <cmath>
 #include <cstdio>

@@ -146,8 +146,8 @@ protected:
         return text.str();
     }
 
-    static std::string CompareWithFreetypePy(OpenGL::RFFreeTypeFont& format, const String& path, int pixels,
-        float outline, bool bold)
+    static std::string CompareWithFreetypePy(
+        OpenGL::RFFreeTypeFont& format, const String& path, int pixels, float outline, bool bold)
     {
         const std::string file = std::string(QEN_BINARY_DIR) + "/font-glyphs.txt";
         std::ofstream(file) << Describe(format);
@@ -191,7 +191,8 @@ TEST_F(FontFixture, GlyphsOfTheDefaultCharactersMatchFreetypePy)
         EXPECT_EQ(format->GlyphImages->Name, "GlyphImages");
         EXPECT_EQ(format->GlyphImages->Padding, 1);
         EXPECT_EQ(format->GlyphImages->ParentResource.lock().Ptr(), font.Ptr());
-        EXPECT_EQ(Oracle("dimensions '" + kDejaVu + "' 16 x").substr(Oracle("dimensions '" + kDejaVu + "' 16 x").find(' ') + 1),
+        EXPECT_EQ(Oracle("dimensions '" + kDejaVu + "' 16 x")
+                      .substr(Oracle("dimensions '" + kDejaVu + "' 16 x").find(' ') + 1),
             std::to_string(font->LineHeight));
         EXPECT_EQ(CompareWithFreetypePy(*format, kDejaVu, 16, c.outline, c.bold), "mismatches 0 of 126");
     }
@@ -539,7 +540,8 @@ TEST_F(FontFixture, AddingACharacterExtendsTheDefaultListAndRebuildsBothFormats)
 
     // Everything present: nothing changes.
     log.Clear();
-    atlas->Func_AddCharacters("\xC3\xA9" "abc");
+    atlas->Func_AddCharacters("\xC3\xA9"
+                              "abc");
     EXPECT_EQ(log.Count(), 0u) << log.Text();
 }
 
@@ -656,8 +658,8 @@ TEST_F(TextMeasureFixture, MissingCharactersAreAddedOnceForTheWholeText)
 
 TEST_F(FontFixture, ScriptsReachTheFontFormats)
 {
-    EXPECT_EQ(Eval("return OpenGL.RFFreeTypeFont().FileFilters"),
-        "TrueType/OpenType Font Files (*.ttf;*.otf)|*.ttf;*.otf|");
+    EXPECT_EQ(
+        Eval("return OpenGL.RFFreeTypeFont().FileFilters"), "TrueType/OpenType Font Files (*.ttf;*.otf)|*.ttf;*.otf|");
     EXPECT_EQ(Eval("return OpenGL.RFFont().FileFilters"), "");
     QEN::LogCapture log;
     // A format a script made belongs to no font: an error, not a stop.

@@ -30,8 +30,18 @@ TEST(ModelDrawRules, TheRepeatRuleFoldsTheTimeIntoTheAnimation)
         double duration;
         double expected;
     } cases[] = {
-        { 0, 5, 2, 1 }, { 0, -5, 2, -1 }, { 0, 4, 2, 0 }, { 1, 5, 2, 2 }, { 1, 1.5, 2, 1.5 }, { 2, 3, 2, 1 },
-        { 2, 1, 2, 1 }, { 2, 4, 2, 0 }, { 2, 5.5, 2, 1.5 }, { 0, 5, 0, 5 }, { 2, 5, -1, 5 }, { 7, 5, 2, 5 },
+        { 0, 5, 2, 1 },
+        { 0, -5, 2, -1 },
+        { 0, 4, 2, 0 },
+        { 1, 5, 2, 2 },
+        { 1, 1.5, 2, 1.5 },
+        { 2, 3, 2, 1 },
+        { 2, 1, 2, 1 },
+        { 2, 4, 2, 0 },
+        { 2, 5.5, 2, 1.5 },
+        { 0, 5, 0, 5 },
+        { 2, 5, -1, 5 },
+        { 7, 5, 2, 5 },
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(OpenGL::ApplyRepeatingMethod(c.method, c.time, c.duration), c.expected)
@@ -53,8 +63,8 @@ TEST(ModelDrawRules, KeysAreSampledBetweenTheirNeighboursAndHeldAtTheEnds)
         EXPECT_NEAR(value.X, c.expected.X, 1e-5) << c.time;
         EXPECT_NEAR(value.Y, c.expected.Y, 1e-5) << c.time;
     }
-    EXPECT_EQ(OpenGL::SampleModelKeys(QEN::Array<ModelNodeAnimationKeyVector3>(), 1, Vector3(1, 1, 1)),
-        Vector3(1, 1, 1));
+    EXPECT_EQ(
+        OpenGL::SampleModelKeys(QEN::Array<ModelNodeAnimationKeyVector3>(), 1, Vector3(1, 1, 1)), Vector3(1, 1, 1));
     // A quarter turn about Z, sampled half way: an eighth of a turn.
     QEN::Array<ModelNodeAnimationKeyVector4> turns(2);
     turns[0].Time = 0, turns[0].Value = Vector4(0, 0, 0, 1);

@@ -203,8 +203,9 @@ TEST_F(ModelImportFixture, TheFormatOffersItsFiltersAndImportsOnlyModelsFromFile
     Imported made = NewModel();
     const String filters = made.model->Get_FileFilters();
     EXPECT_EQ(filters.size(), 125u);
-    EXPECT_EQ(filters, "Model and Effect Files (*.fbx;*.collada;*.dae;*.obj;*.gltf;*.glb;*.efkefc)|*.fbx;*.collada;"
-                       "*.dae;*.obj;*.gltf;*.glb;*.efkefc|");
+    EXPECT_EQ(filters,
+        "Model and Effect Files (*.fbx;*.collada;*.dae;*.obj;*.gltf;*.glb;*.efkefc)|*.fbx;*.collada;"
+        "*.dae;*.obj;*.gltf;*.glb;*.efkefc|");
     struct Case {
         QEN::StrongPtr<Root::APINode> type;
         bool model;
@@ -396,8 +397,8 @@ TEST_F(ModelImportFixture, ADiskImportRecordsItsFilesAndAMemoryImportFindsThemAg
     auto bytes = image->FindFormatAs<Root::RFMemoryFiles>();
     ASSERT_TRUE(bytes);
     Root::StreamMemory& stream = bytes->Files.at(0).Stream;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.GetRawData(0, stream.Get_Size())),
-                  size_t(stream.Get_Size())),
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(stream.GetRawData(0, stream.Get_Size())), size_t(stream.Get_Size())),
         contents[2]);
     EXPECT_EQ(Warnings(log, ""), 0u) << log.Text();
 
@@ -415,8 +416,8 @@ TEST_F(ModelImportFixture, ADiskImportRecordsItsFilesAndAMemoryImportFindsThemAg
 
     // Without the texture's entry: one Warning naming the model and the texture.
     QEN::LogCapture missing;
-    Imported partial = ImportMemory({ disk.resource->AuxPaths[0], disk.resource->AuxPaths[1] },
-        { contents[0], contents[1] });
+    Imported partial
+        = ImportMemory({ disk.resource->AuxPaths[0], disk.resource->AuxPaths[1] }, { contents[0], contents[1] });
     ASSERT_EQ(partial.status, Root::FormatSuccess);
     EXPECT_FALSE(partial.model->Materials.at(0).TextureDiffuse);
     EXPECT_EQ(Warnings(missing, "Could not locate model"), 1u) << missing.Text();
@@ -511,13 +512,12 @@ TEST_F(ModelImportFixture, AnEmbeddedCompressedTextureBecomesAnImageOfExactlyIts
     ASSERT_TRUE(files);
     ASSERT_EQ(files->Files.size(), 1u);
     Root::StreamMemory& stream = files->Files[0].Stream;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream.GetRawData(0, stream.Get_Size())),
-                  size_t(stream.Get_Size())),
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(stream.GetRawData(0, stream.Get_Size())), size_t(stream.Get_Size())),
         expected);
     // The material of the model itself took the same texture.
     ASSERT_TRUE(made.model->Materials.at(0).TextureDiffuse);
-    EXPECT_EQ(made.model->Materials[0].TextureDiffuse->FindFormatAs<Root::RFMemoryFiles>()->Files.at(0).Stream,
-        stream);
+    EXPECT_EQ(made.model->Materials[0].TextureDiffuse->FindFormatAs<Root::RFMemoryFiles>()->Files.at(0).Stream, stream);
     // Numbers past the textures, negative ones and a second asterisk go on to the later places, and are missing.
     for (const char* name : { "*1", "*-1", "**0" })
         EXPECT_FALSE(OpenGL::ImportMaterialTexture(*scene, source, name)) << name;
@@ -535,7 +535,7 @@ struct SceneBuilder {
     {
         scene.mRootNode = new aiNode("root");
         scene.mNumMaterials = 1;
-        scene.mMaterials = new aiMaterial*[1] { new aiMaterial() };
+        scene.mMaterials = new aiMaterial* [1] { new aiMaterial() };
     }
 
     aiMesh* AddMesh(unsigned vertices)

@@ -108,7 +108,8 @@ TEST_F(ModelRecordsLua, TheMaterialConstructorKeepsUniformsAndOffset)
     material.TextureNormal = Root::Image::Func__New();
     material.TextureDiffuseOffset = Root::Vector2(0.25f, 0.5f);
     material.TextureDiffuseScale = Root::Vector2(2.0f, 3.0f);
-    material.Ambient = material.Diffuse = material.Specular = material.Emissive = Root::ColorHDR(0.5f, 0.5f, 0.5f, 0.5f);
+    material.Ambient = material.Diffuse = material.Specular = material.Emissive
+        = Root::ColorHDR(0.5f, 0.5f, 0.5f, 0.5f);
     material.Power = 8.0f;
     material.Constructor();
     EXPECT_FALSE(material.Shader.lock());

@@ -1,6 +1,6 @@
 // The OpenGL module's enum name tables: every table both ways, and the values stored by name.
-#include "OpenGL/OpenGLEnums.gen.h"
 #include "EnumTableCheck.h"
+#include "OpenGL/OpenGLEnums.gen.h"
 #include "tests/API/Root/values/ValueTestSupport.h"
 
 using Kind = EnumTableKind;

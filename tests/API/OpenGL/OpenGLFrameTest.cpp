@@ -506,7 +506,8 @@ TEST_F(GLFrameFixture, APassOfAnotherCanvasThanTheCurrentWindowsIsAnErrorAndLeft
     ShowCurrent();
     QEN::LogCapture capture;
     Renderer().Func_Render(GLCanvas("Stranger", 10, 10), int32_t(Phase::E_Draw));
-    EXPECT_TRUE(capture.Contains(Enum_LogLevel::E_Error, "Failed assertion: m_CurrentRenderWindow->Get_Canvas() == Canvas"))
+    EXPECT_TRUE(
+        capture.Contains(Enum_LogLevel::E_Error, "Failed assertion: m_CurrentRenderWindow->Get_Canvas() == Canvas"))
         << capture.Text();
     EXPECT_EQ(capture.Count(), 1u) << capture.Text();
 }

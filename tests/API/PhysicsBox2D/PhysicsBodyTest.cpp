@@ -198,18 +198,26 @@ TEST_F(Box2DFixture, VerboseRegistrationNamesTheBodyType)
         b2BodyType body;
     };
     const Case cases[] = {
-        { Game::Enum_PhysicsType::E_Static, "Registering STATIC physics object: A Physics Position: 1.000000, 2.000000, "
-                                            "3.000000", b2_staticBody },
-        { Game::Enum_PhysicsType::E_Controlled, "Registering KINEMATIC physics object: A Physics Position: 1.000000, "
-                                                "2.000000, 3.000000", b2_kinematicBody },
-        { Game::Enum_PhysicsType::E_Dynamic, "Registering DYNAMIC physics object: A Physics Position: 1.000000, "
-                                             "2.000000, 3.000000", b2_dynamicBody },
+        { Game::Enum_PhysicsType::E_Static,
+            "Registering STATIC physics object: A Physics Position: 1.000000, 2.000000, "
+            "3.000000",
+            b2_staticBody },
+        { Game::Enum_PhysicsType::E_Controlled,
+            "Registering KINEMATIC physics object: A Physics Position: 1.000000, "
+            "2.000000, 3.000000",
+            b2_kinematicBody },
+        { Game::Enum_PhysicsType::E_Dynamic,
+            "Registering DYNAMIC physics object: A Physics Position: 1.000000, "
+            "2.000000, 3.000000",
+            b2_dynamicBody },
     };
     for (const Case& c : cases) {
         QEN::LogCapture log;
-        QEN::StrongPtr<Game::Object> box = AddBox(scene, "A", { 100, 200, 3 }, Root::Box(-10, -10, -4, 40, 60, 8), c.type);
+        QEN::StrongPtr<Game::Object> box
+            = AddBox(scene, "A", { 100, 200, 3 }, Root::Box(-10, -10, -4, 40, 60, 8), c.type);
         EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Debug, c.line)) << log.Text();
-        EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Debug, " Physics Box: (0.100000, 0.200000)-(0.200000, 0.300000)"))
+        EXPECT_TRUE(
+            log.Contains(Root::Enum_LogLevel::E_Debug, " Physics Box: (0.100000, 0.200000)-(0.200000, 0.300000)"))
             << log.Text();
         EXPECT_EQ(BodyOf(box)->GetType(), c.body);
     }
@@ -223,7 +231,8 @@ TEST_F(Box2DFixture, ADynamicBodyWithoutDensityFallsLikeOneOfDensityOne)
     light->BoundingBox = Root::Box(-50, -50, -50, 100, 100, 100);
     light->Position = { 0, 1000, 0 };
     scene->Func__Add_Children(light);
-    QEN::StrongPtr<Game::Object> heavy = AddBox(scene, "Heavy", { 1000, 1000, 0 }, Root::Box(-50, -50, -50, 100, 100, 100));
+    QEN::StrongPtr<Game::Object> heavy
+        = AddBox(scene, "Heavy", { 1000, 1000, 0 }, Root::Box(-50, -50, -50, 100, 100, 100));
     EXPECT_FLOAT_EQ(BodyOf(light)->GetMass(), 1.0f);
     EXPECT_EQ(BodyOf(light)->GetInertia(), 0.0f);
     for (int i = 0; i < 60; ++i)

@@ -1,6 +1,6 @@
 // The PhysicsBox2D module's enum name table.
-#include "PhysicsBox2D/PhysicsBox2DEnums.gen.h"
 #include "EnumTableCheck.h"
+#include "PhysicsBox2D/PhysicsBox2DEnums.gen.h"
 
 TEST(PhysicsBox2DEnums, AxisConvertsNamesAndValuesBothWays)
 {

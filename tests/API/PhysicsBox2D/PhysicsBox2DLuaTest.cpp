@@ -130,7 +130,8 @@ TEST_F(Box2DLua, ArraySettersAndSearchesWorkOnWholeValues)
         { "local r = PhysicsBox2D.BodyUserData._New() r.Shapes = 3",
             "test:1: Array expected but non-array was provided." },
         // A bad element leaves the array as it was.
-        { "local r = PhysicsBox2D.BodyUserData._New() r:_Add_PositionLimits(PhysicsBox2D.BodyUserDataPositionLimit._New()) "
+        { "local r = PhysicsBox2D.BodyUserData._New() "
+          "r:_Add_PositionLimits(PhysicsBox2D.BodyUserDataPositionLimit._New()) "
           "pcall(function() r.PositionLimits = { PhysicsBox2D.BodyUserDataPositionLimit._New(), 5 } end) "
           "return r:_Size_PositionLimits()",
             "1" },

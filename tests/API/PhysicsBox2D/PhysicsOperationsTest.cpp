@@ -14,7 +14,6 @@ using PhysicsBox2D::Enum_Axis;
 
 namespace {
 
-
 // Runs a request inside Box2D's step, where the world is locked.
 class InsideStep : public b2ContactListener {
 public:

@@ -17,7 +17,6 @@ double FallenHeight(double start, int n)
     return start - 9.8 * (1.0 / 60.0) * (1.0 / 60.0) * n * (n + 1) / 2.0 * 100.0;
 }
 
-
 } // namespace
 
 TEST_F(Box2DFixture, ABoxFallsAsTheClosedFormOnEitherPlane)
@@ -91,7 +90,8 @@ TEST_F(Box2DFixture, OffPlaneMotionStopsAtItsLimits)
 {
     QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
     QEN::StrongPtr<Game::Object> box = AddBox(scene, "Box", { 0, 0, 0 }, kCube);
-    QEN::StrongPtr<Game::Object> other = AddBox(scene, "Other", { 5000, 0, 20 }, kCube, Game::Enum_PhysicsType::E_Static);
+    QEN::StrongPtr<Game::Object> other
+        = AddBox(scene, "Other", { 5000, 0, 20 }, kCube, Game::Enum_PhysicsType::E_Static);
     // Free: 60 units/s moves one unit a step.
     box->Set_RawVelocity({ 0, 0, 60 });
     StepOnce();
@@ -160,7 +160,8 @@ TEST_F(Box2DFixture, AWorldThatGoesClearsTheBodiesOfItsObjects)
 {
     QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
     QEN::StrongPtr<Game::Object> box = AddBox(scene, "Box", { 0, 0, 0 }, kCube);
-    QEN::StrongPtr<Game::Object> ground = AddBox(scene, "Ground", { 0, -50, 0 }, kCube, Game::Enum_PhysicsType::E_Static);
+    QEN::StrongPtr<Game::Object> ground
+        = AddBox(scene, "Ground", { 0, -50, 0 }, kCube, Game::Enum_PhysicsType::E_Static);
     StepOnce();
     EXPECT_NE(box->PhysicsBody, 0u);
     scene->Physics = nullptr;

@@ -1,10 +1,10 @@
 // The Root module's enum name tables: sizes, positions and values of the tables that other code reads.
-#include "Root/RootEnums.gen.h"
 #include "API/EnumTableCheck.h"
 #include "API/Root/project/EditorToolbarTool.h"
 #include "API/Root/text/Text.h"
 #include "Base/EnumNames.h"
 #include "Base/StreamMemory.h"
+#include "Root/RootEnums.gen.h"
 
 #include <gtest/gtest.h>
 

@@ -43,7 +43,10 @@ std::string ReadFile(const std::string& path)
 
 struct Parsed {
     NSVGimage* image;
-    explicit Parsed(NSVGimage* parsed) : image(parsed) { }
+    explicit Parsed(NSVGimage* parsed)
+        : image(parsed)
+    {
+    }
     ~Parsed() { nsvgDelete(image); }
 };
 

@@ -85,10 +85,19 @@ protected:
         return m_event;
     }
 
-    gui_color Pixel(int x, int y) { return SurfacePixel(surface, x, y); }
-    int Count(const gui_rect& area, gui_color color) { return SurfaceCount(surface, area, color); }
+    gui_color Pixel(int x, int y)
+    {
+        return SurfacePixel(surface, x, y);
+    }
+    int Count(const gui_rect& area, gui_color color)
+    {
+        return SurfaceCount(surface, area, color);
+    }
     // Whether any pixel of the area has the colour.
-    bool Any(const gui_rect& area, gui_color color) { return Count(area, color) > 0; }
+    bool Any(const gui_rect& area, gui_color color)
+    {
+        return Count(area, color) > 0;
+    }
 
     static void Mouse(gui_widget* target, gui_slot slot, int x = 1, int y = 1, int button = 1)
     {

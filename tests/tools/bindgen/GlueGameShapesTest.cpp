@@ -116,7 +116,8 @@ TEST_F(GlueGameShapesTest, EachArrayGetsItsShape)
 
     const String& registration = files.at("GlueGameRegistration.gen.cpp");
     EXPECT_TRUE(HasText(registration, "\"GlueGame::_Callback_PluginStart\"")) << registration;
-    EXPECT_TRUE(HasText(registration, "QEN::Glue::LuaCallbackCaller<QEN::Glue::ModuleScope, &GlueGame::g_function_GlueGame_PluginStart"))
+    EXPECT_TRUE(HasText(registration,
+        "QEN::Glue::LuaCallbackCaller<QEN::Glue::ModuleScope, &GlueGame::g_function_GlueGame_PluginStart"))
         << registration;
 }
 

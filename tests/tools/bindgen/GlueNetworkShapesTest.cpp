@@ -33,7 +33,8 @@ class GlueNetworkShapesTest : public ::testing::Test {
 protected:
     void TearDown() override { QEN::gAPI.reset(); }
 
-    std::map<String, String> Emit(const String& keep = {}, const String& extra = {}, const char* natives = kRelayNatives)
+    std::map<String, String> Emit(
+        const String& keep = {}, const String& extra = {}, const char* natives = kRelayNatives)
     {
         QEN::StrongPtr<Root::APINode> module
             = Bindgen::BuildModuleTree({ kRelayData + "BindgenRoot.xml", kRelayData + "BindgenRelay.xml" }, "Relay");
@@ -114,9 +115,10 @@ TEST_F(GlueNetworkShapesTest, EachNetworkFunctionHasItsCallersAndTakesItsIdRight
     EXPECT_TRUE(Holds(peer, "QEN_GLUE_NAME(Name3, \"Relay::Peer::_Send_Ping\")"));
     // The send form counts the connection: all of it required.
     EXPECT_TRUE(Holds(peer, "Name3, false, 1, QEN::StrongPtr<Networking::ConnectionRPC>>()"));
-    EXPECT_TRUE(Holds(peer, "false, 10, QEN::StrongPtr<Networking::ConnectionRPC>, int32_t, int64_t, String, "
-                               "QEN::Array<uint8_t>, QEN::Array<int64_t>, bool, QEN::Glue::EnumValue, "
-                               "QEN::StrongPtr<Relay::Peer>, float>()"));
+    EXPECT_TRUE(Holds(peer,
+        "false, 10, QEN::StrongPtr<Networking::ConnectionRPC>, int32_t, int64_t, String, "
+        "QEN::Array<uint8_t>, QEN::Array<int64_t>, bool, QEN::Glue::EnumValue, "
+        "QEN::StrongPtr<Relay::Peer>, float>()"));
     EXPECT_FALSE(Holds(NetworkRecord(peer, "Relay.Peer.Local"), ", kLuaSend"));
     EXPECT_TRUE(Holds(peer, "#include \"API/Networking/NetworkFunctionGlue.h\"\n"));
 }

@@ -31,8 +31,8 @@ protected:
 
     std::map<String, String> Emit(const char* exceptions = "", const char* natives = kShapesNatives)
     {
-        QEN::StrongPtr<Root::APINode> module
-            = Bindgen::BuildModuleTree({ kShapesData + "BindgenRoot.xml", kShapesData + "BindgenShapes.xml" }, "Shapes");
+        QEN::StrongPtr<Root::APINode> module = Bindgen::BuildModuleTree(
+            { kShapesData + "BindgenRoot.xml", kShapesData + "BindgenShapes.xml" }, "Shapes");
         EXPECT_TRUE(module);
         std::map<String, String> files;
         if (!module)
@@ -80,7 +80,8 @@ TEST_F(GlueShapesTest, ModuleCallbackMakersAreNamedInTheirNamespace)
         const char* parts[3];
     };
     const Case cases[] = {
-        { "Shapes.PluginStart", { "\"Shapes::_Callback_PluginStart\"", ", false, QEN::StrongPtr<Shapes::Config>>()", nullptr } },
+        { "Shapes.PluginStart",
+            { "\"Shapes::_Callback_PluginStart\"", ", false, QEN::StrongPtr<Shapes::Config>>()", nullptr } },
         { "Shapes.LogCallback", { "\"Shapes::_Callback_LogCallback\"", ", false, String>()", nullptr } },
         { "Shapes.Tick", { "\"Shapes::_Callback_Tick\"", "&Shapes::g_function_Shapes_Tick, Name", ", false>()" } },
     };
@@ -96,7 +97,8 @@ TEST_F(GlueShapesTest, ModuleCallbackMakersAreNamedInTheirNamespace)
             }
         }
     }
-    EXPECT_TRUE(Contains(registration, "QEN::Glue::LuaCallbackCaller<QEN::Glue::ModuleScope, &Shapes::g_function_Shapes_PluginStart"));
+    EXPECT_TRUE(Contains(
+        registration, "QEN::Glue::LuaCallbackCaller<QEN::Glue::ModuleScope, &Shapes::g_function_Shapes_PluginStart"));
     // An instance member's maker takes the object and is named in its class.
     const String& panel = files.at("Panel.gen.cpp");
     EXPECT_TRUE(Contains(panel, "\"Shapes::Panel::_Callback_Tick\""));
@@ -140,21 +142,25 @@ TEST_F(GlueShapesTest, ClassesKeepTheirDeclaredAndInheritedMembers)
     };
     const Case cases[] = {
         // A static record has no creator and no copy.
-        { "Board.gen.cpp", { "Shapes.Board.Text", "Shapes.Board.Clear", "Shapes.Board._Get_Text", "Shapes.Board._Set_Text",
-                               "Shapes.Board._Set_Text" } },
+        { "Board.gen.cpp",
+            { "Shapes.Board.Text", "Shapes.Board.Clear", "Shapes.Board._Get_Text", "Shapes.Board._Set_Text",
+                "Shapes.Board._Set_Text" } },
         // Enum, _Copy and event are kept without a function; a boolean's getter node is its branch.
-        { "Base.gen.cpp", { "Shapes.Base.Theme", "Shapes.Base._Copy", "Shapes.Base.Font", "Shapes.Base.Visible",
-                              "Shapes.Base.ConcreteTheme", "Shapes.Base.Create", "Shapes.Base.Clicked", "Shapes.Base._New",
-                              "Shapes.Base._Clone", "Shapes.Base._Get_Font", "Shapes.Base._Set_Font",
-                              "Shapes.Base._Set_Font", "Shapes.Base._Branch_Visible", "Shapes.Base._Set_Visible",
-                              "Shapes.Base._Set_Visible", "Shapes.Base._Get_ConcreteTheme" } },
+        { "Base.gen.cpp",
+            { "Shapes.Base.Theme", "Shapes.Base._Copy", "Shapes.Base.Font", "Shapes.Base.Visible",
+                "Shapes.Base.ConcreteTheme", "Shapes.Base.Create", "Shapes.Base.Clicked", "Shapes.Base._New",
+                "Shapes.Base._Clone", "Shapes.Base._Get_Font", "Shapes.Base._Set_Font", "Shapes.Base._Set_Font",
+                "Shapes.Base._Branch_Visible", "Shapes.Base._Set_Visible", "Shapes.Base._Set_Visible",
+                "Shapes.Base._Get_ConcreteTheme" } },
         // The redeclared Font and the copies of the virtual members have no hidden nodes of their own.
-        { "Panel.gen.cpp", { "Shapes.Panel.Font", "Shapes.Panel.Caption", "Shapes.Panel.Tick", "Shapes.Panel._New",
-                               "Shapes.Panel._Clone", "Shapes.Panel.ConcreteTheme", "Shapes.Panel.Create",
-                               "Shapes.Panel._Get_Caption", "Shapes.Panel._Set_Caption", "Shapes.Panel._Set_Caption" } },
+        { "Panel.gen.cpp",
+            { "Shapes.Panel.Font", "Shapes.Panel.Caption", "Shapes.Panel.Tick", "Shapes.Panel._New",
+                "Shapes.Panel._Clone", "Shapes.Panel.ConcreteTheme", "Shapes.Panel.Create", "Shapes.Panel._Get_Caption",
+                "Shapes.Panel._Set_Caption", "Shapes.Panel._Set_Caption" } },
         // A record held by value has a creator and no copy.
-        { "Point.gen.cpp", { "Shapes.Point.X", "Shapes.Point._New", "Shapes.Point._Get_X", "Shapes.Point._Set_X",
-                               "Shapes.Point._Set_X" } },
+        { "Point.gen.cpp",
+            { "Shapes.Point.X", "Shapes.Point._New", "Shapes.Point._Get_X", "Shapes.Point._Set_X",
+                "Shapes.Point._Set_X" } },
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.file);
@@ -180,7 +186,8 @@ TEST_F(GlueShapesTest, NodesWithoutANativeAreStillLookedUp)
         = Emit("Shapes.Base no native yet\nShapes.InputText no native yet\nShapes.Panels no native yet\n");
     ASSERT_TRUE(errors.empty()) << errors.front();
     EXPECT_EQ(RecordURIs(excepted.at("Base.gen.cpp")), RecordURIs(bound.at("Base.gen.cpp")));
-    EXPECT_EQ(RecordURIs(excepted.at("ShapesRegistration.gen.cpp")), RecordURIs(bound.at("ShapesRegistration.gen.cpp")));
+    EXPECT_EQ(
+        RecordURIs(excepted.at("ShapesRegistration.gen.cpp")), RecordURIs(bound.at("ShapesRegistration.gen.cpp")));
     EXPECT_EQ(LineOf(excepted.at("Base.gen.cpp"), "Shapes.Base._Set_Font"),
         "    { \"Shapes.Base._Set_Font\", nullptr, nullptr, nullptr, nullptr, nullptr },");
     EXPECT_FALSE(Contains(excepted.at("Base.gen.cpp"), "kLua"));
@@ -193,7 +200,9 @@ TEST_F(GlueShapesTest, AfterHooksRunAtTheirNode)
     const String& registration = files.at("ShapesRegistration.gen.cpp");
     EXPECT_TRUE(Contains(LineOf(registration, "Shapes.Tick"), ", &Shapes::RegisterTick }"));
     EXPECT_TRUE(Contains(registration, "#include \"API/Shapes/ShapesModule.h\"\n"));
-    Emit("", "Shapes API/Shapes/ShapesModule.h\nafter Shapes.Gone Shapes::Hook API/Shapes/ShapesModule.h\nafter Shapes.Tick x\n");
+    Emit("",
+        "Shapes API/Shapes/ShapesModule.h\nafter Shapes.Gone Shapes::Hook API/Shapes/ShapesModule.h\nafter Shapes.Tick "
+        "x\n");
     const std::vector<String> expected = { "after Shapes.Tick x: expected \"after <URI> <function> <header>\"",
         "Shapes.Gone: the natives table runs Shapes::Hook after a node that is not declared" };
     for (const String& error : expected)

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "API/Root/tree/APINode.h"
-#include "tools/bindgen/sourcetree/SourceGenerator.h"
 #include "tools/bindgen/TextLiteral.h"
+#include "tools/bindgen/sourcetree/SourceGenerator.h"
 
 namespace Bindgen {
 

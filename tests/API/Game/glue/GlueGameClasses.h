@@ -41,8 +41,7 @@ struct Spot {
     }
     bool operator==(const Spot& other) const
     {
-        return Picture.lock() == other.Picture.lock() && Size == other.Size && Scale == other.Scale
-            && Tag == other.Tag;
+        return Picture.lock() == other.Picture.lock() && Size == other.Size && Scale == other.Scale && Tag == other.Tag;
     }
     // Size and Tag cross a parameter stream; a stream that ends early leaves the serializer's error.
     void Serialize(QEN::Serial* serial)

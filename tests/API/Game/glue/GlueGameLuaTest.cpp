@@ -140,27 +140,31 @@ TEST_F(GlueGameTest, OwnerLinkedArrayOperationsWithGoodAndBadIndices)
     RunCases({
         { (p + "board:_Add_Items(a) board:_Add_Items(b) return labels() .. tostring(a.Parent == board)").c_str(),
             "abtrue" },
-        { (p + "board:_Add_Items(a) board:_InsertAt_Items(0, b) board:_InsertAt_Items(2, c) "
-               "return labels() .. tostring(b.Parent == board) .. tostring(c.Parent == board)")
+        { (p
+              + "board:_Add_Items(a) board:_InsertAt_Items(0, b) board:_InsertAt_Items(2, c) "
+                "return labels() .. tostring(b.Parent == board) .. tostring(c.Parent == board)")
                 .c_str(),
             "bactruetrue" },
         // A bad insert index appends, and the element appended is linked.
-        { (p + "board:_Add_Items(a) board:_InsertAt_Items(5, b) return labels() .. tostring(b.Parent == board)").c_str(),
+        { (p + "board:_Add_Items(a) board:_InsertAt_Items(5, b) return labels() .. tostring(b.Parent == board)")
+                .c_str(),
             "abtrue", "Invalid 'GlueGame::Item' array insert index: 5, size: 1" },
         { (p + "board:_Add_Items(a) board:_Insert_Items(a, b) return labels() .. tostring(b.Parent == board)").c_str(),
             "batrue" },
         // An element that is not there: nothing inserted, nothing logged, nothing linked.
         { (p + "board:_Add_Items(a) board:_Insert_Items(c, b) return labels() .. tostring(b.Parent == null)").c_str(),
             "atrue" },
-        { (p + "board:_Add_Items(a) board:_Add_Items(b) board:_SetAt_Items(1, c) "
-               "return labels() .. tostring(c.Parent == board)")
+        { (p
+              + "board:_Add_Items(a) board:_Add_Items(b) board:_SetAt_Items(1, c) "
+                "return labels() .. tostring(c.Parent == board)")
                 .c_str(),
             "actrue" },
         // A refused index stores nothing and links nothing.
         { (p + "board:_Add_Items(a) board:_SetAt_Items(1, c) return labels() .. tostring(c.Parent == null)").c_str(),
             "atrue", "Invalid 'GlueGame::Item' array index: 1, size: 1" },
-        { (p + "board:_Add_Items(a) board:_Add_Items(b) board:_SetBackAt_Items(0, c) "
-               "return labels() .. tostring(c.Parent == board)")
+        { (p
+              + "board:_Add_Items(a) board:_Add_Items(b) board:_SetBackAt_Items(0, c) "
+                "return labels() .. tostring(c.Parent == board)")
                 .c_str(),
             "actrue" },
         { (p + "board:_Add_Items(a) board:_SetBackAt_Items(3, c) return labels()").c_str(), "a",
@@ -174,8 +178,9 @@ TEST_F(GlueGameTest, OwnerLinkedArrayOperationsWithGoodAndBadIndices)
             "ba" },
         { (p + "board:_Add_Items(a) board:_RemoveAt_Items(1) return labels()").c_str(), "a",
             "Invalid 'GlueGame::Item' array remove index: 1, size: 1" },
-        { (p + "board:_Add_Items(a) board:_Add_Items(b) board:_RemoveAt_Items(0) board:_Clear_Items() "
-               "return board:_Size_Items() .. tostring(a.Parent == board)")
+        { (p
+              + "board:_Add_Items(a) board:_Add_Items(b) board:_RemoveAt_Items(0) board:_Clear_Items() "
+                "return board:_Size_Items() .. tostring(a.Parent == board)")
                 .c_str(),
             "0true" },
         // A whole assignment links every element.
@@ -193,15 +198,19 @@ TEST_F(GlueGameTest, NullElementsAreRefusedBeforeAnythingIsStored)
         { (p + "board:_Add_Items(a) local ok, e = pcall(board._Add_Items, board, null) return e .. '|' .. labels()")
                 .c_str(),
             "GlueGame::Board::_Add_Items: Unexpected null pointer of type: GlueGame.Item|a" },
-        { (p + "board:_Add_Items(a) local ok, e = pcall(board._SetAt_Items, board, 0, null) return e .. '|' .. labels()")
+        { (p
+              + "board:_Add_Items(a) local ok, e = pcall(board._SetAt_Items, board, 0, null) return e .. '|' .. "
+                "labels()")
                 .c_str(),
             "GlueGame::Board::_SetAt_Items: Unexpected null pointer of type: GlueGame.Item|a" },
-        { (p + "board:_Add_Items(a) local ok, e = pcall(board._InsertAt_Items, board, 0, null) "
-               "return e .. '|' .. labels()")
+        { (p
+              + "board:_Add_Items(a) local ok, e = pcall(board._InsertAt_Items, board, 0, null) "
+                "return e .. '|' .. labels()")
                 .c_str(),
             "GlueGame::Board::_InsertAt_Items: Unexpected null pointer of type: GlueGame.Item|a" },
-        { (p + "board:_Add_Items(a) local ok, e = pcall(function() board.Items = {b, null} end) "
-               "return e .. '|' .. labels() .. tostring(b.Parent == null)")
+        { (p
+              + "board:_Add_Items(a) local ok, e = pcall(function() board.Items = {b, null} end) "
+                "return e .. '|' .. labels() .. tostring(b.Parent == null)")
                 .c_str(),
             "test:1: GlueGame::Board::Items: Unexpected null pointer of type: GlueGame.Item|atrue" },
         // An array without owner links takes the null value like any other.
@@ -218,8 +227,9 @@ TEST_F(GlueGameTest, WeakArraysCompareByObject)
 {
     const String p = kItems;
     RunCases({
-        { (p + "board:_Add_Watched(a) board:_Add_Watched(b) board:_Insert_Watched(b, c) board:_Remove_Watched(a) "
-               "return board:_Size_Watched() .. board:_GetAt_Watched(0).Label .. board:_GetBackAt_Watched(0).Label")
+        { (p
+              + "board:_Add_Watched(a) board:_Add_Watched(b) board:_Insert_Watched(b, c) board:_Remove_Watched(a) "
+                "return board:_Size_Watched() .. board:_GetAt_Watched(0).Label .. board:_GetBackAt_Watched(0).Label")
                 .c_str(),
             "2cb" },
         // Elements whose objects are gone equal the null value, and each other.
@@ -255,8 +265,9 @@ TEST_F(GlueGameTest, ArraysStoredThroughTheirPropertyRunTheSetterEachTime)
         { (p + "board:_Add_Spots(s1) board:_Add_Spots(s2) return board:_Size_Spots() .. board:_GetAt_Spots(1).Size")
                 .c_str(),
             "22" },
-        { (p + "board:_Add_Spots(s1) board:_InsertAt_Spots(0, s2) board:_SetAt_Spots(1, s2) "
-               "return board:_GetAt_Spots(0).Size .. board:_GetAt_Spots(1).Size")
+        { (p
+              + "board:_Add_Spots(s1) board:_InsertAt_Spots(0, s2) board:_SetAt_Spots(1, s2) "
+                "return board:_GetAt_Spots(0).Size .. board:_GetAt_Spots(1).Size")
                 .c_str(),
             "22" },
         // A refused index still hands the unchanged copy to the setter.
@@ -264,8 +275,9 @@ TEST_F(GlueGameTest, ArraysStoredThroughTheirPropertyRunTheSetterEachTime)
             "Invalid 'GlueGame::Spot' array index: 4, size: 0" },
         { (p + "board:_RemoveAt_Spots(0) return board:_Size_Spots()").c_str(), "0",
             "Invalid 'GlueGame::Spot' array remove index: 0, size: 0" },
-        { (p + "board:_Add_Spots(s1) board:_Add_Spots(s2) board:_Remove_Spots(s1) board:_Insert_Spots(s2, s1) "
-               "board:_SetBackAt_Spots(0, s1) return board:_Size_Spots() .. board:_GetBackAt_Spots(0).Size")
+        { (p
+              + "board:_Add_Spots(s1) board:_Add_Spots(s2) board:_Remove_Spots(s1) board:_Insert_Spots(s2, s1) "
+                "board:_SetBackAt_Spots(0, s1) return board:_Size_Spots() .. board:_GetBackAt_Spots(0).Size")
                 .c_str(),
             "21" },
         { (p + "board:_Add_Spots(s1) board:_Clear_Spots() return board:_Size_Spots()").c_str(), "0" },
@@ -288,17 +300,19 @@ TEST_F(GlueGameTest, ClassLevelArrayTakesEveryLuaValueAsAnArgument)
 {
     const String p = kItems;
     RunCases({
-        { (p + "GlueGame.Board._Add_Shared(a) GlueGame.Board._InsertAt_Shared(0, b) "
-               "return GlueGame.Board._Size_Shared() .. GlueGame.Board._GetAt_Shared(0).Label")
+        { (p
+              + "GlueGame.Board._Add_Shared(a) GlueGame.Board._InsertAt_Shared(0, b) "
+                "return GlueGame.Board._Size_Shared() .. GlueGame.Board._GetAt_Shared(0).Label")
                 .c_str(),
             "2b" },
         // The object a colon call passes counts as one more argument.
         { (p + "local ok, e = pcall(board._Add_Shared, board, a) return e").c_str(),
             "Function 'GlueGame::Board::_Add_Shared' expected 1 argument(s), but 2 was provided." },
-        { (p + "GlueGame.Board._Add_Shared(a) return tostring(GlueGame.Board._GetAt_Shared(3) == null)").c_str(), "true",
-            "Invalid 'GlueGame::Item' array index: 3, size: 1" },
-        { (p + "GlueGame.Board.Shared = {a, b, c} GlueGame.Board._RemoveAt_Shared(1) "
-               "return GlueGame.Board._Size_Shared() .. tostring(a.Parent == null)")
+        { (p + "GlueGame.Board._Add_Shared(a) return tostring(GlueGame.Board._GetAt_Shared(3) == null)").c_str(),
+            "true", "Invalid 'GlueGame::Item' array index: 3, size: 1" },
+        { (p
+              + "GlueGame.Board.Shared = {a, b, c} GlueGame.Board._RemoveAt_Shared(1) "
+                "return GlueGame.Board._Size_Shared() .. tostring(a.Parent == null)")
                 .c_str(),
             "2true" },
     });

@@ -55,8 +55,8 @@ constexpr char kEntered[] = "entered", kMoved[] = "moved", kLeft[] = "left", kPr
 
 template <class Function> QEN::StrongPtr<Root::Script> Handler(Function function)
 {
-    return Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Internal),
-        reinterpret_cast<Root::Script::InternalFunction>(function), "");
+    return Root::Script::Func__New(
+        int32_t(Root::Enum_ScriptLanguage::E_Internal), reinterpret_cast<Root::Script::InternalFunction>(function), "");
 }
 
 QEN::StrongPtr<Game::Object> MouseObject(const char* name)

@@ -18,12 +18,13 @@ QEN::Array<String> g_runs;
 QEN::Engine* g_engineSeen = nullptr;
 bool g_cancel = false;
 
-void NativeFirst(QEN::StrongPtr<Root::Instance> owner, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> argument)
+void NativeFirst(
+    QEN::StrongPtr<Root::Instance> owner, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> argument)
 {
     auto* object = dynamic_cast<Game::Object*>(self.Ptr());
     auto* other = dynamic_cast<Game::Object*>(argument.Ptr());
-    g_runs.push_back(String("first ") + (owner ? owner->Name : String("none")) + " " + (object ? object->Name : String("?"))
-        + " " + (other ? other->Name : String("-")));
+    g_runs.push_back(String("first ") + (owner ? owner->Name : String("none")) + " "
+        + (object ? object->Name : String("?")) + " " + (other ? other->Name : String("-")));
     g_engineSeen = QEN::gEngine;
     if (g_cancel)
         Root::SystemInfo::CancelEvent = true;
@@ -35,10 +36,11 @@ void NativeLinked(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract>,
     g_runs.push_back(String("linked ") + (other ? other->Name : String("-")));
 }
 
-ScriptPtr Native(void (*function)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract>, QEN::StrongPtr<QEN::Abstract>))
+ScriptPtr Native(
+    void (*function)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract>, QEN::StrongPtr<QEN::Abstract>))
 {
-    return Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Internal),
-        reinterpret_cast<Root::Script::InternalFunction>(function), "");
+    return Root::Script::Func__New(
+        int32_t(Root::Enum_ScriptLanguage::E_Internal), reinterpret_cast<Root::Script::InternalFunction>(function), "");
 }
 
 class EventDispatch : public GameObjectFixture {

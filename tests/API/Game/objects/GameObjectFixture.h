@@ -46,8 +46,8 @@ protected:
             QEN::gAPI = std::make_unique<QEN::ApiBuilder>();
             QEN::gAPI->ReadPluginText(ReadSource("API/Root/Root.xml"));
             QEN::gAPI->ResolveIntrinsics();
-            for (const char* other : { "API/GUI/GUI.xml", "API/OpenGL/OpenGL.xml", "API/Audio/Audio.xml",
-                     "API/Game/Game.xml" })
+            for (const char* other :
+                { "API/GUI/GUI.xml", "API/OpenGL/OpenGL.xml", "API/Audio/Audio.xml", "API/Game/Game.xml" })
                 QEN::gAPI->ReadPluginText(ReadSource(other));
             QEN::gAPI->SpawnNode(QEN::gAPI->GetRoot());
             QEN::Abstract::sType = QEN::gAPI->mAbstract;

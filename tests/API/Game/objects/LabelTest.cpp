@@ -145,8 +145,9 @@ TEST_F(GameLabel, BoxIsKeptOnceSetAndSettersOnlyStore)
     QEN::LuaPushObject(state, QEN::StrongPtr<Game::Object>(label));
     lua_rawset(state, -3);
     lua_pop(state, 1);
-    EXPECT_EQ(Eval("label.BoundingBox = Root.Box(1, 2, 0, 30, 10, 0) label.Text = 'A much longer text' "
-                   "label.WrapWidth = -5 return label.BoundingBox.Width .. ' ' .. label.WrapWidth .. ' ' .. label.Text"),
+    EXPECT_EQ(
+        Eval("label.BoundingBox = Root.Box(1, 2, 0, 30, 10, 0) label.Text = 'A much longer text' "
+             "label.WrapWidth = -5 return label.BoundingBox.Width .. ' ' .. label.WrapWidth .. ' ' .. label.Text"),
         "30.0 -5.0 A much longer text");
     EXPECT_EQ(Eval("local c = Root.ColorHDR(1, 0, 0, 1) label.TextColorTop = c c.Green = 1 "
                    "return label.TextColorTop.Green"),

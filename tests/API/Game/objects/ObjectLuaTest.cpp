@@ -49,9 +49,10 @@ struct Case {
 
 TEST_F(ObjectLua, MembersThroughTheGlue)
 {
-    const String p = "local a, b, c = Game.Object(), Game.Object(), Game.Object() a.RenderGroup = 'a' b.RenderGroup = 'b' "
-                     "c.RenderGroup = 'c' local function names(o) local t = {} for i = 0, o:_Size_Children() - 1 do "
-                     "t[#t + 1] = o:_GetAt_Children(i).RenderGroup end return table.concat(t) end ";
+    const String p
+        = "local a, b, c = Game.Object(), Game.Object(), Game.Object() a.RenderGroup = 'a' b.RenderGroup = 'b' "
+          "c.RenderGroup = 'c' local function names(o) local t = {} for i = 0, o:_Size_Children() - 1 do "
+          "t[#t + 1] = o:_GetAt_Children(i).RenderGroup end return table.concat(t) end ";
     const Case cases[] = {
         { "local o = Game.Object() return o.Scale.X .. o.TickCallInterval .. o.PhysicsType", "1.00.01499999966472" },
         // A getter lends the stored vector: changing it changes the object.

@@ -276,8 +276,9 @@ TEST_F(GameObject, PhysicsPropertySettersHandTheirBitOnEveryStore)
     object->Set_PhysicsRotate(4);
     object->Set_PhysicsGravityFactor(0);
     object->Set_PhysicsType(Enum_PhysicsType::E_Static);
-    EXPECT_EQ(Joined(physics->calls), "SetPhysicsProperty 128 A|SetPhysicsProperty 256 A|SetPhysicsProperty 8192 A|"
-                                      "SetPhysicsProperty 16384 A|SetPhysicsProperty 2097152 A|SetPhysicsType 1 A|");
+    EXPECT_EQ(Joined(physics->calls),
+        "SetPhysicsProperty 128 A|SetPhysicsProperty 256 A|SetPhysicsProperty 8192 A|"
+        "SetPhysicsProperty 16384 A|SetPhysicsProperty 2097152 A|SetPhysicsType 1 A|");
     // Outside a scene only the value is stored.
     ObjectPtr loose = MakeObject("L");
     loose->Set_PhysicsFriction(0.25f);
@@ -323,7 +324,8 @@ TEST_F(GameObject, TreeOperationsRefuseWithTheirMessages)
     {
         QEN::LogCapture log;
         parent->Func__SetAt_Children(2, MakeObject("E"));
-        EXPECT_TRUE(log.Contains(Level::E_Error, "Invalid 'Game::Object' array remove index: 2, size: 2")) << log.Text();
+        EXPECT_TRUE(log.Contains(Level::E_Error, "Invalid 'Game::Object' array remove index: 2, size: 2"))
+            << log.Text();
     }
     EXPECT_EQ(parent->Children.size(), 3u);
     EXPECT_EQ(parent->Children[2]->Name, "E");
@@ -514,9 +516,21 @@ TEST_F(GameObject, PushSlideAndConstantForcesOverTicks)
         std::vector<float> velocities;
     };
     const Case cases[] = {
-        { "push", { 0, 0, 0 }, [](Game::Object& o) { o.Func_Push({ 2, 0, 0 }, 0.5f); }, { 2, 0, 0 } },
-        { "against the motion", { -5, 0, 0 }, [](Game::Object& o) { o.Func_Push({ 2, 0, 0 }, 0.25f); }, { -3, -3 } },
-        { "slide", { 0, 0, 0 }, [](Game::Object& o) { o.Func_Slide({ 10, 0, 0 }, 0.5f); }, { 20, 0 } },
+        { "push", { 0, 0, 0 },
+            [](Game::Object& o) {
+                o.Func_Push({ 2, 0, 0 }, 0.5f);
+            },
+            { 2, 0, 0 } },
+        { "against the motion", { -5, 0, 0 },
+            [](Game::Object& o) {
+                o.Func_Push({ 2, 0, 0 }, 0.25f);
+            },
+            { -3, -3 } },
+        { "slide", { 0, 0, 0 },
+            [](Game::Object& o) {
+                o.Func_Slide({ 10, 0, 0 }, 0.5f);
+            },
+            { 20, 0 } },
         { "constant restores", { 0, 0, 0 },
             [](Game::Object& o) {
                 o.Func_Push({ 2, 0, 0 }, 1.0f, true);
@@ -541,9 +555,15 @@ TEST_F(GameObject, PushSlideAndConstantForcesOverTicks)
         }
     }
     ObjectPtr object = MakeObject("A");
-    for (const auto& [run, message] : { std::pair<std::function<void()>, const char*> {
-                                            [&] { object->Func_Push({ 1, 0, 0 }, 0); }, "Invalid push duration." },
-             { [&] { object->Func_Slide({ 1, 0, 0 }, -1); }, "Invalid slide duration." } }) {
+    for (const auto& [run, message] :
+        { std::pair<std::function<void()>, const char*> { [&] {
+                                                             object->Func_Push({ 1, 0, 0 }, 0);
+                                                         },
+              "Invalid push duration." },
+            { [&] {
+                 object->Func_Slide({ 1, 0, 0 }, -1);
+             },
+                "Invalid slide duration." } }) {
         QEN::LogCapture log;
         run();
         EXPECT_TRUE(log.Contains(Level::E_Error, message)) << log.Text();

@@ -131,9 +131,9 @@ TEST_F(Shapes, DrawingGoesThroughTheRenderContext)
     EXPECT_EQ(context->points, 180);
     ASSERT_EQ(context->paths.size(), 1u);
     EXPECT_TRUE(context->pathPairs);
-    const QEN::Array<Vector3> expected = { { -2, 0, 0 }, { 8, 0, 0 }, { 0, -2, 0 }, { 10, -2, 0 }, { 0, 0, -2 },
-        { 10, 0, -2 }, { 0, 0, 0 }, { 10, 0, 0 }, { 0, 0, 2 }, { 10, 0, 2 }, { 0, 2, 0 }, { 10, 2, 0 }, { 2, 0, 0 },
-        { 12, 0, 0 } };
+    const QEN::Array<Vector3> expected
+        = { { -2, 0, 0 }, { 8, 0, 0 }, { 0, -2, 0 }, { 10, -2, 0 }, { 0, 0, -2 }, { 10, 0, -2 }, { 0, 0, 0 },
+              { 10, 0, 0 }, { 0, 0, 2 }, { 10, 0, 2 }, { 0, 2, 0 }, { 10, 2, 0 }, { 2, 0, 0 }, { 12, 0, 0 } };
     EXPECT_EQ(context->paths[0], expected);
 }
 
@@ -190,8 +190,8 @@ BulletShape ToBullet(const Game::ShapeGeometry& geometry)
     if (geometry.IsBox()) {
         result.shape = std::make_unique<btBoxShape>(vec(geometry.half));
         const Vector3* axes = geometry.axes;
-        result.transform.setBasis(btMatrix3x3(axes[0].X, axes[1].X, axes[2].X, axes[0].Y, axes[1].Y, axes[2].Y,
-            axes[0].Z, axes[1].Z, axes[2].Z));
+        result.transform.setBasis(btMatrix3x3(
+            axes[0].X, axes[1].X, axes[2].X, axes[0].Y, axes[1].Y, axes[2].Y, axes[0].Z, axes[1].Z, axes[2].Z));
         result.transform.setOrigin(vec(geometry.center));
         return result;
     }
@@ -268,8 +268,8 @@ TEST_F(Shapes, IntersectAgreesWithBullet)
         }
     };
     const char* names[] = { "box", "rotated box", "sphere", "capsule" };
-    const std::pair<int, int> pairs[] = { { 0, 0 }, { 0, 1 }, { 1, 1 }, { 3, 0 }, { 3, 1 }, { 2, 3 }, { 3, 3 },
-        { 2, 1 } };
+    const std::pair<int, int> pairs[]
+        = { { 0, 0 }, { 0, 1 }, { 1, 1 }, { 3, 0 }, { 3, 1 }, { 2, 3 }, { 3, 3 }, { 2, 1 } };
     for (const auto& [first, second] : pairs) {
         int compared = 0;
         int meeting = 0;

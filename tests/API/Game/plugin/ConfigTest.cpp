@@ -113,12 +113,13 @@ TEST_F(GameConfig, RenderGroupNumberingSharesSlotsWithNeighbourSortedGroups)
     const Case cases[] = {
         { "none", {}, {}, 0, { { "a", -1 } } },
         { "sortings 0 2 3 1",
-            { Group("a", S::E_None), Group("b", S::E_NeighborGroup), Group("c", S::E_Neighbor), Group("d", S::E_Group) },
+            { Group("a", S::E_None), Group("b", S::E_NeighborGroup), Group("c", S::E_Neighbor),
+                Group("d", S::E_Group) },
             { 0, 1, 1, 1 }, 2, { { "a", 0 }, { "b", 1 }, { "c", 2 }, { "d", 3 } } },
         { "each its own slot", { Group("a", S::E_Group), Group("b", S::E_None), Group("c", S::E_Group) }, { 0, 1, 2 },
             3, { { "b", 1 }, { "x", -1 } } },
-        { "neighbours at the end share the slot past the last",
-            { Group("a", S::E_Group), Group("b", S::E_Neighbor) }, { 0, 1 }, 1, {} },
+        { "neighbours at the end share the slot past the last", { Group("a", S::E_Group), Group("b", S::E_Neighbor) },
+            { 0, 1 }, 1, {} },
         { "the later of two equal names wins", { Group("a", S::E_None), Group("a", S::E_Group) }, { 0, 1 }, 2,
             { { "a", 1 } } },
     };
@@ -189,9 +190,8 @@ TEST_F(GameConfig, StoredFormRoundTripsThroughXMLAndBinary)
     config->Canvases.push_back({ "Main", {} });
     config->Canvases.push_back({ "Side", {} });
     config->SpritePoses = { "Idle", "Walk" };
-    config->Set_RenderGroups(
-        { Group("back", Enum_RenderGroupSorting::E_None), Group("mid", Enum_RenderGroupSorting::E_NeighborGroup),
-            Group("front", Enum_RenderGroupSorting::E_Group) });
+    config->Set_RenderGroups({ Group("back", Enum_RenderGroupSorting::E_None),
+        Group("mid", Enum_RenderGroupSorting::E_NeighborGroup), Group("front", Enum_RenderGroupSorting::E_Group) });
     config->Set_Physics(QEN::gAPI->Find("Game.Physics"));
     config->LoadingFont.Size = 20;
     config->CursorHitTestFramerate = 15;
@@ -375,24 +375,28 @@ TEST_F(GameConfig, LuaSurface)
         { "local c = Game.Config() c.SpritePoses = {'Idle', 'Walk', 'Walk'} c:_Insert_SpritePoses('Walk', 'Run') "
           "return table.concat(c.SpritePoses, ',') .. ' ' .. c:_GetBackAt_SpritePoses(0) .. c:_GetAt_SpritePoses(0)",
             "Idle,Run,Walk,Walk WalkIdle" },
-        { "local c = Game.Config() c.SpritePoses = {'Idle'} c:_Remove_SpritePoses('Jump') return #c.SpritePoses",
-            "1" },
-        { groups + "local c = Game.Config() c:_Add_RenderGroups(g('a', 2)) c:_Add_RenderGroups(g('b', 1)) "
-                   "c:_Add_RenderGroups(g('c', 0)) return orders(c)",
+        { "local c = Game.Config() c.SpritePoses = {'Idle'} c:_Remove_SpritePoses('Jump') return #c.SpritePoses", "1" },
+        { groups
+                + "local c = Game.Config() c:_Add_RenderGroups(g('a', 2)) c:_Add_RenderGroups(g('b', 1)) "
+                  "c:_Add_RenderGroups(g('c', 0)) return orders(c)",
             "a0 b0 c1" },
-        { groups + "local c = Game.Config() c.RenderGroups = {g('a', 0), g('b', 0)} c:_RemoveAt_RenderGroups(0) "
-                   "return orders(c)",
+        { groups
+                + "local c = Game.Config() c.RenderGroups = {g('a', 0), g('b', 0)} c:_RemoveAt_RenderGroups(0) "
+                  "return orders(c)",
             "b0" },
-        { groups + "local c = Game.Config() c.RenderGroups = {g('a', 0), g('b', 0)} "
-                   "local found = c:_GetAt_RenderGroups(1) local other = g('b', 0) "
-                   "c:_Remove_RenderGroups(other) local before = orders(c) c:_Remove_RenderGroups(found) "
-                   "return before .. '|' .. orders(c)",
+        { groups
+                + "local c = Game.Config() c.RenderGroups = {g('a', 0), g('b', 0)} "
+                  "local found = c:_GetAt_RenderGroups(1) local other = g('b', 0) "
+                  "c:_Remove_RenderGroups(other) local before = orders(c) c:_Remove_RenderGroups(found) "
+                  "return before .. '|' .. orders(c)",
             "a0 b1|a0" },
-        { groups + "local c = Game.Config() c:_Add_RenderGroups(g('a', 0)) c:_InsertAt_RenderGroups(0, g('z', 3)) "
-                   "return orders(c)",
+        { groups
+                + "local c = Game.Config() c:_Add_RenderGroups(g('a', 0)) c:_InsertAt_RenderGroups(0, g('z', 3)) "
+                  "return orders(c)",
             "z0 a0" },
-        { groups + "local c = Game.Config() c:_Add_RenderGroups(g('a', 0)) c:_SetAt_RenderGroups(5, g('q', 0)) "
-                   "return orders(c)",
+        { groups
+                + "local c = Game.Config() c:_Add_RenderGroups(g('a', 0)) c:_SetAt_RenderGroups(5, g('q', 0)) "
+                  "return orders(c)",
             "a0", "Invalid 'Game::RenderGroup' array index: 5, size: 1" },
         { "local c = Game.Config() local k = Game.ConfigCanvas() k.ControlName = 'Main' c:_Add_Canvases(k) "
           "k.ControlName = 'Other' return c:_GetAt_Canvases(0).ControlName .. #c.Canvases",

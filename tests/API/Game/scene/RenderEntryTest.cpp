@@ -16,7 +16,8 @@ class GameRenderEntry : public GameObjectFixture { };
 
 constexpr int32_t kNone = 0, kGroup = 1, kNeighborGroup = 2, kNeighbor = 3;
 
-RenderEntry Entry(Game::Object* object, float near, float far, int32_t index, int32_t order = 0, int32_t sorting = kGroup)
+RenderEntry Entry(
+    Game::Object* object, float near, float far, int32_t index, int32_t order = 0, int32_t sorting = kGroup)
 {
     RenderEntry entry;
     entry.object = object;
@@ -40,26 +41,24 @@ TEST_F(GameRenderEntry, PrecedesByGroupThenDepthThenCollectionOrder)
         const char* marked;
     };
     const Case cases[] = {
-        { "lower group first whatever the depth", Entry(a.Ptr(), 0, 1, 5, 0), Entry(b.Ptr(), 9, 10, 0, 1), true,
-            false, "" },
+        { "lower group first whatever the depth", Entry(a.Ptr(), 0, 1, 5, 0), Entry(b.Ptr(), 9, 10, 0, 1), true, false,
+            "" },
         { "higher group after", Entry(a.Ptr(), 9, 10, 0, 1), Entry(b.Ptr(), 0, 1, 5, 0), false, false, "" },
         { "farther range first", Entry(a.Ptr(), 5, 6, 1), Entry(b.Ptr(), 1, 2, 0), true, false, "" },
         { "nearer range after", Entry(a.Ptr(), 1, 2, 0), Entry(b.Ptr(), 5, 6, 1), false, false, "" },
-        { "neighbour group sorts by depth", Entry(a.Ptr(), 5, 6, 1, 0, kNeighborGroup), Entry(b.Ptr(), 1, 2, 0),
-            true, false, "" },
-        { "no sorting keeps collection order", Entry(a.Ptr(), 5, 6, 1, 0, kNone), Entry(b.Ptr(), 1, 2, 0), false,
+        { "neighbour group sorts by depth", Entry(a.Ptr(), 5, 6, 1, 0, kNeighborGroup), Entry(b.Ptr(), 1, 2, 0), true,
             false, "" },
+        { "no sorting keeps collection order", Entry(a.Ptr(), 5, 6, 1, 0, kNone), Entry(b.Ptr(), 1, 2, 0), false, false,
+            "" },
         { "neighbour keeps collection order", Entry(a.Ptr(), 5, 6, 1, 0, kNeighbor), Entry(b.Ptr(), 1, 2, 0), false,
             false, "" },
-        { "only the first sorting counts", Entry(a.Ptr(), 5, 6, 1, 0, kGroup), Entry(b.Ptr(), 1, 2, 0, 0, kNone),
-            true, false, "" },
+        { "only the first sorting counts", Entry(a.Ptr(), 5, 6, 1, 0, kGroup), Entry(b.Ptr(), 1, 2, 0, 0, kNone), true,
+            false, "" },
         { "wider range is marked", Entry(a.Ptr(), 0, 10, 1), Entry(b.Ptr(), 4, 5, 0), false, true, "a" },
         { "wider second range is marked", Entry(a.Ptr(), 4, 5, 0), Entry(b.Ptr(), 0, 10, 1), true, true, "b" },
         { "equal ranges mark the second", Entry(a.Ptr(), 0, 2, 0), Entry(b.Ptr(), 0, 2, 1), true, true, "b" },
-        { "two points at one depth mark nothing", Entry(a.Ptr(), 3, 3, 1), Entry(b.Ptr(), 3, 3, 0), false, false,
-            "" },
-        { "a point inside a range marks the range", Entry(a.Ptr(), 3, 3, 0), Entry(b.Ptr(), 1, 5, 1), true, true,
-            "b" },
+        { "two points at one depth mark nothing", Entry(a.Ptr(), 3, 3, 1), Entry(b.Ptr(), 3, 3, 0), false, false, "" },
+        { "a point inside a range marks the range", Entry(a.Ptr(), 3, 3, 0), Entry(b.Ptr(), 1, 5, 1), true, true, "b" },
         { "last slot after every group", Entry(a.Ptr(), 0, 0, 0, INT_MAX), Entry(b.Ptr(), 0, 0, 1, 7), false, false,
             "" },
     };
@@ -134,8 +133,7 @@ TEST_F(GameRenderEntry, SortOrdersListsStablyAndReportsSplits)
             "bdcae", false },
         { "farther first in a depth-sorted group",
             { Entry(a, 1, 2, 0), Entry(b, 5, 6, 1), Entry(c, 3, 4, 2), Entry(d, 7, 8, 3) }, "dbca", false },
-        { "equal points keep their order", { Entry(a, 3, 3, 0), Entry(b, 3, 3, 1), Entry(c, 3, 3, 2) }, "abc",
-            false },
+        { "equal points keep their order", { Entry(a, 3, 3, 0), Entry(b, 3, 3, 1), Entry(c, 3, 3, 2) }, "abc", false },
         { "nested ranges request a split", { Entry(a, 0, 10, 0), Entry(b, 4, 5, 1) }, "ab", true },
     };
     for (const Case& c : cases) {
@@ -189,8 +187,8 @@ Game::FrustumPlanes UnitCubePlanes()
 {
     // The volume -1..1 on each axis, normals out.
     Game::FrustumPlanes planes;
-    const Root::Vector3 normals[6] = { { 1, 0, 0 }, { -1, 0, 0 }, { 0, 1, 0 }, { 0, -1, 0 }, { 0, 0, 1 },
-        { 0, 0, -1 } };
+    const Root::Vector3 normals[6]
+        = { { 1, 0, 0 }, { -1, 0, 0 }, { 0, 1, 0 }, { 0, -1, 0 }, { 0, 0, 1 }, { 0, 0, -1 } };
     for (int i = 0; i < 6; ++i)
         planes[size_t(i)] = { normals[i], -1.0f };
     return planes;

@@ -38,12 +38,14 @@ String NameOf(const QEN::StrongPtr<QEN::Abstract>& object)
     return named ? named->Name : String("-");
 }
 
-void RecordStarted(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other)
+void RecordStarted(
+    QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other)
 {
     g_collisions.push_back(NameOf(self) + " started " + NameOf(other));
 }
 
-void RecordEnded(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other)
+void RecordEnded(
+    QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other)
 {
     g_collisions.push_back(NameOf(self) + " ended " + NameOf(other));
 }
@@ -51,8 +53,8 @@ void RecordEnded(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> s
 QEN::StrongPtr<Root::Script> NativeHandler(
     void (*function)(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract>, QEN::StrongPtr<QEN::Abstract>))
 {
-    return Root::Script::Func__New(int32_t(Root::Enum_ScriptLanguage::E_Internal),
-        reinterpret_cast<Root::Script::InternalFunction>(function), "");
+    return Root::Script::Func__New(
+        int32_t(Root::Enum_ScriptLanguage::E_Internal), reinterpret_cast<Root::Script::InternalFunction>(function), "");
 }
 
 Root::Callback* SceneTickEntry(const Game::Scene* scene)
@@ -210,8 +212,8 @@ TEST_F(GameScene, ContactsBecomeCollisionListsAndEvents)
         { "duplicate start in two steps", { { "AB", "" }, { "BA", "" } }, "A started B|B started A|", "B", "A" },
         { "start and end in one step", { { "AB", "AB" } }, "A started B|B started A|A ended B|B ended A|", "", "" },
         { "end without start", { { "", "AB" } }, "", "", "" },
-        { "end after a script removed one side", { { "AB", "" }, { "", "AB" } }, "A started B|B started A|", "",
-            "A", "remove" },
+        { "end after a script removed one side", { { "AB", "" }, { "", "AB" } }, "A started B|B started A|", "", "A",
+            "remove" },
         { "one side already knows", { { "AB", "" } }, "A started B|B started A|", "B", "A", "a knows" },
         { "destroyed before the tick", { { "AxAB", "xA" } }, "A started B|B started A|", "B", "A" },
         { "trailing unpaired element", { { "ABA", "B" } }, "A started B|B started A|", "B", "A" },
@@ -268,12 +270,14 @@ QEN::StrongPtr<Game::Object> MakeActor(const String& name)
     return actor;
 }
 
-void RecordActorStarted(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other)
+void RecordActorStarted(
+    QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other)
 {
     g_collisions.push_back(NameOf(self) + " actor started " + NameOf(other));
 }
 
-void RecordActorEnded(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other)
+void RecordActorEnded(
+    QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other)
 {
     g_collisions.push_back(NameOf(self) + " actor ended " + NameOf(other));
 }
@@ -333,14 +337,14 @@ TEST_F(GameScene, PairsAppendedByAHandlerAreDrainedInTheSameTick)
     static Game::Object* s_c;
     s_scene = scene.Ptr();
     s_c = c.Ptr();
-    a->Event_CollisionStarted = NativeHandler([](QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self,
-                                                  QEN::StrongPtr<QEN::Abstract> other) {
-        RecordStarted(nullptr, self, other);
-        if (NameOf(other) == "B") {
-            s_scene->PhysicsQueuedCollisionStarts.push_back(Game::CastTo<Game::Object>(s_c->GetThis().lock()));
-            s_scene->PhysicsQueuedCollisionStarts.push_back(Game::CastTo<Game::Object>(self));
-        }
-    });
+    a->Event_CollisionStarted = NativeHandler(
+        [](QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract> self, QEN::StrongPtr<QEN::Abstract> other) {
+            RecordStarted(nullptr, self, other);
+            if (NameOf(other) == "B") {
+                s_scene->PhysicsQueuedCollisionStarts.push_back(Game::CastTo<Game::Object>(s_c->GetThis().lock()));
+                s_scene->PhysicsQueuedCollisionStarts.push_back(Game::CastTo<Game::Object>(self));
+            }
+        });
     physics->onStep = [&] { scene->PhysicsQueuedCollisionStarts = { a, b }; };
     scene->Func_SceneTick();
     EXPECT_EQ(g_collisions, QEN::Array<String>({ "A started B", "B started A", "C started A", "A started C" }));
@@ -743,7 +747,8 @@ TEST_F(GameStateFixture, SomethingElseInTheVariableIsReportedAndSkipped)
     ScenePtr scene = MakeScene("Level", nullptr);
     Frame();
     scene = nullptr;
-    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "The App variable _GameState does not hold a Game::GameState."));
+    EXPECT_TRUE(
+        log.Contains(Root::Enum_LogLevel::E_Error, "The App variable _GameState does not hold a Game::GameState."));
 }
 
 TEST_F(GameStateFixture, GameStatesTickStoreAndCompare)

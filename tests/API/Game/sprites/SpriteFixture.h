@@ -83,10 +83,7 @@ protected:
         sequence->Tracks.push_back(track);
         return track;
     }
-    static Root::Vector4 Facing(float angle)
-    {
-        return Root::Vector4(0, 0, std::sin(angle / 2), std::cos(angle / 2));
-    }
+    static Root::Vector4 Facing(float angle) { return Root::Vector4(0, 0, std::sin(angle / 2), std::cos(angle / 2)); }
 };
 
 } // namespace GameTest

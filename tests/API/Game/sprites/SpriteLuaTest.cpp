@@ -32,8 +32,9 @@ TEST_F(SpriteLua, MembersThroughTheGlue)
                         "p:_Add_Sequences(s) local k = Game.SpriteSequenceTrack() s:_Add_Tracks(k) ";
     const Case cases[] = {
         // Linked arrays point their elements back at the owner; assets carry no link.
-        { data + "return tostring(t.Parent == d) .. tostring(p.Parent == t) .. tostring(s.Parent == p) .. "
-                 "tostring(k.Parent == s)",
+        { data
+                + "return tostring(t.Parent == d) .. tostring(p.Parent == t) .. tostring(s.Parent == p) .. "
+                  "tostring(k.Parent == s)",
             "truetruetruetrue" },
         { "local d = Game.SpriteData() local a = Game.SpriteAnimation() d.Animations = { a } "
           "local f = Game.SpriteAnimationFrame() a:_InsertAt_Frames(0, f) "
@@ -60,7 +61,8 @@ TEST_F(SpriteLua, MembersThroughTheGlue)
           "return k:_Size_KeysScale() .. k:_GetAt_KeysScale(0).Time .. k:_Size_KeysPosition()",
             "21.00" },
         { "local k = Game.SpriteSequenceTrack() local key = Game.SpriteSequenceKey() key.Scale = Root.Vector3(2, 2, 2) "
-          "key.Position = Root.Vector3(1, 0, 0) k:SetKeyframe(key, 2, Root.APINode.FindURI('Game.SpriteSequenceKey.Position')) "
+          "key.Position = Root.Vector3(1, 0, 0) k:SetKeyframe(key, 2, "
+          "Root.APINode.FindURI('Game.SpriteSequenceKey.Position')) "
           "return k:_Size_KeysScale() .. k:_Size_KeysPosition()",
             "01" },
         { "local ok, e = pcall(function() Game.SpriteSequenceTrack():SetKeyframe(nil, 1) end) return e",
@@ -69,11 +71,14 @@ TEST_F(SpriteLua, MembersThroughTheGlue)
         { "local d = Game.SpriteData() d.TileCountX = 100 d.TileCountY = 2 return d.TileCountX .. d.TileCountY", "82",
             "Tile counts must be between 1 and 64." },
         // Queries.
-        { data + "s.Orientation = Root.Vector4(0, 0, 0, 1) local r = p:FindClosestSequence(Root.Vector4(0, 0, 0, 1)) "
-                 "return tostring(r.Sequence == s) .. r.FlipX .. p.SequenceDurationDisplay .. s.Index .. t.Index",
+        { data
+                + "s.Orientation = Root.Vector4(0, 0, 0, 1) local r = p:FindClosestSequence(Root.Vector4(0, 0, 0, 1)) "
+                  "return tostring(r.Sequence == s) .. r.FlipX .. p.SequenceDurationDisplay .. s.Index .. t.Index",
             "true05.000" },
-        { data + "k.Shared = 3 local other = Game.SpriteSequence() p:_Add_Sequences(other) "
-                 "return #other:GetAllTracks() .. #other:GetAllTracks(1) .. #s:GetAllTracks(true) .. p.Empty .. t.Empty",
+        { data
+                + "k.Shared = 3 local other = Game.SpriteSequence() p:_Add_Sequences(other) "
+                  "return #other:GetAllTracks() .. #other:GetAllTracks(1) .. #s:GetAllTracks(true) .. p.Empty .. "
+                  "t.Empty",
             "11100" },
         { data + "return tostring(t.PrimaryPose == p) .. tostring(d.Tiles[1] == t)", "truetrue" },
         { "local h = Game.Hologram() local m = h.Parameters:GetHologram() "
@@ -86,7 +91,8 @@ TEST_F(SpriteLua, MembersThroughTheGlue)
             "0.081" },
         // Misuse is the script's error.
         { "local ok, e = pcall(function() Game.SpriteSequenceTrack():SetKeyframe() end) return e",
-            "test:1: Function 'Game::SpriteSequenceTrack::SetKeyframe' expected 2 to 3 arguments, but 0 was provided." },
+            "test:1: Function 'Game::SpriteSequenceTrack::SetKeyframe' expected 2 to 3 arguments, but 0 was "
+            "provided." },
         { "local ok, e = pcall(function() Game.SpritePose():FindClosestSequence(1, 2) end) return tostring(ok)",
             "false" },
         { "local ok, e = pcall(function() Game.SpriteData():_Add_Tiles(Game.SpritePose()) end) return tostring(ok)",

@@ -89,8 +89,8 @@ TEST_F(SpriteModel, TileCountsAreCheckedByTheirSetters)
         data->TileCountY = c.start[1];
         data->TileCountZ = c.start[2];
         QEN::LogCapture log;
-        bool (Game::SpriteData::*setters[])(int32_t)
-            = { &Game::SpriteData::Set_TileCountX, &Game::SpriteData::Set_TileCountY, &Game::SpriteData::Set_TileCountZ };
+        bool (Game::SpriteData::*setters[])(int32_t) = { &Game::SpriteData::Set_TileCountX,
+            &Game::SpriteData::Set_TileCountY, &Game::SpriteData::Set_TileCountZ };
         EXPECT_EQ(((*data).*setters[c.axis])(c.value), c.stored);
         int32_t* counts[] = { &data->TileCountX, &data->TileCountY, &data->TileCountZ };
         EXPECT_EQ(*counts[c.axis], c.stored ? c.value : c.start[c.axis]);

@@ -27,8 +27,10 @@ TEST_F(GameFrustum, PlanesAgreeWithTheCameraAxesFormula)
         Vector3 source, forward, up;
     };
     const Case cases[] = {
-        { "orthographic along +X", Game::Enum_CameraProjection::E_Orthogonal, { -600, 0, 0 }, { 1, 0, 0 }, { 0, 0, 1 } },
-        { "perspective along +X", Game::Enum_CameraProjection::E_Perspective, { -600, 0, 0 }, { 1, 0, 0 }, { 0, 0, 1 } },
+        { "orthographic along +X", Game::Enum_CameraProjection::E_Orthogonal, { -600, 0, 0 }, { 1, 0, 0 },
+            { 0, 0, 1 } },
+        { "perspective along +X", Game::Enum_CameraProjection::E_Perspective, { -600, 0, 0 }, { 1, 0, 0 },
+            { 0, 0, 1 } },
         { "perspective looking down", Game::Enum_CameraProjection::E_Perspective, { 0, 0, 300 }, { s, 0, -s },
             { s, 0, s } },
         { "orthographic along -Y, up not yet perpendicular", Game::Enum_CameraProjection::E_Orthogonal, { 0, 50, 0 },
@@ -54,10 +56,11 @@ TEST_F(GameFrustum, PlanesAgreeWithTheCameraAxesFormula)
         // The camera's axes, the up axis made perpendicular to the front.
         const Vector3 front = c.forward.Normalized();
         Vector3 up = c.up.Normalized();
-        up = Vector3::Subtract(up, Vector3(front.X * Dot(up, front), front.Y * Dot(up, front), front.Z * Dot(up, front)))
+        up = Vector3::Subtract(
+            up, Vector3(front.X * Dot(up, front), front.Y * Dot(up, front), front.Z * Dot(up, front)))
                  .Normalized();
-        const Vector3 right(front.Y * up.Z - front.Z * up.Y, front.Z * up.X - front.X * up.Z,
-            front.X * up.Y - front.Y * up.X);
+        const Vector3 right(
+            front.Y * up.Z - front.Z * up.Y, front.Z * up.X - front.X * up.Z, front.X * up.Y - front.Y * up.X);
         const bool perspective = c.projection == Game::Enum_CameraProjection::E_Perspective;
         const float tanV = std::tan(1.2f / 2), tanH = tanV * 320 / 200;
         int seen = 0, checked = 0;
@@ -76,7 +79,8 @@ TEST_F(GameFrustum, PlanesAgreeWithTheCameraAxesFormula)
             bool inside;
             if (perspective) {
                 inside = z >= 1 && z <= farZ && std::fabs(x) <= z * tanH && std::fabs(y) <= z * tanV;
-                margin = std::fmin(std::fmin(z - 1, farZ - z), std::fmin(z * tanH - std::fabs(x), z * tanV - std::fabs(y)));
+                margin = std::fmin(
+                    std::fmin(z - 1, farZ - z), std::fmin(z * tanH - std::fabs(x), z * tanV - std::fabs(y)));
             } else {
                 // The orthographic volume starts far behind the eye: 10000 back, to 10000 past the far distance.
                 inside = z >= -9999 && z <= farZ && std::fabs(x) <= 80 && std::fabs(y) <= 50;

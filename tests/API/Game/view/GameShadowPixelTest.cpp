@@ -38,8 +38,8 @@ public:
     {
         ++draws;
         // Faces only: outlines would widen its footprint by a pixel on each side.
-        context->Func_Draw3DBox(Position, m_size, Root::Vector4(0, 0, 0, 1), Root::Color(0, 0, 0, 0),
-            Root::Color(255, 255, 255, 255));
+        context->Func_Draw3DBox(
+            Position, m_size, Root::Vector4(0, 0, 0, 1), Root::Color(0, 0, 0, 0), Root::Color(255, 255, 255, 255));
     }
     int draws = 0;
 
@@ -92,8 +92,7 @@ TEST_F(GameShadowPixels, AShadowMappedLightsDepthMapReceivesTheDepthOfADrawnBox)
     };
     const Case cases[] = {
         { "directional: orthographic", Game::Light::Enum_LightStyle::E_Directional, 2.0f, 50.0f / 346.4102f * 64 },
-        { "spot: perspective", Game::Light::Enum_LightStyle::E_Spot, 0.5f,
-            float(25.0 / 475.0 / std::tan(0.5) * 64) },
+        { "spot: perspective", Game::Light::Enum_LightStyle::E_Spot, 0.5f, float(25.0 / 475.0 / std::tan(0.5) * 64) },
     };
     QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(32, 32);
     for (const Case& item : cases) {

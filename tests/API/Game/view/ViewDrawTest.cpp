@@ -50,7 +50,8 @@ TEST(GameViewCamera, EyeTargetForwardAndUp)
         ViewCameraInput in = Camera(10, { 1, 2, 3 });
         in.focusedFree = true;
         in.focusedPosition = Vector3(50, 0, 0);
-        cases.push_back({ "free focus ignores the position", in, { 40, 0, 0 }, { 50, 0, 0 }, { 1, 0, 0 }, { 0, 0, 1 } });
+        cases.push_back(
+            { "free focus ignores the position", in, { 40, 0, 0 }, { 50, 0, 0 }, { 1, 0, 0 }, { 0, 0, 1 } });
     }
     {
         ViewCameraInput in = Camera(5, { 0, 0, 0 });
@@ -164,10 +165,13 @@ TEST(GameShadowMap, SizesAndTheHalvingRetry)
 
     // A fake factory that refuses sizes above a limit, recording every attempt.
     auto run = [](int32_t size, int32_t limit, bool& made, std::vector<int32_t>& tried) {
-        return Game::CreateShadowTexture(size, [&](int32_t attempt) {
-            tried.push_back(attempt);
-            return attempt <= limit;
-        }, made);
+        return Game::CreateShadowTexture(
+            size,
+            [&](int32_t attempt) {
+                tried.push_back(attempt);
+                return attempt <= limit;
+            },
+            made);
     };
     bool made = false;
     std::vector<int32_t> tried;

@@ -44,7 +44,6 @@ private:
     std::vector<std::string>* m_log = nullptr;
 };
 
-
 TEST_F(GameViewPixels, TwoViewsClearTheirOwnRectanglesAndRestoreTheRenderer)
 {
     QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(64, 32);
@@ -118,9 +117,7 @@ TEST_F(GameViewPixels, ARenderImageGetsThePixelsAndTheCanvasStaysUntouched)
     QEN::StrongPtr<Game::View> view = ColourView(0, 32, 16, Root::ColorHDR(1, 0, 1, 1));
     QEN::StrongPtr<Root::Image> image = Root::Image::Func__New();
     view->RenderImage = image;
-    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) {
-        view->Func_Draw(context);
-    };
+    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
     ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
     // The canvas keeps its own clear colour where the view would have drawn.
     EXPECT_EQ(PixelAt(8, 24), (Pixel { 0, 255, 0, 255 }));
@@ -130,8 +127,8 @@ TEST_F(GameViewPixels, ARenderImageGetsThePixelsAndTheCanvasStaysUntouched)
     EXPECT_EQ(image->Height, 16);
     QEN::StrongPtr<OpenGL::RFTexture> texture = image->FindFormatAs<OpenGL::RFTexture>();
     ASSERT_TRUE(texture);
-    EXPECT_EQ(texture->TextureArea, Root::Rect(0, 16.0f / float(texture->Height), 32.0f / float(texture->Width),
-        -16.0f / float(texture->Height)));
+    EXPECT_EQ(texture->TextureArea,
+        Root::Rect(0, 16.0f / float(texture->Height), 32.0f / float(texture->Width), -16.0f / float(texture->Height)));
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(view->ManagedSurface->Framebuffer));
     EXPECT_EQ(PixelAt(4, 4), (Pixel { 255, 0, 255, 255 }));
     EXPECT_EQ(PixelAt(31, 15), (Pixel { 255, 0, 255, 255 }));

@@ -274,7 +274,8 @@ TEST_F(GameView, ScriptLayeringAndStoreOnlyPhysics)
         { "view:_RemoveAt_LayeredScenesBelow(0) return menu:_Size_FocusedViews()", "0", "menu- " },
         { "view.LayeredScenesAbove = {menu} view.LayeredScenesAbove = {menu} return tostring(menu.ManagedView == view)",
             "true", "menu+ " },
-        { "local v = Game.View() v.FocusedScene = world v.FocusedScene = world return tostring(v.FocusedScene == world)",
+        { "local v = Game.View() v.FocusedScene = world v.FocusedScene = world return tostring(v.FocusedScene == "
+          "world)",
             "true", "" },
         { "local ok, e = pcall(function() view.LayeredScenesAbove = {menu, 5} end) return #view.LayeredScenesAbove",
             "1", "" },

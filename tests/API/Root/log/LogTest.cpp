@@ -2,7 +2,6 @@
 // callback pass with its nesting limit.
 #include "API/Root/log/Log.h"
 
-#include "Root/RootEnums.gen.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/project/Filesystem.h"
 #include "API/Root/system/RunFunctions.h"
@@ -15,6 +14,7 @@
 #include "Base/StreamMemory.h"
 #include "Engine/Engine.h"
 #include "Engine/Startup.h"
+#include "Root/RootEnums.gen.h"
 
 #include <gtest/gtest.h>
 

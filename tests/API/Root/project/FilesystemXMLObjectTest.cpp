@@ -78,7 +78,8 @@ TEST_F(FilesystemXMLObject, FailuresGiveNullOrFalseWithTheirMessages)
         // A stored class outside the requested type is refused before it is made.
         QEN::LogCapture log;
         EXPECT_FALSE(Filesystem::Func_FileReadXMLObject("dynamic.xml", Node("Root.RFMemoryFiles"), true));
-        EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning, "Dynamic type 'Root.RFFilenames' is not a 'Root.RFMemoryFiles'."))
+        EXPECT_TRUE(
+            log.Contains(Enum_LogLevel::E_Warning, "Dynamic type 'Root.RFFilenames' is not a 'Root.RFMemoryFiles'."))
             << log.Text();
     }
     {

@@ -13,10 +13,7 @@ namespace {
 // The Root classes bound by their generated glue, as the player binds them.
 class ModuleTest : public ProjectFixture {
 protected:
-    void SetUp() override
-    {
-        SetUpWith("; Root members", &Root::RegisterMembers);
-    }
+    void SetUp() override { SetUpWith("; Root members", &Root::RegisterMembers); }
 
     void TearDown() override
     {

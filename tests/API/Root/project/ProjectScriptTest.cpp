@@ -12,10 +12,7 @@ namespace {
 
 class ProjectScriptTest : public ProjectFixture {
 protected:
-    void SetUp() override
-    {
-        SetUpWith("; Root members", &Root::RegisterMembers);
-    }
+    void SetUp() override { SetUpWith("; Root members", &Root::RegisterMembers); }
 
     // Runs Lua code in a context of a temporary engine.
     void RunLua(const String& code)

@@ -1,7 +1,7 @@
 // Image parameters: defaults, construction with some arguments, the stored form and equality.
 #include "API/Root/resources/ImageParameters.h"
-#include "Root/RootEnums.gen.h"
 #include "API/Root/resources/Image.h"
+#include "Root/RootEnums.gen.h"
 #include "tests/API/Root/values/ValueTestSupport.h"
 
 namespace {

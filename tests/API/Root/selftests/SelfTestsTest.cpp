@@ -28,10 +28,7 @@ const char* const kStreamTests[] = { "TestGeneral", "TestText", "TestVariant", "
 
 class SelfTests : public ProjectFixture {
 protected:
-    void SetUp() override
-    {
-        SetUpWith("; Root members", &Root::RegisterMembers);
-    }
+    void SetUp() override { SetUpWith("; Root members", &Root::RegisterMembers); }
     void TearDown() override
     {
         QEN::Abstract::sType.reset();

@@ -23,10 +23,7 @@ namespace {
 
 class TestClasses : public ProjectFixture {
 protected:
-    void SetUp() override
-    {
-        SetUpWith("; Root members", &Root::RegisterMembers);
-    }
+    void SetUp() override { SetUpWith("; Root members", &Root::RegisterMembers); }
     void TearDown() override
     {
         QEN::Abstract::sType.reset();

@@ -138,8 +138,8 @@ TEST(RunFunctions, PluginInitKeepsOneCursorAndCallsEveryBootTestFunction)
     </namespace>)");
     std::vector<String> ran;
     s_ran = &ran;
-    for (const char* path : { "Tests.Checks.Boot1", "Tests.Checks.Normal", "Tests.Checks.BootProperty",
-             "Tests.Checks.Boot2" })
+    for (const char* path :
+        { "Tests.Checks.Boot1", "Tests.Checks.Normal", "Tests.Checks.BootProperty", "Tests.Checks.Boot2" })
         QEN::gAPI->Find(path)->ScripterCaller = &Record;
 
     Root::Cursors.resize(3);

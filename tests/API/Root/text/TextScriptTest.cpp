@@ -11,10 +11,7 @@ namespace {
 
 class TextScript : public ProjectFixture {
 protected:
-    void SetUp() override
-    {
-        SetUpWith("; Root members", &Root::RegisterMembers);
-    }
+    void SetUp() override { SetUpWith("; Root members", &Root::RegisterMembers); }
 
     // The text the Lua expression gives, passed back through a log entry.
     String Evaluate(const String& expression)
