@@ -5,7 +5,8 @@ The description is read and spawned with the model of the Root check, then walke
 registration walks it: every declared member, enum, event, copy marker, creation node and repeated base member is a
 held record; every hidden node of a property is a hidden record (a "_Set_" node twice); a repeated member (spawned
 from the base or redeclared with "override") has no hidden node. Per class and in total the counts must be those
-the registration is built for, and the enumerations must agree with the name tables in GameEnums.h/.cpp.
+the registration is built for, and the enumerations must agree with the name tables of the generated
+GameEnums.gen.h/.cpp.
 
 Usage: check_game_description.py [API folder]   (default: the repository's API/)
 """
