@@ -1,6 +1,7 @@
 // Loading FreeImage at the first picture that needs it.
 #include "API/GUI/FreeImageLibrary.h"
 
+#include "Engine/RunStep.h"
 #include "Platform/DynamicLibrary.h"
 
 namespace GUI {
@@ -8,7 +9,7 @@ namespace GUI {
 bool LoadFreeImage()
 {
     static const bool s_loaded = [] {
-        void* library = Platform::OpenLibrary("libfreeimage.so.3");
+        void* library = Platform::OpenLibrary(QEN::kFreeImageLibrary);
         if (!library)
             return false;
         bool complete = true;
