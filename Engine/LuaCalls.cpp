@@ -354,8 +354,10 @@ void LuaPushMemberFunction(lua_State* state, const APINode& node)
 {
     auto* data = static_cast<FunctionUpvalue*>(lua_newuserdata(state, sizeof(FunctionUpvalue)));
     const APINode::LuaCallerType caller = node.LuaCaller;
+    // A callback maker checks its count before its object, which only the full path does.
+    const bool maker = node.Has(Root::Enum_APINodeFlags::E_tick) || node.Has(Root::Enum_APINodeFlags::E_callback);
     *data = { const_cast<APINode*>(&node), nullptr, -1, node.Get_HasInstanceParameter(),
-        caller && LuaIsPlainCaller(caller) ? caller : nullptr };
+        caller && !maker && LuaIsPlainCaller(caller) ? caller : nullptr };
     lua_pushcclosure(state, data->takesInstance ? &LuaMemberFunctionCall : DirectFunction(node, data->plainCaller), 1);
 }
 
@@ -431,11 +433,39 @@ bool CountFailsCallbackMaker(lua_State* state, const APINode& node)
 
 } // namespace
 
+namespace {
+
+// A plain method called on a value of the class metatable the call accepted last, holding an object in place (a
+// strong handle or a Lua-owned record); 0 for every other value, which the full path checks and reports.
+void* AcceptedInstance(lua_State* state, const FunctionUpvalue& data)
+{
+    void* memory = nullptr;
+    const void* record = nullptr;
+    const uint64_t kind = LuaEngineUserdataWord(state, 1, memory, record);
+    if (kind == uint64_t(LuaUserdataKind::Handle)) {
+        if (record != data.metatable || data.prefix != kStrongPrefix)
+            return nullptr;
+        return static_cast<StrongPtr<Abstract>*>(memory)->Ptr();
+    }
+    if (kind == uint64_t(LuaUserdataKind::Owned) && record == data.metatable)
+        return *static_cast<void**>(memory);
+    return nullptr;
+}
+
+} // namespace
+
 int LuaMemberFunctionCall(lua_State* state)
 {
     FunctionUpvalue& data = FunctionData(state);
-    // The hot case on its own, in a small frame: a native function that takes no object.
+    // The hot cases on their own, in a small frame: a native function that takes no object, and a plain method on a
+    // value of the class it was last called on.
     const APINode::LuaCallerType caller = data.node->LuaCaller;
+    if (data.takesInstance && caller && caller == data.plainCaller) {
+        if (void* instance = AcceptedInstance(state, data)) {
+            LuaGuardScope guard(state);
+            return LuaRunCaller(state, caller, instance);
+        }
+    }
     if (data.takesInstance || !caller)
         return FullMemberFunctionCall(state, data);
     if (caller == data.plainCaller)

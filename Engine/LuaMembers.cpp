@@ -250,8 +250,8 @@ void* CachedInstance(
 // key string they were read with. Lua interns short strings, so every read of a name gives the same string; each
 // entry's string is kept in the userdata's user value, so its address names that text for as long as the entry
 // stands: a read compares addresses instead of asking Lua for a table look-up. An entry is checked as the cache
-// table's are: its member still where it was found, under a parent that lives. A method's closure is kept in the
-// user value too.
+// table's are: its member still where it was found, under a parent that lives. A method's closure is kept in a
+// registry slot of the entry's own, made with the block: one raw read of the registry hands it out.
 struct FastMember {
     const char* key = nullptr;
     APINode* member = nullptr;
@@ -276,6 +276,8 @@ struct FastMembers {
     const void* accepted[4] = { this, this, this, this };
     // The handler slot the class's "__index" handlers find these in, -1 for none.
     int handlerSlot = -1;
+    // Each entry's registry reference, which holds its method's closure (false for none).
+    int closures[kSlots] = {};
 
     static size_t SlotOf(const char* key) { return (reinterpret_cast<uintptr_t>(key) >> 4) % kSlots; }
 
@@ -381,8 +383,8 @@ FastMembers* HandlerMembers(lua_State* state)
 }
 
 // Keeps the read of the member by the key at index 2 (a string); a method's closure is on top of the stack. The
-// user value holds an entry's closure at its slot + 1 and its key at its slot + 1 + kSlots: it is made with room for
-// both, so storing them allocates nothing and cannot fail once the entry is set.
+// user value holds an entry's key at its slot + 1, the entry's registry reference its closure: both places are made
+// with the block, so storing them allocates nothing and cannot fail once the entry is set.
 void RememberFast(lua_State* state, APINode& member, bool method)
 {
     FastMembers* members = HandlerMembers(state);
@@ -392,12 +394,12 @@ void RememberFast(lua_State* state, APINode& member, bool method)
     const auto slot = lua_Integer(FastMembers::SlotOf(key));
     lua_getuservalue(state, lua_upvalueindex(3));
     lua_pushvalue(state, 2);
-    lua_rawseti(state, -2, slot + 1 + lua_Integer(FastMembers::kSlots));
-    if (method) {
-        lua_pushvalue(state, -2);
-        lua_rawseti(state, -2, slot + 1);
-    }
+    lua_rawseti(state, -2, slot + 1);
     lua_pop(state, 1);
+    if (method) {
+        lua_pushvalue(state, -1);
+        lua_rawseti(state, LUA_REGISTRYINDEX, members->closures[slot]);
+    }
 }
 
 // Runs a property's native getter on the object at index 1, which it keeps: the borrowed values it hands out hold
@@ -545,13 +547,12 @@ template <InstanceRule Rule> bool HasInstance(lua_State* state, const void* cons
 // A method found by key address: its kept closure when there is an object to call it on (only whether there is one
 // counts); the full path reads it otherwise.
 template <InstanceRule Rule>
-[[gnu::noinline]] int FastMethodRead(lua_State* state, const void* const* accepted, const char* key)
+[[gnu::noinline]] int FastMethodRead(lua_State* state, const void* const* accepted, int closure)
 {
     if (HasInstance<Rule>(state, accepted)) {
-        lua_getuservalue(state, lua_upvalueindex(3));
-        if (lua_rawgeti(state, -1, lua_Integer(FastMembers::SlotOf(key)) + 1) == LUA_TFUNCTION)
+        if (lua_rawgeti(state, LUA_REGISTRYINDEX, closure) == LUA_TFUNCTION)
             return 1;
-        lua_pop(state, 2);
+        lua_pop(state, 1);
     }
     return FullMemberRead(state, Rule);
 }
@@ -582,7 +583,7 @@ template <InstanceRule Rule> int MemberRead(lua_State* state, const HandlerSlot&
     if (!hit)
         return FullMemberRead(state, Rule);
     if (hit->method)
-        return FastMethodRead<Rule>(state, accepted, key);
+        return FastMethodRead<Rule>(state, accepted, members->closures[FastMembers::SlotOf(key)]);
     return FastGetterRead<Rule>(state, accepted, *hit);
 }
 
@@ -770,8 +771,12 @@ std::unordered_map<const APINode*, LuaDestroyFunction>& DestroyFunctions()
 void LuaPushFastMembers(lua_State* state)
 {
     auto* members = new (LuaNewEngineUserdata(state, sizeof(FastMembers), LuaUserdataKind::FastMembers)) FastMembers {};
-    lua_createtable(state, int(2 * FastMembers::kSlots), 0);
+    lua_createtable(state, int(FastMembers::kSlots), 0);
     lua_setuservalue(state, -2);
+    for (int& closure : members->closures) {
+        lua_pushboolean(state, 0);
+        closure = luaL_ref(state, LUA_REGISTRYINDEX);
+    }
     if (luaL_newmetatable(state, "_QEN_FAST_MEMBERS")) {
         lua_pushcfunction(state, ReleaseFastMembers);
         lua_setfield(state, -2, "__gc");

@@ -59,12 +59,73 @@ int ParentIndex(lua_State* state)
     return lua_touserdata(state, parent.index) == parent.memory ? parent.index : 0;
 }
 
+// The kept field of the handle or Lua-owned record at parent, pushed; false, with the stack as it was, when there is
+// none for that field yet. A value's user value is its one kept field (the first read) or a table of them by key. A
+// userdata there was put there by the pusher below (scripts cannot change an engine value's user value), so it is a
+// borrowed box; a table can be reached through the debug library, so what it holds is checked.
+bool PushKeptField(lua_State* state, int parent, const void* object, const APINode* type)
+{
+    const int kind = lua_getuservalue(state, parent);
+    if (kind == LUA_TUSERDATA) {
+        const auto* box = static_cast<const BorrowedBox*>(lua_touserdata(state, -1));
+        if (box->object == object && box->type == type && box->links == 0)
+            return true;
+    } else if (kind == LUA_TTABLE) {
+        void* memory = nullptr;
+        if (lua_rawgeti(state, -1, KeptKey(object)) == LUA_TUSERDATA
+            && LuaEngineUserdataKind(state, -1, memory) == LuaUserdataKind::Borrowed) {
+            const auto* box = static_cast<const BorrowedBox*>(memory);
+            if (box->object == object && box->type == type && box->links == 0) {
+                lua_replace(state, -2);
+                return true;
+            }
+        }
+        lua_pop(state, 1);
+    }
+    lua_pop(state, 1);
+    return false;
+}
+
+// Keeps the new field's box (on top) with its value at parent.
+void KeepField(lua_State* state, int parent, const void* object)
+{
+    const int kind = lua_getuservalue(state, parent);
+    if (kind == LUA_TTABLE) {
+        lua_pushvalue(state, -2);
+        lua_rawseti(state, -2, KeptKey(object));
+        lua_pop(state, 1);
+        return;
+    }
+    if (kind != LUA_TUSERDATA) {
+        lua_pop(state, 1);
+        lua_pushvalue(state, -1);
+        lua_setuservalue(state, parent);
+        return;
+    }
+    // A second field: both go into a table by key.
+    const lua_Integer first = KeptKey(static_cast<const BorrowedBox*>(lua_touserdata(state, -1))->object);
+    lua_createtable(state, 0, 2);
+    lua_insert(state, -2);
+    lua_rawseti(state, -2, first);
+    lua_pushvalue(state, -2);
+    lua_rawseti(state, -2, KeptKey(object));
+    lua_setuservalue(state, parent);
+}
+
 } // namespace
 
 void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const LuaBorrowLink* link)
 {
     if (!type)
         LuaRaise(state, "Invalid pointer type to be pushed.");
+    // The hot case: a field of the handle or Lua-owned record the running getter was reached through, read before.
+    // Beyond the top lua_touserdata gives null, so the scope's value is found without asking for the top.
+    const LuaBorrowParent& scope = LuaBorrowScope::Current();
+    const bool fieldOfValue = !link && scope.state == state && scope.index > 0 && scope.memory
+        && (scope.kind == LuaUserdataKind::Handle || scope.kind == LuaUserdataKind::Owned)
+        && lua_touserdata(state, scope.index) == scope.memory;
+    if (fieldOfValue && PushKeptField(state, scope.index, object, type))
+        return;
     int parent = ParentIndex(state);
     // The scope may know the parent's layout already.
     LuaUserdataKind parentKind = parent > 0 ? LuaBorrowScope::Current().kind : LuaUserdataKind::None;
@@ -79,26 +140,8 @@ void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const 
     // kept in the value's user value by its address: a read of the field makes no new userdata. Array elements and
     // values reached through borrowed ones carry checks and are made anew.
     const bool keep = parent > 0 && !from && !link;
-    int kept = 0;
-    if (keep) {
-        if (lua_getuservalue(state, parent) != LUA_TTABLE) {
-            lua_pop(state, 1);
-            lua_createtable(state, 0, 1);
-            lua_pushvalue(state, -1);
-            lua_setuservalue(state, parent);
-        }
-        kept = lua_gettop(state);
-        void* memory = nullptr;
-        if (lua_rawgeti(state, kept, KeptKey(object)) == LUA_TUSERDATA
-            && LuaEngineUserdataKind(state, -1, memory) == LuaUserdataKind::Borrowed) {
-            const auto* box = static_cast<const BorrowedBox*>(memory);
-            if (box->object == object && box->type == type && box->links == 0) {
-                lua_replace(state, kept);
-                return;
-            }
-        }
-        lua_pop(state, 1);
-    }
+    if (keep && !fieldOfValue && PushKeptField(state, parent, object, type))
+        return;
     const uint32_t inherited = from ? from->links : 0;
     const uint32_t count = inherited + (link ? 1 : 0);
     auto* box = static_cast<BorrowedBox*>(
@@ -119,11 +162,8 @@ void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const 
             lua_pushvalue(state, parent);
         lua_setuservalue(state, -2);
     }
-    if (keep) {
-        lua_pushvalue(state, -1);
-        lua_rawseti(state, kept, KeptKey(object));
-        lua_replace(state, kept);
-    }
+    if (keep)
+        KeepField(state, parent, object);
 }
 
 void* LuaBorrowedObject(lua_State* state, int index)

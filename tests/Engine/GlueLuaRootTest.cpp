@@ -131,6 +131,14 @@ TEST_F(GlueLuaRootTest, RecordFieldIsBorrowedFromItsObject)
         { "local t = Root.Timer() local i = t.Interval i.Seconds = 2 return t.Interval.Seconds", "2" },
         // Two fields of one type on one object, and the same field on another object, read in turns: each read
         // reaches its own field.
+        // Each field is handed out as one value while its object lives, the first one read and those read after it.
+        { "local t = Root.Timer() local a = t.Interval local b = t.LastTime local c = t.Interval "
+          "return tostring(rawequal(a, c) and rawequal(b, t.LastTime) and rawequal(a, t.Interval) "
+          "and not rawequal(a, b))",
+            "true" },
+        { "local c = Root.ScriptConnection._New() local s = c.Stem local p = c.PlugArea "
+          "return tostring(rawequal(s, c.Stem) and rawequal(p, c.PlugArea))",
+            "true" },
         { "local t, u = Root.Timer(), Root.Timer() t.LastTime.Seconds = 2 t.Interval.Seconds = 3 "
           "u.Interval.Seconds = 4 local s = '' for k = 1, 2 do s = s .. t.LastTime.Seconds .. t.Interval.Seconds "
           ".. u.Interval.Seconds end return s",
@@ -661,6 +669,29 @@ TEST_F(GlueLuaRootTest, ClassHandlerSlotsOutliveTheStatesThatUseThem)
           "local s = 0 for i = 1, 4 do s = s + v.X + v.Y + t.Limit end return s end) return f()",
             "36.0" },
     });
+}
+
+// A plain method checks the value it is called on at every call, after calls on its class's values as before them.
+TEST_F(GlueLuaRootTest, PlainMethodsCheckTheirObjectAtEveryCall)
+{
+    const String prefix = "local t = Root.Timer() t.Ticks = 5 local f = t.Reset for i = 1, 3 do f(t) end ";
+    const char* const expected = "Function expected instance: Root.Timer.Reset; found: ";
+    const Case refusals[] = {
+        { "return f(nil)", "nil" },
+        { "return f(Root.Vector2(1, 2))", "Class__NewCPtr__Root__Vector2" },
+        { "local u = Root.Timer() getmetatable(u).__gc(u) return f(u)", "null" },
+        { "return f(null)", "null" },
+    };
+    for (const Case& refusal : refusals) {
+        SCOPED_TRACE(refusal.chunk);
+        const String text = Eval(prefix + refusal.chunk);
+        EXPECT_NE(text.find(expected), String::npos) << text;
+        EXPECT_TRUE(text.ends_with(refusal.result)) << text;
+        // The class's own values are called on as before.
+        EXPECT_EQ(
+            Eval(prefix + "t.Ticks = 4 f(t) local u = Root.Timer() u.Ticks = 2 u:Reset() return t.Ticks + u.Ticks"),
+            "0");
+    }
 }
 
 // A function of numbers alone, which the glue marks plain, runs under the guard and the exception catch alone; a
