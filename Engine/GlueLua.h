@@ -8,6 +8,7 @@
 #include "Base/Array.h"
 #include "Base/String.h"
 #include "Base/TypeName.h"
+#include "Engine/GlueRecords.h"
 #include "Engine/GlueStream.h"
 #include "Engine/LuaValues.h"
 
@@ -743,6 +744,30 @@ template <class C, class G> constexpr bool PlainGetter()
         using Source = decltype(G::Source(Preferred {}, static_cast<C*>(nullptr)));
         using V = std::remove_cvref_t<decltype(G::Call(static_cast<C*>(nullptr)))>;
         return std::is_same_v<Source, FieldSource> && (std::is_arithmetic_v<V> || std::is_enum_v<V>);
+    }
+}
+
+template <class C, class G> const void* ReadRecordField(void* self, const Root::APINode*& type)
+{
+    using V = std::remove_cvref_t<decltype(G::Call(static_cast<C*>(nullptr)))>;
+    type = TypeNodeAddress<V>();
+    return &G::Call(SelfAs<C>(self));
+}
+
+// A getter that hands out a record field of its object in place: its address is where LuaGet's borrowed value points,
+// found without a call into the engine.
+template <class C, class G> constexpr GlueFieldReader RecordField()
+{
+    if constexpr (!kBound<LuaGetter<C, G>()>) {
+        return nullptr;
+    } else {
+        using Source = decltype(G::Source(Preferred {}, static_cast<C*>(nullptr)));
+        using R = decltype(G::Call(static_cast<C*>(nullptr)));
+        if constexpr (std::is_same_v<Source,
+                          FieldSource> && std::is_lvalue_reference_v<R> && Record<std::remove_cvref_t<R>>)
+            return &ReadRecordField<C, G>;
+        else
+            return nullptr;
     }
 }
 

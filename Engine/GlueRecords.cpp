@@ -56,6 +56,8 @@ void RegisterGlueRecords(std::span<const GlueRecord> records)
             CheckPointer(node)->LuaCaller = record.luaCaller;
             if (record.plainCaller)
                 LuaMarkPlainCaller(record.luaCaller);
+            if (record.fieldReader)
+                LuaMarkFieldReader(record.luaCaller, record.fieldReader);
         }
         if (record.luaSetter)
             CheckPointer(node)->LuaSetter = record.luaSetter;

@@ -7,6 +7,10 @@
 
 namespace QEN {
 
+// The record field a getter hands out in place, as its address in the object and its type node (null when the type
+// is not bound): the member reads find the field's kept value by these without running the getter.
+using GlueFieldReader = const void* (*)(void* self, const Root::APINode*& type);
+
 struct GlueRecord {
     const char* uri;
     // Set for a declared node: the record keeps the node and marks it registered. Generated nodes have none.
@@ -22,7 +26,13 @@ struct GlueRecord {
     // The Lua caller needs less around it than a call into the engine does: a getter that reads a plain field in place
     // (Glue::PlainGetter) runs bare, a function of numbers alone (Glue::PlainCall) under the guard alone.
     bool plainCaller = false;
+    // Set for a getter that hands out a record field of its object in place (Glue::RecordField).
+    GlueFieldReader fieldReader = nullptr;
 };
+
+// The field reader the records gave the Lua getter, null for none.
+void LuaMarkFieldReader(Root::APINode::LuaCallerType getter, GlueFieldReader reader);
+GlueFieldReader LuaFieldReaderOf(Root::APINode::LuaCallerType getter);
 
 // A node the tree lacks stops the process at its record, through the null guard.
 void RegisterGlueRecords(std::span<const GlueRecord> records);

@@ -138,6 +138,9 @@ void* LuaFirstWord(lua_State* state, int index);
 // The object of a borrowed value; raises "Structure of type '<URI>' is null." when the array element it points
 // into has moved or gone.
 void* LuaBorrowedObject(lua_State* state, int index);
+// Pushes the borrowed value kept for the record field at object (of that type) of the handle or Lua-owned record at
+// the absolute index parent, as LuaPushBorrowed hands it out again; false, pushing nothing, when none is kept.
+bool LuaPushKeptField(lua_State* state, int parent, const void* object, const Root::APINode* type);
 
 // The value a glue call runs on: its stack index and its userdata's memory.
 struct LuaBorrowParent {

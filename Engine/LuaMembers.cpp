@@ -4,6 +4,7 @@
 #include "Base/Abstract.h"
 #include "Base/Assert.h"
 #include "Base/Log.h"
+#include "Engine/GlueRecords.h"
 #include "Engine/LuaInternal.h"
 
 #include <array>
@@ -265,6 +266,8 @@ struct FastMember {
     bool method = false;
     // The getter reads a plain field: it runs without the scopes of a call into the engine.
     bool plain = false;
+    // The getter hands out a record field in place: its kept value is found without running it.
+    GlueFieldReader field = nullptr;
 };
 
 struct FastMembers {
@@ -315,8 +318,9 @@ struct FastMembers {
         for (size_t i = 0; i < children.size(); ++i) {
             if (children[i].Ptr() == &member) {
                 APINode::LuaCallerType getter = method ? nullptr : member.LuaCaller;
-                slots[SlotOf(key)] = { key, &member, member.Self(), parent, parent.Ptr(), getter,
-                    uint32_t(i * sizeof children[i]), method, getter && LuaIsPlainCaller(getter) };
+                slots[SlotOf(key)]
+                    = { key, &member, member.Self(), parent, parent.Ptr(), getter, uint32_t(i * sizeof children[i]),
+                          method, getter && LuaIsPlainCaller(getter), getter ? LuaFieldReaderOf(getter) : nullptr };
                 return true;
             }
         }
@@ -498,6 +502,15 @@ template <InstanceRule Rule> bool Accepts(const void* const* accepted, const voi
         return record == accepted[3];
 }
 
+// A record field of a strong handle's or a Lua-owned record's object read before: the value the getter would hand out
+// again, pushed without running it. False, pushing nothing, for a field not kept yet.
+bool KeptFieldRead(lua_State* state, const FastMember& hit, void* instance)
+{
+    const APINode* type = nullptr;
+    const void* field = hit.field(instance, type);
+    return type && LuaPushKeptField(state, 1, field, type);
+}
+
 template <InstanceRule Rule> int FastGetterRead(lua_State* state, const void* const* accepted, const FastMember& hit)
 {
     void* memory = nullptr;
@@ -521,6 +534,8 @@ template <InstanceRule Rule> int FastGetterRead(lua_State* state, const void* co
         return FullMemberRead(state, Rule);
     if (hit.plain)
         return hit.getter(state, instance);
+    if (hit.field && KeptFieldRead(state, hit, instance))
+        return 1;
     return RunGetter(state, *hit.member, instance, memory, LuaUserdataKind(kind), true);
 }
 
@@ -752,6 +767,7 @@ int MemberWrite(lua_State* state, InstanceRule rule)
 struct PlainCallers {
     std::mutex mutex;
     std::unordered_set<APINode::LuaCallerType> callers;
+    std::unordered_map<APINode::LuaCallerType, GlueFieldReader> fields;
 };
 
 PlainCallers& ThePlainCallers()
@@ -825,6 +841,21 @@ bool LuaIsPlainCaller(APINode::LuaCallerType caller)
     PlainCallers& plain = ThePlainCallers();
     const std::lock_guard lock(plain.mutex);
     return plain.callers.count(caller) != 0;
+}
+
+void LuaMarkFieldReader(APINode::LuaCallerType getter, GlueFieldReader reader)
+{
+    PlainCallers& plain = ThePlainCallers();
+    const std::lock_guard lock(plain.mutex);
+    plain.fields[getter] = reader;
+}
+
+GlueFieldReader LuaFieldReaderOf(APINode::LuaCallerType getter)
+{
+    PlainCallers& plain = ThePlainCallers();
+    const std::lock_guard lock(plain.mutex);
+    const auto found = plain.fields.find(getter);
+    return found == plain.fields.end() ? nullptr : found->second;
 }
 
 void LuaSetDestroyFunction(const APINode* type, LuaDestroyFunction destroy)

@@ -59,33 +59,6 @@ int ParentIndex(lua_State* state)
     return lua_touserdata(state, parent.index) == parent.memory ? parent.index : 0;
 }
 
-// The kept field of the handle or Lua-owned record at parent, pushed; false, with the stack as it was, when there is
-// none for that field yet. A value's user value is its one kept field (the first read) or a table of them by key. A
-// userdata there was put there by the pusher below (scripts cannot change an engine value's user value), so it is a
-// borrowed box; a table can be reached through the debug library, so what it holds is checked.
-bool PushKeptField(lua_State* state, int parent, const void* object, const APINode* type)
-{
-    const int kind = lua_getuservalue(state, parent);
-    if (kind == LUA_TUSERDATA) {
-        const auto* box = static_cast<const BorrowedBox*>(lua_touserdata(state, -1));
-        if (box->object == object && box->type == type && box->links == 0)
-            return true;
-    } else if (kind == LUA_TTABLE) {
-        void* memory = nullptr;
-        if (lua_rawgeti(state, -1, KeptKey(object)) == LUA_TUSERDATA
-            && LuaEngineUserdataKind(state, -1, memory) == LuaUserdataKind::Borrowed) {
-            const auto* box = static_cast<const BorrowedBox*>(memory);
-            if (box->object == object && box->type == type && box->links == 0) {
-                lua_replace(state, -2);
-                return true;
-            }
-        }
-        lua_pop(state, 1);
-    }
-    lua_pop(state, 1);
-    return false;
-}
-
 // Keeps the new field's box (on top) with its value at parent.
 void KeepField(lua_State* state, int parent, const void* object)
 {
@@ -114,6 +87,32 @@ void KeepField(lua_State* state, int parent, const void* object)
 
 } // namespace
 
+// A value's user value is its one kept field (the first read) or a table of them by key. A
+// userdata there was put there by the pusher below (scripts cannot change an engine value's user value), so it is a
+// borrowed box; a table can be reached through the debug library, so what it holds is checked.
+bool LuaPushKeptField(lua_State* state, int parent, const void* object, const APINode* type)
+{
+    const int kind = lua_getuservalue(state, parent);
+    if (kind == LUA_TUSERDATA) {
+        const auto* box = static_cast<const BorrowedBox*>(lua_touserdata(state, -1));
+        if (box->object == object && box->type == type && box->links == 0)
+            return true;
+    } else if (kind == LUA_TTABLE) {
+        void* memory = nullptr;
+        if (lua_rawgeti(state, -1, KeptKey(object)) == LUA_TUSERDATA
+            && LuaEngineUserdataKind(state, -1, memory) == LuaUserdataKind::Borrowed) {
+            const auto* box = static_cast<const BorrowedBox*>(memory);
+            if (box->object == object && box->type == type && box->links == 0) {
+                lua_replace(state, -2);
+                return true;
+            }
+        }
+        lua_pop(state, 1);
+    }
+    lua_pop(state, 1);
+    return false;
+}
+
 void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const LuaBorrowLink* link)
 {
     if (!type)
@@ -124,7 +123,7 @@ void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const 
     const bool fieldOfValue = !link && scope.state == state && scope.index > 0 && scope.memory
         && (scope.kind == LuaUserdataKind::Handle || scope.kind == LuaUserdataKind::Owned)
         && lua_touserdata(state, scope.index) == scope.memory;
-    if (fieldOfValue && PushKeptField(state, scope.index, object, type))
+    if (fieldOfValue && LuaPushKeptField(state, scope.index, object, type))
         return;
     int parent = ParentIndex(state);
     // The scope may know the parent's layout already.
@@ -140,7 +139,7 @@ void LuaPushBorrowed(lua_State* state, void* object, const APINode* type, const 
     // kept in the value's user value by its address: a read of the field makes no new userdata. Array elements and
     // values reached through borrowed ones carry checks and are made anew.
     const bool keep = parent > 0 && !from && !link;
-    if (keep && !fieldOfValue && PushKeptField(state, parent, object, type))
+    if (keep && !fieldOfValue && LuaPushKeptField(state, parent, object, type))
         return;
     const uint32_t inherited = from ? from->links : 0;
     const uint32_t count = inherited + (link ? 1 : 0);

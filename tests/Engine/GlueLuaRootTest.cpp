@@ -671,6 +671,44 @@ TEST_F(GlueLuaRootTest, ClassHandlerSlotsOutliveTheStatesThatUseThem)
     });
 }
 
+// A record field read again on the hot path is the value the getter handed out first, for a handle and for a record
+// Lua owns; a kept table a script filled through the debug library is not believed, and a getter given another caller
+// runs that one.
+TEST_F(GlueLuaRootTest, HotRecordFieldReadsGiveTheKeptValue)
+{
+    RunCases({
+        { "local t = Root.Timer() local first = t.Interval local same = true for i = 1, 4 do t.Interval.Seconds = i "
+          "same = same and rawequal(first, t.Interval) end return tostring(same) .. ' ' .. t.Interval.Seconds",
+            "true 4" },
+        { "local c = Root.ScriptConnection._New() local first = c.Stem local same = true for i = 1, 4 do "
+          "c.Stem.X = i same = same and rawequal(first, c.Stem) end return tostring(same) .. ' ' .. c.Stem.X",
+            "true 4.0" },
+        // Two fields kept in a table by key; what a script puts there instead is made afresh.
+        { "local t = Root.Timer() for i = 1, 4 do local _ = t.Interval, t.LastTime end local kept = "
+          "debug.getuservalue(t) for k in pairs(kept) do kept[k] = io.stdout end t.Interval.Seconds = 5 "
+          "local a = t.Interval return tostring(rawequal(a, t.Interval)) .. ' ' .. a.Seconds .. ' ' .. "
+          "getmetatable(a).__name",
+            "true 5 Class__CPtr__Root__Time" },
+        // A value kept for one field is never handed out for another.
+        { "local t = Root.Timer() t.Interval.Seconds = 1 t.LastTime.Seconds = 2 local s = '' for i = 1, 3 do "
+          "s = s .. t.Interval.Seconds .. t.LastTime.Seconds end return s",
+            "121212" },
+    });
+    const Node interval = Root::APINode::FindExisting("Root.Timer.Interval");
+    ASSERT_TRUE(interval && interval->LuaCaller);
+    const Root::APINode::LuaCallerType getter = interval->LuaCaller;
+    ASSERT_EQ(Eval("local t = Root.Timer() rawset(_G, 't', t) for i = 1, 4 do local _ = t.Interval end "
+                   "return type(t.Interval)"),
+        "userdata");
+    interval->LuaCaller = [](lua_State* state, void*) {
+        lua_pushinteger(state, 7);
+        return 1;
+    };
+    EXPECT_EQ(Eval("local t = rawget(_G, 't') return t.Interval"), "7");
+    interval->LuaCaller = getter;
+    EXPECT_EQ(Eval("local t = rawget(_G, 't') return type(t.Interval)"), "userdata");
+}
+
 // A plain method checks the value it is called on at every call, after calls on its class's values as before them.
 TEST_F(GlueLuaRootTest, PlainMethodsCheckTheirObjectAtEveryCall)
 {

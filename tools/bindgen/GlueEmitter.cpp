@@ -445,6 +445,7 @@ GlueEmitter::Record GlueEmitter::Declared(const Node& member, bool ownerBound, B
         record.luaCaller = glue.getter;
         record.luaSetter = glue.setter;
         record.plainCaller = glue.plainGetter;
+        record.fieldReader = glue.fieldGetter;
     }
     return record;
 }
@@ -488,6 +489,7 @@ void GlueEmitter::StoreLate(Block& block)
         const String caller = record.luaCaller.empty() ? String("nullptr") : record.luaCaller;
         record.luaCaller.clear();
         record.plainCaller.clear();
+        record.fieldReader.clear();
         Record& last = block.records.back();
         if (!last.after.empty()) {
             m_errors.push_back(record.uri + ": the late store and a natives hook share the class's last record");
@@ -865,6 +867,10 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
         AddCaller(block, {}, {}, glue.plainGetter,
             RenderTemplate(Shape::kPlainGetter, { { "class", className }, { "adaptor", getter } }), Shape::kPlainType,
             {});
+        glue.fieldGetter = "kLuaField" + number;
+        AddCaller(block, {}, {}, glue.fieldGetter,
+            RenderTemplate(Shape::kFieldGetter, { { "class", className }, { "adaptor", getter } }), Shape::kFieldType,
+            {});
     }
     Node setterNode = Generated(*property, Enum_APINodeGeneratedFlags::E_setter);
     if (!property->Has(Enum_APINodeFlags::E_readonly)) {
@@ -1078,7 +1084,10 @@ String GlueEmitter::RecordsText(const String& name, const std::vector<Record>& r
                     record.streamCaller.empty()
                         ? String("nullptr")
                         : RenderTemplate(Shape::kVariantCaller, { { "stream", record.streamCaller } }) },
-                { "after", after }, { "plain", record.plainCaller.empty() ? String() : ", " + record.plainCaller } });
+                { "after", after },
+                { "plain",
+                    (record.plainCaller.empty() ? String() : ", " + record.plainCaller)
+                        + (record.fieldReader.empty() ? String() : ", " + record.fieldReader) } });
     }
     return RenderTemplate(Shape::kRecords, { { "name", name }, { "rows", rows } });
 }

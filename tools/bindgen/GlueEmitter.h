@@ -99,11 +99,14 @@ private:
         String after = {};
         // The constant that says whether the Lua caller is plain: a getter of a plain field, a function of numbers.
         String plainCaller = {};
+        // A getter's constant that reads the record field it hands out in place (null for other getters).
+        String fieldReader = {};
     };
     struct LuaPropertyGlue {
         String getter;
         String setter;
         String plainGetter;
+        String fieldGetter;
         std::map<uint32_t, String> arrayOperations;
     };
     struct Block {

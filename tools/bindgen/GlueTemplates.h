@@ -16,6 +16,7 @@ constexpr const char* kLuaCallerType = "Root::APINode::LuaCallerType";
 constexpr const char* kLuaSetterType = "Root::APINode::LuaSetterType";
 constexpr const char* kStreamCallerType = "Root::APINode::ScripterCallerType";
 constexpr const char* kPlainType = "bool";
+constexpr const char* kFieldType = "QEN::GlueFieldReader";
 constexpr const char* kAfterType = "QEN::GlueRecord::AfterFunction";
 constexpr const char* kBindType = "QEN::Glue::BindFunction";
 
@@ -41,6 +42,7 @@ constexpr const char* kBindExpression = "&QEN::Glue::BindType<{{class}}>";
 constexpr const char* kAfterExpression = "&{{function}}";
 constexpr const char* kLuaGetter = "QEN::Glue::LuaGetter<{{class}}, {{adaptor}}>()";
 constexpr const char* kPlainGetter = "QEN::Glue::PlainGetter<{{class}}, {{adaptor}}>()";
+constexpr const char* kFieldGetter = "QEN::Glue::RecordField<{{class}}, {{adaptor}}>()";
 constexpr const char* kLuaSetter = "QEN::Glue::LuaSetter<{{class}}, {{adaptor}}, {{name}}, {{instance}}, {{type}}>()";
 constexpr const char* kLuaSequence = "QEN::Glue::LuaSequence<{{type}}>";
 constexpr const char* kLuaArrayCaller = "QEN::Glue::LuaArrayCaller<{{class}}, {{adaptor}}, {{name}}, {{instance}}, "
@@ -76,7 +78,7 @@ constexpr const char* kValueParameter = "{{type}} {{name}}";
 constexpr const char* kReferenceParameter = "const {{type}}& {{name}}";
 
 // A registration record: URI, handle, stream caller, Lua caller, Lua setter, variant caller, then the optional
-// after-step and plain-caller constant.
+// after-step, plain-caller constant and field reader.
 constexpr const char* kRecords = "const QEN::GlueRecord {{name}}[] = {\n{{rows}}};\n";
 constexpr const char* kRecordRow
     = "    { {{uri}}, {{handle}}, {{stream}}, {{lua}}, {{setter}}, {{variant}}{{after}}{{plain}} },\n";

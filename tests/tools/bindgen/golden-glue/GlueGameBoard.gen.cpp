@@ -20,6 +20,8 @@ static_assert(QEN::Glue::kBound<kLuaGet1>, "GlueGame.Board.Items has no native t
 
 constexpr bool kLuaPlain1 = QEN::Glue::PlainGetter<GlueGame::Board, Getter1>();
 
+constexpr QEN::GlueFieldReader kLuaField1 = QEN::Glue::RecordField<GlueGame::Board, Getter1>();
+
 namespace {
 QEN_GLUE_OWNER_SETTER(Setter1, Items, Link1)
 QEN_GLUE_NAME(Name1, "GlueGame::Board::Items")
@@ -94,6 +96,8 @@ static_assert(QEN::Glue::kBound<kLuaGet2>, "GlueGame.Board.Images has no native 
 
 constexpr bool kLuaPlain2 = QEN::Glue::PlainGetter<GlueGame::Board, Getter2>();
 
+constexpr QEN::GlueFieldReader kLuaField2 = QEN::Glue::RecordField<GlueGame::Board, Getter2>();
+
 namespace {
 QEN_GLUE_OWNER_SETTER(Setter2, Images, Link2)
 QEN_GLUE_NAME(Name2, "GlueGame::Board::Images")
@@ -166,6 +170,8 @@ constexpr Root::APINode::LuaCallerType kLuaGet3 = QEN::Glue::LuaGetter<GlueGame:
 static_assert(QEN::Glue::kBound<kLuaGet3>, "GlueGame.Board.Spots has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
 
 constexpr bool kLuaPlain3 = QEN::Glue::PlainGetter<GlueGame::Board, Getter3>();
+
+constexpr QEN::GlueFieldReader kLuaField3 = QEN::Glue::RecordField<GlueGame::Board, Getter3>();
 
 namespace {
 QEN_GLUE_SETTER(Setter3, Spots)
@@ -311,6 +317,8 @@ static_assert(QEN::Glue::kBound<kLuaGet5>, "GlueGame.Board.Watched has no native
 
 constexpr bool kLuaPlain5 = QEN::Glue::PlainGetter<GlueGame::Board, Getter5>();
 
+constexpr QEN::GlueFieldReader kLuaField5 = QEN::Glue::RecordField<GlueGame::Board, Getter5>();
+
 namespace {
 QEN_GLUE_SETTER(Setter5, Watched)
 QEN_GLUE_NAME(Name5, "GlueGame::Board::Watched")
@@ -383,6 +391,8 @@ constexpr Root::APINode::LuaCallerType kLuaGet6 = QEN::Glue::LuaGetter<GlueGame:
 static_assert(QEN::Glue::kBound<kLuaGet6>, "GlueGame.Board.Switches has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
 
 constexpr bool kLuaPlain6 = QEN::Glue::PlainGetter<GlueGame::Board, Getter6>();
+
+constexpr QEN::GlueFieldReader kLuaField6 = QEN::Glue::RecordField<GlueGame::Board, Getter6>();
 
 namespace {
 QEN_GLUE_SETTER(Setter6, Switches)
@@ -457,6 +467,8 @@ static_assert(QEN::Glue::kBound<kLuaGet7>, "GlueGame.Board.Bytes has no native t
 
 constexpr bool kLuaPlain7 = QEN::Glue::PlainGetter<GlueGame::Board, Getter7>();
 
+constexpr QEN::GlueFieldReader kLuaField7 = QEN::Glue::RecordField<GlueGame::Board, Getter7>();
+
 namespace {
 QEN_GLUE_SETTER(Setter7, Bytes)
 QEN_GLUE_NAME(Name7, "GlueGame::Board::Bytes")
@@ -530,6 +542,8 @@ static_assert(QEN::Glue::kBound<kLuaGet8>, "GlueGame.Board.Count has no native t
 
 constexpr bool kLuaPlain8 = QEN::Glue::PlainGetter<GlueGame::Board, Getter8>();
 
+constexpr QEN::GlueFieldReader kLuaField8 = QEN::Glue::RecordField<GlueGame::Board, Getter8>();
+
 namespace {
 QEN_GLUE_SETTER(Setter8, Count)
 QEN_GLUE_NAME(Name8, "GlueGame::Board::Count")
@@ -544,6 +558,8 @@ constexpr Root::APINode::LuaCallerType kLuaGet9 = QEN::Glue::LuaGetter<GlueGame:
 static_assert(QEN::Glue::kBound<kLuaGet9>, "GlueGame.Board.Enabled has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
 
 constexpr bool kLuaPlain9 = QEN::Glue::PlainGetter<GlueGame::Board, Getter9>();
+
+constexpr QEN::GlueFieldReader kLuaField9 = QEN::Glue::RecordField<GlueGame::Board, Getter9>();
 
 namespace {
 QEN_GLUE_SETTER(Setter9, Enabled)
@@ -560,6 +576,8 @@ static_assert(QEN::Glue::kBound<kLuaGet10>, "GlueGame.Board.Current has no nativ
 
 constexpr bool kLuaPlain10 = QEN::Glue::PlainGetter<GlueGame::Board, Getter10>();
 
+constexpr QEN::GlueFieldReader kLuaField10 = QEN::Glue::RecordField<GlueGame::Board, Getter10>();
+
 namespace {
 QEN_GLUE_SETTER(Setter10, Current)
 QEN_GLUE_NAME(Name10, "GlueGame::Board::Current")
@@ -575,6 +593,8 @@ static_assert(QEN::Glue::kBound<kLuaGet11>, "GlueGame.Board.Template has no nati
 
 constexpr bool kLuaPlain11 = QEN::Glue::PlainGetter<GlueGame::Board, Getter11>();
 
+constexpr QEN::GlueFieldReader kLuaField11 = QEN::Glue::RecordField<GlueGame::Board, Getter11>();
+
 namespace {
 QEN_GLUE_SETTER(Setter11, Template)
 QEN_GLUE_NAME(Name11, "GlueGame::Board::Template")
@@ -589,6 +609,8 @@ constexpr Root::APINode::LuaCallerType kLuaGet12 = QEN::Glue::LuaGetter<GlueGame
 static_assert(QEN::Glue::kBound<kLuaGet12>, "GlueGame.Board.Physics has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
 
 constexpr bool kLuaPlain12 = QEN::Glue::PlainGetter<GlueGame::Board, Getter12>();
+
+constexpr QEN::GlueFieldReader kLuaField12 = QEN::Glue::RecordField<GlueGame::Board, Getter12>();
 
 namespace {
 QEN_GLUE_SETTER(Setter12, Physics)
@@ -708,18 +730,18 @@ constexpr Root::APINode::ScripterCallerType kStream30 = QEN::Glue::StreamCaller<
 static_assert(QEN::Glue::kBound<kStream30>, "GlueGame.Board._Set_Physics has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
 
 const QEN::GlueRecord kRecords[] = {
-    { "GlueGame.Board.Items", &GlueGame::g_property_GlueGame_Board_Items, nullptr, kLuaGet1, kLuaSet1, nullptr, nullptr, kLuaPlain1 },
-    { "GlueGame.Board.Images", &GlueGame::g_property_GlueGame_Board_Images, nullptr, kLuaGet2, kLuaSet2, nullptr, nullptr, kLuaPlain2 },
-    { "GlueGame.Board.Spots", &GlueGame::g_property_GlueGame_Board_Spots, nullptr, kLuaGet3, kLuaSet3, nullptr, nullptr, kLuaPlain3 },
+    { "GlueGame.Board.Items", &GlueGame::g_property_GlueGame_Board_Items, nullptr, kLuaGet1, kLuaSet1, nullptr, nullptr, kLuaPlain1, kLuaField1 },
+    { "GlueGame.Board.Images", &GlueGame::g_property_GlueGame_Board_Images, nullptr, kLuaGet2, kLuaSet2, nullptr, nullptr, kLuaPlain2, kLuaField2 },
+    { "GlueGame.Board.Spots", &GlueGame::g_property_GlueGame_Board_Spots, nullptr, kLuaGet3, kLuaSet3, nullptr, nullptr, kLuaPlain3, kLuaField3 },
     { "GlueGame.Board.Shared", &GlueGame::g_property_GlueGame_Board_Shared, nullptr, kLuaGet4, kLuaSet4, nullptr },
-    { "GlueGame.Board.Watched", &GlueGame::g_property_GlueGame_Board_Watched, nullptr, kLuaGet5, kLuaSet5, nullptr, nullptr, kLuaPlain5 },
-    { "GlueGame.Board.Switches", &GlueGame::g_property_GlueGame_Board_Switches, nullptr, kLuaGet6, kLuaSet6, nullptr, nullptr, kLuaPlain6 },
-    { "GlueGame.Board.Bytes", &GlueGame::g_property_GlueGame_Board_Bytes, nullptr, kLuaGet7, kLuaSet7, nullptr, nullptr, kLuaPlain7 },
-    { "GlueGame.Board.Count", &GlueGame::g_property_GlueGame_Board_Count, nullptr, kLuaGet8, kLuaSet8, nullptr, nullptr, kLuaPlain8 },
-    { "GlueGame.Board.Enabled", &GlueGame::g_property_GlueGame_Board_Enabled, nullptr, kLuaGet9, kLuaSet9, nullptr, nullptr, kLuaPlain9 },
-    { "GlueGame.Board.Current", &GlueGame::g_property_GlueGame_Board_Current, nullptr, kLuaGet10, kLuaSet10, nullptr, nullptr, kLuaPlain10 },
-    { "GlueGame.Board.Template", &GlueGame::g_property_GlueGame_Board_Template, nullptr, kLuaGet11, kLuaSet11, nullptr, nullptr, kLuaPlain11 },
-    { "GlueGame.Board.Physics", &GlueGame::g_property_GlueGame_Board_Physics, nullptr, kLuaGet12, kLuaSet12, nullptr, nullptr, kLuaPlain12 },
+    { "GlueGame.Board.Watched", &GlueGame::g_property_GlueGame_Board_Watched, nullptr, kLuaGet5, kLuaSet5, nullptr, nullptr, kLuaPlain5, kLuaField5 },
+    { "GlueGame.Board.Switches", &GlueGame::g_property_GlueGame_Board_Switches, nullptr, kLuaGet6, kLuaSet6, nullptr, nullptr, kLuaPlain6, kLuaField6 },
+    { "GlueGame.Board.Bytes", &GlueGame::g_property_GlueGame_Board_Bytes, nullptr, kLuaGet7, kLuaSet7, nullptr, nullptr, kLuaPlain7, kLuaField7 },
+    { "GlueGame.Board.Count", &GlueGame::g_property_GlueGame_Board_Count, nullptr, kLuaGet8, kLuaSet8, nullptr, nullptr, kLuaPlain8, kLuaField8 },
+    { "GlueGame.Board.Enabled", &GlueGame::g_property_GlueGame_Board_Enabled, nullptr, kLuaGet9, kLuaSet9, nullptr, nullptr, kLuaPlain9, kLuaField9 },
+    { "GlueGame.Board.Current", &GlueGame::g_property_GlueGame_Board_Current, nullptr, kLuaGet10, kLuaSet10, nullptr, nullptr, kLuaPlain10, kLuaField10 },
+    { "GlueGame.Board.Template", &GlueGame::g_property_GlueGame_Board_Template, nullptr, kLuaGet11, kLuaSet11, nullptr, nullptr, kLuaPlain11, kLuaField11 },
+    { "GlueGame.Board.Physics", &GlueGame::g_property_GlueGame_Board_Physics, nullptr, kLuaGet12, kLuaSet12, nullptr, nullptr, kLuaPlain12, kLuaField12 },
     { "GlueGame.Board.Tick", &GlueGame::g_function_GlueGame_Board_Tick, kStream13, kLuaCallback14, nullptr, QEN::Glue::VariantCaller<kStream13>() },
     { "GlueGame.Board.Place", &GlueGame::g_function_GlueGame_Board_Place, nullptr, kLuaCall15, nullptr, nullptr, nullptr, kLuaPlain15 },
     { "GlueGame.Board._New", &GlueGame::g_function_GlueGame_Board__New, kStream16, kLuaNew17, nullptr, QEN::Glue::VariantCaller<kStream16>() },

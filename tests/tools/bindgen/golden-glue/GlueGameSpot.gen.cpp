@@ -18,6 +18,8 @@ static_assert(QEN::Glue::kBound<kLuaGet1>, "GlueGame.Spot.Picture has no native 
 
 constexpr bool kLuaPlain1 = QEN::Glue::PlainGetter<GlueGame::Spot, Getter1>();
 
+constexpr QEN::GlueFieldReader kLuaField1 = QEN::Glue::RecordField<GlueGame::Spot, Getter1>();
+
 namespace {
 QEN_GLUE_SETTER(Setter1, Picture)
 QEN_GLUE_NAME(Name1, "GlueGame::Spot::Picture")
@@ -32,6 +34,8 @@ constexpr Root::APINode::LuaCallerType kLuaGet2 = QEN::Glue::LuaGetter<GlueGame:
 static_assert(QEN::Glue::kBound<kLuaGet2>, "GlueGame.Spot.Size has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
 
 constexpr bool kLuaPlain2 = QEN::Glue::PlainGetter<GlueGame::Spot, Getter2>();
+
+constexpr QEN::GlueFieldReader kLuaField2 = QEN::Glue::RecordField<GlueGame::Spot, Getter2>();
 
 namespace {
 QEN_GLUE_SETTER(Setter2, Size)
@@ -48,6 +52,8 @@ static_assert(QEN::Glue::kBound<kLuaGet3>, "GlueGame.Spot.Scale has no native to
 
 constexpr bool kLuaPlain3 = QEN::Glue::PlainGetter<GlueGame::Spot, Getter3>();
 
+constexpr QEN::GlueFieldReader kLuaField3 = QEN::Glue::RecordField<GlueGame::Spot, Getter3>();
+
 namespace {
 QEN_GLUE_SETTER(Setter3, Scale)
 QEN_GLUE_NAME(Name3, "GlueGame::Spot::Scale")
@@ -62,6 +68,8 @@ constexpr Root::APINode::LuaCallerType kLuaGet4 = QEN::Glue::LuaGetter<GlueGame:
 static_assert(QEN::Glue::kBound<kLuaGet4>, "GlueGame.Spot.Tag has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
 
 constexpr bool kLuaPlain4 = QEN::Glue::PlainGetter<GlueGame::Spot, Getter4>();
+
+constexpr QEN::GlueFieldReader kLuaField4 = QEN::Glue::RecordField<GlueGame::Spot, Getter4>();
 
 namespace {
 QEN_GLUE_SETTER(Setter4, Tag)
@@ -121,10 +129,10 @@ constexpr Root::APINode::ScripterCallerType kStream12 = QEN::Glue::StreamCaller<
 static_assert(QEN::Glue::kBound<kStream12>, "GlueGame.Spot._Set_Tag has no native to call: bind it or list it in GlueGameGlueExceptions.txt with the reason");
 
 const QEN::GlueRecord kRecords[] = {
-    { "GlueGame.Spot.Picture", &GlueGame::g_property_GlueGame_Spot_Picture, nullptr, kLuaGet1, kLuaSet1, nullptr, nullptr, kLuaPlain1 },
-    { "GlueGame.Spot.Size", &GlueGame::g_property_GlueGame_Spot_Size, nullptr, kLuaGet2, kLuaSet2, nullptr, nullptr, kLuaPlain2 },
-    { "GlueGame.Spot.Scale", &GlueGame::g_property_GlueGame_Spot_Scale, nullptr, kLuaGet3, kLuaSet3, nullptr, nullptr, kLuaPlain3 },
-    { "GlueGame.Spot.Tag", &GlueGame::g_property_GlueGame_Spot_Tag, nullptr, kLuaGet4, kLuaSet4, nullptr, nullptr, kLuaPlain4 },
+    { "GlueGame.Spot.Picture", &GlueGame::g_property_GlueGame_Spot_Picture, nullptr, kLuaGet1, kLuaSet1, nullptr, nullptr, kLuaPlain1, kLuaField1 },
+    { "GlueGame.Spot.Size", &GlueGame::g_property_GlueGame_Spot_Size, nullptr, kLuaGet2, kLuaSet2, nullptr, nullptr, kLuaPlain2, kLuaField2 },
+    { "GlueGame.Spot.Scale", &GlueGame::g_property_GlueGame_Spot_Scale, nullptr, kLuaGet3, kLuaSet3, nullptr, nullptr, kLuaPlain3, kLuaField3 },
+    { "GlueGame.Spot.Tag", &GlueGame::g_property_GlueGame_Spot_Tag, nullptr, kLuaGet4, kLuaSet4, nullptr, nullptr, kLuaPlain4, kLuaField4 },
     { "GlueGame.Spot._New", &GlueGame::g_function_GlueGame_Spot__New, kStream5, kLuaNew6, nullptr, QEN::Glue::VariantCaller<kStream5>() },
     { "GlueGame.Spot._New2", &GlueGame::g_function_GlueGame_Spot__New2, kStream7, kLuaNew8, nullptr, QEN::Glue::VariantCaller<kStream7>() },
     { "GlueGame.Spot._Get_Picture", nullptr, nullptr, kLuaGet1, nullptr, nullptr },
