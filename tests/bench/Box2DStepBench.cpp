@@ -1,7 +1,8 @@
 // Not a test: the mean cost of one world step for N dynamic 1 m boxes stacked in columns over a static ground, 300
-// frames of exactly 1/60 s, beside a bare Box2D world stepping the same bodies at the same iterations; then the scene of
-// the box2d row of scripts/bench (0.2 m boxes in 50 columns), the world's step beside bare Box2D at 8/8 and at LOVE's
-// 8/3 iterations. Run by hand from the release build through box2d_bench.py, which also times LOVE's world:update.
+// frames of exactly 1/60 s, beside a bare Box2D world stepping the same bodies at the same iterations; then the scene
+// of the box2d row of scripts/bench (0.2 m boxes in 50 columns), the world's step beside bare Box2D at 8/8 and at
+// LOVE's 8/3 iterations. Run by hand from the release build through box2d_bench.py, which also times LOVE's
+// world:update.
 #include "API/PhysicsBox2D/Box2DFixture.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ Placement RowPlace(int i)
 }
 
 // Processor milliseconds per step over the row's timed steps, as the row's os.clock measures them.
-template<typename Step> double RowTime(Step step)
+template <typename Step> double RowTime(Step step)
 {
     step();
     const std::clock_t start = std::clock();
@@ -191,8 +192,8 @@ TEST_F(Box2DStepBench, RowScene)
             full.push_back(BareRowStep(count, 8));
             love.push_back(BareRowStep(count, 3));
         }
-        std::printf("row boxes %d ours %.3f ms bare 8/8 %.3f ms bare 8/3 %.3f ms\n", count, Median(ours),
-            Median(full), Median(love));
+        std::printf("row boxes %d ours %.3f ms bare 8/8 %.3f ms bare 8/3 %.3f ms\n", count, Median(ours), Median(full),
+            Median(love));
     }
 }
 
