@@ -34,14 +34,30 @@ Side SideOf(b2Fixture* fixture)
     return side;
 }
 
-float LowerFace(Enum_Axis axis, const Root::Box& box)
-{
-    return IsXZ(axis) ? box.Get_Top() : box.Get_Front();
-}
+// One side of a contact along the off-plane axis: the coordinate of its object's position, the faces of its box
+// relative to that position, and the coordinate of the box's centre.
+struct Span {
+    float position = 0.0f;
+    float lower = 0.0f;
+    float upper = 0.0f;
+    float centre = 0.0f;
+};
 
-float UpperFace(Enum_Axis axis, const Root::Box& box)
+Span SpanOf(Enum_Axis axis, const BodyUserData& record, const Root::Vector3& position)
 {
-    return IsXZ(axis) ? box.Get_Bottom() : box.Get_Back();
+    const Root::Box& box = record.BoundingBox;
+    Span span;
+    span.position = OffPlane(axis, position);
+    if (IsXZ(axis)) {
+        span.lower = box.Get_Top();
+        span.upper = box.Get_Bottom();
+        span.centre = span.position + (box.Height * 0.5f + box.Y);
+    } else {
+        span.lower = box.Get_Front();
+        span.upper = box.Get_Back();
+        span.centre = span.position + (box.Depth * 0.5f + box.Z);
+    }
+    return span;
 }
 
 // Where the two boxes stand along the off-plane axis.
@@ -52,19 +68,13 @@ struct Stacking {
     float centreDistance = 0.0f; // h(B) - h(A)
 };
 
-Stacking StackingOf(Enum_Axis axis, const Side& a, const Side& b)
+Stacking StackingOf(const Span& a, const Span& b)
 {
-    const Root::Box& boxA = a.record->BoundingBox;
-    const Root::Box& boxB = b.record->BoundingBox;
-    const float hA = OffPlane(axis, Root::Vector3::Add(a.position, boxA.Get_Center()));
-    const float hB = OffPlane(axis, Root::Vector3::Add(b.position, boxB.Get_Center()));
-    const float d = OffPlane(axis, b.position) - OffPlane(axis, a.position);
     Stacking result;
-    result.centreDistance = hB - hA;
-    result.bLies = hB > hA;
-    result.gap
-        = result.bLies ? LowerFace(axis, boxB) - UpperFace(axis, boxA) : UpperFace(axis, boxB) - LowerFace(axis, boxA);
-    result.stacked = std::fabs(d) >= std::fabs(0.9f * result.gap);
+    result.centreDistance = b.centre - a.centre;
+    result.bLies = b.centre > a.centre;
+    result.gap = result.bLies ? b.lower - a.upper : b.upper - a.lower;
+    result.stacked = std::fabs(b.position - a.position) >= std::fabs(0.9f * result.gap);
     return result;
 }
 
@@ -97,7 +107,7 @@ void CollisionListener::BeginContact(b2Contact* contact)
     const Enum_Axis axis = m_World.Axis;
     BodyUserDataPositionLimit limitA { b.object, -FLT_MAX, FLT_MAX };
     BodyUserDataPositionLimit limitB { a.object, -FLT_MAX, FLT_MAX };
-    const Stacking stacking = StackingOf(axis, a, b);
+    const Stacking stacking = StackingOf(SpanOf(axis, *a.record, a.position), SpanOf(axis, *b.record, b.position));
     if (stacking.stacked) {
         if (stacking.bLies) {
             limitA.Maximum = stacking.gap;
@@ -133,31 +143,32 @@ void CollisionListener::EndContact(b2Contact* contact)
     QEN_ASSERT(found);
 }
 
+// Runs for every touching contact at every step, so it takes no references: nothing inside the library's step can
+// release an object.
 void CollisionListener::PreSolve(b2Contact* contact, const b2Manifold*)
 {
-    const Side a = SideOf(contact->GetFixtureA());
-    const Side b = SideOf(contact->GetFixtureB());
-    if (!a.record || !b.record || !a.object || !b.object) {
+    BodyUserData* recordA = Physics::RecordOf(contact->GetFixtureA()->GetBody());
+    BodyUserData* recordB = Physics::RecordOf(contact->GetFixtureB()->GetBody());
+    Game::Object* a = recordA ? recordA->Object.PtrIfAlive() : nullptr;
+    Game::Object* b = recordB ? recordB->Object.PtrIfAlive() : nullptr;
+    if (!a || !b) {
         contact->SetEnabled(false);
         return;
     }
     const Enum_Axis axis = m_World.Axis;
-    const float offA = OffPlane(axis, a.position);
-    const float offB = OffPlane(axis, b.position);
-    const float lowA = LowerFace(axis, a.record->BoundingBox) + offA;
-    const float highA = UpperFace(axis, a.record->BoundingBox) + offA;
-    const float lowB = LowerFace(axis, b.record->BoundingBox) + offB;
-    const float highB = UpperFace(axis, b.record->BoundingBox) + offB;
+    const Span spanA = SpanOf(axis, *recordA, a->Get_RawPosition());
+    const Span spanB = SpanOf(axis, *recordB, b->Get_RawPosition());
     // Touching faces count as apart.
-    if (highB <= lowA || highA <= lowB) {
+    if (spanB.upper + spanB.position <= spanA.lower + spanA.position
+        || spanA.upper + spanA.position <= spanB.lower + spanB.position) {
         contact->SetEnabled(false);
         return;
     }
-    const Stacking stacking = StackingOf(axis, a, b);
+    const Stacking stacking = StackingOf(spanA, spanB);
     if (!stacking.stacked)
         return;
-    Root::Vector3 velocityA = a.object->Get_RawVelocity();
-    Root::Vector3 velocityB = b.object->Get_RawVelocity();
+    Root::Vector3 velocityA = a->Get_RawVelocity();
+    Root::Vector3 velocityB = b->Get_RawVelocity();
     float& vA = OffPlane(axis, velocityA);
     float& vB = OffPlane(axis, velocityB);
     const float c = stacking.centreDistance;
@@ -165,8 +176,8 @@ void CollisionListener::PreSolve(b2Contact* contact, const b2Manifold*)
         vA *= -0.5f;
     if (!SameSign(vB, c))
         vB *= -0.5f;
-    a.object->Set_RawVelocity(velocityA);
-    b.object->Set_RawVelocity(velocityB);
+    a->Set_RawVelocity(velocityA);
+    b->Set_RawVelocity(velocityB);
 }
 
 } // namespace PhysicsBox2D

@@ -142,9 +142,10 @@ void Physics::DestroyBody(uint32_t id)
 // A script can register an object and drop it; its body must not outlive it into another step.
 void Physics::DestroyOrphans()
 {
+    // Runs every step: a look at each handle, no reference taken, nothing allocated while no body is orphaned.
     std::vector<uint32_t> orphans;
     for (const auto& [id, entry] : m_Bodies)
-        if (!entry.record->Object.lock())
+        if (!entry.record->Object)
             orphans.push_back(id);
     std::sort(orphans.begin(), orphans.end());
     for (uint32_t id : orphans)

@@ -1,12 +1,16 @@
 // Not a test: the mean cost of one world step for N dynamic 1 m boxes stacked in columns over a static ground, 300
-// frames of exactly 1/60 s, beside a bare Box2D world stepping the same bodies at the same iterations. Run by hand from
-// the release build through box2d_bench.py, which also times LOVE's world:update on the same scene.
+// frames of exactly 1/60 s, beside a bare Box2D world stepping the same bodies at the same iterations; then the scene
+// of the box2d row of scripts/bench (0.2 m boxes in 50 columns), the world's step beside bare Box2D at 8/8 and at
+// LOVE's 8/3 iterations. Run by hand from the release build through box2d_bench.py, which also times LOVE's
+// world:update.
 #include "API/PhysicsBox2D/Box2DFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -35,6 +39,33 @@ std::vector<Placement> Layout(int count)
             0.5f + 2.0f + 0.5f + float(row) * 1.2f + jitter(random) });
     }
     return boxes;
+}
+
+// The box2d row's scene, in engine units: 20-unit boxes at a 24-unit pitch in columns of 50, the lowest 100 units
+// above a 2000 x 100 static ground, density and friction 1, gravity -980.
+constexpr int kRowColumns = 50;
+constexpr int kRowSteps = 120;
+constexpr int kRowRounds = 3;
+
+Placement RowPlace(int i)
+{
+    return { float((i % kRowColumns) * 24 - 600), float(100 + (i / kRowColumns) * 24) };
+}
+
+// Processor milliseconds per step over the row's timed steps, as the row's os.clock measures them.
+template <typename Step> double RowTime(Step step)
+{
+    step();
+    const std::clock_t start = std::clock();
+    for (int k = 0; k < kRowSteps; ++k)
+        step();
+    return double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC / kRowSteps;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 class Box2DStepBench : public Box2DFixture {
@@ -91,6 +122,47 @@ protected:
         }
         return total / kFrames;
     }
+
+    double OurRowStep(int count)
+    {
+        QEN::StrongPtr<Game::Scene> scene = MakeScene(PhysicsBox2D::Enum_Axis::E_XY, { 0, -980, 0 });
+        AddBox(scene, "Ground", {}, Root::Box(-1000, -50, -50, 2000, 100, 100), Game::Enum_PhysicsType::E_Static);
+        for (int i = 0; i < count; ++i) {
+            const Placement place = RowPlace(i);
+            AddBox(scene, "Box", { place.x, place.y, 0 }, Root::Box(-10, -10, -10, 20, 20, 20));
+        }
+        const double time = RowTime([this] { StepOnce(); });
+        scene->Physics = nullptr;
+        m_world = nullptr;
+        return time;
+    }
+
+    static double BareRowStep(int count, int positionIterations)
+    {
+        b2World world(b2Vec2(0, -9.8f));
+        b2BodyDef groundDefinition;
+        b2PolygonShape groundBox;
+        groundBox.SetAsBox(10.0f, 0.5f);
+        b2FixtureDef groundFixture;
+        groundFixture.shape = &groundBox;
+        groundFixture.density = 1.0f;
+        groundFixture.friction = 1.0f;
+        world.CreateBody(&groundDefinition)->CreateFixture(&groundFixture);
+        b2PolygonShape box;
+        box.SetAsBox(0.1f, 0.1f);
+        b2FixtureDef fixture;
+        fixture.shape = &box;
+        fixture.density = 1.0f;
+        fixture.friction = 1.0f;
+        for (int i = 0; i < count; ++i) {
+            const Placement place = RowPlace(i);
+            b2BodyDef definition;
+            definition.type = b2_dynamicBody;
+            definition.position.Set(place.x / 100.0f, place.y / 100.0f);
+            world.CreateBody(&definition)->CreateFixture(&fixture);
+        }
+        return RowTime([&] { world.Step(1.0f / 60.0f, 8, positionIterations); });
+    }
 };
 
 TEST_F(Box2DStepBench, MeanStep)
@@ -103,6 +175,25 @@ TEST_F(Box2DStepBench, MeanStep)
         const double ours = OurStep(count);
         const double bare = BareStep(count);
         std::printf("boxes %d ours %.3f ms bare %.3f ms ratio %.2f\n", count, ours, bare, ours / bare);
+    }
+}
+
+TEST_F(Box2DStepBench, RowScene)
+{
+    const char* sizes = std::getenv("BOX2D_BENCH_SIZES");
+    std::vector<int> counts = { 500, 2000 };
+    if (sizes && *sizes)
+        counts = { std::atoi(sizes) };
+    for (int count : counts) {
+        // Interleaved rounds, so that a change of the machine's load reaches all three alike.
+        std::vector<double> ours, full, love;
+        for (int round = 0; round < kRowRounds; ++round) {
+            ours.push_back(OurRowStep(count));
+            full.push_back(BareRowStep(count, 8));
+            love.push_back(BareRowStep(count, 3));
+        }
+        std::printf("row boxes %d ours %.3f ms bare 8/8 %.3f ms bare 8/3 %.3f ms\n", count, Median(ours), Median(full),
+            Median(love));
     }
 }
 

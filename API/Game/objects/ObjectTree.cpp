@@ -224,10 +224,13 @@ void Object::Set_Parent(const QEN::WeakPtr<Object>& parent)
     Parent = parent;
 }
 
-QEN::Array<QEN::StrongPtr<Object>> Object::Func_GetAllChildren(QEN::StrongPtr<Root::APINode> type)
+namespace {
+
+// The physics step lists a scene's objects every frame: one list for the whole tree, no list per object.
+void AppendAllChildren(
+    const Object& object, const QEN::StrongPtr<Root::APINode>& type, QEN::Array<QEN::StrongPtr<Object>>& result)
 {
-    QEN::Array<QEN::StrongPtr<Object>> result;
-    for (const QEN::StrongPtr<Object>& child : Children) {
+    for (const QEN::StrongPtr<Object>& child : object.Children) {
         if (!child)
             continue;
         if (type) {
@@ -236,9 +239,16 @@ QEN::Array<QEN::StrongPtr<Object>> Object::Func_GetAllChildren(QEN::StrongPtr<Ro
                 continue;
         }
         result.push_back(child);
-        QEN::Array<QEN::StrongPtr<Object>> below = child->Func_GetAllChildren(type);
-        result.insert(result.end(), below.begin(), below.end());
+        AppendAllChildren(*child, type, result);
     }
+}
+
+} // namespace
+
+QEN::Array<QEN::StrongPtr<Object>> Object::Func_GetAllChildren(QEN::StrongPtr<Root::APINode> type)
+{
+    QEN::Array<QEN::StrongPtr<Object>> result;
+    AppendAllChildren(*this, type, result);
     return result;
 }
 

@@ -11,6 +11,19 @@ namespace {
 
 // Spans -5 to 5 along Z, 40 units square in the plane.
 const Root::Box kSlab(-20, -20, -5, 40, 40, 10);
+// The same slab for the XZ plane: -5 to 5 along Y.
+const Root::Box kSlabXZ(-20, -5, -20, 40, 10, 40);
+
+// A vector with x in the plane and the given off-plane component.
+Root::Vector3 WithOffPlane(Enum_Axis axis, float x, float offPlane)
+{
+    return axis == Enum_Axis::E_XZ ? Root::Vector3(x, offPlane, 0) : Root::Vector3(x, 0, offPlane);
+}
+
+float OffPlaneOf(Enum_Axis axis, const Root::Vector3& v)
+{
+    return axis == Enum_Axis::E_XZ ? v.Y : v.Z;
+}
 
 } // namespace
 
@@ -33,40 +46,43 @@ TEST_F(Box2DFixture, OffPlaneCasesOfTwoTouchingBoxes)
         { 10, true, false, 0, 0, 0, 0, 10 },
         { 9.5f, true, true, 30, -20, -7.5f, 10, 10 },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.upperZ);
-        QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
-        QEN::StrongPtr<Game::Object> lower = AddBox(scene, "Lower", { 0, 0, 0 }, kSlab);
-        QEN::StrongPtr<Game::Object> upper = AddBox(scene, "Upper", { 10, 0, c.upperZ }, kSlab);
-        lower->Set_RawVelocity({ 0, 0, c.velocityLower });
-        upper->Set_RawVelocity({ 0, 0, c.velocityUpper });
-        StepOnce();
-        // The start is reported whatever the off-plane distance.
-        ASSERT_EQ(scene->PhysicsQueuedCollisionStarts.size(), 2u);
-        const auto& lowerLimits = RecordOf(lower)->PositionLimits;
-        const auto& upperLimits = RecordOf(upper)->PositionLimits;
-        ASSERT_EQ(lowerLimits.size(), 1u);
-        ASSERT_EQ(upperLimits.size(), 1u);
-        EXPECT_EQ(lowerLimits[0].Object.lock(), upper);
-        EXPECT_EQ(upperLimits[0].Object.lock(), lower);
-        if (c.stacked) {
-            EXPECT_FLOAT_EQ(lowerLimits[0].Maximum, -c.upperMinimum);
-            EXPECT_FLOAT_EQ(upperLimits[0].Minimum, c.upperMinimum);
-            EXPECT_EQ(lowerLimits[0].Minimum, -FLT_MAX);
-            EXPECT_EQ(upperLimits[0].Maximum, FLT_MAX);
-        } else {
-            EXPECT_EQ(lowerLimits[0].Maximum, FLT_MAX);
-            EXPECT_EQ(upperLimits[0].Minimum, -FLT_MAX);
+    for (const Enum_Axis axis : { Enum_Axis::E_XY, Enum_Axis::E_XZ }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "axis " << int(axis) << " off-plane " << c.upperZ);
+            const Root::Box& slab = axis == Enum_Axis::E_XZ ? kSlabXZ : kSlab;
+            QEN::StrongPtr<Game::Scene> scene = MakeScene(axis, {});
+            QEN::StrongPtr<Game::Object> lower = AddBox(scene, "Lower", { 0, 0, 0 }, slab);
+            QEN::StrongPtr<Game::Object> upper = AddBox(scene, "Upper", WithOffPlane(axis, 10, c.upperZ), slab);
+            lower->Set_RawVelocity(WithOffPlane(axis, 0, c.velocityLower));
+            upper->Set_RawVelocity(WithOffPlane(axis, 0, c.velocityUpper));
+            StepOnce();
+            // The start is reported whatever the off-plane distance.
+            ASSERT_EQ(scene->PhysicsQueuedCollisionStarts.size(), 2u);
+            const auto& lowerLimits = RecordOf(lower)->PositionLimits;
+            const auto& upperLimits = RecordOf(upper)->PositionLimits;
+            ASSERT_EQ(lowerLimits.size(), 1u);
+            ASSERT_EQ(upperLimits.size(), 1u);
+            EXPECT_EQ(lowerLimits[0].Object.lock(), upper);
+            EXPECT_EQ(upperLimits[0].Object.lock(), lower);
+            if (c.stacked) {
+                EXPECT_FLOAT_EQ(lowerLimits[0].Maximum, -c.upperMinimum);
+                EXPECT_FLOAT_EQ(upperLimits[0].Minimum, c.upperMinimum);
+                EXPECT_EQ(lowerLimits[0].Minimum, -FLT_MAX);
+                EXPECT_EQ(upperLimits[0].Maximum, FLT_MAX);
+            } else {
+                EXPECT_EQ(lowerLimits[0].Maximum, FLT_MAX);
+                EXPECT_EQ(upperLimits[0].Minimum, -FLT_MAX);
+            }
+            b2Contact* contact = m_world->World()->GetContactList();
+            ASSERT_TRUE(contact);
+            EXPECT_EQ(contact->IsEnabled(), c.enabled);
+            // Only an enabled contact pushes the boxes apart in the plane.
+            EXPECT_EQ(m_world->Func_GetPosition(upper).X > 10.0f, c.enabled);
+            EXPECT_FLOAT_EQ(OffPlaneOf(axis, lower->Get_RawVelocity()), c.afterLower);
+            if (c.velocityLower != 0)
+                EXPECT_FLOAT_EQ(OffPlaneOf(axis, lower->Get_RawPosition()), c.upperZ - 10);
+            EXPECT_FLOAT_EQ(OffPlaneOf(axis, upper->Get_RawVelocity()), c.afterUpper);
         }
-        b2Contact* contact = m_world->World()->GetContactList();
-        ASSERT_TRUE(contact);
-        EXPECT_EQ(contact->IsEnabled(), c.enabled);
-        // Only an enabled contact pushes the boxes apart in the plane.
-        EXPECT_EQ(m_world->Func_GetPosition(upper).X > 10.0f, c.enabled);
-        EXPECT_FLOAT_EQ(lower->Get_RawVelocity().Z, c.afterLower);
-        if (c.velocityLower != 0)
-            EXPECT_FLOAT_EQ(lower->Get_RawPosition().Z, c.upperZ - 10);
-        EXPECT_FLOAT_EQ(upper->Get_RawVelocity().Z, c.afterUpper);
     }
 }
 
