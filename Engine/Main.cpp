@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv)
 {
-    return QEN::RunPlayer(argc, argv, { "Root", Root::RegisterTypes, Root::RegisterMembers });
+    QEN::EndPlayer(QEN::RunPlayer(argc, argv, { "Root", Root::RegisterTypes, Root::RegisterMembers }));
 }

@@ -204,4 +204,14 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
     return exitCode;
 }
 
+void EndPlayer(int exitCode)
+{
+    // Their resources leave the process-wide resource list as they go, and may close what they hold.
+    gProject.reset();
+    gPackage.reset();
+    // The rest only gives memory back: the teardown of the graphics driver and the toolkit alone ran into pages
+    // the run never touched, and the process's peak memory came at its end.
+    Platform::EndProcess(exitCode);
+}
+
 } // namespace QEN

@@ -9,6 +9,10 @@ namespace QEN {
 // package needs them) and returns the process exit code: 1 when anything was logged at Warning or above, else 0.
 int RunPlayer(int argc, char** argv, const ModuleRegistration& root);
 
+// Ends the process with the exit code RunPlayer gave: the project and the package go first, as at any exit, then the
+// process ends without running the libraries' teardown.
+[[noreturn]] void EndPlayer(int exitCode);
+
 // The exit code the log's entries give.
 int ExitCodeFromLog();
 

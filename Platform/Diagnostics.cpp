@@ -1,6 +1,8 @@
 // Diagnostics over POSIX: /proc/self/status, backtrace, dladdr and signal handlers on an alternate stack.
 #include "Platform/Diagnostics.h"
 
+#include "Platform/Sanitizers.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -130,6 +132,16 @@ bool IsBelowNormalPriority()
 void QuickExit(int code)
 {
     std::quick_exit(code);
+}
+
+void EndProcess(int code)
+{
+#ifdef QEN_ADDRESS_SANITIZER
+    std::exit(code);
+#else
+    std::fflush(nullptr);
+    _exit(code);
+#endif
 }
 
 MemoryCounters ReadMemoryCounters()

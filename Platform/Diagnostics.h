@@ -22,6 +22,11 @@ bool IsBelowNormalPriority();
 // Ends the process at once: only the quick-exit handlers run, no static destructors.
 [[noreturn]] void QuickExit(int code);
 
+// Ends a process whose own shutdown is done: the standard streams are flushed, then the process ends without the
+// exit handlers and static destructors of the libraries (which only give memory back, running code and touching data
+// the run never used). A sanitized build ends through exit, so that the leak check still runs.
+[[noreturn]] void EndProcess(int code);
+
 struct MemoryCounters {
     bool valid = false;
     uint64_t residentBytes = 0; // VmRSS

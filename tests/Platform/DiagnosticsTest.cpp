@@ -1,11 +1,19 @@
-// Platform diagnostics: exception codes of signals, memory counters and stack traces.
+// Platform diagnostics: exception codes of signals, memory counters, stack traces and the end of the process.
 #include "Platform/Diagnostics.h"
+
+#include "Platform/Sanitizers.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
 
 // Exported from the test executable, so the walker can name it.
 extern "C" [[gnu::noinline]] void QenTestCaptureStack(std::string* text)
@@ -69,4 +77,52 @@ TEST(Diagnostics, StackTraceHasOneLinePerFrameWithNamesWhereSymbolsExist)
 TEST(Diagnostics, SeesNoDebuggerInTests)
 {
     EXPECT_FALSE(Platform::IsDebuggerAttached());
+}
+
+namespace {
+
+// Runs body in a child whose standard output is a pipe; gives the child's exit status and what it wrote.
+std::pair<int, std::string> RunInChild(void (*body)())
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return { -1, "" };
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[1]);
+        body();
+        _exit(99);
+    }
+    close(pipeEnds[1]);
+    std::string out;
+    char buffer[4096];
+    for (ssize_t count; (count = read(pipeEnds[0], buffer, sizeof(buffer))) > 0;)
+        out.append(buffer, size_t(count));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return { status, out };
+}
+
+} // namespace
+
+// The output a program left in its buffers arrives, the exit code is the one given, and the exit handlers run only
+// in a sanitized build (whose leak check is one).
+TEST(Diagnostics, EndProcessFlushesTheStreamsAndSkipsTheTeardown)
+{
+    const auto [status, out] = RunInChild([] {
+        std::atexit([] { std::fputs("teardown\n", stdout); });
+        // Far less than a pipe's buffer: nothing reaches the pipe before a flush.
+        std::fputs("left in the buffer\n", stdout);
+        Platform::EndProcess(3);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+#ifdef QEN_ADDRESS_SANITIZER
+    EXPECT_EQ(out, "left in the buffer\nteardown\n");
+#else
+    EXPECT_EQ(out, "left in the buffer\n");
+#endif
 }

@@ -243,3 +243,51 @@ TEST(Startup, SplitProjectFileIsAFatalStop)
     EXPECT_NE(result.err.find("Engine [Fatal] Failed assertion: !entry.Func__Size_Offsets()\n"), std::string::npos)
         << result.err;
 }
+
+// The process ends without the libraries' teardown: what a script wrote through buffered streams it never flushed or
+// closed still reaches the pipe and the file, and the log still ends with the exit code.
+TEST(Startup, OutputLeftInBuffersReachesItsReadersAtTheEnd)
+{
+    const std::string script = "if not rawget(_G, 'Written') then\n"
+                               "  rawset(_G, 'Written', true)\n"
+                               "  for i = 1, 2000 do io.write('line ', i, '\\n') end\n"
+                               "  local file = io.open('kept.txt', 'w')\n"
+                               "  for i = 1, 500 do file:write('row ', i, '\\n') end\n"
+                               "  rawset(_G, 'Kept', file)\n"
+                               "end\n"
+                               "return true";
+    QenRunOptions options;
+    options.files["project.xml"]
+        = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<Plugins Plugin=\"App\"/><API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"PluginDone\" "
+          "Type=\"bool\"><Script Code=\""
+        + XmlAttribute(script) + "\"/></Children></API></Root>";
+    options.files["API/plugins.xml"]
+        = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"App\" ProjectName=\"Probe\"/></Root>";
+    options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.log;
+
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* prefix;
+        int count;
+    };
+    const Case cases[] = {
+        { "standard output", result.out, "line ", 2000 },
+        { "unclosed file", ReadFileBytes(std::filesystem::path(result.folder) / "kept.txt"), "row ", 500 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string expected;
+        for (int i = 1; i <= c.count; ++i)
+            expected += c.prefix + std::to_string(i) + "\n";
+        // Sizes first: a cut-off stream shows as a short one without printing thousands of lines.
+        EXPECT_EQ(c.text.size(), expected.size());
+        EXPECT_TRUE(c.text == expected);
+    }
+    const std::vector<std::string> lines = Lines(result.log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(WithoutTimestamp(lines.back()), "Engine [Info] Finishing application with exit code: 0x0");
+}

@@ -232,7 +232,8 @@ public:
     void Constructor();
 
     // Data model, in the order of the API's own description of the node but for the fields the walks over the
-    // tree read at every node: they come first, so that a walk reads one or two cache lines of a node, not four.
+    // tree read at every node, which come first, so that a walk reads one or two cache lines of a node, not four,
+    // and the small fields, kept together further down.
     int32_t NodeType = int32_t(Enum_APINodeType::E_root);
     int32_t Visibility = int32_t(Enum_APINodeVisibility::E_normal);
     QEN::Array<QEN::StrongPtr<APINode>> Children;
@@ -245,9 +246,6 @@ public:
     QEN::WeakPtr<APINode> Type;
     String TypeURI;
     String Default;
-    float TickCallInterval = 0.015f;
-    int16_t NetworkFunctionID = 0;
-    int32_t Difficulty = int32_t(Enum_Difficulty::E_beginner);
     QEN::WeakPtr<APINode> CloneSource;
     QEN::WeakPtr<APINode> CloneDestination;
     ScripterCallerType ScripterCaller = nullptr;
@@ -255,9 +253,13 @@ public:
     LuaSetterType LuaSetter = nullptr;
     APINodeFunctionTable GeneratedFunctions;
     APINodeNameCache ChildNameCache;
+    // The small fields side by side: with no padding between them a node takes one allocation size less.
+    float TickCallInterval = 0.015f;
+    int32_t Difficulty = int32_t(Enum_Difficulty::E_beginner);
     int32_t Expanded = -1;
     int32_t ErrorLevel = 0;
     int32_t ScopeIndex = -1;
+    int16_t NetworkFunctionID = 0;
     bool Spawned = false;
 
     // The rarely set fields, read and written through these (the API's fields of the same names).
