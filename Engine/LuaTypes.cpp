@@ -104,6 +104,22 @@ int NewMetatable(lua_State* state, const char* name, int entries)
 // The handlers each class metatable holds, at most, besides the class's members.
 constexpr int kHandlerEntries = 8;
 
+// The plain fields a class's children publish into its metatables: named functions, enumerations and constants
+// (properties and events are reached through "__index", nested classes on first use).
+int PublishedMemberCount(const APINode& node)
+{
+    int count = 0;
+    for (const StrongPtr<APINode>& child : node.Children) {
+        if (!child || child->Visibility == int32_t(Root::Enum_APINodeVisibility::E_secret))
+            continue;
+        const auto type = static_cast<Enum_APINodeType>(child->NodeType);
+        if ((type == Enum_APINodeType::E_function && !child->Name.empty()) || type == Enum_APINodeType::E_enum
+            || type == Enum_APINodeType::E_flags || type == Enum_APINodeType::E_const)
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 void LuaScripter::RegisterType(StrongPtr<APINode> type)
@@ -141,7 +157,7 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
     std::vector<String> recorded;
     int first = LUA_NOREF;
     for (const KindEntry& entry : g_kinds) {
-        const int entries = int(node.Children.size()) + kHandlerEntries;
+        const int entries = PublishedMemberCount(node) + kHandlerEntries;
         if (!NewMetatable(state, LuaMetatableName(entry.prefix, node).c_str(), entries)) {
             lua_pop(state, 1);
             continue;
