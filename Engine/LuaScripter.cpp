@@ -13,6 +13,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace QEN {
 
@@ -361,59 +363,90 @@ String LuaScripter::FromScriptIdentifier(const String& name) const
     return LuaUnescapeKeyword(name);
 }
 
+namespace {
+
+void DefineInState(lua_State* state, const String& name, Variant& value, bool quiet)
+{
+    lua_pushglobaltable(state);
+    if (!quiet) {
+        LuaPushString(state, name);
+        if (lua_rawget(state, -2) != LUA_TNIL)
+            LogWarning("Variable name conflict: " + name);
+        lua_pop(state, 1);
+    }
+    const uint32_t flags = value.Get_Flags();
+    if (Root::HasFlag(flags, Enum_APINodeFlags::E_array)) {
+        // The script works on the live array.
+        StrongPtr<Root::APINode> variantType = LuaVariantType();
+        LuaPushCPtr(state, &value, variantType.Ptr());
+    } else if (Root::HasFlag(flags, Enum_APINodeFlags::E_cpointer)) {
+        lua_pop(state, 1);
+        return;
+    } else {
+        LuaPushValue(state, value);
+    }
+    LuaPushString(state, name);
+    lua_insert(state, -2);
+    lua_rawset(state, -3);
+    lua_pop(state, 1);
+}
+
+void UndefineInState(lua_State* state, const String& name, bool copyBack, Variant& value)
+{
+    lua_pushglobaltable(state);
+    if (copyBack) {
+        LuaPushString(state, name);
+        const int kind = lua_rawget(state, -2);
+        const uint32_t flags = value.Get_Flags();
+        const bool view
+            = Root::HasFlag(flags, Enum_APINodeFlags::E_cpointer) || Root::HasFlag(flags, Enum_APINodeFlags::E_array);
+        if (!view || kind == LUA_TTABLE)
+            LuaPullVariant(state, value);
+        lua_pop(state, 1);
+    }
+    LuaPushString(state, name);
+    lua_pushnil(state);
+    lua_rawset(state, -3);
+    lua_pop(state, 1);
+}
+
+// Runs step(i) for each i below count in as few protected calls as it takes: a step that fails has its error
+// logged and is left out, and the steps after it still run.
+template <class Step> void ProtectedSteps(lua_State* state, size_t count, const Step& step)
+{
+    size_t next = 0;
+    while (next < count) {
+        const bool done = Protected(state, [&](lua_State* inner) {
+            for (; next < count; ++next)
+                step(inner, next);
+        });
+        if (!done)
+            ++next;
+    }
+}
+
+} // namespace
+
 void LuaScripter::DefineVariable(const String& name, bool, Variant& value, bool quiet)
 {
-    Protected(mLuaState, [&](lua_State* state) {
-        lua_pushglobaltable(state);
-        if (!quiet) {
-            LuaPushString(state, name);
-            if (lua_rawget(state, -2) != LUA_TNIL)
-                LogWarning("Variable name conflict: " + name);
-            lua_pop(state, 1);
-        }
-        const uint32_t flags = value.Get_Flags();
-        if (Root::HasFlag(flags, Enum_APINodeFlags::E_array)) {
-            // The script works on the live array.
-            StrongPtr<Root::APINode> variantType = LuaVariantType();
-            LuaPushCPtr(state, &value, variantType.Ptr());
-        } else if (Root::HasFlag(flags, Enum_APINodeFlags::E_cpointer)) {
-            lua_pop(state, 1);
-            return;
-        } else {
-            LuaPushValue(state, value);
-        }
-        LuaPushString(state, name);
-        lua_insert(state, -2);
-        lua_rawset(state, -3);
-        lua_pop(state, 1);
-    });
+    Protected(mLuaState, [&](lua_State* state) { DefineInState(state, name, value, quiet); });
 }
 
 void LuaScripter::UndefineVariable(const String& name, bool, bool copyBack, Variant& value)
 {
-    Protected(mLuaState, [&](lua_State* state) {
-        lua_pushglobaltable(state);
-        if (copyBack) {
-            LuaPushString(state, name);
-            const int kind = lua_rawget(state, -2);
-            const uint32_t flags = value.Get_Flags();
-            const bool view = Root::HasFlag(flags, Enum_APINodeFlags::E_cpointer)
-                || Root::HasFlag(flags, Enum_APINodeFlags::E_array);
-            if (!view || kind == LUA_TTABLE)
-                LuaPullVariant(state, value);
-            lua_pop(state, 1);
-        }
-        LuaPushString(state, name);
-        lua_pushnil(state);
-        lua_rawset(state, -3);
-        lua_pop(state, 1);
-    });
+    Protected(mLuaState, [&](lua_State* state) { UndefineInState(state, name, copyBack, value); });
 }
 
 void LuaScripter::WithdrawVariables(ScriptContext& context, bool copyBack)
 {
     if (copyBack)
         KeepScriptLocals(context);
+    struct Withdrawal {
+        const String* name;
+        Variant* value;
+        bool copy;
+    };
+    std::vector<Withdrawal> withdrawals;
     for (auto& [name, stored] : context.mLocals.mValues) {
         auto* value = std::any_cast<Variant>(&stored);
         if (!value)
@@ -421,8 +454,11 @@ void LuaScripter::WithdrawVariables(ScriptContext& context, bool copyBack)
         // A `local` of the script is kept as its Lua value, not read into a variant.
         const bool copy = copyBack && name != "this" && name != "owner" && name != "_Delays"
             && FindStringIndex(context.mScriptLocals, name) < 0;
-        UndefineVariable(name, false, copy, *value);
+        withdrawals.push_back({ &name, value, copy });
     }
+    ProtectedSteps(mLuaState, withdrawals.size(), [&](lua_State* state, size_t i) {
+        UndefineInState(state, *withdrawals[i].name, withdrawals[i].copy, *withdrawals[i].value);
+    });
 }
 
 void LuaScripter::KeepScriptLocals(ScriptContext& context)
@@ -455,10 +491,14 @@ void LuaScripter::RestoreScriptLocals(ScriptContext& context)
 
 void LuaScripter::PublishVariables(ScriptContext& context)
 {
+    std::vector<std::pair<const String*, Variant*>> definitions;
     for (auto& [name, stored] : context.mLocals.mValues) {
         if (auto* value = std::any_cast<Variant>(&stored))
-            DefineVariable(name, false, *value, false);
+            definitions.emplace_back(&name, value);
     }
+    ProtectedSteps(mLuaState, definitions.size(), [&](lua_State* state, size_t i) {
+        DefineInState(state, *definitions[i].first, *definitions[i].second, false);
+    });
     RestoreScriptLocals(context);
 }
 

@@ -90,3 +90,13 @@ TEST(TimeText, GetUnixTimeReadsTheSystemClock)
     EXPECT_GE(now, before);
     EXPECT_LE(now, after);
 }
+
+TEST(TimeText, AChangedTimeZoneIsUsedAtOnce)
+{
+    {
+        TimeZone zone(g_centralEurope);
+        EXPECT_EQ(QEN::TimeStamp(0), "1970-01-01.01-00-00");
+    }
+    TimeZone zone("UTC0");
+    EXPECT_EQ(QEN::TimeStamp(0), "1970-01-01.00-00-00");
+}

@@ -180,7 +180,8 @@ def rows(bench):
         "rpc": ("RPC round trip, a network function with an integer argument and its reply, between two qen on "
                 "loopback (anchor: a raw TCP ping-pong of the bytes the call sent, between two processes)", 2.0, [
             ("round trip", "ms", lambda: bench.rpc_player(), lambda: bench.rpc_anchor())]),
-        "frame": ("frame time, clear and present, 800x600 under Xvfb (anchor: LOVE, the same frame)", 1.0, [
+        "frame": ("frame time, clear and present, 800x600 under Xvfb, both without their idle sleep (player: "
+                  "DisableSleep; anchor: LOVE, the same frame)", 1.0, [
             ("empty frame", "ms", lambda: bench.games.frame_player(0), love(lambda: bench.games.frame_love(0))),
             ("500 sprites", "ms", lambda: bench.games.frame_player(500), love(lambda: bench.games.frame_love(500)),
              None),

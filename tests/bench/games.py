@@ -366,10 +366,11 @@ class Games:
             raise RuntimeError(what + " printed no figure:\n" + text[-600:])
         return float(found[-1])
 
-    # Median frame time with a fixed number of sprites, in seconds.
+    # Median frame time with a fixed number of sprites, in seconds. LOVE's loop below runs without its idle sleep, so
+    # the player runs without its pacing sleep too (DisableSleep): the pair compares the frames' own work.
     def frame_player(self, count=0):
         text = self.run_player(self.package("frame", canvas_project(FRAME_DRAW), disc=True),
-                               self.environment(QEN_BENCH_COUNT=str(count)))
+                               self.environment(QEN_BENCH_COUNT=str(count), QEN_LOG_OPTIONS="DisableSleep"))
         return self.figure(text, r"Frame %d median ([\d.]+) ms" % count, "the player's frame") / 1000
 
     def frame_love(self, count=0):
