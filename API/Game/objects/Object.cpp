@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace Game {
 
@@ -42,6 +43,13 @@ public:
         return found;
     }
 
+    // The node Get would answer without a new look-up, as a block: none when Get would look it up again.
+    const QEN::PtrBlock* Current() const
+    {
+        return QEN::gAPI && m_api == QEN::gAPI.get() && m_node ? m_node.Block() : nullptr;
+    }
+    const QEN::WeakPtr<Root::APINode>& Node() const { return m_node; }
+
 private:
     const char* m_uri;
     const QEN::ApiBuilder* m_api = nullptr;
@@ -61,6 +69,8 @@ bool TypeIsA(const Object& object, ClassNode& base)
     QEN::StrongPtr<Root::APINode> type = object.GetType(false).lock();
     return type && type->Func_IsA(node);
 }
+
+ClassNode* const g_kindClasses[] = { &g_lightClass, &g_labelClass, &g_hologramClass, &g_actorClass };
 
 Root::Vector4 NormalizedProduct(const Root::Vector4& a, const Root::Vector4& b)
 {
@@ -145,6 +155,26 @@ bool Object::IsSceneType() const
         memo.sceneType = Scene::sType;
     }
     return memo.isScene;
+}
+
+uint8_t Object::ClassKinds() const
+{
+    const QEN::WeakPtr<Root::APINode>& type = GetType(false);
+    ClassKindMemo& memo = m_classKindMemo;
+    bool fresh = memo.valid && type.Block() == memo.type.Block() && memo.type;
+    for (size_t i = 0; fresh && i < std::size(g_kindClasses); ++i)
+        fresh = memo.classes[i] && g_kindClasses[i]->Current() == memo.classes[i].Block();
+    if (fresh)
+        return memo.kinds;
+    memo.kinds = 0;
+    for (size_t i = 0; i < std::size(g_kindClasses); ++i) {
+        if (TypeIsA(*this, *g_kindClasses[i]))
+            memo.kinds |= uint8_t(1u << i);
+        memo.classes[i] = g_kindClasses[i]->Node();
+    }
+    memo.type = type;
+    memo.valid = true;
+    return memo.kinds;
 }
 
 Scene* Object::SceneOf() const
@@ -301,8 +331,8 @@ void Object::Func_MatrixPrepare()
     const Root::Vector3 p = Get_Position();
     const Root::Vector3 s = Scale;
     const Root::Vector4 q = Get_Orientation();
-    const bool unscaled
-        = TypeIsA(*this, g_lightClass) || TypeIsA(*this, g_labelClass) || TypeIsA(*this, g_hologramClass);
+    const uint8_t kinds = ClassKinds();
+    const bool unscaled = (kinds & (kLightKind | kLabelKind | kHologramKind)) != 0;
     const Root::Matrix4x4 identity;
     MatrixLocal = Root::Matrix4x4::CreateTransformation(p, s, q, identity);
     QEN::StrongPtr<Object> parent = Parent.lock();
@@ -422,9 +452,10 @@ Root::Box Object::Get_BoundingBoxWorld()
     const Root::Box box = Get_BoundingBox();
     Root::Vector4 rotation;
     Root::Vector3 scale(1, 1, 1);
-    if (TypeIsA(*this, g_hologramClass) || TypeIsA(*this, g_labelClass)) {
+    const uint8_t kinds = ClassKinds();
+    if ((kinds & (kHologramKind | kLabelKind)) != 0) {
         rotation = Get_OrientationWorld();
-    } else if (TypeIsA(*this, g_actorClass)) {
+    } else if ((kinds & kActorKind) != 0) {
         scale = Get_ScaleWorld();
     } else {
         rotation = Get_OrientationWorld();

@@ -267,7 +267,19 @@ private:
         Root::Box box;
         bool valid = false;
     };
+    // Which of the classes drawing tells apart the type is (bits in the order light, label, hologram, actor), kept
+    // with the type and the class nodes it was asked of: culling asks it of every drawn object on every frame.
+    static constexpr uint8_t kLightKind = 1, kLabelKind = 2, kHologramKind = 4, kActorKind = 8;
+    struct ClassKindMemo {
+        QEN::WeakPtr<Root::APINode> type;
+        QEN::WeakPtr<Root::APINode> classes[4];
+        uint8_t kinds = 0;
+        bool valid = false;
+    };
+    uint8_t ClassKinds() const;
+
     mutable SceneTypeMemo m_sceneTypeMemo;
+    mutable ClassKindMemo m_classKindMemo;
     WorldBoxMemo m_worldBoxMemo;
 };
 

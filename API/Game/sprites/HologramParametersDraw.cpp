@@ -195,6 +195,8 @@ void HologramParameters::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& con
     if (Type == Enum_HologramType::E_PatchStretched || Type == Enum_HologramType::E_PatchTiled)
         Scale = scale;
     QEN::StrongPtr<Root::Model> model = Func_GetHologram();
+    // A placeholder is resolved by the look-up below; its format is left to the context's model draw to find.
+    const bool placeholder = model && model->Is_Placeholder();
     QEN::StrongPtr<OpenGL::RFModel> format = ModelFormatOf(model);
     // A Custom set without a usable model has nothing to show.
     if (!format)
@@ -208,8 +210,10 @@ void HologramParameters::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& con
     Func_ApplyFiltering(image);
     // Images stand in the plane the mesh is turned into, with the scale axes to match.
     static const Root::Vector4 turn = Root::Vector4::CreateAnglesXYZ(Root::Vector3(0, -1.5707964f, 0));
-    Func_DrawModel(context, model, position, Root::Vector3(scale.Z, scale.X, scale.Y),
-        Root::Vector4::MultiplyQuaternion(rotation, turn), time, tint, specular, layer);
+    // Otherwise the format is the one the context's model draw would look up again.
+    DrawModelFormat(context, model, placeholder ? nullptr : format.Ptr(), position,
+        Root::Vector3(scale.Z, scale.X, scale.Y), Root::Vector4::MultiplyQuaternion(rotation, turn), time, tint,
+        specular, layer);
 }
 
 void HologramParameters::Func_DrawModel(const QEN::StrongPtr<GUI::RenderContext>& context,
@@ -217,15 +221,28 @@ void HologramParameters::Func_DrawModel(const QEN::StrongPtr<GUI::RenderContext>
     const Root::Vector4& rotation, float time, const Root::ColorHDR& tint, const Root::ColorHDR& specular,
     const Root::ColorHDR& layer)
 {
+    DrawModelFormat(context, model, nullptr, position, scale, rotation, time, tint, specular, layer);
+}
+
+void HologramParameters::DrawModelFormat(const QEN::StrongPtr<GUI::RenderContext>& context,
+    const QEN::StrongPtr<Root::Model>& model, OpenGL::RFModel* format, const Root::Vector3& position,
+    const Root::Vector3& scale, const Root::Vector4& rotation, float time, const Root::ColorHDR& tint,
+    const Root::ColorHDR& specular, const Root::ColorHDR& layer)
+{
     GUI::RenderContext& target = *QEN::CheckPointer(context);
     const Root::ColorHDR color = Has(Drawing, Flags::E_Tinted) ? Root::ColorHDR::Modulate(tint, layer) : tint;
     Func_DrawPre(context, position, scale, rotation);
-    if (auto* gl = dynamic_cast<OpenGL::RenderContext*>(&target))
-        gl->Func_DrawModel(
-            model, AnimationTrack, double(time), double(AnimationSpeed), AnimationRepeatingMethod, color, specular);
-    else
+    if (auto* gl = dynamic_cast<OpenGL::RenderContext*>(&target)) {
+        if (format && !format->Effect)
+            OpenGL::DrawMeshModel(*gl, ActiveRenderer(), *format, AnimationTrack, double(time),
+                double(AnimationSpeed), AnimationRepeatingMethod, color, specular);
+        else
+            gl->Func_DrawModel(
+                model, AnimationTrack, double(time), double(AnimationSpeed), AnimationRepeatingMethod, color, specular);
+    } else {
         target.Func_DrawModel(
             model, AnimationTrack, double(time), double(AnimationSpeed), AnimationRepeatingMethod, color);
+    }
     Func_DrawPost(context);
 }
 
