@@ -234,8 +234,8 @@ void HologramParameters::DrawModelFormat(const QEN::StrongPtr<GUI::RenderContext
     Func_DrawPre(context, position, scale, rotation);
     if (auto* gl = dynamic_cast<OpenGL::RenderContext*>(&target)) {
         if (format && !format->Effect)
-            OpenGL::DrawMeshModel(*gl, ActiveRenderer(), *format, AnimationTrack, double(time),
-                double(AnimationSpeed), AnimationRepeatingMethod, color, specular);
+            OpenGL::DrawMeshModel(*gl, ActiveRenderer(), *format, AnimationTrack, double(time), double(AnimationSpeed),
+                AnimationRepeatingMethod, color, specular);
         else
             gl->Func_DrawModel(
                 model, AnimationTrack, double(time), double(AnimationSpeed), AnimationRepeatingMethod, color, specular);
