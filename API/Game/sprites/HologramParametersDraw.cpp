@@ -157,6 +157,22 @@ bool Store(Root::MapSymbolVariant& map, uint32_t key, const Root::Variant& value
     return true;
 }
 
+// The texture format of an image that is no placeholder. The cast of the last format asked is kept with it (held, so
+// that no other format takes its place): every hologram of one image asks it on every frame.
+OpenGL::RFTexture* LoadedTexture(Root::Image& image)
+{
+    static QEN::WeakPtr<Root::ResourceFormat> seen;
+    static OpenGL::RFTexture* cast = nullptr;
+    const Root::Image::FormatReference format = image.Get_RFTexture();
+    if (!format)
+        return nullptr;
+    if (format.Block() != seen.Block()) {
+        seen = format;
+        cast = dynamic_cast<OpenGL::RFTexture*>(format.PtrIfAlive());
+    }
+    return cast;
+}
+
 } // namespace
 
 void HologramParameters::Func_ApplyFiltering(const QEN::WeakPtr<Root::Image>& image)
@@ -164,11 +180,14 @@ void HologramParameters::Func_ApplyFiltering(const QEN::WeakPtr<Root::Image>& im
     QEN::StrongPtr<Root::Image> target = image.lock();
     if (!target)
         return;
-    QEN::StrongPtr<OpenGL::RFTexture> texture;
-    if (target->Is_Placeholder())
-        texture = CastTo<OpenGL::RFTexture>(ResolveAndConvert(OpenGL::RFTexture::sType, target, false));
-    else
-        texture = CastTo<OpenGL::RFTexture>(target->Get_RFTexture().lock());
+    QEN::StrongPtr<OpenGL::RFTexture> resolved;
+    OpenGL::RFTexture* texture = nullptr;
+    if (target->Is_Placeholder()) {
+        resolved = CastTo<OpenGL::RFTexture>(ResolveAndConvert(OpenGL::RFTexture::sType, target, false));
+        texture = resolved.Ptr();
+    } else {
+        texture = LoadedTexture(*target);
+    }
     if (!texture)
         return;
     static const Filter kFilters[][2] = {
