@@ -43,13 +43,6 @@ public:
         return found;
     }
 
-    // The node Get would answer without a new look-up, as a block: none when Get would look it up again.
-    const QEN::PtrBlock* Current() const
-    {
-        return QEN::gAPI && m_api == QEN::gAPI.get() && m_node ? m_node.Block() : nullptr;
-    }
-    const QEN::WeakPtr<Root::APINode>& Node() const { return m_node; }
-
 private:
     const char* m_uri;
     const QEN::ApiBuilder* m_api = nullptr;
@@ -159,21 +152,18 @@ bool Object::IsSceneType() const
 
 uint8_t Object::ClassKinds() const
 {
+    // A live type belongs to the tree it was asked in; the class nodes are that tree's while it is the API.
     const QEN::WeakPtr<Root::APINode>& type = GetType(false);
     ClassKindMemo& memo = m_classKindMemo;
-    bool fresh = memo.valid && type.Block() == memo.type.Block() && memo.type;
-    for (size_t i = 0; fresh && i < std::size(g_kindClasses); ++i)
-        fresh = memo.classes[i] && g_kindClasses[i]->Current() == memo.classes[i].Block();
-    if (fresh)
+    if (memo.api && memo.api == QEN::gAPI.get() && type.Block() == memo.type.Block() && memo.type)
         return memo.kinds;
     memo.kinds = 0;
     for (size_t i = 0; i < std::size(g_kindClasses); ++i) {
         if (TypeIsA(*this, *g_kindClasses[i]))
             memo.kinds |= uint8_t(1u << i);
-        memo.classes[i] = g_kindClasses[i]->Node();
     }
     memo.type = type;
-    memo.valid = true;
+    memo.api = QEN::gAPI.get();
     return memo.kinds;
 }
 

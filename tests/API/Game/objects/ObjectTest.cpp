@@ -12,6 +12,7 @@
 #include "API/OpenGL/ShaderDefines.h"
 #include "API/Root/project/Project.h"
 #include "API/Root/resources/Image.h"
+#include "Base/InstanceMeta.h"
 #include "Base/InternedString.h"
 #include "Base/LogCapture.h"
 #include "Base/SerialBinaryRead.h"
@@ -190,6 +191,41 @@ TEST_F(GameObject, TheWorldBoxFollowsEveryChangeOfTheObjectAndItsAncestors)
         const float want[6] = { expected.X, expected.Y, expected.Z, expected.Width, expected.Height, expected.Depth };
         for (int i = 0; i < 6; ++i)
             EXPECT_NEAR(got[i], want[i], 1e-4) << step.what << " component " << i;
+    }
+}
+
+TEST_F(GameObject, TheWorldBoxFollowsTheClassTheTypeNamesWhenTheTypeChanges)
+{
+    // Holograms and labels turn their box but do not scale it, actors scale it without turning, other objects do
+    // both. The class is asked of the object's type, which a script class can change between two calls.
+    ObjectPtr object = MakeObject("O");
+    object->Set_BoundingBox(Root::Box(-1, -2, -3, 2, 4, 6));
+    object->Set_Scale({ 3, 1, 1 });
+    object->Set_Orientation(Vector4::CreateAnglesXYZ({ 0, 0, float(M_PI / 2) }));
+    object->mMeta = std::make_unique<QEN::InstanceMeta>();
+    struct Step {
+        const char* type;
+        Root::Box expected;
+    };
+    const Step steps[] = {
+        { nullptr, Root::Box(-2, -3, -3, 4, 6, 6) },
+        { "Game.Hologram", Root::Box(-2, -1, -3, 4, 2, 6) },
+        { "Game.Hologram", Root::Box(-2, -1, -3, 4, 2, 6) },
+        { "Game.Actor", Root::Box(-3, -2, -3, 6, 4, 6) },
+        { "Game.Label", Root::Box(-2, -1, -3, 4, 2, 6) },
+        { "Game.Light", Root::Box(-2, -3, -3, 4, 6, 6) },
+        { nullptr, Root::Box(-2, -3, -3, 4, 6, 6) },
+    };
+    for (const Step& step : steps) {
+        QEN::StrongPtr<Root::APINode> type = step.type ? QEN::gAPI->Find(step.type) : nullptr;
+        ASSERT_TRUE(!step.type || type) << step.type;
+        object->mMeta->SetOverrideType(type);
+        const Root::Box box = object->Get_BoundingBoxWorld();
+        const float got[6] = { box.X, box.Y, box.Z, box.Width, box.Height, box.Depth };
+        const Root::Box& want = step.expected;
+        const float wanted[6] = { want.X, want.Y, want.Z, want.Width, want.Height, want.Depth };
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(got[i], wanted[i], 1e-4) << (step.type ? step.type : "no script class") << " component " << i;
     }
 }
 
