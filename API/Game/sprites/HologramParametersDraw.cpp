@@ -222,7 +222,8 @@ void HologramParameters::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& con
         return;
     if (!format->Materials.empty()) {
         OpenGL::ModelMaterial& material = format->Materials.front();
-        material.TextureDiffuse = image;
+        if (material.TextureDiffuse.Ptr() != image.Ptr())
+            material.TextureDiffuse = image;
         material.TextureDiffuseOffset = Root::Vector2(area.X, area.Y);
         material.TextureDiffuseScale = Root::Vector2(area.Width, area.Height);
     }
