@@ -135,16 +135,6 @@ const LightingValues& Unlit()
     return values;
 }
 
-// The map's entry for the key copied into saved, or saved emptied when there is none.
-void Save(const Root::MapSymbolVariant& map, uint32_t key, Root::Variant& saved)
-{
-    const auto found = map.mMap.find(key);
-    if (found != map.mMap.end())
-        saved = found->second;
-    else if (!saved.IsEmpty())
-        saved = Root::Variant();
-}
-
 // Stores the value unless the entry already holds the same one (same type, flags and value); answers whether it
 // stored, so that an unchanged map is not flagged for the shaders again.
 bool Store(Root::MapSymbolVariant& map, uint32_t key, const Root::Variant& value)
@@ -171,6 +161,23 @@ OpenGL::RFTexture* LoadedTexture(Root::Image& image)
         cast = dynamic_cast<OpenGL::RFTexture*>(format.PtrIfAlive());
     }
     return cast;
+}
+
+// The map's entry for the key copied into saved (saved emptied when there is none), then Store, with one look-up.
+bool SaveAndStore(Root::MapSymbolVariant& map, uint32_t key, Root::Variant& saved, const Root::Variant& value)
+{
+    const auto [entry, added] = map.mMap.try_emplace(key);
+    Root::Variant& stored = entry->second;
+    if (added) {
+        if (!saved.IsEmpty())
+            saved = Root::Variant();
+    } else {
+        saved = stored;
+        if (stored.IsSameValue(value))
+            return false;
+    }
+    stored = value;
+    return true;
 }
 
 } // namespace
@@ -303,11 +310,9 @@ void HologramParameters::Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>&,
     if (!Has(Drawing, Flags::E_Lit)) {
         const LightingKeys& keys = Lighting();
         const LightingValues& unlit = Unlit();
-        Save(renderer.GlobalShaderDefines, keys.noLight, OldNoLight);
-        Save(renderer.GlobalShaderUniforms, keys.ambient, OldInAmbient);
-        if (Store(renderer.GlobalShaderDefines, keys.noLight, unlit.on))
+        if (SaveAndStore(renderer.GlobalShaderDefines, keys.noLight, OldNoLight, unlit.on))
             renderer.GlobalShaderDefinesChanged = true;
-        if (Store(renderer.GlobalShaderUniforms, keys.ambient, unlit.white))
+        if (SaveAndStore(renderer.GlobalShaderUniforms, keys.ambient, OldInAmbient, unlit.white))
             renderer.GlobalShaderUniformsChanged = true;
     }
 }
