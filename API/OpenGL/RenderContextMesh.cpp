@@ -73,7 +73,7 @@ const RFTexture* LoadedTextureFormat(Root::Image& image)
     const Root::Image::FormatReference format = image.Get_RFTexture();
     if (!format)
         return nullptr;
-    if (format.Block() != seen.Block()) {
+    if (format.Block() != seen.Block() || format.PtrIfAlive() != seen.PtrIfAlive()) {
         seen = format;
         cast = dynamic_cast<const RFTexture*>(format.PtrIfAlive());
     }
