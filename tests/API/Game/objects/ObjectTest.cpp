@@ -7,6 +7,7 @@
 #include "API/GUI/Renderer.h"
 #include "API/Game/objects/HandleArrays.h"
 #include "API/Game/scene/ResourceResolution.h"
+#include "API/Game/sprites/HologramParameters.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/ShaderDefines.h"
@@ -944,6 +945,60 @@ protected:
     }
     QEN::StrongPtr<OpenGL::Renderer> renderer;
 };
+
+TEST_F(DrawHooks, AnUnlitHologramSavesTheLightingItFindsAndPutsBackWhatWasThere)
+{
+    // The lighting entries before an unlit set's DrawPre: none, other values, or the unlit values already. The set
+    // keeps what it found, draws unlit, and DrawPost leaves the entries that were there as they were. The set casts
+    // shadows and keeps depth, culling and blending as they are, so that it needs no GL here.
+    using Parameters = Game::HologramParameters;
+    const uint32_t noLight = OpenGL::ShaderSymbol(OpenGL::ShaderDefine::NoLight);
+    const uint32_t ambient = OpenGL::ShaderSymbol("inAmbient");
+    const Root::Variant white(QEN::Array<float> { 1, 1, 1, 1 });
+    const Root::Variant dim(QEN::Array<float> { 0.25f, 0.25f, 0.25f, 1 });
+    struct Case {
+        const char* what;
+        std::optional<bool> noLight;
+        std::optional<Root::Variant> ambient;
+    };
+    const Case table[] = {
+        { "missing", std::nullopt, std::nullopt },
+        { "lit and dim", false, dim },
+        { "unlit already", true, white },
+        { "unlit already, again", true, white },
+        { "lit and dim, again", false, dim },
+    };
+    Parameters parameters;
+    parameters.Drawing = Parameters::Enum_DrawingFlags(25);
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        renderer->GlobalShaderDefines.mMap.erase(noLight);
+        renderer->GlobalShaderUniforms.mMap.erase(ambient);
+        if (c.noLight)
+            renderer->GlobalShaderDefines.Set(noLight, Root::Variant(*c.noLight));
+        if (c.ambient)
+            renderer->GlobalShaderUniforms.Set(ambient, *c.ambient);
+        renderer->GlobalShaderDefinesChanged = false;
+        renderer->GlobalShaderUniformsChanged = false;
+        parameters.Func_DrawPre(nullptr, Root::Vector3(), Root::Vector3(1, 1, 1), Root::Vector4(0, 0, 0, 1));
+        EXPECT_TRUE(renderer->GlobalShaderDefines.Get(noLight) == Root::Variant(true));
+        EXPECT_TRUE(renderer->GlobalShaderUniforms.Get(ambient) == white);
+        // Flagged only when DrawPre changed the entry.
+        EXPECT_EQ(renderer->GlobalShaderDefinesChanged, !c.noLight || !*c.noLight);
+        EXPECT_EQ(renderer->GlobalShaderUniformsChanged, !c.ambient || c.ambient == dim);
+        EXPECT_EQ(parameters.OldNoLight.IsEmpty(), !c.noLight);
+        if (c.noLight)
+            EXPECT_TRUE(parameters.OldNoLight == Root::Variant(*c.noLight));
+        EXPECT_EQ(parameters.OldInAmbient.IsEmpty(), !c.ambient);
+        if (c.ambient)
+            EXPECT_TRUE(parameters.OldInAmbient == *c.ambient);
+        parameters.Func_DrawPost(nullptr);
+        if (c.noLight)
+            EXPECT_TRUE(renderer->GlobalShaderDefines.Get(noLight) == Root::Variant(*c.noLight));
+        if (c.ambient)
+            EXPECT_TRUE(renderer->GlobalShaderUniforms.Get(ambient) == *c.ambient);
+    }
+}
 
 TEST_F(DrawHooks, DrawPrePublishesAtMostTwentyLightsOnce)
 {

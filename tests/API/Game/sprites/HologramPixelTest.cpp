@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -222,67 +221,6 @@ TEST_F(GameViewPixels, DrawPreSwitchesWhatTheParametersAskAndDrawPostPutsItBack)
     };
     ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
     EXPECT_EQ(combinations, 96);
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-}
-
-TEST_F(GameViewPixels, AnUnlitDrawingSavesTheLightingItFindsAndPutsBackWhatWasThere)
-{
-    // The lighting entries before an unlit set's DrawPre: none, other values, or the unlit values already. The set
-    // keeps what it found, draws unlit, and DrawPost leaves the entries that were there as they were.
-    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(32, 32);
-    const uint32_t noLight = OpenGL::ShaderSymbol(OpenGL::ShaderDefine::NoLight);
-    const uint32_t ambient = OpenGL::ShaderSymbol("inAmbient");
-    const Root::Variant white(QEN::Array<float> { 1, 1, 1, 1 });
-    const Root::Variant dim(QEN::Array<float> { 0.25f, 0.25f, 0.25f, 1 });
-    struct Case {
-        const char* what;
-        std::optional<bool> noLight;
-        std::optional<Root::Variant> ambient;
-    };
-    int cases = 0;
-    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) {
-        OpenGL::Renderer& renderer = ActiveGL();
-        const Case table[] = {
-            { "missing", std::nullopt, std::nullopt },
-            { "lit and dim", false, dim },
-            { "unlit already", true, white },
-            { "unlit already, again", true, white },
-            { "lit and dim, again", false, dim },
-        };
-        Parameters parameters;
-        parameters.Drawing = Parameters::Enum_DrawingFlags(25);
-        for (const Case& c : table) {
-            SCOPED_TRACE(c.what);
-            renderer.GlobalShaderDefines.mMap.erase(noLight);
-            renderer.GlobalShaderUniforms.mMap.erase(ambient);
-            if (c.noLight)
-                renderer.GlobalShaderDefines.Set(noLight, Root::Variant(*c.noLight));
-            if (c.ambient)
-                renderer.GlobalShaderUniforms.Set(ambient, *c.ambient);
-            renderer.GlobalShaderDefinesChanged = false;
-            renderer.GlobalShaderUniformsChanged = false;
-            parameters.Func_DrawPre(context, Root::Vector3(), Root::Vector3(1, 1, 1), Root::Vector4(0, 0, 0, 1));
-            EXPECT_TRUE(renderer.GlobalShaderDefines.Get(noLight) == Root::Variant(true));
-            EXPECT_TRUE(renderer.GlobalShaderUniforms.Get(ambient) == white);
-            // Flagged only when DrawPre changed the entry.
-            EXPECT_EQ(renderer.GlobalShaderDefinesChanged, !c.noLight || !*c.noLight);
-            EXPECT_EQ(renderer.GlobalShaderUniformsChanged, !c.ambient || c.ambient == dim);
-            EXPECT_EQ(parameters.OldNoLight.IsEmpty(), !c.noLight);
-            if (c.noLight)
-                EXPECT_TRUE(parameters.OldNoLight == Root::Variant(*c.noLight));
-            EXPECT_EQ(parameters.OldInAmbient.IsEmpty(), !c.ambient);
-            if (c.ambient)
-                EXPECT_TRUE(parameters.OldInAmbient == *c.ambient);
-            parameters.Func_DrawPost(context);
-            if (c.noLight)
-                EXPECT_TRUE(renderer.GlobalShaderDefines.Get(noLight) == Root::Variant(*c.noLight));
-            if (c.ambient)
-                EXPECT_TRUE(renderer.GlobalShaderUniforms.Get(ambient) == *c.ambient);
-            ++cases;
-        }
-    };
-    ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
-    EXPECT_EQ(cases, 5);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
