@@ -67,8 +67,9 @@ bool IsRunSwitch(int32_t capability)
 // The active renderer for the depth-test bookkeeping; a script gets an error while there is none.
 Renderer* DepthRenderer()
 {
-    if (!ActiveGLRenderer())
-        QEN::OfferGuardFailure("No active OpenGL renderer.");
+    if (Renderer* renderer = ActiveGLRenderer())
+        return renderer;
+    QEN::OfferGuardFailure("No active OpenGL renderer.");
     return &CheckedActiveGLRenderer();
 }
 

@@ -140,8 +140,9 @@ RunTarget RunTarget::Of(const Renderer& renderer)
 
 bool RunTarget::Matches(const Renderer& other) const
 {
-    return renderer == &other && shader == other.CurrentShader.lock().Ptr()
-        && window == other.CurrentRenderWindow.lock().Ptr() && surface == other.CurrentSurface.lock().Ptr()
+    // Asked once per merged draw: the handles are read without taking references.
+    return renderer == &other && shader == other.CurrentShader.PtrIfAlive()
+        && window == other.CurrentRenderWindow.PtrIfAlive() && surface == other.CurrentSurface.PtrIfAlive()
         && SameMatrix(view, other.MatrixView) && SameMatrix(projection, other.MatrixProjection);
 }
 

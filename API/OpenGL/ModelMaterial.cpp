@@ -8,11 +8,16 @@ namespace OpenGL {
 
 bool ModelMaterial::operator==(const ModelMaterial& other) const
 {
-    return Shader.lock().Ptr() == other.Shader.lock().Ptr() && Uniforms == other.Uniforms
-        && Root::ObjectEquals(TextureDiffuse, other.TextureDiffuse)
-        && TextureDiffuseOffset == other.TextureDiffuseOffset && TextureDiffuseScale == other.TextureDiffuseScale
-        && Root::ObjectEquals(TextureNormal, other.TextureNormal) && Ambient == other.Ambient
-        && Diffuse == other.Diffuse && Specular == other.Specular && Emissive == other.Emissive && Power == other.Power;
+    // Compared for every hologram drawn (its parameters against its built mesh's): one image on both sides, the
+    // common case, is answered without the general comparison's handle copies.
+    auto same = [](const QEN::StrongPtr<Root::Image>& a, const QEN::StrongPtr<Root::Image>& b) {
+        return a.Ptr() == b.Ptr() || Root::ObjectEquals(a, b);
+    };
+    return Shader.PtrIfAlive() == other.Shader.PtrIfAlive() && Uniforms == other.Uniforms
+        && same(TextureDiffuse, other.TextureDiffuse) && TextureDiffuseOffset == other.TextureDiffuseOffset
+        && TextureDiffuseScale == other.TextureDiffuseScale && same(TextureNormal, other.TextureNormal)
+        && Ambient == other.Ambient && Diffuse == other.Diffuse && Specular == other.Specular
+        && Emissive == other.Emissive && Power == other.Power;
 }
 
 void ModelMaterial::Constructor()

@@ -64,16 +64,32 @@ void PointAt(VertexStream& stream, int32_t location, int32_t components, size_t 
         stream.Point(location, components, kFloat, false, kVertexStride, offset);
 }
 
+// The texture format of an image that is no placeholder. The cast of the last format asked is kept with it (held,
+// so that no other format takes its place): the draws of a run ask it of one image again and again.
+const RFTexture* LoadedTextureFormat(Root::Image& image)
+{
+    static QEN::WeakPtr<Root::ResourceFormat> seen;
+    static const RFTexture* cast = nullptr;
+    const Root::Image::FormatReference format = image.Get_RFTexture();
+    if (!format)
+        return nullptr;
+    if (format.Block() != seen.Block() || format.PtrIfAlive() != seen.PtrIfAlive()) {
+        seen = format;
+        cast = dynamic_cast<const RFTexture*>(format.PtrIfAlive());
+    }
+    return cast;
+}
+
 const RFTexture* TextureFormatOf(const QEN::StrongPtr<Root::Image>& image)
 {
     if (!image || image->Is_Placeholder())
         return nullptr;
-    return dynamic_cast<const RFTexture*>(image->Get_RFTexture().lock().Ptr());
+    return LoadedTextureFormat(*image);
 }
 
 // The diffuse texture's area in its atlas, portioned by the material's offset and scale. loaded is the texture format
 // of a diffuse image that is no placeholder (TextureFormatOf); a placeholder is resolved here.
-Root::Rect TextureWindow(const ModelMaterial& material, const RFTexture* loaded)
+Root::Rect TextureWindow(const ModelMaterial& material, const RFTexture* loaded, bool placeholder)
 {
     Root::Rect area(material.TextureDiffuseOffset.X, material.TextureDiffuseOffset.Y, material.TextureDiffuseScale.X,
         material.TextureDiffuseScale.Y);
@@ -81,7 +97,7 @@ Root::Rect TextureWindow(const ModelMaterial& material, const RFTexture* loaded)
         return area;
     const RFTexture* texture = loaded;
     QEN::StrongPtr<Root::ResourceFormat> resolved;
-    if (material.TextureDiffuse->Is_Placeholder()) {
+    if (placeholder) {
         QEN::StrongPtr<Root::Image> image = material.TextureDiffuse;
         resolved = ResolveFormat(RFTexture::sType, image, true);
         texture = dynamic_cast<const RFTexture*>(resolved.Ptr());
@@ -530,8 +546,8 @@ void RenderContext::Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelM
     // The image's format is looked up once for the window and the run; a placeholder's only after it is resolved.
     const QEN::StrongPtr<Root::Image>& image = material.TextureDiffuse;
     const bool placeholder = image && image->Is_Placeholder();
-    const RFTexture* loaded = placeholder ? nullptr : TextureFormatOf(image);
-    const Root::Rect window = TextureWindow(material, loaded);
+    const RFTexture* loaded = placeholder || !image ? nullptr : LoadedTextureFormat(*image);
+    const Root::Rect window = TextureWindow(material, loaded, placeholder);
     if (placeholder)
         loaded = TextureFormatOf(image);
     const bool mergeable = Mergeable(renderer, mesh, bool(own), skinned, material);

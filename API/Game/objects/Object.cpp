@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace Game {
 
@@ -61,6 +62,8 @@ bool TypeIsA(const Object& object, ClassNode& base)
     QEN::StrongPtr<Root::APINode> type = object.GetType(false).lock();
     return type && type->Func_IsA(node);
 }
+
+ClassNode* const g_kindClasses[] = { &g_lightClass, &g_labelClass, &g_hologramClass, &g_actorClass };
 
 Root::Vector4 NormalizedProduct(const Root::Vector4& a, const Root::Vector4& b)
 {
@@ -145,6 +148,23 @@ bool Object::IsSceneType() const
         memo.sceneType = Scene::sType;
     }
     return memo.isScene;
+}
+
+uint8_t Object::ClassKinds() const
+{
+    // A live type belongs to the tree it was asked in; the class nodes are that tree's while it is the API.
+    const QEN::WeakPtr<Root::APINode>& type = GetType(false);
+    ClassKindMemo& memo = m_classKindMemo;
+    if (memo.api && memo.api == QEN::gAPI.get() && type.Block() == memo.type.Block() && memo.type)
+        return memo.kinds;
+    memo.kinds = 0;
+    for (size_t i = 0; i < std::size(g_kindClasses); ++i) {
+        if (TypeIsA(*this, *g_kindClasses[i]))
+            memo.kinds |= uint8_t(1u << i);
+    }
+    memo.type = type;
+    memo.api = QEN::gAPI.get();
+    return memo.kinds;
 }
 
 Scene* Object::SceneOf() const
@@ -301,8 +321,8 @@ void Object::Func_MatrixPrepare()
     const Root::Vector3 p = Get_Position();
     const Root::Vector3 s = Scale;
     const Root::Vector4 q = Get_Orientation();
-    const bool unscaled
-        = TypeIsA(*this, g_lightClass) || TypeIsA(*this, g_labelClass) || TypeIsA(*this, g_hologramClass);
+    const uint8_t kinds = ClassKinds();
+    const bool unscaled = (kinds & (kLightKind | kLabelKind | kHologramKind)) != 0;
     const Root::Matrix4x4 identity;
     MatrixLocal = Root::Matrix4x4::CreateTransformation(p, s, q, identity);
     QEN::StrongPtr<Object> parent = Parent.lock();
@@ -422,9 +442,10 @@ Root::Box Object::Get_BoundingBoxWorld()
     const Root::Box box = Get_BoundingBox();
     Root::Vector4 rotation;
     Root::Vector3 scale(1, 1, 1);
-    if (TypeIsA(*this, g_hologramClass) || TypeIsA(*this, g_labelClass)) {
+    const uint8_t kinds = ClassKinds();
+    if ((kinds & (kHologramKind | kLabelKind)) != 0) {
         rotation = Get_OrientationWorld();
-    } else if (TypeIsA(*this, g_actorClass)) {
+    } else if ((kinds & kActorKind) != 0) {
         scale = Get_ScaleWorld();
     } else {
         rotation = Get_OrientationWorld();

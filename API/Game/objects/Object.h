@@ -267,7 +267,19 @@ private:
         Root::Box box;
         bool valid = false;
     };
+    // Which of the classes drawing tells apart the type is (bits in the order light, label, hologram, actor), kept
+    // with the type (held, so that no other node takes its place) and the API it was asked in: culling asks it of
+    // every drawn object on every frame.
+    static constexpr uint8_t kLightKind = 1, kLabelKind = 2, kHologramKind = 4, kActorKind = 8;
+    struct ClassKindMemo {
+        QEN::WeakPtr<Root::APINode> type;
+        const void* api = nullptr;
+        uint8_t kinds = 0;
+    };
+    uint8_t ClassKinds() const;
+
     mutable SceneTypeMemo m_sceneTypeMemo;
+    mutable ClassKindMemo m_classKindMemo;
     WorldBoxMemo m_worldBoxMemo;
 };
 

@@ -19,6 +19,28 @@ namespace {
 
 using Vertex = OpenGL::ModelMeshVertex;
 
+// The cast of the last object asked, kept with its handle (held, so that no other object takes its place): the
+// holograms of one parameter set ask it of the same built model on every frame.
+template <class T, class U> class LastCast {
+public:
+    T* Of(const QEN::StrongPtr<U>& handle)
+    {
+        if (!handle)
+            return nullptr;
+        if (handle.Block() != m_seen.Block() || handle.Ptr() != m_pointer) {
+            m_seen = handle;
+            m_pointer = handle.Ptr();
+            m_cast = dynamic_cast<T*>(handle.Ptr());
+        }
+        return m_cast;
+    }
+
+private:
+    QEN::WeakPtr<U> m_seen;
+    const U* m_pointer = nullptr;
+    T* m_cast = nullptr;
+};
+
 Vertex PlaneVertex(float x, float y, float z, float nx, float ny, float nz, float u, float v)
 {
     Vertex vertex;
@@ -255,7 +277,9 @@ QEN::StrongPtr<OpenGL::RFModel> ModelFormatOf(QEN::StrongPtr<Root::Model>& model
         model = resolved;
         return CastTo<OpenGL::RFModel>(model->Func_ConvertFormat(OpenGL::RFModel::sType.lock()));
     }
-    return CastTo<OpenGL::RFModel>(model->Get_RFModel().lock());
+    static LastCast<OpenGL::RFModel, Root::ResourceFormat> formatCast;
+    const QEN::StrongPtr<Root::ResourceFormat> format = model->Get_RFModel().lock();
+    return formatCast.Of(format) ? QEN::StaticCast<OpenGL::RFModel>(format) : QEN::StrongPtr<OpenGL::RFModel>();
 }
 
 Root::Box ModelFormatBox(OpenGL::RFModel& format)
@@ -306,7 +330,8 @@ bool HologramParameters::Matches(const QEN::StrongPtr<Root::Model>& model, const
 {
     if (!model)
         return false;
-    auto* metadata = dynamic_cast<ResourceHologramParametersMetadata*>(model->Metadata.Ptr());
+    static LastCast<ResourceHologramParametersMetadata, QEN::Abstract> metadataCast;
+    const ResourceHologramParametersMetadata* metadata = metadataCast.Of(model->Metadata);
     return metadata && metadata->Parameters == parameters;
 }
 

@@ -113,6 +113,12 @@ private:
     const Root::Matrix4x4& Placement(
         const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation);
 
+    // Func_DrawModel with the model's format when the caller found it already (else null: found again).
+    void DrawModelFormat(const QEN::StrongPtr<GUI::RenderContext>& context, const QEN::StrongPtr<Root::Model>& model,
+        OpenGL::RFModel* format, const Root::Vector3& position, const Root::Vector3& scale,
+        const Root::Vector4& rotation, float time, const Root::ColorHDR& tint, const Root::ColorHDR& specular,
+        const Root::ColorHDR& layer);
+
     static bool Matches(const QEN::StrongPtr<Root::Model>& model, const HologramParameters& parameters);
     static void TrimManaged();
 };

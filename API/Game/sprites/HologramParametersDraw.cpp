@@ -135,16 +135,6 @@ const LightingValues& Unlit()
     return values;
 }
 
-// The map's entry for the key copied into saved, or saved emptied when there is none.
-void Save(const Root::MapSymbolVariant& map, uint32_t key, Root::Variant& saved)
-{
-    const auto found = map.mMap.find(key);
-    if (found != map.mMap.end())
-        saved = found->second;
-    else if (!saved.IsEmpty())
-        saved = Root::Variant();
-}
-
 // Stores the value unless the entry already holds the same one (same type, flags and value); answers whether it
 // stored, so that an unchanged map is not flagged for the shaders again.
 bool Store(Root::MapSymbolVariant& map, uint32_t key, const Root::Variant& value)
@@ -157,6 +147,39 @@ bool Store(Root::MapSymbolVariant& map, uint32_t key, const Root::Variant& value
     return true;
 }
 
+// The texture format of an image that is no placeholder. The cast of the last format asked is kept with it (held, so
+// that no other format takes its place): every hologram of one image asks it on every frame.
+OpenGL::RFTexture* LoadedTexture(Root::Image& image)
+{
+    static QEN::WeakPtr<Root::ResourceFormat> seen;
+    static OpenGL::RFTexture* cast = nullptr;
+    const Root::Image::FormatReference format = image.Get_RFTexture();
+    if (!format)
+        return nullptr;
+    if (format.Block() != seen.Block() || format.PtrIfAlive() != seen.PtrIfAlive()) {
+        seen = format;
+        cast = dynamic_cast<OpenGL::RFTexture*>(format.PtrIfAlive());
+    }
+    return cast;
+}
+
+// The map's entry for the key copied into saved (saved emptied when there is none), then Store, with one look-up.
+bool SaveAndStore(Root::MapSymbolVariant& map, uint32_t key, Root::Variant& saved, const Root::Variant& value)
+{
+    const auto [entry, added] = map.mMap.try_emplace(key);
+    Root::Variant& stored = entry->second;
+    if (added) {
+        if (!saved.IsEmpty())
+            saved = Root::Variant();
+    } else {
+        saved = stored;
+        if (stored.IsSameValue(value))
+            return false;
+    }
+    stored = value;
+    return true;
+}
+
 } // namespace
 
 void HologramParameters::Func_ApplyFiltering(const QEN::WeakPtr<Root::Image>& image)
@@ -164,11 +187,14 @@ void HologramParameters::Func_ApplyFiltering(const QEN::WeakPtr<Root::Image>& im
     QEN::StrongPtr<Root::Image> target = image.lock();
     if (!target)
         return;
-    QEN::StrongPtr<OpenGL::RFTexture> texture;
-    if (target->Is_Placeholder())
-        texture = CastTo<OpenGL::RFTexture>(ResolveAndConvert(OpenGL::RFTexture::sType, target, false));
-    else
-        texture = CastTo<OpenGL::RFTexture>(target->Get_RFTexture().lock());
+    QEN::StrongPtr<OpenGL::RFTexture> resolved;
+    OpenGL::RFTexture* texture = nullptr;
+    if (target->Is_Placeholder()) {
+        resolved = CastTo<OpenGL::RFTexture>(ResolveAndConvert(OpenGL::RFTexture::sType, target, false));
+        texture = resolved.Ptr();
+    } else {
+        texture = LoadedTexture(*target);
+    }
     if (!texture)
         return;
     static const Filter kFilters[][2] = {
@@ -195,21 +221,26 @@ void HologramParameters::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& con
     if (Type == Enum_HologramType::E_PatchStretched || Type == Enum_HologramType::E_PatchTiled)
         Scale = scale;
     QEN::StrongPtr<Root::Model> model = Func_GetHologram();
+    // A placeholder is resolved by the look-up below; its format is left to the context's model draw to find.
+    const bool placeholder = model && model->Is_Placeholder();
     QEN::StrongPtr<OpenGL::RFModel> format = ModelFormatOf(model);
     // A Custom set without a usable model has nothing to show.
     if (!format)
         return;
     if (!format->Materials.empty()) {
         OpenGL::ModelMaterial& material = format->Materials.front();
-        material.TextureDiffuse = image;
+        if (material.TextureDiffuse.Ptr() != image.Ptr())
+            material.TextureDiffuse = image;
         material.TextureDiffuseOffset = Root::Vector2(area.X, area.Y);
         material.TextureDiffuseScale = Root::Vector2(area.Width, area.Height);
     }
     Func_ApplyFiltering(image);
     // Images stand in the plane the mesh is turned into, with the scale axes to match.
     static const Root::Vector4 turn = Root::Vector4::CreateAnglesXYZ(Root::Vector3(0, -1.5707964f, 0));
-    Func_DrawModel(context, model, position, Root::Vector3(scale.Z, scale.X, scale.Y),
-        Root::Vector4::MultiplyQuaternion(rotation, turn), time, tint, specular, layer);
+    // Otherwise the format is the one the context's model draw would look up again.
+    DrawModelFormat(context, model, placeholder ? nullptr : format.Ptr(), position,
+        Root::Vector3(scale.Z, scale.X, scale.Y), Root::Vector4::MultiplyQuaternion(rotation, turn), time, tint,
+        specular, layer);
 }
 
 void HologramParameters::Func_DrawModel(const QEN::StrongPtr<GUI::RenderContext>& context,
@@ -217,15 +248,28 @@ void HologramParameters::Func_DrawModel(const QEN::StrongPtr<GUI::RenderContext>
     const Root::Vector4& rotation, float time, const Root::ColorHDR& tint, const Root::ColorHDR& specular,
     const Root::ColorHDR& layer)
 {
+    DrawModelFormat(context, model, nullptr, position, scale, rotation, time, tint, specular, layer);
+}
+
+void HologramParameters::DrawModelFormat(const QEN::StrongPtr<GUI::RenderContext>& context,
+    const QEN::StrongPtr<Root::Model>& model, OpenGL::RFModel* format, const Root::Vector3& position,
+    const Root::Vector3& scale, const Root::Vector4& rotation, float time, const Root::ColorHDR& tint,
+    const Root::ColorHDR& specular, const Root::ColorHDR& layer)
+{
     GUI::RenderContext& target = *QEN::CheckPointer(context);
     const Root::ColorHDR color = Has(Drawing, Flags::E_Tinted) ? Root::ColorHDR::Modulate(tint, layer) : tint;
     Func_DrawPre(context, position, scale, rotation);
-    if (auto* gl = dynamic_cast<OpenGL::RenderContext*>(&target))
-        gl->Func_DrawModel(
-            model, AnimationTrack, double(time), double(AnimationSpeed), AnimationRepeatingMethod, color, specular);
-    else
+    if (auto* gl = dynamic_cast<OpenGL::RenderContext*>(&target)) {
+        if (format && !format->Effect)
+            OpenGL::DrawMeshModel(*gl, ActiveRenderer(), *format, AnimationTrack, double(time), double(AnimationSpeed),
+                AnimationRepeatingMethod, color, specular);
+        else
+            gl->Func_DrawModel(
+                model, AnimationTrack, double(time), double(AnimationSpeed), AnimationRepeatingMethod, color, specular);
+    } else {
         target.Func_DrawModel(
             model, AnimationTrack, double(time), double(AnimationSpeed), AnimationRepeatingMethod, color);
+    }
     Func_DrawPost(context);
 }
 
@@ -266,11 +310,9 @@ void HologramParameters::Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>&,
     if (!Has(Drawing, Flags::E_Lit)) {
         const LightingKeys& keys = Lighting();
         const LightingValues& unlit = Unlit();
-        Save(renderer.GlobalShaderDefines, keys.noLight, OldNoLight);
-        Save(renderer.GlobalShaderUniforms, keys.ambient, OldInAmbient);
-        if (Store(renderer.GlobalShaderDefines, keys.noLight, unlit.on))
+        if (SaveAndStore(renderer.GlobalShaderDefines, keys.noLight, OldNoLight, unlit.on))
             renderer.GlobalShaderDefinesChanged = true;
-        if (Store(renderer.GlobalShaderUniforms, keys.ambient, unlit.white))
+        if (SaveAndStore(renderer.GlobalShaderUniforms, keys.ambient, OldInAmbient, unlit.white))
             renderer.GlobalShaderUniformsChanged = true;
     }
 }

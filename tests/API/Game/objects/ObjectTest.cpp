@@ -7,11 +7,13 @@
 #include "API/GUI/Renderer.h"
 #include "API/Game/objects/HandleArrays.h"
 #include "API/Game/scene/ResourceResolution.h"
+#include "API/Game/sprites/HologramParameters.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/ShaderDefines.h"
 #include "API/Root/project/Project.h"
 #include "API/Root/resources/Image.h"
+#include "Base/InstanceMeta.h"
 #include "Base/InternedString.h"
 #include "Base/LogCapture.h"
 #include "Base/SerialBinaryRead.h"
@@ -190,6 +192,41 @@ TEST_F(GameObject, TheWorldBoxFollowsEveryChangeOfTheObjectAndItsAncestors)
         const float want[6] = { expected.X, expected.Y, expected.Z, expected.Width, expected.Height, expected.Depth };
         for (int i = 0; i < 6; ++i)
             EXPECT_NEAR(got[i], want[i], 1e-4) << step.what << " component " << i;
+    }
+}
+
+TEST_F(GameObject, TheWorldBoxFollowsTheClassTheTypeNamesWhenTheTypeChanges)
+{
+    // Holograms and labels turn their box but do not scale it, actors scale it without turning, other objects do
+    // both. The class is asked of the object's type, which a script class can change between two calls.
+    ObjectPtr object = MakeObject("O");
+    object->Set_BoundingBox(Root::Box(-1, -2, -3, 2, 4, 6));
+    object->Set_Scale({ 3, 1, 1 });
+    object->Set_Orientation(Vector4::CreateAnglesXYZ({ 0, 0, float(M_PI / 2) }));
+    object->mMeta = std::make_unique<QEN::InstanceMeta>();
+    struct Step {
+        const char* type;
+        Root::Box expected;
+    };
+    const Step steps[] = {
+        { nullptr, Root::Box(-2, -3, -3, 4, 6, 6) },
+        { "Game.Hologram", Root::Box(-2, -1, -3, 4, 2, 6) },
+        { "Game.Hologram", Root::Box(-2, -1, -3, 4, 2, 6) },
+        { "Game.Actor", Root::Box(-3, -2, -3, 6, 4, 6) },
+        { "Game.Label", Root::Box(-2, -1, -3, 4, 2, 6) },
+        { "Game.Light", Root::Box(-2, -3, -3, 4, 6, 6) },
+        { nullptr, Root::Box(-2, -3, -3, 4, 6, 6) },
+    };
+    for (const Step& step : steps) {
+        QEN::StrongPtr<Root::APINode> type = step.type ? QEN::gAPI->Find(step.type) : nullptr;
+        ASSERT_TRUE(!step.type || type) << step.type;
+        object->mMeta->SetOverrideType(type);
+        const Root::Box box = object->Get_BoundingBoxWorld();
+        const float got[6] = { box.X, box.Y, box.Z, box.Width, box.Height, box.Depth };
+        const Root::Box& want = step.expected;
+        const float wanted[6] = { want.X, want.Y, want.Z, want.Width, want.Height, want.Depth };
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(got[i], wanted[i], 1e-4) << (step.type ? step.type : "no script class") << " component " << i;
     }
 }
 
@@ -908,6 +945,60 @@ protected:
     }
     QEN::StrongPtr<OpenGL::Renderer> renderer;
 };
+
+TEST_F(DrawHooks, AnUnlitHologramSavesTheLightingItFindsAndPutsBackWhatWasThere)
+{
+    // The lighting entries before an unlit set's DrawPre: none, other values, or the unlit values already. The set
+    // keeps what it found, draws unlit, and DrawPost leaves the entries that were there as they were. The set casts
+    // shadows and keeps depth, culling and blending as they are, so that it needs no GL here.
+    using Parameters = Game::HologramParameters;
+    const uint32_t noLight = OpenGL::ShaderSymbol(OpenGL::ShaderDefine::NoLight);
+    const uint32_t ambient = OpenGL::ShaderSymbol("inAmbient");
+    const Root::Variant white(QEN::Array<float> { 1, 1, 1, 1 });
+    const Root::Variant dim(QEN::Array<float> { 0.25f, 0.25f, 0.25f, 1 });
+    struct Case {
+        const char* what;
+        std::optional<bool> noLight;
+        std::optional<Root::Variant> ambient;
+    };
+    const Case table[] = {
+        { "missing", std::nullopt, std::nullopt },
+        { "lit and dim", false, dim },
+        { "unlit already", true, white },
+        { "unlit already, again", true, white },
+        { "lit and dim, again", false, dim },
+    };
+    Parameters parameters;
+    parameters.Drawing = Parameters::Enum_DrawingFlags(25);
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.what);
+        renderer->GlobalShaderDefines.mMap.erase(noLight);
+        renderer->GlobalShaderUniforms.mMap.erase(ambient);
+        if (c.noLight)
+            renderer->GlobalShaderDefines.Set(noLight, Root::Variant(*c.noLight));
+        if (c.ambient)
+            renderer->GlobalShaderUniforms.Set(ambient, *c.ambient);
+        renderer->GlobalShaderDefinesChanged = false;
+        renderer->GlobalShaderUniformsChanged = false;
+        parameters.Func_DrawPre(nullptr, Root::Vector3(), Root::Vector3(1, 1, 1), Root::Vector4(0, 0, 0, 1));
+        EXPECT_TRUE(renderer->GlobalShaderDefines.Get(noLight) == Root::Variant(true));
+        EXPECT_TRUE(renderer->GlobalShaderUniforms.Get(ambient) == white);
+        // Flagged only when DrawPre changed the entry.
+        EXPECT_EQ(renderer->GlobalShaderDefinesChanged, !c.noLight || !*c.noLight);
+        EXPECT_EQ(renderer->GlobalShaderUniformsChanged, !c.ambient || c.ambient == dim);
+        EXPECT_EQ(parameters.OldNoLight.IsEmpty(), !c.noLight);
+        if (c.noLight)
+            EXPECT_TRUE(parameters.OldNoLight == Root::Variant(*c.noLight));
+        EXPECT_EQ(parameters.OldInAmbient.IsEmpty(), !c.ambient);
+        if (c.ambient)
+            EXPECT_TRUE(parameters.OldInAmbient == *c.ambient);
+        parameters.Func_DrawPost(nullptr);
+        if (c.noLight)
+            EXPECT_TRUE(renderer->GlobalShaderDefines.Get(noLight) == Root::Variant(*c.noLight));
+        if (c.ambient)
+            EXPECT_TRUE(renderer->GlobalShaderUniforms.Get(ambient) == *c.ambient);
+    }
+}
 
 TEST_F(DrawHooks, DrawPrePublishesAtMostTwentyLightsOnce)
 {
