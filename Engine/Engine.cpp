@@ -310,14 +310,14 @@ void Engine::RunScript(StrongPtr<Root::Script> script, ScriptContext& context)
             if (!context.mResuming)
                 DeclareTypedLocals(*script, context);
             // Flow graphs and expressions reach the scripter as their transcription into Lua.
-            Array<String> lines;
-            if (script->Language == kLua)
-                lines = SplitString(script->Code, "\n");
-            else if (language == kLua)
-                lines = TranscribedLines(script, context);
             context.mPause = false;
-            if (!lines.empty())
-                scripter.Run(context, lines);
+            if (script->Language == kLua) {
+                scripter.RunSource(context, script->Code);
+            } else if (language == kLua) {
+                const Array<String> lines = TranscribedLines(script, context);
+                if (!lines.empty())
+                    scripter.Run(context, lines);
+            }
             if (mContext != &context)
                 LogWarning("Unexpected change of script context.");
             mContext = savedContext;

@@ -523,6 +523,32 @@ const ResumableProgram& LuaScripter::ProgramFor(const Array<String>& lines, Resu
 
 void LuaScripter::Run(ScriptContext& context, const Array<String>& lines)
 {
+    ResumableProgram scratch;
+    RunProgram(context, lines, ProgramFor(lines, scratch));
+}
+
+void LuaScripter::RunSource(ScriptContext& context, const String& code)
+{
+    const auto found = m_sources.find(code);
+    if (found != m_sources.end()) {
+        RunProgram(context, found->second.lines, found->second.program);
+        return;
+    }
+    Array<String> lines = SplitString(code, "\n");
+    if (lines.empty())
+        return;
+    // An invalid program is rewritten, and its errors logged, on every run.
+    ResumableProgram program(lines);
+    if (!program.mValid) {
+        RunProgram(context, lines, program);
+        return;
+    }
+    SourceProgram& kept = m_sources.emplace(code, SourceProgram { std::move(lines), std::move(program) }).first->second;
+    RunProgram(context, kept.lines, kept.program);
+}
+
+void LuaScripter::RunProgram(ScriptContext& context, const Array<String>& lines, const ResumableProgram& program)
+{
     lua_State* state = mLuaState;
     ScriptContext* outer = LuaRunningContext(state);
     LuaSetRunningContext(state, &context);
@@ -534,8 +560,6 @@ void LuaScripter::Run(ScriptContext& context, const Array<String>& lines)
         FailAssertion("lua_getglobal(mLuaState, \"_QEN_FUNCTIONS\")");
     const int height = lua_gettop(state);
     const int base = height - 1;
-    ResumableProgram scratch;
-    const ResumableProgram& program = ProgramFor(lines, scratch);
     if (!context.mResuming) {
         context.mScriptLocals = program.mLocalNames;
         context.mLuaLocals.reset();

@@ -290,6 +290,7 @@ void RegisterLogCallbackGlue(const QEN::StrongPtr<Root::APINode>& node)
         return;
     node->ScripterCaller = &LogCallbackStreamCaller;
     node->LuaCaller = &LogCallbackLuaCaller;
+    Root::Log::SetEntryCaller(node, &Func_LogCallback);
 }
 
 String ScriptPositionText()
