@@ -368,9 +368,11 @@ namespace {
 void DefineInState(lua_State* state, const String& name, Variant& value, bool quiet)
 {
     lua_pushglobaltable(state);
+    // The name is made into a Lua string once: the conflict's look-up and the store use the same one.
+    LuaPushString(state, name);
     if (!quiet) {
-        LuaPushString(state, name);
-        if (lua_rawget(state, -2) != LUA_TNIL)
+        lua_pushvalue(state, -1);
+        if (lua_rawget(state, -3) != LUA_TNIL)
             LogWarning("Variable name conflict: " + name);
         lua_pop(state, 1);
     }
@@ -380,13 +382,11 @@ void DefineInState(lua_State* state, const String& name, Variant& value, bool qu
         StrongPtr<Root::APINode> variantType = LuaVariantType();
         LuaPushCPtr(state, &value, variantType.Ptr());
     } else if (Root::HasFlag(flags, Enum_APINodeFlags::E_cpointer)) {
-        lua_pop(state, 1);
+        lua_pop(state, 2);
         return;
     } else {
         LuaPushValue(state, value);
     }
-    LuaPushString(state, name);
-    lua_insert(state, -2);
     lua_rawset(state, -3);
     lua_pop(state, 1);
 }
@@ -394,9 +394,10 @@ void DefineInState(lua_State* state, const String& name, Variant& value, bool qu
 void UndefineInState(lua_State* state, const String& name, bool copyBack, Variant& value)
 {
     lua_pushglobaltable(state);
+    LuaPushString(state, name);
     if (copyBack) {
-        LuaPushString(state, name);
-        const int kind = lua_rawget(state, -2);
+        lua_pushvalue(state, -1);
+        const int kind = lua_rawget(state, -3);
         const uint32_t flags = value.Get_Flags();
         const bool view
             = Root::HasFlag(flags, Enum_APINodeFlags::E_cpointer) || Root::HasFlag(flags, Enum_APINodeFlags::E_array);
@@ -404,7 +405,6 @@ void UndefineInState(lua_State* state, const String& name, bool copyBack, Varian
             LuaPullVariant(state, value);
         lua_pop(state, 1);
     }
-    LuaPushString(state, name);
     lua_pushnil(state);
     lua_rawset(state, -3);
     lua_pop(state, 1);

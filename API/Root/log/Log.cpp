@@ -18,7 +18,10 @@
 #include "Platform/Process.h"
 #include "Root/RootEnums.gen.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 namespace Root {
 
@@ -126,12 +129,30 @@ void RunCallbacks(const LogEntry& entry)
     }
 }
 
+// Entries come many a second: the stamp's text is made again when the second or the zone's setting changes (the
+// zone file itself is read again within a second, as for any local time).
+String StampNow()
+{
+    thread_local int64_t t_second = INT64_MIN;
+    thread_local std::string t_zone;
+    thread_local String t_stamp;
+    const int64_t now = QEN::GetUnixTime();
+    const char* variable = std::getenv("TZ");
+    const std::string_view zone = variable ? std::string_view(variable) : std::string_view("\0", 1);
+    if (now != t_second || zone != t_zone) {
+        t_stamp = QEN::TimeStamp(now);
+        t_second = now;
+        t_zone = zone;
+    }
+    return t_stamp;
+}
+
 } // namespace
 
 // ---- LogEntry -------------------------------------------------------------------------------------
 
 LogEntry::LogEntry()
-    : Timestamp(QEN::TimeStamp(QEN::GetUnixTime()))
+    : Timestamp(StampNow())
 {
 }
 
@@ -139,7 +160,7 @@ LogEntry::LogEntry(Enum_LogProcess process, Enum_LogLevel level, const String& m
     : Process(process)
     , Level(level)
     , Message(message)
-    , Timestamp(QEN::TimeStamp(QEN::GetUnixTime()))
+    , Timestamp(StampNow())
 {
 }
 
