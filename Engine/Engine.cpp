@@ -309,12 +309,14 @@ void Engine::RunScript(StrongPtr<Root::Script> script, ScriptContext& context)
                 LogDebug("Lua script: " + context.Describe());
             if (!context.mResuming)
                 DeclareTypedLocals(*script, context);
-            // Flow graphs and expressions reach the scripter as their transcription into Lua.
+            // Flow graphs and expressions reach the scripter as their transcription into Lua. Lines the scripter does
+            // not keep stay alive until the pause is kept: the kept wait takes its text from them.
+            Array<String> lines;
             context.mPause = false;
             if (script->Language == kLua) {
-                scripter.RunSource(context, script->Code);
+                scripter.RunSource(context, script->Code, lines);
             } else if (language == kLua) {
-                const Array<String> lines = TranscribedLines(script, context);
+                lines = TranscribedLines(script, context);
                 if (!lines.empty())
                     scripter.Run(context, lines);
             }

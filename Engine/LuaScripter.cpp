@@ -527,7 +527,7 @@ void LuaScripter::Run(ScriptContext& context, const Array<String>& lines)
     RunProgram(context, lines, ProgramFor(lines, scratch));
 }
 
-void LuaScripter::RunSource(ScriptContext& context, const String& code)
+void LuaScripter::RunSource(ScriptContext& context, const String& code, Array<String>& holder)
 {
     const auto found = m_sources.find(code);
     if (found != m_sources.end()) {
@@ -537,10 +537,11 @@ void LuaScripter::RunSource(ScriptContext& context, const String& code)
     Array<String> lines = SplitString(code, "\n");
     if (lines.empty())
         return;
-    // An invalid program is rewritten, and its errors logged, on every run.
+    // An invalid program is rewritten, and its errors logged, on every run; its lines stay with the caller.
     ResumableProgram program(lines);
     if (!program.mValid) {
-        RunProgram(context, lines, program);
+        holder = std::move(lines);
+        RunProgram(context, holder, program);
         return;
     }
     SourceProgram& kept = m_sources.emplace(code, SourceProgram { std::move(lines), std::move(program) }).first->second;

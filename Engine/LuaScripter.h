@@ -45,7 +45,7 @@ public:
 
     int GetLanguage() const override { return 3; }
     void Run(ScriptContext& context, const Array<String>& lines) override;
-    void RunSource(ScriptContext& context, const String& code) override;
+    void RunSource(ScriptContext& context, const String& code, Array<String>& holder) override;
     void RegisterType(StrongPtr<Root::APINode> type) override;
     void DefineVariable(const String& name, bool global, Root::Variant& value, bool quiet) override;
     void UndefineVariable(const String& name, bool global, bool copyBack, Root::Variant& value) override;
