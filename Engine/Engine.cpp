@@ -309,15 +309,17 @@ void Engine::RunScript(StrongPtr<Root::Script> script, ScriptContext& context)
                 LogDebug("Lua script: " + context.Describe());
             if (!context.mResuming)
                 DeclareTypedLocals(*script, context);
-            // Flow graphs and expressions reach the scripter as their transcription into Lua.
+            // Flow graphs and expressions reach the scripter as their transcription into Lua. Lines the scripter does
+            // not keep stay alive until the pause is kept: the kept wait takes its text from them.
             Array<String> lines;
-            if (script->Language == kLua)
-                lines = SplitString(script->Code, "\n");
-            else if (language == kLua)
-                lines = TranscribedLines(script, context);
             context.mPause = false;
-            if (!lines.empty())
-                scripter.Run(context, lines);
+            if (script->Language == kLua) {
+                scripter.RunSource(context, script->Code, lines);
+            } else if (language == kLua) {
+                lines = TranscribedLines(script, context);
+                if (!lines.empty())
+                    scripter.Run(context, lines);
+            }
             if (mContext != &context)
                 LogWarning("Unexpected change of script context.");
             mContext = savedContext;

@@ -368,9 +368,11 @@ namespace {
 void DefineInState(lua_State* state, const String& name, Variant& value, bool quiet)
 {
     lua_pushglobaltable(state);
+    // The name is made into a Lua string once: the conflict's look-up and the store use the same one.
+    LuaPushString(state, name);
     if (!quiet) {
-        LuaPushString(state, name);
-        if (lua_rawget(state, -2) != LUA_TNIL)
+        lua_pushvalue(state, -1);
+        if (lua_rawget(state, -3) != LUA_TNIL)
             LogWarning("Variable name conflict: " + name);
         lua_pop(state, 1);
     }
@@ -380,13 +382,11 @@ void DefineInState(lua_State* state, const String& name, Variant& value, bool qu
         StrongPtr<Root::APINode> variantType = LuaVariantType();
         LuaPushCPtr(state, &value, variantType.Ptr());
     } else if (Root::HasFlag(flags, Enum_APINodeFlags::E_cpointer)) {
-        lua_pop(state, 1);
+        lua_pop(state, 2);
         return;
     } else {
         LuaPushValue(state, value);
     }
-    LuaPushString(state, name);
-    lua_insert(state, -2);
     lua_rawset(state, -3);
     lua_pop(state, 1);
 }
@@ -394,9 +394,10 @@ void DefineInState(lua_State* state, const String& name, Variant& value, bool qu
 void UndefineInState(lua_State* state, const String& name, bool copyBack, Variant& value)
 {
     lua_pushglobaltable(state);
+    LuaPushString(state, name);
     if (copyBack) {
-        LuaPushString(state, name);
-        const int kind = lua_rawget(state, -2);
+        lua_pushvalue(state, -1);
+        const int kind = lua_rawget(state, -3);
         const uint32_t flags = value.Get_Flags();
         const bool view
             = Root::HasFlag(flags, Enum_APINodeFlags::E_cpointer) || Root::HasFlag(flags, Enum_APINodeFlags::E_array);
@@ -404,7 +405,6 @@ void UndefineInState(lua_State* state, const String& name, bool copyBack, Varian
             LuaPullVariant(state, value);
         lua_pop(state, 1);
     }
-    LuaPushString(state, name);
     lua_pushnil(state);
     lua_rawset(state, -3);
     lua_pop(state, 1);
@@ -523,6 +523,33 @@ const ResumableProgram& LuaScripter::ProgramFor(const Array<String>& lines, Resu
 
 void LuaScripter::Run(ScriptContext& context, const Array<String>& lines)
 {
+    ResumableProgram scratch;
+    RunProgram(context, lines, ProgramFor(lines, scratch));
+}
+
+void LuaScripter::RunSource(ScriptContext& context, const String& code, Array<String>& holder)
+{
+    const auto found = m_sources.find(code);
+    if (found != m_sources.end()) {
+        RunProgram(context, found->second.lines, found->second.program);
+        return;
+    }
+    Array<String> lines = SplitString(code, "\n");
+    if (lines.empty())
+        return;
+    // An invalid program is rewritten, and its errors logged, on every run; its lines stay with the caller.
+    ResumableProgram program(lines);
+    if (!program.mValid) {
+        holder = std::move(lines);
+        RunProgram(context, holder, program);
+        return;
+    }
+    SourceProgram& kept = m_sources.emplace(code, SourceProgram { std::move(lines), std::move(program) }).first->second;
+    RunProgram(context, kept.lines, kept.program);
+}
+
+void LuaScripter::RunProgram(ScriptContext& context, const Array<String>& lines, const ResumableProgram& program)
+{
     lua_State* state = mLuaState;
     ScriptContext* outer = LuaRunningContext(state);
     LuaSetRunningContext(state, &context);
@@ -534,8 +561,6 @@ void LuaScripter::Run(ScriptContext& context, const Array<String>& lines)
         FailAssertion("lua_getglobal(mLuaState, \"_QEN_FUNCTIONS\")");
     const int height = lua_gettop(state);
     const int base = height - 1;
-    ResumableProgram scratch;
-    const ResumableProgram& program = ProgramFor(lines, scratch);
     if (!context.mResuming) {
         context.mScriptLocals = program.mLocalNames;
         context.mLuaLocals.reset();

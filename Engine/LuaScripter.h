@@ -44,6 +44,7 @@ public:
 
     int GetLanguage() const override { return 3; }
     void Run(ScriptContext& context, const Array<String>& lines) override;
+    void RunSource(ScriptContext& context, const String& code, Array<String>& holder) override;
     void RegisterType(StrongPtr<Root::APINode> type) override;
     void DefineVariable(const String& name, bool global, Root::Variant& value, bool quiet) override;
     void UndefineVariable(const String& name, bool global, bool copyBack, Root::Variant& value) override;
@@ -69,6 +70,7 @@ private:
     // The program of these lines: rewritten once per distinct text and kept while it is valid; an invalid
     // one is rewritten (and its errors logged) on every run, into scratch.
     const ResumableProgram& ProgramFor(const Array<String>& lines, ResumableProgram& scratch);
+    void RunProgram(ScriptContext& context, const Array<String>& lines, const ResumableProgram& program);
     void RegisterNode(const StrongPtr<Root::APINode>& node);
     void RegisterClass(const StrongPtr<Root::APINode>& node);
     void RegisterChildren(const Root::APINode& node);
@@ -94,6 +96,13 @@ private:
     // Set while the state closes: nothing is published any more.
     bool m_closing = false;
     std::unordered_map<String, ResumableProgram> m_programs;
+    // A script's source text, its lines and their program, for each text whose program is valid: a run of a
+    // script finds them by its text alone. Entries are never removed, so a run's lines outlive nested runs.
+    struct SourceProgram {
+        Array<String> lines;
+        ResumableProgram program;
+    };
+    std::unordered_map<String, SourceProgram> m_sources;
 };
 
 } // namespace QEN

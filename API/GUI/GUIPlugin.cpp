@@ -290,6 +290,7 @@ void RegisterLogCallbackGlue(const QEN::StrongPtr<Root::APINode>& node)
         return;
     node->ScripterCaller = &LogCallbackStreamCaller;
     node->LuaCaller = &LogCallbackLuaCaller;
+    Root::Log::SetEntryCaller(node, &Func_LogCallback);
 }
 
 String ScriptPositionText()
@@ -309,12 +310,14 @@ String ScriptPositionText()
     return text;
 }
 
-bool ReportLogEntry(Root::LogEntry entry)
+bool ReportLogEntry(const Root::LogEntry& reported)
 {
     const Enum_SystemState state = Root::SystemInfo::State;
     const bool abortable = state == Enum_SystemState::E_Running || state == Enum_SystemState::E_Hybrid;
-    if (entry.Level != Enum_LogLevel::E_Error && entry.Level != Enum_LogLevel::E_Fatal)
+    if (reported.Level != Enum_LogLevel::E_Error && reported.Level != Enum_LogLevel::E_Fatal)
         return true;
+    // A box runs the loop, where anything may log or change the caller's entry: it shows its own copy.
+    const Root::LogEntry entry = reported;
     if (entry.Level == Enum_LogLevel::E_Error && state == Enum_SystemState::E_Hybrid
         && !Root::gSystemLogOptions.LogForceMessageBox)
         return false;

@@ -34,7 +34,7 @@ void Func_DoEvents();
 
 // The log callback: shows Error and Fatal entries in message boxes; false asks the log to end the application.
 bool Func_LogCallback(const Root::LogEntry& entry);
-bool ReportLogEntry(Root::LogEntry entry);
+bool ReportLogEntry(const Root::LogEntry& entry);
 // A callback aimed at "GUI.LogCallback" with the entry in its parameters.
 Root::Callback Func__Callback_LogCallback(const Root::LogEntry& entry);
 // Step of the member run after "GUI.LogCallback": its stream caller and its Lua callback maker, which pass the entry

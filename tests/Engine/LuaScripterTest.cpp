@@ -207,6 +207,44 @@ TEST_F(LuaScripter, LocalsArePublishedForTheRunAndWithdrawnAfter)
     lua_settop(state, 0);
 }
 
+// One script object whose text changes between runs runs each text as written, and a text run again (by this
+// script or another) gives the same result; an invalid text reports its error on every run.
+TEST_F(LuaScripter, AScriptRunsTheTextItHoldsAtEachRun)
+{
+    struct Case {
+        const char* code;
+        int64_t result;
+        const char* error;
+    };
+    const char* const noEnd = "Error reading script, could not find the end of the if.";
+    const Case cases[] = {
+        { "local a = 2\nreturn a * 3", 6, nullptr },
+        { "local a = 2\nreturn a * 4", 8, nullptr },
+        { "local a = 2\nreturn a * 3", 6, nullptr },
+        { "if true then\nreturn 1", 0, noEnd },
+        { "if true then\nreturn 1", 0, noEnd },
+        { "return 5\n", 5, nullptr },
+        { "return 5", 5, nullptr },
+    };
+    StrongPtr<Root::Script> script = Root::Script::Func__New();
+    StrongPtr<Root::Script> other = Root::Script::Func__New();
+    for (const StrongPtr<Root::Script>& runner : { script, other }) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.code);
+            m_log.Clear();
+            runner->Code = c.code;
+            QEN::ScriptContext context(m_engine.get(), nullptr, nullptr, runner, nullptr);
+            m_engine->RunScript(runner, context);
+            if (c.error) {
+                EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, c.error)) << m_log.Text();
+            } else {
+                EXPECT_FALSE(context.mFailed) << m_log.Text();
+                EXPECT_EQ(context.mReturn.ToInt(), c.result) << m_log.Text();
+            }
+        }
+    }
+}
+
 TEST_F(LuaScripter, ALocalNamedLikeAGlobalWarnsAboutTheConflict)
 {
     StrongPtr<Root::Script> script = Root::Script::Func__New();

@@ -63,4 +63,17 @@ TEST_F(ResumableDelay, ADelayInALoopPausesOnEveryPassUntilItsTimeHasPassed)
     EXPECT_FALSE(m_log.Contains(Root::Enum_LogLevel::E_Error, "Lua stack error.")) << m_log.Text();
 }
 
+// A text whose program is rewritten on every run (it has a structural error further down) still pauses at its delay,
+// and the kept wait names the paused row.
+TEST_F(ResumableDelay, AnUnkeptProgramsPauseKeepsTheRowsText)
+{
+    QEN::ScriptContext& context = Run("report('before')\ndelay(0.1)\nreport('after')\nif true then");
+    EXPECT_TRUE(m_log.Contains(Root::Enum_LogLevel::E_Error, "Error reading script, could not find the end of the if."))
+        << m_log.Text();
+    ASSERT_TRUE(context.mPause) << m_log.Text();
+    ASSERT_EQ(Root::SystemInfo::WaitCallbacks.size(), 1u);
+    EXPECT_EQ(Root::SystemInfo::WaitCallbacks.back().Info, "delay(0.1)");
+    EXPECT_EQ(ResumableTest::Reports(), std::vector<String> { "before" });
+}
+
 } // namespace

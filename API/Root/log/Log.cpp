@@ -5,18 +5,23 @@
 #include "API/Root/project/Filesystem.h"
 #include "API/Root/system/RunFunctions.h"
 #include "API/Root/system/SystemInfo.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/LogCore.h"
 #include "Base/LogFront.h"
 #include "Base/SerialStreamWrite.h"
 #include "Base/StreamMemory.h"
 #include "Base/TimeText.h"
+#include "Engine/Engine.h"
 #include "Engine/EngineHooks.h"
 #include "Platform/DataFolders.h"
 #include "Platform/Diagnostics.h"
 #include "Platform/Process.h"
 #include "Root/RootEnums.gen.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 namespace Root {
 
@@ -44,12 +49,17 @@ public:
 
 FileLogCore g_core;
 
-String EntryLine(const LogEntry& entry)
+// The file's line: time stamp, a space, then the terminal's line, which starts at the returned offset. Out-of-table
+// values are reported by the checked access and leave the name empty.
+size_t FormatEntryLine(const LogEntry& entry, String& line)
 {
-    // Out-of-table values are reported by the checked access and leave the name empty.
     const String& process = EnumNames_LogProcess.at(static_cast<int32_t>(entry.Process));
     const String& level = EnumNames_LogLevel.at(static_cast<int32_t>(entry.Level));
-    return process + " [" + level + "] " + entry.Message + "\n";
+    line.reserve(entry.Timestamp.size() + process.size() + level.size() + entry.Message.size() + 6);
+    line.append(entry.Timestamp).append(" ");
+    const size_t terminal = line.size();
+    line.append(process).append(" [").append(level).append("] ").append(entry.Message).append("\n");
+    return terminal;
 }
 
 void WriteLine(FILE* file, const String& line)
@@ -59,29 +69,82 @@ void WriteLine(FILE* file, const String& line)
         std::fflush(file);
 }
 
-// Each callback reads the entry from its own copy of the stream.
-bool CallLogCallback(Callback& callback, const StreamMemory& parameters)
+QEN::WeakPtr<APINode> g_entryFunction;
+APINode::ScripterCallerType g_entryStreamCaller = nullptr;
+Log::EntryCaller g_entryCaller = nullptr;
+
+// The stream gives back every value except texts above its count limit (which it refuses with an error of its own):
+// such an entry takes the stream.
+bool ReadsBackAlike(const LogEntry& entry)
 {
-    callback.Parameters = parameters;
-    return callback.Func_CallBool();
+    return entry.Message.size() <= Stream::MaxCount && entry.Timestamp.size() <= Stream::MaxCount;
+}
+
+// The direct form of the callback's call: the same checks and engine as the call through its stream. False when the
+// callback is not one of the entry caller's.
+bool CallWithEntry(const Callback& callback, const LogEntry& entry, bool& answer)
+{
+    if (!g_entryCaller || !ReadsBackAlike(entry))
+        return false;
+    QEN::StrongPtr<APINode> function = callback.Function.lock();
+    if (!function || function != g_entryFunction.lock() || function->ScripterCaller != g_entryStreamCaller
+        || function->Is(Enum_APINodeType::E_unresolved) || (callback.DebugHadThis && !callback.This.lock()))
+        return false;
+    QEN::Engine* const saved = QEN::gEngine;
+    if (callback.BoundEngine)
+        QEN::gEngine = callback.BoundEngine;
+    struct Restore {
+        QEN::Engine* engine;
+        ~Restore() { QEN::gEngine = engine; }
+    } restore { saved };
+    answer = g_entryCaller(entry);
+    return true;
 }
 
 void RunCallbacks(const LogEntry& entry)
 {
+    // Written at the first callback that reads it; each such callback reads its own copy.
     StreamMemory parameters;
-    LogEntry copy = entry;
-    QEN::SerialStreamWrite writer(&parameters);
-    copy.Serialize(&writer);
-    if (writer.HasError())
-        parameters.Set_Error(writer.GetError());
+    bool written = false;
     // A callback may change the list; the pass walks what was registered when it began.
     QEN::Array<Callback> callbacks = Log::LogCallbacks;
     for (Callback& callback : callbacks) {
-        if (CallLogCallback(callback, parameters))
+        bool answer = false;
+        if (!CallWithEntry(callback, entry, answer)) {
+            if (!written) {
+                LogEntry copy = entry;
+                QEN::SerialStreamWrite writer(&parameters);
+                copy.Serialize(&writer);
+                if (writer.HasError())
+                    parameters.Set_Error(writer.GetError());
+                written = true;
+            }
+            callback.Parameters = parameters;
+            answer = callback.Func_CallBool();
+        }
+        if (answer)
             continue;
         QEN::AbortRunningEngine();
         Func_Quit();
     }
+}
+
+// Entries come many a second: the stamp's text is made again when the second or the zone's setting changes (the
+// zone file itself is read again within a second, as for any local time).
+String StampNow()
+{
+    thread_local int64_t t_second = INT64_MIN;
+    thread_local std::string t_zone;
+    thread_local String t_stamp;
+    const int64_t now = QEN::GetUnixTime();
+    const char* variable = std::getenv("TZ");
+    const std::string_view zone = variable ? std::string_view(variable) : std::string_view("\0", 1);
+    if (now != t_second || zone != t_zone) {
+        t_stamp = QEN::TimeStamp(now);
+        t_second = now;
+        t_zone = zone;
+    }
+    return t_stamp;
 }
 
 } // namespace
@@ -89,7 +152,7 @@ void RunCallbacks(const LogEntry& entry)
 // ---- LogEntry -------------------------------------------------------------------------------------
 
 LogEntry::LogEntry()
-    : Timestamp(QEN::TimeStamp(QEN::GetUnixTime()))
+    : Timestamp(StampNow())
 {
 }
 
@@ -97,7 +160,7 @@ LogEntry::LogEntry(Enum_LogProcess process, Enum_LogLevel level, const String& m
     : Process(process)
     , Level(level)
     , Message(message)
-    , Timestamp(QEN::TimeStamp(QEN::GetUnixTime()))
+    , Timestamp(StampNow())
 {
 }
 
@@ -124,13 +187,14 @@ void Log::Func_Add(LogEntry& entry)
 {
     auto lock = QEN::LogFront::Lock();
     if (entry.Process != Enum_LogProcess::E_Relay) {
-        const String line = EntryLine(entry);
+        String line;
+        const size_t terminal = FormatEntryLine(entry, line);
         if (s_File)
-            WriteLine(s_File, entry.Timestamp + " " + line);
+            WriteLine(s_File, line);
         // Whatever the file gets, from the engine and from scripts alike, the terminal shows from Info up; it also
         // shows what comes before the file opens or when it cannot.
         if (QEN::ShowsOnTerminal(entry.Level))
-            Platform::WriteStandardError(line);
+            Platform::WriteStandardError(line.substr(terminal));
     }
     Entries.push_back(entry);
     if (LogCallbacks.empty()) {
@@ -200,6 +264,14 @@ void Log::Set_LogCallbacks(const QEN::Array<Callback>& callbacks)
 {
     if (&callbacks != &LogCallbacks)
         LogCallbacks = callbacks;
+}
+
+void Log::SetEntryCaller(const QEN::StrongPtr<APINode>& function, EntryCaller caller)
+{
+    auto lock = QEN::LogFront::Lock();
+    g_entryFunction = function;
+    g_entryStreamCaller = function && caller ? function->ScripterCaller : nullptr;
+    g_entryCaller = function ? caller : nullptr;
 }
 
 void Log::Install()

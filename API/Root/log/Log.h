@@ -97,6 +97,11 @@ public:
     static const String& Get_LogFilename() { return LogFilename; }
     static void Set_LogFilename(const String& filename) { LogFilename = filename; }
 
+    // A native callback function whose stream caller reads the entry and nothing else: its callbacks get the entry
+    // from the direct form instead, with the same values and without the stream (while the node keeps that caller).
+    using EntryCaller = bool (*)(const LogEntry& entry);
+    static void SetEntryCaller(const QEN::StrongPtr<APINode>& function, EntryCaller caller);
+
     // Puts this log in place of the default log core, so that every message reaches Func_Add.
     static void Install();
 

@@ -881,6 +881,43 @@ TEST_F(LogBoxFixture, ErrorAndFatalEntriesShowBoxesByStateAndOption)
     }
 }
 
+// An entry the log hands to the plug-in's callback shows what the callback's call through its stream shows, for
+// processes, levels and texts alike.
+TEST_F(LogBoxFixture, TheLogsCallbackShowsWhatTheStreamCarries)
+{
+    struct Case {
+        Root::Enum_LogProcess process;
+        Enum_LogLevel level;
+        const char* message;
+    };
+    const Case cases[] = {
+        { Root::Enum_LogProcess::E_App, Enum_LogLevel::E_Error, "Plain" },
+        { Root::Enum_LogProcess::E_Plugin, Enum_LogLevel::E_Fatal, "Two\nlines\tand a tab" },
+        { Root::Enum_LogProcess::E_Engine, Enum_LogLevel::E_Error, "" },
+        { Root::Enum_LogProcess::E_App, Enum_LogLevel::E_Error, "bytes \xff\xfe" },
+        { Root::Enum_LogProcess::E_App, Enum_LogLevel::E_Trace, "No box" },
+    };
+    const QEN::Array<Root::Callback> saved = Root::Log::LogCallbacks;
+    const auto savedState = Root::SystemInfo::State;
+    Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
+    Root::Log::LogCallbacks = { GUI::Func__Callback_LogCallback(
+        Root::LogEntry(Root::Enum_LogProcess::E_App, Enum_LogLevel::E_Info, String())) };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.message);
+        Root::LogEntry entry(test.process, test.level, test.message);
+        std::ofstream(folder / "answers") << "ok\nok\n";
+        std::filesystem::remove(folder / "record");
+        EXPECT_TRUE(GUI::Func__Callback_LogCallback(entry).Func_CallBool());
+        const String throughStream = ReadText(folder / "record");
+        std::filesystem::remove(folder / "record");
+        Root::Log::Func_Add(entry);
+        EXPECT_EQ(ReadText(folder / "record"), throughStream);
+        EXPECT_EQ(throughStream.empty(), test.level == Enum_LogLevel::E_Trace);
+    }
+    Root::Log::LogCallbacks = saved;
+    Root::SystemInfo::State = savedState;
+}
+
 // The log hands each entry to the callback through the node "GUI.LogCallback", whose answer ends the run.
 TEST_F(LogBoxFixture, TheCallbackNodeCarriesTheEntryThroughItsStream)
 {

@@ -12,6 +12,7 @@
 #include "Base/SerialStreamWrite.h"
 #include "Base/SerialXMLWrite.h"
 #include "Base/StreamMemory.h"
+#include "Base/TimeText.h"
 #include "Engine/Engine.h"
 #include "Engine/Startup.h"
 #include "Root/RootEnums.gen.h"
@@ -20,7 +21,9 @@
 
 #include <vector>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -196,6 +199,38 @@ TEST_F(RootLog, WritesOneLinePerEntryWithItsOwnTimeStamp)
     EXPECT_EQ(Lines(ReadFile(path)), expected);
     EXPECT_EQ(Log::Entries.size(), std::size(cases)); // the Relay entry is kept, only not written
     EXPECT_EQ(Log::Entries.back().Message, "from elsewhere");
+}
+
+// An entry is stamped with the local time of its making, in the zone set at that moment: entries made within one
+// second under different zones carry their own zone's time.
+TEST_F(RootLog, EntriesAreStampedInTheZoneSetWhenMade)
+{
+    const char* const saved = std::getenv("TZ");
+    const String savedZone = saved ? saved : "";
+    const char* const zones[] = { "UTC0", "<+05>-5", "UTC0", "<-0330>3:30", "<-0330>3:30" };
+    for (const char* zone : zones) {
+        SCOPED_TRACE(zone);
+        setenv("TZ", zone, 1);
+        const int64_t before = QEN::GetUnixTime();
+        const LogEntry entry(Enum_LogProcess::E_App, Enum_LogLevel::E_Info, "stamped");
+        const int64_t after = QEN::GetUnixTime();
+        // The oracle: the C library's own local time in that zone.
+        std::vector<String> allowed;
+        for (int64_t second = before; second <= after; ++second) {
+            const auto value = static_cast<time_t>(second);
+            std::tm local {};
+            tzset();
+            localtime_r(&value, &local);
+            char text[32];
+            allowed.emplace_back(text, std::strftime(text, sizeof text, "%Y-%m-%d.%H-%M-%S", &local));
+        }
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), entry.Timestamp), allowed.end()) << entry.Timestamp;
+    }
+    if (saved)
+        setenv("TZ", savedZone.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST_F(RootLog, LinesReachTheFileAtOnceWhenFlushIsForced)
