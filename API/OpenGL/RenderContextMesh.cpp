@@ -1,8 +1,8 @@
 // Mesh drawing: one mesh of a model with one of its materials, optionally skinned. A core context draws from buffer
 // objects only, so the mesh's vertices, bone data and indices are copied into the module's streams for the draw.
-// Consecutive draws of small unskinned meshes with a built-in shader, one material state and one tint are merged into
-// one draw call: their vertices are taken into world space on the way, and the run is drawn under an identity world
-// matrix, which gives the shader the same world positions and normals.
+// Consecutive draws of small unskinned, unlit meshes with a built-in shader, one material state and one tint are merged
+// into one draw call: their vertices are taken into world space on the way, and the run is drawn under an identity
+// world matrix, which gives the shader the same world positions.
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
@@ -186,7 +186,6 @@ struct Switches {
 // Where each attribute a run's program reads sits in its packed vertex, in floats (-1: not read). The driver fetches
 // and the module copies only these, instead of the whole mesh vertex.
 struct RunLayout {
-    int32_t normal = -1;
     int32_t uv = -1;
     int32_t color = -1;
     int32_t specular = -1;
@@ -202,7 +201,6 @@ struct RunLayout {
                 layout.floats += components;
             }
         };
-        take(program.AttributeNormal, layout.normal, 3);
         take(program.AttributeUV0, layout.uv, 2);
         take(program.AttributeColor, layout.color, 4);
         take(program.AttributeSpecular, layout.specular, 4);
@@ -217,7 +215,6 @@ struct RunLayout {
                 stream.Point(location, components, kFloat, false, stride, size_t(offset) * sizeof(float));
         };
         at(program.AttributePosition, 3, 0);
-        at(program.AttributeNormal, 3, normal);
         at(program.AttributeUV0, 2, uv);
         at(program.AttributeColor, 4, color);
         at(program.AttributeSpecular, 4, specular);
@@ -398,14 +395,12 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
     run.longIndices.clear();
 }
 
-// The mesh in world space: positions by the world matrix, normals by its inverse transposed (as the shader's normal
-// matrix would take them), or left as they are for a program that reads no normals. The matrix is affine (see
-// Mergeable), so a position needs no division: the products are those of the full transform.
+// The mesh in world space, packed by the run's layout: positions by the world matrix, the other attributes as they
+// are (a run's program reads no normals). The matrix is affine (see Mergeable), so a position needs no division: the
+// products are those of the full transform.
 void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m)
 {
     const RunLayout& layout = run.layout;
-    const bool normals = layout.normal != -1;
-    const Root::Matrix4x4 inverse = normals ? m.Inverted() : Root::Matrix4x4();
     const size_t base = run.vertexCount;
     const size_t floats = size_t(layout.floats);
     run.vertices.resize(run.vertices.size() + mesh.Vertices.size() * floats);
@@ -415,13 +410,6 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m)
         out[0] = x * m.M11 + y * m.M21 + z * m.M31 + m.M41;
         out[1] = x * m.M12 + y * m.M22 + z * m.M32 + m.M42;
         out[2] = x * m.M13 + y * m.M23 + z * m.M33 + m.M43;
-        if (normals) {
-            const float nx = vertex.NX, ny = vertex.NY, nz = vertex.NZ;
-            float* normal = out + layout.normal;
-            normal[0] = nx * inverse.M11 + ny * inverse.M12 + nz * inverse.M13;
-            normal[1] = nx * inverse.M21 + ny * inverse.M22 + nz * inverse.M23;
-            normal[2] = nx * inverse.M31 + ny * inverse.M32 + nz * inverse.M33;
-        }
         if (layout.uv != -1) {
             out[layout.uv] = vertex.TU0;
             out[layout.uv + 1] = vertex.TV0;
@@ -688,8 +676,10 @@ void RenderContext::Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelM
     if (own)
         renderer.Func_ApplyUniforms(material.Uniforms);
 
-    // A program with a normal map derives its tangents from the normals in model space: drawn on its own.
-    if (mergeable && program.UniformTextureNormal == -1 && program.AttributeTangent == -1) {
+    // A lit program is drawn on its own: normals taken into world space here round otherwise than the shader's normal
+    // matrix, which moves pixels of the light.
+    if (mergeable && program.AttributeNormal == -1 && program.UniformTextureNormal == -1
+        && program.AttributeTangent == -1) {
         Begin(run, renderer, shader, held, material, window, tintColor, tintSpecular);
         Append(run, mesh, world);
         return;
