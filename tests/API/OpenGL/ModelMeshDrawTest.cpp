@@ -426,8 +426,8 @@ TEST_F(MeshDraw, ALongRunIsOneCallAndLitMeshesAreNotMerged)
         }
         const QEN::Array<ModelMaterial> materials { material };
         ModelMesh square;
-        for (const auto& [x, y] : { std::pair(0.0f, 0.0f), std::pair(6.0f, 0.0f), std::pair(6.0f, 6.0f),
-                 std::pair(0.0f, 6.0f) }) {
+        for (const auto& [x, y] :
+            { std::pair(0.0f, 0.0f), std::pair(6.0f, 0.0f), std::pair(6.0f, 6.0f), std::pair(0.0f, 6.0f) }) {
             // Normals leaning apart, so that the light falls differently across the square.
             square.Vertices.push_back(
                 ModelMeshVertex::Func__New3(x, y, 0, (x - 3) / 6, (y - 3) / 6, -1, 0, 0, 0, 0, 0, 0, x / 6, y / 6));
