@@ -1,8 +1,8 @@
 // Mesh drawing: one mesh of a model with one of its materials, optionally skinned. A core context draws from buffer
 // objects only, so the mesh's vertices, bone data and indices are copied into the module's streams for the draw.
-// Consecutive draws of small unskinned meshes with a built-in shader, one material state and one tint are merged into
-// one draw call: their vertices are taken into world space on the way, and the run is drawn under an identity world
-// matrix, which gives the shader the same world positions and normals.
+// Consecutive draws of small unskinned, unlit meshes with a built-in shader, one material state and one tint are merged
+// into one draw call: their vertices are taken into world space on the way, and the run is drawn under an identity
+// world matrix, which gives the shader the same world positions.
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
@@ -183,6 +183,45 @@ struct Switches {
     }
 };
 
+// Where each attribute a run's program reads sits in its packed vertex, in floats (-1: not read). The driver fetches
+// and the module copies only these, instead of the whole mesh vertex.
+struct RunLayout {
+    int32_t uv = -1;
+    int32_t color = -1;
+    int32_t specular = -1;
+    int32_t bitangent = -1;
+    int32_t floats = 3;
+
+    static RunLayout For(const RFShader& program)
+    {
+        RunLayout layout;
+        auto take = [&](int32_t attribute, int32_t& offset, int32_t components) {
+            if (attribute != -1) {
+                offset = layout.floats;
+                layout.floats += components;
+            }
+        };
+        take(program.AttributeUV0, layout.uv, 2);
+        take(program.AttributeColor, layout.color, 4);
+        take(program.AttributeSpecular, layout.specular, 4);
+        take(program.AttributeBitangent, layout.bitangent, 3);
+        return layout;
+    }
+    void Point(VertexStream& stream, const RFShader& program) const
+    {
+        const int32_t stride = floats * int32_t(sizeof(float));
+        auto at = [&](int32_t location, int32_t components, int32_t offset) {
+            if (location != -1 && offset != -1)
+                stream.Point(location, components, kFloat, false, stride, size_t(offset) * sizeof(float));
+        };
+        at(program.AttributePosition, 3, 0);
+        at(program.AttributeUV0, 2, uv);
+        at(program.AttributeColor, 4, color);
+        at(program.AttributeSpecular, 4, specular);
+        at(program.AttributeBitangent, 3, bitangent);
+    }
+};
+
 // A run of meshes waiting for one draw call. The program, its uniforms, the textures and the GL state are those
 // set when the run began, with an identity world matrix: any GL call but the switches above draws the run first,
 // and the run is drawn under the switches it began with.
@@ -203,8 +242,13 @@ struct MeshRun {
     float power = 0.0f;
     Root::ColorHDR tint;
     Root::ColorHDR tintSpecular;
-    std::vector<ModelMeshVertex> vertices;
-    std::vector<uint32_t> indices;
+    // The vertices packed with only the attributes the program reads (RunLayout), and their indices: 16-bit while
+    // the run has few enough vertices, 32-bit after.
+    RunLayout layout;
+    std::vector<float> vertices;
+    size_t vertexCount = 0;
+    std::vector<uint16_t> shortIndices;
+    std::vector<uint32_t> longIndices;
 };
 
 MeshRun& Run()
@@ -344,35 +388,60 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
     run.power = material.Power;
     run.tint = tint;
     run.tintSpecular = tintSpecular;
+    run.layout = program ? RunLayout::For(*program) : RunLayout();
     run.vertices.clear();
-    run.indices.clear();
+    run.vertexCount = 0;
+    run.shortIndices.clear();
+    run.longIndices.clear();
 }
 
-// The mesh in world space: positions by the world matrix, normals by its inverse transposed (as the shader's normal
-// matrix would take them), or left as they are for a program that reads no normals. The matrix is affine (see
-// Mergeable), so a position needs no division: the products are those of the full transform.
+// The mesh in world space, packed by the run's layout: positions by the world matrix, the other attributes as they
+// are (a run's program reads no normals). The matrix is affine (see Mergeable), so a position needs no division: the
+// products are those of the full transform.
 void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m)
 {
-    const bool normals = run.program && run.program->AttributeNormal != -1;
-    const Root::Matrix4x4 inverse = normals ? m.Inverted() : Root::Matrix4x4();
-    const size_t base = run.vertices.size();
-    run.vertices.insert(run.vertices.end(), mesh.Vertices.begin(), mesh.Vertices.end());
-    for (size_t i = base; i < run.vertices.size(); ++i) {
-        ModelMeshVertex& moved = run.vertices[i];
-        const float x = moved.X, y = moved.Y, z = moved.Z;
-        moved.X = x * m.M11 + y * m.M21 + z * m.M31 + m.M41;
-        moved.Y = x * m.M12 + y * m.M22 + z * m.M32 + m.M42;
-        moved.Z = x * m.M13 + y * m.M23 + z * m.M33 + m.M43;
-        if (normals) {
-            const float nx = moved.NX, ny = moved.NY, nz = moved.NZ;
-            moved.NX = nx * inverse.M11 + ny * inverse.M12 + nz * inverse.M13;
-            moved.NY = nx * inverse.M21 + ny * inverse.M22 + nz * inverse.M23;
-            moved.NZ = nx * inverse.M31 + ny * inverse.M32 + nz * inverse.M33;
+    const RunLayout& layout = run.layout;
+    const size_t base = run.vertexCount;
+    const size_t floats = size_t(layout.floats);
+    run.vertices.resize(run.vertices.size() + mesh.Vertices.size() * floats);
+    float* out = run.vertices.data() + base * floats;
+    for (const ModelMeshVertex& vertex : mesh.Vertices) {
+        const float x = vertex.X, y = vertex.Y, z = vertex.Z;
+        out[0] = x * m.M11 + y * m.M21 + z * m.M31 + m.M41;
+        out[1] = x * m.M12 + y * m.M22 + z * m.M32 + m.M42;
+        out[2] = x * m.M13 + y * m.M23 + z * m.M33 + m.M43;
+        if (layout.uv != -1) {
+            out[layout.uv] = vertex.TU0;
+            out[layout.uv + 1] = vertex.TV0;
         }
+        if (layout.color != -1)
+            std::memcpy(out + layout.color, &vertex.Color, 4 * sizeof(float));
+        if (layout.specular != -1)
+            std::memcpy(out + layout.specular, &vertex.Specular, 4 * sizeof(float));
+        if (layout.bitangent != -1) {
+            out[layout.bitangent] = vertex.BX;
+            out[layout.bitangent + 1] = vertex.BY;
+            out[layout.bitangent + 2] = vertex.BZ;
+        }
+        out += floats;
     }
-    const size_t first = run.indices.size();
-    run.indices.resize(first + mesh.Indices.size());
-    uint32_t* index = run.indices.data() + first;
+    run.vertexCount += mesh.Vertices.size();
+    // 16-bit indices reach every vertex of a run up to this size; a longer run widens the ones it has.
+    if (run.vertexCount > 65536 && run.longIndices.empty()) {
+        run.longIndices.assign(run.shortIndices.begin(), run.shortIndices.end());
+        run.shortIndices.clear();
+    }
+    if (run.longIndices.empty() && run.vertexCount <= 65536) {
+        const size_t first = run.shortIndices.size();
+        run.shortIndices.resize(first + mesh.Indices.size());
+        uint16_t* index = run.shortIndices.data() + first;
+        for (int16_t source : mesh.Indices)
+            *index++ = uint16_t(base + size_t(source));
+        return;
+    }
+    const size_t first = run.longIndices.size();
+    run.longIndices.resize(first + mesh.Indices.size());
+    uint32_t* index = run.longIndices.data() + first;
     for (int16_t source : mesh.Indices)
         *index++ = uint32_t(base) + uint32_t(source);
 }
@@ -500,23 +569,31 @@ void FlushMeshRun()
     QEN::StrongPtr<RFShader> program = std::move(run.program);
     // Held until the draw call is made: the run may hold the texture image's last handle.
     const QEN::StrongPtr<Root::Image> texture = std::move(run.texture);
-    if (Platform::GLIsCurrent() && program && !run.indices.empty()) {
+    const bool wide = !run.longIndices.empty();
+    const size_t indexCount = wide ? run.longIndices.size() : run.shortIndices.size();
+    if (Platform::GLIsCurrent() && program && indexCount != 0) {
         const Switches now = Switches::Read();
         const bool switched = !(now == run.switches);
         if (switched)
             run.switches.Apply();
         MeshStreams& streams = Streams();
-        streams.vertices.Upload(run.vertices.data(), run.vertices.size() * sizeof(ModelMeshVertex));
-        PointVertexAttributes(streams.vertices, *program);
-        streams.indices.UploadIndices(run.indices.data(), run.indices.size() * sizeof(uint32_t));
-        const auto count = int32_t(run.indices.size());
+        streams.vertices.Upload(run.vertices.data(), run.vertices.size() * sizeof(float));
+        run.layout.Point(streams.vertices, *program);
+        if (wide)
+            streams.indices.UploadIndices(run.longIndices.data(), indexCount * sizeof(uint32_t));
+        else
+            streams.indices.UploadIndices(run.shortIndices.data(), indexCount * sizeof(uint16_t));
+        const auto count = int32_t(indexCount);
         CountImmediateDrawCall(Enum_Mode::E_TRIANGLES, count);
-        Func_DrawElements(int32_t(Enum_Mode::E_TRIANGLES), count, int32_t(Enum_Type::E_UNSIGNED_INT), nullptr);
+        Func_DrawElements(int32_t(Enum_Mode::E_TRIANGLES), count,
+            int32_t(wide ? Enum_Type::E_UNSIGNED_INT : Enum_Type::E_UNSIGNED_SHORT), nullptr);
         if (switched)
             now.Apply();
     }
     run.vertices.clear();
-    run.indices.clear();
+    run.vertexCount = 0;
+    run.shortIndices.clear();
+    run.longIndices.clear();
 }
 
 void RenderContext::Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelMaterial>& materials,
@@ -599,8 +676,10 @@ void RenderContext::Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelM
     if (own)
         renderer.Func_ApplyUniforms(material.Uniforms);
 
-    // A program with a normal map derives its tangents from the normals in model space: drawn on its own.
-    if (mergeable && program.UniformTextureNormal == -1 && program.AttributeTangent == -1) {
+    // A lit program is drawn on its own: normals taken into world space here round otherwise than the shader's normal
+    // matrix, which moves pixels of the light.
+    if (mergeable && program.AttributeNormal == -1 && program.UniformTextureNormal == -1
+        && program.AttributeTangent == -1) {
         Begin(run, renderer, shader, held, material, window, tintColor, tintSpecular);
         Append(run, mesh, world);
         return;

@@ -33,6 +33,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -399,6 +400,74 @@ TEST_F(MeshDraw, ConsecutiveLikeMeshesAreMergedIntoOneCallWithThePixelsOfOneCall
     EXPECT_GT(QENTest::PaintedPixels(merged.rgba), merged.rgba.size() / 16) << "the meshes cover the canvas";
     // The run was drawn with the depth test off, as its meshes were, and the switch is where the scene left it.
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+}
+
+// A run longer than 16-bit indices reach is still one call; lit meshes are drawn one call each, since normals taken
+// into world space before the shader would round otherwise than its normal matrix. Both show one call's pixels.
+TEST_F(MeshDraw, ALongRunIsOneCallAndLitMeshesAreNotMerged)
+{
+    struct Case {
+        const char* name;
+        int meshes;
+        bool lit;
+        uint64_t mergedCalls;
+    };
+    const Case cases[] = {
+        { "beyond 65,536 vertices", 17000, false, 1 },
+        { "lit, normals turned with the mesh", 300, true, 300 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelMaterial material = Glowing(ColorHDR(0.1f, 0.3f, 0.2f, 1));
+        if (c.lit) {
+            material.Ambient = ColorHDR(0.2f, 0.2f, 0.2f, 1);
+            material.Emissive = ColorHDR(0, 0, 0, 1);
+            material.Diffuse = ColorHDR(0.9f, 0.6f, 0.3f, 1);
+        }
+        const QEN::Array<ModelMaterial> materials { material };
+        ModelMesh square;
+        for (const auto& [x, y] :
+            { std::pair(0.0f, 0.0f), std::pair(6.0f, 0.0f), std::pair(6.0f, 6.0f), std::pair(0.0f, 6.0f) }) {
+            // Normals leaning apart, so that the light falls differently across the square.
+            square.Vertices.push_back(
+                ModelMeshVertex::Func__New3(x, y, 0, (x - 3) / 6, (y - 3) / 6, -1, 0, 0, 0, 0, 0, 0, x / 6, y / 6));
+        }
+        square.Indices = { 0, 2, 1, 0, 3, 2 };
+        const auto scene = [&](OpenGL::RenderContext& context) {
+            OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+            if (c.lit) {
+                renderer.Func_ChangeLight(0, 1, 0, Root::Vector3(100, 60, -40), Root::Vector4(0, 0, 0, 1), 500.0f,
+                    ColorHDR(1, 1, 1, 1), 0.0f, 0.5f, 0.4f, {}, {});
+                renderer.PublishLights(1);
+            } else {
+                renderer.PublishLights(0);
+            }
+            uint32_t seed = 99;
+            auto next = [&seed] {
+                seed = seed * 1103515245u + 12345u;
+                return (seed >> 8) & 0xFFFF;
+            };
+            for (int i = 0; i < c.meshes; ++i) {
+                renderer.Set_MatrixWorld(
+                    Placed(float(next() % 195), float(next() % 115), i % 5 == 0 ? 1.5f : 1.0f, i % 3 == 0));
+                context.Func_DrawMesh(square, materials);
+            }
+            renderer.Set_MatrixWorld(Root::Matrix4x4());
+        };
+        OpenGL::SetImageBatching(false);
+        uint64_t calls = OpenGL::ImmediateDrawCallCount();
+        const QENTest::ModelFrame single = Draw(scene);
+        EXPECT_EQ(OpenGL::ImmediateDrawCallCount() - calls, uint64_t(c.meshes));
+        OpenGL::SetImageBatching(true);
+        calls = OpenGL::ImmediateDrawCallCount();
+        QEN::LogCapture log;
+        const QENTest::ModelFrame merged = Draw(scene);
+        EXPECT_EQ(OpenGL::ImmediateDrawCallCount() - calls, c.mergedCalls);
+        EXPECT_EQ(Problems(log), 0u) << log.Text();
+        EXPECT_EQ(QENTest::DifferingBytes(single.rgba, merged.rgba), 0u);
+        EXPECT_GT(QENTest::PaintedPixels(merged.rgba), merged.rgba.size() / 16) << "the meshes cover the canvas";
+    }
+    QENTest::ActiveModelRenderer().PublishLights(0);
 }
 
 // A material made for one draw may be gone before its merged run is drawn: the run's handle to the texture image
