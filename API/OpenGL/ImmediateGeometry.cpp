@@ -11,6 +11,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -92,11 +93,14 @@ bool JoinsBatch(const ImageBatch& batch, const Renderer& renderer, const ImageQu
 
 void AppendQuad(ImageBatch& batch, const ImageQuad& quad)
 {
-    for (int corner = 0; corner < 4; ++corner) {
-        batch.positions.push_back(quad.positions[corner]);
-        batch.uvs.push_back(quad.uvs[corner]);
-        batch.colors.push_back(quad.color);
-    }
+    // One size step per array, not one per corner: this runs once for every sprite.
+    const size_t at = batch.positions.size();
+    batch.positions.resize(at + 4);
+    batch.uvs.resize(at + 4);
+    batch.colors.resize(at + 4);
+    std::copy(quad.positions, quad.positions + 4, batch.positions.begin() + ptrdiff_t(at));
+    std::copy(quad.uvs, quad.uvs + 4, batch.uvs.begin() + ptrdiff_t(at));
+    std::fill(batch.colors.begin() + ptrdiff_t(at), batch.colors.end(), quad.color);
     ++batch.quads;
 }
 
@@ -224,8 +228,8 @@ void VertexStream::Point(
 
 Renderer& ImmediateRenderer()
 {
-    const QEN::StrongPtr<Renderer> active = GLCast<Renderer>(QEN::StrongPtr<GUI::Renderer>(GUI::ActiveRenderer));
-    Renderer* renderer = QEN::CheckPointer(active);
+    // The cast is remembered per active renderer: every sprite asks for it.
+    Renderer* renderer = &CheckedActiveGLRenderer();
     if (renderer->CurrentProcessRenderObjects)
         QEN::FailAssertion("!renderer->Get_CurrentProcessRenderObjects()");
     return *renderer;

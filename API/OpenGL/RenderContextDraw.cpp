@@ -112,6 +112,19 @@ private:
     Root::Matrix4x4 m_saved;
 };
 
+// The format as T, the cast remembered for the last format seen: the sprites of a frame mostly share one image.
+// The weak handle keeps the block, so another format cannot come to look like the one remembered.
+template <class T> T* FormatAs(const QEN::StrongPtr<Root::ResourceFormat>& format)
+{
+    static QEN::WeakPtr<Root::ResourceFormat> seen;
+    static T* cast = nullptr;
+    if (format.Block() != seen.Block()) {
+        seen = format;
+        cast = dynamic_cast<T*>(format.Ptr());
+    }
+    return format ? cast : nullptr;
+}
+
 Root::Vector3 Lift(const Root::Vector2& point)
 {
     return Root::Vector3(point.X, point.Y, 0.0f);
@@ -273,7 +286,7 @@ void RenderContext::Func_DrawImage(const QEN::StrongPtr<Root::Image>& image, con
         QEN::StrongPtr<Root::ResourceFormat> format = held->Is_Placeholder()
             ? ResolveFormat(GUI::RFImage::sType, held, true)
             : QEN::StrongPtr<Root::ResourceFormat>(held->Get_RFImage().lock());
-        if (auto* pixels = dynamic_cast<GUI::RFImage*>(format.Ptr())) {
+        if (auto* pixels = FormatAs<GUI::RFImage>(format)) {
             if (!pixels->VectorImage && pixels->Resource.lock().Ptr() == held.Ptr()) {
                 // A raster picture with the default parameters manipulates to itself: no need to ask each frame.
                 quad.texture = held;
@@ -290,7 +303,7 @@ void RenderContext::Func_DrawImage(const QEN::StrongPtr<Root::Image>& image, con
         QEN::StrongPtr<Root::ResourceFormat> format = quad.texture->Is_Placeholder()
             ? ResolveFormat(RFTexture::sType, quad.texture, true)
             : QEN::StrongPtr<Root::ResourceFormat>(quad.texture->Get_RFTexture().lock());
-        if (auto* texture = dynamic_cast<RFTexture*>(format.Ptr())) {
+        if (auto* texture = FormatAs<RFTexture>(format)) {
             const Root::Rect s = texture->TextureArea.Portioned(source);
             quad.uvs[0] = Root::Vector2(s.Get_Right(), s.Get_Top());
             quad.uvs[1] = Root::Vector2(s.Get_Left(), s.Get_Top());
