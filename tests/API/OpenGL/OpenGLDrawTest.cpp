@@ -555,6 +555,30 @@ TEST_F(GLDrawFixture, AMergedRunHoldingTheImagesLastHandleStillDrawsItsPixels)
     EXPECT_TRUE(Near(frame.At(45, 10), kBlack)) << Describe(frame.At(45, 10));
 }
 
+// Each image made, drawn and dropped in turn: a new image, perhaps at a freed one's address, is drawn with its own
+// texture and placement.
+TEST_F(GLDrawFixture, ImagesMadeAndDroppedInTurnEachDrawTheirOwnPixels)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(80, 20);
+    const Color colors[4] = { { 40, 200, 90, 255 }, { 250, 120, 10, 255 }, { 20, 60, 230, 255 }, { 0, 0, 0, 255 } };
+    g_scene = [&](OpenGL::RenderContext& context, Phase) {
+        for (int i = 0; i < 4; ++i) {
+            QEN::StrongPtr<Root::Image> image = GUI::Func_CreateImage(4 + i * 4, 4, colors[i], true);
+            context.Func_DrawImage(image, Rect(float(i * 20), 0, 20, 20));
+            image = nullptr;
+            OpenGL::FlushImageBatch();
+        }
+    };
+    for (bool merged : { true, false }) {
+        OpenGL::SetImageBatching(merged);
+        const Frame frame = DrawPass(canvas);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_TRUE(Near(frame.At(i * 20 + 10, 10), colors[i]))
+                << merged << " " << i << " " << Describe(frame.At(i * 20 + 10, 10));
+    }
+    OpenGL::SetImageBatching(true);
+}
+
 // Merged runs share one index pattern that only grows: a short run after a long one, and a longer one after both,
 // still draw each quad's own corners.
 TEST_F(GLDrawFixture, MergedRunsOfGrowingAndShrinkingLengthGiveThePixelsOfOneCallPerImage)
