@@ -11,7 +11,6 @@
 
 #include <epoxy/gl.h>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -93,14 +92,11 @@ bool JoinsBatch(const ImageBatch& batch, const Renderer& renderer, const ImageQu
 
 void AppendQuad(ImageBatch& batch, const ImageQuad& quad)
 {
-    // One size step per array, not one per corner: this runs once for every sprite.
-    const size_t at = batch.positions.size();
-    batch.positions.resize(at + 4);
-    batch.uvs.resize(at + 4);
-    batch.colors.resize(at + 4);
-    std::copy(quad.positions, quad.positions + 4, batch.positions.begin() + ptrdiff_t(at));
-    std::copy(quad.uvs, quad.uvs + 4, batch.uvs.begin() + ptrdiff_t(at));
-    std::fill(batch.colors.begin() + ptrdiff_t(at), batch.colors.end(), quad.color);
+    for (int corner = 0; corner < 4; ++corner) {
+        batch.positions.push_back(quad.positions[corner]);
+        batch.uvs.push_back(quad.uvs[corner]);
+        batch.colors.push_back(quad.color);
+    }
     ++batch.quads;
 }
 

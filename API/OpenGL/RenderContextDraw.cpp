@@ -287,7 +287,7 @@ void RenderContext::Func_DrawImage(const QEN::StrongPtr<Root::Image>& image, con
             ? ResolveFormat(GUI::RFImage::sType, held, true)
             : QEN::StrongPtr<Root::ResourceFormat>(held->Get_RFImage().lock());
         if (auto* pixels = FormatAs<GUI::RFImage>(format)) {
-            if (!pixels->VectorImage && pixels->Resource.lock().Ptr() == held.Ptr()) {
+            if (!pixels->VectorImage && pixels->Resource.PtrIfAlive() == held.Ptr()) {
                 // A raster picture with the default parameters manipulates to itself: no need to ask each frame.
                 quad.texture = held;
             } else {
