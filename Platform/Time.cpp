@@ -18,6 +18,12 @@ int64_t UnixTimeNow()
     return static_cast<int64_t>(std::time(nullptr));
 }
 
+std::string_view TimeZoneSetting()
+{
+    const char* variable = std::getenv("TZ");
+    return variable ? std::string_view(variable) : std::string_view("\0", 1);
+}
+
 bool ToLocalTime(int64_t time, std::tm& local)
 {
     auto value = static_cast<time_t>(time);
@@ -29,11 +35,10 @@ bool ToLocalTime(int64_t time, std::tm& local)
     static int64_t zoneSecond = INT64_MIN;
     {
         const std::lock_guard<std::mutex> guard(zoneLock);
-        const char* variable = std::getenv("TZ");
         const int64_t second
             = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
                   .count();
-        const std::string_view current = variable ? std::string_view(variable) : std::string_view("\0", 1);
+        const std::string_view current = TimeZoneSetting();
         if (second != zoneSecond || current != zoneVariable) {
             tzset();
             zoneVariable = current;

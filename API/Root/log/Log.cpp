@@ -16,6 +16,7 @@
 #include "Platform/DataFolders.h"
 #include "Platform/Diagnostics.h"
 #include "Platform/Process.h"
+#include "Platform/Time.h"
 #include "Root/RootEnums.gen.h"
 
 #include <cstdint>
@@ -137,8 +138,7 @@ String StampNow()
     thread_local std::string t_zone;
     thread_local String t_stamp;
     const int64_t now = QEN::GetUnixTime();
-    const char* variable = std::getenv("TZ");
-    const std::string_view zone = variable ? std::string_view(variable) : std::string_view("\0", 1);
+    const std::string_view zone = Platform::TimeZoneSetting();
     if (now != t_second || zone != t_zone) {
         t_stamp = QEN::TimeStamp(now);
         t_second = now;
