@@ -1,4 +1,5 @@
-// Diagnostics over POSIX: /proc/self/status, backtrace, dladdr and signal handlers on an alternate stack.
+// Diagnostics over POSIX: /proc/self/status, backtrace, dladdr, the objects' own symbol tables and signal handlers on
+// an alternate stack.
 #include "Platform/Diagnostics.h"
 
 #include "Platform/Sanitizers.h"
@@ -10,10 +11,17 @@
 #include <cstring>
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <elf.h>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <fstream>
+#include <link.h>
+#include <mutex>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Platform {
 
@@ -84,6 +92,107 @@ std::string FunctionName(const char* symbol)
     std::string name = demangled;
     std::free(demangled);
     return name;
+}
+
+// The full symbol table of an object's file, mapped when a frame first needs it: the player exports only what its
+// libraries use, so the loader's table does not name most of its functions. The mapping stays for later dumps.
+struct FileSymbols {
+    std::string path;
+    const ElfW(Sym) * symbols = nullptr;
+    size_t count = 0;
+    const char* names = nullptr;
+    size_t namesSize = 0;
+};
+
+constexpr size_t kMostSymbolFiles = 16;
+std::mutex g_symbolFilesLock;
+std::vector<FileSymbols>* g_symbolFiles = nullptr;
+
+bool InFile(uint64_t offset, uint64_t length, size_t size)
+{
+    return offset <= size && length <= size - offset;
+}
+
+FileSymbols MapSymbols(const std::string& path)
+{
+    FileSymbols file;
+    file.path = path;
+    const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return file;
+    struct stat status { };
+    void* image = MAP_FAILED;
+    if (fstat(descriptor, &status) == 0 && status.st_size > 0)
+        image = mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_PRIVATE, descriptor, 0);
+    close(descriptor);
+    if (image == MAP_FAILED)
+        return file;
+    const size_t size = size_t(status.st_size);
+    const auto* bytes = static_cast<const char*>(image);
+    const auto* header = static_cast<const ElfW(Ehdr)*>(image);
+    const bool valid = size >= sizeof(ElfW(Ehdr)) && std::memcmp(header->e_ident, ELFMAG, SELFMAG) == 0
+        && header->e_ident[EI_CLASS] == (sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32)
+        && header->e_shentsize == sizeof(ElfW(Shdr))
+        && InFile(header->e_shoff, uint64_t(header->e_shnum) * sizeof(ElfW(Shdr)), size);
+    const auto* sections = valid ? reinterpret_cast<const ElfW(Shdr)*>(bytes + header->e_shoff) : nullptr;
+    for (size_t i = 0; sections && i < header->e_shnum; ++i) {
+        const ElfW(Shdr)& table = sections[i];
+        if (table.sh_type != SHT_SYMTAB || table.sh_entsize != sizeof(ElfW(Sym)) || table.sh_link >= header->e_shnum)
+            continue;
+        const ElfW(Shdr)& strings = sections[table.sh_link];
+        if (!InFile(table.sh_offset, table.sh_size, size) || !InFile(strings.sh_offset, strings.sh_size, size)
+            || table.sh_offset % alignof(ElfW(Sym)) != 0)
+            break;
+        file.symbols = reinterpret_cast<const ElfW(Sym)*>(bytes + table.sh_offset);
+        file.count = table.sh_size / sizeof(ElfW(Sym));
+        file.names = bytes + strings.sh_offset;
+        file.namesSize = strings.sh_size;
+        return file;
+    }
+    munmap(image, size);
+    return file;
+}
+
+// The function whose code holds the address (as linked, before the object's load offset), or null.
+const char* NameInFile(const FileSymbols& file, uintptr_t address)
+{
+    for (size_t i = 0; i < file.count; ++i) {
+        const ElfW(Sym)& symbol = file.symbols[i];
+        if (ELF64_ST_TYPE(symbol.st_info) != STT_FUNC || symbol.st_shndx == SHN_UNDEF || address < symbol.st_value
+            || address - symbol.st_value >= symbol.st_size || symbol.st_name >= file.namesSize)
+            continue;
+        const char* name = file.names + symbol.st_name;
+        if (std::memchr(name, 0, file.namesSize - symbol.st_name))
+            return name;
+    }
+    return nullptr;
+}
+
+// A name from the file of the object holding the address, for a function its dynamic table does not list.
+std::string NameFromSymbolTable(void* address)
+{
+    Dl_info info {};
+    link_map* object = nullptr;
+    if (dladdr1(address, &info, reinterpret_cast<void**>(&object), RTLD_DL_LINKMAP) == 0 || !object)
+        return {};
+    // The program's own entry has no name.
+    const std::string path = object->l_name && *object->l_name ? object->l_name : "/proc/self/exe";
+    std::lock_guard<std::mutex> lock(g_symbolFilesLock);
+    if (!g_symbolFiles)
+        g_symbolFiles = new std::vector<FileSymbols>();
+    const FileSymbols* file = nullptr;
+    for (const FileSymbols& known : *g_symbolFiles) {
+        if (known.path == path)
+            file = &known;
+    }
+    if (!file) {
+        if (g_symbolFiles->size() >= kMostSymbolFiles)
+            return {};
+        g_symbolFiles->push_back(MapSymbols(path));
+        file = &g_symbolFiles->back();
+    }
+    const char* name = NameInFile(*file, reinterpret_cast<uintptr_t>(address) - object->l_addr);
+    return name ? name : std::string();
 }
 
 std::string ModuleName(const char* path)
@@ -163,15 +272,19 @@ std::string StackTraceText(int skipFrames)
     const int count = backtrace(frames, 128);
     std::string text;
     for (int i = skipFrames + 1; i < count; ++i) {
+        // A frame's address is where its call returns to, which for a call that never returns can be the first byte
+        // after its function: the byte before it is in the calling instruction.
+        void* call = static_cast<char*>(frames[i]) - 1;
         Dl_info info {};
-        const bool found = dladdr(frames[i], &info) != 0;
+        const bool found = dladdr(call, &info) != 0;
         char address[32];
         std::snprintf(address, sizeof(address), "%p", frames[i]);
         text += address;
         text += " (";
         text += ModuleName(found ? info.dli_fname : nullptr);
         text += "): ";
-        text += FunctionName(found ? info.dli_sname : nullptr);
+        const std::string fromFile = found && !info.dli_sname ? NameFromSymbolTable(call) : std::string();
+        text += FunctionName(fromFile.empty() ? (found ? info.dli_sname : nullptr) : fromFile.c_str());
         text += "\n";
     }
     return text;

@@ -89,3 +89,27 @@ function(qen_loaded_objects objects_var libraries_var)
         set(${ARG_REACHED} ${reached} PARENT_SCOPE)
     endif()
 endfunction()
+
+# A static build's player exports only what the libraries loaded beside it resolve against it (cmake/player_exports.py)
+# instead of every symbol of the core: the full table took about 950 KB of the player's resident pages at every start.
+# The stack dump names the other functions from the program's own symbol table. A shared build keeps its exports: its
+# core is in the layers' libraries.
+function(qen_player_exports target)
+    if(QEN_LIBRARY_KIND STREQUAL "SHARED")
+        set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
+        return()
+    endif()
+    set(list ${PROJECT_BINARY_DIR}/${target}-exports.list)
+    set(files)
+    foreach(library IN LISTS ARGN)
+        list(APPEND files $<TARGET_FILE:${library}>)
+    endforeach()
+    add_custom_command(OUTPUT ${list}
+        COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/player_exports.py ${CMAKE_NM} ${list} ${files}
+        DEPENDS ${PROJECT_SOURCE_DIR}/cmake/player_exports.py ${ARGN}
+        COMMENT "Listing the symbols the player exports")
+    add_custom_target(${target}-exports DEPENDS ${list})
+    add_dependencies(${target} ${target}-exports)
+    target_link_options(${target} PRIVATE "LINKER:--dynamic-list=${list}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${list})
+endfunction()

@@ -74,6 +74,49 @@ TEST(Diagnostics, StackTraceHasOneLinePerFrameWithNamesWhereSymbolsExist)
     EXPECT_NE(text.find("QenTestCaptureStack"), std::string::npos) << text;
 }
 
+namespace {
+
+// Neither is in the executable's dynamic table: their names come from its own symbol table.
+[[gnu::noinline]] void CaptureStackFromAnInternalFunction(std::string* text)
+{
+    *text = Platform::StackTraceText(0);
+    asm volatile("" ::: "memory");
+}
+
+} // namespace
+
+extern "C" [[gnu::noinline, gnu::visibility("hidden")]] void QenTestCaptureStackHidden(std::string* text)
+{
+    *text = Platform::StackTraceText(0);
+    asm volatile("" ::: "memory");
+}
+
+TEST(Diagnostics, StackTraceNamesFunctionsTheExecutableDoesNotExport)
+{
+    struct Case {
+        void (*capture)(std::string*);
+        const char* function;
+    };
+    const Case cases[] = {
+        { QenTestCaptureStackHidden, "QenTestCaptureStackHidden" },
+        { CaptureStackFromAnInternalFunction,
+            "(anonymous namespace)::CaptureStackFromAnInternalFunction(std::__cxx11::basic_string<char, "
+            "std::char_traits<char>, std::allocator<char> >*)" },
+    };
+    for (int pass = 0; pass < 2; ++pass) { // the second walk reads the table already mapped
+        for (const Case& c : cases) {
+            std::string text;
+            c.capture(&text);
+            // Innermost first: the capturing function's own frame.
+            const std::string first = text.substr(0, text.find('\n'));
+            const size_t name = first.find("): ");
+            ASSERT_NE(name, std::string::npos) << text;
+            EXPECT_EQ(first.substr(name + 3), c.function) << text;
+            EXPECT_NE(first.find(" (platform_diagnostics): "), std::string::npos) << text;
+        }
+    }
+}
+
 TEST(Diagnostics, SeesNoDebuggerInTests)
 {
     EXPECT_FALSE(Platform::IsDebuggerAttached());

@@ -244,6 +244,25 @@ TEST(Startup, SplitProjectFileIsAFatalStop)
         << result.err;
 }
 
+// The dump of a fatal stop names the player's own frames, which its dynamic table (kept to what its libraries use)
+// does not list (the stop, the start-up that called it, the program's entry), and the frame of a call that never
+// returns, whose return address is the first byte after its function.
+TEST(Startup, FatalStopDumpNamesThePlayersOwnFrames)
+{
+    QenRunOptions options;
+    options.files["project.xml"] = kProject;
+    options.editPackage = [](std::string& package) {
+        package = PlainPackage(
+            { { "project.xml", kProject }, { "API/plugins.xml", "<Root><Plugin Name=\"Root\"></Root>" } });
+    };
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 1);
+    for (const char* frame :
+        { " (qen): QEN::FatalExit()\n", " (qen): QEN::FatalStop(", " (qen): QEN::RunPlayer(", " (qen): main\n" })
+        EXPECT_NE(result.log.find(frame), std::string::npos) << frame << "\n" << result.log;
+    EXPECT_EQ(result.log.find("(qen): (function-name not available)"), std::string::npos) << result.log;
+}
+
 // The process ends without the libraries' teardown: what a script wrote through buffered streams it never flushed or
 // closed still reaches the pipe and the file, and the log still ends with the exit code.
 TEST(Startup, OutputLeftInBuffersReachesItsReadersAtTheEnd)
