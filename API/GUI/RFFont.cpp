@@ -66,7 +66,9 @@ int32_t RFFont::Func_Import(const FormatHandle& source)
     if (font->Parameters.Bold)
         style |= Toolkit::gui_font::bold;
     NativeFont = std::make_shared<Toolkit::gui_font>(font->Parameters.Family, size, style);
-    font->LineHeight = Toolkit::gui_painter::measure(NativeFont.get(), String(), 0).height;
+    // Measured when first read: the control that takes the font only points its widget at it.
+    font->LineHeight.MeasureWhenRead(
+        [native = NativeFont] { return Toolkit::gui_painter::measure(native.get(), String(), 0).height; });
     return Root::FormatSuccess;
 }
 

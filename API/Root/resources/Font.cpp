@@ -7,6 +7,16 @@
 
 namespace Root {
 
+int32_t FontLineHeight::Get() const
+{
+    if (m_measure) {
+        const std::function<int32_t()> measure = std::move(m_measure);
+        m_measure = nullptr;
+        m_value = measure();
+    }
+    return m_value;
+}
+
 QEN::StrongPtr<Font> Font::Func__New()
 {
     QEN::StrongPtr<Font> font = QEN::NewPtr<Font>();
@@ -46,7 +56,9 @@ void Font::Serialize(QEN::Serial* serial)
     static const FontParameters defaults;
     serial->SerializeMember("Parameters", &Parameters, &defaults);
     serial->Serialize("Characters", &Characters, String());
-    serial->Serialize("LineHeight", &LineHeight, int32_t(0));
+    int32_t lineHeight = LineHeight;
+    serial->Serialize("LineHeight", &lineHeight, int32_t(0));
+    LineHeight = lineHeight;
     Resource::Serialize(serial);
 }
 

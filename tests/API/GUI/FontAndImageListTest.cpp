@@ -8,6 +8,9 @@
 #include "API/Root/resources/ImageList.h"
 #include "Base/LogCapture.h"
 #include "Toolkit/Font.h"
+#include "Toolkit/Painter.h"
+
+#include <fstream>
 
 using namespace ImageTests;
 using GUI::RFFont;
@@ -74,6 +77,96 @@ TEST_F(FontFormatTest, AFontIsMadeFromItsParametersWithItsStyleFlags)
     EXPECT_EQ(clone->NativeFont, format->NativeFont);
     format->Func_Terminate();
     EXPECT_TRUE(clone->NativeFont);
+}
+
+namespace {
+
+QEN::StrongPtr<Root::Font> NewFont(const char* family, int32_t size, bool bold, bool italics)
+{
+    QEN::StrongPtr<Root::Font> font = Root::Font::Func__New();
+    font->Parameters.Family = family;
+    font->Parameters.Size = size;
+    font->Parameters.Bold = bold;
+    font->Parameters.Italics = italics;
+    return font;
+}
+
+RFFont* FormatOf(const QEN::StrongPtr<Root::Font>& font)
+{
+    return dynamic_cast<RFFont*>(font->Get_RFFont().lock().Ptr());
+}
+
+// Whether the process maps a font file: a face is loaded.
+bool MapsAFontFile()
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.ends_with(".ttf") || line.ends_with(".otf"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The line height is the toolkit's measure of the font's one line, taken at its first read, whatever read it first.
+TEST_F(FontFormatTest, TheLineHeightIsTheMeasureOfTheFontsLineAtItsFirstRead)
+{
+    struct Case {
+        const char* family;
+        int32_t size;
+        bool bold;
+        bool italics;
+    };
+    const Case cases[] = {
+        { "Verdana", 8, false, false },
+        { "Verdana", 12, true, true },
+        { "DejaVu Serif", 30, false, true },
+        { "Monospace", 17, true, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.family) + " " + std::to_string(c.size));
+        QEN::StrongPtr<Root::Font> font = NewFont(c.family, c.size, c.bold, c.italics);
+        RFFont* format = FormatOf(font);
+        ASSERT_TRUE(format && format->NativeFont);
+        const int32_t measured = Toolkit::gui_painter::measure(format->NativeFont.get(), " ", 0).height;
+        EXPECT_GT(measured, 0);
+        // A copy made before the first read, its stored form and the Lua getter's native give the same figure.
+        auto copy = QEN::StaticCast<Root::Font>(font->AbstractClone());
+        EXPECT_EQ(font->Get_LineHeight(), measured);
+        EXPECT_EQ(int32_t(copy->LineHeight), measured);
+        EXPECT_TRUE(*copy == *font);
+    }
+}
+
+TEST_F(FontFormatTest, AWrittenLineHeightReplacesTheMeasureNotYetTaken)
+{
+    QEN::StrongPtr<Root::Font> font = NewFont("Verdana", 12, false, false);
+    RFFont* format = FormatOf(font);
+    ASSERT_TRUE(format);
+    font->Set_LineHeight(3);
+    EXPECT_EQ(font->Get_LineHeight(), 3);
+    // Imported again: measured again at the next read.
+    ASSERT_EQ(format->Func_Import(Root::RFNull::Func__New()), Root::FormatSuccess);
+    EXPECT_GT(font->Get_LineHeight(), 3);
+    font->LineHeight.MeasureWhenRead([] { return 41; });
+    font->LineHeight = 5; // as another format writes it
+    EXPECT_EQ(font->Get_LineHeight(), 5);
+}
+
+// Importing the font loads no face: a window whose control takes the font but draws no text never does.
+TEST_F(FontFormatTest, ImportingAFontLoadsNoFaceUntilTheLineHeightIsRead)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QEN::StrongPtr<Root::Font> font = NewFont("Verdana", 12, false, false);
+            RFFont* format = FormatOf(font);
+            const bool before = MapsAFontFile();
+            const bool measured = format && font->Get_LineHeight() > 0;
+            std::_Exit(!before && measured && MapsAFontFile() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 class ImageListFormatTest : public ImageFixture {
