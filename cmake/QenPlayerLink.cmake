@@ -36,6 +36,11 @@ function(qen_player_packed_relocations target)
     endif()
 endfunction()
 
+# The loader looks symbols up through the GNU hash table alone; the old System V table beside it is never read here.
+function(qen_player_hash_style target)
+    target_link_options(${target} PRIVATE "LINKER:--hash-style=gnu")
+endfunction()
+
 # The objects of the given static libraries and of every library of ours they link, except those named after
 # EXCLUDE, in <objects_var>; the other libraries they link (system libraries, imported targets) in <libraries_var>.
 # TAKEN names a variable for the libraries whose objects were taken, REACHED one for the excluded libraries they link.
