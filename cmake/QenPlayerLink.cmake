@@ -118,3 +118,28 @@ function(qen_player_exports target)
     target_link_options(${target} PRIVATE "LINKER:--dynamic-list=${list}")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${list})
 endfunction()
+
+# A static build's module libraries export their entries, what the module libraries use of each other and the data
+# the loader must keep as one copy (cmake/player_exports.py, from the modules' objects); the rest binds inside each
+# library. Their full tables took about a third of each library's resident pages. LIBRARIES names the module
+# libraries, then PARTS the static libraries whose objects they are made of, then OBJECTS the arguments
+# "--library <name> <objects...>" for each.
+function(qen_module_exports)
+    cmake_parse_arguments(ARG "" "" "LIBRARIES;PARTS;OBJECTS" ${ARGN})
+    if(QEN_LIBRARY_KIND STREQUAL "SHARED")
+        return()
+    endif()
+    set(script ${PROJECT_BINARY_DIR}/module-exports.version)
+    add_custom_command(OUTPUT ${script}
+        COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/player_exports.py --modules ${CMAKE_NM} ${script}
+            ${ARG_OBJECTS}
+        DEPENDS ${PROJECT_SOURCE_DIR}/cmake/player_exports.py ${ARG_PARTS}
+        COMMAND_EXPAND_LISTS
+        COMMENT "Listing the symbols the module libraries export")
+    add_custom_target(module-exports DEPENDS ${script})
+    foreach(library IN LISTS ARG_LIBRARIES)
+        add_dependencies(${library} module-exports)
+        target_link_options(${library} PRIVATE "LINKER:--version-script=${script}")
+        set_property(TARGET ${library} APPEND PROPERTY LINK_DEPENDS ${script})
+    endforeach()
+endfunction()

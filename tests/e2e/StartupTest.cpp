@@ -257,8 +257,8 @@ TEST(Startup, FatalStopDumpNamesThePlayersOwnFrames)
     };
     QenResult result = RunQen(options);
     EXPECT_EQ(result.exitCode, 1);
-    for (const char* frame :
-        { " (qen): QEN::FatalExit()\n", " (qen): QEN::FatalStop(", " (qen): QEN::RunPlayer(", " (qen): main\n" })
+    // The layers are in the player, or in libraries of their own in a sanitized build.
+    for (const char* frame : { "): QEN::FatalExit()\n", "): QEN::FatalStop(", "): QEN::RunPlayer(", " (qen): main\n" })
         EXPECT_NE(result.log.find(frame), std::string::npos) << frame << "\n" << result.log;
     EXPECT_EQ(result.log.find("(qen): (function-name not available)"), std::string::npos) << result.log;
 }
