@@ -10,8 +10,10 @@ references bind to the player's definition only while the player exports it. Fun
 bind inside it (-Bsymbolic-functions). Lua's interface stays exported for Lua's C modules.
 
 The module libraries' version script (second form), from their objects: a module exports its entry, what any module's
-objects use without defining it, and every data symbol of vague linkage, which the loader must still merge into one
-copy, and what the other libraries named after --imports import; the rest binds inside the module. The files are rewritten only when their content changes."""
+objects or a library named after --imports use without defining it, and every data symbol of vague linkage, which the
+loader must still merge into one copy; the rest binds inside the module.
+
+Each file is rewritten only when its content changes."""
 import os
 import re
 import subprocess
@@ -55,16 +57,16 @@ def object_symbols(nm, objects):
 
 
 def module_script(nm, arguments):
-    groups = []
-    libraries = []
+    # Each group is a module's name and its objects.
+    groups, libraries, current = [], [], None
     for argument in arguments:
         if argument == "--library":
-            groups.append([])
+            current = []
+            groups.append(current)
         elif argument == "--imports":
-            groups.append(libraries)
-        elif groups:
-            groups[-1].append(argument)
-    groups = [group for group in groups if group is not libraries]
+            current = libraries
+        elif current is not None:
+            current.append(argument)
     names = set()
     for library in libraries:
         listing = subprocess.run([nm, "-D", "--undefined-only", library], check=True, capture_output=True, text=True)
