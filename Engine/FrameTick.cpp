@@ -124,7 +124,11 @@ int64_t Pace(TickClock& clock, int64_t interval)
         while (current - start < polled) {
             if (clock.SocketsReady(sockets))
                 return clock.Now();
-            current = clock.Now();
+            const int64_t next = clock.Now();
+            // A clock that stands still (one that knows no sockets) would keep the loop going.
+            if (next == current)
+                break;
+            current = next;
         }
         nanoseconds -= current - start;
         if (nanoseconds <= 0)

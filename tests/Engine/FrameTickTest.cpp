@@ -276,6 +276,7 @@ TEST_F(FrameTick, AfterASendTheWaitPollsBeforeItSleeps)
         const char* name;
         bool answerAwaited;
         int readyAtPoll;
+        int64_t pollCost;
         int64_t gap;
         int polls;
         std::vector<std::pair<int64_t, size_t>> waits;
@@ -283,10 +284,12 @@ TEST_F(FrameTick, AfterASendTheWaitPollsBeforeItSleeps)
     };
     const int64_t us = kMs / 1000;
     const Case cases[] = {
-        { "the answer comes while polling", true, 3, kMs / 4, 3, {}, 0.00028 },
-        { "no answer: polls, then sleeps the rest", true, 0, kMs / 4, 10, { { 650 * us, 2 } }, 0.001 },
-        { "little time left: polls only", true, 0, 19 * kMs / 20, 5, {}, 0.001 },
-        { "nothing sent: sleeps at once", false, 3, kMs / 4, 0, { { 750 * us, 2 } }, 0.001 },
+        { "the answer comes while polling", true, 3, 10 * us, kMs / 4, 3, {}, 0.00028 },
+        { "no answer: polls, then sleeps the rest", true, 0, 10 * us, kMs / 4, 10, { { 650 * us, 2 } }, 0.001 },
+        { "little time left: polls only", true, 0, 10 * us, 19 * kMs / 20, 5, {}, 0.001 },
+        { "nothing sent: sleeps at once", false, 3, 10 * us, kMs / 4, 0, { { 750 * us, 2 } }, 0.001 },
+        // A clock whose time stands still while it polls is polled once, then slept on.
+        { "a clock that stands still", true, 0, 0, kMs / 4, 1, { { 750 * us, 2 } }, 0.001 },
     };
     QEN::FrameTickHooks hooks = QEN::GetFrameTickHooks();
     hooks.CollectWakeSockets = &CollectTestSockets;
@@ -301,6 +304,7 @@ TEST_F(FrameTick, AfterASendTheWaitPollsBeforeItSleeps)
         m_clock.waits.clear();
         m_clock.polls = 0;
         m_clock.readyAtPoll = item.readyAtPoll;
+        m_clock.pollCost = item.pollCost;
         g_answerAwaited = item.answerAwaited;
         TickAfter(item.gap);
         EXPECT_EQ(m_clock.polls, item.polls);
