@@ -274,7 +274,7 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
         StrongPtr<APINode> parent = node.Parent.lock();
         StrongPtr<APINode> grandParent = parent ? parent->Parent.lock() : nullptr;
         if (!node.Name.empty() && grandParent && grandParent->Is(Enum_APINodeType::E_root)
-            && (parent->Name == "App" || parent->Name == "Root")) {
+            && (parent->Name == "App" || parent->Name == "Root") && !DeferGlobal(identifier, handle)) {
             LuaPushMemberFunction(state, node);
             LuaSetField(state, identifier, true, 1);
         }
@@ -317,6 +317,20 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
     m_holderIsNamespace = outerHolder;
     --m_tables;
     lua_pop(state, 1);
+}
+
+bool LuaScripter::DeferGlobal(const String& identifier, const StrongPtr<APINode>& node)
+{
+    lua_State* state = mLuaState;
+    // A global of that name (the tree registered again, or a script's value) is replaced at once, as before.
+    lua_pushglobaltable(state);
+    LuaPushString(state, identifier);
+    const bool present = lua_rawget(state, -2) != LUA_TNIL;
+    lua_pop(state, 2);
+    if (present)
+        return false;
+    m_pendingGlobals.insert_or_assign(identifier, WeakPtr<APINode>(node));
+    return true;
 }
 
 bool LuaScripter::DeferMember(const String& identifier, const StrongPtr<APINode>& node)
@@ -497,6 +511,34 @@ bool LuaScripter::PublishPendingMember(lua_State* state, int tableIndex, int key
     lua_pushvalue(state, keyIndex);
     lua_rawget(state, tableIndex);
     return true;
+}
+
+bool LuaScripter::PublishPendingGlobal(lua_State* state, const char* name, size_t length, bool publish)
+{
+    if (m_closing || m_pendingGlobals.empty())
+        return false;
+    auto pending = m_pendingGlobals.find(std::string_view(name, length));
+    if (pending == m_pendingGlobals.end())
+        return false;
+    const String identifier = pending->first;
+    StrongPtr<APINode> node = pending->second.lock();
+    m_pendingGlobals.erase(pending);
+    if (!node)
+        return false;
+    if (!publish)
+        return true;
+    LuaPushMemberFunction(state, *node);
+    lua_pushglobaltable(state);
+    LuaPushString(state, identifier);
+    lua_pushvalue(state, -3);
+    lua_rawset(state, -3);
+    lua_pop(state, 1);
+    return true;
+}
+
+LuaScripter* LuaScripter::Of(lua_State* state)
+{
+    return ScripterOf(state);
 }
 
 void LuaScripter::InstallPublishing()

@@ -129,6 +129,20 @@ TEST_F(LuaScripter, AValueWrittenOverANamespaceMemberReplacesIt)
     EXPECT_FALSE(context.mFailed);
 }
 
+// The global of a function of Root is the same plain field whichever way a script first meets it: a read (also from a
+// coroutine) or a write, which replaces it.
+TEST_F(LuaScripter, RootFunctionGlobalsAreThePlainFieldsOfTheGlobals)
+{
+    EXPECT_TRUE(Run("local f = coroutine.wrap(function() return Twice end)()"
+                    " return f(3) == 6 and rawget(_G, 'Twice') == f and Twice == f")
+                    .mReturn.ToBool())
+        << m_log.Text();
+    QEN::ScriptContext& context
+        = Run("Twice = 7 return Twice == 7 and rawget(_G, 'Twice') == 7 and Root.Twice(2) == 4");
+    EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+    EXPECT_FALSE(context.mFailed);
+}
+
 TEST_F(LuaScripter, SecretNodesNeverReachLua)
 {
     QEN::ScriptContext& context = Run("return rawget(Test, 'Secret') == nil and rawget(_G, 'Hidden') == nil");
