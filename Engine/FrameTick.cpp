@@ -34,6 +34,10 @@ public:
         else
             Platform::WaitForSockets(sockets.data(), sockets.size(), nanoseconds);
     }
+    bool SocketsReady(const std::vector<Platform::SocketWait>& sockets) override
+    {
+        return Platform::SocketsReady(sockets.data(), sockets.size());
+    }
 };
 
 SystemTickClock g_systemClock;
@@ -93,14 +97,14 @@ struct WaitCallbackOps {
 
 // Sleeps up to the end of the frame interval, at most 1 ms at a time; answers the clock afterwards. A call that
 // arrives ends the sleep, so that it is answered in this frame instead of up to a frame later on each side; work
-// already waiting (a whole message buffered) skips it.
+// already waiting (a whole message buffered) skips it; after a send the sockets are polled for a while first.
 int64_t Pace(TickClock& clock, int64_t interval)
 {
     const int64_t now = clock.Now();
     const int64_t remaining = interval - (now - g_state.LastTickTime);
     if (remaining <= 0)
         return now;
-    const int64_t nanoseconds = std::min(remaining, kMaxSleepNanoseconds);
+    int64_t nanoseconds = std::min(remaining, kMaxSleepNanoseconds);
     if (!g_frameHooks.CollectWakeSockets) {
         clock.Sleep(nanoseconds);
         return clock.Now();
@@ -108,8 +112,28 @@ int64_t Pace(TickClock& clock, int64_t interval)
     // Kept between ticks: filled a thousand times a second.
     static std::vector<Platform::SocketWait> sockets;
     sockets.clear();
+    // After a send the wait polls for a while before it sleeps: a process woken from its sleep answers a peer that
+    // replies within microseconds much later than one that is still running.
+    const bool answerAwaited = g_frameHooks.TakeAnswerAwaited && g_frameHooks.TakeAnswerAwaited();
     if (g_frameHooks.CollectWakeSockets(sockets))
         return clock.Now();
+    if (answerAwaited && !sockets.empty()) {
+        const int64_t start = clock.Now();
+        const int64_t polled = std::min(nanoseconds, kAnswerPollNanoseconds);
+        int64_t current = start;
+        while (current - start < polled) {
+            if (clock.SocketsReady(sockets))
+                return clock.Now();
+            const int64_t next = clock.Now();
+            // A clock that stands still (one that knows no sockets) would keep the loop going.
+            if (next == current)
+                break;
+            current = next;
+        }
+        nanoseconds -= current - start;
+        if (nanoseconds <= 0)
+            return current;
+    }
     clock.SleepUnlessReady(nanoseconds, sockets);
     return clock.Now();
 }
@@ -119,6 +143,11 @@ int64_t Pace(TickClock& clock, int64_t interval)
 void TickClock::SleepUnlessReady(int64_t nanoseconds, const std::vector<Platform::SocketWait>&)
 {
     Sleep(nanoseconds);
+}
+
+bool TickClock::SocketsReady(const std::vector<Platform::SocketWait>&)
+{
+    return false;
 }
 
 TickClock& GetTickClock()

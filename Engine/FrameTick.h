@@ -28,6 +28,8 @@ public:
     virtual void Sleep(int64_t nanoseconds) = 0;
     // The same sleep, ended early once one of the sockets is ready. A clock that knows no sockets just sleeps.
     virtual void SleepUnlessReady(int64_t nanoseconds, const std::vector<Platform::SocketWait>& sockets);
+    // Whether one of the sockets is ready now. A clock that knows no sockets never sees one ready.
+    virtual bool SocketsReady(const std::vector<Platform::SocketWait>& sockets);
 };
 
 TickClock& GetTickClock();
@@ -44,6 +46,9 @@ struct FrameTickHooks {
     // Fills the sockets whose readiness ends the pacing sleep (a call arriving, queued bytes that can go out); true
     // when work is waiting already, so that the tick does not sleep at all. The networking module answers.
     bool (*CollectWakeSockets)(std::vector<Platform::SocketWait>& sockets) = nullptr;
+    // Whether a connection sent bytes since the last pacing wait, so that its peer's answer may be close; asking
+    // clears it. The networking module answers.
+    bool (*TakeAnswerAwaited)() = nullptr;
 };
 
 const FrameTickHooks& GetFrameTickHooks();
@@ -76,5 +81,7 @@ int64_t FrameIntervalNanoseconds(bool foreground);
 
 inline constexpr double kMaxFrameSeconds = 0.25;
 inline constexpr int64_t kMaxSleepNanoseconds = 1000000;
+// How long the pacing wait polls the sockets before it sleeps, once bytes went out: a loopback or LAN peer's answer.
+inline constexpr int64_t kAnswerPollNanoseconds = 100000;
 
 } // namespace QEN

@@ -21,7 +21,9 @@ template <class Entry, class Ops> void RunTickFunctions(Array<Entry>& entries, f
         Entry entry;
         float step;
     };
+    // Room for every entry at once: growing step by step would move the copies made so far.
     std::vector<Due> due;
+    due.reserve(entries.size());
     for (Entry& entry : entries) {
         entry.TickCallTime += dt;
         if (entry.TickCallTime >= entry.TickCallInterval) {

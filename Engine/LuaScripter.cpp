@@ -46,18 +46,37 @@ bool IsScriptLocal(lua_State* state, const String& name)
     return context && FindStringIndex(context->mScriptLocals, name) >= 0;
 }
 
+// The global of a function of App or Root that has not been published yet: published now (a read) or given up for
+// the value written, as the global published with the tree would have been.
+bool PendingGlobal(lua_State* state, bool publish)
+{
+    if (lua_type(state, 2) != LUA_TSTRING)
+        return false;
+    LuaScripter* scripter = LuaScripter::Of(state);
+    size_t length = 0;
+    const char* name = lua_tolstring(state, 2, &length);
+    return scripter && scripter->PublishPendingGlobal(state, name, length, publish);
+}
+
 int ReadGlobal(lua_State* state)
 {
-    if (IsScriptLocal(state, KeyName(state, 2))) {
+    const String name = KeyName(state, 2);
+    if (IsScriptLocal(state, name)) {
         lua_pushnil(state);
         return 1;
     }
-    return LuaAccessVariable(
-        state, nullptr, nullptr, uint32_t(Enum_APINodeGeneratedFlags::E_getter), KeyName(state, 2));
+    if (PendingGlobal(state, true))
+        return 1;
+    return LuaAccessVariable(state, nullptr, nullptr, uint32_t(Enum_APINodeGeneratedFlags::E_getter), name);
 }
 
 int WriteGlobal(lua_State* state)
 {
+    if (PendingGlobal(state, false)) {
+        lua_settop(state, 3);
+        lua_rawset(state, 1);
+        return 0;
+    }
     if (IsScriptLocal(state, KeyName(state, 2))) {
         lua_settop(state, 3);
         lua_rawset(state, 1);

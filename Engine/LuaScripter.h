@@ -5,6 +5,7 @@
 #include "Engine/ScriptRewriter.h"
 #include "Engine/Scripter.h"
 
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -62,6 +63,15 @@ public:
     // metatables and its entry in the table of the namespace that holds it, when the class lies in a published
     // tree and is not secret. True once the class is published.
     bool PublishClass(const Root::APINode& node);
+    // A namespace's functions, enumerations and constants are published into its table when a script first reads
+    // or writes them: with the table at tableIndex and the key at keyIndex, publishes the pending member of that
+    // name (a write only takes it off the list, the caller stores the value). True when there was one.
+    bool PublishPendingMember(lua_State* state, int tableIndex, int keyIndex, bool publish);
+    // The globals of the functions of App and Root wait for their first use too: publishes the pending global of
+    // that name and leaves it on the stack (a write only takes it off the list). True when there was one.
+    bool PublishPendingGlobal(lua_State* state, const char* name, size_t length, bool publish);
+    // The scripter whose state this is (any of its threads); null while none is installed.
+    static LuaScripter* Of(lua_State* state);
 
 private:
     // The registry's look-up that publishes classes asked for by name, and this scripter's entry for the hooks.
@@ -76,6 +86,10 @@ private:
     void RegisterChildren(const Root::APINode& node);
     // Stores the value on top under the name into the table below it, and pops popCount values.
     void SetMemberField(const String& identifier, int popCount);
+    // A member of a namespace table (on top of the stack) waits for its first use instead: true when it does.
+    bool DeferMember(const String& identifier, const StrongPtr<Root::APINode>& node);
+    // A function's global waits for its first use instead, unless the name holds a value already: true when it does.
+    bool DeferGlobal(const String& identifier, const StrongPtr<Root::APINode>& node);
     // The context's `local`s go into a new LuaLocalValues, and come back from it.
     void KeepScriptLocals(ScriptContext& context);
     void RestoreScriptLocals(ScriptContext& context);
@@ -103,6 +117,12 @@ private:
         ResumableProgram program;
     };
     std::unordered_map<String, SourceProgram> m_sources;
+    // The table just pushed for children is a namespace's: its functions, enumerations and constants wait.
+    bool m_holderIsNamespace = false;
+    // The members each namespace table (by address) has not published yet, by script identifier.
+    std::unordered_map<const void*, std::map<String, WeakPtr<Root::APINode>, std::less<>>> m_pendingMembers;
+    // The function globals not published yet, by script identifier.
+    std::map<String, WeakPtr<Root::APINode>, std::less<>> m_pendingGlobals;
 };
 
 } // namespace QEN

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -101,6 +102,10 @@ int NewMetatable(lua_State* state, const char* name, int entries)
     return 1;
 }
 
+// A namespace table's "__index" and "__newindex": a member not published yet is published at its first use.
+int NamespaceRead(lua_State* state);
+int NamespaceWrite(lua_State* state);
+
 // The handlers each class metatable holds, at most, besides the class's members.
 constexpr int kHandlerEntries = 8;
 
@@ -189,7 +194,9 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
         if (first == LUA_NOREF) {
             std::vector<String>* outerRecorded = std::exchange(m_recorded, &recorded);
             const int outerDepth = std::exchange(m_recordDepth, m_tables);
+            const bool outerHolder = std::exchange(m_holderIsNamespace, false);
             RegisterChildren(node);
+            m_holderIsNamespace = outerHolder;
             m_recorded = outerRecorded;
             m_recordDepth = outerDepth;
             lua_pushvalue(state, -1);
@@ -244,8 +251,8 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
     case Enum_APINodeType::E_namespace:
         NewMetatable(state, ("Namespace_" + LuaTypePath(node)).c_str(), 2);
         lua_newtable(state);
-        SetMemberHandler(state, "__index", LuaMemberReadPointer, node);
-        SetMemberHandler(state, "__newindex", LuaMemberWritePointer, node);
+        SetMemberHandler(state, "__index", NamespaceRead, node);
+        SetMemberHandler(state, "__newindex", NamespaceWrite, node);
         lua_pop(state, 1);
         lua_pushvalue(state, -1);
         lua_setmetatable(state, -2);
@@ -259,7 +266,7 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
             RegisterClass(handle);
         return;
     case Enum_APINodeType::E_function: {
-        if (!node.Name.empty() && m_tables > 0) {
+        if (!node.Name.empty() && m_tables > 0 && !DeferMember(identifier, handle)) {
             LuaPushMemberFunction(state, node);
             SetMemberField(identifier, 1);
         }
@@ -267,7 +274,7 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
         StrongPtr<APINode> parent = node.Parent.lock();
         StrongPtr<APINode> grandParent = parent ? parent->Parent.lock() : nullptr;
         if (!node.Name.empty() && grandParent && grandParent->Is(Enum_APINodeType::E_root)
-            && (parent->Name == "App" || parent->Name == "Root")) {
+            && (parent->Name == "App" || parent->Name == "Root") && !DeferGlobal(identifier, handle)) {
             LuaPushMemberFunction(state, node);
             LuaSetField(state, identifier, true, 1);
         }
@@ -275,6 +282,8 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
     }
     case Enum_APINodeType::E_enum:
     case Enum_APINodeType::E_flags: {
+        if (DeferMember(identifier, handle))
+            return;
         const String uri = LuaReplace(node.GetURI(), ".", "__");
         if (NewMetatable(state, ("Enum__" + uri).c_str(), 2)) {
             lua_newtable(state);
@@ -289,7 +298,7 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
         break;
     }
     case Enum_APINodeType::E_const:
-        if (m_tables > 0) {
+        if (m_tables > 0 && !DeferMember(identifier, handle)) {
             lua_pushinteger(state, node.Get_ConstantValue());
             SetMemberField(identifier, 1);
         }
@@ -297,13 +306,46 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
     default:
         break;
     }
-    if (pushedTable)
-        ++m_tables;
-    RegisterChildren(node);
-    if (pushedTable) {
-        --m_tables;
-        lua_pop(state, 1);
+    if (!pushedTable) {
+        // Children of a plain node publish into the table above it.
+        RegisterChildren(node);
+        return;
     }
+    ++m_tables;
+    const bool outerHolder = std::exchange(m_holderIsNamespace, node.Is(Enum_APINodeType::E_namespace));
+    RegisterChildren(node);
+    m_holderIsNamespace = outerHolder;
+    --m_tables;
+    lua_pop(state, 1);
+}
+
+bool LuaScripter::DeferGlobal(const String& identifier, const StrongPtr<APINode>& node)
+{
+    lua_State* state = mLuaState;
+    // A global of that name (the tree registered again, or a script's value) is replaced at once, as before.
+    lua_pushglobaltable(state);
+    LuaPushString(state, identifier);
+    const bool present = lua_rawget(state, -2) != LUA_TNIL;
+    lua_pop(state, 2);
+    if (present)
+        return false;
+    m_pendingGlobals.insert_or_assign(identifier, WeakPtr<APINode>(node));
+    return true;
+}
+
+bool LuaScripter::DeferMember(const String& identifier, const StrongPtr<APINode>& node)
+{
+    if (!m_holderIsNamespace || m_tables == 0)
+        return false;
+    lua_State* state = mLuaState;
+    // A name the table holds already (its tree registered again) is published again at once, as before.
+    LuaPushString(state, identifier);
+    const bool present = lua_rawget(state, -2) != LUA_TNIL;
+    lua_pop(state, 1);
+    if (present)
+        return false;
+    m_pendingMembers[lua_topointer(state, -1)].insert_or_assign(identifier, WeakPtr<APINode>(node));
+    return true;
 }
 
 // ---- Classes published on first use ----
@@ -349,6 +391,8 @@ StrongPtr<APINode> ClassOfMetatableName(const String& name)
     return nullptr;
 }
 
+bool PublishNamespaceEnum(lua_State* state, LuaScripter& scripter, const String& name);
+
 // The registry's "__index": a class metatable asked for by name (luaL_getmetatable, a script's look-up in the
 // registry) is published first.
 int LookUpRegistry(lua_State* state)
@@ -359,15 +403,143 @@ int LookUpRegistry(lua_State* state)
     if (!StartsWith(name, "Class__") && !StartsWith(name, "Enum__"))
         return 0;
     LuaScripter* scripter = ScripterOf(state);
-    StrongPtr<APINode> type = scripter ? ClassOfMetatableName(name) : nullptr;
-    if (!type || !scripter->PublishClass(*type))
+    if (!scripter)
+        return 0;
+    StrongPtr<APINode> type = ClassOfMetatableName(name);
+    const bool published = type ? scripter->PublishClass(*type)
+                                : StartsWith(name, "Enum__") && PublishNamespaceEnum(state, *scripter, name);
+    if (!published)
         return 0;
     LuaPushString(state, name);
     lua_rawget(state, LUA_REGISTRYINDEX);
     return 1;
 }
 
+// The table's pending member of the key's name: published (read) or given up for the value written.
+int NamespaceRead(lua_State* state)
+{
+    if (lua_gettop(state) == 2 && lua_type(state, 2) == LUA_TSTRING) {
+        LuaScripter* scripter = ScripterOf(state);
+        if (scripter && scripter->PublishPendingMember(state, 1, 2, true))
+            return 1;
+    }
+    return LuaMemberReadPointer(state);
+}
+
+int NamespaceWrite(lua_State* state)
+{
+    if (lua_gettop(state) == 3 && lua_type(state, 2) == LUA_TSTRING) {
+        LuaScripter* scripter = ScripterOf(state);
+        // The value replaces the member, as it would replace a member published with the table.
+        if (scripter && scripter->PublishPendingMember(state, 1, 2, false)) {
+            lua_rawset(state, 1);
+            return 0;
+        }
+    }
+    return LuaMemberWritePointer(state);
+}
+
+// An enumeration of a namespace asked for by its metatable's name: published with its namespace's entry first.
+bool PublishNamespaceEnum(lua_State* state, LuaScripter& scripter, const String& name)
+{
+    StrongPtr<APINode> node = APINode::FindExisting(LuaReplace(name.substr(6), "__", "."));
+    if (!node || (!node->Is(Enum_APINodeType::E_enum) && !node->Is(Enum_APINodeType::E_flags))
+        || "Enum__" + LuaReplace(node->GetURI(), ".", "__") != name)
+        return false;
+    StrongPtr<APINode> holder = node->Parent.lock();
+    if (!holder || !holder->Is(Enum_APINodeType::E_namespace))
+        return false;
+    const int top = lua_gettop(state);
+    bool published = false;
+    if (RawRegistryField(state, "Namespace_" + LuaTypePath(*holder)) == LUA_TTABLE) {
+        LuaPushString(state, scripter.ToScriptIdentifier(node->Name));
+        published = scripter.PublishPendingMember(state, top + 1, top + 2, true);
+    }
+    lua_settop(state, top);
+    return published;
+}
+
 } // namespace
+
+bool LuaScripter::PublishPendingMember(lua_State* state, int tableIndex, int keyIndex, bool publish)
+{
+    if (m_closing || m_pendingMembers.empty())
+        return false;
+    auto table = m_pendingMembers.find(lua_topointer(state, tableIndex));
+    if (table == m_pendingMembers.end())
+        return false;
+    size_t length = 0;
+    const char* key = lua_tolstring(state, keyIndex, &length);
+    auto member = table->second.find(std::string_view(key, length));
+    if (member == table->second.end())
+        return false;
+    const String identifier = member->first;
+    StrongPtr<APINode> node = member->second.lock();
+    table->second.erase(member);
+    // A table with nothing left to publish is no longer looked at on its misses.
+    if (table->second.empty())
+        m_pendingMembers.erase(table);
+    if (!node)
+        return false;
+    if (!publish)
+        return true;
+    tableIndex = lua_absindex(state, tableIndex);
+    keyIndex = lua_absindex(state, keyIndex);
+    // Published as the registration would have: on this scripter's own stack, into the table on its top.
+    lua_State* own = mLuaState;
+    const int top = lua_gettop(own);
+    lua_checkstack(own, 10);
+    lua_pushvalue(state, tableIndex);
+    if (state != own)
+        lua_xmove(state, own, 1);
+    const int outerTables = std::exchange(m_tables, 1);
+    const bool outerVisible = std::exchange(m_underVisible, true);
+    const bool outerHolder = std::exchange(m_holderIsNamespace, false);
+    std::vector<String>* outerRecorded = std::exchange(m_recorded, nullptr);
+    if (node->Is(Enum_APINodeType::E_function)) {
+        // Only the table's entry: a function of App or Root has its global already.
+        LuaPushMemberFunction(own, *node);
+        LuaSetField(own, identifier, false, 1);
+    } else {
+        RegisterNode(node);
+    }
+    m_tables = outerTables;
+    m_underVisible = outerVisible;
+    m_holderIsNamespace = outerHolder;
+    m_recorded = outerRecorded;
+    lua_settop(own, top);
+    lua_pushvalue(state, keyIndex);
+    lua_rawget(state, tableIndex);
+    return true;
+}
+
+bool LuaScripter::PublishPendingGlobal(lua_State* state, const char* name, size_t length, bool publish)
+{
+    if (m_closing || m_pendingGlobals.empty())
+        return false;
+    auto pending = m_pendingGlobals.find(std::string_view(name, length));
+    if (pending == m_pendingGlobals.end())
+        return false;
+    const String identifier = pending->first;
+    StrongPtr<APINode> node = pending->second.lock();
+    m_pendingGlobals.erase(pending);
+    if (!node)
+        return false;
+    if (!publish)
+        return true;
+    LuaPushMemberFunction(state, *node);
+    lua_pushglobaltable(state);
+    LuaPushString(state, identifier);
+    lua_pushvalue(state, -3);
+    lua_rawset(state, -3);
+    lua_pop(state, 1);
+    return true;
+}
+
+LuaScripter* LuaScripter::Of(lua_State* state)
+{
+    return ScripterOf(state);
+}
 
 void LuaScripter::InstallPublishing()
 {

@@ -18,9 +18,10 @@ void RunUserFunction(Root::APINode::UserFunctionRun& run)
     WeakPtr<Root::APINode> thisType;
     if (run.self)
         thisType = run.self->GetType(false);
-    // A context that may pause outlives this call, so every context lives on the heap.
-    auto context = std::make_unique<ScriptContext>(
-        ScriptContext::Create(nullptr, thisType.lock(), run.self, function.Self(), function.Get_Script()));
+    // A context that may pause outlives this call, so every context lives on the heap; made there in place rather
+    // than moved there.
+    std::unique_ptr<ScriptContext> context(new ScriptContext(
+        ScriptContext::Create(nullptr, thisType.lock(), run.self, function.Self(), function.Get_Script())));
     for (auto& [name, value] : run.locals)
         context->Local(name) = value;
     context->mEngine->RunScript(function.Get_Script(), *context);

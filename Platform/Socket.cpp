@@ -138,11 +138,11 @@ bool PollSocket(int socket, int timeoutMilliseconds, SocketStatus& status, int& 
     return true;
 }
 
-void WaitForSockets(const SocketWait* sockets, size_t count, int64_t nanoseconds)
+namespace {
+
+// Kept between waits: the frame tick waits a thousand times a second.
+std::vector<pollfd>& PollEntries(const SocketWait* sockets, size_t count)
 {
-    if (nanoseconds <= 0)
-        return;
-    // Kept between waits: the frame tick waits a thousand times a second.
     thread_local std::vector<pollfd> entries;
     entries.clear();
     for (size_t i = 0; i < count; ++i) {
@@ -150,8 +150,24 @@ void WaitForSockets(const SocketWait* sockets, size_t count, int64_t nanoseconds
         if (sockets[i].socket != kNoSocket && events != 0)
             entries.push_back(pollfd { sockets[i].socket, events, 0 });
     }
+    return entries;
+}
+
+} // namespace
+
+void WaitForSockets(const SocketWait* sockets, size_t count, int64_t nanoseconds)
+{
+    if (nanoseconds <= 0)
+        return;
+    std::vector<pollfd>& entries = PollEntries(sockets, count);
     const timespec timeout { time_t(nanoseconds / 1000000000), long(nanoseconds % 1000000000) };
     ::ppoll(entries.data(), entries.size(), &timeout, nullptr);
+}
+
+bool SocketsReady(const SocketWait* sockets, size_t count)
+{
+    std::vector<pollfd>& entries = PollEntries(sockets, count);
+    return !entries.empty() && ::poll(entries.data(), entries.size(), 0) > 0;
 }
 
 int64_t ReadableBytes(int socket)

@@ -69,6 +69,8 @@ struct SocketWait {
 // Waits until one of the sockets is ready as asked, or the time is up; an interrupted or failed wait ends early (the
 // caller polls its sockets afterwards anyway).
 void WaitForSockets(const SocketWait* sockets, size_t count, int64_t nanoseconds);
+// Whether one of the sockets is ready as asked now, without waiting.
+bool SocketsReady(const SocketWait* sockets, size_t count);
 
 // Bytes that can be read now (the size of the next datagram on a datagram socket); -1 on failure.
 int64_t ReadableBytes(int socket);

@@ -92,6 +92,7 @@ void Func_PluginInit()
     Platform::IgnoreBrokenPipe();
     QEN::FrameTickHooks hooks = QEN::GetFrameTickHooks();
     hooks.CollectWakeSockets = &CollectWakeSockets;
+    hooks.TakeAnswerAwaited = &TakeAnswerAwaited;
     QEN::SetFrameTickHooks(hooks);
 }
 

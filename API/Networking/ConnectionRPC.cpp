@@ -325,30 +325,31 @@ bool ConnectionRPC::Func_SendRPC(
         QEN::LogError("Function is not a network function: null");
         return false;
     }
-    const String uri = function->GetURI();
+    // Only the messages name the function: the URI is not built for a call that goes out.
+    const auto uri = [&function] { return function->GetURI(); };
     if (!arguments.Get_Error().empty()) {
-        QEN::LogError("Could not send '" + uri + "' due to stream error: " + arguments.Get_Error());
+        QEN::LogError("Could not send '" + uri() + "' due to stream error: " + arguments.Get_Error());
         return false;
     }
     // Any node a script names that was never registered: refused before its flags are read.
     const uint16_t id = uint16_t(function->NetworkFunctionID);
     if (id == 0) {
-        QEN::LogError("Function is not a network function: " + uri);
+        QEN::LogError("Function is not a network function: " + uri());
         return false;
     }
     int32_t flags = function->NetworkFlags;
     if (Verbose())
-        QEN::LogDebug("Sending: " + uri + "[" + std::to_string(arguments.Get_Size()) + "]");
+        QEN::LogDebug("Sending: " + uri() + "[" + std::to_string(arguments.Get_Size()) + "]");
     if (!Connected) {
-        QEN::LogError("Network function requiring connection could not be sent: " + uri);
+        QEN::LogError("Network function requiring connection could not be sent: " + uri());
         return false;
     }
     if (Hosting && !(flags & kServer)) {
-        QEN::LogError("Network function is not intended to be sent by the server: " + uri);
+        QEN::LogError("Network function is not intended to be sent by the server: " + uri());
         return false;
     }
     if (!Hosting && !(flags & kClient)) {
-        QEN::LogError("Network function is not intended to be sent by a client: " + uri);
+        QEN::LogError("Network function is not intended to be sent by a client: " + uri());
         return false;
     }
     // Until UDP is proved usable (and always over TLS) every call takes the guaranteed channel, in order.
@@ -368,20 +369,20 @@ bool ConnectionRPC::Func_SendRPC(
     if (guaranteed) {
         channel = ConnectionTCP.Ptr();
         if (!channel) {
-            QEN::LogError("Guaranteed network function requiring TCP could not be sent: " + uri);
+            QEN::LogError("Guaranteed network function requiring TCP could not be sent: " + uri());
             return false;
         }
     } else {
         channel = ConnectionUDP.Ptr();
         if (!channel) {
-            QEN::LogError("Non-guaranteed network function requiring UDP could not be sent: " + uri);
+            QEN::LogError("Non-guaranteed network function requiring UDP could not be sent: " + uri());
             return false;
         }
     }
     if ((flags & kRedundant) && !channel->BufferSendChunks.empty()) {
         Root::StreamMemory tag = metadata;
         if (tag.Get_Size() == 0) {
-            QEN::LogError("Redundant network function sent without metadata: " + uri);
+            QEN::LogError("Redundant network function sent without metadata: " + uri());
             return false;
         }
         SendingChunk& last = channel->BufferSendChunks.back();

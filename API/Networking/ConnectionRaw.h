@@ -100,6 +100,8 @@ public:
     // The send step on its own, as far as the socket takes bytes now: what a received call queued goes out in the
     // frame it arrived in.
     void FlushSend();
+    // Whether any connection handed bytes to its socket since the last time this was asked.
+    static bool TakeSentSinceWait();
     // While one lives, the connections that queue sends are noted; Flush sends what they queued.
     class SendFlushScope {
     public:
@@ -180,6 +182,8 @@ private:
     static inline std::vector<ConnectionRaw*> s_Live;
     static inline int s_FlushScopes = 0;
     static inline std::vector<QEN::WeakPtr<QEN::Abstract>> s_FlushPending;
+    // Set when a send step hands bytes to a socket; the frame tick's wait takes it.
+    static inline bool s_SentSinceWait = false;
 
     bool m_Ticked = false;
     int m_Socket = Platform::kNoSocket;

@@ -167,6 +167,8 @@ ConnectionRaw::Progress ConnectionRaw::SendStep()
             CloseAfter(Enum_LogLevel::E_Warning, "Socket send error: " + std::to_string(error));
             return Progress::None;
         }
+        if (count > 0)
+            s_SentSinceWait = true;
         if (count == length)
             progress = Progress::Some;
         else

@@ -6,6 +6,7 @@
 #include "API/Root/system/SystemInfo.h"
 
 #include <cstring>
+#include <utility>
 
 namespace Networking {
 
@@ -63,6 +64,16 @@ void ConnectionRaw::SendFlushScope::Flush()
         if (auto* raw = dynamic_cast<ConnectionRaw*>(held.Ptr()))
             raw->FlushSend();
     }
+}
+
+bool ConnectionRaw::TakeSentSinceWait()
+{
+    return std::exchange(s_SentSinceWait, false);
+}
+
+bool TakeAnswerAwaited()
+{
+    return ConnectionRaw::TakeSentSinceWait();
 }
 
 bool CollectWakeSockets(std::vector<Platform::SocketWait>& sockets)

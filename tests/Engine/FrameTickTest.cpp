@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 using Root::SystemInfo;
@@ -41,10 +42,20 @@ public:
         now += readyAfter >= 0 ? std::min(readyAfter, nanoseconds) : nanoseconds;
     }
 
+    // A poll of the sockets takes pollCost; the sockets are ready from poll number readyAtPoll on, when set.
+    bool SocketsReady(const std::vector<Platform::SocketWait>&) override
+    {
+        now += pollCost;
+        return ++polls >= readyAtPoll && readyAtPoll > 0;
+    }
+
     int64_t now = 1000 * kMs;
     std::vector<int64_t> sleeps;
     std::vector<std::pair<int64_t, size_t>> waits;
     int64_t readyAfter = -1;
+    int64_t pollCost = 10000;
+    int polls = 0;
+    int readyAtPoll = 0;
 };
 
 // What the networking hook answers in a test: the sockets it names and whether a message waits already.
@@ -58,6 +69,13 @@ bool CollectTestSockets(std::vector<Platform::SocketWait>& sockets)
     for (size_t i = 0; i < g_wakeSockets; ++i)
         sockets.push_back(Platform::SocketWait { int(10 + i), true, false });
     return g_messageWaiting;
+}
+
+bool g_answerAwaited = false;
+
+bool TakeTestAnswerAwaited()
+{
+    return std::exchange(g_answerAwaited, false);
 }
 
 bool g_foreground = true;
@@ -247,6 +265,53 @@ TEST_F(FrameTick, ANetworkWakeEndsTheSleepEarlyAndAWaitingMessageSkipsIt)
         // Collection in spare time comes first, whatever the wait does.
         EXPECT_EQ(g_collections, item.gap < kMs ? 1 : 0);
         EXPECT_NEAR(SystemInfo::TickInterval, item.tickInterval, 1e-12);
+    }
+}
+
+// Once a connection sent bytes, the wait polls the sockets for up to 100 us before it sleeps the rest; without a send
+// it sleeps at once.
+TEST_F(FrameTick, AfterASendTheWaitPollsBeforeItSleeps)
+{
+    struct Case {
+        const char* name;
+        bool answerAwaited;
+        int readyAtPoll;
+        int64_t pollCost;
+        int64_t gap;
+        int polls;
+        std::vector<std::pair<int64_t, size_t>> waits;
+        double tickInterval;
+    };
+    const int64_t us = kMs / 1000;
+    const Case cases[] = {
+        { "the answer comes while polling", true, 3, 10 * us, kMs / 4, 3, {}, 0.00028 },
+        { "no answer: polls, then sleeps the rest", true, 0, 10 * us, kMs / 4, 10, { { 650 * us, 2 } }, 0.001 },
+        { "little time left: polls only", true, 0, 10 * us, 19 * kMs / 20, 5, {}, 0.001 },
+        { "nothing sent: sleeps at once", false, 3, 10 * us, kMs / 4, 0, { { 750 * us, 2 } }, 0.001 },
+        // A clock whose time stands still while it polls is polled once, then slept on.
+        { "a clock that stands still", true, 0, 0, kMs / 4, 1, { { 750 * us, 2 } }, 0.001 },
+    };
+    QEN::FrameTickHooks hooks = QEN::GetFrameTickHooks();
+    hooks.CollectWakeSockets = &CollectTestSockets;
+    hooks.TakeAnswerAwaited = &TakeTestAnswerAwaited;
+    QEN::SetFrameTickHooks(hooks);
+    g_wakeSockets = 2;
+    g_messageWaiting = false;
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        Reset();
+        SystemInfo::Tick();
+        m_clock.waits.clear();
+        m_clock.polls = 0;
+        m_clock.readyAtPoll = item.readyAtPoll;
+        m_clock.pollCost = item.pollCost;
+        g_answerAwaited = item.answerAwaited;
+        TickAfter(item.gap);
+        EXPECT_EQ(m_clock.polls, item.polls);
+        EXPECT_EQ(m_clock.waits, item.waits);
+        EXPECT_NEAR(SystemInfo::TickInterval, item.tickInterval, 1e-9);
+        // Asking took the mark: the next wait sleeps at once.
+        EXPECT_FALSE(g_answerAwaited);
     }
 }
 

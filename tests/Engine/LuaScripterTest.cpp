@@ -102,6 +102,47 @@ TEST_F(LuaScripter, GlobalsHoldNamespacesClassTablesAndRootFunctions)
     EXPECT_FALSE(context.mFailed);
 }
 
+// A namespace's functions, enumerations and constants are plain fields of its table whichever way a script first
+// meets them: a read (also from a coroutine), a write, or the enumeration's metatable asked for by name.
+TEST_F(LuaScripter, NamespaceMembersAreThePlainFieldsOfTheirTable)
+{
+    const char* scripts[] = {
+        "local f = coroutine.wrap(function() return Root.Twice end)()"
+        " return f(3) == 6 and rawget(Root, 'Twice') == f and Root.Twice == f",
+        "local m = Test.Mood return rawget(Test, 'Mood') == m and m.angry == 1 and Test.Mood == m"
+        " and getmetatable(m).__name == 'Enum__Test__Mood'",
+        "return debug.getregistry().Enum__Root__Difficulty == rawget(Root, 'Difficulty')"
+        " and Root.Difficulty.intermediate == 1",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        EXPECT_TRUE(Run(script).mReturn.ToBool()) << m_log.Text();
+    }
+}
+
+TEST_F(LuaScripter, AValueWrittenOverANamespaceMemberReplacesIt)
+{
+    QEN::ScriptContext& context = Run("Test.Mood = 7 Root.Twice = 'twice'"
+                                      " return Test.Mood == 7 and rawget(Test, 'Mood') == 7 and Root.Twice == 'twice'"
+                                      " and Twice(2) == 4");
+    EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+    EXPECT_FALSE(context.mFailed);
+}
+
+// The global of a function of Root is the same plain field whichever way a script first meets it: a read (also from a
+// coroutine) or a write, which replaces it.
+TEST_F(LuaScripter, RootFunctionGlobalsAreThePlainFieldsOfTheGlobals)
+{
+    EXPECT_TRUE(Run("local f = coroutine.wrap(function() return Twice end)()"
+                    " return f(3) == 6 and rawget(_G, 'Twice') == f and Twice == f")
+                    .mReturn.ToBool())
+        << m_log.Text();
+    QEN::ScriptContext& context
+        = Run("Twice = 7 return Twice == 7 and rawget(_G, 'Twice') == 7 and Root.Twice(2) == 4");
+    EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+    EXPECT_FALSE(context.mFailed);
+}
+
 TEST_F(LuaScripter, SecretNodesNeverReachLua)
 {
     QEN::ScriptContext& context = Run("return rawget(Test, 'Secret') == nil and rawget(_G, 'Hidden') == nil");

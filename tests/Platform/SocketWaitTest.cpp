@@ -46,6 +46,26 @@ TEST_F(SocketPair, AWritableSocketEndsTheWaitOnlyWhenWritingIsAsked)
     EXPECT_GE(Wait({ { m_ends[1], true, false } }, 30 * kMs), 30 * kMs);
 }
 
+TEST_F(SocketPair, ReadinessNowIsAskedWithoutWaiting)
+{
+    struct Case {
+        const char* name;
+        std::vector<Platform::SocketWait> sockets;
+        bool ready;
+    };
+    ASSERT_EQ(write(m_ends[0], "x", 1), 1);
+    const Case cases[] = {
+        { "a readable socket", { { m_ends[0], true, false }, { m_ends[1], true, false } }, true },
+        { "nothing to read", { { m_ends[0], true, false } }, false },
+        { "writing asked", { { m_ends[0], false, true } }, true },
+        { "no sockets, or entries that ask for nothing", { { m_ends[1], false, false }, { -1, true, true } }, false },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        EXPECT_EQ(Platform::SocketsReady(item.sockets.data(), item.sockets.size()), item.ready);
+    }
+}
+
 TEST_F(SocketPair, WithNothingReadyOrNothingToWatchTheWaitLastsItsTime)
 {
     struct Case {

@@ -670,6 +670,20 @@ TEST_F(ConnectionRPCTest, TheFrameWaitWakesOnTheChannelsAndSkipsTheSleepForAWhol
         [&](const Call& call) { return call.connection == m_client.Ptr() && call.argument == 9; }));
 }
 
+// The wait polls before it sleeps only after bytes went out: a queued call marks nothing until its socket takes it.
+TEST_F(ConnectionRPCTest, TheFrameWaitIsToldOnceWhenACallWentOut)
+{
+    Pair();
+    Networking::TakeAnswerAwaited();
+    EXPECT_FALSE(Networking::TakeAnswerAwaited());
+    Root::StreamMemory one = IntArgument(1);
+    ASSERT_TRUE(m_client->Func_SendRPC(m_both, one, Root::StreamMemory()));
+    EXPECT_FALSE(Networking::TakeAnswerAwaited());
+    m_client->ConnectionUDP->Func_Tick();
+    EXPECT_TRUE(Networking::TakeAnswerAwaited());
+    EXPECT_FALSE(Networking::TakeAnswerAwaited());
+}
+
 TEST_F(ConnectionRPCTest, TwoClientsOnOneAddressHaveTheirOwnChannelsAndCounters)
 {
     Pair();
