@@ -11,6 +11,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -23,6 +24,7 @@ uint32_t g_contextGeneration = 1;
 uint64_t g_bindCount = 0;
 uint64_t g_drawCallCount = 0;
 bool g_batching = true;
+uint64_t g_stateChanges = 0;
 
 constexpr auto kFloat = int32_t(Enum_Type::E_FLOAT);
 constexpr auto kUnsignedByte = int32_t(Enum_Type::E_UNSIGNED_BYTE);
@@ -50,7 +52,7 @@ ImageBuffers& Images()
 struct ImageBatch {
     bool pending = false;
     size_t quads = 0;
-    // Corners, four per quad, in the quad's order.
+    // Corners, four per quad, in the quad's order; the arrays only grow, the run uses their first quads * 4.
     std::vector<Root::Vector3> positions;
     std::vector<Root::Vector2> uvs;
     std::vector<Root::Color> colors;
@@ -64,8 +66,8 @@ struct ImageBatch {
     // What the run was started under.
     const Shader* shader = nullptr;
     QEN::StrongPtr<Root::Image> texture;
-    RunTarget target;
-    Root::Matrix4x4 world;
+    const Renderer* renderer = nullptr;
+    uint64_t stateChanges = 0;
 };
 
 ImageBatch& Batch()
@@ -82,20 +84,32 @@ const QEN::StrongPtr<Shader>& QuadShader(const Renderer& renderer)
                                                                        : renderer.ShaderLit;
 }
 
-bool JoinsBatch(const ImageBatch& batch, const Renderer& renderer, const ImageQuad& quad)
+// The matrices, the bound program, the window and the surface are those the run began under while the renderer's
+// state count has not moved: what changes them either counts the change or draws the run first.
+bool JoinsBatch(const ImageBatch& batch, const Renderer& renderer, const Root::Image* texture)
 {
-    return batch.pending && batch.texture.Ptr() == quad.texture.Ptr() && QuadShader(renderer).Ptr() == batch.shader
-        && renderer.CurrentPhase == Renderer::Enum_RenderPhase::E_Draw && batch.target.Matches(renderer)
+    return batch.pending && batch.texture.Ptr() == texture && batch.renderer == &renderer
+        && batch.stateChanges == g_stateChanges && renderer.CurrentPhase == Renderer::Enum_RenderPhase::E_Draw
         && !renderer.GlobalShaderDefinesChanged && !renderer.GlobalShaderUniformsChanged
-        && SameMatrix(batch.world, renderer.MatrixWorld);
+        && QuadShader(renderer).Ptr() == batch.shader;
 }
 
 void AppendQuad(ImageBatch& batch, const ImageQuad& quad)
 {
+    const size_t first = batch.quads * 4;
+    if (batch.positions.size() < first + 4) {
+        const size_t corners = std::max<size_t>(256, (first + 4) * 2);
+        batch.positions.resize(corners);
+        batch.uvs.resize(corners);
+        batch.colors.resize(corners);
+    }
+    Root::Vector3* positions = batch.positions.data() + first;
+    Root::Vector2* uvs = batch.uvs.data() + first;
+    Root::Color* colors = batch.colors.data() + first;
     for (int corner = 0; corner < 4; ++corner) {
-        batch.positions.push_back(quad.positions[corner]);
-        batch.uvs.push_back(quad.uvs[corner]);
-        batch.colors.push_back(quad.color);
+        positions[corner] = quad.positions[corner];
+        uvs[corner] = quad.uvs[corner];
+        colors[corner] = quad.color;
     }
     ++batch.quads;
 }
@@ -144,6 +158,11 @@ bool RunTarget::Matches(const Renderer& other) const
     return renderer == &other && shader == other.CurrentShader.PtrIfAlive()
         && window == other.CurrentRenderWindow.PtrIfAlive() && surface == other.CurrentSurface.PtrIfAlive()
         && SameMatrix(view, other.MatrixView) && SameMatrix(projection, other.MatrixProjection);
+}
+
+void RendererStateChanged()
+{
+    ++g_stateChanges;
 }
 
 void ImmediateContextRenewed()
@@ -360,12 +379,8 @@ void FlushImageQuads()
     batch.quads = 0;
     // Held until the draw call is made: the run may hold the image's last handle, and its texture goes with it.
     const QEN::StrongPtr<Root::Image> drawn = std::move(batch.texture);
-    if (!Platform::GLIsCurrent() || quads == 0) {
-        batch.positions.clear();
-        batch.uvs.clear();
-        batch.colors.clear();
+    if (!Platform::GLIsCurrent() || quads == 0)
         return;
-    }
     ImageBuffers& image = Images();
     if (quads == 1) {
         // A run of one is the plain quad: the image buffers still hold it.
@@ -387,16 +402,13 @@ void FlushImageQuads()
         BindQuadIndices(batch, quads);
         ImmediateDrawElements(Enum_Mode::E_TRIANGLES, int32_t(quads * 6), ImmediateFacing::BothSides);
     }
-    batch.positions.clear();
-    batch.uvs.clear();
-    batch.colors.clear();
 }
 
-void DrawImageQuad(Renderer& renderer, const ImageQuad& quad)
+void DrawImageQuad(Renderer& renderer, const ImageQuad& quad, const QEN::StrongPtr<Root::Image>& texture)
 {
     ImageBatch& batch = Batch();
     const bool merge = g_batching && renderer.CurrentPhase != Renderer::Enum_RenderPhase::E_HitTest;
-    if (merge && JoinsBatch(batch, renderer, quad)) {
+    if (merge && JoinsBatch(batch, renderer, texture.Ptr())) {
         AppendQuad(batch, quad);
         return;
     }
@@ -407,7 +419,7 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad)
         image.positions[corner] = quad.positions[corner];
         image.colors[corner] = quad.color;
         // Without a texture the coordinates do not matter: the empty texture is white all over.
-        if (quad.texture)
+        if (texture)
             image.uvs[corner] = quad.uvs[corner];
     }
     const QEN::StrongPtr<Shader>& shader = QuadShader(renderer);
@@ -434,21 +446,18 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad)
         if (program->UniformTintSpecular != -1)
             Func_Uniform4fv(program->UniformTintSpecular, 1, tintSpecular);
     }
-    renderer.Func_ChangeTexture(0, -1, quad.texture);
+    renderer.Func_ChangeTexture(0, -1, texture);
 
     // Started as a run: the next quad under the same state joins it.
     batch.pending = true;
     batch.quads = 0;
-    batch.positions.clear();
-    batch.uvs.clear();
-    batch.colors.clear();
     AppendQuad(batch,
         ImageQuad { { image.positions[0], image.positions[1], image.positions[2], image.positions[3] },
-            { image.uvs[0], image.uvs[1], image.uvs[2], image.uvs[3] }, quad.color, nullptr });
+            { image.uvs[0], image.uvs[1], image.uvs[2], image.uvs[3] }, quad.color });
     batch.shader = shader.Ptr();
-    batch.texture = quad.texture;
-    batch.target = RunTarget::Of(renderer);
-    batch.world = renderer.MatrixWorld;
+    batch.texture = texture;
+    batch.renderer = &renderer;
+    batch.stateChanges = g_stateChanges;
     if (!merge)
         FlushImageBatch();
 }

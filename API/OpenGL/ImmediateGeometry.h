@@ -106,14 +106,19 @@ struct RunTarget {
 };
 bool SameMatrix(const Root::Matrix4x4& first, const Root::Matrix4x4& second);
 
-// One image quad: corners top-right, top-left, bottom-right, bottom-left. The texture image may be empty.
+// One image quad: corners top-right, top-left, bottom-right, bottom-left.
 struct ImageQuad {
     Root::Vector3 positions[4];
     Root::Vector2 uvs[4];
     Root::Color color;
-    QEN::StrongPtr<Root::Image> texture;
 };
-// Draws the quad now, or adds it to the merged run of quads that share its texture and state.
-void DrawImageQuad(Renderer& renderer, const ImageQuad& quad);
+// Draws the quad with the texture image (which may be empty) now, or adds it to the merged run of quads that share
+// its texture and state.
+void DrawImageQuad(Renderer& renderer, const ImageQuad& quad, const QEN::StrongPtr<Root::Image>& texture);
+
+// Bumped by every change of the renderer state a merged run of image quads is drawn under and does not check for
+// itself (the matrices, the bound shader, the stored form): the run keeps the count it began at and compares it
+// alone. State changes that draw the pending run first (the window, the surface, every GL call) need no bump.
+void RendererStateChanged();
 
 } // namespace OpenGL

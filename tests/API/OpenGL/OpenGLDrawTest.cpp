@@ -810,6 +810,34 @@ TEST_F(GLDrawFixture, ConsecutiveLikeImagesReachGLAsOneDrawCall)
                 Renderer().Set_MatrixWorld(saved);
             },
             2 },
+        { "the same world matrix set again between two runs",
+            [&](auto& c) {
+                images(c, 0, 20);
+                Renderer().Set_MatrixWorld(Root::Matrix4x4(Renderer().MatrixWorld));
+                images(c, 20, 40);
+            },
+            1 },
+        { "a new view matrix between two runs",
+            [&](auto& c) {
+                images(c, 0, 20);
+                const Root::Matrix4x4 saved = Renderer().MatrixView;
+                Renderer().Set_MatrixView(
+                    Root::Matrix4x4::Multiply(saved, Root::Matrix4x4::CreateTranslation(Vector3(0, 4, 0))));
+                images(c, 20, 40);
+                Renderer().Set_MatrixView(saved);
+            },
+            2 },
+        { "a new projection between two runs",
+            [&](auto& c) {
+                images(c, 0, 20);
+                const Root::Matrix4x4 saved = Renderer().MatrixProjection;
+                Root::Matrix4x4 wider = saved;
+                wider.M11 *= 0.5f;
+                Renderer().Set_MatrixProjection(wider);
+                images(c, 20, 40);
+                Renderer().Set_MatrixProjection(saved);
+            },
+            2 },
         { "a blend switch between two runs",
             [&](auto& c) {
                 images(c, 0, 20);
