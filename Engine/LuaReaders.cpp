@@ -867,6 +867,25 @@ bool LuaReadFittingHandle(lua_State* state, int index, const APINode& type, Stro
     return FastHandle(state, index, &type, handle);
 }
 
+const StrongPtr<Abstract>* LuaFittingStrongHandle(lua_State* state, int index, const APINode& type)
+{
+    int prefix = -1;
+    LuaUserdataKind kind = LuaUserdataKind::None;
+    void* memory = FastFit(state, index, type, kHandleSlots, prefix, kind);
+    if (!memory || kind != LuaUserdataKind::Handle || prefix == kWeakSlot)
+        return nullptr;
+    return static_cast<const StrongPtr<Abstract>*>(memory);
+}
+
+void* LuaReadFittingRecord(lua_State* state, int index, const APINode& type)
+{
+    int prefix = -1;
+    LuaUserdataKind kind = LuaUserdataKind::None;
+    if (!FastFit(state, index, type, kPointerSlots, prefix, kind))
+        return nullptr;
+    return LuaUserdataObject(state, index, kind);
+}
+
 StrongPtr<Abstract> LuaReadStrongPtrTyped(lua_State* state, int index, const StrongPtr<APINode>& type)
 {
     if (StrongPtr<Abstract> handle; FastHandle(state, index, type.Ptr(), handle))
