@@ -94,7 +94,24 @@ bool JoinsBatch(const ImageBatch& batch, const Renderer& renderer, const Root::I
         && QuadShader(renderer).Ptr() == batch.shader;
 }
 
-void AppendQuad(ImageBatch& batch, const ImageQuad& quad)
+void QuadPositions(const Root::Rect& area, Root::Vector3* positions)
+{
+    positions[0] = Root::Vector3(area.Get_Right(), area.Get_Top(), 0.0f);
+    positions[1] = Root::Vector3(area.Get_Left(), area.Get_Top(), 0.0f);
+    positions[2] = Root::Vector3(area.Get_Right(), area.Get_Bottom(), 0.0f);
+    positions[3] = Root::Vector3(area.Get_Left(), area.Get_Bottom(), 0.0f);
+}
+
+void QuadUVs(const Root::Rect& part, Root::Vector2* uvs)
+{
+    uvs[0] = Root::Vector2(part.Get_Right(), part.Get_Top());
+    uvs[1] = Root::Vector2(part.Get_Left(), part.Get_Top());
+    uvs[2] = Root::Vector2(part.Get_Right(), part.Get_Bottom());
+    uvs[3] = Root::Vector2(part.Get_Left(), part.Get_Bottom());
+}
+
+// Room for one more quad in the run's arrays; the first corner of the quad.
+size_t NextCorner(ImageBatch& batch)
 {
     const size_t first = batch.quads * 4;
     if (batch.positions.size() < first + 4) {
@@ -103,15 +120,16 @@ void AppendQuad(ImageBatch& batch, const ImageQuad& quad)
         batch.uvs.resize(corners);
         batch.colors.resize(corners);
     }
-    Root::Vector3* positions = batch.positions.data() + first;
-    Root::Vector2* uvs = batch.uvs.data() + first;
-    Root::Color* colors = batch.colors.data() + first;
-    for (int corner = 0; corner < 4; ++corner) {
-        positions[corner] = quad.positions[corner];
-        uvs[corner] = quad.uvs[corner];
-        colors[corner] = quad.color;
-    }
     ++batch.quads;
+    return first;
+}
+
+void AppendQuad(ImageBatch& batch, const ImageQuad& quad)
+{
+    const size_t first = NextCorner(batch);
+    QuadPositions(quad.area, batch.positions.data() + first);
+    QuadUVs(quad.uvs, batch.uvs.data() + first);
+    std::fill_n(batch.colors.data() + first, 4, quad.color);
 }
 
 template <class T> void Upload(VertexStream& stream, const T* data, size_t count)
@@ -415,13 +433,11 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad, const QEN::StrongP
     FlushImageBatch();
 
     ImageBuffers& image = Images();
-    for (int corner = 0; corner < 4; ++corner) {
-        image.positions[corner] = quad.positions[corner];
-        image.colors[corner] = quad.color;
-        // Without a texture the coordinates do not matter: the empty texture is white all over.
-        if (texture)
-            image.uvs[corner] = quad.uvs[corner];
-    }
+    QuadPositions(quad.area, image.positions);
+    std::fill_n(image.colors, 4, quad.color);
+    // Without a texture the coordinates do not matter: the empty texture is white all over.
+    if (texture)
+        QuadUVs(quad.uvs, image.uvs);
     const QEN::StrongPtr<Shader>& shader = QuadShader(renderer);
     QEN::StrongPtr<RFShader> program = ImmediateChangeShader(renderer, shader, image.positions, false);
     if (!program && !renderer.CurrentShader.lock())
@@ -451,9 +467,10 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad, const QEN::StrongP
     // Started as a run: the next quad under the same state joins it.
     batch.pending = true;
     batch.quads = 0;
-    AppendQuad(batch,
-        ImageQuad { { image.positions[0], image.positions[1], image.positions[2], image.positions[3] },
-            { image.uvs[0], image.uvs[1], image.uvs[2], image.uvs[3] }, quad.color });
+    const size_t first = NextCorner(batch);
+    std::copy_n(image.positions, 4, batch.positions.data() + first);
+    std::copy_n(image.uvs, 4, batch.uvs.data() + first);
+    std::copy_n(image.colors, 4, batch.colors.data() + first);
     batch.shader = shader.Ptr();
     batch.texture = texture;
     batch.renderer = &renderer;

@@ -7,6 +7,7 @@
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/values/Color.h"
+#include "API/Root/values/Rect.h"
 #include "API/Root/values/Vector2.h"
 #include "API/Root/values/Vector3.h"
 #include "Base/Ptr.h"
@@ -106,10 +107,11 @@ struct RunTarget {
 };
 bool SameMatrix(const Root::Matrix4x4& first, const Root::Matrix4x4& second);
 
-// One image quad: corners top-right, top-left, bottom-right, bottom-left.
+// One image quad: the area it covers and the part of the texture it shows (all 0 without a texture area), each taken
+// at the corners top-right, top-left, bottom-right, bottom-left.
 struct ImageQuad {
-    Root::Vector3 positions[4];
-    Root::Vector2 uvs[4];
+    Root::Rect area;
+    Root::Rect uvs;
     Root::Color color;
 };
 // Draws the quad with the texture image (which may be empty) now, or adds it to the merged run of quads that share

@@ -179,14 +179,6 @@ QEN::StrongPtr<Root::Image> TextureImage(QEN::StrongPtr<Root::Image> image, cons
     return pixels->Func_ManipulateImage(parameters);
 }
 
-void SetTextureArea(ImageQuad& quad, const RFTexture& texture, const Root::Rect& source)
-{
-    const Root::Rect s = texture.TextureArea.Portioned(source);
-    quad.uvs[0] = Root::Vector2(s.Get_Right(), s.Get_Top());
-    quad.uvs[1] = Root::Vector2(s.Get_Left(), s.Get_Top());
-    quad.uvs[2] = Root::Vector2(s.Get_Right(), s.Get_Bottom());
-    quad.uvs[3] = Root::Vector2(s.Get_Left(), s.Get_Bottom());
-}
 
 Root::Vector3 Lift(const Root::Vector2& point)
 {
@@ -348,7 +340,7 @@ void RenderContext::Func_DrawImage(const QEN::StrongPtr<Root::Image>& image, con
     QEN::StrongPtr<Root::Image> made;
     const QEN::StrongPtr<Root::Image>* texture = &image;
     if (const RFTexture* raster = image ? RasterTexture(*image) : nullptr) {
-        SetTextureArea(quad, *raster, source);
+        quad.uvs = raster->TextureArea.Portioned(source);
     } else {
         if (image)
             made = TextureImage(image, Root::Vector2(Scaling.X, Scaling.Y));
@@ -358,14 +350,11 @@ void RenderContext::Func_DrawImage(const QEN::StrongPtr<Root::Image>& image, con
                 ? ResolveFormat(RFTexture::sType, made, true)
                 : QEN::StrongPtr<Root::ResourceFormat>(made->Get_RFTexture().lock());
             if (auto* found = FormatAs<RFTexture>(format))
-                SetTextureArea(quad, *found, source);
+                quad.uvs = found->TextureArea.Portioned(source);
         }
     }
     Renderer& renderer = ImmediateRenderer();
-    quad.positions[0] = Root::Vector3(destination.Get_Right(), destination.Get_Top(), 0.0f);
-    quad.positions[1] = Root::Vector3(destination.Get_Left(), destination.Get_Top(), 0.0f);
-    quad.positions[2] = Root::Vector3(destination.Get_Right(), destination.Get_Bottom(), 0.0f);
-    quad.positions[3] = Root::Vector3(destination.Get_Left(), destination.Get_Bottom(), 0.0f);
+    quad.area = destination;
     quad.color = color;
     DrawImageQuad(renderer, quad, *texture);
 }
