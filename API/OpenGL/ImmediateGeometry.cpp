@@ -47,6 +47,12 @@ ImageBuffers& Images()
     return buffers;
 }
 
+template <class Index> struct QuadIndices {
+    std::vector<Index> pattern;
+    VertexStream stream;
+    size_t quads = 0;
+};
+
 // A run of quads waiting for one draw call: they share the texture, the program and every piece of GL state, which
 // is why any change of state draws the run first.
 struct ImageBatch {
@@ -59,10 +65,10 @@ struct ImageBatch {
     // The specular of every corner, which is always black; grown with the longest run.
     std::vector<Root::Color> speculars;
     // Six indices per quad, the triangles (top-right, top-left, bottom-right), (bottom-right, top-left,
-    // bottom-left); the pattern only grows, so the buffer object is filled again only for a longer run.
-    std::vector<uint32_t> indices;
-    VertexStream indexStream;
-    size_t indexedQuads = 0;
+    // bottom-left); the pattern only grows, so the buffer object is filled again only for a longer run. 16-bit
+    // indices while a run's corners fit them, as they mostly do; 32-bit ones beyond.
+    QuadIndices<uint16_t> shortIndices;
+    QuadIndices<uint32_t> wideIndices;
     // What the run was started under.
     const Shader* shader = nullptr;
     QEN::StrongPtr<Root::Image> texture;
@@ -137,25 +143,28 @@ template <class T> void Upload(VertexStream& stream, const T* data, size_t count
     stream.Upload(data, count * sizeof(T));
 }
 
-// Binds the run's index buffer, holding at least the given number of quads' indices of this context.
-void BindQuadIndices(ImageBatch& batch, size_t quads)
+// Binds the index buffer, holding at least the given number of quads' indices of this context.
+template <class Index> void BindQuadIndices(QuadIndices<Index>& indices, size_t quads)
 {
-    if (batch.indexStream.Holds() && batch.indexedQuads >= quads) {
-        batch.indexStream.BindIndices();
+    if (indices.stream.Holds() && indices.quads >= quads) {
+        indices.stream.BindIndices();
         return;
     }
     static constexpr uint32_t kOrder[6] = { 0, 1, 2, 2, 1, 3 };
-    const size_t have = batch.indices.size() / 6;
+    const size_t have = indices.pattern.size() / 6;
     if (have < quads) {
-        batch.indices.reserve(quads * 6);
+        indices.pattern.reserve(quads * 6);
         for (size_t quad = have; quad < quads; ++quad)
             for (uint32_t corner : kOrder)
-                batch.indices.push_back(uint32_t(quad * 4) + corner);
+                indices.pattern.push_back(Index(quad * 4 + corner));
     }
     // The whole pattern goes up, so that shorter runs after it need no upload.
-    batch.indexStream.UploadIndices(batch.indices.data(), batch.indices.size() * sizeof(uint32_t));
-    batch.indexedQuads = batch.indices.size() / 6;
+    indices.stream.UploadIndices(indices.pattern.data(), indices.pattern.size() * sizeof(Index));
+    indices.quads = indices.pattern.size() / 6;
 }
+
+// The most quads whose corners 16-bit indices reach.
+constexpr size_t kShortIndexedQuads = 65536 / 4;
 
 } // namespace
 
@@ -190,7 +199,8 @@ void ImmediateContextRenewed()
     ImageBatch& batch = Batch();
     batch.pending = false;
     batch.texture = nullptr;
-    batch.indexedQuads = 0;
+    batch.shortIndices.quads = 0;
+    batch.wideIndices.quads = 0;
 }
 
 void VertexStream::Bind(Target target)
@@ -351,11 +361,11 @@ void ImmediateDrawArrays(Enum_Mode mode, int32_t count, ImmediateFacing facing)
     Func_DrawArrays(int32_t(mode), 0, count);
 }
 
-void ImmediateDrawElements(Enum_Mode mode, int32_t count, ImmediateFacing facing)
+void ImmediateDrawElements(Enum_Mode mode, int32_t count, ImmediateFacing facing, Enum_Type type)
 {
     CountImmediateDrawCall(mode, count);
     BothSidesDrawn sides(mode, facing);
-    Func_DrawElements(int32_t(mode), count, int32_t(Enum_Type::E_UNSIGNED_INT), nullptr);
+    Func_DrawElements(int32_t(mode), count, int32_t(type), nullptr);
 }
 
 void RecordImmediateDraws(bool on)
@@ -417,8 +427,13 @@ void FlushImageQuads()
         Upload(image.uvStream, batch.uvs.data(), corners);
         Upload(image.colorStream, batch.colors.data(), corners);
         Upload(image.specularStream, batch.speculars.data(), corners);
-        BindQuadIndices(batch, quads);
-        ImmediateDrawElements(Enum_Mode::E_TRIANGLES, int32_t(quads * 6), ImmediateFacing::BothSides);
+        const bool wide = quads > kShortIndexedQuads;
+        if (wide)
+            BindQuadIndices(batch.wideIndices, quads);
+        else
+            BindQuadIndices(batch.shortIndices, quads);
+        ImmediateDrawElements(Enum_Mode::E_TRIANGLES, int32_t(quads * 6), ImmediateFacing::BothSides,
+            wide ? Enum_Type::E_UNSIGNED_INT : Enum_Type::E_UNSIGNED_SHORT);
     }
 }
 

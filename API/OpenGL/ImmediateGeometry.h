@@ -86,8 +86,10 @@ void CountImmediateDrawCall(Enum_Mode mode, int32_t count);
 // are drawn with face culling off and the culling state restored after; 3-D shapes can be culled.
 enum class ImmediateFacing { AsCulled, BothSides };
 void ImmediateDrawArrays(Enum_Mode mode, int32_t count, ImmediateFacing facing);
-// The same with the 32-bit indices of the buffer bound to GL_ELEMENT_ARRAY_BUFFER; count is the index count.
-void ImmediateDrawElements(Enum_Mode mode, int32_t count, ImmediateFacing facing);
+// The same with the indices (32-bit unless another type is given) of the buffer bound to GL_ELEMENT_ARRAY_BUFFER;
+// count is the index count.
+void ImmediateDrawElements(
+    Enum_Mode mode, int32_t count, ImmediateFacing facing, Enum_Type type = Enum_Type::E_UNSIGNED_INT);
 // Starts (emptying the list) or stops the listing.
 void RecordImmediateDraws(bool on);
 const std::vector<ImmediateDraw>& RecordedImmediateDraws();

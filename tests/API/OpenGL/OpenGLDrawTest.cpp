@@ -580,7 +580,7 @@ TEST_F(GLDrawFixture, ImagesMadeAndDroppedInTurnEachDrawTheirOwnPixels)
 }
 
 // Merged runs share one index pattern that only grows: a short run after a long one, and a longer one after both,
-// still draw each quad's own corners.
+// still draw each quad's own corners; so does a run with more corners than 16-bit indices reach, and one after it.
 TEST_F(GLDrawFixture, MergedRunsOfGrowingAndShrinkingLengthGiveThePixelsOfOneCallPerImage)
 {
     QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(200, 120);
@@ -588,7 +588,7 @@ TEST_F(GLDrawFixture, MergedRunsOfGrowingAndShrinkingLengthGiveThePixelsOfOneCal
     g_scene = [&](OpenGL::RenderContext& context, Phase) {
         int placed = 0;
         // Each run ends where the other picture begins.
-        for (int length : { 3, 300, 5, 700, 2 }) {
+        for (int length : { 3, 300, 5, 700, 2, 16500, 4 }) {
             for (int i = 0; i < length; ++i, ++placed)
                 context.Func_DrawImage(
                     pictures[0], Rect(float((placed * 37) % 190), float((placed * 53) % 110), 10, 10));
