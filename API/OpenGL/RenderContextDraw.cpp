@@ -138,8 +138,8 @@ template <class T> T* LiveFormatAs(const QEN::WeakPtr<Root::ResourceFormat>& for
     return FormatCast<T>::cast;
 }
 
-// The format a typed getter of the image hands out without converting again: the remembered one, alive and
-// converted; null when the getter would have to convert.
+// Whether a typed getter of the image hands out the remembered format as it is: alive and converted. Otherwise the
+// getter converts again, which the full path leaves to it.
 bool Converted(const QEN::WeakPtr<Root::ResourceFormat>& remembered)
 {
     const Root::ResourceFormat* format = remembered.PtrIfAlive();
@@ -178,7 +178,6 @@ QEN::StrongPtr<Root::Image> TextureImage(QEN::StrongPtr<Root::Image> image, cons
         parameters.Scale = scaling;
     return pixels->Func_ManipulateImage(parameters);
 }
-
 
 Root::Vector3 Lift(const Root::Vector2& point)
 {
