@@ -224,6 +224,11 @@ concept Record = std::is_class_v<T> && Complete<T> && !AbstractClass<
 
 template <class T> T* RecordPointer(lua_State* state, int index)
 {
+    // The common case takes no reference to the type node; every other value is checked and worded by LuaReadCPtr.
+    if (const Root::APINode* type = TypeNodeAddress<T>()) {
+        if (void* object = LuaReadFittingRecord(state, index, *type))
+            return static_cast<T*>(object);
+    }
     return static_cast<T*>(LuaReadCPtr(state, index, TypeNode<T>(), true));
 }
 
@@ -290,6 +295,16 @@ struct LuaValue<StrongPtr<T>> {
     using Local = StrongPtr<T>;
     static StrongPtr<T> Read(lua_State* state, int index)
     {
+        // A strong handle of the class is copied straight from the value; everything else goes the way below.
+        if (const Root::APINode* fast = TypeNodeAddress<T>()) {
+            if (const StrongPtr<Abstract>* held = LuaFittingStrongHandle(state, index, *fast)) {
+                if constexpr (ClassWithoutTypeNode<T>) {
+                    if (*held && !dynamic_cast<const T*>(held->Ptr()))
+                        RaiseForeignObject(state, index, GetTypeName<T>(), *held);
+                }
+                return StaticCast<T>(*held);
+            }
+        }
         StrongPtr<Abstract> object;
         const StrongPtr<Root::APINode> node = TypeNode<T>();
         const Root::APINode& type = RequireTypeNode(state, node);

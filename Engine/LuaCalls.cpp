@@ -274,6 +274,8 @@ struct FunctionUpvalue {
     bool takesInstance;
     // The node's caller when the closure was made, if the glue marked it plain.
     APINode::LuaCallerType plainCaller;
+    // A callback maker counts its arguments before it looks at its object, which only the full path does.
+    bool maker;
 };
 
 FunctionUpvalue& FunctionData(lua_State* state)
@@ -357,7 +359,7 @@ void LuaPushMemberFunction(lua_State* state, const APINode& node)
     // A callback maker checks its count before its object, which only the full path does.
     const bool maker = node.Has(Root::Enum_APINodeFlags::E_tick) || node.Has(Root::Enum_APINodeFlags::E_callback);
     *data = { const_cast<APINode*>(&node), nullptr, -1, node.Get_HasInstanceParameter(),
-        caller && !maker && LuaIsPlainCaller(caller) ? caller : nullptr };
+        caller && !maker && LuaIsPlainCaller(caller) ? caller : nullptr, maker };
     lua_pushcclosure(state, data->takesInstance ? &LuaMemberFunctionCall : DirectFunction(node, data->plainCaller), 1);
 }
 
@@ -435,21 +437,35 @@ bool CountFailsCallbackMaker(lua_State* state, const APINode& node)
 
 namespace {
 
-// A plain method called on a value of the class metatable the call accepted last, holding an object in place (a
-// strong handle or a Lua-owned record); 0 for every other value, which the full path checks and reports.
-void* AcceptedInstance(lua_State* state, const FunctionUpvalue& data)
+// A method called on a value of the class metatable the call accepted last, holding an object in place (a strong
+// handle or a Lua-owned record); 0 for every other value, which the full path checks and reports. The value's memory
+// and layout come back for the borrow scope.
+void* AcceptedInstance(lua_State* state, const FunctionUpvalue& data, void*& memory, LuaUserdataKind& layout)
 {
-    void* memory = nullptr;
     const void* record = nullptr;
     const uint64_t kind = LuaEngineUserdataWord(state, 1, memory, record);
     if (kind == uint64_t(LuaUserdataKind::Handle)) {
         if (record != data.metatable || data.prefix != kStrongPrefix)
             return nullptr;
+        layout = LuaUserdataKind::Handle;
         return static_cast<StrongPtr<Abstract>*>(memory)->Ptr();
     }
-    if (kind == uint64_t(LuaUserdataKind::Owned) && record == data.metatable)
+    if (kind == uint64_t(LuaUserdataKind::Owned) && record == data.metatable) {
+        layout = LuaUserdataKind::Owned;
         return *static_cast<void**>(memory);
+    }
     return nullptr;
+}
+
+// A native method on such a value, with the scopes of the full path: its arguments may be anchored and the records
+// it hands out borrowed from the value.
+[[gnu::noinline]] int RunAcceptedMethod(
+    lua_State* state, APINode::LuaCallerType caller, void* instance, void* memory, LuaUserdataKind kind)
+{
+    LuaGuardScope guard(state);
+    LuaAnchorScope anchors(state);
+    LuaBorrowScope borrow(state, 1, memory, kind);
+    return LuaRunCaller(state, caller, instance);
 }
 
 } // namespace
@@ -460,8 +476,12 @@ int LuaMemberFunctionCall(lua_State* state)
     // The hot cases on their own, in a small frame: a native function that takes no object, and a plain method on a
     // value of the class it was last called on.
     const APINode::LuaCallerType caller = data.node->LuaCaller;
-    if (data.takesInstance && caller && caller == data.plainCaller) {
-        if (void* instance = AcceptedInstance(state, data)) {
+    if (data.takesInstance && caller && !data.maker) {
+        void* memory = nullptr;
+        LuaUserdataKind kind = LuaUserdataKind::None;
+        if (void* instance = AcceptedInstance(state, data, memory, kind)) {
+            if (caller != data.plainCaller)
+                return RunAcceptedMethod(state, caller, instance, memory, kind);
             LuaGuardScope guard(state);
             return LuaRunCaller(state, caller, instance);
         }

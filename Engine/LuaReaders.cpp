@@ -167,11 +167,8 @@ lua_State* MainThread(lua_State* state)
     return main;
 }
 
-StateCache& CacheOf(lua_State* state)
+[[gnu::noinline]] StateCache& FindCache(lua_State* state)
 {
-    // The main thread itself needs no registry look-up: while its state lives no other state has its address.
-    if (state == tCachedMain && tCachedCache)
-        return *tCachedCache;
     lua_State* main = MainThread(state);
     if (main == tCachedMain && tCachedCache)
         return *tCachedCache;
@@ -199,6 +196,14 @@ StateCache& CacheOf(lua_State* state)
     tCachedMain = main;
     tCachedCache = cache;
     return *cache;
+}
+
+StateCache& CacheOf(lua_State* state)
+{
+    // The main thread itself needs no registry look-up: while its state lives no other state has its address.
+    if (state == tCachedMain && tCachedCache)
+        return *tCachedCache;
+    return FindCache(state);
 }
 
 const char* const g_prefixes[] = { kLuaCPtrPrefix, kLuaNewCPtrPrefix, kLuaStrongPtrPrefix, kLuaWeakPtrPrefix };
@@ -298,7 +303,8 @@ bool EngineRecord(lua_State* state, int index, const void*& record)
 
 // What the state remembers of the class metatable an engine userdata was given, null when it was given none the
 // engine registered.
-MetatableInfo* RecordInfo(lua_State* state, const void* record)
+// Inlined into the readers: a call of its own costs as much as its hit path.
+[[gnu::always_inline]] inline MetatableInfo* RecordInfo(lua_State* state, const void* record)
 {
     if (!record)
         return nullptr;
@@ -865,6 +871,27 @@ lua_Integer LuaSequenceLength(lua_State* state, int table)
 bool LuaReadFittingHandle(lua_State* state, int index, const APINode& type, StrongPtr<Abstract>& handle)
 {
     return FastHandle(state, index, &type, handle);
+}
+
+const StrongPtr<Abstract>* LuaFittingStrongHandle(lua_State* state, int index, const APINode& type)
+{
+    int prefix = -1;
+    LuaUserdataKind kind = LuaUserdataKind::None;
+    void* memory = FastFit(state, index, type, kHandleSlots, prefix, kind);
+    if (!memory || kind != LuaUserdataKind::Handle || prefix == kWeakSlot)
+        return nullptr;
+    return static_cast<const StrongPtr<Abstract>*>(memory);
+}
+
+void* LuaReadFittingRecord(lua_State* state, int index, const APINode& type)
+{
+    int prefix = -1;
+    LuaUserdataKind kind = LuaUserdataKind::None;
+    void* memory = FastFit(state, index, type, kPointerSlots, prefix, kind);
+    if (!memory)
+        return nullptr;
+    // A borrowed value is checked against its storage; a record Lua holds is its first word.
+    return kind == LuaUserdataKind::Borrowed ? LuaBorrowedObject(state, index) : *static_cast<void**>(memory);
 }
 
 StrongPtr<Abstract> LuaReadStrongPtrTyped(lua_State* state, int index, const StrongPtr<APINode>& type)

@@ -59,6 +59,12 @@ WeakPtr<Abstract> LuaReadWeakPtrTyped(lua_State* state, int index, const StrongP
 // The common case of LuaReadStrongPtrTyped, which raises nothing: true with the handle when the value is a handle
 // userdata of the type (or a derived one), false for everything else, which LuaReadStrongPtrTyped then words.
 bool LuaReadFittingHandle(lua_State* state, int index, const Root::APINode& type, StrongPtr<Abstract>& handle);
+// The same for a strong handle read in place: the handle inside the value (which the stack keeps alive), null for a
+// weak handle and everything else.
+const StrongPtr<Abstract>* LuaFittingStrongHandle(lua_State* state, int index, const Root::APINode& type);
+// The success path of LuaReadCPtr, which raises nothing: the object of a CPtr or NewCPtr userdata of the type (or a
+// derived one) that holds one, null for everything else, which LuaReadCPtr then words.
+void* LuaReadFittingRecord(lua_State* state, int index, const Root::APINode& type);
 
 template <class T> void LuaReadStrongPtr(lua_State* state, int index, StrongPtr<T>& output)
 {

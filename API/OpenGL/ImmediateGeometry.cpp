@@ -11,6 +11,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -23,6 +24,7 @@ uint32_t g_contextGeneration = 1;
 uint64_t g_bindCount = 0;
 uint64_t g_drawCallCount = 0;
 bool g_batching = true;
+uint64_t g_stateChanges = 0;
 
 constexpr auto kFloat = int32_t(Enum_Type::E_FLOAT);
 constexpr auto kUnsignedByte = int32_t(Enum_Type::E_UNSIGNED_BYTE);
@@ -45,27 +47,33 @@ ImageBuffers& Images()
     return buffers;
 }
 
+template <class Index> struct QuadIndices {
+    std::vector<Index> pattern;
+    VertexStream stream;
+    size_t quads = 0;
+};
+
 // A run of quads waiting for one draw call: they share the texture, the program and every piece of GL state, which
 // is why any change of state draws the run first.
 struct ImageBatch {
     bool pending = false;
     size_t quads = 0;
-    // Corners, four per quad, in the quad's order.
+    // Corners, four per quad, in the quad's order; the arrays only grow, the run uses their first quads * 4.
     std::vector<Root::Vector3> positions;
     std::vector<Root::Vector2> uvs;
     std::vector<Root::Color> colors;
     // The specular of every corner, which is always black; grown with the longest run.
     std::vector<Root::Color> speculars;
     // Six indices per quad, the triangles (top-right, top-left, bottom-right), (bottom-right, top-left,
-    // bottom-left); the pattern only grows, so the buffer object is filled again only for a longer run.
-    std::vector<uint32_t> indices;
-    VertexStream indexStream;
-    size_t indexedQuads = 0;
+    // bottom-left); the pattern only grows, so the buffer object is filled again only for a longer run. 16-bit
+    // indices while a run's corners fit them, as they mostly do; 32-bit ones beyond.
+    QuadIndices<uint16_t> shortIndices;
+    QuadIndices<uint32_t> wideIndices;
     // What the run was started under.
     const Shader* shader = nullptr;
     QEN::StrongPtr<Root::Image> texture;
-    RunTarget target;
-    Root::Matrix4x4 world;
+    const Renderer* renderer = nullptr;
+    uint64_t stateChanges = 0;
 };
 
 ImageBatch& Batch()
@@ -82,22 +90,52 @@ const QEN::StrongPtr<Shader>& QuadShader(const Renderer& renderer)
                                                                        : renderer.ShaderLit;
 }
 
-bool JoinsBatch(const ImageBatch& batch, const Renderer& renderer, const ImageQuad& quad)
+// The matrices, the bound program, the window and the surface are those the run began under while the renderer's
+// state count has not moved: what changes them either counts the change or draws the run first.
+bool JoinsBatch(const ImageBatch& batch, const Renderer& renderer, const Root::Image* texture)
 {
-    return batch.pending && batch.texture.Ptr() == quad.texture.Ptr() && QuadShader(renderer).Ptr() == batch.shader
-        && renderer.CurrentPhase == Renderer::Enum_RenderPhase::E_Draw && batch.target.Matches(renderer)
+    return batch.pending && batch.texture.Ptr() == texture && batch.renderer == &renderer
+        && batch.stateChanges == g_stateChanges && renderer.CurrentPhase == Renderer::Enum_RenderPhase::E_Draw
         && !renderer.GlobalShaderDefinesChanged && !renderer.GlobalShaderUniformsChanged
-        && SameMatrix(batch.world, renderer.MatrixWorld);
+        && QuadShader(renderer).Ptr() == batch.shader;
+}
+
+void QuadPositions(const Root::Rect& area, Root::Vector3* positions)
+{
+    positions[0] = Root::Vector3(area.Get_Right(), area.Get_Top(), 0.0f);
+    positions[1] = Root::Vector3(area.Get_Left(), area.Get_Top(), 0.0f);
+    positions[2] = Root::Vector3(area.Get_Right(), area.Get_Bottom(), 0.0f);
+    positions[3] = Root::Vector3(area.Get_Left(), area.Get_Bottom(), 0.0f);
+}
+
+void QuadUVs(const Root::Rect& part, Root::Vector2* uvs)
+{
+    uvs[0] = Root::Vector2(part.Get_Right(), part.Get_Top());
+    uvs[1] = Root::Vector2(part.Get_Left(), part.Get_Top());
+    uvs[2] = Root::Vector2(part.Get_Right(), part.Get_Bottom());
+    uvs[3] = Root::Vector2(part.Get_Left(), part.Get_Bottom());
+}
+
+// Room for one more quad in the run's arrays; the first corner of the quad.
+size_t NextCorner(ImageBatch& batch)
+{
+    const size_t first = batch.quads * 4;
+    if (batch.positions.size() < first + 4) {
+        const size_t corners = std::max<size_t>(256, (first + 4) * 2);
+        batch.positions.resize(corners);
+        batch.uvs.resize(corners);
+        batch.colors.resize(corners);
+    }
+    ++batch.quads;
+    return first;
 }
 
 void AppendQuad(ImageBatch& batch, const ImageQuad& quad)
 {
-    for (int corner = 0; corner < 4; ++corner) {
-        batch.positions.push_back(quad.positions[corner]);
-        batch.uvs.push_back(quad.uvs[corner]);
-        batch.colors.push_back(quad.color);
-    }
-    ++batch.quads;
+    const size_t first = NextCorner(batch);
+    QuadPositions(quad.area, batch.positions.data() + first);
+    QuadUVs(quad.uvs, batch.uvs.data() + first);
+    std::fill_n(batch.colors.data() + first, 4, quad.color);
 }
 
 template <class T> void Upload(VertexStream& stream, const T* data, size_t count)
@@ -105,25 +143,28 @@ template <class T> void Upload(VertexStream& stream, const T* data, size_t count
     stream.Upload(data, count * sizeof(T));
 }
 
-// Binds the run's index buffer, holding at least the given number of quads' indices of this context.
-void BindQuadIndices(ImageBatch& batch, size_t quads)
+// Binds the index buffer, holding at least the given number of quads' indices of this context.
+template <class Index> void BindQuadIndices(QuadIndices<Index>& indices, size_t quads)
 {
-    if (batch.indexStream.Holds() && batch.indexedQuads >= quads) {
-        batch.indexStream.BindIndices();
+    if (indices.stream.Holds() && indices.quads >= quads) {
+        indices.stream.BindIndices();
         return;
     }
     static constexpr uint32_t kOrder[6] = { 0, 1, 2, 2, 1, 3 };
-    const size_t have = batch.indices.size() / 6;
+    const size_t have = indices.pattern.size() / 6;
     if (have < quads) {
-        batch.indices.reserve(quads * 6);
+        indices.pattern.reserve(quads * 6);
         for (size_t quad = have; quad < quads; ++quad)
             for (uint32_t corner : kOrder)
-                batch.indices.push_back(uint32_t(quad * 4) + corner);
+                indices.pattern.push_back(Index(quad * 4 + corner));
     }
     // The whole pattern goes up, so that shorter runs after it need no upload.
-    batch.indexStream.UploadIndices(batch.indices.data(), batch.indices.size() * sizeof(uint32_t));
-    batch.indexedQuads = batch.indices.size() / 6;
+    indices.stream.UploadIndices(indices.pattern.data(), indices.pattern.size() * sizeof(Index));
+    indices.quads = indices.pattern.size() / 6;
 }
+
+// The most quads whose corners 16-bit indices reach.
+constexpr size_t kShortIndexedQuads = 65536 / 4;
 
 } // namespace
 
@@ -146,6 +187,11 @@ bool RunTarget::Matches(const Renderer& other) const
         && SameMatrix(view, other.MatrixView) && SameMatrix(projection, other.MatrixProjection);
 }
 
+void RendererStateChanged()
+{
+    ++g_stateChanges;
+}
+
 void ImmediateContextRenewed()
 {
     ++g_contextGeneration;
@@ -153,7 +199,8 @@ void ImmediateContextRenewed()
     ImageBatch& batch = Batch();
     batch.pending = false;
     batch.texture = nullptr;
-    batch.indexedQuads = 0;
+    batch.shortIndices.quads = 0;
+    batch.wideIndices.quads = 0;
 }
 
 void VertexStream::Bind(Target target)
@@ -314,11 +361,11 @@ void ImmediateDrawArrays(Enum_Mode mode, int32_t count, ImmediateFacing facing)
     Func_DrawArrays(int32_t(mode), 0, count);
 }
 
-void ImmediateDrawElements(Enum_Mode mode, int32_t count, ImmediateFacing facing)
+void ImmediateDrawElements(Enum_Mode mode, int32_t count, ImmediateFacing facing, Enum_Type type)
 {
     CountImmediateDrawCall(mode, count);
     BothSidesDrawn sides(mode, facing);
-    Func_DrawElements(int32_t(mode), count, int32_t(Enum_Type::E_UNSIGNED_INT), nullptr);
+    Func_DrawElements(int32_t(mode), count, int32_t(type), nullptr);
 }
 
 void RecordImmediateDraws(bool on)
@@ -360,12 +407,8 @@ void FlushImageQuads()
     batch.quads = 0;
     // Held until the draw call is made: the run may hold the image's last handle, and its texture goes with it.
     const QEN::StrongPtr<Root::Image> drawn = std::move(batch.texture);
-    if (!Platform::GLIsCurrent() || quads == 0) {
-        batch.positions.clear();
-        batch.uvs.clear();
-        batch.colors.clear();
+    if (!Platform::GLIsCurrent() || quads == 0)
         return;
-    }
     ImageBuffers& image = Images();
     if (quads == 1) {
         // A run of one is the plain quad: the image buffers still hold it.
@@ -384,32 +427,32 @@ void FlushImageQuads()
         Upload(image.uvStream, batch.uvs.data(), corners);
         Upload(image.colorStream, batch.colors.data(), corners);
         Upload(image.specularStream, batch.speculars.data(), corners);
-        BindQuadIndices(batch, quads);
-        ImmediateDrawElements(Enum_Mode::E_TRIANGLES, int32_t(quads * 6), ImmediateFacing::BothSides);
+        const bool wide = quads > kShortIndexedQuads;
+        if (wide)
+            BindQuadIndices(batch.wideIndices, quads);
+        else
+            BindQuadIndices(batch.shortIndices, quads);
+        ImmediateDrawElements(Enum_Mode::E_TRIANGLES, int32_t(quads * 6), ImmediateFacing::BothSides,
+            wide ? Enum_Type::E_UNSIGNED_INT : Enum_Type::E_UNSIGNED_SHORT);
     }
-    batch.positions.clear();
-    batch.uvs.clear();
-    batch.colors.clear();
 }
 
-void DrawImageQuad(Renderer& renderer, const ImageQuad& quad)
+void DrawImageQuad(Renderer& renderer, const ImageQuad& quad, const QEN::StrongPtr<Root::Image>& texture)
 {
     ImageBatch& batch = Batch();
     const bool merge = g_batching && renderer.CurrentPhase != Renderer::Enum_RenderPhase::E_HitTest;
-    if (merge && JoinsBatch(batch, renderer, quad)) {
+    if (merge && JoinsBatch(batch, renderer, texture.Ptr())) {
         AppendQuad(batch, quad);
         return;
     }
     FlushImageBatch();
 
     ImageBuffers& image = Images();
-    for (int corner = 0; corner < 4; ++corner) {
-        image.positions[corner] = quad.positions[corner];
-        image.colors[corner] = quad.color;
-        // Without a texture the coordinates do not matter: the empty texture is white all over.
-        if (quad.texture)
-            image.uvs[corner] = quad.uvs[corner];
-    }
+    QuadPositions(quad.area, image.positions);
+    std::fill_n(image.colors, 4, quad.color);
+    // Without a texture the coordinates do not matter: the empty texture is white all over.
+    if (texture)
+        QuadUVs(quad.uvs, image.uvs);
     const QEN::StrongPtr<Shader>& shader = QuadShader(renderer);
     QEN::StrongPtr<RFShader> program = ImmediateChangeShader(renderer, shader, image.positions, false);
     if (!program && !renderer.CurrentShader.lock())
@@ -434,21 +477,19 @@ void DrawImageQuad(Renderer& renderer, const ImageQuad& quad)
         if (program->UniformTintSpecular != -1)
             Func_Uniform4fv(program->UniformTintSpecular, 1, tintSpecular);
     }
-    renderer.Func_ChangeTexture(0, -1, quad.texture);
+    renderer.Func_ChangeTexture(0, -1, texture);
 
     // Started as a run: the next quad under the same state joins it.
     batch.pending = true;
     batch.quads = 0;
-    batch.positions.clear();
-    batch.uvs.clear();
-    batch.colors.clear();
-    AppendQuad(batch,
-        ImageQuad { { image.positions[0], image.positions[1], image.positions[2], image.positions[3] },
-            { image.uvs[0], image.uvs[1], image.uvs[2], image.uvs[3] }, quad.color, nullptr });
+    const size_t first = NextCorner(batch);
+    std::copy_n(image.positions, 4, batch.positions.data() + first);
+    std::copy_n(image.uvs, 4, batch.uvs.data() + first);
+    std::copy_n(image.colors, 4, batch.colors.data() + first);
     batch.shader = shader.Ptr();
-    batch.texture = quad.texture;
-    batch.target = RunTarget::Of(renderer);
-    batch.world = renderer.MatrixWorld;
+    batch.texture = texture;
+    batch.renderer = &renderer;
+    batch.stateChanges = g_stateChanges;
     if (!merge)
         FlushImageBatch();
 }

@@ -7,6 +7,7 @@
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/resources/Image.h"
 #include "API/Root/values/Color.h"
+#include "API/Root/values/Rect.h"
 #include "API/Root/values/Vector2.h"
 #include "API/Root/values/Vector3.h"
 #include "Base/Ptr.h"
@@ -85,8 +86,10 @@ void CountImmediateDrawCall(Enum_Mode mode, int32_t count);
 // are drawn with face culling off and the culling state restored after; 3-D shapes can be culled.
 enum class ImmediateFacing { AsCulled, BothSides };
 void ImmediateDrawArrays(Enum_Mode mode, int32_t count, ImmediateFacing facing);
-// The same with the 32-bit indices of the buffer bound to GL_ELEMENT_ARRAY_BUFFER; count is the index count.
-void ImmediateDrawElements(Enum_Mode mode, int32_t count, ImmediateFacing facing);
+// The same with the indices (32-bit unless another type is given) of the buffer bound to GL_ELEMENT_ARRAY_BUFFER;
+// count is the index count.
+void ImmediateDrawElements(
+    Enum_Mode mode, int32_t count, ImmediateFacing facing, Enum_Type type = Enum_Type::E_UNSIGNED_INT);
 // Starts (emptying the list) or stops the listing.
 void RecordImmediateDraws(bool on);
 const std::vector<ImmediateDraw>& RecordedImmediateDraws();
@@ -106,14 +109,20 @@ struct RunTarget {
 };
 bool SameMatrix(const Root::Matrix4x4& first, const Root::Matrix4x4& second);
 
-// One image quad: corners top-right, top-left, bottom-right, bottom-left. The texture image may be empty.
+// One image quad: the area it covers and the part of the texture it shows (all 0 without a texture area), each taken
+// at the corners top-right, top-left, bottom-right, bottom-left.
 struct ImageQuad {
-    Root::Vector3 positions[4];
-    Root::Vector2 uvs[4];
+    Root::Rect area;
+    Root::Rect uvs;
     Root::Color color;
-    QEN::StrongPtr<Root::Image> texture;
 };
-// Draws the quad now, or adds it to the merged run of quads that share its texture and state.
-void DrawImageQuad(Renderer& renderer, const ImageQuad& quad);
+// Draws the quad with the texture image (which may be empty) now, or adds it to the merged run of quads that share
+// its texture and state.
+void DrawImageQuad(Renderer& renderer, const ImageQuad& quad, const QEN::StrongPtr<Root::Image>& texture);
+
+// Bumped by every change of the renderer state a merged run of image quads is drawn under and does not check for
+// itself (the matrices, the bound shader, the stored form): the run keeps the count it began at and compares it
+// alone. State changes that draw the pending run first (the window, the surface, every GL call) need no bump.
+void RendererStateChanged();
 
 } // namespace OpenGL

@@ -114,15 +114,69 @@ private:
 
 // The format as T, the cast remembered for the last format seen: the sprites of a frame mostly share one image.
 // The weak handle keeps the block, so another format cannot come to look like the one remembered.
+template <class T> struct FormatCast {
+    static inline QEN::WeakPtr<Root::ResourceFormat> seen;
+    static inline T* cast = nullptr;
+};
+
 template <class T> T* FormatAs(const QEN::StrongPtr<Root::ResourceFormat>& format)
 {
-    static QEN::WeakPtr<Root::ResourceFormat> seen;
-    static T* cast = nullptr;
-    if (format.Block() != seen.Block()) {
-        seen = format;
-        cast = dynamic_cast<T*>(format.Ptr());
+    if (format.Block() != FormatCast<T>::seen.Block()) {
+        FormatCast<T>::seen = format;
+        FormatCast<T>::cast = dynamic_cast<T*>(format.Ptr());
     }
-    return format ? cast : nullptr;
+    return format ? FormatCast<T>::cast : nullptr;
+}
+
+// The same for a format its weak handle holds alive.
+template <class T> T* LiveFormatAs(const QEN::WeakPtr<Root::ResourceFormat>& format)
+{
+    if (format.Block() != FormatCast<T>::seen.Block()) {
+        FormatCast<T>::seen = format;
+        FormatCast<T>::cast = dynamic_cast<T*>(format.PtrIfAlive());
+    }
+    return FormatCast<T>::cast;
+}
+
+// Whether a typed getter of the image hands out the remembered format as it is: alive and converted. Otherwise the
+// getter converts again, which the full path leaves to it.
+bool Converted(const QEN::WeakPtr<Root::ResourceFormat>& remembered)
+{
+    const Root::ResourceFormat* format = remembered.PtrIfAlive();
+    return format && format->Is(Root::Enum_ResourceFormatStatus::E_Success);
+}
+
+// The texture of a raster picture with the default parameters, which is drawn as itself, found as the full path
+// below finds it but without taking references: the caller holds the image and the image's resource its formats.
+// Null for every other case, which the full path takes.
+const RFTexture* RasterTexture(const Root::Image& image)
+{
+    if (image.UnresolvedDomain.PtrIfAlive() || !Converted(image.RFImage))
+        return nullptr;
+    const auto* pixels = LiveFormatAs<GUI::RFImage>(image.RFImage);
+    if (!pixels || pixels->VectorImage || pixels->Resource.PtrIfAlive() != &image || !Converted(image.RFTexture))
+        return nullptr;
+    return LiveFormatAs<RFTexture>(image.RFTexture);
+}
+
+// The image a quad is textured with: the picture itself, or the picture its image format makes for the view's
+// scaling (a vector picture is rasterised at the size the view shows it); empty without an image format.
+QEN::StrongPtr<Root::Image> TextureImage(QEN::StrongPtr<Root::Image> image, const Root::Vector2& scaling)
+{
+    // A placeholder's handle comes to name the image it resolves to.
+    QEN::StrongPtr<Root::ResourceFormat> format = image->Is_Placeholder()
+        ? ResolveFormat(GUI::RFImage::sType, image, true)
+        : QEN::StrongPtr<Root::ResourceFormat>(image->Get_RFImage().lock());
+    auto* pixels = FormatAs<GUI::RFImage>(format);
+    if (!pixels)
+        return nullptr;
+    // A raster picture with the default parameters manipulates to itself: no need to ask each frame.
+    if (!pixels->VectorImage && pixels->Resource.PtrIfAlive() == image.Ptr())
+        return image;
+    Root::ImageParameters parameters;
+    if (pixels->VectorImage)
+        parameters.Scale = scaling;
+    return pixels->Func_ManipulateImage(parameters);
 }
 
 Root::Vector3 Lift(const Root::Vector2& point)
@@ -281,43 +335,27 @@ void RenderContext::Func_DrawImage(const QEN::StrongPtr<Root::Image>& image, con
     const Root::Color& color, const Root::Rect& source)
 {
     ImageQuad quad;
-    if (image) {
-        QEN::StrongPtr<Root::Image> held = image;
-        QEN::StrongPtr<Root::ResourceFormat> format = held->Is_Placeholder()
-            ? ResolveFormat(GUI::RFImage::sType, held, true)
-            : QEN::StrongPtr<Root::ResourceFormat>(held->Get_RFImage().lock());
-        if (auto* pixels = FormatAs<GUI::RFImage>(format)) {
-            if (!pixels->VectorImage && pixels->Resource.PtrIfAlive() == held.Ptr()) {
-                // A raster picture with the default parameters manipulates to itself: no need to ask each frame.
-                quad.texture = held;
-            } else {
-                Root::ImageParameters parameters;
-                // Vector pictures are rasterised at the size the view shows them.
-                if (pixels->VectorImage)
-                    parameters.Scale = Root::Vector2(Scaling.X, Scaling.Y);
-                quad.texture = pixels->Func_ManipulateImage(parameters);
-            }
-        }
-    }
-    if (quad.texture) {
-        QEN::StrongPtr<Root::ResourceFormat> format = quad.texture->Is_Placeholder()
-            ? ResolveFormat(RFTexture::sType, quad.texture, true)
-            : QEN::StrongPtr<Root::ResourceFormat>(quad.texture->Get_RFTexture().lock());
-        if (auto* texture = FormatAs<RFTexture>(format)) {
-            const Root::Rect s = texture->TextureArea.Portioned(source);
-            quad.uvs[0] = Root::Vector2(s.Get_Right(), s.Get_Top());
-            quad.uvs[1] = Root::Vector2(s.Get_Left(), s.Get_Top());
-            quad.uvs[2] = Root::Vector2(s.Get_Right(), s.Get_Bottom());
-            quad.uvs[3] = Root::Vector2(s.Get_Left(), s.Get_Bottom());
+    // Empty unless the image is drawn through a picture of its own (or has no image format).
+    QEN::StrongPtr<Root::Image> made;
+    const QEN::StrongPtr<Root::Image>* texture = &image;
+    if (const RFTexture* raster = image ? RasterTexture(*image) : nullptr) {
+        quad.uvs = raster->TextureArea.Portioned(source);
+    } else {
+        if (image)
+            made = TextureImage(image, Root::Vector2(Scaling.X, Scaling.Y));
+        texture = &made;
+        if (made) {
+            QEN::StrongPtr<Root::ResourceFormat> format = made->Is_Placeholder()
+                ? ResolveFormat(RFTexture::sType, made, true)
+                : QEN::StrongPtr<Root::ResourceFormat>(made->Get_RFTexture().lock());
+            if (auto* found = FormatAs<RFTexture>(format))
+                quad.uvs = found->TextureArea.Portioned(source);
         }
     }
     Renderer& renderer = ImmediateRenderer();
-    quad.positions[0] = Root::Vector3(destination.Get_Right(), destination.Get_Top(), 0.0f);
-    quad.positions[1] = Root::Vector3(destination.Get_Left(), destination.Get_Top(), 0.0f);
-    quad.positions[2] = Root::Vector3(destination.Get_Right(), destination.Get_Bottom(), 0.0f);
-    quad.positions[3] = Root::Vector3(destination.Get_Left(), destination.Get_Bottom(), 0.0f);
+    quad.area = destination;
     quad.color = color;
-    DrawImageQuad(renderer, quad);
+    DrawImageQuad(renderer, quad, *texture);
 }
 
 } // namespace OpenGL

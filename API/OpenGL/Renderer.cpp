@@ -79,6 +79,9 @@ Root::Matrix4x4& Renderer::Get_MatrixNV()
 // The matrices change no GL state: a merged run compares those it was begun under, and the next draw uploads them.
 void Renderer::Set_MatrixWorld(const Root::Matrix4x4& matrix)
 {
+    // The same matrix again leaves a merged run of image quads going.
+    if (!SameMatrix(MatrixWorld, matrix))
+        RendererStateChanged();
     MatrixWorld = matrix;
     MatrixDirtyMVP = true;
     MatrixDirtyMV = true;
@@ -87,6 +90,8 @@ void Renderer::Set_MatrixWorld(const Root::Matrix4x4& matrix)
 
 void Renderer::Set_MatrixView(const Root::Matrix4x4& matrix)
 {
+    if (!SameMatrix(MatrixView, matrix))
+        RendererStateChanged();
     MatrixView = matrix;
     MatrixDirtyMVP = true;
     MatrixDirtyMV = true;
@@ -95,6 +100,8 @@ void Renderer::Set_MatrixView(const Root::Matrix4x4& matrix)
 
 void Renderer::Set_MatrixProjection(const Root::Matrix4x4& matrix)
 {
+    if (!SameMatrix(MatrixProjection, matrix))
+        RendererStateChanged();
     MatrixProjection = matrix;
     // MV does not depend on the projection; it is marked all the same, as the cache always has been.
     MatrixDirtyMVP = true;
@@ -192,8 +199,10 @@ void Renderer::Serialize(QEN::Serial* serial)
 void Renderer::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
 {
     const auto* source = dynamic_cast<const Renderer*>(QEN::CheckPointer(other));
-    if (source && source != this)
+    if (source && source != this) {
         *this = *source;
+        RendererStateChanged();
+    }
 }
 
 bool Renderer::operator==(const Renderer& other) const

@@ -309,6 +309,7 @@ void Renderer::Func_Render(const QEN::StrongPtr<GUI::Canvas>& canvas, int32_t ph
     GUI::Canvas* target = QEN::CheckPointer(canvas);
     CurrentPhase = effective;
     CurrentShader = QEN::WeakPtr<Shader>();
+    RendererStateChanged();
     CurrentCanvasSize = target->Get_Size().ScaleDpi();
     if (CurrentCanvasSize.X < 1.0f || CurrentCanvasSize.Y < 1.0f)
         return;

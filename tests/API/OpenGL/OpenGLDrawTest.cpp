@@ -580,7 +580,7 @@ TEST_F(GLDrawFixture, ImagesMadeAndDroppedInTurnEachDrawTheirOwnPixels)
 }
 
 // Merged runs share one index pattern that only grows: a short run after a long one, and a longer one after both,
-// still draw each quad's own corners.
+// still draw each quad's own corners; so does a run with more corners than 16-bit indices reach, and one after it.
 TEST_F(GLDrawFixture, MergedRunsOfGrowingAndShrinkingLengthGiveThePixelsOfOneCallPerImage)
 {
     QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(200, 120);
@@ -588,7 +588,7 @@ TEST_F(GLDrawFixture, MergedRunsOfGrowingAndShrinkingLengthGiveThePixelsOfOneCal
     g_scene = [&](OpenGL::RenderContext& context, Phase) {
         int placed = 0;
         // Each run ends where the other picture begins.
-        for (int length : { 3, 300, 5, 700, 2 }) {
+        for (int length : { 3, 300, 5, 700, 2, 16500, 4 }) {
             for (int i = 0; i < length; ++i, ++placed)
                 context.Func_DrawImage(
                     pictures[0], Rect(float((placed * 37) % 190), float((placed * 53) % 110), 10, 10));
@@ -808,6 +808,34 @@ TEST_F(GLDrawFixture, ConsecutiveLikeImagesReachGLAsOneDrawCall)
                     Root::Matrix4x4::Multiply(saved, Root::Matrix4x4::CreateTranslation(Vector3(3, 2, 0))));
                 images(c, 20, 40);
                 Renderer().Set_MatrixWorld(saved);
+            },
+            2 },
+        { "the same world matrix set again between two runs",
+            [&](auto& c) {
+                images(c, 0, 20);
+                Renderer().Set_MatrixWorld(Root::Matrix4x4(Renderer().MatrixWorld));
+                images(c, 20, 40);
+            },
+            1 },
+        { "a new view matrix between two runs",
+            [&](auto& c) {
+                images(c, 0, 20);
+                const Root::Matrix4x4 saved = Renderer().MatrixView;
+                Renderer().Set_MatrixView(
+                    Root::Matrix4x4::Multiply(saved, Root::Matrix4x4::CreateTranslation(Vector3(0, 4, 0))));
+                images(c, 20, 40);
+                Renderer().Set_MatrixView(saved);
+            },
+            2 },
+        { "a new projection between two runs",
+            [&](auto& c) {
+                images(c, 0, 20);
+                const Root::Matrix4x4 saved = Renderer().MatrixProjection;
+                Root::Matrix4x4 wider = saved;
+                wider.M11 *= 0.5f;
+                Renderer().Set_MatrixProjection(wider);
+                images(c, 20, 40);
+                Renderer().Set_MatrixProjection(saved);
             },
             2 },
         { "a blend switch between two runs",
