@@ -180,7 +180,48 @@ bool SaveAndStore(Root::MapSymbolVariant& map, uint32_t key, Root::Variant& save
     return true;
 }
 
+// The switches the last hologram's DrawPost left for the next one, and what the lighting maps held before the first
+// unlit hologram of the run turned them unlit.
+struct LeftSwitches {
+    bool leave = false;
+    bool depthOff = false;
+    bool unlit = false;
+    Root::Variant noLight;
+    Root::Variant ambient;
+};
+
+LeftSwitches& Left()
+{
+    static LeftSwitches left;
+    return left;
+}
+
 } // namespace
+
+void HologramParameters::LeaveSwitches(bool leave)
+{
+    Left().leave = leave;
+}
+
+void HologramParameters::SettleSwitches()
+{
+    LeftSwitches& left = Left();
+    if (!left.unlit && !left.depthOff)
+        return;
+    OpenGL::Renderer& renderer = ActiveRenderer();
+    if (left.unlit) {
+        left.unlit = false;
+        const LightingKeys& keys = Lighting();
+        if (!left.noLight.IsEmpty() && Store(renderer.GlobalShaderDefines, keys.noLight, left.noLight))
+            renderer.GlobalShaderDefinesChanged = true;
+        if (!left.ambient.IsEmpty() && Store(renderer.GlobalShaderUniforms, keys.ambient, left.ambient))
+            renderer.GlobalShaderUniformsChanged = true;
+    }
+    if (left.depthOff) {
+        left.depthOff = false;
+        OpenGL::Func_Enable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));
+    }
+}
 
 void HologramParameters::Func_ApplyFiltering(const QEN::WeakPtr<Root::Image>& image)
 {
@@ -298,35 +339,72 @@ void HologramParameters::Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>&,
     const Root::Vector4 facing
         = Rendering == Enum_RenderingMode::E_Default ? rotation : FacingRotation(*this, renderer, rotation);
     renderer.Set_MatrixWorld(Placement(position, scale, facing));
-    m_depthTurnedOff = renderer.CurrentDepth && !Has(Drawing, Flags::E_Depth);
-    if (m_depthTurnedOff)
-        OpenGL::Func_Disable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));
+    LeftSwitches& left = Left();
+    const bool depthOff = !Has(Drawing, Flags::E_Depth);
+    if (left.depthOff && depthOff) {
+        // Still off from the hologram before: the test counts as on, turned off here.
+        left.depthOff = false;
+        m_depthTurnedOff = true;
+    } else {
+        if (left.depthOff) {
+            left.depthOff = false;
+            OpenGL::Func_Enable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));
+        }
+        m_depthTurnedOff = renderer.CurrentDepth && depthOff;
+        if (m_depthTurnedOff)
+            OpenGL::Func_Disable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));
+    }
     if (Siding == Enum_SidingMode::E_Inside)
         OpenGL::Func_CullFace(int32_t(OpenGL::Enum_CullMode::E_FRONT));
     else if (Siding == Enum_SidingMode::E_Both)
         OpenGL::Func_Disable(int32_t(OpenGL::Enum_Cap::E_CULL_FACE));
     if (Coloring == Enum_ColoringMode::E_Additive)
         OpenGL::Func_BlendFunc(int32_t(OpenGL::Enum_Factor::E_SRC_ALPHA), int32_t(OpenGL::Enum_Factor::E_ONE));
+    m_unlitHandedOn = false;
     if (!Has(Drawing, Flags::E_Lit)) {
+        if (left.unlit) {
+            // The maps are unlit since the first hologram of the run; what it saved is what this one saves.
+            left.unlit = false;
+            m_unlitHandedOn = true;
+            OldNoLight = left.noLight;
+            OldInAmbient = left.ambient;
+            return;
+        }
         const LightingKeys& keys = Lighting();
         const LightingValues& unlit = Unlit();
         if (SaveAndStore(renderer.GlobalShaderDefines, keys.noLight, OldNoLight, unlit.on))
             renderer.GlobalShaderDefinesChanged = true;
         if (SaveAndStore(renderer.GlobalShaderUniforms, keys.ambient, OldInAmbient, unlit.white))
             renderer.GlobalShaderUniformsChanged = true;
+    } else if (left.unlit) {
+        SettleSwitches();
     }
 }
 
 void HologramParameters::Func_DrawPost(const QEN::StrongPtr<GUI::RenderContext>&)
 {
     OpenGL::Renderer& renderer = ActiveRenderer();
+    LeftSwitches& left = Left();
     if (!Has(Drawing, Flags::E_Lit)) {
         const LightingKeys& keys = Lighting();
-        if (!OldNoLight.IsEmpty() && Store(renderer.GlobalShaderDefines, keys.noLight, OldNoLight))
-            renderer.GlobalShaderDefinesChanged = true;
-        if (!OldInAmbient.IsEmpty() && Store(renderer.GlobalShaderUniforms, keys.ambient, OldInAmbient))
-            renderer.GlobalShaderUniformsChanged = true;
+        if (left.leave) {
+            if (!m_unlitHandedOn) {
+                left.noLight = OldNoLight;
+                left.ambient = OldInAmbient;
+            }
+            left.unlit = true;
+        } else if (m_unlitHandedOn) {
+            // Handed on but not left again: the run ends here, with the values its first hologram saved.
+            left.unlit = true;
+            SettleSwitches();
+        } else {
+            if (!OldNoLight.IsEmpty() && Store(renderer.GlobalShaderDefines, keys.noLight, OldNoLight))
+                renderer.GlobalShaderDefinesChanged = true;
+            if (!OldInAmbient.IsEmpty() && Store(renderer.GlobalShaderUniforms, keys.ambient, OldInAmbient))
+                renderer.GlobalShaderUniformsChanged = true;
+        }
     }
+    m_unlitHandedOn = false;
     if (Siding == Enum_SidingMode::E_Inside)
         OpenGL::Func_CullFace(int32_t(OpenGL::Enum_CullMode::E_BACK));
     else if (Siding == Enum_SidingMode::E_Both)
@@ -335,7 +413,9 @@ void HologramParameters::Func_DrawPost(const QEN::StrongPtr<GUI::RenderContext>&
         OpenGL::Func_BlendFunc(
             int32_t(OpenGL::Enum_Factor::E_SRC_ALPHA), int32_t(OpenGL::Enum_Factor::E_ONE_MINUS_SRC_ALPHA));
     // A scene drawn without depth testing keeps it off.
-    if (m_depthTurnedOff)
+    if (m_depthTurnedOff && left.leave)
+        left.depthOff = true;
+    else if (m_depthTurnedOff)
         OpenGL::Func_Enable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));
     m_depthTurnedOff = false;
     renderer.Set_MatrixWorld(OldMatrixWorld);
