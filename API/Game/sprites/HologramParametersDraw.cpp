@@ -163,6 +163,19 @@ OpenGL::RFTexture* LoadedTexture(Root::Image& image)
     return cast;
 }
 
+// The context as the OpenGL module's own, the cast kept with the context it was made for (held, so that no other
+// context takes its place): every hologram drawn asks it of the canvas's one context.
+OpenGL::RenderContext* GLContextOf(const QEN::StrongPtr<GUI::RenderContext>& context)
+{
+    static QEN::WeakPtr<GUI::RenderContext> seen;
+    static OpenGL::RenderContext* cast = nullptr;
+    if (context.Block() != seen.Block() || context.Ptr() != seen.PtrIfAlive()) {
+        seen = context;
+        cast = dynamic_cast<OpenGL::RenderContext*>(context.Ptr());
+    }
+    return cast;
+}
+
 // The map's entry for the key copied into saved (saved emptied when there is none), then Store, with one look-up.
 bool SaveAndStore(Root::MapSymbolVariant& map, uint32_t key, Root::Variant& saved, const Root::Variant& value)
 {
@@ -300,7 +313,7 @@ void HologramParameters::DrawModelFormat(const QEN::StrongPtr<GUI::RenderContext
     GUI::RenderContext& target = *QEN::CheckPointer(context);
     const Root::ColorHDR color = Has(Drawing, Flags::E_Tinted) ? Root::ColorHDR::Modulate(tint, layer) : tint;
     Func_DrawPre(context, position, scale, rotation);
-    if (auto* gl = dynamic_cast<OpenGL::RenderContext*>(&target)) {
+    if (auto* gl = GLContextOf(context)) {
         if (format && !format->Effect)
             OpenGL::DrawMeshModel(*gl, ActiveRenderer(), *format, AnimationTrack, double(time), double(AnimationSpeed),
                 AnimationRepeatingMethod, color, specular);
