@@ -291,10 +291,15 @@ void HologramParameters::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& con
     Func_ApplyFiltering(image);
     // Images stand in the plane the mesh is turned into, with the scale axes to match.
     static const Root::Vector4 turn = Root::Vector4::CreateAnglesXYZ(Root::Vector3(0, -1.5707964f, 0));
+    // A hologram object draws its set unturned: that product is the same every time.
+    static_assert(sizeof(Root::Vector4) == 4 * sizeof(float));
+    static const Root::Vector4 unturned(0, 0, 0, 1);
+    static const Root::Vector4 turnAlone = Root::Vector4::MultiplyQuaternion(unturned, turn);
+    const bool alone = std::memcmp(&rotation, &unturned, sizeof(Root::Vector4)) == 0;
     // Otherwise the format is the one the context's model draw would look up again.
     DrawModelFormat(context, model, placeholder ? nullptr : format.Ptr(), position,
-        Root::Vector3(scale.Z, scale.X, scale.Y), Root::Vector4::MultiplyQuaternion(rotation, turn), time, tint,
-        specular, layer);
+        Root::Vector3(scale.Z, scale.X, scale.Y), alone ? turnAlone : Root::Vector4::MultiplyQuaternion(rotation, turn),
+        time, tint, specular, layer);
 }
 
 void HologramParameters::Func_DrawModel(const QEN::StrongPtr<GUI::RenderContext>& context,
