@@ -4,6 +4,7 @@
 // for. The hologram frame is written to the build tree as "game-hologram.png".
 #include "API/Game/objects/Hologram.h"
 #include "API/Game/objects/Label.h"
+#include "API/Game/objects/Light.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFModel.h"
 #include "API/OpenGL/ShaderDefines.h"
@@ -312,6 +313,12 @@ TEST_F(GameViewPixels, HologramsInARowDrawAsEachOnItsOwn)
     // Unlit without depth (the common case) in runs, broken by holograms with depth, lit ones and both.
     const int drawings[] = { 1, 1, 17, 9, 1, 1, 5, 1, 25, 29, 1, 17, 13, 1 };
     auto fill = [&](Game::Scene& scene, bool apart) {
+        // A light for the lit ones, published before the first draw.
+        QEN::StrongPtr<Game::Light> light = Game::Light::Func__New();
+        light->Position = Root::Vector3(4, 10, 20);
+        light->Scale = Root::Vector3(200, 200, 200);
+        light->Color = Root::ColorHDR(1, 0.8f, 0.6f, 1);
+        scene.Func__Add_Children(light);
         int index = 0;
         for (int drawing : drawings) {
             if (apart) {
