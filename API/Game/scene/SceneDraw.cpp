@@ -198,8 +198,13 @@ void Scene::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
         // Whatever an earlier draw left is given back before this list draws, and before anything but a plain
         // hologram (whose draw runs nothing between its own switches) draws.
         HologramParameters::SettleSwitches();
+        // Given back when the list is done, also when a draw raised an error.
         struct Leaving {
-            ~Leaving() { HologramParameters::LeaveSwitches(false); }
+            ~Leaving()
+            {
+                HologramParameters::LeaveSwitches(false);
+                HologramParameters::SettleSwitches();
+            }
         } leaving;
         for (const RenderEntry& entry : entries) {
             Object* object = entry.object;
@@ -215,7 +220,6 @@ void Scene::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
             object->Func_Draw(context);
             HologramParameters::LeaveSwitches(false);
         }
-        HologramParameters::SettleSwitches();
     }
     renderer->GlobalShaderDefines.Set(OpenGL::ShaderSymbol(OpenGL::ShaderDefine::NoLight), Root::Variant(true));
     renderer->GlobalShaderDefines.Set(OpenGL::ShaderSymbol("GFX_SHADOWMAP"), Root::Variant(false));

@@ -221,7 +221,13 @@ void HologramParameters::SettleSwitches()
     LeftSwitches& left = Left();
     if (!left.unlit && !left.depthOff)
         return;
-    OpenGL::Renderer& renderer = ActiveRenderer();
+    // Without an active renderer (gone while an error unwound a draw) there is nothing left to give back to.
+    OpenGL::Renderer* active = OpenGL::ActiveGLRenderer();
+    if (!active) {
+        left.unlit = left.depthOff = false;
+        return;
+    }
+    OpenGL::Renderer& renderer = *active;
     if (left.unlit) {
         left.unlit = false;
         const LightingKeys& keys = Lighting();

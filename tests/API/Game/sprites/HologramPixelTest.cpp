@@ -367,6 +367,9 @@ TEST_F(GameViewPixels, HologramsInARowDrawAsEachOnItsOwn)
     EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
     EXPECT_TRUE(first.pixels == second.pixels);
     EXPECT_TRUE(first.state == second.state);
+    // The unlit lighting the last hologram left is given back: the scene's ambient light is published again.
+    EXPECT_TRUE(first.state.ambient == Root::Variant(QEN::Array<float> { 0.5f, 0.25f, 0.75f, 1 }));
+    EXPECT_EQ(first.state.currentDepth, bool(first.state.depth));
     // The frame is no blank: the holograms' colours and their blends are in it.
     std::vector<std::array<uint8_t, 4>> seen;
     for (size_t i = 0; i < first.pixels.size(); i += 4) {
