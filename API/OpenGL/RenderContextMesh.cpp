@@ -249,7 +249,12 @@ struct MeshRun {
     size_t vertexCount = 0;
     std::vector<uint16_t> shortIndices;
     std::vector<uint32_t> longIndices;
+    // The renderer the run began on, and what its shader maps answered for drawing bare texels then.
+    const Renderer* renderer = nullptr;
+    bool mapsShadeAsTexel = false;
 };
+
+bool MapsShadeAsTexel(const Renderer& renderer);
 
 MeshRun& Run()
 {
@@ -389,6 +394,8 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
     run.tint = tint;
     run.tintSpecular = tintSpecular;
     run.layout = program ? RunLayout::For(*program) : RunLayout();
+    run.renderer = &renderer;
+    run.mapsShadeAsTexel = MapsShadeAsTexel(renderer);
     run.vertices.clear();
     run.vertexCount = 0;
     run.shortIndices.clear();
@@ -462,6 +469,22 @@ bool ShadesAsTexel(const Renderer& renderer, const ModelMesh& mesh, const ModelM
         || material.Diffuse.Alpha != 1.0f || !black(material.Emissive) || !std::isfinite(s.Red)
         || !std::isfinite(s.Green) || !std::isfinite(s.Blue))
         return false;
+    for (const ModelMeshVertex& vertex : mesh.Vertices) {
+        if (!white(vertex.Color) || vertex.Color.Alpha != 1.0f)
+            return false;
+    }
+    // A pending run began under maps that no writer has marked as changed since (the same rule as for joining it):
+    // their answer is the run's.
+    const MeshRun& run = Run();
+    if (run.pending && run.renderer == &renderer && !renderer.GlobalShaderDefinesChanged
+        && !renderer.GlobalShaderUniformsChanged)
+        return run.mapsShadeAsTexel;
+    return MapsShadeAsTexel(renderer);
+}
+
+// The part of ShadesAsTexel the global shader maps decide: no lights and an exactly white ambient light.
+bool MapsShadeAsTexel(const Renderer& renderer)
+{
     static const uint32_t noLight = ShaderSymbol(ShaderDefine::NoLight);
     static const uint32_t ambient = ShaderSymbol("inAmbient");
     const auto& defines = renderer.GlobalShaderDefines.mMap;
@@ -481,13 +504,7 @@ bool ShadesAsTexel(const Renderer& renderer, const ModelMesh& mesh, const ModelM
         whiteAmbient = values.size() >= 3 && values[0] == 1.0f && values[1] == 1.0f && values[2] == 1.0f;
         checked = light->second;
     }
-    if (!whiteAmbient)
-        return false;
-    for (const ModelMeshVertex& vertex : mesh.Vertices) {
-        if (!white(vertex.Color) || vertex.Color.Alpha != 1.0f)
-            return false;
-    }
-    return true;
+    return whiteAmbient;
 }
 
 } // namespace

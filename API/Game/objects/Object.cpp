@@ -217,22 +217,35 @@ void Object::Set_RawOrientation(const Root::Vector4& orientation)
     Func_MatrixUnprepare();
 }
 
+bool Object::ReadsBody(Enum_PhysicsQueued value) const
+{
+    return !(int32_t(PhysicsQueued) & int32_t(value)) && Simulated(PhysicsType);
+}
+
+void Object::ReadBodyPosition(Physics& physics)
+{
+    Set_RawPosition(physics.Func_GetPosition(GetThis().lock()));
+}
+
+void Object::ReadBodyOrientation(Physics& physics)
+{
+    const Root::Vector4 body = physics.Func_GetOrientation(GetThis().lock());
+    Set_RawOrientation(PhysicsOrientation == 7 ? body : MergeAxes(Orientation, body, PhysicsOrientation));
+}
+
 Root::Vector3& Object::Get_Position()
 {
-    if (!(int32_t(PhysicsQueued) & int32_t(Enum_PhysicsQueued::E_Position)) && Simulated(PhysicsType))
+    if (ReadsBody(Enum_PhysicsQueued::E_Position))
         if (QEN::StrongPtr<Physics> physics = ScenePhysics())
-            Set_RawPosition(physics->Func_GetPosition(GetThis().lock()));
+            ReadBodyPosition(*physics);
     return Position;
 }
 
 Root::Vector4& Object::Get_Orientation()
 {
-    if (!(int32_t(PhysicsQueued) & int32_t(Enum_PhysicsQueued::E_Orientation)) && Simulated(PhysicsType)) {
-        if (QEN::StrongPtr<Physics> physics = ScenePhysics()) {
-            const Root::Vector4 body = physics->Func_GetOrientation(GetThis().lock());
-            Set_RawOrientation(PhysicsOrientation == 7 ? body : MergeAxes(Orientation, body, PhysicsOrientation));
-        }
-    }
+    if (ReadsBody(Enum_PhysicsQueued::E_Orientation))
+        if (QEN::StrongPtr<Physics> physics = ScenePhysics())
+            ReadBodyOrientation(*physics);
     return Orientation;
 }
 
@@ -394,10 +407,16 @@ Root::Vector3 Object::Get_ScaleWorld()
 
 Root::Vector4 Object::Get_OrientationWorld()
 {
+    Get_Orientation();
+    return OrientationWorldOfRead();
+}
+
+Root::Vector4 Object::OrientationWorldOfRead()
+{
     for (QEN::StrongPtr<Object> up = Parent.lock(); up; up = up->Parent.lock())
         if (up->PropagateOrientation)
-            return NormalizedProduct(up->Get_OrientationWorld(), Get_Orientation());
-    return Get_Orientation();
+            return NormalizedProduct(up->Get_OrientationWorld(), Orientation);
+    return Orientation;
 }
 
 Root::Vector4 Object::Get_RawOrientationNest()
@@ -443,15 +462,27 @@ Root::Box Object::Get_BoundingBoxWorld()
     Root::Vector4 rotation;
     Root::Vector3 scale(1, 1, 1);
     const uint8_t kinds = ClassKinds();
+    const bool turned = (kinds & kActorKind) == 0 || (kinds & (kHologramKind | kLabelKind)) != 0;
+    // The body's place and turn are read through one look-up of the scene's physics.
+    const bool readPosition = ReadsBody(Enum_PhysicsQueued::E_Position);
+    const bool readOrientation = turned && ReadsBody(Enum_PhysicsQueued::E_Orientation);
+    if (readPosition || readOrientation) {
+        if (QEN::StrongPtr<Physics> physics = ScenePhysics()) {
+            if (readOrientation)
+                ReadBodyOrientation(*physics);
+            if (readPosition)
+                ReadBodyPosition(*physics);
+        }
+    }
     if ((kinds & (kHologramKind | kLabelKind)) != 0) {
-        rotation = Get_OrientationWorld();
+        rotation = OrientationWorldOfRead();
     } else if ((kinds & kActorKind) != 0) {
         scale = Get_ScaleWorld();
     } else {
-        rotation = Get_OrientationWorld();
+        rotation = OrientationWorldOfRead();
         scale = Get_ScaleWorld();
     }
-    const Root::Vector3 position = Get_PositionWorld();
+    const Root::Vector3 position = Get_RawPositionWorld();
     // The culling asks for every object on every frame, mostly of objects that did not move: the box is kept with
     // what it was made from.
     const float inputs[16] = { box.X, box.Y, box.Z, box.Width, box.Height, box.Depth, position.X, position.Y,

@@ -250,6 +250,13 @@ protected:
 private:
     void AttachChild(const QEN::StrongPtr<Object>& child);
     void TellPhysicsProperty(Enum_PhysicsQueued bit);
+    // Whether the stored value of the bit comes from the body (a simulated type with no write of it queued), and the
+    // reads of the body that the getters and the world box share.
+    bool ReadsBody(Enum_PhysicsQueued value) const;
+    void ReadBodyPosition(Physics& physics);
+    void ReadBodyOrientation(Physics& physics);
+    // The world orientation from the stored one, read from the body already (the parents' are read as they go).
+    Root::Vector4 OrientationWorldOfRead();
     // The scene Get_Scene answers, as a pointer that is valid while nothing runs.
     Scene* SceneOf() const;
     bool IsSceneType() const;

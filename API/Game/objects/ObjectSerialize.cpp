@@ -3,6 +3,7 @@
 
 #include "API/GUI/Renderer.h"
 #include "API/Game/scene/Scene.h"
+#include "API/Game/sprites/HologramParameters.h"
 #include "API/Game/sprites/SpriteSupport.h"
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/Renderer.h"
@@ -67,6 +68,8 @@ void PublishLights(OpenGL::Renderer& renderer, const Scene* scene)
     PublishedLights& last = LastPublished();
     if (last.renderer.lock().Ptr() == &renderer && last.lights == identities)
         return;
+    // The lighting define is set below: what a hologram left unlit is given back first.
+    HologramParameters::SettleSwitches();
     for (size_t i = 0; i < lights.size(); ++i) {
         const SceneLight& entry = *lights[i];
         QEN::StrongPtr<Object> light = entry.light.lock();

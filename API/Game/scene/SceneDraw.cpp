@@ -1,6 +1,7 @@
 // A scene's draw pass: collect the draw list (again while an ordering asks for split drawing), cull it against the
 // frustum of the camera in use and draw it; and the depth maps of its shadow-mapped lights.
 #include "API/GUI/Renderer.h"
+#include "API/Game/objects/Hologram.h"
 #include "API/Game/objects/Light.h"
 #include "API/Game/plugin/Config.h"
 #include "API/Game/scene/Scene.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace Game {
 
@@ -192,14 +194,32 @@ void Scene::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
         planes = CameraFrustum(*camera, renderer->Viewport, renderer->ViewportMaxZ);
     // A draw may change the list (a nested view): walk a copy.
     const QEN::Array<RenderEntry> entries = RenderList;
-    for (const RenderEntry& entry : entries) {
-        Object* object = entry.object;
-        if (!object || (phase == Phase::E_HitTest && !object->CursorHitTest))
-            continue;
-        if (cull && CullTest(planes, object->Get_BoundingBoxWorld()) == CullResult::Outside)
-            continue;
-        renderer->CurrentSubObjectIndex = entry.SubObjectIndex;
-        object->Func_Draw(context);
+    {
+        // Whatever an earlier draw left is given back before this list draws, and before anything but a plain
+        // hologram (whose draw runs nothing between its own switches) draws.
+        HologramParameters::SettleSwitches();
+        // Given back when the list is done, also when a draw raised an error.
+        struct Leaving {
+            ~Leaving()
+            {
+                HologramParameters::LeaveSwitches(false);
+                HologramParameters::SettleSwitches();
+            }
+        } leaving;
+        for (const RenderEntry& entry : entries) {
+            Object* object = entry.object;
+            if (!object || (phase == Phase::E_HitTest && !object->CursorHitTest))
+                continue;
+            if (cull && CullTest(planes, object->Get_BoundingBoxWorld()) == CullResult::Outside)
+                continue;
+            const bool plain = typeid(*object) == typeid(Hologram);
+            if (!plain)
+                HologramParameters::SettleSwitches();
+            renderer->CurrentSubObjectIndex = entry.SubObjectIndex;
+            HologramParameters::LeaveSwitches(plain);
+            object->Func_Draw(context);
+            HologramParameters::LeaveSwitches(false);
+        }
     }
     renderer->GlobalShaderDefines.Set(OpenGL::ShaderSymbol(OpenGL::ShaderDefine::NoLight), Root::Variant(true));
     renderer->GlobalShaderDefines.Set(OpenGL::ShaderSymbol("GFX_SHADOWMAP"), Root::Variant(false));

@@ -393,7 +393,7 @@ bool HologramParameters::operator==(const HologramParameters& other) const
 {
     return Type == other.Type && Cubemap == other.Cubemap && Detail == other.Detail
         && PatchEdgeTexture == other.PatchEdgeTexture && PatchEdgeScale == other.PatchEdgeScale
-        && Model.lock().Ptr() == other.Model.lock().Ptr() && InternalVersion == other.InternalVersion
+        && Model.PtrIfAlive() == other.Model.PtrIfAlive() && InternalVersion == other.InternalVersion
         && Section == other.Section && Scale == other.Scale && AnimationTrack == other.AnimationTrack
         && AnimationRepeatingMethod == other.AnimationRepeatingMethod && AnimationSpeed == other.AnimationSpeed
         && Drawing == other.Drawing && Rendering == other.Rendering && Coloring == other.Coloring

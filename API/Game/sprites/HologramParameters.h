@@ -95,12 +95,20 @@ public:
         const Root::Vector3& scale, const Root::Vector4& rotation);
     void Func_DrawPost(const QEN::StrongPtr<GUI::RenderContext>& context);
 
+    // While a scene draws a plain hologram of its list, DrawPost leaves the depth test off and the unlit lighting in
+    // place when DrawPre changed them, for the next hologram that wants them so; SettleSwitches gives them back, and
+    // must run before anything else draws or reads them. Drawing runs on the user-interface thread alone.
+    static void LeaveSwitches(bool leave);
+    static void SettleSwitches();
+
     bool operator==(const HologramParameters& other) const;
     void Serialize(QEN::Serial* serial);
 
 private:
     // Whether DrawPre turned the depth test off, so that DrawPost turns back on only what DrawPre changed.
     bool m_depthTurnedOff = false;
+    // Whether DrawPre found the unlit lighting left by the hologram before, whose saved values stay the run's.
+    bool m_unlitHandedOn = false;
     // The world matrix DrawPre composed last with what it was composed of (placement, then the saved world matrix),
     // compared bit for bit: a hologram that did not move is placed again without three matrix products.
     struct PlacementMemo {

@@ -163,6 +163,19 @@ OpenGL::RFTexture* LoadedTexture(Root::Image& image)
     return cast;
 }
 
+// The context as the OpenGL module's own, the cast kept with the context it was made for (held, so that no other
+// context takes its place): every hologram drawn asks it of the canvas's one context.
+OpenGL::RenderContext* GLContextOf(const QEN::StrongPtr<GUI::RenderContext>& context)
+{
+    static QEN::WeakPtr<GUI::RenderContext> seen;
+    static OpenGL::RenderContext* cast = nullptr;
+    if (context.Block() != seen.Block() || context.Ptr() != seen.PtrIfAlive()) {
+        seen = context;
+        cast = dynamic_cast<OpenGL::RenderContext*>(context.Ptr());
+    }
+    return cast;
+}
+
 // The map's entry for the key copied into saved (saved emptied when there is none), then Store, with one look-up.
 bool SaveAndStore(Root::MapSymbolVariant& map, uint32_t key, Root::Variant& saved, const Root::Variant& value)
 {
@@ -180,7 +193,54 @@ bool SaveAndStore(Root::MapSymbolVariant& map, uint32_t key, Root::Variant& save
     return true;
 }
 
+// The switches the last hologram's DrawPost left for the next one, and what the lighting maps held before the first
+// unlit hologram of the run turned them unlit.
+struct LeftSwitches {
+    bool leave = false;
+    bool depthOff = false;
+    bool unlit = false;
+    Root::Variant noLight;
+    Root::Variant ambient;
+};
+
+LeftSwitches& Left()
+{
+    static LeftSwitches left;
+    return left;
+}
+
 } // namespace
+
+void HologramParameters::LeaveSwitches(bool leave)
+{
+    Left().leave = leave;
+}
+
+void HologramParameters::SettleSwitches()
+{
+    LeftSwitches& left = Left();
+    if (!left.unlit && !left.depthOff)
+        return;
+    // Without an active renderer (gone while an error unwound a draw) there is nothing left to give back to.
+    OpenGL::Renderer* active = OpenGL::ActiveGLRenderer();
+    if (!active) {
+        left.unlit = left.depthOff = false;
+        return;
+    }
+    OpenGL::Renderer& renderer = *active;
+    if (left.unlit) {
+        left.unlit = false;
+        const LightingKeys& keys = Lighting();
+        if (!left.noLight.IsEmpty() && Store(renderer.GlobalShaderDefines, keys.noLight, left.noLight))
+            renderer.GlobalShaderDefinesChanged = true;
+        if (!left.ambient.IsEmpty() && Store(renderer.GlobalShaderUniforms, keys.ambient, left.ambient))
+            renderer.GlobalShaderUniformsChanged = true;
+    }
+    if (left.depthOff) {
+        left.depthOff = false;
+        OpenGL::Func_Enable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));
+    }
+}
 
 void HologramParameters::Func_ApplyFiltering(const QEN::WeakPtr<Root::Image>& image)
 {
@@ -237,10 +297,15 @@ void HologramParameters::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& con
     Func_ApplyFiltering(image);
     // Images stand in the plane the mesh is turned into, with the scale axes to match.
     static const Root::Vector4 turn = Root::Vector4::CreateAnglesXYZ(Root::Vector3(0, -1.5707964f, 0));
+    // A hologram object draws its set unturned: that product is the same every time.
+    static_assert(sizeof(Root::Vector4) == 4 * sizeof(float));
+    static const Root::Vector4 unturned(0, 0, 0, 1);
+    static const Root::Vector4 turnAlone = Root::Vector4::MultiplyQuaternion(unturned, turn);
+    const bool alone = std::memcmp(&rotation, &unturned, sizeof(Root::Vector4)) == 0;
     // Otherwise the format is the one the context's model draw would look up again.
     DrawModelFormat(context, model, placeholder ? nullptr : format.Ptr(), position,
-        Root::Vector3(scale.Z, scale.X, scale.Y), Root::Vector4::MultiplyQuaternion(rotation, turn), time, tint,
-        specular, layer);
+        Root::Vector3(scale.Z, scale.X, scale.Y), alone ? turnAlone : Root::Vector4::MultiplyQuaternion(rotation, turn),
+        time, tint, specular, layer);
 }
 
 void HologramParameters::Func_DrawModel(const QEN::StrongPtr<GUI::RenderContext>& context,
@@ -259,7 +324,7 @@ void HologramParameters::DrawModelFormat(const QEN::StrongPtr<GUI::RenderContext
     GUI::RenderContext& target = *QEN::CheckPointer(context);
     const Root::ColorHDR color = Has(Drawing, Flags::E_Tinted) ? Root::ColorHDR::Modulate(tint, layer) : tint;
     Func_DrawPre(context, position, scale, rotation);
-    if (auto* gl = dynamic_cast<OpenGL::RenderContext*>(&target)) {
+    if (auto* gl = GLContextOf(context)) {
         if (format && !format->Effect)
             OpenGL::DrawMeshModel(*gl, ActiveRenderer(), *format, AnimationTrack, double(time), double(AnimationSpeed),
                 AnimationRepeatingMethod, color, specular);
@@ -298,35 +363,72 @@ void HologramParameters::Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>&,
     const Root::Vector4 facing
         = Rendering == Enum_RenderingMode::E_Default ? rotation : FacingRotation(*this, renderer, rotation);
     renderer.Set_MatrixWorld(Placement(position, scale, facing));
-    m_depthTurnedOff = renderer.CurrentDepth && !Has(Drawing, Flags::E_Depth);
-    if (m_depthTurnedOff)
-        OpenGL::Func_Disable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));
+    LeftSwitches& left = Left();
+    const bool depthOff = !Has(Drawing, Flags::E_Depth);
+    if (left.depthOff && depthOff) {
+        // Still off from the hologram before: the test counts as on, turned off here.
+        left.depthOff = false;
+        m_depthTurnedOff = true;
+    } else {
+        if (left.depthOff) {
+            left.depthOff = false;
+            OpenGL::Func_Enable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));
+        }
+        m_depthTurnedOff = renderer.CurrentDepth && depthOff;
+        if (m_depthTurnedOff)
+            OpenGL::Func_Disable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));
+    }
     if (Siding == Enum_SidingMode::E_Inside)
         OpenGL::Func_CullFace(int32_t(OpenGL::Enum_CullMode::E_FRONT));
     else if (Siding == Enum_SidingMode::E_Both)
         OpenGL::Func_Disable(int32_t(OpenGL::Enum_Cap::E_CULL_FACE));
     if (Coloring == Enum_ColoringMode::E_Additive)
         OpenGL::Func_BlendFunc(int32_t(OpenGL::Enum_Factor::E_SRC_ALPHA), int32_t(OpenGL::Enum_Factor::E_ONE));
+    m_unlitHandedOn = false;
     if (!Has(Drawing, Flags::E_Lit)) {
+        if (left.unlit) {
+            // The maps are unlit since the first hologram of the run; what it saved is what this one saves.
+            left.unlit = false;
+            m_unlitHandedOn = true;
+            OldNoLight = left.noLight;
+            OldInAmbient = left.ambient;
+            return;
+        }
         const LightingKeys& keys = Lighting();
         const LightingValues& unlit = Unlit();
         if (SaveAndStore(renderer.GlobalShaderDefines, keys.noLight, OldNoLight, unlit.on))
             renderer.GlobalShaderDefinesChanged = true;
         if (SaveAndStore(renderer.GlobalShaderUniforms, keys.ambient, OldInAmbient, unlit.white))
             renderer.GlobalShaderUniformsChanged = true;
+    } else if (left.unlit) {
+        SettleSwitches();
     }
 }
 
 void HologramParameters::Func_DrawPost(const QEN::StrongPtr<GUI::RenderContext>&)
 {
     OpenGL::Renderer& renderer = ActiveRenderer();
+    LeftSwitches& left = Left();
     if (!Has(Drawing, Flags::E_Lit)) {
         const LightingKeys& keys = Lighting();
-        if (!OldNoLight.IsEmpty() && Store(renderer.GlobalShaderDefines, keys.noLight, OldNoLight))
-            renderer.GlobalShaderDefinesChanged = true;
-        if (!OldInAmbient.IsEmpty() && Store(renderer.GlobalShaderUniforms, keys.ambient, OldInAmbient))
-            renderer.GlobalShaderUniformsChanged = true;
+        if (left.leave) {
+            if (!m_unlitHandedOn) {
+                left.noLight = OldNoLight;
+                left.ambient = OldInAmbient;
+            }
+            left.unlit = true;
+        } else if (m_unlitHandedOn) {
+            // Handed on but not left again: the run ends here, with the values its first hologram saved.
+            left.unlit = true;
+            SettleSwitches();
+        } else {
+            if (!OldNoLight.IsEmpty() && Store(renderer.GlobalShaderDefines, keys.noLight, OldNoLight))
+                renderer.GlobalShaderDefinesChanged = true;
+            if (!OldInAmbient.IsEmpty() && Store(renderer.GlobalShaderUniforms, keys.ambient, OldInAmbient))
+                renderer.GlobalShaderUniformsChanged = true;
+        }
     }
+    m_unlitHandedOn = false;
     if (Siding == Enum_SidingMode::E_Inside)
         OpenGL::Func_CullFace(int32_t(OpenGL::Enum_CullMode::E_BACK));
     else if (Siding == Enum_SidingMode::E_Both)
@@ -335,7 +437,9 @@ void HologramParameters::Func_DrawPost(const QEN::StrongPtr<GUI::RenderContext>&
         OpenGL::Func_BlendFunc(
             int32_t(OpenGL::Enum_Factor::E_SRC_ALPHA), int32_t(OpenGL::Enum_Factor::E_ONE_MINUS_SRC_ALPHA));
     // A scene drawn without depth testing keeps it off.
-    if (m_depthTurnedOff)
+    if (m_depthTurnedOff && left.leave)
+        left.depthOff = true;
+    else if (m_depthTurnedOff)
         OpenGL::Func_Enable(int32_t(OpenGL::Enum_Cap::E_DEPTH_TEST));
     m_depthTurnedOff = false;
     renderer.Set_MatrixWorld(OldMatrixWorld);

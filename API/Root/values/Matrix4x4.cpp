@@ -10,6 +10,7 @@
 #include "Base/Serial.h"
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace Root {
@@ -239,12 +240,20 @@ Matrix4x4 Matrix4x4::CreatePerspectiveOffCenter(const Box& box, float zNear, flo
 
 Matrix4x4 Matrix4x4::Multiply(const Matrix4x4& a, const Matrix4x4& b)
 {
-    Matrix4x4 result;
-    for (int row = 0; row < 4; ++row)
+    // The elements are read as one array, so the four products of an element are summed in their order without a
+    // look-up per element; every draw of a model node multiplies.
+    static_assert(sizeof(Matrix4x4) == 16 * sizeof(float));
+    float x[16], y[16], product[16];
+    std::memcpy(x, &a, sizeof(x));
+    std::memcpy(y, &b, sizeof(y));
+    for (int row = 0; row < 4; ++row) {
+        const float* r = x + row * 4;
         for (int column = 0; column < 4; ++column)
-            result.Element(row, column) = a.Element(row, 0) * b.Element(0, column)
-                + a.Element(row, 1) * b.Element(1, column) + a.Element(row, 2) * b.Element(2, column)
-                + a.Element(row, 3) * b.Element(3, column);
+            product[row * 4 + column]
+                = r[0] * y[column] + r[1] * y[4 + column] + r[2] * y[8 + column] + r[3] * y[12 + column];
+    }
+    Matrix4x4 result;
+    std::memcpy(&result, product, sizeof(result));
     return result;
 }
 

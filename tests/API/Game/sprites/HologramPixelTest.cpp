@@ -3,6 +3,9 @@
 // the drawing flags and modes is what DrawPost leaves as it found it; a box hologram shows the faces its siding asks
 // for. The hologram frame is written to the build tree as "game-hologram.png".
 #include "API/Game/objects/Hologram.h"
+#include "API/Game/objects/Label.h"
+#include "API/Game/objects/Light.h"
+#include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFModel.h"
 #include "API/OpenGL/ShaderDefines.h"
 #include "API/Root/project/Filesystem.h"
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -292,6 +296,89 @@ TEST_F(GameViewPixels, ABoxHologramShowsItsNearFaceOutsideAndItsFarFaceInside)
     EXPECT_EQ(inside / 2, nearest / 2) << nearest << " " << inside;
     Game::HologramParameters::ManagedHolograms.clear();
     Shell("rm -rf '" + folder + "'");
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// A scene's plain holograms that want the same switches are drawn one after another without switching back between
+// them: the frame and the state left behind are those of the same holograms drawn each on its own (an empty label
+// between every two makes the scene give the switches back before each one).
+TEST_F(GameViewPixels, HologramsInARowDrawAsEachOnItsOwn)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(64, 64);
+    const Root::Color colours[] = { Root::Color(255, 0, 0, 160), Root::Color(0, 0, 255, 200),
+        Root::Color(255, 255, 0, 255), Root::Color(0, 255, 255, 120) };
+    QEN::StrongPtr<Root::Image> images[4];
+    for (int i = 0; i < 4; ++i)
+        images[i] = OpenGL::Func_CreateTexture(8, 8, int32_t(OpenGL::Enum_Format::E_RGBA), true, colours[i]);
+    // Unlit without depth (the common case) in runs, broken by holograms with depth, lit ones and both.
+    const int drawings[] = { 1, 1, 17, 9, 1, 1, 5, 1, 25, 29, 1, 17, 13, 1 };
+    auto fill = [&](Game::Scene& scene, bool apart) {
+        // A light for the lit ones, published before the first draw.
+        QEN::StrongPtr<Game::Light> light = Game::Light::Func__New();
+        light->Position = Root::Vector3(4, 10, 20);
+        light->Scale = Root::Vector3(200, 200, 200);
+        light->Color = Root::ColorHDR(1, 0.8f, 0.6f, 1);
+        scene.Func__Add_Children(light);
+        int index = 0;
+        for (int drawing : drawings) {
+            if (apart) {
+                QEN::StrongPtr<Game::Label> label = Game::Label::Func__New();
+                label->Text = "";
+                scene.Func__Add_Children(label);
+            }
+            QEN::StrongPtr<Game::Hologram> hologram = Game::Hologram::Func__New();
+            // Nearer and farther along the view axis in turn, overlapping about the centre.
+            hologram->Position
+                = Root::Vector3(float(10 + (index * 7) % 30), float(index % 5) * 3 - 6, float(index % 3) * 4 - 4);
+            hologram->Scale = Root::Vector3(24, 24, 24);
+            hologram->Orientation = Root::Vector4::CreateAnglesXYZ(Root::Vector3(3.1415927f, -1.5707964f, 0));
+            hologram->Image = images[index % 4];
+            hologram->Parameters.Drawing = Parameters::Enum_DrawingFlags(drawing);
+            scene.Func__Add_Children(hologram);
+            ++index;
+        }
+    };
+    QEN::StrongPtr<Game::View> together = ColourView(0, 64, 64, Root::ColorHDR(0, 0, 0, 1));
+    fill(*scenes.back(), false);
+    QEN::StrongPtr<Game::View> apart = ColourView(0, 64, 64, Root::ColorHDR(0, 0, 0, 1));
+    fill(*scenes.back(), true);
+    for (const QEN::StrongPtr<Game::Scene>& scene : scenes)
+        scene->AmbientLightColor = Root::ColorHDR(0.5f, 0.25f, 0.75f, 1);
+
+    struct Frame {
+        std::vector<uint8_t> pixels;
+        DrawState state;
+    };
+    auto draw = [&](const QEN::StrongPtr<Game::View>& view) {
+        std::optional<DrawState> state;
+        g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) {
+            view->Func_Draw(context);
+            state = DrawState::Read();
+        };
+        ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+        Frame frame { std::vector<uint8_t>(64 * 64 * 4), *state };
+        glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, frame.pixels.data());
+        return frame;
+    };
+    QEN::LogCapture logged;
+    const Frame first = draw(together);
+    WriteScreenshot(64, 64, "game-hologram-row");
+    const Frame second = draw(apart);
+    EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
+    EXPECT_TRUE(first.pixels == second.pixels);
+    EXPECT_TRUE(first.state == second.state);
+    // The unlit lighting the last hologram left is given back: the scene's ambient light is published again.
+    EXPECT_TRUE(first.state.ambient == Root::Variant(QEN::Array<float> { 0.5f, 0.25f, 0.75f, 1 }));
+    EXPECT_EQ(first.state.currentDepth, bool(first.state.depth));
+    // The frame is no blank: the holograms' colours and their blends are in it.
+    std::vector<std::array<uint8_t, 4>> seen;
+    for (size_t i = 0; i < first.pixels.size(); i += 4) {
+        const std::array<uint8_t, 4> pixel { first.pixels[i], first.pixels[i + 1], first.pixels[i + 2],
+            first.pixels[i + 3] };
+        if (std::find(seen.begin(), seen.end(), pixel) == seen.end())
+            seen.push_back(pixel);
+    }
+    EXPECT_GE(seen.size(), 8u);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 

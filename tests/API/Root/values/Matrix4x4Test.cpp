@@ -15,7 +15,9 @@
 #include <glm/mat4x4.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 using Root::Box;
 using Root::Matrix4x4;
@@ -107,6 +109,33 @@ TEST(Matrix4x4, MultiplyIsTheStandardProduct)
     const Matrix4x4 a = Sample(0.3f), b = Sample(1.9f);
     // a · b for row vectors is b * a in GLM's column convention.
     EXPECT_TRUE(Near(Matrix4x4::Multiply(a, b), FromGlm(ToGlm(b) * ToGlm(a)), 1e-4f));
+}
+
+TEST(Matrix4x4, MultiplyRoundsLikeTheElementSumsInOrder)
+{
+    // Each element is ((a1 b1 + a2 b2) + a3 b3) + a4 b4 in single precision, with no fused or reordered sums, so that
+    // products computed elsewhere by the same formula (the mesh runs) match bit for bit.
+    std::mt19937 random(104);
+    std::uniform_real_distribution<float> value(-1000.0f, 1000.0f);
+    for (int sample = 0; sample < 200; ++sample) {
+        Matrix4x4 a, b;
+        for (int i = 0; i < 16; ++i) {
+            a.Element(i / 4, i % 4) = value(random) / float(1 + i);
+            b.Element(i / 4, i % 4) = value(random) * float(1 + i);
+        }
+        const Matrix4x4 product = Matrix4x4::Multiply(a, b);
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                volatile float sum = a.Element(row, 0) * b.Element(0, column);
+                sum = sum + a.Element(row, 1) * b.Element(1, column);
+                sum = sum + a.Element(row, 2) * b.Element(2, column);
+                sum = sum + a.Element(row, 3) * b.Element(3, column);
+                const float expected = sum, got = product.Element(row, column);
+                ASSERT_EQ(std::memcmp(&got, &expected, sizeof(float)), 0)
+                    << "sample " << sample << " element " << row << "," << column;
+            }
+        }
+    }
 }
 
 TEST(Matrix4x4, TransformsRowVectors)
