@@ -229,8 +229,13 @@ QEN::WeakPtr<Control> Control::Get_Window() const
             return QEN::StaticCast<Control>(owner);
         return {};
     }
+    // Every paint asks for its window several times: the class node is looked up once per question.
+    QEN::StrongPtr<Root::APINode> windowType = QEN::gAPI ? QEN::gAPI->Find("GUI.Window") : nullptr;
+    if (!windowType)
+        return {};
     for (; control; control = control->Parent.lock()) {
-        if (control->IsOfType("GUI.Window"))
+        QEN::StrongPtr<Root::APINode> type = control->GetType().lock();
+        if (type && type->Func_IsA(windowType))
             return control;
     }
     return {};

@@ -195,8 +195,8 @@ Variant& InstanceValue(QEN::InstanceMeta& meta, const String& name)
     std::any& stored = meta.mValues[name];
     if (Variant* value = std::any_cast<Variant>(&stored))
         return *value;
-    stored = Variant();
-    return *std::any_cast<Variant>(&stored);
+    // Made in place: no temporary to move into the new entry.
+    return stored.emplace<Variant>();
 }
 
 const Variant* FindInstanceValue(const QEN::InstanceMeta& meta, const String& name)
