@@ -3,6 +3,8 @@
 #include "API/GUI/Canvas.h"
 
 #include "API/GUI/ControlInternal.h"
+#include "API/GUI/Window.h"
+#include "API/GUI/WindowResource.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/script/Script.h"
@@ -92,12 +94,14 @@ void Canvas::LogDrawEvent(const Root::APINode& node) const
 void Canvas::RunDrawScript(const QEN::StrongPtr<Root::Script>& script, const QEN::StrongPtr<Root::APINode>& node,
     const QEN::StrongPtr<GUI::RenderContext>& context, const Root::Rect& area)
 {
-    QEN::StrongPtr<Root::Resource> resource = Get_OwnerResource();
-    auto* objectResource = dynamic_cast<Root::ObjectResource*>(resource.Ptr());
-    QEN::StrongPtr<Root::APINode> classNode = objectResource ? objectResource->Get_ClassNode() : nullptr;
+    // The window gives both the resource and the engine: it is found once a run, not once for each.
+    QEN::StrongPtr<Control> window = Get_Window().lock();
+    const auto* owner = dynamic_cast<const Window*>(window.Ptr());
+    QEN::StrongPtr<WindowResource> resource = owner ? owner->Resource.lock() : nullptr;
+    QEN::StrongPtr<Root::APINode> classNode = resource ? resource->Get_ClassNode() : nullptr;
     const bool hadEngine = QEN::gEngine != nullptr;
-    QEN::ScriptContext scriptContext
-        = QEN::ScriptContext::Create(GetOwnerEngine(), classNode, GetThis(), node, script, OwnerInstance.lock());
+    QEN::ScriptContext scriptContext = QEN::ScriptContext::Create(
+        owner ? owner->ScriptEngine : nullptr, classNode, GetThis(), node, script, OwnerInstance.lock());
     scriptContext.Local("RenderContext") = Root::Variant(QEN::StrongPtr<QEN::Abstract>(context));
     scriptContext.Local("Area") = RectVariant(area);
     scriptContext.mEngine->RunScript(script, scriptContext);
