@@ -466,6 +466,7 @@ void LuaScripter::WithdrawVariables(ScriptContext& context, bool copyBack)
         bool copy;
     };
     std::vector<Withdrawal> withdrawals;
+    withdrawals.reserve(context.mLocals.mValues.size());
     for (auto& [name, stored] : context.mLocals.mValues) {
         auto* value = std::any_cast<Variant>(&stored);
         if (!value)
@@ -511,6 +512,7 @@ void LuaScripter::RestoreScriptLocals(ScriptContext& context)
 void LuaScripter::PublishVariables(ScriptContext& context)
 {
     std::vector<std::pair<const String*, Variant*>> definitions;
+    definitions.reserve(context.mLocals.mValues.size());
     for (auto& [name, stored] : context.mLocals.mValues) {
         if (auto* value = std::any_cast<Variant>(&stored))
             definitions.emplace_back(&name, value);
