@@ -168,11 +168,6 @@ constexpr size_t kShortIndexedQuads = 65536 / 4;
 
 } // namespace
 
-bool SameMatrix(const Root::Matrix4x4& first, const Root::Matrix4x4& second)
-{
-    return std::memcmp(&first, &second, sizeof(Root::Matrix4x4)) == 0;
-}
-
 RunTarget RunTarget::Of(const Renderer& renderer)
 {
     return { &renderer, renderer.CurrentShader.lock().Ptr(), renderer.CurrentRenderWindow.lock().Ptr(),

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace OpenGL {
@@ -107,7 +108,11 @@ struct RunTarget {
     static RunTarget Of(const Renderer& renderer);
     bool Matches(const Renderer& renderer) const;
 };
-bool SameMatrix(const Root::Matrix4x4& first, const Root::Matrix4x4& second);
+// Bit for bit; inline, as it is asked several times per draw.
+inline bool SameMatrix(const Root::Matrix4x4& first, const Root::Matrix4x4& second)
+{
+    return std::memcmp(&first, &second, sizeof(Root::Matrix4x4)) == 0;
+}
 
 // One image quad: the area it covers and the part of the texture it shows (all 0 without a texture area), each taken
 // at the corners top-right, top-left, bottom-right, bottom-left.

@@ -141,7 +141,8 @@ bool Object::IsSceneType() const
     if (!type)
         QEN::CheckPointer(type);
     SceneTypeMemo& memo = m_sceneTypeMemo;
-    if (type.Block() != memo.type.Block() || Scene::sType.Block() != memo.sceneType.Block() || !memo.type) {
+    // The memo's handle keeps its block: the same block as the live type is a live type.
+    if (type.Block() != memo.type.Block() || Scene::sType.Block() != memo.sceneType.Block()) {
         QEN::StrongPtr<Root::APINode> sceneType = Scene::sType.lock();
         memo.isScene = sceneType && type.lock()->Func_IsA(sceneType);
         memo.type = type;

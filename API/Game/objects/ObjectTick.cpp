@@ -73,8 +73,7 @@ void Object::Func_Tick()
             Set_Velocity(velocity);
     }
 
-    QEN::StrongPtr<Scene> scene = Get_Scene().lock();
-    QEN::StrongPtr<Physics> physics = scene ? scene->Physics : nullptr;
+    QEN::StrongPtr<Physics> physics = ScenePhysics();
     if (physics) {
         const Enum_PhysicsQueued queued = PhysicsQueued;
         if (uint32_t(queued) != 0) {
