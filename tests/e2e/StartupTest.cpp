@@ -182,7 +182,10 @@ TEST(Startup, AcceptsTheLogOptionInEveryForm)
     }
 }
 
-TEST(Startup, BrokenPluginListIsAFatalStop)
+namespace {
+
+// A package whose plug-in list is not well-formed XML: a fatal stop at start-up.
+QenResult RunWithBrokenPluginList()
 {
     QenRunOptions options;
     options.files["project.xml"] = kProject;
@@ -190,7 +193,14 @@ TEST(Startup, BrokenPluginListIsAFatalStop)
         package = PlainPackage(
             { { "project.xml", kProject }, { "API/plugins.xml", "<Root><Plugin Name=\"Root\"></Root>" } });
     };
-    QenResult result = RunQen(options);
+    return RunQen(options);
+}
+
+} // namespace
+
+TEST(Startup, BrokenPluginListIsAFatalStop)
+{
+    QenResult result = RunWithBrokenPluginList();
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.err.find("Engine [Fatal] plugins.xml - XML_ERROR_MISMATCHED_ELEMENT"), std::string::npos)
         << result.err;
@@ -249,13 +259,7 @@ TEST(Startup, SplitProjectFileIsAFatalStop)
 // returns, whose return address is the first byte after its function.
 TEST(Startup, FatalStopDumpNamesThePlayersOwnFrames)
 {
-    QenRunOptions options;
-    options.files["project.xml"] = kProject;
-    options.editPackage = [](std::string& package) {
-        package = PlainPackage(
-            { { "project.xml", kProject }, { "API/plugins.xml", "<Root><Plugin Name=\"Root\"></Root>" } });
-    };
-    QenResult result = RunQen(options);
+    QenResult result = RunWithBrokenPluginList();
     EXPECT_EQ(result.exitCode, 1);
     // The layers are in the player, or in libraries of their own in a sanitized build.
     for (const char* frame : { "): QEN::FatalExit()\n", "): QEN::FatalStop(", "): QEN::RunPlayer(", " (qen): main\n" })
