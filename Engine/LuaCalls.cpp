@@ -10,6 +10,7 @@
 #include "Base/Log.h"
 #include "Engine/Engine.h"
 #include "Engine/LuaInternal.h"
+#include "Engine/LuaScripter.h"
 #include "Engine/ScriptContext.h"
 
 #include <array>
@@ -352,14 +353,51 @@ lua_CFunction DirectFunction(const APINode& node, APINode::LuaCallerType plainCa
 
 } // namespace
 
+namespace {
+
+// One record per function node and state, shared by every closure of the node the state makes: the node's caller
+// facts and the class its methods last accepted. A record whose node died is made again for a new node at its address.
+struct FunctionRecord {
+    WeakPtr<APINode> owner;
+    FunctionUpvalue data;
+};
+using FunctionRecords = std::unordered_map<const APINode*, FunctionRecord>;
+
+FunctionUpvalue* ScripterFunctionData(lua_State* state, const APINode& node)
+{
+    LuaScripter* scripter = LuaScripter::Of(state);
+    StrongPtr<APINode> self = node.Self();
+    if (!scripter || self.Ptr() != &node)
+        return nullptr;
+    std::shared_ptr<void>& holder = scripter->ClosureData();
+    if (!holder)
+        holder = std::make_shared<FunctionRecords>();
+    FunctionRecord& record = (*static_cast<FunctionRecords*>(holder.get()))[&node];
+    if (record.owner.PtrIfAlive() != &node)
+        record = { self, { const_cast<APINode*>(&node), nullptr, -1, false, nullptr, false } };
+    return &record.data;
+}
+
+} // namespace
+
 void LuaPushMemberFunction(lua_State* state, const APINode& node)
 {
-    auto* data = static_cast<FunctionUpvalue*>(lua_newuserdata(state, sizeof(FunctionUpvalue)));
+    // In a scripter's state the closure holds its data by a light pointer: the full collection each frame has one
+    // object less to mark and sweep per function. A bare state keeps the data in a userdata of the closure's own.
+    FunctionUpvalue* data = ScripterFunctionData(state, node);
+    if (data) {
+        lua_pushlightuserdata(state, data);
+    } else {
+        data = static_cast<FunctionUpvalue*>(lua_newuserdata(state, sizeof(FunctionUpvalue)));
+        *data = { const_cast<APINode*>(&node), nullptr, -1, false, nullptr, false };
+    }
     const APINode::LuaCallerType caller = node.LuaCaller;
     // A callback maker checks its count before its object, which only the full path does.
     const bool maker = node.Has(Root::Enum_APINodeFlags::E_tick) || node.Has(Root::Enum_APINodeFlags::E_callback);
-    *data = { const_cast<APINode*>(&node), nullptr, -1, node.Get_HasInstanceParameter(),
-        caller && !maker && LuaIsPlainCaller(caller) ? caller : nullptr, maker };
+    // Made again with every closure, as the node may have been given another caller since.
+    data->takesInstance = node.Get_HasInstanceParameter();
+    data->plainCaller = caller && !maker && LuaIsPlainCaller(caller) ? caller : nullptr;
+    data->maker = maker;
     lua_pushcclosure(state, data->takesInstance ? &LuaMemberFunctionCall : DirectFunction(node, data->plainCaller), 1);
 }
 

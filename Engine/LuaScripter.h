@@ -72,6 +72,9 @@ public:
     bool PublishPendingGlobal(lua_State* state, const char* name, size_t length, bool publish);
     // The scripter whose state this is (any of its threads); null while none is installed.
     static LuaScripter* Of(lua_State* state);
+    // The data of this state's function closures, which hold it by a light pointer rather than as a collectable
+    // value each; it is let go after the state has closed.
+    std::shared_ptr<void>& ClosureData() { return m_closureData; }
 
 private:
     // The registry's look-up that publishes classes asked for by name, and this scripter's entry for the hooks.
@@ -94,6 +97,7 @@ private:
     void KeepScriptLocals(ScriptContext& context);
     void RestoreScriptLocals(ScriptContext& context);
 
+    std::shared_ptr<void> m_closureData;
     lua_State* mLuaState = nullptr;
     // Lives as long as the state is open: kept values outliving it are not let go into a closed state.
     std::shared_ptr<const bool> m_stateAlive = std::make_shared<const bool>(true);

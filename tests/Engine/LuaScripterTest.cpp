@@ -143,6 +143,29 @@ TEST_F(LuaScripter, RootFunctionGlobalsAreThePlainFieldsOfTheGlobals)
     EXPECT_FALSE(context.mFailed);
 }
 
+// A function's closures hold their data by a light pointer, one record per function that the namespace's entry and
+// the global share, so that the collector has no userdata of theirs to mark or sweep.
+TEST_F(LuaScripter, FunctionClosuresShareOneRecordHeldByALightPointer)
+{
+    ASSERT_TRUE(Run("return Root.Twice(3) == 6 and Twice(4) == 8").mReturn.ToBool()) << m_log.Text();
+    lua_State* state = State();
+    const void* records[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        lua_getglobal(state, "Root");
+        if (i == 0)
+            lua_getfield(state, -1, "Twice");
+        else
+            lua_getglobal(state, "Twice");
+        ASSERT_EQ(lua_type(state, -1), LUA_TFUNCTION);
+        ASSERT_NE(lua_getupvalue(state, -1, 1), nullptr);
+        EXPECT_EQ(lua_type(state, -1), LUA_TLIGHTUSERDATA);
+        records[i] = lua_touserdata(state, -1);
+        lua_settop(state, 0);
+    }
+    EXPECT_NE(records[0], nullptr);
+    EXPECT_EQ(records[0], records[1]);
+}
+
 TEST_F(LuaScripter, SecretNodesNeverReachLua)
 {
     QEN::ScriptContext& context = Run("return rawget(Test, 'Secret') == nil and rawget(_G, 'Hidden') == nil");
