@@ -39,6 +39,9 @@ int LuaPushClassMetatable(lua_State* state, const char* prefix, const Root::APIN
 // Publishes the class to the state if it has not been yet (see LuaScripter::PublishClass); false when the state
 // does not publish it.
 bool LuaPublishClass(lua_State* state, const Root::APINode& type);
+// A class table's read or write (table at 1, key at 2, value at 3) of a member that waits for its first use: publishes
+// it and leaves it on top, or with write stores the value over it. False when no member of that name waits.
+bool LuaPublishPendingClassMember(lua_State* state, bool write);
 // Records the class metatable at index, made for that prefix and class, so that values of it are told apart
 // without their metatable's name being read, and a value's record names its class.
 void LuaRememberClassMetatable(lua_State* state, int index, const char* prefix, const Root::APINode& type);

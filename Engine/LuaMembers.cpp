@@ -622,6 +622,8 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
 {
     if (lua_gettop(state) != 2)
         LuaFailArgumentCount(state, "lua_gettop(L) == 2");
+    if (LuaPublishPendingClassMember(state, false))
+        return 1;
     if (const int results = CachedRead(state, rule); results >= 0)
         return results;
     APINode& node = HandlerNode(state);
@@ -725,6 +727,8 @@ int MemberWrite(lua_State* state, InstanceRule rule)
     APINode& node = HandlerNode(state);
     if (lua_gettop(state) != 3)
         LuaFailArgumentCount(state, "lua_gettop(L) == 3");
+    if (LuaPublishPendingClassMember(state, true))
+        return 0;
     String storage;
     const String* found = nullptr;
     FoundMember hit = FindMember(state, &node, found, storage, lua_type(state, lua_upvalueindex(2)) == LUA_TTABLE);

@@ -63,8 +63,8 @@ public:
     // metatables and its entry in the table of the namespace that holds it, when the class lies in a published
     // tree and is not secret. True once the class is published.
     bool PublishClass(const Root::APINode& node);
-    // A namespace's functions, enumerations and constants are published into its table when a script first reads
-    // or writes them: with the table at tableIndex and the key at keyIndex, publishes the pending member of that
+    // A namespace's or a class's functions, enumerations and constants are published into its table (a class's:
+    // into its four metatables) when a script first reads or writes them: with the table at tableIndex and the key at keyIndex, publishes the pending member of that
     // name (a write only takes it off the list, the caller stores the value). True when there was one.
     bool PublishPendingMember(lua_State* state, int tableIndex, int keyIndex, bool publish);
     // The globals of the functions of App and Root wait for their first use too: publishes the pending global of
@@ -91,6 +91,9 @@ private:
     void SetMemberField(const String& identifier, int popCount);
     // A member of a namespace table (on top of the stack) waits for its first use instead: true when it does.
     bool DeferMember(const String& identifier, const StrongPtr<Root::APINode>& node);
+    // A class member just published into the table on top goes into the class's other metatables too, where no value
+    // of that name is stored yet.
+    void SpreadClassMember(const Root::APINode& type, const String& identifier);
     // A function's global waits for its first use instead, unless the name holds a value already: true when it does.
     bool DeferGlobal(const String& identifier, const StrongPtr<Root::APINode>& node);
     // The context's `local`s go into a new LuaLocalValues, and come back from it.
@@ -121,9 +124,10 @@ private:
         ResumableProgram program;
     };
     std::unordered_map<String, SourceProgram> m_sources;
-    // The table just pushed for children is a namespace's: its functions, enumerations and constants wait.
-    bool m_holderIsNamespace = false;
-    // The members each namespace table (by address) has not published yet, by script identifier.
+    // The table just pushed for children is a namespace's or a class's first metatable: its functions, enumerations
+    // and constants wait.
+    bool m_holderDefers = false;
+    // The members each namespace table or class metatable (by address) has not published yet, by script identifier.
     std::unordered_map<const void*, std::map<String, WeakPtr<Root::APINode>, std::less<>>> m_pendingMembers;
     // The function globals not published yet, by script identifier.
     std::map<String, WeakPtr<Root::APINode>, std::less<>> m_pendingGlobals;

@@ -106,6 +106,14 @@ int NewMetatable(lua_State* state, const char* name, int entries)
 int NamespaceRead(lua_State* state);
 int NamespaceWrite(lua_State* state);
 
+// The metatable, in the registry under this key's address, of a class's metatables other than its class table.
+const char g_classTableKey = 0;
+
+int ClassTableRead(lua_State* state)
+{
+    return LuaPublishPendingClassMember(state, false) ? 1 : 0;
+}
+
 // The handlers each class metatable holds, at most, besides the class's members.
 constexpr int kHandlerEntries = 8;
 
@@ -158,11 +166,14 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
     LuaPushFastMembers(state);
     const int fast = luaL_ref(state, LUA_REGISTRYINDEX);
     // The members' entries are made in the first metatable made here and copied into the others: the same
-    // functions, enumerations and constants under the same names.
+    // functions, enumerations and constants under the same names. Those of a class other than the variant wait for
+    // their first use, which publishes them into all four at once: the collection each frame walks only the members
+    // scripts use.
     std::vector<String> recorded;
     int first = LUA_NOREF;
+    const void* firstTable = nullptr;
     for (const KindEntry& entry : g_kinds) {
-        const int entries = PublishedMemberCount(node) + kHandlerEntries;
+        const int entries = isVariant ? PublishedMemberCount(node) + kHandlerEntries : kHandlerEntries;
         if (!NewMetatable(state, LuaMetatableName(entry.prefix, node).c_str(), entries)) {
             lua_pop(state, 1);
             continue;
@@ -194,14 +205,19 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
         if (first == LUA_NOREF) {
             std::vector<String>* outerRecorded = std::exchange(m_recorded, &recorded);
             const int outerDepth = std::exchange(m_recordDepth, m_tables);
-            const bool outerHolder = std::exchange(m_holderIsNamespace, false);
+            const bool outerHolder = std::exchange(m_holderDefers, !isVariant);
             RegisterChildren(node);
-            m_holderIsNamespace = outerHolder;
+            m_holderDefers = outerHolder;
             m_recorded = outerRecorded;
             m_recordDepth = outerDepth;
             lua_pushvalue(state, -1);
             first = luaL_ref(state, LUA_REGISTRYINDEX);
+            firstTable = lua_topointer(state, -1);
         } else {
+            if (auto pending = m_pendingMembers.find(firstTable); pending != m_pendingMembers.end()) {
+                auto members = pending->second;
+                m_pendingMembers[lua_topointer(state, -1)] = std::move(members);
+            }
             lua_rawgeti(state, LUA_REGISTRYINDEX, first);
             for (const String& name : recorded) {
                 LuaPushString(state, name);
@@ -212,6 +228,11 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
             lua_pop(state, 1);
         }
         --m_tables;
+        if (entry.kind != Kind::CPtr && !isVariant) {
+            // A plain read of a member that waits (getmetatable(value).Name) publishes it, as on the class table.
+            lua_rawgetp(state, LUA_REGISTRYINDEX, &g_classTableKey);
+            lua_setmetatable(state, -2);
+        }
         if (entry.kind == Kind::CPtr) {
             // The class table is its own CPtr metatable: calling it constructs, missing names reach __index.
             lua_pushvalue(state, -1);
@@ -312,9 +333,9 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
         return;
     }
     ++m_tables;
-    const bool outerHolder = std::exchange(m_holderIsNamespace, node.Is(Enum_APINodeType::E_namespace));
+    const bool outerHolder = std::exchange(m_holderDefers, node.Is(Enum_APINodeType::E_namespace));
     RegisterChildren(node);
-    m_holderIsNamespace = outerHolder;
+    m_holderDefers = outerHolder;
     --m_tables;
     lua_pop(state, 1);
 }
@@ -335,7 +356,7 @@ bool LuaScripter::DeferGlobal(const String& identifier, const StrongPtr<APINode>
 
 bool LuaScripter::DeferMember(const String& identifier, const StrongPtr<APINode>& node)
 {
-    if (!m_holderIsNamespace || m_tables == 0)
+    if (!m_holderDefers || m_tables == 0)
         return false;
     lua_State* state = mLuaState;
     // A name the table holds already (its tree registered again) is published again at once, as before.
@@ -391,7 +412,7 @@ StrongPtr<APINode> ClassOfMetatableName(const String& name)
     return nullptr;
 }
 
-bool PublishNamespaceEnum(lua_State* state, LuaScripter& scripter, const String& name);
+bool PublishHeldEnum(lua_State* state, LuaScripter& scripter, const String& name);
 
 // The registry's "__index": a class metatable asked for by name (luaL_getmetatable, a script's look-up in the
 // registry) is published first.
@@ -406,8 +427,10 @@ int LookUpRegistry(lua_State* state)
     if (!scripter)
         return 0;
     StrongPtr<APINode> type = ClassOfMetatableName(name);
-    const bool published = type ? scripter->PublishClass(*type)
-                                : StartsWith(name, "Enum__") && PublishNamespaceEnum(state, *scripter, name);
+    bool published = type && scripter->PublishClass(*type);
+    // An enumeration's metatable is made with its holder's entry, which may still wait.
+    if (StartsWith(name, "Enum__"))
+        published = PublishHeldEnum(state, *scripter, name) || published;
     if (!published)
         return 0;
     LuaPushString(state, name);
@@ -439,19 +462,24 @@ int NamespaceWrite(lua_State* state)
     return LuaMemberWritePointer(state);
 }
 
-// An enumeration of a namespace asked for by its metatable's name: published with its namespace's entry first.
-bool PublishNamespaceEnum(lua_State* state, LuaScripter& scripter, const String& name)
+// An enumeration asked for by its metatable's name: published with its namespace's or class's entry first.
+bool PublishHeldEnum(lua_State* state, LuaScripter& scripter, const String& name)
 {
     StrongPtr<APINode> node = APINode::FindExisting(LuaReplace(name.substr(6), "__", "."));
     if (!node || (!node->Is(Enum_APINodeType::E_enum) && !node->Is(Enum_APINodeType::E_flags))
         || "Enum__" + LuaReplace(node->GetURI(), ".", "__") != name)
         return false;
     StrongPtr<APINode> holder = node->Parent.lock();
-    if (!holder || !holder->Is(Enum_APINodeType::E_namespace))
+    if (!holder)
         return false;
     const int top = lua_gettop(state);
     bool published = false;
-    if (RawRegistryField(state, "Namespace_" + LuaTypePath(*holder)) == LUA_TTABLE) {
+    int table = LUA_TNIL;
+    if (holder->Is(Enum_APINodeType::E_namespace))
+        table = RawRegistryField(state, "Namespace_" + LuaTypePath(*holder));
+    else if (holder->Is(Enum_APINodeType::E_class) && scripter.PublishClass(*holder))
+        table = RawRegistryField(state, LuaMetatableName(kLuaCPtrPrefix, *holder));
+    if (table == LUA_TTABLE) {
         LuaPushString(state, scripter.ToScriptIdentifier(node->Name));
         published = scripter.PublishPendingMember(state, top + 1, top + 2, true);
     }
@@ -494,7 +522,7 @@ bool LuaScripter::PublishPendingMember(lua_State* state, int tableIndex, int key
         lua_xmove(state, own, 1);
     const int outerTables = std::exchange(m_tables, 1);
     const bool outerVisible = std::exchange(m_underVisible, true);
-    const bool outerHolder = std::exchange(m_holderIsNamespace, false);
+    const bool outerHolder = std::exchange(m_holderDefers, false);
     std::vector<String>* outerRecorded = std::exchange(m_recorded, nullptr);
     if (node->Is(Enum_APINodeType::E_function)) {
         // Only the table's entry: a function of App or Root has its global already.
@@ -503,14 +531,48 @@ bool LuaScripter::PublishPendingMember(lua_State* state, int tableIndex, int key
     } else {
         RegisterNode(node);
     }
+    if (StrongPtr<APINode> holder = node->Parent.lock(); holder && holder->Is(Enum_APINodeType::E_class))
+        SpreadClassMember(*holder, identifier);
     m_tables = outerTables;
     m_underVisible = outerVisible;
-    m_holderIsNamespace = outerHolder;
+    m_holderDefers = outerHolder;
     m_recorded = outerRecorded;
     lua_settop(own, top);
     lua_pushvalue(state, keyIndex);
     lua_rawget(state, tableIndex);
     return true;
+}
+
+void LuaScripter::SpreadClassMember(const APINode& type, const String& identifier)
+{
+    lua_State* state = mLuaState;
+    const void* published = lua_topointer(state, -1);
+    LuaPushString(state, identifier);
+    lua_rawget(state, -2);
+    for (const KindEntry& entry : g_kinds) {
+        if (RawRegistryField(state, LuaMetatableName(entry.prefix, type)) != LUA_TTABLE
+            || lua_topointer(state, -1) == published) {
+            lua_pop(state, 1);
+            continue;
+        }
+        if (auto pending = m_pendingMembers.find(lua_topointer(state, -1)); pending != m_pendingMembers.end()) {
+            pending->second.erase(identifier);
+            if (pending->second.empty())
+                m_pendingMembers.erase(pending);
+        }
+        // A value a script stored under the name stays.
+        LuaPushString(state, identifier);
+        if (lua_rawget(state, -2) == LUA_TNIL) {
+            lua_pop(state, 1);
+            LuaPushString(state, identifier);
+            lua_pushvalue(state, -3);
+            lua_rawset(state, -3);
+        } else {
+            lua_pop(state, 1);
+        }
+        lua_pop(state, 1);
+    }
+    lua_pop(state, 1);
 }
 
 bool LuaScripter::PublishPendingGlobal(lua_State* state, const char* name, size_t length, bool publish)
@@ -546,6 +608,10 @@ void LuaScripter::InstallPublishing()
     lua_State* state = mLuaState;
     lua_pushlightuserdata(state, this);
     lua_rawsetp(state, LUA_REGISTRYINDEX, &g_scripterKey);
+    lua_createtable(state, 0, 1);
+    lua_pushcfunction(state, ClassTableRead);
+    lua_setfield(state, -2, "__index");
+    lua_rawsetp(state, LUA_REGISTRYINDEX, &g_classTableKey);
     lua_createtable(state, 0, 1);
     lua_pushcfunction(state, LookUpRegistry);
     lua_setfield(state, -2, "__index");
@@ -604,6 +670,20 @@ bool LuaScripter::PublishClass(const APINode& node)
 void LuaScripter::StopPublishing()
 {
     m_closing = true;
+}
+
+bool LuaPublishPendingClassMember(lua_State* state, bool write)
+{
+    if (lua_type(state, 1) != LUA_TTABLE || lua_type(state, 2) != LUA_TSTRING)
+        return false;
+    LuaScripter* scripter = ScripterOf(state);
+    if (!scripter || !scripter->PublishPendingMember(state, 1, 2, true))
+        return false;
+    if (write) {
+        lua_settop(state, 3);
+        lua_rawset(state, 1);
+    }
+    return true;
 }
 
 bool LuaPublishClass(lua_State* state, const APINode& type)

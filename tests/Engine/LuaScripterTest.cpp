@@ -87,9 +87,38 @@ TEST_F(LuaScripter, MetatableEntriesFollowTheKind)
         { "Class__StrongPtr__Test__Widget", "Add", true },
         { "Class__CPtr__Test__Widget", "___end", true },
     };
+    // Members are published at their first use.
+    ASSERT_TRUE(Run("return Test.Widget.Add ~= nil and Test.Widget.___end ~= nil").mReturn.ToBool()) << m_log.Text();
     for (const Case& c : cases) {
         SCOPED_TRACE(String(c.metatable) + " " + c.field);
         EXPECT_EQ(HasField(State(), c.metatable, c.field), c.present);
+    }
+}
+
+// A class's functions wait for their first use, from the class table or any of its metatables, which publishes the
+// same value into all four; a value a script stored under the name stays where it was stored.
+TEST_F(LuaScripter, ClassMembersArePublishedIntoTheFourMetatablesAtTheirFirstUse)
+{
+    const char* prelude = "local r = debug.getregistry() local kinds = { r.Class__CPtr__Test__Widget,"
+                          " r.Class__NewCPtr__Test__Widget, r.Class__StrongPtr__Test__Widget,"
+                          " r.Class__WeakPtr__Test__Widget }"
+                          " local function everywhere(name, value) for _, t in ipairs(kinds) do"
+                          " if rawget(t, name) ~= value then return false end end return true end ";
+    const char* scripts[] = {
+        "return everywhere('Describe', nil) and everywhere('Add', nil)",
+        "local d = Test.Widget.Describe return type(d) == 'function' and everywhere('Describe', d)"
+        " and Test.Widget.Describe == d",
+        "local a = getmetatable(Test.Widget(1)).Add return type(a) == 'function' and everywhere('Add', a)"
+        " and Test.Widget(2):Add(3) == 5",
+        "Test.Widget.___end = 5 return rawget(kinds[1], '___end') == 5 and type(rawget(kinds[3], '___end'))"
+        " == 'function' and rawget(kinds[3], '___end') == rawget(kinds[4], '___end')",
+        "kinds[4].Scripted = 7 return type(Test.Widget.Scripted) == 'function' and rawget(kinds[4], 'Scripted') == 7"
+        " and rawget(kinds[3], 'Scripted') == Test.Widget.Scripted",
+        "return getmetatable(Test.Widget(1)).Missing == nil",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        EXPECT_TRUE(Run(String(prelude) + script).mReturn.ToBool()) << m_log.Text();
     }
 }
 
@@ -380,7 +409,10 @@ TEST(LuaScripterRootTree, PublishesTheRootDescription)
                        " and type(PluginInit) == 'function' and type(Root.Text.ValidateEmail) == 'function'"
                        " and Root.Difficulty.intermediate == 1"
                        " and Root.Difficulty.intermediate == Root.Difficulty.intermediate"
-                       " and Root.Difficulty.beginner ~= Root.Difficulty.intermediate";
+                       " and Root.Difficulty.beginner ~= Root.Difficulty.intermediate"
+                       // A class's enumeration asked for by its metatable's name before any read of it.
+                       " and debug.getregistry().Enum__Root__Text__Units == Root.Text.Units"
+                       " and rawget(Root.Text, 'Units') == Root.Text.Units and Root.Text.Units.Memory_kB == 3";
         QEN::ScriptContext context(&engine, nullptr, nullptr, script, nullptr);
         engine.RunScript(script, context);
         EXPECT_TRUE(context.mReturn.ToBool()) << log.Text();
