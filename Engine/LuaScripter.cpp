@@ -389,12 +389,11 @@ void DefineInState(lua_State* state, const String& name, Variant& value, bool qu
     lua_pushglobaltable(state);
     // The name is made into a Lua string once: the conflict's look-up and the store use the same one.
     LuaPushString(state, name);
-    if (!quiet) {
-        lua_pushvalue(state, -1);
-        if (lua_rawget(state, -3) != LUA_TNIL)
-            LogWarning("Variable name conflict: " + name);
-        lua_pop(state, 1);
-    }
+    lua_pushvalue(state, -1);
+    const bool present = lua_rawget(state, -3) != LUA_TNIL;
+    lua_pop(state, 1);
+    if (present && !quiet)
+        LogWarning("Variable name conflict: " + name);
     const uint32_t flags = value.Get_Flags();
     if (Root::HasFlag(flags, Enum_APINodeFlags::E_array)) {
         // The script works on the live array.
@@ -406,8 +405,14 @@ void DefineInState(lua_State* state, const String& name, Variant& value, bool qu
     } else {
         LuaPushValue(state, value);
     }
-    lua_rawset(state, -3);
-    lua_pop(state, 1);
+    // A nil stored under a name the globals do not hold would only add a dead key to the table, which later stores
+    // of other names then rehash: a run's locals start as nil.
+    if (present || !lua_isnil(state, -1)) {
+        lua_rawset(state, -3);
+        lua_pop(state, 1);
+    } else {
+        lua_pop(state, 3);
+    }
 }
 
 void UndefineInState(lua_State* state, const String& name, bool copyBack, Variant& value)
@@ -424,8 +429,15 @@ void UndefineInState(lua_State* state, const String& name, bool copyBack, Varian
             LuaPullVariant(state, value);
         lua_pop(state, 1);
     }
-    lua_pushnil(state);
-    lua_rawset(state, -3);
+    // Only a name the globals hold is cleared (see DefineInState).
+    lua_pushvalue(state, -1);
+    if (lua_rawget(state, -3) != LUA_TNIL) {
+        lua_pop(state, 1);
+        lua_pushnil(state);
+        lua_rawset(state, -3);
+    } else {
+        lua_pop(state, 2);
+    }
     lua_pop(state, 1);
 }
 
