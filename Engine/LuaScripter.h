@@ -64,8 +64,9 @@ public:
     // tree and is not secret. True once the class is published.
     bool PublishClass(const Root::APINode& node);
     // A namespace's or a class's functions, enumerations and constants are published into its table (a class's:
-    // into its four metatables) when a script first reads or writes them: with the table at tableIndex and the key at keyIndex, publishes the pending member of that
-    // name (a write only takes it off the list, the caller stores the value). True when there was one.
+    // into its four metatables) when a script first reads or writes them: with the table at tableIndex and the key at
+    // keyIndex, publishes the pending member of that name (a write only takes it off the list, the caller stores the
+    // value). True when there was one.
     bool PublishPendingMember(lua_State* state, int tableIndex, int keyIndex, bool publish);
     // The globals of the functions of App and Root wait for their first use too: publishes the pending global of
     // that name and leaves it on the stack (a write only takes it off the list). True when there was one.
