@@ -170,12 +170,13 @@ uint8_t Object::ClassKinds() const
 
 Scene* Object::SceneOf() const
 {
-    if (!QEN::Abstract::GetThis())
+    if (!ThisHandle())
         return dynamic_cast<Scene*>(OwnerInstance.PtrIfAlive());
-    // Nothing runs during the walk, so the objects on the way need no references.
+    // Nothing runs during the walk, so the objects on the way need no references. Only a scene object can be cast to
+    // one; its type then tells whether it counts as one.
     for (const Object* object = this; object; object = object->Parent.PtrIfAlive()) {
-        if (object->IsSceneType())
-            return static_cast<Scene*>(const_cast<Object*>(object));
+        if (const Scene* scene = object->AsScene(); scene && object->IsSceneType())
+            return const_cast<Scene*>(scene);
     }
     return nullptr;
 }
@@ -393,13 +394,31 @@ Root::Vector3 Object::Get_PositionWorld()
 
 Root::Vector3 Object::Get_RawPositionWorld()
 {
+    // A prepared nest is read without running anything: the parent needs no reference.
+    if (const Object* parent = Parent.PtrIfAlive(); parent && parent->MatrixPrepared)
+        return parent->MatrixNest.TransformPosition(Position);
     if (QEN::StrongPtr<Object> parent = Parent.lock())
         return parent->Get_MatrixNest().TransformPosition(Position);
     return Position;
 }
 
+namespace {
+
+// Whether an ancestor propagates what the flag names; the walk runs nothing, so it takes no references.
+bool AncestorPropagates(const Object& object, bool Object::*flag)
+{
+    for (const Object* up = object.Parent.PtrIfAlive(); up; up = up->Parent.PtrIfAlive())
+        if (up->*flag)
+            return true;
+    return false;
+}
+
+} // namespace
+
 Root::Vector3 Object::Get_ScaleWorld()
 {
+    if (!AncestorPropagates(*this, &Object::PropagateScale))
+        return Scale;
     for (QEN::StrongPtr<Object> up = Parent.lock(); up; up = up->Parent.lock())
         if (up->PropagateScale)
             return Root::Vector3::Multiply(up->Get_ScaleWorld(), Scale);
@@ -414,6 +433,8 @@ Root::Vector4 Object::Get_OrientationWorld()
 
 Root::Vector4 Object::OrientationWorldOfRead()
 {
+    if (!AncestorPropagates(*this, &Object::PropagateOrientation))
+        return Orientation;
     for (QEN::StrongPtr<Object> up = Parent.lock(); up; up = up->Parent.lock())
         if (up->PropagateOrientation)
             return NormalizedProduct(up->Get_OrientationWorld(), Orientation);

@@ -67,6 +67,8 @@ public:
     QEN::StrongPtr<Root::Resource> Get_OwnerResource() const override;
     virtual QEN::Engine* GetEngine() const;
     virtual bool IsFrozen() const;
+    // This object as a scene: null for every object that is not one, without a type look-up.
+    virtual const Scene* AsScene() const { return nullptr; }
     virtual Root::Box& Get_BoundingBox() { return BoundingBox; }
     virtual void Set_BoundingBox(const Root::Box& box) { BoundingBox = box; }
     virtual void Func_DrawProcess(QEN::StrongPtr<Scene> scene);

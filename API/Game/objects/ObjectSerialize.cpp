@@ -66,7 +66,7 @@ void PublishLights(OpenGL::Renderer& renderer, const Scene* scene)
         }
     }
     PublishedLights& last = LastPublished();
-    if (last.renderer.lock().Ptr() == &renderer && last.lights == identities)
+    if (last.renderer.PtrIfAlive() == &renderer && last.lights == identities)
         return;
     // The lighting define is set below: what a hologram left unlit is given back first.
     HologramParameters::SettleSwitches();
