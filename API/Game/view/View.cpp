@@ -187,7 +187,14 @@ RenderEntry MakeRenderEntry(const Scene& scene, Object& object)
     RenderEntry entry;
     entry.object = &object;
     entry.Index = int32_t(scene.RenderList.size());
-    if (QEN::StrongPtr<Config> config = ProjectConfigForEntries()) {
+    // Inside the collection's scope its configuration is read without a handle copy per entry.
+    QEN::StrongPtr<Config> unscoped;
+    const QEN::StrongPtr<Config>* scoped = ScopedConfigForEntries();
+    if (!scoped) {
+        unscoped = ProjectConfig();
+        scoped = &unscoped;
+    }
+    if (const Config* config = scoped->Ptr()) {
         if (const RenderGroup* group = config->FindRenderGroup(object.RenderGroup)) {
             entry.OrderIndex = group->OrderIndex;
             entry.Sorting = int32_t(group->Sorting);
