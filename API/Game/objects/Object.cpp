@@ -135,22 +135,6 @@ void Object::ClearPhysicsProperties()
     PhysicsGravityFactor = 0.0f;
 }
 
-bool Object::IsSceneType() const
-{
-    const QEN::WeakPtr<Root::APINode>& type = GetType(false);
-    if (!type)
-        QEN::CheckPointer(type);
-    SceneTypeMemo& memo = m_sceneTypeMemo;
-    // The memo's handle keeps its block: the same block as the live type is a live type.
-    if (type.Block() != memo.type.Block() || Scene::sType.Block() != memo.sceneType.Block()) {
-        QEN::StrongPtr<Root::APINode> sceneType = Scene::sType.lock();
-        memo.isScene = sceneType && type.lock()->Func_IsA(sceneType);
-        memo.type = type;
-        memo.sceneType = Scene::sType;
-    }
-    return memo.isScene;
-}
-
 uint8_t Object::ClassKinds() const
 {
     // A live type belongs to the tree it was asked in; the class nodes are that tree's while it is the API.
@@ -172,10 +156,10 @@ Scene* Object::SceneOf() const
 {
     if (!ThisHandle())
         return dynamic_cast<Scene*>(OwnerInstance.PtrIfAlive());
-    // Nothing runs during the walk, so the objects on the way need no references. Only a scene object can be cast to
-    // one; its type then tells whether it counts as one.
+    // Nothing runs during the walk, so the objects on the way need no references. A scene object's type is a scene
+    // type (its script class derives from the scene class): the class of the object answers without a type look-up.
     for (const Object* object = this; object; object = object->Parent.PtrIfAlive()) {
-        if (const Scene* scene = object->AsScene(); scene && object->IsSceneType())
+        if (const Scene* scene = object->AsScene())
             return const_cast<Scene*>(scene);
     }
     return nullptr;

@@ -261,15 +261,7 @@ private:
     Root::Vector4 OrientationWorldOfRead();
     // The scene Get_Scene answers, as a pointer that is valid while nothing runs.
     Scene* SceneOf() const;
-    bool IsSceneType() const;
 
-    // Whether the type is a scene type, kept with the two nodes it was asked of (held, so that their places are not
-    // taken by other nodes): the scene of an object is asked several times per object and frame.
-    struct SceneTypeMemo {
-        QEN::WeakPtr<Root::APINode> type;
-        QEN::WeakPtr<Root::APINode> sceneType;
-        bool isScene = false;
-    };
     // The world box of the last call with the inputs it was made from, compared bit for bit.
     struct WorldBoxMemo {
         float inputs[16] = {};
@@ -287,7 +279,6 @@ private:
     };
     uint8_t ClassKinds() const;
 
-    mutable SceneTypeMemo m_sceneTypeMemo;
     mutable ClassKindMemo m_classKindMemo;
     WorldBoxMemo m_worldBoxMemo;
 };
