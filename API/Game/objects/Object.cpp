@@ -86,10 +86,13 @@ QEN::StrongPtr<Object> Object::Func__New()
 
 QEN::StrongPtr<Root::Script>& Object::EventHolder(int index)
 {
-    QEN::StrongPtr<Root::Script>* holders[kEventCount] = { &Event_CollisionActorStarted, &Event_CollisionActorEnded,
-        &Event_CollisionStarted, &Event_CollisionEnded, &Event_Created, &Event_Ticked, &Event_MousePressed,
-        &Event_MouseEntered, &Event_MouseMoved, &Event_MouseLeft, &Event_MouseReleased };
-    return *holders[index];
+    // One table for all objects: the tick asks for the Ticked holder of every object on every frame.
+    static constexpr QEN::StrongPtr<Root::Script> Object::*kHolders[kEventCount]
+        = { &Object::Event_CollisionActorStarted, &Object::Event_CollisionActorEnded, &Object::Event_CollisionStarted,
+              &Object::Event_CollisionEnded, &Object::Event_Created, &Object::Event_Ticked, &Object::Event_MousePressed,
+              &Object::Event_MouseEntered, &Object::Event_MouseMoved, &Object::Event_MouseLeft,
+              &Object::Event_MouseReleased };
+    return this->*kHolders[index];
 }
 
 QEN::StrongPtr<Root::Resource> Object::Get_OwnerResource() const

@@ -53,6 +53,12 @@ PublishedLights& LastPublished()
 // the renderer already holds exactly these lights.
 void PublishLights(OpenGL::Renderer& renderer, const Scene* scene)
 {
+    // A scene without lights, after one: nothing to gather or compare (the draw asks this per object).
+    if (!scene || scene->RenderLights.empty()) {
+        const PublishedLights& last = LastPublished();
+        if (last.lights.empty() && last.renderer.PtrIfAlive() == &renderer)
+            return;
+    }
     QEN::Array<const SceneLight*> lights;
     QEN::Array<QEN::WeakPtr<Object>> identities;
     if (scene) {
