@@ -64,8 +64,7 @@ void Hologram::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
     if (renderer.CurrentPhase == OpenGL::Renderer::Enum_RenderPhase::E_ShadowMap && !shadows)
         return;
     renderer.Set_MatrixWorld(Get_MatrixWorld());
-    // The object's part of the draw does not read the context.
-    Func_DrawPre();
+    DrawPreWith(renderer);
     Parameters.Scale = Root::Vector3(1, 1, 1);
     renderer.CurrentSpriteTrack = 0;
     Parameters.Func_Draw(context, Root::Vector3(0, 0, 0), Scale, Root::Vector4(0, 0, 0, 1), Time, TintColor,

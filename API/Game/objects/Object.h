@@ -24,6 +24,10 @@ namespace GUI {
 class RenderContext;
 } // namespace GUI
 
+namespace OpenGL {
+class Renderer;
+} // namespace OpenGL
+
 namespace Root {
 class APINode;
 class ObjectResource;
@@ -178,6 +182,8 @@ public:
 
     // Drawing hooks.
     void Func_DrawPre(QEN::StrongPtr<GUI::RenderContext> context = nullptr);
+    // The same with the active renderer the caller holds.
+    void DrawPreWith(OpenGL::Renderer& renderer);
 
     // The handler of event i of kEventNames.
     QEN::StrongPtr<Root::Script>& EventHolder(int index);

@@ -195,18 +195,21 @@ void Object::Serialize(QEN::Serial* serial)
 
 void Object::Func_DrawPre(QEN::StrongPtr<GUI::RenderContext>)
 {
-    OpenGL::Renderer* renderer = OpenGL::ActiveGLRenderer();
-    if (!renderer)
-        return;
-    renderer->CurrentDrawObject = this;
-    if (renderer->CurrentPhase == OpenGL::Renderer::Enum_RenderPhase::E_HitTest) {
+    if (OpenGL::Renderer* renderer = OpenGL::ActiveGLRenderer())
+        DrawPreWith(*renderer);
+}
+
+void Object::DrawPreWith(OpenGL::Renderer& renderer)
+{
+    renderer.CurrentDrawObject = this;
+    if (renderer.CurrentPhase == OpenGL::Renderer::Enum_RenderPhase::E_HitTest) {
         // The colour handed out here is what the object's own draw paints, so the cursor finds it.
-        renderer->Func_CreateHitTestResult(GetThis());
+        renderer.Func_CreateHitTestResult(GetThis());
         return;
     }
-    if (renderer->CurrentPhase != OpenGL::Renderer::Enum_RenderPhase::E_Draw)
+    if (renderer.CurrentPhase != OpenGL::Renderer::Enum_RenderPhase::E_Draw)
         return;
-    PublishLights(*renderer, SceneOf());
+    PublishLights(renderer, SceneOf());
 }
 
 void Object::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
