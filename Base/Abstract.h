@@ -60,6 +60,8 @@ public:
     void Constructor() { }
     void PostInit();
     WeakPtr<Abstract> GetThis() const { return mWeakThis; }
+    // The weak self handle itself, for a check or a compare that needs no copy (a copy costs two atomic counts).
+    const WeakPtr<Abstract>& ThisHandle() const { return mWeakThis; }
 
     // Compares this object's instance values with the other's.
     bool MatchEntries(const Abstract& other) const;

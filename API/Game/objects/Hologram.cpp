@@ -51,7 +51,9 @@ void Hologram::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
 {
     if (scene)
         AddPointRenderEntry(*scene, *this);
-    Object::Func_DrawProcess(scene);
+    // Most holograms have no children: no walk, and no copy of the scene's handle for it.
+    if (!Children.empty())
+        Object::Func_DrawProcess(scene);
 }
 
 void Hologram::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
@@ -62,7 +64,7 @@ void Hologram::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
     if (renderer.CurrentPhase == OpenGL::Renderer::Enum_RenderPhase::E_ShadowMap && !shadows)
         return;
     renderer.Set_MatrixWorld(Get_MatrixWorld());
-    Func_DrawPre(context);
+    DrawPreWith(renderer);
     Parameters.Scale = Root::Vector3(1, 1, 1);
     renderer.CurrentSpriteTrack = 0;
     Parameters.Func_Draw(context, Root::Vector3(0, 0, 0), Scale, Root::Vector4(0, 0, 0, 1), Time, TintColor,

@@ -86,10 +86,13 @@ QEN::StrongPtr<Object> Object::Func__New()
 
 QEN::StrongPtr<Root::Script>& Object::EventHolder(int index)
 {
-    QEN::StrongPtr<Root::Script>* holders[kEventCount] = { &Event_CollisionActorStarted, &Event_CollisionActorEnded,
-        &Event_CollisionStarted, &Event_CollisionEnded, &Event_Created, &Event_Ticked, &Event_MousePressed,
-        &Event_MouseEntered, &Event_MouseMoved, &Event_MouseLeft, &Event_MouseReleased };
-    return *holders[index];
+    // One table for all objects: the tick asks for the Ticked holder of every object on every frame.
+    static constexpr QEN::StrongPtr<Root::Script> Object::*kHolders[kEventCount]
+        = { &Object::Event_CollisionActorStarted, &Object::Event_CollisionActorEnded, &Object::Event_CollisionStarted,
+              &Object::Event_CollisionEnded, &Object::Event_Created, &Object::Event_Ticked, &Object::Event_MousePressed,
+              &Object::Event_MouseEntered, &Object::Event_MouseMoved, &Object::Event_MouseLeft,
+              &Object::Event_MouseReleased };
+    return this->*kHolders[index];
 }
 
 QEN::StrongPtr<Root::Resource> Object::Get_OwnerResource() const
@@ -135,22 +138,6 @@ void Object::ClearPhysicsProperties()
     PhysicsGravityFactor = 0.0f;
 }
 
-bool Object::IsSceneType() const
-{
-    const QEN::WeakPtr<Root::APINode>& type = GetType(false);
-    if (!type)
-        QEN::CheckPointer(type);
-    SceneTypeMemo& memo = m_sceneTypeMemo;
-    // The memo's handle keeps its block: the same block as the live type is a live type.
-    if (type.Block() != memo.type.Block() || Scene::sType.Block() != memo.sceneType.Block()) {
-        QEN::StrongPtr<Root::APINode> sceneType = Scene::sType.lock();
-        memo.isScene = sceneType && type.lock()->Func_IsA(sceneType);
-        memo.type = type;
-        memo.sceneType = Scene::sType;
-    }
-    return memo.isScene;
-}
-
 uint8_t Object::ClassKinds() const
 {
     // A live type belongs to the tree it was asked in; the class nodes are that tree's while it is the API.
@@ -170,12 +157,13 @@ uint8_t Object::ClassKinds() const
 
 Scene* Object::SceneOf() const
 {
-    if (!QEN::Abstract::GetThis())
+    if (!ThisHandle())
         return dynamic_cast<Scene*>(OwnerInstance.PtrIfAlive());
-    // Nothing runs during the walk, so the objects on the way need no references.
+    // Nothing runs during the walk, so the objects on the way need no references. A scene object's type is a scene
+    // type (its script class derives from the scene class): the class of the object answers without a type look-up.
     for (const Object* object = this; object; object = object->Parent.PtrIfAlive()) {
-        if (object->IsSceneType())
-            return static_cast<Scene*>(const_cast<Object*>(object));
+        if (const Scene* scene = object->AsScene())
+            return const_cast<Scene*>(scene);
     }
     return nullptr;
 }
@@ -393,13 +381,31 @@ Root::Vector3 Object::Get_PositionWorld()
 
 Root::Vector3 Object::Get_RawPositionWorld()
 {
+    // A prepared nest is read without running anything: the parent needs no reference.
+    if (const Object* parent = Parent.PtrIfAlive(); parent && parent->MatrixPrepared)
+        return parent->MatrixNest.TransformPosition(Position);
     if (QEN::StrongPtr<Object> parent = Parent.lock())
         return parent->Get_MatrixNest().TransformPosition(Position);
     return Position;
 }
 
+namespace {
+
+// Whether an ancestor propagates what the flag names; the walk runs nothing, so it takes no references.
+bool AncestorPropagates(const Object& object, bool Object::*flag)
+{
+    for (const Object* up = object.Parent.PtrIfAlive(); up; up = up->Parent.PtrIfAlive())
+        if (up->*flag)
+            return true;
+    return false;
+}
+
+} // namespace
+
 Root::Vector3 Object::Get_ScaleWorld()
 {
+    if (!AncestorPropagates(*this, &Object::PropagateScale))
+        return Scale;
     for (QEN::StrongPtr<Object> up = Parent.lock(); up; up = up->Parent.lock())
         if (up->PropagateScale)
             return Root::Vector3::Multiply(up->Get_ScaleWorld(), Scale);
@@ -414,6 +420,8 @@ Root::Vector4 Object::Get_OrientationWorld()
 
 Root::Vector4 Object::OrientationWorldOfRead()
 {
+    if (!AncestorPropagates(*this, &Object::PropagateOrientation))
+        return Orientation;
     for (QEN::StrongPtr<Object> up = Parent.lock(); up; up = up->Parent.lock())
         if (up->PropagateOrientation)
             return NormalizedProduct(up->Get_OrientationWorld(), Orientation);

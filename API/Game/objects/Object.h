@@ -24,6 +24,10 @@ namespace GUI {
 class RenderContext;
 } // namespace GUI
 
+namespace OpenGL {
+class Renderer;
+} // namespace OpenGL
+
 namespace Root {
 class APINode;
 class ObjectResource;
@@ -67,6 +71,8 @@ public:
     QEN::StrongPtr<Root::Resource> Get_OwnerResource() const override;
     virtual QEN::Engine* GetEngine() const;
     virtual bool IsFrozen() const;
+    // This object as a scene: null for every object that is not one, without a type look-up.
+    virtual const Scene* AsScene() const { return nullptr; }
     virtual Root::Box& Get_BoundingBox() { return BoundingBox; }
     virtual void Set_BoundingBox(const Root::Box& box) { BoundingBox = box; }
     virtual void Func_DrawProcess(QEN::StrongPtr<Scene> scene);
@@ -176,6 +182,8 @@ public:
 
     // Drawing hooks.
     void Func_DrawPre(QEN::StrongPtr<GUI::RenderContext> context = nullptr);
+    // The same with the active renderer the caller holds.
+    void DrawPreWith(OpenGL::Renderer& renderer);
 
     // The handler of event i of kEventNames.
     QEN::StrongPtr<Root::Script>& EventHolder(int index);
@@ -259,15 +267,7 @@ private:
     Root::Vector4 OrientationWorldOfRead();
     // The scene Get_Scene answers, as a pointer that is valid while nothing runs.
     Scene* SceneOf() const;
-    bool IsSceneType() const;
 
-    // Whether the type is a scene type, kept with the two nodes it was asked of (held, so that their places are not
-    // taken by other nodes): the scene of an object is asked several times per object and frame.
-    struct SceneTypeMemo {
-        QEN::WeakPtr<Root::APINode> type;
-        QEN::WeakPtr<Root::APINode> sceneType;
-        bool isScene = false;
-    };
     // The world box of the last call with the inputs it was made from, compared bit for bit.
     struct WorldBoxMemo {
         float inputs[16] = {};
@@ -285,7 +285,6 @@ private:
     };
     uint8_t ClassKinds() const;
 
-    mutable SceneTypeMemo m_sceneTypeMemo;
     mutable ClassKindMemo m_classKindMemo;
     WorldBoxMemo m_worldBoxMemo;
 };

@@ -53,6 +53,12 @@ PublishedLights& LastPublished()
 // the renderer already holds exactly these lights.
 void PublishLights(OpenGL::Renderer& renderer, const Scene* scene)
 {
+    // A scene without lights, after one: nothing to gather or compare (the draw asks this per object).
+    if (!scene || scene->RenderLights.empty()) {
+        const PublishedLights& last = LastPublished();
+        if (last.lights.empty() && last.renderer.PtrIfAlive() == &renderer)
+            return;
+    }
     QEN::Array<const SceneLight*> lights;
     QEN::Array<QEN::WeakPtr<Object>> identities;
     if (scene) {
@@ -66,7 +72,7 @@ void PublishLights(OpenGL::Renderer& renderer, const Scene* scene)
         }
     }
     PublishedLights& last = LastPublished();
-    if (last.renderer.lock().Ptr() == &renderer && last.lights == identities)
+    if (last.renderer.PtrIfAlive() == &renderer && last.lights == identities)
         return;
     // The lighting define is set below: what a hologram left unlit is given back first.
     HologramParameters::SettleSwitches();
@@ -189,18 +195,21 @@ void Object::Serialize(QEN::Serial* serial)
 
 void Object::Func_DrawPre(QEN::StrongPtr<GUI::RenderContext>)
 {
-    OpenGL::Renderer* renderer = OpenGL::ActiveGLRenderer();
-    if (!renderer)
-        return;
-    renderer->CurrentDrawObject = this;
-    if (renderer->CurrentPhase == OpenGL::Renderer::Enum_RenderPhase::E_HitTest) {
+    if (OpenGL::Renderer* renderer = OpenGL::ActiveGLRenderer())
+        DrawPreWith(*renderer);
+}
+
+void Object::DrawPreWith(OpenGL::Renderer& renderer)
+{
+    renderer.CurrentDrawObject = this;
+    if (renderer.CurrentPhase == OpenGL::Renderer::Enum_RenderPhase::E_HitTest) {
         // The colour handed out here is what the object's own draw paints, so the cursor finds it.
-        renderer->Func_CreateHitTestResult(GetThis());
+        renderer.Func_CreateHitTestResult(GetThis());
         return;
     }
-    if (renderer->CurrentPhase != OpenGL::Renderer::Enum_RenderPhase::E_Draw)
+    if (renderer.CurrentPhase != OpenGL::Renderer::Enum_RenderPhase::E_Draw)
         return;
-    PublishLights(*renderer, SceneOf());
+    PublishLights(renderer, SceneOf());
 }
 
 void Object::Func_DrawProcess(QEN::StrongPtr<Scene> scene)

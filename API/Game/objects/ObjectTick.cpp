@@ -99,7 +99,8 @@ void Object::Func_Tick()
             else if (properties != 0)
                 physics->Func_RegisterObject(self);
         }
-    } else {
+    } else if (Velocity.X != 0 || Velocity.Y != 0 || Velocity.Z != 0) {
+        // A still object's place is not written again: its cache line stays clean.
         Position = Root::Vector3::Add(Position, Root::Vector3::Scale(Velocity, interval));
     }
 

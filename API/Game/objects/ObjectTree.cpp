@@ -254,13 +254,18 @@ QEN::Array<QEN::StrongPtr<Object>> Object::Func_GetAllChildren(QEN::StrongPtr<Ro
 
 bool Object::RaiseEvent(int index)
 {
+    // Without a handler and without a script class (whose overrides could handle it) nothing handles the event: the
+    // tick asks this of every object on every frame.
+    const QEN::StrongPtr<Root::Script>& handler = EventHolder(index);
+    if (!handler && !mMeta)
+        return false;
     static QEN::WeakPtr<Root::APINode> nodes[kEventCount];
     QEN::StrongPtr<Root::APINode> node = nodes[index].lock();
     if (!node && QEN::gAPI) {
         node = QEN::gAPI->Find(String("Game.Object.") + kEventNames[index]);
         nodes[index] = node;
     }
-    return DispatchEvent(*this, node, EventHolder(index), nullptr, nullptr, true, true);
+    return DispatchEvent(*this, node, handler, nullptr, nullptr, true, true);
 }
 
 } // namespace Game

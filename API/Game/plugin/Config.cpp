@@ -246,16 +246,22 @@ RenderListConfigScope::~RenderListConfigScope()
 
 QEN::StrongPtr<Config> ProjectConfigForEntries()
 {
+    const QEN::StrongPtr<Config>* scoped = ScopedConfigForEntries();
+    return scoped ? *scoped : ProjectConfig();
+}
+
+const QEN::StrongPtr<Config>* ScopedConfigForEntries()
+{
     RenderListConfigScope* scope = g_renderListScope;
     if (!scope)
-        return ProjectConfig();
+        return nullptr;
     const QEN::WeakPtr<Root::Project>& project = Root::SystemInfo::Get_AppProject();
     if (!scope->m_found || scope->m_project.Block() != project.Block()) {
         scope->m_config = ProjectConfig();
         scope->m_project = project;
         scope->m_found = true;
     }
-    return scope->m_config;
+    return &scope->m_config;
 }
 
 } // namespace Game

@@ -98,7 +98,7 @@ public:
     RenderListConfigScope& operator=(const RenderListConfigScope&) = delete;
 
 private:
-    friend QEN::StrongPtr<Config> ProjectConfigForEntries();
+    friend const QEN::StrongPtr<Config>* ScopedConfigForEntries();
     RenderListConfigScope* m_outer;
     // Held weakly so that its block, which identifies it, cannot be reused by another project meanwhile.
     QEN::WeakPtr<Root::Project> m_project;
@@ -108,5 +108,7 @@ private:
 
 // ProjectConfig(Find), through the innermost render-list scope when there is one.
 QEN::StrongPtr<Config> ProjectConfigForEntries();
+// The innermost scope's configuration, held by the scope; null outside every scope.
+const QEN::StrongPtr<Config>* ScopedConfigForEntries();
 
 } // namespace Game

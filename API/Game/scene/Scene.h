@@ -58,6 +58,7 @@ public:
     void CopyEvents() override;
     QEN::Engine* GetEngine() const override { return Engine; }
     bool IsFrozen() const override;
+    const Scene* AsScene() const override { return this; }
 
     Root::Vector3& Get_Gravity();
     void Set_Gravity(const Root::Vector3& gravity);

@@ -23,6 +23,7 @@ class RenderContext;
 } // namespace GUI
 
 namespace OpenGL {
+class Renderer;
 class RFModel;
 class ModelMesh;
 } // namespace OpenGL
@@ -126,6 +127,12 @@ private:
         OpenGL::RFModel* format, const Root::Vector3& position, const Root::Vector3& scale,
         const Root::Vector4& rotation, float time, const Root::ColorHDR& tint, const Root::ColorHDR& specular,
         const Root::ColorHDR& layer);
+
+    // DrawPre, DrawPost and ApplyFiltering with the renderer or image the caller holds already.
+    void DrawPreOn(OpenGL::Renderer& renderer, const Root::Vector3& position, const Root::Vector3& scale,
+        const Root::Vector4& rotation);
+    void DrawPostOn(OpenGL::Renderer& renderer);
+    void ApplyFilteringTo(const QEN::StrongPtr<Root::Image>& image);
 
     static bool Matches(const QEN::StrongPtr<Root::Model>& model, const HologramParameters& parameters);
     static void TrimManaged();

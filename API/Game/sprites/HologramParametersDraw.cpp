@@ -244,13 +244,19 @@ void HologramParameters::SettleSwitches()
 
 void HologramParameters::Func_ApplyFiltering(const QEN::WeakPtr<Root::Image>& image)
 {
-    QEN::StrongPtr<Root::Image> target = image.lock();
+    const QEN::StrongPtr<Root::Image> target = image.lock();
+    ApplyFilteringTo(target);
+}
+
+void HologramParameters::ApplyFilteringTo(const QEN::StrongPtr<Root::Image>& target)
+{
     if (!target)
         return;
     QEN::StrongPtr<OpenGL::RFTexture> resolved;
     OpenGL::RFTexture* texture = nullptr;
     if (target->Is_Placeholder()) {
-        resolved = CastTo<OpenGL::RFTexture>(ResolveAndConvert(OpenGL::RFTexture::sType, target, false));
+        QEN::StrongPtr<Root::Image> found = target;
+        resolved = CastTo<OpenGL::RFTexture>(ResolveAndConvert(OpenGL::RFTexture::sType, found, false));
         texture = resolved.Ptr();
     } else {
         texture = LoadedTexture(*target);
@@ -294,7 +300,7 @@ void HologramParameters::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& con
         material.TextureDiffuseOffset = Root::Vector2(area.X, area.Y);
         material.TextureDiffuseScale = Root::Vector2(area.Width, area.Height);
     }
-    Func_ApplyFiltering(image);
+    ApplyFilteringTo(image);
     // Images stand in the plane the mesh is turned into, with the scale axes to match.
     static const Root::Vector4 turn = Root::Vector4::CreateAnglesXYZ(Root::Vector3(0, -1.5707964f, 0));
     // A hologram object draws its set unturned: that product is the same every time.
@@ -323,14 +329,18 @@ void HologramParameters::DrawModelFormat(const QEN::StrongPtr<GUI::RenderContext
 {
     GUI::RenderContext& target = *QEN::CheckPointer(context);
     const Root::ColorHDR color = Has(Drawing, Flags::E_Tinted) ? Root::ColorHDR::Modulate(tint, layer) : tint;
-    Func_DrawPre(context, position, scale, rotation);
+    OpenGL::Renderer& renderer = ActiveRenderer();
+    DrawPreOn(renderer, position, scale, rotation);
     if (auto* gl = GLContextOf(context)) {
-        if (format && !format->Effect)
-            OpenGL::DrawMeshModel(*gl, ActiveRenderer(), *format, AnimationTrack, double(time), double(AnimationSpeed),
+        if (format && !format->Effect) {
+            // A mesh draw runs nothing that could change the active renderer.
+            OpenGL::DrawMeshModel(*gl, renderer, *format, AnimationTrack, double(time), double(AnimationSpeed),
                 AnimationRepeatingMethod, color, specular);
-        else
-            gl->Func_DrawModel(
-                model, AnimationTrack, double(time), double(AnimationSpeed), AnimationRepeatingMethod, color, specular);
+            DrawPostOn(renderer);
+            return;
+        }
+        gl->Func_DrawModel(
+            model, AnimationTrack, double(time), double(AnimationSpeed), AnimationRepeatingMethod, color, specular);
     } else {
         target.Func_DrawModel(
             model, AnimationTrack, double(time), double(AnimationSpeed), AnimationRepeatingMethod, color);
@@ -358,7 +368,12 @@ const Root::Matrix4x4& HologramParameters::Placement(
 void HologramParameters::Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>&, const Root::Vector3& position,
     const Root::Vector3& scale, const Root::Vector4& rotation)
 {
-    OpenGL::Renderer& renderer = ActiveRenderer();
+    DrawPreOn(ActiveRenderer(), position, scale, rotation);
+}
+
+void HologramParameters::DrawPreOn(OpenGL::Renderer& renderer, const Root::Vector3& position,
+    const Root::Vector3& scale, const Root::Vector4& rotation)
+{
     OldMatrixWorld = renderer.Get_MatrixWorld();
     const Root::Vector4 facing
         = Rendering == Enum_RenderingMode::E_Default ? rotation : FacingRotation(*this, renderer, rotation);
@@ -390,8 +405,11 @@ void HologramParameters::Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>&,
             // The maps are unlit since the first hologram of the run; what it saved is what this one saves.
             left.unlit = false;
             m_unlitHandedOn = true;
-            OldNoLight = left.noLight;
-            OldInAmbient = left.ambient;
+            // Every hologram of a run saves the same two values: copied only when they differ.
+            if (!OldNoLight.IsSameValue(left.noLight))
+                OldNoLight = left.noLight;
+            if (!OldInAmbient.IsSameValue(left.ambient))
+                OldInAmbient = left.ambient;
             return;
         }
         const LightingKeys& keys = Lighting();
@@ -407,7 +425,11 @@ void HologramParameters::Func_DrawPre(const QEN::StrongPtr<GUI::RenderContext>&,
 
 void HologramParameters::Func_DrawPost(const QEN::StrongPtr<GUI::RenderContext>&)
 {
-    OpenGL::Renderer& renderer = ActiveRenderer();
+    DrawPostOn(ActiveRenderer());
+}
+
+void HologramParameters::DrawPostOn(OpenGL::Renderer& renderer)
+{
     LeftSwitches& left = Left();
     if (!Has(Drawing, Flags::E_Lit)) {
         const LightingKeys& keys = Lighting();

@@ -187,7 +187,14 @@ RenderEntry MakeRenderEntry(const Scene& scene, Object& object)
     RenderEntry entry;
     entry.object = &object;
     entry.Index = int32_t(scene.RenderList.size());
-    if (QEN::StrongPtr<Config> config = ProjectConfigForEntries()) {
+    // Inside the collection's scope its configuration is read without a handle copy per entry.
+    QEN::StrongPtr<Config> unscoped;
+    const QEN::StrongPtr<Config>* scoped = ScopedConfigForEntries();
+    if (!scoped) {
+        unscoped = ProjectConfig();
+        scoped = &unscoped;
+    }
+    if (const Config* config = scoped->Ptr()) {
         if (const RenderGroup* group = config->FindRenderGroup(object.RenderGroup)) {
             entry.OrderIndex = group->OrderIndex;
             entry.Sorting = int32_t(group->Sorting);
@@ -196,12 +203,25 @@ RenderEntry MakeRenderEntry(const Scene& scene, Object& object)
     return entry;
 }
 
+namespace {
+
+// The depth coordinate of the renderer's projection of a point, with the same arithmetic as the projection's, without
+// the other two coordinates and the copy of the projection: asked once per entry of every frame.
+float ProjectedDepth(OpenGL::Renderer& renderer, const Root::Vector3& v)
+{
+    const Root::Matrix4x4& m = renderer.Get_MatrixMVP();
+    const float w = v.X * m.M14 + v.Y * m.M24 + v.Z * m.M34 + m.M44;
+    const float z = w == 0.0f ? 0.0f : (v.X * m.M13 + v.Y * m.M23 + v.Z * m.M33 + m.M43) / w;
+    return z * (renderer.ViewportMaxZ - renderer.ViewportMinZ) + renderer.ViewportMinZ;
+}
+
+} // namespace
+
 void AddPointRenderEntry(Scene& scene, Object& object)
 {
     RenderEntry entry = MakeRenderEntry(scene, object);
     if (OpenGL::Renderer* renderer = OpenGL::ActiveGLRenderer()) {
-        const float depth
-            = Root::Matrix4x4::VectorProject(renderer->Get_ProjectionInfo(), object.Get_RawPositionWorld()).Z;
+        const float depth = ProjectedDepth(*renderer, object.Get_RawPositionWorld());
         entry.DepthNear = depth;
         entry.DepthFar = depth;
     }

@@ -28,10 +28,10 @@ template <class T>
 QEN::WeakPtr<ResourceFormat> RefreshTypedFormat(
     T& self, QEN::WeakPtr<ResourceFormat>& remembered, const char* formatTypeURI)
 {
-    if (QEN::StrongPtr<ResourceFormat> format = remembered.lock()) {
-        if (format->Is(Enum_ResourceFormatStatus::E_Success))
-            return remembered;
-    }
+    // A status read runs nothing: the remembered format needs no reference for it.
+    const ResourceFormat* format = remembered.PtrIfAlive();
+    if (format && format->Is(Enum_ResourceFormatStatus::E_Success))
+        return remembered;
     QEN::StrongPtr<Resource> handle = QEN::StaticCast<Resource>(self.QEN::Abstract::GetThis().lock());
     remembered = ConvertTypedFormat<T>(APINode::FindExisting(formatTypeURI), handle, true);
     return remembered;

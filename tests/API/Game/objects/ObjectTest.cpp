@@ -72,6 +72,39 @@ TEST_F(GameObject, FreshObjectHasTheDefaults)
     EXPECT_FALSE(object->Get_Scene().lock());
 }
 
+// The scene of an object is its nearest scene ancestor, the scene itself for a scene; none once taken out.
+TEST_F(GameObject, TheSceneOfAnObjectIsItsNearestSceneAncestor)
+{
+    QEN::StrongPtr<Game::Scene> outer = MakeScene("Outer", nullptr);
+    QEN::StrongPtr<Game::Scene> inner = MakeScene("Inner", nullptr);
+    ObjectPtr top = MakeObject("Top");
+    ObjectPtr middle = MakeObject("Middle");
+    ObjectPtr deep = MakeObject("Deep");
+    outer->Func__Add_Children(top);
+    top->Func__Add_Children(inner);
+    inner->Func__Add_Children(middle);
+    middle->Func__Add_Children(deep);
+    struct Case {
+        const char* name;
+        Game::Object* object;
+        Game::Scene* scene;
+    };
+    const Case cases[] = {
+        { "outer scene", outer.Ptr(), outer.Ptr() },
+        { "child of the outer scene", top.Ptr(), outer.Ptr() },
+        { "scene in a scene", inner.Ptr(), inner.Ptr() },
+        { "child of the inner scene", middle.Ptr(), inner.Ptr() },
+        { "grandchild of the inner scene", deep.Ptr(), inner.Ptr() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.object->Get_Scene().lock().Ptr(), c.scene);
+    }
+    inner->Func__Remove_Children(middle);
+    EXPECT_FALSE(middle->Get_Scene().lock());
+    EXPECT_FALSE(deep->Get_Scene().lock());
+}
+
 TEST_F(GameObject, PositionsPropagateFromTheNearestPropagatingAncestor)
 {
     struct Case {

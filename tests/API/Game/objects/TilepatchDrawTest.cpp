@@ -13,6 +13,7 @@
 #include "API/Root/resources/Image.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -116,6 +117,33 @@ protected:
     QEN::StrongPtr<Game::Tilepatch> patch;
     QEN::StrongPtr<Game::Scene> scene;
 };
+
+// A point entry's depth is the depth coordinate of the renderer's projection of the object's place, bit for bit,
+// under a perspective that divides by w (also for places beside and behind the eye).
+TEST_F(TilepatchDraw, APointEntrysDepthIsItsProjectedDepth)
+{
+    renderer->Set_MatrixView(Root::Matrix4x4::CreateLookAt(Vector3(-50, 10, 30), Vector3(0, 0, 0), Vector3(0, 0, 1)));
+    renderer->Set_MatrixProjection(Root::Matrix4x4::CreatePerspectiveFov(1.1f, 1.25f, 1.0f, 500.0f));
+    renderer->Viewport = Root::Rect(0, 0, 800, 600);
+    renderer->ViewportMinZ = 0.125f;
+    renderer->ViewportMaxZ = 0.875f;
+    const Vector3 places[] = { { 0, 0, 0 }, { 12.5f, -3.25f, 7 }, { 400, 250, -90 }, { -50, 10, 30 }, { -80, 10, 30 },
+        { -0.001f, 1e-4f, 3e5f } };
+    for (const Vector3& place : places) {
+        SCOPED_TRACE(::testing::Message() << place.X << " " << place.Y << " " << place.Z);
+        QEN::StrongPtr<Game::Hologram> hologram = Game::Hologram::Func__New();
+        hologram->Set_RawPosition(place);
+        scene->Func__Add_Children(hologram);
+        scene->RenderList.clear();
+        hologram->Func_DrawProcess(scene);
+        ASSERT_EQ(scene->RenderList.size(), 1u);
+        const float expected
+            = Root::Matrix4x4::VectorProject(renderer->Get_ProjectionInfo(), hologram->Get_RawPositionWorld()).Z;
+        EXPECT_EQ(std::bit_cast<uint32_t>(scene->RenderList[0].DepthNear), std::bit_cast<uint32_t>(expected));
+        EXPECT_EQ(scene->RenderList[0].DepthFar, scene->RenderList[0].DepthNear);
+        scene->Func__Remove_Children(hologram);
+    }
+}
 
 TEST_F(TilepatchDraw, RenderEntriesForTheWholePatchOrEachFilledSlot)
 {

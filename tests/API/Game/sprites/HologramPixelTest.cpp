@@ -367,6 +367,27 @@ TEST_F(GameViewPixels, HologramsInARowDrawAsEachOnItsOwn)
     EXPECT_EQ(logged.Text().find("Error"), std::string::npos) << logged.Text();
     EXPECT_TRUE(first.pixels == second.pixels);
     EXPECT_TRUE(first.state == second.state);
+    // Each hologram of a run keeps the lighting it found, as when drawn on its own.
+    auto holograms = [](const Game::Scene& scene) {
+        std::vector<const Game::Hologram*> found;
+        for (const QEN::StrongPtr<Game::Object>& child : scene.Children)
+            if (const auto* hologram = dynamic_cast<const Game::Hologram*>(child.Ptr()))
+                found.push_back(hologram);
+        return found;
+    };
+    auto same = [](const Root::Variant& a, const Root::Variant& b) {
+        return (a.IsEmpty() && b.IsEmpty()) || a.IsSameValue(b);
+    };
+    ASSERT_EQ(scenes.size(), 2u);
+    const std::vector<const Game::Hologram*> inRuns = holograms(*scenes[0]);
+    const std::vector<const Game::Hologram*> alone = holograms(*scenes[1]);
+    ASSERT_EQ(inRuns.size(), std::size(drawings));
+    ASSERT_EQ(alone.size(), inRuns.size());
+    for (size_t i = 0; i < inRuns.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(same(inRuns[i]->Parameters.OldNoLight, alone[i]->Parameters.OldNoLight));
+        EXPECT_TRUE(same(inRuns[i]->Parameters.OldInAmbient, alone[i]->Parameters.OldInAmbient));
+    }
     // The unlit lighting the last hologram left is given back: the scene's ambient light is published again.
     EXPECT_TRUE(first.state.ambient == Root::Variant(QEN::Array<float> { 0.5f, 0.25f, 0.75f, 1 }));
     EXPECT_EQ(first.state.currentDepth, bool(first.state.depth));
