@@ -244,12 +244,6 @@ RenderListConfigScope::~RenderListConfigScope()
     g_renderListScope = m_outer;
 }
 
-QEN::StrongPtr<Config> ProjectConfigForEntries()
-{
-    const QEN::StrongPtr<Config>* scoped = ScopedConfigForEntries();
-    return scoped ? *scoped : ProjectConfig();
-}
-
 const QEN::StrongPtr<Config>* ScopedConfigForEntries()
 {
     RenderListConfigScope* scope = g_renderListScope;

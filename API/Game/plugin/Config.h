@@ -88,7 +88,7 @@ private:
 enum class ConfigCreation { Find, Create };
 QEN::StrongPtr<Config> ProjectConfig(ConfigCreation creation = ConfigCreation::Find);
 
-// While one lives, ProjectConfigForEntries finds the configuration once for every entry of the render list being
+// While one lives, ScopedConfigForEntries finds the configuration once for every entry of the render list being
 // collected, and again only when the running project changes. Scopes nest.
 class RenderListConfigScope {
 public:
@@ -106,8 +106,6 @@ private:
     QEN::StrongPtr<Config> m_config;
 };
 
-// ProjectConfig(Find), through the innermost render-list scope when there is one.
-QEN::StrongPtr<Config> ProjectConfigForEntries();
 // The innermost scope's configuration, held by the scope; null outside every scope.
 const QEN::StrongPtr<Config>* ScopedConfigForEntries();
 
