@@ -100,8 +100,10 @@ void Object::Func_Tick()
                 physics->Func_RegisterObject(self);
         }
     } else if (Velocity.X != 0 || Velocity.Y != 0 || Velocity.Z != 0) {
-        // A still object's place is not written again: its cache line stays clean.
+        // A still object's place is not written again: its cache line stays clean. A moved one is drawn where it
+        // went, so its matrices and its children's are made again.
         Position = Root::Vector3::Add(Position, Root::Vector3::Scale(Velocity, interval));
+        Func_MatrixUnprepare();
     }
 
     for (size_t i = 0; i < Children.size(); ++i)

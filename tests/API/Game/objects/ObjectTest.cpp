@@ -657,6 +657,26 @@ TEST_F(GameObject, ObjectsWithoutPhysicsMoveByTheirVelocity)
     EXPECT_FLOAT_EQ(child->Time, 1.0f);
 }
 
+TEST_F(GameObject, AnObjectMovedByItsVelocityHasItsMatricesMadeAgain)
+{
+    Root::SystemInfo::TickInterval = 0.5;
+    ObjectPtr parent = MakeObject("P");
+    ObjectPtr child = MakeObject("C");
+    parent->Func__Add_Children(child);
+    parent->PropagatePosition = true;
+    parent->Velocity = { 2, 0, 0 };
+    EXPECT_FLOAT_EQ(child->Get_MatrixWorld().M41, 0.0f);
+    parent->Func_Tick();
+    EXPECT_FLOAT_EQ(parent->Get_MatrixWorld().M41, 1.0f);
+    EXPECT_FLOAT_EQ(child->Get_MatrixWorld().M41, 1.0f);
+
+    // A still object keeps its prepared matrices.
+    ObjectPtr still = MakeObject("S");
+    still->Get_MatrixWorld();
+    still->Func_Tick();
+    EXPECT_TRUE(still->MatrixPrepared);
+}
+
 int g_ticked = 0;
 void CountTicked(QEN::StrongPtr<Root::Instance>, QEN::StrongPtr<QEN::Abstract>)
 {
