@@ -144,6 +144,14 @@ void* LuaBorrowedObject(lua_State* state, int index);
 // Pushes the borrowed value kept for the record field at object (of that type) of the handle or Lua-owned record at
 // the absolute index parent, as LuaPushBorrowed hands it out again; false, pushing nothing, when none is kept.
 bool LuaPushKeptField(lua_State* state, int parent, const void* object, const Root::APINode* type);
+// The same with the parent's user value pushed already (kind is its type), which it pops in every case.
+bool LuaPushKeptFieldOf(lua_State* state, int kind, const void* object, const Root::APINode* type);
+// The start of a borrowed value's userdata: its object, its type and the count of element checks that follow.
+struct LuaBorrowedHead {
+    void* object;
+    const Root::APINode* type;
+    uint32_t links;
+};
 
 // The value a glue call runs on: its stack index and its userdata's memory.
 struct LuaBorrowParent {

@@ -508,7 +508,17 @@ bool KeptFieldRead(lua_State* state, const FastMember& hit, void* instance)
 {
     const APINode* type = nullptr;
     const void* field = hit.field(instance, type);
-    return type && LuaPushKeptField(state, 1, field, type);
+    if (!type)
+        return false;
+    // The first field read is kept as the value's user value itself, which only the engine sets: that case is
+    // answered here, the table of several fields out of line.
+    const int kind = lua_getuservalue(state, 1);
+    if (kind == LUA_TUSERDATA) {
+        const auto* box = static_cast<const LuaBorrowedHead*>(lua_touserdata(state, -1));
+        if (box->object == field && box->type == type && box->links == 0)
+            return true;
+    }
+    return LuaPushKeptFieldOf(state, kind, field, type);
 }
 
 template <InstanceRule Rule> int FastGetterRead(lua_State* state, const void* const* accepted, const FastMember& hit)

@@ -33,11 +33,7 @@ struct BorrowedLink {
     const void* element;
 };
 
-struct BorrowedBox {
-    void* object;
-    const APINode* type;
-    uint32_t links;
-
+struct BorrowedBox : LuaBorrowedHead {
     BorrowedLink* Links() { return reinterpret_cast<BorrowedLink*>(this + 1); }
 };
 
@@ -93,6 +89,11 @@ void KeepField(lua_State* state, int parent, const void* object)
 bool LuaPushKeptField(lua_State* state, int parent, const void* object, const APINode* type)
 {
     const int kind = lua_getuservalue(state, parent);
+    return LuaPushKeptFieldOf(state, kind, object, type);
+}
+
+bool LuaPushKeptFieldOf(lua_State* state, int kind, const void* object, const APINode* type)
+{
     if (kind == LUA_TUSERDATA) {
         const auto* box = static_cast<const BorrowedBox*>(lua_touserdata(state, -1));
         if (box->object == object && box->type == type && box->links == 0)

@@ -624,10 +624,20 @@ constexpr unsigned kPointerSlots = 1u << 0 | 1u << 1;
 constexpr unsigned kHandleSlots = 1u << 2 | 1u << 3;
 constexpr int kWeakSlot = 3;
 
+// Whether the class an info names derives from type, through the nodes: the case of a value of another class than
+// the one read, or of a class whose node has gone since.
+[[gnu::noinline]] bool InfoDerivesFrom(MetatableInfo& info, const APINode& type)
+{
+    const StrongPtr<APINode> found = InfoType(info);
+    return found && !found->Is(Enum_APINodeType::E_unresolved) && found->Func_IsA(type.Self());
+}
+
 // The success path of the object readers, without reading the class name: an engine userdata whose class
 // metatable the state registered, of one of the kinds asked for (a bit per prefix slot), whose class is the type
 // or derives from it. Anything else answers null and goes the checked way, which words the refusal.
-void* FastFit(lua_State* state, int index, const APINode& type, unsigned slots, int& prefix, LuaUserdataKind& kind)
+// Inlined into each reader: with its prefixes known and its results in registers, the hit path is a few loads.
+[[gnu::always_inline]] inline void* FastFit(
+    lua_State* state, int index, const APINode& type, unsigned slots, int& prefix, LuaUserdataKind& kind)
 {
     void* memory = nullptr;
     const void* record = nullptr;
@@ -639,11 +649,8 @@ void* FastFit(lua_State* state, int index, const APINode& type, unsigned slots, 
         return nullptr;
     // A handle of its own class needs no reference taken; another one is checked through its node.
     const APINode* held = info->type.PtrIfAlive();
-    if (held != &type || held->Is(Enum_APINodeType::E_unresolved)) {
-        const StrongPtr<APINode> found = InfoType(*info);
-        if (!found || found->Is(Enum_APINodeType::E_unresolved) || !found->Func_IsA(type.Self()))
-            return nullptr;
-    }
+    if ((held != &type || held->Is(Enum_APINodeType::E_unresolved)) && !InfoDerivesFrom(*info, type))
+        return nullptr;
     prefix = info->prefix;
     return memory;
 }

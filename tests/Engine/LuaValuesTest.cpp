@@ -159,6 +159,12 @@ TEST_F(LuaValues, ObjectReadersGiveTheSameAnswerWhateverWasReadBefore)
         StrongPtr<QEN::Abstract> handle;
         return String(QEN::LuaReadFittingHandle(state, 1, *Widget::sType.lock(), handle) ? "fits" : "no");
     };
+    // A handle of a class read as a class it derives from.
+    const Reader fitsBase = [](lua_State* state) {
+        StrongPtr<QEN::Abstract> handle;
+        return String(
+            QEN::LuaReadFittingHandle(state, 1, *QEN::Abstract::sType.lock(), handle) && handle ? "fits" : "no");
+    };
     const Reader vector = [](lua_State* state) {
         auto* value = static_cast<Root::Vector2*>(QEN::LuaReadCPtr(state, 1, QEN::gAPI->Find("Root.Vector2"), true));
         return std::to_string(int(value->X));
@@ -190,6 +196,9 @@ TEST_F(LuaValues, ObjectReadersGiveTheSameAnswerWhateverWasReadBefore)
         { "debug.getregistry()['test.gadget']", &fits, "no", "" },
         { "debug.getregistry()['test.point']", &fits, "no", "" },
         { "null", &fits, "no", "" },
+        { "Test.Widget()", &fitsBase, "fits", "" },
+        { "debug.getregistry()['test.gadget']", &fitsBase, "fits", "" },
+        { "debug.getregistry()['test.point']", &fitsBase, "no", "" },
         { "debug.getregistry()['test.gadget']", &strong, "", widget + "Class__StrongPtr__Test__Gadget" },
         { "debug.getregistry()['test.gadget']", &weak, "", widget + "Class__StrongPtr__Test__Gadget" },
         { "Test.Widget()", &ofType, "", another + "Class__StrongPtr__Test__Widget" },
