@@ -342,7 +342,7 @@ void Renderer::Func_Render(const QEN::StrongPtr<GUI::Canvas>& canvas, int32_t ph
         }
         // A software driver clears only when the commands are flushed: flushed now, its threads clear while the
         // pass draws instead of in the present.
-        if (target->Clearing != GUI::Enum_CanvasClearing::E_None)
+        if (target->Clearing != GUI::Enum_CanvasClearing::E_None && Platform::GLIsCurrent())
             glFlush();
         break;
     }
