@@ -181,9 +181,11 @@ bool CreateEGLSurface(GLSurface& surface)
 // ---- GLX ----
 
 // The same choice as for EGL: RGB 8-8-8, depth 16, no stencil, double-buffered, for windows and off-screen buffers.
-// A config of the window's own visual comes first. GDK gives its windows the visual it prefers for GL, which has no
-// depth buffer; a config of another visual of the window's depth is taken then, with the drawable's depth buffer
-// the driver's own (a driver that refuses the pair fails the first making current, and EGL is tried instead).
+// GLX lists the deepest depth buffers first; the shallowest of at least 16 bits is taken, as EGL's order gives, since
+// every frame clears it. A config of the window's own visual comes first. GDK gives its windows the visual it
+// prefers for GL, which has no depth buffer; a config of another visual of the window's depth is taken then, with
+// the drawable's depth buffer the driver's own (a driver that refuses the pair fails the first making current, and
+// EGL is tried instead).
 GLXFBConfig ChooseGLXConfig(Display* display, unsigned long xWindow)
 {
     const int attributes[] = { GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT | GLX_PBUFFER_BIT,
@@ -199,11 +201,14 @@ GLXFBConfig ChooseGLXConfig(Display* display, unsigned long xWindow)
     // Ranks: 0 the window's visual without stencil, 1 with stencil, 2 the window's depth without stencil, 3 with.
     GLXFBConfig best = nullptr;
     int bestRank = 4;
+    int bestDepth = 0;
     for (int i = 0; i < count; ++i) {
         int id = 0;
         int stencil = 0;
+        int depth = 0;
         glXGetFBConfigAttrib(display, configs[i], GLX_VISUAL_ID, &id);
         glXGetFBConfigAttrib(display, configs[i], GLX_STENCIL_SIZE, &stencil);
+        glXGetFBConfigAttrib(display, configs[i], GLX_DEPTH_SIZE, &depth);
         if (id == 0)
             continue;
         int rank = 4;
@@ -214,9 +219,10 @@ GLXFBConfig ChooseGLXConfig(Display* display, unsigned long xWindow)
                 rank = stencil == 0 ? 2 : 3;
             XFree(info);
         }
-        if (rank < bestRank) {
+        if (rank < bestRank || (rank == bestRank && rank < 4 && depth < bestDepth)) {
             best = configs[i];
             bestRank = rank;
+            bestDepth = depth;
         }
     }
     XFree(configs);

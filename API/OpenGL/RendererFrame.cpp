@@ -340,6 +340,10 @@ void Renderer::Func_Render(const QEN::StrongPtr<GUI::Canvas>& canvas, int32_t ph
         default:
             break;
         }
+        // A software driver clears only when the commands are flushed: flushed now, its threads clear while the
+        // pass draws instead of in the present.
+        if (target->Clearing != GUI::Enum_CanvasClearing::E_None && Platform::GLIsCurrent())
+            glFlush();
         break;
     }
     case Enum_RenderPhase::E_HitTest: {

@@ -1,9 +1,11 @@
-// The shared context's present under the test display: a window that went before its surface is presented to
-// without the refusal of the present reaching the display's error handler, before or after the present returns.
+// The shared context under the test display: a window surface's buffers, and a window that went before its surface
+// presented to without the refusal of the present reaching the display's error handler, before or after the present
+// returns.
 #include "Platform/GLContext.h"
 
 #include <X11/Xlib.h>
 #include <epoxy/gl.h>
+#include <epoxy/glx.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -55,9 +57,96 @@ protected:
         return window;
     }
 
+    // A window of a visual whose GL configs have no depth buffer, as the toolkit's canvas windows get; 0 when the
+    // display offers none.
+    unsigned long MapWindowWithoutDepthVisual(int width, int height)
+    {
+        const int attributes[] = { GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_RED_SIZE, 8,
+            GLX_DEPTH_SIZE, 0, GLX_DOUBLEBUFFER, True, None };
+        int count = 0;
+        GLXFBConfig* configs = glXChooseFBConfig(m_display, DefaultScreen(m_display), attributes, &count);
+        XVisualInfo* info = nullptr;
+        for (int i = 0; configs && i < count && !info; ++i) {
+            int depth = 0;
+            glXGetFBConfigAttrib(m_display, configs[i], GLX_DEPTH_SIZE, &depth);
+            if (depth == 0)
+                info = glXGetVisualFromFBConfig(m_display, configs[i]);
+        }
+        if (configs)
+            XFree(configs);
+        if (!info)
+            return 0;
+        XSetWindowAttributes set {};
+        set.colormap = XCreateColormap(m_display, DefaultRootWindow(m_display), info->visual, AllocNone);
+        const Window window = XCreateWindow(m_display, DefaultRootWindow(m_display), 0, 0, unsigned(width),
+            unsigned(height), 0, info->depth, InputOutput, info->visual, CWColormap | CWBorderPixel, &set);
+        XFree(info);
+        XMapWindow(m_display, window);
+        XSync(m_display, False);
+        return window;
+    }
+
     Display* m_display = nullptr;
     XErrorHandler m_previous = nullptr;
 };
+
+int DefaultBufferBits(GLenum attachment, GLenum name)
+{
+    GLint bits = -1;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, name, &bits);
+    return glGetError() == GL_NO_ERROR ? bits : -1;
+}
+
+// Each frame clears the depth buffer: the window's is the 16 bits asked for, not the deepest the driver has. Under
+// GLX a window of a visual that has a config of its own keeps that config, whose buffers may be deeper.
+TEST_F(GLPresentFixture, AWindowSurfaceHasRgb888AndASixteenBitDepthBufferWithoutStencil)
+{
+    struct Case {
+        const char* what;
+        bool depthlessVisual;
+        Platform::GLBindingNeed need;
+        Platform::GLBinding binding;
+        bool exact;
+    };
+    const Case cases[] = {
+        { "default visual, any binding", false, Platform::GLBindingNeed::Any, Platform::GLBinding::GLX, false },
+        { "visual without depth, any binding", true, Platform::GLBindingNeed::Any, Platform::GLBinding::GLX, true },
+        { "default visual, EGL", false, Platform::GLBindingNeed::EGL, Platform::GLBinding::EGL, true },
+        { "visual without depth, EGL", true, Platform::GLBindingNeed::EGL, Platform::GLBinding::EGL, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const unsigned long window = c.depthlessVisual ? MapWindowWithoutDepthVisual(32, 32) : MapWindow(32, 32);
+        ASSERT_NE(window, 0UL);
+        std::string error;
+        Platform::GLSurface* surface = Platform::GLCreateSurface(m_display, window, false, c.need, nullptr, &error);
+        ASSERT_NE(surface, nullptr) << error;
+        EXPECT_EQ(Platform::GLSharedBinding(), c.binding);
+        glGetError();
+        EXPECT_EQ(DefaultBufferBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE), 8);
+        EXPECT_EQ(DefaultBufferBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE), 8);
+        EXPECT_EQ(DefaultBufferBits(GL_BACK_LEFT, GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE), 8);
+        if (c.exact) {
+            EXPECT_EQ(DefaultBufferBits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE), 16);
+            // Without a stencil buffer the driver answers 0 bits or refuses the question.
+            EXPECT_LE(DefaultBufferBits(GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE), 0);
+        } else {
+            EXPECT_GE(DefaultBufferBits(GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE), 16);
+        }
+        // The depth buffer works: a cleared one tests as cleared.
+        glClearDepth(0.25);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        GLfloat depth = -1.0f;
+        glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depth);
+        EXPECT_FLOAT_EQ(depth, 0.25f);
+        Platform::GLReleaseCurrent();
+        Platform::GLDestroySurface(surface);
+        Platform::GLDeleteSharedContext();
+        XDestroyWindow(m_display, window);
+        XSync(m_display, False);
+    }
+    EXPECT_EQ(g_unexpected, 0);
+}
 
 TEST_F(GLPresentFixture, PresentsCountNoErrorAndAGoneWindowsPresentIsOnlyNoted)
 {
