@@ -1,8 +1,8 @@
 // Mesh drawing: one mesh of a model with one of its materials, optionally skinned. A core context draws from buffer
 // objects only, so the mesh's vertices, bone data and indices are copied into the module's streams for the draw.
 // Consecutive draws of small unskinned, unlit meshes with a built-in shader, one material state and one tint are merged
-// into one draw call: their vertices are taken into world space on the way, and the run is drawn under an identity
-// world matrix, which gives the shader the same world positions.
+// into one draw call (a few, when some of them reach out of the view): their vertices are taken into world space on the
+// way, and the run is drawn under an identity world matrix, which gives the shader the same world positions.
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
@@ -252,6 +252,16 @@ struct MeshRun {
     // The renderer the run began on, and what its shader maps answered for drawing bare texels then.
     const Renderer* renderer = nullptr;
     bool mapsShadeAsTexel = false;
+    // The run's view and projection in one, and where in its indices the meshes that reach out of the view volume
+    // begin and end. The driver sends every batch of vertices that holds one corner outside through its clipping
+    // stages, triangle by triangle, which costs about as much again as the triangles; so such meshes are drawn in calls
+    // of their own. The calls keep the run's order, and with it its pixels.
+    Root::Matrix4x4 clip;
+    struct Stretch {
+        size_t first;
+        bool outside;
+    };
+    std::vector<Stretch> stretches;
 };
 
 bool MapsShadeAsTexel(const Renderer& renderer);
@@ -396,10 +406,35 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
     run.layout = program ? RunLayout::For(*program) : RunLayout();
     run.renderer = &renderer;
     run.mapsShadeAsTexel = MapsShadeAsTexel(renderer);
+    run.clip = Root::Matrix4x4::Multiply(run.target.view, run.target.projection);
     run.vertices.clear();
     run.vertexCount = 0;
     run.shortIndices.clear();
     run.longIndices.clear();
+    run.stretches.clear();
+}
+
+// A corner this close to the edge of the view volume counts as outside: the driver's own product may round the other
+// way, and a mesh taken for outside only costs a call.
+constexpr float kInsideShare = 1.0f - 1.0f / 4096.0f;
+static_assert(sizeof(Root::Matrix4x4) == 16 * sizeof(float), "a matrix is its rows, M11 to M44");
+
+// Whether one of the positions (count of them, stride floats apart) lies outside the view volume of the clip matrix.
+bool Outside(const Root::Matrix4x4& matrix, const float* position, size_t count, size_t stride)
+{
+    // A local copy, which nothing aliases: the compiler keeps its rows in registers and does the four lanes at once.
+    float clip[16];
+    std::memcpy(clip, &matrix, sizeof(clip));
+    int inside = 1;
+    for (size_t i = 0; i < count; ++i, position += stride) {
+        float p[4];
+        for (int j = 0; j < 4; ++j)
+            p[j] = position[0] * clip[j] + position[1] * clip[4 + j] + position[2] * clip[8 + j] + clip[12 + j];
+        const float reach = p[3] * kInsideShare;
+        // Written so that a NaN counts as outside.
+        inside &= int(std::fabs(p[0]) <= reach) & int(std::fabs(p[1]) <= reach) & int(std::fabs(p[2]) <= reach);
+    }
+    return !inside;
 }
 
 // The mesh in world space, packed by the run's layout: positions by the world matrix, the other attributes as they
@@ -410,6 +445,7 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m)
     const RunLayout& layout = run.layout;
     const size_t base = run.vertexCount;
     const size_t floats = size_t(layout.floats);
+    const size_t firstIndex = run.shortIndices.size() + run.longIndices.size();
     run.vertices.resize(run.vertices.size() + mesh.Vertices.size() * floats);
     float* out = run.vertices.data() + base * floats;
     for (const ModelMeshVertex& vertex : mesh.Vertices) {
@@ -432,6 +468,9 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m)
         }
         out += floats;
     }
+    const bool outside = Outside(run.clip, run.vertices.data() + base * floats, mesh.Vertices.size(), floats);
+    if (run.stretches.empty() || run.stretches.back().outside != outside)
+        run.stretches.push_back({ firstIndex, outside });
     run.vertexCount += mesh.Vertices.size();
     // 16-bit indices reach every vertex of a run up to this size; a longer run widens the ones it has.
     if (run.vertexCount > 65536 && run.longIndices.empty()) {
@@ -600,10 +639,18 @@ void FlushMeshRun()
             streams.indices.UploadIndices(run.longIndices.data(), indexCount * sizeof(uint32_t));
         else
             streams.indices.UploadIndices(run.shortIndices.data(), indexCount * sizeof(uint16_t));
-        const auto count = int32_t(indexCount);
-        CountImmediateDrawCall(Enum_Mode::E_TRIANGLES, count);
-        Func_DrawElements(int32_t(Enum_Mode::E_TRIANGLES), count,
-            int32_t(wide ? Enum_Type::E_UNSIGNED_INT : Enum_Type::E_UNSIGNED_SHORT), nullptr);
+        const auto type = int32_t(wide ? Enum_Type::E_UNSIGNED_INT : Enum_Type::E_UNSIGNED_SHORT);
+        const size_t indexSize = wide ? sizeof(uint32_t) : sizeof(uint16_t);
+        const std::vector<MeshRun::Stretch>& stretches = run.stretches;
+        for (size_t i = 0; i < stretches.size(); ++i) {
+            const size_t first = stretches[i].first;
+            const size_t end = i + 1 < stretches.size() ? stretches[i + 1].first : indexCount;
+            const auto count = int32_t(end - first);
+            CountImmediateDrawCall(Enum_Mode::E_TRIANGLES, count);
+            // An offset into the bound index buffer.
+            Func_DrawElements(int32_t(Enum_Mode::E_TRIANGLES), count, type,
+                reinterpret_cast<const void*>(first * indexSize));
+        }
         if (switched)
             now.Apply();
     }
@@ -611,6 +658,7 @@ void FlushMeshRun()
     run.vertexCount = 0;
     run.shortIndices.clear();
     run.longIndices.clear();
+    run.stretches.clear();
 }
 
 void RenderContext::Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelMaterial>& materials,
