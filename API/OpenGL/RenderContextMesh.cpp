@@ -17,6 +17,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -243,12 +244,15 @@ struct MeshRun {
     Root::ColorHDR tint;
     Root::ColorHDR tintSpecular;
     // The vertices packed with only the attributes the program reads (RunLayout), and their indices: 16-bit while
-    // the run has few enough vertices, 32-bit after.
+    // the run has few enough vertices, 32-bit after (wide). The buffers only grow; the counts say how much is the
+    // run's.
     RunLayout layout;
     std::vector<float> vertices;
     size_t vertexCount = 0;
     std::vector<uint16_t> shortIndices;
     std::vector<uint32_t> longIndices;
+    size_t indexCount = 0;
+    bool wide = false;
     // The renderer the run began on, and what its shader maps answered for drawing bare texels then.
     const Renderer* renderer = nullptr;
     bool mapsShadeAsTexel = false;
@@ -407,35 +411,26 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
     run.renderer = &renderer;
     run.mapsShadeAsTexel = MapsShadeAsTexel(renderer);
     run.clip = Root::Matrix4x4::Multiply(run.target.view, run.target.projection);
-    run.vertices.clear();
     run.vertexCount = 0;
-    run.shortIndices.clear();
-    run.longIndices.clear();
+    run.indexCount = 0;
+    run.wide = false;
     run.stretches.clear();
+}
+
+// Room for more items after the used ones, the buffer grown by half again at least, so that appending a small mesh
+// neither fills nor moves it each time.
+template <typename T>
+T* Room(std::vector<T>& buffer, size_t used, size_t more)
+{
+    if (buffer.size() < used + more)
+        buffer.resize(std::max(used + more, buffer.size() + buffer.size() / 2));
+    return buffer.data() + used;
 }
 
 // A corner this close to the edge of the view volume counts as outside: the driver's own product may round the other
 // way, and a mesh taken for outside only costs a call.
 constexpr float kInsideShare = 1.0f - 1.0f / 4096.0f;
 static_assert(sizeof(Root::Matrix4x4) == 16 * sizeof(float), "a matrix is its rows, M11 to M44");
-
-// Whether one of the positions (count of them, stride floats apart) lies outside the view volume of the clip matrix.
-bool Outside(const Root::Matrix4x4& matrix, const float* position, size_t count, size_t stride)
-{
-    // A local copy, which nothing aliases: the compiler keeps its rows in registers and does the four lanes at once.
-    float clip[16];
-    std::memcpy(clip, &matrix, sizeof(clip));
-    int inside = 1;
-    for (size_t i = 0; i < count; ++i, position += stride) {
-        float p[4];
-        for (int j = 0; j < 4; ++j)
-            p[j] = position[0] * clip[j] + position[1] * clip[4 + j] + position[2] * clip[8 + j] + clip[12 + j];
-        const float reach = p[3] * kInsideShare;
-        // Written so that a NaN counts as outside.
-        inside &= int(std::fabs(p[0]) <= reach) & int(std::fabs(p[1]) <= reach) & int(std::fabs(p[2]) <= reach);
-    }
-    return !inside;
-}
 
 // The mesh in world space, packed by the run's layout: positions by the world matrix, the other attributes as they
 // are (a run's program reads no normals). The matrix is affine (see Mergeable), so a position needs no division: the
@@ -445,14 +440,24 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m)
     const RunLayout& layout = run.layout;
     const size_t base = run.vertexCount;
     const size_t floats = size_t(layout.floats);
-    const size_t firstIndex = run.shortIndices.size() + run.longIndices.size();
-    run.vertices.resize(run.vertices.size() + mesh.Vertices.size() * floats);
-    float* out = run.vertices.data() + base * floats;
+    const size_t firstIndex = run.indexCount;
+    float* out = Room(run.vertices, base * floats, mesh.Vertices.size() * floats);
+    const float* c = &run.clip.M11;
+    bool outside = false;
     for (const ModelMeshVertex& vertex : mesh.Vertices) {
         const float x = vertex.X, y = vertex.Y, z = vertex.Z;
-        out[0] = x * m.M11 + y * m.M21 + z * m.M31 + m.M41;
-        out[1] = x * m.M12 + y * m.M22 + z * m.M32 + m.M42;
-        out[2] = x * m.M13 + y * m.M23 + z * m.M33 + m.M43;
+        const float wx = x * m.M11 + y * m.M21 + z * m.M31 + m.M41;
+        const float wy = x * m.M12 + y * m.M22 + z * m.M32 + m.M42;
+        const float wz = x * m.M13 + y * m.M23 + z * m.M33 + m.M43;
+        out[0] = wx;
+        out[1] = wy;
+        out[2] = wz;
+        // The clip position, and whether it lies outside the view volume (a NaN does).
+        float p[4];
+        for (int j = 0; j < 4; ++j)
+            p[j] = wx * c[j] + wy * c[4 + j] + wz * c[8 + j] + c[12 + j];
+        const float reach = p[3] * kInsideShare;
+        outside |= !(int(std::fabs(p[0]) <= reach) & int(std::fabs(p[1]) <= reach) & int(std::fabs(p[2]) <= reach));
         if (layout.uv != -1) {
             out[layout.uv] = vertex.TU0;
             out[layout.uv + 1] = vertex.TV0;
@@ -468,26 +473,22 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m)
         }
         out += floats;
     }
-    const bool outside = Outside(run.clip, run.vertices.data() + base * floats, mesh.Vertices.size(), floats);
     if (run.stretches.empty() || run.stretches.back().outside != outside)
         run.stretches.push_back({ firstIndex, outside });
     run.vertexCount += mesh.Vertices.size();
+    run.indexCount = firstIndex + mesh.Indices.size();
     // 16-bit indices reach every vertex of a run up to this size; a longer run widens the ones it has.
-    if (run.vertexCount > 65536 && run.longIndices.empty()) {
-        run.longIndices.assign(run.shortIndices.begin(), run.shortIndices.end());
-        run.shortIndices.clear();
+    if (run.vertexCount > 65536 && !run.wide) {
+        std::copy_n(run.shortIndices.data(), firstIndex, Room(run.longIndices, 0, firstIndex));
+        run.wide = true;
     }
-    if (run.longIndices.empty() && run.vertexCount <= 65536) {
-        const size_t first = run.shortIndices.size();
-        run.shortIndices.resize(first + mesh.Indices.size());
-        uint16_t* index = run.shortIndices.data() + first;
+    if (!run.wide) {
+        uint16_t* index = Room(run.shortIndices, firstIndex, mesh.Indices.size());
         for (int16_t source : mesh.Indices)
             *index++ = uint16_t(base + size_t(source));
         return;
     }
-    const size_t first = run.longIndices.size();
-    run.longIndices.resize(first + mesh.Indices.size());
-    uint32_t* index = run.longIndices.data() + first;
+    uint32_t* index = Room(run.longIndices, firstIndex, mesh.Indices.size());
     for (int16_t source : mesh.Indices)
         *index++ = uint32_t(base) + uint32_t(source);
 }
@@ -625,15 +626,15 @@ void FlushMeshRun()
     QEN::StrongPtr<RFShader> program = std::move(run.program);
     // Held until the draw call is made: the run may hold the texture image's last handle.
     const QEN::StrongPtr<Root::Image> texture = std::move(run.texture);
-    const bool wide = !run.longIndices.empty();
-    const size_t indexCount = wide ? run.longIndices.size() : run.shortIndices.size();
+    const bool wide = run.wide;
+    const size_t indexCount = run.indexCount;
     if (Platform::GLIsCurrent() && program && indexCount != 0) {
         const Switches now = Switches::Read();
         const bool switched = !(now == run.switches);
         if (switched)
             run.switches.Apply();
         MeshStreams& streams = Streams();
-        streams.vertices.Upload(run.vertices.data(), run.vertices.size() * sizeof(float));
+        streams.vertices.Upload(run.vertices.data(), run.vertexCount * size_t(run.layout.floats) * sizeof(float));
         run.layout.Point(streams.vertices, *program);
         if (wide)
             streams.indices.UploadIndices(run.longIndices.data(), indexCount * sizeof(uint32_t));
@@ -654,10 +655,9 @@ void FlushMeshRun()
         if (switched)
             now.Apply();
     }
-    run.vertices.clear();
     run.vertexCount = 0;
-    run.shortIndices.clear();
-    run.longIndices.clear();
+    run.indexCount = 0;
+    run.wide = false;
     run.stretches.clear();
 }
 
