@@ -310,9 +310,10 @@ bool Mergeable(const Renderer& renderer, const ModelMesh& mesh, bool own, bool s
         || renderer.CurrentPhase != Renderer::Enum_RenderPhase::E_Draw || mesh.Vertices.size() > kMergedMeshVertices
         || !IsAffine(renderer.MatrixWorld))
         return false;
-    const auto count = int32_t(mesh.Vertices.size());
+    // One unsigned comparison an index: a negative one wraps to far above any vertex count a run takes.
+    const auto count = uint32_t(mesh.Vertices.size());
     for (int16_t index : mesh.Indices) {
-        if (index < 0 || index >= count)
+        if (uint16_t(index) >= count)
             return false;
     }
     return true;
@@ -509,8 +510,10 @@ bool ShadesAsTexel(const Renderer& renderer, const ModelMesh& mesh, const ModelM
         || material.Diffuse.Alpha != 1.0f || !black(material.Emissive) || !std::isfinite(s.Red)
         || !std::isfinite(s.Green) || !std::isfinite(s.Blue))
         return false;
+    // Compared bit for bit: 1.0 has one form, so this is the comparison of each channel with 1.
+    static const Root::ColorHDR opaqueWhite(1, 1, 1, 1);
     for (const ModelMeshVertex& vertex : mesh.Vertices) {
-        if (!white(vertex.Color) || vertex.Color.Alpha != 1.0f)
+        if (std::memcmp(&vertex.Color, &opaqueWhite, sizeof(Root::ColorHDR)) != 0)
             return false;
     }
     // A pending run began under maps that no writer has marked as changed since (the same rule as for joining it):
