@@ -420,8 +420,7 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
 
 // Room for more items after the used ones, the buffer grown by half again at least, so that appending a small mesh
 // neither fills nor moves it each time.
-template <typename T>
-T* Room(std::vector<T>& buffer, size_t used, size_t more)
+template <typename T> T* Room(std::vector<T>& buffer, size_t used, size_t more)
 {
     if (buffer.size() < used + more)
         buffer.resize(std::max(used + more, buffer.size() + buffer.size() / 2));
@@ -652,8 +651,8 @@ void FlushMeshRun()
             const auto count = int32_t(end - first);
             CountImmediateDrawCall(Enum_Mode::E_TRIANGLES, count);
             // An offset into the bound index buffer.
-            Func_DrawElements(int32_t(Enum_Mode::E_TRIANGLES), count, type,
-                reinterpret_cast<const void*>(first * indexSize));
+            Func_DrawElements(
+                int32_t(Enum_Mode::E_TRIANGLES), count, type, reinterpret_cast<const void*>(first * indexSize));
         }
         if (switched)
             now.Apply();
