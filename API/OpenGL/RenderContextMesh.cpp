@@ -1,8 +1,8 @@
 // Mesh drawing: one mesh of a model with one of its materials, optionally skinned. A core context draws from buffer
 // objects only, so the mesh's vertices, bone data and indices are copied into the module's streams for the draw.
 // Consecutive draws of small unskinned, unlit meshes with a built-in shader, one material state and one tint are merged
-// into one draw call: their vertices are taken into world space on the way, and the run is drawn under an identity
-// world matrix, which gives the shader the same world positions.
+// into one draw call (a few, when some of them reach out of the view): their vertices are taken into world space on the
+// way, and the run is drawn under an identity world matrix, which gives the shader the same world positions.
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/ImmediateGeometry.h"
 #include "API/OpenGL/OpenGLModule.h"
@@ -17,6 +17,7 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -243,15 +244,28 @@ struct MeshRun {
     Root::ColorHDR tint;
     Root::ColorHDR tintSpecular;
     // The vertices packed with only the attributes the program reads (RunLayout), and their indices: 16-bit while
-    // the run has few enough vertices, 32-bit after.
+    // the run has few enough vertices, 32-bit after (wide). The buffers only grow; the counts say how much is the
+    // run's.
     RunLayout layout;
     std::vector<float> vertices;
     size_t vertexCount = 0;
     std::vector<uint16_t> shortIndices;
     std::vector<uint32_t> longIndices;
+    size_t indexCount = 0;
+    bool wide = false;
     // The renderer the run began on, and what its shader maps answered for drawing bare texels then.
     const Renderer* renderer = nullptr;
     bool mapsShadeAsTexel = false;
+    // The run's view and projection in one, and where in its indices the meshes that reach out of the view volume
+    // begin and end. The driver sends every batch of vertices that holds one corner outside through its clipping
+    // stages, triangle by triangle, which costs about as much again as the triangles; so such meshes are drawn in calls
+    // of their own. The calls keep the run's order, and with it its pixels.
+    Root::Matrix4x4 clip;
+    struct Stretch {
+        size_t first;
+        bool outside;
+    };
+    std::vector<Stretch> stretches;
 };
 
 bool MapsShadeAsTexel(const Renderer& renderer);
@@ -296,9 +310,10 @@ bool Mergeable(const Renderer& renderer, const ModelMesh& mesh, bool own, bool s
         || renderer.CurrentPhase != Renderer::Enum_RenderPhase::E_Draw || mesh.Vertices.size() > kMergedMeshVertices
         || !IsAffine(renderer.MatrixWorld))
         return false;
-    const auto count = int32_t(mesh.Vertices.size());
+    // One unsigned comparison an index: a negative one wraps to far above any vertex count a run takes.
+    const auto count = uint32_t(mesh.Vertices.size());
     for (int16_t index : mesh.Indices) {
-        if (index < 0 || index >= count)
+        if (uint16_t(index) >= count)
             return false;
     }
     return true;
@@ -396,11 +411,26 @@ void Begin(MeshRun& run, Renderer& renderer, const QEN::StrongPtr<Shader>& shade
     run.layout = program ? RunLayout::For(*program) : RunLayout();
     run.renderer = &renderer;
     run.mapsShadeAsTexel = MapsShadeAsTexel(renderer);
-    run.vertices.clear();
+    run.clip = Root::Matrix4x4::Multiply(run.target.view, run.target.projection);
     run.vertexCount = 0;
-    run.shortIndices.clear();
-    run.longIndices.clear();
+    run.indexCount = 0;
+    run.wide = false;
+    run.stretches.clear();
 }
+
+// Room for more items after the used ones, the buffer grown by half again at least, so that appending a small mesh
+// neither fills nor moves it each time.
+template <typename T> T* Room(std::vector<T>& buffer, size_t used, size_t more)
+{
+    if (buffer.size() < used + more)
+        buffer.resize(std::max(used + more, buffer.size() + buffer.size() / 2));
+    return buffer.data() + used;
+}
+
+// A corner this close to the edge of the view volume counts as outside: the driver's own product may round the other
+// way, and a mesh taken for outside only costs a call.
+constexpr float kInsideShare = 1.0f - 1.0f / 4096.0f;
+static_assert(sizeof(Root::Matrix4x4) == 16 * sizeof(float), "a matrix is its rows, M11 to M44");
 
 // The mesh in world space, packed by the run's layout: positions by the world matrix, the other attributes as they
 // are (a run's program reads no normals). The matrix is affine (see Mergeable), so a position needs no division: the
@@ -410,13 +440,24 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m)
     const RunLayout& layout = run.layout;
     const size_t base = run.vertexCount;
     const size_t floats = size_t(layout.floats);
-    run.vertices.resize(run.vertices.size() + mesh.Vertices.size() * floats);
-    float* out = run.vertices.data() + base * floats;
+    const size_t firstIndex = run.indexCount;
+    float* out = Room(run.vertices, base * floats, mesh.Vertices.size() * floats);
+    const float* c = &run.clip.M11;
+    bool outside = false;
     for (const ModelMeshVertex& vertex : mesh.Vertices) {
         const float x = vertex.X, y = vertex.Y, z = vertex.Z;
-        out[0] = x * m.M11 + y * m.M21 + z * m.M31 + m.M41;
-        out[1] = x * m.M12 + y * m.M22 + z * m.M32 + m.M42;
-        out[2] = x * m.M13 + y * m.M23 + z * m.M33 + m.M43;
+        const float wx = x * m.M11 + y * m.M21 + z * m.M31 + m.M41;
+        const float wy = x * m.M12 + y * m.M22 + z * m.M32 + m.M42;
+        const float wz = x * m.M13 + y * m.M23 + z * m.M33 + m.M43;
+        out[0] = wx;
+        out[1] = wy;
+        out[2] = wz;
+        // The clip position, and whether it lies outside the view volume (a NaN does).
+        float p[4];
+        for (int j = 0; j < 4; ++j)
+            p[j] = wx * c[j] + wy * c[4 + j] + wz * c[8 + j] + c[12 + j];
+        const float reach = p[3] * kInsideShare;
+        outside |= !(int(std::fabs(p[0]) <= reach) & int(std::fabs(p[1]) <= reach) & int(std::fabs(p[2]) <= reach));
         if (layout.uv != -1) {
             out[layout.uv] = vertex.TU0;
             out[layout.uv + 1] = vertex.TV0;
@@ -432,23 +473,22 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m)
         }
         out += floats;
     }
+    if (run.stretches.empty() || run.stretches.back().outside != outside)
+        run.stretches.push_back({ firstIndex, outside });
     run.vertexCount += mesh.Vertices.size();
+    run.indexCount = firstIndex + mesh.Indices.size();
     // 16-bit indices reach every vertex of a run up to this size; a longer run widens the ones it has.
-    if (run.vertexCount > 65536 && run.longIndices.empty()) {
-        run.longIndices.assign(run.shortIndices.begin(), run.shortIndices.end());
-        run.shortIndices.clear();
+    if (run.vertexCount > 65536 && !run.wide) {
+        std::copy_n(run.shortIndices.data(), firstIndex, Room(run.longIndices, 0, firstIndex));
+        run.wide = true;
     }
-    if (run.longIndices.empty() && run.vertexCount <= 65536) {
-        const size_t first = run.shortIndices.size();
-        run.shortIndices.resize(first + mesh.Indices.size());
-        uint16_t* index = run.shortIndices.data() + first;
+    if (!run.wide) {
+        uint16_t* index = Room(run.shortIndices, firstIndex, mesh.Indices.size());
         for (int16_t source : mesh.Indices)
             *index++ = uint16_t(base + size_t(source));
         return;
     }
-    const size_t first = run.longIndices.size();
-    run.longIndices.resize(first + mesh.Indices.size());
-    uint32_t* index = run.longIndices.data() + first;
+    uint32_t* index = Room(run.longIndices, firstIndex, mesh.Indices.size());
     for (int16_t source : mesh.Indices)
         *index++ = uint32_t(base) + uint32_t(source);
 }
@@ -469,8 +509,10 @@ bool ShadesAsTexel(const Renderer& renderer, const ModelMesh& mesh, const ModelM
         || material.Diffuse.Alpha != 1.0f || !black(material.Emissive) || !std::isfinite(s.Red)
         || !std::isfinite(s.Green) || !std::isfinite(s.Blue))
         return false;
+    // Compared bit for bit: 1.0 has one form, so this is the comparison of each channel with 1.
+    static const Root::ColorHDR opaqueWhite(1, 1, 1, 1);
     for (const ModelMeshVertex& vertex : mesh.Vertices) {
-        if (!white(vertex.Color) || vertex.Color.Alpha != 1.0f)
+        if (std::memcmp(&vertex.Color, &opaqueWhite, sizeof(Root::ColorHDR)) != 0)
             return false;
     }
     // A pending run began under maps that no writer has marked as changed since (the same rule as for joining it):
@@ -586,31 +628,39 @@ void FlushMeshRun()
     QEN::StrongPtr<RFShader> program = std::move(run.program);
     // Held until the draw call is made: the run may hold the texture image's last handle.
     const QEN::StrongPtr<Root::Image> texture = std::move(run.texture);
-    const bool wide = !run.longIndices.empty();
-    const size_t indexCount = wide ? run.longIndices.size() : run.shortIndices.size();
+    const bool wide = run.wide;
+    const size_t indexCount = run.indexCount;
     if (Platform::GLIsCurrent() && program && indexCount != 0) {
         const Switches now = Switches::Read();
         const bool switched = !(now == run.switches);
         if (switched)
             run.switches.Apply();
         MeshStreams& streams = Streams();
-        streams.vertices.Upload(run.vertices.data(), run.vertices.size() * sizeof(float));
+        streams.vertices.Upload(run.vertices.data(), run.vertexCount * size_t(run.layout.floats) * sizeof(float));
         run.layout.Point(streams.vertices, *program);
         if (wide)
             streams.indices.UploadIndices(run.longIndices.data(), indexCount * sizeof(uint32_t));
         else
             streams.indices.UploadIndices(run.shortIndices.data(), indexCount * sizeof(uint16_t));
-        const auto count = int32_t(indexCount);
-        CountImmediateDrawCall(Enum_Mode::E_TRIANGLES, count);
-        Func_DrawElements(int32_t(Enum_Mode::E_TRIANGLES), count,
-            int32_t(wide ? Enum_Type::E_UNSIGNED_INT : Enum_Type::E_UNSIGNED_SHORT), nullptr);
+        const auto type = int32_t(wide ? Enum_Type::E_UNSIGNED_INT : Enum_Type::E_UNSIGNED_SHORT);
+        const size_t indexSize = wide ? sizeof(uint32_t) : sizeof(uint16_t);
+        const std::vector<MeshRun::Stretch>& stretches = run.stretches;
+        for (size_t i = 0; i < stretches.size(); ++i) {
+            const size_t first = stretches[i].first;
+            const size_t end = i + 1 < stretches.size() ? stretches[i + 1].first : indexCount;
+            const auto count = int32_t(end - first);
+            CountImmediateDrawCall(Enum_Mode::E_TRIANGLES, count);
+            // An offset into the bound index buffer.
+            Func_DrawElements(
+                int32_t(Enum_Mode::E_TRIANGLES), count, type, reinterpret_cast<const void*>(first * indexSize));
+        }
         if (switched)
             now.Apply();
     }
-    run.vertices.clear();
     run.vertexCount = 0;
-    run.shortIndices.clear();
-    run.longIndices.clear();
+    run.indexCount = 0;
+    run.wide = false;
+    run.stretches.clear();
 }
 
 void RenderContext::Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelMaterial>& materials,

@@ -326,6 +326,18 @@ Root::Matrix4x4 Placed(float x, float y, float scale, bool turned)
     return m;
 }
 
+// Whether a corner of the mesh under the world matrix lies on or beyond the edge of the 200 by 120 canvas.
+bool ReachesOut(const ModelMesh& mesh, const Root::Matrix4x4& world)
+{
+    for (const ModelMeshVertex& v : mesh.Vertices) {
+        const float x = v.X * world.M11 + v.Y * world.M21 + world.M41;
+        const float y = v.X * world.M12 + v.Y * world.M22 + world.M42;
+        if (x <= 0 || x >= 200 || y <= 0 || y >= 120)
+            return true;
+    }
+    return false;
+}
+
 TEST_F(MeshDraw, ConsecutiveLikeMeshesAreMergedIntoOneCallWithThePixelsOfOneCallEach)
 {
     QEN::StrongPtr<Root::Image> picture = GUI::Func_CreateImage(4, 4, Color(200, 120, 40, 255), true);
@@ -354,8 +366,10 @@ TEST_F(MeshDraw, ConsecutiveLikeMeshesAreMergedIntoOneCallWithThePixelsOfOneCall
             return (seed >> 8) & 0xFFFF;
         };
         for (int i = 0; i < 300; ++i) {
+            // Inside the canvas (a turned square reaches 16 to the left of its place, a square 16 down): a mesh that
+            // reaches out of the view breaks the run too.
             const Root::Matrix4x4 world
-                = Placed(float(next() % 190), float(next() % 110), i % 7 == 0 ? 2.0f : 1.0f, i % 3 == 0);
+                = Placed(float(17 + next() % 167), float(1 + next() % 103), i % 7 == 0 ? 2.0f : 1.0f, i % 3 == 0);
             renderer.Set_MatrixWorld(world);
             const float ambient = i >= 125 && i < 145 ? 0.5f : 1.0f;
             renderer.GlobalShaderUniforms.Set(
@@ -402,19 +416,22 @@ TEST_F(MeshDraw, ConsecutiveLikeMeshesAreMergedIntoOneCallWithThePixelsOfOneCall
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
 }
 
-// A run longer than 16-bit indices reach is still one call; lit meshes are drawn one call each, since normals taken
-// into world space before the shader would round otherwise than its normal matrix. Both show one call's pixels.
+// A run longer than 16-bit indices reach is still one call while its meshes stay inside the view; meshes that reach
+// out of it are drawn in calls of their own between the stretches of the others, since the driver clips the whole
+// batch of vertices around such a mesh triangle by triangle. Lit meshes are drawn one call each, since normals taken
+// into world space before the shader would round otherwise than its normal matrix. All show one call's pixels.
 TEST_F(MeshDraw, ALongRunIsOneCallAndLitMeshesAreNotMerged)
 {
     struct Case {
         const char* name;
         int meshes;
         bool lit;
-        uint64_t mergedCalls;
+        bool inside;
     };
     const Case cases[] = {
-        { "beyond 65,536 vertices", 17000, false, 1 },
-        { "lit, normals turned with the mesh", 300, true, 300 },
+        { "beyond 65,536 vertices", 17000, false, true },
+        { "beyond 65,536 vertices, some reaching out of the view", 17000, false, false },
+        { "lit, normals turned with the mesh", 300, true, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -433,6 +450,13 @@ TEST_F(MeshDraw, ALongRunIsOneCallAndLitMeshesAreNotMerged)
                 ModelMeshVertex::Func__New3(x, y, 0, (x - 3) / 6, (y - 3) / 6, -1, 0, 0, 0, 0, 0, 0, x / 6, y / 6));
         }
         square.Indices = { 0, 2, 1, 0, 3, 2 };
+        // The world matrix of the mesh drawn i-th, from the next number of the seeded sequence. A square reaches up
+        // to 9 to the left (turned) or down of its place.
+        const auto place = [&c](const std::function<uint32_t()>& next, int i) {
+            const float x = c.inside ? float(10 + next() % 180) : float(next() % 195);
+            const float y = c.inside ? float(1 + next() % 110) : float(next() % 115);
+            return Placed(x, y, i % 5 == 0 ? 1.5f : 1.0f, i % 3 == 0);
+        };
         const auto scene = [&](OpenGL::RenderContext& context) {
             OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
             if (c.lit) {
@@ -448,12 +472,31 @@ TEST_F(MeshDraw, ALongRunIsOneCallAndLitMeshesAreNotMerged)
                 return (seed >> 8) & 0xFFFF;
             };
             for (int i = 0; i < c.meshes; ++i) {
-                renderer.Set_MatrixWorld(
-                    Placed(float(next() % 195), float(next() % 115), i % 5 == 0 ? 1.5f : 1.0f, i % 3 == 0));
+                renderer.Set_MatrixWorld(place(next, i));
                 context.Func_DrawMesh(square, materials);
             }
             renderer.Set_MatrixWorld(Root::Matrix4x4());
         };
+        // The calls a merged draw makes: one per lit mesh, else one per stretch of meshes that do or do not reach
+        // out of the view.
+        uint64_t mergedCalls = 0;
+        {
+            uint32_t seed = 99;
+            auto next = [&seed] {
+                seed = seed * 1103515245u + 12345u;
+                return (seed >> 8) & 0xFFFF;
+            };
+            int last = -1;
+            for (int i = 0; i < c.meshes; ++i) {
+                const int out = ReachesOut(square, place(next, i)) ? 1 : 0;
+                mergedCalls += c.lit || out != last;
+                last = out;
+            }
+        }
+        if (c.inside)
+            EXPECT_EQ(mergedCalls, 1u);
+        else
+            EXPECT_GT(mergedCalls, 2u);
         OpenGL::SetImageBatching(false);
         uint64_t calls = OpenGL::ImmediateDrawCallCount();
         const QENTest::ModelFrame single = Draw(scene);
@@ -462,7 +505,7 @@ TEST_F(MeshDraw, ALongRunIsOneCallAndLitMeshesAreNotMerged)
         calls = OpenGL::ImmediateDrawCallCount();
         QEN::LogCapture log;
         const QENTest::ModelFrame merged = Draw(scene);
-        EXPECT_EQ(OpenGL::ImmediateDrawCallCount() - calls, c.mergedCalls);
+        EXPECT_EQ(OpenGL::ImmediateDrawCallCount() - calls, mergedCalls);
         EXPECT_EQ(Problems(log), 0u) << log.Text();
         EXPECT_EQ(QENTest::DifferingBytes(single.rgba, merged.rgba), 0u);
         EXPECT_GT(QENTest::PaintedPixels(merged.rgba), merged.rgba.size() / 16) << "the meshes cover the canvas";
