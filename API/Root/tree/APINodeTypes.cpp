@@ -6,6 +6,7 @@
 #include "Engine/ApiBuilder.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 namespace Root {
@@ -154,7 +155,7 @@ bool APINode::Func_IsA(const QEN::StrongPtr<APINode>& other) const
     constexpr size_t kFewSteps = 32;
     const APINode* few[kFewSteps];
     size_t count = 0;
-    std::unordered_set<const APINode*> seen;
+    std::optional<std::unordered_set<const APINode*>> seen;
     auto firstVisit = [&](const APINode* node) {
         if (count < kFewSteps) {
             if (std::find(few, few + count, node) != few + count)
@@ -162,9 +163,9 @@ bool APINode::Func_IsA(const QEN::StrongPtr<APINode>& other) const
             few[count++] = node;
             return true;
         }
-        if (seen.empty())
-            seen.insert(few, few + kFewSteps);
-        return seen.insert(node).second;
+        if (!seen)
+            seen.emplace(few, few + kFewSteps);
+        return seen->insert(node).second;
     };
     const APINode* destination = CloneDestination.PtrIfAlive();
     const APINode* targetDestination = target->CloneDestination.PtrIfAlive();
