@@ -229,8 +229,10 @@ QEN::WeakPtr<Control> Control::Get_Window() const
             return QEN::StaticCast<Control>(owner);
         return {};
     }
-    // Every paint asks for its window several times: the class node is looked up once per question.
-    QEN::StrongPtr<Root::APINode> windowType = QEN::gAPI ? QEN::gAPI->Find("GUI.Window") : nullptr;
+    // Every paint asks for its window several times: the registered class node saves the look-up by name.
+    QEN::StrongPtr<Root::APINode> windowType = Window::sType.lock();
+    if (!windowType && QEN::gAPI)
+        windowType = QEN::gAPI->Find("GUI.Window");
     if (!windowType)
         return {};
     for (; control; control = control->Parent.lock()) {

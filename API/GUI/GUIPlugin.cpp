@@ -232,12 +232,19 @@ void Func_PluginStop() { }
 
 bool Func_PluginDone()
 {
-    if (!ForEachWindowResource([](const QEN::StrongPtr<WindowResource>& resource) { return resource->Get_Finished(); }))
-        return false;
-    for (const QEN::StrongPtr<Window>& entry : QEN::Array<QEN::StrongPtr<Window>>(Windows)) {
-        if (!entry)
-            continue;
-        if (entry->Get_Visible())
+    // Asked every frame and changes nothing: the lists are read in place, each handle held while it is asked.
+    QEN::StrongPtr<Root::APINode> windowResourceType = WindowResource::sType.lock();
+    const QEN::Array<QEN::WeakPtr<Root::Resource>>& resources = Root::SystemInfo::Resources;
+    for (size_t i = 0; i < resources.size(); ++i) {
+        QEN::StrongPtr<Root::Resource> resource = resources[i].lock();
+        QEN::CheckPointer(resource);
+        const Root::APINode* type = QEN::CheckPointer(resource->GetType(false));
+        if (windowResourceType && type->Func_IsA(windowResourceType) && !resource->Get_Finished())
+            return false;
+    }
+    for (size_t i = 0; i < Windows.size(); ++i) {
+        QEN::StrongPtr<Window> entry = Windows[i];
+        if (entry && entry->Get_Visible())
             return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include "Engine/ApiBuilder.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 namespace Root {
@@ -74,12 +75,6 @@ bool IsOneOf(const APINode* node, std::initializer_list<QEN::StrongPtr<APINode> 
     return false;
 }
 
-bool Same(const QEN::WeakPtr<APINode>& handle, const APINode* node)
-{
-    QEN::StrongPtr<APINode> locked = handle.lock();
-    return locked && locked.Ptr() == node;
-}
-
 } // namespace
 
 QEN::WeakPtr<APINode> APINode::Get_Type()
@@ -136,27 +131,31 @@ const QEN::Array<QEN::WeakPtr<APINode>>& APINode::Get_GeneratedFunctions()
 
 bool APINode::Func_IsA(const QEN::StrongPtr<APINode>& other) const
 {
-    if (other.Ptr() == this)
+    // The caller holds both nodes and the tree owns every node of a type chain, so nothing here can release one:
+    // the links are read without taking references. This test runs for every object of every frame.
+    const APINode* target = other.Ptr();
+    if (target == this)
         return true;
-    if (!other)
+    if (!target)
         return false;
-    QEN::StrongPtr<APINode> source = CloneSource.lock();
-    if (Same(other->CloneSource, this) || source == other || (source && source == other->CloneSource.lock()))
+    const APINode* source = CloneSource.PtrIfAlive();
+    const APINode* targetSource = target->CloneSource.PtrIfAlive();
+    if (targetSource == this || source == target || (source && source == targetSource))
         return true;
     if (Is(Enum_APINodeType::E_unresolved)) {
         QEN::LogError("Checked type of an unresolved type.");
         return false;
     }
-    if (other->Is(Enum_APINodeType::E_unresolved))
+    if (target->Is(Enum_APINodeType::E_unresolved))
         return false;
-    if (other == AbstractType())
+    if (target == QEN::Abstract::sType.PtrIfAlive())
         return Get_IsClass();
-    // A chain that loops without passing this node is cut at the first repeat. Chains are short and this test runs
-    // for every object of every frame: the steps are kept in a small array, those of a longer chain in a set.
+    // A chain that loops without passing this node is cut at the first repeat. Chains are short: the steps are kept
+    // in a small array, those of a longer chain in a set.
     constexpr size_t kFewSteps = 32;
     const APINode* few[kFewSteps];
     size_t count = 0;
-    std::unordered_set<const APINode*> seen;
+    std::optional<std::unordered_set<const APINode*>> seen;
     auto firstVisit = [&](const APINode* node) {
         if (count < kFewSteps) {
             if (std::find(few, few + count, node) != few + count)
@@ -164,14 +163,16 @@ bool APINode::Func_IsA(const QEN::StrongPtr<APINode>& other) const
             few[count++] = node;
             return true;
         }
-        if (seen.empty())
-            seen.insert(few, few + kFewSteps);
-        return seen.insert(node).second;
+        if (!seen)
+            seen.emplace(few, few + kFewSteps);
+        return seen->insert(node).second;
     };
-    for (QEN::StrongPtr<APINode> step = Type.lock(); step && firstVisit(step.Ptr()); step = step->Type.lock()) {
-        if (step.Ptr() == this || Same(CloneSource, step.Ptr()) || Same(CloneDestination, step.Ptr()))
+    const APINode* destination = CloneDestination.PtrIfAlive();
+    const APINode* targetDestination = target->CloneDestination.PtrIfAlive();
+    for (const APINode* step = Type.PtrIfAlive(); step && firstVisit(step); step = step->Type.PtrIfAlive()) {
+        if (step == this || step == source || step == destination)
             return false;
-        if (step == other || Same(other->CloneSource, step.Ptr()) || Same(other->CloneDestination, step.Ptr()))
+        if (step == target || step == targetSource || step == targetDestination)
             return true;
     }
     return false;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 using Root::Enum_APINodeFlags;
 using Root::Enum_APINodeType;
@@ -112,6 +113,22 @@ TEST_F(APINode, IsAEndsOnALoopingChain)
     // A loop that does not pass the node asked.
     c->Set_Type(a);
     EXPECT_FALSE(c->Func_IsA(Find("Shapes.Shape")));
+}
+
+TEST_F(APINode, IsAWalksChainsLongerThanItsFewSteps)
+{
+    // Forty links: the target at the far end is found, and a loop closed behind them ends the walk.
+    std::vector<QEN::StrongPtr<Root::APINode>> chain;
+    for (int i = 0; i < 40; ++i)
+        chain.push_back(NewNode(Enum_APINodeType::E_class, "L" + std::to_string(i)));
+    for (size_t i = 0; i + 1 < chain.size(); ++i)
+        chain[i]->Set_Type(chain[i + 1]);
+    EXPECT_TRUE(chain.front()->Func_IsA(chain.back()));
+    EXPECT_FALSE(chain.back()->Func_IsA(chain.front()));
+    QEN::StrongPtr<Root::APINode> outside = NewNode(Enum_APINodeType::E_class, "Outside");
+    chain.back()->Set_Type(chain[5]);
+    EXPECT_FALSE(chain.front()->Func_IsA(outside));
+    EXPECT_TRUE(chain.front()->Func_IsA(chain[39]));
 }
 
 TEST_F(APINode, IsAOnAnUnresolvedNodeLogsAndAnswersFalse)
