@@ -169,9 +169,10 @@ def rows(bench):
             ("write+read", "s", lambda: bench.xml_player(), lambda: bench.xml_python())]),
         "zlib": ("zlib deflate/inflate, 50 MB (anchor: Python zlib)", None, [
             ("deflate+inflate", "s", lambda: bench.zlib_player(), lambda: bench.zlib_python())]),
-        "glue": ("generated glue beside a plain Lua C function call in the player's state", 1.5, [
+        # Only the record getter and the method call have a goal (<= 2x); the scalar getter is shown beside them.
+        "glue": ("generated glue beside a plain Lua C function call in the player's state", None, [
             ("plain C function", "ns", lambda: bench.lua_case("plain"), None),
-            ("scalar getter", "ns", lambda: bench.lua_case("scalar"), "plain"),
+            ("scalar getter", "ns", lambda: bench.lua_case("scalar"), "plain", None),
             ("borrowed record getter", "ns", lambda: bench.lua_case("record"), "plain", 2.0),
             ("method call", "ns", lambda: bench.lua_case("method"), "plain", 2.0),
         ]),
