@@ -214,10 +214,9 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
             first = luaL_ref(state, LUA_REGISTRYINDEX);
             firstTable = lua_topointer(state, -1);
         } else {
-            if (auto pending = m_pendingMembers.find(firstTable); pending != m_pendingMembers.end()) {
-                auto members = pending->second;
-                m_pendingMembers[lua_topointer(state, -1)] = std::move(members);
-            }
+            // The map's elements stay in place when it grows: the first table's list is copied from where it is.
+            if (auto pending = m_pendingMembers.find(firstTable); pending != m_pendingMembers.end())
+                m_pendingMembers[lua_topointer(state, -1)] = pending->second;
             lua_rawgeti(state, LUA_REGISTRYINDEX, first);
             for (const String& name : recorded) {
                 LuaPushString(state, name);

@@ -103,16 +103,16 @@ String MissingDisplayText()
     return String("No display: the X display \"") + display + "\" could not be opened.";
 }
 
-// Every live window resource, with the broken-handle checks of the resource list.
-template <class Visit> bool ForEachWindowResource(Visit visit)
+// Every live window resource of the list, with the broken-handle checks of the resource list; each handle is held
+// while it is visited. A visit that may change the project's resources walks a copy of the list.
+template <class Visit>
+bool ForEachWindowResource(const QEN::Array<QEN::WeakPtr<Root::Resource>>& resources, Visit visit)
 {
     QEN::StrongPtr<Root::APINode> windowResourceType = WindowResource::sType.lock();
-    const QEN::Array<QEN::WeakPtr<Root::Resource>> resources = Root::SystemInfo::Resources;
-    for (const QEN::WeakPtr<Root::Resource>& handle : resources) {
-        QEN::StrongPtr<Root::Resource> resource = handle.lock();
+    for (size_t i = 0; i < resources.size(); ++i) {
+        QEN::StrongPtr<Root::Resource> resource = resources[i].lock();
         QEN::CheckPointer(resource);
-        QEN::StrongPtr<Root::APINode> type = resource->GetType(false).lock();
-        QEN::CheckPointer(type);
+        const Root::APINode* type = QEN::CheckPointer(resource->GetType(false));
         if (!windowResourceType || !type->Func_IsA(windowResourceType))
             continue;
         if (!visit(QEN::StaticCast<WindowResource>(resource)))
@@ -216,7 +216,9 @@ bool Func_PluginValidate(const QEN::StrongPtr<Config>& config)
 void Func_PluginStart(const QEN::StrongPtr<Config>& config)
 {
     Root::gApprovedPaths.clear();
-    ForEachWindowResource([&](const QEN::StrongPtr<WindowResource>& resource) {
+    // Starting a resource may add to the project's resources.
+    const QEN::Array<QEN::WeakPtr<Root::Resource>> resources = Root::SystemInfo::Resources;
+    ForEachWindowResource(resources, [&](const QEN::StrongPtr<WindowResource>& resource) {
         if (resource->AutoLoad) {
             resource->Func_Start();
             return true;
@@ -233,15 +235,9 @@ void Func_PluginStop() { }
 bool Func_PluginDone()
 {
     // Asked every frame and changes nothing: the lists are read in place, each handle held while it is asked.
-    QEN::StrongPtr<Root::APINode> windowResourceType = WindowResource::sType.lock();
-    const QEN::Array<QEN::WeakPtr<Root::Resource>>& resources = Root::SystemInfo::Resources;
-    for (size_t i = 0; i < resources.size(); ++i) {
-        QEN::StrongPtr<Root::Resource> resource = resources[i].lock();
-        QEN::CheckPointer(resource);
-        const Root::APINode* type = QEN::CheckPointer(resource->GetType(false));
-        if (windowResourceType && type->Func_IsA(windowResourceType) && !resource->Get_Finished())
-            return false;
-    }
+    if (!ForEachWindowResource(Root::SystemInfo::Resources,
+            [](const QEN::StrongPtr<WindowResource>& resource) { return resource->Get_Finished(); }))
+        return false;
     for (size_t i = 0; i < Windows.size(); ++i) {
         QEN::StrongPtr<Window> entry = Windows[i];
         if (entry && entry->Get_Visible())
