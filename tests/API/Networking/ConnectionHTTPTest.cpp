@@ -462,9 +462,9 @@ TEST_F(ConnectionHTTPForm, ContentTypesByExtensionAndBadAttachments)
 
 TEST(ConnectionHTTP, HttpsVerifiesTheServerAgainstTheGivenAnchor)
 {
-    char folder[] = "/tmp/qen-https-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string base = folder;
+    const TemporaryFolder folder("qen-https");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string base = folder.Path();
     ASSERT_EQ(std::system(("python3 " QEN_SOURCE_DIR "/tests/API/Networking/certs.py " + base).c_str()), 0);
     const std::string anchor = ReadFile(base + "/ca.pem");
     for (const char* stem : { "localhost", "other" }) {
@@ -486,5 +486,4 @@ TEST(ConnectionHTTP, HttpsVerifiesTheServerAgainstTheGivenAnchor)
             EXPECT_FALSE(http->Connected);
         }
     }
-    std::system(("rm -rf " + base).c_str());
 }
