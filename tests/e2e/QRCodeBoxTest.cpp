@@ -73,7 +73,8 @@ TEST(QRCodeBox, AStoredBoxShowsTheCodeOfItsText)
     std::string decoded;
     const std::string shot = std::string(QEN_E2E_OUTPUT_DIR) + "/qrcode-box-e2e.png";
     // The window's picture is taken until its code reads, or the run ends.
-    while (!id.empty() && decoded != kText && run.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) {
+    while (
+        !id.empty() && decoded != kText && run.wait_for(std::chrono::milliseconds(200)) != std::future_status::ready) {
         std::filesystem::remove(shot);
         RunCommand("import -window " + id + " '" + shot + "'");
         decoded = RunCommand("zbarimg --raw -q '" + shot + "'");
@@ -88,8 +89,7 @@ TEST(QRCodeBox, AStoredBoxShowsTheCodeOfItsText)
     EXPECT_EQ(decoded, kText) << shot;
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     // Encoded once its size was read, at that size.
-    EXPECT_NE(result.log.find(std::string("App [Info] Box: ") + kText + " 210x210\n"), std::string::npos)
-        << result.log;
+    EXPECT_NE(result.log.find(std::string("App [Info] Box: ") + kText + " 210x210\n"), std::string::npos) << result.log;
     for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
         EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
 }

@@ -30,17 +30,31 @@ TEST(ValueMask, MasksEveryCopyOfTheValueTheServerQuotes)
         String message;
         String masked;
     } cases[] = {
-        { value, value, "Duplicate entry '" + cut + "...' for key 'PRIMARY'", "Duplicate entry '****...' for key 'PRIMARY'" },
+        { value, value, "Duplicate entry '" + cut + "...' for key 'PRIMARY'",
+            "Duplicate entry '****...' for key 'PRIMARY'" },
         { value, value, "Duplicate entry 'a-" + cut + "...' for key 'PRIMARY'",
             "Duplicate entry 'a-****...' for key 'PRIMARY'" },
         { value, value, "Duplicate entry 'secret-xxx' for key 'k'", "Duplicate entry '****' for key 'k'" },
         { value, value, "Incorrect integer value: '" + value.substr(0, 128) + "...' for column `t`.`u`.`n` at row 1",
             "Incorrect integer value: '****...' for column `t`.`u`.`n` at row 1" },
         // Bytes the server does not print as text, in its two forms.
-        { String("a\x01" "b\xff" "cdefgh", 10), String("a\x01" "b\xff" "cdefgh", 10),
-            "Incorrect integer value: 'a\\x01b\\xFFcdefgh' for column `n`", "Incorrect integer value: **** for column `n`" },
-        { String("a\x01" "b\0c", 5), String("a\x01" "b\\0c", 6), "Duplicate entry 'a\\0001b\\0000c' for key 'PRIMARY'",
-            "Duplicate entry '****' for key 'PRIMARY'" },
+        { String("a\x01"
+                 "b\xff"
+                 "cdefgh",
+              10),
+            String("a\x01"
+                   "b\xff"
+                   "cdefgh",
+                10),
+            "Incorrect integer value: 'a\\x01b\\xFFcdefgh' for column `n`",
+            "Incorrect integer value: **** for column `n`" },
+        { String("a\x01"
+                 "b\0c",
+              5),
+            String("a\x01"
+                   "b\\0c",
+                6),
+            "Duplicate entry 'a\\0001b\\0000c' for key 'PRIMARY'", "Duplicate entry '****' for key 'PRIMARY'" },
         // A quote in the value: the server shows it as given, the statement as escaped.
         { "it's secret", "it\\'s secret", "Incorrect decimal value: 'it's secret' for column `f`",
             "Incorrect decimal value: '****' for column `f`" },
@@ -50,10 +64,12 @@ TEST(ValueMask, MasksEveryCopyOfTheValueTheServerQuotes)
         { "it's secret", "it\\'s secret", "You have an error in your SQL syntax; near ''it\\'s secret')' at line 1",
             "You have an error in your SQL syntax; near '****)' at line 1" },
         // A long run of the value with a tail printed otherwise (another character set): masked to its quote's end.
-        { "secret-caf\xc3\xa9-more", "secret-caf\xc3\xa9-more", "Incorrect integer value: 'secret-caf\xc3\x83\xc2\xa9-more' for column `n`",
+        { "secret-caf\xc3\xa9-more", "secret-caf\xc3\xa9-more",
+            "Incorrect integer value: 'secret-caf\xc3\x83\xc2\xa9-more' for column `n`",
             "Incorrect integer value: '****' for column `n`" },
         // A quoted name that merely begins like the value stays.
-        { "colossal", "colossal", "Unknown column 'colour' in 'field list'", "Unknown column 'colour' in 'field list'" },
+        { "colossal", "colossal", "Unknown column 'colour' in 'field list'",
+            "Unknown column 'colour' in 'field list'" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
