@@ -21,9 +21,6 @@ using detail::Connection;
 
 namespace {
 
-// Every placeholder in a statement receives the one quoted value.
-constexpr const char* kPlaceholder = "'********'";
-
 // Names the server listening on this machine's socket: the library connects through it, never over the network.
 bool IsLocalSocketHost(const String& host)
 {
@@ -99,27 +96,6 @@ bool EscapingChecked(Connection& connection)
             QEN::LogError("MySQL string escaping failed its self-check.");
     }
     return connection.escapeCheck == Connection::EscapeCheck::Passed;
-}
-
-// What a statement became once its value was filled in: the text sent and where each copy of the value sits in it.
-struct FilledStatement {
-    String text;
-    std::vector<std::pair<size_t, size_t>> values; // start and length of each quoted value
-};
-
-// Replaces from the start; the scan goes on after each inserted text, which is never scanned again.
-FilledStatement FillPlaceholders(const String& statement, const String& quoted)
-{
-    FilledStatement filled;
-    size_t from = 0;
-    for (size_t at = statement.find(kPlaceholder); at != String::npos; at = statement.find(kPlaceholder, from)) {
-        filled.text.append(statement, from, at - from);
-        filled.values.emplace_back(filled.text.size(), quoted.size());
-        filled.text += quoted;
-        from = at + std::char_traits<char>::length(kPlaceholder);
-    }
-    filled.text.append(statement, from, String::npos);
-    return filled;
 }
 
 void LogFailedStatement(const String& statement, const String& message)
@@ -220,16 +196,17 @@ QEN::StrongPtr<Root::DatabaseResult> Database::Query(const String& query, const 
     }
     // Held for the call: the result may take over the connection.
     const std::shared_ptr<Connection> connection = m_connection;
-    FilledStatement statement { query, {} };
+    // Every placeholder in a statement receives the one quoted value.
+    detail::FilledStatement statement { query, {} };
     String escaped;
     if (!value.empty()) {
         if (!EscapingChecked(*connection))
             return nullptr;
         escaped = Escape(*connection, value);
-        statement = FillPlaceholders(query, "'" + escaped + "'");
+        statement = detail::FillPlaceholders(query, "'" + escaped + "'");
     }
     // Every later text of the server about this statement, read now or by a result, is logged through the mask.
-    connection->lastStatement = detail::ValueMask(statement.text, statement.values, escaped, value);
+    connection->lastStatement = detail::ValueMask(query, escaped, value);
     const String& text = statement.text;
     const ClientLibrary& client = connection->Client();
     if (client.realQuery(connection->Handle(), text.data(), static_cast<unsigned long>(text.size())) != 0) {

@@ -69,6 +69,8 @@ size_t QuoteEnd(const String& message, size_t at)
 struct Needle {
     const String& text;
     bool pieces;
+    // The text is all of the value, so that a copy of all of it is the value whole.
+    bool whole;
 };
 
 // How many message bytes from at on are a copy of the needle: the whole needle; with pieces, also a start of it that
@@ -76,7 +78,8 @@ struct Needle {
 size_t CopyAt(const String& message, size_t at, const Needle& needle)
 {
     const auto [length, matched] = MatchFrom(message, at, needle.text);
-    if (matched == needle.text.size() || (needle.pieces && matched > 0 && AtQuoteEnd(message, at + length)))
+    if ((needle.whole && matched == needle.text.size())
+        || (needle.pieces && matched > 0 && AtQuoteEnd(message, at + length)))
         return length;
     if (needle.pieces && matched >= kLongRun)
         return QuoteEnd(message, at + length) - at;
@@ -105,49 +108,30 @@ String MaskCopies(const String& message, std::initializer_list<Needle> needles)
     return result;
 }
 
-} // namespace
-
-ValueMask::ValueMask(String sent, std::vector<std::pair<size_t, size_t>> values, String escaped, String value)
-    : m_sent(std::move(sent))
-    , m_values(std::move(values))
-    , m_escaped(std::move(escaped))
-    , m_value(std::move(value))
-{
-}
-
-String ValueMask::Apply(const String& message) const
-{
-    if (m_values.empty())
-        return message;
-    // The quoted form goes whole, so that its quotes go with it; the value as escaped and as given also in pieces.
-    const String quoted = m_sent.substr(m_values.front().first, m_values.front().second);
-    return MaskCopies(MaskQuotedStatement(message), { { quoted, false }, { m_escaped, true }, { m_value, true } });
-}
-
 // The part of the sent statement from start on, length bytes, with each value in it (or the piece of it the range
 // holds) as one mask.
-String ValueMask::MaskedRange(size_t start, size_t length) const
+String MaskedRange(const FilledStatement& sent, size_t start, size_t length)
 {
     String result;
     const size_t end = start + length;
     size_t at = start;
-    for (const auto& [valueStart, valueLength] : m_values) {
+    for (const auto& [valueStart, valueLength] : sent.values) {
         const size_t valueEnd = valueStart + valueLength;
         if (valueEnd <= at || valueStart >= end)
             continue;
         if (valueStart > at)
-            result.append(m_sent, at, valueStart - at);
-        result += kMask;
+            result.append(sent.text, at, valueStart - at);
+        result += ValueMask::kMask;
         at = std::min(valueEnd, end);
     }
     if (at < end)
-        result.append(m_sent, at, end - at);
+        result.append(sent.text, at, end - at);
     return result;
 }
 
 // A syntax error quotes the statement from the error point on ("near '...' at line N"), cut short with "...": the
 // quote is found in the sent statement, and the values inside it become masks.
-String ValueMask::MaskQuotedStatement(const String& message) const
+String MaskQuotedStatement(const String& message, const FilledStatement& sent)
 {
     const size_t near = message.find("near '");
     const size_t line = message.rfind("' at line ");
@@ -156,15 +140,56 @@ String ValueMask::MaskQuotedStatement(const String& message) const
     const size_t start = near + 6;
     String quote = message.substr(start, line - start);
     const bool cut = quote.size() > 3 && quote.compare(quote.size() - 3, 3, "...") == 0;
-    size_t at = m_sent.find(quote);
+    size_t at = sent.text.find(quote);
     const bool stripped = at == String::npos && cut;
     if (stripped) {
         quote.resize(quote.size() - 3);
-        at = m_sent.find(quote);
+        at = sent.text.find(quote);
     }
     if (at == String::npos)
         return message;
-    return message.substr(0, start) + MaskedRange(at, quote.size()) + (stripped ? "..." : "") + message.substr(line);
+    return message.substr(0, start) + MaskedRange(sent, at, quote.size()) + (stripped ? "..." : "")
+        + message.substr(line);
+}
+
+} // namespace
+
+FilledStatement FillPlaceholders(const String& statement, const String& quoted)
+{
+    static constexpr const char* kPlaceholder = "'********'";
+    FilledStatement filled;
+    size_t from = 0;
+    for (size_t at = statement.find(kPlaceholder); at != String::npos; at = statement.find(kPlaceholder, from)) {
+        filled.text.append(statement, from, at - from);
+        filled.values.emplace_back(filled.text.size(), quoted.size());
+        filled.text += quoted;
+        from = at + std::char_traits<char>::length(kPlaceholder);
+    }
+    filled.text.append(statement, from, String::npos);
+    return filled;
+}
+
+ValueMask::ValueMask(const String& query, const String& escaped, const String& value)
+    : m_query(query)
+    , m_escaped(escaped.substr(0, kKeptBytes))
+    , m_value(value.substr(0, kKeptBytes))
+    , m_cut(escaped.size() > kKeptBytes || value.size() > kKeptBytes)
+{
+}
+
+String ValueMask::Apply(const String& message) const
+{
+    if (m_value.empty())
+        return message;
+    // The statement as sent, with the value as far as it is kept: further than the server quotes any part of it.
+    const FilledStatement sent = FillPlaceholders(m_query, "'" + m_escaped + (m_cut ? "" : "'"));
+    if (sent.values.empty())
+        return message;
+    const String quoted = sent.text.substr(sent.values.front().first, sent.values.front().second);
+    // The quoted form goes whole, so that its quotes go with it; the value as escaped and as given also in pieces.
+    // A value kept cut short is never found whole.
+    return MaskCopies(MaskQuotedStatement(message, sent),
+        { { quoted, false, !m_cut }, { m_escaped, true, !m_cut }, { m_value, true, !m_cut } });
 }
 
 } // namespace DatabaseMySQL::detail

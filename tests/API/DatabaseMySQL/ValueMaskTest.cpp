@@ -13,9 +13,7 @@ using DatabaseMySQL::detail::ValueMask;
 // The mask of the statement "INSERT INTO t (v) VALUES ('********')" filled with the value, escaped as given.
 ValueMask MaskOf(const String& value, const String& escaped)
 {
-    const String head = "INSERT INTO t (v) VALUES (";
-    const String quoted = "'" + escaped + "'";
-    return ValueMask(head + quoted + ")", { { head.size(), quoted.size() } }, escaped, value);
+    return ValueMask("INSERT INTO t (v) VALUES ('********')", escaped, value);
 }
 
 } // namespace
@@ -81,7 +79,20 @@ TEST(ValueMask, AStatementWithoutTheValueMasksNothing)
 {
     const String message = "Duplicate entry 'secret' for key 'PRIMARY'";
     EXPECT_EQ(ValueMask().Apply(message), message);
-    EXPECT_EQ(ValueMask("SELECT 'secret'", {}, "secret", "secret").Apply(message), message);
+    EXPECT_EQ(ValueMask("SELECT 'secret'", "secret", "secret").Apply(message), message);
+}
+
+// A long value is kept only as far as the server quotes any of it; its cut copies are masked all the same.
+TEST(ValueMask, ALongValueIsMaskedFromWhatIsKeptOfIt)
+{
+    const String value = "secret-" + String(3 * ValueMask::kKeptBytes, 'x');
+    const ValueMask mask("SELECT * FROM WHERE a = '********'", value, value);
+    const String cut = value.substr(0, 64);
+    EXPECT_EQ(mask.Apply("Duplicate entry '" + cut + "...' for key 'PRIMARY'"),
+        "Duplicate entry '****...' for key 'PRIMARY'");
+    EXPECT_EQ(
+        mask.Apply("You have an error in your SQL syntax; near 'WHERE a = '" + value.substr(0, 60) + "...' at line 1"),
+        "You have an error in your SQL syntax; near 'WHERE a = ****...' at line 1");
 }
 
 } // namespace MySQLTest
