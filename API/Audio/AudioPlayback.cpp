@@ -85,7 +85,7 @@ std::unique_ptr<sf::Music> OpenStream(RFAudio& format, const Root::Audio& audio)
         const uint8_t* data = size > 0 ? stream.GetRawData(0, size) : nullptr;
         auto bytes = std::make_shared<const std::vector<char>>(
             reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + (data ? size : 0));
-        if (bytes->empty() || !detail::ProbeSoundFormat(bytes->data(), bytes->size())
+        if (bytes->empty() || !detail::CanOpenSound(bytes->data(), bytes->size())
             || !music->openFromMemory(bytes->data(), bytes->size()))
             QEN::LogError("Could not repeatedly load audio from memory of size: " + std::to_string(size));
         format.KeepStreamBytes(bytes);
@@ -93,7 +93,7 @@ std::unique_ptr<sf::Music> OpenStream(RFAudio& format, const Root::Audio& audio)
         if (files->Files.empty())
             return music;
         const String path = files->Files[0].Get_AbsolutePath();
-        if (!detail::ProbeSoundFormat(path) || !music->openFromFile(path))
+        if (!detail::CanOpenSound(path) || !music->openFromFile(path))
             QEN::LogError("Could not repeatedly load audio file: " + path);
     }
     return music;

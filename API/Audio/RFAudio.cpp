@@ -117,11 +117,11 @@ int32_t RFAudio::Func_Import(const FormatHandle& source)
         if (!streaming) {
             Buffer = std::make_shared<sf::SoundBuffer>();
             sf::InputSoundFile file;
-            loaded = detail::WavChunksInOrder(path) && file.openFromFile(path) && detail::HasSoundFormat(file)
+            loaded = detail::CanOpenSound(path) && file.openFromFile(path) && detail::HasSoundFormat(file)
                 && detail::LoadDecoded(*Buffer, file, [&] { return Buffer->loadFromFile(path); });
         } else {
             auto music = std::make_unique<sf::Music>();
-            loaded = detail::WavChunksInOrder(path) && detail::ProbeSoundFormat(path) && music->openFromFile(path);
+            loaded = detail::CanOpenSound(path) && music->openFromFile(path);
             Sources.push_back(detail::NewRecord(music.release()));
         }
         if (!loaded) {
@@ -138,7 +138,7 @@ int32_t RFAudio::Func_Import(const FormatHandle& source)
         if (!streaming) {
             Buffer = std::make_shared<sf::SoundBuffer>();
             sf::InputSoundFile file;
-            loaded = data && detail::WavChunksInOrder(data, size_t(size)) && file.openFromMemory(data, size_t(size))
+            loaded = data && detail::CanOpenSound(data, size_t(size)) && file.openFromMemory(data, size_t(size))
                 && detail::HasSoundFormat(file)
                 && detail::LoadDecoded(*Buffer, file, [&] { return Buffer->loadFromMemory(data, size_t(size)); });
         } else {
@@ -147,8 +147,7 @@ int32_t RFAudio::Func_Import(const FormatHandle& source)
                 = std::make_shared<const std::vector<char>>(data ? reinterpret_cast<const char*>(data) : nullptr,
                     data ? reinterpret_cast<const char*>(data) + size : nullptr);
             auto music = std::make_unique<sf::Music>();
-            loaded = !bytes->empty() && detail::WavChunksInOrder(data, size_t(size))
-                && detail::ProbeSoundFormat(bytes->data(), bytes->size())
+            loaded = !bytes->empty() && detail::CanOpenSound(bytes->data(), bytes->size())
                 && music->openFromMemory(bytes->data(), bytes->size());
             KeepStreamBytes(bytes);
             Sources.push_back(detail::NewRecord(music.release()));

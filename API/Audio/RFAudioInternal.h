@@ -109,15 +109,21 @@ template <class File> bool HasSoundFormat(const File& file)
     return file.getChannelCount() > 0 && file.getSampleRate() > 0;
 }
 
-// A stream is tried as a plain file first: a stream that opened without channels seeks even when it is destroyed.
-inline bool ProbeSoundFormat(const void* data, size_t size)
+// Whether the library may open the bytes or the file: the chunk order its WAV reader needs, then a trial open as a
+// plain file that finds channels and a rate (a stream that opened without channels seeks even when it is destroyed).
+// Every open goes through it first, the first load and each re-open alike: the file may have changed in between.
+inline bool CanOpenSound(const void* data, size_t size)
 {
+    if (!WavChunksInOrder(static_cast<const uint8_t*>(data), size))
+        return false;
     sf::InputSoundFile probe;
     return probe.openFromMemory(data, size) && HasSoundFormat(probe);
 }
 
-inline bool ProbeSoundFormat(const std::string& path)
+inline bool CanOpenSound(const std::string& path)
 {
+    if (!WavChunksInOrder(path))
+        return false;
     sf::InputSoundFile probe;
     return probe.openFromFile(path) && HasSoundFormat(probe);
 }

@@ -2,6 +2,7 @@
 // the shared owners of its connections and result sets.
 #pragma once
 
+#include "API/DatabaseMySQL/ValueMask.h"
 #include "Base/String.h"
 
 #include <memory>
@@ -54,6 +55,12 @@ public:
     MYSQL* Handle() const { return m_handle; }
     const ClientLibrary& Client() const { return m_client; }
     String Error() const { return String(m_client.error(m_handle)); }
+    // The error text as the log may show it: the value of the last statement masked wherever the server quotes it.
+    String LoggableError() const { return lastStatement.Apply(Error()); }
+
+    // The last statement sent on the handle, kept for masking: the server's errors, also those a result reads
+    // later, may quote its value.
+    ValueMask lastStatement;
 
     // The escaping self-check runs once per connection: the quoting form depends on the server's mode.
     enum class EscapeCheck { Pending, Passed, Failed };

@@ -4,6 +4,7 @@
 
 #include "API/DatabaseMySQL/ClientLibrary.h"
 #include "API/DatabaseMySQL/DatabaseResult.h"
+#include "API/DatabaseMySQL/ValueMask.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
 #include "Base/StringUtil.h"
@@ -19,9 +20,6 @@ using detail::ClientLibrary;
 using detail::Connection;
 
 namespace {
-
-// Every placeholder in a statement receives the one quoted value.
-constexpr const char* kPlaceholder = "'********'";
 
 // Names the server listening on this machine's socket: the library connects through it, never over the network.
 bool IsLocalSocketHost(const String& host)
@@ -98,80 +96,6 @@ bool EscapingChecked(Connection& connection)
             QEN::LogError("MySQL string escaping failed its self-check.");
     }
     return connection.escapeCheck == Connection::EscapeCheck::Passed;
-}
-
-// What a statement became once its value was filled in: the text sent and where each copy of the value sits in it.
-struct FilledStatement {
-    String text;
-    std::vector<std::pair<size_t, size_t>> values; // start and length of each quoted value
-};
-
-// Replaces from the start; the scan goes on after each inserted text, which is never scanned again.
-FilledStatement FillPlaceholders(const String& statement, const String& quoted)
-{
-    FilledStatement filled;
-    size_t from = 0;
-    for (size_t at = statement.find(kPlaceholder); at != String::npos; at = statement.find(kPlaceholder, from)) {
-        filled.text.append(statement, from, at - from);
-        filled.values.emplace_back(filled.text.size(), quoted.size());
-        filled.text += quoted;
-        from = at + std::char_traits<char>::length(kPlaceholder);
-    }
-    filled.text.append(statement, from, String::npos);
-    return filled;
-}
-
-constexpr const char* kMask = "****";
-
-// The part of the sent statement from start on, length bytes, with each value in it (or the piece of it the range
-// holds) as one mask.
-String MaskedRange(const FilledStatement& filled, size_t start, size_t length)
-{
-    String result;
-    const size_t end = start + length;
-    size_t at = start;
-    for (const auto& [valueStart, valueLength] : filled.values) {
-        const size_t valueEnd = valueStart + valueLength;
-        if (valueEnd <= at || valueStart >= end)
-            continue;
-        if (valueStart > at)
-            result.append(filled.text, at, valueStart - at);
-        result += kMask;
-        at = std::min(valueEnd, end);
-    }
-    if (at < end)
-        result.append(filled.text, at, end - at);
-    return result;
-}
-
-// The server's error text quotes the statement from the error point on, cut after a number of characters, and may
-// name a value it refused: every substituted value's text in it, whole or cut, becomes the mask.
-String MaskValues(const String& message, const FilledStatement& filled, const String& escaped, const String& value)
-{
-    if (filled.values.empty())
-        return message;
-    String masked = message;
-    const size_t near = masked.find("near '");
-    const size_t line = masked.rfind("' at line ");
-    if (near != String::npos && line != String::npos && line > near + 6) {
-        const size_t start = near + 6;
-        String quote = masked.substr(start, line - start);
-        // A quote cut short ends in "...".
-        const bool cut = quote.size() > 3 && quote.compare(quote.size() - 3, 3, "...") == 0;
-        size_t at = filled.text.find(quote);
-        const bool stripped = at == String::npos && cut;
-        if (stripped) {
-            quote.resize(quote.size() - 3);
-            at = filled.text.find(quote);
-        }
-        if (at != String::npos)
-            masked = masked.substr(0, start) + MaskedRange(filled, at, quote.size()) + (stripped ? "..." : "")
-                + masked.substr(line);
-    }
-    const size_t quotedLength = filled.values.front().second;
-    masked = QEN::ReplaceAll(masked, filled.text.substr(filled.values.front().first, quotedLength), kMask);
-    masked = QEN::ReplaceAll(masked, escaped, kMask);
-    return QEN::ReplaceAll(masked, value, kMask);
 }
 
 void LogFailedStatement(const String& statement, const String& message)
@@ -272,25 +196,26 @@ QEN::StrongPtr<Root::DatabaseResult> Database::Query(const String& query, const 
     }
     // Held for the call: the result may take over the connection.
     const std::shared_ptr<Connection> connection = m_connection;
-    FilledStatement statement { query, {} };
+    // Every placeholder in a statement receives the one quoted value.
+    detail::FilledStatement statement { query, {} };
     String escaped;
     if (!value.empty()) {
         if (!EscapingChecked(*connection))
             return nullptr;
         escaped = Escape(*connection, value);
-        statement = FillPlaceholders(query, "'" + escaped + "'");
+        statement = detail::FillPlaceholders(query, "'" + escaped + "'");
     }
+    // Every later text of the server about this statement, read now or by a result, is logged through the mask.
+    connection->lastStatement = detail::ValueMask(query, escaped, value);
     const String& text = statement.text;
     const ClientLibrary& client = connection->Client();
     if (client.realQuery(connection->Handle(), text.data(), static_cast<unsigned long>(text.size())) != 0) {
-        LogFailedStatement(
-            query, "Could not execute MySQL query: " + MaskValues(Get_Error(), statement, escaped, value));
+        LogFailedStatement(query, "Could not execute MySQL query: " + connection->LoggableError());
         return nullptr;
     }
     MYSQL_RES* rows = Unbuffered ? client.useResult(connection->Handle()) : client.storeResult(connection->Handle());
-    const String error = Get_Error();
-    if (!rows && !error.empty()) {
-        LogFailedStatement(query, "Failed to execute MySQL query: " + MaskValues(error, statement, escaped, value));
+    if (!rows && !Get_Error().empty()) {
+        LogFailedStatement(query, "Failed to execute MySQL query: " + connection->LoggableError());
         return nullptr;
     }
     QEN::StrongPtr<DatabaseResult> result = DatabaseResult::Func__New();

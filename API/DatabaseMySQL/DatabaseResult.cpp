@@ -2,6 +2,7 @@
 #include "API/DatabaseMySQL/DatabaseResult.h"
 
 #include "API/DatabaseMySQL/ClientLibrary.h"
+#include "API/DatabaseMySQL/Database.h"
 #include "API/Root/system/Database.h"
 #include "API/Root/tree/APINode.h"
 #include "Base/Log.h"
@@ -62,7 +63,11 @@ Root::MapStringVariant DatabaseResult::FetchRow()
         return row;
     }
     if (!m_rows) {
-        QEN::LogWarning("Could not fetch row from empty MySQL result: " + database->Get_Error());
+        // The database's error may be that of a later statement: logged through that statement's mask.
+        const auto* own = dynamic_cast<DatabaseMySQL::Database*>(database.Ptr());
+        const String error
+            = own && own->GetConnection() ? own->GetConnection()->LoggableError() : database->Get_Error();
+        QEN::LogWarning("Could not fetch row from empty MySQL result: " + error);
         return row;
     }
     const detail::ClientLibrary& client = m_rows->Client();
@@ -71,9 +76,8 @@ Root::MapStringVariant DatabaseResult::FetchRow()
     // Only an unbuffered set talks to the server here, and its own connection tells how that went; a stored set
     // must not take the error of a later statement of the database as its own.
     if (const std::shared_ptr<detail::Connection>& connection = m_rows->ReadingFrom()) {
-        const String error = connection->Error();
-        if (!error.empty()) {
-            QEN::LogWarning("Could not fetch row from MySQL result: " + error);
+        if (!connection->Error().empty()) {
+            QEN::LogWarning("Could not fetch row from MySQL result: " + connection->LoggableError());
             return row;
         }
     }

@@ -189,6 +189,8 @@ void ConnectionHTTP::SendRequests()
         if (!request->Sent) {
             ConnectionTCP->Func_SendString(request->RequestText, Root::StreamMemory());
             request->Sent = true;
+            // A failed request that a script queued again waits once more.
+            request->Failure.clear();
         }
         // Until a response showed that the server keeps the connection, one request is in flight at a time.
         if (!KeepAlive)
@@ -223,8 +225,10 @@ void ConnectionHTTP::ReceiveResponses(bool closed)
             break;
         m_ResponseStarted = false;
         if (result == HttpResponseReader::Result::Invalid) {
-            // A failed request: it leaves the queue without Received, so no caller takes its text for the answer.
-            QEN::LogError("Invalid HTTP response from " + Hostname + ".");
+            // A failed request: it leaves the queue without Received, so no caller takes its text for the answer,
+            // and its cause tells a waiting caller at once that no answer comes.
+            request->Failure = "Invalid HTTP response from " + Hostname + ": " + m_Response.Problem() + ".";
+            QEN::LogError(request->Failure);
             invalid = entry;
             break;
         }

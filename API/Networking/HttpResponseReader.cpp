@@ -78,7 +78,7 @@ HttpResponseReader::Result HttpResponseReader::Read(const char* data, int64_t si
     if (m_HeaderLength == 0 && !ReadHeader(data, size)) {
         result = Result::Invalid;
     } else if (m_HeaderLength == 0) {
-        result = size > kMaxLineBytes * 16 ? Result::Invalid : Result::Incomplete;
+        result = size > kMaxLineBytes * 16 ? Fail("its header block is longer than 1048576 bytes") : Result::Incomplete;
     } else {
         const int64_t bodyBytes = size - m_HeaderLength;
         switch (m_Body) {
@@ -107,8 +107,14 @@ HttpResponseReader::Result HttpResponseReader::Read(const char* data, int64_t si
     }
     // A response that cannot fit the receive buffer would wait forever.
     if (result == Result::Incomplete && size >= kMaxResponseBytes)
-        result = Result::Invalid;
+        result = Fail("it is longer than 268435456 bytes");
     return result;
+}
+
+HttpResponseReader::Result HttpResponseReader::Fail(const char* problem)
+{
+    m_Problem = problem;
+    return Result::Invalid;
 }
 
 bool HttpResponseReader::ReadHeader(const char* data, int64_t size)
@@ -142,8 +148,10 @@ bool HttpResponseReader::ReadHeader(const char* data, int64_t size)
         if (SameText(name, "content-length")) {
             const int64_t length = ParseLength(value);
             // A second length that differs leaves the body's end unknown.
-            if (length < 0 || (m_Length >= 0 && m_Length != length))
+            if (length < 0 || (m_Length >= 0 && m_Length != length)) {
+                Fail(length < 0 ? "its Content-Length is not a length" : "it has two different Content-Length values");
                 return false;
+            }
             m_Length = length;
         } else if (SameText(name, "transfer-encoding")) {
             chunked = HasToken(value, "chunked", true);
@@ -174,7 +182,8 @@ HttpResponseReader::Result HttpResponseReader::ReadChunked(const char* data, int
         case Phase::Trailer: {
             const size_t lineEnd = all.find("\r\n", size_t(m_Position));
             if (lineEnd == string_view::npos)
-                return size - m_Position > kMaxLineBytes ? Result::Invalid : Result::Incomplete;
+                return size - m_Position > kMaxLineBytes ? Fail("a chunk size line is longer than 65536 bytes")
+                                                         : Result::Incomplete;
             const string_view line = all.substr(size_t(m_Position), lineEnd - size_t(m_Position));
             m_Position = int64_t(lineEnd) + 2;
             if (m_Phase == Phase::Trailer) {
@@ -190,12 +199,12 @@ HttpResponseReader::Result HttpResponseReader::ReadChunked(const char* data, int
             for (; index < line.size() && QEN::HexDigitValue(line[index]) >= 0; ++index) {
                 chunk = chunk * 16 + QEN::HexDigitValue(line[index]);
                 if (chunk > kMaxResponseBytes)
-                    return Result::Invalid;
+                    return Fail("a chunk is longer than 268435456 bytes");
             }
             // At least one digit, then only blanks and an extension after ';'.
             const string_view rest = Trim(line.substr(index));
             if (index == 0 || (!rest.empty() && rest.front() != ';'))
-                return Result::Invalid;
+                return Fail("a chunk size line is not a hexadecimal number");
             m_ChunkLeft = chunk;
             m_Phase = chunk == 0 ? Phase::Trailer : Phase::Data;
             break;
@@ -214,7 +223,7 @@ HttpResponseReader::Result HttpResponseReader::ReadChunked(const char* data, int
             if (size - m_Position < 2)
                 return Result::Incomplete;
             if (data[m_Position] != '\r' || data[m_Position + 1] != '\n')
-                return Result::Invalid;
+                return Fail("a chunk does not end with CR LF");
             m_Position += 2;
             m_Phase = Phase::SizeLine;
             break;

@@ -31,6 +31,8 @@ public:
     // The header allows further requests on the connection (valid once HeaderFound).
     bool KeepAlive() const { return m_KeepAlive; }
     int32_t Status() const { return m_Status; }
+    // What made the response malformed (valid once Invalid).
+    const char* Problem() const { return m_Problem; }
     // The bytes of the whole response (valid once Complete).
     int64_t Consumed() const { return m_Consumed; }
 
@@ -40,6 +42,7 @@ private:
 
     bool ReadHeader(const char* data, int64_t size);
     Result ReadChunked(const char* data, int64_t size, String& body);
+    Result Fail(const char* problem);
 
     bool m_HeadRequest = false;
     int64_t m_Searched = 0;
@@ -52,6 +55,7 @@ private:
     int64_t m_Position = 0;
     int64_t m_ChunkLeft = 0;
     int64_t m_Consumed = 0;
+    const char* m_Problem = "";
 };
 
 } // namespace Networking

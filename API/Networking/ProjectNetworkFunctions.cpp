@@ -173,6 +173,61 @@ Variant ReadValue(const WireForm& form, const APINode& argument, Root::Stream& s
     return Variant();
 }
 
+// A value the script gave, read with the reader the generated glue takes for the argument's kind: a value of the
+// wrong Lua type is refused with the text and at the point the generated setters and send forms refuse it.
+void WriteGiven(lua_State* state, int index, const WireForm& form, const APINode& argument, Root::Stream& stream)
+{
+    using QEN::Glue::LuaValue;
+    if (form.array) {
+        switch (form.kind) {
+        case Wire::Bool:
+            return stream.Func_WriteArrayBool(LuaValue<QEN::Array<bool>>::Read(state, index));
+        case Wire::Byte:
+            return stream.Func_WriteArrayByte(LuaValue<QEN::Array<uint8_t>>::Read(state, index));
+        case Wire::Short:
+            return stream.Func_WriteArrayShort(LuaValue<QEN::Array<int16_t>>::Read(state, index));
+        case Wire::Int:
+            return stream.Func_WriteArrayInt(LuaValue<QEN::Array<int32_t>>::Read(state, index));
+        case Wire::Long:
+            return stream.Func_WriteArrayLong(LuaValue<QEN::Array<int64_t>>::Read(state, index));
+        case Wire::Float:
+            return stream.Func_WriteArrayFloat(LuaValue<QEN::Array<float>>::Read(state, index));
+        case Wire::Double:
+            return stream.Func_WriteArrayDouble(LuaValue<QEN::Array<double>>::Read(state, index));
+        case Wire::Text:
+            return stream.Func_WriteArrayString(LuaValue<QEN::Array<String>>::Read(state, index));
+        default:
+            return;
+        }
+    }
+    switch (form.kind) {
+    case Wire::Bool:
+        return stream.Func_WriteBool(LuaValue<bool>::Read(state, index));
+    case Wire::Byte:
+        return stream.Func_WriteByte(LuaValue<uint8_t>::Read(state, index));
+    case Wire::Short:
+        return stream.Func_WriteShort(LuaValue<int16_t>::Read(state, index));
+    case Wire::Int:
+        return stream.Func_WriteInt(LuaValue<int32_t>::Read(state, index));
+    case Wire::Long:
+        return stream.Func_WriteLong(LuaValue<int64_t>::Read(state, index));
+    case Wire::Float:
+        return stream.Func_WriteFloat(LuaValue<float>::Read(state, index));
+    case Wire::Double:
+        return stream.Func_WriteDouble(LuaValue<double>::Read(state, index));
+    case Wire::Text:
+        return stream.Func_WriteString(LuaValue<String>::Read(state, index));
+    case Wire::Pointer: {
+        const Node type = argument.Type.lock();
+        if (argument.Has(Enum_APINodeFlags::E_weak))
+            return stream.Func_WritePointer(QEN::LuaReadWeakPtrTyped(state, index, type).lock());
+        return stream.Func_WritePointer(QEN::LuaReadStrongPtrTyped(state, index, type));
+    }
+    case Wire::None:
+        return;
+    }
+}
+
 bool IsArgument(const Node& child)
 {
     return child && child->Is(Enum_APINodeType::E_arg);
@@ -219,14 +274,12 @@ int Send(lua_State* state, size_t slot)
         const WireForm wire = FormOf(*child);
         if (wire.kind == Wire::None)
             QEN::LuaRaise(state, "Argument '" + child->Name + "' of '" + function->GetURI() + "' cannot be sent.");
-        Variant value = Variant::VariantOfType(child->Default, child->Type.lock(), uint32_t(child->Flags));
-        if (position <= given) {
-            lua_pushvalue(state, position);
-            QEN::LuaPullVariant(state, value);
-            lua_pop(state, 1);
-        }
+        if (position <= given)
+            WriteGiven(state, position, wire, *child, arguments);
+        else
+            WriteValue(
+                wire, Variant::VariantOfType(child->Default, child->Type.lock(), uint32_t(child->Flags)), arguments);
         ++position;
-        WriteValue(wire, value, arguments);
     }
     if (!connection) {
         LogNoConnectionToSend(("Func__Send_" + function->Name).c_str());

@@ -29,6 +29,9 @@ public:
     String ResponseText;
     bool Sent = false;
     bool Received = false;
+    // Why the request failed for good (a malformed response): it has left the queue and never becomes Received.
+    // Empty while it waits and once it is received. Not an API member: callers in other modules read it.
+    String Failure;
 
 protected:
     RequestResult() = default;

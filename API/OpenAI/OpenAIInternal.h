@@ -13,13 +13,12 @@ class RequestResult;
 
 namespace OpenAI {
 
-// Where requests go: the environment's QEN_OPENAI_HOST, QEN_OPENAI_PORT, QEN_OPENAI_CA_FILE (a PEM file that is
-// the only trust anchor) and QEN_OPENAI_TIMEOUT (seconds), read at each send.
+// Where requests go: the environment's QEN_OPENAI_HOST, QEN_OPENAI_PORT and QEN_OPENAI_CA_FILE (a PEM file that is
+// the only trust anchor), read at each send.
 struct ServiceSettings {
     String host = "api.openai.com";
     int32_t port = 0;
     String certificate;
-    int32_t timeoutSeconds = 300;
     bool operator==(const ServiceSettings& other) const = default;
 };
 ServiceSettings ReadServiceSettings();
@@ -37,8 +36,8 @@ void ParseResult(const QEN::StrongPtr<AIResult>& result, const QEN::StrongPtr<Ne
 void WriteBaseOptions(Root::MapStringVariant& body, const AIBaseOptions& options);
 void WriteCompletionOptions(Root::MapStringVariant& body, const AICompletionOptions& options);
 
-// Waits for the reply of a sent request and runs the action once it is complete or has timed out. A refused
-// request (null) or a time-out fills the error text and runs the finish step without the action.
+// Waits for the reply of a sent request and runs the action once it is complete. A refused request (null) or one
+// the HTTP client failed fills the error text and runs the finish step without the action.
 void AwaitReply(const QEN::StrongPtr<Networking::RequestResult>& request, const char* origin, int32_t line,
     String* error, std::function<void()> action, std::function<void()> finish, QEN::StrongPtr<QEN::Abstract> keep);
 

@@ -1,5 +1,5 @@
-// The requests' way out and back: the settings, the one shared HTTPS connection, the wait for a reply with its
-// time-out, and the error check every reply goes through.
+// The requests' way out and back: the settings, the one shared HTTPS connection, the wait for a reply or a failure,
+// and the error check every reply goes through.
 #include "API/OpenAI/OpenAIInternal.h"
 
 #include "API/Networking/ConnectionHTTP.h"
@@ -13,7 +13,6 @@
 #include "Engine/Engine.h"
 
 #include <any>
-#include <chrono>
 #include <cstdlib>
 
 namespace OpenAI {
@@ -94,7 +93,6 @@ ServiceSettings ReadServiceSettings()
     if (!host.empty())
         settings.host = host;
     settings.port = SettingNumber("QEN_OPENAI_PORT", 0);
-    settings.timeoutSeconds = SettingNumber("QEN_OPENAI_TIMEOUT", 300);
     const String caFile = Setting("QEN_OPENAI_CA_FILE");
     if (!caFile.empty()) {
         settings.certificate = QEN::ReadFileBytes(caFile, 0, 0x100000);
@@ -121,8 +119,9 @@ QEN::StrongPtr<Networking::RequestResult> SendRequest(Root::MapStringVariant& bo
         connection = Networking::ConnectionHTTP::Func__New();
         StoreConnection(connection);
     }
-    // Connecting resets the connection and sends its unanswered requests again: only a new connection or new
-    // settings connect. A dropped connection is reconnected by the client itself.
+    // Connecting resets the connection and sends its unanswered requests again, so a request still waiting for its
+    // reply would reach the service twice: only a new connection or new settings connect. A dropped connection is
+    // reconnected by the client itself.
     const ServiceSettings settings = ReadServiceSettings();
     if (g_connected.lock().Ptr() != connection.Ptr() || !(g_connectedSettings == settings)) {
         connection->Func_Connect(settings.host, settings.port, true, settings.certificate, {});
@@ -169,21 +168,14 @@ void AwaitReply(const QEN::StrongPtr<Networking::RequestResult>& request, const 
     }
     if (!QEN::gEngine)
         return;
-    const int32_t seconds = ReadServiceSettings().timeoutSeconds;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    auto condition = [request, deadline] { return request->Received || std::chrono::steady_clock::now() >= deadline; };
-    auto done = [request, seconds, error, action = std::move(action), finish = std::move(finish), keep] {
-        if (request->Received) {
+    // A reply that never comes leaves the result waiting; a failed one (a malformed response) ends it at once with
+    // the client's cause.
+    auto condition = [request] { return request->Received || !request->Failure.empty(); };
+    auto done = [request, error, action = std::move(action), finish = std::move(finish), keep] {
+        if (request->Received)
             action();
-        } else {
-            *error = "No reply from the OpenAI service within " + std::to_string(seconds) + " seconds.";
-            // Not yet sent: it never goes out. Sent: its reply, should it come, is read and dropped.
-            if (!request->Sent) {
-                if (QEN::StrongPtr<Networking::ConnectionHTTP> connection = request->Connection.lock())
-                    std::erase_if(connection->Requests,
-                        [&](const QEN::StrongPtr<Networking::RequestResult>& entry) { return entry == request; });
-            }
-        }
+        else
+            *error = request->Failure;
         finish();
     };
     QEN::gEngine->AddWaitCallback(origin, line, std::move(condition), std::move(done));

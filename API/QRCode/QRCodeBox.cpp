@@ -2,10 +2,37 @@
 #include "API/QRCode/QRCodeBox.h"
 
 #include "API/QRCode/QRCode.h"
+#include "API/Root/tree/APINode.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
 
 namespace QRCode {
+
+namespace {
+
+// The same object, or two objects of one type that the type's comparison finds equal (its equality function, else
+// the instances' values).
+bool SameValue(const QEN::StrongPtr<QEN::Abstract>& a, const QEN::StrongPtr<QEN::Abstract>& b)
+{
+    if (a.Ptr() == b.Ptr())
+        return true;
+    if (!a || !b)
+        return false;
+    const QEN::StrongPtr<Root::APINode> type = a->GetType().lock();
+    if (type.Ptr() != b->GetType().lock().Ptr())
+        return false;
+    if (type && type->Get_EqualFunction())
+        return type->CompareStructure(a.Ptr(), b.Ptr());
+    return a->MatchEntries(*b);
+}
+
+} // namespace
+
+bool QRCodeBox::operator==(const QRCodeBox& other) const
+{
+    return GUI::Control::operator==(other) && Data == other.Data && SameValue(Picture, other.Picture)
+        && SameValue(Image, other.Image);
+}
 
 QEN::StrongPtr<QRCodeBox> QRCodeBox::Func__New()
 {
@@ -40,9 +67,7 @@ void QRCodeBox::Func_Create()
     Picture->Overwrite(GetThis().lock());
     Picture->Func_Create();
     Handle = Picture->Handle;
-    // A box read from a project encoded while its size was still unread: an image of another size is made anew.
-    if (Image && (Image->Width != int32_t(Size.X) || Image->Height != int32_t(Size.Y)))
-        Image = nullptr;
+    // An unchanged text encodes only when there is no image yet.
     Set_Data(Data);
 }
 
@@ -70,13 +95,16 @@ void QRCodeBox::Serialize(QEN::Serial* serial)
     serial->SetThis(this);
     if (serial->IsWriting()) {
         serial->Serialize("Data", &Data, String());
-    } else {
-        String read = Data;
-        serial->Serialize("Data", &read, String());
-        if (read != Data)
-            Set_Data(read);
+        GUI::Control::Serialize(serial);
+        return;
     }
+    String read = Data;
+    serial->Serialize("Data", &read, String());
     GUI::Control::Serialize(serial);
+    // Encoded once the control's members, the size among them, are read: encoded at the size a new box has before,
+    // a stored box would keep an empty image that Create does not make again.
+    if (read != Data)
+        Set_Data(read);
 }
 
 void QRCodeBox::Overwrite(QEN::StrongPtr<QEN::Abstract> other)

@@ -38,11 +38,8 @@ public:
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override { return CloneControl(*this); }
     void Overwrite(QEN::StrongPtr<QEN::Abstract> other) override;
-    bool operator==(const QRCodeBox& other) const
-    {
-        return GUI::Control::operator==(other) && Data == other.Data && Picture == other.Picture
-            && Image == other.Image;
-    }
+    // Equal control parts and texts, and pictures and images that are the same objects or compare equal by type.
+    bool operator==(const QRCodeBox& other) const;
 
     String Data;
     QEN::StrongPtr<GUI::Picture> Picture;

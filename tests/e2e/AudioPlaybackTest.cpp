@@ -163,3 +163,63 @@ TEST(AudioPlayback, ScriptPlaysFadesPlacesStreamsSeeksAndStopsWhatTheListenerHea
     for (int i = std::max(toneEnd, streamEnd) + 1; i < int(w.size()); ++i)
         EXPECT_LT(std::max(w[size_t(i)].left, w[size_t(i)].right), loud) << "window " << i;
 }
+
+// A streamed overlapping sound played again opens its file again; a file that became a WAV whose "data" chunk comes
+// before its "fmt " chunk is refused there as at the first load, and the run goes on to its end.
+TEST(AudioPlayback, PlayingAgainAfterTheFileBecameAWavWithDataFirstIsReported)
+{
+    char pattern[] = "/tmp/qen-e2e-audio-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const std::filesystem::path folder(pattern);
+    const std::string clip = (folder / "clip.wav").string();
+    ASSERT_EQ(std::system(("sox -n -r 44100 -c 1 -b 16 '" + clip + "' synth 3 sine 440").c_str()), 0);
+    auto le32 = [](uint32_t value) {
+        return std::string { char(value), char(value >> 8), char(value >> 16), char(value >> 24) };
+    };
+    auto le16 = [](uint16_t value) { return std::string { char(value), char(value >> 8) }; };
+    const std::string data = "data" + le32(4) + std::string(4, '\0');
+    const std::string format = "fmt " + le32(16) + le16(1) + le16(1) + le32(44100) + le32(88200) + le16(2) + le16(16);
+    std::ofstream(folder / "bad.wav", std::ios::binary)
+        << "RIFF" + le32(uint32_t(4 + data.size() + format.size())) + "WAVE" + data + format;
+    std::ofstream(folder / "alsoft.conf")
+        << "[general]\ndrivers=wave\n[wave]\nfile=" << (folder / "out.wav").string() << "\n";
+    setenv("ALSOFT_CONF", (folder / "alsoft.conf").c_str(), 1);
+
+    // Resource files live under the data root: the script copies the clip into the project's data folder, named after
+    // this test's folder, and copies the broken file over it between the two plays.
+    const std::string copy = "local function copy(from, to) local i = io.open(from, 'rb') local bytes = i:read('a') "
+                             "i:close() local o = io.open(to, 'wb') o:write(bytes) o:close() end ";
+    const std::string start = copy + "local path = Root.Filesystem.DataPath .. '/audio-" + folder.filename().string()
+        + ".wav' copy(" + LuaQuoted(clip) + ", path) " + Say("'path: ' .. path")
+        + " local a = Root.Audio() a.Name = 'Clip' a.Streaming = 1 a.Overlapping = 1 "
+          "local files = Root.RFFilenames._New() local entry = Root.ResourceFilename() entry.Path = path "
+          "files:_Add_Files(entry) a:_Add_Formats(files) "
+        + Say("'first play: ' .. Audio.Play(a, 1, 1, 1, 0, Root.Vector3(0, 0, 0))") + " copy("
+        + LuaQuoted((folder / "bad.wav").string()) + ", path) "
+        + Say("'second play: ' .. Audio.Play(a, 1, 1, 1, 0, Root.Vector3(0, 0, 0))") + " " + Say("'still here'")
+        + " Root.Quit()";
+    QenRunOptions options;
+    options.files["project.xml"]
+        = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<Plugins Plugin=\"Audio\"/><Plugins Plugin=\"App\"/>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(start) + "\"/></Children></API></Root>";
+    QenResult result = RunQen(options);
+    unsetenv("ALSOFT_CONF");
+    std::filesystem::remove_all(folder);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    const size_t at = result.log.find("App [Info] path: ");
+    ASSERT_NE(at, std::string::npos) << result.log;
+    std::filesystem::path copied = result.log.substr(at + 17, result.log.find('\n', at) - at - 17);
+    if (copied.is_relative())
+        copied = std::filesystem::path(result.folder) / copied;
+    std::filesystem::remove(copied);
+    EXPECT_EQ(
+        MissingInOrder(result.log,
+            { "App [Info] first play: 1\n",
+                "Engine [Error] Could not repeatedly load audio file: " + copied.lexically_normal().string() + "\n",
+                "App [Info] second play: 1\n", "App [Info] still here\n", "Engine [Info] Quitting application.\n" }),
+        "")
+        << result.err << result.log;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+}

@@ -1,12 +1,13 @@
 // A project script of the real player talks to a MariaDB server that this program starts: it connects to "localhost"
 // (the server's socket, through MYSQL_UNIX_PORT), creates a table, stores values holding quotes and backslashes
 // through placeholders, reads the rows back and logs them; with a wrong password it logs the server's refusal and
-// goes on.
+// goes on; values the server refuses never reach the log.
 #include "API/DatabaseMySQL/MariaDBServer.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -89,4 +90,50 @@ TEST(DatabaseMySQL, AScriptStoresAndReadsRowsAndAWrongPasswordIsReported)
             "App [Info] not connected: 0", "App [Info] done", "Engine [Info] Quitting application." });
     for (const char* level : { "[Error]", "[Fatal]" })
         EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+}
+
+// The server quotes a refused value in its error, cut short after some characters; the log shows the mask in its
+// place, also for a value that is only part of a key, while the script still reads the server's whole text.
+TEST(DatabaseMySQL, RefusedValuesNeverReachTheLog)
+{
+    MySQLTest::MariaDBServer& server = MySQLTest::MariaDBServer::Get();
+    ASSERT_TRUE(server.Running()) << server.Failure();
+    const std::string script
+        = "rawset(_G, 'say', function(text) Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, "
+          "text)) end)\n"
+          "local db = DatabaseMySQL.Database()\n"
+          "db:Connect('localhost', 'qen', '"
+        + std::string(MySQLTest::kPassword)
+        + "', 'qen_test')\n"
+          "db:Query('CREATE OR REPLACE TABLE tokens (t VARCHAR(400) PRIMARY KEY, n INT)')\n"
+          "local token = 'tok-' .. string.rep('9f3a', 40)\n"
+          "db:Query([[INSERT INTO tokens (t) VALUES ('********'), ('********')]], token)\n"
+          "say('named: ' .. tostring(string.find(db.Error, token:sub(1, 40), 1, true) ~= nil))\n"
+          "db:Query([[INSERT INTO tokens (t, n) VALUES ('a', '********')]], token)\n"
+          "say('named: ' .. tostring(string.find(db.Error, token:sub(1, 40), 1, true) ~= nil))\n"
+          "db:Query([[INSERT INTO tokens (t) VALUES (CONCAT('k-', '********')), (CONCAT('k-', '********'))]], token)\n"
+          "say('named: ' .. tostring(string.find(db.Error, token:sub(1, 40), 1, true) ~= nil))\n"
+          "say('done')\n"
+          "Root.Quit()\n";
+    QenRunOptions options;
+    options.files["project.xml"]
+        = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<Plugins Plugin=\"DatabaseMySQL\"/><Plugins Plugin=\"App\"/>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(script) + "\"/></Children></API></Root>";
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    ExpectLinesInOrder(result.log,
+        { "Engine [Warning] Could not execute MySQL query: Duplicate entry '****...' for key 'PRIMARY'",
+            "App [Info] named: true",
+            "Engine [Warning] Could not execute MySQL query: Incorrect integer value: '****...' for column "
+            "`qen_test`.`tokens`.`n` at row 1",
+            "App [Info] named: true",
+            "Engine [Warning] Could not execute MySQL query: Duplicate entry 'k-****...' for key 'PRIMARY'",
+            "App [Info] named: true", "App [Info] done" });
+    for (const std::string& name : result.logFiles) {
+        const std::string text = ReadFileBytes(std::filesystem::path(result.folder) / "Logs" / name);
+        EXPECT_EQ(text.find("tok-"), std::string::npos) << name << "\n" << text;
+        EXPECT_EQ(text.find("9f3a"), std::string::npos) << name << "\n" << text;
+    }
 }

@@ -1,6 +1,7 @@
 // A project script of the real player talks HTTPS to a python3 server that trusts nothing but a test CA: it GETs a
 // text, then POSTs a multipart form with a text field and a packed image, and logs both answers. Against a server
-// certificate for another name the handshake fails with its message and the run exits 1.
+// certificate for another name the handshake fails with its message and the run exits 1; a broken reply fails its
+// request at once.
 #include "API/Networking/ChildProcess.h"
 #include "e2e/QenRun.h"
 
@@ -78,6 +79,41 @@ std::string HttpsProject(int port, const std::string& caPem)
         + XmlAttribute(done) + "\"/></Children></API></Root>";
 }
 
+// Start queues a request whose reply is broken and one behind it; the done question logs when the first has left the
+// queue without an answer and when the one behind is answered, and ends the run then (or after twenty seconds).
+std::string BrokenReplyProject(int port, const std::string& caPem)
+{
+    const std::string log = "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, ";
+    const std::string start = "local http = Networking.ConnectionHTTP() rawset(_G, 'Http', http) "
+                              "rawset(_G, 'Elapsed', 0) rawset(_G, 'Step', 0) "
+                              "http:Connect('localhost', "
+        + std::to_string(port) + ", true, " + LuaQuoted(caPem)
+        + ") "
+          "local none = Root.MapStringVariant() "
+          "rawset(_G, 'Broken', http:SendRequest('GET', '/badchunk', none, none, Root.StreamMemory._New())) "
+          "rawset(_G, 'Behind', http:SendRequest('GET', '/length/5', none, none, Root.StreamMemory._New()))";
+    const std::string done
+        = "local t = rawget(_G, 'Elapsed') + Root.SystemInfo.TickInterval rawset(_G, 'Elapsed', t) "
+          "local http, broken, behind = rawget(_G, 'Http'), rawget(_G, 'Broken'), rawget(_G, 'Behind') "
+          "if rawget(_G, 'Step') == 0 and #http.Requests == 1 then "
+        + log
+        + "'Broken left the queue: received ' .. broken.Received .. ', sent ' .. broken.Sent)) rawset(_G, 'Step', 1) "
+          "end "
+          "if rawget(_G, 'Step') == 1 and behind.Received == 1 then "
+        + log
+        + "'Behind answered: ' .. behind.ResponseText)) rawset(_G, 'Step', 2) "
+          "end "
+          "return rawget(_G, 'Step') == 2 or t > 20";
+    return "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+           "<Plugins Plugin=\"Networking\"/><Plugins Plugin=\"App\"/>"
+           "<API NodeType=\"namespace\">"
+           "<Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(start)
+        + "\"/></Children>"
+          "<Children NodeType=\"function\" Name=\"PluginDone\" Type=\"bool\"><Script Code=\""
+        + XmlAttribute(done) + "\"/></Children></API></Root>";
+}
+
 class HttpsProjectRun : public ::testing::Test {
 protected:
     void SetUp() override
@@ -91,7 +127,7 @@ protected:
     void TearDown() override { std::filesystem::remove_all(m_folder); }
 
     // Runs the project against the HTTPS server serving the certificate of the given stem.
-    QenResult Run(const std::string& stem)
+    QenResult Run(const std::string& stem, bool brokenReply = false)
     {
         NetTest::ChildProcess server({ "python3", QEN_SOURCE_DIR "/tests/API/Networking/http_peer.py",
             (m_folder / (stem + ".pem")).string(), (m_folder / (stem + ".key")).string() });
@@ -99,7 +135,8 @@ protected:
         const int port = std::atoi(server.Output().c_str());
         EXPECT_GT(port, 0);
         QenRunOptions options;
-        options.files["project.xml"] = HttpsProject(port, ReadFileBytes(m_folder / "ca.pem"));
+        const std::string anchor = ReadFileBytes(m_folder / "ca.pem");
+        options.files["project.xml"] = brokenReply ? BrokenReplyProject(port, anchor) : HttpsProject(port, anchor);
         options.files["API/plugins.xml"] = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"Networking\"/>"
                                            "<Plugin Name=\"App\" ProjectName=\"Probe\"/></Root>";
         options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
@@ -136,4 +173,20 @@ TEST_F(HttpsProjectRun, ServerCertificateForAnotherNameFailsTheHandshakeAndTheRu
     EXPECT_EQ(result.exitCode, 1) << result.err << result.log;
     EXPECT_NE(result.log.find("Certificate does not match host name."), std::string::npos) << result.log;
     EXPECT_EQ(result.log.find("answered:"), std::string::npos) << result.log;
+}
+
+// A broken reply fails its request at once, with its cause in the log; the request behind goes out on a new
+// connection and is answered.
+TEST_F(HttpsProjectRun, ABrokenReplyFailsItsRequestAtOnceAndTheNextIsAnswered)
+{
+    QenResult result = Run("localhost", true);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(
+        MissingInOrder(result.log,
+            { "Engine [Error] Invalid HTTP response from localhost: a chunk size line is not a hexadecimal "
+              "number.\n",
+                "App [Info] Broken left the queue: received 0, sent 1\n", "App [Info] Behind answered: ABCDE\n" }),
+        "")
+        << result.log;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
 }

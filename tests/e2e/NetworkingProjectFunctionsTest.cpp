@@ -54,6 +54,9 @@ std::string Project(const std::string& start, const std::string& done)
             Argument("a", "int") + Argument("b", "int") + Argument("label", "String")
                 + Argument("weights", "double", "array"),
             add)
+        + Function("Tag", "client",
+            Argument("level", "Root.LogLevel") + Argument("who", "Networking.ConnectionRPC", "pointer"),
+            kLog + "'Tag ran'))")
         + "</API></Root>";
 }
 
@@ -144,13 +147,21 @@ TEST(NetworkingProjectFunctions, AClientsCallRunsOnTheHostAndItsResultComesBack)
 }
 
 // A script can send only registered functions; a plain project function named to SendRPC is refused by name, and a
-// send form with the wrong count is a Lua error.
+// send form with the wrong count, or given a value of the wrong Lua type, is a Lua error with the generated glue's
+// text, raised before anything is sent.
 TEST(NetworkingProjectFunctions, MisuseOfTheSendFormsIsAnError)
 {
     const std::string start
         = "local c = Networking.ConnectionRPC() "
+          "local m = Root.StreamMemory._New() "
           "local cases = { "
           "  { 'count', function() return App._Send_Add(c, 1) end }, "
+          "  { 'int from a handle', function() return App._Send_Add(c, m, 2, 'x', {}) end }, "
+          "  { 'text from a table', function() return App._Send_Add(c, 1, 2, {}, {}) end }, "
+          "  { 'array from a number', function() return App._Send_Add(c, 1, 2, 'x', 5) end }, "
+          "  { 'element from a handle', function() return App._Send_Add(c, 1, 2, 'x', {0.5, m}) end }, "
+          "  { 'enum from a handle', function() return App._Send_Tag(c, m, c) end }, "
+          "  { 'handle of another class', function() return App._Send_Tag(c, 1, m) end }, "
           "  { 'no connection', function() return App._Send_Add(nil, 1, 2, 'x', {}) end }, "
           "  { 'unconnected', function() return App._Send_Add(c, 1, 2, 'x', {}) end }, "
           "  { 'plain', function() return c:SendRPC(Root.APINode.FindURI('App.Start'), Root.StreamMemory._New(), "
@@ -165,6 +176,24 @@ TEST(NetworkingProjectFunctions, MisuseOfTheSendFormsIsAnError)
     EXPECT_NE(
         result.log.find("Function 'App._Send_Add' expected 5 argument(s), but 2 was provided."), std::string::npos)
         << result.log;
+    const char* const refusals[][2] = {
+        { "int from a handle", "Integer value expected; found: Class__NewCPtr__Root__StreamMemory" },
+        { "text from a table", "String value expected; found: table (an array cannot be converted to a string)" },
+        { "array from a number", "Array expected but non-array was provided." },
+        { "element from a handle", "Floating-point value expected; found: Class__NewCPtr__Root__StreamMemory" },
+        { "enum from a handle", "Integer value expected; found: Class__NewCPtr__Root__StreamMemory" },
+        { "handle of another class",
+            "Value of type 'Networking.ConnectionRPC' expected; found: Class__NewCPtr__Root__StreamMemory" },
+    };
+    for (const auto& [name, text] : refusals) {
+        const std::string line = "App [Info] Case " + std::string(name) + ": false ";
+        const size_t at = result.log.find(line);
+        ASSERT_NE(at, std::string::npos) << line << result.log;
+        const std::string logged = result.log.substr(at, result.log.find('\n', at) - at);
+        EXPECT_NE(logged.find(text), std::string::npos) << logged;
+    }
+    // Only the unconnected case below reached the connection.
+    EXPECT_EQ(result.log.find("could not be sent"), result.log.rfind("could not be sent")) << result.log;
     EXPECT_TRUE(Has(result, "Case no connection: true 0")) << result.log;
     EXPECT_NE(result.log.find("Engine [Warning] No connection to send 'Func__Send_Add'."), std::string::npos)
         << result.log;
@@ -176,5 +205,6 @@ TEST(NetworkingProjectFunctions, MisuseOfTheSendFormsIsAnError)
     EXPECT_NE(result.log.find("Engine [Error] Function is not a network function: App.Start"), std::string::npos)
         << result.log;
     EXPECT_FALSE(Has(result, "Add ran")) << result.log;
+    EXPECT_FALSE(Has(result, "Tag ran")) << result.log;
     EXPECT_EQ(result.exitCode, 1);
 }

@@ -9,10 +9,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <netinet/in.h>
+#include <string>
 #include <sys/socket.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -152,16 +155,31 @@ std::future<QenResult> StartClientAfterHost(int port, QenRunOptions options)
     });
 }
 
+// Made once for the program, removed when it ends.
 std::string CertificateFolder()
 {
-    static std::string folder;
-    if (folder.empty()) {
-        char path[] = "/tmp/qen-rpc-e2e-XXXXXX";
-        folder = mkdtemp(path);
-        const std::string command = "python3 " QEN_SOURCE_DIR "/tests/API/Networking/certs.py " + folder;
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
-    return folder;
+    struct Folder {
+        std::string path;
+        Folder()
+        {
+            char pattern[] = "/tmp/qen-rpc-e2e-XXXXXX";
+            if (mkdtemp(pattern))
+                path = pattern;
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    static const bool made = [] {
+        const std::string command = "python3 " QEN_SOURCE_DIR "/tests/API/Networking/certs.py " + folder.path;
+        return std::system(command.c_str()) == 0;
+    }();
+    EXPECT_TRUE(made);
+    return folder.path;
 }
 
 } // namespace

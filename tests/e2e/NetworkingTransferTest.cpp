@@ -14,6 +14,7 @@
 #include <fstream>
 #include <future>
 #include <random>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -131,12 +132,19 @@ std::string ClientProject(int port, const std::vector<NetworkFile>& files, const
 }
 
 // A player in a folder of the test's: the same folder can run twice, so that the second run finds the editor cache
-// the first one wrote.
+// the first one wrote. The folder goes with the player.
 struct Player {
     std::string folder;
     std::string dataHome;
     int exitCode = -1;
     std::string log;
+
+    ~Player()
+    {
+        std::error_code ignored;
+        if (!folder.empty())
+            fs::remove_all(folder, ignored);
+    }
 
     void Run(const std::string& project, const std::string& name)
     {
@@ -213,12 +221,24 @@ std::string MakeFolder(const char* pattern)
     return mkdtemp(path.data()) ? path : std::string();
 }
 
+// Removes the folder, with all it holds, when it goes.
+struct FolderRemoval {
+    std::string folder;
+    ~FolderRemoval()
+    {
+        std::error_code ignored;
+        if (!folder.empty())
+            fs::remove_all(folder, ignored);
+    }
+};
+
 } // namespace
 
 TEST(NetworkingTransfer, AClientReceivesTheHostsResourceAndLaterTakesItFromItsCache)
 {
     const std::string dataHome = MakeFolder("qen-transfer-data-XXXXXX");
     ASSERT_FALSE(dataHome.empty());
+    const FolderRemoval removal { dataHome };
     // The host's files in its data folder, random content made here.
     // Scripts of a project without an application name have the data folder "_".
     const fs::path sources = fs::path(dataHome) / "_" / "host";

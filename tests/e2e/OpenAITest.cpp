@@ -90,8 +90,9 @@ const char* const kPictureBase64
     = "iVBORw0KGgoAAAANSUhEUgAAAAMAAAACCAIAAAASFvFNAAAAFUlEQVR4nGPkOiHHwMDAwMDAxAADABEIAPSNR5i4AAAAAElFTkSuQmCC";
 
 // Start sends both requests; the done question logs each result once it is ready (the picture decoded through its
-// GUI image format for its size) and ends the run when both are, or after ten seconds.
-std::string RequestProject()
+// GUI image format for its size) and ends the run when both are, or once the frames have added up to the limit
+// (seconds of tick intervals), logging what is still waiting.
+std::string RequestProject(int limit)
 {
     const std::string start = "OpenAI.AIKeyOpenAI = 'sk-e2e-never-logged' "
                               "local message = OpenAI.AIChatMessage() message.Role = 'user' message.Content = 'Hello?' "
@@ -117,7 +118,11 @@ std::string RequestProject()
         + "'Decoded: ' .. image.Width .. ' x ' .. image.Height)) "
           "  end "
           "end "
-          "return rawget(_G, 'Logged') == 1 or t > 10";
+          "if rawget(_G, 'Logged') == 0 and t > "
+        + std::to_string(limit) + " then " + log
+        + "'Still waiting: ' .. chat.Ready .. ' ' .. picture.Ready .. ' [' .. chat.Error .. picture.Error .. ']')) "
+          "return true end "
+          "return rawget(_G, 'Logged') == 1";
     return "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
            "<Plugins Plugin=\"Networking\"/><Plugins Plugin=\"OpenAI\"/><Plugins Plugin=\"App\"/>"
            "<API NodeType=\"namespace\">"
@@ -148,15 +153,15 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* name : { "QEN_OPENAI_HOST", "QEN_OPENAI_PORT", "QEN_OPENAI_CA_FILE", "QEN_OPENAI_TIMEOUT" })
+        for (const char* name : { "QEN_OPENAI_HOST", "QEN_OPENAI_PORT", "QEN_OPENAI_CA_FILE" })
             unsetenv(name);
         std::filesystem::remove_all(m_folder);
     }
 
-    QenResult Run()
+    QenResult Run(int limit = 10)
     {
         QenRunOptions options;
-        options.files["project.xml"] = RequestProject();
+        options.files["project.xml"] = RequestProject(limit);
         options.files["API/plugins.xml"]
             = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"GUI\"/><Plugin Name=\"Networking\"/>"
               "<Plugin Name=\"OpenAI\"/><Plugin Name=\"App\" ProjectName=\"Probe\"/></Root>";
@@ -195,7 +200,9 @@ TEST_F(OpenAIRequestRun, AChatCompletionAndAnImageGenerationAnswerThroughTheStub
             << name;
 }
 
-TEST_F(OpenAIRequestRun, RepliesThatNeverComeTimeOutAndTheRunEnds)
+// The player keeps no time-out of its own: replies that never come leave both results waiting, and the project ends
+// the run when it chooses.
+TEST_F(OpenAIRequestRun, RepliesThatNeverComeLeaveTheResultsWaiting)
 {
     std::ofstream(m_folder / "replies.json")
         << R"({"/v1/chat/completions": "silent", "/v1/images/generations": "silent"})";
@@ -204,25 +211,52 @@ TEST_F(OpenAIRequestRun, RepliesThatNeverComeTimeOutAndTheRunEnds)
         (m_folder / "record.jsonl").string(), (m_folder / "replies.json").string() });
     ASSERT_TRUE(stub.WaitFor("\n"));
     setenv("QEN_OPENAI_PORT", std::to_string(std::atoi(stub.Output().c_str())).c_str(), 1);
-    setenv("QEN_OPENAI_TIMEOUT", "2", 1);
-    QenResult result = Run();
+    QenResult result = Run(4);
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.exitCode, 0) << result.log;
-    for (const char* line : { "App [Info] Chat error: No reply from the OpenAI service within 2 seconds.\n",
-             "App [Info] Image error: No reply from the OpenAI service within 2 seconds.\n" })
-        EXPECT_NE(result.log.find(line), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] Still waiting: 0 0 []\n"), std::string::npos) << result.log;
+    // One request at a time until a reply shows the connection is kept: the image request is still queued.
+    const std::string record = Recorded();
+    EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 1) << record;
+    EXPECT_NE(record.find("\"path\": \"/v1/chat/completions\""), std::string::npos) << record;
 }
 
 // With no service at all the client's refused connects are logged as warnings (which make the player's exit code
-// 1); the requests still end with the time-out text.
-TEST_F(OpenAIRequestRun, WithoutAServiceBothRequestsTimeOut)
+// 1) and retried; the requests wait.
+TEST_F(OpenAIRequestRun, WithoutAServiceBothRequestsWait)
 {
     setenv("QEN_OPENAI_PORT", "9", 1);
-    setenv("QEN_OPENAI_TIMEOUT", "2", 1);
-    QenResult result = Run();
+    QenResult result = Run(3);
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
-    for (const char* line : { "App [Info] Chat error: No reply from the OpenAI service within 2 seconds.\n",
-             "App [Info] Image error: No reply from the OpenAI service within 2 seconds.\n" })
-        EXPECT_NE(result.log.find(line), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] Still waiting: 0 0 []\n"), std::string::npos) << result.log;
+}
+
+// A reply the HTTP client cannot read ends its request at once with the client's cause; the stub keeps each
+// connection open after its broken reply, so the run ends only through the two failures (its own limit is far).
+TEST_F(OpenAIRequestRun, BrokenRepliesFailBothRequestsAtOnceWithTheirCause)
+{
+    std::ofstream(m_folder / "replies.json")
+        << R"({"/v1/chat/completions": {"raw": "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"},)"
+           R"( "/v1/images/generations": {"raw": "HTTP/1.1 200 OK\r\nContent-Length: many\r\n\r\n{}"}})";
+    NetTest::ChildProcess stub({ "python3", QEN_SOURCE_DIR "/tests/API/OpenAI/openai_stub.py",
+        (m_folder / "localhost.pem").string(), (m_folder / "localhost.key").string(),
+        (m_folder / "record.jsonl").string(), (m_folder / "replies.json").string() });
+    ASSERT_TRUE(stub.WaitFor("\n"));
+    setenv("QEN_OPENAI_PORT", std::to_string(std::atoi(stub.Output().c_str())).c_str(), 1);
+    QenResult result = Run(100);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.log.find("Still waiting"), std::string::npos) << result.log;
+    EXPECT_EQ(MissingInOrder(result.log,
+                  { "Engine [Error] Invalid HTTP response from localhost: a chunk size line is not a hexadecimal "
+                    "number.\n",
+                      "Engine [Error] Invalid HTTP response from localhost: its Content-Length is not a length.\n",
+                      "App [Info] Chat error: Invalid HTTP response from localhost: a chunk size line is not a "
+                      "hexadecimal number.\n",
+                      "App [Info] Image error: Invalid HTTP response from localhost: its Content-Length is not a "
+                      "length.\n" }),
+        "")
+        << result.log;
+    const std::string record = Recorded();
+    EXPECT_EQ(std::count(record.begin(), record.end(), '\n'), 2) << record;
 }

@@ -15,6 +15,8 @@
 #include <SFML/Audio/Sound.hpp>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 
 using namespace AudioTest;
@@ -173,6 +175,58 @@ TEST_F(AudioPlayback, StreamsThroughTheImportedStreamAndOpensMoreWhenOverlapping
     ASSERT_TRUE(PlayDefault(overlapping));
     EXPECT_TRUE(log.Contains(
         Enum_LogLevel::E_Error, "Could not repeatedly load audio file: " + (Scratch() / "gone.ogg").string()))
+        << log.Text();
+}
+
+namespace {
+
+// A WAV file whose "data" chunk comes before its "fmt " chunk: the audio library's reader divides by the sample size of
+// a format it has not read yet.
+std::string DataBeforeFmt()
+{
+    auto le32 = [](uint32_t value) {
+        return std::string { char(value), char(value >> 8), char(value >> 16), char(value >> 24) };
+    };
+    auto le16 = [](uint16_t value) { return std::string { char(value), char(value >> 8) }; };
+    const std::string data = "data" + le32(4) + std::string(4, '\0');
+    const std::string format = "fmt " + le32(16) + le16(1) + le16(1) + le32(44100) + le32(88200) + le16(2) + le16(16);
+    return "RIFF" + le32(uint32_t(4 + data.size() + format.size())) + "WAVE" + data + format;
+}
+
+} // namespace
+
+// The first load refuses such a file; a stream opened again for an overlapping play, after its file or its memory
+// bytes became one, is refused the same way: reported, recorded, and the process goes on.
+TEST_F(AudioPlayback, AStreamOpenedAgainIsCheckedAsTheFirstLoadIs)
+{
+    QEN::LogCapture log;
+    const std::string name = "changing.wav";
+    std::filesystem::copy_file(Scratch() / MakeClip("tone.wav", "sine 440"), Scratch() / name,
+        std::filesystem::copy_options::overwrite_existing);
+    QEN::StrongPtr<Root::Audio> file = MakeAudio(name, true, true);
+    QEN::StrongPtr<Root::Audio> memory = MakeMemoryAudio(ReadText(MakeClip("tone.wav", "sine 440")), true);
+    memory->Overlapping = true;
+    ASSERT_TRUE(PlayDefault(file));
+    ASSERT_TRUE(PlayDefault(memory));
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+
+    std::ofstream(Scratch() / name, std::ios::binary | std::ios::trunc) << DataBeforeFmt();
+    memory->FindFormatAs<Root::RFMemoryFiles>()->Files[0].Stream.Set_Data(DataBeforeFmt());
+    ASSERT_TRUE(PlayDefault(file));
+    ASSERT_TRUE(PlayDefault(memory));
+    EXPECT_TRUE(
+        log.Contains(Enum_LogLevel::E_Error, "Could not repeatedly load audio file: " + (Scratch() / name).string()))
+        << log.Text();
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error,
+        "Could not repeatedly load audio from memory of size: " + std::to_string(DataBeforeFmt().size())))
+        << log.Text();
+    EXPECT_EQ(FormatOf(file)->Sources.size(), 2u);
+    EXPECT_EQ(FormatOf(memory)->Sources.size(), 2u);
+    // The first load of such a file is refused as well.
+    QEN::StrongPtr<Root::Audio> fresh = MakeAudio(name, true);
+    log.Clear();
+    EXPECT_FALSE(FormatOf(fresh));
+    EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Could not load audio file: " + (Scratch() / name).string()))
         << log.Text();
 }
 

@@ -41,13 +41,17 @@ inline std::string ReadText(const std::string& path)
 
 // The program's scratch folder, which is also its working folder and so the app root that resource paths are relative
 // to. The audio library reads its configuration once, when the first sound object is made, so the wave output is
-// chosen here before anything can make one.
+// chosen here before anything can make one. The folder goes when the program ends.
 inline const std::filesystem::path& Scratch()
 {
     static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qen-audio-XXXXXX").string();
+        static std::string pattern = (std::filesystem::temp_directory_path() / "qen-audio-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             std::abort();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(pattern, ignored);
+        });
         const std::filesystem::path path(pattern);
         std::ofstream(path / "alsoft.conf")
             << "[general]\ndrivers=wave\n[wave]\nfile=" << (path / "out.wav").string() << "\n";

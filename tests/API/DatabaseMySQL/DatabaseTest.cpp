@@ -268,6 +268,10 @@ TEST_F(MySQLDatabase, TheServersErrorTextIsLoggedWithEveryValueMasked)
 {
     DatabasePtr database = Connected();
     Run(*database, "CREATE OR REPLACE TABLE unique_values (v VARCHAR(64) PRIMARY KEY)");
+    Run(*database, "CREATE OR REPLACE TABLE long_keys (v VARCHAR(400) PRIMARY KEY)");
+    Run(*database, "CREATE OR REPLACE TABLE pair_keys (a VARCHAR(10), b VARCHAR(400), PRIMARY KEY (a, b))");
+    Run(*database, "CREATE OR REPLACE TABLE prefix_keys (id INT PRIMARY KEY, k VARCHAR(300), UNIQUE KEY (k(10)))");
+    Run(*database, "CREATE OR REPLACE TABLE typed (n INT, d DATE, f DECIMAL(5, 2))");
     const String longValue = "secret-" + String(150, 'x');
     const struct {
         const char* statement;
@@ -280,6 +284,17 @@ TEST_F(MySQLDatabase, TheServersErrorTextIsLoggedWithEveryValueMasked)
         { "SELECT * FROM WHERE a = '********'", longValue, "near 'WHERE a = ****...' at line 1" },
         { "INSERT INTO unique_values (v) VALUES ('********'), ('********')", "the-secret-value",
             "Duplicate entry **** for key" },
+        // Values the server quotes cut short, with "..." or, for a key on the first characters, without.
+        { "INSERT INTO long_keys (v) VALUES ('********'), ('********')", longValue,
+            "Duplicate entry '****...' for key 'PRIMARY'" },
+        { "INSERT INTO pair_keys (a, b) VALUES ('x', '********'), ('x', '********')", longValue,
+            "Duplicate entry 'x-****...' for key 'PRIMARY'" },
+        { "INSERT INTO prefix_keys (id, k) VALUES (1, '********'), (2, '********')", longValue,
+            "Duplicate entry '****' for key 'k'" },
+        { "INSERT INTO typed (n) VALUES ('********')", longValue, "Incorrect integer value: '****...' for column" },
+        { "INSERT INTO typed (n) VALUES ('********')", "secret", "Incorrect integer value: **** for column" },
+        { "INSERT INTO typed (d) VALUES ('********')", longValue, "Incorrect date value: '****...' for column" },
+        { "INSERT INTO typed (f) VALUES ('********')", "it's secret", "Incorrect decimal value: '****' for column" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -293,6 +308,26 @@ TEST_F(MySQLDatabase, TheServersErrorTextIsLoggedWithEveryValueMasked)
         EXPECT_FALSE(LogHas("secret")) << m_log.Text();
         EXPECT_NE(database->Get_Error().find("secret"), String::npos) << database->Get_Error();
     }
+}
+
+// A result without rows, asked for one after a later statement failed, logs that statement's error: masked too.
+TEST_F(MySQLDatabase, AResultLogsALaterErrorOfItsDatabaseMasked)
+{
+    DatabasePtr database = Connected();
+    Run(*database, "CREATE OR REPLACE TABLE typed (n INT)");
+    ResultPtr empty = database->Query("INSERT INTO typed (n) VALUES (1)");
+    ASSERT_TRUE(empty);
+    EXPECT_FALSE(database->Query("INSERT INTO typed (n) VALUES ('********')", "secret-" + String(150, 'y')));
+    m_log.Clear();
+    EXPECT_EQ(empty->FetchRow().Get_Size(), 0);
+    const std::vector<QEN::LogRecord> entries = m_log.Entries();
+    ASSERT_EQ(entries.size(), 1u) << m_log.Text();
+    EXPECT_EQ(entries[0].level, Level::E_Warning);
+    EXPECT_NE(
+        entries[0].message.find("Could not fetch row from empty MySQL result: Incorrect integer value: '****...'"),
+        String::npos)
+        << entries[0].message;
+    EXPECT_FALSE(LogHas("secret")) << m_log.Text();
 }
 
 TEST_F(MySQLDatabase, WithoutAConnectionNothingReachesTheLibrary)

@@ -225,17 +225,21 @@ TEST(ConnectionHTTP, MalformedResponsesFailTheirRequestAndEndTheConnection)
     struct Case {
         std::string response;
         std::string text;
+        const char* problem;
     };
     const std::string chunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const char* const notALength = "its Content-Length is not a length";
+    const char* const notHex = "a chunk size line is not a hexadecimal number";
     const Case cases[] = {
-        { "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nabc", "" },
-        { "HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\n\r\nabc", "" },
-        { "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", "" },
-        { "HTTP/1.1 200 OK\r\nContent-Length: 300000000\r\n\r\nabc", "" },
-        { chunked + "3\r\nabc\r\nzz\r\n", "abc" },
-        { chunked + "3\r\nabcXY1\r\nd\r\n0\r\n\r\n", "abc" },
-        { chunked + "fffffffffffffffffff\r\n", "" },
-        { chunked + "\r\n", "" },
+        { "HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nabc", "", notALength },
+        { "HTTP/1.1 200 OK\r\nContent-Length: 12abc\r\n\r\nabc", "", notALength },
+        { "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", "",
+            "it has two different Content-Length values" },
+        { "HTTP/1.1 200 OK\r\nContent-Length: 300000000\r\n\r\nabc", "", notALength },
+        { chunked + "3\r\nabc\r\nzz\r\n", "abc", notHex },
+        { chunked + "3\r\nabcXY1\r\nd\r\n0\r\n\r\n", "abc", "a chunk does not end with CR LF" },
+        { chunked + "fffffffffffffffffff\r\n", "", "a chunk is longer than 268435456 bytes" },
+        { chunked + "\r\n", "", notHex },
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.response);
@@ -248,16 +252,20 @@ TEST(ConnectionHTTP, MalformedResponsesFailTheirRequestAndEndTheConnection)
         ASSERT_TRUE(TickHttp(
             *http, [&] { return http->Requests.size() == 1u; }, 5))
             << log.Text();
-        // A failed request: gone from the queue, never received; its text holds only whole chunks before the fault.
+        // A failed request: gone from the queue, never received, its cause in the record; its text holds only whole
+        // chunks before the fault.
+        const std::string cause = std::string("Invalid HTTP response from example.test: ") + test.problem + ".";
         EXPECT_FALSE(request->Received);
         EXPECT_TRUE(request->Sent);
+        EXPECT_EQ(request->Failure, cause);
         EXPECT_EQ(http->Requests[0], behind);
         EXPECT_EQ(request->ResponseText, test.text);
-        EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, "Invalid HTTP response from example.test.")) << log.Text();
+        EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, cause)) << log.Text();
         EXPECT_FALSE(http->Connected);
         EXPECT_EQ(http->ConnectionTCP->GetSocket(), Platform::kNoSocket);
-        // The request behind goes out again on the next connection.
+        // The request behind goes out again on the next connection, waiting without a cause.
         EXPECT_FALSE(behind->Sent);
+        EXPECT_EQ(behind->Failure, "");
         EXPECT_EQ(http->Requests.size(), 1u);
     }
 }
@@ -454,9 +462,9 @@ TEST_F(ConnectionHTTPForm, ContentTypesByExtensionAndBadAttachments)
 
 TEST(ConnectionHTTP, HttpsVerifiesTheServerAgainstTheGivenAnchor)
 {
-    char folder[] = "/tmp/qen-https-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string base = folder;
+    const TemporaryFolder folder("qen-https");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string base = folder.Path();
     ASSERT_EQ(std::system(("python3 " QEN_SOURCE_DIR "/tests/API/Networking/certs.py " + base).c_str()), 0);
     const std::string anchor = ReadFile(base + "/ca.pem");
     for (const char* stem : { "localhost", "other" }) {
@@ -478,5 +486,4 @@ TEST(ConnectionHTTP, HttpsVerifiesTheServerAgainstTheGivenAnchor)
             EXPECT_FALSE(http->Connected);
         }
     }
-    std::system(("rm -rf " + base).c_str());
 }

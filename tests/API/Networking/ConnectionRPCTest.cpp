@@ -134,16 +134,14 @@ std::string RpcPeerScript()
     return QEN_SOURCE_DIR "/tests/API/Networking/rpc_peer.py";
 }
 
-// A report file of rpc_peer.py in a fresh folder.
+// A report file of rpc_peer.py in a fresh folder, which goes with it.
 class Report {
 public:
     Report()
+        : m_folder("qen-rpc")
+        , m_path(m_folder.Path() + "/report")
     {
-        char folder[] = "/tmp/qen-rpc-XXXXXX";
-        if (mkdtemp(folder))
-            m_path = std::string(folder) + "/report";
     }
-    ~Report() { std::remove(m_path.c_str()); }
     const std::string& Path() const { return m_path; }
     bool Has(const std::string& line) const
     {
@@ -152,6 +150,7 @@ public:
     std::string Text() const { return ReadFile(m_path); }
 
 private:
+    TemporaryFolder m_folder;
     std::string m_path;
 };
 
@@ -248,14 +247,14 @@ protected:
 
     static std::string Cert(const std::string& name)
     {
-        static std::string folder;
-        if (folder.empty()) {
-            char path[] = "/tmp/qen-rpc-tls-XXXXXX";
-            folder = mkdtemp(path);
-            const std::string command = "python3 " QEN_SOURCE_DIR "/tests/API/Networking/certs.py " + folder;
-            EXPECT_EQ(std::system(command.c_str()), 0);
-        }
-        return ReadFile(folder + "/" + name);
+        // Made once for the program, removed when it ends.
+        static const TemporaryFolder folder("qen-rpc-tls");
+        static const bool made = [] {
+            const std::string command = "python3 " QEN_SOURCE_DIR "/tests/API/Networking/certs.py " + folder.Path();
+            return std::system(command.c_str()) == 0;
+        }();
+        EXPECT_TRUE(made);
+        return ReadFile(folder.Path() + "/" + name);
     }
 
     uint16_t Id(const Node& node) const { return uint16_t(node->NetworkFunctionID); }

@@ -28,9 +28,10 @@ protected:
     {
         if (!s_folder.empty())
             return;
-        char folder[] = "/tmp/qen-tls-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        s_folder = folder;
+        // Made once for the program, removed when it ends.
+        static const TemporaryFolder folder("qen-tls");
+        ASSERT_FALSE(folder.Path().empty());
+        s_folder = folder.Path();
         const std::string command = "python3 " QEN_SOURCE_DIR "/tests/API/Networking/certs.py " + s_folder;
         ASSERT_EQ(std::system(command.c_str()), 0);
     }

@@ -54,6 +54,35 @@ TEST(HttpResponseReader, EndsEachKindOfResponseWhereItEnds)
     }
 }
 
+// The connection hands the reader's cause to the failed request: each limit and each malformed part has its own.
+TEST(HttpResponseReader, NamesWhatMadeAResponseMalformed)
+{
+    const std::string ok = "HTTP/1.1 200 OK\r\n";
+    const std::string chunked = ok + "Transfer-Encoding: chunked\r\n\r\n";
+    const struct {
+        std::string bytes;
+        const char* problem;
+    } cases[] = {
+        { ok + "X: " + std::string(size_t(HttpResponseReader::kMaxLineBytes) * 16, 'h'),
+            "its header block is longer than 1048576 bytes" },
+        { ok + "Content-Length: 1e3\r\n\r\n", "its Content-Length is not a length" },
+        { ok + "Content-Length: 2\r\nContent-Length: 02\r\nContent-Length: 3\r\n\r\nabc",
+            "it has two different Content-Length values" },
+        { chunked + std::string(size_t(HttpResponseReader::kMaxLineBytes) + 1, '0'),
+            "a chunk size line is longer than 65536 bytes" },
+        { chunked + "10000001\r\n", "a chunk is longer than 268435456 bytes" },
+        { chunked + "2 x\r\nab\r\n", "a chunk size line is not a hexadecimal number" },
+        { chunked + "2\r\nab\n0\r\n\r\n", "a chunk does not end with CR LF" },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.problem);
+        HttpResponseReader reader;
+        String body;
+        EXPECT_EQ(reader.Read(test.bytes.data(), int64_t(test.bytes.size()), false, body), ReaderResult::Invalid);
+        EXPECT_STREQ(reader.Problem(), test.problem);
+    }
+}
+
 TEST(HttpResponseReader, WalksAChunkedBodyOnceAcrossCalls)
 {
     const std::string bytes = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n2;x\r\nde\r\n0\r\n\r\n";

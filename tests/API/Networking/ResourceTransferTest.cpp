@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -44,10 +45,19 @@ class FreshWorkingFolder : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        char folder[] = "/tmp/qen-transfer-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        ASSERT_EQ(chdir(folder), 0);
+        m_folder = std::make_unique<TemporaryFolder>("qen-transfer");
+        ASSERT_FALSE(m_folder->Path().empty());
+        ASSERT_EQ(chdir(m_folder->Path().c_str()), 0);
     }
+    // Out of the folder before it goes.
+    void TearDown() override
+    {
+        EXPECT_EQ(chdir("/"), 0);
+        m_folder.reset();
+    }
+
+private:
+    std::unique_ptr<TemporaryFolder> m_folder;
 };
 const ::testing::Environment* const g_folder = ::testing::AddGlobalTestEnvironment(new FreshWorkingFolder);
 
@@ -908,9 +918,9 @@ TEST_F(ResourceTransfer, APythonReceiverGetsTheChunksAsTheWireFormatTellsThem)
     m_server = ConnectionRPC::Func__New();
     const int port = FreePort(SOCK_STREAM);
     ASSERT_TRUE(m_server->Func_Host("127.0.0.1", port));
-    char folder[] = "/tmp/qen-transfer-peer-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string report = std::string(folder) + "/report";
+    const TemporaryFolder folder("qen-transfer-peer");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string report = folder.Path() + "/report";
     // NetResourceRequest (id 2) for managed id 0, once the resource is prepared.
     PythonPeer peer({ "client", std::to_string(port), report, "sleep:1", "tcp-call:2:" + Hex(String(4, '\0')) },
         QEN_SOURCE_DIR "/tests/API/Networking/rpc_peer.py");

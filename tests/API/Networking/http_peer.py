@@ -12,6 +12,7 @@ Paths:
   /nocontent       204 without a body
   /untilclose      "until close" with neither length nor chunks, ended by closing the connection
   /cutchunk        a chunked body cut off in its second chunk by closing the connection
+  /badchunk        a chunked body whose size line is no number; the connection stays open
   /echo            the request as the server parsed it: request line, "Name: value" lines, empty line, body
   /form            a multipart/form-data body read with Python's email parser: one line per part,
                    "name|filename|content type|hex of the bytes"
@@ -83,6 +84,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif path == "/cutchunk":
             self.raw(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n10\r\nonly part")
             self.close_connection = True
+        elif path == "/badchunk":
+            self.raw(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n")
         elif path == "/echo":
             text = self.raw_requestline
             for name, value in self.headers.raw_items():

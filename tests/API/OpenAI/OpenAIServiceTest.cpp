@@ -1,5 +1,6 @@
 // The five requests against a local HTTPS stub of the web API (openai_stub.py, a test CA from certs.py): what each
-// sends, what the replies fill in, the shared connection, the time-out, and error and reply parsing as tables.
+// sends, what the replies fill in, the shared connection, replies that never come or come malformed, and error and
+// reply parsing as tables.
 #include "OpenAIFixture.h"
 
 #include "API/GUI/RFImage.h"
@@ -113,7 +114,6 @@ protected:
         m_folder = pattern;
         setenv("QEN_OPENAI_HOST", "localhost", 1);
         setenv("QEN_OPENAI_CA_FILE", (s_certificates / "ca.pem").c_str(), 1);
-        setenv("QEN_OPENAI_TIMEOUT", "20", 1);
     }
     void TearDown() override
     {
@@ -121,7 +121,7 @@ protected:
         Root::SystemInfo::GetTicks().clear();
         Root::SystemInfo::WaitCallbacks.clear();
         m_stub.reset();
-        for (const char* name : { "QEN_OPENAI_HOST", "QEN_OPENAI_PORT", "QEN_OPENAI_CA_FILE", "QEN_OPENAI_TIMEOUT" })
+        for (const char* name : { "QEN_OPENAI_HOST", "QEN_OPENAI_PORT", "QEN_OPENAI_CA_FILE" })
             unsetenv(name);
         std::filesystem::remove_all(m_folder);
         Root::ResourceFormat::ResourceFormats.clear();
@@ -540,28 +540,66 @@ TEST_F(OpenAIService, ARefusedRequestIsReadyAtOnce)
     EXPECT_EQ(m_log.Text().find("sk-broken"), String::npos) << m_log.Text();
 }
 
-TEST_F(OpenAIService, AReplyThatNeverComesTimesOut)
+// No time-out: a request the service holds stays in flight and its result waiting, frame after frame.
+TEST_F(OpenAIService, AReplyThatNeverComesLeavesTheResultWaiting)
 {
     StartStub({ { "/v1/chat/completions", "\"silent\"" } });
-    setenv("QEN_OPENAI_TIMEOUT", "1", 1);
     QEN::StrongPtr<OpenAI::AIResult> result = OpenAI::RequestChatCompletions(0, OpenAI::AICompletionOptions(), {});
-    ASSERT_TRUE(Pump([&] { return result->Ready; }, 10));
-    EXPECT_EQ(result->Error, "No reply from the OpenAI service within 1 seconds.");
+    ASSERT_TRUE(Pump([&] { return Received().size() == 1u; })) << m_log.Text();
+    for (int frame = 0; frame < 200; ++frame)
+        QEN::RunFrameTick();
+    EXPECT_FALSE(result->Ready);
+    EXPECT_EQ(result->Error, "");
+    QEN::StrongPtr<Networking::ConnectionHTTP> connection = OpenAI::SharedConnection();
+    ASSERT_TRUE(connection);
+    ASSERT_EQ(connection->Requests.size(), 1u);
+    EXPECT_TRUE(connection->Requests[0]->Sent);
     EXPECT_EQ(Received().size(), 1u);
 }
 
-TEST_F(OpenAIService, AnUntrustedServerGetsNothingAndTheRequestTimesOut)
+TEST_F(OpenAIService, AnUntrustedServerGetsNothingAndTheRequestWaits)
 {
     StartStub({ { "/v1/chat/completions", Reply(kChatReply) } });
     setenv("QEN_OPENAI_CA_FILE", (s_certificates / "localhost.pem").c_str(), 1);
-    setenv("QEN_OPENAI_TIMEOUT", "2", 1);
     OpenAI::AIKeyOpenAI = "sk-never-logged";
     QEN::StrongPtr<OpenAI::AIResult> result = OpenAI::RequestChatCompletions(0, OpenAI::AICompletionOptions(), {});
-    ASSERT_TRUE(Pump([&] { return result->Ready; }, 10));
-    EXPECT_EQ(result->Error, "No reply from the OpenAI service within 2 seconds.");
+    ASSERT_TRUE(Pump([&] { return m_log.Text().find("[Error]") != String::npos; }))
+        << "the TLS failure is logged: " << m_log.Text();
+    EXPECT_FALSE(result->Ready);
+    EXPECT_EQ(result->Error, "");
     EXPECT_TRUE(Received().empty());
-    EXPECT_NE(m_log.Text().find("[Error]"), String::npos) << "the TLS failure is logged: " << m_log.Text();
     EXPECT_EQ(m_log.Text().find("sk-never-logged"), String::npos) << m_log.Text();
+}
+
+// A reply the HTTP client cannot read ends the request at once with the client's cause; the stub keeps the
+// connection open, so nothing but the reply's bytes can end it.
+TEST_F(OpenAIService, AMalformedReplyFailsTheRequestAtOnceWithItsCause)
+{
+    const struct {
+        const char* raw;
+        const char* problem;
+    } cases[] = {
+        { "HTTP/1.1 200 OK\\r\\nTransfer-Encoding: chunked\\r\\n\\r\\nzz\\r\\n",
+            "a chunk size line is not a hexadecimal number" },
+        { "HTTP/1.1 200 OK\\r\\nTransfer-Encoding: chunked\\r\\n\\r\\n3\\r\\n{}}XY",
+            "a chunk does not end with CR LF" },
+        { "HTTP/1.1 200 OK\\r\\nContent-Length: ten\\r\\n\\r\\n{}", "its Content-Length is not a length" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.raw);
+        StartStub({ { "/v1/chat/completions", String("{\"raw\": \"") + c.raw + "\"}" } });
+        m_log.Clear();
+        QEN::StrongPtr<OpenAI::AIResult> result = OpenAI::RequestChatCompletions(0, OpenAI::AICompletionOptions(), {});
+        ASSERT_TRUE(Pump([&] { return result->Ready; })) << m_log.Text();
+        const String cause = String("Invalid HTTP response from localhost: ") + c.problem + ".";
+        EXPECT_EQ(result->Error, cause);
+        EXPECT_TRUE(result->Outputs.empty());
+        EXPECT_TRUE(m_log.Contains(QEN::LogLevel::E_Error, cause)) << m_log.Text();
+        EXPECT_EQ(Received().size(), 1u);
+        // Each case has a stub of its own; its new port connects the shared client anew.
+        std::filesystem::remove(m_folder / "record.jsonl");
+        m_stub.reset();
+    }
 }
 
 TEST_F(OpenAIService, ErrorRepliesAreJoinedAndOtherBodiesAreInvalid)

@@ -8,8 +8,10 @@ RECORD   a file to which every request is appended as one JSON line: "method", "
          case), "connection" (a number per TLS connection), "json" (the body parsed by Python's json module, or
          null), "parts" (a multipart body parsed by Python's email parser: name, filename, content type and the
          content as text or, for a file, as hex) and "length" (the body's byte count).
-REPLIES  a JSON file: path -> reply. A reply is {"body": text, "status": number, "chunked": bool}; a path absent
-         from the table gets {"error": {"message": "no reply for <path>"}}; the reply "silent" answers nothing.
+REPLIES  a JSON file: path -> reply. A reply is {"body": text, "status": number, "chunked": bool}, or {"raw": text},
+         whose characters (code points below 256) are written as the bytes of the whole response, after which the
+         connection stays open until the client closes it; a path absent from the table gets
+         {"error": {"message": "no reply for <path>"}}; the reply "silent" answers nothing.
 """
 
 import email.parser
@@ -69,6 +71,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         reply = REPLIES.get(self.path, {"body": json.dumps({"error": {"message": "no reply for " + self.path}})})
         if reply == "silent":
             threading.Event().wait(60)
+            return
+        if "raw" in reply:
+            self.wfile.write(reply["raw"].encode("latin-1"))
+            self.wfile.flush()
+            # Nothing more is answered on this connection: what the client does next is its own doing.
+            self.rfile.read()
+            self.close_connection = True
             return
         data = reply["body"].encode()
         self.send_response(reply.get("status", 200))

@@ -1,10 +1,12 @@
 // The QR code box on real GTK widgets under the test display: the screen area of a created box decodes (zbarimg)
-// to its Data, a new Data changes the picture, an empty one shows none, and a box whose image was made at another
-// size shows its code after Create. A screenshot is left in the build tree ("qrcode-box.png").
+// to its Data, a new Data changes the picture, an empty one shows none, a size changed after the text waits for the
+// image to be made again, and a box read from a project shows its code. A screenshot is left in the build tree
+// ("qrcode-box.png").
 #include "API/QRCode/QRCodeBox.h"
 #include "API/GUI/Container.h"
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/Picture.h"
+#include "API/QRCode/QRCode.h"
 #include "API/QRCode/QRCodeModule.h"
 #include "API/Root/RootModule.h"
 #include "API/Root/system/SystemInfo.h"
@@ -174,23 +176,62 @@ TEST_F(QRCodeBoxFixture, TheScreenShowsTheCodeOfData)
     EXPECT_EQ(column->Func__Size_Children(), 0);
 }
 
-TEST_F(QRCodeBoxFixture, AnImageOfAnotherSizeIsMadeAgainOnCreate)
+// Create encodes only a box without an image: a size changed after the text leaves the image at its old size until
+// the image is emptied and the text set again.
+TEST_F(QRCodeBoxFixture, ASizeChangedAfterDataKeepsTheImageUntilItIsMadeAgain)
 {
-    // As a box read from a project: Data arrives before the size.
     QEN::StrongPtr<QRCode::QRCodeBox> box = QRCode::QRCodeBox::Func__New();
-    box->Set_Data("stored box");
-    ASSERT_TRUE(box->Image);
-    EXPECT_EQ(box->Image->Width, 0);
+    box->Set_Data("resized box");
+    const QEN::StrongPtr<Root::Image> first = box->Image;
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Width, 0);
     box->Size = Root::Vector2(200, 200);
     Show(box);
+    EXPECT_EQ(box->Image, first);
+    EXPECT_EQ(box->Picture->Image.lock(), first);
+    EXPECT_EQ(ReadScreen(*box, "qrcode-box-resized-before.png"), "");
+    box->Set_Data("resized box");
+    EXPECT_EQ(box->Image, first);
+    box->Set_Image(nullptr);
+    box->Set_Data("resized box");
     ASSERT_TRUE(box->Image);
     EXPECT_EQ(box->Image->Width, 200);
-    EXPECT_EQ(ReadScreen(*box, "qrcode-box-stored.png"), "stored box");
+    EXPECT_EQ(box->Picture->Image.lock(), box->Image);
+    Settle(10);
+    EXPECT_EQ(ReadScreen(*box, "qrcode-box-resized.png"), "resized box");
 
     // A clone shares the picture and image until its own Create.
     QEN::StrongPtr<QRCode::QRCodeBox> clone = QEN::StaticCast<QRCode::QRCodeBox>(box->AbstractClone());
     EXPECT_EQ(clone->Picture, box->Picture);
     EXPECT_EQ(clone->Image, box->Image);
+}
+
+// Two boxes compare their pictures and images as values: the same objects, or objects their type finds equal.
+TEST_F(QRCodeBoxFixture, BoxesCompareTheirPicturesAndImagesByValue)
+{
+    QEN::StrongPtr<QRCode::QRCodeBox> box = QRCode::QRCodeBox::Func__New();
+    box->Set_Image(Root::Image::Func__New());
+    box->Set_Picture(GUI::Picture::Func__New());
+    QEN::StrongPtr<QRCode::QRCodeBox> other = QRCode::QRCodeBox::Func__New();
+    other->Overwrite(box);
+    EXPECT_TRUE(*box == *other);
+    // Other objects of equal values.
+    other->Set_Image(Root::Image::Func__New());
+    other->Set_Picture(GUI::Picture::Func__New());
+    ASSERT_NE(other->Image, box->Image);
+    ASSERT_NE(other->Picture, box->Picture);
+    EXPECT_TRUE(*box == *other);
+    other->Image->Width = 5;
+    EXPECT_FALSE(*box == *other);
+    other->Set_Image(box->Image);
+    other->Picture->Size = Root::Vector2(3, 3);
+    EXPECT_FALSE(*box == *other);
+    other->Set_Picture(nullptr);
+    EXPECT_FALSE(*box == *other);
+    other->Set_Picture(box->Picture);
+    EXPECT_TRUE(*box == *other);
+    other->Set_Image(nullptr);
+    EXPECT_FALSE(*box == *other);
 }
 
 TEST_F(QRCodeBoxFixture, AStoredBoxShowsItsCodeAfterCreate)
@@ -213,11 +254,12 @@ TEST_F(QRCodeBoxFixture, AStoredBoxShowsItsCodeAfterCreate)
     box->Serialize(&reader);
     EXPECT_EQ(box->Data, "from a project");
     EXPECT_EQ(box->Size.X, 210.0f);
-    // The text was read before the size: its image is empty until Create.
-    ASSERT_TRUE(box->Image);
-    EXPECT_EQ(box->Image->Width, 0);
+    // The text is encoded once the size is read; Create shows that image without encoding again.
+    const QEN::StrongPtr<Root::Image> read = box->Image;
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Width, 210);
+    EXPECT_EQ(read->Height, 210);
     Show(box);
-    ASSERT_TRUE(box->Image);
-    EXPECT_EQ(box->Image->Width, 210);
+    EXPECT_EQ(box->Image, read);
     EXPECT_EQ(ReadScreen(*box, "qrcode-box-read.png"), "from a project");
 }
