@@ -110,7 +110,9 @@ void JobSystemThreadPool::RunJobs(uint count, const JobFunction& job)
         const bool shared = batch.count > 1 && !pool.threads.empty() && pool.batches.size() < m_MaxBarriers;
         if (shared) {
             pool.batches.push_back(&batch);
-            pool.work.notify_all();
+            // As many workers as there are jobs besides the caller's first: the others sleep on.
+            for (size_t woken = 0; woken + 1 < batch.count && woken < pool.threads.size(); ++woken)
+                pool.work.notify_one();
         }
         // The caller takes jobs too, so that a batch finishes however busy the workers are.
         while (batch.taken < batch.count)

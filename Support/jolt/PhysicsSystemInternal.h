@@ -20,8 +20,9 @@ constexpr float cSpeculativeContactDistance = 0.02f;
 // Bullet tests the centre of mass only).
 constexpr float cPointVelocitySleepThreshold = 0.03f;
 constexpr float cTimeBeforeSleep = 0.5f;
-// Bodies that one job of a per-body pass takes, so that handing a job to a worker costs little beside its work.
-constexpr uint cBodiesPerJob = 128;
+// Bodies that one job of a per-body pass takes: a body's part of a pass is a few hundred operations, and handing a
+// job to a worker costs about as much as a thousand bodies' parts.
+constexpr uint cBodiesPerJob = 1024;
 
 inline Body* BodyOf(const btCollisionObject* object)
 {

@@ -100,8 +100,7 @@ TEST(JobSystem, RunsEachJobOnceWithinItsLimits)
         pool.RunJobs(entry.count, [&](uint index) {
             const int now = ++running;
             int most = mostAtOnce.load();
-            while (now > most && !mostAtOnce.compare_exchange_weak(most, now)) {
-            }
+            while (now > most && !mostAtOnce.compare_exchange_weak(most, now)) { }
             ++runs[index];
             {
                 std::lock_guard<std::mutex> lock(mutex);

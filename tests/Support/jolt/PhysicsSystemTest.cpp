@@ -322,22 +322,22 @@ public:
 TEST(PhysicsSystem, TheUpdateSharesItsPerBodyPassesWithTheJobSystem)
 {
     // The same boxes fall in two worlds, one stepped with workers and one without.
-    World shared, alone;
+    World shared(4096), alone(4096);
     std::vector<Body*> sharedBoxes, aloneBoxes;
     for (auto [world, boxes] : { std::pair(&shared, &sharedBoxes), std::pair(&alone, &aloneBoxes) }) {
         world->AddGround();
-        for (int i = 0; i < 300; ++i)
-            boxes->push_back(
-                &world->AddBox(Vec3(0.2f, 0.2f, 0.2f), Vec3(float(i % 20) - 10, 0.5f + float(i / 20) * 0.5f, 0)));
+        for (int i = 0; i < 2500; ++i)
+            boxes->push_back(&world->AddBox(
+                Vec3(0.2f, 0.2f, 0.2f), Vec3(float(i % 50) - 25, 0.5f + float(i / 50 % 5) * 0.5f, float(i / 250))));
     }
     CountingJobs jobs;
-    for (int step = 0; step < 60; ++step) {
+    for (int step = 0; step < 20; ++step) {
         shared.system.Update(cStep, 1, &shared.tempAllocator, &jobs);
         alone.system.Update(cStep, 1, &alone.tempAllocator, nullptr);
     }
-    // Two passes a step, before and after Bullet's, of one job for each 128 bodies.
-    EXPECT_EQ(jobs.calls, 2 * 60);
-    EXPECT_EQ(jobs.jobs, 2u * 60 * 3);
+    // Two passes a step, before and after Bullet's, of one job for each 1024 bodies.
+    EXPECT_EQ(jobs.calls, 2 * 20);
+    EXPECT_EQ(jobs.jobs, 2u * 20 * 3);
     // Each body's work is its own: the workers change nothing of the outcome.
     for (size_t i = 0; i < sharedBoxes.size(); ++i) {
         ASSERT_EQ(sharedBoxes[i]->GetPosition(), aloneBoxes[i]->GetPosition()) << i;

@@ -32,8 +32,8 @@ float FastestCorner(const Body& body, Vec3Arg halfExtent)
     const Vec3 centre = body.GetCenterOfMassPosition();
     float fastest = 0;
     for (const Vec3& corner : Corners(body, halfExtent))
-        fastest = std::max(
-            fastest, (body.GetLinearVelocity() + body.GetAngularVelocity().Cross(corner - centre)).Length());
+        fastest
+            = std::max(fastest, (body.GetLinearVelocity() + body.GetAngularVelocity().Cross(corner - centre)).Length());
     return fastest;
 }
 
@@ -116,12 +116,11 @@ TEST(Sleep, FallingBoxesSleepOnceStillAndSinkNoDeeperThanTheSlop)
     std::vector<Dropped> boxes;
     for (int i = 0; i < 25; ++i) {
         const Vec3 half(uniform(0.2f, 0.6f), uniform(0.2f, 0.6f), uniform(0.2f, 0.6f));
-        const Quat turn = i % 3 == 0 ? Quat::sIdentity()
-                                     : Quat::sRotation(Vec3(uniform(-1, 1), 1, uniform(-1, 1)).Normalized(),
-                                         uniform(0, 3.14159265f));
+        const Quat turn = i % 3 == 0
+            ? Quat::sIdentity()
+            : Quat::sRotation(Vec3(uniform(-1, 1), 1, uniform(-1, 1)).Normalized(), uniform(0, 3.14159265f));
         boxes.push_back(
-            { &AddSharpBox(world, half, Vec3(float(i % 5) * 3 - 6, uniform(1, 3), float(i / 5) * 3 - 6), turn),
-                half });
+            { &AddSharpBox(world, half, Vec3(float(i % 5) * 3 - 6, uniform(1, 3), float(i / 5) * 3 - 6), turn), half });
     }
     for (int step = 1; step <= 600; ++step) {
         world.Steps(1);
