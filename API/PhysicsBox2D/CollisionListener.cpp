@@ -128,15 +128,16 @@ void CollisionListener::EndContact(b2Contact* contact)
     const Side b = SideOf(contact->GetFixtureB());
     if (!a.record || !b.record)
         return;
+    // Only queued here: the scene's handlers run after the step. A gone object's side of the end is empty.
+    m_World.Func_CollisionEvent(a.object, b.object, false);
     if (!a.object || !b.object) {
-        // The contact may have begun while both lived; its limits go, but nothing is reported for a gone object.
+        // The contact may have begun while both lived, or not at all (a begin is never made for a gone object).
         RemoveLimit(*a.record, b.object);
         RemoveLimit(*b.record, a.object);
         return;
     }
-    // Only queued here: the scene's handlers run after the step. The records are the world's own and no script reaches
-    // them, so a begin without its limits is a broken invariant of this listener.
-    m_World.Func_CollisionEvent(a.object, b.object, false);
+    // The records are the world's own and no script reaches them, so a begin without its limits is a broken invariant
+    // of this listener.
     bool found = RemoveLimit(*a.record, b.object);
     QEN_ASSERT(found);
     found = RemoveLimit(*b.record, a.object);

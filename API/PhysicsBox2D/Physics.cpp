@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace PhysicsBox2D {
@@ -179,19 +181,23 @@ void Physics::Func_Step()
         if (QEN::StrongPtr<Game::Object> object = entry.lock())
             Func_RegisterObject(object);
 
-    Time += float(Root::SystemInfo::TickInterval);
+    Time = UsableTime(Time + float(Root::SystemInfo::TickInterval));
     const int32_t due = int32_t(std::floor(Time / kTimeStep));
-    if (due <= 0)
+    if (due == 0)
+        return;
+    // Every due step is consumed: those beyond the catch-up limit are dropped, not carried into the next frame.
+    const float dueTime = float(due) * kTimeStep;
+    Time -= dueTime;
+    // A negative time (a stored value) is no time that passed: it only comes back into the range of one step.
+    if (due < 0)
         return;
     const int32_t steps = std::min(due, kMaximumSteps);
-    // Due steps beyond the cap are dropped, not carried into the next frame.
-    Time -= float(due) * kTimeStep;
 
     const QEN::Array<QEN::StrongPtr<Game::Object>> objects = scene->Func_GetAllChildren();
-    // Gravity along the off-plane axis acts only for the steps that run.
+    // Gravity along the off-plane axis acts for all the due time, the dropped steps included.
     const float gravity = Finite(OffPlane(Axis, scene->Get_Gravity()));
     if (gravity != 0.0f) {
-        const float added = gravity * float(steps) * kTimeStep;
+        const float added = gravity * dueTime;
         for (const QEN::StrongPtr<Game::Object>& object : objects) {
             if (object->PhysicsType == Game::Enum_PhysicsType::E_Static || !BodyOf(*object))
                 continue;
@@ -243,6 +249,23 @@ void Physics::StepOffPlane(const QEN::Array<QEN::StrongPtr<Game::Object>>& objec
             object->Set_RawPosition(position);
         }
     }
+}
+
+float detail::UsableTime(float time)
+{
+    char text[160];
+    if (!std::isfinite(time)) {
+        std::snprintf(text, sizeof(text), "Physics time is not finite (%g s): it starts again from 0.", double(time));
+        QEN::LogError(text);
+        return 0.0f;
+    }
+    if (std::fabs(time) <= kMaximumTime)
+        return time;
+    const float clamped = std::copysign(kMaximumTime, time);
+    std::snprintf(
+        text, sizeof(text), "Physics time %g s is out of range: clamped to %g s.", double(time), double(clamped));
+    QEN::LogError(text);
+    return clamped;
 }
 
 // ---- Gravity ----

@@ -88,8 +88,8 @@ void DebugDrawer::DrawLine(RVec3Arg from, RVec3Arg to, ColorArg color)
 
 void DebugDrawer::DrawTriangle(RVec3Arg v1, RVec3Arg v2, RVec3Arg v3, ColorArg color, ECastShadow)
 {
-    // The closed outline: all three edges.
-    const QEN::Array<Root::Vector3> points { ToVector(v1), ToVector(v2), ToVector(v3), ToVector(v1) };
+    // One path from v1 through v2 to v3: the edge back to v1 is not drawn.
+    const QEN::Array<Root::Vector3> points { ToVector(v1), ToVector(v2), ToVector(v3) };
     Context().Func_Draw3DPath(points, ToColor(color), false);
 }
 
@@ -172,15 +172,13 @@ void Physics::Func_DrawDebug(QEN::StrongPtr<GUI::RenderContext> context)
         gDebugDrawer->Initialize();
     }
     gDebugDrawer->Target(GetThis(), context);
-    // The renderer's world matrix is the caller's again afterwards: every geometry sets its own.
+    // Every geometry sets its own world matrix, and the last one stays set afterwards.
     const QEN::StrongPtr<GUI::Renderer> keep = GUI::ActiveRenderer;
-    const Root::Matrix4x4 saved = renderer->Get_MatrixWorld();
     JPH::BodyManager::DrawSettings settings;
     settings.mDrawShape = true;
     settings.mDrawShapeWireframe = false;
     settings.mDrawShapeColor = JPH::BodyManager::EShapeColor::MotionTypeColor;
     System().DrawBodies(settings, gDebugDrawer, nullptr);
-    renderer->Set_MatrixWorld(saved);
 }
 
 } // namespace PhysicsJolt

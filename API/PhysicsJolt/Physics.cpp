@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 namespace PhysicsJolt {
@@ -49,7 +50,8 @@ void Physics::Constructor()
 void Physics::CreateSystem()
 {
     // A project that uses the world without listing the plug-in still gets a prepared library.
-    PluginInit();
+    if (!IsLibraryReady())
+        PluginInit();
     void* memory = JPH::AlignedAllocate(sizeof(JPH::PhysicsSystem), 16);
     if (!memory)
         throw std::bad_alloc();
@@ -156,7 +158,7 @@ void Physics::Func_Step()
     // Held for the step: a registration may run code that drops the last other handle.
     QEN::StrongPtr<Physics> keep = GetThis().lock();
     RegisterPendingObjects();
-    Time += float(Root::SystemInfo::TickInterval);
+    Time = UsableTime(Time + float(Root::SystemInfo::TickInterval));
     const int due = int(std::floor(Time / kStepTime));
     if (due == 0)
         return;
@@ -167,6 +169,23 @@ void Physics::Func_Step()
     for (int i = 0; i < run; ++i)
         System().Update(kStepTime, 1, gTempAllocator, gJobSystem);
     Updating = false;
+}
+
+float UsableTime(float time)
+{
+    char text[160];
+    if (!std::isfinite(time)) {
+        std::snprintf(text, sizeof(text), "Physics time is not finite (%g s): it starts again from 0.", double(time));
+        QEN::LogError(text);
+        return 0.0f;
+    }
+    if (std::fabs(time) <= kMaximumTime)
+        return time;
+    const float clamped = std::copysign(kMaximumTime, time);
+    std::snprintf(
+        text, sizeof(text), "Physics time %g s is out of range: clamped to %g s.", double(time), double(clamped));
+    QEN::LogError(text);
+    return clamped;
 }
 
 JPH::PhysicsSystem& Physics::System()

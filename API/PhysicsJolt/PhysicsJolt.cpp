@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <new>
 #include <thread>
+#include <utility>
 
 namespace JPH = Support::Jolt;
 
@@ -35,18 +36,20 @@ void TraceHook(const char* format, ...)
 
 void PluginInit()
 {
-    // A second run would replace the globals and leave the first allocator and job system behind, still in use by
-    // nothing: the set-up is kept from the first run.
-    if (g_libraryReady)
-        return;
-    g_libraryReady = true;
+    // Every call repeats each step, and what it makes replaces what an earlier call made. That is released once
+    // replaced: no world steps while a script runs and nothing else keeps it, so keeping it would only leave its
+    // workers waiting for the end of the process.
     JPH::RegisterDefaultAllocator();
     JPH::Trace = &TraceHook;
-    JPH::Factory::sInstance = new JPH::Factory();
+    JPH::Factory* factory = new JPH::Factory();
+    delete std::exchange(JPH::Factory::sInstance, factory);
     JPH::RegisterTypes();
-    gTempAllocator = new JPH::TempAllocatorImpl(kTempAllocatorSize);
+    auto* temp = new JPH::TempAllocatorImpl(kTempAllocatorSize);
+    delete std::exchange(gTempAllocator, temp);
     const int processors = int(std::thread::hardware_concurrency());
-    gJobSystem = new (std::nothrow) JPH::JobSystemThreadPool(kMaxJobs, kMaxBarriers, std::max(processors - 1, 0));
+    auto* jobs = new (std::nothrow) JPH::JobSystemThreadPool(kMaxJobs, kMaxBarriers, std::max(processors - 1, 0));
+    delete std::exchange(gJobSystem, jobs);
+    g_libraryReady = true;
 }
 
 void PluginTerminate() { }

@@ -1,4 +1,4 @@
-// The PhysicsJolt module's own members: the plug-in callbacks that prepare the physics library once per process, the
+// The PhysicsJolt module's own members: the plug-in callbacks that prepare the physics library for the process, the
 // library's trace hook, and the scratch allocator and job system every world steps with.
 #pragma once
 
@@ -16,12 +16,13 @@ inline constexpr unsigned kMaxBarriers = 8;
 // Longest trace message, its terminating zero included.
 inline constexpr int kTraceBufferSize = 1024;
 
-// Null until PluginInit has run; never released.
+// Null until PluginInit has run; replaced by each later run.
 extern Support::Jolt::TempAllocatorImpl* gTempAllocator;
 extern Support::Jolt::JobSystemThreadPool* gJobSystem;
 
-// Prepares the library: allocation and trace hooks, factory, type registration, scratch allocator and job system.
-// Runs once per process; later calls (scripts can make them) change nothing.
+// Prepares the library: allocation and trace hooks, factory, type registration, scratch allocator and a job system
+// of one worker fewer than the processors. Each call (scripts can make them) does it all again, in place of what
+// the call before made.
 void PluginInit();
 // Nothing to undo: the library's set-up lasts until the process ends.
 void PluginTerminate();

@@ -182,7 +182,7 @@ void Body::SetAllowSleeping(bool allow)
     m_AllowSleeping = allow;
     UpdateActivationState(false);
     if (allow)
-        m_Bullet->rigidBody->setDeactivationTime(0);
+        m_SleepTime = 0;
 }
 
 void Body::UpdateActivationState(bool wake)
@@ -207,8 +207,10 @@ void Body::UpdateActivationState(bool wake)
     }
     if (body.getActivationState() == DISABLE_DEACTIVATION)
         body.forceActivationState(ACTIVE_TAG);
-    if (wake)
+    if (wake) {
         body.activate(true);
+        m_SleepTime = 0;
+    }
 }
 
 Vec3 Body::LockTranslation(Vec3Arg velocity) const

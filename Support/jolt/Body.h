@@ -28,7 +28,8 @@ public:
     bool IsDynamic() const { return m_MotionType == EMotionType::Dynamic; }
     ObjectLayer GetObjectLayer() const { return m_ObjectLayer; }
     bool IsInBroadPhase() const { return m_InBroadPhase; }
-    // Static bodies are never active; others are until Bullet puts them to sleep.
+    // Static bodies are never active; others are until they sleep: a dynamic body that may sleep does so once every
+    // point of it has moved slower than 0.03 m/s for 0.5 s, together with the bodies it touches once all of them may.
     bool IsActive() const;
 
     // The body's origin, not its centre of mass.
@@ -91,6 +92,10 @@ private:
     // Bullet recomputes a kinematic body's velocity from its moves; the layer keeps the one it was given.
     Vec3 m_KinematicLinearVelocity = Vec3::sZero();
     Vec3 m_KinematicAngularVelocity = Vec3::sZero();
+    // How long every point of the body has moved slower than the sleep threshold, and whether it slept at the last
+    // step; written by the update's per-body pass, one body by one job.
+    float m_SleepTime = 0;
+    bool m_Asleep = false;
     std::unique_ptr<detail::BodyBullet> m_Bullet;
 };
 

@@ -109,6 +109,9 @@ Body* BodyInterface::CreateBody(const BodyCreationSettings& settings)
     // World gravity is applied by the layer's own step; a free body keeps its spin without gyroscopic terms.
     rigid.setFlags(BT_DISABLE_WORLD_GRAVITY);
     rigid.setGravity(btVector3(0, 0, 0));
+    // The layer decides when a body may sleep; Bullet's own timer, which tests the velocities of the centre of mass
+    // only, never runs.
+    rigid.setSleepingThresholds(0, 0);
     ApplyMotionType(*body, bullet, motion);
     body->SetIsSensor(settings.mIsSensor);
     if (settings.mMotionQuality == EMotionQuality::LinearCast) {

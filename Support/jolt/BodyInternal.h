@@ -48,6 +48,13 @@ struct DrawnShape {
     Quat rotation = Quat::sIdentity();
 };
 
+// A point of a body whose speed decides whether the body may sleep, in the body's frame at its centre of mass, with
+// the radius of the ball around it that the body fills.
+struct SleepPoint {
+    btVector3 position;
+    float radius = 0;
+};
+
 struct BodyBullet {
     // The leaf shapes, then the compound when there is one.
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
@@ -61,11 +68,16 @@ struct BodyBullet {
     // Of the smallest leaf, for continuous collision.
     float smallestExtent = 0;
     std::vector<DrawnShape> drawn;
+    // Every point of the body lies within one of these balls: a box's corners, a sphere's centre, a capsule's two.
+    std::vector<SleepPoint> sleepPoints;
     std::unique_ptr<btRigidBody> rigidBody;
 };
 
 // Builds the Bullet shapes and the mass properties; false with a reason when the settings cannot be built.
 bool BuildBodyShape(const ShapeSettings* settings, float inertiaMultiplier, BodyBullet& out, std::string& error);
+
+// The speed of the body's fastest point, from its velocities of now.
+float FastestPointSpeed(const btRigidBody& body, const std::vector<SleepPoint>& points);
 
 // Volume of a leaf shape as its mass is computed.
 float ShapeVolume(const DrawnShape& shape);

@@ -154,7 +154,52 @@ float InnerExtent(const DrawnShape& shape)
     return shape.kind == DrawnShape::Kind::Box ? shape.halfExtent.ReduceMin() : shape.radius;
 }
 
+// The balls that cover a leaf, placed by toBody from the body's origin frame into its centre-of-mass frame. A box's
+// edges are rounded by its convex radius: its corners are balls of that radius around the inner box's corners.
+void AddSleepPoints(const DrawnShape& shape, const btTransform& toBody, std::vector<SleepPoint>& out)
+{
+    const btTransform place = toBody * ToBullet(shape.rotation, shape.position);
+    switch (shape.kind) {
+    case DrawnShape::Kind::Box: {
+        const btVector3 inner = ToBullet(shape.halfExtent) - btVector3(1, 1, 1) * shape.radius;
+        for (int corner = 0; corner < 8; ++corner) {
+            const btVector3 local((corner & 1) ? inner.x() : -inner.x(), (corner & 2) ? inner.y() : -inner.y(),
+                (corner & 4) ? inner.z() : -inner.z());
+            out.push_back({ place * local, shape.radius });
+        }
+        return;
+    }
+    case DrawnShape::Kind::Sphere:
+        out.push_back({ place.getOrigin(), shape.radius });
+        return;
+    case DrawnShape::Kind::Capsule:
+        out.push_back({ place * btVector3(0, shape.halfHeight, 0), shape.radius });
+        out.push_back({ place * btVector3(0, -shape.halfHeight, 0), shape.radius });
+        return;
+    }
+}
+
 } // namespace
+
+float FastestPointSpeed(const btRigidBody& body, const std::vector<SleepPoint>& points)
+{
+    // The velocities in the body's frame, where the points are kept.
+    const btMatrix3x3& basis = body.getWorldTransform().getBasis();
+    const btVector3 linear = body.getLinearVelocity() * basis;
+    const btVector3 angular = body.getAngularVelocity() * basis;
+    const btScalar spin = angular.length();
+    const btVector3 axis = spin > 0 ? angular / spin : btVector3(0, 0, 0);
+    btScalar fastest = 0;
+    for (const SleepPoint& point : points) {
+        // The speed is convex in the point, so the fastest point of a box is a corner. Across a ball, the spin adds
+        // at most spin * radius at right angles to its axis.
+        const btVector3 velocity = linear + angular.cross(point.position);
+        const btScalar along = velocity.dot(axis);
+        const btScalar across = (velocity - axis * along).length() + spin * point.radius;
+        fastest = std::max(fastest, along * along + across * across);
+    }
+    return std::sqrt(fastest);
+}
 
 float ShapeVolume(const DrawnShape& shape)
 {
@@ -222,6 +267,9 @@ bool BuildBodyShape(const ShapeSettings* settings, float inertiaMultiplier, Body
     out.principal = btTransform(principalAxes, leaves.size() == 1 ? ToBullet(leaves[0].shape.position) : centre);
     out.mass = totalMass;
     out.inertia = inertia * inertiaMultiplier;
+    const btTransform toBody = out.principal.inverse();
+    for (const Leaf& leaf : leaves)
+        AddSleepPoints(leaf.shape, toBody, out.sleepPoints);
 
     for (const Leaf& leaf : leaves)
         out.shapes.push_back(MakeBulletShape(leaf.shape));
@@ -230,7 +278,7 @@ bool BuildBodyShape(const ShapeSettings* settings, float inertiaMultiplier, Body
         return true;
     }
     auto compound = std::make_unique<btCompoundShape>(true, int(leaves.size()));
-    btTransform toPrincipal = out.principal.inverse();
+    const btTransform& toPrincipal = toBody;
     for (size_t i = 0; i < leaves.size(); ++i)
         compound->addChildShape(
             toPrincipal * ToBullet(leaves[i].shape.rotation, leaves[i].shape.position), out.shapes[i].get());

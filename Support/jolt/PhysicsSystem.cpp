@@ -10,7 +10,8 @@ namespace Support::Jolt {
 
 namespace {
 
-// Bullet combines materials through process-wide hooks; these are the combinations the layer promises.
+// Bullet combines materials, and finds how near contacts are made, through process-wide settings; these are the
+// combinations and the distance the layer promises.
 btScalar CombineFriction(const btCollisionObject* body0, const btCollisionObject* body1)
 {
     return std::sqrt(body0->getFriction() * body1->getFriction());
@@ -29,6 +30,7 @@ PhysicsSystem::PhysicsSystem()
 {
     gCalculateCombinedFrictionCallback = CombineFriction;
     gCalculateCombinedRestitutionCallback = CombineRestitution;
+    gContactBreakingThreshold = detail::cSpeculativeContactDistance;
 }
 
 PhysicsSystem::~PhysicsSystem()
@@ -70,7 +72,7 @@ uint PhysicsSystem::GetNumBodies() const
     return m_World->bodyCount;
 }
 
-EPhysicsUpdateError PhysicsSystem::Update(float deltaTime, int collisionSteps, TempAllocator*, JobSystem*)
+EPhysicsUpdateError PhysicsSystem::Update(float deltaTime, int collisionSteps, TempAllocator*, JobSystem* jobSystem)
 {
     if (m_Updating) {
         Trace("Jolt: Update called from inside an update");
@@ -83,9 +85,11 @@ EPhysicsUpdateError PhysicsSystem::Update(float deltaTime, int collisionSteps, T
         collisionSteps = 1;
     }
     m_Updating = true;
+    m_World->jobs = jobSystem;
     float step = deltaTime / float(collisionSteps);
     for (int i = 0; i < collisionSteps; ++i)
         m_World->Step(step);
+    m_World->jobs = nullptr;
     m_Updating = false;
     return EPhysicsUpdateError::None;
 }

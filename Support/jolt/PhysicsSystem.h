@@ -54,8 +54,8 @@ public:
     void SetGravity(Vec3Arg gravity);
     Vec3 GetGravity() const { return m_Gravity; }
 
-    // Advances by deltaTime in collisionSteps equal Bullet steps, reporting contacts after each. Every
-    // callback runs on the calling thread.
+    // Advances by deltaTime in collisionSteps equal Bullet steps, reporting contacts after each. The job system's
+    // workers share the per-body passes of each step; every callback runs on the calling thread.
     EPhysicsUpdateError Update(float deltaTime, int collisionSteps, TempAllocator* tempAllocator, JobSystem* jobSystem);
 
     // One object here: there are no other threads to lock against.

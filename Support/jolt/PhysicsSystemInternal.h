@@ -3,11 +3,26 @@
 
 #include "Support/jolt/BodyInternal.h"
 #include "Support/jolt/ContactListener.h"
+#include "Support/jolt/JobSystem.h"
 #include "Support/jolt/PhysicsSystem.h"
 
+#include <functional>
 #include <vector>
 
 namespace Support::Jolt::detail {
+
+// Jolt's documented defaults, taken where Bullet has a setting for them: contacts may sink this far before they are
+// pushed apart, by this fraction of the depth a step, and are made this far before bodies touch.
+constexpr float cPenetrationSlop = 0.02f;
+constexpr float cBaumgarte = 0.2f;
+constexpr float cSpeculativeContactDistance = 0.02f;
+// A body may sleep once every point of it has moved slower than this, in m/s, for this long, in s (done by hand:
+// Bullet tests the centre of mass only).
+constexpr float cPointVelocitySleepThreshold = 0.03f;
+constexpr float cTimeBeforeSleep = 0.5f;
+// Bodies that one job of a per-body pass takes: a body's part of a pass is a few hundred operations, and handing a
+// job to a worker costs about as much as a thousand bodies' parts.
+constexpr uint cBodiesPerJob = 1024;
 
 inline Body* BodyOf(const btCollisionObject* object)
 {
@@ -82,6 +97,8 @@ struct World {
 
     // One Bullet step of deltaTime followed by the contact report.
     void Step(float deltaTime);
+    // Runs pass(rigid body, body) for every body that is not static, split into jobs for the job system.
+    void EachMovingBody(const std::function<void(btRigidBody&, Body&)>& pass);
     void ReportContacts();
     void MakeManifold(const ContactKey& key, const Body& body1, ContactManifold& out) const;
     // Bullet gives the child index of a compound leaf, -1 for a body that is a single shape.
@@ -90,8 +107,17 @@ struct World {
     static void StoreTag(Body& body);
     static void PreTick(btDynamicsWorld* world, btScalar deltaTime);
     static void PostTick(btDynamicsWorld* world, btScalar deltaTime);
+    // Gravity, then damping as v * max(0, 1 - c dt), then the speed limits and the locked axes.
+    static void StepVelocities(btRigidBody& rigid, const Body& body, Vec3Arg gravity, float deltaTime);
+    // Bullet does not move kinematic bodies itself: they advance by their velocities after the step.
+    static void AdvanceKinematic(btRigidBody& rigid, const Body& body, float deltaTime);
+    // Counts how long every point of a dynamic body has moved slower than the sleep threshold, and tells Bullet
+    // when the body may sleep.
+    static void TestSleep(btRigidBody& rigid, Body& body, float deltaTime);
 
     PhysicsSystem& system;
+    // The update's job system; null outside an update, or when it was given none.
+    JobSystem* jobs = nullptr;
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher;
     btDbvtBroadphase broadphase;

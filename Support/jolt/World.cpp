@@ -39,6 +39,13 @@ World::World(PhysicsSystem& owner)
     world.getPairCache()->setOverlapFilterCallback(&filter);
     world.setInternalTickCallback(PreTick, this, true);
     world.setInternalTickCallback(PostTick, this, false);
+    btContactSolverInfo& solverInfo = world.getSolverInfo();
+    solverInfo.m_linearSlop = cPenetrationSlop;
+    solverInfo.m_erp = cBaumgarte;
+    solverInfo.m_erp2 = cBaumgarte;
+    // Contacts are made within the process-wide distance, not one relative to each shape's size.
+    dispatcher.setDispatcherFlags(
+        dispatcher.getDispatcherFlags() & ~btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD);
 }
 
 World::~World() = default;
@@ -50,59 +57,104 @@ void World::Step(float deltaTime)
     ReportContacts();
 }
 
+void World::EachMovingBody(const std::function<void(btRigidBody&, Body&)>& pass)
+{
+    auto& rigidBodies = world.getNonStaticRigidBodies();
+    const uint count = uint(rigidBodies.size());
+    const uint jobCount = (count + cBodiesPerJob - 1) / cBodiesPerJob;
+    const JobSystem::JobFunction job = [&](uint index) {
+        const uint end = std::min(count, (index + 1) * cBodiesPerJob);
+        for (uint i = index * cBodiesPerJob; i < end; ++i) {
+            btRigidBody* rigid = rigidBodies[int(i)];
+            pass(*rigid, *BodyOf(rigid));
+        }
+    };
+    if (jobs != nullptr && jobCount > 1) {
+        jobs->RunJobs(jobCount, job);
+        return;
+    }
+    for (uint index = 0; index < jobCount; ++index)
+        job(index);
+}
+
+void World::StepVelocities(btRigidBody& rigid, const Body& body, Vec3Arg gravity, float deltaTime)
+{
+    const MotionProperties& motion = *body.GetMotionProperties();
+    Vec3 linear = FromBullet(rigid.getLinearVelocity()) + gravity * (deltaTime * motion.GetGravityFactor());
+    Vec3 angular = FromBullet(rigid.getAngularVelocity());
+    linear *= std::max(0.0f, 1.0f - motion.GetLinearDamping() * deltaTime);
+    angular *= std::max(0.0f, 1.0f - motion.GetAngularDamping() * deltaTime);
+    float maxLinear = motion.GetMaxLinearVelocity(), maxAngular = motion.GetMaxAngularVelocity();
+    if (linear.LengthSq() > maxLinear * maxLinear)
+        linear *= maxLinear / linear.Length();
+    if (angular.LengthSq() > maxAngular * maxAngular)
+        angular *= maxAngular / angular.Length();
+    rigid.setLinearVelocity(ToBullet(body.LockTranslation(linear)));
+    rigid.setAngularVelocity(ToBullet(body.LockAngular(angular)));
+}
+
+void World::AdvanceKinematic(btRigidBody& rigid, const Body& body, float deltaTime)
+{
+    btTransform transform = rigid.getWorldTransform();
+    transform.setOrigin(transform.getOrigin() + ToBullet(body.m_KinematicLinearVelocity) * deltaTime);
+    Vec3 turn = body.m_KinematicAngularVelocity * deltaTime;
+    float angle = turn.Length();
+    if (angle > 1.0e-6f) {
+        btQuaternion rotation(ToBullet(turn / angle), angle);
+        transform.setRotation((rotation * transform.getRotation()).normalized());
+    }
+    rigid.setWorldTransform(transform);
+    rigid.setInterpolationWorldTransform(transform);
+}
+
 void World::PreTick(btDynamicsWorld* dynamicsWorld, btScalar deltaTime)
 {
     World& self = *static_cast<World*>(dynamicsWorld->getWorldUserInfo());
-    Vec3 gravity = self.system.m_Gravity;
-    auto& rigidBodies = self.world.getNonStaticRigidBodies();
-    for (int i = 0; i < rigidBodies.size(); ++i) {
-        btRigidBody* rigid = rigidBodies[i];
-        Body& body = *BodyOf(rigid);
+    const Vec3 gravity = self.system.m_Gravity;
+    self.EachMovingBody([gravity, deltaTime](btRigidBody& rigid, Body& body) {
         if (body.IsKinematic()) {
             // Bullet has just derived a velocity from the last move; the body's own one counts.
-            rigid->setLinearVelocity(ToBullet(body.m_KinematicLinearVelocity));
-            rigid->setAngularVelocity(ToBullet(body.m_KinematicAngularVelocity));
-            continue;
+            rigid.setLinearVelocity(ToBullet(body.m_KinematicLinearVelocity));
+            rigid.setAngularVelocity(ToBullet(body.m_KinematicAngularVelocity));
+            return;
         }
-        if (!rigid->isActive())
-            continue;
-        // Gravity, then damping as v * max(0, 1 - c dt), then the speed limits.
-        const MotionProperties& motion = body.m_Motion;
-        Vec3 linear = FromBullet(rigid->getLinearVelocity()) + gravity * (deltaTime * motion.GetGravityFactor());
-        Vec3 angular = FromBullet(rigid->getAngularVelocity());
-        linear *= std::max(0.0f, 1.0f - motion.GetLinearDamping() * deltaTime);
-        angular *= std::max(0.0f, 1.0f - motion.GetAngularDamping() * deltaTime);
-        float maxLinear = motion.GetMaxLinearVelocity(), maxAngular = motion.GetMaxAngularVelocity();
-        if (linear.LengthSq() > maxLinear * maxLinear)
-            linear *= maxLinear / linear.Length();
-        if (angular.LengthSq() > maxAngular * maxAngular)
-            angular *= maxAngular / angular.Length();
-        rigid->setLinearVelocity(ToBullet(body.LockTranslation(linear)));
-        rigid->setAngularVelocity(ToBullet(body.LockAngular(angular)));
-    }
+        if (rigid.isActive())
+            StepVelocities(rigid, body, gravity, deltaTime);
+    });
 }
 
 void World::PostTick(btDynamicsWorld* dynamicsWorld, btScalar deltaTime)
 {
-    // Bullet does not move kinematic bodies itself: they advance by their velocities after the step.
     World& self = *static_cast<World*>(dynamicsWorld->getWorldUserInfo());
-    auto& rigidBodies = self.world.getNonStaticRigidBodies();
-    for (int i = 0; i < rigidBodies.size(); ++i) {
-        btRigidBody* rigid = rigidBodies[i];
-        Body& body = *BodyOf(rigid);
-        if (!body.IsKinematic())
-            continue;
-        btTransform transform = rigid->getWorldTransform();
-        transform.setOrigin(transform.getOrigin() + ToBullet(body.m_KinematicLinearVelocity) * deltaTime);
-        Vec3 turn = body.m_KinematicAngularVelocity * deltaTime;
-        float angle = turn.Length();
-        if (angle > 1.0e-6f) {
-            btQuaternion rotation(ToBullet(turn / angle), angle);
-            transform.setRotation((rotation * transform.getRotation()).normalized());
-        }
-        rigid->setWorldTransform(transform);
-        rigid->setInterpolationWorldTransform(transform);
+    self.EachMovingBody([deltaTime](btRigidBody& rigid, Body& body) {
+        if (body.IsKinematic())
+            AdvanceKinematic(rigid, body, deltaTime);
+        else
+            TestSleep(rigid, body, deltaTime);
+    });
+}
+
+void World::TestSleep(btRigidBody& rigid, Body& body, float deltaTime)
+{
+    if (!rigid.isActive()) {
+        body.m_Asleep = true;
+        return;
     }
+    // Woken, by a touch or by the program: the time starts again.
+    if (body.m_Asleep) {
+        body.m_Asleep = false;
+        body.m_SleepTime = 0;
+    }
+    if (!body.m_AllowSleeping)
+        return;
+    if (FastestPointSpeed(rigid, body.m_Bullet->sleepPoints) < cPointVelocitySleepThreshold)
+        body.m_SleepTime += deltaTime;
+    else
+        body.m_SleepTime = 0;
+    // Bullet's islands sleep at the start of the next step once each of their bodies wants to; the tolerance takes
+    // up the rounding of the summed steps.
+    if (body.m_SleepTime >= cTimeBeforeSleep - 1.0e-5f)
+        rigid.setActivationState(WANTS_DEACTIVATION);
 }
 
 void World::StoreTag(Body& body)

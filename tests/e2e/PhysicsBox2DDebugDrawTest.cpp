@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
-#include <thread>
 
 using namespace QENTest;
 
@@ -25,7 +24,8 @@ const char* const kDraw = "RenderContext:Clear(Root.Color(0, 0, 0, 255))\n"
                           "local view = rawget(_G, 'outlineView')\n"
                           "if view then\n"
                           "  view:Draw(RenderContext)\n"
-                          "end\n";
+                          "end\n"
+                          "rawset(_G, 'drawn', (rawget(_G, 'drawn') or 0) + 1)\n";
 
 // Bodies in the XZ plane, Z up, 100 units a metre. The camera turns a quarter about -Z to look along -Y, so X runs
 // right and Z up on the canvas, which shows X -160..160 and Z -120..120.
@@ -71,7 +71,14 @@ std::string OutlineStart()
         start += Say(std::string("string.format('at %s %.2f %.2f', ") + name + ".Name, " + name + ".Position.X, " + name
                      + ".Position.Z)")
             + "\n";
-    // The new caption tells the test that the boxes came to rest; it takes its picture meanwhile.
+    // Frames drawn since then: the last of them is on the screen. The new caption tells the test that the boxes came
+    // to rest; it takes its picture meanwhile.
+    start += "local rested = rawget(_G, 'drawn') or 0\n"
+             "local waited = 0\n"
+             "while (rawget(_G, 'drawn') or 0) < rested + 3 and waited < 400 do\n"
+             "Root.Delay(Root.Time(0.05))\n"
+             "waited = waited + 1\n"
+             "end\n";
     return start + Say("string.format('frames %.1f', scene.Time)") + "\n"
         + "GUI.Windows[1].Caption = 'Outlines drawn'\n"
           "Root.Delay(Root.Time(4))\n"
@@ -113,7 +120,6 @@ TEST(PhysicsBox2DDebugDraw, AViewShowsEachBodysOutlineInTheColourOfItsMotionType
         QenResult result = run.get();
         FAIL() << "no window titled Outlines drawn appeared\n" << result.log << result.err;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const WindowBox box = WindowGeometry(id);
     const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/physics-box2d-outlines.png";
     std::filesystem::remove(picture);

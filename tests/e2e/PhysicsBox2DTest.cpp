@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
 using namespace QENTest;
@@ -62,6 +66,21 @@ scene:_Add_Children(Ground)
     return script + Say("string.format('frames %.1f', scene.Time)") + "\nRoot.Quit()\n";
 }
 
+// Each Error shows a box; these answer them with OK, so that the run goes on, and record what they showed.
+struct Boxes {
+    explicit Boxes(QenRunOptions& options, const std::string& name)
+        : folder(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "answers.txt") << "ok\nok\nok\n";
+        options.environment["QEN_DIALOG_ANSWERS"] = (folder / "answers.txt").string();
+        options.environment["QEN_DIALOG_RECORD"] = (folder / "record.txt").string();
+    }
+    ~Boxes() { std::filesystem::remove_all(folder); }
+    std::string Shown() const { return ReadFileBytes(folder / "record.txt"); }
+    std::filesystem::path folder;
+};
+
 } // namespace
 
 TEST(PhysicsBox2D, BoxesDroppedOnAGroundComeToRestOnIt)
@@ -102,5 +121,56 @@ TEST(PhysicsBox2D, BoxesDroppedOnAGroundComeToRestOnIt)
     ASSERT_NE(frames, std::string::npos) << result.log;
     EXPECT_GE(std::stod(result.log.substr(frames + 18, 8)), 3.0) << result.log;
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+}
+
+// A script steps a world of a frozen scene itself: a stored time worth 100.5 steps runs 30 and gives the box the
+// off-plane gravity of all 100 due steps; a time that is not finite is an Error, and the world steps on.
+TEST(PhysicsBox2D, OffPlaneGravityActsForAllDueStepsAndABadTimeIsAnError)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs the test display";
+    const std::string script = R"(
+local scene = Game.Scene()
+scene.Gravity = Root.Vector3(0, 0, -600)
+local physics = PhysicsBox2D.Physics()
+scene.Physics = physics
+physics.Scene = scene
+physics:RegisterObject(scene)
+local box = Game.Object()
+box.BoundingBox = Root.Box(-25, -25, -25, 50, 50, 50)
+scene:_Add_Children(box)
+physics:RegisterObject(box)
+physics.Time = 1.675
+physics:Step()
+)" + Say("string.format('due %.1f %.3f', box.Velocity.Z, box.Velocity.Y)")
+        + "\nphysics.Time = -math.huge\nphysics:Step()\n" + Say("string.format('time %.3f', physics.Time)")
+        + "\nlocal before = box.Velocity.Z\nphysics.Time = 0.51\nphysics:Step()\n"
+        + Say("string.format('after %.1f', box.Velocity.Z - before)") + "\nRoot.Quit()\n";
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = PhysicsProject(script, "");
+    const Boxes boxes(options, "qen-physics-box2d-time");
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    // A run that logged an Error ends with exit code 1.
+    EXPECT_EQ(result.exitCode, 1) << result.log << result.err;
+    EXPECT_NE(result.log.find("Quitting application."), std::string::npos) << result.log;
+    EXPECT_NE(boxes.Shown().find("text=Physics time is not finite (-inf s)"), std::string::npos) << boxes.Shown();
+    // -600 units/s² for 100 steps, and for the few the frame adds, up to a quarter second's.
+    const std::regex due(R"(App \[Info\] due (-?[\d.]+) (-?[\d.]+))");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(result.log, found, due)) << result.log;
+    EXPECT_LE(std::stod(found[1]), -1000.0);
+    EXPECT_GE(std::stod(found[1]), -1150.0);
+    EXPECT_EQ(std::stod(found[2]), 0.0);
+    EXPECT_NE(
+        result.log.find("[Error] Physics time is not finite (-inf s): it starts again from 0."), std::string::npos)
+        << result.log;
+    EXPECT_NE(result.log.find("App [Info] time 0.000"), std::string::npos) << result.log;
+    // Half a second more of gravity: 30 steps and what the frame adds.
+    const std::regex after(R"(App \[Info\] after (-?[\d.]+))");
+    ASSERT_TRUE(std::regex_search(result.log, found, after)) << result.log;
+    EXPECT_LE(std::stod(found[1]), -300.0);
+    EXPECT_GE(std::stod(found[1]), -450.0);
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
 }

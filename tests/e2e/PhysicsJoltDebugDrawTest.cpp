@@ -1,22 +1,20 @@
 // The 3-D physics world's debug outlines through the real player: an OpenGL canvas draws a Game view of a scene with
-// a PhysicsJolt world, a static ground, three dynamic boxes and a kinematic one. The player never switches
-// LogPhysicsVerbose on by itself, so once the boxes rest the test sets the process-wide switch through gdb, as a
-// developer would. A capture before ("physics-jolt-outlines-off.png") has no outline colours; a capture after
-// ("physics-jolt-outlines.png" in the build tree) shows the ground in grey, the kinematic box in green and each
+// a PhysicsJolt world, a static ground, three dynamic boxes and a kinematic one. The project runs twice, without and
+// with LogPhysicsVerbose switched on for the run. Each run tells the test, by its window's caption, once the boxes
+// rest and the canvas has drawn a few frames since; the test then captures the screen and leaves a file that lets
+// the run end. Without the switch ("physics-jolt-outlines-off.png") no outline colour shows; with it
+// ("physics-jolt-outlines.png" in the build tree) the ground shows in grey, the kinematic box in green and each
 // dynamic box in its own colour, each outline as wide and as high as its box and the dynamic ones on the ground.
-#include "API/Root/log/SystemLogOptions.h"
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
-#include <thread>
 
 using namespace QENTest;
 
@@ -68,14 +66,21 @@ Shown.Position = Root.Vector3(0, 0, 0)
 Shown.Scale = Root.Vector3(320, 200, 1)
 Shown.FocusedScene = level
 while level.Time < 2.5 do
-Root.Delay(Root.Time(0.25))
+Root.Delay(Root.Time(0.05))
+end
+-- Frames drawn since the boxes came to rest: the last of them is on the screen.
+local rested = rawget(_G, 'drawn') or 0
+local waited = 0
+while (rawget(_G, 'drawn') or 0) < rested + 3 and waited < 400 do
+Root.Delay(Root.Time(0.05))
+waited = waited + 1
 end
 GUI.Windows[1].Caption = 'Resting'
--- The test leaves a file once it has its pictures; 20 s at most without one.
+-- The test leaves a file once it has its picture; 20 s at most without one.
 local yes = { [true] = true, [1] = true }
-local waited = 0
-while not yes[Root.Filesystem.FileExists(Root.Filesystem.DataPath .. '/captured')] and waited < 80 do
-Root.Delay(Root.Time(0.25))
+waited = 0
+while not yes[Root.Filesystem.FileExists(Root.Filesystem.DataPath .. '/captured')] and waited < 400 do
+Root.Delay(Root.Time(0.05))
 waited = waited + 1
 end
 Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, 'Leaving'))
@@ -88,8 +93,8 @@ std::string OutlineProject()
                                "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Outlines\"><Size X=\"320\" "
                                "Y=\"200\"/><Children><GUI.Canvas Name=\"Drawn\" Renderer=\"OpenGL\"><Position X=\"0\" "
                                "Y=\"0\"/><Size X=\"320\" Y=\"200\"/><Event_Draw Code=\""
-        + XmlAttribute("Shown:Draw(RenderContext)") + "\"/></GUI.Canvas></Children></GUI.Window></Object>"
-        + "</GUI.WindowResource>";
+        + XmlAttribute("Shown:Draw(RenderContext)\nrawset(_G, 'drawn', (rawget(_G, 'drawn') or 0) + 1)")
+        + "\"/></GUI.Canvas></Children></GUI.Window></Object>" + "</GUI.WindowResource>";
     std::string resources = window + Stored("Shown", "Game.View");
     for (const char* name : { "Ground", "Small", "Large", "Middle", "Lift" })
         resources += Stored(name, "Game.Object");
@@ -151,17 +156,21 @@ std::string Capture(const std::string& name)
     return picture;
 }
 
-} // namespace
+struct Captured {
+    QenResult result;
+    WindowBox box;
+    std::string picture;
+};
 
-TEST(PhysicsJoltDebugDraw, AViewShowsEachBodysOutlineInItsMotionTypeColourWhenPhysicsLoggingIsVerbose)
+// One run of the project: the screen captured once the run says its boxes rest, then the run let go.
+Captured RunAndCapture(bool verbose, const std::string& picture)
 {
-    if (!HaveDisplayTools())
-        GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
-    if (RunCommand("command -v gdb").empty())
-        GTEST_SKIP() << "needs gdb to switch the player's physics logging on";
+    Captured captured;
     QenRunOptions options = GuiRunOptions();
     options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
     options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    if (verbose)
+        options.environment["QEN_LOG_OPTIONS"] = "LogPhysicsVerbose";
     options.files["project.xml"] = OutlineProject();
     options.timeoutSeconds = 120;
     // The player's data folder, where the test leaves its sign, is its own.
@@ -170,65 +179,63 @@ TEST(PhysicsJoltDebugDraw, AViewShowsEachBodysOutlineInItsMotionTypeColourWhenPh
     std::filesystem::create_directories(data);
     options.environment["XDG_DATA_HOME"] = data;
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
-
-    const std::string id = WaitForWindow("Resting", 60);
-    if (id.empty()) {
-        QenResult result = run.get();
-        FAIL() << "no window titled Resting appeared\n" << result.log << result.err;
+    const std::string id = WaitForWindow("Resting", 90);
+    if (!id.empty()) {
+        captured.box = WindowGeometry(id);
+        captured.picture = Capture(picture);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    const WindowBox box = WindowGeometry(id);
-    const std::string off = Capture("physics-jolt-outlines-off.png");
-
-    const std::string pid = RunCommand("xdotool getwindowpid " + id);
-    ASSERT_FALSE(pid.empty()) << "the window names no process";
-    // The player carries no type information for the record: the switch is found by its place in it.
-    const std::string field = "*((unsigned char*)&'Root::gSystemLogOptions' + "
-        + std::to_string(offsetof(Root::SystemLogOptions, LogPhysicsVerbose)) + ")";
-    // The symbol tables are enough for the address: without reading the debug information gdb attaches in seconds.
-    const std::string switched = RunCommand("timeout 60 gdb -nx -batch --readnever -p " + pid.substr(0, pid.find('\n'))
-        + " -ex \"set var " + field + " = 1\" -ex \"print (int)" + field + "\" 2>&1");
-    if (switched.find("ptrace: Operation not permitted") != std::string::npos) {
-        run.wait();
-        GTEST_SKIP() << "this system lets no debugger attach to the player";
-    }
-    EXPECT_NE(switched.find("$1 = 1"), std::string::npos) << switched;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const std::string on = Capture("physics-jolt-outlines.png");
     // In the folder the player made for itself below it, whatever the app's name.
-    for (const auto& made : std::filesystem::directory_iterator(data))
-        if (made.is_directory())
-            std::ofstream(made.path() / "captured") << "done\n";
+    if (std::filesystem::exists(data))
+        for (const auto& made : std::filesystem::directory_iterator(data))
+            if (made.is_directory())
+                std::ofstream(made.path() / "captured") << "done\n";
+    captured.result = run.get();
+    return captured;
+}
 
-    ASSERT_EQ(run.wait_for(std::chrono::seconds(90)), std::future_status::ready) << "qen did not end";
-    QenResult result = run.get();
-    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
-    EXPECT_NE(result.log.find("App [Info] Leaving"), std::string::npos) << result.log;
-    for (const char* level : { "[Error]", "[Fatal]" })
-        EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
-    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+} // namespace
+
+TEST(PhysicsJoltDebugDraw, AViewShowsEachBodysOutlineInItsMotionTypeColourWhenPhysicsLoggingIsVerbose)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
+    const Captured off = RunAndCapture(false, "physics-jolt-outlines-off.png");
+    const Captured on = RunAndCapture(true, "physics-jolt-outlines.png");
+    for (const Captured* run : { &off, &on }) {
+        SCOPED_TRACE(run == &on ? "verbose" : "quiet");
+        ASSERT_FALSE(run->picture.empty()) << "no window titled Resting appeared\n"
+                                           << run->result.log << run->result.err;
+        EXPECT_EQ(run->result.exitCode, 0) << run->result.log << run->result.err;
+        EXPECT_NE(run->result.log.find("App [Info] Leaving"), std::string::npos) << run->result.log;
+        for (const char* level : { "[Error]", "[Fatal]" })
+            EXPECT_EQ(run->result.log.find(level), std::string::npos) << run->result.log;
+        EXPECT_EQ(run->result.err.find("Sanitizer"), std::string::npos) << run->result.err;
+    }
+    // The switch reached the registrations too.
+    EXPECT_EQ(off.result.log.find("Registering DYNAMIC physics object: Large"), std::string::npos) << off.result.log;
+    EXPECT_NE(on.result.log.find("Registering DYNAMIC physics object: Large"), std::string::npos) << on.result.log;
 
     Pixels before, after;
-    ASSERT_TRUE(ReadPicture(off, before)) << off;
-    ASSERT_TRUE(ReadPicture(on, after)) << on;
+    ASSERT_TRUE(ReadPicture(off.picture, before)) << off.picture;
+    ASSERT_TRUE(ReadPicture(on.picture, after)) << on.picture;
     for (const Outline& outline : kOutlines) {
         SCOPED_TRACE(outline.what);
-        EXPECT_EQ(Find(before, box.x, box.y, outline.r, outline.g, outline.b).count, 0) << off;
-        const Extent shown = Find(after, box.x, box.y, outline.r, outline.g, outline.b);
-        ASSERT_GT(shown.count, 0) << on;
+        EXPECT_EQ(Find(before, off.box.x, off.box.y, outline.r, outline.g, outline.b).count, 0) << off.picture;
+        const Extent shown = Find(after, on.box.x, on.box.y, outline.r, outline.g, outline.b);
+        ASSERT_GT(shown.count, 0) << on.picture;
         if (outline.size == 0) {
             // The ground is 40 units wide and 1 high.
-            EXPECT_EQ(shown.left, 0) << on;
-            EXPECT_EQ(shown.right, kWidth - 1) << on;
-            EXPECT_NEAR(shown.top, outline.top, 2) << on;
-            EXPECT_NEAR(shown.Height(), kZoom, 2) << on;
+            EXPECT_EQ(shown.left, 0) << on.picture;
+            EXPECT_EQ(shown.right, kWidth - 1) << on.picture;
+            EXPECT_NEAR(shown.top, outline.top, 2) << on.picture;
+            EXPECT_NEAR(shown.Height(), kZoom, 2) << on.picture;
             continue;
         }
         // The dynamic boxes rest on the ground.
-        EXPECT_NEAR(shown.top, outline.top, 2) << on;
-        EXPECT_NEAR(shown.Width(), outline.size, 2) << on;
-        EXPECT_NEAR(shown.Height(), outline.size, 2) << on;
+        EXPECT_NEAR(shown.top, outline.top, 2) << on.picture;
+        EXPECT_NEAR(shown.Width(), outline.size, 2) << on.picture;
+        EXPECT_NEAR(shown.Height(), outline.size, 2) << on.picture;
         // An outline, not a filled square: fewer lit pixels than the square has.
-        EXPECT_LT(shown.count, outline.size * outline.size / 2) << on;
+        EXPECT_LT(shown.count, outline.size * outline.size / 2) << on.picture;
     }
 }

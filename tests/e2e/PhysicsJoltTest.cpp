@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 using namespace QENTest;
@@ -83,6 +87,21 @@ size_t Occurrences(const std::string& text, const std::string& line)
     return count;
 }
 
+// Each Error shows a box; these answer them with OK, so that the run goes on, and record what they showed.
+struct Boxes {
+    explicit Boxes(QenRunOptions& options, const std::string& name)
+        : folder(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "answers.txt") << "ok\nok\nok\n";
+        options.environment["QEN_DIALOG_ANSWERS"] = (folder / "answers.txt").string();
+        options.environment["QEN_DIALOG_RECORD"] = (folder / "record.txt").string();
+    }
+    ~Boxes() { std::filesystem::remove_all(folder); }
+    std::string Shown() const { return ReadFileBytes(folder / "record.txt"); }
+    std::filesystem::path folder;
+};
+
 } // namespace
 
 TEST(PhysicsJolt, BodiesFallOntoTheGroundAndStartOneCollisionEach)
@@ -112,5 +131,69 @@ TEST(PhysicsJolt, BodiesFallOntoTheGroundAndStartOneCollisionEach)
         EXPECT_EQ(Occurrences(result.log, std::string("App [Info] started ") + body.name + "\n"), 1u) << result.log;
     }
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+}
+
+// A script asks for the library's set-up again and gives the world times that are not finite or absurd: each time
+// is an Error, and the box still falls and comes to rest on the ground.
+TEST(PhysicsJolt, ABadWorldTimeIsAnErrorAndTheWorldStepsOn)
+{
+    if (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs the test display";
+    const std::string script = R"(
+local world = PhysicsJolt.Physics()
+local level = Game.Scene()
+level.Frozen = false
+level.AlwaysProcess = true
+level.Physics = world
+world.Scene = level
+Ground.BoundingBox = Root.Box(-20, -0.5, -20, 40, 1, 40)
+Ground.Position = Root.Vector3(0, -0.5, 0)
+Ground.PhysicsType = 1
+Box1.BoundingBox = Root.Box(-0.5, -0.5, -0.5, 1, 1, 1)
+Box1.Position = Root.Vector3(-4, 3, 0)
+level:_Add_Children(Ground)
+level:_Add_Children(Box1)
+PhysicsJolt.PluginInit()
+PhysicsJolt.PluginInit()
+world.Time = math.huge
+while level.Time < 1 do
+Root.Delay(Root.Time(0.05))
+end
+world.Time = 1e30
+while level.Time < 3 do
+Root.Delay(Root.Time(0.05))
+end
+Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, string.format('rest Box1 %.3f %.3f', Box1.Position.X, Box1.Position.Y)))
+Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, string.format('time %.3f', world.Time)))
+Root.Quit()
+)";
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = JoltProject(script);
+    const Boxes boxes(options, "qen-physics-jolt-time");
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    // A run that logged an Error ends with exit code 1.
+    EXPECT_EQ(result.exitCode, 1) << result.log << result.err;
+    EXPECT_NE(result.log.find("Quitting application."), std::string::npos) << result.log;
+    const std::string shown = boxes.Shown();
+    EXPECT_EQ(Occurrences(shown, "message-box\t"), 2u) << shown;
+    EXPECT_NE(shown.find("text=Physics time is not finite (inf s): it starts again from 0."), std::string::npos)
+        << shown;
+    EXPECT_EQ(Occurrences(result.log, "[Error] Physics time is not finite (inf s): it starts again from 0.\n"), 1u)
+        << result.log;
+    EXPECT_EQ(Occurrences(result.log, "[Error] Physics time 1e+30 s is out of range: clamped to 86400 s.\n"), 1u)
+        << result.log;
+    EXPECT_EQ(Occurrences(result.log, "[Error]"), 2u) << result.log;
+    const std::string prefix = "App [Info] rest Box1 ";
+    const size_t at = result.log.find(prefix);
+    ASSERT_NE(at, std::string::npos) << result.log;
+    double x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(result.log.c_str() + at + prefix.size(), "%lf %lf", &x, &y), 2);
+    EXPECT_NEAR(x, -4, 0.1);
+    EXPECT_NEAR(y, 0.5, 0.1);
+    const size_t time = result.log.find("App [Info] time ");
+    ASSERT_NE(time, std::string::npos) << result.log;
+    EXPECT_LT(std::stod(result.log.substr(time + 16, 8)), 1.0 / 60);
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
 }

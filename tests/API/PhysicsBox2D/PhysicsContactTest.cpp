@@ -119,6 +119,26 @@ TEST_F(Box2DFixture, DestroyingABodyEndsEachOfItsContacts)
     EXPECT_TRUE(RecordOf(right)->PositionLimits.empty());
 }
 
+TEST_F(Box2DFixture, AContactOfAGoneObjectEndsWithThatSideEmpty)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});
+    QEN::StrongPtr<Game::Object> wall = AddBox(scene, "Wall", { 0, 0, 0 }, kSlab, Game::Enum_PhysicsType::E_Static);
+    QEN::StrongPtr<Game::Object> box = AddBox(scene, "Box", { 10, 0, 0 }, kSlab);
+    StepOnce();
+    ASSERT_EQ(scene->PhysicsQueuedCollisionStarts.size(), 2u);
+    scene->PhysicsQueuedCollisionStarts.clear();
+    scene->Func__Remove_Children(box);
+    box.reset();
+    // The body goes at the start of the next step, after its object.
+    StepOnce();
+    ASSERT_EQ(scene->PhysicsQueuedCollisionEnds.size(), 2u);
+    const QEN::StrongPtr<Game::Object> first = scene->PhysicsQueuedCollisionEnds[0].lock();
+    const QEN::StrongPtr<Game::Object> second = scene->PhysicsQueuedCollisionEnds[1].lock();
+    EXPECT_TRUE((first == wall && !second) || (!first && second == wall));
+    EXPECT_TRUE(RecordOf(wall)->PositionLimits.empty());
+    EXPECT_TRUE(scene->PhysicsQueuedCollisionStarts.empty());
+}
+
 TEST_F(Box2DFixture, SensorsReportContactsAndGainLimits)
 {
     QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, {});

@@ -4,6 +4,8 @@
 #include "Box2DFixture.h"
 
 #include <cfloat>
+#include <cmath>
+#include <limits>
 
 using Box2DTest::Box2DFixture;
 using Box2DTest::kCube;
@@ -54,15 +56,18 @@ TEST_F(Box2DFixture, TheAccumulatorRunsOnlyWholeStepsAndDropsTheSurplus)
     struct Case {
         float time;
         double frame;
-        int steps;
+        int steps; // Box2D steps that run
+        int due; // steps consumed, whose time off-plane gravity acts for
         float left;
     };
     const Case cases[] = {
-        { 0.0f, 0.01, 0, 0.01f },
-        { 0.02f, 0.015, 2, 0.035f - 2.0f / 60.0f },
-        { 100.0f / 60.0f, 0.0, 30, -1 },
-        // A negative time (a stored value) runs nothing until frames make it positive.
-        { -0.05f, 0.01, 0, -0.04f },
+        { 0.0f, 0.01, 0, 0, 0.01f },
+        { 0.02f, 0.015, 2, 2, 0.035f - 2.0f / 60.0f },
+        // Worth 100 steps (a stored value): 30 run, and off-plane gravity acts for all 100/60 s.
+        { 100 * (1.0f / 60.0f), 0.0, 30, 100, 0.0f },
+        // A negative time (a stored value) runs nothing and comes back into the range of one step; no gravity
+        // acts for it.
+        { -0.05f, 0.01, 0, 0, 0.01f },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
@@ -73,16 +78,57 @@ TEST_F(Box2DFixture, TheAccumulatorRunsOnlyWholeStepsAndDropsTheSurplus)
         body->SetLinearVelocity({ 0, 0 });
         m_world->Time = c.time;
         StepFrame(c.frame);
-        if (c.left >= 0 || c.time < 0)
-            EXPECT_NEAR(m_world->Time, c.left, 1e-6);
-        else
-            EXPECT_LT(m_world->Time, 1.0f / 60.0f);
+        EXPECT_NEAR(m_world->Time, c.left, 1e-6);
         EXPECT_FALSE(m_world->Updating);
-        // Gravity acts on the plane and off it for the steps that ran.
+        // Planar gravity acts through the Box2D steps that ran, off-plane gravity for every due step.
         EXPECT_NEAR(body->GetLinearVelocity().y, -10.0 * c.steps / 60.0, 1e-4);
-        EXPECT_NEAR(box->Get_RawVelocity().Z, -500.0 * c.steps / 60.0, 1e-3);
+        EXPECT_NEAR(box->Get_RawVelocity().Z, -500.0 * c.due / 60.0, 1e-3);
         EXPECT_TRUE(scene->PhysicsQueuedRegisters.empty());
         EXPECT_TRUE(scene->PhysicsQueuedUnregisters.empty());
+    }
+}
+
+// A stored or scripted time that is not finite, or absurdly long, must not freeze the world for good.
+TEST_F(Box2DFixture, ATimeNotFiniteOrBeyondADayIsAnErrorAndTheWorldStepsOn)
+{
+    QEN::StrongPtr<Game::Scene> scene = MakeScene(Enum_Axis::E_XY, { 0, -1000, 0 });
+    QEN::StrongPtr<Game::Object> box = AddBox(scene, "Box", { 0, 0, 0 }, kCube);
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct Case {
+        float time;
+        const char* error; // nullptr: none
+        int steps;
+    };
+    const Case cases[] = {
+        { std::numeric_limits<float>::quiet_NaN(), "Physics time is not finite (nan s): it starts again from 0.", 0 },
+        { infinity, "Physics time is not finite (inf s): it starts again from 0.", 0 },
+        { -infinity, "Physics time is not finite (-inf s): it starts again from 0.", 0 },
+        { 1e30f, "Physics time 1e+30 s is out of range: clamped to 86400 s.", 30 },
+        { -1e30f, "Physics time -1e+30 s is out of range: clamped to -86400 s.", 0 },
+        // A day is the longest time allowed.
+        { 86400.0f, nullptr, 30 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        b2Body* body = BodyOf(box);
+        body->SetTransform({ 0, 0 }, 0);
+        body->SetLinearVelocity({ 0, 0 });
+        m_world->Time = c.time;
+        QEN::LogCapture log;
+        StepFrame(0.0);
+        if (c.error) {
+            EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, c.error)) << log.Text();
+        } else {
+            EXPECT_EQ(log.Count(), 0u) << log.Text();
+        }
+        EXPECT_TRUE(std::isfinite(m_world->Time));
+        EXPECT_LT(std::fabs(m_world->Time), 1.0f / 60.0f);
+        EXPECT_NEAR(body->GetLinearVelocity().y, -10.0 * c.steps / 60.0, 1e-4);
+        // Afterwards each frame of a step runs one again.
+        for (int n = 1; n <= 3; ++n) {
+            StepOnce();
+            EXPECT_NEAR(body->GetLinearVelocity().y, -10.0 * (c.steps + n) / 60.0, 1e-4) << n;
+        }
     }
 }
 

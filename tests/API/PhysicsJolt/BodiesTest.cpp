@@ -16,6 +16,8 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -464,6 +466,33 @@ TEST_F(JoltBodies, FreeFallMatchesTheClosedForm)
     Root::SystemInfo::TickInterval = 0;
     world->Func_Step();
     EXPECT_NEAR(world->Func_GetVelocity(falling).Y - before.Y, -9.81 * dt * 30, 1e-3);
+}
+
+// Objects of the module's default properties dropped apart onto a ground: each comes to rest no deeper in it than
+// the contact slop of 0.02, and falls asleep.
+TEST_F(JoltBodies, DroppedBoxesRestWithinTheSlopAndSleep)
+{
+    QEN::StrongPtr<Game::Object> ground = MakeBox("Ground", scene, Root::Vector3(40, 1, 40));
+    ground->Position = Root::Vector3(0, -0.5f, 0);
+    ground->PhysicsType = Type::E_Static;
+    world->Func_RegisterObject(ground);
+    std::vector<std::pair<QEN::StrongPtr<Game::Object>, float>> boxes;
+    for (int i = 0; i < 9; ++i) {
+        const float size = 0.5f + 0.25f * float(i % 3);
+        QEN::StrongPtr<Game::Object> box = MakeBox("Box", scene, Root::Vector3(size, size, size));
+        box->Position = Root::Vector3(float(i % 3) * 4 - 4, 1 + float(i) * 0.3f, float(i / 3) * 4 - 4);
+        world->Func_RegisterObject(box);
+        boxes.emplace_back(box, size / 2);
+    }
+    Steps(300);
+    for (const auto& [box, half] : boxes) {
+        SCOPED_TRACE(half);
+        const float bottom = world->Func_GetPosition(box).Y - half;
+        EXPECT_LE(bottom, 0.005f);
+        EXPECT_GE(bottom, -0.02f - 1e-4f);
+        ASSERT_NE(BodyOf(box), nullptr);
+        EXPECT_FALSE(BodyOf(box)->IsActive());
+    }
 }
 
 // ---- Operations ----

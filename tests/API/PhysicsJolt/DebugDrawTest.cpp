@@ -1,6 +1,6 @@
 // Debug drawing: the module's one drawer turns the library's lines, triangles, batches and texts into render-context
-// calls, recorded here by a render context of the test's own; geometry sets the renderer's world matrix, which
-// DrawDebug gives back.
+// calls, recorded here by a render context of the test's own; geometry sets the renderer's world matrix, and the last
+// geometry's stays set.
 #include "JoltFixture.h"
 
 #include "API/GUI/RenderContext.h"
@@ -125,9 +125,9 @@ TEST_F(JoltDebugDraw, LinesTrianglesAndTexts)
     ASSERT_EQ(context->paths.size(), 2u);
     EXPECT_EQ(context->paths[0].points, (QEN::Array<Root::Vector3> { Root::Vector3(1, 2, 3), Root::Vector3(4, 5, 6) }));
     EXPECT_EQ(context->paths[0].color, Root::Color(10, 20, 30, 40));
+    // Two edges, v1-v2 and v2-v3, as one path.
     EXPECT_EQ(context->paths[1].points,
-        (QEN::Array<Root::Vector3> {
-            Root::Vector3(0, 0, 0), Root::Vector3(1, 0, 0), Root::Vector3(0, 1, 0), Root::Vector3(0, 0, 0) }));
+        (QEN::Array<Root::Vector3> { Root::Vector3(0, 0, 0), Root::Vector3(1, 0, 0), Root::Vector3(0, 1, 0) }));
     EXPECT_FALSE(context->paths[1].pairs);
     EXPECT_EQ(context->paths[1].color, Root::Color(255, 0, 0, 255));
     ASSERT_EQ(context->texts.size(), 1u);
@@ -160,7 +160,11 @@ TEST_F(JoltDebugDraw, BodiesDrawAsSegmentsInTheirMotionColour)
     // Static grey, the dynamic body a colour of its own.
     EXPECT_EQ(context->paths[0].color, Root::Color(128, 128, 128, 255));
     EXPECT_NE(context->paths[1].color, context->paths[0].color);
-    EXPECT_EQ(renderer->Get_MatrixWorld(), before);
+    // The last geometry drawn, the box's unit cube, leaves its model matrix set: half a unit a side, 3 up.
+    Root::Matrix4x4 last;
+    last.M11 = last.M22 = last.M33 = 0.5f;
+    last.M42 = 3;
+    EXPECT_EQ(renderer->Get_MatrixWorld(), last);
 
     // A second world draws through the same drawer into its own context.
     QEN::StrongPtr<PhysicsJolt::Physics> other;

@@ -93,16 +93,17 @@ TEST_F(JoltLua, ObjectsGetBodiesAndLoseThemByType)
     EXPECT_EQ(Eval("physics:UnregisterObject(crate) return physics:GetVelocity(crate).Y"), "0.0");
 }
 
-TEST_F(JoltLua, PluginInitFromAScriptKeepsTheSetUp)
+TEST_F(JoltLua, PluginInitFromAScriptPreparesTheLibraryAgain)
 {
     PhysicsJolt::PluginInit();
     JPH::Factory* factory = JPH::Factory::sInstance;
     JPH::TempAllocatorImpl* temp = PhysicsJolt::gTempAllocator;
     JPH::JobSystemThreadPool* jobs = PhysicsJolt::gJobSystem;
     EXPECT_EQ(Eval("PhysicsJolt.PluginInit() PhysicsJolt.PluginTerminate() return 1"), "1");
-    EXPECT_EQ(JPH::Factory::sInstance, factory);
-    EXPECT_EQ(PhysicsJolt::gTempAllocator, temp);
-    EXPECT_EQ(PhysicsJolt::gJobSystem, jobs);
+    EXPECT_NE(JPH::Factory::sInstance, factory);
+    EXPECT_NE(PhysicsJolt::gTempAllocator, temp);
+    EXPECT_NE(PhysicsJolt::gJobSystem, jobs);
+    EXPECT_TRUE(JPH::Factory::sInstance && PhysicsJolt::gTempAllocator && PhysicsJolt::gJobSystem);
 }
 
 } // namespace

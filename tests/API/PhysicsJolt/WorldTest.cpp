@@ -9,6 +9,7 @@
 #include "Support/jolt/Jolt.h"
 
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -33,7 +34,7 @@ protected:
     QEN::StrongPtr<Game::Scene> scene;
 };
 
-TEST_F(JoltWorld, PluginInitPreparesTheLibraryOnce)
+TEST_F(JoltWorld, PluginInitPreparesTheLibraryAgainAtEachCall)
 {
     PhysicsJolt::PluginInit();
     ASSERT_TRUE(PhysicsJolt::IsLibraryReady());
@@ -46,14 +47,28 @@ TEST_F(JoltWorld, PluginInitPreparesTheLibraryOnce)
     EXPECT_EQ(temp->GetSize(), 26214400u);
     EXPECT_EQ(jobs->GetMaxJobs(), 2048u);
     EXPECT_EQ(jobs->GetMaxBarriers(), 8u);
-    EXPECT_EQ(jobs->GetRequestedThreads(), std::max(int(std::thread::hardware_concurrency()) - 1, 0));
-    // Again, through its node as the engine and scripts call it: nothing is replaced.
+    // One worker fewer than the processors: with the calling thread, one thread a processor.
+    EXPECT_EQ(jobs->GetNumThreads(), std::max(int(std::thread::hardware_concurrency()) - 1, 0));
+    // Again, through its node as the engine and scripts call it: everything is made anew.
     Root::StreamMemory parameters;
     QEN::gAPI->Find("PhysicsJolt.PluginInit")->Func_Call(parameters, nullptr);
     QEN::gAPI->Find("PhysicsJolt.PluginTerminate")->Func_Call(parameters, nullptr);
-    EXPECT_EQ(JPH::Factory::sInstance, factory);
-    EXPECT_EQ(PhysicsJolt::gTempAllocator, temp);
-    EXPECT_EQ(PhysicsJolt::gJobSystem, jobs);
+    EXPECT_NE(JPH::Factory::sInstance, factory);
+    EXPECT_NE(PhysicsJolt::gTempAllocator, temp);
+    EXPECT_NE(PhysicsJolt::gJobSystem, jobs);
+    ASSERT_TRUE(JPH::Factory::sInstance && PhysicsJolt::gTempAllocator && PhysicsJolt::gJobSystem);
+    EXPECT_EQ(PhysicsJolt::gJobSystem->GetNumThreads(), std::max(int(std::thread::hardware_concurrency()) - 1, 0));
+    EXPECT_TRUE(JPH::AreTypesRegistered());
+    // Physics goes on with the new set-up.
+    QEN::StrongPtr<Game::Object> box = MakeBox("Box", scene, Root::Vector3(1, 1, 1));
+    box->Position = Root::Vector3(0, 10, 0);
+    world->Func_RegisterObject(box);
+    Root::SystemInfo::TickInterval = 1.0 / 60.0;
+    for (int i = 0; i < 10; ++i) {
+        world->Time = 0.0f;
+        world->Func_Step();
+    }
+    EXPECT_NEAR(world->Func_GetVelocity(box).Y, -9.81f * 10 / 60, 1e-3);
 }
 
 TEST_F(JoltWorld, TraceOutputIsLoggedAtDebugAndCut)
@@ -163,6 +178,56 @@ TEST_F(JoltWorld, StepConsumesWholeStepsOfTime)
     }
     EXPECT_GE(world->Time, 0.0f);
     EXPECT_LT(world->Time, step);
+}
+
+// A stored or scripted time that is not finite, or absurdly long, must not freeze the world for good.
+TEST_F(JoltWorld, ATimeNotFiniteOrBeyondADayIsAnErrorAndTheWorldStepsOn)
+{
+    const float step = 1.0f / 60.0f;
+    QEN::StrongPtr<Game::Object> probe = MakeBox("Probe", scene, Root::Vector3(1, 1, 1));
+    world->Func_RegisterObject(probe);
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        float time;
+        const char* error; // nullptr: none
+        int updates;
+    } cases[] = {
+        { std::numeric_limits<float>::quiet_NaN(), "Physics time is not finite (nan s): it starts again from 0.", 0 },
+        { infinity, "Physics time is not finite (inf s): it starts again from 0.", 0 },
+        { -infinity, "Physics time is not finite (-inf s): it starts again from 0.", 0 },
+        { 1e30f, "Physics time 1e+30 s is out of range: clamped to 86400 s.", 30 },
+        { -1e30f, "Physics time -1e+30 s is out of range: clamped to -86400 s.", 0 },
+        // A day is the longest time allowed.
+        { 86400.0f, nullptr, 30 },
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.time);
+        world->Time = entry.time;
+        Root::SystemInfo::TickInterval = 0.0;
+        float before = world->Func_GetVelocity(probe).Y;
+        QEN::LogCapture log;
+        world->Func_Step();
+        if (entry.error) {
+            EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, entry.error)) << log.Text();
+        } else {
+            EXPECT_EQ(log.Count(), 0u) << log.Text();
+        }
+        EXPECT_EQ(int(std::lround((world->Func_GetVelocity(probe).Y - before) / (-9.81f * step))), entry.updates);
+        EXPECT_TRUE(std::isfinite(world->Time));
+        EXPECT_LT(std::fabs(world->Time), step);
+        EXPECT_FALSE(world->Updating);
+        // Afterwards each frame of a step runs one update again.
+        Root::SystemInfo::TickInterval = 1.0 / 60.0;
+        for (int n = 1; n <= 3; ++n) {
+            before = world->Func_GetVelocity(probe).Y;
+            world->Time = 0.0f;
+            world->Func_Step();
+            EXPECT_NEAR(world->Func_GetVelocity(probe).Y - before, -9.81f * step, 1e-4) << n;
+        }
+        // Back where it started, so that the velocity stays small.
+        world->Func_UnregisterObject(probe);
+        world->Func_RegisterObject(probe);
+    }
 }
 
 TEST_F(JoltWorld, StepEmptiesBothSceneQueues)

@@ -41,7 +41,7 @@ TEST(BodyInterface, SetObjectLayerPutsTheBodyUnderItsNewLayersFilters)
     world.AddGround();
     Body& box = world.AddBox(Vec3(0.5f, 0.5f, 0.5f), Vec3(0, 0.5f, 0));
     world.Steps(30);
-    EXPECT_NEAR(box.GetPosition().GetY(), 0.5f, 0.02f);
+    EXPECT_TRUE(RestsAt(box.GetPosition().GetY(), 0.5f));
     // The module's tables test a body of any other layer against nothing.
     world.system.GetBodyInterface().SetObjectLayer(box.GetID(), 7);
     EXPECT_EQ(box.GetObjectLayer(), 7);

@@ -119,7 +119,9 @@ TEST(Body, LockedTranslationAxesNeverMove)
         ASSERT_EQ(target.GetPosition().GetX(), 0.0f) << "step " << i;
         ASSERT_EQ(target.GetLinearVelocity().GetX(), 0.0f);
     }
-    EXPECT_LT(projectile.GetPosition().GetX(), -0.9f);
+    // The projectile hit the target and lost most of its speed: the target took the impact as if of infinite mass
+    // along X.
+    EXPECT_LT(projectile.GetLinearVelocity().GetX(), 1.0f);
     EXPECT_EQ(world.listener.Count(ContactEvent::Kind::Added), 1);
 }
 

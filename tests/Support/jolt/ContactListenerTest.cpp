@@ -30,7 +30,7 @@ TEST(ContactListener, ABoxSettlingOnTheGroundIsAddedOnceAndNeverRemoved)
     EXPECT_EQ(added.body2, ground.GetID());
     EXPECT_EQ(added.subShape1, SubShapeID::cEmpty);
     EXPECT_TRUE(world.system.WereBodiesInContact(ground.GetID(), box.GetID()));
-    EXPECT_NEAR(box.GetPosition().GetY(), 0.5f, 0.02f);
+    EXPECT_TRUE(RestsAt(box.GetPosition().GetY(), 0.5f));
 
     // The manifold's normal points from the box down into the ground, its points lie on the box's face.
     const ContactManifold& manifold = world.listener.manifolds[0];
