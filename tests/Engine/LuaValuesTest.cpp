@@ -91,8 +91,12 @@ TEST_F(LuaValues, NumberReaderAndTextConversion)
     }
     EXPECT_EQ(Read("'a\\0b'", text).value, String("a\0b", 3));
     EXPECT_EQ(Read("print", text).error, "Value cannot be converted to a string.");
-    EXPECT_EQ(
-        Read("{1}", text).error, "String value expected; found: table (an array cannot be converted to a string)");
+    // A table is logged and read as the empty text; the reading goes on.
+    m_log.Clear();
+    const auto table = Read("{1}", text);
+    EXPECT_EQ(table.error, "");
+    EXPECT_EQ(table.value, "");
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Array cannot be converted to string.")) << m_log.Text();
 }
 
 TEST_F(LuaValues, FoundTypeNames)
