@@ -415,6 +415,18 @@ void DefineInState(lua_State* state, const String& name, Variant& value, bool qu
     }
 }
 
+bool RawGlobalPresent(lua_State* state, const String& name)
+{
+    bool present = false;
+    Protected(state, [&](lua_State* inner) {
+        lua_pushglobaltable(inner);
+        LuaPushString(inner, name);
+        present = lua_rawget(inner, -2) != LUA_TNIL;
+        lua_pop(inner, 2);
+    });
+    return present;
+}
+
 void UndefineInState(lua_State* state, const String& name, bool copyBack, Variant& value)
 {
     lua_pushglobaltable(state);
@@ -483,6 +495,8 @@ void LuaScripter::WithdrawVariables(ScriptContext& context, bool copyBack)
         auto* value = std::any_cast<Variant>(&stored);
         if (!value)
             continue;
+        if (!context.mHiddenObjects.empty() && FindStringIndex(context.mHiddenObjects, name) >= 0)
+            continue;
         // A `local` of the script is kept as its Lua value, not read into a variant.
         const bool copy = copyBack && name != "this" && name != "owner" && name != "_Delays"
             && FindStringIndex(context.mScriptLocals, name) < 0;
@@ -523,11 +537,19 @@ void LuaScripter::RestoreScriptLocals(ScriptContext& context)
 
 void LuaScripter::PublishVariables(ScriptContext& context)
 {
+    context.mHiddenObjects.clear();
     std::vector<std::pair<const String*, Variant*>> definitions;
     definitions.reserve(context.mLocals.mValues.size());
     for (auto& [name, stored] : context.mLocals.mValues) {
-        if (auto* value = std::any_cast<Variant>(&stored))
-            definitions.emplace_back(&name, value);
+        auto* value = std::any_cast<Variant>(&stored);
+        if (!value)
+            continue;
+        if (!context.mObjectNames.empty() && FindStringIndex(context.mObjectNames, name) >= 0
+            && RawGlobalPresent(mLuaState, name)) {
+            context.mHiddenObjects.push_back(name);
+            continue;
+        }
+        definitions.emplace_back(&name, value);
     }
     ProtectedSteps(mLuaState, definitions.size(), [&](lua_State* state, size_t i) {
         DefineInState(state, *definitions[i].first, *definitions[i].second, false);

@@ -95,6 +95,11 @@ public:
     // withdrawn (a pause, a call into another script), in mLuaLocals.
     Array<String> mScriptLocals;
     std::shared_ptr<LuaLocalValues> mLuaLocals;
+    // The locals that name the objects of the run's object resource, and those of them the scripter left unpublished
+    // because a global holds the name (a namespace, a library, a project variable): an object never takes a global's
+    // place, which withdrawing it would leave empty for every later script.
+    Array<String> mObjectNames;
+    Array<String> mHiddenObjects;
 };
 
 } // namespace QEN

@@ -41,12 +41,14 @@ std::string Project(const std::string& resources, const std::string& functions)
         + functions + "</API></Root>";
 }
 
-// A window of a red label named Info above a button named Press. Press's handler names Info alone: the first run turns
-// it blue and changes its text, the next hides the window, which ends the run.
+// A window of a red label named Info above a button named Press, and a label named like the GUI namespace. Press's
+// handler names Info alone: the first run turns it blue and changes its text, the next hides the window, which ends the
+// run. The namespace keeps its name in the handler and after it: an object never takes a global's place.
 std::string JoinsWindow()
 {
     const std::string clicked = Lines({ "if Info.Text == 'before' then", "  Info.Text = 'after ' .. this.Text",
-        "  Info.BackgroundColor = Root.Color(0, 0, 255, 255)", "  " + Say("'changed: ' .. Info.Text"), "else",
+        "  Info.BackgroundColor = Root.Color(0, 0, 255, 255)",
+        "  " + Say("'changed: ' .. Info.Text .. ' in ' .. GUI.Windows[1].Caption"), "else",
         "  " + Say("'leaving with: ' .. Info.Text"), "  this.Window:Hide()", "end" });
     return "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
            "<GUI.Window Name=\"Main\" Caption=\"Joins\"><Size X=\"320\" Y=\"200\"/><Children>"
@@ -56,7 +58,8 @@ std::string JoinsWindow()
            "<GUI.Button Name=\"Press\" Text=\"Press\" Alignment=\"ExpandH\"><Size X=\"300\" Y=\"40\"/>"
            "<Event_Clicked Code=\""
         + XmlAttribute(clicked)
-        + "\"/></GUI.Button></Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>";
+        + "\"/></GUI.Button><GUI.Label Name=\"GUI\" Text=\"named like the namespace\"><Size X=\"300\" Y=\"20\"/>"
+          "</GUI.Label></Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>";
 }
 
 struct Box {
@@ -137,7 +140,7 @@ TEST(EventJoins, AClickedHandlerReadsAndChangesItsSiblingByName)
     const int x = client.x + client.width / 2;
     const int y = label.count ? label.bottom + 20 : client.y + 90;
     const bool clicked = red && ClickOn(id, x, y);
-    const bool changed = clicked && log.WaitFor("App [Info] changed: after Press", 30);
+    const bool changed = clicked && log.WaitFor("App [Info] changed: after Press in Joins", 30);
     const bool blue = changed && ShootUntil(picture, pixels, 30, [&](const Pixels& p) {
         return FindPixels(p, client, IsBlue).count > 9000 && FindPixels(p, client, IsRed).count == 0;
     });
@@ -156,8 +159,8 @@ TEST(EventJoins, AClickedHandlerReadsAndChangesItsSiblingByName)
     EXPECT_LE(std::abs(after.bottom - label.bottom), 2) << picture;
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     EXPECT_EQ(MissingInOrder(result.log,
-                  { "App [Info] started", "App [Info] changed: after Press", "App [Info] leaving with: after Press",
-                      "Engine [Info] Quitting application." }),
+                  { "App [Info] started", "App [Info] changed: after Press in Joins",
+                      "App [Info] leaving with: after Press", "Engine [Info] Quitting application." }),
         "")
         << result.log;
     EXPECT_EQ(result.log.find("Variable does not exist"), std::string::npos) << result.log;
@@ -186,7 +189,7 @@ TEST(EventJoins, AnEventRaisedFromLuaRunsTheObjectsOwnHandler)
     QenResult result = RunQen(options);
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
     EXPECT_EQ(MissingInOrder(result.log,
-                  { "App [Info] raising on Press", "App [Info] changed: after Press", "App [Info] gave nil",
+                  { "App [Info] raising on Press", "App [Info] changed: after Press in Joins", "App [Info] gave nil",
                       "App [Info] ticked: true 7", "App [Info] ticked: true 7", "App [Info] plain timer 0",
                       "App [Info] leaving with: after Press", "App [Info] after: after Press",
                       "Engine [Info] Quitting application." }),
