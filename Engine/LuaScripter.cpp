@@ -1,6 +1,7 @@
 // The Lua scripter: the state with its globals, publishing variables and running the lines of a script.
 #include "Engine/LuaScripter.h"
 
+#include "API/Root/script/InstanceModel.h"
 #include "API/Root/tree/APINode.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/Assert.h"
@@ -427,6 +428,14 @@ bool RawGlobalPresent(lua_State* state, const String& name)
     return present;
 }
 
+// A name the run's scripts already reach as a global: a Lua global, or a variable of the project's scope.
+bool HoldsGlobal(lua_State* state, ScriptContext& context, const String& name)
+{
+    if (RawGlobalPresent(state, name))
+        return true;
+    return context.mEngine && Root::FindInstanceValue(context.mEngine->GetScope(LuaGlobalScope(&context)), name);
+}
+
 void UndefineInState(lua_State* state, const String& name, bool copyBack, Variant& value)
 {
     lua_pushglobaltable(state);
@@ -495,8 +504,6 @@ void LuaScripter::WithdrawVariables(ScriptContext& context, bool copyBack)
         auto* value = std::any_cast<Variant>(&stored);
         if (!value)
             continue;
-        if (!context.mHiddenObjects.empty() && FindStringIndex(context.mHiddenObjects, name) >= 0)
-            continue;
         // A `local` of the script is kept as its Lua value, not read into a variant.
         const bool copy = copyBack && name != "this" && name != "owner" && name != "_Delays"
             && FindStringIndex(context.mScriptLocals, name) < 0;
@@ -537,19 +544,19 @@ void LuaScripter::RestoreScriptLocals(ScriptContext& context)
 
 void LuaScripter::PublishVariables(ScriptContext& context)
 {
-    context.mHiddenObjects.clear();
+    // An object of the run's resource named like a global is no local at all: the script reaches the global.
+    for (size_t i = context.mObjectNames.size(); i-- > 0;) {
+        const String& name = context.mObjectNames[i];
+        if (HoldsGlobal(mLuaState, context, name)) {
+            context.mLocals.mValues.erase(name);
+            context.mObjectNames.erase(context.mObjectNames.begin() + std::ptrdiff_t(i));
+        }
+    }
     std::vector<std::pair<const String*, Variant*>> definitions;
     definitions.reserve(context.mLocals.mValues.size());
     for (auto& [name, stored] : context.mLocals.mValues) {
-        auto* value = std::any_cast<Variant>(&stored);
-        if (!value)
-            continue;
-        if (!context.mObjectNames.empty() && FindStringIndex(context.mObjectNames, name) >= 0
-            && RawGlobalPresent(mLuaState, name)) {
-            context.mHiddenObjects.push_back(name);
-            continue;
-        }
-        definitions.emplace_back(&name, value);
+        if (auto* value = std::any_cast<Variant>(&stored))
+            definitions.emplace_back(&name, value);
     }
     ProtectedSteps(mLuaState, definitions.size(), [&](lua_State* state, size_t i) {
         DefineInState(state, *definitions[i].first, *definitions[i].second, false);

@@ -52,7 +52,6 @@ ScriptContext::ScriptContext(ScriptContext& other)
     , mScriptLocals(other.mScriptLocals)
     , mLuaLocals(other.mLuaLocals)
     , mObjectNames(other.mObjectNames)
-    , mHiddenObjects(other.mHiddenObjects)
 {
     other.mLatestCopy = this;
     // The paused chain is copied to the top; each parent copy points down at its new child. The copies
