@@ -136,14 +136,13 @@ TEST(LuaMisuse, TablesThatHoldThemselvesOrNestDeepAreOneErrorAndTheNextRowRuns)
         { "depth 1000", Nested(1000) + set, "Lua table nested deeper than 64 levels.", "1" },
         { "depth 100000", Nested(100000) + set, "Lua table nested deeper than 64 levels.", "1" },
         { "cycle", "local t = { 1, 2 } t[3] = t" + set, "Lua table contains itself.", "1" },
-        { "cycle of two", "local t, u = { 1 }, { 2 } t[2] = u u[2] = { t }" + set, "Lua table contains itself.",
-            "1" },
-        { "cycle in pcall",
-            "local t = {} t[1] = t return (pcall(function() Root.MapStringVariant():Set('k', t) end))",
+        { "cycle of two", "local t, u = { 1 }, { 2 } t[2] = u u[2] = { t }" + set, "Lua table contains itself.", "1" },
+        { "cycle in pcall", "local t = {} t[1] = t return (pcall(function() Root.MapStringVariant():Set('k', t) end))",
             "Lua table contains itself.", "true" },
         { "shared", "local s = { 1 } local t = { s, s, s }" + set, nullptr, "0" },
         { "function", "local t = print" + set, "Invalid Lua type to convert to Variant: function", "1" },
-        { "mixed", "local t = { Root.Timer(), 1 }" + set, "Lua table contains pointers mixed with regular values.", "1" },
+        { "mixed", "local t = { Root.Timer(), 1 }" + set, "Lua table contains pointers mixed with regular values.",
+            "1" },
         { "after", "return 'next'", nullptr, "next" },
     };
     ExpectRows(rows, RunQen(Options(rows)));

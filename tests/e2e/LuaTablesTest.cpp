@@ -14,8 +14,7 @@ TEST(LuaTables, WalksAndRawReadsSeeTheWholeTreeBeforeAnyUse)
     const std::string start = "local function count(t) local n = 0 for _ in pairs(t) do n = n + 1 end return n end\n"
                               "local inRoot = {} for k in pairs(Root) do inRoot[k] = true end\n"
         + Say("'root holds Timer ' .. tostring(inRoot.Timer) .. ', Math ' .. tostring(inRoot.Math)") + "\n"
-        + Say("'global Quit ' .. type(rawget(_G, 'Quit'))") + "\n"
-        + "local before = count(Root.Math)\n"
+        + Say("'global Quit ' .. type(rawget(_G, 'Quit'))") + "\n" + "local before = count(Root.Math)\n"
         + Say("'text lower ' .. type(rawget(Root.Text, 'CaseLower')) .. ', vector first ' .. type(next(Root.Vector2))")
         + "\n"
           "local used = Root.Math.Multiply, Root.Math.Divide\n"

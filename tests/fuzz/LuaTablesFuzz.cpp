@@ -155,7 +155,8 @@ void Build(lua_State* state, Bytes& bytes)
             PushPooledTable(state, bytes.Next());
             PushKey(state, bytes);
             PushPooled(state, bytes.Next());
-            if (lua_isnil(state, -2) || (lua_type(state, -2) == LUA_TNUMBER && lua_tonumber(state, -2) != lua_tonumber(state, -2)))
+            if (lua_isnil(state, -2)
+                || (lua_type(state, -2) == LUA_TNUMBER && lua_tonumber(state, -2) != lua_tonumber(state, -2)))
                 lua_pop(state, 3);
             else {
                 lua_rawset(state, -3);
