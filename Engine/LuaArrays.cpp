@@ -181,8 +181,10 @@ int LuaArrayTableIndex(lua_State* state)
     }
     const String key = LuaToString(state, 2);
     auto method = TableMethods().find(key);
-    if (method == TableMethods().end())
-        LuaRaise(state, "Unknown array function: " + key);
+    if (method == TableMethods().end()) {
+        LogError("Unknown array function: " + key);
+        return 0;
+    }
     if (method->second == uint32_t(K::E_arrayer_size)) {
         // On an array table Size is a property: t.Size, not t:Size().
         lua_len(state, 1);
@@ -217,12 +219,16 @@ int LuaArrayAccessor(lua_State* state, uint32_t kind, Variant& variant)
         if (type && !type->Is(Enum_APINodeType::E_type) && !type->Is(Enum_APINodeType::E_class)
             && !type->Is(Enum_APINodeType::E_enum) && !type->Is(Enum_APINodeType::E_flags))
             FailAssertion("type->IsEither(type, class, enum, flags)");
+        // A wrong count or a variant holding no array is logged and does nothing: the row goes on.
         const int given = lua_gettop(state) - 1;
         if (given != operation.arguments) {
-            LuaArgumentCountError(state, operation.name, operation.arguments, given);
+            LogError(LuaArgumentCountText(operation.name, operation.arguments, operation.arguments, given));
+            return 0;
         }
-        if (!variant.Get_IsArray())
-            LuaRaise(state, "Cannot access elements of variant that is not an array.");
+        if (!variant.Get_IsArray()) {
+            LogError("Cannot access elements of variant that is not an array.");
+            return 0;
+        }
         return RunOperation(state, operation.kind, variant);
     }
     LogError("Unimplemented accessor: " + std::to_string(kind));

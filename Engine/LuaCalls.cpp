@@ -3,6 +3,7 @@
 #include "API/Root/resources/Instance.h"
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/script/Script.h"
+#include "API/Root/system/SystemInfo.h"
 #include "API/Root/tree/APINode.h"
 #include "Base/Abstract.h"
 #include "Base/Assert.h"
@@ -629,10 +630,15 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
     if (origin->Is(Enum_APINodeType::E_event)) {
         if (!abstract)
             FailAssertion("instance");
-        // The object's own script for the event runs detached from the caller.
+        // The object's own script for the event runs detached from the caller; the run still chains the event's own
+        // script and the overrides.
+        StrongPtr<Abstract> object = abstract->GetThis().lock();
+        StrongPtr<Root::Script> script
+            = object ? Root::SystemInfo::Func_GetObjectEventScript(object, { origin }, { -1 }, false) : nullptr;
+        child->mScript = script;
         child->mParentContext = nullptr;
         parent->mChildContext = nullptr;
-        engine.RunScript(nullptr, *child);
+        engine.RunScript(script, *child);
         return 0;
     }
     if (HasScript(*origin)) {

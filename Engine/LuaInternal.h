@@ -356,6 +356,8 @@ String LuaArgumentPlace(lua_State* state, int index);
 int LuaAccessVariable(
     lua_State* state, const StrongPtr<Root::APINode>& node, Abstract* instance, uint32_t kind, const String& global);
 Root::Variant* LuaFindVariable(lua_State* state, const String& scope, const String& name, bool searchContext);
+// The engine scope a run's global names are found in: its plug-in project's application node's, else "App".
+String LuaGlobalScope(const ScriptContext* context);
 // The accessor over one variant: the value (getter, setter) and, for arrays, the element operations.
 int LuaArrayAccessor(lua_State* state, uint32_t kind, Root::Variant& variant);
 // A new table for an engine array: elements at 1..n, a metatable of its own holding "__index".

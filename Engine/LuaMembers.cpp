@@ -83,17 +83,6 @@ void* TakeInstance(lua_State* state, int index, InstanceRule rule, StrongPtr<Abs
     return nullptr;
 }
 
-// What a member's object was found to be when TakeInstance refused it: a handle made as the class holds no object
-// ("null"); anything else is named by its type.
-String FoundInstance(lua_State* state, InstanceRule rule)
-{
-    void* memory = nullptr;
-    if (rule != InstanceRule::Pointer && LuaEngineUserdataKind(state, 1, memory) == LuaUserdataKind::Handle
-        && LuaRecordFits(state, 1, RuleSlot(rule), HandlerNode(state)))
-        return "null";
-    return LuaFoundName(state, 1);
-}
-
 const std::unordered_map<String, uint32_t>& ArrayMethods()
 {
     static std::unordered_map<String, uint32_t> methods;
@@ -133,8 +122,10 @@ int ReadVariantArray(lua_State* state, InstanceRule rule, const APINode*& lookup
 {
     StrongPtr<Abstract> hold;
     auto* variant = static_cast<Root::Variant*>(TakeInstance(state, 1, rule, &hold));
-    if (!variant)
-        LuaRaise(state, "Variant function expected instance; found: " + LuaFoundName(state, 1));
+    if (!variant) {
+        LogError("Variant function expected instance.");
+        return 0;
+    }
     int isInteger = 0;
     const lua_Integer index = lua_tointegerx(state, 2, &isInteger);
     if (isInteger) {
@@ -650,14 +641,15 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
     APINode* member = hit.node;
     // The cache entry (if any) stays above the arguments until the result is pushed.
     const int entry = lua_gettop(state) > 2 ? 3 : 0;
-    // A misspelt or missing member is the script's mistake, not a nil to go on with.
+    // A misspelt or missing member is logged and reads as nil: projects go on past it.
     if (!member) {
         const String& name = *found;
         if (lua_isinteger(state, 2) || (lua_type(state, 2) == LUA_TSTRING && lua_tointegerx(state, 2, nullptr)))
-            LuaRaise(state,
-                "Attempting to access object of type " + Quoted(lookup->Name)
-                    + " as if it were an array (index: " + Quoted(name) + ").");
-        LuaRaise(state, Quoted(name) + " is not a member of " + Quoted(lookup->Name) + ".");
+            LogError("Attempting to access object of type " + Quoted(lookup->Name)
+                + " as if it were an array (index: " + Quoted(name) + ").");
+        else
+            LogError(Quoted(name) + " is not a member of " + Quoted(lookup->Name) + ".");
+        return 0;
     }
     const auto type = static_cast<Enum_APINodeType>(member->NodeType);
     // A function handed out as a closure runs nothing here: its object need not be held.
@@ -666,9 +658,10 @@ int FullMemberRead(lua_State* state, InstanceRule rule)
     void* instance = nullptr;
     if (hit.takesInstance) {
         instance = TakeInstance(state, 1, rule, closure ? nullptr : &hold);
-        if (!instance)
-            LuaRaise(
-                state, "Function expected instance: " + member->GetURI() + "; found: " + FoundInstance(state, rule));
+        if (!instance) {
+            LogError("Function expected instance: " + member->GetURI());
+            return 0;
+        }
     }
     // A getter keeps its object on the stack: the borrowed values it hands out hold on to it.
     const bool getter = instance && member->Is(Enum_APINodeType::E_property) && member->LuaCaller;
@@ -743,8 +736,10 @@ int MemberWrite(lua_State* state, InstanceRule rule)
     const String* found = nullptr;
     FoundMember hit = FindMember(state, &node, found, storage, lua_type(state, lua_upvalueindex(2)) == LUA_TTABLE);
     APINode* member = hit.node;
-    if (!member)
-        LuaRaise(state, Quoted(*found) + " is not a member of " + Quoted(node.Name) + ".");
+    if (!member) {
+        LogError(Quoted(*found) + " is not a member of " + Quoted(node.Name) + ".");
+        return 0;
+    }
     // The value goes back on top for the code below, which works on the three arguments.
     if (lua_gettop(state) > 3)
         lua_settop(state, 3);
@@ -752,12 +747,15 @@ int MemberWrite(lua_State* state, InstanceRule rule)
     void* instance = nullptr;
     if (hit.takesInstance) {
         instance = TakeInstance(state, 1, rule, &hold);
-        if (!instance)
-            LuaRaise(
-                state, "Property expected instance: " + member->GetURI() + "; found: " + FoundInstance(state, rule));
+        if (!instance) {
+            LogError("Property expected instance: " + member->GetURI());
+            return 0;
+        }
     }
-    if (!member->Is(Enum_APINodeType::E_property))
-        LuaRaise(state, "Setter used on non-property: " + member->GetURI());
+    if (!member->Is(Enum_APINodeType::E_property)) {
+        LogError("Setter used on non-property.");
+        return 0;
+    }
     lua_remove(state, 2);
     if (member->LuaSetter) {
         // A static setter takes the value alone: the class or module table it was reached through is no object.
@@ -916,11 +914,15 @@ int LuaMemberWriteWeak(lua_State* state)
 int LuaVariantLength(lua_State* state)
 {
     APINode& node = HandlerNode(state);
-    if (node.Self() != LuaVariantType())
-        LuaRaise(state, "Invalid use of length operator on a value of type " + Quoted(node.Name) + ".");
+    if (node.Self() != LuaVariantType()) {
+        LogError("Invalid use of length operator.");
+        return 0;
+    }
     auto* variant = LuaRecordFits(state, 1, 0, node) ? static_cast<Root::Variant*>(LuaFirstWord(state, 1)) : nullptr;
-    if (!variant)
-        LuaRaise(state, "Size function expected instance; found: " + LuaFoundName(state, 1));
+    if (!variant) {
+        LogError("Size function expected instance.");
+        return 0;
+    }
     lua_settop(state, 1);
     return LuaArrayAccessor(state, uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_size), *variant);
 }

@@ -730,7 +730,9 @@ String LuaToString(lua_State* state, int index)
     case LUA_TNUMBER:
         return FormatDouble(LuaReadNumber(state, index), 6, false);
     case LUA_TTABLE:
-        LuaRaise(state, "String value expected; found: table (an array cannot be converted to a string)");
+        // Logged, and read as the empty text: a table where text is read does not stop the row.
+        LogError("Array cannot be converted to string.");
+        return String();
     case LUA_TFUNCTION:
         LuaRaise(state, "Value cannot be converted to a string.");
     case LUA_TSTRING: {

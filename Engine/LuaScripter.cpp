@@ -1,6 +1,7 @@
 // The Lua scripter: the state with its globals, publishing variables and running the lines of a script.
 #include "Engine/LuaScripter.h"
 
+#include "API/Root/script/InstanceModel.h"
 #include "API/Root/tree/APINode.h"
 #include "API/Root/variant/Variant.h"
 #include "Base/Assert.h"
@@ -415,6 +416,26 @@ void DefineInState(lua_State* state, const String& name, Variant& value, bool qu
     }
 }
 
+bool RawGlobalPresent(lua_State* state, const String& name)
+{
+    bool present = false;
+    Protected(state, [&](lua_State* inner) {
+        lua_pushglobaltable(inner);
+        LuaPushString(inner, name);
+        present = lua_rawget(inner, -2) != LUA_TNIL;
+        lua_pop(inner, 2);
+    });
+    return present;
+}
+
+// A name the run's scripts already reach as a global: a Lua global, or a variable of the project's scope.
+bool HoldsGlobal(lua_State* state, ScriptContext& context, const String& name)
+{
+    if (RawGlobalPresent(state, name))
+        return true;
+    return context.mEngine && Root::FindInstanceValue(context.mEngine->GetScope(LuaGlobalScope(&context)), name);
+}
+
 void UndefineInState(lua_State* state, const String& name, bool copyBack, Variant& value)
 {
     lua_pushglobaltable(state);
@@ -523,6 +544,14 @@ void LuaScripter::RestoreScriptLocals(ScriptContext& context)
 
 void LuaScripter::PublishVariables(ScriptContext& context)
 {
+    // An object of the run's resource named like a global is no local at all: the script reaches the global.
+    for (size_t i = context.mObjectNames.size(); i-- > 0;) {
+        const String& name = context.mObjectNames[i];
+        if (HoldsGlobal(mLuaState, context, name)) {
+            context.mLocals.mValues.erase(name);
+            context.mObjectNames.erase(context.mObjectNames.begin() + std::ptrdiff_t(i));
+        }
+    }
     std::vector<std::pair<const String*, Variant*>> definitions;
     definitions.reserve(context.mLocals.mValues.size());
     for (auto& [name, stored] : context.mLocals.mValues) {

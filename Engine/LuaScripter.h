@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 struct lua_State;
@@ -71,6 +72,11 @@ public:
     // The globals of the functions of App and Root wait for their first use too: publishes the pending global of
     // that name and leaves it on the stack (a write only takes it off the list). True when there was one.
     bool PublishPendingGlobal(lua_State* state, const char* name, size_t length, bool publish);
+    // Before a script walks a table (pairs, next) or reads it raw (rawget), everything the table would hold had its
+    // tree been published whole is put into it: a namespace table's or class metatable's waiting members and the
+    // classes it holds, the globals table's waiting function globals, and for the registry every class. What a
+    // script stored under a waiting name stays.
+    void PublishWhole(lua_State* state, int index);
     // The scripter whose state this is (any of its threads); null while none is installed.
     static LuaScripter* Of(lua_State* state);
     // The data of this state's function closures, which hold it by a light pointer rather than as a collectable
@@ -132,6 +138,10 @@ private:
     std::unordered_map<const void*, std::map<String, WeakPtr<Root::APINode>, std::less<>>> m_pendingMembers;
     // The function globals not published yet, by script identifier.
     std::map<String, WeakPtr<Root::APINode>, std::less<>> m_pendingGlobals;
+    // The node each namespace table and class metatable (by address) stands for, and the tables PublishWhole has
+    // filled since the last registration.
+    std::unordered_map<const void*, WeakPtr<Root::APINode>> m_tableNodes;
+    std::unordered_set<const void*> m_wholeTables;
 };
 
 } // namespace QEN

@@ -145,6 +145,8 @@ void LuaScripter::RegisterType(StrongPtr<APINode> type)
     m_tables = 0;
     m_underVisible = false;
     m_recorded = nullptr;
+    // A tree registered again can hold what an earlier whole table lacks.
+    m_wholeTables.clear();
     RegisterNode(type);
 }
 
@@ -179,6 +181,7 @@ void LuaScripter::RegisterClass(const StrongPtr<APINode>& handle)
             continue;
         }
         LuaRememberClassMetatable(state, -1, entry.prefix, node);
+        m_tableNodes.insert_or_assign(lua_topointer(state, -1), WeakPtr<APINode>(handle));
         const bool raw = entry.kind == Kind::CPtr || entry.kind == Kind::NewCPtr;
         SetHandler(state, "__call", LuaConstructorCall, node);
         if (isVariant) {
@@ -270,6 +273,7 @@ void LuaScripter::RegisterNode(const StrongPtr<APINode>& handle)
     switch (static_cast<Enum_APINodeType>(node.NodeType)) {
     case Enum_APINodeType::E_namespace:
         NewMetatable(state, ("Namespace_" + LuaTypePath(node)).c_str(), 2);
+        m_tableNodes.insert_or_assign(lua_topointer(state, -1), WeakPtr<APINode>(handle));
         lua_newtable(state);
         SetMemberHandler(state, "__index", NamespaceRead, node);
         SetMemberHandler(state, "__newindex", NamespaceWrite, node);
@@ -602,9 +606,158 @@ LuaScripter* LuaScripter::Of(lua_State* state)
     return ScripterOf(state);
 }
 
+namespace {
+
+// A table with a metatable may be one of the engine's, which publishes on first use: it is made whole first.
+void PublishWholeTable(lua_State* state, int index)
+{
+    if (!lua_getmetatable(state, index))
+        return;
+    lua_pop(state, 1);
+    if (LuaScripter* scripter = ScripterOf(state))
+        scripter->PublishWhole(state, index);
+}
+
+// The base library's next, pairs and rawget, on tables made whole first: a walk or a raw read sees what a tree
+// published whole would hold. pairs hands out this next, as the base library's hands out its own.
+int WholeNext(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TTABLE);
+    PublishWholeTable(state, 1);
+    lua_settop(state, 2);
+    if (lua_next(state, 1))
+        return 2;
+    lua_pushnil(state);
+    return 1;
+}
+
+int WholePairs(lua_State* state)
+{
+    luaL_checkany(state, 1);
+    if (luaL_getmetafield(state, 1, "__pairs") == LUA_TNIL) {
+        if (lua_type(state, 1) == LUA_TTABLE)
+            PublishWholeTable(state, 1);
+        lua_pushvalue(state, lua_upvalueindex(1));
+        lua_pushvalue(state, 1);
+        lua_pushnil(state);
+    } else {
+        lua_pushvalue(state, 1);
+        lua_call(state, 1, 3);
+    }
+    return 3;
+}
+
+int WholeRawGet(lua_State* state)
+{
+    luaL_checktype(state, 1, LUA_TTABLE);
+    luaL_checkany(state, 2);
+    lua_settop(state, 2);
+    PublishWholeTable(state, 1);
+    lua_rawget(state, 1);
+    return 1;
+}
+
+void InstallWholeTableFunctions(lua_State* state)
+{
+    lua_pushglobaltable(state);
+    lua_pushcfunction(state, WholeNext);
+    lua_pushvalue(state, -1);
+    lua_setfield(state, -3, "next");
+    lua_pushcclosure(state, WholePairs, 1);
+    lua_setfield(state, -2, "pairs");
+    lua_pushcfunction(state, WholeRawGet);
+    lua_setfield(state, -2, "rawget");
+    lua_pop(state, 1);
+}
+
+} // namespace
+
+void LuaScripter::PublishWhole(lua_State* state, int index)
+{
+    if (m_closing)
+        return;
+    index = lua_absindex(state, index);
+    const void* table = lua_topointer(state, index);
+    if (m_wholeTables.count(table))
+        return;
+    const int top = lua_gettop(state);
+    lua_checkstack(state, 10);
+    lua_rawgeti(state, LUA_REGISTRYINDEX, LUA_RIDX_GLOBALS);
+    const bool globals = lua_topointer(state, -1) == table;
+    lua_settop(state, top);
+    if (globals) {
+        m_wholeTables.insert(table);
+        while (!m_pendingGlobals.empty()) {
+            const String name = m_pendingGlobals.begin()->first;
+            LuaPushString(state, name);
+            const bool present = lua_rawget(state, index) != LUA_TNIL;
+            lua_settop(state, top);
+            if (present)
+                m_pendingGlobals.erase(name);
+            else
+                PublishPendingGlobal(state, name.data(), name.size(), true);
+            lua_settop(state, top);
+        }
+        return;
+    }
+    if (table == lua_topointer(state, LUA_REGISTRYINDEX)) {
+        m_wholeTables.insert(table);
+        // Every namespace and class of the published trees, walked without recursion: each table made whole.
+        std::vector<StrongPtr<APINode>> nodes;
+        for (const WeakPtr<APINode>& tree : m_published)
+            if (StrongPtr<APINode> root = tree.lock())
+                nodes.push_back(root);
+        while (!nodes.empty()) {
+            StrongPtr<APINode> node = std::move(nodes.back());
+            nodes.pop_back();
+            int kind = LUA_TNIL;
+            if (node->Is(Enum_APINodeType::E_namespace))
+                kind = RawRegistryField(state, "Namespace_" + LuaTypePath(*node));
+            else if (node->Is(Enum_APINodeType::E_class) && PublishClass(*node))
+                kind = RawRegistryField(state, LuaMetatableName(kLuaCPtrPrefix, *node));
+            if (kind == LUA_TTABLE)
+                PublishWhole(state, -1);
+            lua_settop(state, top);
+            for (const StrongPtr<APINode>& child : node->Children)
+                if (child && child->Visibility != int32_t(Root::Enum_APINodeVisibility::E_secret))
+                    nodes.push_back(child);
+        }
+        return;
+    }
+    auto found = m_tableNodes.find(table);
+    if (found == m_tableNodes.end())
+        return;
+    StrongPtr<APINode> node = found->second.lock();
+    if (!node)
+        return;
+    m_wholeTables.insert(table);
+    // The classes the table holds: a namespace's, and the nested ones of a class.
+    for (const StrongPtr<APINode>& child : node->Children)
+        if (child && child->Is(Enum_APINodeType::E_class))
+            PublishClass(*child);
+    lua_settop(state, top);
+    for (auto pending = m_pendingMembers.find(table); pending != m_pendingMembers.end() && !pending->second.empty();
+         pending = m_pendingMembers.find(table)) {
+        const String name = pending->second.begin()->first;
+        LuaPushString(state, name);
+        if (lua_rawget(state, index) != LUA_TNIL) {
+            // A value a script stored under the name stays.
+            pending->second.erase(name);
+            if (pending->second.empty())
+                m_pendingMembers.erase(pending);
+        } else {
+            lua_settop(state, top);
+            LuaPushString(state, name);
+            PublishPendingMember(state, index, top + 1, true);
+        }
+        lua_settop(state, top);
+    }
+}
+
 void LuaScripter::InstallPublishing()
 {
     lua_State* state = mLuaState;
+    InstallWholeTableFunctions(state);
     lua_pushlightuserdata(state, this);
     lua_rawsetp(state, LUA_REGISTRYINDEX, &g_scripterKey);
     lua_createtable(state, 0, 1);

@@ -29,12 +29,6 @@ Engine* ContextEngine(ScriptContext* context)
 }
 
 // The scope of global names: a plug-in project's own variables inside its scripts, else the application's.
-String GlobalScope(const ScriptContext* context)
-{
-    if (context && context->mPluginProject && context->mPluginProject->AppNode)
-        return context->mPluginProject->AppNode->Name;
-    return "App";
-}
 
 bool HoldsPlaceholder(const Variant& value)
 {
@@ -130,6 +124,13 @@ Variant* LoadOnDemand(
 
 } // namespace
 
+String LuaGlobalScope(const ScriptContext* context)
+{
+    if (context && context->mPluginProject && context->mPluginProject->AppNode)
+        return context->mPluginProject->AppNode->Name;
+    return "App";
+}
+
 Variant* LuaFindVariable(lua_State* state, const String& scope, const String& name, bool searchContext)
 {
     ScriptContext* context = LuaRunningContext(state);
@@ -158,7 +159,7 @@ int LuaAccessVariable(
     if (!node) {
         if (instance)
             FailAssertion("!instance");
-        if (Variant* variable = LuaFindVariable(state, GlobalScope(context), global, true))
+        if (Variant* variable = LuaFindVariable(state, LuaGlobalScope(context), global, true))
             return LuaArrayAccessor(state, kind, *variable);
         if (context && context->mPause)
             return 0;

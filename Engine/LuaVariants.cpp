@@ -3,30 +3,73 @@
 #include "API/Root/variant/Variant.h"
 #include "Base/Abstract.h"
 #include "Base/Assert.h"
-#include "Base/GuardFailure.h"
 #include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
 #include "Engine/LuaInternal.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
+#include <unordered_map>
+#include <vector>
 
 namespace QEN {
 
 namespace {
 
-// A value a script handed over that no variant can hold: the script's Lua error while its call into the engine runs,
-// a logged Error when the engine reads a script's result.
-void Refuse(const String& text)
-{
-    OfferGuardFailure(text);
-    LogError(text);
-}
-
 using Root::APINode;
 using Root::Enum_APINodeFlags;
 using Root::Enum_APINodeType;
 using Root::Variant;
+
+// A variant holds no nested arrays, so a table deeper than this is no value a script means to hand over; the bound
+// keeps the walk's C and Lua stacks small whatever a script builds.
+constexpr size_t kMaxTableDepth = 64;
+
+// The tables one conversion is inside, outermost first, and those it has read already: a table met again on the way
+// down holds itself, and one met again beside (a shared inner table) is read once, so that a script's graph of
+// tables costs its size, not the number of its paths.
+struct TableWalk {
+    lua_State* state = nullptr;
+    std::vector<const void*> path;
+    std::unordered_map<const void*, Variant> read;
+    bool failed = false;
+};
+
+thread_local TableWalk* g_tableWalk = nullptr;
+
+// The walk of the conversion under way on the state, made by the outermost table read; a Lua error raised by a
+// reader inside ends it on the way out.
+class TableWalkScope {
+public:
+    explicit TableWalkScope(lua_State* state)
+    {
+        if (g_tableWalk && g_tableWalk->state == state) {
+            m_walk = g_tableWalk;
+            return;
+        }
+        m_outer = g_tableWalk;
+        m_own.state = state;
+        m_walk = g_tableWalk = &m_own;
+        m_owner = true;
+    }
+    ~TableWalkScope()
+    {
+        if (m_owner)
+            g_tableWalk = m_outer;
+    }
+    TableWalkScope(const TableWalkScope&) = delete;
+    TableWalkScope& operator=(const TableWalkScope&) = delete;
+
+    TableWalk& Walk() { return *m_walk; }
+    bool Outermost() const { return m_owner; }
+
+private:
+    TableWalk m_own;
+    TableWalk* m_walk = nullptr;
+    TableWalk* m_outer = nullptr;
+    bool m_owner = false;
+};
 
 // The element classes of a Lua table, in the order they are tested.
 enum class ElementClass { Pointer, CPointer, String, Double, Float, Long, Int, Short, Byte, Bool, Count };
@@ -91,9 +134,8 @@ Variant ReadElement(lua_State* state, int index, ElementClass kind)
     }
 }
 
-Variant ReadTable(lua_State* state, int index)
+Variant ReadTableElements(lua_State* state, int index, const TableWalk& walk)
 {
-    index = lua_absindex(state, index);
     const lua_Integer count = static_cast<lua_Integer>(lua_rawlen(state, index));
     bool found[size_t(ElementClass::Count)] = {};
     StrongPtr<APINode> lastType;
@@ -101,9 +143,12 @@ Variant ReadTable(lua_State* state, int index)
         lua_rawgeti(state, index, i);
         Variant element = LuaReadVariant(state, -1);
         lua_pop(state, 1);
+        // An inner table that could not be read has said why; the whole value fails with it.
+        if (walk.failed)
+            return Variant();
         std::optional<ElementClass> kind = Classify(element);
         if (!kind) {
-            Refuse("Lua table contains an invalid value.");
+            LogError("Lua table contains an invalid value.");
             break;
         }
         found[size_t(*kind)] = true;
@@ -115,7 +160,7 @@ Variant ReadTable(lua_State* state, int index)
         regular = regular || found[kind];
     if ((has(ElementClass::Pointer) && has(ElementClass::CPointer))
         || ((has(ElementClass::Pointer) || has(ElementClass::CPointer)) && regular)) {
-        Refuse("Lua table contains pointers mixed with regular values.");
+        LogError("Lua table contains pointers mixed with regular values.");
         return Variant();
     }
     if (has(ElementClass::Pointer)) {
@@ -160,6 +205,39 @@ Variant ReadTable(lua_State* state, int index)
     return Variant::FromArray(elements, Intrinsic(kind == ElementClass::String ? "String" : IntrinsicName(kind)));
 }
 
+Variant ReadTable(lua_State* state, int index)
+{
+    index = lua_absindex(state, index);
+    TableWalkScope scope(state);
+    TableWalk& walk = scope.Walk();
+    if (walk.failed)
+        return Variant();
+    const void* table = lua_topointer(state, index);
+    if (!scope.Outermost()) {
+        if (auto done = walk.read.find(table); done != walk.read.end())
+            return done->second;
+    }
+    if (std::find(walk.path.begin(), walk.path.end(), table) != walk.path.end()) {
+        walk.failed = true;
+        LogError("Lua table contains itself.");
+        return Variant();
+    }
+    if (walk.path.size() >= kMaxTableDepth || !lua_checkstack(state, 4)) {
+        walk.failed = true;
+        LogError("Lua table nested deeper than " + std::to_string(kMaxTableDepth) + " levels.");
+        return Variant();
+    }
+    walk.path.push_back(table);
+    Variant result = ReadTableElements(state, index, walk);
+    walk.path.pop_back();
+    // A failure inside fails the whole value: no part of a table that could not be read is handed on.
+    if (walk.failed)
+        return Variant();
+    if (!scope.Outermost())
+        walk.read.emplace(table, result);
+    return result;
+}
+
 // A copy the variant owns and frees through its type; a borrowed pointer would outlive nobody's ownership.
 Variant OwnedStructureCopy(const StrongPtr<APINode>& type, const void* object, uint32_t flags)
 {
@@ -176,12 +254,12 @@ Variant ReadUserdata(lua_State* state, int index)
     if (name.rfind(kLuaNewCPtrPrefix, 0) == 0 || name.rfind(kLuaCPtrPrefix, 0) == 0) {
         StrongPtr<APINode> type = LuaTypeFromName(name);
         if (!type) {
-            Refuse("Unknown Lua type: " + name);
+            LogError("Unknown Lua type: " + name);
             return Variant();
         }
         void* object = LuaFirstWord(state, index);
         if (!object) {
-            Refuse("Lua is a nil pointer.");
+            LogError("Lua is a nil pointer.");
             return Variant();
         }
         return OwnedStructureCopy(type, object, static_cast<uint32_t>(Enum_APINodeFlags::E_cpointer));
@@ -215,7 +293,7 @@ Variant LuaReadVariant(lua_State* state, int index)
     case LUA_TTABLE:
         return ReadTable(state, index);
     default:
-        Refuse("Invalid Lua type to convert to Variant: " + String(lua_typename(state, lua_type(state, index))));
+        LogError("Invalid Lua type to convert to Variant: " + String(lua_typename(state, lua_type(state, index))));
         return Variant();
     }
 }
@@ -294,7 +372,7 @@ void LuaPullVariant(lua_State* state, Variant& variant)
     const APINode* node = type.Ptr();
     if (Root::HasFlag(flags, Enum_APINodeFlags::E_array)) {
         if (type && type == LuaVariantType()) {
-            Refuse("Variant arrays not supported yet!");
+            LogError("Variant arrays not supported yet!");
             return;
         }
         Variant read = LuaReadVariant(state, -1);
@@ -335,7 +413,7 @@ void LuaPullVariant(lua_State* state, Variant& variant)
         variant = LuaReadVariant(state, -1);
     else if (Root::HasFlag(flags, Enum_APINodeFlags::E_cpointer) && node && node->Has(Enum_APINodeFlags::E_struct)) {
         if (lua_type(state, -1) != LUA_TUSERDATA) {
-            Refuse("Could not pull value into nil pointer variable.");
+            LogError("Could not pull value into nil pointer variable.");
             return;
         }
         void* object = LuaReadCPtr(state, -1, type, true);

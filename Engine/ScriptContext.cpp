@@ -51,6 +51,7 @@ ScriptContext::ScriptContext(ScriptContext& other)
     , mRowResults(other.mRowResults)
     , mScriptLocals(other.mScriptLocals)
     , mLuaLocals(other.mLuaLocals)
+    , mObjectNames(other.mObjectNames)
 {
     other.mLatestCopy = this;
     // The paused chain is copied to the top; each parent copy points down at its new child. The copies
@@ -89,6 +90,7 @@ void DeclareResourceObjects(ScriptContext& context, Root::ObjectResource& resour
         if (object->Name.empty() || (root && object->Name == identifier))
             continue;
         Root::Variant& local = context.Local(object->Name);
+        context.mObjectNames.push_back(object->Name);
         if (root)
             local.Set_Weak(StrongPtr<Abstract>(object));
         else

@@ -95,6 +95,10 @@ public:
     // withdrawn (a pause, a call into another script), in mLuaLocals.
     Array<String> mScriptLocals;
     std::shared_ptr<LuaLocalValues> mLuaLocals;
+    // The locals that name the objects of the run's object resource. The scripter drops those whose name a global
+    // holds (a namespace, a library, a project variable): an object never takes a global's place, which withdrawing
+    // it would leave empty for every later script.
+    Array<String> mObjectNames;
 };
 
 } // namespace QEN

@@ -100,8 +100,9 @@ void Canvas::RunDrawScript(const QEN::StrongPtr<Root::Script>& script, const QEN
     QEN::StrongPtr<WindowResource> resource = owner ? owner->Resource.lock() : nullptr;
     QEN::StrongPtr<Root::APINode> classNode = resource ? resource->Get_ClassNode() : nullptr;
     const bool hadEngine = QEN::gEngine != nullptr;
+    // With its resource, the window's named controls are the handler's locals.
     QEN::ScriptContext scriptContext = QEN::ScriptContext::Create(
-        owner ? owner->ScriptEngine : nullptr, classNode, GetThis(), node, script, OwnerInstance.lock());
+        owner ? owner->ScriptEngine : nullptr, classNode, GetThis(), node, script, OwnerInstance.lock(), resource);
     scriptContext.Local("RenderContext") = Root::Variant(QEN::StrongPtr<QEN::Abstract>(context));
     scriptContext.Local("Area") = RectVariant(area);
     scriptContext.mEngine->RunScript(script, scriptContext);

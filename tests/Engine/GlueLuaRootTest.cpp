@@ -152,8 +152,7 @@ TEST_F(GlueLuaRootTest, StructuresAreReadAsTheStructureTheyWereMadeAs)
 {
     // Each chunk finds the Vector3 metatable in "m".
     const Case cases[] = {
-        { "local v = Root.Vector2(1, 2) debug.setmetatable(v, m) return tostring(pcall(function() return v.Z end))",
-            "false" },
+        { "local v = Root.Vector2(1, 2) debug.setmetatable(v, m) return tostring(v.Z)", "nil" },
         { "local v = Root.Vector2(1, 2) debug.setmetatable(v, m) return tostring(v) == tostring(Root.Vector2(1, 2))",
             "true" },
         { "local a, b = Root.Vector2(1, 2), Root.Vector2(1, 2) debug.setmetatable(a, m) return a == b", "true" },
@@ -493,8 +492,8 @@ TEST_F(GlueLuaRootTest, HotFieldReadsFollowTheTree)
     // Removed: the node lives on here, still naming its old parent, but it is no member any more.
     std::erase(vector->Children, x);
     Root::ClearChildNameCaches(vector);
-    EXPECT_TRUE(Eval("local v = rawget(_G, 'v') return select(2, pcall(function() return v.X end))")
-                    .ends_with(": \"X\" is not a member of \"Vector2\"."));
+    EXPECT_EQ(Eval("local v = rawget(_G, 'v') return tostring(v.X) .. tostring(v.X)"), "nilnil");
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "\"X\" is not a member of \"Vector2\".")) << log.Text();
     EXPECT_EQ(Eval("return rawget(_G, 'v').Y"), "2.0");
 }
 
@@ -524,9 +523,8 @@ TEST_F(GlueLuaRootTest, HotFieldReadsRefuseValuesOfAnotherLayout)
     for (const Refusal& refusal : refusals) {
         SCOPED_TRACE(refusal.read);
         log.Clear();
-        const String refused = Eval(String(warm) + swap + refusal.read);
-        EXPECT_EQ(refused.rfind("false ", 0), 0u) << refused;
-        EXPECT_NE(refused.find(String(": ") + refusal.logged + "; found: "), String::npos) << refused;
+        EXPECT_EQ(Eval(String(warm) + swap + refusal.read), "true nil");
+        EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, refusal.logged)) << log.Text();
         // The class's own values read on.
         EXPECT_EQ(Eval(String(warm) + "return v.X + t.Limit"), "4.0");
     }
@@ -565,23 +563,24 @@ TEST_F(GlueLuaRootTest, HotFieldReadsThroughAWeakHandleStopWithItsObject)
     EXPECT_EQ(Eval(read), "6666");
     timer.reset();
     log.Clear();
-    // Gone, the object is the script's error on every read.
-    const String gone = Eval(read);
+    // Gone, the object is logged on every read, which gives nil.
+    EXPECT_EQ(Eval(read), "nilnilnilnil");
     size_t refusals = 0;
-    for (size_t at = gone.find("Function expected instance: Root.Timer.Limit"); at != String::npos;
-         at = gone.find("Function expected instance: Root.Timer.Limit", at + 1))
-        ++refusals;
-    EXPECT_EQ(refusals, 4u) << gone;
+    for (const QEN::LogRecord& entry : log.Entries())
+        refusals += entry.level == Root::Enum_LogLevel::E_Error
+            && entry.message == "Function expected instance: Root.Timer.Limit";
+    EXPECT_EQ(refusals, 4u) << log.Text();
     // A method's kept closure, handed out only while the object lives.
     timer = Root::Timer::Func__New();
     setWeak(timer);
     const char* method = "local w = rawget(_G, 'weak') local s = '' "
-                         "for i = 1, 4 do s = s .. tostring(pcall(function() return type(w.Reset) end)) .. ' ' end "
-                         "return s";
-    EXPECT_EQ(Eval(method), "true true true true ");
+                         "for i = 1, 4 do s = s .. type(w.Reset) .. ' ' end return s";
+    EXPECT_EQ(Eval(method), "function function function function ");
     timer.reset();
     log.Clear();
-    EXPECT_EQ(Eval(method), "false false false false ");
+    EXPECT_EQ(Eval(method), "nil nil nil nil ");
+    EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Function expected instance: Root.Timer.Reset"))
+        << log.Text();
 }
 
 // The class's "__index" handler called by a script with more than the object and the key: a hot read gives what the

@@ -81,8 +81,8 @@ TEST_F(LuaArrays, ArrayTablesAnswerPositionsSizeAndTwoMethods)
 
 TEST_F(LuaArrays, ArrayTablesReportUnknownAndUnimplementedMethods)
 {
-    EXPECT_TRUE(Eval("local t = _QEN_ARRAY_MERGE({1, 2, 3}) return select(2, pcall(function() return t.Foo end))")
-                    .ends_with(": Unknown array function: Foo"));
+    EXPECT_EQ(Eval("local t = _QEN_ARRAY_MERGE({1, 2, 3}) return t.Foo"), "nil");
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Unknown array function: Foo")) << m_log.Text();
     EXPECT_EQ(Eval("local t = _QEN_ARRAY_MERGE({1, 2, 3}) t:Add(5) return #t"), "integer 3");
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Unimplemented Lua table accessor: 512")) << m_log.Text();
 }
@@ -161,7 +161,8 @@ TEST_F(LuaArrays, BadIndicesAreReportedWithTheElementTypeName)
     EXPECT_EQ(Elements(ints).rfind("10,20,30", 0), 0u);
 }
 
-TEST_F(LuaArrays, WrongArgumentCountsRaiseTheCountTextAndChangeNothing)
+// A wrong count is logged at Error with the count text; the operation does nothing and the row goes on.
+TEST_F(LuaArrays, WrongArgumentCountsAreLoggedAndChangeNothing)
 {
     Variant ints(QEN::Array<int32_t> { 1 });
     Publish("ints", ints);
@@ -173,9 +174,18 @@ TEST_F(LuaArrays, WrongArgumentCountsRaiseTheCountTextAndChangeNothing)
     };
     for (const EvalCase& c : cases) {
         SCOPED_TRACE(c.code);
-        EXPECT_EQ(Eval(c.code), "error [string \"" + String(c.code) + "\"]:1: " + c.expected);
+        m_log.Clear();
+        EXPECT_EQ(Eval(c.code), "integer 1");
+        ASSERT_EQ(m_log.Count(), 1u) << m_log.Text();
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, c.expected)) << m_log.Text();
     }
     EXPECT_EQ(Elements(ints), "1");
+    // Called with "." the array itself is one value fewer: Add(5) counts no argument.
+    m_log.Clear();
+    EXPECT_EQ(Eval("ints.Add(5) return ints.Size"), "integer 1");
+    EXPECT_TRUE(
+        m_log.Contains(Enum_LogLevel::E_Error, "Function 'array add' expected 1 argument(s), but 0 was provided."))
+        << m_log.Text();
 }
 
 TEST_F(LuaArrays, LiveBoolArraysPushIntegersAndFloatArraysMatchExactly)

@@ -75,8 +75,8 @@ TEST_F(LuaMembers, AMemberRebuiltAfterItsFirstUseIsFoundAfresh)
     RebuildCountWithoutDescribe();
     EXPECT_EQ(DoString("local w = rawget(_G, 'w') assert(w.Count == 42, tostring(w.Count))"), "") << m_log.Text();
     m_log.Clear();
-    EXPECT_TRUE(DoString("local w = rawget(_G, 'w') return w.Describe")
-                    .ends_with(": \"Describe\" is not a member of \"Widget\"."));
+    EXPECT_EQ(DoString("local w = rawget(_G, 'w') assert(w.Describe == nil)"), "");
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "\"Describe\" is not a member of \"Widget\".")) << m_log.Text();
 }
 
 // Getters and methods read again and again are found by their key's address: a rebuilt member and another library's
@@ -92,23 +92,20 @@ TEST_F(LuaMembers, MembersReadOftenAreCheckedOnEveryRead)
     EXPECT_EQ(DoString(R"(
         local f = io.tmpfile()
         debug.setmetatable(f, debug.getregistry()["Class__StrongPtr__Test__Widget"])
-        for i = 1, 3 do
-            local ok, e = pcall(function() return f.Count end)
-            assert(not ok and e:find("Function expected instance: Test.Widget.Count; found: ", 1, true), e)
-            ok, e = pcall(function() return f.Add end)
-            assert(not ok and e:find("Function expected instance: Test.Widget.Add; found: ", 1, true), e)
-        end
+        for i = 1, 3 do assert(f.Count == nil and f.Add == nil) end
         for i = 1, 3 do assert(rawget(_G, 'w').Count == 4) end)"),
         "")
         << m_log.Text();
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Count"))
+        << m_log.Text();
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Add")) << m_log.Text();
     const StrongPtr<APINode> oldCount = Node("Test.Widget.Count");
     const StrongPtr<APINode> oldDescribe = Node("Test.Widget.Describe");
     RebuildCountWithoutDescribe();
-    EXPECT_EQ(DoString("local w = rawget(_G, 'w') for i = 1, 3 do assert(w.Count == 42) "
-                       "local e = select(2, pcall(function() return w.Describe end)) "
-                       "assert(e:find(': \"Describe\" is not a member of \"Widget\".', 1, true), e) end"),
-        "")
+    m_log.Clear();
+    EXPECT_EQ(DoString("local w = rawget(_G, 'w') for i = 1, 3 do assert(w.Count == 42 and w.Describe == nil) end"), "")
         << m_log.Text();
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "\"Describe\" is not a member of \"Widget\".")) << m_log.Text();
 }
 
 TEST_F(LuaMembers, BooleansCrossAsIntegersAndAreReadAsOneOrZero)
@@ -146,41 +143,44 @@ TEST_F(LuaMembers, KeywordMembersAreReachedByTheirEscapedName)
     EXPECT_EQ(Run("local w = Test.Widget(2) return w:___end()").mReturn.ToInt(), 200) << m_log.Text();
 }
 
-// Misuse of members is the script's Lua error, which it can catch and go past: the text names what was asked for and
-// what was found (by Lua's type name for what is no engine value), and nothing is logged.
-TEST_F(LuaMembers, MemberMisuseRaisesErrorsNamingWhatWasExpectedAndFound)
+// Misuse of a member is logged at Error and the row goes on: a read gives nil, a write stores nothing, a table read
+// as text gives the empty text. Each row returns what the next statement of the script sees.
+TEST_F(LuaMembers, MemberMisuseIsLoggedAndTheRowGoesOn)
 {
     struct Case {
-        const char* code; // runs inside pcall
-        const char* message;
+        const char* code;
+        const char* logged; // the one Error
+        const char* result;
     };
     const Case cases[] = {
-        { "local w = Test.Widget() return w.Colour", "\"Colour\" is not a member of \"Widget\"." },
-        { "local w = Test.Widget() w.Colour = 1", "\"Colour\" is not a member of \"Widget\"." },
-        { "return Test.Colour", "\"Colour\" is not a member of \"Test\"." },
-        { "local w = Test.Widget() return w[3]",
-            "Attempting to access object of type \"Widget\" as if it were an array (index: \"3\")." },
-        { "local w = Test.Widget() w.Add = 1", "Setter used on non-property: Test.Widget.Add" },
-        { "return Test.Widget.Count",
-            "Function expected instance: Test.Widget.Count; found: Class__CPtr__Test__Widget" },
-        { "Test.Widget.Count = 1", "Property expected instance: Test.Widget.Count; found: Class__CPtr__Test__Widget" },
-        { "local w = Test.Widget() w.Label = { 1 }",
-            "String value expected; found: table (an array cannot be converted to a string)" },
-        { "local w = Test.Widget() w.Label = print", "Value cannot be converted to a string." },
+        { "local w = Test.Widget() return tostring(w.Colour)", "\"Colour\" is not a member of \"Widget\".", "nil" },
+        { "local w = Test.Widget(7) w.Colour = 1 return w.Count", "\"Colour\" is not a member of \"Widget\".", "7" },
+        { "return tostring(Test.Colour)", "\"Colour\" is not a member of \"Test\".", "nil" },
+        { "local w = Test.Widget() return tostring(w[3])",
+            "Attempting to access object of type \"Widget\" as if it were an array (index: \"3\").", "nil" },
+        { "local w = Test.Widget() w.Add = 1 return type(w.Add)", "Setter used on non-property.", "function" },
+        { "return tostring(Test.Widget.Count)", "Function expected instance: Test.Widget.Count", "nil" },
+        { "Test.Widget.Count = 1 return 'next'", "Property expected instance: Test.Widget.Count", "next" },
+        { "local w = Test.Widget() w.Label = 'lamp' w.Label = { 1 } return '[' .. w.Label .. ']'",
+            "Array cannot be converted to string.", "[]" },
+        { "local w = Test.Widget() w.Label = { 'a', { 'b' } } return '[' .. w.Label .. ']'",
+            "Array cannot be converted to string.", "[]" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         m_log.Clear();
-        QEN::ScriptContext& context = Run(
-            String("local ok, e = pcall(function() ") + c.code + " end) return tostring(ok) .. ' ' .. tostring(e)");
+        QEN::ScriptContext& context = Run(c.code);
         EXPECT_FALSE(context.mFailed) << m_log.Text();
-        // After the position of the row that erred.
-        const String result = context.mReturn.ToString();
-        const String tail = String(": ") + c.message;
-        EXPECT_EQ(result.rfind("false ", 0), 0u) << result;
-        EXPECT_TRUE(result.size() > tail.size() && result.ends_with(tail)) << result << "\n" << m_log.Text();
-        EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+        EXPECT_EQ(context.mReturn.ToString(), c.result) << m_log.Text();
+        ASSERT_EQ(m_log.Count(), 1u) << m_log.Text();
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, c.logged)) << m_log.Text();
     }
+    // A function where text is read stays the script's Lua error.
+    m_log.Clear();
+    Run("local w = Test.Widget() w.Label = print");
+    EXPECT_TRUE(m_context->mFailed);
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Lua error: Value cannot be converted to a string."))
+        << m_log.Text();
 }
 
 // A method the glue marks plain runs without the call's scopes, but its object is checked like any method's.
@@ -445,12 +445,10 @@ TEST_F(LuaMembers, ValuesAreReadAsTheClassTheyWereMadeAsWhateverMetatableTheyCar
         local w = Test.Widget(4)
         local g = Test.Gadget()
         local read = debug.getmetatable(w).__index
-        for i = 1, 3 do
-            assert(read(w, "Count") == 4)
-            local ok, e = pcall(read, g, "Count")
-            assert(not ok and e:find("Function expected instance: Test.Widget.Count; found: ", 1, true), e)
-        end)"),
+        for i = 1, 3 do assert(read(w, "Count") == 4 and read(g, "Count") == nil) end)"),
         "")
+        << m_log.Text();
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Count"))
         << m_log.Text();
 }
 
@@ -467,7 +465,7 @@ TEST_F(LuaMembers, HandlesAreReleasedOnceAsTheHandlesTheyWereMadeAs)
         local v = kept
         local collect = debug.getmetatable(v).__gc
         collect(v) collect(v)
-        assert(not pcall(function() return v.Count end))
+        assert(v.Count == nil)
         v = nil
         collectgarbage() collectgarbage())");
     EXPECT_FALSE(m_context->mFailed) << m_log.Text();

@@ -95,9 +95,10 @@ TEST_F(LuaScripter, MetatableEntriesFollowTheKind)
     }
 }
 
-// A class's functions wait for their first use, from the class table or any of its metatables, which publishes the
-// same value into all four; a value a script stored under the name stays where it was stored.
-TEST_F(LuaScripter, ClassMembersArePublishedIntoTheFourMetatablesAtTheirFirstUse)
+// A class's functions are the same value in all four of its metatables, there for a raw read before any use and
+// found the same way through the class table or a metatable; a value a script stored under the name stays where it was
+// stored.
+TEST_F(LuaScripter, ClassMembersAreTheSameValueInTheFourMetatables)
 {
     const char* prelude = "local r = debug.getregistry() local kinds = { r.Class__CPtr__Test__Widget,"
                           " r.Class__NewCPtr__Test__Widget, r.Class__StrongPtr__Test__Widget,"
@@ -105,7 +106,8 @@ TEST_F(LuaScripter, ClassMembersArePublishedIntoTheFourMetatablesAtTheirFirstUse
                           " local function everywhere(name, value) for _, t in ipairs(kinds) do"
                           " if rawget(t, name) ~= value then return false end end return true end ";
     const char* scripts[] = {
-        "return everywhere('Describe', nil) and everywhere('Add', nil)",
+        "return type(rawget(kinds[1], 'Describe')) == 'function' and everywhere('Describe', rawget(kinds[1],"
+        " 'Describe')) and type(rawget(kinds[3], 'Add')) == 'function' and everywhere('Add', rawget(kinds[3], 'Add'))",
         "local d = Test.Widget.Describe return type(d) == 'function' and everywhere('Describe', d)"
         " and Test.Widget.Describe == d",
         "local a = getmetatable(Test.Widget(1)).Add return type(a) == 'function' and everywhere('Add', a)"
@@ -120,6 +122,41 @@ TEST_F(LuaScripter, ClassMembersArePublishedIntoTheFourMetatablesAtTheirFirstUse
         SCOPED_TRACE(script);
         EXPECT_TRUE(Run(String(prelude) + script).mReturn.ToBool()) << m_log.Text();
     }
+}
+
+// A walk (pairs, next) or a raw read of a namespace table, a class table or metatable, the globals or the registry
+// sees what the whole tree published would give: the same entries before any member is used as after.
+TEST_F(LuaScripter, TablesHoldTheirWholeTreeForWalksAndRawReads)
+{
+    lua_State* state = State();
+    // Each counts the entries its table holds now; the first pass runs before any use.
+    const char* count = R"(
+        local function entries(t) local n, keys = 0, {} for k in pairs(t) do n = n + 1 keys[#keys + 1] = tostring(k) end
+            table.sort(keys) return n .. ':' .. table.concat(keys, ',') end
+        local r = debug.getregistry()
+        local seen = 0 for k in pairs(r) do if k == 'Class__StrongPtr__Test__Gadget' then seen = seen + 1 end end
+        return entries(Test) .. ' | ' .. entries(Root) .. ' | ' .. entries(Test.Widget) .. ' | '
+            .. entries(r.Class__StrongPtr__Test__Widget) .. ' | ' .. tostring(rawget(_G, 'Twice') ~= nil) .. ' '
+            .. tostring(next(Test.Mood) ~= nil) .. ' ' .. seen)";
+    ASSERT_EQ(luaL_dostring(state, count), LUA_OK) << lua_tostring(state, -1);
+    const String before = lua_tostring(state, -1);
+    lua_settop(state, 0);
+    EXPECT_NE(before.find("Gadget"), String::npos) << before;
+    EXPECT_NE(before.find("Describe"), String::npos) << before;
+    EXPECT_NE(before.find("Twice"), String::npos) << before;
+    EXPECT_TRUE(before.ends_with("true true 1")) << before;
+    // Every member used once, the tables hold the same.
+    ASSERT_EQ(DoString("local w = Test.Widget(1) local _ = w:Add(1), w.Describe, w.Scripted, Test.Widget.Describe(), "
+                       "Test.Gadget(), Test.Mood.calm, Root.Twice(1), Twice(2), Root.Difficulty.beginner"),
+        "")
+        << m_log.Text();
+    ASSERT_EQ(luaL_dostring(state, count), LUA_OK) << lua_tostring(state, -1);
+    EXPECT_EQ(lua_tostring(state, -1), before);
+    lua_settop(state, 0);
+    // A raw read finds a member no script has used, and a value a script stored under a waiting name stays.
+    EXPECT_EQ(DoString("assert(type(rawget(Test.Widget, 'Scripted')) == 'function') "
+                       "rawset(Test.Gadget, 'Note', 5) assert(rawget(Test.Gadget, 'Note') == 5)"),
+        "");
 }
 
 TEST_F(LuaScripter, GlobalsHoldNamespacesClassTablesAndRootFunctions)
@@ -195,10 +232,42 @@ TEST_F(LuaScripter, FunctionClosuresShareOneRecordHeldByALightPointer)
     EXPECT_EQ(records[0], records[1]);
 }
 
+// The whole state is walked from the registry and the globals (every table, its metatable, each table made whole by
+// pairs): the names of the secret namespace and its function are nowhere, while the visible ones are found. The
+// names are spelt in pieces, so that the cache of compiled rows does not hold them.
 TEST_F(LuaScripter, SecretNodesNeverReachLua)
 {
-    QEN::ScriptContext& context = Run("return rawget(Test, 'Secret') == nil and rawget(_G, 'Hidden') == nil");
-    EXPECT_TRUE(context.mReturn.ToBool()) << m_log.Text();
+    lua_State* state = State();
+    ASSERT_EQ(luaL_dostring(state, R"(
+        local secret, hidden = 'Sec' .. 'ret', 'Hid' .. 'den'
+        local seen, names, queue, walked = {}, {}, { debug.getregistry(), _G }, 0
+        while #queue > 0 and walked < 100000 do
+            local t = table.remove(queue)
+            walked = walked + 1
+            if not seen[t] then
+                seen[t] = true
+                local meta = debug.getmetatable(t)
+                if type(meta) == 'table' then queue[#queue + 1] = meta end
+                for k, v in pairs(t) do
+                    if type(k) == 'string' then names[k] = true end
+                    if type(v) == 'table' then queue[#queue + 1] = v end
+                end
+            end
+        end
+        local found = {}
+        for name in pairs(names) do
+            if name:find(secret, 1, true) or name:find(hidden, 1, true) then found[#found + 1] = name end
+        end
+        table.sort(found)
+        return table.concat(found, ',') .. '|' .. tostring(names.Widget and names.Twice and names.Mood
+            and names.Class__WeakPtr__Test__Widget and names.Namespace_Test and names.Describe and true))"),
+        LUA_OK)
+        << lua_tostring(state, -1);
+    EXPECT_STREQ(lua_tostring(state, -1), "|true") << m_log.Text();
+    lua_settop(state, 0);
+    // Read through its parent, the secret namespace holds nothing a script could call.
+    EXPECT_TRUE(Run("local s = Test['Sec' .. 'ret'] return s == nil or s['Hid' .. 'den'] == nil").mReturn.ToBool())
+        << m_log.Text();
 }
 
 TEST_F(LuaScripter, RegisteringTheTreeTwiceChangesNothingVisible)

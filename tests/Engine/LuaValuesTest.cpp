@@ -91,8 +91,12 @@ TEST_F(LuaValues, NumberReaderAndTextConversion)
     }
     EXPECT_EQ(Read("'a\\0b'", text).value, String("a\0b", 3));
     EXPECT_EQ(Read("print", text).error, "Value cannot be converted to a string.");
-    EXPECT_EQ(
-        Read("{1}", text).error, "String value expected; found: table (an array cannot be converted to a string)");
+    // A table is logged and read as the empty text; the reading goes on.
+    m_log.Clear();
+    const auto table = Read("{1}", text);
+    EXPECT_EQ(table.error, "");
+    EXPECT_EQ(table.value, "");
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Array cannot be converted to string.")) << m_log.Text();
 }
 
 TEST_F(LuaValues, FoundTypeNames)
@@ -310,6 +314,73 @@ TEST_F(LuaValues, VariantsFromLuaValuesAndTables)
     Root::Variant handles = read("{Test.Widget(), Test.Widget()}");
     ASSERT_NE(handles.PointerArray(), nullptr);
     EXPECT_EQ(handles.PointerArray()->size(), 2u);
+}
+
+// Tables a script shapes freely: one that holds itself (directly or through another) or nests deeper than a variant can
+// mean is one logged Error and the empty variant, and the state reads on; a table shared by many places is read once,
+// so a graph of 2^40 paths costs its 41 tables.
+TEST_F(LuaValues, TablesThatHoldThemselvesOrNestTooDeepAreOneErrorAndEmpty)
+{
+    lua_State* state = State();
+    struct Case {
+        const char* build; // a chunk returning the table
+        const char* logged; // the one Error, or null
+        const char* elements; // the elements of the int64 array read, for a table read
+    };
+    const String nest = "local t = 1 for i = 1, N do t = { t } end return t";
+    auto nested = [&](int depth) {
+        String text = nest;
+        text.replace(text.find('N'), 1, std::to_string(depth));
+        return text;
+    };
+    const String depth10 = nested(10), depth64 = nested(64), depth65 = nested(65), depth1000 = nested(1000),
+                 depth100000 = nested(100000);
+    const Case cases[] = {
+        { "local t = { 1, 2 } t[3] = t return t", "Lua table contains itself.", nullptr },
+        { "local a, b = { 1 }, { 2 } a[2] = b b[2] = a return a", "Lua table contains itself.", nullptr },
+        { "local t = { 1 } t[2] = { { t } } return t", "Lua table contains itself.", nullptr },
+        // An inner table reads as an array variant, which the outer array reads as the integer 0.
+        { depth10.c_str(), nullptr, "0" },
+        { depth64.c_str(), nullptr, "0" },
+        { depth65.c_str(), "Lua table nested deeper than 64 levels.", nullptr },
+        { depth1000.c_str(), "Lua table nested deeper than 64 levels.", nullptr },
+        { depth100000.c_str(), "Lua table nested deeper than 64 levels.", nullptr },
+        { "local t = { 7 } for i = 1, 40 do t = { t, t } end return t", nullptr, "0,0" },
+        { "local s = { 3 } return { s, s, 5, x = s }", nullptr, "0,0,5" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(String(c.build).substr(0, 60));
+        m_log.Clear();
+        ASSERT_EQ(luaL_dostring(state, c.build), LUA_OK);
+        const int top = lua_gettop(state);
+        Root::Variant value = QEN::LuaReadVariant(state, -1);
+        EXPECT_EQ(lua_gettop(state), top);
+        lua_settop(state, 0);
+        if (c.logged) {
+            EXPECT_TRUE(value.IsEmpty());
+            ASSERT_EQ(m_log.Count(), 1u) << m_log.Text();
+            EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, c.logged)) << m_log.Text();
+        } else {
+            EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+            EXPECT_EQ(value.Get_Type(), QEN::gAPI->mLong);
+            String elements;
+            for (const Root::Variant& element : value.GetElements())
+                elements += (elements.empty() ? "" : ",") + element.ToString();
+            EXPECT_EQ(elements, c.elements);
+        }
+        // The state reads on.
+        ASSERT_EQ(luaL_dostring(state, "return { 4, 5 }"), LUA_OK);
+        EXPECT_EQ(QEN::LuaReadVariant(state, -1).GetElements().size(), 2u);
+        lua_settop(state, 0);
+    }
+    // Pulled into a declared array, the refused table leaves it empty.
+    m_log.Clear();
+    ASSERT_EQ(luaL_dostring(state, "local t = { 1 } t[2] = t return t"), LUA_OK);
+    Root::Variant ints = Root::Variant::VariantOfType("", QEN::gAPI->mInt, uint32_t(Root::Enum_APINodeFlags::E_array));
+    QEN::LuaPullVariant(state, ints);
+    lua_settop(state, 0);
+    EXPECT_TRUE(ints.GetElements().empty());
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Lua table contains itself.")) << m_log.Text();
 }
 
 // The value of the Lua expression pulled into a new variable declared with the type.

@@ -213,12 +213,9 @@ TEST(RootGlue, RefusedMembersAndCountTextsNameTheMember)
     // A package entry's link takes only a real package: other resources and other classes are refused.
     rows.push_back(Fails("(function() local e = Root.RFPackageEntry() e.Package = Root.Resource() end)()",
         "Value of type 'Root.Package' expected; found: Root.Resource"));
-    rows.push_back(
-        Is("(function() local e = Root.RFPackageEntry() local r = Root.Resource() r.Name = 'other' "
-           "pcall(function() e.Package = r end) local ok, message = pcall(function() return e.Package.Name end) "
-           "return not ok and message:find('Function expected instance: Root.Resource.Name; found: null', 1, "
-           "true) ~= nil end)()",
-            "true"));
+    rows.push_back(Is("(function() local e = Root.RFPackageEntry() local r = Root.Resource() r.Name = 'other' "
+                      "pcall(function() e.Package = r end) return e.Package == null and e.Package.Name == nil end)()",
+        "true"));
     // A flow-script node kind has no caller: calling it is one clear error naming it.
     rows.push_back(
         Fails("Root.Comment()", "Function 'Root.Comment' has no native caller and cannot be called from a script."));

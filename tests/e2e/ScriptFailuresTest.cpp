@@ -1,6 +1,6 @@
-// How the real player fails: script misuse of the engine's own readers and calls is a Lua error the script can catch
-// while the run goes on, a script language without a runner fails that script only, and the terminal shows what the
-// log file gets from Info up.
+// How the real player fails: script misuse of the engine's own readers and calls that raises is a Lua error the script
+// can catch while the run goes on (the misuse it logs and goes past is LuaMisuseTest's), a script language without a
+// runner fails that script only, and the terminal shows what the log file gets from Info up.
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -79,19 +79,6 @@ TEST(ScriptFailures, EngineMisuseRaisesCatchableErrorsAndTheRunGoesOn)
             "Value of type 'Root.Vector2' expected to be a pointer (argument 2 of 'Add')." },
         { "type", "Root.APINode.FindURI('Root.Color'):IsA(5)",
             "Could not resolve to type: number (argument 1 of 'IsA')" },
-        { "read no member", "return Root.Timer().Colour", "\"Colour\" is not a member of \"Timer\"." },
-        { "write no member", "Root.Timer().Colour = 1", "\"Colour\" is not a member of \"Timer\"." },
-        { "write a function", "Root.Timer().Reset = 1", "Setter used on non-property: Root.Timer.Reset" },
-        { "index an object", "return Root.Timer()[2]",
-            "Attempting to access object of type \"Timer\" as if it were an array (index: \"2\")." },
-        { "class property", "return Root.Timer.Interval",
-            "Function expected instance: Root.Timer.Interval; found: Class__CPtr__Root__Timer" },
-        { "function as value", "Root.MapStringVariant():Set('k', print)",
-            "Invalid Lua type to convert to Variant: function" },
-        { "mixed table as value", "Root.MapStringVariant():Set('k', { Root.Timer(), 1 })",
-            "Lua table contains pointers mixed with regular values." },
-        { "table as text", "Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, { 1 })",
-            "String value expected; found: table (an array cannot be converted to a string)" },
     };
     std::string start = "local cases = { ";
     for (const auto& c : cases)

@@ -116,6 +116,18 @@ put("rewriter", "goto", "::top::\nlocal x = 0\nfor i = 1, 3 do\n  x = x + i\nend
 put("rewriter", "functions", "local function f(x)\n  return x\nend\nprint(f(1))\ndo\n  local y\nend\n")
 put("rewriter", "unbalanced", "if x then\nwhile y do\nend\nelse\nuntil z\nend\nend\n")
 
+# lua_tables: each step is a byte choosing the operation (see LuaTablesFuzz.cpp), then the bytes it takes. A value
+# nested 10, 1,000 and 100,000 deep; a table holding itself; keys of every kind; a table shared on 2^40 paths; engine
+# values beside plain ones.
+for depth in (10, 1000, 100000):
+    put("lua_tables", "depth-%d" % depth, b"\x01\x05\x07" + struct.pack("<I", depth)[:3] + b"\x00")
+put("lua_tables", "cycle", b"\x00\x06\x00\xff\x01\x02\x06\x00\x01\x00\x06\x00\x00")
+put("lua_tables", "keys", b"\x00\x01\x07\x03ab" + b"\x05\x00\x00\x01" + b"\x05\x00\x01\xfe\x02"
+    + b"\x05\x00\x02\x09\x01" + b"\x05\x00\x03\x04\x02" + b"\x05\x00\x04\x01\x00")
+put("lua_tables", "shared", b"\x01\x05" + b"".join(b"\x08" + bytes([k]) for k in range(40)))
+put("lua_tables", "engine", b"\x09\x00\x09\x01\x09\x02\x09\x03\x09\x04\x00" + b"\x06\x05\x00\x06\x05\x01"
+    + b"\x00\x06\x06\x01\x06\x06\x02\x01\x03\x06\x07\x07")
+
 # image: the toolkit test images, small ones only.
 images = os.path.join(source, "tests", "Toolkit", "data", "images")
 for name in sorted(os.listdir(images)):

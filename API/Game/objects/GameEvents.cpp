@@ -61,12 +61,15 @@ void RunHandler(const EventTarget& target, const QEN::StrongPtr<Root::APINode>& 
         QEN::gEngine = saved;
         return;
     }
-    auto* objectResource = dynamic_cast<Root::ObjectResource*>(target.resource.Ptr());
+    QEN::StrongPtr<Root::ObjectResource> objectResource;
+    if (dynamic_cast<Root::ObjectResource*>(target.resource.Ptr()))
+        objectResource = QEN::StaticCast<Root::ObjectResource>(target.resource);
     QEN::StrongPtr<Root::APINode> classNode = objectResource ? objectResource->Get_ClassNode() : nullptr;
     const bool hadEngine = QEN::gEngine != nullptr;
     QEN::StrongPtr<QEN::Abstract> owner = target.owner.lock();
+    // With its resource, the scene's named objects are the handler's locals.
     QEN::ScriptContext context
-        = QEN::ScriptContext::Create(target.engine, classNode, target.self, event, script, owner);
+        = QEN::ScriptContext::Create(target.engine, classNode, target.self, event, script, owner, objectResource);
     for (const EventArgument& argument : arguments)
         context.Local(argument.name) = argument.object ? Root::Variant(argument.object) : argument.value;
     context.mEngine->RunScript(script, context);

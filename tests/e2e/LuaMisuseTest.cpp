@@ -1,0 +1,149 @@
+// Script misuse that the player logs and goes past, through the real player: each row of a project's start script is
+// one Lua line, and the log shows the row's Error at its level, then what the row gave, then the next row. Misused
+// members, array operations given the wrong count, tables read as text, and tables read as variants that hold
+// themselves or nest 10, 1,000 and 100,000 deep.
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace QENTest;
+
+namespace {
+
+struct Row {
+    const char* name;
+    std::string code; // the body of a Lua function; what it returns is the row's result
+    const char* logged; // the Error the row logs, or null
+    const char* result; // tostring of the row's result
+};
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+std::string Nested(int depth)
+{
+    return "local t = 1 for i = 1, " + std::to_string(depth) + " do t = { t } end";
+}
+
+// The rows, one line each, in a start function whose declared array variable Numbers holds ints.
+QenRunOptions Options(const std::vector<Row>& rows)
+{
+    std::string code;
+    for (const Row& row : rows)
+        code += "local r = (function() " + row.code + " end)() "
+            + Say(std::string("'row ") + row.name + ": ' .. tostring(r)") + "\n";
+    const std::string start = "<Children NodeType=\"function\" Name=\"Start\"><Script Code=\"" + XmlAttribute(code)
+        + "\"><API><Children NodeType=\"property\" Name=\"Numbers\" Type=\"int\" Flags=\"array\"/></API>"
+          "</Script></Children>";
+    QenRunOptions options;
+    options.files["project.xml"]
+        = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+          "<API NodeType=\"namespace\">"
+        + start + "</API></Root>";
+    return options;
+}
+
+void ExpectRows(const std::vector<Row>& rows, const QenResult& result)
+{
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+    EXPECT_EQ(result.log.find("Lua error"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    size_t errors = 0;
+    size_t from = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.logged) {
+            const std::string line = std::string("Engine [Error] ") + row.logged + "\n";
+            const size_t at = result.log.find(line, from);
+            ASSERT_NE(at, std::string::npos) << line << result.log.substr(from);
+            from = at + line.size();
+            ++errors;
+        }
+        // Right after its Error, if any: the row went on to its end.
+        const std::string said = std::string("App [Info] row ") + row.name + ": " + row.result + "\n";
+        const size_t at = result.log.find(said, from);
+        ASSERT_NE(at, std::string::npos) << said << result.log.substr(from);
+        // One Error at most: none other before the row's result.
+        const size_t next = result.log.find("[Error]", from);
+        EXPECT_TRUE(next == std::string::npos || next > at) << result.log.substr(from);
+        from = at + said.size();
+    }
+    EXPECT_EQ(Count(result.log, "[Error]"), errors) << result.log;
+    // A logged Error is reported by the exit code; the run still ends as it should.
+    EXPECT_EQ(result.exitCode, errors ? 1 : 0) << result.log;
+    EXPECT_NE(result.log.find("Engine [Info] Quitting application.", from), std::string::npos) << result.log;
+}
+
+} // namespace
+
+// A member a class does not have reads as nil and takes no value; a function member takes none either, a property
+// read or set on the class table has no object, and an object is no array.
+TEST(LuaMisuse, MisusedMembersAreLoggedAndTheRowGoesOn)
+{
+    const std::vector<Row> rows = {
+        { "read", "local v = Root.Vector3(1, 2, 3) return v.Q", "\"Q\" is not a member of \"Vector3\".", "nil" },
+        { "write", "local v = Root.Vector3(1, 2, 3) v.Q = 5 return v.X + v.Y + v.Z",
+            "\"Q\" is not a member of \"Vector3\".", "6.0" },
+        { "index", "return Root.Timer()[2]",
+            "Attempting to access object of type \"Timer\" as if it were an array (index: \"2\").", "nil" },
+        { "function set", "local t = Root.Timer() t.Reset = 1 return type(t.Reset)", "Setter used on non-property.",
+            "function" },
+        { "class read", "return Root.Timer.Interval", "Function expected instance: Root.Timer.Interval", "nil" },
+        { "class write", "Root.Timer.Interval = Root.Timer().Interval return 'set'",
+            "Property expected instance: Root.Timer.Interval", "set" },
+        { "namespace", "return Root.Colour", "\"Colour\" is not a member of \"Root\".", "nil" },
+        { "good", "local v = Root.Vector3(1, 2, 3) return v.Y", nullptr, "2.0" },
+    };
+    ExpectRows(rows, RunQen(Options(rows)));
+}
+
+// Array operations given the wrong count do nothing; a table where text is read gives the empty text, also inside a
+// string array; an array table has no such method.
+TEST(LuaMisuse, ArrayCountsAndTablesReadAsTextAreLoggedAndTheRowGoesOn)
+{
+    const std::vector<Row> rows = {
+        { "add none", "Numbers:Add() return Numbers.Size",
+            "Function 'array add' expected 1 argument(s), but 0 was provided.", "0" },
+        { "insert one", "Numbers:Add(4) Numbers:InsertAt(1) return Numbers:GetAt(0) .. ' ' .. Numbers.Size",
+            "Function 'array insert at' expected 2 argument(s), but 1 was provided.", "4 1" },
+        { "clear one", "Numbers:Clear(1) return #Numbers",
+            "Function 'array clear' expected 0 argument(s), but 1 was provided.", "1" },
+        { "text", "local p = Root.FontParameters('Sans') p.Family = { 1, 2 } return '[' .. p.Family .. ']'",
+            "Array cannot be converted to string.", "[]" },
+        { "text array", "local r = Root.Resource() r.Tags = { 'a', { 1 }, 'c' } return table.concat(r.Tags, '|')",
+            "Array cannot be converted to string.", "a||c" },
+        { "table method", "return Root.Resource().Tags.Foo", "Unknown array function: Foo", "nil" },
+        { "good", "Numbers:Add(9) return Numbers:GetBackAt(0)", nullptr, "9" },
+    };
+    ExpectRows(rows, RunQen(Options(rows)));
+}
+
+// A table read as a variant (here a map's value): nested 10 deep it is read; 1,000 and 100,000 deep, or holding itself
+// (also where a pcall runs the call), it is one Error and the empty value, and the player goes on.
+TEST(LuaMisuse, TablesThatHoldThemselvesOrNestDeepAreOneErrorAndTheNextRowRuns)
+{
+    const std::string set = " local m = Root.MapStringVariant() m:Set('k', t) return m:Get('k').IsEmpty";
+    const std::vector<Row> rows = {
+        { "depth 10", Nested(10) + set, nullptr, "0" },
+        { "depth 1000", Nested(1000) + set, "Lua table nested deeper than 64 levels.", "1" },
+        { "depth 100000", Nested(100000) + set, "Lua table nested deeper than 64 levels.", "1" },
+        { "cycle", "local t = { 1, 2 } t[3] = t" + set, "Lua table contains itself.", "1" },
+        { "cycle of two", "local t, u = { 1 }, { 2 } t[2] = u u[2] = { t }" + set, "Lua table contains itself.", "1" },
+        { "cycle in pcall", "local t = {} t[1] = t return (pcall(function() Root.MapStringVariant():Set('k', t) end))",
+            "Lua table contains itself.", "true" },
+        { "shared", "local s = { 1 } local t = { s, s, s }" + set, nullptr, "0" },
+        { "function", "local t = print" + set, "Invalid Lua type to convert to Variant: function", "1" },
+        { "mixed", "local t = { Root.Timer(), 1 }" + set, "Lua table contains pointers mixed with regular values.",
+            "1" },
+        { "after", "return 'next'", nullptr, "next" },
+    };
+    ExpectRows(rows, RunQen(Options(rows)));
+}
