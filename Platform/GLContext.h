@@ -48,6 +48,20 @@ void* GLConfigHandle();
 // The shared context (an EGL or a GLX one, by the binding); null while there is none.
 void* GLContextHandle();
 
+// What a VR runtime renders into the shared context with, by its binding. EGL: the EGL display, config and context.
+// GLX: the X display, the FB config with its visual, the context, and a 1 by 1 off-screen drawable made for the
+// runtime, which lives as long as the context (a runtime makes the context current on it for its own work, and a
+// canvas's surfaces come and go). Everything is null or 0 while there is no shared context.
+struct GLRuntimeHandles {
+    GLBinding Binding = GLBinding::NoContext;
+    void* Display = nullptr;
+    void* Config = nullptr;
+    void* Context = nullptr;
+    unsigned long Drawable = 0;
+    unsigned long VisualID = 0;
+};
+GLRuntimeHandles GLRuntimeBinding();
+
 // Whether the shared context is current, as this layer made it; GL may be called only then. Nothing else in the
 // process makes contexts current.
 bool GLIsCurrent();

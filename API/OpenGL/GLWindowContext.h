@@ -18,11 +18,16 @@ namespace OpenGL {
 
 class VRBackend;
 
-// What a VR runtime needs to render into the shared context: the EGL display, config and context.
+// What a VR runtime needs to render into the shared context, by the context's binding: EGL's display, config and
+// context; or GLX's X display, FB config with its visual, context, and an off-screen drawable kept for the runtime.
 struct GLGraphicsBinding {
+    enum class Kind { None, EGL, GLX };
+    Kind Binding = Kind::None;
     void* Display = nullptr;
     void* Config = nullptr;
     void* Context = nullptr;
+    unsigned long Drawable = 0;
+    unsigned long VisualID = 0;
 };
 
 class GLWindowContext {

@@ -213,7 +213,7 @@ TEST_F(GLCanvasFixture, TwoCanvasesShareOneContextAndATextureOfTheFirstDrawsInTh
     EXPECT_EQ(left.WindowContext->GetBinding().Context, right.WindowContext->GetBinding().Context);
     // Windows without VR present through GLX, which hands the frame to the display through shared memory.
     EXPECT_EQ(Platform::GLSharedBinding(), Platform::GLBinding::GLX);
-    EXPECT_EQ(left.WindowContext->GetBinding().Display, nullptr);
+    EXPECT_EQ(left.WindowContext->GetBinding().Binding, OpenGL::GLGraphicsBinding::Kind::GLX);
 
     // Each window cleared to its own colour; the texture comes from the first window's turn.
     Renderer().Set_CurrentRenderWindow(Renderer().RendererWindows[0]);
