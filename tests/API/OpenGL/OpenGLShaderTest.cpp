@@ -296,12 +296,11 @@ TEST_F(GLShaderFixture, CompileAndLinkFailuresAreWarningsAndTheRequestIsMadeAgai
 
 TEST_F(GLShaderFixture, ReflectionExpandsArraysAndFindsTheWellKnownNames)
 {
-    const String fragment = "#version 140\nuniform vec4 u[4];\nuniform float big[17];\nuniform mat3 "
-                            "m3;\n"
-                            "uniform vec4 matDiffuse;\nuniform sampler2D texDiffuse;\n"
-                            "void main() { gl_FragColor = u[0] + u[1] + u[2] + u[3] + vec4(big[0] + "
-                            "big[16])"
-                            " + vec4(m3[0], 1.0) + matDiffuse + texture(texDiffuse, vec2(0.5)); }\n";
+    const String fragment = "#version 140\nuniform vec4 u[4];\nuniform float exact[16];\nuniform float big[17];\n"
+                            "uniform mat3 m3;\nuniform vec4 matDiffuse;\nuniform sampler2D texDiffuse;\n"
+                            "void main() { gl_FragColor = u[0] + u[1] + u[2] + u[3] + vec4(exact[0] + exact[15]) "
+                            "+ vec4(big[0] + big[16]) + vec4(m3[0], 1.0) + matDiffuse + texture(texDiffuse, "
+                            "vec2(0.5)); }\n";
     QEN::StrongPtr<OpenGL::Shader> shader = ProjectShader(kPlainVertex, fragment);
     QEN::LogCapture log;
     QEN::StrongPtr<OpenGL::RFShader> program = shader->Get_RFShader().lock();
@@ -313,7 +312,8 @@ TEST_F(GLShaderFixture, ReflectionExpandsArraysAndFindsTheWellKnownNames)
         const int32_t index = program->UniformIndex(QEN::InternString(name).index);
         return index < 0 ? nullptr : &program->Uniforms[size_t(index)];
     };
-    for (const char* name : { "u[0]", "u[1]", "u[2]", "u[3]", "big[0]", "big[16]" }) {
+    // Arrays of up to 16 elements: a record per element, with its own location.
+    for (const char* name : { "u[0]", "u[1]", "u[2]", "u[3]", "exact[0]", "exact[1]", "exact[15]" }) {
         SCOPED_TRACE(name);
         const OpenGL::ShaderVariable* variable = find(name);
         ASSERT_TRUE(variable);
@@ -324,14 +324,30 @@ TEST_F(GLShaderFixture, ReflectionExpandsArraysAndFindsTheWellKnownNames)
     EXPECT_EQ(find("u[0]")->Size, 4);
     EXPECT_EQ(find("u[3]")->Size, 4);
     EXPECT_EQ(find("u[1]")->Components, 4);
-    EXPECT_EQ(find("big[5]")->Components, 1);
+    EXPECT_EQ(find("exact[5]")->Components, 1);
+    EXPECT_EQ(find("exact[15]")->Size, 16);
+    // 17 elements are not expanded: no element is found by its name, and the array's own record has no location.
+    for (const char* name : { "big[0]", "big[1]", "big[16]", "big" }) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(find(name), nullptr);
+    }
+    size_t bigRecords = 0;
+    for (const OpenGL::ShaderVariable& variable : program->Uniforms) {
+        if (variable.Name.rfind("big", 0) != 0)
+            continue;
+        ++bigRecords;
+        EXPECT_EQ(variable.Size, 17);
+        EXPECT_EQ(variable.Index, 0);
+    }
+    EXPECT_EQ(bigRecords, 1u);
     EXPECT_EQ(find("m3")->Type, uint32_t(OpenGL::Enum_Type::E_BYTE));
     EXPECT_EQ(find("texDiffuse")->Type, uint32_t(OpenGL::Enum_Type::E_INT));
     // The expanded elements come after every uniform GL reported, in order.
     GLint active = 0;
     glGetProgramiv(handle, GL_ACTIVE_UNIFORMS, &active);
-    EXPECT_EQ(program->Uniforms.size(), size_t(active) + 3 + 16);
+    EXPECT_EQ(program->Uniforms.size(), size_t(active) + 3 + 15);
     EXPECT_EQ(program->Uniforms[size_t(active)].Name, "u[1]");
+    EXPECT_EQ(program->Uniforms.back().Name, "exact[15]");
 
     EXPECT_EQ(program->UniformTextureDiffuse, glGetUniformLocation(handle, "texDiffuse"));
     EXPECT_EQ(program->UniformMaterialDiffuse, glGetUniformLocation(handle, "matDiffuse"));
