@@ -107,8 +107,8 @@ String FindEnd(std::string_view bytes, size_t& end)
     return "a zip archive has no directory";
 }
 
-String ReadEntry(std::string_view bytes, size_t central, size_t directoryEnd, Entry& entry, size_t& next,
-    uint64_t& total)
+String ReadEntry(
+    std::string_view bytes, size_t central, size_t directoryEnd, Entry& entry, size_t& next, uint64_t& total)
 {
     if (central + kCentralHeaderBytes > directoryEnd || Read32(bytes, central) != kCentralSignature)
         return "a zip archive's directory is damaged";
@@ -251,9 +251,8 @@ bool IsDocumentName(const String& name)
     if (dot == String::npos || name.size() - dot != 4)
         return false;
     String extension = name.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) {
-        return char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-    });
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+        [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); });
     return extension == "dae";
 }
 
@@ -289,7 +288,10 @@ bool ManifestDocument(const String& manifest, String& name)
     name.clear();
     for (size_t at = 0; at < text.size(); ++at) {
         auto hex = [](char c) {
-            return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            return c >= '0' && c <= '9' ? c - '0'
+                : c >= 'a' && c <= 'f'  ? c - 'a' + 10
+                : c >= 'A' && c <= 'F'  ? c - 'A' + 10
+                                        : -1;
         };
         if (text[at] == '%' && at + 2 < text.size() && hex(text[at + 1]) >= 0 && hex(text[at + 2]) >= 0) {
             name += char(hex(text[at + 1]) * 16 + hex(text[at + 2]));
