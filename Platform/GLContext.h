@@ -10,7 +10,7 @@ class GLSurface;
 
 // The window-system binding of the shared context. GLX presents a software-rendered frame through shared memory
 // (MIT-SHM), where EGL's X11 software path writes the whole image through the display connection on every swap;
-// EGL stays for what needs its handles (the VR runtimes).
+// EGL stays for displays without a GLX 3.2 core context, and for callers that ask for it.
 enum class GLBinding { NoContext, EGL, GLX };
 
 // What the surface that may make the shared context asks of it: any binding (GLX where the display offers a 3.1

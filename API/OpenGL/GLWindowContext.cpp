@@ -1,4 +1,4 @@
-// GLWindowContext over the platform's EGL context.
+// GLWindowContext over the platform's shared context (GLX or EGL).
 #include "API/OpenGL/GLWindowContext.h"
 
 #include "API/OpenGL/VRBackend.h"

@@ -48,7 +48,7 @@ public:
     // A canvas whose window is not realized yet starts on an off-screen surface; once the query gives a window,
     // making the context current moves it onto a surface of that window.
     void SetWindowQuery(WindowQuery query) { m_query = std::move(query); }
-    // False when there is no surface or EGL refused.
+    // False when there is no surface or the binding refused.
     bool MakeCurrent();
     // Back-ends first, then no context current, then the surface.
     void Release();
