@@ -37,6 +37,8 @@ EGLContext g_eglContext = EGL_NO_CONTEXT;
 
 GLXFBConfig g_glxConfig = nullptr;
 GLXContext g_glxContext = nullptr;
+// The off-screen drawable handed to a VR runtime; made on the first request, deleted with the context.
+GLXPbuffer g_glxRuntimeDrawable = 0;
 
 Display* XDisplayOf(void* display)
 {
@@ -439,6 +441,11 @@ void GLDeleteSharedContext()
         return;
     GLReleaseCurrent();
     if (g_binding == GLBinding::GLX) {
+        if (g_glxRuntimeDrawable) {
+            XErrorTrap trap(XDisplayOf(g_nativeDisplay));
+            glXDestroyPbuffer(XDisplayOf(g_nativeDisplay), g_glxRuntimeDrawable);
+            g_glxRuntimeDrawable = 0;
+        }
         glXDestroyContext(XDisplayOf(g_nativeDisplay), g_glxContext);
         g_glxContext = nullptr;
         g_glxConfig = nullptr;
@@ -481,6 +488,36 @@ void* GLContextHandle()
     if (g_binding == GLBinding::GLX)
         return g_glxContext;
     return g_binding == GLBinding::EGL ? g_eglContext : nullptr;
+}
+
+GLRuntimeHandles GLRuntimeBinding()
+{
+    GLRuntimeHandles handles;
+    handles.Binding = g_binding;
+    if (g_binding == GLBinding::EGL) {
+        handles.Display = g_eglDisplay;
+        handles.Config = g_eglConfig;
+        handles.Context = g_eglContext;
+    } else if (g_binding == GLBinding::GLX) {
+        Display* display = XDisplayOf(g_nativeDisplay);
+        if (!g_glxRuntimeDrawable) {
+            XErrorTrap trap(display);
+            const int attributes[] = { GLX_PBUFFER_WIDTH, 1, GLX_PBUFFER_HEIGHT, 1, None };
+            g_glxRuntimeDrawable = glXCreatePbuffer(display, g_glxConfig, attributes);
+            if (trap.Failed() && g_glxRuntimeDrawable) {
+                glXDestroyPbuffer(display, g_glxRuntimeDrawable);
+                g_glxRuntimeDrawable = 0;
+            }
+        }
+        int visual = 0;
+        glXGetFBConfigAttrib(display, g_glxConfig, GLX_VISUAL_ID, &visual);
+        handles.Display = display;
+        handles.Config = g_glxConfig;
+        handles.Context = g_glxContext;
+        handles.Drawable = g_glxRuntimeDrawable;
+        handles.VisualID = static_cast<unsigned long>(visual);
+    }
+    return handles;
 }
 
 bool GLIsCurrent()

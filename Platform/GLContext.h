@@ -10,7 +10,7 @@ class GLSurface;
 
 // The window-system binding of the shared context. GLX presents a software-rendered frame through shared memory
 // (MIT-SHM), where EGL's X11 software path writes the whole image through the display connection on every swap;
-// EGL stays for what needs its handles (the VR runtimes).
+// EGL stays for displays without a GLX 3.2 core context, and for callers that ask for it.
 enum class GLBinding { NoContext, EGL, GLX };
 
 // What the surface that may make the shared context asks of it: any binding (GLX where the display offers a 3.1
@@ -47,6 +47,20 @@ void* GLDisplayHandle();
 void* GLConfigHandle();
 // The shared context (an EGL or a GLX one, by the binding); null while there is none.
 void* GLContextHandle();
+
+// What a VR runtime renders into the shared context with, by its binding. EGL: the EGL display, config and context.
+// GLX: the X display, the FB config with its visual, the context, and a 1 by 1 off-screen drawable made for the
+// runtime, which lives as long as the context (a runtime makes the context current on it for its own work, and a
+// canvas's surfaces come and go). Everything is null or 0 while there is no shared context.
+struct GLRuntimeHandles {
+    GLBinding Binding = GLBinding::NoContext;
+    void* Display = nullptr;
+    void* Config = nullptr;
+    void* Context = nullptr;
+    unsigned long Drawable = 0;
+    unsigned long VisualID = 0;
+};
+GLRuntimeHandles GLRuntimeBinding();
 
 // Whether the shared context is current, as this layer made it; GL may be called only then. Nothing else in the
 // process makes contexts current.

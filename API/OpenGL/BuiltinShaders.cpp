@@ -1,6 +1,7 @@
-// The built-in shader source. Value defines (GFX_ALPHA_TEST, GFX_LIGHT_COUNT) are replaced in the text, so they are
-// never tested by the preprocessor; switches are. Light arrays, shadow ones included, are indexed by light slot and so
-// sized by the light count.
+// The built-in shader source. Value defines (GFX_ALPHA_TEST, GFX_LIGHT_COUNT, GFX_SHADOW_COUNT) are replaced in the
+// text, so the preprocessor sees their numbers; switches are tested by name. The light arrays are indexed by light slot
+// and sized by the light count; the shadow arrays are indexed by the shadow ordinal a light's style word carries (its
+// shadow map's place among those of the light set) and sized by the shadow count.
 #include "API/OpenGL/BuiltinShaders.h"
 #include "API/OpenGL/ShaderDefines.h"
 
@@ -29,7 +30,7 @@ varying vec3 tbnN;
 varying vec3 normal;
 #endif
 #ifdef GFX_SHADOWMAP
-varying vec4 lights_spa[GFX_LIGHT_COUNT];
+varying vec4 lights_spa[GFX_SHADOW_COUNT];
 #endif
 #endif
 #ifdef GFX_COLOR
@@ -75,7 +76,7 @@ in vec3 inBitangent;
 #endif
 #endif
 #if defined(GFX_SHADOWMAP) && !defined(GFX_NO_LIGHT)
-uniform mat4 lights_mat[GFX_LIGHT_COUNT];
+uniform mat4 lights_mat[GFX_SHADOW_COUNT];
 #endif
 #endif
 #ifndef GFX_HITTEST
@@ -121,7 +122,7 @@ void main()
 #endif
 #endif
 #ifdef GFX_SHADOWMAP
-    for (int i = 0; i < GFX_LIGHT_COUNT; ++i)
+    for (int i = 0; i < GFX_SHADOW_COUNT; ++i)
         lights_spa[i] = lights_mat[i] * position;
 #endif
 #endif
@@ -168,7 +169,7 @@ uniform float lights_att[GFX_LIGHT_COUNT];
 uniform float lights_spot_outer[GFX_LIGHT_COUNT];
 uniform float lights_spot_inner[GFX_LIGHT_COUNT];
 #ifdef GFX_SHADOWMAP
-uniform sampler2D lights_tex[GFX_LIGHT_COUNT];
+uniform sampler2D lights_tex[GFX_SHADOW_COUNT];
 #endif
 #endif
 #ifdef GFX_LIGHTING
@@ -190,10 +191,20 @@ uniform float fogEnd;
 #endif
 )";
 
-// Shadow maps are looked up by light slot; a sampler index has to be a constant, so each slot gets its own tap.
+// A light's shadow map is found by its shadow index; a sampler index has to be a constant, so each index of the
+// shadow arrays gets its own tap. The result is 0 where the fragment lies in the shadow and 1 elsewhere, also for an
+// index past the shadow count (a light whose map was not handed over).
 const char* const kShadowTapsHead = R"(
 #if !defined(GFX_HITTEST) && defined(GFX_LIGHTING) && !defined(GFX_NO_LIGHT) && defined(GFX_SHADOWMAP)
-float ShadowDepth(int slot, vec2 p)
+float ShadowTest(vec4 spa, sampler2D map, float d)
+{
+    vec3 p = (spa.xyz / spa.w) * 0.5 + 0.5;
+    float closest = texture(map, p.xy).r;
+    float bias = max(0.00005 * (1.0 - d), 0.000005);
+    return p.z <= 1.0 && p.z - bias > closest ? 0.0 : 1.0;
+}
+
+float ShadowFactor(int shadow, float d)
 {
 )";
 
@@ -270,13 +281,9 @@ void main()
         float d = dot(N, L);
 #endif
 #ifdef GFX_SHADOWMAP
-        if (((lights_sty[i] >> 2) & 15) - 1 >= 0) {
-            vec3 p = (lights_spa[i].xyz / lights_spa[i].w) * 0.5 + 0.5;
-            float closest = ShadowDepth(i, p.xy);
-            float bias = max(0.00005 * (1.0 - d), 0.000005);
-            if (p.z <= 1.0 && p.z - bias > closest)
-                attenuation = 0.0;
-        }
+        int shadow = ((lights_sty[i] >> 2) & 15) - 1;
+        if (shadow >= 0 && ShadowFactor(shadow, d) == 0.0)
+            attenuation = 0.0;
 #endif
         vec3 light = attenuation * lights_col[i].rgb;
 #ifdef GFX_SPHERICALLIGHTING
@@ -320,10 +327,10 @@ void main()
 String ShadowTaps()
 {
     String taps = kShadowTapsHead;
-    for (int32_t slot = 0; slot < kLightSlots; ++slot) {
-        const String k = std::to_string(slot);
-        taps += "#if GFX_LIGHT_COUNT > " + k + "\n    if (slot == " + k + ")\n        return texture(lights_tex[" + k
-            + "], p).r;\n#endif\n";
+    for (int32_t index = 0; index < kShadowSlots; ++index) {
+        const String k = std::to_string(index);
+        taps += "#if GFX_SHADOW_COUNT > " + k + "\n    if (shadow == " + k + ")\n        return ShadowTest(lights_spa["
+            + k + "], lights_tex[" + k + "], d);\n#endif\n";
     }
     return taps + kShadowTapsTail;
 }

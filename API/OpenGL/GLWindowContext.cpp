@@ -1,4 +1,4 @@
-// GLWindowContext over the platform's EGL context.
+// GLWindowContext over the platform's shared context (GLX or EGL).
 #include "API/OpenGL/GLWindowContext.h"
 
 #include "API/OpenGL/VRBackend.h"
@@ -11,10 +11,24 @@ namespace {
 
 int32_t g_liveWindowContexts = 0;
 
-// The VR runtimes render through an EGL context; every other window presents best through what the display offers.
-Platform::GLBindingNeed BindingNeed(bool vrEnabled)
+// Every window takes the binding the display presents best through: a VR runtime renders into a GLX context as well
+// as into an EGL one, so the first canvas's choice holds for the VR canvases after it.
+constexpr Platform::GLBindingNeed kBindingNeed = Platform::GLBindingNeed::Any;
+
+GLGraphicsBinding RuntimeBinding()
 {
-    return vrEnabled ? Platform::GLBindingNeed::EGL : Platform::GLBindingNeed::Any;
+    const Platform::GLRuntimeHandles handles = Platform::GLRuntimeBinding();
+    GLGraphicsBinding binding;
+    if (handles.Binding == Platform::GLBinding::EGL)
+        binding.Binding = GLGraphicsBinding::Kind::EGL;
+    else if (handles.Binding == Platform::GLBinding::GLX)
+        binding.Binding = GLGraphicsBinding::Kind::GLX;
+    binding.Display = handles.Display;
+    binding.Config = handles.Config;
+    binding.Context = handles.Context;
+    binding.Drawable = handles.Drawable;
+    binding.VisualID = handles.VisualID;
+    return binding;
 }
 
 } // namespace
@@ -49,7 +63,7 @@ int32_t GLWindowContext::Initialize(void* xDisplay, unsigned long window, bool v
     m_debugContext = debugContext;
     bool created = false;
     String error;
-    m_surface = Platform::GLCreateSurface(xDisplay, window, debugContext, BindingNeed(vrEnabled), &created, &error);
+    m_surface = Platform::GLCreateSurface(xDisplay, window, debugContext, kBindingNeed, &created, &error);
     if (!m_surface) {
         QEN::LogVerbose("OpenGL context: " + error + ".");
         return 1;
@@ -64,9 +78,7 @@ int32_t GLWindowContext::Initialize(void* xDisplay, unsigned long window, bool v
             Platform::GLDeleteSharedContext();
         return 2;
     }
-    m_binding.Display = Platform::GLDisplayHandle();
-    m_binding.Config = Platform::GLConfigHandle();
-    m_binding.Context = Platform::GLContextHandle();
+    m_binding = RuntimeBinding();
     CreateBackends(vrEnabled, trackingOrigin, applicationName);
     return 0;
 }
@@ -79,7 +91,7 @@ bool GLWindowContext::MakeCurrent()
         if (m_query(&display, &window) && window != 0) {
             String error;
             Platform::GLSurface* surface
-                = Platform::GLCreateSurface(display, window, m_debugContext, BindingNeed(m_vrEnabled), nullptr, &error);
+                = Platform::GLCreateSurface(display, window, m_debugContext, kBindingNeed, nullptr, &error);
             if (surface) {
                 Platform::GLDestroySurface(m_surface);
                 m_surface = surface;

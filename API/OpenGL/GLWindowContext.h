@@ -18,11 +18,16 @@ namespace OpenGL {
 
 class VRBackend;
 
-// What a VR runtime needs to render into the shared context: the EGL display, config and context.
+// What a VR runtime needs to render into the shared context, by the context's binding: EGL's display, config and
+// context; or GLX's X display, FB config with its visual, context, and an off-screen drawable kept for the runtime.
 struct GLGraphicsBinding {
+    enum class Kind { None, EGL, GLX };
+    Kind Binding = Kind::None;
     void* Display = nullptr;
     void* Config = nullptr;
     void* Context = nullptr;
+    unsigned long Drawable = 0;
+    unsigned long VisualID = 0;
 };
 
 class GLWindowContext {
@@ -43,7 +48,7 @@ public:
     // A canvas whose window is not realized yet starts on an off-screen surface; once the query gives a window,
     // making the context current moves it onto a surface of that window.
     void SetWindowQuery(WindowQuery query) { m_query = std::move(query); }
-    // False when there is no surface or EGL refused.
+    // False when there is no surface or the binding refused.
     bool MakeCurrent();
     // Back-ends first, then no context current, then the surface.
     void Release();

@@ -137,6 +137,17 @@ bool LooksLikeStatement(const std::vector<std::string_view>& tokens)
     return false;
 }
 
+// The statements the reader knows; a known one that is malformed is no line it skips.
+bool IsPlyKeyword(std::string_view token)
+{
+    static const char* const kKeywords[]
+        = { "ply", "format", "element", "property", "comment", "obj_info", "end_header" };
+    for (const char* keyword : kKeywords)
+        if (token == keyword)
+            return true;
+    return false;
+}
+
 String ParsePlyProperty(const std::vector<std::string_view>& tokens, bool inFace, PlyProperty& property)
 {
     if (tokens.size() == 5 && tokens[1] == "list") {
@@ -210,9 +221,11 @@ String ParsePlyHeader(std::string_view bytes, PlyHeader& header)
             if (!fault.empty())
                 return fault;
             header.elements.back().properties.push_back(property);
-        } else {
+        } else if (IsPlyKeyword(tokens[0]) || !header.elements.empty()) {
             return "a PLY header has an unknown statement";
         }
+        // Any other line before the first element (a tool's note without the comment keyword) is skipped whole by
+        // the reader; after an element it would end the element's property list, as a comment does.
     }
 }
 

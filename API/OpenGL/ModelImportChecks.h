@@ -26,5 +26,11 @@ String CheckColladaFile(std::string_view bytes);
 String CheckOffFile(std::string_view bytes);
 // A material library of an OBJ file: nothing but blank lines and comments before the first "newmtl".
 String CheckObjMaterialFile(std::string_view bytes);
+// A zip archive given as a main file (ModelImportArchive.cpp): every entry within the size bound, stored or deflated,
+// whole and matching its CRC. When it is a zipped COLLADA file (it has a manifest or a ".dae" entry), the document
+// the COLLADA reader would choose (the manifest's dae_root, else the first ".dae" by name) must pass the COLLADA
+// check, and the archive to hand the reader instead is written to rebuilt: that document and the files that are no
+// document, stored, without the manifest. Another archive leaves rebuilt empty and is read as it is.
+String CheckZippedCollada(std::string_view bytes, String& rebuilt);
 
 } // namespace OpenGL

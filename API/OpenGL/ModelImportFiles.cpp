@@ -157,21 +157,27 @@ String ModelFileGuard::Check(Reader reader, bool isMain, Assimp::IOStream& strea
         return "the file takes more than " + std::to_string(kModelFileByteLimit) + " bytes";
     // The OBJ reader opens its material libraries while it reads the main file, under any name, the main one too.
     const bool material = reader == Reader::Obj && !m_openMain.empty();
-    if (!material && !(isMain && reader != Reader::Other && reader != Reader::Obj))
+    // A main file that is a zip archive is read through its own archive reader by whichever reader tries it, the
+    // readers' probes before any is chosen included.
+    char signature[4] = {};
+    const bool zipped = isMain && !material && size >= 4 && stream.Read(signature, 1, 4) == 4
+        && std::memcmp(signature, "PK\x03\x04", 4) == 0;
+    if (isMain)
+        stream.Seek(0, aiOrigin_SET);
+    if (!material && !zipped && !(isMain && reader != Reader::Other && reader != Reader::Obj))
         return {};
     String bytes(size, '\0');
     const size_t read = size > 0 ? stream.Read(bytes.data(), 1, size) : 0;
     stream.Seek(0, aiOrigin_SET);
     bytes.resize(read);
+    if (zipped)
+        return CheckZippedCollada(bytes, m_archive);
     if (material)
         return CheckObjMaterialFile(bytes);
     if (reader == Reader::Ply)
         return CheckPlyFile(bytes);
     if (reader == Reader::Off)
         return CheckOffFile(bytes);
-    // FIXME: a zipped COLLADA file reaches the reader through its own archive reader, unchecked.
-    if (bytes.compare(0, 4, "PK\x03\x04") == 0)
-        return {};
     return CheckColladaFile(bytes);
 }
 
@@ -191,6 +197,11 @@ Assimp::IOStream* ModelFileGuard::Admit(Assimp::IOSystem& system, Assimp::IOStre
             m_refusal = found->second + " (" + name + ")";
         system.Close(stream);
         return nullptr;
+    }
+    if (isMain && !m_archive.empty()) {
+        system.Close(stream);
+        stream
+            = new Assimp::MemoryIOStream(reinterpret_cast<const uint8_t*>(m_archive.data()), m_archive.size(), false);
     }
     if (!isMain || !m_openMain.empty())
         return stream;

@@ -71,6 +71,8 @@ private:
 
     const Assimp::Importer* m_importer = nullptr;
     String m_mainName;
+    // A zipped COLLADA main file as the reader gets it instead, written again from the checked entries.
+    String m_archive;
     // The main file's streams the reader holds open.
     std::set<Assimp::IOStream*> m_openMain;
     std::map<String, String> m_checked;

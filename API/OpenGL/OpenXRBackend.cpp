@@ -1,8 +1,9 @@
 // OpenXRBackend: instance, system, session and swapchains over the OpenXR loader, the frame loop, the session's
-// states and the named reference spaces. The session renders into the shared context through the EGL binding.
+// states and the named reference spaces. The session renders into the shared context through the binding of its kind.
 #include "API/OpenGL/OpenXRBackend.h"
 
 #include "API/OpenGL/OpenXRBackendInternal.h"
+#include "Base/Log.h"
 #include "Platform/DynamicLibrary.h"
 #include "Platform/GLContext.h"
 #include "Toolkit/App.h"
@@ -21,6 +22,10 @@ constexpr const char* kXRHandTrackingExtension = "XR_EXT_hand_tracking";
 constexpr const char* kXROpenGLExtension = "XR_KHR_opengl_enable";
 constexpr const char* kXREGLExtension = "XR_MNDX_egl_enable";
 constexpr const char* kXRUnknownSpaceText = "Unknown reference space type";
+constexpr const char* kXRGLXRefusedText
+    = "VR is off: the OpenXR runtime does not render into an OpenGL context made through GLX.";
+constexpr const char* kXREGLRefusedText
+    = "VR is off: the OpenXR runtime does not render into an OpenGL context made through EGL.";
 // Half the angle by which the rotated stage spaces turn about +y.
 constexpr float kXRStageHalfAngle = 0.5233333706855774f;
 
@@ -135,21 +140,7 @@ VRResult OpenXRBackend::Initialize(int32_t trackingOrigin, const String& applica
 
     glGenFramebuffers(1, &m_framebuffer);
 
-    result = XrResult(kVRNotSetUp);
-    // A shared context made through GLX has no EGL handles to hand over.
-    if (!m_binding.Display || !m_binding.Context)
-        result = XR_ERROR_GRAPHICS_DEVICE_INVALID;
-    else if (m_instance != XR_NULL_HANDLE && m_session == XR_NULL_HANDLE) {
-        m_eglBinding = XRStruct<XrGraphicsBindingEGLMNDX>(XR_TYPE_GRAPHICS_BINDING_EGL_MNDX);
-        m_eglBinding.getProcAddress = eglGetProcAddress;
-        m_eglBinding.display = EGLDisplay(m_binding.Display);
-        m_eglBinding.config = EGLConfig(m_binding.Config);
-        m_eglBinding.context = EGLContext(m_binding.Context);
-        auto info = XRStruct<XrSessionCreateInfo>(XR_TYPE_SESSION_CREATE_INFO);
-        info.next = &m_eglBinding;
-        info.systemId = m_systemId;
-        result = xrCreateSession(m_instance, &info, &m_session);
-    }
+    result = CreateSession();
     if (XR_SUCCEEDED(result))
         result = CreateActions();
     if (XR_SUCCEEDED(result)) {
@@ -167,11 +158,60 @@ VRResult OpenXRBackend::Initialize(int32_t trackingOrigin, const String& applica
     return VRResult::Of(m_lastResult);
 }
 
+// The session renders into the shared context through the binding of its kind: the Xlib one of the OpenGL
+// extension for a GLX context, the EGL one for an EGL context.
+XrResult OpenXRBackend::CreateSession()
+{
+    const void* binding = nullptr;
+    if (m_binding.Binding == GLGraphicsBinding::Kind::EGL && m_binding.Display && m_binding.Context) {
+        m_eglBinding = XRStruct<XrGraphicsBindingEGLMNDX>(XR_TYPE_GRAPHICS_BINDING_EGL_MNDX);
+        m_eglBinding.getProcAddress = eglGetProcAddress;
+        m_eglBinding.display = EGLDisplay(m_binding.Display);
+        m_eglBinding.config = EGLConfig(m_binding.Config);
+        m_eglBinding.context = EGLContext(m_binding.Context);
+        binding = &m_eglBinding;
+    } else if (m_binding.Binding == GLGraphicsBinding::Kind::GLX && m_binding.Display && m_binding.Context
+        && m_binding.Drawable) {
+        m_xlibBinding = XRStruct<XrGraphicsBindingOpenGLXlibKHR>(XR_TYPE_GRAPHICS_BINDING_OPENGL_XLIB_KHR);
+        m_xlibBinding.xDisplay = static_cast<Display*>(m_binding.Display);
+        m_xlibBinding.visualid = uint32_t(m_binding.VisualID);
+        m_xlibBinding.glxFBConfig = GLXFBConfig(m_binding.Config);
+        m_xlibBinding.glxDrawable = GLXDrawable(m_binding.Drawable);
+        m_xlibBinding.glxContext = GLXContext(m_binding.Context);
+        binding = &m_xlibBinding;
+    } else {
+        // No context, or one without the handles its binding needs.
+        return XR_ERROR_GRAPHICS_DEVICE_INVALID;
+    }
+    if (m_instance == XR_NULL_HANDLE || m_session != XR_NULL_HANDLE)
+        return XrResult(kVRNotSetUp);
+    auto info = XRStruct<XrSessionCreateInfo>(XR_TYPE_SESSION_CREATE_INFO);
+    info.next = binding;
+    info.systemId = m_systemId;
+    const XrResult result = xrCreateSession(m_instance, &info, &m_session);
+    if (result == XR_ERROR_GRAPHICS_DEVICE_INVALID)
+        ReportBindingRefusal();
+    return result;
+}
+
+// The runtime is there but cannot render into the context the first canvas made: no retry helps, so it is said once.
+void OpenXRBackend::ReportBindingRefusal()
+{
+    if (m_bindingRefusalReported)
+        return;
+    m_bindingRefusalReported = true;
+    if (m_binding.Binding == GLGraphicsBinding::Kind::EGL)
+        QEN::LogWarning(String(kXREGLRefusedText));
+    else
+        QEN::LogWarning(String(kXRGLXRefusedText));
+}
+
 XrResult OpenXRBackend::CreateInstance(const String& name)
 {
     if (m_instance != XR_NULL_HANDLE)
         return XrResult(kVRNotSetUp);
     m_handTrackingSupported = false;
+    bool eglOffered = false;
     if (!LoadOpenXRLoader())
         return XR_ERROR_RUNTIME_UNAVAILABLE;
     uint32_t count = 0;
@@ -182,6 +222,8 @@ XrResult OpenXRBackend::CreateInstance(const String& name)
             for (uint32_t index = 0; index < count && index < extensions.size(); ++index) {
                 if (std::strcmp(extensions[index].extensionName, kXRHandTrackingExtension) == 0)
                     m_handTrackingSupported = true;
+                if (std::strcmp(extensions[index].extensionName, kXREGLExtension) == 0)
+                    eglOffered = true;
             }
         }
     }
@@ -189,14 +231,20 @@ XrResult OpenXRBackend::CreateInstance(const String& name)
     if (m_handTrackingSupported)
         enabled.push_back(kXRHandTrackingExtension);
     enabled.push_back(kXROpenGLExtension);
-    enabled.push_back(kXREGLExtension);
+    // The Xlib binding of a GLX context belongs to the OpenGL extension; an EGL context needs one of its own.
+    const bool egl = m_binding.Binding == GLGraphicsBinding::Kind::EGL;
+    if (egl)
+        enabled.push_back(kXREGLExtension);
 
     auto info = XRStruct<XrInstanceCreateInfo>(XR_TYPE_INSTANCE_CREATE_INFO);
     std::memcpy(info.applicationInfo.applicationName, name.data(), std::min(name.size(), kXRNameBytes));
     info.applicationInfo.apiVersion = XR_MAKE_VERSION(1, 0, 18);
     info.enabledExtensionCount = uint32_t(enabled.size());
     info.enabledExtensionNames = enabled.data();
-    return xrCreateInstance(&info, &m_instance);
+    const XrResult result = xrCreateInstance(&info, &m_instance);
+    if (egl && result == XR_ERROR_EXTENSION_NOT_PRESENT && !eglOffered)
+        ReportBindingRefusal();
+    return result;
 }
 
 XrResult OpenXRBackend::CreateSwapchains()

@@ -1,4 +1,5 @@
-// OpenXRBackend: the VR back-end over the OpenXR loader, rendering through the OpenGL and EGL bindings.
+// OpenXRBackend: the VR back-end over the OpenXR loader, rendering into the shared context through its Xlib (GLX) or
+// EGL binding.
 #pragma once
 
 #include <memory>

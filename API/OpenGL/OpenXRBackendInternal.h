@@ -3,11 +3,17 @@
 
 #include "API/OpenGL/VRBackend.h"
 
-// No X11 names: its macros (Success, None, Bool) would clash with the code built beside this.
+// No X11 header: its macros (Success, None, Bool) would clash with the code built beside this. The Xlib binding's
+// types are declared here as Xlib and GLX declare them.
 #define EGL_NO_X11
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
+typedef struct _XDisplay Display;
+typedef struct __GLXFBConfigRec* GLXFBConfig;
+typedef struct __GLXcontextRec* GLXContext;
+typedef unsigned long GLXDrawable;
 #define XR_USE_PLATFORM_EGL
+#define XR_USE_PLATFORM_XLIB
 #define XR_USE_GRAPHICS_API_OPENGL
 // The loader's functions are called through the pointers below, filled when the first instance is made.
 #define XR_NO_PROTOTYPES
@@ -124,6 +130,8 @@ public:
 
 private:
     XrResult CreateInstance(const String& name);
+    XrResult CreateSession();
+    void ReportBindingRefusal();
     XrResult CreateSwapchains();
     std::vector<XrSwapchainImageBaseHeader*> CreateSwapchainImages(uint32_t count);
     uint32_t GetDepthTexture(uint32_t colorTexture);
@@ -166,8 +174,11 @@ private:
     PFN_xrDestroyHandTrackerEXT m_destroyHandTracker = nullptr;
     PFN_xrLocateHandJointsEXT m_locateHandJoints = nullptr;
     XrHandTrackerEXT m_handTrackers[2] = { XR_NULL_HANDLE, XR_NULL_HANDLE };
-    // The EGL binding the session is made with; lives as long as the session.
+    // The graphics binding the session is made with, of the shared context's kind; lives as long as the session.
     XrGraphicsBindingEGLMNDX m_eglBinding {};
+    XrGraphicsBindingOpenGLXlibKHR m_xlibBinding {};
+    // A runtime that refuses the shared context's binding is reported once.
+    bool m_bindingRefusalReported = false;
 };
 
 } // namespace OpenGL

@@ -8,6 +8,7 @@
 #include "API/OpenGL/ResourceShaderParametersMetadata.h"
 #include "API/OpenGL/Shader.h"
 #include "API/OpenGL/ShaderData.h"
+#include "API/OpenGL/ShaderDefines.h"
 #include "API/Root/resources/RFFilenames.h"
 #include "API/Root/resources/RFInternal.h"
 #include "API/Root/text/Text.h"
@@ -23,15 +24,19 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace OpenGL {
 
 namespace {
 
-// Uniform arrays up to the light slots are expanded per element, so that every light slot has its own entry.
-constexpr int32_t kExpandedArrayLimit = 120;
+// Uniform arrays of up to 16 elements get a record and an index entry per element; a longer one is left whole, with
+// no location and no entry, so values given for its elements are skipped.
+constexpr int32_t kExpandedArrayLimit = 16;
 
 const String& SymbolText(uint32_t symbol)
 {
@@ -81,6 +86,77 @@ int32_t CompileStage(const String& key, const String& text, int32_t type, const 
     QEN::LogWarning(String("Could not compile ") + stage + " shader (" + key + "):\n"
         + Root::Text::Func_TrimSides(log, " \t\n\r\f\v"));
     return 0;
+}
+
+// ---- What a program holds of the light set ----
+
+// Per light, eight uniform arrays of the fragment stage, each element taken as a vector of its own (drivers that do
+// not pack scalars do so); per shadow map, a vec4 varying, a mat4 uniform of the vertex stage beside the 96 bone
+// matrices, and a texture unit. Room is left for the stages' other uniforms and varyings and the two material samplers.
+// A limit the driver does not answer leaves the slot count.
+struct LightLimits {
+    int32_t lights = kLightSlots;
+    int32_t shadows = kShadowSlots;
+};
+
+LightLimits ProgramLightLimits()
+{
+    static const LightLimits limits = [] {
+        LightLimits found;
+        auto query = [](GLenum name) {
+            GLint value = 0;
+            glGetIntegerv(name, &value);
+            // An enum the context does not know is refused; the refusal is not left for the next guarded call.
+            return glGetError() == GL_NO_ERROR ? int32_t(value) : 0;
+        };
+        constexpr int32_t kRoom = 32;
+        constexpr int32_t kBoneVectors = 96 * 4;
+        if (const int32_t vectors = query(GL_MAX_FRAGMENT_UNIFORM_VECTORS); vectors > 0)
+            found.lights = std::clamp((vectors - kRoom) / 8, 1, kLightSlots);
+        const int32_t varyings = query(GL_MAX_VARYING_COMPONENTS);
+        const int32_t units = query(GL_MAX_TEXTURE_IMAGE_UNITS);
+        const int32_t vertexVectors = query(GL_MAX_VERTEX_UNIFORM_VECTORS);
+        if (varyings > 0)
+            found.shadows = std::min(found.shadows, (varyings - kRoom) / 4);
+        if (units > 0)
+            found.shadows = std::min(found.shadows, units - 2);
+        if (vertexVectors > 0)
+            found.shadows = std::min(found.shadows, (vertexVectors - kBoneVectors - kRoom) / 4);
+        found.shadows = std::max(found.shadows, 1);
+        return found;
+    }();
+    return limits;
+}
+
+// The defines with a light or shadow count past what a program holds cut to it: such a count is refused by the driver
+// at link time, or worse. Each count cut is reported once.
+Root::MapSymbolVariant FitLightCounts(const Root::MapSymbolVariant& defines)
+{
+    static std::set<std::pair<uint32_t, int32_t>> s_reported;
+    const LightLimits limits = ProgramLightLimits();
+    const struct {
+        uint32_t symbol;
+        int32_t limit;
+    } counts[] = {
+        { ShaderSymbol(ShaderDefine::LightCount), limits.lights },
+        { ShaderSymbol(ShaderDefine::ShadowCount), limits.shadows },
+    };
+    Root::MapSymbolVariant fitted = defines;
+    for (const auto& count : counts) {
+        if (!defines.Exists(count.symbol))
+            continue;
+        const Root::Variant value = defines.Get(count.symbol);
+        const int32_t requested = value.Get_Int();
+        // Only a whole number is a count; other texts are left to the compiler.
+        if (requested <= count.limit || Root::Variant(requested).Get_String() != value.Get_String())
+            continue;
+        fitted.Set(count.symbol, Root::Variant(count.limit));
+        if (s_reported.insert({ count.symbol, requested }).second) {
+            QEN::LogError("A shader program holds no more than " + std::to_string(count.limit) + " for "
+                + SymbolText(count.symbol) + ": " + std::to_string(requested) + " is cut to it.");
+        }
+    }
+    return fitted;
 }
 
 int32_t ProgramValue(int32_t program, Enum_ObjectParam parameter)
@@ -225,8 +301,9 @@ int32_t RFShader::Func_Import(const FormatHandle& source)
     String vertexText = StageText(data->Event_ProgramVertex);
     String fragmentText = StageText(data->Event_ProgramFragment);
     if (self->ParentResource.lock()) {
-        InjectDefines(defines, vertexText);
-        InjectDefines(defines, fragmentText);
+        const Root::MapSymbolVariant fitted = FitLightCounts(defines);
+        InjectDefines(fitted, vertexText);
+        InjectDefines(fitted, fragmentText);
     }
     const int32_t vertex = CompileStage(key, vertexText, int32_t(Enum_ShaderType::E_VERTEX_SHADER), "vertex");
     const int32_t fragment = CompileStage(key, fragmentText, int32_t(Enum_ShaderType::E_FRAGMENT_SHADER), "fragment");

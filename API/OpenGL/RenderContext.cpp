@@ -24,9 +24,6 @@
 
 #include <epoxy/gl.h>
 
-#include <cstring>
-#include <vector>
-
 namespace OpenGL {
 
 namespace {
@@ -310,20 +307,10 @@ QEN::StrongPtr<Root::Image> RenderContext::Get_Image()
     if (raster.get_format() != Toolkit::GUI_IMAGE_BGRA32 || size.width != width || size.height != height
         || !raster.get_data())
         return image;
-    const size_t row = size_t(width) * 4;
     FlushImageBatch();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // The rows stay in GL's order: the image's first row is the bottom row of the framebuffer.
     glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, raster.get_data());
-    // GL delivers the bottom row first; images store the top row first.
-    std::vector<uint8_t> swap(row);
-    uint8_t* data = raster.get_data();
-    for (int32_t y = 0; y < height / 2; ++y) {
-        uint8_t* top = data + size_t(y) * row;
-        uint8_t* bottom = data + size_t(height - 1 - y) * row;
-        std::memcpy(swap.data(), top, row);
-        std::memcpy(top, bottom, row);
-        std::memcpy(bottom, swap.data(), row);
-    }
     return image;
 }
 

@@ -1,5 +1,5 @@
-// Renderer lights: one light's values into the global uniform map under the light arrays' element names, and the
-// light set published in the global defines.
+// Renderer lights: one light's values into the global uniform map under the light arrays' element names (its shadow
+// map under the shadow arrays' ones), and the light set published in the global defines.
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/ShaderDefines.h"
 #include "API/Root/variant/Variant.h"
@@ -53,10 +53,18 @@ void Renderer::Func_ChangeLight(int32_t index, int32_t type, int32_t shadow, con
 {
     // Scripts reach this: a bad call is the script's error (a logged one outside a script) and leaves the light set
     // as it was.
-    if (index < 0 || index >= kLightSlots) {
-        const String text = "Invalid light index: " + std::to_string(index);
+    auto refuse = [](const String& text) {
         QEN::OfferGuardFailure(text);
         QEN::LogError(text);
+    };
+    if (index < 0 || index >= kLightSlots) {
+        refuse("Invalid light index: " + std::to_string(index));
+        return;
+    }
+    // The shadow count is a property scripts may set: a shadowed light needs one that names a slot of the arrays.
+    const int32_t shadowIndex = index == 0 ? 0 : CurrentLightShadowIndex;
+    if ((shadow != 0 || !shadowTextures.empty()) && (shadowIndex < 0 || shadowIndex >= kLightSlots)) {
+        refuse("Invalid light shadow index: " + std::to_string(shadowIndex));
         return;
     }
     if (shadowMatrices.size() != shadowTextures.size()) {
@@ -82,18 +90,20 @@ void Renderer::Func_ChangeLight(int32_t index, int32_t type, int32_t shadow, con
     GlobalShaderUniforms.Set(keys[kLightAtt][index], Root::Variant(attenuation));
     GlobalShaderUniforms.Set(keys[kLightSpotOuter][index], Root::Variant(std::cos(spotOuter)));
     GlobalShaderUniforms.Set(keys[kLightSpotInner][index], Root::Variant(std::cos(spotInner)));
+    // The shadow arrays of the programs hold one entry per shadow map of the set, sized by the shadow count: a map
+    // goes to the index its ordinal names (the maps handed over before it), whatever the light's slot.
     for (const Root::Matrix4x4& matrix : shadowMatrices) {
         // Storage order, as the renderer's own matrices reach the programs.
         QEN::Array<float> floats(16);
         for (int32_t row = 0; row < 4; ++row)
             for (int32_t column = 0; column < 4; ++column)
                 floats[size_t(row * 4 + column)] = matrix.Element(row, column);
-        GlobalShaderUniforms.Set(keys[kLightMat][index], Root::Variant(floats));
+        GlobalShaderUniforms.Set(keys[kLightMat][shadowIndex], Root::Variant(floats));
     }
     for (const QEN::StrongPtr<Root::Image>& texture : shadowTextures) {
         Root::Variant value;
         value.Set_Weak(QEN::WeakPtr<QEN::Abstract>(QEN::StrongPtr<QEN::Abstract>(texture)));
-        GlobalShaderUniforms.Set(keys[kLightTex][index], value);
+        GlobalShaderUniforms.Set(keys[kLightTex][shadowIndex], value);
     }
     CurrentLightShadowIndex += int32_t(shadowTextures.size());
     GlobalShaderUniformsChanged = true;

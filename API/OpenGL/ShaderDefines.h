@@ -39,5 +39,7 @@ inline uint32_t ShaderSymbol(const char* name)
 
 // Light slots a scene can fill; ChangeLight's key tables have one entry per slot.
 inline constexpr int32_t kLightSlots = 120;
+// Shadow maps a light set can address: a light's style word holds its shadow ordinal in four bits, 0 for none.
+inline constexpr int32_t kShadowSlots = 15;
 
 } // namespace OpenGL

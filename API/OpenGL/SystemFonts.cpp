@@ -6,6 +6,7 @@
 
 #include <strings.h>
 
+#include <cstring>
 #include <memory>
 
 namespace OpenGL {
@@ -77,7 +78,8 @@ String FindFamilyFile(const String& family, bool italic)
     return FileOf(match.get());
 }
 
-// Families that Linux does not install but projects name: fontconfig's generic faces stand in for them.
+// Windows families that projects name but Linux does not install, and the legacy bitmap families: each stands for
+// what fontconfig matches for it (a metric-compatible face where one is installed), within its generic kind.
 const char* GenericFamilyFor(const String& family)
 {
     struct Alias {
@@ -86,15 +88,48 @@ const char* GenericFamilyFor(const String& family)
     };
     static const Alias kAliases[] = {
         { "Verdana", "sans-serif" },
+        { "Arial", "sans-serif" },
+        { "Arial Black", "sans-serif" },
+        { "Calibri", "sans-serif" },
+        { "Microsoft Sans Serif", "sans-serif" },
+        { "MS Sans Serif", "sans-serif" },
+        { "Segoe UI", "sans-serif" },
+        { "Tahoma", "sans-serif" },
+        { "Trebuchet MS", "sans-serif" },
         { "System", "sans-serif" },
+        { "Times New Roman", "serif" },
+        { "Cambria", "serif" },
+        { "Georgia", "serif" },
+        { "MS Serif", "serif" },
+        { "Palatino Linotype", "serif" },
+        { "Courier New", "monospace" },
+        { "Consolas", "monospace" },
+        { "Courier", "monospace" },
+        { "Lucida Console", "monospace" },
         { "Terminal", "monospace" },
         { "Fixedsys", "monospace" },
     };
     for (const Alias& alias : kAliases) {
-        if (family == alias.family)
+        if (strcasecmp(family.c_str(), alias.family) == 0)
             return alias.generic;
     }
     return nullptr;
+}
+
+bool IsMonospaced(const FcPattern* match)
+{
+    int spacing = FC_PROPORTIONAL;
+    return FcPatternGetInteger(match, FC_SPACING, 0, &spacing) == FcResultMatch && spacing >= FC_MONO;
+}
+
+// Fontconfig's own answer for the family: its metric-compatible face where one is installed, else the face its rules
+// give the family's kind. A monospace family whose answer is not monospaced takes the generic monospace face.
+String AliasFile(const String& family, const char* generic, bool italic)
+{
+    Pattern match = Match(family, italic);
+    if (match && std::strcmp(generic, "monospace") == 0 && !IsMonospaced(match.get()))
+        match = Match(generic, italic);
+    return match ? FileOf(match.get()) : String();
 }
 
 } // namespace
@@ -124,10 +159,8 @@ String FindSystemFontFile(const String& family, bool italic)
         italic = false;
         name += " Bold";
     }
-    if (const char* generic = GenericFamilyFor(wanted)) {
-        Pattern match = Match(generic, slanted);
-        return match ? FileOf(match.get()) : String();
-    }
+    if (const char* generic = GenericFamilyFor(wanted))
+        return AliasFile(wanted, generic, slanted);
     return String();
 }
 

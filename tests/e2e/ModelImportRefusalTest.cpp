@@ -1,12 +1,17 @@
 // Packed model files that used to hang or stop the player inside the library that reads them: a project imports each
-// in turn, each is refused with the model import's failure message, and the run goes on to its end.
+// in turn, each is refused with the model import's failure message, and the run goes on to its end. Files of Debian's
+// test models that the checks once refused (a PLY with a modeller's note in its header, zipped COLLADA files with and
+// without a manifest) are read, with the vertex counts "assimp info" gives.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
+
+#include <unistd.h>
 
 using namespace QENTest;
 
@@ -43,7 +48,26 @@ const Refused kRefused[] = {
         "Failed to load model: a COLLADA data array holds 9 values, its count says 0 (arrays.dae)" },
     { "ObjMaterial", "'model.obj', 'model.mtl'",
         "Failed to load model: a material library has a statement before its first \"newmtl\" (model.mtl)" },
+    { "Zipped", "'nodaeroot.zae'",
+        "Failed to load model: a zipped COLLADA file's manifest names no document (nodaeroot.zae)" },
 };
+
+const std::string kTestModels = "/usr/share/assimp/models/";
+
+// Debian's zipped duck with a manifest that names no document, written by Python's zipfile: Assimp's COLLADA reader
+// stops the process on it.
+std::string ZaeWithoutDocument()
+{
+    const std::string path = testing::TempDir() + "qen-nodaeroot-" + std::to_string(getpid()) + ".zae";
+    RunCommand("/usr/bin/python3 -c \"import zipfile\nsource = zipfile.ZipFile('" + kTestModels
+        + "Collada/duck.zae')\nout = zipfile.ZipFile('" + path
+        + "', 'w', zipfile.ZIP_DEFLATED)\nfor name in source.namelist():\n"
+          "    out.writestr(name, b'<manifest><x/></manifest>' if name == 'manifest.xml' else source.read(name))\n"
+          "out.close()\"");
+    const std::string bytes = ReadFileBytes(path);
+    std::remove(path.c_str());
+    return bytes;
+}
 
 std::string StartScript()
 {
@@ -86,10 +110,11 @@ TEST(ModelImportRefusal, MalformedModelFilesAreRefusedAndTheRunGoesOn)
     const auto [obj, mtl] = ObjFiles();
     options.files["model.obj"] = obj;
     options.files["model.mtl"] = mtl;
+    options.files["nodaeroot.zae"] = ZaeWithoutDocument();
     for (const auto& [name, bytes] : options.files)
         ASSERT_FALSE(bytes.empty()) << name;
     options.packArguments = { "--split", "PlyHeader=header.ply", "--split", "PlyFace=face.ply", "--split",
-        "Collada=arrays.dae", "--split", "ObjMaterial=model.obj,model.mtl" };
+        "Collada=arrays.dae", "--split", "ObjMaterial=model.obj,model.mtl", "--split", "Zipped=nodaeroot.zae" };
     // Each import used to hang or stop the process: the run ends well within this.
     options.timeoutSeconds = 90;
     const QenResult result = RunQen(options);
@@ -102,4 +127,84 @@ TEST(ModelImportRefusal, MalformedModelFilesAreRefusedAndTheRunGoesOn)
             << result.log;
     }
     EXPECT_NE(result.log.find("App [Info] Still running"), std::string::npos) << result.log << result.err;
+}
+
+namespace {
+
+struct Accepted {
+    const char* resource;
+    const char* file;
+    const char* source;
+};
+
+const Accepted kAccepted[] = {
+    { "Wuson", "Wuson.ply", "PLY/Wuson.ply" },
+    { "Duck", "duck.zae", "Collada/duck.zae" },
+    { "DuckPlain", "duck_nomanifest.zae", "Collada/duck_nomanifest.zae" },
+};
+
+// The vertices "assimp info" counts with the import's own steps.
+std::string AssimpVertices(const std::string& path)
+{
+    const std::string info = RunCommand("assimp info '" + path
+        + "' -cts -jiv -l -tri -gsn -slm -lbw -icl -rrm -sbpt -fd -fiv -guv -tuv -fi -om -og -fuv -fwo -vds");
+    const size_t at = info.find("Vertices:");
+    if (at == std::string::npos)
+        return "none";
+    const size_t digits = info.find_first_of("0123456789", at);
+    return info.substr(digits, info.find_first_not_of("0123456789", digits) - digits);
+}
+
+std::string AcceptedProject()
+{
+    std::string resources;
+    std::string script;
+    for (const Accepted& accepted : kAccepted) {
+        const std::string name = accepted.resource;
+        resources += "<Root.Model Name=\"" + name + "\"><Formats><Root.RFPackageEntry/></Formats></Root.Model>";
+        script += name + ".AuxPaths = { '" + accepted.file + "' }\n";
+        script += "local model = " + name
+            + ".RFModel\nlocal vertices = 0\n"
+              "for i = 1, #model.Meshes do vertices = vertices + #model.Meshes[i].Vertices end\n"
+            + Say("'" + name
+                + " vertices ' .. vertices .. ' textured ' .. tostring(#model.Materials > 0 and "
+                  "model.Materials[1].TextureDiffuse ~= null)")
+            + "\n";
+    }
+    resources += "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+                 "<GUI.Window Name=\"Main\" Caption=\"Accepted\"><Size X=\"160\" Y=\"100\"/></GUI.Window></Object>"
+                 "</GUI.WindowResource>";
+    return "<Root Name=\"Accepted\"><Resources>" + resources
+        + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+          "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+          "<Plugins Plugin=\"OpenGL\"/>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(script + "GUI.Windows[1]:Hide()") + "\"/></Children></API></Root>";
+}
+
+} // namespace
+
+TEST(ModelImportRefusal, TestModelsTheChecksOnceRefusedAreRead)
+{
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = AcceptedProject();
+    for (const Accepted& accepted : kAccepted) {
+        options.files[accepted.file] = ReadFileBytes(kTestModels + accepted.source);
+        ASSERT_FALSE(options.files[accepted.file].empty()) << accepted.source << ": assimp-testmodels missing";
+        options.packArguments.push_back("--split");
+        options.packArguments.push_back(std::string(accepted.resource) + "=" + accepted.file);
+    }
+    options.timeoutSeconds = 90;
+    const QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    for (const Accepted& accepted : kAccepted) {
+        SCOPED_TRACE(accepted.resource);
+        // The duck's picture lies inside its archive; the PLY has none.
+        const bool textured = std::string(accepted.file).find(".zae") != std::string::npos;
+        const std::string line = std::string("App [Info] ") + accepted.resource + " vertices "
+            + AssimpVertices(kTestModels + accepted.source) + " textured " + (textured ? "true" : "false") + "\n";
+        EXPECT_NE(result.log.find(line), std::string::npos) << line << result.log;
+    }
+    for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
+        EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
 }

@@ -76,3 +76,51 @@ TEST(OpenGLContext, AnOpenGLCanvasGetsItsContextAndScriptsCallGL)
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 }
+
+// The canvas's image as a script reads it inside its Draw event: the rows come in OpenGL's order, the bottom row of
+// the canvas first, so the band drawn along the canvas's top 8 rows is in the image's last 8 rows (rows 0, 47, 39
+// and 40 are read).
+TEST(OpenGLContext, TheImageOfACanvasKeepsOpenGLsRowOrder)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "needs the test display";
+    std::string rows;
+    for (int y : { 0, 47, 39, 40 }) {
+        rows += "local c" + std::to_string(y) + " = pixels:GetPixel(10, " + std::to_string(y) + ")\n";
+        rows += "text = text .. ' ' .. c" + std::to_string(y) + ".Red .. ',' .. c" + std::to_string(y) + ".Green .. ','"
+            + " .. c" + std::to_string(y) + ".Blue\n";
+    }
+    // Read on the fifth draw, once the canvas has its window and size.
+    const std::string draw = "rawset(_G, 'Draws', (rawget(_G, 'Draws') or 0) + 1)\n"
+                             "if rawget(_G, 'Draws') == 5 then\n"
+                             "OpenGL.ClearColor(1, 0, 0, 1)\nOpenGL.Clear(1)\n"
+                             "RenderContext:DrawFilledRectangle(Root.Rect(0, 0, 64, 8), Root.Color(0, 255, 0, 255))\n"
+                             "local image = RenderContext.Image\n"
+                             "local pixels = image.RFImage\n"
+                             "local text = 'Image ' .. image.Width .. 'x' .. image.Height\n"
+        + rows + "rawset(_G, 'Read', 1)\n" + Say("text") + "\nend\n";
+    const std::string project
+        = "<Root Name=\"GL\"><Resources>"
+          "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+          "<GUI.Window Name=\"Main\" Caption=\"Rows\"><Size X=\"64\" Y=\"48\"/><Children>"
+          "<GUI.Canvas Name=\"Main\" Renderer=\"OpenGL\"><Size X=\"64\" Y=\"48\"/><Event_Draw Code=\""
+        + XmlAttribute(draw)
+        + "\"/></GUI.Canvas></Children></GUI.Window></Object></GUI.WindowResource>"
+          "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+          "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+          "<Plugins Plugin=\"OpenGL\"/>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute("while not rawget(_G, 'Read') do\nRoot.Delay(Root.Time(0.1))\nend\nGUI.Windows[1]:Hide()")
+        + "\"/></Children></API></Root>";
+    QenRunOptions options = GuiRunOptions();
+    options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    options.environment["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    options.files["project.xml"] = project;
+    options.timeoutSeconds = 60;
+    const QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    EXPECT_NE(result.log.find("App [Info] Image 64x48 255,0,0 0,255,0 255,0,0 0,255,0"), std::string::npos)
+        << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+}

@@ -155,3 +155,36 @@ TEST(OpenGLDraw, AGalleryDrawnByAScriptMatchesItsPictureAndHitTestsFindItsObject
                            << picture;
     }
 }
+
+// Fonts of Windows families that Linux does not install, measured by a project's script: each stands quietly for
+// fontconfig's face of its kind, "Courier New" for a monospaced one (four i as wide as four W), the others for
+// proportional ones; nothing is logged above Info and the run ends with exit code 0.
+TEST(OpenGLDraw, WindowsFontFamiliesStandForFontconfigsFacesQuietly)
+{
+    const std::string start = "for _, family in ipairs({ 'Arial', 'Times New Roman', 'Courier New' }) do "
+                              "local font = Root.FontParameters(family, 16).Font "
+                              "local narrow = OpenGL.GetTextDimensions('iiii', font).X "
+                              "local wide = OpenGL.GetTextDimensions('WWWW', font).X "
+        + Say("family .. ' ' .. (narrow == wide and 'monospaced' or 'proportional') .. ' ' .. tostring(wide > 0)")
+        + " end\nGUI.Windows[1]:Hide()";
+    const std::string project
+        = "<Root Name=\"Fonts\"><Resources>"
+          "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+          "<GUI.Window Name=\"Main\" Caption=\"Fonts\"><Size X=\"160\" Y=\"100\"/></GUI.Window></Object>"
+          "</GUI.WindowResource>"
+          "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+          "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+          "<Plugins Plugin=\"OpenGL\"/>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(start) + "\"/></Children></API></Root>";
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = project;
+    options.timeoutSeconds = 60;
+    const QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    for (const char* line : { "App [Info] Arial proportional true\n", "App [Info] Times New Roman proportional true\n",
+             "App [Info] Courier New monospaced true\n" })
+        EXPECT_NE(result.log.find(line), std::string::npos) << line << result.log;
+    for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
+        EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+}

@@ -32,6 +32,8 @@
 #include <memory>
 #include <sstream>
 
+#include <unistd.h>
+
 using Root::Enum_LogLevel;
 using Root::Vector2;
 
@@ -149,10 +151,15 @@ protected:
     static std::string CompareWithFreetypePy(
         OpenGL::RFFreeTypeFont& format, const String& path, int pixels, float outline, bool bold)
     {
-        const std::string file = std::string(QEN_BINARY_DIR) + "/font-glyphs.txt";
+        // A file of this process's own: runs of the cases side by side must not read each other's records.
+        static int s_compared = 0;
+        const std::string file = std::string(QEN_BINARY_DIR) + "/font-glyphs-" + std::to_string(getpid()) + "-"
+            + std::to_string(++s_compared) + ".txt";
         std::ofstream(file) << Describe(format);
-        return Oracle("glyphs '" + path + "' " + std::to_string(pixels) + " " + std::to_string(outline) + " "
-            + (bold ? "1" : "0") + " '" + file + "'");
+        const std::string result = Oracle("glyphs '" + path + "' " + std::to_string(pixels) + " "
+            + std::to_string(outline) + " " + (bold ? "1" : "0") + " '" + file + "'");
+        std::remove(file.c_str());
+        return result;
     }
 
     String Eval(const String& chunk)
@@ -462,6 +469,61 @@ TEST_F(FontFixture, SystemFamiliesResolveThroughFontconfig)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.family) + (c.italic ? " italic" : ""));
         EXPECT_EQ(OpenGL::FindSystemFontFile(c.family, c.italic), c.file);
+    }
+}
+
+// Windows families that are not installed stand for fontconfig's own match, as fc-match gives it; a monospace one is
+// always monospaced, as fc-scan reads the face.
+TEST_F(FontFixture, WindowsFamiliesStandForFontconfigsMatchOfTheirKind)
+{
+    struct Case {
+        const char* family;
+        bool italic;
+        bool monospace;
+    };
+    const Case cases[] = {
+        { "Arial", false, false },
+        { "Arial", true, false },
+        { "Times New Roman", false, false },
+        { "times new roman", true, false },
+        { "Courier New", false, true },
+        { "Courier New", true, true },
+        { "Consolas", false, true },
+        { "Lucida Console", false, true },
+        { "Georgia", false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.family) + (c.italic ? " italic" : ""));
+        const String file = OpenGL::FindSystemFontFile(c.family, c.italic);
+        ASSERT_FALSE(file.empty());
+        const std::string spacing = Shell("fc-scan --format '%{spacing}' '" + file + "'");
+        EXPECT_EQ(spacing == "100", c.monospace) << file << " spacing " << spacing;
+        if (!c.monospace || spacing == "100") {
+            // Where fontconfig's answer for the name alone is of the family's kind, it is the answer.
+            const std::string matched
+                = Shell("fc-match -f '%{file}' '" + std::string(c.family) + (c.italic ? ":italic" : "") + "'");
+            const std::string matchedSpacing = Shell("fc-scan --format '%{spacing}' '" + matched + "'");
+            if (!c.monospace || matchedSpacing == "100")
+                EXPECT_EQ(file, matched);
+        }
+    }
+}
+
+// A font of such a family is made quietly, with fontconfig's face: "Courier New" with a monospaced one.
+TEST_F(FontFixture, AFontOfAWindowsFamilyIsMadeWithoutAWord)
+{
+    for (const char* family : { "Arial", "Times New Roman", "Courier New" }) {
+        SCOPED_TRACE(family);
+        QEN::LogCapture log;
+        QEN::StrongPtr<Root::Font> font = SystemFont(family);
+        OpenGL::RFFreeTypeFont* format = FreeType(font);
+        ASSERT_NE(format, nullptr) << log.Text();
+        EXPECT_EQ(log.Count(), 0u) << log.Text();
+        const bool monospace = std::string(family) == "Courier New";
+        const OpenGL::FreeTypeFontGlyph* narrow = format->FindGlyph('i');
+        const OpenGL::FreeTypeFontGlyph* wide = format->FindGlyph('W');
+        ASSERT_TRUE(narrow && wide) << format->Glyphs.size() << " glyphs";
+        EXPECT_EQ(narrow->Advance == wide->Advance, monospace) << narrow->Advance << " " << wide->Advance;
     }
 }
 

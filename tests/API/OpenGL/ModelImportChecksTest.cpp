@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -60,6 +61,21 @@ TEST(ModelImportChecks, PlyFilesPassOnlyWithAClosedHeaderAndFacesOfThreeIndicesO
             "a PLY header does not end with an \"end_header\" line within 65536 bytes" },
         { "end_header with more on its line", "ply\nformat ascii 1.0\nend_header x\n",
             "a PLY header has an unknown statement" },
+        // A note without the comment keyword, as one modeller writes it, is skipped by the reader before any element.
+        { "note line before the first element",
+            "ply\nformat ascii 1.0\nCreated by a modeller, source file: \n" + kPlyHeader.substr(21) + kVertices
+                + "3 0 1 2\n",
+            "" },
+        { "note line inside an element's properties",
+            "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nsome note\nproperty float y\n"
+            "end_header\n1 2\n",
+            "a PLY header has an unknown statement" },
+        { "note line between elements",
+            "ply\nformat ascii 1.0\nelement vertex 1\nproperty float x\nsome note\nelement face 0\n"
+            "end_header\n1\n",
+            "a PLY header has an unknown statement" },
+        { "known keyword before any element", "ply\nformat ascii 1.0\nproperty\nend_header\n",
+            "a PLY property comes before any element" },
         { "unknown list type",
             "ply\nformat ascii 1.0\nelement face 1\nproperty list uhar int vertex_indices\n"
             "end_header\n3 0 1 2\n",
@@ -165,4 +181,145 @@ TEST(ModelImportChecks, OffFilesDeclareNoMoreVerticesOrFacesThanTheyHaveLines)
     };
     for (const Case& c : cases)
         Expect(c, OpenGL::CheckOffFile(c.file));
+}
+
+namespace {
+
+// Runs Python with the script and gives its standard output; Python's zipfile is the independent writer and reader.
+std::string RunPython(const std::string& script)
+{
+    const std::string path = testing::TempDir() + "qen-zip-script.py";
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (!file)
+            return {};
+        std::fwrite(script.data(), 1, script.size(), file);
+        std::fclose(file);
+    }
+    std::string output;
+    if (std::FILE* pipe = popen(("/usr/bin/python3 '" + path + "'").c_str(), "r")) {
+        char buffer[4096];
+        size_t read = 0;
+        while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, read);
+        pclose(pipe);
+    }
+    return output;
+}
+
+// A Python expression of the text's bytes.
+std::string PyBytes(const std::string& text)
+{
+    static const char* const kHex = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : text) {
+        hex += kHex[c >> 4];
+        hex += kHex[c & 15];
+    }
+    return "bytes.fromhex('" + hex + "')";
+}
+
+std::string File(const std::string& name, const std::string& text)
+{
+    return "(" + PyBytes(name) + ".decode(), " + PyBytes(text) + "), ";
+}
+
+// An archive of the files, deflated, then changed by the Python statements in patch (on the bytearray data; the
+// offsets of the first local and central headers in local and central).
+std::string Zip(const std::string& files, const std::string& patch = "")
+{
+    return RunPython("import io, sys, zipfile\nb = io.BytesIO()\nz = zipfile.ZipFile(b, 'w', zipfile.ZIP_DEFLATED)\n"
+                     "for name, text in ["
+        + files
+        + "]:\n    z.writestr(name, text)\nz.close()\ndata = bytearray(b.getvalue())\n"
+          "local = data.find(b'PK\\x03\\x04')\ncentral = data.find(b'PK\\x01\\x02')\n"
+        + patch + "\nsys.stdout.buffer.write(bytes(data))\n");
+}
+
+// The names, sizes, compression and texts of an archive as Python reads it, after its own test of every CRC.
+std::string ZipListing(const std::string& archive)
+{
+    const std::string path = testing::TempDir() + "qen-zip-rebuilt.zip";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return {};
+    std::fwrite(archive.data(), 1, archive.size(), file);
+    std::fclose(file);
+    return RunPython("import zipfile\nz = zipfile.ZipFile('" + path
+        + "')\nprint('bad' if z.testzip() else 'good')\n"
+          "for i in z.infolist(): print(i.filename, i.file_size, i.compress_type, z.read(i.filename).decode())\n");
+}
+
+const std::string kGoodDocument = "<?xml version=\"1.0\"?><COLLADA version=\"1.4.1\"/>";
+const std::string kBadDocument = "<COLLADA><library_geometries><geometry><mesh><source><float_array id=\"a\" "
+                                 "count=\"0\">1 2 3</float_array></source></mesh></geometry></library_geometries>"
+                                 "</COLLADA>";
+
+} // namespace
+
+// A zipped COLLADA file is read before the reader gets it: a damaged archive is refused, the document the reader would
+// choose must pass the COLLADA check, and the archive handed on instead holds that document and the other files only,
+// stored.
+TEST(ModelImportChecks, ZippedColladaFilesAreReadWholeAndTheirChosenDocumentChecked)
+{
+    const std::string& good = kGoodDocument;
+    const std::string& bad = kBadDocument;
+    const std::string manifest = File("manifest.xml", "<?xml version=\"1.0\"?><dae_root>./my%20model.dae</dae_root>");
+    const std::string listed = " " + std::to_string(good.size()) + " 0 " + good + "\n";
+    struct ZipCase {
+        const char* what;
+        std::string archive;
+        // Null: damaged deflate data, which fails its inflation or its CRC.
+        const char* refusal;
+        // Python's listing of the archive handed on; empty when the archive goes on as it is.
+        std::string listing;
+    };
+    const ZipCase cases[] = {
+        { "a manifest naming its document", Zip(manifest + File("my model.dae", good) + File("tex.png", "P")), "",
+            "good\nmy model.dae" + listed + "tex.png 1 0 P\n" },
+        { "no manifest: the first document by name",
+            Zip(File("b.dae", bad) + File("a.dae", good) + File("t/x.png", "Q")), "",
+            "good\na.dae" + listed + "t/x.png 1 0 Q\n" },
+        { "no manifest: the first document by name is damaged", Zip(File("b.dae", good) + File("a.dae", bad)),
+            "a COLLADA data array holds 3 values, its count says 0", "" },
+        { "the manifest's document is damaged", Zip(manifest + File("my model.dae", bad)),
+            "a COLLADA data array holds 3 values, its count says 0", "" },
+        { "a manifest without dae_root", Zip(File("manifest.xml", "<manifest><x/></manifest>") + File("a.dae", good)),
+            "a zipped COLLADA file's manifest names no document", "" },
+        { "a manifest naming a missing document", Zip(manifest + File("a.dae", good)),
+            "a zipped COLLADA file's manifest names a document it does not hold", "" },
+        { "no COLLADA in it", Zip(File("3D/model.model", "<model/>") + File("_rels/.rels", "x")), "", "" },
+        { "an empty archive", Zip(""), "", "" },
+        { "deflated data damaged", Zip(File("a.dae", good), "data[local + 30 + 5 + 3] ^= 0x55"), nullptr, "" },
+        { "cut short", Zip(File("a.dae", good), "data = data[:len(data) - 30]"), "a zip archive has no directory", "" },
+        { "a size past the bound",
+            Zip(File("a.dae", good), "data[central + 24:central + 28] = (0x20000000).to_bytes(4, 'little')"),
+            "a zip archive holds more than 268435456 bytes", "" },
+        { "an encrypted entry", Zip(File("a.dae", good), "data[central + 8] |= 1"),
+            "a zip archive has an encrypted entry", "" },
+        { "a CRC that does not match", Zip(File("a.dae", good), "data[central + 16] ^= 0xFF"),
+            "a zip archive's entry fails its CRC", "" },
+        { "an entry not where the directory says",
+            Zip(File("a.dae", good), "data[central + 42:central + 46] = (7).to_bytes(4, 'little')"),
+            "a zip archive's entry does not begin where its directory says", "" },
+    };
+    for (const ZipCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.archive.rfind("PK", 0), 0u) << "Python wrote no archive";
+        String rebuilt = "left over";
+        const String refusal = OpenGL::CheckZippedCollada(c.archive, rebuilt);
+        if (!c.refusal) {
+            EXPECT_TRUE(refusal == "a zip archive's entry does not inflate to its size"
+                || refusal == "a zip archive's entry fails its CRC")
+                << refusal;
+            continue;
+        }
+        EXPECT_EQ(refusal, c.refusal);
+        if (c.listing.empty()) {
+            EXPECT_TRUE(rebuilt.empty());
+            continue;
+        }
+        ASSERT_FALSE(rebuilt.empty());
+        EXPECT_EQ(ZipListing(rebuilt), c.listing);
+    }
 }

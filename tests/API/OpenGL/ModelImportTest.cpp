@@ -19,7 +19,9 @@
 #include <assimp/scene.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -825,6 +827,95 @@ TEST_F(ModelImportFixture, TheBoundingBoxIsComputedOnceFromThePlacedVertices)
     model->Set_BoundingBox(Root::Box());
     model->RootNode.TransformationLocal.M41 = 10;
     EXPECT_EQ(model->Get_BoundingBox(), Root::Box(10, 0, 0, 5, 2, 0));
+}
+
+// ---- The installed test models ----
+
+// Every test model that Assimp reads, as "assimp info" with the import's own steps says, is read by the import too: the
+// checks before Assimp's readers refuse none of them. The walk takes the files the checks concern: those of the
+// readers with checks (PLY, COLLADA and zipped COLLADA, OBJ with its material libraries, OFF), XML files and zip
+// archives, by name or by their first bytes.
+TEST_F(ModelImportFixture, EveryTestModelAssimpReadsPassesTheChecks)
+{
+    const std::string listing = Shell("dpkg -L assimp-testmodels");
+    ASSERT_NE(listing.find(kModels), std::string::npos) << "assimp-testmodels is not installed: " << listing;
+    const char* steps
+        = " -cts -jiv -l -tri -gsn -slm -lbw -icl -rrm -sbpt -fd -fiv -guv -tuv -fi -om -og -fuv -fwo -vds";
+    std::istringstream lines(listing);
+    size_t walked = 0;
+    size_t read = 0;
+    for (std::string path; std::getline(lines, path);) {
+        if (path.rfind(kModels, 0) != 0 || !fs::is_regular_file(path))
+            continue;
+        std::string extension = fs::path(path).extension().string();
+        for (char& c : extension)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        const std::string head = ReadBytes(path).substr(0, 1024);
+        const bool concerned = extension == ".ply" || extension == ".dae" || extension == ".zae" || extension == ".xml"
+            || extension == ".obj" || extension == ".off" || head.rfind("PK\x03\x04", 0) == 0
+            || head.rfind("ply", 0) == 0 || head.find("<COLLADA") != std::string::npos;
+        if (!concerned)
+            continue;
+        ++walked;
+        SCOPED_TRACE(path);
+        const int status = std::system(("timeout 120 assimp info '" + path + "'" + steps + " >/dev/null 2>&1").c_str());
+        if (status != 0)
+            continue;
+        ++read;
+        QEN::LogCapture log;
+        Imported made = ImportDisk(Sample(path.substr(kModels.size())));
+        EXPECT_EQ(made.status, Root::FormatSuccess) << log.Text();
+    }
+    // The package's PLY, COLLADA, OBJ and OFF files and its archives, most of which Assimp reads.
+    EXPECT_GE(walked, 70u);
+    EXPECT_GE(read, 55u);
+}
+
+// A zipped COLLADA file is read with the pictures it holds, from disk and from memory, with or without a manifest;
+// one whose manifest names no document (which stops the process inside Assimp's reader) is refused, under a name
+// of its own and under one no reader claims (where every reader tries it).
+TEST_F(ModelImportFixture, AZippedColladaFileIsReadWithItsPicturesAndADamagedOneIsRefused)
+{
+    for (const char* relative : { "Collada/duck.zae", "Collada/duck_nomanifest.zae" }) {
+        SCOPED_TRACE(relative);
+        const std::string path = Sample(relative);
+        QEN::LogCapture log;
+        Imported disk = ImportDisk(path);
+        ASSERT_EQ(disk.status, Root::FormatSuccess) << log.Text();
+        ASSERT_FALSE(disk.model->Meshes.empty());
+        EXPECT_EQ(Count(*disk.model).vertices,
+            Count(*ImportMemory({ fs::path(path).filename().string() }, { ReadBytes(path) }).model).vertices);
+        bool textured = false;
+        for (const OpenGL::ModelMaterial& material : disk.model->Materials)
+            textured = textured || material.TextureDiffuse;
+        EXPECT_TRUE(textured) << "the picture inside the archive";
+        EXPECT_EQ(Warnings(log, ""), 0u) << log.Text();
+    }
+    // The duck with a manifest that names no document, written by Python's zipfile.
+    const std::string damaged = m_data + "/damaged/nodaeroot.zae";
+    fs::create_directories(fs::path(damaged).parent_path());
+    const std::string written = Shell("/usr/bin/python3 -c \"import zipfile\n"
+                                      "source = zipfile.ZipFile('"
+        + kModels + "Collada/duck.zae')\nout = zipfile.ZipFile('" + damaged
+        + "', 'w', zipfile.ZIP_DEFLATED)\nfor name in source.namelist():\n"
+          "    out.writestr(name, b'<manifest><x/></manifest>' if name == 'manifest.xml' else source.read(name))\n"
+          "out.close()\nprint('written')\"");
+    ASSERT_EQ(written, "written\n");
+    const std::string renamed = m_data + "/damaged/duck.model";
+    fs::copy_file(damaged, renamed);
+    for (const std::string& path : { damaged, renamed }) {
+        SCOPED_TRACE(path);
+        const std::string name = fs::path(path).filename().string();
+        for (const bool fromMemory : { false, true }) {
+            QEN::LogCapture log;
+            Imported made = fromMemory ? ImportMemory({ name }, { ReadBytes(path) }) : ImportDisk(path);
+            EXPECT_EQ(made.status, Root::FormatFailed);
+            EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Warning,
+                "Failed to load model: a zipped COLLADA file's manifest names no document ("
+                    + (fromMemory ? name : path) + ")"))
+                << log.Text();
+        }
+    }
 }
 
 } // namespace

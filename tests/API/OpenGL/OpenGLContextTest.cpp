@@ -213,7 +213,7 @@ TEST_F(GLCanvasFixture, TwoCanvasesShareOneContextAndATextureOfTheFirstDrawsInTh
     EXPECT_EQ(left.WindowContext->GetBinding().Context, right.WindowContext->GetBinding().Context);
     // Windows without VR present through GLX, which hands the frame to the display through shared memory.
     EXPECT_EQ(Platform::GLSharedBinding(), Platform::GLBinding::GLX);
-    EXPECT_EQ(left.WindowContext->GetBinding().Display, nullptr);
+    EXPECT_EQ(left.WindowContext->GetBinding().Binding, OpenGL::GLGraphicsBinding::Kind::GLX);
 
     // Each window cleared to its own colour; the texture comes from the first window's turn.
     Renderer().Set_CurrentRenderWindow(Renderer().RendererWindows[0]);
@@ -511,7 +511,7 @@ TEST_F(GLCanvasFixture, RenderWindowsAreCreatedDestroyedAndClonedWithoutTheirCon
     EXPECT_TRUE(capture.Contains(Enum_LogLevel::E_Error, "OpenGL contexts do not support blitting."));
 }
 
-TEST_F(GLCanvasFixture, TheImageIsUprightTopRowFirst)
+TEST_F(GLCanvasFixture, TheImageKeepsOpenGLsRowOrderBottomRowFirst)
 {
     Show({ GLCanvas("Picture", 0, 0, 40, 40) });
     // The renderer makes the window current before drawing it: then the context is on the canvas's window.
@@ -533,8 +533,11 @@ TEST_F(GLCanvasFixture, TheImageIsUprightTopRowFirst)
     ASSERT_TRUE(image);
     auto* format = dynamic_cast<GUI::RFImage*>(image->Get_RFImage().lock().Ptr());
     ASSERT_TRUE(format);
-    EXPECT_EQ(format->Func_GetPixel(5, 0), Color(255, 0, 0, 255));
-    EXPECT_EQ(format->Func_GetPixel(5, 39), Color(0, 255, 0, 255));
+    // No row is flipped: the image's first rows are the framebuffer's bottom (green) ones.
+    for (int32_t y : { 0, 19 })
+        EXPECT_EQ(format->Func_GetPixel(5, y), Color(0, 255, 0, 255)) << "row " << y;
+    for (int32_t y : { 20, 39 })
+        EXPECT_EQ(format->Func_GetPixel(5, y), Color(255, 0, 0, 255)) << "row " << y;
 }
 
 #else

@@ -891,11 +891,12 @@ TEST_F(GLDrawFixture, APendingRunIsDrawnByTheEndOfTheFrameAndBeforeAReadBack)
     ASSERT_TRUE(read);
     QEN::StrongPtr<GUI::RFImage> pixels = GUI::RFImage::Of(read);
     ASSERT_TRUE(pixels);
+    // The read image keeps GL's row order: canvas row y is image row 79 - y.
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_TRUE(Near(pixels->Func_GetPixel(i * 20 + 8, 18), Color(40, 200, 90, 255)))
-            << Describe(pixels->Func_GetPixel(i * 20 + 8, 18));
-        EXPECT_TRUE(Near(pixels->Func_GetPixel(i * 20 + 8, 58), kWhite)) << "not drawn yet when read";
+        EXPECT_TRUE(Near(pixels->Func_GetPixel(i * 20 + 8, 79 - 18), Color(40, 200, 90, 255)))
+            << Describe(pixels->Func_GetPixel(i * 20 + 8, 79 - 18));
+        EXPECT_TRUE(Near(pixels->Func_GetPixel(i * 20 + 8, 79 - 58), kWhite)) << "not drawn yet when read";
         EXPECT_TRUE(Near(frame.At(i * 20 + 8, 58), Color(40, 200, 90, 255))) << Describe(frame.At(i * 20 + 8, 58));
     }
 }

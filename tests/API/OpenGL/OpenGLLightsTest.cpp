@@ -118,6 +118,29 @@ TEST(OpenGLLights, ShadowOrdinalsCountFromSlotZero)
     EXPECT_EQ(Uniform(*renderer, "lights_tex[0]").Get_Pointer().Ptr(), map1.Ptr());
 }
 
+// The programs' shadow arrays hold one entry per shadow map of the set: a light's map goes to the index its shadow
+// ordinal names, whatever the light's slot.
+TEST(OpenGLLights, AShadowMapGoesUnderItsShadowIndexWhateverTheLightsSlot)
+{
+    QEN::StrongPtr<OpenGL::Renderer> renderer = OpenGL::Renderer::Func__New();
+    QEN::StrongPtr<Root::Image> first = Root::Image::Func__New();
+    QEN::StrongPtr<Root::Image> second = Root::Image::Func__New();
+    for (int32_t slot = 0; slot < 5; ++slot)
+        PutLight(*renderer, slot, 0, 0);
+    PutLight(*renderer, 5, 2, 1, { Numbered() }, { first });
+    PutLight(*renderer, 6, 0, 0);
+    PutLight(*renderer, 7, 1, 1, { Root::Matrix4x4() }, { second });
+    EXPECT_EQ(Uniform(*renderer, "lights_sty[5]").Get_Int(), 2 + 4);
+    EXPECT_EQ(Uniform(*renderer, "lights_sty[7]").Get_Int(), 1 + 8);
+    EXPECT_EQ(renderer->CurrentLightShadowIndex, 2);
+    EXPECT_EQ(Uniform(*renderer, "lights_tex[0]").Get_Pointer().Ptr(), first.Ptr());
+    EXPECT_EQ(Uniform(*renderer, "lights_tex[1]").Get_Pointer().Ptr(), second.Ptr());
+    EXPECT_EQ(Uniform(*renderer, "lights_mat[0]").Get_ValueArrayFloat()[15], 16.0f);
+    EXPECT_EQ(Uniform(*renderer, "lights_mat[1]").Get_ValueArrayFloat()[15], 1.0f);
+    for (const char* name : { "lights_tex[5]", "lights_tex[7]", "lights_mat[5]", "lights_mat[7]" })
+        EXPECT_FALSE(renderer->GlobalShaderUniforms.Exists(QEN::InternString(name).index)) << name;
+}
+
 TEST(OpenGLLights, BadCallsAreReportedAndChangeNothing)
 {
     QEN::StrongPtr<OpenGL::Renderer> renderer = OpenGL::Renderer::Func__New();
@@ -127,6 +150,8 @@ TEST(OpenGLLights, BadCallsAreReportedAndChangeNothing)
         QEN::Array<Root::Matrix4x4> matrices;
         QEN::Array<QEN::StrongPtr<Root::Image>> textures;
         const char* message;
+        // The shadow count a script left before the call.
+        int32_t shadowIndex = 5;
     };
     const Case cases[] = {
         { 0, { Numbered() }, {}, "Failed assertion: ShadowMatrices.size() == ShadowTextures.size()" },
@@ -134,17 +159,20 @@ TEST(OpenGLLights, BadCallsAreReportedAndChangeNothing)
         { 0, { Numbered(), Numbered() }, { map, map }, "Failed assertion: ShadowMatrices.size() == 1" },
         { 120, {}, {}, "Invalid light index: 120" },
         { -1, {}, {}, "Invalid light index: -1" },
+        { 1, { Numbered() }, { map }, "Invalid light shadow index: 120", 120 },
+        { 1, {}, {}, "Invalid light shadow index: -3", -3 },
+        { 2, {}, {}, "Invalid light shadow index: 2147483647", 2147483647 },
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.message);
-        renderer->CurrentLightShadowIndex = 5;
+        renderer->CurrentLightShadowIndex = item.shadowIndex;
         renderer->GlobalShaderUniformsChanged = false;
         QEN::LogCapture log;
         PutLight(*renderer, item.index, 0, 1, item.matrices, item.textures);
         EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error, item.message)) << log.Text();
         EXPECT_EQ(log.Count(), 1u);
         EXPECT_EQ(renderer->GlobalShaderUniforms.Get_Size(), 0);
-        EXPECT_EQ(renderer->CurrentLightShadowIndex, 5);
+        EXPECT_EQ(renderer->CurrentLightShadowIndex, item.shadowIndex);
         EXPECT_FALSE(renderer->GlobalShaderUniformsChanged);
     }
     // The last slot is a slot.

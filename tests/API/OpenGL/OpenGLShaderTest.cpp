@@ -296,12 +296,11 @@ TEST_F(GLShaderFixture, CompileAndLinkFailuresAreWarningsAndTheRequestIsMadeAgai
 
 TEST_F(GLShaderFixture, ReflectionExpandsArraysAndFindsTheWellKnownNames)
 {
-    const String fragment = "#version 140\nuniform vec4 u[4];\nuniform float big[17];\nuniform mat3 "
-                            "m3;\n"
-                            "uniform vec4 matDiffuse;\nuniform sampler2D texDiffuse;\n"
-                            "void main() { gl_FragColor = u[0] + u[1] + u[2] + u[3] + vec4(big[0] + "
-                            "big[16])"
-                            " + vec4(m3[0], 1.0) + matDiffuse + texture(texDiffuse, vec2(0.5)); }\n";
+    const String fragment = "#version 140\nuniform vec4 u[4];\nuniform float exact[16];\nuniform float big[17];\n"
+                            "uniform mat3 m3;\nuniform vec4 matDiffuse;\nuniform sampler2D texDiffuse;\n"
+                            "void main() { gl_FragColor = u[0] + u[1] + u[2] + u[3] + vec4(exact[0] + exact[15]) "
+                            "+ vec4(big[0] + big[16]) + vec4(m3[0], 1.0) + matDiffuse + texture(texDiffuse, "
+                            "vec2(0.5)); }\n";
     QEN::StrongPtr<OpenGL::Shader> shader = ProjectShader(kPlainVertex, fragment);
     QEN::LogCapture log;
     QEN::StrongPtr<OpenGL::RFShader> program = shader->Get_RFShader().lock();
@@ -313,7 +312,8 @@ TEST_F(GLShaderFixture, ReflectionExpandsArraysAndFindsTheWellKnownNames)
         const int32_t index = program->UniformIndex(QEN::InternString(name).index);
         return index < 0 ? nullptr : &program->Uniforms[size_t(index)];
     };
-    for (const char* name : { "u[0]", "u[1]", "u[2]", "u[3]", "big[0]", "big[16]" }) {
+    // Arrays of up to 16 elements: a record per element, with its own location.
+    for (const char* name : { "u[0]", "u[1]", "u[2]", "u[3]", "exact[0]", "exact[1]", "exact[15]" }) {
         SCOPED_TRACE(name);
         const OpenGL::ShaderVariable* variable = find(name);
         ASSERT_TRUE(variable);
@@ -324,14 +324,30 @@ TEST_F(GLShaderFixture, ReflectionExpandsArraysAndFindsTheWellKnownNames)
     EXPECT_EQ(find("u[0]")->Size, 4);
     EXPECT_EQ(find("u[3]")->Size, 4);
     EXPECT_EQ(find("u[1]")->Components, 4);
-    EXPECT_EQ(find("big[5]")->Components, 1);
+    EXPECT_EQ(find("exact[5]")->Components, 1);
+    EXPECT_EQ(find("exact[15]")->Size, 16);
+    // 17 elements are not expanded: no element is found by its name, and the array's own record has no location.
+    for (const char* name : { "big[0]", "big[1]", "big[16]", "big" }) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(find(name), nullptr);
+    }
+    size_t bigRecords = 0;
+    for (const OpenGL::ShaderVariable& variable : program->Uniforms) {
+        if (variable.Name.rfind("big", 0) != 0)
+            continue;
+        ++bigRecords;
+        EXPECT_EQ(variable.Size, 17);
+        EXPECT_EQ(variable.Index, 0);
+    }
+    EXPECT_EQ(bigRecords, 1u);
     EXPECT_EQ(find("m3")->Type, uint32_t(OpenGL::Enum_Type::E_BYTE));
     EXPECT_EQ(find("texDiffuse")->Type, uint32_t(OpenGL::Enum_Type::E_INT));
     // The expanded elements come after every uniform GL reported, in order.
     GLint active = 0;
     glGetProgramiv(handle, GL_ACTIVE_UNIFORMS, &active);
-    EXPECT_EQ(program->Uniforms.size(), size_t(active) + 3 + 16);
+    EXPECT_EQ(program->Uniforms.size(), size_t(active) + 3 + 15);
     EXPECT_EQ(program->Uniforms[size_t(active)].Name, "u[1]");
+    EXPECT_EQ(program->Uniforms.back().Name, "exact[15]");
 
     EXPECT_EQ(program->UniformTextureDiffuse, glGetUniformLocation(handle, "texDiffuse"));
     EXPECT_EQ(program->UniformMaterialDiffuse, glGetUniformLocation(handle, "matDiffuse"));
@@ -706,6 +722,179 @@ TEST_F(GLShaderFixture, TextureNamesAreDeletedOnceByTheFormatThatMadeThem)
     EXPECT_FALSE(texture->Func_CanImport(Root::RFFilenames::sType.lock()));
     EXPECT_EQ(
         OpenGL::RFShader::Func__New()->Get_FileFilters(), "GLSL Files (*.glsl;*.vs;*.ps;*.fs)|*.glsl;*.vs;*.ps;*.fs|");
+}
+
+// Light sets of every size link, the shadow arrays sized by the shadow maps; a count past what a program holds (more
+// lights than slots, more shadow maps than a style word addresses) is cut to it with one Error per count, and the
+// program links all the same.
+TEST_F(GLShaderFixture, LightSetsOfAnySizeLinkAndCountsPastAProgramAreCutOnce)
+{
+    struct Case {
+        int32_t lights;
+        int32_t shadows;
+        const char* cut;
+    };
+    const Case cases[] = {
+        { 1, 1, nullptr },
+        { 16, 1, nullptr },
+        { 17, 0, nullptr },
+        { 40, 1, nullptr },
+        { 48, 1, nullptr },
+        { 64, 1, nullptr },
+        { 64, 15, nullptr },
+        { 120, 1, nullptr },
+        { 200, 1, "for GFX_LIGHT_COUNT: 200 is cut to it." },
+        { 48, 20, "for GFX_SHADOW_COUNT: 20 is cut to it." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lights) + " lights, " + std::to_string(c.shadows) + " shadows");
+        const MapSymbolVariant defines = ShaderDefinesOf({ { OpenGL::ShaderDefine::NoLight, Variant(false) },
+            { OpenGL::ShaderDefine::LightCount, Variant(c.lights) },
+            { OpenGL::ShaderDefine::ShadowMap, Variant(c.shadows > 0) },
+            { OpenGL::ShaderDefine::ShadowCount, Variant(c.shadows) } });
+        QEN::LogCapture log;
+        // Two programs of the same counts: the cut is reported for the first only.
+        for (const QEN::StrongPtr<OpenGL::Shader>& base : { Renderer().ShaderModel, Renderer().ShaderModelAnimated }) {
+            QEN::StrongPtr<OpenGL::RFShader> program = base->Func_Permutate(defines)->Get_RFShader().lock();
+            ASSERT_TRUE(program) << log.Text();
+            EXPECT_TRUE(glIsProgram(GLuint(program->Handle)));
+        }
+        if (c.cut) {
+            ASSERT_EQ(log.Count(), 1u) << log.Text();
+            EXPECT_EQ(log.Entries()[0].level, QEN::LogLevel::E_Error);
+            const String message = log.Entries()[0].message;
+            EXPECT_EQ(message.rfind("A shader program holds no more than ", 0), 0u) << message;
+            EXPECT_NE(message.find(c.cut), String::npos) << message;
+        } else {
+            EXPECT_EQ(log.Count(), 0u) << log.Text();
+        }
+    }
+}
+
+struct TestLight {
+    Root::Vector3 position;
+    Root::ColorHDR color;
+    // 0 none; a shadow map whose depth is 0 (everything in its shadow) for -1, or 1 (nothing in it) for 1.
+    int shadow = 0;
+};
+
+// A light's shadow map is found by the light's shadow ordinal, whichever slot the light has and however many lights
+// come before it: a map that shadows everything takes exactly that light away, and one that shadows nothing leaves
+// the picture as without shadows.
+TEST_F(GLShaderFixture, AShadowMapBelongsToItsLightWhateverTheLightsSlot)
+{
+    OpenGL::Renderer& renderer = Renderer();
+    auto floats = [](std::initializer_list<float> values) { return Variant(QEN::Array<float>(values)); };
+    renderer.GlobalShaderUniforms.Set(QEN::InternString("inAmbient").index, floats({ 0.05f, 0.05f, 0.05f, 1 }));
+    renderer.GlobalShaderUniforms.Set(QEN::InternString("matAmbient").index, floats({ 1, 1, 1, 1 }));
+    renderer.GlobalShaderUniforms.Set(QEN::InternString("matDiffuse").index, floats({ 1, 1, 1, 1 }));
+    renderer.GlobalShaderUniforms.Set(QEN::InternString("matSpecular").index, floats({ 0, 0, 0, 0 }));
+    renderer.GlobalShaderUniforms.Set(QEN::InternString("matEmissive").index, floats({ 0, 0, 0, 0 }));
+    renderer.GlobalShaderUniforms.Set(QEN::InternString("matShininess").index, Variant(0.0f));
+    renderer.GlobalShaderDefines.Set(OpenGL::ShaderSymbol(OpenGL::ShaderDefine::AlphaTest), Variant(0.01f));
+    renderer.GlobalShaderDefines.Set(OpenGL::ShaderSymbol(OpenGL::ShaderDefine::Lighting), Variant(true));
+    renderer.Set_MatrixWorld(Root::Matrix4x4());
+    renderer.Set_MatrixView(Root::Matrix4x4());
+    renderer.Set_MatrixProjection(Root::Matrix4x4());
+    QEN::StrongPtr<Root::Image> dark = OpenGL::Func_CreateTexture(4, 4, 6, true, Root::Color(0, 0, 0, 255));
+    QEN::StrongPtr<Root::Image> clear = OpenGL::Func_CreateTexture(4, 4, 6, true, Root::Color(255, 255, 255, 255));
+    ASSERT_TRUE(dark && clear);
+    // A quad at z = 0.5 facing the viewer; the identity shadow matrix puts it at depth 0.75 of every map.
+    const float z = 0.5f;
+    const float quad[] = { -1, -1, z, 0, 0, -1, 1, -1, z, 0, 0, -1, 1, 1, z, 0, 0, -1, -1, -1, z, 0, 0, -1, 1, 1, z, 0,
+        0, -1, -1, 1, z, 0, 0, -1 };
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    const int probes[][2] = { { 100, 50 }, { 30, 20 }, { 170, 80 } };
+    auto draw = [&](const std::vector<TestLight>& lights) {
+        std::vector<int> colors;
+        for (size_t slot = 0; slot < lights.size(); ++slot) {
+            const TestLight& light = lights[slot];
+            QEN::Array<Root::Matrix4x4> matrices;
+            QEN::Array<QEN::StrongPtr<Root::Image>> textures;
+            if (light.shadow) {
+                matrices.push_back(Root::Matrix4x4());
+                textures.push_back(light.shadow < 0 ? dark : clear);
+            }
+            renderer.Func_ChangeLight(int32_t(slot), 0, light.shadow != 0, light.position, Root::Vector4(0, 0, 0, 1),
+                4.0f, light.color, 0.5f, 0, 0, matrices, textures);
+        }
+        renderer.PublishLights(int32_t(lights.size()));
+        QEN::StrongPtr<OpenGL::RFShader> program = renderer.ChangeShader(renderer.ShaderGeneral, nullptr);
+        EXPECT_TRUE(program);
+        if (!program)
+            return colors;
+        glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        glVertexAttribPointer(GLuint(program->AttributePosition), 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+        glVertexAttribPointer(GLuint(program->AttributeNormal), 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+        glEnableVertexAttribArray(GLuint(program->AttributePosition));
+        glEnableVertexAttribArray(GLuint(program->AttributeNormal));
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, kWidth, kHeight);
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_BLEND);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glFinish();
+        for (const auto& probe : probes) {
+            uint8_t got[4] = {};
+            glReadPixels(probe[0], probe[1], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, got);
+            colors.insert(colors.end(), { got[0], got[1], got[2] });
+        }
+        glDisableVertexAttribArray(GLuint(program->AttributePosition));
+        glDisableVertexAttribArray(GLuint(program->AttributeNormal));
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        return colors;
+    };
+    auto near = [](const std::vector<int>& a, const std::vector<int>& b) {
+        if (a.size() != b.size() || a.empty())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::abs(a[i] - b[i]) > 1)
+                return false;
+        return true;
+    };
+    auto text = [](const std::vector<int>& colors) {
+        String out;
+        for (int value : colors)
+            out += std::to_string(value) + " ";
+        return out;
+    };
+    const TestLight a { Root::Vector3(0.3f, 0.1f, -0.5f), Root::ColorHDR(0.8f, 0.2f, 0.1f, 1) };
+    const TestLight b { Root::Vector3(-0.4f, 0.2f, -0.4f), Root::ColorHDR(0.1f, 0.3f, 0.9f, 1) };
+    const TestLight c { Root::Vector3(0.0f, -0.3f, -0.6f), Root::ColorHDR(0.1f, 0.6f, 0.1f, 1) };
+    auto with = [](TestLight light, int shadow) {
+        light.shadow = shadow;
+        return light;
+    };
+    QEN::LogCapture log;
+    const std::vector<int> ac = draw({ a, c });
+    const std::vector<int> cb = draw({ c, b });
+    const std::vector<int> acb = draw({ a, c, b });
+    EXPECT_FALSE(near(ac, acb)) << "the third light shows: " << text(ac) << "| " << text(acb);
+    struct Case {
+        const char* what;
+        std::vector<TestLight> lights;
+        const std::vector<int>& expected;
+    };
+    const Case cases[] = {
+        { "the only shadowed light, in slot 2, shadowed", { a, c, with(b, -1) }, ac },
+        { "the only shadowed light, in slot 2, lit", { a, c, with(b, 1) }, acb },
+        { "two shadowed lights, the second one's map shadows", { with(a, 1), c, with(b, -1) }, ac },
+        { "two shadowed lights, the first one's map shadows", { with(a, -1), c, with(b, 1) }, cb },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.what);
+        const std::vector<int> got = draw(item.lights);
+        EXPECT_TRUE(near(got, item.expected)) << text(got) << "| expected " << text(item.expected);
+    }
+    EXPECT_EQ(log.Count(), 0u) << log.Text();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDeleteBuffers(1, &buffer);
 }
 
 } // namespace

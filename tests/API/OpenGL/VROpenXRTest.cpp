@@ -1,7 +1,9 @@
 // The OpenXR back-end over the system's loader with the test runtime behind XR_RUNTIME_JSON and the core
-// validation layer enabled, in a pbuffer GL context, plus the loader without any runtime.
+// validation layer enabled, in a pbuffer GL context of either binding, plus the loader without any runtime.
 #include "API/OpenGL/GLWindowContext.h"
 #include "API/OpenGL/OpenXRBackendInternal.h"
+#include "Base/LogCapture.h"
+#include "Platform/GLContext.h"
 #include "fake-openxr/FakeOpenXRControl.h"
 
 #include <epoxy/gl.h>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <memory>
 
+using OpenGL::GLGraphicsBinding;
 using OpenGL::OpenXRBackend;
 using OpenGL::VRFrameResult;
 using OpenGL::VRPose;
@@ -36,6 +39,13 @@ void* TestDisplay()
     return display;
 }
 
+constexpr const char* kGLXRefused
+    = "VR is off: the OpenXR runtime does not render into an OpenGL context made through GLX.";
+constexpr const char* kEGLRefused
+    = "VR is off: the OpenXR runtime does not render into an OpenGL context made through EGL.";
+
+// The shared context is made first, of the binding the test asks for (GLX, as the display offers it to every
+// window, unless EGL is asked for); the window contexts then take the binding it has, as a canvas after another does.
 class OpenXRFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -44,9 +54,13 @@ protected:
         if (!m_display)
             GTEST_SKIP() << "no display";
         setenv("XR_RUNTIME_JSON", FAKE_XR_MANIFEST, 1);
+        unsetenv("FAKE_XR_BINDINGS");
         FakeXRReset();
+        std::string error;
+        m_shared = Platform::GLCreateSurface(m_display, 0, false, Need(), nullptr, &error);
+        ASSERT_NE(m_shared, nullptr) << error;
         int32_t result = -1;
-        // A window context that wants VR (with no back-end of its own) gives the shared context its EGL binding.
+        // A window context that wants VR, with no back-end of its own.
         m_context = std::make_unique<OpenGL::GLWindowContext>(m_display, 0, true, &result, false, false, false, 1, "");
         ASSERT_EQ(result, 0);
     }
@@ -54,10 +68,15 @@ protected:
     {
         m_backend.reset();
         m_context.reset();
+        if (m_shared) {
+            Platform::GLReleaseCurrent();
+            Platform::GLDestroySurface(m_shared);
+        }
         OpenGL::DeleteSharedGLContext();
         unsetenv("XR_RUNTIME_JSON");
         unsetenv("XR_ENABLE_API_LAYERS");
     }
+    virtual Platform::GLBindingNeed Need() const { return Platform::GLBindingNeed::Any; }
 
     OpenXRBackend& Backend()
     {
@@ -81,9 +100,28 @@ protected:
     FakeXR::Record& Record() { return *FakeXRRecord(); }
 
     void* m_display = nullptr;
+    Platform::GLSurface* m_shared = nullptr;
     std::unique_ptr<OpenGL::GLWindowContext> m_context;
     std::unique_ptr<OpenXRBackend> m_backend;
 };
+
+class OpenXREGLFixture : public OpenXRFixture {
+protected:
+    Platform::GLBindingNeed Need() const override { return Platform::GLBindingNeed::EGL; }
+};
+
+class OpenXRBindingFixture : public OpenXRFixture, public ::testing::WithParamInterface<Platform::GLBindingNeed> {
+protected:
+    Platform::GLBindingNeed Need() const override { return GetParam(); }
+};
+
+size_t CountWarnings(const QEN::LogCapture& capture)
+{
+    size_t count = 0;
+    for (const QEN::LogRecord& entry : capture.Entries())
+        count += entry.level == QEN::LogLevel::E_Warning;
+    return count;
+}
 
 } // namespace
 
@@ -91,13 +129,10 @@ TEST_F(OpenXRFixture, TheExtensionsFollowWhatTheRuntimeOffersAndJointsNeedHandTr
 {
     {
         OpenXRBackend& backend = Running();
-        EXPECT_EQ(Record().EnabledExtensions,
-            (std::vector<std::string> { "XR_EXT_hand_tracking", "XR_KHR_opengl_enable", "XR_MNDX_egl_enable" }));
+        EXPECT_EQ(
+            Record().EnabledExtensions, (std::vector<std::string> { "XR_EXT_hand_tracking", "XR_KHR_opengl_enable" }));
         EXPECT_TRUE(backend.IsHandTrackingSupported());
         EXPECT_EQ(Record().HandTrackersCreated, 2);
-        EXPECT_TRUE(Record().SawEGLBinding);
-        EXPECT_EQ(Record().EGLContext, m_context->GetBinding().Context);
-        EXPECT_EQ(Record().EGLDisplay, m_context->GetBinding().Display);
         EXPECT_EQ(backend.GetLeftHandJoints().size(), 26u);
         Script().UntrackedJoints = { 0, 5, 25 };
         const std::vector<VRPose> joints = backend.GetRightHandJoints();
@@ -109,14 +144,103 @@ TEST_F(OpenXRFixture, TheExtensionsFollowWhatTheRuntimeOffersAndJointsNeedHandTr
     FakeXRReset();
     Script().OfferHandTracking = false;
     OpenXRBackend& backend = Running();
-    EXPECT_EQ(Record().EnabledExtensions, (std::vector<std::string> { "XR_KHR_opengl_enable", "XR_MNDX_egl_enable" }));
+    EXPECT_EQ(Record().EnabledExtensions, (std::vector<std::string> { "XR_KHR_opengl_enable" }));
     EXPECT_FALSE(backend.IsHandTrackingSupported());
     EXPECT_EQ(Record().HandTrackersCreated, 0);
     EXPECT_TRUE(backend.GetLeftHandJoints().empty());
     EXPECT_TRUE(backend.GetRightHandJoints().empty());
 }
 
-TEST_F(OpenXRFixture, ARuntimeWithoutEGLFailsInitializeWithItsOwnResult)
+// Whichever binding the first canvas gave the shared context, the session renders into it: GLX through the OpenGL
+// extension's Xlib binding, EGL through the EGL extension.
+TEST_P(OpenXRBindingFixture, TheSessionRendersIntoTheSharedContextThroughTheBindingOfItsKind)
+{
+    const bool glx = GetParam() == Platform::GLBindingNeed::Any;
+    ASSERT_EQ(Platform::GLSharedBinding(), glx ? Platform::GLBinding::GLX : Platform::GLBinding::EGL);
+    const GLGraphicsBinding& binding = m_context->GetBinding();
+    EXPECT_EQ(binding.Binding, glx ? GLGraphicsBinding::Kind::GLX : GLGraphicsBinding::Kind::EGL);
+    if (glx)
+        EnableValidation();
+    OpenXRBackend& backend = Running();
+    std::vector<std::string> extensions = { "XR_EXT_hand_tracking", "XR_KHR_opengl_enable" };
+    if (!glx)
+        extensions.push_back("XR_MNDX_egl_enable");
+    EXPECT_EQ(Record().EnabledExtensions, extensions);
+    EXPECT_EQ(Record().SessionsCreated, 1);
+    EXPECT_EQ(Record().SawXlibBinding, glx);
+    EXPECT_EQ(Record().SawEGLBinding, !glx);
+    if (glx) {
+        EXPECT_EQ(Record().XlibDisplay, m_display);
+        EXPECT_EQ(Record().XlibContext, binding.Context);
+        EXPECT_EQ(Record().XlibDrawable, binding.Drawable);
+        EXPECT_TRUE(Record().XlibContextCurrent);
+    } else {
+        EXPECT_EQ(Record().EGLContext, binding.Context);
+        EXPECT_EQ(Record().EGLDisplay, binding.Display);
+    }
+    // The runtime's images, made in the context, take each eye's drawing.
+    ASSERT_TRUE(backend.BeginFrame().ShouldRender);
+    for (int32_t eye = 0; eye < 2; ++eye) {
+        SCOPED_TRACE(eye);
+        OpenGL::VREyeView view;
+        backend.BeginEye(eye, view);
+        EXPECT_NE(view.ColorTexture, 0u);
+        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        glClearColor(float(eye), 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        unsigned char pixel[4] = {};
+        glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[0], eye == 0 ? 0 : 255);
+        EXPECT_EQ(pixel[1], 255);
+        EXPECT_TRUE(backend.EndEye(eye).Success);
+    }
+    EXPECT_TRUE(backend.SubmitFrame().Success);
+    ASSERT_EQ(Record().EndedFrames.size(), 1u);
+    EXPECT_EQ(Record().EndedFrames[0], std::make_pair(1u, 2u));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bindings, OpenXRBindingFixture,
+    ::testing::Values(Platform::GLBindingNeed::Any, Platform::GLBindingNeed::EGL),
+    [](const ::testing::TestParamInfo<Platform::GLBindingNeed>& info) {
+        return info.param == Platform::GLBindingNeed::Any ? std::string("GLX") : std::string("EGL");
+    });
+
+// A runtime that cannot render into the context's binding: Initialize fails with the runtime's own result, and the
+// player says once why VR stays off, however often the window context retries.
+TEST_P(OpenXRBindingFixture, ARuntimeRefusingTheContextsBindingFailsWithOneWarning)
+{
+    const bool glx = GetParam() == Platform::GLBindingNeed::Any;
+    if (glx)
+        Script().AcceptXlib = false;
+    else
+        Script().OfferEGL = false;
+    QEN::LogCapture capture;
+    OpenXRBackend& backend = Backend();
+    const VRResult result = backend.Initialize(1, "VR test");
+    EXPECT_EQ(result.Code, glx ? XR_ERROR_GRAPHICS_DEVICE_INVALID : XR_ERROR_EXTENSION_NOT_PRESENT);
+    EXPECT_FALSE(result.Success);
+    EXPECT_TRUE(backend.NeedsRestart());
+    EXPECT_EQ(Record().SessionsCreated, 0);
+    EXPECT_FALSE(backend.Restart().Success);
+    EXPECT_FALSE(backend.Restart().Success);
+    EXPECT_TRUE(capture.Contains(QEN::LogLevel::E_Warning, glx ? kGLXRefused : kEGLRefused)) << capture.Text();
+    EXPECT_EQ(CountWarnings(capture), 1u) << capture.Text();
+}
+
+// A runtime that takes the binding says nothing, and neither does a missing runtime (its retries are silent).
+TEST_F(OpenXRFixture, AnAcceptedBindingOrAMissingRuntimeLogsNoWarning)
+{
+    QEN::LogCapture capture;
+    Script().AcceptEGL = false;
+    Running();
+    m_backend.reset();
+    unsetenv("XR_RUNTIME_JSON");
+    EXPECT_FALSE(Backend().Initialize(1, "VR test").Success);
+    EXPECT_EQ(CountWarnings(capture), 0u) << capture.Text();
+}
+
+TEST_F(OpenXREGLFixture, ARuntimeWithoutEGLFailsInitializeWithItsOwnResult)
 {
     EnableValidation();
     Script().OfferEGL = false;
@@ -127,18 +251,38 @@ TEST_F(OpenXRFixture, ARuntimeWithoutEGLFailsInitializeWithItsOwnResult)
     EXPECT_EQ(m_backend->GetStatus().Code, XR_ERROR_EXTENSION_NOT_PRESENT);
 }
 
-TEST_F(OpenXRFixture, AContextWithoutEGLHandlesMakesNoSession)
+TEST_F(OpenXRFixture, AContextWithoutTheHandlesOfItsBindingMakesNoSession)
 {
-    // What a window context made through GLX hands over: its context alone.
-    OpenGL::GLGraphicsBinding binding;
-    binding.Context = m_context->GetBinding().Context;
-    m_backend = std::make_unique<OpenXRBackend>();
-    m_backend->SetGraphicsBinding(binding);
-    const VRResult result = m_backend->Initialize(1, "VR test");
-    EXPECT_EQ(result.Code, XR_ERROR_GRAPHICS_DEVICE_INVALID);
-    EXPECT_FALSE(result.Success);
-    EXPECT_EQ(Record().SessionsCreated, 0);
-    EXPECT_FALSE(Record().SawEGLBinding);
+    struct Case {
+        const char* what;
+        GLGraphicsBinding::Kind kind;
+        bool display;
+        bool drawable;
+    };
+    const Case cases[] = {
+        { "no binding, a context alone", GLGraphicsBinding::Kind::None, true, true },
+        { "GLX without a drawable", GLGraphicsBinding::Kind::GLX, true, false },
+        { "GLX without a display", GLGraphicsBinding::Kind::GLX, false, true },
+        { "EGL without a display", GLGraphicsBinding::Kind::EGL, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeXRReset();
+        GLGraphicsBinding binding = m_context->GetBinding();
+        binding.Binding = c.kind;
+        if (!c.display)
+            binding.Display = nullptr;
+        if (!c.drawable)
+            binding.Drawable = 0;
+        m_backend = std::make_unique<OpenXRBackend>();
+        m_backend->SetGraphicsBinding(binding);
+        const VRResult result = m_backend->Initialize(1, "VR test");
+        EXPECT_EQ(result.Code, XR_ERROR_GRAPHICS_DEVICE_INVALID);
+        EXPECT_FALSE(result.Success);
+        EXPECT_EQ(Record().SessionsCreated, 0);
+        EXPECT_FALSE(Record().SawEGLBinding);
+        EXPECT_FALSE(Record().SawXlibBinding);
+    }
 }
 
 TEST_F(OpenXRFixture, ARefusedProfileFailsInitializeAndStopsTheLaterSuggestions)

@@ -15,6 +15,10 @@ namespace FakeXR {
 struct Script {
     bool OfferHandTracking = true;
     bool OfferEGL = true;
+    // The session bindings the runtime renders through; FAKE_XR_BINDINGS ("egl", "xlib", "egl,xlib") sets both for
+    // a run of the player.
+    bool AcceptEGL = true;
+    bool AcceptXlib = true;
     // A profile path the runtime refuses, with the result it refuses it with.
     std::string RefusedProfile;
     XrResult RefusedResult = XR_ERROR_PATH_UNSUPPORTED;
@@ -56,6 +60,12 @@ struct Record {
     bool SawEGLBinding = false;
     void* EGLDisplay = nullptr;
     void* EGLContext = nullptr;
+    // The Xlib binding of the last session, and whether its context was the one current at the call.
+    bool SawXlibBinding = false;
+    void* XlibDisplay = nullptr;
+    void* XlibContext = nullptr;
+    unsigned long XlibDrawable = 0;
+    bool XlibContextCurrent = false;
     uint64_t LastSession = 0;
 };
 
@@ -64,7 +74,7 @@ struct Record {
 extern "C" {
 __attribute__((visibility("default"))) FakeXR::Script* FakeXRScript();
 __attribute__((visibility("default"))) FakeXR::Record* FakeXRRecord();
-// Script and record back to their defaults, queued events dropped.
+// Script (with FAKE_XR_BINDINGS applied) and record back to their defaults, queued events dropped.
 __attribute__((visibility("default"))) void FakeXRReset();
 // Queues a session state change for the current session, or an instance-loss-pending event.
 __attribute__((visibility("default"))) void FakeXRQueueState(XrSessionState state);

@@ -7,8 +7,10 @@
 #define EGL_NO_X11
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
+#include <epoxy/glx.h>
 #define XR_USE_GRAPHICS_API_OPENGL
 #define XR_USE_PLATFORM_EGL
+#define XR_USE_PLATFORM_XLIB
 #include <openxr/openxr_platform.h>
 
 #include <cstdio>
@@ -18,7 +20,18 @@
 
 namespace {
 
-FakeXR::Script g_script;
+FakeXR::Script ScriptFromEnvironment()
+{
+    FakeXR::Script script;
+    if (const char* bindings = std::getenv("FAKE_XR_BINDINGS")) {
+        const std::string text = bindings;
+        script.AcceptEGL = text.find("egl") != std::string::npos;
+        script.AcceptXlib = text.find("xlib") != std::string::npos;
+    }
+    return script;
+}
+
+FakeXR::Script g_script = ScriptFromEnvironment();
 FakeXR::Record g_record;
 std::deque<XrEventDataBuffer> g_events;
 uint64_t g_nextHandle = 0x1000;
@@ -47,6 +60,10 @@ void WriteRecordFile()
         return;
     std::fprintf(file, "instances %d\nsessions %d\nbegun %d\n", g_record.InstancesCreated, g_record.SessionsCreated,
         g_record.SessionsBegun);
+    if (g_record.SawEGLBinding)
+        std::fprintf(file, "binding egl\n");
+    if (g_record.SawXlibBinding)
+        std::fprintf(file, "binding xlib%s\n", g_record.XlibContextCurrent ? " current" : "");
     for (const std::string& extension : g_record.EnabledExtensions)
         std::fprintf(file, "extension %s\n", extension.c_str());
     for (const auto& [layers, views] : g_record.EndedFrames)
@@ -229,15 +246,28 @@ XrResult FakePollEvent(XrInstance, XrEventDataBuffer* buffer)
 XrResult FakeCreateSession(XrInstance, const XrSessionCreateInfo* info, XrSession* session)
 {
     g_record.SawEGLBinding = false;
+    g_record.SawXlibBinding = false;
+    g_record.XlibContextCurrent = false;
     for (auto* next = static_cast<const XrBaseInStructure*>(info->next); next; next = next->next) {
         if (next->type == XR_TYPE_GRAPHICS_BINDING_EGL_MNDX) {
             const auto* binding = reinterpret_cast<const XrGraphicsBindingEGLMNDX*>(next);
             g_record.SawEGLBinding = binding->getProcAddress != nullptr;
             g_record.EGLDisplay = binding->display;
             g_record.EGLContext = binding->context;
+        } else if (next->type == XR_TYPE_GRAPHICS_BINDING_OPENGL_XLIB_KHR) {
+            const auto* binding = reinterpret_cast<const XrGraphicsBindingOpenGLXlibKHR*>(next);
+            // What a runtime renders with: a display, a config with its visual, a context and a drawable.
+            g_record.SawXlibBinding = binding->xDisplay && binding->glxFBConfig && binding->visualid != 0
+                && binding->glxDrawable != 0 && binding->glxContext;
+            g_record.XlibDisplay = binding->xDisplay;
+            g_record.XlibContext = binding->glxContext;
+            g_record.XlibDrawable = binding->glxDrawable;
+            g_record.XlibContextCurrent = binding->glxContext && glXGetCurrentContext() == binding->glxContext;
         }
     }
-    if (!g_record.SawEGLBinding)
+    const bool taken
+        = (g_record.SawEGLBinding && g_script.AcceptEGL) || (g_record.SawXlibBinding && g_script.AcceptXlib);
+    if (!taken)
         return XR_ERROR_GRAPHICS_DEVICE_INVALID;
     ++g_record.SessionsCreated;
     g_session = NewHandle();
@@ -335,7 +365,7 @@ XrResult FakeDestroySwapchain(XrSwapchain swapchain)
 {
     auto found = g_swapchainImages.find(uint64_t(swapchain));
     if (found != g_swapchainImages.end()) {
-        if (eglGetCurrentContext() != EGL_NO_CONTEXT)
+        if (eglGetCurrentContext() != EGL_NO_CONTEXT || glXGetCurrentContext())
             glDeleteTextures(GLsizei(found->second.size()), found->second.data());
         g_swapchainImages.erase(found);
     }
@@ -643,7 +673,7 @@ FakeXR::Record* FakeXRRecord()
 
 void FakeXRReset()
 {
-    g_script = FakeXR::Script();
+    g_script = ScriptFromEnvironment();
     g_record = FakeXR::Record();
     g_events.clear();
 }
