@@ -295,10 +295,7 @@ void ApiBuilder::BindType(const String& name, WeakPtr<Root::APINode>& type, cons
 {
     StrongPtr<Root::APINode> node = Find(name);
     if (!node) {
-        // The editor's own plug-ins are not part of a player run.
-        const bool editorType = name.rfind("Editor.", 0) == 0;
-        if (!(editorType && Root::SystemInfo::LaunchMode == Root::Enum_SystemLaunchMode::E_Client))
-            LogError("Could not register type.");
+        ReportMissingTypeNode(name);
         return;
     }
     type = node;
@@ -306,6 +303,19 @@ void ApiBuilder::BindType(const String& name, WeakPtr<Root::APINode>& type, cons
     node->Set_CopyFunction(callbacks.copy);
     node->Set_ReleaseFunction(callbacks.release);
     node->Set_EqualFunction(callbacks.equal);
+}
+
+void ApiBuilder::ReportMissingTypeNode(const String& name)
+{
+    // The editor's own plug-ins are not part of a player run.
+    const bool editorType = name.rfind("Editor.", 0) == 0;
+    if (!(editorType && Root::SystemInfo::LaunchMode == Root::Enum_SystemLaunchMode::E_Client))
+        LogError("Could not register type.");
+}
+
+void ApiBuilder::ReportUnregisteredType()
+{
+    LogError("Type is not registered.");
 }
 
 void ApiBuilder::ResolveIntrinsics()
