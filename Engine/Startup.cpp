@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -84,16 +85,65 @@ void ReadPluginDescriptions()
 // The modules' steps for the project's own API, run once the application node holds it.
 std::vector<void (*)()> g_projectRegistrations;
 
+StrongPtr<Root::APINode> ModuleNode(const std::string& name)
+{
+    for (const StrongPtr<Root::APINode>& node : gAPI->mRootNode->Children) {
+        if (node && node->Name == name)
+            return node;
+    }
+    return nullptr;
+}
+
+bool IsModuleName(const std::string& name)
+{
+    return name == "Root" || std::any_of(std::begin(kLoadedModules), std::end(kLoadedModules), [&](const char* module) {
+        return name == module;
+    });
+}
+
+// The modules a module's description refers to (by the first name of its type references) that the tree lacks or
+// that were left out: a module is bound only with the modules it builds on.
+std::vector<std::string> MissingModules(const StrongPtr<Root::APINode>& module, const std::vector<std::string>& leftOut)
+{
+    std::vector<std::string> missing;
+    for (StrongPtr<Root::APINode> node = module; node; node = ApiBuilder::NextNode(node, module)) {
+        const StrongPtr<Root::APINode> type = node->Get_Type().lock();
+        if (!type)
+            continue;
+        const String uri = type->Is(Root::Enum_APINodeType::E_unresolved) ? type->Name : type->GetURI();
+        const std::string first = uri.substr(0, uri.find('.'));
+        if (first == module->Name || !IsModuleName(first))
+            continue;
+        const bool absent = !ModuleNode(first) || std::find(leftOut.begin(), leftOut.end(), first) != leftOut.end();
+        if (absent && std::find(missing.begin(), missing.end(), first) == missing.end())
+            missing.push_back(first);
+    }
+    return missing;
+}
+
 // Root first, then, in registration order, each module the package lists, from its own library beside the player.
+// A module whose plug-ins are not all listed is left out, with an Error naming them, and the player goes on without
+// it: its nodes stay in the tree, unbound.
 std::vector<ModuleRegistration> PlayerModules(const ModuleRegistration& root)
 {
     std::vector<ModuleRegistration> modules { root };
-    const auto& plugins = gAPI->mRootNode->Children;
+    std::vector<std::string> leftOut;
     const std::string program = Platform::ExecutableFile();
     const std::string folder = program.substr(0, program.rfind('/') + 1);
     for (const char* name : kLoadedModules) {
-        if (std::none_of(plugins.begin(), plugins.end(), [&](const auto& node) { return node && node->Name == name; }))
+        const StrongPtr<Root::APINode> moduleNode = ModuleNode(name);
+        if (!moduleNode)
             continue;
+        const std::vector<std::string> missing = MissingModules(moduleNode, leftOut);
+        if (!missing.empty()) {
+            std::string names;
+            for (const std::string& needed : missing)
+                names += (names.empty() ? "" : ", ") + needed;
+            LogError("The plug-in " + std::string(name) + " needs the plug-in" + (missing.size() > 1 ? "s " : " ")
+                + names + ", which API/plugins.xml does not list: " + name + " is not loaded.");
+            leftOut.push_back(name);
+            continue;
+        }
         const std::string path = folder + ModuleLibraryFile(name);
         // The modules share their C++ definitions with those they use: one copy each, whichever library came first.
         void* library = Platform::OpenLibrary(path, Platform::LibraryScope::Shared);
@@ -164,9 +214,7 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
     LogVerbose("Registering classes.");
     for (const ModuleRegistration& module : PlayerModules(root)) {
         // A module linked into the player but not among the project's plug-ins has no nodes to bind.
-        const auto& plugins = gAPI->mRootNode->Children;
-        if (std::none_of(
-                plugins.begin(), plugins.end(), [&](const auto& node) { return node && node->Name == module.name; }))
+        if (!ModuleNode(module.name))
             continue;
         module.registerTypes();
         module.registerMembers();

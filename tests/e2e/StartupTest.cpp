@@ -243,6 +243,54 @@ TEST(Startup, SkipsTheDescriptionOfAProjectPlugin)
     EXPECT_EQ(result.err.find("Mine.xml"), std::string::npos) << result.err;
 }
 
+// A listed plug-in whose description builds on a plug-in the list leaves out is not loaded: one Error names both,
+// the modules it does not need load, and the project runs to its end.
+TEST(Startup, APluginWithoutThePluginsItNeedsIsLeftOutWithAnError)
+{
+    const struct Case {
+        const char* plugins;
+        std::vector<std::string> errors;
+    } cases[] = {
+        { "QRCode",
+            { "The plug-in QRCode needs the plug-in GUI, which API/plugins.xml does not list: QRCode is not "
+              "loaded." } },
+        { "TOTP,PhysicsBox2D",
+            { "The plug-in PhysicsBox2D needs the plug-in Game, which API/plugins.xml does not "
+              "list: PhysicsBox2D is not loaded." } },
+        { "GUI,PhysicsJolt",
+            { "The plug-in PhysicsJolt needs the plug-in Game, which API/plugins.xml does not list: "
+              "PhysicsJolt is not loaded." } },
+        // A module left out leaves out the modules that build on it.
+        { "GUI,Game,PhysicsBox2D",
+            { "The plug-in Game needs the plug-in OpenGL, which API/plugins.xml does not list: Game is not loaded.",
+                "The plug-in PhysicsBox2D needs the plug-in Game, which API/plugins.xml does not list: PhysicsBox2D "
+                "is not loaded." } },
+        { "GUI,QRCode", {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plugins);
+        QenRunOptions options;
+        std::string list = "<Root><Plugin Name=\"Root\"/>";
+        std::stringstream names(c.plugins);
+        for (std::string name; std::getline(names, name, ',');)
+            list += "<Plugin Name=\"" + name + "\"/>";
+        options.files["API/plugins.xml"] = list + "</Root>";
+        options.files["project.xml"] = "<?xml version=\"1.0\"?>\n<Root Name=\"Test\"><API NodeType=\"namespace\">"
+                                       "<Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+            + XmlAttribute(Say("'the project runs'")) + "\"/></Children></API></Root>\n";
+        QenResult result = RunQen(options);
+        EXPECT_EQ(result.exitCode, c.errors.empty() ? 0 : 1) << result.err;
+        std::vector<std::string> expected;
+        for (const std::string& error : c.errors)
+            expected.push_back("Engine [Error] " + error);
+        expected.push_back("App [Info] the project runs");
+        expected.push_back(
+            "Engine [Info] Finishing application with exit code: 0x" + std::string(c.errors.empty() ? "0" : "1"));
+        EXPECT_EQ(MissingInOrder(result.log, expected), "") << result.log;
+        EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    }
+}
+
 TEST(Startup, SplitProjectFileIsAFatalStop)
 {
     QenRunOptions options;
