@@ -9,6 +9,7 @@
 #include "Base/StringUtil.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace QEN {
 
@@ -18,12 +19,18 @@ String (*ApiBuilder::sAppNodeName)() = nullptr;
 
 namespace {
 
-void FlushNode(Root::APINode& node)
+// Every node's child-name cache, without recursion.
+void FlushNodes(Root::APINode& top)
 {
-    node.ChildNameCache.Clear();
-    for (const StrongPtr<Root::APINode>& child : node.Children) {
-        if (child)
-            FlushNode(*child);
+    std::vector<Root::APINode*> pending { &top };
+    while (!pending.empty()) {
+        Root::APINode* node = pending.back();
+        pending.pop_back();
+        node->ChildNameCache.Clear();
+        for (const StrongPtr<Root::APINode>& child : node->Children) {
+            if (child)
+                pending.push_back(child.Ptr());
+        }
     }
 }
 
@@ -258,18 +265,24 @@ std::vector<StrongPtr<Root::APINode>> ApiBuilder::GetDerivedTypes(const StrongPt
 void ApiBuilder::SortChildren(const StrongPtr<Root::APINode>& node)
 {
     CheckPointer(node);
-    for (const StrongPtr<Root::APINode>& child : node->Children) {
-        if (child)
-            SortChildren(child);
+    // Each node's children are sorted on their own, so the order of the walk (without recursion) does not matter.
+    std::vector<StrongPtr<Root::APINode>> pending { node };
+    while (!pending.empty()) {
+        const StrongPtr<Root::APINode> at = std::move(pending.back());
+        pending.pop_back();
+        for (const StrongPtr<Root::APINode>& child : at->Children) {
+            if (child)
+                pending.push_back(child);
+        }
+        std::stable_sort(at->Children.begin(), at->Children.end(),
+            [](const StrongPtr<Root::APINode>& a, const StrongPtr<Root::APINode>& b) {
+                if (!a)
+                    return false;
+                if (!b)
+                    return true;
+                return KindRank(a) < KindRank(b);
+            });
     }
-    std::stable_sort(node->Children.begin(), node->Children.end(),
-        [](const StrongPtr<Root::APINode>& a, const StrongPtr<Root::APINode>& b) {
-            if (!a)
-                return false;
-            if (!b)
-                return true;
-            return KindRank(a) < KindRank(b);
-        });
 }
 
 StrongPtr<Root::APINode> ApiBuilder::ReadPluginXML(SerialXMLRead& reader)
@@ -346,7 +359,7 @@ void ApiBuilder::ClearCache()
     m_cacheArena.release();
     m_cache = PathCache(0, PathHash(), std::equal_to<>(), &m_cacheArena);
     m_cache.reserve(4096);
-    FlushNode(*mRootNode);
+    FlushNodes(*mRootNode);
 }
 
 } // namespace QEN

@@ -159,6 +159,8 @@ public:
     StrongPtr<Root::APINode> mStreamMemory;
 
 private:
+    // The hidden members of the node itself; SpawnNode walks the tree.
+    void SpawnMembers(const StrongPtr<Root::APINode>& node);
     void SpawnFunctionMembers(
         const StrongPtr<Root::APINode>& owner, const StrongPtr<Root::APINode>& function, size_t index);
     void SpawnPropertyMembers(const StrongPtr<Root::APINode>& owner, const StrongPtr<Root::APINode>& property);
