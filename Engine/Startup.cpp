@@ -110,8 +110,17 @@ std::vector<std::string> MissingModules(const StrongPtr<Root::APINode>& module, 
         const StrongPtr<Root::APINode> type = node->Get_Type().lock();
         if (!type)
             continue;
-        const String uri = type->Is(Root::Enum_APINodeType::E_unresolved) ? type->Name : type->GetURI();
-        const std::string first = uri.substr(0, uri.find('.'));
+        // A type the tree lacks is a placeholder named by its URI; a type it has lies under its module's node.
+        std::string first;
+        if (type->Is(Root::Enum_APINodeType::E_unresolved)) {
+            first = type->Name.substr(0, type->Name.find('.'));
+        } else {
+            const Root::APINode* top = type.Ptr();
+            for (const Root::APINode* parent = top->Parent.PtrIfAlive();
+                 parent && !parent->Is(Root::Enum_APINodeType::E_root); parent = parent->Parent.PtrIfAlive())
+                top = parent;
+            first = top->Name;
+        }
         if (first == module->Name || !IsModuleName(first))
             continue;
         const bool absent = !ModuleNode(first) || std::find(leftOut.begin(), leftOut.end(), first) != leftOut.end();
