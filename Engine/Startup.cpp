@@ -94,63 +94,35 @@ StrongPtr<Root::APINode> ModuleNode(const std::string& name)
     return nullptr;
 }
 
-bool IsModuleName(const std::string& name)
-{
-    return name == "Root" || std::any_of(std::begin(kLoadedModules), std::end(kLoadedModules), [&](const char* module) {
-        return name == module;
-    });
-}
-
-// The modules a module's description refers to (by the first name of its type references) that the tree lacks or
-// that were left out: a module is bound only with the modules it builds on.
-std::vector<std::string> MissingModules(const StrongPtr<Root::APINode>& module, const std::vector<std::string>& leftOut)
+// The plug-ins of kModuleRequirements that a module needs and the tree lacks.
+std::vector<std::string> MissingModules(const std::string& module)
 {
     std::vector<std::string> missing;
-    for (StrongPtr<Root::APINode> node = module; node; node = ApiBuilder::NextNode(node, module)) {
-        const StrongPtr<Root::APINode> type = node->Get_Type().lock();
-        if (!type)
-            continue;
-        // A type the tree lacks is a placeholder named by its URI; a type it has lies under its module's node.
-        std::string first;
-        if (type->Is(Root::Enum_APINodeType::E_unresolved)) {
-            first = type->Name.substr(0, type->Name.find('.'));
-        } else {
-            const Root::APINode* top = type.Ptr();
-            for (const Root::APINode* parent = top->Parent.PtrIfAlive();
-                 parent && !parent->Is(Root::Enum_APINodeType::E_root); parent = parent->Parent.PtrIfAlive())
-                top = parent;
-            first = top->Name;
-        }
-        if (first == module->Name || !IsModuleName(first))
-            continue;
-        const bool absent = !ModuleNode(first) || std::find(leftOut.begin(), leftOut.end(), first) != leftOut.end();
-        if (absent && std::find(missing.begin(), missing.end(), first) == missing.end())
-            missing.push_back(first);
+    for (const ModuleRequirement& requirement : kModuleRequirements) {
+        if (module == requirement.module && !ModuleNode(requirement.needs))
+            missing.push_back(requirement.needs);
     }
     return missing;
 }
 
 // Root first, then, in registration order, each module the package lists, from its own library beside the player.
-// A module whose plug-ins are not all listed is left out, with an Error naming them, and the player goes on without
-// it: its nodes stay in the tree, unbound.
+// A module listed without the plug-ins it needs is left out, with an Error naming them, and the player goes on
+// without it: its nodes stay in the tree, unbound.
 std::vector<ModuleRegistration> PlayerModules(const ModuleRegistration& root)
 {
     std::vector<ModuleRegistration> modules { root };
-    std::vector<std::string> leftOut;
     const std::string program = Platform::ExecutableFile();
     const std::string folder = program.substr(0, program.rfind('/') + 1);
     for (const char* name : kLoadedModules) {
-        const StrongPtr<Root::APINode> moduleNode = ModuleNode(name);
-        if (!moduleNode)
+        if (!ModuleNode(name))
             continue;
-        const std::vector<std::string> missing = MissingModules(moduleNode, leftOut);
+        const std::vector<std::string> missing = MissingModules(name);
         if (!missing.empty()) {
             std::string names;
             for (const std::string& needed : missing)
                 names += (names.empty() ? "" : ", ") + needed;
             LogError("The plug-in " + std::string(name) + " needs the plug-in" + (missing.size() > 1 ? "s " : " ")
                 + names + ", which API/plugins.xml does not list: " + name + " is not loaded.");
-            leftOut.push_back(name);
             continue;
         }
         const std::string path = folder + ModuleLibraryFile(name);

@@ -243,29 +243,34 @@ TEST(Startup, SkipsTheDescriptionOfAProjectPlugin)
     EXPECT_EQ(result.err.find("Mine.xml"), std::string::npos) << result.err;
 }
 
-// A listed plug-in whose description builds on a plug-in the list leaves out is not loaded: one Error names both,
-// the modules it does not need load, and the project runs to its end.
-TEST(Startup, APluginWithoutThePluginsItNeedsIsLeftOutWithAnError)
+// A listed plug-in whose classes derive those of a plug-in the list leaves out is not loaded: one Error names both,
+// the other modules load, and the project runs to its end. Every other module starts listed alone beside Root.
+TEST(Startup, APluginWithoutThePluginItNeedsIsLeftOutWithAnError)
 {
+    const std::string gui = "The plug-in QRCode needs the plug-in GUI, which API/plugins.xml does not list: QRCode is "
+                            "not loaded.";
+    const auto game = [](const std::string& physics) {
+        return "The plug-in " + physics + " needs the plug-in Game, which API/plugins.xml does not list: " + physics
+            + " is not loaded.";
+    };
     const struct Case {
-        const char* plugins;
+        std::string plugins;
         std::vector<std::string> errors;
     } cases[] = {
-        { "QRCode",
-            { "The plug-in QRCode needs the plug-in GUI, which API/plugins.xml does not list: QRCode is not "
-              "loaded." } },
-        { "TOTP,PhysicsBox2D",
-            { "The plug-in PhysicsBox2D needs the plug-in Game, which API/plugins.xml does not "
-              "list: PhysicsBox2D is not loaded." } },
-        { "GUI,PhysicsJolt",
-            { "The plug-in PhysicsJolt needs the plug-in Game, which API/plugins.xml does not list: "
-              "PhysicsJolt is not loaded." } },
-        // A module left out leaves out the modules that build on it.
-        { "GUI,Game,PhysicsBox2D",
-            { "The plug-in Game needs the plug-in OpenGL, which API/plugins.xml does not list: Game is not loaded.",
-                "The plug-in PhysicsBox2D needs the plug-in Game, which API/plugins.xml does not list: PhysicsBox2D "
-                "is not loaded." } },
+        { "QRCode", { gui } },
+        { "TOTP,PhysicsBox2D", { game("PhysicsBox2D") } },
+        { "GUI,OpenGL,PhysicsJolt,PhysicsBox2D", { game("PhysicsBox2D"), game("PhysicsJolt") } },
         { "GUI,QRCode", {} },
+        { "Game,PhysicsBox2D,PhysicsJolt", {} },
+        { "GUI", {} },
+        { "OpenGL", {} },
+        { "Console", {} },
+        { "Networking", {} },
+        { "Audio", {} },
+        { "Game", {} },
+        { "DatabaseMySQL", {} },
+        { "TOTP", {} },
+        { "OpenAI", {} },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.plugins);
@@ -279,7 +284,7 @@ TEST(Startup, APluginWithoutThePluginsItNeedsIsLeftOutWithAnError)
                                        "<Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
             + XmlAttribute(Say("'the project runs'")) + "\"/></Children></API></Root>\n";
         QenResult result = RunQen(options);
-        EXPECT_EQ(result.exitCode, c.errors.empty() ? 0 : 1) << result.err;
+        EXPECT_EQ(result.exitCode, c.errors.empty() ? 0 : 1) << result.log << result.err;
         std::vector<std::string> expected;
         for (const std::string& error : c.errors)
             expected.push_back("Engine [Error] " + error);
@@ -287,7 +292,7 @@ TEST(Startup, APluginWithoutThePluginsItNeedsIsLeftOutWithAnError)
         expected.push_back(
             "Engine [Info] Finishing application with exit code: 0x" + std::string(c.errors.empty() ? "0" : "1"));
         EXPECT_EQ(MissingInOrder(result.log, expected), "") << result.log;
-        EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+        EXPECT_EQ(result.err.find("[Fatal]"), std::string::npos) << result.err;
     }
 }
 
