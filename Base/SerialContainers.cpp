@@ -100,7 +100,9 @@ void Serial::SerializeChildren(const char* name, Array<StrongPtr<Abstract>>* chi
         {
             WalkScope scope(*this);
             m_parent = m_this;
-            for (uint32_t i = 0; i < children->size(); ++i) {
+            // A writer whose count the nesting limit cut stores the array as empty: no element may follow.
+            const size_t walked = m_reading ? children->size() : std::min(children->size(), size_t(count));
+            for (uint32_t i = 0; i < walked; ++i) {
                 m_currentName = name;
                 m_currentIndex = static_cast<int32_t>(i);
                 if (!(*children)[i] && mParenting)
@@ -126,7 +128,9 @@ void Serial::SerializeChildren(const char* name, Array<WeakPtr<Abstract>>* child
         {
             WalkScope scope(*this);
             m_parent = m_this;
-            for (uint32_t i = 0; i < children->size(); ++i) {
+            // A writer whose count the nesting limit cut stores the array as empty: no element may follow.
+            const size_t walked = m_reading ? children->size() : std::min(children->size(), size_t(count));
+            for (uint32_t i = 0; i < walked; ++i) {
                 m_currentName = name;
                 m_currentIndex = static_cast<int32_t>(i);
                 SerializeWeak(name, &(*children)[i], true);
@@ -148,7 +152,8 @@ void Serial::SerializeDynamicChildren(
     if (m_skipDepth == 0 && (!m_reading || ApplyArrayChange(name, *children, count, elementSize))) {
         WalkScope scope(*this);
         m_parent = m_this;
-        for (uint32_t i = 0; i < children->size(); ++i) {
+        const size_t walked = m_reading ? children->size() : std::min(children->size(), size_t(count));
+        for (uint32_t i = 0; i < walked; ++i) {
             m_currentName = name;
             m_currentIndex = static_cast<int32_t>(i);
             const int32_t before = m_reading ? GetSeek() : -1;
@@ -173,7 +178,8 @@ void Serial::SerializeNativePointers(const char* name, Array<void*>* elements, S
     if (m_skipDepth == 0 && (!m_reading || ApplyArrayChange(name, *elements, count, sizeof(void*)))) {
         WalkScope scope(*this);
         m_parent = m_this;
-        for (uint32_t i = 0; i < elements->size(); ++i) {
+        const size_t walked = m_reading ? elements->size() : std::min(elements->size(), size_t(count));
+        for (uint32_t i = 0; i < walked; ++i) {
             m_currentName = name;
             m_currentIndex = static_cast<int32_t>(i);
             if (!(*elements)[i] && m_reading && hooks.NewNative)

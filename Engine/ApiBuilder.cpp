@@ -9,6 +9,7 @@
 #include "Base/StringUtil.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace QEN {
 
@@ -18,12 +19,18 @@ String (*ApiBuilder::sAppNodeName)() = nullptr;
 
 namespace {
 
-void FlushNode(Root::APINode& node)
+// Every node's child-name cache, without recursion.
+void FlushNodes(Root::APINode& top)
 {
-    node.ChildNameCache.Clear();
-    for (const StrongPtr<Root::APINode>& child : node.Children) {
-        if (child)
-            FlushNode(*child);
+    std::vector<Root::APINode*> pending { &top };
+    while (!pending.empty()) {
+        Root::APINode* node = pending.back();
+        pending.pop_back();
+        node->ChildNameCache.Clear();
+        for (const StrongPtr<Root::APINode>& child : node->Children) {
+            if (child)
+                pending.push_back(child.Ptr());
+        }
     }
 }
 
@@ -258,18 +265,24 @@ std::vector<StrongPtr<Root::APINode>> ApiBuilder::GetDerivedTypes(const StrongPt
 void ApiBuilder::SortChildren(const StrongPtr<Root::APINode>& node)
 {
     CheckPointer(node);
-    for (const StrongPtr<Root::APINode>& child : node->Children) {
-        if (child)
-            SortChildren(child);
+    // Each node's children are sorted on their own, so the order of the walk (without recursion) does not matter.
+    std::vector<StrongPtr<Root::APINode>> pending { node };
+    while (!pending.empty()) {
+        const StrongPtr<Root::APINode> at = std::move(pending.back());
+        pending.pop_back();
+        for (const StrongPtr<Root::APINode>& child : at->Children) {
+            if (child)
+                pending.push_back(child);
+        }
+        std::stable_sort(at->Children.begin(), at->Children.end(),
+            [](const StrongPtr<Root::APINode>& a, const StrongPtr<Root::APINode>& b) {
+                if (!a)
+                    return false;
+                if (!b)
+                    return true;
+                return KindRank(a) < KindRank(b);
+            });
     }
-    std::stable_sort(node->Children.begin(), node->Children.end(),
-        [](const StrongPtr<Root::APINode>& a, const StrongPtr<Root::APINode>& b) {
-            if (!a)
-                return false;
-            if (!b)
-                return true;
-            return KindRank(a) < KindRank(b);
-        });
 }
 
 StrongPtr<Root::APINode> ApiBuilder::ReadPluginXML(SerialXMLRead& reader)
@@ -295,10 +308,7 @@ void ApiBuilder::BindType(const String& name, WeakPtr<Root::APINode>& type, cons
 {
     StrongPtr<Root::APINode> node = Find(name);
     if (!node) {
-        // The editor's own plug-ins are not part of a player run.
-        const bool editorType = name.rfind("Editor.", 0) == 0;
-        if (!(editorType && Root::SystemInfo::LaunchMode == Root::Enum_SystemLaunchMode::E_Client))
-            LogError("Could not register type.");
+        ReportMissingTypeNode(name);
         return;
     }
     type = node;
@@ -306,6 +316,19 @@ void ApiBuilder::BindType(const String& name, WeakPtr<Root::APINode>& type, cons
     node->Set_CopyFunction(callbacks.copy);
     node->Set_ReleaseFunction(callbacks.release);
     node->Set_EqualFunction(callbacks.equal);
+}
+
+void ApiBuilder::ReportMissingTypeNode(const String& name)
+{
+    // The editor's own plug-ins are not part of a player run.
+    const bool editorType = name.rfind("Editor.", 0) == 0;
+    if (!(editorType && Root::SystemInfo::LaunchMode == Root::Enum_SystemLaunchMode::E_Client))
+        LogError("Could not register type.");
+}
+
+void ApiBuilder::ReportUnregisteredType()
+{
+    LogError("Type is not registered.");
 }
 
 void ApiBuilder::ResolveIntrinsics()
@@ -336,7 +359,7 @@ void ApiBuilder::ClearCache()
     m_cacheArena.release();
     m_cache = PathCache(0, PathHash(), std::equal_to<>(), &m_cacheArena);
     m_cache.reserve(4096);
-    FlushNode(*mRootNode);
+    FlushNodes(*mRootNode);
 }
 
 } // namespace QEN

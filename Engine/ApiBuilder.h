@@ -120,6 +120,11 @@ public:
     // and equal slots.
     template <class T> void RegisterType(const String& name) { BindType(name, T::sType, detail::CallbacksOf<T>()); }
     void BindType(const String& name, WeakPtr<Root::APINode>& type, const TypeCallbacks& callbacks);
+    // What a binder says when the tree lacks the type node of name: "Could not register type.", except for the
+    // editor's own types in a player run. The binding goes on with the next type.
+    static void ReportMissingTypeNode(const String& name);
+    // What a URI look-up registration says for a type that was not bound: "Type is not registered.".
+    static void ReportUnregisteredType();
 
     // Sets the intrinsic type handles by name, once the descriptions are read, and binds QEN::Abstract.
     void ResolveIntrinsics();
@@ -154,6 +159,8 @@ public:
     StrongPtr<Root::APINode> mStreamMemory;
 
 private:
+    // The hidden members of the node itself; SpawnNode walks the tree.
+    void SpawnMembers(const StrongPtr<Root::APINode>& node);
     void SpawnFunctionMembers(
         const StrongPtr<Root::APINode>& owner, const StrongPtr<Root::APINode>& function, size_t index);
     void SpawnPropertyMembers(const StrongPtr<Root::APINode>& owner, const StrongPtr<Root::APINode>& property);

@@ -5,6 +5,8 @@
 #include "Engine/ApiBuilder.h"
 #include "Engine/GeneratedFlagIndex.h"
 
+#include <vector>
+
 namespace QEN {
 
 namespace {
@@ -207,6 +209,37 @@ Node ApiBuilder::SpawnArrayMember(const Node& owner, const Node& source, uint32_
 
 void ApiBuilder::SpawnNode(const Node& handle)
 {
+    // Pre-order without recursion, as deep as the tree goes: each level keeps the children its node had once
+    // spawned and the next of them to look at; namespaces and classes not yet spawned are walked into.
+    struct Level {
+        Array<Node> children;
+        size_t next;
+    };
+    std::vector<Level> levels;
+    Node current = handle;
+    while (current || !levels.empty()) {
+        if (current) {
+            SpawnMembers(current);
+            levels.push_back({ current->Children, 0 });
+            current = nullptr;
+        }
+        Level& level = levels.back();
+        while (level.next < level.children.size()) {
+            const Node& child = level.children[level.next++];
+            Root::APINode& member = *CheckPointer(child);
+            if ((IsKind(member, kNamespace) || IsKind(member, kClass))
+                && (!member.Spawned || (static_cast<uint32_t>(member.GeneratedFlags) & kUser) != 0)) {
+                current = child;
+                break;
+            }
+        }
+        if (!current)
+            levels.pop_back();
+    }
+}
+
+void ApiBuilder::SpawnMembers(const Node& handle)
+{
     Root::APINode& node = *CheckPointer(handle);
     node.Spawned = true;
     const Node base = node.Get_Type().lock();
@@ -265,14 +298,6 @@ void ApiBuilder::SpawnNode(const Node& handle)
             SpawnFunctionMembers(handle, child, index);
         else if (IsKind(member, kProperty))
             SpawnPropertyMembers(handle, child);
-    }
-
-    const Array<Node> children = node.Children;
-    for (const Node& child : children) {
-        Root::APINode& member = *CheckPointer(child);
-        if ((IsKind(member, kNamespace) || IsKind(member, kClass))
-            && (!member.Spawned || (static_cast<uint32_t>(member.GeneratedFlags) & kUser) != 0))
-            SpawnNode(child);
     }
 }
 

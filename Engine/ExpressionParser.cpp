@@ -2,6 +2,7 @@
 #include "Engine/ExpressionParser.h"
 
 #include <iterator>
+#include <vector>
 
 namespace QEN {
 
@@ -110,19 +111,30 @@ void ExpressionParser::Expression()
     const DepthScope scope(m_depth);
     if (!Descend())
         return;
-    Conditional();
-    if (m_tokens->IsOperatorIn(Root::gAssignmentOperators)) {
-        const Token assignment = m_tokens->Pop();
-        // The right side is again an expression, so assignments group to the right.
-        Expression();
-        Emit(assignment.lexeme,
-            assignment.lexeme.size() == 1 ? ExpressionItemType::OPERATOR_ASSIGNMENT
-                                          : ExpressionItemType::OPERATOR_ASSIGNMENT_EX);
-    }
-    while (m_tokens->IsOperator(",")) {
+    // The right side of an assignment and the items after a comma are again expressions, each holding the rest of
+    // the list: the assignments group to the right and end the list in reverse order. A comma list is not nested,
+    // so only the assignments count as levels here.
+    std::vector<Token> assignments;
+    const int depth = m_depth;
+    for (;;) {
+        Conditional();
+        if (m_tokens->IsOperatorIn(Root::gAssignmentOperators)) {
+            assignments.push_back(m_tokens->Pop());
+            if (Failed() || !Descend())
+                break;
+            continue;
+        }
+        if (!m_tokens->IsOperator(","))
+            break;
         m_tokens->Pop();
-        Expression();
+        if (Failed())
+            break;
     }
+    m_depth = depth;
+    for (auto assignment = assignments.rbegin(); assignment != assignments.rend(); ++assignment)
+        Emit(assignment->lexeme,
+            assignment->lexeme.size() == 1 ? ExpressionItemType::OPERATOR_ASSIGNMENT
+                                           : ExpressionItemType::OPERATOR_ASSIGNMENT_EX);
 }
 
 void ExpressionParser::Conditional()

@@ -22,6 +22,19 @@ struct ModuleRegistration {
 // by the build, gives their order: every module comes after the modules it uses.
 using ModuleFunction = const ModuleRegistration* (*)();
 
+// The plug-ins a module cannot be bound without: its classes derive classes of that plug-in, and its registration
+// binds the members they inherit, which a tree without that plug-in lacks. A module whose plug-in list names it
+// without them is left out at start-up. Every other module binds with any list (an e2e test runs each alone).
+struct ModuleRequirement {
+    const char* module;
+    const char* needs;
+};
+inline constexpr ModuleRequirement kModuleRequirements[] = {
+    { "QRCode", "GUI" },
+    { "PhysicsBox2D", "Game" },
+    { "PhysicsJolt", "Game" },
+};
+
 inline std::string ModuleLibraryFile(const std::string& module)
 {
     return "libqen-module-" + module + ".so";

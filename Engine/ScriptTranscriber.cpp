@@ -108,15 +108,8 @@ ScriptTranscriber::ScriptTranscriber(ScriptTranscriber& parent)
     , ReportErrors(parent.ReportErrors)
     , Scripter(parent.Scripter)
     , Parent(&parent)
+    , RootTranscriber(&parent.GetRoot())
 {
-}
-
-ScriptTranscriber& ScriptTranscriber::GetRoot()
-{
-    ScriptTranscriber* root = this;
-    while (root->Parent)
-        root = root->Parent;
-    return *root;
 }
 
 bool SameNode(const Node& a, const Node& b)

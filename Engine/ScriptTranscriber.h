@@ -56,15 +56,18 @@ public:
     ScriptTranscriber(const ScriptTranscriber&) = delete;
     ScriptTranscriber& operator=(const ScriptTranscriber&) = delete;
 
-    // The transcriber at the end of the Parent chain: it holds the run's flags, counter and cache.
-    ScriptTranscriber& GetRoot();
+    // The transcriber at the end of the Parent chain: it holds the run's flags, counter and cache. It is kept from
+    // the start, so the chain is not walked, and a transcriber may outlive the ones between it and the root.
+    ScriptTranscriber& GetRoot() { return RootTranscriber ? *RootTranscriber : *this; }
 
     int32_t Language = 7;
     ScriptContext* Context = nullptr;
     bool ErrorsAsErrors = true;
     bool ReportErrors = true;
     QEN::Scripter* Scripter = nullptr;
+    // The transcriber this one was made from; a graph's walk lets it go once the nodes written with it are done.
     ScriptTranscriber* Parent = nullptr;
+    ScriptTranscriber* RootTranscriber = nullptr;
     bool Failed = false;
     int32_t Counter = 0;
     String Expression;

@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -84,16 +85,46 @@ void ReadPluginDescriptions()
 // The modules' steps for the project's own API, run once the application node holds it.
 std::vector<void (*)()> g_projectRegistrations;
 
+StrongPtr<Root::APINode> ModuleNode(const std::string& name)
+{
+    for (const StrongPtr<Root::APINode>& node : gAPI->mRootNode->Children) {
+        if (node && node->Name == name)
+            return node;
+    }
+    return nullptr;
+}
+
+// The plug-ins of kModuleRequirements that a module needs and the tree lacks.
+std::vector<std::string> MissingModules(const std::string& module)
+{
+    std::vector<std::string> missing;
+    for (const ModuleRequirement& requirement : kModuleRequirements) {
+        if (module == requirement.module && !ModuleNode(requirement.needs))
+            missing.push_back(requirement.needs);
+    }
+    return missing;
+}
+
 // Root first, then, in registration order, each module the package lists, from its own library beside the player.
+// A module listed without the plug-ins it needs is left out, with an Error naming them, and the player goes on
+// without it: its nodes stay in the tree, unbound.
 std::vector<ModuleRegistration> PlayerModules(const ModuleRegistration& root)
 {
     std::vector<ModuleRegistration> modules { root };
-    const auto& plugins = gAPI->mRootNode->Children;
     const std::string program = Platform::ExecutableFile();
     const std::string folder = program.substr(0, program.rfind('/') + 1);
     for (const char* name : kLoadedModules) {
-        if (std::none_of(plugins.begin(), plugins.end(), [&](const auto& node) { return node && node->Name == name; }))
+        if (!ModuleNode(name))
             continue;
+        const std::vector<std::string> missing = MissingModules(name);
+        if (!missing.empty()) {
+            std::string names;
+            for (const std::string& needed : missing)
+                names += (names.empty() ? "" : ", ") + needed;
+            LogError("The plug-in " + std::string(name) + " needs the plug-in" + (missing.size() > 1 ? "s " : " ")
+                + names + ", which API/plugins.xml does not list: " + name + " is not loaded.");
+            continue;
+        }
         const std::string path = folder + ModuleLibraryFile(name);
         // The modules share their C++ definitions with those they use: one copy each, whichever library came first.
         void* library = Platform::OpenLibrary(path, Platform::LibraryScope::Shared);
@@ -164,9 +195,7 @@ int RunPlayer(int argc, char** argv, const ModuleRegistration& root)
     LogVerbose("Registering classes.");
     for (const ModuleRegistration& module : PlayerModules(root)) {
         // A module linked into the player but not among the project's plug-ins has no nodes to bind.
-        const auto& plugins = gAPI->mRootNode->Children;
-        if (std::none_of(
-                plugins.begin(), plugins.end(), [&](const auto& node) { return node && node->Name == module.name; }))
+        if (!ModuleNode(module.name))
             continue;
         module.registerTypes();
         module.registerMembers();

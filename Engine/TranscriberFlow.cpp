@@ -14,8 +14,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <list>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace QEN {
@@ -178,11 +182,11 @@ public:
     {
         for (;;) {
             m_seen.clear();
-            m_parents.assign(1, -1);
+            m_open.assign(1, true);
             m_found.clear();
-            Visit(m_first, 0, nullptr);
+            Visit(m_first, nullptr);
             for (size_t i = 0; i < m_hoisted.size(); ++i)
-                Visit(m_hoisted[i], 0, m_hoisted[i].Ptr());
+                Visit(m_hoisted[i], m_hoisted[i].Ptr());
             if (m_found.empty())
                 return m_hoisted;
             for (const StrongPtr<ScriptNode>& node : m_found) {
@@ -193,90 +197,183 @@ public:
     }
 
 private:
-    bool Encloses(int32_t outer, int32_t block) const
-    {
-        for (; block >= 0; block = m_parents[size_t(block)]) {
-            if (block == outer)
-                return true;
-        }
-        return false;
-    }
+    // One step of the walk: a node to visit in a block, a branch body that opens a block of its own first, or the
+    // end of a body's block.
+    struct Item {
+        enum class Kind { Visit, Body, Close } kind;
+        StrongPtr<ScriptNode> node;
+        int32_t block;
+    };
 
-    // The same order as TranscribeNode: branch bodies first, each in a block of its own, then what follows.
-    void Visit(const StrongPtr<ScriptNode>& handle, int32_t block, const ScriptNode* section)
+    // The same order as the text is written: branch bodies first, each in a block of its own, then what follows.
+    // The walk keeps its own stack, so a long chain or deep nesting costs no native stack. A block is open while
+    // its body is walked: the open blocks are those around the node being visited, whose labels it can see.
+    void Visit(const StrongPtr<ScriptNode>& start, const ScriptNode* section)
     {
-        if (!handle)
-            return;
-        ScriptNode* node = handle.Ptr();
-        const bool hoisted = m_hoistedSet.count(node) != 0;
-        auto seen = m_seen.find(node);
-        if (seen != m_seen.end()) {
-            if (!hoisted && !Encloses(seen->second, block))
-                m_found.push_back(handle);
-            return;
+        std::vector<Item> pending { { Item::Kind::Visit, start, 0 } };
+        while (!pending.empty()) {
+            Item item = std::move(pending.back());
+            pending.pop_back();
+            if (item.kind == Item::Kind::Close) {
+                m_open[size_t(item.block)] = false;
+                continue;
+            }
+            int32_t block = item.block;
+            if (item.kind == Item::Kind::Body) {
+                block = int32_t(m_open.size());
+                m_open.push_back(true);
+                pending.push_back({ Item::Kind::Close, nullptr, block });
+            }
+            if (!item.node)
+                continue;
+            ScriptNode* node = item.node.Ptr();
+            const bool hoisted = m_hoistedSet.count(node) != 0;
+            auto seen = m_seen.find(node);
+            if (seen != m_seen.end()) {
+                if (!hoisted && !m_open[size_t(seen->second)])
+                    m_found.push_back(item.node);
+                continue;
+            }
+            if (hoisted && node != section)
+                continue;
+            m_seen[node] = block;
+            const ConnectionLayout layout = LayoutOf(*node);
+            if (layout.continues && !node->Connections.empty())
+                pending.push_back({ Item::Kind::Visit, node->Connections[0].Node.lock(), block });
+            for (size_t i = std::min(layout.bodies, node->Connections.size()); i > 0; --i)
+                pending.push_back({ Item::Kind::Body, node->Connections[i - 1].Node.lock(), block });
         }
-        if (hoisted && node != section)
-            return;
-        m_seen[node] = block;
-        const ConnectionLayout layout = LayoutOf(*node);
-        for (size_t i = 0; i < layout.bodies && i < node->Connections.size(); ++i) {
-            m_parents.push_back(block);
-            Visit(node->Connections[i].Node.lock(), int32_t(m_parents.size() - 1), section);
-        }
-        if (layout.continues && !node->Connections.empty())
-            Visit(node->Connections[0].Node.lock(), block, section);
     }
 
     StrongPtr<ScriptNode> m_first;
     Array<StrongPtr<ScriptNode>> m_hoisted;
     std::unordered_set<const ScriptNode*> m_hoistedSet;
     std::unordered_map<const ScriptNode*, int32_t> m_seen;
-    std::vector<int32_t> m_parents;
+    std::vector<bool> m_open;
     Array<StrongPtr<ScriptNode>> m_found;
 };
 
-// Whether the text's last line returns: nothing may follow it in its block.
-bool EndsWithReturn(const String& text)
+// ---- Text in pieces ----
+
+// A graph's text grows in pieces that are moved, never copied, into the text around them: a body written deep
+// inside branches is copied once, when the whole text is joined.
+using Pieces = std::list<String>;
+
+void Append(Pieces& pieces, String text)
 {
-    size_t end = text.size();
-    while (end > 0 && text[end - 1] == '\n')
-        --end;
-    const size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
-    size_t first = start == String::npos ? 0 : start + 1;
-    while (first < end && text[first] == '\t')
-        ++first;
-    return text.compare(first, 6, "return") == 0;
+    if (text.empty())
+        return;
+    // Short texts join the last piece, so a long chain of statements makes few pieces.
+    if (!pieces.empty() && pieces.back().size() < 4096)
+        pieces.back() += text;
+    else
+        pieces.push_back(std::move(text));
 }
 
-String LoopText(ScriptTranscriber& t, ScriptTranscriber& child, ScriptNode& node, const NodePtr& kind,
-    const ScriptNodeEntry& last, const String& indent)
+void Splice(Pieces& pieces, Pieces&& more)
+{
+    pieces.splice(pieces.end(), more);
+}
+
+String Join(Pieces& pieces)
+{
+    size_t size = 0;
+    for (const String& piece : pieces)
+        size += piece.size();
+    String text;
+    text.reserve(size);
+    for (const String& piece : pieces)
+        text += piece;
+    return text;
+}
+
+// Whether the text's last line returns: nothing may follow it in its block.
+bool EndsWithReturn(const Pieces& pieces)
+{
+    // The last line, gathered from the pieces it spans, without the line feeds after it.
+    String line;
+    bool started = false;
+    for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) {
+        size_t end = piece->size();
+        if (!started) {
+            while (end > 0 && (*piece)[end - 1] == '\n')
+                --end;
+            if (end == 0)
+                continue;
+            started = true;
+        }
+        const size_t feed = end == 0 ? String::npos : piece->rfind('\n', end - 1);
+        line.insert(0, *piece, feed == String::npos ? 0 : feed + 1, end - (feed == String::npos ? 0 : feed + 1));
+        if (feed != String::npos)
+            break;
+    }
+    size_t first = 0;
+    while (first < line.size() && line[first] == '\t')
+        ++first;
+    return line.compare(first, 6, "return") == 0;
+}
+
+// The opening and closing lines of WhileText, around a body written elsewhere.
+std::pair<String, String> WhileParts(ScriptTranscriber& t, const String& condition, const String& indent)
+{
+    const String c = TranscribeExpression(t, condition, true);
+    if (t.Language == kLanguageLua)
+        return { indent + "while (" + c + ") ~= 0 do\n", indent + "end\n" };
+    if (t.Language == kLanguageCPP)
+        return { indent + "while (" + c + ") {\n", indent + "}\n" };
+    return {};
+}
+
+// WhileText around pieces: the body goes in between without a copy; an unknown language writes nothing.
+Pieces WhilePieces(ScriptTranscriber& t, const String& condition, const String& indent, Pieces&& body)
+{
+    auto [opening, closing] = WhileParts(t, condition, indent);
+    Pieces text;
+    if (opening.empty())
+        return text;
+    Append(text, std::move(opening));
+    Splice(text, std::move(body));
+    Append(text, std::move(closing));
+    return text;
+}
+
+// A loop written around its body, which was written first: the quick locals and step statements follow it in
+// numbering, as they are declared once the body is known.
+Pieces LoopText(
+    ScriptTranscriber& t, const NodePtr& kind, const ScriptNodeEntry& last, const String& indent, Pieces&& body)
 {
     const TranscriberNodes& n = GetTranscriberNodes();
     const String inner = indent + "\t";
-    const String body = TranscribeGraph(node.Nodes[0], child, inner);
     const String a0 = Argument(last, 0);
-    String output;
+    Pieces output;
     if (SameNode(kind, n.LoopRepeat)) {
         String i;
-        output += DeclareQuickLocal(t, i, n.Int, "0", indent);
+        Append(output, DeclareQuickLocal(t, i, n.Int, "0", indent));
         const String step = TranscribeExpression(t, i + " = " + i + " + 1", false);
-        return output + WhileText(t, i + " < " + a0, indent, body + inner + step + "\n");
+        Append(body, inner + step + "\n");
+        Splice(output, WhilePieces(t, i + " < " + a0, indent, std::move(body)));
+        return output;
     }
     if (SameNode(kind, n.LoopArray) || SameNode(kind, n.LoopArrayReverse)) {
         const String a1 = Argument(last, 1);
         const bool forward = SameNode(kind, n.LoopArray);
         String i;
-        output += DeclareQuickLocal(t, i, n.Int, forward ? "0" : "Root.Array.Size(" + a1 + ") - 1", indent);
+        Append(output, DeclareQuickLocal(t, i, n.Int, forward ? "0" : "Root.Array.Size(" + a1 + ") - 1", indent));
         const String step = TranscribeExpression(t, i + " = " + i + (forward ? " + 1" : " - 1"), false);
         const String fetch = TranscribeExpression(t, a0 + " = " + a1 + "(" + i + ")", false);
         const String condition = forward ? i + " < Root.Array.Size(" + a1 + ")" : i + " >= 0";
-        return output + WhileText(t, condition, indent, inner + fetch + "\n" + body + inner + step + "\n");
+        Pieces whole;
+        Append(whole, inner + fetch + "\n");
+        Splice(whole, std::move(body));
+        Append(whole, inner + step + "\n");
+        Splice(output, WhilePieces(t, condition, indent, std::move(whole)));
+        return output;
     }
     if (SameNode(kind, n.LoopNumeric)) {
         const String start = Argument(last, 1);
         const String end = Argument(last, 2);
         const String stepText = Argument(last, 3);
-        output += indent + TranscribeExpression(t, a0 + " = " + start, false) + "\n";
+        Append(output, indent + TranscribeExpression(t, a0 + " = " + start, false) + "\n");
         const double sign = std::strtod(stepText.c_str(), nullptr);
         String condition;
         if (sign > 0)
@@ -286,89 +383,379 @@ String LoopText(ScriptTranscriber& t, ScriptTranscriber& child, ScriptNode& node
         else
             condition = "(" + stepText + " >= 0) ? (" + a0 + " <= " + end + ") : (" + a0 + " >= " + end + ")";
         const String step = TranscribeExpression(t, a0 + " = " + a0 + " + " + stepText, false);
-        return output + WhileText(t, condition, indent, body + inner + step + "\n");
+        Append(body, inner + step + "\n");
+        Splice(output, WhilePieces(t, condition, indent, std::move(body)));
+        return output;
     }
     if (SameNode(kind, n.LoopInfinite))
-        return WhileText(t, "1", indent, body);
+        return WhilePieces(t, "1", indent, std::move(body));
     if (SameNode(kind, n.LoopWhile))
-        return WhileText(t, a0, indent, body);
-    return WhileText(t, "!(" + a0 + ")", indent, body);
+        return WhilePieces(t, a0, indent, std::move(body));
+    return WhilePieces(t, "!(" + a0 + ")", indent, std::move(body));
 }
 
-// The branching constructs; false when the node is none of them.
-bool BranchText(ScriptTranscriber& t, ScriptTranscriber& child, ScriptNode& node, const NodePtr& api,
-    const ScriptNodeEntry& last, const String& chain, const String& indent, String& output)
+// ---- The walk ----
+
+// Branch bodies and nested graphs deeper than this are not written: the script is refused with an Error. A
+// linear chain is no nesting and has no bound.
+constexpr int kMaxFlowNesting = 1000;
+
+// Writes a graph without recursion: each chain of nodes joined by first connections is one frame that writes node
+// after node into its text, and a branch body or a nested graph is a frame of its own above it, whose text its
+// owner takes when it is done. The frames do what TranscribeNode and TranscribeGraph describe, in the same order.
+class FlowWalk {
+public:
+    explicit FlowWalk(ScriptTranscriber& root)
+        : m_root(root)
+    {
+    }
+
+    Pieces Node(const StrongPtr<ScriptNode>& node, ScriptTranscriber& t, const String& indent)
+    {
+        return Run(std::make_unique<ChainFrame>(node, t, indent, 0));
+    }
+
+    Pieces Graph(const StrongPtr<ScriptNode>& first, ScriptTranscriber& t, const String& indent)
+    {
+        return Run(std::make_unique<GraphFrame>(first, t, indent, 0));
+    }
+
+private:
+    struct Frame {
+        Frame(ScriptTranscriber& transcriber, String indentText, int nesting)
+            : t(&transcriber)
+            , indent(std::move(indentText))
+            , level(nesting)
+        {
+        }
+        virtual ~Frame() = default;
+        // Runs until the frame has pushed one frame above it (false) or is done (true).
+        virtual bool Step(FlowWalk& walk) = 0;
+        // The text of the frame pushed last, now done.
+        virtual void Receive(Pieces&& result) = 0;
+
+        ScriptTranscriber* t;
+        String indent;
+        int level;
+        Pieces text;
+    };
+
+    // A part of a node's text that needs a walk of its own: a branch body or a nested graph, written with the
+    // node's child transcriber, and what the node does before it starts and with its text.
+    struct Part {
+        enum class Kind { Body, Graph } kind;
+        std::function<StrongPtr<ScriptNode>()> target;
+        String indent;
+        std::function<void()> before;
+        std::function<void(Pieces&&)> after;
+    };
+
+    struct ChainFrame : Frame {
+        ChainFrame(const StrongPtr<ScriptNode>& first, ScriptTranscriber& transcriber, String indentText, int nesting)
+            : Frame(transcriber, std::move(indentText), nesting)
+            , node(first)
+        {
+        }
+        bool Step(FlowWalk& walk) override;
+        void Receive(Pieces&& result) override
+        {
+            parts[nextPart].after(std::move(result));
+            ++nextPart;
+        }
+        // Starts the node: its label, chain and construct; the parts it needs are queued.
+        void Begin(FlowWalk& walk);
+
+        StrongPtr<ScriptNode> node;
+        bool begun = false;
+        // The node's child transcriber: the one its parts are written with, and the next node's own.
+        std::unique_ptr<ScriptTranscriber> child;
+        // The transcriber of the node being written, when this frame made it.
+        std::unique_ptr<ScriptTranscriber> owned;
+        std::vector<Part> parts;
+        size_t nextPart = 0;
+        std::function<void()> finish;
+        // The node written after this one with the child transcriber, when the construct continues.
+        bool continues = false;
+        StrongPtr<ScriptNode> next;
+    };
+
+    struct GraphFrame : Frame {
+        GraphFrame(
+            const StrongPtr<ScriptNode>& firstNode, ScriptTranscriber& transcriber, String indentText, int nesting)
+            : Frame(transcriber, std::move(indentText), nesting)
+            , first(firstNode)
+        {
+        }
+        bool Step(FlowWalk& walk) override;
+        void Receive(Pieces&& result) override { Splice(text, std::move(result)); }
+
+        StrongPtr<ScriptNode> first;
+        int stage = 0;
+        Array<StrongPtr<ScriptNode>> hoisted;
+        size_t nextHoisted = 0;
+        String end;
+        const ScriptNode* saved = nullptr;
+        bool jumpsToEnd = false;
+    };
+
+    Pieces Run(std::unique_ptr<Frame> first)
+    {
+        std::vector<std::unique_ptr<Frame>> frames;
+        frames.push_back(std::move(first));
+        m_frames = &frames;
+        for (;;) {
+            const size_t depth = frames.size();
+            const bool done = frames.back()->Step(*this);
+            if (!done || frames.size() > depth)
+                continue;
+            Pieces result = std::move(frames.back()->text);
+            frames.pop_back();
+            if (frames.empty())
+                return result;
+            frames.back()->Receive(std::move(result));
+        }
+    }
+
+    void Push(std::unique_ptr<Frame> frame) { m_frames->push_back(std::move(frame)); }
+
+    // Starts the frame's next part, or refuses it past the nesting bound (an empty text); false when refused.
+    bool StartPart(ChainFrame& frame, Part& part)
+    {
+        if (part.before)
+            part.before();
+        if (frame.level >= kMaxFlowNesting) {
+            if (!m_tooDeep)
+                LogError("Flow graph nested more than " + std::to_string(kMaxFlowNesting)
+                    + " levels deep: the script is not run.");
+            m_tooDeep = true;
+            m_root.Failed = true;
+            return false;
+        }
+        const StrongPtr<ScriptNode> target = part.target();
+        if (part.kind == Part::Kind::Body)
+            Push(std::make_unique<ChainFrame>(target, *frame.child, part.indent, frame.level + 1));
+        else
+            Push(std::make_unique<GraphFrame>(target, *frame.child, part.indent, frame.level + 1));
+        return true;
+    }
+
+    // The branching constructs, as parts; false when the node is none of them.
+    bool PlanBranch(ChainFrame& frame, const NodePtr& api, const ScriptNodeEntry& last, const String& chain);
+
+    ScriptTranscriber& m_root;
+    std::vector<std::unique_ptr<Frame>>* m_frames = nullptr;
+    bool m_tooDeep = false;
+};
+
+bool FlowWalk::PlanBranch(ChainFrame& frame, const NodePtr& api, const ScriptNodeEntry& last, const String& chain)
 {
     const TranscriberNodes& n = GetTranscriberNodes();
+    ScriptTranscriber& t = *frame.t;
+    const String indent = frame.indent;
     const String inner = indent + "\t";
-    auto body = [&](int32_t index) { return TranscribeNode(ConnectionTarget(node, index), child, inner); };
-    const size_t count = node.Connections.size();
-    if (FunctionTyped(api, n.Bool) && node.Wait) {
-        output += WhileText(t, "!(" + chain + ")", indent, inner + "Root.Delay(Root.Time(0));\n");
-        output += TranscribeNode(ConnectionTarget(node, 0), child, indent);
+    ScriptNode* node = frame.node.Ptr();
+    Pieces& output = frame.text;
+    const size_t count = node->Connections.size();
+    // A body of the branch: the connection's node in a block of its own, after the heading that kind and
+    // condition give (the condition is read once the body is written).
+    const auto body = [&](size_t index, IfElseKind kind, std::function<String()> condition,
+                          std::function<void()> before = nullptr) {
+        frame.parts.push_back({ Part::Kind::Body, [node, index] { return ConnectionTarget(*node, int32_t(index)); },
+            inner, std::move(before),
+            [&t, &output, indent, kind, condition = std::move(condition)](Pieces&& written) {
+                Append(output, IfElseText(t, indent, kind, condition(), ""));
+                Splice(output, std::move(written));
+            } });
+    };
+    const auto end = [&t, &output, indent] { Append(output, IfElseText(t, indent, IfElseKind::End, "", "")); };
+    if (FunctionTyped(api, n.Bool) && node->Wait) {
+        Append(output, WhileText(t, "!(" + chain + ")", indent, inner + "Root.Delay(Root.Time(0));\n"));
+        frame.continues = true;
+        frame.next = ConnectionTarget(*node, 0);
         return true;
     }
     if (FunctionTyped(api, n.Bool) && count == 2) {
-        output += IfElseText(t, indent, IfElseKind::If, chain, body(0));
-        output += IfElseText(t, indent, IfElseKind::Else, "", body(1));
-        output += IfElseText(t, indent, IfElseKind::End, "", "");
+        body(0, IfElseKind::If, [chain] { return chain; });
+        body(1, IfElseKind::Else, [] { return String(); });
+        frame.finish = end;
         return true;
     }
     if (FunctionTyped(api, n.Int) && Branches(api)) {
         String v;
-        output += DeclareQuickLocal(t, v, n.Int, chain, indent);
+        Append(output, DeclareQuickLocal(t, v, n.Int, chain, indent));
         for (size_t i = 0; i < count; ++i)
-            output += IfElseText(t, indent, i == 0 ? IfElseKind::If : IfElseKind::ElseIf, v + " = " + std::to_string(i),
-                body(int32_t(i)));
+            body(i, i == 0 ? IfElseKind::If : IfElseKind::ElseIf, [v, i] { return v + " = " + std::to_string(i); });
         if (count > 0)
-            output += IfElseText(t, indent, IfElseKind::End, "", "");
+            frame.finish = end;
         return true;
     }
     if (SameNode(api, n.BranchDifference)) {
-        output += IfElseText(t, indent, IfElseKind::If,
-            "Math.Absolute((" + Argument(last, 0) + ") - (" + Argument(last, 1) + ")) <= (" + Argument(last, 2) + ")",
-            body(0));
+        const String test
+            = "Math.Absolute((" + Argument(last, 0) + ") - (" + Argument(last, 1) + ")) <= (" + Argument(last, 2) + ")";
+        body(0, IfElseKind::If, [test] { return test; });
         if (count > 1)
-            output += IfElseText(t, indent, IfElseKind::Else, "", body(1));
-        output += IfElseText(t, indent, IfElseKind::End, "", "");
+            body(1, IfElseKind::Else, [] { return String(); });
+        frame.finish = end;
         return true;
     }
     if (SameNode(api, n.BranchRange)) {
         String v, lo, hi;
-        output += DeclareQuickLocal(t, v, nullptr, Argument(last, 0), indent);
-        output += DeclareQuickLocal(t, lo, nullptr, Argument(last, 1), indent);
-        output += DeclareQuickLocal(t, hi, nullptr, Argument(last, 2), indent);
+        Append(output, DeclareQuickLocal(t, v, nullptr, Argument(last, 0), indent));
+        Append(output, DeclareQuickLocal(t, lo, nullptr, Argument(last, 1), indent));
+        Append(output, DeclareQuickLocal(t, hi, nullptr, Argument(last, 2), indent));
         const String tests[] = { v + " < " + lo, lo + " <= " + v + " && " + v + " <= " + hi, v + " > " + hi };
-        bool written = false;
         for (size_t i = 0; i < 3 && i < count; ++i) {
-            output += IfElseText(t, indent, written ? IfElseKind::ElseIf : IfElseKind::If, tests[i], body(int32_t(i)));
-            written = true;
+            const String test = tests[i];
+            body(i, i == 0 ? IfElseKind::If : IfElseKind::ElseIf, [test] { return test; });
         }
-        if (written)
-            output += IfElseText(t, indent, IfElseKind::End, "", "");
+        if (count > 0)
+            frame.finish = end;
         return true;
     }
     if (SameNode(api, n.BranchSwitch)) {
         String v;
-        output += DeclareQuickLocal(t, v, nullptr, Argument(last, 0), indent);
+        Append(output, DeclareQuickLocal(t, v, nullptr, Argument(last, 0), indent));
         String cases = Argument(last, 1);
         if (cases.size() >= 2 && cases.front() == '{' && cases.back() == '}')
             cases = cases.substr(1, cases.size() - 2);
         const StringArray list = SplitTopLevel(cases);
+        // Each case value is read just before its body, as the branches are written one after the other.
+        auto value = std::make_shared<String>();
         for (size_t i = 0; i < count; ++i) {
             if (i + 1 == count) {
-                output += IfElseText(t, indent, IfElseKind::Else, "", body(int32_t(i)));
+                body(i, IfElseKind::Else, [] { return String(); });
             } else {
-                const String value = TranscribeExpression(t, i < list.size() ? list[i] : String(), true);
-                output += IfElseText(
-                    t, indent, i == 0 ? IfElseKind::If : IfElseKind::ElseIf, v + " = " + value, body(int32_t(i)));
+                const String caseText = i < list.size() ? list[i] : String();
+                body(
+                    i, i == 0 ? IfElseKind::If : IfElseKind::ElseIf, [v, value] { return v + " = " + *value; },
+                    [&t, value, caseText] { *value = TranscribeExpression(t, caseText, true); });
             }
         }
         if (count >= 1)
-            output += IfElseText(t, indent, IfElseKind::End, "", "");
+            frame.finish = end;
         return true;
     }
     return false;
+}
+
+void FlowWalk::ChainFrame::Begin(FlowWalk& walk)
+{
+    begun = true;
+    parts.clear();
+    nextPart = 0;
+    finish = nullptr;
+    continues = false;
+    next = nullptr;
+    child.reset();
+    if (!node)
+        return;
+    ScriptNode& current = *node;
+    ScriptTranscriber& root = t->GetRoot();
+    const bool hoisted = root.Hoisted.count(&current) != 0;
+    if (current.Marked || (hoisted && root.Section != &current)) {
+        Append(text, GotoText(*t, "g" + std::to_string(current.Goto)));
+        return;
+    }
+    // A hoisted node has its number already; its label is written by its graph.
+    if (current.Visits > 1 && !hoisted) {
+        current.Goto = ++root.Counter;
+        const String label = "g" + std::to_string(current.Goto);
+        if (t->Language == kLanguageLua)
+            Append(text, "::" + label + "::\n");
+        else if (t->Language == kLanguageCPP)
+            Append(text, label + ":\n");
+    }
+    current.Marked = true;
+    const String chain = BuildChain(*t, current);
+    child = std::make_unique<ScriptTranscriber>(*t);
+    const ScriptNodeEntry last = current.Entries.empty() ? ScriptNodeEntry() : current.Entries.back();
+    const NodePtr api = current.Entries.empty() ? nullptr : current.Entries.back().Get_NodeObject();
+    if (walk.PlanBranch(*this, api, last, chain))
+        return;
+    const TranscriberNodes& n = GetTranscriberNodes();
+    StrongPtr<ScriptNode> held = node;
+    if (SameNode(api, n.SubScript) && !current.Nodes.empty()) {
+        parts.push_back({ Part::Kind::Graph, [held] { return held->Nodes[0]; }, indent, nullptr,
+            [this](Pieces&& written) { Splice(text, std::move(written)); } });
+    } else if (!current.Nodes.empty()
+        && OneOf(api,
+            { &n.LoopRepeat, &n.LoopArray, &n.LoopArrayReverse, &n.LoopNumeric, &n.LoopInfinite, &n.LoopWhile,
+                &n.LoopUntil })) {
+        parts.push_back({ Part::Kind::Graph, [held] { return held->Nodes[0]; }, indent + "\t", nullptr,
+            [this, api, last](
+                Pieces&& written) { Splice(text, LoopText(*t, api, last, indent, std::move(written))); } });
+    } else {
+        const String statement = TranscribeExpression(*t, chain, false);
+        if (!statement.empty())
+            Append(text, indent + statement + ";\n");
+    }
+    continues = true;
+    if (!current.Connections.empty())
+        next = current.Connections[0].Node.lock();
+}
+
+bool FlowWalk::ChainFrame::Step(FlowWalk& walk)
+{
+    for (;;) {
+        if (!begun)
+            Begin(walk);
+        if (nextPart < parts.size()) {
+            if (walk.StartPart(*this, parts[nextPart]))
+                return false;
+            Receive(Pieces());
+            continue;
+        }
+        if (finish)
+            finish();
+        if (!continues || !next)
+            return true;
+        // The next node is written with this node's child transcriber, as its own: the chain goes on in this
+        // frame, so its length costs no nesting.
+        node = std::move(next);
+        owned = std::move(child);
+        t = owned.get();
+        begun = false;
+    }
+}
+
+bool FlowWalk::GraphFrame::Step(FlowWalk& walk)
+{
+    ScriptTranscriber& root = t->GetRoot();
+    if (stage == 0) {
+        stage = 1;
+        // Native text may jump into blocks; only Lua needs the plan.
+        if (t->Language == kLanguageLua && first)
+            hoisted = LabelPlan(first).Hoisted();
+        for (const StrongPtr<ScriptNode>& node : hoisted) {
+            node->Goto = ++root.Counter;
+            root.Hoisted.insert(node.Ptr());
+        }
+        walk.Push(std::make_unique<ChainFrame>(first, *t, indent, level));
+        return false;
+    }
+    if (hoisted.empty())
+        return true;
+    if (stage == 1) {
+        stage = 2;
+        end = "g" + std::to_string(++root.Counter);
+        saved = root.Section;
+    }
+    // Each hoisted node runs on to the end of the graph, as it did where it was reached.
+    if (nextHoisted < hoisted.size()) {
+        const StrongPtr<ScriptNode>& node = hoisted[nextHoisted++];
+        if (!EndsWithReturn(text)) {
+            Append(text, GotoText(*t, end));
+            jumpsToEnd = true;
+        }
+        Append(text, "::g" + std::to_string(node->Goto) + "::\n");
+        root.Section = node.Ptr();
+        walk.Push(std::make_unique<ChainFrame>(node, *t, indent, level));
+        return false;
+    }
+    root.Section = saved;
+    if (jumpsToEnd || !EndsWithReturn(text))
+        Append(text, "::" + end + "::\n");
+    return true;
 }
 
 // The context's engine's scripter of the language; none for languages that do not run.
@@ -396,87 +783,20 @@ void SetUpRoot(ScriptTranscriber& root, ScriptContext& context, int32_t language
 
 String WhileText(ScriptTranscriber& t, const String& condition, const String& indent, const String& body)
 {
-    const String c = TranscribeExpression(t, condition, true);
-    if (t.Language == kLanguageLua)
-        return indent + "while (" + c + ") ~= 0 do\n" + body + indent + "end\n";
-    if (t.Language == kLanguageCPP)
-        return indent + "while (" + c + ") {\n" + body + indent + "}\n";
-    return "";
+    auto [opening, closing] = WhileParts(t, condition, indent);
+    return opening.empty() ? String() : opening + body + closing;
 }
 
 String TranscribeNode(const StrongPtr<ScriptNode>& handle, ScriptTranscriber& t, const String& indent)
 {
-    if (!handle)
-        return "";
-    ScriptNode& node = *handle;
-    ScriptTranscriber& root = t.GetRoot();
-    const bool hoisted = root.Hoisted.count(&node) != 0;
-    if (node.Marked || (hoisted && root.Section != &node))
-        return GotoText(t, "g" + std::to_string(node.Goto));
-    String output;
-    // A hoisted node has its number already; its label is written by TranscribeGraph.
-    if (node.Visits > 1 && !hoisted) {
-        node.Goto = ++t.GetRoot().Counter;
-        const String label = "g" + std::to_string(node.Goto);
-        if (t.Language == kLanguageLua)
-            output += "::" + label + "::\n";
-        else if (t.Language == kLanguageCPP)
-            output += label + ":\n";
-    }
-    node.Marked = true;
-    const String chain = BuildChain(t, node);
-    ScriptTranscriber child(t);
-    const ScriptNodeEntry last = node.Entries.empty() ? ScriptNodeEntry() : node.Entries.back();
-    NodePtr api = node.Entries.empty() ? nullptr : node.Entries.back().Get_NodeObject();
-    if (BranchText(t, child, node, api, last, chain, indent, output))
-        return output;
-    const TranscriberNodes& n = GetTranscriberNodes();
-    if (SameNode(api, n.SubScript) && !node.Nodes.empty()) {
-        output += TranscribeGraph(node.Nodes[0], child, indent);
-    } else if (!node.Nodes.empty()
-        && OneOf(api,
-            { &n.LoopRepeat, &n.LoopArray, &n.LoopArrayReverse, &n.LoopNumeric, &n.LoopInfinite, &n.LoopWhile,
-                &n.LoopUntil })) {
-        output += LoopText(t, child, node, api, last, indent);
-    } else {
-        const String statement = TranscribeExpression(t, chain, false);
-        if (!statement.empty())
-            output += indent + statement + ";\n";
-    }
-    if (!node.Connections.empty())
-        output += TranscribeNode(node.Connections[0].Node.lock(), child, indent);
-    return output;
+    Pieces text = FlowWalk(t.GetRoot()).Node(handle, t, indent);
+    return Join(text);
 }
 
 String TranscribeGraph(const StrongPtr<ScriptNode>& first, ScriptTranscriber& t, const String& indent)
 {
-    // Native text may jump into blocks; only Lua needs the plan.
-    if (t.Language != kLanguageLua || !first)
-        return TranscribeNode(first, t, indent);
-    const Array<StrongPtr<ScriptNode>> hoisted = LabelPlan(first).Hoisted();
-    if (hoisted.empty())
-        return TranscribeNode(first, t, indent);
-    ScriptTranscriber& root = t.GetRoot();
-    for (const StrongPtr<ScriptNode>& node : hoisted) {
-        node->Goto = ++root.Counter;
-        root.Hoisted.insert(node.Ptr());
-    }
-    String text = TranscribeNode(first, t, indent);
-    const String end = "g" + std::to_string(++root.Counter);
-    const ScriptNode* saved = root.Section;
-    bool jumpsToEnd = false;
-    // Each hoisted node runs on to the end of the graph, as it did where it was reached.
-    for (const StrongPtr<ScriptNode>& node : hoisted) {
-        if (!EndsWithReturn(text)) {
-            text += GotoText(t, end);
-            jumpsToEnd = true;
-        }
-        text += "::g" + std::to_string(node->Goto) + "::\n";
-        root.Section = node.Ptr();
-        text += TranscribeNode(node, t, indent);
-    }
-    root.Section = saved;
-    return jumpsToEnd || !EndsWithReturn(text) ? text + "::" + end + "::\n" : text;
+    Pieces text = FlowWalk(t.GetRoot()).Graph(first, t, indent);
+    return Join(text);
 }
 
 String TranscribeScript(

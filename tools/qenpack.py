@@ -107,6 +107,16 @@ def plugin_names(plugins_xml):
     return names
 
 
+def check_well_formed(path, data):
+    """Refuses a file the player reads as XML when it is not well-formed, naming where the parser stopped."""
+    try:
+        ET.fromstring(data)
+    except ET.ParseError as error:
+        line, column = error.position
+        reason = str(error).split(": line ")[0]
+        raise PackError("%s is not well-formed XML: %s at line %d, column %d" % (path, reason, line, column + 1))
+
+
 def api_entries(api_folder, present):
     """The plug-in list and one description per plug-in, unless the project brings its own."""
     added = []
@@ -149,6 +159,8 @@ def pack(folder, output, api_folder, split_specs, image_list_specs=()):
     files = dict(project_files(folder))
     if "project.xml" not in files:
         raise PackError("the project folder has no project.xml: %s" % folder)
+    with open(files["project.xml"], "rb") as handle:
+        check_well_formed("project.xml", handle.read())
 
     split = []
     in_split = set()

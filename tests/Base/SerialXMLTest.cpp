@@ -1,4 +1,6 @@
 // The XML serializers: document layout, defaults, names of enums and flags, counts, dynamic members, depth.
+#include "Base/SerialBinaryRead.h"
+#include "Base/SerialBinaryWrite.h"
 #include "Base/SerialXMLRead.h"
 #include "Base/SerialXMLWrite.h"
 
@@ -350,6 +352,63 @@ TEST(SerialXMLWrite, StopsAPointerCycleAtTheParsersDepth)
     QEN::SerialXMLRead reader;
     reader.Parse(text);
     EXPECT_FALSE(reader.HasError()) << reader.GetError();
+}
+
+// Children nested past the writer's bound (an array of objects each holding the next): the writer logs the cut and
+// stores the deepest array as empty, in XML and in bytes, and each reads back as deep as it was stored.
+TEST(SerialXMLWrite, StopsNestedChildArraysAtTheBound)
+{
+    TestTree tree;
+    StrongPtr<Sample> top = QEN::NewPtr<Sample>();
+    StrongPtr<Sample> at = top;
+    for (int i = 0; i < 400; ++i) {
+        // Two children a level: the walk goes on with the second after the first's subtree was cut.
+        at->children = { QEN::NewPtr<Sample>(), QEN::NewPtr<Sample>() };
+        at->children[1]->number = i;
+        at = at->children[0];
+    }
+    const auto depth = [](StrongPtr<Sample> sample) {
+        int levels = 0;
+        for (; sample && !sample->children.empty(); sample = sample->children[0])
+            ++levels;
+        return levels;
+    };
+    {
+        QEN::LogCapture log;
+        QEN::SerialXMLWrite writer;
+        top->Serialize(&writer);
+        EXPECT_TRUE(log.Contains(
+            QEN::LogLevel::E_Error, "Recursive pointer detected during serialization: 'Test.Sample' to 'Test.Sample'"))
+            << log.Text();
+        EXPECT_EQ(writer.GetNestingDepth(), 0);
+        String text;
+        writer.Print(text);
+        QEN::SerialXMLRead reader;
+        reader.Parse(text);
+        EXPECT_FALSE(reader.HasError()) << reader.GetError();
+        StrongPtr<Sample> read = QEN::NewPtr<Sample>();
+        read->Serialize(&reader);
+        const int levels = depth(read);
+        EXPECT_GT(levels, 10);
+        EXPECT_LT(levels, 100);
+        EXPECT_EQ(read->children.size(), 2u);
+        EXPECT_EQ(read->children[1]->number, 0);
+    }
+    {
+        QEN::LogCapture log;
+        String data;
+        QEN::SerialBinaryWrite writer(&data);
+        top->Serialize(&writer);
+        EXPECT_TRUE(writer.HasError());
+        QEN::SerialBinaryRead reader(&data);
+        StrongPtr<Sample> read = QEN::NewPtr<Sample>();
+        read->Serialize(&reader);
+        // The reader ends where the writer ended: nothing was written after a cut count.
+        EXPECT_EQ(reader.GetSeek(), int32_t(data.size()));
+        EXPECT_EQ(depth(read), QEN::MaxSerialDepth);
+    }
+    for (at = top; !at->children.empty(); at = at->children[0])
+        at->children.resize(1);
 }
 
 TEST(SerialXMLRead, RefusesADocumentNestedTooDeeply)

@@ -254,3 +254,56 @@ TEST_F(ApiSpawnerSmallTest, SpawningFromAnAlreadySpawnedMemberIsReported)
 }
 
 } // namespace
+
+namespace {
+
+// A tree a script shaped far deeper than any description: the builder's walks keep their own stacks. Each of the
+// deep namespaces holds a class whose property gets its accessors.
+TEST_F(ApiSpawnerSmallTest, WalksOfAVeryDeepTreeNeedNoNativeStack)
+{
+    constexpr int kDepth = 100000;
+    Node top = Root::APINode::Func__New();
+    top->NodeType = 2;
+    top->Name = "Deep";
+    QEN::gAPI->mRootNode->AddChild(top);
+    Node at = top;
+    std::vector<Node> classes;
+    for (int i = 0; i < kDepth; ++i) {
+        Node inner = Root::APINode::Func__New();
+        inner->NodeType = 2;
+        inner->Name = "N";
+        if (i % 10000 == 0) {
+            Node type = Root::APINode::Func__New();
+            type->NodeType = 4;
+            type->Name = "C" + std::to_string(i);
+            Node property = Root::APINode::Func__New();
+            property->NodeType = 5;
+            property->Name = "Size";
+            property->Set_Type(QEN::gAPI->mInt);
+            type->AddChild(property);
+            at->AddChild(type);
+            classes.push_back(type);
+        }
+        at->AddChild(inner);
+        at = inner;
+    }
+    QEN::gAPI->SpawnNode(QEN::gAPI->mRootNode);
+    for (const Node& type : classes) {
+        SCOPED_TRACE(type->Name);
+        // The class comes after the namespace the sort puts first, and has its accessors.
+        EXPECT_EQ(ChildNames(type), (std::vector<std::string> { "Size", "_New", "_Clone", "_Get_Size", "_Set_Size" }));
+    }
+    QEN::gAPI->ClearCache();
+    ApiBuilder::SortChildren(QEN::gAPI->mRootNode);
+    // Namespaces sort before classes at every level.
+    EXPECT_EQ(top->Children[0]->NodeType, 2);
+    EXPECT_EQ(top->Children[1]->NodeType, 4);
+    // Handles are freed node by node below: a chain this long would otherwise be freed by recursion.
+    std::vector<Node> chain;
+    for (Node node = top; node; node = node->Children.empty() ? nullptr : node->Children[0])
+        chain.push_back(node);
+    for (auto node = chain.rbegin(); node != chain.rend(); ++node)
+        (*node)->Children.clear();
+}
+
+} // namespace

@@ -46,6 +46,13 @@ TEST(ExpressionParser, WritesItemsInPostfixOrder)
         { "x <<= 1", "IDENTIFIER:x LITERAL_INTEGER:1 OPERATOR_ASSIGNMENT_EX:<<=" },
         { "a = b, c", "IDENTIFIER:a IDENTIFIER:b IDENTIFIER:c OPERATOR_ASSIGNMENT:=" },
         { "a, b", "IDENTIFIER:a IDENTIFIER:b" },
+        { "a = 1, b = 2",
+            "IDENTIFIER:a LITERAL_INTEGER:1 IDENTIFIER:b LITERAL_INTEGER:2 OPERATOR_ASSIGNMENT:= "
+            "OPERATOR_ASSIGNMENT:=" },
+        { "a, b += c, d", "IDENTIFIER:a IDENTIFIER:b IDENTIFIER:c IDENTIFIER:d OPERATOR_ASSIGNMENT_EX:+=" },
+        { "f(a = b, c)",
+            "IDENTIFIER:f META_ARGUMENTS_SENTINEL:( IDENTIFIER:a IDENTIFIER:b IDENTIFIER:c OPERATOR_ASSIGNMENT:= "
+            "OPERATOR_FUNCTION_CALL:)" },
         { "a ? b : c ? d : e",
             "IDENTIFIER:a IDENTIFIER:b IDENTIFIER:c IDENTIFIER:d IDENTIFIER:e OPERATOR_TERNARY:?: "
             "OPERATOR_TERNARY:?:" },
@@ -158,6 +165,39 @@ TEST(ExpressionParser, RefusesInputNestedTooDeeply)
         QEN::ExpressionParser fine;
         EXPECT_TRUE(fine.Parse(c.fine)) << fine.JoinedMessages();
     }
+}
+
+// Lists are not nested: a call, a brace list or a comma list of many items parses whatever its length, while an item
+// nested past the limit inside a long list is still refused.
+TEST(ExpressionParser, LongFlatListsAreNotNesting)
+{
+    const auto list = [](const std::string& open, size_t count, const std::string& close) {
+        std::string text = open;
+        for (size_t i = 0; i < count; ++i)
+            text += (i ? ", a" : "a") + std::to_string(i);
+        return text + close;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        size_t items;
+    } cases[] = {
+        { "a call of 1000 arguments", list("f(", 1000, ")"), 1003 },
+        { "a brace list of 5000 items", list("T{", 5000, "}"), 5003 },
+        { "a comma list of 20000 items", list("", 20000, ""), 20000 },
+        { "nested calls of 300 arguments each", "g(" + list("f(", 300, ")") + ", " + list("f(", 300, ")") + ")", 609 },
+        { "a call holding a group of 150 parentheses",
+            list("f(", 400, ", " + std::string(150, '(') + "b" + std::string(150, ')') + ")"), 1 + 1 + 400 + 1 + 1 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QEN::ExpressionParser parser;
+        EXPECT_TRUE(parser.Parse(c.text)) << parser.JoinedMessages();
+        EXPECT_EQ(parser.Output().size(), c.items);
+    }
+    QEN::ExpressionParser deep;
+    EXPECT_FALSE(deep.Parse(list("f(", 400, ", " + std::string(250, '(') + "b" + std::string(250, ')') + ")")));
+    EXPECT_EQ(deep.Messages(), QEN::MessageList { "Expression nested too deeply." });
 }
 
 TEST(ExpressionParser, AssignmentsOfTheVocabularyGetTheirElementTypes)

@@ -405,3 +405,116 @@ TEST_F(TranscriberFlow, JoinedBranchesInsideLoopsAndInSequenceStayValidLua)
     EXPECT_EQ(m_context.mReturn.Get_Long(), 606012) << m_log.Text() << m_script->m_CachedSource;
     Root::SystemInfo::State = savedState;
 }
+
+namespace {
+
+size_t CountOf(const String& text, const String& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != String::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// A chain of nodes joined by their first connections is no nesting: however long, it is written node after node at
+// its indent, and the last node may jump back to the first.
+TEST_F(TranscriberFlow, LongChainsAreWrittenWhateverTheirLength)
+{
+    for (const size_t length : { size_t(10000), size_t(100000) }) {
+        SCOPED_TRACE(length);
+        SetUp();
+        StrongPtr<ScriptNode> at = m_start;
+        StrongPtr<ScriptNode> first;
+        for (size_t i = 0; i < length; ++i) {
+            StrongPtr<ScriptNode> next = Assign("x", "x + 1");
+            Connect(at, next);
+            at = next;
+            if (!first)
+                first = next;
+        }
+        // At the end the chain runs again from its first node while x is below twice its length.
+        StrongPtr<ScriptNode> test = Add({ { "Root.Structure.LessThan", { "x", std::to_string(2 * length) } } });
+        Connect(at, test);
+        Connect(test, first);
+        Connect(test, Assign("total", "x"));
+        const String lua = Write();
+        EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+        EXPECT_EQ(CountOf(lua, "x = ((x) + (1));\n"), length);
+        EXPECT_EQ(lua.substr(0, 7), "::g1::\n");
+        EXPECT_NE(lua.find("then\ngoto g1\nelse\n\ttotal = x;\nend\n"), String::npos);
+        // Lua's own jumps reach only so far: the shorter chain runs.
+        if (length == 10000)
+            EXPECT_EQ(Run(lua, "total"), std::to_string(2 * length) + "\n");
+        const String native = Write(7);
+        EXPECT_EQ(CountOf(native, "x = ((x) + (1));\n"), length);
+        EXPECT_EQ(native.substr(0, 4), "g1:\n");
+        TearDown();
+    }
+}
+
+// Branches nested in branches are written up to 1000 levels deep; a deeper graph is refused with one Error, and
+// its kept text stops at the bound.
+TEST_F(TranscriberFlow, NestingPastTheBoundIsRefusedWithAnError)
+{
+    const struct Case {
+        const char* name;
+        bool graphs;
+        size_t depth;
+        bool refused;
+    } cases[] = {
+        { "branches at the bound", false, 1000, false },
+        { "branches past the bound", false, 1001, true },
+        { "a hundred thousand branches", false, 100000, true },
+        { "nested graphs at the bound", true, 1000, false },
+        { "nested graphs past the bound", true, 1500, true },
+    };
+    const String refusal = "5|Flow graph nested more than 1000 levels deep: the script is not run.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        StrongPtr<ScriptNode> at = m_start;
+        StrongPtr<ScriptNode> owner;
+        for (size_t i = 0; i < c.depth; ++i) {
+            StrongPtr<ScriptNode> next;
+            if (c.graphs) {
+                // Each sub-script holds the next as its graph, and the innermost an assignment.
+                next = Add({ { "Root.SubScript", {} } }, owner);
+                if (!owner)
+                    Connect(at, next);
+                owner = next;
+            } else {
+                // Each test's first branch is the next test; its second an assignment.
+                next = Add({ { "Root.Structure.LessThan", { "x", "3" } } });
+                Connect(at, next);
+                if (at != m_start)
+                    Connect(at, Assign("total", std::to_string(i)));
+            }
+            at = next;
+        }
+        if (c.graphs) {
+            Assign("total", "1", owner);
+        } else {
+            Connect(at, Assign("x", "1"));
+            Connect(at, Assign("x", "2"));
+        }
+        m_log.Clear();
+        const String lua = Write();
+        if (c.refused) {
+            EXPECT_EQ(lua, "");
+            EXPECT_EQ(OnlyLogEntry(), refusal);
+            m_log.Clear();
+            const String kept = Write(3, true);
+            // Kept, the text reaches the bound and no further.
+            EXPECT_EQ(kept.find(String(1001, '\t')), String::npos);
+            EXPECT_NE(kept.find(String(c.graphs ? 0 : 1000, '\t') + (c.graphs ? "" : "total = ")), String::npos);
+            EXPECT_EQ(OnlyLogEntry(), refusal);
+        } else {
+            EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+            EXPECT_NE(lua.find(c.graphs ? "total = 1;\n" : String(1000, '\t') + "x = 1;\n"), String::npos);
+            EXPECT_EQ(CountOf(lua, c.graphs ? "total" : "if ("), c.graphs ? 1u : 1000u);
+        }
+        TearDown();
+    }
+}

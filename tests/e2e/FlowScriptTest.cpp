@@ -82,3 +82,71 @@ TEST(FlowScript, AFlowApplicationStartRunsItsNodesInConnectionOrder)
     EXPECT_EQ(Count(result.log, "Flow: again"), 3u) << result.log;
     EXPECT_EQ(Count(result.log, "Flow: last"), 1u) << result.log;
 }
+
+namespace {
+
+std::string FlowProject(const std::string& script, const std::string& after)
+{
+    return "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
+           "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\"App.Flow() "
+        + XmlAttribute(after) + "\"/></Children><Children NodeType=\"function\" Name=\"Flow\">" + script
+        + "</Children></API></Root>";
+}
+
+} // namespace
+
+// A stored chain of any length runs; a graph whose branches nest past the bound is refused with an Error, and the
+// player goes on with the rest of the project.
+TEST(FlowScript, LongChainsRunAndNestingPastTheBoundIsRefused)
+{
+    const struct Case {
+        const char* name;
+        size_t nodes;
+        bool nested;
+    } cases[] = {
+        { "a chain of 10,000 nodes", 10000, false },
+        { "a chain of 100,000 nodes", 100000, false },
+        { "1,500 nested branches", 1500, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "<Script Language=\"Flow\"><RootNode><Nodes><Entries Node=\"Root.Start\"/>"
+                           "<Connections Node=\"1\"/></Nodes>";
+        for (size_t i = 1; i <= c.nodes; ++i) {
+            const std::string next = "<Connections Node=\"" + std::to_string(i + 1) + "\"/>";
+            if (c.nested) {
+                // Each test's first branch is the next test, its second a node that logs.
+                text += "<Nodes><Entries Node=\"Root.Structure.LessThan\" Arguments0=\"1\" Arguments1=\"2\"/>" + next
+                    + "<Connections Node=\"" + std::to_string(c.nodes + 1) + "\"/></Nodes>";
+            } else if (i % 1000 == 0) {
+                text += "<Nodes>" + LogNode("Flow: " + std::to_string(i)) + (i < c.nodes ? next : "") + "</Nodes>";
+            } else {
+                text += "<Nodes><Entries Node=\"Root.Comment\"/>" + next + "</Nodes>";
+            }
+        }
+        if (c.nested)
+            text += "<Nodes>" + LogNode("Flow: deep") + "</Nodes>";
+        text += "</RootNode></Script>";
+        QenRunOptions options;
+        options.files["project.xml"] = FlowProject(text, Say("'after the flow'"));
+        QenResult result = RunQen(options);
+        if (c.nested) {
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(Count(result.log,
+                          "Engine [Error] Flow graph nested more than 1000 levels deep: the script is "
+                          "not run."),
+                1u)
+                << result.log;
+            EXPECT_EQ(Count(result.log, "Flow: deep"), 0u) << result.log;
+        } else {
+            ExpectCleanRun(result);
+            std::vector<std::string> lines;
+            for (size_t i = 1000; i <= c.nodes; i += 1000)
+                lines.push_back("App [Info] Flow: " + std::to_string(i) + "\n");
+            lines.push_back("App [Info] after the flow");
+            EXPECT_EQ(MissingInOrder(result.log, lines), "") << result.log.substr(0, 4000);
+        }
+        EXPECT_NE(result.log.find("App [Info] after the flow"), std::string::npos) << result.log.substr(0, 4000);
+        EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log.substr(0, 4000);
+    }
+}

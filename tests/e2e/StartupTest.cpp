@@ -243,6 +243,59 @@ TEST(Startup, SkipsTheDescriptionOfAProjectPlugin)
     EXPECT_EQ(result.err.find("Mine.xml"), std::string::npos) << result.err;
 }
 
+// A listed plug-in whose classes derive those of a plug-in the list leaves out is not loaded: one Error names both,
+// the other modules load, and the project runs to its end. Every other module starts listed alone beside Root.
+TEST(Startup, APluginWithoutThePluginItNeedsIsLeftOutWithAnError)
+{
+    const std::string gui = "The plug-in QRCode needs the plug-in GUI, which API/plugins.xml does not list: QRCode is "
+                            "not loaded.";
+    const auto game = [](const std::string& physics) {
+        return "The plug-in " + physics + " needs the plug-in Game, which API/plugins.xml does not list: " + physics
+            + " is not loaded.";
+    };
+    const struct Case {
+        std::string plugins;
+        std::vector<std::string> errors;
+    } cases[] = {
+        { "QRCode", { gui } },
+        { "TOTP,PhysicsBox2D", { game("PhysicsBox2D") } },
+        { "GUI,OpenGL,PhysicsJolt,PhysicsBox2D", { game("PhysicsBox2D"), game("PhysicsJolt") } },
+        { "GUI,QRCode", {} },
+        { "Game,PhysicsBox2D,PhysicsJolt", {} },
+        { "GUI", {} },
+        { "OpenGL", {} },
+        { "Console", {} },
+        { "Networking", {} },
+        { "Audio", {} },
+        { "Game", {} },
+        { "DatabaseMySQL", {} },
+        { "TOTP", {} },
+        { "OpenAI", {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plugins);
+        QenRunOptions options;
+        std::string list = "<Root><Plugin Name=\"Root\"/>";
+        std::stringstream names(c.plugins);
+        for (std::string name; std::getline(names, name, ',');)
+            list += "<Plugin Name=\"" + name + "\"/>";
+        options.files["API/plugins.xml"] = list + "</Root>";
+        options.files["project.xml"] = "<?xml version=\"1.0\"?>\n<Root Name=\"Test\"><API NodeType=\"namespace\">"
+                                       "<Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+            + XmlAttribute(Say("'the project runs'")) + "\"/></Children></API></Root>\n";
+        QenResult result = RunQen(options);
+        EXPECT_EQ(result.exitCode, c.errors.empty() ? 0 : 1) << result.log << result.err;
+        std::vector<std::string> expected;
+        for (const std::string& error : c.errors)
+            expected.push_back("Engine [Error] " + error);
+        expected.push_back("App [Info] the project runs");
+        expected.push_back(
+            "Engine [Info] Finishing application with exit code: 0x" + std::string(c.errors.empty() ? "0" : "1"));
+        EXPECT_EQ(MissingInOrder(result.log, expected), "") << result.log;
+        EXPECT_EQ(result.err.find("[Fatal]"), std::string::npos) << result.err;
+    }
+}
+
 TEST(Startup, SplitProjectFileIsAFatalStop)
 {
     QenRunOptions options;

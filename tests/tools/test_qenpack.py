@@ -180,6 +180,27 @@ class PackageLayout(unittest.TestCase):
                 self.assertTrue(result.stderr.startswith("qenpack: "), result.stderr)
                 self.assertFalse(os.path.exists(self.package))
 
+    def test_project_file_that_is_not_well_formed_is_refused_where_it_breaks(self):
+        cases = [
+            ("mismatched end tag", b'<Root Name="T">\n  <Plugins Plugin="Root">\n  </Plugin>\n</Root>\n',
+             "mismatched tag at line 3, column 5"),
+            ("unclosed root", b'<Root Name="T">\n<API/>\n', "no element found at line 3, column 1"),
+            ("bad attribute", b'<Root Name=T/>', "not well-formed (invalid token) at line 1, column 12"),
+            ("empty file", b"", "no element found at line 1, column 1"),
+            ("text after the root", b"<Root/>\n<Root/>", "junk after document element at line 2, column 1"),
+        ]
+        for name, text, where in cases:
+            with self.subTest(name):
+                write_files(self.folder, {"project.xml": text})
+                result = run_tool(self.folder, "-o", self.package, "--api", self.api)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr, "qenpack: project.xml is not well-formed XML: %s\n" % where)
+                self.assertFalse(os.path.exists(self.package))
+        # Well-formed, with a declaration, a comment and an entity, it packs.
+        write_files(self.folder, {"project.xml": b'<?xml version="1.0" encoding="UTF-8"?>\n<!-- a -->\n'
+                                                 b'<Root Name="T &amp; U"/>\n'})
+        self.pack()
+
     def test_list_refuses_damaged_package(self):
         data = self.pack()
         for name, damaged in [("short", data[:3]), ("bad offset", struct.pack("<i", 99999) + data[4:]),

@@ -105,6 +105,10 @@ public:
     // Puts this log in place of the default log core, so that every message reaches Func_Add.
     static void Install();
 
+    // A class of functions only: an object is equal to itself alone, and nothing of it is stored.
+    bool operator==(const Log& other) const { return this == &other; }
+    void Serialize(QEN::Serial*) { }
+
 private:
     static inline FILE* s_File = nullptr;
 };

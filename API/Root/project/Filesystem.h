@@ -10,6 +10,7 @@
 #include <optional>
 
 namespace QEN {
+class Serial;
 class Abstract;
 } // namespace QEN
 
@@ -73,6 +74,9 @@ public:
     static std::optional<String> ResolvePath(const String& path);
     // True when root is not empty and path equals it (without one trailing "/") or lies below it.
     static bool IsPathInside(const String& path, const String& root);
+    // A class of functions only: an object is equal to itself alone, and nothing of it is stored.
+    bool operator==(const Filesystem& other) const { return this == &other; }
+    void Serialize(QEN::Serial*) { }
 };
 
 // Paths the user picked in file dialogs; each is accepted exactly as written, wherever it is.

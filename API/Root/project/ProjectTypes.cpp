@@ -10,6 +10,7 @@
 #include "API/Root/system/ThemeInfo.h"
 #include "API/Root/system/Timer.h"
 #include "API/Root/tree/APINode.h"
+#include "API/Root/tree/TypeBinding.h"
 #include "Base/Serial.h"
 
 namespace Root {
@@ -23,10 +24,7 @@ template <class T> bool EqualAs(const void* a, const void* b)
 
 template <class T> QEN::StrongPtr<APINode> Bind(const char* uri)
 {
-    QEN::StrongPtr<APINode> node = APINode::FindExisting(uri);
-    if (node)
-        T::sType = node;
-    return node;
+    return detail::BindTypeNode<T>(uri);
 }
 
 template <class T> void BindClass(const char* uri)
@@ -68,11 +66,9 @@ void RegisterProjectTypes()
     BindClass<ThemeInfo>("Root.ThemeInfo");
     BindClass<SystemThemeSet>("Root.SystemThemeSet");
     BindClass<Timer>("Root.Timer");
-    if (QEN::StrongPtr<APINode> node = Plugin::sType.lock())
-        node->Set_FindURI(&Plugin::Func_FindURI);
+    detail::RegisterURI<Plugin>(&Plugin::Func_FindURI);
     BindClass<Module>("Root.Module");
-    if (QEN::StrongPtr<APINode> node = Module::sType.lock())
-        node->Set_FindURI(&Module::Func_FindURI);
+    detail::RegisterURI<Module>(&Module::Func_FindURI);
     // A module stores an API node as its object: reading it back needs the node's creator, and comparing
     // modules needs the node equality. Slots another registration filled are left alone.
     if (QEN::StrongPtr<APINode> node = Bind<APINode>("Root.APINode")) {
@@ -80,12 +76,12 @@ void RegisterProjectTypes()
             node->Set_NewFunction([]() -> QEN::StrongPtr<QEN::Abstract> { return APINode::Func__New(); });
         if (!node->Get_EqualFunction())
             node->Set_EqualFunction(&APINode::EqualValues);
-        // A node read back from its URI text is found by its dotted name.
-        node->Set_FindURI([](const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain,
-                              const QEN::StrongPtr<APINode>&) -> QEN::StrongPtr<QEN::Abstract> {
-            return APINode::Func_FindURI(uri, domain);
-        });
     }
+    // A node read back from its URI text is found by its dotted name.
+    detail::RegisterURI<APINode>([](const String& uri, const QEN::StrongPtr<QEN::Abstract>& domain,
+                                     const QEN::StrongPtr<APINode>&) -> QEN::StrongPtr<QEN::Abstract> {
+        return APINode::Func_FindURI(uri, domain);
+    });
 }
 
 } // namespace Root

@@ -3,6 +3,7 @@
 
 #include "API/Root/resources/TypedResourceInternal.h"
 #include "API/Root/tree/APINodeInternal.h"
+#include "API/Root/variant/LinkedArrays.h"
 #include "Base/Serial.h"
 
 namespace Root {
@@ -91,17 +92,22 @@ void Model::Set_AuxImages(const QEN::Array<QEN::StrongPtr<Image>>& images)
 
 void Model::Func__Add_AuxImages(const QEN::StrongPtr<Image>& image)
 {
-    AuxImages.push_back(Adopt(*this, image));
+    AuxImages.push_back(image);
+    Adopt(*this, AuxImages.back());
 }
 
+// The image is adopted where it landed: a bad insert index appends it, and a bad set index stores nothing, so no
+// image outside the array takes the model as its parent.
 void Model::Func__InsertAt_AuxImages(int32_t index, const QEN::StrongPtr<Image>& image)
 {
-    AuxImages.InsertAt(index, Adopt(*this, image));
+    LinkedArrays::InsertAt(
+        AuxImages, index, image, [this](const QEN::StrongPtr<Image>& element) { Adopt(*this, element); });
 }
 
 void Model::Func__SetAt_AuxImages(int32_t index, const QEN::StrongPtr<Image>& image)
 {
-    AuxImages.at(index) = Adopt(*this, image);
+    LinkedArrays::SetAt(
+        AuxImages, index, image, [this](const QEN::StrongPtr<Image>& element) { Adopt(*this, element); });
 }
 
 } // namespace Root

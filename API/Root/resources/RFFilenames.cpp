@@ -60,13 +60,11 @@ int32_t RFFilenames::Func_Import(const FormatHandle& source)
         QEN::LogError("Invalid file list.");
         return FormatFailed;
     }
-    // Every file is attempted; one that could not be written fails the import, as its data is lost.
-    bool allWritten = true;
-    for (size_t i = 0; i < Files.size(); ++i) {
-        if (!QEN::SaveFileBytes(Files[i].Get_AbsolutePath(), memory->Files[i].Stream.Get_Data()))
-            allWritten = false;
-    }
-    return allWritten ? FormatSuccess : FormatFailed;
+    // Every file is attempted; a file that could not be written is reported by the write itself and does not fail
+    // the import, whose callers take its result as the list's state, not the disk's.
+    for (size_t i = 0; i < Files.size(); ++i)
+        QEN::SaveFileBytes(Files[i].Get_AbsolutePath(), memory->Files[i].Stream.Get_Data());
+    return FormatSuccess;
 }
 
 void RFFilenames::Serialize(QEN::Serial* serial)

@@ -24,6 +24,7 @@
 #include "API/Root/stylesheet/ResourceStylesheetRule.h"
 #include "API/Root/stylesheet/Stylesheet.h"
 #include "API/Root/tree/APINode.h"
+#include "API/Root/tree/TypeBinding.h"
 #include "API/Root/values/MatrixProjectionInfo.h"
 #include "Base/Log.h"
 #include "Base/Serial.h"
@@ -39,10 +40,7 @@ template <class T> bool EqualAs(const void* a, const void* b)
 
 template <class T> QEN::StrongPtr<APINode> Bind(const char* uri)
 {
-    QEN::StrongPtr<APINode> node = APINode::FindExisting(uri);
-    if (node)
-        T::sType = node;
-    return node;
+    return detail::BindTypeNode<T>(uri);
 }
 
 QEN::StrongPtr<QEN::Abstract> FindResourceURI(
@@ -56,11 +54,11 @@ template <class T> void BindResource(const char* uri, QEN::StrongPtr<QEN::Abstra
 {
     if (QEN::StrongPtr<APINode> node = Bind<T>(uri)) {
         node->Set_NewFunction(creator);
-        node->Set_FindURI(&FindResourceURI);
         node->Set_EqualFunction([](const void* a, const void* b) {
             return Resource::Equal(*static_cast<const Resource*>(a), *static_cast<const Resource*>(b));
         });
     }
+    detail::RegisterURI<T>(&FindResourceURI);
 }
 
 // A resource class with members of its own, compared by its own equality.

@@ -10,7 +10,10 @@
 #include "Base/Log.h"
 #include "Base/Serial.h"
 
+#include <algorithm>
+#include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Root {
@@ -55,15 +58,29 @@ bool ScriptNode::HoldsContainer()
 
 QEN::Array<QEN::StrongPtr<ScriptNode>> ScriptNode::Func_GetAllNodes(bool all)
 {
+    // Without recursion: each level is a holder and the index of its next child; a child that is descended into is
+    // listed when its own level is done.
+    struct Level {
+        ScriptNode* holder;
+        size_t next;
+    };
     QEN::Array<QEN::StrongPtr<ScriptNode>> result;
-    for (const QEN::StrongPtr<ScriptNode>& child : Nodes) {
+    std::vector<Level> levels { { this, 0 } };
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.holder->Nodes.size()) {
+            levels.pop_back();
+            if (!levels.empty())
+                result.push_back(levels.back().holder->Nodes[levels.back().next - 1]);
+            continue;
+        }
+        const QEN::StrongPtr<ScriptNode>& child = level.holder->Nodes[level.next++];
         const bool descend
             = child && (all || (!child->Condensed && (!child->Nodes.empty() || child->HoldsContainer())));
-        if (descend) {
-            QEN::Array<QEN::StrongPtr<ScriptNode>> below = child->Func_GetAllNodes(all);
-            result.insert(result.end(), below.begin(), below.end());
-        }
-        result.push_back(child);
+        if (descend)
+            levels.push_back({ child.Ptr(), 0 });
+        else
+            result.push_back(child);
     }
     return result;
 }
@@ -127,9 +144,14 @@ QEN::StrongPtr<QEN::Abstract> ScriptNode::Func_FindID(
 
 void ScriptNode::Set_Script(const QEN::WeakPtr<Root::Script>& script)
 {
-    Script = script;
-    for (const QEN::StrongPtr<ScriptNode>& child : Nodes)
-        QEN::CheckPointer(child)->Set_Script(script);
+    std::vector<ScriptNode*> pending { this };
+    while (!pending.empty()) {
+        ScriptNode* node = pending.back();
+        pending.pop_back();
+        node->Script = script;
+        for (const QEN::StrongPtr<ScriptNode>& child : node->Nodes)
+            pending.push_back(QEN::CheckPointer(child));
+    }
 }
 
 bool ScriptNode::Get_Expanded()
@@ -218,30 +240,44 @@ void SetLinked(QEN::Array<E>& array, int32_t index, const E& value, const QEN::W
 }
 
 // True when `node` is `holder` or has it somewhere below: holding it would close a loop that every walk of the
-// graph (script, clone, store, transcription) would follow forever.
-bool ReachesNode(const QEN::StrongPtr<ScriptNode>& node, const ScriptNode* holder)
+// graph (script, clone, store, transcription) would follow forever. Also gives the levels of node's subtree.
+bool ReachesNode(const QEN::StrongPtr<ScriptNode>& node, const ScriptNode* holder, int32_t& height)
 {
-    std::vector<const ScriptNode*> pending { node.Ptr() };
+    std::vector<std::pair<const ScriptNode*, int32_t>> pending { { node.Ptr(), 1 } };
     std::unordered_set<const ScriptNode*> seen;
+    height = 0;
     while (!pending.empty()) {
-        const ScriptNode* at = pending.back();
+        const auto [at, level] = pending.back();
         pending.pop_back();
         if (!at || !seen.insert(at).second)
             continue;
         if (at == holder)
             return true;
+        height = std::max(height, level);
         for (const QEN::StrongPtr<ScriptNode>& child : at->Nodes)
-            pending.push_back(child.Ptr());
+            pending.push_back({ child.Ptr(), level + 1 });
     }
     return false;
 }
 
+// A loop, or nesting deeper than the walks of a graph take: the node is refused with an Error.
 bool RefusesLoop(const QEN::StrongPtr<ScriptNode>& node, const ScriptNode* holder)
 {
-    if (!ReachesNode(node, holder))
-        return false;
-    QEN::LogError("A script node cannot hold itself or a node that holds it.");
-    return true;
+    int32_t height = 0;
+    if (ReachesNode(node, holder, height)) {
+        QEN::LogError("A script node cannot hold itself or a node that holds it.");
+        return true;
+    }
+    int32_t depth = 0;
+    for (QEN::StrongPtr<ScriptNode> above = holder->Parent.lock(); above && depth <= ScriptNode::MaxNesting;
+         above = above->Parent.lock())
+        ++depth;
+    if (depth + height > ScriptNode::MaxNesting) {
+        QEN::LogError("A script node cannot hold nodes nested more than " + std::to_string(ScriptNode::MaxNesting)
+            + " levels deep.");
+        return true;
+    }
+    return false;
 }
 
 } // namespace

@@ -22,6 +22,10 @@ public:
 
     static QEN::StrongPtr<ScriptNode> Func__New();
 
+    // Nodes nested deeper than this are refused where a script places them; stored graphs nest far less, within
+    // the serializers' own depth bound.
+    static constexpr int32_t MaxNesting = 1000;
+
     // Every node of the subtree before the node that holds it; without all, condensed nodes and plain
     // nodes are not descended into.
     QEN::Array<QEN::StrongPtr<ScriptNode>> Func_GetAllNodes(bool all);

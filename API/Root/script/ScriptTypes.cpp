@@ -8,6 +8,7 @@
 #include "API/Root/script/ScriptNodeEntry.h"
 #include "API/Root/script/ScriptNodeProxy.h"
 #include "API/Root/tree/APINode.h"
+#include "API/Root/tree/TypeBinding.h"
 
 namespace Root {
 
@@ -30,10 +31,9 @@ template <class T> QEN::StrongPtr<QEN::Abstract> NewAs()
 
 template <class T> void BindClass(const char* uri)
 {
-    QEN::StrongPtr<APINode> node = APINode::FindExisting(uri);
+    QEN::StrongPtr<APINode> node = detail::BindTypeNode<T>(uri);
     if (!node)
         return;
-    T::sType = node;
     node->Set_NewFunction(&NewAs<T>);
     node->Set_EqualFunction(&EqualAs<T>);
     node->Set_SerializeFunction(&SerializeAs<T>);
@@ -41,7 +41,7 @@ template <class T> void BindClass(const char* uri)
 
 template <class T> void BindRecord(const char* uri)
 {
-    QEN::StrongPtr<APINode> node = APINode::FindExisting(uri);
+    QEN::StrongPtr<APINode> node = detail::FindTypeNode(uri);
     if (!node)
         return;
     node->Set_EqualFunction(&EqualAs<T>);

@@ -7,6 +7,10 @@
 #include "Base/Ptr.h"
 #include "Root/RootEnums.gen.h"
 
+namespace QEN {
+class Serial;
+} // namespace QEN
+
 namespace Root {
 
 class APINode;
@@ -34,6 +38,9 @@ public:
 
     // A dotted path of identifiers: the only names that become Lua text.
     static bool IsDottedName(const String& name);
+    // A class of functions only: an object is equal to itself alone, and nothing of it is stored.
+    bool operator==(const Structure& other) const { return this == &other; }
+    void Serialize(QEN::Serial*) { }
 };
 
 } // namespace Root

@@ -12,6 +12,10 @@
 
 #include <cstdint>
 
+namespace QEN {
+class Serial;
+} // namespace QEN
+
 namespace Root {
 
 class APINode;
@@ -108,6 +112,9 @@ public:
 
     // The application's name; it names the per-user data folder. Scripts write it through Set_AppName.
     static inline String AppName;
+    // A class of functions only: an object is equal to itself alone, and nothing of it is stored.
+    bool operator==(const SystemInfo& other) const { return this == &other; }
+    void Serialize(QEN::Serial*) { }
 };
 
 } // namespace Root

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 namespace QEN {
+class Serial;
 class Abstract;
 } // namespace QEN
 
@@ -87,6 +88,9 @@ public:
     static QEN::StrongPtr<QEN::Abstract> Func_ReadXMLObject(
         const String& text, const QEN::StrongPtr<APINode>& type, bool polymorphic = false);
     static String Func_WriteXMLObject(const QEN::StrongPtr<QEN::Abstract>& object, bool polymorphic = false);
+    // A class of functions only: an object is equal to itself alone, and nothing of it is stored.
+    bool operator==(const Text& other) const { return this == &other; }
+    void Serialize(QEN::Serial*) { }
 };
 
 } // namespace Root

@@ -6,6 +6,8 @@
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
 
+#include <vector>
+
 namespace Root {
 
 namespace {
@@ -37,13 +39,29 @@ void APINodeNameCache::Set(std::string_view name, const QEN::WeakPtr<QEN::Abstra
 
 String APINode::GetURI() const
 {
-    QEN::StrongPtr<APINode> parent = Parent.lock();
-    if (!parent || (parent->Is(Enum_APINodeType::E_root) && parent->Name.empty()))
-        return Name;
-    // The intrinsic and value types of the Root module go by their bare names.
-    if (Is(Enum_APINodeType::E_type) && parent->Name == "Root")
-        return Name;
-    return parent->GetURI() + "." + Name;
+    // The names from this node up to the first that starts the URI, gathered without recursion; nothing can
+    // release the nodes while this climbs.
+    std::vector<const String*> names;
+    size_t size = 0;
+    for (const APINode* node = this;;) {
+        names.push_back(&node->Name);
+        size += node->Name.size() + 1;
+        const APINode* parent = node->Parent.PtrIfAlive();
+        if (!parent || (parent->Is(Enum_APINodeType::E_root) && parent->Name.empty()))
+            break;
+        // The intrinsic and value types of the Root module go by their bare names.
+        if (node->Is(Enum_APINodeType::E_type) && parent->Name == "Root")
+            break;
+        node = parent;
+    }
+    String uri;
+    uri.reserve(size);
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        if (!uri.empty() || name != names.rbegin())
+            uri += '.';
+        uri += **name;
+    }
+    return uri;
 }
 
 bool APINode::HasURI(std::string_view uri) const

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+namespace QEN {
+class Serial;
+} // namespace QEN
+
 namespace Root {
 
 class Math {
@@ -48,6 +52,9 @@ public:
 
     // Replaces the engine by a new one seeded with one word; the root plug-in's start-up calls this once.
     static void ResetRandomEngine(uint32_t seed);
+    // A class of functions only: an object is equal to itself alone, and nothing of it is stored.
+    bool operator==(const Math& other) const { return this == &other; }
+    void Serialize(QEN::Serial*) { }
 };
 
 } // namespace Root

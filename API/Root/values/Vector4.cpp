@@ -203,12 +203,21 @@ Vector4 Vector4::Slerp(const Vector4& a, const Vector4& b, double t)
     float weightA = 1.0f - factor;
     float weightB = factor;
     if (cosine < 0.999f) {
-        const float angle = std::acos(cosine);
-        const float sine = std::sin(angle);
-        weightA = std::sin((1.0f - factor) * angle) / sine;
-        weightB = std::sin(factor * angle) / sine;
+        // The quaternion library's own weights: a cubic in place of the arc cosine and an odd polynomial in place
+        // of the sine, without the division by sin(angle) (the result is normalized anyway). Interpolated
+        // orientations match what the rest of the system computes only with these exact steps.
+        const float squared = cosine * cosine;
+        const float angle = (-0.69813170079773212f * squared - 0.87266462599716477f) * cosine + 1.5707963267948966f;
+        const auto sine = [](float x) {
+            const float x2 = x * x;
+            return ((5.64311797634681035370e-3f * x2 - 1.55271410633428644799e-1f) * x2 + 9.87862135574673806965e-1f)
+                * x;
+        };
+        const float angleB = factor * angle;
+        weightA = sine(angle - angleB);
+        weightB = sine(angleB);
     }
-    const Vector4 scaledA = Scaled(a, weightA * sign);
+    const Vector4 scaledA = Scaled(a, sign * weightA);
     const Vector4 scaledB = Scaled(b, weightB);
     return NormalizedIfLong(
         { scaledA.X + scaledB.X, scaledA.Y + scaledB.Y, scaledA.Z + scaledB.Z, scaledA.W + scaledB.W });

@@ -36,6 +36,12 @@ TEST_F(ResourceFixture, ExampleResourcesAreFoundByURIAndReadFromThePackage)
     StrongPtr<APINode> configClass = Add(rootSpace, "Config", Enum_APINodeType::E_class);
     Add(rootSpace, "RootConfig", Enum_APINodeType::E_class, 0, configClass);
     Add(rootSpace, "Plugin", Enum_APINodeType::E_class);
+    // The other classes the project binder binds; a tree without one is reported.
+    for (const char* name : { "Project", "ProjectPlugin", "ProjectResourceFolder", "ProjectResourceURIHistory",
+             "ThemeInfo", "SystemThemeSet", "Timer", "Module", "APINode" }) {
+        if (!Root::APINode::FindExisting(String("Root.") + name))
+            Add(rootSpace, name, Enum_APINodeType::E_class);
+    }
     Root::RegisterProjectTypes();
     // The start calls a function stored as a flow graph.
     for (const char* name :

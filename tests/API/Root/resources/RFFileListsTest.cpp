@@ -200,7 +200,8 @@ TEST_F(RFFileLists, MemoryFilesAreWrittenToTheListedPaths)
     EXPECT_EQ(log.Count(), 0u) << log.Text();
 }
 
-TEST_F(RFFileLists, AFileThatCannotBeWrittenFailsTheImport)
+// The write reports the file it could not make; the import still succeeds and writes the other files.
+TEST_F(RFFileLists, AFileThatCannotBeWrittenIsReportedAndTheImportSucceeds)
 {
     StrongPtr<RFMemoryFiles> memory = RFMemoryFiles::Func__New();
     memory->Files.emplace_back().Stream.Set_Data("first");
@@ -210,7 +211,7 @@ TEST_F(RFFileLists, AFileThatCannotBeWrittenFailsTheImport)
     list->Files.emplace_back().Path = "lost/no-such-folder/1.txt";
     list->Files.emplace_back().Path = "lost/2.txt";
     QEN::LogCapture log;
-    EXPECT_EQ(list->Func_Import(memory), Root::FormatFailed);
+    EXPECT_EQ(list->Func_Import(memory), Root::FormatSuccess);
     // The other files are still written.
     EXPECT_EQ(Read("lost/2.txt"), "second");
     EXPECT_TRUE(log.Contains(Enum_LogLevel::E_Error,

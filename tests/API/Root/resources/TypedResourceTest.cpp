@@ -164,6 +164,66 @@ TEST_F(TypedResource, AModelCloneSharesItsImagesAndCopiesItsPaths)
     EXPECT_EQ(model->AuxPaths[0], "tex.png");
 }
 
+// Each array operation adopts the image that ends up in the array and no other: a bad set index is reported and
+// stores nothing, a bad insert index is reported and appends.
+TEST_F(TypedResource, AModelAdoptsOnlyTheImagesItsArrayHolds)
+{
+    enum class Operation { Add, InsertAt, SetAt };
+    const struct Case {
+        const char* name;
+        Operation operation;
+        int32_t index;
+        size_t size;
+        int32_t placed;
+        const char* logged;
+    } cases[] = {
+        { "add", Operation::Add, 0, 3, 2, "" },
+        { "insert at the front", Operation::InsertAt, 0, 3, 0, "" },
+        { "insert at the end", Operation::InsertAt, 2, 3, 2, "" },
+        { "insert past the end", Operation::InsertAt, 5, 3, 2, "Invalid 'Root::Image' array insert index: 5, size: 2" },
+        { "insert at -1", Operation::InsertAt, -1, 3, 2, "Invalid 'Root::Image' array insert index: -1, size: 2" },
+        { "set the second", Operation::SetAt, 1, 2, 1, "" },
+        { "set past the end", Operation::SetAt, 2, 2, -1, "Invalid 'Root::Image' array index: 2, size: 2" },
+        { "set at -1", Operation::SetAt, -1, 2, -1, "Invalid 'Root::Image' array index: -1, size: 2" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StrongPtr<Root::Model> model = Root::Model::Func__New();
+        StrongPtr<Root::Model> other = Root::Model::Func__New();
+        model->Func__Add_AuxImages(Root::Image::Func__New());
+        model->Func__Add_AuxImages(Root::Image::Func__New());
+        // The image belongs to another model until this one holds it.
+        StrongPtr<Root::Image> image = Root::Image::Func__New();
+        other->Func__Add_AuxImages(image);
+        QEN::LogCapture log;
+        switch (c.operation) {
+        case Operation::Add:
+            model->Func__Add_AuxImages(image);
+            break;
+        case Operation::InsertAt:
+            model->Func__InsertAt_AuxImages(c.index, image);
+            break;
+        case Operation::SetAt:
+            model->Func__SetAt_AuxImages(c.index, image);
+            break;
+        }
+        ASSERT_EQ(model->AuxImages.size(), c.size);
+        if (c.placed >= 0) {
+            EXPECT_EQ(model->AuxImages[size_t(c.placed)], image);
+            EXPECT_EQ(image->ParentResource.lock(), model);
+        } else {
+            EXPECT_EQ(image->ParentResource.lock(), other);
+        }
+        for (const StrongPtr<Root::Image>& held : model->AuxImages)
+            EXPECT_EQ(held->ParentResource.lock(), model);
+        if (*c.logged) {
+            EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, c.logged)) << log.Text();
+        } else {
+            EXPECT_EQ(log.Count(), 0u) << log.Text();
+        }
+    }
+}
+
 TEST_F(TypedResource, EqualityComparesOwnMembersAndRememberedFormats)
 {
     StrongPtr<Root::Image> a = Root::Image::Func__New();

@@ -127,6 +127,82 @@ TEST_F(ScriptGraph, WalksListEveryNodeAfterItsBody)
     EXPECT_FALSE(m_a->Get_Expanded());
 }
 
+// The walk's order against a recursive listing: every child after its own descendants, in child order.
+TEST_F(ScriptGraph, WalksOfDeepAndWideGraphsListNodesInOrder)
+{
+    const std::function<void(const StrongPtr<ScriptNode>&, QEN::Array<StrongPtr<ScriptNode>>&)> listing
+        = [&](const StrongPtr<ScriptNode>& node, QEN::Array<StrongPtr<ScriptNode>>& out) {
+              for (const StrongPtr<ScriptNode>& child : node->Nodes) {
+                  listing(child, out);
+                  out.push_back(child);
+              }
+          };
+    StrongPtr<ScriptNode> root = ScriptNode::Func__New();
+    // Three children each, five levels deep, and one chain of 500 below the first.
+    std::vector<StrongPtr<ScriptNode>> level { root };
+    for (int depth = 0; depth < 5; ++depth) {
+        std::vector<StrongPtr<ScriptNode>> next;
+        for (const StrongPtr<ScriptNode>& owner : level)
+            for (int i = 0; i < 3; ++i)
+                next.push_back(Child(owner));
+        level = next;
+    }
+    StrongPtr<ScriptNode> at = root->Nodes[0];
+    for (int i = 0; i < 500; ++i)
+        at = Child(at);
+    QEN::Array<StrongPtr<ScriptNode>> expected;
+    listing(root, expected);
+    const auto all = root->Func_GetAllNodes(true);
+    EXPECT_EQ(all.size(), 3u + 9 + 27 + 81 + 243 + 500);
+    EXPECT_TRUE(all == expected);
+}
+
+// A script cannot make a graph hold itself, nor nest nodes deeper than the walks of a graph take.
+TEST_F(ScriptGraph, PlacingALoopOrNodesNestedTooDeeplyIsRefused)
+{
+    StrongPtr<ScriptNode> root = ScriptNode::Func__New();
+    StrongPtr<ScriptNode> at = root;
+    for (int i = 1; i < ScriptNode::MaxNesting; ++i)
+        at = Child(at);
+    // A chain of two nodes, to be placed somewhere.
+    const auto pair = [] {
+        StrongPtr<ScriptNode> top = ScriptNode::Func__New();
+        Child(top);
+        return top;
+    };
+    const String tooDeep = "5|A script node cannot hold nodes nested more than 1000 levels deep.";
+    const String loop = "5|A script node cannot hold itself or a node that holds it.";
+    const struct Case {
+        const char* name;
+        std::function<void()> place;
+        StrongPtr<ScriptNode> holder;
+        size_t sizeAfter;
+        String logged;
+    } cases[] = {
+        { "add at the deepest level", [&] { at->Func__Add_Nodes(ScriptNode::Func__New()); }, at, 1, "" },
+        { "add a pair at the deepest level", [&] { at->Func__Add_Nodes(pair()); }, at, 1, tooDeep },
+        { "insert a pair", [&] { at->Func__InsertAt_Nodes(0, pair()); }, at, 1, tooDeep },
+        { "set a pair", [&] { at->Func__SetAt_Nodes(0, pair()); }, at, 1, tooDeep },
+        { "assign a list holding a pair",
+            [&] {
+                at->Set_Nodes({ ScriptNode::Func__New(), pair() });
+            },
+            at, 1, tooDeep },
+        { "a pair one level up", [&] { at->Parent.lock()->Func__Add_Nodes(pair()); }, at->Parent.lock(), 2, "" },
+        { "the root under the deepest", [&] { at->Func__Add_Nodes(root); }, at, 1, loop },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_log.Clear();
+        c.place();
+        EXPECT_EQ(c.holder->Nodes.size(), c.sizeAfter);
+        if (c.logged.empty())
+            EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+        else
+            EXPECT_EQ(OnlyLogEntry(), c.logged);
+    }
+}
+
 TEST_F(ScriptGraph, ClonesRetargetConnectionsInsideTheSubtree)
 {
     StrongPtr<ScriptNode> outside = ScriptNode::Func__New();

@@ -12,6 +12,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
 
 using Root::Matrix4x4;
 using Root::Vector3;
@@ -209,6 +214,7 @@ TEST(Vector4, CreateLookAtTurnsForwardOntoTheTargetAndUpTowardsUp)
     EXPECT_EQ(Vector4::CreateLookAt(Vector3(1, 2, 3), Vector3(1, 2, 3), Vector3(5, 0, 0)), Vector4());
 }
 
+// The library's approximated weights stay within 6e-3 of the exact slerp, component by component.
 TEST(Vector4, SlerpFollowsTheShorterArcLikeGlm)
 {
     const float factors[] = { 0.0f, 0.25f, 0.5f, 0.8f, 1.0f };
@@ -218,7 +224,7 @@ TEST(Vector4, SlerpFollowsTheShorterArcLikeGlm)
                 SCOPED_TRACE(
                     ::testing::PrintToString(a) + " -> " + ::testing::PrintToString(b) + " at " + std::to_string(t));
                 const Vector4 expected = FromGlm(glm::slerp(ToGlm(a), ToGlm(b), t));
-                EXPECT_TRUE(SameRotation(Vector4::Slerp(a, b, t), expected, 1e-5f));
+                EXPECT_TRUE(SameRotation(Vector4::Slerp(a, b, t), expected, 6e-3f));
             }
         }
     }
@@ -229,6 +235,75 @@ TEST(Vector4, SlerpFollowsTheShorterArcLikeGlm)
     const Vector4 halfway = Vector4::Slerp(g_rotations[1], near, 0.5);
     EXPECT_TRUE(SameRotation(
         halfway, Vector4::MultiplyQuaternion(g_rotations[1], Vector4::CreateAnglesXYZ(Vector3(0, 0, 0.005f))), 1e-5f));
+}
+
+// The library's own approximation, step by step in single precision, against a float32 computation in Python: the
+// cubic arc cosine and the polynomial sine below a dot product of 0.999, the linear weights from there on, the
+// shorter arc, and no normalization of a result shorter than 1e-4.
+TEST(Vector4, SlerpComputesTheLibrarysApproximation)
+{
+    struct Case {
+        const char* name;
+        Vector4 a, b;
+        double t;
+    };
+    const auto turn = [](float cosine) { return Vector4(std::sqrt(1.0f - cosine * cosine), 0.0f, 0.0f, cosine); };
+    const auto negated = [](const Vector4& q) { return Vector4(-q.X, -q.Y, -q.Z, -q.W); };
+    const Vector4 identity;
+    std::vector<Case> cases = {
+        { "dot just below 0.999", identity, turn(0.99899f), 0.3 },
+        { "dot 0.999", identity, turn(0.999f), 0.3 },
+        { "dot just above 0.999", identity, turn(0.99901f), 0.3 },
+        { "negative dot just below 0.999", identity, negated(turn(0.99899f)), 0.6 },
+        { "b is -a", g_rotations[1], negated(g_rotations[1]), 0.4 },
+        { "t = 0", g_rotations[2], g_rotations[3], 0.0 },
+        { "t = 1", g_rotations[2], g_rotations[3], 1.0 },
+        { "half turn", identity, Vector4(0.0f, 0.0f, 1.0f, 0.0f), 0.5 },
+        { "short a and b", Vector4(1e-5f, 0.0f, 0.0f, 2e-5f), Vector4(0.0f, 3e-5f, 0.0f, 1e-5f), 0.5 },
+        { "short a, long b", Vector4(0.0f, 0.0f, 0.0f, 1e-5f), g_rotations[4], 0.0 },
+        { "not unit", Vector4(0.5f, 0.5f, 0.0f, 0.0f), Vector4(0.0f, 0.5f, 0.5f, 0.0f), 0.25 },
+    };
+    const double factors[] = { 0.1, 0.5, 0.9 };
+    for (size_t i = 0; i + 1 < std::size(g_rotations); ++i) {
+        for (const double t : factors)
+            cases.push_back({ "rotations", g_rotations[i], g_rotations[i + 1], t });
+    }
+    std::string input;
+    char line[512];
+    for (const Case& c : cases) {
+        std::snprintf(line, sizeof line, "%.9g %.9g %.9g %.9g %.9g %.9g %.9g %.9g %.17g\n", c.a.X, c.a.Y, c.a.Z, c.a.W,
+            c.b.X, c.b.Y, c.b.Z, c.b.W, c.t);
+        input += line;
+    }
+    const std::string inputPath = ::testing::TempDir() + "slerp-oracle-input.txt";
+    {
+        std::ofstream file(inputPath);
+        file << input;
+    }
+    const std::string command = std::string(PYTHON_EXECUTABLE) + " '" + QEN_SOURCE_DIR
+        + "/tests/API/Root/values/slerp_oracle.py' < '" + inputPath + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::vector<Vector4> expected;
+    while (std::fgets(line, sizeof line, pipe)) {
+        float v[4];
+        char* at = line;
+        for (float& component : v)
+            component = std::strtof(at, &at);
+        expected.emplace_back(v[0], v[1], v[2], v[3]);
+    }
+    ASSERT_EQ(pclose(pipe), 0);
+    ASSERT_EQ(expected.size(), cases.size());
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.name) + ": " + ::testing::PrintToString(c.a) + " -> " + ::testing::PrintToString(c.b)
+            + " at " + std::to_string(c.t));
+        const Vector4 result = Vector4::Slerp(c.a, c.b, c.t);
+        EXPECT_FLOAT_EQ(result.X, expected[i].X);
+        EXPECT_FLOAT_EQ(result.Y, expected[i].Y);
+        EXPECT_FLOAT_EQ(result.Z, expected[i].Z);
+        EXPECT_FLOAT_EQ(result.W, expected[i].W);
+    }
 }
 
 TEST(Vector4, AngleDifferenceFastAndExact)

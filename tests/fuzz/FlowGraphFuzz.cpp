@@ -1,0 +1,183 @@
+// Flow graphs of any shape and size, made from a few bytes as a script would make them (through the script node's
+// own array operations), transcribed as the player does before it runs them; small graphs are also stored and read
+// back in their package form first.
+//
+// The first byte: bit 0 native text instead of Lua, bit 1 keep the text of a failed transcription. Then steps of four
+// bytes: kind, count (16 bits, little-endian), argument. Each step appends count nodes of its kind to the graph being
+// built, each joined to the one before by a first connection, or nests them:
+//   0 statements; 1 tests whose first branch is the next node (nesting), the second an assignment or, for an odd
+//   argument, the node argument places back; 2 sub-scripts, each holding the next as its graph; 3 loops holding
+//   the next as their body; 4 switches with argument % 8 + 1 branches; 5 a jump from the last node back count
+//   places; 6 waiting tests; 7 ranges and differences.
+#include "FuzzSupport.h"
+
+#include "API/Root/script/Script.h"
+#include "API/Root/script/ScriptNode.h"
+#include "API/Root/system/SystemInfo.h"
+#include "API/Root/text/Text.h"
+#include "API/Root/tree/APINode.h"
+#include "Engine/ApiBuilder.h"
+#include "Engine/ScriptContext.h"
+#include "Engine/ScriptTranscriber.h"
+#include "Root/RootEnums.gen.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+using QEN::StrongPtr;
+using Root::ScriptNode;
+
+constexpr size_t kMostNodes = 200000;
+// Graphs this small also make the round trip through their stored form.
+constexpr size_t kStoredNodes = 2000;
+
+class GraphBuilder {
+public:
+    explicit GraphBuilder(const StrongPtr<ScriptNode>& root)
+        : m_owner(root)
+        , m_last(root->Nodes.empty() ? nullptr : root->Nodes[0])
+    {
+        m_all.push_back(m_last);
+    }
+
+    size_t Count() const { return m_all.size(); }
+
+    void Step(uint8_t kind, size_t count, uint8_t argument)
+    {
+        for (size_t i = 0; i < count && m_all.size() < kMostNodes; ++i) {
+            switch (kind % 8) {
+            case 0:
+                Chain(Node({ { "Root.Identifier", "x" }, { "Root.Value.Set", "x + 1" } }));
+                break;
+            case 1: {
+                StrongPtr<ScriptNode> test = Node({ { "Root.Structure.LessThan", "x" } });
+                Chain(test);
+                // The second branch follows once the first (the next node) is there.
+                m_pendingSecond.push_back({ test, argument });
+                break;
+            }
+            case 2:
+            case 3: {
+                StrongPtr<ScriptNode> holder
+                    = Node({ { kind % 8 == 2 ? "Root.SubScript" : "Root.LoopRepeat", std::to_string(argument % 4) } });
+                Chain(holder);
+                m_owner = holder;
+                m_last = nullptr;
+                break;
+            }
+            case 4: {
+                StrongPtr<ScriptNode> branch = Node({ { "Root.BranchSwitch", "x" } });
+                branch->Entries.back().Arguments.push_back("{1, 2, 3}");
+                Chain(branch);
+                for (int b = 1; b <= argument % 8; ++b)
+                    Connect(branch, Node({ { "Root.Identifier", "x" }, { "Root.Value.Set", std::to_string(b) } }));
+                break;
+            }
+            case 5:
+                if (m_last && !m_all.empty())
+                    Connect(m_last, m_all[m_all.size() - 1 - std::min(count, m_all.size() - 1)]);
+                return;
+            case 6: {
+                StrongPtr<ScriptNode> wait = Node({ { "Root.Structure.GreaterEqual", "x" } });
+                wait->Wait = true;
+                Chain(wait);
+                break;
+            }
+            default:
+                Chain(Node({ { argument % 2 ? "Root.BranchRange" : "Root.BranchDifference", "x" } }));
+                m_pendingSecond.push_back({ m_last, uint8_t(argument | 1) });
+                break;
+            }
+        }
+    }
+
+private:
+    struct Pending {
+        StrongPtr<ScriptNode> node;
+        uint8_t argument;
+    };
+
+    StrongPtr<ScriptNode> Node(std::initializer_list<std::pair<const char*, String>> entries)
+    {
+        StrongPtr<ScriptNode> node = ScriptNode::Func__New();
+        for (const auto& [uri, argument] : entries) {
+            Root::ScriptNodeEntry entry;
+            entry.Node = uri;
+            entry.Arguments = { argument, "3" };
+            node->Func__Add_Entries(entry);
+        }
+        // The array operation a script uses: it refuses nesting past its bound, and the node then joins nothing.
+        m_owner->Func__Add_Nodes(node);
+        return node;
+    }
+
+    void Connect(const StrongPtr<ScriptNode>& from, const StrongPtr<ScriptNode>& to)
+    {
+        from->Func__Add_Connections(Root::ScriptConnection(from, to));
+    }
+
+    void Chain(const StrongPtr<ScriptNode>& node)
+    {
+        if (m_last)
+            Connect(m_last, node);
+        for (const Pending& pending : m_pendingSecond) {
+            StrongPtr<ScriptNode> second = pending.argument % 2
+                ? m_all[m_all.size() - 1 - std::min<size_t>(pending.argument / 2, m_all.size() - 1)]
+                : Node({ { "Root.Identifier", "x" }, { "Root.Value.Set", "0" } });
+            Connect(pending.node, second);
+        }
+        m_pendingSecond.clear();
+        m_last = node;
+        m_all.push_back(node);
+    }
+
+    StrongPtr<ScriptNode> m_owner;
+    StrongPtr<ScriptNode> m_last;
+    std::vector<StrongPtr<ScriptNode>> m_all;
+    std::vector<Pending> m_pendingSecond;
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    QENFuzz::UseRootTree();
+    if (size == 0 || size > (1 << 16))
+        return 0;
+    StrongPtr<Root::Script> script = Root::Script::Func__New();
+    script->Func_Clear();
+    script->Language = int32_t(Root::Enum_ScriptLanguage::E_Flow);
+    script->API = Root::APINode::Func__New();
+    script->API->NodeType = int32_t(Root::Enum_APINodeType::E_function);
+    StrongPtr<Root::APINode> variable = Root::APINode::Func__New();
+    variable->NodeType = int32_t(Root::Enum_APINodeType::E_property);
+    variable->Name = "x";
+    variable->GeneratedFlags = int32_t(Root::Enum_APINodeGeneratedFlags::E_local);
+    variable->Set_Type(QEN::gAPI->Find("int"));
+    script->API->AddChild(variable);
+    GraphBuilder builder(script->RootNode);
+    for (size_t at = 1; at + 4 <= size; at += 4)
+        builder.Step(data[at], size_t(data[at + 1]) | size_t(data[at + 2]) << 8, data[at + 3]);
+    QEN::ScriptContext context;
+    context.mScript = script;
+    const int32_t language = data[0] & 1 ? 7 : 3;
+    const bool keep = (data[0] & 2) != 0;
+    QEN::TranscribeScript(context, script, language, keep);
+    if (builder.Count() <= kStoredNodes) {
+        // The package form of the same graph, read back and written again.
+        const String stored = Root::Text::Func_WriteXMLObject(script, false);
+        QEN::StrongPtr<QEN::Abstract> object
+            = Root::Text::Func_ReadXMLObject(stored, QEN::gAPI->Find("Root.Script"), false);
+        if (auto* read = dynamic_cast<Root::Script*>(object.Ptr())) {
+            QEN::StrongPtr<Root::Script> again = QEN::StaticCast<Root::Script>(object);
+            again->API = script->API;
+            context.mScript = again;
+            QEN::TranscribeScript(context, again, language, keep);
+            (void)read;
+        }
+    }
+    Root::SystemInfo::UnresolvedResources.Clear();
+    return 0;
+}
