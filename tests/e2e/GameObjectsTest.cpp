@@ -1,6 +1,7 @@
 // Game objects through the real player: a project script builds a small object tree, pushes an object, ticks the
 // tree and logs world positions (blocks stay on one line, as project scripts run them); a call with the wrong
 // argument count is a Lua error the script catches, and the run goes on.
+#include "e2e/GameRows.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -65,5 +66,64 @@ TEST(GameObjects, AScriptBuildsTicksAndMovesAnObjectTree)
         from = at;
     }
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+}
+
+// Values as a script sees them: a push or slide without its third argument is a constant force, which keeps the
+// object at least as fast as the force for its time; RawGravity is a copy, Gravity the scene's own vector.
+TEST(GameObjects, PushesAndGravityAsAScriptSeesThem)
+{
+    const std::string tick = "Root.SystemInfo.TickInterval = 0.25 ";
+    const std::vector<Row> rows = {
+        { "push default", "local o = Game.Object() o:Push(Root.Vector3(2, 0, 0), 1) return o:_GetAt_Forces(0).Constant",
+            "1", {} },
+        { "slide default",
+            "local o = Game.Object() o:Slide(Root.Vector3(4, 0, 0), 2) local f = o:_GetAt_Forces(0) "
+            "return f.Constant .. ' ' .. f.Velocity.X .. ' ' .. f.Time",
+            "1 2.0 2.0", {} },
+        { "push not constant",
+            "local o = Game.Object() o:Push(Root.Vector3(2, 0, 0), 1, 0) "
+            "return o:_GetAt_Forces(0).Constant",
+            "0", {} },
+        { "push constant seven",
+            "local o = Game.Object() o:Push(Root.Vector3(2, 0, 0), 1, 7) "
+            "return o:_GetAt_Forces(0).Constant",
+            "1", {} },
+        // Slowed down after the push, the constant force brings the object back to its speed; a plain one does not.
+        { "constant keeps the speed",
+            tick
+                + "local o = Game.Object() o:Push(Root.Vector3(2, 0, 0), 1) o.Velocity = Root.Vector3(1, 0, 0) "
+                  "o:Tick() return o.Velocity.X",
+            "2.0", {} },
+        { "plain lets it go",
+            tick
+                + "local o = Game.Object() o:Push(Root.Vector3(2, 0, 0), 1, 0) "
+                  "o.Velocity = Root.Vector3(1, 0, 0) o:Tick() return o.Velocity.X",
+            "1.0", {} },
+        { "slide constant keeps the speed",
+            tick
+                + "local o = Game.Object() o:Slide(Root.Vector3(4, 0, 0), 2) o.Velocity = Root.Vector3(0, 0, 0) "
+                  "o:Tick() return o.Velocity.X",
+            "2.0", {} },
+        { "raw gravity is a copy",
+            "local s = Game.Scene() s.Gravity = Root.Vector3(0, -9, 0) local g = s.RawGravity g.Y = 5 "
+            "return s.Gravity.Y .. ' ' .. s.RawGravity.Y .. ' ' .. g.Y",
+            "-9.0 -9.0 5.0", {} },
+        { "gravity is the scene's own",
+            "local s = Game.Scene() s.Gravity = Root.Vector3(0, -9, 0) local g = s.Gravity "
+            "g.Y = 3 return s.Gravity.Y .. ' ' .. s.RawGravity.Y",
+            "3.0 3.0", {} },
+        { "raw gravity set", "local s = Game.Scene() s.RawGravity = Root.Vector3(1, 2, 3) return s.Gravity.Z", "3.0",
+            {} },
+        { "push too short", "local o = Game.Object() o:Push(Root.Vector3(2, 0, 0), 0) return o:_Size_Forces()", "0",
+            { "Engine [Error] Invalid push duration." } },
+        { "next", "return 'runs'", "runs", {} },
+    };
+    QenRunOptions options;
+    options.files["project.xml"] = Project(RowsScript(rows));
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << "one row logs an error\n" << result.log;
+    ExpectRows(result.log, rows);
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
 }

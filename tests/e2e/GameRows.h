@@ -30,8 +30,10 @@ inline std::string RowsScript(const std::vector<Row>& rows, const std::string& p
                          "end end\n"
         + prelude;
     for (const Row& row : rows)
-        script += std::string("say('row ") + row.name + " begins')\nlocal ok, result = pcall(function() " + row.code
-            + " end)\nsay('row " + row.name + ": ' .. (ok and tostring(result) or ('error ' .. tostring(result))))\n";
+        script += "say(" + LuaQuoted(std::string("row ") + row.name + " begins")
+            + ")\nlocal ok, result = pcall(function() " + row.code + " end)\nsay("
+            + LuaQuoted(std::string("row ") + row.name + ": ")
+            + " .. (ok and tostring(result) or ('error ' .. tostring(result))))\n";
     return script + "Root.Quit()\n";
 }
 
@@ -68,7 +70,8 @@ inline void ExpectRows(const std::string& log, const std::vector<Row>& rows)
         EXPECT_EQ(MissingInOrder(part, row.logged), "") << part;
         for (const std::string& line : row.logged)
             EXPECT_EQ(Occurrences(part, line), size_t(std::count(row.logged.begin(), row.logged.end(), line)))
-                << line << "\n" << part;
+                << line << "\n"
+                << part;
         if (row.logged.empty())
             for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
                 EXPECT_EQ(part.find(level), std::string::npos) << part;

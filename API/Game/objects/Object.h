@@ -154,8 +154,9 @@ public:
     bool HasInSubtree(const Object* object) const;
 
     // Tick and motion.
-    void Func_Push(const Root::Vector3& velocity, float time, bool constant = false);
-    void Func_Slide(const Root::Vector3& offset, float time, bool constant = false);
+    // Without the third argument a force is constant, as scripts that leave it out expect.
+    void Func_Push(const Root::Vector3& velocity, float time, bool constant = true);
+    void Func_Slide(const Root::Vector3& offset, float time, bool constant = true);
     void Func_Move(const Root::Vector3& position, const Root::Vector4& orientation, float time);
     QEN::Array<PhysicsForce>& Get_Forces() { return Forces; }
     void Set_Forces(const QEN::Array<PhysicsForce>& forces);
