@@ -164,7 +164,8 @@ void SceneResource::CreateDefaultObject()
     AddFormat(Root::RFInternal::Func__New());
     Set_Type(Scene::sType.lock());
     Set_Object(scene);
-    QEN::StrongPtr<Config> config = ProjectConfig();
+    // A project without a Game configuration gets one here, as adding an object would make it.
+    QEN::StrongPtr<Config> config = ProjectConfig(ConfigCreation::Create);
     if (!config)
         return;
     scene->GridAxisX = config->DefaultAxisX;
