@@ -127,3 +127,71 @@ TEST(GameObjects, PushesAndGravityAsAScriptSeesThem)
     ExpectRows(result.log, rows);
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
 }
+
+namespace {
+
+// A chain of up to `count` objects, each one a child of the one before and a step further along X (their positions
+// pass on): the script stops at the first refused attachment. Then the walks over it: a tick, a world position, a
+// clone, the list of all children, and the chain's place in a scene.
+std::string ChainRow(int count)
+{
+    return "local root = Game.Object() root.PropagatePosition = 1 root.PropagateScale = 1 "
+           "root.Position = Root.Vector3(1, 0, 0) local o = root local made = 1 "
+           "for i = 2, "
+        + std::to_string(count)
+        + " do local c = Game.Object() c.PropagatePosition = 1 c.Position = Root.Vector3(1, 0, 0) "
+          "o:_Add_Children(c) if c.Parent == null then break end o = c made = made + 1 end "
+          "root:Tick() local copy = root:_Clone() local s = Game.Scene() s:_Add_Children(root) "
+          "return made .. ' ' .. #root:GetAllChildren() .. ' ' .. string.format('%g %g', o.PositionWorld.X, "
+          "o.ScaleWorld.X) .. ' ' .. #copy:GetAllChildren() .. ' ' .. tostring(o.Scene == s)";
+}
+
+} // namespace
+
+// Object trees a script shapes: attachments that would close a cycle, through children or parent links, are refused
+// with an error and change nothing; chains of 10 and 1,000 objects are walked whole, one of 100,000 stops growing at
+// the deepest level a tree has, and every row after them runs.
+TEST(GameObjects, CyclesAreRefusedAndDeepChainsLeaveThePlayerRunning)
+{
+    const std::string own = "Engine [Error] Cannot add an object to its own subtree.";
+    const std::string deep = "Engine [Error] Cannot add an object: its tree would be deeper than 1024 levels.";
+    const std::string abc = "local a, b, c = Game.Object(), Game.Object(), Game.Object() a:_Add_Children(b) "
+                            "b:_Add_Children(c) ";
+    const std::vector<Row> rows = {
+        { "own parent", abc + "b:_Add_Children(a) return b:_Size_Children() .. ' ' .. tostring(a.Parent == null)",
+            "1 true", { own } },
+        { "itself", abc + "c:_Add_Children(c) return c:_Size_Children()", "0", { own } },
+        { "insert above", abc + "c:_InsertAt_Children(0, a) return c:_Size_Children() .. ' ' .. #a:GetAllChildren()",
+            "0 2", { own } },
+        { "set at above", abc + "c:_Add_Children(Game.Object()) c:_SetAt_Children(0, a) return #a:GetAllChildren()",
+            "2", { own } },
+        { "children assignment",
+            abc
+                + "local ok, e = pcall(function() c.Children = { a } end) "
+                  "return tostring(ok) .. ' ' .. tostring(e:find('Cannot add an object to its own subtree.', 1, true) "
+                  "~= nil) .. ' ' .. c:_Size_Children()",
+            "false true 0", {} },
+        { "parent assignment",
+            abc
+                + "local ok, e = pcall(function() a.Parent = c end) "
+                  "return tostring(ok) .. ' ' .. tostring(a.Parent == null)",
+            "false true", {} },
+        // Parent links set alone: a link back the other way is no cycle of children, but the walks up would not end.
+        { "parent links",
+            "local x, y = Game.Object(), Game.Object() x.Parent = y x:_Add_Children(y) "
+            "return x:_Size_Children() .. ' ' .. tostring(y.Parent == null) .. ' ' .. tostring(x.Scene == null)",
+            "0 true true", { own } },
+        { "chain of 10", ChainRow(10), "10 9 10 1 9 true", {} },
+        { "chain of 1000", ChainRow(1000), "1000 999 1000 1 999 true", {} },
+        { "chain of 100000", ChainRow(100000), "1024 1023 1024 1 1023 false", { deep, deep } },
+        { "next", "return 'runs'", "runs", {} },
+    };
+    QenRunOptions options;
+    options.files["project.xml"] = Project(RowsScript(rows));
+    options.timeoutSeconds = 240;
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << "the refusals are errors\n" << result.log;
+    ExpectRows(result.log, rows);
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+}
