@@ -10,11 +10,11 @@ using namespace QENTest;
 
 namespace {
 
-std::string Project(const std::string& code)
+std::string Project(const std::string& code, const std::string& plugins = "")
 {
-    return "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
-           "<Plugins Plugin=\"Game\"/>"
-           "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+    return std::string("<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/>"
+                       "</Config></Plugins><Plugins Plugin=\"Game\"/>")
+        + plugins + "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
         + XmlAttribute(code) + "\"/></Children></API></Root>";
 }
 
@@ -194,4 +194,52 @@ TEST(GameObjects, CyclesAreRefusedAndDeepChainsLeaveThePlayerRunning)
     EXPECT_EQ(result.exitCode, 1) << "the refusals are errors\n" << result.log;
     ExpectRows(result.log, rows);
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+}
+
+// The shapes a physics object gathers for objects without sprite shapes of their own: one shared shape per kind for
+// the run, rewritten by every call, so that a kept result shows the latest call's values.
+TEST(GameObjects, GatheredShapesAreSharedPerKind)
+{
+    const std::string physics = "local p = PhysicsBox2D.Physics() ";
+    auto hologram = [](const char* type, const char* scale) {
+        return std::string("local h = Game.Hologram() h.Parameters.Type = Game.HologramParameters.HologramType.") + type
+            + " h.Scale = Root.Vector3(" + scale + ") ";
+    };
+    const std::vector<Row> rows = {
+        { "default box",
+            physics
+                + "local a, b = Game.Object(), Game.Object() a.BoundingBox = Root.Box(0, 0, 0, 1, 1, 1) "
+                  "b.BoundingBox = Root.Box(0, 0, 0, 3, 3, 3) local first = p:GetShapes(a) local second = "
+                  "p:GetShapes(b) "
+                  "return #first .. ' ' .. tostring(first[1].Shape == second[1].Shape) .. ' ' .. first[1].Shape.Size.X "
+                  ".. ' ' .. first[1].Shape.Center.X",
+            "1 true 3.0 1.5", {} },
+        { "tall box",
+            physics + hologram("PlaneTall", "2, 3, 4")
+                + "local s = p:GetShapes(h)[1].Shape return string.format('%g %g %g %g', s.Size.X, s.Size.Y, s.Size.Z, "
+                  "s.Center.Z)",
+            "2 0.0003 4 2", {} },
+        { "kinds apart",
+            physics + hologram("Box", "2, 2, 2")
+                + "local cube = p:GetShapes(h)[1].Shape h.Parameters.Type = "
+                  "Game.HologramParameters.HologramType.PlaneTall "
+                  "local tall = p:GetShapes(h)[1].Shape local o = Game.Object() o.BoundingBox = Root.Box(0, 0, 0, 1, "
+                  "1, 1) "
+                  "local box = p:GetShapes(o)[1].Shape return tostring(cube == tall) .. ' ' .. tostring(cube == box)",
+            "false false", {} },
+        { "balls",
+            physics + hologram("Sphere", "3, 1, 1")
+                + "local sphere = p:GetShapes(h)[1].Shape h.Parameters.Type = "
+                  "Game.HologramParameters.HologramType.Cone "
+                  "h.Scale = Root.Vector3(5, 1, 1) local cone = p:GetShapes(h)[1].Shape "
+                  "return tostring(sphere == cone) .. ' ' .. sphere.Diameter",
+            "true 5.0", {} },
+        { "next", "return 'runs'", "runs", {} },
+    };
+    QenRunOptions options;
+    options.files["project.xml"] = Project(RowsScript(rows), "<Plugins Plugin=\"PhysicsBox2D\"/>");
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.log;
+    ExpectRows(result.log, rows);
 }
