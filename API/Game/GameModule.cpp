@@ -64,6 +64,11 @@ void RegisterTypes()
     size_t count = 0;
     const TypeRow* rows = TypeRows(count);
     BindTypeRows(rows, count);
+    // The two abstract classes compare nothing of their own: no two values of them are equal, not even one with
+    // itself (their derived classes have equalities of their own).
+    for (const QEN::WeakPtr<Root::APINode>* type : { &Shape::sType, &Physics::sType })
+        if (QEN::StrongPtr<Root::APINode> node = type->lock())
+            node->Set_EqualFunction([](const void*, const void*) { return false; });
     // Root.TestSerial walks an actor's layers through the module's step.
     InstallSerialSelfTestSteps();
     InstallSpriteModelTextures();

@@ -1,19 +1,17 @@
 // Actors through the real player: a project script builds a scene with an actor of two sprite layers (the second hung
 // on the first one's attachment track), a tile patch and a hologram, shows it on the game canvas and plays poses; it
-// logs the attachment points and the pose durations, and after two seconds of scene ticks the poses that are left and
-// the attachment point again.
+// logs the attachment points and the pose durations, and once the jump has ended the poses that are left, the scene
+// time that passed and the attachment point again.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <future>
 #include <regex>
-#include <thread>
 
 using namespace QENTest;
 
@@ -52,7 +50,12 @@ rawset(_G, 'say', function(text) Root.Log.Add(Root.LogEntry(Root.LogProcess.App,
 rawset(_G, 'list', function(values, four) local parts = {} for i = 1, #values do local v = values[i] parts[#parts + 1] = four and string.format('%.2f %.2f %.2f %.2f', v.X, v.Y, v.Z, v.W) or string.format('%.2f %.2f %.2f', v.X, v.Y, v.Z) end return table.concat(parts, ' | ') end)
 rawset(_G, 'poses', function(actor) local parts = {} for i = 1, #actor.Poses do local p = actor.Poses[i] parts[#parts + 1] = string.format('%s speed %.2f time %.2f limit %d duration %.2f', p.Name, p.Speed, p.Time, p.Limit, p.Duration) end return table.concat(parts, ' | ') end)
 rawset(_G, 'find', function(name) local resources = Root.SystemInfo.Resources for i = 1, #resources do local entry = resources[i] if entry and entry.Name == name then return entry end end end)
-Root.Delay(Root.Time(0.5))
+rawset(_G, 'signal', os.getenv('QEN_TEST_CAPTURED'))
+local waited = 0
+while waited < 600 and not (Game.State ~= null and #Game.State.Canvases > 0) do
+Root.Delay(Root.Time(0.1))
+waited = waited + 1
+end
 local hero = find('Hero')
 hero:PrimeObject()
 hero.Object.Images = find('Sheet')
@@ -90,13 +93,37 @@ knight:PlayPose('jump', 1, 0, 1)
 knight:PlayPose('walk', 0, 4, 0, 0.6)
 say('playing ' .. poses(knight))
 say('during the jump ' .. #knight:GetAttachmentPositions(1))
+rawset(_G, 'Knight', knight)
+rawset(_G, 'Started', knight.Time)
+rawset(_G, 'Shown', rawget(_G, 'Frames') or 0)
+waited = 0
+while waited < 600 and (rawget(_G, 'Frames') or 0) < rawget(_G, 'Shown') + 3 do
+Root.Delay(Root.Time(0.1))
+waited = waited + 1
+end
 GUI.Windows[1].Caption = 'Drawn'
-Root.Delay(Root.Time(2))
+waited = 0
+while waited < 600 and not io.open(rawget(_G, 'signal')) do
+Root.Delay(Root.Time(0.1))
+waited = waited + 1
+end
+waited = 0
+while waited < 600 and #rawget(_G, 'Knight').Poses > 1 do
+Root.Delay(Root.Time(0.1))
+waited = waited + 1
+end
+knight = rawget(_G, 'Knight')
+say(string.format('elapsed %.4f', knight.Time - rawget(_G, 'Started')))
 say('after ' .. poses(knight))
 say('positions after ' .. list(knight:GetAttachmentPositions(1)))
 say('floor tiles ' .. floor.TileCountX .. ' ' .. floor.TileCountY .. ' ' .. floor.TileCountZ)
 Root.Quit()
 )";
+
+// The canvas's own Draw script runs after the draw hook: it counts the frames drawn.
+const char* const kCountFrames = "if GUI.ActiveRenderer.CurrentPhase == 0 then\n"
+                                 "  rawset(_G, 'Frames', (rawget(_G, 'Frames') or 0) + 1)\n"
+                                 "end\n";
 
 std::string Project()
 {
@@ -104,8 +131,9 @@ std::string Project()
                                "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Actors\"><Size X=\"200\" "
                                "Y=\"160\"/><Children><GUI.Container Name=\"Row\"><Size X=\"160\" Y=\"120\"/>"
                                "<Children><GUI.Canvas Name=\"Game\"><Position X=\"0\" Y=\"0\"/><Size X=\"160\" "
-                               "Y=\"120\"/></GUI.Canvas></Children></GUI.Container></Children></GUI.Window></Object>"
-                               "</GUI.WindowResource>";
+                               "Y=\"120\"/><Event_Draw Code=\""
+        + XmlAttribute(kCountFrames)
+        + "\"/></GUI.Canvas></Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>";
     return "<Root Name=\"Actors\"><Resources>" + window
         + "<Root.ImageList Name=\"Sheet\"><Formats><Root.RFPackageEntry/></Formats></Root.ImageList>"
           "<Root.Image Name=\"Logo\"><Formats><Root.RFPackageEntry/></Formats></Root.Image>"
@@ -133,21 +161,27 @@ TEST(GameActors, AScriptMadeSceneWithAnActorPlaysPosesAndAnswersItsAttachments)
     options.files["logo.png"] = RgbPng(8, 8, [](int x, int) { return x < 4 ? 0x00FF00u : 0x0000FFu; });
     options.packArguments = { "--split", "Sheet=sheet.bin", "--split", "Logo=logo.png" };
     options.environment["MESA_SHADER_CACHE_DIR"] = std::string(QEN_E2E_OUTPUT_DIR) + "/mesa-shader-cache";
+    const std::string signal = std::string(QEN_E2E_OUTPUT_DIR) + "/game-actors.captured";
+    std::filesystem::remove(signal);
+    options.environment["QEN_TEST_CAPTURED"] = signal;
+    options.timeoutSeconds = 120;
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
-    // The frame while the poses play, from the screen.
+    // The frame while the poses play, from the screen, once three frames showed the scene; the script waits for the
+    // picture before it goes on.
     Pixels picture;
     WindowBox box;
     bool captured = false;
     const std::string id = WaitForWindow("Drawn", 60);
     if (!id.empty()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         box = WindowGeometry(id);
         const std::string path = std::string(QEN_E2E_OUTPUT_DIR) + "/game-actors.png";
         std::filesystem::remove(path);
         RunCommand("timeout 20 import -window root '" + path + "'");
         captured = ReadPicture(path, picture);
     }
+    RunCommand("touch '" + signal + "'");
     QenResult result = run.get();
+    std::filesystem::remove(signal);
     ASSERT_NE(result.exitCode, -1) << result.err;
     ASSERT_TRUE(captured) << result.log;
     EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
@@ -172,14 +206,17 @@ TEST(GameActors, AScriptMadeSceneWithAnActorPlaysPosesAndAnswersItsAttachments)
         ASSERT_NE(at, std::string::npos) << line << "\n" << result.log;
         from = at;
     }
-    // Two seconds of scene ticks: the jump played its one cycle of 1.5 s and ended; the walk went on at a fifth of
-    // the speed of time (its time wraps only when drawn).
+    // Once the jump played its one cycle of 1.5 s of scene time and ended, the walk has gone on at a fifth of the
+    // speed of the scene's time since it started (its time wraps only when drawn).
     std::smatch match;
+    const std::regex elapsed(R"(App \[Info\] elapsed ([\d.]+)\n)");
+    ASSERT_TRUE(std::regex_search(result.log, match, elapsed)) << result.log;
+    const double ticked = std::stod(match[1]);
+    EXPECT_GE(ticked, 1.5);
     const std::regex after(R"(App \[Info\] after walk speed 0\.20 time ([\d.]+) limit 0 duration 0\.80\n)");
     ASSERT_TRUE(std::regex_search(result.log, match, after)) << result.log;
     const double walked = std::stod(match[1]);
-    EXPECT_GT(walked, 0.6 + 0.2 * 1.5);
-    EXPECT_LT(walked, 0.6 + 0.2 * 2.5);
+    EXPECT_NEAR(walked, 0.6 + 0.2 * ticked, 0.01);
     // With the jump gone the attachment is back, at the walk's time looped over its 0.8 s.
     const std::regex back(R"(App \[Info\] positions after 0\.00 ([\d.]+) 10\.00\n)");
     ASSERT_TRUE(std::regex_search(result.log, match, back)) << result.log;

@@ -77,11 +77,13 @@ std::string SceneResource(bool withObjects, const std::string& opened = "")
         + children + "</Children></Game.Scene></Object></Game.SceneResource>";
 }
 
-std::string Project(const std::string& resources, const std::string& gameConfig, const std::string& start)
+std::string Project(const std::string& resources, const std::string& gameConfig, const std::string& start,
+    const std::string& branding = "NoBranding")
 {
     return "<Root Name=\"Canvases\"><Resources>" + resources
-        + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
-          "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+        + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"" + branding
+        + "\"/></Config></Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config "
+          "StartingWindow=\"Main\"/></Config></Plugins>"
           "<Plugins Plugin=\"OpenGL\"/><Plugins Plugin=\"Game\"><Config>"
         + gameConfig
         + "</Config></Plugins><API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script "
@@ -300,4 +302,51 @@ TEST(GameCanvases, AProjectWithoutScenesShowsTheLoadingBarForItsProgress)
     };
     for (const Spot& spot : spots)
         EXPECT_EQ(ColourAt(capture, spot.x, spot.y), spot.colour) << spot.what;
+}
+
+// The branding splash of a project without scenes, over the loading screen's black: with the packed logo, the logo
+// is drawn centred at the scale the canvas's smaller side gives (240 / 1408 rounds up to a sixth, the next power of
+// two down to an eighth: 256 pixels show as 32); without one the splash goes on with its label alone, and nothing is
+// reported or asked.
+TEST(GameCanvases, TheSplashShowsThePackedLogoAndWithoutOneGoesOnQuietly)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool and ImageMagick";
+    struct Case {
+        const char* name;
+        bool logo;
+    };
+    for (const Case& entry : { Case { "with-logo", true }, Case { "without-logo", false } }) {
+        SCOPED_TRACE(entry.name);
+        const std::string config = "<Game.Config><Canvases ControlName=\"Game\"/></Game.Config>";
+        QenRunOptions options = GuiRunOptions();
+        if (entry.logo)
+            options.files["Editor/Res/General/logo.png"] = RgbPng(256, 256, [](int, int) { return 0x00FF00u; });
+        const std::string record = std::string(QEN_E2E_OUTPUT_DIR) + "/game-splash-" + entry.name + ".dialogs";
+        std::filesystem::remove(record);
+        options.environment["QEN_DIALOG_RECORD"] = record;
+        const std::string start = QuitWhenCaptured("Root.SystemInfo.LoadingProgress = 1\n");
+        Capture capture = RunAndCapture(options, Project(Window("Splash"), config, start, "GameSplash"),
+            (std::string("game-splash-") + entry.name + ".png").c_str());
+        const QenResult& result = capture.result;
+        ASSERT_TRUE(capture.ok) << result.log << result.err;
+        EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+        for (const char* level : { "[Warning]", "[Error]", "[Fatal]" })
+            EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
+        EXPECT_EQ(ReadFileBytes(record), "") << "no box is shown";
+        const int cx = kWidth / 2, cy = kHeight / 2;
+        // The logo fades from opaque over five seconds of draws: a picture taken a few frames in shows it green.
+        for (const auto& [dx, dy] : { std::pair { 0, 4 }, std::pair { -12, -12 }, std::pair { 12, 12 } }) {
+            const unsigned char* p = At(capture, cx + dx, cy + dy);
+            if (entry.logo) {
+                EXPECT_GT(p[1], 20) << dx << "," << dy;
+                EXPECT_LT(p[0], 10) << dx << "," << dy;
+                EXPECT_LT(p[2], 10) << dx << "," << dy;
+            } else {
+                EXPECT_EQ(ColourAt(capture, cx + dx, cy + dy), "0,0,0") << dx << "," << dy;
+            }
+        }
+        for (const auto& [dx, dy] : { std::pair { -20, 0 }, std::pair { 20, 0 }, std::pair { 0, 20 } })
+            EXPECT_EQ(ColourAt(capture, cx + dx, cy + dy), "0,0,0") << "outside the logo at " << dx << "," << dy;
+    }
 }

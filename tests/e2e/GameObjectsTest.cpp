@@ -1,6 +1,7 @@
 // Game objects through the real player: a project script builds a small object tree, pushes an object, ticks the
 // tree and logs world positions (blocks stay on one line, as project scripts run them); a call with the wrong
 // argument count is a Lua error the script catches, and the run goes on.
+#include "e2e/GameRows.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,11 @@ using namespace QENTest;
 
 namespace {
 
-std::string Project(const std::string& code)
+std::string Project(const std::string& code, const std::string& plugins = "")
 {
-    return "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
-           "<Plugins Plugin=\"Game\"/>"
-           "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+    return std::string("<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/>"
+                       "</Config></Plugins><Plugins Plugin=\"Game\"/>")
+        + plugins + "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
         + XmlAttribute(code) + "\"/></Children></API></Root>";
 }
 
@@ -66,4 +67,179 @@ TEST(GameObjects, AScriptBuildsTicksAndMovesAnObjectTree)
     }
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+}
+
+// Values as a script sees them: a push or slide without its third argument is a constant force, which keeps the
+// object at least as fast as the force for its time; RawGravity is a copy, Gravity the scene's own vector.
+TEST(GameObjects, PushesAndGravityAsAScriptSeesThem)
+{
+    const std::string tick = "Root.SystemInfo.TickInterval = 0.25 ";
+    const std::vector<Row> rows = {
+        { "push default", "local o = Game.Object() o:Push(Root.Vector3(2, 0, 0), 1) return o:_GetAt_Forces(0).Constant",
+            "1", {} },
+        { "slide default",
+            "local o = Game.Object() o:Slide(Root.Vector3(4, 0, 0), 2) local f = o:_GetAt_Forces(0) "
+            "return f.Constant .. ' ' .. f.Velocity.X .. ' ' .. f.Time",
+            "1 2.0 2.0", {} },
+        { "push not constant",
+            "local o = Game.Object() o:Push(Root.Vector3(2, 0, 0), 1, 0) "
+            "return o:_GetAt_Forces(0).Constant",
+            "0", {} },
+        { "push constant seven",
+            "local o = Game.Object() o:Push(Root.Vector3(2, 0, 0), 1, 7) "
+            "return o:_GetAt_Forces(0).Constant",
+            "1", {} },
+        // Slowed down after the push, the constant force brings the object back to its speed; a plain one does not.
+        { "constant keeps the speed",
+            tick
+                + "local o = Game.Object() o:Push(Root.Vector3(2, 0, 0), 1) o.Velocity = Root.Vector3(1, 0, 0) "
+                  "o:Tick() return o.Velocity.X",
+            "2.0", {} },
+        { "plain lets it go",
+            tick
+                + "local o = Game.Object() o:Push(Root.Vector3(2, 0, 0), 1, 0) "
+                  "o.Velocity = Root.Vector3(1, 0, 0) o:Tick() return o.Velocity.X",
+            "1.0", {} },
+        { "slide constant keeps the speed",
+            tick
+                + "local o = Game.Object() o:Slide(Root.Vector3(4, 0, 0), 2) o.Velocity = Root.Vector3(0, 0, 0) "
+                  "o:Tick() return o.Velocity.X",
+            "2.0", {} },
+        { "raw gravity is a copy",
+            "local s = Game.Scene() s.Gravity = Root.Vector3(0, -9, 0) local g = s.RawGravity g.Y = 5 "
+            "return s.Gravity.Y .. ' ' .. s.RawGravity.Y .. ' ' .. g.Y",
+            "-9.0 -9.0 5.0", {} },
+        { "gravity is the scene's own",
+            "local s = Game.Scene() s.Gravity = Root.Vector3(0, -9, 0) local g = s.Gravity "
+            "g.Y = 3 return s.Gravity.Y .. ' ' .. s.RawGravity.Y",
+            "3.0 3.0", {} },
+        { "raw gravity set", "local s = Game.Scene() s.RawGravity = Root.Vector3(1, 2, 3) return s.Gravity.Z", "3.0",
+            {} },
+        { "push too short", "local o = Game.Object() o:Push(Root.Vector3(2, 0, 0), 0) return o:_Size_Forces()", "0",
+            { "Engine [Error] Invalid push duration." } },
+        { "next", "return 'runs'", "runs", {} },
+    };
+    QenRunOptions options;
+    options.files["project.xml"] = Project(RowsScript(rows));
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << "one row logs an error\n" << result.log;
+    ExpectRows(result.log, rows);
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+}
+
+namespace {
+
+// A chain of up to `count` objects, each one a child of the one before and a step further along X (their positions
+// pass on): the script stops at the first refused attachment. Then the walks over it: a tick, a world position, a
+// clone, the list of all children, and the chain's place in a scene.
+std::string ChainRow(int count)
+{
+    return "local root = Game.Object() root.PropagatePosition = 1 root.PropagateScale = 1 "
+           "root.Position = Root.Vector3(1, 0, 0) local o = root local made = 1 "
+           "for i = 2, "
+        + std::to_string(count)
+        + " do local c = Game.Object() c.PropagatePosition = 1 c.Position = Root.Vector3(1, 0, 0) "
+          "o:_Add_Children(c) if c.Parent == null then break end o = c made = made + 1 end "
+          "root:Tick() local copy = root:_Clone() local s = Game.Scene() s:_Add_Children(root) "
+          "return made .. ' ' .. #root:GetAllChildren() .. ' ' .. string.format('%g %g', o.PositionWorld.X, "
+          "o.ScaleWorld.X) .. ' ' .. #copy:GetAllChildren() .. ' ' .. tostring(o.Scene == s)";
+}
+
+} // namespace
+
+// Object trees a script shapes: attachments that would close a cycle, through children or parent links, are refused
+// with an error and change nothing; chains of 10 and 1,000 objects are walked whole, one of 100,000 stops growing at
+// the deepest level a tree has, and every row after them runs.
+TEST(GameObjects, CyclesAreRefusedAndDeepChainsLeaveThePlayerRunning)
+{
+    const std::string own = "Engine [Error] Cannot add an object to its own subtree.";
+    const std::string deep = "Engine [Error] Cannot add an object: its tree would be deeper than 1024 levels.";
+    const std::string abc = "local a, b, c = Game.Object(), Game.Object(), Game.Object() a:_Add_Children(b) "
+                            "b:_Add_Children(c) ";
+    const std::vector<Row> rows = {
+        { "own parent", abc + "b:_Add_Children(a) return b:_Size_Children() .. ' ' .. tostring(a.Parent == null)",
+            "1 true", { own } },
+        { "itself", abc + "c:_Add_Children(c) return c:_Size_Children()", "0", { own } },
+        { "insert above", abc + "c:_InsertAt_Children(0, a) return c:_Size_Children() .. ' ' .. #a:GetAllChildren()",
+            "0 2", { own } },
+        { "set at above", abc + "c:_Add_Children(Game.Object()) c:_SetAt_Children(0, a) return #a:GetAllChildren()",
+            "2", { own } },
+        { "children assignment",
+            abc
+                + "local ok, e = pcall(function() c.Children = { a } end) "
+                  "return tostring(ok) .. ' ' .. tostring(e:find('Cannot add an object to its own subtree.', 1, true) "
+                  "~= nil) .. ' ' .. c:_Size_Children()",
+            "false true 0", {} },
+        { "parent assignment",
+            abc
+                + "local ok, e = pcall(function() a.Parent = c end) "
+                  "return tostring(ok) .. ' ' .. tostring(a.Parent == null)",
+            "false true", {} },
+        // Parent links set alone: a link back the other way is no cycle of children, but the walks up would not end.
+        { "parent links",
+            "local x, y = Game.Object(), Game.Object() x.Parent = y x:_Add_Children(y) "
+            "return x:_Size_Children() .. ' ' .. tostring(y.Parent == null) .. ' ' .. tostring(x.Scene == null)",
+            "0 true true", { own } },
+        { "chain of 10", ChainRow(10), "10 9 10 1 9 true", {} },
+        { "chain of 1000", ChainRow(1000), "1000 999 1000 1 999 true", {} },
+        { "chain of 100000", ChainRow(100000), "1024 1023 1024 1 1023 false", { deep, deep } },
+        { "next", "return 'runs'", "runs", {} },
+    };
+    QenRunOptions options;
+    options.files["project.xml"] = Project(RowsScript(rows));
+    options.timeoutSeconds = 240;
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << "the refusals are errors\n" << result.log;
+    ExpectRows(result.log, rows);
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+}
+
+// The shapes a physics object gathers for objects without sprite shapes of their own: one shared shape per kind for
+// the run, rewritten by every call, so that a kept result shows the latest call's values.
+TEST(GameObjects, GatheredShapesAreSharedPerKind)
+{
+    const std::string physics = "local p = PhysicsBox2D.Physics() ";
+    auto hologram = [](const char* type, const char* scale) {
+        return std::string("local h = Game.Hologram() h.Parameters.Type = Game.HologramParameters.HologramType.") + type
+            + " h.Scale = Root.Vector3(" + scale + ") ";
+    };
+    const std::vector<Row> rows = {
+        { "default box",
+            physics
+                + "local a, b = Game.Object(), Game.Object() a.BoundingBox = Root.Box(0, 0, 0, 1, 1, 1) "
+                  "b.BoundingBox = Root.Box(0, 0, 0, 3, 3, 3) local first = p:GetShapes(a) local second = "
+                  "p:GetShapes(b) "
+                  "return #first .. ' ' .. tostring(first[1].Shape == second[1].Shape) .. ' ' .. first[1].Shape.Size.X "
+                  ".. ' ' .. first[1].Shape.Center.X",
+            "1 true 3.0 1.5", {} },
+        { "tall box",
+            physics + hologram("PlaneTall", "2, 3, 4")
+                + "local s = p:GetShapes(h)[1].Shape return string.format('%g %g %g %g', s.Size.X, s.Size.Y, s.Size.Z, "
+                  "s.Center.Z)",
+            "2 0.0003 4 2", {} },
+        { "kinds apart",
+            physics + hologram("Box", "2, 2, 2")
+                + "local cube = p:GetShapes(h)[1].Shape h.Parameters.Type = "
+                  "Game.HologramParameters.HologramType.PlaneTall "
+                  "local tall = p:GetShapes(h)[1].Shape local o = Game.Object() o.BoundingBox = Root.Box(0, 0, 0, 1, "
+                  "1, 1) "
+                  "local box = p:GetShapes(o)[1].Shape return tostring(cube == tall) .. ' ' .. tostring(cube == box)",
+            "false false", {} },
+        { "balls",
+            physics + hologram("Sphere", "3, 1, 1")
+                + "local sphere = p:GetShapes(h)[1].Shape h.Parameters.Type = "
+                  "Game.HologramParameters.HologramType.Cone "
+                  "h.Scale = Root.Vector3(5, 1, 1) local cone = p:GetShapes(h)[1].Shape "
+                  "return tostring(sphere == cone) .. ' ' .. sphere.Diameter",
+            "true 5.0", {} },
+        { "next", "return 'runs'", "runs", {} },
+    };
+    QenRunOptions options;
+    options.files["project.xml"] = Project(RowsScript(rows), "<Plugins Plugin=\"PhysicsBox2D\"/>");
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.exitCode, 0) << result.log;
+    ExpectRows(result.log, rows);
 }

@@ -1,8 +1,9 @@
 // The sample game (examples/game) through the real player, as the build packs it: the arrow keys, held on its window
-// through xdotool, walk the hero right and then up by its speed times the time each key was held, as the positions
-// the game logs at each press and release show; at rest a screen capture shows the hero's picture at its logged
-// place, the status line's text as FreeType draws it, and the static background of a golden image. Space cheers,
-// Escape quits. The capture is kept in the build tree as "game-sample.png".
+// through xdotool from the press the game logs until it logs the release, walk the hero right and then up by its
+// speed times the scene time each key was held, as the positions the game logs at each press and release show; at rest
+// a screen capture shows the hero's picture at its logged place, the status line's text as FreeType draws it, and the
+// static background of a golden image. Space cheers, Escape quits. The capture is kept in the build tree as
+// "game-sample.png".
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -128,6 +129,7 @@ TEST(GameSample, ArrowKeysWalkTheHeroAndTheScreenShowsWhereItStands)
     options.files["project.xml"] = "<Root/>";
     options.editPackage = [&](std::string& bytes) { bytes = package; };
     options.timeoutSeconds = 120;
+    const LiveLog live(options);
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
 
     const std::string output = QEN_E2E_OUTPUT_DIR;
@@ -145,15 +147,24 @@ TEST(GameSample, ArrowKeysWalkTheHeroAndTheScreenShowsWhereItStands)
         Pixels start;
         CaptureAtRest(box, output + "/game-sample-start.png", start);
         RunCommand("xdotool windowfocus --sync " + id);
-        // Right for half a second, then up for half a second: the game reads the keyboard a hundred times a second.
-        RunCommand("xdotool keydown Right sleep 0.5 keyup Right sleep 0.2 keydown Up sleep 0.5 keyup Up");
+        // Right, then up, each held from the press the game reports for about half a second, and let go until it
+        // reports the release: the game reads the keyboard as it draws, so a loaded machine sees a key late, not
+        // never. Space cheers.
+        for (const auto& [key, what] : { std::pair { "Right", "WalkX" }, std::pair { "Up", "WalkY" } }) {
+            RunCommand(std::string("xdotool keydown ") + key);
+            live.WaitFor(std::string("App [Info] ") + what + " pressed", 60);
+            RunCommand(std::string("xdotool sleep 0.5 keyup ") + key);
+            live.WaitFor(std::string("App [Info] ") + what + " released", 60);
+        }
         rested = CaptureAtRest(box, atRest, screen);
-        // Space cheers; Escape quits. Each is held long enough for a reading of the keyboard to see it.
-        RunCommand("xdotool keydown space sleep 0.2 keyup space sleep 0.3 keydown Escape sleep 0.2 keyup Escape");
+        RunCommand("xdotool keydown space");
+        live.WaitFor("App [Info] Cheer", 60);
+        RunCommand("xdotool keyup space");
+        // Escape quits; it is held until the game has ended.
+        RunCommand("xdotool keydown Escape");
     }
     const bool ended = run.wait_for(std::chrono::seconds(90)) == std::future_status::ready;
-    if (!ended)
-        RunCommand("xdotool keydown Escape sleep 0.2 keyup Escape");
+    RunCommand("xdotool keyup Escape");
     ASSERT_TRUE(ended);
     const QenResult result = run.get();
     ASSERT_FALSE(id.empty()) << result.log << result.err;
@@ -178,11 +189,10 @@ TEST(GameSample, ArrowKeysWalkTheHeroAndTheScreenShowsWhereItStands)
     const Walk walks[] = { { reports[0], reports[1], 1, 0 }, { reports[2], reports[3], 0, -1 } };
     for (const Walk& walk : walks) {
         SCOPED_TRACE(walk.press.what);
+        // The scene's own time between the press and the release: the key was let go only after the press was
+        // seen, so at least one tick lies between them, however loaded the machine.
         const double held = walk.release.time - walk.press.time;
-        // A stalled frame adds at most the frame limit to the scene's time: a loaded machine counts less than the
-        // wall time the key was held, but the hero must have walked a few units.
-        EXPECT_GT(held, 0.03);
-        EXPECT_LT(held, 1.2);
+        EXPECT_GT(held, 0.0);
         EXPECT_NEAR(walk.release.x - walk.press.x, walk.dx * kSpeed * held, 1.0);
         EXPECT_NEAR(walk.release.y - walk.press.y, walk.dy * kSpeed * held, 1.0);
     }

@@ -1,5 +1,6 @@
 // Tile patches through the real player: a script binds a new patch to a packed sprite and logs the grid it took, the
 // slots under positions, the tile bytes it stores and refuses, and that no game state exists without a game.
+#include "e2e/GameRows.h"
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -38,17 +39,17 @@ const char* const kSprite = R"(<Game.SpriteData Name="Ground" TileCountX="4" Til
     <Tiles Name="rock"><Poses Name="idle"><Sequences><Tracks ImageIndex="1"/></Sequences></Poses></Tiles>
 </Game.SpriteData>)";
 
-std::string Project()
+std::string Project(const std::string& script = kScript, const std::string& resources = "")
 {
     return std::string(
                "<Root Name=\"Tiles\"><Resources>"
                "<Game.Sprite Name=\"Ground\" Type=\"Game.SpriteData\"><Formats><Root.RFInternal/></Formats><Object>")
-        + kSprite
-        + "</Object></Game.Sprite></Resources>"
+        + kSprite + "</Object></Game.Sprite>" + resources
+        + "</Resources>"
           "<Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
           "<Plugins Plugin=\"Game\"/>"
           "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
-        + XmlAttribute(kScript) + "\"/></Children></API></Root>";
+        + XmlAttribute(script) + "\"/></Children></API></Root>";
 }
 
 } // namespace
@@ -72,5 +73,53 @@ TEST(Tilepatch, AScriptLaysOutTilesOfAPackedSprite)
     };
     EXPECT_EQ(MissingInOrder(result.log, expected), "") << result.log;
     EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+}
+
+// Sprite data counts are checked and reported but always stored; a patch takes them bounded. A grid larger than its
+// slot array is reported once for that array, not once a slot and a draw. A sprite whose object is no sprite data
+// leaves the patch unbound with an error, and the next row runs.
+TEST(Tilepatch, OddCountsAndSpritesAreReportedOnceAndTheRunGoesOn)
+{
+    const std::string odd = "<Game.Sprite Name=\"Odd\" Type=\"Game.Object\"><Formats><Root.RFInternal/></Formats>"
+                            "<Object><Game.Object Name=\"Plain\"/></Object></Game.Sprite>"
+                            "<Game.Sprite Name=\"Wide\" Type=\"Game.SpriteData\"><Formats><Root.RFInternal/>"
+                            "</Formats><Object><Game.SpriteData Name=\"Wide\" TileCountX=\"100000\"/></Object>"
+                            "</Game.Sprite>";
+    const std::string range = "Engine [Error] Tile counts must be between 1 and 64.";
+    const std::vector<Row> rows = {
+        { "out of range",
+            "local d = Game.SpriteData() d.TileCountX = 100 d.TileCountZ = 0 "
+            "return d.TileCountX .. ' ' .. d.TileCountY .. ' ' .. d.TileCountZ",
+            "100 8 0", { range, range } },
+        { "large",
+            "local d = Game.SpriteData() d.TileCountX = 64 d.TileCountY = 64 d.TileCountZ = 2 "
+            "return d.TileCountX .. ' ' .. d.TileCountY .. ' ' .. d.TileCountZ",
+            "64 64 2",
+            { "Engine [Warning] Large tile count X/Y/Z can cause performance issues: 4096 {64,64,1}",
+                "Engine [Error] Maximum tile count (X*Y*Z) can not exceed 4096: 8192 {64,64,2}" } },
+        { "stored count", "return found['Wide'].Object.TileCountX", "100000", {} },
+        { "bounded by the patch",
+            "local p = Game.Tilepatch() p.Sprite = found['Wide'] "
+            "return p.TileCountX .. ' ' .. p.TileCountY .. ' ' .. p.TileCountZ .. ' ' .. #p.Tiles",
+            "64 8 1 512", {} },
+        { "short array",
+            "local p = Game.Tilepatch() p.TileCountX = 255 p.TileCountY = 255 p.TileCountZ = 255 "
+            "p.Tiles = { 1 } p.RenderSplit = 1 local s = Game.Scene() "
+            "for i = 1, 3 do p:DrawProcess(s) end p.Tiles = { 1, 1 } "
+            "for i = 1, 3 do p:DrawProcess(s) end return 'drawn'",
+            "drawn", { "Engine [Warning] Invalid tile index.", "Engine [Warning] Invalid tile index." } },
+        { "not sprite data",
+            "local p = Game.Tilepatch() p.Sprite = found['Odd'] return p.TileCountX .. ' ' .. #p.Tiles", "0 0",
+            { "Engine [Error] Unexpected null pointer of type: Game.SpriteData" } },
+        { "next", "return 'runs'", "runs", {} },
+    };
+    QenRunOptions options;
+    // The wide sprite is read, and its count reported, before the rows.
+    options.files["project.xml"] = Project(RowsScript(rows, "found['Wide']:PrimeObject()\n"), odd);
+    QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << "the rows log errors\n" << result.log;
+    ExpectRows(result.log, rows);
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
 }

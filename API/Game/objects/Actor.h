@@ -67,7 +67,7 @@ public:
     QEN::Array<ActorLayer> Layers;
     // The last entry is the newest.
     QEN::Array<ActorPose> Poses;
-    // A sprite attachment onto its own tile or sequence was reported; it is reported once per actor.
+    // An entry hung on its own tile or sequence failed its check; the check fails once per actor.
     bool m_selfAttachmentReported = false;
 
 protected:

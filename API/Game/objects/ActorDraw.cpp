@@ -11,6 +11,7 @@
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/values/Color.h"
 #include "API/Root/values/Matrix4x4.h"
+#include "Base/FailCheck.h"
 #include "OpenGL/OpenGLEnums.gen.h"
 
 #include <glm/gtc/quaternion.hpp>
@@ -66,12 +67,15 @@ void DropShadowedOrders(std::vector<SpriteOrder>& orders)
     }
 }
 
-void ReportSelfAttachment(Actor& actor)
+// The check an entry hung on a track of its own sequence or tile fails, or null. A sprite can be made so: the entry is
+// not drawn, and the check fails once an actor, not once a frame.
+const char* FailedSelfAttachment(const SpriteOrder& order)
 {
-    if (actor.m_selfAttachmentReported)
-        return;
-    actor.m_selfAttachmentReported = true;
-    QEN::LogError("Sprite attachment onto its own tile or sequence skipped: " + actor.Name);
+    if (order.mAttachmentSequence == order.mSequence)
+        return "order.mAttachmentSequence != order.mSequence";
+    if (order.mAttachmentTile == order.mTile)
+        return "order.mAttachmentTile != order.mTile";
+    return nullptr;
 }
 
 // The parent track's owners for an attachment; false when one of them is gone.
@@ -307,11 +311,6 @@ void ResolveAttachments(Actor& actor, std::vector<SpriteOrder>& orders)
                         track, candidate.mAttachmentTile, candidate.mAttachmentPose, parent.mTime, key))
                     continue;
                 Actor::SelectOrderSequence(candidate, actor, *candidate.mTile, *candidate.mPose, key.Orientation);
-                if (candidate.mAttachmentSequence == candidate.mSequence
-                    || candidate.mAttachmentTile == candidate.mTile) {
-                    ReportSelfAttachment(actor);
-                    continue;
-                }
                 candidate.mFlipX ^= parent.mFlipX;
                 candidate.mFlipY ^= parent.mFlipY;
                 candidate.mFlipZ ^= parent.mFlipZ;
@@ -390,6 +389,16 @@ void Actor::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
         const SpriteOrder& order = orders[i];
         const SpriteSequenceKey* attachmentKey = nullptr;
         if (order.mAttachmentTrack) {
+            if (const char* failed = FailedSelfAttachment(order)) {
+                if (!m_selfAttachmentReported) {
+                    m_selfAttachmentReported = true;
+                    // A script that drew the actor gets the failed check as its error: the bias is back to 0 then.
+                    renderer->Func_ChangeZBias(0);
+                    QEN::FailCheck(failed);
+                    renderer->Func_ChangeZBias(biasStep);
+                }
+                continue;
+            }
             if (!EvaluateOrderKey(
                     order.mAttachmentTrack, order.mAttachmentTile, order.mAttachmentPose, order.mTime, key))
                 continue;

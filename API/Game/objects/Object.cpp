@@ -1,5 +1,7 @@
 #include "API/Game/objects/Object.h"
 
+#include "API/Game/objects/ObjectTreeInternal.h"
+
 #include "API/Game/physics/Physics.h"
 #include "API/Game/scene/Scene.h"
 #include "API/Game/scene/SceneResource.h"
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 namespace Game {
 
@@ -102,6 +105,31 @@ QEN::StrongPtr<Root::Resource> Object::Get_OwnerResource() const
     return scene ? scene->Resource.lock() : nullptr;
 }
 
+// The last handle of a tree's top releases its children, each of them its own, and so on: one destructor inside the
+// other per level. Below a few levels the children are handed to the outermost destructor instead, which releases
+// them one array after the other, so a deep tree goes without a deep stack.
+Object::~Object()
+{
+    constexpr int32_t kNestedReleases = 64;
+    static thread_local int32_t s_releasing = 0;
+    static thread_local std::vector<QEN::Array<QEN::StrongPtr<Object>>> s_waiting;
+    if (s_releasing >= kNestedReleases) {
+        if (!Children.empty())
+            s_waiting.push_back(std::move(Children));
+        return;
+    }
+    ++s_releasing;
+    Children.clear();
+    if (s_releasing == 1) {
+        while (!s_waiting.empty()) {
+            QEN::Array<QEN::StrongPtr<Object>> children = std::move(s_waiting.back());
+            s_waiting.pop_back();
+            children.clear();
+        }
+    }
+    --s_releasing;
+}
+
 QEN::Engine* Object::GetEngine() const
 {
     QEN::StrongPtr<Root::Instance> owner = OwnerInstance.lock();
@@ -161,7 +189,8 @@ Scene* Object::SceneOf() const
         return dynamic_cast<Scene*>(OwnerInstance.PtrIfAlive());
     // Nothing runs during the walk, so the objects on the way need no references. A scene object's type is a scene
     // type (its script class derives from the scene class): the class of the object answers without a type look-up.
-    for (const Object* object = this; object; object = object->Parent.PtrIfAlive()) {
+    int32_t levels = 0;
+    for (const Object* object = this; object && levels++ < kMaxTreeLevels; object = object->Parent.PtrIfAlive()) {
         if (const Scene* scene = object->AsScene())
             return const_cast<Scene*>(scene);
     }
@@ -320,6 +349,26 @@ Root::Vector4 Object::MergeAxes(const Root::Vector4& base, const Root::Vector4& 
 
 void Object::Func_MatrixPrepare()
 {
+    if (const Object* parent = Parent.PtrIfAlive(); parent && !parent->MatrixPrepared)
+        PrepareAncestorMatrices();
+    PrepareOwnMatrices();
+}
+
+// The ancestors whose matrices are not prepared, from the topmost of them down, each on its prepared parent.
+void Object::PrepareAncestorMatrices()
+{
+    QEN::Array<QEN::StrongPtr<Object>> unprepared;
+    for (QEN::StrongPtr<Object> up = Parent.lock(); up && !up->MatrixPrepared; up = up->Parent.lock()) {
+        if (unprepared.size() >= size_t(kMaxTreeLevels))
+            break;
+        unprepared.push_back(up);
+    }
+    for (size_t i = unprepared.size(); i-- > 0;)
+        unprepared[i]->PrepareOwnMatrices();
+}
+
+void Object::PrepareOwnMatrices()
+{
     const Root::Vector3 p = Get_Position();
     const Root::Vector3 s = Scale;
     const Root::Vector4 q = Get_Orientation();
@@ -329,11 +378,8 @@ void Object::Func_MatrixPrepare()
     MatrixLocal = Root::Matrix4x4::CreateTransformation(p, s, q, identity);
     QEN::StrongPtr<Object> parent = Parent.lock();
     Root::Matrix4x4 nest;
-    if (parent) {
-        if (!parent->MatrixPrepared)
-            parent->Func_MatrixPrepare();
+    if (parent)
         nest = parent->MatrixNest;
-    }
     if (unscaled)
         MatrixWorld = Root::Matrix4x4::CreateTransformation(p, Root::Vector3(1, 1, 1), q, nest);
     else
@@ -345,6 +391,9 @@ void Object::Func_MatrixPrepare()
 
 void Object::Func_MatrixUnprepare()
 {
+    const TreeLevel level;
+    if (level.TooDeep())
+        return;
     MatrixPrepared = false;
     for (const QEN::StrongPtr<Object>& child : Children)
         QEN::CheckPointer(child)->Func_MatrixUnprepare();
@@ -394,22 +443,37 @@ namespace {
 // Whether an ancestor propagates what the flag names; the walk runs nothing, so it takes no references.
 bool AncestorPropagates(const Object& object, bool Object::*flag)
 {
-    for (const Object* up = object.Parent.PtrIfAlive(); up; up = up->Parent.PtrIfAlive())
+    int32_t levels = 0;
+    for (const Object* up = object.Parent.PtrIfAlive(); up && levels++ < kMaxTreeLevels; up = up->Parent.PtrIfAlive())
         if (up->*flag)
             return true;
     return false;
 }
 
+// The ancestors that propagate what the flag names, nearest first.
+QEN::Array<QEN::StrongPtr<Object>> PropagatingAncestors(const Object& object, bool Object::*flag)
+{
+    QEN::Array<QEN::StrongPtr<Object>> chain;
+    int32_t levels = 0;
+    for (QEN::StrongPtr<Object> up = object.Parent.lock(); up && levels++ < kMaxTreeLevels; up = up->Parent.lock())
+        if ((*up).*flag)
+            chain.push_back(up);
+    return chain;
+}
+
 } // namespace
 
+// Each propagating ancestor's world scale is its nearest propagating ancestor's times its own: the product runs from
+// the topmost of them down.
 Root::Vector3 Object::Get_ScaleWorld()
 {
     if (!AncestorPropagates(*this, &Object::PropagateScale))
         return Scale;
-    for (QEN::StrongPtr<Object> up = Parent.lock(); up; up = up->Parent.lock())
-        if (up->PropagateScale)
-            return Root::Vector3::Multiply(up->Get_ScaleWorld(), Scale);
-    return Scale;
+    const QEN::Array<QEN::StrongPtr<Object>> chain = PropagatingAncestors(*this, &Object::PropagateScale);
+    Root::Vector3 world = chain.back()->Scale;
+    for (size_t i = chain.size() - 1; i-- > 0;)
+        world = Root::Vector3::Multiply(world, chain[i]->Scale);
+    return Root::Vector3::Multiply(world, Scale);
 }
 
 Root::Vector4 Object::Get_OrientationWorld()
@@ -418,30 +482,62 @@ Root::Vector4 Object::Get_OrientationWorld()
     return OrientationWorldOfRead();
 }
 
+// As for the scale: each propagating ancestor's world orientation is its nearest propagating ancestor's turned by its
+// own (read as its getter reads it, nearest first), from the topmost of them down.
 Root::Vector4 Object::OrientationWorldOfRead()
 {
     if (!AncestorPropagates(*this, &Object::PropagateOrientation))
         return Orientation;
-    for (QEN::StrongPtr<Object> up = Parent.lock(); up; up = up->Parent.lock())
-        if (up->PropagateOrientation)
-            return NormalizedProduct(up->Get_OrientationWorld(), Orientation);
-    return Orientation;
+    const QEN::Array<QEN::StrongPtr<Object>> chain = PropagatingAncestors(*this, &Object::PropagateOrientation);
+    for (const QEN::StrongPtr<Object>& up : chain)
+        up->Get_Orientation();
+    Root::Vector4 world = chain.back()->Orientation;
+    for (size_t i = chain.size() - 1; i-- > 0;)
+        world = NormalizedProduct(world, chain[i]->Orientation);
+    return NormalizedProduct(world, Orientation);
 }
+
+namespace {
+
+// The raw nest and world orientations of an object: its world is its parent's nest turned by its own orientation
+// (its own alone without a parent), its nest its world when it propagates its orientation, else its parent's nest
+// (none without a parent). Worked out from the topmost ancestor down; nothing runs, so no references are taken.
+struct RawOrientations {
+    Root::Vector4 nest;
+    Root::Vector4 world;
+};
+
+RawOrientations RawOrientationsOf(const Object& object)
+{
+    QEN::Array<const Object*> chain { &object };
+    for (const Object* up = object.Parent.PtrIfAlive(); up && chain.size() < size_t(kMaxTreeLevels);
+         up = up->Parent.PtrIfAlive())
+        chain.push_back(up);
+    RawOrientations above;
+    bool hasAbove = false;
+    for (size_t i = chain.size(); i-- > 0;) {
+        const Object& at = *chain[i];
+        RawOrientations here;
+        here.world = hasAbove ? NormalizedProduct(above.nest, at.Orientation) : at.Orientation;
+        here.nest = at.PropagateOrientation ? here.world : hasAbove ? above.nest : Root::Vector4();
+        above = here;
+        hasAbove = true;
+    }
+    return above;
+}
+
+} // namespace
 
 Root::Vector4 Object::Get_RawOrientationNest()
 {
-    if (PropagateOrientation)
-        return Get_RawOrientationWorld();
-    if (QEN::StrongPtr<Object> parent = Parent.lock())
-        return parent->Get_RawOrientationNest();
-    return Root::Vector4();
+    return RawOrientationsOf(*this).nest;
 }
 
 Root::Vector4 Object::Get_RawOrientationWorld()
 {
-    if (QEN::StrongPtr<Object> parent = Parent.lock())
-        return NormalizedProduct(parent->Get_RawOrientationNest(), Orientation);
-    return Orientation;
+    if (!Parent.PtrIfAlive())
+        return Orientation;
+    return RawOrientationsOf(*this).world;
 }
 
 Root::Box TransformBox(
@@ -510,10 +606,14 @@ Root::Box Object::Get_BoundingBoxWorld()
 void Object::CloneInto(Object& copy, const Object& source)
 {
     copy.Children.clear();
-    for (const QEN::StrongPtr<Object>& child : source.Children) {
-        QEN::StrongPtr<Object> clone = CastTo<Object>(QEN::CheckPointer(child)->AbstractClone());
-        QEN::CheckPointer(clone)->Parent.reset();
-        copy.Func__Add_Children(clone);
+    // Each level of the tree clones the next: a tree deeper than a walk goes is cloned down to that level.
+    const TreeLevel level;
+    if (!level.TooDeep()) {
+        for (const QEN::StrongPtr<Object>& child : source.Children) {
+            QEN::StrongPtr<Object> clone = CastTo<Object>(QEN::CheckPointer(child)->AbstractClone());
+            QEN::CheckPointer(clone)->Parent.reset();
+            copy.Func__Add_Children(clone);
+        }
     }
     copy.PhysicsBody = 0;
     Root::Instance::CloneFrom(&copy, source);

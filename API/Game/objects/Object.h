@@ -59,7 +59,7 @@ public:
     static QEN::StrongPtr<Object> Func__New();
     void Constructor() { }
     void PostInit() { Root::Instance::PostInit(); }
-    ~Object() override = default;
+    ~Object() override;
     // Member-wise assignment, as Overwrite makes it.
     Object& operator=(const Object& other) = default;
 
@@ -154,8 +154,9 @@ public:
     bool HasInSubtree(const Object* object) const;
 
     // Tick and motion.
-    void Func_Push(const Root::Vector3& velocity, float time, bool constant = false);
-    void Func_Slide(const Root::Vector3& offset, float time, bool constant = false);
+    // Without the third argument a force is constant, as scripts that leave it out expect.
+    void Func_Push(const Root::Vector3& velocity, float time, bool constant = true);
+    void Func_Slide(const Root::Vector3& offset, float time, bool constant = true);
     void Func_Move(const Root::Vector3& position, const Root::Vector4& orientation, float time);
     QEN::Array<PhysicsForce>& Get_Forces() { return Forces; }
     void Set_Forces(const QEN::Array<PhysicsForce>& forces);
@@ -257,6 +258,9 @@ protected:
 
 private:
     void AttachChild(const QEN::StrongPtr<Object>& child);
+    // Func_MatrixPrepare in two steps: the unprepared ancestors from the top down, then this object on its parent.
+    void PrepareAncestorMatrices();
+    void PrepareOwnMatrices();
     void TellPhysicsProperty(Enum_PhysicsQueued bit);
     // Whether the stored value of the bit comes from the body (a simulated type with no write of it queued), and the
     // reads of the body that the getters and the world box share.

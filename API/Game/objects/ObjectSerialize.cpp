@@ -1,5 +1,6 @@
 // The stored form of a scene object and its drawing hooks.
 #include "API/Game/objects/Object.h"
+#include "API/Game/objects/ObjectTreeInternal.h"
 
 #include "API/GUI/Renderer.h"
 #include "API/Game/scene/Scene.h"
@@ -214,6 +215,9 @@ void Object::DrawPreWith(OpenGL::Renderer& renderer)
 
 void Object::Func_DrawProcess(QEN::StrongPtr<Scene> scene)
 {
+    const TreeLevel level;
+    if (level.TooDeep())
+        return;
     for (size_t i = 0; i < Children.size(); ++i) {
         QEN::StrongPtr<Object> child = Children[i];
         if (child && (child->Visible || child->IsFrozen()))

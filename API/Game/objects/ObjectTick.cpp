@@ -1,6 +1,7 @@
 // Tick and motion: clocks, Event_Ticked, timed forces, the replay of changes the physics had to postpone, and the
 // physics property setters.
 #include "API/Game/objects/Object.h"
+#include "API/Game/objects/ObjectTreeInternal.h"
 
 #include "API/Game/physics/Physics.h"
 #include "API/Game/scene/Scene.h"
@@ -106,6 +107,9 @@ void Object::Func_Tick()
         Func_MatrixUnprepare();
     }
 
+    const TreeLevel level;
+    if (level.TooDeep())
+        return;
     for (size_t i = 0; i < Children.size(); ++i)
         QEN::CheckPointer(Children[i])->Func_Tick();
 }

@@ -2,6 +2,8 @@
 // scenes' physics objects, queues and collision bookkeeping.
 #include "API/Game/objects/Object.h"
 
+#include "API/Game/objects/ObjectTreeInternal.h"
+
 #include "API/Game/objects/GameEvents.h"
 #include "API/Game/physics/Physics.h"
 #include "API/Game/scene/Scene.h"
@@ -13,6 +15,9 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace Game {
 
@@ -48,14 +53,107 @@ void UnregisterSubtree(Scene& scene, const QEN::Array<QEN::StrongPtr<Object>>& l
 
 } // namespace
 
+// ---- Bounds of the tree ----
+
+bool TreeLevel::ReportTooDeep()
+{
+    static bool s_reported = false;
+    if (!s_reported) {
+        s_reported = true;
+        QEN::LogError("Object tree deeper than 1024 levels: walks go no further down it.");
+    }
+    return true;
+}
+
+namespace {
+
+// The objects from the start up to its topmost ancestor (at most one more than the limit), and whether the target is
+// one of them.
+struct ChainScan {
+    int32_t levels = 0;
+    bool meets = false;
+};
+
+ChainScan ScanParentChain(const Object* start, const Object* target)
+{
+    ChainScan scan;
+    for (const Object* up = start; up; up = up->Parent.PtrIfAlive()) {
+        if (up == target) {
+            scan.meets = true;
+            return scan;
+        }
+        if (++scan.levels > kMaxTreeLevels)
+            break;
+    }
+    return scan;
+}
+
+// The levels of the subtree (1 for a leaf; beyond the limit it is not looked into), and whether the target is in it.
+// Each object is visited once: an array may list an object another one lists too.
+struct SubtreeScan {
+    int32_t height = 0;
+    bool meets = false;
+};
+
+SubtreeScan ScanSubtree(const Object& root, const Object* target)
+{
+    SubtreeScan scan;
+    if (&root == target) {
+        scan.meets = true;
+        return scan;
+    }
+    scan.height = 1;
+    if (root.Children.empty())
+        return scan;
+    std::vector<std::pair<const Object*, int32_t>> pending { { &root, 1 } };
+    std::unordered_set<const Object*> seen { &root };
+    while (!pending.empty()) {
+        const auto [object, level] = pending.back();
+        pending.pop_back();
+        scan.height = std::max(scan.height, level);
+        if (level > kMaxTreeLevels)
+            continue;
+        for (const QEN::StrongPtr<Object>& child : object->Children) {
+            if (!child || !seen.insert(child.Ptr()).second)
+                continue;
+            if (child.Ptr() == target) {
+                scan.meets = true;
+                return scan;
+            }
+            pending.emplace_back(child.Ptr(), level + 1);
+        }
+    }
+    return scan;
+}
+
+} // namespace
+
+const char* RefusedAttachment(const Object& parent, const Object& child)
+{
+    const ChainScan above = ScanParentChain(&parent, &child);
+    if (above.meets)
+        return kOwnSubtreeText;
+    const SubtreeScan below = ScanSubtree(child, &parent);
+    if (below.meets)
+        return kOwnSubtreeText;
+    if (above.levels + below.height > kMaxTreeLevels)
+        return kTreeTooDeepText;
+    return nullptr;
+}
+
+bool InSubtree(const Object& root, const Object* object)
+{
+    return ScanSubtree(root, object).meets;
+}
+
+bool InParentChain(const Object* start, const Object* object)
+{
+    return ScanParentChain(start, object).meets;
+}
+
 bool Object::HasInSubtree(const Object* object) const
 {
-    if (object == this)
-        return true;
-    for (const QEN::StrongPtr<Object>& child : Children)
-        if (child && child->HasInSubtree(object))
-            return true;
-    return false;
+    return InSubtree(*this, object);
 }
 
 void Object::Func__Add_Children(QEN::StrongPtr<Object> child)
@@ -73,9 +171,9 @@ void Object::Func__InsertAt_Children(int32_t index, QEN::StrongPtr<Object> child
         QEN::LogError("Object is already a child of this object.");
         return;
     }
-    // A tree with a cycle would never end a walk.
-    if (child->HasInSubtree(this)) {
-        QEN::LogError("Cannot add an object to its own subtree.");
+    // A tree with a cycle would never end a walk, and one too deep would end it only by its bound.
+    if (const char* refused = RefusedAttachment(*this, *child)) {
+        QEN::LogError(refused);
         return;
     }
     if (uint32_t(index) > Children.Size()) {
@@ -200,37 +298,51 @@ void Object::Func__Clear_Children()
         Func__RemoveAt_Children(i);
 }
 
-// A whole assignment (a script's "Children = {...}") is checked before anything changes: a null element or one that
-// would close a cycle refuses it, and the caller sees the refusal as an error of the assignment.
+// A whole assignment (a script's "Children = {...}") is checked before anything changes: a null element, or one that
+// would close a cycle or make the tree too deep, refuses it, and the caller sees the refusal as an error of the
+// assignment.
 void Object::Set_Children(const QEN::Array<QEN::StrongPtr<Object>>& children)
 {
     const QEN::Array<QEN::StrongPtr<Object>> copy = children;
     for (const QEN::StrongPtr<Object>& child : copy) {
         if (!child)
             throw std::invalid_argument("Game::Object::Children: Unexpected null pointer of type: Game.Object");
-        if (child->HasInSubtree(this))
-            throw std::invalid_argument("Game::Object::Children: Cannot add an object to its own subtree.");
+        if (const char* refused = RefusedAttachment(*this, *child))
+            throw std::invalid_argument(String("Game::Object::Children: ") + refused);
     }
     Children = copy;
     for (const QEN::StrongPtr<Object>& child : Children)
         child->Parent = GetThis();
 }
 
+// The Parent link alone changes; the walks up a tree follow it, so it may close no cycle either.
 void Object::Set_Parent(const QEN::WeakPtr<Object>& parent)
 {
     QEN::StrongPtr<Object> object = parent.lock();
-    if (object && HasInSubtree(object.Ptr()))
-        throw std::invalid_argument("Game::Object::Parent: Cannot add an object to its own subtree.");
+    if (object) {
+        if (const char* refused = RefusedAttachment(*object, *this))
+            throw std::invalid_argument(String("Game::Object::Parent: ") + refused);
+    }
     Parent = parent;
 }
 
 namespace {
 
-// The physics step lists a scene's objects every frame: one list for the whole tree, no list per object.
+// The physics step lists a scene's objects every frame: one list for the whole tree, no list per object. Depth first,
+// each object before its children, with a stack of the places reached in each array instead of a call per level.
 void AppendAllChildren(
     const Object& object, const QEN::StrongPtr<Root::APINode>& type, QEN::Array<QEN::StrongPtr<Object>>& result)
 {
-    for (const QEN::StrongPtr<Object>& child : object.Children) {
+    if (object.Children.empty())
+        return;
+    std::vector<std::pair<const Object*, size_t>> places { { &object, 0 } };
+    while (!places.empty()) {
+        auto& [parent, next] = places.back();
+        if (next >= parent->Children.size()) {
+            places.pop_back();
+            continue;
+        }
+        const QEN::StrongPtr<Object>& child = parent->Children[next++];
         if (!child)
             continue;
         if (type) {
@@ -239,7 +351,12 @@ void AppendAllChildren(
                 continue;
         }
         result.push_back(child);
-        AppendAllChildren(*child, type, result);
+        if (child->Children.empty())
+            continue;
+        if (places.size() < size_t(kMaxTreeLevels))
+            places.emplace_back(child.Ptr(), 0);
+        else
+            TreeLevel::ReportTooDeep();
     }
 }
 

@@ -255,7 +255,11 @@ void Tilepatch::OnSpriteReady(
         patch->Sprite = sprite;
     sprite->Func_PrimeObject();
     QEN::StrongPtr<SpriteData> data = CastTo<SpriteData>(sprite->Get_Object());
-    QEN::CheckPointer(data);
+    // A package can hold a sprite whose object is something else: the patch stays unbound, and the run goes on.
+    if (!data) {
+        QEN::LogError("Unexpected null pointer of type: Game.SpriteData");
+        return;
+    }
     patch->TileAxisX = data->TileAxisX;
     patch->TileAxisY = data->TileAxisY;
     patch->TileAxisZ = data->TileAxisZ;

@@ -91,10 +91,15 @@ private:
     // along the given axes.
     std::array<int32_t, 3> CellOfVector(const Root::Vector3& position, const Root::Vector3& axisX,
         const Root::Vector3& axisY, const Root::Vector3& axisZ);
-    // Calls the visitor with each slot of the span, X outermost and Z innermost.
+    // Calls the visitor with each slot of the span that Tiles holds, X outermost and Z innermost. Slots of the grid
+    // beyond the array are not visited and are reported once for the array and grid, not once a slot and a frame.
     template <class F> void ForEachSpanSlot(F&& visit) const;
+    void ReportSlotsBeyondTiles() const;
     void DrawSlot(int32_t slot, const QEN::StrongPtr<SpriteData>& data, OpenGL::Renderer& renderer,
         const Root::Matrix4x4& world, const QEN::StrongPtr<GUI::RenderContext>& context);
+
+    // The array size and grid last reported as too short for each other.
+    mutable std::array<size_t, 4> m_reportedShortTiles {};
 };
 
 } // namespace Game

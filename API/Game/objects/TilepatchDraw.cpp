@@ -11,6 +11,7 @@
 #include "API/OpenGL/Renderer.h"
 #include "API/Root/values/Matrix4x4.h"
 #include "Base/CheckPointer.h"
+#include "Base/Log.h"
 
 #include <algorithm>
 
@@ -46,10 +47,40 @@ template <class F> void Tilepatch::ForEachSpanSlot(F&& visit) const
     const int32_t lastX = std::min(int32_t(TileCountX) - 1, int32_t(TileSpanX2));
     const int32_t lastY = std::min(int32_t(TileCountY) - 1, int32_t(TileSpanY2));
     const int32_t lastZ = std::min(int32_t(TileCountZ) - 1, int32_t(TileSpanZ2));
-    for (int32_t x = TileSpanX1; x <= lastX; ++x)
-        for (int32_t y = TileSpanY1; y <= lastY; ++y)
-            for (int32_t z = TileSpanZ1; z <= lastZ; ++z)
-                visit(Func_GetSlotByCoord(x, y, z));
+    // A slot number grows with each coordinate: once one lies beyond the array, so does every later one of its row;
+    // when a row's first one does, every later row of the column; when a column's first one does, every later column.
+    const int64_t size = int64_t(Tiles.size());
+    bool beyond = false;
+    for (int32_t x = TileSpanX1; x <= lastX; ++x) {
+        int32_t y = TileSpanY1;
+        for (; y <= lastY; ++y) {
+            int32_t z = TileSpanZ1;
+            for (; z <= lastZ; ++z) {
+                const int32_t slot = Func_GetSlotByCoord(x, y, z);
+                if (slot >= size)
+                    break;
+                visit(slot);
+            }
+            if (z <= lastZ) {
+                beyond = true;
+                if (z == TileSpanZ1)
+                    break;
+            }
+        }
+        if (y <= lastY && y == TileSpanY1)
+            break;
+    }
+    if (beyond)
+        ReportSlotsBeyondTiles();
+}
+
+void Tilepatch::ReportSlotsBeyondTiles() const
+{
+    const std::array<size_t, 4> key { Tiles.size() + 1, TileCountX, TileCountY, TileCountZ };
+    if (m_reportedShortTiles == key)
+        return;
+    m_reportedShortTiles = key;
+    QEN::LogWarning(kInvalidTileText);
 }
 
 void Tilepatch::Func_DrawProcess(QEN::StrongPtr<Scene> scene)

@@ -179,31 +179,49 @@ void AddTilepatchShapes(QEN::Array<PhysicsShape>& result, const Tilepatch& patch
     }
 }
 
-// One new shape from the hologram's type, or none for a type without a shape of its own.
+// The seven shapes of the hologram and default cases, each made on first use and kept for the run: the physics
+// back-ends read a shape's values while they build a body, so a call needs no shapes of its own. Each call rewrites
+// the values of the one it uses.
+enum class SharedShape { Flat, Tall, Bent, Cube, Ball, DefaultBall, DefaultBox };
+
+template <class T, SharedShape Which> const QEN::StrongPtr<T>& Shared()
+{
+    static const QEN::StrongPtr<T> shape = T::Func__New();
+    return shape;
+}
+
+// Sets the box's size unscaled, then scaled, and its centre when one is given.
+QEN::StrongPtr<Shape> ScaledBox(const QEN::StrongPtr<ShapeBox>& box, const Root::Vector3& size,
+    const Root::Vector3& scale, const Root::Vector3* center)
+{
+    box->Set_Size(size);
+    box->Set_Size(Root::Vector3::Multiply(size, scale));
+    if (center)
+        box->Set_Center(Root::Vector3::Multiply(*center, scale));
+    return box;
+}
+
+// The shared shape of the hologram's type, or none for a type without a shape of its own.
 QEN::StrongPtr<Shape> HologramShape(const Hologram& hologram)
 {
     using Type = HologramParameters::Enum_HologramType;
     const Root::Vector3& s = hologram.Scale;
-    auto box = [&s](const Root::Vector3& size, const Root::Vector3& center) {
-        QEN::StrongPtr<ShapeBox> shape = ShapeBox::Func__New();
-        shape->Set_Center(Root::Vector3::Multiply(center, s));
-        shape->Set_Size(Root::Vector3::Multiply(size, s));
-        return shape;
-    };
     switch (hologram.Parameters.Type) {
     case Type::E_PlaneFlat:
     case Type::E_PatchStretched:
     case Type::E_PatchTiled:
-        return box({ 1, 1, 0.0001f }, {});
-    case Type::E_PlaneTall:
-        return box({ 1, 0.0001f, 1 }, { 0, 0, 0.5f });
+        return ScaledBox(Shared<ShapeBox, SharedShape::Flat>(), { 1, 1, 0.0001f }, s, nullptr);
+    case Type::E_PlaneTall: {
+        const Root::Vector3 center(0, 0, 0.5f);
+        return ScaledBox(Shared<ShapeBox, SharedShape::Tall>(), { 1, 0.0001f, 1 }, s, &center);
+    }
     case Type::E_PlaneBent:
-        return box({ 1, 1, 0.5f }, {});
+        return ScaledBox(Shared<ShapeBox, SharedShape::Bent>(), { 1, 1, 0.5f }, s, nullptr);
     case Type::E_Box:
-        return box({ 1, 1, 1 }, {});
+        return ScaledBox(Shared<ShapeBox, SharedShape::Cube>(), { 1, 1, 1 }, s, nullptr);
     case Type::E_Sphere:
     case Type::E_Cone: {
-        QEN::StrongPtr<ShapeCapsule> ball = ShapeCapsule::Func__New();
+        const QEN::StrongPtr<ShapeCapsule>& ball = Shared<ShapeCapsule, SharedShape::Ball>();
         ball->Set_Diameter(s.X);
         return ball;
     }
@@ -217,7 +235,7 @@ QEN::StrongPtr<Shape> BoundsShape(Object& object)
 {
     Root::Box bounds = object.Get_BoundingBox();
     if (bounds.Width == 0 && bounds.Height == 0 && bounds.Depth == 0) {
-        QEN::StrongPtr<ShapeCapsule> ball = ShapeCapsule::Func__New();
+        const QEN::StrongPtr<ShapeCapsule>& ball = Shared<ShapeCapsule, SharedShape::DefaultBall>();
         ball->Set_Diameter(1.0f);
         return ball;
     }
@@ -225,7 +243,7 @@ QEN::StrongPtr<Shape> BoundsShape(Object& object)
         if (*extent == 0)
             *extent = 0.0001f;
     }
-    QEN::StrongPtr<ShapeBox> box = ShapeBox::Func__New();
+    const QEN::StrongPtr<ShapeBox>& box = Shared<ShapeBox, SharedShape::DefaultBox>();
     box->Set_Center(
         Root::Vector3(bounds.X + bounds.Width / 2, bounds.Y + bounds.Height / 2, bounds.Z + bounds.Depth / 2));
     box->Set_Size(Root::Vector3(bounds.Width, bounds.Height, bounds.Depth));
@@ -240,7 +258,6 @@ QEN::Array<PhysicsShape> Physics::Func_GetShapes(ObjectHandle object)
         throw std::invalid_argument("Game::Physics::GetShapes: Unexpected null pointer of type: Game.Object");
     QEN::Array<PhysicsShape> result;
     const QEN::StrongPtr<Root::APINode> type = object->GetType().lock();
-    // Every call makes its own shapes, so that a result kept from an earlier call never changes.
     if (IsA(type, Actor::sType)) {
         if (QEN::StrongPtr<Actor> actor = CastTo<Actor>(object); actor && AddActorShapes(result, *actor))
             return result;

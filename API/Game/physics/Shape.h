@@ -34,7 +34,8 @@ public:
     int32_t Get_Index() const;
     const ShapeGeometry& Geometry() const { return m_geometry; }
 
-    bool operator==(const Shape&) const { return true; }
+    // Plain shapes compare nothing: only the box and the capsule compare their values.
+    bool operator==(const Shape&) const { return false; }
 
     QEN::WeakPtr<SpriteData> Parent;
 

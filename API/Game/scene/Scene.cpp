@@ -1,4 +1,5 @@
 #include "API/Game/scene/Scene.h"
+#include "API/Game/objects/ObjectTreeInternal.h"
 
 #include "API/Game/GameTypes.h"
 #include "API/Game/objects/HandleArrays.h"
@@ -58,6 +59,9 @@ QEN::StrongPtr<QEN::Abstract> NewSceneCamera()
 
 void ReleaseLightShadows(const QEN::Array<QEN::StrongPtr<Object>>& children)
 {
+    const TreeLevel level;
+    if (level.TooDeep())
+        return;
     for (const QEN::StrongPtr<Object>& child : children) {
         if (!child)
             continue;

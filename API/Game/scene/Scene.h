@@ -62,7 +62,8 @@ public:
 
     Root::Vector3& Get_Gravity();
     void Set_Gravity(const Root::Vector3& gravity);
-    Root::Vector3& Get_RawGravity() { return Gravity; }
+    // A copy: writing to what a script read changes neither value.
+    Root::Vector3 Get_RawGravity() const { return Gravity; }
     void Set_RawGravity(const Root::Vector3& gravity) { Gravity = gravity; }
     void Set_Resource(QEN::WeakPtr<SceneResource> resource) { Resource = resource; }
     QEN::WeakPtr<View> Get_ManagedView() const;

@@ -1,6 +1,7 @@
 // Game::SceneResource: the walk over the scene's object tree, added objects' defaults, reordering, the initial scene
 // of a new resource and copies. The activation of a started scene is in SceneResourceFinish.cpp.
 #include "API/Game/scene/SceneResource.h"
+#include "API/Game/objects/ObjectTreeInternal.h"
 
 #include "API/Game/GameTypes.h"
 #include "API/Game/objects/Camera.h"
@@ -79,8 +80,9 @@ SceneResource::InstanceHandle SceneResource::Func_GetNextInstance(
         m_walkIndex = 0;
         return node->Children.front();
     }
-    // Climb until an ancestor has a next sibling; the walk ends above the topmost object.
-    for (;;) {
+    // Climb until an ancestor has a next sibling; the walk ends above the topmost object (or where a chain longer
+    // than a tree may be ends).
+    for (int32_t levels = 0; levels < kMaxTreeLevels; ++levels) {
         QEN::StrongPtr<Game::Object> parent = node->Parent.lock();
         if (!parent)
             return {};
@@ -98,6 +100,8 @@ SceneResource::InstanceHandle SceneResource::Func_GetNextInstance(
         }
         node = parent;
     }
+    TreeLevel::ReportTooDeep();
+    return {};
 }
 
 SceneResource::InstanceHandle SceneResource::Func_GetInstanceParent(
@@ -164,7 +168,8 @@ void SceneResource::CreateDefaultObject()
     AddFormat(Root::RFInternal::Func__New());
     Set_Type(Scene::sType.lock());
     Set_Object(scene);
-    QEN::StrongPtr<Config> config = ProjectConfig();
+    // A project without a Game configuration gets one here, as adding an object would make it.
+    QEN::StrongPtr<Config> config = ProjectConfig(ConfigCreation::Create);
     if (!config)
         return;
     scene->GridAxisX = config->DefaultAxisX;

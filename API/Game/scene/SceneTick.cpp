@@ -1,5 +1,6 @@
 // The scene's frame tick: physics step, contacts into the objects' collision lists and events, stale matrices of
 // physics-moved objects, then the object tick.
+#include "API/Game/objects/ObjectTreeInternal.h"
 #include "API/Game/scene/Scene.h"
 
 #include "API/Game/objects/GameEvents.h"
@@ -80,6 +81,9 @@ void Scene::RemoveCollisionObject(Object& object, const QEN::StrongPtr<Object>& 
 
 void Scene::UnprepareMovingMatrices(Object& object)
 {
+    const TreeLevel level;
+    if (level.TooDeep())
+        return;
     if (object.PhysicsType != Enum_PhysicsType::E_Disabled && object.PhysicsType != Enum_PhysicsType::E_Static)
         object.MatrixPrepared = false;
     for (size_t i = 0; i < object.Children.size(); ++i) {

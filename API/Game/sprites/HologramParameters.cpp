@@ -9,6 +9,7 @@
 #include "Base/Serial.h"
 #include "Base/SerialTemplates.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -331,18 +332,32 @@ bool HologramParameters::Matches(const QEN::StrongPtr<Root::Model>& model, const
     if (!model)
         return false;
     static LastCast<ResourceHologramParametersMetadata, QEN::Abstract> metadataCast;
-    const ResourceHologramParametersMetadata* metadata = metadataCast.Of(model->Metadata);
-    return metadata && metadata->Parameters == parameters;
+    ResourceHologramParametersMetadata* metadata = metadataCast.Of(model->Metadata);
+    if (!metadata || !(metadata->Parameters == parameters))
+        return false;
+    metadata->AskedFor = true;
+    return true;
 }
 
 void HologramParameters::TrimManaged()
 {
-    for (size_t i = 0; ManagedHolograms.size() > kManagedLimit && i < ManagedHolograms.size();) {
-        if (ManagedHolograms[i].UseCount() <= 1)
-            ManagedHolograms.erase(ManagedHolograms.begin() + std::ptrdiff_t(i));
-        else
-            ++i;
+    // A script may have emptied the array in between.
+    s_keptAtTrim = std::min(s_keptAtTrim, ManagedHolograms.size());
+    if (ManagedHolograms.size() <= s_keptAtTrim + kManagedLimit)
+        return;
+    static LastCast<ResourceHologramParametersMetadata, QEN::Abstract> metadataCast;
+    QEN::Array<QEN::StrongPtr<Root::Model>> kept;
+    for (QEN::StrongPtr<Root::Model>& model : ManagedHolograms) {
+        ResourceHologramParametersMetadata* metadata = model ? metadataCast.Of(model->Metadata) : nullptr;
+        const bool asked = metadata && metadata->AskedFor;
+        if (!asked && model.UseCount() <= 1)
+            continue;
+        if (metadata)
+            metadata->AskedFor = false;
+        kept.push_back(std::move(model));
     }
+    ManagedHolograms = std::move(kept);
+    s_keptAtTrim = ManagedHolograms.size();
 }
 
 QEN::StrongPtr<Root::Model> HologramParameters::Func_GetHologram()

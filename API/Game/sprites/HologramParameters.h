@@ -39,7 +39,9 @@ public:
     static inline QEN::WeakPtr<Root::APINode> sType;
     static const QEN::WeakPtr<Root::APINode>& GetType(bool = false) { return sType; }
 
-    // Built models that only the cache holds are dropped, oldest first, once the cache holds more than this.
+    // The cache keeps the models in use: once it has grown by this many since it was last trimmed, the models that
+    // only it holds and that no set made or asked for since then are dropped. A set that changes every frame (a
+    // stretched patch whose scale moves) would otherwise leave a model behind each frame, for good.
     static constexpr size_t kManagedLimit = 256;
     static constexpr int32_t kCurrentVersion = 1001001;
 
@@ -134,8 +136,11 @@ private:
     void DrawPostOn(OpenGL::Renderer& renderer);
     void ApplyFilteringTo(const QEN::StrongPtr<Root::Image>& image);
 
+    // True when the model was built for an equal set; it then counts as asked for since the last trim.
     static bool Matches(const QEN::StrongPtr<Root::Model>& model, const HologramParameters& parameters);
     static void TrimManaged();
+    // How many models the last trim kept (or fewer, when the array was emptied since).
+    static inline size_t s_keptAtTrim = 0;
 };
 
 // The model format of a model, resolving a placeholder first (the handle then names the model found); empty when

@@ -27,6 +27,8 @@ public:
     ResourceHologramParametersMetadata& operator=(const ResourceHologramParametersMetadata& other) = default;
 
     HologramParameters Parameters;
+    // Whether a parameter set asked for the model since the cache was last trimmed; not part of the value.
+    bool AskedFor = true;
 
 protected:
     ResourceHologramParametersMetadata() = default;

@@ -89,24 +89,21 @@ bool SpriteData::ValidateTileCounts(int32_t x, int32_t y, int32_t z)
 
 bool SpriteData::Set_TileCountX(int32_t count)
 {
-    if (!ValidateTileCounts(count, TileCountY, TileCountZ))
-        return false;
+    ValidateTileCounts(count, TileCountY, TileCountZ);
     TileCountX = count;
     return true;
 }
 
 bool SpriteData::Set_TileCountY(int32_t count)
 {
-    if (!ValidateTileCounts(TileCountX, count, TileCountZ))
-        return false;
+    ValidateTileCounts(TileCountX, count, TileCountZ);
     TileCountY = count;
     return true;
 }
 
 bool SpriteData::Set_TileCountZ(int32_t count)
 {
-    if (!ValidateTileCounts(TileCountX, TileCountY, count))
-        return false;
+    ValidateTileCounts(TileCountX, TileCountY, count);
     TileCountZ = count;
     return true;
 }

@@ -16,10 +16,12 @@
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/values/Color.h"
 #include "Base/CheckPointer.h"
+#include "Base/Log.h"
 #include "Engine/ApiBuilder.h"
 #include "OpenGL/OpenGLEnums.gen.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Game {
 
@@ -63,6 +65,42 @@ void Raise(View& view, int index, const QEN::StrongPtr<GUI::RenderContext>& cont
 }
 
 enum DrawEvent { kBefore = 0, kBelow = 1, kAbove = 2, kAfter = 3 };
+
+// The views drawing on this thread, outermost first. A view can stand in a scene it shows (or in one that shows a
+// scene holding it): its draw would draw itself again without end. It is not drawn again inside its own drawing,
+// and views go at most a few inside each other.
+constexpr size_t kNestedViews = 8;
+thread_local std::vector<const View*> t_drawingViews;
+
+class ViewDrawing {
+public:
+    explicit ViewDrawing(const View& view)
+    {
+        const bool again = std::find(t_drawingViews.begin(), t_drawingViews.end(), &view) != t_drawingViews.end();
+        if (again || t_drawingViews.size() >= kNestedViews) {
+            static bool s_reported = false;
+            if (!s_reported) {
+                s_reported = true;
+                QEN::LogError((again ? "View not drawn inside its own drawing: " : "Views nested too deep to draw: ")
+                    + view.Name);
+            }
+            return;
+        }
+        t_drawingViews.push_back(&view);
+        m_entered = true;
+    }
+    ~ViewDrawing()
+    {
+        if (m_entered)
+            t_drawingViews.pop_back();
+    }
+    ViewDrawing(const ViewDrawing&) = delete;
+    ViewDrawing& operator=(const ViewDrawing&) = delete;
+    bool Entered() const { return m_entered; }
+
+private:
+    bool m_entered = false;
+};
 
 } // namespace
 
@@ -116,6 +154,9 @@ void View::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
         QEN::LogError("No active renderer to draw a view.");
         return;
     }
+    const ViewDrawing drawing(*this);
+    if (!drawing.Entered())
+        return;
     // The handlers may drop the last reference to the view.
     QEN::StrongPtr<View> keep = GetThis().lock();
     const bool depthAtEntry = renderer->CurrentDepth;

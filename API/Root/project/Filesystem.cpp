@@ -142,19 +142,24 @@ String Filesystem::Get_ExecutablePath()
     return QEN::GetParentFolder(Platform::ExecutableFile());
 }
 
-std::optional<String> Filesystem::ResolvePath(const String& path)
+namespace {
+
+enum class Refusal { Logged, Quiet };
+
+std::optional<String> Resolve(const String& path, Refusal refusal)
 {
-    String rootPath = Get_RootPath();
+    String rootPath = Filesystem::Get_RootPath();
     String slashed = WithSlashes(path);
     String absolute = !slashed.empty() && slashed[0] == '/' ? slashed : rootPath + "/" + slashed;
     if (QEN::Utf8ToUtf16(absolute).size() >= g_maxPathUnits) {
-        LogError(g_invalidPath, path);
+        if (refusal == Refusal::Logged)
+            LogError(g_invalidPath, path);
         return std::nullopt;
     }
     String resolved = NormaliseAbsolute(absolute);
     if (std::find(gApprovedPaths.begin(), gApprovedPaths.end(), resolved) != gApprovedPaths.end())
         return resolved;
-    String dataPath = Get_DataPath();
+    String dataPath = Filesystem::Get_DataPath();
     // The player's own temporary files (the names TemporaryFilename hands out, which the resource formats convert
     // through) stay reachable while the engine runs.
     if (IsInsideFollowingLinks(resolved, rootPath + "/" + TemporaryFolder()))
@@ -162,13 +167,27 @@ std::optional<String> Filesystem::ResolvePath(const String& path)
     if (QEN::gEngine) {
         if (IsInsideFollowingLinks(resolved, dataPath))
             return resolved;
-        LogError(g_outsideDataRoot, path);
+        if (refusal == Refusal::Logged)
+            LogError(g_outsideDataRoot, path);
         return std::nullopt;
     }
     if (IsInsideFollowingLinks(resolved, rootPath) || IsInsideFollowingLinks(resolved, dataPath))
         return resolved;
-    LogError(g_outsideAppRoot, path);
+    if (refusal == Refusal::Logged)
+        LogError(g_outsideAppRoot, path);
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<String> Filesystem::ResolvePath(const String& path)
+{
+    return Resolve(path, Refusal::Logged);
+}
+
+std::optional<String> Filesystem::ResolvePathQuietly(const String& path)
+{
+    return Resolve(path, Refusal::Quiet);
 }
 
 String Filesystem::Func_GetAbsolutePath(const String& path)

@@ -72,6 +72,8 @@ public:
     static const String& NullPath();
     // The resolved path, or nothing when the sandbox refuses it (the refusal is logged).
     static std::optional<String> ResolvePath(const String& path);
+    // The same without a log line, for callers to whom a refused path is only a file that is not there.
+    static std::optional<String> ResolvePathQuietly(const String& path);
     // True when root is not empty and path equals it (without one trailing "/") or lies below it.
     static bool IsPathInside(const String& path, const String& root);
     // A class of functions only: an object is equal to itself alone, and nothing of it is stored.

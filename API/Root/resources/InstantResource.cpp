@@ -1,16 +1,19 @@
 // The instant resource builder with its cache, and the conversion of plain resources that resolves references.
 #include "API/Root/resources/InstantResource.h"
 
+#include "API/Root/project/Filesystem.h"
 #include "API/Root/project/Package.h"
 #include "API/Root/resources/RFFilenames.h"
 #include "API/Root/resources/RFMemoryFiles.h"
 #include "API/Root/tree/APINode.h"
 #include "Base/Assert.h"
+#include "Base/Files.h"
 #include "Base/StringUtil.h"
 #include "Engine/PackageReader.h"
 
 #include <map>
 #include <new>
+#include <optional>
 
 namespace Root {
 
@@ -71,6 +74,18 @@ QEN::StrongPtr<Resource> FromPackage(
     return resource;
 }
 
+// Whether every listed file is there. A path the sandbox refuses is a file that is not there: the caller asked only
+// whether it can be loaded, so the refusal is not reported.
+bool FilesExist(const RFFilenames& files)
+{
+    for (const ResourceFilename& file : files.Files) {
+        const std::optional<String> resolved = Filesystem::ResolvePathQuietly(file.Path);
+        if (!resolved || !QEN::PathExists(*resolved) || QEN::IsFolder(*resolved))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace detail {
@@ -98,7 +113,7 @@ QEN::StrongPtr<Resource> MakeInstantResource(const QEN::Array<String>& paths, co
         if (!contentTypes.empty())
             file.ContentType = contentTypes[i];
     }
-    if (requireExisting && !files->Get_Exists())
+    if (requireExisting && !FilesExist(*files))
         return {};
     QEN::StrongPtr<Resource> resource = NewResource(type);
     resource->Name = ResourceName("_InstantRes_", type, paths);

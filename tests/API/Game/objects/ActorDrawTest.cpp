@@ -182,20 +182,35 @@ TEST_F(ActorOrders, AttachedLayersHangOnEveryMatchingParentTrack)
     }
 }
 
-TEST_F(ActorOrders, AnAttachmentOntoItsOwnTileIsSkippedWithOneError)
+// A layer hung on a track of its own tile's sequence is placed as any attachment; drawing finds it hung on itself,
+// fails the check once for the actor and leaves the entry out, and the actor's other entries are drawn.
+TEST_F(ActorOrders, AnAttachmentOntoItsOwnSequenceFailsItsCheckOnceAndIsNotDrawn)
 {
+    QEN::StrongPtr<OpenGL::Renderer> renderer = OpenGL::Renderer::Func__New();
+    GUI::ActiveRenderer = renderer;
     // Two layers of the same tile, the second hung on attachment 2, which a track of that tile carries.
     QEN::StrongPtr<Game::Actor> actor = MakeActor({ Layer(sprite, 0), Layer(sprite, 0, 2) });
+    std::vector<Game::SpriteOrder> orders = actor->BuildSpriteOrders();
+    Game::ResolveAttachments(*actor, orders);
+    EXPECT_EQ(Describe(orders), "bwalk@0/0 bwalk@0/1 bwalk@0/0^ bwalk@0/1^ ");
+    for (const Game::SpriteOrder& order : orders)
+        if (order.mAttachmentTrack)
+            EXPECT_EQ(order.mAttachmentSequence, order.mSequence);
     QEN::LogCapture log;
-    for (int draw = 0; draw < 2; ++draw) {
-        std::vector<Game::SpriteOrder> orders = actor->BuildSpriteOrders();
-        Game::ResolveAttachments(*actor, orders);
-        EXPECT_EQ(Describe(orders), "bwalk@0/0 bwalk@0/1 bwalk@0/0 bwalk@0/1 ");
-        for (const Game::SpriteOrder& order : orders)
-            EXPECT_FALSE(order.mAttachmentTrack);
+    for (int draw = 0; draw < 3; ++draw) {
+        renderer->CurrentSpriteTrack = -1;
+        actor->Func_Draw(nullptr);
+        // Sorted by render layer: the two unattached entries at 0 and 2 are drawn, those hung on themselves not.
+        EXPECT_EQ(renderer->CurrentSpriteTrack, 2) << draw;
     }
-    ASSERT_EQ(log.Count(), 1u) << log.Text();
-    EXPECT_TRUE(log.Contains(Level::E_Error, "Sprite attachment onto its own tile or sequence skipped: "));
+    // Without a GL context the renderer's own calls report that; of the check there is one line.
+    size_t failed = 0;
+    for (const auto& entry : log.Entries())
+        failed += entry.message.rfind("Failed assertion: ", 0) == 0;
+    EXPECT_EQ(failed, 1u) << log.Text();
+    EXPECT_TRUE(log.Contains(Level::E_Error, "Failed assertion: order.mAttachmentSequence != order.mSequence"))
+        << log.Text();
+    GUI::ActiveRenderer = nullptr;
 }
 
 // The placement of an attached and an unattached entry, against the same rules written with GLM.

@@ -588,17 +588,17 @@ TEST_F(GameObject, PushSlideAndConstantForcesOverTicks)
     const Case cases[] = {
         { "push", { 0, 0, 0 },
             [](Game::Object& o) {
-                o.Func_Push({ 2, 0, 0 }, 0.5f);
+                o.Func_Push({ 2, 0, 0 }, 0.5f, false);
             },
             { 2, 0, 0 } },
         { "against the motion", { -5, 0, 0 },
             [](Game::Object& o) {
-                o.Func_Push({ 2, 0, 0 }, 0.25f);
+                o.Func_Push({ 2, 0, 0 }, 0.25f, false);
             },
             { -3, -3 } },
         { "slide", { 0, 0, 0 },
             [](Game::Object& o) {
-                o.Func_Slide({ 10, 0, 0 }, 0.5f);
+                o.Func_Slide({ 10, 0, 0 }, 0.5f, false);
             },
             { 20, 0 } },
         { "constant restores", { 0, 0, 0 },

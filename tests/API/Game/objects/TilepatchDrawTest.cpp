@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <vector>
 
 namespace {
 
@@ -205,6 +206,61 @@ TEST_F(TilepatchDraw, RenderEntriesForTheWholePatchOrEachFilledSlot)
     bare->Func_DrawProcess(scene);
     EXPECT_TRUE(scene->RenderList.empty());
     EXPECT_EQ(bare->Get_BoundingBox(), Root::Box());
+}
+
+// A grid larger than the slot array: the split entries are exactly the filled slots the array holds, in span order
+// (the oracle runs the whole grid and keeps the slots below the array's size), and the slots beyond the array are
+// reported once for that array and grid, however often the patch is drawn.
+TEST_F(TilepatchDraw, AGridBeyondItsSlotArrayWalksTheSlotsItHoldsAndReportsTheRestOnce)
+{
+    struct Case {
+        uint8_t counts[3];
+        uint8_t spanFirst[3];
+        size_t slots;
+    };
+    const Case cases[] = {
+        { { 3, 3, 3 }, { 0, 0, 0 }, 27 }, // the array holds the grid: nothing to report
+        { { 3, 3, 3 }, { 0, 0, 0 }, 5 },
+        { { 3, 3, 3 }, { 0, 0, 0 }, 13 },
+        { { 3, 3, 3 }, { 1, 0, 1 }, 20 },
+        { { 4, 2, 5 }, { 0, 1, 0 }, 17 },
+        { { 255, 255, 255 }, { 0, 0, 0 }, 3 },
+        { { 2, 2, 2 }, { 0, 0, 0 }, 0 },
+    };
+    patch->RenderSplit = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+            << int(c.counts[0]) << "x" << int(c.counts[1]) << "x" << int(c.counts[2]) << " holding " << c.slots);
+        patch->TileCountX = c.counts[0];
+        patch->TileCountY = c.counts[1];
+        patch->TileCountZ = c.counts[2];
+        patch->TileSpanX1 = c.spanFirst[0];
+        patch->TileSpanY1 = c.spanFirst[1];
+        patch->TileSpanZ1 = c.spanFirst[2];
+        patch->Tiles.assign(c.slots, 1);
+        std::vector<int32_t> expected;
+        for (int x = c.spanFirst[0]; x < c.counts[0]; ++x)
+            for (int y = c.spanFirst[1]; y < c.counts[1]; ++y)
+                for (int z = c.spanFirst[2]; z < c.counts[2]; ++z) {
+                    const int64_t slot = x + int64_t(c.counts[0]) * (y + int64_t(z) * c.counts[1]);
+                    if (slot < int64_t(c.slots))
+                        expected.push_back(int32_t(slot));
+                }
+        const bool beyond = size_t(c.counts[0]) * c.counts[1] * c.counts[2] > c.slots;
+        QEN::LogCapture log;
+        for (int draw = 0; draw < 3; ++draw) {
+            scene->RenderList.clear();
+            patch->Func_DrawProcess(scene);
+            std::vector<int32_t> walked;
+            for (const Game::RenderEntry& entry : scene->RenderList)
+                walked.push_back(entry.SubObjectIndex);
+            EXPECT_EQ(walked, expected) << "draw " << draw;
+        }
+        EXPECT_EQ(log.Count(), beyond ? 1u : 0u) << log.Text();
+        if (beyond)
+            EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Warning, "Invalid tile index.")) << log.Text();
+    }
+    patch->TileSpanX1 = patch->TileSpanY1 = patch->TileSpanZ1 = 0;
 }
 
 TEST_F(TilepatchDraw, SlotsDrawTheirTracksNumberedByTileCount)

@@ -167,7 +167,9 @@ TEST_F(PhysicsShapes, HologramsHaveOneShapeOfTheirType)
     ExpectOneBox(Shapes(custom), Vector3(0, 0, 3), Vector3(2, 4, 6));
 }
 
-TEST_F(PhysicsShapes, AKeptResultStaysAsItWas)
+// The hologram and default cases share seven shapes for the run, one per kind: a kept result shows the values of the
+// latest call that used its shape, and kinds that differ never share one.
+TEST_F(PhysicsShapes, KeptResultsShowTheLatestCallOfTheirSharedShape)
 {
     QEN::StrongPtr<Game::Hologram> small = Game::Hologram::Func__New();
     small->Parameters.Type = Type::E_Box;
@@ -176,20 +178,49 @@ TEST_F(PhysicsShapes, AKeptResultStaysAsItWas)
     large->Set_RawScale({ 7, 7, 7 });
     const QEN::Array<PhysicsShape> first = Shapes(small);
     const QEN::Array<PhysicsShape> second = Shapes(large);
-    const QEN::Array<PhysicsShape> again = Shapes(small);
     ASSERT_EQ(first.size(), 1u);
-    EXPECT_NE(first[0].Shape, second[0].Shape);
-    EXPECT_NE(first[0].Shape, again[0].Shape);
-    EXPECT_EQ(static_cast<ShapeBox&>(*first[0].Shape).Size, Vector3(1, 1, 1));
-    EXPECT_EQ(static_cast<ShapeBox&>(*second[0].Shape).Size, Vector3(7, 7, 7));
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(first[0].Shape, second[0].Shape);
+    EXPECT_EQ(static_cast<ShapeBox&>(*first[0].Shape).Size, Vector3(7, 7, 7));
+    const QEN::Array<PhysicsShape> again = Shapes(small);
+    EXPECT_EQ(static_cast<ShapeBox&>(*second[0].Shape).Size, Vector3(1, 1, 1));
 
+    // One shape per kind: the flat, tall and bent boxes, the cube, the ball of spheres and cones, the default ball and
+    // the default box.
+    auto hologramShape = [&](Type type) {
+        QEN::StrongPtr<Game::Hologram> hologram = Game::Hologram::Func__New();
+        hologram->Parameters.Type = type;
+        const QEN::Array<PhysicsShape> shapes = Shapes(hologram);
+        return shapes.empty() ? nullptr : shapes[0].Shape.Ptr();
+    };
+    auto boundsShape = [&](const Root::Box& bounds) {
+        QEN::StrongPtr<Game::Object> object = MakeObject("Crate");
+        object->Set_BoundingBox(bounds);
+        return Shapes(object)[0].Shape.Ptr();
+    };
+    const Game::Shape* kinds[] = { hologramShape(Type::E_PlaneFlat), hologramShape(Type::E_PlaneTall),
+        hologramShape(Type::E_PlaneBent), hologramShape(Type::E_Box), hologramShape(Type::E_Sphere), boundsShape({}),
+        boundsShape({ 0, 0, 0, 1, 2, 3 }) };
+    for (size_t a = 0; a < std::size(kinds); ++a) {
+        ASSERT_NE(kinds[a], nullptr) << a;
+        for (size_t b = a + 1; b < std::size(kinds); ++b)
+            EXPECT_NE(kinds[a], kinds[b]) << a << " and " << b;
+    }
+    EXPECT_EQ(hologramShape(Type::E_PatchStretched), kinds[0]);
+    EXPECT_EQ(hologramShape(Type::E_PatchTiled), kinds[0]);
+    EXPECT_EQ(hologramShape(Type::E_Cone), kinds[4]);
+    EXPECT_EQ(hologramShape(Type::E_Box), again[0].Shape.Ptr());
+
+    // The default ball keeps its points and takes the diameter 1 again on each use.
     QEN::StrongPtr<Game::Object> point = MakeObject("Point");
     const QEN::Array<PhysicsShape> ball = Shapes(point);
-    point->Set_BoundingBox({ 0, 0, 0, 1, 1, 1 });
-    Shapes(point);
     auto* capsule = dynamic_cast<ShapeCapsule*>(ball[0].Shape.Ptr());
     ASSERT_NE(capsule, nullptr);
+    capsule->Set_Diameter(9);
+    Shapes(point);
     EXPECT_EQ(capsule->Diameter, 1.0f);
+    EXPECT_EQ(capsule->PointA, Vector3());
+    EXPECT_EQ(capsule->PointB, Vector3());
 }
 
 TEST_F(PhysicsShapes, TilePatchesGiveEachFilledSlotItsTileShapes)

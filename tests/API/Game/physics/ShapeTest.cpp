@@ -291,8 +291,8 @@ TEST_F(Shapes, IntersectAgreesWithBullet)
     }
 }
 
-// Objects without sprite shapes are the box of their bounds; each call makes its own shapes, so a kept result does
-// not change with the next call.
+// Objects without sprite shapes are the box of their bounds; that box is shared, so a kept result shows the values of
+// the latest call.
 TEST_F(Shapes, GatheredShapesOfPlainObjects)
 {
     QEN::StrongPtr<Game::Physics> physics = RecordingPhysics::Make();
@@ -334,11 +334,45 @@ TEST_F(Shapes, GatheredShapesOfPlainObjects)
     second->Set_BoundingBox({ 0, 0, 0, 3, 3, 3 });
     QEN::Array<Game::PhysicsShape> before = physics->Func_GetShapes(first);
     QEN::Array<Game::PhysicsShape> after = physics->Func_GetShapes(second);
-    EXPECT_NE(before[0].Shape, after[0].Shape);
-    EXPECT_EQ(static_cast<ShapeBox&>(*before[0].Shape).Size, Vector3(1, 1, 1));
-    EXPECT_EQ(static_cast<ShapeBox&>(*after[0].Shape).Size, Vector3(3, 3, 3));
+    // One shared box: the first result shows the second object's values.
+    EXPECT_EQ(before[0].Shape, after[0].Shape);
+    EXPECT_EQ(static_cast<ShapeBox&>(*before[0].Shape).Size, Vector3(3, 3, 3));
+    EXPECT_EQ(static_cast<ShapeBox&>(*before[0].Shape).Center, Vector3(1.5f, 1.5f, 1.5f));
 
     EXPECT_THROW(physics->Func_GetShapes(nullptr), std::invalid_argument);
+}
+
+// Through their type nodes the two abstract classes never compare equal, not even one object with itself; the box
+// and the capsule compare their values.
+TEST_F(Shapes, TheAbstractNodesCompareNothingAndTheShapesTheirValues)
+{
+    QEN::StrongPtr<ShapeBox> box = ShapeBox::Func__New();
+    QEN::StrongPtr<ShapeBox> same = ShapeBox::Func__New();
+    QEN::StrongPtr<ShapeBox> other = ShapeBox::Func__New();
+    other->Set_Size(Vector3(1, 2, 3));
+    QEN::StrongPtr<ShapeCapsule> capsule = ShapeCapsule::Func__New();
+    QEN::StrongPtr<Game::Physics> physics = RecordingPhysics::Make();
+    struct Case {
+        const char* type;
+        const void* a;
+        const void* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        { "Game.Shape", box.Ptr(), box.Ptr(), false },
+        { "Game.Shape", box.Ptr(), same.Ptr(), false },
+        { "Game.Physics", physics.Ptr(), physics.Ptr(), false },
+        { "Game.ShapeBox", box.Ptr(), same.Ptr(), true },
+        { "Game.ShapeBox", box.Ptr(), other.Ptr(), false },
+        { "Game.ShapeCapsule", capsule.Ptr(), capsule.Ptr(), true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        QEN::StrongPtr<Root::APINode> node = QEN::gAPI->Find(c.type);
+        ASSERT_TRUE(node);
+        ASSERT_TRUE(node->Get_EqualFunction());
+        EXPECT_EQ(node->Get_EqualFunction()(c.a, c.b), c.equal);
+    }
 }
 
 } // namespace

@@ -975,6 +975,39 @@ TEST_F(GameStartup, AddedObjectsGetTheirClassDefaults)
     EXPECT_EQ(own->TileAxisX, Root::Vector3(5, 0, 0));
 }
 
+// A new scene resource's first scene takes the configuration's axes and a copy of its camera's values; in a project
+// without a Game configuration it takes those of a new one.
+TEST_F(GameStartup, ANewSceneResourceTakesTheConfigurationItFindsOrMakes)
+{
+    config->DefaultAxisX = Root::Vector3(2, 0, 0);
+    config->DefaultAxisZ = Root::Vector3(0, 0, 7);
+    config->DefaultCamera->FieldOfView = 1.25f;
+    QEN::StrongPtr<Game::SceneResource> resource = MakeSceneResource("Configured");
+    resource->CreateDefaultObject();
+    ScenePtr scene = Game::CastTo<Game::Scene>(resource->Object);
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(resource->Type.lock(), Game::Scene::sType.lock());
+    EXPECT_EQ(scene->GridAxisX, Root::Vector3(2, 0, 0));
+    EXPECT_EQ(scene->GridAxisZ, Root::Vector3(0, 0, 7));
+    ASSERT_TRUE(scene->DefaultCamera);
+    EXPECT_NE(scene->DefaultCamera, config->DefaultCamera);
+    EXPECT_EQ(scene->DefaultCamera->FieldOfView, 1.25f);
+
+    // Without the Game plug-in the project has no configuration to find: a new one gives its defaults.
+    project->Plugins.erase(project->Plugins.begin() + 1);
+    ASSERT_FALSE(Game::ProjectConfig());
+    const QEN::StrongPtr<Game::Config> defaults = Game::Config::Func__New();
+    QEN::StrongPtr<Game::SceneResource> fresh = MakeSceneResource("Fresh");
+    fresh->CreateDefaultObject();
+    ScenePtr freshScene = Game::CastTo<Game::Scene>(fresh->Object);
+    ASSERT_TRUE(freshScene);
+    EXPECT_EQ(freshScene->GridAxisX, Root::Vector3(32, 0, 0));
+    EXPECT_EQ(freshScene->GridAxisX, defaults->DefaultAxisX);
+    EXPECT_EQ(freshScene->GridAxisY, defaults->DefaultAxisY);
+    EXPECT_EQ(freshScene->GridAxisZ, defaults->DefaultAxisZ);
+    EXPECT_EQ(freshScene->DefaultCamera->FieldOfView, defaults->DefaultCamera->FieldOfView);
+}
+
 TEST_F(GameStartup, ActivationPlacesScenesInConfiguredOrderAndReplacesAnEarlierOne)
 {
     QEN::StrongPtr<Game::SceneResource> resources[3];

@@ -10,6 +10,7 @@
 #include "Base/SerialXMLWrite.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -253,25 +254,60 @@ TEST_F(HologramMesh, EqualSetsShareOneBuiltModel)
     EXPECT_EQ(copy.CachedHologram.lock().Ptr(), model.Ptr());
 }
 
-TEST_F(HologramMesh, TheCacheDropsModelsOnlyItHoldsBeyondItsLimit)
+// Sets asked for once each: the cache grows by its limit between trims, and each trim drops the models that only it
+// holds and that nobody made or asked for since the previous one. Models held elsewhere and the newest stay.
+TEST_F(HologramMesh, TheCacheDropsModelsNobodyHoldsOrAsksForAnyMore)
 {
     const size_t limit = Game::HologramParameters::kManagedLimit;
+    const auto& managed = Game::HologramParameters::ManagedHolograms;
     QEN::Array<QEN::StrongPtr<Root::Model>> held;
-    for (size_t i = 0; i < limit + 40; ++i) {
+    size_t largest = 0;
+    for (size_t i = 0; i < 3 * limit; ++i) {
         Game::HologramParameters parameters;
         parameters.Detail = int32_t(i);
         QEN::StrongPtr<Root::Model> model = parameters.Func_GetHologram();
         ASSERT_TRUE(model);
         if (i < 10)
             held.push_back(model);
+        largest = std::max(largest, managed.size());
     }
-    const auto& managed = Game::HologramParameters::ManagedHolograms;
-    EXPECT_EQ(managed.size(), limit);
+    EXPECT_LE(largest, 2 * limit + 10 + 1);
+    EXPECT_LT(managed.size(), 3 * limit);
     for (const auto& model : held)
         EXPECT_NE(std::find(managed.begin(), managed.end(), model), managed.end());
-    // The newest stays; the oldest unheld ones went first.
-    EXPECT_EQ(managed.back()->Name, "_InstantHologram_" + std::to_string(limit + 39) + "PlaneFlat");
-    EXPECT_EQ(managed[10]->Name, "_InstantHologram_50PlaneFlat");
+    EXPECT_EQ(managed.back()->Name, "_InstantHologram_" + std::to_string(3 * limit - 1) + "PlaneFlat");
+    // The first models nobody holds were dropped long ago.
+    for (const auto& model : managed)
+        EXPECT_NE(model->Name, "_InstantHologram_10PlaneFlat");
+}
+
+// More sets in use than the limit, each asked for every round, beside a stretched patch whose scale changes every
+// round: the sets in use keep their models for good (no rebuilding), and the models of the old scales go.
+TEST_F(HologramMesh, ModelsInUseStayWhileAChangingSetLeavesNoTrail)
+{
+    const size_t limit = Game::HologramParameters::kManagedLimit;
+    const size_t inUse = limit + 44;
+    std::vector<Game::HologramParameters> sets(inUse);
+    for (size_t i = 0; i < inUse; ++i)
+        sets[i].Detail = int32_t(i);
+    Game::HologramParameters patch;
+    patch.Type = Type::E_PatchStretched;
+    std::vector<const Root::Model*> first;
+    size_t largest = 0;
+    for (int round = 0; round < 3 * int(limit); ++round) {
+        for (size_t i = 0; i < inUse; ++i) {
+            QEN::StrongPtr<Root::Model> model = sets[i].Func_GetHologram();
+            ASSERT_TRUE(model);
+            if (round == 0)
+                first.push_back(model.Ptr());
+            else
+                ASSERT_EQ(model.Ptr(), first[i]) << "set " << i << " round " << round;
+        }
+        patch.Scale = Root::Vector3(float(10 + round), 4, 1);
+        ASSERT_TRUE(patch.Func_GetHologram());
+        largest = std::max(largest, Game::HologramParameters::ManagedHolograms.size());
+    }
+    EXPECT_LE(largest, inUse + 2 * limit + 1);
 }
 
 TEST_F(HologramMesh, CustomSetsShowTheirModelsFormat)

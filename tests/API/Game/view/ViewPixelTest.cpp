@@ -173,4 +173,30 @@ TEST_F(GameViewPixels, TheSceneDrawOrdersCullsAndSkipsWhatTheHitTestMustNotSee)
     EXPECT_EQ(drawn, (std::vector<std::string> { "far", "near", "wide" }));
 }
 
+// A view that stands in the scene it shows would draw itself inside its own drawing without end: it is drawn once a
+// frame, the scene's other objects with it, and the loop is reported once.
+TEST_F(GameViewPixels, AViewInTheSceneItShowsIsNotDrawnInsideItself)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = ShowCanvas(32, 32);
+    QEN::StrongPtr<Game::View> view = ColourView(0, 32, 32, Root::ColorHDR(0, 0, 1, 1));
+    view->Name = "Mirror";
+    QEN::StrongPtr<Game::Scene> scene = scenes.back();
+    std::vector<std::string> drawn;
+    QEN::StrongPtr<RecordingObject> probe = RecordingObject::Make("probe", &drawn);
+    scene->Func__Add_Children(probe);
+    scene->Func__Add_Children(view);
+    g_draw = [&](const QEN::StrongPtr<GUI::RenderContext>& context) { view->Func_Draw(context); };
+    QEN::LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) {
+        drawn.clear();
+        ActiveGL().Func_Render(canvas, int32_t(Phase::E_Draw));
+        EXPECT_EQ(drawn, (std::vector<std::string> { "probe" })) << frame;
+    }
+    EXPECT_EQ(PixelAt(16, 16), (Pixel { 0, 0, 255, 255 }));
+    size_t reports = 0;
+    for (const auto& entry : log.Entries())
+        reports += entry.message == "View not drawn inside its own drawing: Mirror";
+    EXPECT_EQ(reports, 1u) << log.Text();
+}
+
 } // namespace
