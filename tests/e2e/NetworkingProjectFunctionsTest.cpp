@@ -178,7 +178,6 @@ TEST(NetworkingProjectFunctions, MisuseOfTheSendFormsIsAnError)
         << result.log;
     const char* const refusals[][2] = {
         { "int from a handle", "Integer value expected; found: Class__NewCPtr__Root__StreamMemory" },
-        { "text from a table", "String value expected; found: table (an array cannot be converted to a string)" },
         { "array from a number", "Array expected but non-array was provided." },
         { "element from a handle", "Floating-point value expected; found: Class__NewCPtr__Root__StreamMemory" },
         { "enum from a handle", "Integer value expected; found: Class__NewCPtr__Root__StreamMemory" },
@@ -192,8 +191,15 @@ TEST(NetworkingProjectFunctions, MisuseOfTheSendFormsIsAnError)
         const std::string logged = result.log.substr(at, result.log.find('\n', at) - at);
         EXPECT_NE(logged.find(text), std::string::npos) << logged;
     }
-    // Only the unconnected case below reached the connection.
-    EXPECT_EQ(result.log.find("could not be sent"), result.log.rfind("could not be sent")) << result.log;
+    // A table where text is read is logged and sends the empty text, as every text reader does.
+    EXPECT_TRUE(Has(result, "Case text from a table: true 0")) << result.log;
+    EXPECT_NE(result.log.find("Engine [Error] Array cannot be converted to string."), std::string::npos) << result.log;
+    // Only that case and the unconnected one below reached the connection.
+    size_t sent = 0;
+    for (size_t at = result.log.find("could not be sent"); at != std::string::npos;
+         at = result.log.find("could not be sent", at + 1))
+        ++sent;
+    EXPECT_EQ(sent, 2u) << result.log;
     EXPECT_TRUE(Has(result, "Case no connection: true 0")) << result.log;
     EXPECT_NE(result.log.find("Engine [Warning] No connection to send 'Func__Send_Add'."), std::string::npos)
         << result.log;
