@@ -8,6 +8,8 @@
 //   scalar    a scalar getter through the generated glue (Root.Timer.Limit)
 //   record    a borrowed record getter (Root.Timer.Interval)
 //   method    a method call (Root.Timer:Reset())
+//   checked   the method call's anchor: t:Reset() on a C module's object in the same state, whose "__index" refuses a
+//             method read of a value that holds no object of the module and whose function checks its first argument
 #include "API/GUI/GUIModule.h"
 #include "API/Root/RootModule.h"
 #include "API/Root/script/Script.h"
@@ -22,6 +24,7 @@
 #include <lauxlib.h>
 #include <lua.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -53,6 +56,73 @@ int PlainFunction(lua_State* state)
     return 1;
 }
 
+// ---- The method call's anchor: what a C module makes of obj:Reset() with the two checks the player's call makes ----
+// A userdata holding a pointer to a small timer; "__index" (upvalues: the module's metatable, its method table) reads
+// a method only for a value that holds a timer of the module, and each method checks its first argument the same way.
+struct CheckedTimer {
+    int64_t time = 0;
+    int64_t ticks = 0;
+    bool started = false;
+    int64_t lastTime = 0;
+};
+
+CheckedTimer* CheckedInstance(lua_State* state, int metatable)
+{
+    auto* const* box = static_cast<CheckedTimer* const*>(lua_touserdata(state, 1));
+    if (!box || !lua_getmetatable(state, 1))
+        return nullptr;
+    const bool same = lua_rawequal(state, -1, metatable);
+    lua_pop(state, 1);
+    return same ? *box : nullptr;
+}
+
+int CheckedIndex(lua_State* state)
+{
+    if (!CheckedInstance(state, lua_upvalueindex(1))) {
+        lua_pushnil(state);
+        return 1;
+    }
+    lua_pushvalue(state, 2);
+    lua_rawget(state, lua_upvalueindex(2));
+    return 1;
+}
+
+int CheckedReset(lua_State* state)
+{
+    CheckedTimer* timer = CheckedInstance(state, lua_upvalueindex(1));
+    if (!timer)
+        return luaL_error(state, "Function expected instance: Reset");
+    timer->time = 0;
+    timer->ticks = 0;
+    if (timer->started)
+        timer->lastTime = std::clock();
+    return 0;
+}
+
+// Pushes a function that makes a new checked timer.
+void PushCheckedTimerModule(lua_State* state)
+{
+    lua_newtable(state); // the metatable
+    lua_newtable(state); // its methods
+    lua_pushvalue(state, -2);
+    lua_pushcclosure(state, &CheckedReset, 1);
+    lua_setfield(state, -2, "Reset");
+    lua_pushvalue(state, -2);
+    lua_insert(state, -2);
+    lua_pushcclosure(state, &CheckedIndex, 2);
+    lua_setfield(state, -2, "__index");
+    lua_pushcclosure(
+        state,
+        [](lua_State* inner) {
+            static CheckedTimer timer;
+            *static_cast<CheckedTimer**>(lua_newuserdata(inner, sizeof(CheckedTimer*))) = &timer;
+            lua_pushvalue(inner, lua_upvalueindex(1));
+            lua_setmetatable(inner, -2);
+            return 1;
+        },
+        1);
+}
+
 std::unique_ptr<QEN::Engine> StartEngine()
 {
     Root::SystemInfo::State = Root::Enum_SystemState::E_Running;
@@ -72,11 +142,12 @@ std::unique_ptr<QEN::Engine> StartEngine()
     return engine;
 }
 
-// The chunk's loop in plain Lua on the engine's state; the plain C function comes in as its argument.
+// The chunk's loop in plain Lua on the engine's state; the plain C function and the checked timer module come in as
+// its arguments.
 double TimeChunk(lua_State* state, const String& setup, const String& body, long passes)
 {
     const String chunk
-        = "local plain = ... " + setup + " for i = 1, " + std::to_string(passes) + " do " + body + " end";
+        = "local plain, CheckedTimer = ... " + setup + " for i = 1, " + std::to_string(passes) + " do " + body + " end";
     if (luaL_loadbuffer(state, chunk.data(), chunk.size(), "=bench") != LUA_OK) {
         std::fprintf(stderr, "%s\n", lua_tostring(state, -1));
         std::exit(2);
@@ -86,8 +157,9 @@ double TimeChunk(lua_State* state, const String& setup, const String& body, long
     for (int round = 0; round < 2; ++round) {
         lua_pushvalue(state, -1);
         lua_pushcfunction(state, &PlainFunction);
+        PushCheckedTimerModule(state);
         const double start = CpuSeconds();
-        if (lua_pcall(state, 1, 0, 0) != LUA_OK) {
+        if (lua_pcall(state, 2, 0, 0) != LUA_OK) {
             std::fprintf(stderr, "%s\n", lua_tostring(state, -1));
             std::exit(2);
         }
@@ -126,11 +198,12 @@ int main(int argc, char** argv)
         { "scalar", { "local t = Root.Timer()", "local v = t.Limit" } },
         { "record", { "local t = Root.Timer()", "local v = t.Interval" } },
         { "method", { "local t = Root.Timer()", "t:Reset()" } },
+        { "checked", { "local t = CheckedTimer()", "t:Reset()" } },
     };
     const String name = argc > 1 ? argv[1] : "";
     const long passes = argc > 2 ? std::atol(argv[2]) : 1000000;
     if (name != "while" && !chunks.count(name)) {
-        std::fprintf(stderr, "usage: qen_bench_lua call|getter|while|plain|scalar|record|method [passes]\n");
+        std::fprintf(stderr, "usage: qen_bench_lua call|getter|while|plain|scalar|record|method|checked [passes]\n");
         return 2;
     }
     std::unique_ptr<QEN::Engine> engine = StartEngine();

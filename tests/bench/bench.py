@@ -25,12 +25,16 @@ TIME = "/usr/bin/time"
 PASSES = 2_000_000
 WHILE_PASSES = 1_000_000
 
+# LOVE with every module the example does not use turned off, as the player loads only the modules a package lists.
 LOVE_CONF = """function love.conf(t)
     t.window = false
     t.modules.window = false
     t.modules.graphics = false
     t.modules.audio = false
     t.modules.sound = false
+    t.modules.joystick = false
+    t.modules.physics = false
+    t.modules.video = false
 end
 """
 LOVE_MAIN = "function love.load() love.event.quit() end\n"
@@ -150,11 +154,14 @@ class Bench:
 
 
 def rows(bench):
-    """name -> (title, goal, [(measure, unit, player(), anchor() or None)]) with measures yielding one number each."""
+    """name -> (title, goal, [(measure, unit, player() or None, anchor() or None or "plain", [goal])]): each measure
+    yields a number or a tuple of numbers; a player of None repeats the row's first measure's player figure, an anchor
+    that is a string takes the row's first measure's player figures as the anchor."""
     love = lambda measure: measure if bench.love else "missing"
     math_abs = lambda: lua_loop("local f = math.abs", "for i = 1, {N} do local v = f(1) end", PASSES)
     return {
-        "startup": ("start to exit, examples/hello packed (anchor: LOVE headless, quits in love.load)", 1.0, [
+        "startup": ("start to exit, examples/hello packed (anchor: LOVE without window and with only the modules the "
+                    "example uses, quits in love.load)", 1.0, [
             ("time", "ms", lambda: bench.startup_player(), (lambda: bench.startup_love()) if bench.love else "missing"),
         ]),
         "call": ("Lua->native call through the glue, Root.SystemInfo.ScaleDpi in a local (anchor: lua5.3 math.abs)",
@@ -169,13 +176,16 @@ def rows(bench):
             ("write+read", "s", lambda: bench.xml_player(), lambda: bench.xml_python())]),
         "zlib": ("zlib deflate/inflate, 50 MB (anchor: Python zlib)", None, [
             ("deflate+inflate", "s", lambda: bench.zlib_player(), lambda: bench.zlib_python())]),
-        # Only the record getter and the method call have a goal (<= 2x); the scalar getter is shown beside them.
+        # Only the record getter has a goal (<= 2x); the scalar getter is shown beside it.
         "glue": ("generated glue beside a plain Lua C function call in the player's state", None, [
             ("plain C function", "ns", lambda: bench.lua_case("plain"), None),
             ("scalar getter", "ns", lambda: bench.lua_case("scalar"), "plain", None),
             ("borrowed record getter", "ns", lambda: bench.lua_case("record"), "plain", 2.0),
-            ("method call", "ns", lambda: bench.lua_case("method"), "plain", 2.0),
         ]),
+        "method": ("method call t:Reset() on a Root.Timer (anchor: the same call on a C module's object in the same "
+                   "Lua state, whose __index refuses a value without the module's object and whose function checks "
+                   "its first argument)", 1.0, [
+            ("method call", "ns", lambda: bench.lua_case("method"), lambda: bench.lua_case("checked"))]),
         "sprites": ("sprites at 60 fps, 32x32 disc at seeded places on 800x600 (scripts/bench-sprites; anchor: LOVE "
                     "love.graphics.draw)", 1.0, []),
         "rpc": ("RPC round trip, a network function with an integer argument and its reply, between two qen on "
@@ -191,15 +201,16 @@ def rows(bench):
                        "love.draw)", 1.0, [
             ("time", "ms", lambda: bench.games.first_frame_player(), love(lambda: bench.games.first_frame_love())),
         ]),
-        "box2d": ("Box2D step of falling 20-unit boxes, processor time per 1/60 s step (anchor: LOVE world:update)",
-                  1.0, [
-            ("500 boxes+2000 boxes", "ms", lambda: bench.games.box2d_player(),
-             love(lambda: bench.games.box2d_love())),
+        "box2d": ("Box2D step of falling 20-unit boxes at 8/8 iterations, processor time per 1/60 s step (anchor: a "
+                  "bare Box2D 2.4 driver on the same scene at 8/8; LOVE's world:update at its 8/3 beside it)", 1.0, [
+            ("500 boxes+2000 boxes", "ms", lambda: bench.games.box2d_player(), lambda: bench.games.box2d_bare()),
+            # The player's figures of the measure above beside LOVE's at its own iterations: shown, not judged.
+            ("500 boxes, LOVE 8/3+2000 boxes, LOVE 8/3", "ms", None, love(lambda: bench.games.box2d_love()), None),
         ]),
     }
 
 
-ALL_ROWS = "sprites,frame,firstframe,box2d,rpc,startup,call,getter,while,xml,zlib,glue"
+ALL_ROWS = "sprites,frame,firstframe,box2d,rpc,startup,call,method,getter,while,xml,zlib,glue"
 
 
 def main():
@@ -234,9 +245,11 @@ def main():
                     if name == "sprites":
                         continue
                     loads.setdefault(name, []).append(os.getloadavg()[0])
-                    for measure, _, player, anchor, *_ in table[name][2]:
+                    measures = table[name][2]
+                    for measure, _, player, anchor, *_ in measures:
                         entry = samples.setdefault((name, measure), {"player": [], "anchor": []})
-                        entry["player"].append(player())
+                        # A measure without a player of its own shows the row's first player figure again.
+                        entry["player"].append(player() if player else samples[(name, measures[0][0])]["player"][-1])
                         if callable(anchor):
                             entry["anchor"].append(anchor())
         finally:

@@ -396,6 +396,13 @@ class Games:
         return tuple(self.figure(text, r"Box2D %d ([\d.]+) ms" % count, "the player's Box2D step") / 1000
                      for count in BOX_COUNTS)
 
+    def box2d_bare(self):
+        """The bare Box2D driver on the same scene at the player's 8/8 iterations (tests/bench/Box2DDriver.cpp)."""
+        text = subprocess.run([os.path.join(self.build, "tests", "bench", "qen_bench_box2d_driver"), "8"],
+                              capture_output=True, text=True, timeout=180, check=True).stdout
+        return tuple(self.figure(text, r"Box2D %d ([\d.]+) ms" % count, "the bare Box2D driver") / 1000
+                     for count in BOX_COUNTS)
+
     def box2d_love(self):
         folder = self.love_game("box2d", LOVE_HEADLESS_CONF, love_box2d_main())
         text = self.run_love(folder, self.environment())

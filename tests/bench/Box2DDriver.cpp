@@ -1,0 +1,57 @@
+// Not a test: the anchor of the box2d row of scripts/bench. A bare Box2D world holding the row's scene (games.py, in
+// metres: 0.2 m boxes at a 0.24 m pitch in columns of 50 over a static 20 x 1 m ground, density and friction 1,
+// gravity 9.8 m/s^2), stepped as the player steps its worlds (1/60 s, 8 velocity and 8 position iterations): one
+// step that follows the bodies' creation, then the processor milliseconds per step over the next 120, as the row's
+// script measures them. Prints "Box2D <count> <ms> ms" for each count.
+// Usage: qen_bench_box2d_driver [position iterations]   (default 8; 3 is what LOVE steps with)
+#include <box2d/box2d.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+constexpr int kCounts[] = { 500, 2000 };
+constexpr int kColumns = 50;
+constexpr int kSteps = 120;
+
+double MillisecondsPerStep(int count, int positionIterations)
+{
+    b2World world(b2Vec2(0, -9.8f));
+    b2BodyDef groundDefinition;
+    b2PolygonShape groundBox;
+    groundBox.SetAsBox(10.0f, 0.5f);
+    b2FixtureDef groundFixture;
+    groundFixture.shape = &groundBox;
+    groundFixture.density = 1.0f;
+    groundFixture.friction = 1.0f;
+    world.CreateBody(&groundDefinition)->CreateFixture(&groundFixture);
+    b2PolygonShape box;
+    box.SetAsBox(0.1f, 0.1f);
+    b2FixtureDef fixture;
+    fixture.shape = &box;
+    fixture.density = 1.0f;
+    fixture.friction = 1.0f;
+    for (int i = 0; i < count; ++i) {
+        b2BodyDef definition;
+        definition.type = b2_dynamicBody;
+        definition.position.Set(float((i % kColumns) * 24 - 600) / 100.0f, float(100 + (i / kColumns) * 24) / 100.0f);
+        world.CreateBody(&definition)->CreateFixture(&fixture);
+    }
+    world.Step(1.0f / 60.0f, 8, positionIterations);
+    const std::clock_t start = std::clock();
+    for (int k = 0; k < kSteps; ++k)
+        world.Step(1.0f / 60.0f, 8, positionIterations);
+    return double(std::clock() - start) * 1000.0 / CLOCKS_PER_SEC / kSteps;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int positionIterations = argc > 1 ? std::atoi(argv[1]) : 8;
+    for (int count : kCounts)
+        std::printf("Box2D %d %.4f ms\n", count, MillisecondsPerStep(count, positionIterations));
+    return 0;
+}
