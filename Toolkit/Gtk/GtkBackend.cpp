@@ -59,7 +59,7 @@ void DeletePosted(gpointer data)
 // A window with a fixed container for its children; every event goes to the fixed container's own window.
 gui_gtk_window* MakeContainerWindow(GtkWidget* outer, GtkWidget* holder)
 {
-    GtkWidget* fixed = gtk_fixed_new();
+    GtkWidget* fixed = gui_gtk_fixed_new();
     gtk_widget_set_has_window(fixed, TRUE);
     gtk_container_add(GTK_CONTAINER(holder), fixed);
     gtk_widget_show(fixed);
@@ -249,7 +249,7 @@ public:
     bool needs_subclassing() const override { return true; }
     gui_native_window* create(gui_sizer*, uint32_t) override
     {
-        GtkWidget* fixed = gtk_fixed_new();
+        GtkWidget* fixed = gui_gtk_fixed_new();
         gtk_widget_set_has_window(fixed, TRUE);
         return new gui_gtk_window(fixed, fixed, fixed);
     }
