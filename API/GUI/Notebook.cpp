@@ -46,11 +46,7 @@ QEN::StrongPtr<Notebook> Notebook::Func__New()
 
 bool Notebook::HoldsThis(const Control* control) const
 {
-    for (QEN::StrongPtr<Control> at = GetThis().lock(); at; at = at->Parent.lock()) {
-        if (at.Ptr() == control)
-            return true;
-    }
-    return false;
+    return IsSelfOrAncestor(GetThis().lock(), control);
 }
 
 void Notebook::AddPage(NotebookTab& tab)
@@ -59,8 +55,7 @@ void Notebook::AddPage(NotebookTab& tab)
     // The notebook or a control that holds it cannot be its own page: creating it would never end.
     if (tab.Control && HoldsThis(tab.Control.Ptr())) {
         QEN::LogError("A notebook's page cannot be the notebook or a control that holds it: " + tab.Control->Name);
-    } else if (tab.Control) {
-        tab.Control->Func_Create();
+    } else if (tab.Control && CreateChildWidget(*tab.Control)) {
         page = tab.Control->Handle;
     }
     Toolkit::gui_image* icon = nullptr;
