@@ -87,7 +87,8 @@ TEST_F(ControlTreeFixture, ChangesThatWouldMakeTheTreeContainItselfAreRefused)
     };
     const String ring = ": the control would contain itself.";
     const Case cases[] = {
-        { "itself as its child", [](auto& c) { c["c"]->Func__Add_Children(c["c"]); }, "Cannot add 'c' as a child of 'c'" },
+        { "itself as its child", [](auto& c) { c["c"]->Func__Add_Children(c["c"]); },
+            "Cannot add 'c' as a child of 'c'" },
         { "its parent as its child", [](auto& c) { c["c"]->Func__Add_Children(c["b"]); },
             "Cannot add 'b' as a child of 'c'" },
         { "its root as its child", [](auto& c) { c["c"]->Func__Add_Children(c["a"]); },
