@@ -124,10 +124,11 @@ void Notebook::Func_AddTab(const QEN::StrongPtr<Control>& control, const String&
 {
     NotebookTab tab;
     // A page that holds the notebook would also keep it alive for ever: the tab goes without it.
-    const bool refused = control && HoldsThis(control.Ptr());
-    if (refused) {
+    bool refused = control && HoldsThis(control.Ptr());
+    if (refused)
         QEN::LogError("A notebook's page cannot be the notebook or a control that holds it: " + control->Name);
-    }
+    else if (control)
+        refused = RefuseCycle(*control);
     tab.Control = refused ? nullptr : control;
     tab.Text = text;
     tab.Icon = icon;
@@ -137,7 +138,7 @@ void Notebook::Func_AddTab(const QEN::StrongPtr<Control>& control, const String&
     Tabs.push_back(tab);
     if (control && !refused) {
         Children.push_back(control);
-        control->Parent = GetThis();
+        LinkChild(*control);
         if (!control->OwnerInstance.lock())
             control->OwnerInstance = OwnerInstance.lock();
     }

@@ -17,7 +17,8 @@ namespace {
 
 // One row for each depth, then the end; a row logs what each walk found.
 // Rows run line by line: loops are while loops.
-const char* const kRows = R"LUA(local function say(text) Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, text)) end
+const char* const kRows
+    = R"LUA(local function say(text) Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, text)) end
 local window = GUI.Windows[1]
 local holder = window.Children[1]
 -- Hidden, the window keeps its widgets, and the run ends once the script does, however it ends.
@@ -115,15 +116,13 @@ TEST(GuiControlTrees, DeepChainsAreWalkedRingsRefusedAndTheNextRowRuns)
         SCOPED_TRACE(depth);
         const std::string row = std::to_string(depth);
         const std::vector<std::string> lines = { "App [Info] " + row + " alone: no window true, descendants " + row,
-            "App [Info] " + row + " found leaf",
-            "Engine [Error] Cannot add 'root' as a child of 'leaf'" + ring,
+            "App [Info] " + row + " found leaf", "Engine [Error] Cannot add 'root' as a child of 'leaf'" + ring,
             "Engine [Error] Cannot make 'leaf' the parent of 'root'" + ring,
             "Engine [Error] Cannot add 'root' as a child of 'leaf'" + ring,
             "Engine [Error] Cannot add 'leaf' as a child of 'leaf'" + ring,
             "App [Info] " + row + " rings: leaf children 0, no root parent true",
             "App [Info] " + row + " shown: window Main, leaf enabled 0",
-            "App [Info] " + row + " clone: descendants " + row,
-            "App [Info] row " + row + " done" };
+            "App [Info] " + row + " clone: descendants " + row, "App [Info] row " + row + " done" };
         EXPECT_EQ(MissingInOrder(result.log, lines), "") << result.log;
     }
     // The two deep rows each stop making widgets once, below the holder at depth 1.
