@@ -17,6 +17,10 @@
 #include "Toolkit/Container.h"
 #include "Toolkit/Widget.h"
 
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
 namespace GUI {
 
 const char* const Control::kEventNames[kEventCount] = { "Clicked", "Resized", "DoubleClicked", "GotFocus", "LostFocus",
@@ -33,8 +37,40 @@ bool SameObject(const QEN::WeakPtr<Control>& a, const QEN::WeakPtr<Control>& b)
 
 // The pairs of children an outer comparison still has to compare. Comparing two controls compares their children
 // with their types' equality, which compares theirs: the pairs wait here instead of nesting on the stack.
-using ChildPairs = std::vector<std::pair<const Control*, const Control*>>;
+// A pair met again (a control held twice on both sides) is compared once, so controls that share their children
+// compare in time as long as their lists.
+struct ChildPairs {
+    std::vector<std::pair<const Control*, const Control*>> pending;
+    std::set<std::pair<const Control*, const Control*>> met;
+};
 thread_local ChildPairs* g_pendingPairs = nullptr;
+
+// Within one destroy or clone of a tree, the controls already destroyed and the clones already made: a control held
+// in two places is destroyed once and cloned once, so a tree that shares its children costs what its lists do.
+thread_local std::unordered_set<const Control*>* g_destroyed = nullptr;
+thread_local std::unordered_map<const Control*, QEN::StrongPtr<Control>>* g_cloned = nullptr;
+
+// Makes the pointer refer to a set of its own for the outermost operation and clears it when that one ends.
+template <class Table> class OutermostTable {
+public:
+    explicit OutermostTable(Table*& table)
+        : m_table(table)
+        , m_outermost(!table)
+    {
+        if (m_outermost)
+            m_table = &m_own;
+    }
+    ~OutermostTable()
+    {
+        if (m_outermost)
+            m_table = nullptr;
+    }
+
+private:
+    Table*& m_table;
+    bool m_outermost;
+    Table m_own;
+};
 
 bool SameChildPair(const Control& a, const Control& b)
 {
@@ -53,9 +89,10 @@ bool SameChildren(const QEN::Array<QEN::StrongPtr<Control>>& a, const QEN::Array
             continue;
         if (!a[i] || !b[i] || a[i]->GetType().lock().Ptr() != b[i]->GetType().lock().Ptr())
             return false;
-        if (g_pendingPairs)
-            g_pendingPairs->emplace_back(a[i].Ptr(), b[i].Ptr());
-        else if (!SameChildPair(*a[i], *b[i]))
+        if (g_pendingPairs) {
+            if (g_pendingPairs->met.emplace(a[i].Ptr(), b[i].Ptr()).second)
+                g_pendingPairs->pending.emplace_back(a[i].Ptr(), b[i].Ptr());
+        } else if (!SameChildPair(*a[i], *b[i]))
             return false;
     }
     return true;
@@ -282,8 +319,9 @@ void Control::Func_Destroy()
         Handle->show(false);
     QEN::Array<QEN::StrongPtr<Control>> children = Children;
     Func__Clear_Children();
+    const OutermostTable destroyed(g_destroyed);
     for (const QEN::StrongPtr<Control>& child : children) {
-        if (!child)
+        if (!child || !g_destroyed->insert(child.Ptr()).second)
             continue;
         // A step that waits for a deep tree finds the child back in this control's list: it goes as if just taken
         // out, and comes back.
@@ -389,7 +427,18 @@ void Control::Func_ChangeParent(const QEN::StrongPtr<Control>& parent, int32_t i
 
 void Control::AddClonedChild(const Control& child)
 {
+    // A child the source holds in two places is one control held in two places in the clone as well.
+    if (g_cloned) {
+        auto found = g_cloned->find(&child);
+        if (found != g_cloned->end()) {
+            Children.push_back(found->second);
+            LinkChild(*found->second);
+            return;
+        }
+    }
     QEN::StrongPtr<Control> clone = QEN::StaticCast<Control>(child.AbstractClone());
+    if (g_cloned)
+        g_cloned->emplace(&child, clone);
     clone->Index = 0;
     clone->Parent.reset();
     // A new object holds no control and is held by none: it cannot close a ring, and the test would walk the copy's
@@ -407,6 +456,7 @@ void Control::CloneFixUp(Control& copy, const Control& source)
     copy.CloneSource = source.GetThis();
     // A copy held by a handle may have the children of a deep tree cloned after it, in order; one that is not (a
     // copy on the stack) has them cloned at once.
+    const OutermostTable cloned(g_cloned);
     const QEN::StrongPtr<Control> held = copy.GetThis().lock();
     for (const QEN::StrongPtr<Control>& child : source.Children) {
         if (!child)
@@ -451,9 +501,9 @@ bool Control::operator==(const Control& other) const
             ~Reset() { g_pendingPairs = nullptr; }
         } reset;
         bool same = SameFields(other);
-        while (same && !pairs.empty()) {
-            const auto [a, b] = pairs.back();
-            pairs.pop_back();
+        while (same && !pairs.pending.empty()) {
+            const auto [a, b] = pairs.pending.back();
+            pairs.pending.pop_back();
             same = SameChildPair(*a, *b);
         }
         return same;

@@ -246,6 +246,10 @@ private:
     // down the children, which a script building a deep chain would pay for at every step.
     bool m_heldAsChild = false;
     bool m_namedAsParent = false;
+    // The last walk over descendants that went through this control's children; a later walk that meets the control
+    // again (it is held twice) does not walk them again.
+    uint64_t m_walkMark = 0;
+    friend struct ControlWalks;
 };
 
 // Widget alignment bits from the control's alignment flags, and back.

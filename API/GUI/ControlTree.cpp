@@ -13,7 +13,6 @@
 #include "Toolkit/Widget.h"
 
 #include <deque>
-#include <unordered_set>
 #include <vector>
 
 namespace GUI {
@@ -93,17 +92,38 @@ template <class Visit> bool WalkUp(QEN::StrongPtr<Control> start, Visit visit)
     return true;
 }
 
-// Calls visit for every descendant of the control in depth-first pre-order, null elements passed over, until visit
-// answers false; false when visit stopped it. A control held in two places is visited at each, but its own children
-// are walked only the first time: the walk stays as long as the lists it reads, with its own stack.
-template <class Visit> bool WalkDescendants(const Control& top, Visit visit)
+} // namespace
+
+struct ControlWalks {
+    // Calls visit for every descendant of the control in depth-first pre-order, null elements passed over, until
+    // visit answers false; false when visit stopped it. A control held in two places is visited at each, but its own
+    // children are walked only the first time: the walk stays as long as the lists it reads, with its own stack.
+    template <class Visit> static bool Descendants(const Control& top, Visit visit);
+
+    // One number for every walk of every kind, so that no walk takes another's marks for its own.
+    static uint64_t s_walks;
+};
+
+uint64_t ControlWalks::s_walks = 0;
+
+template <class Visit> bool ControlWalks::Descendants(const Control& top, Visit visit)
 {
+    const uint64_t walk = ++s_walks;
+    auto firstTime = [walk](const Control& control) {
+        if (control.m_walkMark == walk)
+            return false;
+        const_cast<Control&>(control).m_walkMark = walk;
+        return true;
+    };
+    // Each level holds its control: a visit may take it out of the tree.
     struct Level {
+        QEN::StrongPtr<Control> held;
         const Control* control;
         size_t next;
     };
-    std::vector<Level> stack { { &top, 0 } };
-    std::unordered_set<const Control*> expanded { &top };
+    std::vector<Level> stack;
+    stack.push_back({ nullptr, &top, 0 });
+    firstTime(top);
     while (!stack.empty()) {
         Level& level = stack.back();
         const QEN::Array<QEN::StrongPtr<Control>>& children = level.control->Children;
@@ -116,10 +136,17 @@ template <class Visit> bool WalkDescendants(const Control& top, Visit visit)
             continue;
         if (!visit(child))
             return false;
-        if (!child->Children.empty() && expanded.insert(child.Ptr()).second)
-            stack.push_back({ child.Ptr(), 0 });
+        if (!child->Children.empty() && firstTime(*child))
+            stack.push_back({ child, child.Ptr(), 0 });
     }
     return true;
+}
+
+namespace {
+
+template <class Visit> bool WalkDescendants(const Control& top, Visit visit)
+{
+    return ControlWalks::Descendants(top, visit);
 }
 
 String ControlName(const Control& control)
@@ -178,10 +205,6 @@ bool RefuseDeepWidget(const Toolkit::gui_container& container, const Control& ch
         + ": widgets nest at most " + std::to_string(Toolkit::gui_container::max_depth) + " deep.");
     return true;
 }
-
-namespace {
-
-} // namespace
 
 void Control::Func__Add_Children(const QEN::StrongPtr<Control>& child)
 {

@@ -243,3 +243,37 @@ TEST_F(ControlTreeFixture, WidgetsStopAtTheDepthTheToolkitHolds)
     EXPECT_EQ(other->Handle->get_parent(), levels[10]->Handle);
     root->Func_Destroy();
 }
+
+// Controls a script put into two places (the inserting members leave a child where it was): forty levels that each
+// hold the next one twice are walked, cloned, compared and destroyed in time as long as their lists, not 2^40 steps.
+// The descendant list names each control where it is held; the clone shares its children as the source does.
+TEST_F(ControlTreeFixture, SharedChildrenAreWalkedOncePerList)
+{
+    constexpr int kLevels = 40;
+    std::vector<QEN::StrongPtr<Container>> levels;
+    for (int i = 0; i <= kLevels; ++i)
+        levels.push_back(Named(i == kLevels ? "last" : "level"));
+    for (int i = 0; i < kLevels; ++i) {
+        levels[size_t(i)]->Func__Add_Children(levels[size_t(i) + 1]);
+        levels[size_t(i)]->Func__InsertAt_Children(0, levels[size_t(i) + 1]);
+    }
+    const Children all = levels[0]->Func_GetAllChildren();
+    // Each level below the top twice in its parent's list, the children of the second only once.
+    ASSERT_EQ(all.size(), size_t(2 * kLevels));
+    EXPECT_EQ(all[0], levels[1]);
+    EXPECT_EQ(all[1], levels[2]);
+    EXPECT_EQ(levels[0]->Func_Find(nullptr, "last", -1), levels[size_t(kLevels)]);
+    levels[0]->Set_Enabled(false);
+    EXPECT_FALSE(levels[size_t(kLevels)]->Enabled);
+
+    const QEN::StrongPtr<Control> first = QEN::StaticCast<Control>(levels[0]->AbstractClone());
+    const QEN::StrongPtr<Control> second = QEN::StaticCast<Control>(levels[0]->AbstractClone());
+    ASSERT_EQ(first->Children.size(), 2u);
+    EXPECT_EQ(first->Children[0], first->Children[1]);
+    EXPECT_EQ(first->Func_GetAllChildren().size(), size_t(2 * kLevels));
+    EXPECT_TRUE(*first == *second);
+    first->Func_Find(nullptr, "last", -1)->Index = 7;
+    EXPECT_FALSE(*first == *second);
+    levels[0]->Func_Destroy();
+    EXPECT_EQ(levels[0]->Func_GetAllChildren().size(), size_t(2 * kLevels));
+}
