@@ -184,10 +184,6 @@ TEST_F(ControlTreeFixture, WalksGetThroughChainsOfAnyDepth)
         const Root::Vector2 position = leaf->Func_GetAbsolutePosition(window, true);
         EXPECT_EQ(position.X, float(depth));
         EXPECT_EQ(position.Y, float(2 * depth));
-        window->Children.front()->Set_Enabled(false);
-        EXPECT_FALSE(leaf->Enabled);
-        window->Set_RefreshChildren(false);
-        EXPECT_FALSE(leaf->RefreshChildren);
         leaf->Func__Add_Children(window);
         EXPECT_TRUE(leaf->Children.empty());
         const QEN::StrongPtr<Control> top = window->Children.front();
@@ -197,6 +193,10 @@ TEST_F(ControlTreeFixture, WalksGetThroughChainsOfAnyDepth)
         EXPECT_TRUE(*first == *second);
         first->Func_Find(nullptr, "leaf", -1)->Name = "changed";
         EXPECT_FALSE(*first == *second);
+        top->Set_Enabled(false);
+        EXPECT_FALSE(leaf->Enabled);
+        window->Set_RefreshChildren(false);
+        EXPECT_FALSE(leaf->RefreshChildren);
         window->Func_Destroy();
         EXPECT_EQ(window->Func_GetAllChildren().size(), size_t(depth));
         EXPECT_EQ(leaf->Parent.lock()->Parent.lock()->Children.size(), 1u);
