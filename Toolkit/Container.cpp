@@ -42,10 +42,44 @@ void gui_container::adopt_child(gui_widget* child, uint8_t alignment, int32_t we
     attach_child(child);
 }
 
+int32_t gui_container::depth_of(const gui_widget* widget)
+{
+    int32_t depth = 0;
+    // Every join was checked, so the chain ends; the bound only keeps a broken one from running on.
+    for (const gui_widget* at = widget ? widget->get_parent() : nullptr; at && depth <= 4 * max_depth;
+         at = at->get_parent())
+        ++depth;
+    return depth;
+}
+
+bool gui_container::can_hold(const gui_widget* child) const
+{
+    // The levels below the child, counted down to where they would pass the bound.
+    const int32_t room = max_depth - depth_of(this) - 1;
+    std::vector<const gui_widget*> level { child };
+    for (int32_t below = 0; !level.empty(); ++below) {
+        if (below > room)
+            return false;
+        std::vector<const gui_widget*> next;
+        for (const gui_widget* widget : level) {
+            if (widget && widget->is_container()) {
+                const auto& children = static_cast<const gui_container*>(widget)->get_children();
+                next.insert(next.end(), children.begin(), children.end());
+            }
+        }
+        level.swap(next);
+    }
+    return true;
+}
+
 void gui_container::add_child(gui_widget* child, uint8_t alignment, int32_t weight, bool relayout)
 {
     if (!child || child->has_parent() || !m_native || !m_children.empty())
         return;
+    if (!can_hold(child)) {
+        gui_app::report_error("Widget tree too deep.");
+        return;
+    }
     adopt_child(child, alignment, weight);
     m_childrenMinSize = m_childrenMinSize.max(child->get_best_size());
     gui_size size = m_currentSize.max(m_childrenMinSize);

@@ -33,6 +33,14 @@ public:
     // Reports widgets that occur twice in the tree and children whose parent link is wrong.
     void check_tree();
 
+    // How many containers deep widgets may nest: layout, fitting and the system's drawing walk the tree on the stack.
+    static constexpr int32_t max_depth = 256;
+    // The number of containers above the widget.
+    static int32_t depth_of(const gui_widget* widget);
+    // Whether the child, with the widgets it holds, may join this container without nesting deeper than max_depth;
+    // add_child refuses it otherwise.
+    bool can_hold(const gui_widget* child) const;
+
     const std::vector<gui_widget*>& get_children() const { return m_children; }
     bool is_layout_pending() const { return m_layoutPending; }
     void set_layout_pending(bool pending) { m_layoutPending = pending; }

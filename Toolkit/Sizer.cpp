@@ -65,6 +65,10 @@ void gui_sizer::add_child(gui_widget* child, uint8_t alignment, int32_t weight, 
 {
     if (!child || child->has_parent())
         return;
+    if (!can_hold(child)) {
+        gui_app::report_error("Widget tree too deep.");
+        return;
+    }
     adopt_child(child, alignment, weight);
     if (m_layout)
         m_childrenMinSize = m_layout->add_to_min(child, m_childrenMinSize, int32_t(m_children.size()));

@@ -51,7 +51,7 @@ void Container::Func_Create()
             continue;
         any = true;
         if (!child->Handle)
-            child->Func_Create();
+            CreateChildWidget(*child);
         if (child->Handle)
             Sizer(Handle)->add_child(
                 child->Handle, ControlAlignmentToVuka(child->Alignment), child->Get_Weight(), false);

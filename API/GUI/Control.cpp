@@ -17,6 +17,10 @@
 #include "Toolkit/Container.h"
 #include "Toolkit/Widget.h"
 
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
 namespace GUI {
 
 const char* const Control::kEventNames[kEventCount] = { "Clicked", "Resized", "DoubleClicked", "GotFocus", "LostFocus",
@@ -31,6 +35,51 @@ bool SameObject(const QEN::WeakPtr<Control>& a, const QEN::WeakPtr<Control>& b)
     return a.lock().Ptr() == b.lock().Ptr();
 }
 
+// The pairs of children an outer comparison still has to compare. Comparing two controls compares their children
+// with their types' equality, which compares theirs: the pairs wait here instead of nesting on the stack.
+// A pair met again (a control held twice on both sides) is compared once, so controls that share their children
+// compare in time as long as their lists.
+struct ChildPairs {
+    std::vector<std::pair<const Control*, const Control*>> pending;
+    std::set<std::pair<const Control*, const Control*>> met;
+};
+thread_local ChildPairs* g_pendingPairs = nullptr;
+
+// Within one destroy or clone of a tree, the controls already destroyed and the clones already made: a control held
+// in two places is destroyed once and cloned once, so a tree that shares its children costs what its lists do.
+thread_local std::unordered_set<const Control*>* g_destroyed = nullptr;
+thread_local std::unordered_map<const Control*, QEN::StrongPtr<Control>>* g_cloned = nullptr;
+
+// Makes the pointer refer to a set of its own for the outermost operation and clears it when that one ends.
+template <class Table> class OutermostTable {
+public:
+    explicit OutermostTable(Table*& table)
+        : m_table(table)
+        , m_outermost(!table)
+    {
+        if (m_outermost)
+            m_table = &m_own;
+    }
+    ~OutermostTable()
+    {
+        if (m_outermost)
+            m_table = nullptr;
+    }
+
+private:
+    Table*& m_table;
+    bool m_outermost;
+    Table m_own;
+};
+
+bool SameChildPair(const Control& a, const Control& b)
+{
+    const Root::APINode* type = a.GetType().lock().Ptr();
+    if (type && type->Get_EqualFunction())
+        return type->Get_EqualFunction()(&a, &b);
+    return a == b;
+}
+
 bool SameChildren(const QEN::Array<QEN::StrongPtr<Control>>& a, const QEN::Array<QEN::StrongPtr<Control>>& b)
 {
     if (a.size() != b.size())
@@ -40,13 +89,11 @@ bool SameChildren(const QEN::Array<QEN::StrongPtr<Control>>& a, const QEN::Array
             continue;
         if (!a[i] || !b[i] || a[i]->GetType().lock().Ptr() != b[i]->GetType().lock().Ptr())
             return false;
-        const Root::APINode* type = a[i]->GetType().lock().Ptr();
-        if (type && type->Get_EqualFunction()) {
-            if (!type->Get_EqualFunction()(a[i].Ptr(), b[i].Ptr()))
-                return false;
-        } else if (*a[i] != *b[i]) {
+        if (g_pendingPairs) {
+            if (g_pendingPairs->met.emplace(a[i].Ptr(), b[i].Ptr()).second)
+                g_pendingPairs->pending.emplace_back(a[i].Ptr(), b[i].Ptr());
+        } else if (!SameChildPair(*a[i], *b[i]))
             return false;
-        }
     }
     return true;
 }
@@ -91,6 +138,13 @@ Control& Control::operator=(const Control& other)
     Index = other.Index;
     Parent = other.Parent.lock();
     Children = other.Children;
+    // The copy names the same parent and holds the same children.
+    if (QEN::StrongPtr<Control> parent = Parent.lock())
+        parent->m_namedAsParent = true;
+    for (const QEN::StrongPtr<Control>& child : Children) {
+        if (child)
+            child->m_heldAsChild = true;
+    }
     CloneSource = other.CloneSource.lock();
     CloneVisual = other.CloneVisual.lock();
     RefreshChildren = other.RefreshChildren;
@@ -131,6 +185,20 @@ Control::~Control()
 {
     if (Handle)
         Control::Func_Destroy();
+    // The children this control holds the last handle of go here, one after another: each gives up its own children
+    // first, so that no destructor runs inside another and a deep chain does not take the stack with it. A created
+    // child destroys its widget, and with it its children's, as it goes.
+    std::vector<QEN::StrongPtr<Control>> going(Children.begin(), Children.end());
+    Children.clear();
+    while (!going.empty()) {
+        QEN::StrongPtr<Control> child = std::move(going.back());
+        going.pop_back();
+        if (child && child.UseCount() == 1 && !child->Handle) {
+            for (QEN::StrongPtr<Control>& grandchild : child->Children)
+                going.push_back(std::move(grandchild));
+            child->Children.clear();
+        }
+    }
 }
 
 QEN::StrongPtr<Root::Script>& Control::EventHolder(int index)
@@ -251,9 +319,19 @@ void Control::Func_Destroy()
         Handle->show(false);
     QEN::Array<QEN::StrongPtr<Control>> children = Children;
     Func__Clear_Children();
+    const OutermostTable destroyed(g_destroyed);
     for (const QEN::StrongPtr<Control>& child : children) {
-        if (child)
+        if (!child || !g_destroyed->insert(child.Ptr()).second)
+            continue;
+        // A step that waits for a deep tree finds the child back in this control's list: it goes as if just taken
+        // out, and comes back.
+        RunNestedStep([child] {
+            const QEN::WeakPtr<Control> parent = child->Parent;
+            child->Parent.reset();
             child->Func_Destroy();
+            if (!child->Parent.lock())
+                child->Parent = parent;
+        });
     }
     Children = children;
     QEN::StrongPtr<Control> parent = Parent.lock();
@@ -265,6 +343,8 @@ void Control::Func_Destroy()
         if (child)
             child->Parent = self;
     }
+    if (self.lock())
+        m_namedAsParent = true;
     if (QEN::gAPI && window)
         RaiseDestroyed();
     if (Handle) {
@@ -319,6 +399,9 @@ void Control::Func_ChangeParent(const QEN::StrongPtr<Control>& parent, int32_t i
         Func__Add_Children(parent);
         return;
     }
+    // Refused before anything moves: the new parent's later children stay where they are.
+    if (parent->RefuseCycle(*this))
+        return;
     QEN::StrongPtr<Control> self = GetThis().lock();
     QEN::Array<QEN::StrongPtr<Control>> moved;
     const QEN::Array<QEN::StrongPtr<Control>> children = parent->Children;
@@ -342,6 +425,27 @@ void Control::Func_ChangeParent(const QEN::StrongPtr<Control>& parent, int32_t i
 
 // ---- Clones, overwrite and events ----
 
+void Control::AddClonedChild(const Control& child)
+{
+    // A child the source holds in two places is one control held in two places in the clone as well.
+    if (g_cloned) {
+        auto found = g_cloned->find(&child);
+        if (found != g_cloned->end()) {
+            Children.push_back(found->second);
+            LinkChild(*found->second);
+            return;
+        }
+    }
+    QEN::StrongPtr<Control> clone = QEN::StaticCast<Control>(child.AbstractClone());
+    if (g_cloned)
+        g_cloned->emplace(&child, clone);
+    clone->Index = 0;
+    clone->Parent.reset();
+    // A new object holds no control and is held by none: it cannot close a ring, and the test would walk the copy's
+    // ancestors at every child of a deep tree.
+    AppendChild(clone);
+}
+
 void Control::CloneFixUp(Control& copy, const Control& source)
 {
     copy.Children.clear();
@@ -350,13 +454,17 @@ void Control::CloneFixUp(Control& copy, const Control& source)
     copy.Handle = nullptr;
     copy.Cached = false;
     copy.CloneSource = source.GetThis();
+    // A copy held by a handle may have the children of a deep tree cloned after it, in order; one that is not (a
+    // copy on the stack) has them cloned at once.
+    const OutermostTable cloned(g_cloned);
+    const QEN::StrongPtr<Control> held = copy.GetThis().lock();
     for (const QEN::StrongPtr<Control>& child : source.Children) {
         if (!child)
             continue;
-        QEN::StrongPtr<Control> clone = QEN::StaticCast<Control>(child->AbstractClone());
-        clone->Index = 0;
-        clone->Parent.reset();
-        copy.Func__Add_Children(clone);
+        if (held)
+            RunNestedStep([held, child] { held->AddClonedChild(*child); });
+        else
+            copy.AddClonedChild(*child);
     }
     Root::Instance::CloneFrom(&copy, source);
 }
@@ -385,6 +493,26 @@ void Control::CopyEvents()
 
 bool Control::operator==(const Control& other) const
 {
+    // The outermost comparison takes the pairs of children the nested ones leave, until one differs or none is left.
+    if (!g_pendingPairs) {
+        ChildPairs pairs;
+        g_pendingPairs = &pairs;
+        struct Reset {
+            ~Reset() { g_pendingPairs = nullptr; }
+        } reset;
+        bool same = SameFields(other);
+        while (same && !pairs.pending.empty()) {
+            const auto [a, b] = pairs.pending.back();
+            pairs.pending.pop_back();
+            same = SameChildPair(*a, *b);
+        }
+        return same;
+    }
+    return SameFields(other);
+}
+
+bool Control::SameFields(const Control& other) const
+{
     return Root::Instance::operator==(other) && Index == other.Index && SameChildren(Children, other.Children)
         && SameObject(CloneSource, other.CloneSource) && SameObject(CloneVisual, other.CloneVisual)
         && RefreshChildren == other.RefreshChildren && Visible == other.Visible && Enabled == other.Enabled
@@ -410,6 +538,14 @@ void Control::Serialize(QEN::Serial* serial)
     if (serial->IsParenting())
         Parent = serial->GetParent<Control>();
     serial->SerializeDynamicChildren("Children", &Children);
+    if (!writing) {
+        for (const QEN::StrongPtr<Control>& child : Children) {
+            if (child)
+                child->m_heldAsChild = true;
+        }
+        if (QEN::StrongPtr<Control> parent = Parent.lock())
+            parent->m_namedAsParent = true;
+    }
 
     bool visible = writing ? Get_Visible() : Visible;
     serial->Serialize("Visible", &visible, true);

@@ -71,6 +71,10 @@ public:
     void Func__Add_Children(const QEN::StrongPtr<Control>& child);
     void Func__InsertAt_Children(int32_t index, const QEN::StrongPtr<Control>& child);
     void Func__SetAt_Children(int32_t index, const QEN::StrongPtr<Control>& child);
+    // Counted from the end, through the steps of _SetAt_Children.
+    void Func__SetBackAt_Children(int32_t index, const QEN::StrongPtr<Control>& child);
+    // At the place of the first element that is the existing child, through the steps of _InsertAt_Children.
+    void Func__Insert_Children(const QEN::StrongPtr<Control>& existing, const QEN::StrongPtr<Control>& child);
     void Func__RemoveAt_Children(int32_t index);
     void Func__Clear_Children();
     QEN::StrongPtr<Control>& Func__GetAt_Children(int32_t index);
@@ -88,7 +92,8 @@ public:
     void Func_DestroyChildren();
     void Set_RefreshChildren(bool refresh);
     Root::Vector2 Func_GetAbsolutePosition(const QEN::StrongPtr<Control>& relativeTo = nullptr, bool flag = false);
-    void Set_Parent(const QEN::WeakPtr<Control>& parent) { Parent = parent; }
+    // Stores the handle; a parent that is this control or lies below it is refused with an Error.
+    void Set_Parent(const QEN::WeakPtr<Control>& parent);
     void Set_CloneSource(const QEN::WeakPtr<Control>& source) { CloneSource = source; }
     void Set_CloneVisual(const QEN::WeakPtr<Control>& visual) { CloneVisual = visual; }
 
@@ -209,6 +214,14 @@ protected:
     virtual Toolkit::gui_container* ChildContainer() const;
     // Puts the widget of a created child into this control's widget, after the others.
     virtual void PlaceChildWidget(Control& child, bool relayout);
+    // Creates the widget of a child while this control creates or holds its own; false, with an Error, when the
+    // child's widget would nest deeper than the toolkit holds widgets.
+    bool CreateChildWidget(Control& child);
+    // True, with an Error, when making the child a child of this control would make the tree contain itself: the
+    // child is this control, one of its ancestors, or holds it.
+    bool RefuseCycle(const Control& child) const;
+    // The child names this control as its parent.
+    void LinkChild(Control& child);
     // Whether setting a child's Position moves the child's widget.
     virtual bool MovesChildWidget(const Control& child) const { return true; }
     // Step 5 of the destroy step: a window raises its Destroyed event there, before its widget is released.
@@ -221,6 +234,22 @@ protected:
 
 private:
     void ApplyExpandBit(float before, float after, Enum_ControlAlignment bit, bool& changed);
+    // The comparison of the fields; the children's own comparisons may wait for the outermost one.
+    bool SameFields(const Control& other) const;
+    // The steps of _Add_Children after the ring test.
+    void AppendChild(const QEN::StrongPtr<Control>& child);
+    // Clones the child of the source this control was cloned from and adds the clone.
+    void AddClonedChild(const Control& child);
+
+    // Cheap answers for the cycle tests, set once and never cleared: whether any control's Children has held this
+    // control, and whether any control has named it as its Parent. Without them the tests walk up the parents and
+    // down the children, which a script building a deep chain would pay for at every step.
+    bool m_heldAsChild = false;
+    bool m_namedAsParent = false;
+    // The last walk over descendants that went through this control's children; a later walk that meets the control
+    // again (it is held twice) does not walk them again.
+    uint64_t m_walkMark = 0;
+    friend struct ControlWalks;
 };
 
 // Widget alignment bits from the control's alignment flags, and back.

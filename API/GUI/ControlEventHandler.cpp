@@ -4,6 +4,7 @@
 
 #include "API/GUI/Control.h"
 #include "API/GUI/ControlInternal.h"
+#include "API/GUI/GUIPlugin.h"
 #include "API/Root/log/SystemLogOptions.h"
 #include "API/Root/resources/ObjectResource.h"
 #include "API/Root/script/Script.h"
@@ -165,7 +166,7 @@ bool RaiseEvent(Toolkit::gui_event& record, void* userData, int index, EventArgu
 {
     auto* weak = static_cast<QEN::WeakPtr<Control>*>(userData);
     QEN::StrongPtr<Control> control = weak ? weak->lock() : nullptr;
-    if (!control)
+    if (!control || ScriptEventsHeld())
         return false;
     Toolkit::gui_widget* widget = control->Handle;
     QEN::StrongPtr<Root::APINode> node = EventNode(index);

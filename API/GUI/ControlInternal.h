@@ -8,12 +8,17 @@
 #include "Base/Ptr.h"
 #include "Toolkit/Color.h"
 
+#include <functional>
+
 namespace Toolkit {
+class gui_container;
 class gui_event_handler;
 class gui_native_window;
 } // namespace Toolkit
 
 namespace GUI {
+
+class Control;
 
 // A new script for an event member read from a stored form.
 QEN::StrongPtr<QEN::Abstract> NewEventScript();
@@ -42,5 +47,17 @@ inline Root::Color FromToolkitColor(const Toolkit::gui_color& color)
 
 // Confines the pointer to the window's client area, or frees it with none; the window is remembered.
 void ConstrainCursorToWindow(Toolkit::gui_native_window* window);
+
+// Whether the target is the control or one of its ancestors up the parent chain (which is walked with a guard
+// against rings).
+bool IsSelfOrAncestor(const QEN::StrongPtr<Control>& control, const Control* target);
+
+// True, with an Error, when the container cannot hold the child's widget without nesting widgets too deep.
+bool RefuseDeepWidget(const Toolkit::gui_container& container, const Control& child, const Control& parent);
+
+// One step of a recursive walk over the control tree (a child's destroy or clone). Up to a bound the steps nest on
+// the stack as they come; deeper ones wait until the outermost step is done, which then runs them in order. However
+// deep a script nests its controls, the stack stays bounded.
+void RunNestedStep(const std::function<void()>& step);
 
 } // namespace GUI

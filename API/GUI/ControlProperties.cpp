@@ -230,13 +230,15 @@ bool Control::Get_Enabled()
 
 void Control::Set_Enabled(bool enabled)
 {
-    Enabled = enabled;
-    if (Handle)
-        Handle->enable(IsFrozen() ? true : enabled);
-    for (const QEN::StrongPtr<Control>& child : QEN::Array<QEN::StrongPtr<Control>>(Children)) {
-        if (child)
-            child->Set_Enabled(enabled);
-    }
+    // This control and its whole subtree, parents before their children.
+    auto apply = [enabled](Control& control) {
+        control.Enabled = enabled;
+        if (control.Handle)
+            control.Handle->enable(control.IsFrozen() ? true : enabled);
+    };
+    apply(*this);
+    for (const QEN::StrongPtr<Control>& descendant : Func_GetAllChildren())
+        apply(*descendant);
 }
 
 bool Control::Get_Focused()

@@ -61,11 +61,14 @@ public:
 
 IdleHandler g_idleHandler;
 
+bool g_scriptEventsHeld = false;
+
 // The run is over: the windows still open go now, while the toolkit they live in is still whole. Left in the list,
 // they would be destroyed with the other statics at exit, after the toolkit's tables and while the list itself is
-// being torn down.
+// being torn down. The run's scripts are done: hiding and destroying the windows runs none of theirs.
 void ReleaseOpenWindows()
 {
+    g_scriptEventsHeld = true;
     QEN::Array<QEN::StrongPtr<Window>> open;
     open.swap(Windows);
     for (const QEN::StrongPtr<Window>& window : open) {
@@ -75,6 +78,7 @@ void ReleaseOpenWindows()
     open.clear();
     while (PendingWidgetCount() > 0)
         Func_Tick();
+    g_scriptEventsHeld = false;
 }
 
 void RunToolkitLoop(void (*idleFrame)())
@@ -163,6 +167,11 @@ int LogCallbackLuaCaller(lua_State* state, void*)
 }
 
 } // namespace
+
+bool ScriptEventsHeld()
+{
+    return g_scriptEventsHeld;
+}
 
 // ---- Plug-in hooks ----
 

@@ -28,6 +28,9 @@ bool Func_PluginDone();
 void Func_PluginTerminate();
 void Quit();
 
+// True while the run ends and the windows still open go: their controls raise no script events then.
+bool ScriptEventsHeld();
+
 // One pass of the toolkit's events with one idle step; the frame tick then stops walking its waits.
 void PumpEvents();
 void Func_DoEvents();

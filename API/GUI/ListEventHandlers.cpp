@@ -5,6 +5,7 @@
 #include "API/GUI/Control.h"
 #include "API/GUI/ControlInternal.h"
 #include "API/GUI/DatalessListbox.h"
+#include "API/GUI/GUIPlugin.h"
 #include "API/GUI/GraphicListbox.h"
 #include "API/GUI/Listbox.h"
 #include "API/GUI/Notebook.h"
@@ -115,6 +116,8 @@ RaiseResult RaiseControlEventWith(Toolkit::gui_event& record, void* userData, co
     QEN::StrongPtr<Control> control = weak ? weak->lock() : nullptr;
     if (!control)
         return RaiseResult::Gone;
+    if (ScriptEventsHeld())
+        return RaiseResult::NoHandler;
     Toolkit::gui_widget* widget = control->Handle;
     QEN::StrongPtr<Root::APINode> node = FindListEventNode(eventURI);
     QEN::StrongPtr<Root::Script> script = holder(*control);

@@ -1,6 +1,7 @@
 // Menu choices: the chosen menu is looked up in its bar's tree, then the bar's MenuClicked runs with the menu's
 // values and, unless cancelled, the menu's own Clicked.
 #include "API/GUI/MenuEventHandler.h"
+#include "API/GUI/GUIPlugin.h"
 
 #include "API/GUI/Menu.h"
 #include "API/GUI/Menubar.h"
@@ -24,7 +25,7 @@ void MenuEventHandler::RaiseMenuClicked(Toolkit::gui_mouse_event& record, void* 
 {
     auto* weak = static_cast<QEN::WeakPtr<Control>*>(userData);
     QEN::StrongPtr<Control> control = weak ? weak->lock() : nullptr;
-    if (!control)
+    if (!control || ScriptEventsHeld())
         return;
     QEN::StrongPtr<Menubar> bar = QEN::StaticCast<Menubar>(control);
     QEN::StrongPtr<Menu> chosen;

@@ -46,11 +46,7 @@ QEN::StrongPtr<Notebook> Notebook::Func__New()
 
 bool Notebook::HoldsThis(const Control* control) const
 {
-    for (QEN::StrongPtr<Control> at = GetThis().lock(); at; at = at->Parent.lock()) {
-        if (at.Ptr() == control)
-            return true;
-    }
-    return false;
+    return IsSelfOrAncestor(GetThis().lock(), control);
 }
 
 void Notebook::AddPage(NotebookTab& tab)
@@ -59,8 +55,7 @@ void Notebook::AddPage(NotebookTab& tab)
     // The notebook or a control that holds it cannot be its own page: creating it would never end.
     if (tab.Control && HoldsThis(tab.Control.Ptr())) {
         QEN::LogError("A notebook's page cannot be the notebook or a control that holds it: " + tab.Control->Name);
-    } else if (tab.Control) {
-        tab.Control->Func_Create();
+    } else if (tab.Control && CreateChildWidget(*tab.Control)) {
         page = tab.Control->Handle;
     }
     Toolkit::gui_image* icon = nullptr;
@@ -129,10 +124,11 @@ void Notebook::Func_AddTab(const QEN::StrongPtr<Control>& control, const String&
 {
     NotebookTab tab;
     // A page that holds the notebook would also keep it alive for ever: the tab goes without it.
-    const bool refused = control && HoldsThis(control.Ptr());
-    if (refused) {
+    bool refused = control && HoldsThis(control.Ptr());
+    if (refused)
         QEN::LogError("A notebook's page cannot be the notebook or a control that holds it: " + control->Name);
-    }
+    else if (control)
+        refused = RefuseCycle(*control);
     tab.Control = refused ? nullptr : control;
     tab.Text = text;
     tab.Icon = icon;
@@ -142,7 +138,7 @@ void Notebook::Func_AddTab(const QEN::StrongPtr<Control>& control, const String&
     Tabs.push_back(tab);
     if (control && !refused) {
         Children.push_back(control);
-        control->Parent = GetThis();
+        LinkChild(*control);
         if (!control->OwnerInstance.lock())
             control->OwnerInstance = OwnerInstance.lock();
     }

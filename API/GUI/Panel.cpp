@@ -90,7 +90,7 @@ void Panel::Func_Create()
         if (!child)
             continue;
         if (!child->Handle)
-            child->Func_Create();
+            CreateChildWidget(*child);
         if (child->Handle)
             panel->set_content(child->Handle, ControlAlignmentToVuka(child->Alignment));
     }

@@ -47,7 +47,7 @@ void Popup::Func_Create()
         if (!child)
             continue;
         if (!child->Handle)
-            child->Func_Create();
+            CreateChildWidget(*child);
         if (child->Handle)
             popup->add_child(child->Handle, ControlAlignmentToVuka(child->Alignment), child->Weight, false);
     }

@@ -1,6 +1,7 @@
 // Tool clicks: the tool's Clicked, then the toolbar's Selected with the tool's values. The shared raising of the
 // events of tools, menus and their bars.
 #include "API/GUI/ToolbarEventHandler.h"
+#include "API/GUI/GUIPlugin.h"
 
 #include "API/GUI/Toolbar.h"
 #include "API/GUI/ToolbarTool.h"
@@ -93,6 +94,8 @@ void LogItemEvent(const Root::APINode& node, const Root::Instance& sender)
 ItemRaise RaiseItemEvent(Root::Instance& sender, QEN::Engine* engine, const char* eventURI,
     const QEN::StrongPtr<Root::Script>& script, const ItemEventValues* values, const std::function<bool()>& gone)
 {
+    if (ScriptEventsHeld())
+        return ItemRaise::NoHandler;
     QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? QEN::gAPI->Find(eventURI) : nullptr;
     if (!QEN::HasEventScript(node, &sender, script))
         return ItemRaise::NoHandler;
@@ -145,7 +148,7 @@ void ToolbarEventHandler::RaiseSelected(Toolkit::gui_tool_event& record, void* u
     if (toolbarGone())
         return;
     QEN::StrongPtr<Root::APINode> node = QEN::gAPI ? g_event_GUI_Toolbar_Selected : nullptr;
-    if (!QEN::HasEventScript(node, toolbar.Ptr(), toolbar->evt_Selected))
+    if (ScriptEventsHeld() || !QEN::HasEventScript(node, toolbar.Ptr(), toolbar->evt_Selected))
         return;
     if (toolbar->IsFrozen()) {
         record.set_handled();

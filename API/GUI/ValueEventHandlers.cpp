@@ -3,6 +3,7 @@
 #include "API/GUI/ValueEventHandlers.h"
 
 #include "API/GUI/Control.h"
+#include "API/GUI/GUIPlugin.h"
 #include "API/GUI/Scrollbar.h"
 #include "API/GUI/Slider.h"
 #include "API/GUI/Textbox.h"
@@ -91,6 +92,8 @@ RaiseResult RaiseControlEvent(
     QEN::StrongPtr<Control> control = weak ? weak->lock() : nullptr;
     if (!control)
         return RaiseResult::Gone;
+    if (ScriptEventsHeld())
+        return RaiseResult::NoHandler;
     Toolkit::gui_widget* widget = control->Handle;
     QEN::StrongPtr<Root::APINode> node = FindEventNode(eventURI);
     QEN::StrongPtr<Root::Script> script = holder(*control);

@@ -282,7 +282,7 @@ void Window::Func_Create()
     }
     const QEN::Array<QEN::StrongPtr<Control>> children = Children;
     for (const QEN::StrongPtr<Control>& child : children)
-        QEN::CheckPointer(child)->Func_Create();
+        CreateChildWidget(*QEN::CheckPointer(child));
     for (const QEN::StrongPtr<Control>& child : children) {
         if (child->Handle)
             PlaceChildWidget(*child, false);
@@ -354,7 +354,8 @@ void Window::PlaceChildWidget(Control& child, bool relayout)
         // The label stays the strip's last entry.
         if (mBrandingLabel)
             mBrandingStrip->remove_child(mBrandingLabel);
-        mBrandingStrip->add_child(widget, 0xc0, 1, relayout && !mBrandingLabel);
+        if (!RefuseDeepWidget(*mBrandingStrip, child, *this))
+            mBrandingStrip->add_child(widget, 0xc0, 1, relayout && !mBrandingLabel);
         if (mBrandingLabel)
             mBrandingStrip->add_child(mBrandingLabel, 0x10, 1, relayout);
         return;
@@ -364,7 +365,7 @@ void Window::PlaceChildWidget(Control& child, bool relayout)
         return;
     }
     // The window holds a single child, its content: later children get widgets but are not placed.
-    if (!window->get_children().empty() || widget->get_parent())
+    if (!window->get_children().empty() || widget->get_parent() || RefuseDeepWidget(*window, child, *this))
         return;
     window->add_child(widget, ControlAlignmentToVuka(child.Alignment), child.Weight, relayout);
 }

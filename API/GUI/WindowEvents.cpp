@@ -1,5 +1,6 @@
 // Raising a window's own events: the runnable-handler check, frozen windows, the trace line, the handler (native or
 // script) on the window's own engine, and the linked handler.
+#include "API/GUI/GUIPlugin.h"
 #include "API/GUI/Window.h"
 
 #include "API/Root/log/SystemLogOptions.h"
@@ -75,7 +76,7 @@ void RunHandler(const QEN::StrongPtr<Root::Script>& script, Window& window, cons
 
 bool RaiseWindowEvent(const QEN::StrongPtr<Window>& window, int index)
 {
-    if (!window || index < 0 || index >= Window::kWindowEventCount)
+    if (!window || index < 0 || index >= Window::kWindowEventCount || ScriptEventsHeld())
         return false;
     QEN::WeakPtr<Window> weak = window;
     QEN::StrongPtr<Root::APINode> node = WindowEventNode(index);

@@ -59,7 +59,7 @@ void DeletePosted(gpointer data)
 // A window with a fixed container for its children; every event goes to the fixed container's own window.
 gui_gtk_window* MakeContainerWindow(GtkWidget* outer, GtkWidget* holder)
 {
-    GtkWidget* fixed = gtk_fixed_new();
+    GtkWidget* fixed = gui_gtk_fixed_new();
     gtk_widget_set_has_window(fixed, TRUE);
     gtk_container_add(GTK_CONTAINER(holder), fixed);
     gtk_widget_show(fixed);
@@ -67,6 +67,26 @@ gui_gtk_window* MakeContainerWindow(GtkWidget* outer, GtkWidget* holder)
 }
 
 class gui_native_top_window;
+
+// Whether a top-level window has been on the screen yet: the first one takes the input focus.
+bool g_windowMapped = false;
+
+// Once the first window is on the screen it takes the input focus. A window manager would give it, but without one
+// X leaves the keyboard with whatever window the pointer is over, and keys typed before the pointer crosses the
+// window would reach no one. A window shown minimised takes nothing.
+gboolean TakeFocusWhenFirst(GtkWidget* widget, GdkEvent*, gpointer)
+{
+    g_signal_handlers_disconnect_by_func(widget, reinterpret_cast<gpointer>(&TakeFocusWhenFirst), nullptr);
+    const bool first = !g_windowMapped;
+    g_windowMapped = true;
+    GdkWindow* window = gtk_widget_get_window(widget);
+    gui_gtk_window* native = gui_gtk_window::from(widget);
+    gui_widget* front = native ? native->get_widget() : nullptr;
+    const bool minimized = front && (front->get_style_flags() & gui_window_minimized);
+    if (first && window && !minimized)
+        gdk_window_focus(window, GDK_CURRENT_TIME);
+    return FALSE;
+}
 
 // The top-level windows the back-end made, for the active-window question.
 std::set<gui_native_top_window*>& TopWindows()
@@ -132,6 +152,8 @@ public:
         gtk_window_set_default_size(m_gtkWindow, std::max(width, 1), std::max(height, 1));
         m_native = MakeContainerWindow(window, window);
         m_native->set_closable((flags & gui_window_closable) != 0);
+        if (!g_windowMapped)
+            g_signal_connect(window, "map-event", G_CALLBACK(TakeFocusWhenFirst), nullptr);
         if (!gtk_window_get_resizable(m_gtkWindow))
             m_native->resize_client({ width, height });
         front->set_current_size({ width, height });
@@ -249,7 +271,7 @@ public:
     bool needs_subclassing() const override { return true; }
     gui_native_window* create(gui_sizer*, uint32_t) override
     {
-        GtkWidget* fixed = gtk_fixed_new();
+        GtkWidget* fixed = gui_gtk_fixed_new();
         gtk_widget_set_has_window(fixed, TRUE);
         return new gui_gtk_window(fixed, fixed, fixed);
     }

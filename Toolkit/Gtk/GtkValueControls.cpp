@@ -1,5 +1,6 @@
 // Radio buttons, separators, pictures, scroll bars and sliders as GTK widgets.
 #include "Toolkit/Container.h"
+#include "Toolkit/EventHandler.h"
 #include "Toolkit/Gtk/GtkControls.h"
 #include "Toolkit/Gtk/GtkSurface.h"
 #include "Toolkit/Gtk/GtkWindow.h"
@@ -249,8 +250,25 @@ private:
 };
 
 // The bar's furthest position is maximum - page + 1 with a page, as on the system's scroll bars.
+class gui_native_scrollbar;
+
+// A wheel raised on the bar by its owner (a panel forwards the wheel over its content) moves the bar by its line step.
+// A wheel over the bar itself is left to GTK, which scrolls the bar on its own.
+class gui_native_scrollbar_wheel : public gui_event_handler {
+public:
+    void on_wheel(gui_wheel_event& record, void* self) override;
+};
+
+gui_native_scrollbar_wheel g_scrollbarWheel;
+
 class gui_native_scrollbar : public gui_scrollbar_impl {
 public:
+    ~gui_native_scrollbar() override
+    {
+        if (m_front)
+            m_front->disconnect(&g_scrollbarWheel, this);
+    }
+
     bool needs_subclassing() const override { return true; }
     gui_native_window* create(gui_scrollbar* front, int32_t style) override
     {
@@ -259,6 +277,8 @@ public:
             return nullptr;
         m_range.make(front, gtk_scrollbar_new(orientation, nullptr));
         apply();
+        m_front = front;
+        front->connect(&g_scrollbarWheel, this);
         return new gui_gtk_window(m_range.m_range, m_range.m_range, nullptr);
     }
     gui_size measure() override { return m_range.exists() ? gui_gtk_preferred_size(m_range.m_range) : gui_size(0, 0); }
@@ -270,13 +290,29 @@ public:
     }
     void set_position(int32_t position) override { m_range.set(position); }
     int32_t get_position() override { return m_range.get(); }
-    void set_steps(int32_t, int32_t page) override
+    void set_steps(int32_t line, int32_t page) override
     {
+        m_line = line;
         m_page = std::max(page, 0);
         apply();
     }
     void set_thickness(int32_t) override { }
     void set_arrows(bool) override { }
+
+    void forwarded_wheel(gui_wheel_event& record)
+    {
+        if (!m_range.exists() || m_line <= 0)
+            return;
+        GdkEvent* current = gtk_get_current_event();
+        const bool own = current && current->type == GDK_SCROLL && gtk_get_event_widget(current) == m_range.m_range;
+        if (current)
+            gdk_event_free(current);
+        if (own)
+            return;
+        const double notches = record.dx - record.dy;
+        set_position(int32_t(std::lround(get_position() + double(m_line) * notches)));
+        record.set_handled();
+    }
 
 private:
     void apply()
@@ -286,10 +322,17 @@ private:
     }
 
     gui_gtk_range m_range;
+    gui_scrollbar* m_front = nullptr;
     int32_t m_minimum = 0;
     int32_t m_maximum = 0;
+    int32_t m_line = 0;
     int32_t m_page = 0;
 };
+
+void gui_native_scrollbar_wheel::on_wheel(gui_wheel_event& record, void* self)
+{
+    static_cast<gui_native_scrollbar*>(self)->forwarded_wheel(record);
+}
 
 // A scale with marks at every tick step, without the value drawn.
 class gui_native_slider : public gui_slider_impl {

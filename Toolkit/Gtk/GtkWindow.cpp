@@ -149,7 +149,38 @@ GdkRGBA Rgba(gui_color color)
     return { color.r / 255.0, color.g / 255.0, color.b / 255.0, 1.0 };
 }
 
+struct QenFixed {
+    GtkFixed parent;
+};
+
+struct QenFixedClass {
+    GtkFixedClass parent;
+};
+
+G_DEFINE_TYPE(QenFixed, qen_fixed, GTK_TYPE_FIXED)
+
+// GTK raises the answer to the size request set on the widget.
+void NoChildrenSize(GtkWidget*, gint* minimum, gint* natural)
+{
+    *minimum = 0;
+    *natural = 0;
+}
+
+void qen_fixed_class_init(QenFixedClass* type)
+{
+    GtkWidgetClass* widget = GTK_WIDGET_CLASS(type);
+    widget->get_preferred_width = NoChildrenSize;
+    widget->get_preferred_height = NoChildrenSize;
+}
+
+void qen_fixed_init(QenFixed*) { }
+
 } // namespace
+
+GtkWidget* gui_gtk_fixed_new()
+{
+    return GTK_WIDGET(g_object_new(qen_fixed_get_type(), nullptr));
+}
 
 uint16_t gui_key_from_gdk(guint keyval, guint16 hardwareKeycode)
 {

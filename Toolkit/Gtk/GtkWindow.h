@@ -129,6 +129,10 @@ private:
 // The natural size GTK gives the widget.
 gui_size gui_gtk_preferred_size(GtkWidget* widget);
 
+// A GtkFixed that asks GTK for its own size request only: the toolkit sizes and places every child itself, so a child
+// larger than its container (the content a panel scrolls) must not grow the container, nor the window through it.
+GtkWidget* gui_gtk_fixed_new();
+
 // Toolkit key code of a GDK key value and hardware key code; 0 when the key has none.
 uint16_t gui_key_from_gdk(guint keyval, guint16 hardwareKeycode);
 // Whether a key went down in a toolkit window and has not come up since.

@@ -5,7 +5,11 @@
 #include "Toolkit/Sizer.h"
 #include "Toolkit/TestWidgets.h"
 
+#include "ReportCapture.h"
+
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace Toolkit;
 using namespace Toolkit::Testing;
@@ -214,4 +218,60 @@ TEST_F(ContainerTest, CheckTreeSurvivesALoop)
         "Child/parent inequal relationship in gui_widget tree\n"
         "Duplicate child found in gui_widget tree\n");
     branch.set_parent(nullptr);
+}
+
+// Widgets nest at most gui_container::max_depth containers deep: a sizer refuses a child, or a child holding a
+// subtree, that would reach deeper, and reports it; everything shallower joins.
+TEST_F(ContainerTest, WidgetsNestNoDeeperThanTheBound)
+{
+    const int32_t bound = gui_container::max_depth;
+    std::vector<std::unique_ptr<gui_sizer>> chain;
+    chain.push_back(std::make_unique<gui_sizer>(gui_sizer_column, 1));
+    for (int32_t depth = 1; depth <= bound; ++depth) {
+        chain.push_back(std::make_unique<gui_sizer>(gui_sizer_column, 1));
+        chain[size_t(depth) - 1]->add_child(chain.back().get(), 0x30, 0, false);
+        ASSERT_EQ(chain.back()->get_parent(), chain[size_t(depth) - 1].get()) << depth;
+    }
+    EXPECT_EQ(gui_container::depth_of(chain.back().get()), bound);
+    EXPECT_EQ(gui_container::depth_of(chain.front().get()), 0);
+
+    // One more level, as a single widget or as the top of a small subtree of its own, at the bottom or half way.
+    TestWidget leaf(backend, "leaf");
+    gui_sizer holder(gui_sizer_column, 1);
+    TestWidget held(backend, "held");
+    holder.add_child(&held, 0x30, 0, false);
+    struct Case {
+        const char* what;
+        gui_sizer* parent;
+        gui_widget* child;
+        bool joins;
+    };
+    gui_sizer* last = chain.back().get();
+    gui_sizer* beforeLast = chain[size_t(bound) - 1].get();
+    gui_sizer* middle = chain[size_t(bound) / 2].get();
+    const Case cases[] = {
+        { "a leaf below the deepest sizer", last, &leaf, false },
+        { "a sizer holding a leaf below the deepest but one", beforeLast, &holder, false },
+        { "a sizer holding a leaf half way down", middle, &holder, true },
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        EXPECT_EQ(test.parent->can_hold(test.child), test.joins);
+        const std::vector<std::string> lines
+            = ToolkitTest::ReportedLines([&] { test.parent->add_child(test.child, 0x30, 0, false); });
+        EXPECT_EQ(test.child->get_parent() == test.parent, test.joins);
+        if (test.joins) {
+            EXPECT_TRUE(lines.empty());
+            test.parent->remove_child(test.child);
+        } else {
+            EXPECT_EQ(lines, std::vector<std::string> { "Widget tree too deep." });
+        }
+    }
+    // The leaf fits where a level is left.
+    beforeLast->add_child(&leaf, 0x30, 0, false);
+    EXPECT_EQ(leaf.get_parent(), beforeLast);
+    beforeLast->remove_child(&leaf);
+    holder.remove_child(&held);
+    for (size_t i = chain.size() - 1; i > 0; --i)
+        chain[i - 1]->remove_child(chain[i].get());
 }

@@ -460,3 +460,49 @@ TEST(GUIWindows, FramePacingFollowsWhetherAWindowOfThePlayerHasTheFocus)
     EXPECT_GE(background, 160) << result.log;
     std::cout << "foreground " << foreground << " background " << background << "\n";
 }
+
+// Under a display without a window manager the first window shown takes the input focus: keys typed with the pointer
+// far from it, never moved over it, reach its canvas's KeyPressed script.
+TEST(GUIWindows, TheFirstWindowShownTakesTheKeysWithoutThePointerOverIt)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
+    const std::string pressed = Say("'key pressed ' .. Key") + "\nif Key == 2 then\nthis.Window:Hide()\nend";
+    const std::string window = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
+                               "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Keys\"><Size X=\"200\" "
+                               "Y=\"100\"/><Children><GUI.Canvas Name=\"Board\" Alignment=\"ExpandH,ExpandV\">"
+                               "<Event_KeyPressed Code=\""
+        + XmlAttribute(pressed) + "\"/></GUI.Canvas></Children></GUI.Window></Object></GUI.WindowResource>";
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = ProjectWith(window, "<GUI.Config StartingWindow=\"Main\"/>", "");
+    options.timeoutSeconds = 90;
+    const LiveLog log(options);
+    // The window opens at the top left corner: the pointer waits at the other end of the screen.
+    RunCommand("xdotool mousemove 1270 1010");
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+    const std::string id = WaitForWindow("Keys", 60);
+    if (id.empty()) {
+        QenResult result = run.get();
+        FAIL() << "no window titled Keys appeared\n" << result.log << result.err;
+    }
+    WaitForSteadyGeometry(id, 20);
+    // The focus is the X server's: wait until it is the window's, then type.
+    bool focused = false;
+    for (int i = 0; i < 200 && !focused; ++i) {
+        focused = RunCommand("xdotool getwindowfocus getwindowname") == "Keys\n";
+        if (!focused)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(focused) << RunCommand("xdotool getwindowfocus getwindowname");
+    RunCommand("xdotool key a");
+    EXPECT_TRUE(log.WaitFor("key pressed", 20)) << log.Text();
+    RunCommand("xdotool key b");
+    // Keys that went nowhere leave the window open until the helper's time-out ends the run.
+    ASSERT_EQ(run.wait_for(std::chrono::seconds(90)), std::future_status::ready) << "qen did not end";
+    QenResult result = run.get();
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    EXPECT_NE(result.log.find("App [Info] key pressed 1"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] key pressed 2"), std::string::npos) << result.log;
+    EXPECT_LT(result.log.find("App [Info] key pressed 1"), result.log.find("App [Info] key pressed 2")) << result.log;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+}

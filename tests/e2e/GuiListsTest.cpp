@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <future>
 #include <sstream>
-#include <thread>
 
 using namespace QENTest;
 
@@ -36,8 +35,10 @@ std::string ListsWindowResource()
     const std::string listChanged = Say("'List changed to ' .. this.SelectedIndex");
     const std::string listSelected
         = Say("'List selected ' .. this.SelectedText .. ' id ' .. this.SelectedID .. ' of ' .. #this.Items");
+    // The frame counter of the tick script starts with the selection.
     const std::string rowsSelected = Say("'Rows selected ' .. this.SelectedKey .. ' index ' .. this.SelectedIndex "
-                                         ".. ' count ' .. this.SelectedCount");
+                                         ".. ' count ' .. this.SelectedCount")
+        + "\nrawset(_G, 'FramesSinceSelected', 0)";
     // Creation raises no Changed, so the last-selected members still hold their first values during the first one.
     const std::string tabChanged = Say("'Tab ' .. this.SelectedTabText .. ' after ' .. this.LastSelectedTabIndex .. "
                                        "' [' .. this.LastSelectedTabText .. ']'")
@@ -70,11 +71,24 @@ std::string ListsWindowResource()
           "</Children></GUI.Notebook></Children></GUI.Window></Object></GUI.WindowResource>";
 }
 
+// Every frame after the graphic row was selected is counted; the tenth is logged, by when its highlight is drawn.
+const char* const kCountFrames = "local frames = rawget(_G, 'FramesSinceSelected')\n"
+                                 "if frames then\n"
+                                 "rawset(_G, 'FramesSinceSelected', frames + 1)\n"
+                                 "if frames + 1 == 10 then\n"
+                                 "Root.Log.Add(Root.LogEntry(Root.LogProcess.App, Root.LogLevel.Info, "
+                                 "'ten frames after the selection'))\n"
+                                 "end\n"
+                                 "end";
+
 std::string Project()
 {
     return "<Root Name=\"Lists\"><Resources>" + ListsWindowResource()
         + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
-          "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins></Root>";
+          "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"CountFrames\" Flags=\"tick\" "
+          "TickCallInterval=\"0\"><Script Code=\""
+        + XmlAttribute(kCountFrames) + "\"/></Children></API></Root>";
 }
 
 // Where the test clicks, in the window: the tab strip and the second tab, the list box's second row and the graphic
@@ -109,6 +123,7 @@ TEST(GuiLists, ClickedRowsAndTabsAreReadBackByTheirScriptsAndTheRowsAreDrawnByLu
     QenRunOptions options = GuiRunOptions();
     options.files["project.xml"] = Project();
     options.timeoutSeconds = 80;
+    const LiveLog log(options);
     std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
 
     const std::string id = WaitForWindow("Lists", 50);
@@ -116,16 +131,20 @@ TEST(GuiLists, ClickedRowsAndTabsAreReadBackByTheirScriptsAndTheRowsAreDrawnByLu
         QenResult result = run.get();
         FAIL() << "no window titled Lists appeared\n" << result.log << result.err;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-    const WindowBox origin = WindowGeometry(id);
-    // The tab strip is on top; the page stacks the list box (90 high) over the graphic list box.
-    ClickAt(origin.x + 60, origin.y + kListRowY);
-    ClickAt(origin.x + 60, origin.y + kGammaRowY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const WindowBox origin = WaitForSteadyGeometry(id, 20);
+    // Every row has been drawn once: the window shows its lists.
+    for (const char* row : { "Drew row 0", "Drew row 1", "Drew row 2" })
+        EXPECT_TRUE(log.WaitFor(row, 30)) << row << "\n" << log.Text();
+    // The tab strip is on top; the page stacks the list box (90 high) over the graphic list box. Each click waits
+    // for the script it runs.
+    EXPECT_TRUE(ClickOn(id, origin.x + 60, origin.y + kListRowY));
+    EXPECT_TRUE(log.WaitFor("List selected banana", 30)) << log.Text();
+    EXPECT_TRUE(ClickOn(id, origin.x + 60, origin.y + kGammaRowY));
+    EXPECT_TRUE(log.WaitFor("ten frames after the selection", 30)) << log.Text();
     const std::string picture = std::string(QEN_E2E_OUTPUT_DIR) + "/gui-lists.png";
     std::filesystem::remove(picture);
     RunCommand("import -window '" + id + "' '" + picture + "'");
-    ClickAt(origin.x + kOtherTabX, origin.y + kTabY);
+    EXPECT_TRUE(ClickOn(id, origin.x + kOtherTabX, origin.y + kTabY));
 
     ASSERT_EQ(run.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "qen did not end after the tab";
     QenResult result = run.get();

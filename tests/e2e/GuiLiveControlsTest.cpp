@@ -350,3 +350,41 @@ TEST(GuiLiveControls, QuittingWithOpenWindowsEndsCleanly)
     EXPECT_EQ(result.err.find("heap-use-after-free"), std::string::npos) << result.err;
     EXPECT_EQ(result.err.find("corruption"), std::string::npos) << result.err;
 }
+
+// The windows still open when the run ends go without running their scripts: a window hidden by a script runs its
+// Hidden script, but at the quit neither its Hidden nor its Destroyed script runs, nor its text box's LostFocus.
+TEST(GuiLiveControls, WindowsOpenAtTheQuitRunNoScriptsAsTheyGo)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
+    auto event = [](const char* name, const std::string& text) {
+        return std::string("<Event_") + name + " Code=\"" + XmlAttribute(Say("'" + text + "'")) + "\"/>";
+    };
+    const std::string resource = "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/>"
+                                 "</Formats><Object><GUI.Window Name=\"Main\" Caption=\"Ending\"><Size X=\"200\" "
+                                 "Y=\"100\"/><Children><GUI.Textbox Name=\"Entry\" Alignment=\"ExpandH,ExpandV\">"
+        + event("GotFocus", "entry got the focus") + event("LostFocus", "entry lost the focus")
+        + "</GUI.Textbox></Children>" + event("Shown", "main shown") + event("Hidden", "main hidden")
+        + event("Destroyed", "main destroyed") + "</GUI.Window></Object></GUI.WindowResource>";
+    // Hidden and shown again by the script, then the run waits until the entry has the focus and quits.
+    const std::string start = "local main = GUI.Windows[1]\nmain:Hide()\nmain:Show()\n"
+                              "local waited = 0\n"
+                              "while main.Children[1].Focused == 0 and waited < 600 do\n"
+                              "Root.Delay(Root.Time(0.05))\nwaited = waited + 1\nend\n"
+        + Say("'quitting, entry focused ' .. main.Children[1].Focused") + "\nRoot.Quit()";
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = ProjectWith(resource, "<GUI.Config StartingWindow=\"Main\"/>", StartFunction(start));
+    options.timeoutSeconds = 90;
+    QenResult result = RunQen(options);
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    const size_t quitting = result.log.find("App [Info] quitting, entry focused 1");
+    ASSERT_NE(quitting, std::string::npos) << result.log;
+    const std::string before = result.log.substr(0, quitting);
+    const std::string after = result.log.substr(quitting);
+    EXPECT_NE(before.find("App [Info] main hidden"), std::string::npos) << result.log;
+    EXPECT_NE(before.find("App [Info] entry got the focus"), std::string::npos) << result.log;
+    for (const char* line : { "App [Info] main hidden", "App [Info] main destroyed", "App [Info] entry lost the focus",
+             "App [Info] main shown" })
+        EXPECT_EQ(after.find(line), std::string::npos) << line << "\n" << result.log;
+    ExpectCleanEnd(result);
+}

@@ -7,8 +7,10 @@
 #include "API/GUI/GUIModule.h"
 #include "API/GUI/GUIPlugin.h"
 #include "API/GUI/GUITestTree.h"
+#include "API/GUI/Label.h"
 #include "API/GUI/Menu.h"
 #include "API/GUI/Menubar.h"
+#include "API/GUI/Panel.h"
 #include "API/GUI/RenderContext.h"
 #include "API/GUI/Window.h"
 #include "API/Root/RootModule.h"
@@ -23,6 +25,8 @@
 #include "Toolkit/App.h"
 #include "Toolkit/Gtk/GtkSupport.h"
 #include "Toolkit/Gtk/GtkWindow.h"
+#include "Toolkit/Panel.h"
+#include "Toolkit/ScrollBar.h"
 #include "Toolkit/Window.h"
 
 #include <gtest/gtest.h>
@@ -344,6 +348,58 @@ TEST_F(WindowGtkFixture, OnlyTheFirstDirectChildOfAWindowIsShown)
         GUI::Func_Tick();
         Settle();
     }
+}
+
+// A window whose content is a panel holding a column taller than the window: the window keeps the size it was
+// given, the panel fills it, and the column goes on below the panel's edge, where the panel's vertical bar scrolls to.
+TEST_F(WindowGtkFixture, APanelScrollsContentTallerThanItsWindowAndTheWindowKeepsItsSize)
+{
+    Root::SystemInfo::Dpi = 96;
+    QEN::StrongPtr<Window> window = Window::Func__New();
+    window->Caption = "Tall panel";
+    window->Set_Size(Root::Vector2(300, 200));
+    QEN::StrongPtr<GUI::Panel> panel = GUI::Panel::Func__New();
+    panel->Alignment = Control::Enum_ControlAlignment(1 | 2);
+    QEN::StrongPtr<Container> column = Container::Func__New();
+    column->ContainerStyle = Container::Enum_Style::E_Vertical;
+    for (int i = 0; i < 3; ++i) {
+        QEN::StrongPtr<GUI::Label> label = GUI::Label::Func__New();
+        label->Size = Root::Vector2(250, 150);
+        label->BackgroundColor = Root::Color(uint8_t(80 * i), 0, 200, 255);
+        column->Func__Add_Children(label);
+    }
+    panel->Func__Add_Children(column);
+    window->Func__Add_Children(panel);
+    window->Func_Show();
+    Settle(10);
+
+    const std::string info = Shell("xwininfo -id " + XId(*window));
+    EXPECT_NE(info.find("Width: 300\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Height: 200\n"), std::string::npos) << info;
+    auto outer = [](Toolkit::gui_widget* widget) {
+        return static_cast<Toolkit::gui_gtk_window*>(widget->get_native_widget())->outer();
+    };
+    auto* widget = static_cast<Toolkit::gui_panel*>(panel->Handle);
+    EXPECT_EQ(gtk_widget_get_allocated_height(outer(window->Handle)), 200);
+    EXPECT_EQ(gtk_widget_get_allocated_height(outer(widget)), 200);
+    EXPECT_EQ(gtk_widget_get_allocated_height(outer(column->Handle)), 450);
+    ASSERT_TRUE(widget->is_vertical_needed());
+    Toolkit::gui_scrollbar* bar = widget->get_vertical_bar();
+    EXPECT_TRUE(gtk_widget_get_mapped(outer(bar)));
+    EXPECT_EQ(gtk_widget_get_allocated_height(outer(bar)), 200);
+    GtkAdjustment* adjustment = gtk_range_get_adjustment(GTK_RANGE(outer(bar)));
+    EXPECT_EQ(gtk_adjustment_get_page_size(adjustment), 200);
+
+    // Scrolled to its end, the column's last 200 pixels show in the panel.
+    bar->set_position(250);
+    Settle(5);
+    EXPECT_EQ(column->Handle->get_outer_position().y, -250);
+    GtkAllocation placed;
+    gtk_widget_get_allocation(outer(column->Handle), &placed);
+    EXPECT_EQ(placed.y, -250);
+    window->Func_Destroy();
+    GUI::Func_Tick();
+    Settle();
 }
 
 // A menu bar that is a direct child beside the content becomes the window's menu; the content still fills the client
