@@ -32,12 +32,13 @@ std::string Label(const char* name, int red, int green, int blue)
 }
 
 // Every frame: where the column is, logged once it has not moved for ten frames; the file the test makes ends the run.
+// Its state has a global of its own: "Watch" is the tick function's own global.
 std::string WatchFrame(const std::string& doneFile)
 {
-    return "local S = rawget(_G, 'Watch')\n"
+    return "local S = rawget(_G, 'PanelWatch')\n"
            "if not S then\n"
            "S = { since = 0 }\n"
-           "rawset(_G, 'Watch', S)\n"
+           "rawset(_G, 'PanelWatch', S)\n"
            "end\n"
            "local window = GUI.Windows[1]\n"
            "if window then\n"
