@@ -1,9 +1,10 @@
 // The HTTP client's reading of its responses out of the raw connection's receive buffer, as its tick does it: the
 // first byte gives the number of queued requests (1 to 4) and which of them are HEAD requests, the second how many
-// bytes arrive per tick (1 to 256), the rest is what the server sends. Once all of it arrived the transport ends. A
-// malformed response fails its request with its cause, and the bytes after it arrive on the connection made again.
-// Checked after every tick: a request that left the queue was either received or failed with a cause, a received
-// body is no longer than what arrived, and the buffer's read position stays within the buffer.
+// bytes arrive per tick (1 to 256, more where that would take over a thousand ticks), the rest is what the server
+// sends. Once all of it arrived the transport ends. A malformed response fails its request with its cause, and the
+// bytes after it arrive on the connection made again. Checked after every tick: a request that left the queue was
+// either received or failed with a cause, a received body is no longer than what arrived, and the buffer's read
+// position stays within the buffer.
 #include "ModuleFuzzTree.h"
 
 #include "API/Networking/ConnectionHTTP.h"
@@ -31,9 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2 || size > (1 << 20))
         return 0;
     const size_t count = 1 + data[0] % 4;
-    const size_t step = 1 + size_t(data[1]);
     const char* bytes = reinterpret_cast<const char*>(data) + 2;
     const size_t total = size - 2;
+    // At most about a thousand ticks, so that a long input still runs fast.
+    const size_t step = std::max<size_t>(1 + size_t(data[1]), total / 1024 + 1);
 
     QEN::StrongPtr<Networking::ConnectionHTTP> http = Networking::ConnectionHTTP::Func__New();
     QEN::StrongPtr<Networking::ConnectionRaw> raw = Networking::ConnectionRaw::Func__New();
