@@ -102,11 +102,17 @@ inline bool WavChunksInOrder(const std::string& path)
     });
 }
 
-// An opened file that names its channels and rate: a damaged header can open with none, and the library's seek
-// divides by the channel count.
+// The most the library plays: it has no output for more channels, and its stream sizes a buffer of one second of
+// samples from the header at the open, so a damaged rate or count would make that buffer gigabytes.
+constexpr unsigned kMaxChannelCount = 8;
+constexpr unsigned kMaxSampleRate = 768000;
+
+// An opened file that names its channels and rate within what the library plays: a damaged header can open with
+// none, and the library's seek divides by the channel count.
 template <class File> bool HasSoundFormat(const File& file)
 {
-    return file.getChannelCount() > 0 && file.getSampleRate() > 0;
+    return file.getChannelCount() > 0 && file.getChannelCount() <= kMaxChannelCount && file.getSampleRate() > 0
+        && file.getSampleRate() <= kMaxSampleRate;
 }
 
 // Whether the library may open the bytes or the file: the chunk order its WAV reader needs, then a trial open as a

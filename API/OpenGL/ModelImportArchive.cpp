@@ -236,12 +236,12 @@ String WriteStored(const std::vector<const Entry*>& entries)
     return out;
 }
 
-// An entry's name as the COLLADA reader looks it up: back slashes as slashes, without a leading "./".
+// An entry's name as the COLLADA reader looks it up: back slashes as slashes, without the dots and slashes it begins
+// with ("/manifest.xml" and "../manifest.xml" are its manifest too).
 String PlainName(String name)
 {
     std::replace(name.begin(), name.end(), '\\', '/');
-    while (name.rfind("./", 0) == 0)
-        name.erase(0, 2);
+    name.erase(0, std::min(name.find_first_not_of("./"), name.size()));
     return name;
 }
 
@@ -342,11 +342,16 @@ String CheckZippedCollada(std::string_view bytes, String& rebuilt)
     fault = CheckColladaFile(document->bytes);
     if (!fault.empty())
         return fault;
-    // The reader finds the one document without a manifest; the other files (its pictures) stay as they were named.
+    // The reader finds the one document without a manifest, by its extension: a document the manifest named otherwise
+    // gets it, in its own folder, so that the paths of its pictures still lead to them.
+    if (!IsDocumentName(PlainName(document->name)))
+        entries[size_t(document - entries.data())].name += ".dae";
+    // The other files (its pictures) stay as they were named; no manifest stays, a second one by another spelling
+    // neither, since it would name a document that was never checked.
     std::vector<const Entry*> kept { document };
     for (const Entry& entry : entries) {
         const String name = PlainName(entry.name);
-        if (&entry != document && &entry != manifest && !IsDocumentName(name))
+        if (&entry != document && name != "manifest.xml" && !IsDocumentName(name))
             kept.push_back(&entry);
     }
     rebuilt = WriteStored(kept);

@@ -61,8 +61,8 @@ String ReadWithTree(const String& text)
 TEST(XMLTree, ReadsEveryDocumentAsTheLibraryDoes)
 {
     const char* documents[] = {
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root a=\"1\" b='two'>\n    <C "
-        "x=\"&amp;&lt;&gt;&quot;&apos;\"/>\n</Root>\n",
+        ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Root a=\"1\" b='two'>\n    <C "
+         "x=\"&amp;&lt;&gt;&quot;&apos;\"/>\n</Root>\n"),
         "\xEF\xBB\xBF<Root/>",
         "<Root a=\"line\r\nend\rcr\n\rlf\"/>",
         "<Root a=\"&#10;&#x41;&#65;&#xD;\"/>",

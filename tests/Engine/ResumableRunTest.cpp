@@ -510,8 +510,8 @@ TEST_F(DelayedCall, AProtectedCallOfAPausingFunctionReturnsItsValue)
         "local ok, x = xpcall(function() return w:Scripted(1) end, function(m) report('handler') return m end)",
         "local ok, x = coroutine.resume(coroutine.create(function() return w:Scripted(1) end))",
         "local ok, x = pcall(pcall, w.Scripted, w, 1); x = select(2, pcall(w.Scripted, w, 1))",
-        "local ok, x = pcall(w.Scripted, w, 1); local _, y = pcall(w.Scripted, w, 1); x = select(2, pcall(w.Scripted, "
-        "w, 1)) + y - x",
+        ("local ok, x = pcall(w.Scripted, w, 1); local _, y = pcall(w.Scripted, w, 1); x = select(2, pcall(w.Scripted, "
+         "w, 1)) + y - x"),
     };
     for (const char* row : rows) {
         SCOPED_TRACE(row);

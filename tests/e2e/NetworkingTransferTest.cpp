@@ -263,13 +263,13 @@ TEST(NetworkingTransfer, AClientReceivesTheHostsResourceAndLaterTakesItFromItsCa
     for (size_t i = 0; i < 3; ++i)
         copyPaths.push_back((copies / ("copy" + std::to_string(i) + ".bin")).string());
 
-    Player client { MakeFolder("qen-transfer-client-XXXXXX"), dataHome };
+    Player client { .folder = MakeFolder("qen-transfer-client-XXXXXX"), .dataHome = dataHome };
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run == 0 ? "first run" : "second run, from the cache");
         for (const std::string& path : copyPaths)
             fs::remove(path);
         const int port = FreePort();
-        Player host { MakeFolder("qen-transfer-host-XXXXXX"), dataHome };
+        Player host { .folder = MakeFolder("qen-transfer-host-XXXXXX"), .dataHome = dataHome };
         auto hosting = std::async(std::launch::async, [&] { host.Run(HostProject(port, paths), "TransferHost"); });
         // The client connects once the host listens: its log says so (a loaded machine can take seconds to start).
         for (int wait = 0; wait < 600 && !HostListening(host.folder); ++wait)

@@ -574,3 +574,148 @@ put("flow_graph", "mixed", graph(0, [(0, 3, 0), (4, 2, 3), (6, 2, 0), (7, 3, 2),
 # The clipboard's file list from another program.
 put("clipboard_files", "uris", b"file:///tmp/a%20b.txt\r\n# a comment\r\nrelative/name.png\r\nhttp://host/x\r\n"
     b"file://host/share/c.txt\r\nFILE:///tmp/%C3%A9\r\n")
+
+
+# model_archive: zipped COLLADA files as Python's zipfile writes them, from a model of Assimp's test set: with a
+# manifest and a picture, deflated; without a manifest, stored; and damaged ones (a wrong CRC, a cut directory, a
+# document the COLLADA check refuses), plus a zip of no COLLADA file.
+def zipped(entries, method=None):
+    import warnings
+    import zipfile
+    buffer = io.BytesIO()
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        with zipfile.ZipFile(buffer, "w") as archive:
+            for name, data in entries:
+                # A fixed time: the seeds come out the same at every run.
+                entry = zipfile.ZipInfo(name, date_time=(2020, 1, 1, 0, 0, 0))
+                entry.compress_type = method if method is not None else zipfile.ZIP_DEFLATED
+                archive.writestr(entry, data)
+    return buffer.getvalue()
+
+
+assimp_models = "/usr/share/assimp/models"
+if os.path.isdir(assimp_models):
+    import zipfile
+    with open(os.path.join(assimp_models, "Collada", "cube_triangulate.dae"), "rb") as handle:
+        cube = handle.read()
+    with open(os.path.join(assimp_models, "Collada", "sphere_sample.jpg"), "rb") as handle:
+        picture = handle.read()
+    manifest = b'<?xml version="1.0" encoding="utf-8"?>\n<dae_root>./models/cube%20one.dae</dae_root>\n'
+    put("model_archive", "manifest.zae", zipped([("manifest.xml", manifest), ("models/cube one.dae", cube),
+                                                 ("models/sample.jpg", picture)]))
+    put("model_archive", "no-manifest.zae", zipped([("cube.dae", cube), ("b.dae", dae)], zipfile.ZIP_STORED))
+    damaged = bytearray(zipped([("cube.dae", cube)]))
+    damaged[14] ^= 0xFF
+    central = damaged.rindex(b"PK\x01\x02")
+    damaged[central + 16] ^= 0xFF
+    put("model_archive", "bad-crc.zae", bytes(damaged))
+    whole = zipped([("cube.dae", cube)])
+    put("model_archive", "cut.zae", whole[:len(whole) - 30])
+    put("model_archive", "refused-document.zae", zipped([("bad.dae", dae.replace(b'count="9"', b'count="12"'))]))
+    put("model_archive", "other-files.zip", zipped([("readme.txt", b"no model here"), ("dir/", b"")]))
+
+# model_checks: the first byte chooses the check (0 PLY, 1 COLLADA, 2 OFF, 3 material library). Wuson.ply's header
+# (a tool's note line before the first element) over a body cut to three vertices and one face, and over none.
+ply_body = b"0 0 0 0 0 1 0 0\n1 0 0 0 0 1 1 0\n0 1 0 0 0 1 0 1\n3 0 1 2\n"
+if os.path.isdir(assimp_models):
+    with open(os.path.join(assimp_models, "PLY", "Wuson.ply"), "rb") as handle:
+        wuson = handle.read()
+    wuson_header = wuson[:wuson.index(b"end_header\n") + len(b"end_header\n")]
+    small_header = wuson_header.replace(b"element vertex 11184", b"element vertex 3").replace(
+        b"element face 3732", b"element face 1")
+    put("model_checks", "wuson-header.ply", b"\x00" + wuson_header)
+    put("model_checks", "wuson-small.ply", b"\x00" + small_header + ply_body)
+    put("model_import", "wuson-small.ply", b"\x06" + small_header + ply_body)
+put("model_checks", "note-after-element.ply", b"\x00" + b"ply\nformat ascii 1.0\nelement vertex 3\nnote\n"
+    b"property float x\nproperty float y\nproperty float z\nend_header\n0 0 0\n1 0 0\n0 1 0\n")
+put("model_checks", "binary.ply", b"\x00" + b"ply\nformat binary_little_endian 1.0\ncomment made here\n"
+    b"element vertex 3\nproperty float x\nproperty float y\nproperty float z\nelement face 1\n"
+    b"property list uchar int vertex_indices\nend_header\n" + struct.pack("<9f", 0, 0, 0, 1, 0, 0, 0, 1, 0)
+    + b"\x03" + struct.pack("<3i", 0, 1, 2))
+put("model_checks", "collada", b"\x01" + dae)
+put("model_checks", "off", b"\x02" + b"OFF\n4 2 0\n0 0 0\n1 0 0\n0 1 0\n0 0 1\n3 0 1 2\n4 0 1 2 3\n")
+put("model_checks", "material", b"\x03" + b"\xef\xbb\xbf# made here\n\n" + mtl)
+
+
+# http_connection: the first byte gives the queued requests (bits 0-1: one to four) and which are HEAD requests
+# (bits 4-7), the second how many bytes arrive per tick less one; then what the server sends.
+def responses(count, step, text):
+    return bytes([count, step]) + text
+
+
+put("http_connection", "pipelined", responses(2, 255, b"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"
+    b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3;x=1\r\nabc\r\n0\r\nTrailer: t\r\n\r\n"))
+put("http_connection", "head-then-close", responses(0x11, 6, b"HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\n"
+    b"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\nuntil the end"))
+put("http_connection", "no-content", responses(1, 0, b"HTTP/1.1 204 No Content\r\n\r\nHTTP/1.1 304 Not Modified\r\n\r\n"))
+put("http_connection", "bad-then-good", responses(1, 16, b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3"
+    b"\r\n\r\nabcHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"))
+for name, text in [("not-a-length", b"HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n"),
+                   ("bad-chunk-size", b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n"),
+                   ("chunk-without-end", b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2\r\nabX\r\n"),
+                   ("huge-chunk", b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nFFFFFFFFF\r\n"),
+                   ("long-size-line", b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1" + b";" * 70000)]:
+    put("http_connection", name, responses(3, 200, text))
+
+
+# audio_resource: the first byte chooses a file on disk (bit 0), a stream (bit 1) and overlapping plays (bit 2), and
+# the file may change before the second play (see AudioResourceFuzz.cpp); WAVs
+# with their format chunk before and after their data chunk, one with a list chunk before both, and one of an odd
+# size chunk the reader skips without its padding byte.
+def riff(*chunks):
+    body = b"".join(name + struct.pack("<I", len(data)) + data for name, data in chunks)
+    return b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body
+
+
+fmt = struct.pack("<HHIIHH", 1, 1, 8000, 16000, 2, 16)
+samples = b"".join(struct.pack("<h", int(20000 * math.sin(i / 3.0))) for i in range(200))
+put("audio_resource", "format-first.wav", b"\x00" + riff((b"fmt ", fmt), (b"data", samples)))
+put("audio_resource", "format-first-file-stream.wav", b"\x07" + riff((b"fmt ", fmt), (b"data", samples)))
+put("audio_resource", "data-first.wav", b"\x06" + riff((b"data", samples), (b"fmt ", fmt)))
+put("audio_resource", "data-first-file.wav", b"\x01" + riff((b"data", samples), (b"fmt ", fmt)))
+put("audio_resource", "list-first.wav", b"\x02" + riff((b"LIST", b"INFOISFT\x04\0\0\0qen\0"), (b"fmt ", fmt),
+                                                      (b"data", samples)))
+put("audio_resource", "odd-chunk.wav", b"\x04" + riff((b"junk", b"abc"), (b"fmt ", fmt), (b"data", samples)))
+put("audio_resource", "tone8.wav", b"\x03" + tone(1))
+# A stream opened again after its file changed: first in order, then with its data chunk first, or cut short.
+changed = b"\n--changed--\n"
+put("audio_resource", "changed-file.wav", b"\x07" + riff((b"fmt ", fmt), (b"data", samples)) + changed
+    + riff((b"data", samples), (b"fmt ", fmt)))
+put("audio_resource", "changed-memory.wav", b"\x06" + riff((b"fmt ", fmt), (b"data", samples)) + changed
+    + riff((b"data", samples), (b"fmt ", fmt)))
+put("audio_resource", "changed-cut.wav", b"\x07" + riff((b"fmt ", fmt), (b"data", samples)) + changed
+    + riff((b"fmt ", fmt), (b"data", samples))[:50])
+
+# mysql_mask: statement, value and the server's message, separated by 0x1F bytes. The messages are a MariaDB 10.11
+# server's, for the statement filled with the value.
+long_value = "secret-" + "x" * 150 + "END"
+syntax = ("You have an error in your SQL syntax; check the manual that corresponds to your MariaDB server version for "
+          "the right syntax to use near ")
+for name, query, value, message in [
+        ("duplicate", "INSERT INTO t (v) VALUES ('********')", "secret-value-42",
+         "Duplicate entry 'secret-value-42' for key 'PRIMARY'"),
+        ("duplicate-cut", "INSERT INTO t (v) VALUES ('********')", long_value,
+         "Duplicate entry '" + long_value[:64] + "...' for key 'PRIMARY'"),
+        ("integer", "INSERT INTO t (v, n) VALUES ('k1', '********')", "secret-value-42",
+         "Incorrect integer value: 'secret-value-42' for column `fz`.`t`.`n` at row 1"),
+        ("integer-cut", "INSERT INTO t (v, n) VALUES ('k2', '********')", long_value,
+         "Incorrect integer value: '" + long_value[:128] + "...' for column `fz`.`t`.`n` at row 1"),
+        ("datetime", "INSERT INTO t (v, d) VALUES ('k3', '********')", "secret-value-42",
+         "Incorrect datetime value: 'secret-value-42' for column `fz`.`t`.`d` at row 1"),
+        ("decimal-quote", "INSERT INTO t (v, f) VALUES ('k4', '********')", "it's secret",
+         "Incorrect decimal value: 'it's secret' for column `fz`.`t`.`f` at row 1"),
+        ("syntax", "SELECT FROM t WHERE v = '********'", "secret-value-42",
+         syntax + "'FROM t WHERE v = 'secret-value-42'' at line 1"),
+        ("syntax-cut", "SELECT FROM t WHERE v = '********'", long_value,
+         syntax + "'FROM t WHERE v = '" + long_value[:56] + "...' at line 1"),
+        ("syntax-escaped", "SELECT FROM t WHERE v = '********'", "it's\nsecret",
+         syntax + "'FROM t WHERE v = 'it\\'s\\nsecret'' at line 1"),
+        ("syntax-after", "SELECT * FROM t WHERE v = '********' AND AND", "secret-value-42", syntax + "'AND' at line 1"),
+        ("bytes", "INSERT INTO t (v, n) VALUES ('k5', '********')", "a\x01b\u00ffcdefgh",
+         "Incorrect integer value: 'a\\0001b\u00ffcdefgh' for column `fz`.`t`.`n` at row 1"),
+        ("twice", "INSERT INTO t (v) VALUES ('********'), ('********')", "twice",
+         "Duplicate entry 'twice' for key 'PRIMARY'"),
+        ("no-placeholder", "INSERT INTO t (v, n) VALUES ('plain', 'secret')", "secret",
+         "Incorrect integer value: 'secret' for column `fz`.`t`.`n` at row 1")]:
+    put("mysql_mask", name, query + "\x1f" + value + "\x1f" + message)

@@ -159,6 +159,55 @@ TEST_F(RFAudioFixture, RefusesAFlacThatOpensWithoutChannels)
     }
 }
 
+TEST_F(RFAudioFixture, RefusesHeadersThatClaimMoreChannelsOrAHigherRateThanTheLibraryPlays)
+{
+    // A stream buffers one second of samples as the header counts them: a damaged rate would make it gigabytes.
+    auto wav = [](uint16_t channels, uint32_t rate) {
+        auto le = [](uint32_t value, int bytes) {
+            std::string out;
+            for (int i = 0; i < bytes; ++i)
+                out += char(value >> (8 * i));
+            return out;
+        };
+        const std::string samples(size_t(channels) * 2 * 4, '\x10');
+        return "RIFF" + le(uint32_t(36 + samples.size()), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(channels, 2)
+            + le(rate, 4) + le(rate * channels * 2, 4) + le(channels * 2u, 2) + le(16, 2) + "data"
+            + le(uint32_t(samples.size()), 4) + samples;
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool loads;
+    } cases[] = {
+        { "a rate of four gigahertz", wav(1, 0xF9001F40u), false },
+        { "a rate just past 768 kHz", wav(2, 768001), false },
+        { "nine channels", wav(9, 8000), false },
+        { "65535 channels", wav(65535, 8000), false },
+        { "768 kHz", wav(1, 768000), true },
+        { "eight channels", wav(8, 48000), true },
+    };
+    for (const auto& c : cases) {
+        const std::string path = (Scratch() / "claims.wav").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        for (bool streaming : { false, true }) {
+            for (bool memory : { false, true }) {
+                SCOPED_TRACE(
+                    std::string(c.what) + (memory ? ", memory" : ", file") + (streaming ? ", streamed" : ", decoded"));
+                QEN::StrongPtr<Root::Audio> audio
+                    = memory ? MakeMemoryAudio(c.bytes, streaming) : MakeAudio("claims.wav", streaming);
+                QEN::LogCapture log;
+                int32_t result = -1;
+                Imported(audio, result);
+                EXPECT_EQ(result, c.loads ? 1 : 0) << log.Text();
+                const std::string message = memory
+                    ? "Could not load audio from memory of size: " + std::to_string(c.bytes.size())
+                    : "Could not load audio file: " + path;
+                EXPECT_EQ(log.Contains(Enum_LogLevel::E_Error, message), !c.loads) << log.Text();
+            }
+        }
+    }
+}
+
 TEST_F(RFAudioFixture, ImportsNothingFromListsOfTwoOrNoneOrOtherFormats)
 {
     const std::string wav = MakeClip("import.wav", "sine 440");

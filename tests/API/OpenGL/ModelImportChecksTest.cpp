@@ -288,6 +288,17 @@ TEST(ModelImportChecks, ZippedColladaFilesAreReadWholeAndTheirChosenDocumentChec
             "a zipped COLLADA file's manifest names no document", "" },
         { "a manifest naming a missing document", Zip(manifest + File("a.dae", good)),
             "a zipped COLLADA file's manifest names a document it does not hold", "" },
+        // The reader drops the dots and slashes a name begins with: these are its manifest as well.
+        { "a manifest whose name begins with a slash",
+            Zip(File("a.dae", good) + File("/manifest.xml", "<dae_root>x.xml</dae_root>") + File("x.xml", bad)),
+            "a COLLADA data array holds 3 values, its count says 0", "" },
+        { "a second manifest by another spelling",
+            Zip(manifest + File("my model.dae", good) + File("../manifest.xml", "<dae_root>x.xml</dae_root>")
+                + File("x.xml", "X") + File(".\\tex.png", "P")),
+            "", "good\nmy model.dae" + listed + "x.xml 1 0 X\n.\\tex.png 1 0 P\n" },
+        { "a manifest naming a document without the extension",
+            Zip(File("manifest.xml", "<dae_root>scene.xml</dae_root>") + File("scene.xml", good) + File("a.dae", bad)),
+            "", "good\nscene.xml.dae" + listed },
         { "no COLLADA in it", Zip(File("3D/model.model", "<model/>") + File("_rels/.rels", "x")), "", "" },
         { "an empty archive", Zip(""), "", "" },
         { "deflated data damaged", Zip(File("a.dae", good), "data[local + 30 + 5 + 3] ^= 0x55"), nullptr, "" },

@@ -60,7 +60,7 @@ std::string GLShell(const std::string& command)
 }
 
 // The colour ImageMagick captures at a pixel of an X window, as "r,g,b".
-std::string CapturedPixel(unsigned long window, int x, int y)
+[[maybe_unused]] std::string CapturedPixel(unsigned long window, int x, int y)
 {
     // import without a window would wait for a click.
     if (window == 0)
@@ -80,7 +80,7 @@ bool HasText(const QEN::LogCapture& capture, const String& part)
     return false;
 }
 
-size_t CountLevel(const QEN::LogCapture& capture, Enum_LogLevel level, const String& text)
+[[maybe_unused]] size_t CountLevel(const QEN::LogCapture& capture, Enum_LogLevel level, const String& text)
 {
     size_t count = 0;
     for (const QEN::LogRecord& record : capture.Entries())
