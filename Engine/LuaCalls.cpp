@@ -420,16 +420,15 @@ void* InstanceByPrefix(lua_State* state, LuaUserdataKind kind, void* memory, int
 }
 
 // A method called without an object of its class (nil, a table, an empty handle, an object of an unrelated class, as
-// when it is called with "." instead of ":") is the script's mistake.
-[[noreturn]] void RefuseInstance(lua_State* state, const APINode& node, bool empty)
+// when it is called with "." instead of ":") is logged, and the call gives nothing: the row goes on.
+[[gnu::noinline]] void* RefuseInstance(const APINode& node)
 {
-    LuaRaise(state,
-        "Function expected instance: " + node.GetURI()
-            + "; found: " + (empty ? String("null") : LuaFoundName(state, 1)));
+    LogError("Function expected instance: " + node.GetURI());
+    return nullptr;
 }
 
 // The object a method runs on, with the class check of its value; a value whose class metatable the call accepted
-// before is not checked again.
+// before is not checked again. Null, logged, when there is none.
 void* MethodInstance(
     lua_State* state, FunctionUpvalue& data, StrongPtr<Abstract>& hold, void*& memory, LuaUserdataKind& kind)
 {
@@ -440,18 +439,14 @@ void* MethodInstance(
     const void* metatable = kind != LuaUserdataKind::None ? record : LuaMetatableIdentity(state, 1);
     if (metatable && metatable == data.metatable) {
         void* instance = InstanceByPrefix(state, kind, memory, data.prefix, hold);
-        if (!instance)
-            RefuseInstance(state, node, true);
-        return instance;
+        return instance ? instance : RefuseInstance(node);
     }
     StrongPtr<APINode> type;
     const int prefix = LuaClassPrefixOfValue(state, 1, &type);
     void* instance = InstanceByPrefix(state, kind, memory, prefix, hold);
     // An engine handle or record holding no object is an empty value of its class.
-    if (!instance)
-        RefuseInstance(state, node, kind != LuaUserdataKind::None);
-    if (!TypeFits(type, node))
-        RefuseInstance(state, node, false);
+    if (!instance || !TypeFits(type, node))
+        return RefuseInstance(node);
     if (metatable && LuaIsClassMetatable(state, metatable)) {
         data.metatable = metatable;
         data.prefix = prefix;
@@ -574,8 +569,11 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
     void* instance = nullptr;
     void* memory = nullptr;
     LuaUserdataKind kind = LuaUserdataKind::None;
-    if (data.takesInstance && !CountFailsCallbackMaker(state, node))
+    if (data.takesInstance && !CountFailsCallbackMaker(state, node)) {
         instance = MethodInstance(state, data, hold, memory, kind);
+        if (!instance)
+            return 0;
+    }
     // Checked like any method's object; what the call reads and gives needs no anchors and borrows nothing.
     if (node.LuaCaller && node.LuaCaller == data.plainCaller)
         return LuaRunCaller(state, node.LuaCaller, instance);

@@ -183,7 +183,8 @@ TEST_F(LuaMembers, MemberMisuseIsLoggedAndTheRowGoesOn)
         << m_log.Text();
 }
 
-// A method the glue marks plain runs without the call's scopes, but its object is checked like any method's.
+// A method the glue marks plain runs without the call's scopes, but its object is checked like any method's: a
+// value that is no object of its class is logged and the call gives nothing.
 TEST_F(LuaMembers, APlainMethodChecksItsObjectLikeAnyMethod)
 {
     ASSERT_TRUE(QEN::LuaIsPlainCaller(Node("Test.Widget.end")->LuaCaller));
@@ -193,67 +194,45 @@ TEST_F(LuaMembers, APlainMethodChecksItsObjectLikeAnyMethod)
                        "for i = 1, 3 do assert(f(w) == 300 and w['end'](w) == 300) end"),
         "")
         << m_log.Text();
-    struct Case {
-        const char* object;
-        const char* found;
-    };
-    const Case cases[] = {
-        { "5", "number" },
-        { "nil", "nil" },
-        { "{}", "table" },
-        { "null", "null" },
-        { "Test.Widget().Peer", "null" },
-        { "gadget", "Class__StrongPtr__Test__Gadget" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.object);
+    for (const char* object : { "5", "nil", "{}", "null", "Test.Widget().Peer", "gadget" }) {
+        SCOPED_TRACE(object);
         m_log.Clear();
         // After a good call too: the class the call accepted last is no pass for another value.
-        EXPECT_EQ(
-            DoString(String("local w = Test.Widget() local f = w['end'] assert(f(w) == 0) local ok, e = pcall(f, ")
-                + c.object + ") assert(not ok and e:find('Function expected instance: Test.Widget.end; found: "
-                + c.found + "', 1, true), e)"),
+        EXPECT_EQ(DoString(String("local w = Test.Widget() local f = w['end'] assert(f(w) == 0) "
+                                  "assert(select('#', f(")
+                      + object + ")) == 0) assert(f(w) == 0)"),
             "")
+            << m_log.Text();
+        ASSERT_EQ(m_log.Count(), 1u) << m_log.Text();
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.end"))
             << m_log.Text();
     }
 }
 
-TEST_F(LuaMembers, AMethodCalledOnAForeignObjectRaisesAnErrorNamingIt)
+// A method called with "." on a value that is no object of its class (another class's object, a number, nil, a
+// table, an empty handle) has no instance: one Error names the method, the call gives nothing, the native caller
+// never runs and the row goes on.
+TEST_F(LuaMembers, AMethodCalledWithoutAnObjectOfItsClassIsLoggedAndGivesNothing)
 {
     StrongPtr<Gadget> gadget = QEN::NewPtr<Gadget>();
     Root::InstanceValue(m_engine->GetScope("App"), "gadget") = Root::Variant::VariantFromStrongPtr(gadget);
-    Run("local w = Test.Widget() return w.Add(gadget, 1)");
-    EXPECT_TRUE(m_context->mFailed);
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
-        "Lua error: Function expected instance: Test.Widget.Add; found: Class__StrongPtr__Test__Gadget"))
-        << m_log.Text();
-    // Called with "." on a value that is no object of the class there is no instance at all: the same error, and
-    // the native caller never runs.
-    struct Case {
-        const char* object;
-        const char* found;
-    };
-    const Case cases[] = {
-        { "5", "number" },
-        { "nil", "nil" },
-        { "{}", "table" },
-        { "null", "null" },
-        { "Test.Widget().Peer", "null" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.object);
+    for (const char* object : { "gadget", "5", "nil", "{}", "null", "Test.Widget().Peer" }) {
+        SCOPED_TRACE(object);
         m_log.Clear();
-        Run(String("local w = Test.Widget() return w.Add(") + c.object + ", 1)");
-        EXPECT_TRUE(m_context->mFailed);
-        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
-            String("Lua error: Function expected instance: Test.Widget.Add; found: ") + c.found))
+        QEN::ScriptContext& context = Run(String("local w = Test.Widget(2) local n = select('#', w.Add(") + object
+            + ", 1)) return n .. ' ' .. w:Add(3)");
+        EXPECT_FALSE(context.mFailed) << m_log.Text();
+        EXPECT_EQ(context.mReturn.ToString(), "0 5") << m_log.Text();
+        ASSERT_EQ(m_log.Count(), 1u) << m_log.Text();
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Add"))
             << m_log.Text();
-        // A script that expects the mistake catches it and goes on.
+        // Under pcall it is no error either.
         m_log.Clear();
-        EXPECT_EQ(DoString(String("local w = Test.Widget() local ok, e = pcall(w.Add, ") + c.object
-                      + ", 1) assert(not ok and e:find('Test.Widget.Add', 1, true), e)"),
+        EXPECT_EQ(DoString(String("local w = Test.Widget() local r = table.pack(pcall(w.Add, ") + object
+                      + ", 1)) assert(r.n == 1 and r[1] == true)"),
             "");
-        EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Add"))
+            << m_log.Text();
     }
 }
 
@@ -329,8 +308,9 @@ TEST_F(LuaMembers, EveryModuleFunctionReachesItsOwnNode)
         end)"),
         "")
         << m_log.Text();
-    EXPECT_EQ(DoString("local ok, e = pcall(Test.Widget.Add) assert(not ok) error(e, 0)"),
-        "Function expected instance: Test.Widget.Add; found: no value");
+    m_log.Clear();
+    EXPECT_EQ(DoString("assert(select('#', Test.Widget.Add()) == 0)"), "");
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Add")) << m_log.Text();
 }
 
 TEST_F(LuaMembers, AForeignHandleIsRefusedByTheTypedReader)

@@ -285,8 +285,11 @@ String LuaFixture::DoString(const String& code)
     lua_State* state = State();
     const int top = lua_gettop(state);
     String error;
-    if (luaL_dostring(state, code.c_str()) != LUA_OK)
-        error = lua_tostring(state, -1);
+    if (luaL_dostring(state, code.c_str()) != LUA_OK) {
+        // An error object that is no text (assert with a nil message) is still a failure.
+        const char* text = lua_tostring(state, -1);
+        error = text ? text : "(error object is no text)";
+    }
     lua_settop(state, top);
     return error;
 }

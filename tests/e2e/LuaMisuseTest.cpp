@@ -85,7 +85,8 @@ void ExpectRows(const std::vector<Row>& rows, const QenResult& result)
 } // namespace
 
 // A member a class does not have reads as nil and takes no value; a function member takes none either, a property
-// read or set on the class table has no object, and an object is no array.
+// read or set on the class table has no object, and an object is no array. A method called with "." (or on nil, on a
+// value of another class, under pcall) has no object: it gives nothing, and the row goes on.
 TEST(LuaMisuse, MisusedMembersAreLoggedAndTheRowGoesOn)
 {
     const std::vector<Row> rows = {
@@ -100,6 +101,14 @@ TEST(LuaMisuse, MisusedMembersAreLoggedAndTheRowGoesOn)
         { "class write", "Root.Timer.Interval = Root.Timer().Interval return 'set'",
             "Property expected instance: Root.Timer.Interval", "set" },
         { "namespace", "return Root.Colour", "\"Colour\" is not a member of \"Root\".", "nil" },
+        { "method with a dot", "local t = Root.Timer() t.Ticks = 3 return select('#', t.Reset()) .. ' ' .. t.Ticks",
+            "Function expected instance: Root.Timer.Reset", "0 3" },
+        { "method on nil", "return select('#', Root.Timer.Reset(nil))", "Function expected instance: Root.Timer.Reset",
+            "0" },
+        { "method on another class", "return select('#', Root.Timer.Reset(Root.Vector2(1, 2)))",
+            "Function expected instance: Root.Timer.Reset", "0" },
+        { "method in pcall", "return (select('#', pcall(Root.Timer.Reset, 5)))",
+            "Function expected instance: Root.Timer.Reset", "1" },
         { "good", "local v = Root.Vector3(1, 2, 3) return v.Y", nullptr, "2.0" },
     };
     ExpectRows(rows, RunQen(Options(rows)));
