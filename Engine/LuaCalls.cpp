@@ -69,8 +69,9 @@ void PushNew(lua_State* state, APINode& type)
     LuaPushStrongPtr(state, type.Func_New(), &type);
 }
 
-// Creates the child context for a script function and binds its arguments; a count out of range is the calling
-// script's error, and nothing runs.
+// Creates the child context for a script function and binds its arguments. A count out of range is logged: with a
+// fixed count the call goes on (missing arguments keep their defaults, surplus values are left unread); with a range
+// nothing runs and the call gives nothing (false).
 bool Bind(lua_State* state, ScriptContext& parent, const StrongPtr<APINode>& origin, Abstract* instance,
     std::unique_ptr<ScriptContext>& child)
 {
@@ -104,8 +105,11 @@ bool Bind(lua_State* state, ScriptContext& parent, const StrongPtr<APINode>& ori
     CountArguments(*origin, required, total);
     const int32_t given = lua_gettop(state) - (instance ? 1 : 0);
     if (given < required || given > total) {
-        child.reset();
-        LuaArgumentRangeError(state, origin->GetURI(), required, total, given);
+        LogError(LuaArgumentCountText(origin->GetURI(), required, total, given));
+        if (required != total) {
+            child.reset();
+            return false;
+        }
     }
     int32_t position = total - 1;
     for (auto it = origin->Children.rbegin(); it != origin->Children.rend(); ++it, --position) {

@@ -64,6 +64,11 @@ constexpr const char* kTestDescription = R"(<namespace Name="Test">
             <arg Name="A" Type="int"/>
             <arg Name="B" Type="int" Default="10"/>
         </function>
+        <function Name="Act"/>
+        <function Name="Pair" Type="int">
+            <arg Name="A" Type="int"/>
+            <arg Name="B" Type="int"/>
+        </function>
     </class>
     <class Name="Gadget" Type="Abstract"/>
     <namespace Name="Secret" Visibility="secret">
