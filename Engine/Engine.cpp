@@ -313,7 +313,8 @@ void Engine::RunScript(StrongPtr<Root::Script> script, ScriptContext& context)
             // not keep stay alive until the pause is kept: the kept wait takes its text from them.
             Array<String> lines;
             context.mPause = false;
-            if (script->Language == kLua) {
+            // A script in the scripter's own language is run as it is written.
+            if (script->Language == language) {
                 scripter.RunSource(context, script->Code, lines);
             } else if (language == kLua) {
                 lines = TranscribedLines(script, context);

@@ -69,8 +69,9 @@ void PushNew(lua_State* state, APINode& type)
     LuaPushStrongPtr(state, type.Func_New(), &type);
 }
 
-// Creates the child context for a script function and binds its arguments; a count out of range is the calling
-// script's error, and nothing runs.
+// Creates the child context for a script function and binds its arguments. A count out of range is logged: with a
+// fixed count the call goes on (missing arguments keep their defaults, surplus values are left unread); with a range
+// nothing runs and the call gives nothing (false).
 bool Bind(lua_State* state, ScriptContext& parent, const StrongPtr<APINode>& origin, Abstract* instance,
     std::unique_ptr<ScriptContext>& child)
 {
@@ -104,8 +105,11 @@ bool Bind(lua_State* state, ScriptContext& parent, const StrongPtr<APINode>& ori
     CountArguments(*origin, required, total);
     const int32_t given = lua_gettop(state) - (instance ? 1 : 0);
     if (given < required || given > total) {
-        child.reset();
-        LuaArgumentRangeError(state, origin->GetURI(), required, total, given);
+        LogError(LuaArgumentCountText(origin->GetURI(), required, total, given));
+        if (required != total) {
+            child.reset();
+            return false;
+        }
     }
     int32_t position = total - 1;
     for (auto it = origin->Children.rbegin(); it != origin->Children.rend(); ++it, --position) {
@@ -420,16 +424,15 @@ void* InstanceByPrefix(lua_State* state, LuaUserdataKind kind, void* memory, int
 }
 
 // A method called without an object of its class (nil, a table, an empty handle, an object of an unrelated class, as
-// when it is called with "." instead of ":") is the script's mistake.
-[[noreturn]] void RefuseInstance(lua_State* state, const APINode& node, bool empty)
+// when it is called with "." instead of ":") is logged, and the call gives nothing: the row goes on.
+[[gnu::noinline]] void* RefuseInstance(const APINode& node)
 {
-    LuaRaise(state,
-        "Function expected instance: " + node.GetURI()
-            + "; found: " + (empty ? String("null") : LuaFoundName(state, 1)));
+    LogError("Function expected instance: " + node.GetURI());
+    return nullptr;
 }
 
 // The object a method runs on, with the class check of its value; a value whose class metatable the call accepted
-// before is not checked again.
+// before is not checked again. Null, logged, when there is none.
 void* MethodInstance(
     lua_State* state, FunctionUpvalue& data, StrongPtr<Abstract>& hold, void*& memory, LuaUserdataKind& kind)
 {
@@ -440,18 +443,14 @@ void* MethodInstance(
     const void* metatable = kind != LuaUserdataKind::None ? record : LuaMetatableIdentity(state, 1);
     if (metatable && metatable == data.metatable) {
         void* instance = InstanceByPrefix(state, kind, memory, data.prefix, hold);
-        if (!instance)
-            RefuseInstance(state, node, true);
-        return instance;
+        return instance ? instance : RefuseInstance(node);
     }
     StrongPtr<APINode> type;
     const int prefix = LuaClassPrefixOfValue(state, 1, &type);
     void* instance = InstanceByPrefix(state, kind, memory, prefix, hold);
     // An engine handle or record holding no object is an empty value of its class.
-    if (!instance)
-        RefuseInstance(state, node, kind != LuaUserdataKind::None);
-    if (!TypeFits(type, node))
-        RefuseInstance(state, node, false);
+    if (!instance || !TypeFits(type, node))
+        return RefuseInstance(node);
     if (metatable && LuaIsClassMetatable(state, metatable)) {
         data.metatable = metatable;
         data.prefix = prefix;
@@ -574,8 +573,11 @@ int FullMemberFunctionCall(lua_State* state, FunctionUpvalue& data)
     void* instance = nullptr;
     void* memory = nullptr;
     LuaUserdataKind kind = LuaUserdataKind::None;
-    if (data.takesInstance && !CountFailsCallbackMaker(state, node))
+    if (data.takesInstance && !CountFailsCallbackMaker(state, node)) {
         instance = MethodInstance(state, data, hold, memory, kind);
+        if (!instance)
+            return 0;
+    }
     // Checked like any method's object; what the call reads and gives needs no anchors and borrows nothing.
     if (node.LuaCaller && node.LuaCaller == data.plainCaller)
         return LuaRunCaller(state, node.LuaCaller, instance);

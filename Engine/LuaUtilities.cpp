@@ -16,19 +16,27 @@ constexpr const char* kKeywords[] = { "and", "break", "do", "else", "elseif", "e
 
 } // namespace
 
+// A wrong count is logged and the call gives nothing: the row goes on.
 int LuaTableAccess(lua_State* state, uint32_t kind)
 {
     const int values = lua_gettop(state);
+    // Called with "." the first value may be anything: raw access to what is no table would read wild memory.
+    if (values > 0 && !lua_istable(state, 1))
+        LuaRaise(state, "Array expected but non-array was provided.");
     if (kind == uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_getat)) {
-        if (values != 2)
-            LuaArgumentCountError(state, "Lua table get at", 1, values - 1);
+        if (values != 2) {
+            LogError(LuaArgumentCountText("Lua table get at", 1, 1, values - 1));
+            return 0;
+        }
         const int64_t index = LuaReadInteger(state, 2);
         lua_rawgeti(state, 1, static_cast<lua_Integer>(index + 1));
         return 1;
     }
     if (kind == uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_insertat)) {
-        if (values != 3)
-            LuaArgumentCountError(state, "Lua table insert at", 2, values - 1);
+        if (values != 3) {
+            LogError(LuaArgumentCountText("Lua table insert at", 2, 2, values - 1));
+            return 0;
+        }
         const int64_t index = LuaReadInteger(state, 2);
         const auto length = static_cast<int64_t>(lua_rawlen(state, 1));
         for (int64_t j = length - 1; j >= index; --j) {

@@ -48,12 +48,15 @@ void RunDrawHandler(const QEN::StrongPtr<Root::Script>& script, Panel& panel, co
         return;
     }
     QEN::StrongPtr<Root::Resource> resource = panel.Get_OwnerResource();
-    auto* objectResource = dynamic_cast<Root::ObjectResource*>(resource.Ptr());
+    QEN::StrongPtr<Root::ObjectResource> objectResource;
+    if (dynamic_cast<Root::ObjectResource*>(resource.Ptr()))
+        objectResource = QEN::StaticCast<Root::ObjectResource>(resource);
     QEN::StrongPtr<Root::APINode> classNode = objectResource ? objectResource->Get_ClassNode() : nullptr;
     const bool hadEngine = QEN::gEngine != nullptr;
     QEN::StrongPtr<QEN::Abstract> owner = panel.OwnerInstance.lock();
-    QEN::ScriptContext context
-        = QEN::ScriptContext::Create(panel.GetOwnerEngine(), classNode, panel.GetThis(), node, script, owner);
+    // With its resource, the window's named controls are the handler's locals.
+    QEN::ScriptContext context = QEN::ScriptContext::Create(
+        panel.GetOwnerEngine(), classNode, panel.GetThis(), node, script, owner, objectResource);
     context.Local("RenderContext") = Root::Variant(panel.RenderContext);
     context.Local("Area") = RectVariant(area);
     context.mEngine->RunScript(script, context);

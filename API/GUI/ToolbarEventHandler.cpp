@@ -43,11 +43,14 @@ void RunItemHandler(const QEN::StrongPtr<Root::Script>& script, Root::Instance& 
         return;
     }
     QEN::StrongPtr<Root::Resource> resource = sender.Get_OwnerResource();
-    auto* objectResource = dynamic_cast<Root::ObjectResource*>(resource.Ptr());
+    QEN::StrongPtr<Root::ObjectResource> objectResource;
+    if (dynamic_cast<Root::ObjectResource*>(resource.Ptr()))
+        objectResource = QEN::StaticCast<Root::ObjectResource>(resource);
     QEN::StrongPtr<Root::APINode> classNode = objectResource ? objectResource->Get_ClassNode() : nullptr;
     const bool hadEngine = QEN::gEngine != nullptr;
+    // With its resource, the window's named controls are the handler's locals.
     QEN::ScriptContext context = QEN::ScriptContext::Create(
-        engine, classNode, sender.GetThis(), node, script, QEN::StrongPtr<QEN::Abstract>(owner));
+        engine, classNode, sender.GetThis(), node, script, QEN::StrongPtr<QEN::Abstract>(owner), objectResource);
     if (values) {
         context.Local("ID") = Root::Variant(values->id);
         context.Local("Text") = Root::Variant(values->text);

@@ -67,12 +67,15 @@ void RunHandler(const QEN::StrongPtr<Root::Script>& script, Control& control, co
         return;
     }
     QEN::StrongPtr<Root::Resource> resource = control.Get_OwnerResource();
-    auto* objectResource = dynamic_cast<Root::ObjectResource*>(resource.Ptr());
+    QEN::StrongPtr<Root::ObjectResource> objectResource;
+    if (dynamic_cast<Root::ObjectResource*>(resource.Ptr()))
+        objectResource = QEN::StaticCast<Root::ObjectResource>(resource);
     QEN::StrongPtr<Root::APINode> classNode = objectResource ? objectResource->Get_ClassNode() : nullptr;
     const bool hadEngine = QEN::gEngine != nullptr;
     QEN::StrongPtr<QEN::Abstract> owner = control.OwnerInstance.lock();
-    QEN::ScriptContext context
-        = QEN::ScriptContext::Create(control.GetOwnerEngine(), classNode, control.GetThis(), node, script, owner);
+    // With its resource, the window's named controls are the handler's locals.
+    QEN::ScriptContext context = QEN::ScriptContext::Create(
+        control.GetOwnerEngine(), classNode, control.GetThis(), node, script, owner, objectResource);
     context.mEngine->RunScript(script, context);
     if (!hadEngine)
         context.ReleaseEngine();

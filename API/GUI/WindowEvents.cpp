@@ -62,11 +62,14 @@ void RunHandler(const QEN::StrongPtr<Root::Script>& script, Window& window, cons
         return;
     }
     QEN::StrongPtr<Root::Resource> resource = window.Get_OwnerResource();
-    auto* objectResource = dynamic_cast<Root::ObjectResource*>(resource.Ptr());
+    QEN::StrongPtr<Root::ObjectResource> objectResource;
+    if (dynamic_cast<Root::ObjectResource*>(resource.Ptr()))
+        objectResource = QEN::StaticCast<Root::ObjectResource>(resource);
     QEN::StrongPtr<Root::APINode> classNode = objectResource ? objectResource->Get_ClassNode() : nullptr;
     const bool hadEngine = QEN::gEngine != nullptr;
-    QEN::ScriptContext context = QEN::ScriptContext::Create(
-        window.GetOwnerEngine(), classNode, window.GetThis(), node, script, window.OwnerInstance.lock());
+    // With its resource, the window's named controls are the handler's locals.
+    QEN::ScriptContext context = QEN::ScriptContext::Create(window.GetOwnerEngine(), classNode, window.GetThis(), node,
+        script, window.OwnerInstance.lock(), objectResource);
     context.mEngine->RunScript(script, context);
     if (!hadEngine)
         context.ReleaseEngine();

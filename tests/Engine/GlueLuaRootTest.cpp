@@ -708,22 +708,25 @@ TEST_F(GlueLuaRootTest, HotRecordFieldReadsGiveTheKeptValue)
     EXPECT_EQ(Eval("local t = rawget(_G, 't') return type(t.Interval)"), "userdata");
 }
 
-// A plain method checks the value it is called on at every call, after calls on its class's values as before them.
+// A plain method checks the value it is called on at every call, after calls on its class's values as before them: a
+// value that is no object of its class is logged, the call gives nothing and the row goes on.
 TEST_F(GlueLuaRootTest, PlainMethodsCheckTheirObjectAtEveryCall)
 {
     const String prefix = "local t = Root.Timer() t.Ticks = 5 local f = t.Reset for i = 1, 3 do f(t) end ";
-    const char* const expected = "Function expected instance: Root.Timer.Reset; found: ";
-    const Case refusals[] = {
-        { "return f(nil)", "nil" },
-        { "return f(Root.Vector2(1, 2))", "Class__NewCPtr__Root__Vector2" },
-        { "local u = Root.Timer() getmetatable(u).__gc(u) return f(u)", "null" },
-        { "return f(null)", "null" },
+    const char* const refusals[] = {
+        "f(nil)",
+        "f(Root.Vector2(1, 2))",
+        "local u = Root.Timer() getmetatable(u).__gc(u) f(u)",
+        "f(null)",
     };
-    for (const Case& refusal : refusals) {
-        SCOPED_TRACE(refusal.chunk);
-        const String text = Eval(prefix + refusal.chunk);
-        EXPECT_NE(text.find(expected), String::npos) << text;
-        EXPECT_TRUE(text.ends_with(refusal.result)) << text;
+    QEN::LogCapture log;
+    for (const char* refusal : refusals) {
+        SCOPED_TRACE(refusal);
+        log.Clear();
+        EXPECT_EQ(Eval(prefix + "t.Ticks = 5 " + refusal + " return t.Ticks"), "5");
+        ASSERT_EQ(log.Count(), 1u) << log.Text();
+        EXPECT_TRUE(log.Contains(Root::Enum_LogLevel::E_Error, "Function expected instance: Root.Timer.Reset"))
+            << log.Text();
         // The class's own values are called on as before.
         EXPECT_EQ(
             Eval(prefix + "t.Ticks = 4 f(t) local u = Root.Timer() u.Ticks = 2 u:Reset() return t.Ticks + u.Ticks"),

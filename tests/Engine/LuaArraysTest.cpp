@@ -87,6 +87,37 @@ TEST_F(LuaArrays, ArrayTablesReportUnknownAndUnimplementedMethods)
     EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Unimplemented Lua table accessor: 512")) << m_log.Text();
 }
 
+// The two methods of array tables given the wrong count log it and give nothing; the row goes on, the table unchanged.
+// Called with "." on what is no table they refuse it as the array readers do.
+TEST_F(LuaArrays, ArrayTableMethodsGivenTheWrongCountAreLoggedAndGiveNothing)
+{
+    const char* make = "local t = _QEN_ARRAY_MERGE({10, 20, 30}) ";
+    const struct {
+        const char* code;
+        const char* logged;
+    } cases[] = {
+        { "return select('#', t:GetAt()) .. table.concat(t, ',')",
+            "Function 'Lua table get at' expected 1 argument(s), but 0 was provided." },
+        { "return select('#', t:GetAt(0, 1)) .. table.concat(t, ',')",
+            "Function 'Lua table get at' expected 1 argument(s), but 2 was provided." },
+        { "return select('#', t:InsertAt(0)) .. table.concat(t, ',')",
+            "Function 'Lua table insert at' expected 2 argument(s), but 1 was provided." },
+        { "return select('#', t:InsertAt(0, 1, 2)) .. table.concat(t, ',')",
+            "Function 'Lua table insert at' expected 2 argument(s), but 3 was provided." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        m_log.Clear();
+        EXPECT_EQ(Eval(String(make) + c.code), "string 010,20,30");
+        ASSERT_EQ(m_log.Count(), 1u) << m_log.Text();
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, c.logged)) << m_log.Text();
+    }
+    for (const char* call : { "t.GetAt(5, 0)", "t.InsertAt('x', 0, 1)", "t.GetAt(nil, 0)" }) {
+        SCOPED_TRACE(call);
+        EXPECT_TRUE(Eval(String(make) + call).ends_with("]:1: Array expected but non-array was provided."));
+    }
+}
+
 TEST_F(LuaArrays, MergeJoinsArraysAndValuesInOrder)
 {
     const std::vector<EvalCase> cases = {

@@ -4,6 +4,7 @@
 #include "API/Root/script/InstanceModel.h"
 #include "API/Root/script/Script.h"
 #include "Engine/LuaValues.h"
+#include "Engine/Scripter.h"
 
 #include <lauxlib.h>
 #include <lua.h>
@@ -183,7 +184,8 @@ TEST_F(LuaMembers, MemberMisuseIsLoggedAndTheRowGoesOn)
         << m_log.Text();
 }
 
-// A method the glue marks plain runs without the call's scopes, but its object is checked like any method's.
+// A method the glue marks plain runs without the call's scopes, but its object is checked like any method's: a
+// value that is no object of its class is logged and the call gives nothing.
 TEST_F(LuaMembers, APlainMethodChecksItsObjectLikeAnyMethod)
 {
     ASSERT_TRUE(QEN::LuaIsPlainCaller(Node("Test.Widget.end")->LuaCaller));
@@ -193,67 +195,45 @@ TEST_F(LuaMembers, APlainMethodChecksItsObjectLikeAnyMethod)
                        "for i = 1, 3 do assert(f(w) == 300 and w['end'](w) == 300) end"),
         "")
         << m_log.Text();
-    struct Case {
-        const char* object;
-        const char* found;
-    };
-    const Case cases[] = {
-        { "5", "number" },
-        { "nil", "nil" },
-        { "{}", "table" },
-        { "null", "null" },
-        { "Test.Widget().Peer", "null" },
-        { "gadget", "Class__StrongPtr__Test__Gadget" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.object);
+    for (const char* object : { "5", "nil", "{}", "null", "Test.Widget().Peer", "gadget" }) {
+        SCOPED_TRACE(object);
         m_log.Clear();
         // After a good call too: the class the call accepted last is no pass for another value.
-        EXPECT_EQ(
-            DoString(String("local w = Test.Widget() local f = w['end'] assert(f(w) == 0) local ok, e = pcall(f, ")
-                + c.object + ") assert(not ok and e:find('Function expected instance: Test.Widget.end; found: "
-                + c.found + "', 1, true), e)"),
+        EXPECT_EQ(DoString(String("local w = Test.Widget() local f = w['end'] assert(f(w) == 0) "
+                                  "assert(select('#', f(")
+                      + object + ")) == 0) assert(f(w) == 0)"),
             "")
+            << m_log.Text();
+        ASSERT_EQ(m_log.Count(), 1u) << m_log.Text();
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.end"))
             << m_log.Text();
     }
 }
 
-TEST_F(LuaMembers, AMethodCalledOnAForeignObjectRaisesAnErrorNamingIt)
+// A method called with "." on a value that is no object of its class (another class's object, a number, nil, a
+// table, an empty handle) has no instance: one Error names the method, the call gives nothing, the native caller
+// never runs and the row goes on.
+TEST_F(LuaMembers, AMethodCalledWithoutAnObjectOfItsClassIsLoggedAndGivesNothing)
 {
     StrongPtr<Gadget> gadget = QEN::NewPtr<Gadget>();
     Root::InstanceValue(m_engine->GetScope("App"), "gadget") = Root::Variant::VariantFromStrongPtr(gadget);
-    Run("local w = Test.Widget() return w.Add(gadget, 1)");
-    EXPECT_TRUE(m_context->mFailed);
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
-        "Lua error: Function expected instance: Test.Widget.Add; found: Class__StrongPtr__Test__Gadget"))
-        << m_log.Text();
-    // Called with "." on a value that is no object of the class there is no instance at all: the same error, and
-    // the native caller never runs.
-    struct Case {
-        const char* object;
-        const char* found;
-    };
-    const Case cases[] = {
-        { "5", "number" },
-        { "nil", "nil" },
-        { "{}", "table" },
-        { "null", "null" },
-        { "Test.Widget().Peer", "null" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.object);
+    for (const char* object : { "gadget", "5", "nil", "{}", "null", "Test.Widget().Peer" }) {
+        SCOPED_TRACE(object);
         m_log.Clear();
-        Run(String("local w = Test.Widget() return w.Add(") + c.object + ", 1)");
-        EXPECT_TRUE(m_context->mFailed);
-        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
-            String("Lua error: Function expected instance: Test.Widget.Add; found: ") + c.found))
+        QEN::ScriptContext& context = Run(String("local w = Test.Widget(2) local n = select('#', w.Add(") + object
+            + ", 1)) return n .. ' ' .. w:Add(3)");
+        EXPECT_FALSE(context.mFailed) << m_log.Text();
+        EXPECT_EQ(context.mReturn.ToString(), "0 5") << m_log.Text();
+        ASSERT_EQ(m_log.Count(), 1u) << m_log.Text();
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Add"))
             << m_log.Text();
-        // A script that expects the mistake catches it and goes on.
+        // Under pcall it is no error either.
         m_log.Clear();
-        EXPECT_EQ(DoString(String("local w = Test.Widget() local ok, e = pcall(w.Add, ") + c.object
-                      + ", 1) assert(not ok and e:find('Test.Widget.Add', 1, true), e)"),
+        EXPECT_EQ(DoString(String("local w = Test.Widget() local r = table.pack(pcall(w.Add, ") + object
+                      + ", 1)) assert(r.n == 1 and r[1] == true)"),
             "");
-        EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Add"))
+            << m_log.Text();
     }
 }
 
@@ -329,8 +309,9 @@ TEST_F(LuaMembers, EveryModuleFunctionReachesItsOwnNode)
         end)"),
         "")
         << m_log.Text();
-    EXPECT_EQ(DoString("local ok, e = pcall(Test.Widget.Add) assert(not ok) error(e, 0)"),
-        "Function expected instance: Test.Widget.Add; found: no value");
+    m_log.Clear();
+    EXPECT_EQ(DoString("assert(select('#', Test.Widget.Add()) == 0)"), "");
+    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, "Function expected instance: Test.Widget.Add")) << m_log.Text();
 }
 
 TEST_F(LuaMembers, AForeignHandleIsRefusedByTheTypedReader)
@@ -386,14 +367,125 @@ TEST_F(LuaMembers, ScriptFunctionsRunInAChildContextWithTheirArguments)
     scripted->Get_Script()->Code = "return A + B + this.Count";
     EXPECT_EQ(Run("local w = Test.Widget(100) return w:Scripted(1)").mReturn.ToInt(), 111) << m_log.Text();
     EXPECT_EQ(Run("local w = Test.Widget(100) return w:Scripted(1, 2)").mReturn.ToInt(), 103) << m_log.Text();
-    // A wrong count is the calling script's error: nothing of the function runs.
-    m_log.Clear();
-    QEN::ScriptContext& context = Run("local w = Test.Widget(100) return w:Scripted(1, 2, 3)");
-    EXPECT_TRUE(context.mFailed);
-    EXPECT_TRUE(context.mReturn.IsEmpty());
-    EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error,
-        "Lua error: Function 'Test.Widget.Scripted' expected 1 to 2 arguments, but 3 was provided."))
-        << m_log.Text();
+}
+
+// A count outside a range of arguments is logged and nothing of the function runs: the call gives nothing and the row
+// goes on. A fixed count is logged and the function runs: a missing argument keeps its default, surplus values are left
+// unread (the last ones given fill the arguments).
+TEST_F(LuaMembers, ScriptFunctionsGivenTheWrongCountLogItAndRunOnlyWithAFixedCount)
+{
+    StrongPtr<Root::APINode> scripted = Node("Test.Widget.Scripted");
+    scripted->Set_Script(Root::Script::Func__New());
+    scripted->Get_Script()->Code = "return A + B + this.Count";
+    StrongPtr<Root::APINode> pair = Node("Test.Widget.Pair");
+    pair->Set_Script(Root::Script::Func__New());
+    pair->Get_Script()->Code = "return A * 100 + B";
+    const struct {
+        const char* call;
+        const char* result; // of "return n .. ' ' .. first", n the count of values the call gave
+        const char* logged;
+    } cases[] = {
+        { "w:Scripted(1, 2, 3)", "0 nil",
+            "Function 'Test.Widget.Scripted' expected 1 to 2 arguments, but 3 was provided." },
+        { "w:Scripted()", "0 nil", "Function 'Test.Widget.Scripted' expected 1 to 2 arguments, but 0 was provided." },
+        { "w:Pair(7)", "1 700", "Function 'Test.Widget.Pair' expected 2 argument(s), but 1 was provided." },
+        { "w:Pair()", "1 0", "Function 'Test.Widget.Pair' expected 2 argument(s), but 0 was provided." },
+        { "w:Pair(1, 2, 3)", "1 203", "Function 'Test.Widget.Pair' expected 2 argument(s), but 3 was provided." },
+        { "w:Pair(1, 2)", "1 102", nullptr },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        m_log.Clear();
+        QEN::ScriptContext& context = Run(String("local w = Test.Widget(100) local r = table.pack(") + c.call
+            + ") return r.n .. ' ' .. tostring(r[1])");
+        EXPECT_FALSE(context.mFailed) << m_log.Text();
+        EXPECT_EQ(context.mReturn.ToString(), c.result) << m_log.Text();
+        if (c.logged) {
+            ASSERT_EQ(m_log.Count(), 1u) << m_log.Text();
+            EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, c.logged)) << m_log.Text();
+        } else {
+            EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+        }
+    }
+}
+
+namespace {
+
+// A scripter of the native-text language that runs nothing and returns 5 from every run.
+class ReturningScripter : public QEN::Scripter {
+public:
+    int GetLanguage() const override { return int(Root::Enum_ScriptLanguage::E_CPP); }
+    void Run(QEN::ScriptContext& context, const QEN::Array<String>&) override { context.mReturn = Root::Variant(5); }
+    void RegisterType(StrongPtr<Root::APINode>) override { }
+    void DefineVariable(const String&, bool, Root::Variant&, bool) override { }
+    void UndefineVariable(const String&, bool, bool, Root::Variant&) override { }
+    String ToScriptIdentifier(const String& name) const override { return name; }
+    String FromScriptIdentifier(const String& name) const override { return name; }
+};
+
+} // namespace
+
+// What a script function gives back is checked against what it declares: each mismatch is logged and the row goes on;
+// a value from a language other than Lua or Flow is logged and still handed out. A constructor with arguments but no
+// script has nothing to run.
+TEST_F(LuaMembers, ScriptFunctionResultsAndConstructorsWithoutScriptAreLoggedAndTheRowGoesOn)
+{
+    m_engine->mScripters[int(Root::Enum_ScriptLanguage::E_CPP)] = std::make_unique<ReturningScripter>();
+    StrongPtr<Root::APINode> make = APINode::Func__New();
+    make->NodeType = int32_t(Root::Enum_APINodeType::E_function);
+    make->Name = "Make";
+    make->Flags = int32_t(Root::Enum_APINodeFlags::E_static);
+    make->GeneratedFlags = int32_t(Root::Enum_APINodeGeneratedFlags::E_constructor);
+    StrongPtr<Root::APINode> argument = APINode::Func__New();
+    argument->NodeType = int32_t(Root::Enum_APINodeType::E_arg);
+    argument->Name = "Size";
+    argument->Set_Type(QEN::gAPI->mInt);
+    make->AddChild(argument);
+    Node("Test.Widget")->AddChild(make);
+    Root::ClearChildNameCaches(Node("Test.Widget"));
+    auto scriptOf = [&](const char* function, const char* code, Root::Enum_ScriptLanguage language) {
+        StrongPtr<Root::Script> script = Root::Script::Func__New();
+        script->Code = code;
+        script->Language = int32_t(language);
+        Node(String("Test.Widget.") + function)->Set_Script(script);
+    };
+    const struct {
+        const char* function;
+        const char* code;
+        Root::Enum_ScriptLanguage language;
+        const char* call;
+        const char* result; // of "return n .. ' ' .. first", n the count of values the call gave
+        const char* logged;
+    } cases[] = {
+        { "Scripted", "local unused = A", Root::Enum_ScriptLanguage::E_Lua, "w:Scripted(1)", "0 nil",
+            "Function expected a return value: Test.Widget.Scripted" },
+        { "Act", "return 5", Root::Enum_ScriptLanguage::E_Lua, "w:Act()", "0 nil",
+            "Function did not expect a return value: Test.Widget.Act" },
+        { "Scripted", "5", Root::Enum_ScriptLanguage::E_CPP, "w:Scripted(1)", "1 5",
+            "Unexpected scripting language returned a value from: Test.Widget.Scripted" },
+        { "Act", "5", Root::Enum_ScriptLanguage::E_CPP, "w:Act()", "0 nil",
+            "Function did not expect a return value: Test.Widget.Act" },
+        { "Scripted", "return A + B", Root::Enum_ScriptLanguage::E_Lua, "w:Scripted(1)", "1 11", nullptr },
+        { "Act", "local unused = 1", Root::Enum_ScriptLanguage::E_Lua, "w:Act()", "0 nil", nullptr },
+        { nullptr, nullptr, Root::Enum_ScriptLanguage::E_Lua, "Test.Widget.Make(3)", "0 nil",
+            "Custom constructor does not have a script: Test.Widget.Make" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call + String(" ") + (c.code ? c.code : ""));
+        if (c.function)
+            scriptOf(c.function, c.code, c.language);
+        m_log.Clear();
+        QEN::ScriptContext& context = Run(
+            String("local w = Test.Widget() local r = table.pack(") + c.call + ") return r.n .. ' ' .. tostring(r[1])");
+        EXPECT_FALSE(context.mFailed) << m_log.Text();
+        EXPECT_EQ(context.mReturn.ToString(), c.result) << m_log.Text();
+        if (c.logged) {
+            ASSERT_EQ(m_log.Count(), 1u) << m_log.Text();
+            EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, c.logged)) << m_log.Text();
+        } else {
+            EXPECT_EQ(m_log.Count(), 0u) << m_log.Text();
+        }
+    }
 }
 
 TEST_F(LuaMembers, ErrorsRaisedMidCallReleaseEveryHandle)

@@ -64,6 +64,11 @@ constexpr const char* kTestDescription = R"(<namespace Name="Test">
             <arg Name="A" Type="int"/>
             <arg Name="B" Type="int" Default="10"/>
         </function>
+        <function Name="Act"/>
+        <function Name="Pair" Type="int">
+            <arg Name="A" Type="int"/>
+            <arg Name="B" Type="int"/>
+        </function>
     </class>
     <class Name="Gadget" Type="Abstract"/>
     <namespace Name="Secret" Visibility="secret">
@@ -285,8 +290,11 @@ String LuaFixture::DoString(const String& code)
     lua_State* state = State();
     const int top = lua_gettop(state);
     String error;
-    if (luaL_dostring(state, code.c_str()) != LUA_OK)
-        error = lua_tostring(state, -1);
+    if (luaL_dostring(state, code.c_str()) != LUA_OK) {
+        // An error object that is no text (assert with a nil message) is still a failure.
+        const char* text = lua_tostring(state, -1);
+        error = text ? text : "(error object is no text)";
+    }
     lua_settop(state, top);
     return error;
 }

@@ -444,6 +444,41 @@ TEST_F(LuaValues, PullKeepsTheNumberOfAFloatingPointVariable)
     }
 }
 
+// Values a declared variable cannot take are logged and leave it as it was: a table pulled into an array of variants,
+// and a number pulled into a structure held by pointer.
+TEST_F(LuaValues, PullMisuseIsLoggedAndLeavesTheVariableAsItWas)
+{
+    lua_State* state = State();
+    const StrongPtr<Root::APINode> variantType = QEN::gAPI->Find("Root.Variant");
+    const StrongPtr<Root::APINode> vectorType = QEN::gAPI->Find("Root.Vector2");
+    ASSERT_TRUE(variantType && vectorType);
+    const struct {
+        StrongPtr<Root::APINode> type;
+        uint32_t flags;
+        const char* expression;
+        const char* logged;
+    } cases[] = {
+        { variantType, uint32_t(Root::Enum_APINodeFlags::E_array), "{ 1, 2 }", "Variant arrays not supported yet!" },
+        { vectorType, uint32_t(Root::Enum_APINodeFlags::E_cpointer), "5",
+            "Could not pull value into nil pointer variable." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression);
+        Root::Variant variable = Root::Variant::VariantOfType("", c.type, c.flags);
+        const uint32_t flags = variable.Get_Flags();
+        const size_t size = variable.GetElements().size();
+        m_log.Clear();
+        ASSERT_EQ(luaL_dostring(state, (String("return ") + c.expression).c_str()), LUA_OK);
+        QEN::LuaPullVariant(state, variable);
+        lua_settop(state, 0);
+        ASSERT_EQ(m_log.Count(), 1u) << m_log.Text();
+        EXPECT_TRUE(m_log.Contains(Enum_LogLevel::E_Error, c.logged)) << m_log.Text();
+        EXPECT_EQ(variable.Get_Type(), c.type);
+        EXPECT_EQ(variable.Get_Flags(), flags);
+        EXPECT_EQ(variable.GetElements().size(), size);
+    }
+}
+
 TEST_F(LuaValues, ToNumberGlobal)
 {
     EXPECT_EQ(DoString("assert(_QEN_TONUMBER('12') == 12.0 and math.type(_QEN_TONUMBER(3)) == 'float')"), "");

@@ -278,8 +278,8 @@ TEST(EngineJoins, AStoredObjectOfAClassOutsideTheResourcesTypeIsNotMade)
 
 // A project's script keeps its locals as Lua keeps them: a record, a table and a function held in locals live on
 // through calls into other script functions and through a pause for a resource, and a record a script function
-// returns is the caller's own. A method called without its object is a Lua error the script can catch; uncaught, it
-// ends only the script that made the call.
+// returns is the caller's own. A generated caller given the wrong count is a Lua error the script can catch; uncaught,
+// it ends only the script that made the call. A method called without its object is logged and gives nothing.
 TEST(EngineJoins, AScriptsLocalsLiveOnThroughCallsAndPauses)
 {
     QenRunOptions options;
@@ -288,21 +288,22 @@ TEST(EngineJoins, AScriptsLocalsLiveOnThroughCallsAndPauses)
     options.files["project.xml"] = Project(PanelResource("Panel", "Top"),
         Function("Start",
             Lines({ "local size = Root.Vector2(3, 4)", "local list = {1, 2}",
-                "local twice = function(x) return x * 2 end", "local ok, problem = pcall(Root.Timer().Reset)",
-                "local a, b -- two names", "App.Misuse()", "local made = App.Make()", "local name = Panel.Name",
-                "list[3] = twice(size.X)", "a = 'A'",
+                "local twice = function(x) return x * 2 end", "local ok, problem = pcall(Root.Log.Add)",
+                "local gave = select('#', Root.Timer().Reset())", "local a, b -- two names", "App.Misuse()",
+                "local made = App.Make()", "local name = Panel.Name", "list[3] = twice(size.X)", "a = 'A'",
                 Note("'locals: ' .. size.X .. ' ' .. #list .. ' ' .. list[3] .. ' ' .. made.Y .. ' ' .. name .. ' ' .. "
-                     "a .. tostring(b) .. ' ' .. tostring(ok) .. ' ' .. problem") }))
+                     "a .. tostring(b) .. ' ' .. tostring(ok) .. ' ' .. problem .. ' ' .. gave") }))
             + make + Function("Touch", "local other = {}")
-            + Function("Misuse", Lines({ "Root.Timer.Reset(nil)", Note("'not reached'") })));
+            + Function("Misuse", Lines({ "Root.Log.Add()", Note("'not reached'") })));
     QenResult result = RunQen(options);
-    EXPECT_EQ(result.exitCode, 1) << "the uncaught misuse is an error\n" << result.log;
+    EXPECT_EQ(result.exitCode, 1) << "the misuse is an error\n" << result.log;
     ExpectInOrder(result.log,
-        { "Engine [Error] Lua error: Function expected instance: Root.Timer.Reset; found: nil",
+        { "Engine [Error] Function expected instance: Root.Timer.Reset\n",
+            "Engine [Error] Lua error: ", "Function 'Root::Log::Add' expected 1 argument(s), but 0 was provided.\n",
             "Engine [Verbose] Waiting on resource.",
-            "App [Info] locals: 3.0 3 6.0 4.0 Top Anil false Function expected instance: Root.Timer.Reset; found: "
-            "no value" });
-    EXPECT_EQ(Count(result.log, "[Error]"), 1u) << result.log;
+            "App [Info] locals: 3.0 3 6.0 4.0 Top Anil false Function 'Root::Log::Add' expected 1 argument(s), but 0 "
+            "was provided. 0" });
+    EXPECT_EQ(Count(result.log, "[Error]"), 2u) << result.log;
     EXPECT_EQ(result.log.find("not reached"), std::string::npos) << result.log;
 }
 

@@ -199,3 +199,75 @@ TEST(EventJoins, AnEventRaisedFromLuaRunsTheObjectsOwnHandler)
     EXPECT_EQ(result.log.find("[Warning]"), std::string::npos) << result.log;
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
 }
+
+namespace {
+
+// A window whose raisers each run a handler that names the label Info alone: the window's Shown, a slider's Changed
+// (its value set by Shown), a graphic list's DrawItem, and a tool's Clicked with its toolbar's Selected, which ends
+// the run.
+std::string SourcesWindow()
+{
+    auto once = [](const std::string& what) {
+        return Lines({ "if not rawget(_G, '" + what + "') then", "rawset(_G, '" + what + "', true)",
+            Say("'" + what + ": ' .. Info.Text"), "end" });
+    };
+    auto event = [](const std::string& name, const std::string& code) {
+        return "<Event_" + name + " Code=\"" + XmlAttribute(code) + "\"/>";
+    };
+    const std::string shown = Lines({ Say("'shown: ' .. Info.Text .. ' ' .. Level.Value"), "Level.Value = 3" });
+    return "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+           "<GUI.Window Name=\"Main\" Caption=\"Sources\"><Size X=\"320\" Y=\"300\"/>"
+        + event("Shown", shown)
+        + "<Children><GUI.Container Name=\"Column\" ContainerStyle=\"Vertical\" Alignment=\"ExpandH,ExpandV\">"
+          "<Children><GUI.Toolbar Name=\"Tools\" Alignment=\"ExpandH\"><Size X=\"320\" Y=\"40\"/>"
+          "<Tools Name=\"Go\" Text=\"Go\" ToolID=\"7\">"
+        + event("Clicked", Say("'tool: ' .. Info.Text")) + "</Tools>"
+        + event("Selected", Lines({ Say("'toolbar: ' .. Info.Text .. ' ' .. ID"), "GUI.Windows[1]:Hide()" }))
+        + "</GUI.Toolbar><GUI.Label Name=\"Info\" Text=\"sibling\" Alignment=\"ExpandH\"><Size X=\"300\" Y=\"20\"/>"
+          "</GUI.Label><GUI.Slider Name=\"Level\" Maximum=\"10\" Alignment=\"ExpandH\"><Size X=\"300\" Y=\"40\"/>"
+        + event("Changed", Say("'slider: ' .. Info.Text .. ' ' .. this.Value"))
+        + "</GUI.Slider><GUI.GraphicListbox Name=\"Rows\" Sorted=\"0\" Alignment=\"ExpandH\"><Size X=\"300\" Y=\"70\"/>"
+          "<Items Key=\"alpha\"><Size X=\"280\" Y=\"30\"/></Items><Items Key=\"beta\"><Size X=\"280\" "
+          "Y=\"30\"/></Items>"
+        + event("DrawItem", once("row"))
+        + "</GUI.GraphicListbox></Children></GUI.Container></Children></GUI.Window></Object></GUI.WindowResource>";
+}
+
+} // namespace
+
+// Every kind of event raiser runs its handler with the window resource's named controls in scope: each handler reads
+// its sibling label by name, the shown window's handler and the one its change of a slider raises, the handler that
+// draws a list row, and a real click's tool and toolbar handlers.
+TEST(EventJoins, EveryRaiserRunsItsHandlerWithTheWindowsNamedControls)
+{
+    if (!HaveDisplayTools())
+        GTEST_SKIP() << "needs the test display with xdotool, xwininfo and ImageMagick";
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = Project(SourcesWindow(), Function("Start", Say("'started'")));
+    options.timeoutSeconds = 90;
+    const LiveLog log(options);
+    std::future<QenResult> run = std::async(std::launch::async, [&] { return RunQen(options); });
+    const std::string id = WaitForWindow("Sources", 60);
+    if (id.empty()) {
+        QenResult result = run.get();
+        FAIL() << "no window titled Sources appeared\n" << result.log << result.err;
+    }
+    const WindowBox client = WaitForSteadyGeometry(id, 20);
+    // The rows are drawn before the click, whose toolbar handler ends the run.
+    const bool drawn = log.WaitFor("App [Info] row: sibling", 30);
+    // The tool sits at the toolbar's left end, at the top of the window.
+    const bool clicked = drawn && ClickOn(id, client.x + 16, client.y + 20);
+    EXPECT_EQ(run.wait_for(std::chrono::seconds(40)), std::future_status::ready) << "qen did not end";
+    QenResult result = run.get();
+    ASSERT_TRUE(drawn) << result.log;
+    ASSERT_TRUE(clicked) << "the click found no window under the pointer";
+    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    EXPECT_EQ(MissingInOrder(result.log,
+                  { "App [Info] shown: sibling 0.0", "App [Info] slider: sibling 3.0", "App [Info] tool: sibling",
+                      "App [Info] toolbar: sibling 7", "Engine [Info] Quitting application." }),
+        "")
+        << result.log;
+    EXPECT_EQ(result.log.find("Variable does not exist"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("[Error]"), std::string::npos) << result.log;
+    EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
+}

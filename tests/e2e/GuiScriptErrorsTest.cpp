@@ -58,7 +58,13 @@ void RequireDisplay()
 TEST(GuiScriptErrors, RendererTickChecksItsCountBeforeItsObject)
 {
     RequireDisplay();
+    char pattern[] = "/tmp/qen-e2e-tick-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const std::filesystem::path folder(pattern);
+    // The call without an object is an Error, whose box the project answers with OK so that the run goes on.
+    std::ofstream(folder / "answers.txt") << "ok\n";
     QenRunOptions options = GuiRunOptions();
+    options.environment["QEN_DIALOG_ANSWERS"] = (folder / "answers.txt").string();
     options.files["project.xml"] = GuiProject(
         CaseRunner("{ 'none', function() return GUI.Renderer.Tick() end }, "
                    "{ 'two', function() local r = GUI.Renderer() return r.Tick(r, 1) end }, "
@@ -66,9 +72,13 @@ TEST(GuiScriptErrors, RendererTickChecksItsCountBeforeItsObject)
                    "{ 'not an object', function() return GUI.Renderer.Tick(5) end }, "
                    "{ 'made', function() local r = GUI.Renderer() return r:Tick() ~= nil end }, "));
     const QenResult result = RunQen(options);
-    EXPECT_EQ(result.exitCode, 0) << result.log << result.err;
+    std::filesystem::remove_all(folder);
+    // The Error was logged, so the player ends with 1.
+    EXPECT_EQ(result.exitCode, 1) << result.log << result.err;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("Cases done"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("Engine [Error] Function expected instance: GUI.Renderer.Tick\n"), std::string::npos)
+        << result.log;
     const struct {
         const char* name;
         const char* ok;
@@ -77,8 +87,9 @@ TEST(GuiScriptErrors, RendererTickChecksItsCountBeforeItsObject)
         { "none", "false", "Function 'GUI::Renderer::_Callback_Tick' expected 1 argument(s), but 0 was provided." },
         { "two", "false", "Function 'GUI::Renderer::_Callback_Tick' expected 1 argument(s), but 2 was provided." },
         { "three", "false", "Function 'GUI::Renderer::_Callback_Tick' expected 1 argument(s), but 3 was provided." },
-        // The right count with no object of the class: the instance check still names the member.
-        { "not an object", "false", "Function expected instance: GUI.Renderer.Tick; found: " },
+        // The right count with no object of the class: the instance check names the member in the log, and the
+        // call gives nothing.
+        { "not an object", "true", "nil" },
         { "made", "true", "true" },
     };
     for (const auto& row : rows) {

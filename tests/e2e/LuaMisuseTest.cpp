@@ -18,6 +18,7 @@ struct Row {
     std::string code; // the body of a Lua function; what it returns is the row's result
     const char* logged; // the Error the row logs, or null
     const char* result; // tostring of the row's result
+    int times = 1; // how often the row logs its Error: a global read reports both of its look-ups
 };
 
 size_t Count(const std::string& text, const std::string& part)
@@ -33,8 +34,9 @@ std::string Nested(int depth)
     return "local t = 1 for i = 1, " + std::to_string(depth) + " do t = { t } end";
 }
 
-// The rows, one line each, in a start function whose declared array variable Numbers holds ints.
-QenRunOptions Options(const std::vector<Row>& rows)
+// The rows, one line each, in a start function whose declared array variable Numbers holds ints; the project's own
+// functions and classes (the App namespace) beside it.
+QenRunOptions Options(const std::vector<Row>& rows, const std::string& members = "")
 {
     std::string code;
     for (const Row& row : rows)
@@ -46,9 +48,18 @@ QenRunOptions Options(const std::vector<Row>& rows)
     QenRunOptions options;
     options.files["project.xml"]
         = "<Root><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config></Plugins>"
-          "<API NodeType=\"namespace\">"
-        + start + "</API></Root>";
+          "<Plugins Plugin=\"App\"/><API NodeType=\"namespace\">"
+        + start + members + "</API></Root>";
+    options.files["API/plugins.xml"]
+        = "<Root><Plugin Name=\"Root\"/><Plugin Name=\"App\" ProjectName=\"Misuse\"/></Root>";
+    options.files["API/App.xml"] = "<App NodeType=\"namespace\"/>";
     return options;
+}
+
+std::string Function(const std::string& name, const std::string& head, const std::string& code)
+{
+    return "<Children NodeType=\"function\" Name=\"" + name + "\"" + head + "<Script Code=\"" + XmlAttribute(code)
+        + "\"/></Children>";
 }
 
 void ExpectRows(const std::vector<Row>& rows, const QenResult& result)
@@ -60,10 +71,13 @@ void ExpectRows(const std::vector<Row>& rows, const QenResult& result)
     size_t from = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.logged) {
+        for (int time = 0; row.logged && time < row.times; ++time) {
             const std::string line = std::string("Engine [Error] ") + row.logged + "\n";
             const size_t at = result.log.find(line, from);
             ASSERT_NE(at, std::string::npos) << line << result.log.substr(from);
+            // Nothing else was logged at Error on the way.
+            const size_t other = result.log.find("[Error]", from);
+            EXPECT_EQ(other, at + std::string("Engine ").size()) << result.log.substr(from);
             from = at + line.size();
             ++errors;
         }
@@ -85,7 +99,8 @@ void ExpectRows(const std::vector<Row>& rows, const QenResult& result)
 } // namespace
 
 // A member a class does not have reads as nil and takes no value; a function member takes none either, a property
-// read or set on the class table has no object, and an object is no array.
+// read or set on the class table has no object, and an object is no array. A method called with "." (or on nil, on a
+// value of another class, under pcall) has no object: it gives nothing, and the row goes on.
 TEST(LuaMisuse, MisusedMembersAreLoggedAndTheRowGoesOn)
 {
     const std::vector<Row> rows = {
@@ -100,6 +115,14 @@ TEST(LuaMisuse, MisusedMembersAreLoggedAndTheRowGoesOn)
         { "class write", "Root.Timer.Interval = Root.Timer().Interval return 'set'",
             "Property expected instance: Root.Timer.Interval", "set" },
         { "namespace", "return Root.Colour", "\"Colour\" is not a member of \"Root\".", "nil" },
+        { "method with a dot", "local t = Root.Timer() t.Ticks = 3 return select('#', t.Reset()) .. ' ' .. t.Ticks",
+            "Function expected instance: Root.Timer.Reset", "0 3" },
+        { "method on nil", "return select('#', Root.Timer.Reset(nil))", "Function expected instance: Root.Timer.Reset",
+            "0" },
+        { "method on another class", "return select('#', Root.Timer.Reset(Root.Vector2(1, 2)))",
+            "Function expected instance: Root.Timer.Reset", "0" },
+        { "method in pcall", "return (select('#', pcall(Root.Timer.Reset, 5)))",
+            "Function expected instance: Root.Timer.Reset", "1" },
         { "good", "local v = Root.Vector3(1, 2, 3) return v.Y", nullptr, "2.0" },
     };
     ExpectRows(rows, RunQen(Options(rows)));
@@ -146,4 +169,62 @@ TEST(LuaMisuse, TablesThatHoldThemselvesOrNestDeepAreOneErrorAndTheNextRowRuns)
         { "after", "return 'next'", nullptr, "next" },
     };
     ExpectRows(rows, RunQen(Options(rows)));
+}
+
+// Calls of the project's own functions and classes, values read or converted the wrong way, variables that do not
+// exist and array-table methods given the wrong count: each row logs its Error, gives what the row returns, and the
+// next row runs. A fixed count of arguments is logged and the function still runs (a missing one at its default, the
+// first surplus ones unread); a count outside a range runs nothing.
+TEST(LuaMisuse, CallAndValueMisuseIsLoggedAndTheNextRowRuns)
+{
+    const std::string members
+        = Function("Twice", " Type=\"int\"><Children NodeType=\"arg\" Name=\"A\" Type=\"int\"/>", "return A * 2")
+        + Function("Range",
+            " Type=\"int\"><Children NodeType=\"arg\" Name=\"A\" Type=\"int\"/>"
+            "<Children NodeType=\"arg\" Name=\"B\" Type=\"int\" Default=\"5\"/>",
+            "return A + B")
+        + Function("NoValue", " Type=\"int\">", "local unused = 1") + Function("Unwanted", ">", "return 5")
+        + "<Children NodeType=\"class\" Name=\"Shape\" Type=\"Root.Instance\"><Children NodeType=\"function\" "
+          "Name=\"Area\" Flags=\"virtual,pure\" Type=\"double\"/></Children>";
+    const std::string tags = "local t = Root.Resource().Tags ";
+    const std::vector<Row> rows = {
+        { "no constructor", "return App.Shape()", "Constructor has not been generated: App.Shape", "nil" },
+        { "fixed count over", "return App.Twice(4, 9)",
+            "Function 'App.Twice' expected 1 argument(s), but 2 was provided.", "18" },
+        { "fixed count under", "return App.Twice()", "Function 'App.Twice' expected 1 argument(s), but 0 was provided.",
+            "0" },
+        { "range over", "return App.Range(1, 2, 3)",
+            "Function 'App.Range' expected 1 to 2 arguments, but 3 was provided.", "nil" },
+        { "range under", "return App.Range()", "Function 'App.Range' expected 1 to 2 arguments, but 0 was provided.",
+            "nil" },
+        { "range", "return App.Range(1)", nullptr, "6" },
+        { "no value", "return App.NoValue()", "Function expected a return value: App.NoValue", "nil" },
+        { "unwanted value", "return App.Unwanted()", "Function did not expect a return value: App.Unwanted", "nil" },
+        { "variant read", "return debug.getmetatable(Numbers).__index(5, 1)", "Variant function expected instance.",
+            "nil" },
+        { "variant size", "return debug.getmetatable(Numbers).__len(5)", "Size function expected instance.", "nil" },
+        { "collector", "return debug.getmetatable(Root.Timer()).__gc(5)", "Invalid instance destruction.", "nil" },
+        { "text of null", "local p = Root.FontParameters('Sans') p.Family = null return '[' .. p.Family .. ']'",
+            "String conversion function expected instance.", "[]" },
+        { "text of an object",
+            "local p = Root.FontParameters('Sans') p.Family = Root.Timer() return '[' .. p.Family .. ']'",
+            "Invalid use of string conversion.", "[]" },
+        { "collected record",
+            "local v = Root.Vector2(1, 2) getmetatable(v).__gc(v) local m = Root.MapStringVariant() "
+            "m:Set('k', v) return m:Get('k').IsEmpty",
+            "Lua is a nil pointer.", "1" },
+        { "empty element", "local m = Root.MapStringVariant() m:Set('k', { {} }) return m:Get('k').IsEmpty",
+            "Lua table contains an invalid value.", "1" },
+        { "to number", "return _QEN_TONUMBER({})", "Invalid Lua type to convert to number: table", "nil" },
+        { "unknown global", "return Nope", "Variable does not exist: Nope", "nil", 2 },
+        { "new global", "Nope = 1 return rawget(_G, 'Nope')", "Variable does not exist: Nope", "nil", 2 },
+        { "table get at", tags + "return select('#', t:GetAt())",
+            "Function 'Lua table get at' expected 1 argument(s), but 0 was provided.", "0" },
+        { "table insert at", tags + "t:InsertAt(0) return #t",
+            "Function 'Lua table insert at' expected 2 argument(s), but 1 was provided.", "0" },
+        { "table add", tags + "t:Add(1) return #t", "Unimplemented Lua table accessor: 512", "0" },
+        { "bad index", "return Numbers:GetAt(5)", "Invalid 'int' array index: 5, size: 0", "0" },
+        { "after", "return 'next'", nullptr, "next" },
+    };
+    ExpectRows(rows, RunQen(Options(rows, members)));
 }

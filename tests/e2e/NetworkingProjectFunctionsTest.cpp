@@ -148,7 +148,7 @@ TEST(NetworkingProjectFunctions, AClientsCallRunsOnTheHostAndItsResultComesBack)
 
 // A script can send only registered functions; a plain project function named to SendRPC is refused by name, and a
 // send form with the wrong count, or given a value of the wrong Lua type, is a Lua error with the generated glue's
-// text, raised before anything is sent.
+// text, raised before anything is sent; a table given for text is logged and read as the empty text.
 TEST(NetworkingProjectFunctions, MisuseOfTheSendFormsIsAnError)
 {
     const std::string start
@@ -191,10 +191,12 @@ TEST(NetworkingProjectFunctions, MisuseOfTheSendFormsIsAnError)
         const std::string logged = result.log.substr(at, result.log.find('\n', at) - at);
         EXPECT_NE(logged.find(text), std::string::npos) << logged;
     }
-    // A table where text is read is logged and sends the empty text, as every text reader does.
-    EXPECT_TRUE(Has(result, "Case text from a table: true 0")) << result.log;
-    EXPECT_NE(result.log.find("Engine [Error] Array cannot be converted to string."), std::string::npos) << result.log;
-    // Only that case and the unconnected one below reached the connection.
+    // A table read as text is logged and read as the empty text: that send goes on, as the unconnected one below.
+    const size_t table = result.log.find("Engine [Error] Array cannot be converted to string.\n");
+    EXPECT_NE(table, std::string::npos) << result.log;
+    const size_t read = result.log.find("App [Info] Case text from a table: true 0\n");
+    ASSERT_NE(read, std::string::npos) << result.log;
+    EXPECT_LT(table, read) << result.log;
     size_t sent = 0;
     for (size_t at = result.log.find("could not be sent"); at != std::string::npos;
          at = result.log.find("could not be sent", at + 1))

@@ -540,8 +540,8 @@ TEST(RootConformance, VectorsAndMatricesAgainstGlm)
     rows.push_back(Is("Root.ColorHDR(0.25, 0.5, 0.75, 1):_GetBackAt_Array(1)", "0.75"));
     rows.push_back(Fails(
         "a:_GetAt_Array()", "Function 'Root::Vector3::_GetAt_Array' expected 1 argument(s), but 0 was provided."));
-    rows.push_back(Fails("Root.Vector4._GetBackAt_Array(a, 0)",
-        "Function expected instance: Root.Vector4._GetBackAt_Array; found: Class__NewCPtr__Root__Vector3"));
+    // Another class's record is no object of the member: logged, and the call gives nothing.
+    rows.push_back(Is("select('#', Root.Vector4._GetBackAt_Array(a, 0))", "0"));
     ExpectRows("vectors", rows, setup);
 }
 

@@ -101,18 +101,19 @@ TEST(RootMembers, AMisusedMemberIsALuaErrorAndTheRunGoesOn)
     EXPECT_EQ(result.log.find("not reached"), std::string::npos) << result.log;
 }
 
-// A structure member called on an object of another class is refused, not run on foreign memory.
+// A structure member called on an object of another class is refused, not run on foreign memory: the call is logged
+// and gives nothing, and the row goes on.
 TEST(RootMembers, AStructureMemberRefusesAForeignObject)
 {
     QenResult result = RunStart({ Say("'start'"), "App.Misuse()", Say("'still running'") },
-        LuaFunction("Misuse", Rows({ "Root.Vector3._GetAt_Array(Root.Timer(), 0)", Say("'not reached'") })));
+        LuaFunction("Misuse",
+            Rows({ "local n = select('#', Root.Vector3._GetAt_Array(Root.Timer(), 0))", Say("'gave ' .. n") })));
     ASSERT_NE(result.exitCode, -1) << result.err;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+    EXPECT_EQ(result.log.find("Lua error"), std::string::npos) << result.log;
     ExpectLinesInOrder(result.log,
-        { "App [Info] start",
-            "Function expected instance: Root.Vector3._GetAt_Array; found: Class__StrongPtr__Root__Timer",
-            "App [Info] still running" });
-    EXPECT_EQ(result.log.find("not reached"), std::string::npos) << result.log;
+        { "App [Info] start", "Engine [Error] Function expected instance: Root.Vector3._GetAt_Array\n",
+            "App [Info] gave 0", "App [Info] still running" });
 }
 
 // Records still held in locals of a script when it ends are freed with its other values, also after a call into

@@ -1,6 +1,6 @@
-// How the real player fails: script misuse of the engine's own readers and calls that raises is a Lua error the script
-// can catch while the run goes on (the misuse it logs and goes past is LuaMisuseTest's), a script language without a
-// runner fails that script only, and the terminal shows what the log file gets from Info up.
+// How the real player fails: script misuse of the engine's own readers, generated callers and casts that raises is a
+// Lua error the script can catch while the run goes on (the misuse it logs and goes past is LuaMisuseTest's), a script
+// language without a runner fails that script only, and the terminal shows what the log file gets from Info up.
 #include "e2e/QenRun.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +68,6 @@ TEST(ScriptFailures, EngineMisuseRaisesCatchableErrorsAndTheRunGoesOn)
         const char* message; // the error's text, after the script position
     } cases[] = {
         { "language", "App.Styled()", "No scripter: 4" },
-        { "script count", "App.Greet(1, 2)", "Function 'App.Greet' expected 0 argument(s), but 2 was provided." },
         { "log count", "Root.Log.Add()", "Function 'Root::Log::Add' expected 1 argument(s), but 0 was provided." },
         { "record number", "Root.Timer().Interval = 5", "Value of type 'Root.Time' expected; found: number" },
         { "record table", "Root.Vector2.Add({}, Root.Vector2._New())",
@@ -79,6 +78,13 @@ TEST(ScriptFailures, EngineMisuseRaisesCatchableErrorsAndTheRunGoesOn)
             "Value of type 'Root.Vector2' expected to be a pointer (argument 2 of 'Add')." },
         { "type", "Root.APINode.FindURI('Root.Color'):IsA(5)",
             "Could not resolve to type: number (argument 1 of 'IsA')" },
+        // A class called with a value casts it, by its handle's type.
+        { "cast", "App.Bare(Root.Timer())", "Value of type 'App.Bare' expected; found: Class__StrongPtr__Root__Timer" },
+        { "cast of a record", "App.Bare(Root.Vector2(1, 2))",
+            "Value of type 'App.Bare' expected; found: Class__NewCPtr__Root__Vector2" },
+        // Objects compare by identity, as handles: a record is none.
+        { "identity", "return Root.Timer() == Root.Vector2(1, 2)",
+            "Value of type 'Abstract' expected; found: Class__NewCPtr__Root__Vector2" },
     };
     std::string start = "local cases = { ";
     for (const auto& c : cases)
@@ -90,14 +96,13 @@ TEST(ScriptFailures, EngineMisuseRaisesCatchableErrorsAndTheRunGoesOn)
              "end "
         + Say("'cases done'");
     QenRunOptions options = Options(Function("Start", start) + Function("Styled", "body { color: red }", "CSS")
-        + Function("Greet", Say("'greeted'")));
+        + "<Children NodeType=\"class\" Name=\"Bare\" Type=\"Root.Instance\"/>");
     QenResult result = RunQen(options);
     EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
     // Every failure was caught: nothing was logged at Error, so the run ends well.
     EXPECT_EQ(result.exitCode, 0) << result.log;
     for (const char* level : { "[Error]", "[Fatal]" })
         EXPECT_EQ(result.log.find(level), std::string::npos) << result.log;
-    EXPECT_EQ(result.log.find("greeted"), std::string::npos) << result.log;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string prefix = std::string("App [Info] Case ") + c.name + ": false ";
