@@ -297,12 +297,15 @@ void ObjectResource::Serialize(QEN::Serial* serial)
         int32_t count = Object ? 1 : 0;
         serial->Begin("Object", &count, false, true);
         if (serial->GetSkipDepth() == 0) {
-            if (count == 0)
-                Object.reset();
-            else if (typeFirst)
+            if (count == 0) {
+                // A writer at the nesting limit stores no object but keeps its own.
+                if (!serial->IsWriting())
+                    Object.reset();
+            } else if (typeFirst) {
                 ReadStoredObject(*serial, Object, KnownType(Type.lock()));
-            else
+            } else {
                 serial->SerializeDynamic("Object", &Object, QEN::Abstract::sType.lock(), String());
+            }
         }
         serial->End("Object", true);
     }
