@@ -4,6 +4,7 @@
 #include "API/Root/resources/Image.h"
 #include "API/Root/script/Script.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -163,14 +164,19 @@ QEN::StrongPtr<APINode> CopyNode(const APINode& source)
     return copy;
 }
 
-// The clone steps after a node's children are copied: its own default object, its references, its set-up.
+// The clone steps after a node's children are copied: its own default object, its references, its set-up. The
+// default object's clone is one level of the clone depth: one that holds the node again (or a script of its tree)
+// ends in a shared object, with the clone's warning, instead of clones without end.
 void FinishCopy(APINode& copy)
 {
     // Pointers (single or in arrays) are cloned again here. Any other value was copied whole with the node, so a
     // second copy would give back the same value; only the type URI is cleared, as the assignment clears it.
     constexpr int32_t owning = int32_t(Enum_APINodeFlags::E_pointer) | int32_t(Enum_APINodeFlags::E_array);
     if (Variant* defaultObject = copy.StoredDefaultObject()) {
+        std::optional<QEN::Abstract::CloneLevel> level;
         if (defaultObject->Flags & owning)
+            level.emplace(copy);
+        if (level && !level->TooDeep())
             *defaultObject = defaultObject->Clone();
         else
             defaultObject->TypeURI.clear();
