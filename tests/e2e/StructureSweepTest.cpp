@@ -205,13 +205,14 @@ TEST(StructureSweep, NestedValuesAreCutAtTheirBoundAndStoredObjectsRoundTrip)
     };
     const std::vector<Row> rows = {
         { "maps of 10", MapChainRow(10), "10 leaf true 10 leaf true", {} },
-                // The top, the 64 levels a copy keeps and the empty dictionary where it was cut.
+        // The top, the 64 levels a copy keeps and the empty dictionary where it was cut.
         { "maps of 1000", MapChainRow(1000), "66 cut true 66 cut true", { cut } },
         { "maps of 100000", MapChainRow(100000), "66 cut true 66 cut true", { cut } },
         // Structures and arrays of dictionaries inside dictionaries are values like any other.
         { "structures and arrays",
             "local m = maps(5) m:Set('place', Root.Vector3(1, 2, 3)) local outer = Root.MapStringVariant() "
-            "outer:Set('list', Root.Variant._New29({ m, m })) outer:Set('k', m) local copy = Root.Variant._New28(outer) "
+            "outer:Set('list', Root.Variant._New29({ m, m })) outer:Set('k', m) local copy = "
+            "Root.Variant._New28(outer) "
             "local list = copy.Dictionary:Get('list') "
             "return copy.Dictionary:Get('k').Dictionary:Get('place').IsEmpty .. ' ' .. levels(copy.Dictionary) "
             ".. ' ' .. list:_Size_Array() .. ' ' .. tostring(Root.Variant._New28(outer) == copy)",
