@@ -36,7 +36,8 @@ void SerializeEmbeddedVariant(QEN::Serial* serial, const char* key, Variant& val
             serial->SetParentObject(parent);
             serial->SetThis(self);
             serial->Next(key, 0, false);
-        } else {
+        } else if (!serial->IsWriting()) {
+            // A writer at the nesting limit stores no value but keeps its own.
             value = defaultValue;
         }
     }
