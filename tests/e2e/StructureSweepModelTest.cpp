@@ -69,8 +69,7 @@ std::string Project(const std::vector<ModelRow>& rows)
         resources += "<Root.Model Name=\"" + name + "\"><Formats><Root.RFPackageEntry/></Formats></Root.Model>";
         script += name + ".AuxPaths = { '" + row.file + "' }\n";
         script += "local model = " + name + ".RFModel\n"
-            + Say("'" + name + " read ' .. (model ~= null and #model.Meshes .. ' mesh' or 'nothing')")
-            + "\n";
+            + Say("'" + name + " read ' .. (model ~= null and #model.Meshes .. ' mesh' or 'nothing')") + "\n";
     }
     resources += "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
                  "<GUI.Window Name=\"Main\" Caption=\"Node trees\"><Size X=\"160\" Y=\"100\"/></GUI.Window></Object>"
@@ -96,7 +95,8 @@ TEST(StructureSweepModel, DeepLoopedAndSharedNodeTreesAreReadOrRefusedAndTheRunG
             "a glTF node tree nests deeper than 1024 levels (chain100000.gltf)" },
         { "Binary100000", "chain100000.glb", Glb(Gltf(Chain(100000))),
             "a glTF node tree nests deeper than 1024 levels (chain100000.glb)" },
-        { "Loop", "loop.gltf", Gltf({ { 1 }, { 2 }, { 1 } }), "a glTF node is the child of more than one node (loop.gltf)" },
+        { "Loop", "loop.gltf", Gltf({ { 1 }, { 2 }, { 1 } }),
+            "a glTF node is the child of more than one node (loop.gltf)" },
         { "Ring", "ring.gltf", Gltf({ {}, { 2 }, { 1 } }), "a glTF node is its own descendant (ring.gltf)" },
         { "Shared", "shared.gltf", Gltf({ { 1, 2 }, { 3 }, { 3 }, {} }),
             "a glTF node is the child of more than one node (shared.gltf)" },
@@ -114,7 +114,8 @@ TEST(StructureSweepModel, DeepLoopedAndSharedNodeTreesAreReadOrRefusedAndTheRunG
     EXPECT_EQ(result.exitCode, 1) << "the refusals are warnings\n" << result.log << result.err;
     for (const ModelRow& row : rows) {
         SCOPED_TRACE(row.resource);
-        const std::string line = std::string(row.expected).rfind("App ", 0) == 0 ? row.expected : refused + row.expected;
+        const std::string line
+            = std::string(row.expected).rfind("App ", 0) == 0 ? row.expected : refused + row.expected;
         EXPECT_NE(result.log.find(line), std::string::npos) << result.log;
         if (line.rfind(refused, 0) == 0)
             EXPECT_NE(result.log.find(std::string("App [Info] ") + row.resource + " read nothing"), std::string::npos)
