@@ -1,6 +1,7 @@
-// Model files whose node trees a file shapes, through the real player: glTF chains of 10 and 1,000 nodes are read
+// Model node trees a file or a script shapes, through the real player: glTF chains of 10 and 1,000 nodes are read
 // whole; a chain of 100,000 (as text and as a binary file), nodes that hold each other and a node under two parents
-// are refused before the library that reads them recurses through them, and the run goes on.
+// are refused before the library that reads them recurses through them; a tree a script nests 10,000 deep is copied,
+// compared and released; and the run goes on.
 #include "e2e/Display.h"
 #include "e2e/QenRun.h"
 
@@ -74,6 +75,12 @@ std::string Project(const std::vector<ModelRow>& rows)
     resources += "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
                  "<GUI.Window Name=\"Main\" Caption=\"Node trees\"><Size X=\"160\" Y=\"100\"/></GUI.Window></Object>"
                  "</GUI.WindowResource>";
+    // A node tree a script nests, copied whole into another node, compared, changed at its bottom and released.
+    script += "local top = OpenGL.ModelNode() local at = top local levels = 0 for i = 1, 10000 do "
+              "at.Nodes = { OpenGL.ModelNode() } at = at.Nodes[1] levels = levels + 1 end "
+              "local holder = OpenGL.ModelNode() holder.Nodes = { top } local same = holder.Nodes[1] == top "
+              "at.Bone = 3 local changed = holder.Nodes[1] == top top, at, holder = nil, nil, nil collectgarbage() "
+        + Say("'Script nodes ' .. levels .. ' ' .. tostring(same) .. ' ' .. tostring(changed)") + "\n";
     script += Say("'Still running'") + "\nGUI.Windows[1]:Hide()";
     return "<Root Name=\"NodeTrees\"><Resources>" + resources
         + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
@@ -121,6 +128,7 @@ TEST(StructureSweepModel, DeepLoopedAndSharedNodeTreesAreReadOrRefusedAndTheRunG
             EXPECT_NE(result.log.find(std::string("App [Info] ") + row.resource + " read nothing"), std::string::npos)
                 << result.log;
     }
+    EXPECT_NE(result.log.find("App [Info] Script nodes 10000 true false"), std::string::npos) << result.log;
     EXPECT_NE(result.log.find("App [Info] Still running"), std::string::npos) << result.log << result.err;
     EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
 }
