@@ -70,6 +70,18 @@ StrongPtr<Abstract> Abstract::AbstractClone() const
     return CloneAs<Abstract>(*this);
 }
 
+Abstract::CloneLevel::CloneLevel(const Abstract& copy)
+    : m_tooDeep(++g_cloneDepth > kMaxCloneDepth)
+{
+    if (m_tooDeep)
+        LogWarning("Recursive pointer detected during cloning: " + TypeURIOf(copy.GetType().lock()));
+}
+
+Abstract::CloneLevel::~CloneLevel()
+{
+    --g_cloneDepth;
+}
+
 void Abstract::CloneObject(Abstract* copy, const Abstract& source)
 {
     StrongPtr<Root::APINode> type = copy->GetType().lock();

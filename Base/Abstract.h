@@ -69,6 +69,20 @@ public:
     // The deep part of a clone: events, instance values, parent links, object resource.
     static void CloneObject(Abstract* copy, const Abstract& source);
 
+    // Objects a clone copies outside CloneObject (a node's default object) are one level of the clone depth while
+    // it runs: past the bound, with CloneObject's warning, the clone leaves them shared.
+    class CloneLevel {
+    public:
+        explicit CloneLevel(const Abstract& copy);
+        ~CloneLevel();
+        CloneLevel(const CloneLevel&) = delete;
+        CloneLevel& operator=(const CloneLevel&) = delete;
+        bool TooDeep() const { return m_tooDeep; }
+
+    private:
+        bool m_tooDeep;
+    };
+
     // Per-instance metadata; null until something needs it.
     std::unique_ptr<InstanceMeta> mMeta;
 

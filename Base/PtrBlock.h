@@ -34,8 +34,7 @@ public:
     {
         if (m_useCount.fetch_add(-1) != 1)
             return;
-        DestroyObject();
-        ReleaseWeak();
+        ReleaseLastUse(this);
     }
 
     void ReleaseWeak()
@@ -59,16 +58,30 @@ public:
     int32_t UseCount() const { return m_useCount.load(); }
     int32_t WeakCount() const { return m_weakCount.load(); }
 
+    // How many destructions may run one inside the other on a thread; a deeper one waits for the destruction at
+    // this level to end and then runs beside it.
+    static constexpr int32_t kNestedDestructions = 64;
+
 protected:
     virtual ~PtrBlock() = default;
     virtual void DestroyObject() { m_deleter(m_object); }
     virtual void FreeBlock() { delete this; }
 
 private:
+    // Destroys the object and gives up the owners' share of the weak count, or queues the block when it is released
+    // by a destructor nested kNestedDestructions deep: an owner chain of any length frees on a bounded stack.
+    static void ReleaseLastUse(PtrBlock* block);
+    void DestroyAndRelease()
+    {
+        DestroyObject();
+        ReleaseWeak();
+    }
+
     std::atomic<int32_t> m_useCount { 1 };
     std::atomic<int32_t> m_weakCount { 1 }; // observers, plus 1 while an owner remains
     Deleter m_deleter;
     void* m_object;
+    PtrBlock* m_nextQueued = nullptr; // the next block of the thread's queue, while this one waits there
 };
 
 // A block with room for its object, so that both take one allocation. The object still dies with its last owner;

@@ -10,8 +10,10 @@
 #include "Engine/ScriptTranscriber.h"
 #include "Engine/ScriptTranscriberInternal.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <vector>
 
 namespace QEN {
 
@@ -392,11 +394,19 @@ String DefaultValueText(const NodePtr& node)
         NodePtr constructor = type->Func_GetDefaultConstructor(0);
         if (!constructor)
             return "{0}";
+        // A structure whose constructor takes itself, or a structure that takes it again, would nest without end.
+        static thread_local std::vector<const Root::APINode*> s_building;
+        if (std::find(s_building.begin(), s_building.end(), type.Ptr()) != s_building.end()) {
+            LogError("Structure default value holds itself: " + type->GetURI());
+            return "{0}";
+        }
+        s_building.push_back(type.Ptr());
         String text;
         for (const NodePtr& child : constructor->Children) {
             if (child && child->Is(Enum_APINodeType::E_arg))
                 text += DefaultValueText(child) + ",";
         }
+        s_building.pop_back();
         if (!text.empty())
             text.pop_back();
         return "{" + text + "}";

@@ -2,12 +2,16 @@
 // file passing it is one the reader cannot misread into a loop, an abort or a read out of bounds.
 #include "API/OpenGL/ModelImportChecks.h"
 
+#include <cjson/cJSON.h>
 #include <tinyxml2.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace OpenGL {
@@ -525,9 +529,90 @@ uint64_t ParseWrapped(std::string_view token)
     return value;
 }
 
+// ---- glTF ----
+
+struct JsonDeleter {
+    void operator()(cJSON* item) const { cJSON_Delete(item); }
+};
+
+uint32_t ReadLittle32(std::string_view bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+        value |= uint32_t(uint8_t(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+// The JSON text of a glTF file: the file itself, or the JSON of a binary one, which both versions store from byte 20
+// on with its length at byte 12 (version 2: the first chunk; version 1: the content); empty when one is cut short.
+std::string_view GltfJson(std::string_view bytes)
+{
+    if (bytes.size() < 12 || bytes.substr(0, 4) != "glTF")
+        return bytes;
+    constexpr size_t start = 20;
+    if (bytes.size() < start)
+        return {};
+    const uint32_t length = ReadLittle32(bytes, 12);
+    if (length > bytes.size() - start)
+        return {};
+    return bytes.substr(start, length);
+}
+
 } // namespace ModelImportChecksDetail
 
 using namespace ModelImportChecksDetail;
+
+String CheckGltfFile(std::string_view bytes)
+{
+    const std::string_view json = GltfJson(bytes);
+    // The parser bounds its own nesting; the reader's own parser recurses through the text as deeply.
+    std::unique_ptr<cJSON, JsonDeleter> document(cJSON_ParseWithLength(json.data(), json.size()));
+    if (!document)
+        return "a glTF document is not well-formed JSON or nests too deeply";
+    const cJSON* nodes = cJSON_GetObjectItemCaseSensitive(document.get(), "nodes");
+    if (!cJSON_IsArray(nodes))
+        return {};
+    std::vector<std::vector<size_t>> children;
+    for (const cJSON* node = nodes->child; node; node = node->next)
+        children.emplace_back();
+    std::vector<uint8_t> hasParent(children.size(), 0);
+    size_t index = 0;
+    for (const cJSON* node = nodes->child; node; node = node->next, ++index) {
+        const cJSON* list = cJSON_GetObjectItemCaseSensitive(node, "children");
+        for (const cJSON* child = cJSON_IsArray(list) ? list->child : nullptr; child; child = child->next) {
+            // An index that names no node is the reader's own to refuse.
+            if (!cJSON_IsNumber(child) || child->valuedouble < 0 || child->valuedouble >= double(children.size()))
+                continue;
+            const auto target = size_t(child->valuedouble);
+            if (hasParent[target])
+                return "a glTF node is the child of more than one node";
+            hasParent[target] = 1;
+            children[index].push_back(target);
+        }
+    }
+    // Each node has one parent at most, so a walk down from the nodes without one meets each node once; a node it
+    // never meets is in a loop of nodes that hold each other.
+    std::vector<uint8_t> reached(children.size(), 0);
+    std::vector<std::pair<size_t, int32_t>> pending;
+    for (size_t root = 0; root < children.size(); ++root) {
+        if (!hasParent[root])
+            pending.push_back({ root, 1 });
+    }
+    while (!pending.empty()) {
+        const auto [node, level] = pending.back();
+        pending.pop_back();
+        if (level > kModelNodeDepthLimit)
+            return "a glTF node tree nests deeper than " + std::to_string(kModelNodeDepthLimit) + " levels";
+        reached[node] = 1;
+        for (size_t child : children[node])
+            pending.push_back({ child, level + 1 });
+    }
+    for (uint8_t met : reached) {
+        if (!met)
+            return "a glTF node is its own descendant";
+    }
+    return {};
+}
 
 String CheckPlyFile(std::string_view bytes)
 {

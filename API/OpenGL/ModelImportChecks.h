@@ -22,6 +22,11 @@ String CheckPlyFile(std::string_view bytes);
 // A COLLADA document: well-formed, every data array holding as many values as its count says, every accessor within
 // the array it reads, every index list made of integers.
 String CheckColladaFile(std::string_view bytes);
+// A glTF file, as JSON text or as a binary file with its JSON chunk: well-formed, each node the child of at most one
+// node, no node its own descendant and no tree deeper than kModelNodeDepthLimit. The readers and the steps after them
+// walk a scene's node tree by recursion.
+constexpr int32_t kModelNodeDepthLimit = 1024;
+String CheckGltfFile(std::string_view bytes);
 // An OFF file: no more vertices or faces declared than it has lines.
 String CheckOffFile(std::string_view bytes);
 // A material library of an OBJ file: nothing but blank lines and comments before the first "newmtl".

@@ -147,6 +147,8 @@ ModelFileGuard::Reader ModelFileGuard::CurrentReader() const
         return Reader::Obj;
     if (HasExtension(reader->mFileExtensions, "off"))
         return Reader::Off;
+    if (HasExtension(reader->mFileExtensions, "gltf") || HasExtension(reader->mFileExtensions, "glb"))
+        return Reader::Gltf;
     return Reader::Other;
 }
 
@@ -178,6 +180,8 @@ String ModelFileGuard::Check(Reader reader, bool isMain, Assimp::IOStream& strea
         return CheckPlyFile(bytes);
     if (reader == Reader::Off)
         return CheckOffFile(bytes);
+    if (reader == Reader::Gltf)
+        return CheckGltfFile(bytes);
     return CheckColladaFile(bytes);
 }
 

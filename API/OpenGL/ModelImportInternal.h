@@ -65,7 +65,7 @@ public:
     const String& Refusal() const { return m_refusal; }
 
 private:
-    enum class Reader { Other, Ply, Collada, Obj, Off };
+    enum class Reader { Other, Ply, Collada, Obj, Off, Gltf };
     Reader CurrentReader() const;
     String Check(Reader reader, bool isMain, Assimp::IOStream& stream);
 

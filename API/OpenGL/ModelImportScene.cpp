@@ -11,6 +11,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace OpenGL {
 
@@ -182,7 +184,7 @@ template <class Key> void CopyVectorKeys(const aiVectorKey* keys, unsigned count
     }
 }
 
-void ConvertNode(RFModel& model, const BoneMap& bones, ModelNode& to, const aiScene& scene, const aiNode& from)
+void ConvertOneNode(RFModel& model, const BoneMap& bones, ModelNode& to, const aiScene& scene, const aiNode& from)
 {
     to.TransformationLocal = ToMatrix(from.mTransformation);
     to.MeshIndices.assign(from.mMeshes, from.mMeshes + from.mNumMeshes);
@@ -215,8 +217,20 @@ void ConvertNode(RFModel& model, const BoneMap& bones, ModelNode& to, const aiSc
     if (to.Bone >= 0 && size_t(to.Bone) < model.BoneNodes.size() && !model.BoneNodes[size_t(to.Bone)])
         model.BoneNodes[size_t(to.Bone)] = &to;
     to.Nodes.resize(from.mNumChildren);
-    for (unsigned c = 0; c < from.mNumChildren; ++c)
-        ConvertNode(model, bones, to.Nodes[c], scene, *from.mChildren[c]);
+}
+
+// The scene's tree without recursion, each node before its children; a node's children get their places before any
+// of them is converted, so the bone table's pointers to them stay valid.
+void ConvertNode(RFModel& model, const BoneMap& bones, ModelNode& top, const aiScene& scene, const aiNode& from)
+{
+    std::vector<std::pair<ModelNode*, const aiNode*>> pending { { &top, &from } };
+    while (!pending.empty()) {
+        const auto [to, source] = pending.back();
+        pending.pop_back();
+        ConvertOneNode(model, bones, *to, scene, *source);
+        for (unsigned c = source->mNumChildren; c-- > 0;)
+            pending.emplace_back(&to->Nodes[c], source->mChildren[c]);
+    }
 }
 
 } // namespace

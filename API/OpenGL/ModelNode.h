@@ -9,6 +9,8 @@
 #include "Base/TypeName.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace QEN {
 class Serial;
@@ -16,10 +18,18 @@ class Serial;
 
 namespace OpenGL {
 
+// A tree as deep as a script or a file makes it is copied, compared and destroyed without recursion.
 class ModelNode {
 public:
     static inline QEN::WeakPtr<Root::APINode> sType;
     static const QEN::WeakPtr<Root::APINode>& GetType(bool = false) { return sType; }
+
+    ModelNode() = default;
+    ModelNode(const ModelNode& other);
+    ModelNode(ModelNode&& other) noexcept = default;
+    ModelNode& operator=(const ModelNode& other);
+    ModelNode& operator=(ModelNode&& other) noexcept;
+    ~ModelNode();
 
     QEN::Array<int32_t> MeshIndices;
     QEN::Array<ModelNode> Nodes;
@@ -35,7 +45,26 @@ public:
 
     // The stored model format; the same walk reads, writes and visits.
     void Serialize(QEN::Serial* serial);
+
+private:
+    // The members but the children.
+    void CopyOwnMembers(const ModelNode& other);
 };
+
+// Each node of the tree under top, itself first, every node before its children and those in their order, without
+// recursion: visit(node, value) is given what its parent's visit returned (start for top) and returns its children's.
+template <class Node, class Value, class Visit> void WalkModelNodes(Node& top, const Value& start, Visit&& visit)
+{
+    std::vector<std::pair<Node*, Value>> pending;
+    pending.emplace_back(&top, start);
+    while (!pending.empty()) {
+        auto [node, value] = std::move(pending.back());
+        pending.pop_back();
+        const Value passed = visit(*node, value);
+        for (size_t i = node->Nodes.size(); i-- > 0;)
+            pending.emplace_back(&node->Nodes[i], passed);
+    }
+}
 
 } // namespace OpenGL
 

@@ -29,27 +29,29 @@ QEN::StrongPtr<RFModel> RFModel::Func__New()
 
 namespace {
 
-void CollectBoneNodes(ModelNode& node, QEN::Array<ModelNode*>& table)
+void CollectBoneNodes(ModelNode& top, QEN::Array<ModelNode*>& table)
 {
-    if (node.Bone >= 0 && size_t(node.Bone) < table.size() && !table[size_t(node.Bone)])
-        table[size_t(node.Bone)] = &node;
-    for (ModelNode& child : node.Nodes)
-        CollectBoneNodes(child, table);
+    WalkModelNodes(top, 0, [&](ModelNode& node, int) {
+        if (node.Bone >= 0 && size_t(node.Bone) < table.size() && !table[size_t(node.Bone)])
+            table[size_t(node.Bone)] = &node;
+        return 0;
+    });
 }
 
-void GrowBox(const RFModel& model, const ModelNode& node, const Root::Matrix4x4& parent, Root::Box& box, bool& first)
+void GrowBox(const RFModel& model, const ModelNode& top, const Root::Matrix4x4& parent, Root::Box& box, bool& first)
 {
-    const Root::Matrix4x4 matrix = Root::Matrix4x4::Multiply(node.TransformationLocal, parent);
-    for (int32_t index : node.MeshIndices) {
-        const ModelMesh& mesh = model.Meshes.at(index);
-        for (const ModelMeshVertex& vertex : mesh.Vertices) {
-            const Root::Vector3 p = matrix.TransformPosition(vertex.Get_Position());
-            box.ExpandBox(Root::Box(p.X, p.Y, p.Z, 0.0f, 0.0f, 0.0f), first);
-            first = false;
+    WalkModelNodes(top, parent, [&](const ModelNode& node, const Root::Matrix4x4& above) {
+        const Root::Matrix4x4 matrix = Root::Matrix4x4::Multiply(node.TransformationLocal, above);
+        for (int32_t index : node.MeshIndices) {
+            const ModelMesh& mesh = model.Meshes.at(index);
+            for (const ModelMeshVertex& vertex : mesh.Vertices) {
+                const Root::Vector3 p = matrix.TransformPosition(vertex.Get_Position());
+                box.ExpandBox(Root::Box(p.X, p.Y, p.Z, 0.0f, 0.0f, 0.0f), first);
+                first = false;
+            }
         }
-    }
-    for (const ModelNode& child : node.Nodes)
-        GrowBox(model, child, matrix, box, first);
+        return matrix;
+    });
 }
 
 void ExpireMemorySource(Root::RFMemoryFiles& memory)

@@ -19,29 +19,32 @@ using Phase = Renderer::Enum_RenderPhase;
 
 enum RepeatMethod : int32_t { Loop = 0, Once = 1, Oscillate = 2 };
 
-void ComputePass(ModelNode& node, const Root::Matrix4x4& parent, int32_t animation, double time)
+void ComputePass(ModelNode& top, const Root::Matrix4x4& parent, int32_t animation, double time)
 {
-    Root::Matrix4x4 global;
-    if (animation >= 0 && size_t(animation) < node.Animations.size()) {
-        const ModelNodeAnimation& keys = node.Animations[size_t(animation)];
-        const Root::Vector3 position = SampleModelKeys(keys.KeysPosition, time, Root::Vector3(0.0f, 0.0f, 0.0f));
-        const Root::Vector3 scale = SampleModelKeys(keys.KeysScale, time, Root::Vector3(1.0f, 1.0f, 1.0f));
-        const Root::Vector4 orientation
-            = SampleModelKeys(keys.KeysOrientation, time, Root::Vector4(0.0f, 0.0f, 0.0f, 1.0f));
-        global = Root::Matrix4x4::CreateTransformation(position, scale, orientation, parent);
-    } else {
-        global = Root::Matrix4x4::Multiply(node.TransformationLocal, parent);
-    }
-    node.TransformationGlobal = global;
-    node.TransformationGlobalInverted = global.Inverted();
-    for (ModelNode& child : node.Nodes)
-        ComputePass(child, global, animation, time);
+    WalkModelNodes(top, parent, [&](ModelNode& node, const Root::Matrix4x4& above) {
+        Root::Matrix4x4 global;
+        if (animation >= 0 && size_t(animation) < node.Animations.size()) {
+            const ModelNodeAnimation& keys = node.Animations[size_t(animation)];
+            const Root::Vector3 position = SampleModelKeys(keys.KeysPosition, time, Root::Vector3(0.0f, 0.0f, 0.0f));
+            const Root::Vector3 scale = SampleModelKeys(keys.KeysScale, time, Root::Vector3(1.0f, 1.0f, 1.0f));
+            const Root::Vector4 orientation
+                = SampleModelKeys(keys.KeysOrientation, time, Root::Vector4(0.0f, 0.0f, 0.0f, 1.0f));
+            global = Root::Matrix4x4::CreateTransformation(position, scale, orientation, above);
+        } else {
+            global = Root::Matrix4x4::Multiply(node.TransformationLocal, above);
+        }
+        node.TransformationGlobal = global;
+        node.TransformationGlobalInverted = global.Inverted();
+        return global;
+    });
 }
 
-void DrawPass(RenderContext& context, Renderer& renderer, RFModel& model, ModelNode& node, const Root::Matrix4x4& world,
+void DrawPass(RenderContext& context, Renderer& renderer, RFModel& model, ModelNode& top, const Root::Matrix4x4& world,
     const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular)
 {
-    if (!node.MeshIndices.empty()) {
+    WalkModelNodes(top, 0, [&](ModelNode& node, int) {
+        if (node.MeshIndices.empty())
+            return 0;
         renderer.Set_MatrixWorld(Root::Matrix4x4::Multiply(node.TransformationGlobal, world));
         for (int32_t index : node.MeshIndices) {
             ModelMesh& mesh = model.Meshes.at(index);
@@ -56,9 +59,8 @@ void DrawPass(RenderContext& context, Renderer& renderer, RFModel& model, ModelN
             }
             context.Func_DrawMesh(mesh, model.Materials, tint, tintSpecular, model.BoneDataFinal);
         }
-    }
-    for (ModelNode& child : node.Nodes)
-        DrawPass(context, renderer, model, child, world, tint, tintSpecular);
+        return 0;
+    });
 }
 
 template <class Value, class Key> Value Sample(const QEN::Array<Key>& keys, double time, const Value& fallback)

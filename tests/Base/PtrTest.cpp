@@ -145,3 +145,116 @@ TEST(WeakPtr, LockRacingTheLastReleaseNeverYieldsADeadObject)
     EXPECT_EQ(Probe::s_alive.load(), 0);
     RecordProperty("LocksThatWon", locked);
 }
+
+namespace {
+
+// An owner of further links, which notes its name in a shared list when its destructor begins.
+class Link : public QEN::Abstract {
+    QEN_OBJECT(Link)
+
+public:
+    ~Link() override
+    {
+        if (m_order)
+            m_order->push_back(m_name);
+        s_alive.fetch_sub(1);
+    }
+
+    std::vector<StrongPtr<Link>> owned;
+    static inline std::atomic<int> s_alive { 0 };
+
+protected:
+    explicit Link(std::vector<int>* order = nullptr, int name = 0)
+        : m_order(order)
+        , m_name(name)
+    {
+        s_alive.fetch_add(1);
+    }
+
+private:
+    std::vector<int>* m_order;
+    int m_name;
+};
+
+// A chain of `length` links, each owning the next; the last one is returned through `tail`.
+StrongPtr<Link> MakeChain(int length, std::vector<int>* order, WeakPtr<Link>* tail = nullptr)
+{
+    StrongPtr<Link> head = NewPtr<Link>(order, 0);
+    Link* at = head.Ptr();
+    for (int i = 1; i < length; ++i) {
+        at->owned.push_back(NewPtr<Link>(order, i));
+        at = at->owned.back().Ptr();
+    }
+    if (tail)
+        *tail = at->GetThis();
+    return head;
+}
+
+} // namespace
+
+QEN_READABLE_TYPE_NAME(Link, "class Link")
+
+// An owner chain of any length is freed by the release of its head: every object dies once, head first, before the
+// release returns, and the stack holds only a bounded number of destructors inside each other.
+TEST(StrongPtr, ReleasingAnOwnerChainOfAnyLengthFreesEveryObjectOnceHeadFirst)
+{
+    for (const int length : { 10, 64, 65, 1000, 100000 }) {
+        SCOPED_TRACE(length);
+        std::vector<int> order;
+        WeakPtr<Link> tail;
+        StrongPtr<Link> head = MakeChain(length, &order, &tail);
+        ASSERT_EQ(Link::s_alive.load(), length);
+        ASSERT_TRUE(tail);
+        head.reset();
+        EXPECT_EQ(Link::s_alive.load(), 0);
+        EXPECT_FALSE(tail);
+        ASSERT_EQ(order.size(), size_t(length));
+        bool inOrder = true;
+        for (int i = 0; i < length; ++i)
+            inOrder = inOrder && order[size_t(i)] == i;
+        EXPECT_TRUE(inOrder);
+    }
+}
+
+// A tree shallower than the bound dies depth first, each owner before what it owns, as the destructors nest; past the
+// bound the objects an owner held die after it, in the order it released them.
+TEST(StrongPtr, ReleaseOrderIsDepthFirstWithinTheBoundAndInReleaseOrderPastIt)
+{
+    std::vector<int> order;
+    StrongPtr<Link> a = NewPtr<Link>(&order, 1);
+    a->owned = { NewPtr<Link>(&order, 2), NewPtr<Link>(&order, 5) };
+    a->owned[0]->owned = { NewPtr<Link>(&order, 3), NewPtr<Link>(&order, 4) };
+    a.reset();
+    EXPECT_EQ(order, (std::vector<int> { 1, 2, 3, 4, 5 }));
+
+    // The bottom of a chain as deep as the bound owns two branches of two links each.
+    order.clear();
+    WeakPtr<Link> bottom;
+    StrongPtr<Link> head = MakeChain(QEN::PtrBlock::kNestedDestructions, nullptr, &bottom);
+    StrongPtr<Link> deepest = bottom.lock();
+    deepest->owned = { NewPtr<Link>(&order, 10), NewPtr<Link>(&order, 20) };
+    deepest->owned[0]->owned = { NewPtr<Link>(&order, 11) };
+    deepest->owned[1]->owned = { NewPtr<Link>(&order, 21) };
+    deepest.reset();
+    head.reset();
+    EXPECT_EQ(order, (std::vector<int> { 10, 20, 11, 21 }));
+    EXPECT_EQ(Link::s_alive.load(), 0);
+}
+
+// A wide tree with long chains below the bound, released on another thread: each thread keeps its own queue.
+TEST(StrongPtr, DeepTreesReleasedOnSeveralThreadsAllDie)
+{
+    std::vector<StrongPtr<Link>> tops;
+    for (int t = 0; t < 4; ++t) {
+        StrongPtr<Link> top = NewPtr<Link>();
+        for (int branch = 0; branch < 8; ++branch)
+            top->owned.push_back(MakeChain(5000, nullptr));
+        tops.push_back(top);
+    }
+    std::vector<std::thread> threads;
+    for (StrongPtr<Link>& top : tops)
+        threads.emplace_back([moved = std::move(top)]() mutable { moved.reset(); });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(Link::s_alive.load(), 0);
+}

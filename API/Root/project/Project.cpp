@@ -43,7 +43,7 @@ void ProjectPlugin::Serialize(QEN::Serial* serial)
     if (serial->GetSkipDepth() == 0) {
         if (count != 0)
             serial->SerializeDynamic("Config", &config, Root::Config::sType.lock(), String());
-        else
+        else if (!serial->IsWriting())
             config.reset();
         Config = QEN::StaticCast<Root::Config>(config);
     }

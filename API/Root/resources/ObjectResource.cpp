@@ -14,6 +14,9 @@
 #include "Base/StreamHooks.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace Root {
 
@@ -139,14 +142,32 @@ ObjectResource::InstanceArray ObjectResource::Func_GetInstanceChildren(
     return children;
 }
 
+// An instance's children, then each child's own list in turn, gathered without recursion; parent links that go round
+// meet an instance already listed, which is not listed again.
 ObjectResource::InstanceArray ObjectResource::Func_GetInstanceAllChildren(
     const ObjectHandle& root, const InstanceHandle& instance)
 {
-    InstanceArray result = Func_GetInstanceChildren(root, instance);
-    const InstanceArray direct = result;
-    for (const InstanceHandle& child : direct) {
-        InstanceArray below = Func_GetInstanceAllChildren(root, child);
-        result.insert(result.end(), below.begin(), below.end());
+    InstanceArray result;
+    std::unordered_set<const Instance*> listed { instance.Ptr() };
+    std::vector<std::pair<InstanceArray, size_t>> levels;
+    auto enter = [&](const InstanceHandle& holder) {
+        InstanceArray children;
+        for (const InstanceHandle& child : Func_GetInstanceChildren(root, holder)) {
+            if (listed.insert(child.Ptr()).second)
+                children.push_back(child);
+        }
+        result.insert(result.end(), children.begin(), children.end());
+        levels.emplace_back(std::move(children), 0);
+    };
+    enter(instance);
+    while (!levels.empty()) {
+        auto& [children, next] = levels.back();
+        if (next == children.size()) {
+            levels.pop_back();
+            continue;
+        }
+        const InstanceHandle child = children[next++];
+        enter(child);
     }
     return result;
 }
@@ -297,12 +318,15 @@ void ObjectResource::Serialize(QEN::Serial* serial)
         int32_t count = Object ? 1 : 0;
         serial->Begin("Object", &count, false, true);
         if (serial->GetSkipDepth() == 0) {
-            if (count == 0)
-                Object.reset();
-            else if (typeFirst)
+            if (count == 0) {
+                // A writer at the nesting limit stores no object but keeps its own.
+                if (!serial->IsWriting())
+                    Object.reset();
+            } else if (typeFirst) {
                 ReadStoredObject(*serial, Object, KnownType(Type.lock()));
-            else
+            } else {
                 serial->SerializeDynamic("Object", &Object, QEN::Abstract::sType.lock(), String());
+            }
         }
         serial->End("Object", true);
     }

@@ -295,7 +295,8 @@ void SerializeIntents(QEN::Serial* serial, Resource& resource)
         walk = false;
     }
     if (walk && serial->IsWriting()) {
-        for (size_t i = 0; i < intents.size(); ++i) {
+        // A count the nesting limit cut is stored as empty: no link may follow.
+        for (size_t i = 0; i < std::min(intents.size(), size_t(std::max(count, 0))); ++i) {
             serial->SerializeAPINode("Intents", &intents[i], String(), true);
             serial->Next("Intents", static_cast<int32_t>(i), false);
         }

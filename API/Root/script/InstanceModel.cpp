@@ -15,6 +15,9 @@
 #include "Engine/Engine.h"
 #include "Engine/ScriptContext.h"
 
+#include <unordered_set>
+#include <vector>
+
 namespace Root {
 
 namespace {
@@ -228,10 +231,18 @@ Variant GetMemberValue(QEN::InstanceMeta& meta, QEN::Abstract* object, const QEN
 
 void ClearChildNameCaches(const QEN::StrongPtr<APINode>& node)
 {
-    APINode* target = CheckPointer(node);
-    target->ChildNameCache.Clear();
-    for (const QEN::StrongPtr<APINode>& child : target->Children)
-        ClearChildNameCaches(child);
+    // Without recursion, each node once: a node listed under two parents is not walked again.
+    std::vector<APINode*> pending { CheckPointer(node) };
+    std::unordered_set<const APINode*> seen;
+    while (!pending.empty()) {
+        APINode* target = pending.back();
+        pending.pop_back();
+        if (!seen.insert(target).second)
+            continue;
+        target->ChildNameCache.Clear();
+        for (const QEN::StrongPtr<APINode>& child : target->Children)
+            pending.push_back(CheckPointer(child));
+    }
 }
 
 bool IsEnumIntHandle(const QEN::StrongPtr<APINode>& node)

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -59,13 +60,14 @@ bool ScriptNode::HoldsContainer()
 QEN::Array<QEN::StrongPtr<ScriptNode>> ScriptNode::Func_GetAllNodes(bool all)
 {
     // Without recursion: each level is a holder and the index of its next child; a child that is descended into is
-    // listed when its own level is done.
+    // listed when its own level is done. A node held by two holders is listed once, where it is first reached.
     struct Level {
         ScriptNode* holder;
         size_t next;
     };
     QEN::Array<QEN::StrongPtr<ScriptNode>> result;
     std::vector<Level> levels { { this, 0 } };
+    std::unordered_set<const ScriptNode*> reached;
     while (!levels.empty()) {
         Level& level = levels.back();
         if (level.next == level.holder->Nodes.size()) {
@@ -75,6 +77,8 @@ QEN::Array<QEN::StrongPtr<ScriptNode>> ScriptNode::Func_GetAllNodes(bool all)
             continue;
         }
         const QEN::StrongPtr<ScriptNode>& child = level.holder->Nodes[level.next++];
+        if (child && !reached.insert(child.Ptr()).second)
+            continue;
         const bool descend
             = child && (all || (!child->Condensed && (!child->Nodes.empty() || child->HoldsContainer())));
         if (descend)
@@ -145,9 +149,12 @@ QEN::StrongPtr<QEN::Abstract> ScriptNode::Func_FindID(
 void ScriptNode::Set_Script(const QEN::WeakPtr<Root::Script>& script)
 {
     std::vector<ScriptNode*> pending { this };
+    std::unordered_set<const ScriptNode*> seen;
     while (!pending.empty()) {
         ScriptNode* node = pending.back();
         pending.pop_back();
+        if (!seen.insert(node).second)
+            continue;
         node->Script = script;
         for (const QEN::StrongPtr<ScriptNode>& child : node->Nodes)
             pending.push_back(QEN::CheckPointer(child));
@@ -432,45 +439,98 @@ void ScriptNode::ResolvePendingConnections()
 
 // ---- Cloning ----
 
+namespace {
+
+// Every node of the subtree once, each before the nodes it holds, without recursion: a node held by two holders is
+// walked once. A null child stops the process, as it does wherever a graph is walked whole.
+template <class Visit> void WalkGraph(ScriptNode& top, Visit&& visit)
+{
+    std::vector<ScriptNode*> pending { &top };
+    std::unordered_set<const ScriptNode*> seen;
+    while (!pending.empty()) {
+        ScriptNode* node = pending.back();
+        pending.pop_back();
+        if (!seen.insert(node).second)
+            continue;
+        visit(*node);
+        for (size_t i = node->Nodes.size(); i-- > 0;)
+            pending.push_back(QEN::CheckPointer(node->Nodes[i]));
+    }
+}
+
+} // namespace
+
 void ScriptNode::ClearCloneDestinations()
 {
-    CloneDestination = nullptr;
-    for (const QEN::StrongPtr<ScriptNode>& child : Nodes)
-        QEN::CheckPointer(child)->ClearCloneDestinations();
+    WalkGraph(*this, [](ScriptNode& node) { node.CloneDestination = nullptr; });
 }
 
 void ScriptNode::RetargetConnections()
 {
-    for (ScriptConnection& connection : Connections) {
-        QEN::StrongPtr<ScriptNode> target = connection.Node.lock();
-        if (!target)
-            continue;
-        if (QEN::StrongPtr<ScriptNode> clone = target->CloneDestination.lock())
-            connection.Node = clone;
-    }
-    for (const QEN::StrongPtr<ScriptNode>& child : Nodes)
-        QEN::CheckPointer(child)->RetargetConnections();
+    WalkGraph(*this, [](ScriptNode& node) {
+        for (ScriptConnection& connection : node.Connections) {
+            QEN::StrongPtr<ScriptNode> target = connection.Node.lock();
+            if (!target)
+                continue;
+            if (QEN::StrongPtr<ScriptNode> clone = target->CloneDestination.lock())
+                connection.Node = clone;
+        }
+    });
 }
 
-QEN::StrongPtr<QEN::Abstract> ScriptNode::AbstractClone() const
+QEN::StrongPtr<ScriptNode> ScriptNode::CopyAlone() const
 {
-    auto* source = const_cast<ScriptNode*>(this);
     QEN::StrongPtr<ScriptNode> copy = QEN::NewPtr<ScriptNode>(*this);
     CloneObject(copy.Ptr(), *this);
     copy->Nodes.clear();
     copy->Parent = nullptr;
     copy->CloneDestination = nullptr;
+    return copy;
+}
+
+// The graph is copied without recursion, each node before the nodes it holds and set up after them. A node held by
+// two holders is copied once and held by both copies, so that a graph of shared nodes is not copied once per path.
+QEN::StrongPtr<QEN::Abstract> ScriptNode::AbstractClone() const
+{
+    auto* source = const_cast<ScriptNode*>(this);
+    QEN::StrongPtr<ScriptNode> copy = CopyAlone();
     source->ClearCloneDestinations();
     source->CloneDestination = copy;
-    for (const QEN::StrongPtr<ScriptNode>& child : Nodes) {
-        QEN::StrongPtr<ScriptNode> childCopy = QEN::StaticCast<ScriptNode>(QEN::CheckPointer(child)->AbstractClone());
-        copy->Nodes.push_back(childCopy);
-        childCopy->Parent = copy;
+    struct Level {
+        const ScriptNode* source;
+        QEN::StrongPtr<ScriptNode> copy;
+        size_t next;
+    };
+    std::vector<Level> levels { { this, copy, 0 } };
+    std::unordered_map<const ScriptNode*, QEN::StrongPtr<ScriptNode>> copies { { this, copy } };
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.source->Nodes.size()) {
+            ScriptNode& done = *level.copy;
+            for (ScriptNodeEntry& entry : done.Entries)
+                entry.Parent = level.copy;
+            for (ScriptConnection& connection : done.Connections)
+                connection.Parent = level.copy;
+            levels.pop_back();
+            // The set-up of the top waits for the connections to be re-targeted.
+            if (!levels.empty())
+                done.PostInit();
+            continue;
+        }
+        const QEN::StrongPtr<ScriptNode> child = level.source->Nodes[level.next++];
+        const ScriptNode& childSource = *QEN::CheckPointer(child);
+        auto [found, added] = copies.try_emplace(&childSource);
+        if (added) {
+            found->second = childSource.CopyAlone();
+            const_cast<ScriptNode&>(childSource).CloneDestination = found->second;
+            found->second->Parent = level.copy;
+        }
+        level.copy->Nodes.push_back(found->second);
+        if (added) {
+            QEN::StrongPtr<ScriptNode> childCopy = found->second;
+            levels.push_back({ &childSource, std::move(childCopy), 0 });
+        }
     }
-    for (ScriptNodeEntry& entry : copy->Entries)
-        entry.Parent = copy;
-    for (ScriptConnection& connection : copy->Connections)
-        connection.Parent = copy;
     // Targets inside the cloned subtree now have clones; targets outside keep pointing where they did.
     copy->RetargetConnections();
     copy->PostInit();
@@ -482,35 +542,68 @@ void ScriptNode::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
     OverwriteAs(*this, other);
 }
 
-bool ScriptNode::operator==(const ScriptNode& other) const
+namespace {
+
+struct ScriptNodePairHash {
+    size_t operator()(const std::pair<const ScriptNode*, const ScriptNode*>& pair) const
+    {
+        return std::hash<const void*>()(pair.first) * 31 + std::hash<const void*>()(pair.second);
+    }
+};
+
+// The members of the node equality but the nodes it holds.
+bool OwnMembersEqual(const ScriptNode& a, const ScriptNode& b)
 {
-    if (Nodes.size() != other.Nodes.size() || Entries.size() != other.Entries.size()
-        || Connections.size() != other.Connections.size())
+    if (a.Nodes.size() != b.Nodes.size() || a.Entries.size() != b.Entries.size()
+        || a.Connections.size() != b.Connections.size())
         return false;
-    for (size_t i = 0; i < Nodes.size(); ++i) {
-        const QEN::StrongPtr<ScriptNode>& a = Nodes[i];
-        const QEN::StrongPtr<ScriptNode>& b = other.Nodes[i];
-        if ((!a || !b) ? (a || b) : !(*a == *b))
+    for (size_t i = 0; i < a.Entries.size(); ++i) {
+        if (!(a.Entries[i] == b.Entries[i]))
             return false;
     }
-    for (size_t i = 0; i < Entries.size(); ++i) {
-        if (!(Entries[i] == other.Entries[i]))
-            return false;
-    }
-    if (Condensed != other.Condensed || Wait != other.Wait || Comment != other.Comment)
+    if (a.Condensed != b.Condensed || a.Wait != b.Wait || a.Comment != b.Comment)
         return false;
     // Connections compare by their targets' places among the siblings.
     auto id = [](const ScriptConnection& connection, const QEN::StrongPtr<ScriptNode>& self) {
         QEN::StrongPtr<ScriptNode> target = connection.Node.lock();
         if (!target || !self || !self->Parent.lock())
             return -1;
-        return SiblingIndex(target, self);
+        return ScriptNode::SiblingIndex(target, self);
     };
-    QEN::StrongPtr<ScriptNode> self = GetThis().lock();
-    QEN::StrongPtr<ScriptNode> otherSelf = other.GetThis().lock();
-    for (size_t i = 0; i < Connections.size(); ++i) {
-        if (id(Connections[i], self) != id(other.Connections[i], otherSelf))
+    QEN::StrongPtr<ScriptNode> self = a.GetThis().lock();
+    QEN::StrongPtr<ScriptNode> otherSelf = b.GetThis().lock();
+    for (size_t i = 0; i < a.Connections.size(); ++i) {
+        if (id(a.Connections[i], self) != id(b.Connections[i], otherSelf))
             return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// The held nodes are compared without recursion, pair by pair; a pair met again (shared nodes) is not compared
+// again: it is equal unless it already proved unequal, which ended the walk.
+bool ScriptNode::operator==(const ScriptNode& other) const
+{
+    std::vector<std::pair<const ScriptNode*, const ScriptNode*>> pending { { this, &other } };
+    std::unordered_set<std::pair<const ScriptNode*, const ScriptNode*>, ScriptNodePairHash> seen;
+    while (!pending.empty()) {
+        const auto [a, b] = pending.back();
+        pending.pop_back();
+        if (a == b || !seen.insert({ a, b }).second)
+            continue;
+        if (!OwnMembersEqual(*a, *b))
+            return false;
+        for (size_t i = a->Nodes.size(); i-- > 0;) {
+            const ScriptNode* x = a->Nodes[i].Ptr();
+            const ScriptNode* y = b->Nodes[i].Ptr();
+            if (!x || !y) {
+                if (x || y)
+                    return false;
+                continue;
+            }
+            pending.push_back({ x, y });
+        }
     }
     return true;
 }

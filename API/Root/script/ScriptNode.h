@@ -104,6 +104,8 @@ private:
     void ResolvePendingConnections();
     void ClearCloneDestinations();
     void RetargetConnections();
+    // The member-wise copy of this node alone, cloned by the object model, without held nodes or links.
+    QEN::StrongPtr<ScriptNode> CopyAlone() const;
 };
 
 // The flow nodes of the graph walk, looked up by their dotted names in the built tree.

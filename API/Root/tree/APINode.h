@@ -435,6 +435,8 @@ public:
         return Children;
     }
     void Set_Children(const QEN::Array<QEN::StrongPtr<APINode>>& children);
+    // A parent link that would lead back to this node is refused with an Error: every walk up would go round.
+    void Set_Parent(const QEN::WeakPtr<APINode>& parent);
     static void MoveChild(QEN::Array<QEN::StrongPtr<APINode>>& children, int32_t indexSource, int32_t indexDestination);
     static bool AddIfAbsent(QEN::Array<QEN::StrongPtr<APINode>>& nodes, const QEN::StrongPtr<APINode>& node);
 
@@ -509,6 +511,7 @@ protected:
 
 private:
     QEN::StrongPtr<APINode> CloneTree(bool withChildren) const;
+    QEN::StrongPtr<Image> ConcreteIconOfType(bool fallback);
     QEN::StrongPtr<QEN::Abstract> NewOnChain(std::unordered_set<const APINode*>& seen);
     void SerializeRareText(
         QEN::Serial* serial, const QEN::SerialXMLRead* xml, const char* key, String APINodeRarities::*field);

@@ -37,6 +37,18 @@ void APINode::Set_Children(const QEN::Array<QEN::StrongPtr<APINode>>& children)
         child->Parent = Self();
 }
 
+void APINode::Set_Parent(const QEN::WeakPtr<APINode>& parent)
+{
+    // The links up are acyclic, so the climb ends; nothing can release a node above while it climbs.
+    for (const APINode* above = parent.PtrIfAlive(); above; above = above->Parent.PtrIfAlive()) {
+        if (above == this) {
+            QEN::LogError("An API node cannot hold itself or a node above it: " + Name);
+            return;
+        }
+    }
+    Parent = parent;
+}
+
 void APINode::MoveChild(QEN::Array<QEN::StrongPtr<APINode>>& children, int32_t indexSource, int32_t indexDestination)
 {
     QEN::Serial::MoveElement(children, indexSource, indexDestination);

@@ -4,22 +4,39 @@
 #include "API/Root/resources/Image.h"
 #include "API/Root/script/Script.h"
 
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
 namespace Root {
 
 using namespace detail;
 
 namespace {
 
-void ClearCloneDestinations(APINode& node)
+// Every node of the subtree once, parents before their children, without recursion: a node listed under two parents,
+// or above itself, is not walked again.
+template <class Visit> void WalkSubtree(APINode& top, Visit&& visit)
 {
-    node.CloneDestination.reset();
-    for (const QEN::StrongPtr<APINode>& child : node.Children) {
-        if (child)
-            ClearCloneDestinations(*child);
+    std::vector<APINode*> pending { &top };
+    std::unordered_set<const APINode*> seen;
+    while (!pending.empty()) {
+        APINode* node = pending.back();
+        pending.pop_back();
+        if (!seen.insert(node).second)
+            continue;
+        visit(*node);
+        for (size_t i = node->Children.size(); i-- > 0;) {
+            if (APINode* child = node->Children[i].Ptr())
+                pending.push_back(child);
+        }
     }
 }
 
-// References to nodes that were cloned lead to their copies.
+// A reference to a node that was cloned leads to its copy.
 bool RedirectReferences(APINode& node)
 {
     bool changed = false;
@@ -37,10 +54,6 @@ bool RedirectReferences(APINode& node)
             }
         }
     }
-    for (const QEN::StrongPtr<APINode>& child : node.Children) {
-        if (child)
-            changed = RedirectReferences(*child) || changed;
-    }
     return changed;
 }
 
@@ -53,11 +66,31 @@ bool SameObject(const QEN::WeakPtr<QEN::Abstract>& a, const QEN::WeakPtr<QEN::Ab
 
 namespace detail {
 
+namespace {
+thread_local int32_t t_nestedComparisons = 0;
+} // namespace
+
+NestedObjectComparison::NestedObjectComparison()
+    : m_tooDeep(++t_nestedComparisons > kMaxNestedComparisons)
+{
+    if (m_tooDeep && t_nestedComparisons == kMaxNestedComparisons + 1)
+        QEN::LogError("Objects nested in each other's values deeper than " + std::to_string(kMaxNestedComparisons)
+            + " levels are not compared.");
+}
+
+NestedObjectComparison::~NestedObjectComparison()
+{
+    --t_nestedComparisons;
+}
+
 bool ObjectsEqual(const QEN::StrongPtr<QEN::Abstract>& a, const QEN::StrongPtr<QEN::Abstract>& b)
 {
     if (a.Ptr() == b.Ptr())
         return true;
     if (!a || !b)
+        return false;
+    const NestedObjectComparison nested;
+    if (nested.TooDeep())
         return false;
     QEN::StrongPtr<APINode> type = a->GetType().lock();
     if (type != b->GetType().lock())
@@ -113,42 +146,108 @@ QEN::StrongPtr<APINode> APINode::CloneAlone() const
     return CloneTree(false);
 }
 
-QEN::StrongPtr<APINode> APINode::CloneTree(bool withChildren) const
+namespace {
+
+// The first clone steps for one node: the member-wise copy without children or parent, and the clone links.
+QEN::StrongPtr<APINode> CopyNode(const APINode& source)
 {
-    QEN::StrongPtr<APINode> copy = QEN::NewPtr<APINode>(*this);
-    CloneObject(copy.Ptr(), *this);
+    QEN::StrongPtr<APINode> copy = QEN::NewPtr<APINode>(source);
+    QEN::Abstract::CloneObject(copy.Ptr(), source);
     copy->Children.clear();
     // The copied cache names the source's children, which the copy does not hold.
     copy->ChildNameCache.Clear();
     copy->Parent.reset();
-    copy->CloneSource = Self();
+    copy->CloneSource = source.Self();
     copy->CloneDestination.reset();
     // The clone links are bookkeeping of the source, not part of its value.
-    auto& source = const_cast<APINode&>(*this);
-    ClearCloneDestinations(source);
-    source.CloneDestination = copy;
-    if (withChildren) {
-        for (const QEN::StrongPtr<APINode>& child : Children) {
-            QEN::StrongPtr<APINode> childCopy = QEN::StaticCast<APINode>(QEN::CheckPointer(child)->AbstractClone());
-            childCopy->Parent = copy;
-            copy->Children.push_back(childCopy);
-        }
-    }
+    const_cast<APINode&>(source).CloneDestination = copy;
+    return copy;
+}
+
+// The clone steps after a node's children are copied: its own default object, its references, its set-up. The
+// default object's clone is one level of the clone depth: one that holds the node again (or a script of its tree)
+// ends in a shared object, with the clone's warning, instead of clones without end.
+void FinishCopy(APINode& copy)
+{
     // Pointers (single or in arrays) are cloned again here. Any other value was copied whole with the node, so a
     // second copy would give back the same value; only the type URI is cleared, as the assignment clears it.
     constexpr int32_t owning = int32_t(Enum_APINodeFlags::E_pointer) | int32_t(Enum_APINodeFlags::E_array);
-    if (Variant* defaultObject = copy->StoredDefaultObject()) {
+    if (Variant* defaultObject = copy.StoredDefaultObject()) {
+        std::optional<QEN::Abstract::CloneLevel> level;
         if (defaultObject->Flags & owning)
+            level.emplace(copy);
+        if (level && !level->TooDeep())
             *defaultObject = defaultObject->Clone();
         else
             defaultObject->TypeURI.clear();
     }
-    RedirectReferences(*copy);
-    copy->PostInit();
+    RedirectReferences(copy);
+    copy.PostInit();
+}
+
+} // namespace
+
+// The subtree is copied without recursion, each node after the ones above it and finished after its children. A
+// node listed under several parents is copied once and listed under each copied parent; a node listed under one of
+// its own descendants is left out of the copy with an Error, so that the copy is a tree of its own.
+QEN::StrongPtr<APINode> APINode::CloneTree(bool withChildren) const
+{
+    WalkSubtree(const_cast<APINode&>(*this), [](APINode& node) { node.CloneDestination.reset(); });
+    QEN::StrongPtr<APINode> copy = CopyNode(*this);
+    if (!withChildren) {
+        FinishCopy(*copy);
+        return copy;
+    }
+    struct Level {
+        const APINode* source;
+        QEN::StrongPtr<APINode> copy;
+        size_t next;
+    };
+    std::vector<Level> levels { { this, copy, 0 } };
+    std::unordered_map<const APINode*, QEN::StrongPtr<APINode>> copies { { this, copy } };
+    std::unordered_set<const APINode*> onPath { this };
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.source->Children.size()) {
+            FinishCopy(*level.copy);
+            onPath.erase(level.source);
+            levels.pop_back();
+            continue;
+        }
+        const QEN::StrongPtr<APINode> child = level.source->Children[level.next++];
+        const APINode& childSource = *QEN::CheckPointer(child);
+        if (onPath.count(&childSource)) {
+            QEN::LogError("An API node cannot hold itself or a node above it: " + childSource.Name);
+            continue;
+        }
+        auto [found, added] = copies.try_emplace(&childSource);
+        if (added) {
+            found->second = CopyNode(childSource);
+            found->second->Parent = level.copy;
+        }
+        level.copy->Children.push_back(found->second);
+        if (added) {
+            onPath.insert(&childSource);
+            QEN::StrongPtr<APINode> childCopy = found->second;
+            levels.push_back({ &childSource, std::move(childCopy), 0 });
+        }
+    }
+    // References to nodes that were copied after the node holding them.
+    WalkSubtree(*copy, RedirectReferences);
     return copy;
 }
 
-bool APINode::Equal(const APINode& a, const APINode& b)
+namespace {
+
+struct NodePairHash {
+    size_t operator()(const std::pair<const APINode*, const APINode*>& pair) const
+    {
+        return std::hash<const void*>()(pair.first) * 31 + std::hash<const void*>()(pair.second);
+    }
+};
+
+// The members of the node equality but the children, in its order.
+bool OwnMembersEqual(const APINode& a, const APINode& b)
 {
     if (a.NodeType != b.NodeType || a.Name != b.Name)
         return false;
@@ -159,7 +258,7 @@ bool APINode::Equal(const APINode& a, const APINode& b)
         return false;
     if (a.Default != b.Default || a.Get_SerialDefault() != b.Get_SerialDefault())
         return false;
-    if (!NodeArraysEqual(a.Children, b.Children, -1))
+    if (a.Children.size() != b.Children.size())
         return false;
     if (a.Get_Alias() != b.Get_Alias() || a.Get_MAlias() != b.Get_MAlias() || a.Get_Section() != b.Get_Section()
         || a.Get_Category() != b.Get_Category() || a.Get_Description() != b.Get_Description()
@@ -181,6 +280,53 @@ bool APINode::Equal(const APINode& a, const APINode& b)
     if (a.ScopeIndex != b.ScopeIndex || a.Spawned != b.Spawned)
         return false;
     return a.VariantTypeMatches(b);
+}
+
+// How the object equality would compare two children: decided at once, or by the node equality itself.
+enum class ChildVerdict { Equal, Unequal, Nodes };
+
+ChildVerdict CompareChildren(const QEN::StrongPtr<APINode>& a, const QEN::StrongPtr<APINode>& b)
+{
+    if (a.Ptr() == b.Ptr())
+        return ChildVerdict::Equal;
+    if (!a || !b)
+        return ChildVerdict::Unequal;
+    QEN::StrongPtr<APINode> type = a->GetType().lock();
+    if (type != b->GetType().lock())
+        return ChildVerdict::Unequal;
+    if (type && type->Get_EqualFunction() == &APINode::EqualValues)
+        return ChildVerdict::Nodes;
+    return ObjectsEqual(a, b) ? ChildVerdict::Equal : ChildVerdict::Unequal;
+}
+
+} // namespace
+
+// The children are compared without recursion, pair by pair. A pair met again (a node listed under two parents, or
+// under itself) is not compared again: it is equal unless it already proved unequal, which ended the walk.
+bool APINode::Equal(const APINode& a, const APINode& b)
+{
+    std::vector<std::pair<const APINode*, const APINode*>> pending { { &a, &b } };
+    std::unordered_set<std::pair<const APINode*, const APINode*>, NodePairHash> seen;
+    while (!pending.empty()) {
+        const auto [x, y] = pending.back();
+        pending.pop_back();
+        if (!seen.insert({ x, y }).second)
+            continue;
+        if (!OwnMembersEqual(*x, *y))
+            return false;
+        for (size_t i = x->Children.size(); i-- > 0;) {
+            switch (CompareChildren(x->Children[i], y->Children[i])) {
+            case ChildVerdict::Equal:
+                break;
+            case ChildVerdict::Unequal:
+                return false;
+            case ChildVerdict::Nodes:
+                pending.push_back({ x->Children[i].Ptr(), y->Children[i].Ptr() });
+                break;
+            }
+        }
+    }
+    return true;
 }
 
 bool APINode::EqualValues(const void* a, const void* b)

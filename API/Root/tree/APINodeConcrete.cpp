@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
+#include <unordered_set>
 
 namespace Root {
 
@@ -115,25 +117,27 @@ String APINode::Get_ConcreteMAlias()
     return Get_ConcreteAlias();
 }
 
+// The climbs below go up the parent links, which never close a loop, one node at a time.
 String APINode::Get_ConcreteCategory()
 {
-    if (!Get_Category().empty())
-        return Get_Category();
-    if (Is(Enum_APINodeType::E_class) || (Is(Enum_APINodeType::E_namespace) && IsModuleNamespace(*this)))
-        return Get_ConcreteAlias();
-    if (QEN::StrongPtr<APINode> parent = Parent.lock())
-        return parent->Get_ConcreteCategory();
+    for (QEN::StrongPtr<APINode> node = Self(); node; node = node->Parent.lock()) {
+        if (!node->Get_Category().empty())
+            return node->Get_Category();
+        if (node->Is(Enum_APINodeType::E_class)
+            || (node->Is(Enum_APINodeType::E_namespace) && IsModuleNamespace(*node)))
+            return node->Get_ConcreteAlias();
+    }
     return String();
 }
 
 String APINode::Get_ConcreteSection()
 {
-    if (!Get_Section().empty())
-        return Get_Section();
-    if (Is(Enum_APINodeType::E_namespace) && IsModuleNamespace(*this))
-        return Get_ConcreteAlias();
-    if (QEN::StrongPtr<APINode> parent = Parent.lock())
-        return parent->Get_ConcreteSection();
+    for (QEN::StrongPtr<APINode> node = Self(); node; node = node->Parent.lock()) {
+        if (!node->Get_Section().empty())
+            return node->Get_Section();
+        if (node->Is(Enum_APINodeType::E_namespace) && IsModuleNamespace(*node))
+            return node->Get_ConcreteAlias();
+    }
     return String();
 }
 
@@ -156,21 +160,36 @@ String APINode::Get_ConcreteMDescription()
     return verbose.rfind("Changes ", 0) == 0 ? verbose.substr(8) : verbose;
 }
 
+// The highest difficulty on the way up: a generated member stands for the node it was made from, a class with a base
+// counts its base's own difficulty too. A loop of generated members standing for each other ends the climb.
 int32_t APINode::Get_ConcreteDifficulty() const
 {
-    if (Has(Enum_APINodeGeneratedFlags::E_spawn))
-        return QEN::CheckPointer(CloneSource)->Get_ConcreteDifficulty();
-    QEN::StrongPtr<APINode> parent = Parent.lock();
-    if (Is(Enum_APINodeType::E_class)) {
-        if (QEN::StrongPtr<APINode> base = Type.lock()) {
-            if (!parent)
-                QEN::FailAssertion("m_Parent");
-            return std::max({ Difficulty, base->Difficulty, parent->Get_ConcreteDifficulty() });
+    QEN::StrongPtr<APINode> node = Self();
+    const APINode* at = this;
+    std::optional<int32_t> highest;
+    std::unordered_set<const APINode*> spawnedFrom;
+    while (true) {
+        if (at->Has(Enum_APINodeGeneratedFlags::E_spawn)) {
+            if (!spawnedFrom.insert(at).second)
+                return highest.value_or(Difficulty);
+            node = at->CloneSource.lock();
+            at = QEN::CheckPointer(node);
+            continue;
         }
+        highest = std::max(highest.value_or(at->Difficulty), at->Difficulty);
+        QEN::StrongPtr<APINode> parent = at->Parent.lock();
+        if (at->Is(Enum_APINodeType::E_class)) {
+            if (QEN::StrongPtr<APINode> base = at->Type.lock()) {
+                if (!parent)
+                    QEN::FailAssertion("m_Parent");
+                highest = std::max(*highest, base->Difficulty);
+            }
+        }
+        if (!parent)
+            return *highest;
+        node = std::move(parent);
+        at = node.Ptr();
     }
-    if (!parent)
-        return Difficulty;
-    return std::max(Difficulty, parent->Get_ConcreteDifficulty());
 }
 
 QEN::StrongPtr<APINode> APINode::Get_ConcreteVirtual() const
@@ -194,8 +213,22 @@ QEN::StrongPtr<Image> APINode::Func_GetConcreteIcon(bool fallback)
 {
     if (Get_Icon())
         return Get_Icon();
-    if (QEN::StrongPtr<APINode> source = CloneSource.lock())
-        return source->Func_GetConcreteIcon(fallback);
+    // Copies of copies stand for their first source, the first one on the way with an icon or without a source.
+    std::unordered_set<const APINode*> seen { this };
+    for (QEN::StrongPtr<APINode> source = CloneSource.lock(); source; source = source->CloneSource.lock()) {
+        if (source->Get_Icon())
+            return source->Get_Icon();
+        if (!seen.insert(source.Ptr()).second)
+            break;
+        if (!source->CloneSource.lock())
+            return source->ConcreteIconOfType(fallback);
+    }
+    return ConcreteIconOfType(fallback);
+}
+
+// The icon of the type chain, or of the node's kind.
+QEN::StrongPtr<Image> APINode::ConcreteIconOfType(bool fallback)
+{
     for (const QEN::StrongPtr<APINode>& step : Get_ConcreteTypeChain()) {
         if (step->Get_Icon())
             return step->Get_Icon();

@@ -9,6 +9,21 @@ namespace Root::detail {
 // The object equality: same object or both null, else same type node and the type's EqualFunction
 // (through CompareStructure), else the fallback of the handle kind.
 bool ObjectsEqual(const QEN::StrongPtr<QEN::Abstract>& a, const QEN::StrongPtr<QEN::Abstract>& b);
+
+// One comparison of two objects by their values. Objects whose values hold further objects compare those in turn,
+// one comparison inside the other: past kMaxNestedComparisons the objects count as unequal, with an Error.
+class NestedObjectComparison {
+public:
+    static constexpr int32_t kMaxNestedComparisons = 256;
+    NestedObjectComparison();
+    ~NestedObjectComparison();
+    NestedObjectComparison(const NestedObjectComparison&) = delete;
+    NestedObjectComparison& operator=(const NestedObjectComparison&) = delete;
+    bool TooDeep() const { return m_tooDeep; }
+
+private:
+    bool m_tooDeep;
+};
 bool NodesEqual(const QEN::StrongPtr<APINode>& a, const QEN::StrongPtr<APINode>& b);
 // Count -1 compares all (sizes must match); any other count the first count pairs, which both must hold.
 bool NodeArraysEqual(

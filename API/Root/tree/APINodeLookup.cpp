@@ -6,6 +6,7 @@
 #include "Base/StringUtil.h"
 #include "Engine/ApiBuilder.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace Root {
@@ -101,10 +102,16 @@ QEN::StrongPtr<APINode> APINode::Func_FindChild(const QEN::Array<String>& path, 
             }
         }
         if (!found) {
-            // The retry restarts the whole path at the base of the node asked, not of the current one.
+            // The retry restarts the whole path at the base of the node asked, not of the current one; a chain of
+            // bases that loops is tried once round.
             QEN::StrongPtr<APINode> base = Type.lock();
-            if (useBaseType && base)
-                return base->Func_FindChild(path, useBaseType);
+            if (!useBaseType || !base)
+                return {};
+            std::unordered_set<const APINode*> tried { this };
+            for (; base && tried.insert(base.Ptr()).second; base = base->Type.lock()) {
+                if (QEN::StrongPtr<APINode> inBase = base->Func_FindChild(path, false))
+                    return inBase;
+            }
             return {};
         }
         current->ChildNameCache.Set(segment, found);
@@ -145,27 +152,41 @@ QEN::StrongPtr<APINode> APINode::Func_FindURI(
 
 String APINode::Func_GetIdentifierPath(bool full) const
 {
-    const APINode* node = this;
-    QEN::StrongPtr<APINode> destination = CloneDestination.lock();
-    if (destination && destination->NodeType == NodeType)
-        node = destination.Ptr();
-    String identifier;
-    if (node->Is(Enum_APINodeType::E_enum) || node->Is(Enum_APINodeType::E_flags))
-        identifier = "Enum_" + node->Name;
-    else if (node->Is(Enum_APINodeType::E_const))
-        identifier = "E_" + node->Name;
-    else
-        identifier = node->Name;
-    identifier = ReplaceDoubleDollars(identifier);
-    if (node->Is(Enum_APINodeType::E_type))
-        return identifier;
-    QEN::StrongPtr<APINode> parent = node->Parent.lock();
-    if (parent && !parent->Is(Enum_APINodeType::E_root)) {
-        QEN::StrongPtr<APINode> grandParent = parent->Parent.lock();
-        if (full || (grandParent && !grandParent->Is(Enum_APINodeType::E_root)))
-            return parent->Func_GetIdentifierPath(full) + "::" + identifier;
+    // The identifiers from this node up, gathered without recursion; the parent links never close a loop.
+    std::vector<String> identifiers;
+    QEN::StrongPtr<APINode> held;
+    for (const APINode* at = this; at;) {
+        const APINode* node = at;
+        QEN::StrongPtr<APINode> destination = at->CloneDestination.lock();
+        if (destination && destination->NodeType == at->NodeType)
+            node = destination.Ptr();
+        String identifier;
+        if (node->Is(Enum_APINodeType::E_enum) || node->Is(Enum_APINodeType::E_flags))
+            identifier = "Enum_" + node->Name;
+        else if (node->Is(Enum_APINodeType::E_const))
+            identifier = "E_" + node->Name;
+        else
+            identifier = node->Name;
+        identifiers.push_back(ReplaceDoubleDollars(identifier));
+        at = nullptr;
+        if (node->Is(Enum_APINodeType::E_type))
+            break;
+        QEN::StrongPtr<APINode> parent = node->Parent.lock();
+        if (parent && !parent->Is(Enum_APINodeType::E_root)) {
+            QEN::StrongPtr<APINode> grandParent = parent->Parent.lock();
+            if (full || (grandParent && !grandParent->Is(Enum_APINodeType::E_root))) {
+                held = std::move(parent);
+                at = held.Ptr();
+            }
+        }
     }
-    return identifier;
+    String path;
+    for (auto identifier = identifiers.rbegin(); identifier != identifiers.rend(); ++identifier) {
+        if (!path.empty())
+            path += "::";
+        path += *identifier;
+    }
+    return path;
 }
 
 String APINode::Func_GetNamesPath() const

@@ -5,6 +5,7 @@
 #include "Base/Serial.h"
 #include "Base/SerialXMLRead.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 
@@ -35,7 +36,8 @@ void SerializeEmbeddedVariant(QEN::Serial* serial, const char* key, Variant& val
             serial->SetParentObject(parent);
             serial->SetThis(self);
             serial->Next(key, 0, false);
-        } else {
+        } else if (!serial->IsWriting()) {
+            // A writer at the nesting limit stores no value but keeps its own.
             value = defaultValue;
         }
     }
@@ -72,7 +74,9 @@ void SerializeChildArray(QEN::Serial* serial, const char* key, QEN::Array<QEN::S
     const QEN::StrongPtr<QEN::Abstract> parent = serial->GetParentObject();
     const QEN::StrongPtr<QEN::Abstract> self = serial->GetThis();
     serial->SetParentObject(self);
-    for (uint32_t i = 0; i < children.size(); ++i) {
+    // A writer whose count the nesting limit cut stores the array as empty: no element may follow.
+    const size_t walked = serial->IsWriting() ? std::min(children.size(), size_t(std::max(count, 0))) : children.size();
+    for (uint32_t i = 0; i < walked; ++i) {
         if (!children[i] && serial->IsParenting())
             children[i] = APINode::Func__New();
         if (!children[i] && !serial->IsProcessor())

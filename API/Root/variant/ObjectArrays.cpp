@@ -2,6 +2,7 @@
 #include "API/Root/variant/ObjectArrays.h"
 
 #include "API/Root/tree/APINode.h"
+#include "API/Root/tree/APINodeInternal.h"
 
 namespace Root {
 
@@ -10,6 +11,9 @@ bool ObjectEquals(const QEN::StrongPtr<QEN::Abstract>& a, const QEN::StrongPtr<Q
     if (a.Ptr() == b.Ptr())
         return true;
     if (!a || !b)
+        return false;
+    const detail::NestedObjectComparison nested;
+    if (nested.TooDeep())
         return false;
     QEN::StrongPtr<APINode> type = a->GetType(false).lock();
     if (type != b->GetType(false).lock())

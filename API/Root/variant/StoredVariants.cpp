@@ -3,6 +3,8 @@
 
 #include "Base/Serial.h"
 
+#include <algorithm>
+
 namespace Root {
 
 namespace {
@@ -33,7 +35,9 @@ void SerializeVariants(QEN::Serial* serial, const char* name, QEN::Array<Variant
     const bool reading = serial->*SerialParts::Reading;
     if (serial->GetSkipDepth() == 0
         && (!reading || (serial->*SerialParts::Apply)(name, variants, count, kElementSize))) {
-        for (size_t i = 0; i < variants.size(); ++i) {
+        // A writer whose count the nesting limit cut stores the array as empty: no element may follow.
+        const size_t walked = reading ? variants.size() : std::min(variants.size(), size_t(std::max(count, 0)));
+        for (size_t i = 0; i < walked; ++i) {
             serial->*SerialParts::CurrentName = name;
             serial->*SerialParts::CurrentIndex = static_cast<int32_t>(i);
             variants[i].Serialize(serial);

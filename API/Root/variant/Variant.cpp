@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace Root {
@@ -471,14 +472,54 @@ void Variant::CopyValueFrom(const Variant& other)
     m_release = other.m_release;
 }
 
+namespace {
+
+// The blocks being copied one inside the other on this thread. A copy is the only way a value grows deeper (a
+// dictionary set into another, a variant referring to one), so cutting it bounds every nested value, and with it
+// the copies, releases and comparisons that walk one.
+thread_local int32_t t_nestedCopies = 0;
+thread_local bool t_cutReported = false;
+
+struct NestedCopy {
+    NestedCopy() { ++t_nestedCopies; }
+    ~NestedCopy()
+    {
+        if (--t_nestedCopies == 0)
+            t_cutReported = false;
+    }
+    NestedCopy(const NestedCopy&) = delete;
+    NestedCopy& operator=(const NestedCopy&) = delete;
+    // A dictionary or variant copied this deep is copied empty, with one Error for the outermost copy.
+    bool Cut() const
+    {
+        if (t_nestedCopies <= VariantDetail::kMaxNesting)
+            return false;
+        if (!t_cutReported) {
+            t_cutReported = true;
+            QEN::LogError("A value nested deeper than " + std::to_string(VariantDetail::kMaxNesting)
+                + " levels is copied without what lies below that level.");
+        }
+        return true;
+    }
+};
+
+} // namespace
+
 void* VariantDetail::CopyBlock(const Variant& owner, const void* source)
 {
+    const NestedCopy nested;
+    const bool cut = nested.Cut();
     switch (owner.m_block) {
     case Variant::Block::Dictionary:
+        if (cut)
+            return std::make_unique<MapStringVariant>().release();
         return std::make_unique<MapStringVariant>(*static_cast<const MapStringVariant*>(source)).release();
     case Variant::Block::Variant:
+        if (cut)
+            return std::make_unique<Variant>().release();
         return std::make_unique<Variant>(*static_cast<const Variant*>(source)).release();
     case Variant::Block::Structure:
+        // A structure's own members are flat; a variant among them is cut at its own copy.
         if (QEN::StrongPtr<APINode> type = owner.Type.lock())
             return type->CopyStructure(source);
         break;

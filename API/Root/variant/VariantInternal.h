@@ -31,6 +31,9 @@ struct VariantDetail {
     static QEN::StrongPtr<APINode> DictionaryNode();
     static QEN::StrongPtr<APINode> VariantNode();
 
+    // How many dictionaries and variant references a copied value holds one inside the other; below that, a copy
+    // holds empty ones.
+    static constexpr int32_t kMaxNesting = 64;
     // Copies a block of the variant's kind; null with no way to copy it.
     static void* CopyBlock(const Variant& owner, const void* source);
     static void ReleaseBlock(const Variant& owner, void* block);

@@ -89,9 +89,10 @@ void Variant::Serialize(QEN::Serial* serial)
         if (writing && count == 0 && serial->IsSkippingDefaults())
             break;
         serial->Begin("ValuePointer", &count, false, true);
-        if (count == 0)
+        // A writer at the nesting limit stores no object but keeps its own.
+        if (count == 0 && !writing)
             value->ValuePointer.reset();
-        else
+        else if (count != 0)
             serial->SerializeDynamic("ValuePointer", &value->ValuePointer, D::AbstractNode(), String());
         serial->End("ValuePointer", true);
         break;

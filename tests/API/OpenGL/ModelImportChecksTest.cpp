@@ -1,12 +1,15 @@
 // The checks model files pass before Assimp's readers get them: well-formed files of each format pass, and each
 // malformed kind is refused with its reason.
 #include "API/OpenGL/ModelImportChecks.h"
+#include "API/OpenGL/ModelNode.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -333,4 +336,108 @@ TEST(ModelImportChecks, ZippedColladaFilesAreReadWholeAndTheirChosenDocumentChec
         ASSERT_FALSE(rebuilt.empty());
         EXPECT_EQ(ZipListing(rebuilt), c.listing);
     }
+}
+
+namespace {
+
+// A glTF document whose nodes hold the listed children.
+std::string GltfNodes(const std::vector<std::vector<int>>& children)
+{
+    std::string nodes;
+    for (size_t i = 0; i < children.size(); ++i) {
+        std::string list;
+        for (int child : children[i])
+            list += (list.empty() ? "" : ",") + std::to_string(child);
+        nodes += std::string(i ? "," : "") + "{\"children\":[" + list + "]}";
+    }
+    return "{\"asset\":{\"version\":\"2.0\"},\"scenes\":[{\"nodes\":[0]}],\"nodes\":[" + nodes + "]}";
+}
+
+std::vector<std::vector<int>> GltfChain(int length)
+{
+    std::vector<std::vector<int>> children(static_cast<size_t>(length));
+    for (int i = 0; i + 1 < length; ++i)
+        children[size_t(i)] = { i + 1 };
+    return children;
+}
+
+// The JSON as the chunk of a binary file, version 2, cut to `keep` bytes when given.
+std::string GltfBinary(std::string json, size_t keep = std::string::npos)
+{
+    while (json.size() % 4)
+        json += ' ';
+    auto little = [](uint32_t value) {
+        std::string bytes(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            bytes[size_t(i)] = char((value >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    const std::string file
+        = "glTF" + little(2) + little(uint32_t(20 + json.size())) + little(uint32_t(json.size())) + "JSON" + json;
+    return file.substr(0, keep);
+}
+
+} // namespace
+
+TEST(ModelImportChecks, GltfNodeTreesAreTreesNoDeeperThanTheLimit)
+{
+    const std::string deep = "a glTF node tree nests deeper than 1024 levels";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string fault;
+    };
+    const Case cases[] = {
+        { "chain at the limit", GltfNodes(GltfChain(OpenGL::kModelNodeDepthLimit)), "" },
+        { "chain past the limit", GltfNodes(GltfChain(OpenGL::kModelNodeDepthLimit + 1)), deep },
+        { "chain of 100000", GltfNodes(GltfChain(100000)), deep },
+        { "binary chain of 100000", GltfBinary(GltfNodes(GltfChain(100000))), deep },
+        { "binary chain at the limit", GltfBinary(GltfNodes(GltfChain(1000))), "" },
+        { "binary cut short", GltfBinary(GltfNodes(GltfChain(10)), 40),
+            "a glTF document is not well-formed JSON or nests too deeply" },
+        { "wide tree", GltfNodes({ { 1, 2, 3 }, { 4 }, {}, { 5 }, {}, {} }), "" },
+        { "two parents", GltfNodes({ { 1, 2 }, { 3 }, { 3 }, {} }), "a glTF node is the child of more than one node" },
+        { "itself", GltfNodes({ { 0 } }), "a glTF node is its own descendant" },
+        { "ring", GltfNodes({ {}, { 2 }, { 1 } }), "a glTF node is its own descendant" },
+        { "index past the nodes", GltfNodes({ { 7, -1 } }), "" },
+        { "no nodes", "{\"asset\":{\"version\":\"2.0\"}}", "" },
+        { "JSON nested past the parser", std::string(2000, '[') + std::string(2000, ']'),
+            "a glTF document is not well-formed JSON or nests too deeply" },
+        { "not JSON", "glTF", "a glTF document is not well-formed JSON or nests too deeply" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OpenGL::CheckGltfFile(c.bytes), c.fault);
+    }
+}
+
+// A node tree deeper than any recursion could walk, as a script makes one: copied, compared, assigned and destroyed.
+TEST(ModelNode, ATreeOfAnyDepthIsCopiedComparedAndDestroyed)
+{
+    OpenGL::ModelNode top;
+    OpenGL::ModelNode* at = &top;
+    for (int i = 0; i < 200000; ++i) {
+        at->Nodes.resize(2);
+        at->Nodes[1].Bone = i;
+        at = &at->Nodes[0];
+    }
+    at->MeshIndices = { 7 };
+    OpenGL::ModelNode copy = top;
+    EXPECT_TRUE(copy == top);
+    OpenGL::ModelNode* copiedBottom = &copy;
+    int levels = 0;
+    while (!copiedBottom->Nodes.empty()) {
+        copiedBottom = &copiedBottom->Nodes[0];
+        ++levels;
+    }
+    EXPECT_EQ(levels, 200000);
+    EXPECT_EQ(copiedBottom->MeshIndices, QEN::Array<int32_t>({ 7 }));
+    copiedBottom->MeshIndices = { 8 };
+    EXPECT_FALSE(copy == top);
+    OpenGL::ModelNode assigned;
+    assigned = copy;
+    EXPECT_TRUE(assigned == copy);
+    assigned = std::move(top);
+    EXPECT_FALSE(assigned == copy);
+    EXPECT_TRUE(top.Nodes.empty());
 }

@@ -110,3 +110,120 @@ TEST_F(APINode, OverwriteCopiesEveryFieldAndSharesChildren)
     target->Overwrite(target);
     EXPECT_TRUE(Root::APINode::Equal(*target, *shape));
 }
+
+namespace {
+
+// A chain of `length` property nodes under a class, each the only child of the one before; the last is returned.
+NodePtr DeepChain(const NodePtr& top, int length)
+{
+    NodePtr at = top;
+    for (int i = 0; i < length; ++i) {
+        NodePtr child = Root::APINode::Func__New();
+        child->NodeType = int32_t(Enum_APINodeType::E_property);
+        child->Name = "p" + std::to_string(i);
+        at->AddChild(child);
+        at = child;
+    }
+    return at;
+}
+
+} // namespace
+
+// A tree as deep as a description or a script can make it is copied and compared without recursion: the copy keeps
+// its links, a type reference from the bottom to the top leads to the top's copy, and one change deep down makes
+// the trees unequal.
+TEST_F(APINode, ATreeOfAnyDepthIsClonedAndComparedWhole)
+{
+    for (const int length : { 10, 100000 }) {
+        SCOPED_TRACE(length);
+        NodePtr top = NewNode(Enum_APINodeType::E_class, "Top");
+        NodePtr bottom = DeepChain(top, length);
+        bottom->Set_Type(top);
+        NodePtr copy = CloneOf(top);
+        NodePtr copiedBottom = copy;
+        int levels = 0;
+        bool linked = true;
+        for (NodePtr source = top; !source->Children.empty(); source = source->Children[0]) {
+            ASSERT_EQ(copiedBottom->Children.size(), 1u);
+            NodePtr next = copiedBottom->Children[0];
+            linked = linked && next->Parent.lock() == copiedBottom && next->CloneSource.lock() == source->Children[0]
+                && source->Children[0]->CloneDestination.lock() == next;
+            copiedBottom = next;
+            ++levels;
+        }
+        EXPECT_TRUE(linked);
+        EXPECT_EQ(levels, length);
+        EXPECT_EQ(copiedBottom->Get_Type().lock(), copy);
+        EXPECT_TRUE(Root::APINode::Equal(*top, *copy));
+        copiedBottom->Name = "changed";
+        EXPECT_FALSE(Root::APINode::Equal(*top, *copy));
+    }
+}
+
+// A node listed under two parents is copied once and held by both copied parents; one listed under its own
+// descendant is left out of the copy with an Error; each pair of nodes is compared once.
+TEST_F(APINode, SharedAndLoopedChildrenAreCopiedOnceAndComparedOnce)
+{
+    NodePtr top = NewNode(Enum_APINodeType::E_class, "Top");
+    NodePtr left = NewNode(Enum_APINodeType::E_property, "Left");
+    NodePtr right = NewNode(Enum_APINodeType::E_property, "Right");
+    NodePtr shared = NewNode(Enum_APINodeType::E_property, "Shared");
+    top->AddChild(left);
+    top->AddChild(right);
+    left->AddChild(shared);
+    right->AddChild(shared);
+    NodePtr copy = CloneOf(top);
+    NodePtr copiedShared = copy->Children[0]->Children[0];
+    EXPECT_EQ(copy->Children[1]->Children[0], copiedShared);
+    EXPECT_NE(copiedShared, shared);
+    EXPECT_EQ(copiedShared->Parent.lock(), copy->Children[0]);
+    EXPECT_TRUE(Root::APINode::Equal(*top, *copy));
+
+    // Each level holds the next twice: 2^200 paths, 200 nodes.
+    NodePtr diamonds = NewNode(Enum_APINodeType::E_class, "Diamonds");
+    NodePtr at = diamonds;
+    for (int i = 0; i < 200; ++i) {
+        NodePtr next = NewNode(Enum_APINodeType::E_property, "d");
+        at->Children = { next, next };
+        next->Parent = at;
+        at = next;
+    }
+    NodePtr diamondsCopy = CloneOf(diamonds);
+    EXPECT_TRUE(Root::APINode::Equal(*diamonds, *diamondsCopy));
+    at->Name = "changed";
+    EXPECT_FALSE(Root::APINode::Equal(*diamonds, *diamondsCopy));
+
+    // Pushed past the checks that refuse it: the child leads back to the top.
+    shared->Children.push_back(top);
+    QEN::LogCapture log;
+    NodePtr looped = CloneOf(top);
+    EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Error, "An API node cannot hold itself or a node above it: Top"))
+        << log.Text();
+    EXPECT_TRUE(looped->Children[0]->Children[0]->Children.empty());
+    shared->Children.clear();
+}
+
+// Parent links never close a loop, so every climb up ends; the climbs run without recursion.
+TEST_F(APINode, AParentLinkThatWouldLoopIsRefusedAndDeepClimbsEnd)
+{
+    NodePtr a = NewNode(Enum_APINodeType::E_class, "A");
+    NodePtr b = NewNode(Enum_APINodeType::E_class, "B");
+    a->Set_Parent(b);
+    QEN::LogCapture log;
+    b->Set_Parent(a);
+    EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Error, "An API node cannot hold itself or a node above it: B"))
+        << log.Text();
+    EXPECT_FALSE(b->Parent.lock());
+    a->Set_Parent(a);
+    EXPECT_EQ(a->Parent.lock(), b);
+
+    NodePtr top = NewNode(Enum_APINodeType::E_namespace, "Top");
+    top->Set_Category("Deep");
+    top->Difficulty = int32_t(Root::Enum_Difficulty::E_advanced);
+    NodePtr bottom = DeepChain(top, 100000);
+    EXPECT_EQ(bottom->Get_ConcreteCategory(), "Deep");
+    EXPECT_EQ(bottom->Get_ConcreteDifficulty(), int32_t(Root::Enum_Difficulty::E_advanced));
+    const String path = bottom->Func_GetIdentifierPath(true);
+    EXPECT_EQ(path.substr(0, 13), "Top::p0::p1::");
+    EXPECT_EQ(path.substr(path.size() - 8), "::p99999");
+}

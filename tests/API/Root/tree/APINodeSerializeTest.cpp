@@ -435,3 +435,53 @@ TEST_F(APINode, RootDescriptionOfTheRepositoryReadsWithoutComplaint)
     EXPECT_EQ(node->NodeType, int32_t(Enum_APINodeType::E_class));
     EXPECT_TRUE(QEN::gAPI->Find("Root.APINode.FindChild"));
 }
+
+// A tree deeper than the writer's nesting limit: the writer logs the cut, stores the children below it as none and
+// changes nothing in the tree it writes; the text reads back as deep as it was stored, in XML and in bytes.
+TEST_F(APINode, ATreeDeeperThanTheWritersLimitIsStoredCutAndLeftAsItWas)
+{
+    NodePtr top = NewNode(Enum_APINodeType::E_class, "Top");
+    NodePtr at = top;
+    std::vector<NodePtr> chain;
+    for (int i = 0; i < 300; ++i) {
+        NodePtr child = NewNode(Enum_APINodeType::E_property, "p" + std::to_string(i));
+        // A pointer default object on every node: the writer at the limit must not empty it.
+        child->Set_DefaultObject(Root::Variant(QEN::StrongPtr<QEN::Abstract>(Root::APINode::Func__New())));
+        at->AddChild(child);
+        chain.push_back(child);
+        at = child;
+    }
+    const auto depth = [](NodePtr node) {
+        int levels = 0;
+        for (; node && !node->Children.empty(); node = node->Children[0])
+            ++levels;
+        return levels;
+    };
+    for (const bool binary : { false, true }) {
+        SCOPED_TRACE(binary ? "binary" : "XML");
+        QEN::LogCapture log;
+        NodePtr read;
+        if (binary) {
+            String data = WriteBinary(top);
+            QEN::SerialBinaryRead reader(&data);
+            read = Root::APINode::Func__New();
+            read->Serialize(&reader);
+            EXPECT_EQ(reader.GetSeek(), int32_t(data.size()));
+        } else {
+            const String text = WriteXML(top, false);
+            read = ReadXML(text, nullptr);
+        }
+        EXPECT_TRUE(log.Contains(QEN::LogLevel::E_Error,
+            "Recursive pointer detected during serialization: 'Root.APINode' to 'Root.APINode'"))
+            << log.Text();
+        EXPECT_FALSE(log.Contains(QEN::LogLevel::E_Fatal, "")) << log.Text();
+        const int levels = depth(read);
+        EXPECT_GT(levels, 5);
+        EXPECT_LT(levels, 100);
+        EXPECT_EQ(depth(top), 300);
+        bool kept = true;
+        for (const NodePtr& node : chain)
+            kept = kept && node->Get_DefaultObject().Get_Pointer();
+        EXPECT_TRUE(kept);
+    }
+}

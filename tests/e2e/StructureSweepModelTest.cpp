@@ -1,0 +1,134 @@
+// Model node trees a file or a script shapes, through the real player: glTF chains of 10 and 1,000 nodes are read
+// whole; a chain of 100,000 (as text and as a binary file), nodes that hold each other and a node under two parents
+// are refused before the library that reads them recurses through them; a tree a script nests 10,000 deep is copied,
+// compared and released; and the run goes on.
+#include "e2e/Display.h"
+#include "e2e/QenRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace QENTest;
+
+namespace {
+
+// A glTF document of one triangle under a node tree: `children` gives each node's child list.
+std::string Gltf(const std::vector<std::vector<int>>& children)
+{
+    std::string nodes;
+    for (size_t i = 0; i < children.size(); ++i) {
+        std::string list;
+        for (int child : children[i])
+            list += (list.empty() ? "" : ",") + std::to_string(child);
+        nodes += std::string(i ? "," : "") + "{" + (list.empty() ? "\"mesh\":0" : "\"children\":[" + list + "]") + "}";
+    }
+    // Three vertices (0,0,0), (1,0,0), (0,1,0) as little-endian floats, base64.
+    return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[" + nodes
+        + "],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}],\"accessors\":[{\"bufferView\":0,"
+          "\"componentType\":5126,\"count\":3,\"type\":\"VEC3\",\"min\":[0,0,0],\"max\":[1,1,0]}],"
+          "\"bufferViews\":[{\"buffer\":0,\"byteLength\":36}],\"buffers\":[{\"byteLength\":36,\"uri\":"
+          "\"data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA\"}]}";
+}
+
+std::vector<std::vector<int>> Chain(int length)
+{
+    std::vector<std::vector<int>> children(static_cast<size_t>(length));
+    for (int i = 0; i + 1 < length; ++i)
+        children[size_t(i)] = { i + 1 };
+    return children;
+}
+
+// The JSON as the one chunk of a binary glTF file.
+std::string Glb(std::string json)
+{
+    while (json.size() % 4)
+        json += ' ';
+    auto little = [](uint32_t value) {
+        std::string bytes(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            bytes[size_t(i)] = char((value >> (8 * i)) & 0xFF);
+        return bytes;
+    };
+    return "glTF" + little(2) + little(uint32_t(20 + json.size())) + little(uint32_t(json.size())) + "JSON" + json;
+}
+
+struct ModelRow {
+    const char* resource;
+    const char* file;
+    std::string bytes;
+    const char* expected; // the row's line: what was read, or the refusal
+};
+
+std::string Project(const std::vector<ModelRow>& rows)
+{
+    std::string resources;
+    std::string script;
+    for (const ModelRow& row : rows) {
+        const std::string name = row.resource;
+        resources += "<Root.Model Name=\"" + name + "\"><Formats><Root.RFPackageEntry/></Formats></Root.Model>";
+        script += name + ".AuxPaths = { '" + row.file + "' }\n";
+        script += "local model = " + name + ".RFModel\n"
+            + Say("'" + name + " read ' .. (model ~= null and #model.Meshes .. ' mesh' or 'nothing')") + "\n";
+    }
+    resources += "<GUI.WindowResource Name=\"Main\" Type=\"GUI.Window\"><Formats><Root.RFInternal/></Formats><Object>"
+                 "<GUI.Window Name=\"Main\" Caption=\"Node trees\"><Size X=\"160\" Y=\"100\"/></GUI.Window></Object>"
+                 "</GUI.WindowResource>";
+    // A node tree a script nests, copied whole into another node, compared, changed at its bottom and released.
+    script += "local top = OpenGL.ModelNode() local at = top local levels = 0 for i = 1, 10000 do "
+              "at.Nodes = { OpenGL.ModelNode() } at = at.Nodes[1] levels = levels + 1 end "
+              "local holder = OpenGL.ModelNode() holder.Nodes = { top } local same = holder.Nodes[1] == top "
+              "at.Bone = 3 local changed = holder.Nodes[1] == top top, at, holder = nil, nil, nil collectgarbage() "
+        + Say("'Script nodes ' .. levels .. ' ' .. tostring(same) .. ' ' .. tostring(changed)") + "\n";
+    script += Say("'Still running'") + "\nGUI.Windows[1]:Hide()";
+    return "<Root Name=\"NodeTrees\"><Resources>" + resources
+        + "</Resources><Plugins Plugin=\"Root\"><Config><Root.RootConfig BrandingType=\"NoBranding\"/></Config>"
+          "</Plugins><Plugins Plugin=\"GUI\"><Config><GUI.Config StartingWindow=\"Main\"/></Config></Plugins>"
+          "<Plugins Plugin=\"OpenGL\"/>"
+          "<API NodeType=\"namespace\"><Children NodeType=\"function\" Name=\"Start\"><Script Code=\""
+        + XmlAttribute(script) + "\"/></Children></API></Root>";
+}
+
+} // namespace
+
+TEST(StructureSweepModel, DeepLoopedAndSharedNodeTreesAreReadOrRefusedAndTheRunGoesOn)
+{
+    const std::string refused = "Engine [Warning] Failed to load model: ";
+    const std::vector<ModelRow> rows = {
+        { "Chain10", "chain10.gltf", Gltf(Chain(10)), "App [Info] Chain10 read 1 mesh" },
+        { "Chain1000", "chain1000.gltf", Gltf(Chain(1000)), "App [Info] Chain1000 read 1 mesh" },
+        { "Chain100000", "chain100000.gltf", Gltf(Chain(100000)),
+            "a glTF node tree nests deeper than 1024 levels (chain100000.gltf)" },
+        { "Binary100000", "chain100000.glb", Glb(Gltf(Chain(100000))),
+            "a glTF node tree nests deeper than 1024 levels (chain100000.glb)" },
+        { "Loop", "loop.gltf", Gltf({ { 1 }, { 2 }, { 1 } }),
+            "a glTF node is the child of more than one node (loop.gltf)" },
+        { "Ring", "ring.gltf", Gltf({ {}, { 2 }, { 1 } }), "a glTF node is its own descendant (ring.gltf)" },
+        { "Shared", "shared.gltf", Gltf({ { 1, 2 }, { 3 }, { 3 }, {} }),
+            "a glTF node is the child of more than one node (shared.gltf)" },
+    };
+    QenRunOptions options = GuiRunOptions();
+    options.files["project.xml"] = Project(rows);
+    for (const ModelRow& row : rows) {
+        options.files[row.file] = row.bytes;
+        options.packArguments.push_back("--split");
+        options.packArguments.push_back(std::string(row.resource) + "=" + row.file);
+    }
+    options.timeoutSeconds = 120;
+    const QenResult result = RunQen(options);
+    ASSERT_NE(result.exitCode, -1) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << "the refusals are warnings\n" << result.log << result.err;
+    for (const ModelRow& row : rows) {
+        SCOPED_TRACE(row.resource);
+        const std::string line
+            = std::string(row.expected).rfind("App ", 0) == 0 ? row.expected : refused + row.expected;
+        EXPECT_NE(result.log.find(line), std::string::npos) << result.log;
+        if (line.rfind(refused, 0) == 0)
+            EXPECT_NE(result.log.find(std::string("App [Info] ") + row.resource + " read nothing"), std::string::npos)
+                << result.log;
+    }
+    EXPECT_NE(result.log.find("App [Info] Script nodes 10000 true false"), std::string::npos) << result.log;
+    EXPECT_NE(result.log.find("App [Info] Still running"), std::string::npos) << result.log << result.err;
+    EXPECT_EQ(result.log.find("[Fatal]"), std::string::npos) << result.log;
+}
