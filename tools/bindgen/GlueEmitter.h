@@ -151,6 +151,7 @@ private:
     String LuaCallbackOf(const GlueMember& function, Block& block, const String& require);
     // Network functions (GlueNetwork.cpp): the step that enters the node in the network-function table, run right
     // after its record even where its glue is left out; its dispatch caller, its send form and its sender.
+    // A function that peers call over an RPC connection: one a server or a client may receive.
     static bool IsNetworkFunction(const GlueMember& member);
     void RegisterNetworkFunction(Record& record, Block& block);
     void NetworkFunctionOf(const GlueMember& function, Record& record, Block& block, const String& require);

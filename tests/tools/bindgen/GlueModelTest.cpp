@@ -61,8 +61,7 @@ TEST_F(GlueModelTest, ChildrenKeepTheDescriptionsOrderAndClassesTheirFacts)
     EXPECT_EQ(model.name, "Sample");
     std::vector<String> names;
     for (const GlueModule::Child& child : model.children)
-        names.push_back(
-            child.isClass ? "class " + model.classes[child.index].name : model.members[child.index].name);
+        names.push_back(child.isClass ? "class " + model.classes[child.index].name : model.members[child.index].name);
     EXPECT_EQ(names,
         (std::vector<String> {
             "Shape", "Level", "Options", "Reset", "Main", "class Widget", "class _Res_Image", "class Point" }));
@@ -136,9 +135,9 @@ TEST_F(GlueModelTest, MembersHoldTheirFlagsTypesArgumentsAndHiddenNodes)
         EXPECT_TRUE(member->declared);
         const Bindgen::GlueMemberFlags& flags = member->flags;
         String set;
-        for (const auto& [letter, on] : { std::pair { 's', flags.isStatic }, { 'r', flags.readonly },
-                 { 'i', flags.intrinsic }, { 't', flags.tick }, { 'c', flags.callback }, { 'n', flags.constructor },
-                 { 'k', flags.cloner } })
+        for (const auto& [letter, on] :
+            { std::pair { 's', flags.isStatic }, { 'r', flags.readonly }, { 'i', flags.intrinsic }, { 't', flags.tick },
+                { 'c', flags.callback }, { 'n', flags.constructor }, { 'k', flags.cloner } })
             if (on)
                 set += letter;
         EXPECT_EQ(set, test.flags);
@@ -169,9 +168,8 @@ TEST_F(GlueModelTest, MembersHoldTheirFlagsTypesArgumentsAndHiddenNodes)
 TEST_F(GlueModelTest, ClassesOfOtherModulesNetworkFunctionsParentLinksAndRedeclaredMembers)
 {
     {
-        const GlueModule model
-            = Read({ QEN_SOURCE_DIR "/API/Root/Root.xml", QEN_SOURCE_DIR "/tests/API/Game/glue/GlueGame.xml" },
-                "GlueGame");
+        const GlueModule model = Read(
+            { QEN_SOURCE_DIR "/API/Root/Root.xml", QEN_SOURCE_DIR "/tests/API/Game/glue/GlueGame.xml" }, "GlueGame");
         // An owned array of elements that point back at their board; a class-level or weak array has no link.
         EXPECT_EQ(Find(model, "GlueGame.Board.Items")->parentLink, "Parent");
         EXPECT_EQ(Find(model, "GlueGame.Board.Shared")->parentLink, "");
