@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -134,10 +135,11 @@ TEST_F(GlueModelTest, MembersHoldTheirFlagsTypesArgumentsAndHiddenNodes)
         EXPECT_EQ(member->kind, test.kind);
         EXPECT_TRUE(member->declared);
         const Bindgen::GlueMemberFlags& flags = member->flags;
+        const std::pair<char, bool> named[]
+            = { { 's', flags.isStatic }, { 'r', flags.readonly }, { 'i', flags.intrinsic }, { 't', flags.tick },
+                  { 'c', flags.callback }, { 'n', flags.constructor }, { 'k', flags.cloner } };
         String set;
-        for (const auto& [letter, on] :
-            { std::pair { 's', flags.isStatic }, { 'r', flags.readonly }, { 'i', flags.intrinsic }, { 't', flags.tick },
-                { 'c', flags.callback }, { 'n', flags.constructor }, { 'k', flags.cloner } })
+        for (const auto& [letter, on] : named)
             if (on)
                 set += letter;
         EXPECT_EQ(set, test.flags);
