@@ -1,105 +1,56 @@
 // Registration glue of one module: declared records with handles, generated records with their callers.
 #include "tools/bindgen/GlueEmitter.h"
 
-#include "API/Root/tree/APINode.h"
 #include "Base/Files.h"
 #include "Base/StringUtil.h"
-#include "Engine/ApiBuilder.h"
-#include "Engine/GeneratedFlagIndex.h"
 #include "tools/bindgen/GlueModel.h"
 #include "tools/bindgen/GlueTemplates.h"
 #include "tools/bindgen/Template.h"
 #include "tools/bindgen/TextLiteral.h"
-#include "tools/bindgen/sourcetree/SourceGeneratorInternal.h"
 
 #include <algorithm>
 #include <string_view>
 
 namespace Bindgen {
 
-using Root::APINode;
-using Root::Enum_APINodeFlags;
-using Root::Enum_APINodeGeneratedFlags;
-using Root::Enum_APINodeType;
-using Node = QEN::StrongPtr<APINode>;
 namespace Shape = GlueTemplates;
 
 namespace {
 
-// The eleven array operations' hidden nodes.
-constexpr uint32_t kArrayKinds = uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_add)
-    | uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_insertat) | uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_insert)
-    | uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_removeat) | uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_remove)
-    | uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_getat) | uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_getbackat)
-    | uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_setat) | uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_setbackat)
-    | uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_clear) | uint32_t(Enum_APINodeGeneratedFlags::E_arrayer_size);
-static_assert(kArrayKinds == 0xFFE00, "the array operations are the generated-flag bits 9 to 19");
-
-// The self-test visibilities: plain, boot, slow and continuous tests, which the test runner calls natively.
-constexpr int32_t kFirstTestVisibility = int32_t(Root::Enum_APINodeVisibility::E_test);
-constexpr int32_t kLastTestVisibility = int32_t(Root::Enum_APINodeVisibility::E_test_continuous);
-
-// A function a server or a client may receive over an RPC connection.
-constexpr int32_t kNetworkPeers
-    = int32_t(Root::Enum_APINodeNetworkFlags::E_server) | int32_t(Root::Enum_APINodeNetworkFlags::E_client);
-
 constexpr std::string_view kConstructorPrefix = "_New";
 constexpr std::string_view kStreamSuffix = ":stream";
-constexpr uint32_t kUndeclaredKinds = uint32_t(Enum_APINodeGeneratedFlags::E_getter)
-    | uint32_t(Enum_APINodeGeneratedFlags::E_setter) | uint32_t(Enum_APINodeGeneratedFlags::E_callbacker)
-    | uint32_t(Enum_APINodeGeneratedFlags::E_sender) | uint32_t(Enum_APINodeGeneratedFlags::E_branches) | kArrayKinds;
 
-const char* const kNodeTypeNames[] = { "root", "node", "namespace", "type", "class", "property", "function", "event",
-    "arg", "enum", "flags", "const", "unresolved" };
-
-bool HasGenerated(const APINode& node, Enum_APINodeGeneratedFlags flag)
+// An exception's node: "<URI>:stream" names the stream caller of <URI>.
+String ExceptedNode(const String& uri)
 {
-    return (uint32_t(node.GeneratedFlags) & uint32_t(flag)) != 0;
+    return uri.size() > kStreamSuffix.size()
+            && std::string_view(uri).substr(uri.size() - kStreamSuffix.size()) == kStreamSuffix
+        ? uri.substr(0, uri.size() - kStreamSuffix.size())
+        : uri;
 }
 
-bool IsMemberKind(const APINode& node)
+// The URIs of the tables whose nodes the emitter checks.
+std::set<String> LookUpsOf(const GlueExceptions& exceptions, const GlueNatives& natives)
 {
-    return node.Is(Enum_APINodeType::E_property) || node.Is(Enum_APINodeType::E_function)
-        || node.Is(Enum_APINodeType::E_event) || node.Is(Enum_APINodeType::E_enum)
-        || node.Is(Enum_APINodeType::E_flags);
-}
-
-bool IsDeclared(const APINode& node)
-{
-    return IsMemberKind(node) && !node.Name.empty() && (uint32_t(node.GeneratedFlags) & kUndeclaredKinds) == 0;
-}
-
-Node Generated(const APINode& property, Enum_APINodeGeneratedFlags kind)
-{
-    const int index = QEN::GeneratedFlagIndex(uint32_t(kind));
-    if (index < 0 || size_t(index) >= property.GeneratedFunctions.size())
-        return nullptr;
-    return property.GeneratedFunctions[size_t(index)].lock();
-}
-
-String ModuleOf(const APINode& node)
-{
-    const APINode* module = &node;
-    for (Node parent = node.Parent.lock(); parent && !parent->Is(Enum_APINodeType::E_root);
-         parent = parent->Parent.lock())
-        module = parent.Ptr();
-    return module->Name;
+    std::set<String> uris;
+    for (const auto& [uri, reason] : exceptions.entries)
+        uris.insert(ExceptedNode(uri));
+    for (const auto& [uri, field] : natives.links)
+        uris.insert(uri);
+    uris.insert(natives.through.begin(), natives.through.end());
+    uris.insert(natives.sequences.begin(), natives.sequences.end());
+    for (const auto& [uri, object] : natives.objects)
+        uris.insert(uri);
+    return uris;
 }
 
 // A function that reaches native code through its stream caller: plug-in callbacks, self-tests, ticks,
 // callbacks, network functions and constructors.
-bool QualifiesForStreamCaller(const APINode& function)
+bool QualifiesForStreamCaller(const GlueMember& function)
 {
-    const uint32_t flags = uint32_t(function.Flags);
-    if (flags & (uint32_t(Enum_APINodeFlags::E_tick) | uint32_t(Enum_APINodeFlags::E_callback)))
-        return true;
-    if (function.Visibility >= kFirstTestVisibility && function.Visibility <= kLastTestVisibility)
-        return true;
-    if (function.NetworkFlags & kNetworkPeers)
-        return true;
-    if (HasGenerated(function, Enum_APINodeGeneratedFlags::E_constructor))
-        return true;
-    return function.Name.rfind("Plugin", 0) == 0;
+    const GlueMemberFlags& flags = function.flags;
+    return flags.tick || flags.callback || flags.selfTest || flags.network || flags.constructor
+        || function.name.rfind("Plugin", 0) == 0;
 }
 
 // The adaptor that names a native member function, on the object or static.
@@ -110,9 +61,9 @@ String MemberAdaptor(const String& adaptor, const String& native, bool isStatic)
 }
 
 // "_New" gives the empty number, "_New2" gives 2: the suffix of the creator's native names.
-String ConstructorNumber(const APINode& constructor)
+String ConstructorNumber(const GlueMember& constructor)
 {
-    return constructor.Name.rfind(kConstructorPrefix, 0) == 0 ? constructor.Name.substr(kConstructorPrefix.size())
+    return constructor.name.rfind(kConstructorPrefix, 0) == 0 ? constructor.name.substr(kConstructorPrefix.size())
                                                               : String();
 }
 
@@ -129,9 +80,9 @@ String FunctionAdaptor(const String& adaptor, const String& native, bool isStati
     return MemberAdaptor(adaptor, native, isStatic);
 }
 
-String NativeFunctionName(const APINode& function, bool plain)
+String NativeFunctionName(const GlueMember& function, bool plain)
 {
-    return plain ? function.Name : "Func_" + function.Name;
+    return plain ? function.name : "Func_" + function.name;
 }
 
 std::vector<String> Words(const String& line)
@@ -240,13 +191,13 @@ GlueNatives GlueNatives::Parse(const String& text)
     return natives;
 }
 
-GlueEmitter::GlueEmitter(const Node& module, String inputName, GlueExceptions exceptions, GlueNatives natives,
-    String sourceFolder, HeaderIndex headerIndex)
-    : m_module(module)
-    , m_moduleName(module->Name)
-    , m_inputName(std::move(inputName))
+GlueEmitter::GlueEmitter(const QEN::StrongPtr<Root::APINode>& module, String inputName, GlueExceptions exceptions,
+    GlueNatives natives, String sourceFolder, HeaderIndex headerIndex)
+    : m_inputName(std::move(inputName))
     , m_exceptions(std::move(exceptions))
     , m_natives(std::move(natives))
+    , m_model(ReadGlueModule(module, LookUpsOf(m_exceptions, m_natives)))
+    , m_moduleName(m_model.name)
     , m_sourceFolder(std::move(sourceFolder))
     , m_headerIndex(std::move(headerIndex))
 {
@@ -273,19 +224,21 @@ void GlueEmitter::ResolveNativesHeaders()
         object.header = ResolvedHeader(object.header);
 }
 
-String GlueEmitter::HandleName(const APINode& node)
+bool GlueEmitter::Excluded(const GlueMember& member) const
 {
-    String path = node.Name;
-    for (Node parent = node.Parent.lock(); parent && !parent->Is(Enum_APINodeType::E_root);
-         parent = parent->Parent.lock())
-        path = parent->Name + "_" + path;
-    const size_t kind = size_t(node.NodeType) < std::size(kNodeTypeNames) ? size_t(node.NodeType) : 1;
-    return String("g_") + kNodeTypeNames[kind] + "_" + path;
+    return m_exceptions.Has(member.uri);
 }
 
-bool GlueEmitter::Excluded(const APINode& node) const
+const GlueNamedNode& GlueEmitter::Named(const String& uri) const
 {
-    return m_exceptions.Has(node.GetURI());
+    static const GlueNamedNode kMissing;
+    auto found = m_model.named.find(uri);
+    return found != m_model.named.end() ? found->second : kMissing;
+}
+
+bool GlueEmitter::OwnArrayProperty(const String& uri) const
+{
+    return uri.rfind(m_moduleName + ".", 0) == 0 && Named(uri).arrayProperty;
 }
 
 void GlueEmitter::Require(const String& require, const String& problem)
@@ -299,7 +252,7 @@ std::vector<GlueFile> GlueEmitter::Emit()
     m_blocks.clear();
     m_moduleBlock = Block();
     m_moduleBlock.className = "_Module";
-    m_moduleBlock.classURI = m_module->GetURI();
+    m_moduleBlock.classURI = m_model.uri;
     m_moduleRuns.clear();
     m_moduleGenerated.clear();
     m_handles.clear();
@@ -317,33 +270,30 @@ std::vector<GlueFile> GlueEmitter::Emit()
     m_adaptorCount = 0;
     // An exception or a natives line that names no node is stale.
     for (const auto& [uri, reason] : m_exceptions.entries) {
-        const String node = uri.size() > kStreamSuffix.size()
-                && std::string_view(uri).substr(uri.size() - kStreamSuffix.size()) == kStreamSuffix
-            ? uri.substr(0, uri.size() - kStreamSuffix.size())
-            : uri;
-        Node found = QEN::gAPI ? QEN::gAPI->Find(node) : nullptr;
-        if (uri.rfind(m_moduleName + ".", 0) == 0 && (!found || found->Is(Enum_APINodeType::E_unresolved)))
+        if (uri.rfind(m_moduleName + ".", 0) == 0 && !Named(ExceptedNode(uri)).resolved)
             m_errors.push_back(uri + ": the exceptions name a node the description does not have");
     }
     std::vector<Record> run;
     // The module's own callers share one file: their numbers run on across the classes.
     int moduleCount = 0;
-    for (const Node& child : m_module->Children) {
-        if (!child)
-            continue;
-        if (child->Is(Enum_APINodeType::E_class)) {
+    for (const GlueModule::Child& child : m_model.children) {
+        if (child.isClass) {
             if (!run.empty())
                 m_moduleRuns.emplace_back(m_blocks.size(), std::move(run));
             run.clear();
+            const GlueClass& owner = m_model.classes[child.index];
             Block block;
-            block.className = child->Name;
+            block.className = owner.name;
             // Numbered per class, so that a change in one class leaves the other files unchanged.
             m_adaptorCount = 0;
-            EmitClass(child, block);
+            EmitClass(owner, block);
             m_blocks.push_back(std::move(block));
-        } else if (IsDeclared(*child) && (!child->IsSecret() || child->Is(Enum_APINodeType::E_event))) {
+            continue;
+        }
+        const GlueMember& member = m_model.members[child.index];
+        if (member.declared && (!member.flags.secret || member.kind == GlueMember::Kind::Event)) {
             std::swap(m_adaptorCount, moduleCount);
-            run.push_back(Declared(child, true, m_moduleBlock));
+            run.push_back(Declared(member, true, m_moduleBlock));
             std::swap(m_adaptorCount, moduleCount);
         }
     }
@@ -358,33 +308,24 @@ std::vector<GlueFile> GlueEmitter::Emit()
             m_errors.push_back(
                 uri + ": the natives table stores late the caller of a node that is no class's callback member");
     // A link or through line must name an array property of the module, bound yet or not.
-    auto arrayProperty = [&](const String& uri) {
-        Node found = QEN::gAPI ? QEN::gAPI->Find(uri) : nullptr;
-        return uri.rfind(m_moduleName + ".", 0) == 0 && found && found->Is(Enum_APINodeType::E_property)
-            && found->Has(Enum_APINodeFlags::E_array);
-    };
     for (const auto& [uri, field] : m_natives.links)
-        if (!arrayProperty(uri))
+        if (!OwnArrayProperty(uri))
             m_errors.push_back(uri + ": the natives table links the elements of a node that is no array property");
     for (const String& uri : m_natives.through)
-        if (!arrayProperty(uri))
+        if (!OwnArrayProperty(uri))
             m_errors.push_back(
                 uri + ": the natives table stores through its property a node that is no array property");
     for (const String& uri : m_natives.sequences)
-        if (!arrayProperty(uri))
+        if (!OwnArrayProperty(uri))
             m_errors.push_back(uri + ": the natives table reads as a sequence a node that is no array property");
     for (const auto& [uri, object] : m_natives.objects) {
-        Node found = QEN::gAPI ? QEN::gAPI->Find(uri) : nullptr;
-        if (found && !found->Is(Enum_APINodeType::E_unresolved))
+        if (Named(uri).resolved)
             m_errors.push_back(uri + ": the natives table names the class of a type that has a node of its own");
     }
     // The module's own generated part comes last: its properties' hidden nodes and its branch lists.
     m_adaptorCount = moduleCount;
-    for (const Node& child : m_module->Children) {
-        if (child && !child->Is(Enum_APINodeType::E_class)
-            && (IsDeclared(*child) || HasGenerated(*child, Enum_APINodeGeneratedFlags::E_branches)))
-            AddGenerated(child, m_moduleBlock, m_moduleGenerated);
-    }
+    for (const GlueMember& member : m_model.members)
+        AddGenerated(member, m_moduleBlock, m_moduleGenerated);
 
     m_errors.insert(m_errors.end(), m_headerErrors.begin(), m_headerErrors.end());
 
@@ -396,9 +337,9 @@ std::vector<GlueFile> GlueEmitter::Emit()
     return files;
 }
 
-GlueEmitter::Record GlueEmitter::Declared(const Node& member, bool ownerBound, Block& block)
+GlueEmitter::Record GlueEmitter::Declared(const GlueMember& member, bool ownerBound, Block& block)
 {
-    Record record { member->GetURI(), HandleName(*member), {}, {}, {} };
+    Record record { member.uri, member.handle, {}, {}, {} };
     m_handles.push_back(record.handle);
     auto hook = m_natives.hooks.find(record.uri);
     if (hook != m_natives.hooks.end()) {
@@ -408,23 +349,20 @@ GlueEmitter::Record GlueEmitter::Declared(const Node& member, bool ownerBound, B
         m_usedHooks.insert(record.uri);
     }
     // A network function takes its id whether or not its glue is left out: the ids travel on the wire.
-    const bool network = IsNetworkFunction(*member) && !member->IsSecret();
+    const bool network = IsNetworkFunction(member) && !member.flags.secret;
     if (network)
         RegisterNetworkFunction(record, block);
-    if (member->IsSecret() || !ownerBound || Excluded(*member))
+    if (member.flags.secret || !ownerBound || Excluded(member))
         return record;
     const String& uri = record.uri;
-    if (member->Is(Enum_APINodeType::E_function)) {
-        const bool intrinsic = member->Has(Enum_APINodeFlags::E_intrinsic);
-        const bool operation = !member->Name.empty() && member->Name[0] == '_'
-            && !HasGenerated(*member, Enum_APINodeGeneratedFlags::E_constructor);
-        const bool branches = member->Has(Enum_APINodeFlags::E_branches);
+    if (member.kind == GlueMember::Kind::Function) {
+        const GlueMemberFlags& flags = member.flags;
+        const bool operation = !member.name.empty() && member.name[0] == '_' && !flags.constructor;
         // Intrinsics and the object operations are written by the script transcriber; branch kinds get their
         // branch-list node.
-        const String require = intrinsic || operation || branches ? String() : uri;
+        const String require = flags.intrinsic || operation || flags.branches ? String() : uri;
         // A module-level function is a plain name of the namespace: only those that must be bound are named.
-        Node parent = member->Parent.lock();
-        if (require.empty() && parent && parent->Is(Enum_APINodeType::E_namespace))
+        if (require.empty() && member.owner.kind == GlueOwner::Kind::Namespace)
             return record;
         if (network) {
             NetworkFunctionOf(member, record, block, require);
@@ -432,15 +370,15 @@ GlueEmitter::Record GlueEmitter::Declared(const Node& member, bool ownerBound, B
         }
         // "<URI>:stream" leaves only the stream caller to the exceptions.
         record.streamCaller = StreamCallerOf(member, block, m_exceptions.Has(uri + ":stream") ? String() : require);
-        if (HasGenerated(*member, Enum_APINodeGeneratedFlags::E_constructor))
+        if (flags.constructor)
             record.luaCaller = LuaConstructorOf(member, block, require);
-        else if (HasGenerated(*member, Enum_APINodeGeneratedFlags::E_cloner))
+        else if (flags.cloner)
             record.luaCaller = LuaClonerOf(member, block);
-        else if (member->Has(Enum_APINodeFlags::E_tick) || member->Has(Enum_APINodeFlags::E_callback))
+        else if (flags.tick || flags.callback)
             record.luaCaller = LuaCallbackOf(member, block, require);
         else if (!operation)
             record.luaCaller = LuaMethodOf(member, block, require, record.plainCaller);
-    } else if (member->Is(Enum_APINodeType::E_property)) {
+    } else if (member.kind == GlueMember::Kind::Property) {
         const LuaPropertyGlue& glue = LuaPropertyOf(member, block, uri);
         record.luaCaller = glue.getter;
         record.luaSetter = glue.setter;
@@ -450,12 +388,12 @@ GlueEmitter::Record GlueEmitter::Declared(const Node& member, bool ownerBound, B
     return record;
 }
 
-void GlueEmitter::EmitClass(const Node& owner, Block& block)
+void GlueEmitter::EmitClass(const GlueClass& owner, Block& block)
 {
-    block.classURI = owner->GetURI();
+    block.classURI = owner.uri;
     block.bound = !m_exceptions.Has(block.classURI);
     if (block.bound) {
-        const std::vector<String> headers = HeadersOf(*owner);
+        const std::vector<String> headers = HeadersOf(owner);
         for (const String& header : headers) {
             if (!m_sourceFolder.empty() && !QEN::PathExists(m_sourceFolder + "/" + header)) {
                 m_errors.push_back(block.classURI + ": its native header " + header
@@ -465,17 +403,14 @@ void GlueEmitter::EmitClass(const Node& owner, Block& block)
         }
         if (block.bound)
             AddCaller(block, { headers.begin(), headers.end() }, {}, "kBindType",
-                RenderTemplate(Shape::kBindExpression, { { "class", owner->Func_GetIdentifierPath() } }),
-                Shape::kBindType, {});
+                RenderTemplate(Shape::kBindExpression, { { "class", owner.path } }), Shape::kBindType, {});
     }
-    for (const Node& member : owner->Children) {
-        if (member && IsDeclared(*member) && (!member->IsSecret() || member->Is(Enum_APINodeType::E_event)))
+    for (const GlueMember& member : owner.members) {
+        if (member.declared && (!member.flags.secret || member.kind == GlueMember::Kind::Event))
             block.records.push_back(Declared(member, block.bound, block));
     }
-    for (const Node& member : owner->Children) {
-        if (member && (IsDeclared(*member) || HasGenerated(*member, Enum_APINodeGeneratedFlags::E_branches)))
-            AddGenerated(member, block, block.records);
-    }
+    for (const GlueMember& member : owner.members)
+        AddGenerated(member, block, block.records);
     StoreLate(block);
 }
 
@@ -504,205 +439,181 @@ void GlueEmitter::StoreLate(Block& block)
     }
 }
 
-void GlueEmitter::AddGenerated(const Node& member, Block& block, std::vector<Record>& out)
+void GlueEmitter::AddGenerated(const GlueMember& member, Block& block, std::vector<Record>& out)
 {
-    if (member->Is(Enum_APINodeType::E_function) && HasGenerated(*member, Enum_APINodeGeneratedFlags::E_branches)) {
-        if (member->IsSecret())
+    if (member.kind == GlueMember::Kind::Function && member.flags.branchList) {
+        if (member.flags.secret)
             return;
-        Record record { member->GetURI(), HandleName(*member), {}, {}, {} };
+        Record record { member.uri, member.handle, {}, {}, {} };
         m_handles.push_back(record.handle);
         out.push_back(std::move(record));
         return;
     }
-    if (!member->Is(Enum_APINodeType::E_property) || member->IsSecret())
+    if (member.kind != GlueMember::Kind::Property || member.flags.secret)
         return;
     // A copy of an inherited member uses the base's hidden nodes; a redeclared one was spawned none.
-    if (HasGenerated(*member, Enum_APINodeGeneratedFlags::E_spawn)
-        || HasGenerated(*member, Enum_APINodeGeneratedFlags::E_overrider))
+    if (member.flags.inheritedCopy || member.flags.overrider)
         return;
-    const bool readonly = member->Has(Enum_APINodeFlags::E_readonly);
-    std::vector<Enum_APINodeGeneratedFlags> kinds;
-    if (member->Has(Enum_APINodeFlags::E_array)) {
-        kinds = { Enum_APINodeGeneratedFlags::E_arrayer_getat, Enum_APINodeGeneratedFlags::E_arrayer_getbackat,
-            Enum_APINodeGeneratedFlags::E_arrayer_size };
+    const bool readonly = member.flags.readonly;
+    std::vector<GlueAccessor> kinds;
+    if (member.value.array) {
+        kinds = { GlueAccessor::GetAt, GlueAccessor::GetBackAt, GlueAccessor::Size };
         if (!readonly)
             kinds.insert(kinds.end(),
-                { Enum_APINodeGeneratedFlags::E_arrayer_add, Enum_APINodeGeneratedFlags::E_arrayer_insertat,
-                    Enum_APINodeGeneratedFlags::E_arrayer_insert, Enum_APINodeGeneratedFlags::E_arrayer_removeat,
-                    Enum_APINodeGeneratedFlags::E_arrayer_remove, Enum_APINodeGeneratedFlags::E_arrayer_setat,
-                    Enum_APINodeGeneratedFlags::E_arrayer_setbackat, Enum_APINodeGeneratedFlags::E_arrayer_clear });
+                { GlueAccessor::Add, GlueAccessor::InsertAt, GlueAccessor::Insert, GlueAccessor::RemoveAt,
+                    GlueAccessor::Remove, GlueAccessor::SetAt, GlueAccessor::SetBackAt, GlueAccessor::Clear });
     }
-    Node getter = Generated(*member, Enum_APINodeGeneratedFlags::E_getter);
-    Node setter = readonly ? nullptr : Generated(*member, Enum_APINodeGeneratedFlags::E_setter);
+    static const GlueHiddenNode kNone;
+    const GlueHiddenNode& getter = member.Hidden(GlueAccessor::Getter);
+    const GlueHiddenNode& setter = readonly ? kNone : member.Hidden(GlueAccessor::Setter);
     // Every hidden node is looked up even where it gets no caller (a class or member without a native yet), so a
     // description that lacks one stops the start-up all the same; a setter node is looked up once per store.
-    if (!block.bound || Excluded(*member)) {
-        if (getter)
-            out.push_back({ getter->GetURI(), {}, {}, {}, {} });
-        if (setter) {
-            out.push_back({ setter->GetURI(), {}, {}, {}, {} });
-            out.push_back({ setter->GetURI(), {}, {}, {}, {} });
+    if (!block.bound || Excluded(member)) {
+        if (getter.present)
+            out.push_back({ getter.uri, {}, {}, {}, {} });
+        if (setter.present) {
+            out.push_back({ setter.uri, {}, {}, {}, {} });
+            out.push_back({ setter.uri, {}, {}, {}, {} });
         }
-        for (Enum_APINodeGeneratedFlags kind : kinds)
-            if (Node operation = Generated(*member, kind))
-                out.push_back({ operation->GetURI(), {}, {}, {}, {} });
+        for (GlueAccessor kind : kinds)
+            if (const GlueHiddenNode& operation = member.Hidden(kind); operation.present)
+                out.push_back({ operation.uri, {}, {}, {}, {} });
         return;
     }
-    const String uri = member->GetURI();
-    const LuaPropertyGlue& glue = LuaPropertyOf(member, block, uri);
-    if (getter)
-        out.push_back({ getter->GetURI(), {}, {}, glue.getter, {} });
-    if (setter) {
-        const String setterURI = setter->GetURI();
-        String caller = SetterStreamCallerOf(member, block, m_exceptions.Has(setterURI) ? String() : setterURI);
-        out.push_back({ setterURI, {}, caller, {}, {} });
-        out.push_back({ setterURI, {}, {}, glue.setter, {} });
+    const LuaPropertyGlue& glue = LuaPropertyOf(member, block, member.uri);
+    if (getter.present)
+        out.push_back({ getter.uri, {}, {}, glue.getter, {} });
+    if (setter.present) {
+        String caller = SetterStreamCallerOf(member, block, m_exceptions.Has(setter.uri) ? String() : setter.uri);
+        out.push_back({ setter.uri, {}, caller, {}, {} });
+        out.push_back({ setter.uri, {}, {}, glue.setter, {} });
     }
-    for (Enum_APINodeGeneratedFlags kind : kinds) {
-        Node operation = Generated(*member, kind);
-        auto found = glue.arrayOperations.find(uint32_t(kind));
-        if (operation)
+    for (GlueAccessor kind : kinds) {
+        const GlueHiddenNode& operation = member.Hidden(kind);
+        auto found = glue.arrayOperations.find(kind);
+        if (operation.present)
             out.push_back(
-                { operation->GetURI(), {}, {}, found != glue.arrayOperations.end() ? found->second : String(), {} });
+                { operation.uri, {}, {}, found != glue.arrayOperations.end() ? found->second : String(), {} });
     }
 }
 
-std::vector<String> GlueEmitter::HeadersOf(const APINode& classNode) const
+std::vector<String> GlueEmitter::HeadersOf(const GlueClass& owner) const
 {
-    const APINode* top = &classNode;
-    for (Node parent = classNode.Parent.lock(); parent && parent->Is(Enum_APINodeType::E_class);
-         parent = parent->Parent.lock())
-        top = parent.Ptr();
-    auto listed = m_natives.owners.find(top->GetURI());
+    auto listed = m_natives.owners.find(owner.topURI);
     if (listed != m_natives.owners.end())
         return listed->second.headers;
     String path;
     String problem;
-    if (m_headerIndex.Find(ModuleOf(classNode), top->Name + ".h", path, problem))
+    if (m_headerIndex.Find(owner.module, owner.topName + ".h", path, problem))
         return { path };
     m_headerErrors.insert(
-        top->GetURI() + ": " + problem + "; name its header in the natives table or list the class in the exceptions");
+        owner.topURI + ": " + problem + "; name its header in the natives table or list the class in the exceptions");
     return {};
 }
 
-String GlueEmitter::LinkFieldOf(const Node& property)
+String GlueEmitter::LinkFieldOf(const GlueMember& property) const
 {
-    const String uri = property->GetURI();
-    auto listed = m_natives.links.find(uri);
+    auto listed = m_natives.links.find(property.uri);
     if (listed != m_natives.links.end())
         return listed->second;
-    // A class-level array has no owner to point back at.
-    if (!property->Has(Enum_APINodeFlags::E_array) || property->Has(Enum_APINodeFlags::E_static))
-        return {};
-    const std::vector<Node> links = ParentPointerProperties(*property);
-    return links.empty() ? String() : links.front()->Name;
+    // A class-level array has no owner to point back at; the model reads links of owned arrays only.
+    return property.parentLink;
 }
 
-bool GlueEmitter::OwnerOf(const Node& member, Owner& owner, std::set<String>& headers) const
+bool GlueEmitter::OwnerOf(const GlueMember& member, Owner& owner, std::set<String>& headers) const
 {
-    Node parent = member->Parent.lock();
-    if (member->IsSecret() || !parent)
+    if (member.flags.secret)
         return false;
-    if (parent->Is(Enum_APINodeType::E_namespace)) {
-        auto listed = m_natives.owners.find(parent->GetURI());
+    if (member.owner.kind == GlueOwner::Kind::Namespace) {
+        auto listed = m_natives.owners.find(member.owner.uri);
         if (listed == m_natives.owners.end())
             return false;
         headers.insert(listed->second.headers.begin(), listed->second.headers.end());
         owner.module = true;
         owner.type = "QEN::Glue::ModuleScope";
-        owner.scope = parent->Name;
+        owner.scope = member.owner.name;
         owner.plain = listed->second.plain;
         return true;
     }
-    if (!parent->Is(Enum_APINodeType::E_class))
+    if (member.owner.kind != GlueOwner::Kind::Class)
         return false;
-    const APINode* top = parent.Ptr();
-    for (Node outer = parent->Parent.lock(); outer && outer->Is(Enum_APINodeType::E_class);
-         outer = outer->Parent.lock())
-        top = outer.Ptr();
-    if (m_exceptions.Has(top->GetURI()))
+    const GlueClass& parent = m_model.classes[member.owner.classIndex];
+    if (m_exceptions.Has(parent.topURI))
         return false;
-    for (const String& header : HeadersOf(*parent))
+    for (const String& header : HeadersOf(parent))
         headers.insert(header);
-    auto listed = m_natives.owners.find(top->GetURI());
+    auto listed = m_natives.owners.find(parent.topURI);
     owner.plain = listed != m_natives.owners.end() && listed->second.plain;
-    owner.type = parent->Func_GetIdentifierPath();
+    owner.type = parent.path;
     return true;
 }
 
-// The native type that carries a value of the node's type through a parameter stream; of kind none when it cannot.
-NativeType GlueEmitter::NativeTypeOf(const APINode& node, std::set<String>& headers) const
+// The native type that carries a value of the type through a parameter stream; of kind none when it cannot.
+NativeType GlueEmitter::NativeTypeOf(const GlueType& type, const GlueValueFlags& value, std::set<String>& headers) const
 {
     using Kind = NativeType::Kind;
-    const uint32_t flags = uint32_t(node.Flags);
-    const bool array = (flags & uint32_t(Enum_APINodeFlags::E_array)) != 0;
-    Node type = const_cast<APINode&>(node).Get_Type().lock();
     // A borrowed object (a stream given by reference) crosses as the record Lua holds.
-    if (flags & uint32_t(Enum_APINodeFlags::E_cpointer)) {
-        if (!type || !type->Is(Enum_APINodeType::E_class) || array)
+    if (value.cpointer) {
+        if (type.kind != GlueType::Kind::Class || value.array)
             return {};
-        for (const String& header : HeadersOf(*type))
+        const GlueClass& owner = m_model.classes[type.classIndex];
+        for (const String& header : HeadersOf(owner))
             headers.insert(header);
-        return { Kind::Borrowed, type->Func_GetIdentifierPath() };
+        return { Kind::Borrowed, owner.path };
     }
-    if (!type)
+    if (type.kind == GlueType::Kind::None)
         return { Kind::Void, {} };
     NativeType native;
     static const std::map<String, String> intrinsics = { { "byte", "uint8_t" }, { "short", "int16_t" },
         { "int", "int32_t" }, { "Long", "int64_t" }, { "float", "float" }, { "double", "double" }, { "bool", "bool" },
         { "String", "String" }, { "LocalizedString", "String" }, { "Abstract", "QEN::Abstract" } };
-    if (type->Is(Enum_APINodeType::E_type)) {
-        auto found = intrinsics.find(type->Name);
+    if (type.kind == GlueType::Kind::Intrinsic) {
+        auto found = intrinsics.find(type.name);
         if (found == intrinsics.end())
             return {};
         native = { Kind::Value, found->second };
-    } else if (type->Is(Enum_APINodeType::E_enum) || type->Is(Enum_APINodeType::E_flags)) {
-        if (array)
+    } else if (type.kind == GlueType::Kind::Enumeration) {
+        if (value.array)
             return {};
         return { Kind::Enum, {} };
-    } else if (auto object = type->Is(Enum_APINodeType::E_unresolved) ? m_natives.objects.find(type->Name)
-                                                                      : m_natives.objects.end();
+    } else if (auto object
+               = type.kind == GlueType::Kind::Unresolved ? m_natives.objects.find(type.name) : m_natives.objects.end();
                object != m_natives.objects.end()) {
         // An engine object without a node of its own is always held by a handle.
         headers.insert(object->second.header);
-        return { Kind::Object, object->second.type, NativeType::Holder::Strong, array };
-    } else if (type->Is(Enum_APINodeType::E_class)) {
-        const APINode* top = type.Ptr();
-        for (Node outer = type->Parent.lock(); outer && outer->Is(Enum_APINodeType::E_class);
-             outer = outer->Parent.lock())
-            top = outer.Ptr();
+        return { Kind::Object, object->second.type, NativeType::Holder::Strong, value.array };
+    } else if (type.kind == GlueType::Kind::Class) {
+        const GlueClass& owner = m_model.classes[type.classIndex];
         // A class without a native yet carries no value.
-        if (m_exceptions.Has(top->GetURI()))
+        if (m_exceptions.Has(owner.topURI))
             return {};
-        for (const String& header : HeadersOf(*type))
+        for (const String& header : HeadersOf(owner))
             headers.insert(header);
-        native = { Kind::Object, type->Func_GetIdentifierPath() };
+        native = { Kind::Object, owner.path };
     } else {
         return {};
     }
-    if (flags & uint32_t(Enum_APINodeFlags::E_weak))
+    if (value.weak)
         native.holder = NativeType::Holder::Weak;
-    else if (flags & uint32_t(Enum_APINodeFlags::E_pointer))
+    else if (value.pointer)
         native.holder = NativeType::Holder::Strong;
-    native.array = array;
+    native.array = value.array;
     return native;
 }
 
 // The argument types of a function as template arguments (", T1, T2"), and how many are required; false when one
 // has no native form.
 bool GlueEmitter::ArgumentList(
-    const APINode& function, std::set<String>& headers, String& arguments, int& required) const
+    const GlueMember& function, std::set<String>& headers, String& arguments, int& required) const
 {
     int index = 0;
-    for (const Node& argument : function.Children) {
-        if (!argument || !argument->Is(Enum_APINodeType::E_arg))
-            continue;
+    for (const GlueArgument& argument : function.arguments) {
         ++index;
-        const NativeType type = NativeTypeOf(*argument, headers);
+        const NativeType type = NativeTypeOf(argument.type, argument.value, headers);
         if (!type.Carries())
             return false;
         arguments += ", " + type.Text();
-        if (argument->Default.empty())
+        if (argument.defaultText.empty())
             required = index;
     }
     return true;
@@ -732,9 +643,9 @@ void GlueEmitter::AddCaller(Block& block, const std::set<String>& headers, const
     block.prologue.push_back(std::move(text));
 }
 
-String GlueEmitter::StreamCallerOf(const Node& function, Block& block, const String& require)
+String GlueEmitter::StreamCallerOf(const GlueMember& function, Block& block, const String& require)
 {
-    if (function->IsSecret() || !QualifiesForStreamCaller(*function))
+    if (function.flags.secret || !QualifiesForStreamCaller(function))
         return {};
     std::set<String> headers;
     Owner owner;
@@ -743,45 +654,39 @@ String GlueEmitter::StreamCallerOf(const Node& function, Block& block, const Str
         return {};
     }
     // A record constructor finds a resource it takes by the URI the stream holds.
-    Node functionParent = function->Parent.lock();
-    const bool recordConstructor = HasGenerated(*function, Enum_APINodeGeneratedFlags::E_constructor) && functionParent
-        && functionParent->Has(Enum_APINodeFlags::E_struct);
-    Node resource = QEN::gAPI ? QEN::gAPI->Find("Root.Resource") : nullptr;
+    const bool isRecord
+        = function.owner.kind == GlueOwner::Kind::Class && m_model.classes[function.owner.classIndex].record;
+    const bool recordConstructor = function.flags.constructor && isRecord;
     String arguments;
-    for (const Node& argument : function->Children) {
-        if (!argument || !argument->Is(Enum_APINodeType::E_arg))
-            continue;
-        const NativeType native = NativeTypeOf(*argument, headers);
+    for (const GlueArgument& argument : function.arguments) {
+        const NativeType native = NativeTypeOf(argument.type, argument.value, headers);
         if (!native.Carries()) {
-            Require(require, "argument " + argument->Name + " has no native form");
+            Require(require, "argument " + argument.name + " has no native form");
             return {};
         }
         String type = native.Text();
-        Node argumentType = argument->Get_Type().lock();
-        if (recordConstructor && resource && argumentType && argumentType->Is(Enum_APINodeType::E_class)
-            && argumentType->Func_IsA(resource) && !argument->Has(Enum_APINodeFlags::E_array)
-            && (argument->Has(Enum_APINodeFlags::E_pointer) || argument->Has(Enum_APINodeFlags::E_weak)))
+        if (recordConstructor && argument.type.kind == GlueType::Kind::Class
+            && m_model.classes[argument.type.classIndex].resource && !argument.value.array
+            && (argument.value.pointer || argument.value.weak))
             type = "QEN::Glue::ByURI<" + type + ">";
         arguments += ", " + type;
     }
     const String number = std::to_string(++m_adaptorCount);
     const String adaptor = "Adaptor" + number;
     const String caller = "kStream" + number;
-    if (HasGenerated(*function, Enum_APINodeGeneratedFlags::E_constructor)) {
-        Node parent = function->Parent.lock();
-        const bool isRecord = parent && parent->Has(Enum_APINodeFlags::E_struct);
+    if (function.flags.constructor) {
         AddCaller(block, headers,
             RenderTemplate(
-                Shape::kConstructorAdaptor, { { "adaptor", adaptor }, { "number", ConstructorNumber(*function) } }),
+                Shape::kConstructorAdaptor, { { "adaptor", adaptor }, { "number", ConstructorNumber(function) } }),
             caller,
             RenderTemplate(isRecord ? Shape::kRecordConstructor : Shape::kStreamCaller,
                 { { "class", owner.type }, { "adaptor", adaptor }, { "arguments", arguments } }),
             Shape::kStreamCallerType, require);
         return caller;
     }
-    const bool isStatic = function->Has(Enum_APINodeFlags::E_static);
     AddCaller(block, headers,
-        FunctionAdaptor(adaptor, NativeFunctionName(*function, owner.plain), isStatic, owner.module, owner.scope),
+        FunctionAdaptor(
+            adaptor, NativeFunctionName(function, owner.plain), function.flags.isStatic, owner.module, owner.scope),
         caller,
         RenderTemplate(
             Shape::kStreamCaller, { { "class", owner.type }, { "adaptor", adaptor }, { "arguments", arguments } }),
@@ -789,7 +694,7 @@ String GlueEmitter::StreamCallerOf(const Node& function, Block& block, const Str
     return caller;
 }
 
-String GlueEmitter::SetterStreamCallerOf(const Node& property, Block& block, const String& require)
+String GlueEmitter::SetterStreamCallerOf(const GlueMember& property, Block& block, const String& require)
 {
     std::set<String> headers;
     Owner owner;
@@ -797,7 +702,7 @@ String GlueEmitter::SetterStreamCallerOf(const Node& property, Block& block, con
         Require(require, "its owner has no native");
         return {};
     }
-    const NativeType native = NativeTypeOf(*property, headers);
+    const NativeType native = NativeTypeOf(property.type, property.value, headers);
     if (!native.Carries()) {
         Require(require, "its type has no native form");
         return {};
@@ -809,13 +714,13 @@ String GlueEmitter::SetterStreamCallerOf(const Node& property, Block& block, con
     const String link = owner.module ? String() : LinkFieldOf(property);
     const String linkAdaptor = "Link" + number;
     const String declaration = owner.module ? RenderTemplate(Shape::kFreeSetter,
-                                   { { "adaptor", adaptor }, { "scope", owner.scope }, { "property", property->Name } })
+                                   { { "adaptor", adaptor }, { "scope", owner.scope }, { "property", property.name } })
         : !link.empty() ? RenderTemplate(Shape::kLink, { { "adaptor", linkAdaptor }, { "field", link } })
-            + RenderTemplate(Shape::kOwnerSetter,
-                { { "adaptor", adaptor }, { "property", property->Name }, { "link", linkAdaptor } })
+            + RenderTemplate(
+                Shape::kOwnerSetter, { { "adaptor", adaptor }, { "property", property.name }, { "link", linkAdaptor } })
                         : RenderTemplate(Shape::kSetter,
-                            { { "scope", property->Has(Enum_APINodeFlags::E_static) ? "STATIC_" : "" },
-                                { "adaptor", adaptor }, { "where", "" }, { "property", property->Name } });
+                            { { "scope", property.flags.isStatic ? "STATIC_" : "" }, { "adaptor", adaptor },
+                                { "where", "" }, { "property", property.name } });
     AddCaller(block, headers, declaration, caller,
         RenderTemplate(
             Shape::kStreamCaller, { { "class", owner.type }, { "adaptor", adaptor }, { "arguments", ", " + type } }),
@@ -824,42 +729,42 @@ String GlueEmitter::SetterStreamCallerOf(const Node& property, Block& block, con
 }
 
 const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
-    const Node& property, Block& block, const String& require)
+    const GlueMember& property, Block& block, const String& require)
 {
-    auto cached = block.luaProperties.find(property.Ptr());
+    auto cached = block.luaProperties.find(&property);
     if (cached != block.luaProperties.end())
         return cached->second;
-    LuaPropertyGlue& glue = block.luaProperties[property.Ptr()];
+    LuaPropertyGlue& glue = block.luaProperties[&property];
     std::set<String> headers;
     Owner owner;
     if (!OwnerOf(property, owner, headers)) {
         Require(require, "its owner has no native");
         return glue;
     }
-    const NativeType native = NativeTypeOf(*property, headers);
+    const NativeType native = NativeTypeOf(property.type, property.value, headers);
     if (!native.Carries()) {
         Require(require, "its type has no native form");
         return glue;
     }
     const String type = native.Text();
     const String& className = owner.type;
-    const bool isStatic = property->Has(Enum_APINodeFlags::E_static) || owner.module;
+    const bool isStatic = property.flags.isStatic || owner.module;
     const String instance = isStatic ? "false" : "true";
     const String scope = owner.module ? String("FREE_") : isStatic ? String("STATIC_") : String();
     const String where = owner.module ? owner.scope + ", " : String();
     const String number = std::to_string(++m_adaptorCount);
     const String name = "Name" + number;
-    const String nameText = (owner.module ? owner.scope : className) + "::" + property->Name;
+    const String nameText = (owner.module ? owner.scope : className) + "::" + property.name;
     glue.getter = "kLuaGet" + number;
     // An owner-linked array: its elements point back at the object when the array or one element is stored.
     const String link = owner.module ? String() : LinkFieldOf(property);
     const String linkAdaptor = link.empty() ? String() : "Link" + number;
-    const bool through = !owner.module && m_natives.through.count(property->GetURI()) != 0;
+    const bool through = !owner.module && m_natives.through.count(property.uri) != 0;
     const String getter = "Getter" + number;
     AddCaller(block, headers,
         (link.empty() ? String() : RenderTemplate(Shape::kLink, { { "adaptor", linkAdaptor }, { "field", link } }))
             + RenderTemplate(Shape::kGetter,
-                { { "scope", scope }, { "adaptor", getter }, { "where", where }, { "property", property->Name } }),
+                { { "scope", scope }, { "adaptor", getter }, { "where", where }, { "property", property.name } }),
         glue.getter, RenderTemplate(Shape::kLuaGetter, { { "class", className }, { "adaptor", getter } }),
         Shape::kLuaCallerType, require);
     if (!isStatic) {
@@ -872,17 +777,17 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
             RenderTemplate(Shape::kFieldGetter, { { "class", className }, { "adaptor", getter } }), Shape::kFieldType,
             {});
     }
-    Node setterNode = Generated(*property, Enum_APINodeGeneratedFlags::E_setter);
-    if (!property->Has(Enum_APINodeFlags::E_readonly)) {
-        const bool setterExcepted = setterNode && m_exceptions.Has(setterNode->GetURI());
+    const GlueHiddenNode& setterNode = property.Hidden(GlueAccessor::Setter);
+    if (!property.flags.readonly) {
+        const bool setterExcepted = setterNode.present && m_exceptions.Has(setterNode.uri);
         glue.setter = "kLuaSet" + number;
         const String setter = "Setter" + number;
         const String setterDeclaration = link.empty()
             ? RenderTemplate(Shape::kSetter,
-                { { "scope", scope }, { "adaptor", setter }, { "where", where }, { "property", property->Name } })
-            : RenderTemplate(Shape::kOwnerSetter,
-                { { "adaptor", setter }, { "property", property->Name }, { "link", linkAdaptor } });
-        const String valueType = m_natives.sequences.count(property->GetURI())
+                { { "scope", scope }, { "adaptor", setter }, { "where", where }, { "property", property.name } })
+            : RenderTemplate(
+                Shape::kOwnerSetter, { { "adaptor", setter }, { "property", property.name }, { "link", linkAdaptor } });
+        const String valueType = m_natives.sequences.count(property.uri)
             ? RenderTemplate(Shape::kLuaSequence, { { "type", type } })
             : type;
         AddCaller(block, headers,
@@ -893,104 +798,100 @@ const GlueEmitter::LuaPropertyGlue& GlueEmitter::LuaPropertyOf(
                     { "type", valueType } }),
             Shape::kLuaSetterType, setterExcepted ? String() : require);
     }
-    if (!property->Has(Enum_APINodeFlags::E_array) || !native.array)
+    if (!property.value.array || !native.array)
         return glue;
     const String element = native.Element().Text();
-    static const std::pair<Enum_APINodeGeneratedFlags, const char*> operations[] = {
-        { Enum_APINodeGeneratedFlags::E_arrayer_getat, "GetAt" },
-        { Enum_APINodeGeneratedFlags::E_arrayer_getbackat, "GetBackAt" },
-        { Enum_APINodeGeneratedFlags::E_arrayer_size, "Size" },
-        { Enum_APINodeGeneratedFlags::E_arrayer_add, "Add" },
-        { Enum_APINodeGeneratedFlags::E_arrayer_insertat, "InsertAt" },
-        { Enum_APINodeGeneratedFlags::E_arrayer_insert, "Insert" },
-        { Enum_APINodeGeneratedFlags::E_arrayer_removeat, "RemoveAt" },
-        { Enum_APINodeGeneratedFlags::E_arrayer_remove, "Remove" },
-        { Enum_APINodeGeneratedFlags::E_arrayer_setat, "SetAt" },
-        { Enum_APINodeGeneratedFlags::E_arrayer_setbackat, "SetBackAt" },
-        { Enum_APINodeGeneratedFlags::E_arrayer_clear, "Clear" },
+    static const std::pair<GlueAccessor, const char*> operations[] = {
+        { GlueAccessor::GetAt, "GetAt" },
+        { GlueAccessor::GetBackAt, "GetBackAt" },
+        { GlueAccessor::Size, "Size" },
+        { GlueAccessor::Add, "Add" },
+        { GlueAccessor::InsertAt, "InsertAt" },
+        { GlueAccessor::Insert, "Insert" },
+        { GlueAccessor::RemoveAt, "RemoveAt" },
+        { GlueAccessor::Remove, "Remove" },
+        { GlueAccessor::SetAt, "SetAt" },
+        { GlueAccessor::SetBackAt, "SetBackAt" },
+        { GlueAccessor::Clear, "Clear" },
     };
     const String arrayAdaptor = "Array" + number;
     String declarations = through
-        ? RenderTemplate(Shape::kThroughArray, { { "adaptor", arrayAdaptor }, { "property", property->Name } })
+        ? RenderTemplate(Shape::kThroughArray, { { "adaptor", arrayAdaptor }, { "property", property.name } })
         : RenderTemplate(Shape::kArray,
-            { { "scope", scope }, { "adaptor", arrayAdaptor }, { "where", where }, { "property", property->Name } });
+            { { "scope", scope }, { "adaptor", arrayAdaptor }, { "where", where }, { "property", property.name } });
     for (const auto& [kind, operation] : operations) {
-        Node node = Generated(*property, kind);
-        if (!node)
+        const GlueHiddenNode& node = property.Hidden(kind);
+        if (!node.present)
             continue;
         declarations += RenderTemplate(Shape::kName,
             { { "name", name + operation },
-                { "text", QuotedLiteral(nameText.substr(0, nameText.rfind("::")) + "::" + node->Name) } });
+                { "text", QuotedLiteral(nameText.substr(0, nameText.rfind("::")) + "::" + node.name) } });
         // The class's own member for the operation, where it has one ("_Add_X" has Func__Add_X).
         if (owner.module)
             declarations
                 += RenderTemplate(Shape::kNoOperation, { { "adaptor", "Native" + String(operation) + number } });
         else
-            declarations += MemberAdaptor("Native" + String(operation) + number, "Func_" + node->Name, isStatic);
+            declarations += MemberAdaptor("Native" + String(operation) + number, "Func_" + node.name, isStatic);
     }
     bool first = true;
     for (const auto& [kind, operation] : operations) {
-        Node node = Generated(*property, kind);
-        if (!node)
+        const GlueHiddenNode& node = property.Hidden(kind);
+        if (!node.present)
             continue;
         const String caller = "kLua" + String(operation) + number;
-        glue.arrayOperations[uint32_t(kind)] = caller;
-        const bool writes = kind != Enum_APINodeGeneratedFlags::E_arrayer_getat
-            && kind != Enum_APINodeGeneratedFlags::E_arrayer_getbackat
-            && kind != Enum_APINodeGeneratedFlags::E_arrayer_size;
+        glue.arrayOperations[kind] = caller;
+        const bool writes
+            = kind != GlueAccessor::GetAt && kind != GlueAccessor::GetBackAt && kind != GlueAccessor::Size;
         // The "_GetAt_" node stands for the reading operations, the "_Add_" node for the writing ones.
-        Node leading = Generated(*property,
-            writes ? Enum_APINodeGeneratedFlags::E_arrayer_add : Enum_APINodeGeneratedFlags::E_arrayer_getat);
-        const bool excepted = m_exceptions.Has(node->GetURI()) || (leading && m_exceptions.Has(leading->GetURI()))
-            || (writes && setterNode && m_exceptions.Has(setterNode->GetURI()));
+        const GlueHiddenNode& leading = property.Hidden(writes ? GlueAccessor::Add : GlueAccessor::GetAt);
+        const bool excepted = m_exceptions.Has(node.uri) || (leading.present && m_exceptions.Has(leading.uri))
+            || (writes && setterNode.present && m_exceptions.Has(setterNode.uri));
         AddCaller(block, headers, first ? declarations : String(), caller,
             RenderTemplate(Shape::kLuaArrayCaller,
                 { { "class", className }, { "adaptor", arrayAdaptor }, { "name", name + operation },
                     { "instance", instance }, { "operation", operation }, { "element", element },
                     { "native", "Native" + String(operation) + number },
                     { "link", linkAdaptor.empty() ? String() : ", " + linkAdaptor } }),
-            Shape::kLuaCallerType, excepted || require.empty() ? String() : node->GetURI());
+            Shape::kLuaCallerType, excepted || require.empty() ? String() : node.uri);
         first = false;
     }
     return glue;
 }
 
-bool GlueEmitter::CallOf(const Node& function, bool classOnly, const String& require, Call& call)
+bool GlueEmitter::CallOf(const GlueMember& function, bool classOnly, const String& require, Call& call)
 {
     if (!OwnerOf(function, call.owner, call.headers) || (classOnly && call.owner.module)) {
         Require(require, "its owner has no native");
         return false;
     }
-    if (!ArgumentList(*function, call.headers, call.arguments, call.required)) {
+    if (!ArgumentList(function, call.headers, call.arguments, call.required)) {
         Require(require, "an argument has no native form");
         return false;
     }
     return true;
 }
 
-String GlueEmitter::LuaMethodOf(const Node& function, Block& block, const String& require, String& plain)
+String GlueEmitter::LuaMethodOf(const GlueMember& function, Block& block, const String& require, String& plain)
 {
-    const uint32_t generated = uint32_t(function->GeneratedFlags);
-    if (function->IsSecret() || function->Name.empty() || function->Name == "~" || function->Name[0] == '_'
-        || (generated
-            & (uint32_t(Enum_APINodeGeneratedFlags::E_constructor) | uint32_t(Enum_APINodeGeneratedFlags::E_cloner)
-                | uint32_t(Enum_APINodeGeneratedFlags::E_branches))))
+    const GlueMemberFlags& flags = function.flags;
+    if (flags.secret || function.name.empty() || function.name == "~" || function.name[0] == '_' || flags.constructor
+        || flags.cloner || flags.branchList)
         return {};
     Call target;
     if (!CallOf(function, false, require, target))
         return {};
     const auto& [owner, headers, arguments, required] = target;
-    const bool isStatic = function->Has(Enum_APINodeFlags::E_static) || owner.module;
+    const bool isStatic = flags.isStatic || owner.module;
     const String number = std::to_string(++m_adaptorCount);
     const String adaptor = "LuaAdaptor" + number;
     const String caller = "kLuaCall" + number;
     const String name = "Name" + number;
-    const String nameText = (owner.module ? owner.scope : owner.type) + "::" + function->Name;
+    const String nameText = (owner.module ? owner.scope : owner.type) + "::" + function.name;
     const std::initializer_list<TemplateField> call = { { "class", owner.type }, { "adaptor", adaptor },
         { "name", name }, { "instance", isStatic ? "false" : "true" }, { "required", std::to_string(required) },
         { "arguments", arguments } };
     AddCaller(block, headers,
-        FunctionAdaptor(adaptor, NativeFunctionName(*function, owner.plain), isStatic, owner.module, owner.scope)
+        FunctionAdaptor(adaptor, NativeFunctionName(function, owner.plain), isStatic, owner.module, owner.scope)
             + RenderTemplate(Shape::kName, { { "name", name }, { "text", QuotedLiteral(nameText) } }),
         caller, RenderTemplate(Shape::kLuaCaller, call), Shape::kLuaCallerType, require);
     // Methods as well as functions: the object's own checks stay in the method path, only the scopes go.
@@ -999,7 +900,7 @@ String GlueEmitter::LuaMethodOf(const Node& function, Block& block, const String
     return caller;
 }
 
-String GlueEmitter::LuaConstructorOf(const Node& constructor, Block& block, const String& require)
+String GlueEmitter::LuaConstructorOf(const GlueMember& constructor, Block& block, const String& require)
 {
     Call target;
     if (!CallOf(constructor, true, require, target))
@@ -1011,9 +912,9 @@ String GlueEmitter::LuaConstructorOf(const Node& constructor, Block& block, cons
     const String name = "Name" + number;
     AddCaller(block, headers,
         RenderTemplate(
-            Shape::kConstructorAdaptor, { { "adaptor", adaptor }, { "number", ConstructorNumber(*constructor) } })
+            Shape::kConstructorAdaptor, { { "adaptor", adaptor }, { "number", ConstructorNumber(constructor) } })
             + RenderTemplate(
-                Shape::kName, { { "name", name }, { "text", QuotedLiteral(owner.type + "::" + constructor->Name) } }),
+                Shape::kName, { { "name", name }, { "text", QuotedLiteral(owner.type + "::" + constructor.name) } }),
         caller,
         RenderTemplate(Shape::kLuaCaller,
             { { "class", owner.type }, { "adaptor", adaptor }, { "name", name }, { "instance", "false" },
@@ -1022,7 +923,7 @@ String GlueEmitter::LuaConstructorOf(const Node& constructor, Block& block, cons
     return caller;
 }
 
-String GlueEmitter::LuaClonerOf(const Node& cloner, Block& block)
+String GlueEmitter::LuaClonerOf(const GlueMember& cloner, Block& block)
 {
     std::set<String> headers;
     Owner owner;
@@ -1034,7 +935,7 @@ String GlueEmitter::LuaClonerOf(const Node& cloner, Block& block)
     return caller;
 }
 
-String GlueEmitter::LuaCallbackOf(const Node& function, Block& block, const String& require)
+String GlueEmitter::LuaCallbackOf(const GlueMember& function, Block& block, const String& require)
 {
     Call target;
     if (!CallOf(function, false, require, target))
@@ -1042,16 +943,17 @@ String GlueEmitter::LuaCallbackOf(const Node& function, Block& block, const Stri
     const auto& [owner, headers, arguments, required] = target;
     const String number = std::to_string(++m_adaptorCount);
     const String caller = "kLuaCallback" + number;
-    const bool instance = !owner.module && function->Get_HasInstanceParameter();
+    // A class's instance member takes its object first.
+    const bool instance = !owner.module && !function.flags.isStatic;
     // The callback names the member's own node, which the registration keeps in its handle. A module's maker is
     // named in its namespace ("GUI::_Callback_Tick").
-    const String maker = (owner.module ? owner.scope : owner.type) + "::_Callback_" + function->Name;
+    const String maker = (owner.module ? owner.scope : owner.type) + "::_Callback_" + function.name;
     const String name = "Name" + number;
     AddCaller(block, headers, RenderTemplate(Shape::kName, { { "name", name }, { "text", QuotedLiteral(maker) } }),
         caller,
         RenderTemplate(Shape::kLuaCallbackCaller,
-            { { "class", owner.type }, { "module", m_moduleName }, { "handle", HandleName(*function) },
-                { "name", name }, { "instance", instance ? "true" : "false" }, { "arguments", arguments } }),
+            { { "class", owner.type }, { "module", m_moduleName }, { "handle", function.handle }, { "name", name },
+                { "instance", instance ? "true" : "false" }, { "arguments", arguments } }),
         Shape::kLuaCallerType, require);
     return caller;
 }

@@ -71,8 +71,9 @@ struct GlueFile {
 
 class GlueEmitter {
 public:
-    // A class's header is found in the index; with a source folder the headers the glue includes must exist there.
-    // A member whose native cannot be reached and that the exceptions do not name is an error.
+    // Reads the module's records from its spawned tree once; everything after reads only those records. A class's
+    // header is found in the index; with a source folder the headers the glue includes must exist there. A member
+    // whose native cannot be reached and that the exceptions do not name is an error.
     GlueEmitter(const QEN::StrongPtr<Root::APINode>& module, String inputName, GlueExceptions exceptions,
         GlueNatives natives = {}, String sourceFolder = {}, HeaderIndex headerIndex = {});
 
@@ -82,12 +83,6 @@ public:
     // What keeps the glue from being complete: members that can have no caller and are not excepted, missing
     // headers, exception entries that name nothing. Empty after a good Emit.
     const std::vector<String>& Errors() const { return m_errors; }
-
-    // The handle name of a declared node: "g_" + node kind + "_" + its path joined by "_".
-    static String HandleName(const Root::APINode& node);
-
-    // A function that peers call over an RPC connection: one a server or a client may receive.
-    static bool IsNetworkFunction(const Root::APINode& node);
 
 private:
     struct Record {
@@ -107,7 +102,7 @@ private:
         String setter;
         String plainGetter;
         String fieldGetter;
-        std::map<uint32_t, String> arrayOperations;
+        std::map<GlueAccessor, String> arrayOperations;
     };
     struct Block {
         String className;
@@ -116,7 +111,7 @@ private:
         std::set<String> headers;
         std::vector<Record> records;
         std::vector<String> prologue;
-        std::map<const Root::APINode*, LuaPropertyGlue> luaProperties;
+        std::map<const GlueMember*, LuaPropertyGlue> luaProperties;
         // Definitions at file scope after the handles: the senders of the class's network functions.
         std::vector<String> senders;
     };
@@ -139,40 +134,43 @@ private:
         int required = 0;
     };
 
-    void EmitClass(const QEN::StrongPtr<Root::APINode>& owner, Block& block);
+    void EmitClass(const GlueClass& owner, Block& block);
     // Moves the Lua caller of a "late" callback member to a step after the class's last record.
     void StoreLate(Block& block);
-    Record Declared(const QEN::StrongPtr<Root::APINode>& member, bool ownerBound, Block& block);
-    void AddGenerated(const QEN::StrongPtr<Root::APINode>& member, Block& block, std::vector<Record>& out);
-    String StreamCallerOf(const QEN::StrongPtr<Root::APINode>& member, Block& block, const String& require);
-    String SetterStreamCallerOf(const QEN::StrongPtr<Root::APINode>& property, Block& block, const String& require);
-    const LuaPropertyGlue& LuaPropertyOf(
-        const QEN::StrongPtr<Root::APINode>& property, Block& block, const String& require);
+    Record Declared(const GlueMember& member, bool ownerBound, Block& block);
+    void AddGenerated(const GlueMember& member, Block& block, std::vector<Record>& out);
+    String StreamCallerOf(const GlueMember& function, Block& block, const String& require);
+    String SetterStreamCallerOf(const GlueMember& property, Block& block, const String& require);
+    const LuaPropertyGlue& LuaPropertyOf(const GlueMember& property, Block& block, const String& require);
     // The call of a function; false, with the problem required of it, when its owner (a class's, for classOnly) or
     // an argument has no native.
-    bool CallOf(const QEN::StrongPtr<Root::APINode>& function, bool classOnly, const String& require, Call& call);
-    String LuaMethodOf(
-        const QEN::StrongPtr<Root::APINode>& function, Block& block, const String& require, String& plain);
-    String LuaConstructorOf(const QEN::StrongPtr<Root::APINode>& constructor, Block& block, const String& require);
-    String LuaClonerOf(const QEN::StrongPtr<Root::APINode>& cloner, Block& block);
-    String LuaCallbackOf(const QEN::StrongPtr<Root::APINode>& function, Block& block, const String& require);
+    bool CallOf(const GlueMember& function, bool classOnly, const String& require, Call& call);
+    String LuaMethodOf(const GlueMember& function, Block& block, const String& require, String& plain);
+    String LuaConstructorOf(const GlueMember& constructor, Block& block, const String& require);
+    String LuaClonerOf(const GlueMember& cloner, Block& block);
+    String LuaCallbackOf(const GlueMember& function, Block& block, const String& require);
     // Network functions (GlueNetwork.cpp): the step that enters the node in the network-function table, run right
     // after its record even where its glue is left out; its dispatch caller, its send form and its sender.
+    // A function that peers call over an RPC connection: one a server or a client may receive.
+    static bool IsNetworkFunction(const GlueMember& member);
     void RegisterNetworkFunction(Record& record, Block& block);
-    void NetworkFunctionOf(
-        const QEN::StrongPtr<Root::APINode>& function, Record& record, Block& block, const String& require);
+    void NetworkFunctionOf(const GlueMember& function, Record& record, Block& block, const String& require);
     // The owner of a member the glue binds, its headers added to headers; false for a secret member or one whose
     // owner has no native.
-    bool OwnerOf(const QEN::StrongPtr<Root::APINode>& member, Owner& owner, std::set<String>& headers) const;
-    // The native type that carries a value of the node's type, its headers added; of kind none when it has none.
-    NativeType NativeTypeOf(const Root::APINode& node, std::set<String>& headers) const;
-    bool ArgumentList(const Root::APINode& function, std::set<String>& headers, String& arguments, int& required) const;
-    std::vector<String> HeadersOf(const Root::APINode& classNode) const;
+    bool OwnerOf(const GlueMember& member, Owner& owner, std::set<String>& headers) const;
+    // The native type that carries a value of the type held as value says, its headers added; of kind none when it
+    // has none.
+    NativeType NativeTypeOf(const GlueType& type, const GlueValueFlags& value, std::set<String>& headers) const;
+    bool ArgumentList(const GlueMember& function, std::set<String>& headers, String& arguments, int& required) const;
+    std::vector<String> HeadersOf(const GlueClass& owner) const;
     // The natives table's headers as paths from the source root.
     void ResolveNativesHeaders();
     String ResolvedHeader(const String& header);
     // The field of an array's elements that points back at the array's owner; empty for an unlinked array.
-    String LinkFieldOf(const QEN::StrongPtr<Root::APINode>& property);
+    String LinkFieldOf(const GlueMember& property) const;
+    // Whether the URI names an array property of the module (one the model was asked about).
+    bool OwnArrayProperty(const String& uri) const;
+    const GlueNamedNode& Named(const String& uri) const;
     // Adds a constexpr caller to the block; a required caller gets a static_assert naming the member.
     void AddCaller(Block& block, const std::set<String>& headers, const String& declarations, const String& name,
         const String& expression, const String& type, const String& require);
@@ -184,13 +182,14 @@ private:
     String RecordsText(const String& name, const std::vector<Record>& records) const;
     static std::vector<String> HandlesOf(const std::vector<Record>& records);
     String Scope(const Block& block) const;
-    bool Excluded(const Root::APINode& node) const;
+    bool Excluded(const GlueMember& member) const;
 
-    QEN::StrongPtr<Root::APINode> m_module;
-    String m_moduleName;
     String m_inputName;
     GlueExceptions m_exceptions;
     GlueNatives m_natives;
+    // Read after the tables: it looks up the nodes they name.
+    GlueModule m_model;
+    String m_moduleName;
     String m_sourceFolder;
     HeaderIndex m_headerIndex;
     // The module's registration header, "<Module>Module.h" of its folder.

@@ -3,17 +3,12 @@
 // right after the node's record.
 #include "tools/bindgen/GlueEmitter.h"
 
-#include "API/Root/tree/APINode.h"
 #include "tools/bindgen/GlueTemplates.h"
 #include "tools/bindgen/Template.h"
 #include "tools/bindgen/TextLiteral.h"
 
 namespace Bindgen {
 
-using Root::APINode;
-using Root::Enum_APINodeFlags;
-using Root::Enum_APINodeType;
-using Node = QEN::StrongPtr<APINode>;
 namespace Shape = GlueTemplates;
 
 namespace {
@@ -86,11 +81,9 @@ bool IsIdentifier(const String& name)
 
 } // namespace
 
-bool GlueEmitter::IsNetworkFunction(const APINode& node)
+bool GlueEmitter::IsNetworkFunction(const GlueMember& member)
 {
-    constexpr int32_t peers
-        = int32_t(Root::Enum_APINodeNetworkFlags::E_server) | int32_t(Root::Enum_APINodeNetworkFlags::E_client);
-    return node.Is(Enum_APINodeType::E_function) && (node.NetworkFlags & peers) != 0;
+    return member.kind == GlueMember::Kind::Function && member.flags.network;
 }
 
 void GlueEmitter::RegisterNetworkFunction(Record& record, Block& block)
@@ -104,7 +97,7 @@ void GlueEmitter::RegisterNetworkFunction(Record& record, Block& block)
         RenderTemplate(Shape::kAfterExpression, { { "function", kRegisterFunction } }), Shape::kAfterType, {});
 }
 
-void GlueEmitter::NetworkFunctionOf(const Node& function, Record& record, Block& block, const String& require)
+void GlueEmitter::NetworkFunctionOf(const GlueMember& function, Record& record, Block& block, const String& require)
 {
     std::set<String> headers = { kNetworkHeader };
     Owner owner;
@@ -113,29 +106,27 @@ void GlueEmitter::NetworkFunctionOf(const Node& function, Record& record, Block&
         return;
     }
     // The sender is a member of the function's class, next to the function itself.
-    if (owner.module || !function->Has(Enum_APINodeFlags::E_static)) {
+    if (owner.module || !function.flags.isStatic) {
         Require(record.uri, "a network function must be a static member of a class");
         return;
     }
     std::vector<std::pair<NativeType, String>> parameters;
     String arguments;
     int index = 0;
-    for (const Node& argument : function->Children) {
-        if (!argument || !argument->Is(Enum_APINodeType::E_arg))
-            continue;
+    for (const GlueArgument& argument : function.arguments) {
         ++index;
-        const NativeType type = NativeTypeOf(*argument, headers);
+        const NativeType type = NativeTypeOf(argument.type, argument.value, headers);
         if (!type.Carries()) {
-            Require(require, "argument " + argument->Name + " has no native form");
+            Require(require, "argument " + argument.name + " has no native form");
             return;
         }
         // Description names become parameter names only where they cannot clash with the sender's own.
-        const String name = IsIdentifier(argument->Name) && argument->Name != "connection"
-                && argument->Name != "arguments" && argument->Name != "function"
-            ? argument->Name
+        const String name = IsIdentifier(argument.name) && argument.name != "connection" && argument.name != "arguments"
+                && argument.name != "function"
+            ? argument.name
             : "argument" + std::to_string(index);
         if (TypedWrite(type, name).empty()) {
-            Require(require, "argument " + argument->Name + " has no typed write into a call's arguments");
+            Require(require, "argument " + argument.name + " has no typed write into a call's arguments");
             return;
         }
         parameters.emplace_back(type, name);
@@ -148,22 +139,22 @@ void GlueEmitter::NetworkFunctionOf(const Node& function, Record& record, Block&
     record.streamCaller = "kStream" + number;
     AddCaller(block, headers,
         RenderTemplate(Shape::kNetworkAdaptor,
-            { { "adaptor", adaptor }, { "native", owner.plain ? function->Name : "Func_" + function->Name } }),
+            { { "adaptor", adaptor }, { "native", owner.plain ? function.name : "Func_" + function.name } }),
         record.streamCaller,
         RenderTemplate(
             Shape::kStreamCaller, { { "class", owner.type }, { "adaptor", adaptor }, { "arguments", arguments } }),
         Shape::kStreamCallerType, require);
 
     // The send form: the connection, then the parameters, all required; the sender's answer as 0 or 1.
-    const String sender = "Func__Send_" + function->Name;
+    const String sender = "Func__Send_" + function.name;
     const String send = std::to_string(++m_adaptorCount);
     record.luaCaller = "kLuaSend" + send;
     const String sendAdaptor = "SendAdaptor" + send;
     const String name = "Name" + send;
     AddCaller(block, headers,
         RenderTemplate(Shape::kStaticAdaptor, { { "adaptor", sendAdaptor }, { "native", sender } })
-            + RenderTemplate(Shape::kName,
-                { { "name", name }, { "text", QuotedLiteral(owner.type + "::_Send_" + function->Name) } }),
+            + RenderTemplate(
+                Shape::kName, { { "name", name }, { "text", QuotedLiteral(owner.type + "::_Send_" + function.name) } }),
         record.luaCaller,
         RenderTemplate(Shape::kLuaCaller,
             { { "class", owner.type }, { "adaptor", sendAdaptor }, { "name", name }, { "instance", "false" },

@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -18,6 +21,7 @@ using Bindgen::GlueExceptions;
 using Bindgen::GlueNatives;
 
 const String kData = QEN_SOURCE_DIR "/tests/tools/data/";
+const String kSampleGolden = QEN_SOURCE_DIR "/tests/tools/bindgen/golden-glue/";
 
 class GlueEmitterTest : public ::testing::Test {
 protected:
@@ -376,6 +380,24 @@ TEST_F(GlueEmitterTest, NoEmptyModuleTable)
 TEST_F(GlueEmitterTest, SameTreeGivesTheSameTexts)
 {
     EXPECT_EQ(Emit(), Emit());
+}
+
+// Creators, the cloner, a callback and a tick, static, read-only, enumeration and array properties, and the module's
+// own function and property, as whole files.
+TEST_F(GlueEmitterTest, WidgetAndRegistrationMatchTheirGoldenFiles)
+{
+    const std::map<String, String> files = Emit();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    for (const char* name : { "Widget.gen.cpp", "SampleRegistration.gen.cpp" }) {
+        SCOPED_TRACE(name);
+        const String golden = kSampleGolden + (String(name).rfind("Sample", 0) == 0 ? "" : "Sample") + name;
+        if (std::getenv("QEN_UPDATE_GOLDEN"))
+            std::ofstream(golden, std::ios::binary) << files.at(name);
+        std::ifstream file(golden, std::ios::binary);
+        std::stringstream expected;
+        expected << file.rdbuf();
+        EXPECT_EQ(files.at(name), expected.str());
+    }
 }
 
 TEST(TextLiteral, DescriptionsBecomeInertText)
