@@ -7,6 +7,7 @@
 #include "Base/MemoryLogCore.h"
 
 #include <new>
+#include <utility>
 
 namespace QEN {
 
@@ -85,6 +86,16 @@ void Log(QEN::LogProcess process, QEN::LogLevel level, const String& text)
         "Truncated previous message size: " + std::to_string(text.size()));
 }
 
+void Log(QEN::LogProcess process, QEN::LogLevel level, String&& text)
+{
+    if (text.size() > kMessageLimit) {
+        Log(process, level, static_cast<const String&>(text));
+        return;
+    }
+    auto lock = LogFront::Lock();
+    Deliver(LogRecord { process, level, std::move(text) });
+}
+
 void LogAt(QEN::LogLevel level, const String& text)
 {
     Log(QEN::LogProcess::E_Engine, level, text);
@@ -98,6 +109,11 @@ void LogDebug(const String& text)
 void LogTrace(const String& text)
 {
     LogAt(QEN::LogLevel::E_Trace, text);
+}
+
+void LogTrace(String&& text)
+{
+    Log(QEN::LogProcess::E_Engine, QEN::LogLevel::E_Trace, std::move(text));
 }
 
 void LogVerbose(const String& text)

@@ -37,11 +37,15 @@ enum class LogProcess : enum_int {
 
 // Hands one message to the log core. Texts over the message limit are cut and the cut is announced.
 void Log(LogProcess process, LogLevel level, const String& text);
+// The same for a text the caller gives up, which the entry takes over instead of copying.
+void Log(LogProcess process, LogLevel level, String&& text);
 
 // The engine's own messages: process kind Engine, one helper per level.
 void LogAt(LogLevel level, const String& text);
 void LogDebug(const String& text);
 void LogTrace(const String& text);
+// A trace line the caller built for it: lines of every frame are taken over, not copied.
+void LogTrace(String&& text);
 void LogVerbose(const String& text);
 void LogInfo(const String& text);
 void LogWarning(const String& text);

@@ -88,7 +88,7 @@ void Canvas::LogDrawEvent(const Root::APINode& node) const
     String line;
     line.reserve(node.Name.size() + ownerName.size() + Name.size() + 3);
     line.append(node.Name).append(": ").append(ownerName).append(".").append(Name);
-    QEN::LogTrace(line);
+    QEN::LogTrace(std::move(line));
 }
 
 void Canvas::RunDrawScript(const QEN::StrongPtr<Root::Script>& script, const QEN::StrongPtr<Root::APINode>& node,

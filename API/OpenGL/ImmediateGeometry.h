@@ -111,7 +111,18 @@ struct RunTarget {
 // Bit for bit; inline, as it is asked several times per draw.
 inline bool SameMatrix(const Root::Matrix4x4& first, const Root::Matrix4x4& second)
 {
-    return std::memcmp(&first, &second, sizeof(Root::Matrix4x4)) == 0;
+    // Word by word without a call: every matrix store of a draw asks.
+    const auto* a = reinterpret_cast<const unsigned char*>(&first);
+    const auto* b = reinterpret_cast<const unsigned char*>(&second);
+    uint64_t differ = 0;
+    for (size_t word = 0; word < sizeof(Root::Matrix4x4) / sizeof(uint64_t); ++word) {
+        uint64_t x = 0;
+        uint64_t y = 0;
+        std::memcpy(&x, a + word * sizeof(uint64_t), sizeof(uint64_t));
+        std::memcpy(&y, b + word * sizeof(uint64_t), sizeof(uint64_t));
+        differ |= x ^ y;
+    }
+    return differ == 0;
 }
 
 // One image quad: the area it covers and the part of the texture it shows (all 0 without a texture area), each taken

@@ -157,7 +157,13 @@ void RFModel::Overwrite(QEN::StrongPtr<QEN::Abstract> other)
 
 void RFModel::RebuildBoneNodes()
 {
-    BoneNodes.assign(std::max(BoneDataOffset.size(), BoneDataFinal.size()), nullptr);
+    const size_t bones = std::max(BoneDataOffset.size(), BoneDataFinal.size());
+    // Every draw asks: a model without bones has an empty table whatever its tree, so the tree is not walked.
+    if (bones == 0) {
+        BoneNodes.clear();
+        return;
+    }
+    BoneNodes.assign(bones, nullptr);
     CollectBoneNodes(RootNode, BoneNodes);
 }
 

@@ -83,6 +83,7 @@ protected:
 
 class RenderContext;
 class Renderer;
+struct MeshDrawMemo;
 
 // The time inside an animation of that duration by the repeat method (Loop 0, Once 1, Oscillate 2).
 double ApplyRepeatingMethod(int32_t method, double time, double duration);
@@ -92,9 +93,12 @@ Root::Vector3 SampleModelKeys(
     const QEN::Array<ModelNodeAnimationKeyVector3>& keys, double time, const Root::Vector3& fallback);
 Root::Vector4 SampleModelKeys(
     const QEN::Array<ModelNodeAnimationKeyVector4>& keys, double time, const Root::Vector4& fallback);
-// The mesh-model steps: compute pass (skipped for an unanimated model that is Primed), bone matrices and meshes.
+// The mesh-model steps: compute pass (skipped for an unanimated model that is Primed), bone matrices and meshes. A
+// caller that draws the model again and again may give a memo of its own, used while the model has one mesh node
+// with one mesh.
 void DrawMeshModel(RenderContext& context, Renderer& renderer, RFModel& model, int32_t animation, double time,
-    double speed, int32_t repeat, const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular);
+    double speed, int32_t repeat, const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular,
+    MeshDrawMemo* memo = nullptr);
 
 // The import canvas's render context, made by the first import outside rendering; null before.
 QEN::StrongPtr<GUI::RenderContext> ImportRenderContext();

@@ -16,6 +16,7 @@
 namespace OpenGL {
 
 class Shader;
+struct MeshDrawMemo;
 
 class RenderContext : public GUI::RenderContext {
     QEN_OBJECT(RenderContext)
@@ -89,6 +90,10 @@ public:
         const Root::ColorHDR& tintColor = Root::ColorHDR(1.0f, 1.0f, 1.0f, 1.0f),
         const Root::ColorHDR& tintSpecular = Root::ColorHDR(0.0f, 0.0f, 0.0f, 1.0f),
         const QEN::Array<Root::Matrix4x4>& bones = {});
+    // DrawMesh with the memo of a caller that draws this mesh again and again (null: none).
+    void DrawMeshMemo(const ModelMesh& mesh, const QEN::Array<ModelMaterial>& materials,
+        const Root::ColorHDR& tintColor, const Root::ColorHDR& tintSpecular, const QEN::Array<Root::Matrix4x4>& bones,
+        MeshDrawMemo* memo);
 
     void Serialize(QEN::Serial* serial) override;
     QEN::StrongPtr<QEN::Abstract> AbstractClone() const override;

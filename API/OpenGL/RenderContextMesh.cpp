@@ -5,6 +5,7 @@
 // way, and the run is drawn under an identity world matrix, which gives the shader the same world positions.
 #include "API/OpenGL/GLCast.h"
 #include "API/OpenGL/ImmediateGeometry.h"
+#include "API/OpenGL/MeshDrawMemo.h"
 #include "API/OpenGL/OpenGLModule.h"
 #include "API/OpenGL/RFTexture.h"
 #include "API/OpenGL/RenderContext.h"
@@ -432,16 +433,13 @@ template <typename T> T* Room(std::vector<T>& buffer, size_t used, size_t more)
 constexpr float kInsideShare = 1.0f - 1.0f / 4096.0f;
 static_assert(sizeof(Root::Matrix4x4) == 16 * sizeof(float), "a matrix is its rows, M11 to M44");
 
-// The mesh in world space, packed by the run's layout: positions by the world matrix, the other attributes as they
-// are (a run's program reads no normals). The matrix is affine (see Mergeable), so a position needs no division: the
-// products are those of the full transform.
-void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m)
+// The mesh's vertices into out in world space, packed by the run's layout: positions by the world matrix, the other
+// attributes as they are (a run's program reads no normals). The matrix is affine (see Mergeable), so a position needs
+// no division: the products are those of the full transform. Answers whether a vertex lies outside the view volume.
+bool Pack(const MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, float* out)
 {
     const RunLayout& layout = run.layout;
-    const size_t base = run.vertexCount;
     const size_t floats = size_t(layout.floats);
-    const size_t firstIndex = run.indexCount;
-    float* out = Room(run.vertices, base * floats, mesh.Vertices.size() * floats);
     const float* c = &run.clip.M11;
     bool outside = false;
     for (const ModelMeshVertex& vertex : mesh.Vertices) {
@@ -472,6 +470,58 @@ void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m)
             out[layout.bitangent + 2] = vertex.BZ;
         }
         out += floats;
+    }
+    return outside;
+}
+
+bool SameBytes(const void* first, const void* second, size_t bytes)
+{
+    return std::memcmp(first, second, bytes) == 0;
+}
+
+// Whether the memo holds this mesh packed under this world matrix for a run of this view, projection and layout.
+bool MemoHolds(const MeshDrawMemo::Packed& memo, const MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m)
+{
+    const RunLayout& layout = run.layout;
+    return memo.valid && memo.vertices.size() == mesh.Vertices.size() && memo.indices.size() == mesh.Indices.size()
+        && memo.layout[0] == layout.uv && memo.layout[1] == layout.color && memo.layout[2] == layout.specular
+        && memo.layout[3] == layout.bitangent && memo.layout[4] == layout.floats && SameMatrix(memo.world, m)
+        && SameMatrix(memo.clip, run.clip)
+        && SameBytes(memo.vertices.data(), mesh.Vertices.data(), mesh.Vertices.size() * sizeof(ModelMeshVertex))
+        && SameBytes(memo.indices.data(), mesh.Indices.data(), mesh.Indices.size() * sizeof(int16_t));
+}
+
+void Remember(MeshDrawMemo::Packed& memo, const MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m,
+    const float* packed, bool outside)
+{
+    const RunLayout& layout = run.layout;
+    memo.vertices.assign(mesh.Vertices.begin(), mesh.Vertices.end());
+    memo.indices.assign(mesh.Indices.begin(), mesh.Indices.end());
+    memo.world = m;
+    memo.clip = run.clip;
+    const int32_t shape[5] = { layout.uv, layout.color, layout.specular, layout.bitangent, layout.floats };
+    std::memcpy(memo.layout, shape, sizeof(shape));
+    memo.floats.assign(packed, packed + mesh.Vertices.size() * size_t(layout.floats));
+    memo.outside = outside;
+    memo.valid = true;
+}
+
+// The mesh in world space, packed by the run's layout (Pack), with its indices; a memo of the caller's gives the
+// packing of the same mesh, matrix and run again.
+void Append(MeshRun& run, const ModelMesh& mesh, const Root::Matrix4x4& m, MeshDrawMemo* memo)
+{
+    const size_t base = run.vertexCount;
+    const size_t floats = size_t(run.layout.floats);
+    const size_t firstIndex = run.indexCount;
+    float* out = Room(run.vertices, base * floats, mesh.Vertices.size() * floats);
+    bool outside = false;
+    if (memo && MemoHolds(memo->packed, run, mesh, m)) {
+        std::copy(memo->packed.floats.begin(), memo->packed.floats.end(), out);
+        outside = memo->packed.outside;
+    } else {
+        outside = Pack(run, mesh, m, out);
+        if (memo)
+            Remember(memo->packed, run, mesh, m, out, outside);
     }
     if (run.stretches.empty() || run.stretches.back().outside != outside)
         run.stretches.push_back({ firstIndex, outside });
@@ -666,6 +716,13 @@ void FlushMeshRun()
 void RenderContext::Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelMaterial>& materials,
     const Root::ColorHDR& tintColor, const Root::ColorHDR& tintSpecular, const QEN::Array<Root::Matrix4x4>& bones)
 {
+    DrawMeshMemo(mesh, materials, tintColor, tintSpecular, bones, nullptr);
+}
+
+void RenderContext::DrawMeshMemo(const ModelMesh& mesh, const QEN::Array<ModelMaterial>& materials,
+    const Root::ColorHDR& tintColor, const Root::ColorHDR& tintSpecular, const QEN::Array<Root::Matrix4x4>& bones,
+    MeshDrawMemo* memo)
+{
     if (mesh.Vertices.empty() || mesh.Indices.empty())
         return;
     Renderer& renderer = CheckedActiveGLRenderer();
@@ -697,7 +754,7 @@ void RenderContext::Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelM
     const bool mergeable = Mergeable(renderer, mesh, bool(own), skinned, material);
     MeshRun& run = Run();
     if (mergeable && JoinsRun(run, renderer, shader, material, loaded, window, tintColor, tintSpecular)) {
-        Append(run, mesh, renderer.MatrixWorld);
+        Append(run, mesh, renderer.MatrixWorld, memo);
         return;
     }
     FlushImageBatch();
@@ -748,7 +805,7 @@ void RenderContext::Func_DrawMesh(const ModelMesh& mesh, const QEN::Array<ModelM
     if (mergeable && program.AttributeNormal == -1 && program.UniformTextureNormal == -1
         && program.AttributeTangent == -1) {
         Begin(run, renderer, shader, held, material, window, tintColor, tintSpecular);
-        Append(run, mesh, world);
+        Append(run, mesh, world, memo);
         return;
     }
     if (mergeable) {

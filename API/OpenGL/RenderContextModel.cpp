@@ -3,6 +3,8 @@
 // and sprite track in its scene's or view's manager, and stands in as a small box when hit-tested.
 #include "API/OpenGL/RenderContext.h"
 
+#include "API/OpenGL/ImmediateGeometry.h"
+#include "API/OpenGL/MeshDrawMemo.h"
 #include "API/OpenGL/ParticleEffectsHost.h"
 #include "API/OpenGL/RFModel.h"
 #include "API/OpenGL/Renderer.h"
@@ -10,6 +12,7 @@
 #include "API/Root/resources/Model.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace OpenGL {
 
@@ -39,13 +42,30 @@ void ComputePass(ModelNode& top, const Root::Matrix4x4& parent, int32_t animatio
     });
 }
 
+// The node's transformation times the world matrix, taken from the memo when both are the ones it was made of.
+Root::Matrix4x4 NodeWorld(const ModelNode& node, const Root::Matrix4x4& world, MeshDrawMemo* memo)
+{
+    if (!memo)
+        return Root::Matrix4x4::Multiply(node.TransformationGlobal, world);
+    MeshDrawMemo::NodeWorld& kept = memo->node;
+    if (!kept.valid || !SameMatrix(kept.transformation, node.TransformationGlobal) || !SameMatrix(kept.parent, world)) {
+        kept.world = Root::Matrix4x4::Multiply(node.TransformationGlobal, world);
+        kept.transformation = node.TransformationGlobal;
+        kept.parent = world;
+        kept.valid = true;
+    }
+    return kept.world;
+}
+
+// memo: the caller's, for a model whose only meshes are this node's one mesh (else null).
 void DrawPass(RenderContext& context, Renderer& renderer, RFModel& model, ModelNode& top, const Root::Matrix4x4& world,
-    const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular)
+    const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular, MeshDrawMemo* memo)
 {
     WalkModelNodes(top, 0, [&](ModelNode& node, int) {
         if (node.MeshIndices.empty())
             return 0;
-        renderer.Set_MatrixWorld(Root::Matrix4x4::Multiply(node.TransformationGlobal, world));
+        MeshDrawMemo* kept = &node == &top ? memo : nullptr;
+        renderer.Set_MatrixWorld(NodeWorld(node, world, kept));
         for (int32_t index : node.MeshIndices) {
             ModelMesh& mesh = model.Meshes.at(index);
             for (int32_t bone : mesh.BoneIndices) {
@@ -57,7 +77,7 @@ void DrawPass(RenderContext& context, Renderer& renderer, RFModel& model, ModelN
                     Root::Matrix4x4::Multiply(model.BoneDataOffset.at(bone), carrier->TransformationGlobal),
                     node.TransformationGlobalInverted);
             }
-            context.Func_DrawMesh(mesh, model.Materials, tint, tintSpecular, model.BoneDataFinal);
+            context.DrawMeshMemo(mesh, model.Materials, tint, tintSpecular, model.BoneDataFinal, kept);
         }
         return 0;
     });
@@ -115,24 +135,27 @@ Root::Vector4 SampleModelKeys(
 }
 
 void DrawMeshModel(RenderContext& context, Renderer& renderer, RFModel& model, int32_t animation, double time,
-    double speed, int32_t repeat, const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular)
+    double speed, int32_t repeat, const Root::ColorHDR& tint, const Root::ColorHDR& tintSpecular, MeshDrawMemo* memo)
 {
     const Root::Matrix4x4 world = renderer.Get_MatrixWorld();
     const double scaled = time * speed;
     // The table follows the tree, which scripts may have replaced since the last draw.
     model.RebuildBoneNodes();
+    // The memo holds one node's one mesh.
+    if (memo && (model.RootNode.MeshIndices.size() != 1 || !model.RootNode.Nodes.empty()))
+        memo = nullptr;
     if (animation >= 0 && size_t(animation) < model.Animations.size()) {
         const ModelAnimation& clip = model.Animations[size_t(animation)];
         const double t = ApplyRepeatingMethod(repeat, clip.Frequency * scaled, clip.Duration);
         ComputePass(model.RootNode, Root::Matrix4x4(), animation, t);
-        DrawPass(context, renderer, model, model.RootNode, world, tint, tintSpecular);
+        DrawPass(context, renderer, model, model.RootNode, world, tint, tintSpecular, memo);
         model.Primed = false;
     } else {
         if (!model.Primed) {
             ComputePass(model.RootNode, Root::Matrix4x4(), animation, scaled);
             model.Primed = true;
         }
-        DrawPass(context, renderer, model, model.RootNode, world, tint, tintSpecular);
+        DrawPass(context, renderer, model, model.RootNode, world, tint, tintSpecular, memo);
     }
     renderer.Set_MatrixWorld(world);
 }

@@ -29,6 +29,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 
 namespace OpenGL {
@@ -253,14 +254,21 @@ void Renderer::TickWindow(const QEN::WeakPtr<RendererWindow>& entry)
     canvas->FramerateCalculateTime += frameTime;
     if (due)
         canvas->FramerateCalculateFrames += 1;
-    canvas->FramerateCalculateBufferTime.push_back(frameTime);
-    canvas->FramerateCalculateBufferFrames.push_back(due ? 1 : 0);
-    while (canvas->FramerateCalculateTime > kFramerateWindowSeconds && !canvas->FramerateCalculateBufferTime.empty()
-        && !canvas->FramerateCalculateBufferFrames.empty()) {
-        canvas->FramerateCalculateTime -= canvas->FramerateCalculateBufferTime.front();
-        canvas->FramerateCalculateFrames -= canvas->FramerateCalculateBufferFrames.front();
-        canvas->FramerateCalculateBufferTime.erase(canvas->FramerateCalculateBufferTime.begin());
-        canvas->FramerateCalculateBufferFrames.erase(canvas->FramerateCalculateBufferFrames.begin());
+    QEN::Array<float>& times = canvas->FramerateCalculateBufferTime;
+    QEN::Array<int32_t>& frames = canvas->FramerateCalculateBufferFrames;
+    times.push_back(frameTime);
+    frames.push_back(due ? 1 : 0);
+    // The oldest entries are counted off first and removed together: one move of the rest, however many go.
+    size_t dropped = 0;
+    while (
+        canvas->FramerateCalculateTime > kFramerateWindowSeconds && dropped < times.size() && dropped < frames.size()) {
+        canvas->FramerateCalculateTime -= times[dropped];
+        canvas->FramerateCalculateFrames -= frames[dropped];
+        ++dropped;
+    }
+    if (dropped != 0) {
+        times.erase(times.begin(), times.begin() + std::ptrdiff_t(dropped));
+        frames.erase(frames.begin(), frames.begin() + std::ptrdiff_t(dropped));
     }
     canvas->FramerateCurrent = canvas->FramerateCalculateTime > 0.0f
         ? float(canvas->FramerateCalculateFrames) / canvas->FramerateCalculateTime

@@ -21,19 +21,25 @@ TEST(Log, CutsTextsOverTheLimitAndAnnouncesTheCut)
     };
     const Case cases[] = { { 0, 1 }, { 1, 1 }, { 65536, 1 }, { 65537, 2 }, { 200000, 2 } };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.length);
-        LogCapture capture;
-        const String text(c.length, 'x');
-        QEN::Log(QEN::LogProcess::E_App, QEN::LogLevel::E_Debug, text);
-        const auto entries = capture.Entries();
-        ASSERT_EQ(entries.size(), c.entries);
-        EXPECT_EQ(entries[0].process, QEN::LogProcess::E_App);
-        EXPECT_EQ(entries[0].level, QEN::LogLevel::E_Debug);
-        EXPECT_EQ(entries[0].message, text.substr(0, 65536));
-        if (c.entries == 2) {
-            EXPECT_EQ(entries[1].process, QEN::LogProcess::E_Engine);
-            EXPECT_EQ(entries[1].level, QEN::LogLevel::E_Warning);
-            EXPECT_EQ(entries[1].message, "Truncated previous message size: " + std::to_string(c.length));
+        for (const bool handedOver : { false, true }) {
+            SCOPED_TRACE(c.length);
+            SCOPED_TRACE(handedOver ? "handed over" : "copied");
+            LogCapture capture;
+            const String text(c.length, 'x');
+            if (handedOver)
+                QEN::Log(QEN::LogProcess::E_App, QEN::LogLevel::E_Debug, String(text));
+            else
+                QEN::Log(QEN::LogProcess::E_App, QEN::LogLevel::E_Debug, text);
+            const auto entries = capture.Entries();
+            ASSERT_EQ(entries.size(), c.entries);
+            EXPECT_EQ(entries[0].process, QEN::LogProcess::E_App);
+            EXPECT_EQ(entries[0].level, QEN::LogLevel::E_Debug);
+            EXPECT_EQ(entries[0].message, text.substr(0, 65536));
+            if (c.entries == 2) {
+                EXPECT_EQ(entries[1].process, QEN::LogProcess::E_Engine);
+                EXPECT_EQ(entries[1].level, QEN::LogLevel::E_Warning);
+                EXPECT_EQ(entries[1].message, "Truncated previous message size: " + std::to_string(c.length));
+            }
         }
     }
 }
@@ -108,6 +114,7 @@ TEST(Log, EachLevelHelperLogsTheEnginesOwnEntryAtItsLevel)
     } cases[] = {
         { QEN::LogDebug, QEN::LogLevel::E_Debug },
         { QEN::LogTrace, QEN::LogLevel::E_Trace },
+        { [](const String& text) { QEN::LogTrace(String(text)); }, QEN::LogLevel::E_Trace },
         { QEN::LogVerbose, QEN::LogLevel::E_Verbose },
         { QEN::LogInfo, QEN::LogLevel::E_Info },
         { QEN::LogWarning, QEN::LogLevel::E_Warning },

@@ -601,6 +601,22 @@ Root::Box Object::Get_BoundingBoxWorld()
     return memo.box;
 }
 
+CullResult Object::CullAgainst(const FrustumPlanes& planes)
+{
+    static_assert(sizeof(FrustumPlane) == 4 * sizeof(float) && sizeof(Root::Box) == 6 * sizeof(float));
+    const Root::Box box = Get_BoundingBoxWorld();
+    // A camera that stays and an object that does not move give the same answer frame after frame.
+    CullMemo& memo = m_cullMemo;
+    if (memo.valid && std::memcmp(&memo.planes, &planes, sizeof(FrustumPlanes)) == 0
+        && std::memcmp(&memo.box, &box, sizeof(Root::Box)) == 0)
+        return memo.result;
+    memo.result = CullTest(planes, box);
+    memo.planes = planes;
+    memo.box = box;
+    memo.valid = true;
+    return memo.result;
+}
+
 // Copies and equality.
 
 void Object::CloneInto(Object& copy, const Object& source)

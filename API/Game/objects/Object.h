@@ -4,6 +4,7 @@
 
 #include "API/Game/GameTypeNames.h"
 #include "API/Game/physics/PhysicsForce.h"
+#include "API/Game/scene/RenderEntry.h"
 #include "API/Root/resources/Instance.h"
 #include "API/Root/script/Script.h"
 #include "API/Root/values/Box.h"
@@ -124,6 +125,8 @@ public:
     Root::Vector4 Get_RawOrientationWorld();
     Root::Vector4 Get_RawOrientationNest();
     Root::Box Get_BoundingBoxWorld();
+    // CullTest of the world box against the planes; kept with the box and planes it was made of, compared bit for bit.
+    CullResult CullAgainst(const FrustumPlanes& planes);
     Root::ColorHDR Get_EditorHighlight() const { return Root::ColorHDR(0, 0, 0, 1); }
 
     QEN::WeakPtr<Scene> Get_Scene() const;
@@ -291,6 +294,13 @@ private:
 
     mutable ClassKindMemo m_classKindMemo;
     WorldBoxMemo m_worldBoxMemo;
+    struct CullMemo {
+        FrustumPlanes planes {};
+        Root::Box box;
+        CullResult result = CullResult::Outside;
+        bool valid = false;
+    };
+    CullMemo m_cullMemo;
 };
 
 } // namespace Game

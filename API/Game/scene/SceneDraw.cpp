@@ -210,7 +210,7 @@ void Scene::Func_Draw(QEN::StrongPtr<GUI::RenderContext> context)
             Object* object = entry.object;
             if (!object || (phase == Phase::E_HitTest && !object->CursorHitTest))
                 continue;
-            if (cull && CullTest(planes, object->Get_BoundingBoxWorld()) == CullResult::Outside)
+            if (cull && object->CullAgainst(planes) == CullResult::Outside)
                 continue;
             const bool plain = typeid(*object) == typeid(Hologram);
             if (!plain)

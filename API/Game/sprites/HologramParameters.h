@@ -3,6 +3,7 @@
 #pragma once
 
 #include "API/Game/GameTypeNames.h"
+#include "API/OpenGL/MeshDrawMemo.h"
 #include "API/OpenGL/ModelMaterial.h"
 #include "API/Root/resources/Model.h"
 #include "API/Root/values/Box.h"
@@ -120,15 +121,25 @@ private:
         bool valid = false;
     };
     PlacementMemo m_placement;
+    // What the drawing of this set's own mesh worked out last (see MeshDrawMemo). A copy of the set starts without it:
+    // it belongs to the set that drew.
+    struct OwnMeshMemo {
+        OpenGL::MeshDrawMemo memo;
+        OwnMeshMemo() = default;
+        OwnMeshMemo(const OwnMeshMemo&) { }
+        OwnMeshMemo& operator=(const OwnMeshMemo&) { return *this; }
+    };
+    OwnMeshMemo m_meshMemo;
 
     const Root::Matrix4x4& Placement(
         const Root::Vector3& position, const Root::Vector3& scale, const Root::Vector4& rotation);
 
-    // Func_DrawModel with the model's format when the caller found it already (else null: found again).
+    // Func_DrawModel with the model's format when the caller found it already (else null: found again), and the memo
+    // of the set's own mesh when the model is that (else null).
     void DrawModelFormat(const QEN::StrongPtr<GUI::RenderContext>& context, const QEN::StrongPtr<Root::Model>& model,
         OpenGL::RFModel* format, const Root::Vector3& position, const Root::Vector3& scale,
         const Root::Vector4& rotation, float time, const Root::ColorHDR& tint, const Root::ColorHDR& specular,
-        const Root::ColorHDR& layer);
+        const Root::ColorHDR& layer, OpenGL::MeshDrawMemo* memo);
 
     // DrawPre, DrawPost and ApplyFiltering with the renderer or image the caller holds already.
     void DrawPreOn(OpenGL::Renderer& renderer, const Root::Vector3& position, const Root::Vector3& scale,

@@ -311,7 +311,7 @@ void HologramParameters::Func_Draw(const QEN::StrongPtr<GUI::RenderContext>& con
     // Otherwise the format is the one the context's model draw would look up again.
     DrawModelFormat(context, model, placeholder ? nullptr : format.Ptr(), position,
         Root::Vector3(scale.Z, scale.X, scale.Y), alone ? turnAlone : Root::Vector4::MultiplyQuaternion(rotation, turn),
-        time, tint, specular, layer);
+        time, tint, specular, layer, &m_meshMemo.memo);
 }
 
 void HologramParameters::Func_DrawModel(const QEN::StrongPtr<GUI::RenderContext>& context,
@@ -319,13 +319,13 @@ void HologramParameters::Func_DrawModel(const QEN::StrongPtr<GUI::RenderContext>
     const Root::Vector4& rotation, float time, const Root::ColorHDR& tint, const Root::ColorHDR& specular,
     const Root::ColorHDR& layer)
 {
-    DrawModelFormat(context, model, nullptr, position, scale, rotation, time, tint, specular, layer);
+    DrawModelFormat(context, model, nullptr, position, scale, rotation, time, tint, specular, layer, nullptr);
 }
 
 void HologramParameters::DrawModelFormat(const QEN::StrongPtr<GUI::RenderContext>& context,
     const QEN::StrongPtr<Root::Model>& model, OpenGL::RFModel* format, const Root::Vector3& position,
     const Root::Vector3& scale, const Root::Vector4& rotation, float time, const Root::ColorHDR& tint,
-    const Root::ColorHDR& specular, const Root::ColorHDR& layer)
+    const Root::ColorHDR& specular, const Root::ColorHDR& layer, OpenGL::MeshDrawMemo* memo)
 {
     GUI::RenderContext& target = *QEN::CheckPointer(context);
     const Root::ColorHDR color = Has(Drawing, Flags::E_Tinted) ? Root::ColorHDR::Modulate(tint, layer) : tint;
@@ -335,7 +335,7 @@ void HologramParameters::DrawModelFormat(const QEN::StrongPtr<GUI::RenderContext
         if (format && !format->Effect) {
             // A mesh draw runs nothing that could change the active renderer.
             OpenGL::DrawMeshModel(*gl, renderer, *format, AnimationTrack, double(time), double(AnimationSpeed),
-                AnimationRepeatingMethod, color, specular);
+                AnimationRepeatingMethod, color, specular, memo);
             DrawPostOn(renderer);
             return;
         }

@@ -8,7 +8,9 @@
 #include "API/GUI/Window.h"
 #include "API/OpenGL/Config.h"
 #include "API/OpenGL/ImmediateGeometry.h"
+#include "API/OpenGL/MeshDrawMemo.h"
 #include "API/OpenGL/OpenGLModule.h"
+#include "API/OpenGL/RFModel.h"
 #include "API/OpenGL/RenderContext.h"
 #include "API/OpenGL/Renderer.h"
 #include "API/OpenGL/RendererWindow.h"
@@ -414,6 +416,58 @@ TEST_F(MeshDraw, ConsecutiveLikeMeshesAreMergedIntoOneCallWithThePixelsOfOneCall
     EXPECT_GT(QENTest::PaintedPixels(merged.rgba), merged.rgba.size() / 16) << "the meshes cover the canvas";
     // The run was drawn with the depth test off, as its meshes were, and the switch is where the scene left it.
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+}
+
+// A caller's memo of a one-mesh model gives the pixels of a draw without one, frame after frame, while the draws change
+// their world matrices, the mesh's vertices (in place), its material and the view.
+TEST_F(MeshDraw, AMemoOfAMeshModelDrawsWhatADrawWithoutOneDrawsWhileItsInputsChange)
+{
+    QEN::StrongPtr<Root::Image> picture = GUI::Func_CreateImage(4, 4, Color(200, 120, 40, 255), true);
+    GUI::RFImage::Of(picture)->Func_SetPixel(2, 1, Color(20, 60, 220, 255));
+    QEN::StrongPtr<OpenGL::RFModel> model = OpenGL::RFModel::Func__New();
+    ModelMaterial material = Glowing(ColorHDR(0.2f, 0.1f, 0, 1));
+    material.TextureDiffuse = picture;
+    model->Materials = { material };
+    model->Meshes = { Quad(0, 0, 8, 8) };
+    model->RootNode.MeshIndices = { 0 };
+    model->RootNode.TransformationLocal = Root::Matrix4x4::CreateScaling(Root::Vector3(1.5f, 1, 1));
+    constexpr int kDraws = 40;
+    std::vector<OpenGL::MeshDrawMemo> memos(kDraws);
+    int frame = 0;
+    const auto scene = [&](OpenGL::RenderContext& context, bool memoized) {
+        OpenGL::Renderer& renderer = QENTest::ActiveModelRenderer();
+        renderer.GlobalShaderDefines.Set(OpenGL::ShaderSymbol(OpenGL::ShaderDefine::NoLight), Root::Variant(true));
+        renderer.GlobalShaderDefinesChanged = true;
+        // From the fourth frame on the view moves a little.
+        if (frame >= 3)
+            renderer.Set_MatrixView(Placed(float(frame - 2), 0, 1, false));
+        for (int i = 0; i < kDraws; ++i) {
+            // Half the draws move from the second frame on, one in five of them every frame.
+            const float shift = i % 2 == 0 && frame >= 1 ? float(i % 5 == 0 ? frame : 1) : 0.0f;
+            renderer.Set_MatrixWorld(
+                Placed(float(10 + (i * 37) % 170) + shift, float(5 + (i * 23) % 100), 1, i % 4 == 0));
+            OpenGL::DrawMeshModel(context, renderer, *model, -1, 0, 1, 0, ColorHDR(1, 1, 1, 1), ColorHDR(0, 0, 0, 1),
+                memoized ? &memos[size_t(i)] : nullptr);
+        }
+        renderer.Set_MatrixWorld(Root::Matrix4x4());
+        renderer.Set_MatrixView(Root::Matrix4x4());
+    };
+    for (frame = 0; frame < 6; ++frame) {
+        SCOPED_TRACE(frame);
+        if (frame == 2) {
+            // The mesh changes where it lies, vertex by vertex, and so does the way the texture lies on it.
+            model->Meshes[0].Vertices[1].X = 10;
+            model->Meshes[0].Vertices[2].TU0 = 0.5f;
+        }
+        if (frame == 4)
+            model->Materials[0].TextureDiffuseOffset = Root::Vector2(0.25f, 0);
+        if (frame == 5)
+            model->Meshes[0].Indices = { 0, 2, 1 };
+        const QENTest::ModelFrame plain = Draw([&](OpenGL::RenderContext& context) { scene(context, false); });
+        const QENTest::ModelFrame memoized = Draw([&](OpenGL::RenderContext& context) { scene(context, true); });
+        EXPECT_EQ(QENTest::DifferingBytes(plain.rgba, memoized.rgba), 0u);
+        EXPECT_GT(QENTest::PaintedPixels(memoized.rgba), memoized.rgba.size() / 80) << "the meshes show";
+    }
 }
 
 // A run longer than 16-bit indices reach is still one call while its meshes stay inside the view; meshes that reach

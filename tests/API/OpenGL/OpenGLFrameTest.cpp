@@ -41,6 +41,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -288,6 +289,47 @@ TEST_F(GLFrameFixture, TheRateLimitDrawsEverySecondTenMillisecondTickAndDropsThe
         TickAfter(10);
     EXPECT_EQ(CountPhase(Phase::E_Draw), 5u);
     EXPECT_EQ(canvas->DrawInterval, 0.0f);
+}
+
+TEST_F(GLFrameFixture, TheRateStatisticsKeepExactlyTheTicksOfTheLastThreeSecondsAfterALongTick)
+{
+    QEN::StrongPtr<GUI::Canvas> canvas = GLCanvas("Statistics", 120, 80);
+    canvas->FramerateMaximum = 60;
+    canvas->FramerateMaximumInactive = 60;
+    Show({ canvas });
+    TickAfter(10);
+    // The same bookkeeping, one entry at a time, beside the renderer's: a long tick after many short ones pushes many
+    // entries out at once.
+    std::deque<float> times(canvas->FramerateCalculateBufferTime.begin(), canvas->FramerateCalculateBufferTime.end());
+    std::deque<int32_t> frames(
+        canvas->FramerateCalculateBufferFrames.begin(), canvas->FramerateCalculateBufferFrames.end());
+    float time = canvas->FramerateCalculateTime;
+    int32_t counted = canvas->FramerateCalculateFrames;
+    std::vector<int64_t> steps(400, 10);
+    steps.push_back(2500);
+    steps.insert(steps.end(), 30, 7);
+    for (size_t step = 0; step < steps.size(); ++step) {
+        SCOPED_TRACE(step);
+        TickAfter(steps[step]);
+        ASSERT_FALSE(canvas->FramerateCalculateBufferFrames.empty());
+        const auto interval = float(Root::SystemInfo::TickInterval);
+        const int32_t due = canvas->FramerateCalculateBufferFrames.back();
+        time += interval;
+        counted += due;
+        times.push_back(interval);
+        frames.push_back(due);
+        while (time > 3.0f && !times.empty()) {
+            time -= times.front();
+            counted -= frames.front();
+            times.pop_front();
+            frames.pop_front();
+        }
+        ASSERT_EQ(canvas->FramerateCalculateBufferTime, QEN::Array<float>(times.begin(), times.end()));
+        ASSERT_EQ(canvas->FramerateCalculateBufferFrames, QEN::Array<int32_t>(frames.begin(), frames.end()));
+        ASSERT_EQ(canvas->FramerateCalculateTime, time);
+        ASSERT_EQ(canvas->FramerateCalculateFrames, counted);
+        ASSERT_EQ(canvas->FramerateCurrent, time > 0.0f ? float(counted) / time : 0.0f);
+    }
 }
 
 TEST_F(GLFrameFixture, TheInactiveRateAppliesWhileTheToolkitReportsTheWindowInactive)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 namespace {
 
@@ -215,6 +216,45 @@ TEST(GameCullTest, BoxesInsideStraddlingAndOutside)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Game::CullTest(planes, c.box), c.expected);
+    }
+}
+
+// The answer an object keeps follows every change of its world box and of the planes.
+TEST_F(GameRenderEntry, AnObjectsCullAnswerFollowsItsBoxItsParentAndThePlanes)
+{
+    auto parent = MakeObject("parent");
+    auto child = MakeObject("child");
+    parent->PropagatePosition = true;
+    parent->Func__Add_Children(child);
+    child->Set_BoundingBox(Root::Box(-0.25f, -0.25f, -0.25f, 0.5f, 0.5f, 0.5f));
+    Game::FrustumPlanes cube = UnitCubePlanes();
+    Game::FrustumPlanes wide = cube;
+    for (Game::FrustumPlane& plane : wide)
+        plane.distance = -10.0f;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        const Game::FrustumPlanes* planes;
+        Game::CullResult expected;
+    };
+    const Step steps[] = {
+        { "first", [] {}, &cube, Game::CullResult::Inside },
+        { "nothing changed", [] {}, &cube, Game::CullResult::Inside },
+        { "the object moved", [&] { child->Set_Position(Root::Vector3(0.9f, 0, 0)); }, &cube,
+            Game::CullResult::Intersecting },
+        { "the parent moved", [&] { parent->Set_Position(Root::Vector3(5, 0, 0)); }, &cube, Game::CullResult::Outside },
+        { "the planes moved", [] {}, &wide, Game::CullResult::Inside },
+        { "the box grew", [&] { child->Set_BoundingBox(Root::Box(-15, -1, -1, 30, 2, 2)); }, &wide,
+            Game::CullResult::Intersecting },
+        { "back to the small planes", [] {}, &cube, Game::CullResult::Intersecting },
+        { "the parent moved back", [&] { parent->Set_Position(Root::Vector3(0, 0, 40)); }, &cube,
+            Game::CullResult::Outside },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(child->CullAgainst(*step.planes), step.expected);
+        EXPECT_EQ(Game::CullTest(*step.planes, child->Get_BoundingBoxWorld()), step.expected);
     }
 }
 

@@ -1,0 +1,39 @@
+// OpenGL::MeshDrawMemo: what a caller that draws the same one-mesh model again and again keeps between its draws,
+// so that a draw made of the inputs of the last one takes that one's results instead of working them out again.
+#pragma once
+
+#include "API/OpenGL/ModelMeshVertex.h"
+#include "API/Root/values/Matrix4x4.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace OpenGL {
+
+// Every input is compared bit for bit with the one the results were made of; any difference makes them again. The
+// memo holds no handle: a mesh or run it was made for that is gone only fails the comparison.
+struct MeshDrawMemo {
+    // The world matrix of the model's mesh node: its transformation (then) the world matrix of the draw.
+    struct NodeWorld {
+        Root::Matrix4x4 transformation;
+        Root::Matrix4x4 parent;
+        Root::Matrix4x4 world;
+        bool valid = false;
+    };
+    // The mesh as a merged run took it: its vertices and indices, the world matrix, the run's view and projection in
+    // one and its layout; the vertices packed in world space and whether one of them lay outside the view volume.
+    struct Packed {
+        std::vector<ModelMeshVertex> vertices;
+        std::vector<int16_t> indices;
+        Root::Matrix4x4 world;
+        Root::Matrix4x4 clip;
+        int32_t layout[5] = {};
+        std::vector<float> floats;
+        bool outside = false;
+        bool valid = false;
+    };
+    NodeWorld node;
+    Packed packed;
+};
+
+} // namespace OpenGL
