@@ -5,6 +5,7 @@
 #include "API/Root/variant/Variant.h"
 #include "Base/Abstract.h"
 #include "Base/Array.h"
+#include "Base/TypeNode.h"
 
 #include <memory>
 #include <string_view>
@@ -205,7 +206,7 @@ private:
     mutable std::unique_ptr<Table> m_full;
 };
 
-class APINode : public QEN::Abstract {
+class APINode : public QEN::TypeNode {
     QEN_OBJECT(APINode)
 
 public:
